@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Set-up and build entry point.
+#   tools/dev.sh sample   install what is missing, build, run the sample game
+#   tools/dev.sh test     install what is missing, build, run every test
+#   tools/dev.sh bench    release build of the benchmarks, then run them
+#   tools/dev.sh deps     only install what is missing
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=${JOBS:-$(nproc)}
+
+PACKAGES=(
+  build-essential g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
+  libsdl2-dev libcurl4-openssl-dev libfreetype-dev libfontconfig-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho
+  libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev
+  lua5.4 python3
+)
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+configure() {  # configure <dir> <cmake args...>
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+build_release() {
+  configure build/release -DCMAKE_BUILD_TYPE=Release -DTAZRE_TESTS=OFF "$@"
+  cmake --build build/release -j "$JOBS"
+}
+
+sample() {
+  deps
+  build_release
+  local game=build/release/samples/game
+  echo "running the sample game in $game"
+  (cd "$game" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$ROOT/build/release/system/tazrerun" -C=1)
+}
+
+fuzz_smoke() {
+  # Every fuzz target runs briefly on the seeds its writer makes, so none rots.
+  CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAZRE_TESTS=OFF -DTAZRE_FUZZ=ON
+  cmake --build build/fuzz -j "$JOBS"
+  rm -rf build/fuzz/corpus && mkdir -p build/fuzz/corpus
+  build/fuzz/fuzz/tazre_fuzz_seeds build/fuzz/corpus >/dev/null
+  local seconds=${FUZZ_SECONDS:-5}
+  shopt -s nullglob
+  for target in build/fuzz/fuzz/fuzz_*; do
+    local name
+    name=$(basename "$target")
+    name=${name#fuzz_}
+    local seeds=build/fuzz/corpus/$name
+    mkdir -p "$seeds"
+    local work
+    work=$(mktemp -d)
+    echo "fuzz $name (${seconds}s)"
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
+      "$work" "$seeds" >build/fuzz/"$name".log 2>&1 || { tail -n 60 build/fuzz/"$name".log; rm -rf "$work"; return 1; }
+    rm -rf "$work"
+  done
+}
+
+test() {
+  deps
+  configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTAZRE_SANITIZE=ON
+  cmake --build build/test -j "$JOBS"
+  fuzz_smoke
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  ctest --test-dir build/test --output-on-failure -j "$JOBS"
+}
+
+bench() {
+  deps
+  build_release -DTAZRE_BENCH=ON
+  build/release/bench/tazre_bench "$@"
+}
+
+cmd=${1:-}
+shift || true
+case "$cmd" in
+  deps) deps ;;
+  sample) sample ;;
+  test) test ;;
+  bench) bench "$@" ;;
+  *) echo "usage: tools/dev.sh sample|test|bench|deps" >&2; exit 2 ;;
+esac
