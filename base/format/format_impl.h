@@ -1,0 +1,2 @@
+// Template definitions of common::FormatString and its steps.
+#pragma once
