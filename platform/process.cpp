@@ -41,9 +41,11 @@ bool IsZombie(int processId) {
   return close[2] == 'Z' || close[2] == 'X';
 }
 
-// Polling without a process descriptor (kernels before 5.3, or when the
-// descriptor cannot be opened for another reason).
-bool WaitByProbing(int processId, const std::function<void()>& pump) {
+}  // namespace
+
+bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump) {
+  if (processId <= 0)
+    return true;
   for (;;) {
     if (kill(processId, 0) != 0) {
       if (errno == ESRCH)
@@ -59,8 +61,6 @@ bool WaitByProbing(int processId, const std::function<void()>& pump) {
   }
 }
 
-}  // namespace
-
 bool WaitForProcessExit(int processId, const std::function<void()>& pump) {
   if (processId <= 0)
     return true;
@@ -69,7 +69,7 @@ bool WaitForProcessExit(int processId, const std::function<void()>& pump) {
   if (fd < 0) {
     if (errno == ESRCH)
       return true;
-    return WaitByProbing(processId, pump);
+    return WaitForProcessExitByProbing(processId, pump);
   }
   bool ended = false;
   for (;;) {
@@ -87,7 +87,7 @@ bool WaitForProcessExit(int processId, const std::function<void()>& pump) {
   close(static_cast<int>(fd));
   return ended;
 #else
-  return WaitByProbing(processId, pump);
+  return WaitForProcessExitByProbing(processId, pump);
 #endif
 }
 

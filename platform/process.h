@@ -13,6 +13,9 @@ namespace platform {
 // false when the wait itself fails.  A child of the caller that has ended but
 // was not reaped counts as ended.
 bool WaitForProcessExit(int processId, const std::function<void()>& pump);
+// The same without a process descriptor, by probing the process every 10 ms:
+// what WaitForProcessExit falls back to on kernels that cannot give one.
+bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump);
 
 // The resident set size of this process in bytes; 0 when the system cannot
 // report it.
