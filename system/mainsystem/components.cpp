@@ -129,9 +129,9 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
 // An absolute host folder for an engine folder (a relative one is taken from
 // the game folder).
 std::string HostFolder(const std::string& engineFolder) {
-  std::string host = standins::ToHostPath(engineFolder);
+  std::string host = ToHostPath(engineFolder);
   if (!host.empty() && host[0] != '/')
-    host = standins::ToHostPath(JoinPath(globals::GameFolder(), engineFolder));
+    host = ToHostPath(JoinPath(globals::GameFolder(), engineFolder));
   return host;
 }
 
@@ -160,7 +160,7 @@ std::string PluginHostName(const std::string& entry) {
     name += ".so";
   else if (EqualsIgnoringCase(name.substr(dot), ".dll"))
     name = name.substr(0, dot) + ".so";
-  return standins::ToHostPath(name);
+  return ToHostPath(name);
 }
 
 bool CLoadDLL::Load(const std::vector<std::string>& entries, const std::string& pluginFolder,
@@ -195,7 +195,7 @@ bool CLoadDLL::Load(const std::vector<std::string>& entries, const std::string& 
     auto setSupplier = reinterpret_cast<SetComponentSupplierFunction>(library->library.Symbol("SetComponentSupplier"));
     if (setSupplier)
       setSupplier(supplier);
-    DebugPrintLine("plug-in library loaded: " + standins::FromHostPath(library->path));
+    DebugPrintLine("plug-in library loaded: " + FromHostPath(library->path));
     m_libraries[i] = std::move(library);
   }
   return true;

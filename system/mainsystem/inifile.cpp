@@ -8,7 +8,6 @@
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "system/mainsystem/pathtext.h"
-#include "system/mainsystem/standins.h"
 
 namespace startup {
 namespace {
@@ -278,7 +277,7 @@ private:
         if (!m_ini.LoadNested(element.text, m_depth + 1))
           return false;
       } else if (extension == "inn") {
-        if (mainsystem::standins::IsFile(mainsystem::JoinPath(globals::GameFolder(), element.text)) &&
+        if (mainsystem::IsFile(mainsystem::JoinPath(globals::GameFolder(), element.text)) &&
             !m_ini.LoadNested(element.text, m_depth + 1))
           return false;
       } else {
@@ -324,7 +323,7 @@ bool CIniFile::LoadNested(const std::string& fileName, int depth) {
   if (cycle || depth > kMaxIncludeDepth)
     return usernotice::Error(mainsystem::ComposeMessage(SJIS("【 %s 】の解析に失敗しました"), {fileName}));
   std::string text;
-  if (!mainsystem::standins::ReadWholeFile(mainsystem::JoinPath(globals::GameFolder(), fileName), text))
+  if (!mainsystem::ReadWholeFile(mainsystem::JoinPath(globals::GameFolder(), fileName), text))
     return usernotice::Error(mainsystem::ComposeMessage(SJIS("【 %s 】の読み込みに失敗しました"), {fileName}));
   m_openFiles.push_back(fileName);
   CParser parser(*this, fileName, text, depth);

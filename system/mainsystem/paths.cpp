@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "base/globals/globals.h"
-#include "platform/knownfolders.h"
+#include "base/path.h"
 #include "system/mainsystem/pathtext.h"
-#include "system/mainsystem/standins.h"
 
 namespace mainsystem {
 namespace {
@@ -22,10 +21,10 @@ int32_t ReadInt32(const std::string& data, size_t offset) {
 bool CSaveFolderSetting::Read(const std::string& fileName) {
   m_mode = 0;
   const std::string path = JoinPath(globals::GameFolder(), fileName);
-  if (!standins::IsFile(path))
+  if (!IsFile(path))
     return true;
   std::string data;
-  if (!standins::ReadWholeFile(path, data))
+  if (!ReadWholeFile(path, data))
     return false;
   return Parse(data);
 }
@@ -59,11 +58,13 @@ bool CQeb4xPath::Setup(const std::string& gameName) {
     m_saveRoot = m_gameFolder;
     return true;
   }
-  std::string known;
-  const bool found = setting.GetMode() == 1 ? platform::GetApplicationDataFolder(known)
-                                            : platform::GetDocumentsFolder(known);
   // Without the known folder the game folder stands in for it.
-  std::string root = found ? standins::FromHostPath(known) : NormalizeGameFolder(globals::GameFolder());
+  filesystem::CFilePath known;
+  if (setting.GetMode() == 1)
+    known.SetAppDataFolder();
+  else
+    known.SetDocumentsFolder();
+  std::string root = known.Get();
   root = JoinPath(root, "TazreSoft");
   if (!gameName.empty())
     root = JoinPath(root, gameName);

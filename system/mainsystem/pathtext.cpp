@@ -1,5 +1,11 @@
 #include "system/mainsystem/pathtext.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "base/file.h"
+#include "platform/files.h"
+
 namespace mainsystem {
 
 size_t FindLastBackslash(std::string_view path) {
@@ -42,6 +48,38 @@ std::string ComposeMessage(const std::string& format, std::initializer_list<std:
     out += format[i];
   }
   return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& data) {
+  data.clear();
+  if (!IsFile(path))
+    return false;
+  std::vector<uint8_t> bytes;
+  if (!filesystem::ReadFileToVector(path, bytes))
+    return false;
+  data.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool IsFile(const std::string& path) {
+  std::string native;
+  std::string resolved;
+  platform::SFileInfo info;
+  return filesystem::ToNativePath(path, native) && platform::ResolveExisting(native, resolved) &&
+         platform::GetFileInfo(resolved, info) && !info.isFolder;
+}
+
+std::string ToHostPath(const std::string& path) {
+  std::string native;
+  if (!filesystem::ToNativePath(path, native))
+    return std::string();
+  std::string resolved;
+  return platform::ResolveExisting(native, resolved) ? resolved : native;
+}
+
+std::string FromHostPath(const std::string& hostPath) {
+  std::string path;
+  return filesystem::FromNativePath(hostPath, path) ? path : std::string();
 }
 
 }  // namespace mainsystem

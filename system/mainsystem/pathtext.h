@@ -1,5 +1,6 @@
-// Small text helpers of the main system: Shift-JIS aware backslash handling
-// for engine paths, and composing a message from a template with "%s" slots.
+// Small helpers of the main system: Shift-JIS aware backslash handling for
+// engine paths, whole-file reads, and composing a message from a template
+// with "%s" slots.
 #pragma once
 
 #include <initializer_list>
@@ -24,5 +25,15 @@ std::string WithTrailingBackslash(const std::string& folder);
 // Replaces each "%s" of the template by the next argument, in order; every
 // other byte is copied.  The arguments never act as templates themselves.
 std::string ComposeMessage(const std::string& format, std::initializer_list<std::string> args);
+
+// Whole-file and existence checks on engine paths (Shift-JIS, backslashes).
+bool ReadWholeFile(const std::string& path, std::string& data);
+// Exists and is not a folder.
+bool IsFile(const std::string& path);
+// The UTF-8 host path of an engine path, names resolved case-insensitively
+// where they exist; empty when the path has no host form.
+std::string ToHostPath(const std::string& path);
+// The engine form of a UTF-8 host path; empty when it has none.
+std::string FromHostPath(const std::string& hostPath);
 
 }  // namespace mainsystem

@@ -5,14 +5,13 @@
 #include <iterator>
 
 #include "base/globals/globals.h"
-#include "platform/clock.h"
+#include "base/thread.h"
 #include "system/mainsystem/pathtext.h"
-#include "system/mainsystem/standins.h"
 
 namespace mainsystem {
 namespace {
 
-uint32_t Now() { return static_cast<uint32_t>(platform::Clock().Milliseconds()); }
+uint32_t Now() { return thread::GetMonotonicTime(); }
 
 }  // namespace
 
@@ -73,7 +72,7 @@ std::string FormatVersionNumber(int version) {
 
 std::string ComposeVersionText(int version) {
   std::string data;
-  if (standins::ReadWholeFile(JoinPath(globals::GameFolder(), "Version.txt"), data) && !data.empty())
+  if (ReadWholeFile(JoinPath(globals::GameFolder(), "Version.txt"), data) && !data.empty())
     return std::string(data.c_str());
   return FormatVersionNumber(version);
 }

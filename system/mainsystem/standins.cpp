@@ -1,18 +1,14 @@
 // STAND-INS for subsystems that are not built yet (see standins.h).
 #include "system/mainsystem/standins.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <system_error>
 
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
 #include "base/interfaceptr.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
-#include "platform/clock.h"
+#include "system/mainsystem/pathtext.h"
 
 namespace mainsystem::standins {
 namespace {
@@ -36,61 +32,6 @@ static bool Note(const std::string& what, const std::string& name) {
   Events().push_back(what + " " + name);
   DebugPrintLine("stand-in: " + what + " " + name);
   return FailingStep() != name;
-}
-
-std::string ToHostPath(const std::string& enginePath) {
-  std::string utf8;
-  common::SJISToUTF8(utf8, enginePath);
-  for (char& c : utf8)
-    if (c == '\\')
-      c = '/';
-  return utf8;
-}
-
-std::string FromHostPath(const std::string& hostPath) {
-  std::string sjis;
-  common::UTF8ToSJIS(sjis, hostPath);
-  for (char& c : sjis)
-    if (c == '/')
-      c = '\\';
-  return sjis;
-}
-
-bool ReadWholeFile(const std::string& enginePath, std::string& data) {
-  data.clear();
-  if (!IsFile(enginePath))
-    return false;
-  std::ifstream in(ToHostPath(enginePath), std::ios::binary);
-  if (!in)
-    return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool IsFile(const std::string& enginePath) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(ToHostPath(enginePath), error);
-}
-
-bool IsFolder(const std::string& enginePath) {
-  std::error_code error;
-  return std::filesystem::is_directory(ToHostPath(enginePath), error);
-}
-
-bool CreateFolderTree(const std::string& enginePath) {
-  std::error_code error;
-  const std::string host = ToHostPath(enginePath);
-  std::filesystem::create_directories(host, error);
-  return std::filesystem::is_directory(host, error);
-}
-
-void WaitForProcessExit(uint32_t processId) {
-  if (processId == 0)
-    return;
-  std::error_code error;
-  const std::string proc = "/proc/" + std::to_string(processId);
-  while (std::filesystem::exists(proc, error))
-    platform::Clock().Sleep(10);
 }
 
 }  // namespace mainsystem::standins
@@ -238,10 +179,10 @@ bool CDebugFile::LoadFile(const std::string& fileName) {
   if (path.empty() || path.back() != '\\')
     path += '\\';
   path += fileName;
-  if (!mainsystem::standins::IsFile(path))
+  if (!mainsystem::IsFile(path))
     return true;
   std::string data;
-  if (!mainsystem::standins::ReadWholeFile(path, data) || data.empty())
+  if (!mainsystem::ReadWholeFile(path, data) || data.empty())
     return false;
   m_loaded = true;
   return true;
@@ -298,7 +239,7 @@ public:
     if (path.empty() || path.back() != '\\')
       path += '\\';
     std::string program;
-    if (!mainsystem::standins::ReadWholeFile(path + codeName, program))
+    if (!mainsystem::ReadWholeFile(path + codeName, program))
       return usernotice::Error(SJIS("ファイル【 ") + codeName + SJIS(" 】の読み込みに失敗しました"));
     Note("machine", "initialize");
     return initMainSystem->Init();

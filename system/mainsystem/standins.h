@@ -162,15 +162,4 @@ void SetMachineFactory(std::function<IVM*()> factory);
 // A stand-in whose start fails, by event name ("kiwi", "sound start", ...).
 void SetFailingStep(const std::string& name);
 
-// ---- file access in engine paths (Shift-JIS, backslashes) -------------------
-std::string ToHostPath(const std::string& enginePath);
-std::string FromHostPath(const std::string& hostPath);
-bool ReadWholeFile(const std::string& enginePath, std::string& data);
-bool IsFile(const std::string& enginePath);
-bool IsFolder(const std::string& enginePath);
-bool CreateFolderTree(const std::string& enginePath);
-
-// Waits while the process with that identifier exists.
-void WaitForProcessExit(uint32_t processId);
-
 }  // namespace mainsystem::standins
