@@ -50,13 +50,9 @@ IMemory* CZlibCompressor::Compress(const void* input, int32_t inputSize) {
   stream.next_out = buffer->GetData();
   stream.avail_out = static_cast<uInt>(bound);
 
+  // The bound always suffices, so one call finishes the stream; a stream that
+  // did not finish is never handed out as if it were complete.
   const int result = deflate(&stream, Z_FINISH);
-  if (result != Z_STREAM_END && result != Z_OK) {
-    deflateEnd(&stream);
-    return nullptr;
-  }
-  // The bound always suffices, so the stream is complete here; a stream that
-  // is not is never handed out as if it were.
   if (result != Z_STREAM_END || !buffer->Resize(static_cast<int32_t>(stream.total_out))) {
     deflateEnd(&stream);
     return nullptr;
