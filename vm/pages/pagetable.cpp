@@ -142,6 +142,10 @@ int32_t CPageTable::AllocStruct(int32_t structIndex) {
 }
 
 int32_t CPageTable::CreateStruct(int32_t structIndex, bool runConstructor) {
+  // A struct type that contains itself would otherwise be made for ever.
+  CNestingGuard guard(*this);
+  if (!guard.Entered())
+    return -1;
   const int32_t number = AllocStruct(structIndex);
   if (number < 0)
     return -1;

@@ -60,7 +60,8 @@ bool CStringPage::AssignText(const char* text, int32_t length) {
     if (inside)
       text = reinterpret_cast<const char*>(m_data.GetData()) + offset;
   }
-  std::memmove(m_data.GetData(), text, size_t(length));
+  if (length > 0)
+    std::memmove(m_data.GetData(), text, size_t(length));
   m_data.GetData()[length] = 0;
   return true;
 }
