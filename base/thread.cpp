@@ -84,6 +84,10 @@ bool CEvent::Set() {
   if (!state)
     return false;
   std::lock_guard guard(state->lock);
+  // Already signalled: whoever waits next consumes that signal, so there is
+  // nobody to wake (this keeps a burst of Sets free of system calls).
+  if (state->signalled)
+    return true;
   state->signalled = true;
   state->wake.notify_one();
   for (SMultiWaiter* waiter : state->multiWaiters) {
@@ -119,6 +123,10 @@ bool CEvent::Wait(uint32_t milliseconds) {
   auto state = State();
   if (!state)
     return false;
+  // A zero wait only tests: a timed condition wait would still sleep for the
+  // timer slack.
+  if (milliseconds == 0)
+    return state->TryConsume();
   std::unique_lock guard(state->lock);
   if (!state->wake.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return state->signalled; }))
     return false;

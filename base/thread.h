@@ -65,7 +65,8 @@ private:
 // ---------------------------------------------------------------------------
 // CEvent: an auto-reset event.  A Set releases exactly one waiter (or the next
 // wait, when nobody waits) and the event returns to unsignalled.  Several Sets
-// before a wait count as one.
+// before a waiter consumes the signal count as one, also when that waiter was
+// already woken by the first of them: one signal releases one waiter.
 //
 // Every operation is safe against a concurrent Create or Close of the same
 // object: an operation on an event that is not created fails with false.

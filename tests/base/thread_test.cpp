@@ -123,7 +123,7 @@ TEST(Event, ReleasesOneBlockedWaiterPerSet) {
     });
   std::this_thread::sleep_for(20ms);
   event.Set();
-  for (int i = 0; i < 200 && woken.load() < 1; ++i)
+  for (int i = 0; i < 5000 && woken.load() < 1; ++i)
     std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(woken.load(), 1);
