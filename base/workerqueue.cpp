@@ -32,7 +32,12 @@ bool CWorkerQueue::Start() {
   }
   m_stopEvent.Reset();
   m_wakeEvent.Reset();
-  if (!m_thread.Start([this] { Run(); })) {
+  m_workerRunning.store(true);
+  if (!m_thread.Start([this] {
+        Run();
+        m_workerRunning.store(false);
+      })) {
+    m_workerRunning.store(false);
     m_stopEvent.Close();
     m_wakeEvent.Close();
     return false;
@@ -103,6 +108,8 @@ void CWorkerQueue::WaitIdle() {
       if (m_pending.empty() && !m_busy.load())
         return;
     }
+    if (!m_workerRunning.load())
+      return;
     PollPause();
   }
 }
