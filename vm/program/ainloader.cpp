@@ -221,8 +221,8 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
     } else if (tag == "CODE") {
       uint32_t n;
       const uint8_t* bytes = nullptr;
-      ok = ok && r.ReadUInt32(n) && (bytes = r.ReadBytes(n)) != nullptr;
-      if (ok) m_image.m_code.assign(bytes, bytes + n);
+      ok = ok && r.ReadUInt32(n) && (bytes = r.ReadBytes(n)) != nullptr && m_image.m_code.Resize(n);
+      if (ok && n > 0) std::memcpy(m_image.m_code.Data(), bytes, n);
     } else if (tag == "MSG1") {
       int32_t count, reserved;
       ok = ok && r.ReadInt32(count) && count >= 0;
