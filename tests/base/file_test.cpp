@@ -337,6 +337,7 @@ TEST_F(Files, ListingsAreSortedAndLeaveOutHiddenFiles) {
   Put("top/Z", "");
   Put("top/.hidden", "");
   Put("top/s/t", "");
+  Put("top/\xF0\x9F\x98\x80", "");  // an emoji: no Shift-JIS form, so never listed
   Folder("top/s/u");
   Put("top/s/u/v", "");
 
