@@ -386,19 +386,21 @@ bool CAtomicFile::Open(const std::string& path) {
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode))
     return false;
-  std::string pattern = Join(FolderOf(target), "." + NameOf(target) + ".tmp-XXXXXX");
-  if (FolderOf(target) == ".")
-    pattern = "." + NameOf(target) + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  // The temporary name is hidden and tells whose it is; a name near the
+  // file system's limit gets a short one instead.
+  const std::string name = NameOf(target);
+  const std::string leaf = name.size() <= 200 ? "." + name + ".tmp-XXXXXX" : ".tmp-XXXXXX";
+  const std::string pattern = FolderOf(target) == "." ? leaf : Join(FolderOf(target), leaf);
+  std::vector<char> temporary(pattern.begin(), pattern.end());
+  temporary.push_back('\0');
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0)
     return false;
   // A replaced file keeps its permissions; a new one gets the usual 0644.
   ::fchmod(fd, exists ? (existing.st_mode & 07777) : 0644);
   m_fd = fd;
   m_target = target;
-  m_temporary = name.data();
+  m_temporary = temporary.data();
   return true;
 }
 

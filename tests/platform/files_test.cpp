@@ -111,6 +111,13 @@ TEST_F(FilesLayer, AtomicFileReplacesOnlyOnCommit) {
   EXPECT_FALSE(file.Write("x", 1));
 }
 
+TEST_F(FilesLayer, LongNamesStillGetATemporaryFile) {
+  const std::string name(250, 'n');
+  ASSERT_TRUE(platform::WriteWholeFile(At(name), "long", 4));
+  EXPECT_EQ(Get(name), "long");
+  EXPECT_EQ(Names(""), std::vector<std::string>{name});
+}
+
 TEST_F(FilesLayer, ReplacedFileKeepsItsPermissions) {
   Put("script", "#!");
   chmod(At("script").c_str(), 0750);
