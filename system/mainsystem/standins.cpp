@@ -117,7 +117,7 @@ void DestroyComponent() {
 }  // namespace crayfish
 
 namespace exwriter {
-void ClearFactories() { Note("clear", "exwriter"); }
+void ClearFactories() {}
 }  // namespace exwriter
 
 namespace qvanalysis {
