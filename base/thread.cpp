@@ -25,68 +25,56 @@ bool CCriticalSection::TryEnter() { return m_impl->mutex.try_lock(); }
 // ===========================================================================
 // CEvent
 //
-// The state of one created event.  Waiters of WaitAny register a shared
-// wake-up record with each event they wait on; Set bumps its generation so a
-// signal between a waiter's check and its sleep is never lost.
-namespace {
-
-struct SMultiWaiter {
+// Waiters of WaitAny register a shared wake-up record with each event they
+// wait on; Set, Create and Close bump its generation, so a change between a
+// waiter's check and its sleep is never lost.
+struct CEvent::SMultiWaiter {
   std::mutex lock;
   std::condition_variable wake;
   uint64_t generation = 0;
 };
 
-}  // namespace
-
-struct CEvent::SState {
-  std::mutex lock;
-  std::condition_variable wake;
-  bool signalled = false;
-  std::vector<SMultiWaiter*> multiWaiters;
-
-  // Consumes the signal when present.
-  bool TryConsume() {
-    std::lock_guard guard(lock);
-    return std::exchange(signalled, false);
-  }
-};
-
 CEvent::~CEvent() { Close(); }
 
-std::shared_ptr<CEvent::SState> CEvent::State() const {
-  std::lock_guard guard(m_holderLock);
-  return m_state;
+void CEvent::WakeAllLocked() {
+  m_wake.notify_all();
+  for (SMultiWaiter* waiter : m_multiWaiters) {
+    std::lock_guard waiterGuard(waiter->lock);
+    ++waiter->generation;
+    waiter->wake.notify_all();
+  }
 }
 
 bool CEvent::Create() {
-  auto state = std::make_shared<SState>();
-  std::lock_guard guard(m_holderLock);
-  m_state = std::move(state);
+  std::lock_guard guard(m_lock);
+  ++m_generation;
+  m_signalled.store(false, std::memory_order_relaxed);
+  m_created.store(true, std::memory_order_release);
+  WakeAllLocked();
   return true;
 }
 
 void CEvent::Close() {
-  std::shared_ptr<SState> old;
-  {
-    std::lock_guard guard(m_holderLock);
-    old = std::move(m_state);
-  }
-  if (!old)
+  std::lock_guard guard(m_lock);
+  if (!m_created.load(std::memory_order_relaxed))
     return;
-  std::lock_guard guard(old->lock);
-  old->signalled = false;
+  ++m_generation;
+  m_signalled.store(false, std::memory_order_relaxed);
+  m_created.store(false, std::memory_order_release);
+  WakeAllLocked();
 }
 
-bool CEvent::IsCreated() const { return State() != nullptr; }
-
 bool CEvent::Set() {
-  auto state = State();
-  if (!state)
+  std::lock_guard guard(m_lock);
+  if (!m_created.load(std::memory_order_relaxed))
     return false;
-  std::lock_guard guard(state->lock);
-  state->signalled = true;
-  state->wake.notify_one();
-  for (SMultiWaiter* waiter : state->multiWaiters) {
+  // Already signalled: whoever waits next consumes that signal, so there is
+  // nobody to wake (this keeps a burst of Sets free of system calls).
+  if (m_signalled.load(std::memory_order_relaxed))
+    return true;
+  m_signalled.store(true, std::memory_order_release);
+  m_wake.notify_one();
+  for (SMultiWaiter* waiter : m_multiWaiters) {
     std::lock_guard waiterGuard(waiter->lock);
     ++waiter->generation;
     waiter->wake.notify_all();
@@ -95,73 +83,85 @@ bool CEvent::Set() {
 }
 
 bool CEvent::Reset() {
-  auto state = State();
-  if (!state)
+  std::lock_guard guard(m_lock);
+  if (!m_created.load(std::memory_order_relaxed))
     return false;
-  std::lock_guard guard(state->lock);
-  state->signalled = false;
+  m_signalled.store(false, std::memory_order_relaxed);
   return true;
 }
 
-bool CEvent::Wait() {
-  auto state = State();
-  if (!state)
+bool CEvent::TryWait() {
+  if (!m_created.load(std::memory_order_acquire) || !m_signalled.load(std::memory_order_acquire))
     return false;
-  std::unique_lock guard(state->lock);
-  state->wake.wait(guard, [&] { return state->signalled; });
-  state->signalled = false;
-  return true;
+  std::lock_guard guard(m_lock);
+  if (!m_created.load(std::memory_order_relaxed))
+    return false;
+  return m_signalled.exchange(false, std::memory_order_acq_rel);
 }
+
+bool CEvent::Wait() { return Wait(kInfinite); }
 
 bool CEvent::Wait(uint32_t milliseconds) {
+  // A zero wait only tests: a timed condition wait would still sleep for the
+  // timer slack.
+  if (milliseconds == 0)
+    return TryWait();
+  std::unique_lock guard(m_lock);
+  if (!m_created.load(std::memory_order_relaxed))
+    return false;
+  const uint64_t generation = m_generation;
+  auto ready = [&] { return m_signalled.load(std::memory_order_relaxed) || m_generation != generation; };
   if (milliseconds == kInfinite)
-    return Wait();
-  auto state = State();
-  if (!state)
+    m_wake.wait(guard, ready);
+  else if (!m_wake.wait_for(guard, std::chrono::milliseconds(milliseconds), ready))
     return false;
-  std::unique_lock guard(state->lock);
-  if (!state->wake.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return state->signalled; }))
+  if (m_generation != generation)
     return false;
-  state->signalled = false;
+  m_signalled.store(false, std::memory_order_relaxed);
   return true;
 }
 
 int CEvent::WaitAny(CEvent& first, CEvent& second) {
-  auto a = first.State();
-  auto b = second.State();
-  if (!a || !b)
-    return -1;
+  CEvent* events[2] = {&first, &second};
+  uint64_t generations[2] = {};
   SMultiWaiter waiter;
-  auto attach = [&](SState& state) {
-    std::lock_guard guard(state.lock);
-    state.multiWaiters.push_back(&waiter);
-  };
-  auto detach = [&](SState& state) {
-    std::lock_guard guard(state.lock);
-    std::erase(state.multiWaiters, &waiter);
-  };
-  attach(*a);
-  attach(*b);
+  int attached = 0;
+  for (; attached < 2; ++attached) {
+    CEvent& event = *events[attached];
+    std::lock_guard guard(event.m_lock);
+    if (!event.m_created.load(std::memory_order_relaxed))
+      break;
+    generations[attached] = event.m_generation;
+    event.m_multiWaiters.push_back(&waiter);
+  }
+
   int result = -1;
-  for (;;) {
+  while (attached == 2 && result == -1) {
     uint64_t seen;
     {
       std::lock_guard guard(waiter.lock);
       seen = waiter.generation;
     }
-    if (a->TryConsume()) {
-      result = 0;
-      break;
+    bool lost = false;
+    for (int i = 0; i < 2 && result == -1 && !lost; ++i) {
+      CEvent& event = *events[i];
+      std::lock_guard guard(event.m_lock);
+      if (event.m_generation != generations[i])
+        lost = true;
+      else if (event.m_signalled.exchange(false, std::memory_order_acq_rel))
+        result = i;
     }
-    if (b->TryConsume()) {
-      result = 1;
+    if (lost || result != -1)
       break;
-    }
     std::unique_lock guard(waiter.lock);
     waiter.wake.wait(guard, [&] { return waiter.generation != seen; });
   }
-  detach(*a);
-  detach(*b);
+
+  for (int i = 0; i < attached; ++i) {
+    CEvent& event = *events[i];
+    std::lock_guard guard(event.m_lock);
+    std::erase(event.m_multiWaiters, &waiter);
+  }
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace thread {
 
@@ -65,10 +66,11 @@ private:
 // ---------------------------------------------------------------------------
 // CEvent: an auto-reset event.  A Set releases exactly one waiter (or the next
 // wait, when nobody waits) and the event returns to unsignalled.  Several Sets
-// before a wait count as one.
+// before a waiter consumes the signal count as one, also when that waiter was
+// already woken by the first of them: one signal releases one waiter.
 //
-// Every operation is safe against a concurrent Create or Close of the same
-// object: an operation on an event that is not created fails with false.
+// Operations on an event that is not created fail with false.  Create and
+// Close end the event that was there: waits blocked on it return false.
 class CEvent {
 public:
   CEvent() = default;
@@ -78,33 +80,40 @@ public:
 
   // Replaces any held event by a new unsignalled one.
   bool Create();
-  // Drops the event; waiters already blocked on it are not woken.
   void Close();
-  bool IsCreated() const;
+  bool IsCreated() const { return m_created.load(std::memory_order_acquire); }
 
   bool Set();
   bool Reset();
-  // Waits without limit; false when the event is not created.
+  // Waits without limit; false when the event is not created or was ended.
   bool Wait();
   // Waits at most the given milliseconds (kInfinite: without limit); true
   // when signalled in time.
   static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
   bool Wait(uint32_t milliseconds);
   // Tests and consumes the signal without waiting.
-  bool TryWait() { return Wait(0); }
+  bool TryWait();
 
   // Waits without limit for either event and consumes its signal.  Returns 0
   // or 1 for the event that was signalled (the first one when both are), -1
-  // when either is not created.
+  // when either is not created or is ended meanwhile.  Both events must
+  // outlive the call.
   static int WaitAny(CEvent& first, CEvent& second);
 
-  struct SState;
+  struct SMultiWaiter;
 
 private:
-  std::shared_ptr<SState> State() const;
+  // Wakes every waiter of this event; under m_lock.
+  void WakeAllLocked();
 
-  mutable std::mutex m_holderLock;
-  std::shared_ptr<SState> m_state;
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::atomic<bool> m_created{false};
+  // Written under m_lock; read without it only to skip the lock when unset.
+  std::atomic<bool> m_signalled{false};
+  // Bumped by Create and Close: a wait that sees it change has lost its event.
+  uint64_t m_generation = 0;
+  std::vector<SMultiWaiter*> m_multiWaiters;
 };
 
 // ---------------------------------------------------------------------------

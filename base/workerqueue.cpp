@@ -32,7 +32,12 @@ bool CWorkerQueue::Start() {
   }
   m_stopEvent.Reset();
   m_wakeEvent.Reset();
-  if (!m_thread.Start([this] { Run(); })) {
+  m_workerRunning.store(true);
+  if (!m_thread.Start([this] {
+        Run();
+        m_workerRunning.store(false);
+      })) {
+    m_workerRunning.store(false);
     m_stopEvent.Close();
     m_wakeEvent.Close();
     return false;
@@ -103,6 +108,8 @@ void CWorkerQueue::WaitIdle() {
       if (m_pending.empty() && !m_busy.load())
         return;
     }
+    if (!m_workerRunning.load())
+      return;
     PollPause();
   }
 }
@@ -113,12 +120,12 @@ size_t CWorkerQueue::PendingCount() {
 }
 
 void CWorkerQueue::Run() {
+  bool workPresent;
+  {
+    CCriticalLock lock(m_section);
+    workPresent = !m_pending.empty() || m_busy.load();
+  }
   for (;;) {
-    bool workPresent;
-    {
-      CCriticalLock lock(m_section);
-      workPresent = !m_pending.empty() || m_busy.load();
-    }
     if (!workPresent && CEvent::WaitAny(m_stopEvent, m_wakeEvent) != 1)
       return;  // stop signalled, or the events are gone
     if (!m_stopEvent.IsCreated() || m_stopEvent.TryWait())
@@ -126,8 +133,10 @@ void CWorkerQueue::Run() {
 
     {
       CCriticalLock lock(m_section);
-      if (m_pending.empty())
+      if (m_pending.empty()) {
+        workPresent = m_busy.load();
         continue;  // a wake with nothing to do
+      }
       m_current = std::move(m_pending.front());
       m_pending.pop_front();
       // Set in the same hold that empties the list entry, so WaitIdle never
@@ -144,6 +153,8 @@ void CWorkerQueue::Run() {
       CCriticalLock lock(m_section);
       m_current.Release();  // a last reference destroys the job here
       m_busy.exchange(false);
+      // Whether more work is present, noted in the same hold.
+      workPresent = !m_pending.empty();
     }
   }
 }

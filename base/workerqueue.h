@@ -98,8 +98,9 @@ public:
   // the job is neither pending nor running.  Must not be called from the job
   // itself.
   void Cancel(IWorkerThread* job);
-  // Waits until nothing is pending and no job runs.  Must not be called from
-  // a job.
+  // Waits until nothing is pending and no job runs.  Returns at once when no
+  // worker runs (a stopped queue would never become idle).  Must not be
+  // called from a job.
   void WaitIdle();
 
   size_t PendingCount();
@@ -115,6 +116,8 @@ private:
   CEvent m_wakeEvent;
   CThread m_thread;
   std::atomic<bool> m_busy{false};
+  // Set by Start, cleared when the worker routine ends.
+  std::atomic<bool> m_workerRunning{false};
 };
 
 }  // namespace thread

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/globals/globals.h"
+#include "base/sjis.h"
 #include "base/thread.h"
 
 namespace {
@@ -64,6 +65,18 @@ TEST(Globals, TextConstants) {
   EXPECT_EQ(globals::VolumeSettingsFileName(), "Volume.sav");
   EXPECT_EQ(globals::ScreenshotSaveTypeFileName(), "ScreenshotSaveType.sav");
   EXPECT_TRUE(globals::EmptyName().empty());
+
+  // The Japanese names are held in Shift-JIS: two bytes a character.
+  struct Case {
+    const std::string& value;
+    const char* utf8;
+  } japanese[] = {{globals::RootPartsName(), "ルートパーツ"}, {globals::PartsMotionDataName(), "Ｅ＿パーツモーション"}};
+  for (const Case& c : japanese) {
+    std::string back;
+    EXPECT_TRUE(common::SJISToUTF8(back, c.value));
+    EXPECT_EQ(back, c.utf8);
+    EXPECT_EQ(c.value.size() * 3, std::string(c.utf8).size() * 2) << c.utf8;
+  }
 }
 
 TEST(Globals, ClockLockIsOneRecursiveLock) {

@@ -123,7 +123,7 @@ TEST(Event, ReleasesOneBlockedWaiterPerSet) {
     });
   std::this_thread::sleep_for(20ms);
   event.Set();
-  for (int i = 0; i < 200 && woken.load() < 1; ++i)
+  for (int i = 0; i < 5000 && woken.load() < 1; ++i)
     std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(woken.load(), 1);
@@ -143,6 +143,31 @@ TEST(Event, TimedWaitTimesOutUnlessSet) {
   });
   EXPECT_TRUE(event.Wait(10000));
   setter.join();
+}
+
+TEST(Event, EndingTheEventReleasesBlockedWaitsWithFailure) {
+  for (bool recreate : {false, true}) {
+    thread::CEvent event, other;
+    ASSERT_TRUE(event.Create());
+    ASSERT_TRUE(other.Create());
+    std::atomic<int> single{2}, any{2};
+    std::thread waiter([&] { single = event.Wait() ? 1 : 0; });
+    std::thread anyWaiter([&] { any = thread::CEvent::WaitAny(other, event); });
+    // Repeated, in case a waiter had not begun waiting yet: a wait begun on
+    // the new event would otherwise block.
+    while (single.load() == 2 || any.load() == 2) {
+      std::this_thread::sleep_for(5ms);
+      if (recreate)
+        event.Create();
+      else
+        event.Close();
+    }
+    waiter.join();
+    anyWaiter.join();
+    EXPECT_EQ(single.load(), 0) << "recreate " << recreate;
+    EXPECT_EQ(any.load(), -1) << "recreate " << recreate;
+    EXPECT_FALSE(event.TryWait()) << "a new event starts unsignalled";
+  }
 }
 
 TEST(Event, WaitAnyReportsAndConsumesTheSignalledEvent) {

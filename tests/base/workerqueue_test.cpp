@@ -176,7 +176,7 @@ TEST(WorkerQueue, PushBeforeStartRunsAfterStart) {
   CLog log;
   thread::CWorkerQueue queue;
   EXPECT_FALSE(queue.Push(new CTestJob(log, "A")));
-  std::this_thread::sleep_for(10ms);
+  queue.WaitIdle();  // nothing runs the job yet: must not wait for ever
   EXPECT_EQ(queue.PendingCount(), 1u);
   EXPECT_TRUE(log.Entries().empty());
   ASSERT_TRUE(queue.Start());
