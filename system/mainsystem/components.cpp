@@ -126,18 +126,9 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
-// An absolute host folder for an engine folder (a relative one is taken from
-// the game folder).
-std::string HostFolder(const std::string& engineFolder) {
-  std::string host = ToHostPath(engineFolder);
-  if (!host.empty() && host[0] != '/')
-    host = ToHostPath(JoinPath(globals::GameFolder(), engineFolder));
-  return host;
-}
-
 }  // namespace
 
-std::string PluginHostName(const std::string& entry) {
+std::string PluginFileName(const std::string& entry) {
   if (entry.empty() || entry.find('/') != std::string::npos || entry.find(':') != std::string::npos ||
       entry[0] == '\\')
     return std::string();
@@ -160,7 +151,7 @@ std::string PluginHostName(const std::string& entry) {
     name += ".so";
   else if (EqualsIgnoringCase(name.substr(dot), ".dll"))
     name = name.substr(0, dot) + ".so";
-  return ToHostPath(name);
+  return name;
 }
 
 bool CLoadDLL::Load(const std::vector<std::string>& entries, const std::string& pluginFolder,
@@ -173,19 +164,20 @@ bool CLoadDLL::Load(const std::vector<std::string>& entries, const std::string& 
   }
   m_libraries.clear();
   m_libraries.resize(entries.size());
+  // Engine folders; a relative one is taken from the game folder.
   std::vector<std::string> folders;
   if (!pluginFolder.empty())
-    folders.push_back(HostFolder(pluginFolder));
-  folders.push_back(HostFolder(dllFolderPath));
-  folders.push_back(HostFolder(globals::GameFolder()));
+    folders.push_back(pluginFolder);
+  folders.push_back(dllFolderPath);
+  folders.push_back(globals::GameFolder());
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string name = PluginHostName(entries[i]);
+    const std::string name = PluginFileName(entries[i]);
     auto library = std::make_unique<SLibrary>();
     for (const std::string& folder : folders) {
       if (name.empty())
         break;
-      const std::string path = (folder.empty() || folder.back() != '/' ? folder + "/" : folder) + name;
-      if (library->library.Open(path)) {
+      const std::string path = ToHostPath(JoinPath(folder, name));
+      if (!path.empty() && library->library.Open(path)) {
         library->path = path;
         break;
       }

@@ -68,8 +68,8 @@ private:
   std::vector<std::unique_ptr<SLibrary>> m_libraries;
 };
 
-// The host file name a plug-in entry loads as ("X.dll" -> "X.so"); empty when
-// the entry could reach outside the folder it is looked up in.
-std::string PluginHostName(const std::string& entry);
+// The file name a plug-in entry loads as ("X.dll" -> "X.so", engine form);
+// empty when the entry could reach outside the folder it is looked up in.
+std::string PluginFileName(const std::string& entry);
 
 }  // namespace mainsystem

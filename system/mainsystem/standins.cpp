@@ -85,17 +85,18 @@ TAZRE_STANDIN_COMPONENT(hashmap)
 #undef TAZRE_STANDIN_COMPONENT
 
 namespace sealengine {
+static bool s_exists = false;
 static IComponentSupplier* s_supplier = nullptr;
 bool CreateComponent(IComponentSupplier* supplier) {
   DestroyComponent();
-  if (!Note("create", "sealengine"))
-    return false;
-  s_supplier = supplier;
-  return true;
+  s_exists = Note("create", "sealengine");
+  s_supplier = s_exists ? supplier : nullptr;
+  return s_exists;
 }
 void DestroyComponent() {
-  if (!s_supplier)
+  if (!s_exists)
     return;
+  s_exists = false;
   s_supplier = nullptr;
   Note("destroy", "sealengine");
 }
@@ -117,7 +118,7 @@ void DestroyComponent() {
 }  // namespace crayfish
 
 namespace exwriter {
-void ClearFactories() { Note("clear", "exwriter"); }
+void ClearFactories() {}
 }  // namespace exwriter
 
 namespace qvanalysis {
