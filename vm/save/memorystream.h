@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/imemory.h"
-#include "vm/save/fastmemory_standin.h"
+#include "base/fastmemory.h"
 
 namespace memory {
 
