@@ -230,6 +230,21 @@ bool CJaffaVM::StartProgram() {
   if (global < 0)
     return ReportError(SJIS("グローバルページの作成に失敗しました"));
   m_pages->SetGlobalPageNumber(global);
+  CGlobalPage* page = m_pages->GetGlobalPage(global);
+  page->BindVariables(&m_heapGlobals);
+  if (!InitLocals(m_heapGlobals, page->Buffer(), *m_pages))
+    return ReportError(SJIS("グローバルページの作成に失敗しました"));
+  // Every global starts as a fresh value of its type (empty string, struct
+  // with its constructor run, empty delegate and array).
+  for (size_t i = 0; i < m_heapGlobals.size(); ++i) {
+    const int32_t code = m_heapGlobals[i].type.GetCode();
+    if (code != kTypeString && code != kTypeStruct && code != kTypeDelegate && code != kTypeArray)
+      continue;
+    int32_t word = -1;
+    if (!InitValue(&word, m_heapGlobals[i].type, *m_pages, true))
+      return ReportError(SJIS("グローバルページの作成に失敗しました"));
+    m_pages->GetGlobalPage(global)->SetDataWord(int32_t(i), word);
+  }
   m_frameStack.Push(kFrameBottom);
   if (!RunGlobalConstructor())
     return false;
@@ -388,6 +403,8 @@ void CJaffaVM::StopAfterError() {
 }
 
 bool CJaffaVM::OpenDialog(const std::string& text, bool continueAllowed, bool& skip, int& answer) {
+  ++m_reportCount;
+  m_lastReport = text;
   usernotice::CVMErrorDialog dialog;
   dialog.SetMessage(text);
   dialog.SetContinueAllowed(continueAllowed);

@@ -148,6 +148,9 @@ public:
   bool RangeError(const char* name, int32_t page, int32_t index);
   // The question form: true means "go on".
   bool ShowErrorQuestion(const std::string& text);
+  // Reports shown so far and the text of the latest (for tools and tests).
+  int32_t GetReportCount() const { return m_reportCount; }
+  const std::string& GetLastReport() const { return m_lastReport; }
 
   // --- the message operation and the required functions ---------------------
   bool MessageOperation();
@@ -343,6 +346,9 @@ private:
 
   std::set<int32_t> m_assertOffsets;
   std::map<int32_t, std::set<std::string>> m_assertTexts;
+
+  int32_t m_reportCount = 0;
+  std::string m_lastReport;
 
   bool m_profiling = false;
   bool m_profilingByHotKey = false;
