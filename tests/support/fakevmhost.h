@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -39,6 +40,8 @@ public:
 
   // --- observations ----------------------------------------------------------
   int polls = 0;
+  // Called at every poll, before the answer.
+  std::function<void()> onPoll;
   int initCalls = 0;
   int shutdowns = 0;
   int gameVersion = -1;
@@ -62,6 +65,8 @@ public:
   // IWinMsg
   bool PumpMessages() override {
     ++polls;
+    if (onPoll)
+      onPoll();
     return quitAtPoll == 0 || polls < quitAtPoll;
   }
   // IShutdown
