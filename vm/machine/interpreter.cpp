@@ -46,6 +46,12 @@ inline int32_t ReadWord(const uint8_t* p) {
   return v;
 }
 
+inline int ReadOpcode(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 inline float AsFloat(int32_t w) { return std::bit_cast<float>(w); }
 inline int32_t AsWord(float f) { return std::bit_cast<int32_t>(f); }
 
@@ -71,14 +77,27 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 
 }  // namespace
 
+// VM_NEXT ends a handler.  With labels-as-values every handler fetches and
+// dispatches the next instruction itself (one indirect jump per handler, which
+// predicts far better than one shared jump); the switch form goes back to the
+// shared fetch.
 #if TAZRE_VM_COMPUTED_GOTO
 #define VM_DISPATCH(op) goto *(op < kOpcodeLimit ? jumpTable[op] : &&vm_undefined);
 #define VM_CASE(name) L_##name:
 #define VM_DEFAULT vm_undefined:
+#define VM_NEXT                                   \
+  do {                                            \
+    if (m_hooks || cap - top < kSlack)            \
+      goto vm_after;                              \
+    opcode = ReadOpcode(ip);                      \
+    ip += 2;                                      \
+    VM_DISPATCH(opcode)                           \
+  } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
 #define VM_CASE(name) case EOpcode::name:
 #define VM_DEFAULT default:
+#define VM_NEXT goto vm_after
 #endif
 
 // Every defined instruction; the jump table is built from this list and the
@@ -130,7 +149,6 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   int32_t* S = m_stack.Data();
   size_t top = m_top;
   size_t cap = m_stack.Size();
-  int64_t executed = 0;
   int opcode = 0;
 
   const int64_t outerBound = m_budget;
@@ -139,7 +157,6 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 
 #define SAVE() (m_ip = ip, m_top = top)
 #define LOAD() (ip = m_ip, top = m_top, S = m_stack.Data(), cap = m_stack.Size())
-#define VM_NEXT goto vm_after
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)                 \
   if (top < size_t(n)) {              \
@@ -201,11 +218,7 @@ vm_fetch:
     }
     LOAD();
   }
-  {
-    uint16_t raw;
-    std::memcpy(&raw, ip, 2);
-    opcode = raw;
-  }
+  opcode = ReadOpcode(ip);
   ip += 2;
 
   VM_DISPATCH(opcode) {
@@ -224,6 +237,27 @@ vm_fetch:
       VM_NEXT;
     }
     VM_CASE(PushLocalPage) {
+      // "PushLocalPage, Push k, Ref 1" (read local k) and "PushLocalPage,
+      // Push k, VariableInc/Dec" run as one step when no hook can observe
+      // the instructions in between and the slot is there; anything else
+      // takes the instructions one by one.
+      if (!m_hooks && m_currentLocal && ReadOpcode(ip) == EOpcode::Push) {
+        const int next = ReadOpcode(ip + 6);
+        const int32_t k = ReadWord(ip + 2);
+        if (k >= 0 && k < m_currentLocal->GetWordCapacity()) {
+          if (next == EOpcode::Ref && ReadWord(ip + 8) == 1) {
+            S[top++] = m_currentLocal->Words()[k];
+            ip += 12;
+            VM_NEXT;
+          }
+          if (next == EOpcode::VariableInc || next == EOpcode::VariableDec) {
+            int32_t& slot = m_currentLocal->Words()[k];
+            slot = int32_t(uint32_t(slot) + (next == EOpcode::VariableInc ? 1u : ~0u));
+            ip += 8;
+            VM_NEXT;
+          }
+        }
+      }
       S[top++] = m_localStack.Top();
       VM_NEXT;
     }
@@ -677,13 +711,11 @@ vm_fetch:
   }
 
 vm_after:
-  ++executed;
   if (!m_hooks)
     goto vm_fetch;
   goto vm_hooks;
 
 vm_after_checked:
-  ++executed;
   if (!m_hooks) {
     if (shouldStop())
       goto vm_exit;
@@ -708,13 +740,14 @@ vm_hooks:
 
 vm_exit:
   SAVE();
+  // Bounded runs count their instructions down in the hook path.
+  const int64_t executed = mode == kExecBounded ? budget - std::max<int64_t>(m_budget, 0) : 0;
   m_budget = outerBound;
   UpdateHooks();
   return executed;
 
 #undef SAVE
 #undef LOAD
-#undef VM_NEXT
 #undef VM_NEXT_CHECKED
 #undef NEED
 #undef CALL_OUT
