@@ -22,6 +22,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/format/format.h"
+#include "base/sjis.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/opcodes.h"
 #include "vm/machine/vmhost.h"
@@ -212,7 +214,7 @@ vm_fetch:
   if (cap - top < kSlack) {
     SAVE();
     if (!GrowStack(kSlack)) {
-      ReportError("value stack exhausted");
+      ReportError(SJIS("値スタックを確保できませんでした"));
       LOAD();
       goto vm_exit;
     }
@@ -263,7 +265,7 @@ vm_fetch:
     }
     VM_CASE(PushStructPage) {
       if (m_structStack.Empty()) {
-        CALL_OUT(InstructionError("PushStructPage", "struct page stack is empty"));
+        CALL_OUT(InstructionError("PushStructPage", SJIS("メソッドの外で構造体ページが参照されました")));
         S[top++] = -1;
         VM_NEXT_CHECKED;
       }
@@ -295,7 +297,7 @@ vm_fetch:
       const int32_t a = TOP;
       TOP = opcode == IntDivides ? IntDivide(a, b) : IntRemainder(a, b);
       if (a == INT32_MIN && b == -1) {
-        CALL_OUT(InstructionError(FindOpcode(opcode)->name, "integer division overflow (-2147483648 / -1)"));
+        CALL_OUT(InstructionError(FindOpcode(opcode)->name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)")));
         VM_NEXT_CHECKED;
       }
       VM_NEXT;
@@ -450,7 +452,7 @@ vm_fetch:
       const int32_t n = ReadWord(ip);
       ip += 4;
       if (n < 0) {
-        CALL_OUT(InstructionError("Duplicate", "negative word count"));
+        CALL_OUT(InstructionError("Duplicate", common::FormatString(SJIS("語数が不正です\n語数 = %d"), n)));
         VM_NEXT_CHECKED;
       }
       NEED(n, "Duplicate");
@@ -459,7 +461,7 @@ vm_fetch:
         const bool grown = GrowStack(size_t(n) + kSlack);
         LOAD();
         if (!grown) {
-          CALL_OUT(ReportError("value stack exhausted"));
+          CALL_OUT(ReportError(SJIS("値スタックを確保できませんでした")));
           VM_NEXT_CHECKED;
         }
       }
@@ -472,7 +474,7 @@ vm_fetch:
       const int32_t k = ReadWord(ip + 4);
       ip += 8;
       if (n < 0 || k < 0 || k > n) {
-        CALL_OUT(InstructionError("Rotate", "invalid word counts"));
+        CALL_OUT(InstructionError("Rotate", common::FormatString(SJIS("語数が不正です\n語数 = %d, %d"), n, k)));
         VM_NEXT_CHECKED;
       }
       NEED(n, "Rotate");
