@@ -33,8 +33,8 @@ void DebugPrintToIDE(const std::string& text);
 // ---------------------------------------------------------------------------
 // The process log.  A listener sees each text exactly as DebugPrint received
 // it (Shift-JIS, up to its first NUL).  Listeners are called one at a time
-// under a lock.  After RemoveDebugOutputListener returns, the listener is
-// never called again.
+// under a lock, so a listener must not add or remove listeners itself.  After
+// RemoveDebugOutputListener returns, the listener is never called again.
 using DebugOutputListener = std::function<void(const std::string& text)>;
 
 // Returns an id for RemoveDebugOutputListener (never 0).
