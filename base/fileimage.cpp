@@ -125,7 +125,7 @@ bool CFileImageAnalyser::ReadFixedString(std::string& out, int length) {
   if (!Has(length))
     return false;
   const auto* field = reinterpret_cast<const char*>(m_cursor);
-  const void* zero = std::memchr(field, 0, static_cast<size_t>(length));
+  const void* zero = length > 0 ? std::memchr(field, 0, static_cast<size_t>(length)) : nullptr;
   const size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : static_cast<size_t>(length);
   out.assign(field, textLength);
   m_cursor += length;

@@ -216,6 +216,20 @@ TEST(FileImage, EmptyAndNullRangesReadNothing) {
   EXPECT_FALSE(nothing.ReadU8(u8));
   EXPECT_FALSE(nothing.ReadCString(text));
   EXPECT_TRUE(nothing.Skip(0));
+  text = "old";
+  EXPECT_TRUE(nothing.ReadFixedString(text, 0));
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(nothing.ReadRotatedString(text, 0));
+  EXPECT_TRUE(nothing.ReadBytes(&u8, 0));
+  std::vector<int32_t> none;
+  EXPECT_TRUE(nothing.ReadIntArray(none));
+  EXPECT_EQ(nothing.ReadInt32Unchecked(), 0);
+
+  fileimage::CFileImageBitAnalyser bits(nullptr, 0);
+  bool flag;
+  EXPECT_FALSE(bits.ReadBool(flag));
+  EXPECT_TRUE(bits.SkipBits(0));
+  EXPECT_TRUE(bits.ReadBytes(&u8, 0));
 }
 
 TEST(FileImage, ReadBoolTakesOnlyOneAsTrue) {
