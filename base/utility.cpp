@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/cpu.h"
+
 namespace common {
 
 namespace {
@@ -82,6 +84,14 @@ std::string ReplaceAll(const std::string& text, const ReplacePairs& pairs) {
   for (const auto& [key, replacement] : pairs)
     result = ReplaceOne(result, key, replacement);
   return result;
+}
+
+bool IsSSESupported() {
+  return platform::CpuInfo().sse;
+}
+
+bool IsSSE2Supported() {
+  return platform::CpuInfo().sse2;
 }
 
 CPoint PointFromFloats(float x, float y) {

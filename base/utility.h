@@ -31,6 +31,12 @@ using ReplacePairs = std::vector<std::pair<std::string, std::string>>;
 // pair.  A pair with an empty key changes nothing.
 std::string ReplaceAll(const std::string& text, const ReplacePairs& pairs);
 
+// Whether the processor offers SSE and SSE2 (false when it answers no
+// feature query).  The software pixel operations choose their code path by
+// them.
+bool IsSSESupported();
+bool IsSSE2Supported();
+
 // The point of two floats truncated toward zero (NaN gives 0; values beyond
 // the 32-bit range give its nearest end).
 CPoint PointFromFloats(float x, float y);

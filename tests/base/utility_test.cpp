@@ -73,6 +73,16 @@ TEST(Utility, ReplaceAllAppliesPairsInOrderWithoutRescanning) {
     EXPECT_EQ(common::ReplaceAll(c.text, c.pairs), c.result) << c.name;
 }
 
+TEST(Utility, ProcessorFeaturesAgreeWithEachOther) {
+  // Every processor with SSE2 has SSE; on x86-64 both are always there.
+  if (common::IsSSE2Supported()) {
+    EXPECT_TRUE(common::IsSSESupported());
+  }
+#if defined(__x86_64__)
+  EXPECT_TRUE(common::IsSSE2Supported());
+#endif
+}
+
 TEST(Utility, PointFromFloatsTruncatesTowardZero) {
   EXPECT_EQ(common::PointFromFloats(1.9f, -1.9f), common::CPoint(1, -1));
   EXPECT_EQ(common::PointFromFloats(-0.5f, 0.5f), common::CPoint(0, 0));
