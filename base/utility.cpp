@@ -1,12 +1,10 @@
 #include "base/utility.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
+#include "base/format/format.h"
 #include "platform/cpu.h"
 
 namespace common {
@@ -68,15 +66,11 @@ bool ParseInt(const char* text, int& out) {
 }
 
 std::string IntToString(int value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%d", value);
-  return buffer;
+  return FormatString("%d", value);
 }
 
 std::string FloatToString(float value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-  return buffer;
+  return FormatString("%f", value);
 }
 
 std::string ReplaceAll(const std::string& text, const ReplacePairs& pairs) {
