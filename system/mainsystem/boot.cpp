@@ -68,7 +68,7 @@ std::string StartupTokenSetting() {
 void SelectGameFolder() {
   std::string native;
   std::string folder;
-  if (platform::CurrentFolder(native))
+  if (platform::GetCurrentFolder(native))
     folder = FromHostPath(native);
   globals::GameFolder() = NormalizeGameFolder(folder);
   if (globals::GameFolder().size() > 1)

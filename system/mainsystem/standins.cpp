@@ -8,7 +8,11 @@
 #include "base/interfaceptr.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/pathtext.h"
+#include "vm/program/ainfile.h"
+#include "vm/program/ainloader.h"
+#include "vm/program/noticesink.h"
 
 namespace mainsystem::standins {
 namespace {
@@ -226,22 +230,33 @@ namespace {
 
 class CStandInGameMsg final : public IVMGameMsg {
 public:
-  int GetMessageCount() override { return 0; }
+  int GetMessageCount() override { return m_count; }
+  void SetMessageCount(int count) { m_count = count; }
+
+private:
+  int m_count = 0;
 };
 
-// Checks that the program is there, runs the engine-side start and ends: the
-// interpreter is not built yet.
+// Loads the program through the real loader (binding its libraries to the
+// loaded plug-ins), runs the engine-side start and ends: the interpreter is
+// not built yet.
 class CStandInMachine final : public common::SuicideRefCounter<IVM> {
 public:
   bool Initialize(IMainSystem* mainSystem, IInitMainSystem* initMainSystem) override {
     auto* ini = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&common::InterfaceIdTraits<IQeb40Ini2>::value));
     const std::string codeName = ini ? ini->GetCodeName() : "code.ain";
-    std::string path = globals::GameFolder();
-    if (path.empty() || path.back() != '\\')
-      path += '\\';
-    std::string program;
-    if (!mainsystem::ReadWholeFile(path + codeName, program))
-      return usernotice::Error(SJIS("ファイル【 ") + codeName + SJIS(" 】の読み込みに失敗しました"));
+    auto* system = dynamic_cast<mainsystem::CMainSystem*>(mainSystem);
+    // A file that cannot be read arrives empty: the loader reports it.
+    std::string bytes;
+    mainsystem::ReadWholeFile(mainsystem::JoinPath(globals::GameFolder(), codeName), bytes);
+    if (!qeb43vm::LoadProgramFromBytes(m_image, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                       codeName, qeb43vm::GetUserNoticeSink(),
+                                       system ? system->GetPluginExports() : nullptr))
+      return false;
+    if (auto* version = static_cast<IGameVersion*>(
+            mainSystem->QueryInterface(&common::InterfaceIdTraits<IGameVersion>::value)))
+      version->SetVersion(m_image.GetGameVersion());
+    m_gameMsg.SetMessageCount(static_cast<int>(m_image.GetMessages().size()));
     Note("machine", "initialize");
     return initMainSystem->Init();
   }
@@ -258,6 +273,7 @@ public:
   }
 
 private:
+  qeb43vm::CAinFile m_image;
   CStandInGameMsg m_gameMsg;
 };
 
