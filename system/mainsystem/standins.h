@@ -3,7 +3,7 @@
 // Everything in this header (and in standins.cpp) takes the place of another
 // subsystem's work until it lands: each component's start-up and destruction
 // functions, the calls of the engine-side start, the main window, the virtual
-// machine, the debug-information reader and the file access the start needs.
+// machine and the debug-information reader.
 // Each stand-in succeeds, logs what it did with DebugPrintLine and records it
 // in the event list below, so the order of a start can be checked.  When a
 // subsystem lands, its owner deletes its block here and declares the real
