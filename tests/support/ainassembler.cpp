@@ -25,6 +25,17 @@ struct SLine {
   std::vector<SToken> tokens;
 };
 
+// Appends one hex digit to `value`; false for any other character.
+bool HexDigit(char c, int& value) {
+  int digit;
+  if (c >= '0' && c <= '9') digit = c - '0';
+  else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+  else return false;
+  value = value * 16 + digit;
+  return true;
+}
+
 // Splits a line into words and quoted literals; ';' and '#' outside quotes
 // start a comment.
 bool Tokenize(const std::string& line, std::vector<SToken>& out, std::string& error) {
@@ -51,8 +62,13 @@ bool Tokenize(const std::string& line, std::vector<SToken>& out, std::string& er
       if (e == 'n') text.push_back('\n');
       else if (e == 't') text.push_back('\t');
       else if (e == '0') text.push_back('\0');
-      else if (e == 'x' && i + 2 <= line.size()) {
-        text.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+      else if (e == 'x') {
+        int value = 0;
+        if (i + 2 > line.size() || !HexDigit(line[i], value) || !HexDigit(line[i + 1], value)) {
+          error = "bad \\x escape";
+          return false;
+        }
+        text.push_back(static_cast<char>(value));
         i += 2;
       } else text.push_back(e);
     }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fastmemory.h"
 #include "vm/pages/objtype.h"
 
 namespace qeb43vm {
@@ -119,7 +120,10 @@ public:
   const SSwitchTable* GetSwitchTable(int32_t number) const;
 
   // --- tables -------------------------------------------------------------
-  const std::vector<uint8_t>& GetCode() const { return m_code; }
+  // The instruction bytes; code offsets count from Data().
+  const memory::CFastMemory& GetCode() const { return m_code; }
+  const uint8_t* GetCodeData() const { return m_code.Data(); }
+  size_t GetCodeSize() const { return m_code.Size(); }
   const std::vector<std::string>& GetMessages() const { return m_messages; }  // scrambled
   int32_t GetStringCount() const { return static_cast<int32_t>(m_stringOffsets.size()); }
   const std::vector<SFunction>& GetFunctions() const { return m_functions; }
@@ -135,7 +139,7 @@ public:
 private:
   friend class CAinLoader;
 
-  std::vector<uint8_t> m_code;
+  memory::CFastMemory m_code;
   std::vector<std::string> m_messages;
   std::vector<int32_t> m_stringOffsets;
   std::string m_stringPool;

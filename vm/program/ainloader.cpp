@@ -2,11 +2,10 @@
 #include "vm/program/ainloader.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <vector>
 
+#include "base/file.h"
 #include "base/format/format.h"
 #include "base/nutria.h"
 #include "base/sjis.h"
@@ -26,15 +25,6 @@ constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint64_t kMaxInflateSlack = 1024;
 // Native functions take at most this many arguments.
 constexpr int32_t kMaxHLLArguments = 26;
-
-// Stand-in until the engine's file layer (Shift-JIS paths, case-insensitive
-// names) is merged: reads the file as named.
-bool ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& out) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // A count that asks for no records: zero or with its top bit set.
 bool TakesNoRecords(int32_t count) { return count <= 0; }
@@ -151,7 +141,7 @@ CAinLoader::CAinLoader(CAinFile& image, INoticeSink& notices, IPluginExports* ex
 
 bool CAinLoader::Load(const std::string& fileName) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(fileName, bytes)) {
+  if (!filesystem::ReadFileToVector(fileName, bytes)) {
     m_notices.Error(common::FormatString(SJIS("AINファイル【 %s 】\nの読み込みに失敗しました"), fileName.c_str()));
     return false;
   }
@@ -221,8 +211,8 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
     } else if (tag == "CODE") {
       uint32_t n;
       const uint8_t* bytes = nullptr;
-      ok = ok && r.ReadUInt32(n) && (bytes = r.ReadBytes(n)) != nullptr;
-      if (ok) m_image.m_code.assign(bytes, bytes + n);
+      ok = ok && r.ReadUInt32(n) && (bytes = r.ReadBytes(n)) != nullptr && m_image.m_code.Resize(n);
+      if (ok && n > 0) std::memcpy(m_image.m_code.Data(), bytes, n);
     } else if (tag == "MSG1") {
       int32_t count, reserved;
       ok = ok && r.ReadInt32(count) && count >= 0;

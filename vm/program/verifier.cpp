@@ -9,7 +9,7 @@
 namespace qeb43vm {
 namespace {
 
-int32_t ReadOperand(const std::vector<uint8_t>& code, size_t at) {
+int32_t ReadOperand(const uint8_t* code, size_t at) {
   return static_cast<int32_t>(uint32_t(code[at]) | uint32_t(code[at + 1]) << 8 |
                               uint32_t(code[at + 2]) << 16 | uint32_t(code[at + 3]) << 24);
 }
@@ -38,16 +38,17 @@ private:
   // Walks the code once from its start; every byte belongs to exactly one
   // defined instruction, and the last one cannot fall through past the end.
   bool DecodeCode() {
-    const std::vector<uint8_t>& code = m_image.GetCode();
-    m_starts.assign(code.size(), false);
+    const uint8_t* code = m_image.GetCodeData();
+    const size_t size = m_image.GetCodeSize();
+    m_starts.assign(size, false);
     size_t pos = 0;
     const SOpcodeInfo* last = nullptr;
-    while (pos < code.size()) {
-      if (code.size() - pos < kOpcodeBytes) return Fail("truncated opcode at " + std::to_string(pos));
+    while (pos < size) {
+      if (size - pos < kOpcodeBytes) return Fail("truncated opcode at " + std::to_string(pos));
       const int number = code[pos] | code[pos + 1] << 8;
       const SOpcodeInfo* info = FindOpcode(number);
       if (!info) return Fail("undefined opcode " + std::to_string(number) + " at " + std::to_string(pos));
-      if (code.size() - pos < static_cast<size_t>(info->Size()))
+      if (size - pos < static_cast<size_t>(info->Size()))
         return Fail("truncated " + std::string(info->name) + " at " + std::to_string(pos));
       m_starts[pos] = true;
       m_instructions.push_back({pos, info});
@@ -61,7 +62,7 @@ private:
   }
 
   bool CheckOperands() {
-    const std::vector<uint8_t>& code = m_image.GetCode();
+    const uint8_t* code = m_image.GetCodeData();
     for (const SInstruction& ins : m_instructions) {
       int32_t library = -1;
       for (int k = 0; k < ins.info->operandCount; ++k) {

@@ -19,6 +19,7 @@ TEST(AinAssembler, ReportsErrorsWithLineNumbers) {
     {"func F void\n  CallFunc G\nend\n", "line 2: bad fn operand G"},
     {"struct S\nend\nstruct S\nend\n", "line 3: struct S declared twice"},
     {"message \"open\n", "line 1: unterminated string literal"},
+    {"\nmessage \"\\xZ1\"\n", "line 2: bad \\x escape"},
     {"Push 1\n", "line 1: unexpected Push outside a function"},
     {"main Missing\n", "line 1: unknown function Missing"},
     {"switch T float\nend\n", "line 1: switch kind is int or string"},
@@ -29,6 +30,14 @@ TEST(AinAssembler, ReportsErrorsWithLineNumbers) {
     EXPECT_FALSE(ainassembler::Assemble(row.source, program, error)) << row.source;
     EXPECT_EQ(error, row.error) << row.source;
   }
+}
+
+TEST(AinAssembler, LiteralsKeepTheirBytes) {
+  ainwriter::SProgram program;
+  std::string error;
+  ASSERT_TRUE(ainassembler::Assemble("message \"a\\x82\\xA0\\n\\\"q\\\"\" ; comment\n", program, error)) << error;
+  ASSERT_EQ(program.messages.size(), 1u);
+  EXPECT_EQ(program.messages[0], "a\x82\xA0\n\"q\"");
 }
 
 TEST(AinAssembler, EncodesOperandsThroughTheTable) {

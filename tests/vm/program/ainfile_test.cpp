@@ -68,9 +68,11 @@ end
 
 TEST(AinFile, AssembledProgramRoundTripsThroughTheLoader) {
   hllbinder::CScopedProbeLibrary probe("Probe", &testing::ProbeDispatcher);
-  const auto loaded = LoadSource(kRoundTrip);
+  const ainwriter::SProgram program = testing::Assemble(kRoundTrip);
+  const auto loaded = testing::LoadBytes(ainwriter::WriteFile(program));
   ASSERT_TRUE(loaded.ok);
   const CAinFile& image = *loaded.image;
+  EXPECT_EQ(std::vector<uint8_t>(image.GetCodeData(), image.GetCodeData() + image.GetCodeSize()), program.code);
   EXPECT_EQ(CAinFile::GetCurrent(), &image);
   EXPECT_EQ(image.GetGameVersion(), 42);
   EXPECT_EQ(image.GetMainFunction(), 1);
