@@ -1,4 +1,9 @@
 // zlib compression and decompression of whole memory blocks.
+//
+// Every stream is a complete zlib stream (two-byte header, deflate data,
+// Adler-32 trailer).  The objects keep no zlib state between calls: each call
+// sets up and ends its own stream, so one object serves any number of calls,
+// also from several threads at once.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +29,31 @@ namespace nutria {
 // type 0: zlib default level, 1: fastest, 2: best, 3: stored; other types: empty.
 common::CInterfacePtr<ICompressor> CreateZlibCompressor(int type);
 common::CInterfacePtr<IDecompressor> CreateZlibDecompressor();
+
+// The zlib implementations behind the creating functions.
+class CZlibCompressor : public common::SuicideRefCounter<ICompressor> {
+public:
+  explicit CZlibCompressor(int32_t level) : m_level(level) {}
+
+  // The output buffer is sized once (twice the input plus 1024 bytes, always
+  // enough for deflate) and shrunk to the stream's length.  Null for a
+  // negative size, a null input with a non-zero size, or an input too large
+  // for that bound to fit in 32 bits.
+  IMemory* Compress(const void* input, int32_t inputSize) override;
+
+  int32_t GetLevel() const { return m_level; }
+
+private:
+  const int32_t m_level;
+};
+
+class CZlibDecompressor : public common::SuicideRefCounter<IDecompressor> {
+public:
+  // True only when the stream reached its end (trailer checked) inside the
+  // output.  A stream that needs more room, is cut short or is damaged gives
+  // false.  Bytes of the output that a shorter stream left unwritten are set
+  // to zero, so a caller never reads stale memory.
+  bool Decompress(void* output, int32_t outputSize, const void* input, int32_t inputSize) override;
+};
 
 }  // namespace nutria

@@ -1,0 +1,92 @@
+#include "base/nutria.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace nutria {
+
+namespace {
+
+// zlib compression level for each compressor type.
+constexpr int32_t kLevels[] = {Z_DEFAULT_COMPRESSION, Z_BEST_SPEED, Z_BEST_COMPRESSION, Z_NO_COMPRESSION};
+
+constexpr int kWindowBits = 15;  // zlib header and trailer
+constexpr int kMemLevel = 8;
+
+}  // namespace
+
+common::CInterfacePtr<ICompressor> CreateZlibCompressor(int type) {
+  if (type < 0 || type >= static_cast<int>(sizeof(kLevels) / sizeof(kLevels[0])))
+    return {};
+  return common::CInterfacePtr<ICompressor>(new CZlibCompressor(kLevels[type]), common::AdoptRef);
+}
+
+common::CInterfacePtr<IDecompressor> CreateZlibDecompressor() {
+  return common::CInterfacePtr<IDecompressor>(new CZlibDecompressor(), common::AdoptRef);
+}
+
+IMemory* CZlibCompressor::Compress(const void* input, int32_t inputSize) {
+  if (inputSize < 0 || (!input && inputSize > 0))
+    return nullptr;
+  const int64_t bound = int64_t{inputSize} * 2 + 1024;
+  if (bound > INT32_MAX)
+    return nullptr;
+
+  z_stream stream{};
+  if (deflateInit2(&stream, m_level, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    return nullptr;
+
+  common::CInterfacePtr<IMemory> buffer(common::CreateMemory(), common::AdoptRef);
+  if (!buffer->Allocate(static_cast<int32_t>(bound))) {
+    deflateEnd(&stream);
+    return nullptr;
+  }
+
+  // zlib's input pointer is not const but deflate never writes through it.
+  static const Bytef kEmpty = 0;
+  stream.next_in = inputSize > 0 ? static_cast<Bytef*>(const_cast<void*>(input)) : const_cast<Bytef*>(&kEmpty);
+  stream.avail_in = static_cast<uInt>(inputSize);
+  stream.next_out = buffer->GetData();
+  stream.avail_out = static_cast<uInt>(bound);
+
+  // The bound always suffices, so one call finishes the stream; a stream that
+  // did not finish is never handed out as if it were complete.
+  const int result = deflate(&stream, Z_FINISH);
+  if (result != Z_STREAM_END || !buffer->Resize(static_cast<int32_t>(stream.total_out))) {
+    deflateEnd(&stream);
+    return nullptr;
+  }
+  if (deflateEnd(&stream) != Z_OK)
+    return nullptr;
+  return buffer.Detach();
+}
+
+bool CZlibDecompressor::Decompress(void* output, int32_t outputSize, const void* input, int32_t inputSize) {
+  if (outputSize < 0 || inputSize < 0 || (!output && outputSize > 0) || (!input && inputSize > 0))
+    return false;
+
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK)
+    return false;
+
+  static const Bytef kEmptyIn = 0;
+  Bytef emptyOut = 0;
+  stream.next_in = inputSize > 0 ? static_cast<Bytef*>(const_cast<void*>(input)) : const_cast<Bytef*>(&kEmptyIn);
+  stream.avail_in = static_cast<uInt>(inputSize);
+  stream.next_out = outputSize > 0 ? static_cast<Bytef*>(output) : &emptyOut;
+  stream.avail_out = static_cast<uInt>(outputSize);
+
+  const int result = inflate(&stream, Z_FINISH);
+  const uLong produced = stream.total_out;
+  const bool ended = inflateEnd(&stream) == Z_OK;
+  // Only the stream's end proves that every byte was decoded and checked; a
+  // plain Z_OK means output or input ran out before it.
+  if (result != Z_STREAM_END || !ended)
+    return false;
+  if (produced < static_cast<uLong>(outputSize))
+    std::memset(static_cast<Bytef*>(output) + produced, 0, static_cast<size_t>(outputSize) - produced);
+  return true;
+}
+
+}  // namespace nutria

@@ -1,0 +1,110 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr int kPollMilliseconds = 10;
+
+void ShortSleep() {
+  timespec ts{0, kPollMilliseconds * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+// A process that has ended but was not reaped yet ("Z") or is being torn down
+// ("X") still answers kill(pid, 0); its state in /proc tells.
+bool IsZombie(int processId) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", processId);
+  FILE* file = std::fopen(path, "r");
+  if (!file)
+    return false;
+  char buffer[512];
+  const size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  buffer[length] = '\0';
+  // The command name in parentheses may itself hold spaces and parentheses:
+  // the state follows the last closing parenthesis.
+  const char* close = nullptr;
+  for (const char* p = buffer; *p; ++p)
+    if (*p == ')')
+      close = p;
+  if (!close || close[1] != ' ')
+    return false;
+  return close[2] == 'Z' || close[2] == 'X';
+}
+
+}  // namespace
+
+bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump) {
+  if (processId <= 0)
+    return true;
+  for (;;) {
+    if (kill(processId, 0) != 0) {
+      if (errno == ESRCH)
+        return true;
+      if (errno != EPERM)
+        return false;
+    }
+    if (IsZombie(processId))
+      return true;
+    if (pump)
+      pump();
+    ShortSleep();
+  }
+}
+
+bool WaitForProcessExit(int processId, const std::function<void()>& pump) {
+  if (processId <= 0)
+    return true;
+#ifdef SYS_pidfd_open
+  const long fd = syscall(SYS_pidfd_open, processId, 0);
+  if (fd < 0) {
+    if (errno == ESRCH)
+      return true;
+    return WaitForProcessExitByProbing(processId, pump);
+  }
+  bool ended = false;
+  for (;;) {
+    pollfd entry{static_cast<int>(fd), POLLIN, 0};
+    const int ready = poll(&entry, 1, pump ? kPollMilliseconds : -1);
+    if (ready > 0) {
+      ended = (entry.revents & POLLIN) != 0;
+      break;
+    }
+    if (ready < 0 && errno != EINTR)
+      break;
+    if (pump)
+      pump();
+  }
+  close(static_cast<int>(fd));
+  return ended;
+#else
+  return WaitForProcessExitByProbing(processId, pump);
+#endif
+}
+
+uint64_t WorkingSetBytes() {
+  FILE* file = std::fopen("/proc/self/statm", "r");
+  if (!file)
+    return 0;
+  unsigned long long totalPages = 0;
+  unsigned long long residentPages = 0;
+  const int fields = std::fscanf(file, "%llu %llu", &totalPages, &residentPages);
+  std::fclose(file);
+  if (fields != 2)
+    return 0;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0)
+    return 0;
+  return residentPages * static_cast<unsigned long long>(pageSize);
+}
+
+}  // namespace platform
