@@ -75,7 +75,7 @@ void CArrayPage::SetElementType(const CObjType& element) {
 int32_t CArrayPage::Numof() {
   if (!m_allocated || m_words <= 0)
     return 0;
-  return m_data.GetSize() / (4 * m_words);
+  return int32_t(m_data.Size()) / (4 * m_words);
 }
 
 bool CArrayPage::InRange(int32_t index) const {
@@ -248,7 +248,7 @@ bool CArrayPage::AllocElements(int32_t count, bool runConstructor) {
   }
   m_allocated = true;
   // Fresh words: -1 keeps a half-made array safe to release.
-  std::memset(m_data.GetData(), 0xFF, size_t(m_data.GetSize()));
+  std::memset(m_data.Data(), 0xFF, size_t(int32_t(m_data.Size())));
   for (int32_t i = 0; i < count; ++i) {
     if (InitElement(i, runConstructor))
       continue;
@@ -475,7 +475,7 @@ bool CArrayPage::LoadBody(memory::CMemoryStream& stream) {
   if (!LoadDataBytes(stream))
     return false;
   // The bytes must be whole elements of the loaded type.
-  const int32_t size = m_data.GetSize();
+  const int32_t size = int32_t(m_data.Size());
   if (size == 0)
     return true;
   return m_allocated && m_words > 0 && size % (4 * m_words) == 0;

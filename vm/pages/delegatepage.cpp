@@ -13,14 +13,14 @@ namespace qeb43vm {
 std::vector<SDelegateEntry> CDelegatePage::Entries() {
   std::vector<SDelegateEntry> entries(static_cast<size_t>(Numof()));
   if (!entries.empty())
-    std::memcpy(entries.data(), m_data.GetData(), entries.size() * kEntryBytes);
+    std::memcpy(entries.data(), m_data.Data(), entries.size() * kEntryBytes);
   return entries;
 }
 
 bool CDelegatePage::GetEntry(int32_t index, SDelegateEntry& entry) {
   if (index < 0 || index >= Numof())
     return false;
-  std::memcpy(&entry, m_data.GetData() + size_t(index) * kEntryBytes, kEntryBytes);
+  std::memcpy(&entry, m_data.Data() + size_t(index) * kEntryBytes, kEntryBytes);
   return true;
 }
 
@@ -28,7 +28,7 @@ bool CDelegatePage::SetEntry(int32_t index, int32_t object, int32_t function, in
   if (index < 0 || index >= Numof())
     return false;
   const SDelegateEntry entry{object, function, captured};
-  std::memcpy(m_data.GetData() + size_t(index) * kEntryBytes, &entry, kEntryBytes);
+  std::memcpy(m_data.Data() + size_t(index) * kEntryBytes, &entry, kEntryBytes);
   return true;
 }
 
@@ -80,7 +80,7 @@ bool CDelegatePage::RemoveAt(int32_t index) {
   // The entry leaves the list before its references go: dropping them may
   // run script code that looks at this delegate.
   const int32_t n = Numof();
-  uint8_t* base = m_data.GetData();
+  uint8_t* base = m_data.Data();
   std::memmove(base + size_t(index) * kEntryBytes, base + size_t(index + 1) * kEntryBytes,
                size_t(n - index - 1) * kEntryBytes);
   m_data.Resize((n - 1) * kEntryBytes);
@@ -178,7 +178,7 @@ bool CDelegatePage::AppendAll(CDelegatePage* source) {
   const int64_t total = int64_t(n) + int64_t(entries.size());
   if (total * kEntryBytes > INT32_MAX || !m_data.Resize(int32_t(total * kEntryBytes)))
     return false;
-  std::memcpy(m_data.GetData() + size_t(n) * kEntryBytes, entries.data(), entries.size() * kEntryBytes);
+  std::memcpy(m_data.Data() + size_t(n) * kEntryBytes, entries.data(), entries.size() * kEntryBytes);
   return true;
 }
 

@@ -37,7 +37,7 @@ public:
   bool Set(int32_t object, int32_t function) override;
   bool Add(int32_t object, int32_t function) override;
   bool Erase(int32_t object, int32_t function) override;
-  int32_t Numof() override { return m_data.GetSize() / kEntryBytes; }
+  int32_t Numof() override { return int32_t(m_data.Size()) / kEntryBytes; }
   int32_t GetObject(int32_t index) override;
   int32_t GetFunction(int32_t index) override;
   bool Exist(int32_t object, int32_t function) override;

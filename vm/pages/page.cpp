@@ -26,16 +26,16 @@ IMemory* CPage::GetMemoryInterface() {
 }
 
 bool CPage::GetDataWord(int32_t index, int32_t& value) const {
-  if (index < 0 || index >= m_data.GetSize() / 4)
+  if (index < 0 || index >= int32_t(m_data.Size()) / 4)
     return false;
-  std::memcpy(&value, m_data.GetData() + size_t(index) * 4, 4);
+  std::memcpy(&value, m_data.Data() + size_t(index) * 4, 4);
   return true;
 }
 
 bool CPage::SetDataWord(int32_t index, int32_t value) {
-  if (index < 0 || index >= m_data.GetSize() / 4)
+  if (index < 0 || index >= int32_t(m_data.Size()) / 4)
     return false;
-  std::memcpy(m_data.GetData() + size_t(index) * 4, &value, 4);
+  std::memcpy(m_data.Data() + size_t(index) * 4, &value, 4);
   return true;
 }
 
@@ -47,8 +47,8 @@ void CPage::ResetForReuse() {
 }
 
 bool CPage::SaveDataBytes(memory::CMemoryStream& stream) {
-  const int32_t size = m_data.GetSize();
-  return stream.WriteInt(size) && stream.WriteBytes(m_data.GetData(), size);
+  const int32_t size = int32_t(m_data.Size());
+  return stream.WriteInt(size) && stream.WriteBytes(m_data.Data(), size);
 }
 
 bool CPage::LoadDataBytes(memory::CMemoryStream& stream) {
@@ -64,7 +64,7 @@ bool CPage::LoadDataBytes(memory::CMemoryStream& stream) {
     return false;
   if (!m_data.Resize(size))
     return false;
-  return stream.ReadBytes(m_data.GetData(), size);
+  return stream.ReadBytes(m_data.Data(), size);
 }
 
 }  // namespace qeb43vm

@@ -50,7 +50,7 @@ public:
   // struct runs its destructor first), leaving it empty.
   virtual bool ReleaseContents() = 0;
   // The size of the data buffer in bytes.
-  virtual int32_t GetDataSize() { return m_data.GetSize(); }
+  virtual int32_t GetDataSize() { return int32_t(m_data.Size()); }
   // Type of variable slot i of a variable-list page; null otherwise.
   virtual const CObjType* GetVarType(int32_t) { return nullptr; }
 
@@ -68,8 +68,8 @@ public:
   // Raw word access, no reference counting; false past the data.
   bool GetDataWord(int32_t index, int32_t& value) const;
   bool SetDataWord(int32_t index, int32_t value);
-  int32_t GetWordCapacity() const { return m_data.GetSize() / 4; }
-  int32_t* Words() { return reinterpret_cast<int32_t*>(m_data.GetData()); }
+  int32_t GetWordCapacity() const { return int32_t(m_data.Size()) / 4; }
+  int32_t* Words() { return reinterpret_cast<int32_t*>(m_data.Data()); }
   memory::CFastMemory& Buffer() { return m_data; }
 
 protected:

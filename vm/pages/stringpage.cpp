@@ -9,7 +9,7 @@ const char kEmpty[1] = {0};
 }
 
 const char* CStringPage::c_str() {
-  return m_data.GetSize() == 0 ? nullptr : reinterpret_cast<const char*>(m_data.GetData());
+  return int32_t(m_data.Size()) == 0 ? nullptr : reinterpret_cast<const char*>(m_data.Data());
 }
 
 void CStringPage::Set(const char* text) {
@@ -28,41 +28,41 @@ bool CStringPage::ReleaseContents() {
 }
 
 int32_t CStringPage::GetDataSize() {
-  if (m_data.GetSize() == 0)
+  if (int32_t(m_data.Size()) == 0)
     return 0;
   return TextLength() + 1;
 }
 
 const char* CStringPage::Text() const {
-  return m_data.GetSize() == 0 ? kEmpty : reinterpret_cast<const char*>(m_data.GetData());
+  return int32_t(m_data.Size()) == 0 ? kEmpty : reinterpret_cast<const char*>(m_data.Data());
 }
 
 int32_t CStringPage::TextLength() const {
-  const int32_t size = m_data.GetSize();
+  const int32_t size = int32_t(m_data.Size());
   if (size == 0)
     return 0;
   // The buffer always ends with a zero byte, so the scan stays inside it.
-  const void* zero = std::memchr(m_data.GetData(), 0, size_t(size));
-  return zero ? int32_t(static_cast<const uint8_t*>(zero) - m_data.GetData()) : size - 1;
+  const void* zero = std::memchr(m_data.Data(), 0, size_t(size));
+  return zero ? int32_t(static_cast<const uint8_t*>(zero) - m_data.Data()) : size - 1;
 }
 
 bool CStringPage::AssignText(const char* text, int32_t length) {
   if (length < 0 || length == INT32_MAX)
     return false;
-  if (m_data.GetSize() < length + 1) {
+  if (int32_t(m_data.Size()) < length + 1) {
     // The source may lie in this buffer: keep it valid across the growth.
-    const uint8_t* old = m_data.GetData();
+    const uint8_t* old = m_data.Data();
     const bool inside = old && text >= reinterpret_cast<const char*>(old) &&
-                        text < reinterpret_cast<const char*>(old) + m_data.GetSize();
+                        text < reinterpret_cast<const char*>(old) + int32_t(m_data.Size());
     const ptrdiff_t offset = inside ? text - reinterpret_cast<const char*>(old) : 0;
     if (!m_data.Resize(length + 1))
       return false;
     if (inside)
-      text = reinterpret_cast<const char*>(m_data.GetData()) + offset;
+      text = reinterpret_cast<const char*>(m_data.Data()) + offset;
   }
   if (length > 0)
-    std::memmove(m_data.GetData(), text, size_t(length));
-  m_data.GetData()[length] = 0;
+    std::memmove(m_data.Data(), text, size_t(length));
+  m_data.Data()[length] = 0;
   return true;
 }
 
@@ -83,10 +83,10 @@ int32_t CStringPage::GetChar(int32_t index) const {
 }
 
 bool CStringPage::SetChar(int32_t index, int32_t code) {
-  if (m_data.GetSize() == 0)
+  if (int32_t(m_data.Size()) == 0)
     return true;
   const int32_t length = TextLength();
-  uint8_t* base = m_data.GetData();
+  uint8_t* base = m_data.Data();
   int32_t at = 0;
   for (int32_t i = 0; i < index; ++i) {
     if (base[at] == 0)
@@ -113,10 +113,10 @@ bool CStringPage::SetChar(int32_t index, int32_t code) {
     base[at] = uint8_t(value);
     return true;
   }
-  if (m_data.GetSize() < length + 2) {
+  if (int32_t(m_data.Size()) < length + 2) {
     if (!m_data.Resize(length + 2))
       return false;
-    base = m_data.GetData();
+    base = m_data.Data();
   }
   std::memmove(base + at + 2, base + at + 1, size_t(length - (at + 1) + 1));
   base[at] = uint8_t(value >> 8);
@@ -135,8 +135,8 @@ bool CStringPage::LoadBody(memory::CMemoryStream& stream) {
   if (!LoadDataBytes(stream))
     return false;
   // Text read from outside may lack its zero: the last byte becomes one.
-  if (m_data.GetSize() > 0)
-    m_data.GetData()[m_data.GetSize() - 1] = 0;
+  if (int32_t(m_data.Size()) > 0)
+    m_data.Data()[int32_t(m_data.Size()) - 1] = 0;
   return true;
 }
 

@@ -278,7 +278,7 @@ bool CStructPage::LoadBody(memory::CMemoryStream& stream) {
     return false;
   if (!LoadDataBytes(stream))
     return false;
-  return record->members.size() * 4 == size_t(m_data.GetSize());
+  return record->members.size() * 4 == size_t(int32_t(m_data.Size()));
 }
 
 void CStructPage::ResetForReuse() {

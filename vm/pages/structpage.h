@@ -25,11 +25,11 @@ public:
   bool ReleaseMembers();
 
   // IVMStruct
-  int32_t* GetData() override { return m_data.GetSize() == 0 ? nullptr : Words(); }
+  int32_t* GetData() override { return int32_t(m_data.Size()) == 0 ? nullptr : Words(); }
   bool CopyFrom(IVMStruct* other) override;
   bool CopyBindings(int32_t destinationPage) override;
   const char* GetStructName() override;
-  int32_t GetMemberCount() override { return m_data.GetSize() / 4; }
+  int32_t GetMemberCount() override { return int32_t(m_data.Size()) / 4; }
   int32_t GetMemberType(int32_t index) override;
   int32_t* GetIntPointer(int32_t index) override;
   float* GetFloatPointer(int32_t index) override;

@@ -211,14 +211,14 @@ bool InitLocals(const HeapVariables& variables, memory::CFastMemory& data, CPage
   // Every slot starts as -1, so a list whose making fails half way can be
   // released without touching pages it never made.
   if (count > 0)
-    std::memset(data.GetData(), 0xFF, count * 4);
+    std::memset(data.Data(), 0xFF, count * 4);
   for (size_t i = 0; i < count; ++i) {
     const CObjType& type = variables[i].type;
     const int32_t n = type.GetWordCount();
     // A value must fit in its own and the following placeholder slots.
     if (n > 0 && i + size_t(n) > count)
       return false;
-    int32_t* words = reinterpret_cast<int32_t*>(data.GetData()) + i;
+    int32_t* words = reinterpret_cast<int32_t*>(data.Data()) + i;
     if (IsOwnedPage(type.GetType())) {
       words[0] = -1;
       continue;
@@ -231,13 +231,13 @@ bool InitLocals(const HeapVariables& variables, memory::CFastMemory& data, CPage
     if (!InitValue(value, type, table, false))
       return false;
     if (n > 0)
-      std::memcpy(reinterpret_cast<int32_t*>(data.GetData()) + i, value, size_t(n) * 4);
+      std::memcpy(reinterpret_cast<int32_t*>(data.Data()) + i, value, size_t(n) * 4);
   }
   return true;
 }
 
 bool ReleaseLocals(memory::CFastMemory& data, const HeapVariables& variables, CPageTable& table) {
-  const size_t slots = size_t(data.GetSize() / 4);
+  const size_t slots = size_t(int32_t(data.Size()) / 4);
   for (size_t i = variables.size(); i-- > 0;) {
     const CObjType& type = variables[i].type;
     const int32_t n = type.GetWordCount();
@@ -249,7 +249,7 @@ bool ReleaseLocals(memory::CFastMemory& data, const HeapVariables& variables, CP
     if (n > 64)
       return false;
     // Releasing may run a destructor that changes this buffer: work on a copy.
-    std::memcpy(value, reinterpret_cast<int32_t*>(data.GetData()) + i, size_t(n) * 4);
+    std::memcpy(value, reinterpret_cast<int32_t*>(data.Data()) + i, size_t(n) * 4);
     if (!ReleaseValue(value, type, table))
       return false;
   }

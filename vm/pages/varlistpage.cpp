@@ -100,7 +100,7 @@ bool CGlobalPage::LoadBody(memory::CMemoryStream& stream) {
   // The machine's globals describe the loaded slots as well.
   IPageHeapHost* host = m_table->GetHost();
   m_globals = host ? host->GetGlobals() : nullptr;
-  if (m_globals && m_globals->size() * 4 != size_t(m_data.GetSize()))
+  if (m_globals && m_globals->size() * 4 != size_t(int32_t(m_data.Size())))
     m_globals = nullptr;
   return true;
 }
@@ -181,7 +181,7 @@ bool CFuncPage::LoadBody(memory::CMemoryStream& stream) {
     return false;
   // The slots must be the ones the function describes.
   const HeapVariables* variables = GetVariables();
-  return !variables || variables->size() * 4 == size_t(m_data.GetSize());
+  return !variables || variables->size() * 4 == size_t(int32_t(m_data.Size()));
 }
 
 void CFuncPage::ResetForReuse() {

@@ -36,7 +36,7 @@ public:
 
   // IVMGlobal
   const char* GetVariableName(int32_t index) override;
-  int32_t GetGlobalCount() override { return m_data.GetSize() / 4; }
+  int32_t GetGlobalCount() override { return int32_t(m_data.Size()) / 4; }
   int32_t GetVariableType(int32_t index) override;
   void* GetVariablePointer(int32_t index) override;
   bool SetVariable(int32_t index, const void* value) override;

@@ -5,16 +5,16 @@
 namespace memory {
 
 bool CMemoryStream::SetPosition(int32_t offset) {
-  if (offset < 0 || offset >= GetSize())
+  if (offset < 0 || offset >= int32_t(Size()))
     return false;
-  m_position = offset;
+  MoveTo(offset);
   return true;
 }
 
 int32_t CMemoryStream::Remaining() const {
-  if (m_position < 0 || m_position >= GetSize())
+  if (GetPosition() < 0 || GetPosition() >= int32_t(Size()))
     return 0;
-  return GetSize() - m_position;
+  return int32_t(Size()) - GetPosition();
 }
 
 bool CMemoryStream::ReadBytes(void* destination, int32_t count) {
@@ -23,17 +23,17 @@ bool CMemoryStream::ReadBytes(void* destination, int32_t count) {
   // A negative count comes only from damaged data: refuse it.
   if (count < 0 || Remaining() < count)
     return false;
-  std::memcpy(destination, GetData() + m_position, size_t(count));
-  m_position += count;
+  std::memcpy(destination, Data() + GetPosition(), size_t(count));
+  MoveTo(GetPosition() + count);
   return true;
 }
 
 bool CMemoryStream::ReadInt(int32_t& value) {
   if (Remaining() < 4)
     return false;
-  const uint8_t* p = GetData() + m_position;
+  const uint8_t* p = Data() + GetPosition();
   value = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-  m_position += 4;
+  MoveTo(GetPosition() + 4);
   return true;
 }
 
@@ -41,26 +41,26 @@ bool CMemoryStream::ReadString(std::string& value) {
   const int32_t remaining = Remaining();
   if (remaining <= 0)
     return false;
-  const uint8_t* start = GetData() + m_position;
+  const uint8_t* start = Data() + GetPosition();
   const void* zero = std::memchr(start, 0, size_t(remaining));
   if (!zero)
     return false;
   const int32_t length = int32_t(static_cast<const uint8_t*>(zero) - start);
   value.assign(reinterpret_cast<const char*>(start), size_t(length));
-  m_position += length + 1;
+  MoveTo(GetPosition() + length + 1);
   return true;
 }
 
 bool CMemoryStream::Assign(const void* bytes, int32_t count) {
   if (count <= 0) {
     Resize(0);
-    m_position = 0;
+    MoveTo(0);
     return true;
   }
   if (!Resize(count))
     return false;
-  std::memcpy(GetData(), bytes, size_t(count));
-  m_position = 0;
+  std::memcpy(Data(), bytes, size_t(count));
+  MoveTo(0);
   return true;
 }
 
@@ -73,15 +73,15 @@ bool CMemoryStream::WriteAt(int32_t offset, const void* bytes, int32_t count) {
   const int64_t end = int64_t(offset) + count;
   if (end > INT32_MAX)
     return false;
-  if (GetSize() < end) {
-    const int64_t grown = int64_t(count) + GetSize() + kWriteSlack;
+  if (int32_t(Size()) < end) {
+    const int64_t grown = int64_t(count) + int32_t(Size()) + kWriteSlack;
     if (grown > INT32_MAX || !Resize(int32_t(grown)))
       return false;
     // A write far past the old end must still land inside the buffer.
-    if (GetSize() < end && !Resize(int32_t(end)))
+    if (int32_t(Size()) < end && !Resize(int32_t(end)))
       return false;
   }
-  std::memcpy(GetData() + offset, bytes, size_t(count));
+  std::memcpy(Data() + offset, bytes, size_t(count));
   return true;
 }
 
@@ -92,9 +92,9 @@ bool CMemoryStream::WriteInt(int32_t value) {
 }
 
 bool CMemoryStream::WriteBytes(const void* bytes, int32_t count) {
-  if (!WriteAt(m_position, bytes, count))
+  if (!WriteAt(GetPosition(), bytes, count))
     return false;
-  m_position += count;
+  MoveTo(GetPosition() + count);
   return true;
 }
 
@@ -118,20 +118,20 @@ bool CRecycleMemoryWrapper::Allocate(int32_t size) {
 bool CRecycleMemoryWrapper::Resize(int32_t size) {
   if (size < 0)
     return false;
-  const int32_t old = m_buffer->GetSize();
+  const int32_t old = int32_t(m_buffer->Size());
   if (!m_buffer->Resize(size))
     return false;
   if (size > old)
-    std::memset(m_buffer->GetData() + old, 0, size_t(size - old));
+    std::memset(m_buffer->Data() + old, 0, size_t(size - old));
   return true;
 }
 
 void CRecycleMemoryWrapper::Clear() { m_buffer->Resize(0); }
 
-int32_t CRecycleMemoryWrapper::GetSize() { return m_buffer->GetSize(); }
+int32_t CRecycleMemoryWrapper::GetSize() { return int32_t(m_buffer->Size()); }
 
 uint8_t* CRecycleMemoryWrapper::GetData() {
-  return m_buffer->GetSize() == 0 ? nullptr : m_buffer->GetData();
+  return int32_t(m_buffer->Size()) == 0 ? nullptr : m_buffer->Data();
 }
 
 }  // namespace qeb43vm

@@ -21,7 +21,7 @@ using memory::CMemoryStream;
 using qeb43vm::CPageTable;
 
 std::vector<uint8_t> Bytes(const CMemoryStream& stream) {
-  return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetPosition());
+  return std::vector<uint8_t>(stream.Data(), stream.Data() + stream.GetPosition());
 }
 
 void LoadBytes(CMemoryStream& stream, const std::vector<uint8_t>& bytes) {

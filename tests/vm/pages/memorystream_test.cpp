@@ -29,7 +29,7 @@ TEST(MemoryStream, IntsAreLittleEndianTwosComplement) {
   ASSERT_TRUE(stream.WriteInt(-2));
   ASSERT_TRUE(stream.WriteInt(0x01020304));
   const uint8_t expected[8] = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01};
-  EXPECT_EQ(std::memcmp(stream.GetData(), expected, 8), 0);
+  EXPECT_EQ(std::memcmp(stream.Data(), expected, 8), 0);
   ASSERT_TRUE(stream.SetPosition(0));
   int32_t a = 0, b = 0;
   ASSERT_TRUE(stream.ReadInt(a));
@@ -65,28 +65,28 @@ TEST(MemoryStream, SetPositionRefusesTheEndAndNegatives) {
 TEST(MemoryStream, WritesGrowInLargeSteps) {
   CMemoryStream stream;
   ASSERT_TRUE(stream.WriteInt(1));
-  EXPECT_EQ(stream.GetSize(), 4 + CMemoryStream::kWriteSlack);
+  EXPECT_EQ(int32_t(stream.Size()), 4 + CMemoryStream::kWriteSlack);
   EXPECT_EQ(stream.GetPosition(), 4);
-  const uint8_t* before = stream.GetData();
-  const int32_t capacity = stream.GetCapacity();
+  const uint8_t* before = stream.Data();
+  const int32_t capacity = int32_t(stream.Allocated());
   ASSERT_TRUE(stream.WriteInt(2));
-  EXPECT_EQ(stream.GetData(), before);
-  EXPECT_EQ(stream.GetCapacity(), capacity);
-  EXPECT_EQ(stream.GetSize(), 4 + CMemoryStream::kWriteSlack);
+  EXPECT_EQ(stream.Data(), before);
+  EXPECT_EQ(int32_t(stream.Allocated()), capacity);
+  EXPECT_EQ(int32_t(stream.Size()), 4 + CMemoryStream::kWriteSlack);
 }
 
 TEST(MemoryStream, WriteAtEdges) {
   CMemoryStream stream;
   EXPECT_TRUE(stream.WriteAt(1000, "x", 0));
-  EXPECT_EQ(stream.GetSize(), 0);
+  EXPECT_EQ(int32_t(stream.Size()), 0);
   // Damaged callers may pass negative values: refused without a write.
   EXPECT_FALSE(stream.WriteAt(-4, "abcd", 4));
   EXPECT_FALSE(stream.WriteAt(0, "abcd", -4));
   // A write far past the end still lands inside the buffer.
   const int32_t far = 3 * CMemoryStream::kWriteSlack;
   ASSERT_TRUE(stream.WriteAt(far, "abcd", 4));
-  EXPECT_GE(stream.GetSize(), far + 4);
-  EXPECT_EQ(std::memcmp(stream.GetData() + far, "abcd", 4), 0);
+  EXPECT_GE(int32_t(stream.Size()), far + 4);
+  EXPECT_EQ(std::memcmp(stream.Data() + far, "abcd", 4), 0);
   EXPECT_EQ(stream.GetPosition(), 0);
 }
 
@@ -95,7 +95,7 @@ TEST(MemoryStream, AssignZeroEmpties) {
   Fill(stream, "abc");
   ASSERT_TRUE(stream.SetPosition(2));
   ASSERT_TRUE(stream.Assign(nullptr, 0));
-  EXPECT_EQ(stream.GetSize(), 0);
+  EXPECT_EQ(int32_t(stream.Size()), 0);
   EXPECT_EQ(stream.GetPosition(), 0);
 }
 
@@ -105,10 +105,10 @@ TEST(RecycleMemoryWrapper, ViewsABufferItDoesNotOwn) {
   EXPECT_EQ(view.AddRef(), 1);
   EXPECT_EQ(view.Release(), 1);
   ASSERT_TRUE(view.Allocate(8));
-  EXPECT_EQ(buffer.GetSize(), 8);
+  EXPECT_EQ(int32_t(buffer.Size()), 8);
   view.Clear();
   // Memory stays allocated, but an empty buffer has no data.
-  EXPECT_GT(buffer.GetCapacity(), 0);
+  EXPECT_GT(int32_t(buffer.Allocated()), 0);
   EXPECT_EQ(view.GetData(), nullptr);
   EXPECT_FALSE(view.Allocate(-1));
   EXPECT_FALSE(view.Resize(-1));

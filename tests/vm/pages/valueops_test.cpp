@@ -141,8 +141,8 @@ TEST_F(ValueOpsTest, LocalsStartWithoutOwnedPagesAndReleaseBackToFront) {
   ASSERT_EQ(list.size(), 6u);
   memory::CFastMemory data;
   ASSERT_TRUE(qeb43vm::InitLocals(list, data, table));
-  ASSERT_EQ(data.GetSize(), 24);
-  const int32_t* w = reinterpret_cast<const int32_t*>(data.GetData());
+  ASSERT_EQ(int32_t(data.Size()), 24);
+  const int32_t* w = reinterpret_cast<const int32_t*>(data.Data());
   EXPECT_EQ(std::vector<int32_t>(w, w + 6), (std::vector<int32_t>{-1, -1, 0, -1, 1, 0}));
   EXPECT_EQ(table.CountPages(), 0);
   EXPECT_TRUE(qeb43vm::ReleaseLocals(data, list, table));
