@@ -1,5 +1,4 @@
-// The one place where the page heap names the type descriptor it is built
-// on.  Switch this include to "vm/pages/objtype.h" when that lands.
+// The type descriptor the page heap is built on.
 #pragma once
 
-#include "vm/pages/objtype_standin.h"
+#include "vm/pages/objtype.h"
