@@ -24,7 +24,8 @@ public:
 
   CMemoryStream() = default;
 
-  int32_t GetPosition() const { return m_position; }
+  // The buffer's own stream position, as a signed byte offset.
+  int32_t GetPosition() const { return int32_t(Position()); }
   // False for a negative offset or one not below the size in use.
   bool SetPosition(int32_t offset);
   // Bytes between the position and the size in use.
@@ -44,8 +45,15 @@ public:
   // The bytes and their terminating zero.
   bool WriteString(const std::string& value);
 
+  // The whole file <save folder><name>, position 0; false before the save
+  // folder is known or when the file cannot be read.
+  bool LoadFromSaveFolder(const std::string& name);
+  // Writes the bytes before the position to <save folder><name>, replacing
+  // the file as a whole.
+  bool SaveToSaveFolder(const std::string& name);
+
 private:
-  int32_t m_position = 0;
+  void MoveTo(int32_t offset) { CFastMemory::SetPosition(uint32_t(offset)); }
 };
 
 }  // namespace memory
