@@ -112,7 +112,7 @@ void CJaffaVM::OpCallFunc(int32_t fn) {
     words = large.data();
   }
   PopWords(words, count);
-  if (!EnterFunction(fn, -1, words, count, m_localStack.Top(), kFrameFunction))
+  if (!EnterFunction(fn, -1, words, count, m_localStack.Top(), kFrameFunction, f))
     InstructionError("CallFunc", SJIS("関数呼び出しに失敗しました\n関数名 = ") + f->signature);
 }
 

@@ -167,11 +167,14 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     LOAD();                           \
     VM_NEXT_CHECKED;                  \
   }
-#define CALL_OUT(expr) \
-  do {                 \
-    SAVE();            \
-    expr;              \
-    LOAD();            \
+// A call out may release any page, the running call's own included (a
+// script can PageDec any number): the cached current page is looked up again.
+#define CALL_OUT(expr)                                              \
+  do {                                                              \
+    SAVE();                                                         \
+    expr;                                                           \
+    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());      \
+    LOAD();                                                         \
   } while (0)
 #define TOP S[top - 1]
 #define INT_BINARY(name, expr)   \
@@ -727,8 +730,10 @@ vm_after_checked:
 vm_hooks:
   // After the instruction: trace, single step, bounded runs.
   SAVE();
-  if (m_trace.HasCallback())
+  if (m_trace.HasCallback()) {
     m_trace.CallTrace(GetCodeOffset());
+    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());
+  }
   if (m_singleStep)
     m_go = 0;
   if (m_budget > 0 && --m_budget == 0) {

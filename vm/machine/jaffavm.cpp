@@ -561,10 +561,11 @@ bool CJaffaVM::PopWords(int32_t* destination, int32_t count) {
 // ---------------------------------------------------------------------------
 // Call stack
 
-bool CJaffaVM::PushLocalPage(int32_t page) {
+bool CJaffaVM::PushLocalPage(int32_t page, CFuncPage* call) {
   if (m_localStack.Count() >= CFixedStack::kCapacity)
     return ReportError(SJIS("関数呼び出しの深さ制限に到達しました"));
-  CFuncPage* call = m_pages->GetFuncPage(page);
+  if (!call)
+    call = m_pages->GetFuncPage(page);
   if (!call)
     return false;
   if (call->GetParentPage() >= 0)
@@ -611,8 +612,8 @@ void CJaffaVM::RefreshStructPage() {
 }
 
 bool CJaffaVM::EnterFunction(int32_t function, int32_t object, const int32_t* argumentsTopFirst, int32_t count,
-                             int32_t parent, int32_t kind) {
-  const SFunction* f = m_image->GetFunction(function);
+                             int32_t parent, int32_t kind, const SFunction* record) {
+  const SFunction* f = record ? record : m_image->GetFunction(function);
   if (!f)
     return false;
   const int32_t page = m_pages->CreateFuncPage(function);
@@ -623,7 +624,7 @@ bool CJaffaVM::EnterFunction(int32_t function, int32_t object, const int32_t* ar
     call->SetParentPage(parent);
   if (object != -1)
     call->SetObjectPage(object);
-  if (!PushLocalPage(page)) {
+  if (!PushLocalPage(page, call)) {
     m_pages->PageDec(page);
     return false;
   }
