@@ -17,9 +17,12 @@
 #include "vm/machine/opcodes.h"
 #include "vm/program/ainfile.h"
 #include "vm/program/ainloader.h"
+#include "vm/program/hllbinder.h"
 #include "vm/program/noticesink.h"
 
 namespace {
+
+qeb43vm::CHLLValue* NoCall(qeb43vm::CHLLValue* result, int, std::vector<qeb43vm::CHLLArg>*) { return result; }
 
 constexpr int kMaxInstructions = 64;
 constexpr int64_t kStepBudget = 4000;
@@ -102,6 +105,9 @@ std::string BuildMain(CReader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   globals::ConsoleMode() = true;
   globals::DebugToStdout() = false;
+  // The program's native library binds to a probe; the machine's native
+  // call reports every call as not served and never reaches it.
+  static hllbinder::CScopedProbeLibrary system("system", &NoCall);
   CReader in(data, size);
   const std::string source = std::string(fakevmhost::RequiredFunctionsSource()) + kFixed + BuildMain(in);
   ainwriter::SProgram program;
