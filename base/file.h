@@ -1,0 +1,148 @@
+// Files under engine paths (Shift-JIS, "\" separators; see base/path.h).
+//
+// At the operating-system edge a path is split at its one-byte "\" and "/",
+// each name is converted to UTF-8, and the names are joined with "/":
+//   - "\x\y" and "/x/y" are absolute; a drive prefix "C:\" also means the root.
+//   - any other path is relative to the game folder (globals::GameFolder()),
+//     or to the current folder while no game folder is set.
+// Every name is then found case-insensitively (platform/files.h).
+//
+// Writing is atomic.  A file opened with CFile::OpenWrite, and every
+// whole-file write here, goes to a temporary file in the target's folder:
+//   - a successful Close flushes it to the disk and renames it over the
+//     target, so the target is always either the old file or the whole new one;
+//   - destruction without Close commits what was written the same way, as
+//     closing the handle would;
+//   - after any failed Write or Seek nothing is committed: Close returns false,
+//     the temporary file is removed and the old file stays as it was.
+//
+// Sizes and positions are 32-bit as the engine's formats are: a file of 4 GiB
+// or more is refused for reading, and a write past 4 GiB fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/imemory.h"
+#include "base/interfaceptr.h"
+#include "platform/files.h"
+
+namespace filesystem {
+
+// The UTF-8 operating-system path of an engine path (not yet resolved for
+// letter case).  False when a name has no UTF-8 form.
+bool ToNativePath(const std::string& path, std::string& native);
+// The engine form of an operating-system path: Shift-JIS with "\" ("/tmp/x"
+// becomes "\tmp\x").  False when a name has no Shift-JIS form.
+bool FromNativePath(const std::string& native, std::string& path);
+
+class CFile {
+public:
+  static constexpr uint32_t kWriteSize = 0xFFFFFFFFu;  // the size while writing
+
+  CFile() = default;
+  virtual ~CFile();
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Closes a held file first (false when that fails).  Position 0; the size
+  // comes from the file.
+  bool OpenRead(const std::string& path);
+  bool OpenReadInCurrentDirectory(const std::string& name);
+  // Closes a held file first (false when that fails).  Replaces the file
+  // atomically on Close (see above).  Position 0; size kWriteSize.
+  bool OpenWrite(const std::string& path);
+  // A closed object succeeds at once.
+  bool Close();
+  bool IsOpen() const { return m_reader.IsOpen() || m_writer.IsOpen(); }
+
+  // False when nothing is open for reading, when position + count passes the
+  // size, or when fewer bytes arrive; otherwise the position advances.
+  bool Read(void* buffer, uint32_t count);
+  bool ReadU32(uint32_t& value);  // little-endian
+  // Bytes up to a zero byte; the output is unchanged when the file ends first.
+  bool ReadCString(std::string& out);
+  // count bytes, stored up to their first zero byte.
+  bool ReadFixedString(std::string& out, uint32_t count);
+  // False when nothing is open or the offset is not below the size.
+  bool Seek(uint32_t offset);
+
+  bool Write(const void* buffer, uint32_t count);
+  bool WriteU32(uint32_t value);  // little-endian
+  // The text's bytes, then one zero byte when terminator is set.
+  bool WriteString(const std::string& text, bool terminator);
+
+  uint32_t GetPosition() const { return m_position; }
+  uint32_t GetSize() const { return m_size; }
+
+private:
+  platform::CReadFile m_reader;
+  platform::CAtomicFile m_writer;
+  uint32_t m_position = 0;
+  uint32_t m_size = 0;
+  bool m_writeFailed = false;
+};
+
+// ---------------------------------------------------------------------------
+// The game folder
+
+// <game folder>\name.
+std::string MakeCurrentDirectoryPath(const std::string& name);
+// True when <game folder>\name exists and is not a folder.
+bool FileExistsInCurrentDirectory(const std::string& name);
+// The file's bytes up to its first zero byte; false when it cannot be read or
+// is empty.
+bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out);
+
+// ---------------------------------------------------------------------------
+// Whole files
+
+bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& out);
+// A new buffer with the file's bytes (an empty file gives an empty buffer);
+// an empty pointer on failure.
+common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path);
+// Replaces the file atomically; a size below 1 writes an empty file.
+bool WriteFileFromBuffer(const std::string& path, const void* data, int64_t size);
+// 0 when the file cannot be opened.
+uint32_t GetFileSizeByName(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Folders (given without a trailing "\").  Names are sorted by byte value.
+// Entries whose names have no Shift-JIS form are not listed: the engine could
+// not name them.  Recursive walks stop descending 64 folders deep, so a link
+// loop cannot run them forever.
+
+// Names of the files, leaving out folders and hidden files (names beginning
+// with ".").
+std::vector<std::string> ListFiles(const std::string& folder);
+// Names of the subfolders, hidden ones included.
+std::vector<std::string> ListFolders(const std::string& folder);
+// Paths of all folders below, depth-first, each folder before its contents.
+std::vector<std::string> ListFoldersRecursive(const std::string& folder);
+// Paths of all files below: the files of each folder of ListFoldersRecursive
+// in order, then those of the folder itself.
+std::vector<std::string> ListFilesRecursive(const std::string& folder);
+
+// Creates the folder and any missing folders above it; true when it exists.
+bool CreateDirectoryRecursive(const std::string& path);
+// Deletes the folder with everything in it; true when the path is not a
+// folder.  A folder holding a hidden file is kept and the result is false.
+// A link to a folder is removed as a link; what it points at is untouched.
+bool DeleteDirectoryRecursive(const std::string& path);
+// Copies every folder and listed file of source into destination, replacing
+// files of the same name.
+bool CopyDirectoryRecursive(const std::string& destination, const std::string& source);
+
+// ---------------------------------------------------------------------------
+// File times, as local calendar fields (dayOfWeek 0 is Sunday).  Every output
+// is first set to 0 and is filled only on success.
+
+bool GetFileCreationTime(const std::string& path, int& year, int& month, int& day, int& dayOfWeek, int& hour,
+                         int& minute, int& second);
+bool GetFileLastAccessTime(const std::string& path, int& year, int& month, int& day, int& dayOfWeek, int& hour,
+                           int& minute, int& second);
+bool GetFileLastWriteTime(const std::string& path, int& year, int& month, int& day, int& dayOfWeek, int& hour,
+                          int& minute, int& second);
+
+}  // namespace filesystem

@@ -1,0 +1,445 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Path pieces
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i]))
+      return false;
+  return true;
+}
+
+std::vector<std::string> SplitComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos)
+      end = path.size();
+    if (end > start)
+      parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty())
+    return name;
+  if (folder.back() == '/')
+    return folder + name;
+  return folder + "/" + name;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of a folder equal to name under ASCII case folding; the first in
+// byte order when several are, so the choice never depends on listing order.
+bool FindFolded(const std::string& folder, const std::string& name, std::string& found) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir)
+    return false;
+  bool any = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string candidate = entry->d_name;
+    if (candidate == "." || candidate == "..")
+      continue;
+    if (!EqualFolded(candidate, name))
+      continue;
+    if (!any || candidate < found) {
+      found = candidate;
+      any = true;
+    }
+  }
+  ::closedir(dir);
+  return any;
+}
+
+bool Resolve(const std::string& path, bool lastMayBeMissing, std::string& resolved) {
+  if (path.empty())
+    return false;
+  const std::vector<std::string> parts = SplitComponents(path);
+  std::string current = path.front() == '/' ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    const std::string exact = Join(current, part);
+    if (part == "." || part == ".." || EntryExists(exact)) {
+      current = exact;
+      continue;
+    }
+    std::string found;
+    if (FindFolded(current, part, found)) {
+      current = Join(current, found);
+      continue;
+    }
+    if (lastMayBeMissing && i + 1 == parts.size()) {
+      current = exact;
+      continue;
+    }
+    return false;
+  }
+  resolved = current.empty() ? "." : current;
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const void* data, size_t count) {
+  const char* p = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t n = ::write(fd, p, count);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    if (n == 0)
+      return false;
+    p += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+  ::close(fd);
+  return ok;
+}
+
+bool MakeFoldersDown(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0)
+    return S_ISDIR(st.st_mode);
+  const std::string parent = FolderOf(path);
+  if (parent != path && parent != "." && parent != "/" && !MakeFoldersDown(parent))
+    return false;
+  return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool KnownFolder(const char* variable, const char* fallbackBelowHome, std::string& out) {
+  std::string folder;
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') {
+    folder = value;
+  } else {
+    std::string home;
+    const char* h = std::getenv("HOME");
+    if (h && h[0] == '/') {
+      home = h;
+    } else {
+      struct passwd pw;
+      struct passwd* result = nullptr;
+      char buffer[4096];
+      if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &result) != 0 || !result || !pw.pw_dir)
+        return false;
+      home = pw.pw_dir;
+    }
+    folder = Join(home, fallbackBelowHome);
+  }
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  if (!MakeFoldersDown(folder))
+    return false;
+  out = folder;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Path resolution
+
+bool ResolveExisting(const std::string& path, std::string& resolved) { return Resolve(path, false, resolved); }
+
+bool ResolveForCreate(const std::string& path, std::string& resolved) { return Resolve(path, true, resolved); }
+
+// ---------------------------------------------------------------------------
+// Queries
+
+bool GetFileInfo(const std::string& path, SFileInfo& info) {
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0)
+    return false;
+  struct stat st = link;
+  if (S_ISLNK(link.st_mode) && ::stat(path.c_str(), &st) != 0)
+    return false;  // a dangling link names nothing
+  info = SFileInfo();
+  info.isFolder = S_ISDIR(st.st_mode);
+  info.isSymlink = S_ISLNK(link.st_mode);
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.accessTime = st.st_atime;
+  info.writeTime = st.st_mtime;
+  info.creationTime = st.st_ctime;
+#ifdef STATX_BTIME
+  struct statx sx;
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+    info.creationTime = sx.stx_btime.tv_sec;
+#endif
+  return true;
+}
+
+bool ListFolder(const std::string& path, std::vector<SFolderEntry>& entries) {
+  entries.clear();
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir)
+    return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    SFolderEntry item;
+    item.name = entry->d_name;
+    if (item.name == "." || item.name == "..")
+      continue;
+    item.isHidden = item.name[0] == '.';
+    if (entry->d_type == DT_DIR) {
+      item.isFolder = true;
+    } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      item.isFolder = ::stat(Join(path, item.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    entries.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  return true;
+}
+
+bool ToLocalCalendarTime(int64_t seconds, SCalendarTime& out) {
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm local;
+  if (!::localtime_r(&t, &local))
+    return false;
+  out.year = local.tm_year + 1900;
+  out.month = local.tm_mon + 1;
+  out.day = local.tm_mday;
+  out.dayOfWeek = local.tm_wday;
+  out.hour = local.tm_hour;
+  out.minute = local.tm_min;
+  out.second = local.tm_sec;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+
+bool RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+bool RemoveFile(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool CopyFile(const std::string& source, const std::string& destination) {
+  CReadFile in;
+  if (!in.Open(source))
+    return false;
+  CAtomicFile out;
+  if (!out.Open(destination))
+    return false;
+  std::vector<char> buffer(1 << 16);
+  uint64_t copied = 0;
+  while (copied < in.Size()) {
+    const size_t n = in.Read(buffer.data(), buffer.size());
+    if (n == 0)
+      return false;
+    if (!out.Write(buffer.data(), n))
+      return false;
+    copied += n;
+  }
+  return out.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool CReadFile::Open(const std::string& path) {
+  if (!Close())
+    return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  m_fd = fd;
+  m_size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool CReadFile::Close() {
+  if (m_fd < 0)
+    return true;
+  const int fd = m_fd;
+  m_fd = -1;
+  m_size = 0;
+  return ::close(fd) == 0;
+}
+
+size_t CReadFile::Read(void* buffer, size_t count) {
+  if (m_fd < 0)
+    return 0;
+  char* p = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(m_fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (n == 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+bool CReadFile::Seek(uint64_t offset) {
+  if (m_fd < 0 || offset > static_cast<uint64_t>(LLONG_MAX))
+    return false;
+  return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool CAtomicFile::Open(const std::string& path) {
+  Abandon();
+  std::string target;
+  if (!ResolveForCreate(path, target))
+    return false;
+  struct stat existing;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode))
+    return false;
+  std::string pattern = Join(FolderOf(target), "." + NameOf(target) + ".tmp-XXXXXX");
+  if (FolderOf(target) == ".")
+    pattern = "." + NameOf(target) + ".tmp-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  // A replaced file keeps its permissions; a new one gets the usual 0644.
+  ::fchmod(fd, exists ? (existing.st_mode & 07777) : 0644);
+  m_fd = fd;
+  m_target = target;
+  m_temporary = name.data();
+  return true;
+}
+
+bool CAtomicFile::Write(const void* data, size_t count) {
+  if (m_fd < 0)
+    return false;
+  return WriteAll(m_fd, data, count);
+}
+
+bool CAtomicFile::Seek(uint64_t offset) {
+  if (m_fd < 0 || offset > static_cast<uint64_t>(LLONG_MAX))
+    return false;
+  return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool CAtomicFile::Commit() {
+  if (m_fd < 0)
+    return false;
+  const bool synced = ::fsync(m_fd) == 0;
+  const bool closed = ::close(m_fd) == 0;
+  m_fd = -1;
+  if (!synced || !closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+    return false;
+  }
+  m_temporary.clear();
+  // The rename is durable once the folder is flushed; the data already is.
+  SyncFolder(FolderOf(m_target));
+  return true;
+}
+
+void CAtomicFile::Abandon() {
+  if (m_fd < 0)
+    return;
+  ::close(m_fd);
+  m_fd = -1;
+  ::unlink(m_temporary.c_str());
+  m_temporary.clear();
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t count) {
+  CAtomicFile file;
+  if (!file.Open(path))
+    return false;
+  if (count > 0 && !file.Write(data, count))
+    return false;
+  return file.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Known folders
+
+bool DocumentsFolder(std::string& out) { return KnownFolder("XDG_DOCUMENTS_DIR", "Documents", out); }
+
+bool AppDataFolder(std::string& out) { return KnownFolder("XDG_DATA_HOME", ".local/share", out); }
+
+bool ExecutablePath(std::string& out) {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
+    return false;
+  out.assign(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+bool CurrentFolder(std::string& out) {
+  char buffer[PATH_MAX];
+  if (!::getcwd(buffer, sizeof buffer))
+    return false;
+  out = buffer;
+  return true;
+}
+
+}  // namespace platform

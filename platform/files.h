@@ -1,0 +1,147 @@
+// The file layer between the engine and the operating system.
+//
+// Every path here is UTF-8 with "/" separators, absolute or relative to the
+// process's current folder; the engine's Shift-JIS paths are converted before
+// they reach this layer (base/file.h).  Each component of a path is resolved
+// case-insensitively: the exact name first, then a scan of the folder for a
+// name equal under ASCII case folding (the first such name in byte order), so
+// game data naming "DATA\Sub\File.TXT" finds data/sub/file.txt on disk.
+//
+// Writes are atomic: a CAtomicFile writes into a temporary file in the target's
+// folder and Commit flushes it and renames it over the target, so a reader
+// sees either the old file or the complete new one, never a truncated one,
+// even when the writer is killed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Path resolution
+
+// Resolves every component case-insensitively.  False when a component is
+// missing.
+bool ResolveExisting(const std::string& path, std::string& resolved);
+
+// Resolves the folders above the last component (they must exist); the last
+// component resolves to an existing entry of the same name under case folding
+// when there is one, and is otherwise kept as given.
+bool ResolveForCreate(const std::string& path, std::string& resolved);
+
+// ---------------------------------------------------------------------------
+// Queries
+
+struct SFileInfo {
+  bool isFolder = false;
+  bool isSymlink = false;  // the path itself is a symbolic link
+  uint64_t size = 0;
+  // Seconds since the epoch.  Creation is the birth time where the file
+  // system records it, otherwise the last status change.
+  int64_t creationTime = 0;
+  int64_t accessTime = 0;
+  int64_t writeTime = 0;
+};
+
+// False when the path does not exist.  Links are followed for every field
+// except isSymlink.
+bool GetFileInfo(const std::string& path, SFileInfo& info);
+
+struct SFolderEntry {
+  std::string name;       // as on disk (UTF-8)
+  bool isFolder = false;  // a folder, or a link to one
+  bool isHidden = false;  // the name begins with "." (the platform's hidden mark)
+};
+
+// The entries of a folder without "." and "..", in no particular order.
+// False when the folder cannot be read.
+bool ListFolder(const std::string& path, std::vector<SFolderEntry>& entries);
+
+// Local calendar time of an epoch second count.  dayOfWeek counts 0 for Sunday.
+struct SCalendarTime {
+  int year = 0, month = 0, day = 0, dayOfWeek = 0, hour = 0, minute = 0, second = 0;
+};
+bool ToLocalCalendarTime(int64_t seconds, SCalendarTime& out);
+
+// ---------------------------------------------------------------------------
+// Changes
+
+bool MakeFolder(const std::string& path);
+bool RemoveFolder(const std::string& path);  // empty folders only
+bool RemoveFile(const std::string& path);    // a file or a symbolic link
+// Copies the bytes of a regular file through a CAtomicFile.
+bool CopyFile(const std::string& source, const std::string& destination);
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// A file opened for reading; closes on destruction.
+class CReadFile {
+public:
+  CReadFile() = default;
+  ~CReadFile() { Close(); }
+  CReadFile(const CReadFile&) = delete;
+  CReadFile& operator=(const CReadFile&) = delete;
+
+  bool Open(const std::string& path);
+  bool IsOpen() const { return m_fd >= 0; }
+  bool Close();
+  // The size when it was opened.
+  uint64_t Size() const { return m_size; }
+  // Reads up to count bytes (fewer only at the end of the file or on error).
+  size_t Read(void* buffer, size_t count);
+  bool Seek(uint64_t offset);
+
+private:
+  int m_fd = -1;
+  uint64_t m_size = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// A file being written atomically.  Open creates a temporary file in the
+// target's folder; Write and Seek go to it; Commit flushes it to the disk and
+// renames it over the target (then flushes the folder); Abandon removes it and
+// leaves the target as it was.  Destruction abandons an uncommitted file.
+class CAtomicFile {
+public:
+  CAtomicFile() = default;
+  ~CAtomicFile() { Abandon(); }
+  CAtomicFile(const CAtomicFile&) = delete;
+  CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+  bool Open(const std::string& path);
+  bool IsOpen() const { return m_fd >= 0; }
+  bool Write(const void* data, size_t count);
+  bool Seek(uint64_t offset);
+  bool Commit();
+  void Abandon();
+  const std::string& TemporaryPath() const { return m_temporary; }
+
+private:
+  int m_fd = -1;
+  std::string m_target;
+  std::string m_temporary;
+};
+
+// Writes a whole file atomically.
+bool WriteWholeFile(const std::string& path, const void* data, size_t count);
+
+// ---------------------------------------------------------------------------
+// Known folders (UTF-8, without a trailing separator); each is created when
+// missing.  False when it can neither be found nor created.
+
+// $XDG_DOCUMENTS_DIR or ~/Documents.
+bool DocumentsFolder(std::string& out);
+// $XDG_DATA_HOME or ~/.local/share.
+bool AppDataFolder(std::string& out);
+// The running executable's full path.
+bool ExecutablePath(std::string& out);
+// The process's current folder.
+bool CurrentFolder(std::string& out);
+
+}  // namespace platform
