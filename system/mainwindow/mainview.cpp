@@ -172,7 +172,10 @@ bool CMainView::Prepare(uintptr_t window, int screenFilter, bool debugMode) {
   common::CInterfacePtr<IGraphEngine> engine = GetGraphEngine(window, debugMode);
   if (engine.IsNull() || !engine->InitDevice())
     return false;
-  if (Setup(engine.Get(), scaled, screenFilter))
+  // Decided again now that the device exists: the first frame of a window
+  // whose client size differs from the render size is scaled too.
+  const bool scaledNow = engine->HasDevice() && engine->AnyPluginActive() && !(m_clientSize == m_renderSize);
+  if (Setup(engine.Get(), scaledNow, screenFilter))
     return true;
   m_broken = true;
   return false;
