@@ -78,6 +78,12 @@ public:
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
+  // SDL ends each poll cycle with a marker: a cycle left unfinished (the
+  // pump stops after input) makes the next SDL_PollEvent answer "none" at
+  // the old marker although events wait behind it.  A second call starts a
+  // fresh cycle, so "none" twice in a row means the queue is empty.
+  static bool NextSDLEvent(SDL_Event& in) { return SDL_PollEvent(&in) != 0 || SDL_PollEvent(&in) != 0; }
+
   bool IsHeadless() const override { return false; }
   uintptr_t GetHandle() const override { return reinterpret_cast<uintptr_t>(m_window); }
   void* GetNativeWindow() const override { return m_window; }
@@ -135,7 +141,7 @@ public:
       return true;
     }
     SDL_Event in;
-    while (SDL_PollEvent(&in) != 0) {
+    while (NextSDLEvent(in)) {
       // The names of one drop arrive between a begin and a complete event;
       // they are handed on as one event, separated by zero bytes.
       if (in.type == SDL_DROPBEGIN) {

@@ -73,6 +73,18 @@ TEST_F(WindowTest, KeyEventsCarryVirtualKeysAndModifiers) {
   EXPECT_FALSE(m_window->PollEvent(event));
 }
 
+TEST_F(WindowTest, EventsBehindAnUnfinishedPollCycleAreSeen) {
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_B);
+  SEvent event;
+  ASSERT_TRUE(m_window->PollEvent(event));
+  ASSERT_TRUE(m_window->PollEvent(event));  // the cycle's end marker stays queued
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_C);
+  ASSERT_TRUE(m_window->PollEvent(event));
+  EXPECT_EQ(event.virtualKey, 'C');
+  EXPECT_FALSE(m_window->PollEvent(event));
+}
+
 TEST_F(WindowTest, KeysTheEngineDoesNotKnowAreSkipped) {
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_APPLICATION);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
