@@ -293,3 +293,26 @@ TEST_F(UserMessageSocketTest, RefusesAFolderOthersCanEnter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessFallbackTest, WithoutAnyVideoTheNullWindowStandsIn) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    GTEST_SKIP() << "video already started in this process";
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  platform::SWindowCreate create;
+  create.title = "headless";
+  std::unique_ptr<platform::IWindow> window = platform::CreatePlatformWindow(create);
+  if (old != nullptr)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsHeadless());
+  EXPECT_EQ(window->GetTitle(), "headless");
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+}  // namespace

@@ -24,6 +24,9 @@
 namespace mainwindow {
 namespace {
 
+using standin::DecodeWindowSettings;
+using standin::EncodeWindowSettings;
+
 using Posts = std::vector<std::pair<int, std::string>>;
 
 constexpr int kIdYes = 6;

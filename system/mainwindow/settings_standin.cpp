@@ -1,5 +1,5 @@
-// The window settings record and "WindowSetting.sav".
-#include "system/mainwindow/windowsettings.h"
+// STAND-IN: the window settings record and "WindowSetting.sav" (see settings_standin.h).
+#include "system/mainwindow/settings_standin.h"
 
 #include <cstring>
 
@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "system/mainsystem/pathtext.h"
 
-namespace mainwindow {
+namespace mainwindow::standin {
 
 namespace {
 
@@ -191,4 +191,4 @@ bool CWindowSettingFile::Delete() {
   return !host.empty() && platform::RemoveFile(host);
 }
 
-}  // namespace mainwindow
+}  // namespace mainwindow::standin

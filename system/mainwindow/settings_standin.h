@@ -1,13 +1,18 @@
-// The window settings record and its file "WindowSetting.sav" in the save
-// folder: a little-endian record that begins with the tag "AWS" and a
-// version.
+// STAND-IN for the window settings record until its owner's version lands.
+//
+// The record and its file "WindowSetting.sav" in the save folder (a
+// little-endian record that begins with the tag "AWS" and a version), as far
+// as the main window needs them: the five window-settings, the saved
+// placement, scale and resizable flag, read at creation and written at the
+// final close.  When the real record lands, the main window uses it and this
+// file goes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace mainwindow {
+namespace mainwindow::standin {
 
 struct SWindowSettings {
   bool keepDesktopMode = true;       // window-setting 0
@@ -46,4 +51,4 @@ public:
   static std::string Path();
 };
 
-}  // namespace mainwindow
+}  // namespace mainwindow::standin
