@@ -184,9 +184,22 @@ bool IsHeadlessDriverName(const char* name) {
   return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
+WindowFactory& Factory() {
+  static WindowFactory factory;
+  return factory;
+}
+
 }  // namespace
 
+WindowFactory SetWindowFactory(WindowFactory factory) {
+  WindowFactory previous = std::move(Factory());
+  Factory() = std::move(factory);
+  return previous;
+}
+
 std::unique_ptr<IWindow> CreatePlatformWindow(const SWindowCreate& create) {
+  if (Factory())
+    return Factory()(create);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return std::make_unique<CNullWindow>(create);
   uint32_t flags = create.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -110,6 +111,11 @@ private:
 // Creates the SDL window; when SDL cannot start its video at all, the null
 // window instead (the run goes on headless).  Never null.
 std::unique_ptr<IWindow> CreatePlatformWindow(const SWindowCreate& create);
+
+// Replaces what CreatePlatformWindow makes (tests); an empty function
+// restores the SDL window.  Returns the previous factory.
+using WindowFactory = std::function<std::unique_ptr<IWindow>(const SWindowCreate&)>;
+WindowFactory SetWindowFactory(WindowFactory factory);
 
 // True when the window came from SDL's offscreen or dummy driver, or is the
 // null window: nobody can see it or close it.

@@ -614,6 +614,43 @@ TEST_F(MainWindowTest, CursorPositionIsAViewPositionAndClampedWhileCaptured) {
   EXPECT_FALSE(Service<IMouseCursorPos>()->SetCursorPos(10, 10));
 }
 
+TEST_F(MainWindowTest, CapturedCursorOutsideTheWindowReportsTheNearestEdge) {
+  platform::SetWindowFactory(
+      [](const platform::SWindowCreate& create) { return std::make_unique<platform::CNullWindow>(create); });
+  Create();
+  platform::SetWindowFactory(nullptr);
+  m_window->PlatformWindow()->SetClientSize(1920, 1080);
+  win32only::SMessage resize;
+  resize.message = win32only::WM_SIZE;
+  resize.lParam = (1080 << 16) | 1920;
+  m_window->WindowProc(resize);
+  Service<IGraphEngine>()->Release();
+  ASSERT_TRUE(m_window->Draw());  // sets up the scaled frame: 1920x1080 shows 1280x720
+
+  IInputDevice* input = Service<IInputDevice>();
+  m_window->PlatformWindow()->SetCursorPos(960, 540);
+  int x = 0, y = 0;
+  EXPECT_TRUE(input->GetCursorPos(&x, &y));
+  EXPECT_EQ(x, 640);
+  EXPECT_EQ(y, 360);
+
+  m_window->PlatformWindow()->SetCursorPos(-50, 2000);
+  EXPECT_FALSE(input->GetCursorPos(&x, &y));
+  win32only::SMessage press;
+  press.message = win32only::WM_LBUTTONDOWN;
+  m_window->WindowProc(press);
+  EXPECT_TRUE(input->GetCursorPos(&x, &y));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 719);
+
+  EXPECT_TRUE(Service<IMouseCursorPos>()->SetCursorPos(1279, 0));
+  int cx = 0, cy = 0;
+  m_window->PlatformWindow()->GetCursorPos(cx, cy);
+  EXPECT_EQ(cx, 1918);
+  EXPECT_EQ(cy, 0);
+  EXPECT_FALSE(Service<IMouseCursorPos>()->SetCursorPos(1280, 2000));
+}
+
 TEST_F(MainWindowTest, OnlyWebAddressesReachTheBrowser) {
   testsupport::CNoticeCapture notices;  // console mode: the confirmation answers cancel
   CRecordingLauncher launcher;
