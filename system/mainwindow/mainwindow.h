@@ -171,6 +171,9 @@ public:
   bool LeaveFullScreen() { return SetFullScreen(false); }
   bool IsFullScreen() const { return m_fullScreen; }
   bool IsActive() const { return m_activeState.active; }
+  // Nobody can see or close the window (no display, or SDL's offscreen
+  // driver): whoever waits for the window to close must close it instead.
+  bool IsHeadless() const { return m_window == nullptr || platform::IsHeadlessWindow(*m_window); }
   bool Draw();
   // Saves the components' data that must survive the end of the program.
   void SaveOnExit() {}
