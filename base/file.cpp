@@ -105,7 +105,8 @@ std::vector<std::string> ListEntries(const std::string& folder, bool folders) {
     if (entry.isFolder != folders || (!folders && entry.isHidden))
       continue;
     std::string name;
-    if (!common::UTF8ToSJIS(name, entry.name) || name.find('\\') != std::string::npos)
+    // A name holding a one-byte "\" would read as a path in the engine.
+    if (!common::UTF8ToSJIS(name, entry.name) || common::GetFileName(name) != name)
       continue;
     names.push_back(std::move(name));
   }
@@ -133,8 +134,9 @@ bool CreateDirectoryRecursiveAt(const std::string& path, int depth) {
     return false;
   if (IsDriveRoot(path))
     return true;
+  // A path with a trailing "\" names the parent just made: that is success too.
   std::string native;
-  return ResolveCreate(path, native) && platform::MakeFolder(native);
+  return (ResolveCreate(path, native) && platform::MakeFolder(native)) || IsFolder(path);
 }
 
 bool DeleteDirectoryRecursiveAt(const std::string& path, int depth) {

@@ -53,7 +53,8 @@ public:
   // Closes a held file first (false when that fails).  Replaces the file
   // atomically on Close (see above).  Position 0; size kWriteSize.
   bool OpenWrite(const std::string& path);
-  // A closed object succeeds at once.
+  // A closed object succeeds at once.  After a failure the object is closed
+  // all the same; for a file being written the old file then stays.
   bool Close();
   bool IsOpen() const { return m_reader.IsOpen() || m_writer.IsOpen(); }
 

@@ -7,9 +7,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace platform {
@@ -306,6 +308,7 @@ bool CReadFile::Open(const std::string& path) {
   }
   m_fd = fd;
   m_size = static_cast<uint64_t>(st.st_size);
+  m_bufferPos = m_bufferEnd = 0;
   return true;
 }
 
@@ -315,16 +318,30 @@ bool CReadFile::Close() {
   const int fd = m_fd;
   m_fd = -1;
   m_size = 0;
+  m_bufferPos = m_bufferEnd = 0;
   return ::close(fd) == 0;
 }
 
 size_t CReadFile::Read(void* buffer, size_t count) {
   if (m_fd < 0)
     return 0;
-  char* p = static_cast<char*>(buffer);
+  char* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::read(m_fd, p + done, count - done);
+    if (m_bufferPos < m_bufferEnd) {
+      const size_t n = std::min(count - done, m_bufferEnd - m_bufferPos);
+      std::memcpy(out + done, m_buffer.data() + m_bufferPos, n);
+      m_bufferPos += n;
+      done += n;
+      continue;
+    }
+    // Large reads go straight to the caller; small ones refill the buffer.
+    const bool direct = count - done >= kBufferSize;
+    if (!direct && m_buffer.empty())
+      m_buffer.resize(kBufferSize);
+    char* target = direct ? out + done : m_buffer.data();
+    const size_t want = direct ? count - done : kBufferSize;
+    const ssize_t n = ::read(m_fd, target, want);
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -332,7 +349,12 @@ size_t CReadFile::Read(void* buffer, size_t count) {
     }
     if (n == 0)
       break;
-    done += static_cast<size_t>(n);
+    if (direct) {
+      done += static_cast<size_t>(n);
+    } else {
+      m_bufferPos = 0;
+      m_bufferEnd = static_cast<size_t>(n);
+    }
   }
   return done;
 }
@@ -340,6 +362,7 @@ size_t CReadFile::Read(void* buffer, size_t count) {
 bool CReadFile::Seek(uint64_t offset) {
   if (m_fd < 0 || offset > static_cast<uint64_t>(LLONG_MAX))
     return false;
+  m_bufferPos = m_bufferEnd = 0;
   return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
@@ -351,23 +374,33 @@ bool CAtomicFile::Open(const std::string& path) {
   std::string target;
   if (!ResolveForCreate(path, target))
     return false;
+  struct stat link;
+  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (!real)
+      return false;  // a dangling link: there is no file to replace
+    target = real;
+    std::free(real);
+  }
   struct stat existing;
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode))
     return false;
-  std::string pattern = Join(FolderOf(target), "." + NameOf(target) + ".tmp-XXXXXX");
-  if (FolderOf(target) == ".")
-    pattern = "." + NameOf(target) + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  // The temporary name is hidden and tells whose it is; a name near the
+  // file system's limit gets a short one instead.
+  const std::string name = NameOf(target);
+  const std::string leaf = name.size() <= 200 ? "." + name + ".tmp-XXXXXX" : ".tmp-XXXXXX";
+  const std::string pattern = FolderOf(target) == "." ? leaf : Join(FolderOf(target), leaf);
+  std::vector<char> temporary(pattern.begin(), pattern.end());
+  temporary.push_back('\0');
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0)
     return false;
   // A replaced file keeps its permissions; a new one gets the usual 0644.
   ::fchmod(fd, exists ? (existing.st_mode & 07777) : 0644);
   m_fd = fd;
   m_target = target;
-  m_temporary = name.data();
+  m_temporary = temporary.data();
   return true;
 }
 
@@ -431,14 +464,6 @@ bool ExecutablePath(std::string& out) {
   if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
     return false;
   out.assign(buffer, static_cast<size_t>(n));
-  return true;
-}
-
-bool CurrentFolder(std::string& out) {
-  char buffer[PATH_MAX];
-  if (!::getcwd(buffer, sizeof buffer))
-    return false;
-  out = buffer;
   return true;
 }
 

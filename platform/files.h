@@ -78,7 +78,8 @@ bool CopyFile(const std::string& source, const std::string& destination);
 // ---------------------------------------------------------------------------
 // Reading
 
-// A file opened for reading; closes on destruction.
+// A file opened for reading; closes on destruction.  Small reads are served
+// from a read-ahead buffer, so reading a record byte by byte stays cheap.
 class CReadFile {
 public:
   CReadFile() = default;
@@ -96,8 +97,13 @@ public:
   bool Seek(uint64_t offset);
 
 private:
+  static constexpr size_t kBufferSize = 8192;
+
   int m_fd = -1;
   uint64_t m_size = 0;
+  std::vector<char> m_buffer;  // read ahead of the caller's position
+  size_t m_bufferPos = 0;
+  size_t m_bufferEnd = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -107,6 +113,8 @@ private:
 // target's folder; Write and Seek go to it; Commit flushes it to the disk and
 // renames it over the target (then flushes the folder); Abandon removes it and
 // leaves the target as it was.  Destruction abandons an uncommitted file.
+// A target that is a symbolic link is written through: the file it points at
+// is replaced and the link stays.
 class CAtomicFile {
 public:
   CAtomicFile() = default;
@@ -141,7 +149,5 @@ bool DocumentsFolder(std::string& out);
 bool AppDataFolder(std::string& out);
 // The running executable's full path.
 bool ExecutablePath(std::string& out);
-// The process's current folder.
-bool CurrentFolder(std::string& out);
 
 }  // namespace platform

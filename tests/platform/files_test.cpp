@@ -111,6 +111,13 @@ TEST_F(FilesLayer, AtomicFileReplacesOnlyOnCommit) {
   EXPECT_FALSE(file.Write("x", 1));
 }
 
+TEST_F(FilesLayer, LongNamesStillGetATemporaryFile) {
+  const std::string name(250, 'n');
+  ASSERT_TRUE(platform::WriteWholeFile(At(name), "long", 4));
+  EXPECT_EQ(Get(name), "long");
+  EXPECT_EQ(Names(""), std::vector<std::string>{name});
+}
+
 TEST_F(FilesLayer, ReplacedFileKeepsItsPermissions) {
   Put("script", "#!");
   chmod(At("script").c_str(), 0750);
@@ -141,6 +148,50 @@ TEST_F(FilesLayer, ReadFileReportsSizeAndShortReads) {
   EXPECT_EQ(std::string(buffer, 2), "bc");
   EXPECT_TRUE(file.Close());
   EXPECT_TRUE(file.Close());
+}
+
+TEST_F(FilesLayer, ReadsAcrossTheReadAheadBufferAndSeeks) {
+  std::string pattern(50000, '\0');
+  for (size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = static_cast<char>(i * 7 + i / 251);
+  Put("p", pattern);
+  platform::CReadFile file;
+  ASSERT_TRUE(file.Open(At("p")));
+  std::string got;
+  size_t offset = 0;
+  // Small reads, a read straddling the buffer's end, a large direct read.
+  for (const size_t step : {1, 3, 8000, 300, 20000, 1, 21695}) {
+    std::string chunk(step, '\0');
+    ASSERT_EQ(file.Read(chunk.data(), step), step) << offset;
+    got += chunk;
+    offset += step;
+  }
+  EXPECT_EQ(got, pattern);
+  char extra = 0;
+  EXPECT_EQ(file.Read(&extra, 1), 0u);
+  // A seek discards what was read ahead.
+  ASSERT_TRUE(file.Seek(9000));
+  char two[2];
+  ASSERT_EQ(file.Read(two, 2), 2u);
+  EXPECT_EQ(std::string(two, 2), pattern.substr(9000, 2));
+  ASSERT_TRUE(file.Seek(3));
+  ASSERT_EQ(file.Read(two, 2), 2u);
+  EXPECT_EQ(std::string(two, 2), pattern.substr(3, 2));
+}
+
+TEST_F(FilesLayer, WritingThroughALinkReplacesItsTarget) {
+  mkdir(At("real").c_str(), 0755);
+  Put("real/save", "old");
+  ASSERT_EQ(symlink(At("real/save").c_str(), At("link").c_str()), 0);
+  ASSERT_TRUE(platform::WriteWholeFile(At("LINK"), "new", 3));
+  EXPECT_EQ(Get("real/save"), "new");
+  platform::SFileInfo info;
+  ASSERT_TRUE(platform::GetFileInfo(At("link"), info));
+  EXPECT_TRUE(info.isSymlink);
+  EXPECT_EQ(Names("real"), std::vector<std::string>{"save"});
+  // A dangling link is not silently turned into a file.
+  ASSERT_EQ(symlink(At("nowhere").c_str(), At("dangling").c_str()), 0);
+  EXPECT_FALSE(platform::WriteWholeFile(At("dangling"), "x", 1));
 }
 
 TEST_F(FilesLayer, ListingMarksFoldersAndHiddenNames) {

@@ -1,0 +1,42 @@
+// Child process for the interrupted-write test: writes a file through
+// filesystem::CFile in many chunks.
+//
+//   tazre_helper_atomicwrite <path> <chunks> <chunk size> stall|complete
+//
+// "stall" prints "half" on standard output after half of the chunks and then
+// waits to be killed; "complete" writes every chunk and closes the file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+
+int main(int argc, char** argv) {
+  if (argc != 5)
+    return 2;
+  const std::string path = argv[1];
+  const long chunks = std::strtol(argv[2], nullptr, 10);
+  const long chunkSize = std::strtol(argv[3], nullptr, 10);
+  const bool stall = std::string(argv[4]) == "stall";
+  if (chunks <= 0 || chunkSize <= 0)
+    return 2;
+
+  filesystem::CFile file;
+  if (!file.OpenWrite(path))
+    return 3;
+  std::vector<char> chunk(static_cast<size_t>(chunkSize), 'N');
+  for (long i = 0; i < chunks; ++i) {
+    if (!file.Write(chunk.data(), static_cast<uint32_t>(chunk.size())))
+      return 4;
+    if (stall && i + 1 == chunks / 2) {
+      std::printf("half\n");
+      std::fflush(stdout);
+      for (;;)
+        pause();
+    }
+  }
+  return file.Close() ? 0 : 5;
+}
