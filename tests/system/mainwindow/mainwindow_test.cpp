@@ -334,6 +334,20 @@ TEST_F(MainWindowTest, ShutdownClosesWithoutAskingAnyone) {
   EXPECT_TRUE(m_link.posts.empty());
 }
 
+TEST_F(MainWindowTest, HeadlessWindowClosesItselfWhenTheProgramEnds) {
+  Create();
+  common::CInterfacePtr<IGraphEngine> engine(Service<IGraphEngine>(), common::AdoptRef);
+  m_window->ReleaseView();  // what the main system's shutdown does first
+  int pumps = 0;
+  while (m_window->PumpMessages() && pumps < 10)
+    ++pumps;
+  EXPECT_EQ(pumps, 0);
+  EXPECT_TRUE(m_dialogs.Shown().empty());
+  SWindowSettings written;
+  EXPECT_TRUE(ReadSettingsFile(written));
+  EXPECT_EQ(m_engine->calls.back(), "DetachAllPlugins");
+}
+
 TEST_F(MainWindowTest, RestartRequestStopsThePump) {
   Create();
   m_system.restartRequested = true;
