@@ -204,6 +204,8 @@ public:
   bool IsAlive() const { return m_alive; }
   void ClearAliveAndClose();
   CMainView& View() { return m_view; }
+  // The program's instance handle given at construction.
+  uintptr_t GetInstance() const { return m_instance; }
   platform::IWindow* PlatformWindow() { return m_window.get(); }
   const win32only::CMenu& Menu() const { return m_menu; }
   const SWindowSettings& Settings() const { return m_settings; }
