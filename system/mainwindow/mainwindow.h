@@ -5,6 +5,8 @@
 // reach through the main system.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -284,5 +286,10 @@ private:
 
 // A new main window with one reference.
 IMainWindow* NewMainWindow(uintptr_t instance);
+
+// The window the main system makes: NewMainWindow, unless a test installed a
+// factory of its own (an empty function restores NewMainWindow).
+IMainWindow* CreateMainWindow(uintptr_t instance);
+void SetMainWindowFactory(std::function<IMainWindow*(uintptr_t)> factory);
 
 }  // namespace mainwindow
