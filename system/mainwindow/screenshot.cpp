@@ -7,6 +7,7 @@
 
 #include "base/debugoutput.h"
 #include "base/file.h"
+#include "base/fileimage.h"
 #include "base/format/format.h"
 #include "base/globals/globals.h"
 #include "base/path.h"
@@ -20,36 +21,17 @@ namespace {
 
 constexpr int kJpegQuality = 90;
 
-// Little-endian record helpers for the two settings files: a four-byte tag
-// ("SSF" or "SST" and a zero byte), a four-byte version, then the fields.
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+// Both settings files begin with a four-byte tag ("SSF" or "SST" and a zero
+// byte) and the version 0.
+void WriteHeader(fileimage::CFileImageMaker& maker, const char* tag) {
+  maker.WriteCString(tag);
+  maker.WriteInt32(0);
 }
 
-bool GetU32(const std::vector<uint8_t>& in, size_t& at, uint32_t& value) {
-  if (in.size() < 4 || at > in.size() - 4)
-    return false;
-  value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= static_cast<uint32_t>(in[at + i]) << (8 * i);
-  at += 4;
-  return true;
-}
-
-std::vector<uint8_t> Header(const char tag[3]) {
-  std::vector<uint8_t> out{static_cast<uint8_t>(tag[0]), static_cast<uint8_t>(tag[1]), static_cast<uint8_t>(tag[2]), 0};
-  PutU32(out, 0);
-  return out;
-}
-
-bool CheckHeader(const std::vector<uint8_t>& in, const char tag[3], size_t& at) {
-  if (in.size() < 8 || in[0] != static_cast<uint8_t>(tag[0]) || in[1] != static_cast<uint8_t>(tag[1]) ||
-      in[2] != static_cast<uint8_t>(tag[2]) || in[3] != 0)
-    return false;
-  at = 4;
-  uint32_t version = 0;
-  return GetU32(in, at, version) && version == 0;
+bool ReadHeader(fileimage::CFileImageAnalyser& reader, const char* tag) {
+  std::string read;
+  int32_t version = -1;
+  return reader.ReadFixedString(read, 4) && read == tag && reader.ReadInt32(version) && version == 0;
 }
 
 // <save folder>\<name>; false while no save folder is set.
@@ -142,22 +124,19 @@ const std::string& CScreenshotFolderPath::FileName() {
 }
 
 std::vector<uint8_t> CScreenshotFolderPath::Encode(const std::string& folder) {
-  std::vector<uint8_t> out = Header("SSF");
+  fileimage::CFileImageMaker maker;
+  WriteHeader(maker, "SSF");
   // The folder is stored up to its first zero byte, as a C text.
-  const size_t length = std::strlen(folder.c_str());
-  out.insert(out.end(), folder.begin(), folder.begin() + static_cast<std::ptrdiff_t>(length));
-  out.push_back(0);
-  return out;
+  maker.WriteCString(std::string_view(folder.c_str()));
+  return maker.GetBytes();
 }
 
 bool CScreenshotFolderPath::Decode(const std::vector<uint8_t>& bytes, std::string& folder) {
-  size_t at = 0;
-  if (!CheckHeader(bytes, "SSF", at))
+  fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+  std::string read;
+  if (!ReadHeader(reader, "SSF") || !reader.ReadCString(read))
     return false;
-  const auto end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), 0);
-  if (end == bytes.end())
-    return false;  // the text's zero byte is missing: a short record
-  folder.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), end);
+  folder = read;
   return true;
 }
 
@@ -172,17 +151,18 @@ bool CScreenshotFolderPath::Save() const { return WriteSettingsFile(FileName(), 
 // "ScreenshotSaveType.sav"
 
 std::vector<uint8_t> EncodeScreenshotSaveType(int type) {
-  std::vector<uint8_t> out = Header("SST");
-  PutU32(out, static_cast<uint32_t>(type));
-  return out;
+  fileimage::CFileImageMaker maker;
+  WriteHeader(maker, "SST");
+  maker.WriteInt32(type);
+  return maker.GetBytes();
 }
 
 bool DecodeScreenshotSaveType(const std::vector<uint8_t>& bytes, int& type) {
-  size_t at = 0;
-  uint32_t value = 0;
-  if (!CheckHeader(bytes, "SST", at) || !GetU32(bytes, at, value))
+  fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+  int32_t value = 0;
+  if (!ReadHeader(reader, "SST") || !reader.ReadInt32(value))
     return false;
-  type = static_cast<int>(value);
+  type = value;
   return true;
 }
 
