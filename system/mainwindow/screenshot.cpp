@@ -14,6 +14,8 @@
 #include "base/sjis.h"
 #include "platform/files.h"
 #include "platform/imagewriter.h"
+#include "base/usernotice/usernotice.h"
+#include "system/win32only/filedialogs.h"
 
 namespace mainwindow {
 
@@ -192,5 +194,70 @@ std::string ProposeScreenshotName(const std::string& folder, const std::string& 
 }
 
 std::string ScreenshotFolderOf(const std::string& path) { return common::GetParentDirectory(path); }
+
+// ---------------------------------------------------------------------------
+// Menu commands
+
+bool RunScreenshotCommand(IFrameSource& source, const SScreenshotCommand& command) {
+  const std::string defaultFolder = common::AddTrailingBackslash(command.saveRoot) + "Screenshot\\";
+  CScreenshotFolderPath remembered;
+  remembered.Load();
+  const std::string folder = ChooseScreenshotFolder(remembered.GetFolder(), command.saveRoot);
+  // The dialog opens in the default folder only when it exists.
+  if (folder == defaultFolder)
+    filesystem::CreateDirectoryRecursive(common::RemoveTrailingBackslash(folder));
+
+  int type = kImageBMP;
+  if (!LoadScreenshotSaveType(type))
+    type = kImageBMP;
+  if (type != kImageBMP && type != kImageJPEG)
+    return false;
+  const std::string extension = type == kImageJPEG ? "jpg" : "bmp";
+
+  win32only::CSaveFileNameDlg dialog;
+  win32only::SFileDialogBlock& block = dialog.Block();
+  win32only::AddFileDialogFilter(block, SJIS("ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ (*.bmp)"), "*.bmp");
+  win32only::AddFileDialogFilter(block, SJIS("jpegﾌｧｲﾙ (*.jpg)"), "*.jpg");
+  block.filterIndex = type == kImageJPEG ? 2 : 1;
+  block.defaultExtension = extension;
+  block.initialFolder = common::RemoveTrailingBackslash(folder);
+  const std::string proposed = ProposeScreenshotName(folder, command.gameName, command.year, command.month,
+                                                     command.day, command.hour, command.minute, command.second,
+                                                     extension);
+  if (proposed.size() < block.fileSize)
+    block.file = proposed;
+  if (!dialog.Run())
+    return false;
+
+  const int format = block.filterIndex == 2 ? kImageJPEG : kImageBMP;
+  if (!SaveImage(source, block.file, format, 0, 0, command.renderWidth, command.renderHeight)) {
+    usernotice::ShowMessage(SJIS("スクリーンショットの保存に失敗しました"));
+    return false;
+  }
+  usernotice::ShowMessage(common::FormatString(SJIS("スクリーンショットを保存しました\n【 %s 】"), block.file.c_str()));
+  SaveScreenshotSaveType(format);
+  remembered.SetFolder(ScreenshotFolderOf(block.file));
+  remembered.Save();
+  return true;
+}
+
+std::string ProposeSnapshotName(int year, int month, int day, int hour, int minute) {
+  return common::FormatString(SJIS("Snapshot_%04d年%02d月%02d日%02d時%02d分.asd"), year, month, day, hour, minute);
+}
+
+bool ChooseSnapshotFile(bool save, const std::string& saveFolder, const std::string& proposedName, std::string& name) {
+  win32only::CSaveFileDlg saveDialog;
+  win32only::COpenFileDlg openDialog;
+  win32only::COpenFileDlg& dialog = save ? saveDialog : openDialog;
+  win32only::SFileDialogBlock& block = dialog.Block();
+  win32only::AddFileDialogFilter(block, SJIS("セーブファイル (*.asd)"), "*.asd");
+  block.initialFolder = common::AddTrailingBackslash(saveFolder) + "Snapshot";
+  if (save && proposedName.size() < block.fileSize)
+    block.file = proposedName;
+  if (!dialog.Run())
+    return false;
+  name = common::GetFileName(block.file);
+  return true;
+}
 
 }  // namespace mainwindow

@@ -93,4 +93,30 @@ std::string ProposeScreenshotName(const std::string& folder, const std::string& 
 // command remembers after a successful save).
 std::string ScreenshotFolderOf(const std::string& path);
 
+// ---------------------------------------------------------------------------
+// Menu commands
+
+struct SScreenshotCommand {
+  std::string saveRoot;  // "Screenshot\" under it is the default folder
+  std::string gameName;  // the start of the proposed name
+  int renderWidth = 0;
+  int renderHeight = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // local time
+};
+
+// The save-image command: proposes a name in the remembered folder and
+// format, runs the save dialog, saves the whole picture in the chosen format
+// and tells the user the outcome; after a save the format and the folder are
+// remembered.  True when a file was saved; false when the user cancelled,
+// the remembered type is unknown (nothing happens) or the save failed.
+bool RunScreenshotCommand(IFrameSource& source, const SScreenshotCommand& command);
+
+// "Snapshot_YYYY年MM月DD日hh時mm分.asd" (Shift-JIS).
+std::string ProposeSnapshotName(int year, int month, int day, int hour, int minute);
+
+// The snapshot commands of debug mode: the save dialog (with the proposed
+// name) or the open dialog on "<save folder>\Snapshot", filter "*.asd".
+// True with the chosen file's name without its folder; false when cancelled.
+bool ChooseSnapshotFile(bool save, const std::string& saveFolder, const std::string& proposedName, std::string& name);
+
 }  // namespace mainwindow
