@@ -40,7 +40,9 @@ public:
 };
 
 // The SDL display for an SDL window (IWindow::GetNativeWindow()).  With no
-// window, or when SDL's video cannot start, every query fails.
+// window the queries still answer but SetMode fails; when SDL's video cannot
+// start, everything fails.  Destroying the display restores a switched mode,
+// so it must go before its window does.
 std::unique_ptr<IDisplay> CreateDisplay(void* nativeWindow);
 
 class CNullDisplay final : public IDisplay {
