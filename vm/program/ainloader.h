@@ -1,0 +1,51 @@
+// Loader of compiled program files ("AI2"): header, one zlib body, fourteen
+// tagged chunks.  Fills a program image, verifies that every number the code
+// and the tables can name exists, binds the native libraries and builds the
+// function signatures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qeb43vm {
+
+class CAinFile;
+class INoticeSink;
+class IPluginExports;
+
+class CAinLoader {
+public:
+  // The required version of the body's "VERS" chunk.
+  static constexpr int32_t kVersion = 14;
+
+  // `exports` may be null (no plug-in modules).
+  CAinLoader(CAinFile& image, INoticeSink& notices, IPluginExports* exports = nullptr);
+
+  // Reads the named file and loads it.  True on success; on failure the
+  // loader's own message (if the failure has one) went to the sink and the
+  // image may be partly filled.
+  bool Load(const std::string& fileName);
+  // The same from the file's bytes; `fileName` only names it in messages.
+  bool LoadFromBytes(const uint8_t* data, size_t size, const std::string& fileName);
+
+private:
+  bool LoadBody(const uint8_t* body, size_t size);
+  bool BuildStringCases();
+  void BuildSignatures();
+
+  CAinFile& m_image;
+  INoticeSink& m_notices;
+  IPluginExports* m_exports;
+  std::string m_fileName;
+};
+
+// What the machine does at start: load the program and, when that fails,
+// show "AINファイル【 name 】の解析に失敗しました" (after the loader's own
+// message, if any).  The machine shows nothing more itself.
+bool LoadProgram(CAinFile& image, const std::string& fileName, INoticeSink& notices,
+                 IPluginExports* exports = nullptr);
+bool LoadProgramFromBytes(CAinFile& image, const uint8_t* data, size_t size, const std::string& fileName,
+                          INoticeSink& notices, IPluginExports* exports = nullptr);
+
+}  // namespace qeb43vm
