@@ -452,10 +452,18 @@ bool ReadDebugFile(const void* data, size_t size, SDebugData& out) {
   if (static_cast<uint64_t>(bodySize) > static_cast<uint64_t>(compressedSize) * kMaxInflateRatio + kInflateSlack)
     return false;
 
+  // The stream must give exactly the body size: a shorter one would leave
+  // a zero-filled tail that was never in the file.  It fits U bytes and
+  // does not fit U - 1.
   std::vector<uint8_t> body(static_cast<size_t>(bodySize));
   auto decompressor = nutria::CreateZlibDecompressor();
   if (decompressor.IsNull() || !decompressor->Decompress(body.data(), bodySize, header.Here(), compressedSize))
     return false;
+  if (bodySize > 1) {
+    std::vector<uint8_t> shorter(static_cast<size_t>(bodySize - 1));
+    if (decompressor->Decompress(shorter.data(), bodySize - 1, header.Here(), compressedSize))
+      return false;
+  }
 
   CCursor cursor(body.data(), body.size());
   return CDebugFileReader(cursor, version, out).ReadBody();

@@ -14,7 +14,8 @@
 //
 // The file is outside input.  Every count and length is checked against the
 // bytes that remain before anything is sized from it, the body size against
-// what the compressed bytes can hold, and type records nest at most
+// what the compressed bytes can hold (and the stream must fill it exactly),
+// and type records nest at most
 // kMaxTypeDepth levels, so a damaged file fails cleanly and never makes the
 // reader allocate or recurse without bound.
 #pragma once

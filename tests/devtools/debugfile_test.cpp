@@ -294,6 +294,8 @@ TEST(DebugFile, MalformedHeadersFail) {
       {"body size 0", debugawriter::WrapCompressed(7, compressed, compressedSize, 0)},
       {"negative body size", debugawriter::WrapCompressed(7, compressed, compressedSize, -1)},
       {"compressed size past the end", debugawriter::WrapCompressed(7, compressed, compressedSize + 1, bodySize)},
+      // A stream shorter than the body size claims bytes that are not there.
+      {"body larger than the stream", debugawriter::WrapCompressed(7, compressed, compressedSize, bodySize + 1)},
       // Claims 2 GiB from a few bytes: refused before anything is sized.
       {"body beyond any inflation", debugawriter::WrapCompressed(7, compressed, compressedSize, 0x7FFFFFFF)},
       {"damaged stream", [&] {
