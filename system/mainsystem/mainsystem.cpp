@@ -11,6 +11,7 @@
 #include "base/usernotice/usernotice.h"
 #include "system/mainsystem/cmdline.h"
 #include "system/mainsystem/pathtext.h"
+#include "system/mainwindow/mainwindow.h"
 
 namespace mainsystem {
 

@@ -260,35 +260,6 @@ bool CDebugFile::LoadFile(const std::string& fileName) {
 
 }  // namespace debugfile
 
-// ---- main window ------------------------------------------------------------------
-namespace mainwindow {
-namespace {
-
-class CStandInMainWindow final : public common::SuicideRefCounter<IMainWindow> {
-public:
-  bool Create(IMainSystem*) override { return Note("window", "create"); }
-  bool ConnectMouseCursor() override { return Note("window", "connect mouse cursor"); }
-  void AddDebugMenuItems() override { Note("window", "add debug menu"); }
-  void LoadDebugPlugins(bool, bool) override { Note("window", "load debug plug-ins"); }
-  bool SetTitle(const char* title) override { return Note("window", std::string("title ") + title); }
-  void ReleaseView() override { Note("window", "release view"); }
-  void ReleaseDeviceObjects() override { Note("window", "release device objects"); }
-  void CloseDebugPlugins() override { Note("window", "close debug plug-ins"); }
-  int GetExitCode() override { return 0; }
-  void PrepareRestart() override { Note("window", "prepare restart"); }
-  bool PumpMessages() override { return false; }
-  bool GetSavedFullScreen() override { return false; }
-  void EnterFullScreen() override {}
-  void* QueryService(const SInterfaceId*) override { return nullptr; }
-  void DeleteWindowSettingFile() override {}
-};
-
-}  // namespace
-
-IMainWindow* CreateMainWindow(uintptr_t) { return new CStandInMainWindow; }
-
-}  // namespace mainwindow
-
 // ---- virtual machine -------------------------------------------------------------
 namespace qeb43vm {
 namespace {

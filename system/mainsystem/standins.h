@@ -154,13 +154,6 @@ private:
 
 }  // namespace debugfile
 
-// ---- main window ------------------------------------------------------------
-namespace mainwindow {
-// A window that creates nothing: Create succeeds, PumpMessages answers false
-// at once (nobody can close it), the exit code is 0.  One reference.
-IMainWindow* CreateMainWindow(uintptr_t instance);
-}  // namespace mainwindow
-
 // ---- virtual machine ---------------------------------------------------------
 namespace qeb43vm {
 // Replaces the process's machine singleton with a new machine; true when one

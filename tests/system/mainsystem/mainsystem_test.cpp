@@ -13,6 +13,7 @@
 #include "system/mainsystem/standins.h"
 #include "system/win32only/singleinstance.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/recordingmainwindow.h"
 #include "tests/system/mainsystem/notices.h"
 
 namespace {
@@ -64,6 +65,8 @@ private:
 
 class MainSystemTest : public ::testing::Test {
 protected:
+  // The run's window calls are part of the recorded order.
+  testsupport::CScopedRecordingMainWindow m_window;
   void SetUp() override {
     globals::GameFolder() = m_game.EnginePath();
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
