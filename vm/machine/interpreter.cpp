@@ -185,6 +185,28 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     TOP = (expr);                \
     VM_NEXT;                     \
   }
+// A comparison followed by JumpIfZero or JumpIfNotZero branches at once
+// when no hook can observe the instruction in between.
+#define INT_COMPARE(name, expr)                                            \
+  VM_CASE(name) {                                                          \
+    NEED(2, #name);                                                        \
+    const int32_t b = S[--top];                                            \
+    const int32_t a = TOP;                                                 \
+    const int32_t r = (expr) ? 1 : 0;                                      \
+    if (!m_hooks) {                                                        \
+      const int next = ReadOpcode(ip);                                     \
+      if (next == EOpcode::JumpIfZero || next == EOpcode::JumpIfNotZero) { \
+        --top;                                                             \
+        if ((r == 0) == (next == EOpcode::JumpIfZero))                     \
+          ip = code + ReadWord(ip + 2);                                    \
+        else                                                               \
+          ip += 6;                                                         \
+        VM_NEXT;                                                           \
+      }                                                                    \
+    }                                                                      \
+    TOP = r;                                                               \
+    VM_NEXT;                                                               \
+  }
 #define FLOAT_BINARY(name, expr)           \
   VM_CASE(name) {                          \
     NEED(2, #name);                        \
@@ -310,12 +332,12 @@ vm_fetch:
     INT_BINARY(IntBitXor, a ^ b)
     INT_BINARY(IntLeftShift, ShiftLeft(a, b))
     INT_BINARY(IntRightShift, ShiftRight(a, b))
-    INT_BINARY(IntLess, a < b ? 1 : 0)
-    INT_BINARY(IntGreater, a > b ? 1 : 0)
-    INT_BINARY(IntLessEqual, a <= b ? 1 : 0)
-    INT_BINARY(IntGreaterEqual, a >= b ? 1 : 0)
-    INT_BINARY(IntNotEqual, a != b ? 1 : 0)
-    INT_BINARY(IntEqual, a == b ? 1 : 0)
+    INT_COMPARE(IntLess, a < b)
+    INT_COMPARE(IntGreater, a > b)
+    INT_COMPARE(IntLessEqual, a <= b)
+    INT_COMPARE(IntGreaterEqual, a >= b)
+    INT_COMPARE(IntNotEqual, a != b)
+    INT_COMPARE(IntEqual, a == b)
     VM_CASE(IntPlusAssign)
     VM_CASE(IntMinusAssign)
     VM_CASE(IntMultipliesAssign)
@@ -760,6 +782,7 @@ vm_exit:
 #undef CALL_OUT
 #undef TOP
 #undef INT_BINARY
+#undef INT_COMPARE
 #undef FLOAT_BINARY
 }
 
