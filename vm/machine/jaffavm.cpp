@@ -745,14 +745,16 @@ SRunResult CJaffaVM::RunSubroutine(const SFunction* f, int32_t object, const std
   m_returnStack.Push(GetCodeOffset());
   m_ip = m_code + f->codeOffset;
 
-  const bool wasRunning = m_running != 0;
+  // The nested run ends when its own Return (or an error report) clears the
+  // running flag; execution then goes on behind the native call.
   m_running = 1;
   Execute(kExecNested, -1);
-  m_running = wasRunning ? 1 : m_running;
   m_running = 1;
 
-  if (object != -1 && !m_structStack.Empty() && m_structStack.Top() == object && m_frameStack.Top() != kFrameMethod) {
-    if (m_pages->PageDec(object)) {
+  // The nested run's Return closes a native frame, which leaves the object
+  // pushed above on the struct-page stack: it is given back here.
+  if (object != -1 && !m_structStack.Empty()) {
+    if (m_pages->PageDec(m_structStack.Top())) {
       int32_t dropped = -1;
       m_structStack.Pop(dropped);
       RefreshStructPage();
