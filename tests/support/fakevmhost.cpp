@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "base/file.h"
 #include "base/globals/globals.h"
 #include "base/istring.h"
 #include "tests/support/ainassembler.h"
@@ -48,9 +49,15 @@ CFakeVMHost::CFakeVMHost() {
   std::filesystem::create_directories(m_folder);
   m_folderText = m_folder.string();
   m_codeName = (m_folder / "code.ain").string();
+  // The engine finds game files through the process's game folder.
+  m_savedGameFolder = globals::GameFolder();
+  std::string engineFolder;
+  if (filesystem::FromNativePath(m_folderText, engineFolder))
+    globals::GameFolder() = engineFolder;
 }
 
 CFakeVMHost::~CFakeVMHost() {
+  globals::GameFolder() = m_savedGameFolder;
   std::error_code ignored;
   std::filesystem::remove_all(m_folder, ignored);
 }

@@ -27,7 +27,8 @@ class CFakeVMHost final : public IMainSystem,
                           public IDebugFile,
                           public IGameVersion {
 public:
-  // Makes a private game folder under the test temporary folder.
+  // Makes a private game folder under the test temporary folder and makes it
+  // the process's game folder while the host lives.
   CFakeVMHost();
   ~CFakeVMHost() override;
 
@@ -99,6 +100,7 @@ private:
   std::filesystem::path m_folder;
   std::string m_folderText;
   std::string m_codeName;
+  std::string m_savedGameFolder;
 };
 
 // The three functions every program must declare, as assembler source.

@@ -3,8 +3,8 @@
 #include "vm/machine/jaffavm.h"
 
 #include <cstring>
-#include <filesystem>
 
+#include "base/file.h"
 #include "base/format/format.h"
 #include "base/globals/globals.h"
 #include "base/sjis.h"
@@ -140,15 +140,9 @@ bool CJaffaVM::Initialize(IMainSystem* mainSystem, IInitMainSystem* initMainSyst
   if (!StartProgram())
     return false;
 
-  // "Break.Inf" in the game folder starts the machine paused.
-  std::string folder = m_path->GetGameFolder() ? m_path->GetGameFolder() : "";
-  std::string utf8;
-  common::SJISToUTF8(utf8, folder);
-  for (char& c : utf8)
-    if (c == '\\') c = '/';
-  std::error_code error;
-  const std::filesystem::path breakFile = std::filesystem::path(utf8.empty() ? "." : utf8) / "Break.Inf";
-  if (std::filesystem::is_regular_file(breakFile, error)) {
+  // "Break.Inf" in the game folder (a file, not a folder; its contents are
+  // not read) starts the machine paused.
+  if (filesystem::FileExistsInCurrentDirectory("Break.Inf")) {
     SetGo(false);
     if (IsDebugMode() && m_state == kStateFast)
       m_state = kStateSlow;

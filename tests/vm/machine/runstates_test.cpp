@@ -55,7 +55,8 @@ TEST(RunStates, BreakFileStartsPaused) {
     fakevmhost::CFakeVMHost host;
     host.debugMode = debug;
     host.quitAtPoll = 5;
-    std::ofstream(host.GameFolder() / "Break.Inf") << "ignored";
+    // Game data names files in any letter case.
+    std::ofstream(host.GameFolder() / (debug ? "break.inf" : "Break.Inf")) << "ignored";
     auto vm = Build(host, "global int n\n", kCounterLoop);
     ASSERT_TRUE(vm);
     EXPECT_FALSE(vm->GetGo());
