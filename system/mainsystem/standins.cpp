@@ -240,26 +240,6 @@ bool DeleteSaveFile(const std::string& fileName) {
 
 }  // namespace savedata
 
-// ---- debug information ----------------------------------------------------------
-namespace debugfile {
-
-bool CDebugFile::LoadFile(const std::string& fileName) {
-  m_loaded = false;
-  std::string path = globals::GameFolder();
-  if (path.empty() || path.back() != '\\')
-    path += '\\';
-  path += fileName;
-  if (!mainsystem::IsFile(path))
-    return true;
-  std::string data;
-  if (!mainsystem::ReadWholeFile(path, data) || data.empty())
-    return false;
-  m_loaded = true;
-  return true;
-}
-
-}  // namespace debugfile
-
 // ---- virtual machine -------------------------------------------------------------
 namespace qeb43vm {
 namespace {

@@ -136,24 +136,6 @@ bool SaveFileExists(const std::string& fileName);
 bool DeleteSaveFile(const std::string& fileName);
 }  // namespace savedata
 
-// ---- debug information ----------------------------------------------------
-namespace debugfile {
-
-class CDebugFile : public IDebugFile, public IDebugMode {
-public:
-  virtual ~CDebugFile() = default;
-  // True when the file is missing (not loaded) or was read (loaded); false
-  // when it exists but cannot be read or is empty.
-  bool LoadFile(const std::string& fileName);
-  bool IsLoaded() override { return m_loaded; }
-  bool IsDebugMode() override { return m_loaded; }
-
-private:
-  bool m_loaded = false;
-};
-
-}  // namespace debugfile
-
 // ---- virtual machine ---------------------------------------------------------
 namespace qeb43vm {
 // Replaces the process's machine singleton with a new machine; true when one
