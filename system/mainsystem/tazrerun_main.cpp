@@ -1,9 +1,13 @@
 // tazrerun: runs one game from the folder that holds its "TazreStart.ini".
-#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "system/mainsystem/boot.h"
+#include "system/mainsystem/cmdline.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::printf("tazrerun: game runtime (the main system is not built yet; nothing to run)\n");
-  return 0;
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i)
+    arguments.emplace_back(argv[i]);
+  return mainsystem::Boot(0, mainsystem::JoinArguments(arguments), 1);
 }

@@ -1,0 +1,159 @@
+// Debug output: the process log listeners, standard output in console mode,
+// and the development-environment and log-sink hooks.
+#include "base/debugoutput.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+#include "base/globals/globals.h"
+#include "base/sjis.h"
+
+namespace {
+
+struct SListeners {
+  std::mutex lock;
+  std::vector<std::pair<int, DebugOutputListener>> list;
+  int nextId = 1;
+};
+
+SListeners& Listeners() {
+  static SListeners* listeners = new SListeners;  // outlives every static user
+  return *listeners;
+}
+
+std::mutex& StdoutLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+std::atomic<DebugPrintToIDEHook> g_ideHook{nullptr};
+std::atomic<DebugOutputLogSink> g_logSink{nullptr};
+
+// Set while this thread runs the listeners: a nested DebugPrint skips them.
+thread_local bool t_inListener = false;
+
+void NotifyListeners(const std::string& text) {
+  if (t_inListener) {
+    return;
+  }
+  SListeners& listeners = Listeners();
+  std::lock_guard<std::mutex> guard(listeners.lock);
+  t_inListener = true;
+  for (const auto& entry : listeners.list) {
+    entry.second(text);
+  }
+  t_inListener = false;
+}
+
+void WriteStdout(const std::string& text) {
+  std::string utf8;
+  common::SJISToUTF8(utf8, text);  // unconvertible units become "*"
+  utf8 += '\n';
+  std::lock_guard<std::mutex> guard(StdoutLock());
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void DebugPrint(const std::string& text) {
+  // Every destination sees the text up to its first NUL.
+  const std::string cut(text.c_str());
+  NotifyListeners(cut);
+  if (globals::DebugToStdout().load()) {
+    WriteStdout(cut);
+  }
+  DebugPrintToIDE(cut);
+  if (DebugOutputLogSink sink = g_logSink.load()) {
+    sink(cut.c_str());
+  }
+}
+
+void DebugPrintLine(const std::string& text) {
+  DebugPrint(text + "\n");
+}
+
+void DebugPrintToIDE(const std::string& text) {
+  if (DebugPrintToIDEHook hook = g_ideHook.load()) {
+    hook(text);
+  }
+}
+
+int AddDebugOutputListener(DebugOutputListener listener) {
+  SListeners& listeners = Listeners();
+  std::lock_guard<std::mutex> guard(listeners.lock);
+  const int id = listeners.nextId++;
+  listeners.list.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void RemoveDebugOutputListener(int id) {
+  SListeners& listeners = Listeners();
+  std::lock_guard<std::mutex> guard(listeners.lock);
+  for (auto it = listeners.list.begin(); it != listeners.list.end(); ++it) {
+    if (it->first == id) {
+      listeners.list.erase(it);
+      return;
+    }
+  }
+}
+
+DebugPrintToIDEHook SetDebugPrintToIDEHook(DebugPrintToIDEHook hook) {
+  return g_ideHook.exchange(hook);
+}
+
+DebugOutputLogSink SetDebugOutputLogSink(DebugOutputLogSink sink) {
+  return g_logSink.exchange(sink);
+}
+
+// ---------------------------------------------------------------------------
+// CDebugOutputCapture
+
+struct CDebugOutputCapture::SState {
+  mutable std::mutex lock;
+  std::vector<std::string> texts;
+};
+
+CDebugOutputCapture::CDebugOutputCapture() : m_state(new SState), m_id(0) {
+  SState* state = m_state;
+  m_id = AddDebugOutputListener([state](const std::string& text) {
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->texts.push_back(text);
+  });
+}
+
+CDebugOutputCapture::~CDebugOutputCapture() {
+  RemoveDebugOutputListener(m_id);
+  delete m_state;
+}
+
+std::vector<std::string> CDebugOutputCapture::Texts() const {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  return m_state->texts;
+}
+
+std::vector<std::string> CDebugOutputCapture::Lines() const {
+  std::string all;
+  for (const std::string& text : Texts()) {
+    all += text;
+  }
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < all.size()) {
+    const size_t end = all.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(all.substr(start));
+      break;
+    }
+    lines.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void CDebugOutputCapture::Clear() {
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  m_state->texts.clear();
+}

@@ -1,0 +1,12 @@
+// Process locations the start-up changes (the known folders themselves are
+// in platform/files.h).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Makes the UTF-8 folder the process's current folder.
+bool SetCurrentFolder(const std::string& folder);
+
+}  // namespace platform

@@ -1,0 +1,275 @@
+#include "system/mainsystem/mainsystem.h"
+
+#include <cstdio>
+
+#include "base/debugoutput.h"
+#include "base/file.h"
+#include "base/globals/globals.h"
+#include "base/path.h"
+#include "base/sjis.h"
+#include "base/thread.h"
+#include "base/usernotice/usernotice.h"
+#include "system/mainsystem/cmdline.h"
+#include "system/mainsystem/pathtext.h"
+
+namespace mainsystem {
+
+CMainSystem::~CMainSystem() {
+  m_systemVariables.Clear();
+  m_finalizers.Clear();
+  m_machine.Release();
+  globals::Machine().Release();
+  qeb43vm::ReleaseMachine();
+  m_supplier.Release();
+  m_componentManager.DestroyAll();
+  m_loadDLL.Unload();
+  m_paths.Clear();
+  m_mainWindow.Release();
+}
+
+// ---- services -------------------------------------------------------------------
+void* CMainSystem::QueryInterface(const SInterfaceId* id) {
+  if (!id)
+    return nullptr;
+  if (m_mainWindow.IsNotNull()) {
+    if (void* answer = m_mainWindow->QueryService(id))
+      return answer;
+  }
+  using common::InterfaceIdOf;
+  if (*id == kMainWindowId)
+    return m_mainWindow.Get();
+  if (*id == InterfaceIdOf<ITimer>())
+    return static_cast<ITimer*>(&m_timer);
+  if (*id == InterfaceIdOf<IQeb40Ini>() || *id == InterfaceIdOf<IQeb40Ini2>())
+    return static_cast<IQeb40Ini2*>(&m_iniFile);
+  if (*id == InterfaceIdOf<ISetCallback>())
+    return static_cast<ISetCallback*>(&m_finalizers);
+  if (*id == InterfaceIdOf<IGameVersion>())
+    return static_cast<IGameVersion*>(&m_gameVersion);
+  if (*id == InterfaceIdOf<IQeb4xPath>())
+    return static_cast<IQeb4xPath*>(&m_paths);
+  if (*id == kVMId)
+    return m_machine.Get();
+  if (*id == InterfaceIdOf<IIDEWnd>())
+    return static_cast<IIDEWnd*>(&m_ideWnd);
+  if (*id == InterfaceIdOf<IDebugMode>())
+    return static_cast<IDebugMode*>(&m_debugFile);
+  // The main EX data has no reader object until its subsystem lands.
+  if (*id == kMainEXReaderListId)
+    return nullptr;
+  if (*id == InterfaceIdOf<IDebugFile>())
+    return static_cast<IDebugFile*>(&m_debugFile);
+  if (*id == InterfaceIdOf<ISystemVariable>())
+    return static_cast<ISystemVariable*>(&m_systemVariables);
+  return nullptr;
+}
+
+void CMainSystem::RequestRestart() {
+  if (IsRestartRequested())
+    return;
+  m_restartRequested = true;
+  SetSecondFlag(true);
+}
+
+// ---- command line ------------------------------------------------------------------
+void CMainSystem::ApplyCommandLine(const std::string& commandLine) {
+  CCmdLineCutter cutter;
+  // A malformed line is ignored as a whole.
+  if (!cutter.Cut(commandLine))
+    return;
+  for (const auto& [key, value] : cutter.Entries()) {
+    if (key == "D") {
+      m_pluginFolder = value;
+    } else if (key == "H") {
+      unsigned long long handle = 0;
+      if (std::sscanf(value.c_str(), "%llx", &handle) == 1)
+        m_ideWnd.SetWindow(static_cast<uintptr_t>(handle));
+      else
+        usernotice::Error(SJIS("実行引数【 H 】のパラメータが不明です"));
+    } else if (key == "P") {
+      unsigned int processId = 0;
+      if (std::sscanf(value.c_str(), "%u", &processId) == 1 && processId <= 0x7FFFFFFFu)
+        common::WaitForProcessExit(static_cast<int>(processId));
+    } else if (key == "A") {
+      m_openDebugger = true;
+    } else if (key == "C") {
+      globals::ConsoleMode() = true;
+      globals::DebugToStdout() = true;
+    }
+  }
+}
+
+// ---- initialisation ------------------------------------------------------------------
+bool CMainSystem::Init(uintptr_t instance, const std::string& commandLine) {
+  m_instance = instance;
+  ApplyCommandLine(commandLine);
+  if (!m_iniFile.Load("TazreStart.ini"))
+    return false;
+
+  // The debug information is named after the program: its name without the
+  // extension, then ".DebugA".
+  const std::string debugFileName = common::RemoveExtension(m_iniFile.GetCodeName()) + ".DebugA";
+  if (!m_debugFile.LoadFile(debugFileName))
+    return usernotice::Error(ComposeMessage(SJIS("デバッグ情報ファイル【 %s 】の読み込みに失敗しました"), {debugFileName}));
+
+  m_paths.Setup(m_iniFile.GetGameName());
+  if (!SetupFolders())
+    return false;
+  globals::GameTitle() = m_iniFile.GetGameName();
+
+  if (!m_dualBoot.Create(m_iniFile.GetBootName())) {
+    if (m_dualBoot.IsHeldElsewhere())
+      return usernotice::Error(ComposeMessage(SJIS("『%s』は、\n既に起動しています"), {m_iniFile.GetGameName()}));
+    // The lock could not be made at all: nothing tells of another instance,
+    // so the start goes on rather than refusing every start.
+    DebugPrintLine("single-instance lock unavailable; starting without it");
+  }
+
+  common::BeginMinimumTimerPeriod();
+  m_timerPeriodRaised = true;
+
+  m_mainWindow.Attach(mainwindow::CreateMainWindow(instance));
+  if (m_mainWindow.IsNull() || !m_mainWindow->Create(this))
+    return false;
+  if (!InitComponents(true))
+    return false;
+  m_mainWindow->DeleteWindowSettingFile();
+  return true;
+}
+
+bool CMainSystem::SetupFolders() {
+  const std::string saveRoot = m_paths.GetSaveRoot();
+  const std::string saveFolder = WithTrailingBackslash(saveRoot + m_iniFile.GetSaveFolder());
+  globals::SaveFolder() = saveFolder;
+  // A folder that cannot be made is reported by whoever writes into it.
+  if (!filesystem::CreateDirectoryRecursive(common::RemoveTrailingBackslash(saveFolder)))
+    DebugPrintLine("cannot create the save folder " + saveFolder);
+  filesystem::CreateDirectoryRecursive(saveRoot + "Screenshot");
+  if (m_debugFile.IsDebugMode())
+    filesystem::CreateDirectoryRecursive(saveFolder + "Snapshot");
+  return true;
+}
+
+void CMainSystem::DestroyEngineSide() {
+  m_loadDLL.Unload();
+  m_supplier.Release();
+  m_componentManager.DestroyAll();
+}
+
+bool CMainSystem::InitComponents(bool first) {
+  DestroyEngineSide();
+  m_supplier.Attach(new CComponentSupplier);
+  const std::string dllFolderPath = std::string(m_paths.GetGameFolder()) + m_iniFile.GetDLLFolderName();
+  if (!m_componentManager.CreateAll(m_instance, this, m_supplier.Get()) ||
+      !m_loadDLL.Load(m_iniFile.GetLoadDLLList(), m_pluginFolder, dllFolderPath, m_supplier.Get()))
+    return usernotice::Error(SJIS("コンポーネントの初期化に失敗しました"));
+
+  if (!m_mainWindow->ConnectMouseCursor())
+    return false;
+  m_timer.Reset();
+
+  m_machine.Release();
+  globals::Machine().Release();
+  qeb43vm::ReleaseMachine();
+  if (qeb43vm::CreateMachine(m_instance))
+    m_machine.Attach(qeb43vm::GetMachine());
+  if (m_machine.IsNull())
+    return usernotice::Error(SJIS("VMの作成に失敗しました"));
+  globals::Machine() = m_machine;
+  if (!m_machine->Initialize(this, this)) {
+    Shutdown();
+    return false;
+  }
+
+  m_versionText = ComposeVersionText(m_gameVersion.GetVersion());
+  const bool debugMode = m_debugFile.IsDebugMode();
+  if (first && debugMode) {
+    m_mainWindow->SetTitle((m_iniFile.GetGameName() + std::string(" [ ") + m_versionText + " ]").c_str());
+    m_mainWindow->AddDebugMenuItems();
+  }
+  if (debugMode)
+    m_mainWindow->LoadDebugPlugins(first, m_openDebugger);
+  if (first && m_mainWindow->GetSavedFullScreen())
+    m_mainWindow->EnterFullScreen();
+  return true;
+}
+
+// ---- engine-side start ------------------------------------------------------------------
+bool CMainSystem::Init() {
+  auto* debugMode = static_cast<IDebugMode*>(QueryInterface(&common::InterfaceIdTraits<IDebugMode>::value));
+  m_debugModeAnswer = debugMode && debugMode->IsDebugMode();
+
+  if (!mainexfile::LoadMainEXFile())
+    return usernotice::Error(
+        SJIS("外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。"));
+  if (!kiwi::StartSoundEngine())
+    return usernotice::Error(SJIS("サウンドエンジンの初期化に失敗しました。"));
+  if (!cgmanager::OpenArchiveAndInit(m_debugModeAnswer))
+    return usernotice::Error(SJIS("ＣＧマネージャの初期化に失敗しました。"));
+  if (!textsurface::Init())
+    return usernotice::Error(SJIS("テキストサーフェイスの初期化に失敗しました。"));
+  if (!chipmunk::InitSpriteEngine())
+    return usernotice::Error(SJIS("スプライトエンジンの初期化に失敗しました。"));
+
+  auto* gameMsg = m_machine.IsNotNull() ? static_cast<IVMGameMsg*>(m_machine->QueryInterface(&kGameMsgId)) : nullptr;
+  if (!gameMsg)
+    return false;
+  const std::string prefix = mainexfile::GetString(SJIS("Ｅ＿セーブファイル名＿接頭語"), std::string());
+  if (!msgskip::Init(gameMsg->GetMessageCount(), prefix))
+    return usernotice::Error(SJIS("既読スキップの初期化に失敗しました。"));
+
+  math::SeedRand521FromTime();
+  math::SeedMTRandFromTime();
+
+  if (!partsengine::InitGUIEngine())
+    return usernotice::Error(SJIS("PartsEngineの初期化に失敗しました。"));
+  if (!advengine::LoadScenarios())
+    return usernotice::Error(SJIS("ADVEngineの初期化に失敗しました。"));
+  return true;
+}
+
+// ---- run loop and shutdown ----------------------------------------------------------------
+int CMainSystem::Run() {
+  for (;;) {
+    // No machine means the engine side could not be started: a failure.
+    if (m_machine.IsNull()) {
+      Shutdown();
+      return 1;
+    }
+    m_machine->Run();
+    m_finalizers.Clear();
+    m_mainWindow->CloseDebugPlugins();
+    m_machine.Release();
+    globals::Machine().Release();
+    qeb43vm::ReleaseMachine();
+    if (!m_restartRequested)
+      break;
+
+    m_mainWindow->PrepareRestart();
+    m_restartRequested = false;
+    DestroyEngineSide();
+    // A failed rebuild is a failed start: it has told the user already.
+    if (!InitComponents(false))
+      return 1;
+  }
+  const int exitCode = m_mainWindow->GetExitCode();
+  Shutdown();
+  return exitCode;
+}
+
+void CMainSystem::Shutdown() {
+  if (m_mainWindow.IsNotNull()) {
+    m_mainWindow->ReleaseView();
+    while (m_mainWindow->PumpMessages()) {
+    }
+  }
+  DestroyEngineSide();
+  if (m_mainWindow.IsNotNull())
+    m_mainWindow->ReleaseDeviceObjects();
+  if (m_timerPeriodRaised) {
+    common::EndMinimumTimerPeriod();
+    m_timerPeriodRaised = false;
+  }
+}
+
+}  // namespace mainsystem

@@ -1,0 +1,165 @@
+// STAND-INS for subsystems that are not built yet.
+//
+// Everything in this header (and in standins.cpp) takes the place of another
+// subsystem's work until it lands: each component's start-up and destruction
+// functions, the calls of the engine-side start, the main window, the virtual
+// machine, the debug-information reader and the file access the start needs.
+// Each stand-in succeeds, logs what it did with DebugPrintLine and records it
+// in the event list below, so the order of a start can be checked.  When a
+// subsystem lands, its owner deletes its block here and declares the real
+// functions in its own header; the callers keep the same names.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "system/mainsystem/imainwindow.h"
+#include "system/mainsystem/interfaces.h"
+#include "system/mainsystem/ivm.h"
+
+class IComponentSupplier;
+
+// ---- components (start-up: replace the global with a new one, true) ------
+#define TAZRE_STANDIN_COMPONENT(ns) \
+  namespace ns {                    \
+  bool CreateComponent();           \
+  void DestroyComponent();          \
+  bool ComponentExists();           \
+  }
+TAZRE_STANDIN_COMPONENT(mainexfile)
+TAZRE_STANDIN_COMPONENT(surfacefactory)
+TAZRE_STANDIN_COMPONENT(graph)
+TAZRE_STANDIN_COMPONENT(afafactory)
+TAZRE_STANDIN_COMPONENT(decodecg)
+TAZRE_STANDIN_COMPONENT(textsurface)
+TAZRE_STANDIN_COMPONENT(math)
+TAZRE_STANDIN_COMPONENT(systemservice)
+TAZRE_STANDIN_COMPONENT(outputlog)
+TAZRE_STANDIN_COMPONENT(msgskip)
+TAZRE_STANDIN_COMPONENT(marmot)
+TAZRE_STANDIN_COMPONENT(inputstring)
+TAZRE_STANDIN_COMPONENT(passregister)
+TAZRE_STANDIN_COMPONENT(vsfile)
+TAZRE_STANDIN_COMPONENT(ibis)
+TAZRE_STANDIN_COMPONENT(cgmanager)
+TAZRE_STANDIN_COMPONENT(chipmunk)
+TAZRE_STANDIN_COMPONENT(kiwi)
+TAZRE_STANDIN_COMPONENT(partsengine)
+TAZRE_STANDIN_COMPONENT(anteater)
+TAZRE_STANDIN_COMPONENT(commonsystemdata)
+TAZRE_STANDIN_COMPONENT(httpdownloader)
+TAZRE_STANDIN_COMPONENT(clipboard)
+TAZRE_STANDIN_COMPONENT(textfile)
+TAZRE_STANDIN_COMPONENT(advengine)
+TAZRE_STANDIN_COMPONENT(hashmap)
+#undef TAZRE_STANDIN_COMPONENT
+
+namespace sealengine {
+bool CreateComponent(IComponentSupplier* supplier);
+void DestroyComponent();
+}  // namespace sealengine
+namespace crayfish {
+bool CreateComponent(uintptr_t instance);
+void DestroyComponent();
+}  // namespace crayfish
+namespace exwriter {
+// Empties the list of definition-data factories; cannot fail.
+void ClearFactories();
+}  // namespace exwriter
+namespace qvanalysis {
+// Releases the script-debugger link (first step of the destruction).
+void ReleaseDebuggerLink();
+}  // namespace qvanalysis
+
+// ---- engine-side start ----------------------------------------------------
+namespace mainexfile {
+bool LoadMainEXFile();
+std::string GetString(const std::string& key, const std::string& defaultText);
+}  // namespace mainexfile
+namespace kiwi {
+bool StartSoundEngine();
+}
+namespace cgmanager {
+// Opens "CG.afa" of the game folder under archive number 2 and initialises
+// the CG manager with it.
+bool OpenArchiveAndInit(bool debugMode);
+}  // namespace cgmanager
+namespace textsurface {
+bool Init();
+}
+namespace chipmunk {
+bool InitSpriteEngine();
+}
+namespace msgskip {
+bool Init(int messageCount, const std::string& prefix);
+}
+namespace math {
+void SeedRand521FromTime();
+void SeedMTRandFromTime();
+}  // namespace math
+namespace partsengine {
+bool InitGUIEngine();
+// The parts engine for the supplier: null while the stand-in has no object.
+void* GetPartsEngine(const SInterfaceId* id);
+}  // namespace partsengine
+namespace advengine {
+bool LoadScenarios();
+}
+namespace systemservice {
+// The script's system-message queue (code and text), least behaviour.
+bool PostSystemMessageCode(int code);
+bool PostSystemMessageText(const std::string& text);
+std::vector<std::pair<int, std::string>>& PendingSystemMessages();
+}  // namespace systemservice
+
+// ---- debug information ----------------------------------------------------
+namespace debugfile {
+
+class CDebugFile : public IDebugFile, public IDebugMode {
+public:
+  virtual ~CDebugFile() = default;
+  // True when the file is missing (not loaded) or was read (loaded); false
+  // when it exists but cannot be read or is empty.
+  bool LoadFile(const std::string& fileName);
+  bool IsLoaded() override { return m_loaded; }
+  bool IsDebugMode() override { return m_loaded; }
+
+private:
+  bool m_loaded = false;
+};
+
+}  // namespace debugfile
+
+// ---- main window ------------------------------------------------------------
+namespace mainwindow {
+// A window that creates nothing: Create succeeds, PumpMessages answers false
+// at once (nobody can close it), the exit code is 0.  One reference.
+IMainWindow* CreateMainWindow(uintptr_t instance);
+}  // namespace mainwindow
+
+// ---- virtual machine ---------------------------------------------------------
+namespace qeb43vm {
+// Replaces the process's machine singleton with a new machine; true when one
+// results.
+bool CreateMachine(uintptr_t instance);
+// The singleton with one new reference (null when there is none).
+IVM* GetMachine();
+void ReleaseMachine();
+}  // namespace qeb43vm
+
+namespace mainsystem::standins {
+
+// Every stand-in event in order ("create kiwi", "destroy kiwi", "window
+// create", "machine run", ...).
+std::vector<std::string>& Events();
+
+// The machine CreateMachine makes (tests install fakes; null restores the
+// stand-in machine, which loads nothing and ends at once).
+void SetMachineFactory(std::function<IVM*()> factory);
+
+// A stand-in whose start fails, by event name ("kiwi", "sound start", ...).
+void SetFailingStep(const std::string& name);
+
+}  // namespace mainsystem::standins

@@ -1,0 +1,312 @@
+// The main system in-process, in console mode, on fixture game folders: the
+// start in order, restarts requested by a fake machine, shutdown, the service
+// table and every way the start can fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "base/globals/globals.h"
+#include "platform/dynlib.h"
+#include "system/mainsystem/mainsystem.h"
+#include "system/mainsystem/standins.h"
+#include "system/win32only/singleinstance.h"
+#include "tests/support/gamefolder.h"
+#include "tests/system/mainsystem/notices.h"
+
+namespace {
+
+using mainsystem::standins::Events;
+using testsupport::CGameFolder;
+using testsupport::CNoticeCapture;
+using testsupport::CScopedEnvironment;
+
+// A machine that runs the engine-side start like the real one and lets the
+// test act in each run.
+class CFakeMachine final : public common::SuicideRefCounter<IVM> {
+public:
+  struct SScript {
+    int runs = 0;
+    std::function<void(IMainSystem*, int run)> onRun;
+    bool failInitialize = false;
+  };
+  explicit CFakeMachine(SScript& script) : m_script(script) {}
+
+  bool Initialize(IMainSystem* mainSystem, IInitMainSystem* init) override {
+    m_mainSystem = mainSystem;
+    Events().push_back("fake initialize");
+    if (m_script.failInitialize)
+      return false;
+    return init->Init();
+  }
+  bool Run() override {
+    const int run = ++m_script.runs;
+    Events().push_back("fake run " + std::to_string(run));
+    if (m_script.onRun)
+      m_script.onRun(m_mainSystem, run);
+    return true;
+  }
+  bool RunUntilMessageCall() override { return true; }
+  void* QueryInterface(const SInterfaceId* id) override {
+    return *id == mainsystem::kGameMsgId ? static_cast<IVMGameMsg*>(&m_gameMsg) : nullptr;
+  }
+
+private:
+  class CGameMsg final : public IVMGameMsg {
+  public:
+    int GetMessageCount() override { return 3; }
+  };
+  SScript& m_script;
+  IMainSystem* m_mainSystem = nullptr;
+  CGameMsg m_gameMsg;
+};
+
+class MainSystemTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    globals::GameFolder() = m_game.EnginePath();
+    m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
+    m_game.WriteProgram();
+    Events().clear();
+    mainsystem::standins::SetMachineFactory([this]() -> IVM* { return new CFakeMachine(m_script); });
+  }
+  void TearDown() override {
+    mainsystem::standins::SetMachineFactory(nullptr);
+    mainsystem::standins::SetFailingStep("");
+    globals::GameFolder().clear();
+    globals::SaveFolder().clear();
+    globals::GameTitle().clear();
+  }
+
+  // The position of an event; fails the test when it is missing.
+  size_t At(const std::string& event, size_t from = 0) const {
+    const auto found = std::find(Events().begin() + static_cast<std::ptrdiff_t>(from), Events().end(), event);
+    EXPECT_NE(found, Events().end()) << event;
+    return static_cast<size_t>(found - Events().begin());
+  }
+  // The events appear in this order (others may lie between).
+  void ExpectInOrder(const std::vector<std::string>& events) const {
+    size_t position = 0;
+    for (const auto& event : events) {
+      const auto found =
+          std::find(Events().begin() + static_cast<std::ptrdiff_t>(position), Events().end(), event);
+      ASSERT_NE(found, Events().end()) << "missing or out of order: " << event;
+      position = static_cast<size_t>(found - Events().begin()) + 1;
+    }
+  }
+  size_t Count(const std::string& event) const { return static_cast<size_t>(std::count(Events().begin(), Events().end(), event)); }
+
+  template <class I>
+  I* Query(mainsystem::CMainSystem& system) {
+    return static_cast<I*>(system.QueryInterface(&common::InterfaceIdTraits<I>::value));
+  }
+
+  CGameFolder m_game;
+  CGameFolder m_home;
+  CScopedEnvironment m_documents{"XDG_DOCUMENTS_DIR", m_home.HostPath()};
+  CNoticeCapture m_notices;
+  std::string m_bootName = CGameFolder::UniqueBootName("main");
+  CFakeMachine::SScript m_script;
+};
+
+TEST_F(MainSystemTest, StartRunAndShutdownInOrder) {
+  {
+    mainsystem::CMainSystem system;
+    ASSERT_TRUE(system.Init(0, ""));
+    EXPECT_EQ(system.Run(), 0);
+  }
+  ExpectInOrder({"window create", "create mainexfile", "create hashmap", "window connect mouse cursor",
+                 "fake initialize", "start main EX data", "start sound engine", "start CG manager",
+                 "start text surfaces", "start sprite engine", "start message skip", "start random 521",
+                 "start random MT", "start parts engine", "start scenarios", "fake run 1",
+                 "window close debug plug-ins", "window release view", "destroy hashmap", "destroy mainexfile",
+                 "window release device objects"});
+  EXPECT_EQ(Count("create kiwi"), 1u);
+  EXPECT_EQ(Count("destroy kiwi"), 1u);
+  EXPECT_EQ(Count("window prepare restart"), 0u);
+  EXPECT_EQ(mainsystem::GetMainSystem(), nullptr);
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(MainSystemTest, SaveFoldersAreMadeUnderTheDocumentsFolder) {
+  m_game.WriteStartIni("GameName = \"Game\"\nSaveFolder = \"Saves\\\"\nBootName = \"" + m_bootName + "\"");
+  mainsystem::CMainSystem system;
+  ASSERT_TRUE(system.Init(0, ""));
+  const std::string root = m_home.HostPath() + "/TazreSoft/Game/";
+  EXPECT_TRUE(std::filesystem::is_directory(root + "Saves"));
+  EXPECT_TRUE(std::filesystem::is_directory(root + "Screenshot"));
+  EXPECT_FALSE(std::filesystem::exists(root + "Saves/Snapshot"));
+  const std::string& saveFolder = globals::SaveFolder();
+  ASSERT_GE(saveFolder.size(), 7u);
+  // "Saves\" already ends in a backslash: none is added.
+  EXPECT_EQ(saveFolder.substr(saveFolder.size() - 7), "\\Saves\\");
+  EXPECT_EQ(globals::GameTitle(), "Game");
+  EXPECT_FALSE(system.IsDebugMode());
+  EXPECT_EQ(Count("window add debug menu"), 0u);
+  system.Shutdown();
+}
+
+TEST_F(MainSystemTest, DebugInformationFileSwitchesDebugModeOn) {
+  m_game.WriteFile("code.DebugA", "JDBG");
+  mainsystem::CMainSystem system;
+  ASSERT_TRUE(system.Init(0, "-A=1"));
+  EXPECT_TRUE(system.IsDebugMode());
+  EXPECT_TRUE(Query<IDebugMode>(system)->IsDebugMode());
+  EXPECT_TRUE(std::filesystem::is_directory(m_home.HostPath() + "/TazreSoft/Game/SaveData/Snapshot"));
+  ExpectInOrder({"fake initialize", "window title Game [ 1.00 ]", "window add debug menu", "window load debug plug-ins"});
+  system.Run();
+}
+
+TEST_F(MainSystemTest, RestartRebuildsEveryComponentAndRunsAgain) {
+  m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\nLoadDLL = { \"probe.dll\" }");
+  std::filesystem::create_directories(m_game.HostPath() + "/DLL");
+  std::filesystem::copy_file(std::string(TAZRE_PLUGIN_DIR) + "/probeplugin.so", m_game.HostPath() + "/DLL/probe.so");
+
+  mainsystem::CMainSystem system;
+  std::vector<IComponentSupplier*> handed;
+  std::vector<IComponentSupplier*> held;
+  m_script.onRun = [&](IMainSystem* mainSystem, int run) {
+    platform::CDynamicLibrary probe;  // the copy the main system loaded
+    ASSERT_TRUE(probe.Open(m_game.HostPath() + "/DLL/probe.so"));
+    handed.push_back(reinterpret_cast<IComponentSupplier* (*)()>(probe.Symbol("ProbeSupplier"))());
+    held.push_back(system.GetSupplier());
+    auto* variables = static_cast<ISystemVariable*>(
+        mainSystem->QueryInterface(&common::InterfaceIdTraits<ISystemVariable>::value));
+    if (run == 1) {
+      variables->Set("kept", "yes");
+      mainSystem->RequestRestart();
+      mainSystem->RequestRestart();  // the second request finds the flag set
+      EXPECT_TRUE(mainSystem->IsRestartRequested());
+    } else {
+      EXPECT_STREQ(variables->Get("kept"), "yes");
+      EXPECT_FALSE(mainSystem->IsRestartRequested());
+    }
+  };
+  ASSERT_TRUE(system.Init(0, ""));
+  EXPECT_EQ(system.Run(), 0);
+
+  EXPECT_EQ(m_script.runs, 2);
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed, held);  // each start hands the plug-in the supplier of that start
+  EXPECT_TRUE(system.GetSecondFlag());
+  EXPECT_FALSE(system.IsRestartRequested());
+  EXPECT_EQ(Count("window prepare restart"), 1u);
+  EXPECT_EQ(Count("create kiwi"), 2u);
+  EXPECT_EQ(Count("fake initialize"), 2u);
+  const size_t restart = At("window prepare restart");
+  ExpectInOrder({"fake run 1", "window close debug plug-ins", "window prepare restart", "destroy hashmap",
+                 "destroy mainexfile", "create mainexfile", "create hashmap", "fake initialize", "fake run 2",
+                 "window release view", "destroy mainexfile", "window release device objects"});
+  EXPECT_LT(At("fake run 1"), restart);
+}
+
+TEST_F(MainSystemTest, ServiceTable) {
+  mainsystem::CMainSystem system;
+  ASSERT_TRUE(system.Init(0, "-H=beef"));
+  IVM* machineDuringRun = nullptr;
+  m_script.onRun = [&](IMainSystem* mainSystem, int) {
+    machineDuringRun = static_cast<IVM*>(mainSystem->QueryInterface(&mainsystem::kVMId));
+  };
+  auto* ini = Query<IQeb40Ini2>(system);
+  ASSERT_NE(ini, nullptr);
+  EXPECT_EQ(static_cast<IQeb40Ini*>(ini), Query<IQeb40Ini>(system));
+  EXPECT_STREQ(ini->GetGameName(), "Game");
+  EXPECT_NE(Query<ITimer>(system), nullptr);
+  EXPECT_NE(Query<ISetCallback>(system), nullptr);
+  EXPECT_EQ(Query<IGameVersion>(system)->GetVersion(), 100);
+  EXPECT_STREQ(system.GetVersionText(), "1.00");
+  EXPECT_STREQ(Query<IQeb4xPath>(system)->GetGameFolder(), (m_game.EnginePath() + "\\").c_str());
+  EXPECT_EQ(Query<IIDEWnd>(system)->GetWindow(), 0xBEEFu);
+  EXPECT_FALSE(Query<IDebugMode>(system)->IsDebugMode());
+  EXPECT_FALSE(Query<IDebugFile>(system)->IsLoaded());
+  EXPECT_NE(Query<ISystemVariable>(system), nullptr);
+  EXPECT_NE(system.QueryInterface(&mainsystem::kMainWindowId), nullptr);
+  const SInterfaceId unknown = SInterfaceId::Parse("{00000000-0000-0000-0000-000000000002}");
+  EXPECT_EQ(system.QueryInterface(&unknown), nullptr);
+  EXPECT_EQ(system.QueryInterface(nullptr), nullptr);
+  system.Run();
+  EXPECT_NE(machineDuringRun, nullptr);
+  EXPECT_EQ(system.QueryInterface(&mainsystem::kVMId), nullptr);  // released after the run
+}
+
+// Each way the start can fail: the start returns false after the expected
+// messages, and shutdown leaves no component behind.
+TEST_F(MainSystemTest, FailedStarts) {
+  struct SRow {
+    const char* name;
+    std::function<void(CGameFolder&, CFakeMachine::SScript&)> arrange;
+    std::vector<std::string> errors;
+  };
+  const std::vector<SRow> rows = {
+      {"missing settings file", [](CGameFolder& game, auto&) { std::filesystem::remove(game.HostPath() + "/TazreStart.ini"); },
+       {"【 TazreStart.ini 】の読み込みに失敗しました"}},
+      {"empty debug information", [](CGameFolder& game, auto&) { game.WriteFile("code.DebugA", ""); },
+       {"デバッグ情報ファイル【 code.DebugA 】の読み込みに失敗しました"}},
+      {"failing component", [](auto&, auto&) { mainsystem::standins::SetFailingStep("kiwi"); },
+       {"コンポーネントの初期化に失敗しました"}},
+      {"missing plug-in",
+       [this](CGameFolder& game, auto&) {
+         game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\nLoadDLL = { \"none.dll\" }");
+       },
+       {"DLL【 none.dll 】の読み込みに失敗しました", "コンポーネントの初期化に失敗しました"}},
+      {"sound engine", [](auto&, auto&) { mainsystem::standins::SetFailingStep("sound engine"); },
+       {"サウンドエンジンの初期化に失敗しました。"}},
+      {"parts engine", [](auto&, auto&) { mainsystem::standins::SetFailingStep("parts engine"); },
+       {"PartsEngineの初期化に失敗しました。"}},
+      {"scenarios", [](auto&, auto&) { mainsystem::standins::SetFailingStep("scenarios"); },
+       {"ADVEngineの初期化に失敗しました。"}},
+      {"machine initialisation", [](auto&, CFakeMachine::SScript& script) { script.failInitialize = true; }, {}},
+      {"no machine", [](auto&, auto&) { mainsystem::standins::SetMachineFactory([]() -> IVM* { return nullptr; }); },
+       {"VMの作成に失敗しました"}},
+  };
+  for (const auto& row : rows) {
+    m_notices.Clear();
+    Events().clear();
+    m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
+    std::filesystem::remove(m_game.HostPath() + "/code.DebugA");
+    CFakeMachine::SScript script;
+    mainsystem::standins::SetMachineFactory([&script]() -> IVM* { return new CFakeMachine(script); });
+    row.arrange(m_game, script);
+    {
+      mainsystem::CMainSystem system;
+      EXPECT_FALSE(system.Init(0, "")) << row.name;
+      system.Shutdown();
+      EXPECT_EQ(script.runs, 0) << row.name;
+    }
+    EXPECT_EQ(m_notices.Errors(), row.errors) << row.name;
+    EXPECT_FALSE(mainexfile::ComponentExists()) << row.name;
+    EXPECT_FALSE(chipmunk::ComponentExists()) << row.name;
+    EXPECT_EQ(mainsystem::GetMainSystem(), nullptr) << row.name;
+    mainsystem::standins::SetFailingStep("");
+  }
+}
+
+TEST_F(MainSystemTest, SecondInstanceIsRefused) {
+  win32only::CDualBoot other;
+  ASSERT_TRUE(other.Create(m_bootName));
+  mainsystem::CMainSystem system;
+  EXPECT_FALSE(system.Init(0, ""));
+  EXPECT_EQ(m_notices.Errors(), std::vector<std::string>{"『Game』は、\n既に起動しています"});
+  EXPECT_EQ(Count("window create"), 0u);
+
+  // Another BootName starts beside it.
+  m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "-other\"\n");
+  mainsystem::CMainSystem second;
+  EXPECT_TRUE(second.Init(0, ""));
+  second.Run();
+}
+
+TEST_F(MainSystemTest, FailedRebuildEndsTheRunWithFailure) {
+  m_script.onRun = [](IMainSystem* mainSystem, int) {
+    mainsystem::standins::SetFailingStep("kiwi");
+    mainSystem->RequestRestart();
+  };
+  mainsystem::CMainSystem system;
+  ASSERT_TRUE(system.Init(0, ""));
+  EXPECT_NE(system.Run(), 0);
+  EXPECT_EQ(m_script.runs, 1);
+  EXPECT_EQ(m_notices.Errors(), std::vector<std::string>{"コンポーネントの初期化に失敗しました"});
+}
+
+}  // namespace
