@@ -2,4 +2,4 @@
 // on.  Switch this include to "vm/pages/objtype.h" when that lands.
 #pragma once
 
-#include "vm/pages/objtype_standin.h"
+#include "vm/pages/objtype.h"

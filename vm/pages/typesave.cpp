@@ -46,7 +46,9 @@ bool LoadType(memory::CMemoryStream& stream, CObjType& type, IPageHeapHost* host
     if (!LoadType(stream, sub, host, depth + 1))
       return false;
   }
-  type = CObjType(code, index, std::move(subTypes));
+  type = CObjType(code, index);
+  for (const CObjType& sub : subTypes)
+    type.AddSubType(sub);
   return true;
 }
 
@@ -65,7 +67,7 @@ bool SaveTypeNamed(memory::CMemoryStream& stream, const CObjType& type, IPageHea
   if (!stream.WriteInt(type.GetSubTypeCount()))
     return false;
   for (int32_t i = 0; i < type.GetSubTypeCount(); ++i) {
-    if (!SaveTypeNamed(stream, *type.GetSubType(i), host))
+    if (!SaveTypeNamed(stream, type.GetSubTypes()[size_t(i)], host))
       return false;
   }
   return true;

@@ -10,35 +10,8 @@
 
 namespace qeb43vm {
 
-bool IsValueType(int32_t code) { return code == 10 || code == 11 || code == 47 || code == 92; }
-
-bool IsPageRefType(int32_t code) {
-  switch (code) {
-    case 12: case 13: case 18: case 19: case 20: case 21: case 51: case 63: case 67:
-    case 79: case 80: case 82: case 87: case 89: case 93:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsSlotRefType(int32_t code) {
-  switch (code) {
-    case 18: case 19: case 51: case 82: case 87: case 89: case 93:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsRefType(int32_t code) {
-  switch (code) {
-    case 18: case 19: case 20: case 21: case 51: case 67: case 80: case 82: case 87: case 89: case 93:
-      return true;
-    default:
-      return false;
-  }
-}
+// IsValueType, IsPageRefType, IsSlotRefType and IsRefType are the type
+// descriptor's (vm/pages/objtype.h).
 
 namespace {
 
