@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/globals/globals.h"
+#include "base/file.h"
 #include "base/path.h"
 #include "system/mainsystem/pathtext.h"
 
@@ -23,10 +24,14 @@ bool CSaveFolderSetting::Read(const std::string& fileName) {
   const std::string path = JoinPath(globals::GameFolder(), fileName);
   if (!IsFile(path))
     return true;
-  std::string data;
-  if (!ReadWholeFile(path, data))
+  // Only the first 12 bytes matter; a shorter file is malformed.
+  filesystem::CFile file;
+  if (!file.OpenRead(path))
     return false;
-  return Parse(data);
+  std::string data(12, '\0');
+  const bool read = file.Read(data.data(), 12);
+  file.Close();
+  return read && Parse(data);
 }
 
 bool CSaveFolderSetting::Parse(const std::string& data) {
