@@ -20,6 +20,14 @@ public:
       SDL_StopTextInput();
   }
   bool IsActive() override { return HasVideo() ? SDL_IsTextInputActive() == SDL_TRUE : m_active; }
+  void CancelComposition() override {
+    if (!HasVideo() || SDL_IsTextInputActive() != SDL_TRUE)
+      return;
+    // Restarting text input resets the input context, which throws the
+    // composition away.
+    SDL_StopTextInput();
+    SDL_StartTextInput();
+  }
   void SetCompositionArea(int x, int y, int width, int height) override {
     if (!HasVideo())
       return;

@@ -2,8 +2,9 @@
 // and telling it where the text being composed is drawn.  Committed and
 // composed text arrive as window events (platform/events.h).
 //
-// SDL offers no control of the input method's font and no candidate list;
-// the composition area's height stands in for the font size.
+// SDL offers no control of the input method's font, no candidate list and
+// no switch for the input method apart from text input as a whole; the
+// composition area's height stands in for the font size.
 #pragma once
 
 #include <string>
@@ -19,6 +20,9 @@ public:
   // Turns it off; a composition in progress is dropped.
   virtual void Stop() = 0;
   virtual bool IsActive() = 0;
+  // Drops a composition in progress and leaves text input on, so typed
+  // characters keep arriving.
+  virtual void CancelComposition() = 0;
   // Where the composition is drawn, in client coordinates.
   virtual void SetCompositionArea(int x, int y, int width, int height) = 0;
 };
@@ -38,10 +42,12 @@ public:
     ++stops;
   }
   bool IsActive() override { return active; }
+  void CancelComposition() override { ++cancels; }
   void SetCompositionArea(int x, int y, int width, int height) override { areas.push_back({x, y, width, height}); }
 
   bool active = false;
   int stops = 0;
+  int cancels = 0;
   std::vector<SArea> areas;
 };
 

@@ -58,15 +58,22 @@ void CInputString::Enable() {
   m_text.clear();
 }
 
-void CInputString::OpenIME() { m_input.Start(); }
-
-void CInputString::CloseIME() {
-  // Stopping text input also drops the composition in progress.
-  m_input.Stop();
-  m_composing = false;
+void CInputString::OpenIME() {
+  m_input.Start();
+  m_imeOpen = true;
 }
 
-bool CInputString::IsIMEOpen() { return m_input.IsActive(); }
+// Closing cannot switch the input method itself off: the player's own
+// toggle key does that.  Text input stays on, because stopping it would
+// also stop plain typed characters, which a closed input method still
+// delivers.
+void CInputString::CloseIME() {
+  m_input.CancelComposition();
+  m_composing = false;
+  m_imeOpen = false;
+}
+
+bool CInputString::IsIMEOpen() { return m_imeOpen && m_input.IsActive(); }
 
 bool CInputString::UpdateCandidates() {
   // The system's candidate list is drawn by the input method itself and is

@@ -27,7 +27,7 @@ public:
   virtual void Enable() = 0;
   virtual void Disable() = 0;
   virtual void OpenIME() = 0;
-  // Drops a composition in progress, then closes the input method.
+  // Drops a composition in progress and marks the input method closed.
   virtual void CloseIME() = 0;
   virtual bool IsIMEOpen() = 0;
   virtual const char* GetText() = 0;
@@ -85,6 +85,7 @@ private:
   std::vector<std::string> m_candidates;
   bool m_enabled = false;
   bool m_composing = false;
+  bool m_imeOpen = false;  // what the game last asked for
   int m_offsetX = 0;
   int m_offsetY = 0;
   float m_scaleX = 1.0f;

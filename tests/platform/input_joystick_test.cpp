@@ -74,6 +74,22 @@ TEST_F(InputJoystickTest, AGameControllerGivesItsSticksAsXYZAndRz) {
   EXPECT_FLOAT_EQ(m_joystick->GetAxis(0, 1), -1.0f);
   EXPECT_FLOAT_EQ(m_joystick->GetAxis(0, 2), -0.5f);
   EXPECT_FLOAT_EQ(m_joystick->GetAxis(0, 5), 0.5f);
+
+  // Buttons come in the pad order (A, B, X, Y, shoulders, Back, Start, stick
+  // presses, Guide, triggers), whatever the device numbers them; the
+  // direction pad is a direction.
+  pad.SetAxis(0, 0);
+  pad.SetAxis(1, 0);
+  pad.SetButton(0, false);
+  pad.SetButton(9, true);   // left shoulder: pad button 4
+  pad.SetButton(13, true);  // direction pad left
+  pad.SetAxis(5, 32767);    // right trigger: pad button 12
+  m_joystick->Poll();
+  EXPECT_TRUE(m_joystick->IsDown(0, 1));
+  EXPECT_FALSE(m_joystick->IsDown(0, 5));
+  EXPECT_TRUE(m_joystick->IsDown(0, 9));
+  EXPECT_FALSE(m_joystick->IsDown(0, 14));
+  EXPECT_TRUE(m_joystick->IsDown(0, 17));
 }
 
 TEST_F(InputJoystickTest, APulledPadKeepsItsSlotAndTheNextPadTakesIt) {

@@ -97,12 +97,19 @@ TEST_F(InputTextInputTest, CompositionEventsSetTheComposingFlag) {
 
   PushEditing("か");
   Pump();
-  m_input.CloseIME();  // drops the composition with the input method
-  EXPECT_FALSE(m_input.IsComposing());
-  EXPECT_EQ(m_ime.stops, 1);
-  EXPECT_FALSE(m_input.IsIMEOpen());
   m_input.OpenIME();
   EXPECT_TRUE(m_input.IsIMEOpen());
+  m_input.CloseIME();  // drops the composition
+  EXPECT_FALSE(m_input.IsComposing());
+  EXPECT_FALSE(m_input.IsIMEOpen());
+  EXPECT_EQ(m_ime.cancels, 1);
+  EXPECT_EQ(m_ime.stops, 0);
+
+  // Typed characters still arrive with the input method closed.
+  m_input.Enable();
+  PushText("a");
+  Pump();
+  EXPECT_STREQ(m_input.GetText(), "a");
   EXPECT_FALSE(m_input.UpdateCandidates());
   EXPECT_TRUE(m_input.Candidates().empty());
 }
@@ -112,6 +119,8 @@ TEST_F(InputTextInputTest, SystemTextInputSwitchesOnTheWindowsInputMethod) {
   system.Start();
   EXPECT_TRUE(system.IsActive());
   system.SetCompositionArea(10, 20, 16, 16);
+  system.CancelComposition();
+  EXPECT_TRUE(system.IsActive());
   system.Stop();
   EXPECT_FALSE(system.IsActive());
   system.Start();
