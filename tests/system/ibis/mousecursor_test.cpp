@@ -9,6 +9,7 @@
 #include "base/globals/globals.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
+#include "platform/window.h"
 #include "tests/support/gamefolder.h"
 #include "tests/system/mainsystem/notices.h"
 
@@ -99,6 +100,27 @@ TEST_F(MouseCursorTest, LeavingTheClientAreaOrTheWindowShowsTheCursorAtOnce) {
   m_cursor.Tick(SCursorSample{3, 3, false, true});
   EXPECT_TRUE(m_cursor.IsShown());
   EXPECT_EQ(m_display.counter, 0);
+}
+
+TEST_F(MouseCursorTest, TheWindowsCursorAndClientSizeDecideWhereTheCursorIs) {
+  platform::SWindowCreate create;
+  create.width = 100;
+  create.height = 50;
+  platform::CNullWindow window(create);
+  m_cursor.SetHiddenByGame(true);
+
+  const struct {
+    int x, y;
+    bool active, shown;
+  } cases[] = {
+      {10, 10, true, false}, {99, 49, true, false}, {100, 10, true, true}, {10, 50, true, true},
+      {-1, 10, true, true},  {10, 10, false, true}, {0, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    window.SetCursorPos(c.x, c.y);
+    m_cursor.Tick(window, c.active);
+    EXPECT_EQ(m_cursor.IsShown(), c.shown) << c.x << "," << c.y << " active " << c.active;
+  }
 }
 
 TEST_F(MouseCursorTest, KeyInputHidesOnceAndAtMostOncePerSecond) {
