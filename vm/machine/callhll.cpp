@@ -17,6 +17,7 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "vm/hll/nativemachine.h"
+#include "vm/hll/scriptcalls.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/vmhost.h"
 #include "vm/pages/hllvalue.h"
@@ -136,28 +137,11 @@ public:
   bool RunMethod(int32_t function, int32_t object, std::vector<CHLLValue>& arguments, CHLLArg& result) override {
     CJaffaVM& vm = *m_a.vm;
     const SFunction* record = vm.Image().GetFunction(function);
-    if (!record) return false;
     std::vector<int32_t> words;
-    for (const CHLLValue& argument : arguments) {
-      if (!argument.PushWords(words)) return false;
-      // The callee takes over an owned page: give it a reference of its own.
-      const int32_t code = argument.GetType();
-      if (IsPageRefType(code) && !IsRefType(code) && argument.GetPage() >= 0) vm.Pages().PageInc(argument.GetPage());
-    }
+    if (!record || !FlattenScriptArguments(vm.Pages(), arguments, words)) return false;
     const SRunResult run = vm.RunMethod(function, object, words);
-    if (!run.ok || run.words.empty()) return run.ok;
-    const int32_t w0 = run.words[0];
-    const int32_t w1 = run.words.size() > 1 ? run.words[1] : 0;
-    const CObjType& type = record->returnType;
-    if (IsValueType(type.GetCode()))
-      result.Adopt(type, 0, w0, 0, 0);
-    else if (IsSlotRefType(type.GetCode()))
-      result.Adopt(type, 0, 0, w0, w1);
-    else if (IsPageRefType(type.GetCode()))
-      result.Adopt(type, 0, 0, w0, 0);
-    else
-      vm.ReleaseResult(run);
-    return true;
+    AdoptRunResult(record->returnType, run, result);
+    return run.ok;
   }
 
 private:

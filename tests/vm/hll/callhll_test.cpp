@@ -18,6 +18,7 @@
 #include "tests/support/ainwriter.h"
 #include "tests/support/fakevmhost.h"
 #include "vm/hll/dispatcher.h"
+#include "vm/hll/scriptcalls.h"
 #include "vm/hll/machinelibs.h"
 #include "vm/pages/arraypage.h"
 #include "vm/pages/hllvalue.h"
@@ -69,11 +70,12 @@ private:
   uint64_t m_start;
 };
 
-VM Start(fakevmhost::CFakeVMHost& host, IMainSystem& mainSystem, const std::string& source) {
+VM Start(fakevmhost::CFakeVMHost& host, IMainSystem& mainSystem, const std::string& source,
+         bool withRequiredFunctions = true) {
   ainwriter::SProgram program;
   std::string error;
-  EXPECT_TRUE(ainassembler::Assemble(std::string(fakevmhost::RequiredFunctionsSource()) + source, program, error))
-      << error;
+  const std::string required = withRequiredFunctions ? fakevmhost::RequiredFunctionsSource() : "";
+  EXPECT_TRUE(ainassembler::Assemble(required + source, program, error)) << error;
   const ainwriter::Bytes bytes = ainwriter::WriteFile(program);
   std::ofstream(host.GameFolder() / "code.ain", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -499,6 +501,88 @@ main Main
   EXPECT_TRUE(Contains(vm->GetLastReport(), SJIS("対応してない形式のＨＬＬ引数型【 Handler 】が現れました")))
       << vm->GetLastReport();
   EXPECT_EQ(Global(vm, 0), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The engine's calls of the script's message functions.
+TEST(ScriptMessageCalls, ArgumentsArriveAndBoundReferencesWriteBack) {
+  fakevmhost::CFakeVMHost host;
+  const std::string source = R"(
+global int seen
+global int sameText
+func message void
+  arg int number
+  arg int count
+  arg string text
+  PushLocalPage
+  Push 0
+  Ref 1
+  Push 100
+  IntMultiplies
+  PushLocalPage
+  Push 1
+  Ref 1
+  IntPlus
+)" + StoreGlobal(0) + R"(
+  PushLocalPage
+  Push 2
+  Ref 1
+  PageInc
+  PushLocalPage
+  Push 2
+  Ref 1
+  NewString "hello"
+  StringEqual
+)" + StoreGlobal(1) + R"(
+  Return
+end
+func message::detail::GetMessageSpeedRate float
+  Push 1.5
+  Return
+end
+func message::detail::GetReadMessageTextColor void
+  arg ref int r
+  arg ref int g
+  arg ref int b
+  PushLocalPage
+  Push 0
+  Ref 2
+  Push 200
+  Assign 1
+  Pop
+  PushLocalPage
+  Push 4
+  Ref 2
+  Push 220
+  Assign 1
+  Pop
+  Return
+end
+func Main void
+Done:
+  Jump Done
+end
+main Main
+)";
+  VM vm = Start(host, host, source, false);
+  ASSERT_TRUE(vm);
+  const int32_t pages = vm->Pages().CountPages();
+
+  CHLLArg none = qeb43vm::CallScriptMessage(*vm.Get(), 3, 10, "hello");
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  EXPECT_EQ(Global(vm, 0), 310);
+  EXPECT_EQ(Global(vm, 1), 1);
+
+  CHLLArg rate = qeb43vm::CallScriptGetMessageSpeedRate(*vm.Get());
+  EXPECT_FLOAT_EQ(rate.GetFloat(), 1.5f);
+
+  int32_t red = 1, green = 2, blue = 3;
+  qeb43vm::CallScriptGetReadMessageTextColor(*vm.Get(), red, green, blue);
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  EXPECT_EQ(red, 200);
+  EXPECT_EQ(green, 2) << "a reference the script left alone keeps its value";
+  EXPECT_EQ(blue, 220);
+  EXPECT_EQ(vm->Pages().CountPages(), pages) << "the argument pages are released after the calls";
 }
 
 }  // namespace
