@@ -29,22 +29,33 @@ std::mutex& StdoutLock() {
 }
 
 std::atomic<DebugPrintToIDEHook> g_ideHook{nullptr};
-std::atomic<DebugOutputLogSink> g_logSink{nullptr};
+std::atomic<DebugOutputSinkLookup> g_sinkLookup{nullptr};
 
-// Set while this thread runs the listeners: a nested DebugPrint skips them.
-thread_local bool t_inListener = false;
+// Set while this thread hands a text to the destinations: a DebugPrint made
+// from inside one of them goes to standard output only.
+thread_local bool t_delivering = false;
 
 void NotifyListeners(const std::string& text) {
-  if (t_inListener) {
-    return;
-  }
   SListeners& listeners = Listeners();
   std::lock_guard<std::mutex> guard(listeners.lock);
-  t_inListener = true;
   for (const auto& entry : listeners.list) {
     entry.second(text);
   }
-  t_inListener = false;
+}
+
+void WriteSink(const std::string& text) {
+  if (globals::DebugOutputSink().IsNull()) {
+    DebugOutputSinkLookup lookup = g_sinkLookup.load();
+    if (lookup == nullptr || !lookup()) {
+      return;
+    }
+  }
+  // A counted copy keeps the sink alive while it writes, even if its owner
+  // clears the holder meanwhile.
+  const common::CInterfacePtr<IOutputLogSink> sink(globals::DebugOutputSink());
+  if (sink.IsNotNull()) {
+    sink->Write(text.c_str());
+  }
 }
 
 void WriteStdout(const std::string& text) {
@@ -61,14 +72,20 @@ void WriteStdout(const std::string& text) {
 void DebugPrint(const std::string& text) {
   // Every destination sees the text up to its first NUL.
   const std::string cut(text.c_str());
+  if (t_delivering) {
+    if (globals::DebugToStdout().load()) {
+      WriteStdout(cut);
+    }
+    return;
+  }
+  t_delivering = true;
   NotifyListeners(cut);
   if (globals::DebugToStdout().load()) {
     WriteStdout(cut);
   }
   DebugPrintToIDE(cut);
-  if (DebugOutputLogSink sink = g_logSink.load()) {
-    sink(cut.c_str());
-  }
+  WriteSink(cut);
+  t_delivering = false;
 }
 
 void DebugPrintLine(const std::string& text) {
@@ -104,8 +121,8 @@ DebugPrintToIDEHook SetDebugPrintToIDEHook(DebugPrintToIDEHook hook) {
   return g_ideHook.exchange(hook);
 }
 
-DebugOutputLogSink SetDebugOutputLogSink(DebugOutputLogSink sink) {
-  return g_logSink.exchange(sink);
+DebugOutputSinkLookup SetDebugOutputSinkLookup(DebugOutputSinkLookup lookup) {
+  return g_sinkLookup.exchange(lookup);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,8 +10,13 @@
 //      converted to UTF-8 with one line feed appended (so a DebugPrintLine
 //      text ends in an empty line there), flushed at once;
 //   3. DebugPrintToIDE: the development-environment hook, when set;
-//   4. the log sink of the log library, when set.
-// There is no buffering and no level filter; any thread may call.
+//   4. the log sink in globals::DebugOutputSink(), when one is held (while
+//      none is held, the lookup set with SetDebugOutputSinkLookup is asked
+//      first, on every call, so a sink found later is used from then on).
+// There is no buffering and no level filter; any thread may call.  A
+// DebugPrint made from inside a destination on the same thread (a listener,
+// a hook or the sink writing a line of its own) goes to standard output only,
+// so that no destination is re-entered.
 //
 // This lives in the base library, not the main system, because the user
 // notices of the base library write through it.
@@ -28,9 +33,8 @@ void DebugPrintToIDE(const std::string& text);
 // ---------------------------------------------------------------------------
 // The process log.  A listener sees each text exactly as DebugPrint received
 // it (Shift-JIS, up to its first NUL).  Listeners are called one at a time
-// under a lock; a DebugPrint made from inside a listener skips the listeners
-// (it still reaches the other destinations).  After RemoveDebugOutputListener
-// returns, the listener is never called again.
+// under a lock, so a listener must not add or remove listeners itself.  After
+// RemoveDebugOutputListener returns, the listener is never called again.
 using DebugOutputListener = std::function<void(const std::string& text)>;
 
 // Returns an id for RemoveDebugOutputListener (never 0).
@@ -67,6 +71,8 @@ private:
 using DebugPrintToIDEHook = void (*)(const std::string& text);
 DebugPrintToIDEHook SetDebugPrintToIDEHook(DebugPrintToIDEHook hook);
 
-// The log sink of the log library: receives the zero-terminated text.
-using DebugOutputLogSink = void (*)(const char* text);
-DebugOutputLogSink SetDebugOutputLogSink(DebugOutputLogSink sink);
+// Asked while globals::DebugOutputSink() is empty: the log library sets its
+// "ensure" step here, which looks the sink up and stores it in the holder.
+// Returns whether the holder now has a sink.
+using DebugOutputSinkLookup = bool (*)();
+DebugOutputSinkLookup SetDebugOutputSinkLookup(DebugOutputSinkLookup lookup);

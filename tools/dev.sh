@@ -53,7 +53,7 @@ sample() {
 fuzz_smoke() {
   # Every fuzz target runs briefly on the seeds its writer makes, so none rots.
   CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAZRE_TESTS=OFF -DTAZRE_FUZZ=ON
-  cmake --build build/fuzz -j "$JOBS"
+  cmake --build build/fuzz -j "$JOBS" --target fuzz_all
   rm -rf build/fuzz/corpus && mkdir -p build/fuzz/corpus
   build/fuzz/fuzz/tazre_fuzz_seeds build/fuzz/corpus >/dev/null
   local seconds=${FUZZ_SECONDS:-5}

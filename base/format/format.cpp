@@ -120,7 +120,8 @@ int ClampField(uint64_t value) {
 
 template <class T>
 std::string FormatPiece(const std::string& spec, T value) {
-  std::array<char, FormatPieceLimit> buffer{};
+  // snprintf always terminates the text, so the buffer needs no clearing.
+  std::array<char, FormatPieceLimit> buffer;
   const int written = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
   if (written < 0) {
     return std::string();

@@ -68,9 +68,13 @@ std::string StartupTokenSetting() {
 void SelectGameFolder() {
   std::string native;
   std::string folder;
-  if (platform::CurrentFolder(native))
+  if (platform::GetCurrentFolder(native))
     folder = FromHostPath(native);
-  globals::GameFolder() = NormalizeGameFolder(folder);
+  // A folder without a Shift-JIS name cannot be named in engine paths; paths
+  // then stay relative to the current folder.
+  if (folder.empty())
+    DebugPrintLine("the current folder has no engine path; paths stay relative to it");
+  globals::GameFolder() = folder.empty() ? std::string() : NormalizeGameFolder(folder);
   if (globals::GameFolder().size() > 1)
     globals::GameFolder() = common::RemoveTrailingBackslash(globals::GameFolder());
   if (IsFile(JoinPath(globals::GameFolder(), "TazreStart.ini")))

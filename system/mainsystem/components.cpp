@@ -200,6 +200,22 @@ void CLoadDLL::Unload() {
   }
 }
 
+void* CLoadDLL::FindModule(const std::string& name) {
+  for (const auto& library : m_libraries) {
+    if (library && BaseName(FromHostPath(library->path)) == name)
+      return library.get();
+  }
+  return nullptr;
+}
+
+void* CLoadDLL::FindExport(void* module, const std::string& name) {
+  for (const auto& library : m_libraries) {
+    if (library.get() == module)
+      return library->library.Symbol(name.c_str());
+  }
+  return nullptr;
+}
+
 std::vector<std::string> CLoadDLL::LoadedPaths() const {
   std::vector<std::string> paths;
   for (const auto& library : m_libraries)

@@ -9,6 +9,7 @@
 
 #include "base/interface.h"
 #include "system/mainsystem/interfaces.h"
+#include "vm/program/hllbinder.h"
 
 namespace platform {
 class CDynamicLibrary;
@@ -43,10 +44,12 @@ extern "C" {
 typedef void (*SetComponentSupplierFunction)(IComponentSupplier* supplier);
 }
 
-class CLoadDLL {
+// Also the machine's view of the loaded libraries: a program's library of
+// name N binds to the loaded library whose file name is N plus its extension.
+class CLoadDLL : public qeb43vm::IPluginExports {
 public:
   CLoadDLL();
-  virtual ~CLoadDLL();
+  ~CLoadDLL() override;
   CLoadDLL(const CLoadDLL&) = delete;
   CLoadDLL& operator=(const CLoadDLL&) = delete;
 
@@ -59,6 +62,9 @@ public:
             const std::string& dllFolderPath, IComponentSupplier* supplier);
   // Frees the libraries in reverse list order.
   void Unload();
+
+  void* FindModule(const std::string& name) override;
+  void* FindExport(void* module, const std::string& name) override;
 
   // The host paths of the loaded libraries, in list order (empty: not loaded).
   std::vector<std::string> LoadedPaths() const;

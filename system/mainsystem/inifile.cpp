@@ -308,14 +308,6 @@ const char* CIniFile::GetLoadDLL(int index) {
 
 bool CIniFile::Load(const std::string& fileName) { return LoadNested(fileName, 0); }
 
-bool CIniFile::LoadText(const std::string& fileName, const std::string& text) {
-  m_openFiles.push_back(fileName);
-  CParser parser(*this, fileName, text, 0);
-  const bool result = parser.Run();
-  m_openFiles.pop_back();
-  return result;
-}
-
 bool CIniFile::LoadNested(const std::string& fileName, int depth) {
   // An include that is already being read (a cycle) or one nested too deep
   // cannot be read to its end.

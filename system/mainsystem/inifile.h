@@ -19,9 +19,6 @@ public:
   // current values.  False after telling the user why; what was applied
   // before the failure stays.
   bool Load(const std::string& fileName);
-  // The same on text already in memory; the name appears in messages and
-  // includes are read from the game folder.
-  bool LoadText(const std::string& fileName, const std::string& text);
 
   int GetIniFileVersion() override { return m_iniFileVersion; }
   const char* GetGameName() override { return m_gameName.c_str(); }

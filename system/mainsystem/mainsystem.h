@@ -60,6 +60,8 @@ public:
   uintptr_t GetIDEWindow() { return m_ideWnd.GetWindow(); }
   bool IsDebugMode() { return m_debugFile.IsDebugMode(); }
   const CLoadDLL& PluginLibraries() const { return m_loadDLL; }
+  // The loaded plug-in libraries, for binding a program's native libraries.
+  qeb43vm::IPluginExports* GetPluginExports() { return &m_loadDLL; }
   IComponentSupplier* GetSupplier() const { return m_supplier.Get(); }
 
 private:

@@ -28,7 +28,8 @@ bool EndsWithBackslash(std::string_view path) {
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
-  return WithTrailingBackslash(folder) + name;
+  // No folder: the name alone, relative to the game (or current) folder.
+  return folder.empty() ? name : WithTrailingBackslash(folder) + name;
 }
 
 std::string WithTrailingBackslash(const std::string& folder) {

@@ -17,7 +17,8 @@ constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || 
 size_t FindLastBackslash(std::string_view path);
 // Same for the last character being a backslash.
 bool EndsWithBackslash(std::string_view path);
-// The folder and the name joined by exactly one backslash.
+// The folder and the name joined by exactly one backslash (the name alone
+// when the folder is empty).
 std::string JoinPath(const std::string& folder, const std::string& name);
 // The folder with exactly one trailing backslash.
 std::string WithTrailingBackslash(const std::string& folder);

@@ -4,11 +4,17 @@
 #include <memory>
 
 #include "base/debugoutput.h"
+#include "base/file.h"
 #include "base/globals/globals.h"
 #include "base/interfaceptr.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "platform/files.h"
+#include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/pathtext.h"
+#include "vm/program/ainfile.h"
+#include "vm/program/ainloader.h"
+#include "vm/program/noticesink.h"
 
 namespace mainsystem::standins {
 namespace {
@@ -171,6 +177,69 @@ bool PostSystemMessageText(const std::string& text) {
 }
 }  // namespace systemservice
 
+// ---- save data ----------------------------------------------------------------------
+namespace savedata {
+namespace {
+
+// The file's engine path in the save folder; empty without a save folder or
+// for a name that is not a plain file name below it.
+std::string SavePath(const std::string& fileName) {
+  const std::string& folder = globals::SaveFolder();
+  if (folder.empty() || fileName.empty() || fileName.find('/') != std::string::npos ||
+      fileName.find(':') != std::string::npos || fileName[0] == '\\')
+    return std::string();
+  size_t start = 0;
+  for (;;) {
+    const size_t end = fileName.find('\\', start);
+    const std::string element = fileName.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (element.empty() || element == "..")
+      return std::string();
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  return mainsystem::JoinPath(folder, fileName);
+}
+
+class CSaveData final : public common::SuicideRefCounter<ISaveData> {
+public:
+  bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) override {
+    return WriteSaveFile(fileName, bytes);
+  }
+  bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) override {
+    const std::string path = SavePath(fileName);
+    return !path.empty() && mainsystem::IsFile(path) && filesystem::ReadFileToVector(path, bytes);
+  }
+  bool Exists(const std::string& fileName) override { return SaveFileExists(fileName); }
+  bool Delete(const std::string& fileName) override { return DeleteSaveFile(fileName); }
+};
+
+}  // namespace
+
+void CreateSaveData(common::CInterfacePtr<ISaveData>& store) { store.Attach(new CSaveData); }
+
+bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  const std::string path = SavePath(fileName);
+  return !path.empty() &&
+         filesystem::WriteFileFromBuffer(path, bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+bool SaveFileExists(const std::string& fileName) {
+  const std::string path = SavePath(fileName);
+  return !path.empty() && mainsystem::IsFile(path);
+}
+
+bool DeleteSaveFile(const std::string& fileName) {
+  const std::string path = SavePath(fileName);
+  if (path.empty())
+    return false;
+  if (!mainsystem::IsFile(path))
+    return true;
+  return platform::RemoveFile(mainsystem::ToHostPath(path));
+}
+
+}  // namespace savedata
+
 // ---- debug information ----------------------------------------------------------
 namespace debugfile {
 
@@ -226,22 +295,33 @@ namespace {
 
 class CStandInGameMsg final : public IVMGameMsg {
 public:
-  int GetMessageCount() override { return 0; }
+  int GetMessageCount() override { return m_count; }
+  void SetMessageCount(int count) { m_count = count; }
+
+private:
+  int m_count = 0;
 };
 
-// Checks that the program is there, runs the engine-side start and ends: the
-// interpreter is not built yet.
+// Loads the program through the real loader (binding its libraries to the
+// loaded plug-ins), runs the engine-side start and ends: the interpreter is
+// not built yet.
 class CStandInMachine final : public common::SuicideRefCounter<IVM> {
 public:
   bool Initialize(IMainSystem* mainSystem, IInitMainSystem* initMainSystem) override {
     auto* ini = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&common::InterfaceIdTraits<IQeb40Ini2>::value));
     const std::string codeName = ini ? ini->GetCodeName() : "code.ain";
-    std::string path = globals::GameFolder();
-    if (path.empty() || path.back() != '\\')
-      path += '\\';
-    std::string program;
-    if (!mainsystem::ReadWholeFile(path + codeName, program))
-      return usernotice::Error(SJIS("ファイル【 ") + codeName + SJIS(" 】の読み込みに失敗しました"));
+    auto* system = dynamic_cast<mainsystem::CMainSystem*>(mainSystem);
+    // A file that cannot be read arrives empty: the loader reports it.
+    std::string bytes;
+    mainsystem::ReadWholeFile(mainsystem::JoinPath(globals::GameFolder(), codeName), bytes);
+    if (!qeb43vm::LoadProgramFromBytes(m_image, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                       codeName, qeb43vm::GetUserNoticeSink(),
+                                       system ? system->GetPluginExports() : nullptr))
+      return false;
+    if (auto* version = static_cast<IGameVersion*>(
+            mainSystem->QueryInterface(&common::InterfaceIdTraits<IGameVersion>::value)))
+      version->SetVersion(m_image.GetGameVersion());
+    m_gameMsg.SetMessageCount(static_cast<int>(m_image.GetMessages().size()));
     Note("machine", "initialize");
     return initMainSystem->Init();
   }
@@ -258,6 +338,7 @@ public:
   }
 
 private:
+  qeb43vm::CAinFile m_image;
   CStandInGameMsg m_gameMsg;
 };
 

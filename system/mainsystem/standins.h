@@ -3,7 +3,7 @@
 // Everything in this header (and in standins.cpp) takes the place of another
 // subsystem's work until it lands: each component's start-up and destruction
 // functions, the calls of the engine-side start, the main window, the virtual
-// machine, the debug-information reader and the file access the start needs.
+// machine and the debug-information reader.
 // Each stand-in succeeds, logs what it did with DebugPrintLine and records it
 // in the event list below, so the order of a start can be checked.  When a
 // subsystem lands, its owner deletes its block here and declares the real
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/interfaceptr.h"
 #include "system/mainsystem/imainwindow.h"
 #include "system/mainsystem/interfaces.h"
 #include "system/mainsystem/ivm.h"
@@ -113,6 +114,27 @@ bool PostSystemMessageCode(int code);
 bool PostSystemMessageText(const std::string& text);
 std::vector<std::pair<int, std::string>>& PendingSystemMessages();
 }  // namespace systemservice
+
+// ---- save data -----------------------------------------------------------------
+// The file store of the process-wide save folder.  Every operation is false
+// when no save folder is set or the file operation fails; a name that would
+// leave the save folder is refused.
+class ISaveData : public IInterface {
+public:
+  virtual bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) = 0;
+  virtual bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) = 0;
+  virtual bool Exists(const std::string& fileName) = 0;
+  // True when no such file exists or it was deleted.
+  virtual bool Delete(const std::string& fileName) = 0;
+};
+
+namespace savedata {
+// A new store (one reference) into the pointer, releasing what it held.
+void CreateSaveData(common::CInterfacePtr<ISaveData>& store);
+bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
+bool SaveFileExists(const std::string& fileName);
+bool DeleteSaveFile(const std::string& fileName);
+}  // namespace savedata
 
 // ---- debug information ----------------------------------------------------
 namespace debugfile {

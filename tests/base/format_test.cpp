@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/sjis.h"
+
 namespace {
 
 using common::FormatString;
@@ -127,13 +129,32 @@ TEST(FormatString, StepsShareTheCursor) {
   EXPECT_STREQ(args, " tail");
 }
 
-TEST(FormatString, ShiftJisBytesPassThrough) {
-  // "ファイル【%s】" with a Shift-JIS name; 0x5C ("\") and 0x40 occur as
-  // second bytes and must be copied untouched.
-  const std::string format = "\x83\x74\x83\x40\x83\x43\x83\x8B\x81\x79%s\x81\x7A";
-  const std::string name = "\x95\x5C\x83\x5C.txt";
-  EXPECT_EQ(FormatString(format, name.c_str()), "\x83\x74\x83\x40\x83\x43\x83\x8B\x81\x79" + name + "\x81\x7A");
-  EXPECT_EQ(FormatString(name + "%d", 4), name + "4");
+// The engine's own formats: Shift-JIS literal text and Shift-JIS arguments
+// pass byte for byte (a "%" byte never occurs inside a two-byte character;
+// "表" and "ソ" end in 0x5C, "ァ" in 0x40).
+TEST(FormatString, JapaneseFormatsOfTheEngine) {
+  const std::string name = SJIS("表ソ.afa");
+  ExpectCases({
+      {"text in brackets", FormatString(SJIS("AFAファイルのオープンに失敗しました。【%s】"), name.c_str()),
+       SJIS("AFAファイルのオープンに失敗しました。【表ソ.afa】")},
+      {"text and two ints",
+       FormatString(SJIS("関数【 %s 】の引数の数が一致しません\n要求数 = %d, 実装数 = %d"), "f", 2, 3),
+       SJIS("関数【 f 】の引数の数が一致しません\n要求数 = 2, 実装数 = 3")},
+      {"8-bit unsigned", FormatString(SJIS("補間タイプ = %d"), static_cast<uint8_t>(255)), SJIS("補間タイプ = 255")},
+      {"six ints, seconds ignored",
+       FormatString(SJIS("Snapshot_%04d年%02d月%02d日%02d時%02d分.asd"), 2026, 1, 2, 3, 4, 59),
+       SJIS("Snapshot_2026年01月02日03時04分.asd")},
+      {"floats", FormatString(SJIS("拡大縮小 = [%f, %f]"), 1.5f, -2.0f), SJIS("拡大縮小 = [1.500000, -2.000000]")},
+      {"int and float", FormatString(SJIS("テクスチャ数\n > %d枚 %f kb\n\n"), 3, 0.25f),
+       SJIS("テクスチャ数\n > 3枚 0.250000 kb\n\n")},
+      {"text, ints, texts, float",
+       FormatString(SJIS(" >> %s [%d x %d]\n >> αマップ%s ミップマップ%s\n >> %f kb\n\n"), "t", 4, 8, "ON", "OFF", 0.5f),
+       SJIS(" >> t [4 x 8]\n >> αマップON ミップマップOFF\n >> 0.500000 kb\n\n")},
+      {"unsigned crc", FormatString(SJIS("%s 元CRC %08x セーブデータCRC %08x"), "k", 0xDEADBEEFu, 0x10u),
+       SJIS("k 元CRC deadbeef セーブデータCRC 00000010")},
+      {"nine args", FormatString(" \"%s\" %d %d %d %d %d %d %d %d", "m", 1, 2, 3, 4, 5, 6, 7, 8),
+       " \"m\" 1 2 3 4 5 6 7 8"},
+  });
 }
 
 TEST(FormatString, OnePieceIsLimitedTo12287Bytes) {
@@ -141,9 +162,9 @@ TEST(FormatString, OnePieceIsLimitedTo12287Bytes) {
   EXPECT_EQ(FormatString("%s!", longText.c_str()), std::string(12287, 'a') + "!");
   EXPECT_EQ(FormatString("%s", std::string(12287, 'b')), std::string(12287, 'b'));
 
-  // The cut never leaves half of a two-byte character: 12286 ASCII bytes
-  // and then "あ" (0x82 0xA0) would end on its lead byte.
-  const std::string mixed = std::string(12286, 'c') + "\x82\xA0" + "tail";
+  // The cut never leaves half of a two-byte character: after 12286 ASCII
+  // bytes the limit falls between the two bytes of "あ".
+  const std::string mixed = std::string(12286, 'c') + SJIS("あ") + "tail";
   EXPECT_EQ(FormatString("%s", mixed), std::string(12286, 'c'));
 
   // Widths and precisions far past the limit are clamped, not allocated.

@@ -7,6 +7,8 @@
 
 #include "base/file.h"
 #include "base/sjis.h"
+#include "tests/support/ainassembler.h"
+#include "tests/support/ainwriter.h"
 
 namespace testsupport {
 namespace {
@@ -51,7 +53,24 @@ void CGameFolder::WriteStartIni(const std::string& utf8Text) const {
   WriteFile("TazreStart.ini", sjis);
 }
 
-void CGameFolder::WriteProgram(const std::string& name) const { WriteFile(name, "AI2\0placeholder"); }
+const char* const CGameFolder::kMinimalProgram =
+    "main Main\n"
+    "func Main void\n"
+    "  Return\n"
+    "end\n";
+
+bool CGameFolder::WriteProgram(const std::string& name, const std::string& source, std::string* error) const {
+  ainwriter::SProgram program;
+  std::string message;
+  if (!ainassembler::Assemble(source, program, message)) {
+    if (error)
+      *error = message;
+    return false;
+  }
+  const ainwriter::Bytes bytes = ainwriter::WriteFile(program);
+  WriteFile(name, std::string(bytes.begin(), bytes.end()));
+  return true;
+}
 
 void CGameFolder::WriteSaveFolderSetting(const std::string& tag, int32_t version, int32_t mode) const {
   WriteFile("InstallInfo/SaveFolderSetting.ini", tag + LittleEndian(version) + LittleEndian(mode));

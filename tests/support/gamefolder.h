@@ -27,8 +27,12 @@ public:
   void WriteFile(const std::string& relativePath, const std::string& bytes) const;
   // "TazreStart.ini" from UTF-8 text, converted to Shift-JIS.
   void WriteStartIni(const std::string& utf8Text) const;
-  // A placeholder program file under the "CodeName" name.
-  void WriteProgram(const std::string& name = "code.ain") const;
+  // A compiled program assembled from the source (see ainassembler.h); the
+  // default is a program whose main function returns at once.  False with
+  // the assembler's message when the source is wrong.
+  bool WriteProgram(const std::string& name = "code.ain", const std::string& source = kMinimalProgram,
+                    std::string* error = nullptr) const;
+  static const char* const kMinimalProgram;
   // "InstallInfo/SaveFolderSetting.ini" with the given tag, version and mode.
   void WriteSaveFolderSetting(const std::string& tag, int32_t version, int32_t mode) const;
   void MakeFolder(const std::string& relativePath) const;

@@ -2,6 +2,12 @@
 // tagged chunks.  Fills a program image, verifies that every number the code
 // and the tables can name exists, binds the native libraries and builds the
 // function signatures.
+//
+// Damaged files are refused without a message of the loader's own (the
+// caller's parse-failure notice follows): a field cut short, a negative count
+// or length, a count larger than the data can hold (records are read one by
+// one, nothing is reserved from a count), a table chunk that occurs twice, and
+// anything the verifier (vm/program/verifier.h) refuses.
 #pragma once
 
 #include <cstddef>

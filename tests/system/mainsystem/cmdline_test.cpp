@@ -102,3 +102,61 @@ TEST_F(CommandLineApplyTest, MalformedLineIsIgnoredWhole) {
 }
 
 }  // namespace
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "system/mainsystem/boot.h"
+
+extern char** environ;
+
+namespace {
+
+// "-P" holds the start until the named process has ended: the child reads
+// its standard input until a thread closes the pipe, and the wait can only
+// return after that.
+TEST_F(CommandLineApplyTest, ProcessSwitchWaitsForTheProcessToEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  char cat[] = "/bin/cat";
+  char* argv[] = {cat, nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, cat, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    usleep(50 * 1000);
+    closed = true;
+    close(fds[1]);
+  });
+  mainsystem::CMainSystem system;
+  system.ApplyCommandLine("-P=" + std::to_string(child));
+  EXPECT_TRUE(closed.load());
+  closer.join();
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+TEST(StartupTokenTest, BuiltInDefaultAndSetting) {
+  unsetenv("TAZRE_STARTUP_TOKEN");
+  const std::string token = mainsystem::StartupTokenSetting();
+  ASSERT_EQ(token.size(), 33u);
+  for (char c : token)
+    EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << token;
+  setenv("TAZRE_STARTUP_TOKEN", "own0token", 1);
+  EXPECT_EQ(mainsystem::StartupTokenSetting(), "own0token");
+  unsetenv("TAZRE_STARTUP_TOKEN");
+}
+
+}  // namespace

@@ -193,3 +193,35 @@ TEST_F(IniFileTest, OverlongTokenIsRejected) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged files end cleanly at the data's end, whatever byte comes last.
+TEST_F(IniFileTest, DamagedDataEndsCleanly) {
+  const struct {
+    std::string bytes;
+    bool result;
+  } rows[] = {
+      {"; comment ending in a lead byte \x81", true},
+      {"GameName = \"x\" \x81", false},
+      {"GameName = \"\x81", false},
+      {"GameName = \"x\x81\"", false},  // the quote is the lead byte's second byte
+      {std::string("GameName = \"a\0b\"", 16), true},
+      {std::string("\0\0\0", 3), true},
+      {"/", false},
+      {"ViewWidth = -", false},
+      {"ViewWidth = 1.2.3", false},  // "1.2" then ".3" where a key is expected
+      {"VolumeValancer[", false},
+      {"VolumeValancer[1]=2,", false},
+      {"LoadDLL = {", true},
+      {"LoadDLL = { \"a.dll\" ,", true},
+      {"ViewWidth = 99999999999999999999", true},
+  };
+  for (const auto& row : rows) {
+    startup::CIniFile ini;
+    m_folder.WriteFile("TazreStart.ini", row.bytes);
+    EXPECT_EQ(ini.Load("TazreStart.ini"), row.result) << row.bytes;
+  }
+}
+
+}  // namespace

@@ -310,3 +310,56 @@ TEST_F(MainSystemTest, FailedRebuildEndsTheRunWithFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stand-in machine loads the program through the program loader.
+class MainSystemProgramTest : public MainSystemTest {
+protected:
+  void SetUp() override {
+    MainSystemTest::SetUp();
+    mainsystem::standins::SetMachineFactory(nullptr);
+  }
+};
+
+TEST_F(MainSystemProgramTest, ProgramVersionGivesTheVersionText) {
+  ASSERT_TRUE(m_game.WriteProgram("code.ain", "gameversion 123\nmain Main\nfunc Main void\n  Return\nend\n"));
+  mainsystem::CMainSystem system;
+  ASSERT_TRUE(system.Init(0, ""));
+  EXPECT_STREQ(system.GetVersionText(), "1.23");
+  EXPECT_EQ(system.Run(), 0);
+}
+
+TEST_F(MainSystemProgramTest, DamagedOrMissingProgramFailsTheStart) {
+  m_game.WriteFile("code.ain", "AI2\0\0\0\0damaged");
+  {
+    mainsystem::CMainSystem system;
+    EXPECT_FALSE(system.Init(0, ""));
+  }
+  ASSERT_FALSE(m_notices.Errors().empty());
+  EXPECT_EQ(m_notices.Errors().back(), "AINファイル【 code.ain 】の解析に失敗しました");
+  std::filesystem::remove(m_game.HostPath() + "/code.ain");
+  mainsystem::CMainSystem system;
+  EXPECT_FALSE(system.Init(0, ""));
+}
+
+TEST_F(MainSystemProgramTest, ProgramLibrariesBindToLoadedPlugIns) {
+  m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\nLoadDLL = { \"probe.dll\" }");
+  std::filesystem::create_directories(m_game.HostPath() + "/DLL");
+  std::filesystem::copy_file(std::string(TAZRE_PLUGIN_DIR) + "/probeplugin.so", m_game.HostPath() + "/DLL/probe.so");
+  std::string error;
+  ASSERT_TRUE(m_game.WriteProgram(
+      "code.ain", "library probe\nfunction ProbeCalls int\nend\nmain Main\nfunc Main void\n  Return\nend\n", &error))
+      << error;
+  {
+    mainsystem::CMainSystem system;
+    EXPECT_TRUE(system.Init(0, "")) << testing::PrintToString(m_notices.Errors());
+    system.Run();
+  }
+  ASSERT_TRUE(m_game.WriteProgram(
+      "code.ain", "library probe\nfunction NoSuchExport int\nend\nmain Main\nfunc Main void\n  Return\nend\n"));
+  mainsystem::CMainSystem system;
+  EXPECT_FALSE(system.Init(0, ""));
+}
+
+}  // namespace

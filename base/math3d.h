@@ -1,0 +1,96 @@
+// 3D math: vectors, 4x4 matrices, quaternions and a float colour.
+//
+// Convention: row vectors.  A point is the row (x, y, z, 1) multiplied on the
+// left of a matrix, the translation lies in the fourth row, and A x B applies
+// A first.  Degrees are converted with the single-precision factors
+// kDegreesToRadians and kRadiansToDegrees.
+#pragma once
+
+#include <cstdint>
+
+namespace math3d {
+
+inline constexpr float kDegreesToRadians = 0.017453292f;
+inline constexpr float kRadiansToDegrees = 57.295776f;
+
+struct S3D {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+};
+
+// m[R][C] is row R, column C.
+struct SMatrix {
+  float m[4][4] = {};
+};
+
+struct SQuaternion {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float w = 0.0f;
+};
+
+// Channels nominally 0..1.
+struct SColorF {
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+  float a = 0.0f;
+
+  // Lexicographic by R, G, B, A.
+  bool Less(const SColorF& other) const;
+  bool Greater(const SColorF& other) const { return other.Less(*this); }
+};
+
+// --- Vectors ---------------------------------------------------------------
+
+// out = p x m; divided by w when w is neither 0 nor 1.
+void TransformCoord(const S3D& p, const SMatrix& m, S3D& out);
+// p = p x m; divided by w when w is not 1; left unchanged when w is 0.
+void TransformCoordInPlace(S3D& p, const SMatrix& m);
+// A zero-length vector is copied unchanged.
+void Normalize(const S3D& v, S3D& out);
+
+// --- Matrices --------------------------------------------------------------
+
+void SetIdentity(SMatrix& out);
+void CopyMatrix(SMatrix& out, const SMatrix& in);
+void SetTranslation(SMatrix& out, const S3D& v);
+void SetTranslationByValue(SMatrix& out, float x, float y, float z);
+void SetScaling(SMatrix& out, const S3D& v);
+// Rows 0..2 are the axes (fourth element 0); row 3 is (0, 0, 0, 1).
+void SetAxes(SMatrix& out, const S3D& xAxis, const S3D& yAxis, const S3D& zAxis);
+void SetRotationXDegrees(SMatrix& out, float degrees);
+void SetRotationYDegrees(SMatrix& out, float degrees);
+// About Z by pi, with the single-precision cosine and sine of pi.
+void SetRotationZHalfTurn(SMatrix& out);
+void SetRotationXCosSin(SMatrix& out, float c, float s);
+void SetRotationYCosSin(SMatrix& out, float c, float s);
+void SetRotationZCosSin(SMatrix& out, float c, float s);
+// out = a x b; out may be a or b.
+void MultiplyMatrix(SMatrix& out, const SMatrix& a, const SMatrix& b);
+void TransposeMatrix(SMatrix& m);
+// By cofactors over the determinant; a singular matrix gives non-finite
+// elements (the determinant is not tested).
+void InverseMatrix(SMatrix& m);
+
+// --- Quaternions -----------------------------------------------------------
+
+void QuaternionToMatrix(const SQuaternion& q, SMatrix& out);
+void MatrixToQuaternion(const SMatrix& m, SQuaternion& out);
+// The quaternion of Rx x Ry x Rz (X first, then Y, then Z).
+SQuaternion EulerDegreesToQuaternion(float x, float y, float z);
+// The inverse of EulerDegreesToQuaternion for angles within its range.
+S3D QuaternionToEulerDegrees(const SQuaternion& q);
+// Spherical interpolation from q0 (t = 0) to q1 (t = 1) along the shorter
+// arc; nearly parallel quaternions are interpolated linearly.
+void SlerpQuaternion(const SQuaternion& q0, float t, SQuaternion& out, const SQuaternion& q1);
+
+// --- Colour ----------------------------------------------------------------
+
+// A << 24 | R << 16 | G << 8 | B, each channel x 255 truncated and limited
+// to 0..255 (NaN gives 0).
+uint32_t PackColorARGB(const SColorF& color);
+
+}  // namespace math3d
