@@ -89,16 +89,20 @@ const char* RequiredFunctionsSource() {
          "end\n";
 }
 
-common::CInterfacePtr<qeb43vm::CJaffaVM> MakeMachine(CFakeVMHost& host, const std::string& source, std::string& error,
-                                                     bool* initialized) {
+bool WriteProgram(CFakeVMHost& host, const std::string& source, std::string& error) {
   ainwriter::SProgram program;
   if (!ainassembler::Assemble(std::string(RequiredFunctionsSource()) + source, program, error))
-    return {};
+    return false;
   const ainwriter::Bytes bytes = ainwriter::WriteFile(program);
-  {
-    std::ofstream out(host.GameFolder() / "code.ain", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  std::ofstream out(host.GameFolder() / "code.ain", std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+common::CInterfacePtr<qeb43vm::CJaffaVM> MakeMachine(CFakeVMHost& host, const std::string& source, std::string& error,
+                                                     bool* initialized) {
+  if (!WriteProgram(host, source, error))
+    return {};
   common::CInterfacePtr<qeb43vm::CJaffaVM> vm(new qeb43vm::CJaffaVM, common::AdoptRef);
   const bool ok = vm->Initialize(&host, &host);
   if (initialized)

@@ -104,6 +104,10 @@ private:
 // The three functions every program must declare, as assembler source.
 const char* RequiredFunctionsSource();
 
+// Assembles `source` with the required functions in front and writes it as
+// the host's "code.ain"; false with the reason in `error`.
+bool WriteProgram(CFakeVMHost& host, const std::string& source, std::string& error);
+
 // Assembles `source` (the required functions are added in front), writes it
 // as "code.ain" into the host's game folder and initialises a new machine
 // under the host.  Null with the reason in `error` when assembling fails;

@@ -21,6 +21,7 @@ inline VM Build(fakevmhost::CFakeVMHost& host, const std::string& declarations, 
   bool ok = false;
   VM vm = fakevmhost::MakeMachine(host, declarations + "func Main void\n" + mainLocals + body + "end\nmain Main\n", error, &ok);
   EXPECT_TRUE(vm) << error;
+  if (!vm && !error.empty()) ADD_FAILURE() << error;
   if (vm) {
     EXPECT_TRUE(ok) << "initialisation failed: " << vm->GetLastReport();
   }
