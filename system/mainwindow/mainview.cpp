@@ -267,7 +267,9 @@ bool CMainView::PaceAndPresent(IGraphEngine* engine) {
   platform::IClock& clock = platform::Clock();
   const uint64_t now = clock.Nanoseconds();
   const uint64_t due = m_lastFrameNanoseconds + kFrameNanoseconds;
-  if (m_lastFrameNanoseconds != 0 && now < due) {
+  // A wait longer than one frame can only come from a clock that was
+  // replaced; it is not waited out.
+  if (m_lastFrameNanoseconds != 0 && now < due && due - now <= kFrameNanoseconds) {
     clock.Sleep(static_cast<uint32_t>((due - now + 999999) / 1000000));
   } else {
     clock.Sleep(1);  // never spin: give the rest of the system a moment

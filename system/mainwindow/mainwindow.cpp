@@ -304,7 +304,14 @@ bool CMainWindow::SetTitle(const char* title) {
   return m_window->SetTitle(ToUTF8(m_title));
 }
 
-void CMainWindow::ReleaseView() { m_view.ReleaseEngine(); }
+void CMainWindow::ReleaseView() {
+  m_view.ReleaseEngine();
+  // The view is released when the program ends, before the last messages are
+  // pumped until the window has closed.  Headless, nobody can close it: it
+  // closes itself (settings written as at any close) so the end never hangs.
+  if (m_alive && m_window && IsHeadless())
+    ClearAliveAndClose();
+}
 
 void CMainWindow::ReleaseDeviceObjects() {
   if (m_view.HasEngine())

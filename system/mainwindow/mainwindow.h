@@ -171,6 +171,9 @@ public:
   bool LeaveFullScreen() { return SetFullScreen(false); }
   bool IsFullScreen() const { return m_fullScreen; }
   bool IsActive() const { return m_activeState.active; }
+  // Nobody can see or close the window (no display, or SDL's offscreen
+  // driver): whoever waits for the window to close must close it instead.
+  bool IsHeadless() const { return m_window == nullptr || platform::IsHeadlessWindow(*m_window); }
   bool Draw();
   // Saves the components' data that must survive the end of the program.
   void SaveOnExit() {}
@@ -201,6 +204,8 @@ public:
   bool IsAlive() const { return m_alive; }
   void ClearAliveAndClose();
   CMainView& View() { return m_view; }
+  // The program's instance handle given at construction.
+  uintptr_t GetInstance() const { return m_instance; }
   platform::IWindow* PlatformWindow() { return m_window.get(); }
   const win32only::CMenu& Menu() const { return m_menu; }
   const SWindowSettings& Settings() const { return m_settings; }

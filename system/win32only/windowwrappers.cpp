@@ -120,6 +120,10 @@ bool CTimer::Due() {
   if (m_id == 0)
     return false;
   const uint64_t now = platform::Clock().Milliseconds();
+  if (now < m_last) {
+    m_last = now;  // another clock was installed: start the interval again
+    return false;
+  }
   if (now - m_last < m_interval)
     return false;
   m_last = now;

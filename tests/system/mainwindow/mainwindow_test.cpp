@@ -223,6 +223,7 @@ TEST_F(MainWindowTest, CreateShowsTheWindowWithTheGameNameAsTitle) {
   EXPECT_EQ(m_window->GetRenderWidth(), 1280);
   EXPECT_EQ(m_window->GetRenderHeight(), 720);
   EXPECT_TRUE(m_window->IsActive());
+  EXPECT_TRUE(m_window->IsHeadless());  // the offscreen driver
 
   ASSERT_TRUE(m_window->SetTitle(SJIS("タイトル（デバッグ）").c_str()));
   EXPECT_EQ(window->GetTitle(), "タイトル（デバッグ）");
@@ -333,6 +334,20 @@ TEST_F(MainWindowTest, ShutdownClosesWithoutAskingAnyone) {
   EXPECT_TRUE(m_link.posts.empty());
 }
 
+TEST_F(MainWindowTest, HeadlessWindowClosesItselfWhenTheProgramEnds) {
+  Create();
+  common::CInterfacePtr<IGraphEngine> engine(Service<IGraphEngine>(), common::AdoptRef);
+  m_window->ReleaseView();  // what the main system's shutdown does first
+  int pumps = 0;
+  while (m_window->PumpMessages() && pumps < 10)
+    ++pumps;
+  EXPECT_EQ(pumps, 0);
+  EXPECT_TRUE(m_dialogs.Shown().empty());
+  SWindowSettings written;
+  EXPECT_TRUE(ReadSettingsFile(written));
+  EXPECT_EQ(m_engine->calls.back(), "DetachAllPlugins");
+}
+
 TEST_F(MainWindowTest, RestartRequestStopsThePump) {
   Create();
   m_system.restartRequested = true;
@@ -349,13 +364,16 @@ TEST_F(MainWindowTest, PumpStopsAfterInputAndContinuesOnTheNextCall) {
   PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_A);
   EXPECT_TRUE(m_window->PumpMessages());
   EXPECT_EQ(m_window->MouseCaptureCount(), 1);
-  EXPECT_EQ(PendingEvents(), 2);
+  EXPECT_EQ(PendingEvents(), 3);
   EXPECT_TRUE(m_window->PumpMessages());
   EXPECT_EQ(m_window->MouseCaptureCount(), 2);
+  EXPECT_EQ(PendingEvents(), 2);
+  EXPECT_TRUE(m_window->PumpMessages());  // the key press
   EXPECT_EQ(PendingEvents(), 1);
-  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_TRUE(m_window->PumpMessages());  // its release
   EXPECT_EQ(PendingEvents(), 0);
 }
 
