@@ -11,6 +11,7 @@
 #include "system/ibis/mousecursor.h"
 #include "system/mainsystem/interfaces.h"
 #include "system/mainwindow/services.h"
+#include "system/mainwindow/textinput.h"
 #include "tests/support/hllharness.h"
 #include "vm/program/hllbinder.h"
 
@@ -273,6 +274,13 @@ TEST_F(InputEngineTest, ARestartReplacesTheEngineAndReleasesItsJoystick) {
   EXPECT_EQ(m_window.joystick->AddRef(), 2);
   m_window.joystick->Release();
   EXPECT_FALSE(ibis::GetInputEngine()->IsConnected());
+}
+
+TEST(InputEngineLibraryTest, InterfaceIdentifiersAgreeWithTheWindowsServiceTable) {
+  EXPECT_EQ(common::InterfaceIdOf<IJoystick>(), mainwindow::kJoystickId);
+  EXPECT_EQ(common::InterfaceIdOf<IMouseCursorConfig>(), mainwindow::kMouseCursorConfigId);
+  EXPECT_EQ(common::InterfaceIdOf<IHideMouseCursorByGame>(), mainwindow::kHideMouseCursorByGameId);
+  EXPECT_EQ(common::InterfaceIdOf<IInputString>(), mainwindow::kInputStringId);
 }
 
 TEST(InputEngineLibraryTest, RegistersUnderItsName) {
