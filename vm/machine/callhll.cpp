@@ -16,6 +16,7 @@
 #include "base/debugoutput.h"
 #include "base/format/format.h"
 #include "base/sjis.h"
+#include "vm/hll/machinelibs.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/hll/scriptcalls.h"
 #include "vm/machine/jaffavm.h"
@@ -149,6 +150,12 @@ private:
 };
 
 }  // namespace
+
+// "system" and "Qeb43VM" are the machine's own libraries: they are served
+// wherever the machine is linked, before any program is bound.  (This object
+// is always linked with the interpreter, so the registration cannot be
+// dropped the way an unreferenced library object would be.)
+const bool g_machineLibrariesRegistered = (RegisterMachineLibraries(), true);
 
 void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
   const SHLLLibrary* library = m_image->GetLibrary(lib);

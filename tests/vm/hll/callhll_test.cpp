@@ -241,10 +241,8 @@ end
 
 class CallHllSystem : public ::testing::Test {
 protected:
-  void SetUp() override {
-    qeb43vm::RegisterMachineLibraries();
-    globals::ConsoleMode() = true;
-  }
+  // No registration here: linking the machine serves both libraries.
+  void SetUp() override { globals::ConsoleMode() = true; }
   void TearDown() override { globals::ConsoleMode() = false; }
 };
 
