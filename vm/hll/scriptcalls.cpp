@@ -2,6 +2,7 @@
 
 #include "vm/machine/jaffavm.h"
 #include "vm/pages/pagetable.h"
+#include "vm/vmservices/vmservices.h"
 
 namespace qeb43vm {
 
@@ -74,6 +75,21 @@ CHLLArg CallScriptGetReadMessageTextColor(CJaffaVM& vm, int32_t& red, int32_t& g
   arguments.push_back(CHLLValue::ConstructRefIntBound(&green));
   arguments.push_back(CHLLValue::ConstructRefIntBound(&blue));
   return RunRequired(vm, kTextColorSlot, CObjType(kTypeVoid), arguments);
+}
+
+CHLLArg CallScriptMessage(int32_t number, int32_t total, const std::string& text) {
+  CJaffaVM* vm = GetJaffaVM();
+  return vm ? CallScriptMessage(*vm, number, total, text) : CHLLArg();
+}
+
+CHLLArg CallScriptGetMessageSpeedRate() {
+  CJaffaVM* vm = GetJaffaVM();
+  return vm ? CallScriptGetMessageSpeedRate(*vm) : CHLLArg();
+}
+
+CHLLArg CallScriptGetReadMessageTextColor(int32_t& red, int32_t& green, int32_t& blue) {
+  CJaffaVM* vm = GetJaffaVM();
+  return vm ? CallScriptGetReadMessageTextColor(*vm, red, green, blue) : CHLLArg();
 }
 
 }  // namespace qeb43vm

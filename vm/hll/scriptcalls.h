@@ -36,4 +36,9 @@ CHLLArg CallScriptGetMessageSpeedRate(CJaffaVM& vm);
 // passed by reference and hold what the script stored when the call returns.
 CHLLArg CallScriptGetReadMessageTextColor(CJaffaVM& vm, int32_t& red, int32_t& green, int32_t& blue);
 
+// The same on the process's machine; an empty result without one.
+CHLLArg CallScriptMessage(int32_t number, int32_t total, const std::string& text);
+CHLLArg CallScriptGetMessageSpeedRate();
+CHLLArg CallScriptGetReadMessageTextColor(int32_t& red, int32_t& green, int32_t& blue);
+
 }  // namespace qeb43vm

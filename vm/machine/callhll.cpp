@@ -16,10 +16,11 @@
 #include "base/debugoutput.h"
 #include "base/format/format.h"
 #include "base/sjis.h"
+#include "system/mainwindow/services.h"
+#include "vm/hll/machinelibs.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/hll/scriptcalls.h"
 #include "vm/machine/jaffavm.h"
-#include "vm/machine/vmhost.h"
 #include "vm/pages/hllvalue.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/varlistpage.h"
@@ -81,9 +82,12 @@ public:
 
   bool IsDebugMode() override { return m_a.vm->IsDebugMode(); }
   bool ShowVMErrorBox(const std::string& text) override { return m_a.vm->ShowErrorQuestion(text); }
-  // The web-address service of the main window is not reachable from the
-  // machine yet; the request is dropped.
-  void OpenURL(const std::string&) override {}
+  // The main window's confirmation and browser; nothing without them.
+  void OpenURL(const std::string& url) override {
+    if (!m_a.mainSystem) return;
+    const SInterfaceId id = common::InterfaceIdOf<IOpenWeb>();
+    if (auto* web = static_cast<IOpenWeb*>(m_a.mainSystem->QueryInterface(&id))) web->OpenURL(url.c_str());
+  }
 
   std::string GetSaveFolderPath() override {
     std::string path = m_a.path && m_a.path->GetSaveRoot() ? m_a.path->GetSaveRoot() : "";
@@ -149,6 +153,12 @@ private:
 };
 
 }  // namespace
+
+// "system" and "Qeb43VM" are the machine's own libraries: they are served
+// wherever the machine is linked, before any program is bound.  (This object
+// is always linked with the interpreter, so the registration cannot be
+// dropped the way an unreferenced library object would be.)
+const bool g_machineLibrariesRegistered = (RegisterMachineLibraries(), true);
 
 void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
   const SHLLLibrary* library = m_image->GetLibrary(lib);

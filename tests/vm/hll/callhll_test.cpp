@@ -27,6 +27,7 @@
 #include "vm/program/hllbinder.h"
 #include "vm/program/noticesink.h"
 #include "vm/program/verifier.h"
+#include "vm/vmservices/vmservices.h"
 
 namespace {
 
@@ -240,10 +241,8 @@ end
 
 class CallHllSystem : public ::testing::Test {
 protected:
-  void SetUp() override {
-    qeb43vm::RegisterMachineLibraries();
-    globals::ConsoleMode() = true;
-  }
+  // No registration here: linking the machine serves both libraries.
+  void SetUp() override { globals::ConsoleMode() = true; }
   void TearDown() override { globals::ConsoleMode() = false; }
 };
 
@@ -583,6 +582,16 @@ main Main
   EXPECT_EQ(green, 2) << "a reference the script left alone keeps its value";
   EXPECT_EQ(blue, 220);
   EXPECT_EQ(vm->Pages().CountPages(), pages) << "the argument pages are released after the calls";
+}
+
+TEST(ScriptMessageCalls, WithoutAMachineNothingRuns) {
+  qeb43vm::ReleaseJaffaVM();
+  int32_t red = 1, green = 2, blue = 3;
+  EXPECT_TRUE(qeb43vm::CallScriptGetReadMessageTextColor(red, green, blue).IsEmpty());
+  EXPECT_EQ(red, 1);
+  EXPECT_EQ(blue, 3);
+  EXPECT_TRUE(qeb43vm::CallScriptMessage(0, 1, "text").IsEmpty());
+  EXPECT_FLOAT_EQ(qeb43vm::CallScriptGetMessageSpeedRate().GetFloat(), 0.0f);
 }
 
 }  // namespace

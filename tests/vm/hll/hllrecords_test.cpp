@@ -157,6 +157,15 @@ TEST(HLLArgGeneric, KindOperandShapesGenericArguments) {
     EXPECT_EQ(args[1].GetInt(), 0);
   }
   {
+    // 74 with kind 3: a slot reference read through the page table.
+    const SSlot slot = h.NewIntVariable(21);
+    std::vector<CHLLArg> args = h.Args().Generic(qeb43vm::kTypeGeneric, {slot.page, slot.slot}).Build(3);
+    EXPECT_EQ(args[0].GetInt(), 21);
+    int32_t index = -1;
+    EXPECT_TRUE(args[0].GetSlotIndex(index));
+    EXPECT_EQ(args[0].GetRefIntPtr(), nullptr) << "only a scalar reference gives a slot pointer";
+  }
+  {
     // 74 with kind 2: a page; the string accessor reads it.
     std::vector<CHLLArg> args = h.Args().Generic(qeb43vm::kTypeGeneric, {h.NewString("text")}).Build(2);
     EXPECT_EQ(args[0].GetString(), "text");

@@ -103,6 +103,23 @@ TEST(Arrays, AllocLeavesThePageOnTheStackAndInTheVariable) {
   }
 }
 
+TEST(Arrays, StorageOnlyAllocOfPagesHoldsNoPage) {
+  // Elements of a storage-only array of strings name no page: releasing the
+  // array must not release page 0 (the globals) or any other page.
+  fakevmhost::CFakeVMHost host;
+  auto vm = Build(host, "global int keep\n",
+                  "  PushLocalPage\n  Push 0\n  Push 3\n  ArrayAlloc 0\n  Pop\n"
+                  "  PushLocalPage\n  Push 0\n  Ref 1\n  PageDec\n"
+                  "  Push 5\n" + machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n",
+                  "  local array<string> texts\n");
+  ASSERT_TRUE(vm);
+  const int32_t pages = vm->Pages().CountPages();
+  fakevmhost::RunSteps(*vm.Get(), 1000);
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  EXPECT_EQ(Int(vm, "keep"), 5) << "the global page survived";
+  EXPECT_EQ(vm->Pages().CountPages(), pages);
+}
+
 TEST(Arrays, AllocOfANonArrayVariableReports) {
   fakevmhost::CFakeVMHost host;
   auto vm = Build(host, "global int n\n", "  PushGlobalPage\n  Push 0\n  Push 5\n  ArrayAlloc 1\nDone:\n  Jump Done\n");
