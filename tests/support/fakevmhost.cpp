@@ -72,7 +72,7 @@ void* CFakeVMHost::QueryInterface(const SInterfaceId* id) {
   if (Is<IQeb40Ini2>(id)) return answer("IQeb40Ini2", static_cast<IQeb40Ini2*>(this));
   if (Is<IQeb40Ini>(id)) return answer("IQeb40Ini", static_cast<IQeb40Ini*>(static_cast<IQeb40Ini2*>(this)));
   if (Is<IDebugMode>(id)) return answer("IDebugMode", static_cast<IDebugMode*>(this));
-  if (Is<IDebugFile>(id)) return answer("IDebugFile", static_cast<IDebugFile*>(this));
+  if (Is<IDebugFile>(id)) return answer("IDebugFile", static_cast<IDebugFile*>(&m_debugFile));
   if (Is<IGameVersion>(id)) return answer("IGameVersion", static_cast<IGameVersion*>(this));
   return nullptr;
 }

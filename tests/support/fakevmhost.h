@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/interfaceptr.h"
+#include "devtools/debugfile/debugfile.h"
 #include "system/mainsystem/interfaces.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/vmhost.h"
@@ -24,7 +25,6 @@ class CFakeVMHost final : public IMainSystem,
                           public IQeb4xPath,
                           public IQeb40Ini2,
                           public IDebugMode,
-                          public IDebugFile,
                           public IGameVersion {
 public:
   // Makes a private game folder under the test temporary folder and makes it
@@ -89,9 +89,8 @@ public:
   int GetViewHeight() override { return 720; }
   int GetSubViewWidth() override { return 1280; }
   int GetSubViewHeight() override { return 720; }
-  // IDebugMode, IDebugFile
+  // IDebugMode; IDebugFile is an empty debug-information file
   bool IsDebugMode() override { return debugMode; }
-  bool IsLoaded() override { return debugMode; }
   // IGameVersion
   void SetVersion(int version) override { gameVersion = version; }
   int GetVersion() override { return gameVersion; }
@@ -101,6 +100,7 @@ private:
   std::string m_folderText;
   std::string m_codeName;
   std::string m_savedGameFolder;
+  debugfile::CDebugFile m_debugFile;
 };
 
 // The three functions every program must declare, as assembler source.
