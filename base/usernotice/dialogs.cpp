@@ -69,7 +69,14 @@ void CVMErrorDialog::CopyToClipboard() const {
   CopyText(BuildReportText());
 }
 
+namespace {
+std::atomic<int> g_scriptErrorReports{0};
+}  // namespace
+
+int ScriptErrorReportCount() { return g_scriptErrorReports.load(); }
+
 int CVMErrorDialog::Open(std::vector<std::string>&& callStack) {
+  g_scriptErrorReports.fetch_add(1);
   m_callStack = std::move(callStack);
   callStack.clear();
   m_skip = false;

@@ -25,6 +25,9 @@ std::string ConvertToCrLf(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // The error dialog of the running script program.
+// How many script error reports the process has written (any answer).
+int ScriptErrorReportCount();
+
 class CVMErrorDialog {
 public:
   // Answers of Open.

@@ -10,6 +10,7 @@
 #include "base/thread.h"
 #include "base/usernotice/usernotice.h"
 #include "system/mainsystem/cmdline.h"
+#include "system/mainsystem/machine.h"
 #include "system/mainsystem/pathtext.h"
 #include "system/mainwindow/mainwindow.h"
 
@@ -62,6 +63,8 @@ void* CMainSystem::QueryInterface(const SInterfaceId* id) {
     return static_cast<IDebugFile*>(&m_debugFile);
   if (*id == InterfaceIdOf<ISystemVariable>())
     return static_cast<ISystemVariable*>(&m_systemVariables);
+  if (*id == InterfaceIdOf<qeb43vm::IPluginExports>())
+    return static_cast<qeb43vm::IPluginExports*>(&m_loadDLL);
   return nullptr;
 }
 

@@ -135,25 +135,11 @@ bool SaveFileExists(const std::string& fileName);
 bool DeleteSaveFile(const std::string& fileName);
 }  // namespace savedata
 
-// ---- virtual machine ---------------------------------------------------------
-namespace qeb43vm {
-// Replaces the process's machine singleton with a new machine; true when one
-// results.
-bool CreateMachine(uintptr_t instance);
-// The singleton with one new reference (null when there is none).
-IVM* GetMachine();
-void ReleaseMachine();
-}  // namespace qeb43vm
-
 namespace mainsystem::standins {
 
 // Every stand-in event in order ("create kiwi", "destroy kiwi", "window
 // create", "machine run", ...).
 std::vector<std::string>& Events();
-
-// The machine CreateMachine makes (tests install fakes; null restores the
-// stand-in machine, which loads nothing and ends at once).
-void SetMachineFactory(std::function<IVM*()> factory);
 
 // A stand-in whose start fails, by event name ("kiwi", "sound start", ...).
 void SetFailingStep(const std::string& name);

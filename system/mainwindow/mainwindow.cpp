@@ -200,6 +200,7 @@ CMainWindow::~CMainWindow() {
 IMainWindow* NewMainWindow(uintptr_t instance) { return new CMainWindow(instance); }
 
 bool CMainWindow::Create(IMainSystem* mainSystem) {
+  m_scriptErrorsAtCreate = usernotice::ScriptErrorReportCount();
   m_quitSeen = false;
   m_mainSystem = mainSystem;
   IQeb40Ini2* ini = QueryMainSystem<IQeb40Ini2>(mainSystem);
@@ -479,6 +480,12 @@ bool CMainWindow::TranslateAccelerator(const platform::SEvent& event) {
 bool CMainWindow::PumpMessages() {
   if (m_quitSeen || (m_mainSystem != nullptr && m_mainSystem->IsRestartRequested()))
     return false;
+  // Headless, nobody can answer a script error report: once one is written
+  // the window closes itself and the run ends with a failure status.
+  if (m_alive && IsHeadless() && usernotice::ScriptErrorReportCount() != m_scriptErrorsAtCreate) {
+    m_closedOnScriptError = true;
+    ClearAliveAndClose();
+  }
   if (m_timer.Due()) {
     SMessage tick;
     tick.message = wm::WM_TIMER;

@@ -161,7 +161,8 @@ public:
   void ReleaseView() override;
   void ReleaseDeviceObjects() override;
   void CloseDebugPlugins() override {}
-  int GetExitCode() override { return m_exitCode; }
+  // A script error that nobody could answer ends the run as a failure.
+  int GetExitCode() override { return m_closedOnScriptError && m_exitCode == 0 ? 1 : m_exitCode; }
   void PrepareRestart() override;
   bool PumpMessages() override;
   bool GetSavedFullScreen() override { return m_settings.startFullScreen; }
@@ -251,6 +252,9 @@ private:
   std::unique_ptr<platform::IWindow> m_window;
   uintptr_t m_instance;
   int m_exitCode = 0;
+  // Script error reports written before this window existed.
+  int m_scriptErrorsAtCreate = 0;
+  bool m_closedOnScriptError = false;
   CShutdown m_shutdown;
   bool m_quitSeen = true;
   CWinMsg m_winMsg;

@@ -9,6 +9,7 @@
 #include "base/sjis.h"
 #include "tests/support/ainassembler.h"
 #include "tests/support/ainwriter.h"
+#include "tests/support/fakevmhost.h"
 
 namespace testsupport {
 namespace {
@@ -54,15 +55,27 @@ void CGameFolder::WriteStartIni(const std::string& utf8Text) const {
 }
 
 const char* const CGameFolder::kMinimalProgram =
+    "library system\n"
+    "  function ResumeSave bool string string ref int\n"
+    "  function ResumeLoad void string string\n"
+    "  function PumpMessages void\n"
+    "  function ExitGame void int\n"
+    "end\n"
     "main Main\n"
     "func Main void\n"
-    "  Return\n"
+    "  Push 0\n"
+    "  CallHll system ExitGame 0\n"
+    "Forever:\n"
+    "  Jump Forever\n"
     "end\n";
 
 bool CGameFolder::WriteProgram(const std::string& name, const std::string& source, std::string* error) const {
   ainwriter::SProgram program;
   std::string message;
-  if (!ainassembler::Assemble(source, program, message)) {
+  // Every program declares the script functions the machine requires.
+  const bool hasRequired = source.find("func message ") != std::string::npos;
+  const std::string full = hasRequired ? source : std::string(fakevmhost::RequiredFunctionsSource()) + source;
+  if (!ainassembler::Assemble(full, program, message)) {
     if (error)
       *error = message;
     return false;

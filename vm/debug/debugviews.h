@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "base/interfaceid.h"
+#include "system/mainsystem/ivm.h"
 
 class IMemory;
 
@@ -100,11 +101,8 @@ public:
   virtual ~IVMDebugPage() = default;
 };
 
-class IVMGameMsg {
-public:
-  virtual int32_t GetMessageCount() = 0;
-  virtual ~IVMGameMsg() = default;
-};
+// The game message view is the one the main system asks the machine for.
+using ::IVMGameMsg;
 
 // ---------------------------------------------------------------------------
 // What the machine gives its views
@@ -206,7 +204,7 @@ private:
 class CVMGameMsg final : public IVMGameMsg {
 public:
   void SetImage(const CAinFile* image) { m_image = image; }
-  int32_t GetMessageCount() override;
+  int GetMessageCount() override;
 
 private:
   const CAinFile* m_image = nullptr;

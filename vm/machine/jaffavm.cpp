@@ -17,6 +17,7 @@
 #include "vm/pages/stringpage.h"
 #include "vm/pages/structpage.h"
 #include "vm/pages/valueops.h"
+#include "vm/program/hllbinder.h"
 #include "vm/pages/varlistpage.h"
 #include "vm/program/ainfile.h"
 #include "vm/program/ainloader.h"
@@ -86,6 +87,7 @@ CJaffaVM::CJaffaVM() : m_errorBox(this), m_pages(std::make_unique<CPageTable>(st
 }
 
 CJaffaVM::~CJaffaVM() {
+  m_views.Attach(nullptr, nullptr);
   m_pages.reset();
   m_image.reset();
 }
@@ -156,14 +158,16 @@ bool CJaffaVM::LoadProgram() {
     return false;
   const char* codeName = ini->GetCodeName();
   auto image = std::make_unique<CAinFile>();
-  CReportSink sink(*this);
-  if (!qeb43vm::LoadProgram(*image, codeName ? codeName : "", sink))
+  // The loader verifies the program and tells the user what is wrong with
+  // the file; libraries the engine does not serve bind to loaded plug-ins.
+  IPluginExports* exports = Ask<IPluginExports>(m_mainSystem);
+  if (!qeb43vm::LoadProgram(*image, codeName ? codeName : "", GetUserNoticeSink(), exports))
     return false;
-  std::string reason;
-  if (!VerifyProgram(*image, &reason))
-    return ReportError(common::FormatString(SJIS("AINファイル【 %s 】の解析に失敗しました"), codeName ? codeName : ""));
   m_debugFile = Ask<IDebugFile>(m_mainSystem);
   if (!m_debugFile)
+    return false;
+  // Debug information that was read must describe this very program.
+  if (!DebugInfoMatchesProgram(IsDebugMode() && m_debugFile->IsLoaded(), m_debugFile->GetFunctionCount(), *image))
     return false;
   IGameVersion* version = Ask<IGameVersion>(m_mainSystem);
   if (!version)
@@ -176,6 +180,7 @@ bool CJaffaVM::AttachProgram(std::unique_ptr<CAinFile> image) {
   if (!image || image->GetCodeSize() == 0)
     return false;
   m_image = std::move(image);
+  m_views.Attach(m_image.get(), m_pages.get());
   BuildHeapRecords();
   if (!RegisterRequiredFunctions())
     return false;
@@ -373,15 +378,11 @@ void* CJaffaVM::QueryInterface(const SInterfaceId* id) {
     return nullptr;
   if (*id == common::InterfaceIdOf<IVMSetTraceCallback>())
     return static_cast<IVMSetTraceCallback*>(&m_trace);
-  if (*id == mainsystem::kGameMsgId)
-    return nullptr;  // the game message view belongs to the debugger views
   if (*id == kGlobalId)
     return m_pages ? static_cast<IVMGlobal*>(m_pages->GetGlobalPage(m_pages->GetGlobalPageNumber())) : nullptr;
-  for (const SInterfaceId& debugId : kDebugPageIds)
-    if (*id == debugId)
-      return nullptr;
-  if (*id == kDebugId || *id == kDebugAinId)
-    return nullptr;
+  // The game message view always; the debugger views only in debug mode.
+  if (void* view = m_views.QueryInterface(*id, IsDebugMode()))
+    return view;
   if (*id == common::InterfaceIdOf<IErrorMsgBox>())
     return static_cast<IErrorMsgBox*>(&m_errorBox);
   return nullptr;

@@ -32,6 +32,7 @@
 #include "base/interface.h"
 #include "system/mainsystem/interfaces.h"
 #include "system/mainsystem/ivm.h"
+#include "vm/debug/debugviews.h"
 #include "vm/pages/pageheaphost.h"
 #include "vm/vmservices/machineinterfaces.h"
 
@@ -352,6 +353,36 @@ private:
 
   bool m_profiling = false;
   bool m_profilingByHotKey = false;
+
+  // What the debugger views see of the machine.
+  class CDebugTarget final : public IVMDebugTarget {
+  public:
+    explicit CDebugTarget(CJaffaVM* vm) : m_vm(vm) {}
+    int32_t GetCodeOffset() override { return m_vm->GetCodeOffset(); }
+    bool GetGo() override { return m_vm->GetGo(); }
+    void SetGo(bool go) override { m_vm->SetGo(go); }
+    void SetSingleStep(bool step) override { m_vm->SetSingleStep(step); }
+    int32_t GetRunState() override { return m_vm->GetState(); }
+    void SetRunState(int32_t state) override { m_vm->SetState(state); }
+    bool IsDebugMode() override { return m_vm->IsDebugMode(); }
+    int32_t GetStackDepth(EVMStack stack) override { return Stack(stack).Count(); }
+    int32_t GetStackEntry(EVMStack stack, int32_t index) override {
+      const CFixedStack& s = Stack(stack);
+      return s.FromTop(s.Count() - 1 - index);
+    }
+
+  private:
+    const CFixedStack& Stack(EVMStack stack) const {
+      switch (stack) {
+        case EVMStack::kStructPage: return m_vm->m_structStack;
+        case EVMStack::kReturnAddress: return m_vm->m_returnStack;
+        default: return m_vm->m_localStack;
+      }
+    }
+    CJaffaVM* m_vm;
+  };
+  CDebugTarget m_debugTarget{this};
+  CVMDebugViews m_views{&m_debugTarget};
 };
 
 }  // namespace qeb43vm

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/interfaceid.h"
 #include "vm/program/ainfile.h"
 
 namespace qeb43vm {
@@ -24,6 +25,9 @@ public:
 };
 
 }  // namespace qeb43vm
+
+// The main system answers this identifier with its loaded plug-in modules.
+TAZRE_INTERFACE_ID(qeb43vm::IPluginExports, "{B1BF13C7-96E8-4E17-8E0F-4478939E5F25}");
 
 namespace hllbinder {
 

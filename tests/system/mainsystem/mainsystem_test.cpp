@@ -10,7 +10,9 @@
 #include "base/globals/globals.h"
 #include "platform/dynlib.h"
 #include "system/mainsystem/mainsystem.h"
+#include "system/mainsystem/machine.h"
 #include "system/mainsystem/standins.h"
+#include "system/mainwindow/mainwindow.h"
 #include "system/win32only/singleinstance.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
@@ -73,10 +75,10 @@ protected:
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     m_game.WriteProgram();
     Events().clear();
-    mainsystem::standins::SetMachineFactory([this]() -> IVM* { return new CFakeMachine(m_script); });
+    mainsystem::SetMachineFactory([this]() -> IVM* { return new CFakeMachine(m_script); });
   }
   void TearDown() override {
-    mainsystem::standins::SetMachineFactory(nullptr);
+    mainsystem::SetMachineFactory(nullptr);
     mainsystem::standins::SetFailingStep("");
     globals::GameFolder().clear();
     globals::SaveFolder().clear();
@@ -262,7 +264,7 @@ TEST_F(MainSystemTest, FailedStarts) {
       {"scenarios", [](auto&, auto&) { mainsystem::standins::SetFailingStep("scenarios"); },
        {"ADVEngineの初期化に失敗しました。"}},
       {"machine initialisation", [](auto&, CFakeMachine::SScript& script) { script.failInitialize = true; }, {}},
-      {"no machine", [](auto&, auto&) { mainsystem::standins::SetMachineFactory([]() -> IVM* { return nullptr; }); },
+      {"no machine", [](auto&, auto&) { mainsystem::SetMachineFactory([]() -> IVM* { return nullptr; }); },
        {"VMの作成に失敗しました"}},
   };
   for (const auto& row : rows) {
@@ -271,7 +273,7 @@ TEST_F(MainSystemTest, FailedStarts) {
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     std::filesystem::remove(m_game.HostPath() + "/code.DebugA");
     CFakeMachine::SScript script;
-    mainsystem::standins::SetMachineFactory([&script]() -> IVM* { return new CFakeMachine(script); });
+    mainsystem::SetMachineFactory([&script]() -> IVM* { return new CFakeMachine(script); });
     row.arrange(m_game, script);
     {
       mainsystem::CMainSystem system;
@@ -318,17 +320,19 @@ TEST_F(MainSystemTest, FailedRebuildEndsTheRunWithFailure) {
 
 namespace {
 
-// The stand-in machine loads the program through the program loader.
+// The script machine loads the program through the program loader.
 class MainSystemProgramTest : public MainSystemTest {
 protected:
   void SetUp() override {
     MainSystemTest::SetUp();
-    mainsystem::standins::SetMachineFactory(nullptr);
+    // The script machine asks the real window for its host services.
+    mainsystem::SetMachineFactory(nullptr);
+    mainwindow::SetMainWindowFactory(nullptr);
   }
 };
 
 TEST_F(MainSystemProgramTest, ProgramVersionGivesTheVersionText) {
-  ASSERT_TRUE(m_game.WriteProgram("code.ain", "gameversion 123\nmain Main\nfunc Main void\n  Return\nend\n"));
+  ASSERT_TRUE(m_game.WriteProgram("code.ain", std::string("gameversion 123\n") + CGameFolder::kMinimalProgram));
   mainsystem::CMainSystem system;
   ASSERT_TRUE(system.Init(0, ""));
   EXPECT_STREQ(system.GetVersionText(), "1.23");
@@ -341,8 +345,9 @@ TEST_F(MainSystemProgramTest, DamagedOrMissingProgramFailsTheStart) {
     mainsystem::CMainSystem system;
     EXPECT_FALSE(system.Init(0, ""));
   }
-  ASSERT_FALSE(m_notices.Errors().empty());
-  EXPECT_EQ(m_notices.Errors().back(), "AINファイル【 code.ain 】の解析に失敗しました");
+  const std::vector<std::string> errors = m_notices.Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "AINファイル【 code.ain 】の解析に失敗しました"), errors.end())
+      << testing::PrintToString(errors);
   std::filesystem::remove(m_game.HostPath() + "/code.ain");
   mainsystem::CMainSystem system;
   EXPECT_FALSE(system.Init(0, ""));
@@ -354,7 +359,7 @@ TEST_F(MainSystemProgramTest, ProgramLibrariesBindToLoadedPlugIns) {
   std::filesystem::copy_file(std::string(TAZRE_PLUGIN_DIR) + "/probeplugin.so", m_game.HostPath() + "/DLL/probe.so");
   std::string error;
   ASSERT_TRUE(m_game.WriteProgram(
-      "code.ain", "library probe\nfunction ProbeCalls int\nend\nmain Main\nfunc Main void\n  Return\nend\n", &error))
+      "code.ain", std::string("library probe\nfunction ProbeCalls int\nend\n") + CGameFolder::kMinimalProgram, &error))
       << error;
   {
     mainsystem::CMainSystem system;
@@ -362,7 +367,7 @@ TEST_F(MainSystemProgramTest, ProgramLibrariesBindToLoadedPlugIns) {
     system.Run();
   }
   ASSERT_TRUE(m_game.WriteProgram(
-      "code.ain", "library probe\nfunction NoSuchExport int\nend\nmain Main\nfunc Main void\n  Return\nend\n"));
+      "code.ain", std::string("library probe\nfunction NoSuchExport int\nend\n") + CGameFolder::kMinimalProgram));
   mainsystem::CMainSystem system;
   EXPECT_FALSE(system.Init(0, ""));
 }

@@ -1,0 +1,25 @@
+// The process's virtual machine as the main system makes and drops it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "system/mainsystem/ivm.h"
+
+namespace qeb43vm {
+
+// Replaces the process's machine with a new one; true when one results.
+bool CreateMachine(uintptr_t instance);
+// The machine with one new reference (null when there is none).
+IVM* GetMachine();
+void ReleaseMachine();
+
+}  // namespace qeb43vm
+
+namespace mainsystem {
+
+// The machine CreateMachine makes: tests install fakes; an empty function
+// restores the script machine.
+void SetMachineFactory(std::function<IVM*()> factory);
+
+}  // namespace mainsystem
