@@ -17,6 +17,7 @@
 #include "system/mainsystem/pathtext.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
+#include "system/mainwindow/windowsettinglayout.h"
 
 namespace mainwindow {
 
@@ -206,18 +207,15 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   if (ini == nullptr)
     return false;
   CWindowSettingFile::Load(m_settings);
-  // A settings file is outside input: a scale that is not a sensible number
-  // falls back to 1.
-  if (!std::isfinite(m_settings.scale) || m_settings.scale < 0.1f || m_settings.scale > 16.0f)
-    m_settings.scale = 1.0f;
+  // A settings file is outside input: the scale is kept inside its range.
+  m_settings.scale = ClampScale(m_settings.scale);
 
   const char* gameName = ini->GetGameName();
   m_title = gameName != nullptr ? gameName : "";
   const int viewWidth = ini->GetViewWidth() > 0 ? ini->GetViewWidth() : 1280;
   const int viewHeight = ini->GetViewHeight() > 0 ? ini->GetViewHeight() : 720;
   m_baseViewSize = {viewWidth, viewHeight};
-  m_windowViewSize = {static_cast<int>(std::floor(static_cast<float>(viewWidth) * m_settings.scale)),
-                      static_cast<int>(std::floor(static_cast<float>(viewHeight) * m_settings.scale))};
+  WindowViewSize(m_settings.scale, viewWidth, viewHeight, m_windowViewSize.width, m_windowViewSize.height);
   ApplyRenderSize(m_windowViewSize);
 
   platform::SWindowCreate create;

@@ -17,15 +17,13 @@
 #include "system/mainsystem/imainwindow.h"
 #include "system/mainwindow/mainview.h"
 #include "system/mainwindow/services.h"
-#include "system/mainwindow/settings_standin.h"
+#include "system/mainwindow/windowsetting.h"
 #include "system/win32only/windowwrappers.h"
 
 namespace mainwindow {
 
 class CMainWindow;
 class CUserMessageChannel;
-using standin::CWindowSettingFile;
-using standin::SWindowSettings;
 
 // Message numbers of the main window beyond the system's.
 inline constexpr uint32_t kFinalCloseMessage = 0x7FFF;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -23,9 +24,6 @@
 
 namespace mainwindow {
 namespace {
-
-using standin::DecodeWindowSettings;
-using standin::EncodeWindowSettings;
 
 using Posts = std::vector<std::pair<int, std::string>>;
 
@@ -236,12 +234,12 @@ TEST_F(MainWindowTest, CreateFailsWithoutStartupSettings) {
   EXPECT_FALSE(m_window->SetTitle("x"));
 }
 
-TEST_F(MainWindowTest, SavedScaleSizesTheWindowAndAnInsaneOneIsIgnored) {
+TEST_F(MainWindowTest, SavedScaleSizesTheWindowWithinItsRange) {
   const struct {
     float scale;
     int width;
     int height;
-  } cases[] = {{1.5f, 1920, 1080}, {0.75f, 960, 540}, {-2.0f, 1280, 720}, {1e30f, 1280, 720}};
+  } cases[] = {{1.5f, 1280, 720}, {0.75f, 960, 540}, {-2.0f, 128, 72}, {1e30f, 1280, 720}, {std::nanf(""), 1280, 720}};
   for (const auto& c : cases) {
     SWindowSettings saved;
     saved.scale = c.scale;
@@ -756,7 +754,7 @@ TEST(WindowSettingsFileTest, RoundTripAndOlderVersions) {
   settings.savedTop = -40;
   settings.savedClientWidth = 1920;
   settings.savedClientHeight = 1080;
-  settings.scale = 1.5f;
+  settings.scale = 0.5f;
   settings.resizable = false;
   std::vector<uint8_t> bytes = EncodeWindowSettings(settings);
   ASSERT_EQ(bytes.size(), 47u);
@@ -768,7 +766,7 @@ TEST(WindowSettingsFileTest, RoundTripAndOlderVersions) {
   EXPECT_FALSE(read.confirmQuit);
   EXPECT_EQ(read.savedTop, -40);
   EXPECT_EQ(read.savedClientHeight, 1080);
-  EXPECT_FLOAT_EQ(read.scale, 1.5f);
+  EXPECT_FLOAT_EQ(read.scale, 0.5f);
   EXPECT_FALSE(read.resizable);
 
   // Version 2: two skipped fields after the filter, no later fields.
