@@ -195,10 +195,33 @@ CMainWindow::~CMainWindow() {
   m_timer.Kill();
   m_userChannel.reset();
   m_view.ReleaseEngine();
+  DestroyFullScreenSwitch();
   m_window.reset();
 }
 
 IMainWindow* NewMainWindow(uintptr_t instance) { return new CMainWindow(instance); }
+
+namespace {
+
+DisplayFactory& DisplayFactoryRef() {
+  static DisplayFactory factory;
+  return factory;
+}
+
+std::unique_ptr<platform::IDisplay> DefaultDisplay(platform::IWindow& window, SSize viewSize) {
+  if (!platform::IsHeadlessWindow(window)) {
+    std::unique_ptr<platform::IDisplay> display = platform::CreateDisplay(window.GetNativeWindow());
+    if (display)
+      return display;
+  }
+  // Nobody sees the screen: its one mode is the game's view.
+  const platform::SDisplayMode mode{viewSize.width, viewSize.height, 32};
+  return std::make_unique<platform::CNullDisplay>(std::vector<platform::SDisplayMode>{mode}, mode);
+}
+
+}  // namespace
+
+void SetDisplayFactory(DisplayFactory factory) { DisplayFactoryRef() = std::move(factory); }
 
 bool CMainWindow::Create(IMainSystem* mainSystem) {
   m_quitSeen = false;
@@ -229,6 +252,7 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
     create.y = m_settings.savedTop;
   }
   m_window = platform::CreatePlatformWindow(create);
+  CreateFullScreenSwitch();
   BuildMenu();
 
   m_timer.Set(kTimerId, kTimerInterval);
@@ -388,6 +412,9 @@ bool CMainWindow::ToMessage(const platform::SEvent& event, SMessage& message) {
   case EEventKind::Minimize:
     message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE | (1u << 16);
     return true;
+  case EEventKind::Restore:
+    message.message = wm::WM_SYSCOMMAND, message.wParam = kSysCommandRestore;
+    return true;
   case EEventKind::Resize:
     message.message = wm::WM_SIZE, message.lParam = MakeLParam(event.width, event.height);
     return true;
@@ -517,6 +544,8 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
   }
   case wm::WM_ACTIVATE:
     OnActivate(LowWord(message.wParam) != wm::WA_INACTIVE && HighWord(message.wParam) == 0);
+    if (HighWord(message.wParam) != 0)
+      OnMinimize();
     return 0;
   case wm::WM_PAINT: OnPaint(); return 0;
   case wm::WM_CLOSE: OnClose(); return 0;
@@ -527,9 +556,12 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
     return 0;
   case wm::WM_COMMAND: OnCommand(LowWord(message.wParam), HighWord(message.wParam) == 1); return 0;
   case wm::WM_SYSCOMMAND:
-    if ((message.wParam & 0xFFF0) == (command::kResetPlacement & 0xFFF0))
-      ResetPlacement();
-    return 0;
+    switch (message.wParam & 0xFFF0) {
+    case command::kResetPlacement & 0xFFF0: ResetPlacement(); return 0;
+    case kSysCommandMinimize: OnMinimize(); return 0;
+    case kSysCommandRestore: OnRestore(); return 0;
+    default: return 0;
+    }
   case wm::WM_TIMER: OnTimer(); return 0;
   case wm::WM_LBUTTONDOWN:
   case wm::WM_RBUTTONDOWN:
@@ -632,8 +664,8 @@ void CMainWindow::OnFinalClose() {
   if (!m_window)
     return;
   // Remember where the window was, for the next start.
-  m_settings.startFullScreen = m_fullScreen;
-  if (!m_fullScreen) {
+  m_settings.startFullScreen = IsFullScreen();
+  if (!IsFullScreen()) {
     m_window->GetPosition(m_settings.savedLeft, m_settings.savedTop);
     m_window->GetClientSize(m_settings.savedClientWidth, m_settings.savedClientHeight);
   }
@@ -641,11 +673,23 @@ void CMainWindow::OnFinalClose() {
     m_mainSystem->ClearFinalizers();
   CWindowSettingFile::Save(m_settings);
   SaveOnExit();
-  if (m_fullScreen)
+  if (IsFullScreen())
     SetFullScreen(false);
   m_window->Hide();
   OnDestroy();
+  DestroyFullScreenSwitch();
   m_window.reset();
+}
+
+void CMainWindow::OnMinimize() {
+  // A switched display mode gives the desktop back while the game is away.
+  if (m_fullScreenController)
+    m_fullScreenController->SuspendMode();
+}
+
+void CMainWindow::OnRestore() {
+  if (m_fullScreenController)
+    m_fullScreenController->ResumeMode();
 }
 
 void CMainWindow::BackToTitle() {
@@ -692,7 +736,7 @@ void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
   if (fromAccelerator) {
     switch (id) {
     case command::kToggleFullScreenAltEnter:
-    case command::kToggleFullScreenF11: SetFullScreen(!m_fullScreen); return;
+    case command::kToggleFullScreenF11: SetFullScreen(!IsFullScreen()); return;
     case command::kBackToTitleKey: BackToTitle(); return;
     case command::kScreenshotKey: handOver(command::kScreenshotKey); return;
     case command::kReloadKey:
@@ -808,22 +852,79 @@ void CMainWindow::ApplyRenderSize(SSize size) {
 
 bool CMainWindow::SetSettingValue(unsigned type, int value) {
   const int filter = m_settings.screenFilter;
+  const bool keepDesktopMode = m_settings.keepDesktopMode;
   if (!m_settings.SetValue(type, value))
     return false;
+  if (type == 0 && keepDesktopMode != m_settings.keepDesktopMode && m_fullScreenController)
+    m_fullScreenController->SetKeepDesktopMode(m_settings.keepDesktopMode);
   if (type == 1 && filter != m_settings.screenFilter)
     Draw();
   return true;
 }
 
 bool CMainWindow::SetFullScreen(bool on) {
-  if (!m_window)
+  if (!m_window || !m_fullScreenController)
     return false;
-  if (on == m_fullScreen)
-    return true;
-  if (!m_window->SetFullScreen(on))
+  return on ? m_fullScreenController->Enter() : m_fullScreenController->Leave();
+}
+
+void CMainWindow::CreateFullScreenSwitch() {
+  DisplayFactory& factory = DisplayFactoryRef();
+  m_display = factory ? factory(*m_window) : DefaultDisplay(*m_window, m_windowViewSize);
+  if (!m_display)
+    m_display = DefaultDisplay(*m_window, m_windowViewSize);
+  m_displaySetting = std::make_unique<win32only::CDisplaySetting>(*m_display);
+  m_displaySetting->SetMethod(m_settings.keepDesktopMode ? win32only::CDisplaySetting::kDesktopMode
+                                                         : win32only::CDisplaySetting::kModeList);
+  CWindowFullScreenHost::SHooks hooks;
+  hooks.suspendDrawing = [this]() { SuspendDrawing(); };
+  hooks.resumeDrawing = [this]() { return ResumeDrawing(); };
+  hooks.renderSize = [this](int& width, int& height) {
+    width = m_renderSize.width;
+    height = m_renderSize.height;
+  };
+  hooks.clientSize = [this](int width, int height) { ApplyClientSize(width, height); };
+  m_fullScreenHost = std::make_unique<CWindowFullScreenHost>(*m_window, m_settings, std::move(hooks));
+  m_fullScreenController =
+      std::make_unique<CFullScreenController>(*m_fullScreenHost, *m_displaySetting, m_settings.startFullScreen);
+}
+
+void CMainWindow::DestroyFullScreenSwitch() {
+  // The display-mode switcher restores a switched mode as it goes, through
+  // the display, which restores what is left before its window goes.
+  m_fullScreenController.reset();
+  m_fullScreenHost.reset();
+  m_displaySetting.reset();
+  m_display.reset();
+}
+
+void CMainWindow::SuspendDrawing() {
+  m_drawingEnabled = false;
+  m_view.SetSuspended(true);
+  m_view.ReleaseFrameObjects();
+  m_suspendedWithDevice = m_view.HasDevice();
+  if (m_suspendedWithDevice)
+    m_view.ReleaseDeviceObjects();
+}
+
+bool CMainWindow::ResumeDrawing() {
+  // A device that cannot be restored leaves drawing off and the view
+  // suspended until the next switch succeeds.
+  if (m_suspendedWithDevice && !m_view.RestoreDevice())
     return false;
-  m_fullScreen = on;
+  m_suspendedWithDevice = false;
+  m_view.SetSuspended(false);
+  m_drawingEnabled = true;
   return true;
+}
+
+void CMainWindow::ApplyClientSize(int width, int height) {
+  if (width < 1 || height < 1)
+    return;
+  m_clientSize = {width, height};
+  m_view.SetClientSize(m_clientSize);
+  if (m_autoFit)
+    ApplyRenderSize(m_clientSize);
 }
 
 bool CMainWindow::ResetPlacement() {
@@ -860,7 +961,7 @@ int CMainWindow::GetTop() const {
 }
 
 void CMainWindow::Move(int x, int y) {
-  if (m_window && !m_fullScreen)
+  if (m_window && !IsFullScreen())
     m_window->SetPosition(x, y);
 }
 

@@ -13,11 +13,15 @@
 #include <string>
 
 #include "base/interface.h"
+#include "platform/display.h"
 #include "platform/window.h"
 #include "system/mainsystem/imainwindow.h"
+#include "system/mainwindow/fullscreen.h"
+#include "system/mainwindow/fullscreenwindow.h"
 #include "system/mainwindow/mainview.h"
 #include "system/mainwindow/services.h"
 #include "system/mainwindow/windowsetting.h"
+#include "system/win32only/displaysetting.h"
 #include "system/win32only/windowwrappers.h"
 
 namespace mainwindow {
@@ -29,6 +33,10 @@ class CUserMessageChannel;
 inline constexpr uint32_t kFinalCloseMessage = 0x7FFF;
 inline constexpr uint32_t kUserMessageFirst = 0x8A00;
 inline constexpr uint32_t kUserMessageLast = 0x8A03;
+
+// System commands of the window menu and the full-screen bar.
+inline constexpr uint32_t kSysCommandMinimize = 0xF020;
+inline constexpr uint32_t kSysCommandRestore = 0xF120;
 
 // Commands of the main menu, the accelerators and the system menu.
 namespace command {
@@ -169,7 +177,7 @@ public:
 
   // ---- further operations ----------------------------------------------------
   bool LeaveFullScreen() { return SetFullScreen(false); }
-  bool IsFullScreen() const { return m_fullScreen; }
+  bool IsFullScreen() const { return m_fullScreenController != nullptr && m_fullScreenController->IsFullScreen(); }
   bool IsActive() const { return m_activeState.active; }
   // Nobody can see or close the window (no display, or SDL's offscreen
   // driver): whoever waits for the window to close must close it instead.
@@ -236,6 +244,8 @@ private:
   void OnDropFiles(const std::string& names);
   void OnUserMessage(const win32only::SMessage& message);
   void OnFinalClose();
+  void OnMinimize();
+  void OnRestore();
   void BackToTitle();
   void ShowVersion();
   void OpenManual();
@@ -245,6 +255,11 @@ private:
   void BuildMenu();
   bool SetFullScreen(bool on);
   void ApplyRenderSize(SSize size);
+  void CreateFullScreenSwitch();
+  void DestroyFullScreenSwitch();
+  void SuspendDrawing();
+  bool ResumeDrawing();
+  void ApplyClientSize(int width, int height);
 
   std::unique_ptr<platform::IWindow> m_window;
   uintptr_t m_instance;
@@ -270,7 +285,13 @@ private:
   int m_captureCount = 0;
   int m_wheelRemainder = 0;
   bool m_drawingEnabled = false;
-  bool m_fullScreen = false;
+  // The display and the full-screen switch over it, made with the window and
+  // destroyed before it (a switched display mode is restored on the way).
+  std::unique_ptr<platform::IDisplay> m_display;
+  std::unique_ptr<win32only::CDisplaySetting> m_displaySetting;
+  std::unique_ptr<CWindowFullScreenHost> m_fullScreenHost;
+  std::unique_ptr<CFullScreenController> m_fullScreenController;
+  bool m_suspendedWithDevice = false;
   win32only::CAccelerator m_accelerator;
   win32only::CMenu m_menu;
   win32only::CTimer m_timer;
@@ -289,5 +310,12 @@ IMainWindow* NewMainWindow(uintptr_t instance);
 // factory of its own (an empty function restores NewMainWindow).
 IMainWindow* CreateMainWindow(uintptr_t instance);
 void SetMainWindowFactory(std::function<IMainWindow*(uintptr_t)> factory);
+
+// What the window switches display modes through: the platform display of
+// its window, or a null display reporting the window's own size as the
+// desktop mode when nothing can be seen.  Tests install a factory of their
+// own (an empty function restores the default).
+using DisplayFactory = std::function<std::unique_ptr<platform::IDisplay>(platform::IWindow& window)>;
+void SetDisplayFactory(DisplayFactory factory);
 
 }  // namespace mainwindow

@@ -21,6 +21,7 @@
 #include "system/mainwindow/usermessages.h"
 #include "tests/support/gamefolder.h"
 #include "tests/system/mainsystem/notices.h"
+#include "platform/display.h"
 
 namespace mainwindow {
 namespace {
@@ -740,6 +741,178 @@ TEST_F(MainWindowTest, NoUserMessageChannelOutsideDebugMode) {
   message.message = 0x8A02;
   m_window->WindowProc(message);
   EXPECT_TRUE(m_link.posts.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Full screen
+
+class MainWindowFullScreenTest : public MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    SetDisplayFactory([this](platform::IWindow&) {
+      auto display = std::make_unique<platform::CNullDisplay>(
+          std::vector<platform::SDisplayMode>{{800, 600, 32}, {1280, 720, 32}, {1280, 720, 16}, {1920, 1080, 32}},
+          platform::SDisplayMode{1920, 1080, 32});
+      display->failSet = m_failSet;
+      display->available = m_available;
+      m_display = display.get();
+      return display;
+    });
+  }
+  void TearDown() override {
+    SetDisplayFactory(nullptr);
+    MainWindowTest::TearDown();
+  }
+
+  void Close() {
+    PushClose();
+    EXPECT_FALSE(m_window->PumpMessages());
+    m_display = nullptr;  // went with the window
+  }
+  int ClientWidth() const {
+    int width = 0, height = 0;
+    m_window->PlatformWindow()->GetClientSize(width, height);
+    return width;
+  }
+
+  bool m_failSet = false;
+  bool m_available = true;
+  platform::CNullDisplay* m_display = nullptr;
+  testsupport::CNoticeCapture m_notices;
+  platform::CManualClock m_clock;
+  platform::CScopedClock m_scopedClock{m_clock};
+};
+
+TEST_F(MainWindowFullScreenTest, EnterAndLeaveRestoreTheFramedWindow) {
+  Create();
+  m_window->Move(40, 30);
+  ASSERT_TRUE(m_window->PumpMessages());
+
+  m_window->EnterFullScreen();
+  EXPECT_TRUE(m_window->IsFullScreen());
+  EXPECT_TRUE(m_window->PlatformWindow()->IsFullScreen());
+  // The desktop's mode is kept: the picture is scaled to the screen.
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{1920, 1080}));
+  EXPECT_EQ(m_window->GetRenderWidth(), 1280);
+  EXPECT_EQ(m_display->setCalls, 0);
+  EXPECT_TRUE(m_window->Settings().startFullScreen);
+  EXPECT_FALSE(m_window->View().IsSuspended());
+
+  ASSERT_TRUE(m_window->LeaveFullScreen());
+  EXPECT_FALSE(m_window->IsFullScreen());
+  EXPECT_FALSE(m_window->PlatformWindow()->IsFullScreen());
+  EXPECT_EQ(ClientWidth(), 1280);
+  EXPECT_EQ(m_window->GetLeft(), 40);
+  EXPECT_EQ(m_window->GetTop(), 30);
+  EXPECT_FALSE(m_window->Settings().startFullScreen);
+  EXPECT_FALSE(m_window->View().IsSuspended());
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(MainWindowFullScreenTest, WithoutDesktopModeTheSmallestModeHoldingTheViewIsSwitchedTo) {
+  Create();
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(0, 0));
+  m_window->EnterFullScreen();
+  ASSERT_TRUE(m_window->IsFullScreen());
+  EXPECT_TRUE(m_display->switched);
+  EXPECT_EQ(m_display->current, (platform::SDisplayMode{1280, 720, 32}));
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{1280, 720}));
+
+  // Minimised, the desktop gets its mode back; restored, the game's returns.
+  platform::SEvent event;
+  event.kind = platform::EEventKind::Minimize;
+  m_window->PlatformWindow()->PushEvent(event);
+  event.kind = platform::EEventKind::Restore;
+  m_window->PlatformWindow()->PushEvent(event);
+  m_window->PumpMessages();
+  EXPECT_EQ(m_display->restoreCalls, 1);
+  EXPECT_EQ(m_display->setCalls, 2);
+  EXPECT_TRUE(m_display->switched);
+
+  // Keeping the desktop mode from now on leaves and re-enters at once.
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(0, 1));
+  EXPECT_TRUE(m_window->IsFullScreen());
+  EXPECT_FALSE(m_display->switched);
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{1920, 1080}));
+
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(0, 0));
+  EXPECT_TRUE(m_display->switched);
+  Close();  // the switched mode is given back before the window goes
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(MainWindowFullScreenTest, F11AndAltEnterToggle) {
+  Create();
+  const struct {
+    SDL_Scancode key;
+    uint16_t mod;
+  } keys[] = {{SDL_SCANCODE_F11, 0}, {SDL_SCANCODE_RETURN, KMOD_LALT}};
+  for (const auto& key : keys) {
+    PushKey(SDL_KEYDOWN, key.key, key.mod);
+    m_window->PumpMessages();
+    EXPECT_TRUE(m_window->IsFullScreen()) << key.key;
+    PushKey(SDL_KEYDOWN, key.key, key.mod);
+    m_window->PumpMessages();
+    EXPECT_FALSE(m_window->IsFullScreen()) << key.key;
+    EXPECT_FALSE(m_window->PlatformWindow()->IsFullScreen()) << key.key;
+  }
+}
+
+TEST_F(MainWindowFullScreenTest, AFailedEnterIsReportedAndNeverPersisted) {
+  const struct {
+    bool failSet;
+    bool available;
+    int keepDesktopMode;
+  } cases[] = {{true, true, 0}, {false, false, 1}};
+  for (const auto& c : cases) {
+    m_failSet = c.failSet;
+    m_available = c.available;
+    CMainWindow* window = new CMainWindow(0);
+    ASSERT_TRUE(window->Create(&m_system));
+    window->SetSettingValue(0, c.keepDesktopMode);
+    m_notices.Clear();
+    window->EnterFullScreen();
+    EXPECT_FALSE(window->IsFullScreen());
+    EXPECT_FALSE(window->PlatformWindow()->IsFullScreen());
+    EXPECT_FALSE(window->Settings().startFullScreen);
+    EXPECT_FALSE(window->View().IsSuspended());  // drawing goes on in the window
+    const std::vector<std::string> errors = m_notices.Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "フルスクリーンへの切り替えに失敗しました");
+
+    window->ClearAliveAndClose();
+    EXPECT_FALSE(window->PumpMessages());
+    window->Release();
+    SWindowSettings written;
+    ASSERT_TRUE(ReadSettingsFile(written));
+    EXPECT_FALSE(written.startFullScreen);
+  }
+}
+
+TEST_F(MainWindowFullScreenTest, SettingsWrittenAtCloseAreReadByTheNextWindow) {
+  Create();
+  m_window->Move(50, 60);
+  IWindowSetting* settings = Service<IWindowSetting>();
+  ASSERT_TRUE(settings->SetValue(1, 0));
+  ASSERT_TRUE(settings->SetValue(3, 0));
+  m_window->EnterFullScreen();
+  ASSERT_TRUE(m_window->IsFullScreen());
+  Close();
+
+  CMainWindow* next = new CMainWindow(0);
+  ASSERT_TRUE(next->Create(&m_system));
+  EXPECT_TRUE(next->GetSavedFullScreen());
+  EXPECT_EQ(next->Settings().screenFilter, 0);
+  EXPECT_FALSE(next->Settings().confirmTitle);
+  EXPECT_TRUE(next->Settings().confirmQuit);
+  // The framed placement remembered before the switch.
+  EXPECT_EQ(next->Settings().savedLeft, 50);
+  EXPECT_EQ(next->Settings().savedTop, 60);
+  EXPECT_EQ(next->Settings().savedClientWidth, 1280);
+  next->DeleteWindowSettingFile();
+  EXPECT_FALSE(std::ifstream(SettingsFile()).good());
+  next->Release();
 }
 
 // ---------------------------------------------------------------------------
