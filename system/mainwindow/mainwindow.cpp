@@ -279,6 +279,13 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   m_window->GetClientSize(width, height);
   m_clientSize = {width, height};
   m_view.SetClientSize(m_clientSize);
+  // Where the window was last time; a window that does not fit the screen
+  // plays full screen instead.
+  SLayoutRequest request;
+  request.useSaved = true;
+  const int placed = Place(request);
+  if (placed == kPlacedAtBaseView || placed == kDoesNotFit)
+    SetFullScreen(true);
   return true;
 }
 
@@ -592,6 +599,24 @@ void CMainWindow::OnDestroy() {
 }
 
 void CMainWindow::OnSize(int width, int height) {
+  // Size events may wait behind sizes set since: the window's own size now
+  // is the one that counts.
+  if (m_window)
+    m_window->GetClientSize(width, height);
+  if (width < 1 || height < 1 || (SSize{width, height} == m_clientSize))
+    return;
+  if (!m_autoFit && !IsFullScreen() && m_window) {
+    // A size dragged by the user keeps the picture's aspect ratio.  The
+    // window system keeps the window on the screen itself: no size limit.
+    int keptWidth = width, keptHeight = height;
+    KeepAspectOnResize(m_clientSize.width, m_clientSize.height, keptWidth, keptHeight, m_renderSize.width,
+                       m_renderSize.height, 0, 0);
+    if (keptWidth > 0 && keptHeight > 0 && (keptWidth != width || keptHeight != height)) {
+      m_window->SetClientSize(keptWidth, keptHeight);
+      width = keptWidth;
+      height = keptHeight;
+    }
+  }
   m_clientSize = {width, height};
   m_view.SetClientSize(m_clientSize);
   if (m_autoFit)
@@ -930,14 +955,104 @@ void CMainWindow::ApplyClientSize(int width, int height) {
 bool CMainWindow::ResetPlacement() {
   if (!m_window)
     return false;
-  SetFullScreen(false);
-  m_window->SetClientSize(m_windowViewSize.width, m_windowViewSize.height);
+  if (IsFullScreen() && !SetFullScreen(false))
+    return true;
+  m_window->Show();
+  if (Place(SLayoutRequest{}) == kDoesNotFit)
+    usernotice::Error(SJIS("ウィンドウのサイズが画面内に収まりませんでした。\nウィンドウサイズを変更するかフルスクリーンでプレイすることをおすすめします。"));
   return true;
 }
 
+bool CMainWindow::GetScreenSize(int& width, int& height) {
+  platform::SDisplayMode desktop;
+  if (!m_display || !m_display->GetDesktopMode(desktop) || desktop.width < 1 || desktop.height < 1)
+    return false;
+  width = desktop.width;
+  height = desktop.height;
+  return true;
+}
+
+int CMainWindow::Place(const SLayoutRequest& request) {
+  if (!m_window)
+    return kNoWindow;
+  SLayoutState state;
+  state.fullScreen = IsFullScreen();
+  state.scale = m_settings.scale;
+  state.clientWidth = m_clientSize.width, state.clientHeight = m_clientSize.height;
+  state.renderWidth = m_renderSize.width, state.renderHeight = m_renderSize.height;
+  state.baseWidth = m_baseViewSize.width, state.baseHeight = m_baseViewSize.height;
+  state.savedLeft = m_settings.savedLeft, state.savedTop = m_settings.savedTop;
+  state.savedClientWidth = m_settings.savedClientWidth, state.savedClientHeight = m_settings.savedClientHeight;
+  // Sizes here are client sizes: the window system adds its frame outside.
+  if (!GetScreenSize(state.screenWidth, state.screenHeight)) {
+    // An unknown screen takes any window.
+    state.screenWidth = std::max(state.renderWidth, state.savedClientWidth);
+    state.screenHeight = std::max(state.renderHeight, state.savedClientHeight);
+  }
+  const SLayout layout = ComputeLayout(request, state);
+  if (!state.fullScreen && layout.clientWidth > 0 && layout.clientHeight > 0) {
+    m_window->SetClientSize(layout.clientWidth, layout.clientHeight);
+    m_window->SetPosition(layout.left, layout.top);
+  }
+  if (!state.fullScreen) {
+    // Full screen keeps the size the switch gave it.
+    int width = 0, height = 0;
+    m_window->GetClientSize(width, height);
+    ApplyClientSize(width, height);
+  }
+  return layout.result;
+}
+
+void CMainWindow::SetScale(float value) {
+  if (!m_window || QueryMainSystem<IQeb40Ini2>(m_mainSystem) == nullptr)
+    return;
+  const bool fullScreen = IsFullScreen();
+  SuspendDrawing();
+  if (fullScreen)
+    m_fullScreenController->SuspendMode();
+  m_settings.scale = ClampScale(value);
+  WindowViewSize(m_settings.scale, m_baseViewSize.width, m_baseViewSize.height, m_windowViewSize.width,
+                 m_windowViewSize.height);
+  ApplyClientSize(m_windowViewSize.width, m_windowViewSize.height);
+  ApplyRenderSize(m_windowViewSize);
+  if (fullScreen && !m_fullScreenController->ResumeMode())
+    usernotice::Error(SJIS("画面スケールの変更に失敗しました"));
+  SLayoutRequest request;
+  request.useGiven = true;
+  request.givenWidth = m_clientSize.width, request.givenHeight = m_clientSize.height;
+  m_window->GetPosition(request.givenLeft, request.givenTop);
+  Place(request);
+  ResumeDrawing();
+}
+
+int CMainWindow::SetRenderSize(int width, int height) {
+  if (width < 1 || height < 1)
+    return kNoWindow;
+  ApplyRenderSize({width, height});
+  SLayoutRequest request;
+  if (m_autoFit) {
+    request.useGiven = true;
+    request.givenWidth = width, request.givenHeight = height;
+    if (m_window)
+      m_window->GetPosition(request.givenLeft, request.givenTop);
+  } else {
+    request.useSaved = true;
+  }
+  return Place(request);
+}
+
 void CMainWindow::SetAutoFit(bool on) {
+  if (on == m_autoFit)
+    return;
+  if (m_fullScreenHost)
+    m_fullScreenHost->RememberPlacement();
   m_autoFit = on;
-  ApplyRenderSize(on ? m_clientSize : m_windowViewSize);
+  if (on) {
+    ApplyRenderSize(m_clientSize);
+    return;
+  }
+  LeaveFullScreen();
+  SetRenderSize(m_windowViewSize.width, m_windowViewSize.height);
 }
 
 void CMainWindow::SetResizable(bool on) {

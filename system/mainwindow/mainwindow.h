@@ -21,6 +21,7 @@
 #include "system/mainwindow/mainview.h"
 #include "system/mainwindow/services.h"
 #include "system/mainwindow/windowsetting.h"
+#include "system/mainwindow/windowsettinglayout.h"
 #include "system/win32only/displaysetting.h"
 #include "system/win32only/windowwrappers.h"
 
@@ -186,6 +187,14 @@ public:
   // Saves the components' data that must survive the end of the program.
   void SaveOnExit() {}
   bool ResetPlacement();
+  // The display scale (0.1 to 1.0): the window view size is the base view
+  // size times it; the window is resized in place and full screen keeps
+  // full screen.
+  void SetScale(float scale);
+  float GetScale() const { return m_settings.scale; }
+  // Renders at this size from now on and places the window for it; the
+  // placement result (ELayoutResult).
+  int SetRenderSize(int width, int height);
   int GetWindowViewWidth() const { return m_windowViewSize.width; }
   int GetWindowViewHeight() const { return m_windowViewSize.height; }
   int GetRenderWidth() const { return m_renderSize.width; }
@@ -260,6 +269,8 @@ private:
   void SuspendDrawing();
   bool ResumeDrawing();
   void ApplyClientSize(int width, int height);
+  int Place(const SLayoutRequest& request);
+  bool GetScreenSize(int& width, int& height);
 
   std::unique_ptr<platform::IWindow> m_window;
   uintptr_t m_instance;

@@ -753,7 +753,7 @@ protected:
     SetDisplayFactory([this](platform::IWindow&) {
       auto display = std::make_unique<platform::CNullDisplay>(
           std::vector<platform::SDisplayMode>{{800, 600, 32}, {1280, 720, 32}, {1280, 720, 16}, {1920, 1080, 32}},
-          platform::SDisplayMode{1920, 1080, 32});
+          m_desktop);
       display->failSet = m_failSet;
       display->available = m_available;
       m_display = display.get();
@@ -776,6 +776,7 @@ protected:
     return width;
   }
 
+  platform::SDisplayMode m_desktop{1920, 1080, 32};
   bool m_failSet = false;
   bool m_available = true;
   platform::CNullDisplay* m_display = nullptr;
@@ -913,6 +914,119 @@ TEST_F(MainWindowFullScreenTest, SettingsWrittenAtCloseAreReadByTheNextWindow) {
   next->DeleteWindowSettingFile();
   EXPECT_FALSE(std::ifstream(SettingsFile()).good());
   next->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Scale, resizing and placement
+
+TEST_F(MainWindowFullScreenTest, ScaleIsClampedAndResizesTheWindowInPlace) {
+  Create();
+  m_window->Move(100, 80);
+  const struct {
+    float scale;
+    float kept;
+    int width;
+    int height;
+  } cases[] = {{0.5f, 0.5f, 640, 360}, {2.0f, 1.0f, 1280, 720}, {0.05f, 0.1f, 128, 72}, {std::nanf(""), 1.0f, 1280, 720}};
+  for (const auto& c : cases) {
+    m_window->SetScale(c.scale);
+    EXPECT_FLOAT_EQ(m_window->GetScale(), c.kept) << c.scale;
+    EXPECT_EQ(m_window->GetWindowViewWidth(), c.width) << c.scale;
+    EXPECT_EQ(m_window->GetWindowViewHeight(), c.height) << c.scale;
+    EXPECT_EQ(m_window->GetRenderWidth(), c.width) << c.scale;
+    EXPECT_EQ(ClientWidth(), c.width) << c.scale;
+    EXPECT_EQ(m_window->GetLeft(), 100) << c.scale;
+    EXPECT_EQ(m_window->GetTop(), 80) << c.scale;
+    EXPECT_FALSE(m_window->View().IsSuspended()) << c.scale;
+  }
+
+  // Full screen stays full screen at the new render size.
+  m_window->EnterFullScreen();
+  m_window->SetScale(0.5f);
+  EXPECT_TRUE(m_window->IsFullScreen());
+  EXPECT_EQ(m_window->GetRenderWidth(), 640);
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{1920, 1080}));
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(MainWindowFullScreenTest, ADraggedSizeKeepsTheAspectRatio) {
+  Create();
+  const struct {
+    int width;
+    int height;
+    SSize kept;
+  } cases[] = {
+      {640, 720, {640, 360}},     // the right edge: the height follows the width
+      {640, 720, {1280, 720}},    // the bottom edge: the width follows the height
+      {640, 180, {640, 360}},     // a corner, wider than the ratio: the height follows
+      {1000, 1000, {1777, 1000}}, // a corner, taller than the ratio: the width follows
+      {1000, 100, {1000, 562}},
+  };
+  for (const auto& c : cases) {
+    // The user drags the frame: the window has the size, its event follows.
+    m_window->PlatformWindow()->SetClientSize(c.width, c.height);
+    m_window->PumpMessages();
+    EXPECT_EQ(m_window->View().ClientSize(), c.kept) << c.width << "x" << c.height;
+    EXPECT_EQ(ClientWidth(), c.kept.width) << c.width << "x" << c.height;
+  }
+
+  // With auto-fit the render size follows whatever the client becomes.
+  m_window->SetAutoFit(true);
+  m_window->PlatformWindow()->SetClientSize(800, 800);
+  m_window->PumpMessages();
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{800, 800}));
+  EXPECT_EQ(m_window->GetRenderWidth(), 800);
+  EXPECT_EQ(m_window->GetRenderHeight(), 800);
+}
+
+TEST_F(MainWindowFullScreenTest, AWindowTooBigForTheScreenStartsFullScreenUnlessItsPlaceWasSaved) {
+  m_desktop = {1280, 700, 32};
+  ASSERT_TRUE(m_window->Create(&m_system));
+  EXPECT_TRUE(m_window->IsFullScreen());
+
+  // The placement reset leaves full screen and says the window does not fit.
+  m_notices.Clear();
+  EXPECT_TRUE(m_window->ResetPlacement());
+  EXPECT_FALSE(m_window->IsFullScreen());
+  const std::vector<std::string> errors = m_notices.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("ウィンドウのサイズが画面内に収まりませんでした。", 0), 0u);
+  m_window->Release();
+  m_window = nullptr;
+
+  SWindowSettings saved;
+  saved.savedLeft = 0;
+  saved.savedTop = 0;
+  saved.savedClientWidth = 1280;
+  saved.savedClientHeight = 720;
+  const std::vector<uint8_t> bytes = EncodeWindowSettings(saved);
+  m_folder.WriteFile("WindowSetting.sav", std::string(bytes.begin(), bytes.end()));
+  m_window = new CMainWindow(0);
+  ASSERT_TRUE(m_window->Create(&m_system));
+  EXPECT_FALSE(m_window->IsFullScreen());
+  EXPECT_EQ(ClientWidth(), 1280);
+}
+
+TEST_F(MainWindowFullScreenTest, ASavedPlacementIsUsedAndAnEmptyOneCentres) {
+  SWindowSettings saved;
+  saved.savedLeft = 300;
+  saved.savedTop = -20;
+  saved.savedClientWidth = 960;
+  saved.savedClientHeight = 540;
+  const std::vector<uint8_t> bytes = EncodeWindowSettings(saved);
+  m_folder.WriteFile("WindowSetting.sav", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(m_window->Create(&m_system));
+  EXPECT_EQ(ClientWidth(), 960);
+  EXPECT_EQ(m_window->GetLeft(), 300);
+  EXPECT_EQ(m_window->GetTop(), 0);  // never above the screen
+  EXPECT_EQ(m_window->GetRenderWidth(), 1280);
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{960, 540}));
+
+  // Without it, the render size centred on the screen.
+  EXPECT_TRUE(m_window->ResetPlacement());
+  EXPECT_EQ(ClientWidth(), 1280);
+  EXPECT_EQ(m_window->GetLeft(), (1920 - 1280) / 2);
+  EXPECT_EQ(m_window->GetTop(), (1080 - 720) / 2);
 }
 
 // ---------------------------------------------------------------------------
