@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
@@ -717,6 +718,52 @@ void CMainWindow::OnRestore() {
     m_fullScreenController->ResumeMode();
 }
 
+namespace {
+
+std::tm LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (const std::tm* converted = std::localtime(&now))
+    local = *converted;
+  return local;
+}
+
+}  // namespace
+
+bool CMainWindow::RunScreenshot() {
+  SScreenshotCommand screenshot;
+  IQeb4xPath* paths = QueryMainSystem<IQeb4xPath>(m_mainSystem);
+  screenshot.saveRoot = paths != nullptr && paths->GetSaveRoot() != nullptr ? paths->GetSaveRoot() : globals::GameFolder();
+  IQeb40Ini2* ini = QueryMainSystem<IQeb40Ini2>(m_mainSystem);
+  screenshot.gameName = ini != nullptr && ini->GetGameName() != nullptr ? ini->GetGameName() : "";
+  screenshot.renderWidth = m_renderSize.width;
+  screenshot.renderHeight = m_renderSize.height;
+  const std::tm local = LocalTimeNow();
+  screenshot.year = local.tm_year + 1900, screenshot.month = local.tm_mon + 1, screenshot.day = local.tm_mday;
+  screenshot.hour = local.tm_hour, screenshot.minute = local.tm_min, screenshot.second = local.tm_sec;
+  return RunScreenshotCommand(m_view, screenshot);
+}
+
+bool CMainWindow::RunSnapshot(bool save) {
+  // Snapshots belong to the script's debugging: the window only picks the
+  // file and tells the script which.
+  if (!IsDebugMode())
+    return false;
+  const std::tm local = LocalTimeNow();
+  const std::string proposed = save ? ProposeSnapshotName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                          local.tm_hour, local.tm_min)
+                                    : std::string();
+  std::string name;
+  if (!ChooseSnapshotFile(save, globals::SaveFolder(), proposed, name))
+    return false;
+  ISystemServiceLink& link = SystemServiceLink();
+  if (link.StateExists())
+    link.PostCode(save ? kSystemMessageSaveSnapshot : kSystemMessageLoadSnapshot);
+  if (link.StateExists())
+    link.PostText(name);
+  return true;
+}
+
 void CMainWindow::BackToTitle() {
   if (m_settings.confirmTitle && !Confirm(SJIS("タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます")))
     return;
@@ -754,9 +801,18 @@ bool CMainWindow::RunMenuCommand(uint32_t id) {
 }
 
 void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
+  // A handler installed for the window's commands goes first; what it does
+  // not run, the window runs itself.
   auto handOver = [this](uint32_t handled) {
-    if (m_commandHandler != nullptr)
-      m_commandHandler->RunCommand(handled);
+    if (m_commandHandler != nullptr && m_commandHandler->RunCommand(handled))
+      return;
+    switch (handled) {
+    case command::kScreenshot:
+    case command::kScreenshotKey: RunScreenshot(); return;
+    case command::kSaveSnapshot: RunSnapshot(true); return;
+    case command::kLoadSnapshot: RunSnapshot(false); return;
+    default: return;
+    }
   };
   if (fromAccelerator) {
     switch (id) {

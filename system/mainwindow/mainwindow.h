@@ -254,6 +254,8 @@ private:
   void OnUserMessage(const win32only::SMessage& message);
   void OnFinalClose();
   void OnMinimize();
+  bool RunScreenshot();
+  bool RunSnapshot(bool save);
   void OnRestore();
   void BackToTitle();
   void ShowVersion();

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -22,6 +24,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/system/mainsystem/notices.h"
 #include "platform/display.h"
+#include "platform/filedialogs.h"
 
 namespace mainwindow {
 namespace {
@@ -1027,6 +1030,117 @@ TEST_F(MainWindowFullScreenTest, ASavedPlacementIsUsedAndAnEmptyOneCentres) {
   EXPECT_EQ(ClientWidth(), 1280);
   EXPECT_EQ(m_window->GetLeft(), (1920 - 1280) / 2);
   EXPECT_EQ(m_window->GetTop(), (1080 - 720) / 2);
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots and snapshots
+
+// Answers every file dialog with one path (or a cancel) and keeps the
+// arguments it was started with.
+class CAnsweringDialog final : public platform::IDialogProgram {
+public:
+  explicit CAnsweringDialog(std::string chosen) : m_chosen(std::move(chosen)) {
+    m_previous = platform::SetDialogProgram(this);
+  }
+  ~CAnsweringDialog() override { platform::SetDialogProgram(m_previous); }
+  bool Run(const std::vector<std::string>& argv, std::string& output, int& status) override {
+    runs.push_back(argv);
+    output = m_chosen.empty() ? "" : m_chosen + "\n";
+    status = m_chosen.empty() ? 1 : 0;
+    return true;
+  }
+  bool Started(const std::string& prefix) const {
+    for (const std::vector<std::string>& argv : runs)
+      for (const std::string& arg : argv)
+        if (arg.rfind(prefix, 0) == 0)
+          return true;
+    return false;
+  }
+  std::vector<std::vector<std::string>> runs;
+
+private:
+  std::string m_chosen;
+  platform::IDialogProgram* m_previous;
+};
+
+TEST_F(MainWindowFullScreenTest, ScreenshotCommandsSaveTheClearedFrameAsABitmap) {
+  m_window->SetCommandHandler(nullptr);
+  Create();
+  IGraphEngine* engine = Service<IGraphEngine>();
+  ASSERT_TRUE(engine->Clear(0xFF102030));
+  const std::string shot = m_folder.HostPath() + "/Screenshot/shot.bmp";
+  std::string engineShot = shot;
+  std::replace(engineShot.begin(), engineShot.end(), '/', '\\');
+
+  for (const uint32_t id : {command::kScreenshot, command::kScreenshotKey}) {
+    std::remove(shot.c_str());
+    m_notices.Clear();
+    CAnsweringDialog dialog(shot);
+    if (id == command::kScreenshot) {
+      ASSERT_TRUE(m_window->RunMenuCommand(id));
+    } else {
+      PushKey(SDL_KEYDOWN, SDL_SCANCODE_S, KMOD_LALT);
+      m_window->PumpMessages();
+    }
+    ASSERT_EQ(dialog.runs.size(), 1u) << id;
+    // Proposed in the default folder under the game's name.
+    EXPECT_TRUE(dialog.Started("--filename=" + m_folder.HostPath() + "/Screenshot/テストゲーム_")) << id;
+
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 54u + 3840u * 720u) << id;
+    EXPECT_EQ(bytes[0], 'B');
+    for (const size_t pixel : {size_t{54}, bytes.size() - 3}) {
+      EXPECT_EQ(bytes[pixel], 0x30) << pixel;  // blue, green, red
+      EXPECT_EQ(bytes[pixel + 1], 0x20) << pixel;
+      EXPECT_EQ(bytes[pixel + 2], 0x10) << pixel;
+    }
+    const std::vector<std::string> lines = m_notices.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(engineShot) != std::string::npos; }))
+        << id;
+  }
+  engine->Release();  // the reference the lookup handed out
+}
+
+TEST_F(MainWindowTest, SnapshotsHandTheChosenNameToTheScriptInDebugMode) {
+  m_window->SetCommandHandler(nullptr);
+  m_system.debugMode.debug = true;
+  Create();
+  m_window->AddDebugMenuItems();
+  const std::string folder = m_folder.HostPath() + "/Snapshot";
+  {
+    CAnsweringDialog dialog(folder + "/one.asd");
+    ASSERT_TRUE(m_window->RunMenuCommand(command::kSaveSnapshot));
+    EXPECT_TRUE(dialog.Started("--save"));
+    EXPECT_TRUE(dialog.Started("--filename=" + folder + "/Snapshot_"));
+  }
+  {
+    CAnsweringDialog dialog(folder + "/two.asd");
+    ASSERT_TRUE(m_window->RunMenuCommand(command::kLoadSnapshot));
+    EXPECT_FALSE(dialog.Started("--save"));
+  }
+  EXPECT_EQ(m_link.posts, (Posts{{5, ""}, {-1, "one.asd"}, {6, ""}, {-1, "two.asd"}}));
+
+  // Cancelled, without a script state, or outside debug mode: nothing posted.
+  m_link.posts.clear();
+  {
+    CAnsweringDialog dialog("");
+    m_window->RunMenuCommand(command::kSaveSnapshot);
+  }
+  m_link.exists = false;
+  {
+    CAnsweringDialog dialog(folder + "/three.asd");
+    m_window->RunMenuCommand(command::kLoadSnapshot);
+  }
+  m_link.exists = true;
+  m_system.debugMode.debug = false;
+  {
+    CAnsweringDialog dialog(folder + "/four.asd");
+    m_window->RunMenuCommand(command::kLoadSnapshot);
+    EXPECT_TRUE(dialog.runs.empty());
+  }
+  EXPECT_TRUE(m_link.posts.empty());
 }
 
 // ---------------------------------------------------------------------------
