@@ -76,7 +76,6 @@ TAZRE_STANDIN_COMPONENT(marmot)
 TAZRE_STANDIN_COMPONENT(inputstring)
 TAZRE_STANDIN_COMPONENT(passregister)
 TAZRE_STANDIN_COMPONENT(vsfile)
-TAZRE_STANDIN_COMPONENT(ibis)
 TAZRE_STANDIN_COMPONENT(cgmanager)
 TAZRE_STANDIN_COMPONENT(chipmunk)
 TAZRE_STANDIN_COMPONENT(kiwi)
@@ -239,26 +238,6 @@ bool DeleteSaveFile(const std::string& fileName) {
 }
 
 }  // namespace savedata
-
-// ---- debug information ----------------------------------------------------------
-namespace debugfile {
-
-bool CDebugFile::LoadFile(const std::string& fileName) {
-  m_loaded = false;
-  std::string path = globals::GameFolder();
-  if (path.empty() || path.back() != '\\')
-    path += '\\';
-  path += fileName;
-  if (!mainsystem::IsFile(path))
-    return true;
-  std::string data;
-  if (!mainsystem::ReadWholeFile(path, data) || data.empty())
-    return false;
-  m_loaded = true;
-  return true;
-}
-
-}  // namespace debugfile
 
 // ---- virtual machine -------------------------------------------------------------
 namespace qeb43vm {

@@ -43,7 +43,6 @@ TAZRE_STANDIN_COMPONENT(marmot)
 TAZRE_STANDIN_COMPONENT(inputstring)
 TAZRE_STANDIN_COMPONENT(passregister)
 TAZRE_STANDIN_COMPONENT(vsfile)
-TAZRE_STANDIN_COMPONENT(ibis)
 TAZRE_STANDIN_COMPONENT(cgmanager)
 TAZRE_STANDIN_COMPONENT(chipmunk)
 TAZRE_STANDIN_COMPONENT(kiwi)
@@ -135,24 +134,6 @@ bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& byte
 bool SaveFileExists(const std::string& fileName);
 bool DeleteSaveFile(const std::string& fileName);
 }  // namespace savedata
-
-// ---- debug information ----------------------------------------------------
-namespace debugfile {
-
-class CDebugFile : public IDebugFile, public IDebugMode {
-public:
-  virtual ~CDebugFile() = default;
-  // True when the file is missing (not loaded) or was read (loaded); false
-  // when it exists but cannot be read or is empty.
-  bool LoadFile(const std::string& fileName);
-  bool IsLoaded() override { return m_loaded; }
-  bool IsDebugMode() override { return m_loaded; }
-
-private:
-  bool m_loaded = false;
-};
-
-}  // namespace debugfile
 
 // ---- virtual machine ---------------------------------------------------------
 namespace qeb43vm {

@@ -12,6 +12,7 @@
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/standins.h"
 #include "system/win32only/singleinstance.h"
+#include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/recordingmainwindow.h"
 #include "tests/system/mainsystem/notices.h"
@@ -151,7 +152,8 @@ TEST_F(MainSystemTest, SaveFoldersAreMadeUnderTheDocumentsFolder) {
 }
 
 TEST_F(MainSystemTest, DebugInformationFileSwitchesDebugModeOn) {
-  m_game.WriteFile("code.DebugA", "JDBG");
+  const debugawriter::Bytes debugInfo = debugawriter::WriteFile(debugawriter::SampleInfo(7));
+  m_game.WriteFile("code.DebugA", std::string(debugInfo.begin(), debugInfo.end()));
   mainsystem::CMainSystem system;
   ASSERT_TRUE(system.Init(0, "-A=1"));
   EXPECT_TRUE(system.IsDebugMode());
