@@ -19,6 +19,7 @@
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
 #include "system/mainwindow/windowsettinglayout.h"
+#include "system/win32only/clipboard.h"
 
 namespace mainwindow {
 
@@ -193,6 +194,7 @@ CMainWindow::CMainWindow(uintptr_t instance)
       m_cursorPos(*this), m_openWeb(*this) {}
 
 CMainWindow::~CMainWindow() {
+  ClearClipboardHook();
   m_timer.Kill();
   m_userChannel.reset();
   m_view.ReleaseEngine();
@@ -224,6 +226,16 @@ std::unique_ptr<platform::IDisplay> DefaultDisplay(platform::IWindow& window, SS
 
 void SetDisplayFactory(DisplayFactory factory) { DisplayFactoryRef() = std::move(factory); }
 
+namespace {
+
+// The copy buttons of the user notices put their text on the clipboard.
+bool CopyNoticeText(const std::string& text) {
+  win32only::CClipboard clipboard;
+  return clipboard.SetText(text);
+}
+
+}  // namespace
+
 bool CMainWindow::Create(IMainSystem* mainSystem) {
   m_quitSeen = false;
   m_mainSystem = mainSystem;
@@ -254,6 +266,8 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   }
   m_window = platform::CreatePlatformWindow(create);
   CreateFullScreenSwitch();
+  usernotice::SetClipboardTextHook(&CopyNoticeText);
+  m_clipboardHookSet = true;
   BuildMenu();
 
   m_timer.Set(kTimerId, kTimerInterval);
@@ -704,6 +718,7 @@ void CMainWindow::OnFinalClose() {
   m_window->Hide();
   OnDestroy();
   DestroyFullScreenSwitch();
+  ClearClipboardHook();
   m_window.reset();
 }
 
@@ -968,6 +983,16 @@ void CMainWindow::CreateFullScreenSwitch() {
   m_fullScreenHost = std::make_unique<CWindowFullScreenHost>(*m_window, m_settings, std::move(hooks));
   m_fullScreenController =
       std::make_unique<CFullScreenController>(*m_fullScreenHost, *m_displaySetting, m_settings.startFullScreen);
+}
+
+void CMainWindow::ClearClipboardHook() {
+  // Only the hook this window set is taken away.
+  if (!m_clipboardHookSet)
+    return;
+  m_clipboardHookSet = false;
+  const usernotice::ClipboardTextHook previous = usernotice::SetClipboardTextHook(nullptr);
+  if (previous != &CopyNoticeText)
+    usernotice::SetClipboardTextHook(previous);
 }
 
 void CMainWindow::DestroyFullScreenSwitch() {

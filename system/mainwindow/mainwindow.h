@@ -268,6 +268,7 @@ private:
   void ApplyRenderSize(SSize size);
   void CreateFullScreenSwitch();
   void DestroyFullScreenSwitch();
+  void ClearClipboardHook();
   void SuspendDrawing();
   bool ResumeDrawing();
   void ApplyClientSize(int width, int height);
@@ -305,6 +306,7 @@ private:
   std::unique_ptr<CWindowFullScreenHost> m_fullScreenHost;
   std::unique_ptr<CFullScreenController> m_fullScreenController;
   bool m_suspendedWithDevice = false;
+  bool m_clipboardHookSet = false;
   win32only::CAccelerator m_accelerator;
   win32only::CMenu m_menu;
   win32only::CTimer m_timer;

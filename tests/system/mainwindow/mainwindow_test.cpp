@@ -25,6 +25,8 @@
 #include "tests/system/mainsystem/notices.h"
 #include "platform/display.h"
 #include "platform/filedialogs.h"
+#include "base/usernotice/dialogs.h"
+#include "system/win32only/clipboard.h"
 
 namespace mainwindow {
 namespace {
@@ -1141,6 +1143,25 @@ TEST_F(MainWindowTest, SnapshotsHandTheChosenNameToTheScriptInDebugMode) {
     EXPECT_TRUE(dialog.runs.empty());
   }
   EXPECT_TRUE(m_link.posts.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard of the user notices
+
+TEST_F(MainWindowTest, NoticesCopyToTheClipboardWhileTheWindowExists) {
+  ASSERT_EQ(usernotice::SetClipboardTextHook(nullptr), nullptr);
+  Create();
+  const usernotice::ClipboardTextHook hook = usernotice::SetClipboardTextHook(nullptr);
+  ASSERT_NE(hook, nullptr);
+  usernotice::SetClipboardTextHook(hook);
+  const std::string text = SJIS("エラー表示\r\n二行目");
+  if (hook(text)) {
+    EXPECT_EQ(clipboard::GetText(), text);
+  }
+
+  m_window->Release();
+  m_window = nullptr;
+  EXPECT_EQ(usernotice::SetClipboardTextHook(nullptr), nullptr);
 }
 
 // ---------------------------------------------------------------------------
