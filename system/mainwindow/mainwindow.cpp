@@ -266,6 +266,14 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   }
   m_window = platform::CreatePlatformWindow(create);
   CreateFullScreenSwitch();
+  m_mouseCursor = std::make_shared<ibis::CMouseCursor>();
+  m_cursorConfig.Connect(m_mouseCursor);
+  m_hideCursor.Connect(m_mouseCursor);
+  m_joystick.Attach(new ibis::CJoystick());
+  m_joystick->SetCursor(m_mouseCursor);
+  m_joystick->SetScreensaver(&m_screensaver);
+  m_joystick->SetUseJoypad(ini->GetUseJoypad());
+  m_joystick->Initialize();
   usernotice::SetClipboardTextHook(&CopyNoticeText);
   m_clipboardHookSet = true;
   BuildMenu();
@@ -406,8 +414,20 @@ void* CMainWindow::QueryService(const SInterfaceId* id) {
     return static_cast<IMouseCursorPos*>(&m_cursorPos);
   if (*id == InterfaceIdOf<IDisableScreensaver>())
     return static_cast<IDisableScreensaver*>(&m_screensaver);
-  // The joystick, the cursor settings and text input are not built yet, and
-  // no debug plug-in is loaded: nobody else answers.
+  if (*id == InterfaceIdOf<IJoystick>()) {
+    // The caller receives a reference of its own; null before Create.
+    if (!m_joystick)
+      return nullptr;
+    m_joystick->AddRef();
+    return static_cast<IJoystick*>(m_joystick.Get());
+  }
+  if (*id == InterfaceIdOf<IMouseCursorConfig>())
+    return static_cast<IMouseCursorConfig*>(&m_cursorConfig);
+  if (*id == InterfaceIdOf<IHideMouseCursorByGame>())
+    return static_cast<IHideMouseCursorByGame*>(&m_hideCursor);
+  if (*id == InterfaceIdOf<IInputString>())
+    return static_cast<IInputString*>(&m_inputString);
+  // No debug plug-in is loaded: nobody else answers.
   return nullptr;
 }
 
@@ -472,6 +492,7 @@ bool CMainWindow::ToMessage(const platform::SEvent& event, SMessage& message) {
     message.wParam = static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(event.wheelDelta))) << 16;
     return true;
   case EEventKind::TextInput: message.message = wm::WM_CHAR, message.text = event.text; return true;
+  case EEventKind::TextEditing: message.message = kCompositionMessage, message.text = event.text; return true;
   default: return false;
   }
 }
@@ -595,6 +616,8 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
     OnMouseWheel(static_cast<int16_t>(HighWord(message.wParam)));
     return 0;
   case wm::WM_DROPFILES: OnDropFiles(message.text); return 0;
+  case wm::WM_CHAR: m_inputString.OnTextInput(message.text); return 0;
+  case kCompositionMessage: m_inputString.OnTextEditing(message.text); return 0;
   case kFinalCloseMessage: OnFinalClose(); return 0;
   default:
     if (message.message >= kUserMessageFirst && message.message <= kUserMessageLast)
@@ -843,7 +866,11 @@ void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
     }
   }
   switch (id) {
-  case command::kScreenshot: handOver(id); return;
+  case command::kScreenshot:
+    handOver(id);
+    // The dialog took the input method's window: put its requests back.
+    m_inputString.ReapplyRequests();
+    return;
   case command::kBackToTitle: BackToTitle(); return;
   case command::kQuit: OnClose(); return;
   case command::kManual: OpenManual(); return;
@@ -862,6 +889,14 @@ void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
 }
 
 void CMainWindow::OnTimer() {
+  if (m_mouseCursor && m_window)
+    m_mouseCursor->Tick(*m_window, m_activeState.active);
+  // The composition window follows the picture's place in the client area.
+  const SFrameFit& fit = m_view.Fit();
+  if (fit.fitted.width > 0 && fit.fitted.height > 0 && m_renderSize.width > 0 && m_renderSize.height > 0)
+    m_inputString.SetViewTransform(fit.origin.x, fit.origin.y,
+                                   static_cast<float>(fit.fitted.width) / static_cast<float>(m_renderSize.width),
+                                   static_cast<float>(fit.fitted.height) / static_cast<float>(m_renderSize.height));
   // The screensaver stays off only while the game keeps renewing its request.
   const bool disable = m_screensaver.IsDisabled();
   if (disable != m_screensaverApplied && m_window) {

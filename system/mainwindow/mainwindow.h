@@ -14,12 +14,16 @@
 
 #include "base/interface.h"
 #include "platform/display.h"
+#include "platform/joystick.h"
 #include "platform/window.h"
 #include "system/mainsystem/imainwindow.h"
 #include "system/mainwindow/fullscreen.h"
 #include "system/mainwindow/fullscreenwindow.h"
 #include "system/mainwindow/mainview.h"
+#include "system/ibis/joystick.h"
+#include "system/ibis/mousecursor.h"
 #include "system/mainwindow/services.h"
+#include "system/mainwindow/textinput.h"
 #include "system/mainwindow/windowsetting.h"
 #include "system/mainwindow/windowsettinglayout.h"
 #include "system/win32only/displaysetting.h"
@@ -32,6 +36,8 @@ class CUserMessageChannel;
 
 // Message numbers of the main window beyond the system's.
 inline constexpr uint32_t kFinalCloseMessage = 0x7FFF;
+// The input method's composition in progress (text: UTF-8, empty when done).
+inline constexpr uint32_t kCompositionMessage = 0x010F;
 inline constexpr uint32_t kUserMessageFirst = 0x8A00;
 inline constexpr uint32_t kUserMessageLast = 0x8A03;
 
@@ -221,6 +227,7 @@ public:
   bool IsAlive() const { return m_alive; }
   void ClearAliveAndClose();
   CMainView& View() { return m_view; }
+  CInputString& InputString() { return m_inputString; }
   // The program's instance handle given at construction.
   uintptr_t GetInstance() const { return m_instance; }
   platform::IWindow* PlatformWindow() { return m_window.get(); }
@@ -307,6 +314,12 @@ private:
   std::unique_ptr<CFullScreenController> m_fullScreenController;
   bool m_suspendedWithDevice = false;
   bool m_clipboardHookSet = false;
+  // Text typed through the input method, the pads and the cursor.
+  CInputString m_inputString;
+  common::CInterfacePtr<ibis::CJoystick> m_joystick;
+  std::shared_ptr<ibis::CMouseCursor> m_mouseCursor;
+  CMouseCursorConfigProxy m_cursorConfig;
+  CHideMouseCursorByGameProxy m_hideCursor;
   win32only::CAccelerator m_accelerator;
   win32only::CMenu m_menu;
   win32only::CTimer m_timer;

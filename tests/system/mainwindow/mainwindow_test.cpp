@@ -552,6 +552,38 @@ TEST_F(MainWindowTest, ServiceLookupAnswersEachIdentifier) {
   EXPECT_EQ(m_window->QueryService(nullptr), nullptr);
 }
 
+TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
+  EXPECT_EQ(m_window->QueryService(&kJoystickId), nullptr);  // made with the window
+  Create();
+  EXPECT_EQ(m_window->QueryService(&kInputStringId), static_cast<IInputString*>(&m_window->InputString()));
+
+  auto* joystick = static_cast<IJoystick*>(m_window->QueryService(&kJoystickId));
+  ASSERT_NE(joystick, nullptr);
+  EXPECT_EQ(joystick->GetCount(), 0);  // this game uses no pads
+  EXPECT_EQ(joystick->AddRef(), 3);    // the window's, the lookup's and this one
+  joystick->Release();
+  joystick->Release();
+
+  auto* hide = static_cast<IHideMouseCursorByGame*>(m_window->QueryService(&kHideMouseCursorByGameId));
+  auto* config = static_cast<IMouseCursorConfig*>(m_window->QueryService(&kMouseCursorConfigId));
+  ASSERT_NE(hide, nullptr);
+  ASSERT_NE(config, nullptr);
+  hide->SetHiddenByGame(true);
+  EXPECT_TRUE(hide->IsHiddenByGame());  // reaches the window's cursor
+  hide->SetHiddenByGame(false);
+  EXPECT_FALSE(hide->IsHiddenByGame());
+
+  // Typed text reaches the input string while it is enabled.
+  IInputString* input = &m_window->InputString();
+  input->Enable();
+  platform::SEvent typed;
+  typed.kind = platform::EEventKind::TextInput;
+  typed.text = "あA";
+  m_window->PlatformWindow()->PushEvent(typed);
+  m_window->PumpMessages();
+  EXPECT_EQ(std::string(input->GetText()), SJIS("あA"));
+}
+
 TEST_F(MainWindowTest, GraphicsEngineIsCreatedOnceAndHandedOutWithAReference) {
   Create();
   IGraphEngine* first = Service<IGraphEngine>();
