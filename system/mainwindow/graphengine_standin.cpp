@@ -53,7 +53,28 @@ void CRecordingGraphEngine::SetClientSize(int width, int height) {
   Step("SetClientSize", "SetClientSize " + Sizes(width, height));
 }
 
-bool CRecordingGraphEngine::Clear(uint32_t argb) { return Step("Clear", "Clear " + std::to_string(argb)); }
+bool CRecordingGraphEngine::Clear(uint32_t argb) {
+  if (!Step("Clear", "Clear " + std::to_string(argb)))
+    return false;
+  clearColor = argb;
+  return true;
+}
+
+bool CRecordingGraphEngine::RenderToImage(int width, int height, std::vector<uint8_t>& rgba) {
+  rgba.clear();
+  // Sides a render target can have at most.
+  constexpr int kMaxSide = 16384;
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    return false;
+  if (!Step("RenderToImage", "RenderToImage " + Sizes(width, height)))
+    return false;
+  const uint8_t pixel[4] = {static_cast<uint8_t>(clearColor >> 16), static_cast<uint8_t>(clearColor >> 8),
+                            static_cast<uint8_t>(clearColor), static_cast<uint8_t>(clearColor >> 24)};
+  rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    std::copy(pixel, pixel + 4, rgba.begin() + static_cast<std::ptrdiff_t>(i));
+  return true;
+}
 
 bool CRecordingGraphEngine::CreateScaleTarget(int textureWidth, int textureHeight, int viewportWidth,
                                               int viewportHeight) {

@@ -45,6 +45,7 @@ public:
   bool pluginActive = true;
   bool needsRestore = false;
   bool filteredScaleAvailable = true;
+  uint32_t clearColor = 0xFF000000;     // ARGB, as Clear takes it
   std::vector<SBlitVertex> quad;        // the last quad given
   const SGraphEngineCreate& Created() const { return m_create; }
 
@@ -76,6 +77,8 @@ public:
   bool UseSpriteShader() override { return Step("UseSpriteShader"); }
   void DisableDepthAndRaster() override { Step("DisableDepthAndRaster"); }
   bool DrawBlitQuad(bool pointSampling) override;
+  // A frame cleared to the last colour given to Clear (opaque black before).
+  bool RenderToImage(int width, int height, std::vector<uint8_t>& rgba) override;
 
 private:
   bool Step(const std::string& name);

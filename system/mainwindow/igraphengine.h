@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/interface.h"
 #include "base/interfaceid.h"
@@ -71,6 +72,12 @@ public:
   // Binds the scale target to stage 0 (point sampling when asked) and draws
   // the blit quad.
   virtual bool DrawBlitQuad(bool pointSampling) = 0;
+
+  // ---- read-back -------------------------------------------------------------
+  // Renders the current frame at width by height into rgba: 4 bytes a pixel
+  // (red, green, blue, alpha), row 0 on top, rows packed.  False when
+  // nothing can be rendered (rgba is then empty).
+  virtual bool RenderToImage(int width, int height, std::vector<uint8_t>& rgba) = 0;
 };
 
 TAZRE_INTERFACE_ID(IGraphEngine, "{0C03E68B-24CE-459D-96F1-EE307D3B9DFF}");

@@ -102,6 +102,23 @@ common::CInterfacePtr<IGraphEngine> CMainView::GetGraphEngine(uintptr_t window, 
   return m_engine;
 }
 
+bool CMainView::RenderFrame(SFrameImage& frame) {
+  frame = SFrameImage{};
+  if (!m_engine || m_renderSize.width < 1 || m_renderSize.height < 1)
+    return false;
+  if (!m_engine->RenderToImage(m_renderSize.width, m_renderSize.height, frame.pixels)) {
+    frame.pixels.clear();
+    return false;
+  }
+  frame.width = m_renderSize.width;
+  frame.height = m_renderSize.height;
+  if (!frame.IsValid()) {
+    frame = SFrameImage{};
+    return false;
+  }
+  return true;
+}
+
 bool CMainView::HasDevice() { return m_engine && m_engine->HasDevice(); }
 
 bool CMainView::AnyPluginActive() { return m_engine && m_engine->AnyPluginActive(); }

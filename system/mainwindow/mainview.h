@@ -7,6 +7,7 @@
 
 #include "base/interfaceptr.h"
 #include "system/mainwindow/igraphengine.h"
+#include "system/mainwindow/screenshot.h"
 #include "system/mainwindow/services.h"
 
 namespace mainwindow {
@@ -52,7 +53,7 @@ private:
   int m_value = 0;
 };
 
-class CMainView {
+class CMainView : public IFrameSource {
 public:
   CMainView();
   virtual ~CMainView();
@@ -86,6 +87,9 @@ public:
   bool ViewToClient(SPoint view, SPoint& client) const;
 
   bool RebuildDevice();
+  // The current frame at the render size, read back from the engine; false
+  // without an engine or a render size.
+  bool RenderFrame(SFrameImage& frame) override;
   IDXOption* DXOption() { return &m_dxOption; }
 
   bool IsBroken() const { return m_broken; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
@@ -17,6 +18,8 @@
 #include "system/mainsystem/pathtext.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
+#include "system/mainwindow/windowsettinglayout.h"
+#include "system/win32only/clipboard.h"
 
 namespace mainwindow {
 
@@ -191,13 +194,47 @@ CMainWindow::CMainWindow(uintptr_t instance)
       m_cursorPos(*this), m_openWeb(*this) {}
 
 CMainWindow::~CMainWindow() {
+  ClearClipboardHook();
   m_timer.Kill();
   m_userChannel.reset();
   m_view.ReleaseEngine();
+  DestroyFullScreenSwitch();
   m_window.reset();
 }
 
 IMainWindow* NewMainWindow(uintptr_t instance) { return new CMainWindow(instance); }
+
+namespace {
+
+DisplayFactory& DisplayFactoryRef() {
+  static DisplayFactory factory;
+  return factory;
+}
+
+std::unique_ptr<platform::IDisplay> DefaultDisplay(platform::IWindow& window, SSize viewSize) {
+  if (!platform::IsHeadlessWindow(window)) {
+    std::unique_ptr<platform::IDisplay> display = platform::CreateDisplay(window.GetNativeWindow());
+    if (display)
+      return display;
+  }
+  // Nobody sees the screen: its one mode is the game's view.
+  const platform::SDisplayMode mode{viewSize.width, viewSize.height, 32};
+  return std::make_unique<platform::CNullDisplay>(std::vector<platform::SDisplayMode>{mode}, mode);
+}
+
+}  // namespace
+
+void SetDisplayFactory(DisplayFactory factory) { DisplayFactoryRef() = std::move(factory); }
+
+namespace {
+
+// The copy buttons of the user notices put their text on the clipboard.
+bool CopyNoticeText(const std::string& text) {
+  win32only::CClipboard clipboard;
+  return clipboard.SetText(text);
+}
+
+}  // namespace
 
 bool CMainWindow::Create(IMainSystem* mainSystem) {
   m_scriptErrorsAtCreate = usernotice::ScriptErrorReportCount();
@@ -207,18 +244,15 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   if (ini == nullptr)
     return false;
   CWindowSettingFile::Load(m_settings);
-  // A settings file is outside input: a scale that is not a sensible number
-  // falls back to 1.
-  if (!std::isfinite(m_settings.scale) || m_settings.scale < 0.1f || m_settings.scale > 16.0f)
-    m_settings.scale = 1.0f;
+  // A settings file is outside input: the scale is kept inside its range.
+  m_settings.scale = ClampScale(m_settings.scale);
 
   const char* gameName = ini->GetGameName();
   m_title = gameName != nullptr ? gameName : "";
   const int viewWidth = ini->GetViewWidth() > 0 ? ini->GetViewWidth() : 1280;
   const int viewHeight = ini->GetViewHeight() > 0 ? ini->GetViewHeight() : 720;
   m_baseViewSize = {viewWidth, viewHeight};
-  m_windowViewSize = {static_cast<int>(std::floor(static_cast<float>(viewWidth) * m_settings.scale)),
-                      static_cast<int>(std::floor(static_cast<float>(viewHeight) * m_settings.scale))};
+  WindowViewSize(m_settings.scale, viewWidth, viewHeight, m_windowViewSize.width, m_windowViewSize.height);
   ApplyRenderSize(m_windowViewSize);
 
   platform::SWindowCreate create;
@@ -232,6 +266,17 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
     create.y = m_settings.savedTop;
   }
   m_window = platform::CreatePlatformWindow(create);
+  CreateFullScreenSwitch();
+  m_mouseCursor = std::make_shared<ibis::CMouseCursor>();
+  m_cursorConfig.Connect(m_mouseCursor);
+  m_hideCursor.Connect(m_mouseCursor);
+  m_joystick.Attach(new ibis::CJoystick());
+  m_joystick->SetCursor(m_mouseCursor);
+  m_joystick->SetScreensaver(&m_screensaver);
+  m_joystick->SetUseJoypad(ini->GetUseJoypad());
+  m_joystick->Initialize();
+  usernotice::SetClipboardTextHook(&CopyNoticeText);
+  m_clipboardHookSet = true;
   BuildMenu();
 
   m_timer.Set(kTimerId, kTimerInterval);
@@ -258,6 +303,13 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   m_window->GetClientSize(width, height);
   m_clientSize = {width, height};
   m_view.SetClientSize(m_clientSize);
+  // Where the window was last time; a window that does not fit the screen
+  // plays full screen instead.
+  SLayoutRequest request;
+  request.useSaved = true;
+  const int placed = Place(request);
+  if (placed == kPlacedAtBaseView || placed == kDoesNotFit)
+    SetFullScreen(true);
   return true;
 }
 
@@ -363,8 +415,20 @@ void* CMainWindow::QueryService(const SInterfaceId* id) {
     return static_cast<IMouseCursorPos*>(&m_cursorPos);
   if (*id == InterfaceIdOf<IDisableScreensaver>())
     return static_cast<IDisableScreensaver*>(&m_screensaver);
-  // The joystick, the cursor settings and text input are not built yet, and
-  // no debug plug-in is loaded: nobody else answers.
+  if (*id == InterfaceIdOf<IJoystick>()) {
+    // The caller receives a reference of its own; null before Create.
+    if (!m_joystick)
+      return nullptr;
+    m_joystick->AddRef();
+    return static_cast<IJoystick*>(m_joystick.Get());
+  }
+  if (*id == InterfaceIdOf<IMouseCursorConfig>())
+    return static_cast<IMouseCursorConfig*>(&m_cursorConfig);
+  if (*id == InterfaceIdOf<IHideMouseCursorByGame>())
+    return static_cast<IHideMouseCursorByGame*>(&m_hideCursor);
+  if (*id == InterfaceIdOf<IInputString>())
+    return static_cast<IInputString*>(&m_inputString);
+  // No debug plug-in is loaded: nobody else answers.
   return nullptr;
 }
 
@@ -390,6 +454,9 @@ bool CMainWindow::ToMessage(const platform::SEvent& event, SMessage& message) {
   case EEventKind::Deactivate: message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE; return true;
   case EEventKind::Minimize:
     message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE | (1u << 16);
+    return true;
+  case EEventKind::Restore:
+    message.message = wm::WM_SYSCOMMAND, message.wParam = kSysCommandRestore;
     return true;
   case EEventKind::Resize:
     message.message = wm::WM_SIZE, message.lParam = MakeLParam(event.width, event.height);
@@ -426,6 +493,7 @@ bool CMainWindow::ToMessage(const platform::SEvent& event, SMessage& message) {
     message.wParam = static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(event.wheelDelta))) << 16;
     return true;
   case EEventKind::TextInput: message.message = wm::WM_CHAR, message.text = event.text; return true;
+  case EEventKind::TextEditing: message.message = kCompositionMessage, message.text = event.text; return true;
   default: return false;
   }
 }
@@ -526,6 +594,8 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
   }
   case wm::WM_ACTIVATE:
     OnActivate(LowWord(message.wParam) != wm::WA_INACTIVE && HighWord(message.wParam) == 0);
+    if (HighWord(message.wParam) != 0)
+      OnMinimize();
     return 0;
   case wm::WM_PAINT: OnPaint(); return 0;
   case wm::WM_CLOSE: OnClose(); return 0;
@@ -536,9 +606,12 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
     return 0;
   case wm::WM_COMMAND: OnCommand(LowWord(message.wParam), HighWord(message.wParam) == 1); return 0;
   case wm::WM_SYSCOMMAND:
-    if ((message.wParam & 0xFFF0) == (command::kResetPlacement & 0xFFF0))
-      ResetPlacement();
-    return 0;
+    switch (message.wParam & 0xFFF0) {
+    case command::kResetPlacement & 0xFFF0: ResetPlacement(); return 0;
+    case kSysCommandMinimize: OnMinimize(); return 0;
+    case kSysCommandRestore: OnRestore(); return 0;
+    default: return 0;
+    }
   case wm::WM_TIMER: OnTimer(); return 0;
   case wm::WM_LBUTTONDOWN:
   case wm::WM_RBUTTONDOWN:
@@ -550,6 +623,8 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
     OnMouseWheel(static_cast<int16_t>(HighWord(message.wParam)));
     return 0;
   case wm::WM_DROPFILES: OnDropFiles(message.text); return 0;
+  case wm::WM_CHAR: m_inputString.OnTextInput(message.text); return 0;
+  case kCompositionMessage: m_inputString.OnTextEditing(message.text); return 0;
   case kFinalCloseMessage: OnFinalClose(); return 0;
   default:
     if (message.message >= kUserMessageFirst && message.message <= kUserMessageLast)
@@ -569,6 +644,24 @@ void CMainWindow::OnDestroy() {
 }
 
 void CMainWindow::OnSize(int width, int height) {
+  // Size events may wait behind sizes set since: the window's own size now
+  // is the one that counts.
+  if (m_window)
+    m_window->GetClientSize(width, height);
+  if (width < 1 || height < 1 || (SSize{width, height} == m_clientSize))
+    return;
+  if (!m_autoFit && !IsFullScreen() && m_window) {
+    // A size dragged by the user keeps the picture's aspect ratio.  The
+    // window system keeps the window on the screen itself: no size limit.
+    int keptWidth = width, keptHeight = height;
+    KeepAspectOnResize(m_clientSize.width, m_clientSize.height, keptWidth, keptHeight, m_renderSize.width,
+                       m_renderSize.height, 0, 0);
+    if (keptWidth > 0 && keptHeight > 0 && (keptWidth != width || keptHeight != height)) {
+      m_window->SetClientSize(keptWidth, keptHeight);
+      width = keptWidth;
+      height = keptHeight;
+    }
+  }
   m_clientSize = {width, height};
   m_view.SetClientSize(m_clientSize);
   if (m_autoFit)
@@ -641,8 +734,8 @@ void CMainWindow::OnFinalClose() {
   if (!m_window)
     return;
   // Remember where the window was, for the next start.
-  m_settings.startFullScreen = m_fullScreen;
-  if (!m_fullScreen) {
+  m_settings.startFullScreen = IsFullScreen();
+  if (!IsFullScreen()) {
     m_window->GetPosition(m_settings.savedLeft, m_settings.savedTop);
     m_window->GetClientSize(m_settings.savedClientWidth, m_settings.savedClientHeight);
   }
@@ -650,11 +743,70 @@ void CMainWindow::OnFinalClose() {
     m_mainSystem->ClearFinalizers();
   CWindowSettingFile::Save(m_settings);
   SaveOnExit();
-  if (m_fullScreen)
+  if (IsFullScreen())
     SetFullScreen(false);
   m_window->Hide();
   OnDestroy();
+  DestroyFullScreenSwitch();
+  ClearClipboardHook();
   m_window.reset();
+}
+
+void CMainWindow::OnMinimize() {
+  // A switched display mode gives the desktop back while the game is away.
+  if (m_fullScreenController)
+    m_fullScreenController->SuspendMode();
+}
+
+void CMainWindow::OnRestore() {
+  if (m_fullScreenController)
+    m_fullScreenController->ResumeMode();
+}
+
+namespace {
+
+std::tm LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (const std::tm* converted = std::localtime(&now))
+    local = *converted;
+  return local;
+}
+
+}  // namespace
+
+bool CMainWindow::RunScreenshot() {
+  SScreenshotCommand screenshot;
+  IQeb4xPath* paths = QueryMainSystem<IQeb4xPath>(m_mainSystem);
+  screenshot.saveRoot = paths != nullptr && paths->GetSaveRoot() != nullptr ? paths->GetSaveRoot() : globals::GameFolder();
+  IQeb40Ini2* ini = QueryMainSystem<IQeb40Ini2>(m_mainSystem);
+  screenshot.gameName = ini != nullptr && ini->GetGameName() != nullptr ? ini->GetGameName() : "";
+  screenshot.renderWidth = m_renderSize.width;
+  screenshot.renderHeight = m_renderSize.height;
+  const std::tm local = LocalTimeNow();
+  screenshot.year = local.tm_year + 1900, screenshot.month = local.tm_mon + 1, screenshot.day = local.tm_mday;
+  screenshot.hour = local.tm_hour, screenshot.minute = local.tm_min, screenshot.second = local.tm_sec;
+  return RunScreenshotCommand(m_view, screenshot);
+}
+
+bool CMainWindow::RunSnapshot(bool save) {
+  // Snapshots belong to the script's debugging: the window only picks the
+  // file and tells the script which.
+  if (!IsDebugMode())
+    return false;
+  const std::tm local = LocalTimeNow();
+  const std::string proposed = save ? ProposeSnapshotName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                          local.tm_hour, local.tm_min)
+                                    : std::string();
+  std::string name;
+  if (!ChooseSnapshotFile(save, globals::SaveFolder(), proposed, name))
+    return false;
+  ISystemServiceLink& link = SystemServiceLink();
+  if (link.StateExists())
+    link.PostCode(save ? kSystemMessageSaveSnapshot : kSystemMessageLoadSnapshot);
+  if (link.StateExists())
+    link.PostText(name);
+  return true;
 }
 
 void CMainWindow::BackToTitle() {
@@ -694,14 +846,23 @@ bool CMainWindow::RunMenuCommand(uint32_t id) {
 }
 
 void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
+  // A handler installed for the window's commands goes first; what it does
+  // not run, the window runs itself.
   auto handOver = [this](uint32_t handled) {
-    if (m_commandHandler != nullptr)
-      m_commandHandler->RunCommand(handled);
+    if (m_commandHandler != nullptr && m_commandHandler->RunCommand(handled))
+      return;
+    switch (handled) {
+    case command::kScreenshot:
+    case command::kScreenshotKey: RunScreenshot(); return;
+    case command::kSaveSnapshot: RunSnapshot(true); return;
+    case command::kLoadSnapshot: RunSnapshot(false); return;
+    default: return;
+    }
   };
   if (fromAccelerator) {
     switch (id) {
     case command::kToggleFullScreenAltEnter:
-    case command::kToggleFullScreenF11: SetFullScreen(!m_fullScreen); return;
+    case command::kToggleFullScreenF11: SetFullScreen(!IsFullScreen()); return;
     case command::kBackToTitleKey: BackToTitle(); return;
     case command::kScreenshotKey: handOver(command::kScreenshotKey); return;
     case command::kReloadKey:
@@ -712,7 +873,11 @@ void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
     }
   }
   switch (id) {
-  case command::kScreenshot: handOver(id); return;
+  case command::kScreenshot:
+    handOver(id);
+    // The dialog took the input method's window: put its requests back.
+    m_inputString.ReapplyRequests();
+    return;
   case command::kBackToTitle: BackToTitle(); return;
   case command::kQuit: OnClose(); return;
   case command::kManual: OpenManual(); return;
@@ -731,6 +896,14 @@ void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
 }
 
 void CMainWindow::OnTimer() {
+  if (m_mouseCursor && m_window)
+    m_mouseCursor->Tick(*m_window, m_activeState.active);
+  // The composition window follows the picture's place in the client area.
+  const SFrameFit& fit = m_view.Fit();
+  if (fit.fitted.width > 0 && fit.fitted.height > 0 && m_renderSize.width > 0 && m_renderSize.height > 0)
+    m_inputString.SetViewTransform(fit.origin.x, fit.origin.y,
+                                   static_cast<float>(fit.fitted.width) / static_cast<float>(m_renderSize.width),
+                                   static_cast<float>(fit.fitted.height) / static_cast<float>(m_renderSize.height));
   // The screensaver stays off only while the game keeps renewing its request.
   const bool disable = m_screensaver.IsDisabled();
   if (disable != m_screensaverApplied && m_window) {
@@ -817,35 +990,192 @@ void CMainWindow::ApplyRenderSize(SSize size) {
 
 bool CMainWindow::SetSettingValue(unsigned type, int value) {
   const int filter = m_settings.screenFilter;
+  const bool keepDesktopMode = m_settings.keepDesktopMode;
   if (!m_settings.SetValue(type, value))
     return false;
+  if (type == 0 && keepDesktopMode != m_settings.keepDesktopMode && m_fullScreenController)
+    m_fullScreenController->SetKeepDesktopMode(m_settings.keepDesktopMode);
   if (type == 1 && filter != m_settings.screenFilter)
     Draw();
   return true;
 }
 
 bool CMainWindow::SetFullScreen(bool on) {
-  if (!m_window)
+  if (!m_window || !m_fullScreenController)
     return false;
-  if (on == m_fullScreen)
-    return true;
-  if (!m_window->SetFullScreen(on))
+  return on ? m_fullScreenController->Enter() : m_fullScreenController->Leave();
+}
+
+void CMainWindow::CreateFullScreenSwitch() {
+  DisplayFactory& factory = DisplayFactoryRef();
+  m_display = factory ? factory(*m_window) : DefaultDisplay(*m_window, m_windowViewSize);
+  if (!m_display)
+    m_display = DefaultDisplay(*m_window, m_windowViewSize);
+  m_displaySetting = std::make_unique<win32only::CDisplaySetting>(*m_display);
+  m_displaySetting->SetMethod(m_settings.keepDesktopMode ? win32only::CDisplaySetting::kDesktopMode
+                                                         : win32only::CDisplaySetting::kModeList);
+  CWindowFullScreenHost::SHooks hooks;
+  hooks.suspendDrawing = [this]() { SuspendDrawing(); };
+  hooks.resumeDrawing = [this]() { return ResumeDrawing(); };
+  hooks.renderSize = [this](int& width, int& height) {
+    width = m_renderSize.width;
+    height = m_renderSize.height;
+  };
+  hooks.clientSize = [this](int width, int height) { ApplyClientSize(width, height); };
+  m_fullScreenHost = std::make_unique<CWindowFullScreenHost>(*m_window, m_settings, std::move(hooks));
+  m_fullScreenController =
+      std::make_unique<CFullScreenController>(*m_fullScreenHost, *m_displaySetting, m_settings.startFullScreen);
+}
+
+void CMainWindow::ClearClipboardHook() {
+  // Only the hook this window set is taken away.
+  if (!m_clipboardHookSet)
+    return;
+  m_clipboardHookSet = false;
+  const usernotice::ClipboardTextHook previous = usernotice::SetClipboardTextHook(nullptr);
+  if (previous != &CopyNoticeText)
+    usernotice::SetClipboardTextHook(previous);
+}
+
+void CMainWindow::DestroyFullScreenSwitch() {
+  // The display-mode switcher restores a switched mode as it goes, through
+  // the display, which restores what is left before its window goes.
+  m_fullScreenController.reset();
+  m_fullScreenHost.reset();
+  m_displaySetting.reset();
+  m_display.reset();
+}
+
+void CMainWindow::SuspendDrawing() {
+  m_drawingEnabled = false;
+  m_view.SetSuspended(true);
+  m_view.ReleaseFrameObjects();
+  m_suspendedWithDevice = m_view.HasDevice();
+  if (m_suspendedWithDevice)
+    m_view.ReleaseDeviceObjects();
+}
+
+bool CMainWindow::ResumeDrawing() {
+  // A device that cannot be restored leaves drawing off and the view
+  // suspended until the next switch succeeds.
+  if (m_suspendedWithDevice && !m_view.RestoreDevice())
     return false;
-  m_fullScreen = on;
+  m_suspendedWithDevice = false;
+  m_view.SetSuspended(false);
+  m_drawingEnabled = true;
   return true;
+}
+
+void CMainWindow::ApplyClientSize(int width, int height) {
+  if (width < 1 || height < 1)
+    return;
+  m_clientSize = {width, height};
+  m_view.SetClientSize(m_clientSize);
+  if (m_autoFit)
+    ApplyRenderSize(m_clientSize);
 }
 
 bool CMainWindow::ResetPlacement() {
   if (!m_window)
     return false;
-  SetFullScreen(false);
-  m_window->SetClientSize(m_windowViewSize.width, m_windowViewSize.height);
+  if (IsFullScreen() && !SetFullScreen(false))
+    return true;
+  m_window->Show();
+  if (Place(SLayoutRequest{}) == kDoesNotFit)
+    usernotice::Error(SJIS("ウィンドウのサイズが画面内に収まりませんでした。\nウィンドウサイズを変更するかフルスクリーンでプレイすることをおすすめします。"));
   return true;
 }
 
+bool CMainWindow::GetScreenSize(int& width, int& height) {
+  platform::SDisplayMode desktop;
+  if (!m_display || !m_display->GetDesktopMode(desktop) || desktop.width < 1 || desktop.height < 1)
+    return false;
+  width = desktop.width;
+  height = desktop.height;
+  return true;
+}
+
+int CMainWindow::Place(const SLayoutRequest& request) {
+  if (!m_window)
+    return kNoWindow;
+  SLayoutState state;
+  state.fullScreen = IsFullScreen();
+  state.scale = m_settings.scale;
+  state.clientWidth = m_clientSize.width, state.clientHeight = m_clientSize.height;
+  state.renderWidth = m_renderSize.width, state.renderHeight = m_renderSize.height;
+  state.baseWidth = m_baseViewSize.width, state.baseHeight = m_baseViewSize.height;
+  state.savedLeft = m_settings.savedLeft, state.savedTop = m_settings.savedTop;
+  state.savedClientWidth = m_settings.savedClientWidth, state.savedClientHeight = m_settings.savedClientHeight;
+  // Sizes here are client sizes: the window system adds its frame outside.
+  if (!GetScreenSize(state.screenWidth, state.screenHeight)) {
+    // An unknown screen takes any window.
+    state.screenWidth = std::max(state.renderWidth, state.savedClientWidth);
+    state.screenHeight = std::max(state.renderHeight, state.savedClientHeight);
+  }
+  const SLayout layout = ComputeLayout(request, state);
+  if (!state.fullScreen && layout.clientWidth > 0 && layout.clientHeight > 0) {
+    m_window->SetClientSize(layout.clientWidth, layout.clientHeight);
+    m_window->SetPosition(layout.left, layout.top);
+  }
+  if (!state.fullScreen) {
+    // Full screen keeps the size the switch gave it.
+    int width = 0, height = 0;
+    m_window->GetClientSize(width, height);
+    ApplyClientSize(width, height);
+  }
+  return layout.result;
+}
+
+void CMainWindow::SetScale(float value) {
+  if (!m_window || QueryMainSystem<IQeb40Ini2>(m_mainSystem) == nullptr)
+    return;
+  const bool fullScreen = IsFullScreen();
+  SuspendDrawing();
+  if (fullScreen)
+    m_fullScreenController->SuspendMode();
+  m_settings.scale = ClampScale(value);
+  WindowViewSize(m_settings.scale, m_baseViewSize.width, m_baseViewSize.height, m_windowViewSize.width,
+                 m_windowViewSize.height);
+  ApplyClientSize(m_windowViewSize.width, m_windowViewSize.height);
+  ApplyRenderSize(m_windowViewSize);
+  if (fullScreen && !m_fullScreenController->ResumeMode())
+    usernotice::Error(SJIS("画面スケールの変更に失敗しました"));
+  SLayoutRequest request;
+  request.useGiven = true;
+  request.givenWidth = m_clientSize.width, request.givenHeight = m_clientSize.height;
+  m_window->GetPosition(request.givenLeft, request.givenTop);
+  Place(request);
+  ResumeDrawing();
+}
+
+int CMainWindow::SetRenderSize(int width, int height) {
+  if (width < 1 || height < 1)
+    return kNoWindow;
+  ApplyRenderSize({width, height});
+  SLayoutRequest request;
+  if (m_autoFit) {
+    request.useGiven = true;
+    request.givenWidth = width, request.givenHeight = height;
+    if (m_window)
+      m_window->GetPosition(request.givenLeft, request.givenTop);
+  } else {
+    request.useSaved = true;
+  }
+  return Place(request);
+}
+
 void CMainWindow::SetAutoFit(bool on) {
+  if (on == m_autoFit)
+    return;
+  if (m_fullScreenHost)
+    m_fullScreenHost->RememberPlacement();
   m_autoFit = on;
-  ApplyRenderSize(on ? m_clientSize : m_windowViewSize);
+  if (on) {
+    ApplyRenderSize(m_clientSize);
+    return;
+  }
+  LeaveFullScreen();
+  SetRenderSize(m_windowViewSize.width, m_windowViewSize.height);
 }
 
 void CMainWindow::SetResizable(bool on) {
@@ -869,7 +1199,7 @@ int CMainWindow::GetTop() const {
 }
 
 void CMainWindow::Move(int x, int y) {
-  if (m_window && !m_fullScreen)
+  if (m_window && !IsFullScreen())
     m_window->SetPosition(x, y);
 }
 

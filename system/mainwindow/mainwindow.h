@@ -13,24 +13,37 @@
 #include <string>
 
 #include "base/interface.h"
+#include "platform/display.h"
+#include "platform/joystick.h"
 #include "platform/window.h"
 #include "system/mainsystem/imainwindow.h"
+#include "system/mainwindow/fullscreen.h"
+#include "system/mainwindow/fullscreenwindow.h"
 #include "system/mainwindow/mainview.h"
+#include "system/ibis/joystick.h"
+#include "system/ibis/mousecursor.h"
 #include "system/mainwindow/services.h"
-#include "system/mainwindow/settings_standin.h"
+#include "system/mainwindow/textinput.h"
+#include "system/mainwindow/windowsetting.h"
+#include "system/mainwindow/windowsettinglayout.h"
+#include "system/win32only/displaysetting.h"
 #include "system/win32only/windowwrappers.h"
 
 namespace mainwindow {
 
 class CMainWindow;
 class CUserMessageChannel;
-using standin::CWindowSettingFile;
-using standin::SWindowSettings;
 
 // Message numbers of the main window beyond the system's.
 inline constexpr uint32_t kFinalCloseMessage = 0x7FFF;
+// The input method's composition in progress (text: UTF-8, empty when done).
+inline constexpr uint32_t kCompositionMessage = 0x010F;
 inline constexpr uint32_t kUserMessageFirst = 0x8A00;
 inline constexpr uint32_t kUserMessageLast = 0x8A03;
+
+// System commands of the window menu and the full-screen bar.
+inline constexpr uint32_t kSysCommandMinimize = 0xF020;
+inline constexpr uint32_t kSysCommandRestore = 0xF120;
 
 // Commands of the main menu, the accelerators and the system menu.
 namespace command {
@@ -172,7 +185,7 @@ public:
 
   // ---- further operations ----------------------------------------------------
   bool LeaveFullScreen() { return SetFullScreen(false); }
-  bool IsFullScreen() const { return m_fullScreen; }
+  bool IsFullScreen() const { return m_fullScreenController != nullptr && m_fullScreenController->IsFullScreen(); }
   bool IsActive() const { return m_activeState.active; }
   // Nobody can see or close the window (no display, or SDL's offscreen
   // driver): whoever waits for the window to close must close it instead.
@@ -181,6 +194,14 @@ public:
   // Saves the components' data that must survive the end of the program.
   void SaveOnExit() {}
   bool ResetPlacement();
+  // The display scale (0.1 to 1.0): the window view size is the base view
+  // size times it; the window is resized in place and full screen keeps
+  // full screen.
+  void SetScale(float scale);
+  float GetScale() const { return m_settings.scale; }
+  // Renders at this size from now on and places the window for it; the
+  // placement result (ELayoutResult).
+  int SetRenderSize(int width, int height);
   int GetWindowViewWidth() const { return m_windowViewSize.width; }
   int GetWindowViewHeight() const { return m_windowViewSize.height; }
   int GetRenderWidth() const { return m_renderSize.width; }
@@ -207,6 +228,7 @@ public:
   bool IsAlive() const { return m_alive; }
   void ClearAliveAndClose();
   CMainView& View() { return m_view; }
+  CInputString& InputString() { return m_inputString; }
   // The program's instance handle given at construction.
   uintptr_t GetInstance() const { return m_instance; }
   platform::IWindow* PlatformWindow() { return m_window.get(); }
@@ -239,6 +261,10 @@ private:
   void OnDropFiles(const std::string& names);
   void OnUserMessage(const win32only::SMessage& message);
   void OnFinalClose();
+  void OnMinimize();
+  bool RunScreenshot();
+  bool RunSnapshot(bool save);
+  void OnRestore();
   void BackToTitle();
   void ShowVersion();
   void OpenManual();
@@ -248,6 +274,14 @@ private:
   void BuildMenu();
   bool SetFullScreen(bool on);
   void ApplyRenderSize(SSize size);
+  void CreateFullScreenSwitch();
+  void DestroyFullScreenSwitch();
+  void ClearClipboardHook();
+  void SuspendDrawing();
+  bool ResumeDrawing();
+  void ApplyClientSize(int width, int height);
+  int Place(const SLayoutRequest& request);
+  bool GetScreenSize(int& width, int& height);
 
   std::unique_ptr<platform::IWindow> m_window;
   uintptr_t m_instance;
@@ -276,7 +310,20 @@ private:
   int m_captureCount = 0;
   int m_wheelRemainder = 0;
   bool m_drawingEnabled = false;
-  bool m_fullScreen = false;
+  // The display and the full-screen switch over it, made with the window and
+  // destroyed before it (a switched display mode is restored on the way).
+  std::unique_ptr<platform::IDisplay> m_display;
+  std::unique_ptr<win32only::CDisplaySetting> m_displaySetting;
+  std::unique_ptr<CWindowFullScreenHost> m_fullScreenHost;
+  std::unique_ptr<CFullScreenController> m_fullScreenController;
+  bool m_suspendedWithDevice = false;
+  bool m_clipboardHookSet = false;
+  // Text typed through the input method, the pads and the cursor.
+  CInputString m_inputString;
+  common::CInterfacePtr<ibis::CJoystick> m_joystick;
+  std::shared_ptr<ibis::CMouseCursor> m_mouseCursor;
+  CMouseCursorConfigProxy m_cursorConfig;
+  CHideMouseCursorByGameProxy m_hideCursor;
   win32only::CAccelerator m_accelerator;
   win32only::CMenu m_menu;
   win32only::CTimer m_timer;
@@ -295,5 +342,12 @@ IMainWindow* NewMainWindow(uintptr_t instance);
 // factory of its own (an empty function restores NewMainWindow).
 IMainWindow* CreateMainWindow(uintptr_t instance);
 void SetMainWindowFactory(std::function<IMainWindow*(uintptr_t)> factory);
+
+// What the window switches display modes through: the platform display of
+// its window, or a null display reporting the window's own size as the
+// desktop mode when nothing can be seen.  Tests install a factory of their
+// own (an empty function restores the default).
+using DisplayFactory = std::function<std::unique_ptr<platform::IDisplay>(platform::IWindow& window)>;
+void SetDisplayFactory(DisplayFactory factory);
 
 }  // namespace mainwindow

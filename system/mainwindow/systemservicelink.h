@@ -29,6 +29,8 @@ ISystemServiceLink* SetSystemServiceLink(ISystemServiceLink* link);
 
 // System-message codes the window posts.
 inline constexpr int kSystemMessageReload = 4;
+inline constexpr int kSystemMessageSaveSnapshot = 5;
+inline constexpr int kSystemMessageLoadSnapshot = 6;
 inline constexpr int kSystemMessageClose = 7;
 inline constexpr int kSystemMessageUser = 8;
 inline constexpr int kSystemMessageDropFiles = 9;

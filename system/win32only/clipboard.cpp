@@ -8,12 +8,13 @@
 
 namespace win32only {
 
-void CClipboard::SetText(const std::string& text) {
+bool CClipboard::SetText(const std::string& text) {
   std::string utf8;
   common::SJISToUTF8(utf8, std::string_view(text.c_str(), std::strlen(text.c_str())));
   m_open = true;
-  platform::SetClipboardText(utf8);
+  const bool copied = platform::SetClipboardText(utf8);
   m_open = false;
+  return copied;
 }
 
 }  // namespace win32only

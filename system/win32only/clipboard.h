@@ -12,8 +12,8 @@ public:
   virtual ~CClipboard() = default;
 
   // Puts the text, up to its first zero byte, on the clipboard; gives up
-  // silently when the clipboard cannot take it.
-  void SetText(const std::string& text);
+  // silently when the clipboard cannot take it (the answer is then false).
+  bool SetText(const std::string& text);
   // Whether this object holds the clipboard open (never between calls).
   bool IsOpen() const { return m_open; }
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -20,12 +23,13 @@
 #include "system/mainwindow/usermessages.h"
 #include "tests/support/gamefolder.h"
 #include "tests/system/mainsystem/notices.h"
+#include "platform/display.h"
+#include "platform/filedialogs.h"
+#include "base/usernotice/dialogs.h"
+#include "system/win32only/clipboard.h"
 
 namespace mainwindow {
 namespace {
-
-using standin::DecodeWindowSettings;
-using standin::EncodeWindowSettings;
 
 using Posts = std::vector<std::pair<int, std::string>>;
 
@@ -236,12 +240,12 @@ TEST_F(MainWindowTest, CreateFailsWithoutStartupSettings) {
   EXPECT_FALSE(m_window->SetTitle("x"));
 }
 
-TEST_F(MainWindowTest, SavedScaleSizesTheWindowAndAnInsaneOneIsIgnored) {
+TEST_F(MainWindowTest, SavedScaleSizesTheWindowWithinItsRange) {
   const struct {
     float scale;
     int width;
     int height;
-  } cases[] = {{1.5f, 1920, 1080}, {0.75f, 960, 540}, {-2.0f, 1280, 720}, {1e30f, 1280, 720}};
+  } cases[] = {{1.5f, 1280, 720}, {0.75f, 960, 540}, {-2.0f, 128, 72}, {1e30f, 1280, 720}, {std::nanf(""), 1280, 720}};
   for (const auto& c : cases) {
     SWindowSettings saved;
     saved.scale = c.scale;
@@ -548,6 +552,38 @@ TEST_F(MainWindowTest, ServiceLookupAnswersEachIdentifier) {
   EXPECT_EQ(m_window->QueryService(nullptr), nullptr);
 }
 
+TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
+  EXPECT_EQ(m_window->QueryService(&kJoystickId), nullptr);  // made with the window
+  Create();
+  EXPECT_EQ(m_window->QueryService(&kInputStringId), static_cast<IInputString*>(&m_window->InputString()));
+
+  auto* joystick = static_cast<IJoystick*>(m_window->QueryService(&kJoystickId));
+  ASSERT_NE(joystick, nullptr);
+  EXPECT_EQ(joystick->GetCount(), 0);  // this game uses no pads
+  EXPECT_EQ(joystick->AddRef(), 3);    // the window's, the lookup's and this one
+  joystick->Release();
+  joystick->Release();
+
+  auto* hide = static_cast<IHideMouseCursorByGame*>(m_window->QueryService(&kHideMouseCursorByGameId));
+  auto* config = static_cast<IMouseCursorConfig*>(m_window->QueryService(&kMouseCursorConfigId));
+  ASSERT_NE(hide, nullptr);
+  ASSERT_NE(config, nullptr);
+  hide->SetHiddenByGame(true);
+  EXPECT_TRUE(hide->IsHiddenByGame());  // reaches the window's cursor
+  hide->SetHiddenByGame(false);
+  EXPECT_FALSE(hide->IsHiddenByGame());
+
+  // Typed text reaches the input string while it is enabled.
+  IInputString* input = &m_window->InputString();
+  input->Enable();
+  platform::SEvent typed;
+  typed.kind = platform::EEventKind::TextInput;
+  typed.text = "あA";
+  m_window->PlatformWindow()->PushEvent(typed);
+  m_window->PumpMessages();
+  EXPECT_EQ(std::string(input->GetText()), SJIS("あA"));
+}
+
 TEST_F(MainWindowTest, GraphicsEngineIsCreatedOnceAndHandedOutWithAReference) {
   Create();
   IGraphEngine* first = Service<IGraphEngine>();
@@ -745,6 +781,422 @@ TEST_F(MainWindowTest, NoUserMessageChannelOutsideDebugMode) {
 }
 
 // ---------------------------------------------------------------------------
+// Full screen
+
+class MainWindowFullScreenTest : public MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    SetDisplayFactory([this](platform::IWindow&) {
+      auto display = std::make_unique<platform::CNullDisplay>(
+          std::vector<platform::SDisplayMode>{{800, 600, 32}, {1280, 720, 32}, {1280, 720, 16}, {1920, 1080, 32}},
+          m_desktop);
+      display->failSet = m_failSet;
+      display->available = m_available;
+      m_display = display.get();
+      return display;
+    });
+  }
+  void TearDown() override {
+    SetDisplayFactory(nullptr);
+    MainWindowTest::TearDown();
+  }
+
+  void Close() {
+    PushClose();
+    EXPECT_FALSE(m_window->PumpMessages());
+    m_display = nullptr;  // went with the window
+  }
+  int ClientWidth() const {
+    int width = 0, height = 0;
+    m_window->PlatformWindow()->GetClientSize(width, height);
+    return width;
+  }
+
+  platform::SDisplayMode m_desktop{1920, 1080, 32};
+  bool m_failSet = false;
+  bool m_available = true;
+  platform::CNullDisplay* m_display = nullptr;
+  testsupport::CNoticeCapture m_notices;
+  platform::CManualClock m_clock;
+  platform::CScopedClock m_scopedClock{m_clock};
+};
+
+TEST_F(MainWindowFullScreenTest, EnterAndLeaveRestoreTheFramedWindow) {
+  Create();
+  m_window->Move(40, 30);
+  ASSERT_TRUE(m_window->PumpMessages());
+
+  m_window->EnterFullScreen();
+  EXPECT_TRUE(m_window->IsFullScreen());
+  EXPECT_TRUE(m_window->PlatformWindow()->IsFullScreen());
+  // The desktop's mode is kept: the picture is scaled to the screen.
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{1920, 1080}));
+  EXPECT_EQ(m_window->GetRenderWidth(), 1280);
+  EXPECT_EQ(m_display->setCalls, 0);
+  EXPECT_TRUE(m_window->Settings().startFullScreen);
+  EXPECT_FALSE(m_window->View().IsSuspended());
+
+  ASSERT_TRUE(m_window->LeaveFullScreen());
+  EXPECT_FALSE(m_window->IsFullScreen());
+  EXPECT_FALSE(m_window->PlatformWindow()->IsFullScreen());
+  EXPECT_EQ(ClientWidth(), 1280);
+  EXPECT_EQ(m_window->GetLeft(), 40);
+  EXPECT_EQ(m_window->GetTop(), 30);
+  EXPECT_FALSE(m_window->Settings().startFullScreen);
+  EXPECT_FALSE(m_window->View().IsSuspended());
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(MainWindowFullScreenTest, WithoutDesktopModeTheSmallestModeHoldingTheViewIsSwitchedTo) {
+  Create();
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(0, 0));
+  m_window->EnterFullScreen();
+  ASSERT_TRUE(m_window->IsFullScreen());
+  EXPECT_TRUE(m_display->switched);
+  EXPECT_EQ(m_display->current, (platform::SDisplayMode{1280, 720, 32}));
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{1280, 720}));
+
+  // Minimised, the desktop gets its mode back; restored, the game's returns.
+  platform::SEvent event;
+  event.kind = platform::EEventKind::Minimize;
+  m_window->PlatformWindow()->PushEvent(event);
+  event.kind = platform::EEventKind::Restore;
+  m_window->PlatformWindow()->PushEvent(event);
+  m_window->PumpMessages();
+  EXPECT_EQ(m_display->restoreCalls, 1);
+  EXPECT_EQ(m_display->setCalls, 2);
+  EXPECT_TRUE(m_display->switched);
+
+  // Keeping the desktop mode from now on leaves and re-enters at once.
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(0, 1));
+  EXPECT_TRUE(m_window->IsFullScreen());
+  EXPECT_FALSE(m_display->switched);
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{1920, 1080}));
+
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(0, 0));
+  EXPECT_TRUE(m_display->switched);
+  Close();  // the switched mode is given back before the window goes
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(MainWindowFullScreenTest, F11AndAltEnterToggle) {
+  Create();
+  const struct {
+    SDL_Scancode key;
+    uint16_t mod;
+  } keys[] = {{SDL_SCANCODE_F11, 0}, {SDL_SCANCODE_RETURN, KMOD_LALT}};
+  for (const auto& key : keys) {
+    PushKey(SDL_KEYDOWN, key.key, key.mod);
+    m_window->PumpMessages();
+    EXPECT_TRUE(m_window->IsFullScreen()) << key.key;
+    PushKey(SDL_KEYDOWN, key.key, key.mod);
+    m_window->PumpMessages();
+    EXPECT_FALSE(m_window->IsFullScreen()) << key.key;
+    EXPECT_FALSE(m_window->PlatformWindow()->IsFullScreen()) << key.key;
+  }
+}
+
+TEST_F(MainWindowFullScreenTest, AFailedEnterIsReportedAndNeverPersisted) {
+  const struct {
+    bool failSet;
+    bool available;
+    int keepDesktopMode;
+  } cases[] = {{true, true, 0}, {false, false, 1}};
+  for (const auto& c : cases) {
+    m_failSet = c.failSet;
+    m_available = c.available;
+    CMainWindow* window = new CMainWindow(0);
+    ASSERT_TRUE(window->Create(&m_system));
+    window->SetSettingValue(0, c.keepDesktopMode);
+    m_notices.Clear();
+    window->EnterFullScreen();
+    EXPECT_FALSE(window->IsFullScreen());
+    EXPECT_FALSE(window->PlatformWindow()->IsFullScreen());
+    EXPECT_FALSE(window->Settings().startFullScreen);
+    EXPECT_FALSE(window->View().IsSuspended());  // drawing goes on in the window
+    const std::vector<std::string> errors = m_notices.Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "フルスクリーンへの切り替えに失敗しました");
+
+    window->ClearAliveAndClose();
+    EXPECT_FALSE(window->PumpMessages());
+    window->Release();
+    SWindowSettings written;
+    ASSERT_TRUE(ReadSettingsFile(written));
+    EXPECT_FALSE(written.startFullScreen);
+  }
+}
+
+TEST_F(MainWindowFullScreenTest, SettingsWrittenAtCloseAreReadByTheNextWindow) {
+  Create();
+  m_window->Move(50, 60);
+  IWindowSetting* settings = Service<IWindowSetting>();
+  ASSERT_TRUE(settings->SetValue(1, 0));
+  ASSERT_TRUE(settings->SetValue(3, 0));
+  m_window->EnterFullScreen();
+  ASSERT_TRUE(m_window->IsFullScreen());
+  Close();
+
+  CMainWindow* next = new CMainWindow(0);
+  ASSERT_TRUE(next->Create(&m_system));
+  EXPECT_TRUE(next->GetSavedFullScreen());
+  EXPECT_EQ(next->Settings().screenFilter, 0);
+  EXPECT_FALSE(next->Settings().confirmTitle);
+  EXPECT_TRUE(next->Settings().confirmQuit);
+  // The framed placement remembered before the switch.
+  EXPECT_EQ(next->Settings().savedLeft, 50);
+  EXPECT_EQ(next->Settings().savedTop, 60);
+  EXPECT_EQ(next->Settings().savedClientWidth, 1280);
+  next->DeleteWindowSettingFile();
+  EXPECT_FALSE(std::ifstream(SettingsFile()).good());
+  next->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Scale, resizing and placement
+
+TEST_F(MainWindowFullScreenTest, ScaleIsClampedAndResizesTheWindowInPlace) {
+  Create();
+  m_window->Move(100, 80);
+  const struct {
+    float scale;
+    float kept;
+    int width;
+    int height;
+  } cases[] = {{0.5f, 0.5f, 640, 360}, {2.0f, 1.0f, 1280, 720}, {0.05f, 0.1f, 128, 72}, {std::nanf(""), 1.0f, 1280, 720}};
+  for (const auto& c : cases) {
+    m_window->SetScale(c.scale);
+    EXPECT_FLOAT_EQ(m_window->GetScale(), c.kept) << c.scale;
+    EXPECT_EQ(m_window->GetWindowViewWidth(), c.width) << c.scale;
+    EXPECT_EQ(m_window->GetWindowViewHeight(), c.height) << c.scale;
+    EXPECT_EQ(m_window->GetRenderWidth(), c.width) << c.scale;
+    EXPECT_EQ(ClientWidth(), c.width) << c.scale;
+    EXPECT_EQ(m_window->GetLeft(), 100) << c.scale;
+    EXPECT_EQ(m_window->GetTop(), 80) << c.scale;
+    EXPECT_FALSE(m_window->View().IsSuspended()) << c.scale;
+  }
+
+  // Full screen stays full screen at the new render size.
+  m_window->EnterFullScreen();
+  m_window->SetScale(0.5f);
+  EXPECT_TRUE(m_window->IsFullScreen());
+  EXPECT_EQ(m_window->GetRenderWidth(), 640);
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{1920, 1080}));
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(MainWindowFullScreenTest, ADraggedSizeKeepsTheAspectRatio) {
+  Create();
+  const struct {
+    int width;
+    int height;
+    SSize kept;
+  } cases[] = {
+      {640, 720, {640, 360}},     // the right edge: the height follows the width
+      {640, 720, {1280, 720}},    // the bottom edge: the width follows the height
+      {640, 180, {640, 360}},     // a corner, wider than the ratio: the height follows
+      {1000, 1000, {1777, 1000}}, // a corner, taller than the ratio: the width follows
+      {1000, 100, {1000, 562}},
+  };
+  for (const auto& c : cases) {
+    // The user drags the frame: the window has the size, its event follows.
+    m_window->PlatformWindow()->SetClientSize(c.width, c.height);
+    m_window->PumpMessages();
+    EXPECT_EQ(m_window->View().ClientSize(), c.kept) << c.width << "x" << c.height;
+    EXPECT_EQ(ClientWidth(), c.kept.width) << c.width << "x" << c.height;
+  }
+
+  // With auto-fit the render size follows whatever the client becomes.
+  m_window->SetAutoFit(true);
+  m_window->PlatformWindow()->SetClientSize(800, 800);
+  m_window->PumpMessages();
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{800, 800}));
+  EXPECT_EQ(m_window->GetRenderWidth(), 800);
+  EXPECT_EQ(m_window->GetRenderHeight(), 800);
+}
+
+TEST_F(MainWindowFullScreenTest, AWindowTooBigForTheScreenStartsFullScreenUnlessItsPlaceWasSaved) {
+  m_desktop = {1280, 700, 32};
+  ASSERT_TRUE(m_window->Create(&m_system));
+  EXPECT_TRUE(m_window->IsFullScreen());
+
+  // The placement reset leaves full screen and says the window does not fit.
+  m_notices.Clear();
+  EXPECT_TRUE(m_window->ResetPlacement());
+  EXPECT_FALSE(m_window->IsFullScreen());
+  const std::vector<std::string> errors = m_notices.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("ウィンドウのサイズが画面内に収まりませんでした。", 0), 0u);
+  m_window->Release();
+  m_window = nullptr;
+
+  SWindowSettings saved;
+  saved.savedLeft = 0;
+  saved.savedTop = 0;
+  saved.savedClientWidth = 1280;
+  saved.savedClientHeight = 720;
+  const std::vector<uint8_t> bytes = EncodeWindowSettings(saved);
+  m_folder.WriteFile("WindowSetting.sav", std::string(bytes.begin(), bytes.end()));
+  m_window = new CMainWindow(0);
+  ASSERT_TRUE(m_window->Create(&m_system));
+  EXPECT_FALSE(m_window->IsFullScreen());
+  EXPECT_EQ(ClientWidth(), 1280);
+}
+
+TEST_F(MainWindowFullScreenTest, ASavedPlacementIsUsedAndAnEmptyOneCentres) {
+  SWindowSettings saved;
+  saved.savedLeft = 300;
+  saved.savedTop = -20;
+  saved.savedClientWidth = 960;
+  saved.savedClientHeight = 540;
+  const std::vector<uint8_t> bytes = EncodeWindowSettings(saved);
+  m_folder.WriteFile("WindowSetting.sav", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(m_window->Create(&m_system));
+  EXPECT_EQ(ClientWidth(), 960);
+  EXPECT_EQ(m_window->GetLeft(), 300);
+  EXPECT_EQ(m_window->GetTop(), 0);  // never above the screen
+  EXPECT_EQ(m_window->GetRenderWidth(), 1280);
+  EXPECT_EQ(m_window->View().ClientSize(), (SSize{960, 540}));
+
+  // Without it, the render size centred on the screen.
+  EXPECT_TRUE(m_window->ResetPlacement());
+  EXPECT_EQ(ClientWidth(), 1280);
+  EXPECT_EQ(m_window->GetLeft(), (1920 - 1280) / 2);
+  EXPECT_EQ(m_window->GetTop(), (1080 - 720) / 2);
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots and snapshots
+
+// Answers every file dialog with one path (or a cancel) and keeps the
+// arguments it was started with.
+class CAnsweringDialog final : public platform::IDialogProgram {
+public:
+  explicit CAnsweringDialog(std::string chosen) : m_chosen(std::move(chosen)) {
+    m_previous = platform::SetDialogProgram(this);
+  }
+  ~CAnsweringDialog() override { platform::SetDialogProgram(m_previous); }
+  bool Run(const std::vector<std::string>& argv, std::string& output, int& status) override {
+    runs.push_back(argv);
+    output = m_chosen.empty() ? "" : m_chosen + "\n";
+    status = m_chosen.empty() ? 1 : 0;
+    return true;
+  }
+  bool Started(const std::string& prefix) const {
+    for (const std::vector<std::string>& argv : runs)
+      for (const std::string& arg : argv)
+        if (arg.rfind(prefix, 0) == 0)
+          return true;
+    return false;
+  }
+  std::vector<std::vector<std::string>> runs;
+
+private:
+  std::string m_chosen;
+  platform::IDialogProgram* m_previous;
+};
+
+TEST_F(MainWindowFullScreenTest, ScreenshotCommandsSaveTheClearedFrameAsABitmap) {
+  m_window->SetCommandHandler(nullptr);
+  Create();
+  IGraphEngine* engine = Service<IGraphEngine>();
+  ASSERT_TRUE(engine->Clear(0xFF102030));
+  const std::string shot = m_folder.HostPath() + "/Screenshot/shot.bmp";
+  std::string engineShot = shot;
+  std::replace(engineShot.begin(), engineShot.end(), '/', '\\');
+
+  for (const uint32_t id : {command::kScreenshot, command::kScreenshotKey}) {
+    std::remove(shot.c_str());
+    m_notices.Clear();
+    CAnsweringDialog dialog(shot);
+    if (id == command::kScreenshot) {
+      ASSERT_TRUE(m_window->RunMenuCommand(id));
+    } else {
+      PushKey(SDL_KEYDOWN, SDL_SCANCODE_S, KMOD_LALT);
+      m_window->PumpMessages();
+    }
+    ASSERT_EQ(dialog.runs.size(), 1u) << id;
+    // Proposed in the default folder under the game's name.
+    EXPECT_TRUE(dialog.Started("--filename=" + m_folder.HostPath() + "/Screenshot/テストゲーム_")) << id;
+
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 54u + 3840u * 720u) << id;
+    EXPECT_EQ(bytes[0], 'B');
+    for (const size_t pixel : {size_t{54}, bytes.size() - 3}) {
+      EXPECT_EQ(bytes[pixel], 0x30) << pixel;  // blue, green, red
+      EXPECT_EQ(bytes[pixel + 1], 0x20) << pixel;
+      EXPECT_EQ(bytes[pixel + 2], 0x10) << pixel;
+    }
+    const std::vector<std::string> lines = m_notices.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(engineShot) != std::string::npos; }))
+        << id;
+  }
+  engine->Release();  // the reference the lookup handed out
+}
+
+TEST_F(MainWindowTest, SnapshotsHandTheChosenNameToTheScriptInDebugMode) {
+  m_window->SetCommandHandler(nullptr);
+  m_system.debugMode.debug = true;
+  Create();
+  m_window->AddDebugMenuItems();
+  const std::string folder = m_folder.HostPath() + "/Snapshot";
+  {
+    CAnsweringDialog dialog(folder + "/one.asd");
+    ASSERT_TRUE(m_window->RunMenuCommand(command::kSaveSnapshot));
+    EXPECT_TRUE(dialog.Started("--save"));
+    EXPECT_TRUE(dialog.Started("--filename=" + folder + "/Snapshot_"));
+  }
+  {
+    CAnsweringDialog dialog(folder + "/two.asd");
+    ASSERT_TRUE(m_window->RunMenuCommand(command::kLoadSnapshot));
+    EXPECT_FALSE(dialog.Started("--save"));
+  }
+  EXPECT_EQ(m_link.posts, (Posts{{5, ""}, {-1, "one.asd"}, {6, ""}, {-1, "two.asd"}}));
+
+  // Cancelled, without a script state, or outside debug mode: nothing posted.
+  m_link.posts.clear();
+  {
+    CAnsweringDialog dialog("");
+    m_window->RunMenuCommand(command::kSaveSnapshot);
+  }
+  m_link.exists = false;
+  {
+    CAnsweringDialog dialog(folder + "/three.asd");
+    m_window->RunMenuCommand(command::kLoadSnapshot);
+  }
+  m_link.exists = true;
+  m_system.debugMode.debug = false;
+  {
+    CAnsweringDialog dialog(folder + "/four.asd");
+    m_window->RunMenuCommand(command::kLoadSnapshot);
+    EXPECT_TRUE(dialog.runs.empty());
+  }
+  EXPECT_TRUE(m_link.posts.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard of the user notices
+
+TEST_F(MainWindowTest, NoticesCopyToTheClipboardWhileTheWindowExists) {
+  ASSERT_EQ(usernotice::SetClipboardTextHook(nullptr), nullptr);
+  Create();
+  const usernotice::ClipboardTextHook hook = usernotice::SetClipboardTextHook(nullptr);
+  ASSERT_NE(hook, nullptr);
+  usernotice::SetClipboardTextHook(hook);
+  const std::string text = SJIS("エラー表示\r\n二行目");
+  if (hook(text)) {
+    EXPECT_EQ(clipboard::GetText(), text);
+  }
+
+  m_window->Release();
+  m_window = nullptr;
+  EXPECT_EQ(usernotice::SetClipboardTextHook(nullptr), nullptr);
+}
+
+// ---------------------------------------------------------------------------
 // Settings file
 
 TEST(WindowSettingsFileTest, RoundTripAndOlderVersions) {
@@ -756,7 +1208,7 @@ TEST(WindowSettingsFileTest, RoundTripAndOlderVersions) {
   settings.savedTop = -40;
   settings.savedClientWidth = 1920;
   settings.savedClientHeight = 1080;
-  settings.scale = 1.5f;
+  settings.scale = 0.5f;
   settings.resizable = false;
   std::vector<uint8_t> bytes = EncodeWindowSettings(settings);
   ASSERT_EQ(bytes.size(), 47u);
@@ -768,7 +1220,7 @@ TEST(WindowSettingsFileTest, RoundTripAndOlderVersions) {
   EXPECT_FALSE(read.confirmQuit);
   EXPECT_EQ(read.savedTop, -40);
   EXPECT_EQ(read.savedClientHeight, 1080);
-  EXPECT_FLOAT_EQ(read.scale, 1.5f);
+  EXPECT_FLOAT_EQ(read.scale, 0.5f);
   EXPECT_FALSE(read.resizable);
 
   // Version 2: two skipped fields after the filter, no later fields.
