@@ -1,0 +1,138 @@
+#include "tests/support/fakevmhost.h"
+
+#include <atomic>
+#include <fstream>
+#include <unistd.h>
+
+#include "base/globals/globals.h"
+#include "base/istring.h"
+#include "tests/support/ainassembler.h"
+#include "tests/support/ainwriter.h"
+#include "vm/pages/pagetable.h"
+#include "vm/pages/varlistpage.h"
+#include "vm/pages/vminterfaces.h"
+
+namespace fakevmhost {
+namespace {
+
+std::atomic<int> g_folderCounter{0};
+
+template <class I>
+bool Is(const SInterfaceId* id) {
+  return *id == common::InterfaceIdOf<I>();
+}
+
+qeb43vm::IVMGlobal* Globals(qeb43vm::CJaffaVM& vm, const std::string& name, int32_t code, int32_t& index) {
+  qeb43vm::CPageTable& pages = vm.Pages();
+  qeb43vm::CGlobalPage* global = pages.GetGlobalPage(pages.GetGlobalPageNumber());
+  if (!global)
+    return nullptr;
+  for (int32_t i = 0; i < global->GetGlobalCount(); ++i) {
+    const char* n = global->GetVariableName(i);
+    if (n && name == n && global->GetVariableType(i) == code) {
+      index = i;
+      return global;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CFakeVMHost::CFakeVMHost() {
+  // Notices and the error dialog write marker lines and never wait.
+  globals::ConsoleMode() = true;
+  const char* base = std::getenv("TEST_TMPDIR");
+  m_folder = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
+             ("tazre_vm_" + std::to_string(::getpid()) + "_" + std::to_string(g_folderCounter++));
+  std::filesystem::create_directories(m_folder);
+  m_folderText = m_folder.string();
+  m_codeName = (m_folder / "code.ain").string();
+}
+
+CFakeVMHost::~CFakeVMHost() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_folder, ignored);
+}
+
+void* CFakeVMHost::QueryInterface(const SInterfaceId* id) {
+  if (!id)
+    return nullptr;
+  const auto answer = [&](const char* name, void* service) -> void* { return missing.count(name) ? nullptr : service; };
+  if (Is<IWinMsg>(id)) return answer("IWinMsg", static_cast<IWinMsg*>(this));
+  if (Is<IShutdown>(id)) return answer("IShutdown", static_cast<IShutdown*>(this));
+  if (Is<IQeb4xPath>(id)) return answer("IQeb4xPath", static_cast<IQeb4xPath*>(this));
+  if (Is<IQeb40Ini2>(id)) return answer("IQeb40Ini2", static_cast<IQeb40Ini2*>(this));
+  if (Is<IQeb40Ini>(id)) return answer("IQeb40Ini", static_cast<IQeb40Ini*>(static_cast<IQeb40Ini2*>(this)));
+  if (Is<IDebugMode>(id)) return answer("IDebugMode", static_cast<IDebugMode*>(this));
+  if (Is<IDebugFile>(id)) return answer("IDebugFile", static_cast<IDebugFile*>(this));
+  if (Is<IGameVersion>(id)) return answer("IGameVersion", static_cast<IGameVersion*>(this));
+  return nullptr;
+}
+
+const char* RequiredFunctionsSource() {
+  return "func message void\n"
+         "  arg int number\n"
+         "  arg int count\n"
+         "  arg string text\n"
+         "  Return\n"
+         "end\n"
+         "func message::detail::GetMessageSpeedRate float\n"
+         "  Push 1.0\n"
+         "  Return\n"
+         "end\n"
+         "func message::detail::GetReadMessageTextColor void\n"
+         "  arg ref int r\n"
+         "  arg ref int g\n"
+         "  arg ref int b\n"
+         "  Return\n"
+         "end\n";
+}
+
+common::CInterfacePtr<qeb43vm::CJaffaVM> MakeMachine(CFakeVMHost& host, const std::string& source, std::string& error,
+                                                     bool* initialized) {
+  ainwriter::SProgram program;
+  if (!ainassembler::Assemble(std::string(RequiredFunctionsSource()) + source, program, error))
+    return {};
+  const ainwriter::Bytes bytes = ainwriter::WriteFile(program);
+  {
+    std::ofstream out(host.GameFolder() / "code.ain", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  common::CInterfacePtr<qeb43vm::CJaffaVM> vm(new qeb43vm::CJaffaVM, common::AdoptRef);
+  const bool ok = vm->Initialize(&host, &host);
+  if (initialized)
+    *initialized = ok;
+  return vm;
+}
+
+int64_t RunSteps(qeb43vm::CJaffaVM& vm, int64_t limit) { return vm.Step(limit); }
+
+bool GlobalInt(qeb43vm::CJaffaVM& vm, const std::string& name, int32_t& value) {
+  int32_t index = -1;
+  qeb43vm::IVMGlobal* g = Globals(vm, name, 10, index);
+  if (!g) g = Globals(vm, name, 47, index);
+  if (!g) return false;
+  value = *static_cast<int32_t*>(g->GetVariablePointer(index));
+  return true;
+}
+
+bool GlobalFloat(qeb43vm::CJaffaVM& vm, const std::string& name, float& value) {
+  int32_t index = -1;
+  qeb43vm::IVMGlobal* g = Globals(vm, name, 11, index);
+  if (!g) return false;
+  value = *static_cast<float*>(g->GetVariablePointer(index));
+  return true;
+}
+
+bool GlobalString(qeb43vm::CJaffaVM& vm, const std::string& name, std::string& value) {
+  int32_t index = -1;
+  qeb43vm::IVMGlobal* g = Globals(vm, name, 12, index);
+  if (!g) return false;
+  IString* s = static_cast<IString*>(g->GetVariablePointer(index));
+  if (!s) return false;
+  value = s->c_str();
+  return true;
+}
+
+}  // namespace fakevmhost

@@ -1,0 +1,178 @@
+// Run states: the fast and slow loops, window polls, pause, single step,
+// trace, "Break.Inf", initialisation failures, interface lookup and the
+// question form.
+#include <fstream>
+
+#include "tests/vm/machine/machinetest.h"
+
+#include "base/sjis.h"
+
+namespace {
+
+using machinetest::Build;
+using machinetest::Int;
+
+const char* kCounterLoop =
+    "Loop:\n  PushGlobalPage\n  Push 0\n  VariableInc\n  Jump Loop\n";
+
+TEST(RunStates, SlowLoopPollsEveryThirtySecondRound) {
+  fakevmhost::CFakeVMHost host;
+  host.quitAtPoll = 4;
+  auto vm = Build(host, "global int n\n", kCounterLoop);
+  ASSERT_TRUE(vm);
+  fakevmhost::CTraceRecorder trace;
+  std::vector<size_t> executedAtPoll;
+  host.onPoll = [&] { executedAtPoll.push_back(trace.offsets.size()); };
+  const SInterfaceId id = common::InterfaceIdOf<qeb43vm::IVMSetTraceCallback>();
+  auto* hook = static_cast<qeb43vm::IVMSetTraceCallback*>(vm->QueryInterface(&id));
+  ASSERT_NE(hook, nullptr);
+  hook->SetTraceCallback(&trace);
+  vm->SetState(qeb43vm::kStateSlow);
+
+  EXPECT_TRUE(vm->Run());
+  // Rounds 32, 64, 96 and 128 poll before they execute; the fourth poll quits.
+  EXPECT_EQ(executedAtPoll, (std::vector<size_t>{31, 63, 95, 127}));
+  EXPECT_EQ(vm->GetState(), qeb43vm::kStateStopped);
+  hook->SetTraceCallback(nullptr);
+}
+
+TEST(RunStates, AfterAnErrorOnlyTheWindowIsPolled) {
+  fakevmhost::CFakeVMHost host;
+  host.quitAtPoll = 3;
+  auto vm = Build(host, "global int n\n", "  FileEnd\n" + std::string(kCounterLoop));
+  ASSERT_TRUE(vm);
+  EXPECT_TRUE(vm->Run());
+  EXPECT_EQ(host.polls, 3);
+  EXPECT_EQ(vm->GetReportCount(), 1);
+  EXPECT_EQ(Int(vm, "n"), 0) << "nothing ran after the report";
+  EXPECT_EQ(vm->GetState(), qeb43vm::kStateStopped);
+}
+
+TEST(RunStates, BreakFileStartsPaused) {
+  for (bool debug : {false, true}) {
+    fakevmhost::CFakeVMHost host;
+    host.debugMode = debug;
+    host.quitAtPoll = 5;
+    std::ofstream(host.GameFolder() / "Break.Inf") << "ignored";
+    auto vm = Build(host, "global int n\n", kCounterLoop);
+    ASSERT_TRUE(vm);
+    EXPECT_FALSE(vm->GetGo());
+    EXPECT_EQ(vm->GetState(), debug ? qeb43vm::kStateSlow : qeb43vm::kStateFast);
+    // Paused: the window is kept alive and nothing runs until it quits.
+    EXPECT_TRUE(vm->Run());
+    EXPECT_EQ(vm->GetState(), qeb43vm::kStateStopped);
+    EXPECT_EQ(Int(vm, "n"), 0);
+    EXPECT_GE(host.polls, 5);
+  }
+}
+
+TEST(RunStates, BreakFolderDoesNotPause) {
+  fakevmhost::CFakeVMHost host;
+  std::filesystem::create_directory(host.GameFolder() / "Break.Inf");
+  auto vm = Build(host, "global int n\n", kCounterLoop);
+  ASSERT_TRUE(vm);
+  EXPECT_TRUE(vm->GetGo());
+}
+
+TEST(RunStates, SingleStepPausesAfterEachInstruction) {
+  fakevmhost::CFakeVMHost host;
+  host.quitAtPoll = 0;
+  auto vm = Build(host, "global int n\n", kCounterLoop);
+  ASSERT_TRUE(vm);
+  fakevmhost::CTraceRecorder trace;
+  const SInterfaceId id = common::InterfaceIdOf<qeb43vm::IVMSetTraceCallback>();
+  static_cast<qeb43vm::IVMSetTraceCallback*>(vm->QueryInterface(&id))->SetTraceCallback(&trace);
+  vm->SetSingleStep(true);
+  // A debugger presses "go" three times; the pause wait polls in between.
+  int presses = 0;
+  host.onPoll = [&] {
+    if (presses < 3 && host.polls % 10 == 0) {
+      ++presses;
+      vm->SetGo(true);
+    }
+    if (host.polls > 100)
+      host.quitAtPoll = host.polls;
+  };
+  vm->Run();
+  // The go flag was still set for the first instruction.
+  EXPECT_EQ(trace.offsets.size(), 4u);
+  EXPECT_EQ(vm->GetState(), qeb43vm::kStateStopped);
+}
+
+TEST(RunStates, InitializationFailsWithoutAHostInterface) {
+  for (const char* name : {"IWinMsg", "IShutdown", "IQeb4xPath", "IQeb40Ini2", "IDebugMode"}) {
+    fakevmhost::CFakeVMHost host;
+    host.missing.insert(name);
+    std::string error;
+    bool ok = true;
+    auto vm = fakevmhost::MakeMachine(host, "func Main void\n  Return\nend\nmain Main\n", error, &ok);
+    ASSERT_TRUE(vm) << error;
+    EXPECT_FALSE(ok) << name;
+    EXPECT_EQ(vm->GetLastReport(), SJIS("MainSystemからインターフェイスの取得に失敗しました")) << name;
+    EXPECT_EQ(host.initCalls, 0) << name;
+  }
+}
+
+TEST(RunStates, InitializationRunsTheGlobalConstructorAndTheEngineStart) {
+  fakevmhost::CFakeVMHost host;
+  auto vm = Build(host,
+                  "global int seeded\ngameversion 7\n"
+                  "func 0 void\n  Push 42\n" + machinetest::StoreGlobal(0) + "  Return\nend\n",
+                  "Done:\n  Jump Done\n");
+  ASSERT_TRUE(vm);
+  EXPECT_EQ(host.initCalls, 1);
+  EXPECT_EQ(host.gameVersion, 7);
+  EXPECT_EQ(Int(vm, "seeded"), 42);
+  EXPECT_EQ(vm->GetCallDepth(), 2) << "only main's frame is open";
+}
+
+TEST(RunStates, QueryInterfaceAnswers) {
+  fakevmhost::CFakeVMHost host;
+  auto vm = Build(host, "global int n\n", "Done:\n  Jump Done\n");
+  ASSERT_TRUE(vm);
+  const SInterfaceId trace = common::InterfaceIdOf<qeb43vm::IVMSetTraceCallback>();
+  const SInterfaceId box = common::InterfaceIdOf<qeb43vm::IErrorMsgBox>();
+  const SInterfaceId global = SInterfaceId::Parse("{10829C73-33E3-423B-BFBB-1592D483D9F4}");
+  const SInterfaceId debugView = SInterfaceId::Parse("{C005D7FC-F815-4D2B-9B6A-575EFABE1C9F}");
+  const SInterfaceId unknown = SInterfaceId::Parse("{00000000-0000-0000-0000-000000000001}");
+  EXPECT_NE(vm->QueryInterface(&trace), nullptr);
+  EXPECT_NE(vm->QueryInterface(&box), nullptr);
+  EXPECT_NE(vm->QueryInterface(&global), nullptr);
+  EXPECT_EQ(vm->QueryInterface(&debugView), nullptr) << "debug views only in debug mode";
+  EXPECT_EQ(vm->QueryInterface(&unknown), nullptr);
+  EXPECT_EQ(vm->QueryInterface(nullptr), nullptr);
+}
+
+TEST(RunStates, ErrorQuestionGoesOnInConsoleMode) {
+  fakevmhost::CFakeVMHost host;
+  auto vm = Build(host, "", "Done:\n  Jump Done\n");
+  ASSERT_TRUE(vm);
+  const SInterfaceId id = common::InterfaceIdOf<qeb43vm::IErrorMsgBox>();
+  auto* box = static_cast<qeb43vm::IErrorMsgBox*>(vm->QueryInterface(&id));
+  ASSERT_NE(box, nullptr);
+  // Console mode answers "continue": the script goes on.
+  EXPECT_TRUE(box->ShowErrorMessage("library complaint"));
+  EXPECT_TRUE(vm->IsRunning());
+  EXPECT_EQ(vm->GetState(), qeb43vm::kStateFast);
+  // A stopped script asks nothing.
+  vm->SetRunning(false);
+  const int32_t shown = vm->GetReportCount();
+  EXPECT_FALSE(box->ShowErrorMessage("library complaint"));
+  EXPECT_EQ(vm->GetReportCount(), shown);
+}
+
+TEST(RunStates, CallStackNames) {
+  struct SCase {
+    const char* name;
+    const char* shown;
+  };
+  const SCase cases[] = {
+      {"Foo@Draw", "Foo::Draw"},       {"ns::Foo@0", "ns::Foo::Foo"},   {"Foo@1", "Foo::~Foo"},
+      {"Foo@2", "Foo::!Foo"},          {"Plain", "Plain"},              {"A<B@C>@Run", "A<B@C>::Run"},
+      {"f(int@x)@0", "f(int@x)::f(int@x)"},
+  };
+  for (const SCase& c : cases)
+    EXPECT_EQ(qeb43vm::CJaffaVM::DisplayFunctionName(c.name), c.shown) << c.name;
+}
+
+}  // namespace

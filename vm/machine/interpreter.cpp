@@ -1,0 +1,726 @@
+// The interpreter loop: fetch a 16-bit opcode, dispatch it to its handler,
+// run the hooks around it.  The whole loop is this one function.
+//
+// Handlers sit between three dispatch macros (VM_DISPATCH, VM_CASE,
+// VM_DEFAULT).  With GCC or Clang they expand to labels-as-values and a jump
+// table built from the opcode table; otherwise to a plain switch.  No handler
+// changes between the two.
+//
+// Cached state: the instruction pointer `ip`, the stack base `S`, the stack
+// top `top` and the capacity `cap` live in locals.  SAVE() writes them back
+// to the machine before anything that may read them, report an error or call
+// out; LOAD() reads them again afterwards.  Before every instruction at
+// least kSlack words of room are free, so handlers that push no more than
+// kSlack words need no room test of their own.
+//
+// Handlers that only compute end with VM_NEXT.  Handlers that call out end
+// with VM_NEXT_CHECKED: the call may have stopped the machine (error report,
+// end of a nested run, the window quitting), which the loop then obeys.
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "vm/machine/jaffavm.h"
+#include "vm/machine/opcodes.h"
+#include "vm/machine/vmhost.h"
+#include "vm/pages/pagetable.h"
+#include "vm/pages/varlistpage.h"
+#include "vm/program/ainfile.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(TAZRE_VM_SWITCH_DISPATCH)
+#define TAZRE_VM_COMPUTED_GOTO 1
+#else
+#define TAZRE_VM_COMPUTED_GOTO 0
+#endif
+
+namespace qeb43vm {
+namespace {
+
+constexpr size_t kSlack = 8;
+
+inline int32_t ReadWord(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline float AsFloat(int32_t w) { return std::bit_cast<float>(w); }
+inline int32_t AsWord(float f) { return std::bit_cast<int32_t>(f); }
+
+inline int32_t IntDivide(int32_t a, int32_t b) {
+  if (b == 0) return 0;
+  if (a == INT32_MIN && b == -1) return INT32_MIN;
+  return a / b;
+}
+
+inline int32_t IntRemainder(int32_t a, int32_t b) {
+  if (b == 0 || (a == INT32_MIN && b == -1)) return 0;
+  return a % b;
+}
+
+inline int32_t FloatToIntWord(float f) {
+  if (!(f > -2147483904.0f && f < 2147483648.0f))  // NaN and outside the int range
+    return INT32_MIN;
+  return int32_t(f);
+}
+
+inline int32_t ShiftLeft(int32_t a, int32_t b) { return int32_t(uint32_t(a) << (uint32_t(b) & 31u)); }
+inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u); }
+
+}  // namespace
+
+#if TAZRE_VM_COMPUTED_GOTO
+#define VM_DISPATCH(op) goto *(op < kOpcodeLimit ? jumpTable[op] : &&vm_undefined);
+#define VM_CASE(name) L_##name:
+#define VM_DEFAULT vm_undefined:
+#else
+#define VM_DISPATCH(op) switch (op)
+#define VM_CASE(name) case EOpcode::name:
+#define VM_DEFAULT default:
+#endif
+
+// Every defined instruction; the jump table is built from this list and the
+// opcode table together.
+#define VM_HANDLERS(X)                                                                         \
+  X(Push) X(Pop) X(PushGlobalPage) X(PushLocalPage) X(IntNegate) X(IntNot) X(IntBitNot)       \
+  X(IntPlus) X(IntMinus) X(IntMultiplies) X(IntDivides) X(IntModulus) X(IntBitAnd) X(IntBitOr) \
+  X(IntBitXor) X(IntLeftShift) X(IntRightShift) X(IntLess) X(IntGreater) X(IntLessEqual)      \
+  X(IntGreaterEqual) X(IntNotEqual) X(IntEqual) X(IntPlusAssign) X(IntMinusAssign)            \
+  X(IntMultipliesAssign) X(IntDividesAssign) X(IntModulusAssign) X(IntBitAndAssign)           \
+  X(IntBitOrAssign) X(IntBitXorAssign) X(IntLeftShiftAssign) X(IntRightShiftAssign)           \
+  X(FloatPlusAssign) X(FloatMinusAssign) X(FloatMultipliesAssign) X(FloatDividesAssign)       \
+  X(Jump) X(JumpIfZero) X(JumpIfNotZero) X(Return) X(CallFunc) X(VariableInc) X(VariableDec)  \
+  X(FloatToInt) X(IntToFloat) X(FloatNegate) X(FloatPlus) X(FloatMinus) X(FloatMultiplies)    \
+  X(FloatDivides) X(FloatLess) X(FloatGreater) X(FloatLessEqual) X(FloatGreaterEqual)         \
+  X(FloatNotEqual) X(FloatEqual) X(NewString) X(StringPlus) X(StringAssign) X(StringNotEqual) \
+  X(StringEqual) X(StructAssign) X(CharRef) X(CharAssign) X(Message) X(CallHll)               \
+  X(PushStructPage) X(CallMethod) X(Switch) X(StringSwitch) X(FunctionBegin) X(FileEnd)       \
+  X(Assert) X(StringLess) X(StringGreater) X(StringLessEqual) X(StringGreaterEqual)           \
+  X(NewStruct) X(PageDec) X(PageCopy) X(PageInc) X(FunctionEnd) X(PairEqual) X(PairNotEqual)  \
+  X(IntToBool) X(StringModulus) X(StringPlusAssign) X(VariableSwap) X(CallDelegate)           \
+  X(DelegateAssign) X(DelegatePlusAssign) X(NewDelegateFromMethod) X(DelegateMinusAssign)     \
+  X(PrepareCallDelegate) X(NewDelegate) X(StringToMethod) X(PushParentPage) X(ArrayAssign)    \
+  X(As) X(OptionalAssign) X(DelegatePlus) X(DelegateMinus) X(Duplicate) X(Rotate) X(Ref)      \
+  X(Assign) X(ArrayAlloc) X(ArrayNumof) X(ToString)
+
+#define VM_COUNT_ONE(name) +1
+static_assert(0 VM_HANDLERS(VM_COUNT_ONE) == kDefinedOpcodeCount, "every defined opcode has a handler");
+
+int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
+#if TAZRE_VM_COMPUTED_GOTO
+  static void* jumpTable[kOpcodeLimit];
+  static bool jumpTableBuilt = false;
+  if (!jumpTableBuilt) {
+    struct SEntry { int number; void* label; };
+#define VM_ENTRY(name) {EOpcode::name, &&L_##name},
+    const SEntry handlers[] = {VM_HANDLERS(VM_ENTRY)};
+#undef VM_ENTRY
+    for (void*& slot : jumpTable) slot = &&vm_undefined;
+    for (const SOpcodeInfo& info : GetOpcodeTable())
+      for (const SEntry& entry : handlers)
+        if (entry.number == info.number) jumpTable[info.number] = entry.label;
+    jumpTableBuilt = true;
+  }
+#endif
+
+  const uint8_t* const code = m_code;
+  const uint8_t* ip = m_ip;
+  int32_t* S = m_stack.Data();
+  size_t top = m_top;
+  size_t cap = m_stack.Size();
+  int64_t executed = 0;
+  int opcode = 0;
+
+  const int64_t outerBound = m_budget;
+  m_budget = mode == kExecBounded ? budget : -1;
+  UpdateHooks();
+
+#define SAVE() (m_ip = ip, m_top = top)
+#define LOAD() (ip = m_ip, top = m_top, S = m_stack.Data(), cap = m_stack.Size())
+#define VM_NEXT goto vm_after
+#define VM_NEXT_CHECKED goto vm_after_checked
+#define NEED(n, name)                 \
+  if (top < size_t(n)) {              \
+    SAVE();                           \
+    OpStackUnderflow(name);           \
+    LOAD();                           \
+    VM_NEXT_CHECKED;                  \
+  }
+#define CALL_OUT(expr) \
+  do {                 \
+    SAVE();            \
+    expr;              \
+    LOAD();            \
+  } while (0)
+#define TOP S[top - 1]
+#define INT_BINARY(name, expr)   \
+  VM_CASE(name) {                \
+    NEED(2, #name);              \
+    const int32_t b = S[--top];  \
+    const int32_t a = TOP;       \
+    TOP = (expr);                \
+    VM_NEXT;                     \
+  }
+#define FLOAT_BINARY(name, expr)           \
+  VM_CASE(name) {                          \
+    NEED(2, #name);                        \
+    const float b = AsFloat(S[--top]);     \
+    const float a = AsFloat(TOP);          \
+    TOP = (expr);                          \
+    VM_NEXT;                               \
+  }
+
+  auto shouldStop = [&]() {
+    return !m_running || m_state == kStateStopped || (mode == kExecFast && m_state != kStateFast);
+  };
+
+  if (shouldStop())
+    goto vm_exit;
+
+vm_before:
+  if (m_hooks) {
+    // Paused: keep the window alive and run nothing until a debugger sets
+    // the go flag or the window quits.
+    while (!m_go) {
+      if (!m_winMsg || !m_winMsg->PumpMessages()) {
+        m_state = kStateStopped;
+        goto vm_exit;
+      }
+    }
+  }
+
+vm_fetch:
+  if (cap - top < kSlack) {
+    SAVE();
+    if (!GrowStack(kSlack)) {
+      ReportError("value stack exhausted");
+      LOAD();
+      goto vm_exit;
+    }
+    LOAD();
+  }
+  {
+    uint16_t raw;
+    std::memcpy(&raw, ip, 2);
+    opcode = raw;
+  }
+  ip += 2;
+
+  VM_DISPATCH(opcode) {
+    VM_CASE(Push) {
+      S[top++] = ReadWord(ip);
+      ip += 4;
+      VM_NEXT;
+    }
+    VM_CASE(Pop) {
+      NEED(1, "Pop");
+      --top;
+      VM_NEXT;
+    }
+    VM_CASE(PushGlobalPage) {
+      S[top++] = m_pages->GetGlobalPageNumber();
+      VM_NEXT;
+    }
+    VM_CASE(PushLocalPage) {
+      S[top++] = m_localStack.Top();
+      VM_NEXT;
+    }
+    VM_CASE(PushStructPage) {
+      if (m_structStack.Empty()) {
+        CALL_OUT(InstructionError("PushStructPage", "struct page stack is empty"));
+        S[top++] = -1;
+        VM_NEXT_CHECKED;
+      }
+      S[top++] = m_structStack.Top();
+      VM_NEXT;
+    }
+    VM_CASE(IntNegate) {
+      NEED(1, "IntNegate");
+      TOP = int32_t(0u - uint32_t(TOP));
+      VM_NEXT;
+    }
+    VM_CASE(IntNot) {
+      NEED(1, "IntNot");
+      TOP = TOP == 0 ? 1 : 0;
+      VM_NEXT;
+    }
+    VM_CASE(IntBitNot) {
+      NEED(1, "IntBitNot");
+      TOP = ~TOP;
+      VM_NEXT;
+    }
+    INT_BINARY(IntPlus, int32_t(uint32_t(a) + uint32_t(b)))
+    INT_BINARY(IntMinus, int32_t(uint32_t(a) - uint32_t(b)))
+    INT_BINARY(IntMultiplies, int32_t(uint32_t(a) * uint32_t(b)))
+    VM_CASE(IntDivides)
+    VM_CASE(IntModulus) {
+      NEED(2, FindOpcode(opcode)->name);
+      const int32_t b = S[--top];
+      const int32_t a = TOP;
+      TOP = opcode == IntDivides ? IntDivide(a, b) : IntRemainder(a, b);
+      if (a == INT32_MIN && b == -1) {
+        CALL_OUT(InstructionError(FindOpcode(opcode)->name, "integer division overflow (-2147483648 / -1)"));
+        VM_NEXT_CHECKED;
+      }
+      VM_NEXT;
+    }
+    INT_BINARY(IntBitAnd, a & b)
+    INT_BINARY(IntBitOr, a | b)
+    INT_BINARY(IntBitXor, a ^ b)
+    INT_BINARY(IntLeftShift, ShiftLeft(a, b))
+    INT_BINARY(IntRightShift, ShiftRight(a, b))
+    INT_BINARY(IntLess, a < b ? 1 : 0)
+    INT_BINARY(IntGreater, a > b ? 1 : 0)
+    INT_BINARY(IntLessEqual, a <= b ? 1 : 0)
+    INT_BINARY(IntGreaterEqual, a >= b ? 1 : 0)
+    INT_BINARY(IntNotEqual, a != b ? 1 : 0)
+    INT_BINARY(IntEqual, a == b ? 1 : 0)
+    VM_CASE(IntPlusAssign)
+    VM_CASE(IntMinusAssign)
+    VM_CASE(IntMultipliesAssign)
+    VM_CASE(IntDividesAssign)
+    VM_CASE(IntModulusAssign)
+    VM_CASE(IntBitAndAssign)
+    VM_CASE(IntBitOrAssign)
+    VM_CASE(IntBitXorAssign)
+    VM_CASE(IntLeftShiftAssign)
+    VM_CASE(IntRightShiftAssign) {
+      // The common case, a slot of the running call's own page, stays here;
+      // everything else (other pages, errors) goes through OpIntAssign.
+      if (top >= 3 && m_currentLocal && S[top - 3] == m_localStack.Top()) {
+        const int32_t i = S[top - 2];
+        if (i >= 0 && i < m_currentLocal->GetWordCapacity()) {
+          int32_t& slot = m_currentLocal->Words()[i];
+          const int32_t b = S[top - 1];
+          switch (opcode) {
+            case IntPlusAssign: slot = int32_t(uint32_t(slot) + uint32_t(b)); break;
+            case IntMinusAssign: slot = int32_t(uint32_t(slot) - uint32_t(b)); break;
+            case IntMultipliesAssign: slot = int32_t(uint32_t(slot) * uint32_t(b)); break;
+            case IntBitAndAssign: slot &= b; break;
+            case IntBitOrAssign: slot |= b; break;
+            case IntBitXorAssign: slot ^= b; break;
+            case IntLeftShiftAssign: slot = ShiftLeft(slot, b); break;
+            case IntRightShiftAssign: slot = ShiftRight(slot, b); break;
+            default: goto int_assign_slow;
+          }
+          top -= 2;
+          TOP = slot;
+          VM_NEXT;
+        }
+      }
+    int_assign_slow:
+      CALL_OUT(OpIntAssign(opcode));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(FloatPlusAssign)
+    VM_CASE(FloatMinusAssign)
+    VM_CASE(FloatMultipliesAssign)
+    VM_CASE(FloatDividesAssign) {
+      CALL_OUT(OpFloatAssign(opcode));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(Jump) {
+      ip = code + ReadWord(ip);
+      VM_NEXT;
+    }
+    VM_CASE(JumpIfZero) {
+      NEED(1, "JumpIfZero");
+      if (S[--top] == 0)
+        ip = code + ReadWord(ip);
+      else
+        ip += 4;
+      VM_NEXT;
+    }
+    VM_CASE(JumpIfNotZero) {
+      NEED(1, "JumpIfNotZero");
+      if (S[--top] != 0)
+        ip = code + ReadWord(ip);
+      else
+        ip += 4;
+      VM_NEXT;
+    }
+    VM_CASE(Return) {
+      CALL_OUT(DoReturn());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(CallFunc) {
+      const int32_t fn = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpCallFunc(fn));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(CallMethod) {
+      const int32_t n = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpCallMethod(n));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(VariableInc)
+    VM_CASE(VariableDec) {
+      if (top >= 2 && m_currentLocal && S[top - 2] == m_localStack.Top()) {
+        const int32_t i = S[top - 1];
+        if (i >= 0 && i < m_currentLocal->GetWordCapacity()) {
+          int32_t& slot = m_currentLocal->Words()[i];
+          slot = int32_t(uint32_t(slot) + (opcode == VariableInc ? 1u : ~0u));
+          top -= 2;
+          VM_NEXT;
+        }
+      }
+      CALL_OUT(OpVariableStep(opcode == VariableInc ? 1 : -1));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(FloatToInt) {
+      NEED(1, "FloatToInt");
+      TOP = FloatToIntWord(AsFloat(TOP));
+      VM_NEXT;
+    }
+    VM_CASE(IntToFloat) {
+      NEED(1, "IntToFloat");
+      TOP = AsWord(float(TOP));
+      VM_NEXT;
+    }
+    VM_CASE(FloatNegate) {
+      NEED(1, "FloatNegate");
+      TOP = int32_t(uint32_t(TOP) ^ 0x80000000u);
+      VM_NEXT;
+    }
+    FLOAT_BINARY(FloatPlus, AsWord(a + b))
+    FLOAT_BINARY(FloatMinus, AsWord(a - b))
+    FLOAT_BINARY(FloatMultiplies, AsWord(a * b))
+    FLOAT_BINARY(FloatDivides, b == 0.0f ? AsWord(0.0f) : AsWord(a / b))
+    FLOAT_BINARY(FloatLess, a < b ? 1 : 0)
+    FLOAT_BINARY(FloatGreater, a > b ? 1 : 0)
+    FLOAT_BINARY(FloatLessEqual, a <= b ? 1 : 0)
+    FLOAT_BINARY(FloatGreaterEqual, a >= b ? 1 : 0)
+    FLOAT_BINARY(FloatNotEqual, a != b ? 1 : 0)
+    FLOAT_BINARY(FloatEqual, a == b ? 1 : 0)
+    VM_CASE(IntToBool) {
+      NEED(1, "IntToBool");
+      TOP = TOP != 0 ? 1 : 0;
+      VM_NEXT;
+    }
+    VM_CASE(PairEqual)
+    VM_CASE(PairNotEqual) {
+      NEED(4, FindOpcode(opcode)->name);
+      const int32_t b2 = S[top - 1], b1 = S[top - 2], a2 = S[top - 3], a1 = S[top - 4];
+      top -= 3;
+      if (opcode == PairEqual)
+        TOP = (a1 == b1 && a2 == b2) ? 1 : 0;
+      else
+        TOP = (a1 != b1 || (a1 != -1 && a2 != b2)) ? 1 : 0;
+      VM_NEXT;
+    }
+    VM_CASE(Duplicate) {
+      const int32_t n = ReadWord(ip);
+      ip += 4;
+      if (n < 0) {
+        CALL_OUT(InstructionError("Duplicate", "negative word count"));
+        VM_NEXT_CHECKED;
+      }
+      NEED(n, "Duplicate");
+      if (cap - top < size_t(n) + kSlack) {
+        SAVE();
+        const bool grown = GrowStack(size_t(n) + kSlack);
+        LOAD();
+        if (!grown) {
+          CALL_OUT(ReportError("value stack exhausted"));
+          VM_NEXT_CHECKED;
+        }
+      }
+      std::memcpy(S + top, S + top - n, size_t(n) * 4);
+      top += size_t(n);
+      VM_NEXT;
+    }
+    VM_CASE(Rotate) {
+      const int32_t n = ReadWord(ip);
+      const int32_t k = ReadWord(ip + 4);
+      ip += 8;
+      if (n < 0 || k < 0 || k > n) {
+        CALL_OUT(InstructionError("Rotate", "invalid word counts"));
+        VM_NEXT_CHECKED;
+      }
+      NEED(n, "Rotate");
+      int32_t* first = S + top - n;
+      std::rotate(first, first + (n - k), S + top);
+      VM_NEXT;
+    }
+    VM_CASE(Ref) {
+      const int32_t n = ReadWord(ip);
+      ip += 4;
+      if (n >= 0 && size_t(n) <= kSlack && top >= 2) {
+        const int32_t p = S[top - 2];
+        const int32_t i = S[top - 1];
+        CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
+        if (page && i >= 0 && int64_t(i) + n <= page->GetWordCapacity()) {
+          top -= 2;
+          const int32_t* words = page->Words() + i;
+          for (int32_t j = 0; j < n; ++j)
+            S[top++] = words[j];
+          VM_NEXT;
+        }
+      }
+      CALL_OUT(OpRef(n));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(Assign) {
+      const int32_t n = ReadWord(ip);
+      ip += 4;
+      if (n >= 0 && top >= size_t(n) + 2) {
+        const int32_t p = S[top - n - 2];
+        const int32_t i = S[top - n - 1];
+        CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
+        if (page && i >= 0 && int64_t(i) + n <= page->GetWordCapacity()) {
+          int32_t* slots = page->Words() + i;
+          int32_t* values = S + top - n;
+          for (int32_t j = 0; j < n; ++j)
+            slots[j] = values[j];
+          std::memmove(S + top - n - 2, values, size_t(n) * 4);
+          top -= 2;
+          VM_NEXT;
+        }
+      }
+      CALL_OUT(OpAssign(n));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(NewString) {
+      const int32_t str = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpNewString(str));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(StringPlus) {
+      CALL_OUT(OpStringPlus());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(StringPlusAssign) {
+      CALL_OUT(OpStringPlusAssign());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(StringAssign) {
+      CALL_OUT(OpStringAssign());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(StringLess)
+    VM_CASE(StringGreater)
+    VM_CASE(StringLessEqual)
+    VM_CASE(StringGreaterEqual)
+    VM_CASE(StringNotEqual)
+    VM_CASE(StringEqual) {
+      CALL_OUT(OpStringCompare(opcode));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(StringModulus) {
+      const int32_t type = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpStringModulus(type));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(CharRef) {
+      CALL_OUT(OpCharRef());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(CharAssign) {
+      CALL_OUT(OpCharAssign());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(ToString) {
+      const int32_t type = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpToString(type));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(Message) {
+      const int32_t msg = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpMessage(msg));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(CallHll) {
+      const int32_t lib = ReadWord(ip);
+      const int32_t fn = ReadWord(ip + 4);
+      const int32_t kind = ReadWord(ip + 8);
+      ip += 12;
+      CALL_OUT(OpCallHll(lib, fn, kind));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(Switch) {
+      const int32_t tab = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpSwitch(tab));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(StringSwitch) {
+      const int32_t tab = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpStringSwitch(tab));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(FunctionBegin)
+    VM_CASE(FunctionEnd) {
+      const int32_t fn = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpMarker(opcode, fn));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(FileEnd) {
+      CALL_OUT(OpMarker(opcode, -1));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(Assert) {
+      CALL_OUT(OpAssert());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(NewStruct) {
+      const int32_t st = ReadWord(ip);
+      const int32_t fn = ReadWord(ip + 4);
+      ip += 8;
+      CALL_OUT(OpNewStruct(st, fn));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(PageDec) {
+      CALL_OUT(OpPageDec());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(PageInc) {
+      CALL_OUT(OpPageInc());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(PageCopy) {
+      CALL_OUT(OpPageCopy());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(VariableSwap) {
+      const int32_t type = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpVariableSwap(type));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(OptionalAssign) {
+      const int32_t kind = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpOptionalAssign(kind));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(StructAssign) {
+      CALL_OUT(OpStructAssign());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(As) {
+      const int32_t st = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpAs(st));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(ArrayAlloc) {
+      const int32_t modeWord = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpArrayAlloc(modeWord));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(ArrayNumof) {
+      CALL_OUT(OpArrayNumof());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(ArrayAssign) {
+      CALL_OUT(OpArrayAssign());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(NewDelegate) {
+      CALL_OUT(OpNewDelegate());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(NewDelegateFromMethod) {
+      CALL_OUT(OpNewDelegateFromMethod());
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(DelegateAssign)
+    VM_CASE(DelegatePlusAssign)
+    VM_CASE(DelegateMinusAssign) {
+      CALL_OUT(OpDelegateAssign(opcode));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(DelegatePlus)
+    VM_CASE(DelegateMinus) {
+      CALL_OUT(OpDelegatePlus(opcode));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(StringToMethod) {
+      const int32_t dt = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpStringToMethod(dt));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(PrepareCallDelegate) {
+      const int32_t dt = ReadWord(ip);
+      ip += 4;
+      CALL_OUT(OpPrepareCallDelegate(dt));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(CallDelegate) {
+      const int32_t dt = ReadWord(ip);
+      const int32_t end = ReadWord(ip + 4);
+      ip += 8;
+      CALL_OUT(OpCallDelegate(dt, end));
+      VM_NEXT_CHECKED;
+    }
+    VM_CASE(PushParentPage) {
+      CALL_OUT(OpPushParentPage());
+      VM_NEXT_CHECKED;
+    }
+    VM_DEFAULT {
+      // No operand is read: the pointer stays behind the opcode.
+      CALL_OUT(OpUndefined(opcode));
+      VM_NEXT_CHECKED;
+    }
+  }
+
+vm_after:
+  ++executed;
+  if (!m_hooks)
+    goto vm_fetch;
+  goto vm_hooks;
+
+vm_after_checked:
+  ++executed;
+  if (!m_hooks) {
+    if (shouldStop())
+      goto vm_exit;
+    goto vm_fetch;
+  }
+
+vm_hooks:
+  // After the instruction: trace, single step, bounded runs.
+  SAVE();
+  if (m_trace.HasCallback())
+    m_trace.CallTrace(GetCodeOffset());
+  if (m_singleStep)
+    m_go = 0;
+  if (m_budget > 0 && --m_budget == 0) {
+    LOAD();
+    goto vm_exit;
+  }
+  LOAD();
+  if (shouldStop())
+    goto vm_exit;
+  goto vm_before;
+
+vm_exit:
+  SAVE();
+  m_budget = outerBound;
+  UpdateHooks();
+  return executed;
+
+#undef SAVE
+#undef LOAD
+#undef VM_NEXT
+#undef VM_NEXT_CHECKED
+#undef NEED
+#undef CALL_OUT
+#undef TOP
+#undef INT_BINARY
+#undef FLOAT_BINARY
+}
+
+}  // namespace qeb43vm

@@ -1,0 +1,357 @@
+// The script virtual machine: the loaded program, the page heap, the value
+// stack and the four fixed call stacks, the run state, and the operations
+// the instructions, the error report and native code use.
+//
+// Run states: 0 fast (instructions run back to back), 1 slow (the window is
+// polled every 32 rounds; a script error or a debugger puts the machine
+// here), 2 stopped (final).  The running flag is 1 while instructions may be
+// executed; every error report clears it and moves state 0 to 1, so a failing
+// script stops behind the instruction that failed while the window lives on.
+//
+// Invariants:
+//   - the local-page, frame-kind and return-address stacks move together:
+//     every frame except the bottom kind-4 one owns one local page and one
+//     return address; method frames (kind 2) also own one struct page;
+//   - whenever code can report an error or call out (native libraries,
+//     nested runs, page releases that run destructors), m_ip and the stack
+//     top are current: the interpreter stores its cached copies first;
+//   - numbers the code names (jump targets, functions, structs, strings,
+//     switch tables, delegate types, libraries) were checked by the loader's
+//     verifier; what only the run can show (stack underflow, call depth, an
+//     empty struct stack, pages that are gone) is checked here and reported.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/fastmemory.h"
+#include "base/interface.h"
+#include "system/mainsystem/interfaces.h"
+#include "system/mainsystem/ivm.h"
+#include "vm/pages/pageheaphost.h"
+#include "vm/vmservices/machineinterfaces.h"
+
+class IWinMsg;
+class IShutdown;
+
+namespace qeb43vm {
+
+class CAinFile;
+class CPageTable;
+class CFuncPage;
+class CStructPage;
+struct SFunction;
+
+// Frame kinds on the frame-kind stack.
+enum EFrameKind : int32_t {
+  kFrameEntry = 0,     // main function or global constructor
+  kFrameFunction = 1,  // CallFunc, delegate call of a function
+  kFrameMethod = 2,    // CallMethod, constructor call, delegate call of a method
+  kFrameNative = 3,    // a run started from native code
+  kFrameBottom = 4,    // pushed with the global page; Return ignores it
+};
+
+enum ERunState : int32_t { kStateFast = 0, kStateSlow = 1, kStateStopped = 2 };
+
+// The result of a run started from native code: the return value's words
+// (page words carry the reference the script handed back), or nothing.
+struct SRunResult {
+  bool ok = false;
+  int32_t type = -1;  // return type code; -1 none
+  std::vector<int32_t> words;
+};
+
+// A fixed stack of 256 words; pushes beyond it are refused.
+class CFixedStack {
+public:
+  static constexpr int32_t kCapacity = 256;
+  bool Push(int32_t value) {
+    if (m_count >= kCapacity) return false;
+    m_items[m_count++] = value;
+    return true;
+  }
+  bool Pop(int32_t& value) {
+    if (m_count == 0) return false;
+    value = m_items[--m_count];
+    return true;
+  }
+  bool Empty() const { return m_count == 0; }
+  int32_t Count() const { return m_count; }
+  int32_t Top() const { return m_count ? m_items[m_count - 1] : -1; }
+  // Entry i counted from the top (0 is the top); -1 outside.
+  int32_t FromTop(int32_t i) const { return (i >= 0 && i < m_count) ? m_items[m_count - 1 - i] : -1; }
+  void Clear() { m_count = 0; }
+
+private:
+  int32_t m_items[kCapacity] = {};
+  int32_t m_count = 0;
+};
+
+class CJaffaVM;
+
+class CVMSetTraceCallBack final : public IVMSetTraceCallback {
+public:
+  explicit CVMSetTraceCallBack(CJaffaVM* vm) : m_vm(vm) {}
+  void SetTraceCallback(IVMTraceCallback* callback) override;
+  // Calls the callback with the offset; false without a callback.
+  bool CallTrace(int32_t codeOffset) { return m_callback ? (m_callback->OnTrace(codeOffset), true) : false; }
+  bool HasCallback() const { return m_callback != nullptr; }
+
+private:
+  CJaffaVM* m_vm;
+  IVMTraceCallback* m_callback = nullptr;
+};
+
+class CErrorMsgBox final : public IErrorMsgBox {
+public:
+  explicit CErrorMsgBox(CJaffaVM* vm) : m_vm(vm) {}
+  bool ShowErrorMessage(const char* text) override;
+
+private:
+  CJaffaVM* m_vm;
+};
+
+class CJaffaVM final : public common::SuicideRefCounter<IVM>, private IPageHeapHost {
+public:
+  static constexpr int32_t kInitialStackWords = 16384;
+  static constexpr int32_t kPollInterval = 32;
+
+  CJaffaVM();
+  ~CJaffaVM() override;
+
+  // --- IVM -------------------------------------------------------------------
+  bool Initialize(IMainSystem* mainSystem, IInitMainSystem* initMainSystem) override;
+  bool Run() override;
+  bool RunUntilMessageCall() override;
+  void* QueryInterface(const SInterfaceId* id) override;
+
+  void SetInstanceHandle(uintptr_t handle) { m_instance = handle; }
+
+  // --- runs from native code -------------------------------------------------
+  // Arguments are the argument words in order (first word first); page
+  // words of owned types move into the callee, reference words gain a count.
+  SRunResult RunSubroutine(const SFunction* function, int32_t object, const std::vector<int32_t>& arguments);
+  SRunResult RunFunction(int32_t id, const std::vector<int32_t>& arguments);
+  SRunResult RunMethod(int32_t function, int32_t object, const std::vector<int32_t>& arguments);
+  // Runs function 0 of the required functions ("message") with the message.
+  bool CallMessageFunction(int32_t number, int32_t count, const std::string& text);
+  // Releases the page references a result holds (by its type).
+  void ReleaseResult(const SRunResult& result);
+
+  // --- error reports (all return false) ------------------------------------
+  bool ReportError(const std::string& text);
+  bool InstructionError(const char* name, const std::string& text);
+  bool RangeError(const char* name, int32_t page, int32_t index);
+  // The question form: true means "go on".
+  bool ShowErrorQuestion(const std::string& text);
+  // Reports shown so far and the text of the latest (for tools and tests).
+  int32_t GetReportCount() const { return m_reportCount; }
+  const std::string& GetLastReport() const { return m_lastReport; }
+
+  // --- the message operation and the required functions ---------------------
+  bool MessageOperation();
+  bool RegisterRequiredFunctions();
+  int32_t GetRequiredFunctionCount() const { return int32_t(m_functionIds.size()); }
+
+  // --- state ---------------------------------------------------------------
+  int32_t GetState() const { return m_state; }
+  void SetState(int32_t state) { m_state = state; }
+  bool IsRunning() const { return m_running != 0; }
+  void SetRunning(bool running) { m_running = running ? 1 : 0; }
+  bool GetGo() const { return m_go != 0; }
+  void SetGo(bool go);
+  bool GetSingleStep() const { return m_singleStep != 0; }
+  void SetSingleStep(bool step);
+  bool IsDebugMode() const;
+  // Called by the trace hook holder when the callback changes.
+  void OnTraceCallbackChanged(bool set);
+
+  // Executes at most `maxInstructions` instructions while the running flag
+  // holds and the state stays what it was; the number executed.  For
+  // bounded runs (fuzzing, tests); Run is the engine's loop.
+  int64_t Step(int64_t maxInstructions);
+
+  CPageTable& Pages() { return *m_pages; }
+  const CAinFile& Image() const { return *m_image; }
+  int32_t GetCodeOffset() const;
+  int32_t GetLocalPage() const { return m_localStack.Top(); }
+  int32_t GetStructPage() const { return m_structStack.Top(); }
+  int32_t GetCallDepth() const { return m_localStack.Count(); }
+  const CFixedStack& LocalStack() const { return m_localStack; }
+
+  // --- value stack -----------------------------------------------------------
+  size_t StackSize() const { return m_top; }
+  const int32_t* StackData() const { return m_stack.Data(); }
+  bool PushWord(int32_t value);
+  // False (nothing popped) when the stack is empty.
+  bool PopWord(int32_t& value);
+  // Pushes source[count-1] first, so that source[0] ends on top.
+  bool PushWordsReversed(const int32_t* source, int32_t count);
+  // destination[0] receives the top word; false (nothing popped) when fewer
+  // than count words are on the stack.
+  bool PopWords(int32_t* destination, int32_t count);
+
+  // The display form of a function name in call-stack lines
+  // ("Foo@Draw" -> "Foo::Draw", "Foo@0" -> "Foo::Foo", "Foo@1" -> "Foo::~Foo").
+  static std::string DisplayFunctionName(const std::string& name);
+  std::vector<std::string> CollectCallStackLines();
+
+  // For tests: load a program image already built, as step 4 of Initialize
+  // does after reading the file.  The image must have passed the verifier.
+  bool AttachProgram(std::unique_ptr<CAinFile> image);
+  // Steps 7 to 9 of Initialize: globals, global constructor, main function.
+  bool StartProgram();
+
+private:
+  friend class CVMSetTraceCallBack;
+  friend class CErrorMsgBox;
+
+  // --- IPageHeapHost -------------------------------------------------------
+  int32_t GetStructCount() override;
+  const SHeapStruct* GetStruct(int32_t index) override;
+  const SHeapFunction* GetFunction(int32_t number) override;
+  int32_t FindFunctionBySignature(const std::string& signature) override;
+  const HeapVariables* GetGlobals() override;
+  bool GetTableName(EHeapNameTable table, int32_t index, std::string& name) override;
+  int32_t FindTableName(EHeapNameTable table, const std::string& name) override;
+  bool RunMethod(int32_t function, int32_t structPage) override;
+  int32_t GetCurrentLocalPage() override { return m_localStack.Top(); }
+  void ReportError(const char* utf8Text) override;
+
+  bool LoadProgram();
+  void BuildHeapRecords();
+  bool RunGlobalConstructor();
+  bool CreateMainFunc();
+  bool CreateGlobalConstructor();
+  bool OpenDialog(const std::string& text, bool continueAllowed, bool& skip, int& answer);
+  void StopAfterError();
+
+  // --- calls ---------------------------------------------------------------
+  bool PushLocalPage(int32_t page);
+  bool PopLocalPage();
+  bool PushStructPage(int32_t page);
+  void RefreshStructPage();
+  // `argumentsTopFirst` holds the argument words as popped: the last word
+  // first.  Enters a method when object is not -1.
+  bool EnterFunction(int32_t function, int32_t object, const int32_t* argumentsTopFirst, int32_t count,
+                     int32_t parent, int32_t kind);
+  void DoReturn();
+
+  // --- the interpreter (vm/machine/interpreter.cpp) ------------------------
+  enum EExecMode : uint8_t { kExecFast, kExecNested, kExecBounded };
+  int64_t Execute(EExecMode mode, int64_t budget);
+  void UpdateHooks();
+  bool GrowStack(size_t needed);
+
+  // Instruction bodies that call out (vm/machine/instructions.cpp); they
+  // work on m_ip and the member stack top.
+  void OpCallFunc(int32_t fn);
+  void OpCallMethod(int32_t n);
+  void OpNewStruct(int32_t st, int32_t fn);
+  void OpMessage(int32_t msg);
+  void OpPageInc();
+  void OpPageDec();
+  void OpPageCopy();
+  void OpIntAssign(int op);
+  void OpFloatAssign(int op);
+  void OpVariableStep(int delta);
+  void OpRef(int32_t n);
+  void OpAssign(int32_t n);
+  void OpNewString(int32_t str);
+  void OpStringPlus();
+  void OpStringPlusAssign();
+  void OpStringAssign();
+  void OpStringCompare(int op);
+  void OpStringModulus(int32_t type);
+  void OpCharRef();
+  void OpCharAssign();
+  void OpToString(int32_t type);
+  void OpSwitch(int32_t tab);
+  void OpStringSwitch(int32_t tab);
+  void OpVariableSwap(int32_t type);
+  void OpOptionalAssign(int32_t kind);
+  void OpStructAssign();
+  void OpAs(int32_t st);
+  void OpArrayAlloc(int32_t mode);
+  void OpArrayNumof();
+  void OpArrayAssign();
+  void OpNewDelegate();
+  void OpNewDelegateFromMethod();
+  void OpDelegateAssign(int op);
+  void OpDelegatePlus(int op);
+  void OpStringToMethod(int32_t dt);
+  void OpPrepareCallDelegate(int32_t dt);
+  void OpCallDelegate(int32_t dt, int32_t end);
+  void OpAssert();
+  void OpPushParentPage();
+  void OpMarker(int opcode, int32_t fn);
+  void OpUndefined(int opcode);
+  void OpStackUnderflow(const char* name);
+  // Native library call: vm/machine/callhll.cpp, its own seam.
+  void OpCallHll(int32_t lib, int32_t fn, int32_t kind);
+
+  // Pops a string page, takes its text and releases it (names the
+  // instruction in the messages).  False on underflow.
+  bool TakeString(const char* name, std::string& text);
+  bool CheckVariable(const char* name, int32_t page, int32_t index);
+  bool PushDummyValue(const CObjType& type, const char* name);
+  bool ReleaseArgumentWords(const SFunction& signature, const int32_t* wordsTopFirst, int32_t count);
+
+  // --- members -----------------------------------------------------------
+  uintptr_t m_instance = 0;
+  CErrorMsgBox m_errorBox;
+  IMainSystem* m_mainSystem = nullptr;
+  IWinMsg* m_winMsg = nullptr;
+  IShutdown* m_shutdown = nullptr;
+  IQeb4xPath* m_path = nullptr;
+  IQeb40Ini2* m_ini = nullptr;
+  IDebugMode* m_debugMode = nullptr;
+  IDebugFile* m_debugFile = nullptr;
+
+  std::unique_ptr<CAinFile> m_image;
+  std::unique_ptr<CPageTable> m_pages;
+  CVMSetTraceCallBack m_trace;
+
+  // Page-heap records built once from the image.
+  std::vector<SHeapStruct> m_heapStructs;
+  std::vector<SHeapFunction> m_heapFunctions;
+  HeapVariables m_heapGlobals;
+
+  const uint8_t* m_ip = nullptr;
+  const uint8_t* m_code = nullptr;
+  const uint8_t* m_codeEnd = nullptr;
+  std::vector<const SFunction*> m_functionIds;
+
+  uint8_t m_running = 0;
+  int32_t m_state = kStateFast;
+  uint8_t m_go = 1;
+  uint8_t m_singleStep = 0;
+  // Nonzero when the interpreter must take its slow path around an
+  // instruction: paused, single step, trace callback or a bounded run.
+  uint8_t m_hooks = 0;
+  int64_t m_budget = -1;
+
+  memory::CFastIntVector m_stack;  // its size is the capacity; m_top the count
+  size_t m_top = 0;
+  CFixedStack m_returnStack;
+  CFixedStack m_localStack;
+  CFixedStack m_frameStack;
+  CFixedStack m_structStack;
+  CFuncPage* m_currentLocal = nullptr;
+  CStructPage* m_currentStruct = nullptr;
+
+  std::set<int32_t> m_assertOffsets;
+  std::map<int32_t, std::set<std::string>> m_assertTexts;
+
+  int32_t m_reportCount = 0;
+  std::string m_lastReport;
+
+  bool m_profiling = false;
+  bool m_profilingByHotKey = false;
+};
+
+}  // namespace qeb43vm

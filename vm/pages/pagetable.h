@@ -1,0 +1,125 @@
+// The page table: maps page numbers to pages, hands out and takes back
+// numbers, counts references, releases pages whose last reference goes,
+// keeps released page objects for reuse, copies pages, and writes and reads
+// the whole heap as one block of the resume state.
+//
+// Numbers are 32-bit; -1 means no page.  A number is valid when it lies
+// below the number of slots and its slot holds a page.  Freed numbers are
+// handed out again last-in first-out, and released page objects wait in one
+// idle pool per kind, so a call, a temporary string or a struct costs no new
+// page object once one of its kind has been released.  Only the thread that
+// runs the machine touches the table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "vm/pages/page.h"
+#include "vm/pages/pageheaphost.h"
+
+namespace qeb43vm {
+
+class CArrayPage;
+class CDelegatePage;
+class CFuncPage;
+class CGlobalPage;
+class CStringPage;
+class CStructPage;
+class CVarListPage;
+
+class CPageTable {
+public:
+  // Releases and copies nested deeper than this are refused (copies) or
+  // finished iteratively (releases), so no chain of pages can exhaust the
+  // native stack.
+  static constexpr int32_t kMaxNesting = 200;
+
+  explicit CPageTable(IPageHeapHost* host);
+  CPageTable(const CPageTable&) = delete;
+  CPageTable& operator=(const CPageTable&) = delete;
+  // Destroys every page without releasing its contents.
+  ~CPageTable();
+
+  IPageHeapHost* GetHost() const { return m_host; }
+  void Report(const char* utf8Text);
+
+  int32_t CreateGlobalPage();
+  int32_t CreateFuncPage(int32_t function);
+  int32_t CreateEmptyString();
+  int32_t CreateString(std::string_view text);
+  int32_t CreateArray(const CObjType& elementType);
+  int32_t AllocStruct(int32_t structIndex);
+  int32_t CreateStruct(int32_t structIndex, bool runConstructor);
+  int32_t CreateDelegate();
+  int32_t CopyPage(int32_t number);
+
+  bool PageInc(int32_t number);
+  bool PageDec(int32_t number);
+
+  bool IsPage(int32_t number) const { return GetPage(number) != nullptr; }
+  bool IsVarListPage(int32_t number) const;
+  bool IsArrayPage(int32_t number) const;
+  CPage* GetPage(int32_t number) const;
+  CVarListPage* GetVarListPage(int32_t number) const;
+  CGlobalPage* GetGlobalPage(int32_t number) const;
+  CFuncPage* GetFuncPage(int32_t number) const;
+  CStringPage* GetStringPage(int32_t number) const;
+  CArrayPage* GetArrayPage(int32_t number) const;
+  CStructPage* GetStructPage(int32_t number) const;
+  CDelegatePage* GetDelegatePage(int32_t number) const;
+
+  bool GetPageSlot(int32_t number, int32_t slot, int32_t& value) const;
+  bool SetPageSlot(int32_t number, int32_t slot, int32_t value);
+  int32_t GetVariableCount(int32_t number) const;
+
+  int32_t GetGlobalPageNumber() const { return m_globalPage; }
+  void SetGlobalPageNumber(int32_t number) { m_globalPage = number; }
+
+  int32_t CountPages() const;
+  int64_t TotalDataSize() const;
+  int32_t GetSlotCount() const { return int32_t(m_slots.size()); }
+  // Free numbers, the next one to be handed out last.
+  const std::vector<int32_t>& GetFreeNumbers() const { return m_freeNumbers; }
+  int32_t GetIdleCount(int32_t kind) const;
+  void RebuildFreeNumbers();
+  void Clear();
+
+  bool Save(memory::CMemoryStream& stream);
+  // Replaces the whole heap.  On failure the heap is left empty: no page of
+  // a damaged block stays reachable.
+  bool Load(memory::CMemoryStream& stream);
+
+  // Bounds the nesting of copies and walks that follow page numbers.
+  class CNestingGuard {
+  public:
+    explicit CNestingGuard(CPageTable& table) : m_table(table) { ++m_table.m_nesting; }
+    ~CNestingGuard() { --m_table.m_nesting; }
+    bool Entered() const { return m_table.m_nesting <= kMaxNesting; }
+
+  private:
+    CPageTable& m_table;
+  };
+
+private:
+  int32_t TakeNumber();
+  std::unique_ptr<CPage> TakePage(int32_t kind);
+  std::unique_ptr<CPage> NewPage(int32_t kind);
+  int32_t Place(std::unique_ptr<CPage> page);
+  void SetOwnNumber(CPage* page, int32_t number);
+  void ReleaseNow(int32_t number);
+  // Gives up a page whose making failed: its members go, no destructor runs.
+  void Discard(int32_t number);
+
+  IPageHeapHost* m_host;
+  std::vector<std::unique_ptr<CPage>> m_slots;
+  int32_t m_globalPage = -1;
+  std::vector<int32_t> m_freeNumbers;
+  std::vector<std::unique_ptr<CPage>> m_idle[kPageKindCount];
+  int32_t m_releaseDepth = 0;
+  std::vector<int32_t> m_pendingRelease;
+  int32_t m_nesting = 0;
+};
+
+}  // namespace qeb43vm
