@@ -423,12 +423,11 @@ bool CPageTable::Save(memory::CMemoryStream& stream) {
 
 bool CPageTable::Load(memory::CMemoryStream& stream) {
   int32_t globalPage = -1;
-  if (!stream.ReadInt(globalPage))
-    return false;
-  m_globalPage = globalPage;
-  Clear();
   int32_t count = 0;
-  if (!stream.ReadInt(count))
+  const bool header = stream.ReadInt(globalPage) && stream.ReadInt(count);
+  Clear();
+  m_globalPage = header ? globalPage : -1;
+  if (!header)
     return false;
   if (count < 1)
     return true;

@@ -7,14 +7,14 @@ namespace memory {
 bool CMemoryStream::SetPosition(int32_t offset) {
   if (offset < 0 || offset >= int32_t(Size()))
     return false;
-  m_position = offset;
+  MoveTo(offset);
   return true;
 }
 
 int32_t CMemoryStream::Remaining() const {
-  if (m_position < 0 || m_position >= int32_t(Size()))
+  if (GetPosition() < 0 || GetPosition() >= int32_t(Size()))
     return 0;
-  return int32_t(Size()) - m_position;
+  return int32_t(Size()) - GetPosition();
 }
 
 bool CMemoryStream::ReadBytes(void* destination, int32_t count) {
@@ -23,17 +23,17 @@ bool CMemoryStream::ReadBytes(void* destination, int32_t count) {
   // A negative count comes only from damaged data: refuse it.
   if (count < 0 || Remaining() < count)
     return false;
-  std::memcpy(destination, Data() + m_position, size_t(count));
-  m_position += count;
+  std::memcpy(destination, Data() + GetPosition(), size_t(count));
+  MoveTo(GetPosition() + count);
   return true;
 }
 
 bool CMemoryStream::ReadInt(int32_t& value) {
   if (Remaining() < 4)
     return false;
-  const uint8_t* p = Data() + m_position;
+  const uint8_t* p = Data() + GetPosition();
   value = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-  m_position += 4;
+  MoveTo(GetPosition() + 4);
   return true;
 }
 
@@ -41,26 +41,26 @@ bool CMemoryStream::ReadString(std::string& value) {
   const int32_t remaining = Remaining();
   if (remaining <= 0)
     return false;
-  const uint8_t* start = Data() + m_position;
+  const uint8_t* start = Data() + GetPosition();
   const void* zero = std::memchr(start, 0, size_t(remaining));
   if (!zero)
     return false;
   const int32_t length = int32_t(static_cast<const uint8_t*>(zero) - start);
   value.assign(reinterpret_cast<const char*>(start), size_t(length));
-  m_position += length + 1;
+  MoveTo(GetPosition() + length + 1);
   return true;
 }
 
 bool CMemoryStream::Assign(const void* bytes, int32_t count) {
   if (count <= 0) {
     Resize(0);
-    m_position = 0;
+    MoveTo(0);
     return true;
   }
   if (!Resize(count))
     return false;
   std::memcpy(Data(), bytes, size_t(count));
-  m_position = 0;
+  MoveTo(0);
   return true;
 }
 
@@ -92,9 +92,9 @@ bool CMemoryStream::WriteInt(int32_t value) {
 }
 
 bool CMemoryStream::WriteBytes(const void* bytes, int32_t count) {
-  if (!WriteAt(m_position, bytes, count))
+  if (!WriteAt(GetPosition(), bytes, count))
     return false;
-  m_position += count;
+  MoveTo(GetPosition() + count);
   return true;
 }
 

@@ -24,7 +24,8 @@ public:
 
   CMemoryStream() = default;
 
-  int32_t GetPosition() const { return m_position; }
+  // The buffer's own stream position, as a signed byte offset.
+  int32_t GetPosition() const { return int32_t(Position()); }
   // False for a negative offset or one not below the size in use.
   bool SetPosition(int32_t offset);
   // Bytes between the position and the size in use.
@@ -45,7 +46,7 @@ public:
   bool WriteString(const std::string& value);
 
 private:
-  int32_t m_position = 0;
+  void MoveTo(int32_t offset) { CFastMemory::SetPosition(uint32_t(offset)); }
 };
 
 }  // namespace memory
