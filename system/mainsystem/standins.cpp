@@ -177,69 +177,6 @@ bool PostSystemMessageText(const std::string& text) {
 }
 }  // namespace systemservice
 
-// ---- save data ----------------------------------------------------------------------
-namespace savedata {
-namespace {
-
-// The file's engine path in the save folder; empty without a save folder or
-// for a name that is not a plain file name below it.
-std::string SavePath(const std::string& fileName) {
-  const std::string& folder = globals::SaveFolder();
-  if (folder.empty() || fileName.empty() || fileName.find('/') != std::string::npos ||
-      fileName.find(':') != std::string::npos || fileName[0] == '\\')
-    return std::string();
-  size_t start = 0;
-  for (;;) {
-    const size_t end = fileName.find('\\', start);
-    const std::string element = fileName.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (element.empty() || element == "..")
-      return std::string();
-    if (end == std::string::npos)
-      break;
-    start = end + 1;
-  }
-  return mainsystem::JoinPath(folder, fileName);
-}
-
-class CSaveData final : public common::SuicideRefCounter<ISaveData> {
-public:
-  bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) override {
-    return WriteSaveFile(fileName, bytes);
-  }
-  bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) override {
-    const std::string path = SavePath(fileName);
-    return !path.empty() && mainsystem::IsFile(path) && filesystem::ReadFileToVector(path, bytes);
-  }
-  bool Exists(const std::string& fileName) override { return SaveFileExists(fileName); }
-  bool Delete(const std::string& fileName) override { return DeleteSaveFile(fileName); }
-};
-
-}  // namespace
-
-void CreateSaveData(common::CInterfacePtr<ISaveData>& store) { store.Attach(new CSaveData); }
-
-bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
-  const std::string path = SavePath(fileName);
-  return !path.empty() &&
-         filesystem::WriteFileFromBuffer(path, bytes.data(), static_cast<int64_t>(bytes.size()));
-}
-
-bool SaveFileExists(const std::string& fileName) {
-  const std::string path = SavePath(fileName);
-  return !path.empty() && mainsystem::IsFile(path);
-}
-
-bool DeleteSaveFile(const std::string& fileName) {
-  const std::string path = SavePath(fileName);
-  if (path.empty())
-    return false;
-  if (!mainsystem::IsFile(path))
-    return true;
-  return platform::RemoveFile(mainsystem::ToHostPath(path));
-}
-
-}  // namespace savedata
-
 // ---- debug information ----------------------------------------------------------
 namespace debugfile {
 
