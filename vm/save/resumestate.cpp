@@ -4,7 +4,6 @@
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "vm/pages/pagetable.h"
-#include "vm/pages/varlistpage.h"
 #include "vm/program/ainfile.h"
 #include "vm/save/memorystream.h"
 #include "vm/save/savedata.h"
@@ -247,8 +246,7 @@ bool CResumeState::ReadPosition(memory::CMemoryStream& body, const CAinFile& ima
 }
 
 bool CResumeState::Load(const std::string& fileName, SResumeSnapshot& state, const CAinFile& image,
-                        CPageTable& pages, const HeapVariables* globals, const std::string& key,
-                        CResumeStore& store) {
+                        CPageTable& pages, const std::string& key, CResumeStore& store) {
   m_error = kErrorNone;
   m_detail.clear();
   memory::CMemoryStream body;
@@ -280,8 +278,8 @@ bool CResumeState::Load(const std::string& fileName, SResumeSnapshot& state, con
   }
   if (!body.SetPosition(heapAt) || !pages.Load(body))
     return false;
-  if (CGlobalPage* global = pages.GetGlobalPage(pages.GetGlobalPageNumber()))
-    global->BindVariables(globals);
+  // The loaded global page binds itself to the program's globals when their
+  // number matches its slots, so globals stay readable by name.
   pages.RebuildFreeNumbers();
   state = std::move(read);
   return true;

@@ -18,8 +18,8 @@
 //     value stack larger than the body) and rebuilds the heap in a scratch
 //     table first: a load that fails changes neither the machine's stacks
 //     nor its heap;
-//   - after a load the global page is bound to the program's globals again,
-//     so globals stay readable by name.
+//   - after a load the globals stay readable by name (the loaded global page
+//     binds itself to the program's globals).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vm/pages/pageheaphost.h"
 
 namespace memory {
 class CMemoryStream;
@@ -91,12 +90,12 @@ public:
   // is written unless everything succeeded.
   bool Save(const std::string& fileName, const SResumeSnapshot& state, const CAinFile& image, CPageTable& pages,
             const std::string& key, CResumeStore& store);
-  // Reads the file into `state` and replaces the heap of `pages` (whose
-  // global page is then bound to `globals`).  On failure nothing changes;
+  // Reads the file into `state` and replaces the heap of `pages`.  On
+  // failure nothing changes;
   // a checksum mismatch leaves kErrorChecksum and the detail text.  Shows
   // nothing.
   bool Load(const std::string& fileName, SResumeSnapshot& state, const CAinFile& image, CPageTable& pages,
-            const HeapVariables* globals, const std::string& key, CResumeStore& store);
+            const std::string& key, CResumeStore& store);
 
   int32_t GetError() const { return m_error; }
   const std::string& GetErrorDetail() const { return m_detail; }
