@@ -96,6 +96,20 @@ CBodyWriter ResumeHead(const std::string& key, int32_t version, const std::vecto
   return body;
 }
 
+Bytes CrashTestBody(int32_t generation) {
+  CBodyWriter head;
+  head.Int(generation);
+  Bytes body = head.Data();
+  body.resize(4 + (2u << 20));
+  uint32_t state = uint32_t(generation) * 2654435761u + 1;
+  for (size_t i = 4; i < body.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    // Some repetition keeps it compressible, as real save data is.
+    body[i] = uint8_t((state >> 24) & 0x3F);
+  }
+  return body;
+}
+
 void WriteHostFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

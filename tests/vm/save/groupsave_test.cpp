@@ -66,8 +66,9 @@ public:
   void Set(const std::string& name, int32_t value) {
     const auto& globals = m_vm.Image().GetGlobals();
     for (size_t i = 0; i < globals.size(); ++i)
-      if (globals[i].name == name)
+      if (globals[i].name == name) {
         ASSERT_TRUE(m_pages.SetPageSlot(m_pages.GetGlobalPageNumber(), int32_t(i), value));
+      }
   }
   static int32_t Bits(float f) {
     int32_t v;
