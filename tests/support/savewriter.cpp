@@ -110,6 +110,24 @@ Bytes CrashTestBody(int32_t generation) {
   return body;
 }
 
+std::string FuzzProgram() {
+  return "group Game\n"
+         "struct Inner\n  member int a\n  member string s\nend\n"
+         "struct Outer\n  member int n\n  member Inner in\n  member array<int> xs\n  member float f\nend\n"
+         "delegate Action void\nend\n"
+         "global int gi group Game\n"
+         "global float gf group Game\n"
+         "global string gs group Game\n"
+         "global Outer go group Game\n"
+         "global array<array<int>> grid group Game\n"
+         "global array<Outer> outers group Game\n"
+         "global array<string> texts group Game\n"
+         "global Action gd group Game\n"
+         "global int? opt group Game\n"
+         "func Helper int\n  arg int x\n  Push 1\n  Return\nend\n"
+         "func Main void\nDone:\n  Jump Done\nend\nmain Main\n";
+}
+
 void WriteHostFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -662,9 +662,17 @@ bool CGlobalLoader::FillArray(bool apply, int32_t page, const CObjType& elementT
 bool CGlobalLoader::LoadGroup(const std::string& groupName, const std::string& key, const std::string& fileName,
                               int32_t& count) {
   count = 0;
-  Clear();
   memory::CMemoryStream body;
-  if (!m_access.ReadBody(fileName, body) || body.Size() == 0)
+  if (!m_access.ReadBody(fileName, body))
+    return false;
+  return LoadGroupBody(groupName, key, fileName, body, count);
+}
+
+bool CGlobalLoader::LoadGroupBody(const std::string& groupName, const std::string& key, const std::string& fileName,
+                                  memory::CMemoryStream& body, int32_t& count) {
+  count = 0;
+  Clear();
+  if (body.Size() == 0)
     return false;
   m_bodySize = int64_t(body.Size());
   bool sameGroup = false;

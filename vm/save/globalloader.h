@@ -56,6 +56,9 @@ public:
                  int32_t& count);
   bool LoadGroup(const std::string& groupName, const std::string& key, const std::string& fileName,
                  int32_t& count);
+  // LoadGroup on a body already read (the file name names it in messages).
+  bool LoadGroupBody(const std::string& groupName, const std::string& key, const std::string& fileName,
+                     memory::CMemoryStream& body, int32_t& count);
   bool WriteLog(const std::string& key, const std::string& fileName, const std::string& text);
   bool ReadLog(const std::string& key, const std::string& fileName, std::string& text);
 
