@@ -33,8 +33,10 @@ public:
   void ReleaseCodecs();
 
   // The body of the file: exactly the stored length, position 0.  False when
-  // the file cannot be read, is shorter than the head, has another head, or
-  // does not inflate to the stored length.  Shows nothing.
+  // the file cannot be read, is shorter than the head, has another head,
+  // claims a length no stream of its size can inflate to, or holds a stream
+  // that is damaged or longer than the stored length (a shorter one leaves
+  // zero bytes at the end).  Shows nothing.
   bool ReadBody(const std::string& fileName, memory::CMemoryStream& body);
   // Compresses the bytes and writes head and stream under the name.  Shows
   // nothing.

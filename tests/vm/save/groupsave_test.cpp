@@ -25,7 +25,7 @@ using VM = common::CInterfacePtr<qeb43vm::CJaffaVM>;
 const char* const kProgram =
     "group Game\ngroup Other\n"
     "struct Inner\n  member int a\n  member string s\nend\n"
-    "struct Outer\n  member int n\n  member Inner in\n  member array<int> xs\n  member float f\nend\n"
+    "struct Outer\n  member int n\n  member Inner in\n  member array<int> xs\n  member float f\n  member int? maybe\nend\n"
     "delegate Action void\nend\n"
     "global int gi group Game\n"
     "global float gf group Game\n"
@@ -36,6 +36,7 @@ const char* const kProgram =
     "global array<array<int>> grid group Game\n"
     "global Action gd group Game\n"
     "global int? opt group Game\n"
+    "global array<int?> opts group Game\n"
     "global int other group Other\n"
     "global int loose\n";
 
@@ -128,6 +129,7 @@ public:
         out += std::to_string(v) + ",";
       out += ";";
     }
+    out += " opts=" + std::to_string(Array(Slot("opts"))->Numof());
     out += " other=" + std::to_string(Slot("other")) + " loose=" + std::to_string(Slot("loose"));
     return out;
   }
@@ -151,6 +153,7 @@ public:
     MakeGrid(Slot("grid"), 3, 4, 1000 * k);
     Set("other", 55 + k);
     Set("loose", 66 + k);
+    ASSERT_TRUE(Array(Slot("opts"))->Alloc(3 + k));
   }
 
 private:
@@ -193,14 +196,14 @@ TEST_F(GroupSaveTest, SaveChangeLoadRestoresEveryValueOfTheGroup) {
   const std::string saved = g.Dump();
   int32_t count = 0;
   ASSERT_TRUE(Save("Game", "key", &count));
-  EXPECT_EQ(count, 9) << "every named global of the group, the option and the delegate included";
+  EXPECT_EQ(count, 10) << "every named global of the group, options and the delegate included";
 
   g.Fill(2);
   g.MakeGrid(g.Slot("grid"), 1, 1, 0);  // another shape: the load reshapes
   const std::string changed = g.Dump();
   ASSERT_NE(changed, saved);
   ASSERT_TRUE(Load("Game", "key", &count));
-  EXPECT_EQ(count, 8) << "the option global is skipped";
+  EXPECT_EQ(count, 9) << "the option global is skipped; an option member or element fails nothing";
 
   // Globals of other groups keep their changed values.
   std::string expected = saved;
@@ -226,8 +229,8 @@ TEST_F(GroupSaveTest, FileLayout) {
   EXPECT_EQ(ReadInt(body, GroupField("key", kLogFlag)), 0);
   EXPECT_EQ(ReadInt(body, GroupField("key", kGlobalCount)), int32_t(vm->Image().GetGlobals().size()) + 1);
   EXPECT_EQ(ReadInt(body, GroupField("key", kStringCount)), 2) << "gs and inner s; the empty ge is not stored";
-  // Array records: go.xs (rank 1) and the grid: rank 2, dimension counts
-  // [4, 3], three leaves.
+  // Array records: go.xs (rank 1), the grid (rank 2, dimension counts
+  // [4, 3], three leaves) and opts (rank 1).
   size_t at = size_t(ReadInt(body, GroupField("key", kArrayOffset)));
   std::vector<int32_t> ranks;
   for (int32_t r = 0; r < ReadInt(body, GroupField("key", kArrayCount)); ++r) {
@@ -249,7 +252,7 @@ TEST_F(GroupSaveTest, FileLayout) {
       at += 8 + 4 * size_t(m);
     }
   }
-  EXPECT_EQ(ranks, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(ranks, (std::vector<int32_t>{1, 2, 1})) << "go.xs, grid, opts (int? elements stored as int)";
 }
 
 TEST_F(GroupSaveTest, GroupsKeysAndUnknownGroups) {
@@ -278,7 +281,7 @@ TEST_F(GroupSaveTest, GroupsKeysAndUnknownGroups) {
   EXPECT_TRUE(shown) << "the key message";
 
   ASSERT_TRUE(Load("", "key", &count)) << "an empty group name loads a file of any group";
-  EXPECT_EQ(count, 8);
+  EXPECT_EQ(count, 9);
   EXPECT_FALSE(Load("Game", "key", &count, "missing.asd"));
 }
 
