@@ -15,6 +15,7 @@
 #include "vm/pages/structpage.h"
 #include "vm/program/ainfile.h"
 #include "vm/save/globalloader.h"
+#include "vm/save/machinesaves.h"
 #include "vm/save/savefileaccess.h"
 
 namespace {
@@ -441,6 +442,33 @@ TEST_F(GroupSaveTest, VersionSevenFilesLoadButTakeNoLog) {
   EXPECT_TRUE(loader.ReadLog("key", "v7.asd", text));
   EXPECT_EQ(text, "");
   EXPECT_FALSE(loader.WriteLog("key", "v7.asd", "log"));
+}
+
+}  // namespace
+
+namespace {
+
+// The machine's side: an empty group name writes nothing; the suspend file
+// goes at every start; memory files live as long as the saves object.
+TEST_F(GroupSaveTest, MachineSavesRefuseEmptyGroupsAndDropTheSuspendFile) {
+  qeb43vm::CMachineSaves saves;
+  int32_t count = -1;
+  EXPECT_FALSE(saves.SaveGlobalGroup(vm->Image(), vm->Pages(), "key", "g.asd", "", count));
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(folder.Exists("g.asd"));
+  ASSERT_TRUE(saves.SaveGlobalGroup(vm->Image(), vm->Pages(), "key", "g.asd", "Game", count));
+  EXPECT_EQ(count, 10);
+  ASSERT_TRUE(saves.LoadGlobalGroup(vm->Image(), vm->Pages(), "key", "g.asd", "Game", count));
+  EXPECT_EQ(count, 9);
+
+  folder.Write("SystemSuspend.asd", {1, 2, 3});
+  saves.DeleteSuspendFile();
+  EXPECT_FALSE(folder.Exists("SystemSuspend.asd"));
+
+  saves.Shutdown();
+  EXPECT_FALSE(saves.SaveGlobalGroup(vm->Image(), vm->Pages(), "key", "g2.asd", "Game", count))
+      << "no compressor after shutdown";
+  EXPECT_FALSE(folder.Exists("g2.asd"));
 }
 
 }  // namespace
