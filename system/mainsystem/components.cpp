@@ -7,6 +7,7 @@
 #include "base/usernotice/usernotice.h"
 #include "platform/dynlib.h"
 #include "system/mainsystem/pathtext.h"
+#include "system/ibis/inputengine.h"
 #include "system/mainsystem/standins.h"
 
 namespace mainsystem {
@@ -19,6 +20,27 @@ IMainSystem* g_mainSystem = nullptr;
 IMainSystem* GetMainSystem() { return g_mainSystem; }
 void SetMainSystem(IMainSystem* mainSystem) { g_mainSystem = mainSystem; }
 
+// ---- built components ---------------------------------------------------------
+// Components that exist for real record their creation and destruction in the
+// same order log as the stand-ins, so the order stays checkable as stand-ins
+// are replaced.
+namespace {
+
+bool CreateInputEngine() {
+  standins::Events().push_back("create ibis");
+  ibis::RegisterInputEngineLibrary();
+  return ibis::CreateInputEngine();
+}
+
+void DestroyInputEngine() {
+  if (!ibis::GetInputEngine())
+    return;
+  standins::Events().push_back("destroy ibis");
+  ibis::DestroyInputEngine();
+}
+
+}  // namespace
+
 // ---- component manager -----------------------------------------------------------
 bool CComponentManager::CreateAll(uintptr_t instance, IMainSystem* mainSystem, IComponentSupplier* supplier) {
   DestroyAll();
@@ -27,7 +49,7 @@ bool CComponentManager::CreateAll(uintptr_t instance, IMainSystem* mainSystem, I
          afafactory::CreateComponent() && decodecg::CreateComponent() && textsurface::CreateComponent() &&
          math::CreateComponent() && systemservice::CreateComponent() && outputlog::CreateComponent() &&
          msgskip::CreateComponent() && marmot::CreateComponent() && inputstring::CreateComponent() &&
-         passregister::CreateComponent() && vsfile::CreateComponent() && ibis::CreateComponent() &&
+         passregister::CreateComponent() && vsfile::CreateComponent() && CreateInputEngine() &&
          cgmanager::CreateComponent() && chipmunk::CreateComponent() && kiwi::CreateComponent() &&
          partsengine::CreateComponent() && sealengine::CreateComponent(supplier) && anteater::CreateComponent() &&
          commonsystemdata::CreateComponent() && crayfish::CreateComponent(instance) &&
@@ -51,7 +73,7 @@ void CComponentManager::DestroyAll() {
   kiwi::DestroyComponent();
   chipmunk::DestroyComponent();
   cgmanager::DestroyComponent();
-  ibis::DestroyComponent();
+  DestroyInputEngine();
   vsfile::DestroyComponent();
   passregister::DestroyComponent();
   inputstring::DestroyComponent();

@@ -8,6 +8,7 @@
 
 #include "base/interface.h"
 #include "base/interfaceid.h"
+#include "devtools/debugfile/idebugfile.h"
 
 using SInterfaceId = common::SInterfaceId;
 
@@ -130,23 +131,6 @@ public:
   virtual ~IQeb4xPath() = default;
 };
 
-class IDebugMode {
-public:
-  // True exactly when the debug-information file was read.
-  virtual bool IsDebugMode() = 0;
-
-protected:
-  ~IDebugMode() = default;
-};
-
-class IDebugFile {
-public:
-  virtual bool IsLoaded() = 0;
-
-protected:
-  ~IDebugFile() = default;
-};
-
 TAZRE_INTERFACE_ID(ITimer, "{9FAE069B-74A3-4931-8CB1-5B61D62FE89A}");
 TAZRE_INTERFACE_ID(IGameVersion, "{E9642CD4-0016-4768-8631-3B719569C32E}");
 TAZRE_INTERFACE_ID(IIDEWnd, "{64502E7C-721E-4B2A-B4CC-F2750CAEFEDF}");
@@ -155,8 +139,6 @@ TAZRE_INTERFACE_ID(ISystemVariable, "{1B96F63E-7E8D-4A68-AB9B-153E59641FE4}");
 TAZRE_INTERFACE_ID(IQeb40Ini, "{E9249BF2-BEB1-4881-9AF4-ACCC143780AE}");
 TAZRE_INTERFACE_ID(IQeb40Ini2, "{6219FD92-CC7F-44EA-85ED-C629EA0C15E8}");
 TAZRE_INTERFACE_ID(IQeb4xPath, "{9103988B-00F2-4F63-8431-D3916FFC5722}");
-TAZRE_INTERFACE_ID(IDebugMode, "{615DCC4A-BFC2-4686-885A-86F02EA206D6}");
-TAZRE_INTERFACE_ID(IDebugFile, "{7D3CBDE4-0B1B-48CD-AFAE-DB70ED0E39E0}");
 
 namespace mainsystem {
 

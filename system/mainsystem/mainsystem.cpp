@@ -11,6 +11,7 @@
 #include "base/usernotice/usernotice.h"
 #include "system/mainsystem/cmdline.h"
 #include "system/mainsystem/pathtext.h"
+#include "system/mainwindow/mainwindow.h"
 
 namespace mainsystem {
 
@@ -106,11 +107,10 @@ bool CMainSystem::Init(uintptr_t instance, const std::string& commandLine) {
   if (!m_iniFile.Load("TazreStart.ini"))
     return false;
 
-  // The debug information is named after the program: its name without the
-  // extension, then ".DebugA".
-  const std::string debugFileName = common::RemoveExtension(m_iniFile.GetCodeName()) + ".DebugA";
-  if (!m_debugFile.LoadFile(debugFileName))
-    return usernotice::Error(ComposeMessage(SJIS("デバッグ情報ファイル【 %s 】の読み込みに失敗しました"), {debugFileName}));
+  // The debug information beside the program decides debug mode; a file
+  // that is there but cannot be read ends the start.
+  if (!debugfile::LoadDebugInfo(m_debugFile, m_iniFile.GetCodeName()))
+    return false;
 
   m_paths.Setup(m_iniFile.GetGameName());
   if (!SetupFolders())

@@ -5,6 +5,8 @@
 // and shutdown.
 #pragma once
 
+#include "devtools/debugfile/debugfile.h"
+
 #include <cstdint>
 #include <string>
 

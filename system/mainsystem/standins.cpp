@@ -76,7 +76,6 @@ TAZRE_STANDIN_COMPONENT(marmot)
 TAZRE_STANDIN_COMPONENT(inputstring)
 TAZRE_STANDIN_COMPONENT(passregister)
 TAZRE_STANDIN_COMPONENT(vsfile)
-TAZRE_STANDIN_COMPONENT(ibis)
 TAZRE_STANDIN_COMPONENT(cgmanager)
 TAZRE_STANDIN_COMPONENT(chipmunk)
 TAZRE_STANDIN_COMPONENT(kiwi)
@@ -176,55 +175,6 @@ bool PostSystemMessageText(const std::string& text) {
   return true;
 }
 }  // namespace systemservice
-
-// ---- debug information ----------------------------------------------------------
-namespace debugfile {
-
-bool CDebugFile::LoadFile(const std::string& fileName) {
-  m_loaded = false;
-  std::string path = globals::GameFolder();
-  if (path.empty() || path.back() != '\\')
-    path += '\\';
-  path += fileName;
-  if (!mainsystem::IsFile(path))
-    return true;
-  std::string data;
-  if (!mainsystem::ReadWholeFile(path, data) || data.empty())
-    return false;
-  m_loaded = true;
-  return true;
-}
-
-}  // namespace debugfile
-
-// ---- main window ------------------------------------------------------------------
-namespace mainwindow {
-namespace {
-
-class CStandInMainWindow final : public common::SuicideRefCounter<IMainWindow> {
-public:
-  bool Create(IMainSystem*) override { return Note("window", "create"); }
-  bool ConnectMouseCursor() override { return Note("window", "connect mouse cursor"); }
-  void AddDebugMenuItems() override { Note("window", "add debug menu"); }
-  void LoadDebugPlugins(bool, bool) override { Note("window", "load debug plug-ins"); }
-  bool SetTitle(const char* title) override { return Note("window", std::string("title ") + title); }
-  void ReleaseView() override { Note("window", "release view"); }
-  void ReleaseDeviceObjects() override { Note("window", "release device objects"); }
-  void CloseDebugPlugins() override { Note("window", "close debug plug-ins"); }
-  int GetExitCode() override { return 0; }
-  void PrepareRestart() override { Note("window", "prepare restart"); }
-  bool PumpMessages() override { return false; }
-  bool GetSavedFullScreen() override { return false; }
-  void EnterFullScreen() override {}
-  void* QueryService(const SInterfaceId*) override { return nullptr; }
-  void DeleteWindowSettingFile() override {}
-};
-
-}  // namespace
-
-IMainWindow* CreateMainWindow(uintptr_t) { return new CStandInMainWindow; }
-
-}  // namespace mainwindow
 
 // ---- virtual machine -------------------------------------------------------------
 namespace qeb43vm {

@@ -44,7 +44,6 @@ TAZRE_STANDIN_COMPONENT(marmot)
 TAZRE_STANDIN_COMPONENT(inputstring)
 TAZRE_STANDIN_COMPONENT(passregister)
 TAZRE_STANDIN_COMPONENT(vsfile)
-TAZRE_STANDIN_COMPONENT(ibis)
 TAZRE_STANDIN_COMPONENT(cgmanager)
 TAZRE_STANDIN_COMPONENT(chipmunk)
 TAZRE_STANDIN_COMPONENT(kiwi)
@@ -115,31 +114,6 @@ bool PostSystemMessageCode(int code);
 bool PostSystemMessageText(const std::string& text);
 std::vector<std::pair<int, std::string>>& PendingSystemMessages();
 }  // namespace systemservice
-
-// ---- debug information ----------------------------------------------------
-namespace debugfile {
-
-class CDebugFile : public IDebugFile, public IDebugMode {
-public:
-  virtual ~CDebugFile() = default;
-  // True when the file is missing (not loaded) or was read (loaded); false
-  // when it exists but cannot be read or is empty.
-  bool LoadFile(const std::string& fileName);
-  bool IsLoaded() override { return m_loaded; }
-  bool IsDebugMode() override { return m_loaded; }
-
-private:
-  bool m_loaded = false;
-};
-
-}  // namespace debugfile
-
-// ---- main window ------------------------------------------------------------
-namespace mainwindow {
-// A window that creates nothing: Create succeeds, PumpMessages answers false
-// at once (nobody can close it), the exit code is 0.  One reference.
-IMainWindow* CreateMainWindow(uintptr_t instance);
-}  // namespace mainwindow
 
 // ---- virtual machine ---------------------------------------------------------
 namespace qeb43vm {

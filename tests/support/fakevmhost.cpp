@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "base/file.h"
 #include "base/globals/globals.h"
 #include "base/istring.h"
 #include "tests/support/ainassembler.h"
@@ -48,9 +49,15 @@ CFakeVMHost::CFakeVMHost() {
   std::filesystem::create_directories(m_folder);
   m_folderText = m_folder.string();
   m_codeName = (m_folder / "code.ain").string();
+  // The engine finds game files through the process's game folder.
+  m_savedGameFolder = globals::GameFolder();
+  std::string engineFolder;
+  if (filesystem::FromNativePath(m_folderText, engineFolder))
+    globals::GameFolder() = engineFolder;
 }
 
 CFakeVMHost::~CFakeVMHost() {
+  globals::GameFolder() = m_savedGameFolder;
   std::error_code ignored;
   std::filesystem::remove_all(m_folder, ignored);
 }
@@ -65,7 +72,7 @@ void* CFakeVMHost::QueryInterface(const SInterfaceId* id) {
   if (Is<IQeb40Ini2>(id)) return answer("IQeb40Ini2", static_cast<IQeb40Ini2*>(this));
   if (Is<IQeb40Ini>(id)) return answer("IQeb40Ini", static_cast<IQeb40Ini*>(static_cast<IQeb40Ini2*>(this)));
   if (Is<IDebugMode>(id)) return answer("IDebugMode", static_cast<IDebugMode*>(this));
-  if (Is<IDebugFile>(id)) return answer("IDebugFile", static_cast<IDebugFile*>(this));
+  if (Is<IDebugFile>(id)) return answer("IDebugFile", static_cast<IDebugFile*>(&m_debugFile));
   if (Is<IGameVersion>(id)) return answer("IGameVersion", static_cast<IGameVersion*>(this));
   return nullptr;
 }
@@ -89,16 +96,20 @@ const char* RequiredFunctionsSource() {
          "end\n";
 }
 
-common::CInterfacePtr<qeb43vm::CJaffaVM> MakeMachine(CFakeVMHost& host, const std::string& source, std::string& error,
-                                                     bool* initialized) {
+bool WriteProgram(CFakeVMHost& host, const std::string& source, std::string& error) {
   ainwriter::SProgram program;
   if (!ainassembler::Assemble(std::string(RequiredFunctionsSource()) + source, program, error))
-    return {};
+    return false;
   const ainwriter::Bytes bytes = ainwriter::WriteFile(program);
-  {
-    std::ofstream out(host.GameFolder() / "code.ain", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  std::ofstream out(host.GameFolder() / "code.ain", std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+common::CInterfacePtr<qeb43vm::CJaffaVM> MakeMachine(CFakeVMHost& host, const std::string& source, std::string& error,
+                                                     bool* initialized) {
+  if (!WriteProgram(host, source, error))
+    return {};
   common::CInterfacePtr<qeb43vm::CJaffaVM> vm(new qeb43vm::CJaffaVM, common::AdoptRef);
   const bool ok = vm->Initialize(&host, &host);
   if (initialized)

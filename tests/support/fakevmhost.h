@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/interfaceptr.h"
+#include "devtools/debugfile/debugfile.h"
 #include "system/mainsystem/interfaces.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/vmhost.h"
@@ -24,10 +25,10 @@ class CFakeVMHost final : public IMainSystem,
                           public IQeb4xPath,
                           public IQeb40Ini2,
                           public IDebugMode,
-                          public IDebugFile,
                           public IGameVersion {
 public:
-  // Makes a private game folder under the test temporary folder.
+  // Makes a private game folder under the test temporary folder and makes it
+  // the process's game folder while the host lives.
   CFakeVMHost();
   ~CFakeVMHost() override;
 
@@ -88,9 +89,8 @@ public:
   int GetViewHeight() override { return 720; }
   int GetSubViewWidth() override { return 1280; }
   int GetSubViewHeight() override { return 720; }
-  // IDebugMode, IDebugFile
+  // IDebugMode; IDebugFile is an empty debug-information file
   bool IsDebugMode() override { return debugMode; }
-  bool IsLoaded() override { return debugMode; }
   // IGameVersion
   void SetVersion(int version) override { gameVersion = version; }
   int GetVersion() override { return gameVersion; }
@@ -99,10 +99,16 @@ private:
   std::filesystem::path m_folder;
   std::string m_folderText;
   std::string m_codeName;
+  std::string m_savedGameFolder;
+  debugfile::CDebugFile m_debugFile;
 };
 
 // The three functions every program must declare, as assembler source.
 const char* RequiredFunctionsSource();
+
+// Assembles `source` with the required functions in front and writes it as
+// the host's "code.ain"; false with the reason in `error`.
+bool WriteProgram(CFakeVMHost& host, const std::string& source, std::string& error);
 
 // Assembles `source` (the required functions are added in front), writes it
 // as "code.ain" into the host's game folder and initialises a new machine

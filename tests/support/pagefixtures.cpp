@@ -2,26 +2,26 @@
 
 namespace pagefixtures {
 
-namespace {
-CObjType WithSub(int32_t code, const CObjType& sub) {
-  CObjType type(code, -1);
-  type.AddSubType(sub);
-  return type;
-}
-}  // namespace
-
 CObjType Int() { return CObjType(10); }
 CObjType Float() { return CObjType(11); }
 CObjType Bool() { return CObjType(47); }
 CObjType String() { return CObjType(12); }
 CObjType Struct(int32_t index) { return CObjType(13, index); }
 CObjType Delegate(int32_t index) { return CObjType(63, index); }
-CObjType Array(const CObjType& element) { return WithSub(79, element); }
+namespace {
+CObjType WithSubType(int32_t code, const CObjType& sub) {
+  CObjType type(code);
+  type.AddSubType(sub);
+  return type;
+}
+}  // namespace
+
+CObjType Array(const CObjType& element) { return WithSubType(79, element); }
 CObjType RefInt() { return CObjType(18); }
 CObjType RefString() { return CObjType(20); }
 CObjType RefStruct(int32_t index) { return CObjType(21, index); }
-CObjType Option(const CObjType& inner) { return WithSub(86, inner); }
-CObjType Wrap(const CObjType& target) { return WithSub(82, target); }
+CObjType Option(const CObjType& inner) { return WithSubType(86, inner); }
+CObjType Wrap(const CObjType& target) { return CObjType::MakeWrap(target); }
 CObjType Void() { return CObjType(0); }
 
 HeapVariables Vars(std::initializer_list<std::pair<std::string, CObjType>> list) {

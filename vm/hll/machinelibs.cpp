@@ -22,11 +22,6 @@
 
 namespace qeb43vm {
 
-const CHLLArg& EmptyHLLArg() {
-  static const CHLLArg empty;
-  return empty;
-}
-
 bool NameHasAtSign(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const uint8_t c = static_cast<uint8_t>(name[i]);

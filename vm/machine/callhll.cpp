@@ -1,20 +1,166 @@
-// The native library call instruction.  This file is the one seam between
-// the interpreter and the native libraries: it receives the instruction's
-// three operands with the machine's state current (m_ip behind the
-// operands, the argument words on the value stack, first parameter deepest)
-// and must leave the result words in their place.
+// The native library call instruction, and the machine as native library
+// code sees it (INativeMachine).
 //
-// Until the native library layer is connected, every call is reported as
-// not served, with the library's and the function's names, and the machine
-// stops there as after any script error.
+// CallHll lib, fn, kind: the argument words lie on the value stack, first
+// parameter deepest; the result words replace them.  Built-in libraries are
+// called through their dispatcher with argument records; plug-in modules
+// through the module call of vm/program/calldll.h.  For the length of the
+// call the machine publishes its page table and its native view, so that
+// argument records, result records and dispatchers reach this machine.
+//
+// Order of destruction matters: the result record goes first (its bound
+// references write back while the arguments still hold their pages), then
+// the argument records, each dropping the page reference it owns.
+#include <cstring>
+
+#include "base/debugoutput.h"
 #include "base/format/format.h"
 #include "base/sjis.h"
+#include "system/mainwindow/services.h"
+#include "vm/hll/machinelibs.h"
+#include "vm/hll/nativemachine.h"
+#include "vm/hll/scriptcalls.h"
 #include "vm/machine/jaffavm.h"
+#include "vm/pages/hllvalue.h"
+#include "vm/pages/pagetable.h"
+#include "vm/pages/varlistpage.h"
 #include "vm/program/ainfile.h"
+#include "vm/program/calldll.h"
+#include "vm/program/hllcall.h"
 
 namespace qeb43vm {
 
-void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t /*kind*/) {
+namespace {
+
+// The machine's value stack as the records read and write it.
+class CMachineWordStack final : public IHLLWordStack {
+public:
+  explicit CMachineWordStack(CJaffaVM& vm) : m_vm(vm) {}
+  bool PushWord(int32_t value) override { return m_vm.PushWord(value); }
+  bool PopWord(int32_t& value) override { return m_vm.PopWord(value); }
+
+private:
+  CJaffaVM& m_vm;
+};
+
+// The members of the machine its native view works on.  Filled by the
+// instruction (a member of the machine), so the view needs no friendship.
+struct SNativeMachineAccess {
+  CJaffaVM* vm;
+  IMainSystem* mainSystem;
+  IShutdown* shutdown;
+  IQeb4xPath* path;
+  IQeb40Ini2* ini;
+  uint8_t* running;
+  int32_t* state;
+  bool* profiling;
+  bool* profilingByHotKey;
+};
+
+class CMachineServices final : public INativeMachine {
+public:
+  explicit CMachineServices(const SNativeMachineAccess& access) : m_a(access) {}
+
+  CPageTable* GetPageTable() override { return &m_a.vm->Pages(); }
+  const CAinFile* GetImage() override { return &m_a.vm->Image(); }
+  IMainSystem* GetMainSystem() override { return m_a.mainSystem; }
+
+  bool PumpMessages() override { return m_a.vm->MessageOperation(); }
+
+  void ExitGame() override {
+    if (m_a.shutdown) m_a.shutdown->Shutdown();
+    *m_a.running = 0;
+    if (*m_a.state == kStateFast) *m_a.state = kStateSlow;
+  }
+
+  void RestartEngine() override {
+    if (!m_a.mainSystem) return;
+    m_a.vm->SetGo(true);
+    if (m_a.vm->IsDebugMode() && *m_a.state == kStateFast) *m_a.state = kStateSlow;
+    m_a.mainSystem->RequestRestart();
+  }
+
+  bool IsDebugMode() override { return m_a.vm->IsDebugMode(); }
+  bool ShowVMErrorBox(const std::string& text) override { return m_a.vm->ShowErrorQuestion(text); }
+  // The main window's confirmation and browser; nothing without them.
+  void OpenURL(const std::string& url) override {
+    if (!m_a.mainSystem) return;
+    const SInterfaceId id = common::InterfaceIdOf<IOpenWeb>();
+    if (auto* web = static_cast<IOpenWeb*>(m_a.mainSystem->QueryInterface(&id))) web->OpenURL(url.c_str());
+  }
+
+  std::string GetSaveFolderPath() override {
+    std::string path = m_a.path && m_a.path->GetSaveRoot() ? m_a.path->GetSaveRoot() : "";
+    if (m_a.ini && m_a.ini->GetSaveFolder()) path += m_a.ini->GetSaveFolder();
+    return path;
+  }
+
+  std::string GetGameTitle() override {
+    return m_a.ini && m_a.ini->GetGameName() ? std::string(m_a.ini->GetGameName()) : std::string();
+  }
+
+  std::string GetFrameFunctionName(int32_t depth) override {
+    if (depth < 0 || depth >= m_a.vm->LocalStack().Count()) return std::string();
+    CFuncPage* page = m_a.vm->Pages().GetFuncPage(m_a.vm->LocalStack().FromTop(depth));
+    const SFunction* function = page ? m_a.vm->Image().GetFunction(page->GetFunction()) : nullptr;
+    return function ? function->name : std::string();
+  }
+
+  bool StartProfiler() override {
+    if (*m_a.profiling) return false;
+    *m_a.profiling = true;
+    *m_a.profilingByHotKey = false;
+    return true;
+  }
+
+  bool StopProfiler() override {
+    if (!*m_a.profiling) return false;
+    *m_a.profiling = false;
+    *m_a.profilingByHotKey = false;
+    return true;
+  }
+
+  // The save store and the machine-state files arrive with the save work;
+  // until then every request answers "not done".
+  bool ExistSaveFile(const std::string&) override { return false; }
+  bool RemoveSaveFile(const std::string&) override { return false; }
+  bool CopySaveFile(const std::string&, const std::string&) override { return false; }
+  bool ResumeWriteComment(const std::string&, const std::string&, IVMArray*) override { return false; }
+  bool ResumeReadComment(const std::string&, const std::string&, IVMArray*) override { return false; }
+  bool SaveGlobalGroup(const std::string&, const std::string&, const std::string&, int32_t& count) override {
+    count = 0;
+    return false;
+  }
+  bool LoadGlobalGroup(const std::string&, const std::string&, const std::string&, int32_t& count) override {
+    count = 0;
+    return false;
+  }
+  bool WriteSaveLog(const std::string&, const std::string&, const std::string&) override { return false; }
+  bool ReadSaveLog(const std::string&, const std::string&, std::string&) override { return false; }
+
+  bool RunMethod(int32_t function, int32_t object, std::vector<CHLLValue>& arguments, CHLLArg& result) override {
+    CJaffaVM& vm = *m_a.vm;
+    const SFunction* record = vm.Image().GetFunction(function);
+    std::vector<int32_t> words;
+    if (!record || !FlattenScriptArguments(vm.Pages(), arguments, words)) return false;
+    const SRunResult run = vm.RunMethod(function, object, words);
+    AdoptRunResult(record->returnType, run, result);
+    return run.ok;
+  }
+
+private:
+  SNativeMachineAccess m_a;
+};
+
+}  // namespace
+
+// "system" and "Qeb43VM" are the machine's own libraries: they are served
+// wherever the machine is linked, before any program is bound.  (This object
+// is always linked with the interpreter, so the registration cannot be
+// dropped the way an unreferenced library object would be.)
+const bool g_machineLibrariesRegistered = (RegisterMachineLibraries(), true);
+
+void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
   const SHLLLibrary* library = m_image->GetLibrary(lib);
   if (!library) {
     InstructionError("CallHll", common::FormatString(SJIS("HLL情報の取得に失敗しました\nHLL番号 = %d"), lib));
@@ -26,8 +172,61 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t /*kind*/) {
                                                      library->name.c_str(), fn));
     return;
   }
-  InstructionError("CallHll", common::FormatString(SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
-                                                   library->name.c_str(), function->name.c_str()));
+
+  CNativePageTableScope tableScope(m_pages.get());
+  CMachineServices services(SNativeMachineAccess{this, m_mainSystem, m_shutdown, m_path, m_ini, &m_running, &m_state,
+                                                 &m_profiling, &m_profilingByHotKey});
+  CNativeMachineScope machineScope(&services);
+  CMachineWordStack stack(*this);
+
+  std::vector<CHLLArg> args;
+  if (!GatherHLLArguments(*function, kind, stack, args)) {
+    OpStackUnderflow("CallHll");
+    return;
+  }
+
+  if (library->dispatcher) {
+    CHLLValue result;
+    CHLLValue* answer = library->dispatcher(&result, fn, &args);
+    if (answer && answer != &result) result = std::move(*answer);
+    if (!result.PushOntoStack(stack))
+      InstructionError("CallHll", common::FormatString(SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
+                                                       library->name.c_str(), function->name.c_str()));
+    return;
+  }
+
+  if (!function->procedure) {
+    InstructionError("CallHll", common::FormatString(SJIS("HLL関数ポインタの取得に失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
+                                                     library->name.c_str(), function->name.c_str()));
+    return;
+  }
+  uint64_t word = 0;
+  std::string refusedType;
+  const bool called = CallModuleFunction(*function, args, word, refusedType);
+  if (!called)
+    InstructionError("CallHll", SJIS("対応してない形式のＨＬＬ引数型【 ") + refusedType + SJIS(" 】が現れました"));
+
+  bool pushed = true;
+  switch (function->returnType.GetCode()) {
+    case kTypeInt:
+    case kTypeFloat:
+    case kTypeBool:
+      pushed = PushWord(static_cast<int32_t>(static_cast<uint32_t>(word)));
+      break;
+    case kTypeString: {
+      // A refused call has no text: its result word is no address.
+      const char* text = called ? reinterpret_cast<const char*>(static_cast<uintptr_t>(word)) : nullptr;
+      const int32_t page = m_pages->CreateString(text ? text : "");
+      pushed = page >= 0 && PushWord(page);
+      if (!pushed && page >= 0) m_pages->PageDec(page);
+      break;
+    }
+    default:
+      break;
+  }
+  if (!pushed && called)
+    InstructionError("CallHll", common::FormatString(SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
+                                                     library->name.c_str(), function->name.c_str()));
 }
 
 }  // namespace qeb43vm

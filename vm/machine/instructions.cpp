@@ -112,7 +112,7 @@ void CJaffaVM::OpCallFunc(int32_t fn) {
     words = large.data();
   }
   PopWords(words, count);
-  if (!EnterFunction(fn, -1, words, count, m_localStack.Top(), kFrameFunction))
+  if (!EnterFunction(fn, -1, words, count, m_localStack.Top(), kFrameFunction, f))
     InstructionError("CallFunc", SJIS("関数呼び出しに失敗しました\n関数名 = ") + f->signature);
 }
 
@@ -840,11 +840,13 @@ void CJaffaVM::OpArrayAlloc(int32_t mode) {
     InstructionError("ArrayAlloc", SJIS("配列【 ") + typeText + common::FormatString(SJIS(" 】の取得に失敗しました\nページ番号 = %d"), a));
     return;
   }
-  // Storage-only allocation would leave the element words as they were;
-  // they are made zero so that no stale word is ever read as a page number.
+  // Storage-only allocation would leave the element words as they were.
+  // They are filled at once: numbers with 0, everything else with -1 ("no
+  // page", a null optional), so no word is ever taken for a page it does
+  // not own (0 is a valid page number).
   bool allocated = mode != 0 ? array->AllocElements(n, true) : array->AllocRaw(n);
   if (allocated && mode == 0 && array->GetWordCapacity() > 0)
-    std::memset(array->Words(), 0, size_t(array->GetWordCapacity()) * 4);
+    std::memset(array->Words(), IsValueType(element->GetCode()) ? 0 : 0xFF, size_t(array->GetWordCapacity()) * 4);
   if (!allocated) {
     InstructionError("ArrayAlloc", SJIS("配列【 ") + typeText +
                                        common::FormatString(SJIS(" 】の確保に失敗しました\nページ番号 = %d\n要素数 = %d"), a, n));

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/format/format.h"
+#include "base/sjis.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/opcodes.h"
 #include "vm/machine/vmhost.h"
@@ -43,6 +45,12 @@ constexpr size_t kSlack = 8;
 inline int32_t ReadWord(const uint8_t* p) {
   int32_t v;
   std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline int ReadOpcode(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
   return v;
 }
 
@@ -71,14 +79,27 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 
 }  // namespace
 
+// VM_NEXT ends a handler.  With labels-as-values every handler fetches and
+// dispatches the next instruction itself (one indirect jump per handler, which
+// predicts far better than one shared jump); the switch form goes back to the
+// shared fetch.
 #if TAZRE_VM_COMPUTED_GOTO
 #define VM_DISPATCH(op) goto *(op < kOpcodeLimit ? jumpTable[op] : &&vm_undefined);
 #define VM_CASE(name) L_##name:
 #define VM_DEFAULT vm_undefined:
+#define VM_NEXT                                   \
+  do {                                            \
+    if (m_hooks || cap - top < kSlack)            \
+      goto vm_after;                              \
+    opcode = ReadOpcode(ip);                      \
+    ip += 2;                                      \
+    VM_DISPATCH(opcode)                           \
+  } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
 #define VM_CASE(name) case EOpcode::name:
 #define VM_DEFAULT default:
+#define VM_NEXT goto vm_after
 #endif
 
 // Every defined instruction; the jump table is built from this list and the
@@ -130,7 +151,6 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   int32_t* S = m_stack.Data();
   size_t top = m_top;
   size_t cap = m_stack.Size();
-  int64_t executed = 0;
   int opcode = 0;
 
   const int64_t outerBound = m_budget;
@@ -139,7 +159,6 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 
 #define SAVE() (m_ip = ip, m_top = top)
 #define LOAD() (ip = m_ip, top = m_top, S = m_stack.Data(), cap = m_stack.Size())
-#define VM_NEXT goto vm_after
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)                 \
   if (top < size_t(n)) {              \
@@ -148,11 +167,14 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     LOAD();                           \
     VM_NEXT_CHECKED;                  \
   }
-#define CALL_OUT(expr) \
-  do {                 \
-    SAVE();            \
-    expr;              \
-    LOAD();            \
+// A call out may release any page, the running call's own included (a
+// script can PageDec any number): the cached current page is looked up again.
+#define CALL_OUT(expr)                                              \
+  do {                                                              \
+    SAVE();                                                         \
+    expr;                                                           \
+    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());      \
+    LOAD();                                                         \
   } while (0)
 #define TOP S[top - 1]
 #define INT_BINARY(name, expr)   \
@@ -162,6 +184,28 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     const int32_t a = TOP;       \
     TOP = (expr);                \
     VM_NEXT;                     \
+  }
+// A comparison followed by JumpIfZero or JumpIfNotZero branches at once
+// when no hook can observe the instruction in between.
+#define INT_COMPARE(name, expr)                                            \
+  VM_CASE(name) {                                                          \
+    NEED(2, #name);                                                        \
+    const int32_t b = S[--top];                                            \
+    const int32_t a = TOP;                                                 \
+    const int32_t r = (expr) ? 1 : 0;                                      \
+    if (!m_hooks) {                                                        \
+      const int next = ReadOpcode(ip);                                     \
+      if (next == EOpcode::JumpIfZero || next == EOpcode::JumpIfNotZero) { \
+        --top;                                                             \
+        if ((r == 0) == (next == EOpcode::JumpIfZero))                     \
+          ip = code + ReadWord(ip + 2);                                    \
+        else                                                               \
+          ip += 6;                                                         \
+        VM_NEXT;                                                           \
+      }                                                                    \
+    }                                                                      \
+    TOP = r;                                                               \
+    VM_NEXT;                                                               \
   }
 #define FLOAT_BINARY(name, expr)           \
   VM_CASE(name) {                          \
@@ -195,17 +239,13 @@ vm_fetch:
   if (cap - top < kSlack) {
     SAVE();
     if (!GrowStack(kSlack)) {
-      ReportError("value stack exhausted");
+      ReportError(SJIS("値スタックを確保できませんでした"));
       LOAD();
       goto vm_exit;
     }
     LOAD();
   }
-  {
-    uint16_t raw;
-    std::memcpy(&raw, ip, 2);
-    opcode = raw;
-  }
+  opcode = ReadOpcode(ip);
   ip += 2;
 
   VM_DISPATCH(opcode) {
@@ -224,12 +264,33 @@ vm_fetch:
       VM_NEXT;
     }
     VM_CASE(PushLocalPage) {
+      // "PushLocalPage, Push k, Ref 1" (read local k) and "PushLocalPage,
+      // Push k, VariableInc/Dec" run as one step when no hook can observe
+      // the instructions in between and the slot is there; anything else
+      // takes the instructions one by one.
+      if (!m_hooks && m_currentLocal && ReadOpcode(ip) == EOpcode::Push) {
+        const int next = ReadOpcode(ip + 6);
+        const int32_t k = ReadWord(ip + 2);
+        if (k >= 0 && k < m_currentLocal->GetWordCapacity()) {
+          if (next == EOpcode::Ref && ReadWord(ip + 8) == 1) {
+            S[top++] = m_currentLocal->Words()[k];
+            ip += 12;
+            VM_NEXT;
+          }
+          if (next == EOpcode::VariableInc || next == EOpcode::VariableDec) {
+            int32_t& slot = m_currentLocal->Words()[k];
+            slot = int32_t(uint32_t(slot) + (next == EOpcode::VariableInc ? 1u : ~0u));
+            ip += 8;
+            VM_NEXT;
+          }
+        }
+      }
       S[top++] = m_localStack.Top();
       VM_NEXT;
     }
     VM_CASE(PushStructPage) {
       if (m_structStack.Empty()) {
-        CALL_OUT(InstructionError("PushStructPage", "struct page stack is empty"));
+        CALL_OUT(InstructionError("PushStructPage", SJIS("メソッドの外で構造体ページが参照されました")));
         S[top++] = -1;
         VM_NEXT_CHECKED;
       }
@@ -261,7 +322,7 @@ vm_fetch:
       const int32_t a = TOP;
       TOP = opcode == IntDivides ? IntDivide(a, b) : IntRemainder(a, b);
       if (a == INT32_MIN && b == -1) {
-        CALL_OUT(InstructionError(FindOpcode(opcode)->name, "integer division overflow (-2147483648 / -1)"));
+        CALL_OUT(InstructionError(FindOpcode(opcode)->name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)")));
         VM_NEXT_CHECKED;
       }
       VM_NEXT;
@@ -271,12 +332,12 @@ vm_fetch:
     INT_BINARY(IntBitXor, a ^ b)
     INT_BINARY(IntLeftShift, ShiftLeft(a, b))
     INT_BINARY(IntRightShift, ShiftRight(a, b))
-    INT_BINARY(IntLess, a < b ? 1 : 0)
-    INT_BINARY(IntGreater, a > b ? 1 : 0)
-    INT_BINARY(IntLessEqual, a <= b ? 1 : 0)
-    INT_BINARY(IntGreaterEqual, a >= b ? 1 : 0)
-    INT_BINARY(IntNotEqual, a != b ? 1 : 0)
-    INT_BINARY(IntEqual, a == b ? 1 : 0)
+    INT_COMPARE(IntLess, a < b)
+    INT_COMPARE(IntGreater, a > b)
+    INT_COMPARE(IntLessEqual, a <= b)
+    INT_COMPARE(IntGreaterEqual, a >= b)
+    INT_COMPARE(IntNotEqual, a != b)
+    INT_COMPARE(IntEqual, a == b)
     VM_CASE(IntPlusAssign)
     VM_CASE(IntMinusAssign)
     VM_CASE(IntMultipliesAssign)
@@ -416,7 +477,7 @@ vm_fetch:
       const int32_t n = ReadWord(ip);
       ip += 4;
       if (n < 0) {
-        CALL_OUT(InstructionError("Duplicate", "negative word count"));
+        CALL_OUT(InstructionError("Duplicate", common::FormatString(SJIS("語数が不正です\n語数 = %d"), n)));
         VM_NEXT_CHECKED;
       }
       NEED(n, "Duplicate");
@@ -425,7 +486,7 @@ vm_fetch:
         const bool grown = GrowStack(size_t(n) + kSlack);
         LOAD();
         if (!grown) {
-          CALL_OUT(ReportError("value stack exhausted"));
+          CALL_OUT(ReportError(SJIS("値スタックを確保できませんでした")));
           VM_NEXT_CHECKED;
         }
       }
@@ -438,7 +499,7 @@ vm_fetch:
       const int32_t k = ReadWord(ip + 4);
       ip += 8;
       if (n < 0 || k < 0 || k > n) {
-        CALL_OUT(InstructionError("Rotate", "invalid word counts"));
+        CALL_OUT(InstructionError("Rotate", common::FormatString(SJIS("語数が不正です\n語数 = %d, %d"), n, k)));
         VM_NEXT_CHECKED;
       }
       NEED(n, "Rotate");
@@ -677,13 +738,11 @@ vm_fetch:
   }
 
 vm_after:
-  ++executed;
   if (!m_hooks)
     goto vm_fetch;
   goto vm_hooks;
 
 vm_after_checked:
-  ++executed;
   if (!m_hooks) {
     if (shouldStop())
       goto vm_exit;
@@ -693,8 +752,10 @@ vm_after_checked:
 vm_hooks:
   // After the instruction: trace, single step, bounded runs.
   SAVE();
-  if (m_trace.HasCallback())
+  if (m_trace.HasCallback()) {
     m_trace.CallTrace(GetCodeOffset());
+    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());
+  }
   if (m_singleStep)
     m_go = 0;
   if (m_budget > 0 && --m_budget == 0) {
@@ -708,18 +769,20 @@ vm_hooks:
 
 vm_exit:
   SAVE();
+  // Bounded runs count their instructions down in the hook path.
+  const int64_t executed = mode == kExecBounded ? budget - std::max<int64_t>(m_budget, 0) : 0;
   m_budget = outerBound;
   UpdateHooks();
   return executed;
 
 #undef SAVE
 #undef LOAD
-#undef VM_NEXT
 #undef VM_NEXT_CHECKED
 #undef NEED
 #undef CALL_OUT
 #undef TOP
 #undef INT_BINARY
+#undef INT_COMPARE
 #undef FLOAT_BINARY
 }
 

@@ -3,8 +3,8 @@
 #include "vm/machine/jaffavm.h"
 
 #include <cstring>
-#include <filesystem>
 
+#include "base/file.h"
 #include "base/format/format.h"
 #include "base/globals/globals.h"
 #include "base/sjis.h"
@@ -140,15 +140,9 @@ bool CJaffaVM::Initialize(IMainSystem* mainSystem, IInitMainSystem* initMainSyst
   if (!StartProgram())
     return false;
 
-  // "Break.Inf" in the game folder starts the machine paused.
-  std::string folder = m_path->GetGameFolder() ? m_path->GetGameFolder() : "";
-  std::string utf8;
-  common::SJISToUTF8(utf8, folder);
-  for (char& c : utf8)
-    if (c == '\\') c = '/';
-  std::error_code error;
-  const std::filesystem::path breakFile = std::filesystem::path(utf8.empty() ? "." : utf8) / "Break.Inf";
-  if (std::filesystem::is_regular_file(breakFile, error)) {
+  // "Break.Inf" in the game folder (a file, not a folder; its contents are
+  // not read) starts the machine paused.
+  if (filesystem::FileExistsInCurrentDirectory("Break.Inf")) {
     SetGo(false);
     if (IsDebugMode() && m_state == kStateFast)
       m_state = kStateSlow;
@@ -561,10 +555,11 @@ bool CJaffaVM::PopWords(int32_t* destination, int32_t count) {
 // ---------------------------------------------------------------------------
 // Call stack
 
-bool CJaffaVM::PushLocalPage(int32_t page) {
+bool CJaffaVM::PushLocalPage(int32_t page, CFuncPage* call) {
   if (m_localStack.Count() >= CFixedStack::kCapacity)
     return ReportError(SJIS("関数呼び出しの深さ制限に到達しました"));
-  CFuncPage* call = m_pages->GetFuncPage(page);
+  if (!call)
+    call = m_pages->GetFuncPage(page);
   if (!call)
     return false;
   if (call->GetParentPage() >= 0)
@@ -611,8 +606,8 @@ void CJaffaVM::RefreshStructPage() {
 }
 
 bool CJaffaVM::EnterFunction(int32_t function, int32_t object, const int32_t* argumentsTopFirst, int32_t count,
-                             int32_t parent, int32_t kind) {
-  const SFunction* f = m_image->GetFunction(function);
+                             int32_t parent, int32_t kind, const SFunction* record) {
+  const SFunction* f = record ? record : m_image->GetFunction(function);
   if (!f)
     return false;
   const int32_t page = m_pages->CreateFuncPage(function);
@@ -623,7 +618,7 @@ bool CJaffaVM::EnterFunction(int32_t function, int32_t object, const int32_t* ar
     call->SetParentPage(parent);
   if (object != -1)
     call->SetObjectPage(object);
-  if (!PushLocalPage(page)) {
+  if (!PushLocalPage(page, call)) {
     m_pages->PageDec(page);
     return false;
   }
@@ -744,14 +739,16 @@ SRunResult CJaffaVM::RunSubroutine(const SFunction* f, int32_t object, const std
   m_returnStack.Push(GetCodeOffset());
   m_ip = m_code + f->codeOffset;
 
-  const bool wasRunning = m_running != 0;
+  // The nested run ends when its own Return (or an error report) clears the
+  // running flag; execution then goes on behind the native call.
   m_running = 1;
   Execute(kExecNested, -1);
-  m_running = wasRunning ? 1 : m_running;
   m_running = 1;
 
-  if (object != -1 && !m_structStack.Empty() && m_structStack.Top() == object && m_frameStack.Top() != kFrameMethod) {
-    if (m_pages->PageDec(object)) {
+  // The nested run's Return closes a native frame, which leaves the object
+  // pushed above on the struct-page stack: it is given back here.
+  if (object != -1 && !m_structStack.Empty()) {
+    if (m_pages->PageDec(m_structStack.Top())) {
       int32_t dropped = -1;
       m_structStack.Pop(dropped);
       RefreshStructPage();

@@ -231,14 +231,14 @@ private:
   void StopAfterError();
 
   // --- calls ---------------------------------------------------------------
-  bool PushLocalPage(int32_t page);
+  bool PushLocalPage(int32_t page, CFuncPage* call = nullptr);
   bool PopLocalPage();
   bool PushStructPage(int32_t page);
   void RefreshStructPage();
   // `argumentsTopFirst` holds the argument words as popped: the last word
   // first.  Enters a method when object is not -1.
   bool EnterFunction(int32_t function, int32_t object, const int32_t* argumentsTopFirst, int32_t count,
-                     int32_t parent, int32_t kind);
+                     int32_t parent, int32_t kind, const SFunction* record = nullptr);
   void DoReturn();
 
   // --- the interpreter (vm/machine/interpreter.cpp) ------------------------

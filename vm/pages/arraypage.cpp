@@ -62,6 +62,21 @@ bool IsSecondWordElement(const CObjType& type) {
   }
 }
 
+// No element type takes more words than this (an option of a two-word
+// reference takes three); a descriptor claiming more makes an unusable array.
+constexpr int32_t kMaxElementWords = 8;
+
+// One element's words, held aside while script code may change the array.
+struct SHeldElement {
+  int32_t words[kMaxElementWords];
+};
+
+SHeldElement Hold(const int32_t* from, int32_t count) {
+  SHeldElement held;
+  std::memcpy(held.words, from, size_t(count) * 4);
+  return held;
+}
+
 // Element codes whose words copy as plain numbers.
 bool IsBlockCopied(int32_t code) { return code == 10 || code == 11 || code == 47 || code == 92; }
 
@@ -70,6 +85,8 @@ bool IsBlockCopied(int32_t code) { return code == 10 || code == 11 || code == 47
 void CArrayPage::SetElementType(const CObjType& element) {
   m_element = element;
   m_words = element.GetWordCount();
+  if (m_words > kMaxElementWords)
+    m_words = 0;
 }
 
 int32_t CArrayPage::Numof() {
@@ -207,21 +224,21 @@ bool CArrayPage::SetNullLevel(int32_t index, int32_t level) {
   const int32_t w = m_words;
   if (!inner || w < 1)
     return false;
-  std::vector<int32_t> value(ElementWords(index), ElementWords(index) + w);
-  const int32_t old = value[size_t(w - 1)];
+  SHeldElement value = Hold(ElementWords(index), w);
+  const int32_t old = value.words[w - 1];
   if (level == 0 && old > 0) {
-    if (!InitValue(value.data(), *inner, *m_table, true))
+    if (!InitValue(value.words, *inner, *m_table, true))
       return false;
   } else if (level > 0 && old == 0) {
-    if (!ReleaseValue(value.data(), *inner, *m_table))
+    if (!ReleaseValue(value.words, *inner, *m_table))
       return false;
     for (int32_t i = 0; i < w - 1; ++i)
-      value[size_t(i)] = -1;
+      value.words[i] = -1;
   }
   if (!InRange(index))
     return false;
-  value[size_t(w - 1)] = level;
-  std::memcpy(ElementWords(index), value.data(), size_t(w) * 4);
+  value.words[w - 1] = level;
+  std::memcpy(ElementWords(index), value.words, size_t(w) * 4);
   return true;
 }
 
@@ -280,13 +297,13 @@ bool CArrayPage::AllocRaw(int32_t count) {
 bool CArrayPage::InitElement(int32_t index, bool runConstructor) {
   if (!InRange(index))
     return false;
-  std::vector<int32_t> value(ElementWords(index), ElementWords(index) + m_words);
+  SHeldElement value = Hold(ElementWords(index), m_words);
   // Made aside: a constructor may run script code that changes this array.
-  if (!InitValue(value.data(), m_element, *m_table, runConstructor))
+  if (!InitValue(value.words, m_element, *m_table, runConstructor))
     return false;
   if (!InRange(index))
     return false;
-  std::memcpy(ElementWords(index), value.data(), value.size() * 4);
+  std::memcpy(ElementWords(index), value.words, size_t(m_words) * 4);
   return true;
 }
 
@@ -299,8 +316,8 @@ bool CArrayPage::CopyElement(int32_t index, CArrayPage* source, int32_t sourceIn
 bool CArrayPage::ReleaseElement(int32_t index) {
   if (!InRange(index))
     return false;
-  std::vector<int32_t> value(ElementWords(index), ElementWords(index) + m_words);
-  return ReleaseValue(value.data(), m_element, *m_table);
+  const SHeldElement value = Hold(ElementWords(index), m_words);
+  return ReleaseValue(value.words, m_element, *m_table);
 }
 
 bool CArrayPage::ReleaseContents() {
@@ -372,10 +389,10 @@ bool CArrayPage::Erase(int32_t index) {
   if (old == 1)
     return Free();
   // The element leaves the array before its references go.
-  std::vector<int32_t> held(ElementWords(index), ElementWords(index) + m_words);
+  const SHeldElement held = Hold(ElementWords(index), m_words);
   std::memmove(ElementWords(index), ElementWords(index + 1), size_t(old - index - 1) * size_t(m_words) * 4);
   SizeElements(old - 1);
-  if (!ReleaseValue(held.data(), m_element, *m_table)) {
+  if (!ReleaseValue(held.words, m_element, *m_table)) {
     m_table->Report("array.Eraseでのオブジェクト削除に失敗しました");
     return false;
   }
@@ -385,9 +402,9 @@ bool CArrayPage::Erase(int32_t index) {
 bool CArrayPage::Swap(int32_t a, int32_t b) {
   if (!CheckIndex(a) || !CheckIndex(b))
     return false;
-  std::vector<int32_t> held(ElementWords(a), ElementWords(a) + m_words);
+  const SHeldElement held = Hold(ElementWords(a), m_words);
   std::memmove(ElementWords(a), ElementWords(b), size_t(m_words) * 4);
-  std::memcpy(ElementWords(b), held.data(), size_t(m_words) * 4);
+  std::memcpy(ElementWords(b), held.words, size_t(m_words) * 4);
   return true;
 }
 

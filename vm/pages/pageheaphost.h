@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/pages/heapdeps.h"
+#include "vm/pages/objtype.h"
 
 namespace qeb43vm {
 

@@ -94,6 +94,8 @@ void CStructPage::RemoveDelegate(int32_t delegatePage) {
 }
 
 bool CStructPage::UnbindFromDelegates() {
+  if (m_delegates.empty())
+    return true;
   for (int32_t number : DistinctAscending(m_delegates)) {
     CDelegatePage* delegate = m_table->GetDelegatePage(number);
     if (delegate && !delegate->RemoveObject(m_ownNumber))
@@ -285,9 +287,8 @@ void CStructPage::ResetForReuse() {
   CVarListPage::ResetForReuse();
   m_ownNumber = -1;
   m_structIndex = -1;
+  // The buffers stay allocated for the next struct made from this object.
   m_delegates.clear();
-  m_delegates.shrink_to_fit();
-  m_data = memory::CFastMemory();
 }
 
 }  // namespace qeb43vm

@@ -46,9 +46,10 @@ bool LoadType(memory::CMemoryStream& stream, CObjType& type, IPageHeapHost* host
     if (!LoadType(stream, sub, host, depth + 1))
       return false;
   }
-  type = CObjType(code, index);
+  CObjType loaded(code, index);
   for (const CObjType& sub : subTypes)
-    type.AddSubType(sub);
+    loaded.AddSubType(sub);
+  type = std::move(loaded);
   return true;
 }
 
@@ -66,8 +67,8 @@ bool SaveTypeNamed(memory::CMemoryStream& stream, const CObjType& type, IPageHea
   }
   if (!stream.WriteInt(type.GetSubTypeCount()))
     return false;
-  for (int32_t i = 0; i < type.GetSubTypeCount(); ++i) {
-    if (!SaveTypeNamed(stream, type.GetSubTypes()[size_t(i)], host))
+  for (const CObjType& sub : type.GetSubTypes()) {
+    if (!SaveTypeNamed(stream, sub, host))
       return false;
   }
   return true;

@@ -10,9 +10,6 @@
 
 namespace qeb43vm {
 
-// IsValueType, IsPageRefType, IsSlotRefType and IsRefType are the type
-// descriptor's (vm/pages/objtype.h).
-
 namespace {
 
 bool IsCountedReference(int32_t code) { return IsRefType(code); }

@@ -20,11 +20,6 @@ namespace qeb43vm {
 
 class CPageTable;
 
-bool IsValueType(int32_t code);
-bool IsPageRefType(int32_t code);
-bool IsSlotRefType(int32_t code);
-bool IsRefType(int32_t code);
-
 bool InitValue(int32_t* words, const CObjType& type, CPageTable& table, bool runConstructor);
 bool ReleaseValue(const int32_t* words, const CObjType& type, CPageTable& table);
 bool CopyValue(int32_t* destination, const int32_t* source, const CObjType& type, CPageTable& table);

@@ -1,6 +1,10 @@
 #include "vm/save/memorystream.h"
 
 #include <cstring>
+#include <vector>
+
+#include "base/file.h"
+#include "base/globals/globals.h"
 
 namespace memory {
 
@@ -102,6 +106,23 @@ bool CMemoryStream::WriteString(const std::string& value) {
   if (value.size() >= size_t(INT32_MAX))
     return false;
   return WriteBytes(value.c_str(), int32_t(value.size()) + 1);
+}
+
+bool CMemoryStream::LoadFromSaveFolder(const std::string& name) {
+  const std::string& folder = globals::SaveFolder();
+  if (folder.empty())
+    return false;
+  std::vector<uint8_t> bytes;
+  if (!filesystem::ReadFileToVector(folder + name, bytes) || bytes.size() > size_t(INT32_MAX))
+    return false;
+  return Assign(bytes.data(), int32_t(bytes.size()));
+}
+
+bool CMemoryStream::SaveToSaveFolder(const std::string& name) {
+  const std::string& folder = globals::SaveFolder();
+  if (folder.empty())
+    return false;
+  return filesystem::WriteFileFromBuffer(folder + name, Data(), GetPosition());
 }
 
 }  // namespace memory

@@ -45,6 +45,13 @@ public:
   // The bytes and their terminating zero.
   bool WriteString(const std::string& value);
 
+  // The whole file <save folder><name>, position 0; false before the save
+  // folder is known or when the file cannot be read.
+  bool LoadFromSaveFolder(const std::string& name);
+  // Writes the bytes before the position to <save folder><name>, replacing
+  // the file as a whole.
+  bool SaveToSaveFolder(const std::string& name);
+
 private:
   void MoveTo(int32_t offset) { CFastMemory::SetPosition(uint32_t(offset)); }
 };

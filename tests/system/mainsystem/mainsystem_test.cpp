@@ -12,7 +12,9 @@
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/standins.h"
 #include "system/win32only/singleinstance.h"
+#include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/recordingmainwindow.h"
 #include "tests/system/mainsystem/notices.h"
 
 namespace {
@@ -64,6 +66,8 @@ private:
 
 class MainSystemTest : public ::testing::Test {
 protected:
+  // The run's window calls are part of the recorded order.
+  testsupport::CScopedRecordingMainWindow m_window;
   void SetUp() override {
     globals::GameFolder() = m_game.EnginePath();
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
@@ -148,7 +152,8 @@ TEST_F(MainSystemTest, SaveFoldersAreMadeUnderTheDocumentsFolder) {
 }
 
 TEST_F(MainSystemTest, DebugInformationFileSwitchesDebugModeOn) {
-  m_game.WriteFile("code.DebugA", "JDBG");
+  const debugawriter::Bytes debugInfo = debugawriter::WriteFile(debugawriter::SampleInfo(7));
+  m_game.WriteFile("code.DebugA", std::string(debugInfo.begin(), debugInfo.end()));
   mainsystem::CMainSystem system;
   ASSERT_TRUE(system.Init(0, "-A=1"));
   EXPECT_TRUE(system.IsDebugMode());

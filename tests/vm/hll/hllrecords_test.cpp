@@ -157,6 +157,15 @@ TEST(HLLArgGeneric, KindOperandShapesGenericArguments) {
     EXPECT_EQ(args[1].GetInt(), 0);
   }
   {
+    // 74 with kind 3: a slot reference read through the page table.
+    const SSlot slot = h.NewIntVariable(21);
+    std::vector<CHLLArg> args = h.Args().Generic(qeb43vm::kTypeGeneric, {slot.page, slot.slot}).Build(3);
+    EXPECT_EQ(args[0].GetInt(), 21);
+    int32_t index = -1;
+    EXPECT_TRUE(args[0].GetSlotIndex(index));
+    EXPECT_EQ(args[0].GetRefIntPtr(), nullptr) << "only a scalar reference gives a slot pointer";
+  }
+  {
     // 74 with kind 2: a page; the string accessor reads it.
     std::vector<CHLLArg> args = h.Args().Generic(qeb43vm::kTypeGeneric, {h.NewString("text")}).Build(2);
     EXPECT_EQ(args[0].GetString(), "text");
@@ -388,6 +397,63 @@ TEST(HLLArgMethod, InvokeMethodRunsOnlyMethodValues) {
   EXPECT_EQ(h.methodCalls[0].first, std::make_pair(17, 3)) << "function number from the value word, object from the page";
   EXPECT_EQ(h.methodCalls[0].second, std::vector<int32_t>{8});
   EXPECT_EQ(result.GetInt(), 99);
+}
+
+// ---------------------------------------------------------------------------
+// Declared types come from the program and the words from the script's
+// stack: every accessor must answer, whatever the pair, without reaching
+// outside the pages that exist.
+TEST(HLLArgRobustness, EveryAccessorAnswersForAnyTypeAndWords) {
+  CHLLHarness h;
+  const SSlot variable = h.NewIntVariable(1);
+  const int32_t text = h.NewString("12");
+  const int32_t array = h.NewIntArray({1, 2});
+  // Owned pages pass from the stack to the argument, which releases them:
+  // enough counts keep the pages alive for the whole sweep.
+  for (int i = 0; i < 40000; ++i) {
+    h.Pages().PageInc(variable.page);
+    h.Pages().PageInc(text);
+    h.Pages().PageInc(array);
+  }
+  std::vector<CObjType> types;
+  for (int32_t code : {-1, 0, 10, 11, 12, 13, 18, 19, 20, 21, 47, 51, 63, 67, 74, 75, 79, 80, 87, 89, 92, 93, 95, 100, 5000})
+    types.emplace_back(code);
+  types.push_back(pf::Option(pf::Int()));
+  types.push_back(pf::Option(pf::Option(pf::RefInt())));
+  types.push_back(pf::Option(pf::String()));
+  types.push_back(pf::Wrap(pf::Int()));
+  types.push_back(pf::Wrap(pf::String()));
+  types.push_back(CObjType(qeb43vm::kTypeOption));  // no inner type
+  types.push_back(CObjType(qeb43vm::kTypeWrap));    // no target
+  const int32_t words[] = {-1, 0, 1, 2, variable.page, text, array, 9999, INT32_MIN, INT32_MAX};
+  const int32_t kinds[] = {0, 1, 2, 3, 0x10001, 0x10003, 0x20001, 0x30001, 0x7FFFFFFF};
+  for (const CObjType& type : types) {
+    for (int32_t a : words) {
+      for (int32_t b : words) {
+        for (int32_t kind : kinds) {
+          qeb43vm::CVectorWordStack stack;
+          stack.words = {b, a, b, a};
+          CHLLArg arg;
+          arg.ConstructFromStack(type, stack, kind);
+          std::vector<CHLLValue> none;
+          (void)arg.GetInt();
+          (void)arg.GetFloat();
+          (void)arg.GetBool();
+          (void)arg.GetString();
+          if (int32_t* slot = arg.GetRefIntPtr()) *slot = *slot;
+          if (float* slot = arg.GetRefFloatPtr()) *slot = *slot;
+          (void)arg.GetRefBoolPtr();
+          (void)arg.GetStringPage();
+          (void)arg.GetArrayPage();
+          (void)arg.GetStructPage();
+          (void)arg.GetDelegatePage();
+          if (type.GetCode() != qeb43vm::kTypeMethod) (void)arg.InvokeMethod(none);
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(h.methodCalls.empty());
+  EXPECT_TRUE(h.Pages().IsPage(variable.page) && h.Pages().IsPage(text) && h.Pages().IsPage(array));
 }
 
 }  // namespace

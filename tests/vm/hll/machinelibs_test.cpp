@@ -231,6 +231,15 @@ TEST(Qeb43VMLibrary, GetFunctionNamesLeavesOutMethods) {
   EXPECT_EQ(h.Call(Qeb43VMDispatcher, 0, args).GetValue(), 1);
   EXPECT_EQ(h.ArrayTexts(names), (std::vector<std::string>{"Main", std::string("\x81\x40Wide", 6), "helper"}));
 
+  // A program whose every function is a method leaves the array empty.
+  auto methodsOnly = qeb43vm::testing::LoadSource("main Point@Main\nfunc Point@Main void\n  Return\nend\n");
+  ASSERT_TRUE(methodsOnly.ok);
+  h.image = methodsOnly.image.get();
+  args = h.Args().Page(pf::Array(pf::String()), names).Build();
+  h.Pages().PageInc(names);
+  h.Call(Qeb43VMDispatcher, 0, args);
+  EXPECT_TRUE(h.ArrayTexts(names).empty());
+
   // A missing array argument is refused, not dereferenced.
   std::vector<CHLLArg> none;
   EXPECT_EQ(h.Call(Qeb43VMDispatcher, 0, none).GetValue(), 0);

@@ -124,6 +124,25 @@ TEST(Calls, MarkersAndStackUnderflowReport) {
   }
 }
 
+TEST(Calls, ReleasingTheRunningCallsOwnPageIsReportedNotFollowed) {
+  // A damaged program releases its own function page, then calls a function
+  // (which may get the released page object back) and reads its local: the
+  // read must find the page gone, not the callee's recycled page.
+  fakevmhost::CFakeVMHost host;
+  auto vm = Build(host,
+                  "global int r\n"
+                  "func Echo int\n  arg int x\n  PushLocalPage\n  Push 0\n  Ref 1\n  Return\nend\n",
+                  "  PushLocalPage\n  Push 0\n  Push 41\n  Assign 1\n  Pop\n"
+                  "  PushLocalPage\n  PageDec\n"
+                  "  Push 99\n  CallFunc Echo\n  Pop\n"
+                  "  PushLocalPage\n  Push 0\n  Ref 1\n" + machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n",
+                  "  local int a\n");
+  ASSERT_TRUE(vm);
+  fakevmhost::RunSteps(*vm.Get(), 200);
+  EXPECT_GE(vm->GetReportCount(), 1);
+  EXPECT_NE(Int(vm, "r"), 99) << "the callee's page was read as main's";
+}
+
 TEST(Calls, RunFunctionFromNativeCode) {
   fakevmhost::CFakeVMHost host;
   auto vm = Build(host, "", "Done:\n  Jump Done\n");

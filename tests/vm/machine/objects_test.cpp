@@ -55,6 +55,26 @@ TEST(Structs, ConstructorCallLeavesTheNewPageOnTheStack) {
   EXPECT_EQ(vm->GetStructPage(), -1) << "the constructor's frame gave its object back";
 }
 
+TEST(Structs, ConstructorRunInsideAMethodGivesTheObjectBack) {
+  // A method makes and drops a struct whose constructor runs as a nested run;
+  // afterwards the method's own object is the current struct again.
+  fakevmhost::CFakeVMHost host;
+  auto vm = Build(host,
+                  std::string(kCounted) + "global int same\n"
+                  "func Counted@Make void\n"
+                  "  NewStruct Counted -1\n  PageDec\n"
+                  "  PushStructPage\n  PushGlobalPage\n  Push 3\n  Ref 1\n  IntEqual\n" +
+                      machinetest::StoreGlobal(3) + "  Return\nend\n",
+                  "  NewStruct Counted -1\n  Duplicate 1\n" + machinetest::StoreGlobal(3) +
+                      "  Push 6\n  CallMethod 0\n"  // Counted@Make: after the 3 required, @0, @1 and @Init
+                      "Done:\n  Jump Done\n");
+  ASSERT_TRUE(vm);
+  fakevmhost::RunSteps(*vm.Get(), 1000);
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  EXPECT_EQ(Int(vm, "same"), 1);
+  EXPECT_EQ(vm->GetStructPage(), -1);
+}
+
 TEST(Structs, AsChecksTheObjectsType) {
   struct SCase {
     std::string object;  // code pushing the object
@@ -101,6 +121,23 @@ TEST(Arrays, AllocLeavesThePageOnTheStackAndInTheVariable) {
     EXPECT_EQ(Int(vm, "count"), 5) << mode;
     EXPECT_EQ(Int(vm, "word"), 0) << "mode " << mode << " leaves no stale element word";
   }
+}
+
+TEST(Arrays, StorageOnlyAllocOfPagesHoldsNoPage) {
+  // Elements of a storage-only array of strings name no page: releasing the
+  // array must not release page 0 (the globals) or any other page.
+  fakevmhost::CFakeVMHost host;
+  auto vm = Build(host, "global int keep\n",
+                  "  PushLocalPage\n  Push 0\n  Push 3\n  ArrayAlloc 0\n  Pop\n"
+                  "  PushLocalPage\n  Push 0\n  Ref 1\n  PageDec\n"
+                  "  Push 5\n" + machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n",
+                  "  local array<string> texts\n");
+  ASSERT_TRUE(vm);
+  const int32_t pages = vm->Pages().CountPages();
+  fakevmhost::RunSteps(*vm.Get(), 1000);
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  EXPECT_EQ(Int(vm, "keep"), 5) << "the global page survived";
+  EXPECT_EQ(vm->Pages().CountPages(), pages);
 }
 
 TEST(Arrays, AllocOfANonArrayVariableReports) {

@@ -6,6 +6,8 @@
 #include "tests/vm/machine/machinetest.h"
 
 #include "base/sjis.h"
+#include "vm/program/ainfile.h"
+#include "vm/program/hllbinder.h"
 
 namespace {
 
@@ -53,7 +55,8 @@ TEST(RunStates, BreakFileStartsPaused) {
     fakevmhost::CFakeVMHost host;
     host.debugMode = debug;
     host.quitAtPoll = 5;
-    std::ofstream(host.GameFolder() / "Break.Inf") << "ignored";
+    // Game data names files in any letter case.
+    std::ofstream(host.GameFolder() / (debug ? "break.inf" : "Break.Inf")) << "ignored";
     auto vm = Build(host, "global int n\n", kCounterLoop);
     ASSERT_TRUE(vm);
     EXPECT_FALSE(vm->GetGo());
@@ -173,6 +176,45 @@ TEST(RunStates, CallStackNames) {
   };
   for (const SCase& c : cases)
     EXPECT_EQ(qeb43vm::CJaffaVM::DisplayFunctionName(c.name), c.shown) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+qeb43vm::CHLLValue* NoCall(qeb43vm::CHLLValue* result, int, std::vector<qeb43vm::CHLLArg>*) { return result; }
+
+TEST(RunStates, RunUntilMessageCallStopsAtTheSystemMessageFunction) {
+  hllbinder::CScopedProbeLibrary system("system", &NoCall);
+  fakevmhost::CFakeVMHost host;
+  auto vm = Build(host,
+                  "global int before\n"
+                  "library system\n  function ResumeSave void\n  function ResumeLoad void\n"
+                  "  function MessageCall bool\nend\n",
+                  "  Push 3\n" + machinetest::StoreGlobal(0) + "At:\n  CallHll system MessageCall 0\nDone:\n  Jump Done\n");
+  ASSERT_TRUE(vm);
+  EXPECT_TRUE(vm->RunUntilMessageCall());
+  EXPECT_EQ(Int(vm, "before"), 3);
+  EXPECT_EQ(vm->GetReportCount(), 0);
+  // Left behind the library and function operands of the call.
+  const qeb43vm::SFunction* main = vm->Image().FindFunction("Main");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(vm->GetCodeOffset(), int32_t(main->codeOffset) + 32 + 2 + 8);
+}
+
+TEST(RunStates, AssertionsGoOnWhenAnsweredOkAndReleaseTheirTexts) {
+  fakevmhost::CFakeVMHost host;
+  const std::string assertion = "  NewString \"x == 1\"\n  NewString \"main.jaf\"\n  Push 12\n  Assert\n";
+  auto vm = Build(host, "global int after\n",
+                  "  Push 1\n" + assertion + "  Push 0\n" + assertion + "  Push 5\n" + machinetest::StoreGlobal(0) +
+                      "Done:\n  Jump Done\n");
+  ASSERT_TRUE(vm);
+  const int32_t pages = vm->Pages().CountPages();
+  fakevmhost::RunSteps(*vm.Get(), 200);
+  // Console mode answers OK: the failed assertion lets the script go on.
+  EXPECT_EQ(Int(vm, "after"), 5);
+  EXPECT_TRUE(vm->IsRunning());
+  EXPECT_EQ(vm->Pages().CountPages(), pages);
 }
 
 }  // namespace

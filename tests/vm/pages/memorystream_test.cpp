@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "base/globals/globals.h"
 
 namespace {
 
@@ -97,6 +101,38 @@ TEST(MemoryStream, AssignZeroEmpties) {
   ASSERT_TRUE(stream.Assign(nullptr, 0));
   EXPECT_EQ(int32_t(stream.Size()), 0);
   EXPECT_EQ(stream.GetPosition(), 0);
+}
+
+TEST(MemoryStream, SaveFolderRoundTripWritesOnlyUpToThePosition) {
+  const std::string saved = globals::SaveFolder();
+  globals::SaveFolder().clear();
+  CMemoryStream stream;
+  ASSERT_TRUE(stream.WriteInt(0x11223344));
+  EXPECT_FALSE(stream.SaveToSaveFolder("state.dat"));
+  EXPECT_FALSE(stream.LoadFromSaveFolder("state.dat"));
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tazre_stream_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  globals::SaveFolder() = folder.string() + "/";
+  ASSERT_TRUE(stream.WriteString("end"));
+  ASSERT_TRUE(stream.SaveToSaveFolder("state.dat"));
+  EXPECT_EQ(std::filesystem::file_size(folder / "state.dat"), 8u);
+
+  CMemoryStream loaded;
+  ASSERT_TRUE(loaded.LoadFromSaveFolder("state.dat"));
+  EXPECT_EQ(int32_t(loaded.Size()), 8);
+  EXPECT_EQ(loaded.GetPosition(), 0);
+  int32_t value = 0;
+  std::string text;
+  ASSERT_TRUE(loaded.ReadInt(value));
+  ASSERT_TRUE(loaded.ReadString(text));
+  EXPECT_EQ(value, 0x11223344);
+  EXPECT_EQ(text, "end");
+  EXPECT_FALSE(loaded.LoadFromSaveFolder("missing.dat"));
+
+  std::filesystem::remove_all(folder);
+  globals::SaveFolder() = saved;
 }
 
 TEST(RecycleMemoryWrapper, ViewsABufferItDoesNotOwn) {

@@ -97,6 +97,21 @@ TEST_F(PageTableTest, LookupsByKind) {
   EXPECT_FALSE(table.SetPageSlot(arr, 2, 0));
 }
 
+TEST_F(PageTableTest, MemoryInterfaceViewsThePagesBuffer) {
+  const int32_t text = table.CreateString("abc");
+  IMemory* view = table.GetPage(text)->GetMemoryInterface();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(table.GetPage(text)->GetMemoryInterface(), view);
+  EXPECT_EQ(view->GetSize(), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(view->GetData())), "abc");
+  // Released and reused: the page starts without a view, and data size 0 means no data.
+  ASSERT_TRUE(table.PageDec(text));
+  const int32_t again = table.CreateEmptyString();
+  ASSERT_EQ(again, text);
+  table.GetPage(again)->Buffer().Resize(0);
+  EXPECT_EQ(table.GetPage(again)->GetMemoryInterface()->GetData(), nullptr);
+}
+
 TEST_F(PageTableTest, StructReleaseRunsDestructorBeforeItsMembersGo) {
   const int32_t inner = host.AddStruct("Inner", Vars({{"name", String()}}));
   const int32_t dtor = host.AddFunction("Outer@2");

@@ -1,0 +1,340 @@
+// SDL events turned into engine events, and the scancode to virtual-key table.
+#include "platform/events.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+struct SKeyPair {
+  SDL_Scancode scancode;
+  int virtualKey;
+};
+
+// Keys that are not a plain run of letters, digits, function or keypad keys.
+// OEM codes follow the Japanese keyboard layout the engine was made for.
+constexpr SKeyPair kKeyTable[] = {
+    {SDL_SCANCODE_RETURN, vk::kReturn},     {SDL_SCANCODE_KP_ENTER, vk::kReturn},
+    {SDL_SCANCODE_ESCAPE, vk::kEscape},     {SDL_SCANCODE_BACKSPACE, vk::kBack},
+    {SDL_SCANCODE_TAB, vk::kTab},           {SDL_SCANCODE_SPACE, vk::kSpace},
+    {SDL_SCANCODE_PAUSE, vk::kPause},       {SDL_SCANCODE_CAPSLOCK, vk::kCapital},
+    {SDL_SCANCODE_PAGEUP, vk::kPrior},      {SDL_SCANCODE_PAGEDOWN, vk::kNext},
+    {SDL_SCANCODE_END, vk::kEnd},           {SDL_SCANCODE_HOME, vk::kHome},
+    {SDL_SCANCODE_LEFT, vk::kLeft},         {SDL_SCANCODE_UP, vk::kUp},
+    {SDL_SCANCODE_RIGHT, vk::kRight},       {SDL_SCANCODE_DOWN, vk::kDown},
+    {SDL_SCANCODE_PRINTSCREEN, vk::kSnapshot}, {SDL_SCANCODE_INSERT, vk::kInsert},
+    {SDL_SCANCODE_DELETE, vk::kDelete},     {SDL_SCANCODE_NUMLOCKCLEAR, vk::kNumLock},
+    {SDL_SCANCODE_SCROLLLOCK, vk::kScroll}, {SDL_SCANCODE_KP_MULTIPLY, vk::kMultiply},
+    {SDL_SCANCODE_KP_PLUS, vk::kAdd},       {SDL_SCANCODE_KP_MINUS, vk::kSubtract},
+    {SDL_SCANCODE_KP_PERIOD, vk::kDecimal}, {SDL_SCANCODE_KP_DIVIDE, vk::kDivide},
+    {SDL_SCANCODE_LSHIFT, vk::kShift},      {SDL_SCANCODE_RSHIFT, vk::kShift},
+    {SDL_SCANCODE_LCTRL, vk::kControl},     {SDL_SCANCODE_RCTRL, vk::kControl},
+    {SDL_SCANCODE_LALT, vk::kMenu},         {SDL_SCANCODE_RALT, vk::kMenu},
+    {SDL_SCANCODE_SEMICOLON, 0xBB},         // ; + on the Japanese layout
+    {SDL_SCANCODE_APOSTROPHE, 0xBA},        // : *
+    {SDL_SCANCODE_COMMA, 0xBC},             {SDL_SCANCODE_MINUS, 0xBD},
+    {SDL_SCANCODE_PERIOD, 0xBE},            {SDL_SCANCODE_SLASH, 0xBF},
+    {SDL_SCANCODE_LEFTBRACKET, 0xC0},       // @
+    {SDL_SCANCODE_RIGHTBRACKET, 0xDB},      // [
+    {SDL_SCANCODE_BACKSLASH, 0xDD},         // ]
+    {SDL_SCANCODE_NONUSHASH, 0xDD},
+    {SDL_SCANCODE_EQUALS, 0xDE},            // ^
+    {SDL_SCANCODE_INTERNATIONAL3, 0xDC},    // yen
+    {SDL_SCANCODE_INTERNATIONAL1, 0xE2},    // backslash _
+    {SDL_SCANCODE_GRAVE, 0xF3},             // half/full width
+};
+
+int MouseButtonKey(uint8_t button) {
+  switch (button) {
+  case SDL_BUTTON_LEFT: return vk::kLButton;
+  case SDL_BUTTON_RIGHT: return vk::kRButton;
+  case SDL_BUTTON_MIDDLE: return vk::kMButton;
+  default: return 0;
+  }
+}
+
+void ReadModifiers(uint16_t mod, SEvent& out) {
+  out.shift = (mod & KMOD_SHIFT) != 0;
+  out.control = (mod & KMOD_CTRL) != 0;
+  out.alt = (mod & KMOD_ALT) != 0;
+}
+
+bool TranslateWindowEvent(const SDL_WindowEvent& in, SEvent& out) {
+  switch (in.event) {
+  case SDL_WINDOWEVENT_CLOSE: out.kind = EEventKind::CloseRequest; return true;
+  case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = EEventKind::Activate; return true;
+  case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = EEventKind::Deactivate; return true;
+  case SDL_WINDOWEVENT_MINIMIZED: out.kind = EEventKind::Minimize; return true;
+  case SDL_WINDOWEVENT_RESTORED: out.kind = EEventKind::Restore; return true;
+  case SDL_WINDOWEVENT_EXPOSED: out.kind = EEventKind::Expose; return true;
+  case SDL_WINDOWEVENT_SIZE_CHANGED:
+    out.kind = EEventKind::Resize;
+    out.width = in.data1;
+    out.height = in.data2;
+    return true;
+  default: return false;
+  }
+}
+
+}  // namespace
+
+int VirtualKeyFromScancode(int scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    return vk::kA + (scancode - SDL_SCANCODE_A);
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+    return vk::k0 + 1 + (scancode - SDL_SCANCODE_1);
+  if (scancode == SDL_SCANCODE_0)
+    return vk::k0;
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+    return vk::kF1 + (scancode - SDL_SCANCODE_F1);
+  if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24)
+    return vk::kF1 + 12 + (scancode - SDL_SCANCODE_F13);
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+    return vk::kNumpad0 + 1 + (scancode - SDL_SCANCODE_KP_1);
+  if (scancode == SDL_SCANCODE_KP_0)
+    return vk::kNumpad0;
+  for (const SKeyPair& pair : kKeyTable) {
+    if (pair.scancode == scancode)
+      return pair.virtualKey;
+  }
+  return 0;
+}
+
+bool TranslateEvent(const SDL_Event& in, SEvent& out) {
+  out = SEvent{};
+  switch (in.type) {
+  case SDL_QUIT:
+    out.kind = EEventKind::CloseRequest;
+    return true;
+  case SDL_WINDOWEVENT:
+    return TranslateWindowEvent(in.window, out);
+  case SDL_KEYDOWN:
+  case SDL_KEYUP:
+    out.kind = in.type == SDL_KEYDOWN ? EEventKind::KeyDown : EEventKind::KeyUp;
+    out.virtualKey = VirtualKeyFromScancode(in.key.keysym.scancode);
+    out.repeat = in.key.repeat != 0;
+    ReadModifiers(in.key.keysym.mod, out);
+    return out.virtualKey != 0;
+  case SDL_MOUSEMOTION:
+    out.kind = EEventKind::MouseMove;
+    out.x = in.motion.x;
+    out.y = in.motion.y;
+    return true;
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP:
+    out.kind = in.type == SDL_MOUSEBUTTONDOWN ? EEventKind::MouseDown : EEventKind::MouseUp;
+    out.virtualKey = MouseButtonKey(in.button.button);
+    out.x = in.button.x;
+    out.y = in.button.y;
+    return out.virtualKey != 0;
+  case SDL_MOUSEWHEEL: {
+    const int notches = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
+    if (notches == 0)
+      return false;
+    out.kind = EEventKind::MouseWheel;
+    out.wheelDelta = notches * 120;
+    return true;
+  }
+  case SDL_DROPFILE:
+    if (in.drop.file == nullptr)
+      return false;
+    out.kind = EEventKind::DropFile;
+    out.text = in.drop.file;
+    SDL_free(in.drop.file);  // the receiver of a drop event owns the name
+    return true;
+  case SDL_TEXTINPUT:
+    out.kind = EEventKind::TextInput;
+    out.text = in.text.text;
+    return true;
+  case SDL_TEXTEDITING:
+    out.kind = EEventKind::TextEditing;
+    out.text = in.edit.text;
+    return true;
+  default:
+    return false;
+  }
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------
+// Messages from other programs
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMaxPendingConnections = 8;
+constexpr size_t kMaxPacket = kUserMessageHeader + kUserMessageMaxText;
+
+uint32_t ReadU32(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+void WriteU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path)
+    return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// The folder exists (or was made) as a real folder of this user, closed to
+// everybody else.
+bool MakePrivateFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return false;
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+    return false;
+  return (info.st_mode & 0077) == 0;
+}
+
+}  // namespace
+
+CUserMessageSocket::~CUserMessageSocket() { Close(); }
+
+bool CUserMessageSocket::Open(const std::string& folder, const std::string& name) {
+  Close();
+  m_acceptedUser = static_cast<uint32_t>(getuid());
+  if (folder.empty() || name.empty() || name.find('/') != std::string::npos || !MakePrivateFolder(folder))
+    return false;
+  const std::string path = folder + "/" + name;
+  sockaddr_un address;
+  if (!FillAddress(path, address))
+    return false;
+  const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listener < 0)
+    return false;
+  unlink(path.c_str());  // a socket left by an earlier run in our own folder
+  if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, static_cast<int>(kMaxPendingConnections)) != 0) {
+    close(listener);
+    return false;
+  }
+  m_listen = listener;
+  m_path = path;
+  m_folder = folder;
+  return true;
+}
+
+void CUserMessageSocket::Close() {
+  for (int connection : m_pending)
+    close(connection);
+  m_pending.clear();
+  if (m_listen >= 0) {
+    close(m_listen);
+    unlink(m_path.c_str());
+    rmdir(m_folder.c_str());  // only when empty
+  }
+  m_listen = -1;
+  m_path.clear();
+  m_folder.clear();
+}
+
+bool CUserMessageSocket::ReadFrom(int connection, SUserMessage& message, bool& keep) {
+  keep = false;
+  std::vector<uint8_t> packet(kMaxPacket + 1);
+  const ssize_t got = recv(connection, packet.data(), packet.size(), MSG_DONTWAIT | MSG_TRUNC);
+  if (got < 0) {
+    keep = errno == EAGAIN || errno == EWOULDBLOCK;
+    return false;
+  }
+  const size_t size = static_cast<size_t>(got);
+  if (size < kUserMessageHeader || size > kMaxPacket)
+    return false;
+  const uint32_t number = ReadU32(packet.data());
+  const uint32_t length = ReadU32(packet.data() + 12);
+  if (number < 0x8A00 || number > 0x8A03 || length != size - kUserMessageHeader)
+    return false;
+  message.message = number;
+  message.wParam = ReadU32(packet.data() + 4);
+  message.lParam = static_cast<int32_t>(ReadU32(packet.data() + 8));
+  const char* text = reinterpret_cast<const char*>(packet.data() + kUserMessageHeader);
+  message.text.assign(text, strnlen(text, length));
+  return true;
+}
+
+bool CUserMessageSocket::Receive(SUserMessage& message) {
+  if (m_listen < 0)
+    return false;
+  // New connections first: only peers of the accepted user are kept.
+  for (;;) {
+    const int connection = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (connection < 0)
+      break;
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        static_cast<uint32_t>(credentials.uid) != m_acceptedUser) {
+      ++m_refused;
+      close(connection);
+      continue;
+    }
+    if (m_pending.size() >= kMaxPendingConnections) {
+      close(m_pending.front());  // a peer that never sends cannot hold the queue
+      m_pending.erase(m_pending.begin());
+    }
+    m_pending.push_back(connection);
+  }
+  for (size_t i = 0; i < m_pending.size();) {
+    bool keep = false;
+    const bool got = ReadFrom(m_pending[i], message, keep);
+    if (keep && !got) {
+      ++i;
+      continue;
+    }
+    close(m_pending[i]);
+    m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+    if (got)
+      return true;
+  }
+  return false;
+}
+
+std::string RuntimeSocketFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || runtime[0] != '/')
+    return {};
+  return std::string(runtime) + "/tazrerun-" + std::to_string(getpid());
+}
+
+bool SendUserMessage(const std::string& path, const SUserMessage& message) {
+  if (message.text.size() > kUserMessageMaxText)
+    return false;
+  sockaddr_un address;
+  if (!FillAddress(path, address))
+    return false;
+  const int connection = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (connection < 0)
+    return false;
+  std::vector<uint8_t> packet;
+  WriteU32(packet, message.message);
+  WriteU32(packet, message.wParam);
+  WriteU32(packet, static_cast<uint32_t>(message.lParam));
+  WriteU32(packet, static_cast<uint32_t>(message.text.size()));
+  packet.insert(packet.end(), message.text.begin(), message.text.end());
+  bool sent = connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  sent = sent && send(connection, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
+  close(connection);
+  return sent;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Image files from pixel rows: 24-bit BMP and JPEG (libjpeg).
+//
+// The source is a surface as the engine keeps it: row 0 is the top row,
+// `pitch` bytes apart; a 4-byte pixel holds red, green, blue, alpha and a
+// 3-byte pixel holds blue, green, red (the BMP order, copied unchanged).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+struct SImageView {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;          // bytes from one row to the next
+  int bytesPerPixel = 4;  // 3 or 4
+};
+
+// Bytes of one 24-bit BMP row: width × 3 rounded up to a multiple of 4.
+uint32_t BmpStride(int width);
+
+// A complete 24-bit BMP file (54-byte headers, rows bottom-up).  False, with
+// the output empty, for a view without pixels, a size below 1, a pitch too
+// small for the width, another pixel size, or a file of 4 GiB or more.
+bool EncodeBMP24(const SImageView& image, std::vector<uint8_t>& out);
+
+// A baseline JPEG file of the given quality (1 to 100).  Same refusals as
+// the BMP writer; false also when the encoder reports an error.
+bool EncodeJPEG(const SImageView& image, int quality, std::vector<uint8_t>& out);
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+// The SDL window and the null window.
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// CNullWindow
+
+CNullWindow::CNullWindow(const SWindowCreate& create)
+    : m_title(create.title), m_x(create.x), m_y(create.y), m_width(create.width), m_height(create.height),
+      m_shown(!create.hidden), m_resizable(create.resizable) {}
+
+bool CNullWindow::SetTitle(const std::string& title) {
+  m_title = title;
+  return true;
+}
+
+void CNullWindow::GetClientSize(int& width, int& height) const {
+  width = m_width;
+  height = m_height;
+}
+
+void CNullWindow::SetClientSize(int width, int height) {
+  m_width = width;
+  m_height = height;
+}
+
+void CNullWindow::GetPosition(int& x, int& y) const {
+  x = m_x;
+  y = m_y;
+}
+
+void CNullWindow::SetPosition(int x, int y) {
+  m_x = x;
+  m_y = y;
+}
+
+bool CNullWindow::SetFullScreen(bool on) {
+  m_fullScreen = on;
+  return true;
+}
+
+bool CNullWindow::GetCursorPos(int& x, int& y) const {
+  x = m_cursorX;
+  y = m_cursorY;
+  return true;
+}
+
+bool CNullWindow::SetCursorPos(int x, int y) {
+  m_cursorX = x;
+  m_cursorY = y;
+  return true;
+}
+
+bool CNullWindow::PollEvent(SEvent& event) {
+  if (m_events.empty())
+    return false;
+  event = std::move(m_events.front());
+  m_events.pop_front();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// CSDLWindow
+
+namespace {
+
+class CSDLWindow final : public IWindow {
+public:
+  // Takes one reference on SDL's video subsystem, released by the destructor.
+  explicit CSDLWindow(SDL_Window* window) : m_window(window) {}
+  ~CSDLWindow() override {
+    SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // SDL ends each poll cycle with a marker: a cycle left unfinished (the
+  // pump stops after input) makes the next SDL_PollEvent answer "none" at
+  // the old marker although events wait behind it.  A second call starts a
+  // fresh cycle, so "none" twice in a row means the queue is empty.
+  static bool NextSDLEvent(SDL_Event& in) { return SDL_PollEvent(&in) != 0 || SDL_PollEvent(&in) != 0; }
+
+  bool IsHeadless() const override { return false; }
+  uintptr_t GetHandle() const override { return reinterpret_cast<uintptr_t>(m_window); }
+  void* GetNativeWindow() const override { return m_window; }
+
+  bool SetTitle(const std::string& title) override {
+    SDL_SetWindowTitle(m_window, title.c_str());
+    return true;
+  }
+  std::string GetTitle() const override { return SDL_GetWindowTitle(m_window); }
+  void Show() override { SDL_ShowWindow(m_window); }
+  void Hide() override { SDL_HideWindow(m_window); }
+  bool IsShown() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0; }
+  bool IsMinimized() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+
+  void GetClientSize(int& width, int& height) const override { SDL_GetWindowSize(m_window, &width, &height); }
+  void SetClientSize(int width, int height) override { SDL_SetWindowSize(m_window, width, height); }
+  void GetPosition(int& x, int& y) const override { SDL_GetWindowPosition(m_window, &x, &y); }
+  void SetPosition(int x, int y) override { SDL_SetWindowPosition(m_window, x, y); }
+  bool SetFullScreen(bool on) override {
+    return SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  }
+  bool IsFullScreen() const override {
+    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
+  void SetResizable(bool on) override { SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE); }
+
+  bool GetCursorPos(int& x, int& y) const override {
+    if (SDL_GetMouseFocus() == m_window) {
+      SDL_GetMouseState(&x, &y);
+      return true;
+    }
+    int globalX = 0, globalY = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    SDL_GetWindowPosition(m_window, &left, &top);
+    x = globalX - left;
+    y = globalY - top;
+    return true;
+  }
+  bool SetCursorPos(int x, int y) override {
+    SDL_WarpMouseInWindow(m_window, x, y);
+    return true;
+  }
+  void SetMouseCapture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+  void SetScreenSaverDisabled(bool disabled) override {
+    if (disabled)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
+  }
+
+  bool PollEvent(SEvent& event) override {
+    if (!m_pushed.empty()) {
+      event = std::move(m_pushed.front());
+      m_pushed.pop_front();
+      return true;
+    }
+    SDL_Event in;
+    while (NextSDLEvent(in)) {
+      // The names of one drop arrive between a begin and a complete event;
+      // they are handed on as one event, separated by zero bytes.
+      if (in.type == SDL_DROPBEGIN) {
+        m_dropping = true;
+        m_dropped.clear();
+        continue;
+      }
+      if (in.type == SDL_DROPCOMPLETE) {
+        m_dropping = false;
+        if (m_dropped.empty())
+          continue;
+        event = SEvent{};
+        event.kind = EEventKind::DropFile;
+        event.text = std::move(m_dropped);
+        m_dropped.clear();
+        return true;
+      }
+      if (!TranslateEvent(in, event))
+        continue;
+      if (m_dropping && event.kind == EEventKind::DropFile) {
+        if (!m_dropped.empty())
+          m_dropped += '\0';
+        m_dropped += event.text;
+        continue;
+      }
+      return true;
+    }
+    return false;
+  }
+  void PushEvent(const SEvent& event) override { m_pushed.push_back(event); }
+
+private:
+  SDL_Window* m_window;
+  std::deque<SEvent> m_pushed;
+  bool m_dropping = false;
+  std::string m_dropped;
+};
+
+bool IsHeadlessDriverName(const char* name) {
+  return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+WindowFactory& Factory() {
+  static WindowFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+WindowFactory SetWindowFactory(WindowFactory factory) {
+  WindowFactory previous = std::move(Factory());
+  Factory() = std::move(factory);
+  return previous;
+}
+
+std::unique_ptr<IWindow> CreatePlatformWindow(const SWindowCreate& create) {
+  if (Factory())
+    return Factory()(create);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return std::make_unique<CNullWindow>(create);
+  uint32_t flags = create.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (create.resizable)
+    flags |= SDL_WINDOW_RESIZABLE;
+  SDL_Window* window = SDL_CreateWindow(create.title.c_str(), create.x, create.y, create.width, create.height, flags);
+  if (window == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return std::make_unique<CNullWindow>(create);
+  }
+  return std::make_unique<CSDLWindow>(window);
+}
+
+bool IsHeadlessWindow(const IWindow& window) {
+  if (window.IsHeadless())
+    return true;
+  return IsHeadlessDriverName(SDL_GetCurrentVideoDriver());
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// STAND-IN: the recording graphics engine (see graphengine_standin.h).
+#include "system/mainwindow/graphengine_standin.h"
+
+namespace mainwindow {
+
+namespace {
+
+std::function<IGraphEngine*(const SGraphEngineCreate&)>& Factory() {
+  static std::function<IGraphEngine*(const SGraphEngineCreate&)> factory;
+  return factory;
+}
+
+std::string Sizes(int a, int b) { return std::to_string(a) + "x" + std::to_string(b); }
+
+}  // namespace
+
+IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create) {
+  if (Factory())
+    return Factory()(create);
+  return new CRecordingGraphEngine(create);
+}
+
+void SetGraphEngineFactory(std::function<IGraphEngine*(const SGraphEngineCreate&)> factory) {
+  Factory() = std::move(factory);
+}
+
+bool CRecordingGraphEngine::Step(const std::string& name) { return Step(name, name); }
+
+bool CRecordingGraphEngine::Step(const std::string& name, const std::string& record) {
+  calls.push_back(record);
+  return failing.count(name) == 0;
+}
+
+bool CRecordingGraphEngine::InitDevice() {
+  if (!Step("InitDevice"))
+    return false;
+  hasDevice = true;
+  return true;
+}
+
+bool CRecordingGraphEngine::RestoreDeviceObjects() {
+  if (!Step("RestoreDeviceObjects"))
+    return false;
+  needsRestore = false;
+  return true;
+}
+
+void CRecordingGraphEngine::SetRenderSize(int width, int height) {
+  Step("SetRenderSize", "SetRenderSize " + Sizes(width, height));
+}
+
+void CRecordingGraphEngine::SetClientSize(int width, int height) {
+  Step("SetClientSize", "SetClientSize " + Sizes(width, height));
+}
+
+bool CRecordingGraphEngine::Clear(uint32_t argb) { return Step("Clear", "Clear " + std::to_string(argb)); }
+
+bool CRecordingGraphEngine::CreateScaleTarget(int textureWidth, int textureHeight, int viewportWidth,
+                                              int viewportHeight) {
+  return Step("CreateScaleTarget", "CreateScaleTarget " + Sizes(textureWidth, textureHeight) + " " +
+                                       Sizes(viewportWidth, viewportHeight));
+}
+
+bool CRecordingGraphEngine::SetBlitQuad(const SBlitVertex* vertices) {
+  quad.assign(vertices, vertices + 4);
+  return Step("SetBlitQuad");
+}
+
+bool CRecordingGraphEngine::BeginFilteredScale(int clientWidth, int clientHeight, int textureWidth,
+                                               int textureHeight) {
+  if (!filteredScaleAvailable)
+    return false;
+  return Step("BeginFilteredScale",
+              "BeginFilteredScale " + Sizes(clientWidth, clientHeight) + " " + Sizes(textureWidth, textureHeight));
+}
+
+bool CRecordingGraphEngine::DrawBlitQuad(bool pointSampling) {
+  return Step("DrawBlitQuad", std::string("DrawBlitQuad ") + (pointSampling ? "point" : "linear"));
+}
+
+}  // namespace mainwindow

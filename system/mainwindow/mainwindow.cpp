@@ -1,0 +1,869 @@
+// The main window: creation, the window procedure, the close paths, the
+// message pump and the window services.
+#include "system/mainwindow/mainwindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/debugoutput.h"
+#include "base/globals/globals.h"
+#include "base/sjis.h"
+#include "base/usernotice/dialogs.h"
+#include "base/usernotice/usernotice.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+#include "system/mainsystem/interfaces.h"
+#include "system/mainsystem/pathtext.h"
+#include "system/mainwindow/systemservicelink.h"
+#include "system/mainwindow/usermessages.h"
+
+namespace mainwindow {
+
+using win32only::SMessage;
+namespace wm = win32only;
+
+namespace {
+
+constexpr uint32_t kTimerId = 1;
+constexpr uint32_t kTimerInterval = 200;
+constexpr uint64_t kScreensaverHold = 30000;
+constexpr size_t kMaxDroppedNameBytes = 259;  // a name and its zero fit 260 bytes
+
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+uint32_t LowWord(uintptr_t value) { return static_cast<uint32_t>(value & 0xFFFF); }
+uint32_t HighWord(uintptr_t value) { return static_cast<uint32_t>((value >> 16) & 0xFFFF); }
+intptr_t MakeLParam(int low, int high) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(high & 0xFFFF) << 16) | static_cast<uint32_t>(low & 0xFFFF));
+}
+
+std::string ToUTF8(const std::string& sjis) {
+  std::string utf8;
+  common::SJISToUTF8(utf8, sjis);
+  return utf8;
+}
+
+template <class I>
+I* QueryMainSystem(IMainSystem* mainSystem) {
+  if (mainSystem == nullptr)
+    return nullptr;
+  const SInterfaceId id = common::InterfaceIdOf<I>();
+  return static_cast<I*>(mainSystem->QueryInterface(&id));
+}
+
+bool StartsWithLower(const std::string& text, const char* prefix) {
+  const size_t length = std::char_traits<char>::length(prefix);
+  if (text.size() < length)
+    return false;
+  for (size_t i = 0; i < length; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i])
+      return false;
+  }
+  return true;
+}
+
+bool EndsWithLower(const std::string& text, const char* suffix) {
+  const size_t length = std::char_traits<char>::length(suffix);
+  return text.size() >= length && StartsWithLower(text.substr(text.size() - length), suffix);
+}
+
+bool IsInputMessage(uint32_t message) {
+  switch (message) {
+  case wm::WM_KEYDOWN:
+  case wm::WM_KEYUP:
+  case wm::WM_LBUTTONDOWN:
+  case wm::WM_LBUTTONUP:
+  case wm::WM_RBUTTONDOWN:
+  case wm::WM_RBUTTONUP:
+  case wm::WM_MBUTTONDOWN:
+  case wm::WM_MBUTTONUP:
+    return true;
+  default:
+    return false;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Service objects
+
+bool CWinMsg::PumpMessages() { return m_owner.IsAlive() && m_owner.PumpMessages(); }
+
+void CShutdown::Shutdown() { m_owner.ClearAliveAndClose(); }
+
+bool CWindowSettingProxy::SetValue(unsigned type, int value) { return m_owner.SetSettingValue(type, value); }
+
+bool CWindowSettingProxy::GetValue(unsigned type, int* value) {
+  int read = 0;
+  if (value == nullptr || !m_owner.Settings().GetValue(type, read))
+    return false;
+  *value = read;
+  return true;
+}
+
+void COpenWeb::OpenURL(const char* url) {
+  if (url == nullptr)
+    return;
+  m_owner.LeaveFullScreen();
+  const std::string address(url);
+  // Only web addresses reach the browser: any other text handed to the
+  // desktop's opener could start a program or open a local file.
+  if (!StartsWithLower(address, "http://") && !StartsWithLower(address, "https://")) {
+    DebugPrintLine(SJIS("webブラウザで開けないアドレスです: ") + address);
+    return;
+  }
+  usernotice::COpenWebDlg dialog;
+  dialog.SetCaption(SJIS("インターネット接続確認"));
+  dialog.SetMessage(SJIS("インターネットに接続します。よろしいですか？"));
+  dialog.SetAddress(address);
+  dialog.RunAndOpen();
+}
+
+void COpenWeb::OpenLocalPage(const char* path) {
+  if (path == nullptr)
+    return;
+  const std::string page(path);
+  if (!EndsWithLower(page, "html") && !EndsWithLower(page, "htm"))
+    return;
+  m_owner.LeaveFullScreen();
+  platform::Clock().Sleep(200);
+  std::string host = mainsystem::ToHostPath(page);
+  if (host.empty())
+    return;
+  if (host.front() == '-')
+    host = "./" + host;  // never read as an option of the opener
+  platform::ProcessLauncher().Launch({"xdg-open", host});
+}
+
+bool CInputDevice::GetCursorPos(int* x, int* y) {
+  if (x == nullptr || y == nullptr)
+    return false;
+  *x = 0;
+  *y = 0;
+  platform::IWindow* window = m_owner.PlatformWindow();
+  SPoint client;
+  if (!m_owner.IsActive() || window == nullptr || !window->GetCursorPos(client.x, client.y))
+    return false;
+  if (m_owner.MouseCaptureCount() > 0) {
+    int width = 0, height = 0;
+    window->GetClientSize(width, height);
+    client.x = std::clamp(client.x, 0, std::max(width - 1, 0));
+    client.y = std::clamp(client.y, 0, std::max(height - 1, 0));
+  }
+  SPoint view;
+  const bool inside = m_owner.View().ClientToView(client, view);
+  *x = view.x;
+  *y = view.y;
+  return inside;
+}
+
+bool CMouseCursorPos::SetCursorPos(int x, int y) {
+  platform::IWindow* window = m_owner.PlatformWindow();
+  if (!m_owner.IsActive() || window == nullptr)
+    return false;
+  SPoint client;
+  if (!m_owner.View().ViewToClient({x, y}, client) || window->IsMinimized())
+    return false;
+  return window->SetCursorPos(client.x, client.y);
+}
+
+void CDisableScreensaver::SetDisabled(bool disabled) {
+  m_disabled = disabled;
+  if (disabled)
+    m_time = platform::Clock().Milliseconds();
+}
+
+bool CDisableScreensaver::IsDisabled() {
+  return m_disabled && platform::Clock().Milliseconds() - m_time < kScreensaverHold;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and creation
+
+CMainWindow::CMainWindow(uintptr_t instance)
+    : m_instance(instance), m_shutdown(*this), m_winMsg(*this), m_settingProxy(*this), m_inputDevice(*this),
+      m_cursorPos(*this), m_openWeb(*this) {}
+
+CMainWindow::~CMainWindow() {
+  m_timer.Kill();
+  m_userChannel.reset();
+  m_view.ReleaseEngine();
+  m_window.reset();
+}
+
+IMainWindow* NewMainWindow(uintptr_t instance) { return new CMainWindow(instance); }
+
+bool CMainWindow::Create(IMainSystem* mainSystem) {
+  m_quitSeen = false;
+  m_mainSystem = mainSystem;
+  IQeb40Ini2* ini = QueryMainSystem<IQeb40Ini2>(mainSystem);
+  if (ini == nullptr)
+    return false;
+  CWindowSettingFile::Load(m_settings);
+  // A settings file is outside input: a scale that is not a sensible number
+  // falls back to 1.
+  if (!std::isfinite(m_settings.scale) || m_settings.scale < 0.1f || m_settings.scale > 16.0f)
+    m_settings.scale = 1.0f;
+
+  const char* gameName = ini->GetGameName();
+  m_title = gameName != nullptr ? gameName : "";
+  const int viewWidth = ini->GetViewWidth() > 0 ? ini->GetViewWidth() : 1280;
+  const int viewHeight = ini->GetViewHeight() > 0 ? ini->GetViewHeight() : 720;
+  m_baseViewSize = {viewWidth, viewHeight};
+  m_windowViewSize = {static_cast<int>(std::floor(static_cast<float>(viewWidth) * m_settings.scale)),
+                      static_cast<int>(std::floor(static_cast<float>(viewHeight) * m_settings.scale))};
+  ApplyRenderSize(m_windowViewSize);
+
+  platform::SWindowCreate create;
+  create.title = ToUTF8(m_title);
+  create.width = m_windowViewSize.width;
+  create.height = m_windowViewSize.height;
+  create.resizable = m_settings.resizable;
+  create.hidden = true;
+  if (m_settings.savedLeft >= 0 && m_settings.savedTop >= 0) {
+    create.x = m_settings.savedLeft;
+    create.y = m_settings.savedTop;
+  }
+  m_window = platform::CreatePlatformWindow(create);
+  BuildMenu();
+
+  m_timer.Set(kTimerId, kTimerInterval);
+  m_accelerator.Load({
+      {platform::vk::kF1 + 10, 0, command::kToggleFullScreenF11},
+      {platform::vk::kReturn, wm::FALT, command::kToggleFullScreenAltEnter},
+      {'L', wm::FALT, command::kReloadKey},
+      {'R', wm::FALT, command::kBackToTitleKey},
+      {'S', wm::FALT, command::kScreenshotKey},
+  });
+  if (IsDebugMode()) {
+    // Other programs reach the window only in debug mode, as the tools do.
+    m_userChannel = std::make_unique<CUserMessageChannel>();
+    if (!m_userChannel->Open())
+      m_userChannel.reset();
+  }
+
+  m_window->Show();
+  m_drawingEnabled = true;
+  m_activeState.active = true;
+  m_view.SetActive(true);
+  SetResizable(m_settings.resizable);
+  int width = 0, height = 0;
+  m_window->GetClientSize(width, height);
+  m_clientSize = {width, height};
+  m_view.SetClientSize(m_clientSize);
+  return true;
+}
+
+void CMainWindow::BuildMenu() {
+  m_menu.Destroy();
+  m_menu.Create();
+  std::vector<wm::SMenuItem> system(5);
+  system[0].command = command::kScreenshot, system[0].text = SJIS("画像保存(&S)...\tAlt+S");
+  system[1].separator = true;
+  system[2].command = command::kBackToTitle, system[2].text = SJIS("タイトル画面に戻る(&R)\tAlt+R");
+  system[3].separator = true;
+  system[4].command = command::kQuit, system[4].text = SJIS("ゲームを終了する(&X)\tAlt+F4");
+  std::vector<wm::SMenuItem> help(3);
+  help[0].command = command::kManual, help[0].text = SJIS("プレイングマニュアル(&M)");
+  help[1].separator = true;
+  help[2].command = command::kVersion, help[2].text = SJIS("バージョン情報(&A)");
+  m_menu.InsertSubMenu(0, SJIS("システム(&S)"), std::move(system));
+  m_menu.InsertSubMenu(1, SJIS("ヘルプ(&H)"), std::move(help));
+  if (!ManualExists())
+    m_menu.DisableItem(command::kManual);
+}
+
+void CMainWindow::AddDebugMenuItems() {
+  if (!m_menu.IsSubMenuAt(0))
+    return;
+  std::vector<wm::SMenuItem>& items = m_menu.Items()[0].popup;
+  auto insert = [&items](size_t at, uint32_t id, const std::string& text) {
+    wm::SMenuItem item;
+    item.command = id;
+    item.text = text;
+    item.separator = id == 0;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(at, items.size())), item);
+  };
+  insert(3, 0, "");
+  insert(4, command::kReload, SJIS("リロード(&L)\tAlt+L"));
+  insert(5, 0, "");
+  insert(6, command::kSaveSnapshot, SJIS("スナップショット(&N)..."));
+  insert(7, command::kLoadSnapshot, SJIS("スナップショットの読み込み(&P)..."));
+}
+
+bool CMainWindow::SetTitle(const char* title) {
+  if (!m_window || title == nullptr)
+    return false;
+  m_title = title;
+  return m_window->SetTitle(ToUTF8(m_title));
+}
+
+void CMainWindow::ReleaseView() {
+  m_view.ReleaseEngine();
+  // The view is released when the program ends, before the last messages are
+  // pumped until the window has closed.  Headless, nobody can close it: it
+  // closes itself (settings written as at any close) so the end never hangs.
+  if (m_alive && m_window && IsHeadless())
+    ClearAliveAndClose();
+}
+
+void CMainWindow::ReleaseDeviceObjects() {
+  if (m_view.HasEngine())
+    m_view.ReleaseDeviceObjects();
+}
+
+void CMainWindow::PrepareRestart() {
+  SetAutoFit(false);
+  m_view.DetachPlugins();
+  SaveOnExit();
+}
+
+bool CMainWindow::IsDebugMode() {
+  IDebugMode* debugMode = QueryMainSystem<IDebugMode>(m_mainSystem);
+  return debugMode != nullptr && debugMode->IsDebugMode();
+}
+
+// ---------------------------------------------------------------------------
+// Service lookup
+
+void* CMainWindow::QueryService(const SInterfaceId* id) {
+  if (id == nullptr)
+    return nullptr;
+  using common::InterfaceIdOf;
+  if (*id == InterfaceIdOf<IWinMsg>())
+    return static_cast<IWinMsg*>(&m_winMsg);
+  if (*id == InterfaceIdOf<IShutdown>())
+    return static_cast<IShutdown*>(&m_shutdown);
+  if (*id == InterfaceIdOf<IWindowSetting>())
+    return static_cast<IWindowSetting*>(&m_settingProxy);
+  if (*id == InterfaceIdOf<IWindowActiveState>())
+    return static_cast<IWindowActiveState*>(&m_activeState);
+  if (*id == InterfaceIdOf<IGraphEngine>()) {
+    // The caller receives a reference of its own.
+    common::CInterfacePtr<IGraphEngine> engine =
+        m_view.GetGraphEngine(m_window ? m_window->GetHandle() : 0, IsDebugMode());
+    return engine.Detach();
+  }
+  if (*id == InterfaceIdOf<IDXOption>())
+    return m_view.DXOption();
+  if (*id == InterfaceIdOf<IOpenWeb>())
+    return static_cast<IOpenWeb*>(&m_openWeb);
+  if (*id == InterfaceIdOf<IInputDevice>())
+    return static_cast<IInputDevice*>(&m_inputDevice);
+  if (*id == InterfaceIdOf<IMouseWheel>())
+    return static_cast<IMouseWheel*>(&m_mouseWheel);
+  if (*id == InterfaceIdOf<IMouseCursorPos>())
+    return static_cast<IMouseCursorPos*>(&m_cursorPos);
+  if (*id == InterfaceIdOf<IDisableScreensaver>())
+    return static_cast<IDisableScreensaver*>(&m_screensaver);
+  // The joystick, the cursor settings and text input are not built yet, and
+  // no debug plug-in is loaded: nobody else answers.
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void CMainWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, std::string text) {
+  SMessage posted;
+  posted.message = message;
+  posted.wParam = wParam;
+  posted.lParam = lParam;
+  posted.text = std::move(text);
+  m_posted.push_back(std::move(posted));
+}
+
+bool CMainWindow::ToMessage(const platform::SEvent& event, SMessage& message) {
+  using platform::EEventKind;
+  message = SMessage{};
+  const bool system = event.alt || event.virtualKey == platform::vk::kMenu || event.virtualKey == platform::vk::kF1 + 9;
+  switch (event.kind) {
+  case EEventKind::CloseRequest: message.message = wm::WM_CLOSE; return true;
+  case EEventKind::Activate: message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_ACTIVE; return true;
+  case EEventKind::Deactivate: message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE; return true;
+  case EEventKind::Minimize:
+    message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE | (1u << 16);
+    return true;
+  case EEventKind::Resize:
+    message.message = wm::WM_SIZE, message.lParam = MakeLParam(event.width, event.height);
+    return true;
+  case EEventKind::Expose: message.message = wm::WM_PAINT; return true;
+  case EEventKind::DropFile:
+    message.message = wm::WM_DROPFILES, message.text = event.text;
+    return true;
+  case EEventKind::KeyDown:
+  case EEventKind::KeyUp: {
+    const bool down = event.kind == EEventKind::KeyDown;
+    message.message = system ? (down ? wm::WM_SYSKEYDOWN : wm::WM_SYSKEYUP) : (down ? wm::WM_KEYDOWN : wm::WM_KEYUP);
+    message.wParam = static_cast<uintptr_t>(event.virtualKey);
+    message.lParam = event.alt ? (1 << 29) : 0;
+    return true;
+  }
+  case EEventKind::MouseMove:
+    message.message = wm::WM_MOUSEMOVE, message.lParam = MakeLParam(event.x, event.y);
+    return true;
+  case EEventKind::MouseDown:
+  case EEventKind::MouseUp: {
+    const bool down = event.kind == EEventKind::MouseDown;
+    if (event.virtualKey == platform::vk::kLButton)
+      message.message = down ? wm::WM_LBUTTONDOWN : wm::WM_LBUTTONUP;
+    else if (event.virtualKey == platform::vk::kRButton)
+      message.message = down ? wm::WM_RBUTTONDOWN : wm::WM_RBUTTONUP;
+    else
+      message.message = down ? wm::WM_MBUTTONDOWN : wm::WM_MBUTTONUP;
+    message.lParam = MakeLParam(event.x, event.y);
+    return true;
+  }
+  case EEventKind::MouseWheel:
+    message.message = wm::WM_MOUSEWHEEL;
+    message.wParam = static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(event.wheelDelta))) << 16;
+    return true;
+  case EEventKind::TextInput: message.message = wm::WM_CHAR, message.text = event.text; return true;
+  default: return false;
+  }
+}
+
+bool CMainWindow::TakeMessage(SMessage& message, platform::SEvent& event, bool& fromEvent) {
+  fromEvent = false;
+  if (!m_posted.empty()) {
+    message = std::move(m_posted.front());
+    m_posted.pop_front();
+    return true;
+  }
+  if (m_userChannel) {
+    SUserMessage user;
+    if (m_userChannel->Receive(user)) {
+      message = SMessage{};
+      message.message = user.message;
+      message.wParam = user.wParam;
+      message.lParam = user.lParam;
+      message.text = std::move(user.text);
+      return true;
+    }
+  }
+  while (m_window && m_window->PollEvent(event)) {
+    if (ToMessage(event, message)) {
+      fromEvent = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CMainWindow::TranslateAccelerator(const platform::SEvent& event) {
+  if (event.kind != platform::EEventKind::KeyDown || !m_accelerator.IsLoaded())
+    return false;
+  uint8_t modifiers = 0;
+  if (event.alt)
+    modifiers |= wm::FALT;
+  if (event.control)
+    modifiers |= wm::FCONTROL;
+  if (event.shift)
+    modifiers |= wm::FSHIFT;
+  const uint32_t found = m_accelerator.Translate(event.virtualKey, modifiers);
+  if (found == 0)
+    return false;
+  SMessage message;
+  message.message = wm::WM_COMMAND;
+  message.wParam = (1u << 16) | found;
+  WindowProc(message);
+  return true;
+}
+
+bool CMainWindow::PumpMessages() {
+  if (m_quitSeen || (m_mainSystem != nullptr && m_mainSystem->IsRestartRequested()))
+    return false;
+  if (m_timer.Due()) {
+    SMessage tick;
+    tick.message = wm::WM_TIMER;
+    tick.wParam = kTimerId;
+    WindowProc(tick);
+  }
+  SMessage message;
+  platform::SEvent event;
+  bool fromEvent = false;
+  while (TakeMessage(message, event, fromEvent)) {
+    if (message.message == wm::WM_QUIT) {
+      m_exitCode = static_cast<int>(message.wParam);
+      m_quitSeen = true;
+      return false;
+    }
+    if (!fromEvent || !TranslateAccelerator(event))
+      WindowProc(message);
+    // Input is handed to the script before more messages are taken, so a
+    // press and its release are never seen in the same frame.
+    if (IsInputMessage(message.message))
+      break;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The window procedure
+
+intptr_t CMainWindow::WindowProc(const SMessage& message) {
+  switch (message.message) {
+  case wm::WM_DESTROY: OnDestroy(); return 0;
+  case wm::WM_SIZE: {
+    const int width = static_cast<int>(LowWord(static_cast<uintptr_t>(message.lParam)));
+    const int height = static_cast<int>(HighWord(static_cast<uintptr_t>(message.lParam)));
+    if (width > 0 && height > 0)
+      OnSize(width, height);
+    return 0;
+  }
+  case wm::WM_ACTIVATE:
+    OnActivate(LowWord(message.wParam) != wm::WA_INACTIVE && HighWord(message.wParam) == 0);
+    return 0;
+  case wm::WM_PAINT: OnPaint(); return 0;
+  case wm::WM_CLOSE: OnClose(); return 0;
+  case wm::WM_SYSKEYDOWN:
+    // Alt+F4 asks to close, as the system menu would.
+    if (message.wParam == static_cast<uintptr_t>(platform::vk::kF1 + 3) && (message.lParam & (1 << 29)) != 0)
+      OnClose();
+    return 0;
+  case wm::WM_COMMAND: OnCommand(LowWord(message.wParam), HighWord(message.wParam) == 1); return 0;
+  case wm::WM_SYSCOMMAND:
+    if ((message.wParam & 0xFFF0) == (command::kResetPlacement & 0xFFF0))
+      ResetPlacement();
+    return 0;
+  case wm::WM_TIMER: OnTimer(); return 0;
+  case wm::WM_LBUTTONDOWN:
+  case wm::WM_RBUTTONDOWN:
+  case wm::WM_MBUTTONDOWN: OnButtonDown(); return 0;
+  case wm::WM_LBUTTONUP:
+  case wm::WM_RBUTTONUP:
+  case wm::WM_MBUTTONUP: OnButtonUp(); return 0;
+  case wm::WM_MOUSEWHEEL:
+    OnMouseWheel(static_cast<int16_t>(HighWord(message.wParam)));
+    return 0;
+  case wm::WM_DROPFILES: OnDropFiles(message.text); return 0;
+  case kFinalCloseMessage: OnFinalClose(); return 0;
+  default:
+    if (message.message >= kUserMessageFirst && message.message <= kUserMessageLast)
+      OnUserMessage(message);
+    return 0;
+  }
+}
+
+void CMainWindow::OnDestroy() {
+  m_menu.Destroy();
+  m_alive = false;
+  if (m_captureCount > 0 && m_window)
+    m_window->SetMouseCapture(false);
+  m_captureCount = 0;
+  m_timer.Kill();
+  PostMessage(wm::WM_QUIT, 0);
+}
+
+void CMainWindow::OnSize(int width, int height) {
+  m_clientSize = {width, height};
+  m_view.SetClientSize(m_clientSize);
+  if (m_autoFit)
+    ApplyRenderSize(m_clientSize);
+  if (!m_view.HasDevice())
+    Draw();
+}
+
+void CMainWindow::OnActivate(bool activated) {
+  m_activeState.active = activated;
+  m_view.SetActive(activated);
+  if (activated) {
+    if (m_drawingEnabled)
+      OnPaint();
+    return;
+  }
+  if (m_captureCount > 0 && m_window)
+    m_window->SetMouseCapture(false);
+  m_captureCount = 0;
+}
+
+void CMainWindow::OnPaint() {
+  // A suspended or broken view, or one without a device, shows the empty
+  // (black) client area.
+  if (!m_drawingEnabled || m_view.IsSuspended() || m_view.IsBroken() || !m_view.HasDevice())
+    return;
+  Draw();
+}
+
+bool CMainWindow::Draw() {
+  return m_view.Draw(m_window ? m_window->GetHandle() : 0, m_settings.screenFilter, IsDebugMode());
+}
+
+bool CMainWindow::Confirm(const std::string& text) {
+  if (!globals::ConsoleMode().load()) {
+    platform::SMessageBox box;
+    box.caption = ToUTF8(m_title);
+    box.text = ToUTF8(text);
+    box.buttons = {{kIdYes, ToUTF8(SJIS("はい")), true, false}, {kIdNo, ToUTF8(SJIS("いいえ")), false, true}};
+    const int answer = platform::Dialogs().ShowMessageBox(box);
+    if (answer != platform::kMessageBoxNoDisplay)
+      return answer == kIdYes;
+  }
+  // Console mode, or nobody could answer: say so and answer yes, never block.
+  DebugPrintLine(SJIS(".============== 確認 出力開始"));
+  DebugPrintLine(text);
+  DebugPrintLine(SJIS(".============== 強制的にIDYESを返します"));
+  DebugPrintLine(SJIS(".============== 確認 出力終了"));
+  return true;
+}
+
+void CMainWindow::OnClose() {
+  ISystemServiceLink& link = SystemServiceLink();
+  if (link.StateExists() && link.ScriptHandlesClose()) {
+    link.PostCode(kSystemMessageClose);
+    return;
+  }
+  if (m_settings.confirmQuit &&
+      !Confirm(SJIS("ゲームを終了しますか？\n\n※セーブされていないデータは失われます")))
+    return;
+  ClearAliveAndClose();
+}
+
+void CMainWindow::ClearAliveAndClose() {
+  m_alive = false;
+  PostMessage(kFinalCloseMessage);
+}
+
+void CMainWindow::OnFinalClose() {
+  if (!m_window)
+    return;
+  // Remember where the window was, for the next start.
+  m_settings.startFullScreen = m_fullScreen;
+  if (!m_fullScreen) {
+    m_window->GetPosition(m_settings.savedLeft, m_settings.savedTop);
+    m_window->GetClientSize(m_settings.savedClientWidth, m_settings.savedClientHeight);
+  }
+  if (m_mainSystem != nullptr)
+    m_mainSystem->ClearFinalizers();
+  CWindowSettingFile::Save(m_settings);
+  SaveOnExit();
+  if (m_fullScreen)
+    SetFullScreen(false);
+  m_window->Hide();
+  OnDestroy();
+  m_window.reset();
+}
+
+void CMainWindow::BackToTitle() {
+  if (m_settings.confirmTitle && !Confirm(SJIS("タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます")))
+    return;
+  if (m_mainSystem != nullptr)
+    m_mainSystem->RequestRestart();
+}
+
+std::string CMainWindow::ManualPath() {
+  IQeb4xPath* paths = QueryMainSystem<IQeb4xPath>(m_mainSystem);
+  const std::string folder = paths != nullptr && paths->GetGameFolder() != nullptr ? paths->GetGameFolder()
+                                                                                     : globals::GameFolder();
+  return mainsystem::JoinPath(mainsystem::JoinPath(folder, "Manual"), "index.html");
+}
+
+bool CMainWindow::ManualExists() { return mainsystem::IsFile(ManualPath()); }
+
+void CMainWindow::OpenManual() {
+  if (ManualExists())
+    m_openWeb.OpenLocalPage(ManualPath().c_str());
+}
+
+void CMainWindow::ShowVersion() {
+  const char* version = m_mainSystem != nullptr ? m_mainSystem->GetVersionText() : nullptr;
+  usernotice::ShowMessage(m_title + "\r\n\r\nVersion " + (version != nullptr ? version : ""));
+}
+
+bool CMainWindow::RunMenuCommand(uint32_t id) {
+  if (!m_menu.IsEnabled(id))
+    return false;
+  SMessage message;
+  message.message = wm::WM_COMMAND;
+  message.wParam = id;
+  WindowProc(message);
+  return true;
+}
+
+void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
+  auto handOver = [this](uint32_t handled) {
+    if (m_commandHandler != nullptr)
+      m_commandHandler->RunCommand(handled);
+  };
+  if (fromAccelerator) {
+    switch (id) {
+    case command::kToggleFullScreenAltEnter:
+    case command::kToggleFullScreenF11: SetFullScreen(!m_fullScreen); return;
+    case command::kBackToTitleKey: BackToTitle(); return;
+    case command::kScreenshotKey: handOver(command::kScreenshotKey); return;
+    case command::kReloadKey:
+      if (IsDebugMode())
+        SystemServiceLink().PostCode(kSystemMessageReload);
+      return;
+    default: return;
+    }
+  }
+  switch (id) {
+  case command::kScreenshot: handOver(id); return;
+  case command::kBackToTitle: BackToTitle(); return;
+  case command::kQuit: OnClose(); return;
+  case command::kManual: OpenManual(); return;
+  case command::kVersion: ShowVersion(); return;
+  case command::kReload:
+    if (IsDebugMode())
+      SystemServiceLink().PostCode(kSystemMessageReload);
+    return;
+  case command::kSaveSnapshot:
+  case command::kLoadSnapshot: handOver(id); return;
+  default:
+    if (id >= command::kDebugPluginFirst && id <= command::kDebugPluginLast)
+      handOver(id);
+    return;
+  }
+}
+
+void CMainWindow::OnTimer() {
+  // The screensaver stays off only while the game keeps renewing its request.
+  const bool disable = m_screensaver.IsDisabled();
+  if (disable != m_screensaverApplied && m_window) {
+    m_window->SetScreenSaverDisabled(disable);
+    m_screensaverApplied = disable;
+  }
+}
+
+void CMainWindow::OnButtonDown() {
+  if (m_captureCount == 0 && m_window)
+    m_window->SetMouseCapture(true);
+  ++m_captureCount;
+}
+
+void CMainWindow::OnButtonUp() {
+  if (m_captureCount < 1)
+    return;
+  if (--m_captureCount == 0 && m_window)
+    m_window->SetMouseCapture(false);
+}
+
+void CMainWindow::OnMouseWheel(int delta) {
+  m_wheelRemainder += delta;
+  while (m_wheelRemainder > 119) {
+    m_wheelRemainder -= 120;
+    ++m_mouseWheel.up;
+  }
+  while (m_wheelRemainder < -119) {
+    m_wheelRemainder += 120;
+    ++m_mouseWheel.down;
+  }
+}
+
+void CMainWindow::OnDropFiles(const std::string& names) {
+  if (!IsDebugMode())
+    return;
+  // One drop carries its names separated by zero bytes.
+  std::vector<std::string> files;
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t end = names.find('\0', start);
+    if (end == std::string::npos)
+      end = names.size();
+    const std::string name = mainsystem::FromHostPath(names.substr(start, end - start));
+    // A name that does not fit the engine's path buffer is left out rather
+    // than handed on cut short (it would name another file).
+    if (!name.empty() && name.size() <= kMaxDroppedNameBytes)
+      files.push_back(name);
+    start = end + 1;
+  }
+  if (files.empty())
+    return;
+  ISystemServiceLink& link = SystemServiceLink();
+  link.PostCode(kSystemMessageDropFiles);
+  link.PostCode(static_cast<int>(files.size()));
+  for (const std::string& file : files)
+    link.PostText(file);
+}
+
+void CMainWindow::OnUserMessage(const SMessage& message) {
+  if (!IsDebugMode())
+    return;
+  const bool withText = message.message == 0x8A01 || message.message == 0x8A03;
+  ISystemServiceLink& link = SystemServiceLink();
+  auto post = [&link](int code) {
+    if (link.StateExists())
+      link.PostCode(code);
+  };
+  post(kSystemMessageUser);
+  post(static_cast<int>(message.message));
+  post(static_cast<int>(message.wParam));
+  post(static_cast<int>(message.lParam));
+  if (withText && link.StateExists())
+    link.PostText(message.text);
+}
+
+// ---------------------------------------------------------------------------
+// Sizes, full screen, placement
+
+void CMainWindow::ApplyRenderSize(SSize size) {
+  m_renderSize = size;
+  m_view.SetRenderSize(size);
+}
+
+bool CMainWindow::SetSettingValue(unsigned type, int value) {
+  const int filter = m_settings.screenFilter;
+  if (!m_settings.SetValue(type, value))
+    return false;
+  if (type == 1 && filter != m_settings.screenFilter)
+    Draw();
+  return true;
+}
+
+bool CMainWindow::SetFullScreen(bool on) {
+  if (!m_window)
+    return false;
+  if (on == m_fullScreen)
+    return true;
+  if (!m_window->SetFullScreen(on))
+    return false;
+  m_fullScreen = on;
+  return true;
+}
+
+bool CMainWindow::ResetPlacement() {
+  if (!m_window)
+    return false;
+  SetFullScreen(false);
+  m_window->SetClientSize(m_windowViewSize.width, m_windowViewSize.height);
+  return true;
+}
+
+void CMainWindow::SetAutoFit(bool on) {
+  m_autoFit = on;
+  ApplyRenderSize(on ? m_clientSize : m_windowViewSize);
+}
+
+void CMainWindow::SetResizable(bool on) {
+  m_settings.resizable = on;
+  if (m_window)
+    m_window->SetResizable(on);
+}
+
+int CMainWindow::GetLeft() const {
+  int x = 0, y = 0;
+  if (m_window)
+    m_window->GetPosition(x, y);
+  return x;
+}
+
+int CMainWindow::GetTop() const {
+  int x = 0, y = 0;
+  if (m_window)
+    m_window->GetPosition(x, y);
+  return y;
+}
+
+void CMainWindow::Move(int x, int y) {
+  if (m_window && !m_fullScreen)
+    m_window->SetPosition(x, y);
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,295 @@
+// The main window: the one top-level window of the engine and the owner of
+// everything that touches it.  Its window procedure turns window messages
+// into effects on the engine; its pump processes them only when asked; its
+// main view draws the frames; its service objects are what other components
+// reach through the main system.
+#pragma once
+
+#include <functional>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "base/interface.h"
+#include "platform/window.h"
+#include "system/mainsystem/imainwindow.h"
+#include "system/mainwindow/mainview.h"
+#include "system/mainwindow/services.h"
+#include "system/mainwindow/settings_standin.h"
+#include "system/win32only/windowwrappers.h"
+
+namespace mainwindow {
+
+class CMainWindow;
+class CUserMessageChannel;
+using standin::CWindowSettingFile;
+using standin::SWindowSettings;
+
+// Message numbers of the main window beyond the system's.
+inline constexpr uint32_t kFinalCloseMessage = 0x7FFF;
+inline constexpr uint32_t kUserMessageFirst = 0x8A00;
+inline constexpr uint32_t kUserMessageLast = 0x8A03;
+
+// Commands of the main menu, the accelerators and the system menu.
+namespace command {
+inline constexpr uint32_t kToggleFullScreenAltEnter = 40001;
+inline constexpr uint32_t kBackToTitleKey = 40002;
+inline constexpr uint32_t kScreenshotKey = 40003;
+inline constexpr uint32_t kToggleFullScreenF11 = 40004;
+inline constexpr uint32_t kScreenshot = 40101;
+inline constexpr uint32_t kBackToTitle = 40102;
+inline constexpr uint32_t kQuit = 40103;
+inline constexpr uint32_t kManual = 40104;
+inline constexpr uint32_t kVersion = 40105;
+inline constexpr uint32_t kResetPlacement = 40112;
+inline constexpr uint32_t kDebugPluginFirst = 40120;
+inline constexpr uint32_t kDebugPluginLast = 40129;
+inline constexpr uint32_t kReload = 43011;
+inline constexpr uint32_t kSaveSnapshot = 43012;
+inline constexpr uint32_t kLoadSnapshot = 43013;
+inline constexpr uint32_t kReloadKey = 43014;
+}  // namespace command
+
+// What the window does for commands that belong to other parts of the engine
+// (screenshots, snapshots, debug plug-ins).  Each answers whether it ran.
+class IWindowCommandHandler {
+public:
+  virtual bool RunCommand(uint32_t command) = 0;
+  virtual ~IWindowCommandHandler() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Service objects
+
+class CWinMsg final : public IWinMsg {
+public:
+  explicit CWinMsg(CMainWindow& owner) : m_owner(owner) {}
+  bool PumpMessages() override;
+
+private:
+  CMainWindow& m_owner;
+};
+
+class CShutdown final : public IShutdown {
+public:
+  explicit CShutdown(CMainWindow& owner) : m_owner(owner) {}
+  void Shutdown() override;
+
+private:
+  CMainWindow& m_owner;
+};
+
+class CWindowSettingProxy final : public IWindowSetting {
+public:
+  explicit CWindowSettingProxy(CMainWindow& owner) : m_owner(owner) {}
+  bool SetValue(unsigned type, int value) override;
+  bool GetValue(unsigned type, int* value) override;
+
+private:
+  CMainWindow& m_owner;
+};
+
+class CWindowActiveState final : public IWindowActiveState {
+public:
+  bool IsActive() override { return active; }
+  bool active = false;
+};
+
+class COpenWeb final : public IOpenWeb {
+public:
+  explicit COpenWeb(CMainWindow& owner) : m_owner(owner) {}
+  void OpenURL(const char* url) override;
+  void OpenLocalPage(const char* path) override;
+
+private:
+  CMainWindow& m_owner;
+};
+
+class CInputDevice final : public IInputDevice {
+public:
+  explicit CInputDevice(CMainWindow& owner) : m_owner(owner) {}
+  bool GetCursorPos(int* x, int* y) override;
+
+private:
+  CMainWindow& m_owner;
+};
+
+class CMouseWheel final : public IMouseWheel {
+public:
+  void Reset() override { up = down = 0; }
+  int GetUpCount() override { return up; }
+  int GetDownCount() override { return down; }
+  int up = 0;
+  int down = 0;
+};
+
+class CMouseCursorPos final : public IMouseCursorPos {
+public:
+  explicit CMouseCursorPos(CMainWindow& owner) : m_owner(owner) {}
+  bool SetCursorPos(int x, int y) override;
+
+private:
+  CMainWindow& m_owner;
+};
+
+class CDisableScreensaver final : public IDisableScreensaver {
+public:
+  void SetDisabled(bool disabled) override;
+  bool IsDisabled() override;
+
+private:
+  bool m_disabled = false;
+  uint64_t m_time = 0;
+};
+
+// ---------------------------------------------------------------------------
+// CMainWindow
+
+class CMainWindow final : public win32only::CWindowCallback, public common::SuicideRefCounter<IMainWindow> {
+public:
+  explicit CMainWindow(uintptr_t instance);
+  ~CMainWindow() override;
+
+  // ---- IMainWindow ---------------------------------------------------------
+  bool Create(IMainSystem* mainSystem) override;
+  bool ConnectMouseCursor() override { return true; }
+  void AddDebugMenuItems() override;
+  void LoadDebugPlugins(bool, bool) override {}
+  bool SetTitle(const char* title) override;
+  void ReleaseView() override;
+  void ReleaseDeviceObjects() override;
+  void CloseDebugPlugins() override {}
+  int GetExitCode() override { return m_exitCode; }
+  void PrepareRestart() override;
+  bool PumpMessages() override;
+  bool GetSavedFullScreen() override { return m_settings.startFullScreen; }
+  void EnterFullScreen() override { SetFullScreen(true); }
+  void* QueryService(const SInterfaceId* id) override;
+  void DeleteWindowSettingFile() override { CWindowSettingFile::Delete(); }
+
+  // ---- further operations ----------------------------------------------------
+  bool LeaveFullScreen() { return SetFullScreen(false); }
+  bool IsFullScreen() const { return m_fullScreen; }
+  bool IsActive() const { return m_activeState.active; }
+  // Nobody can see or close the window (no display, or SDL's offscreen
+  // driver): whoever waits for the window to close must close it instead.
+  bool IsHeadless() const { return m_window == nullptr || platform::IsHeadlessWindow(*m_window); }
+  bool Draw();
+  // Saves the components' data that must survive the end of the program.
+  void SaveOnExit() {}
+  bool ResetPlacement();
+  int GetWindowViewWidth() const { return m_windowViewSize.width; }
+  int GetWindowViewHeight() const { return m_windowViewSize.height; }
+  int GetRenderWidth() const { return m_renderSize.width; }
+  int GetRenderHeight() const { return m_renderSize.height; }
+  void SetAutoFit(bool on);
+  bool GetAutoFit() const { return m_autoFit; }
+  void SetResizable(bool on);
+  bool IsResizable() const { return m_settings.resizable; }
+  int GetLeft() const;
+  int GetTop() const;
+  void Move(int x, int y);
+
+  // Queues a message for the window, taken by the next pump.
+  void PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0, std::string text = {});
+  // Runs a menu command as if it had been chosen from the menu; false when
+  // the menu does not offer it or it is disabled.
+  bool RunMenuCommand(uint32_t command);
+  void SetCommandHandler(IWindowCommandHandler* handler) { m_commandHandler = handler; }
+
+  // ---- the window procedure ----------------------------------------------------
+  intptr_t WindowProc(const win32only::SMessage& message) override;
+
+  // ---- for the service objects and tests -----------------------------------------
+  bool IsAlive() const { return m_alive; }
+  void ClearAliveAndClose();
+  CMainView& View() { return m_view; }
+  // The program's instance handle given at construction.
+  uintptr_t GetInstance() const { return m_instance; }
+  platform::IWindow* PlatformWindow() { return m_window.get(); }
+  const win32only::CMenu& Menu() const { return m_menu; }
+  const SWindowSettings& Settings() const { return m_settings; }
+  bool SetSettingValue(unsigned type, int value);
+  int MouseCaptureCount() const { return m_captureCount; }
+  CDisableScreensaver& Screensaver() { return m_screensaver; }
+  bool IsDebugMode();
+  // Where user messages from other programs arrive (null when none listens).
+  CUserMessageChannel* UserMessageChannel() { return m_userChannel.get(); }
+
+private:
+  // Messages
+  bool TakeMessage(win32only::SMessage& message, platform::SEvent& event, bool& fromEvent);
+  static bool ToMessage(const platform::SEvent& event, win32only::SMessage& message);
+  bool TranslateAccelerator(const platform::SEvent& event);
+
+  // Handlers
+  void OnDestroy();
+  void OnSize(int width, int height);
+  void OnActivate(bool activated);
+  void OnPaint();
+  void OnClose();
+  void OnCommand(uint32_t command, bool fromAccelerator);
+  void OnTimer();
+  void OnButtonDown();
+  void OnButtonUp();
+  void OnMouseWheel(int delta);
+  void OnDropFiles(const std::string& names);
+  void OnUserMessage(const win32only::SMessage& message);
+  void OnFinalClose();
+  void BackToTitle();
+  void ShowVersion();
+  void OpenManual();
+  bool ManualExists();
+  std::string ManualPath();
+  bool Confirm(const std::string& text);
+  void BuildMenu();
+  bool SetFullScreen(bool on);
+  void ApplyRenderSize(SSize size);
+
+  std::unique_ptr<platform::IWindow> m_window;
+  uintptr_t m_instance;
+  int m_exitCode = 0;
+  CShutdown m_shutdown;
+  bool m_quitSeen = true;
+  CWinMsg m_winMsg;
+  bool m_alive = true;
+  CWindowActiveState m_activeState;
+  bool m_autoFit = false;
+  SSize m_windowViewSize;
+  SSize m_baseViewSize{1280, 720};
+  SSize m_renderSize;
+  SSize m_clientSize;
+  SWindowSettings m_settings;
+  CWindowSettingProxy m_settingProxy;
+  CMainView m_view;
+  CInputDevice m_inputDevice;
+  CMouseWheel m_mouseWheel;
+  CDisableScreensaver m_screensaver;
+  bool m_screensaverApplied = false;
+  CMouseCursorPos m_cursorPos;
+  int m_captureCount = 0;
+  int m_wheelRemainder = 0;
+  bool m_drawingEnabled = false;
+  bool m_fullScreen = false;
+  win32only::CAccelerator m_accelerator;
+  win32only::CMenu m_menu;
+  win32only::CTimer m_timer;
+  COpenWeb m_openWeb;
+  IMainSystem* m_mainSystem = nullptr;
+  std::string m_title;  // Shift-JIS
+  std::deque<win32only::SMessage> m_posted;
+  IWindowCommandHandler* m_commandHandler = nullptr;
+  std::unique_ptr<CUserMessageChannel> m_userChannel;
+};
+
+// A new main window with one reference.
+IMainWindow* NewMainWindow(uintptr_t instance);
+
+// The window the main system makes: NewMainWindow, unless a test installed a
+// factory of its own (an empty function restores NewMainWindow).
+IMainWindow* CreateMainWindow(uintptr_t instance);
+void SetMainWindowFactory(std::function<IMainWindow*(uintptr_t)> factory);
+
+}  // namespace mainwindow

@@ -1,0 +1,263 @@
+// Screenshots and the screenshot settings files.
+#include "system/mainwindow/screenshot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/debugoutput.h"
+#include "base/file.h"
+#include "base/fileimage.h"
+#include "base/format/format.h"
+#include "base/globals/globals.h"
+#include "base/path.h"
+#include "base/sjis.h"
+#include "platform/files.h"
+#include "platform/imagewriter.h"
+#include "base/usernotice/usernotice.h"
+#include "system/win32only/filedialogs.h"
+
+namespace mainwindow {
+
+namespace {
+
+constexpr int kJpegQuality = 90;
+
+// Both settings files begin with a four-byte tag ("SSF" or "SST" and a zero
+// byte) and the version 0.
+void WriteHeader(fileimage::CFileImageMaker& maker, const char* tag) {
+  maker.WriteCString(tag);
+  maker.WriteInt32(0);
+}
+
+bool ReadHeader(fileimage::CFileImageAnalyser& reader, const char* tag) {
+  std::string read;
+  int32_t version = -1;
+  return reader.ReadFixedString(read, 4) && read == tag && reader.ReadInt32(version) && version == 0;
+}
+
+// <save folder>\<name>; false while no save folder is set.
+bool SettingsPath(const std::string& name, std::string& path) {
+  const std::string& folder = globals::SaveFolder();
+  if (folder.empty())
+    return false;
+  path = common::AddTrailingBackslash(folder) + name;
+  return true;
+}
+
+bool ReadSettingsFile(const std::string& name, std::vector<uint8_t>& bytes) {
+  std::string path;
+  return SettingsPath(name, path) && filesystem::ReadFileToVector(path, bytes);
+}
+
+bool WriteSettingsFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string path;
+  return SettingsPath(name, path) &&
+         filesystem::WriteFileFromBuffer(path, bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+bool IsFolder(const std::string& path) {
+  std::string native, resolved;
+  platform::SFileInfo info;
+  return filesystem::ToNativePath(path, native) && platform::ResolveExisting(native, resolved) &&
+         platform::GetFileInfo(resolved, info) && info.isFolder;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Images
+
+bool CropFrame(const SFrameImage& frame, int x, int y, int width, int height, SFrameImage& out) {
+  out = SFrameImage{};
+  if (width < 1 || height < 1 || !frame.IsValid())
+    return false;
+  // Clip in 64 bits: x + width must not overflow for any int arguments.
+  const int64_t left = std::max<int64_t>(x, 0);
+  const int64_t top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, frame.width);
+  const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, frame.height);
+  if (left >= right || top >= bottom || (left == 0 && top == 0 && right == frame.width && bottom == frame.height)) {
+    out = frame;
+    return true;
+  }
+  out.width = static_cast<int>(right - left);
+  out.height = static_cast<int>(bottom - top);
+  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+  const size_t rowBytes = static_cast<size_t>(out.width) * 4;
+  for (int row = 0; row < out.height; ++row) {
+    const size_t from = (static_cast<size_t>(top + row) * static_cast<size_t>(frame.width) + static_cast<size_t>(left)) * 4;
+    std::memcpy(out.pixels.data() + static_cast<size_t>(row) * rowBytes, frame.pixels.data() + from, rowBytes);
+  }
+  return true;
+}
+
+bool SaveImage(IFrameSource& source, const std::string& path, int format, int x, int y, int width, int height) {
+  if (format != kImageBMP && format != kImageJPEG)
+    return false;
+  SFrameImage frame, part;
+  if (!source.RenderFrame(frame) || !CropFrame(frame, x, y, width, height, part))
+    return false;
+  platform::SImageView view;
+  view.pixels = part.pixels.data();
+  view.width = part.width;
+  view.height = part.height;
+  view.pitch = part.width * 4;
+  view.bytesPerPixel = 4;
+  std::vector<uint8_t> bytes;
+  const bool encoded =
+      format == kImageBMP ? platform::EncodeBMP24(view, bytes) : platform::EncodeJPEG(view, kJpegQuality, bytes);
+  if (!encoded || !filesystem::WriteFileFromBuffer(path, bytes.data(), static_cast<int64_t>(bytes.size())))
+    return false;
+  DebugPrintLine(common::FormatString(SJIS("スクリーンショットを保存しました【 %s 】"), path.c_str()));
+  return true;
+}
+
+bool SaveScreenshot(IFrameSource& source, const std::string& path, int x, int y, int width, int height) {
+  return SaveImage(source, path, kImageBMP, x, y, width, height);
+}
+
+// ---------------------------------------------------------------------------
+// "ScreenshotFolderPath.sav"
+
+const std::string& CScreenshotFolderPath::FileName() {
+  static const std::string name = "ScreenshotFolderPath.sav";
+  return name;
+}
+
+std::vector<uint8_t> CScreenshotFolderPath::Encode(const std::string& folder) {
+  fileimage::CFileImageMaker maker;
+  WriteHeader(maker, "SSF");
+  // The folder is stored up to its first zero byte, as a C text.
+  maker.WriteCString(std::string_view(folder.c_str()));
+  return maker.GetBytes();
+}
+
+bool CScreenshotFolderPath::Decode(const std::vector<uint8_t>& bytes, std::string& folder) {
+  fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+  std::string read;
+  if (!ReadHeader(reader, "SSF") || !reader.ReadCString(read))
+    return false;
+  folder = read;
+  return true;
+}
+
+bool CScreenshotFolderPath::Load() {
+  std::vector<uint8_t> bytes;
+  return ReadSettingsFile(FileName(), bytes) && Decode(bytes, m_folder);
+}
+
+bool CScreenshotFolderPath::Save() const { return WriteSettingsFile(FileName(), Encode(m_folder)); }
+
+// ---------------------------------------------------------------------------
+// "ScreenshotSaveType.sav"
+
+std::vector<uint8_t> EncodeScreenshotSaveType(int type) {
+  fileimage::CFileImageMaker maker;
+  WriteHeader(maker, "SST");
+  maker.WriteInt32(type);
+  return maker.GetBytes();
+}
+
+bool DecodeScreenshotSaveType(const std::vector<uint8_t>& bytes, int& type) {
+  fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+  int32_t value = 0;
+  if (!ReadHeader(reader, "SST") || !reader.ReadInt32(value))
+    return false;
+  type = value;
+  return true;
+}
+
+bool LoadScreenshotSaveType(int& type) {
+  std::vector<uint8_t> bytes;
+  return ReadSettingsFile(globals::ScreenshotSaveTypeFileName(), bytes) && DecodeScreenshotSaveType(bytes, type);
+}
+
+bool SaveScreenshotSaveType(int type) {
+  return WriteSettingsFile(globals::ScreenshotSaveTypeFileName(), EncodeScreenshotSaveType(type));
+}
+
+// ---------------------------------------------------------------------------
+// The command's folder and name
+
+std::string ChooseScreenshotFolder(const std::string& remembered, const std::string& saveRoot) {
+  if (!remembered.empty() && IsFolder(remembered))
+    return common::AddTrailingBackslash(remembered);
+  return common::AddTrailingBackslash(saveRoot) + "Screenshot\\";
+}
+
+std::string ProposeScreenshotName(const std::string& folder, const std::string& gameName, int year, int month,
+                                  int day, int hour, int minute, int second, const std::string& extension) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "_%4d%02d%02d_%02d%02d%02d", year, month, day, hour, minute, second);
+  return common::AddTrailingBackslash(folder) + gameName + stamp + "." + extension;
+}
+
+std::string ScreenshotFolderOf(const std::string& path) { return common::GetParentDirectory(path); }
+
+// ---------------------------------------------------------------------------
+// Menu commands
+
+bool RunScreenshotCommand(IFrameSource& source, const SScreenshotCommand& command) {
+  const std::string defaultFolder = common::AddTrailingBackslash(command.saveRoot) + "Screenshot\\";
+  CScreenshotFolderPath remembered;
+  remembered.Load();
+  const std::string folder = ChooseScreenshotFolder(remembered.GetFolder(), command.saveRoot);
+  // The dialog opens in the default folder only when it exists.
+  if (folder == defaultFolder)
+    filesystem::CreateDirectoryRecursive(common::RemoveTrailingBackslash(folder));
+
+  int type = kImageBMP;
+  if (!LoadScreenshotSaveType(type))
+    type = kImageBMP;
+  if (type != kImageBMP && type != kImageJPEG)
+    return false;
+  const std::string extension = type == kImageJPEG ? "jpg" : "bmp";
+
+  win32only::CSaveFileNameDlg dialog;
+  win32only::SFileDialogBlock& block = dialog.Block();
+  win32only::AddFileDialogFilter(block, SJIS("ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ (*.bmp)"), "*.bmp");
+  win32only::AddFileDialogFilter(block, SJIS("jpegﾌｧｲﾙ (*.jpg)"), "*.jpg");
+  block.filterIndex = type == kImageJPEG ? 2 : 1;
+  block.defaultExtension = extension;
+  block.initialFolder = common::RemoveTrailingBackslash(folder);
+  const std::string proposed = ProposeScreenshotName(folder, command.gameName, command.year, command.month,
+                                                     command.day, command.hour, command.minute, command.second,
+                                                     extension);
+  if (proposed.size() < block.fileSize)
+    block.file = proposed;
+  if (!dialog.Run())
+    return false;
+
+  const int format = block.filterIndex == 2 ? kImageJPEG : kImageBMP;
+  if (!SaveImage(source, block.file, format, 0, 0, command.renderWidth, command.renderHeight)) {
+    usernotice::ShowMessage(SJIS("スクリーンショットの保存に失敗しました"));
+    return false;
+  }
+  usernotice::ShowMessage(common::FormatString(SJIS("スクリーンショットを保存しました\n【 %s 】"), block.file.c_str()));
+  SaveScreenshotSaveType(format);
+  remembered.SetFolder(ScreenshotFolderOf(block.file));
+  remembered.Save();
+  return true;
+}
+
+std::string ProposeSnapshotName(int year, int month, int day, int hour, int minute) {
+  return common::FormatString(SJIS("Snapshot_%04d年%02d月%02d日%02d時%02d分.asd"), year, month, day, hour, minute);
+}
+
+bool ChooseSnapshotFile(bool save, const std::string& saveFolder, const std::string& proposedName, std::string& name) {
+  win32only::CSaveFileDlg saveDialog;
+  win32only::COpenFileDlg openDialog;
+  win32only::COpenFileDlg& dialog = save ? saveDialog : openDialog;
+  win32only::SFileDialogBlock& block = dialog.Block();
+  win32only::AddFileDialogFilter(block, SJIS("セーブファイル (*.asd)"), "*.asd");
+  block.initialFolder = common::AddTrailingBackslash(saveFolder) + "Snapshot";
+  if (save && proposedName.size() < block.fileSize)
+    block.file = proposedName;
+  if (!dialog.Run())
+    return false;
+  name = common::GetFileName(block.file);
+  return true;
+}
+
+}  // namespace mainwindow

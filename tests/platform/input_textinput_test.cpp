@@ -1,0 +1,162 @@
+// Text typed through SDL's text events reaches the entered text in
+// Shift-JIS, through the platform window and the window's text composer.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/sjis.h"
+#include "platform/events.h"
+#include "platform/textinput.h"
+#include "platform/window.h"
+#include "system/mainwindow/textinput.h"
+
+namespace {
+
+using platform::EEventKind;
+using platform::SEvent;
+
+class InputTextInputTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::SWindowCreate create;
+    create.width = 320;
+    create.height = 240;
+    m_window = platform::CreatePlatformWindow(create);
+    SEvent ignored;
+    while (m_window->PollEvent(ignored)) {
+    }
+  }
+
+  static void PushText(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  static void PushEditing(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING;
+    std::strncpy(event.edit.text, utf8, sizeof event.edit.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  // What the window does with the text events it takes.
+  void Pump() {
+    SEvent event;
+    while (m_window->PollEvent(event)) {
+      if (event.kind == EEventKind::TextInput)
+        m_input.OnTextInput(event.text);
+      else if (event.kind == EEventKind::TextEditing)
+        m_input.OnTextEditing(event.text);
+    }
+  }
+
+  std::unique_ptr<platform::IWindow> m_window;
+  platform::CRecordingTextInput m_ime;
+  mainwindow::CInputString m_input{&m_ime};
+};
+
+TEST_F(InputTextInputTest, TypedTextArrivesInShiftJISOnlyWhileEnabled) {
+  PushText("lost");
+  Pump();
+  EXPECT_STREQ(m_input.GetText(), "");
+
+  m_input.Enable();
+  PushText("A");
+  PushText("日本");
+  PushText("ｶﾅ");  // half-width kana are one byte each
+  Pump();
+  EXPECT_EQ(std::string(m_input.GetText()), "A" + SJIS("日本") + "\xB6\xC5");
+
+  m_input.Disable();
+  PushText("x");
+  Pump();
+  m_input.Enable();  // starts over with an empty text
+  EXPECT_STREQ(m_input.GetText(), "");
+}
+
+TEST_F(InputTextInputTest, ControlAndUnconvertibleCharactersAreDropped) {
+  m_input.Enable();
+  PushText("a\x08" "b\r\x1B\x7F" "c");
+  PushText("\xF0\x9F\x98\x80" "d");  // an emoji has no Shift-JIS form
+  PushText("\xE3\x81");              // a cut sequence
+  Pump();
+  EXPECT_STREQ(m_input.GetText(), "abcd");
+}
+
+TEST_F(InputTextInputTest, CompositionEventsSetTheComposingFlag) {
+  EXPECT_FALSE(m_input.IsComposing());
+  PushEditing("にほん");
+  Pump();
+  EXPECT_TRUE(m_input.IsComposing());
+  PushEditing("");
+  Pump();
+  EXPECT_FALSE(m_input.IsComposing());
+
+  PushEditing("か");
+  Pump();
+  m_input.OpenIME();
+  EXPECT_TRUE(m_input.IsIMEOpen());
+  m_input.CloseIME();  // drops the composition
+  EXPECT_FALSE(m_input.IsComposing());
+  EXPECT_FALSE(m_input.IsIMEOpen());
+  EXPECT_EQ(m_ime.cancels, 1);
+  EXPECT_EQ(m_ime.stops, 0);
+
+  // Typed characters still arrive with the input method closed.
+  m_input.Enable();
+  PushText("a");
+  Pump();
+  EXPECT_STREQ(m_input.GetText(), "a");
+  EXPECT_FALSE(m_input.UpdateCandidates());
+  EXPECT_TRUE(m_input.Candidates().empty());
+}
+
+TEST_F(InputTextInputTest, SystemTextInputSwitchesOnTheWindowsInputMethod) {
+  platform::ITextInput& system = platform::SystemTextInput();
+  system.Start();
+  EXPECT_TRUE(system.IsActive());
+  system.SetCompositionArea(10, 20, 16, 16);
+  system.CancelComposition();
+  EXPECT_TRUE(system.IsActive());
+  system.Stop();
+  EXPECT_FALSE(system.IsActive());
+  system.Start();
+}
+
+// The composition area follows the view transform; an unchanged request
+// makes no new call, and a scale change re-applies both requests.
+TEST(InputCompositionTest, PositionAndFontFollowTheViewTransform) {
+  platform::CRecordingTextInput ime;
+  mainwindow::CInputString input(&ime);
+
+  input.SetCompositionPos(100, 50);
+  ASSERT_EQ(ime.areas.size(), 1u);
+  EXPECT_EQ(ime.areas[0].x, 100);
+  EXPECT_EQ(ime.areas[0].y, 50);
+
+  input.SetFont(24, "font", 400);
+  ASSERT_EQ(ime.areas.size(), 2u);
+  EXPECT_EQ(ime.areas[1].height, 24);
+  input.SetFont(24, "font", 400);
+  input.SetCompositionPos(100, 50);
+  EXPECT_EQ(ime.areas.size(), 2u);
+
+  input.SetViewTransform(8, 4, 1.5f, 0.5f);
+  ASSERT_EQ(ime.areas.size(), 3u);
+  EXPECT_EQ(ime.areas[2].x, 158);  // 100 * 1.5 + 8
+  EXPECT_EQ(ime.areas[2].y, 29);   // 50 * 0.5 + 4
+  EXPECT_EQ(ime.areas[2].height, 36);
+  EXPECT_EQ(input.AppliedFontHeight(), 36);
+
+  input.SetViewTransform(8, 4, 1.5f, 0.5f);  // the timer's unchanged call
+  EXPECT_EQ(ime.areas.size(), 3u);
+
+  input.SetViewTransform(0, 0, 0.333f, 0.333f);  // products are truncated
+  EXPECT_EQ(ime.areas.back().x, 33);
+  EXPECT_EQ(ime.areas.back().height, 7);
+}
+
+}  // namespace

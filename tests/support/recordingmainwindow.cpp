@@ -1,0 +1,47 @@
+#include "tests/support/recordingmainwindow.h"
+
+#include <string>
+
+#include "base/interface.h"
+#include "system/mainsystem/imainwindow.h"
+#include "system/mainsystem/standins.h"
+#include "system/mainwindow/mainwindow.h"
+
+namespace testsupport {
+namespace {
+
+bool Note(const std::string& call) {
+  mainsystem::standins::Events().push_back("window " + call);
+  return true;
+}
+
+class CRecordingMainWindow final : public common::SuicideRefCounter<IMainWindow> {
+public:
+  bool Create(IMainSystem*) override { return Note("create"); }
+  bool ConnectMouseCursor() override { return Note("connect mouse cursor"); }
+  void AddDebugMenuItems() override { Note("add debug menu"); }
+  void LoadDebugPlugins(bool, bool) override { Note("load debug plug-ins"); }
+  bool SetTitle(const char* title) override { return Note(std::string("title ") + title); }
+  void ReleaseView() override { Note("release view"); }
+  void ReleaseDeviceObjects() override { Note("release device objects"); }
+  void CloseDebugPlugins() override { Note("close debug plug-ins"); }
+  int GetExitCode() override { return 0; }
+  void PrepareRestart() override { Note("prepare restart"); }
+  bool PumpMessages() override { return false; }
+  bool GetSavedFullScreen() override { return false; }
+  void EnterFullScreen() override {}
+  void* QueryService(const SInterfaceId*) override { return nullptr; }
+  void DeleteWindowSettingFile() override {}
+};
+
+}  // namespace
+
+IMainWindow* NewRecordingMainWindow() { return new CRecordingMainWindow; }
+
+CScopedRecordingMainWindow::CScopedRecordingMainWindow() {
+  mainwindow::SetMainWindowFactory([](uintptr_t) { return NewRecordingMainWindow(); });
+}
+
+CScopedRecordingMainWindow::~CScopedRecordingMainWindow() { mainwindow::SetMainWindowFactory(nullptr); }
+
+}  // namespace testsupport

@@ -1,0 +1,801 @@
+// The main window under SDL's offscreen driver: title, close paths, the
+// pump, accelerators and menu commands, the window services.
+#include "system/mainwindow/mainwindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "base/globals/globals.h"
+#include "base/sjis.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+#include "system/mainsystem/interfaces.h"
+#include "system/mainwindow/graphengine_standin.h"
+#include "system/mainwindow/systemservicelink.h"
+#include "system/mainwindow/usermessages.h"
+#include "tests/support/gamefolder.h"
+#include "tests/system/mainsystem/notices.h"
+
+namespace mainwindow {
+namespace {
+
+using standin::DecodeWindowSettings;
+using standin::EncodeWindowSettings;
+
+using Posts = std::vector<std::pair<int, std::string>>;
+
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+// ---------------------------------------------------------------------------
+// Fakes of the main system's services
+
+class CFakeIni final : public IQeb40Ini2 {
+public:
+  std::string gameName = SJIS("テストゲーム");
+  int GetIniFileVersion() override { return 1; }
+  const char* GetGameName() override { return gameName.c_str(); }
+  const char* GetRegName() override { return "test"; }
+  const char* GetCodeName() override { return "code.ain"; }
+  const char* GetDLLFolderName() override { return ""; }
+  const char* GetLoadDLL(int) override { return nullptr; }
+  const char* GetSaveFolder() override { return "SaveData"; }
+  bool GetUseJoypad() override { return false; }
+  int GetViewWidth() override { return 1280; }
+  int GetViewHeight() override { return 720; }
+  int GetSubViewWidth() override { return 1280; }
+  int GetSubViewHeight() override { return 720; }
+};
+
+class CFakeDebugMode final : public IDebugMode {
+public:
+  bool debug = false;
+  bool IsDebugMode() override { return debug; }
+};
+
+class CFakePaths final : public IQeb4xPath {
+public:
+  std::string gameFolder;
+  const char* GetGameFolder() override { return gameFolder.c_str(); }
+  const char* GetGameFolder2() override { return gameFolder.c_str(); }
+  const char* GetSaveRoot() override { return gameFolder.c_str(); }
+};
+
+class CFakeMainSystem final : public IMainSystem {
+public:
+  CFakeIni ini;
+  CFakeDebugMode debugMode;
+  CFakePaths paths;
+  bool hasIni = true;
+  bool restartRequested = false;
+  int finalizersCleared = 0;
+
+  void* QueryInterface(const SInterfaceId* id) override {
+    if (*id == common::InterfaceIdOf<IQeb40Ini2>())
+      return hasIni ? static_cast<IQeb40Ini2*>(&ini) : nullptr;
+    if (*id == common::InterfaceIdOf<IDebugMode>())
+      return static_cast<IDebugMode*>(&debugMode);
+    if (*id == common::InterfaceIdOf<IQeb4xPath>())
+      return static_cast<IQeb4xPath*>(&paths);
+    return nullptr;
+  }
+  const char* GetVersionText() override { return "1.02"; }
+  void ClearFinalizers() override { ++finalizersCleared; }
+  void RequestRestart() override { restartRequested = true; }
+  bool IsRestartRequested() override { return restartRequested; }
+  void SetSecondFlag(bool) override {}
+  bool GetSecondFlag() override { return false; }
+};
+
+class CRecordingLink final : public ISystemServiceLink {
+public:
+  bool exists = true;
+  bool handlesClose = false;
+  Posts posts;
+  bool StateExists() override { return exists; }
+  bool ScriptHandlesClose() override { return handlesClose; }
+  void PostCode(int code) override { posts.emplace_back(code, std::string()); }
+  void PostText(const std::string& text) override { posts.emplace_back(-1, text); }
+};
+
+class CRecordingCommands final : public IWindowCommandHandler {
+public:
+  std::vector<uint32_t> commands;
+  bool RunCommand(uint32_t command) override {
+    commands.push_back(command);
+    return true;
+  }
+};
+
+class CRecordingLauncher final : public platform::IProcessLauncher {
+public:
+  std::vector<std::vector<std::string>> launched;
+  bool Launch(const std::vector<std::string>& argv) override {
+    launched.push_back(argv);
+    return true;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Fixture
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldSaveFolder = globals::SaveFolder();
+    globals::SaveFolder() = m_folder.EnginePath();
+    m_system.paths.gameFolder = m_folder.EnginePath();
+    m_previousLink = SetSystemServiceLink(&m_link);
+    m_dialogs.SetDefaultAnswer(kIdYes);
+    SetGraphEngineFactory([this](const SGraphEngineCreate& create) {
+      m_engine = new CRecordingGraphEngine(create);
+      return m_engine;
+    });
+    m_window = new CMainWindow(0);
+    m_window->SetCommandHandler(&m_commands);
+  }
+
+  void TearDown() override {
+    if (m_window != nullptr)
+      m_window->Release();
+    SetGraphEngineFactory(nullptr);
+    SetSystemServiceLink(m_previousLink);
+    globals::SaveFolder() = m_oldSaveFolder;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  // Creates the window and takes the events its creation queued.
+  void Create() {
+    ASSERT_TRUE(m_window->Create(&m_system));
+    ASSERT_TRUE(m_window->PumpMessages());
+  }
+
+  template <class I>
+  I* Service() {
+    const SInterfaceId id = common::InterfaceIdOf<I>();
+    return static_cast<I*>(m_window->QueryService(&id));
+  }
+
+  static void PushKey(uint32_t type, SDL_Scancode scancode, uint16_t mod = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  static void PushButton(uint32_t type, uint8_t button) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  static void PushWheel(int notches) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  static void PushClose() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  static int PendingEvents() {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  std::string SettingsFile() const { return m_folder.HostPath() + "/WindowSetting.sav"; }
+  bool ReadSettingsFile(SWindowSettings& settings) const {
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return !bytes.empty() && DecodeWindowSettings(bytes, settings);
+  }
+
+  testsupport::CGameFolder m_folder;
+  std::string m_oldSaveFolder;
+  CFakeMainSystem m_system;
+  CRecordingLink m_link;
+  ISystemServiceLink* m_previousLink = nullptr;
+  platform::CRecordingDialogs m_dialogs;
+  platform::CScopedDialogs m_scopedDialogs{m_dialogs};
+  CRecordingCommands m_commands;
+  CRecordingGraphEngine* m_engine = nullptr;
+  CMainWindow* m_window = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Creation and title
+
+TEST_F(MainWindowTest, CreateShowsTheWindowWithTheGameNameAsTitle) {
+  Create();
+  platform::IWindow* window = m_window->PlatformWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsShown());
+  EXPECT_EQ(window->GetTitle(), "テストゲーム");
+  EXPECT_EQ(m_window->GetRenderWidth(), 1280);
+  EXPECT_EQ(m_window->GetRenderHeight(), 720);
+  EXPECT_TRUE(m_window->IsActive());
+  EXPECT_TRUE(m_window->IsHeadless());  // the offscreen driver
+
+  ASSERT_TRUE(m_window->SetTitle(SJIS("タイトル（デバッグ）").c_str()));
+  EXPECT_EQ(window->GetTitle(), "タイトル（デバッグ）");
+}
+
+TEST_F(MainWindowTest, CreateFailsWithoutStartupSettings) {
+  m_system.hasIni = false;
+  EXPECT_FALSE(m_window->Create(&m_system));
+  EXPECT_EQ(m_window->PlatformWindow(), nullptr);
+  EXPECT_FALSE(m_window->SetTitle("x"));
+}
+
+TEST_F(MainWindowTest, SavedScaleSizesTheWindowAndAnInsaneOneIsIgnored) {
+  const struct {
+    float scale;
+    int width;
+    int height;
+  } cases[] = {{1.5f, 1920, 1080}, {0.75f, 960, 540}, {-2.0f, 1280, 720}, {1e30f, 1280, 720}};
+  for (const auto& c : cases) {
+    SWindowSettings saved;
+    saved.scale = c.scale;
+    const std::vector<uint8_t> bytes = EncodeWindowSettings(saved);
+    m_folder.WriteFile("WindowSetting.sav", std::string(bytes.begin(), bytes.end()));
+    CMainWindow* window = new CMainWindow(0);
+    ASSERT_TRUE(window->Create(&m_system));
+    EXPECT_EQ(window->GetWindowViewWidth(), c.width) << c.scale;
+    EXPECT_EQ(window->GetWindowViewHeight(), c.height) << c.scale;
+    window->Release();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Close paths
+
+TEST_F(MainWindowTest, CloseRequestGoesToTheScriptWhenItHandlesClosing) {
+  Create();
+  m_link.handlesClose = true;
+  PushClose();
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_EQ(m_link.posts, (Posts{{7, ""}}));
+  EXPECT_TRUE(m_dialogs.Shown().empty());
+  EXPECT_TRUE(m_window->IsAlive());
+  EXPECT_TRUE(Service<IWinMsg>()->PumpMessages());
+  EXPECT_FALSE(std::ifstream(SettingsFile()).good());
+}
+
+TEST_F(MainWindowTest, ConfirmedCloseWritesTheSettingsAndEndsThePump) {
+  Create();
+  PushClose();
+  // Asks, closes, destroys the window and sees the quit message in one pump.
+  EXPECT_FALSE(m_window->PumpMessages());
+  ASSERT_EQ(m_dialogs.Shown().size(), 1u);
+  EXPECT_EQ(m_dialogs.Shown()[0].caption, "テストゲーム");
+  EXPECT_EQ(m_dialogs.Shown()[0].text, "ゲームを終了しますか？\n\n※セーブされていないデータは失われます");
+  EXPECT_FALSE(m_window->IsAlive());
+  EXPECT_FALSE(Service<IWinMsg>()->PumpMessages());
+  EXPECT_EQ(m_window->GetExitCode(), 0);
+  EXPECT_EQ(m_system.finalizersCleared, 1);
+  EXPECT_EQ(m_window->PlatformWindow(), nullptr);
+  SWindowSettings written;
+  ASSERT_TRUE(ReadSettingsFile(written));
+  EXPECT_EQ(written.savedClientWidth, 1280);
+  EXPECT_EQ(written.savedClientHeight, 720);
+  EXPECT_FALSE(written.startFullScreen);
+  EXPECT_FALSE(m_window->PumpMessages());  // and at once from now on
+}
+
+TEST_F(MainWindowTest, AnsweringNoKeepsTheWindow) {
+  Create();
+  m_dialogs.QueueAnswer(kIdNo);
+  PushClose();
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_TRUE(m_window->IsAlive());
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_NE(m_window->PlatformWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, WithConfirmationOffTheWindowClosesWithoutAsking) {
+  Create();
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(4, 0));
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT);  // Alt+F4
+  EXPECT_FALSE(m_window->PumpMessages());
+  EXPECT_TRUE(m_dialogs.Shown().empty());
+  SWindowSettings written;
+  ASSERT_TRUE(ReadSettingsFile(written));
+  EXPECT_FALSE(written.confirmQuit);
+}
+
+TEST_F(MainWindowTest, ConsoleModeAnswersYesWithoutABox) {
+  testsupport::CNoticeCapture notices;
+  Create();
+  PushClose();
+  EXPECT_FALSE(m_window->PumpMessages());
+  EXPECT_TRUE(m_dialogs.Shown().empty());
+  bool asked = false;
+  for (const std::string& line : notices.Lines())
+    asked = asked || line == SJIS("ゲームを終了しますか？");
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(MainWindowTest, ShutdownClosesWithoutAskingAnyone) {
+  Create();
+  m_link.handlesClose = true;
+  Service<IShutdown>()->Shutdown();
+  EXPECT_FALSE(Service<IWinMsg>()->PumpMessages());
+  EXPECT_FALSE(m_window->PumpMessages());
+  EXPECT_TRUE(m_dialogs.Shown().empty());
+  EXPECT_TRUE(m_link.posts.empty());
+}
+
+TEST_F(MainWindowTest, HeadlessWindowClosesItselfWhenTheProgramEnds) {
+  Create();
+  common::CInterfacePtr<IGraphEngine> engine(Service<IGraphEngine>(), common::AdoptRef);
+  m_window->ReleaseView();  // what the main system's shutdown does first
+  int pumps = 0;
+  while (m_window->PumpMessages() && pumps < 10)
+    ++pumps;
+  EXPECT_EQ(pumps, 0);
+  EXPECT_TRUE(m_dialogs.Shown().empty());
+  SWindowSettings written;
+  EXPECT_TRUE(ReadSettingsFile(written));
+  EXPECT_EQ(m_engine->calls.back(), "DetachAllPlugins");
+}
+
+TEST_F(MainWindowTest, RestartRequestStopsThePump) {
+  Create();
+  m_system.restartRequested = true;
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
+  EXPECT_FALSE(m_window->PumpMessages());
+  EXPECT_EQ(PendingEvents(), 1);  // nothing was taken
+}
+
+// ---------------------------------------------------------------------------
+// The pump
+
+TEST_F(MainWindowTest, PumpStopsAfterInputAndContinuesOnTheNextCall) {
+  Create();
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_A);
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_EQ(m_window->MouseCaptureCount(), 1);
+  EXPECT_EQ(PendingEvents(), 3);
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_EQ(m_window->MouseCaptureCount(), 2);
+  EXPECT_EQ(PendingEvents(), 2);
+  EXPECT_TRUE(m_window->PumpMessages());  // the key press
+  EXPECT_EQ(PendingEvents(), 1);
+  EXPECT_TRUE(m_window->PumpMessages());  // its release
+  EXPECT_EQ(PendingEvents(), 0);
+}
+
+TEST_F(MainWindowTest, WheelAndMovesDoNotStopThePump) {
+  Create();
+  PushWheel(2);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  SDL_PushEvent(&move);
+  PushWheel(-1);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_A);
+  PushWheel(1);
+  EXPECT_TRUE(m_window->PumpMessages());
+  IMouseWheel* wheel = Service<IMouseWheel>();
+  EXPECT_EQ(wheel->GetUpCount(), 2);
+  EXPECT_EQ(wheel->GetDownCount(), 1);
+  EXPECT_EQ(PendingEvents(), 1);
+  wheel->Reset();
+  EXPECT_EQ(wheel->GetUpCount(), 0);
+}
+
+TEST_F(MainWindowTest, WheelNotchesCountEvery120) {
+  Create();
+  IMouseWheel* wheel = Service<IMouseWheel>();
+  auto roll = [this](int delta) {
+    win32only::SMessage message;
+    message.message = win32only::WM_MOUSEWHEEL;
+    message.wParam = static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16;
+    m_window->WindowProc(message);
+  };
+  roll(240);
+  EXPECT_EQ(wheel->GetUpCount(), 2);
+  roll(60);
+  EXPECT_EQ(wheel->GetUpCount(), 2);
+  roll(60);
+  EXPECT_EQ(wheel->GetUpCount(), 3);
+  roll(-119);
+  EXPECT_EQ(wheel->GetDownCount(), 0);
+}
+
+TEST_F(MainWindowTest, CaptureEndsWithTheLastReleaseOrOnDeactivation) {
+  Create();
+  auto send = [this](uint32_t message, uintptr_t wParam = 0) {
+    win32only::SMessage m;
+    m.message = message;
+    m.wParam = wParam;
+    m_window->WindowProc(m);
+  };
+  send(win32only::WM_LBUTTONDOWN);
+  send(win32only::WM_RBUTTONDOWN);
+  send(win32only::WM_LBUTTONUP);
+  EXPECT_EQ(m_window->MouseCaptureCount(), 1);
+  send(win32only::WM_RBUTTONUP);
+  send(win32only::WM_RBUTTONUP);  // an extra release does not go below 0
+  EXPECT_EQ(m_window->MouseCaptureCount(), 0);
+  send(win32only::WM_MBUTTONDOWN);
+  send(win32only::WM_ACTIVATE, win32only::WA_INACTIVE);
+  EXPECT_EQ(m_window->MouseCaptureCount(), 0);
+  EXPECT_FALSE(m_window->IsActive());
+}
+
+// ---------------------------------------------------------------------------
+// Accelerators and menu commands
+
+TEST_F(MainWindowTest, AcceleratorsReachTheirCommands) {
+  Create();
+  m_system.debugMode.debug = true;
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_TRUE(m_window->IsFullScreen());
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_FALSE(m_window->IsFullScreen());
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);  // Enter alone is no accelerator
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_FALSE(m_window->IsFullScreen());
+
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_S, KMOD_RALT);
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_EQ(m_commands.commands, (std::vector<uint32_t>{command::kScreenshotKey}));
+
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_L, KMOD_LALT);
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_EQ(m_link.posts, (Posts{{4, ""}}));
+
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_R, KMOD_LALT);
+  EXPECT_TRUE(m_window->PumpMessages());
+  ASSERT_EQ(m_dialogs.Shown().size(), 1u);
+  EXPECT_EQ(m_dialogs.Shown()[0].text, "タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます");
+  EXPECT_TRUE(m_system.restartRequested);
+  EXPECT_FALSE(m_window->PumpMessages());
+}
+
+TEST_F(MainWindowTest, ReloadAndDropsNeedDebugMode) {
+  Create();
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_L, KMOD_LALT);
+  EXPECT_TRUE(m_window->PumpMessages());
+  win32only::SMessage drop;
+  drop.message = win32only::WM_DROPFILES;
+  drop.text = m_folder.HostPath() + "/a.txt";
+  m_window->WindowProc(drop);
+  EXPECT_TRUE(m_link.posts.empty());
+
+  m_system.debugMode.debug = true;
+  drop.text += std::string(1, '\0') + m_folder.HostPath() + "/b.txt";
+  m_window->WindowProc(drop);
+  EXPECT_EQ(m_link.posts, (Posts{{9, ""}, {2, ""}, {-1, m_folder.EnginePath() + "\\a.txt"},
+                                 {-1, m_folder.EnginePath() + "\\b.txt"}}));
+}
+
+TEST_F(MainWindowTest, BackToTitleAnsweredNoDoesNotRestart) {
+  Create();
+  m_dialogs.QueueAnswer(kIdNo);
+  EXPECT_TRUE(m_window->RunMenuCommand(command::kBackToTitle));
+  EXPECT_FALSE(m_system.restartRequested);
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(3, 0));
+  EXPECT_TRUE(m_window->RunMenuCommand(command::kBackToTitle));
+  EXPECT_TRUE(m_system.restartRequested);
+  EXPECT_EQ(m_dialogs.Shown().size(), 1u);
+}
+
+TEST_F(MainWindowTest, MenuOffersItsCommandsAndGreysAMissingManual) {
+  Create();
+  EXPECT_FALSE(m_window->Menu().IsEnabled(command::kManual));
+  EXPECT_FALSE(m_window->RunMenuCommand(command::kManual));
+  EXPECT_FALSE(m_window->RunMenuCommand(command::kReload));  // not offered outside debug mode
+  m_window->AddDebugMenuItems();
+  EXPECT_TRUE(m_window->Menu().IsEnabled(command::kReload));
+  ASSERT_TRUE(m_window->Menu().IsSubMenuAt(0));
+  EXPECT_EQ(m_window->Menu().Items()[0].popup[4].command, command::kReload);
+
+  testsupport::CNoticeCapture notices;
+  EXPECT_TRUE(m_window->RunMenuCommand(command::kVersion));
+  bool shown = false;
+  for (const std::string& line : notices.Lines())
+    shown = shown || line == "Version 1.02";
+  EXPECT_TRUE(shown);
+
+  EXPECT_TRUE(m_window->RunMenuCommand(command::kQuit));
+  EXPECT_FALSE(m_window->IsAlive());
+}
+
+TEST_F(MainWindowTest, ManualOpensThroughTheLocalPageOperation) {
+  m_folder.WriteFile("Manual/index.html", "<html></html>");
+  CRecordingLauncher launcher;
+  platform::CScopedProcessLauncher scopedLauncher(launcher);
+  platform::CManualClock clock;
+  platform::CScopedClock scopedClock(clock);
+  Create();
+  EXPECT_TRUE(m_window->RunMenuCommand(command::kManual));
+  ASSERT_EQ(launcher.launched.size(), 1u);
+  EXPECT_EQ(launcher.launched[0], (std::vector<std::string>{"xdg-open", m_folder.HostPath() + "/Manual/index.html"}));
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+TEST_F(MainWindowTest, ServiceLookupAnswersEachIdentifier) {
+  Create();
+  EXPECT_NE(Service<IWinMsg>(), nullptr);
+  EXPECT_NE(Service<IShutdown>(), nullptr);
+  EXPECT_NE(Service<IWindowSetting>(), nullptr);
+  EXPECT_NE(Service<IWindowActiveState>(), nullptr);
+  EXPECT_NE(Service<IDXOption>(), nullptr);
+  EXPECT_NE(Service<IOpenWeb>(), nullptr);
+  EXPECT_NE(Service<IInputDevice>(), nullptr);
+  EXPECT_NE(Service<IMouseWheel>(), nullptr);
+  EXPECT_NE(Service<IMouseCursorPos>(), nullptr);
+  EXPECT_NE(Service<IDisableScreensaver>(), nullptr);
+  const SInterfaceId unknown = SInterfaceId::Parse("{00000000-1111-2222-3333-444444444444}");
+  EXPECT_EQ(m_window->QueryService(&unknown), nullptr);
+  EXPECT_EQ(m_window->QueryService(nullptr), nullptr);
+}
+
+TEST_F(MainWindowTest, GraphicsEngineIsCreatedOnceAndHandedOutWithAReference) {
+  Create();
+  IGraphEngine* first = Service<IGraphEngine>();
+  IGraphEngine* second = Service<IGraphEngine>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first->AddRef(), 4);  // the window's and the two answers
+  first->Release();
+  first->Release();
+  second->Release();
+  EXPECT_EQ(m_engine->Created().renderWidth, 1280);
+  EXPECT_EQ(m_engine->Created().window, m_window->PlatformWindow()->GetHandle());
+}
+
+TEST_F(MainWindowTest, WindowSettingTypes) {
+  Create();
+  IWindowSetting* setting = Service<IWindowSetting>();
+  const int defaults[] = {1, 1, 1, 1, 1};
+  for (unsigned type = 0; type < 5; ++type) {
+    int value = -1;
+    ASSERT_TRUE(setting->GetValue(type, &value));
+    EXPECT_EQ(value, defaults[type]) << type;
+  }
+  int value = 0;
+  EXPECT_FALSE(setting->GetValue(5, &value));
+  EXPECT_FALSE(setting->SetValue(5, 1));
+  EXPECT_FALSE(setting->GetValue(0, nullptr));
+  ASSERT_TRUE(setting->SetValue(2, 7));
+  ASSERT_TRUE(setting->GetValue(2, &value));
+  EXPECT_EQ(value, 1);
+}
+
+TEST_F(MainWindowTest, ScreenFilterChangeRedraws) {
+  Create();
+  Service<IGraphEngine>()->Release();
+  m_engine->calls.clear();
+  ASSERT_TRUE(Service<IWindowSetting>()->SetValue(1, 0));
+  EXPECT_FALSE(m_engine->calls.empty());
+  EXPECT_EQ(m_engine->calls.back(), "Present");
+}
+
+TEST_F(MainWindowTest, ScreensaverStaysOffForThirtySecondsAfterEachRequest) {
+  platform::CManualClock clock(5000);
+  platform::CScopedClock scoped(clock);
+  Create();
+  IDisableScreensaver* guard = Service<IDisableScreensaver>();
+  EXPECT_FALSE(guard->IsDisabled());
+  guard->SetDisabled(true);
+  clock.Advance(29999);
+  EXPECT_TRUE(guard->IsDisabled());
+  clock.Advance(1);
+  EXPECT_FALSE(guard->IsDisabled());
+  guard->SetDisabled(true);
+  EXPECT_TRUE(guard->IsDisabled());
+  guard->SetDisabled(false);
+  EXPECT_FALSE(guard->IsDisabled());
+}
+
+TEST_F(MainWindowTest, CursorPositionIsAViewPositionAndClampedWhileCaptured) {
+  Create();
+  IInputDevice* input = Service<IInputDevice>();
+  platform::IWindow* window = m_window->PlatformWindow();
+  int x = -1, y = -1;
+  EXPECT_FALSE(input->GetCursorPos(nullptr, &y));
+  EXPECT_EQ(y, -1);
+
+  window->SetCursorPos(100, 200);
+  int cx = 0, cy = 0;
+  if (!window->GetCursorPos(cx, cy) || cx != 100 || cy != 200)
+    GTEST_SKIP() << "this video driver does not move the cursor";
+  EXPECT_TRUE(input->GetCursorPos(&x, &y));
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 200);
+
+  win32only::SMessage inactive;
+  inactive.message = win32only::WM_ACTIVATE;
+  inactive.wParam = win32only::WA_INACTIVE;
+  m_window->WindowProc(inactive);
+  EXPECT_FALSE(input->GetCursorPos(&x, &y));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_FALSE(Service<IMouseCursorPos>()->SetCursorPos(10, 10));
+}
+
+TEST_F(MainWindowTest, CapturedCursorOutsideTheWindowReportsTheNearestEdge) {
+  platform::SetWindowFactory(
+      [](const platform::SWindowCreate& create) { return std::make_unique<platform::CNullWindow>(create); });
+  Create();
+  platform::SetWindowFactory(nullptr);
+  m_window->PlatformWindow()->SetClientSize(1920, 1080);
+  win32only::SMessage resize;
+  resize.message = win32only::WM_SIZE;
+  resize.lParam = (1080 << 16) | 1920;
+  m_window->WindowProc(resize);
+  Service<IGraphEngine>()->Release();
+  ASSERT_TRUE(m_window->Draw());  // sets up the scaled frame: 1920x1080 shows 1280x720
+
+  IInputDevice* input = Service<IInputDevice>();
+  m_window->PlatformWindow()->SetCursorPos(960, 540);
+  int x = 0, y = 0;
+  EXPECT_TRUE(input->GetCursorPos(&x, &y));
+  EXPECT_EQ(x, 640);
+  EXPECT_EQ(y, 360);
+
+  m_window->PlatformWindow()->SetCursorPos(-50, 2000);
+  EXPECT_FALSE(input->GetCursorPos(&x, &y));
+  win32only::SMessage press;
+  press.message = win32only::WM_LBUTTONDOWN;
+  m_window->WindowProc(press);
+  EXPECT_TRUE(input->GetCursorPos(&x, &y));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 719);
+
+  EXPECT_TRUE(Service<IMouseCursorPos>()->SetCursorPos(1279, 0));
+  int cx = 0, cy = 0;
+  m_window->PlatformWindow()->GetCursorPos(cx, cy);
+  EXPECT_EQ(cx, 1918);
+  EXPECT_EQ(cy, 0);
+  EXPECT_FALSE(Service<IMouseCursorPos>()->SetCursorPos(1280, 2000));
+}
+
+TEST_F(MainWindowTest, OnlyWebAddressesReachTheBrowser) {
+  testsupport::CNoticeCapture notices;  // console mode: the confirmation answers cancel
+  CRecordingLauncher launcher;
+  platform::CScopedProcessLauncher scopedLauncher(launcher);
+  Create();
+  IOpenWeb* web = Service<IOpenWeb>();
+  web->OpenURL("file:///etc/passwd");
+  web->OpenURL("http:/");
+  web->OpenURL("HTTP://example.com/");  // asks; console mode declines
+  EXPECT_TRUE(launcher.launched.empty());
+  bool asked = false;
+  for (const std::string& line : notices.Lines())
+    asked = asked || line.find("HTTP://example.com/") != std::string::npos;
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(MainWindowTest, LocalPagesOpenOnlyForHtml) {
+  CRecordingLauncher launcher;
+  platform::CScopedProcessLauncher scopedLauncher(launcher);
+  platform::CManualClock clock;
+  platform::CScopedClock scopedClock(clock);
+  Create();
+  IOpenWeb* web = Service<IOpenWeb>();
+  web->OpenLocalPage((m_folder.EnginePath() + "\\readme.txt").c_str());
+  EXPECT_TRUE(launcher.launched.empty());
+  web->OpenLocalPage((m_folder.EnginePath() + "\\GUIDE.HTM").c_str());
+  ASSERT_EQ(launcher.launched.size(), 1u);
+  EXPECT_EQ(launcher.launched[0][1], m_folder.HostPath() + "/GUIDE.HTM");
+}
+
+TEST_F(MainWindowTest, UserMessagesFromTheSocketReachTheScriptInDebugMode) {
+  char pattern[] = "/tmp/tazre_runtime_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  testsupport::CScopedEnvironment runtime("XDG_RUNTIME_DIR", pattern);
+  m_system.debugMode.debug = true;
+  Create();
+  CUserMessageChannel* channel = m_window->UserMessageChannel();
+  ASSERT_NE(channel, nullptr);
+
+  platform::SUserMessage plain;
+  plain.message = 0x8A00;
+  plain.wParam = 5;
+  plain.lParam = -6;
+  ASSERT_TRUE(platform::SendUserMessage(channel->Socket().Path(), plain));
+  platform::SUserMessage withText;
+  withText.message = 0x8A01;
+  withText.wParam = 1;
+  withText.lParam = 2;
+  withText.text = SJIS("こんにちは");
+  ASSERT_TRUE(platform::SendUserMessage(channel->Socket().Path(), withText));
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_EQ(m_link.posts, (Posts{{8, ""}, {0x8A00, ""}, {5, ""}, {-6, ""}, {8, ""}, {0x8A01, ""}, {1, ""},
+                                 {2, ""}, {-1, SJIS("こんにちは")}}));
+
+  m_link.posts.clear();
+  channel->Socket().SetAcceptedUser(static_cast<uint32_t>(getuid()) + 1);
+  ASSERT_TRUE(platform::SendUserMessage(channel->Socket().Path(), plain));
+  EXPECT_TRUE(m_window->PumpMessages());
+  EXPECT_TRUE(m_link.posts.empty());
+  EXPECT_EQ(channel->Socket().RefusedCount(), 1);
+
+  m_window->Release();
+  m_window = nullptr;
+  rmdir(pattern);
+}
+
+TEST_F(MainWindowTest, NoUserMessageChannelOutsideDebugMode) {
+  Create();
+  EXPECT_EQ(m_window->UserMessageChannel(), nullptr);
+  win32only::SMessage message;
+  message.message = 0x8A02;
+  m_window->WindowProc(message);
+  EXPECT_TRUE(m_link.posts.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Settings file
+
+TEST(WindowSettingsFileTest, RoundTripAndOlderVersions) {
+  SWindowSettings settings;
+  settings.keepDesktopMode = false;
+  settings.screenFilter = 0;
+  settings.confirmQuit = false;
+  settings.savedLeft = 12;
+  settings.savedTop = -40;
+  settings.savedClientWidth = 1920;
+  settings.savedClientHeight = 1080;
+  settings.scale = 1.5f;
+  settings.resizable = false;
+  std::vector<uint8_t> bytes = EncodeWindowSettings(settings);
+  ASSERT_EQ(bytes.size(), 47u);
+  SWindowSettings read;
+  ASSERT_TRUE(DecodeWindowSettings(bytes, read));
+  EXPECT_FALSE(read.keepDesktopMode);
+  EXPECT_EQ(read.screenFilter, 0);
+  EXPECT_TRUE(read.confirmTitle);
+  EXPECT_FALSE(read.confirmQuit);
+  EXPECT_EQ(read.savedTop, -40);
+  EXPECT_EQ(read.savedClientHeight, 1080);
+  EXPECT_FLOAT_EQ(read.scale, 1.5f);
+  EXPECT_FALSE(read.resizable);
+
+  // Version 2: two skipped fields after the filter, no later fields.
+  const std::vector<uint8_t> version2 = {'A', 'W', 'S', 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                                         9, 9, 9, 9, 9, 9, 9, 9, 1, 0, 0, 0, 5, 0, 0, 0,
+                                         6, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0};
+  SWindowSettings old;
+  old.confirmQuit = false;
+  ASSERT_TRUE(DecodeWindowSettings(version2, old));
+  EXPECT_TRUE(old.startFullScreen);
+  EXPECT_EQ(old.savedLeft, 5);
+  EXPECT_EQ(old.savedClientHeight, 8);
+  EXPECT_FALSE(old.confirmQuit);  // not in the record: left as it was
+}
+
+TEST(WindowSettingsFileTest, BadRecordsAreRefused) {
+  const std::vector<uint8_t> good = EncodeWindowSettings(SWindowSettings{});
+  std::vector<uint8_t> wrongTag = good;
+  wrongTag[0] = 'B';
+  std::vector<uint8_t> newer = good;
+  newer[4] = 9;
+  const std::vector<uint8_t> cases[] = {{}, wrongTag, newer, std::vector<uint8_t>(good.begin(), good.end() - 1)};
+  for (const std::vector<uint8_t>& bytes : cases) {
+    SWindowSettings settings;
+    EXPECT_FALSE(DecodeWindowSettings(bytes, settings)) << bytes.size();
+  }
+}
+
+}  // namespace
+}  // namespace mainwindow
