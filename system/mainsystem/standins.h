@@ -19,6 +19,7 @@
 #include "system/mainsystem/imainwindow.h"
 #include "system/mainsystem/interfaces.h"
 #include "system/mainsystem/ivm.h"
+#include "vm/save/savedata.h"
 
 class IComponentSupplier;
 
@@ -114,26 +115,6 @@ bool PostSystemMessageText(const std::string& text);
 std::vector<std::pair<int, std::string>>& PendingSystemMessages();
 }  // namespace systemservice
 
-// ---- save data -----------------------------------------------------------------
-// The file store of the process-wide save folder.  Every operation is false
-// when no save folder is set or the file operation fails; a name that would
-// leave the save folder is refused.
-class ISaveData : public IInterface {
-public:
-  virtual bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) = 0;
-  virtual bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) = 0;
-  virtual bool Exists(const std::string& fileName) = 0;
-  // True when no such file exists or it was deleted.
-  virtual bool Delete(const std::string& fileName) = 0;
-};
-
-namespace savedata {
-// A new store (one reference) into the pointer, releasing what it held.
-void CreateSaveData(common::CInterfacePtr<ISaveData>& store);
-bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
-bool SaveFileExists(const std::string& fileName);
-bool DeleteSaveFile(const std::string& fileName);
-}  // namespace savedata
 
 namespace mainsystem::standins {
 

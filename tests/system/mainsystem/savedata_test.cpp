@@ -17,7 +17,7 @@ TEST(SaveDataTest, StoresFilesInTheSaveFolderOnly) {
   globals::SaveFolder().clear();
   EXPECT_FALSE(store->Write("a.sav", bytes));
   EXPECT_FALSE(store->Exists("a.sav"));
-  EXPECT_FALSE(store->Delete("a.sav"));
+  EXPECT_TRUE(store->Delete("a.sav"));  // nothing to delete without a save folder
 
   testsupport::CGameFolder folder;
   globals::SaveFolder() = folder.EnginePath() + "\\";

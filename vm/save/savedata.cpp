@@ -1,0 +1,99 @@
+#include "vm/save/savedata.h"
+
+#include "base/file.h"
+#include "base/globals/globals.h"
+#include "platform/files.h"
+
+namespace savedata {
+namespace {
+
+// A name made of non-empty elements other than "..", joined by one-byte "\".
+// The second byte of a double-byte character may be 0x5C; it is no separator.
+bool IsPlainRelativeName(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name.find(':') != std::string::npos)
+    return false;
+  std::string element;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    const uint8_t c = i < name.size() ? uint8_t(name[i]) : 0;
+    if (i < name.size() && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) && i + 1 < name.size()) {
+      element.push_back(char(c));
+      element.push_back(name[++i]);
+      continue;
+    }
+    if (i == name.size() || c == '\\') {
+      if (element.empty() || element == "." || element == "..")
+        return false;
+      element.clear();
+      continue;
+    }
+    element.push_back(char(c));
+  }
+  return true;
+}
+
+// The resolved host path of an existing entry; false when there is none.
+bool ResolveHost(const std::string& path, std::string& host) {
+  std::string native;
+  return filesystem::ToNativePath(path, native) && platform::ResolveExisting(native, host);
+}
+
+bool IsExistingFile(const std::string& path, std::string* host = nullptr) {
+  std::string resolved;
+  platform::SFileInfo info;
+  if (!ResolveHost(path, resolved) || !platform::GetFileInfo(resolved, info) || info.isFolder)
+    return false;
+  if (host)
+    *host = resolved;
+  return true;
+}
+
+class CSaveData final : public common::SuicideRefCounter<ISaveData> {
+public:
+  bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) override {
+    return WriteSaveFile(fileName, bytes);
+  }
+  bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) override {
+    return ReadSaveFile(fileName, bytes);
+  }
+  bool Exists(const std::string& fileName) override { return SaveFileExists(fileName); }
+  bool Delete(const std::string& fileName) override { return DeleteSaveFile(fileName); }
+};
+
+}  // namespace
+
+std::string SaveFilePath(const std::string& fileName) {
+  const std::string& folder = globals::SaveFolder();
+  if (folder.empty() || !IsPlainRelativeName(fileName))
+    return std::string();
+  // The folder always ends with "\" once set; a folder set without one still
+  // gets exactly one separator.
+  const char last = folder.back();
+  return (last == '\\' || last == '/') ? folder + fileName : folder + "\\" + fileName;
+}
+
+void CreateSaveData(common::CInterfacePtr<ISaveData>& store) { store.Attach(new CSaveData); }
+
+bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  const std::string path = SaveFilePath(fileName);
+  return !path.empty() && filesystem::WriteFileFromBuffer(path, bytes.data(), int64_t(bytes.size()));
+}
+
+bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+  const std::string path = SaveFilePath(fileName);
+  return !path.empty() && IsExistingFile(path) && filesystem::ReadFileToVector(path, bytes);
+}
+
+bool SaveFileExists(const std::string& fileName) {
+  const std::string path = SaveFilePath(fileName);
+  return !path.empty() && IsExistingFile(path);
+}
+
+bool DeleteSaveFile(const std::string& fileName) {
+  const std::string path = SaveFilePath(fileName);
+  std::string host;
+  if (path.empty() || !IsExistingFile(path, &host))
+    return true;
+  return platform::RemoveFile(host);
+}
+
+}  // namespace savedata

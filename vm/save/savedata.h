@@ -1,0 +1,51 @@
+// The save-data store: the one way the engine reads and writes whole files in
+// the per-user save folder (globals::SaveFolder()).
+//
+// A name is a file name relative to the save folder, or a relative path of
+// plain names joined by "\" ("sub\file.asd"); the store never creates folders.
+// A name that could leave the save folder (empty elements, "..", a leading
+// "\", a drive letter, "/") is refused like a missing file.
+//
+// Every write replaces the file atomically (base/file.h): a reader, or a
+// process killed in the middle of a write, sees either the old file or the
+// whole new one.  The store keeps no state of its own and shows no messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/interface.h"
+#include "base/interfaceptr.h"
+
+class ISaveData : public IInterface {
+public:
+  virtual bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) = 0;
+  virtual bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) = 0;
+  virtual bool Exists(const std::string& fileName) = 0;
+  // True when no such file exists or it was deleted.
+  virtual bool Delete(const std::string& fileName) = 0;
+};
+
+namespace savedata {
+
+// A new store (one reference) into the pointer, releasing what it held.
+void CreateSaveData(common::CInterfacePtr<ISaveData>& store);
+
+// False without a save folder, for a refused name, or when the file cannot be
+// written whole; an empty buffer makes an empty file.
+bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
+// The whole file; false without a save folder, for a refused name or a file
+// that cannot be read (the buffer is then unusable).
+bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes);
+// True for an existing file that is not a folder.
+bool SaveFileExists(const std::string& fileName);
+// True when there is nothing to delete (no save folder, a refused name, no
+// such file, a folder) or the file was deleted.
+bool DeleteSaveFile(const std::string& fileName);
+
+// The engine path of a name in the save folder; empty when there is no save
+// folder or the name is refused.
+std::string SaveFilePath(const std::string& fileName);
+
+}  // namespace savedata
