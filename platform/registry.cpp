@@ -78,7 +78,7 @@ bool MakeFolders(const std::string& folder) {
 bool CRegistryStore::DefaultPath(std::string& path) {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string folder;
-  // The specification of the variable: only an absolute path counts.
+  // As the XDG base-directory rules say: only an absolute path counts.
   if (config != nullptr && config[0] == '/') {
     folder = config;
   } else {

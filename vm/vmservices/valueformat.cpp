@@ -12,7 +12,7 @@ enum class EKind { Int, Float, String };
 bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Parses the specification starting at the "%" at `at`; returns the index of
+// Parses the conversion starting at the "%" at `at`; returns the index of
 // the conversion letter (which may be the end of the format) and whether a
 // "*" occurred.
 size_t ParseSpecification(const std::string& format, size_t at, bool& star) {

@@ -35,7 +35,7 @@ TEST(ValueFormat, IntConversions) {
       {"\x82%d", 1, "\x82%d"},  // the "%" is the second byte of a two-byte character
       {"no conversion", 1, "no conversion"},
       {"%", 1, "%"},
-      {"%99999d", 1, "%99999d"},  // does not fit the work buffer: the specification stays
+      {"%99999d", 1, "%99999d"},  // does not fit the work buffer: the conversion text stays
   };
   for (const SCase& c : cases)
     EXPECT_EQ(FormatIntValue(c.format, c.value), c.expected) << c.format;
