@@ -1,5 +1,6 @@
-// SDL events turned into engine events, and the scancode to virtual-key table.
+// SDL events turned into engine events.
 #include "platform/events.h"
+#include "platform/keymap.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -16,52 +17,7 @@ namespace platform {
 
 namespace {
 
-struct SKeyPair {
-  SDL_Scancode scancode;
-  int virtualKey;
-};
-
-// Keys that are not a plain run of letters, digits, function or keypad keys.
-// OEM codes follow the Japanese keyboard layout the engine was made for.
-constexpr SKeyPair kKeyTable[] = {
-    {SDL_SCANCODE_RETURN, vk::kReturn},     {SDL_SCANCODE_KP_ENTER, vk::kReturn},
-    {SDL_SCANCODE_ESCAPE, vk::kEscape},     {SDL_SCANCODE_BACKSPACE, vk::kBack},
-    {SDL_SCANCODE_TAB, vk::kTab},           {SDL_SCANCODE_SPACE, vk::kSpace},
-    {SDL_SCANCODE_PAUSE, vk::kPause},       {SDL_SCANCODE_CAPSLOCK, vk::kCapital},
-    {SDL_SCANCODE_PAGEUP, vk::kPrior},      {SDL_SCANCODE_PAGEDOWN, vk::kNext},
-    {SDL_SCANCODE_END, vk::kEnd},           {SDL_SCANCODE_HOME, vk::kHome},
-    {SDL_SCANCODE_LEFT, vk::kLeft},         {SDL_SCANCODE_UP, vk::kUp},
-    {SDL_SCANCODE_RIGHT, vk::kRight},       {SDL_SCANCODE_DOWN, vk::kDown},
-    {SDL_SCANCODE_PRINTSCREEN, vk::kSnapshot}, {SDL_SCANCODE_INSERT, vk::kInsert},
-    {SDL_SCANCODE_DELETE, vk::kDelete},     {SDL_SCANCODE_NUMLOCKCLEAR, vk::kNumLock},
-    {SDL_SCANCODE_SCROLLLOCK, vk::kScroll}, {SDL_SCANCODE_KP_MULTIPLY, vk::kMultiply},
-    {SDL_SCANCODE_KP_PLUS, vk::kAdd},       {SDL_SCANCODE_KP_MINUS, vk::kSubtract},
-    {SDL_SCANCODE_KP_PERIOD, vk::kDecimal}, {SDL_SCANCODE_KP_DIVIDE, vk::kDivide},
-    {SDL_SCANCODE_LSHIFT, vk::kShift},      {SDL_SCANCODE_RSHIFT, vk::kShift},
-    {SDL_SCANCODE_LCTRL, vk::kControl},     {SDL_SCANCODE_RCTRL, vk::kControl},
-    {SDL_SCANCODE_LALT, vk::kMenu},         {SDL_SCANCODE_RALT, vk::kMenu},
-    {SDL_SCANCODE_SEMICOLON, 0xBB},         // ; + on the Japanese layout
-    {SDL_SCANCODE_APOSTROPHE, 0xBA},        // : *
-    {SDL_SCANCODE_COMMA, 0xBC},             {SDL_SCANCODE_MINUS, 0xBD},
-    {SDL_SCANCODE_PERIOD, 0xBE},            {SDL_SCANCODE_SLASH, 0xBF},
-    {SDL_SCANCODE_LEFTBRACKET, 0xC0},       // @
-    {SDL_SCANCODE_RIGHTBRACKET, 0xDB},      // [
-    {SDL_SCANCODE_BACKSLASH, 0xDD},         // ]
-    {SDL_SCANCODE_NONUSHASH, 0xDD},
-    {SDL_SCANCODE_EQUALS, 0xDE},            // ^
-    {SDL_SCANCODE_INTERNATIONAL3, 0xDC},    // yen
-    {SDL_SCANCODE_INTERNATIONAL1, 0xE2},    // backslash _
-    {SDL_SCANCODE_GRAVE, 0xF3},             // half/full width
-};
-
-int MouseButtonKey(uint8_t button) {
-  switch (button) {
-  case SDL_BUTTON_LEFT: return vk::kLButton;
-  case SDL_BUTTON_RIGHT: return vk::kRButton;
-  case SDL_BUTTON_MIDDLE: return vk::kMButton;
-  default: return 0;
-  }
-}
+int MouseButtonKey(uint8_t button) { return keymap::MouseButtonToVirtualKey(button); }
 
 void ReadModifiers(uint16_t mod, SEvent& out) {
   out.shift = (mod & KMOD_SHIFT) != 0;
@@ -88,27 +44,8 @@ bool TranslateWindowEvent(const SDL_WindowEvent& in, SEvent& out) {
 
 }  // namespace
 
-int VirtualKeyFromScancode(int scancode) {
-  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-    return vk::kA + (scancode - SDL_SCANCODE_A);
-  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
-    return vk::k0 + 1 + (scancode - SDL_SCANCODE_1);
-  if (scancode == SDL_SCANCODE_0)
-    return vk::k0;
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
-    return vk::kF1 + (scancode - SDL_SCANCODE_F1);
-  if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24)
-    return vk::kF1 + 12 + (scancode - SDL_SCANCODE_F13);
-  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
-    return vk::kNumpad0 + 1 + (scancode - SDL_SCANCODE_KP_1);
-  if (scancode == SDL_SCANCODE_KP_0)
-    return vk::kNumpad0;
-  for (const SKeyPair& pair : kKeyTable) {
-    if (pair.scancode == scancode)
-      return pair.virtualKey;
-  }
-  return 0;
-}
+// One key table serves the whole engine: the keymap's.
+int VirtualKeyFromScancode(int scancode) { return keymap::ScancodeToVirtualKey(scancode); }
 
 bool TranslateEvent(const SDL_Event& in, SEvent& out) {
   out = SEvent{};

@@ -86,7 +86,7 @@ TEST_F(WindowTest, EventsBehindAnUnfinishedPollCycleAreSeen) {
 }
 
 TEST_F(WindowTest, KeysTheEngineDoesNotKnowAreSkipped) {
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_APPLICATION);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_EJECT);
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
   SEvent event;
   ASSERT_TRUE(m_window->PollEvent(event));
@@ -109,7 +109,7 @@ TEST(VirtualKeyTest, ScancodesMapToVirtualKeys) {
       {SDL_SCANCODE_ESCAPE, 0x1B},    {SDL_SCANCODE_SPACE, 0x20},
       {SDL_SCANCODE_LEFT, 0x25},      {SDL_SCANCODE_DOWN, 0x28},
       {SDL_SCANCODE_DELETE, 0x2E},    {SDL_SCANCODE_NUMLOCKCLEAR, 0x90},
-      {SDL_SCANCODE_KP_PERIOD, 0x6E}, {SDL_SCANCODE_APPLICATION, 0},
+      {SDL_SCANCODE_KP_PERIOD, 0x6E}, {SDL_SCANCODE_APPLICATION, 0x5D}, {SDL_SCANCODE_EJECT, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::VirtualKeyFromScancode(c.scancode), c.virtualKey) << SDL_GetScancodeName(c.scancode);
