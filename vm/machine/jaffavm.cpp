@@ -29,13 +29,6 @@ namespace qeb43vm {
 namespace {
 
 constexpr SInterfaceId kGlobalId = SInterfaceId::Parse("{10829C73-33E3-423B-BFBB-1592D483D9F4}");
-constexpr SInterfaceId kDebugPageIds[] = {
-    SInterfaceId::Parse("{4CD9EBA2-DE24-462C-AA48-8D73EA5E55ED}"),
-    SInterfaceId::Parse("{C32436B0-82EA-481E-B434-E06B59D6432F}"),
-    SInterfaceId::Parse("{C7890BD2-C402-42A9-8F97-A4EFEAD0477B}"),
-};
-constexpr SInterfaceId kDebugId = SInterfaceId::Parse("{C005D7FC-F815-4D2B-9B6A-575EFABE1C9F}");
-constexpr SInterfaceId kDebugAinId = SInterfaceId::Parse("{EF95E861-D06A-4BA5-88B2-B00E73A8131E}");
 
 template <class I>
 I* Ask(IMainSystem* mainSystem) {
