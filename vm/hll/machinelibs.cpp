@@ -34,6 +34,21 @@ bool NameHasAtSign(const std::string& name) {
   return false;
 }
 
+bool FillFunctionNames(const CAinFile& image, IVMArray* array) {
+  if (!array) return false;
+  std::vector<const std::string*> names;
+  for (const SFunction& function : image.GetFunctions()) {
+    if (function.name.empty() || NameHasAtSign(function.name)) continue;
+    names.push_back(&function.name);
+  }
+  if (names.empty()) return array->Free();
+  if (names.size() > size_t(INT32_MAX) || !array->Alloc(int32_t(names.size()))) return false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!array->SetString(int32_t(i), names[i]->c_str())) return false;
+  }
+  return true;
+}
+
 namespace {
 
 enum ESystemFunction {
@@ -106,20 +121,8 @@ void DebugOutputText(INativeMachine* machine, const std::string& text) {
 }
 
 bool GetFunctionNames(INativeMachine* machine, const std::vector<CHLLArg>* args) {
-  IVMArray* array = ArgAt(args, 0).GetArrayPage();
   const CAinFile* image = machine ? machine->GetImage() : nullptr;
-  if (!array || !image) return false;
-  std::vector<const std::string*> names;
-  for (const SFunction& function : image->GetFunctions()) {
-    if (function.name.empty() || NameHasAtSign(function.name)) continue;
-    names.push_back(&function.name);
-  }
-  if (names.empty()) return array->Free();
-  if (names.size() > size_t(INT32_MAX) || !array->Alloc(int32_t(names.size()))) return false;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (!array->SetString(int32_t(i), names[i]->c_str())) return false;
-  }
-  return true;
+  return image && FillFunctionNames(*image, ArgAt(args, 0).GetArrayPage());
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 namespace qeb43vm {
 
+class CAinFile;
 class CHLLArg;
 class CHLLValue;
+class IVMArray;
 
 CHLLValue* systemDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* args);
 CHLLValue* Qeb43VMDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* args);
@@ -22,5 +24,8 @@ void RegisterMachineLibraries();
 // A Shift-JIS-aware test for "@" in a function name: a trail byte that
 // equals "@" does not count.
 bool NameHasAtSign(const std::string& name);
+// Fills a string array with the name of every script function in number
+// order, leaving out empty names and names with an at sign.
+bool FillFunctionNames(const CAinFile& image, IVMArray* array);
 
 }  // namespace qeb43vm

@@ -1,6 +1,8 @@
 // Engine-facing machine services.
 #include "vm/vmservices/vmservices.h"
 
+#include "vm/hll/machinelibs.h"
+
 #include <bit>
 
 #include "base/interfaceptr.h"
@@ -17,21 +19,6 @@ namespace {
 common::CInterfacePtr<CJaffaVM>& Singleton() {
   static common::CInterfacePtr<CJaffaVM> machine;
   return machine;
-}
-
-bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
-
-bool HasAtSign(const std::string& name) {
-  for (size_t i = 0; i < name.size(); ++i) {
-    const uint8_t c = uint8_t(name[i]);
-    if (IsLead(c)) {
-      ++i;
-      continue;
-    }
-    if (c == '@')
-      return true;
-  }
-  return false;
 }
 
 const SVariable* Parameter(const std::string& function, int32_t parameter, int32_t code) {
@@ -185,23 +172,7 @@ bool GetParameterDefaultString(std::string& value, const std::string& function, 
 
 bool GetFunctionNames(IVMArray* array) {
   CJaffaVM* vm = GetJaffaVM();
-  if (!vm || !array)
-    return false;
-  std::vector<const std::string*> names;
-  for (const SFunction& f : vm->Image().GetFunctions())
-    if (!f.name.empty() && !HasAtSign(f.name))
-      names.push_back(&f.name);
-  if (names.empty())
-    return array->Free();
-  if (!array->Alloc(int32_t(names.size())))
-    return false;
-  for (size_t i = 0; i < names.size(); ++i) {
-    IString* element = array->GetString(int32_t(i));
-    if (!element)
-      return false;
-    element->Set(names[i]->c_str());
-  }
-  return true;
+  return vm && FillFunctionNames(vm->Image(), array);
 }
 
 }  // namespace qeb43vm
