@@ -7,6 +7,7 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "platform/clock.h"
+#include "platform/keymap.h"
 #include "vm/program/ainfile.h"
 
 namespace qeb43vm {
@@ -18,7 +19,20 @@ int64_t Now() { return static_cast<int64_t>(platform::Clock().Nanoseconds()); }
 // Ticks to whole milliseconds, truncated.
 int64_t TicksToMs(int64_t ticks) { return ticks * 1000 / CProfiler::kTicksPerSecond; }
 
+ProfilerKeyReader g_keyReader = nullptr;
+
 }  // namespace
+
+bool IsProfilerHotKeyDown() {
+  const ProfilerKeyReader reader = g_keyReader ? g_keyReader : platform::keymap::IsVirtualKeyDown;
+  return reader(kProfilerHotKey1) && reader(kProfilerHotKey2);
+}
+
+ProfilerKeyReader SetProfilerKeyReader(ProfilerKeyReader reader) {
+  const ProfilerKeyReader previous = g_keyReader;
+  g_keyReader = reader;
+  return previous;
+}
 
 std::string FormatGroupedNumber(int width, uint32_t value) {
   const unsigned v = value;

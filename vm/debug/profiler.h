@@ -36,6 +36,17 @@ class CAinFile;
 // "1,234,567" (the leading group keeps at least one column).
 std::string FormatGroupedNumber(int width, uint32_t value);
 
+// The profiler hot key: the keys with virtual-key codes 0xBA and 0xBB held
+// together (the window being active is the caller's test).
+inline constexpr int kProfilerHotKey1 = 0xBA;
+inline constexpr int kProfilerHotKey2 = 0xBB;
+bool IsProfilerHotKeyDown();
+// The keyboard state the hot key reads (the window's, through the engine's
+// key table, by default).  Returns the previous reader; null restores the
+// default.
+using ProfilerKeyReader = bool (*)(int virtualKey);
+ProfilerKeyReader SetProfilerKeyReader(ProfilerKeyReader reader);
+
 struct SProfileRecord {
   std::string name;
   uint32_t callCount = 0;

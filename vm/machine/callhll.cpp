@@ -53,8 +53,7 @@ struct SNativeMachineAccess {
   IQeb40Ini2* ini;
   uint8_t* running;
   int32_t* state;
-  bool* profiling;
-  bool* profilingByHotKey;
+  CProfiler* profiler;
 };
 
 class CMachineServices final : public INativeMachine {
@@ -106,19 +105,8 @@ public:
     return function ? function->name : std::string();
   }
 
-  bool StartProfiler() override {
-    if (*m_a.profiling) return false;
-    *m_a.profiling = true;
-    *m_a.profilingByHotKey = false;
-    return true;
-  }
-
-  bool StopProfiler() override {
-    if (!*m_a.profiling) return false;
-    *m_a.profiling = false;
-    *m_a.profilingByHotKey = false;
-    return true;
-  }
+  bool StartProfiler() override { return m_a.profiler->Start(false); }
+  bool StopProfiler() override { return m_a.profiler->Stop(); }
 
   // The save store and the machine-state files arrive with the save work;
   // until then every request answers "not done".
@@ -175,7 +163,7 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
 
   CNativePageTableScope tableScope(m_pages.get());
   CMachineServices services(SNativeMachineAccess{this, m_mainSystem, m_shutdown, m_path, m_ini, &m_running, &m_state,
-                                                 &m_profiling, &m_profilingByHotKey});
+                                                 &m_profiler});
   CNativeMachineScope machineScope(&services);
   CMachineWordStack stack(*this);
 
@@ -185,9 +173,24 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
     return;
   }
 
+  // The call is timed as the library function's own row; its time also
+  // counts as called time of the script function that made it.
+  const auto beginTiming = [&] {
+    if (m_profiler.IsProfiling())
+      m_profiler.BeginLibraryFunction(lib, fn);
+  };
+  const auto endTiming = [&] {
+    if (m_profiler.IsProfiling()) {
+      CFuncPage* caller = m_pages->GetFuncPage(m_localStack.Top());
+      m_profiler.EndLibraryFunction(lib, fn, caller ? caller->GetFunction() : -1);
+    }
+  };
+
   if (library->dispatcher) {
     CHLLValue result;
+    beginTiming();
     CHLLValue* answer = library->dispatcher(&result, fn, &args);
+    endTiming();
     if (answer && answer != &result) result = std::move(*answer);
     if (!result.PushOntoStack(stack))
       InstructionError("CallHll", common::FormatString(SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
@@ -202,7 +205,9 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
   }
   uint64_t word = 0;
   std::string refusedType;
+  beginTiming();
   const bool called = CallModuleFunction(*function, args, word, refusedType);
+  endTiming();
   if (!called)
     InstructionError("CallHll", SJIS("対応してない形式のＨＬＬ引数型【 ") + refusedType + SJIS(" 】が現れました"));
 

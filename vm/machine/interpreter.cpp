@@ -26,6 +26,7 @@
 #include "base/sjis.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/opcodes.h"
+#include "vm/machine/predecode.h"
 #include "vm/machine/vmhost.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/varlistpage.h"
@@ -83,13 +84,21 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 // dispatches the next instruction itself (one indirect jump per handler, which
 // predicts far better than one shared jump); the switch form goes back to the
 // shared fetch.
+//
+// Fused instructions (vm/machine/predecode.h) only run from VM_NEXT, that is
+// while no hook is active; the shared fetch, which every hooked instruction
+// passes, maps them to the plain instruction they stand for.  A fused
+// handler whose fast form does not apply runs the plain instruction the
+// program has at its place (VM_PLAIN), with the instruction pointer still
+// behind the opcode; the rest of the sequence then follows one by one.
 #if TAZRE_VM_COMPUTED_GOTO
-#define VM_DISPATCH(op) goto *(op < kOpcodeLimit ? jumpTable[op] : &&vm_undefined);
+#define VM_DISPATCH(op) goto *(op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined);
 #define VM_CASE(name) L_##name:
+#define VM_FUSED_CASE(name) L_##name:
 #define VM_DEFAULT vm_undefined:
 #define VM_NEXT                                   \
   do {                                            \
-    if (m_hooks || cap - top < kSlack)            \
+    if (hooked || cap - top < kSlack)             \
       goto vm_after;                              \
     opcode = ReadOpcode(ip);                      \
     ip += 2;                                      \
@@ -98,9 +107,15 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 #else
 #define VM_DISPATCH(op) switch (op)
 #define VM_CASE(name) case EOpcode::name:
+#define VM_FUSED_CASE(name) case EFusedOpcode::name:
 #define VM_DEFAULT default:
 #define VM_NEXT goto vm_after
 #endif
+#define VM_PLAIN                                      \
+  do {                                                \
+    opcode = ReadOpcode(plainCode + (ip - 2 - code)); \
+    goto vm_dispatch;                                 \
+  } while (0)
 
 // Every defined instruction; the jump table is built from this list and the
 // opcode table together.
@@ -129,36 +144,52 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 #define VM_COUNT_ONE(name) +1
 static_assert(0 VM_HANDLERS(VM_COUNT_ONE) == kDefinedOpcodeCount, "every defined opcode has a handler");
 
+
+
 int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 #if TAZRE_VM_COMPUTED_GOTO
-  static void* jumpTable[kOpcodeLimit];
+  static void* jumpTable[kExecOpcodeLimit];
   static bool jumpTableBuilt = false;
   if (!jumpTableBuilt) {
     struct SEntry { int number; void* label; };
 #define VM_ENTRY(name) {EOpcode::name, &&L_##name},
-    const SEntry handlers[] = {VM_HANDLERS(VM_ENTRY)};
+#define VM_FUSED_ENTRY(name, first) {EFusedOpcode::name, &&L_##name},
+    const SEntry handlers[] = {VM_HANDLERS(VM_ENTRY) TAZRE_FUSED_OPCODES(VM_FUSED_ENTRY)};
+#undef VM_FUSED_ENTRY
 #undef VM_ENTRY
     for (void*& slot : jumpTable) slot = &&vm_undefined;
     for (const SOpcodeInfo& info : GetOpcodeTable())
       for (const SEntry& entry : handlers)
         if (entry.number == info.number) jumpTable[info.number] = entry.label;
+    for (const SEntry& entry : handlers)
+      if (entry.number >= kOpcodeLimit) jumpTable[entry.number] = entry.label;
     jumpTableBuilt = true;
   }
 #endif
 
-  const uint8_t* const code = m_code;
-  const uint8_t* ip = m_ip;
+  // The interpreter runs from the execution copy of the code; m_ip stays a
+  // pointer into the program's code, and offsets are the same in both.
+  const uint8_t* const plainCode = m_code;
+  const uint8_t* const code = m_execCode.empty() ? m_code : m_execCode.data();
+  const uint8_t* ip = code + (m_ip - m_code);
   int32_t* S = m_stack.Data();
   size_t top = m_top;
   size_t cap = m_stack.Size();
   int opcode = 0;
+  // Hooks change only while code outside the loop runs (native calls, the
+  // trace callback, the window poll), after which LOAD() reads them again.
+  bool hooked = m_hooks != 0;
+  const SFastCall* const fastCalls = m_fastCalls.data();
+  const size_t fastCallCount = m_fastCalls.size();
 
   const int64_t outerBound = m_budget;
   m_budget = mode == kExecBounded ? budget : -1;
   UpdateHooks();
+  hooked = m_hooks != 0;
 
-#define SAVE() (m_ip = ip, m_top = top)
-#define LOAD() (ip = m_ip, top = m_top, S = m_stack.Data(), cap = m_stack.Size())
+#define SAVE() (m_ip = m_code + (ip - code), m_top = top)
+#define LOAD() \
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(), hooked = m_hooks != 0)
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)                 \
   if (top < size_t(n)) {              \
@@ -185,27 +216,51 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     TOP = (expr);                \
     VM_NEXT;                     \
   }
-// A comparison followed by JumpIfZero or JumpIfNotZero branches at once
-// when no hook can observe the instruction in between.
-#define INT_COMPARE(name, expr)                                            \
-  VM_CASE(name) {                                                          \
-    NEED(2, #name);                                                        \
-    const int32_t b = S[--top];                                            \
-    const int32_t a = TOP;                                                 \
-    const int32_t r = (expr) ? 1 : 0;                                      \
-    if (!m_hooks) {                                                        \
-      const int next = ReadOpcode(ip);                                     \
-      if (next == EOpcode::JumpIfZero || next == EOpcode::JumpIfNotZero) { \
-        --top;                                                             \
-        if ((r == 0) == (next == EOpcode::JumpIfZero))                     \
-          ip = code + ReadWord(ip + 2);                                    \
-        else                                                               \
-          ip += 6;                                                         \
-        VM_NEXT;                                                           \
-      }                                                                    \
-    }                                                                      \
-    TOP = r;                                                               \
-    VM_NEXT;                                                               \
+#define INT_COMPARE(name, expr)  \
+  VM_CASE(name) {                \
+    NEED(2, #name);              \
+    const int32_t b = S[--top];  \
+    const int32_t a = TOP;       \
+    TOP = (expr) ? 1 : 0;        \
+    VM_NEXT;                     \
+  }
+// The fused local forms work on the running call's own page.
+#define LOCAL_SLOT_OK(k) (m_currentLocal && uint32_t(k) < uint32_t(m_currentLocal->GetWordCapacity()))
+// The six fused branches of each form; each jumps when its comparison is false.
+#define FUSED_BRANCHES(X)                                                                         \
+  X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, <)                          \
+  X(FusedGreaterJump, FusedLocalConstGreaterJump, FusedLocalLocalGreaterJump, >)                 \
+  X(FusedLessEqualJump, FusedLocalConstLessEqualJump, FusedLocalLocalLessEqualJump, <=)          \
+  X(FusedGreaterEqualJump, FusedLocalConstGreaterEqualJump, FusedLocalLocalGreaterEqualJump, >=) \
+  X(FusedNotEqualJump, FusedLocalConstNotEqualJump, FusedLocalLocalNotEqualJump, !=)             \
+  X(FusedEqualJump, FusedLocalConstEqualJump, FusedLocalLocalEqualJump, ==)
+// cmp; jz
+#define FUSED_BRANCH(name, localConst, localLocal, op) \
+  VM_FUSED_CASE(name) {                                      \
+    if (top < 2) VM_PLAIN;                             \
+    const int32_t b = S[top - 1];                      \
+    const int32_t a = S[top - 2];                      \
+    top -= 2;                                          \
+    ip = (a op b) ? ip + 6 : code + ReadWord(ip + 2);  \
+    VM_NEXT;                                           \
+  }
+// PushLocalPage; Push k; Ref 1; Push c; cmp; jz
+#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, op)                                      \
+  VM_FUSED_CASE(name) {                                                                                 \
+    const int32_t k = ReadWord(ip + 2);                                                           \
+    if (!LOCAL_SLOT_OK(k)) VM_PLAIN;                                                              \
+    ip = (m_currentLocal->Words()[k] op ReadWord(ip + 14)) ? ip + 26 : code + ReadWord(ip + 22);  \
+    VM_NEXT;                                                                                      \
+  }
+// PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz
+#define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, op)          \
+  VM_FUSED_CASE(name) {                                                     \
+    const int32_t a = ReadWord(ip + 2);                               \
+    const int32_t b = ReadWord(ip + 16);                              \
+    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b)) VM_PLAIN;             \
+    const int32_t* const words = m_currentLocal->Words();             \
+    ip = (words[a] op words[b]) ? ip + 34 : code + ReadWord(ip + 30); \
+    VM_NEXT;                                                          \
   }
 #define FLOAT_BINARY(name, expr)           \
   VM_CASE(name) {                          \
@@ -245,9 +300,10 @@ vm_fetch:
     }
     LOAD();
   }
-  opcode = ReadOpcode(ip);
+  opcode = ReadOpcode(plainCode + (ip - code));
   ip += 2;
 
+vm_dispatch:
   VM_DISPATCH(opcode) {
     VM_CASE(Push) {
       S[top++] = ReadWord(ip);
@@ -264,27 +320,6 @@ vm_fetch:
       VM_NEXT;
     }
     VM_CASE(PushLocalPage) {
-      // "PushLocalPage, Push k, Ref 1" (read local k) and "PushLocalPage,
-      // Push k, VariableInc/Dec" run as one step when no hook can observe
-      // the instructions in between and the slot is there; anything else
-      // takes the instructions one by one.
-      if (!m_hooks && m_currentLocal && ReadOpcode(ip) == EOpcode::Push) {
-        const int next = ReadOpcode(ip + 6);
-        const int32_t k = ReadWord(ip + 2);
-        if (k >= 0 && k < m_currentLocal->GetWordCapacity()) {
-          if (next == EOpcode::Ref && ReadWord(ip + 8) == 1) {
-            S[top++] = m_currentLocal->Words()[k];
-            ip += 12;
-            VM_NEXT;
-          }
-          if (next == EOpcode::VariableInc || next == EOpcode::VariableDec) {
-            int32_t& slot = m_currentLocal->Words()[k];
-            slot = int32_t(uint32_t(slot) + (next == EOpcode::VariableInc ? 1u : ~0u));
-            ip += 8;
-            VM_NEXT;
-          }
-        }
-      }
       S[top++] = m_localStack.Top();
       VM_NEXT;
     }
@@ -403,12 +438,54 @@ vm_fetch:
       VM_NEXT;
     }
     VM_CASE(Return) {
+      // The return from a plain-value function to a script caller: its page
+      // goes straight back to the heap's pool, as DoReturn would release it.
+      if (m_frameStack.Top() == kFrameFunction && m_currentLocal && !m_profiler.IsProfiling()) {
+        CFuncPage* const page = m_currentLocal;
+        const int32_t fn = page->GetFunction();
+        const int32_t address = m_returnStack.Top();
+        if (uint32_t(fn) < fastCallCount && fastCalls[fn].plain && page->GetParentPage() < 0 && address >= 0) {
+          CFuncPage* const caller = m_pages->GetFuncPage(m_localStack.FromTop(1));
+          if (caller && m_pages->ReleasePlainFuncPage(m_localStack.Top(), page)) {
+            int32_t dropped = 0;
+            m_frameStack.Pop(dropped);
+            m_localStack.Pop(dropped);
+            m_returnStack.Pop(dropped);
+            m_currentLocal = caller;
+            ip = code + address;
+            VM_NEXT;
+          }
+        }
+      }
       CALL_OUT(DoReturn());
       VM_NEXT_CHECKED;
     }
     VM_CASE(CallFunc) {
       const int32_t fn = ReadWord(ip);
       ip += 4;
+      // A function with plain-value slots: the page is made from its fresh
+      // words and the arguments are copied in, as EnterFunction would.
+      if (uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_localStack.Count() < CFixedStack::kCapacity &&
+          !m_profiler.IsProfiling()) {
+        const SFastCall& call = fastCalls[fn];
+        const size_t count = size_t(call.argumentCount);
+        CFuncPage* page = nullptr;
+        const int32_t number =
+            top >= count
+                ? m_pages->CreateFuncPageFrom(fn, m_fastInitialWords.data() + call.initialIndex, call.wordCount, page)
+                : -1;
+        if (number >= 0) {
+          top -= count;
+          if (count > 0)
+            std::memcpy(page->Words(), S + top, count * 4);
+          m_localStack.Push(number);
+          m_currentLocal = page;
+          m_frameStack.Push(kFrameFunction);
+          m_returnStack.Push(int32_t(ip - code));
+          ip = code + call.codeOffset;
+          VM_NEXT;
+        }
+      }
       CALL_OUT(OpCallFunc(fn));
       VM_NEXT_CHECKED;
     }
@@ -730,6 +807,91 @@ vm_fetch:
       CALL_OUT(OpPushParentPage());
       VM_NEXT_CHECKED;
     }
+    // --- fused instructions (vm/machine/predecode.h) -------------------------
+    VM_FUSED_CASE(FusedLocalRef) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      S[top++] = m_currentLocal->Words()[k];
+      ip += 12;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalAddress) {
+      S[top] = m_localStack.Top();
+      S[top + 1] = ReadWord(ip + 2);
+      top += 2;
+      ip += 6;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalInc) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      int32_t& slot = m_currentLocal->Words()[k];
+      slot = int32_t(uint32_t(slot) + 1u);
+      ip += 8;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalDec) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      int32_t& slot = m_currentLocal->Words()[k];
+      slot = int32_t(uint32_t(slot) - 1u);
+      ip += 8;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalPlusConst) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) + uint32_t(ReadWord(ip + 14)));
+      ip += 20;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalMinusConst) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) - uint32_t(ReadWord(ip + 14)));
+      ip += 20;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalPlusAssignConst) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      int32_t& slot = m_currentLocal->Words()[k];
+      slot = int32_t(uint32_t(slot) + uint32_t(ReadWord(ip + 8)));
+      ip += 16;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalPlusAssignLocal) {
+      const int32_t a = ReadWord(ip + 2);
+      const int32_t b = ReadWord(ip + 10);
+      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b)) VM_PLAIN;
+      int32_t* const words = m_currentLocal->Words();
+      words[a] = int32_t(uint32_t(words[a]) + uint32_t(words[b]));
+      ip += 24;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalMinusAssignLocal) {
+      const int32_t a = ReadWord(ip + 2);
+      const int32_t b = ReadWord(ip + 10);
+      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b)) VM_PLAIN;
+      int32_t* const words = m_currentLocal->Words();
+      words[a] = int32_t(uint32_t(words[a]) - uint32_t(words[b]));
+      ip += 24;
+      VM_NEXT;
+    }
+    FUSED_BRANCHES(FUSED_BRANCH)
+    FUSED_BRANCHES(FUSED_LOCAL_CONST_BRANCH)
+    FUSED_BRANCHES(FUSED_LOCAL_LOCAL_BRANCH)
+    VM_FUSED_CASE(FusedAssignPop) {
+      if (top < 3) VM_PLAIN;
+      const int32_t p = S[top - 3];
+      const int32_t i = S[top - 2];
+      CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
+      if (!page || i < 0 || i >= page->GetWordCapacity()) VM_PLAIN;
+      page->Words()[i] = S[top - 1];
+      top -= 3;
+      ip += 6;
+      VM_NEXT;
+    }
     VM_DEFAULT {
       // No operand is read: the pointer stays behind the opcode.
       CALL_OUT(OpUndefined(opcode));
@@ -784,6 +946,11 @@ vm_exit:
 #undef INT_BINARY
 #undef INT_COMPARE
 #undef FLOAT_BINARY
+#undef LOCAL_SLOT_OK
+#undef FUSED_BRANCHES
+#undef FUSED_BRANCH
+#undef FUSED_LOCAL_CONST_BRANCH
+#undef FUSED_LOCAL_LOCAL_BRANCH
 }
 
 }  // namespace qeb43vm

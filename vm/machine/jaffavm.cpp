@@ -174,7 +174,10 @@ bool CJaffaVM::AttachProgram(std::unique_ptr<CAinFile> image) {
     return false;
   m_image = std::move(image);
   m_views.Attach(m_image.get(), m_pages.get());
+  if (IsDebugMode())
+    m_profiler.Init(*m_image);
   BuildHeapRecords();
+  BuildExecutionTables();
   if (!RegisterRequiredFunctions())
     return false;
   m_code = m_image->GetCodeData();
@@ -358,9 +361,13 @@ bool CJaffaVM::MessageOperation() {
   }
   if (!m_debugMode)
     return true;
-  // The profiler hot key needs the input engine, which is not part of the
-  // machine; without it the key never counts as held.
-  return m_debugMode->IsDebugMode() && false;
+  if (!m_debugMode->IsDebugMode())
+    return false;
+  // The profiler hot key counts only while the window's input services are
+  // there and the window is active, as for the script's own key reads.
+  IWindowActiveState* active = m_mainSystem && Ask<IInputDevice>(m_mainSystem) ? Ask<IWindowActiveState>(m_mainSystem) : nullptr;
+  const bool held = active && active->IsActive() && IsProfilerHotKeyDown();
+  return m_profiler.OnHotKey(held);
 }
 
 // ---------------------------------------------------------------------------
@@ -560,6 +567,8 @@ bool CJaffaVM::PushLocalPage(int32_t page, CFuncPage* call) {
     m_pages->PageInc(call->GetParentPage());
   m_localStack.Push(page);
   m_currentLocal = call;
+  if (m_profiler.IsProfiling())
+    m_profiler.BeginFunction(call->GetFunction());
   return true;
 }
 
@@ -574,6 +583,8 @@ bool CJaffaVM::PopLocalPage() {
     ReportError(common::FormatString(SJIS("ローカルページの取得に失敗しました\nページ番号 = %d"), top));
   if (!call)
     return false;
+  if (m_profiler.IsProfiling())
+    m_profiler.EndFunction(call->GetFunction(), m_currentLocal ? m_currentLocal->GetFunction() : -1);
   const int32_t parent = call->GetParentPage();
   if (parent >= 0)
     m_pages->PageDec(parent);

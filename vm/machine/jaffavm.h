@@ -33,6 +33,7 @@
 #include "system/mainsystem/interfaces.h"
 #include "system/mainsystem/ivm.h"
 #include "vm/debug/debugviews.h"
+#include "vm/debug/profiler.h"
 #include "vm/pages/pageheaphost.h"
 #include "vm/vmservices/machineinterfaces.h"
 
@@ -183,6 +184,7 @@ public:
   int32_t GetStructPage() const { return m_structStack.Top(); }
   int32_t GetCallDepth() const { return m_localStack.Count(); }
   const CFixedStack& LocalStack() const { return m_localStack; }
+  const CProfiler& GetProfiler() const { return m_profiler; }
 
   // --- value stack -----------------------------------------------------------
   size_t StackSize() const { return m_top; }
@@ -241,6 +243,21 @@ private:
   bool EnterFunction(int32_t function, int32_t object, const int32_t* argumentsTopFirst, int32_t count,
                      int32_t parent, int32_t kind, const SFunction* record = nullptr);
   void DoReturn();
+
+  // --- what the interpreter's fast paths use (vm/machine/exectables.cpp) ---
+  // A script function whose slots all hold plain values (no page they own
+  // or reference) and that reads no enclosing call: its calls and returns
+  // need nothing of the page heap beyond a page and its number.
+  struct SFastCall {
+    uint32_t codeOffset = 0;
+    int32_t argumentCount = 0;
+    int32_t wordCount = 0;
+    int32_t initialIndex = 0;  // its fresh slots in m_fastInitialWords
+    bool plain = false;
+  };
+  // Built once a program is attached: the execution copy of the code and
+  // the call records.
+  void BuildExecutionTables();
 
   // --- the interpreter (vm/machine/interpreter.cpp) ------------------------
   enum EExecMode : uint8_t { kExecFast, kExecNested, kExecBounded };
@@ -322,6 +339,10 @@ private:
   std::vector<SHeapFunction> m_heapFunctions;
   HeapVariables m_heapGlobals;
 
+  std::vector<uint8_t> m_execCode;  // the code with fused instructions
+  std::vector<SFastCall> m_fastCalls;  // by function number
+  std::vector<int32_t> m_fastInitialWords;
+
   const uint8_t* m_ip = nullptr;
   const uint8_t* m_code = nullptr;
   const uint8_t* m_codeEnd = nullptr;
@@ -351,8 +372,9 @@ private:
   int32_t m_reportCount = 0;
   std::string m_lastReport;
 
-  bool m_profiling = false;
-  bool m_profilingByHotKey = false;
+  // Fed only while it profiles (debug mode; its tables are built when the
+  // program is loaded).
+  CProfiler m_profiler;
 
   // What the debugger views see of the machine.
   class CDebugTarget final : public IVMDebugTarget {

@@ -1,5 +1,7 @@
 #include "vm/pages/pagetable.h"
 
+#include <cstring>
+
 #include "vm/pages/arraypage.h"
 #include "vm/pages/delegatepage.h"
 #include "vm/pages/stringpage.h"
@@ -102,6 +104,25 @@ int32_t CPageTable::CreateFuncPage(int32_t function) {
     m_freeNumbers.push_back(number);
     return -1;
   }
+  return number;
+}
+
+int32_t CPageTable::CreateFuncPageFrom(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page) {
+  page = nullptr;
+  std::unique_ptr<CPage> taken = TakePage(kFuncPage);
+  auto* call = static_cast<CFuncPage*>(taken.get());
+  call->m_function = function;
+  const int32_t number = Place(std::move(taken));
+  if (number < 0)
+    return -1;
+  if (count < 0 || !call->m_data.Resize(size_t(count) * 4)) {
+    m_slots[size_t(number)].reset();
+    m_freeNumbers.push_back(number);
+    return -1;
+  }
+  if (count > 0)
+    std::memcpy(call->m_data.Data(), fresh, size_t(count) * 4);
+  page = call;
   return number;
 }
 
@@ -280,6 +301,17 @@ bool CPageTable::PageDec(int32_t number) {
     }
   }
   --m_releaseDepth;
+  return true;
+}
+
+bool CPageTable::ReleasePlainFuncPage(int32_t number, CFuncPage* page) {
+  if (!page || GetPage(number) != page || page->m_releasing || page->m_refCount != 1 ||
+      m_releaseDepth >= kMaxNesting)
+    return false;
+  std::unique_ptr<CPage> held = std::move(m_slots[size_t(number)]);
+  held->ResetForReuse();
+  m_idle[kFuncPage].push_back(std::move(held));
+  m_freeNumbers.push_back(number);
   return true;
 }
 

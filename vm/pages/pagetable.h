@@ -47,6 +47,11 @@ public:
 
   int32_t CreateGlobalPage();
   int32_t CreateFuncPage(int32_t function);
+  // The page of a call of a function whose slots all hold plain values,
+  // its slots set to the `count` words of `fresh` (what InitLocals makes for
+  // that function).  The same as CreateFuncPage for such a function without
+  // walking its variables.  -1 when no number or memory can be had.
+  int32_t CreateFuncPageFrom(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page);
   int32_t CreateEmptyString();
   int32_t CreateString(std::string_view text);
   int32_t CreateArray(const CObjType& elementType);
@@ -57,6 +62,12 @@ public:
 
   bool PageInc(int32_t number);
   bool PageDec(int32_t number);
+  // PageDec of the last reference to function page `number` (`page`), whose
+  // slots hold no references, so releasing its contents does nothing: the
+  // page goes straight back to the idle pool.  False, with nothing done,
+  // when that does not hold (the count is above 1, the page is not that
+  // number's, releases are nested too deep): the caller then uses PageDec.
+  bool ReleasePlainFuncPage(int32_t number, CFuncPage* page);
 
   bool IsPage(int32_t number) const { return GetPage(number) != nullptr; }
   bool IsVarListPage(int32_t number) const;
