@@ -213,6 +213,49 @@ main Main
   EXPECT_EQ(wait->totalTicks, 10 * 1000000);
 }
 
+TEST(MachineProfiling, CallsOnTheFastPathAreCountedToo) {
+  // A run from native code has no hooks, so the interpreter would take its
+  // fast call path; while profiling every call must still be counted.
+  platform::CManualClock clock(1000);
+  platform::CScopedClock scopedClock(clock);
+  fakevmhost::CFakeVMHost host;
+  host.debugMode = true;
+  CDebugOutputCapture capture;
+  const std::string source = std::string(kLibraries) + kRec + R"(
+func Driver int
+  CallHll Qeb43VM StartProfiler 0
+  Pop
+  Push 3
+  CallFunc Rec
+  Push 1
+  CallFunc Rec
+  Push 7
+  Return
+end
+func Main void
+Done:
+  Jump Done
+end
+main Main
+)";
+  VM vm = Start(host, host, source);
+  ASSERT_TRUE(vm);
+  const qeb43vm::SFunction* driver = vm->Image().FindFunction("Driver");
+  const qeb43vm::SFunction* rec = vm->Image().FindFunction("Rec");
+  ASSERT_TRUE(driver && rec);
+  qeb43vm::SRunResult result = vm->RunSubroutine(driver, -1, {});
+  ASSERT_TRUE(result.ok) << vm->GetLastReport();
+  EXPECT_EQ(result.words, std::vector<int32_t>{7});
+  const qeb43vm::SProfileRecord* record = vm->GetProfiler().GetFunctionRecord(rec->number);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->callCount, 6u);  // 3, 2, 1, 0, then 1, 0
+  EXPECT_EQ(record->totalTicks, (10 + 10 + 10 + 10 + 10 + 10) * 1000000);
+  EXPECT_TRUE(record->runningStarts.empty());
+  // Driver itself was entered after the start, on the native-run path, and
+  // is still running.
+  EXPECT_EQ(vm->GetProfiler().GetFunctionRecord(driver->number)->callCount, 0u);
+}
+
 bool g_hotKeyHeld = false;
 bool ReadHotKey(int key) { return g_hotKeyHeld && (key == qeb43vm::kProfilerHotKey1 || key == qeb43vm::kProfilerHotKey2); }
 
