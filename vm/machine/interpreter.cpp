@@ -476,8 +476,9 @@ vm_dispatch:
                 : -1;
         if (number >= 0) {
           top -= count;
-          if (count > 0)
-            std::memcpy(page->Words(), S + top, count * 4);
+          int32_t* const words = page->Words();
+          for (size_t i = 0; i < count; ++i)
+            words[i] = S[top + i];
           m_localStack.Push(number);
           m_currentLocal = page;
           m_frameStack.Push(kFrameFunction);

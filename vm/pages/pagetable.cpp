@@ -107,7 +107,7 @@ int32_t CPageTable::CreateFuncPage(int32_t function) {
   return number;
 }
 
-int32_t CPageTable::CreateFuncPageFrom(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page) {
+int32_t CPageTable::CreateFuncPageFromSlow(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page) {
   page = nullptr;
   std::unique_ptr<CPage> taken = TakePage(kFuncPage);
   auto* call = static_cast<CFuncPage*>(taken.get());
@@ -304,17 +304,6 @@ bool CPageTable::PageDec(int32_t number) {
   return true;
 }
 
-bool CPageTable::ReleasePlainFuncPage(int32_t number, CFuncPage* page) {
-  if (!page || GetPage(number) != page || page->m_releasing || page->m_refCount != 1 ||
-      m_releaseDepth >= kMaxNesting)
-    return false;
-  std::unique_ptr<CPage> held = std::move(m_slots[size_t(number)]);
-  held->ResetForReuse();
-  m_idle[kFuncPage].push_back(std::move(held));
-  m_freeNumbers.push_back(number);
-  return true;
-}
-
 void CPageTable::ReleaseNow(int32_t number) {
   CPage* page = GetPage(number);
   if (!page)
@@ -332,27 +321,9 @@ void CPageTable::ReleaseNow(int32_t number) {
 
 // ---------------------------------------------------------------- lookups
 
-CPage* CPageTable::GetPage(int32_t number) const {
-  if (uint32_t(number) >= m_slots.size())
-    return nullptr;
-  return m_slots[size_t(number)].get();
-}
-
 bool CPageTable::IsVarListPage(int32_t number) const { return GetVarListPage(number) != nullptr; }
 
 bool CPageTable::IsArrayPage(int32_t number) const { return GetArrayPage(number) != nullptr; }
-
-CVarListPage* CPageTable::GetVarListPage(int32_t number) const {
-  CPage* page = GetPage(number);
-  if (!page)
-    return nullptr;
-  switch (page->GetKind()) {
-    case kGlobalPage: case kFuncPage: case kArrayPage: case kStructPage:
-      return static_cast<CVarListPage*>(page);
-    default:
-      return nullptr;
-  }
-}
 
 namespace {
 template <class T>
@@ -362,7 +333,6 @@ T* PageOfKind(CPage* page, int32_t kind) {
 }  // namespace
 
 CGlobalPage* CPageTable::GetGlobalPage(int32_t n) const { return PageOfKind<CGlobalPage>(GetPage(n), kGlobalPage); }
-CFuncPage* CPageTable::GetFuncPage(int32_t n) const { return PageOfKind<CFuncPage>(GetPage(n), kFuncPage); }
 CStringPage* CPageTable::GetStringPage(int32_t n) const { return PageOfKind<CStringPage>(GetPage(n), kStringPage); }
 CArrayPage* CPageTable::GetArrayPage(int32_t n) const { return PageOfKind<CArrayPage>(GetPage(n), kArrayPage); }
 CStructPage* CPageTable::GetStructPage(int32_t n) const { return PageOfKind<CStructPage>(GetPage(n), kStructPage); }

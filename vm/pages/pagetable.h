@@ -18,6 +18,7 @@
 
 #include "vm/pages/page.h"
 #include "vm/pages/pageheaphost.h"
+#include "vm/pages/varlistpage.h"
 
 namespace qeb43vm {
 
@@ -51,7 +52,30 @@ public:
   // its slots set to the `count` words of `fresh` (what InitLocals makes for
   // that function).  The same as CreateFuncPage for such a function without
   // walking its variables.  -1 when no number or memory can be had.
-  int32_t CreateFuncPageFrom(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page);
+  int32_t CreateFuncPageFrom(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page) {
+    // The common case, an idle page and a free number at hand, stays inline.
+    std::vector<std::unique_ptr<CPage>>& pool = m_idle[kFuncPage];
+    if (!pool.empty() && !m_freeNumbers.empty() && count >= 0) {
+      const int32_t number = m_freeNumbers.back();
+      CPage* idle = pool.back().get();
+      if (uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] &&
+          size_t(count) * 4 < idle->m_data.Allocated()) {
+        m_freeNumbers.pop_back();
+        m_slots[size_t(number)] = std::move(pool.back());
+        pool.pop_back();
+        auto* call = static_cast<CFuncPage*>(idle);
+        call->m_function = function;
+        if (call->m_data.Size() != size_t(count) * 4)
+          call->m_data.Resize(size_t(count) * 4);
+        int32_t* words = call->Words();
+        for (int32_t i = 0; i < count; ++i)
+          words[i] = fresh[i];
+        page = call;
+        return number;
+      }
+    }
+    return CreateFuncPageFromSlow(function, fresh, count, page);
+  }
   int32_t CreateEmptyString();
   int32_t CreateString(std::string_view text);
   int32_t CreateArray(const CObjType& elementType);
@@ -67,15 +91,42 @@ public:
   // page goes straight back to the idle pool.  False, with nothing done,
   // when that does not hold (the count is above 1, the page is not that
   // number's, releases are nested too deep): the caller then uses PageDec.
-  bool ReleasePlainFuncPage(int32_t number, CFuncPage* page);
+  bool ReleasePlainFuncPage(int32_t number, CFuncPage* page) {
+    if (!page || GetPage(number) != page || page->m_releasing || page->m_refCount != 1 ||
+        m_releaseDepth >= kMaxNesting)
+      return false;
+    // What ResetForReuse does for a function page, without the calls; the
+    // slots keep their size until the page is taken again, which sizes them.
+    if (page->m_memoryInterface)
+      page->m_memoryInterface.reset();
+    page->m_function = -1;
+    page->m_objectPage = -1;
+    page->m_parentPage = -1;
+    m_idle[kFuncPage].push_back(std::move(m_slots[size_t(number)]));
+    m_freeNumbers.push_back(number);
+    return true;
+  }
 
   bool IsPage(int32_t number) const { return GetPage(number) != nullptr; }
   bool IsVarListPage(int32_t number) const;
   bool IsArrayPage(int32_t number) const;
-  CPage* GetPage(int32_t number) const;
-  CVarListPage* GetVarListPage(int32_t number) const;
+  CPage* GetPage(int32_t number) const {
+    return uint32_t(number) < m_slots.size() ? m_slots[size_t(number)].get() : nullptr;
+  }
+  CVarListPage* GetVarListPage(int32_t number) const {
+    CPage* page = GetPage(number);
+    if (!page)
+      return nullptr;
+    const int32_t kind = page->GetKind();
+    return kind == kGlobalPage || kind == kFuncPage || kind == kArrayPage || kind == kStructPage
+               ? static_cast<CVarListPage*>(page)
+               : nullptr;
+  }
   CGlobalPage* GetGlobalPage(int32_t number) const;
-  CFuncPage* GetFuncPage(int32_t number) const;
+  CFuncPage* GetFuncPage(int32_t number) const {
+    CPage* page = GetPage(number);
+    return page && page->GetKind() == kFuncPage ? static_cast<CFuncPage*>(page) : nullptr;
+  }
   CStringPage* GetStringPage(int32_t number) const;
   CArrayPage* GetArrayPage(int32_t number) const;
   CStructPage* GetStructPage(int32_t number) const;
@@ -114,6 +165,7 @@ public:
   };
 
 private:
+  int32_t CreateFuncPageFromSlow(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page);
   int32_t TakeNumber();
   std::unique_ptr<CPage> TakePage(int32_t kind);
   std::unique_ptr<CPage> NewPage(int32_t kind);
