@@ -451,7 +451,9 @@ vm_dispatch:
             m_frameStack.Pop(dropped);
             m_localStack.Pop(dropped);
             m_returnStack.Pop(dropped);
-            m_currentLocal = caller;
+            // Looked up again: a damaged program may have released its own
+            // page, whose number the returning call then took over.
+            m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());
             ip = code + address;
             VM_NEXT;
           }

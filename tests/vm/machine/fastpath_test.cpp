@@ -223,6 +223,10 @@ TEST(FastPaths, CallsAndReturnsKeepPagesAndLimits) {
       "func KeepOne int\n  CallFunc Kept\n  Return\nend\n"
       // recursion past the depth limit
       "func Deep int\n  arg int n\n  PushLocalPage\n  Push 0\n  Ref 1\n  Push 1\n  IntPlus\n  CallFunc Deep\n  Return\nend\n"
+      // a damaged program releases its own page, whose number the callee
+      // then takes over; the local read after the call must not find it
+      "func SelfRelease int\n  local int a\n  PushLocalPage\n  Push 0\n  Push 41\n  Assign 1\n  Pop\n"
+      "  PushLocalPage\n  PageDec\n  Push 99\n  CallFunc Plain\n  Pop\n  PushLocalPage\n  Push 0\n  Ref 1\n  Return\nend\n"
       // too few argument words
       "func Two int\n  arg int a\n  arg int b\n  Push 0\n  Return\nend\n"
       "func Short int\n  Push 1\n  Pop\n  CallFunc Two\n  Return\nend\n";
@@ -234,6 +238,9 @@ TEST(FastPaths, CallsAndReturnsKeepPagesAndLimits) {
   // The depth report, the calling instruction's, then the run's missing result.
   EXPECT_EQ(deep.reports, 3);
   EXPECT_EQ(deep.depth, 256);
+  const SOutcome selfRelease = RunBoth(source, "SelfRelease", {});
+  EXPECT_GE(selfRelease.reports, 1);
+  EXPECT_NE(selfRelease.words, std::vector<int32_t>{99}) << "the callee's page was read as the caller's";
   const SOutcome shortCall = RunBoth(source, "Short", {});
   EXPECT_GE(shortCall.reports, 1);
 }
