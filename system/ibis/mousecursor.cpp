@@ -3,6 +3,7 @@
 
 #include "base/fileimage.h"
 #include "base/format/format.h"
+#include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "platform/clock.h"
@@ -61,7 +62,11 @@ CMouseCursor::CMouseCursor(platform::ICursorDisplay* display)
   savedata::CreateSaveData(m_store);
 }
 
-CMouseCursor::~CMouseCursor() = default;
+CMouseCursor::~CMouseCursor() {
+  // The display's count is the process's: a cursor object that goes away
+  // while it hides the cursor gives it back, or it would stay hidden.
+  Show();
+}
 
 uint64_t CMouseCursor::Now() const { return m_clock ? m_clock->Milliseconds() : 0; }
 
@@ -212,6 +217,10 @@ bool CMouseCursor::GetConfig(int type, int* value) const {
 }
 
 bool CMouseCursor::Save() {
+  // Runs without a save folder (tests, tools) keep no settings; that is not
+  // a failed save the player must hear of.
+  if (globals::SaveFolder().empty())
+    return false;
   const std::vector<uint8_t> bytes = EncodeMouseCursorSettings(m_settings);
   if (m_store.IsNull() || !m_store->Write(m_fileName, bytes))
     return usernotice::Error(

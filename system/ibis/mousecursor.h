@@ -112,6 +112,7 @@ public:
   // The settings file of the save folder.  A missing file keeps the
   // settings and succeeds; an unreadable or empty file and a failed write
   // are reported to the player; a damaged record fails without a message.
+  // Without a save folder Load keeps the settings and Save fails quietly.
   bool Load();
   bool Save();
   const std::string& FileName() const { return m_fileName; }

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "system/ibis/inputengine.h"
 #include "system/mainsystem/interfaces.h"
 #include "system/mainsystem/pathtext.h"
 #include "system/mainwindow/systemservicelink.h"
@@ -73,6 +74,20 @@ bool StartsWithLower(const std::string& text, const char* prefix) {
 bool EndsWithLower(const std::string& text, const char* suffix) {
   const size_t length = std::char_traits<char>::length(suffix);
   return text.size() >= length && StartsWithLower(text.substr(text.size() - length), suffix);
+}
+
+// The engine's one clock, looked up at every reading so that the cursor
+// object never holds on to a clock that was replaced (tests step their own).
+class CEngineClock final : public platform::IClock {
+public:
+  uint64_t Milliseconds() override { return platform::Clock().Milliseconds(); }
+  uint64_t Nanoseconds() override { return platform::Clock().Nanoseconds(); }
+  void Sleep(uint32_t milliseconds) override { platform::Clock().Sleep(milliseconds); }
+};
+
+platform::IClock& EngineClock() {
+  static CEngineClock clock;
+  return clock;
 }
 
 bool IsInputMessage(uint32_t message) {
@@ -267,11 +282,8 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   }
   m_window = platform::CreatePlatformWindow(create);
   CreateFullScreenSwitch();
-  m_mouseCursor = std::make_shared<ibis::CMouseCursor>();
-  m_cursorConfig.Connect(m_mouseCursor);
-  m_hideCursor.Connect(m_mouseCursor);
+  // The cursor object comes later, from the input library (ConnectMouseCursor).
   m_joystick.Attach(new ibis::CJoystick());
-  m_joystick->SetCursor(m_mouseCursor);
   m_joystick->SetScreensaver(&m_screensaver);
   m_joystick->SetUseJoypad(ini->GetUseJoypad());
   m_joystick->Initialize();
@@ -374,7 +386,42 @@ void CMainWindow::ReleaseDeviceObjects() {
 void CMainWindow::PrepareRestart() {
   SetAutoFit(false);
   m_view.DetachPlugins();
+  // The input library is rebuilt with the engine: its next cursor object
+  // reads the settings written here (ConnectMouseCursor).
+  ReleaseMouseCursor();
   SaveOnExit();
+}
+
+bool CMainWindow::ConnectMouseCursor() {
+  ibis::CInputEngine* engine = ibis::GetInputEngine();
+  std::shared_ptr<ibis::CMouseCursor> cursor = engine != nullptr ? engine->GetMouseCursor() : nullptr;
+  if (cursor == m_mouseCursor)
+    return true;
+  // A cursor object of an engine run that was not wound down is let go as a
+  // restart would let it go, so the new one reads its settings.
+  ReleaseMouseCursor();
+  m_mouseCursor = cursor;
+  m_cursorConfig.Connect(cursor);
+  m_hideCursor.Connect(cursor);
+  if (cursor) {
+    cursor->Load();
+    cursor->SetClock(&EngineClock());
+  }
+  if (m_joystick)
+    m_joystick->SetCursor(cursor);
+  return true;
+}
+
+void CMainWindow::ReleaseMouseCursor() {
+  if (!m_mouseCursor)
+    return;
+  m_mouseCursor->Save();
+  m_mouseCursor->Show();
+  m_cursorConfig.Connect(nullptr);
+  m_hideCursor.Connect(nullptr);
+  if (m_joystick)
+    m_joystick->SetCursor(nullptr);
+  m_mouseCursor.reset();
 }
 
 bool CMainWindow::IsDebugMode() {
@@ -599,6 +646,11 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
     return 0;
   case wm::WM_PAINT: OnPaint(); return 0;
   case wm::WM_CLOSE: OnClose(); return 0;
+  case wm::WM_KEYDOWN: OnKeyDown(message.wParam); return 0;
+  case wm::WM_MOUSEMOVE:
+    if (m_mouseCursor && m_window)
+      m_mouseCursor->Tick(*m_window, m_activeState.active);
+    return 0;
   case wm::WM_SYSKEYDOWN:
     // Alt+F4 asks to close, as the system menu would.
     if (message.wParam == static_cast<uintptr_t>(platform::vk::kF1 + 3) && (message.lParam & (1 << 29)) != 0)
@@ -640,6 +692,10 @@ void CMainWindow::OnDestroy() {
     m_window->SetMouseCapture(false);
   m_captureCount = 0;
   m_timer.Kill();
+  // The pads are let go with the window; whoever still holds the joystick
+  // reads no devices from now on.
+  if (m_joystick)
+    m_joystick->Stop();
   PostMessage(wm::WM_QUIT, 0);
 }
 
@@ -673,6 +729,8 @@ void CMainWindow::OnSize(int width, int height) {
 void CMainWindow::OnActivate(bool activated) {
   m_activeState.active = activated;
   m_view.SetActive(activated);
+  if (m_joystick)
+    m_joystick->SetActive(activated);
   if (activated) {
     if (m_drawingEnabled)
       OnPaint();
@@ -681,6 +739,24 @@ void CMainWindow::OnActivate(bool activated) {
   if (m_captureCount > 0 && m_window)
     m_window->SetMouseCapture(false);
   m_captureCount = 0;
+}
+
+bool CMainWindow::IsCursorInClient() const {
+  int x = 0, y = 0, width = 0, height = 0;
+  if (!m_window || !m_window->GetCursorPos(x, y))
+    return false;
+  m_window->GetClientSize(width, height);
+  return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+void CMainWindow::OnKeyDown(uintptr_t key) {
+  // Mouse buttons are no key presses; a key typed while the cursor is over
+  // the picture may hide it (the player's hide-on-input switch).
+  if (key == static_cast<uintptr_t>(platform::vk::kLButton) || key == static_cast<uintptr_t>(platform::vk::kRButton) ||
+      key == static_cast<uintptr_t>(platform::vk::kMButton))
+    return;
+  if (m_mouseCursor && IsCursorInClient())
+    m_mouseCursor->OnInput();
 }
 
 void CMainWindow::OnPaint() {
@@ -742,6 +818,7 @@ void CMainWindow::OnFinalClose() {
   if (m_mainSystem != nullptr)
     m_mainSystem->ClearFinalizers();
   CWindowSettingFile::Save(m_settings);
+  ReleaseMouseCursor();
   SaveOnExit();
   if (IsFullScreen())
     SetFullScreen(false);
@@ -812,6 +889,12 @@ bool CMainWindow::RunSnapshot(bool save) {
 void CMainWindow::BackToTitle() {
   if (m_settings.confirmTitle && !Confirm(SJIS("タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます")))
     return;
+  // The title screen starts with the cursor in view: a game hide ends as the
+  // game's own request would end it.
+  if (m_mouseCursor) {
+    m_mouseCursor->SetHiddenByGame(false);
+    m_mouseCursor->Show();
+  }
   if (m_mainSystem != nullptr)
     m_mainSystem->RequestRestart();
 }

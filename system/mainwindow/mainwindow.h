@@ -167,7 +167,11 @@ public:
 
   // ---- IMainWindow ---------------------------------------------------------
   bool Create(IMainSystem* mainSystem) override;
-  bool ConnectMouseCursor() override { return true; }
+  // Takes the input library's one cursor object (creating it), loads the
+  // player's cursor settings into it and lets the window, its two cursor
+  // services and the pads drive it.  Without the library's state nothing is
+  // connected.  Always true.
+  bool ConnectMouseCursor() override;
   void AddDebugMenuItems() override;
   void LoadDebugPlugins(bool, bool) override {}
   bool SetTitle(const char* title) override;
@@ -237,6 +241,9 @@ public:
   bool SetSettingValue(unsigned type, int value);
   int MouseCaptureCount() const { return m_captureCount; }
   CDisableScreensaver& Screensaver() { return m_screensaver; }
+  // The connected cursor object (null before ConnectMouseCursor and after it
+  // was released).
+  const std::shared_ptr<ibis::CMouseCursor>& MouseCursor() const { return m_mouseCursor; }
   bool IsDebugMode();
   // Where user messages from other programs arrive (null when none listens).
   CUserMessageChannel* UserMessageChannel() { return m_userChannel.get(); }
@@ -258,6 +265,10 @@ private:
   void OnButtonDown();
   void OnButtonUp();
   void OnMouseWheel(int delta);
+  void OnKeyDown(uintptr_t key);
+  bool IsCursorInClient() const;
+  // Writes the cursor settings, shows the cursor and lets the object go.
+  void ReleaseMouseCursor();
   void OnDropFiles(const std::string& names);
   void OnUserMessage(const win32only::SMessage& message);
   void OnFinalClose();

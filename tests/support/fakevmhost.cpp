@@ -77,6 +77,43 @@ void* CFakeVMHost::QueryInterface(const SInterfaceId* id) {
   return nullptr;
 }
 
+const char* SystemLibrariesSource() {
+  return R"(
+library system
+  function ResumeSave bool string string ref int
+  function ResumeLoad void string string
+  function PumpMessages void
+  function ExitGame void int
+  function RestartEngine void
+  function IsDebugMode bool
+  function ResumeWriteComment bool string string array<string>
+  function ResumeReadComment bool string string ref array<string>
+  function SaveGlobalGroup bool string string string ref int
+  function LoadGlobalGroup bool string string string ref int
+  function ExistSaveFile bool string
+  function RemoveSaveFile bool string
+  function CopySaveFile bool string string
+  function Wait void int
+  function DebugOutput string string
+  function DebugOutputLine string string
+  function ErrorBox string string
+  function OkCancelBox int string
+  function VMErrorBox string string
+  function OpenURL void string
+  function GetSaveFolderPath string
+  function GetGameName string
+  function GetTime int
+  function GetFunctionNameInStack string int
+  function ExistsFunction bool string
+end
+library Qeb43VM
+  function GetFunctionNames bool ref array<string>
+  function StartProfiler bool
+  function StopProfiler bool
+end
+)";
+}
+
 const char* RequiredFunctionsSource() {
   return "func message void\n"
          "  arg int number\n"

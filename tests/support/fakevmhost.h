@@ -106,6 +106,10 @@ private:
 // The three functions every program must declare, as assembler source.
 const char* RequiredFunctionsSource();
 
+// The "system" and "Qeb43VM" libraries with every function in the engine's
+// order, as assembler source.
+const char* SystemLibrariesSource();
+
 // Assembles `source` with the required functions in front and writes it as
 // the host's "code.ain"; false with the reason in `error`.
 bool WriteProgram(CFakeVMHost& host, const std::string& source, std::string& error);

@@ -15,6 +15,7 @@
 
 #include "base/debugoutput.h"
 #include "base/format/format.h"
+#include "base/istring.h"
 #include "base/sjis.h"
 #include "system/mainwindow/services.h"
 #include "vm/hll/machinelibs.h"
@@ -108,23 +109,28 @@ public:
   bool StartProfiler() override { return m_a.profiler->Start(false); }
   bool StopProfiler() override { return m_a.profiler->Stop(); }
 
-  // The save store and the machine-state files arrive with the save work;
-  // until then every request answers "not done".
-  bool ExistSaveFile(const std::string&) override { return false; }
-  bool RemoveSaveFile(const std::string&) override { return false; }
-  bool CopySaveFile(const std::string&, const std::string&) override { return false; }
-  bool ResumeWriteComment(const std::string&, const std::string&, IVMArray*) override { return false; }
-  bool ResumeReadComment(const std::string&, const std::string&, IVMArray*) override { return false; }
-  bool SaveGlobalGroup(const std::string&, const std::string&, const std::string&, int32_t& count) override {
-    count = 0;
-    return false;
+  // The save files and the machine-state files of this machine.
+  bool ExistSaveFile(const std::string& name) override { return Saves().ExistSaveFile(name); }
+  bool RemoveSaveFile(const std::string& name) override { return Saves().RemoveSaveFile(name); }
+  bool CopySaveFile(const std::string& destination, const std::string& source) override {
+    return Saves().CopySaveFile(destination, source);
   }
-  bool LoadGlobalGroup(const std::string&, const std::string&, const std::string&, int32_t& count) override {
-    count = 0;
-    return false;
+  bool ResumeWriteComment(const std::string& key, const std::string& file, IVMArray* comments) override;
+  bool ResumeReadComment(const std::string& key, const std::string& file, IVMArray* comments) override;
+  bool SaveGlobalGroup(const std::string& key, const std::string& file, const std::string& group,
+                       int32_t& count) override {
+    return Saves().SaveGlobalGroup(m_a.vm->Image(), m_a.vm->Pages(), key, file, group, count);
   }
-  bool WriteSaveLog(const std::string&, const std::string&, const std::string&) override { return false; }
-  bool ReadSaveLog(const std::string&, const std::string&, std::string&) override { return false; }
+  bool LoadGlobalGroup(const std::string& key, const std::string& file, const std::string& group,
+                       int32_t& count) override {
+    return Saves().LoadGlobalGroup(m_a.vm->Image(), m_a.vm->Pages(), key, file, group, count);
+  }
+  bool WriteSaveLog(const std::string& key, const std::string& file, const std::string& log) override {
+    return Saves().WriteSaveLog(m_a.vm->Image(), m_a.vm->Pages(), key, file, log);
+  }
+  bool ReadSaveLog(const std::string& key, const std::string& file, std::string& log) override {
+    return Saves().ReadSaveLog(m_a.vm->Image(), m_a.vm->Pages(), key, file, log);
+  }
 
   bool RunMethod(int32_t function, int32_t object, std::vector<CHLLValue>& arguments, CHLLArg& result) override {
     CJaffaVM& vm = *m_a.vm;
@@ -137,8 +143,40 @@ public:
   }
 
 private:
+  CMachineSaves& Saves() { return m_a.vm->Saves(); }
+  bool CommentError(const char* text) {
+    m_a.vm->InstructionError("system.ResumeWriteComment", text);
+    return false;
+  }
+
   SNativeMachineAccess m_a;
 };
+
+bool CMachineServices::ResumeWriteComment(const std::string& key, const std::string& file, IVMArray* comments) {
+  std::vector<std::string> texts;
+  const int32_t count = comments ? comments->Numof() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    IString* text = comments->GetString(i);
+    if (!text) return CommentError(SJIS("文字列ページの取得に失敗しました").c_str());
+    texts.emplace_back(text->c_str());
+  }
+  return Saves().WriteResumeComments(key, file, texts);
+}
+
+bool CMachineServices::ResumeReadComment(const std::string& key, const std::string& file, IVMArray* comments) {
+  std::vector<std::string> texts;
+  const bool read = Saves().ReadResumeComments(key, file, texts);
+  if (comments && !comments->Free()) return CommentError(SJIS("配列ページの解放に失敗しました").c_str());
+  if (!read) return false;
+  if (texts.empty()) return true;
+  if (!comments || !comments->Resize(int32_t(texts.size())))
+    return CommentError(SJIS("配列ページの確保に失敗しました").c_str());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (!comments->GetString(int32_t(i))) return CommentError(SJIS("文字列ページの取得に失敗しました").c_str());
+    comments->SetString(int32_t(i), texts[i].c_str());
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -148,7 +186,47 @@ private:
 // dropped the way an unreferenced library object would be.)
 const bool g_machineLibrariesRegistered = (RegisterMachineLibraries(), true);
 
+namespace {
+bool IsSystemLibrary(const SHLLLibrary* library) { return library && library->name == "system"; }
+}  // namespace
+
+void CJaffaVM::OpResumeSave() {
+  // Arguments as the script pushed them: key, file name, reference to the
+  // int that receives the result.
+  int32_t index = 0, page = 0;
+  if (m_top < 4) return OpStackUnderflow("system.ResumeSave");
+  PopWord(index);
+  PopWord(page);
+  std::string fileName, key;
+  if (!TakeString("system.ResumeSave", fileName) || !TakeString("system.ResumeSave", key) || !m_running) return;
+  // The state saved is the one behind this call, before its result.
+  const bool saved = RunResumeSave(*this, m_saves.Store(), key, fileName);
+  if (CheckVariable("system.ResumeSave", page, index))
+    m_pages->GetVarListPage(page)->Words()[index] = saved ? 1 : 0;
+  PushWord(1);
+}
+
+void CJaffaVM::OpResumeLoad() {
+  if (m_top < 2) return OpStackUnderflow("system.ResumeLoad");
+  std::string fileName, key;
+  if (!TakeString("system.ResumeLoad", fileName) || !TakeString("system.ResumeLoad", key) || !m_running) return;
+  // Loaded, the machine continues behind the call that saved the state;
+  // the script sees 0 there.
+  if (RunResumeLoad(*this, m_saves.Store(), key, fileName) != EResumeLoad::kStopped)
+    PushWord(0);
+}
+
 void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
+  // The first two functions of "system" (always library 0 of a compiled
+  // program) save and load the machine itself.  Another library that a
+  // hand-made program puts first keeps its own functions 0 and 1.
+  if (lib == 0 && (fn == 0 || fn == 1) && IsSystemLibrary(m_image->GetLibrary(0))) {
+    if (fn == 0)
+      OpResumeSave();
+    else
+      OpResumeLoad();
+    return;
+  }
   const SHLLLibrary* library = m_image->GetLibrary(lib);
   if (!library) {
     InstructionError("CallHll", common::FormatString(SJIS("HLL情報の取得に失敗しました\nHLL番号 = %d"), lib));

@@ -80,6 +80,8 @@ CJaffaVM::CJaffaVM() : m_errorBox(this), m_pages(std::make_unique<CPageTable>(st
 }
 
 CJaffaVM::~CJaffaVM() {
+  // Destructors the page release runs can no longer write save files.
+  m_saves.Shutdown();
   m_views.Attach(nullptr, nullptr);
   m_pages.reset();
   m_image.reset();
@@ -132,6 +134,8 @@ bool CJaffaVM::Initialize(IMainSystem* mainSystem, IInitMainSystem* initMainSyst
     return usernotice::Error(SJIS("VMの初期化に失敗しました"));
   if (!initMainSystem->Init())
     return false;
+  // No suspended state survives a start of the engine.
+  m_saves.DeleteSuspendFile();
   if (!StartProgram())
     return false;
 
@@ -406,6 +410,9 @@ bool CJaffaVM::OpenDialog(const std::string& text, bool continueAllowed, bool& s
   std::vector<std::string> lines = CollectCallStackLines();
   answer = dialog.Open(std::move(lines));
   skip = dialog.IsSkipRequested();
+  // The last state the script kept in memory goes to the save folder, for
+  // whoever looks into the error.
+  m_saves.WriteDump();
   return true;
 }
 
@@ -457,6 +464,39 @@ bool CJaffaVM::ShowErrorQuestion(const std::string& text) {
     m_assertTexts[offset].insert(text);
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Resume states
+
+void CJaffaVM::CaptureResumeState(SResumeSnapshot& state) {
+  state.codeOffset = GetCodeOffset();
+  state.valueStack.assign(m_stack.Data(), m_stack.Data() + m_top);
+  state.localStack = m_localStack.ToVector();
+  state.frameStack = m_frameStack.ToVector();
+  state.structStack = m_structStack.ToVector();
+  state.returnStack = m_returnStack.ToVector();
+}
+
+bool CJaffaVM::RestoreResumeState(const SResumeSnapshot& state) {
+  const size_t words = state.valueStack.size();
+  if (state.codeOffset < 0 || uint32_t(state.codeOffset) >= m_image->GetCodeSize() ||
+      !m_localStack.Assign(state.localStack) || !m_frameStack.Assign(state.frameStack) ||
+      !m_structStack.Assign(state.structStack) || !m_returnStack.Assign(state.returnStack))
+    return ReportError(SJIS("レジュームデータの復元に失敗しました"));
+  m_top = 0;
+  if (!GrowStack(words))
+    return ReportError(SJIS("値スタックを確保できませんでした"));
+  std::copy(state.valueStack.begin(), state.valueStack.end(), m_stack.Data());
+  m_top = words;
+  m_ip = m_code + state.codeOffset;
+
+  const int32_t top = m_localStack.Top();
+  m_currentLocal = top >= 0 ? m_pages->GetFuncPage(top) : nullptr;
+  if (top >= 0 && !m_currentLocal)
+    return ReportError(common::FormatString(SJIS("ローカルページの取得に失敗しました\nページ番号 = %d"), top));
+  RefreshStructPage();
+  return m_running != 0;
 }
 
 std::string CJaffaVM::DisplayFunctionName(const std::string& name) {

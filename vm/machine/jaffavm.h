@@ -21,6 +21,7 @@
 //     empty struct stack, pages that are gone) is checked here and reported.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@
 #include "vm/debug/debugviews.h"
 #include "vm/debug/profiler.h"
 #include "vm/pages/pageheaphost.h"
+#include "vm/save/machinesaves.h"
+#include "vm/save/resumecall.h"
 #include "vm/vmservices/machineinterfaces.h"
 
 class IWinMsg;
@@ -87,6 +90,15 @@ public:
   // Entry i counted from the top (0 is the top); -1 outside.
   int32_t FromTop(int32_t i) const { return (i >= 0 && i < m_count) ? m_items[m_count - 1 - i] : -1; }
   void Clear() { m_count = 0; }
+  // The entries from the bottom up, and their replacement (false, nothing
+  // changed, when there are more than the capacity).
+  std::vector<int32_t> ToVector() const { return std::vector<int32_t>(m_items, m_items + m_count); }
+  bool Assign(const std::vector<int32_t>& items) {
+    if (items.size() > size_t(kCapacity)) return false;
+    std::copy(items.begin(), items.end(), m_items);
+    m_count = int32_t(items.size());
+    return true;
+  }
 
 private:
   int32_t m_items[kCapacity] = {};
@@ -117,7 +129,7 @@ private:
   CJaffaVM* m_vm;
 };
 
-class CJaffaVM final : public common::SuicideRefCounter<IVM>, private IPageHeapHost {
+class CJaffaVM final : public common::SuicideRefCounter<IVM>, private IPageHeapHost, private IResumeMachine {
 public:
   static constexpr int32_t kInitialStackWords = 16384;
   static constexpr int32_t kPollInterval = 32;
@@ -178,6 +190,8 @@ public:
   int64_t Step(int64_t maxInstructions);
 
   CPageTable& Pages() { return *m_pages; }
+  // The save files, the resume store and its memory files of this machine.
+  CMachineSaves& Saves() { return m_saves; }
   const CAinFile& Image() const { return *m_image; }
   int32_t GetCodeOffset() const;
   int32_t GetLocalPage() const { return m_localStack.Top(); }
@@ -224,6 +238,15 @@ private:
   bool RunMethod(int32_t function, int32_t structPage) override;
   int32_t GetCurrentLocalPage() override { return m_localStack.Top(); }
   void ReportError(const char* utf8Text) override;
+
+  // --- IResumeMachine --------------------------------------------------------
+  const CAinFile& GetResumeImage() override { return *m_image; }
+  CPageTable& GetResumePages() override { return *m_pages; }
+  void CaptureResumeState(SResumeSnapshot& state) override;
+  bool RestoreResumeState(const SResumeSnapshot& state) override;
+  bool IsResumeDebugMode() override { return IsDebugMode(); }
+  bool AskResumeQuestion(const std::string& text) override { return ShowErrorQuestion(text); }
+  void ReportResumeError(const std::string& text) override { ReportError(text); }
 
   bool LoadProgram();
   void BuildHeapRecords();
@@ -311,6 +334,9 @@ private:
   void OpStackUnderflow(const char* name);
   // Native library call: vm/machine/callhll.cpp, its own seam.
   void OpCallHll(int32_t lib, int32_t fn, int32_t kind);
+  // "system" functions 0 and 1, which save and load the machine itself.
+  void OpResumeSave();
+  void OpResumeLoad();
 
   // Pops a string page, takes its text and releases it (names the
   // instruction in the messages).  False on underflow.
@@ -368,6 +394,8 @@ private:
 
   std::set<int32_t> m_assertOffsets;
   std::map<int32_t, std::set<std::string>> m_assertTexts;
+
+  CMachineSaves m_saves;
 
   int32_t m_reportCount = 0;
   std::string m_lastReport;

@@ -190,6 +190,7 @@ TEST_F(InputEngineTest, CursorMovesAndTheGameHide) {
   Call(2, m_h.Args().Bool(false));
   EXPECT_FALSE(Bool(Call(3)));
   EXPECT_EQ(display.counter, 0);
+  m_window.hideProxy.Connect(nullptr);  // the cursor goes before its display
 }
 
 TEST_F(InputEngineTest, PadUseReachesTheEnginesCursorObject) {

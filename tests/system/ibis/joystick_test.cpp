@@ -164,6 +164,7 @@ TEST_F(JoystickTest, ActivityKeepsTheScreensaverOffAndHidesTheCursor) {
   m_joystick->Poll();
   EXPECT_EQ(m_screensaver.renewals, 1);
   EXPECT_FALSE(cursor->IsShown());
+  m_joystick->SetCursor(nullptr);  // the cursor goes before its display
 }
 
 TEST_F(JoystickTest, WithoutPadsNothingIsOpenedAndEveryQueryIsEmpty) {

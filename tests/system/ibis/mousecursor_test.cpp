@@ -211,6 +211,7 @@ TEST_F(MouseCursorTest, SwitchingASettingOffEndsItsHide) {
 }
 
 TEST(MouseCursorProxyTest, ProxiesFailUntilACursorIsConnected) {
+  platform::CCountingCursorDisplay display;  // outlives the cursor the proxies keep
   mainwindow::CMouseCursorConfigProxy config;
   mainwindow::CHideMouseCursorByGameProxy hide;
   int value = 0;
@@ -219,7 +220,6 @@ TEST(MouseCursorProxyTest, ProxiesFailUntilACursorIsConnected) {
   hide.SetHiddenByGame(true);
   EXPECT_FALSE(hide.IsHiddenByGame());
 
-  platform::CCountingCursorDisplay display;
   auto cursor = std::make_shared<CMouseCursor>(&display);
   config.Connect(cursor);
   hide.Connect(cursor);
@@ -330,13 +330,30 @@ TEST_F(MouseCursorFileTest, EmptyOrDamagedFilesFailAndOnlyUnreadableOnesAreRepor
   EXPECT_TRUE(notices.Errors().empty());
 }
 
-TEST_F(MouseCursorFileTest, AFailedSaveIsReported) {
+TEST_F(MouseCursorFileTest, AFailedSaveIsReportedButNoSaveFolderIsNot) {
   testsupport::CNoticeCapture notices;
-  globals::SaveFolder().clear();  // nowhere to write
+  globals::SaveFolder() = m_folder.EnginePath() + "\\missing\\";  // the store makes no folders
   CMouseCursor cursor(&m_display);
   EXPECT_FALSE(cursor.Save());
   ASSERT_EQ(notices.Errors().size(), 1u);
   EXPECT_EQ(notices.Errors()[0], "セーブファイル【 MouseCursorSetting.sav 】\nの保存に失敗しました");
+
+  // A run without a save folder keeps nothing and tells nobody.
+  notices.Clear();
+  globals::SaveFolder().clear();
+  EXPECT_FALSE(cursor.Save());
+  EXPECT_TRUE(cursor.Load());
+  EXPECT_TRUE(notices.Errors().empty());
+}
+
+TEST_F(MouseCursorFileTest, ACursorObjectGoingAwayHiddenGivesTheCursorBack) {
+  {
+    CMouseCursor cursor(&m_display);
+    cursor.SetHiddenByGame(true);
+    EXPECT_EQ(m_display.counter, -1);
+  }
+  EXPECT_EQ(m_display.counter, 0);
+  EXPECT_EQ(m_display.calls, 2);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "system/ibis/inputengine.h"
 #include "system/mainsystem/interfaces.h"
 #include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/systemservicelink.h"
@@ -568,10 +569,19 @@ TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
   auto* config = static_cast<IMouseCursorConfig*>(m_window->QueryService(&kMouseCursorConfigId));
   ASSERT_NE(hide, nullptr);
   ASSERT_NE(config, nullptr);
+  // No cursor object until the input library's is connected.
+  hide->SetHiddenByGame(true);
+  EXPECT_FALSE(hide->IsHiddenByGame());
+  int value = 0;
+  EXPECT_FALSE(config->GetConfig(0, &value));
+  ibis::CreateInputEngine();
+  ASSERT_TRUE(m_window->ConnectMouseCursor());
   hide->SetHiddenByGame(true);
   EXPECT_TRUE(hide->IsHiddenByGame());  // reaches the window's cursor
   hide->SetHiddenByGame(false);
   EXPECT_FALSE(hide->IsHiddenByGame());
+  EXPECT_TRUE(config->GetConfig(0, &value));
+  ibis::DestroyInputEngine();
 
   // Typed text reaches the input string while it is enabled.
   IInputString* input = &m_window->InputString();

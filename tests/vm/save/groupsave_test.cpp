@@ -216,6 +216,43 @@ TEST_F(GroupSaveTest, SaveChangeLoadRestoresEveryValueOfTheGroup) {
   EXPECT_EQ(g.Text(g.Slot("gs")), SJIS("日本語のテキスト") + "1");
 }
 
+// The same round trip as a script makes it: "system" SaveGlobalGroup and
+// LoadGlobalGroup with their count references, run by the machine.
+TEST(GroupSaveScript, SaveChangeLoadThroughTheSystemLibrary) {
+  fakevmhost::CFakeVMHost host;
+  savetest::CSaveFolder folder{host};
+  auto call = [](const char* function) {
+    return std::string("func ") + function + "It bool\n  NewString \"key\"\n  NewString \"p.asd\"\n"
+           "  NewString \"Game\"\n  PushGlobalPage\n  Push 12\n  CallHll system " + function +
+           "GlobalGroup 0\n  Return\nend\n";
+  };
+  VM vm = MakeVM(host, std::string(kProgram) + "global int count\n" + fakevmhost::SystemLibrariesSource() +
+                           call("Save") + call("Load"));
+  ASSERT_TRUE(vm);
+  auto run = [&](const char* name) {
+    const qeb43vm::SFunction* f = vm->Image().FindFunction(name);
+    EXPECT_NE(f, nullptr) << name;
+    if (!f) return false;
+    const qeb43vm::SRunResult r = vm->RunMethod(f->number, -1, {});
+    EXPECT_TRUE(r.ok) << vm->GetLastReport();
+    return r.ok && r.words.size() == 1 && r.words[0] == 1;
+  };
+  CGlobals g(*vm.Get());
+  g.Fill(1);
+  const std::string saved = g.Dump();
+  ASSERT_TRUE(run("SaveIt"));
+  EXPECT_EQ(g.Slot("count"), 10);
+  EXPECT_TRUE(folder.Exists("p.asd"));
+  g.Fill(2);
+  ASSERT_TRUE(run("LoadIt"));
+  EXPECT_EQ(g.Slot("count"), 9);
+  std::string expected = saved;
+  expected.replace(expected.find("other=56"), 8, "other=57");
+  expected.replace(expected.find("loose=67"), 8, "loose=68");
+  EXPECT_EQ(g.Dump(), expected);
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+}
+
 TEST_F(GroupSaveTest, FileLayout) {
   CGlobals g(*vm.Get());
   g.Fill(0);

@@ -1,0 +1,134 @@
+// The cursor settings over whole runs of the main system with the real main
+// window: a player's switch set in one engine run is read back after a
+// restart and by the next start of the program, through the settings file
+// of the save folder.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/globals/globals.h"
+#include "system/ibis/inputengine.h"
+#include "system/ibis/mousecursor.h"
+#include "system/mainsystem/machine.h"
+#include "system/mainsystem/mainsystem.h"
+#include "system/mainwindow/graphengine_standin.h"
+#include "system/mainwindow/mainwindow.h"
+#include "system/mainsystem/standins.h"
+#include "tests/support/gamefolder.h"
+#include "tests/system/mainsystem/notices.h"
+
+namespace {
+
+using testsupport::CGameFolder;
+
+// A machine that runs the engine-side start and lets the test act in each run.
+class CScriptedMachine final : public common::SuicideRefCounter<IVM> {
+public:
+  using Script = std::function<void(IMainSystem*, int run)>;
+  CScriptedMachine(Script& script, int& runs) : m_script(script), m_runs(runs) {}
+
+  bool Initialize(IMainSystem* mainSystem, IInitMainSystem* init) override {
+    m_mainSystem = mainSystem;
+    return init->Init();
+  }
+  bool Run() override {
+    if (m_script)
+      m_script(m_mainSystem, ++m_runs);
+    return true;
+  }
+  bool RunUntilMessageCall() override { return true; }
+  void* QueryInterface(const SInterfaceId* id) override {
+    return *id == mainsystem::kGameMsgId ? static_cast<IVMGameMsg*>(&m_gameMsg) : nullptr;
+  }
+
+private:
+  class CGameMsg final : public IVMGameMsg {
+  public:
+    int GetMessageCount() override { return 1; }
+  };
+  Script& m_script;
+  int& m_runs;
+  IMainSystem* m_mainSystem = nullptr;
+  CGameMsg m_gameMsg;
+};
+
+template <class I>
+I* Query(IMainSystem* system) {
+  const SInterfaceId id = common::InterfaceIdOf<I>();
+  return static_cast<I*>(system->QueryInterface(&id));
+}
+
+int Setting(IMainSystem* system, int type) {
+  int value = -1;
+  IMouseCursorConfig* config = Query<IMouseCursorConfig>(system);
+  if (config == nullptr || !config->GetConfig(type, &value))
+    return -1;
+  return value;
+}
+
+// The cursor the window drives is the input library's.
+bool WindowUsesTheLibrarysCursor(IMainSystem* system) {
+  auto* window = static_cast<mainwindow::CMainWindow*>(Query<IMainWindow>(system));
+  return window != nullptr && ibis::GetInputEngine() != nullptr && window->MouseCursor() != nullptr &&
+         window->MouseCursor() == ibis::GetInputEngine()->GetMouseCursor();
+}
+
+class MouseCursorRunTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    globals::GameFolder() = m_game.EnginePath();
+    m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
+    m_game.WriteProgram();
+    mainsystem::SetMachineFactory([this]() -> IVM* { return new CScriptedMachine(m_script, m_runs); });
+    mainwindow::SetGraphEngineFactory(
+        [](const mainwindow::SGraphEngineCreate& create) { return new mainwindow::CRecordingGraphEngine(create); });
+  }
+  void TearDown() override {
+    mainwindow::SetGraphEngineFactory(nullptr);
+    mainsystem::SetMachineFactory(nullptr);
+    globals::GameFolder().clear();
+    globals::SaveFolder().clear();
+    globals::GameTitle().clear();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  // One start of the program; the exit code.
+  int RunProgram() {
+    m_runs = 0;
+    mainsystem::CMainSystem system;
+    if (!system.Init(0, ""))
+      return -1;
+    return system.Run();
+  }
+
+  CGameFolder m_game;
+  CGameFolder m_home;
+  testsupport::CScopedEnvironment m_documents{"XDG_DOCUMENTS_DIR", m_home.HostPath()};
+  testsupport::CNoticeCapture m_notices;
+  std::string m_bootName = CGameFolder::UniqueBootName("cursor");
+  CScriptedMachine::Script m_script;
+  int m_runs = 0;
+};
+
+TEST_F(MouseCursorRunTest, SwitchesSurviveARestartAndTheNextStart) {
+  std::vector<int> seen;
+  m_script = [&](IMainSystem* system, int run) {
+    EXPECT_TRUE(WindowUsesTheLibrarysCursor(system)) << run;
+    seen.push_back(Setting(system, 1));
+    if (run == 1) {
+      ASSERT_TRUE(Query<IMouseCursorConfig>(system)->SetConfig(1, 1));
+      system->RequestRestart();
+    }
+  };
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1}));  // the restart read what run 1 wrote
+
+  seen.clear();
+  m_script = [&](IMainSystem* system, int) { seen.push_back(Setting(system, 1)); };
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(seen, (std::vector<int>{1}));  // the next start reads it too
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+}  // namespace
