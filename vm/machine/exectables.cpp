@@ -11,7 +11,7 @@
 namespace qeb43vm {
 
 void CJaffaVM::BuildExecutionTables() {
-  m_execCode = BuildExecutionCode(m_image->GetCodeData(), m_image->GetCodeSize());
+  m_execCode = BuildExecutionCode(m_image->GetCodeData(), m_image->GetCodeSize(), &m_codeStarts);
   m_fastCalls.assign(m_heapFunctions.size(), SFastCall{});
   m_fastInitialWords.clear();
   const std::vector<SFunction>& functions = m_image->GetFunctions();
@@ -41,6 +41,10 @@ void CJaffaVM::BuildExecutionTables() {
     m_fastInitialWords.insert(m_fastInitialWords.end(), words, words + variables.size());
     call.plain = true;
   }
+}
+
+bool CJaffaVM::IsInstructionStart(int32_t offset) const {
+  return offset >= 0 && size_t(offset) < m_codeStarts.size() && m_codeStarts[size_t(offset)];
 }
 
 }  // namespace qeb43vm

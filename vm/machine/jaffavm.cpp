@@ -480,7 +480,12 @@ void CJaffaVM::CaptureResumeState(SResumeSnapshot& state) {
 
 bool CJaffaVM::RestoreResumeState(const SResumeSnapshot& state) {
   const size_t words = state.valueStack.size();
-  if (state.codeOffset < 0 || uint32_t(state.codeOffset) >= m_image->GetCodeSize() ||
+  // The machine runs only from instruction starts: a damaged state must not
+  // send it into the middle of an instruction, now or at a return.
+  bool offsetsValid = IsInstructionStart(state.codeOffset);
+  for (const int32_t address : state.returnStack)
+    offsetsValid = offsetsValid && (address == -1 || address == -2 || IsInstructionStart(address));
+  if (state.codeOffset < 0 || uint32_t(state.codeOffset) >= m_image->GetCodeSize() || !offsetsValid ||
       !m_localStack.Assign(state.localStack) || !m_frameStack.Assign(state.frameStack) ||
       !m_structStack.Assign(state.structStack) || !m_returnStack.Assign(state.returnStack))
     return ReportError(SJIS("レジュームデータの復元に失敗しました"));

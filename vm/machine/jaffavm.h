@@ -194,6 +194,9 @@ public:
   CMachineSaves& Saves() { return m_saves; }
   const CAinFile& Image() const { return *m_image; }
   int32_t GetCodeOffset() const;
+  // True when an instruction of the program starts at the code offset; the
+  // machine only ever runs from such offsets.
+  bool IsInstructionStart(int32_t offset) const;
   int32_t GetLocalPage() const { return m_localStack.Top(); }
   int32_t GetStructPage() const { return m_structStack.Top(); }
   int32_t GetCallDepth() const { return m_localStack.Count(); }
@@ -367,6 +370,7 @@ private:
 
   std::vector<uint8_t> m_execCode;  // the code with fused instructions
   std::vector<SFastCall> m_fastCalls;  // by function number
+  std::vector<bool> m_codeStarts;      // per code byte: an instruction starts here
   std::vector<int32_t> m_fastInitialWords;
 
   const uint8_t* m_ip = nullptr;

@@ -133,8 +133,10 @@ int FusedLength(int number) {
   return 0;
 }
 
-std::vector<uint8_t> BuildExecutionCode(const uint8_t* code, size_t size) {
+std::vector<uint8_t> BuildExecutionCode(const uint8_t* code, size_t size, std::vector<bool>* starts) {
   std::vector<uint8_t> copy(code, code + size);
+  if (starts)
+    starts->assign(size, false);
   std::vector<SDecoded> list;
   size_t pos = 0;
   while (pos < size) {
@@ -147,6 +149,9 @@ std::vector<uint8_t> BuildExecutionCode(const uint8_t* code, size_t size) {
     list.push_back({pos, number, info->Size()});
     pos += size_t(info->Size());
   }
+  if (starts)
+    for (const SDecoded& d : list)
+      (*starts)[d.pos] = true;
   const CMatcher matcher(list, code);
   for (size_t i = 0; i < list.size(); ++i) {
     const int fused = matcher.Match(i);

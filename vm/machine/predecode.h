@@ -92,7 +92,9 @@ int FusedLength(int number);
 
 // The execution copy of `size` code bytes.  The code must have passed the
 // verifier (it decodes from its start into defined instructions); a copy
-// that cannot be decoded is returned unchanged.
-std::vector<uint8_t> BuildExecutionCode(const uint8_t* code, size_t size);
+// that cannot be decoded is returned unchanged.  `starts`, when given,
+// receives one flag per byte, set where an instruction starts (all clear
+// for a code that cannot be decoded).
+std::vector<uint8_t> BuildExecutionCode(const uint8_t* code, size_t size, std::vector<bool>* starts = nullptr);
 
 }  // namespace qeb43vm

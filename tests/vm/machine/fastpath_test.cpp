@@ -251,7 +251,9 @@ TEST(FastPaths, ExecutionCopyChangesOnlyOpcodesAtSequenceStarts) {
   VM vm = fakevmhost::MakeMachine(host, std::string(kFib) + kMain, error);
   ASSERT_TRUE(vm) << error;
   const qeb43vm::CAinFile& image = vm->Image();
-  const std::vector<uint8_t> copy = qeb43vm::BuildExecutionCode(image.GetCodeData(), image.GetCodeSize());
+  std::vector<bool> starts;
+  const std::vector<uint8_t> copy = qeb43vm::BuildExecutionCode(image.GetCodeData(), image.GetCodeSize(), &starts);
+  ASSERT_EQ(starts.size(), image.GetCodeSize());
   ASSERT_EQ(copy.size(), image.GetCodeSize());
   const uint8_t* code = image.GetCodeData();
   size_t fused = 0;
@@ -260,6 +262,9 @@ TEST(FastPaths, ExecutionCopyChangesOnlyOpcodesAtSequenceStarts) {
     const int exec = copy[pos] | copy[pos + 1] << 8;
     const qeb43vm::SOpcodeInfo* info = qeb43vm::FindOpcode(plain);
     ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(starts[pos] && vm->IsInstructionStart(int32_t(pos)));
+    for (int inside = 1; inside < info->Size(); ++inside)
+      EXPECT_FALSE(starts[pos + size_t(inside)] || vm->IsInstructionStart(int32_t(pos) + inside));
     if (exec != plain) {
       ++fused;
       EXPECT_GE(exec, qeb43vm::kOpcodeLimit);
