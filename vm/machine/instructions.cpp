@@ -523,11 +523,16 @@ void CJaffaVM::OpStringPlusAssign() {
     PushWord(-1);
     return;
   }
-  std::string text(page->Text(), size_t(page->TextLength()));
-  text += right;
-  if (!page->AssignText(text))
+  int32_t length = 0;
+  int32_t copy = -1;
+  if (page->AppendText(right.data(), int32_t(right.size()), length)) {
+    copy = m_pages->CreateString(std::string_view(page->Text(), size_t(length)));
+  } else {
+    std::string text(page->Text(), size_t(page->TextLength()));
+    text += right;
     InstructionError("StringPlusAssign", common::FormatString(SJIS("文字列ページの確保に失敗しました\nページ番号 = %d"), q));
-  const int32_t copy = m_pages->CreateString(text);
+    copy = m_pages->CreateString(text);
+  }
   if (copy < 0)
     InstructionError("StringPlusAssign", SJIS("一時文字列オブジェクトの生成に失敗しました"));
   PushWord(copy);

@@ -29,6 +29,7 @@
 #include "vm/machine/predecode.h"
 #include "vm/machine/vmhost.h"
 #include "vm/pages/pagetable.h"
+#include "vm/pages/stringpage.h"
 #include "vm/pages/varlistpage.h"
 #include "vm/program/ainfile.h"
 
@@ -893,6 +894,24 @@ vm_dispatch:
       page->Words()[i] = S[top - 1];
       top -= 3;
       ip += 6;
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedStringAppendDrop) {
+      // The constant is appended to the variable's string in place.  The
+      // plain sequence also made the constant's page and the result's copy
+      // and released both at once: the page heap is left as they leave it.
+      const int32_t str = ReadWord(ip);
+      if (top < 2 || str < 0 || str >= m_image->GetStringCount()) VM_PLAIN;
+      CVarListPage* const variables = m_pages->GetVarListPage(S[top - 2]);
+      const int32_t i = S[top - 1];
+      if (!variables || i < 0 || i >= variables->GetWordCapacity()) VM_PLAIN;
+      CStringPage* const target = m_pages->GetStringPage(variables->Words()[i]);
+      if (!target || !m_pages->CycleTemporaryPage(kStringPage)) VM_PLAIN;
+      const std::string text = m_image->GetStringConstant(str);
+      int32_t length = 0;
+      if (!target->AppendText(text.data(), int32_t(text.size()), length)) VM_PLAIN;
+      top -= 2;
+      ip += 8;
       VM_NEXT;
     }
     VM_DEFAULT {

@@ -57,6 +57,8 @@ public:
       return FusedLessJump + branch;
     if (op == Assign && Word(i, 0) == 1 && At(i + 1) == Pop)
       return FusedAssignPop;
+    if (op == NewString && At(i + 1) == StringPlusAssign && At(i + 2) == PageDec)
+      return FusedStringAppendDrop;
     return 0;
   }
 
@@ -122,6 +124,7 @@ int FusedLength(int number) {
     case FusedLocalPlusAssignLocal: case FusedLocalMinusAssignLocal:
       return kOpcodeBytes + kPushSize + kLocalRef + kOpcodeBytes + kOpcodeBytes;
     case FusedAssignPop: return kPushSize + kOpcodeBytes;
+    case FusedStringAppendDrop: return kPushSize + kOpcodeBytes + kOpcodeBytes;
     default: break;
   }
   if (number >= FusedLessJump && number <= FusedEqualJump)

@@ -74,7 +74,10 @@ namespace qeb43vm {
   X(FusedLocalLocalNotEqualJump, PushLocalPage)                                             \
   X(FusedLocalLocalEqualJump, PushLocalPage)                                                \
   /* Assign 1; Pop                                                          */            \
-  X(FusedAssignPop, Assign)
+  X(FusedAssignPop, Assign)                                                                 \
+  /* NewString k; StringPlusAssign; PageDec: a string variable += constant  */            \
+  /* k as a statement, whose result copy is dropped at once                 */            \
+  X(FusedStringAppendDrop, NewString)
 
 #define TAZRE_FUSED_ENUM(name, first) name,
 enum EFusedOpcode : uint16_t {

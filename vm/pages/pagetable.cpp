@@ -126,6 +126,28 @@ int32_t CPageTable::CreateFuncPageFromSlow(int32_t function, const int32_t* fres
   return number;
 }
 
+bool CPageTable::CycleTemporaryPage(int32_t kind) {
+  if (kind < 0 || kind >= kPageKindCount || m_releaseDepth >= kMaxNesting)
+    return false;
+  if (!m_freeNumbers.empty()) {
+    const int32_t number = m_freeNumbers.back();
+    if (number < 0 || size_t(number) >= m_slots.size() || m_slots[size_t(number)])
+      return false;
+  } else {
+    if (m_slots.size() >= size_t(INT32_MAX))
+      return false;
+    m_slots.emplace_back();
+    m_freeNumbers.push_back(int32_t(m_slots.size() - 1));
+  }
+  if (m_idle[kind].empty()) {
+    std::unique_ptr<CPage> page = NewPage(kind);
+    if (!page)
+      return false;
+    m_idle[kind].push_back(std::move(page));
+  }
+  return true;
+}
+
 int32_t CPageTable::CreateEmptyString() { return CreateString(std::string_view()); }
 
 int32_t CPageTable::CreateString(std::string_view text) {

@@ -76,6 +76,12 @@ public:
     }
     return CreateFuncPageFromSlow(function, fresh, count, page);
   }
+  // What creating a temporary page of the kind and releasing it again does
+  // to the table (a number taken and given back, an idle page object of
+  // the kind), for code that needs no such page.  False, with nothing done,
+  // when the temporary's number or release would not be the plain ones
+  // (a damaged free list, releases nested too deep, no numbers left).
+  bool CycleTemporaryPage(int32_t kind);
   int32_t CreateEmptyString();
   int32_t CreateString(std::string_view text);
   int32_t CreateArray(const CObjType& elementType);

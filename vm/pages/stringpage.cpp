@@ -66,6 +66,29 @@ bool CStringPage::AssignText(const char* text, int32_t length) {
   return true;
 }
 
+bool CStringPage::AppendText(const char* text, int32_t length, int32_t& newLength) {
+  const int32_t old = TextLength();
+  if (length < 0 || int64_t(old) + length >= int64_t(INT32_MAX))
+    return false;
+  const int32_t total = old + length;
+  if (int32_t(m_data.Size()) < total + 1) {
+    // The source may lie in this buffer: keep it valid across the growth.
+    const uint8_t* before = m_data.Data();
+    const bool inside = before && text >= reinterpret_cast<const char*>(before) &&
+                        text < reinterpret_cast<const char*>(before) + int32_t(m_data.Size());
+    const ptrdiff_t offset = inside ? text - reinterpret_cast<const char*>(before) : 0;
+    if (!m_data.Resize(size_t(total) + 1))
+      return false;
+    if (inside)
+      text = reinterpret_cast<const char*>(m_data.Data()) + offset;
+  }
+  if (length > 0)
+    std::memmove(m_data.Data() + old, text, size_t(length));
+  m_data.Data()[total] = 0;
+  newLength = total;
+  return true;
+}
+
 void CStringPage::SwapContents(CStringPage& other) { SwapBuffers(m_data, other.m_data); }
 
 int32_t CStringPage::GetChar(int32_t index) const {

@@ -31,6 +31,10 @@ public:
   // Makes the text the given bytes; the buffer never shrinks here.
   bool AssignText(const char* text, int32_t length);
   bool AssignText(std::string_view text) { return AssignText(text.data(), int32_t(text.size())); }
+  // Appends the bytes behind the text: the same as assigning the text
+  // followed by them, without copying the text.  `newLength` receives the
+  // text's new length.  False (nothing changed) when memory cannot be had.
+  bool AppendText(const char* text, int32_t length, int32_t& newLength);
   // Text up to the first zero (empty when released).
   const char* Text() const;
   int32_t TextLength() const;

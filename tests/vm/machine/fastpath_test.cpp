@@ -14,6 +14,7 @@
 #include "vm/machine/opcodes.h"
 #include "vm/machine/predecode.h"
 #include "vm/pages/pagetable.h"
+#include "vm/pages/stringpage.h"
 #include "vm/program/ainfile.h"
 
 namespace {
@@ -30,17 +31,24 @@ struct SOutcome {
   size_t stack = 0;
   int32_t depth = -1;
   size_t traced = 0;
+  // The heap's numbering: slots, free numbers in order, idle page objects.
+  int32_t slots = -1;
+  std::vector<int32_t> freeNumbers;
+  std::vector<int32_t> idle;
+  std::string text;  // the result's text when the function returns a string
 
   bool operator==(const SOutcome& o) const {
     return ok == o.ok && words == o.words && reports == o.reports && lastReport == o.lastReport &&
-           codeOffset == o.codeOffset && pages == o.pages && stack == o.stack && depth == o.depth;
+           codeOffset == o.codeOffset && pages == o.pages && stack == o.stack && depth == o.depth &&
+           slots == o.slots && freeNumbers == o.freeNumbers && idle == o.idle && text == o.text;
   }
 };
 
 std::ostream& operator<<(std::ostream& out, const SOutcome& o) {
   out << "ok=" << o.ok << " words=[";
   for (int32_t w : o.words) out << w << " ";
-  return out << "] reports=" << o.reports << " offset=" << o.codeOffset << " pages=" << o.pages
+  out << "] slots=" << o.slots << " free=" << o.freeNumbers.size() << " text=\"" << o.text << "\"";
+  return out << " reports=" << o.reports << " offset=" << o.codeOffset << " pages=" << o.pages
              << " stack=" << o.stack << " depth=" << o.depth << " last=\"" << o.lastReport << "\"";
 }
 
@@ -76,6 +84,13 @@ SOutcome RunOnce(const std::string& declarations, const char* function, const st
   outcome.stack = vm->StackSize();
   outcome.depth = vm->GetCallDepth();
   outcome.traced = trace.offsets.size();
+  outcome.slots = vm->Pages().GetSlotCount();
+  outcome.freeNumbers = vm->Pages().GetFreeNumbers();
+  for (int32_t kind = 0; kind < qeb43vm::kPageKindCount; ++kind)
+    outcome.idle.push_back(vm->Pages().GetIdleCount(kind));
+  if (result.ok && result.type == qeb43vm::kTypeString && !result.words.empty())
+    if (qeb43vm::CStringPage* page = vm->Pages().GetStringPage(result.words[0]))
+      outcome.text = page->Text();
   return outcome;
 }
 
@@ -243,6 +258,33 @@ TEST(FastPaths, CallsAndReturnsKeepPagesAndLimits) {
   EXPECT_NE(selfRelease.words, std::vector<int32_t>{99}) << "the callee's page was read as the caller's";
   const SOutcome shortCall = RunBoth(source, "Short", {});
   EXPECT_GE(shortCall.reports, 1);
+}
+
+TEST(FastPaths, AppendingAConstantAsAStatementLeavesTheHeapAsThePlainSequence) {
+  const std::string source =
+      "global string g\n"
+      "func Local string\n  arg int n\n  local int i\n  local string s\n"
+      "  PushLocalPage\n  Push 2\n  NewString \"\"\n  Assign 1\n  Pop\n"
+      "Top:\n  PushLocalPage\n  Push 1\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  IntLess\n  JumpIfZero End\n"
+      "  PushLocalPage\n  Push 2\n  NewString \"ab\"\n  StringPlusAssign\n  PageDec\n"
+      "  PushLocalPage\n  Push 1\n  VariableInc\n  Jump Top\n"
+      "End:\n  PushLocalPage\n  Push 2\n  Ref 1\n  PageCopy\n  Return\nend\n"
+      // the global string, with a temporary string alive across the append
+      "func Global string\n"
+      "  NewString \"keep\"\n"
+      "  PushGlobalPage\n  Push 0\n  NewString \"x\"\n  StringPlusAssign\n  PageDec\n"
+      "  PushGlobalPage\n  Push 0\n  NewString \"y\"\n  StringPlusAssign\n  PageDec\n"
+      "  PageDec\n  PushGlobalPage\n  Push 0\n  Ref 1\n  PageCopy\n  Return\nend\n"
+      // the slot holds no string page: reported as StringPlusAssign does
+      "func NotAString int\n  local int v\n"
+      "  PushLocalPage\n  Push 0\n  NewString \"x\"\n  StringPlusAssign\n  PageDec\n  Push 0\n  Return\nend\n"
+      "func OutOfRange int\n  local string s\n"
+      "  PushLocalPage\n  Push 4\n  NewString \"x\"\n  StringPlusAssign\n  PageDec\n  Push 0\n  Return\nend\n";
+  EXPECT_EQ(RunBoth(source, "Local", {3}).text, "ababab");
+  EXPECT_EQ(RunBoth(source, "Local", {0}).text, "");
+  EXPECT_EQ(RunBoth(source, "Global", {}).text, "xy");
+  EXPECT_GE(RunBoth(source, "NotAString", {}).reports, 1);
+  EXPECT_GE(RunBoth(source, "OutOfRange", {}).reports, 1);
 }
 
 TEST(FastPaths, ExecutionCopyChangesOnlyOpcodesAtSequenceStarts) {
