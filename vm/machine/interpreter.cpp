@@ -96,10 +96,12 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 #define VM_DISPATCH(op) goto *(op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined);
 #define VM_CASE(name) L_##name:
 #define VM_FUSED_CASE(name) L_##name:
+// Continues with the handler of a plain instruction whose opcode was read.
+#define VM_CONTINUE_AT(name) goto L_##name
 #define VM_DEFAULT vm_undefined:
 #define VM_NEXT                                   \
   do {                                            \
-    if (hooked || cap - top < kSlack)             \
+    if (ptrdiff_t(top) > limit)                   \
       goto vm_after;                              \
     opcode = ReadOpcode(ip);                      \
     ip += 2;                                      \
@@ -109,6 +111,11 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 #define VM_DISPATCH(op) switch (op)
 #define VM_CASE(name) case EOpcode::name:
 #define VM_FUSED_CASE(name) case EFusedOpcode::name:
+#define VM_CONTINUE_AT(name) \
+  do {                       \
+    opcode = name;           \
+    goto vm_dispatch;        \
+  } while (0)
 #define VM_DEFAULT default:
 #define VM_NEXT goto vm_after
 #endif
@@ -177,20 +184,24 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   size_t top = m_top;
   size_t cap = m_stack.Size();
   int opcode = 0;
-  // Hooks change only while code outside the loop runs (native calls, the
-  // trace callback, the window poll), after which LOAD() reads them again.
-  bool hooked = m_hooks != 0;
+  // The highest stack top at which the next instruction may run without a
+  // stop in the shared path: kSlack words below the capacity, or -1 while a
+  // hook is active.  Hooks change only while code outside the loop runs
+  // (native calls, the trace callback, the window poll), after which LOAD()
+  // computes it again.
+  ptrdiff_t limit = -1;
   const SFastCall* const fastCalls = m_fastCalls.data();
   const size_t fastCallCount = m_fastCalls.size();
 
   const int64_t outerBound = m_budget;
   m_budget = mode == kExecBounded ? budget : -1;
   UpdateHooks();
-  hooked = m_hooks != 0;
+  limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
 #define LOAD() \
-  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(), hooked = m_hooks != 0)
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(), \
+   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack))
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)                 \
   if (top < size_t(n)) {              \
@@ -895,6 +906,40 @@ vm_dispatch:
       top -= 3;
       ip += 6;
       VM_NEXT;
+    }
+    // Sequences ending in a call or a return run their last instruction as
+    // its own handler, with the instruction pointer behind its opcode.
+    VM_FUSED_CASE(FusedLocalRefReturn) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      S[top++] = m_currentLocal->Words()[k];
+      ip += 14;
+      opcode = Return;
+      VM_CONTINUE_AT(Return);
+    }
+    VM_FUSED_CASE(FusedIntPlusReturn) {
+      if (top < 2) VM_PLAIN;
+      --top;
+      TOP = int32_t(uint32_t(TOP) + uint32_t(S[top]));
+      ip += 2;
+      opcode = Return;
+      VM_CONTINUE_AT(Return);
+    }
+    VM_FUSED_CASE(FusedLocalPlusConstCall) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) + uint32_t(ReadWord(ip + 14)));
+      ip += 22;
+      opcode = CallFunc;
+      VM_CONTINUE_AT(CallFunc);
+    }
+    VM_FUSED_CASE(FusedLocalMinusConstCall) {
+      const int32_t k = ReadWord(ip + 2);
+      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) - uint32_t(ReadWord(ip + 14)));
+      ip += 22;
+      opcode = CallFunc;
+      VM_CONTINUE_AT(CallFunc);
     }
     VM_FUSED_CASE(FusedStringAppendDrop) {
       // The constant is appended to the variable's string in place.  The

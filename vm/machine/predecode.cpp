@@ -55,6 +55,8 @@ public:
     const int branch = BranchIndex(op, At(i + 1));
     if (branch >= 0)
       return FusedLessJump + branch;
+    if (op == IntPlus && At(i + 1) == Return)
+      return FusedIntPlusReturn;
     if (op == Assign && Word(i, 0) == 1 && At(i + 1) == Pop)
       return FusedAssignPop;
     if (op == NewString && At(i + 1) == StringPlusAssign && At(i + 2) == PageDec)
@@ -79,16 +81,16 @@ private:
         if (branch >= 0)
           return FusedLocalConstLessJump + branch;
         if (At(i + 4) == IntPlus)
-          return FusedLocalPlusConst;
+          return At(i + 5) == CallFunc ? FusedLocalPlusConstCall : FusedLocalPlusConst;
         if (At(i + 4) == IntMinus)
-          return FusedLocalMinusConst;
+          return At(i + 5) == CallFunc ? FusedLocalMinusConstCall : FusedLocalMinusConst;
       }
       if (IsLocalRef(i + 3)) {
         const int branch = BranchIndex(At(i + 6), At(i + 7));
         if (branch >= 0)
           return FusedLocalLocalLessJump + branch;
       }
-      return FusedLocalRef;
+      return At(i + 3) == Return ? FusedLocalRefReturn : FusedLocalRef;
     }
     const int next = At(i + 2);
     if (next == VariableInc)
@@ -124,6 +126,9 @@ int FusedLength(int number) {
     case FusedLocalPlusAssignLocal: case FusedLocalMinusAssignLocal:
       return kOpcodeBytes + kPushSize + kLocalRef + kOpcodeBytes + kOpcodeBytes;
     case FusedAssignPop: return kPushSize + kOpcodeBytes;
+    case FusedLocalRefReturn: return kLocalRef + kOpcodeBytes;
+    case FusedIntPlusReturn: return kOpcodeBytes + kOpcodeBytes;
+    case FusedLocalPlusConstCall: case FusedLocalMinusConstCall: return kLocalRef + kPushSize + kOpcodeBytes + kPushSize;
     case FusedStringAppendDrop: return kPushSize + kOpcodeBytes + kOpcodeBytes;
     default: break;
   }

@@ -73,6 +73,14 @@ namespace qeb43vm {
   X(FusedLocalLocalGreaterEqualJump, PushLocalPage)                                         \
   X(FusedLocalLocalNotEqualJump, PushLocalPage)                                             \
   X(FusedLocalLocalEqualJump, PushLocalPage)                                                \
+  /* PushLocalPage; Push k; Ref 1; Return                 -> return L[k]   */            \
+  X(FusedLocalRefReturn, PushLocalPage)                                                     \
+  /* IntPlus; Return                                                        */            \
+  X(FusedIntPlusReturn, IntPlus)                                                            \
+  /* PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus; CallFunc f   */            \
+  /*                                                      -> f(L[k] +- c)   */            \
+  X(FusedLocalPlusConstCall, PushLocalPage)                                                 \
+  X(FusedLocalMinusConstCall, PushLocalPage)                                                \
   /* Assign 1; Pop                                                          */            \
   X(FusedAssignPop, Assign)                                                                 \
   /* NewString k; StringPlusAssign; PageDec: a string variable += constant  */            \

@@ -185,12 +185,15 @@ TEST(FastPaths, SequencesThatCannotRunFusedReportAsThePlainInstructions) {
       "  IntEqual\n  JumpIfZero X1\nX1:\n  Push 0\n  Return\nend\n"
       "func ConstBranchOut int\n  arg int a\n  PushLocalPage\n  Push 4\n  Ref 1\n  Push 0\n"
       "  IntEqual\n  JumpIfZero X2\nX2:\n  Push 0\n  Return\nend\n"
-      // too few words for a comparison or an assignment
+      "func CallOut int\n  arg int a\n  PushLocalPage\n  Push 6\n  Ref 1\n  Push 1\n  IntPlus\n  CallFunc RefOut\n"
+      "  Return\nend\n"
+      // too few words for a sum before a return, a comparison or an assignment
+      "func PlusUnderflow int\n  Push 1\n  IntPlus\n  Return\nend\n"
       "func BranchUnderflow int\n  IntLess\n  JumpIfNotZero X3\nX3:\n  Push 0\n  Return\nend\n"
       "func AssignUnderflow int\n  Push 1\n  Assign 1\n  Pop\n  Push 0\n  Return\nend\n"
       "func AssignNoPage int\n  Push 12345\n  Push 0\n  Push 1\n  Assign 1\n  Pop\n  Push 0\n  Return\nend\n";
   for (const char* function : {"RefOut", "IncOut", "PlusOut", "AssignOut", "AssignLocalOut", "BranchOut",
-                               "ConstBranchOut", "BranchUnderflow", "AssignUnderflow", "AssignNoPage"}) {
+                               "ConstBranchOut", "CallOut", "PlusUnderflow", "BranchUnderflow", "AssignUnderflow", "AssignNoPage"}) {
     SCOPED_TRACE(function);
     const SOutcome fast = RunBoth(source, function, {5});
     EXPECT_GE(fast.reports, 1);
