@@ -419,9 +419,11 @@ void CJaffaVM::OpOptionalAssign(int32_t kind) {
     InstructionError("OptionalAssign", common::FormatString(PageFailure(), p));
     return;
   }
-  const int32_t lastSlot = i + int32_t(valueWords) - 1;
+  // Counted in 64 bits: an index near the top of the int range must not
+  // wrap below the capacity.
+  const int64_t lastSlot = int64_t(i) + int64_t(valueWords) - 1;
   if (i < 0 || lastSlot >= page->GetWordCapacity()) {
-    RangeError("OptionalAssign", p, lastSlot);
+    RangeError("OptionalAssign", p, int32_t(std::min<int64_t>(lastSlot, INT32_MAX)));
     return;
   }
   int32_t* slots = page->Words() + i;

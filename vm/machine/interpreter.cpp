@@ -76,6 +76,15 @@ inline int32_t FloatToIntWord(float f) {
   return int32_t(f);
 }
 
+// Appends string constant `number` to the page.  Kept out of the handlers:
+// no object with a destructor may live in a handler's scope, which every
+// dispatch leaves by an indirect jump.
+bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& page) {
+  const std::string text = image.GetStringConstant(number);
+  int32_t length = 0;
+  return page.AppendText(text.data(), int32_t(text.size()), length);
+}
+
 inline int32_t ShiftLeft(int32_t a, int32_t b) { return int32_t(uint32_t(a) << (uint32_t(b) & 31u)); }
 inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u); }
 
@@ -952,9 +961,7 @@ vm_dispatch:
       if (!variables || i < 0 || i >= variables->GetWordCapacity()) VM_PLAIN;
       CStringPage* const target = m_pages->GetStringPage(variables->Words()[i]);
       if (!target || !m_pages->CycleTemporaryPage(kStringPage)) VM_PLAIN;
-      const std::string text = m_image->GetStringConstant(str);
-      int32_t length = 0;
-      if (!target->AppendText(text.data(), int32_t(text.size()), length)) VM_PLAIN;
+      if (!AppendStringConstant(*m_image, str, *target)) VM_PLAIN;
       top -= 2;
       ip += 8;
       VM_NEXT;
