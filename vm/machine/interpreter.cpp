@@ -466,15 +466,17 @@ vm_dispatch:
         const int32_t fn = page->GetFunction();
         const int32_t address = m_returnStack.Top();
         if (uint32_t(fn) < fastCallCount && fastCalls[fn].plain && page->GetParentPage() < 0 && address >= 0) {
-          CFuncPage* const caller = m_pages->GetFuncPage(m_localStack.FromTop(1));
-          if (caller && m_pages->ReleasePlainFuncPage(m_localStack.Top(), page)) {
+          const int32_t number = m_localStack.Top();
+          const int32_t callerNumber = m_localStack.FromTop(1);
+          CFuncPage* const caller = m_pages->GetFuncPage(callerNumber);
+          if (caller && m_pages->ReleasePlainFuncPage(number, page)) {
             int32_t dropped = 0;
             m_frameStack.Pop(dropped);
             m_localStack.Pop(dropped);
             m_returnStack.Pop(dropped);
-            // Looked up again: a damaged program may have released its own
-            // page, whose number the returning call then took over.
-            m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());
+            // A damaged program may have released its own page, whose
+            // number the returning call then took over: that page is gone.
+            m_currentLocal = callerNumber == number ? nullptr : caller;
             ip = code + address;
             VM_NEXT;
           }
