@@ -33,6 +33,12 @@
 #include "vm/pages/varlistpage.h"
 #include "vm/program/ainfile.h"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define VM_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define VM_LIKELY(x) (x)
+#endif
+
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(TAZRE_VM_SWITCH_DISPATCH)
 #define TAZRE_VM_COMPUTED_GOTO 1
 #else
@@ -246,7 +252,7 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     VM_NEXT;                     \
   }
 // The fused local forms work on the running call's own page.
-#define LOCAL_SLOT_OK(k) (m_currentLocal && uint32_t(k) < uint32_t(m_currentLocal->GetWordCapacity()))
+#define LOCAL_SLOT_OK(k) VM_LIKELY(m_currentLocal && uint32_t(k) < uint32_t(m_currentLocal->GetWordCapacity()))
 // The six fused branches of each form; each jumps when its comparison is false.
 #define FUSED_BRANCHES(X)                                                                         \
   X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, <)                          \
@@ -461,15 +467,16 @@ vm_dispatch:
     VM_CASE(Return) {
       // The return from a plain-value function to a script caller: its page
       // goes straight back to the heap's pool, as DoReturn would release it.
-      if (m_frameStack.Top() == kFrameFunction && m_currentLocal && !m_profiler.IsProfiling()) {
+      if (VM_LIKELY(m_frameStack.Top() == kFrameFunction && m_currentLocal && !m_profiler.IsProfiling())) {
         CFuncPage* const page = m_currentLocal;
         const int32_t fn = page->GetFunction();
         const int32_t address = m_returnStack.Top();
-        if (uint32_t(fn) < fastCallCount && fastCalls[fn].plain && page->GetParentPage() < 0 && address >= 0) {
+        if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && page->GetParentPage() < 0 &&
+                      address >= 0)) {
           const int32_t number = m_localStack.Top();
           const int32_t callerNumber = m_localStack.FromTop(1);
           CFuncPage* const caller = m_pages->GetFuncPage(callerNumber);
-          if (caller && m_pages->ReleasePlainFuncPage(number, page)) {
+          if (VM_LIKELY(caller && m_pages->ReleasePlainFuncPage(number, page))) {
             int32_t dropped = 0;
             m_frameStack.Pop(dropped);
             m_localStack.Pop(dropped);
@@ -490,8 +497,8 @@ vm_dispatch:
       ip += 4;
       // A function with plain-value slots: the page is made from its fresh
       // words and the arguments are copied in, as EnterFunction would.
-      if (uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_localStack.Count() < CFixedStack::kCapacity &&
-          !m_profiler.IsProfiling()) {
+      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain &&
+                    m_localStack.Count() < CFixedStack::kCapacity && !m_profiler.IsProfiling())) {
         const SFastCall& call = fastCalls[fn];
         const size_t count = size_t(call.argumentCount);
         CFuncPage* page = nullptr;
@@ -499,7 +506,7 @@ vm_dispatch:
             top >= count
                 ? m_pages->CreateFuncPageFrom(fn, m_fastInitialWords.data() + call.initialIndex, call.wordCount, page)
                 : -1;
-        if (number >= 0) {
+        if (VM_LIKELY(number >= 0)) {
           top -= count;
           int32_t* const words = page->Words();
           for (size_t i = 0; i < count; ++i)
