@@ -1,88 +1,16 @@
-// Runs programs made from arbitrary bytes: the bytes choose instructions and
-// operands of a main function inside a fixed program (required functions, a
-// struct with constructor and destructor, a helper function, a delegate type,
-// switch tables, a native library, globals of every page kind).  What the
-// loader's verifier accepts runs for a bounded number of instructions; no
-// program may crash the machine, overrun memory or hang it.
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <string>
-
-#include "base/globals/globals.h"
-#include "tests/support/ainassembler.h"
-#include "tests/support/ainwriter.h"
-#include "tests/support/fakevmhost.h"
-#include "vm/machine/jaffavm.h"
-#include "vm/machine/opcodes.h"
-#include "vm/program/ainfile.h"
-#include "vm/program/ainloader.h"
-#include "vm/program/hllbinder.h"
-#include "vm/program/noticesink.h"
+// Runs programs made from arbitrary bytes: the bytes choose the
+// instructions and operands of Main inside the fixed program of
+// vmprogram.h.  What the loader's verifier accepts runs for a bounded number
+// of instructions; no program may crash the machine, overrun memory or hang
+// it.
+#include "fuzz/vmprogram.h"
 
 namespace {
-
-qeb43vm::CHLLValue* NoCall(qeb43vm::CHLLValue* result, int, std::vector<qeb43vm::CHLLArg>*) { return result; }
 
 constexpr int kMaxInstructions = 64;
 constexpr int64_t kStepBudget = 4000;
 
-const char* kFixed =
-    "global int gi\nglobal float gf\nglobal string gs\nglobal array<int> ga\nglobal Obj go\nglobal Action gd\n"
-    "global bool gb\n"
-    "struct Obj\n  member int v\n  member string s\n  constructor Obj@0\n  destructor Obj@1\nend\n"
-    "func Obj@0 void\n  PushStructPage\n  Push 0\n  Push 7\n  Assign 1\n  Pop\n  Return\nend\n"
-    "func Obj@1 void\n  PushGlobalPage\n  Push 0\n  VariableInc\n  Return\nend\n"
-    "func Helper int\n  arg int x\n  PushLocalPage\n  Push 0\n  Ref 1\n  Return\nend\n"
-    "func Act void\n  PushGlobalPage\n  Push 0\n  VariableDec\n  Return\nend\n"
-    "delegate Action void\nend\n"
-    "library system\n  function Exit void int\nend\n"
-    "switch Ints int default I0\n  case 1 I1\n  case 2 I2\nend\n"
-    "switch Texts string\n  case \"a\" I1\nend\n"
-    "message \"hello\"\n";
-
-class CReader {
-public:
-  CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-  int32_t Small() { return int32_t(int8_t(Byte())); }
-
-private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_at = 0;
-};
-
-std::string Operand(qeb43vm::EOperand kind, CReader& in, int labels) {
-  using qeb43vm::EOperand;
-  static const char* kFunctions[] = {"Helper", "Act", "Obj@0", "Obj@1", "Main", "message"};
-  static const char* kTypes[] = {"1", "2", "3", "4", "48", "10", "11", "12", "13", "47", "63", "79", "92", "5", "-1"};
-  static const int32_t kKinds[] = {1, 2, 3, 0x10001, 0x10002, 0x10003, 0x20002, 7};
-  switch (kind) {
-    case EOperand::Off: return "I" + std::to_string(in.Byte() % (labels + 1));
-    case EOperand::Fn: return kFunctions[in.Byte() % 6];
-    case EOperand::St: return "Obj";
-    case EOperand::Str: return in.Byte() % 2 ? "\"a\"" : "\"%5D\"";
-    case EOperand::Msg: return "0";
-    case EOperand::Tab: return in.Byte() % 2 ? "Ints" : "Texts";
-    case EOperand::Dt: return "Action";
-    case EOperand::Lib: return "system";
-    case EOperand::Hfn: return "Exit";
-    case EOperand::Type: return kTypes[in.Byte() % 15];
-    case EOperand::Kind:
-    case EOperand::Mode: return std::to_string(kKinds[in.Byte() % 8]);
-    case EOperand::N: return std::to_string(in.Byte() % 6);
-    case EOperand::Imm:
-    default: {
-      const uint8_t pick = in.Byte();
-      if (pick < 200) return std::to_string(int32_t(pick) - 100);
-      const int32_t big[] = {INT32_MIN, INT32_MAX, -1, 0x7FC00000, 1 << 30};
-      return std::to_string(big[pick % 5]);
-    }
-  }
-}
-
-std::string BuildMain(CReader& in) {
+std::string BuildMain(vmfuzz::CReader& in) {
   const auto table = qeb43vm::GetOpcodeTable();
   const int count = 1 + in.Byte() % kMaxInstructions;
   std::string body = "func Main void\n  local int a\n  local string s\n  local array<int> xs\n";
@@ -93,7 +21,7 @@ std::string BuildMain(CReader& in) {
       op = &table[0];
     body += "I" + std::to_string(i) + ":\n  " + op->name;
     for (int k = 0; k < op->operandCount; ++k)
-      body += " " + Operand(op->operands[k], in, count);
+      body += " " + vmfuzz::Operand(op->operands[k], in, count);
     body += "\n";
   }
   body += "I" + std::to_string(count) + ":\n  Jump I0\nend\nmain Main\n";
@@ -103,25 +31,9 @@ std::string BuildMain(CReader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  globals::ConsoleMode() = true;
-  globals::DebugToStdout() = false;
-  // The program's native library binds to a probe; the machine's native
-  // call reports every call as not served and never reaches it.
-  static hllbinder::CScopedProbeLibrary system("system", &NoCall);
-  CReader in(data, size);
-  const std::string source = std::string(fakevmhost::RequiredFunctionsSource()) + kFixed + BuildMain(in);
-  ainwriter::SProgram program;
-  std::string error;
-  if (!ainassembler::Assemble(source, program, error))
-    return 0;
-  const ainwriter::Bytes bytes = ainwriter::WriteFile(program);
-  auto image = std::make_unique<qeb43vm::CAinFile>();
-  qeb43vm::CNullNoticeSink sink;
-  if (!qeb43vm::LoadProgramFromBytes(*image, bytes.data(), bytes.size(), "fuzz.ain", sink))
-    return 0;
-  common::CInterfacePtr<qeb43vm::CJaffaVM> vm(new qeb43vm::CJaffaVM, common::AdoptRef);
-  if (!vm->AttachProgram(std::move(image)) || !vm->StartProgram())
-    return 0;
-  vm->Step(kStepBudget);
+  vmfuzz::Prepare();
+  vmfuzz::CReader in(data, size);
+  if (auto vm = vmfuzz::StartMachine(BuildMain(in)))
+    vm->Step(kStepBudget);
   return 0;
 }
