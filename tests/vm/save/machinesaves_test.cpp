@@ -4,6 +4,8 @@
 // save-file functions and the comment lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/globals/globals.h"
 #include "base/istring.h"
 #include "base/sjis.h"
@@ -208,6 +210,39 @@ TEST_F(MachineSaves, SaveFileFunctionsAndCommentsReachTheStore) {
   ASSERT_EQ(read->Numof(), 2);
   EXPECT_EQ(std::string(read->GetString(0)->c_str()), SJIS("一つ目"));
   EXPECT_EQ(std::string(read->GetString(1)->c_str()), "second");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MachineSaves, APositionInsideAnInstructionIsRefused) {
+  VM first = machinetest::Build(host, Declarations(), SaveChangeLoad("r.asd", "none.asd"));
+  ASSERT_TRUE(first);
+  fakevmhost::RunSteps(*first.Get(), 400);
+  const qeb43vm::SFunction* main = first->Image().FindFunction("Main");
+  ASSERT_NE(main, nullptr);
+
+  // The position record: offset, Main's signature, the offset inside Main
+  // and its checksum.  One byte further is no instruction start; the
+  // checksum still matches, so only the machine can refuse it.
+  savewriter::Bytes body;
+  ASSERT_TRUE(savewriter::Unpack(folder.Read("r.asd"), body));
+  const std::string signature = main->signature + std::string(1, '\0');
+  const auto at = std::search(body.begin(), body.end(), signature.begin(), signature.end());
+  ASSERT_NE(at, body.end());
+  const size_t inside = size_t(at - body.begin()) + signature.size();
+  savewriter::PatchInt(body, inside, savewriter::ReadInt(body, inside) + 1);
+  folder.Write("r.asd", savewriter::Pack(body));
+
+  VM second = machinetest::Build(host, Declarations(), SaveChangeLoad("s.asd", "r.asd"));
+  ASSERT_TRUE(second);
+  fakevmhost::RunSteps(*second.Get(), 400);
+  EXPECT_EQ(second->GetReportCount(), 1);
+  EXPECT_NE(second->GetLastReport().find(SJIS("レジュームデータの復元に失敗しました")), std::string::npos)
+      << second->GetLastReport();
+  EXPECT_FALSE(second->IsRunning());
+  EXPECT_EQ(Int(second, "after"), 0);
 }
 
 }  // namespace
