@@ -20,6 +20,7 @@
 #include "system/mainwindow/mainwindow.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "tests/support/gamefolder.h"
+#include "tests/system/mainwindow/windowfakes.h"
 #include "tests/support/hllharness.h"
 #include "tests/system/mainsystem/notices.h"
 
@@ -36,57 +37,7 @@ enum EIbisFunction {
   kIsJoystickButtonDown = 10,
 };
 
-class CFakeIni final : public IQeb40Ini2 {
-public:
-  bool useJoypad = false;
-  int GetIniFileVersion() override { return 1; }
-  const char* GetGameName() override { return "Game"; }
-  const char* GetRegName() override { return "test"; }
-  const char* GetCodeName() override { return "code.ain"; }
-  const char* GetDLLFolderName() override { return ""; }
-  const char* GetLoadDLL(int) override { return nullptr; }
-  const char* GetSaveFolder() override { return "SaveData"; }
-  bool GetUseJoypad() override { return useJoypad; }
-  int GetViewWidth() override { return 1280; }
-  int GetViewHeight() override { return 720; }
-  int GetSubViewWidth() override { return 1280; }
-  int GetSubViewHeight() override { return 720; }
-};
-
-class CFakePaths final : public IQeb4xPath {
-public:
-  std::string gameFolder;
-  const char* GetGameFolder() override { return gameFolder.c_str(); }
-  const char* GetGameFolder2() override { return gameFolder.c_str(); }
-  const char* GetSaveRoot() override { return gameFolder.c_str(); }
-};
-
-// Answers as the main system does: the window first, then its own table.
-class CFakeMainSystem final : public IMainSystem {
-public:
-  CFakeIni ini;
-  CFakePaths paths;
-  IMainWindow* window = nullptr;
-  bool restartRequested = false;
-
-  void* QueryInterface(const SInterfaceId* id) override {
-    if (window != nullptr) {
-      if (void* answer = window->QueryService(id))
-        return answer;
-    }
-    if (*id == common::InterfaceIdOf<IQeb40Ini2>())
-      return static_cast<IQeb40Ini2*>(&ini);
-    if (*id == common::InterfaceIdOf<IQeb4xPath>())
-      return static_cast<IQeb4xPath*>(&paths);
-    return nullptr;
-  }
-  const char* GetVersionText() override { return "1.00"; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override { restartRequested = true; }
-  bool IsRestartRequested() override { return restartRequested; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
-};
+using windowfakes::CFakeMainSystem;
 
 class CNoLink final : public ISystemServiceLink {
 public:
