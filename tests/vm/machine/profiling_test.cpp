@@ -18,29 +18,7 @@ namespace {
 using VM = common::CInterfacePtr<qeb43vm::CJaffaVM>;
 using Texts = std::vector<std::string>;
 
-const char* const kLibraries = R"(
-library system
-  function ResumeSave bool string string ref int
-  function ResumeLoad void string string
-  function PumpMessages void
-  function ExitGame void int
-  function RestartEngine void
-  function IsDebugMode bool
-  function ResumeWriteComment bool string string array<string>
-  function ResumeReadComment bool string string ref array<string>
-  function SaveGlobalGroup bool string string string ref int
-  function LoadGlobalGroup bool string string string ref int
-  function ExistSaveFile bool string
-  function RemoveSaveFile bool string
-  function CopySaveFile bool string string
-  function Wait void int
-end
-library Qeb43VM
-  function GetFunctionNames bool ref array<string>
-  function StartProfiler bool
-  function StopProfiler bool
-end
-)";
+const char* const kLibraries = fakevmhost::SystemLibrariesSource();
 
 // Rec(n) recurses down to 0, which waits 10 ms on the manual clock.
 const char* const kRec = R"(
