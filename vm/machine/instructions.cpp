@@ -211,26 +211,36 @@ void CJaffaVM::OpPageCopy() {
 // ---------------------------------------------------------------------------
 // Variables
 
-void CJaffaVM::OpIntAssign(int op) {
-  const char* name = FindOpcode(op)->name;
-  if (m_top < 3) return OpStackUnderflow(name);
-  int32_t b = 0, i = 0, p = 0;
-  PopWord(b);
+int32_t* CJaffaVM::PopAssignSlot(const char* name, int32_t& value) {
+  if (m_top < 3) {
+    OpStackUnderflow(name);
+    return nullptr;
+  }
+  int32_t i = 0, p = 0;
+  PopWord(value);
   PopWord(i);
   PopWord(p);
   CVarListPage* page = m_pages->GetVarListPage(p);
   if (!page) {
     InstructionError(name, common::FormatString(PageFailure(), p));
-    PushWord(b);
-    return;
+    PushWord(value);
+    return nullptr;
   }
   if (i < 0 || i >= page->GetWordCapacity()) {
     InstructionError(name, common::FormatString(SJIS("範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d"), p, i,
                                                 m_pages->GetVariableCount(p)));
-    PushWord(b);
-    return;
+    PushWord(value);
+    return nullptr;
   }
-  int32_t& slot = page->Words()[i];
+  return &page->Words()[i];
+}
+
+void CJaffaVM::OpIntAssign(int op) {
+  const char* name = FindOpcode(op)->name;
+  int32_t b = 0;
+  int32_t* target = PopAssignSlot(name, b);
+  if (!target) return;
+  int32_t& slot = *target;
   bool overflow = false;
   switch (op) {
     case IntPlusAssign: slot = int32_t(uint32_t(slot) + uint32_t(b)); break;
@@ -256,24 +266,10 @@ void CJaffaVM::OpIntAssign(int op) {
 
 void CJaffaVM::OpFloatAssign(int op) {
   const char* name = FindOpcode(op)->name;
-  if (m_top < 3) return OpStackUnderflow(name);
-  int32_t b = 0, i = 0, p = 0;
-  PopWord(b);
-  PopWord(i);
-  PopWord(p);
-  CVarListPage* page = m_pages->GetVarListPage(p);
-  if (!page) {
-    InstructionError(name, common::FormatString(PageFailure(), p));
-    PushWord(b);
-    return;
-  }
-  if (i < 0 || i >= page->GetWordCapacity()) {
-    InstructionError(name, common::FormatString(SJIS("範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d"), p, i,
-                                                m_pages->GetVariableCount(p)));
-    PushWord(b);
-    return;
-  }
-  int32_t& slot = page->Words()[i];
+  int32_t b = 0;
+  int32_t* target = PopAssignSlot(name, b);
+  if (!target) return;
+  int32_t& slot = *target;
   const float a = AsFloat(slot), fb = AsFloat(b);
   switch (op) {
     case FloatPlusAssign: slot = AsWord(a + fb); break;

@@ -345,6 +345,10 @@ private:
   // instruction in the messages).  False on underflow.
   bool TakeString(const char* name, std::string& text);
   bool CheckVariable(const char* name, int32_t page, int32_t index);
+  // The compound assignments' operands: pops the value, the index and the
+  // page and gives the slot.  Null after the report (the value pushed back
+  // when the page or the index is wrong).
+  int32_t* PopAssignSlot(const char* name, int32_t& value);
   bool PushDummyValue(const CObjType& type, const char* name);
   bool ReleaseArgumentWords(const SFunction& signature, const int32_t* wordsTopFirst, int32_t count);
 

@@ -128,14 +128,18 @@ CHLLValue CHLLValue::ConstructFloat(float number) {
   return value;
 }
 
+CHLLValue CHLLValue::OwningPage(int32_t code, int32_t page) {
+  if (page < 0) return ConstructNone();
+  CHLLValue value;
+  value.m_type = code;
+  value.m_page = page;
+  return value;
+}
+
 CHLLValue CHLLValue::ConstructString(const std::string& text) {
   CPageTable* table = GetNativePageTable();
   const int32_t page = table ? table->CreateString(text) : -1;
-  if (page < 0) return ConstructNone();
-  CHLLValue value;
-  value.m_type = kTypeString;
-  value.m_page = page;
-  return value;
+  return OwningPage(kTypeString, page);
 }
 
 CHLLValue CHLLValue::ConstructStringFromText(const char* text) { return ConstructString(text ? text : ""); }
@@ -146,9 +150,7 @@ CHLLValue CHLLValue::ConstructBoundScalar(int32_t code, int32_t word, void* host
   const int32_t elementCode = code == kTypeRefFloat ? kTypeFloat : code == kTypeRefBool ? kTypeBool : kTypeInt;
   const int32_t page = MakeWordArray(*table, elementCode, &word, 1);
   if (page < 0) return ConstructNone();
-  CHLLValue value;
-  value.m_type = code;
-  value.m_page = page;
+  CHLLValue value = OwningPage(code, page);
   value.m_slot = 0;
   value.m_host = host;
   value.m_hostKind = kind;
@@ -174,9 +176,7 @@ CHLLValue CHLLValue::ConstructRefStringBound(std::string* host) {
   if (!host || !table) return ConstructNone();
   const int32_t page = table->CreateString(*host);
   if (page < 0) return ConstructNone();
-  CHLLValue value;
-  value.m_type = kTypeRefString;
-  value.m_page = page;
+  CHLLValue value = OwningPage(kTypeRefString, page);
   value.m_host = host;
   value.m_hostKind = EHost::String;
   return value;
@@ -187,9 +187,7 @@ CHLLValue CHLLValue::ConstructRefIntArrayBound(std::vector<int32_t>* host) {
   if (!host || !table) return ConstructNone();
   const int32_t page = MakeWordArray(*table, kTypeInt, host->data(), host->size());
   if (page < 0) return ConstructNone();
-  CHLLValue value;
-  value.m_type = kTypeRefArray;
-  value.m_page = page;
+  CHLLValue value = OwningPage(kTypeRefArray, page);
   value.m_host = host;
   value.m_hostKind = EHost::IntArray;
   return value;
@@ -200,9 +198,7 @@ CHLLValue CHLLValue::ConstructRefStringArrayBound(std::vector<std::string>* host
   if (!host || !table) return ConstructNone();
   const int32_t page = MakeStringArray(*table, *host);
   if (page < 0) return ConstructNone();
-  CHLLValue value;
-  value.m_type = kTypeRefArray;
-  value.m_page = page;
+  CHLLValue value = OwningPage(kTypeRefArray, page);
   value.m_host = host;
   value.m_hostKind = EHost::StringArray;
   return value;
@@ -211,31 +207,19 @@ CHLLValue CHLLValue::ConstructRefStringArrayBound(std::vector<std::string>* host
 CHLLValue CHLLValue::ConstructIntArray(const std::vector<int32_t>& values) {
   CPageTable* table = GetNativePageTable();
   const int32_t page = table ? MakeWordArray(*table, kTypeInt, values.data(), values.size()) : -1;
-  if (page < 0) return ConstructNone();
-  CHLLValue value;
-  value.m_type = kTypeArray;
-  value.m_page = page;
-  return value;
+  return OwningPage(kTypeArray, page);
 }
 
 CHLLValue CHLLValue::ConstructStringArray(const std::vector<std::string>& texts) {
   CPageTable* table = GetNativePageTable();
   const int32_t page = table ? MakeStringArray(*table, texts) : -1;
-  if (page < 0) return ConstructNone();
-  CHLLValue value;
-  value.m_type = kTypeArray;
-  value.m_page = page;
-  return value;
+  return OwningPage(kTypeArray, page);
 }
 
 CHLLValue CHLLValue::ConstructCopy(int32_t code, int32_t source) {
   CPageTable* table = GetNativePageTable();
   const int32_t page = table ? table->CopyPage(source) : -1;
-  if (page < 0) return ConstructNone();
-  CHLLValue value;
-  value.m_type = code;
-  value.m_page = page;
-  return value;
+  return OwningPage(code, page);
 }
 
 CHLLValue CHLLValue::ConstructRef(int32_t code, int32_t page, int32_t slot) {

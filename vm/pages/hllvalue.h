@@ -150,6 +150,8 @@ private:
   enum class EHost : uint8_t { None, Int, Float, Bool, String, IntArray, StringArray };
 
   static CHLLValue ConstructCopy(int32_t code, int32_t page);
+  // A value of the code owning the page just made; none when it was not made.
+  static CHLLValue OwningPage(int32_t code, int32_t page);
   static CHLLValue ConstructRef(int32_t code, int32_t page, int32_t slot);
   static CHLLValue ConstructBoundScalar(int32_t code, int32_t word, void* host, EHost kind);
   void Destroy();
