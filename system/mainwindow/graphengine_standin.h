@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "system/mainwindow/igraphengine.h"
+#include "interfaces/igraphengine.h"
 #include "system/mainwindow/services.h"
 
 namespace mainwindow {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/interfaceptr.h"
-#include "system/mainwindow/igraphengine.h"
+#include "interfaces/igraphengine.h"
 #include "system/mainwindow/screenshot.h"
 #include "system/mainwindow/services.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "system/win32only/isurface.h"
+#include "interfaces/isurface.h"
 
 namespace win32only {
 
