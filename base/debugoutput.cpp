@@ -88,9 +88,7 @@ void DebugPrint(const std::string& text) {
   t_delivering = false;
 }
 
-void DebugPrintLine(const std::string& text) {
-  DebugPrint(text + "\n");
-}
+void DebugPrintLine(const std::string& text) { DebugPrint(text + "\n"); }
 
 void DebugPrintToIDE(const std::string& text) {
   if (DebugPrintToIDEHook hook = g_ideHook.load()) {
@@ -117,13 +115,9 @@ void RemoveDebugOutputListener(int id) {
   }
 }
 
-DebugPrintToIDEHook SetDebugPrintToIDEHook(DebugPrintToIDEHook hook) {
-  return g_ideHook.exchange(hook);
-}
+DebugPrintToIDEHook SetDebugPrintToIDEHook(DebugPrintToIDEHook hook) { return g_ideHook.exchange(hook); }
 
-DebugOutputSinkLookup SetDebugOutputSinkLookup(DebugOutputSinkLookup lookup) {
-  return g_sinkLookup.exchange(lookup);
-}
+DebugOutputSinkLookup SetDebugOutputSinkLookup(DebugOutputSinkLookup lookup) { return g_sinkLookup.exchange(lookup); }
 
 // ---------------------------------------------------------------------------
 // CDebugOutputCapture

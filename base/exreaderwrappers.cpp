@@ -44,9 +44,7 @@ IEXTreeReader* CEXTreeReader::GetNode(const std::string& path) const {
 // CEXArrayReader
 // ===========================================================================
 
-int CEXArrayReader::GetCount() const {
-  return m_reader ? m_reader->GetCount() : 0;
-}
+int CEXArrayReader::GetCount() const { return m_reader ? m_reader->GetCount() : 0; }
 
 int CEXArrayReader::GetInt(int index, int defaultValue) const {
   return m_reader ? m_reader->GetInt(index, defaultValue) : defaultValue;

@@ -414,8 +414,7 @@ std::string MakeCurrentDirectoryPath(const std::string& name) {
 bool FileExistsInCurrentDirectory(const std::string& name) {
   std::string native;
   platform::SFileInfo info;
-  return ResolveRead(MakeCurrentDirectoryPath(name), native) && platform::GetFileInfo(native, info) &&
-         !info.isFolder;
+  return ResolveRead(MakeCurrentDirectoryPath(name), native) && platform::GetFileInfo(native, info) && !info.isFolder;
 }
 
 bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out) {

@@ -13,9 +13,7 @@ int32_t DecodeInt32(const uint8_t* p) {
   return static_cast<int32_t>(value);
 }
 
-uint8_t RotateLeft(uint8_t value, int shift) {
-  return std::rotl(value, shift);
-}
+uint8_t RotateLeft(uint8_t value, int shift) { return std::rotl(value, shift); }
 
 }  // namespace
 
@@ -23,13 +21,9 @@ uint8_t RotateLeft(uint8_t value, int shift) {
 // CFileImageMaker
 // ===========================================================================
 
-void CFileImageMaker::WriteU8(int value) {
-  m_data.push_back(static_cast<uint8_t>(value));
-}
+void CFileImageMaker::WriteU8(int value) { m_data.push_back(static_cast<uint8_t>(value)); }
 
-void CFileImageMaker::WriteBool(bool value) {
-  m_data.push_back(value ? 1 : 0);
-}
+void CFileImageMaker::WriteBool(bool value) { m_data.push_back(value ? 1 : 0); }
 
 void CFileImageMaker::WriteU16(int value) {
   const auto bits = static_cast<uint32_t>(value);
@@ -43,13 +37,9 @@ void CFileImageMaker::WriteInt32(int32_t value) {
     m_data.push_back(static_cast<uint8_t>(bits >> (8 * i)));
 }
 
-void CFileImageMaker::WriteFloat(float value) {
-  WriteInt32(std::bit_cast<int32_t>(value));
-}
+void CFileImageMaker::WriteFloat(float value) { WriteInt32(std::bit_cast<int32_t>(value)); }
 
-void CFileImageMaker::WriteString(std::string_view text) {
-  m_data.insert(m_data.end(), text.begin(), text.end());
-}
+void CFileImageMaker::WriteString(std::string_view text) { m_data.insert(m_data.end(), text.begin(), text.end()); }
 
 void CFileImageMaker::WriteCString(std::string_view text) {
   WriteString(text);
@@ -126,7 +116,8 @@ bool CFileImageAnalyser::ReadFixedString(std::string& out, int length) {
     return false;
   const auto* field = reinterpret_cast<const char*>(m_cursor);
   const void* zero = length > 0 ? std::memchr(field, 0, static_cast<size_t>(length)) : nullptr;
-  const size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : static_cast<size_t>(length);
+  const size_t textLength =
+      zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : static_cast<size_t>(length);
   out.assign(field, textLength);
   m_cursor += length;
   return true;
@@ -324,9 +315,7 @@ void CFileImageBitMaker::WriteBits(int value, int count) {
   }
 }
 
-void CFileImageBitMaker::WriteBit(bool value) {
-  WriteBits(value ? 1 : 0, 1);
-}
+void CFileImageBitMaker::WriteBit(bool value) { WriteBits(value ? 1 : 0, 1); }
 
 void CFileImageBitMaker::WriteU8(uint8_t value) {
   std::vector<uint8_t>& bytes = m_maker.m_data;

@@ -29,9 +29,7 @@ namespace fileimage {
 // 1 + (n mod kRotatedStringShiftCycle) bits.  Readers and writers share this.
 inline constexpr int kRotatedStringShiftCycle = 7;
 
-constexpr int RotatedStringShift(int length) {
-  return 1 + (length < 0 ? 0 : length % kRotatedStringShiftCycle);
-}
+constexpr int RotatedStringShift(int length) { return 1 + (length < 0 ? 0 : length % kRotatedStringShiftCycle); }
 
 // ---------------------------------------------------------------------------
 // Writer: appends values to a growing byte vector.  Cannot fail.

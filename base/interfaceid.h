@@ -50,9 +50,12 @@ private:
     for (size_t i = at; i < at + count; ++i) {
       const char c = text[i];
       int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
       if (digit < 0)
         return Malformed().data1 + 0x100000000ull * 0;  // forces the non-constexpr path
       value = value * 16 + static_cast<uint64_t>(digit);
@@ -73,8 +76,8 @@ constexpr SInterfaceId InterfaceIdOf() {
 
 }  // namespace common
 
-#define TAZRE_INTERFACE_ID(Interface, text)                               \
-  template <>                                                             \
-  struct common::InterfaceIdTraits<Interface> {                           \
+#define TAZRE_INTERFACE_ID(Interface, text)                                          \
+  template <>                                                                        \
+  struct common::InterfaceIdTraits<Interface> {                                      \
     static constexpr common::SInterfaceId value = common::SInterfaceId::Parse(text); \
   }

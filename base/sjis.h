@@ -19,8 +19,8 @@ std::string SJISFromUTF8Literal(const char* utf8);
 
 // The Shift-JIS form of a UTF-8 literal, converted once at first use:
 //   usernotice::Error(SJIS("ファイル【 ") + name + SJIS(" 】"));
-#define SJIS(utf8literal)                                                  \
-  ([]() -> const std::string& {                                             \
+#define SJIS(utf8literal)                                                          \
+  ([]() -> const std::string& {                                                    \
     static const std::string converted = common::SJISFromUTF8Literal(utf8literal); \
-    return converted;                                                       \
+    return converted;                                                              \
   }())

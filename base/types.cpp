@@ -17,23 +17,15 @@ int32_t WrapMul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-int32_t ClampChannel(int32_t value) {
-  return std::clamp(value, 0, 255);
-}
+int32_t ClampChannel(int32_t value) { return std::clamp(value, 0, 255); }
 
 }  // namespace
 
-CPoint CPoint::operator+(const CPoint& other) const {
-  return CPoint(WrapAdd(x, other.x), WrapAdd(y, other.y));
-}
+CPoint CPoint::operator+(const CPoint& other) const { return CPoint(WrapAdd(x, other.x), WrapAdd(y, other.y)); }
 
-CPoint CPoint::operator-(const CPoint& other) const {
-  return CPoint(WrapSub(x, other.x), WrapSub(y, other.y));
-}
+CPoint CPoint::operator-(const CPoint& other) const { return CPoint(WrapSub(x, other.x), WrapSub(y, other.y)); }
 
-CPoint CPoint::operator*(const CPoint& other) const {
-  return CPoint(WrapMul(x, other.x), WrapMul(y, other.y));
-}
+CPoint CPoint::operator*(const CPoint& other) const { return CPoint(WrapMul(x, other.x), WrapMul(y, other.y)); }
 
 CPoint CPoint::operator/(const CSize& size) const {
   const int32_t dx = size.width < 1 ? 1 : size.width;
@@ -41,13 +33,9 @@ CPoint CPoint::operator/(const CSize& size) const {
   return CPoint(x / dx, y / dy);
 }
 
-CPoint CPoint::ClampToZero() const {
-  return CPoint(std::max(x, 0), std::max(y, 0));
-}
+CPoint CPoint::ClampToZero() const { return CPoint(std::max(x, 0), std::max(y, 0)); }
 
-CSize CPoint::Difference(const CPoint& other) const {
-  return CSize(WrapSub(x, other.x), WrapSub(y, other.y));
-}
+CSize CPoint::Difference(const CPoint& other) const { return CSize(WrapSub(x, other.x), WrapSub(y, other.y)); }
 
 CSize CSize::operator+(const CSize& other) const {
   return CSize(WrapAdd(width, other.width), WrapAdd(height, other.height));
@@ -60,9 +48,7 @@ void SColor::Set(int32_t red, int32_t green, int32_t blue, int32_t alpha) {
   a = ClampChannel(alpha);
 }
 
-void SColor::SetRGB(int32_t red, int32_t green, int32_t blue) {
-  Set(red, green, blue, 255);
-}
+void SColor::SetRGB(int32_t red, int32_t green, int32_t blue) { Set(red, green, blue, 255); }
 
 bool SColor::NotEqual(const SColor& other) const {
   return r != other.r || g != other.g || b != other.b || a != other.a;

@@ -11,9 +11,7 @@ namespace common {
 
 namespace {
 
-bool IsSJISLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
-}
+bool IsSJISLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
 
 std::string ReplaceOne(const std::string& text, const std::string& key, const std::string& replacement) {
   if (key.empty())
@@ -65,13 +63,9 @@ bool ParseInt(const char* text, int& out) {
   return true;
 }
 
-std::string IntToString(int value) {
-  return FormatString("%d", value);
-}
+std::string IntToString(int value) { return FormatString("%d", value); }
 
-std::string FloatToString(float value) {
-  return FormatString("%f", value);
-}
+std::string FloatToString(float value) { return FormatString("%f", value); }
 
 std::string ReplaceAll(const std::string& text, const ReplacePairs& pairs) {
   std::string result = text;
@@ -80,16 +74,10 @@ std::string ReplaceAll(const std::string& text, const ReplacePairs& pairs) {
   return result;
 }
 
-bool IsSSESupported() {
-  return platform::CpuInfo().sse;
-}
+bool IsSSESupported() { return platform::CpuInfo().sse; }
 
-bool IsSSE2Supported() {
-  return platform::CpuInfo().sse2;
-}
+bool IsSSE2Supported() { return platform::CpuInfo().sse2; }
 
-CPoint PointFromFloats(float x, float y) {
-  return CPoint(TruncateToInt32(x), TruncateToInt32(y));
-}
+CPoint PointFromFloats(float x, float y) { return CPoint(TruncateToInt32(x), TruncateToInt32(y)); }
 
 }  // namespace common

@@ -63,15 +63,20 @@ const char* kProgram =
 
 const std::map<std::string, std::string>& LuaSources() {
   static const std::map<std::string, std::string> sources = {
-      {"Fib", "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-              "local r = fib(" + std::to_string(kFibN) + ")\n"},
-      {"Loop", "local n, i, s = " + std::to_string(kLoopN) + ", 0, 0\n"
-               "while i < n do s = (s + i) & 0xFFFFFFFF; i = i + 1 end\n"},
-      {"Strings", "local n, i, s = " + std::to_string(kStringN) + ", 0, ''\n"
-                  "while i < n do s = s .. 'x'; i = i + 1 end\n"},
-      {"Arrays", "local n, a, i, s = " + std::to_string(kArrayN) + ", {}, 0, 0\n"
-                 "while i < n do a[i] = i; i = i + 1 end\n"
-                 "i = 0\nwhile i < n do s = (s + a[i]) & 0xFFFFFFFF; i = i + 1 end\n"},
+      {"Fib",
+       "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+       "local r = fib(" +
+           std::to_string(kFibN) + ")\n"},
+      {"Loop", "local n, i, s = " + std::to_string(kLoopN) +
+                   ", 0, 0\n"
+                   "while i < n do s = (s + i) & 0xFFFFFFFF; i = i + 1 end\n"},
+      {"Strings", "local n, i, s = " + std::to_string(kStringN) +
+                      ", 0, ''\n"
+                      "while i < n do s = s .. 'x'; i = i + 1 end\n"},
+      {"Arrays", "local n, a, i, s = " + std::to_string(kArrayN) +
+                     ", {}, 0, 0\n"
+                     "while i < n do a[i] = i; i = i + 1 end\n"
+                     "i = 0\nwhile i < n do s = (s + a[i]) & 0xFFFFFFFF; i = i + 1 end\n"},
   };
   return sources;
 }

@@ -20,13 +20,15 @@ qeb43vm::CHLLValue* Probe(qeb43vm::CHLLValue* result, int, std::vector<qeb43vm::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
+  if (size < 1)
+    return 0;
   static hllbinder::CScopedProbeLibrary probe("system", &Probe);
   const std::vector<uint8_t> rest(data + 1, data + size);
   const std::vector<uint8_t> file = (data[0] & 1) ? rest : ainwriter::WrapBody(rest);
   qeb43vm::CAinFile image;
   qeb43vm::CNullNoticeSink sink;
-  if (!qeb43vm::CAinLoader(image, sink).LoadFromBytes(file.data(), file.size(), "fuzz.ain")) return 0;
+  if (!qeb43vm::CAinLoader(image, sink).LoadFromBytes(file.data(), file.size(), "fuzz.ain"))
+    return 0;
   // A loaded image answers every lookup without faults.
   for (const qeb43vm::SFunction& f : image.GetFunctions()) {
     image.FindFunctionAt(f.codeOffset);
@@ -34,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qeb43vm::GetParameterTypes(image, f.name, types);
     qeb43vm::GetParameter(image, f.name, 1);
   }
-  for (int32_t i = 0; i < static_cast<int32_t>(image.GetMessages().size()); ++i) image.GetMessageText(i);
-  for (int32_t i = 0; i < image.GetStringCount(); ++i) image.GetStringConstant(i);
-  for (const qeb43vm::SVariable& g : image.GetGlobals()) g.type.ToText();
+  for (int32_t i = 0; i < static_cast<int32_t>(image.GetMessages().size()); ++i)
+    image.GetMessageText(i);
+  for (int32_t i = 0; i < image.GetStringCount(); ++i)
+    image.GetStringConstant(i);
+  for (const qeb43vm::SVariable& g : image.GetGlobals())
+    g.type.ToText();
   return 0;
 }

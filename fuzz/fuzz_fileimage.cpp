@@ -25,23 +25,47 @@ void DriveRecordReader(const uint8_t* data, size_t size) {
     uint32_t u32;
     float f;
     switch (op & 0x0F) {
-      case 0: r.Skip(count); break;
-      case 1: r.ReadU8(u8); break;
-      case 2: r.ReadBool(flag); break;
-      case 3: r.ReadInt32(i32); break;
-      case 4: r.ReadUInt32(u32); break;
-      case 5: r.ReadFloat(f); break;
-      case 6: r.ReadFixedString(text, count); break;
-      case 7: r.ReadCString(text); break;
-      case 8: r.ReadRotatedString(text, count); break;
-      case 9: r.ReadBytes(buffer, count < 0 ? count : count % 64); break;
+      case 0:
+        r.Skip(count);
+        break;
+      case 1:
+        r.ReadU8(u8);
+        break;
+      case 2:
+        r.ReadBool(flag);
+        break;
+      case 3:
+        r.ReadInt32(i32);
+        break;
+      case 4:
+        r.ReadUInt32(u32);
+        break;
+      case 5:
+        r.ReadFloat(f);
+        break;
+      case 6:
+        r.ReadFixedString(text, count);
+        break;
+      case 7:
+        r.ReadCString(text);
+        break;
+      case 8:
+        r.ReadRotatedString(text, count);
+        break;
+      case 9:
+        r.ReadBytes(buffer, count < 0 ? count : count % 64);
+        break;
       case 10: {
         std::vector<int32_t> values(static_cast<size_t>(op >> 4));
         r.ReadIntArray(values);
         break;
       }
-      case 11: (void)r.ReadInt32Unchecked(); break;
-      default: text.clear(); break;
+      case 11:
+        (void)r.ReadInt32Unchecked();
+        break;
+      default:
+        text.clear();
+        break;
     }
     if (r.GetCursor() > r.GetEnd())
       __builtin_trap();
@@ -62,14 +86,30 @@ void DriveBitReader(const uint8_t* data, size_t size) {
     int32_t i32;
     uint32_t u32;
     switch (op & 0x07) {
-      case 0: r.SkipBits(count * 5); break;
-      case 1: r.ReadBits(u8, count); break;
-      case 2: r.ReadBool(flag); break;
-      case 3: r.ReadInt32(i32); break;
-      case 4: r.ReadUInt32(u32); break;
-      case 5: r.ReadTag(text); break;
-      case 6: r.ReadBytes(buffer, count * 4); break;
-      default: r.ReadU8(u8); break;
+      case 0:
+        r.SkipBits(count * 5);
+        break;
+      case 1:
+        r.ReadBits(u8, count);
+        break;
+      case 2:
+        r.ReadBool(flag);
+        break;
+      case 3:
+        r.ReadInt32(i32);
+        break;
+      case 4:
+        r.ReadUInt32(u32);
+        break;
+      case 5:
+        r.ReadTag(text);
+        break;
+      case 6:
+        r.ReadBytes(buffer, count * 4);
+        break;
+      default:
+        r.ReadU8(u8);
+        break;
     }
     if (r.GetCursor() > r.GetEnd() || r.GetBitOffset() < 0 || r.GetBitOffset() > 7)
       __builtin_trap();

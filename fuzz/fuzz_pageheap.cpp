@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as the page heap block of a resume state, then saves
 // and drops what loaded.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 #include "fuzz/pageheapfixture.h"
 #include "vm/pages/pagetable.h"

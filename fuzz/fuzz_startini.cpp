@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   startup::CIniFile ini;
   ini.Load("TazreStart.ini");
-  for (int i = 0; ini.GetLoadDLL(i); ++i) {
-  }
+  for (int i = 0; ini.GetLoadDLL(i); ++i) {}
   return 0;
 }

@@ -15,10 +15,14 @@ namespace {
 constexpr int kMaxInstructions = 64;
 
 // Instruction sequences the machine runs as one step, to meet often.
-const char* const kSequences[] = {
-    "PushLocalPage\n  Push 0\n  Ref 1", "PushLocalPage\n  Push 0",      "Push 2\n  IntLess",
-    "PushLocalPage\n  Push 0\n  VariableInc", "Assign 1\n  Pop",     "NewString \"a\"\n  StringPlusAssign\n  PageDec",
-    "PushLocalPage\n  Push 1",               "IntPlus\n  Return"};
+const char* const kSequences[] = {"PushLocalPage\n  Push 0\n  Ref 1",
+                                  "PushLocalPage\n  Push 0",
+                                  "Push 2\n  IntLess",
+                                  "PushLocalPage\n  Push 0\n  VariableInc",
+                                  "Assign 1\n  Pop",
+                                  "NewString \"a\"\n  StringPlusAssign\n  PageDec",
+                                  "PushLocalPage\n  Push 1",
+                                  "IntPlus\n  Return"};
 
 std::string BuildBody(vmfuzz::CReader& in) {
   const auto table = qeb43vm::GetOpcodeTable();
@@ -28,8 +32,8 @@ std::string BuildBody(vmfuzz::CReader& in) {
     const qeb43vm::SOpcodeInfo* op = &table[in.Byte() % table.size()];
     // Function extent markers stay where the assembler puts them; switches
     // could jump back.
-    if (op->number == qeb43vm::FunctionBegin || op->number == qeb43vm::FunctionEnd ||
-        op->number == qeb43vm::Switch || op->number == qeb43vm::StringSwitch)
+    if (op->number == qeb43vm::FunctionBegin || op->number == qeb43vm::FunctionEnd || op->number == qeb43vm::Switch ||
+        op->number == qeb43vm::StringSwitch)
       op = &table[0];
     const uint8_t bias = in.Byte();
     if (bias < 40) {
@@ -112,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!RunOnce(body, false, fast) || !RunOnce(body, true, plain))
     return 0;
   if (!(fast == plain)) {
-    std::fprintf(stderr, "fast and plain runs differ\n%s\nfast: ok=%d reports=%d offset=%d pages=%d stack=%zu\n"
+    std::fprintf(stderr,
+                 "fast and plain runs differ\n%s\nfast: ok=%d reports=%d offset=%d pages=%d stack=%zu\n"
                  "plain: ok=%d reports=%d offset=%d pages=%d stack=%zu\n",
                  body.c_str(), fast.ok, fast.reports, fast.offset, fast.pages, fast.stack, plain.ok, plain.reports,
                  plain.offset, plain.pages, plain.stack);

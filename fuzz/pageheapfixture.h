@@ -13,8 +13,11 @@ public:
     method = AddFunction("Item@use");
     lambda = AddFunction("main@lambda", {}, true);
     main = AddFunction("main", Vars({{"local", String()}, {"n", Int()}}));
-    item = AddStruct("Item", Vars({{"name", String()}, {"uses", Delegate()}, {"counts", Array(Int())},
-                                   {"target", RefInt()}, {"grid", Array(Array(Option(Int())))}}));
+    item = AddStruct("Item", Vars({{"name", String()},
+                                   {"uses", Delegate()},
+                                   {"counts", Array(Int())},
+                                   {"target", RefInt()},
+                                   {"grid", Array(Array(Option(Int())))}}));
     SetGlobals(Vars({{"player", Struct(item)}, {"title", String()}, {"n", Int()}}));
   }
   int32_t method = 0, lambda = 0, main = 0, item = 0;

@@ -58,23 +58,36 @@ inline std::string Operand(qeb43vm::EOperand kind, CReader& in, int labels) {
   static const char* kTypes[] = {"1", "2", "3", "4", "48", "10", "11", "12", "13", "47", "63", "79", "92", "5", "-1"};
   static const int32_t kKinds[] = {1, 2, 3, 0x10001, 0x10002, 0x10003, 0x20002, 7};
   switch (kind) {
-    case EOperand::Off: return "I" + std::to_string(in.Byte() % (labels + 1));
-    case EOperand::Fn: return kFunctions[in.Byte() % 6];
-    case EOperand::St: return "Obj";
-    case EOperand::Str: return in.Byte() % 2 ? "\"a\"" : "\"%5D\"";
-    case EOperand::Msg: return "0";
-    case EOperand::Tab: return in.Byte() % 2 ? "Ints" : "Texts";
-    case EOperand::Dt: return "Action";
-    case EOperand::Lib: return "system";
-    case EOperand::Hfn: return "Exit";
-    case EOperand::Type: return kTypes[in.Byte() % 15];
+    case EOperand::Off:
+      return "I" + std::to_string(in.Byte() % (labels + 1));
+    case EOperand::Fn:
+      return kFunctions[in.Byte() % 6];
+    case EOperand::St:
+      return "Obj";
+    case EOperand::Str:
+      return in.Byte() % 2 ? "\"a\"" : "\"%5D\"";
+    case EOperand::Msg:
+      return "0";
+    case EOperand::Tab:
+      return in.Byte() % 2 ? "Ints" : "Texts";
+    case EOperand::Dt:
+      return "Action";
+    case EOperand::Lib:
+      return "system";
+    case EOperand::Hfn:
+      return "Exit";
+    case EOperand::Type:
+      return kTypes[in.Byte() % 15];
     case EOperand::Kind:
-    case EOperand::Mode: return std::to_string(kKinds[in.Byte() % 8]);
-    case EOperand::N: return std::to_string(in.Byte() % 6);
+    case EOperand::Mode:
+      return std::to_string(kKinds[in.Byte() % 8]);
+    case EOperand::N:
+      return std::to_string(in.Byte() % 6);
     case EOperand::Imm:
     default: {
       const uint8_t pick = in.Byte();
-      if (pick < 200) return std::to_string(int32_t(pick) - 100);
+      if (pick < 200)
+        return std::to_string(int32_t(pick) - 100);
       const int32_t big[] = {INT32_MIN, INT32_MAX, -1, 0x7FC00000, 1 << 30};
       return std::to_string(big[pick % 5]);
     }

@@ -20,9 +20,7 @@ bool VideoReady() {
 
 }  // namespace
 
-bool SetClipboardText(const std::string& utf8) {
-  return VideoReady() && SDL_SetClipboardText(utf8.c_str()) == 0;
-}
+bool SetClipboardText(const std::string& utf8) { return VideoReady() && SDL_SetClipboardText(utf8.c_str()) == 0; }
 
 bool GetClipboardText(std::string& utf8) {
   utf8.clear();

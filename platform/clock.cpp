@@ -22,8 +22,7 @@ uint64_t CSystemClock::Nanoseconds() { return ReadMonotonic(); }
 
 void CSystemClock::Sleep(uint32_t milliseconds) {
   timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0) {
-  }
+  while (nanosleep(&ts, &ts) != 0) {}
 }
 
 IClock& Clock() {

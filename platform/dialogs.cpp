@@ -122,8 +122,6 @@ IDialogs& Dialogs() {
   return installed != nullptr ? *installed : real;
 }
 
-IDialogs* SetDialogs(IDialogs* dialogs) {
-  return g_installed.exchange(dialogs);
-}
+IDialogs* SetDialogs(IDialogs* dialogs) { return g_installed.exchange(dialogs); }
 
 }  // namespace platform

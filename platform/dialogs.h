@@ -22,7 +22,7 @@ struct SMessageBox {
   std::string caption;
   std::string text;
   std::vector<SMessageBoxButton> buttons;  // left to right as shown
-  bool topmost = false;  // keep above other windows and take the foreground
+  bool topmost = false;                    // keep above other windows and take the foreground
 };
 
 // Answers of ShowMessageBox besides a button id.

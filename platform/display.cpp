@@ -16,9 +16,7 @@ int BitsOf(uint32_t format) {
 
 class CSDLDisplay final : public IDisplay {
 public:
-  explicit CSDLDisplay(SDL_Window* window) : m_window(window) {
-    m_videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
+  explicit CSDLDisplay(SDL_Window* window) : m_window(window) { m_videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
   ~CSDLDisplay() override {
     RestoreMode();
     if (m_videoUp)

@@ -59,12 +59,12 @@ public:
   // What the display reports and how it behaves.
   std::vector<SDisplayMode> modes;
   SDisplayMode desktop;
-  bool available = true;    // false: every query fails
-  bool failSet = false;     // SetMode fails
+  bool available = true;     // false: every query fails
+  bool failSet = false;      // SetMode fails
   bool failRestore = false;  // RestoreMode fails
   // What happened.
   bool switched = false;
-  SDisplayMode current;      // the mode in force (the desktop's when not switched)
+  SDisplayMode current;  // the mode in force (the desktop's when not switched)
   int setCalls = 0;
   int restoreCalls = 0;
 };

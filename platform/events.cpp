@@ -27,18 +27,31 @@ void ReadModifiers(uint16_t mod, SEvent& out) {
 
 bool TranslateWindowEvent(const SDL_WindowEvent& in, SEvent& out) {
   switch (in.event) {
-  case SDL_WINDOWEVENT_CLOSE: out.kind = EEventKind::CloseRequest; return true;
-  case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = EEventKind::Activate; return true;
-  case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = EEventKind::Deactivate; return true;
-  case SDL_WINDOWEVENT_MINIMIZED: out.kind = EEventKind::Minimize; return true;
-  case SDL_WINDOWEVENT_RESTORED: out.kind = EEventKind::Restore; return true;
-  case SDL_WINDOWEVENT_EXPOSED: out.kind = EEventKind::Expose; return true;
-  case SDL_WINDOWEVENT_SIZE_CHANGED:
-    out.kind = EEventKind::Resize;
-    out.width = in.data1;
-    out.height = in.data2;
-    return true;
-  default: return false;
+    case SDL_WINDOWEVENT_CLOSE:
+      out.kind = EEventKind::CloseRequest;
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      out.kind = EEventKind::Activate;
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      out.kind = EEventKind::Deactivate;
+      return true;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      out.kind = EEventKind::Minimize;
+      return true;
+    case SDL_WINDOWEVENT_RESTORED:
+      out.kind = EEventKind::Restore;
+      return true;
+    case SDL_WINDOWEVENT_EXPOSED:
+      out.kind = EEventKind::Expose;
+      return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      out.kind = EEventKind::Resize;
+      out.width = in.data1;
+      out.height = in.data2;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -50,55 +63,55 @@ int VirtualKeyFromScancode(int scancode) { return keymap::ScancodeToVirtualKey(s
 bool TranslateEvent(const SDL_Event& in, SEvent& out) {
   out = SEvent{};
   switch (in.type) {
-  case SDL_QUIT:
-    out.kind = EEventKind::CloseRequest;
-    return true;
-  case SDL_WINDOWEVENT:
-    return TranslateWindowEvent(in.window, out);
-  case SDL_KEYDOWN:
-  case SDL_KEYUP:
-    out.kind = in.type == SDL_KEYDOWN ? EEventKind::KeyDown : EEventKind::KeyUp;
-    out.virtualKey = VirtualKeyFromScancode(in.key.keysym.scancode);
-    out.repeat = in.key.repeat != 0;
-    ReadModifiers(in.key.keysym.mod, out);
-    return out.virtualKey != 0;
-  case SDL_MOUSEMOTION:
-    out.kind = EEventKind::MouseMove;
-    out.x = in.motion.x;
-    out.y = in.motion.y;
-    return true;
-  case SDL_MOUSEBUTTONDOWN:
-  case SDL_MOUSEBUTTONUP:
-    out.kind = in.type == SDL_MOUSEBUTTONDOWN ? EEventKind::MouseDown : EEventKind::MouseUp;
-    out.virtualKey = MouseButtonKey(in.button.button);
-    out.x = in.button.x;
-    out.y = in.button.y;
-    return out.virtualKey != 0;
-  case SDL_MOUSEWHEEL: {
-    const int notches = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
-    if (notches == 0)
+    case SDL_QUIT:
+      out.kind = EEventKind::CloseRequest;
+      return true;
+    case SDL_WINDOWEVENT:
+      return TranslateWindowEvent(in.window, out);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      out.kind = in.type == SDL_KEYDOWN ? EEventKind::KeyDown : EEventKind::KeyUp;
+      out.virtualKey = VirtualKeyFromScancode(in.key.keysym.scancode);
+      out.repeat = in.key.repeat != 0;
+      ReadModifiers(in.key.keysym.mod, out);
+      return out.virtualKey != 0;
+    case SDL_MOUSEMOTION:
+      out.kind = EEventKind::MouseMove;
+      out.x = in.motion.x;
+      out.y = in.motion.y;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      out.kind = in.type == SDL_MOUSEBUTTONDOWN ? EEventKind::MouseDown : EEventKind::MouseUp;
+      out.virtualKey = MouseButtonKey(in.button.button);
+      out.x = in.button.x;
+      out.y = in.button.y;
+      return out.virtualKey != 0;
+    case SDL_MOUSEWHEEL: {
+      const int notches = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
+      if (notches == 0)
+        return false;
+      out.kind = EEventKind::MouseWheel;
+      out.wheelDelta = notches * 120;
+      return true;
+    }
+    case SDL_DROPFILE:
+      if (in.drop.file == nullptr)
+        return false;
+      out.kind = EEventKind::DropFile;
+      out.text = in.drop.file;
+      SDL_free(in.drop.file);  // the receiver of a drop event owns the name
+      return true;
+    case SDL_TEXTINPUT:
+      out.kind = EEventKind::TextInput;
+      out.text = in.text.text;
+      return true;
+    case SDL_TEXTEDITING:
+      out.kind = EEventKind::TextEditing;
+      out.text = in.edit.text;
+      return true;
+    default:
       return false;
-    out.kind = EEventKind::MouseWheel;
-    out.wheelDelta = notches * 120;
-    return true;
-  }
-  case SDL_DROPFILE:
-    if (in.drop.file == nullptr)
-      return false;
-    out.kind = EEventKind::DropFile;
-    out.text = in.drop.file;
-    SDL_free(in.drop.file);  // the receiver of a drop event owns the name
-    return true;
-  case SDL_TEXTINPUT:
-    out.kind = EEventKind::TextInput;
-    out.text = in.text.text;
-    return true;
-  case SDL_TEXTEDITING:
-    out.kind = EEventKind::TextEditing;
-    out.text = in.edit.text;
-    return true;
-  default:
-    return false;
   }
 }
 
@@ -217,7 +230,7 @@ bool CUserMessageSocket::Receive(SUserMessage& message) {
     const int connection = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (connection < 0)
       break;
-    ucred credentials {};
+    ucred credentials{};
     socklen_t length = sizeof credentials;
     if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
         static_cast<uint32_t>(credentials.uid) != m_acceptedUser) {

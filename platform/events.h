@@ -19,17 +19,17 @@ enum class EEventKind {
   Deactivate,    // the window lost the input focus
   Minimize,
   Restore,
-  Resize,        // width and height: the new client size
-  Expose,        // the window must be drawn again
-  DropFile,      // text: the dropped file's path (UTF-8)
-  KeyDown,       // virtualKey with the modifiers; repeat for auto-repeat
+  Resize,    // width and height: the new client size
+  Expose,    // the window must be drawn again
+  DropFile,  // text: the dropped file's path (UTF-8)
+  KeyDown,   // virtualKey with the modifiers; repeat for auto-repeat
   KeyUp,
-  MouseMove,     // x, y: client position
-  MouseDown,     // virtualKey VK_LBUTTON, VK_RBUTTON or VK_MBUTTON; x, y
+  MouseMove,  // x, y: client position
+  MouseDown,  // virtualKey VK_LBUTTON, VK_RBUTTON or VK_MBUTTON; x, y
   MouseUp,
-  MouseWheel,    // wheelDelta: 120 per notch, positive away from the user
-  TextInput,     // text: committed text (UTF-8)
-  TextEditing,   // text: composition in progress (UTF-8)
+  MouseWheel,   // wheelDelta: 120 per notch, positive away from the user
+  TextInput,    // text: committed text (UTF-8)
+  TextEditing,  // text: composition in progress (UTF-8)
 };
 
 struct SEvent {
@@ -74,8 +74,8 @@ inline constexpr int kDown = 0x28;
 inline constexpr int kSnapshot = 0x2C;
 inline constexpr int kInsert = 0x2D;
 inline constexpr int kDelete = 0x2E;
-inline constexpr int k0 = 0x30;  // '0'..'9' are 0x30..0x39
-inline constexpr int kA = 0x41;  // 'A'..'Z' are 0x41..0x5A
+inline constexpr int k0 = 0x30;        // '0'..'9' are 0x30..0x39
+inline constexpr int kA = 0x41;        // 'A'..'Z' are 0x41..0x5A
 inline constexpr int kNumpad0 = 0x60;  // ..kNumpad0 + 9
 inline constexpr int kMultiply = 0x6A;
 inline constexpr int kAdd = 0x6B;

@@ -178,7 +178,8 @@ bool RunFileDialog(const SFileDialogRequest& request, SFileDialogResult& result)
     return false;
   result.path = output;
   result.filterIndex = request.filterIndex;
-  const std::string name = output.substr(output.find_last_of('/') == std::string::npos ? 0 : output.find_last_of('/') + 1);
+  const std::string name =
+      output.substr(output.find_last_of('/') == std::string::npos ? 0 : output.find_last_of('/') + 1);
   for (size_t i = 0; i < request.filters.size(); ++i) {
     bool matched = false;
     for (const std::string& pattern : SplitPatterns(request.filters[i].patterns))

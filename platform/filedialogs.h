@@ -19,7 +19,7 @@ struct SFileDialogRequest {
   std::string title;
   std::string initialPath;  // a folder (ending in "/") or a proposed file
   std::vector<SFileFilter> filters;
-  int filterIndex = 1;      // the filter shown first, counted from 1
+  int filterIndex = 1;  // the filter shown first, counted from 1
   bool confirmOverwrite = false;
 };
 

@@ -23,9 +23,9 @@ std::string InstanceLockPath(std::string_view name);
 class CInstanceLock {
 public:
   enum class EResult {
-    Acquired,     // this object now holds the lock
+    Acquired,       // this object now holds the lock
     HeldElsewhere,  // another holder (process or object) has it
-    Failed,       // the lock file could not be opened or locked
+    Failed,         // the lock file could not be opened or locked
   };
 
   CInstanceLock() = default;

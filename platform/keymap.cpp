@@ -56,21 +56,21 @@ constexpr SKeyPair kKeyTable[] = {
     {SDL_SCANCODE_LGUI, kLWin},
     {SDL_SCANCODE_RGUI, kRWin},
     {SDL_SCANCODE_APPLICATION, kApps},
-    {SDL_SCANCODE_SEMICOLON, 0xBB},       // ; +
-    {SDL_SCANCODE_APOSTROPHE, 0xBA},      // : *
-    {SDL_SCANCODE_COMMA, 0xBC},           // , <
-    {SDL_SCANCODE_MINUS, 0xBD},           // - =
-    {SDL_SCANCODE_PERIOD, 0xBE},          // . >
-    {SDL_SCANCODE_SLASH, 0xBF},           // / ?
-    {SDL_SCANCODE_LEFTBRACKET, 0xC0},     // @ `
-    {SDL_SCANCODE_RIGHTBRACKET, 0xDB},    // [ {
-    {SDL_SCANCODE_BACKSLASH, 0xDD},       // ] }
+    {SDL_SCANCODE_SEMICOLON, 0xBB},     // ; +
+    {SDL_SCANCODE_APOSTROPHE, 0xBA},    // : *
+    {SDL_SCANCODE_COMMA, 0xBC},         // , <
+    {SDL_SCANCODE_MINUS, 0xBD},         // - =
+    {SDL_SCANCODE_PERIOD, 0xBE},        // . >
+    {SDL_SCANCODE_SLASH, 0xBF},         // / ?
+    {SDL_SCANCODE_LEFTBRACKET, 0xC0},   // @ `
+    {SDL_SCANCODE_RIGHTBRACKET, 0xDB},  // [ {
+    {SDL_SCANCODE_BACKSLASH, 0xDD},     // ] }
     {SDL_SCANCODE_NONUSHASH, 0xDD},
-    {SDL_SCANCODE_EQUALS, 0xDE},          // ^ ~
-    {SDL_SCANCODE_INTERNATIONAL3, 0xDC},  // yen |
-    {SDL_SCANCODE_INTERNATIONAL1, 0xE2},  // backslash _
-    {SDL_SCANCODE_GRAVE, 0xF3},           // half/full width
-    {SDL_SCANCODE_INTERNATIONAL2, kKana}, // katakana/hiragana
+    {SDL_SCANCODE_EQUALS, 0xDE},           // ^ ~
+    {SDL_SCANCODE_INTERNATIONAL3, 0xDC},   // yen |
+    {SDL_SCANCODE_INTERNATIONAL1, 0xE2},   // backslash _
+    {SDL_SCANCODE_GRAVE, 0xF3},            // half/full width
+    {SDL_SCANCODE_INTERNATIONAL2, kKana},  // katakana/hiragana
     {SDL_SCANCODE_INTERNATIONAL4, kConvert},
     {SDL_SCANCODE_INTERNATIONAL5, kNonConvert},
 };
@@ -81,20 +81,25 @@ struct SSidedPair {
 };
 
 constexpr SSidedPair kSidedTable[] = {
-    {SDL_SCANCODE_LSHIFT, vk::kLShift}, {SDL_SCANCODE_RSHIFT, vk::kRShift},
-    {SDL_SCANCODE_LCTRL, vk::kLControl}, {SDL_SCANCODE_RCTRL, vk::kRControl},
-    {SDL_SCANCODE_LALT, vk::kLMenu},     {SDL_SCANCODE_RALT, vk::kRMenu},
+    {SDL_SCANCODE_LSHIFT, vk::kLShift},  {SDL_SCANCODE_RSHIFT, vk::kRShift}, {SDL_SCANCODE_LCTRL, vk::kLControl},
+    {SDL_SCANCODE_RCTRL, vk::kRControl}, {SDL_SCANCODE_LALT, vk::kLMenu},    {SDL_SCANCODE_RALT, vk::kRMenu},
 };
 
 // The SDL mouse button of a mouse virtual key; 0 for other codes.
 int MouseButtonOfVirtualKey(int virtualKey) {
   switch (virtualKey) {
-  case vk::kLButton: return SDL_BUTTON_LEFT;
-  case vk::kRButton: return SDL_BUTTON_RIGHT;
-  case vk::kMButton: return SDL_BUTTON_MIDDLE;
-  case kXButton1: return SDL_BUTTON_X1;
-  case kXButton2: return SDL_BUTTON_X2;
-  default: return 0;
+    case vk::kLButton:
+      return SDL_BUTTON_LEFT;
+    case vk::kRButton:
+      return SDL_BUTTON_RIGHT;
+    case vk::kMButton:
+      return SDL_BUTTON_MIDDLE;
+    case kXButton1:
+      return SDL_BUTTON_X1;
+    case kXButton2:
+      return SDL_BUTTON_X2;
+    default:
+      return 0;
   }
 }
 
@@ -132,12 +137,18 @@ int ScancodeToSidedVirtualKey(int scancode) {
 
 int MouseButtonToVirtualKey(int button) {
   switch (button) {
-  case SDL_BUTTON_LEFT: return vk::kLButton;
-  case SDL_BUTTON_RIGHT: return vk::kRButton;
-  case SDL_BUTTON_MIDDLE: return vk::kMButton;
-  case SDL_BUTTON_X1: return kXButton1;
-  case SDL_BUTTON_X2: return kXButton2;
-  default: return 0;
+    case SDL_BUTTON_LEFT:
+      return vk::kLButton;
+    case SDL_BUTTON_RIGHT:
+      return vk::kRButton;
+    case SDL_BUTTON_MIDDLE:
+      return vk::kMButton;
+    case SDL_BUTTON_X1:
+      return kXButton1;
+    case SDL_BUTTON_X2:
+      return kXButton2;
+    default:
+      return 0;
   }
 }
 

@@ -1,7 +1,7 @@
 #include "platform/knownfolders.h"
 
-#include <climits>
 #include <unistd.h>
+#include <climits>
 
 #include <vector>
 

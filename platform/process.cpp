@@ -1,12 +1,12 @@
 #include "platform/process.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 namespace platform {
 namespace {

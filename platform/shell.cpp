@@ -51,8 +51,7 @@ bool CSpawnLauncher::Launch(const std::vector<std::string>& argv) {
   }
   // Nobody waits for the browser; reap the child so it leaves no zombie.
   std::thread([pid]() {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
   }).detach();
   return true;
 }
@@ -63,9 +62,7 @@ IProcessLauncher& ProcessLauncher() {
   return installed != nullptr ? *installed : real;
 }
 
-IProcessLauncher* SetProcessLauncher(IProcessLauncher* launcher) {
-  return g_installed.exchange(launcher);
-}
+IProcessLauncher* SetProcessLauncher(IProcessLauncher* launcher) { return g_installed.exchange(launcher); }
 
 bool IsOpenableWebAddress(std::string_view address) {
   size_t schemeLength = 0;

@@ -11,11 +11,11 @@ namespace platform {
 struct SCpuIdLeaves {
   bool available = false;  // false on processors without the instruction
   uint32_t maxLeaf = 0;
-  uint32_t vendor[3] = {};       // EBX, EDX, ECX of leaf 0
-  uint32_t leaf1[4] = {};        // EAX, EBX, ECX, EDX of leaf 1
-  uint32_t leaf7Ebx = 0;         // EBX of leaf 7 (0 when there is no leaf 7)
+  uint32_t vendor[3] = {};  // EBX, EDX, ECX of leaf 0
+  uint32_t leaf1[4] = {};   // EAX, EBX, ECX, EDX of leaf 1
+  uint32_t leaf7Ebx = 0;    // EBX of leaf 7 (0 when there is no leaf 7)
   uint32_t maxExtendedLeaf = 0;
-  uint32_t brand[12] = {};       // leaves 0x80000002 to 0x80000004, EAX to EDX
+  uint32_t brand[12] = {};  // leaves 0x80000002 to 0x80000004, EAX to EDX
 };
 
 // Read once and kept for the life of the process.

@@ -11,8 +11,13 @@ namespace platform {
 // CNullWindow
 
 CNullWindow::CNullWindow(const SWindowCreate& create)
-    : m_title(create.title), m_x(create.x), m_y(create.y), m_width(create.width), m_height(create.height),
-      m_shown(!create.hidden), m_resizable(create.resizable) {}
+    : m_title(create.title),
+      m_x(create.x),
+      m_y(create.y),
+      m_width(create.width),
+      m_height(create.height),
+      m_shown(!create.hidden),
+      m_resizable(create.resizable) {}
 
 bool CNullWindow::SetTitle(const std::string& title) {
   m_title = title;
@@ -105,9 +110,7 @@ public:
   bool SetFullScreen(bool on) override {
     return SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
   }
-  bool IsFullScreen() const override {
-    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  }
+  bool IsFullScreen() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
   void SetResizable(bool on) override { SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE); }
 
   bool GetCursorPos(int& x, int& y) const override {

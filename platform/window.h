@@ -18,7 +18,7 @@ struct SWindowCreate {
   std::string title;  // UTF-8
   int x = 0;
   int y = 0;
-  int width = 1280;   // client size
+  int width = 1280;  // client size
   int height = 720;
   bool resizable = true;
   bool hidden = true;  // shown later with Show

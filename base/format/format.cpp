@@ -11,13 +11,9 @@ namespace common {
 namespace {
 
 // The characters that end a conversion.
-bool IsConversionLetter(char ch) {
-  return ch != '\0' && std::strchr("diouxXfeEgGcspn%", ch) != nullptr;
-}
+bool IsConversionLetter(char ch) { return ch != '\0' && std::strchr("diouxXfeEgGcspn%", ch) != nullptr; }
 
-bool IsSjisLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
+bool IsSjisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 // Length of the text when a cut at `length` bytes must not split a two-byte
 // Shift-JIS character.
@@ -177,64 +173,64 @@ bool TryFormatConversion(const std::string& conversion, const SFormatArg* star, 
   }
 
   switch (c.letter) {
-  case 'd':
-  case 'i':
-  case 'u':
-  case 'o':
-  case 'x':
-  case 'X': {
-    if (!IsInteger(value)) {
-      return false;
-    }
-    const bool isSigned = c.letter == 'd' || c.letter == 'i';
-    if (c.length == "h" || c.length == "hh" || value.kind == EArgKind::Int32) {
-      // The C library narrows an int itself for "h" and "hh".
-      if (c.length == "h" || c.length == "hh") {
-        spec += c.length;
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X': {
+      if (!IsInteger(value)) {
+        return false;
       }
+      const bool isSigned = c.letter == 'd' || c.letter == 'i';
+      if (c.length == "h" || c.length == "hh" || value.kind == EArgKind::Int32) {
+        // The C library narrows an int itself for "h" and "hh".
+        if (c.length == "h" || c.length == "hh") {
+          spec += c.length;
+        }
+        spec += c.letter;
+        const uint32_t bits = static_cast<uint32_t>(value.bits);
+        out = isSigned ? FormatPiece(spec, static_cast<int>(static_cast<int32_t>(bits)))
+                       : FormatPiece(spec, static_cast<unsigned int>(bits));
+        return true;
+      }
+      spec += "ll";
       spec += c.letter;
-      const uint32_t bits = static_cast<uint32_t>(value.bits);
-      out = isSigned ? FormatPiece(spec, static_cast<int>(static_cast<int32_t>(bits)))
-                     : FormatPiece(spec, static_cast<unsigned int>(bits));
+      out = isSigned ? FormatPiece(spec, static_cast<long long>(value.bits))
+                     : FormatPiece(spec, static_cast<unsigned long long>(value.bits));
       return true;
     }
-    spec += "ll";
-    spec += c.letter;
-    out = isSigned ? FormatPiece(spec, static_cast<long long>(value.bits))
-                   : FormatPiece(spec, static_cast<unsigned long long>(value.bits));
-    return true;
-  }
-  case 'c':
-    if (!IsInteger(value)) {
-      return false;
+    case 'c':
+      if (!IsInteger(value)) {
+        return false;
+      }
+      spec += 'c';
+      out = FormatPiece(spec, static_cast<int>(static_cast<unsigned char>(value.bits)));
+      return true;
+    case 'f':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+      if (value.kind != EArgKind::Float) {
+        return false;
+      }
+      spec += c.letter;
+      out = FormatPiece(spec, value.real);
+      return true;
+    case 's': {
+      if (value.kind != EArgKind::Text) {
+        return false;
+      }
+      spec += 's';
+      const char* text = value.useOwned ? value.owned.c_str() : value.text;
+      out = FormatPiece(spec, text != nullptr ? text : "(null)");
+      return true;
     }
-    spec += 'c';
-    out = FormatPiece(spec, static_cast<int>(static_cast<unsigned char>(value.bits)));
-    return true;
-  case 'f':
-  case 'e':
-  case 'E':
-  case 'g':
-  case 'G':
-    if (value.kind != EArgKind::Float) {
+    default:
+      // "%n" writes through its argument, "%p" prints an address, and a run
+      // ending in "%" other than "%%" has no meaning: none is passed on.
       return false;
-    }
-    spec += c.letter;
-    out = FormatPiece(spec, value.real);
-    return true;
-  case 's': {
-    if (value.kind != EArgKind::Text) {
-      return false;
-    }
-    spec += 's';
-    const char* text = value.useOwned ? value.owned.c_str() : value.text;
-    out = FormatPiece(spec, text != nullptr ? text : "(null)");
-    return true;
-  }
-  default:
-    // "%n" writes through its argument, "%p" prints an address, and a run
-    // ending in "%" other than "%%" has no meaning: none is passed on.
-    return false;
   }
 }
 

@@ -76,10 +76,10 @@ enum class EArgKind : uint8_t { Int32, Int64, Float, Text };
 struct SFormatArg {
   EArgKind kind = EArgKind::Int32;
   bool isSigned = true;
-  uint64_t bits = 0;      // Int32 / Int64: the value's bits
-  double real = 0.0;      // Float
+  uint64_t bits = 0;           // Int32 / Int64: the value's bits
+  double real = 0.0;           // Float
   const char* text = nullptr;  // Text (null pointer prints "(null)")
-  bool useOwned = false;  // Text copied from a string_view into owned
+  bool useOwned = false;       // Text copied from a string_view into owned
   std::string owned;
 };
 
@@ -125,8 +125,7 @@ SFormatArg MakeFormatArg(const T& value) {
 
 // Formats one conversion with its value and, for a "*" conversion, the star
 // argument.  Returns the conversion text unchanged when they do not fit.
-std::string FormatConversion(const std::string& conversion, const SFormatArg* star,
-                             const SFormatArg& value);
+std::string FormatConversion(const std::string& conversion, const SFormatArg* star, const SFormatArg& value);
 
 }  // namespace formatdetail
 

@@ -77,11 +77,11 @@ const std::string& EmptyName() {
 
 const std::string* PartsEventName(int eventType) {
   static const std::string names[kPartsEventCount] = {
-      "MouseEnter", "MouseMove",   "MouseLeave", "MouseWheel", "MouseClick", "MouseDoubleClick",
-      "MouseOnCursor", "DragBegin", "Draging",   "Dragged",    "DragEnd",    "DropEnter",
-      "DropOn",     "Dropped",     "DropLeave",  "KeyTrigger", "KeyDown",    "KeyPress",
-      "KeyUp",      "Focus",       "LostFocus",  "Scroll",     "Changed",    "ChangedFlg",
-      "Created",    "Selected",    "Fixed",      "SwipeBegin", "Swiping",    "SwipeEnd",
+      "MouseEnter",    "MouseMove", "MouseLeave", "MouseWheel", "MouseClick", "MouseDoubleClick",
+      "MouseOnCursor", "DragBegin", "Draging",    "Dragged",    "DragEnd",    "DropEnter",
+      "DropOn",        "Dropped",   "DropLeave",  "KeyTrigger", "KeyDown",    "KeyPress",
+      "KeyUp",         "Focus",     "LostFocus",  "Scroll",     "Changed",    "ChangedFlg",
+      "Created",       "Selected",  "Fixed",      "SwipeBegin", "Swiping",    "SwipeEnd",
       "Closing"};
   if (eventType < 0 || eventType >= kPartsEventCount)
     return nullptr;

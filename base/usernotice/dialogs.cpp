@@ -33,9 +33,7 @@ constexpr int kButtonCopyAddress = 2002;
 
 }  // namespace
 
-ClipboardTextHook SetClipboardTextHook(ClipboardTextHook hook) {
-  return g_clipboard.exchange(hook);
-}
+ClipboardTextHook SetClipboardTextHook(ClipboardTextHook hook) { return g_clipboard.exchange(hook); }
 
 std::string ConvertToCrLf(const std::string& text) {
   std::string result;
@@ -61,13 +59,9 @@ std::string CVMErrorDialog::BuildCallStackText() const {
   return text;
 }
 
-std::string CVMErrorDialog::BuildReportText() const {
-  return m_message + "\n\n" + BuildCallStackText();
-}
+std::string CVMErrorDialog::BuildReportText() const { return m_message + "\n\n" + BuildCallStackText(); }
 
-void CVMErrorDialog::CopyToClipboard() const {
-  CopyText(BuildReportText());
-}
+void CVMErrorDialog::CopyToClipboard() const { CopyText(BuildReportText()); }
 
 namespace {
 std::atomic<int> g_scriptErrorReports{0};
@@ -108,27 +102,27 @@ int CVMErrorDialog::Open(std::vector<std::string>&& callStack) {
   for (;;) {
     const int answer = platform::Dialogs().ShowMessageBox(box);
     switch (answer) {
-    case platform::kMessageBoxNoDisplay:
-      writeReport();
-      detail::WriteToStderrUnlessStdoutCarriesIt(BuildReportText());
-      return kContinue;
-    case platform::kMessageBoxFailed:
-      m_result = kFailed;
-      return m_result;
-    case kButtonCopyReport:
-      CopyToClipboard();  // the dialog stays open
-      continue;
-    case kButtonContinue:
-    case kButtonContinueAndSkip:
-      if (m_continueAllowed) {
-        m_skip = answer == kButtonContinueAndSkip;
-        m_result = kContinue;
+      case platform::kMessageBoxNoDisplay:
+        writeReport();
+        detail::WriteToStderrUnlessStdoutCarriesIt(BuildReportText());
+        return kContinue;
+      case platform::kMessageBoxFailed:
+        m_result = kFailed;
         return m_result;
-      }
-      [[fallthrough]];
-    default:
-      m_result = kStop;
-      return m_result;
+      case kButtonCopyReport:
+        CopyToClipboard();  // the dialog stays open
+        continue;
+      case kButtonContinue:
+      case kButtonContinueAndSkip:
+        if (m_continueAllowed) {
+          m_skip = answer == kButtonContinueAndSkip;
+          m_result = kContinue;
+          return m_result;
+        }
+        [[fallthrough]];
+      default:
+        m_result = kStop;
+        return m_result;
     }
   }
 }
@@ -136,9 +130,7 @@ int CVMErrorDialog::Open(std::vector<std::string>&& callStack) {
 // ---------------------------------------------------------------------------
 // COpenWebDlg
 
-void COpenWebDlg::CopyAddressToClipboard() const {
-  CopyText(m_address);
-}
+void COpenWebDlg::CopyAddressToClipboard() const { CopyText(m_address); }
 
 int COpenWebDlg::Run() {
   const auto writeQuestion = [this]() {

@@ -42,22 +42,22 @@ enum class ENotice { Error, ErrorOkCancel, ShowMessage };
 // the forced answer, last line; each written by its own DebugPrintLine.
 void WriteMarkerBlock(ENotice kind, const std::string& text) {
   switch (kind) {
-  case ENotice::Error:
-    DebugPrintLine(SJIS(".============== usernotice::Error 出力開始"));
-    DebugPrintLine(text);
-    DebugPrintLine(SJIS(".============== usernotice::Error 出力終了"));
-    break;
-  case ENotice::ErrorOkCancel:
-    DebugPrintLine(SJIS(".============== usernotice::ErrorOkCancel 出力開始"));
-    DebugPrintLine(text);
-    DebugPrintLine(SJIS(".============== 強制的にIDOKを返します"));
-    DebugPrintLine(SJIS(".============== usernotice::ErrorOkCancel 出力終了"));
-    break;
-  case ENotice::ShowMessage:
-    DebugPrintLine(SJIS(".============== usernotice::ShowMessage 出力開始"));
-    DebugPrintLine(text);
-    DebugPrintLine(SJIS(".============== usernotice::ShowMessage 出力終了"));
-    break;
+    case ENotice::Error:
+      DebugPrintLine(SJIS(".============== usernotice::Error 出力開始"));
+      DebugPrintLine(text);
+      DebugPrintLine(SJIS(".============== usernotice::Error 出力終了"));
+      break;
+    case ENotice::ErrorOkCancel:
+      DebugPrintLine(SJIS(".============== usernotice::ErrorOkCancel 出力開始"));
+      DebugPrintLine(text);
+      DebugPrintLine(SJIS(".============== 強制的にIDOKを返します"));
+      DebugPrintLine(SJIS(".============== usernotice::ErrorOkCancel 出力終了"));
+      break;
+    case ENotice::ShowMessage:
+      DebugPrintLine(SJIS(".============== usernotice::ShowMessage 出力開始"));
+      DebugPrintLine(text);
+      DebugPrintLine(SJIS(".============== usernotice::ShowMessage 出力終了"));
+      break;
   }
 }
 

@@ -29,20 +29,44 @@ std::string CObjectType::ToDeclarationText() const {
     return m_elements.empty() ? std::string("???") : m_elements[0].ToDeclarationText();
   };
   switch (m_code) {
-    case 0: return "void";
-    case 2: case 10: return "int";
-    case 3: case 11: return "float";
-    case 4: case 12: return "string";
-    case 47: case 48: return "bool";
-    case 5: case 13: case 63: case 64: return m_name;
-    case 18: return "ref int";
-    case 19: return "ref float";
-    case 20: return "ref string";
-    case 51: return "ref bool";
-    case 21: case 67: case 89: return "ref " + m_name;
-    case 78: case 79: return "array<" + elementText() + ">";
-    case 80: return "ref array<" + elementText() + ">";
-    default: return "???";
+    case 0:
+      return "void";
+    case 2:
+    case 10:
+      return "int";
+    case 3:
+    case 11:
+      return "float";
+    case 4:
+    case 12:
+      return "string";
+    case 47:
+    case 48:
+      return "bool";
+    case 5:
+    case 13:
+    case 63:
+    case 64:
+      return m_name;
+    case 18:
+      return "ref int";
+    case 19:
+      return "ref float";
+    case 20:
+      return "ref string";
+    case 51:
+      return "ref bool";
+    case 21:
+    case 67:
+    case 89:
+      return "ref " + m_name;
+    case 78:
+    case 79:
+      return "array<" + elementText() + ">";
+    case 80:
+      return "ref array<" + elementText() + ">";
+    default:
+      return "???";
   }
 }
 
@@ -61,8 +85,10 @@ CLineTable::CLineTable(std::vector<int32_t> entries) : m_entries(std::move(entri
     if (entry == -1)
       continue;
     const uint32_t value = static_cast<uint32_t>(entry);
-    if (value < m_smallest) m_smallest = value;
-    if (value > m_largest) m_largest = value;
+    if (value < m_smallest)
+      m_smallest = value;
+    if (value > m_largest)
+      m_largest = value;
   }
 }
 
@@ -123,8 +149,8 @@ public:
   bool ReadInt32(int32_t& out) {
     if (Remaining() < 4)
       return false;
-    const uint32_t value = uint32_t(m_cursor[0]) | uint32_t(m_cursor[1]) << 8 | uint32_t(m_cursor[2]) << 16 |
-                           uint32_t(m_cursor[3]) << 24;
+    const uint32_t value =
+        uint32_t(m_cursor[0]) | uint32_t(m_cursor[1]) << 8 | uint32_t(m_cursor[2]) << 16 | uint32_t(m_cursor[3]) << 24;
     out = static_cast<int32_t>(value);
     m_cursor += 4;
     return true;
@@ -160,8 +186,8 @@ private:
 
 // The smallest number of body bytes each kind of record takes; a count is
 // accepted only when that many records can still fit in what remains.
-constexpr size_t kMinTypeBytes = 4 + 4 + 1;      // code, dimension or element count, empty name
-constexpr size_t kMinFunctionBytes = 1 + 1 + 4;  // name, location text, location number
+constexpr size_t kMinTypeBytes = 4 + 4 + 1;            // code, dimension or element count, empty name
+constexpr size_t kMinFunctionBytes = 1 + 1 + 4;        // name, location text, location number
 constexpr size_t kMinSourceFileBytes = 4 + 1 + 4 + 4;  // line count, name, text length, declaration count
 constexpr size_t kMinStructBytes = 1 + 1 + 4 + 4;
 constexpr size_t kMinVariableBytes = 4 + 1 + 20 + kMinTypeBytes + 4 + 4 + 4 + 1;

@@ -13,8 +13,8 @@ fuzzseeds::Bytes WithMode(uint8_t mode, const ainwriter::Bytes& bytes) {
 }
 
 const char* const kPrograms[][2] = {
-  {"minimal", "main Main\nfunc Main void\n Return\nend\n"},
-  {"tables", R"(
+    {"minimal", "main Main\nfunc Main void\n Return\nend\n"},
+    {"tables", R"(
 gameversion 3
 main Main
 enum Mode
@@ -68,7 +68,8 @@ TAZRE_FUZZ_SEEDS(ainloader) {
   for (const auto& [label, source] : kPrograms) {
     ainwriter::SProgram program;
     std::string error;
-    if (!ainassembler::Assemble(source, program, error)) continue;
+    if (!ainassembler::Assemble(source, program, error))
+      continue;
     Add(std::string(label) + "_body", WithMode(0, ainwriter::WriteBody(program).Data()));
     Add(std::string(label) + "_file", WithMode(1, ainwriter::WriteFile(program)));
   }

@@ -7,17 +7,34 @@
 
 namespace {
 
-fuzzseeds::Bytes ToBytes(const std::string& text) {
-  return fuzzseeds::Bytes(text.begin(), text.end());
-}
+fuzzseeds::Bytes ToBytes(const std::string& text) { return fuzzseeds::Bytes(text.begin(), text.end()); }
 
 }  // namespace
 
 TAZRE_FUZZ_SEEDS(format) {
   const char* const plain[] = {
-      "%d", "[%d]", "<%7d>", "%s\r\n", "%.5f", "%d.%02d", " %s(%d)", "%*u,%03u,%03u",
-      "%.*f", "%*d|", "100%% of %d", "%d%%", "%5%x", "ab%5", "%n%n%n", "%s%s%s%s%s%s%s",
-      "%*.*f", "%ls %lc %lld %hhd %I64d %zu", "%99999999999d", "%.2147483647f", "%%%*d", "%p",
+      "%d",
+      "[%d]",
+      "<%7d>",
+      "%s\r\n",
+      "%.5f",
+      "%d.%02d",
+      " %s(%d)",
+      "%*u,%03u,%03u",
+      "%.*f",
+      "%*d|",
+      "100%% of %d",
+      "%d%%",
+      "%5%x",
+      "ab%5",
+      "%n%n%n",
+      "%s%s%s%s%s%s%s",
+      "%*.*f",
+      "%ls %lc %lld %hhd %I64d %zu",
+      "%99999999999d",
+      "%.2147483647f",
+      "%%%*d",
+      "%p",
   };
   for (const char* format : plain) {
     Add("plain", ToBytes(format));

@@ -18,7 +18,7 @@ bool Register(const char* target, Writer writer);
 
 }  // namespace fuzzseeds
 
-#define TAZRE_FUZZ_SEEDS(target)                                                       \
-  static void FuzzSeeds_##target(const fuzzseeds::AddSeed& Add);                      \
+#define TAZRE_FUZZ_SEEDS(target)                                                                        \
+  static void FuzzSeeds_##target(const fuzzseeds::AddSeed& Add);                                        \
   static const bool g_fuzzSeedsRegistered_##target = fuzzseeds::Register(#target, &FuzzSeeds_##target); \
   static void FuzzSeeds_##target(const fuzzseeds::AddSeed& Add)

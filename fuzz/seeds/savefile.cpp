@@ -99,8 +99,8 @@ TAZRE_FUZZ_SEEDS(savefile) {
   state.returnStack = {-1, int32_t(main->codeOffset) + 2};
   qeb43vm::WriteResumeComments("r.asd", "key", {"comment"}, store);
   qeb43vm::CResumeState resume;
-  if (resume.Save("r.asd", state, vm->Image(), vm->Pages(), "key", store) &&
-      access.GetStore()->Read("r.asd", file) && savewriter::Unpack(file, body)) {
+  if (resume.Save("r.asd", state, vm->Image(), vm->Pages(), "key", store) && access.GetStore()->Read("r.asd", file) &&
+      savewriter::Unpack(file, body)) {
     Add("resume-body", WithMode(1, body));
     Add("resume-comments", WithMode(2, body));
   }

@@ -143,70 +143,70 @@ qeb43vm::CHLLValue* IbisInputEngineDispatcher(qeb43vm::CHLLValue* result, int in
   const bool connected = engine != nullptr && engine->Connect();
 
   switch (index) {
-  case kGetCursorPos: {
-    if (!connected)
-      return SetResult(result, CHLLValue::ConstructBool(false));
-    int x = 0;
-    int y = 0;
-    const bool inside = engine->InputDevice()->GetCursorPos(&x, &y);
-    WriteRefInt(args, 0, x);
-    WriteRefInt(args, 1, y);
-    return SetResult(result, CHLLValue::ConstructBool(inside));
-  }
-  case kSetCursorPos: {
-    IMouseCursorPos* cursorPos = connected ? engine->MouseCursorPos() : nullptr;
-    const bool moved = cursorPos && cursorPos->SetCursorPos(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetInt());
-    return SetResult(result, CHLLValue::ConstructBool(moved));
-  }
-  case kSetCursorHidden: {
-    IHideMouseCursorByGame* hide = connected ? engine->HideByGame() : nullptr;
-    if (hide)
-      hide->SetHiddenByGame(ArgAt(args, 0).GetBool());
-    return SetResult(result, CHLLValue::ConstructBool(hide != nullptr));
-  }
-  case kIsCursorHidden: {
-    IHideMouseCursorByGame* hide = connected ? engine->HideByGame() : nullptr;
-    return SetResult(result, CHLLValue::ConstructBool(hide && hide->IsHiddenByGame()));
-  }
-  case kNotifyPadUse:
-    if (engine)
-      engine->GetMouseCursor()->OnPadUse();
-    return SetResult(result, CHLLValue::ConstructVoid());
-  case kResetWheel:
-    if (connected && engine->MouseWheel())
-      engine->MouseWheel()->Reset();
-    return SetResult(result, CHLLValue::ConstructVoid());
-  case kGetWheelCount: {
-    IMouseWheel* wheel = connected ? engine->MouseWheel() : nullptr;
-    WriteRefInt(args, 0, wheel ? wheel->GetUpCount() : 0);
-    WriteRefInt(args, 1, wheel ? wheel->GetDownCount() : 0);
-    return SetResult(result, CHLLValue::ConstructVoid());
-  }
-  case kIsKeyDown:
-    return SetResult(result, CHLLValue::ConstructBool(engine && engine->IsKeyDown(ArgAt(args, 0).GetInt())));
-  case kMarkJoystickStale:
-    if (engine)
-      engine->MarkJoystickStale();
-    return SetResult(result, CHLLValue::ConstructVoid());
-  case kGetJoystickCount: {
-    IJoystick* joystick = connected ? engine->Joystick() : nullptr;
-    return SetResult(result, CHLLValue::ConstructInt(joystick ? joystick->GetCount() : 0));
-  }
-  case kIsJoystickButtonDown: {
-    IJoystick* joystick = connected ? engine->Joystick() : nullptr;
-    const bool down = joystick && engine->EnsurePolled() &&
-                      joystick->IsDown(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetInt());
-    return SetResult(result, CHLLValue::ConstructBool(down));
-  }
-  case kGetJoystickAxis: {
-    IJoystick* joystick = connected ? engine->Joystick() : nullptr;
-    const float value = joystick && engine->EnsurePolled()
-                            ? joystick->GetAxis(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetInt())
-                            : 0.0f;
-    return SetResult(result, CHLLValue::ConstructFloat(value));
-  }
-  default:
-    return SetResult(result, CHLLValue::ConstructNone());
+    case kGetCursorPos: {
+      if (!connected)
+        return SetResult(result, CHLLValue::ConstructBool(false));
+      int x = 0;
+      int y = 0;
+      const bool inside = engine->InputDevice()->GetCursorPos(&x, &y);
+      WriteRefInt(args, 0, x);
+      WriteRefInt(args, 1, y);
+      return SetResult(result, CHLLValue::ConstructBool(inside));
+    }
+    case kSetCursorPos: {
+      IMouseCursorPos* cursorPos = connected ? engine->MouseCursorPos() : nullptr;
+      const bool moved = cursorPos && cursorPos->SetCursorPos(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetInt());
+      return SetResult(result, CHLLValue::ConstructBool(moved));
+    }
+    case kSetCursorHidden: {
+      IHideMouseCursorByGame* hide = connected ? engine->HideByGame() : nullptr;
+      if (hide)
+        hide->SetHiddenByGame(ArgAt(args, 0).GetBool());
+      return SetResult(result, CHLLValue::ConstructBool(hide != nullptr));
+    }
+    case kIsCursorHidden: {
+      IHideMouseCursorByGame* hide = connected ? engine->HideByGame() : nullptr;
+      return SetResult(result, CHLLValue::ConstructBool(hide && hide->IsHiddenByGame()));
+    }
+    case kNotifyPadUse:
+      if (engine)
+        engine->GetMouseCursor()->OnPadUse();
+      return SetResult(result, CHLLValue::ConstructVoid());
+    case kResetWheel:
+      if (connected && engine->MouseWheel())
+        engine->MouseWheel()->Reset();
+      return SetResult(result, CHLLValue::ConstructVoid());
+    case kGetWheelCount: {
+      IMouseWheel* wheel = connected ? engine->MouseWheel() : nullptr;
+      WriteRefInt(args, 0, wheel ? wheel->GetUpCount() : 0);
+      WriteRefInt(args, 1, wheel ? wheel->GetDownCount() : 0);
+      return SetResult(result, CHLLValue::ConstructVoid());
+    }
+    case kIsKeyDown:
+      return SetResult(result, CHLLValue::ConstructBool(engine && engine->IsKeyDown(ArgAt(args, 0).GetInt())));
+    case kMarkJoystickStale:
+      if (engine)
+        engine->MarkJoystickStale();
+      return SetResult(result, CHLLValue::ConstructVoid());
+    case kGetJoystickCount: {
+      IJoystick* joystick = connected ? engine->Joystick() : nullptr;
+      return SetResult(result, CHLLValue::ConstructInt(joystick ? joystick->GetCount() : 0));
+    }
+    case kIsJoystickButtonDown: {
+      IJoystick* joystick = connected ? engine->Joystick() : nullptr;
+      const bool down =
+          joystick && engine->EnsurePolled() && joystick->IsDown(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetInt());
+      return SetResult(result, CHLLValue::ConstructBool(down));
+    }
+    case kGetJoystickAxis: {
+      IJoystick* joystick = connected ? engine->Joystick() : nullptr;
+      const float value = joystick && engine->EnsurePolled()
+                              ? joystick->GetAxis(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetInt())
+                              : 0.0f;
+      return SetResult(result, CHLLValue::ConstructFloat(value));
+    }
+    default:
+      return SetResult(result, CHLLValue::ConstructNone());
   }
 }
 

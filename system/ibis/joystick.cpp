@@ -57,11 +57,16 @@ bool CJoystickDevice::IsDown(int index) const {
 
 float CJoystickDevice::GetAxis(int axis) const {
   switch (axis) {
-  case 0: return m_axes[0];
-  case 1: return m_axes[1];
-  case 2: return m_axes[2];
-  case 5: return m_axes[3];
-  default: return 0.0f;
+    case 0:
+      return m_axes[0];
+    case 1:
+      return m_axes[1];
+    case 2:
+      return m_axes[2];
+    case 5:
+      return m_axes[3];
+    default:
+      return 0.0f;
   }
 }
 

@@ -175,33 +175,33 @@ void CMouseCursor::Hide() {
 bool CMouseCursor::SetConfig(int type, int value) {
   const bool on = value != 0;
   switch (type) {
-  case 0:
-    if (on == m_settings.hideWhenIdle)
-      return true;
-    if (on) {
-      ResetIdle();
-    } else if (!m_hiddenByGame) {
-      Show();
-      ResetIdle();
-    }
-    m_settings.hideWhenIdle = on;
-    return true;
-  case 1:
-  case 2: {
-    bool& setting = type == 1 ? m_settings.hideOnInput : m_settings.hideOnPadUse;
-    bool& hidden = type == 1 ? m_hiddenByInput : m_hiddenByPad;
-    if (on == setting)
-      return true;
-    setting = on;
-    if (!on && hidden) {
-      hidden = false;
-      if (!m_hiddenByGame)
+    case 0:
+      if (on == m_settings.hideWhenIdle)
+        return true;
+      if (on) {
+        ResetIdle();
+      } else if (!m_hiddenByGame) {
         Show();
+        ResetIdle();
+      }
+      m_settings.hideWhenIdle = on;
+      return true;
+    case 1:
+    case 2: {
+      bool& setting = type == 1 ? m_settings.hideOnInput : m_settings.hideOnPadUse;
+      bool& hidden = type == 1 ? m_hiddenByInput : m_hiddenByPad;
+      if (on == setting)
+        return true;
+      setting = on;
+      if (!on && hidden) {
+        hidden = false;
+        if (!m_hiddenByGame)
+          Show();
+      }
+      return true;
     }
-    return true;
-  }
-  default:
-    return false;
+    default:
+      return false;
   }
 }
 
@@ -209,10 +209,17 @@ bool CMouseCursor::GetConfig(int type, int* value) const {
   if (value == nullptr)
     return false;
   switch (type) {
-  case 0: *value = m_settings.hideWhenIdle ? 1 : 0; return true;
-  case 1: *value = m_settings.hideOnInput ? 1 : 0; return true;
-  case 2: *value = m_settings.hideOnPadUse ? 1 : 0; return true;
-  default: return false;
+    case 0:
+      *value = m_settings.hideWhenIdle ? 1 : 0;
+      return true;
+    case 1:
+      *value = m_settings.hideOnInput ? 1 : 0;
+      return true;
+    case 2:
+      *value = m_settings.hideOnPadUse ? 1 : 0;
+      return true;
+    default:
+      return false;
   }
 }
 

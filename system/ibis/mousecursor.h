@@ -62,7 +62,7 @@ bool DecodeMouseCursorSettings(const std::vector<uint8_t>& bytes, SMouseCursorSe
 
 // What one check sees of the cursor and the window.
 struct SCursorSample {
-  int x = 0;                  // cursor position (client coordinates)
+  int x = 0;  // cursor position (client coordinates)
   int y = 0;
   bool foreground = false;    // the game window is the active window
   bool insideClient = false;  // the position lies in the client area
@@ -77,7 +77,7 @@ public:
   CMouseCursor(const CMouseCursor&) = delete;
   CMouseCursor& operator=(const CMouseCursor&) = delete;
 
-  static constexpr uint64_t kIdleDelay = 3000;       // ms without movement
+  static constexpr uint64_t kIdleDelay = 3000;         // ms without movement
   static constexpr uint64_t kInputHideSpacing = 1000;  // ms between input hides
 
   // The periodic check (every 200 ms) and the mouse-move check.

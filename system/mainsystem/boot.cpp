@@ -26,12 +26,10 @@ typedef int (*RunPatchFunction)(uintptr_t instance, uintptr_t previousInstance, 
 
 CTazreRunPatch::CTazreRunPatch() : m_path(mainsystem::JoinPath(globals::GameFolder(), "TazreRunPatch.dll")) {}
 
-bool CTazreRunPatch::Exists() const {
-  return mainsystem::IsFile(common::ReplaceExtension(m_path, ".so"));
-}
+bool CTazreRunPatch::Exists() const { return mainsystem::IsFile(common::ReplaceExtension(m_path, ".so")); }
 
-int CTazreRunPatch::Run(uintptr_t instance, uintptr_t previousInstance, const std::string& commandLine,
-                        int showMode, const std::string& token) {
+int CTazreRunPatch::Run(uintptr_t instance, uintptr_t previousInstance, const std::string& commandLine, int showMode,
+                        const std::string& token) {
   const std::string hostPath = mainsystem::ToHostPath(common::ReplaceExtension(m_path, ".so"));
   platform::CDynamicLibrary library;
   if (!library.Open(hostPath)) {

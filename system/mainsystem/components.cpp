@@ -6,8 +6,8 @@
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "platform/dynlib.h"
-#include "system/mainsystem/pathtext.h"
 #include "system/ibis/inputengine.h"
+#include "system/mainsystem/pathtext.h"
 #include "system/mainsystem/standins.h"
 
 namespace mainsystem {
@@ -140,8 +140,10 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i]; ++i) {
     char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<char>(y - 'A' + 'a');
     if (x != y)
       return false;
   }
@@ -151,8 +153,7 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
 }  // namespace
 
 std::string PluginFileName(const std::string& entry) {
-  if (entry.empty() || entry.find('/') != std::string::npos || entry.find(':') != std::string::npos ||
-      entry[0] == '\\')
+  if (entry.empty() || entry.find('/') != std::string::npos || entry.find(':') != std::string::npos || entry[0] == '\\')
     return std::string();
   // No element of the name may step up a folder.
   size_t start = 0;

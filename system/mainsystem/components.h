@@ -58,8 +58,8 @@ public:
   // only, and hands each the supplier.  False after the message of the first
   // entry that cannot be loaded (or whose name leaves its folder); the
   // libraries loaded so far stay until Unload.
-  bool Load(const std::vector<std::string>& entries, const std::string& pluginFolder,
-            const std::string& dllFolderPath, IComponentSupplier* supplier);
+  bool Load(const std::vector<std::string>& entries, const std::string& pluginFolder, const std::string& dllFolderPath,
+            IComponentSupplier* supplier);
   // Frees the libraries in reverse list order.
   void Unload();
 

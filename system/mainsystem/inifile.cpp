@@ -81,9 +81,7 @@ public:
   }
 
 private:
-  bool EntryError() {
-    return usernotice::Error(mainsystem::ComposeMessage(SJIS("【 %s 】解析エラー"), {m_fileName}));
-  }
+  bool EntryError() { return usernotice::Error(mainsystem::ComposeMessage(SJIS("【 %s 】解析エラー"), {m_fileName})); }
 
   void SkipBlanksAndComments() {
     while (m_cursor < m_end) {
@@ -237,7 +235,8 @@ private:
         return TextValue(dropped);
       }
     }
-    usernotice::Error(mainsystem::ComposeMessage(SJIS("ＩＮＩファイルに解析不能な記号【 %s 】が見つかりました"), {name}));
+    usernotice::Error(
+        mainsystem::ComposeMessage(SJIS("ＩＮＩファイルに解析不能な記号【 %s 】が見つかりました"), {name}));
     return true;
   }
 

@@ -263,8 +263,7 @@ int CMainSystem::Run() {
 void CMainSystem::Shutdown() {
   if (m_mainWindow.IsNotNull()) {
     m_mainWindow->ReleaseView();
-    while (m_mainWindow->PumpMessages()) {
-    }
+    while (m_mainWindow->PumpMessages()) {}
   }
   DestroyEngineSide();
   if (m_mainWindow.IsNotNull())

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "base/globals/globals.h"
 #include "base/file.h"
+#include "base/globals/globals.h"
 #include "base/path.h"
 #include "system/mainsystem/pathtext.h"
 

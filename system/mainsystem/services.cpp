@@ -19,9 +19,7 @@ int CTimer::GetTime() { return static_cast<int>(Now() - m_base); }
 
 void CTimer::Reset() { m_base = Now(); }
 
-void CSetCallback::SetCallback(IInterface* object) {
-  m_objects.emplace_back(object, common::AdoptRef);
-}
+void CSetCallback::SetCallback(IInterface* object) { m_objects.emplace_back(object, common::AdoptRef); }
 
 void CSetCallback::Clear() {
   // Taken out first: a finalizer may register again while being released.

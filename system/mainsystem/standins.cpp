@@ -45,22 +45,22 @@ static bool Note(const std::string& what, const std::string& name) {
 using mainsystem::standins::Note;
 
 // ---- components ---------------------------------------------------------------
-#define TAZRE_STANDIN_COMPONENT(ns)                              \
-  namespace ns {                                                 \
-  static bool s_exists = false;                                  \
-  bool CreateComponent() {                                       \
-    if (s_exists)                                                \
-      DestroyComponent();                                        \
-    s_exists = Note("create", #ns);                              \
-    return s_exists;                                             \
-  }                                                              \
-  void DestroyComponent() {                                      \
-    if (!s_exists)                                               \
-      return;                                                    \
-    s_exists = false;                                            \
-    Note("destroy", #ns);                                        \
-  }                                                              \
-  bool ComponentExists() { return s_exists; }                    \
+#define TAZRE_STANDIN_COMPONENT(ns)           \
+  namespace ns {                              \
+  static bool s_exists = false;               \
+  bool CreateComponent() {                    \
+    if (s_exists)                             \
+      DestroyComponent();                     \
+    s_exists = Note("create", #ns);           \
+    return s_exists;                          \
+  }                                           \
+  void DestroyComponent() {                   \
+    if (!s_exists)                            \
+      return;                                 \
+    s_exists = false;                         \
+    Note("destroy", #ns);                     \
+  }                                           \
+  bool ComponentExists() { return s_exists; } \
   }
 TAZRE_STANDIN_COMPONENT(mainexfile)
 TAZRE_STANDIN_COMPONENT(surfacefactory)
@@ -175,4 +175,3 @@ bool PostSystemMessageText(const std::string& text) {
   return true;
 }
 }  // namespace systemservice
-

@@ -115,7 +115,6 @@ bool PostSystemMessageText(const std::string& text);
 std::vector<std::pair<int, std::string>>& PendingSystemMessages();
 }  // namespace systemservice
 
-
 namespace mainsystem::standins {
 
 // Every stand-in event in order ("create kiwi", "destroy kiwi", "window

@@ -26,7 +26,8 @@ int CFullScreenMenuTiming::SlideTop(int height) const {
   if (elapsed >= kSlideMilliseconds || height <= 0)
     return 0;
   return static_cast<int>(static_cast<int64_t>(height) * static_cast<int64_t>(elapsed) /
-                          static_cast<int64_t>(kSlideMilliseconds)) - height;
+                          static_cast<int64_t>(kSlideMilliseconds)) -
+         height;
 }
 
 bool CFullScreenMenuTiming::IsSlideDone() const {

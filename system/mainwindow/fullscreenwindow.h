@@ -21,7 +21,7 @@ class CWindowFullScreenHost final : public IFullScreenHost {
 public:
   struct SHooks {
     std::function<void()> suspendDrawing;
-    std::function<bool()> resumeDrawing;   // false: the device could not be restored
+    std::function<bool()> resumeDrawing;  // false: the device could not be restored
     std::function<void(int&, int&)> renderSize;
     std::function<void(int, int)> clientSize;  // the new client size for the view
   };

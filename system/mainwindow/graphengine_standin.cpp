@@ -78,8 +78,8 @@ bool CRecordingGraphEngine::RenderToImage(int width, int height, std::vector<uin
 
 bool CRecordingGraphEngine::CreateScaleTarget(int textureWidth, int textureHeight, int viewportWidth,
                                               int viewportHeight) {
-  return Step("CreateScaleTarget", "CreateScaleTarget " + Sizes(textureWidth, textureHeight) + " " +
-                                       Sizes(viewportWidth, viewportHeight));
+  return Step("CreateScaleTarget",
+              "CreateScaleTarget " + Sizes(textureWidth, textureHeight) + " " + Sizes(viewportWidth, viewportHeight));
 }
 
 bool CRecordingGraphEngine::SetBlitQuad(const SBlitVertex* vertices) {
@@ -87,8 +87,7 @@ bool CRecordingGraphEngine::SetBlitQuad(const SBlitVertex* vertices) {
   return Step("SetBlitQuad");
 }
 
-bool CRecordingGraphEngine::BeginFilteredScale(int clientWidth, int clientHeight, int textureWidth,
-                                               int textureHeight) {
+bool CRecordingGraphEngine::BeginFilteredScale(int clientWidth, int clientHeight, int textureWidth, int textureHeight) {
   if (!filteredScaleAvailable)
     return false;
   return Step("BeginFilteredScale",

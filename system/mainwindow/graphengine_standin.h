@@ -39,14 +39,14 @@ public:
   explicit CRecordingGraphEngine(const SGraphEngineCreate& create) : m_create(create) {}
 
   // ---- test controls ---------------------------------------------------------
-  std::vector<std::string> calls;       // every call by name, with arguments where they matter
-  std::set<std::string> failing;        // names of calls that answer false
-  bool hasDevice = false;               // InitDevice sets it unless it fails
+  std::vector<std::string> calls;  // every call by name, with arguments where they matter
+  std::set<std::string> failing;   // names of calls that answer false
+  bool hasDevice = false;          // InitDevice sets it unless it fails
   bool pluginActive = true;
   bool needsRestore = false;
   bool filteredScaleAvailable = true;
-  uint32_t clearColor = 0xFF000000;     // ARGB, as Clear takes it
-  std::vector<SBlitVertex> quad;        // the last quad given
+  uint32_t clearColor = 0xFF000000;  // ARGB, as Clear takes it
+  std::vector<SBlitVertex> quad;     // the last quad given
   const SGraphEngineCreate& Created() const { return m_create; }
 
   // ---- IGraphEngine --------------------------------------------------------------

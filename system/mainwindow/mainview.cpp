@@ -266,8 +266,8 @@ bool CMainView::ScaledDraw() {
   engine->EndScaleTarget();
 
   int filter = m_screenFilter;
-  if (filter == 1 && !engine->BeginFilteredScale(m_setupClientSize.width, m_setupClientSize.height,
-                                                 m_fit.texture.width, m_fit.texture.height))
+  if (filter == 1 && !engine->BeginFilteredScale(m_setupClientSize.width, m_setupClientSize.height, m_fit.texture.width,
+                                                 m_fit.texture.height))
     filter = 0;
   if (filter != 1 && !engine->UseSpriteShader())
     return false;

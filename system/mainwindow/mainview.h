@@ -26,11 +26,11 @@ struct SPoint {
 
 // How a picture of the used (render) size sits in a client area.
 struct SFrameFit {
-  SSize texture;   // each side of the used size rounded up to a power of two
-  SSize fitted;    // the largest size of the used aspect ratio inside the client
-  SPoint origin;   // top-left of the quad in the client area
+  SSize texture;        // each side of the used size rounded up to a power of two
+  SSize fitted;         // the largest size of the used aspect ratio inside the client
+  SPoint origin;        // top-left of the quad in the client area
   bool scaled = false;  // the client size differs from the used size
-  float u = 0;     // right and bottom texture coordinates of the quad
+  float u = 0;          // right and bottom texture coordinates of the quad
   float v = 0;
 };
 

@@ -92,17 +92,17 @@ platform::IClock& EngineClock() {
 
 bool IsInputMessage(uint32_t message) {
   switch (message) {
-  case wm::WM_KEYDOWN:
-  case wm::WM_KEYUP:
-  case wm::WM_LBUTTONDOWN:
-  case wm::WM_LBUTTONUP:
-  case wm::WM_RBUTTONDOWN:
-  case wm::WM_RBUTTONUP:
-  case wm::WM_MBUTTONDOWN:
-  case wm::WM_MBUTTONUP:
-    return true;
-  default:
-    return false;
+    case wm::WM_KEYDOWN:
+    case wm::WM_KEYUP:
+    case wm::WM_LBUTTONDOWN:
+    case wm::WM_LBUTTONUP:
+    case wm::WM_RBUTTONDOWN:
+    case wm::WM_RBUTTONUP:
+    case wm::WM_MBUTTONDOWN:
+    case wm::WM_MBUTTONUP:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -205,8 +205,13 @@ bool CDisableScreensaver::IsDisabled() {
 // Construction and creation
 
 CMainWindow::CMainWindow(uintptr_t instance)
-    : m_instance(instance), m_shutdown(*this), m_winMsg(*this), m_settingProxy(*this), m_inputDevice(*this),
-      m_cursorPos(*this), m_openWeb(*this) {}
+    : m_instance(instance),
+      m_shutdown(*this),
+      m_winMsg(*this),
+      m_settingProxy(*this),
+      m_inputDevice(*this),
+      m_cursorPos(*this),
+      m_openWeb(*this) {}
 
 CMainWindow::~CMainWindow() {
   ClearClipboardHook();
@@ -496,52 +501,65 @@ bool CMainWindow::ToMessage(const platform::SEvent& event, SMessage& message) {
   message = SMessage{};
   const bool system = event.alt || event.virtualKey == platform::vk::kMenu || event.virtualKey == platform::vk::kF1 + 9;
   switch (event.kind) {
-  case EEventKind::CloseRequest: message.message = wm::WM_CLOSE; return true;
-  case EEventKind::Activate: message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_ACTIVE; return true;
-  case EEventKind::Deactivate: message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE; return true;
-  case EEventKind::Minimize:
-    message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE | (1u << 16);
-    return true;
-  case EEventKind::Restore:
-    message.message = wm::WM_SYSCOMMAND, message.wParam = kSysCommandRestore;
-    return true;
-  case EEventKind::Resize:
-    message.message = wm::WM_SIZE, message.lParam = MakeLParam(event.width, event.height);
-    return true;
-  case EEventKind::Expose: message.message = wm::WM_PAINT; return true;
-  case EEventKind::DropFile:
-    message.message = wm::WM_DROPFILES, message.text = event.text;
-    return true;
-  case EEventKind::KeyDown:
-  case EEventKind::KeyUp: {
-    const bool down = event.kind == EEventKind::KeyDown;
-    message.message = system ? (down ? wm::WM_SYSKEYDOWN : wm::WM_SYSKEYUP) : (down ? wm::WM_KEYDOWN : wm::WM_KEYUP);
-    message.wParam = static_cast<uintptr_t>(event.virtualKey);
-    message.lParam = event.alt ? (1 << 29) : 0;
-    return true;
-  }
-  case EEventKind::MouseMove:
-    message.message = wm::WM_MOUSEMOVE, message.lParam = MakeLParam(event.x, event.y);
-    return true;
-  case EEventKind::MouseDown:
-  case EEventKind::MouseUp: {
-    const bool down = event.kind == EEventKind::MouseDown;
-    if (event.virtualKey == platform::vk::kLButton)
-      message.message = down ? wm::WM_LBUTTONDOWN : wm::WM_LBUTTONUP;
-    else if (event.virtualKey == platform::vk::kRButton)
-      message.message = down ? wm::WM_RBUTTONDOWN : wm::WM_RBUTTONUP;
-    else
-      message.message = down ? wm::WM_MBUTTONDOWN : wm::WM_MBUTTONUP;
-    message.lParam = MakeLParam(event.x, event.y);
-    return true;
-  }
-  case EEventKind::MouseWheel:
-    message.message = wm::WM_MOUSEWHEEL;
-    message.wParam = static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(event.wheelDelta))) << 16;
-    return true;
-  case EEventKind::TextInput: message.message = wm::WM_CHAR, message.text = event.text; return true;
-  case EEventKind::TextEditing: message.message = kCompositionMessage, message.text = event.text; return true;
-  default: return false;
+    case EEventKind::CloseRequest:
+      message.message = wm::WM_CLOSE;
+      return true;
+    case EEventKind::Activate:
+      message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_ACTIVE;
+      return true;
+    case EEventKind::Deactivate:
+      message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE;
+      return true;
+    case EEventKind::Minimize:
+      message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE | (1u << 16);
+      return true;
+    case EEventKind::Restore:
+      message.message = wm::WM_SYSCOMMAND, message.wParam = kSysCommandRestore;
+      return true;
+    case EEventKind::Resize:
+      message.message = wm::WM_SIZE, message.lParam = MakeLParam(event.width, event.height);
+      return true;
+    case EEventKind::Expose:
+      message.message = wm::WM_PAINT;
+      return true;
+    case EEventKind::DropFile:
+      message.message = wm::WM_DROPFILES, message.text = event.text;
+      return true;
+    case EEventKind::KeyDown:
+    case EEventKind::KeyUp: {
+      const bool down = event.kind == EEventKind::KeyDown;
+      message.message = system ? (down ? wm::WM_SYSKEYDOWN : wm::WM_SYSKEYUP) : (down ? wm::WM_KEYDOWN : wm::WM_KEYUP);
+      message.wParam = static_cast<uintptr_t>(event.virtualKey);
+      message.lParam = event.alt ? (1 << 29) : 0;
+      return true;
+    }
+    case EEventKind::MouseMove:
+      message.message = wm::WM_MOUSEMOVE, message.lParam = MakeLParam(event.x, event.y);
+      return true;
+    case EEventKind::MouseDown:
+    case EEventKind::MouseUp: {
+      const bool down = event.kind == EEventKind::MouseDown;
+      if (event.virtualKey == platform::vk::kLButton)
+        message.message = down ? wm::WM_LBUTTONDOWN : wm::WM_LBUTTONUP;
+      else if (event.virtualKey == platform::vk::kRButton)
+        message.message = down ? wm::WM_RBUTTONDOWN : wm::WM_RBUTTONUP;
+      else
+        message.message = down ? wm::WM_MBUTTONDOWN : wm::WM_MBUTTONUP;
+      message.lParam = MakeLParam(event.x, event.y);
+      return true;
+    }
+    case EEventKind::MouseWheel:
+      message.message = wm::WM_MOUSEWHEEL;
+      message.wParam = static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(event.wheelDelta))) << 16;
+      return true;
+    case EEventKind::TextInput:
+      message.message = wm::WM_CHAR, message.text = event.text;
+      return true;
+    case EEventKind::TextEditing:
+      message.message = kCompositionMessage, message.text = event.text;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -631,57 +649,88 @@ bool CMainWindow::PumpMessages() {
 
 intptr_t CMainWindow::WindowProc(const SMessage& message) {
   switch (message.message) {
-  case wm::WM_DESTROY: OnDestroy(); return 0;
-  case wm::WM_SIZE: {
-    const int width = static_cast<int>(LowWord(static_cast<uintptr_t>(message.lParam)));
-    const int height = static_cast<int>(HighWord(static_cast<uintptr_t>(message.lParam)));
-    if (width > 0 && height > 0)
-      OnSize(width, height);
-    return 0;
-  }
-  case wm::WM_ACTIVATE:
-    OnActivate(LowWord(message.wParam) != wm::WA_INACTIVE && HighWord(message.wParam) == 0);
-    if (HighWord(message.wParam) != 0)
-      OnMinimize();
-    return 0;
-  case wm::WM_PAINT: OnPaint(); return 0;
-  case wm::WM_CLOSE: OnClose(); return 0;
-  case wm::WM_KEYDOWN: OnKeyDown(message.wParam); return 0;
-  case wm::WM_MOUSEMOVE:
-    if (m_mouseCursor && m_window)
-      m_mouseCursor->Tick(*m_window, m_activeState.active);
-    return 0;
-  case wm::WM_SYSKEYDOWN:
-    // Alt+F4 asks to close, as the system menu would.
-    if (message.wParam == static_cast<uintptr_t>(platform::vk::kF1 + 3) && (message.lParam & (1 << 29)) != 0)
-      OnClose();
-    return 0;
-  case wm::WM_COMMAND: OnCommand(LowWord(message.wParam), HighWord(message.wParam) == 1); return 0;
-  case wm::WM_SYSCOMMAND:
-    switch (message.wParam & 0xFFF0) {
-    case command::kResetPlacement & 0xFFF0: ResetPlacement(); return 0;
-    case kSysCommandMinimize: OnMinimize(); return 0;
-    case kSysCommandRestore: OnRestore(); return 0;
-    default: return 0;
+    case wm::WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case wm::WM_SIZE: {
+      const int width = static_cast<int>(LowWord(static_cast<uintptr_t>(message.lParam)));
+      const int height = static_cast<int>(HighWord(static_cast<uintptr_t>(message.lParam)));
+      if (width > 0 && height > 0)
+        OnSize(width, height);
+      return 0;
     }
-  case wm::WM_TIMER: OnTimer(); return 0;
-  case wm::WM_LBUTTONDOWN:
-  case wm::WM_RBUTTONDOWN:
-  case wm::WM_MBUTTONDOWN: OnButtonDown(); return 0;
-  case wm::WM_LBUTTONUP:
-  case wm::WM_RBUTTONUP:
-  case wm::WM_MBUTTONUP: OnButtonUp(); return 0;
-  case wm::WM_MOUSEWHEEL:
-    OnMouseWheel(static_cast<int16_t>(HighWord(message.wParam)));
-    return 0;
-  case wm::WM_DROPFILES: OnDropFiles(message.text); return 0;
-  case wm::WM_CHAR: m_inputString.OnTextInput(message.text); return 0;
-  case kCompositionMessage: m_inputString.OnTextEditing(message.text); return 0;
-  case kFinalCloseMessage: OnFinalClose(); return 0;
-  default:
-    if (message.message >= kUserMessageFirst && message.message <= kUserMessageLast)
-      OnUserMessage(message);
-    return 0;
+    case wm::WM_ACTIVATE:
+      OnActivate(LowWord(message.wParam) != wm::WA_INACTIVE && HighWord(message.wParam) == 0);
+      if (HighWord(message.wParam) != 0)
+        OnMinimize();
+      return 0;
+    case wm::WM_PAINT:
+      OnPaint();
+      return 0;
+    case wm::WM_CLOSE:
+      OnClose();
+      return 0;
+    case wm::WM_KEYDOWN:
+      OnKeyDown(message.wParam);
+      return 0;
+    case wm::WM_MOUSEMOVE:
+      if (m_mouseCursor && m_window)
+        m_mouseCursor->Tick(*m_window, m_activeState.active);
+      return 0;
+    case wm::WM_SYSKEYDOWN:
+      // Alt+F4 asks to close, as the system menu would.
+      if (message.wParam == static_cast<uintptr_t>(platform::vk::kF1 + 3) && (message.lParam & (1 << 29)) != 0)
+        OnClose();
+      return 0;
+    case wm::WM_COMMAND:
+      OnCommand(LowWord(message.wParam), HighWord(message.wParam) == 1);
+      return 0;
+    case wm::WM_SYSCOMMAND:
+      switch (message.wParam & 0xFFF0) {
+        case command::kResetPlacement & 0xFFF0:
+          ResetPlacement();
+          return 0;
+        case kSysCommandMinimize:
+          OnMinimize();
+          return 0;
+        case kSysCommandRestore:
+          OnRestore();
+          return 0;
+        default:
+          return 0;
+      }
+    case wm::WM_TIMER:
+      OnTimer();
+      return 0;
+    case wm::WM_LBUTTONDOWN:
+    case wm::WM_RBUTTONDOWN:
+    case wm::WM_MBUTTONDOWN:
+      OnButtonDown();
+      return 0;
+    case wm::WM_LBUTTONUP:
+    case wm::WM_RBUTTONUP:
+    case wm::WM_MBUTTONUP:
+      OnButtonUp();
+      return 0;
+    case wm::WM_MOUSEWHEEL:
+      OnMouseWheel(static_cast<int16_t>(HighWord(message.wParam)));
+      return 0;
+    case wm::WM_DROPFILES:
+      OnDropFiles(message.text);
+      return 0;
+    case wm::WM_CHAR:
+      m_inputString.OnTextInput(message.text);
+      return 0;
+    case kCompositionMessage:
+      m_inputString.OnTextEditing(message.text);
+      return 0;
+    case kFinalCloseMessage:
+      OnFinalClose();
+      return 0;
+    default:
+      if (message.message >= kUserMessageFirst && message.message <= kUserMessageLast)
+        OnUserMessage(message);
+      return 0;
   }
 }
 
@@ -795,8 +844,7 @@ void CMainWindow::OnClose() {
     link.PostCode(kSystemMessageClose);
     return;
   }
-  if (m_settings.confirmQuit &&
-      !Confirm(SJIS("ゲームを終了しますか？\n\n※セーブされていないデータは失われます")))
+  if (m_settings.confirmQuit && !Confirm(SJIS("ゲームを終了しますか？\n\n※セーブされていないデータは失われます")))
     return;
   ClearAliveAndClose();
 }
@@ -855,7 +903,8 @@ std::tm LocalTimeNow() {
 bool CMainWindow::RunScreenshot() {
   SScreenshotCommand screenshot;
   IQeb4xPath* paths = QueryMainSystem<IQeb4xPath>(m_mainSystem);
-  screenshot.saveRoot = paths != nullptr && paths->GetSaveRoot() != nullptr ? paths->GetSaveRoot() : globals::GameFolder();
+  screenshot.saveRoot =
+      paths != nullptr && paths->GetSaveRoot() != nullptr ? paths->GetSaveRoot() : globals::GameFolder();
   IQeb40Ini2* ini = QueryMainSystem<IQeb40Ini2>(m_mainSystem);
   screenshot.gameName = ini != nullptr && ini->GetGameName() != nullptr ? ini->GetGameName() : "";
   screenshot.renderWidth = m_renderSize.width;
@@ -872,9 +921,9 @@ bool CMainWindow::RunSnapshot(bool save) {
   if (!IsDebugMode())
     return false;
   const std::tm local = LocalTimeNow();
-  const std::string proposed = save ? ProposeSnapshotName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                                          local.tm_hour, local.tm_min)
-                                    : std::string();
+  const std::string proposed =
+      save ? ProposeSnapshotName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min)
+           : std::string();
   std::string name;
   if (!ChooseSnapshotFile(save, globals::SaveFolder(), proposed, name))
     return false;
@@ -901,8 +950,8 @@ void CMainWindow::BackToTitle() {
 
 std::string CMainWindow::ManualPath() {
   IQeb4xPath* paths = QueryMainSystem<IQeb4xPath>(m_mainSystem);
-  const std::string folder = paths != nullptr && paths->GetGameFolder() != nullptr ? paths->GetGameFolder()
-                                                                                     : globals::GameFolder();
+  const std::string folder =
+      paths != nullptr && paths->GetGameFolder() != nullptr ? paths->GetGameFolder() : globals::GameFolder();
   return mainsystem::JoinPath(mainsystem::JoinPath(folder, "Manual"), "index.html");
 }
 
@@ -935,46 +984,70 @@ void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
     if (m_commandHandler != nullptr && m_commandHandler->RunCommand(handled))
       return;
     switch (handled) {
-    case command::kScreenshot:
-    case command::kScreenshotKey: RunScreenshot(); return;
-    case command::kSaveSnapshot: RunSnapshot(true); return;
-    case command::kLoadSnapshot: RunSnapshot(false); return;
-    default: return;
+      case command::kScreenshot:
+      case command::kScreenshotKey:
+        RunScreenshot();
+        return;
+      case command::kSaveSnapshot:
+        RunSnapshot(true);
+        return;
+      case command::kLoadSnapshot:
+        RunSnapshot(false);
+        return;
+      default:
+        return;
     }
   };
   if (fromAccelerator) {
     switch (id) {
-    case command::kToggleFullScreenAltEnter:
-    case command::kToggleFullScreenF11: SetFullScreen(!IsFullScreen()); return;
-    case command::kBackToTitleKey: BackToTitle(); return;
-    case command::kScreenshotKey: handOver(command::kScreenshotKey); return;
-    case command::kReloadKey:
-      if (IsDebugMode())
-        SystemServiceLink().PostCode(kSystemMessageReload);
-      return;
-    default: return;
+      case command::kToggleFullScreenAltEnter:
+      case command::kToggleFullScreenF11:
+        SetFullScreen(!IsFullScreen());
+        return;
+      case command::kBackToTitleKey:
+        BackToTitle();
+        return;
+      case command::kScreenshotKey:
+        handOver(command::kScreenshotKey);
+        return;
+      case command::kReloadKey:
+        if (IsDebugMode())
+          SystemServiceLink().PostCode(kSystemMessageReload);
+        return;
+      default:
+        return;
     }
   }
   switch (id) {
-  case command::kScreenshot:
-    handOver(id);
-    // The dialog took the input method's window: put its requests back.
-    m_inputString.ReapplyRequests();
-    return;
-  case command::kBackToTitle: BackToTitle(); return;
-  case command::kQuit: OnClose(); return;
-  case command::kManual: OpenManual(); return;
-  case command::kVersion: ShowVersion(); return;
-  case command::kReload:
-    if (IsDebugMode())
-      SystemServiceLink().PostCode(kSystemMessageReload);
-    return;
-  case command::kSaveSnapshot:
-  case command::kLoadSnapshot: handOver(id); return;
-  default:
-    if (id >= command::kDebugPluginFirst && id <= command::kDebugPluginLast)
+    case command::kScreenshot:
       handOver(id);
-    return;
+      // The dialog took the input method's window: put its requests back.
+      m_inputString.ReapplyRequests();
+      return;
+    case command::kBackToTitle:
+      BackToTitle();
+      return;
+    case command::kQuit:
+      OnClose();
+      return;
+    case command::kManual:
+      OpenManual();
+      return;
+    case command::kVersion:
+      ShowVersion();
+      return;
+    case command::kReload:
+      if (IsDebugMode())
+        SystemServiceLink().PostCode(kSystemMessageReload);
+      return;
+    case command::kSaveSnapshot:
+    case command::kLoadSnapshot:
+      handOver(id);
+      return;
+    default:
+      if (id >= command::kDebugPluginFirst && id <= command::kDebugPluginLast)
+        handOver(id);
+      return;
   }
 }
 
@@ -1165,7 +1238,9 @@ bool CMainWindow::ResetPlacement() {
     return true;
   m_window->Show();
   if (Place(SLayoutRequest{}) == kDoesNotFit)
-    usernotice::Error(SJIS("ウィンドウのサイズが画面内に収まりませんでした。\nウィンドウサイズを変更するかフルスクリーンでプレイすることをおすすめします。"));
+    usernotice::Error(
+        SJIS("ウィンドウのサイズが画面内に収まりませんでした。\nウィンドウサイズを変更するかフルスクリーンでプレイする"
+             "ことをおすすめします。"));
   return true;
 }
 

@@ -12,9 +12,9 @@
 #include "base/globals/globals.h"
 #include "base/path.h"
 #include "base/sjis.h"
+#include "base/usernotice/usernotice.h"
 #include "platform/files.h"
 #include "platform/imagewriter.h"
-#include "base/usernotice/usernotice.h"
 #include "system/win32only/filedialogs.h"
 
 namespace mainwindow {
@@ -86,7 +86,8 @@ bool CropFrame(const SFrameImage& frame, int x, int y, int width, int height, SF
   out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
   const size_t rowBytes = static_cast<size_t>(out.width) * 4;
   for (int row = 0; row < out.height; ++row) {
-    const size_t from = (static_cast<size_t>(top + row) * static_cast<size_t>(frame.width) + static_cast<size_t>(left)) * 4;
+    const size_t from =
+        (static_cast<size_t>(top + row) * static_cast<size_t>(frame.width) + static_cast<size_t>(left)) * 4;
     std::memcpy(out.pixels.data() + static_cast<size_t>(row) * rowBytes, frame.pixels.data() + from, rowBytes);
   }
   return true;
@@ -186,8 +187,8 @@ std::string ChooseScreenshotFolder(const std::string& remembered, const std::str
   return common::AddTrailingBackslash(saveRoot) + "Screenshot\\";
 }
 
-std::string ProposeScreenshotName(const std::string& folder, const std::string& gameName, int year, int month,
-                                  int day, int hour, int minute, int second, const std::string& extension) {
+std::string ProposeScreenshotName(const std::string& folder, const std::string& gameName, int year, int month, int day,
+                                  int hour, int minute, int second, const std::string& extension) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "_%4d%02d%02d_%02d%02d%02d", year, month, day, hour, minute, second);
   return common::AddTrailingBackslash(folder) + gameName + stamp + "." + extension;
@@ -221,9 +222,8 @@ bool RunScreenshotCommand(IFrameSource& source, const SScreenshotCommand& comman
   block.filterIndex = type == kImageJPEG ? 2 : 1;
   block.defaultExtension = extension;
   block.initialFolder = common::RemoveTrailingBackslash(folder);
-  const std::string proposed = ProposeScreenshotName(folder, command.gameName, command.year, command.month,
-                                                     command.day, command.hour, command.minute, command.second,
-                                                     extension);
+  const std::string proposed = ProposeScreenshotName(folder, command.gameName, command.year, command.month, command.day,
+                                                     command.hour, command.minute, command.second, extension);
   if (proposed.size() < block.fileSize)
     block.file = proposed;
   if (!dialog.Run())

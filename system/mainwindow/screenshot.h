@@ -86,8 +86,8 @@ bool DecodeScreenshotSaveType(const std::vector<uint8_t>& bytes, int& type);
 std::string ChooseScreenshotFolder(const std::string& remembered, const std::string& saveRoot);
 
 // <folder>\<game name>_YYYYMMDD_hhmmss.<extension>.
-std::string ProposeScreenshotName(const std::string& folder, const std::string& gameName, int year, int month,
-                                  int day, int hour, int minute, int second, const std::string& extension);
+std::string ProposeScreenshotName(const std::string& folder, const std::string& gameName, int year, int month, int day,
+                                  int hour, int minute, int second, const std::string& extension);
 
 // The folder part of a chosen path without its trailing backslash (what the
 // command remembers after a successful save).

@@ -95,11 +95,13 @@ namespace mainwindow {
 
 // Services of other parts of the window whose objects are not built yet;
 // the window answers null for them.
-inline constexpr common::SInterfaceId kJoystickId = common::SInterfaceId::Parse("{6693000C-EFA5-43F5-9E77-DED9398F1422}");
+inline constexpr common::SInterfaceId kJoystickId =
+    common::SInterfaceId::Parse("{6693000C-EFA5-43F5-9E77-DED9398F1422}");
 inline constexpr common::SInterfaceId kMouseCursorConfigId =
     common::SInterfaceId::Parse("{D0B5F8ED-8B8C-4992-A336-1E18E2013475}");
 inline constexpr common::SInterfaceId kHideMouseCursorByGameId =
     common::SInterfaceId::Parse("{CA7B00C8-DBF5-4419-8686-860493EFC5C4}");
-inline constexpr common::SInterfaceId kInputStringId = common::SInterfaceId::Parse("{6DD02307-C02F-4259-90E9-092F597B233D}");
+inline constexpr common::SInterfaceId kInputStringId =
+    common::SInterfaceId::Parse("{6DD02307-C02F-4259-90E9-092F597B233D}");
 
 }  // namespace mainwindow

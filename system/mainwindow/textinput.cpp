@@ -30,8 +30,7 @@ bool IsTypedCharacter(uint8_t c) { return c >= 0x80 || (c > 31 && c != 127); }
 
 }  // namespace
 
-CInputString::CInputString(platform::ITextInput* input)
-    : m_input(input ? *input : platform::SystemTextInput()) {}
+CInputString::CInputString(platform::ITextInput* input) : m_input(input ? *input : platform::SystemTextInput()) {}
 
 void CInputString::AddText(const char* text) {
   if (m_enabled && text != nullptr)

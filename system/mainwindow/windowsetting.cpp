@@ -48,23 +48,45 @@ bool ResolveFile(const std::string& path, std::string& resolved) {
 
 bool SWindowSettings::GetValue(unsigned type, int& value) const {
   switch (type) {
-  case 0: value = keepDesktopMode ? 1 : 0; return true;
-  case 1: value = screenFilter; return true;
-  case 2: value = minimizeOnDeactivate ? 1 : 0; return true;
-  case 3: value = confirmTitle ? 1 : 0; return true;
-  case 4: value = confirmQuit ? 1 : 0; return true;
-  default: return false;
+    case 0:
+      value = keepDesktopMode ? 1 : 0;
+      return true;
+    case 1:
+      value = screenFilter;
+      return true;
+    case 2:
+      value = minimizeOnDeactivate ? 1 : 0;
+      return true;
+    case 3:
+      value = confirmTitle ? 1 : 0;
+      return true;
+    case 4:
+      value = confirmQuit ? 1 : 0;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool SWindowSettings::SetValue(unsigned type, int value) {
   switch (type) {
-  case 0: keepDesktopMode = value != 0; return true;
-  case 1: screenFilter = value; return true;
-  case 2: minimizeOnDeactivate = value != 0; return true;
-  case 3: confirmTitle = value != 0; return true;
-  case 4: confirmQuit = value != 0; return true;
-  default: return false;
+    case 0:
+      keepDesktopMode = value != 0;
+      return true;
+    case 1:
+      screenFilter = value;
+      return true;
+    case 2:
+      minimizeOnDeactivate = value != 0;
+      return true;
+    case 3:
+      confirmTitle = value != 0;
+      return true;
+    case 4:
+      confirmQuit = value != 0;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -23,7 +23,7 @@ struct SWindowSettings {
   int savedTop = -1;
   int savedClientWidth = 0;
   int savedClientHeight = 0;
-  float scale = 1.0f;                // 0.1 to 1.0
+  float scale = 1.0f;  // 0.1 to 1.0
   bool resizable = true;
 
   // Window-settings 0 to 4; false for any other type.  Bools read as 0 or 1

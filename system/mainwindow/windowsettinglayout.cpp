@@ -143,51 +143,51 @@ bool KeepAspectOnSizing(SRect& rect, int edge, int renderWidth, int renderHeight
   s.TopOntoScreen();
   s.LeftOntoScreen();
   switch (edge) {
-  case kEdgeLeft:
-    s.HeightFromWidth(false, true);
-    break;
-  case kEdgeRight:
-    s.HeightFromWidth(false, false);
-    break;
-  case kEdgeTop:
-    s.WidthFromHeight(false, true);
-    break;
-  case kEdgeBottom:
-    s.WidthFromHeight(false, false);
-    break;
-  case kEdgeTopLeft:
-    if (s.WidthLeads()) {
-      s.HeightFromWidth(true, true);
-      s.TopOntoScreen();
-    } else {
-      s.WidthFromHeight(true, true);
-      s.LeftOntoScreen();
-    }
-    break;
-  case kEdgeTopRight:
-    if (!s.WidthLeads()) {
-      s.WidthFromHeight(false, true);
-    } else {
-      s.HeightFromWidth(true, false);
-      s.TopOntoScreen();
-    }
-    break;
-  case kEdgeBottomLeft:
-    if (s.WidthLeads()) {
+    case kEdgeLeft:
       s.HeightFromWidth(false, true);
-    } else {
-      s.WidthFromHeight(true, false);
-      s.LeftOntoScreen();
-    }
-    break;
-  case kEdgeBottomRight:
-    if (!s.WidthLeads())
-      s.WidthFromHeight(false, false);
-    else
+      break;
+    case kEdgeRight:
       s.HeightFromWidth(false, false);
-    break;
-  default:
-    break;
+      break;
+    case kEdgeTop:
+      s.WidthFromHeight(false, true);
+      break;
+    case kEdgeBottom:
+      s.WidthFromHeight(false, false);
+      break;
+    case kEdgeTopLeft:
+      if (s.WidthLeads()) {
+        s.HeightFromWidth(true, true);
+        s.TopOntoScreen();
+      } else {
+        s.WidthFromHeight(true, true);
+        s.LeftOntoScreen();
+      }
+      break;
+    case kEdgeTopRight:
+      if (!s.WidthLeads()) {
+        s.WidthFromHeight(false, true);
+      } else {
+        s.HeightFromWidth(true, false);
+        s.TopOntoScreen();
+      }
+      break;
+    case kEdgeBottomLeft:
+      if (s.WidthLeads()) {
+        s.HeightFromWidth(false, true);
+      } else {
+        s.WidthFromHeight(true, false);
+        s.LeftOntoScreen();
+      }
+      break;
+    case kEdgeBottomRight:
+      if (!s.WidthLeads())
+        s.WidthFromHeight(false, false);
+      else
+        s.HeightFromWidth(false, false);
+      break;
+    default:
+      break;
   }
   return true;
 }

@@ -18,22 +18,22 @@ void WindowViewSize(float scale, int baseWidth, int baseHeight, int& width, int&
 // Placement
 
 struct SLayoutRequest {
-  bool useSaved = false;      // the saved rectangle, when its size is positive
-  bool useGiven = false;      // the given size and position
+  bool useSaved = false;  // the saved rectangle, when its size is positive
+  bool useGiven = false;  // the given size and position
   int givenWidth = 0, givenHeight = 0;
   int givenLeft = 0, givenTop = 0;
-  bool useBaseView = false;   // the base view size, centred
+  bool useBaseView = false;  // the base view size, centred
 };
 
 struct SLayoutState {
   bool fullScreen = false;
   float scale = 1.0f;
-  int clientWidth = 0, clientHeight = 0;   // current
+  int clientWidth = 0, clientHeight = 0;  // current
   int renderWidth = 0, renderHeight = 0;
   int baseWidth = 1280, baseHeight = 720;
   int savedLeft = -1, savedTop = -1;
   int savedClientWidth = 0, savedClientHeight = 0;
-  int frameWidth = 0, frameHeight = 0;     // window size minus client size in the current style
+  int frameWidth = 0, frameHeight = 0;  // window size minus client size in the current style
   int screenWidth = 0, screenHeight = 0;
 };
 
@@ -41,10 +41,10 @@ enum ELayoutResult { kPlaced = 0, kPlacedAtBaseView = 1, kDoesNotFit = 2, kNoWin
 
 struct SLayout {
   int result = kPlaced;
-  int left = 0, top = 0;            // window rectangle
+  int left = 0, top = 0;  // window rectangle
   int width = 0, height = 0;
   int clientWidth = 0, clientHeight = 0;
-  bool topmost = false;             // full screen stays above other windows
+  bool topmost = false;  // full screen stays above other windows
 };
 
 // Where the window goes.  A given or saved rectangle counts as fitting even
@@ -62,8 +62,14 @@ struct SRect {
 
 // The edge or corner being dragged (the system's sizing codes).
 enum ESizingEdge {
-  kEdgeLeft = 1, kEdgeRight = 2, kEdgeTop = 3, kEdgeTopLeft = 4, kEdgeTopRight = 5,
-  kEdgeBottom = 6, kEdgeBottomLeft = 7, kEdgeBottomRight = 8,
+  kEdgeLeft = 1,
+  kEdgeRight = 2,
+  kEdgeTop = 3,
+  kEdgeTopLeft = 4,
+  kEdgeTopRight = 5,
+  kEdgeBottom = 6,
+  kEdgeBottomLeft = 7,
+  kEdgeBottomRight = 8,
 };
 
 struct SSizingMetrics {

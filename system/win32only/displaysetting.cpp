@@ -61,8 +61,9 @@ bool CDisplayModeDD::SetMode(int width, int height, int& outWidth, int& outHeigh
                                                   height, desktop.bitsPerPixel));
   const platform::SDisplayMode& mode = m_modes[static_cast<size_t>(index)];
   if (!m_display.SetMode(mode))
-    return usernotice::Error(common::FormatString(SJIS("DirectDrawによる画面モード(%d, %d, %d bpp)切り替えに失敗しました"),
-                                                  mode.width, mode.height, mode.bitsPerPixel));
+    return usernotice::Error(
+        common::FormatString(SJIS("DirectDrawによる画面モード(%d, %d, %d bpp)切り替えに失敗しました"), mode.width,
+                             mode.height, mode.bitsPerPixel));
   m_switched = true;
   outWidth = mode.width;
   outHeight = mode.height;
@@ -91,24 +92,24 @@ bool CDisplaySetting::SetFullScreenMode(int width, int height, int& outWidth, in
     m_prepared = true;
   }
   switch (m_method) {
-  case kModeList:
-    if (!m_modeList.SetMode(width, height, outWidth, outHeight))
+    case kModeList:
+      if (!m_modeList.SetMode(width, height, outWidth, outHeight))
+        return false;
+      m_switched = true;
+      m_switchedBy = kModeList;
+      return true;
+    case kDisplaySettings:
+      return SetByDisplaySettings(width, height, outWidth, outHeight);
+    case kDesktopMode: {
+      platform::SDisplayMode desktop;
+      if (!m_display.GetDesktopMode(desktop))
+        return false;
+      outWidth = desktop.width;
+      outHeight = desktop.height;
+      return true;
+    }
+    default:
       return false;
-    m_switched = true;
-    m_switchedBy = kModeList;
-    return true;
-  case kDisplaySettings:
-    return SetByDisplaySettings(width, height, outWidth, outHeight);
-  case kDesktopMode: {
-    platform::SDisplayMode desktop;
-    if (!m_display.GetDesktopMode(desktop))
-      return false;
-    outWidth = desktop.width;
-    outHeight = desktop.height;
-    return true;
-  }
-  default:
-    return false;
   }
 }
 
@@ -159,17 +160,17 @@ bool CDisplaySetting::RestoreMode() {
   if (!m_switched)
     return true;
   switch (m_switchedBy) {
-  case kDisplaySettings:
-    m_display.RestoreMode();
-    break;
-  case kModeList:
-    if (!m_modeList.Restore())
+    case kDisplaySettings:
+      m_display.RestoreMode();
+      break;
+    case kModeList:
+      if (!m_modeList.Restore())
+        return false;
+      break;
+    case kDesktopMode:
+      break;
+    default:
       return false;
-    break;
-  case kDesktopMode:
-    break;
-  default:
-    return false;
   }
   m_switched = false;
   return true;

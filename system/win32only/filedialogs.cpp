@@ -69,7 +69,8 @@ std::vector<std::pair<std::string, std::string>> SFileDialogBlock::Filters() con
   size_t at = 0;
   auto next = [&](std::string& text) {
     const size_t end = std::find(filter.begin() + static_cast<std::ptrdiff_t>(at),
-                                 filter.begin() + static_cast<std::ptrdiff_t>(used), '\0') - filter.begin();
+                                 filter.begin() + static_cast<std::ptrdiff_t>(used), '\0') -
+                       filter.begin();
     text.assign(filter.data() + at, end - at);
     at = end + 1;
     return end < used;
@@ -127,7 +128,8 @@ bool CSaveFileNameDlg::Run() {
   // A name that matches no filter takes the chosen type's extension, as
   // switching the type in the dialog would have given it.
   const std::string extension = common::GetExtensionLower(m_block.file);
-  const bool typed = (m_block.filterIndex == 1 && extension == "bmp") || (m_block.filterIndex == 2 && extension == "jpg");
+  const bool typed =
+      (m_block.filterIndex == 1 && extension == "bmp") || (m_block.filterIndex == 2 && extension == "jpg");
   if (!typed && (m_block.filterIndex == 1 || m_block.filterIndex == 2)) {
     const std::string renamed =
         common::GetFolderWithBackslash(m_block.file) + FileNameForType(m_block.file, m_block.filterIndex);

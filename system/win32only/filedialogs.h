@@ -25,12 +25,12 @@ struct SFileDialogBlock {
   static constexpr size_t kFilterSize = 1024;
   static constexpr size_t kFolderSize = 261;
 
-  size_t fileSize = 512;         // the file-name buffer, its zero byte included
-  std::string file;              // the proposed, then the chosen file
-  std::string initialFolder;     // at most 260 bytes
+  size_t fileSize = 512;      // the file-name buffer, its zero byte included
+  std::string file;           // the proposed, then the chosen file
+  std::string initialFolder;  // at most 260 bytes
   std::vector<char> filter = std::vector<char>(kFilterSize, 0);
-  int filterUsed = 0;            // bytes of the filter list
-  int filterIndex = 0;           // counted from 1; 0 is the first
+  int filterUsed = 0;   // bytes of the filter list
+  int filterIndex = 0;  // counted from 1; 0 is the first
   uint32_t flags = 0;
   std::string title;
   std::string defaultExtension;  // without the dot

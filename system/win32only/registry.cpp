@@ -12,11 +12,20 @@ CRegistry::~CRegistry() { Close(); }
 std::string CRegistry::KeyName(uintptr_t root, const std::string& subkey) {
   const char* rootName = nullptr;
   switch (root) {
-  case kHKeyClassesRoot: rootName = "HKEY_CLASSES_ROOT"; break;
-  case kHKeyCurrentUser: rootName = "HKEY_CURRENT_USER"; break;
-  case kHKeyLocalMachine: rootName = "HKEY_LOCAL_MACHINE"; break;
-  case kHKeyUsers: rootName = "HKEY_USERS"; break;
-  default: return {};
+    case kHKeyClassesRoot:
+      rootName = "HKEY_CLASSES_ROOT";
+      break;
+    case kHKeyCurrentUser:
+      rootName = "HKEY_CURRENT_USER";
+      break;
+    case kHKeyLocalMachine:
+      rootName = "HKEY_LOCAL_MACHINE";
+      break;
+    case kHKeyUsers:
+      rootName = "HKEY_USERS";
+      break;
+    default:
+      return {};
   }
   return std::string(rootName) + "\\" + subkey;
 }

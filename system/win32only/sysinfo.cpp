@@ -22,12 +22,18 @@ int ToMebibytes(uint64_t bytes) {
 // The system's code for the processor architecture the OS runs on.
 int ArchitectureCode() {
   switch (platform::NativeArchitecture()) {
-  case platform::kArchX86: return 0;
-  case platform::kArchArm: return 5;
-  case platform::kArchIA64: return 6;
-  case platform::kArchX64: return 9;
-  case platform::kArchArm64: return 12;
-  default: return 0xFFFF;
+    case platform::kArchX86:
+      return 0;
+    case platform::kArchArm:
+      return 5;
+    case platform::kArchIA64:
+      return 6;
+    case platform::kArchX64:
+      return 9;
+    case platform::kArchArm64:
+      return 12;
+    default:
+      return 0xFFFF;
   }
 }
 
@@ -109,21 +115,45 @@ std::string ComposeOSText(int major, int minor, bool server, int servicePack, in
     text = SJIS("不明：");
 
   switch (servicePack) {
-  case 5: text += SJIS("SP5："); break;
-  case 4: text += SJIS("SP4："); break;
-  case 3: text += SJIS("SP3："); break;
-  case 2: text += SJIS("SP2："); break;
-  case 1: text += SJIS("SP1："); break;
-  case 0: text += SJIS("："); break;
-  default: text += SJIS("SP6以上："); break;
+    case 5:
+      text += SJIS("SP5：");
+      break;
+    case 4:
+      text += SJIS("SP4：");
+      break;
+    case 3:
+      text += SJIS("SP3：");
+      break;
+    case 2:
+      text += SJIS("SP2：");
+      break;
+    case 1:
+      text += SJIS("SP1：");
+      break;
+    case 0:
+      text += SJIS("：");
+      break;
+    default:
+      text += SJIS("SP6以上：");
+      break;
   }
 
   switch (architecture) {
-  case 0: text += SJIS("32："); break;
-  case 9: text += SJIS("64："); break;
-  case 5: text += SJIS("ARM："); break;
-  case 6: text += SJIS("IA64："); break;
-  default: text += SJIS("etc："); break;
+    case 0:
+      text += SJIS("32：");
+      break;
+    case 9:
+      text += SJIS("64：");
+      break;
+    case 5:
+      text += SJIS("ARM：");
+      break;
+    case 6:
+      text += SJIS("IA64：");
+      break;
+    default:
+      text += SJIS("etc：");
+      break;
   }
   return text;
 }

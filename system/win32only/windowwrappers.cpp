@@ -58,8 +58,7 @@ bool CMenu::InsertSubMenu(size_t position, const std::string& text, std::vector<
   SMenuItem item;
   item.text = text;
   item.popup = std::move(items);
-  m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_items.size())),
-                 std::move(item));
+  m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_items.size())), std::move(item));
   return true;
 }
 

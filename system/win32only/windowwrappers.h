@@ -63,8 +63,8 @@ public:
 // Menus
 
 struct SMenuItem {
-  uint32_t command = 0;     // 0 for a separator or a popup
-  std::string text;         // Shift-JIS, as the menu resource stores it
+  uint32_t command = 0;  // 0 for a separator or a popup
+  std::string text;      // Shift-JIS, as the menu resource stores it
   bool separator = false;
   bool disabled = false;
   bool radio = false;

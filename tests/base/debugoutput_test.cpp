@@ -39,9 +39,7 @@ public:
   void Write(const char* text) override { Order().push_back(std::string("sink:") + text); }
 };
 
-void InstallRecordingSink() {
-  globals::DebugOutputSink().Attach(new CRecordingSink);
-}
+void InstallRecordingSink() { globals::DebugOutputSink().Attach(new CRecordingSink); }
 
 TEST_F(DebugOutputTest, ListenersSeeEachTextUpToItsFirstNul) {
   CDebugOutputCapture capture;

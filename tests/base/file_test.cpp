@@ -85,13 +85,13 @@ TEST_F(Files, EnginePathsFindFilesInAnyLetterCase) {
   Folder("data/sub");
   Put("data/sub/file.txt", "found");
 
-  EXPECT_EQ(ReadAll("DATA\\Sub\\File.TXT"), "found");   // relative to the game folder
-  EXPECT_EQ(ReadAll("data/SUB/file.txt"), "found");     // "/" separates as well
+  EXPECT_EQ(ReadAll("DATA\\Sub\\File.TXT"), "found");    // relative to the game folder
+  EXPECT_EQ(ReadAll("data/SUB/file.txt"), "found");      // "/" separates as well
   EXPECT_EQ(ReadAll(At("Data/Sub/FILE.txt")), "found");  // absolute POSIX path
   std::string engine = At("DATA\\sub\\file.TXT");
   std::replace(engine.begin(), engine.end(), '/', '\\');
-  EXPECT_EQ(ReadAll(engine), "found");               // "\tmp\...\DATA\sub\file.TXT"
-  EXPECT_EQ(ReadAll("C:" + engine), "found");        // a drive prefix means the root
+  EXPECT_EQ(ReadAll(engine), "found");         // "\tmp\...\DATA\sub\file.TXT"
+  EXPECT_EQ(ReadAll("C:" + engine), "found");  // a drive prefix means the root
 
   EXPECT_TRUE(filesystem::FileExistsInCurrentDirectory("Data\\Sub\\File.Txt"));
   EXPECT_FALSE(filesystem::FileExistsInCurrentDirectory("Data\\Sub"));  // a folder
@@ -123,7 +123,10 @@ TEST_F(Files, ShiftJisNamesAreUtf8OnDisk) {
 // Whole files
 
 TEST_F(Files, WholeFileRoundTripAndReplacement) {
-  const std::string data("a\0b\xFF" "cd", 6);
+  const std::string data(
+      "a\0b\xFF"
+      "cd",
+      6);
   ASSERT_TRUE(filesystem::WriteFileFromBuffer("f.bin", data.data(), 6));
   EXPECT_EQ(Get("f.bin"), data);
   EXPECT_EQ(filesystem::GetFileSizeByName("F.BIN"), 6u);
@@ -196,7 +199,11 @@ TEST_F(Files, FilesOf4GiBAndMoreAreRefused) {
 
 TEST_F(Files, ReadingFollowsThePositionAndTheSize) {
   // u32 0x04030201, "ab\0", fixed "xy\0z", then "tail" without a terminator.
-  Put("r.bin", std::string("\x01\x02\x03\x04" "ab\0" "xy\0z" "tail", 15));
+  Put("r.bin", std::string("\x01\x02\x03\x04"
+                           "ab\0"
+                           "xy\0z"
+                           "tail",
+                           15));
   filesystem::CFile file;
   ASSERT_TRUE(file.OpenRead("r.bin"));
   EXPECT_EQ(file.GetSize(), 15u);
@@ -345,8 +352,7 @@ TEST_F(Files, ListingsAreSortedAndLeaveOutHiddenFiles) {
   EXPECT_EQ(filesystem::ListFolders("TOP"), (Names{".cache", "B", "s"}));
   EXPECT_EQ(filesystem::ListFoldersRecursive("top"), (Names{"top\\.cache", "top\\B", "top\\s", "top\\s\\u"}));
   // Files of the subfolders come first, the folder's own last: t before r.
-  EXPECT_EQ(filesystem::ListFilesRecursive("top"),
-            (Names{"top\\s\\t", "top\\s\\u\\v", "top\\Z", "top\\a", "top\\r"}));
+  EXPECT_EQ(filesystem::ListFilesRecursive("top"), (Names{"top\\s\\t", "top\\s\\u\\v", "top\\Z", "top\\a", "top\\r"}));
   EXPECT_TRUE(filesystem::ListFiles("missing").empty());
   EXPECT_TRUE(filesystem::ListFolders("top\\a").empty());
 }
@@ -399,7 +405,7 @@ TEST_F(Files, CopyAndDeleteFolders) {
 
   ASSERT_TRUE(filesystem::DeleteDirectoryRecursive("DST"));
   EXPECT_FALSE(Exists("dst"));
-  EXPECT_TRUE(filesystem::DeleteDirectoryRecursive("dst"));      // already gone
+  EXPECT_TRUE(filesystem::DeleteDirectoryRecursive("dst"));       // already gone
   EXPECT_TRUE(filesystem::DeleteDirectoryRecursive("src\\one"));  // not a folder: untouched
   EXPECT_TRUE(Exists("src/one"));
   // A hidden file keeps its folder: the walk does not see it.

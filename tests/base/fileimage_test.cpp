@@ -54,11 +54,10 @@ TEST(FileImage, EveryPrimitiveRoundTripsWithItsByteLayout) {
   w.WriteBytes(raw, -1);
   w.WriteRotatedString("Rot\x82\xA0");
 
-  const std::vector<uint8_t> expectedPrefix = {0xAB, 1, 0, 0x45, 0x23, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1,
-                                               0x00, 0x00, 0xC0, 0x3F, 'a', 'b', 'x', 'y', 'z', 0, 9, 8, 7};
+  const std::vector<uint8_t> expectedPrefix = {0xAB, 1,    0,    0x45, 0x23, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1,
+                                               0x00, 0x00, 0xC0, 0x3F, 'a',  'b',  'x',  'y',  'z',  0, 9, 8, 7};
   ASSERT_EQ(w.GetSize(), expectedPrefix.size() + 5);
-  EXPECT_EQ(std::vector<uint8_t>(w.GetBytes().begin(), w.GetBytes().begin() + expectedPrefix.size()),
-            expectedPrefix);
+  EXPECT_EQ(std::vector<uint8_t>(w.GetBytes().begin(), w.GetBytes().begin() + expectedPrefix.size()), expectedPrefix);
 
   ExactBytes bytes(w.GetBytes());
   CFileImageAnalyser r(bytes.data(), bytes.size());
@@ -146,15 +145,51 @@ struct SizedRead {
 TEST(FileImage, EachReadSucceedsWithExactlyItsBytesAndFailsWithOneLessWithoutMoving) {
   const std::vector<SizedRead> reads = {
       {"Skip", 3, [](CFileImageAnalyser& r) { return r.Skip(3); }},
-      {"ReadU8", 1, [](CFileImageAnalyser& r) { uint8_t v; return r.ReadU8(v); }},
-      {"ReadBool", 1, [](CFileImageAnalyser& r) { bool v; return r.ReadBool(v); }},
-      {"ReadInt32", 4, [](CFileImageAnalyser& r) { int32_t v; return r.ReadInt32(v); }},
-      {"ReadUInt32", 4, [](CFileImageAnalyser& r) { uint32_t v; return r.ReadUInt32(v); }},
-      {"ReadFloat", 4, [](CFileImageAnalyser& r) { float v; return r.ReadFloat(v); }},
-      {"ReadFixedString", 5, [](CFileImageAnalyser& r) { std::string s; return r.ReadFixedString(s, 5); }},
-      {"ReadRotatedString", 5, [](CFileImageAnalyser& r) { std::string s; return r.ReadRotatedString(s, 5); }},
-      {"ReadBytes", 6, [](CFileImageAnalyser& r) { uint8_t b[6]; return r.ReadBytes(b, 6); }},
-      {"ReadIntArray", 8, [](CFileImageAnalyser& r) { std::vector<int32_t> v(2); return r.ReadIntArray(v); }},
+      {"ReadU8", 1,
+       [](CFileImageAnalyser& r) {
+         uint8_t v;
+         return r.ReadU8(v);
+       }},
+      {"ReadBool", 1,
+       [](CFileImageAnalyser& r) {
+         bool v;
+         return r.ReadBool(v);
+       }},
+      {"ReadInt32", 4,
+       [](CFileImageAnalyser& r) {
+         int32_t v;
+         return r.ReadInt32(v);
+       }},
+      {"ReadUInt32", 4,
+       [](CFileImageAnalyser& r) {
+         uint32_t v;
+         return r.ReadUInt32(v);
+       }},
+      {"ReadFloat", 4,
+       [](CFileImageAnalyser& r) {
+         float v;
+         return r.ReadFloat(v);
+       }},
+      {"ReadFixedString", 5,
+       [](CFileImageAnalyser& r) {
+         std::string s;
+         return r.ReadFixedString(s, 5);
+       }},
+      {"ReadRotatedString", 5,
+       [](CFileImageAnalyser& r) {
+         std::string s;
+         return r.ReadRotatedString(s, 5);
+       }},
+      {"ReadBytes", 6,
+       [](CFileImageAnalyser& r) {
+         uint8_t b[6];
+         return r.ReadBytes(b, 6);
+       }},
+      {"ReadIntArray", 8,
+       [](CFileImageAnalyser& r) {
+         std::vector<int32_t> v(2);
+         return r.ReadIntArray(v);
+       }},
   };
   for (const SizedRead& read : reads) {
     SCOPED_TRACE(read.name);
@@ -250,10 +285,10 @@ TEST(FileImage, FixedStringsCutAtTheirFirstZeroAndSkipTheWholeField) {
     std::string text;
   };
   const Case cases[] = {
-      {{'a', 'b', 0, 'c'}, 4, "ab"},        // zero inside: the rest is ignored
-      {{'a', 'b', 'c', 'd'}, 4, "abcd"},    // no zero: the whole field
-      {{0, 'x', 'y', 'z'}, 4, ""},          // zero first
-      {{'S', 'F', ' ', ' '}, 4, "SF  "},    // blanks are kept
+      {{'a', 'b', 0, 'c'}, 4, "ab"},      // zero inside: the rest is ignored
+      {{'a', 'b', 'c', 'd'}, 4, "abcd"},  // no zero: the whole field
+      {{0, 'x', 'y', 'z'}, 4, ""},        // zero first
+      {{'S', 'F', ' ', ' '}, 4, "SF  "},  // blanks are kept
       {{}, 0, ""},
   };
   for (const Case& c : cases) {

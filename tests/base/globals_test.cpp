@@ -13,8 +13,8 @@ TEST(Globals, EventNamesCoverZeroToThirtyOnly) {
     int type;
     const char* name;  // null: no name
   } cases[] = {
-      {0, "MouseEnter"}, {5, "MouseDoubleClick"}, {8, "Draging"}, {15, "KeyTrigger"},
-      {23, "ChangedFlg"}, {29, "SwipeEnd"}, {30, "Closing"}, {31, nullptr}, {1000, nullptr}, {-1, nullptr},
+      {0, "MouseEnter"}, {5, "MouseDoubleClick"}, {8, "Draging"}, {15, "KeyTrigger"}, {23, "ChangedFlg"},
+      {29, "SwipeEnd"},  {30, "Closing"},         {31, nullptr},  {1000, nullptr},    {-1, nullptr},
   };
   for (const Case& c : cases) {
     const std::string* name = globals::PartsEventName(c.type);

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/imemory.h"
-#include "base/istring.h"
 #include "base/interface.h"
 #include "base/interfaceid.h"
 #include "base/interfaceptr.h"
+#include "base/istring.h"
 
 namespace {
 
@@ -118,10 +118,8 @@ TEST(InterfacePtr, AssignmentTable) {
     bool sourceHoldsAfter;
   };
   const Case cases[] = {
-      {"copy same object", true, false, false, 2, true},
-      {"move same object", true, true, false, 2, true},
-      {"copy other object", false, false, false, -1, true},
-      {"move other object", false, true, false, -1, false},
+      {"copy same object", true, false, false, 2, true},    {"move same object", true, true, false, 2, true},
+      {"copy other object", false, false, false, -1, true}, {"move other object", false, true, false, -1, false},
       {"move from empty", false, true, true, -1, false},
   };
   for (const Case& c : cases) {
@@ -161,12 +159,12 @@ TEST(InterfacePtr, SelfAssignmentAndResetAndDetach) {
   ASSERT_TRUE(p.IsNotNull());
 
   IProbe* raw = p.Get();
-  raw->AddRef();       // the caller's reference, count 2
-  p.Attach(raw);       // releases the held one, keeps the caller's
+  raw->AddRef();  // the caller's reference, count 2
+  p.Attach(raw);  // releases the held one, keeps the caller's
   EXPECT_FALSE(journal.destroyed);
   EXPECT_EQ(journal.counts.back(), 1);
 
-  p.Reset(raw);        // same object: nothing happens
+  p.Reset(raw);  // same object: nothing happens
   EXPECT_EQ(journal.counts.size(), 1u);
 
   IProbe* detached = p.Detach();

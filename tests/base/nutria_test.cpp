@@ -161,8 +161,8 @@ TEST(Nutria, OneObjectServesSeveralThreads) {
     threads.emplace_back([&, t] {
       auto input = SampleBlock(5000 + static_cast<size_t>(t) * 311);
       for (int round = 0; round < 20; ++round) {
-        CInterfacePtr<IMemory> stream(
-            compressor->Compress(input.data(), static_cast<int32_t>(input.size())), common::AdoptRef);
+        CInterfacePtr<IMemory> stream(compressor->Compress(input.data(), static_cast<int32_t>(input.size())),
+                                      common::AdoptRef);
         std::vector<uint8_t> output(input.size());
         if (stream.IsNull() ||
             !decompressor->Decompress(output.data(), static_cast<int32_t>(output.size()), stream->GetData(),

@@ -38,22 +38,21 @@ TEST_P(PathFunctions, SplitAtOneByteSeparatorsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PathFunctions,
-    testing::Values(
-        SPathCase{"DotBeforeLastBackslash", "Data\\Cg.Dir\\File", "", "Data\\Cg.Dir\\File", "File", "Data\\Cg.Dir\\",
-                  "Data\\Cg.Dir"},
-        SPathCase{"UpperExtension", "a\\b.TXT", "txt", "a\\b", "b.TXT", "a\\", "a"},
-        SPathCase{"LastDotWins", "a\\b.tar.GZ", "gz", "a\\b.tar", "b.tar.GZ", "a\\", "a"},
-        SPathCase{"NoSeparator", "name.Ext", "ext", "name", "name.Ext", "", ""},
-        SPathCase{"Empty", "", "", "", "", "", ""},
-        SPathCase{"TrailingBackslash", "a\\b\\", "", "a\\b\\", "", "a\\b\\", "a\\b"},
-        SPathCase{"TrailByteIsNotASeparator", "d\\" + kHyo, "", "d\\" + kHyo, kHyo, "d\\", "d"},
-        SPathCase{"TrailByteInFolder", kHyo + "\\x.Bmp", "bmp", kHyo + "\\x", "x.Bmp", kHyo + "\\", kHyo},
-        SPathCase{"TwoByteNameWithExtension", "a\\" + kSo + kHyo + ".DAT", "dat", "a\\" + kSo + kHyo,
-                  kSo + kHyo + ".DAT", "a\\", "a"},
-        // 0xF0-0xFC are one-byte characters: the backslash after one is a separator.
-        SPathCase{"HighSingleByte", "a\xF0\\b", "", "a\xF0\\b", "b", "a\xF0\\", "a\xF0"},
-        // A lead byte at the very end stands alone and swallows nothing.
-        SPathCase{"DanglingLeadByte", "a\\b\x95", "", "a\\b\x95", "b\x95", "a\\", "a"}),
+    testing::Values(SPathCase{"DotBeforeLastBackslash", "Data\\Cg.Dir\\File", "", "Data\\Cg.Dir\\File", "File",
+                              "Data\\Cg.Dir\\", "Data\\Cg.Dir"},
+                    SPathCase{"UpperExtension", "a\\b.TXT", "txt", "a\\b", "b.TXT", "a\\", "a"},
+                    SPathCase{"LastDotWins", "a\\b.tar.GZ", "gz", "a\\b.tar", "b.tar.GZ", "a\\", "a"},
+                    SPathCase{"NoSeparator", "name.Ext", "ext", "name", "name.Ext", "", ""},
+                    SPathCase{"Empty", "", "", "", "", "", ""},
+                    SPathCase{"TrailingBackslash", "a\\b\\", "", "a\\b\\", "", "a\\b\\", "a\\b"},
+                    SPathCase{"TrailByteIsNotASeparator", "d\\" + kHyo, "", "d\\" + kHyo, kHyo, "d\\", "d"},
+                    SPathCase{"TrailByteInFolder", kHyo + "\\x.Bmp", "bmp", kHyo + "\\x", "x.Bmp", kHyo + "\\", kHyo},
+                    SPathCase{"TwoByteNameWithExtension", "a\\" + kSo + kHyo + ".DAT", "dat", "a\\" + kSo + kHyo,
+                              kSo + kHyo + ".DAT", "a\\", "a"},
+                    // 0xF0-0xFC are one-byte characters: the backslash after one is a separator.
+                    SPathCase{"HighSingleByte", "a\xF0\\b", "", "a\xF0\\b", "b", "a\xF0\\", "a\xF0"},
+                    // A lead byte at the very end stands alone and swallows nothing.
+                    SPathCase{"DanglingLeadByte", "a\\b\x95", "", "a\\b\x95", "b\x95", "a\\", "a"}),
     [](const testing::TestParamInfo<SPathCase>& info) { return std::string(info.param.label); });
 
 TEST(PathFunctions, LeadBytesAndLowerCase) {

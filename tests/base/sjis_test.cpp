@@ -129,9 +129,8 @@ TEST(SJIS, EveryAcceptedCodeRoundTrips) {
 
 TEST(SJIS, ExcludedCodesAreRejected) {
   std::string out;
-  const int excluded[][2] = {{0x8790, 0x8792}, {0x8795, 0x8797}, {0x879A, 0x879C},
-                             {0xFA4A, 0xFA54}, {0xFA58, 0xFA5B}, {0xED40, 0xED40},
-                             {0xEEFC, 0xEEFC}, {0xF040, 0xF040}, {0xF9FC, 0xF9FC}};
+  const int excluded[][2] = {{0x8790, 0x8792}, {0x8795, 0x8797}, {0x879A, 0x879C}, {0xFA4A, 0xFA54}, {0xFA58, 0xFA5B},
+                             {0xED40, 0xED40}, {0xEEFC, 0xEEFC}, {0xF040, 0xF040}, {0xF9FC, 0xF9FC}};
   for (const auto& range : excluded) {
     for (int code = range[0]; code <= range[1]; ++code)
       EXPECT_FALSE(SJISToUTF8(out, Bytes({code >> 8, code & 0xFF}))) << std::hex << code;
@@ -152,9 +151,7 @@ TEST(SJIS, LiteralHelperConvertsOnce) {
 }
 
 #ifndef NDEBUG
-TEST(SJISDeathTest, LiteralOutsideTheSetAborts) {
-  EXPECT_DEATH(common::SJISFromUTF8Literal("price: ¢"), "SJIS");
-}
+TEST(SJISDeathTest, LiteralOutsideTheSetAborts) { EXPECT_DEATH(common::SJISFromUTF8Literal("price: ¢"), "SJIS"); }
 #endif
 
 }  // namespace

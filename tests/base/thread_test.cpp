@@ -81,11 +81,22 @@ std::string RunEventScript(const std::string& ops) {
   for (char op : ops) {
     bool result = false;
     switch (op) {
-      case 'c': result = event.Create(); break;
-      case 'x': event.Close(); result = true; break;
-      case 's': result = event.Set(); break;
-      case 'r': result = event.Reset(); break;
-      case 'w': result = event.TryWait(); break;
+      case 'c':
+        result = event.Create();
+        break;
+      case 'x':
+        event.Close();
+        result = true;
+        break;
+      case 's':
+        result = event.Set();
+        break;
+      case 'r':
+        result = event.Reset();
+        break;
+      case 'w':
+        result = event.TryWait();
+        break;
     }
     results += result ? '1' : '0';
   }

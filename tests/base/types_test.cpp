@@ -113,8 +113,18 @@ TEST(ValueTypes, ColourOrderingIsLexicographic) {
 
 TEST(ValueTypes, RoundUpToPowerOfTwo) {
   const std::pair<int32_t, int32_t> cases[] = {
-      {0, 0}, {-3, 0}, {INT_MIN, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {64, 64}, {65, 128},
-      {1 << 30, 1 << 30}, {(1 << 30) + 1, INT_MIN}, {INT_MAX, INT_MIN},
+      {0, 0},
+      {-3, 0},
+      {INT_MIN, 0},
+      {1, 1},
+      {2, 2},
+      {3, 4},
+      {5, 8},
+      {64, 64},
+      {65, 128},
+      {1 << 30, 1 << 30},
+      {(1 << 30) + 1, INT_MIN},
+      {INT_MAX, INT_MIN},
   };
   for (auto [in, out] : cases)
     EXPECT_EQ(common::RoundUpToPowerOfTwo(in), out) << in;

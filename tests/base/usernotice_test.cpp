@@ -58,7 +58,8 @@ TEST_F(UserNoticeTest, ConsoleModeWritesMarkerLines) {
   const SCase cases[] = {
       {"Error",
        [] { EXPECT_FALSE(usernotice::Error(Text())); },
-       {SJIS(".============== usernotice::Error 出力開始"), Text(), SJIS(".============== usernotice::Error 出力終了")}},
+       {SJIS(".============== usernotice::Error 出力開始"), Text(),
+        SJIS(".============== usernotice::Error 出力終了")}},
       {"ErrorOkCancel",
        [] { EXPECT_TRUE(usernotice::ErrorOkCancel(Text())); },
        {SJIS(".============== usernotice::ErrorOkCancel 出力開始"), Text(),
@@ -203,9 +204,9 @@ TEST_F(UserNoticeTest, ErrorDialogInConsoleModeWritesTheReportAndContinues) {
   EXPECT_FALSE(dialog.IsSkipRequested());
   EXPECT_EQ(dialog.GetResult(), 0);
   EXPECT_EQ(capture.Texts().size(), 3u);
-  EXPECT_EQ(capture.Lines(), (Lines{SJIS(".============== CVMErrorDialog::Open 出力開始"), "a", "b", "",
-                                    SJIS("関数呼び出しスタック:"), "main", "sub(3)", "",
-                                    SJIS(".============== CVMErrorDialog::Open 出力終了")}));
+  EXPECT_EQ(capture.Lines(),
+            (Lines{SJIS(".============== CVMErrorDialog::Open 出力開始"), "a", "b", "", SJIS("関数呼び出しスタック:"),
+                   "main", "sub(3)", "", SJIS(".============== CVMErrorDialog::Open 出力終了")}));
   EXPECT_TRUE(m_dialogs.Shown().empty());
 }
 

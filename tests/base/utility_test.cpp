@@ -54,8 +54,8 @@ TEST(Utility, ReplaceAllAppliesPairsInOrderWithoutRescanning) {
     ReplacePairs pairs;
     std::string result;
   };
-  const std::string so = "\x83\x5C";       // a two-byte character whose trail byte is '\'
-  const std::string at = "\x81\x40";       // the ideographic space: trail byte '@'
+  const std::string so = "\x83\x5C";  // a two-byte character whose trail byte is '\'
+  const std::string at = "\x81\x40";  // the ideographic space: trail byte '@'
   const std::vector<Case> cases = {
       {"matches do not overlap", "aaa", {{"aa", "b"}}, "ba"},
       {"later pairs see earlier output", "ab", {{"a", "b"}, {"b", "c"}}, "cc"},

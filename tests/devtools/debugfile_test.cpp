@@ -31,8 +31,8 @@ bool Load(CDebugFile& file, const Bytes& bytes) { return file.LoadFromMemory(byt
 // line, then whatever the test appends.
 Bytes BodyWithOneFile(const CBytes& rest) {
   CBytes out;
-  out.Int32(1).Int32(1).Int32(0);    // one file, one line at address 0
-  out.CString("a.jaf").Int32(0);     // its name, no text
+  out.Int32(1).Int32(1).Int32(0);  // one file, one line at address 0
+  out.CString("a.jaf").Int32(0);   // its name, no text
   out.Raw(rest.Data());
   return out.Data();
 }
@@ -59,7 +59,7 @@ TEST_P(DebugFileVersions, SampleReadsBack) {
   const std::string expectedText = "int g_count;\nvoid main()\n{\n}\n";
   ASSERT_EQ(text->GetSize(), static_cast<int32_t>(expectedText.size() + 1));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->GetData())), expectedText);  // NUL added
-  EXPECT_EQ(file.GetSourceText(1), nullptr);  // stored with length 0
+  EXPECT_EQ(file.GetSourceText(1), nullptr);                                             // stored with length 0
 
   // Functions: declaration texts are stored from version 5 and built from
   // the argument lists before; both give the same text here.
@@ -150,9 +150,8 @@ TEST(DebugFile, LineTableMapsBothWays) {
     int32_t lineIndex;
   };
   const SCase cases[] = {
-      {0, -1, -1},   {99, -1, -1},  {100, 0, 0},   {119, 0, 0},         {120, 0, 2},
-      {139, 0, 2},   {140, -1, -1}, {141, -1, -1}, {200, 1, 0},         {209, 1, 0},
-      {210, -1, -1}, {0xFFFFFFFFu, -1, -1},
+      {0, -1, -1},   {99, -1, -1},  {100, 0, 0}, {119, 0, 0}, {120, 0, 2},   {139, 0, 2},
+      {140, -1, -1}, {141, -1, -1}, {200, 1, 0}, {209, 1, 0}, {210, -1, -1}, {0xFFFFFFFFu, -1, -1},
   };
   for (const SCase& c : cases) {
     int32_t fileIndex = 7;
@@ -206,8 +205,8 @@ TEST(DebugFile, RepeatedNames) {
   CDebugFile file;
   ASSERT_TRUE(Load(file, debugawriter::WriteFile(info)));
   EXPECT_EQ(file.FindFunction("Move"), file.GetFunction(1));  // the later record
-  EXPECT_STREQ(file.GetFunction(0)->GetName(), "Move");         // both by index
-  EXPECT_EQ(file.GetIntConstant("N"), 1);                        // the first entry
+  EXPECT_STREQ(file.GetFunction(0)->GetName(), "Move");       // both by index
+  EXPECT_EQ(file.GetIntConstant("N"), 1);                     // the first entry
   EXPECT_STREQ(file.GetStringConstant("S"), "first");
   EXPECT_TRUE(file.HasBoolConstant("B"));
   EXPECT_FALSE(file.GetBoolConstant("B"));
@@ -223,11 +222,20 @@ TEST(DebugFile, OldDeclarationTexts) {
     const char* text;
   };
   const SCase cases[] = {
-      {{2, "", 0, {}}, "int"},          {{11, "", 0, {}}, "float"},      {{4, "", 0, {}}, "string"},
-      {{48, "", 0, {}}, "bool"},        {{13, "Pt", 0, {}}, "Pt"},       {{63, "Dg", 0, {}}, "Dg"},
-      {{18, "", 0, {}}, "ref int"},     {{51, "", 0, {}}, "ref bool"},   {{21, "Pt", 0, {}}, "ref Pt"},
-      {{89, "Pt", 0, {}}, "ref Pt"},    {{0, "", 0, {}}, "void"},        {{99, "", 0, {}}, "???"},
-      {{79, "", 0, {}}, "array<?\?\?>"},  {{80, "", 0, {}}, "ref array<?\?\?>"},
+      {{2, "", 0, {}}, "int"},
+      {{11, "", 0, {}}, "float"},
+      {{4, "", 0, {}}, "string"},
+      {{48, "", 0, {}}, "bool"},
+      {{13, "Pt", 0, {}}, "Pt"},
+      {{63, "Dg", 0, {}}, "Dg"},
+      {{18, "", 0, {}}, "ref int"},
+      {{51, "", 0, {}}, "ref bool"},
+      {{21, "Pt", 0, {}}, "ref Pt"},
+      {{89, "Pt", 0, {}}, "ref Pt"},
+      {{0, "", 0, {}}, "void"},
+      {{99, "", 0, {}}, "???"},
+      {{79, "", 0, {}}, "array<?\?\?>"},
+      {{80, "", 0, {}}, "ref array<?\?\?>"},
       // Each dimension copies the array one level deeper, and the innermost
       // copy has no element.
       {{79, "", 2, {}}, "array<array<array<array<?\?\?>>>>"},
@@ -298,12 +306,14 @@ TEST(DebugFile, MalformedHeadersFail) {
       {"body larger than the stream", debugawriter::WrapCompressed(7, compressed, compressedSize, bodySize + 1)},
       // Claims 2 GiB from a few bytes: refused before anything is sized.
       {"body beyond any inflation", debugawriter::WrapCompressed(7, compressed, compressedSize, 0x7FFFFFFF)},
-      {"damaged stream", [&] {
+      {"damaged stream",
+       [&] {
          Bytes copy = sound;
          copy[20] ^= 0xFF;
          return copy;
        }()},
-      {"version 3 without KEYC", [&] {
+      {"version 3 without KEYC",
+       [&] {
          Bytes copy = debugawriter::WrapBody(3, debugawriter::WriteBody(debugawriter::SampleInfo(3)));
          std::memcpy(copy.data() + 8, "KEYD", 4);
          return copy;
@@ -345,16 +355,19 @@ TEST(DebugFile, CountsBeyondTheBytesFail) {
       {"struct count", 7, BodyWithOneFile(CBytes().Int32(0).Int32(huge))},
       {"method count", 7, BodyWithOneFile(CBytes().Int32(0).Int32(1).CString("S").CString("").Int32(0).Int32(huge))},
       {"int constant count", 7, BodyWithOneFile(CBytes().Int32(0).Int32(0).Int32(huge))},
-      {"declaration count", 7, BodyWithOneFile(CBytes().Int32(0).Int32(0).Int32(0).Int32(0).Int32(0).Int32(0).Int32(huge))},
+      {"declaration count", 7,
+       BodyWithOneFile(CBytes().Int32(0).Int32(0).Int32(0).Int32(0).Int32(0).Int32(0).Int32(huge))},
       {"argument count", 4, body([&](CBytes& b) {
-         b.Int32(0).Int32(0).Int32(1);                      // no files, one function
+         b.Int32(0).Int32(0).Int32(1);                                       // no files, one function
          b.Int32(0).CString("f").Int32(0).Int32(0).CString("").Int32(huge);  // return type, then the count
        })},
       {"names repeat differs", 3, body([&](CBytes& b) { b.Int32(0).Int32(1); })},
       {"declarations repeat differs", 3, body([&](CBytes& b) {
          b.Int32(0).Int32(0).Int32(0).Int32(0).Tag("JDG2").Raw({0, 0, 0}).Int32(2);
        })},
-      {"JDG2 missing", 4, body([&](CBytes& b) { b.Int32(0).Int32(0).Int32(0).Int32(0).Tag("JDG3").Raw({0, 0, 0, 0}).Int32(0); })},
+      {"JDG2 missing", 4, body([&](CBytes& b) {
+         b.Int32(0).Int32(0).Int32(0).Int32(0).Tag("JDG3").Raw({0, 0, 0, 0}).Int32(0);
+       })},
   };
   for (const SCase& c : cases) {
     CDebugFile file;
@@ -398,9 +411,7 @@ TEST(DebugFile, TypeNestingIsBounded) {
                                                  }))));
 
   // Old files nest by a dimension count, which has no bytes behind it.
-  auto dimensions = [](int32_t count) {
-    return [count](CBytes& out) { out.Int32(79).Int32(count).CString(""); };
-  };
+  auto dimensions = [](int32_t count) { return [count](CBytes& out) { out.Int32(79).Int32(count).CString(""); }; };
   EXPECT_TRUE(Load(file, debugawriter::WrapBody(5, BodyWithDeclaredType(5, dimensions(3)))));
   EXPECT_FALSE(Load(file, debugawriter::WrapBody(5, BodyWithDeclaredType(5, dimensions(0x7FFFFFFF)))));
   EXPECT_TRUE(Load(file, debugawriter::WrapBody(5, BodyWithDeclaredType(5, dimensions(-4)))));

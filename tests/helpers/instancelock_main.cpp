@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
   std::printf("acquired\n");
   std::fflush(stdout);
   if (argc > 2 && std::strcmp(argv[2], "hold") == 0) {
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) {}
   }
   return 0;
 }

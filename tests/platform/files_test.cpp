@@ -57,7 +57,7 @@ TEST_F(FilesLayer, ResolvesEachComponentIgnoringCase) {
   EXPECT_FALSE(platform::ResolveExisting(At("DATA/Sub/Other.TXT"), resolved));
   EXPECT_FALSE(platform::ResolveExisting(At("Nothing/file.txt"), resolved));
   // Case folding is ASCII only: a different non-ASCII name never matches.
-  Put("data/\xC3\xA9.txt", "e");  // "é.txt"
+  Put("data/\xC3\xA9.txt", "e");                                               // "é.txt"
   EXPECT_FALSE(platform::ResolveExisting(At("data/\xC3\x89.txt"), resolved));  // "É.txt"
 }
 

@@ -35,10 +35,10 @@ TEST_F(InputJoystickTest, AVirtualJoystickFillsTheTableWithTheEngineRanges) {
   ASSERT_TRUE(pad.SetButton(0, true));
   ASSERT_TRUE(pad.SetButton(31, true));
   m_joystick->Poll();
-  EXPECT_TRUE(m_joystick->IsDown(0, 1));   // left
+  EXPECT_TRUE(m_joystick->IsDown(0, 1));  // left
   EXPECT_FALSE(m_joystick->IsDown(0, 2));
-  EXPECT_TRUE(m_joystick->IsDown(0, 4));   // down
-  EXPECT_TRUE(m_joystick->IsDown(0, 5));   // button 0
+  EXPECT_TRUE(m_joystick->IsDown(0, 4));  // down
+  EXPECT_TRUE(m_joystick->IsDown(0, 5));  // button 0
   EXPECT_FALSE(m_joystick->IsDown(0, 6));
   EXPECT_TRUE(m_joystick->IsDown(0, 36));  // button 31
   EXPECT_FLOAT_EQ(m_joystick->GetAxis(0, 0), -1.0f);

@@ -24,8 +24,7 @@ protected:
     create.height = 240;
     m_window = platform::CreatePlatformWindow(create);
     SEvent ignored;
-    while (m_window->PollEvent(ignored)) {
-    }
+    while (m_window->PollEvent(ignored)) {}
   }
 
   static void PushText(const char* utf8) {
@@ -79,9 +78,14 @@ TEST_F(InputTextInputTest, TypedTextArrivesInShiftJISOnlyWhileEnabled) {
 
 TEST_F(InputTextInputTest, ControlAndUnconvertibleCharactersAreDropped) {
   m_input.Enable();
-  PushText("a\x08" "b\r\x1B\x7F" "c");
-  PushText("\xF0\x9F\x98\x80" "d");  // an emoji has no Shift-JIS form
-  PushText("\xE3\x81");              // a cut sequence
+  PushText(
+      "a\x08"
+      "b\r\x1B\x7F"
+      "c");
+  PushText(
+      "\xF0\x9F\x98\x80"
+      "d");              // an emoji has no Shift-JIS form
+  PushText("\xE3\x81");  // a cut sequence
   Pump();
   EXPECT_STREQ(m_input.GetText(), "abcd");
 }

@@ -27,8 +27,7 @@ protected:
     m_window = platform::CreatePlatformWindow(create);
     // Drop what creating the window queued (expose, size, focus).
     SEvent ignored;
-    while (m_window->PollEvent(ignored)) {
-    }
+    while (m_window->PollEvent(ignored)) {}
   }
 
   static void PushKey(uint32_t type, SDL_Scancode scancode, uint16_t mod = 0) {
@@ -109,7 +108,8 @@ TEST(VirtualKeyTest, ScancodesMapToVirtualKeys) {
       {SDL_SCANCODE_ESCAPE, 0x1B},    {SDL_SCANCODE_SPACE, 0x20},
       {SDL_SCANCODE_LEFT, 0x25},      {SDL_SCANCODE_DOWN, 0x28},
       {SDL_SCANCODE_DELETE, 0x2E},    {SDL_SCANCODE_NUMLOCKCLEAR, 0x90},
-      {SDL_SCANCODE_KP_PERIOD, 0x6E}, {SDL_SCANCODE_APPLICATION, 0x5D}, {SDL_SCANCODE_EJECT, 0},
+      {SDL_SCANCODE_KP_PERIOD, 0x6E}, {SDL_SCANCODE_APPLICATION, 0x5D},
+      {SDL_SCANCODE_EJECT, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::VirtualKeyFromScancode(c.scancode), c.virtualKey) << SDL_GetScancodeName(c.scancode);

@@ -34,7 +34,7 @@ TEST(WinsetBmp, FileSizeAndStrideFollowTheWidth) {
       {1280, 720, 3840, 2764854},  // 54 + 3840 × 720
       {1, 1, 4, 58},               // three pixel bytes and one byte of padding
       {2, 3, 8, 78},
-      {4, 1, 12, 66},              // no padding
+      {4, 1, 12, 66},  // no padding
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -60,8 +60,8 @@ TEST(WinsetBmp, FileSizeAndStrideFollowTheWidth) {
 TEST(WinsetBmp, RowsAreBottomUpInBlueGreenRedOrderWithZeroPadding) {
   // 1 pixel wide, two rows: top red, bottom green; a 32-bit source pitch
   // wider than the row, so the writer must step by the pitch.
-  const std::vector<uint8_t> pixels = {255, 0, 0, 255, 9, 9, 9, 9,  //
-                                       0, 255, 0, 255, 9, 9, 9, 9};
+  const std::vector<uint8_t> pixels = {255, 0,   0, 255, 9, 9, 9, 9,  //
+                                       0,   255, 0, 255, 9, 9, 9, 9};
   std::vector<uint8_t> file;
   ASSERT_TRUE(platform::EncodeBMP24(platform::SImageView{pixels.data(), 1, 2, 8, 4}, file));
   ASSERT_EQ(file.size(), 54u + 8u);
@@ -77,11 +77,11 @@ TEST(WinsetBmp, RowsAreBottomUpInBlueGreenRedOrderWithZeroPadding) {
 TEST(WinsetBmp, UnusableSourcesAreRefused) {
   const std::vector<uint8_t> pixels = Filled(4, 4, 0, 0, 0);
   const platform::SImageView cases[] = {
-      {nullptr, 4, 4, 16, 4},       // no pixels
-      {pixels.data(), 0, 4, 16, 4},  // no width
-      {pixels.data(), 4, -1, 16, 4}, // negative height
-      {pixels.data(), 4, 4, 15, 4},  // pitch shorter than a row
-      {pixels.data(), 4, 4, 16, 2},  // 16-bit pixels
+      {nullptr, 4, 4, 16, 4},         // no pixels
+      {pixels.data(), 0, 4, 16, 4},   // no width
+      {pixels.data(), 4, -1, 16, 4},  // negative height
+      {pixels.data(), 4, 4, 15, 4},   // pitch shorter than a row
+      {pixels.data(), 4, 4, 16, 2},   // 16-bit pixels
   };
   for (const platform::SImageView& view : cases) {
     std::vector<uint8_t> file{1};

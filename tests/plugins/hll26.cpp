@@ -18,15 +18,17 @@ void Record(int count, const TazreWord* words) {
   ++g_calls;
   g_lastCount = count;
   std::memset(g_lastWords, 0, sizeof(g_lastWords));
-  for (int i = 0; i < count; ++i) g_lastWords[i] = words[i];
+  for (int i = 0; i < count; ++i)
+    g_lastWords[i] = words[i];
 }
 }  // namespace
 
 #define W TazreWord
-#define ARGS26 W a0, W a1, W a2, W a3, W a4, W a5, W a6, W a7, W a8, W a9, W a10, W a11, W a12, W a13, \
-               W a14, W a15, W a16, W a17, W a18, W a19, W a20, W a21, W a22, W a23, W a24, W a25
-#define LIST26 a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, \
-               a20, a21, a22, a23, a24, a25
+#define ARGS26                                                                                                        \
+  W a0, W a1, W a2, W a3, W a4, W a5, W a6, W a7, W a8, W a9, W a10, W a11, W a12, W a13, W a14, W a15, W a16, W a17, \
+      W a18, W a19, W a20, W a21, W a22, W a23, W a24, W a25
+#define LIST26 \
+  a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20, a21, a22, a23, a24, a25
 
 extern "C" {
 
@@ -41,7 +43,8 @@ TazreWord Sum26(ARGS26) {
   const TazreWord words[] = {LIST26};
   Record(26, words);
   int32_t sum = 0;
-  for (int i = 0; i < 26; ++i) sum += (i + 1) * TazreWordToInt(words[i]);
+  for (int i = 0; i < 26; ++i)
+    sum += (i + 1) * TazreWordToInt(words[i]);
   return TazreIntToWord(sum);
 }
 
@@ -91,7 +94,8 @@ TazreWord Mixed(W a, W b, W c) {
 TazreWord SetFive(W ref) {
   Record(1, &ref);
   int32_t* slot = reinterpret_cast<int32_t*>(static_cast<uintptr_t>(ref));
-  if (!slot) return 0;
+  if (!slot)
+    return 0;
   *slot = 5;
   return 1;
 }

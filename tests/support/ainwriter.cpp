@@ -13,7 +13,8 @@ CBodyWriter& CBodyWriter::Tag(const char* tag) {
 }
 
 CBodyWriter& CBodyWriter::UInt32(uint32_t v) {
-  for (int i = 0; i < 4; ++i) m_data.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    m_data.push_back(static_cast<uint8_t>(v >> (8 * i)));
   return *this;
 }
 
@@ -38,18 +39,26 @@ CBodyWriter& CBodyWriter::Raw(const Bytes& bytes) {
 
 CBodyWriter& CBodyWriter::Type(const qeb43vm::CObjType& type) {
   Int32(type.GetCode()).Int32(type.GetIndex()).Int32(type.GetSubTypeCount());
-  for (const qeb43vm::CObjType& sub : type.GetSubTypes()) Type(sub);
+  for (const qeb43vm::CObjType& sub : type.GetSubTypes())
+    Type(sub);
   return *this;
 }
 
 CBodyWriter& CBodyWriter::Variable(const qeb43vm::SVariable& v) {
   String(v.name).String(v.secondName).Type(v.type).Int32(v.hasInitialValue ? 1 : 0);
-  if (!v.hasInitialValue) return *this;
+  if (!v.hasInitialValue)
+    return *this;
   switch (v.type.GetCode()) {
-    case qeb43vm::kTypeInt: case qeb43vm::kTypeBool: case qeb43vm::kTypeEnum: return Int32(v.initialInt);
-    case qeb43vm::kTypeFloat: return Float(v.initialFloat);
-    case qeb43vm::kTypeString: return String(v.initialString);
-    default: return *this;
+    case qeb43vm::kTypeInt:
+    case qeb43vm::kTypeBool:
+    case qeb43vm::kTypeEnum:
+      return Int32(v.initialInt);
+    case qeb43vm::kTypeFloat:
+      return Float(v.initialFloat);
+    case qeb43vm::kTypeString:
+      return String(v.initialString);
+    default:
+      return *this;
   }
 }
 
@@ -65,23 +74,27 @@ CCodeWriter& CCodeWriter::Raw16(uint16_t v) {
 
 CCodeWriter& CCodeWriter::Raw32(int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) m_code.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    m_code.push_back(static_cast<uint8_t>(v >> (8 * i)));
   return *this;
 }
 
 CCodeWriter& CCodeWriter::Op(qeb43vm::EOpcode opcode, std::initializer_list<int32_t> operands) {
   Raw16(static_cast<uint16_t>(opcode));
-  for (int32_t operand : operands) Raw32(operand);
+  for (int32_t operand : operands)
+    Raw32(operand);
   return *this;
 }
 
 void CCodeWriter::Patch(uint32_t at, int32_t value) {
-  for (int i = 0; i < 4; ++i) m_code[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    m_code[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
 CBodyWriter WriteBody(const SProgram& p) {
   CBodyWriter w;
-  if (p.version) w.Tag("VERS").Int32(*p.version);
+  if (p.version)
+    w.Tag("VERS").Int32(*p.version);
   w.Tag("CODE").UInt32(static_cast<uint32_t>(p.code.size())).Raw(p.code);
 
   w.Tag("MSG1").Int32(static_cast<int32_t>(p.messages.size()));
@@ -97,52 +110,62 @@ CBodyWriter WriteBody(const SProgram& p) {
   for (const qeb43vm::SFunction& f : p.functions) {
     w.UInt32(f.codeOffset).String(f.name).Type(f.returnType).Int32(f.argumentCount);
     w.Int32(static_cast<int32_t>(f.variables.size())).Int32(f.lambda ? 1 : 0).UInt32(f.checksum);
-    for (const qeb43vm::SVariable& v : f.variables) w.Variable(v);
+    for (const qeb43vm::SVariable& v : f.variables)
+      w.Variable(v);
   }
 
   w.Tag("STRT").Int32(static_cast<int32_t>(p.structs.size()));
   for (const qeb43vm::SStruct& s : p.structs) {
     w.String(s.name).Int32(static_cast<int32_t>(s.interfaces.size()));
-    for (const auto& [number, offset] : s.interfaces) w.Int32(number).Int32(offset);
+    for (const auto& [number, offset] : s.interfaces)
+      w.Int32(number).Int32(offset);
     w.Int32(s.constructor).Int32(s.destructor).Int32(static_cast<int32_t>(s.members.size()));
-    for (const qeb43vm::SVariable& m : s.members) w.Variable(m);
+    for (const qeb43vm::SVariable& m : s.members)
+      w.Variable(m);
   }
 
   w.Tag("MAIN").Int32(p.mainFunction);
 
   w.Tag("GLOB").Int32(static_cast<int32_t>(p.globals.size()));
-  for (const qeb43vm::SVariable& g : p.globals) w.Global(g);
+  for (const qeb43vm::SVariable& g : p.globals)
+    w.Global(g);
 
   w.Tag("HLL0").Int32(static_cast<int32_t>(p.libraries.size()));
   for (const qeb43vm::SHLLLibrary& lib : p.libraries) {
     w.String(lib.name).Int32(static_cast<int32_t>(lib.functions.size()));
     for (const qeb43vm::SHLLFunction& f : lib.functions) {
       w.String(f.name).Type(f.returnType).Int32(static_cast<int32_t>(f.argumentTypes.size()));
-      for (size_t a = 0; a < f.argumentTypes.size(); ++a) w.String("arg" + std::to_string(a)).Type(f.argumentTypes[a]);
+      for (size_t a = 0; a < f.argumentTypes.size(); ++a)
+        w.String("arg" + std::to_string(a)).Type(f.argumentTypes[a]);
     }
   }
 
   w.Tag("SWI0").Int32(static_cast<int32_t>(p.switches.size()));
   for (const qeb43vm::SSwitchTable& s : p.switches) {
     w.Int32(s.caseKind).Int32(s.defaultOffset).Int32(static_cast<int32_t>(s.cases.size()));
-    for (const auto& [value, offset] : s.cases) w.Int32(value).Int32(offset);
+    for (const auto& [value, offset] : s.cases)
+      w.Int32(value).Int32(offset);
   }
 
   w.Tag("STR0").Int32(static_cast<int32_t>(p.strings.size()));
-  for (const std::string& s : p.strings) w.String(s);
+  for (const std::string& s : p.strings)
+    w.String(s);
 
   w.Tag("GVER").Int32(p.gameVersion);
 
   w.Tag("DELG").Int32(0).Int32(static_cast<int32_t>(p.delegateTypes.size()));
   for (const qeb43vm::SFunction& d : p.delegateTypes) {
     w.String(d.name).Type(d.returnType).Int32(d.argumentCount).Int32(static_cast<int32_t>(d.variables.size()));
-    for (const qeb43vm::SVariable& v : d.variables) w.Variable(v);
+    for (const qeb43vm::SVariable& v : d.variables)
+      w.Variable(v);
   }
 
   w.Tag("OBJG").Int32(static_cast<int32_t>(p.groups.size()));
-  for (const std::string& g : p.groups) w.String(g);
+  for (const std::string& g : p.groups)
+    w.String(g);
   w.Tag("ENUM").Int32(static_cast<int32_t>(p.enums.size()));
-  for (const std::string& e : p.enums) w.String(e);
+  for (const std::string& e : p.enums)
+    w.String(e);
   return w;
 }
 
@@ -166,7 +189,8 @@ Bytes ZlibStore(const Bytes& data) {
     b = (b + a) % 65521;
   }
   const uint32_t adler = b << 16 | a;
-  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(adler >> (8 * i)));
+  for (int i = 3; i >= 0; --i)
+    out.push_back(static_cast<uint8_t>(adler >> (8 * i)));
   return out;
 }
 

@@ -59,7 +59,7 @@ private:
 struct SProgram {
   std::optional<int32_t> version = 14;
   Bytes code;
-  std::vector<std::string> messages;           // readable text; scrambled on write
+  std::vector<std::string> messages;  // readable text; scrambled on write
   std::vector<qeb43vm::SFunction> functions;
   std::vector<qeb43vm::SStruct> structs;
   int32_t mainFunction = -1;

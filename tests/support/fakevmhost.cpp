@@ -1,8 +1,8 @@
 #include "tests/support/fakevmhost.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 #include "base/file.h"
 #include "base/globals/globals.h"
@@ -66,14 +66,22 @@ void* CFakeVMHost::QueryInterface(const SInterfaceId* id) {
   if (!id)
     return nullptr;
   const auto answer = [&](const char* name, void* service) -> void* { return missing.count(name) ? nullptr : service; };
-  if (Is<IWinMsg>(id)) return answer("IWinMsg", static_cast<IWinMsg*>(this));
-  if (Is<IShutdown>(id)) return answer("IShutdown", static_cast<IShutdown*>(this));
-  if (Is<IQeb4xPath>(id)) return answer("IQeb4xPath", static_cast<IQeb4xPath*>(this));
-  if (Is<IQeb40Ini2>(id)) return answer("IQeb40Ini2", static_cast<IQeb40Ini2*>(this));
-  if (Is<IQeb40Ini>(id)) return answer("IQeb40Ini", static_cast<IQeb40Ini*>(static_cast<IQeb40Ini2*>(this)));
-  if (Is<IDebugMode>(id)) return answer("IDebugMode", static_cast<IDebugMode*>(this));
-  if (Is<IDebugFile>(id)) return answer("IDebugFile", static_cast<IDebugFile*>(&m_debugFile));
-  if (Is<IGameVersion>(id)) return answer("IGameVersion", static_cast<IGameVersion*>(this));
+  if (Is<IWinMsg>(id))
+    return answer("IWinMsg", static_cast<IWinMsg*>(this));
+  if (Is<IShutdown>(id))
+    return answer("IShutdown", static_cast<IShutdown*>(this));
+  if (Is<IQeb4xPath>(id))
+    return answer("IQeb4xPath", static_cast<IQeb4xPath*>(this));
+  if (Is<IQeb40Ini2>(id))
+    return answer("IQeb40Ini2", static_cast<IQeb40Ini2*>(this));
+  if (Is<IQeb40Ini>(id))
+    return answer("IQeb40Ini", static_cast<IQeb40Ini*>(static_cast<IQeb40Ini2*>(this)));
+  if (Is<IDebugMode>(id))
+    return answer("IDebugMode", static_cast<IDebugMode*>(this));
+  if (Is<IDebugFile>(id))
+    return answer("IDebugFile", static_cast<IDebugFile*>(&m_debugFile));
+  if (Is<IGameVersion>(id))
+    return answer("IGameVersion", static_cast<IGameVersion*>(this));
   return nullptr;
 }
 
@@ -159,8 +167,10 @@ int64_t RunSteps(qeb43vm::CJaffaVM& vm, int64_t limit) { return vm.Step(limit); 
 bool GlobalInt(qeb43vm::CJaffaVM& vm, const std::string& name, int32_t& value) {
   int32_t index = -1;
   qeb43vm::IVMGlobal* g = Globals(vm, name, 10, index);
-  if (!g) g = Globals(vm, name, 47, index);
-  if (!g) return false;
+  if (!g)
+    g = Globals(vm, name, 47, index);
+  if (!g)
+    return false;
   value = *static_cast<int32_t*>(g->GetVariablePointer(index));
   return true;
 }
@@ -168,7 +178,8 @@ bool GlobalInt(qeb43vm::CJaffaVM& vm, const std::string& name, int32_t& value) {
 bool GlobalFloat(qeb43vm::CJaffaVM& vm, const std::string& name, float& value) {
   int32_t index = -1;
   qeb43vm::IVMGlobal* g = Globals(vm, name, 11, index);
-  if (!g) return false;
+  if (!g)
+    return false;
   value = *static_cast<float*>(g->GetVariablePointer(index));
   return true;
 }
@@ -176,9 +187,11 @@ bool GlobalFloat(qeb43vm::CJaffaVM& vm, const std::string& name, float& value) {
 bool GlobalString(qeb43vm::CJaffaVM& vm, const std::string& name, std::string& value) {
   int32_t index = -1;
   qeb43vm::IVMGlobal* g = Globals(vm, name, 12, index);
-  if (!g) return false;
+  if (!g)
+    return false;
   IString* s = static_cast<IString*>(g->GetVariablePointer(index));
-  if (!s) return false;
+  if (!s)
+    return false;
   value = s->c_str();
   return true;
 }

@@ -1,9 +1,9 @@
 #include "tests/support/gamefolder.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "base/file.h"
 #include "base/sjis.h"

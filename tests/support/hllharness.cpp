@@ -60,7 +60,8 @@ std::vector<CHLLArg> CArgBuilder::Build(int32_t kindOperand) {
 
 // ---------------------------------------------------------------------------
 void* CFakeMainSystem::QueryInterface(const SInterfaceId* id) {
-  if (id && *id == common::InterfaceIdOf<ITimer>()) return static_cast<ITimer*>(this);
+  if (id && *id == common::InterfaceIdOf<ITimer>())
+    return static_cast<ITimer*>(this);
   return nullptr;
 }
 
@@ -74,16 +75,20 @@ int32_t CHLLHarness::NewString(const std::string& text) { return m_pages.CreateS
 int32_t CHLLHarness::NewIntArray(const std::vector<int32_t>& values) {
   const int32_t page = m_pages.CreateArray(CObjType(qeb43vm::kTypeInt));
   qeb43vm::CArrayPage* array = m_pages.GetArrayPage(page);
-  if (!values.empty()) array->AllocElements(int32_t(values.size()), false);
-  for (size_t i = 0; i < values.size(); ++i) array->SetInt(int32_t(i), values[i]);
+  if (!values.empty())
+    array->AllocElements(int32_t(values.size()), false);
+  for (size_t i = 0; i < values.size(); ++i)
+    array->SetInt(int32_t(i), values[i]);
   return page;
 }
 
 int32_t CHLLHarness::NewStringArray(const std::vector<std::string>& texts) {
   const int32_t page = m_pages.CreateArray(CObjType(qeb43vm::kTypeString));
   qeb43vm::CArrayPage* array = m_pages.GetArrayPage(page);
-  if (!texts.empty()) array->AllocElements(int32_t(texts.size()), false);
-  for (size_t i = 0; i < texts.size(); ++i) array->SetString(int32_t(i), texts[i].c_str());
+  if (!texts.empty())
+    array->AllocElements(int32_t(texts.size()), false);
+  for (size_t i = 0; i < texts.size(); ++i)
+    array->SetString(int32_t(i), texts[i].c_str());
   return page;
 }
 
@@ -113,7 +118,8 @@ std::string CHLLHarness::PageText(int32_t page) const {
 std::vector<std::string> CHLLHarness::ArrayTexts(int32_t page) const {
   std::vector<std::string> texts;
   qeb43vm::CArrayPage* array = m_pages.GetArrayPage(page);
-  if (!array) return texts;
+  if (!array)
+    return texts;
   for (int32_t i = 0; i < array->Numof(); ++i) {
     IString* text = array->GetString(i);
     texts.emplace_back(text ? text->c_str() : "");
@@ -124,7 +130,8 @@ std::vector<std::string> CHLLHarness::ArrayTexts(int32_t page) const {
 CHLLValue CHLLHarness::Call(qeb43vm::HLLDispatcher dispatcher, int index, std::vector<CHLLArg>& args) {
   CHLLValue result;
   CHLLValue* answer = dispatcher(&result, index, &args);
-  if (answer != &result) return CHLLValue::ConstructNone();
+  if (answer != &result)
+    return CHLLValue::ConstructNone();
   return result;
 }
 
@@ -144,13 +151,15 @@ std::string CHLLHarness::GetFrameFunctionName(int32_t depth) {
 }
 
 bool CHLLHarness::StartProfiler() {
-  if (profiling) return false;
+  if (profiling)
+    return false;
   profiling = true;
   return true;
 }
 
 bool CHLLHarness::StopProfiler() {
-  if (!profiling) return false;
+  if (!profiling)
+    return false;
   profiling = false;
   return true;
 }
@@ -165,8 +174,10 @@ bool CHLLHarness::RemoveSaveFile(const std::string& name) {
 }
 
 bool CHLLHarness::CopySaveFile(const std::string& destination, const std::string& source) {
-  if (!ExistSaveFile(source)) return false;
-  if (!ExistSaveFile(destination)) saveFiles.push_back(destination);
+  if (!ExistSaveFile(source))
+    return false;
+  if (!ExistSaveFile(destination))
+    saveFiles.push_back(destination);
   return true;
 }
 
@@ -178,20 +189,23 @@ bool CHLLHarness::SaveGlobalGroup(const std::string& key, const std::string& fil
 }
 
 bool CHLLHarness::WriteSaveLog(const std::string&, const std::string&, const std::string& log) {
-  if (log.empty()) return false;
+  if (log.empty())
+    return false;
   savedLog = log;
   return true;
 }
 
 bool CHLLHarness::ReadSaveLog(const std::string&, const std::string&, std::string& log) {
-  if (savedLog.empty()) return false;
+  if (savedLog.empty())
+    return false;
   log = savedLog;
   return true;
 }
 
 bool CHLLHarness::RunMethod(int32_t function, int32_t object, std::vector<CHLLValue>& arguments, CHLLArg& result) {
   std::vector<int32_t> words;
-  for (const CHLLValue& argument : arguments) argument.PushWords(words);
+  for (const CHLLValue& argument : arguments)
+    argument.PushWords(words);
   methodCalls.push_back({{function, object}, words});
   result.Adopt(CObjType(qeb43vm::kTypeInt), 0, methodResult, 0, 0);
   return true;

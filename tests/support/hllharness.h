@@ -131,9 +131,7 @@ public:
   bool ResumeReadComment(const std::string&, const std::string&, qeb43vm::IVMArray*) override { return false; }
   bool SaveGlobalGroup(const std::string& key, const std::string& file, const std::string& group,
                        int32_t& count) override;
-  bool LoadGlobalGroup(const std::string&, const std::string&, const std::string&, int32_t&) override {
-    return false;
-  }
+  bool LoadGlobalGroup(const std::string&, const std::string&, const std::string&, int32_t&) override { return false; }
   bool WriteSaveLog(const std::string& key, const std::string& file, const std::string& log) override;
   bool ReadSaveLog(const std::string& key, const std::string& file, std::string& log) override;
   bool RunMethod(int32_t function, int32_t object, std::vector<qeb43vm::CHLLValue>& arguments,

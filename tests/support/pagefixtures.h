@@ -38,8 +38,7 @@ HeapVariables Vars(std::initializer_list<std::pair<std::string, CObjType>> list)
 class CFakeHeapHost : public qeb43vm::IPageHeapHost {
 public:
   // Returns the struct's index.
-  int32_t AddStruct(const std::string& name, HeapVariables members, int32_t constructor = -1,
-                    int32_t destructor = -1);
+  int32_t AddStruct(const std::string& name, HeapVariables members, int32_t constructor = -1, int32_t destructor = -1);
   // Returns the function's number (numbers start at 1; 0 is no function).
   int32_t AddFunction(const std::string& name, HeapVariables variables = {}, bool nested = false);
   void SetGlobals(HeapVariables globals);

@@ -38,9 +38,20 @@ bool Unpack(const Bytes& file, Bytes& body);
 // 1 version, ... 14 end of data, 15 log flag) at header + 4 * i.
 size_t GroupHeaderAt(const std::string& key);
 enum EGroupField {
-  kMagic = 0, kVersion = 1, kStructOffset = 4, kStructCount = 5, kGlobalOffset = 6, kGlobalCount = 7,
-  kStringOffset = 8, kStringCount = 9, kArrayOffset = 10, kArrayCount = 11, kValueOffset = 12,
-  kValueCount = 13, kEndOfData = 14, kLogFlag = 15
+  kMagic = 0,
+  kVersion = 1,
+  kStructOffset = 4,
+  kStructCount = 5,
+  kGlobalOffset = 6,
+  kGlobalCount = 7,
+  kStringOffset = 8,
+  kStringCount = 9,
+  kArrayOffset = 10,
+  kArrayCount = 11,
+  kValueOffset = 12,
+  kValueCount = 13,
+  kEndOfData = 14,
+  kLogFlag = 15
 };
 size_t GroupField(const std::string& key, EGroupField field);
 

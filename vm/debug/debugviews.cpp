@@ -87,9 +87,7 @@ const char* CVMDebugAinFile::GetLocalName(int32_t function, int32_t local) {
   return variable ? variable->name.c_str() : nullptr;
 }
 
-int32_t CVMDebugAinFile::GetGlobalCount() {
-  return m_image ? static_cast<int32_t>(m_image->GetGlobals().size()) : 0;
-}
+int32_t CVMDebugAinFile::GetGlobalCount() { return m_image ? static_cast<int32_t>(m_image->GetGlobals().size()) : 0; }
 
 const CObjType* CVMDebugAinFile::GetGlobalType(int32_t global) {
   const SVariable* variable = m_image ? At(m_image->GetGlobals(), global) : nullptr;

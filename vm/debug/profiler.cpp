@@ -41,8 +41,7 @@ std::string FormatGroupedNumber(int width, uint32_t value) {
   if (v < 1000000u)
     return common::FormatString("%*u,%03u", std::max(1, width - 4), v / 1000u, v % 1000u);
   if (v < 1000000000u)
-    return common::FormatString("%*u,%03u,%03u", std::max(1, width - 8), v / 1000000u, v % 1000000u / 1000u,
-                                v % 1000u);
+    return common::FormatString("%*u,%03u,%03u", std::max(1, width - 8), v / 1000000u, v % 1000000u / 1000u, v % 1000u);
   return common::FormatString("%*u,%03u,%03u,%03u", std::max(1, width - 12), v / 1000000000u,
                               v % 1000000000u / 1000000u, v % 1000000u / 1000u, v % 1000u);
 }
@@ -67,8 +66,7 @@ void CProfiler::Init(const CAinFile& image) {
     std::vector<std::string>& names = libraries.emplace_back();
     for (size_t f = 0; f < library.functions.size(); ++f) {
       const std::string& name = library.functions[f].name;
-      names.push_back(libraryName + "." +
-                      (name.empty() ? common::FormatString("[%d]", static_cast<int>(f)) : name));
+      names.push_back(libraryName + "." + (name.empty() ? common::FormatString("[%d]", static_cast<int>(f)) : name));
     }
   }
   Init(std::move(functions), libraries);
@@ -217,8 +215,8 @@ std::vector<std::string> CProfiler::BuildReport() const {
     return TicksToMs(a->totalTicks) > TicksToMs(b->totalTicks);
   });
 
-  texts.push_back(SJIS(
-      "           時間 | 割合 |            回数 |          １回の時間 |        関数単体の時間 | 関数名\n"));
+  texts.push_back(
+      SJIS("           時間 | 割合 |            回数 |          １回の時間 |        関数単体の時間 | 関数名\n"));
   texts.push_back(std::string(95, '=') + "\n");
 
   const std::string& rowFormat = SJIS("%s ms | %3d%% | %s 回 | %s μs/回 | %s ns/回 | %s\n");
@@ -232,8 +230,7 @@ std::vector<std::string> CProfiler::BuildReport() const {
     const int32_t shareProduct = static_cast<int32_t>(totalMs * 100u);
     const int32_t share = runMs > 0 ? static_cast<int32_t>(shareProduct / runMs) : 0;
     const uint32_t perCallUs = totalMs * 1000u / record->callCount;
-    const int64_t ownTicks =
-        record->calledTicks > record->totalTicks ? 0 : record->totalTicks - record->calledTicks;
+    const int64_t ownTicks = record->calledTicks > record->totalTicks ? 0 : record->totalTicks - record->calledTicks;
     const uint32_t ownNsPerCall = static_cast<uint32_t>(TicksToMs(ownTicks) * 1000000 / record->callCount);
     texts.push_back(common::FormatString(rowFormat, FormatGroupedNumber(12, totalMs).c_str(), share,
                                          FormatGroupedNumber(12, record->callCount).c_str(),

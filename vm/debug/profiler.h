@@ -51,7 +51,7 @@ struct SProfileRecord {
   std::string name;
   uint32_t callCount = 0;
   int64_t totalTicks = 0;
-  int64_t calledTicks = 0;           // time spent in calls made from it
+  int64_t calledTicks = 0;             // time spent in calls made from it
   std::vector<int64_t> runningStarts;  // one start time per running invocation
 };
 

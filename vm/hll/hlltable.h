@@ -55,20 +55,16 @@ CHLLValue* DispatchHLLRow(std::span<const SHLLRow> rows, CHLLValue* result, int 
 // Defines `<Name>Dispatcher` (the dispatcher the program binds) and
 // `const qeb43vm::SHLLTable& <Name>Library()` over a table of rows, in the
 // enclosing namespace.  `Name` is the library's exact script name.
-#define TAZRE_HLL_LIBRARY(Name, rowsArray)                                                     \
-  qeb43vm::CHLLValue* Name##Dispatcher(qeb43vm::CHLLValue* result, int index,                  \
-                                       std::vector<qeb43vm::CHLLArg>* args) {                  \
-    return qeb43vm::DispatchHLLRow(std::span<const qeb43vm::SHLLRow>(rowsArray), result, index, \
-                                   args);                                                      \
-  }                                                                                            \
-  const qeb43vm::SHLLTable& Name##Library() {                                                  \
-    static const qeb43vm::SHLLTable table{#Name, std::span<const qeb43vm::SHLLRow>(rowsArray),  \
-                                          &Name##Dispatcher};                                  \
-    return table;                                                                              \
+#define TAZRE_HLL_LIBRARY(Name, rowsArray)                                                                           \
+  qeb43vm::CHLLValue* Name##Dispatcher(qeb43vm::CHLLValue* result, int index, std::vector<qeb43vm::CHLLArg>* args) { \
+    return qeb43vm::DispatchHLLRow(std::span<const qeb43vm::SHLLRow>(rowsArray), result, index, args);               \
+  }                                                                                                                  \
+  const qeb43vm::SHLLTable& Name##Library() {                                                                        \
+    static const qeb43vm::SHLLTable table{#Name, std::span<const qeb43vm::SHLLRow>(rowsArray), &Name##Dispatcher};   \
+    return table;                                                                                                    \
   }
 
 // Declares what TAZRE_HLL_LIBRARY defines, for a library's header.
-#define TAZRE_HLL_LIBRARY_DECL(Name)                                                              \
-  qeb43vm::CHLLValue* Name##Dispatcher(qeb43vm::CHLLValue* result, int index,                    \
-                                       std::vector<qeb43vm::CHLLArg>* args);                     \
+#define TAZRE_HLL_LIBRARY_DECL(Name)                                                                                \
+  qeb43vm::CHLLValue* Name##Dispatcher(qeb43vm::CHLLValue* result, int index, std::vector<qeb43vm::CHLLArg>* args); \
   const qeb43vm::SHLLTable& Name##Library()

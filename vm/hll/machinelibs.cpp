@@ -29,22 +29,28 @@ bool NameHasAtSign(const std::string& name) {
       ++i;  // the trail byte is part of the character
       continue;
     }
-    if (c == '@') return true;
+    if (c == '@')
+      return true;
   }
   return false;
 }
 
 bool FillFunctionNames(const CAinFile& image, IVMArray* array) {
-  if (!array) return false;
+  if (!array)
+    return false;
   std::vector<const std::string*> names;
   for (const SFunction& function : image.GetFunctions()) {
-    if (function.name.empty() || NameHasAtSign(function.name)) continue;
+    if (function.name.empty() || NameHasAtSign(function.name))
+      continue;
     names.push_back(&function.name);
   }
-  if (names.empty()) return array->Free();
-  if (names.size() > size_t(INT32_MAX) || !array->Alloc(int32_t(names.size()))) return false;
+  if (names.empty())
+    return array->Free();
+  if (names.size() > size_t(INT32_MAX) || !array->Alloc(int32_t(names.size())))
+    return false;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (!array->SetString(int32_t(i), names[i]->c_str())) return false;
+    if (!array->SetString(int32_t(i), names[i]->c_str()))
+      return false;
   }
   return true;
 }
@@ -93,7 +99,8 @@ std::string Text(const std::vector<CHLLArg>* args, size_t index) { return ArgAt(
 
 // Stores into a ref int argument; nothing when it names no variable.
 void StoreInt(const std::vector<CHLLArg>* args, size_t index, int32_t value) {
-  if (int32_t* slot = ArgAt(args, index).GetRefIntPtr()) *slot = value;
+  if (int32_t* slot = ArgAt(args, index).GetRefIntPtr())
+    *slot = value;
 }
 
 bool GroupCall(INativeMachine* machine, const std::vector<CHLLArg>* args, bool save) {
@@ -110,14 +117,16 @@ bool GroupCall(INativeMachine* machine, const std::vector<CHLLArg>* args, bool s
 
 int32_t GetTime(INativeMachine* machine) {
   IMainSystem* mainSystem = machine ? machine->GetMainSystem() : nullptr;
-  if (!mainSystem) return 0;
+  if (!mainSystem)
+    return 0;
   const SInterfaceId id = common::InterfaceIdOf<ITimer>();
   auto* timer = static_cast<ITimer*>(mainSystem->QueryInterface(&id));
   return timer ? timer->GetTime() : 0;
 }
 
 void DebugOutputText(INativeMachine* machine, const std::string& text) {
-  if (machine && machine->IsDebugMode()) DebugPrint(text);
+  if (machine && machine->IsDebugMode())
+    DebugPrint(text);
 }
 
 bool GetFunctionNames(INativeMachine* machine, const std::vector<CHLLArg>* args) {
@@ -137,25 +146,28 @@ CHLLValue* systemDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* 
     case kResumeLoad:
       return SetResult(result, CHLLValue::ConstructVoid());
     case kPumpMessages:
-      if (machine) machine->PumpMessages();
+      if (machine)
+        machine->PumpMessages();
       return SetResult(result, CHLLValue::ConstructVoid());
     case kExitGame:
       ArgAt(args, 0).GetInt();  // the exit code is not used
-      if (machine) machine->ExitGame();
+      if (machine)
+        machine->ExitGame();
       return SetResult(result, CHLLValue::ConstructVoid());
     case kRestartEngine:
-      if (machine) machine->RestartEngine();
+      if (machine)
+        machine->RestartEngine();
       return SetResult(result, CHLLValue::ConstructVoid());
     case kIsDebugMode:
       return SetResult(result, CHLLValue::ConstructBool(machine && machine->IsDebugMode()));
     case kResumeWriteComment:
-      return SetResult(result, CHLLValue::ConstructBool(
-                                   machine && machine->ResumeWriteComment(Text(args, 0), Text(args, 1),
-                                                                          ArgAt(args, 2).GetArrayPage())));
+      return SetResult(result,
+                       CHLLValue::ConstructBool(machine && machine->ResumeWriteComment(Text(args, 0), Text(args, 1),
+                                                                                       ArgAt(args, 2).GetArrayPage())));
     case kResumeReadComment:
-      return SetResult(result, CHLLValue::ConstructBool(
-                                   machine && machine->ResumeReadComment(Text(args, 0), Text(args, 1),
-                                                                         ArgAt(args, 2).GetArrayPage())));
+      return SetResult(result,
+                       CHLLValue::ConstructBool(machine && machine->ResumeReadComment(Text(args, 0), Text(args, 1),
+                                                                                      ArgAt(args, 2).GetArrayPage())));
     case kSaveGlobalGroup:
       return SetResult(result, CHLLValue::ConstructBool(GroupCall(machine, args, true)));
     case kLoadGlobalGroup:
@@ -169,7 +181,8 @@ CHLLValue* systemDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* 
                        CHLLValue::ConstructBool(machine && machine->CopySaveFile(Text(args, 0), Text(args, 1))));
     case kWait: {
       const int32_t milliseconds = ArgAt(args, 0).GetInt();
-      if (milliseconds >= 0) platform::Clock().Sleep(uint32_t(milliseconds));
+      if (milliseconds >= 0)
+        platform::Clock().Sleep(uint32_t(milliseconds));
       return SetResult(result, CHLLValue::ConstructVoid());
     }
     case kDebugOutput: {
@@ -191,11 +204,13 @@ CHLLValue* systemDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* 
       return SetResult(result, CHLLValue::ConstructInt(usernotice::ErrorOkCancel(Text(args, 0)) ? 1 : 0));
     case kVMErrorBox: {
       const std::string text = Text(args, 0);
-      if (machine) machine->ShowVMErrorBox(text);
+      if (machine)
+        machine->ShowVMErrorBox(text);
       return SetResult(result, CHLLValue::ConstructString(text));
     }
     case kOpenURL:
-      if (machine) machine->OpenURL(Text(args, 0));
+      if (machine)
+        machine->OpenURL(Text(args, 0));
       return SetResult(result, CHLLValue::ConstructVoid());
     case kGetSaveFolderPath:
       return SetResult(result, CHLLValue::ConstructString(machine ? machine->GetSaveFolderPath() : std::string()));
@@ -206,7 +221,8 @@ CHLLValue* systemDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* 
     case kGetFunctionNameInStack: {
       const int32_t depth = ArgAt(args, 0).GetInt();
       std::string name;
-      if (machine && depth >= 0) name = machine->GetFrameFunctionName(depth);
+      if (machine && depth >= 0)
+        name = machine->GetFrameFunctionName(depth);
       return SetResult(result, CHLLValue::ConstructString(name));
     }
     case kExistsFunction: {
@@ -235,7 +251,8 @@ CHLLValue* Qeb43VMDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>*
       std::string log;
       const bool ok = machine && machine->ReadSaveLog(Text(args, 0), Text(args, 1), log);
       if (ok) {
-        if (IString* target = ArgAt(args, 2).GetStringPage()) target->Set(log.c_str());
+        if (IString* target = ArgAt(args, 2).GetStringPage())
+          target->Set(log.c_str());
       }
       return SetResult(result, CHLLValue::ConstructBool(ok));
     }

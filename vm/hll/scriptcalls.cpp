@@ -14,7 +14,8 @@ CHLLArg RunRequired(CJaffaVM& vm, int32_t slot, const CObjType& returnType, std:
   CNativePageTableScope tableScope(&vm.Pages());
   CHLLArg result;
   std::vector<int32_t> words;
-  if (FlattenScriptArguments(vm.Pages(), arguments, words)) AdoptRunResult(returnType, vm.RunFunction(slot, words), result);
+  if (FlattenScriptArguments(vm.Pages(), arguments, words))
+    AdoptRunResult(returnType, vm.RunFunction(slot, words), result);
   // Bound references write back while the page table is still published.
   arguments.clear();
   return result;
@@ -29,16 +30,19 @@ bool FlattenScriptArguments(CPageTable& table, const std::vector<CHLLValue>& arg
       words.push_back(-1);
       continue;
     }
-    if (!argument.PushWords(words)) return false;
+    if (!argument.PushWords(words))
+      return false;
     const int32_t code = argument.GetType();
-    if (IsPageRefType(code) && !IsRefType(code) && argument.GetPage() >= 0) table.PageInc(argument.GetPage());
+    if (IsPageRefType(code) && !IsRefType(code) && argument.GetPage() >= 0)
+      table.PageInc(argument.GetPage());
   }
   return true;
 }
 
 void AdoptRunResult(const CObjType& returnType, const SRunResult& run, CHLLArg& result) {
   result.Clear();
-  if (!run.ok || run.words.empty()) return;
+  if (!run.ok || run.words.empty())
+    return;
   const int32_t code = returnType.GetCode();
   const int32_t w0 = run.words[0];
   const int32_t w1 = run.words.size() > 1 ? run.words[1] : 0;

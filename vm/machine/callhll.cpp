@@ -68,15 +68,19 @@ public:
   bool PumpMessages() override { return m_a.vm->MessageOperation(); }
 
   void ExitGame() override {
-    if (m_a.shutdown) m_a.shutdown->Shutdown();
+    if (m_a.shutdown)
+      m_a.shutdown->Shutdown();
     *m_a.running = 0;
-    if (*m_a.state == kStateFast) *m_a.state = kStateSlow;
+    if (*m_a.state == kStateFast)
+      *m_a.state = kStateSlow;
   }
 
   void RestartEngine() override {
-    if (!m_a.mainSystem) return;
+    if (!m_a.mainSystem)
+      return;
     m_a.vm->SetGo(true);
-    if (m_a.vm->IsDebugMode() && *m_a.state == kStateFast) *m_a.state = kStateSlow;
+    if (m_a.vm->IsDebugMode() && *m_a.state == kStateFast)
+      *m_a.state = kStateSlow;
     m_a.mainSystem->RequestRestart();
   }
 
@@ -84,14 +88,17 @@ public:
   bool ShowVMErrorBox(const std::string& text) override { return m_a.vm->ShowErrorQuestion(text); }
   // The main window's confirmation and browser; nothing without them.
   void OpenURL(const std::string& url) override {
-    if (!m_a.mainSystem) return;
+    if (!m_a.mainSystem)
+      return;
     const SInterfaceId id = common::InterfaceIdOf<IOpenWeb>();
-    if (auto* web = static_cast<IOpenWeb*>(m_a.mainSystem->QueryInterface(&id))) web->OpenURL(url.c_str());
+    if (auto* web = static_cast<IOpenWeb*>(m_a.mainSystem->QueryInterface(&id)))
+      web->OpenURL(url.c_str());
   }
 
   std::string GetSaveFolderPath() override {
     std::string path = m_a.path && m_a.path->GetSaveRoot() ? m_a.path->GetSaveRoot() : "";
-    if (m_a.ini && m_a.ini->GetSaveFolder()) path += m_a.ini->GetSaveFolder();
+    if (m_a.ini && m_a.ini->GetSaveFolder())
+      path += m_a.ini->GetSaveFolder();
     return path;
   }
 
@@ -100,7 +107,8 @@ public:
   }
 
   std::string GetFrameFunctionName(int32_t depth) override {
-    if (depth < 0 || depth >= m_a.vm->LocalStack().Count()) return std::string();
+    if (depth < 0 || depth >= m_a.vm->LocalStack().Count())
+      return std::string();
     CFuncPage* page = m_a.vm->Pages().GetFuncPage(m_a.vm->LocalStack().FromTop(depth));
     const SFunction* function = page ? m_a.vm->Image().GetFunction(page->GetFunction()) : nullptr;
     return function ? function->name : std::string();
@@ -136,7 +144,8 @@ public:
     CJaffaVM& vm = *m_a.vm;
     const SFunction* record = vm.Image().GetFunction(function);
     std::vector<int32_t> words;
-    if (!record || !FlattenScriptArguments(vm.Pages(), arguments, words)) return false;
+    if (!record || !FlattenScriptArguments(vm.Pages(), arguments, words))
+      return false;
     const SRunResult run = vm.RunMethod(function, object, words);
     AdoptRunResult(record->returnType, run, result);
     return run.ok;
@@ -157,7 +166,8 @@ bool CMachineServices::ResumeWriteComment(const std::string& key, const std::str
   const int32_t count = comments ? comments->Numof() : 0;
   for (int32_t i = 0; i < count; ++i) {
     IString* text = comments->GetString(i);
-    if (!text) return CommentError(SJIS("文字列ページの取得に失敗しました").c_str());
+    if (!text)
+      return CommentError(SJIS("文字列ページの取得に失敗しました").c_str());
     texts.emplace_back(text->c_str());
   }
   return Saves().WriteResumeComments(key, file, texts);
@@ -166,13 +176,17 @@ bool CMachineServices::ResumeWriteComment(const std::string& key, const std::str
 bool CMachineServices::ResumeReadComment(const std::string& key, const std::string& file, IVMArray* comments) {
   std::vector<std::string> texts;
   const bool read = Saves().ReadResumeComments(key, file, texts);
-  if (comments && !comments->Free()) return CommentError(SJIS("配列ページの解放に失敗しました").c_str());
-  if (!read) return false;
-  if (texts.empty()) return true;
+  if (comments && !comments->Free())
+    return CommentError(SJIS("配列ページの解放に失敗しました").c_str());
+  if (!read)
+    return false;
+  if (texts.empty())
+    return true;
   if (!comments || !comments->Resize(int32_t(texts.size())))
     return CommentError(SJIS("配列ページの確保に失敗しました").c_str());
   for (size_t i = 0; i < texts.size(); ++i) {
-    if (!comments->GetString(int32_t(i))) return CommentError(SJIS("文字列ページの取得に失敗しました").c_str());
+    if (!comments->GetString(int32_t(i)))
+      return CommentError(SJIS("文字列ページの取得に失敗しました").c_str());
     comments->SetString(int32_t(i), texts[i].c_str());
   }
   return true;
@@ -194,11 +208,13 @@ void CJaffaVM::OpResumeSave() {
   // Arguments as the script pushed them: key, file name, reference to the
   // int that receives the result.
   int32_t index = 0, page = 0;
-  if (m_top < 4) return OpStackUnderflow("system.ResumeSave");
+  if (m_top < 4)
+    return OpStackUnderflow("system.ResumeSave");
   PopWord(index);
   PopWord(page);
   std::string fileName, key;
-  if (!TakeString("system.ResumeSave", fileName) || !TakeString("system.ResumeSave", key) || !m_running) return;
+  if (!TakeString("system.ResumeSave", fileName) || !TakeString("system.ResumeSave", key) || !m_running)
+    return;
   // The state saved is the one behind this call, before its result.
   const bool saved = RunResumeSave(*this, m_saves.Store(), key, fileName);
   if (CheckVariable("system.ResumeSave", page, index))
@@ -207,9 +223,11 @@ void CJaffaVM::OpResumeSave() {
 }
 
 void CJaffaVM::OpResumeLoad() {
-  if (m_top < 2) return OpStackUnderflow("system.ResumeLoad");
+  if (m_top < 2)
+    return OpStackUnderflow("system.ResumeLoad");
   std::string fileName, key;
-  if (!TakeString("system.ResumeLoad", fileName) || !TakeString("system.ResumeLoad", key) || !m_running) return;
+  if (!TakeString("system.ResumeLoad", fileName) || !TakeString("system.ResumeLoad", key) || !m_running)
+    return;
   // Loaded, the machine continues behind the call that saved the state;
   // the script sees 0 there.
   if (RunResumeLoad(*this, m_saves.Store(), key, fileName) != EResumeLoad::kStopped)
@@ -234,14 +252,15 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
   }
   const SHLLFunction* function = m_image->GetHLLFunction(lib, fn);
   if (!function) {
-    InstructionError("CallHll", common::FormatString(SJIS("HLL関数情報の取得に失敗しました\nHLL名 = %s\nHLL関数番号 = %d"),
-                                                     library->name.c_str(), fn));
+    InstructionError("CallHll",
+                     common::FormatString(SJIS("HLL関数情報の取得に失敗しました\nHLL名 = %s\nHLL関数番号 = %d"),
+                                          library->name.c_str(), fn));
     return;
   }
 
   CNativePageTableScope tableScope(m_pages.get());
-  CMachineServices services(SNativeMachineAccess{this, m_mainSystem, m_shutdown, m_path, m_ini, &m_running, &m_state,
-                                                 &m_profiler});
+  CMachineServices services(
+      SNativeMachineAccess{this, m_mainSystem, m_shutdown, m_path, m_ini, &m_running, &m_state, &m_profiler});
   CNativeMachineScope machineScope(&services);
   CMachineWordStack stack(*this);
 
@@ -269,16 +288,19 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
     beginTiming();
     CHLLValue* answer = library->dispatcher(&result, fn, &args);
     endTiming();
-    if (answer && answer != &result) result = std::move(*answer);
+    if (answer && answer != &result)
+      result = std::move(*answer);
     if (!result.PushOntoStack(stack))
-      InstructionError("CallHll", common::FormatString(SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
-                                                       library->name.c_str(), function->name.c_str()));
+      InstructionError("CallHll",
+                       common::FormatString(SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
+                                            library->name.c_str(), function->name.c_str()));
     return;
   }
 
   if (!function->procedure) {
-    InstructionError("CallHll", common::FormatString(SJIS("HLL関数ポインタの取得に失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
-                                                     library->name.c_str(), function->name.c_str()));
+    InstructionError("CallHll",
+                     common::FormatString(SJIS("HLL関数ポインタの取得に失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
+                                          library->name.c_str(), function->name.c_str()));
     return;
   }
   uint64_t word = 0;
@@ -301,15 +323,17 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
       const char* text = called ? reinterpret_cast<const char*>(static_cast<uintptr_t>(word)) : nullptr;
       const int32_t page = m_pages->CreateString(text ? text : "");
       pushed = page >= 0 && PushWord(page);
-      if (!pushed && page >= 0) m_pages->PageDec(page);
+      if (!pushed && page >= 0)
+        m_pages->PageDec(page);
       break;
     }
     default:
       break;
   }
   if (!pushed && called)
-    InstructionError("CallHll", common::FormatString(SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
-                                                     library->name.c_str(), function->name.c_str()));
+    InstructionError("CallHll",
+                     common::FormatString(SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = %s\n\nHLL関数名 = %s"),
+                                          library->name.c_str(), function->name.c_str()));
 }
 
 }  // namespace qeb43vm

@@ -20,8 +20,8 @@ void CJaffaVM::BuildExecutionTables() {
     const HeapVariables& variables = m_heapFunctions[n].variables;
     SFastCall& call = m_fastCalls[n];
     call.codeOffset = f.codeOffset;
-    bool plain = !f.lambda && f.argumentCount >= 0 && size_t(f.argumentCount) <= variables.size() &&
-                 variables.size() <= 1024;
+    bool plain =
+        !f.lambda && f.argumentCount >= 0 && size_t(f.argumentCount) <= variables.size() && variables.size() <= 1024;
     for (const SHeapVariable& v : variables) {
       const int32_t code = v.type.GetType();
       if (code != 0 && !IsValueType(code))

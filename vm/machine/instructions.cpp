@@ -56,12 +56,11 @@ public:
 // ---------------------------------------------------------------------------
 // Shared helpers
 
-void CJaffaVM::OpStackUnderflow(const char* name) {
-  InstructionError(name, SJIS("値スタックの要素が不足しています"));
-}
+void CJaffaVM::OpStackUnderflow(const char* name) { InstructionError(name, SJIS("値スタックの要素が不足しています")); }
 
 void CJaffaVM::OpUndefined(int opcode) {
-  ReportError(common::FormatString(SJIS("未定義命令コード【 %d 】が現れました\nTazreRun.exeが最新かどうか確認してください"), opcode));
+  ReportError(common::FormatString(
+      SJIS("未定義命令コード【 %d 】が現れました\nTazreRun.exeが最新かどうか確認してください"), opcode));
 }
 
 bool CJaffaVM::TakeString(const char* name, std::string& text) {
@@ -148,7 +147,8 @@ void CJaffaVM::OpPushParentPage() {
   }
   CFuncPage* page = m_pages->GetFuncPage(p);
   if (!page) {
-    InstructionError("PushParentPage", common::FormatString(SJIS("親関数ページの取得に失敗しました\nページ番号 = %d"), p));
+    InstructionError("PushParentPage",
+                     common::FormatString(SJIS("親関数ページの取得に失敗しました\nページ番号 = %d"), p));
     PushWord(-1);
     return;
   }
@@ -180,21 +180,26 @@ void CJaffaVM::OpMarker(int opcode, int32_t fn) {
 
 void CJaffaVM::OpPageInc() {
   int32_t p = -1;
-  if (!PopWord(p)) return OpStackUnderflow("PageInc");
+  if (!PopWord(p))
+    return OpStackUnderflow("PageInc");
   if (p != -1 && !m_pages->PageInc(p))
-    InstructionError("PageInc", common::FormatString(SJIS("ページの参照カウンタの加算に失敗しました\nページ番号 = %d"), p));
+    InstructionError("PageInc",
+                     common::FormatString(SJIS("ページの参照カウンタの加算に失敗しました\nページ番号 = %d"), p));
 }
 
 void CJaffaVM::OpPageDec() {
   int32_t p = -1;
-  if (!PopWord(p)) return OpStackUnderflow("PageDec");
+  if (!PopWord(p))
+    return OpStackUnderflow("PageDec");
   if (p != -1 && !m_pages->PageDec(p))
-    InstructionError("PageDec", common::FormatString(SJIS("ページの参照カウンタの減少に失敗しました\nページ番号 = %d"), p));
+    InstructionError("PageDec",
+                     common::FormatString(SJIS("ページの参照カウンタの減少に失敗しました\nページ番号 = %d"), p));
 }
 
 void CJaffaVM::OpPageCopy() {
   int32_t p = -1;
-  if (!PopWord(p)) return OpStackUnderflow("PageCopy");
+  if (!PopWord(p))
+    return OpStackUnderflow("PageCopy");
   if (p < 0) {
     PushWord(-1);
     return;
@@ -227,8 +232,8 @@ int32_t* CJaffaVM::PopAssignSlot(const char* name, int32_t& value) {
     return nullptr;
   }
   if (i < 0 || i >= page->GetWordCapacity()) {
-    InstructionError(name, common::FormatString(SJIS("範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d"), p, i,
-                                                m_pages->GetVariableCount(p)));
+    InstructionError(name, common::FormatString(SJIS("範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d"), p,
+                                                i, m_pages->GetVariableCount(p)));
     PushWord(value);
     return nullptr;
   }
@@ -239,25 +244,47 @@ void CJaffaVM::OpIntAssign(int op) {
   const char* name = FindOpcode(op)->name;
   int32_t b = 0;
   int32_t* target = PopAssignSlot(name, b);
-  if (!target) return;
+  if (!target)
+    return;
   int32_t& slot = *target;
   bool overflow = false;
   switch (op) {
-    case IntPlusAssign: slot = int32_t(uint32_t(slot) + uint32_t(b)); break;
-    case IntMinusAssign: slot = int32_t(uint32_t(slot) - uint32_t(b)); break;
-    case IntMultipliesAssign: slot = int32_t(uint32_t(slot) * uint32_t(b)); break;
+    case IntPlusAssign:
+      slot = int32_t(uint32_t(slot) + uint32_t(b));
+      break;
+    case IntMinusAssign:
+      slot = int32_t(uint32_t(slot) - uint32_t(b));
+      break;
+    case IntMultipliesAssign:
+      slot = int32_t(uint32_t(slot) * uint32_t(b));
+      break;
     case IntDividesAssign:
     case IntModulusAssign:
-      if (b == 0) slot = 0;
-      else if (slot == INT32_MIN && b == -1) { slot = op == IntDividesAssign ? INT32_MIN : 0; overflow = true; }
-      else slot = op == IntDividesAssign ? slot / b : slot % b;
+      if (b == 0)
+        slot = 0;
+      else if (slot == INT32_MIN && b == -1) {
+        slot = op == IntDividesAssign ? INT32_MIN : 0;
+        overflow = true;
+      } else
+        slot = op == IntDividesAssign ? slot / b : slot % b;
       break;
-    case IntBitAndAssign: slot &= b; break;
-    case IntBitOrAssign: slot |= b; break;
-    case IntBitXorAssign: slot ^= b; break;
-    case IntLeftShiftAssign: slot = int32_t(uint32_t(slot) << (uint32_t(b) & 31u)); break;
-    case IntRightShiftAssign: slot = slot >> (uint32_t(b) & 31u); break;
-    default: break;
+    case IntBitAndAssign:
+      slot &= b;
+      break;
+    case IntBitOrAssign:
+      slot |= b;
+      break;
+    case IntBitXorAssign:
+      slot ^= b;
+      break;
+    case IntLeftShiftAssign:
+      slot = int32_t(uint32_t(slot) << (uint32_t(b) & 31u));
+      break;
+    case IntRightShiftAssign:
+      slot = slot >> (uint32_t(b) & 31u);
+      break;
+    default:
+      break;
   }
   PushWord(slot);
   if (overflow)
@@ -268,22 +295,33 @@ void CJaffaVM::OpFloatAssign(int op) {
   const char* name = FindOpcode(op)->name;
   int32_t b = 0;
   int32_t* target = PopAssignSlot(name, b);
-  if (!target) return;
+  if (!target)
+    return;
   int32_t& slot = *target;
   const float a = AsFloat(slot), fb = AsFloat(b);
   switch (op) {
-    case FloatPlusAssign: slot = AsWord(a + fb); break;
-    case FloatMinusAssign: slot = AsWord(a - fb); break;
-    case FloatMultipliesAssign: slot = AsWord(a * fb); break;
-    case FloatDividesAssign: slot = fb == 0.0f ? AsWord(0.0f) : AsWord(a / fb); break;
-    default: break;
+    case FloatPlusAssign:
+      slot = AsWord(a + fb);
+      break;
+    case FloatMinusAssign:
+      slot = AsWord(a - fb);
+      break;
+    case FloatMultipliesAssign:
+      slot = AsWord(a * fb);
+      break;
+    case FloatDividesAssign:
+      slot = fb == 0.0f ? AsWord(0.0f) : AsWord(a / fb);
+      break;
+    default:
+      break;
   }
   PushWord(slot);
 }
 
 void CJaffaVM::OpVariableStep(int delta) {
   const char* name = delta > 0 ? "VariableInc" : "VariableDec";
-  if (m_top < 2) return OpStackUnderflow(name);
+  if (m_top < 2)
+    return OpStackUnderflow(name);
   int32_t i = 0, p = 0;
   PopWord(i);
   PopWord(p);
@@ -301,7 +339,8 @@ void CJaffaVM::OpVariableStep(int delta) {
 }
 
 void CJaffaVM::OpRef(int32_t n) {
-  if (n < 0 || m_top < 2) return OpStackUnderflow("Ref");
+  if (n < 0 || m_top < 2)
+    return OpStackUnderflow("Ref");
   int32_t i = 0, p = 0;
   PopWord(i);
   PopWord(p);
@@ -320,7 +359,8 @@ void CJaffaVM::OpRef(int32_t n) {
 }
 
 void CJaffaVM::OpAssign(int32_t n) {
-  if (n < 0 || m_top < size_t(n) + 2) return OpStackUnderflow("Assign");
+  if (n < 0 || m_top < size_t(n) + 2)
+    return OpStackUnderflow("Assign");
   std::vector<int32_t> words(static_cast<size_t>(n));
   for (int32_t j = n - 1; j >= 0; --j)
     PopWord(words[size_t(j)]);
@@ -345,7 +385,8 @@ void CJaffaVM::OpAssign(int32_t n) {
 }
 
 void CJaffaVM::OpVariableSwap(int32_t type) {
-  if (m_top < 4) return OpStackUnderflow("VariableSwap");
+  if (m_top < 4)
+    return OpStackUnderflow("VariableSwap");
   int32_t i2 = 0, p2 = 0, i1 = 0, p1 = 0;
   PopWord(i2);
   PopWord(p2);
@@ -357,7 +398,10 @@ void CJaffaVM::OpVariableSwap(int32_t type) {
   m_pages->GetPageSlot(p1, i1, w1);
   m_pages->GetPageSlot(p2, i2, w2);
   switch (type) {
-    case kTypeInt: case kTypeFloat: case kTypeBool: case kTypeEnum:
+    case kTypeInt:
+    case kTypeFloat:
+    case kTypeBool:
+    case kTypeEnum:
       m_pages->SetPageSlot(p1, i1, w2);
       m_pages->SetPageSlot(p2, i2, w1);
       return;
@@ -400,14 +444,17 @@ void CJaffaVM::OpVariableSwap(int32_t type) {
 void CJaffaVM::OpOptionalAssign(int32_t kind) {
   const bool threeWords = kind == 0x10001 || kind == 0x10003;
   const size_t valueWords = threeWords ? 3 : 2;
-  if (m_top < valueWords + 2) return OpStackUnderflow("OptionalAssign");
+  if (m_top < valueWords + 2)
+    return OpStackUnderflow("OptionalAssign");
   int32_t f = 0, v = 0, r = -1, i = 0, p = 0;
   PopWord(f);
   PopWord(v);
-  if (threeWords) PopWord(r);
+  if (threeWords)
+    PopWord(r);
   PopWord(i);
   PopWord(p);
-  if (threeWords) PushWord(r);
+  if (threeWords)
+    PushWord(r);
   PushWord(v);
   PushWord(f);
   CVarListPage* page = m_pages->GetVarListPage(p);
@@ -425,7 +472,8 @@ void CJaffaVM::OpOptionalAssign(int32_t kind) {
   int32_t* slots = page->Words() + i;
   const auto releaseOld = [&](int32_t oldPage) {
     if (oldPage != -1 && !m_pages->PageDec(oldPage))
-      InstructionError("PageDec", common::FormatString(SJIS("ページの参照カウンタの減少に失敗しました\nページ番号 = %d"), oldPage));
+      InstructionError(
+          "PageDec", common::FormatString(SJIS("ページの参照カウンタの減少に失敗しました\nページ番号 = %d"), oldPage));
   };
   switch (kind) {
     case 1:
@@ -438,31 +486,37 @@ void CJaffaVM::OpOptionalAssign(int32_t kind) {
       if (f == 0) {
         u = m_pages->CopyPage(v);
         if (u < 0)
-          InstructionError("OptionalAssign", common::FormatString(SJIS("ページのコピーに失敗しました\nページ番号 = %d"), v));
+          InstructionError("OptionalAssign",
+                           common::FormatString(SJIS("ページのコピーに失敗しました\nページ番号 = %d"), v));
       }
       slots[0] = u;
       slots[1] = f;
-      if (oldFlag == 0) releaseOld(oldPage);
+      if (oldFlag == 0)
+        releaseOld(oldPage);
       return;
     }
     case 0x10002: {
       const int32_t oldPage = slots[0], oldFlag = slots[1];
       if (f == 0 && !m_pages->PageInc(v))
-        InstructionError("OptionalAssign", common::FormatString(SJIS("ページの参照カウンタの加算に失敗しました\nページ番号 = %d"), v));
+        InstructionError("OptionalAssign",
+                         common::FormatString(SJIS("ページの参照カウンタの加算に失敗しました\nページ番号 = %d"), v));
       slots[0] = v;
       slots[1] = f;
-      if (oldFlag == 0) releaseOld(oldPage);
+      if (oldFlag == 0)
+        releaseOld(oldPage);
       return;
     }
     case 0x10001:
     case 0x10003: {
       const int32_t oldPage = slots[0], oldFlag = slots[2];
       if (f == 0 && !m_pages->PageInc(r))
-        InstructionError("OptionalAssign", common::FormatString(SJIS("ページの参照カウンタの加算に失敗しました\nページ番号 = %d"), r));
+        InstructionError("OptionalAssign",
+                         common::FormatString(SJIS("ページの参照カウンタの加算に失敗しました\nページ番号 = %d"), r));
       slots[0] = r;
       slots[1] = v;
       slots[2] = f;
-      if (oldFlag == 0) releaseOld(oldPage);
+      if (oldFlag == 0)
+        releaseOld(oldPage);
       return;
     }
     default:
@@ -487,7 +541,8 @@ void CJaffaVM::OpNewString(int32_t str) {
 }
 
 void CJaffaVM::OpStringPlus() {
-  if (m_top < 2) return OpStackUnderflow("StringPlus");
+  if (m_top < 2)
+    return OpStackUnderflow("StringPlus");
   std::string right;
   TakeString("StringPlus", right);
   const int32_t left = m_stack[m_top - 1];
@@ -499,11 +554,13 @@ void CJaffaVM::OpStringPlus() {
   std::string text(page->Text(), size_t(page->TextLength()));
   text += right;
   if (!page->AssignText(text))
-    InstructionError("StringPlus", common::FormatString(SJIS("文字列ページの確保に失敗しました\nページ番号 = %d"), left));
+    InstructionError("StringPlus",
+                     common::FormatString(SJIS("文字列ページの確保に失敗しました\nページ番号 = %d"), left));
 }
 
 void CJaffaVM::OpStringPlusAssign() {
-  if (m_top < 3) return OpStackUnderflow("StringPlusAssign");
+  if (m_top < 3)
+    return OpStackUnderflow("StringPlusAssign");
   std::string right;
   TakeString("StringPlusAssign", right);
   int32_t i = 0, p = 0;
@@ -528,7 +585,8 @@ void CJaffaVM::OpStringPlusAssign() {
   } else {
     std::string text(page->Text(), size_t(page->TextLength()));
     text += right;
-    InstructionError("StringPlusAssign", common::FormatString(SJIS("文字列ページの確保に失敗しました\nページ番号 = %d"), q));
+    InstructionError("StringPlusAssign",
+                     common::FormatString(SJIS("文字列ページの確保に失敗しました\nページ番号 = %d"), q));
     copy = m_pages->CreateString(text);
   }
   if (copy < 0)
@@ -537,7 +595,8 @@ void CJaffaVM::OpStringPlusAssign() {
 }
 
 void CJaffaVM::OpStringAssign() {
-  if (m_top < 3) return OpStackUnderflow("StringAssign");
+  if (m_top < 3)
+    return OpStackUnderflow("StringAssign");
   int32_t s = -1, i = 0, p = 0;
   PopWord(s);
   PopWord(i);
@@ -560,11 +619,15 @@ void CJaffaVM::OpStringAssign() {
   if (source == destination)
     return;
   if (!destination->AssignText(source->Text(), source->TextLength()))
-    InstructionError("StringAssign", common::FormatString(SJIS("文字列ページの確保に失敗しました\nコピー元ページ番号 = %d\nコピー先ページ番号 = %d"), s, d));
+    InstructionError(
+        "StringAssign",
+        common::FormatString(SJIS("文字列ページの確保に失敗しました\nコピー元ページ番号 = %d\nコピー先ページ番号 = %d"),
+                             s, d));
 }
 
 void CJaffaVM::OpStringCompare(int op) {
-  if (m_top < 2) return OpStackUnderflow("StringRelation");
+  if (m_top < 2)
+    return OpStackUnderflow("StringRelation");
   std::string b, a;
   TakeString("StringRelation", b);
   TakeString("StringRelation", a);
@@ -572,13 +635,26 @@ void CJaffaVM::OpStringCompare(int op) {
   const int c = a.compare(b);
   int32_t r = 0;
   switch (op) {
-    case StringLess: r = c < 0; break;
-    case StringGreater: r = c > 0; break;
-    case StringLessEqual: r = c <= 0; break;
-    case StringGreaterEqual: r = c >= 0; break;
-    case StringNotEqual: r = c != 0; break;
-    case StringEqual: r = c == 0; break;
-    default: break;
+    case StringLess:
+      r = c < 0;
+      break;
+    case StringGreater:
+      r = c > 0;
+      break;
+    case StringLessEqual:
+      r = c <= 0;
+      break;
+    case StringGreaterEqual:
+      r = c >= 0;
+      break;
+    case StringNotEqual:
+      r = c != 0;
+      break;
+    case StringEqual:
+      r = c == 0;
+      break;
+    default:
+      break;
   }
   PushWord(r);
 }
@@ -589,7 +665,8 @@ void CJaffaVM::OpStringModulus(int32_t type) {
     case 2:
     case 48:
     case 3: {
-      if (m_top < 2) return OpStackUnderflow("StringModulus");
+      if (m_top < 2)
+        return OpStackUnderflow("StringModulus");
       int32_t v = 0;
       PopWord(v);
       std::string format;
@@ -598,7 +675,8 @@ void CJaffaVM::OpStringModulus(int32_t type) {
       break;
     }
     case 4: {
-      if (m_top < 2) return OpStackUnderflow("StringModulus");
+      if (m_top < 2)
+        return OpStackUnderflow("StringModulus");
       std::string argument, format;
       TakeString("StringModulus", argument);
       TakeString("StringModulus", format);
@@ -616,7 +694,8 @@ void CJaffaVM::OpStringModulus(int32_t type) {
 }
 
 void CJaffaVM::OpCharRef() {
-  if (m_top < 2) return OpStackUnderflow("CharRef");
+  if (m_top < 2)
+    return OpStackUnderflow("CharRef");
   int32_t i = 0, s = -1;
   PopWord(i);
   PopWord(s);
@@ -630,7 +709,8 @@ void CJaffaVM::OpCharRef() {
 }
 
 void CJaffaVM::OpCharAssign() {
-  if (m_top < 3) return OpStackUnderflow("CharAssign");
+  if (m_top < 3)
+    return OpStackUnderflow("CharAssign");
   int32_t v = 0, i = 0, s = -1;
   PopWord(v);
   PopWord(i);
@@ -652,10 +732,18 @@ void CJaffaVM::OpToString(int32_t type) {
   if (pops && !PopWord(v))
     return OpStackUnderflow("ToString");
   switch (type) {
-    case 1: text = FormatIntValue("%c", v); break;
-    case kTypeInt: text = FormatIntValue("%d", v); break;
-    case kTypeFloat: text = FormatFloatValue("%f", AsFloat(v)); break;
-    case kTypeBool: text = v != 0 ? "true" : "false"; break;
+    case 1:
+      text = FormatIntValue("%c", v);
+      break;
+    case kTypeInt:
+      text = FormatIntValue("%d", v);
+      break;
+    case kTypeFloat:
+      text = FormatFloatValue("%f", AsFloat(v));
+      break;
+    case kTypeBool:
+      text = v != 0 ? "true" : "false";
+      break;
     case kTypeDelegate: {
       CDelegatePage* d = m_pages->GetDelegatePage(v);
       if (!d) {
@@ -679,7 +767,8 @@ void CJaffaVM::OpToString(int32_t type) {
 
 void CJaffaVM::OpSwitch(int32_t tab) {
   int32_t v = 0;
-  if (!PopWord(v)) return OpStackUnderflow("Switch");
+  if (!PopWord(v))
+    return OpStackUnderflow("Switch");
   const SSwitchTable* table = m_image->GetSwitchTable(tab);
   if (!table) {
     InstructionError("Switch", common::FormatString(SJIS("無効なswitchテーブルです\nテーブル番号 = %d"), tab));
@@ -719,7 +808,8 @@ void CJaffaVM::OpNewStruct(int32_t st, int32_t fn) {
   if (fn < 0) {
     const int32_t page = m_pages->CreateStruct(st, true);
     if (page < 0)
-      InstructionError("NewStruct", common::FormatString(SJIS("構造体ページの作成に失敗しました\n構造体番号 = %d"), st));
+      InstructionError("NewStruct",
+                       common::FormatString(SJIS("構造体ページの作成に失敗しました\n構造体番号 = %d"), st));
     PushWord(page);
     return;
   }
@@ -734,7 +824,9 @@ void CJaffaVM::OpNewStruct(int32_t st, int32_t fn) {
     return OpStackUnderflow("NewStruct");
   const int32_t page = m_pages->AllocStruct(st);
   if (page < 0) {
-    InstructionError("NewStruct", common::FormatString(SJIS("構造体ページの作成に失敗しました\n構造体番号 = %d\n関数番号 = %d"), st, fn));
+    InstructionError(
+        "NewStruct",
+        common::FormatString(SJIS("構造体ページの作成に失敗しました\n構造体番号 = %d\n関数番号 = %d"), st, fn));
     PushWord(page);
     return;
   }
@@ -750,7 +842,8 @@ void CJaffaVM::OpNewStruct(int32_t st, int32_t fn) {
 }
 
 void CJaffaVM::OpStructAssign() {
-  if (m_top < 3) return OpStackUnderflow("StructAssign");
+  if (m_top < 3)
+    return OpStackUnderflow("StructAssign");
   int32_t o = -1, i = 0, p = 0;
   PopWord(o);
   PopWord(i);
@@ -762,7 +855,8 @@ void CJaffaVM::OpStructAssign() {
   m_pages->GetPageSlot(p, i, d);
   CStructPage* destination = m_pages->GetStructPage(d);
   if (!destination) {
-    InstructionError("StructAssign", common::FormatString(SJIS("構造体ページの取得に失敗しました\nページ番号番号 = %d"), d));
+    InstructionError("StructAssign",
+                     common::FormatString(SJIS("構造体ページの取得に失敗しました\nページ番号番号 = %d"), d));
     return;
   }
   CStructPage* source = m_pages->GetStructPage(o);
@@ -771,11 +865,14 @@ void CJaffaVM::OpStructAssign() {
     return;
   }
   if (source != destination && !destination->CopyFromPage(source))
-    InstructionError("StructAssign", common::FormatString(SJIS("構造体のコピーに失敗しました\nコピー元ページ番号 = %d\nコピー先ページ番号 = %d"), o, d));
+    InstructionError("StructAssign",
+                     common::FormatString(
+                         SJIS("構造体のコピーに失敗しました\nコピー元ページ番号 = %d\nコピー先ページ番号 = %d"), o, d));
 }
 
 void CJaffaVM::OpAs(int32_t st) {
-  if (m_top < 1) return OpStackUnderflow("As");
+  if (m_top < 1)
+    return OpStackUnderflow("As");
   const int32_t o = m_stack[m_top - 1];
   const auto fail = [&]() {
     m_stack[m_top - 1] = -1;
@@ -812,7 +909,8 @@ void CJaffaVM::OpAs(int32_t st) {
 // Arrays
 
 void CJaffaVM::OpArrayAlloc(int32_t mode) {
-  if (m_top < 3) return OpStackUnderflow("ArrayAlloc");
+  if (m_top < 3)
+    return OpStackUnderflow("ArrayAlloc");
   int32_t n = 0, i = 0, p = 0;
   PopWord(n);
   PopWord(i);
@@ -826,7 +924,8 @@ void CJaffaVM::OpArrayAlloc(int32_t mode) {
   }
   const std::string typeText = type->ToText();
   if (type->GetCode() != kTypeArray && type->GetCode() != kTypeRefArray) {
-    InstructionError("ArrayAlloc", SJIS("配列型でない変数【 ") + typeText + SJIS(" 】を配列として初期化しようとしました"));
+    InstructionError("ArrayAlloc",
+                     SJIS("配列型でない変数【 ") + typeText + SJIS(" 】を配列として初期化しようとしました"));
     PushWord(-1);
     return;
   }
@@ -840,7 +939,8 @@ void CJaffaVM::OpArrayAlloc(int32_t mode) {
   PushWord(a);
   CArrayPage* array = m_pages->GetArrayPage(a);
   if (!array) {
-    InstructionError("ArrayAlloc", SJIS("配列【 ") + typeText + common::FormatString(SJIS(" 】の取得に失敗しました\nページ番号 = %d"), a));
+    InstructionError("ArrayAlloc", SJIS("配列【 ") + typeText +
+                                       common::FormatString(SJIS(" 】の取得に失敗しました\nページ番号 = %d"), a));
     return;
   }
   // Storage-only allocation would leave the element words as they were.
@@ -851,8 +951,9 @@ void CJaffaVM::OpArrayAlloc(int32_t mode) {
   if (allocated && mode == 0 && array->GetWordCapacity() > 0)
     std::memset(array->Words(), IsValueType(element->GetCode()) ? 0 : 0xFF, size_t(array->GetWordCapacity()) * 4);
   if (!allocated) {
-    InstructionError("ArrayAlloc", SJIS("配列【 ") + typeText +
-                                       common::FormatString(SJIS(" 】の確保に失敗しました\nページ番号 = %d\n要素数 = %d"), a, n));
+    InstructionError("ArrayAlloc",
+                     SJIS("配列【 ") + typeText +
+                         common::FormatString(SJIS(" 】の確保に失敗しました\nページ番号 = %d\n要素数 = %d"), a, n));
     return;
   }
   if (!m_pages->SetPageSlot(p, i, a))
@@ -861,7 +962,8 @@ void CJaffaVM::OpArrayAlloc(int32_t mode) {
 
 void CJaffaVM::OpArrayNumof() {
   int32_t a = -1;
-  if (!PopWord(a)) return OpStackUnderflow("ArrayNumof");
+  if (!PopWord(a))
+    return OpStackUnderflow("ArrayNumof");
   CArrayPage* array = m_pages->GetArrayPage(a);
   if (!array) {
     InstructionError("ArrayNumof", common::FormatString(ArrayPageFailure(), a));
@@ -872,7 +974,8 @@ void CJaffaVM::OpArrayNumof() {
 }
 
 void CJaffaVM::OpArrayAssign() {
-  if (m_top < 3) return OpStackUnderflow("ArrayAssign");
+  if (m_top < 3)
+    return OpStackUnderflow("ArrayAssign");
   int32_t a = -1, i = 0, p = 0;
   PopWord(a);
   PopWord(i);
@@ -893,7 +996,9 @@ void CJaffaVM::OpArrayAssign() {
     return;
   }
   if (source != destination && !destination->CopyFrom(source))
-    InstructionError("ArrayAssign", common::FormatString(SJIS("配列のコピーに失敗しました\nコピー元ページ番号 = %d\nコピー先ページ番号 = %d"), a, d));
+    InstructionError("ArrayAssign",
+                     common::FormatString(
+                         SJIS("配列のコピーに失敗しました\nコピー元ページ番号 = %d\nコピー先ページ番号 = %d"), a, d));
 }
 
 // ---------------------------------------------------------------------------
@@ -907,7 +1012,8 @@ void CJaffaVM::OpNewDelegate() {
 }
 
 void CJaffaVM::OpNewDelegateFromMethod() {
-  if (m_top < 2) return OpStackUnderflow("NewDelegateFromMethod");
+  if (m_top < 2)
+    return OpStackUnderflow("NewDelegateFromMethod");
   int32_t f = 0, o = -1;
   PopWord(f);
   PopWord(o);
@@ -923,13 +1029,15 @@ void CJaffaVM::OpNewDelegateFromMethod() {
     return;
   }
   if (!page->Add(o, f))
-    InstructionError("NewDelegateFromMethod",
-                     common::FormatString(SJIS("メソッドの追加に失敗しました\n構造体ページ番号 = %d\n関数番号 = %d"), o, f));
+    InstructionError(
+        "NewDelegateFromMethod",
+        common::FormatString(SJIS("メソッドの追加に失敗しました\n構造体ページ番号 = %d\n関数番号 = %d"), o, f));
 }
 
 void CJaffaVM::OpDelegateAssign(int op) {
   const char* name = FindOpcode(op)->name;
-  if (m_top < 3) return OpStackUnderflow(name);
+  if (m_top < 3)
+    return OpStackUnderflow(name);
   int32_t d = -1, i = 0, p = 0;
   PopWord(d);
   PopWord(i);
@@ -942,38 +1050,56 @@ void CJaffaVM::OpDelegateAssign(int op) {
   CDelegatePage* destination = m_pages->GetDelegatePage(e);
   CDelegatePage* source = m_pages->GetDelegatePage(d);
   if (op == DelegateAssign) {
-    if (!destination) return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), e));
-    if (!source) return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), d));
-    if (source == destination) return;
+    if (!destination)
+      return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), e));
+    if (!source)
+      return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), d));
+    if (source == destination)
+      return;
     if (!destination->Clear() || !destination->AppendAll(source))
-      InstructionError(name, common::FormatString(SJIS("delegateのコピーに失敗しました\nコピー元ページ番号 = %d\nコピー先ページ番号 = %d"), d, e));
+      InstructionError(
+          name, common::FormatString(
+                    SJIS("delegateのコピーに失敗しました\nコピー元ページ番号 = %d\nコピー先ページ番号 = %d"), d, e));
     return;
   }
-  if (!source) return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), d));
-  if (!destination) return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), e));
+  if (!source)
+    return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), d));
+  if (!destination)
+    return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), e));
   if (op == DelegatePlusAssign) {
     if (!destination->AppendAll(source))
-      InstructionError(name, common::FormatString(SJIS("delegateページの加算に失敗しました\n加算元ページ番号 = %d\n加算先ページ番号 = %d"), d, e));
+      InstructionError(
+          name, common::FormatString(
+                    SJIS("delegateページの加算に失敗しました\n加算元ページ番号 = %d\n加算先ページ番号 = %d"), d, e));
   } else if (!destination->EraseAll(source)) {
-    InstructionError(name, common::FormatString(SJIS("delegateページの減算に失敗しました\n減算元ページ番号 = %d\n減算先ページ番号 = %d"), d, e));
+    InstructionError(
+        name, common::FormatString(
+                  SJIS("delegateページの減算に失敗しました\n減算元ページ番号 = %d\n減算先ページ番号 = %d"), d, e));
   }
 }
 
 void CJaffaVM::OpDelegatePlus(int op) {
   const char* name = FindOpcode(op)->name;
-  if (m_top < 2) return OpStackUnderflow(name);
+  if (m_top < 2)
+    return OpStackUnderflow(name);
   int32_t d2 = -1;
   PopWord(d2);
   const int32_t d1 = m_stack[m_top - 1];
   CDelegatePage* right = m_pages->GetDelegatePage(d2);
-  if (!right) return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), d2));
+  if (!right)
+    return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), d2));
   CDelegatePage* left = m_pages->GetDelegatePage(d1);
-  if (!left) return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), d1));
+  if (!left)
+    return (void)InstructionError(name, common::FormatString(DelegatePageFailure(), d1));
   if (op == DelegatePlus) {
     if (!left->AppendAll(right))
-      InstructionError(name, common::FormatString(SJIS("delegateページの加算に失敗しました\n加算元ページ番号 = %d\n加算先ページ番号 = %d"), d2, d1));
+      InstructionError(
+          name, common::FormatString(
+                    SJIS("delegateページの加算に失敗しました\n加算元ページ番号 = %d\n加算先ページ番号 = %d"), d2, d1));
   } else if (!left->EraseAll(right)) {
-    InstructionError(name, common::FormatString(SJIS("delegateページの減算に失敗しました\n減算元ページ番号 = %d\n減算先ページ番号 = %d"), d2, d1));
+    InstructionError(
+        name, common::FormatString(
+                  SJIS("delegateページの減算に失敗しました\n減算元ページ番号 = %d\n減算先ページ番号 = %d"), d2, d1));
   }
   if (!m_pages->PageDec(d2))
     InstructionError(name, common::FormatString(SJIS("delegateページの削除に失敗しました\nページ番号 = %d"), d2));
@@ -1011,18 +1137,40 @@ bool CJaffaVM::PushDummyValue(const CObjType& type, const char* name) {
   const int32_t code = type.GetCode();
   int32_t page = 0;
   switch (code) {
-    case kTypeVoid: return true;
-    case kTypeInt: case kTypeFloat: case kTypeBool: case kTypeEnum: return PushWord(0);
-    case kTypeString: page = m_pages->CreateEmptyString(); break;
-    case kTypeStruct: page = m_pages->CreateStruct(type.GetIndex(), true); break;
-    case kTypeDelegate: page = m_pages->CreateDelegate(); break;
-    case kTypeArray: page = type.GetFirstSubType() ? m_pages->CreateArray(*type.GetFirstSubType()) : -1; break;
-    case kTypeRefInt: case kTypeRefFloat: case kTypeRefBool: case kTypeRefOption: case kTypeRefStructSlot: case kTypeRefEnum:
+    case kTypeVoid:
+      return true;
+    case kTypeInt:
+    case kTypeFloat:
+    case kTypeBool:
+    case kTypeEnum:
+      return PushWord(0);
+    case kTypeString:
+      page = m_pages->CreateEmptyString();
+      break;
+    case kTypeStruct:
+      page = m_pages->CreateStruct(type.GetIndex(), true);
+      break;
+    case kTypeDelegate:
+      page = m_pages->CreateDelegate();
+      break;
+    case kTypeArray:
+      page = type.GetFirstSubType() ? m_pages->CreateArray(*type.GetFirstSubType()) : -1;
+      break;
+    case kTypeRefInt:
+    case kTypeRefFloat:
+    case kTypeRefBool:
+    case kTypeRefOption:
+    case kTypeRefStructSlot:
+    case kTypeRefEnum:
       return PushWord(-1) && PushWord(0);
-    case kTypeRefString: case kTypeRefStruct: case kTypeRefDelegate: case kTypeRefArray:
+    case kTypeRefString:
+    case kTypeRefStruct:
+    case kTypeRefDelegate:
+    case kTypeRefArray:
       return PushWord(-1);
     case kTypeWrap:
-      if (!PushWord(-1)) return false;
+      if (!PushWord(-1))
+        return false;
       return type.GetWordCount() == 2 ? PushWord(0) : true;
     case kTypeOption: {
       const int32_t words = type.GetWordCount();
@@ -1030,11 +1178,14 @@ bool CJaffaVM::PushDummyValue(const CObjType& type, const char* name) {
         PushWord(-1);
       return PushWord(1);
     }
-    default: page = -1; break;
+    default:
+      page = -1;
+      break;
   }
   if (page < 0) {
-    InstructionError(name, common::FormatString(SJIS("ダミーの戻り値のプッシュに失敗しました\n型名 = %s\n型番号 = %d\n型補助番号 = %d"),
-                                                type.ToText().c_str(), code, type.GetIndex()));
+    InstructionError(name, common::FormatString(
+                               SJIS("ダミーの戻り値のプッシュに失敗しました\n型名 = %s\n型番号 = %d\n型補助番号 = %d"),
+                               type.ToText().c_str(), code, type.GetIndex()));
     return false;
   }
   return PushWord(page);
@@ -1047,7 +1198,8 @@ void CJaffaVM::OpPrepareCallDelegate(int32_t dt) {
     return;
   }
   const int32_t count = std::max(type->argumentCount, 0);
-  if (m_top < size_t(count) + 1) return OpStackUnderflow("PrepareCallDelegate");
+  if (m_top < size_t(count) + 1)
+    return OpStackUnderflow("PrepareCallDelegate");
   std::vector<int32_t> words(static_cast<size_t>(count));
   PopWords(words.data(), count);
   int32_t d = -1;
@@ -1082,11 +1234,13 @@ void CJaffaVM::OpCallDelegate(int32_t dt, int32_t end) {
   const int32_t count = std::max(type->argumentCount, 0);
   const std::string& typeName = type->name;
   if (resultWords > 3) {
-    InstructionError("CallDelegate", common::FormatString(SJIS("戻り値のポップに失敗しました\n型名 = %s\n型番号 = %d"),
-                                                          type->returnType.ToText().c_str(), type->returnType.GetCode()));
+    InstructionError("CallDelegate",
+                     common::FormatString(SJIS("戻り値のポップに失敗しました\n型名 = %s\n型番号 = %d"),
+                                          type->returnType.ToText().c_str(), type->returnType.GetCode()));
     return;
   }
-  if (m_top < size_t(resultWords + count + 1)) return OpStackUnderflow("CallDelegate");
+  if (m_top < size_t(resultWords + count + 1))
+    return OpStackUnderflow("CallDelegate");
   int32_t held[3] = {0, 0, 0};
   PopWords(held, resultWords);
   int32_t d = -1;
@@ -1099,8 +1253,9 @@ void CJaffaVM::OpCallDelegate(int32_t dt, int32_t end) {
 
   const auto releaseHeld = [&]() {
     if (IsOwnedPageCode(type->returnType.GetCode()) && resultWords == 1 && held[0] >= 0 && !m_pages->PageDec(held[0]))
-      InstructionError("CallDelegate", common::FormatString(SJIS("戻り値の削除に失敗しました\n型名 = %s\n型番号 = %d"),
-                                                            type->returnType.ToText().c_str(), type->returnType.GetCode()));
+      InstructionError("CallDelegate",
+                       common::FormatString(SJIS("戻り値の削除に失敗しました\n型名 = %s\n型番号 = %d"),
+                                            type->returnType.ToText().c_str(), type->returnType.GetCode()));
   };
 
   SDelegateEntry entry;
@@ -1141,8 +1296,9 @@ void CJaffaVM::OpCallDelegate(int32_t dt, int32_t end) {
   if (!ReleaseArgumentWords(*type, words.data(), count))
     InstructionError("CallDelegate", SJIS("引数の削除に失敗しました\ndelegate型名 = ") + typeName);
   if (!PushWordsReversed(held, resultWords))
-    InstructionError("CallDelegate", common::FormatString(SJIS("戻り値のプッシュに失敗しました\n型名 = %s\n型番号 = %d"),
-                                                          type->returnType.ToText().c_str(), type->returnType.GetCode()));
+    InstructionError("CallDelegate",
+                     common::FormatString(SJIS("戻り値のプッシュに失敗しました\n型名 = %s\n型番号 = %d"),
+                                          type->returnType.ToText().c_str(), type->returnType.GetCode()));
   m_ip = m_code + end;
 }
 
@@ -1150,7 +1306,8 @@ void CJaffaVM::OpCallDelegate(int32_t dt, int32_t end) {
 // Assertions
 
 void CJaffaVM::OpAssert() {
-  if (m_top < 4) return OpStackUnderflow("Assert");
+  if (m_top < 4)
+    return OpStackUnderflow("Assert");
   int32_t line = 0;
   PopWord(line);
   std::string file, expression;

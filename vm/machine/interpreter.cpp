@@ -66,13 +66,16 @@ inline float AsFloat(int32_t w) { return std::bit_cast<float>(w); }
 inline int32_t AsWord(float f) { return std::bit_cast<int32_t>(f); }
 
 inline int32_t IntDivide(int32_t a, int32_t b) {
-  if (b == 0) return 0;
-  if (a == INT32_MIN && b == -1) return INT32_MIN;
+  if (b == 0)
+    return 0;
+  if (a == INT32_MIN && b == -1)
+    return INT32_MIN;
   return a / b;
 }
 
 inline int32_t IntRemainder(int32_t a, int32_t b) {
-  if (b == 0 || (a == INT32_MIN && b == -1)) return 0;
+  if (b == 0 || (a == INT32_MIN && b == -1))
+    return 0;
   return a % b;
 }
 
@@ -108,19 +111,20 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 // program has at its place (VM_PLAIN), with the instruction pointer still
 // behind the opcode; the rest of the sequence then follows one by one.
 #if TAZRE_VM_COMPUTED_GOTO
-#define VM_DISPATCH(op) goto *(op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined);
+#define VM_DISPATCH(op) goto*(op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined);
 #define VM_CASE(name) L_##name:
 #define VM_FUSED_CASE(name) L_##name:
 // Continues with the handler of a plain instruction whose opcode was read.
 #define VM_CONTINUE_AT(name) goto L_##name
-#define VM_DEFAULT vm_undefined:
-#define VM_NEXT                                   \
-  do {                                            \
-    if (ptrdiff_t(top) > limit)                   \
-      goto vm_after;                              \
-    opcode = ReadOpcode(ip);                      \
-    ip += 2;                                      \
-    VM_DISPATCH(opcode)                           \
+#define VM_DEFAULT \
+  vm_undefined:
+#define VM_NEXT                 \
+  do {                          \
+    if (ptrdiff_t(top) > limit) \
+      goto vm_after;            \
+    opcode = ReadOpcode(ip);    \
+    ip += 2;                    \
+    VM_DISPATCH(opcode)         \
   } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
@@ -142,50 +146,61 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 
 // Every defined instruction; the jump table is built from this list and the
 // opcode table together.
-#define VM_HANDLERS(X)                                                                         \
-  X(Push) X(Pop) X(PushGlobalPage) X(PushLocalPage) X(IntNegate) X(IntNot) X(IntBitNot)       \
-  X(IntPlus) X(IntMinus) X(IntMultiplies) X(IntDivides) X(IntModulus) X(IntBitAnd) X(IntBitOr) \
-  X(IntBitXor) X(IntLeftShift) X(IntRightShift) X(IntLess) X(IntGreater) X(IntLessEqual)      \
-  X(IntGreaterEqual) X(IntNotEqual) X(IntEqual) X(IntPlusAssign) X(IntMinusAssign)            \
-  X(IntMultipliesAssign) X(IntDividesAssign) X(IntModulusAssign) X(IntBitAndAssign)           \
-  X(IntBitOrAssign) X(IntBitXorAssign) X(IntLeftShiftAssign) X(IntRightShiftAssign)           \
-  X(FloatPlusAssign) X(FloatMinusAssign) X(FloatMultipliesAssign) X(FloatDividesAssign)       \
-  X(Jump) X(JumpIfZero) X(JumpIfNotZero) X(Return) X(CallFunc) X(VariableInc) X(VariableDec)  \
-  X(FloatToInt) X(IntToFloat) X(FloatNegate) X(FloatPlus) X(FloatMinus) X(FloatMultiplies)    \
-  X(FloatDivides) X(FloatLess) X(FloatGreater) X(FloatLessEqual) X(FloatGreaterEqual)         \
-  X(FloatNotEqual) X(FloatEqual) X(NewString) X(StringPlus) X(StringAssign) X(StringNotEqual) \
-  X(StringEqual) X(StructAssign) X(CharRef) X(CharAssign) X(Message) X(CallHll)               \
-  X(PushStructPage) X(CallMethod) X(Switch) X(StringSwitch) X(FunctionBegin) X(FileEnd)       \
-  X(Assert) X(StringLess) X(StringGreater) X(StringLessEqual) X(StringGreaterEqual)           \
-  X(NewStruct) X(PageDec) X(PageCopy) X(PageInc) X(FunctionEnd) X(PairEqual) X(PairNotEqual)  \
-  X(IntToBool) X(StringModulus) X(StringPlusAssign) X(VariableSwap) X(CallDelegate)           \
-  X(DelegateAssign) X(DelegatePlusAssign) X(NewDelegateFromMethod) X(DelegateMinusAssign)     \
-  X(PrepareCallDelegate) X(NewDelegate) X(StringToMethod) X(PushParentPage) X(ArrayAssign)    \
-  X(As) X(OptionalAssign) X(DelegatePlus) X(DelegateMinus) X(Duplicate) X(Rotate) X(Ref)      \
-  X(Assign) X(ArrayAlloc) X(ArrayNumof) X(ToString)
+#define VM_HANDLERS(X)                                                                                                 \
+  X(Push)                                                                                                              \
+  X(Pop) X(PushGlobalPage) X(PushLocalPage) X(IntNegate) X(IntNot) X(IntBitNot) X(IntPlus) X(IntMinus)                 \
+      X(IntMultiplies) X(IntDivides) X(IntModulus) X(IntBitAnd) X(IntBitOr) X(IntBitXor) X(IntLeftShift)               \
+          X(IntRightShift) X(IntLess) X(IntGreater) X(IntLessEqual) X(IntGreaterEqual) X(IntNotEqual) X(IntEqual)      \
+              X(IntPlusAssign) X(IntMinusAssign) X(IntMultipliesAssign) X(IntDividesAssign) X(IntModulusAssign) X(     \
+                  IntBitAndAssign) X(IntBitOrAssign) X(IntBitXorAssign) X(IntLeftShiftAssign) X(IntRightShiftAssign)   \
+                  X(FloatPlusAssign) X(FloatMinusAssign) X(FloatMultipliesAssign) X(FloatDividesAssign) X(Jump)        \
+                      X(JumpIfZero) X(JumpIfNotZero) X(Return) X(CallFunc) X(VariableInc) X(VariableDec) X(FloatToInt) \
+                          X(IntToFloat) X(FloatNegate) X(FloatPlus) X(FloatMinus) X(FloatMultiplies) X(FloatDivides)   \
+                              X(FloatLess) X(FloatGreater) X(FloatLessEqual) X(FloatGreaterEqual) X(FloatNotEqual)     \
+                                  X(FloatEqual) X(NewString) X(StringPlus) X(StringAssign) X(StringNotEqual)           \
+                                      X(StringEqual) X(StructAssign) X(CharRef) X(CharAssign) X(Message) X(CallHll)    \
+                                          X(PushStructPage) X(CallMethod) X(Switch) X(StringSwitch) X(FunctionBegin)   \
+                                              X(FileEnd) X(Assert) X(StringLess) X(StringGreater) X(StringLessEqual)   \
+                                                  X(StringGreaterEqual) X(NewStruct) X(PageDec) X(PageCopy) X(PageInc) \
+                                                      X(FunctionEnd) X(PairEqual) X(PairNotEqual) X(IntToBool)         \
+                                                          X(StringModulus) X(StringPlusAssign) X(VariableSwap)         \
+                                                              X(CallDelegate) X(DelegateAssign) X(DelegatePlusAssign)  \
+                                                                  X(NewDelegateFromMethod) X(DelegateMinusAssign)      \
+                                                                      X(PrepareCallDelegate) X(NewDelegate)            \
+                                                                          X(StringToMethod) X(PushParentPage)          \
+                                                                              X(ArrayAssign) X(As) X(OptionalAssign)   \
+                                                                                  X(DelegatePlus) X(DelegateMinus)     \
+                                                                                      X(Duplicate) X(Rotate) X(Ref)    \
+                                                                                          X(Assign) X(ArrayAlloc)      \
+                                                                                              X(ArrayNumof)            \
+                                                                                                  X(ToString)
 
 #define VM_COUNT_ONE(name) +1
 static_assert(0 VM_HANDLERS(VM_COUNT_ONE) == kDefinedOpcodeCount, "every defined opcode has a handler");
-
-
 
 int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 #if TAZRE_VM_COMPUTED_GOTO
   static void* jumpTable[kExecOpcodeLimit];
   static bool jumpTableBuilt = false;
   if (!jumpTableBuilt) {
-    struct SEntry { int number; void* label; };
+    struct SEntry {
+      int number;
+      void* label;
+    };
 #define VM_ENTRY(name) {EOpcode::name, &&L_##name},
 #define VM_FUSED_ENTRY(name, first) {EFusedOpcode::name, &&L_##name},
     const SEntry handlers[] = {VM_HANDLERS(VM_ENTRY) TAZRE_FUSED_OPCODES(VM_FUSED_ENTRY)};
 #undef VM_FUSED_ENTRY
 #undef VM_ENTRY
-    for (void*& slot : jumpTable) slot = &&vm_undefined;
+    for (void*& slot : jumpTable)
+      slot = &&vm_undefined;
     for (const SOpcodeInfo& info : GetOpcodeTable())
       for (const SEntry& entry : handlers)
-        if (entry.number == info.number) jumpTable[info.number] = entry.label;
+        if (entry.number == info.number)
+          jumpTable[info.number] = entry.label;
     for (const SEntry& entry : handlers)
-      if (entry.number >= kOpcodeLimit) jumpTable[entry.number] = entry.label;
+      if (entry.number >= kOpcodeLimit)
+        jumpTable[entry.number] = entry.label;
     jumpTableBuilt = true;
   }
 #endif
@@ -214,47 +229,47 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
-#define LOAD() \
+#define LOAD()                                                                         \
   (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(), \
    limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack))
 #define VM_NEXT_CHECKED goto vm_after_checked
-#define NEED(n, name)                 \
-  if (top < size_t(n)) {              \
-    SAVE();                           \
-    OpStackUnderflow(name);           \
-    LOAD();                           \
-    VM_NEXT_CHECKED;                  \
+#define NEED(n, name)       \
+  if (top < size_t(n)) {    \
+    SAVE();                 \
+    OpStackUnderflow(name); \
+    LOAD();                 \
+    VM_NEXT_CHECKED;        \
   }
 // A call out may release any page, the running call's own included (a
 // script can PageDec any number): the cached current page is looked up again.
-#define CALL_OUT(expr)                                              \
-  do {                                                              \
-    SAVE();                                                         \
-    expr;                                                           \
-    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());      \
-    LOAD();                                                         \
+#define CALL_OUT(expr)                                         \
+  do {                                                         \
+    SAVE();                                                    \
+    expr;                                                      \
+    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top()); \
+    LOAD();                                                    \
   } while (0)
 #define TOP S[top - 1]
-#define INT_BINARY(name, expr)   \
-  VM_CASE(name) {                \
-    NEED(2, #name);              \
-    const int32_t b = S[--top];  \
-    const int32_t a = TOP;       \
-    TOP = (expr);                \
-    VM_NEXT;                     \
+#define INT_BINARY(name, expr)  \
+  VM_CASE(name) {               \
+    NEED(2, #name);             \
+    const int32_t b = S[--top]; \
+    const int32_t a = TOP;      \
+    TOP = (expr);               \
+    VM_NEXT;                    \
   }
-#define INT_COMPARE(name, expr)  \
-  VM_CASE(name) {                \
-    NEED(2, #name);              \
-    const int32_t b = S[--top];  \
-    const int32_t a = TOP;       \
-    TOP = (expr) ? 1 : 0;        \
-    VM_NEXT;                     \
+#define INT_COMPARE(name, expr) \
+  VM_CASE(name) {               \
+    NEED(2, #name);             \
+    const int32_t b = S[--top]; \
+    const int32_t a = TOP;      \
+    TOP = (expr) ? 1 : 0;       \
+    VM_NEXT;                    \
   }
 // The fused local forms work on the running call's own page.
-#define LOCAL_SLOT_OK(k) VM_LIKELY(m_currentLocal && uint32_t(k) < uint32_t(m_currentLocal->GetWordCapacity()))
+#define LOCAL_SLOT_OK(k) VM_LIKELY(m_currentLocal&& uint32_t(k) < uint32_t(m_currentLocal->GetWordCapacity()))
 // The six fused branches of each form; each jumps when its comparison is false.
-#define FUSED_BRANCHES(X)                                                                         \
+#define FUSED_BRANCHES(X)                                                                        \
   X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, <)                          \
   X(FusedGreaterJump, FusedLocalConstGreaterJump, FusedLocalLocalGreaterJump, >)                 \
   X(FusedLessEqualJump, FusedLocalConstLessEqualJump, FusedLocalLocalLessEqualJump, <=)          \
@@ -263,8 +278,9 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   X(FusedEqualJump, FusedLocalConstEqualJump, FusedLocalLocalEqualJump, ==)
 // cmp; jz
 #define FUSED_BRANCH(name, localConst, localLocal, op) \
-  VM_FUSED_CASE(name) {                                      \
-    if (top < 2) VM_PLAIN;                             \
+  VM_FUSED_CASE(name) {                                \
+    if (top < 2)                                       \
+      VM_PLAIN;                                        \
     const int32_t b = S[top - 1];                      \
     const int32_t a = S[top - 2];                      \
     top -= 2;                                          \
@@ -272,30 +288,32 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     VM_NEXT;                                           \
   }
 // PushLocalPage; Push k; Ref 1; Push c; cmp; jz
-#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, op)                                      \
-  VM_FUSED_CASE(name) {                                                                                 \
-    const int32_t k = ReadWord(ip + 2);                                                           \
-    if (!LOCAL_SLOT_OK(k)) VM_PLAIN;                                                              \
-    ip = (m_currentLocal->Words()[k] op ReadWord(ip + 14)) ? ip + 26 : code + ReadWord(ip + 22);  \
-    VM_NEXT;                                                                                      \
+#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, op)                                     \
+  VM_FUSED_CASE(name) {                                                                          \
+    const int32_t k = ReadWord(ip + 2);                                                          \
+    if (!LOCAL_SLOT_OK(k))                                                                       \
+      VM_PLAIN;                                                                                  \
+    ip = (m_currentLocal->Words()[k] op ReadWord(ip + 14)) ? ip + 26 : code + ReadWord(ip + 22); \
+    VM_NEXT;                                                                                     \
   }
 // PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz
 #define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, op)          \
-  VM_FUSED_CASE(name) {                                                     \
+  VM_FUSED_CASE(name) {                                               \
     const int32_t a = ReadWord(ip + 2);                               \
     const int32_t b = ReadWord(ip + 16);                              \
-    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b)) VM_PLAIN;             \
+    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))                       \
+      VM_PLAIN;                                                       \
     const int32_t* const words = m_currentLocal->Words();             \
     ip = (words[a] op words[b]) ? ip + 34 : code + ReadWord(ip + 30); \
     VM_NEXT;                                                          \
   }
-#define FLOAT_BINARY(name, expr)           \
-  VM_CASE(name) {                          \
-    NEED(2, #name);                        \
-    const float b = AsFloat(S[--top]);     \
-    const float a = AsFloat(TOP);          \
-    TOP = (expr);                          \
-    VM_NEXT;                               \
+#define FLOAT_BINARY(name, expr)       \
+  VM_CASE(name) {                      \
+    NEED(2, #name);                    \
+    const float b = AsFloat(S[--top]); \
+    const float a = AsFloat(TOP);      \
+    TOP = (expr);                      \
+    VM_NEXT;                           \
   }
 
   auto shouldStop = [&]() {
@@ -384,7 +402,8 @@ vm_dispatch:
       const int32_t a = TOP;
       TOP = opcode == IntDivides ? IntDivide(a, b) : IntRemainder(a, b);
       if (a == INT32_MIN && b == -1) {
-        CALL_OUT(InstructionError(FindOpcode(opcode)->name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)")));
+        CALL_OUT(
+            InstructionError(FindOpcode(opcode)->name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)")));
         VM_NEXT_CHECKED;
       }
       VM_NEXT;
@@ -418,15 +437,32 @@ vm_dispatch:
           int32_t& slot = m_currentLocal->Words()[i];
           const int32_t b = S[top - 1];
           switch (opcode) {
-            case IntPlusAssign: slot = int32_t(uint32_t(slot) + uint32_t(b)); break;
-            case IntMinusAssign: slot = int32_t(uint32_t(slot) - uint32_t(b)); break;
-            case IntMultipliesAssign: slot = int32_t(uint32_t(slot) * uint32_t(b)); break;
-            case IntBitAndAssign: slot &= b; break;
-            case IntBitOrAssign: slot |= b; break;
-            case IntBitXorAssign: slot ^= b; break;
-            case IntLeftShiftAssign: slot = ShiftLeft(slot, b); break;
-            case IntRightShiftAssign: slot = ShiftRight(slot, b); break;
-            default: goto int_assign_slow;
+            case IntPlusAssign:
+              slot = int32_t(uint32_t(slot) + uint32_t(b));
+              break;
+            case IntMinusAssign:
+              slot = int32_t(uint32_t(slot) - uint32_t(b));
+              break;
+            case IntMultipliesAssign:
+              slot = int32_t(uint32_t(slot) * uint32_t(b));
+              break;
+            case IntBitAndAssign:
+              slot &= b;
+              break;
+            case IntBitOrAssign:
+              slot |= b;
+              break;
+            case IntBitXorAssign:
+              slot ^= b;
+              break;
+            case IntLeftShiftAssign:
+              slot = ShiftLeft(slot, b);
+              break;
+            case IntRightShiftAssign:
+              slot = ShiftRight(slot, b);
+              break;
+            default:
+              goto int_assign_slow;
           }
           top -= 2;
           TOP = slot;
@@ -843,7 +879,8 @@ vm_dispatch:
     // --- fused instructions (vm/machine/predecode.h) -------------------------
     VM_FUSED_CASE(FusedLocalRef) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       S[top++] = m_currentLocal->Words()[k];
       ip += 12;
       VM_NEXT;
@@ -857,7 +894,8 @@ vm_dispatch:
     }
     VM_FUSED_CASE(FusedLocalInc) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       int32_t& slot = m_currentLocal->Words()[k];
       slot = int32_t(uint32_t(slot) + 1u);
       ip += 8;
@@ -865,7 +903,8 @@ vm_dispatch:
     }
     VM_FUSED_CASE(FusedLocalDec) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       int32_t& slot = m_currentLocal->Words()[k];
       slot = int32_t(uint32_t(slot) - 1u);
       ip += 8;
@@ -873,21 +912,24 @@ vm_dispatch:
     }
     VM_FUSED_CASE(FusedLocalPlusConst) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) + uint32_t(ReadWord(ip + 14)));
       ip += 20;
       VM_NEXT;
     }
     VM_FUSED_CASE(FusedLocalMinusConst) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) - uint32_t(ReadWord(ip + 14)));
       ip += 20;
       VM_NEXT;
     }
     VM_FUSED_CASE(FusedLocalPlusAssignConst) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       int32_t& slot = m_currentLocal->Words()[k];
       slot = int32_t(uint32_t(slot) + uint32_t(ReadWord(ip + 8)));
       ip += 16;
@@ -896,7 +938,8 @@ vm_dispatch:
     VM_FUSED_CASE(FusedLocalPlusAssignLocal) {
       const int32_t a = ReadWord(ip + 2);
       const int32_t b = ReadWord(ip + 10);
-      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
+        VM_PLAIN;
       int32_t* const words = m_currentLocal->Words();
       words[a] = int32_t(uint32_t(words[a]) + uint32_t(words[b]));
       ip += 24;
@@ -905,7 +948,8 @@ vm_dispatch:
     VM_FUSED_CASE(FusedLocalMinusAssignLocal) {
       const int32_t a = ReadWord(ip + 2);
       const int32_t b = ReadWord(ip + 10);
-      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
+        VM_PLAIN;
       int32_t* const words = m_currentLocal->Words();
       words[a] = int32_t(uint32_t(words[a]) - uint32_t(words[b]));
       ip += 24;
@@ -915,11 +959,13 @@ vm_dispatch:
     FUSED_BRANCHES(FUSED_LOCAL_CONST_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_LOCAL_BRANCH)
     VM_FUSED_CASE(FusedAssignPop) {
-      if (top < 3) VM_PLAIN;
+      if (top < 3)
+        VM_PLAIN;
       const int32_t p = S[top - 3];
       const int32_t i = S[top - 2];
       CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
-      if (!page || i < 0 || i >= page->GetWordCapacity()) VM_PLAIN;
+      if (!page || i < 0 || i >= page->GetWordCapacity())
+        VM_PLAIN;
       page->Words()[i] = S[top - 1];
       top -= 3;
       ip += 6;
@@ -929,14 +975,16 @@ vm_dispatch:
     // its own handler, with the instruction pointer behind its opcode.
     VM_FUSED_CASE(FusedLocalRefReturn) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       S[top++] = m_currentLocal->Words()[k];
       ip += 14;
       opcode = Return;
       VM_CONTINUE_AT(Return);
     }
     VM_FUSED_CASE(FusedIntPlusReturn) {
-      if (top < 2) VM_PLAIN;
+      if (top < 2)
+        VM_PLAIN;
       --top;
       TOP = int32_t(uint32_t(TOP) + uint32_t(S[top]));
       ip += 2;
@@ -945,7 +993,8 @@ vm_dispatch:
     }
     VM_FUSED_CASE(FusedLocalPlusConstCall) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) + uint32_t(ReadWord(ip + 14)));
       ip += 22;
       opcode = CallFunc;
@@ -953,7 +1002,8 @@ vm_dispatch:
     }
     VM_FUSED_CASE(FusedLocalMinusConstCall) {
       const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k)) VM_PLAIN;
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
       S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) - uint32_t(ReadWord(ip + 14)));
       ip += 22;
       opcode = CallFunc;
@@ -964,13 +1014,17 @@ vm_dispatch:
       // plain sequence also made the constant's page and the result's copy
       // and released both at once: the page heap is left as they leave it.
       const int32_t str = ReadWord(ip);
-      if (top < 2 || str < 0 || str >= m_image->GetStringCount()) VM_PLAIN;
+      if (top < 2 || str < 0 || str >= m_image->GetStringCount())
+        VM_PLAIN;
       CVarListPage* const variables = m_pages->GetVarListPage(S[top - 2]);
       const int32_t i = S[top - 1];
-      if (!variables || i < 0 || i >= variables->GetWordCapacity()) VM_PLAIN;
+      if (!variables || i < 0 || i >= variables->GetWordCapacity())
+        VM_PLAIN;
       CStringPage* const target = m_pages->GetStringPage(variables->Words()[i]);
-      if (!target || !m_pages->CycleTemporaryPage(kStringPage)) VM_PLAIN;
-      if (!AppendStringConstant(*m_image, str, *target)) VM_PLAIN;
+      if (!target || !m_pages->CycleTemporaryPage(kStringPage))
+        VM_PLAIN;
+      if (!AppendStringConstant(*m_image, str, *target))
+        VM_PLAIN;
       top -= 2;
       ip += 8;
       VM_NEXT;

@@ -17,10 +17,10 @@
 #include "vm/pages/stringpage.h"
 #include "vm/pages/structpage.h"
 #include "vm/pages/valueops.h"
-#include "vm/program/hllbinder.h"
 #include "vm/pages/varlistpage.h"
 #include "vm/program/ainfile.h"
 #include "vm/program/ainloader.h"
+#include "vm/program/hllbinder.h"
 #include "vm/program/noticesink.h"
 #include "vm/program/requiredfunctions.h"
 #include "vm/program/verifier.h"
@@ -67,14 +67,13 @@ void CVMSetTraceCallBack::SetTraceCallback(IVMTraceCallback* callback) {
   m_vm->OnTraceCallbackChanged(callback != nullptr);
 }
 
-bool CErrorMsgBox::ShowErrorMessage(const char* text) {
-  return m_vm->ShowErrorQuestion(std::string(text ? text : ""));
-}
+bool CErrorMsgBox::ShowErrorMessage(const char* text) { return m_vm->ShowErrorQuestion(std::string(text ? text : "")); }
 
 // ---------------------------------------------------------------------------
 // Construction
 
-CJaffaVM::CJaffaVM() : m_errorBox(this), m_pages(std::make_unique<CPageTable>(static_cast<IPageHeapHost*>(this))), m_trace(this) {
+CJaffaVM::CJaffaVM()
+    : m_errorBox(this), m_pages(std::make_unique<CPageTable>(static_cast<IPageHeapHost*>(this))), m_trace(this) {
   m_stack.Resize(kInitialStackWords);
   m_localStack.Push(-1);
 }
@@ -120,15 +119,20 @@ bool CJaffaVM::Initialize(IMainSystem* mainSystem, IInitMainSystem* initMainSyst
     return ReportError(hostFailure);
   m_mainSystem = mainSystem;
   m_winMsg = Ask<IWinMsg>(mainSystem);
-  if (!m_winMsg) return ReportError(hostFailure);
+  if (!m_winMsg)
+    return ReportError(hostFailure);
   m_shutdown = Ask<IShutdown>(mainSystem);
-  if (!m_shutdown) return ReportError(hostFailure);
+  if (!m_shutdown)
+    return ReportError(hostFailure);
   m_path = Ask<IQeb4xPath>(mainSystem);
-  if (!m_path) return ReportError(hostFailure);
+  if (!m_path)
+    return ReportError(hostFailure);
   m_ini = Ask<IQeb40Ini2>(mainSystem);
-  if (!m_ini) return ReportError(hostFailure);
+  if (!m_ini)
+    return ReportError(hostFailure);
   m_debugMode = Ask<IDebugMode>(mainSystem);
-  if (!m_debugMode) return ReportError(hostFailure);
+  if (!m_debugMode)
+    return ReportError(hostFailure);
 
   if (!LoadProgram())
     return usernotice::Error(SJIS("VMの初期化に失敗しました"));
@@ -265,11 +269,13 @@ bool CJaffaVM::CreateMainFunc() {
   const int32_t main = m_image->GetMainFunction();
   const SFunction* f = m_image->GetFunction(main);
   if (!f)
-    return InstructionError("CreateMainFunc", common::FormatString(SJIS("存在しない関数を取得しようとしました\n関数番号 = %d"), main));
+    return InstructionError("CreateMainFunc",
+                            common::FormatString(SJIS("存在しない関数を取得しようとしました\n関数番号 = %d"), main));
   // The main function takes no arguments: a program that declares some is
   // refused rather than made to drop words from an empty stack.
   if (f->argumentCount > 0)
-    return InstructionError("CreateMainFunc", common::FormatString(SJIS("存在しない関数を取得しようとしました\n関数番号 = %d"), main));
+    return InstructionError("CreateMainFunc",
+                            common::FormatString(SJIS("存在しない関数を取得しようとしました\n関数番号 = %d"), main));
   const int32_t page = m_pages->CreateFuncPage(main);
   if (page < 0)
     return InstructionError("CreateMainFunc", SJIS("関数ページの作成に失敗しました"));
@@ -286,7 +292,8 @@ bool CJaffaVM::CreateGlobalConstructor() {
   m_image->FindFunctionBySignature("0()", number);
   const SFunction* f = m_image->GetFunction(number);
   if (!f)
-    return InstructionError("CreateGlobalConstructor", common::FormatString(SJIS("存在しない関数を取得しようとしました\n関数番号 = %d"), number));
+    return InstructionError("CreateGlobalConstructor",
+                            common::FormatString(SJIS("存在しない関数を取得しようとしました\n関数番号 = %d"), number));
   const int32_t page = m_pages->CreateFuncPage(number);
   if (page < 0)
     return InstructionError("CreateGlobalConstructor", SJIS("関数ページの作成に失敗しました"));
@@ -369,7 +376,8 @@ bool CJaffaVM::MessageOperation() {
     return false;
   // The profiler hot key counts only while the window's input services are
   // there and the window is active, as for the script's own key reads.
-  IWindowActiveState* active = m_mainSystem && Ask<IInputDevice>(m_mainSystem) ? Ask<IWindowActiveState>(m_mainSystem) : nullptr;
+  IWindowActiveState* active =
+      m_mainSystem && Ask<IInputDevice>(m_mainSystem) ? Ask<IWindowActiveState>(m_mainSystem) : nullptr;
   const bool held = active && active->IsActive() && IsProfilerHotKeyDown();
   return m_profiler.OnHotKey(held);
 }
@@ -439,8 +447,11 @@ bool CJaffaVM::InstructionError(const char* name, const std::string& text) {
 bool CJaffaVM::RangeError(const char* name, int32_t page, int32_t index) {
   const int32_t count = m_pages->IsPage(page) ? m_pages->GetVariableCount(page) : -1;
   if (m_pages->IsArrayPage(page))
-    return InstructionError(name, common::FormatString(SJIS("配列への範囲外アクセスエラー\n(Page : %d, Index : %d)\n要素数 = %d"), page, index, count));
-  return InstructionError(name, common::FormatString(SJIS("範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d"), page, index, count));
+    return InstructionError(
+        name, common::FormatString(SJIS("配列への範囲外アクセスエラー\n(Page : %d, Index : %d)\n要素数 = %d"), page,
+                                   index, count));
+  return InstructionError(name, common::FormatString(SJIS("範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d"),
+                                                     page, index, count));
 }
 
 bool CJaffaVM::ShowErrorQuestion(const std::string& text) {
@@ -522,8 +533,10 @@ std::string CJaffaVM::DisplayFunctionName(const std::string& name) {
       const char open = char(c), close = c == '(' ? ')' : '>';
       int depth = 0;
       while (i < name.size()) {
-        if (name[i] == open) ++depth;
-        else if (name[i] == close && --depth == 0) break;
+        if (name[i] == open)
+          ++depth;
+        else if (name[i] == close && --depth == 0)
+          break;
         ++i;
       }
       ++i;
@@ -533,9 +546,12 @@ std::string CJaffaVM::DisplayFunctionName(const std::string& name) {
       const std::string prefix = name.substr(0, i);
       const std::string component = name.substr(componentStart, i - componentStart);
       const std::string rest = name.substr(i + 1);
-      if (rest == "0") return prefix + "::" + component;
-      if (rest == "1") return prefix + "::~" + component;
-      if (rest == "2") return prefix + "::!" + component;
+      if (rest == "0")
+        return prefix + "::" + component;
+      if (rest == "1")
+        return prefix + "::~" + component;
+      if (rest == "2")
+        return prefix + "::!" + component;
       return prefix + "::" + rest;
     }
     ++i;
@@ -842,7 +858,10 @@ void CJaffaVM::ReleaseResult(const SRunResult& result) {
   if (!result.ok || result.words.empty())
     return;
   switch (result.type) {
-    case kTypeString: case kTypeStruct: case kTypeDelegate: case kTypeArray:
+    case kTypeString:
+    case kTypeStruct:
+    case kTypeDelegate:
+    case kTypeArray:
       if (result.words[0] >= 0)
         m_pages->PageDec(result.words[0]);
       break;
@@ -885,13 +904,22 @@ bool CJaffaVM::GetTableName(EHeapNameTable table, int32_t index, std::string& na
     return false;
   switch (table) {
     case EHeapNameTable::Struct:
-      if (const SStruct* s = m_image->GetStruct(index)) { name = s->name; return true; }
+      if (const SStruct* s = m_image->GetStruct(index)) {
+        name = s->name;
+        return true;
+      }
       return false;
     case EHeapNameTable::Delegate:
-      if (const SFunction* d = m_image->GetDelegateType(index)) { name = d->name; return true; }
+      if (const SFunction* d = m_image->GetDelegateType(index)) {
+        name = d->name;
+        return true;
+      }
       return false;
     case EHeapNameTable::Enum:
-      if (const std::string* e = m_image->GetEnumName(index)) { name = *e; return true; }
+      if (const std::string* e = m_image->GetEnumName(index)) {
+        name = *e;
+        return true;
+      }
       return false;
   }
   return false;
@@ -904,7 +932,8 @@ int32_t CJaffaVM::FindTableName(EHeapNameTable table, const std::string& name) {
     case EHeapNameTable::Struct: {
       const auto& structs = m_image->GetStructs();
       for (size_t i = 0; i < structs.size(); ++i)
-        if (structs[i].name == name) return int32_t(i);
+        if (structs[i].name == name)
+          return int32_t(i);
       return -1;
     }
     case EHeapNameTable::Delegate:

@@ -75,12 +75,14 @@ class CFixedStack {
 public:
   static constexpr int32_t kCapacity = 256;
   bool Push(int32_t value) {
-    if (m_count >= kCapacity) return false;
+    if (m_count >= kCapacity)
+      return false;
     m_items[m_count++] = value;
     return true;
   }
   bool Pop(int32_t& value) {
-    if (m_count == 0) return false;
+    if (m_count == 0)
+      return false;
     value = m_items[--m_count];
     return true;
   }
@@ -94,7 +96,8 @@ public:
   // changed, when there are more than the capacity).
   std::vector<int32_t> ToVector() const { return std::vector<int32_t>(m_items, m_items + m_count); }
   bool Assign(const std::vector<int32_t>& items) {
-    if (items.size() > size_t(kCapacity)) return false;
+    if (items.size() > size_t(kCapacity))
+      return false;
     std::copy(items.begin(), items.end(), m_items);
     m_count = int32_t(items.size());
     return true;
@@ -266,8 +269,8 @@ private:
   void RefreshStructPage();
   // `argumentsTopFirst` holds the argument words as popped: the last word
   // first.  Enters a method when object is not -1.
-  bool EnterFunction(int32_t function, int32_t object, const int32_t* argumentsTopFirst, int32_t count,
-                     int32_t parent, int32_t kind, const SFunction* record = nullptr);
+  bool EnterFunction(int32_t function, int32_t object, const int32_t* argumentsTopFirst, int32_t count, int32_t parent,
+                     int32_t kind, const SFunction* record = nullptr);
   void DoReturn();
 
   // --- what the interpreter's fast paths use (vm/machine/exectables.cpp) ---
@@ -372,7 +375,7 @@ private:
   std::vector<SHeapFunction> m_heapFunctions;
   HeapVariables m_heapGlobals;
 
-  std::vector<uint8_t> m_execCode;  // the code with fused instructions
+  std::vector<uint8_t> m_execCode;     // the code with fused instructions
   std::vector<SFastCall> m_fastCalls;  // by function number
   std::vector<bool> m_codeStarts;      // per code byte: an instruction starts here
   std::vector<int32_t> m_fastInitialWords;
@@ -432,9 +435,12 @@ private:
   private:
     const CFixedStack& Stack(EVMStack stack) const {
       switch (stack) {
-        case EVMStack::kStructPage: return m_vm->m_structStack;
-        case EVMStack::kReturnAddress: return m_vm->m_returnStack;
-        default: return m_vm->m_localStack;
+        case EVMStack::kStructPage:
+          return m_vm->m_structStack;
+        case EVMStack::kReturnAddress:
+          return m_vm->m_returnStack;
+        default:
+          return m_vm->m_localStack;
       }
     }
     CJaffaVM* m_vm;

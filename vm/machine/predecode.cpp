@@ -6,7 +6,6 @@ namespace qeb43vm {
 
 namespace {
 
-
 constexpr int kPushSize = kOpcodeBytes + kOperandBytes;
 
 int ReadOpcodeAt(const uint8_t* p) { return p[0] | p[1] << 8; }
@@ -116,21 +115,36 @@ private:
 
 int FusedLength(int number) {
   constexpr int kLocalRef = kOpcodeBytes + kPushSize + kPushSize;  // PushLocalPage; Push k; Ref 1
-  constexpr int kBranch = kOpcodeBytes + kPushSize;               // cmp; jz
+  constexpr int kBranch = kOpcodeBytes + kPushSize;                // cmp; jz
   switch (number) {
-    case FusedLocalRef: return kLocalRef;
-    case FusedLocalAddress: return kOpcodeBytes + kPushSize;
-    case FusedLocalInc: case FusedLocalDec: return kOpcodeBytes + kPushSize + kOpcodeBytes;
-    case FusedLocalPlusConst: case FusedLocalMinusConst: return kLocalRef + kPushSize + kOpcodeBytes;
-    case FusedLocalPlusAssignConst: return kOpcodeBytes + kPushSize + kPushSize + kOpcodeBytes + kOpcodeBytes;
-    case FusedLocalPlusAssignLocal: case FusedLocalMinusAssignLocal:
+    case FusedLocalRef:
+      return kLocalRef;
+    case FusedLocalAddress:
+      return kOpcodeBytes + kPushSize;
+    case FusedLocalInc:
+    case FusedLocalDec:
+      return kOpcodeBytes + kPushSize + kOpcodeBytes;
+    case FusedLocalPlusConst:
+    case FusedLocalMinusConst:
+      return kLocalRef + kPushSize + kOpcodeBytes;
+    case FusedLocalPlusAssignConst:
+      return kOpcodeBytes + kPushSize + kPushSize + kOpcodeBytes + kOpcodeBytes;
+    case FusedLocalPlusAssignLocal:
+    case FusedLocalMinusAssignLocal:
       return kOpcodeBytes + kPushSize + kLocalRef + kOpcodeBytes + kOpcodeBytes;
-    case FusedAssignPop: return kPushSize + kOpcodeBytes;
-    case FusedLocalRefReturn: return kLocalRef + kOpcodeBytes;
-    case FusedIntPlusReturn: return kOpcodeBytes + kOpcodeBytes;
-    case FusedLocalPlusConstCall: case FusedLocalMinusConstCall: return kLocalRef + kPushSize + kOpcodeBytes + kPushSize;
-    case FusedStringAppendDrop: return kPushSize + kOpcodeBytes + kOpcodeBytes;
-    default: break;
+    case FusedAssignPop:
+      return kPushSize + kOpcodeBytes;
+    case FusedLocalRefReturn:
+      return kLocalRef + kOpcodeBytes;
+    case FusedIntPlusReturn:
+      return kOpcodeBytes + kOpcodeBytes;
+    case FusedLocalPlusConstCall:
+    case FusedLocalMinusConstCall:
+      return kLocalRef + kPushSize + kOpcodeBytes + kPushSize;
+    case FusedStringAppendDrop:
+      return kPushSize + kOpcodeBytes + kOpcodeBytes;
+    default:
+      break;
   }
   if (number >= FusedLessJump && number <= FusedEqualJump)
     return kBranch;

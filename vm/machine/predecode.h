@@ -35,64 +35,60 @@ namespace qeb43vm {
 // The list macro gives each fused number its name and the plain opcode its
 // sequence starts with (a branch stored with the opposite comparison starts
 // with that comparison's opposite).
-#define TAZRE_FUSED_OPCODES(X)                                                              \
-  /* PushLocalPage; Push k; Ref 1                          -> L[k]          */            \
-  X(FusedLocalRef, PushLocalPage)                                                           \
-  /* PushLocalPage; Push k                                 -> page k        */            \
-  X(FusedLocalAddress, PushLocalPage)                                                       \
-  /* PushLocalPage; Push k; VariableInc / VariableDec                       */            \
-  X(FusedLocalInc, PushLocalPage)                                                           \
-  X(FusedLocalDec, PushLocalPage)                                                           \
-  /* PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus -> L[k] +- c  */            \
-  X(FusedLocalPlusConst, PushLocalPage)                                                     \
-  X(FusedLocalMinusConst, PushLocalPage)                                                    \
-  /* PushLocalPage; Push a; Push c; IntPlusAssign; Pop     -> L[a] += c     */            \
-  X(FusedLocalPlusAssignConst, PushLocalPage)                                               \
-  /* PushLocalPage; Push a; PushLocalPage; Push b; Ref 1; IntPlusAssign /   */            \
-  /* IntMinusAssign; Pop                                   -> L[a] +-= L[b] */            \
-  X(FusedLocalPlusAssignLocal, PushLocalPage)                                               \
-  X(FusedLocalMinusAssignLocal, PushLocalPage)                                              \
-  /* cmp; jz                                                                */            \
-  X(FusedLessJump, IntLess)                                                                 \
-  X(FusedGreaterJump, IntGreater)                                                           \
-  X(FusedLessEqualJump, IntLessEqual)                                                       \
-  X(FusedGreaterEqualJump, IntGreaterEqual)                                                 \
-  X(FusedNotEqualJump, IntNotEqual)                                                         \
-  X(FusedEqualJump, IntEqual)                                                               \
-  /* PushLocalPage; Push k; Ref 1; Push c; cmp; jz                          */            \
-  X(FusedLocalConstLessJump, PushLocalPage)                                                 \
-  X(FusedLocalConstGreaterJump, PushLocalPage)                                              \
-  X(FusedLocalConstLessEqualJump, PushLocalPage)                                            \
-  X(FusedLocalConstGreaterEqualJump, PushLocalPage)                                         \
-  X(FusedLocalConstNotEqualJump, PushLocalPage)                                             \
-  X(FusedLocalConstEqualJump, PushLocalPage)                                                \
-  /* PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz    */            \
-  X(FusedLocalLocalLessJump, PushLocalPage)                                                 \
-  X(FusedLocalLocalGreaterJump, PushLocalPage)                                              \
-  X(FusedLocalLocalLessEqualJump, PushLocalPage)                                            \
-  X(FusedLocalLocalGreaterEqualJump, PushLocalPage)                                         \
-  X(FusedLocalLocalNotEqualJump, PushLocalPage)                                             \
-  X(FusedLocalLocalEqualJump, PushLocalPage)                                                \
-  /* PushLocalPage; Push k; Ref 1; Return                 -> return L[k]   */            \
-  X(FusedLocalRefReturn, PushLocalPage)                                                     \
-  /* IntPlus; Return                                                        */            \
-  X(FusedIntPlusReturn, IntPlus)                                                            \
-  /* PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus; CallFunc f   */            \
-  /*                                                      -> f(L[k] +- c)   */            \
-  X(FusedLocalPlusConstCall, PushLocalPage)                                                 \
-  X(FusedLocalMinusConstCall, PushLocalPage)                                                \
-  /* Assign 1; Pop                                                          */            \
-  X(FusedAssignPop, Assign)                                                                 \
-  /* NewString k; StringPlusAssign; PageDec: a string variable += constant  */            \
-  /* k as a statement, whose result copy is dropped at once                 */            \
+#define TAZRE_FUSED_OPCODES(X)                                                 \
+  /* PushLocalPage; Push k; Ref 1                          -> L[k]          */ \
+  X(FusedLocalRef, PushLocalPage)                                              \
+  /* PushLocalPage; Push k                                 -> page k        */ \
+  X(FusedLocalAddress, PushLocalPage)                                          \
+  /* PushLocalPage; Push k; VariableInc / VariableDec                       */ \
+  X(FusedLocalInc, PushLocalPage)                                              \
+  X(FusedLocalDec, PushLocalPage)                                              \
+  /* PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus -> L[k] +- c  */ \
+  X(FusedLocalPlusConst, PushLocalPage)                                        \
+  X(FusedLocalMinusConst, PushLocalPage)                                       \
+  /* PushLocalPage; Push a; Push c; IntPlusAssign; Pop     -> L[a] += c     */ \
+  X(FusedLocalPlusAssignConst, PushLocalPage)                                  \
+  /* PushLocalPage; Push a; PushLocalPage; Push b; Ref 1; IntPlusAssign /   */ \
+  /* IntMinusAssign; Pop                                   -> L[a] +-= L[b] */ \
+  X(FusedLocalPlusAssignLocal, PushLocalPage)                                  \
+  X(FusedLocalMinusAssignLocal, PushLocalPage)                                 \
+  /* cmp; jz                                                                */ \
+  X(FusedLessJump, IntLess)                                                    \
+  X(FusedGreaterJump, IntGreater)                                              \
+  X(FusedLessEqualJump, IntLessEqual)                                          \
+  X(FusedGreaterEqualJump, IntGreaterEqual)                                    \
+  X(FusedNotEqualJump, IntNotEqual)                                            \
+  X(FusedEqualJump, IntEqual)                                                  \
+  /* PushLocalPage; Push k; Ref 1; Push c; cmp; jz                          */ \
+  X(FusedLocalConstLessJump, PushLocalPage)                                    \
+  X(FusedLocalConstGreaterJump, PushLocalPage)                                 \
+  X(FusedLocalConstLessEqualJump, PushLocalPage)                               \
+  X(FusedLocalConstGreaterEqualJump, PushLocalPage)                            \
+  X(FusedLocalConstNotEqualJump, PushLocalPage)                                \
+  X(FusedLocalConstEqualJump, PushLocalPage)                                   \
+  /* PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz    */ \
+  X(FusedLocalLocalLessJump, PushLocalPage)                                    \
+  X(FusedLocalLocalGreaterJump, PushLocalPage)                                 \
+  X(FusedLocalLocalLessEqualJump, PushLocalPage)                               \
+  X(FusedLocalLocalGreaterEqualJump, PushLocalPage)                            \
+  X(FusedLocalLocalNotEqualJump, PushLocalPage)                                \
+  X(FusedLocalLocalEqualJump, PushLocalPage)                                   \
+  /* PushLocalPage; Push k; Ref 1; Return                 -> return L[k]   */  \
+  X(FusedLocalRefReturn, PushLocalPage)                                        \
+  /* IntPlus; Return                                                        */ \
+  X(FusedIntPlusReturn, IntPlus)                                               \
+  /* PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus; CallFunc f   */ \
+  /*                                                      -> f(L[k] +- c)   */ \
+  X(FusedLocalPlusConstCall, PushLocalPage)                                    \
+  X(FusedLocalMinusConstCall, PushLocalPage)                                   \
+  /* Assign 1; Pop                                                          */ \
+  X(FusedAssignPop, Assign)                                                    \
+  /* NewString k; StringPlusAssign; PageDec: a string variable += constant  */ \
+  /* k as a statement, whose result copy is dropped at once                 */ \
   X(FusedStringAppendDrop, NewString)
 
 #define TAZRE_FUSED_ENUM(name, first) name,
-enum EFusedOpcode : uint16_t {
-  kFusedBefore = kOpcodeLimit - 1,
-  TAZRE_FUSED_OPCODES(TAZRE_FUSED_ENUM)
-  kFusedLimit
-};
+enum EFusedOpcode : uint16_t { kFusedBefore = kOpcodeLimit - 1, TAZRE_FUSED_OPCODES(TAZRE_FUSED_ENUM) kFusedLimit };
 #undef TAZRE_FUSED_ENUM
 
 // Every number the execution copy can hold at an instruction start.

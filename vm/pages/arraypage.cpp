@@ -53,7 +53,12 @@ bool IsPageWordElement(const CObjType& type) { return IsPageRefType(Unwrapped(ty
 bool IsSecondWordElement(const CObjType& type) {
   const CObjType& t = Unwrapped(type);
   switch (t.GetType()) {
-    case 18: case 19: case 51: case 87: case 89: case 93:
+    case 18:
+    case 19:
+    case 51:
+    case 87:
+    case 89:
+    case 93:
       return true;
     case 82:
       return t.GetWordCount() == 2;
@@ -95,9 +100,7 @@ int32_t CArrayPage::Numof() {
   return int32_t(m_data.Size()) / (4 * m_words);
 }
 
-bool CArrayPage::InRange(int32_t index) const {
-  return const_cast<CArrayPage*>(this)->Numof() > index && index >= 0;
-}
+bool CArrayPage::InRange(int32_t index) const { return const_cast<CArrayPage*>(this)->Numof() > index && index >= 0; }
 
 bool CArrayPage::CheckIndex(int32_t index) {
   if (InRange(index))

@@ -17,11 +17,14 @@ CPageTable* g_nativePageTable = nullptr;
 // A new int-like array page holding `words`, one word per element; -1 on
 // failure (nothing left behind).
 int32_t MakeWordArray(CPageTable& table, int32_t elementCode, const int32_t* words, size_t count) {
-  if (count > size_t(INT32_MAX / 4)) return -1;
+  if (count > size_t(INT32_MAX / 4))
+    return -1;
   const int32_t page = table.CreateArray(CObjType(elementCode));
-  if (page < 0) return -1;
+  if (page < 0)
+    return -1;
   CArrayPage* array = table.GetArrayPage(page);
-  if (count == 0) return page;
+  if (count == 0)
+    return page;
   if (!array || !array->AllocElements(int32_t(count), false) || array->GetWordsPerElement() != 1) {
     table.PageDec(page);
     return -1;
@@ -31,14 +34,19 @@ int32_t MakeWordArray(CPageTable& table, int32_t elementCode, const int32_t* wor
 }
 
 int32_t MakeStringArray(CPageTable& table, const std::vector<std::string>& texts) {
-  if (texts.size() > size_t(INT32_MAX / 4)) return -1;
+  if (texts.size() > size_t(INT32_MAX / 4))
+    return -1;
   const int32_t page = table.CreateArray(CObjType(kTypeString));
-  if (page < 0) return -1;
-  if (texts.empty()) return page;
+  if (page < 0)
+    return -1;
+  if (texts.empty())
+    return page;
   CArrayPage* array = table.GetArrayPage(page);
   bool ok = array && array->AllocElements(int32_t(texts.size()), false);
-  for (size_t i = 0; ok && i < texts.size(); ++i) ok = array->SetString(int32_t(i), texts[i].c_str());
-  if (ok) return page;
+  for (size_t i = 0; ok && i < texts.size(); ++i)
+    ok = array->SetString(int32_t(i), texts[i].c_str());
+  if (ok)
+    return page;
   table.PageDec(page);
   return -1;
 }
@@ -56,15 +64,21 @@ CPageTable* SetNativePageTable(CPageTable* table) {
 // CHLLValue
 // ===========================================================================
 CHLLValue::CHLLValue(CHLLValue&& other) noexcept
-    : m_type(other.m_type), m_value(other.m_value), m_page(other.m_page), m_slot(other.m_slot),
-      m_host(other.m_host), m_hostKind(other.m_hostKind), m_nested(std::move(other.m_nested)) {
+    : m_type(other.m_type),
+      m_value(other.m_value),
+      m_page(other.m_page),
+      m_slot(other.m_slot),
+      m_host(other.m_host),
+      m_hostKind(other.m_hostKind),
+      m_nested(std::move(other.m_nested)) {
   other.m_type = kTypeNone;
   other.m_host = nullptr;
   other.m_hostKind = EHost::None;
 }
 
 CHLLValue& CHLLValue::operator=(CHLLValue&& other) noexcept {
-  if (this == &other) return *this;
+  if (this == &other)
+    return *this;
   Destroy();
   m_type = other.m_type;
   m_value = other.m_value;
@@ -84,7 +98,8 @@ CHLLValue::~CHLLValue() { Destroy(); }
 void CHLLValue::Destroy() {
   WriteBack();
   if (IsPageRefType(m_type) && m_page >= 0) {
-    if (CPageTable* table = GetNativePageTable()) table->PageDec(m_page);
+    if (CPageTable* table = GetNativePageTable())
+      table->PageDec(m_page);
   }
   m_type = kTypeNone;
   m_host = nullptr;
@@ -129,7 +144,8 @@ CHLLValue CHLLValue::ConstructFloat(float number) {
 }
 
 CHLLValue CHLLValue::OwningPage(int32_t code, int32_t page) {
-  if (page < 0) return ConstructNone();
+  if (page < 0)
+    return ConstructNone();
   CHLLValue value;
   value.m_type = code;
   value.m_page = page;
@@ -146,10 +162,12 @@ CHLLValue CHLLValue::ConstructStringFromText(const char* text) { return Construc
 
 CHLLValue CHLLValue::ConstructBoundScalar(int32_t code, int32_t word, void* host, EHost kind) {
   CPageTable* table = GetNativePageTable();
-  if (!host || !table) return ConstructNone();
+  if (!host || !table)
+    return ConstructNone();
   const int32_t elementCode = code == kTypeRefFloat ? kTypeFloat : code == kTypeRefBool ? kTypeBool : kTypeInt;
   const int32_t page = MakeWordArray(*table, elementCode, &word, 1);
-  if (page < 0) return ConstructNone();
+  if (page < 0)
+    return ConstructNone();
   CHLLValue value = OwningPage(code, page);
   value.m_slot = 0;
   value.m_host = host;
@@ -163,7 +181,8 @@ CHLLValue CHLLValue::ConstructRefIntBound(int32_t* host) {
 
 CHLLValue CHLLValue::ConstructRefFloatBound(float* host) {
   int32_t word = 0;
-  if (host) std::memcpy(&word, host, sizeof(word));
+  if (host)
+    std::memcpy(&word, host, sizeof(word));
   return ConstructBoundScalar(kTypeRefFloat, word, host, EHost::Float);
 }
 
@@ -173,9 +192,11 @@ CHLLValue CHLLValue::ConstructRefBoolBound(bool* host) {
 
 CHLLValue CHLLValue::ConstructRefStringBound(std::string* host) {
   CPageTable* table = GetNativePageTable();
-  if (!host || !table) return ConstructNone();
+  if (!host || !table)
+    return ConstructNone();
   const int32_t page = table->CreateString(*host);
-  if (page < 0) return ConstructNone();
+  if (page < 0)
+    return ConstructNone();
   CHLLValue value = OwningPage(kTypeRefString, page);
   value.m_host = host;
   value.m_hostKind = EHost::String;
@@ -184,9 +205,11 @@ CHLLValue CHLLValue::ConstructRefStringBound(std::string* host) {
 
 CHLLValue CHLLValue::ConstructRefIntArrayBound(std::vector<int32_t>* host) {
   CPageTable* table = GetNativePageTable();
-  if (!host || !table) return ConstructNone();
+  if (!host || !table)
+    return ConstructNone();
   const int32_t page = MakeWordArray(*table, kTypeInt, host->data(), host->size());
-  if (page < 0) return ConstructNone();
+  if (page < 0)
+    return ConstructNone();
   CHLLValue value = OwningPage(kTypeRefArray, page);
   value.m_host = host;
   value.m_hostKind = EHost::IntArray;
@@ -195,9 +218,11 @@ CHLLValue CHLLValue::ConstructRefIntArrayBound(std::vector<int32_t>* host) {
 
 CHLLValue CHLLValue::ConstructRefStringArrayBound(std::vector<std::string>* host) {
   CPageTable* table = GetNativePageTable();
-  if (!host || !table) return ConstructNone();
+  if (!host || !table)
+    return ConstructNone();
   const int32_t page = MakeStringArray(*table, *host);
-  if (page < 0) return ConstructNone();
+  if (page < 0)
+    return ConstructNone();
   CHLLValue value = OwningPage(kTypeRefArray, page);
   value.m_host = host;
   value.m_hostKind = EHost::StringArray;
@@ -225,7 +250,8 @@ CHLLValue CHLLValue::ConstructCopy(int32_t code, int32_t source) {
 CHLLValue CHLLValue::ConstructRef(int32_t code, int32_t page, int32_t slot) {
   if (page != -1) {
     CPageTable* table = GetNativePageTable();
-    if (!table || !table->PageInc(page)) return ConstructNone();
+    if (!table || !table->PageInc(page))
+      return ConstructNone();
   }
   CHLLValue value;
   value.m_type = code;
@@ -237,15 +263,32 @@ CHLLValue CHLLValue::ConstructRef(int32_t code, int32_t page, int32_t slot) {
 CHLLValue CHLLValue::ConstructReference(int32_t page, int32_t slot, int32_t elementCode) {
   int32_t code = kTypeWrap;
   switch (elementCode) {
-    case kTypeInt: code = kTypeRefInt; break;
-    case kTypeFloat: code = kTypeRefFloat; break;
-    case kTypeString: code = kTypeRefString; break;
-    case kTypeStruct: code = kTypeRefStruct; break;
-    case kTypeBool: code = kTypeRefBool; break;
-    case kTypeArray: code = kTypeRefArray; break;
-    case kTypeOption: code = kTypeRefOption; break;
-    case kTypeStructTarget: code = kTypeRefStructSlot; break;
-    default: break;
+    case kTypeInt:
+      code = kTypeRefInt;
+      break;
+    case kTypeFloat:
+      code = kTypeRefFloat;
+      break;
+    case kTypeString:
+      code = kTypeRefString;
+      break;
+    case kTypeStruct:
+      code = kTypeRefStruct;
+      break;
+    case kTypeBool:
+      code = kTypeRefBool;
+      break;
+    case kTypeArray:
+      code = kTypeRefArray;
+      break;
+    case kTypeOption:
+      code = kTypeRefOption;
+      break;
+    case kTypeStructTarget:
+      code = kTypeRefStructSlot;
+      break;
+    default:
+      break;
   }
   return ConstructRef(code, page, slot);
 }
@@ -253,11 +296,14 @@ CHLLValue CHLLValue::ConstructReference(int32_t page, int32_t slot, int32_t elem
 CHLLValue CHLLValue::ConstructArraySelection(int32_t source, const std::vector<int32_t>& indices) {
   CPageTable* table = GetNativePageTable();
   CArrayPage* from = table ? table->GetArrayPage(source) : nullptr;
-  if (!from) return ConstructNone();
+  if (!from)
+    return ConstructNone();
   const int32_t elementCode = from->GetElementTypeRef().GetCode();
-  if (elementCode == kTypeArray || elementCode == kTypeRefArray) return ConstructNone();
+  if (elementCode == kTypeArray || elementCode == kTypeRefArray)
+    return ConstructNone();
   const int32_t page = table->CreateArray(from->GetElementTypeRef());
-  if (page < 0) return ConstructNone();
+  if (page < 0)
+    return ConstructNone();
   CArrayPage* copy = table->GetArrayPage(page);
   if (!indices.empty() && (!copy || !copy->CopySelected(from, indices))) {
     table->PageDec(page);
@@ -272,18 +318,21 @@ CHLLValue CHLLValue::ConstructArraySelection(int32_t source, const std::vector<i
 CHLLValue CHLLValue::ConstructArrayOfReferences(int32_t source) {
   CPageTable* table = GetNativePageTable();
   CArrayPage* from = table ? table->GetArrayPage(source) : nullptr;
-  if (!from) return ConstructNone();
+  if (!from)
+    return ConstructNone();
   const CObjType element = from->GetElementTypeRef();
   const int32_t elementCode = element.GetCode();
   const bool byPage = elementCode == kTypeString || elementCode == kTypeStruct || elementCode == kTypeDelegate;
   const bool bySlot = elementCode == kTypeInt || elementCode == kTypeFloat || elementCode == kTypeBool ||
                       elementCode == kTypeWrap || elementCode == kTypeOption || elementCode == kTypeEnum;
-  if (!byPage && !bySlot) return ConstructNone();
+  if (!byPage && !bySlot)
+    return ConstructNone();
 
   const int32_t count = from->Numof();
   const int32_t sourceWords = from->GetWordsPerElement();
   const int32_t page = table->CreateArray(CObjType::MakeWrap(element));
-  if (page < 0) return ConstructNone();
+  if (page < 0)
+    return ConstructNone();
   CArrayPage* refs = table->GetArrayPage(page);
   bool ok = refs && (count == 0 || refs->AllocElements(count, false));
   const int32_t refWords = ok ? refs->GetWordsPerElement() : 0;
@@ -302,8 +351,10 @@ CHLLValue CHLLValue::ConstructArrayOfReferences(int32_t source) {
     }
     const int32_t old = words[0];
     words[0] = target;
-    if (refWords > 1) words[1] = byPage ? 0 : i * sourceWords;
-    if (old >= 0) table->PageDec(old);
+    if (refWords > 1)
+      words[1] = byPage ? 0 : i * sourceWords;
+    if (old >= 0)
+      table->PageDec(old);
   }
   if (!ok) {
     table->PageDec(page);
@@ -324,7 +375,8 @@ CHLLValue CHLLValue::ConstructEmptyOption(int32_t nullLevel, int32_t valueWords)
 }
 
 CHLLValue CHLLValue::ConstructOption(CHLLValue inner) {
-  if (inner.IsNone()) return ConstructNone();
+  if (inner.IsNone())
+    return ConstructNone();
   CHLLValue value;
   value.m_type = kTypeOption;
   value.m_nested = std::make_unique<CHLLValue>(std::move(inner));
@@ -332,22 +384,27 @@ CHLLValue CHLLValue::ConstructOption(CHLLValue inner) {
 }
 
 void CHLLValue::WriteBack() {
-  if (!m_host || !IsRefType(m_type)) return;
+  if (!m_host || !IsRefType(m_type))
+    return;
   CPageTable* table = GetNativePageTable();
-  if (!table) return;
+  if (!table)
+    return;
   if (m_type == kTypeRefString) {
     CStringPage* page = table->GetStringPage(m_page);
-    if (page && m_hostKind == EHost::String) *static_cast<std::string*>(m_host) = page->Text();
+    if (page && m_hostKind == EHost::String)
+      *static_cast<std::string*>(m_host) = page->Text();
     return;
   }
   CArrayPage* array = table->GetArrayPage(m_page);
-  if (!array) return;
+  if (!array)
+    return;
   switch (m_type) {
     case kTypeRefInt:
     case kTypeRefFloat:
     case kTypeRefEnum:
     case kTypeRefBool: {
-      if (m_slot < 0 || m_slot >= array->GetWordCapacity()) return;
+      if (m_slot < 0 || m_slot >= array->GetWordCapacity())
+        return;
       const int32_t word = array->Words()[m_slot];
       if (m_hostKind == EHost::Bool)
         *static_cast<bool*>(m_host) = word != 0;
@@ -366,7 +423,8 @@ void CHLLValue::WriteBack() {
         auto& host = *static_cast<std::vector<std::string>*>(m_host);
         host.resize(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
-          if (CStringPage* text = table->GetStringPage(array->ElementWords(i)[0])) host[size_t(i)] = text->Text();
+          if (CStringPage* text = table->GetStringPage(array->ElementWords(i)[0]))
+            host[size_t(i)] = text->Text();
         }
       }
       return;
@@ -379,11 +437,14 @@ void CHLLValue::WriteBack() {
 bool CHLLValue::PushWords(std::vector<int32_t>& words) const {
   if (m_type == kTypeOption) {
     if (m_nested) {
-      if (!m_nested->PushWords(words)) return false;
-      if (m_nested->m_type != kTypeOption) words.push_back(0);
+      if (!m_nested->PushWords(words))
+        return false;
+      if (m_nested->m_type != kTypeOption)
+        words.push_back(0);
       return true;
     }
-    for (int32_t i = 0; i < m_slot; ++i) words.push_back(-1);
+    for (int32_t i = 0; i < m_slot; ++i)
+      words.push_back(-1);
     words.push_back(m_value);
     return true;
   }
@@ -404,21 +465,29 @@ bool CHLLValue::PushWords(std::vector<int32_t>& words) const {
 }
 
 bool CHLLValue::PushOntoStack(IHLLWordStack& stack) const {
-  if (m_type == kTypeVoid) return true;
+  if (m_type == kTypeVoid)
+    return true;
   if (m_type == kTypeOption) {
     if (m_nested) {
-      if (!m_nested->PushOntoStack(stack)) return false;
+      if (!m_nested->PushOntoStack(stack))
+        return false;
       return m_nested->m_type == kTypeOption || stack.PushWord(0);
     }
     for (int32_t i = 0; i < m_slot; ++i)
-      if (!stack.PushWord(-1)) return false;
+      if (!stack.PushWord(-1))
+        return false;
     return stack.PushWord(m_value);
   }
-  if (IsValueType(m_type)) return stack.PushWord(m_value);
-  if (!IsPageRefType(m_type)) return false;
-  if (!stack.PushWord(m_page)) return false;
-  if (IsSlotRefType(m_type) && !stack.PushWord(m_slot)) return false;
-  if (m_page < 0) return true;
+  if (IsValueType(m_type))
+    return stack.PushWord(m_value);
+  if (!IsPageRefType(m_type))
+    return false;
+  if (!stack.PushWord(m_page))
+    return false;
+  if (IsSlotRefType(m_type) && !stack.PushWord(m_slot))
+    return false;
+  if (m_page < 0)
+    return true;
   CPageTable* table = GetNativePageTable();
   return table && table->PageInc(m_page);
 }
@@ -427,14 +496,18 @@ bool CHLLValue::PushOntoStack(IHLLWordStack& stack) const {
 // CHLLArg: records and predicates
 // ===========================================================================
 CHLLArg::CHLLArg(CHLLArg&& other) noexcept
-    : m_type(std::move(other.m_type)), m_flags(other.m_flags), m_value(other.m_value), m_page(other.m_page),
+    : m_type(std::move(other.m_type)),
+      m_flags(other.m_flags),
+      m_value(other.m_value),
+      m_page(other.m_page),
       m_slot(other.m_slot) {
   other.m_type = CObjType();
   other.m_flags = 0;
 }
 
 CHLLArg& CHLLArg::operator=(CHLLArg&& other) noexcept {
-  if (this == &other) return *this;
+  if (this == &other)
+    return *this;
   Clear();
   m_type = std::move(other.m_type);
   m_flags = other.m_flags;
@@ -448,7 +521,8 @@ CHLLArg& CHLLArg::operator=(CHLLArg&& other) noexcept {
 
 void CHLLArg::Clear() {
   if (OwnsPageRef() && m_page >= 0) {
-    if (CPageTable* table = GetNativePageTable()) table->PageDec(m_page);
+    if (CPageTable* table = GetNativePageTable())
+      table->PageDec(m_page);
   }
   m_type = CObjType();
   m_flags = 0;
@@ -459,7 +533,8 @@ const CObjType& CHLLArg::Innermost() const {
   // Descriptors from a program are at most CObjType::kMaxDepth deep.
   for (int depth = 0; type->GetCode() == kTypeOption && depth < CObjType::kMaxDepth; ++depth) {
     const CObjType* inner = type->GetFirstSubType();
-    if (!inner) break;
+    if (!inner)
+      break;
     type = inner;
   }
   return *type;
@@ -472,7 +547,8 @@ bool HasRef(int32_t flags) { return (flags & kGenericRefBit) != 0; }
 
 bool CHLLArg::IsScalarValue() const {
   const int32_t code = Innermost().GetCode();
-  if (code == kTypeGeneric) return Kind(m_flags) == kGenericScalar && !HasRef(m_flags);
+  if (code == kTypeGeneric)
+    return Kind(m_flags) == kGenericScalar && !HasRef(m_flags);
   return IsValueType(code);
 }
 
@@ -488,8 +564,12 @@ bool CHLLArg::OwnsPageRef() const {
 bool CHLLArg::IsSlotRef() const {
   const CObjType& type = Innermost();
   switch (type.GetCode()) {
-    case kTypeRefInt: case kTypeRefFloat: case kTypeRefBool: case kTypeRefOption:
-    case kTypeRefStructSlot: case kTypeRefEnum:
+    case kTypeRefInt:
+    case kTypeRefFloat:
+    case kTypeRefBool:
+    case kTypeRefOption:
+    case kTypeRefStructSlot:
+    case kTypeRefEnum:
       return true;
     case kTypeWrap:
       return type.GetWordCount() == 2;
@@ -502,7 +582,8 @@ bool CHLLArg::IsSlotRef() const {
 
 bool CHLLArg::IsReference() const {
   const int32_t code = Innermost().GetCode();
-  if (code == kTypeGeneric) return HasRef(m_flags);
+  if (code == kTypeGeneric)
+    return HasRef(m_flags);
   return IsRefType(code);
 }
 
@@ -536,7 +617,8 @@ bool CHLLArg::ConstructFromStack(const CObjType& type, IHLLWordStack& stack, int
   }
   if (IsReference() && OwnsPageRef() && m_page >= 0) {
     CPageTable* table = GetNativePageTable();
-    if (!table || !table->PageInc(m_page)) m_page = -1;  // names no page: nothing to drop later
+    if (!table || !table->PageInc(m_page))
+      m_page = -1;  // names no page: nothing to drop later
   }
   return true;
 }

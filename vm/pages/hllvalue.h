@@ -114,7 +114,9 @@ public:
   static CHLLValue ConstructRefFloat(int32_t page, int32_t slot) { return ConstructRef(kTypeRefFloat, page, slot); }
   static CHLLValue ConstructRefBool(int32_t page, int32_t slot) { return ConstructRef(kTypeRefBool, page, slot); }
   static CHLLValue ConstructRefOptional(int32_t page, int32_t slot) { return ConstructRef(kTypeRefOption, page, slot); }
-  static CHLLValue ConstructRefType89(int32_t page, int32_t slot) { return ConstructRef(kTypeRefStructSlot, page, slot); }
+  static CHLLValue ConstructRefType89(int32_t page, int32_t slot) {
+    return ConstructRef(kTypeRefStructSlot, page, slot);
+  }
   static CHLLValue ConstructRefString(int32_t page) { return ConstructRef(kTypeRefString, page, 0); }
   static CHLLValue ConstructRefStruct(int32_t page) { return ConstructRef(kTypeRefStruct, page, 0); }
   static CHLLValue ConstructRefArray(int32_t page) { return ConstructRef(kTypeRefArray, page, 0); }

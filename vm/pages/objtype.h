@@ -16,7 +16,7 @@ class CProgramReader;
 // Type codes.  Gaps are codes the machine does not know as variable types.
 enum ETypeCode : int32_t {
   kTypeNone = -1,
-  kTypeVoid = 0,             // also the placeholder after a multi-word value
+  kTypeVoid = 0,  // also the placeholder after a multi-word value
   kTypeInt = 10,
   kTypeFloat = 11,
   kTypeString = 12,
@@ -29,18 +29,18 @@ enum ETypeCode : int32_t {
   kTypeRefBool = 51,
   kTypeDelegate = 63,
   kTypeRefDelegate = 67,
-  kTypeGeneric = 74,         // native arguments only: a value of any type
-  kTypeGenericRef = 75,      // native arguments only: a reference of any type
+  kTypeGeneric = 74,     // native arguments only: a value of any type
+  kTypeGenericRef = 75,  // native arguments only: a reference of any type
   kTypeArray = 79,
   kTypeRefArray = 80,
-  kTypeWrap = 82,            // T&: a reference to a T-typed place
-  kTypeOption = 86,          // T?
+  kTypeWrap = 82,    // T&: a reference to a T-typed place
+  kTypeOption = 86,  // T?
   kTypeRefOption = 87,
   kTypeRefStructSlot = 89,
   kTypeEnum = 92,
   kTypeRefEnum = 93,
-  kTypeMethod = 95,          // native arguments only: function and object
-  kTypeStructTarget = 100,   // struct-named value, only as a wrap's target
+  kTypeMethod = 95,         // native arguments only: function and object
+  kTypeStructTarget = 100,  // struct-named value, only as a wrap's target
 };
 
 bool IsValueType(int32_t code);

@@ -32,8 +32,8 @@ struct SHeapStruct {
 
 struct SHeapFunction {
   std::string name;
-  std::string signature;  // the name with its argument types
-  bool nested = false;    // a lambda that reads its enclosing call's locals
+  std::string signature;    // the name with its argument types
+  bool nested = false;      // a lambda that reads its enclosing call's locals
   HeapVariables variables;  // arguments first
 };
 

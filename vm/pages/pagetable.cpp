@@ -38,17 +38,23 @@ int32_t CPageTable::TakeNumber() {
 
 std::unique_ptr<CPage> CPageTable::NewPage(int32_t kind) {
   switch (kind) {
-    case kGlobalPage: return std::make_unique<CGlobalPage>(this);
-    case kFuncPage: return std::make_unique<CFuncPage>(this);
+    case kGlobalPage:
+      return std::make_unique<CGlobalPage>(this);
+    case kFuncPage:
+      return std::make_unique<CFuncPage>(this);
     case kStringPage: {
       auto page = std::make_unique<CStringPage>();
       page->m_host = m_host;
       return page;
     }
-    case kArrayPage: return std::make_unique<CArrayPage>(this);
-    case kStructPage: return std::make_unique<CStructPage>(this);
-    case kDelegatePage: return std::make_unique<CDelegatePage>(this);
-    default: return nullptr;
+    case kArrayPage:
+      return std::make_unique<CArrayPage>(this);
+    case kStructPage:
+      return std::make_unique<CStructPage>(this);
+    case kDelegatePage:
+      return std::make_unique<CDelegatePage>(this);
+    default:
+      return nullptr;
   }
 }
 
@@ -63,10 +69,17 @@ std::unique_ptr<CPage> CPageTable::TakePage(int32_t kind) {
 
 void CPageTable::SetOwnNumber(CPage* page, int32_t number) {
   switch (page->GetKind()) {
-    case kArrayPage: static_cast<CArrayPage*>(page)->m_ownNumber = number; break;
-    case kStructPage: static_cast<CStructPage*>(page)->m_ownNumber = number; break;
-    case kDelegatePage: static_cast<CDelegatePage*>(page)->m_ownNumber = number; break;
-    default: break;
+    case kArrayPage:
+      static_cast<CArrayPage*>(page)->m_ownNumber = number;
+      break;
+    case kStructPage:
+      static_cast<CStructPage*>(page)->m_ownNumber = number;
+      break;
+    case kDelegatePage:
+      static_cast<CDelegatePage*>(page)->m_ownNumber = number;
+      break;
+    default:
+      break;
   }
 }
 

@@ -98,8 +98,7 @@ public:
   // when that does not hold (the count is above 1, the page is not that
   // number's, releases are nested too deep): the caller then uses PageDec.
   bool ReleasePlainFuncPage(int32_t number, CFuncPage* page) {
-    if (!page || GetPage(number) != page || page->m_releasing || page->m_refCount != 1 ||
-        m_releaseDepth >= kMaxNesting)
+    if (!page || GetPage(number) != page || page->m_releasing || page->m_refCount != 1 || m_releaseDepth >= kMaxNesting)
       return false;
     // What ResetForReuse does for a function page, without the calls; the
     // slots keep their size until the page is taken again, which sizes them.

@@ -162,16 +162,16 @@ bool CStructPage::CopyBindings(int32_t destinationPage) {
     if (delegate && !delegate->DuplicateBindings(destinationPage, source))
       return false;
   }
-  const bool moved = WalkDelegates(*m_table, 13, destinationPage,
-                                   [&](CDelegatePage* delegate) {
-                                     return delegate->DuplicateBindings(destinationPage, source) &&
-                                            delegate->RemoveObject(source);
-                                   },
-                                   0);
+  const bool moved = WalkDelegates(
+      *m_table, 13, destinationPage,
+      [&](CDelegatePage* delegate) {
+        return delegate->DuplicateBindings(destinationPage, source) && delegate->RemoveObject(source);
+      },
+      0);
   if (!moved)
     return false;
-  return WalkDelegates(*m_table, 13, source,
-                       [&](CDelegatePage* delegate) { return delegate->RemoveObject(destinationPage); }, 0);
+  return WalkDelegates(
+      *m_table, 13, source, [&](CDelegatePage* delegate) { return delegate->RemoveObject(destinationPage); }, 0);
 }
 
 const char* CStructPage::GetStructName() {

@@ -9,13 +9,17 @@ constexpr int32_t kMaxTypeDepth = 32;
 
 bool NameTable(int32_t code, EHeapNameTable& table) {
   switch (code) {
-    case 13: case 21: case 89:
+    case 13:
+    case 21:
+    case 89:
       table = EHeapNameTable::Struct;
       return true;
-    case 63: case 67:
+    case 63:
+    case 67:
       table = EHeapNameTable::Delegate;
       return true;
-    case 92: case 93:
+    case 92:
+    case 93:
       table = EHeapNameTable::Enum;
       return true;
     default:

@@ -24,7 +24,10 @@ bool InitValue(int32_t* words, const CObjType& type, CPageTable& table, bool run
   switch (code) {
     case 0:
       return true;
-    case 10: case 11: case 47: case 92:
+    case 10:
+    case 11:
+    case 47:
+    case 92:
       words[0] = 0;
       return true;
     case 12: {
@@ -51,7 +54,17 @@ bool InitValue(int32_t* words, const CObjType& type, CPageTable& table, bool run
       words[0] = page;
       return page >= 0;
     }
-    case 18: case 19: case 20: case 21: case 51: case 67: case 80: case 82: case 87: case 89: case 93: {
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 51:
+    case 67:
+    case 80:
+    case 82:
+    case 87:
+    case 89:
+    case 93: {
       const int32_t n = type.GetWordCount();
       if (n < 1)
         return false;
@@ -99,7 +112,10 @@ bool CopyValue(int32_t* destination, const int32_t* source, const CObjType& type
   switch (code) {
     case 0:
       return true;
-    case 10: case 11: case 47: case 92:
+    case 10:
+    case 11:
+    case 47:
+    case 92:
       destination[0] = source[0];
       return true;
     case 12: {

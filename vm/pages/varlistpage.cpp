@@ -56,7 +56,10 @@ void* CGlobalPage::GetVariablePointer(int32_t index) {
     return nullptr;
   const int32_t word = Words()[index];
   switch (code) {
-    case 10: case 11: case 47: case 92:
+    case 10:
+    case 11:
+    case 47:
+    case 92:
       return Words() + index;
     case 12: {
       CStringPage* page = m_table->GetStringPage(word);
@@ -147,9 +150,27 @@ bool CFuncPage::SetArguments(const int32_t* values, int32_t count) {
         code = type.GetBaseCode();
     }
     switch (code) {
-      case 0: case 10: case 11: case 12: case 13: case 47: case 63: case 79: case 92:
+      case 0:
+      case 10:
+      case 11:
+      case 12:
+      case 13:
+      case 47:
+      case 63:
+      case 79:
+      case 92:
         break;
-      case 18: case 19: case 20: case 21: case 51: case 67: case 80: case 82: case 87: case 89: case 93:
+      case 18:
+      case 19:
+      case 20:
+      case 21:
+      case 51:
+      case 67:
+      case 80:
+      case 82:
+      case 87:
+      case 89:
+      case 93:
         m_table->PageInc(values[c]);
         break;
       default:

@@ -11,7 +11,8 @@ const CAinFile* g_currentImage = nullptr;
 
 template <class T>
 const T* At(const std::vector<T>& table, int32_t number) {
-  if (number < 0 || static_cast<size_t>(number) >= table.size()) return nullptr;
+  if (number < 0 || static_cast<size_t>(number) >= table.size())
+    return nullptr;
   return &table[number];
 }
 
@@ -20,7 +21,8 @@ const T* At(const std::vector<T>& table, int32_t number) {
 CAinFile::CAinFile() { g_currentImage = this; }
 
 CAinFile::~CAinFile() {
-  if (g_currentImage == this) g_currentImage = nullptr;
+  if (g_currentImage == this)
+    g_currentImage = nullptr;
 }
 
 const CAinFile* CAinFile::GetCurrent() { return g_currentImage; }
@@ -39,20 +41,23 @@ const SFunction* CAinFile::FindFunction(const std::string& name) const {
 
 const SFunction* CAinFile::FindFunctionAt(uint32_t codeOffset) const {
   auto it = m_codeOffsets.upper_bound(codeOffset);
-  if (it == m_codeOffsets.begin()) return nullptr;
+  if (it == m_codeOffsets.begin())
+    return nullptr;
   return GetFunction(std::prev(it)->second);
 }
 
 bool CAinFile::FindFunctionBySignature(const std::string& signature, int32_t& number) const {
   auto it = m_functionSignatures.find(signature);
-  if (it == m_functionSignatures.end()) return false;
+  if (it == m_functionSignatures.end())
+    return false;
   number = it->second;
   return true;
 }
 
 int32_t CAinFile::FindDelegateType(const std::string& name) const {
   for (size_t i = 0; i < m_delegateTypes.size(); ++i)
-    if (m_delegateTypes[i].name == name) return static_cast<int32_t>(i);
+    if (m_delegateTypes[i].name == name)
+      return static_cast<int32_t>(i);
   return -1;
 }
 
@@ -63,14 +68,17 @@ const SStruct* CAinFile::FindStruct(const std::string& name) const {
 
 int32_t CAinFile::FindEnum(const std::string& name) const {
   for (size_t i = 0; i < m_enumNames.size(); ++i)
-    if (m_enumNames[i] == name) return static_cast<int32_t>(i);
+    if (m_enumNames[i] == name)
+      return static_cast<int32_t>(i);
   return -1;
 }
 
 int32_t CAinFile::FindGroup(const std::string& name) const {
-  if (name.empty()) return -1;
+  if (name.empty())
+    return -1;
   for (size_t i = 0; i < m_groupNames.size(); ++i)
-    if (m_groupNames[i] == name) return static_cast<int32_t>(i);
+    if (m_groupNames[i] == name)
+      return static_cast<int32_t>(i);
   return -1;
 }
 
@@ -86,7 +94,8 @@ std::string CAinFile::GetMessageText(int32_t number) const {
 
 std::string CAinFile::GetStringConstant(int32_t number) const {
   const int32_t* offset = At(m_stringOffsets, number);
-  if (!offset || *offset < 0 || static_cast<size_t>(*offset) >= m_stringPool.size()) return {};
+  if (!offset || *offset < 0 || static_cast<size_t>(*offset) >= m_stringPool.size())
+    return {};
   // The pool ends every string with a zero byte, so strlen stays inside it.
   return std::string(m_stringPool.c_str() + *offset);
 }
@@ -97,8 +106,10 @@ std::string BuildSignatureText(const SFunction& function) {
   const size_t words = function.argumentCount < 0 ? 0 : static_cast<size_t>(function.argumentCount);
   for (size_t i = 0; i < words && i < function.variables.size(); ++i) {
     const CObjType& type = function.variables[i].type;
-    if (type.GetCode() == kTypeVoid) continue;
-    if (!first) text += ", ";
+    if (type.GetCode() == kTypeVoid)
+      continue;
+    if (!first)
+      text += ", ";
     text += type.ToText();
     first = false;
   }
@@ -108,7 +119,8 @@ std::string BuildSignatureText(const SFunction& function) {
 std::string BuildSignatureText(const std::string& name, const std::vector<int32_t>& codes) {
   std::string text = name + "(";
   for (size_t i = 0; i < codes.size(); ++i) {
-    if (i) text += ", ";
+    if (i)
+      text += ", ";
     text += CObjType(codes[i]).ToText();
   }
   return text + ")";

@@ -34,7 +34,7 @@ struct SVariable {
   CObjType type;
   int32_t group = -1;
   bool hasInitialValue = false;
-  int32_t initialInt = 0;      // int, bool and enum initial values
+  int32_t initialInt = 0;  // int, bool and enum initial values
   float initialFloat = 0.0f;
   std::string initialString;
 };
@@ -45,7 +45,7 @@ struct SFunction {
   std::string signature;
   std::string name;
   CObjType returnType;
-  int32_t argumentCount = -1;   // argument words: the first variables
+  int32_t argumentCount = -1;  // argument words: the first variables
   int32_t variableCount = -1;
   bool lambda = false;
   int32_t number = -1;
@@ -76,8 +76,8 @@ struct SHLLLibrary {
 };
 
 struct SSwitchTable {
-  std::unordered_map<int32_t, int32_t> intCases;   // case value -> code offset
-  std::map<std::string, int32_t> textCases;        // string cases only
+  std::unordered_map<int32_t, int32_t> intCases;  // case value -> code offset
+  std::map<std::string, int32_t> textCases;       // string cases only
   int32_t defaultOffset = -1;
   int32_t caseKind = -1;                           // 2 integer, 4 string
   std::vector<std::pair<int32_t, int32_t>> cases;  // as stored, in file order

@@ -34,12 +34,19 @@ bool ReadVariable(CProgramReader& r, SVariable& v) {
   if (!r.ReadString(v.name) || !r.ReadString(v.secondName) || !v.type.ReadProgram(r) || !r.ReadInt32(flag))
     return false;
   v.hasInitialValue = flag != 0;
-  if (!v.hasInitialValue) return true;
+  if (!v.hasInitialValue)
+    return true;
   switch (v.type.GetCode()) {
-    case kTypeInt: case kTypeBool: case kTypeEnum: return r.ReadInt32(v.initialInt);
-    case kTypeFloat: return r.ReadFloat(v.initialFloat);
-    case kTypeString: return r.ReadString(v.initialString);
-    default: return true;
+    case kTypeInt:
+    case kTypeBool:
+    case kTypeEnum:
+      return r.ReadInt32(v.initialInt);
+    case kTypeFloat:
+      return r.ReadFloat(v.initialFloat);
+    case kTypeString:
+      return r.ReadString(v.initialString);
+    default:
+      return true;
   }
 }
 
@@ -50,11 +57,13 @@ bool ReadGlobal(CProgramReader& r, SVariable& v) {
 // The variables of a function or delegate type; every record takes at least
 // 14 bytes, so a huge count fails as soon as the data runs out.
 bool ReadVariables(CProgramReader& r, int32_t count, std::vector<SVariable>& out) {
-  if (count < 0) return false;
+  if (count < 0)
+    return false;
   out.clear();
   for (int32_t i = 0; i < count; ++i) {
     SVariable v;
-    if (!ReadVariable(r, v)) return false;
+    if (!ReadVariable(r, v))
+      return false;
     out.push_back(std::move(v));
   }
   return true;
@@ -79,29 +88,36 @@ bool ReadDelegateType(CProgramReader& r, SFunction& f) {
 
 bool ReadStruct(CProgramReader& r, SStruct& s) {
   int32_t interfaces, members;
-  if (!r.ReadString(s.name) || !r.ReadInt32(interfaces) || interfaces < 0) return false;
+  if (!r.ReadString(s.name) || !r.ReadInt32(interfaces) || interfaces < 0)
+    return false;
   for (int32_t i = 0; i < interfaces; ++i) {
     int32_t number, offset;
-    if (!r.ReadInt32(number) || !r.ReadInt32(offset)) return false;
+    if (!r.ReadInt32(number) || !r.ReadInt32(offset))
+      return false;
     s.interfaces.emplace_back(number, offset);
   }
-  if (!r.ReadInt32(s.constructor) || !r.ReadInt32(s.destructor) || !r.ReadInt32(members)) return false;
+  if (!r.ReadInt32(s.constructor) || !r.ReadInt32(s.destructor) || !r.ReadInt32(members))
+    return false;
   return ReadVariables(r, members, s.members);
 }
 
 bool ReadLibrary(CProgramReader& r, SHLLLibrary& lib) {
   int32_t functions;
-  if (!r.ReadString(lib.name) || !r.ReadInt32(functions)) return false;
-  if (TakesNoRecords(functions)) return true;
+  if (!r.ReadString(lib.name) || !r.ReadInt32(functions))
+    return false;
+  if (TakesNoRecords(functions))
+    return true;
   for (int32_t i = 0; i < functions; ++i) {
     SHLLFunction f;
     f.number = i;
     int32_t arguments;
-    if (!r.ReadString(f.name) || !f.returnType.ReadProgram(r) || !r.ReadInt32(arguments)) return false;
+    if (!r.ReadString(f.name) || !f.returnType.ReadProgram(r) || !r.ReadInt32(arguments))
+      return false;
     for (int32_t a = 0; a < arguments; ++a) {
       std::string unusedName;
       CObjType type;
-      if (!r.ReadString(unusedName) || !type.ReadProgram(r)) return false;
+      if (!r.ReadString(unusedName) || !type.ReadProgram(r))
+        return false;
       f.argumentTypes.push_back(std::move(type));
     }
     lib.functions.push_back(std::move(f));
@@ -115,7 +131,8 @@ bool ReadSwitch(CProgramReader& r, SSwitchTable& s) {
     return false;
   for (int32_t i = 0; i < cases; ++i) {
     int32_t value, offset;
-    if (!r.ReadInt32(value) || !r.ReadInt32(offset)) return false;
+    if (!r.ReadInt32(value) || !r.ReadInt32(offset))
+      return false;
     s.cases.emplace_back(value, offset);
     s.intCases[value] = offset;  // a repeated value: the later pair wins
   }
@@ -124,11 +141,13 @@ bool ReadSwitch(CProgramReader& r, SSwitchTable& s) {
 
 bool ReadStrings(CProgramReader& r, std::vector<std::string>& out) {
   int32_t count;
-  if (!r.ReadInt32(count) || count < 0) return false;
+  if (!r.ReadInt32(count) || count < 0)
+    return false;
   out.clear();
   for (int32_t i = 0; i < count; ++i) {
     std::string s;
-    if (!r.ReadString(s)) return false;
+    if (!r.ReadString(s))
+      return false;
     out.push_back(std::move(s));
   }
   return true;
@@ -167,8 +186,8 @@ bool CAinLoader::LoadFromBytes(const uint8_t* data, size_t size, const std::stri
   header.ReadUInt32(rawSize);
   header.ReadUInt32(packedSize);
   const bool packedPresent = packedSize <= size - kHeaderSize && packedSize <= 0x7FFFFFFFu;
-  const bool rawPlausible = rawSize <= 0x7FFFFFFFu &&
-                            uint64_t(rawSize) <= uint64_t(packedSize) * kMaxInflateRatio + kMaxInflateSlack;
+  const bool rawPlausible =
+      rawSize <= 0x7FFFFFFFu && uint64_t(rawSize) <= uint64_t(packedSize) * kMaxInflateRatio + kMaxInflateSlack;
   std::vector<uint8_t> body;
   bool inflated = false;
   if (packedPresent && rawPlausible) {
@@ -203,7 +222,8 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
     bool ok = !repeated;
     if (tag == "VERS") {
       int32_t version;
-      if (!r.ReadInt32(version)) return false;
+      if (!r.ReadInt32(version))
+        return false;
       if (version != kVersion) {
         m_notices.Error(common::FormatString(SJIS("このAINファイルのバージョン【 %d 】は対応していません"), version));
         return false;
@@ -212,7 +232,8 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
       uint32_t n;
       const uint8_t* bytes = nullptr;
       ok = ok && r.ReadUInt32(n) && (bytes = r.ReadBytes(n)) != nullptr && m_image.m_code.Resize(n);
-      if (ok && n > 0) std::memcpy(m_image.m_code.Data(), bytes, n);
+      if (ok && n > 0)
+        std::memcpy(m_image.m_code.Data(), bytes, n);
     } else if (tag == "MSG1") {
       int32_t count, reserved;
       ok = ok && r.ReadInt32(count) && count >= 0;
@@ -222,7 +243,8 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
           int32_t length;
           const uint8_t* bytes = nullptr;
           ok = r.ReadInt32(length) && length >= 0 && (bytes = r.ReadBytes(length)) != nullptr;
-          if (ok) m_image.m_messages.emplace_back(reinterpret_cast<const char*>(bytes), length);
+          if (ok)
+            m_image.m_messages.emplace_back(reinterpret_cast<const char*>(bytes), length);
         }
       }
     } else if (tag == "FUNC") {
@@ -233,19 +255,23 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
         SFunction f;
         f.number = i;
         ok = ReadFunction(r, f);
-        if (!ok) break;
-        if (!m_image.m_functionNames.emplace(f.name, i).second) duplicates.insert(f.name);
+        if (!ok)
+          break;
+        if (!m_image.m_functionNames.emplace(f.name, i).second)
+          duplicates.insert(f.name);
         m_image.m_codeOffsets.emplace(f.codeOffset, i);
         m_image.m_functions.push_back(std::move(f));
       }
-      for (const std::string& duplicate : duplicates) m_image.m_functionNames.erase(duplicate);
+      for (const std::string& duplicate : duplicates)
+        m_image.m_functionNames.erase(duplicate);
     } else if (tag == "STRT") {
       int32_t count;
       ok = ok && r.ReadInt32(count);
       for (int32_t i = 0; ok && i < count; ++i) {
         SStruct s;
         ok = ReadStruct(r, s);
-        if (!ok) break;
+        if (!ok)
+          break;
         m_image.m_structNames[s.name] = i;
         m_image.m_structs.push_back(std::move(s));
       }
@@ -257,7 +283,8 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
       for (int32_t i = 0; ok && i < count; ++i) {
         SVariable v;
         ok = ReadGlobal(r, v);
-        if (ok) m_image.m_globals.push_back(std::move(v));
+        if (ok)
+          m_image.m_globals.push_back(std::move(v));
       }
     } else if (tag == "HLL0") {
       int32_t count;
@@ -265,16 +292,17 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
       for (int32_t i = 0; ok && i < count; ++i) {
         SHLLLibrary lib;
         ok = ReadLibrary(r, lib);
-        if (ok) m_image.m_libraries.push_back(std::move(lib));
+        if (ok)
+          m_image.m_libraries.push_back(std::move(lib));
       }
-      if (!ok) return false;
+      if (!ok)
+        return false;
       std::string overLimit;
       for (const SHLLLibrary& lib : m_image.m_libraries)
         for (const SHLLFunction& f : lib.functions)
           if (static_cast<int32_t>(f.argumentTypes.size()) > kMaxHLLArguments)
-            overLimit += common::FormatString("hll [%s] Function [%s] Over NumofParameter [%d]\n",
-                                              lib.name.c_str(), f.name.c_str(),
-                                              static_cast<int>(f.argumentTypes.size()));
+            overLimit += common::FormatString("hll [%s] Function [%s] Over NumofParameter [%d]\n", lib.name.c_str(),
+                                              f.name.c_str(), static_cast<int>(f.argumentTypes.size()));
       if (!overLimit.empty()) {
         m_notices.Error(overLimit);
         return false;
@@ -285,7 +313,8 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
       for (int32_t i = 0; ok && i < count; ++i) {
         SSwitchTable s;
         ok = ReadSwitch(r, s);
-        if (ok) m_image.m_switchTables.push_back(std::move(s));
+        if (ok)
+          m_image.m_switchTables.push_back(std::move(s));
       }
     } else if (tag == "STR0") {
       std::vector<std::string> strings;
@@ -304,7 +333,8 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
         SFunction d;
         d.number = i;
         ok = ReadDelegateType(r, d);
-        if (ok) m_image.m_delegateTypes.push_back(std::move(d));
+        if (ok)
+          m_image.m_delegateTypes.push_back(std::move(d));
       }
     } else if (tag == "OBJG") {
       ok = ok && ReadStrings(r, m_image.m_groupNames);
@@ -315,18 +345,23 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
                                            name, tag.c_str()));
       return false;
     }
-    if (!ok) return false;
+    if (!ok)
+      return false;
   }
-  if (!BuildStringCases()) return false;
-  if (!VerifyProgram(m_image)) return false;
-  if (!hllbinder::Bind(m_image, m_exports, m_notices)) return false;
+  if (!BuildStringCases())
+    return false;
+  if (!VerifyProgram(m_image))
+    return false;
+  if (!hllbinder::Bind(m_image, m_exports, m_notices))
+    return false;
   BuildSignatures();
   return true;
 }
 
 bool CAinLoader::BuildStringCases() {
   for (SSwitchTable& table : m_image.m_switchTables) {
-    if (table.caseKind != kSwitchString) continue;
+    if (table.caseKind != kSwitchString)
+      continue;
     for (const auto& [value, offset] : table.cases) {
       if (m_image.m_stringOffsets.empty() || value < 0 || value >= m_image.GetStringCount()) {
         m_notices.Error(SJIS("switchテーブル生成に失敗しました"));
@@ -346,14 +381,16 @@ void CAinLoader::BuildSignatures() {
 }
 
 bool LoadProgram(CAinFile& image, const std::string& fileName, INoticeSink& notices, IPluginExports* exports) {
-  if (CAinLoader(image, notices, exports).Load(fileName)) return true;
+  if (CAinLoader(image, notices, exports).Load(fileName))
+    return true;
   notices.Error(common::FormatString(SJIS("AINファイル【 %s 】の解析に失敗しました"), fileName.c_str()));
   return false;
 }
 
 bool LoadProgramFromBytes(CAinFile& image, const uint8_t* data, size_t size, const std::string& fileName,
                           INoticeSink& notices, IPluginExports* exports) {
-  if (CAinLoader(image, notices, exports).LoadFromBytes(data, size, fileName)) return true;
+  if (CAinLoader(image, notices, exports).LoadFromBytes(data, size, fileName))
+    return true;
   notices.Error(common::FormatString(SJIS("AINファイル【 %s 】の解析に失敗しました"), fileName.c_str()));
   return false;
 }

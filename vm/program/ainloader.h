@@ -49,8 +49,7 @@ private:
 // What the machine does at start: load the program and, when that fails,
 // show "AINファイル【 name 】の解析に失敗しました" (after the loader's own
 // message, if any).  The machine shows nothing more itself.
-bool LoadProgram(CAinFile& image, const std::string& fileName, INoticeSink& notices,
-                 IPluginExports* exports = nullptr);
+bool LoadProgram(CAinFile& image, const std::string& fileName, INoticeSink& notices, IPluginExports* exports = nullptr);
 bool LoadProgramFromBytes(CAinFile& image, const uint8_t* data, size_t size, const std::string& fileName,
                           INoticeSink& notices, IPluginExports* exports = nullptr);
 

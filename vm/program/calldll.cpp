@@ -54,10 +54,10 @@ using CallPath = uint64_t (*)(void*, const Word*);
 template <size_t N>
 constexpr std::array<CallPath, kResultKinds> PathsFor() {
   return {
-    [](void* p, const Word* w) { return CallVoid(p, w, std::make_index_sequence<N>()); },
-    [](void* p, const Word* w) { return CallInteger(p, w, std::make_index_sequence<N>()); },
-    [](void* p, const Word* w) { return CallPointer(p, w, std::make_index_sequence<N>()); },
-    [](void* p, const Word* w) { return CallFloat(p, w, std::make_index_sequence<N>()); },
+      [](void* p, const Word* w) { return CallVoid(p, w, std::make_index_sequence<N>()); },
+      [](void* p, const Word* w) { return CallInteger(p, w, std::make_index_sequence<N>()); },
+      [](void* p, const Word* w) { return CallPointer(p, w, std::make_index_sequence<N>()); },
+      [](void* p, const Word* w) { return CallFloat(p, w, std::make_index_sequence<N>()); },
   };
 }
 
@@ -70,11 +70,17 @@ constexpr auto kCallPaths = MakeTable(std::make_index_sequence<CCallDLL::kMaxArg
 
 int ResultKind(int32_t returnType) {
   switch (returnType) {
-    case kTypeVoid: return kVoid;
-    case kTypeInt: case kTypeBool: return kInteger;
-    case kTypeString: return kPointer;
-    case kTypeFloat: return kFloat;
-    default: return -1;
+    case kTypeVoid:
+      return kVoid;
+    case kTypeInt:
+    case kTypeBool:
+      return kInteger;
+    case kTypeString:
+      return kPointer;
+    case kTypeFloat:
+      return kFloat;
+    default:
+      return -1;
   }
 }
 
@@ -90,20 +96,41 @@ Word FloatWord(float value) {
 // no word form.
 bool ArgumentWord(const CObjType& declared, const CHLLArg& argument, Word& word) {
   switch (declared.GetCode()) {
-    case kTypeInt: case kTypeEnum:
+    case kTypeInt:
+    case kTypeEnum:
       word = static_cast<Word>(static_cast<int64_t>(argument.GetInt()));
       return true;
-    case kTypeFloat: word = FloatWord(argument.GetFloat()); return true;
-    case kTypeBool: word = argument.GetBool() ? 1 : 0; return true;
-    case kTypeString: case kTypeRefString: word = PointerWord(argument.GetStringPage()); return true;
-    case kTypeStruct: case kTypeRefStruct: case kTypeRefStructSlot:
+    case kTypeFloat:
+      word = FloatWord(argument.GetFloat());
+      return true;
+    case kTypeBool:
+      word = argument.GetBool() ? 1 : 0;
+      return true;
+    case kTypeString:
+    case kTypeRefString:
+      word = PointerWord(argument.GetStringPage());
+      return true;
+    case kTypeStruct:
+    case kTypeRefStruct:
+    case kTypeRefStructSlot:
       word = PointerWord(argument.GetStructPage());
       return true;
-    case kTypeArray: case kTypeRefArray: word = PointerWord(argument.GetArrayPage()); return true;
-    case kTypeRefInt: case kTypeRefEnum: word = PointerWord(argument.GetRefIntPtr()); return true;
-    case kTypeRefFloat: word = PointerWord(argument.GetRefFloatPtr()); return true;
-    case kTypeRefBool: word = PointerWord(argument.GetRefBoolPtr()); return true;
-    default: return false;
+    case kTypeArray:
+    case kTypeRefArray:
+      word = PointerWord(argument.GetArrayPage());
+      return true;
+    case kTypeRefInt:
+    case kTypeRefEnum:
+      word = PointerWord(argument.GetRefIntPtr());
+      return true;
+    case kTypeRefFloat:
+      word = PointerWord(argument.GetRefFloatPtr());
+      return true;
+    case kTypeRefBool:
+      word = PointerWord(argument.GetRefBoolPtr());
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -112,14 +139,16 @@ bool ArgumentWord(const CObjType& declared, const CHLLArg& argument, Word& word)
 uint64_t CCallDLL::DynaCall(int32_t count, void* procedure, const uint64_t* words, int32_t returnType) {
   const int kind = ResultKind(returnType);
   if (kind < 0) {
-    usernotice::Error(common::FormatString("CCallDLL::DynaCall() Couldn't receive result object type [%d]", returnType));
+    usernotice::Error(
+        common::FormatString("CCallDLL::DynaCall() Couldn't receive result object type [%d]", returnType));
     return 0;
   }
   if (count < 0 || count > kMaxArgs) {
     usernotice::Error(common::FormatString("CCallDLL::DynaCall() Couldn't receive number of args [%d]", count));
     return 0;
   }
-  if (!procedure) return 0;
+  if (!procedure)
+    return 0;
   return kCallPaths[size_t(count)][size_t(kind)](procedure, words);
 }
 

@@ -27,11 +27,22 @@ enum class EClass { None, Int, Float, Bool, String };
 
 EClass ClassOf(int32_t code) {
   switch (code) {
-    case kTypeInt: case kTypeRefInt: case kTypeEnum: case kTypeRefEnum: return EClass::Int;
-    case kTypeFloat: case kTypeRefFloat: return EClass::Float;
-    case kTypeBool: case kTypeRefBool: return EClass::Bool;
-    case kTypeString: case kTypeRefString: return EClass::String;
-    default: return EClass::None;
+    case kTypeInt:
+    case kTypeRefInt:
+    case kTypeEnum:
+    case kTypeRefEnum:
+      return EClass::Int;
+    case kTypeFloat:
+    case kTypeRefFloat:
+      return EClass::Float;
+    case kTypeBool:
+    case kTypeRefBool:
+      return EClass::Bool;
+    case kTypeString:
+    case kTypeRefString:
+      return EClass::String;
+    default:
+      return EClass::None;
   }
 }
 
@@ -43,9 +54,12 @@ float WordToFloat(int32_t word) {
 
 // Truncation toward zero, saturated; NaN reads as 0.
 int32_t FloatToInt(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483648.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
+  if (std::isnan(value))
+    return 0;
+  if (value >= 2147483648.0f)
+    return INT32_MAX;
+  if (value <= -2147483648.0f)
+    return INT32_MIN;
   return static_cast<int32_t>(value);
 }
 
@@ -56,9 +70,12 @@ int32_t ScanInt(const std::string& text) {
   char* end = nullptr;
   errno = 0;
   const long long value = std::strtoll(begin, &end, 10);
-  if (end == begin) return 0;
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
+  if (end == begin)
+    return 0;
+  if (value > INT32_MAX)
+    return INT32_MAX;
+  if (value < INT32_MIN)
+    return INT32_MIN;
   return static_cast<int32_t>(value);
 }
 
@@ -85,7 +102,8 @@ struct CHLLArg::SRead {
 bool CHLLArg::Resolve(SRead& read) const {
   const int32_t code = m_type.GetCode();
   if (code == kTypeGeneric) {
-    if (GenericOption(m_flags) && m_value != 0) return false;
+    if (GenericOption(m_flags) && m_value != 0)
+      return false;
     read.generic = true;
     const int32_t kind = GenericKind(m_flags);
     if (kind == kGenericPage) {
@@ -103,15 +121,18 @@ bool CHLLArg::Resolve(SRead& read) const {
   int32_t effective = code;
   bool option = false;
   if (code == kTypeOption) {
-    if (m_value > 0) return false;
+    if (m_value > 0)
+      return false;
     option = true;
     effective = Innermost().GetCode();
-    if (effective == kTypeWrap) effective = Innermost().GetRefCode();
+    if (effective == kTypeWrap)
+      effective = Innermost().GetRefCode();
   } else if (code == kTypeWrap) {
     effective = m_type.GetRefCode();
   }
   read.kind = ClassOf(effective);
-  if (read.kind == EClass::None) return false;
+  if (read.kind == EClass::None)
+    return false;
   if (read.kind == EClass::String) {
     read.place = SRead::EPlace::StringPage;
   } else if (IsRefType(effective)) {
@@ -125,62 +146,81 @@ bool CHLLArg::Resolve(SRead& read) const {
 int32_t* CHLLArg::SlotPointer() const {
   CPageTable* table = GetNativePageTable();
   CVarListPage* page = table ? table->GetVarListPage(m_page) : nullptr;
-  if (!page || m_slot < 0 || m_slot >= page->GetWordCapacity()) return nullptr;
+  if (!page || m_slot < 0 || m_slot >= page->GetWordCapacity())
+    return nullptr;
   return page->Words() + m_slot;
 }
 
 bool CHLLArg::ReadScalarWord(const SRead& read, int32_t& word) const {
   switch (read.place) {
-    case SRead::EPlace::Value: word = m_value; return true;
-    case SRead::EPlace::PageField: word = m_page; return true;
+    case SRead::EPlace::Value:
+      word = m_value;
+      return true;
+    case SRead::EPlace::PageField:
+      word = m_page;
+      return true;
     case SRead::EPlace::Slot: {
       const int32_t* slot = SlotPointer();
-      if (!slot) return false;
+      if (!slot)
+        return false;
       word = *slot;
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
 bool CHLLArg::ReadText(const SRead& read, std::string& text) const {
-  if (read.place != SRead::EPlace::StringPage) return false;
+  if (read.place != SRead::EPlace::StringPage)
+    return false;
   CPageTable* table = GetNativePageTable();
   CStringPage* page = table ? table->GetStringPage(m_page) : nullptr;
-  if (!page) return false;
+  if (!page)
+    return false;
   text = page->Text();
   return true;
 }
 
 bool CHLLArg::GetBool() const {
   SRead read;
-  if (!Resolve(read)) return false;
+  if (!Resolve(read))
+    return false;
   int32_t word = 0;
   if (read.generic || read.kind == EClass::Int || read.kind == EClass::Bool)
     return ReadScalarWord(read, word) && word != 0;
-  if (read.kind == EClass::Float) return ReadScalarWord(read, word) && WordToFloat(word) != 0.0f;
+  if (read.kind == EClass::Float)
+    return ReadScalarWord(read, word) && WordToFloat(word) != 0.0f;
   std::string text;
   return ReadText(read, text) && !text.empty();
 }
 
 int32_t CHLLArg::GetInt() const {
   SRead read;
-  if (!Resolve(read)) return 0;
+  if (!Resolve(read))
+    return 0;
   int32_t word = 0;
-  if (read.generic || read.kind == EClass::Int) return ReadScalarWord(read, word) ? word : 0;
-  if (read.kind == EClass::Bool) return ReadScalarWord(read, word) && word != 0 ? 1 : 0;
-  if (read.kind == EClass::Float) return ReadScalarWord(read, word) ? FloatToInt(WordToFloat(word)) : 0;
+  if (read.generic || read.kind == EClass::Int)
+    return ReadScalarWord(read, word) ? word : 0;
+  if (read.kind == EClass::Bool)
+    return ReadScalarWord(read, word) && word != 0 ? 1 : 0;
+  if (read.kind == EClass::Float)
+    return ReadScalarWord(read, word) ? FloatToInt(WordToFloat(word)) : 0;
   std::string text;
   return ReadText(read, text) ? ScanInt(text) : 0;
 }
 
 float CHLLArg::GetFloat() const {
   SRead read;
-  if (!Resolve(read)) return 0.0f;
+  if (!Resolve(read))
+    return 0.0f;
   int32_t word = 0;
-  if (read.generic || read.kind == EClass::Float) return ReadScalarWord(read, word) ? WordToFloat(word) : 0.0f;
-  if (read.kind == EClass::Int) return ReadScalarWord(read, word) ? static_cast<float>(word) : 0.0f;
-  if (read.kind == EClass::Bool) return ReadScalarWord(read, word) && word != 0 ? 1.0f : 0.0f;
+  if (read.generic || read.kind == EClass::Float)
+    return ReadScalarWord(read, word) ? WordToFloat(word) : 0.0f;
+  if (read.kind == EClass::Int)
+    return ReadScalarWord(read, word) ? static_cast<float>(word) : 0.0f;
+  if (read.kind == EClass::Bool)
+    return ReadScalarWord(read, word) && word != 0 ? 1.0f : 0.0f;
   std::string text;
   return ReadText(read, text) ? ScanFloat(text) : 0.0f;
 }
@@ -188,18 +228,29 @@ float CHLLArg::GetFloat() const {
 void CHLLArg::GetString(std::string& text) const {
   text.clear();
   SRead read;
-  if (!Resolve(read)) return;
+  if (!Resolve(read))
+    return;
   int32_t word = 0;
   if (read.generic || read.kind == EClass::String) {
-    if (!ReadText(read, text)) text.clear();
+    if (!ReadText(read, text))
+      text.clear();
     return;
   }
-  if (!ReadScalarWord(read, word)) return;
+  if (!ReadScalarWord(read, word))
+    return;
   switch (read.kind) {
-    case EClass::Int: text = common::FormatString("%d", word); break;
-    case EClass::Float: text = common::FormatString("%f", double(WordToFloat(word))); break;
-    case EClass::Bool: if (word != 0) text = "1"; break;
-    default: break;
+    case EClass::Int:
+      text = common::FormatString("%d", word);
+      break;
+    case EClass::Float:
+      text = common::FormatString("%f", double(WordToFloat(word)));
+      break;
+    case EClass::Bool:
+      if (word != 0)
+        text = "1";
+      break;
+    default:
+      break;
   }
 }
 
@@ -228,7 +279,8 @@ int32_t* CHLLArg::GetRefIntPtr() const {
 float* CHLLArg::GetRefFloatPtr() const {
   int32_t* slot = nullptr;
   if (m_type.GetCode() == kTypeGeneric) {
-    if (GenericKind(m_flags) == kGenericScalar && GenericRef(m_flags)) slot = SlotPointer();
+    if (GenericKind(m_flags) == kGenericScalar && GenericRef(m_flags))
+      slot = SlotPointer();
   } else if (RefCodeForPointer(Innermost()) == kTypeRefFloat) {
     slot = SlotPointer();
   }
@@ -244,13 +296,15 @@ int32_t* CHLLArg::GetRefBoolPtr() const {
 }
 
 bool CHLLArg::GetPageNumber(int32_t& page) const {
-  if (!OwnsPageRef()) return false;
+  if (!OwnsPageRef())
+    return false;
   page = m_page;
   return true;
 }
 
 bool CHLLArg::GetSlotIndex(int32_t& slot) const {
-  if (!IsSlotRef()) return false;
+  if (!IsSlotRef())
+    return false;
   slot = m_slot;
   return true;
 }
@@ -279,9 +333,11 @@ IVMDelegate* CHLLArg::GetDelegatePage() const {
 
 CHLLArg CHLLArg::InvokeMethod(std::vector<CHLLValue>& arguments) const {
   CHLLArg result;
-  if (m_type.GetCode() != kTypeMethod) return result;
+  if (m_type.GetCode() != kTypeMethod)
+    return result;
   INativeMachine* machine = GetNativeMachine();
-  if (!machine) return result;
+  if (!machine)
+    return result;
   machine->RunMethod(m_value, m_page, arguments, result);
   return result;
 }

@@ -11,13 +11,42 @@ namespace hllbinder {
 namespace {
 
 constexpr const char* kBuiltinNames[] = {
-  "system", "Int", "Float", "String", "Array", "HashMap", "Delegate", "Math",
-  "MarmotModelEngine", "FileOperation", "IbisInputEngine", "AnteaterADVLogList",
-  "VSFile", "SystemService", "PassRegister", "CommonSystemData", "InputString",
-  "OutputLog", "MsgSkip", "KiwiSoundEngine", "CrayfishLogViewer",
-  "ChipmunkSpriteEngine", "PartsEngine", "AFAFactory", "MainEXFile", "InstallInfo",
-  "FileDialog", "SealEngine", "HTTPDownloader", "Clipboard", "Qeb43VM", "TextFile",
-  "CGManager", "ADVEngine", "TextSurfaceManager", "EXWriter",
+    "system",
+    "Int",
+    "Float",
+    "String",
+    "Array",
+    "HashMap",
+    "Delegate",
+    "Math",
+    "MarmotModelEngine",
+    "FileOperation",
+    "IbisInputEngine",
+    "AnteaterADVLogList",
+    "VSFile",
+    "SystemService",
+    "PassRegister",
+    "CommonSystemData",
+    "InputString",
+    "OutputLog",
+    "MsgSkip",
+    "KiwiSoundEngine",
+    "CrayfishLogViewer",
+    "ChipmunkSpriteEngine",
+    "PartsEngine",
+    "AFAFactory",
+    "MainEXFile",
+    "InstallInfo",
+    "FileDialog",
+    "SealEngine",
+    "HTTPDownloader",
+    "Clipboard",
+    "Qeb43VM",
+    "TextFile",
+    "CGManager",
+    "ADVEngine",
+    "TextSurfaceManager",
+    "EXWriter",
 };
 
 // Registered dispatchers by library name.  Filled at start-up on the main
@@ -31,12 +60,14 @@ std::unordered_map<std::string, qeb43vm::HLLDispatcher>& Registry() {
 
 bool IsBuiltinLibraryName(const std::string& name) {
   for (const char* builtin : kBuiltinNames)
-    if (name == builtin) return true;
+    if (name == builtin)
+      return true;
   return false;
 }
 
 bool RegisterBuiltinLibrary(const std::string& name, qeb43vm::HLLDispatcher dispatcher) {
-  if (!dispatcher || !IsBuiltinLibraryName(name)) return false;
+  if (!dispatcher || !IsBuiltinLibraryName(name))
+    return false;
   return Registry().emplace(name, dispatcher).second;
 }
 
@@ -80,7 +111,8 @@ bool Bind(qeb43vm::CAinFile& image, qeb43vm::IPluginExports* exports, qeb43vm::I
         failures += common::FormatString("%s.%s()\n", library.name.c_str(), function.name.c_str());
     }
   }
-  if (failures.empty()) return true;
+  if (failures.empty())
+    return true;
   notices.Error(common::FormatString(SJIS("以下のHLL関数アドレス取得に失敗しました\n\n%s"), failures.c_str()));
   return false;
 }

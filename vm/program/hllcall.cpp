@@ -24,7 +24,8 @@ bool GatherHLLArguments(const SHLLFunction& function, int32_t kindOperand, IHLLW
       ok = args[i].ConstructFromStack(kGeneric, stack, GenericFlagsFor(code, kindOperand));
     else
       ok = args[i].ConstructFromStack(declared, stack);
-    if (!ok) return false;
+    if (!ok)
+      return false;
   }
   return true;
 }

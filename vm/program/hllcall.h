@@ -32,7 +32,8 @@ public:
     return true;
   }
   bool PopWord(int32_t& value) override {
-    if (words.empty()) return false;
+    if (words.empty())
+      return false;
     value = words.back();
     words.pop_back();
     return true;

@@ -11,8 +11,16 @@ namespace {
 
 bool IsTwoWordReference(int32_t code) {
   switch (code) {
-    case 18: case 19: case 51: case 82: case 87: case 89: case 93: return true;
-    default: return false;
+    case 18:
+    case 19:
+    case 51:
+    case 82:
+    case 87:
+    case 89:
+    case 93:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -20,11 +28,13 @@ bool IsTwoWordReference(int32_t code) {
 // false when the variable list cannot hold the argument words.
 template <class Visit>
 bool ForEachParameter(const SFunction& f, Visit visit) {
-  if (f.argumentCount < 0 || f.variables.size() < static_cast<size_t>(f.argumentCount)) return false;
+  if (f.argumentCount < 0 || f.variables.size() < static_cast<size_t>(f.argumentCount))
+    return false;
   int32_t word = 0;
   while (word < f.argumentCount) {
     const SVariable& v = f.variables[word];
-    if (!visit(v)) break;
+    if (!visit(v))
+      break;
     // A malformed variable of no words still moves on, so the walk ends.
     const int32_t words = v.type.GetWordCount();
     word += words > 0 ? words : 1;
@@ -38,7 +48,8 @@ std::vector<int32_t> ExpandParameterWords(const std::vector<int32_t>& parameterT
   std::vector<int32_t> words;
   for (int32_t code : parameterTypes) {
     words.push_back(code);
-    if (IsTwoWordReference(code)) words.push_back(kTypeVoid);
+    if (IsTwoWordReference(code))
+      words.push_back(kTypeVoid);
   }
   return words;
 }
@@ -63,7 +74,8 @@ bool CRequiredFunctions::Register(const CAinFile& image, const std::string& name
   }
   for (int32_t code : parameterTypes)
     if (code == kTypeOption) {
-      errors.Error(SJIS("関数【 ") + name + SJIS(" 】の引数の型にnull許容型が指定されましたが、この型は利用できません"));
+      errors.Error(SJIS("関数【 ") + name +
+                   SJIS(" 】の引数の型にnull許容型が指定されましたが、この型は利用できません"));
       return false;
     }
   const std::vector<int32_t> words = ExpandParameterWords(parameterTypes);
@@ -76,8 +88,8 @@ bool CRequiredFunctions::Register(const CAinFile& image, const std::string& name
     // The verifier guarantees argumentCount <= variables.size().
     const int32_t actual = f->variables[j].type.GetCode();
     if (words[j] != actual) {
-      errors.Error(common::FormatString(SJIS("関数【 %s 】の第%d引数の型が一致しません\n要求型 = %d, 実装型 = %d"), cname,
-                                        static_cast<int>(j + 1), words[j], actual));
+      errors.Error(common::FormatString(SJIS("関数【 %s 】の第%d引数の型が一致しません\n要求型 = %d, 実装型 = %d"),
+                                        cname, static_cast<int>(j + 1), words[j], actual));
       return false;
     }
   }
@@ -86,14 +98,16 @@ bool CRequiredFunctions::Register(const CAinFile& image, const std::string& name
 }
 
 const SFunction* CRequiredFunctions::Get(int32_t id) const {
-  if (id < 0 || static_cast<size_t>(id) >= m_functions.size()) return nullptr;
+  if (id < 0 || static_cast<size_t>(id) >= m_functions.size())
+    return nullptr;
   return m_functions[id];
 }
 
 bool GetParameterTypes(const CAinFile& image, const std::string& name, std::vector<int32_t>& out) {
   out.clear();
   const SFunction* f = image.FindFunction(name);
-  if (!f) return false;
+  if (!f)
+    return false;
   return ForEachParameter(*f, [&](const SVariable& v) {
     const int32_t code = v.type.GetCode();
     out.push_back(code == kTypeWrap ? v.type.GetRefCode() : code);
@@ -103,7 +117,8 @@ bool GetParameterTypes(const CAinFile& image, const std::string& name, std::vect
 
 const SVariable* GetParameter(const CAinFile& image, const std::string& name, int32_t n) {
   const SFunction* f = image.FindFunction(name);
-  if (!f || n < 0) return nullptr;
+  if (!f || n < 0)
+    return nullptr;
   const SVariable* found = nullptr;
   int32_t index = 0;
   if (!ForEachParameter(*f, [&](const SVariable& v) {

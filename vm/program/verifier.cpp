@@ -10,8 +10,8 @@ namespace qeb43vm {
 namespace {
 
 int32_t ReadOperand(const uint8_t* code, size_t at) {
-  return static_cast<int32_t>(uint32_t(code[at]) | uint32_t(code[at + 1]) << 8 |
-                              uint32_t(code[at + 2]) << 16 | uint32_t(code[at + 3]) << 24);
+  return static_cast<int32_t>(uint32_t(code[at]) | uint32_t(code[at + 1]) << 8 | uint32_t(code[at + 2]) << 16 |
+                              uint32_t(code[at + 3]) << 24);
 }
 
 class CVerifier {
@@ -25,7 +25,8 @@ public:
 
 private:
   bool Fail(const std::string& why) {
-    if (m_reason) *m_reason = why;
+    if (m_reason)
+      *m_reason = why;
     return false;
   }
 
@@ -44,10 +45,12 @@ private:
     size_t pos = 0;
     const SOpcodeInfo* last = nullptr;
     while (pos < size) {
-      if (size - pos < kOpcodeBytes) return Fail("truncated opcode at " + std::to_string(pos));
+      if (size - pos < kOpcodeBytes)
+        return Fail("truncated opcode at " + std::to_string(pos));
       const int number = code[pos] | code[pos + 1] << 8;
       const SOpcodeInfo* info = FindOpcode(number);
-      if (!info) return Fail("undefined opcode " + std::to_string(number) + " at " + std::to_string(pos));
+      if (!info)
+        return Fail("undefined opcode " + std::to_string(number) + " at " + std::to_string(pos));
       if (size - pos < static_cast<size_t>(info->Size()))
         return Fail("truncated " + std::string(info->name) + " at " + std::to_string(pos));
       m_starts[pos] = true;
@@ -70,26 +73,41 @@ private:
         const EOperand kind = ins.info->operands[k];
         bool ok = true;
         switch (kind) {
-          case EOperand::Off: ok = IsInstructionStart(v); break;
+          case EOperand::Off:
+            ok = IsInstructionStart(v);
+            break;
           case EOperand::Fn:
             // NewStruct names no constructor with a negative number.
             ok = InRange(v, m_image.GetFunctions().size()) || (ins.info->number == NewStruct && v < 0);
             break;
-          case EOperand::St: ok = InRange(v, m_image.GetStructs().size()); break;
-          case EOperand::Str: ok = InRange(v, static_cast<size_t>(m_image.GetStringCount())); break;
-          case EOperand::Msg: ok = InRange(v, m_image.GetMessages().size()); break;
-          case EOperand::Tab: ok = InRange(v, m_image.GetSwitchTables().size()); break;
-          case EOperand::Dt: ok = InRange(v, m_image.GetDelegateTypes().size()); break;
+          case EOperand::St:
+            ok = InRange(v, m_image.GetStructs().size());
+            break;
+          case EOperand::Str:
+            ok = InRange(v, static_cast<size_t>(m_image.GetStringCount()));
+            break;
+          case EOperand::Msg:
+            ok = InRange(v, m_image.GetMessages().size());
+            break;
+          case EOperand::Tab:
+            ok = InRange(v, m_image.GetSwitchTables().size());
+            break;
+          case EOperand::Dt:
+            ok = InRange(v, m_image.GetDelegateTypes().size());
+            break;
           case EOperand::Lib:
             ok = InRange(v, m_image.GetLibraries().size());
             library = v;
             break;
-          case EOperand::Hfn: ok = m_image.GetHLLFunction(library, v) != nullptr; break;
-          default: break;
+          case EOperand::Hfn:
+            ok = m_image.GetHLLFunction(library, v) != nullptr;
+            break;
+          default:
+            break;
         }
         if (!ok)
-          return Fail(std::string(ins.info->name) + " at " + std::to_string(ins.pos) + ": " +
-                      GetOperandKindName(kind) + " operand " + std::to_string(v) + " out of range");
+          return Fail(std::string(ins.info->name) + " at " + std::to_string(ins.pos) + ": " + GetOperandKindName(kind) +
+                      " operand " + std::to_string(v) + " out of range");
       }
     }
     return true;
@@ -102,40 +120,60 @@ private:
     size_t limit = 0;
     bool indexed = true;
     switch (type.GetCode()) {
-      case 13: case 21: case 89: case 100: limit = m_image.GetStructs().size(); break;
-      case 63: case 67: limit = m_image.GetDelegateTypes().size(); break;
-      case 92: case 93: limit = m_image.GetEnumNames().size(); break;
-      default: indexed = false; break;
+      case 13:
+      case 21:
+      case 89:
+      case 100:
+        limit = m_image.GetStructs().size();
+        break;
+      case 63:
+      case 67:
+        limit = m_image.GetDelegateTypes().size();
+        break;
+      case 92:
+      case 93:
+        limit = m_image.GetEnumNames().size();
+        break;
+      default:
+        indexed = false;
+        break;
     }
     if (indexed && index != -1 && !InRange(index, limit))
       return Fail(where + ": type index " + std::to_string(index) + " out of range");
-    if (NeedsSubType(type.GetCode()) && type.GetSubTypes().empty()) return Fail(where + ": type without sub-type");
+    if (NeedsSubType(type.GetCode()) && type.GetSubTypes().empty())
+      return Fail(where + ": type without sub-type");
     for (const CObjType& sub : type.GetSubTypes())
-      if (!CheckType(sub, where)) return false;
+      if (!CheckType(sub, where))
+        return false;
     return true;
   }
 
   bool CheckVariables(const std::vector<SVariable>& variables, const std::string& where) {
     for (const SVariable& v : variables)
-      if (!CheckType(v.type, where + " variable " + v.name)) return false;
+      if (!CheckType(v.type, where + " variable " + v.name))
+        return false;
     return true;
   }
 
   bool CheckSignature(const SFunction& f, const std::string& where) {
     if (f.variableCount < 0 || static_cast<size_t>(f.variableCount) != f.variables.size())
       return Fail(where + ": variable count");
-    if (f.argumentCount < 0 || f.argumentCount > f.variableCount) return Fail(where + ": argument count");
+    if (f.argumentCount < 0 || f.argumentCount > f.variableCount)
+      return Fail(where + ": argument count");
     return CheckType(f.returnType, where) && CheckVariables(f.variables, where);
   }
 
   bool CheckFunctions() {
     for (const SFunction& f : m_image.GetFunctions()) {
       const std::string where = "function " + f.name;
-      if (!IsInstructionStart(f.codeOffset)) return Fail(where + ": code offset " + std::to_string(f.codeOffset));
-      if (!CheckSignature(f, where)) return false;
+      if (!IsInstructionStart(f.codeOffset))
+        return Fail(where + ": code offset " + std::to_string(f.codeOffset));
+      if (!CheckSignature(f, where))
+        return false;
     }
     for (const SFunction& d : m_image.GetDelegateTypes())
-      if (!CheckSignature(d, "delegate " + d.name)) return false;
+      if (!CheckSignature(d, "delegate " + d.name))
+        return false;
     return true;
   }
 
@@ -143,11 +181,15 @@ private:
     const size_t functions = m_image.GetFunctions().size();
     for (const SStruct& s : m_image.GetStructs()) {
       const std::string where = "struct " + s.name;
-      if (s.constructor != -1 && !InRange(s.constructor, functions)) return Fail(where + ": constructor");
-      if (s.destructor != -1 && !InRange(s.destructor, functions)) return Fail(where + ": destructor");
+      if (s.constructor != -1 && !InRange(s.constructor, functions))
+        return Fail(where + ": constructor");
+      if (s.destructor != -1 && !InRange(s.destructor, functions))
+        return Fail(where + ": destructor");
       for (const auto& [number, offset] : s.interfaces)
-        if (!InRange(number, m_image.GetStructs().size())) return Fail(where + ": interface");
-      if (!CheckVariables(s.members, where)) return false;
+        if (!InRange(number, m_image.GetStructs().size()))
+          return Fail(where + ": interface");
+      if (!CheckVariables(s.members, where))
+        return false;
     }
     return true;
   }
@@ -156,7 +198,8 @@ private:
     for (const SVariable& g : m_image.GetGlobals()) {
       if (g.group != -1 && !InRange(g.group, m_image.GetGroupNames().size()))
         return Fail("global " + g.name + ": group");
-      if (!CheckType(g.type, "global " + g.name)) return false;
+      if (!CheckType(g.type, "global " + g.name))
+        return false;
     }
     return true;
   }
@@ -165,9 +208,11 @@ private:
     for (const SHLLLibrary& lib : m_image.GetLibraries())
       for (const SHLLFunction& f : lib.functions) {
         const std::string where = "library function " + lib.name + "." + f.name;
-        if (!CheckType(f.returnType, where)) return false;
+        if (!CheckType(f.returnType, where))
+          return false;
         for (const CObjType& t : f.argumentTypes)
-          if (!CheckType(t, where)) return false;
+          if (!CheckType(t, where))
+            return false;
       }
     return true;
   }
@@ -176,16 +221,19 @@ private:
     for (size_t i = 0; i < m_image.GetSwitchTables().size(); ++i) {
       const SSwitchTable& s = m_image.GetSwitchTables()[i];
       const std::string where = "switch " + std::to_string(i);
-      if (s.defaultOffset != -1 && !IsInstructionStart(s.defaultOffset)) return Fail(where + ": default");
+      if (s.defaultOffset != -1 && !IsInstructionStart(s.defaultOffset))
+        return Fail(where + ": default");
       for (const auto& [value, offset] : s.cases)
-        if (!IsInstructionStart(offset)) return Fail(where + ": case " + std::to_string(value));
+        if (!IsInstructionStart(offset))
+          return Fail(where + ": case " + std::to_string(value));
     }
     return true;
   }
 
   bool CheckMain() {
     const int32_t main = m_image.GetMainFunction();
-    if (main != -1 && !InRange(main, m_image.GetFunctions().size())) return Fail("main function");
+    if (main != -1 && !InRange(main, m_image.GetFunctions().size()))
+      return Fail("main function");
     return true;
   }
 

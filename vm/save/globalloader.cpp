@@ -44,8 +44,19 @@ enum EHeaderField {
 // Codes whose saved value is a constant and that loading leaves alone.
 bool IsUnsavedCode(int32_t code) {
   switch (code) {
-    case 0: case 18: case 19: case 20: case 21: case 51: case 63: case 67:
-    case 80: case 82: case 87: case 89: case 93:
+    case 0:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 51:
+    case 63:
+    case 67:
+    case 80:
+    case 82:
+    case 87:
+    case 89:
+    case 93:
       return true;
     default:
       return false;
@@ -56,9 +67,7 @@ bool IsWordValueCode(int32_t code) { return code == 10 || code == 11 || code == 
 
 // The code a saved record carries for a declared type: an option becomes the
 // code of its base type.
-int32_t SavedCode(const CObjType& type) {
-  return type.GetCode() == kTypeOption ? type.GetBaseCode() : type.GetCode();
-}
+int32_t SavedCode(const CObjType& type) { return type.GetCode() == kTypeOption ? type.GetBaseCode() : type.GetCode(); }
 
 // The element type of the innermost arrays of an array-of-arrays element type.
 const CObjType* LeafElementType(const CObjType& element) {
@@ -199,7 +208,8 @@ bool CGlobalLoader::VisitArrayForSave(int32_t page, int32_t level, SArrayRecord&
   }
   for (int32_t i = 0; i < count; ++i) {
     CArrayPage* current = m_pages.GetArrayPage(page);
-    if (!current || i >= current->Numof() || !VisitArrayForSave(current->ElementWords(i)[0], level - 1, record, depth + 1))
+    if (!current || i >= current->Numof() ||
+        !VisitArrayForSave(current->ElementWords(i)[0], level - 1, record, depth + 1))
       return false;
   }
   return true;
@@ -224,8 +234,8 @@ bool CGlobalLoader::BuildBody(const std::string& key, const std::string& groupNa
     const SStructRecord& record = m_structs[r];
     int32_t typeIndex = -1;
     if (r > 0)
-      typeIndex = int32_t(std::lower_bound(m_usedTypes.begin(), m_usedTypes.end(), record.structType) -
-                          m_usedTypes.begin());
+      typeIndex =
+          int32_t(std::lower_bound(m_usedTypes.begin(), m_usedTypes.end(), record.structType) - m_usedTypes.begin());
     ok = body.WriteInt(typeIndex) && body.WriteInt(int32_t(record.values.size()));
     for (int32_t v : record.values)
       ok = ok && body.WriteInt(v);
@@ -372,8 +382,7 @@ bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& gro
       !body.SetPosition(p) || !ReadHeader(body, version, header) || header[kFieldMagic] != kMagic)
     return false;
   if (version != 7 && version != 8)
-    return usernotice::Error(
-        common::FormatString(SJIS("このセーブデータのバージョン【 %d 】は未対応です"), version));
+    return usernotice::Error(common::FormatString(SJIS("このセーブデータのバージョン【 %d 】は未対応です"), version));
   std::string storedGroup;
   if (!body.ReadString(storedGroup))
     return false;
@@ -477,8 +486,7 @@ bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& gro
 // ---------------------------------------------------------------------------
 // Restoring
 
-bool CGlobalLoader::Restore(bool apply, bool live, const CObjType& type, int32_t& slot, int32_t saved,
-                            int32_t depth) {
+bool CGlobalLoader::Restore(bool apply, bool live, const CObjType& type, int32_t& slot, int32_t saved, int32_t depth) {
   const int32_t code = type.GetCode();
   if (IsWordValueCode(code)) {
     if (apply)
@@ -750,8 +758,8 @@ bool CGlobalLoader::WriteLog(const std::string& key, const std::string& fileName
   if (body.Remaining() < kHeaderSize || !ReadHeader(body, kVersion, header) || header[kFieldMagic] != kMagic)
     return false;
   if (header[kFieldVersion] <= 7)
-    return usernotice::Error(
-        common::FormatString(SJIS("このセーブデータのバージョン【 %d 】はログ書き込み未対応です"), header[kFieldVersion]));
+    return usernotice::Error(common::FormatString(SJIS("このセーブデータのバージョン【 %d 】はログ書き込み未対応です"),
+                                                  header[kFieldVersion]));
   const int32_t end = header[kFieldEndOfData];
   if (end < p + kHeaderSize || int64_t(end) > int64_t(body.Size()) ||
       int64_t(end) + 4 + int64_t(text.size()) > INT32_MAX)

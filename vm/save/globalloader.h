@@ -52,10 +52,8 @@ public:
   CGlobalLoader(CSaveFileAccess& access, const CAinFile& image, CPageTable& pages);
 
   // The caller refuses an empty group name before calling.
-  bool SaveGroup(const std::string& groupName, const std::string& key, const std::string& fileName,
-                 int32_t& count);
-  bool LoadGroup(const std::string& groupName, const std::string& key, const std::string& fileName,
-                 int32_t& count);
+  bool SaveGroup(const std::string& groupName, const std::string& key, const std::string& fileName, int32_t& count);
+  bool LoadGroup(const std::string& groupName, const std::string& key, const std::string& fileName, int32_t& count);
   // LoadGroup on a body already read (the file name names it in messages).
   bool LoadGroupBody(const std::string& groupName, const std::string& key, const std::string& fileName,
                      memory::CMemoryStream& body, int32_t& count);
@@ -97,8 +95,7 @@ private:
   bool SaveStruct(int32_t page, int32_t& saved, int32_t depth);
   bool SaveArray(int32_t page, int32_t& saved, int32_t depth);
   bool VisitArrayForSave(int32_t page, int32_t level, SArrayRecord& record, int32_t depth);
-  bool BuildBody(const std::string& key, const std::string& groupName, memory::CMemoryStream& body,
-                 int32_t& end);
+  bool BuildBody(const std::string& key, const std::string& groupName, memory::CMemoryStream& body, int32_t& end);
 
   bool ReadBody(memory::CMemoryStream& body, const std::string& groupName, bool& sameGroup);
   bool ReadKey(memory::CMemoryStream& body, const std::string& key, const std::string& fileName);
@@ -111,8 +108,8 @@ private:
   bool RestoreStruct(bool apply, bool live, int32_t structNumber, int32_t page, int32_t saved, int32_t depth);
   bool RestoreArray(bool apply, bool live, const CObjType& type, int32_t page, int32_t saved, int32_t depth);
   bool Reshape(int32_t page, const SArrayRecord& record, int32_t level, int32_t depth);
-  bool FillArray(bool apply, int32_t page, const CObjType& elementType, const SArrayRecord& record,
-                 int32_t level, size_t& leaf, int32_t depth);
+  bool FillArray(bool apply, int32_t page, const CObjType& elementType, const SArrayRecord& record, int32_t level,
+                 size_t& leaf, int32_t depth);
 
   void Clear();
 

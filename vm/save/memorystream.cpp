@@ -151,8 +151,6 @@ void CRecycleMemoryWrapper::Clear() { m_buffer->Resize(0); }
 
 int32_t CRecycleMemoryWrapper::GetSize() { return int32_t(m_buffer->Size()); }
 
-uint8_t* CRecycleMemoryWrapper::GetData() {
-  return int32_t(m_buffer->Size()) == 0 ? nullptr : m_buffer->Data();
-}
+uint8_t* CRecycleMemoryWrapper::GetData() { return int32_t(m_buffer->Size()) == 0 ? nullptr : m_buffer->Data(); }
 
 }  // namespace qeb43vm

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/imemory.h"
 #include "base/fastmemory.h"
+#include "base/imemory.h"
 
 namespace memory {
 

@@ -5,8 +5,7 @@
 
 namespace qeb43vm {
 
-bool RunResumeSave(IResumeMachine& machine, CResumeStore& store, const std::string& key,
-                   const std::string& fileName) {
+bool RunResumeSave(IResumeMachine& machine, CResumeStore& store, const std::string& key, const std::string& fileName) {
   SResumeSnapshot state;
   machine.CaptureResumeState(state);
   CResumeState resume;

@@ -40,13 +40,12 @@ protected:
 
 // Saves the machine under the file name; the result for the script's int
 // reference.
-bool RunResumeSave(IResumeMachine& machine, CResumeStore& store, const std::string& key,
-                   const std::string& fileName);
+bool RunResumeSave(IResumeMachine& machine, CResumeStore& store, const std::string& key, const std::string& fileName);
 
 enum class EResumeLoad {
-  kLoaded,     // the machine now runs the loaded state: push 0
-  kGoOn,       // the functions differed and the user chose to go on: push 0
-  kStopped,    // a report or a refusal stopped the machine: push nothing
+  kLoaded,   // the machine now runs the loaded state: push 0
+  kGoOn,     // the functions differed and the user chose to go on: push 0
+  kStopped,  // a report or a refusal stopped the machine: push nothing
 };
 EResumeLoad RunResumeLoad(IResumeMachine& machine, CResumeStore& store, const std::string& key,
                           const std::string& fileName);

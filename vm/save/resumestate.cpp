@@ -173,8 +173,8 @@ bool ReadResumeComments(const std::string& fileName, const std::string& key, std
          ReadComments(body, &comments);
 }
 
-bool WriteResumeComments(const std::string& fileName, const std::string& key,
-                         const std::vector<std::string>& comments, CResumeStore& store) {
+bool WriteResumeComments(const std::string& fileName, const std::string& key, const std::vector<std::string>& comments,
+                         CResumeStore& store) {
   memory::CMemoryStream old;
   int32_t version = 0;
   const uint8_t* kept = nullptr;
@@ -233,8 +233,8 @@ bool CResumeState::ReadPosition(memory::CMemoryStream& body, const CAinFile& ima
     return false;
   if (uint32_t(checksum) != function->checksum) {
     m_error = kErrorChecksum;
-    m_detail = common::FormatString(SJIS("%s 元CRC %08x セーブデータCRC %08x"), signature.c_str(),
-                                    function->checksum, uint32_t(checksum));
+    m_detail = common::FormatString(SJIS("%s 元CRC %08x セーブデータCRC %08x"), signature.c_str(), function->checksum,
+                                    uint32_t(checksum));
     return false;
   }
   // The position must lie inside the program's code.
@@ -245,8 +245,8 @@ bool CResumeState::ReadPosition(memory::CMemoryStream& body, const CAinFile& ima
   return true;
 }
 
-bool CResumeState::Load(const std::string& fileName, SResumeSnapshot& state, const CAinFile& image,
-                        CPageTable& pages, const std::string& key, CResumeStore& store) {
+bool CResumeState::Load(const std::string& fileName, SResumeSnapshot& state, const CAinFile& image, CPageTable& pages,
+                        const std::string& key, CResumeStore& store) {
   m_error = kErrorNone;
   m_detail.clear();
   memory::CMemoryStream body;

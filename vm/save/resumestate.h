@@ -27,7 +27,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 namespace memory {
 class CMemoryStream;
 }
@@ -109,8 +108,8 @@ private:
 
 bool ReadResumeComments(const std::string& fileName, const std::string& key, std::vector<std::string>& comments,
                         CResumeStore& store);
-bool WriteResumeComments(const std::string& fileName, const std::string& key,
-                         const std::vector<std::string>& comments, CResumeStore& store);
+bool WriteResumeComments(const std::string& fileName, const std::string& key, const std::vector<std::string>& comments,
+                         CResumeStore& store);
 
 // The dump of the last in-memory resume state after a script error: copies
 // "<memory>ダンプファイル_メモリ" to "ダンプファイル_メモリ.asd" and, when that

@@ -52,9 +52,7 @@ public:
   bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) override {
     return WriteSaveFile(fileName, bytes);
   }
-  bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) override {
-    return ReadSaveFile(fileName, bytes);
-  }
+  bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) override { return ReadSaveFile(fileName, bytes); }
   bool Exists(const std::string& fileName) override { return SaveFileExists(fileName); }
   bool Delete(const std::string& fileName) override { return DeleteSaveFile(fileName); }
 };

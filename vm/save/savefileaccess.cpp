@@ -42,8 +42,8 @@ bool CSaveFileAccess::Unpack(const std::vector<uint8_t>& file, memory::CMemorySt
     return false;
   if (file[0] != 'G' || file[1] != 'D' || file[2] != m_version[0] || file[3] != m_version[1])
     return false;
-  const int32_t length = int32_t(uint32_t(file[4]) | uint32_t(file[5]) << 8 | uint32_t(file[6]) << 16 |
-                                 uint32_t(file[7]) << 24);
+  const int32_t length =
+      int32_t(uint32_t(file[4]) | uint32_t(file[5]) << 8 | uint32_t(file[6]) << 16 | uint32_t(file[7]) << 24);
   const int64_t packedSize = int64_t(file.size()) - kHeadSize;
   if (length < 0 || int64_t(length) > packedSize * kMaxInflateRatio + 64)
     return false;

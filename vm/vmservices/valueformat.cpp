@@ -45,9 +45,12 @@ size_t ParseSpecification(const std::string& format, size_t at, bool& star) {
 
 bool AcceptsLetter(EKind kind, char letter) {
   switch (kind) {
-    case EKind::Int: return letter == 'd' || letter == 'x' || letter == 'X' || letter == 'D' || letter == 'b' || letter == 'c';
-    case EKind::Float: return letter == 'f' || letter == 'F';
-    case EKind::String: return letter == 's';
+    case EKind::Int:
+      return letter == 'd' || letter == 'x' || letter == 'X' || letter == 'D' || letter == 'b' || letter == 'c';
+    case EKind::Float:
+      return letter == 'f' || letter == 'F';
+    case EKind::String:
+      return letter == 's';
   }
   return false;
 }
@@ -129,13 +132,17 @@ std::string Format(const std::string& format, EKind kind, const SValue& value) {
           const char second = char(value.i % 256);
           if (first != '\0') {
             piece.push_back(first);
-            if (second != '\0') piece.push_back(second);
+            if (second != '\0')
+              piece.push_back(second);
           }
         } else if ((value.i & 0xFF) != 0) {
           piece.push_back(char(value.i & 0xFF));
         }
         break;
-      case 'd': case 'x': case 'X': case 'D': {
+      case 'd':
+      case 'x':
+      case 'X':
+      case 'D': {
         const std::string spec = specification + (letter == 'D' ? 'd' : letter);
         if (!BoundedFormat(spec, value.i, piece))
           piece = specification + letter;
@@ -143,7 +150,8 @@ std::string Format(const std::string& format, EKind kind, const SValue& value) {
           piece = ToFullWidthNumber(piece);
         break;
       }
-      case 'f': case 'F': {
+      case 'f':
+      case 'F': {
         if (!BoundedFormat(specification + 'f', value.f, piece))
           piece = specification + letter;
         else if (letter == 'F')
@@ -170,9 +178,12 @@ std::string ToFullWidthNumber(const std::string& text) {
   std::string out;
   out.reserve(text.size() * 2);
   for (char c : text) {
-    if (c == ' ') out += "\x81\x40";
-    else if (c == '-') out += "\x81\x7C";
-    else if (c == '.') out += "\x81\x44";
+    if (c == ' ')
+      out += "\x81\x40";
+    else if (c == '-')
+      out += "\x81\x7C";
+    else if (c == '.')
+      out += "\x81\x44";
     else if (IsDigit(c)) {
       out.push_back('\x82');
       out.push_back(char(c + 0x1F));

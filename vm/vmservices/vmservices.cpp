@@ -144,28 +144,32 @@ bool GetFunctionParameterTypes(const std::string& function, std::vector<int32_t>
 
 bool GetParameterDefaultInt(int32_t& value, const std::string& function, int32_t parameter) {
   const SVariable* v = Parameter(function, parameter, kTypeInt);
-  if (!v) return false;
+  if (!v)
+    return false;
   value = v->initialInt;
   return true;
 }
 
 bool GetParameterDefaultFloat(float& value, const std::string& function, int32_t parameter) {
   const SVariable* v = Parameter(function, parameter, kTypeFloat);
-  if (!v) return false;
+  if (!v)
+    return false;
   value = v->initialFloat;
   return true;
 }
 
 bool GetParameterDefaultBool(bool& value, const std::string& function, int32_t parameter) {
   const SVariable* v = Parameter(function, parameter, kTypeBool);
-  if (!v) return false;
+  if (!v)
+    return false;
   value = v->initialInt != 0;
   return true;
 }
 
 bool GetParameterDefaultString(std::string& value, const std::string& function, int32_t parameter) {
   const SVariable* v = Parameter(function, parameter, kTypeString);
-  if (!v) return false;
+  if (!v)
+    return false;
   value = v->initialString;
   return true;
 }

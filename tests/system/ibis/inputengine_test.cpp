@@ -118,7 +118,9 @@ protected:
     mainsystem::SetMainSystem(m_previousSystem);
   }
 
-  CHLLValue Call(int index, std::vector<CHLLArg> args = {}) { return m_h.Call(ibis::IbisInputEngineDispatcher, index, args); }
+  CHLLValue Call(int index, std::vector<CHLLArg> args = {}) {
+    return m_h.Call(ibis::IbisInputEngineDispatcher, index, args);
+  }
   CHLLValue Call(int index, hllharness::CArgBuilder builder) { return Call(index, builder.Build()); }
   static bool Bool(const CHLLValue& value) {
     EXPECT_EQ(value.GetType(), qeb43vm::kTypeBool);

@@ -138,10 +138,10 @@ TEST_F(MouseCursorTest, KeyInputHidesOnceAndAtMostOncePerSecond) {
 
   m_cursor.Tick(At(25, 20));  // the mouse brings it back
   EXPECT_TRUE(m_cursor.IsShown());
-  m_clock.Advance(400);       // 900 ms after the hide
+  m_clock.Advance(400);  // 900 ms after the hide
   m_cursor.OnInput();
   EXPECT_TRUE(m_cursor.IsShown());
-  m_clock.Advance(100);       // 1000 ms after the hide
+  m_clock.Advance(100);  // 1000 ms after the hide
   m_cursor.OnInput();
   EXPECT_FALSE(m_cursor.IsShown());
 }
@@ -261,13 +261,9 @@ TEST(MouseCursorSettingsTest, RecordsOfEveryVersionRoundTrip) {
 
 TEST(MouseCursorSettingsTest, DamagedRecordsFailAndChangeNothing) {
   const std::vector<uint8_t> bad[] = {
-      AmcRecord("AWS", 2, {1, 1, 1}),  // another file's tag
-      AmcRecord("AMC", 3, {1, 1, 1, 1}),
-      AmcRecord("AMC", -1, {1}),
-      AmcRecord("AMC", 2, {1, 1}),     // short
-      AmcRecord("AMC", 1, {1}),
-      {'A', 'M', 'C', 0, 2, 0},
-      {},
+      AmcRecord("AWS", 2, {1, 1, 1}),                                                             // another file's tag
+      AmcRecord("AMC", 3, {1, 1, 1, 1}), AmcRecord("AMC", -1, {1}), AmcRecord("AMC", 2, {1, 1}),  // short
+      AmcRecord("AMC", 1, {1}),          {'A', 'M', 'C', 0, 2, 0},  {},
   };
   for (const std::vector<uint8_t>& bytes : bad) {
     SMouseCursorSettings settings{false, true, false};

@@ -18,17 +18,17 @@ using testsupport::CGameFolder;
 using testsupport::CNoticeCapture;
 
 const std::vector<std::string> kCreationOrder = {
-    "mainexfile", "surfacefactory", "graph",     "afafactory",    "decodecg",  "textsurface",
-    "math",       "systemservice",  "outputlog", "msgskip",       "marmot",    "inputstring",
-    "passregister", "vsfile",       "ibis",      "cgmanager",     "chipmunk",  "kiwi",
-    "partsengine", "sealengine",    "anteater",  "commonsystemdata", "crayfish", "httpdownloader",
-    "clipboard",  "textfile",       "advengine", "hashmap"};
+    "mainexfile",   "surfacefactory", "graph",     "afafactory",       "decodecg", "textsurface",
+    "math",         "systemservice",  "outputlog", "msgskip",          "marmot",   "inputstring",
+    "passregister", "vsfile",         "ibis",      "cgmanager",        "chipmunk", "kiwi",
+    "partsengine",  "sealengine",     "anteater",  "commonsystemdata", "crayfish", "httpdownloader",
+    "clipboard",    "textfile",       "advengine", "hashmap"};
 
 const std::vector<std::string> kDestructionOrder = {
-    "hashmap",  "advengine",   "textfile", "clipboard",    "httpdownloader", "crayfish", "commonsystemdata",
-    "anteater", "sealengine",  "partsengine", "kiwi",      "chipmunk",       "cgmanager", "ibis",
-    "vsfile",   "passregister", "inputstring", "marmot",   "msgskip",        "outputlog", "systemservice",
-    "math",     "textsurface", "decodecg",  "afafactory",  "graph",          "surfacefactory", "mainexfile"};
+    "hashmap",  "advengine",    "textfile",    "clipboard",  "httpdownloader", "crayfish",       "commonsystemdata",
+    "anteater", "sealengine",   "partsengine", "kiwi",       "chipmunk",       "cgmanager",      "ibis",
+    "vsfile",   "passregister", "inputstring", "marmot",     "msgskip",        "outputlog",      "systemservice",
+    "math",     "textsurface",  "decodecg",    "afafactory", "graph",          "surfacefactory", "mainexfile"};
 
 std::vector<std::string> Prefixed(const std::string& prefix, const std::vector<std::string>& names) {
   std::vector<std::string> out;
@@ -112,8 +112,8 @@ TEST(ComponentSupplierTest, AnswersMainSystemAndNewCompressors) {
   EXPECT_NE(first, second);
   first->Release();
   second->Release();
-  for (const SInterfaceId& id : {mainsystem::kCompressorDefaultId, mainsystem::kCompressorBestId,
-                                 mainsystem::kCompressorStoredId}) {
+  for (const SInterfaceId& id :
+       {mainsystem::kCompressorDefaultId, mainsystem::kCompressorBestId, mainsystem::kCompressorStoredId}) {
     auto* compressor = static_cast<ICompressor*>(supplier->GetComponent(&id));
     ASSERT_NE(compressor, nullptr);
     compressor->Release();
@@ -200,7 +200,7 @@ TEST_F(LoadDLLTest, NamesThatLeaveTheirFolderAreRefused) {
   PlaceProbe("probe.so");
   PlaceProbe("DLL/sub/probe.so");
   for (const std::string name : {"../probe.dll", "sub/probe.dll", "..\\probe.dll", "sub\\..\\..\\probe.dll",
-                                   "\\probe.dll", "C:probe.dll", "sub\\\\probe.dll"}) {
+                                 "\\probe.dll", "C:probe.dll", "sub\\\\probe.dll"}) {
     m_notices.Clear();
     mainsystem::CLoadDLL loader;
     EXPECT_FALSE(loader.Load({name}, "", DLLFolder(), m_supplier)) << name;

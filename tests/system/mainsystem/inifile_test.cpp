@@ -46,19 +46,20 @@ TEST_F(IniFileTest, EmptyOrCommentOnlyFileKeepsEveryDefault) {
 }
 
 TEST_F(IniFileTest, ReadsEveryKeyAndAnswersFixedViewSizes) {
-  ASSERT_TRUE(Load("IniFileVersion = 2.5\n"
-                   "GameName = \"ゲーム名\"\n"
-                   "RegName = Reg1\n"
-                   "CodeName = \"main.ain\"\n"
-                   "BootName = \"BootX\"\n"
-                   "DLL = \"Plugins\"\n"
-                   "SaveFolder = \"Saves\"\n"
-                   "ViewWidth = 1920 ViewHeight = 1080 SubViewWidth = 5 SubViewHeight = -7\n"
-                   "VolumeValancer[1] = 20, 30\n"
-                   "VolumeValancer[\"x\"] = 1\n"
-                   "MainVM = 1 UseCD = false MsgSkipName = \"m\" ShowSoundSettingMenu = 1\n"
-                   "MainSurfaceBpp = 32 DefaultVolumeRate = 0.5\n"
-                   "GameName = \"Later wins\"\n"));
+  ASSERT_TRUE(
+      Load("IniFileVersion = 2.5\n"
+           "GameName = \"ゲーム名\"\n"
+           "RegName = Reg1\n"
+           "CodeName = \"main.ain\"\n"
+           "BootName = \"BootX\"\n"
+           "DLL = \"Plugins\"\n"
+           "SaveFolder = \"Saves\"\n"
+           "ViewWidth = 1920 ViewHeight = 1080 SubViewWidth = 5 SubViewHeight = -7\n"
+           "VolumeValancer[1] = 20, 30\n"
+           "VolumeValancer[\"x\"] = 1\n"
+           "MainVM = 1 UseCD = false MsgSkipName = \"m\" ShowSoundSettingMenu = 1\n"
+           "MainSurfaceBpp = 32 DefaultVolumeRate = 0.5\n"
+           "GameName = \"Later wins\"\n"));
   EXPECT_EQ(m_ini.GetIniFileVersion(), 2);  // "%d" reads the leading integer
   EXPECT_STREQ(m_ini.GetGameName(), "Later wins");
   EXPECT_STREQ(m_ini.GetRegName(), "Reg1");
@@ -103,10 +104,17 @@ TEST_F(IniFileTest, MessageTable) {
     bool result;
     std::vector<std::string> errors;
   } rows[] = {
-      {"bad character where a key is expected", "GameName = \"x\"\n#", false,
+      {"bad character where a key is expected",
+       "GameName = \"x\"\n#",
+       false,
        {"【 TazreStart.ini 】の解析に失敗しました"}},
-      {"string without its closing quote", "GameName = \"x\"\n\"never closed", false, {"【 TazreStart.ini 】の解析に失敗しました"}},
-      {"unquoted file name: the dot ends the value", "CodeName = code.ain", false,
+      {"string without its closing quote",
+       "GameName = \"x\"\n\"never closed",
+       false,
+       {"【 TazreStart.ini 】の解析に失敗しました"}},
+      {"unquoted file name: the dot ends the value",
+       "CodeName = code.ain",
+       false,
        {"【 TazreStart.ini 】の解析に失敗しました"}},
       {"missing =", "GameName \"x\"", false, {"【 TazreStart.ini 】解析エラー"}},
       {"missing value at the end", "GameName =", false, {"【 TazreStart.ini 】解析エラー"}},
@@ -114,15 +122,21 @@ TEST_F(IniFileTest, MessageTable) {
       {"bad character where a value belongs", "ViewWidth = #", false, {"【 TazreStart.ini 】解析エラー"}},
       {"missing [ in VolumeValancer", "VolumeValancer = 1", false, {"【 TazreStart.ini 】解析エラー"}},
       {"missing { in LoadDLL", "LoadDLL = \"a.dll\"", false, {"【 TazreStart.ini 】解析エラー"}},
-      {"unrecognised key, =, number: three messages", "Unknown = 5\nGameName = \"ok\"", true,
+      {"unrecognised key, =, number: three messages",
+       "Unknown = 5\nGameName = \"ok\"",
+       true,
        {"ＩＮＩファイルに解析不能な記号【 Unknown 】が見つかりました",
         "ＩＮＩファイルに解析不能な記号【 = 】が見つかりました",
         "ＩＮＩファイルに解析不能な記号【 5 】が見つかりました"}},
-      {"keys compare with case", "gamename = \"x\"", true,
+      {"keys compare with case",
+       "gamename = \"x\"",
+       true,
        {"ＩＮＩファイルに解析不能な記号【 gamename 】が見つかりました",
         "ＩＮＩファイルに解析不能な記号【 = 】が見つかりました",
         "ＩＮＩファイルに解析不能な記号【 x 】が見つかりました"}},
-      {"list element without its separator", "LoadDLL = { \"a.dll\" \"b.dll\" }", false,
+      {"list element without its separator",
+       "LoadDLL = { \"a.dll\" \"b.dll\" }",
+       false,
        {"ＩＮＩファイル【 TazreStart.ini 】\n【 a.dll 】の後に【 , 】がありません"}},
       {"missing include", "LoadDLL = { \"missing.inc\" }", false, {"【 missing.inc 】の読み込みに失敗しました"}},
   };
@@ -140,7 +154,7 @@ TEST_F(IniFileTest, MissingFileAndFolderOfTheSameName) {
   m_folder.MakeFolder("Other.ini");
   EXPECT_FALSE(m_ini.Load("Other.ini"));
   EXPECT_EQ(m_notices.Errors(), (std::vector<std::string>{"【 TazreStart.ini 】の読み込みに失敗しました",
-                                                           "【 Other.ini 】の読み込みに失敗しました"}));
+                                                          "【 Other.ini 】の読み込みに失敗しました"}));
 }
 
 TEST_F(IniFileTest, FailedReadKeepsWhatWasAppliedBefore) {
@@ -152,13 +166,14 @@ TEST_F(IniFileTest, FailedReadKeepsWhatWasAppliedBefore) {
 TEST_F(IniFileTest, LoadDLLListsAndIncludes) {
   m_folder.WriteFile("Extra.INC", "LoadDLL = { \"c.dll\" }\nGameName = \"from include\"");
   m_folder.WriteFile("opt.inn", "LoadDLL = { \"d.dll\" }");
-  ASSERT_TRUE(Load("LoadDLL = {\n"
-                   "  \"a.dll\",  ; comment inside the list\n"
-                   "  // another comment\n"
-                   "  \"b.dll\", \"Extra.INC\", \"absent.inn\", \"opt.inn\"\n"
-                   "}\n"
-                   "LoadDLL = { }\n"
-                   "LoadDLL = {\"e.dll\"}"));
+  ASSERT_TRUE(
+      Load("LoadDLL = {\n"
+           "  \"a.dll\",  ; comment inside the list\n"
+           "  // another comment\n"
+           "  \"b.dll\", \"Extra.INC\", \"absent.inn\", \"opt.inn\"\n"
+           "}\n"
+           "LoadDLL = { }\n"
+           "LoadDLL = {\"e.dll\"}"));
   std::vector<std::string> list;
   for (int i = 0; m_ini.GetLoadDLL(i); ++i)
     list.push_back(m_ini.GetLoadDLL(i));

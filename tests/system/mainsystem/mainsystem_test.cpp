@@ -9,8 +9,8 @@
 
 #include "base/globals/globals.h"
 #include "platform/dynlib.h"
-#include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/machine.h"
+#include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/standins.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/win32only/singleinstance.h"
@@ -95,13 +95,14 @@ protected:
   void ExpectInOrder(const std::vector<std::string>& events) const {
     size_t position = 0;
     for (const auto& event : events) {
-      const auto found =
-          std::find(Events().begin() + static_cast<std::ptrdiff_t>(position), Events().end(), event);
+      const auto found = std::find(Events().begin() + static_cast<std::ptrdiff_t>(position), Events().end(), event);
       ASSERT_NE(found, Events().end()) << "missing or out of order: " << event;
       position = static_cast<size_t>(found - Events().begin()) + 1;
     }
   }
-  size_t Count(const std::string& event) const { return static_cast<size_t>(std::count(Events().begin(), Events().end(), event)); }
+  size_t Count(const std::string& event) const {
+    return static_cast<size_t>(std::count(Events().begin(), Events().end(), event));
+  }
 
   template <class I>
   I* Query(mainsystem::CMainSystem& system) {
@@ -122,11 +123,26 @@ TEST_F(MainSystemTest, StartRunAndShutdownInOrder) {
     ASSERT_TRUE(system.Init(0, ""));
     EXPECT_EQ(system.Run(), 0);
   }
-  ExpectInOrder({"window create", "create mainexfile", "create hashmap", "window connect mouse cursor",
-                 "fake initialize", "start main EX data", "start sound engine", "start CG manager",
-                 "start text surfaces", "start sprite engine", "start message skip", "start random 521",
-                 "start random MT", "start parts engine", "start scenarios", "fake run 1",
-                 "window close debug plug-ins", "window release view", "destroy hashmap", "destroy mainexfile",
+  ExpectInOrder({"window create",
+                 "create mainexfile",
+                 "create hashmap",
+                 "window connect mouse cursor",
+                 "fake initialize",
+                 "start main EX data",
+                 "start sound engine",
+                 "start CG manager",
+                 "start text surfaces",
+                 "start sprite engine",
+                 "start message skip",
+                 "start random 521",
+                 "start random MT",
+                 "start parts engine",
+                 "start scenarios",
+                 "fake run 1",
+                 "window close debug plug-ins",
+                 "window release view",
+                 "destroy hashmap",
+                 "destroy mainexfile",
                  "window release device objects"});
   EXPECT_EQ(Count("create kiwi"), 1u);
   EXPECT_EQ(Count("destroy kiwi"), 1u);
@@ -161,7 +177,8 @@ TEST_F(MainSystemTest, DebugInformationFileSwitchesDebugModeOn) {
   EXPECT_TRUE(system.IsDebugMode());
   EXPECT_TRUE(Query<IDebugMode>(system)->IsDebugMode());
   EXPECT_TRUE(std::filesystem::is_directory(m_home.HostPath() + "/TazreSoft/Game/SaveData/Snapshot"));
-  ExpectInOrder({"fake initialize", "window title Game [ 1.00 ]", "window add debug menu", "window load debug plug-ins"});
+  ExpectInOrder(
+      {"fake initialize", "window title Game [ 1.00 ]", "window add debug menu", "window load debug plug-ins"});
   system.Run();
 }
 
@@ -178,8 +195,8 @@ TEST_F(MainSystemTest, RestartRebuildsEveryComponentAndRunsAgain) {
     ASSERT_TRUE(probe.Open(m_game.HostPath() + "/DLL/probe.so"));
     handed.push_back(reinterpret_cast<IComponentSupplier* (*)()>(probe.Symbol("ProbeSupplier"))());
     held.push_back(system.GetSupplier());
-    auto* variables = static_cast<ISystemVariable*>(
-        mainSystem->QueryInterface(&common::InterfaceIdTraits<ISystemVariable>::value));
+    auto* variables =
+        static_cast<ISystemVariable*>(mainSystem->QueryInterface(&common::InterfaceIdTraits<ISystemVariable>::value));
     if (run == 1) {
       variables->Set("kept", "yes");
       mainSystem->RequestRestart();
@@ -246,25 +263,32 @@ TEST_F(MainSystemTest, FailedStarts) {
     std::vector<std::string> errors;
   };
   const std::vector<SRow> rows = {
-      {"missing settings file", [](CGameFolder& game, auto&) { std::filesystem::remove(game.HostPath() + "/TazreStart.ini"); },
+      {"missing settings file",
+       [](CGameFolder& game, auto&) { std::filesystem::remove(game.HostPath() + "/TazreStart.ini"); },
        {"【 TazreStart.ini 】の読み込みに失敗しました"}},
-      {"empty debug information", [](CGameFolder& game, auto&) { game.WriteFile("code.DebugA", ""); },
+      {"empty debug information",
+       [](CGameFolder& game, auto&) { game.WriteFile("code.DebugA", ""); },
        {"デバッグ情報ファイル【 code.DebugA 】の読み込みに失敗しました"}},
-      {"failing component", [](auto&, auto&) { mainsystem::standins::SetFailingStep("kiwi"); },
+      {"failing component",
+       [](auto&, auto&) { mainsystem::standins::SetFailingStep("kiwi"); },
        {"コンポーネントの初期化に失敗しました"}},
       {"missing plug-in",
        [this](CGameFolder& game, auto&) {
          game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\nLoadDLL = { \"none.dll\" }");
        },
        {"DLL【 none.dll 】の読み込みに失敗しました", "コンポーネントの初期化に失敗しました"}},
-      {"sound engine", [](auto&, auto&) { mainsystem::standins::SetFailingStep("sound engine"); },
+      {"sound engine",
+       [](auto&, auto&) { mainsystem::standins::SetFailingStep("sound engine"); },
        {"サウンドエンジンの初期化に失敗しました。"}},
-      {"parts engine", [](auto&, auto&) { mainsystem::standins::SetFailingStep("parts engine"); },
+      {"parts engine",
+       [](auto&, auto&) { mainsystem::standins::SetFailingStep("parts engine"); },
        {"PartsEngineの初期化に失敗しました。"}},
-      {"scenarios", [](auto&, auto&) { mainsystem::standins::SetFailingStep("scenarios"); },
+      {"scenarios",
+       [](auto&, auto&) { mainsystem::standins::SetFailingStep("scenarios"); },
        {"ADVEngineの初期化に失敗しました。"}},
       {"machine initialisation", [](auto&, CFakeMachine::SScript& script) { script.failInitialize = true; }, {}},
-      {"no machine", [](auto&, auto&) { mainsystem::SetMachineFactory([]() -> IVM* { return nullptr; }); },
+      {"no machine",
+       [](auto&, auto&) { mainsystem::SetMachineFactory([]() -> IVM* { return nullptr; }); },
        {"VMの作成に失敗しました"}},
   };
   for (const auto& row : rows) {

@@ -40,7 +40,8 @@ TEST(FrameFitTest, FitsTheRenderSizeIntoTheClientArea) {
 }
 
 TEST(FrameFitTest, PowerOfTwoSides) {
-  const std::pair<int, int> cases[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {720, 1024}, {1024, 1024}, {1025, 2048}};
+  const std::pair<int, int> cases[] = {{-5, 1}, {0, 1},      {1, 1},       {2, 2},
+                                       {3, 4},  {720, 1024}, {1024, 1024}, {1025, 2048}};
   for (const auto& [value, expected] : cases)
     EXPECT_EQ(RoundUpToPowerOfTwo(value), expected) << value;
 }
@@ -83,8 +84,8 @@ TEST_F(MainViewTest, SameSizesDrawDirectlyWithoutATarget) {
                            "DrawPlugins", "UnbindTextureStages", "Present"}));
   // A steady window sets nothing up again.
   ASSERT_TRUE(m_view.Draw(0, 1, false));
-  EXPECT_EQ(Take(), (Calls{"PreparePlugins", "ResetTextureStages", "BeginFrame", "DrawPlugins",
-                           "UnbindTextureStages", "Present"}));
+  EXPECT_EQ(Take(), (Calls{"PreparePlugins", "ResetTextureStages", "BeginFrame", "DrawPlugins", "UnbindTextureStages",
+                           "Present"}));
 }
 
 TEST_F(MainViewTest, ScaledFrameDrawsIntoTheTargetThenBlitsWithTheFilteredPass) {
@@ -111,8 +112,8 @@ TEST_F(MainViewTest, PlainPassUsesPointSamplingAndStandsInForAMissingFilteredPas
   Engine();
   ASSERT_TRUE(m_view.Draw(0, 0, false));
   Calls calls = Take();
-  const Calls plainTail{"EndScaleTarget", "UseSpriteShader", "DisableDepthAndRaster", "DrawBlitQuad point",
-                        "UnbindTextureStages", "Present"};
+  const Calls plainTail{"EndScaleTarget",     "UseSpriteShader",     "DisableDepthAndRaster",
+                        "DrawBlitQuad point", "UnbindTextureStages", "Present"};
   ASSERT_GE(calls.size(), plainTail.size());
   EXPECT_EQ(Calls(calls.end() - static_cast<std::ptrdiff_t>(plainTail.size()), calls.end()), plainTail);
   EXPECT_FLOAT_EQ(m_engine->quad[0].x, 0);

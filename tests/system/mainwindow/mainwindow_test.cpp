@@ -14,21 +14,21 @@
 
 #include "base/globals/globals.h"
 #include "base/sjis.h"
+#include "base/usernotice/dialogs.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/filedialogs.h"
 #include "platform/shell.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/interfaces.h"
 #include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
-#include "tests/support/gamefolder.h"
-#include "tests/system/mainwindow/windowfakes.h"
-#include "tests/system/mainsystem/notices.h"
-#include "platform/display.h"
-#include "platform/filedialogs.h"
-#include "base/usernotice/dialogs.h"
 #include "system/win32only/clipboard.h"
+#include "tests/support/gamefolder.h"
+#include "tests/system/mainsystem/notices.h"
+#include "tests/system/mainwindow/windowfakes.h"
 
 namespace mainwindow {
 namespace {
@@ -431,8 +431,9 @@ TEST_F(MainWindowTest, ReloadAndDropsNeedDebugMode) {
   m_system.debugMode.debug = true;
   drop.text += std::string(1, '\0') + m_folder.HostPath() + "/b.txt";
   m_window->WindowProc(drop);
-  EXPECT_EQ(m_link.posts, (Posts{{9, ""}, {2, ""}, {-1, m_folder.EnginePath() + "\\a.txt"},
-                                 {-1, m_folder.EnginePath() + "\\b.txt"}}));
+  EXPECT_EQ(
+      m_link.posts,
+      (Posts{{9, ""}, {2, ""}, {-1, m_folder.EnginePath() + "\\a.txt"}, {-1, m_folder.EnginePath() + "\\b.txt"}}));
 }
 
 TEST_F(MainWindowTest, BackToTitleAnsweredNoDoesNotRestart) {
@@ -712,8 +713,15 @@ TEST_F(MainWindowTest, UserMessagesFromTheSocketReachTheScriptInDebugMode) {
   withText.text = SJIS("こんにちは");
   ASSERT_TRUE(platform::SendUserMessage(channel->Socket().Path(), withText));
   EXPECT_TRUE(m_window->PumpMessages());
-  EXPECT_EQ(m_link.posts, (Posts{{8, ""}, {0x8A00, ""}, {5, ""}, {-6, ""}, {8, ""}, {0x8A01, ""}, {1, ""},
-                                 {2, ""}, {-1, SJIS("こんにちは")}}));
+  EXPECT_EQ(m_link.posts, (Posts{{8, ""},
+                                 {0x8A00, ""},
+                                 {5, ""},
+                                 {-6, ""},
+                                 {8, ""},
+                                 {0x8A01, ""},
+                                 {1, ""},
+                                 {2, ""},
+                                 {-1, SJIS("こんにちは")}}));
 
   m_link.posts.clear();
   channel->Socket().SetAcceptedUser(static_cast<uint32_t>(getuid()) + 1);
@@ -920,7 +928,8 @@ TEST_F(MainWindowFullScreenTest, ScaleIsClampedAndResizesTheWindowInPlace) {
     float kept;
     int width;
     int height;
-  } cases[] = {{0.5f, 0.5f, 640, 360}, {2.0f, 1.0f, 1280, 720}, {0.05f, 0.1f, 128, 72}, {std::nanf(""), 1.0f, 1280, 720}};
+  } cases[] = {
+      {0.5f, 0.5f, 640, 360}, {2.0f, 1.0f, 1280, 720}, {0.05f, 0.1f, 128, 72}, {std::nanf(""), 1.0f, 1280, 720}};
   for (const auto& c : cases) {
     m_window->SetScale(c.scale);
     EXPECT_FLOAT_EQ(m_window->GetScale(), c.kept) << c.scale;
@@ -949,10 +958,10 @@ TEST_F(MainWindowFullScreenTest, ADraggedSizeKeepsTheAspectRatio) {
     int height;
     SSize kept;
   } cases[] = {
-      {640, 720, {640, 360}},     // the right edge: the height follows the width
-      {640, 720, {1280, 720}},    // the bottom edge: the width follows the height
-      {640, 180, {640, 360}},     // a corner, wider than the ratio: the height follows
-      {1000, 1000, {1777, 1000}}, // a corner, taller than the ratio: the width follows
+      {640, 720, {640, 360}},      // the right edge: the height follows the width
+      {640, 720, {1280, 720}},     // the bottom edge: the width follows the height
+      {640, 180, {640, 360}},      // a corner, wider than the ratio: the height follows
+      {1000, 1000, {1777, 1000}},  // a corner, taller than the ratio: the width follows
       {1000, 100, {1000, 562}},
   };
   for (const auto& c : cases) {
@@ -1086,9 +1095,9 @@ TEST_F(MainWindowFullScreenTest, ScreenshotCommandsSaveTheClearedFrameAsABitmap)
       EXPECT_EQ(bytes[pixel + 2], 0x10) << pixel;
     }
     const std::vector<std::string> lines = m_notices.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [&](const std::string& line) { return line.find(engineShot) != std::string::npos; }))
-        << id;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(engineShot) != std::string::npos;
+    })) << id;
   }
   engine->Release();  // the reference the lookup handed out
 }
@@ -1180,9 +1189,8 @@ TEST(WindowSettingsFileTest, RoundTripAndOlderVersions) {
   EXPECT_FALSE(read.resizable);
 
   // Version 2: two skipped fields after the filter, no later fields.
-  const std::vector<uint8_t> version2 = {'A', 'W', 'S', 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                         9, 9, 9, 9, 9, 9, 9, 9, 1, 0, 0, 0, 5, 0, 0, 0,
-                                         6, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0};
+  const std::vector<uint8_t> version2 = {'A', 'W', 'S', 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 9, 9, 9, 9, 9, 9,
+                                         9,   9,   1,   0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0};
   SWindowSettings old;
   old.confirmQuit = false;
   ASSERT_TRUE(DecodeWindowSettings(version2, old));

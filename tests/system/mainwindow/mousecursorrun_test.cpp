@@ -12,9 +12,9 @@
 #include "system/ibis/mousecursor.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
+#include "system/mainsystem/standins.h"
 #include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/mainwindow.h"
-#include "system/mainsystem/standins.h"
 #include "tests/support/gamefolder.h"
 #include "tests/system/mainsystem/notices.h"
 

@@ -20,9 +20,9 @@
 #include "system/mainwindow/mainwindow.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "tests/support/gamefolder.h"
-#include "tests/system/mainwindow/windowfakes.h"
 #include "tests/support/hllharness.h"
 #include "tests/system/mainsystem/notices.h"
+#include "tests/system/mainwindow/windowfakes.h"
 
 namespace mainwindow {
 namespace {
@@ -156,7 +156,7 @@ TEST_F(MouseCursorWiringTest, TheWindowDrivesTheInputLibrarysOneCursor) {
   PumpFor(m_clock, 2800);
   EXPECT_TRUE(cursor->IsShown());
   PumpFor(m_clock, 400);
-  EXPECT_FALSE(cursor->IsShown());        // the window's idle rule hid it
+  EXPECT_FALSE(cursor->IsShown());          // the window's idle rule hid it
   EXPECT_FALSE(CallBool(kIsCursorHidden));  // and it is no game hide
 
   // A mouse movement seen by the window brings it back.
@@ -240,8 +240,7 @@ TEST_F(MouseCursorWiringTest, SettingsWrittenAtARestartAreReadByTheNextRun) {
   // The final close writes them as well; the next process reads them.
   ASSERT_TRUE(Service<IMouseCursorConfig>()->SetConfig(0, 1));
   Service<IShutdown>()->Shutdown();
-  while (m_window->PumpMessages()) {
-  }
+  while (m_window->PumpMessages()) {}
   EXPECT_EQ(m_window->MouseCursor(), nullptr);
   EXPECT_EQ(ReadSettingsFile(), ibis::EncodeMouseCursorSettings({true, true, true}));
 
@@ -275,8 +274,7 @@ TEST_F(MouseCursorWiringTest, WithoutASaveFolderNothingIsWrittenAndNobodyIsTold)
   ASSERT_TRUE(Service<IMouseCursorConfig>()->GetConfig(0, &value));
   EXPECT_EQ(value, 0);  // nothing was kept
   Service<IShutdown>()->Shutdown();
-  while (m_window->PumpMessages()) {
-  }
+  while (m_window->PumpMessages()) {}
   EXPECT_TRUE(notices.Errors().empty());
   EXPECT_FALSE(m_folder.Exists("MouseCursorSetting.sav"));
 }

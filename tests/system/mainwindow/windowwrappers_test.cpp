@@ -62,8 +62,8 @@ TEST(AcceleratorTest, ModifiersMustMatchExactly) {
     uint8_t modifiers;
     uint32_t command;
   } cases[] = {
-      {0x7A, 0, 40004},     {0x7A, FSHIFT, 0},           {0x0D, FALT, 40001}, {0x0D, 0, 0},
-      {0x0D, FALT | FSHIFT, 0}, {'R', FALT, 40002},      {'R', FALT | FCONTROL, 0}, {'Q', FALT, 0},
+      {0x7A, 0, 40004},         {0x7A, FSHIFT, 0},  {0x0D, FALT, 40001},       {0x0D, 0, 0},
+      {0x0D, FALT | FSHIFT, 0}, {'R', FALT, 40002}, {'R', FALT | FCONTROL, 0}, {'Q', FALT, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(table.Translate(c.key, c.modifiers), c.command) << c.key << " " << int(c.modifiers);

@@ -100,8 +100,8 @@ TEST(FileMapping, SizeZeroAndMissingNamesFail) {
 }
 
 TEST(FileMapping, NamesBecomeOneSafeComponent) {
-  const std::string hostile[] = {"../../etc/passwd", "a/b", "..", "/", "x\\y", std::string(1000, 'n'),
-                                 std::string("\x83\x65\x83\x58\x83\x67", 6)};
+  const std::string hostile[] = {
+      "../../etc/passwd", "a/b", "..", "/", "x\\y", std::string(1000, 'n'), std::string("\x83\x65\x83\x58\x83\x67", 6)};
   for (const auto& name : hostile) {
     const std::string object = platform::SharedMemoryObjectName(name);
     EXPECT_EQ(object.rfind('/'), 0u) << name;
@@ -154,8 +154,7 @@ TEST(FileMapping, BlocksOfOtherProcesses) {
     if (write(ready[1], &status, 1) != 1)
       _exit(2);
     char byte;
-    while (read(hold[0], &byte, 1) > 0) {
-    }
+    while (read(hold[0], &byte, 1) > 0) {}
     _exit(0);  // dies without Close: the name stays behind, unheld
   }
   close(ready[1]);

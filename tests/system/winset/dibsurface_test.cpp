@@ -18,8 +18,8 @@ TEST(WinsetDIBSurface, PitchAndHeaderByDepth) {
     uint32_t compression;
     size_t infoSize;
   } cases[] = {
-      {10, 8, 16, 16, 0, 40 + 1024}, {10, 32, 48, 12, 0, 40}, {10, 16, 32, 16, 3, 52},
-      {10, 24, 32, 10, 0, 40},        {16, 8, 16, 16, 0, 40 + 1024},   {1, 32, 16, 4, 0, 40},
+      {10, 8, 16, 16, 0, 40 + 1024}, {10, 32, 48, 12, 0, 40},       {10, 16, 32, 16, 3, 52},
+      {10, 24, 32, 10, 0, 40},       {16, 8, 16, 16, 0, 40 + 1024}, {1, 32, 16, 4, 0, 40},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " at " << c.bits);

@@ -17,7 +17,8 @@ using win32only::CDisplaySetting;
 
 TEST(WinsetDisplayModes, ModeListFindsTheSmallestModeHoldingTheViewInAnyOrder) {
   std::vector<SDisplayMode> modes = {{1280, 768, 32}, {1280, 720, 32}, {1366, 768, 32}};
-  std::sort(modes.begin(), modes.end(), [](auto& a, auto& b) { return a.width * 10000 + a.height < b.width * 10000 + b.height; });
+  std::sort(modes.begin(), modes.end(),
+            [](auto& a, auto& b) { return a.width * 10000 + a.height < b.width * 10000 + b.height; });
   do {
     CNullDisplay display(modes, {1920, 1080, 32});
     CDisplayModeDD list(display);
@@ -39,9 +40,9 @@ TEST(WinsetDisplayModes, FindModeKeepsTheBestWhenACandidateIsSmallerOnlyOneWay) 
       // 1600×900 is narrower than 1680×800 is tall: neither is at most the
       // other in every value, so the first qualifying one stays.
       {{{1680, 900, 32}, {1600, 1050, 32}}, {1280, 720, 32}, 0},
-      {{{1024, 768, 32}, {800, 600, 32}}, {1280, 720, 32}, -1},      // nothing big enough
-      {{{1280, 720, 16}, {1280, 720, 32}}, {1280, 720, 32}, 1},       // depth must be reached
-      {{{1280, 720, 32}, {1280, 720, 32}}, {1280, 720, 32}, 0},       // listed once
+      {{{1024, 768, 32}, {800, 600, 32}}, {1280, 720, 32}, -1},  // nothing big enough
+      {{{1280, 720, 16}, {1280, 720, 32}}, {1280, 720, 32}, 1},  // depth must be reached
+      {{{1280, 720, 32}, {1280, 720, 32}}, {1280, 720, 32}, 0},  // listed once
       {{{1920, 1080, 32}, {1280, 720, 32}, {1920, 1080, 32}}, {640, 480, 32}, 1},
   };
   for (const SCase& c : cases) {

@@ -128,7 +128,7 @@ TEST(WinsetFileDialogs, TheChosenNameDecidesTheType) {
     int filter;
   } cases[] = {
       {"/tmp/a.BMP\n", 2, "\\tmp\\a.BMP", 1},  // letter case does not matter
-      {"/tmp/a\n", 2, "\\tmp\\a.jpg", 2},     // no extension: the shown type's
+      {"/tmp/a\n", 2, "\\tmp\\a.jpg", 2},      // no extension: the shown type's
       {"/tmp/a.png\n", 1, "\\tmp\\a.bmp", 1},
   };
   for (const SCase& c : cases) {

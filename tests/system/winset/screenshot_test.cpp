@@ -61,12 +61,12 @@ TEST(WinsetCropFrame, ClipsToTheFrameAndFallsBackToTheWholeFrame) {
     int x, y, width, height;
     int outX, outY, outWidth, outHeight;  // the region expected
   } cases[] = {
-      {0, 0, 10, 6, 0, 0, 10, 6},            // the whole frame
-      {2, 1, 3, 2, 2, 1, 3, 2},              // inside
-      {-3, -2, 6, 4, 0, 0, 3, 2},            // over the top-left corner
-      {8, 4, 100, 100, 8, 4, 2, 2},          // over the bottom-right corner
-      {10, 0, 5, 5, 0, 0, 10, 6},            // entirely to the right: the whole frame
-      {-50, -50, 10, 10, 0, 0, 10, 6},       // entirely above and left
+      {0, 0, 10, 6, 0, 0, 10, 6},                         // the whole frame
+      {2, 1, 3, 2, 2, 1, 3, 2},                           // inside
+      {-3, -2, 6, 4, 0, 0, 3, 2},                         // over the top-left corner
+      {8, 4, 100, 100, 8, 4, 2, 2},                       // over the bottom-right corner
+      {10, 0, 5, 5, 0, 0, 10, 6},                         // entirely to the right: the whole frame
+      {-50, -50, 10, 10, 0, 0, 10, 6},                    // entirely above and left
       {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0, 10, 6},  // sums that overflow an int
       {-INT_MAX, 0, INT_MAX, 6, 0, 0, 10, 6},             // ends exactly at 0: nothing on the frame
   };

@@ -88,7 +88,7 @@ TEST_F(WinsetScreenshotCommand, FirstScreenshotProposesTheDefaultFolderAndRememb
   ASSERT_TRUE(mainwindow::RunScreenshotCommand(frame, Command()));
   EXPECT_TRUE(again.Has("--filename=" + At("pics/Game_20261201_020304.jpg")));
   const auto firstFilter = std::find_if(again.args.begin(), again.args.end(),
-                                       [](const std::string& arg) { return arg.rfind("--file-filter=", 0) == 0; });
+                                        [](const std::string& arg) { return arg.rfind("--file-filter=", 0) == 0; });
   ASSERT_NE(firstFilter, again.args.end());
   EXPECT_EQ(firstFilter->rfind("--file-filter=jpeg", 0), 0u) << *firstFilter;
   EXPECT_EQ(Get("pics/next.bmp").size(), 54u + 24u * 4u);

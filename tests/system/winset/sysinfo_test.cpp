@@ -26,9 +26,9 @@ TEST(WinsetSysInfo, OperatingSystemTexts) {
       {6, 1, false, 1, 0, "Windows7：SP1：32："},
       {6, 3, true, 2, 6, "WindowsServer2012R2：SP2：IA64："},
       {5, 1, false, 3, 5, "WindowsXP：SP3：ARM："},
-      {5, 1, true, 0, 0, "：32："},        // servers of that age are not told apart
+      {5, 1, true, 0, 0, "：32："},  // servers of that age are not told apart
       {11, 0, false, 7, 12, "不明：SP6以上：etc："},
-      {11, 0, true, 5, 9, "SP5：64："},    // unknown servers start with the service pack
+      {11, 0, true, 5, 9, "SP5：64："},  // unknown servers start with the service pack
   };
   for (const SCase& c : cases)
     EXPECT_EQ(win32only::ComposeOSText(c.major, c.minor, c.server, c.servicePack, c.architecture), U(c.expected))
@@ -41,9 +41,9 @@ TEST(WinsetSysInfo, FeatureBitsPackInOrderAndAVX2NeedsLeaf7) {
   platform::SCpuIdLeaves leaves;
   leaves.available = true;
   leaves.maxLeaf = 7;
-  leaves.leaf1[3] = 1u << 23 | 1u << 25 | 1u << 26;                              // MMX SSE SSE2
-  leaves.leaf1[2] = 1u << 0 | 1u << 9 | 1u << 19 | 1u << 20 | 1u << 28;           // SSE3 … AVX
-  leaves.leaf7Ebx = 1u << 5;                                                      // AVX2
+  leaves.leaf1[3] = 1u << 23 | 1u << 25 | 1u << 26;                      // MMX SSE SSE2
+  leaves.leaf1[2] = 1u << 0 | 1u << 9 | 1u << 19 | 1u << 20 | 1u << 28;  // SSE3 … AVX
+  leaves.leaf7Ebx = 1u << 5;                                             // AVX2
   EXPECT_EQ(win32only::PackCPUFeatures(leaves), 0x1FFu);
   leaves.maxLeaf = 6;  // leaf 7 missing: whatever was read there does not count
   EXPECT_EQ(win32only::PackCPUFeatures(leaves), 0x0FFu);
@@ -94,8 +94,13 @@ TEST(WinsetSysInfo, CountryCodeFollowsTheLocale) {
     const char* lang;
     const char* code;
   } cases[] = {
-      {nullptr, "ja_JP.UTF-8", "81"}, {nullptr, "en_US", "1"}, {"ko_KR.eucKR", "ja_JP.UTF-8", "82"},
-      {nullptr, "C", ""},             {nullptr, "pt_BR@x", "55"}, {nullptr, "xx_ZZ", ""}, {nullptr, nullptr, ""},
+      {nullptr, "ja_JP.UTF-8", "81"},
+      {nullptr, "en_US", "1"},
+      {"ko_KR.eucKR", "ja_JP.UTF-8", "82"},
+      {nullptr, "C", ""},
+      {nullptr, "pt_BR@x", "55"},
+      {nullptr, "xx_ZZ", ""},
+      {nullptr, nullptr, ""},
   };
   for (const SCase& c : cases) {
     c.all ? setenv("LC_ALL", c.all, 1) : unsetenv("LC_ALL");

@@ -97,13 +97,13 @@ TEST(WinsetWindowSetting, TheCurrentVersionIsWrittenByteForByte) {
   s.scale = 0.75f;  // 0x3F400000
   s.resizable = false;
   const std::vector<uint8_t> expected = {
-      'A', 'W', 'S', 0,       8, 0, 0, 0,      // tag, version
-      0, 0, 0, 0,             2, 0, 0, 0,      // keep desktop mode, screen filter
-      1, 0, 0, 0,             0, 1,            // minimise, confirm title, confirm quit
-      1, 0, 0, 0,                              // start full screen
-      0xFB, 0xFF, 0xFF, 0xFF, 0x2C, 1, 0, 0,   // left, top
-      0, 5, 0, 0,             0xD0, 2, 0, 0,   // client width, height
-      0, 0, 0x40, 0x3F,       0,               // scale, resizable
+      'A',  'W',  'S',  0,    8,    0, 0, 0,  // tag, version
+      0,    0,    0,    0,    2,    0, 0, 0,  // keep desktop mode, screen filter
+      1,    0,    0,    0,    0,    1,        // minimise, confirm title, confirm quit
+      1,    0,    0,    0,                    // start full screen
+      0xFB, 0xFF, 0xFF, 0xFF, 0x2C, 1, 0, 0,  // left, top
+      0,    5,    0,    0,    0xD0, 2, 0, 0,  // client width, height
+      0,    0,    0x40, 0x3F, 0,              // scale, resizable
   };
   EXPECT_EQ(mainwindow::EncodeWindowSettings(s), expected);
   EXPECT_EQ(mainwindow::EncodeWindowSettings(SWindowSettings{}).size(), 47u);
@@ -146,8 +146,7 @@ TEST(WinsetWindowSetting, RefusedRecordsKeepWhatWasReadBefore) {
   const std::vector<uint8_t> full = SRawRecord{}.Bytes();
   for (size_t size = 0; size < full.size(); ++size) {
     SWindowSettings s;
-    EXPECT_FALSE(mainwindow::DecodeWindowSettings(std::vector<uint8_t>(full.begin(), full.begin() + size), s))
-        << size;
+    EXPECT_FALSE(mainwindow::DecodeWindowSettings(std::vector<uint8_t>(full.begin(), full.begin() + size), s)) << size;
     if (size >= 16) {
       EXPECT_EQ(s.screenFilter, 3);
     }

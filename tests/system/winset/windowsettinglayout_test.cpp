@@ -17,9 +17,8 @@ TEST(WinsetScale, ScaleIsClampedAndSizesAreFloored) {
     float value, kept;
     int width, height;
   } cases[] = {
-      {0.05f, 0.1f, 128, 72}, {2.0f, 1.0f, 1280, 720}, {1.0f, 1.0f, 1280, 720},
-      {0.5f, 0.5f, 640, 360}, {0.333f, 0.333f, 426, 239}, {-1.0f, 0.1f, 128, 72},
-      {NAN, 1.0f, 1280, 720}, {INFINITY, 1.0f, 1280, 720},
+      {0.05f, 0.1f, 128, 72},     {2.0f, 1.0f, 1280, 720}, {1.0f, 1.0f, 1280, 720}, {0.5f, 0.5f, 640, 360},
+      {0.333f, 0.333f, 426, 239}, {-1.0f, 0.1f, 128, 72},  {NAN, 1.0f, 1280, 720},  {INFINITY, 1.0f, 1280, 720},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.value);
@@ -73,16 +72,71 @@ TEST(WinsetLayout, PlacementCases) {
   } cases[] = {
       {"saved size 0 by 0 centres the render size", {true}, 0, 0, false, 0.5f, 640, 360, kPlaced, 956, 538, 640, 360},
       {"saved rectangle", {true}, 300, 200, false, 0.5f, 640, 360, kPlaced, 1, 2, 300, 200},
-      {"given rectangle, top kept on screen", {false, true, 100, 50, -20, -30}, 300, 200, false, 0.5f, 640, 360,
-       kPlaced, -20, 0, 100, 50},
-      {"given rectangle larger than the screen", {false, true, 4000, 3000, 0, 0}, 0, 0, false, 1.0f, 640, 360,
-       kPlaced, 0, 0, 4000, 3000},
-      {"full screen keeps the client size at the origin", {true}, 300, 200, true, 1.0f, 640, 360, kPlaced, 0, 0,
-       2560, 1440},
-      {"base view asked for", {false, false, 0, 0, 0, 0, true}, 0, 0, false, 0.5f, 640, 360, kPlacedAtBaseView, 636,
-       358, 1280, 720},
-      {"too big at scale 1.0 is retried at the base view", {}, 0, 0, false, 1.0f, 3000, 2000, kPlacedAtBaseView, 636,
-       358, 1280, 720},
+      {"given rectangle, top kept on screen",
+       {false, true, 100, 50, -20, -30},
+       300,
+       200,
+       false,
+       0.5f,
+       640,
+       360,
+       kPlaced,
+       -20,
+       0,
+       100,
+       50},
+      {"given rectangle larger than the screen",
+       {false, true, 4000, 3000, 0, 0},
+       0,
+       0,
+       false,
+       1.0f,
+       640,
+       360,
+       kPlaced,
+       0,
+       0,
+       4000,
+       3000},
+      {"full screen keeps the client size at the origin",
+       {true},
+       300,
+       200,
+       true,
+       1.0f,
+       640,
+       360,
+       kPlaced,
+       0,
+       0,
+       2560,
+       1440},
+      {"base view asked for",
+       {false, false, 0, 0, 0, 0, true},
+       0,
+       0,
+       false,
+       0.5f,
+       640,
+       360,
+       kPlacedAtBaseView,
+       636,
+       358,
+       1280,
+       720},
+      {"too big at scale 1.0 is retried at the base view",
+       {},
+       0,
+       0,
+       false,
+       1.0f,
+       3000,
+       2000,
+       kPlacedAtBaseView,
+       636,
+       358,
+       1280,
+       720},
       {"too big at another scale is not retried", {}, 0, 0, false, 0.5f, 3000, 2000, kDoesNotFit, 0, 0, 3000, 2000},
   };
   for (const SCase& c : cases) {
@@ -223,7 +277,7 @@ TEST(WinsetFullScreenMenu, TheBarIsAskedForAfterRestingOnTheTopRowAndSlidesIn) {
   clock.Advance(1);
   EXPECT_TRUE(timing.OnCursorRow(0));
   clock.Advance(500);
-  EXPECT_TRUE(timing.OnCursorRow(0));  // asked again while the cursor stays
+  EXPECT_TRUE(timing.OnCursorRow(0));   // asked again while the cursor stays
   EXPECT_FALSE(timing.OnCursorRow(3));  // leaving the top row starts over
   EXPECT_FALSE(timing.OnCursorRow(0));
   clock.Advance(300);

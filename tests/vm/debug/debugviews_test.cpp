@@ -91,7 +91,7 @@ TEST(DebugViews, RunControl) {
 
 TEST(DebugViews, StacksCountFromTheirEnds) {
   CFakeTarget target;
-  target.locals = {-1, 5, 9};     // bottom first: 9 is the current local page
+  target.locals = {-1, 5, 9};  // bottom first: 9 is the current local page
   target.returns = {100, 200};
   CVMDebugViews views(&target);
   qeb43vm::IVMDebugPage& page = views.Page();
@@ -230,8 +230,8 @@ TEST(DebugViews, PageView) {
 
   EXPECT_EQ(page.GetPageSlotCount(), table.GetSlotCount());
   EXPECT_EQ(page.GetGlobalPage(), global);
-  const std::pair<int32_t, int32_t> kinds[] = {
-      {global, 0}, {call, 1}, {text, 2}, {ints, 3}, {object, 4}, {-1, -1}, {999, -1}};
+  const std::pair<int32_t, int32_t> kinds[] = {{global, 0}, {call, 1}, {text, 2}, {ints, 3},
+                                               {object, 4}, {-1, -1},  {999, -1}};
   for (const auto& [number, kind] : kinds)
     EXPECT_EQ(page.GetPageKind(number), kind) << number;
 
@@ -239,8 +239,8 @@ TEST(DebugViews, PageView) {
   EXPECT_EQ(page.GetFunctionNumber(object), -1);  // not a function page
   EXPECT_EQ(page.GetThisPage(call), object);
   EXPECT_EQ(page.GetThisPage(ints), -1);
-  EXPECT_EQ(page.GetStructNumber(object), 1);     // "Point" in the program
-  EXPECT_EQ(page.GetStructNumber(other), -1);     // "Other" is not there
+  EXPECT_EQ(page.GetStructNumber(object), 1);  // "Point" in the program
+  EXPECT_EQ(page.GetStructNumber(other), -1);  // "Other" is not there
   EXPECT_EQ(page.GetStructNumber(call), -1);
 
   EXPECT_EQ(page.GetArrayDepth(ints), 0);

@@ -42,15 +42,13 @@ TEST(Profiler, FormatGroupedNumber) {
 
 class ProfilerRun : public ::testing::Test {
 protected:
-  void SetUp() override {
-    m_profiler.Init({"main()", "Sub(int)", "Unused()"}, {{"Lib.Do", "Lib.Idle"}});
-  }
+  void SetUp() override { m_profiler.Init({"main()", "Sub(int)", "Unused()"}, {{"Lib.Do", "Lib.Idle"}}); }
   void Advance(uint64_t ms) { m_clock.Advance(ms); }
 
   static std::string Row(const char* ms, int share, const char* calls, const char* perCall, const char* own,
                          const char* name) {
-    return common::FormatString(SJIS("%s ms | %3d%% | %s 回 | %s μs/回 | %s ns/回 | %s\n"), ms, share, calls,
-                                perCall, own, name);
+    return common::FormatString(SJIS("%s ms | %3d%% | %s 回 | %s μs/回 | %s ns/回 | %s\n"), ms, share, calls, perCall,
+                                own, name);
   }
   static Texts Head(int runMs) {
     return {SJIS("総時間リスト\n"), common::FormatString(SJIS("総時間 = %d ms\n\n"), runMs),

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "base/debugoutput.h"
-#include "base/istring.h"
 #include "base/globals/globals.h"
+#include "base/istring.h"
 #include "platform/dynlib.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
@@ -60,7 +60,8 @@ TEST_F(CallDLLTest, TwentySixWordsArriveInOrderForEveryResultKind) {
   }
   EXPECT_EQ(int32_t(CCallDLL::DynaCall(26, Export("Sum26"), words, qeb43vm::kTypeInt)), expected);
   ASSERT_EQ(m_lastCount(), 26);
-  for (int i = 0; i < 26; ++i) EXPECT_EQ(m_lastWord(i), words[i]) << i;
+  for (int i = 0; i < 26; ++i)
+    EXPECT_EQ(m_lastWord(i), words[i]) << i;
 
   words[0] = FloatWord(1.5f);
   const uint64_t floatResult = CCallDLL::DynaCall(26, Export("Float26"), words, qeb43vm::kTypeFloat);
@@ -73,8 +74,8 @@ TEST_F(CallDLLTest, TwentySixWordsArriveInOrderForEveryResultKind) {
 
   common::CStringWrapper text("hi");
   words[0] = reinterpret_cast<uintptr_t>(static_cast<IString*>(&text));
-  const char* result = reinterpret_cast<const char*>(
-      uintptr_t(CCallDLL::DynaCall(26, Export("String26"), words, qeb43vm::kTypeString)));
+  const char* result =
+      reinterpret_cast<const char*>(uintptr_t(CCallDLL::DynaCall(26, Export("String26"), words, qeb43vm::kTypeString)));
   ASSERT_NE(result, nullptr);
   EXPECT_STREQ(result, "hi!");
 

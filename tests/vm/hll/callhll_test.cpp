@@ -18,8 +18,8 @@
 #include "tests/support/ainwriter.h"
 #include "tests/support/fakevmhost.h"
 #include "vm/hll/dispatcher.h"
-#include "vm/hll/scriptcalls.h"
 #include "vm/hll/machinelibs.h"
+#include "vm/hll/scriptcalls.h"
 #include "vm/pages/arraypage.h"
 #include "vm/pages/hllvalue.h"
 #include "vm/pages/pagetable.h"
@@ -54,7 +54,8 @@ class CTimedHost final : public IMainSystem, public ITimer {
 public:
   explicit CTimedHost(fakevmhost::CFakeVMHost& inner) : m_inner(inner), m_start(platform::Clock().Milliseconds()) {}
   void* QueryInterface(const SInterfaceId* id) override {
-    if (id && *id == common::InterfaceIdOf<ITimer>()) return static_cast<ITimer*>(this);
+    if (id && *id == common::InterfaceIdOf<ITimer>())
+      return static_cast<ITimer*>(this);
     return m_inner.QueryInterface(id);
   }
   const char* GetVersionText() override { return ""; }
@@ -98,8 +99,10 @@ CHLLValue* ProbeDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* a
       for (size_t i = 0; i < args->size(); ++i)
         line += (i ? "|" : "") + (i < 6 ? ArgAt(args, i).GetString() : std::to_string(ArgAt(args, i).GetInt()));
       g_seen.push_back(line);
-      if (int32_t* slot = ArgAt(args, 4).GetRefIntPtr()) *slot = 42;
-      if (int32_t* slot = ArgAt(args, 7).GetRefIntPtr()) *slot = 43;
+      if (int32_t* slot = ArgAt(args, 4).GetRefIntPtr())
+        *slot = 42;
+      if (int32_t* slot = ArgAt(args, 7).GetRefIntPtr())
+        *slot = 43;
       return qeb43vm::SetResult(result, CHLLValue::ConstructInt(11));
     }
     case 1:  // Unserved
@@ -198,7 +201,8 @@ main Main
   fakevmhost::RunSteps(*vm.Get(), 100);
   globals::ConsoleMode() = false;
   EXPECT_EQ(vm->GetReportCount(), 1);
-  EXPECT_TRUE(Contains(vm->GetLastReport(), SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = Probe\n\nHLL関数名 = Unserved")))
+  EXPECT_TRUE(
+      Contains(vm->GetLastReport(), SJIS("HLL関数の呼び出しに失敗しました\nHLL名 = Probe\n\nHLL関数名 = Unserved")))
       << vm->GetLastReport();
   EXPECT_EQ(Global(vm, 0), 0) << "nothing after the failed call ran";
 }
@@ -259,7 +263,8 @@ end
 func Point@Draw void
   Return
 end
-func )" + std::string("\x81\x40Wide", 6) + R"( void
+func )" + std::string("\x81\x40Wide", 6) +
+                             R"( void
   Return
 end
 main Main
@@ -284,7 +289,8 @@ main Main
   qeb43vm::CArrayPage* names = vm->Pages().GetArrayPage(Global(vm, 5));
   ASSERT_NE(names, nullptr);
   std::vector<std::string> got;
-  for (int32_t i = 0; i < names->Numof(); ++i) got.emplace_back(names->GetString(i)->c_str());
+  for (int32_t i = 0; i < names->Numof(); ++i)
+    got.emplace_back(names->GetString(i)->c_str());
   EXPECT_NE(std::find(got.begin(), got.end(), "Main"), got.end());
   EXPECT_NE(std::find(got.begin(), got.end(), std::string("\x81\x40Wide", 6)), got.end());
   EXPECT_EQ(std::find(got.begin(), got.end(), "Point@Draw"), got.end());
@@ -376,7 +382,8 @@ VM StartWithModule(platform::CDynamicLibrary& library, const std::string& source
 
 std::string Words(const std::string& type, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += " " + type;
+  for (int i = 0; i < count; ++i)
+    text += " " + type;
   return text;
 }
 
@@ -388,41 +395,55 @@ TEST(CallHllModule, TwentySixArgumentsAndEveryResultKind) {
   const int callsBefore = calls();
 
   std::string pushes26;
-  for (int i = 1; i <= 26; ++i) pushes26 += "  Push " + std::to_string(i % 2 ? i : -i) + "\n";
+  for (int i = 1; i <= 26; ++i)
+    pushes26 += "  Push " + std::to_string(i % 2 ? i : -i) + "\n";
   std::string pushFloatThen25 = "  Push 1.5\n";
-  for (int i = 2; i <= 26; ++i) pushFloatThen25 += "  Push " + std::to_string(i) + "\n";
-  const std::string source = "library hll26\n"
-                             "  function Sum26 int" + Words("int", 26) + "\n"
-                             "  function Float26 float float" + Words("int", 25) + "\n"
-                             "  function Bool26 bool" + Words("int", 26) + "\n"
-                             "  function String26 string string" + Words("int", 25) + "\n"
-                             "  function Void26 void" + Words("int", 26) + "\n"
-                             "  function SetFive int ref int\n"
-                             "  function NullText string\n"
-                             "end\n"
-                             "global int sum\nglobal float f\nglobal int flag\nglobal string text\n"
-                             "global int five\nglobal int ok\nglobal int empty\n"
-                             "func Main void\n" +
-                             pushes26 + "  CallHll hll26 Sum26 0\n" + StoreGlobal(0) + pushFloatThen25 +
-                             "  CallHll hll26 Float26 0\n" + StoreGlobal(1) + pushes26 +
-                             "  CallHll hll26 Bool26 0\n" + StoreGlobal(2) +
-                             "  NewString \"hi\"\n" + [] {
-                               std::string s;
-                               for (int i = 2; i <= 26; ++i) s += "  Push 0\n";
-                               return s;
-                             }() +
-                             "  CallHll hll26 String26 0\n  NewString \"hi!\"\n  StringEqual\n" + StoreGlobal(3) +
-                             pushes26 + "  CallHll hll26 Void26 0\n"
-                             "  PushGlobalPage\n  Push 4\n  CallHll hll26 SetFive 0\n" + StoreGlobal(5) +
-                             "  CallHll hll26 NullText 0\n  NewString \"\"\n  StringEqual\n" + StoreGlobal(6) +
-                             "Done:\n  Jump Done\nend\nmain Main\n";
+  for (int i = 2; i <= 26; ++i)
+    pushFloatThen25 += "  Push " + std::to_string(i) + "\n";
+  const std::string source =
+      "library hll26\n"
+      "  function Sum26 int" +
+      Words("int", 26) +
+      "\n"
+      "  function Float26 float float" +
+      Words("int", 25) +
+      "\n"
+      "  function Bool26 bool" +
+      Words("int", 26) +
+      "\n"
+      "  function String26 string string" +
+      Words("int", 25) +
+      "\n"
+      "  function Void26 void" +
+      Words("int", 26) +
+      "\n"
+      "  function SetFive int ref int\n"
+      "  function NullText string\n"
+      "end\n"
+      "global int sum\nglobal float f\nglobal int flag\nglobal string text\n"
+      "global int five\nglobal int ok\nglobal int empty\n"
+      "func Main void\n" +
+      pushes26 + "  CallHll hll26 Sum26 0\n" + StoreGlobal(0) + pushFloatThen25 + "  CallHll hll26 Float26 0\n" +
+      StoreGlobal(1) + pushes26 + "  CallHll hll26 Bool26 0\n" + StoreGlobal(2) + "  NewString \"hi\"\n" +
+      [] {
+        std::string s;
+        for (int i = 2; i <= 26; ++i)
+          s += "  Push 0\n";
+        return s;
+      }() +
+      "  CallHll hll26 String26 0\n  NewString \"hi!\"\n  StringEqual\n" + StoreGlobal(3) + pushes26 +
+      "  CallHll hll26 Void26 0\n"
+      "  PushGlobalPage\n  Push 4\n  CallHll hll26 SetFive 0\n" +
+      StoreGlobal(5) + "  CallHll hll26 NullText 0\n  NewString \"\"\n  StringEqual\n" + StoreGlobal(6) +
+      "Done:\n  Jump Done\nend\nmain Main\n";
   VM vm = StartWithModule(library, source);
   ASSERT_TRUE(vm);
   fakevmhost::RunSteps(*vm.Get(), 2000);
   EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
 
   int32_t expected = 0;
-  for (int i = 1; i <= 26; ++i) expected += i * (i % 2 ? i : -i);
+  for (int i = 1; i <= 26; ++i)
+    expected += i * (i % 2 ? i : -i);
   EXPECT_EQ(Global(vm, 0), expected);
   float f = 0;
   const int32_t bits = Global(vm, 1);

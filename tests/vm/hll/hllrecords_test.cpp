@@ -48,22 +48,22 @@ struct SConversion {
 TEST(HLLArgConversion, EveryAccessorConvertsEveryScalarKind) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const SConversion cases[] = {
-    {"int", [](CArgBuilder& b) { b.Int(-42); }, -42, -42.0f, true, "-42"},
-    {"int zero", [](CArgBuilder& b) { b.Int(0); }, 0, 0.0f, false, "0"},
-    {"float truncates up", [](CArgBuilder& b) { b.Float(2.9f); }, 2, 2.9f, true, "2.900000"},
-    {"float truncates down", [](CArgBuilder& b) { b.Float(-2.9f); }, -2, -2.9f, true, "-2.900000"},
-    {"float six decimals", [](CArgBuilder& b) { b.Float(1.5f); }, 1, 1.5f, true, "1.500000"},
-    {"float too large saturates", [](CArgBuilder& b) { b.Float(1e20f); }, INT32_MAX, 1e20f, true, nullptr},
-    {"bool true", [](CArgBuilder& b) { b.Bool(true); }, 1, 1.0f, true, "1"},
-    {"bool false", [](CArgBuilder& b) { b.Bool(false); }, 0, 0.0f, false, ""},
-    {"string number prefix", [](CArgBuilder& b) { b.String("12abc"); }, 12, 12.0f, true, "12abc"},
-    {"string no number", [](CArgBuilder& b) { b.String("abc"); }, 0, 0.0f, true, "abc"},
-    {"string zero digit is true", [](CArgBuilder& b) { b.String("0"); }, 0, 0.0f, true, "0"},
-    {"string empty", [](CArgBuilder& b) { b.String(""); }, 0, 0.0f, false, ""},
-    {"string float", [](CArgBuilder& b) { b.String(" 2.5x"); }, 2, 2.5f, true, " 2.5x"},
-    {"enum", [](CArgBuilder& b) { b.Typed(CObjType(qeb43vm::kTypeEnum), {3}); }, 3, 3.0f, true, "3"},
-    {"delegate reads as nothing", [](CArgBuilder& b) { b.Typed(CObjType(qeb43vm::kTypeDelegate), {-1}); }, 0, 0.0f,
-     false, ""},
+      {"int", [](CArgBuilder& b) { b.Int(-42); }, -42, -42.0f, true, "-42"},
+      {"int zero", [](CArgBuilder& b) { b.Int(0); }, 0, 0.0f, false, "0"},
+      {"float truncates up", [](CArgBuilder& b) { b.Float(2.9f); }, 2, 2.9f, true, "2.900000"},
+      {"float truncates down", [](CArgBuilder& b) { b.Float(-2.9f); }, -2, -2.9f, true, "-2.900000"},
+      {"float six decimals", [](CArgBuilder& b) { b.Float(1.5f); }, 1, 1.5f, true, "1.500000"},
+      {"float too large saturates", [](CArgBuilder& b) { b.Float(1e20f); }, INT32_MAX, 1e20f, true, nullptr},
+      {"bool true", [](CArgBuilder& b) { b.Bool(true); }, 1, 1.0f, true, "1"},
+      {"bool false", [](CArgBuilder& b) { b.Bool(false); }, 0, 0.0f, false, ""},
+      {"string number prefix", [](CArgBuilder& b) { b.String("12abc"); }, 12, 12.0f, true, "12abc"},
+      {"string no number", [](CArgBuilder& b) { b.String("abc"); }, 0, 0.0f, true, "abc"},
+      {"string zero digit is true", [](CArgBuilder& b) { b.String("0"); }, 0, 0.0f, true, "0"},
+      {"string empty", [](CArgBuilder& b) { b.String(""); }, 0, 0.0f, false, ""},
+      {"string float", [](CArgBuilder& b) { b.String(" 2.5x"); }, 2, 2.5f, true, " 2.5x"},
+      {"enum", [](CArgBuilder& b) { b.Typed(CObjType(qeb43vm::kTypeEnum), {3}); }, 3, 3.0f, true, "3"},
+      {"delegate reads as nothing", [](CArgBuilder& b) { b.Typed(CObjType(qeb43vm::kTypeDelegate), {-1}); }, 0, 0.0f,
+       false, ""},
   };
   for (const SConversion& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,10 +149,8 @@ TEST(HLLArgGeneric, KindOperandShapesGenericArguments) {
   }
   {
     // 74 optional scalar: the value lies in the page word; a level above 0 reads nothing.
-    std::vector<CHLLArg> args = h.Args()
-                                    .Generic(qeb43vm::kTypeGeneric, {33, 0})
-                                    .Generic(qeb43vm::kTypeGeneric, {33, 1})
-                                    .Build(0x20001);
+    std::vector<CHLLArg> args =
+        h.Args().Generic(qeb43vm::kTypeGeneric, {33, 0}).Generic(qeb43vm::kTypeGeneric, {33, 1}).Build(0x20001);
     EXPECT_EQ(args[0].GetInt(), 33);
     EXPECT_EQ(args[1].GetInt(), 0);
   }
@@ -328,11 +326,11 @@ TEST(HLLValue, FlatteningByType) {
     std::vector<int32_t> words;
   };
   SCase cases[] = {
-    {"int", CHLLValue::ConstructInt(4), {4}},
-    {"bool", CHLLValue::ConstructBool(true), {1}},
-    {"int? holding 5", CHLLValue::ConstructOption(CHLLValue::ConstructInt(5)), {5, 0}},
-    {"empty int?", CHLLValue::ConstructEmptyOption(1, 1), {-1, 1}},
-    {"ref int", CHLLValue::ConstructRefInt(variable.page, 0), {variable.page, 0}},
+      {"int", CHLLValue::ConstructInt(4), {4}},
+      {"bool", CHLLValue::ConstructBool(true), {1}},
+      {"int? holding 5", CHLLValue::ConstructOption(CHLLValue::ConstructInt(5)), {5, 0}},
+      {"empty int?", CHLLValue::ConstructEmptyOption(1, 1), {-1, 1}},
+      {"ref int", CHLLValue::ConstructRefInt(variable.page, 0), {variable.page, 0}},
   };
   for (SCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,7 +392,8 @@ TEST(HLLArgMethod, InvokeMethodRunsOnlyMethodValues) {
 
   CHLLArg result = args[1].InvokeMethod(callArgs);
   ASSERT_EQ(h.methodCalls.size(), 1u);
-  EXPECT_EQ(h.methodCalls[0].first, std::make_pair(17, 3)) << "function number from the value word, object from the page";
+  EXPECT_EQ(h.methodCalls[0].first, std::make_pair(17, 3))
+      << "function number from the value word, object from the page";
   EXPECT_EQ(h.methodCalls[0].second, std::vector<int32_t>{8});
   EXPECT_EQ(result.GetInt(), 99);
 }
@@ -416,7 +415,8 @@ TEST(HLLArgRobustness, EveryAccessorAnswersForAnyTypeAndWords) {
     h.Pages().PageInc(array);
   }
   std::vector<CObjType> types;
-  for (int32_t code : {-1, 0, 10, 11, 12, 13, 18, 19, 20, 21, 47, 51, 63, 67, 74, 75, 79, 80, 87, 89, 92, 93, 95, 100, 5000})
+  for (int32_t code :
+       {-1, 0, 10, 11, 12, 13, 18, 19, 20, 21, 47, 51, 63, 67, 74, 75, 79, 80, 87, 89, 92, 93, 95, 100, 5000})
     types.emplace_back(code);
   types.push_back(pf::Option(pf::Int()));
   types.push_back(pf::Option(pf::Option(pf::RefInt())));
@@ -440,14 +440,17 @@ TEST(HLLArgRobustness, EveryAccessorAnswersForAnyTypeAndWords) {
           (void)arg.GetFloat();
           (void)arg.GetBool();
           (void)arg.GetString();
-          if (int32_t* slot = arg.GetRefIntPtr()) *slot = *slot;
-          if (float* slot = arg.GetRefFloatPtr()) *slot = *slot;
+          if (int32_t* slot = arg.GetRefIntPtr())
+            *slot = *slot;
+          if (float* slot = arg.GetRefFloatPtr())
+            *slot = *slot;
           (void)arg.GetRefBoolPtr();
           (void)arg.GetStringPage();
           (void)arg.GetArrayPage();
           (void)arg.GetStructPage();
           (void)arg.GetDelegatePage();
-          if (type.GetCode() != qeb43vm::kTypeMethod) (void)arg.InvokeMethod(none);
+          if (type.GetCode() != qeb43vm::kTypeMethod)
+            (void)arg.InvokeMethod(none);
         }
       }
     }

@@ -194,7 +194,8 @@ end
 func Point@Draw void
   Return
 end
-func )") + std::string("\x81\x40Wide", 6) + R"( void
+func )") + std::string("\x81\x40Wide", 6) +
+                             R"( void
   Return
 end
 func helper void
@@ -212,8 +213,8 @@ TEST(SystemLibrary, ExistsFunctionIsExactAndCaseSensitive) {
   auto loaded = LoadNamedFunctions();
   ASSERT_TRUE(loaded.ok);
   h.image = loaded.image.get();
-  for (auto [name, exists] : std::vector<std::pair<std::string, int>>{
-           {"Main", 1}, {"main", 0}, {"Point@Draw", 1}, {"Mai", 0}, {"", 0}}) {
+  for (auto [name, exists] :
+       std::vector<std::pair<std::string, int>>{{"Main", 1}, {"main", 0}, {"Point@Draw", 1}, {"Mai", 0}, {"", 0}}) {
     args = h.Args().String(name).Build();
     EXPECT_EQ(h.Call(systemDispatcher, 24, args).GetValue(), exists) << name;
   }

@@ -135,7 +135,8 @@ TEST(Calls, ReleasingTheRunningCallsOwnPageIsReportedNotFollowed) {
                   "  PushLocalPage\n  Push 0\n  Push 41\n  Assign 1\n  Pop\n"
                   "  PushLocalPage\n  PageDec\n"
                   "  Push 99\n  CallFunc Echo\n  Pop\n"
-                  "  PushLocalPage\n  Push 0\n  Ref 1\n" + machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n",
+                  "  PushLocalPage\n  Push 0\n  Ref 1\n" +
+                      machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n",
                   "  local int a\n");
   ASSERT_TRUE(vm);
   fakevmhost::RunSteps(*vm.Get(), 200);
@@ -167,8 +168,8 @@ TEST(Calls, MessageInstructionCallsTheScriptMessageFunction) {
   auto vm = fakevmhost::MakeMachine(host,
                                     "global int seen\n"
                                     "message \"hello\"\n"
-                                    "func Main void\n  Message 0\n  Push 1\n" + machinetest::StoreGlobal(0) +
-                                        "Done:\n  Jump Done\nend\nmain Main\n",
+                                    "func Main void\n  Message 0\n  Push 1\n" +
+                                        machinetest::StoreGlobal(0) + "Done:\n  Jump Done\nend\nmain Main\n",
                                     error, &ok);
   ASSERT_TRUE(vm) << error;
   ASSERT_TRUE(ok);

@@ -39,17 +39,18 @@ struct SOutcome {
 
   bool operator==(const SOutcome& o) const {
     return ok == o.ok && words == o.words && reports == o.reports && lastReport == o.lastReport &&
-           codeOffset == o.codeOffset && pages == o.pages && stack == o.stack && depth == o.depth &&
-           slots == o.slots && freeNumbers == o.freeNumbers && idle == o.idle && text == o.text;
+           codeOffset == o.codeOffset && pages == o.pages && stack == o.stack && depth == o.depth && slots == o.slots &&
+           freeNumbers == o.freeNumbers && idle == o.idle && text == o.text;
   }
 };
 
 std::ostream& operator<<(std::ostream& out, const SOutcome& o) {
   out << "ok=" << o.ok << " words=[";
-  for (int32_t w : o.words) out << w << " ";
+  for (int32_t w : o.words)
+    out << w << " ";
   out << "] slots=" << o.slots << " free=" << o.freeNumbers.size() << " text=\"" << o.text << "\"";
-  return out << " reports=" << o.reports << " offset=" << o.codeOffset << " pages=" << o.pages
-             << " stack=" << o.stack << " depth=" << o.depth << " last=\"" << o.lastReport << "\"";
+  return out << " reports=" << o.reports << " offset=" << o.codeOffset << " pages=" << o.pages << " stack=" << o.stack
+             << " depth=" << o.depth << " last=\"" << o.lastReport << "\"";
 }
 
 const char* const kMain = "func Main void\nDone:\n  Jump Done\nend\nmain Main\n";
@@ -131,7 +132,8 @@ TEST(FastPaths, RecursionAndLoopsComputeWhatThePlainInstructionsDo) {
 }
 
 TEST(FastPaths, EveryFusedBranchTakesTheSameWay) {
-  const char* const compares[] = {"IntLess", "IntGreater", "IntLessEqual", "IntGreaterEqual", "IntNotEqual", "IntEqual"};
+  const char* const compares[] = {"IntLess",         "IntGreater",  "IntLessEqual",
+                                  "IntGreaterEqual", "IntNotEqual", "IntEqual"};
   const char* const jumps[] = {"JumpIfZero", "JumpIfNotZero"};
   for (const char* compare : compares) {
     for (const char* jump : jumps) {
@@ -143,11 +145,14 @@ TEST(FastPaths, EveryFusedBranchTakesTheSameWay) {
       };
       const std::string source =
           "func LL int\n  arg int a\n  arg int b\n"
-          "  PushLocalPage\n  Push 0\n  Ref 1\n  PushLocalPage\n  Push 1\n  Ref 1\n" + tail("TakenLL") +
+          "  PushLocalPage\n  Push 0\n  Ref 1\n  PushLocalPage\n  Push 1\n  Ref 1\n" +
+          tail("TakenLL") +
           "func LC int\n  arg int a\n  arg int b\n"
-          "  PushLocalPage\n  Push 0\n  Ref 1\n  Push 0\n" + tail("TakenLC") +
+          "  PushLocalPage\n  Push 0\n  Ref 1\n  Push 0\n" +
+          tail("TakenLC") +
           "func WW int\n  arg int a\n  arg int b\n"
-          "  PushLocalPage\n  Push 0\n  Ref 1\n  Push 0\n  IntPlus\n  PushLocalPage\n  Push 1\n  Ref 1\n  Push 0\n  IntMinus\n" +
+          "  PushLocalPage\n  Push 0\n  Ref 1\n  Push 0\n  IntPlus\n  PushLocalPage\n  Push 1\n  Ref 1\n  Push 0\n  "
+          "IntMinus\n" +
           tail("TakenWW");
       for (const int32_t a : {-1, 0, 1}) {
         const std::string label = std::string(compare) + " " + jump + " " + std::to_string(a);
@@ -155,12 +160,18 @@ TEST(FastPaths, EveryFusedBranchTakesTheSameWay) {
         const int32_t b = 0;
         bool truth = false;
         const std::string c = compare;
-        if (c == "IntLess") truth = a < b;
-        if (c == "IntGreater") truth = a > b;
-        if (c == "IntLessEqual") truth = a <= b;
-        if (c == "IntGreaterEqual") truth = a >= b;
-        if (c == "IntNotEqual") truth = a != b;
-        if (c == "IntEqual") truth = a == b;
+        if (c == "IntLess")
+          truth = a < b;
+        if (c == "IntGreater")
+          truth = a > b;
+        if (c == "IntLessEqual")
+          truth = a <= b;
+        if (c == "IntGreaterEqual")
+          truth = a >= b;
+        if (c == "IntNotEqual")
+          truth = a != b;
+        if (c == "IntEqual")
+          truth = a == b;
         const int32_t taken = (std::string(jump) == "JumpIfZero") ? !truth : truth;
         EXPECT_EQ(RunBoth(source, "LL", {a, b}).words, std::vector<int32_t>{taken});
         EXPECT_EQ(RunBoth(source, "LC", {a, b}).words, std::vector<int32_t>{taken});
@@ -178,7 +189,8 @@ TEST(FastPaths, SequencesThatCannotRunFusedReportAsThePlainInstructions) {
       "func RefOut int\n  arg int a\n  PushLocalPage\n  Push 3\n  Ref 1\n  Return\nend\n"
       "func IncOut int\n  arg int a\n  PushLocalPage\n  Push -1\n  VariableInc\n  Push 0\n  Return\nend\n"
       "func PlusOut int\n  arg int a\n  PushLocalPage\n  Push 7\n  Ref 1\n  Push 1\n  IntMinus\n  Return\nend\n"
-      "func AssignOut int\n  arg int a\n  PushLocalPage\n  Push 2\n  Push 1\n  IntPlusAssign\n  Pop\n  Push 0\n  Return\nend\n"
+      "func AssignOut int\n  arg int a\n  PushLocalPage\n  Push 2\n  Push 1\n  IntPlusAssign\n  Pop\n  Push 0\n  "
+      "Return\nend\n"
       "func AssignLocalOut int\n  arg int a\n  PushLocalPage\n  Push 0\n  PushLocalPage\n  Push 9\n  Ref 1\n"
       "  IntPlusAssign\n  Pop\n  Push 0\n  Return\nend\n"
       "func BranchOut int\n  arg int a\n  PushLocalPage\n  Push 0\n  Ref 1\n  PushLocalPage\n  Push 4\n  Ref 1\n"
@@ -192,8 +204,9 @@ TEST(FastPaths, SequencesThatCannotRunFusedReportAsThePlainInstructions) {
       "func BranchUnderflow int\n  IntLess\n  JumpIfNotZero X3\nX3:\n  Push 0\n  Return\nend\n"
       "func AssignUnderflow int\n  Push 1\n  Assign 1\n  Pop\n  Push 0\n  Return\nend\n"
       "func AssignNoPage int\n  Push 12345\n  Push 0\n  Push 1\n  Assign 1\n  Pop\n  Push 0\n  Return\nend\n";
-  for (const char* function : {"RefOut", "IncOut", "PlusOut", "AssignOut", "AssignLocalOut", "BranchOut",
-                               "ConstBranchOut", "CallOut", "PlusUnderflow", "BranchUnderflow", "AssignUnderflow", "AssignNoPage"}) {
+  for (const char* function :
+       {"RefOut", "IncOut", "PlusOut", "AssignOut", "AssignLocalOut", "BranchOut", "ConstBranchOut", "CallOut",
+        "PlusUnderflow", "BranchUnderflow", "AssignUnderflow", "AssignNoPage"}) {
     SCOPED_TRACE(function);
     const SOutcome fast = RunBoth(source, function, {5});
     EXPECT_GE(fast.reports, 1);
@@ -240,11 +253,13 @@ TEST(FastPaths, CallsAndReturnsKeepPagesAndLimits) {
       "func Kept int\n  PushLocalPage\n  PageInc\n  Push 1\n  Return\nend\n"
       "func KeepOne int\n  CallFunc Kept\n  Return\nend\n"
       // recursion past the depth limit
-      "func Deep int\n  arg int n\n  PushLocalPage\n  Push 0\n  Ref 1\n  Push 1\n  IntPlus\n  CallFunc Deep\n  Return\nend\n"
+      "func Deep int\n  arg int n\n  PushLocalPage\n  Push 0\n  Ref 1\n  Push 1\n  IntPlus\n  CallFunc Deep\n  "
+      "Return\nend\n"
       // a damaged program releases its own page, whose number the callee
       // then takes over; the local read after the call must not find it
       "func SelfRelease int\n  local int a\n  PushLocalPage\n  Push 0\n  Push 41\n  Assign 1\n  Pop\n"
-      "  PushLocalPage\n  PageDec\n  Push 99\n  CallFunc Plain\n  Pop\n  PushLocalPage\n  Push 0\n  Ref 1\n  Return\nend\n"
+      "  PushLocalPage\n  PageDec\n  Push 99\n  CallFunc Plain\n  Pop\n  PushLocalPage\n  Push 0\n  Ref 1\n  "
+      "Return\nend\n"
       // too few argument words
       "func Two int\n  arg int a\n  arg int b\n  Push 0\n  Return\nend\n"
       "func Short int\n  Push 1\n  Pop\n  CallFunc Two\n  Return\nend\n";

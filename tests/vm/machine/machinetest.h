@@ -19,9 +19,11 @@ inline VM Build(fakevmhost::CFakeVMHost& host, const std::string& declarations, 
                 const std::string& mainLocals = "") {
   std::string error;
   bool ok = false;
-  VM vm = fakevmhost::MakeMachine(host, declarations + "func Main void\n" + mainLocals + body + "end\nmain Main\n", error, &ok);
+  VM vm = fakevmhost::MakeMachine(host, declarations + "func Main void\n" + mainLocals + body + "end\nmain Main\n",
+                                  error, &ok);
   EXPECT_TRUE(vm) << error;
-  if (!vm && !error.empty()) ADD_FAILURE() << error;
+  if (!vm && !error.empty())
+    ADD_FAILURE() << error;
   if (vm) {
     EXPECT_TRUE(ok) << "initialisation failed: " << vm->GetLastReport();
   }

@@ -60,10 +60,11 @@ TEST(Structs, ConstructorRunInsideAMethodGivesTheObjectBack) {
   // afterwards the method's own object is the current struct again.
   fakevmhost::CFakeVMHost host;
   auto vm = Build(host,
-                  std::string(kCounted) + "global int same\n"
-                  "func Counted@Make void\n"
-                  "  NewStruct Counted -1\n  PageDec\n"
-                  "  PushStructPage\n  PushGlobalPage\n  Push 3\n  Ref 1\n  IntEqual\n" +
+                  std::string(kCounted) +
+                      "global int same\n"
+                      "func Counted@Make void\n"
+                      "  NewStruct Counted -1\n  PageDec\n"
+                      "  PushStructPage\n  PushGlobalPage\n  Push 3\n  Ref 1\n  IntEqual\n" +
                       machinetest::StoreGlobal(3) + "  Return\nend\n",
                   "  NewStruct Counted -1\n  Duplicate 1\n" + machinetest::StoreGlobal(3) +
                       "  Push 6\n  CallMethod 0\n"  // Counted@Make: after the 3 required, @0, @1 and @Init
@@ -90,8 +91,9 @@ TEST(Structs, AsChecksTheObjectsType) {
   for (const SCase& c : cases) {
     fakevmhost::CFakeVMHost host;
     auto vm = Build(host,
-                    std::string(kCounted) + "global int a\nglobal int b\nglobal int c\n"
-                                            "struct Other\n  member int w\nend\n",
+                    std::string(kCounted) +
+                        "global int a\nglobal int b\nglobal int c\n"
+                        "struct Other\n  member int w\nend\n",
                     c.object + "  As " + std::to_string(c.st) + "\n" + machinetest::StoreGlobal(5) +
                         machinetest::StoreGlobal(4) + "  Push -1\n  IntNotEqual\n" + machinetest::StoreGlobal(3) +
                         "Done:\n  Jump Done\n");
@@ -109,9 +111,9 @@ TEST(Arrays, AllocLeavesThePageOnTheStackAndInTheVariable) {
     fakevmhost::CFakeVMHost host;
     auto vm = Build(host, "global array<int> xs\nglobal int onStack\nglobal int count\nglobal int word\n",
                     "  PushGlobalPage\n  Push 0\n  Push 5\n  ArrayAlloc " + std::to_string(mode) + "\n" +
-                        "  Duplicate 1\n" + machinetest::StoreGlobal(1) + "  ArrayNumof\n" + machinetest::StoreGlobal(2) +
-                        "  PushGlobalPage\n  Push 0\n  Ref 1\n  Push 4\n  Ref 1\n" + machinetest::StoreGlobal(3) +
-                        "Done:\n  Jump Done\n");
+                        "  Duplicate 1\n" + machinetest::StoreGlobal(1) + "  ArrayNumof\n" +
+                        machinetest::StoreGlobal(2) + "  PushGlobalPage\n  Push 0\n  Ref 1\n  Push 4\n  Ref 1\n" +
+                        machinetest::StoreGlobal(3) + "Done:\n  Jump Done\n");
     ASSERT_TRUE(vm);
     fakevmhost::RunSteps(*vm.Get(), 1000);
     EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
@@ -130,7 +132,8 @@ TEST(Arrays, StorageOnlyAllocOfPagesHoldsNoPage) {
   auto vm = Build(host, "global int keep\n",
                   "  PushLocalPage\n  Push 0\n  Push 3\n  ArrayAlloc 0\n  Pop\n"
                   "  PushLocalPage\n  Push 0\n  Ref 1\n  PageDec\n"
-                  "  Push 5\n" + machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n",
+                  "  Push 5\n" +
+                      machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n",
                   "  local array<string> texts\n");
   ASSERT_TRUE(vm);
   const int32_t pages = vm->Pages().CountPages();
@@ -154,9 +157,10 @@ TEST(Arrays, AllocOfANonArrayVariableReports) {
 // Calls every entry of global delegate 0 with no arguments; each entry
 // appends its digit to global 1 ("order = order * 10 + digit").
 std::string Digit(const char* name, int digit, const std::string& extra = "") {
-  return std::string("func ") + name + " void\n  PushGlobalPage\n  Push 1\n  Push 10\n  IntMultipliesAssign\n  Pop\n"
-         "  PushGlobalPage\n  Push 1\n  Push " + std::to_string(digit) + "\n  IntPlusAssign\n  Pop\n" + extra +
-         "  Return\nend\n";
+  return std::string("func ") + name +
+         " void\n  PushGlobalPage\n  Push 1\n  Push 10\n  IntMultipliesAssign\n  Pop\n"
+         "  PushGlobalPage\n  Push 1\n  Push " +
+         std::to_string(digit) + "\n  IntPlusAssign\n  Pop\n" + extra + "  Return\nend\n";
 }
 
 // Function numbers: the three required functions come first, then the
@@ -178,16 +182,15 @@ TEST(Delegates, CallLoopWithErasureDuringTheCalls) {
     int32_t order;
   };
   const SCase cases[] = {
-      {"all in order", Digit("A", 1) + Digit("B", 2) + Digit("C", 3),
-       AddEntry(3) + AddEntry(4) + AddEntry(5), 123},
+      {"all in order", Digit("A", 1) + Digit("B", 2) + Digit("C", 3), AddEntry(3) + AddEntry(4) + AddEntry(5), 123},
       {"A erases B: B is not called, C still is",
        Digit("A", 1, AddEntry(4, "DelegateMinusAssign")) + Digit("B", 2) + Digit("C", 3),
        AddEntry(3) + AddEntry(4) + AddEntry(5), 13},
       {"B erases itself: C is not skipped",
        Digit("A", 1) + Digit("B", 2, AddEntry(4, "DelegateMinusAssign")) + Digit("C", 3),
        AddEntry(3) + AddEntry(4) + AddEntry(5), 123},
-      {"A adds C during the pass: C waits for the next pass",
-       Digit("A", 1, AddEntry(4)) + Digit("C", 3), AddEntry(3), 1},
+      {"A adds C during the pass: C waits for the next pass", Digit("A", 1, AddEntry(4)) + Digit("C", 3), AddEntry(3),
+       1},
       {"empty delegate", Digit("A", 1), "", 0},
   };
   for (const SCase& c : cases) {
@@ -213,8 +216,11 @@ TEST(Delegates, ArgumentsAreCopiedPerCallAndReleasedAtTheEnd) {
   auto vm = Build(host,
                   "global Shout d\nglobal string last\n"
                   "delegate Shout void\n  arg string s\nend\n"
-                  "func A void\n" + append + "  Return\nend\n"
-                  "func B void\n" + append + "  Return\nend\n",
+                  "func A void\n" +
+                      append +
+                      "  Return\nend\n"
+                      "func B void\n" +
+                      append + "  Return\nend\n",
                   AddEntry(3) + AddEntry(4) +
                       "  PushGlobalPage\n  Push 0\n  Ref 1\n  NewString \"hey\"\n  PrepareCallDelegate Shout\n"
                       "Loop:\n  CallDelegate Shout End\n  Jump Loop\nEnd:\nDone:\n  Jump Done\n");
@@ -233,9 +239,8 @@ TEST(Switches, IntAndStringTables) {
     int32_t result;
   };
   const SCase cases[] = {
-      {"  Push 1\n", "Ints", 10},          {"  Push 2\n", "Ints", 20},
-      {"  Push 99\n", "Ints", 30},         {"  Push 99\n", "NoDefault", 0},
-      {"  NewString \"b\"\n", "Texts", 20}, {"  NewString \"zz\"\n", "Texts", 30},
+      {"  Push 1\n", "Ints", 10},      {"  Push 2\n", "Ints", 20},           {"  Push 99\n", "Ints", 30},
+      {"  Push 99\n", "NoDefault", 0}, {"  NewString \"b\"\n", "Texts", 20}, {"  NewString \"zz\"\n", "Texts", 30},
       {"  Push 1\n", "Texts", 0},
   };
   const char* tables =
@@ -245,14 +250,19 @@ TEST(Switches, IntAndStringTables) {
       "switch Texts string default Other\n  case \"a\" One\n  case \"b\" Two\nend\n";
   for (const SCase& c : cases) {
     fakevmhost::CFakeVMHost host;
-    const std::string op = std::string(c.table) == "Texts" && c.push.find("NewString") != std::string::npos
-                               ? "StringSwitch"
-                               : "Switch";
+    const std::string op =
+        std::string(c.table) == "Texts" && c.push.find("NewString") != std::string::npos ? "StringSwitch" : "Switch";
     auto vm = Build(host, tables,
-                    c.push + "  " + op + " " + c.table + "\n  Jump Out\n"
-                             "One:\n  Push 10\n" + machinetest::StoreGlobal(0) + "  Jump Out\n"
-                             "Two:\n  Push 20\n" + machinetest::StoreGlobal(0) + "  Jump Out\n"
-                             "Other:\n  Push 30\n" + machinetest::StoreGlobal(0) + "Out:\nDone:\n  Jump Done\n");
+                    c.push + "  " + op + " " + c.table +
+                        "\n  Jump Out\n"
+                        "One:\n  Push 10\n" +
+                        machinetest::StoreGlobal(0) +
+                        "  Jump Out\n"
+                        "Two:\n  Push 20\n" +
+                        machinetest::StoreGlobal(0) +
+                        "  Jump Out\n"
+                        "Other:\n  Push 30\n" +
+                        machinetest::StoreGlobal(0) + "Out:\nDone:\n  Jump Done\n");
     ASSERT_TRUE(vm);
     fakevmhost::RunSteps(*vm.Get(), 1000);
     EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
@@ -265,7 +275,8 @@ TEST(Strings, BuildingAndCharacters) {
   auto vm = Build(host, "global string s\nglobal int code\nglobal int fromToString\n",
                   "  PushGlobalPage\n  Push 0\n  NewString \"ab\"\n  NewString \"\\x82\\xA0\"\n  StringPlus\n"
                   "  StringAssign\n  PageDec\n"
-                  "  PushGlobalPage\n  Push 0\n  Ref 1\n  Push 2\n  CharRef\n" + machinetest::StoreGlobal(1) +
+                  "  PushGlobalPage\n  Push 0\n  Ref 1\n  Push 2\n  CharRef\n" +
+                      machinetest::StoreGlobal(1) +
                       "  Push 0x82A0\n  ToString 1\n  PushGlobalPage\n  Push 0\n  Ref 1\n  PageCopy\n  StringEqual\n" +
                       machinetest::StoreGlobal(2) + "Done:\n  Jump Done\n");
   ASSERT_TRUE(vm);

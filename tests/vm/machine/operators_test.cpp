@@ -58,9 +58,11 @@ TEST(Operators, IntFloatAndPairResults) {
       {"PairEqual (-1,5) (-1,7)", P(-1) + P(5) + P(-1) + P(7) + "  PairEqual\n", 0},
       {"PairNotEqual (3,5) (3,7)", P(3) + P(5) + P(3) + P(7) + "  PairNotEqual\n", 1},
       {"JumpIfZero jumps on 0.0", F(0.0f) + "  JumpIfZero Yes\n" + P(0) + "  Jump Out\nYes:\n" + P(1) + "Out:\n", 1},
-      {"JumpIfZero falls through on -0.0", F(-0.0f) + "  JumpIfZero Yes\n" + P(0) + "  Jump Out\nYes:\n" + P(1) + "Out:\n", 0},
+      {"JumpIfZero falls through on -0.0",
+       F(-0.0f) + "  JumpIfZero Yes\n" + P(0) + "  Jump Out\nYes:\n" + P(1) + "Out:\n", 0},
       {"Rotate 3 1", P(1) + P(2) + P(3) + "  Rotate 3 1\n  Pop\n  Pop\n", 3},
-      {"Rotate 5 5 leaves the order", P(1) + P(2) + P(3) + P(4) + P(5) + "  Rotate 5 5\n  Pop\n  Pop\n  Pop\n  Pop\n", 1},
+      {"Rotate 5 5 leaves the order", P(1) + P(2) + P(3) + P(4) + P(5) + "  Rotate 5 5\n  Pop\n  Pop\n  Pop\n  Pop\n",
+       1},
       {"Rotate 2 0 leaves the order", P(1) + P(2) + "  Rotate 2 0\n  Pop\n", 1},
       {"Duplicate 2", P(4) + P(5) + "  Duplicate 2\n  IntMinus\n  IntPlus\n  IntPlus\n", 8},
   };
@@ -77,8 +79,8 @@ TEST(Operators, IntFloatAndPairResults) {
 TEST(Operators, IntMinDividedByMinusOneIsReportedAndStops) {
   for (const char* op : {"IntDivides", "IntModulus"}) {
     fakevmhost::CFakeVMHost host;
-    auto vm = Build(host, "global int r\n", P(INT_MIN) + P(-1) + "  " + op + "\n" + machinetest::StoreGlobal(0) +
-                                                 "Done:\n  Jump Done\n");
+    auto vm = Build(host, "global int r\n",
+                    P(INT_MIN) + P(-1) + "  " + op + "\n" + machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n");
     ASSERT_TRUE(vm);
     fakevmhost::RunSteps(*vm.Get(), 200);
     EXPECT_EQ(vm->GetReportCount(), 1) << op;
@@ -95,8 +97,8 @@ TEST(Operators, CompoundAssignmentChangesTheSlotAndPushesIt) {
     int32_t start, operand, expected;
   };
   const SCase cases[] = {
-      {"IntPlusAssign", 5, 3, 8},      {"IntMinusAssign", 5, 7, -2},    {"IntMultipliesAssign", 6, 7, 42},
-      {"IntDividesAssign", 7, 0, 0},   {"IntModulusAssign", 7, 0, 0},   {"IntLeftShiftAssign", 1, 33, 2},
+      {"IntPlusAssign", 5, 3, 8},         {"IntMinusAssign", 5, 7, -2},  {"IntMultipliesAssign", 6, 7, 42},
+      {"IntDividesAssign", 7, 0, 0},      {"IntModulusAssign", 7, 0, 0}, {"IntLeftShiftAssign", 1, 33, 2},
       {"IntRightShiftAssign", -8, 1, -4}, {"IntBitXorAssign", 6, 3, 5},
   };
   for (const SCase& c : cases) {
@@ -130,11 +132,11 @@ TEST(Operators, CompoundAssignmentChangesTheSlotAndPushesIt) {
 TEST(Operators, CompoundAssignmentOutsideThePageReportsTheCount) {
   fakevmhost::CFakeVMHost host;
   // A function page of 10 slots: slot 10 is outside.
-  auto vm = Build(host, "global int pushed\n",
-                  "  PushLocalPage\n" + P(10) + P(99) + "  IntPlusAssign\n" + machinetest::StoreGlobal(0) +
-                      "Done:\n  Jump Done\n",
-                  "  local int a\n  local int b\n  local int c\n  local int d\n  local int e\n"
-                  "  local int f\n  local int g\n  local int h\n  local int i\n  local int j\n");
+  auto vm = Build(
+      host, "global int pushed\n",
+      "  PushLocalPage\n" + P(10) + P(99) + "  IntPlusAssign\n" + machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n",
+      "  local int a\n  local int b\n  local int c\n  local int d\n  local int e\n"
+      "  local int f\n  local int g\n  local int h\n  local int i\n  local int j\n");
   ASSERT_TRUE(vm);
   fakevmhost::RunSteps(*vm.Get(), 200);
   EXPECT_EQ(vm->GetReportCount(), 1);
@@ -156,8 +158,8 @@ TEST(Operators, StringComparisonsAreByteWise) {
     int32_t expected;
   };
   const SCase cases[] = {
-      {"abc", "abd", "StringLess", 1},  {"ab", "abc", "StringLess", 1},  {"\\x81", "z", "StringGreater", 1},
-      {"abc", "abc", "StringEqual", 1}, {"abc", "abc", "StringNotEqual", 0}, {"b", "a", "StringLessEqual", 0},
+      {"abc", "abd", "StringLess", 1},   {"ab", "abc", "StringLess", 1},      {"\\x81", "z", "StringGreater", 1},
+      {"abc", "abc", "StringEqual", 1},  {"abc", "abc", "StringNotEqual", 0}, {"b", "a", "StringLessEqual", 0},
       {"", "", "StringGreaterEqual", 1},
   };
   for (const SCase& c : cases) {
@@ -179,8 +181,7 @@ TEST(Operators, StringModulusFormatsIntoANewString) {
     std::string expected;
   };
   const SCase cases[] = {
-      {"  NewString \"%5D\"\n" + P(-12) + "  StringModulus 2\n",
-       "\x81\x40\x81\x40\x81\x7C\x82\x50\x82\x51"},
+      {"  NewString \"%5D\"\n" + P(-12) + "  StringModulus 2\n", "\x81\x40\x81\x40\x81\x7C\x82\x50\x82\x51"},
       {"  NewString \"%d / %d\"\n" + P(3) + "  StringModulus 2\n" + P(4) + "  StringModulus 2\n", "3 / 4"},
       {"  NewString \"[%s]\"\n  NewString \"ab\"\n  StringModulus 4\n", "[ab]"},
       {"  NewString \"%.2f\"\n" + F(1.5f) + "  StringModulus 3\n", "1.50"},

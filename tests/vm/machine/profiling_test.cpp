@@ -48,8 +48,10 @@ class CWindowHost final : public IMainSystem, public IInputDevice, public IWindo
 public:
   explicit CWindowHost(fakevmhost::CFakeVMHost& inner) : m_inner(inner) {}
   void* QueryInterface(const SInterfaceId* id) override {
-    if (id && *id == common::InterfaceIdOf<IInputDevice>()) return static_cast<IInputDevice*>(this);
-    if (id && *id == common::InterfaceIdOf<IWindowActiveState>()) return static_cast<IWindowActiveState*>(this);
+    if (id && *id == common::InterfaceIdOf<IInputDevice>())
+      return static_cast<IInputDevice*>(this);
+    if (id && *id == common::InterfaceIdOf<IWindowActiveState>())
+      return static_cast<IWindowActiveState*>(this);
     return m_inner.QueryInterface(id);
   }
   const char* GetVersionText() override { return ""; }
@@ -235,7 +237,9 @@ main Main
 }
 
 bool g_hotKeyHeld = false;
-bool ReadHotKey(int key) { return g_hotKeyHeld && (key == qeb43vm::kProfilerHotKey1 || key == qeb43vm::kProfilerHotKey2); }
+bool ReadHotKey(int key) {
+  return g_hotKeyHeld && (key == qeb43vm::kProfilerHotKey1 || key == qeb43vm::kProfilerHotKey2);
+}
 
 class MachineHotKey : public ::testing::Test {
 protected:

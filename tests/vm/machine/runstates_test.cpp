@@ -14,8 +14,7 @@ namespace {
 using machinetest::Build;
 using machinetest::Int;
 
-const char* kCounterLoop =
-    "Loop:\n  PushGlobalPage\n  Push 0\n  VariableInc\n  Jump Loop\n";
+const char* kCounterLoop = "Loop:\n  PushGlobalPage\n  Push 0\n  VariableInc\n  Jump Loop\n";
 
 TEST(RunStates, SlowLoopPollsEveryThirtySecondRound) {
   fakevmhost::CFakeVMHost host;
@@ -120,7 +119,8 @@ TEST(RunStates, InitializationRunsTheGlobalConstructorAndTheEngineStart) {
   fakevmhost::CFakeVMHost host;
   auto vm = Build(host,
                   "global int seeded\ngameversion 7\n"
-                  "func 0 void\n  Push 42\n" + machinetest::StoreGlobal(0) + "  Return\nend\n",
+                  "func 0 void\n  Push 42\n" +
+                      machinetest::StoreGlobal(0) + "  Return\nend\n",
                   "Done:\n  Jump Done\n");
   ASSERT_TRUE(vm);
   EXPECT_EQ(host.initCalls, 1);
@@ -170,8 +170,12 @@ TEST(RunStates, CallStackNames) {
     const char* shown;
   };
   const SCase cases[] = {
-      {"Foo@Draw", "Foo::Draw"},       {"ns::Foo@0", "ns::Foo::Foo"},   {"Foo@1", "Foo::~Foo"},
-      {"Foo@2", "Foo::!Foo"},          {"Plain", "Plain"},              {"A<B@C>@Run", "A<B@C>::Run"},
+      {"Foo@Draw", "Foo::Draw"},
+      {"ns::Foo@0", "ns::Foo::Foo"},
+      {"Foo@1", "Foo::~Foo"},
+      {"Foo@2", "Foo::!Foo"},
+      {"Plain", "Plain"},
+      {"A<B@C>@Run", "A<B@C>::Run"},
       {"f(int@x)@0", "f(int@x)::f(int@x)"},
   };
   for (const SCase& c : cases)
@@ -187,11 +191,12 @@ qeb43vm::CHLLValue* NoCall(qeb43vm::CHLLValue* result, int, std::vector<qeb43vm:
 TEST(RunStates, RunUntilMessageCallStopsAtTheSystemMessageFunction) {
   hllbinder::CScopedProbeLibrary system("system", &NoCall);
   fakevmhost::CFakeVMHost host;
-  auto vm = Build(host,
-                  "global int before\n"
-                  "library system\n  function ResumeSave void\n  function ResumeLoad void\n"
-                  "  function MessageCall bool\nend\n",
-                  "  Push 3\n" + machinetest::StoreGlobal(0) + "At:\n  CallHll system MessageCall 0\nDone:\n  Jump Done\n");
+  auto vm =
+      Build(host,
+            "global int before\n"
+            "library system\n  function ResumeSave void\n  function ResumeLoad void\n"
+            "  function MessageCall bool\nend\n",
+            "  Push 3\n" + machinetest::StoreGlobal(0) + "At:\n  CallHll system MessageCall 0\nDone:\n  Jump Done\n");
   ASSERT_TRUE(vm);
   EXPECT_TRUE(vm->RunUntilMessageCall());
   EXPECT_EQ(Int(vm, "before"), 3);

@@ -34,12 +34,13 @@ TEST_F(Services, CreatingAgainReleasesTheFormerMachine) {
 }
 
 TEST_F(Services, GlobalsByName) {
-  Start("global int count\nglobal float rate\nglobal bool flag\nglobal string title\n"
-        "func 0 void\n  PushGlobalPage\n  Push 0\n  Push 12\n  Assign 1\n  Pop\n"
-        "  PushGlobalPage\n  Push 1\n  Push 2.5\n  Assign 1\n  Pop\n"
-        "  PushGlobalPage\n  Push 2\n  Push 1\n  Assign 1\n  Pop\n"
-        "  PushGlobalPage\n  Push 3\n  NewString \"abc\"\n  StringAssign\n  PageDec\n  Return\nend\n"
-        "func Main void\nDone:\n  Jump Done\nend\nmain Main\n");
+  Start(
+      "global int count\nglobal float rate\nglobal bool flag\nglobal string title\n"
+      "func 0 void\n  PushGlobalPage\n  Push 0\n  Push 12\n  Assign 1\n  Pop\n"
+      "  PushGlobalPage\n  Push 1\n  Push 2.5\n  Assign 1\n  Pop\n"
+      "  PushGlobalPage\n  Push 2\n  Push 1\n  Assign 1\n  Pop\n"
+      "  PushGlobalPage\n  Push 3\n  NewString \"abc\"\n  StringAssign\n  PageDec\n  Return\nend\n"
+      "func Main void\nDone:\n  Jump Done\nend\nmain Main\n");
   int32_t count = 0;
   EXPECT_TRUE(qeb43vm::GetGlobalInt("count", count));
   EXPECT_EQ(count, 12);
@@ -62,9 +63,10 @@ TEST_F(Services, GlobalsByName) {
 }
 
 TEST_F(Services, ParametersByName) {
-  Start("func Setup void\n  arg ref int r\n  arg int plain\n  arg int preset 9\n  arg string name \"hi\"\n"
-        "  arg float f 1.5\n  arg bool b 1\n  Return\nend\n"
-        "func Main void\nDone:\n  Jump Done\nend\nmain Main\n");
+  Start(
+      "func Setup void\n  arg ref int r\n  arg int plain\n  arg int preset 9\n  arg string name \"hi\"\n"
+      "  arg float f 1.5\n  arg bool b 1\n  Return\nend\n"
+      "func Main void\nDone:\n  Jump Done\nend\nmain Main\n");
   std::vector<int32_t> types;
   ASSERT_TRUE(qeb43vm::GetFunctionParameterTypes("Setup", types));
   EXPECT_EQ(types, (std::vector<int32_t>{18, 10, 10, 12, 11, 47}));
@@ -85,10 +87,11 @@ TEST_F(Services, ParametersByName) {
 }
 
 TEST_F(Services, FunctionNamesIntoAnArray) {
-  Start("global array<string> names\n"
-        "struct S\n  member int v\nend\n"
-        "func S@Run void\n  Return\nend\n"
-        "func Main void\nDone:\n  Jump Done\nend\nmain Main\n");
+  Start(
+      "global array<string> names\n"
+      "struct S\n  member int v\nend\n"
+      "func S@Run void\n  Return\nend\n"
+      "func Main void\nDone:\n  Jump Done\nend\nmain Main\n");
   qeb43vm::IVMGlobal* global = qeb43vm::GetGlobalInterface();
   ASSERT_NE(global, nullptr);
   auto* array = static_cast<qeb43vm::IVMArray*>(global->GetVariablePointer(0));

@@ -71,7 +71,7 @@ TEST_F(DelegatePageTest, AppendAllPutsTheSourceLast) {
 TEST_F(DelegatePageTest, ErasingDuringACallKeepsTheCursor) {
   struct Case {
     const char* name;
-    int32_t erase;  // index erased after the first entry was taken
+    int32_t erase;              // index erased after the first entry was taken
     std::vector<int32_t> rest;  // functions the pass still takes
   };
   const Case cases[] = {

@@ -34,8 +34,11 @@ protected:
     method = host.AddFunction("Item@use");
     lambda = host.AddFunction("main@lambda", {}, true);
     main = host.AddFunction("main", Vars({{"local", String()}, {"n", Int()}}));
-    item = host.AddStruct("Item", Vars({{"name", String()}, {"uses", Delegate()}, {"counts", Array(Int())},
-                                        {"target", RefInt()}, {"grid", Array(Array(Option(Int())))}}));
+    item = host.AddStruct("Item", Vars({{"name", String()},
+                                        {"uses", Delegate()},
+                                        {"counts", Array(Int())},
+                                        {"target", RefInt()},
+                                        {"grid", Array(Array(Option(Int())))}}));
     host.SetGlobals(Vars({{"player", Struct(item)}, {"title", String()}, {"mode", CObjType(92, 0)}}));
   }
 
@@ -165,8 +168,7 @@ TEST_F(HeapBlockTest, DamagedBlocks) {
       {"unknown kind", [](Block& b) { b.Int(-1).Int(1).Int(9).Int(1); }, false},
       {"kind below -1", [](Block& b) { b.Int(-1).Int(1).Int(-2); }, false},
       {"reference count 0", [](Block& b) { b.Int(-1).Int(1).Int(2).Int(0).Int(1).Raw(std::string(1, '\0')); }, false},
-      {"negative string length gives an empty page",
-       [](Block& b) { b.Int(-1).Int(1).Int(2).Int(1).Int(-3); }, true},
+      {"negative string length gives an empty page", [](Block& b) { b.Int(-1).Int(1).Int(2).Int(1).Int(-3); }, true},
       {"huge string length", [](Block& b) { b.Int(-1).Int(1).Int(2).Int(1).Int(INT32_MAX).Raw("ab"); }, false},
       {"array bytes not whole elements",
        [](Block& b) { b.Int(-1).Int(1).Int(3).Int(1).Int(10).Int(0).Int(1).Int(6).Raw("abcdef"); }, false},
@@ -184,8 +186,7 @@ TEST_F(HeapBlockTest, DamagedBlocks) {
       {"huge delegate entry count",
        [](Block& b) { b.Int(-1).Int(1).Int(5).Int(1).Int(0).Int(0).Int(0x10000000).Int(1).Text("A()").Int(-1); },
        false},
-      {"struct of an unknown name",
-       [](Block& b) { b.Int(-1).Int(1).Int(4).Int(1).Int(0).Text("Gone").Int(0); }, false},
+      {"struct of an unknown name", [](Block& b) { b.Int(-1).Int(1).Int(4).Int(1).Int(0).Text("Gone").Int(0); }, false},
       {"struct with a huge delegate list", [](Block& b) { b.Int(-1).Int(1).Int(4).Int(1).Int(-9); }, false},
       {"struct slots not matching its members",
        [](Block& b) { b.Int(-1).Int(1).Int(4).Int(1).Int(0).Text("Item").Int(4).Int(0); }, false},

@@ -211,8 +211,8 @@ TEST_F(PageTableTest, CopyPageByKind) {
 TEST_F(PageTableTest, ReleaseCascadesThroughNestedStructsArraysAndDelegates) {
   const int32_t leaf = host.AddStruct("Leaf", Vars({{"name", String()}, {"tags", Array(String())}}));
   const int32_t method = host.AddFunction("Leaf@tick");
-  const int32_t node = host.AddStruct(
-      "Node", Vars({{"leaf", Struct(leaf)}, {"leaves", Array(Struct(leaf))}, {"onTick", Delegate()}}));
+  const int32_t node =
+      host.AddStruct("Node", Vars({{"leaf", Struct(leaf)}, {"leaves", Array(Struct(leaf))}, {"onTick", Delegate()}}));
   const int32_t root = table.CreateStruct(node, false);
   ASSERT_GE(root, 0);
   qeb43vm::CStructPage* page = table.GetStructPage(root);
@@ -255,7 +255,8 @@ TEST_F(PageTableTest, ReleasingALongChainDoesNotRecurseWithoutBound) {
 TEST_F(PageTableTest, LargeGraphsBuiltCopiedAndDroppedLeaveNothing) {
   const int32_t tick = host.AddFunction("Item@tick");
   const int32_t item = host.AddStruct(
-      "Item", Vars({{"name", String()}, {"values", Array(Int())}, {"listeners", Delegate()}, {"opt", Option(String())}}));
+      "Item",
+      Vars({{"name", String()}, {"values", Array(Int())}, {"listeners", Delegate()}, {"opt", Option(String())}}));
   const int32_t bag = host.AddStruct("Bag", Vars({{"items", Array(Struct(item))}, {"grid", Array(Array(String()))}}));
   std::vector<int32_t> roots;
   for (int32_t r = 0; r < 20; ++r) {

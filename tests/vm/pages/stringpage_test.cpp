@@ -12,7 +12,9 @@ using qeb43vm::CPageTable;
 using qeb43vm::CStringPage;
 
 // "あ" in Shift-JIS, then "A".
-const std::string kWideThenA = "\x82\xA0" "A";
+const std::string kWideThenA =
+    "\x82\xA0"
+    "A";
 
 class StringPageTest : public ::testing::Test {
 protected:
@@ -45,9 +47,13 @@ TEST_F(StringPageTest, SetCharReplacesOneCharacter) {
   };
   const Case cases[] = {
       {"two by one", kWideThenA, 0, 'B', "BA"},
-      {"two by two", kWideThenA, 0, 0x82A2, "\x82\xA2" "A"},
+      {"two by two", kWideThenA, 0, 0x82A2,
+       "\x82\xA2"
+       "A"},
       {"one by one", "abc", 1, 'X', "aXc"},
-      {"one by two", "abc", 1, 0x82A0, "a\x82\xA0" "c"},
+      {"one by two", "abc", 1, 0x82A0,
+       "a\x82\xA0"
+       "c"},
       {"one by two at end", "ab", 1, 0x82A0, "a\x82\xA0"},
       {"only low 16 bits count", "abc", 0, 0x10041, "Abc"},
       {"at the character count", kWideThenA, 2, 'Z', kWideThenA},

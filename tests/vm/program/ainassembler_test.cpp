@@ -10,19 +10,19 @@ TEST(AinAssembler, ReportsErrorsWithLineNumbers) {
     const char* error;
   };
   const SRow rows[] = {
-    {"func F void\n  Bogus 1\nend\n", "line 2: unknown instruction Bogus"},
-    {"func F void\n  Push\nend\n", "line 2: Push takes 1 operands"},
-    {"func F void\n  Jump Nowhere\nend\n", "line 2: unknown label Nowhere"},
-    {"func F void\nL:\nL:\nend\n", "line 3: label L defined twice"},
-    {"\nfunc F void\n  Return\n", "line 2: func without end"},
-    {"func F void\n  local Widget w\nend\n", "line 2: unknown type Widget"},
-    {"func F void\n  CallFunc G\nend\n", "line 2: bad fn operand G"},
-    {"struct S\nend\nstruct S\nend\n", "line 3: struct S declared twice"},
-    {"message \"open\n", "line 1: unterminated string literal"},
-    {"\nmessage \"\\xZ1\"\n", "line 2: bad \\x escape"},
-    {"Push 1\n", "line 1: unexpected Push outside a function"},
-    {"main Missing\n", "line 1: unknown function Missing"},
-    {"switch T float\nend\n", "line 1: switch kind is int or string"},
+      {"func F void\n  Bogus 1\nend\n", "line 2: unknown instruction Bogus"},
+      {"func F void\n  Push\nend\n", "line 2: Push takes 1 operands"},
+      {"func F void\n  Jump Nowhere\nend\n", "line 2: unknown label Nowhere"},
+      {"func F void\nL:\nL:\nend\n", "line 3: label L defined twice"},
+      {"\nfunc F void\n  Return\n", "line 2: func without end"},
+      {"func F void\n  local Widget w\nend\n", "line 2: unknown type Widget"},
+      {"func F void\n  CallFunc G\nend\n", "line 2: bad fn operand G"},
+      {"struct S\nend\nstruct S\nend\n", "line 3: struct S declared twice"},
+      {"message \"open\n", "line 1: unterminated string literal"},
+      {"\nmessage \"\\xZ1\"\n", "line 2: bad \\x escape"},
+      {"Push 1\n", "line 1: unexpected Push outside a function"},
+      {"main Missing\n", "line 1: unknown function Missing"},
+      {"switch T float\nend\n", "line 1: switch kind is int or string"},
   };
   for (const SRow& row : rows) {
     ainwriter::SProgram program;

@@ -219,7 +219,8 @@ end
 
 TEST(AinFile, MessagesUnscrambleEveryByteValue) {
   std::string text;
-  for (int i = 0; i < 512; ++i) text.push_back(static_cast<char>(i * 7));
+  for (int i = 0; i < 512; ++i)
+    text.push_back(static_cast<char>(i * 7));
   EXPECT_EQ(UnscrambleMessage(ScrambleMessage(text)), text);
   const std::string stored = ScrambleMessage("ab");
   EXPECT_EQ(uint8_t(stored[0]), uint8_t('a' + kMessageScrambleKey));

@@ -28,7 +28,10 @@ Bytes MinimalFile() { return ainwriter::WriteFile(testing::Assemble(kMinimal)); 
 
 Bytes Header(const char magic[4], uint32_t zero, uint32_t raw, uint32_t packed) {
   CBodyWriter w;
-  w.Raw({uint8_t(magic[0]), uint8_t(magic[1]), uint8_t(magic[2]), uint8_t(magic[3])}).UInt32(zero).UInt32(raw).UInt32(packed);
+  w.Raw({uint8_t(magic[0]), uint8_t(magic[1]), uint8_t(magic[2]), uint8_t(magic[3])})
+      .UInt32(zero)
+      .UInt32(raw)
+      .UInt32(packed);
   return w.Data();
 }
 
@@ -72,34 +75,40 @@ TEST(AinLoader, FileAndChunkFailuresShowTheirMessages) {
       Sjis("AINファイル【 code.ain 】\nの解析に失敗しました\n旧バージョンのファイルの可能性があります");
   const std::string expandFailed = Sjis("AINファイル【 code.ain 】\nの展開に失敗しました");
   const SRow rows[] = {
-    {"15-byte file", Bytes(good.begin(), good.begin() + 15), readFailed},
-    {"empty file", {}, readFailed},
-    {"wrong letters", Concat(Header("AI3\0", 0, 8, uint32_t(packed.size())), packed), wrongHeader},
-    {"second word not 0", Concat(Header("AI2\0", 1, 8, uint32_t(packed.size())), packed), wrongHeader},
-    {"packed size beyond the file", Concat(Header("AI2\0", 0, 8, uint32_t(packed.size() + 1)), packed), expandFailed},
-    {"corrupt zlib stream", Concat(Header("AI2\0", 0, 8, uint32_t(badZlib.size())), badZlib), expandFailed},
-    {"raw size too large for the packed bytes", Concat(Header("AI2\0", 0, 0x7FFFFFF0u, uint32_t(packed.size())), packed), expandFailed},
-    {"raw size above the signed range", Concat(Header("AI2\0", 0, 0xFFFFFFF0u, uint32_t(packed.size())), packed), expandFailed},
-    {"raw size smaller than the stream", Concat(Header("AI2\0", 0, 4, uint32_t(packed.size())), packed), expandFailed},
-    {"file cut inside the stream", Bytes(good.begin(), good.end() - 3), expandFailed},
-    {"version 13", body([](CBodyWriter& w) { w.Tag("VERS").Int32(13); }),
-     Sjis("このAINファイルのバージョン【 13 】は対応していません")},
-    {"unknown tag", body([](CBodyWriter& w) { w.Tag("VERS").Int32(14).Tag("ABCD").Int32(0); }),
-     Sjis("AINファイル【 code.ain 】の中に解析不能なチャンク【 ABCD 】が現れました")},
-    {"three bytes where a tag starts", body([](CBodyWriter& w) { w.Tag("VERS").Int32(14).Raw({'M', 'A', 'I'}); }),
-     Sjis("AINファイル【 code.ain 】でチャンク解析に失敗しました")},
-    {"message reserved field 1", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(1).Int32(1).Int32(1).Raw({'a'}); }), ""},
-    {"chunk repeated", body([](CBodyWriter& w) { w.Tag("MAIN").Int32(-1).Tag("MAIN").Int32(-1); }), ""},
-    {"string switch case beyond the strings",
-     body([](CBodyWriter& w) {
-       w.Tag("SWI0").Int32(1).Int32(kSwitchString).Int32(-1).Int32(1).Int32(5).Int32(0);
-       w.Tag("STR0").Int32(5);
-       for (int i = 0; i < 5; ++i) w.String("s");
-     }),
-     Sjis("switchテーブル生成に失敗しました")},
-    {"string switch without strings",
-     body([](CBodyWriter& w) { w.Tag("SWI0").Int32(1).Int32(kSwitchString).Int32(-1).Int32(1).Int32(0).Int32(0); }),
-     Sjis("switchテーブル生成に失敗しました")},
+      {"15-byte file", Bytes(good.begin(), good.begin() + 15), readFailed},
+      {"empty file", {}, readFailed},
+      {"wrong letters", Concat(Header("AI3\0", 0, 8, uint32_t(packed.size())), packed), wrongHeader},
+      {"second word not 0", Concat(Header("AI2\0", 1, 8, uint32_t(packed.size())), packed), wrongHeader},
+      {"packed size beyond the file", Concat(Header("AI2\0", 0, 8, uint32_t(packed.size() + 1)), packed), expandFailed},
+      {"corrupt zlib stream", Concat(Header("AI2\0", 0, 8, uint32_t(badZlib.size())), badZlib), expandFailed},
+      {"raw size too large for the packed bytes",
+       Concat(Header("AI2\0", 0, 0x7FFFFFF0u, uint32_t(packed.size())), packed), expandFailed},
+      {"raw size above the signed range", Concat(Header("AI2\0", 0, 0xFFFFFFF0u, uint32_t(packed.size())), packed),
+       expandFailed},
+      {"raw size smaller than the stream", Concat(Header("AI2\0", 0, 4, uint32_t(packed.size())), packed),
+       expandFailed},
+      {"file cut inside the stream", Bytes(good.begin(), good.end() - 3), expandFailed},
+      {"version 13", body([](CBodyWriter& w) { w.Tag("VERS").Int32(13); }),
+       Sjis("このAINファイルのバージョン【 13 】は対応していません")},
+      {"unknown tag", body([](CBodyWriter& w) { w.Tag("VERS").Int32(14).Tag("ABCD").Int32(0); }),
+       Sjis("AINファイル【 code.ain 】の中に解析不能なチャンク【 ABCD 】が現れました")},
+      {"three bytes where a tag starts", body([](CBodyWriter& w) {
+         w.Tag("VERS").Int32(14).Raw({'M', 'A', 'I'});
+       }),
+       Sjis("AINファイル【 code.ain 】でチャンク解析に失敗しました")},
+      {"message reserved field 1", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(1).Int32(1).Int32(1).Raw({'a'}); }),
+       ""},
+      {"chunk repeated", body([](CBodyWriter& w) { w.Tag("MAIN").Int32(-1).Tag("MAIN").Int32(-1); }), ""},
+      {"string switch case beyond the strings", body([](CBodyWriter& w) {
+         w.Tag("SWI0").Int32(1).Int32(kSwitchString).Int32(-1).Int32(1).Int32(5).Int32(0);
+         w.Tag("STR0").Int32(5);
+         for (int i = 0; i < 5; ++i)
+           w.String("s");
+       }),
+       Sjis("switchテーブル生成に失敗しました")},
+      {"string switch without strings",
+       body([](CBodyWriter& w) { w.Tag("SWI0").Int32(1).Int32(kSwitchString).Int32(-1).Int32(1).Int32(0).Int32(0); }),
+       Sjis("switchテーブル生成に失敗しました")},
   };
   for (const SRow& row : rows) {
     const auto loaded = LoadBytes(row.file);
@@ -115,7 +124,7 @@ TEST(AinLoader, FileAndChunkFailuresShowTheirMessages) {
 
 TEST(AinLoader, HeaderDetailsThatAreAccepted) {
   Bytes file = MinimalFile();
-  file[3] = 0x7F;  // the fourth byte is not checked
+  file[3] = 0x7F;        // the fourth byte is not checked
   file.push_back(0xEE);  // bytes after the stream are ignored
   EXPECT_TRUE(LoadBytes(file).ok);
   EXPECT_TRUE(LoadBody(CBodyWriter().Tag("MAIN").Int32(-1).Data()).ok) << "a body without VERS loads";
@@ -220,43 +229,58 @@ TEST(AinLoader, CountsLargerThanTheDataFailWithoutReserving) {
     Bytes body;
   };
   const SRow rows[] = {
-    {"code length", body([](CBodyWriter& w) { w.Tag("CODE").UInt32(0xFFFFFFFFu).Raw({1, 0}); })},
-    {"message count", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(0x7FFFFFFF).Int32(0).Int32(0); })},
-    {"negative message count", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(-2).Int32(0); })},
-    {"message length", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(1).Int32(0).Int32(0x7FFFFFFF).Raw({1, 2}); })},
-    {"negative message length", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(1).Int32(0).Int32(-1); })},
-    {"function count", body([](CBodyWriter& w) { w.Tag("FUNC").Int32(1000).UInt32(0); })},
-    {"variable count", body([](CBodyWriter& w) {
-       w.Tag("FUNC").Int32(1).UInt32(0).String("f").Type(CObjType(0)).Int32(0).Int32(0x7FFFFFFF).Int32(0).UInt32(0);
-     })},
-    {"negative variable count", body([](CBodyWriter& w) {
-       w.Tag("FUNC").Int32(1).UInt32(0).String("f").Type(CObjType(0)).Int32(0).Int32(-5).Int32(0).UInt32(0);
-     })},
-    {"struct interfaces", body([](CBodyWriter& w) { w.Tag("STRT").Int32(1).String("S").Int32(0x40000000).Int32(0); })},
-    {"string count", body([](CBodyWriter& w) { w.Tag("STR0").Int32(0x7FFFFFFF).String("a"); })},
-    {"negative string count", body([](CBodyWriter& w) { w.Tag("STR0").Int32(-1); })},
-    {"group count", body([](CBodyWriter& w) { w.Tag("OBJG").Int32(3).String("a"); })},
-    {"enum count", body([](CBodyWriter& w) { w.Tag("ENUM").Int32(0x10000).String("a"); })},
-    {"switch cases", body([](CBodyWriter& w) { w.Tag("SWI0").Int32(1).Int32(2).Int32(-1).Int32(0x7FFFFFFF).Int32(1); })},
-    {"negative switch cases", body([](CBodyWriter& w) { w.Tag("SWI0").Int32(1).Int32(2).Int32(-1).Int32(-1); })},
-    {"library functions", body([](CBodyWriter& w) { w.Tag("HLL0").Int32(1).String("L").Int32(0x7FFFFFFF); })},
-    {"delegate count", body([](CBodyWriter& w) { w.Tag("DELG").Int32(0).Int32(0x7FFFFFFF).String("d"); })},
-    {"sub-type count", body([](CBodyWriter& w) {
-       w.Tag("GLOB").Int32(1).String("g").String("").Int32(kTypeArray).Int32(-1).Int32(0x7FFFFFFF);
-     })},
+      {"code length", body([](CBodyWriter& w) {
+         w.Tag("CODE").UInt32(0xFFFFFFFFu).Raw({1, 0});
+       })},
+      {"message count", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(0x7FFFFFFF).Int32(0).Int32(0); })},
+      {"negative message count", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(-2).Int32(0); })},
+      {"message length", body([](CBodyWriter& w) {
+         w.Tag("MSG1").Int32(1).Int32(0).Int32(0x7FFFFFFF).Raw({1, 2});
+       })},
+      {"negative message length", body([](CBodyWriter& w) { w.Tag("MSG1").Int32(1).Int32(0).Int32(-1); })},
+      {"function count", body([](CBodyWriter& w) { w.Tag("FUNC").Int32(1000).UInt32(0); })},
+      {"variable count", body([](CBodyWriter& w) {
+         w.Tag("FUNC").Int32(1).UInt32(0).String("f").Type(CObjType(0)).Int32(0).Int32(0x7FFFFFFF).Int32(0).UInt32(0);
+       })},
+      {"negative variable count", body([](CBodyWriter& w) {
+         w.Tag("FUNC").Int32(1).UInt32(0).String("f").Type(CObjType(0)).Int32(0).Int32(-5).Int32(0).UInt32(0);
+       })},
+      {"struct interfaces",
+       body([](CBodyWriter& w) { w.Tag("STRT").Int32(1).String("S").Int32(0x40000000).Int32(0); })},
+      {"string count", body([](CBodyWriter& w) { w.Tag("STR0").Int32(0x7FFFFFFF).String("a"); })},
+      {"negative string count", body([](CBodyWriter& w) { w.Tag("STR0").Int32(-1); })},
+      {"group count", body([](CBodyWriter& w) { w.Tag("OBJG").Int32(3).String("a"); })},
+      {"enum count", body([](CBodyWriter& w) { w.Tag("ENUM").Int32(0x10000).String("a"); })},
+      {"switch cases",
+       body([](CBodyWriter& w) { w.Tag("SWI0").Int32(1).Int32(2).Int32(-1).Int32(0x7FFFFFFF).Int32(1); })},
+      {"negative switch cases", body([](CBodyWriter& w) { w.Tag("SWI0").Int32(1).Int32(2).Int32(-1).Int32(-1); })},
+      {"library functions", body([](CBodyWriter& w) { w.Tag("HLL0").Int32(1).String("L").Int32(0x7FFFFFFF); })},
+      {"delegate count", body([](CBodyWriter& w) { w.Tag("DELG").Int32(0).Int32(0x7FFFFFFF).String("d"); })},
+      {"sub-type count", body([](CBodyWriter& w) {
+         w.Tag("GLOB").Int32(1).String("g").String("").Int32(kTypeArray).Int32(-1).Int32(0x7FFFFFFF);
+       })},
   };
-  for (const SRow& row : rows) EXPECT_FALSE(LoadBody(row.body).ok) << row.what;
+  for (const SRow& row : rows)
+    EXPECT_FALSE(LoadBody(row.body).ok) << row.what;
 }
 
 TEST(AinLoader, CountsWithTheTopBitSetReadNoRecords) {
   const Bytes body = CBodyWriter()
-                         .Tag("FUNC").Int32(int32_t(0x80000000u))
-                         .Tag("STRT").Int32(int32_t(0x80000000u))
-                         .Tag("HLL0").Int32(int32_t(0x80000000u))
-                         .Tag("SWI0").Int32(int32_t(0x80000000u))
-                         .Tag("GLOB").Int32(-3)
-                         .Tag("DELG").Int32(99).Int32(-1)
-                         .Tag("MAIN").Int32(-1)
+                         .Tag("FUNC")
+                         .Int32(int32_t(0x80000000u))
+                         .Tag("STRT")
+                         .Int32(int32_t(0x80000000u))
+                         .Tag("HLL0")
+                         .Int32(int32_t(0x80000000u))
+                         .Tag("SWI0")
+                         .Int32(int32_t(0x80000000u))
+                         .Tag("GLOB")
+                         .Int32(-3)
+                         .Tag("DELG")
+                         .Int32(99)
+                         .Int32(-1)
+                         .Tag("MAIN")
+                         .Int32(-1)
                          .Data();
   const auto loaded = LoadBody(body);
   EXPECT_TRUE(loaded.ok);
@@ -274,42 +298,46 @@ TEST(AinLoader, VerifierRefusesCodeAndTablesThatNameWhatDoesNotExist) {
     const char* fragment;
   };
   const SRow rows[] = {
-    {"jump beyond the code", "func F void\n Jump 4096\n Return\nend\n", none, "Jump"},
-    {"jump to the code end", "func F void\n Jump 18\nend\n", none, "Jump"},
-    {"jump inside an instruction", "func F void\n Push 1\n Jump 8\n Return\nend\n", none, "Jump"},
-    {"negative jump", "func F void\n JumpIfZero -6\n Return\nend\n", none, "JumpIfZero"},
-    {"delegate loop end inside an instruction", "delegate D void\nend\nfunc F void\n CallDelegate D 7\n Return\nend\n",
-     none, "CallDelegate"},
-    {"unknown opcode", "func F void\n raw16 2\n Return\nend\n", none, "undefined opcode 2"},
-    {"opcode above the table", "func F void\n raw16 273\n Return\nend\n", none, "undefined opcode 273"},
-    {"last instruction cut", "func F void\n Return\nend\n", [](ainwriter::SProgram& p) { p.code.push_back(0); },
-     "truncated"},
-    {"code falls off its end", "func F void\n Return\nend\n",
-     [](ainwriter::SProgram& p) { p.code = ainwriter::CCodeWriter().Op(Push, {1}).Code(); p.functions[0].codeOffset = 0; },
-     "code ends with Push"},
-    {"call of a missing function", "func F void\n CallFunc 1\n Return\nend\n", none, "CallFunc"},
-    {"string out of range", "string \"a\"\nfunc F void\n NewString 1\n Return\nend\n", none, "NewString"},
-    {"message out of range", "func F void\n Message 0\n Return\nend\n", none, "Message"},
-    {"switch table out of range", "func F void\n Switch 0\n Return\nend\n", none, "Switch"},
-    {"struct out of range", "func F void\n NewStruct 0 -1\n Return\nend\n", none, "NewStruct"},
-    {"delegate type out of range", "func F void\n NewDelegate\n PrepareCallDelegate 0\n Return\nend\n", none,
-     "PrepareCallDelegate"},
-    {"library function out of range", "library L\n function A void\nend\nfunc F void\n CallHll 0 1 0\n Return\nend\n",
-     none, "CallHll"},
-    {"library out of range", "func F void\n CallHll 0 0 0\n Return\nend\n", none, "CallHll"},
-    {"switch case inside an instruction", "switch T int\n case 1 Mid\nend\nfunc F void\nMid:\n Push 1\n Return\nend\n",
-     [](ainwriter::SProgram& p) { p.switches[0].cases[0].second += 2; }, "switch 0: case 1"},
-    {"switch default outside the code", "switch T int default Mid\nend\nfunc F void\nMid:\n Return\nend\n",
-     [](ainwriter::SProgram& p) { p.switches[0].defaultOffset = 1000; }, "switch 0: default"},
-    {"main out of range", "main 3\nfunc F void\n Return\nend\n", none, "main"},
-    {"struct index in a type", "func F void\n local type:13 s\n Return\nend\n",
-     [](ainwriter::SProgram& p) { p.functions[0].variables[0].type.SetIndex(0); }, "type index"},
-    {"enum index in a global", "enum E\nglobal E g\nfunc F void\n Return\nend\n",
-     [](ainwriter::SProgram& p) { p.globals[0].type.SetIndex(1); }, "type index"},
-    {"group out of range", "global int g group 2\nfunc F void\n Return\nend\n", none, "group"},
-    {"constructor out of range", "struct S\n constructor 5\nend\nfunc F void\n Return\nend\n", none, "constructor"},
-    {"more argument words than variables", "func F void\n arg int a\n Return\nend\n",
-     [](ainwriter::SProgram& p) { p.functions[0].argumentCount = 2; }, "argument count"},
+      {"jump beyond the code", "func F void\n Jump 4096\n Return\nend\n", none, "Jump"},
+      {"jump to the code end", "func F void\n Jump 18\nend\n", none, "Jump"},
+      {"jump inside an instruction", "func F void\n Push 1\n Jump 8\n Return\nend\n", none, "Jump"},
+      {"negative jump", "func F void\n JumpIfZero -6\n Return\nend\n", none, "JumpIfZero"},
+      {"delegate loop end inside an instruction",
+       "delegate D void\nend\nfunc F void\n CallDelegate D 7\n Return\nend\n", none, "CallDelegate"},
+      {"unknown opcode", "func F void\n raw16 2\n Return\nend\n", none, "undefined opcode 2"},
+      {"opcode above the table", "func F void\n raw16 273\n Return\nend\n", none, "undefined opcode 273"},
+      {"last instruction cut", "func F void\n Return\nend\n", [](ainwriter::SProgram& p) { p.code.push_back(0); },
+       "truncated"},
+      {"code falls off its end", "func F void\n Return\nend\n",
+       [](ainwriter::SProgram& p) {
+         p.code = ainwriter::CCodeWriter().Op(Push, {1}).Code();
+         p.functions[0].codeOffset = 0;
+       },
+       "code ends with Push"},
+      {"call of a missing function", "func F void\n CallFunc 1\n Return\nend\n", none, "CallFunc"},
+      {"string out of range", "string \"a\"\nfunc F void\n NewString 1\n Return\nend\n", none, "NewString"},
+      {"message out of range", "func F void\n Message 0\n Return\nend\n", none, "Message"},
+      {"switch table out of range", "func F void\n Switch 0\n Return\nend\n", none, "Switch"},
+      {"struct out of range", "func F void\n NewStruct 0 -1\n Return\nend\n", none, "NewStruct"},
+      {"delegate type out of range", "func F void\n NewDelegate\n PrepareCallDelegate 0\n Return\nend\n", none,
+       "PrepareCallDelegate"},
+      {"library function out of range", "library L\n function A void\nend\nfunc F void\n CallHll 0 1 0\n Return\nend\n",
+       none, "CallHll"},
+      {"library out of range", "func F void\n CallHll 0 0 0\n Return\nend\n", none, "CallHll"},
+      {"switch case inside an instruction",
+       "switch T int\n case 1 Mid\nend\nfunc F void\nMid:\n Push 1\n Return\nend\n",
+       [](ainwriter::SProgram& p) { p.switches[0].cases[0].second += 2; }, "switch 0: case 1"},
+      {"switch default outside the code", "switch T int default Mid\nend\nfunc F void\nMid:\n Return\nend\n",
+       [](ainwriter::SProgram& p) { p.switches[0].defaultOffset = 1000; }, "switch 0: default"},
+      {"main out of range", "main 3\nfunc F void\n Return\nend\n", none, "main"},
+      {"struct index in a type", "func F void\n local type:13 s\n Return\nend\n",
+       [](ainwriter::SProgram& p) { p.functions[0].variables[0].type.SetIndex(0); }, "type index"},
+      {"enum index in a global", "enum E\nglobal E g\nfunc F void\n Return\nend\n",
+       [](ainwriter::SProgram& p) { p.globals[0].type.SetIndex(1); }, "type index"},
+      {"group out of range", "global int g group 2\nfunc F void\n Return\nend\n", none, "group"},
+      {"constructor out of range", "struct S\n constructor 5\nend\nfunc F void\n Return\nend\n", none, "constructor"},
+      {"more argument words than variables", "func F void\n arg int a\n Return\nend\n",
+       [](ainwriter::SProgram& p) { p.functions[0].argumentCount = 2; }, "argument count"},
   };
   for (const SRow& row : rows) {
     ainwriter::SProgram program;

@@ -23,21 +23,21 @@ TEST(ObjType, WordCountsAndDepths) {
     int32_t words, arrayDepth, optionDepth, baseCode;
   };
   const SRow rows[] = {
-    {"int", i, 1, -1, -1, 10},
-    {"ref int", CObjType(kTypeRefInt), 2, -1, -1, 18},
-    {"string", CObjType(kTypeString), 1, -1, -1, 12},
-    {"void", CObjType(kTypeVoid), 0, -1, -1, 0},
-    {"unknown 74", CObjType(kTypeGeneric), 0, -1, -1, 74},
-    {"int?", intOpt, 2, -1, 0, 10},
-    {"int?? shares the null-level word", Sub(kTypeOption, intOpt), 2, -1, 1, 10},
-    {"ref int?", Sub(kTypeRefOption, i), 2, -1, 0, 10},
-    {"string?", Sub(kTypeOption, CObjType(kTypeString)), 2, -1, 0, 12},
-    {"int&", CObjType::MakeWrap(i), 2, -1, -1, 18},
-    {"string&", CObjType::MakeWrap(CObjType(kTypeString)), 1, -1, -1, 20},
-    {"(ref int)& cannot be referenced", CObjType::MakeWrap(CObjType(kTypeRefInt)), -1, -1, -1, -1},
-    {"array<int>", Sub(kTypeArray, i), 1, 0, -1, 79},
-    {"array<array<int>>", Sub(kTypeArray, Sub(kTypeArray, i)), 1, 1, -1, 79},
-    {"(int&)?", Sub(kTypeOption, CObjType::MakeWrap(i)), 3, -1, 0, 18},
+      {"int", i, 1, -1, -1, 10},
+      {"ref int", CObjType(kTypeRefInt), 2, -1, -1, 18},
+      {"string", CObjType(kTypeString), 1, -1, -1, 12},
+      {"void", CObjType(kTypeVoid), 0, -1, -1, 0},
+      {"unknown 74", CObjType(kTypeGeneric), 0, -1, -1, 74},
+      {"int?", intOpt, 2, -1, 0, 10},
+      {"int?? shares the null-level word", Sub(kTypeOption, intOpt), 2, -1, 1, 10},
+      {"ref int?", Sub(kTypeRefOption, i), 2, -1, 0, 10},
+      {"string?", Sub(kTypeOption, CObjType(kTypeString)), 2, -1, 0, 12},
+      {"int&", CObjType::MakeWrap(i), 2, -1, -1, 18},
+      {"string&", CObjType::MakeWrap(CObjType(kTypeString)), 1, -1, -1, 20},
+      {"(ref int)& cannot be referenced", CObjType::MakeWrap(CObjType(kTypeRefInt)), -1, -1, -1, -1},
+      {"array<int>", Sub(kTypeArray, i), 1, 0, -1, 79},
+      {"array<array<int>>", Sub(kTypeArray, Sub(kTypeArray, i)), 1, 1, -1, 79},
+      {"(int&)?", Sub(kTypeOption, CObjType::MakeWrap(i)), 3, -1, 0, 18},
   };
   for (const SRow& row : rows) {
     EXPECT_EQ(row.type.GetWordCount(), row.words) << row.what;
@@ -108,21 +108,23 @@ TEST(ObjType, ReadsTheProgramFormAndRefusesMalformedDescriptors) {
   };
   auto words = [](std::initializer_list<int32_t> values) {
     ainwriter::CBodyWriter b;
-    for (int32_t v : values) b.Int32(v);
+    for (int32_t v : values)
+      b.Int32(v);
     return b.Data();
   };
   ainwriter::CBodyWriter deep;
-  for (int i = 0; i < CObjType::kMaxDepth + 2; ++i) deep.Int32(kTypeArray).Int32(-1).Int32(1);
+  for (int i = 0; i < CObjType::kMaxDepth + 2; ++i)
+    deep.Int32(kTypeArray).Int32(-1).Int32(1);
   deep.Int32(kTypeInt).Int32(-1).Int32(0);
   ainwriter::Bytes cut = w.Data();
   cut.pop_back();
   const SRow rows[] = {
-    {"short stream", cut},
-    {"negative sub-type count", words({kTypeInt, -1, -1})},
-    {"sub-type count beyond the data", words({kTypeArray, -1, 0x7FFFFFFF, 10, -1, 0})},
-    {"array without element type", words({kTypeArray, -1, 0})},
-    {"wrap without target", words({kTypeWrap, -1, 0})},
-    {"nesting deeper than the limit", deep.Data()},
+      {"short stream", cut},
+      {"negative sub-type count", words({kTypeInt, -1, -1})},
+      {"sub-type count beyond the data", words({kTypeArray, -1, 0x7FFFFFFF, 10, -1, 0})},
+      {"array without element type", words({kTypeArray, -1, 0})},
+      {"wrap without target", words({kTypeWrap, -1, 0})},
+      {"nesting deeper than the limit", deep.Data()},
   };
   for (const SRow& row : rows) {
     CObjType t;

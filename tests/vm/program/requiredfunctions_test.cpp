@@ -74,10 +74,17 @@ TEST_F(RequiredFunctions, MismatchesReportTheirMessage) {
     std::string message;
   };
   const SRow rows[] = {
-    {"one parameter more is a different signature", "message", kTypeVoid, {10, 10}, Sjis("関数【 message 】の情報取得に失敗しました")},
-    {"unknown name", "Nowhere", kTypeVoid, {}, Sjis("関数【 Nowhere 】の情報取得に失敗しました")},
-    {"return type", "Wrong", kTypeFloat, {10},
-     Sjis("関数【 Wrong 】の戻り値の型が一致しません\n要求型 = 11, 実装型 = 10")},
+      {"one parameter more is a different signature",
+       "message",
+       kTypeVoid,
+       {10, 10},
+       Sjis("関数【 message 】の情報取得に失敗しました")},
+      {"unknown name", "Nowhere", kTypeVoid, {}, Sjis("関数【 Nowhere 】の情報取得に失敗しました")},
+      {"return type",
+       "Wrong",
+       kTypeFloat,
+       {10},
+       Sjis("関数【 Wrong 】の戻り値の型が一致しません\n要求型 = 11, 実装型 = 10")},
   };
   for (const SRow& row : rows) {
     CRequiredFunctions table;
@@ -92,8 +99,9 @@ TEST_F(RequiredFunctions, MismatchesReportTheirMessage) {
 // Checks past the signature lookup need a function whose signature text
 // matches while its words differ; a file can hold such a function.
 TEST(RequiredFunctionWords, WordCountAndTypeMismatchesAfterTheLookup) {
-  ainwriter::SProgram p = testing::Assemble("func F void\n arg int a\n Return\nend\nfunc G void\n arg int a\n Return\nend\n"
-                                            "func H void\n arg int a\n Return\nend\n");
+  ainwriter::SProgram p = testing::Assemble(
+      "func F void\n arg int a\n Return\nend\nfunc G void\n arg int a\n Return\nend\n"
+      "func H void\n arg int a\n Return\nend\n");
   // F: "F(int)" but two argument words (the second a placeholder).
   p.functions[0].variables.push_back(ainwriter::MakeVariable("<void>", CObjType(kTypeVoid)));
   p.functions[0].argumentCount = 2;
@@ -114,9 +122,9 @@ TEST(RequiredFunctionWords, WordCountAndTypeMismatchesAfterTheLookup) {
     std::string message;
   };
   const SRow rows[] = {
-    {"F", {10}, Sjis("関数【 F 】の引数の数が一致しません\n要求数 = 1, 実装数 = 2")},
-    {"G", {10}, Sjis("関数【 G 】の第1引数の型が一致しません\n要求型 = 10, 実装型 = 13")},
-    {"H", {kTypeOption}, Sjis("関数【 H 】の引数の型にnull許容型が指定されましたが、この型は利用できません")},
+      {"F", {10}, Sjis("関数【 F 】の引数の数が一致しません\n要求数 = 1, 実装数 = 2")},
+      {"G", {10}, Sjis("関数【 G 】の第1引数の型が一致しません\n要求型 = 10, 実装型 = 13")},
+      {"H", {kTypeOption}, Sjis("関数【 H 】の引数の型にnull許容型が指定されましたが、この型は利用できません")},
   };
   for (const SRow& row : rows) {
     CRequiredFunctions table;

@@ -26,7 +26,8 @@ using VM = common::CInterfacePtr<qeb43vm::CJaffaVM>;
 const char* const kProgram =
     "group Game\ngroup Other\n"
     "struct Inner\n  member int a\n  member string s\nend\n"
-    "struct Outer\n  member int n\n  member Inner in\n  member array<int> xs\n  member float f\n  member int? maybe\nend\n"
+    "struct Outer\n  member int n\n  member Inner in\n  member array<int> xs\n  member float f\n  member int? "
+    "maybe\nend\n"
     "delegate Action void\nend\n"
     "global int gi group Game\n"
     "global float gf group Game\n"
@@ -44,7 +45,8 @@ const char* const kProgram =
 VM MakeVM(fakevmhost::CFakeVMHost& host, const std::string& declarations) {
   std::string error;
   bool ok = false;
-  VM vm = fakevmhost::MakeMachine(host, declarations + "func Main void\nDone:\n  Jump Done\nend\nmain Main\n", error, &ok);
+  VM vm =
+      fakevmhost::MakeMachine(host, declarations + "func Main void\nDone:\n  Jump Done\nend\nmain Main\n", error, &ok);
   EXPECT_TRUE(vm && ok) << error;
   return vm;
 }
@@ -211,8 +213,8 @@ TEST_F(GroupSaveTest, SaveChangeLoadRestoresEveryValueOfTheGroup) {
   expected.replace(expected.find("other=56"), 8, "other=57");
   expected.replace(expected.find("loose=67"), 8, "loose=68");
   EXPECT_EQ(g.Dump(), expected);
-  EXPECT_EQ(g.Grid(g.Slot("grid")),
-            (std::vector<std::vector<int32_t>>{{1000, 1001, 1002, 1003}, {1010, 1011, 1012, 1013}, {1020, 1021, 1022, 1023}}));
+  EXPECT_EQ(g.Grid(g.Slot("grid")), (std::vector<std::vector<int32_t>>{
+                                        {1000, 1001, 1002, 1003}, {1010, 1011, 1012, 1013}, {1020, 1021, 1022, 1023}}));
   EXPECT_EQ(g.Text(g.Slot("gs")), SJIS("日本語のテキスト") + "1");
 }
 
@@ -222,9 +224,10 @@ TEST(GroupSaveScript, SaveChangeLoadThroughTheSystemLibrary) {
   fakevmhost::CFakeVMHost host;
   savetest::CSaveFolder folder{host};
   auto call = [](const char* function) {
-    return std::string("func ") + function + "It bool\n  NewString \"key\"\n  NewString \"p.asd\"\n"
-           "  NewString \"Game\"\n  PushGlobalPage\n  Push 12\n  CallHll system " + function +
-           "GlobalGroup 0\n  Return\nend\n";
+    return std::string("func ") + function +
+           "It bool\n  NewString \"key\"\n  NewString \"p.asd\"\n"
+           "  NewString \"Game\"\n  PushGlobalPage\n  Push 12\n  CallHll system " +
+           function + "GlobalGroup 0\n  Return\nend\n";
   };
   VM vm = MakeVM(host, std::string(kProgram) + "global int count\n" + fakevmhost::SystemLibrariesSource() +
                            call("Save") + call("Load"));
@@ -232,7 +235,8 @@ TEST(GroupSaveScript, SaveChangeLoadThroughTheSystemLibrary) {
   auto run = [&](const char* name) {
     const qeb43vm::SFunction* f = vm->Image().FindFunction(name);
     EXPECT_NE(f, nullptr) << name;
-    if (!f) return false;
+    if (!f)
+      return false;
     const qeb43vm::SRunResult r = vm->RunMethod(f->number, -1, {});
     EXPECT_TRUE(r.ok) << vm->GetLastReport();
     return r.ok && r.words.size() == 1 && r.words[0] == 1;
@@ -395,8 +399,7 @@ TEST_F(GroupSaveTest, DamagedFilesFailAndChangeNothing) {
       {"string index beyond the strings (last global)", [&](Bytes& b) { PatchInt(b, recordValue("gs"), 99); }},
       {"negative string index", [&](Bytes& b) { PatchInt(b, recordValue("gs"), -7); }},
       {"struct record index beyond the records", [&](Bytes& b) { PatchInt(b, recordValue("go"), 40); }},
-      {"struct record of the wrong member count",
-       [&](Bytes& b) { PatchInt(b, recordValue("go"), 0); }},
+      {"struct record of the wrong member count", [&](Bytes& b) { PatchInt(b, recordValue("go"), 0); }},
       {"array record index beyond the records", [&](Bytes& b) { PatchInt(b, recordValue("grid"), 9); }},
       {"array of another rank", [&](Bytes& b) { PatchInt(b, recordValue("grid"), 0); }},
       {"dimension count beyond the file", [&](Bytes& b) { PatchInt(b, at(kArrayOffset) + 4, 0x40000000); }},

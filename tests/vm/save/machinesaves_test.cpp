@@ -18,8 +18,8 @@
 namespace {
 
 using machinetest::Int;
-using machinetest::Str;
 using machinetest::StoreGlobal;
+using machinetest::Str;
 using machinetest::VM;
 
 // Globals 0 ok, 1 result, 2 counter, 3 text, 4 after, 5 notes, 6 read.
@@ -34,7 +34,8 @@ std::string AppendText(const std::string& text) {
 }
 
 std::string ResumeSave(const std::string& file) {
-  return "  NewString \"key\"\n  NewString \"" + file + "\"\n  PushGlobalPage\n  Push 0\n"
+  return "  NewString \"key\"\n  NewString \"" + file +
+         "\"\n  PushGlobalPage\n  Push 0\n"
          "  CallHll system ResumeSave 0\n";
 }
 
@@ -48,18 +49,18 @@ std::string SaveChangeLoad(const std::string& saveFile, const std::string& loadF
   return AppendText(SJIS("日本")) + ResumeSave(saveFile) + StoreGlobal(1) +
          "  PushGlobalPage\n  Push 2\n  VariableInc\n"
          "  PushGlobalPage\n  Push 1\n  Ref 1\n  JumpIfZero Done\n"
-         "  Push 100\n" + StoreGlobal(2) + AppendText("changed") + ResumeLoad(loadFile) +
-         "  Push 777\n" + StoreGlobal(4) + "Done:\n  Jump Done\n";
+         "  Push 100\n" +
+         StoreGlobal(2) + AppendText("changed") + ResumeLoad(loadFile) + "  Push 777\n" + StoreGlobal(4) +
+         "Done:\n  Jump Done\n";
 }
 
 // A machine whose Main carries the given checksum: a rebuilt program.
 VM BuildWithChecksum(fakevmhost::CFakeVMHost& host, const std::string& body, int checksum) {
   std::string error;
   bool ok = false;
-  VM vm = fakevmhost::MakeMachine(host,
-                                  Declarations() + "func Main void checksum " + std::to_string(checksum) + "\n" + body +
-                                      "end\nmain Main\n",
-                                  error, &ok);
+  VM vm = fakevmhost::MakeMachine(
+      host, Declarations() + "func Main void checksum " + std::to_string(checksum) + "\n" + body + "end\nmain Main\n",
+      error, &ok);
   EXPECT_TRUE(vm && ok) << error;
   return vm;
 }
@@ -114,8 +115,9 @@ TEST_F(MachineSaves, RebuiltProgramAsksBeforeLoading) {
   fakevmhost::RunSteps(*first.Get(), 400);
   ASSERT_TRUE(folder.Exists("r.asd"));
   EXPECT_EQ(first->GetReportCount(), 1) << "loading a missing file is reported";
-  EXPECT_NE(first->GetLastReport().find(SJIS("セーブファイル【 none.asd 】のロードに失敗しました\nプログラムを停止します")),
-            std::string::npos)
+  EXPECT_NE(
+      first->GetLastReport().find(SJIS("セーブファイル【 none.asd 】のロードに失敗しました\nプログラムを停止します")),
+      std::string::npos)
       << first->GetLastReport();
   EXPECT_FALSE(first->IsRunning());
   EXPECT_EQ(Int(first, "after"), 0);
@@ -134,8 +136,9 @@ TEST_F(MachineSaves, RebuiltProgramAsksBeforeLoading) {
   ASSERT_TRUE(rebuilt);
   fakevmhost::RunSteps(*rebuilt.Get(), 400);
   EXPECT_EQ(rebuilt->GetReportCount(), 1);
-  EXPECT_NE(rebuilt->GetLastReport().find(SJIS("セーブファイル【 r.asd 】\nの関数CRCが一致していないのでロードできません")),
-            std::string::npos)
+  EXPECT_NE(
+      rebuilt->GetLastReport().find(SJIS("セーブファイル【 r.asd 】\nの関数CRCが一致していないのでロードできません")),
+      std::string::npos)
       << rebuilt->GetLastReport();
   // Going on keeps the running state: the load answers 0 and the script
   // carries on behind it.
@@ -145,8 +148,8 @@ TEST_F(MachineSaves, RebuiltProgramAsksBeforeLoading) {
 
 TEST_F(MachineSaves, ErrorReportDumpsTheLastMemoryState) {
   const std::string dumpName = SJIS("<memory>ダンプファイル_メモリ");
-  VM vm = machinetest::Build(host, Declarations(),
-                             ResumeSave(dumpName) + StoreGlobal(1) + "  Pop\nDone:\n  Jump Done\n");
+  VM vm =
+      machinetest::Build(host, Declarations(), ResumeSave(dumpName) + StoreGlobal(1) + "  Pop\nDone:\n  Jump Done\n");
   ASSERT_TRUE(vm);
   fakevmhost::RunSteps(*vm.Get(), 100);
   EXPECT_EQ(vm->GetReportCount(), 1);
@@ -173,16 +176,19 @@ TEST_F(MachineSaves, StartDeletesTheSuspendFile) {
 TEST_F(MachineSaves, SaveFileFunctionsAndCommentsReachTheStore) {
   // exists, copy (destination first), remove; comments written from one
   // array and read into another.
-  const std::string source = ResumeSave("<memory>m") + "  Pop\n"
+  const std::string source = ResumeSave("<memory>m") +
+                             "  Pop\n"
                              "  NewString \"c.asd\"\n  NewString \"<memory>m\"\n  CallHll system CopySaveFile 0\n" +
                              StoreGlobal(2) +
                              "  NewString \"key\"\n  NewString \"c.asd\"\n  PushGlobalPage\n  Push 5\n  Ref 1\n"
-                             "  CallHll system ResumeWriteComment 0\n" + StoreGlobal(1) +
+                             "  CallHll system ResumeWriteComment 0\n" +
+                             StoreGlobal(1) +
                              "  NewString \"key\"\n  NewString \"c.asd\"\n  PushGlobalPage\n  Push 6\n  Ref 1\n"
-                             "  CallHll system ResumeReadComment 0\n" + StoreGlobal(4) +
+                             "  CallHll system ResumeReadComment 0\n" +
+                             StoreGlobal(4) +
                              "  NewString \"<memory>m\"\n  CallHll system RemoveSaveFile 0\n  Pop\n"
-                             "  NewString \"<memory>m\"\n  CallHll system ExistSaveFile 0\n" + StoreGlobal(0) +
-                             "Done:\n  Jump Done\n";
+                             "  NewString \"<memory>m\"\n  CallHll system ExistSaveFile 0\n" +
+                             StoreGlobal(0) + "Done:\n  Jump Done\n";
   VM vm = machinetest::Build(host, Declarations(), source);
   ASSERT_TRUE(vm);
   // The comment array holds two texts before the run.

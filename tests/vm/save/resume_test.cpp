@@ -22,8 +22,11 @@ using VM = common::CInterfacePtr<qeb43vm::CJaffaVM>;
 
 std::string Program(const std::string& mainOptions, const std::string& helperName = "Helper") {
   return "global int gi\nglobal string gs\n"
-         "func " + helperName + " int\n  arg int x\n  Push 1\n  Return\nend\n"
-         "func Main void" + mainOptions + "\nDone:\n  Jump Done\nend\nmain Main\n";
+         "func " +
+         helperName +
+         " int\n  arg int x\n  Push 1\n  Return\nend\n"
+         "func Main void" +
+         mainOptions + "\nDone:\n  Jump Done\nend\nmain Main\n";
 }
 
 VM MakeVM(fakevmhost::CFakeVMHost& host, const std::string& source) {
@@ -137,7 +140,8 @@ TEST_F(ResumeTest, StoreNamesDeletesAndCopies) {
   struct {
     const char* name;
     bool memory;
-  } names[] = {{"<memory>", true}, {"<memory>x", true}, {"<memory", false}, {"<Memory>x", false}, {"x.asd", false}, {"", false}};
+  } names[] = {{"<memory>", true},   {"<memory>x", true}, {"<memory", false},
+               {"<Memory>x", false}, {"x.asd", false},    {"", false}};
   for (const auto& n : names)
     EXPECT_EQ(qeb43vm::CResumeStore::IsMemoryName(n.name), n.memory) << n.name;
 

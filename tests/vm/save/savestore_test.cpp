@@ -110,7 +110,13 @@ TEST(SaveFileContainer, RefusesDamagedContainers) {
       {"stored length beyond any inflation", savewriter::Pack(body, 0x7FFFFFF0)},
       {"negative stored length", savewriter::Pack(body, 0x80000000LL)},
       {"stream cut short", Bytes(good.begin(), good.end() - 3)},
-      {"stream damaged", [&] { Bytes f = good; f[10] ^= 0x55; f[12] ^= 0xAA; return f; }()},
+      {"stream damaged",
+       [&] {
+         Bytes f = good;
+         f[10] ^= 0x55;
+         f[12] ^= 0xAA;
+         return f;
+       }()},
   };
   for (const SCase& c : cases) {
     folder.Write("bad.asd", c.file);
