@@ -3,6 +3,9 @@
 // run is the file read and its data chunk unscrambled and inflated alone,
 // so the ratio shows what reading the records into the data model costs on
 // top of the disk and zlib.
+//
+// Analysing an EX text of about 5 MB of the same kinds of definitions (with
+// constants and comments), in bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,8 +15,10 @@
 
 #include "base/file.h"
 #include "base/nutria.h"
+#include "exdata/definefactory.h"
 #include "exdata/exbinary.h"
 #include "exdata/exfile.h"
+#include "exdata/text/textanalyser.h"
 #include "tests/support/extfwriter.h"
 
 namespace {
@@ -118,5 +123,50 @@ void BM_EXTFReference_ReadAndInflateOnly(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
 }
 BENCHMARK(BM_EXTFReference_ReadAndInflateOnly)->Unit(benchmark::kMillisecond);
+
+// ---- EX text ------------------------------------------------------------------------------
+
+std::string MakeText(size_t targetSize) {
+  SRandom random;
+  std::string text = "// generated definitions\nconst int BASE = 100, NEXT, LAST\n#define SCALE = 2.5\n";
+  for (int group = 0; text.size() < targetSize; ++group) {
+    const std::string prefix = "Group" + std::to_string(group);
+    text += prefix + "Value = " + std::to_string(random.Next() % 100000) + "\n";
+    text += prefix + "Rate = (BASE * SCALE + " + std::to_string(random.Next() % 100) + ".5)  /* mixed */\n";
+    text += prefix + "Text = \"text " + std::to_string(random.Next()) + "\"\n";
+    text += prefix + "List = [";
+    for (int i = 0; i < 32; ++i)
+      text += std::to_string(random.Next() % 1000) + (i % 2 ? ".25, " : ", ");
+    text += "]\n" + prefix + "Table(key int id, string name, float w = 1.0, int v = NEXT)\n{\n";
+    for (int r = 0; r < 100; ++r)
+      text += "  " + std::to_string(r) + ", \"row" + std::to_string(random.Next() % 100000) + "\", " +
+              std::to_string(random.Next() % 1000) + ".5, " + std::to_string(random.Next() % 100000) + "\n";
+    text += "}\n" + prefix + "Tree\n";
+    for (int i = 0; i < 8; ++i)
+      text += "* node" + std::to_string(i) + "\n** value = " + std::to_string(random.Next() % 1000) + "\n";
+  }
+  return text;
+}
+
+const std::string& Text() {
+  static const std::string text = MakeText(5u << 20);
+  return text;
+}
+
+void BM_EXTextAnalyse(benchmark::State& state) {
+  const std::string& text = Text();
+  for (auto _ : state) {
+    exfile::CDefineDataFactory set;
+    std::string log;
+    exfile::CEXTextAnalyser analyser(&log);
+    const bool ok = analyser.AnalyseImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), set, nullptr);
+    benchmark::DoNotOptimize(set.Size());
+    if (!ok)
+      state.SkipWithError(log.substr(0, 200).c_str());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  state.counters["text_MB"] = double(text.size()) / (1 << 20);
+}
+BENCHMARK(BM_EXTextAnalyse)->Unit(benchmark::kMillisecond);
 
 }  // namespace

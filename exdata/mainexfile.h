@@ -86,3 +86,8 @@ bool RestoreLoadedFiles(qeb43vm::IVMArray* array);
 
 // The "MainEXFile" script library (33 functions).
 TAZRE_HLL_LIBRARY_DECL(MainEXFile);
+
+namespace mainexfile {
+// Binds the library's name to its dispatcher for the programs loaded later.
+void RegisterMainEXFileLibrary();
+}  // namespace mainexfile

@@ -7,6 +7,7 @@
 
 #include "exdata/exreader.h"
 #include "vm/hll/dispatcher.h"
+#include "vm/program/hllbinder.h"
 
 namespace mainexfile {
 
@@ -258,3 +259,5 @@ static_assert(std::size(kRows) == 33);
 
 using mainexfile::kRows;
 TAZRE_HLL_LIBRARY(MainEXFile, kRows)
+
+void mainexfile::RegisterMainEXFileLibrary() { hllbinder::RegisterBuiltinLibrary("MainEXFile", MainEXFileDispatcher); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/exdata/exfixture.h"
 #include "tests/support/extfwriter.h"
 #include "tests/support/hllharness.h"
+#include "tests/support/mainexfilesource.h"
 #include "tests/support/pagefixtures.h"
 #include "vm/pages/arraypage.h"
 #include "vm/pages/pagetable.h"
@@ -119,6 +121,46 @@ TEST_F(MainEXFileTest, LoadingTheMainData) {
   EXPECT_EQ(mainexfile::GetString("Title", "dflt"), "Hello");
   EXPECT_EQ(mainexfile::GetArrayInt("List", 0, -1), 10);
   EXPECT_EQ(mainexfile::GetString("Title", "dflt", 5), "dflt");
+}
+
+TEST_F(MainEXFileTest, InDebugModeTheTextFoldersOverrideAndExtendTheMainFile) {
+  Write("codeEX.ex", MainData());
+  Write("DebugData/01_First/EX/over.txtex", std::string("Title = \"debug\"\n"));
+  Write("DebugData/02_Last/EX/sub/more.txt", std::string("Title = \"last\"\nExtra = 5\n"));
+  Write("DebugData/02_Last/EX/notes.csv", std::string("not EX at all"));
+  ASSERT_TRUE(LoadMain());  // without debug mode the folders are not read
+  EXPECT_EQ(mainexfile::GetString("Title", "d"), "Hello");
+  EXPECT_EQ(CallInt(15, m_h.Args().String("Extra").Int(-1).Int(0).Build()), -1);
+
+  ASSERT_TRUE(mainexfile::CreateComponent());
+  m_host.debugMode = true;
+  ASSERT_TRUE(LoadMain());
+  EXPECT_EQ(mainexfile::GetString("Title", "d"), "debug");
+  EXPECT_EQ(CallInt(15, m_h.Args().String("Extra").Int(-1).Int(0).Build()), 5);
+  EXPECT_EQ(CallInt(15, m_h.Args().String("Count").Int(-1).Int(0).Build()), 7);
+
+  // A failing text ends the start, with the file named in the dialog.
+  ASSERT_TRUE(mainexfile::CreateComponent());
+  Write("DebugData/01_First/EX/broken.txt", std::string("Broken = \n"));
+  EXPECT_FALSE(LoadMain());
+  EXPECT_TRUE(HasLine(SJIS("■") + EnginePath("DebugData/01_First/EX/broken.txt")));
+}
+
+TEST_F(MainEXFileTest, AddedTextFilesGoInFront) {
+  Write("codeEX.ex", MainData());
+  ASSERT_TRUE(LoadMain());
+  Write("extra.txt", std::string("Count = 8\n"));
+  EXPECT_EQ(CallInt(4, m_h.Args().String(EnginePath("extra.txt")).Build()), 1);
+  EXPECT_EQ(CallInt(15, m_h.Args().String("Count").Int(-1).Int(0).Build()), 8);
+  Write("extra.txt", std::string("Count = 9\n"));
+  EXPECT_EQ(CallInt(4, m_h.Args().String(EnginePath("extra.txt")).Build()), 1);
+  EXPECT_EQ(CallInt(15, m_h.Args().String("Count").Int(-1).Int(0).Build()), 9);
+  Write("bad.txt", std::string("Count = \n"));
+  EXPECT_EQ(CallInt(4, m_h.Args().String(EnginePath("bad.txt")).Build()), 0);
+  // Files loaded by path may be text as well.
+  Write("loaded.txt", std::string("Loaded = 300\n"));  // more than 11 bytes
+  EXPECT_EQ(LoadFile("loaded.txt"), 2);
+  EXPECT_EQ(CallInt(15, m_h.Args().String("Loaded").Int(-1).Int(2).Build()), 300);
 }
 
 TEST_F(MainEXFileTest, ReaderNumbersAreHandedOutOnce) {
@@ -318,6 +360,103 @@ TEST(MainEXFileComponent, NothingAnswersWithoutTheComponent) {
   EXPECT_FALSE(mainexfile::LoadMainEXFile(&host));
   EXPECT_FALSE(mainexfile::AddMainEXFile("x.ex"));
   mainexfile::SetEXReaderByID(2, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A program reads the main data through the library in a running machine.
+
+std::string StoreTop(int global) {
+  return "  PushGlobalPage\n  Push " + std::to_string(global) + "\n  Rotate 3 2\n  Assign 1\n  Pop\n";
+}
+
+TEST(MainEXFileProgram, ReadsEveryKindOfValue) {
+  fakevmhost::CFakeVMHost host;
+  host.SetCodeName("code.ain");
+  {
+    extfwriter::SFile file;
+    file.records = {{"Count", Int(7)},
+                    {"Rate", Float(0.5f)},
+                    {"Title", String("Hello")},
+                    {"List", Array({Int(10), Int(20)})},
+                    {"Table", Table({{exfile::kTypeInt, "id", 0, 1}, {exfile::kTypeInt, "v"}},
+                                    {{Int(1), Int(100)}, {Int(2), Int(200)}})}};
+    const extfwriter::Bytes bytes = extfwriter::WriteFile(file);
+    std::ofstream(host.GameFolder() / "codeEX.ex", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  ASSERT_TRUE(mainexfile::CreateComponent());
+  ASSERT_TRUE(mainexfile::LoadMainEXFile(&host));
+  mainexfile::RegisterMainEXFileLibrary();  // as the engine does before loading a program
+
+  const std::string source = std::string(testsupport::MainEXFileLibrarySource()) + R"(
+global int count
+global float rate
+global string title
+global int element
+global int cell
+func Main void
+  NewString "Count"
+  Push -1
+  Push 0
+  CallHll MainEXFile GetInt 0
+)" + StoreTop(0) + R"(
+  NewString "Rate"
+  Push 0.0
+  Push 0
+  CallHll MainEXFile GetFloat 0
+)" + StoreTop(1) + R"(
+  PushGlobalPage
+  Push 2
+  NewString "Title"
+  NewString "none"
+  Push 0
+  CallHll MainEXFile GetString 0
+  StringAssign
+  PageDec
+  NewString "List"
+  Push 1
+  Push -1
+  Push 0
+  CallHll MainEXFile GetArrayInt 0
+)" + StoreTop(3) + R"(
+  NewString "Table"
+  Push 1
+  Push 1
+  Push -1
+  Push 0
+  CallHll MainEXFile GetTableInt 0
+)" + StoreTop(4) + R"(
+Done:
+  Jump Done
+end
+main Main
+)";
+  std::string error;
+  bool initialized = false;
+  auto vm = fakevmhost::MakeMachine(host, source, error, &initialized);
+  ASSERT_TRUE(vm) << error;
+  ASSERT_TRUE(initialized) << vm->GetLastReport();
+  fakevmhost::RunSteps(*vm.Get(), 300);
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  int32_t count = 0, element = 0, cell = 0;
+  float rate = 0.0f;
+  std::string title;
+  ASSERT_TRUE(fakevmhost::GlobalInt(*vm.Get(), "count", count));
+  ASSERT_TRUE(fakevmhost::GlobalFloat(*vm.Get(), "rate", rate));
+  ASSERT_TRUE(fakevmhost::GlobalString(*vm.Get(), "title", title));
+  ASSERT_TRUE(fakevmhost::GlobalInt(*vm.Get(), "element", element));
+  ASSERT_TRUE(fakevmhost::GlobalInt(*vm.Get(), "cell", cell));
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(rate, 0.5f);
+  EXPECT_EQ(title, "Hello");
+  EXPECT_EQ(element, 20);
+  EXPECT_EQ(cell, 200);
+  vm.Release();
+  mainexfile::DestroyComponent();
 }
 
 }  // namespace
