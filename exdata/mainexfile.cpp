@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/exreaderwrappers.h"
 #include "base/file.h"
 #include "base/fileimage.h"
 #include "base/idmanager.h"
@@ -193,18 +194,12 @@ int32_t LoadEXFileByPath(const std::string& path) {
 }
 
 std::string GetString(const std::string& name, const std::string& defaultText, int32_t number) {
-  IEXReader* reader = GetEXReaderByID(number);
-  if (!reader)
-    return defaultText;
-  common::CStringWrapper text;
-  reader->GetString(&text, name.c_str(), defaultText.c_str());
-  return text.str();
+  return common::CEXTreeReader(GetEXReaderByID(number)).GetString(name, defaultText);
 }
 
 int32_t GetArrayInt(const std::string& name, int32_t index, int32_t defaultValue, int32_t number) {
   IEXReader* reader = GetEXReaderByID(number);
-  IEXArrayReader* array = reader ? reader->GetArray(name.c_str()) : nullptr;
-  return array ? array->GetInt(index, defaultValue) : defaultValue;
+  return common::CEXArrayReader(reader ? reader->GetArray(name.c_str()) : nullptr).GetInt(index, defaultValue);
 }
 
 // ===========================================================================

@@ -5,6 +5,7 @@
 // the script gave, and do nothing else.
 #include "exdata/mainexfile.h"
 
+#include "base/exreaderwrappers.h"
 #include "exdata/exreader.h"
 #include "vm/hll/dispatcher.h"
 #include "vm/program/hllbinder.h"
@@ -138,13 +139,7 @@ CHLLValue GetArrayFloat(HLLArgs args) {
 }
 
 CHLLValue GetArrayString(HLLArgs args) {
-  IEXArrayReader* array = ArrayAt(args, 3);
-  const std::string fallback = Str(args, 2);
-  if (!array)
-    return CHLLValue::ConstructString(fallback);
-  common::CStringWrapper text;
-  array->GetString(&text, Int(args, 1), fallback.c_str());
-  return CHLLValue::ConstructString(text.str());
+  return CHLLValue::ConstructString(common::CEXArrayReader(ArrayAt(args, 3)).GetString(Int(args, 1), Str(args, 2)));
 }
 
 CHLLValue GetTableInt(HLLArgs args) {
