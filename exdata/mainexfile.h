@@ -84,10 +84,12 @@ bool RestoreLoadedFiles(qeb43vm::IVMArray* array);
 
 }  // namespace mainexfile
 
-// The "MainEXFile" script library (33 functions).
-TAZRE_HLL_LIBRARY_DECL(MainEXFile);
-
 namespace mainexfile {
+
+// The "MainEXFile" script library (33 functions): MainEXFileDispatcher and
+// MainEXFileLibrary().
+TAZRE_HLL_LIBRARY_DECL(MainEXFile);
 // Binds the library's name to its dispatcher for the programs loaded later.
 void RegisterMainEXFileLibrary();
+
 }  // namespace mainexfile

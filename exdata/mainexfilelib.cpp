@@ -250,9 +250,8 @@ static_assert(std::size(kRows) == 33);
 
 }  // namespace
 
-}  // namespace mainexfile
-
-using mainexfile::kRows;
 TAZRE_HLL_LIBRARY(MainEXFile, kRows)
 
-void mainexfile::RegisterMainEXFileLibrary() { hllbinder::RegisterBuiltinLibrary("MainEXFile", MainEXFileDispatcher); }
+void RegisterMainEXFileLibrary() { hllbinder::RegisterBuiltinLibrary("MainEXFile", MainEXFileDispatcher); }
+
+}  // namespace mainexfile

@@ -64,7 +64,9 @@ protected:
 
   bool LoadMain() { return mainexfile::LoadMainEXFile(&m_host); }
 
-  qeb43vm::CHLLValue Call(int index, std::vector<CHLLArg> args) { return m_h.Call(MainEXFileDispatcher, index, args); }
+  qeb43vm::CHLLValue Call(int index, std::vector<CHLLArg> args) {
+    return m_h.Call(mainexfile::MainEXFileDispatcher, index, args);
+  }
   int32_t CallInt(int index, std::vector<CHLLArg> args) { return Call(index, std::move(args)).GetValue(); }
   std::string CallText(int index, std::vector<CHLLArg> args) { return m_h.ResultText(Call(index, std::move(args))); }
   int32_t LoadFile(const std::string& name) { return CallInt(1, m_h.Args().String(EnginePath(name)).Build()); }
