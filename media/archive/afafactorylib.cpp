@@ -12,6 +12,7 @@
 #include "base/istring.h"
 #include "media/archive/afafactory.h"
 #include "vm/hll/dispatcher.h"
+#include "vm/program/hllbinder.h"
 
 namespace afafactory {
 
@@ -83,5 +84,7 @@ constexpr qeb43vm::SHLLRow kRows[] = {
 }  // namespace
 
 TAZRE_HLL_LIBRARY(AFAFactory, kRows)
+
+void RegisterAFAFactoryLibrary() { hllbinder::RegisterBuiltinLibrary("AFAFactory", AFAFactoryDispatcher); }
 
 }  // namespace afafactory

@@ -13,6 +13,7 @@
 #include "base/path.h"
 #include "base/sjis.h"
 #include "media/archive/afaformat.h"
+#include "media/archive/entrymemory.h"
 
 namespace afafactory {
 
@@ -22,13 +23,73 @@ namespace {
 // and the pivot itself, so it is its own inverse and keeps 0 alone.
 constexpr uint8_t kNamePivot = 0x9E;
 
+constexpr uint8_t ScrambleByte(uint8_t byte) {
+  return byte == 0 || byte == kNamePivot ? byte : static_cast<uint8_t>(byte ^ kNamePivot);
+}
+
 std::string Scramble(std::string text) {
-  for (char& c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte != 0 && byte != kNamePivot)
-      c = static_cast<char>(byte ^ kNamePivot);
-  }
+  for (char& c : text)
+    c = static_cast<char>(ScrambleByte(static_cast<uint8_t>(c)));
   return text;
+}
+
+// Per byte value: what the key form makes of a one-byte character ('/' to
+// '\\', A-Z to a-z), plain and scrambled, and whether it leads a two-byte
+// character.  Lookups run on every read, so the rules are tabled once.
+struct SKeyTables {
+  uint8_t plain[256];
+  uint8_t scrambled[256];
+  uint8_t scrambledSelf[256];  // second bytes of two-byte characters
+  bool lead[256];
+
+  SKeyTables() {
+    for (int value = 0; value < 256; ++value) {
+      auto c = static_cast<uint8_t>(value);
+      lead[value] = common::IsSJISLeadByte(c);
+      scrambledSelf[value] = ScrambleByte(c);
+      if (c == '/')
+        c = '\\';
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<uint8_t>(c - 'A' + 'a');
+      plain[value] = c;
+      scrambled[value] = ScrambleByte(c);
+    }
+  }
+};
+
+const SKeyTables& KeyTables() {
+  static const SKeyTables tables;
+  return tables;
+}
+
+// The key form of a name, in one pass and optionally scrambled: '/' to '\\',
+// ASCII A-Z to lower case (second bytes of Shift-JIS characters untouched),
+// and the extension (from the last '.' after the last backslash) removed.
+std::string KeyForm(std::string_view name, bool scramble) {
+  const SKeyTables& tables = KeyTables();
+  const uint8_t* map = scramble ? tables.scrambled : tables.plain;
+  std::string key(name.size(), '\0');
+  size_t extension = std::string::npos;  // the last '.' after the last backslash
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<uint8_t>(name[i]);
+    if (tables.lead[c]) {
+      key[i] = static_cast<char>(scramble ? tables.scrambledSelf[c] : c);
+      if (++i < name.size()) {
+        const auto second = static_cast<uint8_t>(name[i]);
+        key[i] = static_cast<char>(scramble ? tables.scrambledSelf[second] : second);
+      }
+      continue;
+    }
+    const uint8_t mapped = tables.plain[c];
+    if (mapped == '\\')
+      extension = std::string::npos;
+    else if (mapped == '.')
+      extension = i;
+    key[i] = static_cast<char>(map[c]);
+  }
+  if (extension != std::string::npos)
+    key.resize(extension);
+  return key;
 }
 
 uint32_t U32At(const uint8_t* bytes) {
@@ -51,21 +112,6 @@ bool Matches(const std::string& name, const std::string& key, bool containing, b
 }
 
 }  // namespace
-
-std::string MakeKeyName(std::string_view name) {
-  std::string key(name);
-  for (size_t i = 0; i < key.size(); ++i) {
-    const auto c = static_cast<uint8_t>(key[i]);
-    if (common::IsSJISLeadByte(c)) {
-      ++i;  // the second byte belongs to the character
-    } else if (c == '/') {
-      key[i] = '\\';
-    } else if (c >= 'A' && c <= 'Z') {
-      key[i] = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return common::RemoveExtension(key);
-}
 
 std::string MakeArchiveFileName(const std::string& path) { return common::RemoveExtension(path) + kArchiveExtension; }
 
@@ -96,12 +142,12 @@ bool CAFAFile::AddSource(std::shared_ptr<const CArchiveSource> source, const std
     return false;
   std::unique_lock lock(m_lock);
   const auto index = static_cast<uint32_t>(m_sources.size());
-  const size_t namesBefore = m_names.size();
+  const size_t namesBefore = m_index.Size();
   m_sources.push_back(source);
   const EParse result = Parse(*source, index);
   // A file that gave no entry is closed again; one that gave some before
   // failing stays open for them.
-  if (result != EParse::kOk && m_names.size() == namesBefore)
+  if (result != EParse::kOk && m_index.Size() == namesBefore)
     m_sources.pop_back();
   switch (result) {
     case EParse::kOk:
@@ -177,7 +223,7 @@ bool CAFAFile::ParseVersion2Table(const std::vector<uint8_t>& table, uint32_t co
     position += paddedLength;
     const uint8_t* trailer = table.data() + position;
     position += kV2EntryTrailerSize;
-    SEntry entry;
+    SEntryRecord entry;
     entry.a = U32At(trailer);
     entry.b = U32At(trailer + 4);
     entry.offset = dataStart + U32At(trailer + 8);
@@ -231,7 +277,7 @@ bool CAFAFile::ParseVersion3Table(const std::vector<uint8_t>& table, const CChar
   std::vector<int32_t> codes;
   // Every entry takes at least 162 bits, so the loop ends with the table.
   for (uint32_t i = 0; i < count; ++i) {
-    SEntry entry;
+    SEntryRecord entry;
     uint32_t offset = 0;
     if (!reader.SkipBits(kV3EntryLeadBits) || !advengine::ReadRandomWidthInts(reader, codes) ||
         !reader.ReadUInt32(entry.a) || !reader.ReadUInt32(entry.b) || !reader.ReadUInt32(offset) ||
@@ -244,40 +290,39 @@ bool CAFAFile::ParseVersion3Table(const std::vector<uint8_t>& table, const CChar
   return true;
 }
 
-void CAFAFile::AddEntry(std::string_view name, const SEntry& entry) {
-  std::string key = Scramble(MakeKeyName(name));
-  if (m_entries.try_emplace(key, entry).second)
-    m_names.push_back(std::move(key));
+void CAFAFile::AddEntry(std::string_view name, const SEntryRecord& record) {
+  m_index.Insert(KeyForm(name, true), record);
 }
 
 // ---------------------------------------------------------------------------
 // Lookups and reads
 
 bool CAFAFile::Exists(const char* name) {
-  const std::string key = Scramble(MakeKeyName(name ? name : ""));
+  const std::string key = KeyForm(name ? name : "", true);
   std::shared_lock lock(m_lock);
-  return m_entries.find(key) != m_entries.end();
+  return m_index.Find(key) != nullptr;
 }
 
 IMemory* CAFAFile::Read(const char* name, uint32_t maximum) {
-  const std::string key = Scramble(MakeKeyName(name ? name : ""));
-  std::shared_ptr<const CArchiveSource> source;
+  const std::string key = KeyForm(name ? name : "", true);
+  const CArchiveSource* source = nullptr;
   uint64_t offset = 0;
   uint32_t count = 0;
   {
     std::shared_lock lock(m_lock);
-    const auto found = m_entries.find(key);
-    if (found == m_entries.end())
+    const CEntryIndex::SItem* found = m_index.Find(key);
+    if (!found)
       return nullptr;
-    const SEntry& entry = found->second;
-    source = m_sources[entry.source];
+    const SEntryRecord& entry = found->record;
+    // The source object outlives the lock: sources named by records stay.
+    source = m_sources[entry.source].get();
     offset = entry.offset;
     count = maximum == 0 ? entry.size : std::min(entry.size, maximum);
   }
   if (count > static_cast<uint32_t>(INT32_MAX) || !source->Holds(offset, count))
     return nullptr;
-  IMemory* memory = common::CreateMemory();
-  if (!memory->Allocate(static_cast<int32_t>(count)) || !source->ReadAt(offset, memory->GetData(), count)) {
+  CEntryMemory* memory = CEntryMemory::Create(count);
+  if (!source->ReadAt(offset, memory->GetData(), count)) {
     memory->Release();
     return nullptr;
   }
@@ -286,18 +331,18 @@ IMemory* CAFAFile::Read(const char* name, uint32_t maximum) {
 
 int32_t CAFAFile::GetEntryCount() {
   std::shared_lock lock(m_lock);
-  return static_cast<int32_t>(std::min<size_t>(m_names.size(), INT32_MAX));
+  return static_cast<int32_t>(std::min<size_t>(m_index.Size(), INT32_MAX));
 }
 
 void CAFAFile::GetEntryName(IString* out, int32_t index) {
   if (!out)
     return;
   std::shared_lock lock(m_lock);
-  if (index < 0 || static_cast<size_t>(index) >= m_names.size()) {
+  if (index < 0 || static_cast<size_t>(index) >= m_index.Size()) {
     out->Set("");
     return;
   }
-  out->Set(Scramble(m_names[static_cast<size_t>(index)]).c_str());
+  out->Set(Scramble(m_index.Items()[static_cast<size_t>(index)].key).c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -305,11 +350,11 @@ void CAFAFile::GetEntryName(IString* out, int32_t index) {
 
 int32_t CAFAFile::Find(const char* key, EMatch match) {
   m_results.clear();
-  const std::string wanted = Scramble(MakeKeyName(key ? key : ""));
+  const std::string wanted = KeyForm(key ? key : "", true);
   std::shared_lock lock(m_lock);
-  for (const std::string& name : m_names) {
-    if (Matches(name, wanted, match == EMatch::kContaining, match == EMatch::kPrefix))
-      m_results.push_back(name);
+  for (const CEntryIndex::SItem& item : m_index.Items()) {
+    if (Matches(item.key, wanted, match == EMatch::kContaining, match == EMatch::kPrefix))
+      m_results.push_back(item.key);
   }
   return static_cast<int32_t>(std::min<size_t>(m_results.size(), INT32_MAX));
 }

@@ -5,16 +5,16 @@
 // it by position, so a read costs one lookup and one positioned read.
 //
 // Invariants:
-//   - every key in the entry map appears exactly once in the name list, at
-//     the position where it was first read; the first record of a key wins;
-//   - names in the map, the name list and the result list are held through
-//     a self-inverse byte substitution that keeps 0 and maps nothing else to
-//     0 (callers only ever see plain key forms);
-//   - an entry record names its archive by index into the source list, and
-//     sources are only ever added.
-// The entry map, the name list and the sources are guarded by a
-// reader/writer lock (reads shared, adding archives exclusive); the result
-// list and the opened-path list belong to the main thread.
+//   - the entry index holds each key once, in the order first read, and the
+//     first record of a key wins; its order is the name list;
+//   - keys in the index and the result list are held through a self-inverse
+//     byte substitution that keeps 0 and maps nothing else to 0 (callers
+//     only ever see plain key forms);
+//   - a record names its archive by index into the source list; a source
+//     stays for the reader's life once a record names it.
+// The index and the sources are guarded by a reader/writer lock (reads
+// shared, adding archives exclusive); the result list and the opened-path
+// list belong to the main thread.
 #pragma once
 
 #include <cstdint>
@@ -22,23 +22,18 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/interface.h"
 #include "interfaces/iafafile.h"
 #include "media/archive/archivesource.h"
+#include "media/archive/entryindex.h"
 #include "scriptlibs/scenario/charmap.h"
 
 namespace afafactory {
 
 // The archive reader's character pool has the scenario character map's form.
 using CCharMap = advengine::CCharMap;
-
-// The key form of an entry or lookup name: '/' to '\', ASCII A-Z to lower
-// case (second bytes of Shift-JIS characters untouched), then the extension
-// removed (from the last '.' after the last '\').
-std::string MakeKeyName(std::string_view name);
 
 // The archive file name of a path: its extension replaced by ".afa".
 std::string MakeArchiveFileName(const std::string& path);
@@ -74,27 +69,18 @@ private:
   enum class EMatch { kContaining, kPrefix, kSuffix };
   enum class EParse { kOk, kVersion, kHeader, kInfo };
 
-  struct SEntry {
-    uint64_t offset = 0;  // absolute, in the source
-    uint32_t size = 0;
-    uint32_t a = 0;
-    uint32_t b = 0;
-    uint32_t source = 0;  // index into m_sources
-  };
-
   EParse Parse(const CArchiveSource& source, uint32_t sourceIndex);
   EParse ParseVersion2(const CArchiveSource& source, uint32_t sourceIndex);
   EParse ParseVersion3(const CArchiveSource& source, uint32_t sourceIndex);
   bool ParseVersion2Table(const std::vector<uint8_t>& table, uint32_t count, uint64_t dataStart, uint32_t sourceIndex);
   bool ParseVersion3Table(const std::vector<uint8_t>& table, const CCharMap& pool, uint64_t dataStart,
                           uint32_t sourceIndex);
-  void AddEntry(std::string_view name, const SEntry& entry);
+  void AddEntry(std::string_view name, const SEntryRecord& record);
   int32_t Find(const char* key, EMatch match);
 
   mutable std::shared_mutex m_lock;
   bool m_flag = true;
-  std::unordered_map<std::string, SEntry> m_entries;
-  std::vector<std::string> m_names;
+  CEntryIndex m_index;
   std::vector<std::shared_ptr<const CArchiveSource>> m_sources;
   std::vector<std::string> m_openedPaths;
   std::vector<std::string> m_results;

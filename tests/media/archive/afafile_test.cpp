@@ -100,6 +100,21 @@ TEST_P(Archive, ReadsPartsOrWholeEntries) {
   EXPECT_EQ(empty->GetSize(), 0);
   empty->Release();
   EXPECT_EQ(reader->ReadAll("missing"), nullptr);
+
+  // A read's buffer is an ordinary buffer afterwards.
+  IMemory* memory = reader->ReadAll("after");
+  ASSERT_NE(memory, nullptr);
+  ASSERT_TRUE(memory->Resize(5));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(memory->GetData()), 5), std::string("end\0\0", 5));
+  ASSERT_TRUE(memory->Resize(2));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(memory->GetData()), 2), "en");
+  ASSERT_TRUE(memory->Allocate(3));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(memory->GetData()), 3), std::string(3, '\0'));
+  EXPECT_FALSE(memory->Allocate(-1));
+  memory->Clear();
+  EXPECT_EQ(memory->GetSize(), 0);
+  EXPECT_EQ(memory->GetData(), nullptr);
+  memory->Release();
 }
 
 TEST_P(Archive, RepeatedNamesKeepTheFirstRecordAndAreListedOnce) {
