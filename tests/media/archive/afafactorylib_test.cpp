@@ -13,7 +13,6 @@
 #include "tests/support/afawriter.h"
 #include "tests/support/fakevmhost.h"
 #include "tests/support/hllharness.h"
-#include "vm/program/hllbinder.h"
 
 namespace {
 
@@ -166,7 +165,7 @@ std::string StoreInt(int global) {
 }
 
 TEST(AFAFactoryProgram, ListsAndSearchesAnArchive) {
-  hllbinder::CScopedProbeLibrary library("AFAFactory", afafactory::AFAFactoryDispatcher);
+  afafactory::RegisterAFAFactoryLibrary();  // as the engine does before loading a program
   fakevmhost::CFakeVMHost host;
   ASSERT_TRUE(CAFAWriter(2)
                   .Add("ev001.qnt", "a")
