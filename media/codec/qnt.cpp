@@ -170,6 +170,14 @@ ICGSurface* CDecodeQNT::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (header.HasAlpha() && !qnt::StreamInside(header.alphaStart, header.alphaSize, size))
     return nullptr;
 
+  const int32_t paddedWidth = header.width + (header.width & 1);
+  const int32_t paddedHeight = header.height + (header.height & 1);
+  const int64_t planeBytes = int64_t{paddedWidth} * paddedHeight;
+  if (header.HasColour() && !qnt::PlaneFitsStream(planeBytes * 3, header.colourSize))
+    return nullptr;
+  if (header.HasAlpha() && !qnt::PlaneFitsStream(planeBytes, header.alphaSize))
+    return nullptr;
+
   ISurface* made = nullptr;
   if (!header.HasColour() && header.HasAlpha()) {
     made = factory->CreateAlphaSurface(header.width, header.height);
@@ -183,13 +191,6 @@ ICGSurface* CDecodeQNT::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (surface.IsNull())
     return nullptr;
 
-  const int32_t paddedWidth = header.width + (header.width & 1);
-  const int32_t paddedHeight = header.height + (header.height & 1);
-  const int64_t planeBytes = int64_t{paddedWidth} * paddedHeight;
-  if (header.HasColour() && !qnt::PlaneFitsStream(planeBytes * 3, header.colourSize))
-    return nullptr;
-  if (header.HasAlpha() && !qnt::PlaneFitsStream(planeBytes, header.alphaSize))
-    return nullptr;
   // Large images inflate their alpha plane on a helper thread while this
   // one inflates the colour planes: the streams are independent.
   std::unique_ptr<uint8_t[]> colour, alpha;
