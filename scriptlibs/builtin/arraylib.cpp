@@ -11,9 +11,11 @@
 #include <climits>
 
 #include "base/sjis.h"
+#include "base/thread.h"
 #include "base/usernotice/usernotice.h"
 #include "scriptlibs/builtin/arrayelements.h"
 #include "scriptlibs/builtin/arraysearch.h"
+#include "scriptlibs/system/rand521.h"
 #include "vm/pages/arraypage.h"
 
 namespace arraylib {
@@ -290,6 +292,21 @@ CHLLValue Reverse(HLLArgs args) {
   return Void();
 }
 
+// A generator of its own for each call: the same seed and count always give
+// the same permutation.  A negative seed takes the clock.
+CHLLValue Shuffle(HLLArgs args) {
+  CArrayPage* array = ArrayOf(args);
+  if (!array || array->Numof() < 2)
+    return Void();
+  const int32_t seed = ArgAt(args, 1).GetInt();
+  math::CRand521 random;
+  random.Seed(seed >= 0 ? seed : int32_t(thread::GetMonotonicTime()));
+  const int32_t count = array->Numof();
+  for (int32_t j = 1; j < count; ++j)
+    array->Swap(j, int32_t(random.NextWord() % uint32_t(j + 1)));
+  return Void();
+}
+
 // ===========================================================================
 // Element references
 // ===========================================================================
@@ -365,7 +382,7 @@ constexpr qeb43vm::SHLLRow kRows[] = {
     {"AnyOf", AnyOf},
     {"Select", Select},
     {"Reverse", Reverse},
-    {"Shuffle", nullptr},
+    {"Shuffle", Shuffle},
     {"Unique", Unique},
     {"UniqueBy", UniqueBy},
     {"At", At},

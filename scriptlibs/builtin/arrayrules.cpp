@@ -210,11 +210,14 @@ bool SameElement(ERule rule, CArrayPage& array, int32_t index, const SRuleValue&
 bool CCallback::Ask(CArrayPage& first, int32_t i, CArrayPage* second, int32_t j, CHLLArg& answer) const {
   if (m_arg.GetTypeCode() != qeb43vm::kTypeMethod)
     return false;
-  std::vector<CHLLValue> values(second ? 2 : 1);
-  if (!MakeElementValue(first, i, values[0]) || (second && !MakeElementValue(*second, j, values[1])))
-    return false;
-  answer = m_arg.InvokeMethod(values);
-  return true;
+  // The values are released (and bound ones written back) before the
+  // caller reads the answer or the array again.
+  m_values.resize(second ? 2 : 1);
+  const bool made = MakeElementValue(first, i, m_values[0]) && (!second || MakeElementValue(*second, j, m_values[1]));
+  if (made)
+    answer = m_arg.InvokeMethod(m_values);
+  m_values.clear();
+  return made;
 }
 
 bool CCallback::Condition(CArrayPage& array, int32_t index) const {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vm/pages/hllvalue.h"
 
@@ -78,6 +79,8 @@ private:
            qeb43vm::CHLLArg& answer) const;
 
   const qeb43vm::CHLLArg& m_arg;
+  // Reused from question to question; empty between them.
+  mutable std::vector<qeb43vm::CHLLValue> m_values;
 };
 
 }  // namespace arraylib

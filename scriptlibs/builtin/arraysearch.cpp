@@ -490,7 +490,12 @@ CHLLValue QuickSort(HLLArgs args) {
   if (!array)
     return SelfReference(array);
   const ERule rule = ChooseRule(*array, EPurpose::Sort);
-  QuickSortRange(*array, array->Numof(), RuleOrdering(*array, rule));
+  // Equal ints are alike, so any correct sort leaves what the partition
+  // leaves; floats and texts keep the partition's own order of equals.
+  if ((rule == ERule::Int || rule == ERule::Bool) && array->Numof() >= 2)
+    SortWords(*array, rule, false);
+  else
+    QuickSortRange(*array, array->Numof(), RuleOrdering(*array, rule));
   return SelfReference(array);
 }
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "tests/scriptlibs/builtinprogram.h"
+#include "tests/scriptlibs/builtin/builtinprogram.h"
 
 namespace {
 
@@ -112,6 +112,28 @@ TEST(ArrayPrograms, OverlappingCopyMovesTheRange) {
   EXPECT_EQ(machinetest::Int(vm, "m"), 3);
 }
 
+TEST(ArrayPrograms, ShuffleFollowsTheSeed) {
+  builtinprogram::CLibraries libraries;
+  fakevmhost::CFakeVMHost host;
+  const std::string declarations =
+      builtinlibsource::ArrayLibrary() + "global array<int> xs\nglobal array<int> ys\nglobal array<int> zs\n";
+  Ints values(32);
+  for (int32_t i = 0; i < 32; ++i)
+    values[size_t(i)] = i;
+  std::string body = PushBackInts(0, values) + PushBackInts(1, values) + PushBackInts(2, values);
+  body += ArrayCall("Shuffle", 0, "  Push 77\n") + ArrayCall("Shuffle", 1, "  Push 77\n");
+  body += ArrayCall("Shuffle", 2, "  Push 78\n");
+  machinetest::VM vm = RunProgram(host, declarations, body);
+  ASSERT_TRUE(vm);
+  const Ints shuffled = GlobalInts(vm, 0);
+  EXPECT_EQ(GlobalInts(vm, 1), shuffled) << "the same seed, the same permutation";
+  EXPECT_NE(GlobalInts(vm, 2), shuffled);
+  EXPECT_NE(shuffled, values);
+  Ints sorted = shuffled;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, values);
+}
+
 TEST(ArrayPrograms, OrderingsThatAreNotStrictStillEndInsideTheArray) {
   struct SCase {
     const char* ordering;
@@ -188,9 +210,11 @@ TEST(ArrayPrograms, CallbacksThatShrinkTheArrayEndTheFunction) {
                        : std::string(c.callback) == "FreeLess"     ? kFirstFunction + 1
                        : std::string(c.callback) == "PopCondition" ? kFirstFunction + 2
                                                                    : kFirstFunction + 3;
+    // Descending: every ordering question answers true, so a sort that
+    // trusted its count would swap the element just popped.
     Ints values;
     for (int i = 0; i < 30; ++i)
-      values.push_back((i * 13) % 17);
+      values.push_back(30 - i);
     // Results of no word (UniqueBy), two (the references) or one.
     const std::string function = c.function;
     const std::string drop = function == "UniqueBy"                       ? ""

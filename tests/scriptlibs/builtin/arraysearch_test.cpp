@@ -11,7 +11,7 @@
 #include <random>
 
 #include "base/sjis.h"
-#include "tests/scriptlibs/arraytest.h"
+#include "tests/scriptlibs/builtin/arraytest.h"
 #include "tests/support/pagefixtures.h"
 #include "vm/pages/stringpage.h"
 

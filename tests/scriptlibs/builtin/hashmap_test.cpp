@@ -8,7 +8,7 @@
 #include "base/nutria.h"
 #include "scriptlibs/builtin/hashmaplib.h"
 #include "scriptlibs/builtin/hashmapstore.h"
-#include "tests/scriptlibs/arraytest.h"
+#include "tests/scriptlibs/builtin/arraytest.h"
 #include "tests/support/hashmapimage.h"
 #include "tests/support/hllharness.h"
 

@@ -3,8 +3,12 @@
 // included), references to elements, and the element setter's types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 #include "base/sjis.h"
-#include "tests/scriptlibs/arraytest.h"
+#include "scriptlibs/system/rand521.h"
+#include "tests/scriptlibs/builtin/arraytest.h"
 #include "vm/pages/stringpage.h"
 
 namespace {
@@ -261,6 +265,41 @@ TEST(ArrayLib, OptionalElementsTakeTheStateAndTheContainedValue) {
   const CHLLValue ref = b.Call("At", b.With(a).Int(2));
   EXPECT_EQ(ref.GetType(), qeb43vm::kTypeRefOption);
   EXPECT_EQ(ref.GetSlot(), 4) << "element 2 of two words each";
+}
+
+TEST(ArrayLib, ShuffleIsThePermutationOfItsSeed) {
+  // Element j changes place with element w mod (j + 1), w the generator's
+  // next word, for j from 1 up.
+  Ints reference(20);
+  std::iota(reference.begin(), reference.end(), 0);
+  math::CRand521 random;
+  random.Seed(1234);
+  for (size_t j = 1; j < reference.size(); ++j)
+    std::swap(reference[j], reference[random.NextWord() % uint32_t(j + 1)]);
+
+  CArrayBench b;
+  const Ints ordered = [] {
+    Ints v(20);
+    std::iota(v.begin(), v.end(), 0);
+    return v;
+  }();
+  const int32_t first = b.NewInts(ordered);
+  const int32_t second = b.NewInts(ordered);
+  const int32_t other = b.NewInts(ordered);
+  const int32_t clock = b.NewInts(ordered);
+  b.Call("Shuffle", b.With(first).Int(1234));
+  b.Call("Shuffle", b.With(second).Int(1234));
+  b.Call("Shuffle", b.With(other).Int(1235));
+  b.Call("Shuffle", b.With(clock).Int(-1));
+  EXPECT_EQ(b.Ints(first), reference);
+  EXPECT_EQ(b.Ints(second), reference);
+  EXPECT_NE(b.Ints(other), reference);
+  Ints fromClock = b.Ints(clock);
+  std::sort(fromClock.begin(), fromClock.end());
+  EXPECT_EQ(fromClock, ordered) << "a negative seed takes the clock; still a permutation";
+  const int32_t one = b.NewInts({5});
+  b.Call("Shuffle", b.With(one).Int(1));
+  EXPECT_EQ(b.Ints(one), Ints{5});
 }
 
 TEST(ArrayLib, ArgumentsThatNameNoArrayAreHarmless) {
