@@ -221,40 +221,12 @@ CHLLValue SortByRule(HLLArgs args, bool descending) {
 // Bisection.  `position` answers negative, 0 or positive for an element
 // before, at or after the place sought.
 
-template <class Position>
-int32_t LowerBoundOf(CArrayPage& array, Position&& position) {
-  int32_t lo = 0;
-  int32_t hi = array.Numof();
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (mid >= array.Numof())
-      break;
-    if (position(mid) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return std::min(lo, array.Numof());
-}
+enum class EBound { Lower, Upper, Exact };
 
+// Lower: the first element not before the place sought; Upper: the first
+// after it; Exact: any element at it, or -1.
 template <class Position>
-int32_t UpperBoundOf(CArrayPage& array, Position&& position) {
-  int32_t lo = 0;
-  int32_t hi = array.Numof();
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (mid >= array.Numof())
-      break;
-    if (position(mid) > 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return std::min(lo, array.Numof());
-}
-
-template <class Position>
-int32_t BinarySearchOf(CArrayPage& array, Position&& position) {
+int32_t Bisect(CArrayPage& array, EBound bound, Position&& position) {
   int32_t lo = 0;
   int32_t hi = array.Numof();
   while (lo < hi) {
@@ -262,29 +234,15 @@ int32_t BinarySearchOf(CArrayPage& array, Position&& position) {
     if (mid >= array.Numof())
       break;
     const int32_t answer = position(mid);
-    if (answer == 0)
+    if (bound == EBound::Exact && answer == 0)
       return mid;
-    if (answer < 0)
+    const bool beyond = bound == EBound::Upper ? answer <= 0 : answer < 0;
+    if (beyond)
       lo = mid + 1;
     else
       hi = mid;
   }
-  return -1;
-}
-
-enum class EBound { Lower, Upper, Exact };
-
-template <class Position>
-int32_t Bisect(CArrayPage& array, EBound bound, Position&& position) {
-  switch (bound) {
-    case EBound::Lower:
-      return LowerBoundOf(array, position);
-    case EBound::Upper:
-      return UpperBoundOf(array, position);
-    case EBound::Exact:
-      return BinarySearchOf(array, position);
-  }
-  return -1;
+  return bound == EBound::Exact ? -1 : std::min(lo, array.Numof());
 }
 
 CHLLValue BisectByRule(HLLArgs args, EBound bound) {
@@ -311,33 +269,30 @@ CHLLValue BisectByCallback(HLLArgs args, EBound bound) {
 
 enum class EScan { Up, Down };
 
-// Find, FindLast, FindRange, FindLastRange: the value is the argument after
-// the range (if any).
-int32_t FindByRule(CArrayPage& array, HLLArgs args, EScan scan, bool ranged) {
-  const ERule rule = ChooseRule(array, EPurpose::Search);
+// The first index `match` accepts, over the whole array or over the range
+// arguments 1 and 2 give: up from start to before end, or down from end to
+// start.  -1 at once for an empty array.
+template <class Match>
+int32_t Search(CArrayPage& array, HLLArgs args, EScan scan, bool ranged, Match&& match) {
   const int32_t count = array.Numof();
   if (count == 0)
     return -1;
-  const SRuleValue value = ArgumentValue(rule, ArgAt(args, ranged ? 3 : 1));
-  const auto match = [&](int32_t i) { return EqualsValue(rule, array, i, value); };
-  if (!ranged)
-    return scan == EScan::Up ? ScanUp(array, 0, count, match) : ScanDown(array, count - 1, 0, match);
-  const int32_t start = ArgAt(args, 1).GetInt();
-  const int32_t end = ArgAt(args, 2).GetInt();
+  const int32_t start = ranged ? ArgAt(args, 1).GetInt() : 0;
+  const int32_t end = ranged ? ArgAt(args, 2).GetInt() : count;
   return scan == EScan::Up ? ScanUp(array, start, end, match) : ScanDown(array, std::min(end, count - 1), start, match);
 }
 
+// Find, FindLast, FindRange, FindLastRange: the value is the argument after
+// the range, if any.
+int32_t FindByRule(CArrayPage& array, HLLArgs args, EScan scan, bool ranged) {
+  const ERule rule = ChooseRule(array, EPurpose::Search);
+  const SRuleValue value = ArgumentValue(rule, ArgAt(args, ranged ? 3 : 1));
+  return Search(array, args, scan, ranged, [&](int32_t i) { return EqualsValue(rule, array, i, value); });
+}
+
 int32_t FindByCallback(CArrayPage& array, HLLArgs args, EScan scan, bool ranged) {
-  const int32_t count = array.Numof();
-  if (count == 0)
-    return -1;
   const CCallback callback(ArgAt(args, ranged ? 3 : 1));
-  const auto match = [&](int32_t i) { return callback.Condition(array, i); };
-  if (!ranged)
-    return scan == EScan::Up ? ScanUp(array, 0, count, match) : ScanDown(array, count - 1, 0, match);
-  const int32_t start = ArgAt(args, 1).GetInt();
-  const int32_t end = ArgAt(args, 2).GetInt();
-  return scan == EScan::Up ? ScanUp(array, start, end, match) : ScanDown(array, std::min(end, count - 1), start, match);
+  return Search(array, args, scan, ranged, [&](int32_t i) { return callback.Condition(array, i); });
 }
 
 CHLLValue FindRow(HLLArgs args, EScan scan, bool ranged) {
