@@ -179,6 +179,22 @@ TEST_F(FilesLayer, ReadsAcrossTheReadAheadBufferAndSeeks) {
   EXPECT_EQ(std::string(two, 2), pattern.substr(3, 2));
 }
 
+TEST_F(FilesLayer, PositionedReadsLeaveThePositionAlone) {
+  Put("f", "0123456789");
+  platform::CReadFile file;
+  char buffer[8] = {};
+  EXPECT_EQ(file.ReadAt(0, buffer, 4), 0u) << "nothing open";
+  ASSERT_TRUE(file.Open(At("f")));
+  ASSERT_EQ(file.Read(buffer, 2), 2u);
+  EXPECT_EQ(file.ReadAt(6, buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "678");
+  EXPECT_EQ(file.ReadAt(8, buffer, 8), 2u) << "short at the end";
+  EXPECT_EQ(file.ReadAt(10, buffer, 1), 0u);
+  EXPECT_EQ(file.ReadAt(uint64_t(1) << 63, buffer, 1), 0u);
+  ASSERT_EQ(file.Read(buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "234") << "the sequential position did not move";
+}
+
 TEST_F(FilesLayer, WritingThroughALinkReplacesItsTarget) {
   mkdir(At("real").c_str(), 0755);
   Put("real/save", "old");
