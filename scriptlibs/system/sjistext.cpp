@@ -3,14 +3,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace sjistext {
 
 namespace {
 
-// Whether `search` follows at byte `at`.
+// Whether `search` follows at byte `at` (the first byte decides most tests).
 bool BytesAt(std::string_view text, size_t at, std::string_view search) {
-  return text.size() - at >= search.size() && text.compare(at, search.size(), search) == 0;
+  if (search.empty())
+    return true;
+  return text[at] == search[0] && text.size() - at >= search.size() &&
+         std::memcmp(text.data() + at, search.data(), search.size()) == 0;
 }
 
 bool InSet(const CCharSet& set, uint32_t code) { return set.find(code) != set.end(); }
