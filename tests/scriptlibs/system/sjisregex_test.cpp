@@ -6,21 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "base/debugoutput.h"
-#include "base/globals/globals.h"
 #include "base/sjis.h"
+#include "tests/scriptlibs/consolemode.h"
 
 namespace {
 
+using scriptlibstest::CConsoleMode;
 using sjistext::ERegexResult;
-
-class CConsoleMode {
-public:
-  CConsoleMode() : m_previous(globals::ConsoleMode().exchange(true)) {}
-  ~CConsoleMode() { globals::ConsoleMode() = m_previous; }
-
-private:
-  bool m_previous;
-};
 
 // Shows nothing on screen; collects what a failure reports.
 class RegexTest : public ::testing::Test {

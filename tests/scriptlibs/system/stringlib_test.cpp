@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "base/debugoutput.h"
-#include "base/globals/globals.h"
 #include "base/sjis.h"
+#include "tests/scriptlibs/consolemode.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
 
@@ -17,6 +17,7 @@ namespace {
 using hllharness::CHLLHarness;
 using qeb43vm::CHLLArg;
 using qeb43vm::CHLLValue;
+using scriptlibstest::CConsoleMode;
 using stringlib::StringDispatcher;
 namespace pf = pagefixtures;
 
@@ -111,15 +112,6 @@ std::vector<std::string> CallGroups(CHLLHarness& h, int index, const std::string
   return texts;
 }
 
-class CConsoleMode {
-public:
-  CConsoleMode() : m_previous(globals::ConsoleMode().exchange(true)) {}
-  ~CConsoleMode() { globals::ConsoleMode() = m_previous; }
-
-private:
-  bool m_previous;
-};
-
 TEST(StringLibrary, IndicesOutsideTheTableAnswerNone) {
   CHLLHarness h;
   for (int index : {-1, 36}) {
@@ -140,14 +132,31 @@ TEST(StringLibrary, FunctionsWithoutArgumentsAnswerTheirNeutralValue) {
   }
 }
 
+// One call on a string value and the result it must give: an int, a bool or
+// a text.
+struct SCase {
+  int index;
+  std::string text;
+  std::vector<AnyArg> extra;
+  AnyArg expected;
+};
+
+void Check(CHLLHarness& h, const SCase& c) {
+  CHLLValue result = Call(h, c.index, c.text, c.extra);
+  if (const int32_t* number = std::get_if<int32_t>(&c.expected)) {
+    EXPECT_EQ(result.GetType(), qeb43vm::kTypeInt) << c.index << " " << c.text;
+    EXPECT_EQ(result.GetValue(), *number) << c.index << " " << c.text;
+  } else if (const bool* flag = std::get_if<bool>(&c.expected)) {
+    EXPECT_EQ(result.GetType(), qeb43vm::kTypeBool) << c.index << " " << c.text;
+    EXPECT_EQ(result.GetValue() != 0, *flag) << c.index << " " << c.text;
+  } else {
+    EXPECT_EQ(result.GetType(), qeb43vm::kTypeString) << c.index << " " << c.text;
+    EXPECT_EQ(h.ResultText(result), std::get<std::string>(c.expected)) << c.index << " " << c.text;
+  }
+}
+
 TEST(StringLibrary, IntResults) {
   CHLLHarness h;
-  struct SCase {
-    int index;
-    std::string text;
-    std::vector<AnyArg> extra;
-    int32_t expected;
-  };
   const SCase cases[] = {
       {kParseInt, " 42abc", {}, 42},
       {kParseInt, "abc", {}, 0},
@@ -175,11 +184,8 @@ TEST(StringLibrary, IntResults) {
       {kFindLastText, "abc", {std::string("x")}, -1},
       {kFindLastText, "abc", {std::string("")}, 2},
   };
-  for (const SCase& c : cases) {
-    CHLLValue result = Call(h, c.index, c.text, c.extra);
-    EXPECT_EQ(result.GetType(), qeb43vm::kTypeInt) << c.index << " " << c.text;
-    EXPECT_EQ(result.GetValue(), c.expected) << c.index << " " << c.text;
-  }
+  for (const SCase& c : cases)
+    Check(h, c);
 }
 
 TEST(StringLibrary, ParseFloat) {
@@ -197,12 +203,6 @@ TEST(StringLibrary, ParseFloat) {
 
 TEST(StringLibrary, BoolResults) {
   CHLLHarness h;
-  struct SCase {
-    int index;
-    std::string text;
-    std::vector<AnyArg> extra;
-    bool expected;
-  };
   const SCase cases[] = {
       {kIsEmpty, "", {}, true},
       {kIsEmpty, "a", {}, false},
@@ -217,21 +217,12 @@ TEST(StringLibrary, BoolResults) {
       // Bytewise: the trail byte of Ａ (82 60) equals the suffix "`".
       {kEndsWith, SJIS("Ａ"), {std::string("`")}, true},
   };
-  for (const SCase& c : cases) {
-    CHLLValue result = Call(h, c.index, c.text, c.extra);
-    EXPECT_EQ(result.GetType(), qeb43vm::kTypeBool) << c.index << " " << c.text;
-    EXPECT_EQ(result.GetValue() != 0, c.expected) << c.index << " " << c.text;
-  }
+  for (const SCase& c : cases)
+    Check(h, c);
 }
 
 TEST(StringLibrary, TextResults) {
   CHLLHarness h;
-  struct SCase {
-    int index;
-    std::string text;
-    std::vector<AnyArg> extra;
-    std::string expected;
-  };
   const std::string fullWidthSpace = SJIS("　");
   const SCase cases[] = {
       {kReplaceAll, "aaa", {std::string("aa"), std::string("b")}, "ba"},
@@ -267,22 +258,19 @@ TEST(StringLibrary, TextResults) {
       {kTrimRightChars, "xxaxx", {std::string("x")}, "xxa"},
       {kTrimChars, " a ", {std::string("")}, " a "},  // an empty set trims nothing
   };
-  for (const SCase& c : cases) {
-    CHLLValue result = Call(h, c.index, c.text, c.extra);
-    EXPECT_EQ(result.GetType(), qeb43vm::kTypeString) << c.index << " " << c.text;
-    EXPECT_EQ(h.ResultText(result), c.expected) << c.index << " " << c.text;
-  }
+  for (const SCase& c : cases)
+    Check(h, c);
 }
 
 TEST(StringLibrary, EditsTheStringInPlace) {
   CHLLHarness h;
-  struct SCase {
+  struct SEdit {
     int index;
     std::string text;
     std::vector<AnyArg> extra;
     std::string expected;
   };
-  const SCase cases[] = {
+  const SEdit cases[] = {
       {kAppendChar, "x", {0x82A0}, "x" + SJIS("あ")},
       {kAppendChar, "x", {65}, "xA"},
       {kAppendChar, "x", {0}, "x"},
@@ -302,7 +290,7 @@ TEST(StringLibrary, EditsTheStringInPlace) {
       {kInsertText, "abc", {-5, std::string("XY")}, "XYabc"},
       {kInsertText, SJIS("あい"), {1, std::string("-")}, SJIS("あ-い")},
   };
-  for (const SCase& c : cases)
+  for (const SEdit& c : cases)
     EXPECT_EQ(Edit(h, c.index, c.text, c.extra), c.expected) << c.index << " " << c.text;
 
   // Without a string variable nothing happens and nothing fails.
