@@ -68,6 +68,8 @@ bool IsAsciiLetter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 // \v is the vertical tab, and a letter escape ECMAScript does not know stands
 // for the letter itself (PCRE2 would read \a, \e, \h, \Q, \p ... as its own
 // escapes).  '[' inside a class is a plain character, never a POSIX class.
+// Inside a class \S keeps PCRE2's ASCII meaning (a class cannot hold a
+// negated class).
 std::vector<uint32_t> TranslatePattern(const std::vector<uint32_t>& pattern) {
   static constexpr std::u32string_view kKnownEscapes = U"dDwWbBfnrtcxuk0123456789";
   std::vector<uint32_t> out;
