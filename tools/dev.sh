@@ -16,6 +16,7 @@ PACKAGES=(
   libsdl2-dev libcurl4-openssl-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev
+  libpcre2-dev
   lua5.4 python3
 )
 
