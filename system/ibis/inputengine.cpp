@@ -1,10 +1,10 @@
 // The "IbisInputEngine" library state and dispatcher.
 #include "system/ibis/inputengine.h"
 
+#include "interfaces/imainsystem.h"
+#include "interfaces/iwindowservices.h"
 #include "platform/keymap.h"
 #include "system/ibis/mousecursor.h"
-#include "system/mainsystem/interfaces.h"
-#include "system/mainwindow/services.h"
 #include "vm/hll/dispatcher.h"
 #include "vm/pages/hllvalue.h"
 #include "vm/program/hllbinder.h"
@@ -20,12 +20,6 @@ constexpr int kRefusedKeyLast = 135;
 
 std::unique_ptr<CInputEngine> g_engine;
 KeyStateReader g_keyStateReader = nullptr;
-
-template <class T>
-T* Lookup(IMainSystem* system) {
-  const SInterfaceId id = common::InterfaceIdOf<T>();
-  return static_cast<T*>(system->QueryInterface(&id));
-}
 
 enum EFunction {
   kGetCursorPos = 0,
@@ -62,17 +56,17 @@ bool CInputEngine::Connect() {
   IMainSystem* system = mainsystem::GetMainSystem();
   if (system == nullptr)
     return false;
-  IInputDevice* inputDevice = Lookup<IInputDevice>(system);
-  IWindowActiveState* activeState = Lookup<IWindowActiveState>(system);
+  IInputDevice* inputDevice = common::Query<IInputDevice>(system);
+  IWindowActiveState* activeState = common::Query<IWindowActiveState>(system);
   if (inputDevice == nullptr || activeState == nullptr)
     return false;
   m_inputDevice = inputDevice;
   m_activeState = activeState;
   // The window hands out its joystick with a reference for the caller.
-  m_joystick.Attach(Lookup<IJoystick>(system));
-  m_mouseWheel = Lookup<IMouseWheel>(system);
-  m_cursorPos = Lookup<IMouseCursorPos>(system);
-  m_hideByGame = Lookup<IHideMouseCursorByGame>(system);
+  m_joystick.Attach(common::Query<IJoystick>(system));
+  m_mouseWheel = common::Query<IMouseWheel>(system);
+  m_cursorPos = common::Query<IMouseCursorPos>(system);
+  m_hideByGame = common::Query<IHideMouseCursorByGame>(system);
   m_joystickPolled = false;
   m_connected = true;
   return true;

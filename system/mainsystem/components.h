@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/interface.h"
-#include "system/mainsystem/interfaces.h"
-#include "vm/program/hllbinder.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/ipluginexports.h"
 
 namespace platform {
 class CDynamicLibrary;

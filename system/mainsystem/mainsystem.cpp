@@ -9,10 +9,10 @@
 #include "base/sjis.h"
 #include "base/thread.h"
 #include "base/usernotice/usernotice.h"
+#include "interfaces/imainwindow.h"
 #include "system/mainsystem/cmdline.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/pathtext.h"
-#include "system/mainwindow/mainwindow.h"
 
 namespace mainsystem {
 
@@ -21,7 +21,7 @@ CMainSystem::~CMainSystem() {
   m_finalizers.Clear();
   m_machine.Release();
   globals::Machine().Release();
-  qeb43vm::ReleaseMachine();
+  ReleaseMachine();
   m_supplier.Release();
   m_componentManager.DestroyAll();
   m_loadDLL.Unload();
@@ -173,9 +173,9 @@ bool CMainSystem::InitComponents(bool first) {
 
   m_machine.Release();
   globals::Machine().Release();
-  qeb43vm::ReleaseMachine();
-  if (qeb43vm::CreateMachine(m_instance))
-    m_machine.Attach(qeb43vm::GetMachine());
+  ReleaseMachine();
+  if (CreateMachine(m_instance))
+    m_machine.Attach(GetMachine());
   if (m_machine.IsNull())
     return usernotice::Error(SJIS("VMの作成に失敗しました"));
   globals::Machine() = m_machine;
@@ -199,7 +199,7 @@ bool CMainSystem::InitComponents(bool first) {
 
 // ---- engine-side start ------------------------------------------------------------------
 bool CMainSystem::Init() {
-  auto* debugMode = static_cast<IDebugMode*>(QueryInterface(&common::InterfaceIdTraits<IDebugMode>::value));
+  auto* debugMode = common::Query<IDebugMode>(this);
   m_debugModeAnswer = debugMode && debugMode->IsDebugMode();
 
   if (!mainexfile::LoadMainEXFile())
@@ -214,7 +214,7 @@ bool CMainSystem::Init() {
   if (!chipmunk::InitSpriteEngine())
     return usernotice::Error(SJIS("スプライトエンジンの初期化に失敗しました。"));
 
-  auto* gameMsg = m_machine.IsNotNull() ? static_cast<IVMGameMsg*>(m_machine->QueryInterface(&kGameMsgId)) : nullptr;
+  auto* gameMsg = common::Query<IVMGameMsg>(m_machine.Get());
   if (!gameMsg)
     return false;
   const std::string prefix = mainexfile::GetString(SJIS("Ｅ＿セーブファイル名＿接頭語"), std::string());
@@ -244,7 +244,7 @@ int CMainSystem::Run() {
     m_mainWindow->CloseDebugPlugins();
     m_machine.Release();
     globals::Machine().Release();
-    qeb43vm::ReleaseMachine();
+    ReleaseMachine();
     if (!m_restartRequested)
       break;
 

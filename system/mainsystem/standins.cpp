@@ -12,9 +12,6 @@
 #include "platform/files.h"
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/pathtext.h"
-#include "vm/program/ainfile.h"
-#include "vm/program/ainloader.h"
-#include "vm/program/noticesink.h"
 
 namespace mainsystem::standins {
 namespace {

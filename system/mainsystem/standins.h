@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
-#include "system/mainsystem/imainwindow.h"
-#include "system/mainsystem/interfaces.h"
-#include "system/mainsystem/ivm.h"
-#include "vm/save/savedata.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/imainwindow.h"
+#include "interfaces/ivm.h"
 
 class IComponentSupplier;
 

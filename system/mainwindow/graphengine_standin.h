@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "interfaces/igraphengine.h"
-#include "system/mainwindow/services.h"
+#include "interfaces/iwindowservices.h"
 
 namespace mainwindow {
 

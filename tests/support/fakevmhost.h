@@ -12,9 +12,9 @@
 
 #include "base/interfaceptr.h"
 #include "devtools/debugfile/debugfile.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/iwindowservices.h"
 #include "vm/machine/jaffavm.h"
-#include "vm/machine/vmhost.h"
 
 namespace fakevmhost {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 #include "tests/support/pagefixtures.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/pages/hllvalue.h"

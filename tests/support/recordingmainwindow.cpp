@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/interface.h"
-#include "system/mainsystem/imainwindow.h"
+#include "interfaces/imainwindow.h"
 #include "system/mainsystem/standins.h"
 #include "system/mainwindow/mainwindow.h"
 

@@ -10,8 +10,8 @@
 
 #include "base/debugoutput.h"
 #include "base/usernotice/usernotice.h"
+#include "interfaces/imainsystem.h"
 #include "platform/clock.h"
-#include "system/mainsystem/interfaces.h"
 #include "vm/hll/dispatcher.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/pages/pagetable.h"
@@ -116,11 +116,7 @@ bool GroupCall(INativeMachine* machine, const std::vector<CHLLArg>* args, bool s
 }
 
 int32_t GetTime(INativeMachine* machine) {
-  IMainSystem* mainSystem = machine ? machine->GetMainSystem() : nullptr;
-  if (!mainSystem)
-    return 0;
-  const SInterfaceId id = common::InterfaceIdOf<ITimer>();
-  auto* timer = static_cast<ITimer*>(mainSystem->QueryInterface(&id));
+  ITimer* timer = common::Query<ITimer>(machine ? machine->GetMainSystem() : nullptr);
   return timer ? timer->GetTime() : 0;
 }
 

@@ -6,11 +6,11 @@
 
 #include <set>
 
+#include "interfaces/imainsystem.h"
+#include "interfaces/iwindowservices.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "system/ibis/mousecursor.h"
-#include "system/mainsystem/interfaces.h"
-#include "system/mainwindow/services.h"
 #include "system/mainwindow/textinput.h"
 #include "tests/support/hllharness.h"
 #include "vm/program/hllbinder.h"

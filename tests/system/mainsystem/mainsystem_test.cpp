@@ -106,7 +106,7 @@ protected:
 
   template <class I>
   I* Query(mainsystem::CMainSystem& system) {
-    return static_cast<I*>(system.QueryInterface(&common::InterfaceIdTraits<I>::value));
+    return common::Query<I>(&system);
   }
 
   CGameFolder m_game;
@@ -195,8 +195,7 @@ TEST_F(MainSystemTest, RestartRebuildsEveryComponentAndRunsAgain) {
     ASSERT_TRUE(probe.Open(m_game.HostPath() + "/DLL/probe.so"));
     handed.push_back(reinterpret_cast<IComponentSupplier* (*)()>(probe.Symbol("ProbeSupplier"))());
     held.push_back(system.GetSupplier());
-    auto* variables =
-        static_cast<ISystemVariable*>(mainSystem->QueryInterface(&common::InterfaceIdTraits<ISystemVariable>::value));
+    auto* variables = common::Query<ISystemVariable>(mainSystem);
     if (run == 1) {
       variables->Set("kept", "yes");
       mainSystem->RequestRestart();

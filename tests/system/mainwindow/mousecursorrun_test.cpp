@@ -53,15 +53,9 @@ private:
   CGameMsg m_gameMsg;
 };
 
-template <class I>
-I* Query(IMainSystem* system) {
-  const SInterfaceId id = common::InterfaceIdOf<I>();
-  return static_cast<I*>(system->QueryInterface(&id));
-}
-
 int Setting(IMainSystem* system, int type) {
   int value = -1;
-  IMouseCursorConfig* config = Query<IMouseCursorConfig>(system);
+  IMouseCursorConfig* config = common::Query<IMouseCursorConfig>(system);
   if (config == nullptr || !config->GetConfig(type, &value))
     return -1;
   return value;
@@ -69,7 +63,7 @@ int Setting(IMainSystem* system, int type) {
 
 // The cursor the window drives is the input library's.
 bool WindowUsesTheLibrarysCursor(IMainSystem* system) {
-  auto* window = static_cast<mainwindow::CMainWindow*>(Query<IMainWindow>(system));
+  auto* window = static_cast<mainwindow::CMainWindow*>(common::Query<IMainWindow>(system));
   return window != nullptr && ibis::GetInputEngine() != nullptr && window->MouseCursor() != nullptr &&
          window->MouseCursor() == ibis::GetInputEngine()->GetMouseCursor();
 }
@@ -117,7 +111,7 @@ TEST_F(MouseCursorRunTest, SwitchesSurviveARestartAndTheNextStart) {
     EXPECT_TRUE(WindowUsesTheLibrarysCursor(system)) << run;
     seen.push_back(Setting(system, 1));
     if (run == 1) {
-      ASSERT_TRUE(Query<IMouseCursorConfig>(system)->SetConfig(1, 1));
+      ASSERT_TRUE(common::Query<IMouseCursorConfig>(system)->SetConfig(1, 1));
       system->RequestRestart();
     }
   };

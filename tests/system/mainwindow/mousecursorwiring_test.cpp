@@ -10,12 +10,12 @@
 
 #include "base/globals/globals.h"
 #include "base/sjis.h"
+#include "interfaces/imainsystem.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/joystick.h"
 #include "system/ibis/inputengine.h"
 #include "system/ibis/mousecursor.h"
-#include "system/mainsystem/interfaces.h"
 #include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/mainwindow/systemservicelink.h"
@@ -102,8 +102,7 @@ protected:
 
   template <class I>
   I* Service() {
-    const SInterfaceId id = common::InterfaceIdOf<I>();
-    return static_cast<I*>(m_system.QueryInterface(&id));
+    return common::Query<I>(&m_system);
   }
 
   bool CallBool(int index, hllharness::CArgBuilder args) {

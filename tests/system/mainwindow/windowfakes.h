@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/sjis.h"
-#include "system/mainsystem/imainwindow.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/imainwindow.h"
 
 namespace windowfakes {
 

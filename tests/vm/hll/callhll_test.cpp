@@ -27,6 +27,7 @@
 #include "vm/program/hllbinder.h"
 #include "vm/program/noticesink.h"
 #include "vm/program/verifier.h"
+#include "vm/vmservices/machineholder.h"
 #include "vm/vmservices/vmservices.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/globals/globals.h"
-#include "system/mainsystem/standins.h"
 #include "tests/support/gamefolder.h"
+#include "vm/save/savedata.h"
 
 namespace {
 

@@ -13,9 +13,25 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "base/imemory.h"
 #include "base/interfaceid.h"
-#include "vm/pages/objtype.h"
+
+namespace qeb43vm {
+
+// A type descriptor as the debug information shows it: the machine's own
+// descriptors and the debug-information reader's both answer it.
+class IDebugFileObjType {
+public:
+  virtual int32_t GetType() const = 0;
+  virtual std::string GetTypeName() const = 0;
+  virtual int32_t GetSubTypeCount() const = 0;
+  virtual const IDebugFileObjType* GetSubType(int32_t index) const = 0;
+  virtual ~IDebugFileObjType() = default;
+};
+
+}  // namespace qeb43vm
 
 class IDebugMode {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/exreaderwrappers.h"
+#include "exdata/exreaderwrappers.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 // look up the machine's own services by identifier.
 #pragma once
 
+#include <cstdint>
+
 #include "base/interface.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 
 class IVM : public IInterface {
 public:
@@ -27,3 +29,17 @@ protected:
 
 TAZRE_INTERFACE_ID(IVM, "{F40C5955-DB84-4024-8A98-DFC301D75C89}");
 TAZRE_INTERFACE_ID(IVMGameMsg, "{87BCFA9C-1BD0-4D1C-B07A-F0F2954CAB81}");
+
+namespace qeb43vm {
+
+// The process's one machine, made and held by the machine's services
+// (vm/vmservices).  CreateJaffaVM replaces it by a new one (the old one is
+// released) and gives it the instance handle; always true.
+bool CreateJaffaVM(uintptr_t instance);
+// The process's machine, borrowed; null before the first CreateJaffaVM or
+// after ReleaseJaffaVM.
+IVM* GetVM();
+// Drops the process's reference (restart and shutdown).
+void ReleaseJaffaVM();
+
+}  // namespace qeb43vm

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/interface.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 
 class IMainWindow : public IInterface {
 public:
@@ -30,3 +30,11 @@ public:
 };
 
 TAZRE_INTERFACE_ID(IMainWindow, "{860DCAD5-DE1F-4B97-A27A-14FFF74A0CF5}");
+
+namespace mainwindow {
+
+// The process's main window with one reference (defined with the window, in
+// system/mainwindow).  Null when it cannot be made.
+IMainWindow* CreateMainWindow(uintptr_t instance);
+
+}  // namespace mainwindow

@@ -8,7 +8,7 @@
 
 #include "base/interface.h"
 #include "base/interfaceid.h"
-#include "devtools/debugfile/idebugfile.h"
+#include "interfaces/idebugfile.h"
 
 using SInterfaceId = common::SInterfaceId;
 

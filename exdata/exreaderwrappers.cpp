@@ -1,4 +1,4 @@
-#include "base/exreaderwrappers.h"
+#include "exdata/exreaderwrappers.h"
 
 namespace common {
 
