@@ -109,13 +109,13 @@ bool CInputEngine::IsKeyDown(int key) {
 // ---------------------------------------------------------------------------
 // The engine state of the run
 
-bool CreateInputEngine() {
-  DestroyInputEngine();
+bool CreateComponent() {
+  DestroyComponent();
   g_engine = std::make_unique<CInputEngine>();
   return true;
 }
 
-void DestroyInputEngine() { g_engine.reset(); }
+void DestroyComponent() { g_engine.reset(); }
 
 CInputEngine* GetInputEngine() { return g_engine.get(); }
 

@@ -73,10 +73,11 @@ private:
   bool m_joystickPolled = false;
 };
 
-// The engine state of the current run: CreateInputEngine replaces it (the
-// component start-up), DestroyInputEngine ends it.  Creation cannot fail.
-bool CreateInputEngine();
-void DestroyInputEngine();
+// The engine state of the current run, a component of the component table:
+// CreateComponent replaces it, DestroyComponent ends it.  Creation cannot
+// fail.
+bool CreateComponent();
+void DestroyComponent();
 CInputEngine* GetInputEngine();
 
 // The keyboard state function 7 reads (SDL's by default).  Returns the

@@ -11,6 +11,7 @@
 #include "base/usernotice/usernotice.h"
 #include "interfaces/imainwindow.h"
 #include "system/mainsystem/cmdline.h"
+#include "system/mainsystem/enginestart.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/pathtext.h"
 
@@ -201,34 +202,10 @@ bool CMainSystem::InitComponents(bool first) {
 bool CMainSystem::Init() {
   auto* debugMode = common::Query<IDebugMode>(this);
   m_debugModeAnswer = debugMode && debugMode->IsDebugMode();
-
-  if (!mainexfile::LoadMainEXFile())
-    return usernotice::Error(
-        SJIS("外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。"));
-  if (!kiwi::StartSoundEngine())
-    return usernotice::Error(SJIS("サウンドエンジンの初期化に失敗しました。"));
-  if (!cgmanager::OpenArchiveAndInit(m_debugModeAnswer))
-    return usernotice::Error(SJIS("ＣＧマネージャの初期化に失敗しました。"));
-  if (!textsurface::Init())
-    return usernotice::Error(SJIS("テキストサーフェイスの初期化に失敗しました。"));
-  if (!chipmunk::InitSpriteEngine())
-    return usernotice::Error(SJIS("スプライトエンジンの初期化に失敗しました。"));
-
-  auto* gameMsg = common::Query<IVMGameMsg>(m_machine.Get());
-  if (!gameMsg)
-    return false;
-  const std::string prefix = mainexfile::GetString(SJIS("Ｅ＿セーブファイル名＿接頭語"), std::string());
-  if (!msgskip::Init(gameMsg->GetMessageCount(), prefix))
-    return usernotice::Error(SJIS("既読スキップの初期化に失敗しました。"));
-
-  math::SeedRand521FromTime();
-  math::SeedMTRandFromTime();
-
-  if (!partsengine::InitGUIEngine())
-    return usernotice::Error(SJIS("PartsEngineの初期化に失敗しました。"));
-  if (!advengine::LoadScenarios())
-    return usernotice::Error(SJIS("ADVEngineの初期化に失敗しました。"));
-  return true;
+  SEngineStartContext context;
+  context.debugMode = m_debugModeAnswer;
+  context.machine = m_machine.Get();
+  return RunEngineStart(context);
 }
 
 // ---- run loop and shutdown ----------------------------------------------------------------

@@ -5,12 +5,11 @@
 // and shutdown.
 #pragma once
 
-#include "devtools/debugfile/debugfile.h"
-
 #include <cstdint>
 #include <string>
 
 #include "base/interfaceptr.h"
+#include "devtools/debugfile/debugfile.h"
 #include "interfaces/imainsystem.h"
 #include "interfaces/imainwindow.h"
 #include "interfaces/ivm.h"
@@ -18,7 +17,6 @@
 #include "system/mainsystem/inifile.h"
 #include "system/mainsystem/paths.h"
 #include "system/mainsystem/services.h"
-#include "system/mainsystem/standins.h"
 #include "system/win32only/singleinstance.h"
 
 namespace mainsystem {

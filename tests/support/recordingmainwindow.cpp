@@ -4,14 +4,14 @@
 
 #include "base/interface.h"
 #include "interfaces/imainwindow.h"
-#include "system/mainsystem/standins.h"
+#include "system/mainsystem/components.h"
 #include "system/mainwindow/mainwindow.h"
 
 namespace testsupport {
 namespace {
 
 bool Note(const std::string& call) {
-  mainsystem::standins::Events().push_back("window " + call);
+  mainsystem::OrderLog().push_back("window " + call);
   return true;
 }
 

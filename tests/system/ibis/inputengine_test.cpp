@@ -110,10 +110,10 @@ protected:
     mainsystem::SetMainSystem(&m_window);
     m_previousReader = ibis::SetKeyStateReader(ReadHeldKey);
     HeldKeys().clear();
-    ibis::CreateInputEngine();
+    ibis::CreateComponent();
   }
   void TearDown() override {
-    ibis::DestroyInputEngine();
+    ibis::DestroyComponent();
     ibis::SetKeyStateReader(m_previousReader);
     mainsystem::SetMainSystem(m_previousSystem);
   }
@@ -170,7 +170,7 @@ TEST_F(InputEngineTest, WithoutTheRequiredServicesNothingIsConnectedOrWritten) {
   EXPECT_TRUE(Bool(Call(0, m_h.Args().RefInt(x).RefInt(y))));
 
   // With no engine state (before the component starts) every call is empty.
-  ibis::DestroyInputEngine();
+  ibis::DestroyComponent();
   EXPECT_FALSE(Bool(Call(7, m_h.Args().Int('A'))));
   EXPECT_EQ(Call(4).GetType(), qeb43vm::kTypeVoid);
 }
@@ -273,7 +273,7 @@ TEST_F(InputEngineTest, ARestartReplacesTheEngineAndReleasesItsJoystick) {
   Call(9);
   EXPECT_EQ(m_window.joystick->AddRef(), 3);  // the window's, the engine's and this one
   m_window.joystick->Release();
-  ibis::CreateInputEngine();
+  ibis::CreateComponent();
   EXPECT_EQ(m_window.joystick->AddRef(), 2);
   m_window.joystick->Release();
   EXPECT_FALSE(ibis::GetInputEngine()->IsConnected());

@@ -11,8 +11,8 @@
 #include "platform/dynlib.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
-#include "system/mainsystem/standins.h"
 #include "system/mainwindow/mainwindow.h"
+#include "system/standins/standins.h"
 #include "system/win32only/singleinstance.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using mainsystem::standins::Events;
+using mainsystem::OrderLog;
 using testsupport::CGameFolder;
 using testsupport::CNoticeCapture;
 using testsupport::CScopedEnvironment;
@@ -39,14 +39,14 @@ public:
 
   bool Initialize(IMainSystem* mainSystem, IInitMainSystem* init) override {
     m_mainSystem = mainSystem;
-    Events().push_back("fake initialize");
+    OrderLog().push_back("fake initialize");
     if (m_script.failInitialize)
       return false;
     return init->Init();
   }
   bool Run() override {
     const int run = ++m_script.runs;
-    Events().push_back("fake run " + std::to_string(run));
+    OrderLog().push_back("fake run " + std::to_string(run));
     if (m_script.onRun)
       m_script.onRun(m_mainSystem, run);
     return true;
@@ -74,7 +74,7 @@ protected:
     globals::GameFolder() = m_game.EnginePath();
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     m_game.WriteProgram();
-    Events().clear();
+    OrderLog().clear();
     mainsystem::SetMachineFactory([this]() -> IVM* { return new CFakeMachine(m_script); });
   }
   void TearDown() override {
@@ -87,21 +87,21 @@ protected:
 
   // The position of an event; fails the test when it is missing.
   size_t At(const std::string& event, size_t from = 0) const {
-    const auto found = std::find(Events().begin() + static_cast<std::ptrdiff_t>(from), Events().end(), event);
-    EXPECT_NE(found, Events().end()) << event;
-    return static_cast<size_t>(found - Events().begin());
+    const auto found = std::find(OrderLog().begin() + static_cast<std::ptrdiff_t>(from), OrderLog().end(), event);
+    EXPECT_NE(found, OrderLog().end()) << event;
+    return static_cast<size_t>(found - OrderLog().begin());
   }
   // The events appear in this order (others may lie between).
   void ExpectInOrder(const std::vector<std::string>& events) const {
     size_t position = 0;
     for (const auto& event : events) {
-      const auto found = std::find(Events().begin() + static_cast<std::ptrdiff_t>(position), Events().end(), event);
-      ASSERT_NE(found, Events().end()) << "missing or out of order: " << event;
-      position = static_cast<size_t>(found - Events().begin()) + 1;
+      const auto found = std::find(OrderLog().begin() + static_cast<std::ptrdiff_t>(position), OrderLog().end(), event);
+      ASSERT_NE(found, OrderLog().end()) << "missing or out of order: " << event;
+      position = static_cast<size_t>(found - OrderLog().begin()) + 1;
     }
   }
   size_t Count(const std::string& event) const {
-    return static_cast<size_t>(std::count(Events().begin(), Events().end(), event));
+    return static_cast<size_t>(std::count(OrderLog().begin(), OrderLog().end(), event));
   }
 
   template <class I>
@@ -292,7 +292,7 @@ TEST_F(MainSystemTest, FailedStarts) {
   };
   for (const auto& row : rows) {
     m_notices.Clear();
-    Events().clear();
+    OrderLog().clear();
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     std::filesystem::remove(m_game.HostPath() + "/code.DebugA");
     CFakeMachine::SScript script;

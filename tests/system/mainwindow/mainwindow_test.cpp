@@ -521,14 +521,14 @@ TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
   EXPECT_FALSE(hide->IsHiddenByGame());
   int value = 0;
   EXPECT_FALSE(config->GetConfig(0, &value));
-  ibis::CreateInputEngine();
+  ibis::CreateComponent();
   ASSERT_TRUE(m_window->ConnectMouseCursor());
   hide->SetHiddenByGame(true);
   EXPECT_TRUE(hide->IsHiddenByGame());  // reaches the window's cursor
   hide->SetHiddenByGame(false);
   EXPECT_FALSE(hide->IsHiddenByGame());
   EXPECT_TRUE(config->GetConfig(0, &value));
-  ibis::DestroyInputEngine();
+  ibis::DestroyComponent();
 
   // Typed text reaches the input string while it is enabled.
   IInputString* input = &m_window->InputString();

@@ -12,7 +12,6 @@
 #include "system/ibis/mousecursor.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
-#include "system/mainsystem/standins.h"
 #include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/support/gamefolder.h"

@@ -61,7 +61,7 @@ protected:
   }
 
   void TearDown() override {
-    ibis::DestroyInputEngine();
+    ibis::DestroyComponent();
     if (m_window != nullptr)
       m_window->Release();
     SetGraphEngineFactory(nullptr);
@@ -78,7 +78,7 @@ protected:
     m_system.window = m_window;
     ASSERT_TRUE(m_window->Create(&m_system));
     ASSERT_TRUE(m_window->PumpMessages());
-    ibis::CreateInputEngine();
+    ibis::CreateComponent();
     ASSERT_TRUE(m_window->ConnectMouseCursor());
     ASSERT_NE(m_window->MouseCursor(), nullptr);
   }
@@ -225,7 +225,7 @@ TEST_F(MouseCursorWiringTest, SettingsWrittenAtARestartAreReadByTheNextRun) {
   EXPECT_EQ(ReadSettingsFile(), expected);
   first.reset();
 
-  ibis::CreateInputEngine();  // the component is rebuilt with the engine
+  ibis::CreateComponent();  // the component is rebuilt with the engine
   ASSERT_TRUE(m_window->ConnectMouseCursor());
   const std::shared_ptr<ibis::CMouseCursor> second = m_window->MouseCursor();
   ASSERT_NE(second, nullptr);
@@ -245,7 +245,7 @@ TEST_F(MouseCursorWiringTest, SettingsWrittenAtARestartAreReadByTheNextRun) {
 
   m_window->Release();
   m_window = nullptr;
-  ibis::DestroyInputEngine();
+  ibis::DestroyComponent();
   Start();
   EXPECT_TRUE(m_window->MouseCursor()->Settings().hideWhenIdle);
 }
@@ -267,7 +267,7 @@ TEST_F(MouseCursorWiringTest, WithoutASaveFolderNothingIsWrittenAndNobodyIsTold)
   Start();
   ASSERT_TRUE(Service<IMouseCursorConfig>()->SetConfig(0, 1));
   m_window->PrepareRestart();
-  ibis::CreateInputEngine();
+  ibis::CreateComponent();
   ASSERT_TRUE(m_window->ConnectMouseCursor());
   int value = 1;
   ASSERT_TRUE(Service<IMouseCursorConfig>()->GetConfig(0, &value));
