@@ -19,11 +19,6 @@ class IMouseCursorPos;
 class IHideMouseCursorByGame;
 class IWindowActiveState;
 
-namespace qeb43vm {
-class CHLLArg;
-class CHLLValue;
-}  // namespace qeb43vm
-
 namespace ibis {
 
 class CMouseCursor;
@@ -83,11 +78,5 @@ CInputEngine* GetInputEngine();
 // The keyboard state function 7 reads (SDL's by default).  Returns the
 // previous reader; null restores the default.
 KeyStateReader SetKeyStateReader(KeyStateReader reader);
-
-// The library's dispatcher and its registration as a built-in library
-// (called once at start-up, before a program is loaded).
-qeb43vm::CHLLValue* IbisInputEngineDispatcher(qeb43vm::CHLLValue* result, int index,
-                                              std::vector<qeb43vm::CHLLArg>* args);
-void RegisterInputEngineLibrary();
 
 }  // namespace ibis

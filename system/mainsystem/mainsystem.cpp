@@ -12,6 +12,7 @@
 #include "interfaces/imainwindow.h"
 #include "system/mainsystem/cmdline.h"
 #include "system/mainsystem/enginestart.h"
+#include "system/mainsystem/libraries.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/pathtext.h"
 
@@ -172,6 +173,9 @@ bool CMainSystem::InitComponents(bool first) {
     return false;
   m_timer.Reset();
 
+  // The machine binds the program's libraries when it loads it.
+  if (!RegisterBuiltinLibraries())
+    DebugPrintLine("a built-in script library could not be registered");
   m_machine.Release();
   globals::Machine().Release();
   ReleaseMachine();

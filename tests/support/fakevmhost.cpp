@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "base/globals/globals.h"
 #include "base/istring.h"
+#include "system/mainsystem/libraries.h"
 #include "tests/support/ainassembler.h"
 #include "tests/support/ainwriter.h"
 #include "vm/pages/pagetable.h"
@@ -43,6 +44,8 @@ qeb43vm::IVMGlobal* Globals(qeb43vm::CJaffaVM& vm, const std::string& name, int3
 CFakeVMHost::CFakeVMHost() {
   // Notices and the error dialog write marker lines and never wait.
   globals::ConsoleMode() = true;
+  // The built-in libraries the engine serves, as the main system registers them.
+  mainsystem::RegisterBuiltinLibraries();
   const char* base = std::getenv("TEST_TMPDIR");
   m_folder = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
              ("tazre_vm_" + std::to_string(::getpid()) + "_" + std::to_string(g_folderCounter++));

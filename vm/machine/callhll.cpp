@@ -193,12 +193,6 @@ bool CMachineServices::ResumeReadComment(const std::string& key, const std::stri
 
 }  // namespace
 
-// "system" and "Qeb43VM" are the machine's own libraries: they are served
-// wherever the machine is linked, before any program is bound.  (This object
-// is always linked with the interpreter, so the registration cannot be
-// dropped the way an unreferenced library object would be.)
-const bool g_machineLibrariesRegistered = (RegisterMachineLibraries(), true);
-
 namespace {
 bool IsSystemLibrary(const SHLLLibrary* library) { return library && library->name == "system"; }
 }  // namespace

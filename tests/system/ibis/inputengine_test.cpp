@@ -1,6 +1,8 @@
 // The "IbisInputEngine" library through its dispatcher, against a main
 // system that answers stand-in window services.
 #include "system/ibis/inputengine.h"
+#include "system/ibis/inputenginelibrary.h"
+#include "system/mainsystem/libraries.h"
 
 #include <gtest/gtest.h>
 
@@ -287,7 +289,7 @@ TEST(InputEngineLibraryTest, InterfaceIdentifiersAgreeWithTheWindowsServiceTable
 }
 
 TEST(InputEngineLibraryTest, RegistersUnderItsName) {
-  ibis::RegisterInputEngineLibrary();
+  mainsystem::RegisterBuiltinLibraries();
   hllbinder::CHLLBinder binder("IbisInputEngine");
   EXPECT_EQ(binder.GetDispatcher(), &ibis::IbisInputEngineDispatcher);
 }

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/joystick.h"
 #include "system/ibis/inputengine.h"
+#include "system/ibis/inputenginelibrary.h"
 #include "system/ibis/mousecursor.h"
 #include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/mainwindow.h"
