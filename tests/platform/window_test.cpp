@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/events.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -215,12 +216,12 @@ TEST(NullWindowTest, KeepsStateAndQueuesEventsInOrder) {
 class UserMessageSocketTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tazre_socket_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    ASSERT_FALSE(m_temp.HostPath().empty());
+    m_root = m_temp.HostPath();
     m_folder = m_root + "/channel";
   }
-  void TearDown() override { std::filesystem::remove_all(m_root); }
+
+  testsupport::CTempFolder m_temp;
 
   std::string m_root;
   std::string m_folder;

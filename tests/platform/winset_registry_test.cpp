@@ -11,6 +11,7 @@
 #include <string>
 
 #include "system/win32only/registry.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -18,9 +19,8 @@ namespace {
 class WinsetRegistry : public testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tazre_registryXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    ASSERT_FALSE(m_temp.HostPath().empty());
+    m_root = m_temp.HostPath();
     const char* previous = std::getenv("XDG_CONFIG_HOME");
     m_hadPrevious = previous != nullptr;
     if (m_hadPrevious)
@@ -32,14 +32,14 @@ protected:
       setenv("XDG_CONFIG_HOME", m_previous.c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
   }
   std::string StorePath() const { return m_root + "/tazrerun/registry.txt"; }
   void WriteStore(const std::string& text) const {
     std::filesystem::create_directories(m_root + "/tazrerun");
     std::ofstream(StorePath(), std::ios::binary) << text;
   }
+
+  testsupport::CTempFolder m_temp;
 
   std::string m_root;
 

@@ -14,6 +14,7 @@
 #include "platform/cursor.h"
 #include "system/ibis/mousecursor.h"
 #include "system/mainwindow/textinput.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/hllharness.h"
 #include "vm/program/hllbinder.h"
 
@@ -42,38 +43,27 @@ public:
 };
 
 // The window services the library reaches through the main system.
-class CFakeWindow final : public IMainSystem,
+class CFakeWindow final : public testsupport::CFakeMainSystem,
                           public IInputDevice,
                           public IMouseWheel,
                           public IMouseCursorPos,
                           public IWindowActiveState {
 public:
-  CFakeWindow() { joystick.Attach(new CCountingJoystick); }
-
-  // ---- IMainSystem
-  void* QueryInterface(const SInterfaceId* id) override {
-    if (*id == common::InterfaceIdOf<IInputDevice>())
-      return hasInputDevice ? static_cast<IInputDevice*>(this) : nullptr;
-    if (*id == common::InterfaceIdOf<IWindowActiveState>())
-      return static_cast<IWindowActiveState*>(this);
-    if (*id == common::InterfaceIdOf<IMouseWheel>())
-      return static_cast<IMouseWheel*>(this);
-    if (*id == common::InterfaceIdOf<IMouseCursorPos>())
-      return static_cast<IMouseCursorPos*>(this);
-    if (*id == common::InterfaceIdOf<IHideMouseCursorByGame>())
-      return static_cast<IHideMouseCursorByGame*>(&hideProxy);
-    if (*id == common::InterfaceIdOf<IJoystick>() && hasJoystick) {
+  CFakeWindow() {
+    joystick.Attach(new CCountingJoystick);
+    Serve(common::InterfaceIdOf<IInputDevice>(),
+          [this]() -> void* { return hasInputDevice ? static_cast<IInputDevice*>(this) : nullptr; });
+    Serve<IWindowActiveState>(this);
+    Serve<IMouseWheel>(this);
+    Serve<IMouseCursorPos>(this);
+    Serve<IHideMouseCursorByGame>(&hideProxy);
+    Serve(common::InterfaceIdOf<IJoystick>(), [this]() -> void* {
+      if (!hasJoystick)
+        return nullptr;
       joystick->AddRef();  // the window hands out a new reference
       return static_cast<IJoystick*>(joystick.Get());
-    }
-    return nullptr;
+    });
   }
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override {}
-  bool IsRestartRequested() override { return false; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
 
   // ---- IInputDevice: (0, 0) and false while inactive, as the window does
   bool GetCursorPos(int* x, int* y) override {

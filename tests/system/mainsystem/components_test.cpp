@@ -9,8 +9,9 @@
 #include "platform/dynlib.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
-#include "tests/system/mainsystem/notices.h"
+#include "tests/support/notices.h"
 
 namespace {
 
@@ -37,17 +38,6 @@ std::vector<std::string> Prefixed(const std::string& prefix, const std::vector<s
   return out;
 }
 
-class CNullMainSystem final : public IMainSystem {
-public:
-  void* QueryInterface(const SInterfaceId*) override { return nullptr; }
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override {}
-  bool IsRestartRequested() override { return false; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
-};
-
 class ComponentManagerTest : public ::testing::Test {
 protected:
   void SetUp() override { mainsystem::OrderLog().clear(); }
@@ -57,7 +47,7 @@ protected:
   }
 
   CNoticeCapture m_notices;
-  CNullMainSystem m_system;
+  testsupport::CFakeMainSystem m_system;
   mainsystem::CComponentManager m_manager;
 };
 
@@ -100,7 +90,7 @@ TEST_F(ComponentManagerTest, FailingStartUpStopsAndKeepsTheEarlierComponents) {
 }
 
 TEST(ComponentSupplierTest, AnswersMainSystemAndNewCompressors) {
-  CNullMainSystem system;
+  testsupport::CFakeMainSystem system;
   mainsystem::SetMainSystem(&system);
   auto* supplier = new mainsystem::CComponentSupplier;
   EXPECT_EQ(supplier->GetMainSystem(), &system);

@@ -16,8 +16,8 @@
 #include "system/win32only/singleinstance.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/notices.h"
 #include "tests/support/recordingmainwindow.h"
-#include "tests/system/mainsystem/notices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "system/mainwindow/graphengine_standin.h"
-#include "tests/system/mainsystem/notices.h"
+#include "tests/support/notices.h"
 
 namespace mainwindow {
 namespace {

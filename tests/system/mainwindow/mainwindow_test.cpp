@@ -26,9 +26,9 @@
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
 #include "system/win32only/clipboard.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
-#include "tests/system/mainsystem/notices.h"
-#include "tests/system/mainwindow/windowfakes.h"
+#include "tests/support/notices.h"
 
 namespace mainwindow {
 namespace {
@@ -41,7 +41,7 @@ constexpr int kIdNo = 7;
 // ---------------------------------------------------------------------------
 // Fakes of the main system's services
 
-using windowfakes::CFakeMainSystem;
+using testsupport::CFakeMainSystem;
 
 class CRecordingLink final : public ISystemServiceLink {
 public:
@@ -152,7 +152,7 @@ protected:
 
   testsupport::CGameFolder m_folder;
   std::string m_oldSaveFolder;
-  CFakeMainSystem m_system;
+  CFakeMainSystem m_system{CFakeMainSystem::kWithSettings};
   CRecordingLink m_link;
   ISystemServiceLink* m_previousLink = nullptr;
   platform::CRecordingDialogs m_dialogs;
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, CreateShowsTheWindowWithTheGameNameAsTitle) {
 }
 
 TEST_F(MainWindowTest, CreateFailsWithoutStartupSettings) {
-  m_system.hasIni = false;
+  m_system.Withhold<IQeb40Ini2>();
   EXPECT_FALSE(m_window->Create(&m_system));
   EXPECT_EQ(m_window->PlatformWindow(), nullptr);
   EXPECT_FALSE(m_window->SetTitle("x"));
@@ -693,9 +693,8 @@ TEST_F(MainWindowTest, LocalPagesOpenOnlyForHtml) {
 }
 
 TEST_F(MainWindowTest, UserMessagesFromTheSocketReachTheScriptInDebugMode) {
-  char pattern[] = "/tmp/tazre_runtime_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  testsupport::CScopedEnvironment runtime("XDG_RUNTIME_DIR", pattern);
+  testsupport::CTempFolder runtimeFolder("tazre_runtime");
+  testsupport::CScopedEnvironment runtime("XDG_RUNTIME_DIR", runtimeFolder.HostPath());
   m_system.debugMode.debug = true;
   Create();
   CUserMessageChannel* channel = m_window->UserMessageChannel();
@@ -732,7 +731,6 @@ TEST_F(MainWindowTest, UserMessagesFromTheSocketReachTheScriptInDebugMode) {
 
   m_window->Release();
   m_window = nullptr;
-  rmdir(pattern);
 }
 
 TEST_F(MainWindowTest, NoUserMessageChannelOutsideDebugMode) {

@@ -15,7 +15,7 @@
 #include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/support/gamefolder.h"
-#include "tests/system/mainsystem/notices.h"
+#include "tests/support/notices.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/mainwindow/systemservicelink.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/hllharness.h"
-#include "tests/system/mainsystem/notices.h"
-#include "tests/system/mainwindow/windowfakes.h"
+#include "tests/support/notices.h"
 
 namespace mainwindow {
 namespace {
@@ -38,7 +38,7 @@ enum EIbisFunction {
   kIsJoystickButtonDown = 10,
 };
 
-using windowfakes::CFakeMainSystem;
+using testsupport::CFakeMainSystem;
 
 class CNoLink final : public ISystemServiceLink {
 public:
@@ -120,7 +120,7 @@ protected:
 
   testsupport::CGameFolder m_folder;
   std::string m_oldSaveFolder;
-  CFakeMainSystem m_system;
+  CFakeMainSystem m_system{CFakeMainSystem::kWithSettings};
   IMainSystem* m_previousSystem = nullptr;
   CNoLink m_link;
   ISystemServiceLink* m_previousLink = nullptr;

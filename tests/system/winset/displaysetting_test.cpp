@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/system/winset/notices.h"
+#include "tests/support/notices.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST(WinsetDisplayModes, DisplaySettingsWayKeepsTheFirstOfTwoModesOfTheSameWidth
 }
 
 TEST(WinsetDisplaySetting, ModeListSwitchesAndRestoresOnce) {
-  winsettest::CNoticeCapture notices;
+  testsupport::CNoticeCapture notices;
   CNullDisplay display({{1920, 1080, 32}, {1280, 720, 32}, {1280, 720, 16}}, {1920, 1080, 32});
   CDisplaySetting setting(display);
   int width = 0, height = 0;
@@ -100,7 +100,7 @@ TEST(WinsetDisplaySetting, FailuresAreReportedAndLeaveTheModeAlone) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    winsettest::CNoticeCapture notices;
+    testsupport::CNoticeCapture notices;
     CNullDisplay display(c.modes, {1920, 1080, 32});
     display.failSet = c.failSet;
     CDisplaySetting setting(display);
@@ -114,7 +114,7 @@ TEST(WinsetDisplaySetting, FailuresAreReportedAndLeaveTheModeAlone) {
 }
 
 TEST(WinsetDisplaySetting, AnUnlistableDisplayFallsBackToSwitchingBySize) {
-  winsettest::CNoticeCapture notices;
+  testsupport::CNoticeCapture notices;
   CNullDisplay display({{1280, 768, 32}, {1280, 720, 32}}, {1920, 1080, 32});
   CDisplaySetting setting(display);
   // The first switch cannot list the modes.
@@ -169,7 +169,7 @@ TEST(WinsetDisplaySetting, KeepingTheDesktopAnswersTheScreenSizeAndNeverRestores
 }
 
 TEST(WinsetDisplaySetting, AFailedRestoreKeepsTheSwitchAndTheDestructorRestores) {
-  winsettest::CNoticeCapture notices;
+  testsupport::CNoticeCapture notices;
   CNullDisplay display({{1280, 720, 32}}, {1920, 1080, 32});
   {
     CDisplaySetting setting(display);

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "system/win32only/displaysetting.h"
-#include "tests/system/winset/notices.h"
+#include "tests/support/notices.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ protected:
   CRecordingHost host;
   bool startFullScreen = false;
   mainwindow::CFullScreenController controller{host, setting, startFullScreen};
-  winsettest::CNoticeCapture notices;
+  testsupport::CNoticeCapture notices;
 };
 
 TEST_F(WinsetFullScreen, EnterAndLeaveRoundTrip) {
@@ -114,7 +114,7 @@ TEST_F(WinsetFullScreen, AFailedEnterIsReportedAndDoesNotPersistTheFlag) {
     host.failStyle = c.failStyle;
     bool startFullScreen = false;
     mainwindow::CFullScreenController controller(host, setting, startFullScreen);
-    winsettest::CNoticeCapture notices;
+    testsupport::CNoticeCapture notices;
 
     EXPECT_FALSE(controller.Enter());
     EXPECT_FALSE(controller.IsFullScreen());

@@ -9,7 +9,7 @@
 #include "platform/window.h"
 #include "system/mainwindow/windowsetting.h"
 #include "system/win32only/displaysetting.h"
-#include "tests/system/winset/notices.h"
+#include "tests/support/notices.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(WinsetWindowFullScreen, EnterAndLeaveRestoresThePlatformWindow) {
   hooks.clientSize = [&](int w, int h) { clientWidth = w, clientHeight = h; };
   mainwindow::CWindowFullScreenHost host(*window, settings, hooks);
   mainwindow::CFullScreenController controller(host, setting, settings.startFullScreen);
-  winsettest::CNoticeCapture notices;
+  testsupport::CNoticeCapture notices;
 
   if (!controller.Enter())
     GTEST_SKIP() << "this window cannot go full screen here";

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "base/debugoutput.h"
-#include "tests/system/winset/tempfolder.h"
+#include "base/globals/globals.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(WinsetCropFrame, ClipsToTheFrameAndFallsBackToTheWholeFrame) {
   EXPECT_FALSE(mainwindow::CropFrame(broken, 0, 0, 5, 5, out));
 }
 
-class WinsetScreenshot : public winsettest::CTempSaveFolder {};
+class WinsetScreenshot : public testing::Test, protected testsupport::CTempSaveFolder {};
 
 TEST_F(WinsetScreenshot, ABmpOfAClearedFrameHasTheClearedColourAndIsLogged) {
   std::vector<std::string> lines;

@@ -10,8 +10,8 @@
 #include "base/sjis.h"
 #include "platform/filedialogs.h"
 #include "system/mainwindow/screenshot.h"
-#include "tests/system/winset/notices.h"
-#include "tests/system/winset/tempfolder.h"
+#include "tests/support/notices.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ public:
   }
 };
 
-class WinsetScreenshotCommand : public winsettest::CTempSaveFolder {
+class WinsetScreenshotCommand : public testing::Test, protected testsupport::CTempSaveFolder {
 protected:
   mainwindow::SScreenshotCommand Command() const {
     mainwindow::SScreenshotCommand command;
@@ -61,7 +61,7 @@ protected:
     return command;
   }
   CClearedFrame frame;
-  winsettest::CNoticeCapture notices;
+  testsupport::CNoticeCapture notices;
 };
 
 TEST_F(WinsetScreenshotCommand, FirstScreenshotProposesTheDefaultFolderAndRemembersTheChoice) {

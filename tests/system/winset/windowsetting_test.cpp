@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/system/winset/notices.h"
-#include "tests/system/winset/tempfolder.h"
+#include "tests/support/notices.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ TEST(WinsetWindowSetting, ValuesByType) {
   EXPECT_FALSE(s.GetValue(5, value));
 }
 
-class WinsetWindowSettingFile : public winsettest::CTempSaveFolder {};
+class WinsetWindowSettingFile : public testing::Test, protected testsupport::CTempSaveFolder {};
 
 TEST_F(WinsetWindowSettingFile, SaveLoadAndDelete) {
   SWindowSettings saved;
@@ -215,7 +215,7 @@ TEST_F(WinsetWindowSettingFile, SaveLoadAndDelete) {
 }
 
 TEST_F(WinsetWindowSettingFile, EmptyOrDamagedFiles) {
-  winsettest::CNoticeCapture notices;
+  testsupport::CNoticeCapture notices;
   Put("WindowSetting.sav", {});
   SWindowSettings s;
   EXPECT_FALSE(mainwindow::CWindowSettingFile::Load(s));
@@ -231,7 +231,7 @@ TEST_F(WinsetWindowSettingFile, EmptyOrDamagedFiles) {
 }
 
 TEST_F(WinsetWindowSettingFile, AFailedSaveIsReported) {
-  winsettest::CNoticeCapture notices;
+  testsupport::CNoticeCapture notices;
   globals::SaveFolder() = EngineAt("missing");
   EXPECT_FALSE(mainwindow::CWindowSettingFile::Save(SWindowSettings{}));
   EXPECT_TRUE(notices.Saw(SJIS("セーブファイル【 WindowSetting.sav 】\nの保存に失敗しました")));

@@ -1,5 +1,7 @@
-// Test helper: runs user notices in console mode and collects the texts of
-// the error notices (as UTF-8) and the debug-output lines.
+// Collects what user notices and debug output write while it lives, with
+// console mode on so that no notice waits for a user: the texts of the error
+// notices (as UTF-8), the debug-output lines, and a search in everything
+// written.
 #pragma once
 
 #include <string>
@@ -13,9 +15,12 @@ namespace testsupport {
 
 class CNoticeCapture {
 public:
-  CNoticeCapture() : m_oldConsole(globals::ConsoleMode().load()) { globals::ConsoleMode() = true; }
+  CNoticeCapture() : m_oldConsole(globals::ConsoleMode().exchange(true)) {}
   ~CNoticeCapture() { globals::ConsoleMode() = m_oldConsole; }
+  CNoticeCapture(const CNoticeCapture&) = delete;
+  CNoticeCapture& operator=(const CNoticeCapture&) = delete;
 
+  // The text of each error notice, in order.
   std::vector<std::string> Errors() const {
     std::vector<std::string> errors;
     const std::vector<std::string> texts = m_capture.Texts();
@@ -33,6 +38,14 @@ public:
     return errors;
   }
   std::vector<std::string> Lines() const { return m_capture.Lines(); }
+  // True when the Shift-JIS text was written.
+  bool Saw(const std::string& sjis) const {
+    std::string all;
+    for (const std::string& text : m_capture.Texts())
+      all += text;
+    return all.find(sjis) != std::string::npos;
+  }
+  bool SawNothing() const { return m_capture.Texts().empty(); }
   void Clear() { m_capture.Clear(); }
 
 private:
