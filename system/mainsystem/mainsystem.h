@@ -13,11 +13,11 @@
 #include "interfaces/imainsystem.h"
 #include "interfaces/imainwindow.h"
 #include "interfaces/ivm.h"
+#include "system/hostapi/singleinstance.h"
 #include "system/mainsystem/components.h"
 #include "system/mainsystem/inifile.h"
 #include "system/mainsystem/paths.h"
 #include "system/mainsystem/services.h"
-#include "system/win32only/singleinstance.h"
 
 namespace mainsystem {
 

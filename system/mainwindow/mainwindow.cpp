@@ -15,12 +15,12 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "system/hostapi/clipboard.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/pathtext.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
 #include "system/mainwindow/windowsettinglayout.h"
-#include "system/win32only/clipboard.h"
 
 namespace mainwindow {
 

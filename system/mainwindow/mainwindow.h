@@ -18,6 +18,8 @@
 #include "platform/display.h"
 #include "platform/joystick.h"
 #include "platform/window.h"
+#include "system/hostapi/displaysetting.h"
+#include "system/hostapi/windowwrappers.h"
 #include "system/ibis/joystick.h"
 #include "system/ibis/mousecursor.h"
 #include "system/mainwindow/fullscreen.h"
@@ -26,8 +28,6 @@
 #include "system/mainwindow/textinput.h"
 #include "system/mainwindow/windowsetting.h"
 #include "system/mainwindow/windowsettinglayout.h"
-#include "system/win32only/displaysetting.h"
-#include "system/win32only/windowwrappers.h"
 
 namespace mainwindow {
 

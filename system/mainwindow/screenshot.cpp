@@ -15,7 +15,7 @@
 #include "base/usernotice/usernotice.h"
 #include "platform/files.h"
 #include "platform/imagewriter.h"
-#include "system/win32only/filedialogs.h"
+#include "system/hostapi/filedialogs.h"
 
 namespace mainwindow {
 

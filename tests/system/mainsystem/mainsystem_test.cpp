@@ -9,11 +9,11 @@
 
 #include "base/globals/globals.h"
 #include "platform/dynlib.h"
+#include "system/hostapi/singleinstance.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/standins/standins.h"
-#include "system/win32only/singleinstance.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
