@@ -183,6 +183,37 @@ TEST_F(WindowTest, CloseRequestAndPushedEventsComeFirst) {
   EXPECT_EQ(event.kind, EEventKind::CloseRequest);
 }
 
+TEST_F(WindowTest, PushedThenInjectedThenSystemEvents) {
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  SEvent injected;
+  injected.kind = EEventKind::KeyDown;
+  injected.virtualKey = platform::vk::kA;
+  platform::InjectEvent(injected);
+  SEvent pushed;
+  pushed.kind = EEventKind::Expose;
+  m_window->PushEvent(pushed);
+
+  SEvent event;
+  const EEventKind expected[] = {EEventKind::Expose, EEventKind::KeyDown, EEventKind::CloseRequest};
+  for (EEventKind kind : expected) {
+    ASSERT_TRUE(m_window->PollEvent(event));
+    EXPECT_EQ(event.kind, kind);
+  }
+  EXPECT_EQ(platform::InjectedEventCount(), 0u);
+
+  // Injected events reach a headless window too, and can be dropped unread.
+  platform::CNullWindow headless{platform::SWindowCreate{}};
+  platform::InjectEvent(injected);
+  ASSERT_TRUE(headless.PollEvent(event));
+  EXPECT_EQ(event.virtualKey, platform::vk::kA);
+  platform::InjectEvent(injected);
+  platform::ClearInjectedEvents();
+  EXPECT_FALSE(headless.PollEvent(event));
+}
+
 TEST(NullWindowTest, KeepsStateAndQueuesEventsInOrder) {
   platform::SWindowCreate create;
   create.width = 320;

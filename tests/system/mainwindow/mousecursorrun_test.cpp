@@ -2,12 +2,12 @@
 // window: a player's switch set in one engine run is read back after a
 // restart and by the next start of the program, through the settings file
 // of the save folder.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "base/globals/globals.h"
+#include "platform/events.h"
 #include "system/ibis/inputengine.h"
 #include "system/ibis/mousecursor.h"
 #include "system/mainsystem/machine.h"
@@ -83,7 +83,7 @@ protected:
     globals::GameFolder().clear();
     globals::SaveFolder().clear();
     globals::GameTitle().clear();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    platform::ClearInjectedEvents();
   }
 
   // One start of the program; the exit code.

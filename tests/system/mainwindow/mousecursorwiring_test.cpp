@@ -2,7 +2,6 @@
 // what the script hides, the window's idle, key and pad rules and the
 // player's settings all act on it, and its settings file is written when the
 // window lets it go and read when the next engine run connects it.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "interfaces/imainsystem.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/joystick.h"
 #include "system/ibis/inputengine.h"
 #include "system/ibis/inputenginelibrary.h"
@@ -69,7 +69,7 @@ protected:
     SetSystemServiceLink(m_previousLink);
     mainsystem::SetMainSystem(m_previousSystem);
     globals::SaveFolder() = m_oldSaveFolder;
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    platform::ClearInjectedEvents();
   }
 
   // One engine start as the main system makes it: the window, the input
