@@ -18,21 +18,7 @@ namespace {
 // A temporary configuration folder named by XDG_CONFIG_HOME for the test.
 class WinsetRegistry : public testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_FALSE(m_temp.HostPath().empty());
-    m_root = m_temp.HostPath();
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    m_hadPrevious = previous != nullptr;
-    if (m_hadPrevious)
-      m_previous = previous;
-    setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
-  }
-  void TearDown() override {
-    if (m_hadPrevious)
-      setenv("XDG_CONFIG_HOME", m_previous.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
+  void SetUp() override { ASSERT_FALSE(m_root.empty()); }
   std::string StorePath() const { return m_root + "/tazrerun/registry.txt"; }
   void WriteStore(const std::string& text) const {
     std::filesystem::create_directories(m_root + "/tazrerun");
@@ -40,12 +26,10 @@ protected:
   }
 
   testsupport::CTempFolder m_temp;
-
-  std::string m_root;
+  std::string m_root = m_temp.HostPath();
 
 private:
-  bool m_hadPrevious = false;
-  std::string m_previous;
+  testsupport::CScopedEnvironment m_config{"XDG_CONFIG_HOME", m_root};
 };
 
 TEST_F(WinsetRegistry, TheStoreLivesUnderTheConfigurationFolder) {

@@ -43,6 +43,14 @@ protected:
   std::unique_ptr<platform::IWindow> m_window;
 };
 
+// The user closing the window, as the system reports it.
+void PushSystemClose() {
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+}
+
 TEST_F(WindowTest, OffscreenDriverGivesARealWindowThatCountsAsHeadless) {
   EXPECT_FALSE(m_window->IsHeadless());
   EXPECT_NE(m_window->GetNativeWindow(), nullptr);
@@ -168,10 +176,7 @@ TEST_F(WindowTest, FilesOfOneDropArriveAsOneEvent) {
 }
 
 TEST_F(WindowTest, CloseRequestAndPushedEventsComeFirst) {
-  SDL_Event close{};
-  close.type = SDL_WINDOWEVENT;
-  close.window.event = SDL_WINDOWEVENT_CLOSE;
-  SDL_PushEvent(&close);
+  PushSystemClose();
   SEvent pushed;
   pushed.kind = EEventKind::Expose;
   m_window->PushEvent(pushed);
@@ -184,10 +189,7 @@ TEST_F(WindowTest, CloseRequestAndPushedEventsComeFirst) {
 }
 
 TEST_F(WindowTest, PushedThenInjectedThenSystemEvents) {
-  SDL_Event close{};
-  close.type = SDL_WINDOWEVENT;
-  close.window.event = SDL_WINDOWEVENT_CLOSE;
-  SDL_PushEvent(&close);
+  PushSystemClose();
   SEvent injected;
   injected.kind = EEventKind::KeyDown;
   injected.virtualKey = platform::vk::kA;

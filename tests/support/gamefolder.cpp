@@ -69,19 +69,4 @@ std::string CGameFolder::UniqueBootName(const std::string& stem) {
   return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
-CScopedEnvironment::CScopedEnvironment(const std::string& name, const std::string& value) : m_name(name) {
-  if (const char* old = std::getenv(name.c_str())) {
-    m_old = old;
-    m_hadOld = true;
-  }
-  setenv(name.c_str(), value.c_str(), 1);
-}
-
-CScopedEnvironment::~CScopedEnvironment() {
-  if (m_hadOld)
-    setenv(m_name.c_str(), m_old.c_str(), 1);
-  else
-    unsetenv(m_name.c_str());
-}
-
 }  // namespace testsupport

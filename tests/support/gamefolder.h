@@ -34,18 +34,4 @@ public:
   static std::string UniqueBootName(const std::string& stem);
 };
 
-// Sets an environment variable for one scope and restores the old value.
-class CScopedEnvironment {
-public:
-  CScopedEnvironment(const std::string& name, const std::string& value);
-  ~CScopedEnvironment();
-  CScopedEnvironment(const CScopedEnvironment&) = delete;
-  CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
-
-private:
-  std::string m_name;
-  std::string m_old;
-  bool m_hadOld = false;
-};
-
 }  // namespace testsupport

@@ -67,6 +67,21 @@ void CTempFolder::MakeFolder(const std::string& relativePath) const {
   std::filesystem::create_directories(At(relativePath));
 }
 
+CScopedEnvironment::CScopedEnvironment(const std::string& name, const std::string& value) : m_name(name) {
+  if (const char* old = std::getenv(name.c_str())) {
+    m_old = old;
+    m_hadOld = true;
+  }
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+CScopedEnvironment::~CScopedEnvironment() {
+  if (m_hadOld)
+    setenv(m_name.c_str(), m_old.c_str(), 1);
+  else
+    unsetenv(m_name.c_str());
+}
+
 CTempSaveFolder::CTempSaveFolder()
     : CTempFolder("tazre-save"), m_savedSave(globals::SaveFolder()), m_savedGame(globals::GameFolder()) {
   globals::SaveFolder() = EnginePath();

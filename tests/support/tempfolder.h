@@ -1,5 +1,6 @@
 // Temporary folders for tests: a fresh, uniquely named folder under the
-// system's temporary folder, removed with its contents when the object goes.
+// system's temporary folder, removed with its contents when the object goes;
+// and environment variables set for one scope (a folder named by XDG_*).
 // Files are made and checked with plain standard-library calls, independent
 // of the code under test.
 #pragma once
@@ -36,6 +37,20 @@ public:
 
 private:
   std::string m_hostPath;
+};
+
+// Sets an environment variable for one scope and restores the old value.
+class CScopedEnvironment {
+public:
+  CScopedEnvironment(const std::string& name, const std::string& value);
+  ~CScopedEnvironment();
+  CScopedEnvironment(const CScopedEnvironment&) = delete;
+  CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+
+private:
+  std::string m_name;
+  std::string m_old;
+  bool m_hadOld = false;
 };
 
 // A temporary folder that is the process's save folder and game folder
