@@ -14,7 +14,7 @@ The rules:
      interfaces/.
   3. interfaces/ includes only base/ and interfaces/.
   4. base/ includes only base/ and platform/; platform/ only platform/.
-  5. The stand-in header (system/standins/standins.h) is included only by the
+  5. The stand-in headers (system/standins/) are included only by the
      stand-ins, the component table and the engine-start list.
   6. The include graph between the top folders has no loop.
 
@@ -38,7 +38,7 @@ EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 THIRD_PARTY = re.compile(
     r"^(SDL2?/|SDL[_.]|SDL$|GL/|GLES\d*/|EGL/|KHR/|curl/|ft2build\.h|freetype2?/|fontconfig/|epoxy/)")
-STANDINS_HEADER = "system/standins/standins.h"
+STANDINS = "system/standins/"
 STANDINS_USERS = ("system/standins/", "system/mainsystem/componenttable.cpp", "system/mainsystem/enginestart.cpp")
 
 
@@ -91,8 +91,8 @@ def check(root):
                 problems.append("%s: base/ includes %s (only base/ and platform/)" % (where, target))
             if folder == "platform" and to != "platform":
                 problems.append("%s: platform/ includes %s (only platform/)" % (where, target))
-            if target == STANDINS_HEADER and not path.startswith(STANDINS_USERS):
-                problems.append("%s: the stand-in header is for the component table and the engine start" % where)
+            if target.startswith(STANDINS) and not path.startswith(STANDINS_USERS):
+                problems.append("%s: stand-in headers are for the component table and the engine start" % where)
             if to != folder:
                 edges.setdefault((folder, to), where)
     problems.extend(loops(edges))
@@ -133,7 +133,8 @@ PLANTS = [
     ("system/mainsystem/mainsystem.cpp", '#include "vm/machine/jaffavm.h"', "system/ includes"),
     ("interfaces/ivm.h", '#include "vm/pages/page.h"', "interfaces/ includes"),
     ("base/path.cpp", '#include "interfaces/ivm.h"', "base/ includes"),
-    ("system/ibis/mousecursor.cpp", '#include "system/standins/standins.h"', "stand-in header"),
+    ("system/ibis/mousecursor.cpp", '#include "system/standins/standins.h"', "stand-in headers"),
+    ("system/mainwindow/mainview.cpp", '#include "system/standins/graphengine.h"', "stand-in headers"),
     ("devtools/debugfile/debugfile.cpp", '#include "system/mainsystem/mainsystem.h"', "include loop"),
 ]
 

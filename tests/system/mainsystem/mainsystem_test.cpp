@@ -228,9 +228,7 @@ TEST_F(MainSystemTest, ServiceTable) {
   mainsystem::CMainSystem system;
   ASSERT_TRUE(system.Init(0, "-H=beef"));
   IVM* machineDuringRun = nullptr;
-  m_script.onRun = [&](IMainSystem* mainSystem, int) {
-    machineDuringRun = static_cast<IVM*>(mainSystem->QueryInterface(&mainsystem::kVMId));
-  };
+  m_script.onRun = [&](IMainSystem* mainSystem, int) { machineDuringRun = common::Query<IVM>(mainSystem); };
   auto* ini = Query<IQeb40Ini2>(system);
   ASSERT_NE(ini, nullptr);
   EXPECT_EQ(static_cast<IQeb40Ini*>(ini), Query<IQeb40Ini>(system));

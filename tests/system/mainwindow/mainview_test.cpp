@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "system/mainwindow/graphengine_standin.h"
+#include "system/standins/graphengine.h"
 #include "tests/support/notices.h"
 
 namespace mainwindow {

@@ -12,8 +12,8 @@
 #include "system/ibis/mousecursor.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
-#include "system/mainwindow/graphengine_standin.h"
 #include "system/mainwindow/mainwindow.h"
+#include "system/standins/graphengine.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
 

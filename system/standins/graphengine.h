@@ -2,8 +2,10 @@
 //
 // A recording engine: every call is appended, by name, to a list, and each
 // step can be told to fail, so the order of a frame can be checked.  The main
-// view creates its engine through CreateGraphEngine; when the real engine
-// lands, CreateGraphEngine makes that one and this file goes.
+// view creates its engine through CreateGraphEngine, which makes
+// NewDefaultGraphEngine (system/mainwindow/graphenginefactory.h); when the
+// real engine lands, its owner defines NewDefaultGraphEngine and this file
+// goes.
 #pragma once
 
 #include <functional>
@@ -12,27 +14,9 @@
 #include <vector>
 
 #include "interfaces/igraphengine.h"
-#include "interfaces/iwindowservices.h"
+#include "system/mainwindow/graphenginefactory.h"
 
 namespace mainwindow {
-
-// What the main view hands to a new engine.
-struct SGraphEngineCreate {
-  uintptr_t window = 0;
-  int renderWidth = 0;
-  int renderHeight = 0;
-  int clientWidth = 0;
-  int clientHeight = 0;
-  IDXOption* dxOption = nullptr;  // read when the device is created
-  bool debugMode = false;
-};
-
-// A new engine with one reference.
-IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create);
-
-// Replaces what CreateGraphEngine makes (tests); an empty function restores
-// the recording engine.
-void SetGraphEngineFactory(std::function<IGraphEngine*(const SGraphEngineCreate&)> factory);
 
 class CRecordingGraphEngine final : public common::SuicideRefCounter<IGraphEngine> {
 public:

@@ -1,28 +1,15 @@
-// STAND-IN: the recording graphics engine (see graphengine_standin.h).
-#include "system/mainwindow/graphengine_standin.h"
+// STAND-IN: the recording graphics engine (see graphengine.h).
+#include "system/standins/graphengine.h"
 
 namespace mainwindow {
 
 namespace {
 
-std::function<IGraphEngine*(const SGraphEngineCreate&)>& Factory() {
-  static std::function<IGraphEngine*(const SGraphEngineCreate&)> factory;
-  return factory;
-}
-
 std::string Sizes(int a, int b) { return std::to_string(a) + "x" + std::to_string(b); }
 
 }  // namespace
 
-IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create) {
-  if (Factory())
-    return Factory()(create);
-  return new CRecordingGraphEngine(create);
-}
-
-void SetGraphEngineFactory(std::function<IGraphEngine*(const SGraphEngineCreate&)> factory) {
-  Factory() = std::move(factory);
-}
+IGraphEngine* NewDefaultGraphEngine(const SGraphEngineCreate& create) { return new CRecordingGraphEngine(create); }
 
 bool CRecordingGraphEngine::Step(const std::string& name) { return Step(name, name); }
 
