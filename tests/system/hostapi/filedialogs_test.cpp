@@ -10,33 +10,13 @@
 
 #include "base/sjis.h"
 #include "platform/filedialogs.h"
+#include "tests/support/scripteddialog.h"
 
 namespace {
 
 using win32only::SFileDialogBlock;
 
-// Answers every dialog with a fixed output and exit status, and keeps the
-// arguments it was started with.
-class CScriptedDialog : public platform::IDialogProgram {
-public:
-  CScriptedDialog(std::string output, int status) : m_output(std::move(output)), m_status(status) {
-    m_previous = platform::SetDialogProgram(this);
-  }
-  ~CScriptedDialog() override { platform::SetDialogProgram(m_previous); }
-  bool Run(const std::vector<std::string>& argv, std::string& output, int& status) override {
-    args = argv;
-    output = m_output;
-    status = m_status;
-    return true;
-  }
-  bool Has(const std::string& arg) const { return std::find(args.begin(), args.end(), arg) != args.end(); }
-  std::vector<std::string> args;
-
-private:
-  std::string m_output;
-  int m_status;
-  platform::IDialogProgram* m_previous;
-};
+using testsupport::CScriptedDialog;
 
 void AddScreenshotFilters(SFileDialogBlock& block) {
   ASSERT_TRUE(win32only::AddFileDialogFilter(block, SJIS("ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ (*.bmp)"), "*.bmp"));

@@ -11,32 +11,12 @@
 #include "platform/filedialogs.h"
 #include "system/mainwindow/screenshot.h"
 #include "tests/support/notices.h"
+#include "tests/support/scripteddialog.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
 
-class CScriptedDialog : public platform::IDialogProgram {
-public:
-  CScriptedDialog(std::string output, int status) : m_output(std::move(output)), m_status(status) {
-    m_previous = platform::SetDialogProgram(this);
-  }
-  ~CScriptedDialog() override { platform::SetDialogProgram(m_previous); }
-  bool Run(const std::vector<std::string>& argv, std::string& output, int& status) override {
-    ++runs;
-    args = argv;
-    output = m_output;
-    status = m_status;
-    return true;
-  }
-  bool Has(const std::string& arg) const { return std::find(args.begin(), args.end(), arg) != args.end(); }
-  int runs = 0;
-  std::vector<std::string> args;
-
-private:
-  std::string m_output;
-  int m_status;
-  platform::IDialogProgram* m_previous;
-};
+using testsupport::CScriptedDialog;
 
 class CClearedFrame : public mainwindow::IFrameSource {
 public:
