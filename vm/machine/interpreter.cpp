@@ -149,28 +149,32 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 // opcode table together.
 #define VM_HANDLERS(X)                                                                                                 \
   X(Push)                                                                                                              \
-  X(Pop)                                                                                                               \
-  X(PushGlobalPage) X(PushLocalPage) X(IntNegate) X(IntNot) X(IntBitNot) X(IntPlus) X(IntMinus) X(IntMultiplies)       \
-      X(IntDivides) X(IntModulus) X(IntBitAnd) X(IntBitOr) X(IntBitXor) X(IntLeftShift) X(IntRightShift) X(IntLess) X( \
-          IntGreater) X(IntLessEqual) X(IntGreaterEqual) X(IntNotEqual) X(IntEqual) X(IntPlusAssign) X(IntMinusAssign) \
-          X(IntMultipliesAssign) X(IntDividesAssign) X(IntModulusAssign) X(IntBitAndAssign) X(IntBitOrAssign) X(       \
-              IntBitXorAssign) X(IntLeftShiftAssign) X(IntRightShiftAssign) X(FloatPlusAssign) X(FloatMinusAssign)     \
-              X(FloatMultipliesAssign) X(FloatDividesAssign) X(Jump) X(JumpIfZero) X(JumpIfNotZero) X(Return)          \
-                  X(CallFunc) X(VariableInc) X(VariableDec) X(FloatToInt) X(IntToFloat) X(FloatNegate) X(FloatPlus) X( \
-                      FloatMinus) X(FloatMultiplies) X(FloatDivides) X(FloatLess) X(FloatGreater) X(FloatLessEqual)    \
-                      X(FloatGreaterEqual) X(FloatNotEqual) X(FloatEqual) X(NewString) X(StringPlus) X(StringAssign)   \
-                          X(StringNotEqual) X(StringEqual) X(StructAssign) X(CharRef) X(CharAssign) X(Message)         \
-                              X(CallHll) X(PushStructPage) X(CallMethod) X(Switch) X(StringSwitch) X(FunctionBegin)    \
-                                  X(FileEnd) X(Assert) X(StringLess) X(StringGreater) X(StringLessEqual)               \
-                                      X(StringGreaterEqual) X(NewStruct) X(PageDec) X(PageCopy)                        \
-                                          X(PageInc) X(FunctionEnd) X(PairEqual) X(PairNotEqual) X(IntToBool)          \
-                                              X(StringModulus) X(StringPlusAssign) X(VariableSwap) X(CallDelegate)     \
-                                                  X(DelegateAssign) X(DelegatePlusAssign) X(NewDelegateFromMethod)     \
-                                                      X(DelegateMinusAssign) X(PrepareCallDelegate) X(NewDelegate)     \
-                                                          X(StringToMethod) X(PushParentPage) X(ArrayAssign) X(As)     \
-                                                              X(OptionalAssign) X(DelegatePlus) X(DelegateMinus)       \
-                                                                  X(Duplicate) X(Rotate) X(Ref) X(Assign)              \
-                                                                      X(ArrayAlloc) X(ArrayNumof) X(ToString)
+  X(Pop) X(PushGlobalPage) X(PushLocalPage) X(IntNegate) X(IntNot) X(IntBitNot) X(IntPlus) X(IntMinus)                 \
+      X(IntMultiplies) X(IntDivides) X(IntModulus) X(IntBitAnd) X(IntBitOr) X(IntBitXor) X(IntLeftShift)               \
+          X(IntRightShift) X(IntLess) X(IntGreater) X(IntLessEqual) X(IntGreaterEqual) X(IntNotEqual) X(IntEqual)      \
+              X(IntPlusAssign) X(IntMinusAssign) X(IntMultipliesAssign) X(IntDividesAssign) X(IntModulusAssign) X(     \
+                  IntBitAndAssign) X(IntBitOrAssign) X(IntBitXorAssign) X(IntLeftShiftAssign) X(IntRightShiftAssign)   \
+                  X(FloatPlusAssign) X(FloatMinusAssign) X(FloatMultipliesAssign) X(FloatDividesAssign) X(Jump)        \
+                      X(JumpIfZero) X(JumpIfNotZero) X(Return) X(CallFunc) X(VariableInc) X(VariableDec) X(FloatToInt) \
+                          X(IntToFloat) X(FloatNegate) X(FloatPlus) X(FloatMinus) X(FloatMultiplies) X(FloatDivides)   \
+                              X(FloatLess) X(FloatGreater) X(FloatLessEqual) X(FloatGreaterEqual) X(FloatNotEqual)     \
+                                  X(FloatEqual) X(NewString) X(StringPlus) X(StringAssign) X(StringNotEqual)           \
+                                      X(StringEqual) X(StructAssign) X(CharRef) X(CharAssign) X(Message) X(CallHll)    \
+                                          X(PushStructPage) X(CallMethod) X(Switch) X(StringSwitch) X(FunctionBegin)   \
+                                              X(FileEnd) X(Assert) X(StringLess) X(StringGreater) X(StringLessEqual)   \
+                                                  X(StringGreaterEqual) X(NewStruct) X(PageDec) X(PageCopy) X(PageInc) \
+                                                      X(FunctionEnd) X(PairEqual) X(PairNotEqual) X(IntToBool)         \
+                                                          X(StringModulus) X(StringPlusAssign) X(VariableSwap)         \
+                                                              X(CallDelegate) X(DelegateAssign) X(DelegatePlusAssign)  \
+                                                                  X(NewDelegateFromMethod) X(DelegateMinusAssign)      \
+                                                                      X(PrepareCallDelegate) X(NewDelegate)            \
+                                                                          X(StringToMethod) X(PushParentPage)          \
+                                                                              X(ArrayAssign) X(As) X(OptionalAssign)   \
+                                                                                  X(DelegatePlus) X(DelegateMinus)     \
+                                                                                      X(Duplicate) X(Rotate) X(Ref)    \
+                                                                                          X(Assign) X(ArrayAlloc)      \
+                                                                                              X(ArrayNumof)            \
+                                                                                                  X(ToString)
 
 #define VM_COUNT_ONE(name) +1
 static_assert(0 VM_HANDLERS(VM_COUNT_ONE) == kDefinedOpcodeCount, "every defined opcode has a handler");
