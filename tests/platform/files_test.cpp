@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -18,11 +19,9 @@ namespace {
 class FilesLayer : public testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tazre_filesXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    ASSERT_FALSE(m_temp.HostPath().empty());
+    m_root = m_temp.HostPath();
   }
-  void TearDown() override { std::system(("rm -rf '" + m_root + "'").c_str()); }
 
   std::string At(const std::string& relative) const { return m_root + "/" + relative; }
 
@@ -42,6 +41,8 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
+
+  testsupport::CTempFolder m_temp;
 
   std::string m_root;
 };
