@@ -2,7 +2,7 @@
 
 #include "base/file.h"
 #include "base/path.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 
 namespace afafactory {
 

@@ -12,7 +12,6 @@
 #include "base/istring.h"
 #include "media/archive/afafactory.h"
 #include "vm/hll/dispatcher.h"
-#include "vm/program/hllbinder.h"
 
 namespace afafactory {
 
@@ -85,6 +84,5 @@ constexpr qeb43vm::SHLLRow kRows[] = {
 
 TAZRE_HLL_LIBRARY(AFAFactory, kRows)
 
-void RegisterAFAFactoryLibrary() { hllbinder::RegisterBuiltinLibrary("AFAFactory", AFAFactoryDispatcher); }
 
 }  // namespace afafactory

@@ -7,7 +7,4 @@ namespace afafactory {
 
 TAZRE_HLL_LIBRARY_DECL(AFAFactory);
 
-// Serves "AFAFactory" to the programs loaded from now on.
-void RegisterAFAFactoryLibrary();
-
 }  // namespace afafactory

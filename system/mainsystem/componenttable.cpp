@@ -9,6 +9,12 @@
 // Landing a component: include its header here and delete its stand-in
 // (system/standins/standins.h); the row stays as it is.
 #include "base/nutria.h"
+#include "media/archive/afacomponent.h"
+#include "media/codec/decodecgcomponent.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "scriptlibs/builtin/hashmaplib.h"
+#include "scriptlibs/system/mathcomponent.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
@@ -75,10 +81,18 @@ std::span<const SComponentRow> ComponentTable() { return kComponents; }
 void* CComponentSupplier::GetComponent(const SInterfaceId* id) {
   if (!id)
     return nullptr;
-  // The image decoder, the pixel-operation engine, the surface factory and
-  // the model engine have no objects yet: their stand-ins answer nothing.
-  if (*id == kDecodeCGId || *id == kDecodeCG2Id || *id == kGraphId || *id == kSurfaceFactoryId ||
-      *id == kMarmotModelEngineId)
+  if (*id == kDecodeCGId)
+    return decodecg::GetDecodeCG().Detach();
+  if (*id == kDecodeCG2Id)
+    return decodecg::GetDecodeCG2().Detach();
+  if (*id == kGraphId) {
+    common::CInterfacePtr<IGraph> graph;
+    return graph::AssignGlobalGraph(graph) ? graph.Detach() : nullptr;
+  }
+  if (*id == kSurfaceFactoryId)
+    return surfacefactory::GetSurfaceFactory().Detach();
+  // The model engine has no object yet: its stand-in answers nothing.
+  if (*id == kMarmotModelEngineId)
     return nullptr;
   if (*id == kPartsEngineId)
     return partsengine::GetPartsEngine(id);

@@ -9,6 +9,7 @@
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "interfaces/ivm.h"
+#include "scriptlibs/system/mathcomponent.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
 

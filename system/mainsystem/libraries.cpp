@@ -3,6 +3,13 @@
 // machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
 #include "system/mainsystem/libraries.h"
 
+#include "media/archive/afafactorylib.h"
+#include "scriptlibs/builtin/arraylib.h"
+#include "scriptlibs/builtin/delegatelib.h"
+#include "scriptlibs/builtin/hashmaplib.h"
+#include "scriptlibs/builtin/numberlibs.h"
+#include "scriptlibs/system/mathlib.h"
+#include "scriptlibs/system/stringlib.h"
 #include "system/ibis/inputenginelibrary.h"
 #include "vm/hll/machinelibs.h"
 
@@ -10,9 +17,10 @@ namespace mainsystem {
 namespace {
 
 constexpr HLLLibraryFunction kLibraries[] = {
-    &qeb43vm::systemLibrary,
-    &ibis::IbisInputEngineLibrary,
-    &qeb43vm::Qeb43VMLibrary,
+    &qeb43vm::systemLibrary,        &numberlibs::IntLibrary,  &numberlibs::FloatLibrary,
+    &stringlib::StringLibrary,      &arraylib::ArrayLibrary,  &hashmap::HashMapLibrary,
+    &delegatelib::DelegateLibrary,  &math::MathLibrary,       &ibis::IbisInputEngineLibrary,
+    &afafactory::AFAFactoryLibrary, &qeb43vm::Qeb43VMLibrary,
 };
 
 }  // namespace

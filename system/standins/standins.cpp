@@ -88,10 +88,6 @@ bool InitSpriteEngine() { return Note("start", "sprite engine"); }
 namespace msgskip {
 bool Init(int, const std::string&) { return Note("start", "message skip"); }
 }  // namespace msgskip
-namespace math {
-void SeedRand521FromTime() { Note("start", "random 521"); }
-void SeedMTRandFromTime() { Note("start", "random MT"); }
-}  // namespace math
 namespace partsengine {
 bool InitGUIEngine() { return Note("start", "parts engine"); }
 }  // namespace partsengine

@@ -30,12 +30,7 @@ class IComponentSupplier;
 // global with a new one and answers true unless a test made it fail.
 #define TAZRE_STANDIN_COMPONENTS(X)              \
   X(mainexfile, ())                              \
-  X(surfacefactory, ())                          \
-  X(graph, ())                                   \
-  X(afafactory, ())                              \
-  X(decodecg, ())                                \
   X(textsurface, ())                             \
-  X(math, ())                                    \
   X(systemservice, ())                           \
   X(outputlog, ())                               \
   X(msgskip, ())                                 \
@@ -104,10 +99,6 @@ bool InitSpriteEngine();
 namespace msgskip {
 bool Init(int messageCount, const std::string& prefix);
 }
-namespace math {
-void SeedRand521FromTime();
-void SeedMTRandFromTime();
-}  // namespace math
 namespace partsengine {
 bool InitGUIEngine();
 }

@@ -13,6 +13,7 @@
 #include "tests/support/afawriter.h"
 #include "tests/support/fakevmhost.h"
 #include "tests/support/hllharness.h"
+#include "vm/program/hllbinder.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ std::string StoreInt(int global) {
 }
 
 TEST(AFAFactoryProgram, ListsAndSearchesAnArchive) {
-  afafactory::RegisterAFAFactoryLibrary();  // as the engine does before loading a program
+  hllbinder::CScopedProbeLibrary library("AFAFactory", afafactory::AFAFactoryDispatcher);
   fakevmhost::CFakeVMHost host;
   ASSERT_TRUE(CAFAWriter(2)
                   .Add("ev001.qnt", "a")
