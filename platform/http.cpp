@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "platform/shell.h"
+
 namespace platform {
 
 namespace {
@@ -16,19 +18,6 @@ constexpr int kPollMilliseconds = 1000;
 
 std::mutex g_authoritiesLock;
 std::string g_authoritiesFile;
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  for (size_t i = 0; prefix[i] != '\0'; ++i) {
-    if (i >= text.size())
-      return false;
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i])
-      return false;
-  }
-  return true;
-}
 
 bool GlobalInit() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -82,9 +71,10 @@ SHttpResult Failed(const std::string& error) {
 SHttpResult CHttpTransfer::Run(const SHttpRequest& request, const DataSink& sink) {
   if (IsStopRequested())
     return Stopped();
-  const bool secure = StartsWithNoCase(request.url, "https://");
-  if (!secure && !StartsWithNoCase(request.url, "http://"))
+  if (!IsOpenableWebAddress(request.url))
     return Failed("only http and https addresses are requested");
+  // "http://" or "https://" in any letter case.
+  const bool secure = request.url[4] == 's' || request.url[4] == 'S';
   if (!GlobalInit())
     return Failed("the HTTP library could not start");
 

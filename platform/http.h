@@ -6,8 +6,9 @@
 // (resolving, connecting, sending, receiving) and ends as stopped at once.
 //
 // Rules every request follows:
-//   - only http:// and https:// addresses, and redirects only to those
-//     schemes (from an https address only to https);
+//   - only http:// and https:// addresses without control characters (as
+//     IsOpenableWebAddress in platform/shell.h has them), and redirects only
+//     to those schemes (from an https address only to https);
 //   - https verifies the peer's certificate against the system's trusted
 //     authorities and the host name against the certificate;
 //   - proxies come from the environment (http_proxy, https_proxy, no_proxy);

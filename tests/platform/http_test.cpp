@@ -5,11 +5,11 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "tests/support/httptestserver.h"
+#include "tests/support/scratchfolder.h"
 
 namespace {
 
@@ -40,25 +40,15 @@ protected:
   }
 };
 
-// A temporary folder holding the test certificates.
+// Test certificates in a temporary folder.
 class CCertificateFolder {
 public:
-  CCertificateFolder() {
-    char pattern[] = "/tmp/tazre_httpXXXXXX";
-    if (mkdtemp(pattern))
-      m_folder = pattern;
-    made = !m_folder.empty() && certificates.Make(m_folder);
-  }
-  ~CCertificateFolder() {
-    std::error_code ignored;
-    if (!m_folder.empty())
-      std::filesystem::remove_all(m_folder, ignored);
-  }
+  CCertificateFolder() { made = m_folder.Made() && certificates.Make(m_folder.Path()); }
   httptest::CTestCertificates certificates;
   bool made = false;
 
 private:
-  std::string m_folder;
+  scratch::CScratchFolder m_folder;
 };
 
 TEST_F(HttpTransfer, GetDeliversTheBodyWithAgentAndReferer) {

@@ -15,8 +15,8 @@
 #include "base/file.h"
 #include "base/sjis.h"
 #include "platform/shell.h"
-#include "tests/scriptlibs/scratchfolder.h"
 #include "tests/support/hllharness.h"
+#include "tests/support/scratchfolder.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ protected:
     return ok;
   }
 
-  scriptlibtests::CScratchFolder m_folder;
+  scratch::CScratchFolder m_folder;
   std::string m_root;
   hllharness::CHLLHarness h;
 };

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "base/sjis.h"
@@ -15,6 +14,7 @@
 #include "tests/support/hllharness.h"
 #include "tests/support/httptestserver.h"
 #include "tests/support/pagefixtures.h"
+#include "tests/support/scratchfolder.h"
 
 namespace {
 
@@ -336,11 +336,9 @@ TEST_F(HTTPDownloader, ANewRequestStopsTheBusyOneAndDropsItsData) {
 }
 
 TEST_F(HTTPDownloader, HttpsIsRequestedSecurely) {
-  char pattern[] = "/tmp/tazre_httpdlXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
+  scratch::CScratchFolder folder;
   httptest::CTestCertificates certificates;
-  ASSERT_TRUE(certificates.Make(folder));
+  ASSERT_TRUE(folder.Made() && certificates.Make(folder.Path()));
   httptest::CTestServer secure([](const httptest::SReceived&) {
     httptest::SReply reply;
     reply.body = "over tls";
@@ -360,9 +358,6 @@ TEST_F(HTTPDownloader, HttpsIsRequestedSecurely) {
   std::string text;
   ASSERT_TRUE(ReadText(kReadAll, text));
   EXPECT_EQ(text, "over tls");
-  secure.Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(HTTPDownloader, WithoutTheComponentNothingStarts) {

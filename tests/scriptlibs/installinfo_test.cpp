@@ -11,8 +11,8 @@
 #include "base/sjis.h"
 #include "platform/registry.h"
 #include "system/mainsystem/interfaces.h"
-#include "tests/scriptlibs/scratchfolder.h"
 #include "tests/support/hllharness.h"
+#include "tests/support/scratchfolder.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ protected:
   }
 
 private:
-  scriptlibtests::CScratchFolder m_folder;
+  scratch::CScratchFolder m_folder;
   bool m_hadPrevious = false;
   std::string m_previous;
 };

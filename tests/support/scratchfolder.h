@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-namespace scriptlibtests {
+namespace scratch {
 
 class CScratchFolder {
 public:
   CScratchFolder() {
-    char pattern[] = "/tmp/tazre_scriptlibsXXXXXX";
+    char pattern[] = "/tmp/tazre_testXXXXXX";
     if (mkdtemp(pattern))
       m_path = pattern;
   }
@@ -44,4 +44,4 @@ private:
   std::string m_path;
 };
 
-}  // namespace scriptlibtests
+}  // namespace scratch
