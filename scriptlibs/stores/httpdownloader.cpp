@@ -194,6 +194,9 @@ void CDownloadThread::Consume(size_t count) {
 bool CDownloadThread::ReadAll(std::string& text) {
   if (!Finish())
     return false;
+  text.clear();
+  if (Unconsumed() == 0)
+    return true;
   const char* begin = reinterpret_cast<const char*>(m_result.data()) + m_consumed;
   const size_t count = Unconsumed();
   text.assign(begin, strnlen(begin, count));
@@ -228,7 +231,7 @@ bool CDownloadThread::ReadFloat(float& value) {
 }
 
 bool CDownloadThread::ReadString(std::string& text) {
-  if (!Finish())
+  if (!Finish() || Unconsumed() == 0)
     return false;
   const char* begin = reinterpret_cast<const char*>(m_result.data()) + m_consumed;
   const size_t count = Unconsumed();

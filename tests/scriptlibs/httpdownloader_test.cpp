@@ -296,6 +296,18 @@ TEST_F(HTTPDownloader, ABrokenOffBodyEndsWithoutData) {
   EXPECT_EQ(text, "");
 }
 
+TEST_F(HTTPDownloader, NoServerEndsWithoutData) {
+  const std::string url = m_server.Url("x");
+  m_server.Stop();
+  ASSERT_TRUE(StartGet(url));
+  WaitWhileBusy();
+  EXPECT_EQ(Outcome(), EOutcome::kFailed);
+  std::string text;
+  EXPECT_FALSE(ReadText(kReadString, text));
+  ASSERT_TRUE(ReadText(kReadAll, text));
+  EXPECT_EQ(text, "");
+}
+
 TEST_F(HTTPDownloader, WhileBusyReadsRefuseAndStopEndsTheRequestPromptly) {
   ASSERT_TRUE(StartGet(m_server.Url("slow")));
   WaitForFirstBytes();
