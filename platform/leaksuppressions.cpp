@@ -23,4 +23,7 @@ extern "C" const char* __lsan_default_suppressions() {
   // per process, when the system configuration is first read.
   return "leak:libfontconfig.so\n";
 }
+
+// The list is part of the build, not news for every run.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

@@ -182,18 +182,21 @@ bool Initialize(IMainSystem* mainSystem) {
   auto* ini = static_cast<IQeb40Ini*>(mainSystem->QueryInterface(&common::InterfaceIdTraits<IQeb40Ini>::value));
   if (!ini)
     return false;
-  common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
   common::CInterfacePtr<IGraph> graph;
-  if (factory.IsNull() || !graph::AssignGlobalGraph(graph))
-    return false;
+  graph::AssignGlobalGraph(graph);
   const char* codeName = ini->GetCodeName();
-  const std::string packPath = common::RemoveExtension(codeName ? codeName : "") + "Font.fnl";
+  return InitializeServices(codeName ? codeName : "", surfacefactory::GetSurfaceFactory(), graph);
+}
 
+bool InitializeServices(const std::string& codeName, const common::CInterfacePtr<ISurfaceFactory>& factory,
+                        const common::CInterfacePtr<IGraph>& graph) {
+  if (factory.IsNull() || graph.IsNull())
+    return false;
   SGlobals& g = Globals();
   std::shared_lock lock(g.lock);
   if (!g.manager || !g.dash)
     return false;
-  g.manager->SetFontPackPath(packPath);
+  g.manager->SetFontPackPath(common::RemoveExtension(codeName) + "Font.fnl");
   g.manager->SetSurfaceFactory(factory);
   g.manager->SetGraph(graph);
   g.dash->SetSurfaceFactory(factory);

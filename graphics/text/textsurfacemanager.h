@@ -99,6 +99,10 @@ void DestroyComponent();
 // settings, the surface factory, the pixel engine or the component.  The
 // pack is opened on first need, not here.
 bool Initialize(IMainSystem* mainSystem);
+// The part of Initialize after the main system was asked: the "CodeName"
+// setting and the two services.
+bool InitializeServices(const std::string& codeName, const common::CInterfacePtr<ISurfaceFactory>& factory,
+                        const common::CInterfacePtr<IGraph>& graph);
 
 // The component's objects for inspection; null while it does not exist.
 // Valid only while no other thread can destroy the component.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace fnawriter {
@@ -26,6 +27,8 @@ struct SGlyph {
 };
 
 struct SSize {
+  SSize(int32_t sizeValue = 64, std::vector<SGlyph> glyphs = {}) : sizeValue(sizeValue), glyphs(std::move(glyphs)) {}
+
   int32_t sizeValue = 64;  // rows of every glyph: four times the pixel size
   std::vector<SGlyph> glyphs;
   std::optional<int32_t> glyphCount;  // default: the highest index used + 1
