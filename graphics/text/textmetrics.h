@@ -20,7 +20,7 @@ inline constexpr int32_t kSuperSample = 4;
 inline constexpr int32_t kDownsampleShift = 4;
 // The largest font size drawn; larger sizes fail the character (their
 // widths are still measured).
-inline constexpr int32_t kMaxDrawnFontSize = 4096;
+inline constexpr int32_t kMaxDrawnFontSize = 1024;
 
 // ceil(value) within ±2^20; NaN gives 0.
 int32_t CeilToInt(float value);
