@@ -4,6 +4,7 @@
 #include "media/codec/ajp.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "base/interfaceptr.h"
@@ -77,13 +78,13 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
                    h.planeSize > int64_t{h.alphaSize} * kMaxInflateRatio + 4096))
     return nullptr;
   // The alpha plane inflates on a helper thread while the colour decodes.
-  std::vector<uint8_t> plane;
+  std::unique_ptr<uint8_t[]> plane;
   bool inflated = false;
   auto inflateAlpha = [&] {
     const std::vector<uint8_t> stream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
-    plane.resize(static_cast<size_t>(h.planeSize));
+    plane.reset(new uint8_t[static_cast<size_t>(h.planeSize)]);
     nutria::CZlibDecompressor decompressor;
-    inflated = decompressor.Decompress(plane.data(), h.planeSize, stream.data(), h.alphaSize);
+    inflated = decompressor.Decompress(plane.get(), h.planeSize, stream.data(), h.alphaSize);
   };
   thread::CThread helper;
   const bool parallel = hasAlpha && hasColour && helper.Start(inflateAlpha);
@@ -117,9 +118,10 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
                                      : factory->CreateAlphaSurface(h.width, h.height));
   if (result.IsNull())
     return nullptr;
+  ISurface* target = result.Get();
   for (int32_t y = 0; y < h.height; ++y) {
-    uint8_t* out = result->GetPixelAddress(0, y);
-    const uint8_t* alpha = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(h.width);
+    uint8_t* out = target->GetPixelAddress(0, y);
+    const uint8_t* alpha = plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width);
     for (int32_t x = 0; x < h.width; ++x)
       out[4 * x + 3] = alpha[x];
   }
