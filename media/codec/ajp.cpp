@@ -9,7 +9,6 @@
 
 #include "base/interfaceptr.h"
 #include "base/nutria.h"
-#include "base/thread.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
 #include "media/codec/jpeg.h"
@@ -77,17 +76,14 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (hasAlpha && (!ImageSizeAllowed(h.width, h.height) || h.planeSize < int64_t{h.width} * h.height ||
                    h.planeSize > int64_t{h.alphaSize} * kMaxInflateRatio + 4096))
     return nullptr;
-  // The alpha plane inflates on a helper thread while the colour decodes.
   std::unique_ptr<uint8_t[]> plane;
-  bool inflated = false;
-  auto inflateAlpha = [&] {
+  if (hasAlpha) {
     const std::vector<uint8_t> stream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
     plane.reset(new uint8_t[static_cast<size_t>(h.planeSize)]);
     nutria::CZlibDecompressor decompressor;
-    inflated = decompressor.Decompress(plane.get(), h.planeSize, stream.data(), h.alphaSize);
-  };
-  thread::CThread helper;
-  const bool parallel = hasAlpha && hasColour && helper.Start(inflateAlpha);
+    if (!decompressor.Decompress(plane.get(), h.planeSize, stream.data(), h.alphaSize))
+      return nullptr;
+  }
 
   // With alpha, a JPEG of the header's size decodes straight into the
   // result; one of another size leaves the result's colour black.
@@ -99,16 +95,10 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
                                                                 : factory->CreateColourSurface(width, height, 32);
     }));
   }
-  if (parallel)
-    helper.Join();
-  else if (hasAlpha)
-    inflateAlpha();
   if (hasColour && colour.IsNull())
     return nullptr;
   if (!hasAlpha)
     return WrapSurface(colour.Detach());
-  if (!inflated)
-    return nullptr;
 
   common::CInterfacePtr<ISurface> result;
   if (colour.IsNotNull() && colour->HasAlpha())
