@@ -4,6 +4,7 @@
 #include "media/codec/ajp.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "base/interfaceptr.h"
@@ -71,46 +72,48 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
       (hasAlpha && !ajp::Inside(h.alphaOffset, h.alphaSize, size)))
     return nullptr;
 
+  // The plane must hold a byte for every pixel and could come from its stream.
+  if (hasAlpha && (!ImageSizeAllowed(h.width, h.height) || h.planeSize < int64_t{h.width} * h.height ||
+                   h.planeSize > int64_t{h.alphaSize} * kMaxInflateRatio + 4096))
+    return nullptr;
+  std::unique_ptr<uint8_t[]> plane;
+  if (hasAlpha) {
+    const std::vector<uint8_t> stream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
+    plane.reset(new uint8_t[static_cast<size_t>(h.planeSize)]);
+    nutria::CZlibDecompressor decompressor;
+    if (!decompressor.Decompress(plane.get(), h.planeSize, stream.data(), h.alphaSize))
+      return nullptr;
+  }
+
+  // With alpha, a JPEG of the header's size decodes straight into the
+  // result; one of another size leaves the result's colour black.
   common::CInterfacePtr<ISurface> colour;
   if (hasColour) {
     const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
-    colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), factory));
-    if (colour.IsNull())
-      return nullptr;
-    if (!hasAlpha)
-      return WrapSurface(colour.Detach());
+    colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), [&](int32_t width, int32_t height) {
+      return hasAlpha && width == h.width && height == h.height ? factory->CreateSurface(width, height, 32)
+                                                                : factory->CreateColourSurface(width, height, 32);
+    }));
   }
-
-  // The plane must hold a byte for every pixel and could come from its stream.
-  if (!ImageSizeAllowed(h.width, h.height) || h.planeSize < int64_t{h.width} * h.height ||
-      h.planeSize > int64_t{h.alphaSize} * kMaxInflateRatio + 4096)
+  if (hasColour && colour.IsNull())
     return nullptr;
-  std::vector<uint8_t> plane(static_cast<size_t>(h.planeSize));
-  {
-    const std::vector<uint8_t> stream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
-    nutria::CZlibDecompressor decompressor;
-    if (!decompressor.Decompress(plane.data(), h.planeSize, stream.data(), h.alphaSize))
-      return nullptr;
-  }
+  if (!hasAlpha)
+    return WrapSurface(colour.Detach());
 
-  auto result = common::AdoptInterface(colour.IsNotNull() ? factory->CreateSurface(h.width, h.height, 32)
-                                                          : factory->CreateAlphaSurface(h.width, h.height));
+  common::CInterfacePtr<ISurface> result;
+  if (colour.IsNotNull() && colour->HasAlpha())
+    result = colour;
+  else
+    result.Attach(colour.IsNotNull() ? factory->CreateSurface(h.width, h.height, 32)
+                                     : factory->CreateAlphaSurface(h.width, h.height));
   if (result.IsNull())
     return nullptr;
-  // The colour shows only when the JPEG has the header's size.
-  const bool copyColour = colour.IsNotNull() && colour->GetWidth() == h.width && colour->GetHeight() == h.height;
+  ISurface* target = result.Get();
   for (int32_t y = 0; y < h.height; ++y) {
-    uint8_t* out = result->GetPixelAddress(0, y);
-    const uint8_t* in = copyColour ? colour->GetPixelAddress(0, y) : nullptr;
-    const uint8_t* alpha = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(h.width);
-    for (int32_t x = 0; x < h.width; ++x, out += 4) {
-      if (in) {
-        out[0] = in[4 * x];
-        out[1] = in[4 * x + 1];
-        out[2] = in[4 * x + 2];
-      }
-      out[3] = alpha[x];
-    }
+    uint8_t* out = target->GetPixelAddress(0, y);
+    const uint8_t* alpha = plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width);
+    for (int32_t x = 0; x < h.width; ++x)
+      out[4 * x + 3] = alpha[x];
   }
   return WrapSurface(result.Detach());
 }

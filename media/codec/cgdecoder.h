@@ -35,11 +35,11 @@ protected:
   ~ICGDecoder() = default;
 };
 
-#define TAZRE_CG_DECODER(Name)                                                                        \
-  class Name final : public common::SuicideRefCounter<ICGDecoder> {                                   \
-  public:                                                                                             \
-    ICGSurface* Decode(const uint8_t* data, int32_t size, ISurfaceFactory* factory) override;         \
-    bool GetSize(const uint8_t* data, int32_t size, int32_t& width, int32_t& height) override;        \
+#define TAZRE_CG_DECODER(Name)                                                                 \
+  class Name final : public common::SuicideRefCounter<ICGDecoder> {                            \
+  public:                                                                                      \
+    ICGSurface* Decode(const uint8_t* data, int32_t size, ISurfaceFactory* factory) override;  \
+    bool GetSize(const uint8_t* data, int32_t size, int32_t& width, int32_t& height) override; \
   }
 TAZRE_CG_DECODER(CDecodeBMP);
 TAZRE_CG_DECODER(CDecodeQNT);

@@ -69,8 +69,8 @@ IMemory* CEncodeJPEG::Encode(ISurface* surface, int32_t) {
   if (!surface || surface->GetBitsPerPixel() != 32 || surface->GetWidth() < 1 || surface->GetHeight() < 1)
     return nullptr;
   std::vector<uint8_t> file;
-  if (!jpegcodec::Encode(surface->GetPixelAddress(0, 0), surface->GetPitch(), surface->GetWidth(),
-                         surface->GetHeight(), jpegcodec::kQuality, file))
+  if (!jpegcodec::Encode(surface->GetPixelAddress(0, 0), surface->GetPitch(), surface->GetWidth(), surface->GetHeight(),
+                         jpegcodec::kQuality, file))
     return nullptr;
   return ToMemory(file);
 }

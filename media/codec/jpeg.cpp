@@ -135,18 +135,28 @@ bool Compress(SEncoder& e, const uint8_t* first, ptrdiff_t pitch, int32_t width,
 }  // namespace
 
 ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory) {
-  if (!data || size == 0 || !factory)
+  if (!factory)
+    return nullptr;
+  return Decode(data, size,
+                [factory](int32_t width, int32_t height) { return factory->CreateColourSurface(width, height, 32); });
+}
+
+ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make) {
+  if (!data || size == 0)
     return nullptr;
   SDecoder decoder;
   std::memset(&decoder, 0, sizeof decoder);
-  if (!ReadHeader(decoder, data, size) || !decodecg::ImageSizeAllowed(decoder.info.image_width,
-                                                                      decoder.info.image_height)) {
+  if (!ReadHeader(decoder, data, size) ||
+      !decodecg::ImageSizeAllowed(decoder.info.image_width, decoder.info.image_height)) {
     DestroyDecoder(decoder);
     return nullptr;
   }
-  auto surface = common::AdoptInterface(factory->CreateColourSurface(static_cast<int32_t>(decoder.info.image_width),
-                                                                     static_cast<int32_t>(decoder.info.image_height), 32));
-  const bool decoded = surface.IsNotNull() && ReadRows(decoder, surface->GetPixelAddress(0, 0), surface->GetPitch());
+  const int32_t width = static_cast<int32_t>(decoder.info.image_width);
+  const int32_t height = static_cast<int32_t>(decoder.info.image_height);
+  auto surface = common::AdoptInterface(make(width, height));
+  const bool decoded = surface.IsNotNull() && surface->GetBitsPerPixel() == 32 && surface->GetWidth() == width &&
+                       surface->GetHeight() == height &&
+                       ReadRows(decoder, surface->GetPixelAddress(0, 0), surface->GetPitch());
   DestroyDecoder(decoder);
   return decoded ? surface.Detach() : nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "interfaces/isurface.h"
@@ -18,6 +19,10 @@ namespace jpegcodec {
 // four-component files, damaged or truncated data, images above the decoder
 // cap).
 ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory);
+
+// The same into a surface that make(width, height) provides (null fails the
+// decode); its colour bytes and byte 3 (255) are written.
+ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make);
 
 // The quality of every JPEG the engine writes.
 inline constexpr int kQuality = 80;

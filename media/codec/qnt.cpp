@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/nutria.h"
+#include "base/thread.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
 
@@ -53,8 +54,7 @@ inline size_t BlockIndex(int32_t x, int32_t y, int32_t paddedWidth) {
          static_cast<size_t>((x & 1) * 2 + (y & 1));
 }
 
-// The prediction of (x, y) from its neighbours; pixel (0, 0) is stored
-// raw, as a residue against 0 with the sign turned (see Value).
+// The prediction of (x, y) from its neighbours (pixel (0, 0) is stored raw).
 inline int Predict(int32_t x, int32_t y, int left, int up) {
   if (y == 0)
     return x == 0 ? 0 : left;
@@ -63,10 +63,8 @@ inline int Predict(int32_t x, int32_t y, int left, int up) {
   return (left + up) >> 1;
 }
 
-// The value of (x, y) from its prediction and residue.
-inline int Value(int32_t x, int32_t y, int prediction, int residue) {
-  return (x == 0 && y == 0 ? residue : prediction - residue) & 255;
-}
+// Images from this many pixels on inflate their two planes at once.
+constexpr int64_t kParallelPixels = 1 << 18;
 
 bool StreamInside(int64_t start, int32_t length, int32_t size) {
   return length > 0 && start >= 0 && start <= size && length <= size - start;
@@ -90,39 +88,77 @@ std::unique_ptr<uint8_t[]> Inflate(const uint8_t* stream, int32_t streamSize, in
 // Reconstructs every pixel of the surface in one sweep: the colour channels
 // from their block-ordered planes (bytes 2, 1, 0 of the pixel take channels
 // 0, 1, 2), alpha from its raster plane, each from already reconstructed
-// neighbours in the surface itself.  Padding pixels are never a neighbour of
-// a kept pixel, so they are skipped.
-void Reconstruct(ISurface* surface, int32_t width, int32_t height, int32_t paddedWidth, int32_t paddedHeight,
-                 const uint8_t* colour, const uint8_t* alpha) {
-  const size_t planeBytes = static_cast<size_t>(paddedWidth) * static_cast<size_t>(paddedHeight);
-  const uint8_t* blue = colour;
-  const uint8_t* green = colour ? colour + planeBytes : nullptr;
-  const uint8_t* red = colour ? colour + 2 * planeBytes : nullptr;
+// neighbours in the surface itself.  In the block order the residue of
+// (x, y) lies at (y / 2) * W2 * 2 + (y & 1) + 2 * x of its plane.  Padding
+// pixels are never a neighbour of a kept pixel, so they are skipped.
+template <bool kColour, bool kAlpha>
+void ReconstructRows(ISurface* surface, int32_t width, int32_t height, int32_t paddedWidth, size_t planeBytes,
+                     const uint8_t* colour, const uint8_t* alpha) {
   const ptrdiff_t pitch = surface->GetPitch();
   uint8_t* row = surface->GetPixelAddress(0, 0);
   for (int32_t y = 0; y < height; ++y, row += pitch) {
+    const size_t base = static_cast<size_t>(y >> 1) * static_cast<size_t>(paddedWidth) * 2 + static_cast<size_t>(y & 1);
+    const uint8_t* blue = kColour ? colour + base : nullptr;
+    const uint8_t* green = kColour ? colour + planeBytes + base : nullptr;
+    const uint8_t* red = kColour ? colour + 2 * planeBytes + base : nullptr;
+    const uint8_t* alphaRow = kAlpha ? alpha + static_cast<size_t>(y) * static_cast<size_t>(paddedWidth) : nullptr;
     const uint8_t* up = row - pitch;  // read only when y > 0
-    const uint8_t* alphaRow = alpha ? alpha + static_cast<size_t>(y) * static_cast<size_t>(paddedWidth) : nullptr;
+    // The first pixel: raw at (0, 0), else from the pixel above.
     int r = 0, g = 0, b = 0, a = 0;
-    for (int32_t x = 0; x < width; ++x) {
-      uint8_t* out = row + 4 * x;
-      if (colour) {
-        const size_t i = BlockIndex(x, y, paddedWidth);
-        const bool hasUp = y > 0;
-        r = Value(x, y, Predict(x, y, r, hasUp ? up[4 * x] : 0), red[i]);
-        g = Value(x, y, Predict(x, y, g, hasUp ? up[4 * x + 1] : 0), green[i]);
-        b = Value(x, y, Predict(x, y, b, hasUp ? up[4 * x + 2] : 0), blue[i]);
-        out[0] = static_cast<uint8_t>(r);
-        out[1] = static_cast<uint8_t>(g);
-        out[2] = static_cast<uint8_t>(b);
-        out[3] = 255;
-      }
-      if (alpha) {
-        a = Value(x, y, Predict(x, y, a, y > 0 ? up[4 * x + 3] : 0), alphaRow[x]);
+    if (y == 0) {
+      r = kColour ? red[0] : 0, g = kColour ? green[0] : 0, b = kColour ? blue[0] : 0, a = kAlpha ? alphaRow[0] : 255;
+    } else {
+      r = (up[0] - (kColour ? red[0] : 0)) & 255;
+      g = (up[1] - (kColour ? green[0] : 0)) & 255;
+      b = (up[2] - (kColour ? blue[0] : 0)) & 255;
+      a = kAlpha ? (up[3] - alphaRow[0]) & 255 : 255;
+    }
+    if (kColour) {
+      row[0] = static_cast<uint8_t>(r), row[1] = static_cast<uint8_t>(g), row[2] = static_cast<uint8_t>(b);
+    }
+    row[3] = static_cast<uint8_t>(a);
+    // The first row predicts from the left alone, the others from the floor
+    // of the mean of left and up.
+    if (y == 0) {
+      for (int32_t x = 1; x < width; ++x) {
+        uint8_t* out = row + 4 * x;
+        if (kColour) {
+          const size_t i = 2 * static_cast<size_t>(x);
+          r = (r - red[i]) & 255, g = (g - green[i]) & 255, b = (b - blue[i]) & 255;
+          out[0] = static_cast<uint8_t>(r), out[1] = static_cast<uint8_t>(g), out[2] = static_cast<uint8_t>(b);
+        }
+        if (kAlpha)
+          a = (a - alphaRow[x]) & 255;
         out[3] = static_cast<uint8_t>(a);
       }
+      continue;
+    }
+    for (int32_t x = 1; x < width; ++x) {
+      uint8_t* out = row + 4 * x;
+      const uint8_t* above = up + 4 * x;
+      if (kColour) {
+        const size_t i = 2 * static_cast<size_t>(x);
+        r = (((r + above[0]) >> 1) - red[i]) & 255;
+        g = (((g + above[1]) >> 1) - green[i]) & 255;
+        b = (((b + above[2]) >> 1) - blue[i]) & 255;
+        out[0] = static_cast<uint8_t>(r), out[1] = static_cast<uint8_t>(g), out[2] = static_cast<uint8_t>(b);
+      }
+      if (kAlpha)
+        a = (((a + above[3]) >> 1) - alphaRow[x]) & 255;
+      out[3] = static_cast<uint8_t>(a);
     }
   }
+}
+
+void Reconstruct(ISurface* surface, int32_t width, int32_t height, int32_t paddedWidth, int32_t paddedHeight,
+                 const uint8_t* colour, const uint8_t* alpha) {
+  const size_t planeBytes = static_cast<size_t>(paddedWidth) * static_cast<size_t>(paddedHeight);
+  if (colour && alpha)
+    ReconstructRows<true, true>(surface, width, height, paddedWidth, planeBytes, colour, alpha);
+  else if (colour)
+    ReconstructRows<true, false>(surface, width, height, paddedWidth, planeBytes, colour, nullptr);
+  else if (alpha)
+    ReconstructRows<false, true>(surface, width, height, paddedWidth, planeBytes, nullptr, alpha);
 }
 
 }  // namespace
@@ -149,6 +185,14 @@ ICGSurface* CDecodeQNT::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (header.HasAlpha() && !qnt::StreamInside(header.alphaStart, header.alphaSize, size))
     return nullptr;
 
+  const int32_t paddedWidth = header.width + (header.width & 1);
+  const int32_t paddedHeight = header.height + (header.height & 1);
+  const int64_t planeBytes = int64_t{paddedWidth} * paddedHeight;
+  if (header.HasColour() && !qnt::PlaneFitsStream(planeBytes * 3, header.colourSize))
+    return nullptr;
+  if (header.HasAlpha() && !qnt::PlaneFitsStream(planeBytes, header.alphaSize))
+    return nullptr;
+
   ISurface* made = nullptr;
   if (!header.HasColour() && header.HasAlpha()) {
     made = factory->CreateAlphaSurface(header.width, header.height);
@@ -162,24 +206,24 @@ ICGSurface* CDecodeQNT::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (surface.IsNull())
     return nullptr;
 
-  const int32_t paddedWidth = header.width + (header.width & 1);
-  const int32_t paddedHeight = header.height + (header.height & 1);
-  const int64_t planeBytes = int64_t{paddedWidth} * paddedHeight;
+  // Large images inflate their alpha plane on a helper thread while this
+  // one inflates the colour planes: the streams are independent.
   std::unique_ptr<uint8_t[]> colour, alpha;
-  if (header.HasColour()) {
-    if (!qnt::PlaneFitsStream(planeBytes * 3, header.colourSize))
-      return nullptr;
+  auto inflateAlpha = [&] {
+    if (header.HasAlpha())
+      alpha = qnt::Inflate(data + header.alphaStart, header.alphaSize, planeBytes);
+  };
+  thread::CThread helper;
+  const bool parallel =
+      header.HasColour() && header.HasAlpha() && planeBytes >= qnt::kParallelPixels && helper.Start(inflateAlpha);
+  if (header.HasColour())
     colour = qnt::Inflate(data + header.colourStart, header.colourSize, planeBytes * 3);
-    if (!colour)
-      return nullptr;
-  }
-  if (header.HasAlpha()) {
-    if (!qnt::PlaneFitsStream(planeBytes, header.alphaSize))
-      return nullptr;
-    alpha = qnt::Inflate(data + header.alphaStart, header.alphaSize, planeBytes);
-    if (!alpha)
-      return nullptr;
-  }
+  if (parallel)
+    helper.Join();
+  else
+    inflateAlpha();
+  if ((header.HasColour() && !colour) || (header.HasAlpha() && !alpha))
+    return nullptr;
   qnt::Reconstruct(surface.Get(), header.width, header.height, paddedWidth, paddedHeight, colour.get(), alpha.get());
   return WrapSurface(surface.Detach(), header.offsetX, header.offsetY);
 }

@@ -39,7 +39,12 @@ ICGSurface* CDecodeTGA::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if ((type != 2 && type != 10) || (bits != 24 && bits != 32) || !ImageSizeAllowed(width, height))
     return nullptr;
   const int bytesPerPixel = bits / 8;
-  if (type == 2 && kPixelStart + int64_t{width} * height * bytesPerPixel > size)
+  // Raw pixels must all be there; run-length packets give at most 128
+  // pixels for a header byte and one pixel value.
+  const int64_t pixels = int64_t{width} * height;
+  if (type == 2 && kPixelStart + pixels * bytesPerPixel > size)
+    return nullptr;
+  if (type == 10 && pixels > (int64_t{size} - kPixelStart) / (1 + bytesPerPixel) * 128 + 128)
     return nullptr;
 
   auto surface = common::AdoptInterface(bits == 32 ? factory->CreateSurface(width, height, 32)
