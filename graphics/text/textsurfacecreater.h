@@ -39,14 +39,11 @@ class CTextComposer {
 public:
   virtual ~CTextComposer() = default;
 
-  void SetSurfaceFactory(const common::CInterfacePtr<ISurfaceFactory>& factory) { m_factory = factory; }
-  void SetGraph(const common::CInterfacePtr<IGraph>& graph) { m_graph = graph; }
-  const common::CInterfacePtr<ISurfaceFactory>& GetSurfaceFactory() const { return m_factory; }
-  const common::CInterfacePtr<IGraph>& GetGraph() const { return m_graph; }
-
   const CSurface8bpp& GetGlyphBitmap() const { return m_glyph; }
 
 protected:
+  void SetSurfaceFactory(const common::CInterfacePtr<ISurfaceFactory>& factory) { m_factory = factory; }
+  void SetGraph(const common::CInterfacePtr<IGraph>& graph) { m_graph = graph; }
   // Masks for a w × h glyph cell; a mask is made only for a positive margin.
   bool PrepareMasks(int32_t width, int32_t height, const SMargins& margins, float weight, float edge);
   // A new surface of the given size composed from the rasters; empty on
@@ -63,6 +60,9 @@ protected:
 
 class CTextSurfaceCreater : public CTextComposer {
 public:
+  using CTextComposer::SetGraph;
+  using CTextComposer::SetSurfaceFactory;
+
   // One character (a one- or two-byte Shift-JIS text).
   common::CInterfacePtr<ISurface> CreateCharSurface(const CTextSurfaceProperty& property, const std::string& text);
   // The width CreateCharSurface gives the character, margins included; false
