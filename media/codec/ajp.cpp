@@ -4,11 +4,11 @@
 #include "media/codec/ajp.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "base/interfaceptr.h"
 #include "base/nutria.h"
-#include "base/thread.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
 #include "media/codec/jpeg.h"
@@ -76,17 +76,14 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (hasAlpha && (!ImageSizeAllowed(h.width, h.height) || h.planeSize < int64_t{h.width} * h.height ||
                    h.planeSize > int64_t{h.alphaSize} * kMaxInflateRatio + 4096))
     return nullptr;
-  // The alpha plane inflates on a helper thread while the colour decodes.
-  std::vector<uint8_t> plane;
-  bool inflated = false;
-  auto inflateAlpha = [&] {
+  std::unique_ptr<uint8_t[]> plane;
+  if (hasAlpha) {
     const std::vector<uint8_t> stream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
-    plane.resize(static_cast<size_t>(h.planeSize));
+    plane.reset(new uint8_t[static_cast<size_t>(h.planeSize)]);
     nutria::CZlibDecompressor decompressor;
-    inflated = decompressor.Decompress(plane.data(), h.planeSize, stream.data(), h.alphaSize);
-  };
-  thread::CThread helper;
-  const bool parallel = hasAlpha && hasColour && helper.Start(inflateAlpha);
+    if (!decompressor.Decompress(plane.get(), h.planeSize, stream.data(), h.alphaSize))
+      return nullptr;
+  }
 
   // With alpha, a JPEG of the header's size decodes straight into the
   // result; one of another size leaves the result's colour black.
@@ -98,16 +95,10 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
                                                                 : factory->CreateColourSurface(width, height, 32);
     }));
   }
-  if (parallel)
-    helper.Join();
-  else if (hasAlpha)
-    inflateAlpha();
   if (hasColour && colour.IsNull())
     return nullptr;
   if (!hasAlpha)
     return WrapSurface(colour.Detach());
-  if (!inflated)
-    return nullptr;
 
   common::CInterfacePtr<ISurface> result;
   if (colour.IsNotNull() && colour->HasAlpha())
@@ -117,9 +108,10 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
                                      : factory->CreateAlphaSurface(h.width, h.height));
   if (result.IsNull())
     return nullptr;
+  ISurface* target = result.Get();
   for (int32_t y = 0; y < h.height; ++y) {
-    uint8_t* out = result->GetPixelAddress(0, y);
-    const uint8_t* alpha = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(h.width);
+    uint8_t* out = target->GetPixelAddress(0, y);
+    const uint8_t* alpha = plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width);
     for (int32_t x = 0; x < h.width; ++x)
       out[4 * x + 3] = alpha[x];
   }

@@ -117,19 +117,34 @@ void ReconstructRows(ISurface* surface, int32_t width, int32_t height, int32_t p
       row[0] = static_cast<uint8_t>(r), row[1] = static_cast<uint8_t>(g), row[2] = static_cast<uint8_t>(b);
     }
     row[3] = static_cast<uint8_t>(a);
+    // The first row predicts from the left alone, the others from the floor
+    // of the mean of left and up.
+    if (y == 0) {
+      for (int32_t x = 1; x < width; ++x) {
+        uint8_t* out = row + 4 * x;
+        if (kColour) {
+          const size_t i = 2 * static_cast<size_t>(x);
+          r = (r - red[i]) & 255, g = (g - green[i]) & 255, b = (b - blue[i]) & 255;
+          out[0] = static_cast<uint8_t>(r), out[1] = static_cast<uint8_t>(g), out[2] = static_cast<uint8_t>(b);
+        }
+        if (kAlpha)
+          a = (a - alphaRow[x]) & 255;
+        out[3] = static_cast<uint8_t>(a);
+      }
+      continue;
+    }
     for (int32_t x = 1; x < width; ++x) {
       uint8_t* out = row + 4 * x;
-      // The first row predicts from the left alone, the others from the
-      // floor of the mean of left and up.
+      const uint8_t* above = up + 4 * x;
       if (kColour) {
         const size_t i = 2 * static_cast<size_t>(x);
-        r = ((y == 0 ? r : (r + up[4 * x]) >> 1) - red[i]) & 255;
-        g = ((y == 0 ? g : (g + up[4 * x + 1]) >> 1) - green[i]) & 255;
-        b = ((y == 0 ? b : (b + up[4 * x + 2]) >> 1) - blue[i]) & 255;
+        r = (((r + above[0]) >> 1) - red[i]) & 255;
+        g = (((g + above[1]) >> 1) - green[i]) & 255;
+        b = (((b + above[2]) >> 1) - blue[i]) & 255;
         out[0] = static_cast<uint8_t>(r), out[1] = static_cast<uint8_t>(g), out[2] = static_cast<uint8_t>(b);
       }
       if (kAlpha)
-        a = ((y == 0 ? a : (a + up[4 * x + 3]) >> 1) - alphaRow[x]) & 255;
+        a = (((a + above[3]) >> 1) - alphaRow[x]) & 255;
       out[3] = static_cast<uint8_t>(a);
     }
   }
