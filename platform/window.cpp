@@ -63,7 +63,7 @@ bool CNullWindow::SetCursorPos(int x, int y) {
 
 bool CNullWindow::PollEvent(SEvent& event) {
   if (m_events.empty())
-    return false;
+    return TakeInjectedEvent(event);
   event = std::move(m_events.front());
   m_events.pop_front();
   return true;
@@ -143,6 +143,8 @@ public:
       m_pushed.pop_front();
       return true;
     }
+    if (TakeInjectedEvent(event))
+      return true;
     SDL_Event in;
     while (NextSDLEvent(in)) {
       // The names of one drop arrive between a begin and a complete event;

@@ -61,8 +61,8 @@ public:
   // Keeps the screensaver and display blanking off while set.
   virtual void SetScreenSaverDisabled(bool disabled) = 0;
 
-  // Takes the next event: first those pushed with PushEvent, then the
-  // system's.  False when none is waiting.
+  // Takes the next event: first those pushed with PushEvent, then those a
+  // test injected (events.h), then the system's.  False when none is waiting.
   virtual bool PollEvent(SEvent& event) = 0;
   // Queues an event as if the system had sent it.
   virtual void PushEvent(const SEvent& event) = 0;

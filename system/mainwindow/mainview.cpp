@@ -8,7 +8,7 @@
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "platform/clock.h"
-#include "system/mainwindow/graphengine_standin.h"
+#include "system/mainwindow/graphenginefactory.h"
 
 namespace mainwindow {
 

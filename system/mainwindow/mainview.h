@@ -7,8 +7,8 @@
 
 #include "base/interfaceptr.h"
 #include "interfaces/igraphengine.h"
+#include "interfaces/iwindowservices.h"
 #include "system/mainwindow/screenshot.h"
-#include "system/mainwindow/services.h"
 
 namespace mainwindow {
 

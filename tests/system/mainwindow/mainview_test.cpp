@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "system/mainwindow/graphengine_standin.h"
-#include "tests/system/mainsystem/notices.h"
+#include "system/standins/graphengine.h"
+#include "tests/support/notices.h"
 
 namespace mainwindow {
 namespace {
