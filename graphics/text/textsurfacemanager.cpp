@@ -8,7 +8,7 @@
 #include "base/path.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 
 namespace textsurface {
 

@@ -3,7 +3,7 @@
 
 #include "base/path.h"
 #include "platform/registry.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 #include "vm/hll/nativemachine.h"
 
 namespace installinfo {

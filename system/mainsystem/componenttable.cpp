@@ -9,11 +9,14 @@
 // Landing a component: include its header here and delete its stand-in
 // (system/standins/standins.h); the row stays as it is.
 #include "base/nutria.h"
+#include "graphics/text/textsurfacemanager.h"
 #include "media/archive/afacomponent.h"
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "scriptlibs/builtin/hashmaplib.h"
+#include "scriptlibs/stores/clipboard.h"
+#include "scriptlibs/stores/httpdownloader.h"
 #include "scriptlibs/system/mathcomponent.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/components.h"

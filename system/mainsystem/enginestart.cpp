@@ -8,6 +8,7 @@
 
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "graphics/text/textsurfacemanager.h"
 #include "interfaces/ivm.h"
 #include "scriptlibs/system/mathcomponent.h"
 #include "system/mainsystem/components.h"
@@ -39,7 +40,7 @@ const SEngineStartStep kSteps[] = {
      TAZRE_MESSAGE("サウンドエンジンの初期化に失敗しました。")},
     {"CG manager", [](SEngineStartContext& c) { return cgmanager::OpenArchiveAndInit(c.debugMode); },
      TAZRE_MESSAGE("ＣＧマネージャの初期化に失敗しました。")},
-    {"text surfaces", [](SEngineStartContext&) { return textsurface::Init(); },
+    {"text surfaces", [](SEngineStartContext& c) { return textsurface::Initialize(c.mainSystem); },
      TAZRE_MESSAGE("テキストサーフェイスの初期化に失敗しました。")},
     {"sprite engine", [](SEngineStartContext&) { return chipmunk::InitSpriteEngine(); },
      TAZRE_MESSAGE("スプライトエンジンの初期化に失敗しました。")},

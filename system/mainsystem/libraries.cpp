@@ -3,11 +3,17 @@
 // machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
 #include "system/mainsystem/libraries.h"
 
+#include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
 #include "scriptlibs/builtin/arraylib.h"
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
 #include "scriptlibs/builtin/numberlibs.h"
+#include "scriptlibs/stores/clipboard.h"
+#include "scriptlibs/stores/filedialog.h"
+#include "scriptlibs/stores/fileoperation.h"
+#include "scriptlibs/stores/httpdownloader.h"
+#include "scriptlibs/system/installinfo.h"
 #include "scriptlibs/system/mathlib.h"
 #include "scriptlibs/system/stringlib.h"
 #include "system/ibis/inputenginelibrary.h"
@@ -16,12 +22,28 @@
 namespace mainsystem {
 namespace {
 
+// One line per library, in the order of the machine's built-in names.
+// clang-format off
 constexpr HLLLibraryFunction kLibraries[] = {
-    &qeb43vm::systemLibrary,        &numberlibs::IntLibrary,  &numberlibs::FloatLibrary,
-    &stringlib::StringLibrary,      &arraylib::ArrayLibrary,  &hashmap::HashMapLibrary,
-    &delegatelib::DelegateLibrary,  &math::MathLibrary,       &ibis::IbisInputEngineLibrary,
-    &afafactory::AFAFactoryLibrary, &qeb43vm::Qeb43VMLibrary,
+    &qeb43vm::systemLibrary,
+    &numberlibs::IntLibrary,
+    &numberlibs::FloatLibrary,
+    &stringlib::StringLibrary,
+    &arraylib::ArrayLibrary,
+    &hashmap::HashMapLibrary,
+    &delegatelib::DelegateLibrary,
+    &math::MathLibrary,
+    &::FileOperationLibrary,
+    &ibis::IbisInputEngineLibrary,
+    &afafactory::AFAFactoryLibrary,
+    &::InstallInfoLibrary,
+    &::FileDialogLibrary,
+    &::HTTPDownloaderLibrary,
+    &::ClipboardLibrary,
+    &qeb43vm::Qeb43VMLibrary,
+    &::TextSurfaceManagerLibrary,
 };
+// clang-format on
 
 }  // namespace
 

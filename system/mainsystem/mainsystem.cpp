@@ -209,6 +209,7 @@ bool CMainSystem::Init() {
   SEngineStartContext context;
   context.debugMode = m_debugModeAnswer;
   context.machine = m_machine.Get();
+  context.mainSystem = this;
   return RunEngineStart(context);
 }
 

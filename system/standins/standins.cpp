@@ -79,9 +79,6 @@ bool StartSoundEngine() { return Note("start", "sound engine"); }
 namespace cgmanager {
 bool OpenArchiveAndInit(bool) { return Note("start", "CG manager"); }
 }  // namespace cgmanager
-namespace textsurface {
-bool Init() { return Note("start", "text surfaces"); }
-}  // namespace textsurface
 namespace chipmunk {
 bool InitSpriteEngine() { return Note("start", "sprite engine"); }
 }  // namespace chipmunk

@@ -30,7 +30,6 @@ class IComponentSupplier;
 // global with a new one and answers true unless a test made it fail.
 #define TAZRE_STANDIN_COMPONENTS(X)              \
   X(mainexfile, ())                              \
-  X(textsurface, ())                             \
   X(systemservice, ())                           \
   X(outputlog, ())                               \
   X(msgskip, ())                                 \
@@ -46,8 +45,6 @@ class IComponentSupplier;
   X(anteater, ())                                \
   X(commonsystemdata, ())                        \
   X(crayfish, (uintptr_t instance))              \
-  X(httpdownloader, ())                          \
-  X(clipboard, ())                               \
   X(textfile, ())                                \
   X(advengine, ())                               \
   X(hashmap, ())
@@ -90,9 +87,6 @@ namespace cgmanager {
 // the CG manager with it.
 bool OpenArchiveAndInit(bool debugMode);
 }  // namespace cgmanager
-namespace textsurface {
-bool Init();
-}
 namespace chipmunk {
 bool InitSpriteEngine();
 }

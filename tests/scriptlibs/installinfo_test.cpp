@@ -10,7 +10,7 @@
 
 #include "base/sjis.h"
 #include "platform/registry.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/scratchfolder.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 #include "tests/graphics/text/textfixture.h"
 
 namespace {

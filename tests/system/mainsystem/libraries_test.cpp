@@ -165,6 +165,17 @@ const std::vector<SExpectedLibrary> kExpected = {
     {"AFAFactory",
      {"Exists", "Open", "GetEntryCount", "GetEntryName", "FindContaining", "FindContaining2", "FindContaining3",
       "GetResultCount", "GetResultName"}},
+    {"InstallInfo", {"IsInstalled", "GetPackageKind"}},
+    {"HTTPDownloader",
+     {"StartGet", "StartPost", "IsBusy", "Stop", "GetSize", "ReadAll", "ReadByte", "ReadInt", "ReadFloat", "ReadString",
+      "Utf8ToShiftJis", "ShiftJisToUtf8", "EncodeLetters", "DecodeLetters"}},
+    {"Clipboard", {"SetText", "GetText"}},
+    {"FileDialog", {"OpenFileDialog", "SaveFileDialog", "FolderDialog"}},
+    {"FileOperation",
+     {"ExistsFile", "DeleteFile", "CopyFile", "CopyFolder", "GetFileCreationTime", "GetFileLastAccessTime",
+      "GetFileLastWriteTime", "GetFileSize", "ExistsFolder", "CreateFolder", "DeleteFolder", "OpenFolder",
+      "GetFileList", "GetFileListWithSubFolder", "GetFolderList"}},
+    {"TextSurfaceManager", {"GetCharWidth"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {
