@@ -5,14 +5,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/exreaderwrappers.h"
 #include "base/file.h"
 #include "base/fileimage.h"
 #include "base/idmanager.h"
 #include "base/path.h"
-#include "devtools/debugfile/idebugfile.h"
 #include "exdata/exfile.h"
-#include "system/mainsystem/interfaces.h"
+#include "exdata/exreaderwrappers.h"
+#include "interfaces/idebugfile.h"
+#include "interfaces/imainsystem.h"
 #include "vm/pages/vminterfaces.h"
 
 namespace mainexfile {
@@ -62,15 +62,15 @@ bool AddInFront(std::map<std::string, common::CInterfacePtr<IEXReader>>& added, 
 // Lifecycle
 // ===========================================================================
 
-bool CreateState() {
-  DestroyState();
+bool CreateComponent() {
+  DestroyComponent();
   auto state = std::make_unique<SState>();
   state->mainList = exfile::CreateEXReaderList();
   State() = std::move(state);
   return true;
 }
 
-void DestroyState() {
+void DestroyComponent() {
   std::unique_ptr<SState> state = std::move(State());
   if (!state)
     return;
@@ -82,7 +82,7 @@ void DestroyState() {
   state->mainList.Release();
 }
 
-bool StateExists() { return State() != nullptr; }
+bool ComponentExists() { return State() != nullptr; }
 
 common::CInterfacePtr<IEXReaderList> GetMainEXReaderList() {
   SState* state = State().get();

@@ -26,18 +26,10 @@ class IMainSystem;
 namespace mainexfile {
 
 // Replaces the state with a new empty one (main list, numbers, tables); true.
-bool CreateState();
-// Drops every reader and the main list.
-void DestroyState();
-bool StateExists();
-
-// The component's start-up and destruction for the component table.  They
-// forward inline to the functions above, so that a test of this library
-// never needs the symbols the engine's stand-in list still defines under
-// the same names.
-inline bool CreateComponent() { return CreateState(); }
-inline void DestroyComponent() { DestroyState(); }
-inline bool ComponentExists() { return StateExists(); }
+bool CreateComponent();
+// Drops every reader and the main list; nothing when there is no state.
+void DestroyComponent();
+bool ComponentExists();
 
 // A new reference to the main list; empty before CreateComponent.
 common::CInterfacePtr<IEXReaderList> GetMainEXReaderList();
@@ -89,7 +81,5 @@ namespace mainexfile {
 // The "MainEXFile" script library (33 functions): MainEXFileDispatcher and
 // MainEXFileLibrary().
 TAZRE_HLL_LIBRARY_DECL(MainEXFile);
-// Binds the library's name to its dispatcher for the programs loaded later.
-void RegisterMainEXFileLibrary();
 
 }  // namespace mainexfile

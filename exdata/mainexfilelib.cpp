@@ -5,10 +5,9 @@
 // the script gave, and do nothing else.
 #include "exdata/mainexfile.h"
 
-#include "base/exreaderwrappers.h"
 #include "exdata/exreader.h"
+#include "exdata/exreaderwrappers.h"
 #include "vm/hll/dispatcher.h"
-#include "vm/program/hllbinder.h"
 
 namespace mainexfile {
 
@@ -251,7 +250,5 @@ static_assert(std::size(kRows) == 33);
 }  // namespace
 
 TAZRE_HLL_LIBRARY(MainEXFile, kRows)
-
-void RegisterMainEXFileLibrary() { hllbinder::RegisterBuiltinLibrary("MainEXFile", MainEXFileDispatcher); }
 
 }  // namespace mainexfile

@@ -8,6 +8,7 @@
 
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "exdata/mainexfile.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "interfaces/ivm.h"
 #include "scriptlibs/system/mathcomponent.h"
@@ -34,7 +35,7 @@ bool AskMessageCount(SEngineStartContext& context) {
 }
 
 const SEngineStartStep kSteps[] = {
-    {"main EX data", [](SEngineStartContext&) { return mainexfile::LoadMainEXFile(); },
+    {"main EX data", [](SEngineStartContext&) { return mainexfile::LoadMainEXFile(GetMainSystem()); },
      TAZRE_MESSAGE("外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。")},
     {"sound engine", [](SEngineStartContext&) { return kiwi::StartSoundEngine(); },
      TAZRE_MESSAGE("サウンドエンジンの初期化に失敗しました。")},

@@ -3,6 +3,7 @@
 // machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
 #include "system/mainsystem/libraries.h"
 
+#include "exdata/mainexfile.h"
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
 #include "scriptlibs/builtin/arraylib.h"
@@ -36,6 +37,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::FileOperationLibrary,
     &ibis::IbisInputEngineLibrary,
     &afafactory::AFAFactoryLibrary,
+    &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,
     &::FileDialogLibrary,
     &::HTTPDownloaderLibrary,

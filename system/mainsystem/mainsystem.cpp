@@ -9,6 +9,7 @@
 #include "base/sjis.h"
 #include "base/thread.h"
 #include "base/usernotice/usernotice.h"
+#include "exdata/mainexfile.h"
 #include "interfaces/imainwindow.h"
 #include "system/mainsystem/cmdline.h"
 #include "system/mainsystem/enginestart.h"
@@ -58,9 +59,9 @@ void* CMainSystem::QueryInterface(const SInterfaceId* id) {
     return static_cast<IIDEWnd*>(&m_ideWnd);
   if (*id == InterfaceIdOf<IDebugMode>())
     return static_cast<IDebugMode*>(&m_debugFile);
-  // The main EX data has no reader object until its subsystem lands.
+  // The main EX data's reader list; the component holds it.
   if (*id == kMainEXReaderListId)
-    return nullptr;
+    return static_cast<IEXReaderList*>(mainexfile::GetMainEXReaderList().Get());
   if (*id == InterfaceIdOf<IDebugFile>())
     return static_cast<IDebugFile*>(&m_debugFile);
   if (*id == InterfaceIdOf<ISystemVariable>())

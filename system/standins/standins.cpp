@@ -69,10 +69,6 @@ void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
 }  // namespace partsengine
 
 // ---- engine-side start --------------------------------------------------------
-namespace mainexfile {
-bool LoadMainEXFile() { return Note("start", "main EX data"); }
-std::string GetString(const std::string&, const std::string& defaultText) { return defaultText; }
-}  // namespace mainexfile
 namespace kiwi {
 bool StartSoundEngine() { return Note("start", "sound engine"); }
 }  // namespace kiwi

@@ -29,7 +29,6 @@ class IComponentSupplier;
 // X(namespace, parameters of CreateComponent).  Each stand-in replaces its
 // global with a new one and answers true unless a test made it fail.
 #define TAZRE_STANDIN_COMPONENTS(X)              \
-  X(mainexfile, ())                              \
   X(systemservice, ())                           \
   X(outputlog, ())                               \
   X(msgskip, ())                                 \
@@ -75,10 +74,6 @@ void* GetPartsEngine(const common::SInterfaceId* id);
 }  // namespace partsengine
 
 // ---- engine-side start ---------------------------------------------------------
-namespace mainexfile {
-bool LoadMainEXFile();
-std::string GetString(const std::string& key, const std::string& defaultText);
-}  // namespace mainexfile
 namespace kiwi {
 bool StartSoundEngine();
 }

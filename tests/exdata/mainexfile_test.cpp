@@ -12,9 +12,10 @@
 #include "exdata/definedata.h"
 #include "exdata/exfile.h"
 #include "tests/exdata/exfixture.h"
+#include "tests/exdata/exprogram.h"
 #include "tests/support/extfwriter.h"
 #include "tests/support/hllharness.h"
-#include "tests/support/mainexfilesource.h"
+#include "tests/support/notices.h"
 #include "tests/support/pagefixtures.h"
 #include "vm/pages/arraypage.h"
 #include "vm/pages/pagetable.h"
@@ -371,92 +372,25 @@ namespace {
 // ---------------------------------------------------------------------------
 // A program reads the main data through the library in a running machine.
 
-std::string StoreTop(int global) {
-  return "  PushGlobalPage\n  Push " + std::to_string(global) + "\n  Rotate 3 2\n  Assign 1\n  Pop\n";
-}
-
 TEST(MainEXFileProgram, ReadsEveryKindOfValue) {
   fakevmhost::CFakeVMHost host;
   host.SetCodeName("code.ain");
-  {
-    extfwriter::SFile file;
-    file.records = {{"Count", Int(7)},
-                    {"Rate", Float(0.5f)},
-                    {"Title", String("Hello")},
-                    {"List", Array({Int(10), Int(20)})},
-                    {"Table", Table({{exfile::kTypeInt, "id", 0, 1}, {exfile::kTypeInt, "v"}},
-                                    {{Int(1), Int(100)}, {Int(2), Int(200)}})}};
-    const extfwriter::Bytes bytes = extfwriter::WriteFile(file);
-    std::ofstream(host.GameFolder() / "codeEX.ex", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  const extfwriter::Bytes bytes = extest::ReadingData();
+  std::ofstream(host.GameFolder() / "codeEX.ex", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   ASSERT_TRUE(mainexfile::CreateComponent());
   ASSERT_TRUE(mainexfile::LoadMainEXFile(&host));
-  mainexfile::RegisterMainEXFileLibrary();  // as the engine does before loading a program
+  qeb43vm::RegisterHLLLibrary(mainexfile::MainEXFileLibrary());  // as the engine does before loading a program
 
-  const std::string source = std::string(testsupport::MainEXFileLibrarySource()) + R"(
-global int count
-global float rate
-global string title
-global int element
-global int cell
-func Main void
-  NewString "Count"
-  Push -1
-  Push 0
-  CallHll MainEXFile GetInt 0
-)" + StoreTop(0) + R"(
-  NewString "Rate"
-  Push 0.0
-  Push 0
-  CallHll MainEXFile GetFloat 0
-)" + StoreTop(1) + R"(
-  PushGlobalPage
-  Push 2
-  NewString "Title"
-  NewString "none"
-  Push 0
-  CallHll MainEXFile GetString 0
-  StringAssign
-  PageDec
-  NewString "List"
-  Push 1
-  Push -1
-  Push 0
-  CallHll MainEXFile GetArrayInt 0
-)" + StoreTop(3) + R"(
-  NewString "Table"
-  Push 1
-  Push 1
-  Push -1
-  Push 0
-  CallHll MainEXFile GetTableInt 0
-)" + StoreTop(4) + R"(
-Done:
-  Jump Done
-end
-main Main
-)";
+  testsupport::CNoticeCapture notices;
   std::string error;
   bool initialized = false;
-  auto vm = fakevmhost::MakeMachine(host, source, error, &initialized);
+  auto vm = fakevmhost::MakeMachine(host, extest::ReadingProgram(), error, &initialized);
   ASSERT_TRUE(vm) << error;
   ASSERT_TRUE(initialized) << vm->GetLastReport();
   fakevmhost::RunSteps(*vm.Get(), 300);
   EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
-  int32_t count = 0, element = 0, cell = 0;
-  float rate = 0.0f;
-  std::string title;
-  ASSERT_TRUE(fakevmhost::GlobalInt(*vm.Get(), "count", count));
-  ASSERT_TRUE(fakevmhost::GlobalFloat(*vm.Get(), "rate", rate));
-  ASSERT_TRUE(fakevmhost::GlobalString(*vm.Get(), "title", title));
-  ASSERT_TRUE(fakevmhost::GlobalInt(*vm.Get(), "element", element));
-  ASSERT_TRUE(fakevmhost::GlobalInt(*vm.Get(), "cell", cell));
-  EXPECT_EQ(count, 7);
-  EXPECT_EQ(rate, 0.5f);
-  EXPECT_EQ(title, "Hello");
-  EXPECT_EQ(element, 20);
-  EXPECT_EQ(cell, 200);
+  EXPECT_EQ(notices.Errors(), extest::ReadingShown());
   vm.Release();
   mainexfile::DestroyComponent();
 }

@@ -176,6 +176,13 @@ const std::vector<SExpectedLibrary> kExpected = {
       "GetFileLastWriteTime", "GetFileSize", "ExistsFolder", "CreateFolder", "DeleteFolder", "OpenFolder",
       "GetFileList", "GetFileListWithSubFolder", "GetFolderList"}},
     {"TextSurfaceManager", {"GetCharWidth"}},
+    {"MainEXFile", {"Reload",          "LoadFile",           "ReleaseFile",      "AddMainFile",    "AddMainTextFile",
+                    "SaveLoadedFiles", "RestoreLoadedFiles", "GetTableRowCount", "GetArrayCount",  "GetType",
+                    "GetArrayType",    "GetTableType",       "Exists",           "ExistsInArray",  "ExistsInTable",
+                    "GetInt",          "GetFloat",           "GetString",        "GetArrayInt",    "GetArrayFloat",
+                    "GetArrayString",  "GetTableInt",        "GetTableFloat",    "GetTableString", "FindRowByInt",
+                    "FindRowByString", "GetColumnIndex",     "GetNodeCount",     "GetValueCount",  "GetNodeName",
+                    "GetValueName",    "ListNodeNames",      "ListValueNames"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/globals/globals.h"
+#include "exdata/mainexfile.h"
 #include "platform/dynlib.h"
 #include "system/hostapi/singleinstance.h"
 #include "system/mainsystem/machine.h"
@@ -149,6 +150,17 @@ TEST_F(MainSystemTest, StartRunAndShutdownInOrder) {
   EXPECT_EQ(Count("window prepare restart"), 0u);
   EXPECT_EQ(mainsystem::GetMainSystem(), nullptr);
   EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(MainSystemTest, ServesTheMainEXReaderList) {
+  mainsystem::CMainSystem system;
+  ASSERT_TRUE(system.Init(0, ""));
+  IEXReaderList* list = Query<IEXReaderList>(system);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list, mainexfile::GetMainEXReaderList().Get());
+  EXPECT_EQ(list, mainexfile::GetEXReaderByID(0));
+  system.Shutdown();
+  EXPECT_FALSE(mainexfile::ComponentExists());
 }
 
 TEST_F(MainSystemTest, SaveFoldersAreMadeUnderTheDocumentsFolder) {

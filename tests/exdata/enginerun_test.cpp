@@ -1,0 +1,107 @@
+// The engine with its main EX data, end to end: tazrerun starts a game
+// folder holding codeEX.ex (and, in debug mode, EX text folders), and an
+// assembled program reads the data through "MainEXFile" and shows it with
+// the "system" library's ErrorBox in console mode.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/sjis.h"
+#include "exdata/definedata.h"
+#include "tests/exdata/exprogram.h"
+#include "tests/support/ainassembler.h"
+#include "tests/support/ainwriter.h"
+#include "tests/support/debugawriter.h"
+#include "tests/support/extfwriter.h"
+#include "tests/support/fakevmhost.h"
+#include "tests/support/gamefolder.h"
+#include "tests/support/programrun.h"
+
+namespace {
+
+using testsupport::CGameFolder;
+using namespace extfwriter;
+
+class EXEngineRunTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_game.WriteStartIni("GameName = \"EX Game\"\nBootName = \"" + m_bootName + "\"\n");
+    std::string error;
+    ASSERT_TRUE(m_game.WriteProgram("code.ain", extest::ReadingProgram(), &error)) << error;
+  }
+  void WriteMainData(const Bytes& bytes) { m_game.WriteFile("codeEX.ex", std::string(bytes.begin(), bytes.end())); }
+  testsupport::SProgramRun Run() {
+    return testsupport::RunProgramIn(m_game.HostPath(), TAZRE_TAZRERUN, "-C=1", m_home.HostPath());
+  }
+  // The texts shown by ErrorBox, in order (UTF-8).  On standard output each
+  // debug line is followed by an empty one.
+  static std::vector<std::string> Shown(const std::string& output) {
+    std::vector<std::string> shown;
+    const std::string start = ".============== usernotice::Error 出力開始\n\n";
+    for (size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
+      const size_t text = at + start.size();
+      const size_t end = output.find("\n\n.============== usernotice::Error 出力終了", text);
+      if (end == std::string::npos)
+        break;
+      shown.push_back(output.substr(text, end - text));
+    }
+    return shown;
+  }
+
+  CGameFolder m_game;
+  CGameFolder m_home;
+  std::string m_bootName = CGameFolder::UniqueBootName("exrun");
+};
+
+TEST_F(EXEngineRunTest, AProgramReadsEveryKindOfValue) {
+  WriteMainData(extest::ReadingData());
+  const testsupport::SProgramRun run = Run();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Shown(run.output), extest::ReadingShown()) << run.output;
+}
+
+TEST_F(EXEngineRunTest, WithoutTheFileEveryValueIsItsDefault) {
+  const testsupport::SProgramRun run = Run();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Shown(run.output), (std::vector<std::string>{"-1", "0.000000", "none", "-1", "-1"})) << run.output;
+}
+
+TEST_F(EXEngineRunTest, ADamagedFileEndsTheStart) {
+  SFile file;
+  file.records = {{"Count", Int(7), 0x10000}};  // its size passes the end of the data
+  WriteMainData(WriteFile(file));
+  const testsupport::SProgramRun run = Run();
+  EXPECT_NE(run.status, 0) << run.output;
+  const std::vector<std::string> shown = Shown(run.output);
+  ASSERT_EQ(shown.size(), 2u) << run.output;
+  EXPECT_EQ(shown[0],
+            "外部定義の解析に失敗しました。\n===== ログ =====\n外部定義バイナリファイルの解析に失敗しました。\n"
+            "外部定義ファイル\nデータの読み込みに失敗しました。\n");
+  EXPECT_EQ(shown[1], "外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。");
+}
+
+TEST_F(EXEngineRunTest, InDebugModeTextFoldersOverrideAndExtendTheMainFile) {
+  WriteMainData(extest::ReadingData());
+  // Debug information describing the program's functions (the machine
+  // checks that), with one named string constant.
+  ainwriter::SProgram program;
+  std::string error;
+  ASSERT_TRUE(ainassembler::Assemble(std::string(fakevmhost::RequiredFunctionsSource()) + extest::ReadingProgram(),
+                                     program, error))
+      << error;
+  debugawriter::SDebugInfo info;
+  for (const qeb43vm::SFunction& function : program.functions)
+    info.functions.push_back({function.name, function.name + "()", {}, {}, "", 0});
+  info.stringConstants.emplace_back("DebugTitle", "from the script");
+  const debugawriter::Bytes debugInfo = debugawriter::WriteFile(info);
+  m_game.WriteFile("code.DebugA", std::string(debugInfo.begin(), debugInfo.end()));
+  m_game.WriteFile("DebugData/01_First/EX/first.txtex", "Title = ::DebugTitle\nCount = (6 * 7)\n");
+  m_game.WriteFile("DebugData/02_Last/EX/last.txt", "Rate = 9.5\nMissing = 1\n");
+  const testsupport::SProgramRun run = Run();
+  EXPECT_EQ(run.status, 0) << run.output;
+  // Title and Count come from the first folder; Rate stays the main file's.
+  EXPECT_EQ(Shown(run.output), (std::vector<std::string>{"42", "0.500000", "from the script", "200", "20"}))
+      << run.output;
+}
+
+}  // namespace
