@@ -139,6 +139,15 @@ common::CInterfacePtr<ISurface> LoadPCF(const uint8_t* data, size_t size, IDecod
 }
 
 common::CInterfacePtr<ISurface> LoadCCR(const uint8_t* data, size_t size, ICGBaseSource& bases) {
+  common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+  common::CInterfacePtr<IGraph> graph;
+  if (factory.IsNull() || !graph::AssignGlobalGraph(graph))
+    return {};
+  return LoadCCR(data, size, bases, *factory.Get(), *graph.Get());
+}
+
+common::CInterfacePtr<ISurface> LoadCCR(const uint8_t* data, size_t size, ICGBaseSource& bases,
+                                        ISurfaceFactory& factory, IGraph& graph) {
   SCCRFile file;
   if (!ParseCCR(data, size, file))
     return {};
@@ -146,11 +155,7 @@ common::CInterfacePtr<ISurface> LoadCCR(const uint8_t* data, size_t size, ICGBas
   common::CInterfacePtr<ICGInfo> info = bases.GetBaseInfo(file.baseName);
   if (base.IsNull() || info.IsNull())
     return {};
-  common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
-  common::CInterfacePtr<IGraph> graph;
-  if (factory.IsNull() || !graph::AssignGlobalGraph(graph))
-    return {};
-  common::CInterfacePtr<ISurface> cut = CreateSurfaceLike(*factory.Get(), *base.Get(), file.width, file.height);
+  common::CInterfacePtr<ISurface> cut = CreateSurfaceLike(factory, *base.Get(), file.width, file.height);
   if (cut.IsNull())
     return {};
 
@@ -159,8 +164,8 @@ common::CInterfacePtr<ISurface> LoadCCR(const uint8_t* data, size_t size, ICGBas
     OntoTrimmedBase(r, *info.Get());
   // The copy clips against both surfaces, so a rectangle reaching outside
   // the base copies only what lies inside it.
-  graph->CopyPixels(cut.Get(), ToInt32(r.dx), ToInt32(r.dy), base.Get(), ToInt32(r.sx), ToInt32(r.sy), ToInt32(r.w),
-                    ToInt32(r.h));
+  graph.CopyPixels(cut.Get(), ToInt32(r.dx), ToInt32(r.dy), base.Get(), ToInt32(r.sx), ToInt32(r.sy), ToInt32(r.w),
+                   ToInt32(r.h));
   return cut;
 }
 

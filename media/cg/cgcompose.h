@@ -18,6 +18,7 @@
 #include "base/interfaceptr.h"
 #include "interfaces/icginfo.h"
 #include "interfaces/idecodecg.h"
+#include "interfaces/igraph.h"
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 
@@ -41,8 +42,12 @@ common::CInterfacePtr<ISurface> LoadDCF(const uint8_t* data, size_t size, IDecod
 // The trimmed picture as stored; the canvas travels in the header only.
 common::CInterfacePtr<ISurface> LoadPCF(const uint8_t* data, size_t size, IDecodeCG* decoder);
 // A new surface of the cut size holding the cut, through the global surface
-// factory and pixel operations.  The scales are not applied.
+// factory and pixel operations (empty without either).  The scales are not
+// applied.
 common::CInterfacePtr<ISurface> LoadCCR(const uint8_t* data, size_t size, ICGBaseSource& bases);
+// The same with a given factory and pixel operations.
+common::CInterfacePtr<ISurface> LoadCCR(const uint8_t* data, size_t size, ICGBaseSource& bases,
+                                        ISurfaceFactory& factory, IGraph& graph);
 
 // A new zeroed surface of the size with the same colour and alpha flags as
 // like; empty when like has neither or the factory refuses the size.
