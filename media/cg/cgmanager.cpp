@@ -296,7 +296,7 @@ common::CInterfacePtr<ICGInfo> CCGManager::GetCGInfo(const std::string& name) {
 
 // ---------------------------------------------------------------------------
 // The global manager.  Free functions hold the shared lock for one call;
-// start-up and teardown replace the manager under the exclusive lock.
+// start-up, initialisation and teardown hold the exclusive lock.
 
 namespace {
 
@@ -356,7 +356,8 @@ CCGManager* GetCGManager() {
 
 bool OpenArchiveAndInit(IMainSystem* mainSystem, bool debugMode) {
   common::CInterfacePtr<IAFAFile> archive = afafactory::OpenGameFolderArchive(mainSystem, kAFANumberCG, "CG.afa");
-  std::shared_lock lock(GlobalLock());
+  // Exclusive: the manager is filled, not only used.
+  std::unique_lock lock(GlobalLock());
   CCGManager* manager = GlobalManager().get();
   return manager && manager->Init(archive.Get(), debugMode, mainSystem);
 }
