@@ -1,5 +1,6 @@
 #include "media/cg/cgmanager.h"
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
