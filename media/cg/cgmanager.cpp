@@ -19,7 +19,7 @@
 #include "media/cg/jpegscan.h"
 #include "media/cg/threadsurface.h"
 #include "media/codec/decodecgcomponent.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 
 namespace cgmanager {
 
