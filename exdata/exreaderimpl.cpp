@@ -6,12 +6,12 @@
 #include "base/debugoutput.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
-#include "devtools/debugfile/idebugfile.h"
+#include "interfaces/idebugfile.h"
 #include "exdata/definetree.h"
 #include "exdata/exanalyser.h"
 #include "exdata/exfile.h"
 #include "exdata/extfformat.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 #include "vm/pages/vminterfaces.h"
 
 namespace exfile {

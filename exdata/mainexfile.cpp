@@ -5,14 +5,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/exreaderwrappers.h"
+#include "exdata/exreaderwrappers.h"
 #include "base/file.h"
 #include "base/fileimage.h"
 #include "base/idmanager.h"
 #include "base/path.h"
-#include "devtools/debugfile/idebugfile.h"
+#include "interfaces/idebugfile.h"
 #include "exdata/exfile.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 #include "vm/pages/vminterfaces.h"
 
 namespace mainexfile {

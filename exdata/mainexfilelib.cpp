@@ -5,7 +5,7 @@
 // the script gave, and do nothing else.
 #include "exdata/mainexfile.h"
 
-#include "base/exreaderwrappers.h"
+#include "exdata/exreaderwrappers.h"
 #include "exdata/exreader.h"
 #include "vm/hll/dispatcher.h"
 #include "vm/program/hllbinder.h"

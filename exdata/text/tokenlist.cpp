@@ -6,7 +6,7 @@
 #include "base/format/format.h"
 #include "base/path.h"
 #include "base/sjis.h"
-#include "devtools/debugfile/idebugfile.h"
+#include "interfaces/idebugfile.h"
 #include "exdata/exfile.h"
 #include "exdata/text/calcvalue.h"
 #include "exdata/text/lexer.h"

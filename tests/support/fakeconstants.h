@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "devtools/debugfile/idebugfile.h"
+#include "interfaces/idebugfile.h"
 
 namespace testsupport {
 
