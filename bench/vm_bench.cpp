@@ -145,7 +145,7 @@ void RunMachine(benchmark::State& state, const char* function, int32_t n) {
     state.counters["lua_ms"] = lua * 1000.0;
     state.counters["vs_lua"] = (total / double(runs)) / lua;
   }
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(TAZRE_VM_SWITCH_DISPATCH)
   state.SetLabel("computed goto");
 #else
   state.SetLabel("switch dispatch");

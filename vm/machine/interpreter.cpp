@@ -27,6 +27,7 @@
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/opcodes.h"
 #include "vm/machine/predecode.h"
+#include "vm/machine/valuerules.h"
 #include "vm/machine/vmhost.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
@@ -62,29 +63,6 @@ inline int ReadOpcode(const uint8_t* p) {
   return v;
 }
 
-inline float AsFloat(int32_t w) { return std::bit_cast<float>(w); }
-inline int32_t AsWord(float f) { return std::bit_cast<int32_t>(f); }
-
-inline int32_t IntDivide(int32_t a, int32_t b) {
-  if (b == 0)
-    return 0;
-  if (a == INT32_MIN && b == -1)
-    return INT32_MIN;
-  return a / b;
-}
-
-inline int32_t IntRemainder(int32_t a, int32_t b) {
-  if (b == 0 || (a == INT32_MIN && b == -1))
-    return 0;
-  return a % b;
-}
-
-inline int32_t FloatToIntWord(float f) {
-  if (!(f > -2147483904.0f && f < 2147483648.0f))  // NaN and outside the int range
-    return INT32_MIN;
-  return int32_t(f);
-}
-
 // Appends string constant `number` to the page.  Kept out of the handlers:
 // no object with a destructor may live in a handler's scope, which every
 // dispatch leaves by an indirect jump.
@@ -93,9 +71,6 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
   int32_t length = 0;
   return page.AppendText(text.data(), int32_t(text.size()), length);
 }
-
-inline int32_t ShiftLeft(int32_t a, int32_t b) { return int32_t(uint32_t(a) << (uint32_t(b) & 31u)); }
-inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u); }
 
 }  // namespace
 
@@ -114,8 +89,6 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 #define VM_DISPATCH(op) goto*(op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined);
 #define VM_CASE(name) L_##name:
 #define VM_FUSED_CASE(name) L_##name:
-// Continues with the handler of a plain instruction whose opcode was read.
-#define VM_CONTINUE_AT(name) goto L_##name
 #define VM_DEFAULT \
   vm_undefined:
 #define VM_NEXT                 \
@@ -128,79 +101,48 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
   } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
-#define VM_CASE(name) case EOpcode::name:
-#define VM_FUSED_CASE(name) case EFusedOpcode::name:
-#define VM_CONTINUE_AT(name) \
-  do {                       \
-    opcode = name;           \
-    goto vm_dispatch;        \
-  } while (0)
+#define VM_CASE(name) \
+  case EOpcode::name: \
+    L_##name:
+#define VM_FUSED_CASE(name) \
+  case EFusedOpcode::name:  \
+    L_##name:
 #define VM_DEFAULT default:
 #define VM_NEXT goto vm_after
 #endif
-#define VM_PLAIN                                      \
-  do {                                                \
-    opcode = ReadOpcode(plainCode + (ip - 2 - code)); \
-    goto vm_dispatch;                                 \
+// Continues with the handler of a plain instruction whose opcode was read.
+#define VM_CONTINUE_AT(name) \
+  do {                       \
+    opcode = name;           \
+    goto L_##name;           \
   } while (0)
-
-// Every defined instruction; the jump table is built from this list and the
-// opcode table together.
-#define VM_HANDLERS(X)                                                                                                 \
-  X(Push)                                                                                                              \
-  X(Pop) X(PushGlobalPage) X(PushLocalPage) X(IntNegate) X(IntNot) X(IntBitNot) X(IntPlus) X(IntMinus)                 \
-      X(IntMultiplies) X(IntDivides) X(IntModulus) X(IntBitAnd) X(IntBitOr) X(IntBitXor) X(IntLeftShift)               \
-          X(IntRightShift) X(IntLess) X(IntGreater) X(IntLessEqual) X(IntGreaterEqual) X(IntNotEqual) X(IntEqual)      \
-              X(IntPlusAssign) X(IntMinusAssign) X(IntMultipliesAssign) X(IntDividesAssign) X(IntModulusAssign) X(     \
-                  IntBitAndAssign) X(IntBitOrAssign) X(IntBitXorAssign) X(IntLeftShiftAssign) X(IntRightShiftAssign)   \
-                  X(FloatPlusAssign) X(FloatMinusAssign) X(FloatMultipliesAssign) X(FloatDividesAssign) X(Jump)        \
-                      X(JumpIfZero) X(JumpIfNotZero) X(Return) X(CallFunc) X(VariableInc) X(VariableDec) X(FloatToInt) \
-                          X(IntToFloat) X(FloatNegate) X(FloatPlus) X(FloatMinus) X(FloatMultiplies) X(FloatDivides)   \
-                              X(FloatLess) X(FloatGreater) X(FloatLessEqual) X(FloatGreaterEqual) X(FloatNotEqual)     \
-                                  X(FloatEqual) X(NewString) X(StringPlus) X(StringAssign) X(StringNotEqual)           \
-                                      X(StringEqual) X(StructAssign) X(CharRef) X(CharAssign) X(Message) X(CallHll)    \
-                                          X(PushStructPage) X(CallMethod) X(Switch) X(StringSwitch) X(FunctionBegin)   \
-                                              X(FileEnd) X(Assert) X(StringLess) X(StringGreater) X(StringLessEqual)   \
-                                                  X(StringGreaterEqual) X(NewStruct) X(PageDec) X(PageCopy) X(PageInc) \
-                                                      X(FunctionEnd) X(PairEqual) X(PairNotEqual) X(IntToBool)         \
-                                                          X(StringModulus) X(StringPlusAssign) X(VariableSwap)         \
-                                                              X(CallDelegate) X(DelegateAssign) X(DelegatePlusAssign)  \
-                                                                  X(NewDelegateFromMethod) X(DelegateMinusAssign)      \
-                                                                      X(PrepareCallDelegate) X(NewDelegate)            \
-                                                                          X(StringToMethod) X(PushParentPage)          \
-                                                                              X(ArrayAssign) X(As) X(OptionalAssign)   \
-                                                                                  X(DelegatePlus) X(DelegateMinus)     \
-                                                                                      X(Duplicate) X(Rotate) X(Ref)    \
-                                                                                          X(Assign) X(ArrayAlloc)      \
-                                                                                              X(ArrayNumof)            \
-                                                                                                  X(ToString)
-
-#define VM_COUNT_ONE(name) +1
-static_assert(0 VM_HANDLERS(VM_COUNT_ONE) == kDefinedOpcodeCount, "every defined opcode has a handler");
+// Fused handlers read their operands and find their end through the
+// sequence's layout (predecode.h); `ip` lies behind the first opcode.
+#define SEQ_WORD(Seq, i, k) ReadWord(ip - kOpcodeBytes + Seq::Operand(i, k))
+#define SEQ_END(Seq) (ip - kOpcodeBytes + Seq::kLength)
+// Behind the opcode of the sequence's instruction i.
+#define SEQ_AT(Seq, i) (ip + Seq::Start(i))
+#define VM_PLAIN                                                 \
+  do {                                                           \
+    opcode = ReadOpcode(plainCode + (ip - kOpcodeBytes - code)); \
+    goto vm_dispatch;                                            \
+  } while (0)
 
 int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 #if TAZRE_VM_COMPUTED_GOTO
+  // Built once from the instruction list and the fused list: every other
+  // number leads to the undefined-opcode handler.
   static void* jumpTable[kExecOpcodeLimit];
   static bool jumpTableBuilt = false;
   if (!jumpTableBuilt) {
-    struct SEntry {
-      int number;
-      void* label;
-    };
-#define VM_ENTRY(name) {EOpcode::name, &&L_##name},
-#define VM_FUSED_ENTRY(name, first) {EFusedOpcode::name, &&L_##name},
-    const SEntry handlers[] = {VM_HANDLERS(VM_ENTRY) TAZRE_FUSED_OPCODES(VM_FUSED_ENTRY)};
-#undef VM_FUSED_ENTRY
-#undef VM_ENTRY
     for (void*& slot : jumpTable)
       slot = &&vm_undefined;
-    for (const SOpcodeInfo& info : GetOpcodeTable())
-      for (const SEntry& entry : handlers)
-        if (entry.number == info.number)
-          jumpTable[info.number] = entry.label;
-    for (const SEntry& entry : handlers)
-      if (entry.number >= kOpcodeLimit)
-        jumpTable[entry.number] = entry.label;
+#define VM_JUMP_ENTRY(number, id, ...) jumpTable[EOpcode::id] = &&L_##id;
+#define VM_FUSED_JUMP_ENTRY(name, sequence) jumpTable[EFusedOpcode::name] = &&L_##name;
+    TAZRE_OPCODES(VM_JUMP_ENTRY)
+    TAZRE_FUSED_OPCODES(VM_FUSED_JUMP_ENTRY)
+#undef VM_FUSED_JUMP_ENTRY
+#undef VM_JUMP_ENTRY
     jumpTableBuilt = true;
   }
 #endif
@@ -242,78 +184,75 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   }
 // A call out may release any page, the running call's own included (a
 // script can PageDec any number): the cached current page is looked up again.
-#define CALL_OUT(expr)                                         \
-  do {                                                         \
-    SAVE();                                                    \
-    expr;                                                      \
-    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top()); \
-    LOAD();                                                    \
+#define CALL_OUT(expr)                                             \
+  do {                                                             \
+    SAVE();                                                        \
+    expr;                                                          \
+    m_currentLocal = m_pages->GetFuncPage(m_calls.Locals().Top()); \
+    LOAD();                                                        \
   } while (0)
 #define TOP S[top - 1]
-#define INT_BINARY(name, expr)  \
+// Binary operators and comparisons on ints and float words: the rule of
+// valuerules.h applied to the two top words.
+#define WORD_BINARY(name, rule) \
   VM_CASE(name) {               \
     NEED(2, #name);             \
     const int32_t b = S[--top]; \
     const int32_t a = TOP;      \
-    TOP = (expr);               \
+    TOP = rules::rule(a, b);    \
     VM_NEXT;                    \
   }
-#define INT_COMPARE(name, expr) \
-  VM_CASE(name) {               \
-    NEED(2, #name);             \
-    const int32_t b = S[--top]; \
-    const int32_t a = TOP;      \
-    TOP = (expr) ? 1 : 0;       \
-    VM_NEXT;                    \
+#define INT_COMPARE(name, rule, op)  \
+  VM_CASE(name) {                    \
+    NEED(2, #name);                  \
+    const int32_t b = S[--top];      \
+    const int32_t a = TOP;           \
+    TOP = rules::rule(a, b) ? 1 : 0; \
+    VM_NEXT;                         \
   }
 // The fused local forms work on the running call's own page.
 #define LOCAL_SLOT_OK(k) VM_LIKELY(m_currentLocal&& uint32_t(k) < uint32_t(m_currentLocal->GetWordCapacity()))
-// The six fused branches of each form; each jumps when its comparison is false.
-#define FUSED_BRANCHES(X)                                                                        \
-  X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, <)                          \
-  X(FusedGreaterJump, FusedLocalConstGreaterJump, FusedLocalLocalGreaterJump, >)                 \
-  X(FusedLessEqualJump, FusedLocalConstLessEqualJump, FusedLocalLocalLessEqualJump, <=)          \
-  X(FusedGreaterEqualJump, FusedLocalConstGreaterEqualJump, FusedLocalLocalGreaterEqualJump, >=) \
-  X(FusedNotEqualJump, FusedLocalConstNotEqualJump, FusedLocalLocalNotEqualJump, !=)             \
-  X(FusedEqualJump, FusedLocalConstEqualJump, FusedLocalLocalEqualJump, ==)
+// The three fused branch forms of each int comparison; each jumps when its
+// comparison is false.
+#define FUSED_BRANCHES(X)                                                                                  \
+  X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, Less)                                 \
+  X(FusedGreaterJump, FusedLocalConstGreaterJump, FusedLocalLocalGreaterJump, Greater)                     \
+  X(FusedLessEqualJump, FusedLocalConstLessEqualJump, FusedLocalLocalLessEqualJump, LessEqual)             \
+  X(FusedGreaterEqualJump, FusedLocalConstGreaterEqualJump, FusedLocalLocalGreaterEqualJump, GreaterEqual) \
+  X(FusedNotEqualJump, FusedLocalConstNotEqualJump, FusedLocalLocalNotEqualJump, NotEqual)                 \
+  X(FusedEqualJump, FusedLocalConstEqualJump, FusedLocalLocalEqualJump, Equal)
 // cmp; jz
-#define FUSED_BRANCH(name, localConst, localLocal, op) \
-  VM_FUSED_CASE(name) {                                \
-    if (top < 2)                                       \
-      VM_PLAIN;                                        \
-    const int32_t b = S[top - 1];                      \
-    const int32_t a = S[top - 2];                      \
-    top -= 2;                                          \
-    ip = (a op b) ? ip + 6 : code + ReadWord(ip + 2);  \
-    VM_NEXT;                                           \
+#define FUSED_BRANCH(name, localConst, localLocal, rule)                                \
+  VM_FUSED_CASE(name) {                                                                 \
+    if (top < 2)                                                                        \
+      VM_PLAIN;                                                                         \
+    const int32_t b = S[top - 1];                                                       \
+    const int32_t a = S[top - 2];                                                       \
+    top -= 2;                                                                           \
+    ip = rules::rule(a, b) ? SEQ_END(seq::Branch) : code + SEQ_WORD(seq::Branch, 1, 0); \
+    VM_NEXT;                                                                            \
   }
 // PushLocalPage; Push k; Ref 1; Push c; cmp; jz
-#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, op)                                     \
-  VM_FUSED_CASE(name) {                                                                          \
-    const int32_t k = ReadWord(ip + 2);                                                          \
-    if (!LOCAL_SLOT_OK(k))                                                                       \
-      VM_PLAIN;                                                                                  \
-    ip = (m_currentLocal->Words()[k] op ReadWord(ip + 14)) ? ip + 26 : code + ReadWord(ip + 22); \
-    VM_NEXT;                                                                                     \
+#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, rule)                                                     \
+  VM_FUSED_CASE(name) {                                                                                            \
+    using Seq = seq::LocalConstBranch;                                                                             \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);                                                                         \
+    if (!LOCAL_SLOT_OK(k))                                                                                         \
+      VM_PLAIN;                                                                                                    \
+    ip = rules::rule(m_currentLocal->Words()[k], SEQ_WORD(Seq, 3, 0)) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 5, 0); \
+    VM_NEXT;                                                                                                       \
   }
 // PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz
-#define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, op)          \
-  VM_FUSED_CASE(name) {                                               \
-    const int32_t a = ReadWord(ip + 2);                               \
-    const int32_t b = ReadWord(ip + 16);                              \
-    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))                       \
-      VM_PLAIN;                                                       \
-    const int32_t* const words = m_currentLocal->Words();             \
-    ip = (words[a] op words[b]) ? ip + 34 : code + ReadWord(ip + 30); \
-    VM_NEXT;                                                          \
-  }
-#define FLOAT_BINARY(name, expr)       \
-  VM_CASE(name) {                      \
-    NEED(2, #name);                    \
-    const float b = AsFloat(S[--top]); \
-    const float a = AsFloat(TOP);      \
-    TOP = (expr);                      \
-    VM_NEXT;                           \
+#define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, rule)                        \
+  VM_FUSED_CASE(name) {                                                               \
+    using Seq = seq::LocalLocalBranch;                                                \
+    const int32_t a = SEQ_WORD(Seq, 1, 0);                                            \
+    const int32_t b = SEQ_WORD(Seq, 4, 0);                                            \
+    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))                                       \
+      VM_PLAIN;                                                                       \
+    const int32_t* const words = m_currentLocal->Words();                             \
+    ip = rules::rule(words[a], words[b]) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 7, 0); \
+    VM_NEXT;                                                                          \
   }
 
   auto shouldStop = [&]() {
@@ -365,60 +304,55 @@ vm_dispatch:
       VM_NEXT;
     }
     VM_CASE(PushLocalPage) {
-      S[top++] = m_localStack.Top();
+      S[top++] = m_calls.Locals().Top();
       VM_NEXT;
     }
     VM_CASE(PushStructPage) {
-      if (m_structStack.Empty()) {
+      if (m_calls.Objects().Empty()) {
         CALL_OUT(InstructionError("PushStructPage", SJIS("メソッドの外で構造体ページが参照されました")));
         S[top++] = -1;
         VM_NEXT_CHECKED;
       }
-      S[top++] = m_structStack.Top();
+      S[top++] = m_calls.Objects().Top();
       VM_NEXT;
     }
     VM_CASE(IntNegate) {
       NEED(1, "IntNegate");
-      TOP = int32_t(0u - uint32_t(TOP));
+      TOP = rules::Negate(TOP);
       VM_NEXT;
     }
     VM_CASE(IntNot) {
       NEED(1, "IntNot");
-      TOP = TOP == 0 ? 1 : 0;
+      TOP = rules::Not(TOP);
       VM_NEXT;
     }
     VM_CASE(IntBitNot) {
       NEED(1, "IntBitNot");
-      TOP = ~TOP;
+      TOP = rules::BitNot(TOP);
       VM_NEXT;
     }
-    INT_BINARY(IntPlus, int32_t(uint32_t(a) + uint32_t(b)))
-    INT_BINARY(IntMinus, int32_t(uint32_t(a) - uint32_t(b)))
-    INT_BINARY(IntMultiplies, int32_t(uint32_t(a) * uint32_t(b)))
+    WORD_BINARY(IntPlus, Plus)
+    WORD_BINARY(IntMinus, Minus)
+    WORD_BINARY(IntMultiplies, Multiplies)
     VM_CASE(IntDivides)
     VM_CASE(IntModulus) {
       NEED(2, FindOpcode(opcode)->name);
       const int32_t b = S[--top];
       const int32_t a = TOP;
-      TOP = opcode == IntDivides ? IntDivide(a, b) : IntRemainder(a, b);
-      if (a == INT32_MIN && b == -1) {
+      TOP = opcode == IntDivides ? rules::Divides(a, b) : rules::Modulus(a, b);
+      if (rules::DivisionOverflows(a, b)) {
         CALL_OUT(
             InstructionError(FindOpcode(opcode)->name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)")));
         VM_NEXT_CHECKED;
       }
       VM_NEXT;
     }
-    INT_BINARY(IntBitAnd, a & b)
-    INT_BINARY(IntBitOr, a | b)
-    INT_BINARY(IntBitXor, a ^ b)
-    INT_BINARY(IntLeftShift, ShiftLeft(a, b))
-    INT_BINARY(IntRightShift, ShiftRight(a, b))
-    INT_COMPARE(IntLess, a < b)
-    INT_COMPARE(IntGreater, a > b)
-    INT_COMPARE(IntLessEqual, a <= b)
-    INT_COMPARE(IntGreaterEqual, a >= b)
-    INT_COMPARE(IntNotEqual, a != b)
-    INT_COMPARE(IntEqual, a == b)
+    WORD_BINARY(IntBitAnd, BitAnd)
+    WORD_BINARY(IntBitOr, BitOr)
+    WORD_BINARY(IntBitXor, BitXor)
+    WORD_BINARY(IntLeftShift, ShiftLeft)
+    WORD_BINARY(IntRightShift, ShiftRight)
+    TAZRE_INT_COMPARISONS(INT_COMPARE)
     VM_CASE(IntPlusAssign)
     VM_CASE(IntMinusAssign)
     VM_CASE(IntMultipliesAssign)
@@ -430,46 +364,21 @@ vm_dispatch:
     VM_CASE(IntLeftShiftAssign)
     VM_CASE(IntRightShiftAssign) {
       // The common case, a slot of the running call's own page, stays here;
-      // everything else (other pages, errors) goes through OpIntAssign.
-      if (top >= 3 && m_currentLocal && S[top - 3] == m_localStack.Top()) {
+      // everything else (other pages, errors, the division that overflows)
+      // goes through OpIntAssign.
+      if (top >= 3 && m_currentLocal && S[top - 3] == m_calls.Locals().Top()) {
         const int32_t i = S[top - 2];
         if (i >= 0 && i < m_currentLocal->GetWordCapacity()) {
           int32_t& slot = m_currentLocal->Words()[i];
           const int32_t b = S[top - 1];
-          switch (opcode) {
-            case IntPlusAssign:
-              slot = int32_t(uint32_t(slot) + uint32_t(b));
-              break;
-            case IntMinusAssign:
-              slot = int32_t(uint32_t(slot) - uint32_t(b));
-              break;
-            case IntMultipliesAssign:
-              slot = int32_t(uint32_t(slot) * uint32_t(b));
-              break;
-            case IntBitAndAssign:
-              slot &= b;
-              break;
-            case IntBitOrAssign:
-              slot |= b;
-              break;
-            case IntBitXorAssign:
-              slot ^= b;
-              break;
-            case IntLeftShiftAssign:
-              slot = ShiftLeft(slot, b);
-              break;
-            case IntRightShiftAssign:
-              slot = ShiftRight(slot, b);
-              break;
-            default:
-              goto int_assign_slow;
+          if (!rules::IsDivisionAssign(opcode) || !rules::DivisionOverflows(slot, b)) {
+            slot = rules::IntAssign(opcode, slot, b);
+            top -= 2;
+            TOP = slot;
+            VM_NEXT;
           }
-          top -= 2;
-          TOP = slot;
-          VM_NEXT;
         }
       }
-    int_assign_slow:
       CALL_OUT(OpIntAssign(opcode));
       VM_NEXT_CHECKED;
     }
@@ -503,20 +412,18 @@ vm_dispatch:
     VM_CASE(Return) {
       // The return from a plain-value function to a script caller: its page
       // goes straight back to the heap's pool, as DoReturn would release it.
-      if (VM_LIKELY(m_frameStack.Top() == kFrameFunction && m_currentLocal && !m_profiler.IsProfiling())) {
+      if (VM_LIKELY(m_calls.Kinds().Top() == kFrameFunction && m_currentLocal && !m_profiler.IsProfiling())) {
         CFuncPage* const page = m_currentLocal;
         const int32_t fn = page->GetFunction();
-        const int32_t address = m_returnStack.Top();
+        const int32_t address = m_calls.Returns().Top();
         if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && page->GetParentPage() < 0 &&
                       address >= 0)) {
-          const int32_t number = m_localStack.Top();
-          const int32_t callerNumber = m_localStack.FromTop(1);
+          const int32_t number = m_calls.Locals().Top();
+          const int32_t callerNumber = m_calls.Locals().FromTop(1);
           CFuncPage* const caller = m_pages->GetFuncPage(callerNumber);
           if (VM_LIKELY(caller && m_pages->ReleasePlainFuncPage(number, page))) {
             int32_t dropped = 0;
-            m_frameStack.Pop(dropped);
-            m_localStack.Pop(dropped);
-            m_returnStack.Pop(dropped);
+            (void)m_calls.DropFrame(dropped);
             // A damaged program may have released its own page, whose
             // number the returning call then took over: that page is gone.
             m_currentLocal = callerNumber == number ? nullptr : caller;
@@ -533,8 +440,8 @@ vm_dispatch:
       ip += 4;
       // A function with plain-value slots: the page is made from its fresh
       // words and the arguments are copied in, as EnterFunction would.
-      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain &&
-                    m_localStack.Count() < CFixedStack::kCapacity && !m_profiler.IsProfiling())) {
+      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_calls.HasRoom() &&
+                    !m_profiler.IsProfiling())) {
         const SFastCall& call = fastCalls[fn];
         const size_t count = size_t(call.argumentCount);
         CFuncPage* page = nullptr;
@@ -547,10 +454,8 @@ vm_dispatch:
           int32_t* const words = page->Words();
           for (size_t i = 0; i < count; ++i)
             words[i] = S[top + i];
-          m_localStack.Push(number);
+          (void)m_calls.PushFrame(kFrameFunction, number, int32_t(ip - code));
           m_currentLocal = page;
-          m_frameStack.Push(kFrameFunction);
-          m_returnStack.Push(int32_t(ip - code));
           ip = code + call.codeOffset;
           VM_NEXT;
         }
@@ -566,11 +471,11 @@ vm_dispatch:
     }
     VM_CASE(VariableInc)
     VM_CASE(VariableDec) {
-      if (top >= 2 && m_currentLocal && S[top - 2] == m_localStack.Top()) {
+      if (top >= 2 && m_currentLocal && S[top - 2] == m_calls.Locals().Top()) {
         const int32_t i = S[top - 1];
         if (i >= 0 && i < m_currentLocal->GetWordCapacity()) {
           int32_t& slot = m_currentLocal->Words()[i];
-          slot = int32_t(uint32_t(slot) + (opcode == VariableInc ? 1u : ~0u));
+          slot = rules::Plus(slot, opcode == VariableInc ? 1 : -1);
           top -= 2;
           VM_NEXT;
         }
@@ -580,32 +485,32 @@ vm_dispatch:
     }
     VM_CASE(FloatToInt) {
       NEED(1, "FloatToInt");
-      TOP = FloatToIntWord(AsFloat(TOP));
+      TOP = rules::FloatToInt(TOP);
       VM_NEXT;
     }
     VM_CASE(IntToFloat) {
       NEED(1, "IntToFloat");
-      TOP = AsWord(float(TOP));
+      TOP = rules::IntToFloat(TOP);
       VM_NEXT;
     }
     VM_CASE(FloatNegate) {
       NEED(1, "FloatNegate");
-      TOP = int32_t(uint32_t(TOP) ^ 0x80000000u);
+      TOP = rules::FloatNegate(TOP);
       VM_NEXT;
     }
-    FLOAT_BINARY(FloatPlus, AsWord(a + b))
-    FLOAT_BINARY(FloatMinus, AsWord(a - b))
-    FLOAT_BINARY(FloatMultiplies, AsWord(a * b))
-    FLOAT_BINARY(FloatDivides, b == 0.0f ? AsWord(0.0f) : AsWord(a / b))
-    FLOAT_BINARY(FloatLess, a < b ? 1 : 0)
-    FLOAT_BINARY(FloatGreater, a > b ? 1 : 0)
-    FLOAT_BINARY(FloatLessEqual, a <= b ? 1 : 0)
-    FLOAT_BINARY(FloatGreaterEqual, a >= b ? 1 : 0)
-    FLOAT_BINARY(FloatNotEqual, a != b ? 1 : 0)
-    FLOAT_BINARY(FloatEqual, a == b ? 1 : 0)
+    WORD_BINARY(FloatPlus, FloatPlus)
+    WORD_BINARY(FloatMinus, FloatMinus)
+    WORD_BINARY(FloatMultiplies, FloatMultiplies)
+    WORD_BINARY(FloatDivides, FloatDivides)
+    WORD_BINARY(FloatLess, FloatLess)
+    WORD_BINARY(FloatGreater, FloatGreater)
+    WORD_BINARY(FloatLessEqual, FloatLessEqual)
+    WORD_BINARY(FloatGreaterEqual, FloatGreaterEqual)
+    WORD_BINARY(FloatNotEqual, FloatNotEqual)
+    WORD_BINARY(FloatEqual, FloatEqual)
     VM_CASE(IntToBool) {
       NEED(1, "IntToBool");
-      TOP = TOP != 0 ? 1 : 0;
+      TOP = rules::ToBool(TOP);
       VM_NEXT;
     }
     VM_CASE(PairEqual)
@@ -613,10 +518,7 @@ vm_dispatch:
       NEED(4, FindOpcode(opcode)->name);
       const int32_t b2 = S[top - 1], b1 = S[top - 2], a2 = S[top - 3], a1 = S[top - 4];
       top -= 3;
-      if (opcode == PairEqual)
-        TOP = (a1 == b1 && a2 == b2) ? 1 : 0;
-      else
-        TOP = (a1 != b1 || (a1 != -1 && a2 != b2)) ? 1 : 0;
+      TOP = opcode == PairEqual ? rules::PairEqual(a1, a2, b1, b2) : rules::PairNotEqual(a1, a2, b1, b2);
       VM_NEXT;
     }
     VM_CASE(Duplicate) {
@@ -659,7 +561,8 @@ vm_dispatch:
       if (n >= 0 && size_t(n) <= kSlack && top >= 2) {
         const int32_t p = S[top - 2];
         const int32_t i = S[top - 1];
-        CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
+        CVarListPage* page =
+            (m_currentLocal && p == m_calls.Locals().Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
         if (page && i >= 0 && int64_t(i) + n <= page->GetWordCapacity()) {
           top -= 2;
           const int32_t* words = page->Words() + i;
@@ -677,7 +580,8 @@ vm_dispatch:
       if (n >= 0 && top >= size_t(n) + 2) {
         const int32_t p = S[top - n - 2];
         const int32_t i = S[top - n - 1];
-        CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
+        CVarListPage* page =
+            (m_currentLocal && p == m_calls.Locals().Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
         if (page && i >= 0 && int64_t(i) + n <= page->GetWordCapacity()) {
           int32_t* slots = page->Words() + i;
           int32_t* values = S + top - n;
@@ -878,81 +782,63 @@ vm_dispatch:
     }
     // --- fused instructions (vm/machine/predecode.h) -------------------------
     VM_FUSED_CASE(FusedLocalRef) {
-      const int32_t k = ReadWord(ip + 2);
+      const int32_t k = SEQ_WORD(seq::LocalRef, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
       S[top++] = m_currentLocal->Words()[k];
-      ip += 12;
+      ip = SEQ_END(seq::LocalRef);
       VM_NEXT;
     }
     VM_FUSED_CASE(FusedLocalAddress) {
-      S[top] = m_localStack.Top();
-      S[top + 1] = ReadWord(ip + 2);
+      S[top] = m_calls.Locals().Top();
+      S[top + 1] = SEQ_WORD(seq::LocalAddress, 1, 0);
       top += 2;
-      ip += 6;
+      ip = SEQ_END(seq::LocalAddress);
       VM_NEXT;
     }
-    VM_FUSED_CASE(FusedLocalInc) {
-      const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      int32_t& slot = m_currentLocal->Words()[k];
-      slot = int32_t(uint32_t(slot) + 1u);
-      ip += 8;
-      VM_NEXT;
-    }
+    VM_FUSED_CASE(FusedLocalInc)
     VM_FUSED_CASE(FusedLocalDec) {
-      const int32_t k = ReadWord(ip + 2);
+      const int32_t k = SEQ_WORD(seq::LocalStep, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
       int32_t& slot = m_currentLocal->Words()[k];
-      slot = int32_t(uint32_t(slot) - 1u);
-      ip += 8;
+      slot = opcode == FusedLocalInc ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
+      ip = SEQ_END(seq::LocalStep);
       VM_NEXT;
     }
-    VM_FUSED_CASE(FusedLocalPlusConst) {
-      const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) + uint32_t(ReadWord(ip + 14)));
-      ip += 20;
-      VM_NEXT;
-    }
+    VM_FUSED_CASE(FusedLocalPlusConst)
     VM_FUSED_CASE(FusedLocalMinusConst) {
-      const int32_t k = ReadWord(ip + 2);
+      using Seq = seq::LocalPlusConst;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) - uint32_t(ReadWord(ip + 14)));
-      ip += 20;
+      const int32_t a = m_currentLocal->Words()[k];
+      const int32_t b = SEQ_WORD(Seq, 3, 0);
+      S[top++] = opcode == FusedLocalPlusConst ? rules::Plus(a, b) : rules::Minus(a, b);
+      ip = SEQ_END(Seq);
       VM_NEXT;
     }
     VM_FUSED_CASE(FusedLocalPlusAssignConst) {
-      const int32_t k = ReadWord(ip + 2);
+      using Seq = seq::LocalPlusAssignConst;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
       int32_t& slot = m_currentLocal->Words()[k];
-      slot = int32_t(uint32_t(slot) + uint32_t(ReadWord(ip + 8)));
-      ip += 16;
+      slot = rules::IntAssign(IntPlusAssign, slot, SEQ_WORD(Seq, 2, 0));
+      ip = SEQ_END(Seq);
       VM_NEXT;
     }
-    VM_FUSED_CASE(FusedLocalPlusAssignLocal) {
-      const int32_t a = ReadWord(ip + 2);
-      const int32_t b = ReadWord(ip + 10);
-      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
-        VM_PLAIN;
-      int32_t* const words = m_currentLocal->Words();
-      words[a] = int32_t(uint32_t(words[a]) + uint32_t(words[b]));
-      ip += 24;
-      VM_NEXT;
-    }
+    VM_FUSED_CASE(FusedLocalPlusAssignLocal)
     VM_FUSED_CASE(FusedLocalMinusAssignLocal) {
-      const int32_t a = ReadWord(ip + 2);
-      const int32_t b = ReadWord(ip + 10);
+      using Seq = seq::LocalPlusAssignLocal;
+      const int32_t a = SEQ_WORD(Seq, 1, 0);
+      const int32_t b = SEQ_WORD(Seq, 3, 0);
       if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
         VM_PLAIN;
       int32_t* const words = m_currentLocal->Words();
-      words[a] = int32_t(uint32_t(words[a]) - uint32_t(words[b]));
-      ip += 24;
+      words[a] =
+          rules::IntAssign(opcode == FusedLocalPlusAssignLocal ? IntPlusAssign : IntMinusAssign, words[a], words[b]);
+      ip = SEQ_END(Seq);
       VM_NEXT;
     }
     FUSED_BRANCHES(FUSED_BRANCH)
@@ -963,57 +849,51 @@ vm_dispatch:
         VM_PLAIN;
       const int32_t p = S[top - 3];
       const int32_t i = S[top - 2];
-      CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
+      CVarListPage* page =
+          (m_currentLocal && p == m_calls.Locals().Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
       if (!page || i < 0 || i >= page->GetWordCapacity())
         VM_PLAIN;
       page->Words()[i] = S[top - 1];
       top -= 3;
-      ip += 6;
+      ip = SEQ_END(seq::AssignPop);
       VM_NEXT;
     }
     // Sequences ending in a call or a return run their last instruction as
     // its own handler, with the instruction pointer behind its opcode.
     VM_FUSED_CASE(FusedLocalRefReturn) {
-      const int32_t k = ReadWord(ip + 2);
+      using Seq = seq::LocalRefReturn;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
       S[top++] = m_currentLocal->Words()[k];
-      ip += 14;
-      opcode = Return;
+      ip = SEQ_AT(Seq, 3);
       VM_CONTINUE_AT(Return);
     }
     VM_FUSED_CASE(FusedIntPlusReturn) {
       if (top < 2)
         VM_PLAIN;
       --top;
-      TOP = int32_t(uint32_t(TOP) + uint32_t(S[top]));
-      ip += 2;
-      opcode = Return;
+      TOP = rules::Plus(TOP, S[top]);
+      ip = SEQ_AT(seq::IntPlusReturn, 1);
       VM_CONTINUE_AT(Return);
     }
-    VM_FUSED_CASE(FusedLocalPlusConstCall) {
-      const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) + uint32_t(ReadWord(ip + 14)));
-      ip += 22;
-      opcode = CallFunc;
-      VM_CONTINUE_AT(CallFunc);
-    }
+    VM_FUSED_CASE(FusedLocalPlusConstCall)
     VM_FUSED_CASE(FusedLocalMinusConstCall) {
-      const int32_t k = ReadWord(ip + 2);
+      using Seq = seq::LocalPlusConstCall;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) - uint32_t(ReadWord(ip + 14)));
-      ip += 22;
-      opcode = CallFunc;
+      const int32_t a = m_currentLocal->Words()[k];
+      const int32_t b = SEQ_WORD(Seq, 3, 0);
+      S[top++] = opcode == FusedLocalPlusConstCall ? rules::Plus(a, b) : rules::Minus(a, b);
+      ip = SEQ_AT(Seq, 5);
       VM_CONTINUE_AT(CallFunc);
     }
     VM_FUSED_CASE(FusedStringAppendDrop) {
       // The constant is appended to the variable's string in place.  The
       // plain sequence also made the constant's page and the result's copy
       // and released both at once: the page heap is left as they leave it.
-      const int32_t str = ReadWord(ip);
+      const int32_t str = SEQ_WORD(seq::StringAppendDrop, 0, 0);
       if (top < 2 || str < 0 || str >= m_image->GetStringCount())
         VM_PLAIN;
       CVarListPage* const variables = m_pages->GetVarListPage(S[top - 2]);
@@ -1026,7 +906,7 @@ vm_dispatch:
       if (!AppendStringConstant(*m_image, str, *target))
         VM_PLAIN;
       top -= 2;
-      ip += 8;
+      ip = SEQ_END(seq::StringAppendDrop);
       VM_NEXT;
     }
     VM_DEFAULT {
@@ -1035,6 +915,19 @@ vm_dispatch:
       VM_NEXT_CHECKED;
     }
   }
+
+#if !TAZRE_VM_COMPUTED_GOTO
+  // The jump table checks that every listed instruction has its handler;
+  // the switch form checks it here (a missing label does not compile).
+  if (false) {
+#define VM_REQUIRE_HANDLER(number, id, ...) goto L_##id;
+#define VM_REQUIRE_FUSED_HANDLER(name, sequence) goto L_##name;
+    TAZRE_OPCODES(VM_REQUIRE_HANDLER)
+    TAZRE_FUSED_OPCODES(VM_REQUIRE_FUSED_HANDLER)
+#undef VM_REQUIRE_FUSED_HANDLER
+#undef VM_REQUIRE_HANDLER
+  }
+#endif
 
 vm_after:
   if (!m_hooks)
@@ -1053,7 +946,7 @@ vm_hooks:
   SAVE();
   if (m_trace.HasCallback()) {
     m_trace.CallTrace(GetCodeOffset());
-    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());
+    m_currentLocal = m_pages->GetFuncPage(m_calls.Locals().Top());
   }
   if (m_singleStep)
     m_go = 0;
@@ -1080,9 +973,11 @@ vm_exit:
 #undef NEED
 #undef CALL_OUT
 #undef TOP
-#undef INT_BINARY
+#undef WORD_BINARY
 #undef INT_COMPARE
-#undef FLOAT_BINARY
+#undef SEQ_WORD
+#undef SEQ_END
+#undef SEQ_AT
 #undef LOCAL_SLOT_OK
 #undef FUSED_BRANCHES
 #undef FUSED_BRANCH

@@ -62,6 +62,16 @@ enum EFrameKind : int32_t {
 
 enum ERunState : int32_t { kStateFast = 0, kStateSlow = 1, kStateStopped = 2 };
 
+// The "system" library is library 0 of a compiled program; the machine
+// serves its first two functions itself and stops RunUntilMessageCall at
+// the third.
+enum ESystemFunction : int32_t {
+  kSystemLibrary = 0,
+  kSystemResumeSave = 0,
+  kSystemResumeLoad = 1,
+  kSystemMessage = 2,
+};
+
 // The result of a run started from native code: the return value's words
 // (page words carry the reference the script handed back), or nothing.
 struct SRunResult {
@@ -74,19 +84,20 @@ struct SRunResult {
 class CFixedStack {
 public:
   static constexpr int32_t kCapacity = 256;
-  bool Push(int32_t value) {
+  [[nodiscard]] bool Push(int32_t value) {
     if (m_count >= kCapacity)
       return false;
     m_items[m_count++] = value;
     return true;
   }
-  bool Pop(int32_t& value) {
+  [[nodiscard]] bool Pop(int32_t& value) {
     if (m_count == 0)
       return false;
     value = m_items[--m_count];
     return true;
   }
   bool Empty() const { return m_count == 0; }
+  bool Full() const { return m_count >= kCapacity; }
   int32_t Count() const { return m_count; }
   int32_t Top() const { return m_count ? m_items[m_count - 1] : -1; }
   // Entry i counted from the top (0 is the top); -1 outside.
@@ -95,7 +106,7 @@ public:
   // The entries from the bottom up, and their replacement (false, nothing
   // changed, when there are more than the capacity).
   std::vector<int32_t> ToVector() const { return std::vector<int32_t>(m_items, m_items + m_count); }
-  bool Assign(const std::vector<int32_t>& items) {
+  [[nodiscard]] bool Assign(const std::vector<int32_t>& items) {
     if (items.size() > size_t(kCapacity))
       return false;
     std::copy(items.begin(), items.end(), m_items);
@@ -106,6 +117,85 @@ public:
 private:
   int32_t m_items[kCapacity] = {};
   int32_t m_count = 0;
+};
+
+// The call stack: the machine's four fixed stacks, kept together.
+//
+//   local pages     -1 | main | f | g ...      one entry per frame, and the -1 beneath
+//   frame kinds      4 |  0   | 1 | 2 ...      one entry per frame, and the bottom kind 4
+//   return addresses     -1   | r | r ...      one entry per frame
+//   struct pages               o ...           one entry per method frame
+//
+// A frame's local page, kind and return address go on together (PushFrame,
+// all three or none) and come off together (DropFrame) when entering it
+// fails; Return takes them off one by one, checking each stack as it goes.
+// The struct-page stack moves with method frames but on its own, since
+// Return gives its entry back only when the object's release succeeds.
+class CCallStack {
+public:
+  CCallStack() { Reset(); }
+
+  // The empty machine: the bottom -1 of the local-page stack only.
+  void Reset() {
+    m_locals.Clear();
+    m_kinds.Clear();
+    m_returns.Clear();
+    m_objects.Clear();
+    (void)m_locals.Push(-1);
+  }
+  // The bottom frame, pushed with the global page.
+  [[nodiscard]] bool PushBottom() { return m_kinds.Push(kFrameBottom); }
+
+  // Room for one more frame; the local-page stack's bottom -1 counts, so at
+  // most 255 function pages are active.
+  bool HasRoom() const { return !m_locals.Full() && !m_kinds.Full() && !m_returns.Full(); }
+  [[nodiscard]] bool PushFrame(int32_t kind, int32_t page, int32_t returnAddress) {
+    if (!HasRoom())
+      return false;
+    (void)m_locals.Push(page);
+    (void)m_kinds.Push(kind);
+    (void)m_returns.Push(returnAddress);
+    return true;
+  }
+  // Takes the frame just pushed off again; false when the stacks hold no
+  // whole frame.
+  [[nodiscard]] bool DropFrame(int32_t& page) {
+    if (m_locals.Empty() || m_kinds.Empty() || m_returns.Empty())
+      return false;
+    int32_t ignored = 0;
+    (void)m_kinds.Pop(ignored);
+    (void)m_returns.Pop(ignored);
+    return m_locals.Pop(page);
+  }
+
+  // Return's steps, in its order.
+  [[nodiscard]] bool PopKind(int32_t& kind) { return m_kinds.Pop(kind); }
+  [[nodiscard]] bool PopLocal(int32_t& page) { return m_locals.Pop(page); }
+  [[nodiscard]] bool PopReturn(int32_t& address) { return m_returns.Pop(address); }
+
+  [[nodiscard]] bool PushObject(int32_t page) { return m_objects.Push(page); }
+  [[nodiscard]] bool PopObject(int32_t& page) { return m_objects.Pop(page); }
+
+  const CFixedStack& Locals() const { return m_locals; }
+  const CFixedStack& Kinds() const { return m_kinds; }
+  const CFixedStack& Returns() const { return m_returns; }
+  const CFixedStack& Objects() const { return m_objects; }
+
+  // A resume state's stacks: all four or none (false, nothing changed, when
+  // one holds more than the capacity).
+  [[nodiscard]] bool Assign(const std::vector<int32_t>& locals, const std::vector<int32_t>& kinds,
+                            const std::vector<int32_t>& returns, const std::vector<int32_t>& objects) {
+    const size_t limit = size_t(CFixedStack::kCapacity);
+    if (locals.size() > limit || kinds.size() > limit || returns.size() > limit || objects.size() > limit)
+      return false;
+    return m_locals.Assign(locals) && m_kinds.Assign(kinds) && m_returns.Assign(returns) && m_objects.Assign(objects);
+  }
+
+private:
+  CFixedStack m_locals;
+  CFixedStack m_kinds;
+  CFixedStack m_returns;
+  CFixedStack m_objects;
 };
 
 class CJaffaVM;
@@ -200,10 +290,10 @@ public:
   // True when an instruction of the program starts at the code offset; the
   // machine only ever runs from such offsets.
   bool IsInstructionStart(int32_t offset) const;
-  int32_t GetLocalPage() const { return m_localStack.Top(); }
-  int32_t GetStructPage() const { return m_structStack.Top(); }
-  int32_t GetCallDepth() const { return m_localStack.Count(); }
-  const CFixedStack& LocalStack() const { return m_localStack; }
+  int32_t GetLocalPage() const { return m_calls.Locals().Top(); }
+  int32_t GetStructPage() const { return m_calls.Objects().Top(); }
+  int32_t GetCallDepth() const { return m_calls.Locals().Count(); }
+  const CFixedStack& LocalStack() const { return m_calls.Locals(); }
   const CProfiler& GetProfiler() const { return m_profiler; }
 
   // --- value stack -----------------------------------------------------------
@@ -242,7 +332,7 @@ private:
   bool GetTableName(EHeapNameTable table, int32_t index, std::string& name) override;
   int32_t FindTableName(EHeapNameTable table, const std::string& name) override;
   bool RunMethod(int32_t function, int32_t structPage) override;
-  int32_t GetCurrentLocalPage() override { return m_localStack.Top(); }
+  int32_t GetCurrentLocalPage() override { return m_calls.Locals().Top(); }
   void ReportError(const char* utf8Text) override;
 
   // --- IResumeMachine --------------------------------------------------------
@@ -263,9 +353,22 @@ private:
   void StopAfterError();
 
   // --- calls ---------------------------------------------------------------
-  bool PushLocalPage(int32_t page, CFuncPage* call = nullptr);
-  bool PopLocalPage();
-  bool PushStructPage(int32_t page);
+  // Opens a frame on function page `page` (its object `call` when known):
+  // the depth limit, the parent page's extra reference, the three stacks,
+  // the current local page and the profiler.  The page's reference passes
+  // to the frame only when it succeeds.
+  [[nodiscard]] bool EnterFrame(int32_t kind, int32_t page, int32_t returnAddress, CFuncPage* call = nullptr);
+  // Closes the frame just opened again (entering it failed).
+  bool LeaveFrame();
+  // What popping a frame's local page gives back: the page's and its
+  // parent's references; the current local page follows the new top.
+  bool ReleasePoppedFrame(int32_t popped);
+  // Return's second step: pops the local page and gives back what the frame
+  // held of it and of its parent.
+  [[nodiscard]] bool PopLocalPage();
+  [[nodiscard]] bool PushStructPage(int32_t page);
+  // Gives a method frame's object back when entering the frame failed.
+  void DropStructPage();
   void RefreshStructPage();
   // `argumentsTopFirst` holds the argument words as popped: the last word
   // first.  Enters a method when object is not -1.
@@ -396,10 +499,7 @@ private:
 
   memory::CFastIntVector m_stack;  // its size is the capacity; m_top the count
   size_t m_top = 0;
-  CFixedStack m_returnStack;
-  CFixedStack m_localStack;
-  CFixedStack m_frameStack;
-  CFixedStack m_structStack;
+  CCallStack m_calls;
   CFuncPage* m_currentLocal = nullptr;
   CStructPage* m_currentStruct = nullptr;
 
@@ -436,11 +536,11 @@ private:
     const CFixedStack& Stack(EVMStack stack) const {
       switch (stack) {
         case EVMStack::kStructPage:
-          return m_vm->m_structStack;
+          return m_vm->m_calls.Objects();
         case EVMStack::kReturnAddress:
-          return m_vm->m_returnStack;
+          return m_vm->m_calls.Returns();
         default:
-          return m_vm->m_localStack;
+          return m_vm->m_calls.Locals();
       }
     }
     CJaffaVM* m_vm;

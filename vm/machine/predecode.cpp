@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "vm/machine/valuerules.h"
+
 namespace qeb43vm {
 
 namespace {
-
-constexpr int kPushSize = kOpcodeBytes + kOperandBytes;
 
 int ReadOpcodeAt(const uint8_t* p) { return p[0] | p[1] << 8; }
 
@@ -23,22 +23,21 @@ struct SDecoded {
   int size;
 };
 
-// The comparison of a fused branch: the index into the six comparisons
-// (Less, Greater, LessEqual, GreaterEqual, NotEqual, Equal) whose falsehood
-// takes the jump; -1 when `compare; jump` is no fusable pair.
+// The comparison of a fused branch: its index among the six int
+// comparisons (TAZRE_INT_COMPARISONS order), whose falsehood takes the jump;
+// -1 when `compare; jump` is no fusable pair.
 int BranchIndex(int compare, int jump) {
-  static constexpr int kCompares[] = {IntLess, IntGreater, IntLessEqual, IntGreaterEqual, IntNotEqual, IntEqual};
-  // The opposite comparison of each, for JumpIfNotZero.
-  static constexpr int kOpposite[] = {3, 2, 1, 0, 5, 4};
-  for (int i = 0; i < 6; ++i) {
-    if (kCompares[i] != compare)
-      continue;
-    if (jump == JumpIfZero)
-      return i;
-    if (jump == JumpIfNotZero)
-      return kOpposite[i];
+  if (jump == JumpIfNotZero)
+    compare = rules::OppositeComparison(compare);
+  else if (jump != JumpIfZero)
     return -1;
-  }
+  int index = 0;
+#define TAZRE_BRANCH_INDEX(opcode, rule, op) \
+  if (compare == opcode)                     \
+    return index;                            \
+  ++index;
+  TAZRE_INT_COMPARISONS(TAZRE_BRANCH_INDEX)
+#undef TAZRE_BRANCH_INDEX
   return -1;
 }
 
@@ -112,48 +111,6 @@ private:
 };
 
 }  // namespace
-
-int FusedLength(int number) {
-  constexpr int kLocalRef = kOpcodeBytes + kPushSize + kPushSize;  // PushLocalPage; Push k; Ref 1
-  constexpr int kBranch = kOpcodeBytes + kPushSize;                // cmp; jz
-  switch (number) {
-    case FusedLocalRef:
-      return kLocalRef;
-    case FusedLocalAddress:
-      return kOpcodeBytes + kPushSize;
-    case FusedLocalInc:
-    case FusedLocalDec:
-      return kOpcodeBytes + kPushSize + kOpcodeBytes;
-    case FusedLocalPlusConst:
-    case FusedLocalMinusConst:
-      return kLocalRef + kPushSize + kOpcodeBytes;
-    case FusedLocalPlusAssignConst:
-      return kOpcodeBytes + kPushSize + kPushSize + kOpcodeBytes + kOpcodeBytes;
-    case FusedLocalPlusAssignLocal:
-    case FusedLocalMinusAssignLocal:
-      return kOpcodeBytes + kPushSize + kLocalRef + kOpcodeBytes + kOpcodeBytes;
-    case FusedAssignPop:
-      return kPushSize + kOpcodeBytes;
-    case FusedLocalRefReturn:
-      return kLocalRef + kOpcodeBytes;
-    case FusedIntPlusReturn:
-      return kOpcodeBytes + kOpcodeBytes;
-    case FusedLocalPlusConstCall:
-    case FusedLocalMinusConstCall:
-      return kLocalRef + kPushSize + kOpcodeBytes + kPushSize;
-    case FusedStringAppendDrop:
-      return kPushSize + kOpcodeBytes + kOpcodeBytes;
-    default:
-      break;
-  }
-  if (number >= FusedLessJump && number <= FusedEqualJump)
-    return kBranch;
-  if (number >= FusedLocalConstLessJump && number <= FusedLocalConstEqualJump)
-    return kLocalRef + kPushSize + kBranch;
-  if (number >= FusedLocalLocalLessJump && number <= FusedLocalLocalEqualJump)
-    return kLocalRef + kLocalRef + kBranch;
-  return 0;
-}
 
 std::vector<uint8_t> BuildExecutionCode(const uint8_t* code, size_t size, std::vector<bool>* starts) {
   std::vector<uint8_t> copy(code, code + size);
