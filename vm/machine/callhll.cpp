@@ -279,8 +279,7 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
   };
   const auto endTiming = [&] {
     if (m_profiler.IsProfiling()) {
-      CFuncPage* caller = m_pages->GetFuncPage(m_calls.Locals().Top());
-      m_profiler.EndLibraryFunction(lib, fn, caller ? caller->GetFunction() : -1);
+      m_profiler.EndLibraryFunction(lib, fn, CurrentFunction());
     }
   };
 

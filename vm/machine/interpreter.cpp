@@ -164,6 +164,11 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   ptrdiff_t limit = -1;
   const SFastCall* const fastCalls = m_fastCalls.data();
   const size_t fastCallCount = m_fastCalls.size();
+  // The running call: its page number and its slots (m_localWords), kept
+  // in locals like the stack; `Lcount` is 0 when its page is gone.
+  int32_t frame = m_calls.Locals().Top();
+  int32_t* L = m_localWords;
+  uint32_t Lcount = uint32_t(m_localWordCount);
 
   const int64_t outerBound = m_budget;
   m_budget = mode == kExecBounded ? budget : -1;
@@ -171,9 +176,10 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
-#define LOAD()                                                                         \
-  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(), \
-   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack))
+#define LOAD()                                                                                                  \
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(),                          \
+   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack), frame = m_calls.Locals().Top(), L = m_localWords, \
+   Lcount = uint32_t(m_localWordCount))
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)       \
   if (top < size_t(n)) {    \
@@ -183,14 +189,28 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     VM_NEXT_CHECKED;        \
   }
 // A call out may release any page, the running call's own included (a
-// script can PageDec any number): the cached current page is looked up again.
-#define CALL_OUT(expr)                                             \
-  do {                                                             \
-    SAVE();                                                        \
-    expr;                                                          \
-    m_currentLocal = m_pages->GetFuncPage(m_calls.Locals().Top()); \
-    LOAD();                                                        \
+// script can PageDec any number): the running call's slots are found again.
+#define CALL_OUT(expr) \
+  do {                 \
+    SAVE();            \
+    expr;              \
+    RefreshLocals();   \
+    LOAD();            \
   } while (0)
+// The slots of variable-list page `p` and their number (0 when it is no
+// such page).  The running call's own number is never looked up: its slots
+// may live in the frame area, and a lookup would make its page.
+#define VARLIST_WORDS(p, words, count)                           \
+  if (p == frame && Lcount != 0) {                               \
+    words = L;                                                   \
+    count = Lcount;                                              \
+  } else if (CVarListPage* page_ = m_pages->GetVarListPage(p)) { \
+    words = page_->Words();                                      \
+    count = uint32_t(page_->GetWordCapacity());                  \
+  } else {                                                       \
+    words = nullptr;                                             \
+    count = 0;                                                   \
+  }
 #define TOP S[top - 1]
 // Binary operators and comparisons on ints and float words: the rule of
 // valuerules.h applied to the two top words.
@@ -211,7 +231,7 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     VM_NEXT;                         \
   }
 // The fused local forms work on the running call's own page.
-#define LOCAL_SLOT_OK(k) VM_LIKELY(m_currentLocal&& uint32_t(k) < uint32_t(m_currentLocal->GetWordCapacity()))
+#define LOCAL_SLOT_OK(k) VM_LIKELY(uint32_t(k) < Lcount)
 // The three fused branch forms of each int comparison; each jumps when its
 // comparison is false.
 #define FUSED_BRANCHES(X)                                                                                  \
@@ -233,14 +253,14 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     VM_NEXT;                                                                            \
   }
 // PushLocalPage; Push k; Ref 1; Push c; cmp; jz
-#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, rule)                                                     \
-  VM_FUSED_CASE(name) {                                                                                            \
-    using Seq = seq::LocalConstBranch;                                                                             \
-    const int32_t k = SEQ_WORD(Seq, 1, 0);                                                                         \
-    if (!LOCAL_SLOT_OK(k))                                                                                         \
-      VM_PLAIN;                                                                                                    \
-    ip = rules::rule(m_currentLocal->Words()[k], SEQ_WORD(Seq, 3, 0)) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 5, 0); \
-    VM_NEXT;                                                                                                       \
+#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, rule)                               \
+  VM_FUSED_CASE(name) {                                                                      \
+    using Seq = seq::LocalConstBranch;                                                       \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);                                                   \
+    if (!LOCAL_SLOT_OK(k))                                                                   \
+      VM_PLAIN;                                                                              \
+    ip = rules::rule(L[k], SEQ_WORD(Seq, 3, 0)) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 5, 0); \
+    VM_NEXT;                                                                                 \
   }
 // PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz
 #define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, rule)                        \
@@ -250,7 +270,7 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     const int32_t b = SEQ_WORD(Seq, 4, 0);                                            \
     if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))                                       \
       VM_PLAIN;                                                                       \
-    const int32_t* const words = m_currentLocal->Words();                             \
+    const int32_t* const words = L;                                                   \
     ip = rules::rule(words[a], words[b]) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 7, 0); \
     VM_NEXT;                                                                          \
   }
@@ -263,15 +283,19 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     goto vm_exit;
 
 vm_before:
-  if (m_hooks) {
+  if (m_hooks && !m_go) {
     // Paused: keep the window alive and run nothing until a debugger sets
-    // the go flag or the window quits.
+    // the go flag or the window quits.  What the debugger did meanwhile may
+    // have made or released the running call's page.
+    SAVE();
     while (!m_go) {
       if (!m_winMsg || !m_winMsg->PumpMessages()) {
         m_state = kStateStopped;
         goto vm_exit;
       }
     }
+    RefreshLocals();
+    LOAD();
   }
 
 vm_fetch:
@@ -304,7 +328,7 @@ vm_dispatch:
       VM_NEXT;
     }
     VM_CASE(PushLocalPage) {
-      S[top++] = m_calls.Locals().Top();
+      S[top++] = frame;
       VM_NEXT;
     }
     VM_CASE(PushStructPage) {
@@ -366,10 +390,10 @@ vm_dispatch:
       // The common case, a slot of the running call's own page, stays here;
       // everything else (other pages, errors, the division that overflows)
       // goes through OpIntAssign.
-      if (top >= 3 && m_currentLocal && S[top - 3] == m_calls.Locals().Top()) {
+      if (top >= 3 && S[top - 3] == frame) {
         const int32_t i = S[top - 2];
-        if (i >= 0 && i < m_currentLocal->GetWordCapacity()) {
-          int32_t& slot = m_currentLocal->Words()[i];
+        if (uint32_t(i) < Lcount) {
+          int32_t& slot = L[i];
           const int32_t b = S[top - 1];
           if (!rules::IsDivisionAssign(opcode) || !rules::DivisionOverflows(slot, b)) {
             slot = rules::IntAssign(opcode, slot, b);
@@ -386,6 +410,16 @@ vm_dispatch:
     VM_CASE(FloatMinusAssign)
     VM_CASE(FloatMultipliesAssign)
     VM_CASE(FloatDividesAssign) {
+      if (top >= 3 && S[top - 3] == frame) {
+        const int32_t i = S[top - 2];
+        if (uint32_t(i) < Lcount) {
+          int32_t& slot = L[i];
+          slot = rules::FloatAssign(opcode, slot, S[top - 1]);
+          top -= 2;
+          TOP = slot;
+          VM_NEXT;
+        }
+      }
       CALL_OUT(OpFloatAssign(opcode));
       VM_NEXT_CHECKED;
     }
@@ -410,26 +444,25 @@ vm_dispatch:
       VM_NEXT;
     }
     VM_CASE(Return) {
-      // The return from a plain-value function to a script caller: its page
-      // goes straight back to the heap's pool, as DoReturn would release it.
-      if (VM_LIKELY(m_calls.Kinds().Top() == kFrameFunction && m_currentLocal && !m_profiler.IsProfiling())) {
-        CFuncPage* const page = m_currentLocal;
-        const int32_t fn = page->GetFunction();
+      // The return of a call whose slots live in the frame area: its number
+      // goes back as the release of its page would give it back.  A frame
+      // with a page, and every return while profiling, takes DoReturn.
+      if (VM_LIKELY(!m_calls.TopSlots().inPage && !m_profiler.IsProfiling())) {
         const int32_t address = m_calls.Returns().Top();
-        if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && page->GetParentPage() < 0 &&
-                      address >= 0)) {
-          const int32_t number = m_calls.Locals().Top();
-          const int32_t callerNumber = m_calls.Locals().FromTop(1);
-          CFuncPage* const caller = m_pages->GetFuncPage(callerNumber);
-          if (VM_LIKELY(caller && m_pages->ReleasePlainFuncPage(number, page))) {
-            int32_t dropped = 0;
-            (void)m_calls.DropFrame(dropped);
-            // A damaged program may have released its own page, whose
-            // number the returning call then took over: that page is gone.
-            m_currentLocal = callerNumber == number ? nullptr : caller;
-            ip = code + address;
-            VM_NEXT;
+        if (VM_LIKELY(address >= 0 && m_pages->ReleaseFrameNumber(frame))) {
+          m_calls.PopAreaFrame();
+          const SFrameSlots& caller = m_calls.TopSlots();
+          if (VM_LIKELY(!caller.inPage)) {
+            m_localWords = caller.area;
+            m_localWordCount = caller.count;
+          } else {
+            RefreshLocals();
           }
+          frame = m_calls.Locals().Top();
+          L = m_localWords;
+          Lcount = uint32_t(m_localWordCount);
+          ip = code + address;
+          VM_NEXT;
         }
       }
       CALL_OUT(DoReturn());
@@ -438,26 +471,32 @@ vm_dispatch:
     VM_CASE(CallFunc) {
       const int32_t fn = ReadWord(ip);
       ip += 4;
-      // A function with plain-value slots: the page is made from its fresh
-      // words and the arguments are copied in, as EnterFunction would.
+      // A function with plain-value slots: its frame takes a reserved page
+      // number and slots in the frame area, starting from the fresh words a
+      // new page of it would hold, with the arguments copied in as
+      // EnterFunction would copy them.
       if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_calls.HasRoom() &&
                     !m_profiler.IsProfiling())) {
         const SFastCall& call = fastCalls[fn];
-        const size_t count = size_t(call.argumentCount);
-        CFuncPage* page = nullptr;
-        const int32_t number =
-            top >= count
-                ? m_pages->CreateFuncPageFrom(fn, m_fastInitialWords.data() + call.initialIndex, call.wordCount, page)
-                : -1;
-        if (VM_LIKELY(number >= 0)) {
-          top -= count;
-          int32_t* const words = page->Words();
-          for (size_t i = 0; i < count; ++i)
-            words[i] = S[top + i];
-          (void)m_calls.PushFrame(kFrameFunction, number, int32_t(ip - code));
-          m_currentLocal = page;
-          ip = code + call.codeOffset;
-          VM_NEXT;
+        const size_t arguments = size_t(call.argumentCount);
+        int32_t* const words = m_calls.AreaRoom(call.wordCount);
+        if (VM_LIKELY(words && top >= arguments)) {
+          const int32_t number = m_pages->ReserveFrameNumber();
+          if (VM_LIKELY(number >= 0)) {
+            top -= arguments;
+            for (size_t i = 0; i < arguments; ++i)
+              words[i] = S[top + i];
+            const int32_t* const fresh = m_fastInitialWords.data() + call.initialIndex;
+            for (size_t i = arguments; i < size_t(call.wordCount); ++i)
+              words[i] = fresh[i];
+            m_calls.PushAreaFrame(number, int32_t(ip - code), words, call.wordCount, fn);
+            m_localWords = L = words;
+            m_localWordCount = call.wordCount;
+            Lcount = uint32_t(call.wordCount);
+            frame = number;
+            ip = code + call.codeOffset;
+            VM_NEXT;
+          }
         }
       }
       CALL_OUT(OpCallFunc(fn));
@@ -471,10 +510,10 @@ vm_dispatch:
     }
     VM_CASE(VariableInc)
     VM_CASE(VariableDec) {
-      if (top >= 2 && m_currentLocal && S[top - 2] == m_calls.Locals().Top()) {
+      if (top >= 2 && S[top - 2] == frame) {
         const int32_t i = S[top - 1];
-        if (i >= 0 && i < m_currentLocal->GetWordCapacity()) {
-          int32_t& slot = m_currentLocal->Words()[i];
+        if (uint32_t(i) < Lcount) {
+          int32_t& slot = L[i];
           slot = rules::Plus(slot, opcode == VariableInc ? 1 : -1);
           top -= 2;
           VM_NEXT;
@@ -561,11 +600,12 @@ vm_dispatch:
       if (n >= 0 && size_t(n) <= kSlack && top >= 2) {
         const int32_t p = S[top - 2];
         const int32_t i = S[top - 1];
-        CVarListPage* page =
-            (m_currentLocal && p == m_calls.Locals().Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
-        if (page && i >= 0 && int64_t(i) + n <= page->GetWordCapacity()) {
+        int32_t* pageWords;
+        uint32_t pageCount;
+        VARLIST_WORDS(p, pageWords, pageCount);
+        if (i >= 0 && int64_t(i) + n <= int64_t(pageCount)) {
           top -= 2;
-          const int32_t* words = page->Words() + i;
+          const int32_t* words = pageWords + i;
           for (int32_t j = 0; j < n; ++j)
             S[top++] = words[j];
           VM_NEXT;
@@ -580,10 +620,11 @@ vm_dispatch:
       if (n >= 0 && top >= size_t(n) + 2) {
         const int32_t p = S[top - n - 2];
         const int32_t i = S[top - n - 1];
-        CVarListPage* page =
-            (m_currentLocal && p == m_calls.Locals().Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
-        if (page && i >= 0 && int64_t(i) + n <= page->GetWordCapacity()) {
-          int32_t* slots = page->Words() + i;
+        int32_t* pageWords;
+        uint32_t pageCount;
+        VARLIST_WORDS(p, pageWords, pageCount);
+        if (i >= 0 && int64_t(i) + n <= int64_t(pageCount)) {
+          int32_t* slots = pageWords + i;
           int32_t* values = S + top - n;
           for (int32_t j = 0; j < n; ++j)
             slots[j] = values[j];
@@ -785,12 +826,12 @@ vm_dispatch:
       const int32_t k = SEQ_WORD(seq::LocalRef, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = m_currentLocal->Words()[k];
+      S[top++] = L[k];
       ip = SEQ_END(seq::LocalRef);
       VM_NEXT;
     }
     VM_FUSED_CASE(FusedLocalAddress) {
-      S[top] = m_calls.Locals().Top();
+      S[top] = frame;
       S[top + 1] = SEQ_WORD(seq::LocalAddress, 1, 0);
       top += 2;
       ip = SEQ_END(seq::LocalAddress);
@@ -801,7 +842,7 @@ vm_dispatch:
       const int32_t k = SEQ_WORD(seq::LocalStep, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      int32_t& slot = m_currentLocal->Words()[k];
+      int32_t& slot = L[k];
       slot = opcode == FusedLocalInc ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
       ip = SEQ_END(seq::LocalStep);
       VM_NEXT;
@@ -812,7 +853,7 @@ vm_dispatch:
       const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      const int32_t a = m_currentLocal->Words()[k];
+      const int32_t a = L[k];
       const int32_t b = SEQ_WORD(Seq, 3, 0);
       S[top++] = opcode == FusedLocalPlusConst ? rules::Plus(a, b) : rules::Minus(a, b);
       ip = SEQ_END(Seq);
@@ -823,7 +864,7 @@ vm_dispatch:
       const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      int32_t& slot = m_currentLocal->Words()[k];
+      int32_t& slot = L[k];
       slot = rules::IntAssign(IntPlusAssign, slot, SEQ_WORD(Seq, 2, 0));
       ip = SEQ_END(Seq);
       VM_NEXT;
@@ -835,7 +876,7 @@ vm_dispatch:
       const int32_t b = SEQ_WORD(Seq, 3, 0);
       if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
         VM_PLAIN;
-      int32_t* const words = m_currentLocal->Words();
+      int32_t* const words = L;
       words[a] =
           rules::IntAssign(opcode == FusedLocalPlusAssignLocal ? IntPlusAssign : IntMinusAssign, words[a], words[b]);
       ip = SEQ_END(Seq);
@@ -849,11 +890,12 @@ vm_dispatch:
         VM_PLAIN;
       const int32_t p = S[top - 3];
       const int32_t i = S[top - 2];
-      CVarListPage* page =
-          (m_currentLocal && p == m_calls.Locals().Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
-      if (!page || i < 0 || i >= page->GetWordCapacity())
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(i) >= pageCount)
         VM_PLAIN;
-      page->Words()[i] = S[top - 1];
+      pageWords[i] = S[top - 1];
       top -= 3;
       ip = SEQ_END(seq::AssignPop);
       VM_NEXT;
@@ -865,7 +907,7 @@ vm_dispatch:
       const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = m_currentLocal->Words()[k];
+      S[top++] = L[k];
       ip = SEQ_AT(Seq, 3);
       VM_CONTINUE_AT(Return);
     }
@@ -883,7 +925,7 @@ vm_dispatch:
       const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      const int32_t a = m_currentLocal->Words()[k];
+      const int32_t a = L[k];
       const int32_t b = SEQ_WORD(Seq, 3, 0);
       S[top++] = opcode == FusedLocalPlusConstCall ? rules::Plus(a, b) : rules::Minus(a, b);
       ip = SEQ_AT(Seq, 5);
@@ -896,11 +938,14 @@ vm_dispatch:
       const int32_t str = SEQ_WORD(seq::StringAppendDrop, 0, 0);
       if (top < 2 || str < 0 || str >= m_image->GetStringCount())
         VM_PLAIN;
-      CVarListPage* const variables = m_pages->GetVarListPage(S[top - 2]);
+      const int32_t p = S[top - 2];
       const int32_t i = S[top - 1];
-      if (!variables || i < 0 || i >= variables->GetWordCapacity())
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(i) >= pageCount)
         VM_PLAIN;
-      CStringPage* const target = m_pages->GetStringPage(variables->Words()[i]);
+      CStringPage* const target = m_pages->GetStringPage(pageWords[i]);
       if (!target || !m_pages->CycleTemporaryPage(kStringPage))
         VM_PLAIN;
       if (!AppendStringConstant(*m_image, str, *target))
@@ -946,7 +991,7 @@ vm_hooks:
   SAVE();
   if (m_trace.HasCallback()) {
     m_trace.CallTrace(GetCodeOffset());
-    m_currentLocal = m_pages->GetFuncPage(m_calls.Locals().Top());
+    RefreshLocals();
   }
   if (m_singleStep)
     m_go = 0;
@@ -979,6 +1024,7 @@ vm_exit:
 #undef SEQ_END
 #undef SEQ_AT
 #undef LOCAL_SLOT_OK
+#undef VARLIST_WORDS
 #undef FUSED_BRANCHES
 #undef FUSED_BRANCH
 #undef FUSED_LOCAL_CONST_BRANCH

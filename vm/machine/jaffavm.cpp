@@ -504,8 +504,7 @@ bool CJaffaVM::RestoreResumeState(const SResumeSnapshot& state) {
   m_ip = m_code + state.codeOffset;
 
   const int32_t top = m_calls.Locals().Top();
-  m_currentLocal = top >= 0 ? m_pages->GetFuncPage(top) : nullptr;
-  if (top >= 0 && !m_currentLocal)
+  if (!RefreshLocals() && top >= 0)
     return ReportError(common::FormatString(SJIS("ローカルページの取得に失敗しました\nページ番号 = %d"), top));
   RefreshStructPage();
   return m_running != 0;
@@ -623,7 +622,8 @@ bool CJaffaVM::EnterFrame(int32_t kind, int32_t page, int32_t returnAddress, CFu
   if (call->GetParentPage() >= 0)
     m_pages->PageInc(call->GetParentPage());
   (void)m_calls.PushFrame(kind, page, returnAddress);
-  m_currentLocal = call;
+  m_localWords = call->Words();
+  m_localWordCount = call->GetWordCapacity();
   if (m_profiler.IsProfiling())
     m_profiler.BeginFunction(call->GetFunction());
   return true;
@@ -632,13 +632,12 @@ bool CJaffaVM::EnterFrame(int32_t kind, int32_t page, int32_t returnAddress, CFu
 bool CJaffaVM::ReleasePoppedFrame(int32_t popped) {
   CFuncPage* call = m_pages->GetFuncPage(popped);
   const int32_t top = m_calls.Locals().Top();
-  m_currentLocal = top >= 0 ? m_pages->GetFuncPage(top) : nullptr;
-  if (top >= 0 && !m_currentLocal)
+  if (!RefreshLocals() && top >= 0)
     ReportError(common::FormatString(SJIS("ローカルページの取得に失敗しました\nページ番号 = %d"), top));
   if (!call)
     return false;
   if (m_profiler.IsProfiling())
-    m_profiler.EndFunction(call->GetFunction(), m_currentLocal ? m_currentLocal->GetFunction() : -1);
+    m_profiler.EndFunction(call->GetFunction(), CurrentFunction());
   const int32_t parent = call->GetParentPage();
   if (parent >= 0)
     m_pages->PageDec(parent);
@@ -719,7 +718,53 @@ bool CJaffaVM::EnterFunction(int32_t function, int32_t object, const int32_t* ar
   return true;
 }
 
+bool CJaffaVM::RefreshLocals() {
+  const SFrameSlots& slots = m_calls.TopSlots();
+  if (!slots.inPage) {
+    m_localWords = slots.area;
+    m_localWordCount = slots.count;
+    return true;
+  }
+  CFuncPage* page = m_pages->GetFuncPage(m_calls.Locals().Top());
+  m_localWords = page ? page->Words() : nullptr;
+  m_localWordCount = page ? page->GetWordCapacity() : 0;
+  return page != nullptr;
+}
+
+int32_t CJaffaVM::CurrentFunction() {
+  const SFrameSlots& slots = m_calls.TopSlots();
+  if (!slots.inPage)
+    return slots.function;
+  CFuncPage* page = m_pages->GetFuncPage(m_calls.Locals().Top());
+  return page ? page->GetFunction() : -1;
+}
+
+bool CJaffaVM::GetFrameWords(int32_t number, int32_t& function, const int32_t*& words, int32_t& count) {
+  const SFrameSlots* slots = m_calls.FindAreaFrame(number);
+  if (!slots)
+    return false;
+  function = slots->function;
+  words = slots->area;
+  count = slots->count;
+  return true;
+}
+
+void CJaffaVM::OnFrameMaterialized(int32_t number, CFuncPage* page) {
+  SFrameSlots* slots = m_calls.FindAreaFrame(number);
+  if (!slots)
+    return;
+  slots->inPage = true;
+  if (slots == &m_calls.TopSlots()) {
+    m_localWords = page->Words();
+    m_localWordCount = page->GetWordCapacity();
+  }
+}
+
 void CJaffaVM::DoReturn() {
+  // The returning frame's page is made first when it has none, so that the
+  // steps below find the page the frame stands for.
+  if (!m_calls.TopSlots().inPage)
+    (void)m_pages->GetPage(m_calls.Locals().Top());
   const CFixedStack& kinds = m_calls.Kinds();
   if (kinds.Empty()) {
     InstructionError("Return", SJIS("状態が枯渇しました"));

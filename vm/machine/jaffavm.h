@@ -96,6 +96,9 @@ public:
     value = m_items[--m_count];
     return true;
   }
+  // For callers that checked the count themselves.
+  void PushUnchecked(int32_t value) { m_items[m_count++] = value; }
+  void DropUnchecked() { --m_count; }
   bool Empty() const { return m_count == 0; }
   bool Full() const { return m_count >= kCapacity; }
   int32_t Count() const { return m_count; }
@@ -119,6 +122,19 @@ private:
   int32_t m_count = 0;
 };
 
+// Where a frame's slots live.  A call of a function whose slots all hold
+// plain values keeps them in the frame area, a stack of words beside the
+// call stack, under a page number the page table reserves for it; no page
+// object is made unless something asks the table for that number.  Every
+// other frame, and an area frame once its page was asked for, works on the
+// words of its function page.
+struct SFrameSlots {
+  int32_t* area = nullptr;  // its words in the frame area; null for a page frame
+  int32_t count = 0;        // words in the area
+  int32_t function = -1;    // the function of an area frame
+  bool inPage = true;       // the page holds the words (always for page frames)
+};
+
 // The call stack: the machine's four fixed stacks, kept together.
 //
 //   local pages     -1 | main | f | g ...      one entry per frame, and the -1 beneath
@@ -131,8 +147,12 @@ private:
 // fails; Return takes them off one by one, checking each stack as it goes.
 // The struct-page stack moves with method frames but on its own, since
 // Return gives its entry back only when the object's release succeeds.
+// Beside each local-page entry lies where that frame's slots live; the
+// frame area is used last-in first-out like the stacks.
 class CCallStack {
 public:
+  static constexpr int32_t kAreaWords = 65536;
+
   CCallStack() { Reset(); }
 
   // The empty machine: the bottom -1 of the local-page stack only.
@@ -142,6 +162,8 @@ public:
     m_returns.Clear();
     m_objects.Clear();
     (void)m_locals.Push(-1);
+    m_slots[0] = SFrameSlots{};
+    m_areaTop = m_area.get();
   }
   // The bottom frame, pushed with the global page.
   [[nodiscard]] bool PushBottom() { return m_kinds.Push(kFrameBottom); }
@@ -155,22 +177,51 @@ public:
     (void)m_locals.Push(page);
     (void)m_kinds.Push(kind);
     (void)m_returns.Push(returnAddress);
+    m_slots[m_locals.Count() - 1] = SFrameSlots{};
     return true;
+  }
+  // Room for `count` words in the frame area; null when there is none.
+  int32_t* AreaRoom(int32_t count) {
+    return m_areaTop && count >= 0 && m_areaEnd - m_areaTop >= count ? m_areaTop : nullptr;
+  }
+  // A function call's frame whose `count` words start at `words`, the room
+  // AreaRoom gave; the caller checked HasRoom.
+  void PushAreaFrame(int32_t page, int32_t returnAddress, int32_t* words, int32_t count, int32_t function) {
+    m_locals.PushUnchecked(page);
+    m_kinds.PushUnchecked(kFrameFunction);
+    m_returns.PushUnchecked(returnAddress);
+    m_slots[m_locals.Count() - 1] = SFrameSlots{words, count, function, false};
+    m_areaTop = words + count;
+  }
+  // Takes the top frame off when it is an area frame (TopSlots().inPage is
+  // false): its three entries went on together and come off together.
+  void PopAreaFrame() {
+    m_areaTop = TopSlots().area;
+    m_locals.DropUnchecked();
+    m_kinds.DropUnchecked();
+    m_returns.DropUnchecked();
   }
   // Takes the frame just pushed off again; false when the stacks hold no
   // whole frame.
   [[nodiscard]] bool DropFrame(int32_t& page) {
-    if (m_locals.Empty() || m_kinds.Empty() || m_returns.Empty())
+    if (m_locals.Count() < 2 || m_kinds.Empty() || m_returns.Empty())
       return false;
     int32_t ignored = 0;
     (void)m_kinds.Pop(ignored);
     (void)m_returns.Pop(ignored);
-    return m_locals.Pop(page);
+    return PopLocal(page);
   }
 
   // Return's steps, in its order.
   [[nodiscard]] bool PopKind(int32_t& kind) { return m_kinds.Pop(kind); }
-  [[nodiscard]] bool PopLocal(int32_t& page) { return m_locals.Pop(page); }
+  [[nodiscard]] bool PopLocal(int32_t& page) {
+    const int32_t index = m_locals.Count() - 1;
+    if (!m_locals.Pop(page))
+      return false;
+    if (m_slots[index].area)
+      m_areaTop = m_slots[index].area;
+    return true;
+  }
   [[nodiscard]] bool PopReturn(int32_t& address) { return m_returns.Pop(address); }
 
   [[nodiscard]] bool PushObject(int32_t page) { return m_objects.Push(page); }
@@ -181,14 +232,45 @@ public:
   const CFixedStack& Returns() const { return m_returns; }
   const CFixedStack& Objects() const { return m_objects; }
 
+  // Where the top frame's slots live (a page frame for the bottom -1).
+  SFrameSlots& TopSlots() { return m_slots[m_locals.Count() > 0 ? m_locals.Count() - 1 : 0]; }
+  // The area frame that holds reserved number `page` without its page; null
+  // when there is none.
+  SFrameSlots* FindAreaFrame(int32_t page) {
+    for (int32_t i = m_locals.Count() - 1; i > 0; --i) {
+      SFrameSlots& slots = m_slots[i];
+      if (!slots.inPage && m_locals.FromTop(m_locals.Count() - 1 - i) == page)
+        return &slots;
+    }
+    return nullptr;
+  }
+
+  // The frame area, made once (its words are never read before written).
+  void AllocateArea() {
+    if (!m_area) {
+      m_area.reset(new int32_t[size_t(kAreaWords)]);
+      m_areaEnd = m_area.get() + kAreaWords;
+      if (m_locals.Count() <= 1 || !m_areaTop)
+        m_areaTop = m_area.get();
+    }
+  }
+
   // A resume state's stacks: all four or none (false, nothing changed, when
-  // one holds more than the capacity).
+  // one holds more than the capacity).  Every frame of a state works on its
+  // page.
   [[nodiscard]] bool Assign(const std::vector<int32_t>& locals, const std::vector<int32_t>& kinds,
                             const std::vector<int32_t>& returns, const std::vector<int32_t>& objects) {
     const size_t limit = size_t(CFixedStack::kCapacity);
     if (locals.size() > limit || kinds.size() > limit || returns.size() > limit || objects.size() > limit)
       return false;
-    return m_locals.Assign(locals) && m_kinds.Assign(kinds) && m_returns.Assign(returns) && m_objects.Assign(objects);
+    (void)m_locals.Assign(locals);
+    (void)m_kinds.Assign(kinds);
+    (void)m_returns.Assign(returns);
+    (void)m_objects.Assign(objects);
+    for (SFrameSlots& slots : m_slots)
+      slots = SFrameSlots{};
+    m_areaTop = m_area.get();
+    return true;
   }
 
 private:
@@ -196,6 +278,10 @@ private:
   CFixedStack m_kinds;
   CFixedStack m_returns;
   CFixedStack m_objects;
+  SFrameSlots m_slots[CFixedStack::kCapacity];
+  std::unique_ptr<int32_t[]> m_area;
+  int32_t* m_areaTop = nullptr;
+  int32_t* m_areaEnd = nullptr;
 };
 
 class CJaffaVM;
@@ -334,6 +420,8 @@ private:
   bool RunMethod(int32_t function, int32_t structPage) override;
   int32_t GetCurrentLocalPage() override { return m_calls.Locals().Top(); }
   void ReportError(const char* utf8Text) override;
+  bool GetFrameWords(int32_t number, int32_t& function, const int32_t*& words, int32_t& count) override;
+  void OnFrameMaterialized(int32_t number, CFuncPage* page) override;
 
   // --- IResumeMachine --------------------------------------------------------
   const CAinFile& GetResumeImage() override { return *m_image; }
@@ -360,6 +448,11 @@ private:
   [[nodiscard]] bool EnterFrame(int32_t kind, int32_t page, int32_t returnAddress, CFuncPage* call = nullptr);
   // Closes the frame just opened again (entering it failed).
   bool LeaveFrame();
+  // Points the running call's slots at the top frame's words; false when
+  // the top frame's page is gone.
+  bool RefreshLocals();
+  // The function of the running call; -1 outside any call.
+  int32_t CurrentFunction();
   // What popping a frame's local page gives back: the page's and its
   // parent's references; the current local page follows the new top.
   bool ReleasePoppedFrame(int32_t popped);
@@ -500,7 +593,10 @@ private:
   memory::CFastIntVector m_stack;  // its size is the capacity; m_top the count
   size_t m_top = 0;
   CCallStack m_calls;
-  CFuncPage* m_currentLocal = nullptr;
+  // The running call's slots (its area words or its page's words; null
+  // when its page is gone) and their number.
+  int32_t* m_localWords = nullptr;
+  int32_t m_localWordCount = 0;
   CStructPage* m_currentStruct = nullptr;
 
   std::set<int32_t> m_assertOffsets;

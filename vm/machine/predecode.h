@@ -31,13 +31,13 @@ namespace qeb43vm {
 // instruction sizes of the opcode table, so no offset is written by hand.
 template <EOpcode... Ops>
 struct SSequence {
-  static constexpr EOpcode kOps[] = {Ops...};
   static constexpr int kCount = int(sizeof...(Ops));
   // Byte offset of instruction i from the sequence's start.
   static constexpr int Start(int i) {
+    const EOpcode ops[] = {Ops...};
     int offset = 0;
     for (int k = 0; k < i; ++k)
-      offset += InstructionSize(kOps[k]);
+      offset += InstructionSize(ops[k]);
     return offset;
   }
   // Byte offset of operand k of instruction i from the sequence's start.
