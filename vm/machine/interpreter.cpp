@@ -162,13 +162,21 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   // (native calls, the trace callback, the window poll), after which LOAD()
   // computes it again.
   ptrdiff_t limit = -1;
+  // Calls and returns take their fast forms only while nothing profiles
+  // (the profiler starts and stops only in calls out of the loop).
   const SFastCall* const fastCalls = m_fastCalls.data();
-  const size_t fastCallCount = m_fastCalls.size();
-  // The running call: its page number and its slots (m_localWords), kept
-  // in locals like the stack; `Lcount` is 0 when its page is gone.
-  int32_t frame = m_calls.Locals().Top();
-  int32_t* L = m_localWords;
-  uint32_t Lcount = uint32_t(m_localWordCount);
+  size_t fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size();
+  // The running call: its page number and its slots (the top frame's
+  // SFrameSlots), kept in locals like the stack; `Lcount` is 0 when its
+  // page is gone.  What ran outside the loop may have moved its page.
+  RefreshLocals();
+  int32_t frame = m_calls.TopSlots().page;
+  int32_t* L = m_calls.TopSlots().words;
+  uint32_t Lcount = uint32_t(m_calls.TopSlots().count);
+  // The last variable-list page looked up by number (VARLIST_WORDS).
+  int32_t lastPage = -1;
+  int32_t* lastWords = nullptr;
+  uint32_t lastCount = 0;
 
   const int64_t outerBound = m_budget;
   m_budget = mode == kExecBounded ? budget : -1;
@@ -176,10 +184,11 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
-#define LOAD()                                                                                                  \
-  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(),                          \
-   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack), frame = m_calls.Locals().Top(), L = m_localWords, \
-   Lcount = uint32_t(m_localWordCount))
+#define LOAD()                                                                                 \
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(),         \
+   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack), frame = m_calls.TopSlots().page, \
+   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), lastPage = -1,   \
+   fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size())
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)       \
   if (top < size_t(n)) {    \
@@ -199,14 +208,20 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   } while (0)
 // The slots of variable-list page `p` and their number (0 when it is no
 // such page).  The running call's own number is never looked up: its slots
-// may live in the frame area, and a lookup would make its page.
+// may live in the frame area, and a lookup would make its page.  The last
+// page looked up is kept until the next call out, the only place where
+// pages are made, released or resized.
 #define VARLIST_WORDS(p, words, count)                           \
   if (p == frame && Lcount != 0) {                               \
     words = L;                                                   \
     count = Lcount;                                              \
+  } else if (p == lastPage) {                                    \
+    words = lastWords;                                           \
+    count = lastCount;                                           \
   } else if (CVarListPage* page_ = m_pages->GetVarListPage(p)) { \
-    words = page_->Words();                                      \
-    count = uint32_t(page_->GetWordCapacity());                  \
+    words = lastWords = page_->Words();                          \
+    count = lastCount = uint32_t(page_->GetWordCapacity());      \
+    lastPage = p;                                                \
   } else {                                                       \
     words = nullptr;                                             \
     count = 0;                                                   \
@@ -447,23 +462,18 @@ vm_dispatch:
       // The return of a call whose slots live in the frame area: its number
       // goes back as the release of its page would give it back.  A frame
       // with a page, and every return while profiling, takes DoReturn.
-      if (VM_LIKELY(!m_calls.TopSlots().inPage && !m_profiler.IsProfiling())) {
-        const int32_t address = m_calls.Returns().Top();
-        if (VM_LIKELY(address >= 0 && m_pages->ReleaseFrameNumber(frame))) {
-          m_calls.PopAreaFrame();
-          const SFrameSlots& caller = m_calls.TopSlots();
-          if (VM_LIKELY(!caller.inPage)) {
-            m_localWords = caller.area;
-            m_localWordCount = caller.count;
-          } else {
-            RefreshLocals();
-          }
-          frame = m_calls.Locals().Top();
-          L = m_localWords;
-          Lcount = uint32_t(m_localWordCount);
-          ip = code + address;
-          VM_NEXT;
-        }
+      if (VM_LIKELY(!m_calls.TopSlots().inPage && fastCallCount != 0)) {
+        const int32_t address = m_calls.AreaFrameReturn();
+        m_pages->ReleaseFrameNumber(frame);
+        m_calls.PopAreaFrame();
+        SFrameSlots& caller = m_calls.TopSlots();
+        if (!VM_LIKELY(!caller.inPage))
+          RefreshLocals();
+        frame = caller.page;
+        L = caller.words;
+        Lcount = uint32_t(caller.count);
+        ip = code + address;
+        VM_NEXT;
       }
       CALL_OUT(DoReturn());
       VM_NEXT_CHECKED;
@@ -475,8 +485,7 @@ vm_dispatch:
       // number and slots in the frame area, starting from the fresh words a
       // new page of it would hold, with the arguments copied in as
       // EnterFunction would copy them.
-      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_calls.HasRoom() &&
-                    !m_profiler.IsProfiling())) {
+      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_calls.HasRoom())) {
         const SFastCall& call = fastCalls[fn];
         const size_t arguments = size_t(call.argumentCount);
         int32_t* const words = m_calls.AreaRoom(call.wordCount);
@@ -490,8 +499,7 @@ vm_dispatch:
             for (size_t i = arguments; i < size_t(call.wordCount); ++i)
               words[i] = fresh[i];
             m_calls.PushAreaFrame(number, int32_t(ip - code), words, call.wordCount, fn);
-            m_localWords = L = words;
-            m_localWordCount = call.wordCount;
+            L = words;
             Lcount = uint32_t(call.wordCount);
             frame = number;
             ip = code + call.codeOffset;
@@ -930,6 +938,70 @@ vm_dispatch:
       S[top++] = opcode == FusedLocalPlusConstCall ? rules::Plus(a, b) : rules::Minus(a, b);
       ip = SEQ_AT(Seq, 5);
       VM_CONTINUE_AT(CallFunc);
+    }
+    VM_FUSED_CASE(FusedLocalIncJump)
+    VM_FUSED_CASE(FusedLocalDecJump) {
+      using Seq = seq::LocalStepJump;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
+      if (!LOCAL_SLOT_OK(k))
+        VM_PLAIN;
+      int32_t& slot = L[k];
+      slot = opcode == FusedLocalIncJump ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
+      ip = code + SEQ_WORD(Seq, 3, 0);
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalElementRef) {
+      using Seq = seq::LocalElementRef;
+      const int32_t a = SEQ_WORD(Seq, 1, 0);
+      const int32_t i = SEQ_WORD(Seq, 4, 0);
+      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(i))
+        VM_PLAIN;
+      const int32_t p = L[a];
+      const int32_t index = L[i];
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(index) >= pageCount)
+        VM_PLAIN;
+      S[top++] = pageWords[index];
+      ip = SEQ_END(Seq);
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalElementAssignLocal) {
+      using Seq = seq::LocalElementAssignLocal;
+      const int32_t a = SEQ_WORD(Seq, 1, 0);
+      const int32_t i = SEQ_WORD(Seq, 4, 0);
+      const int32_t v = SEQ_WORD(Seq, 7, 0);
+      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(i) || !LOCAL_SLOT_OK(v))
+        VM_PLAIN;
+      const int32_t p = L[a];
+      const int32_t index = L[i];
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(index) >= pageCount)
+        VM_PLAIN;
+      pageWords[index] = L[v];
+      ip = SEQ_END(Seq);
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalPlusAssignElement) {
+      using Seq = seq::LocalPlusAssignElement;
+      const int32_t s = SEQ_WORD(Seq, 1, 0);
+      const int32_t a = SEQ_WORD(Seq, 3, 0);
+      const int32_t i = SEQ_WORD(Seq, 6, 0);
+      if (!LOCAL_SLOT_OK(s) || !LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(i))
+        VM_PLAIN;
+      const int32_t p = L[a];
+      const int32_t index = L[i];
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(index) >= pageCount)
+        VM_PLAIN;
+      L[s] = rules::IntAssign(IntPlusAssign, L[s], pageWords[index]);
+      ip = SEQ_END(Seq);
+      VM_NEXT;
     }
     VM_FUSED_CASE(FusedStringAppendDrop) {
       // The constant is appended to the variable's string in place.  The

@@ -622,8 +622,9 @@ bool CJaffaVM::EnterFrame(int32_t kind, int32_t page, int32_t returnAddress, CFu
   if (call->GetParentPage() >= 0)
     m_pages->PageInc(call->GetParentPage());
   (void)m_calls.PushFrame(kind, page, returnAddress);
-  m_localWords = call->Words();
-  m_localWordCount = call->GetWordCapacity();
+  SFrameSlots& slots = m_calls.TopSlots();
+  slots.words = call->Words();
+  slots.count = call->GetWordCapacity();
   if (m_profiler.IsProfiling())
     m_profiler.BeginFunction(call->GetFunction());
   return true;
@@ -719,15 +720,12 @@ bool CJaffaVM::EnterFunction(int32_t function, int32_t object, const int32_t* ar
 }
 
 bool CJaffaVM::RefreshLocals() {
-  const SFrameSlots& slots = m_calls.TopSlots();
-  if (!slots.inPage) {
-    m_localWords = slots.area;
-    m_localWordCount = slots.count;
+  SFrameSlots& slots = m_calls.TopSlots();
+  if (!slots.inPage)
     return true;
-  }
-  CFuncPage* page = m_pages->GetFuncPage(m_calls.Locals().Top());
-  m_localWords = page ? page->Words() : nullptr;
-  m_localWordCount = page ? page->GetWordCapacity() : 0;
+  CFuncPage* page = m_pages->GetFuncPage(slots.page);
+  slots.words = page ? page->Words() : nullptr;
+  slots.count = page ? page->GetWordCapacity() : 0;
   return page != nullptr;
 }
 
@@ -735,7 +733,7 @@ int32_t CJaffaVM::CurrentFunction() {
   const SFrameSlots& slots = m_calls.TopSlots();
   if (!slots.inPage)
     return slots.function;
-  CFuncPage* page = m_pages->GetFuncPage(m_calls.Locals().Top());
+  CFuncPage* page = m_pages->GetFuncPage(slots.page);
   return page ? page->GetFunction() : -1;
 }
 
@@ -744,7 +742,7 @@ bool CJaffaVM::GetFrameWords(int32_t number, int32_t& function, const int32_t*& 
   if (!slots)
     return false;
   function = slots->function;
-  words = slots->area;
+  words = slots->words;
   count = slots->count;
   return true;
 }
@@ -754,11 +752,11 @@ void CJaffaVM::OnFrameMaterialized(int32_t number, CFuncPage* page) {
   if (!slots)
     return;
   slots->inPage = true;
-  if (slots == &m_calls.TopSlots()) {
-    m_localWords = page->Words();
-    m_localWordCount = page->GetWordCapacity();
-  }
+  slots->words = page->Words();
+  slots->count = page->GetWordCapacity();
 }
+
+void CJaffaVM::GetFrameNumbers(std::vector<int32_t>& numbers) { m_calls.GetAreaFrameNumbers(numbers); }
 
 void CJaffaVM::DoReturn() {
   // The returning frame's page is made first when it has none, so that the

@@ -99,6 +99,7 @@ public:
   // For callers that checked the count themselves.
   void PushUnchecked(int32_t value) { m_items[m_count++] = value; }
   void DropUnchecked() { --m_count; }
+  int32_t TopUnchecked() const { return m_items[m_count - 1]; }
   bool Empty() const { return m_count == 0; }
   bool Full() const { return m_count >= kCapacity; }
   int32_t Count() const { return m_count; }
@@ -129,10 +130,15 @@ private:
 // other frame, and an area frame once its page was asked for, works on the
 // words of its function page.
 struct SFrameSlots {
-  int32_t* area = nullptr;  // its words in the frame area; null for a page frame
-  int32_t count = 0;        // words in the area
+  // The frame's slots and their number: its area words, or its page's
+  // words (for a page frame kept current only while it runs; null when its
+  // page is gone).
+  int32_t* words = nullptr;
+  int32_t count = 0;
+  int32_t page = -1;        // its entry of the local-page stack
   int32_t function = -1;    // the function of an area frame
   bool inPage = true;       // the page holds the words (always for page frames)
+  int32_t* area = nullptr;  // its words in the frame area; null for a page frame
 };
 
 // The call stack: the machine's four fixed stacks, kept together.
@@ -147,8 +153,9 @@ struct SFrameSlots {
 // fails; Return takes them off one by one, checking each stack as it goes.
 // The struct-page stack moves with method frames but on its own, since
 // Return gives its entry back only when the object's release succeeds.
-// Beside each local-page entry lies where that frame's slots live; the
-// frame area is used last-in first-out like the stacks.
+// Beside each local-page entry lies where that frame's slots live (entry j
+// at m_slots[j + 1]; m_slots[0] stands for the empty stack); the frame area
+// is used last-in first-out like the stacks.
 class CCallStack {
 public:
   static constexpr int32_t kAreaWords = 65536;
@@ -163,21 +170,25 @@ public:
     m_objects.Clear();
     (void)m_locals.Push(-1);
     m_slots[0] = SFrameSlots{};
+    m_slots[1] = SFrameSlots{};
     m_areaTop = m_area.get();
   }
   // The bottom frame, pushed with the global page.
   [[nodiscard]] bool PushBottom() { return m_kinds.Push(kFrameBottom); }
 
   // Room for one more frame; the local-page stack's bottom -1 counts, so at
-  // most 255 function pages are active.
-  bool HasRoom() const { return !m_locals.Full() && !m_kinds.Full() && !m_returns.Full(); }
+  // most 255 function pages are active.  (Counts run from 0 to 256, so
+  // their union stays below 256 exactly when each does.)
+  bool HasRoom() const { return (m_locals.Count() | m_kinds.Count() | m_returns.Count()) < CFixedStack::kCapacity; }
   [[nodiscard]] bool PushFrame(int32_t kind, int32_t page, int32_t returnAddress) {
     if (!HasRoom())
       return false;
     (void)m_locals.Push(page);
     (void)m_kinds.Push(kind);
     (void)m_returns.Push(returnAddress);
-    m_slots[m_locals.Count() - 1] = SFrameSlots{};
+    SFrameSlots& slots = m_slots[m_locals.Count()];
+    slots = SFrameSlots{};
+    slots.page = page;
     return true;
   }
   // Room for `count` words in the frame area; null when there is none.
@@ -190,11 +201,13 @@ public:
     m_locals.PushUnchecked(page);
     m_kinds.PushUnchecked(kFrameFunction);
     m_returns.PushUnchecked(returnAddress);
-    m_slots[m_locals.Count() - 1] = SFrameSlots{words, count, function, false};
+    m_slots[m_locals.Count()] = SFrameSlots{words, count, page, function, false, words};
     m_areaTop = words + count;
   }
-  // Takes the top frame off when it is an area frame (TopSlots().inPage is
-  // false): its three entries went on together and come off together.
+  // The top frame's return address and its removal, when the top frame is
+  // an area frame (TopSlots().inPage is false): its three entries went on
+  // together and come off together.
+  int32_t AreaFrameReturn() const { return m_returns.TopUnchecked(); }
   void PopAreaFrame() {
     m_areaTop = TopSlots().area;
     m_locals.DropUnchecked();
@@ -215,7 +228,7 @@ public:
   // Return's steps, in its order.
   [[nodiscard]] bool PopKind(int32_t& kind) { return m_kinds.Pop(kind); }
   [[nodiscard]] bool PopLocal(int32_t& page) {
-    const int32_t index = m_locals.Count() - 1;
+    const int32_t index = m_locals.Count();
     if (!m_locals.Pop(page))
       return false;
     if (m_slots[index].area)
@@ -232,17 +245,23 @@ public:
   const CFixedStack& Returns() const { return m_returns; }
   const CFixedStack& Objects() const { return m_objects; }
 
-  // Where the top frame's slots live (a page frame for the bottom -1).
-  SFrameSlots& TopSlots() { return m_slots[m_locals.Count() > 0 ? m_locals.Count() - 1 : 0]; }
+  // Where the top frame's slots live (m_slots[0], a page frame of page -1,
+  // for the empty stack).
+  SFrameSlots& TopSlots() { return m_slots[m_locals.Count()]; }
   // The area frame that holds reserved number `page` without its page; null
   // when there is none.
   SFrameSlots* FindAreaFrame(int32_t page) {
-    for (int32_t i = m_locals.Count() - 1; i > 0; --i) {
-      SFrameSlots& slots = m_slots[i];
-      if (!slots.inPage && m_locals.FromTop(m_locals.Count() - 1 - i) == page)
-        return &slots;
-    }
+    for (int32_t i = m_locals.Count(); i > 0; --i)
+      if (!m_slots[i].inPage && m_slots[i].page == page)
+        return &m_slots[i];
     return nullptr;
+  }
+  // The numbers of the area frames that have no page.
+  void GetAreaFrameNumbers(std::vector<int32_t>& numbers) const {
+    numbers.clear();
+    for (int32_t i = 1; i <= m_locals.Count(); ++i)
+      if (!m_slots[i].inPage)
+        numbers.push_back(m_slots[i].page);
   }
 
   // The frame area, made once (its words are never read before written).
@@ -250,8 +269,7 @@ public:
     if (!m_area) {
       m_area.reset(new int32_t[size_t(kAreaWords)]);
       m_areaEnd = m_area.get() + kAreaWords;
-      if (m_locals.Count() <= 1 || !m_areaTop)
-        m_areaTop = m_area.get();
+      m_areaTop = m_area.get();
     }
   }
 
@@ -267,8 +285,11 @@ public:
     (void)m_kinds.Assign(kinds);
     (void)m_returns.Assign(returns);
     (void)m_objects.Assign(objects);
-    for (SFrameSlots& slots : m_slots)
-      slots = SFrameSlots{};
+    m_slots[0] = SFrameSlots{};
+    for (size_t j = 0; j < locals.size(); ++j) {
+      m_slots[j + 1] = SFrameSlots{};
+      m_slots[j + 1].page = locals[j];
+    }
     m_areaTop = m_area.get();
     return true;
   }
@@ -278,7 +299,7 @@ private:
   CFixedStack m_kinds;
   CFixedStack m_returns;
   CFixedStack m_objects;
-  SFrameSlots m_slots[CFixedStack::kCapacity];
+  SFrameSlots m_slots[CFixedStack::kCapacity + 1];
   std::unique_ptr<int32_t[]> m_area;
   int32_t* m_areaTop = nullptr;
   int32_t* m_areaEnd = nullptr;
@@ -422,6 +443,7 @@ private:
   void ReportError(const char* utf8Text) override;
   bool GetFrameWords(int32_t number, int32_t& function, const int32_t*& words, int32_t& count) override;
   void OnFrameMaterialized(int32_t number, CFuncPage* page) override;
+  void GetFrameNumbers(std::vector<int32_t>& numbers) override;
 
   // --- IResumeMachine --------------------------------------------------------
   const CAinFile& GetResumeImage() override { return *m_image; }
@@ -593,10 +615,6 @@ private:
   memory::CFastIntVector m_stack;  // its size is the capacity; m_top the count
   size_t m_top = 0;
   CCallStack m_calls;
-  // The running call's slots (its area words or its page's words; null
-  // when its page is gone) and their number.
-  int32_t* m_localWords = nullptr;
-  int32_t m_localWordCount = 0;
   CStructPage* m_currentStruct = nullptr;
 
   std::set<int32_t> m_assertOffsets;

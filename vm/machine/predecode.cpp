@@ -67,13 +67,16 @@ private:
   int32_t Word(size_t i, int k) const {
     return ReadWordAt(m_code + m_list[i].pos + kOpcodeBytes + size_t(k) * kOperandBytes);
   }
-  bool IsLocalRef(size_t i) const {
-    return At(i) == PushLocalPage && At(i + 1) == Push && At(i + 2) == Ref && Word(i + 2, 0) == 1;
-  }
+  bool IsLocalRef(size_t i) const { return At(i) == PushLocalPage && At(i + 1) == Push && IsRefOne(i + 2); }
+  bool IsRefOne(size_t i) const { return At(i) == Ref && Word(i, 0) == 1; }
 
   // Sequences that start with "PushLocalPage; Push k", longest first.
   int MatchLocal(size_t i) const {
     if (IsLocalRef(i)) {
+      if (IsLocalRef(i + 3) && IsRefOne(i + 6))
+        return FusedLocalElementRef;
+      if (IsLocalRef(i + 3) && IsLocalRef(i + 6) && At(i + 9) == Assign && Word(i + 9, 0) == 1 && At(i + 10) == Pop)
+        return FusedLocalElementAssignLocal;
       if (At(i + 3) == Push) {
         const int branch = BranchIndex(At(i + 4), At(i + 5));
         if (branch >= 0)
@@ -92,9 +95,11 @@ private:
     }
     const int next = At(i + 2);
     if (next == VariableInc)
-      return FusedLocalInc;
+      return At(i + 3) == Jump ? FusedLocalIncJump : FusedLocalInc;
     if (next == VariableDec)
-      return FusedLocalDec;
+      return At(i + 3) == Jump ? FusedLocalDecJump : FusedLocalDec;
+    if (IsLocalRef(i + 2) && IsLocalRef(i + 5) && IsRefOne(i + 8) && At(i + 9) == IntPlusAssign && At(i + 10) == Pop)
+      return FusedLocalPlusAssignElement;
     if (next == Push && At(i + 3) == IntPlusAssign && At(i + 4) == Pop)
       return FusedLocalPlusAssignConst;
     if (IsLocalRef(i + 2) && At(i + 6) == Pop) {

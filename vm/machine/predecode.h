@@ -57,6 +57,19 @@ using LocalRef = SSequence<PushLocalPage, Push, Ref>;
 using LocalAddress = SSequence<PushLocalPage, Push>;
 // PushLocalPage; Push k; VariableInc / VariableDec
 using LocalStep = SSequence<PushLocalPage, Push, VariableInc>;
+// PushLocalPage; Push k; VariableInc / VariableDec; Jump t     (a loop's step)
+using LocalStepJump = SSequence<PushLocalPage, Push, VariableInc, Jump>;
+// PushLocalPage; Push a; Ref 1; PushLocalPage; Push i; Ref 1; Ref 1
+//                                                             -> L[a][L[i]]
+using LocalElementRef = SSequence<PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, Ref>;
+// PushLocalPage; Push a; Ref 1; PushLocalPage; Push i; Ref 1;
+// PushLocalPage; Push v; Ref 1; Assign 1; Pop                 -> L[a][L[i]] = L[v]
+using LocalElementAssignLocal =
+    SSequence<PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, Assign, Pop>;
+// PushLocalPage; Push s; PushLocalPage; Push a; Ref 1; PushLocalPage;
+// Push i; Ref 1; Ref 1; IntPlusAssign; Pop                    -> L[s] += L[a][L[i]]
+using LocalPlusAssignElement =
+    SSequence<PushLocalPage, Push, PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, Ref, IntPlusAssign, Pop>;
 // PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus    -> L[k] +- c
 using LocalPlusConst = SSequence<PushLocalPage, Push, Ref, Push, IntPlus>;
 // PushLocalPage; Push a; Push c; IntPlusAssign; Pop           -> L[a] += c
@@ -86,40 +99,45 @@ using StringAppendDrop = SSequence<NewString, StringPlusAssign, PageDec>;
 
 // Fused instruction numbers follow the defined opcode numbers; each names
 // the sequence it runs.
-#define TAZRE_FUSED_OPCODES(X)                              \
-  X(FusedLocalRef, seq::LocalRef)                           \
-  X(FusedLocalAddress, seq::LocalAddress)                   \
-  X(FusedLocalInc, seq::LocalStep)                          \
-  X(FusedLocalDec, seq::LocalStep)                          \
-  X(FusedLocalPlusConst, seq::LocalPlusConst)               \
-  X(FusedLocalMinusConst, seq::LocalPlusConst)              \
-  X(FusedLocalPlusAssignConst, seq::LocalPlusAssignConst)   \
-  X(FusedLocalPlusAssignLocal, seq::LocalPlusAssignLocal)   \
-  X(FusedLocalMinusAssignLocal, seq::LocalPlusAssignLocal)  \
-  X(FusedLessJump, seq::Branch)                             \
-  X(FusedGreaterJump, seq::Branch)                          \
-  X(FusedLessEqualJump, seq::Branch)                        \
-  X(FusedGreaterEqualJump, seq::Branch)                     \
-  X(FusedNotEqualJump, seq::Branch)                         \
-  X(FusedEqualJump, seq::Branch)                            \
-  X(FusedLocalConstLessJump, seq::LocalConstBranch)         \
-  X(FusedLocalConstGreaterJump, seq::LocalConstBranch)      \
-  X(FusedLocalConstLessEqualJump, seq::LocalConstBranch)    \
-  X(FusedLocalConstGreaterEqualJump, seq::LocalConstBranch) \
-  X(FusedLocalConstNotEqualJump, seq::LocalConstBranch)     \
-  X(FusedLocalConstEqualJump, seq::LocalConstBranch)        \
-  X(FusedLocalLocalLessJump, seq::LocalLocalBranch)         \
-  X(FusedLocalLocalGreaterJump, seq::LocalLocalBranch)      \
-  X(FusedLocalLocalLessEqualJump, seq::LocalLocalBranch)    \
-  X(FusedLocalLocalGreaterEqualJump, seq::LocalLocalBranch) \
-  X(FusedLocalLocalNotEqualJump, seq::LocalLocalBranch)     \
-  X(FusedLocalLocalEqualJump, seq::LocalLocalBranch)        \
-  X(FusedLocalRefReturn, seq::LocalRefReturn)               \
-  X(FusedIntPlusReturn, seq::IntPlusReturn)                 \
-  X(FusedLocalPlusConstCall, seq::LocalPlusConstCall)       \
-  X(FusedLocalMinusConstCall, seq::LocalPlusConstCall)      \
-  X(FusedAssignPop, seq::AssignPop)                         \
-  X(FusedStringAppendDrop, seq::StringAppendDrop)
+#define TAZRE_FUSED_OPCODES(X)                                  \
+  X(FusedLocalRef, seq::LocalRef)                               \
+  X(FusedLocalAddress, seq::LocalAddress)                       \
+  X(FusedLocalInc, seq::LocalStep)                              \
+  X(FusedLocalDec, seq::LocalStep)                              \
+  X(FusedLocalPlusConst, seq::LocalPlusConst)                   \
+  X(FusedLocalMinusConst, seq::LocalPlusConst)                  \
+  X(FusedLocalPlusAssignConst, seq::LocalPlusAssignConst)       \
+  X(FusedLocalPlusAssignLocal, seq::LocalPlusAssignLocal)       \
+  X(FusedLocalMinusAssignLocal, seq::LocalPlusAssignLocal)      \
+  X(FusedLessJump, seq::Branch)                                 \
+  X(FusedGreaterJump, seq::Branch)                              \
+  X(FusedLessEqualJump, seq::Branch)                            \
+  X(FusedGreaterEqualJump, seq::Branch)                         \
+  X(FusedNotEqualJump, seq::Branch)                             \
+  X(FusedEqualJump, seq::Branch)                                \
+  X(FusedLocalConstLessJump, seq::LocalConstBranch)             \
+  X(FusedLocalConstGreaterJump, seq::LocalConstBranch)          \
+  X(FusedLocalConstLessEqualJump, seq::LocalConstBranch)        \
+  X(FusedLocalConstGreaterEqualJump, seq::LocalConstBranch)     \
+  X(FusedLocalConstNotEqualJump, seq::LocalConstBranch)         \
+  X(FusedLocalConstEqualJump, seq::LocalConstBranch)            \
+  X(FusedLocalLocalLessJump, seq::LocalLocalBranch)             \
+  X(FusedLocalLocalGreaterJump, seq::LocalLocalBranch)          \
+  X(FusedLocalLocalLessEqualJump, seq::LocalLocalBranch)        \
+  X(FusedLocalLocalGreaterEqualJump, seq::LocalLocalBranch)     \
+  X(FusedLocalLocalNotEqualJump, seq::LocalLocalBranch)         \
+  X(FusedLocalLocalEqualJump, seq::LocalLocalBranch)            \
+  X(FusedLocalRefReturn, seq::LocalRefReturn)                   \
+  X(FusedIntPlusReturn, seq::IntPlusReturn)                     \
+  X(FusedLocalPlusConstCall, seq::LocalPlusConstCall)           \
+  X(FusedLocalMinusConstCall, seq::LocalPlusConstCall)          \
+  X(FusedAssignPop, seq::AssignPop)                             \
+  X(FusedStringAppendDrop, seq::StringAppendDrop)               \
+  X(FusedLocalIncJump, seq::LocalStepJump)                      \
+  X(FusedLocalDecJump, seq::LocalStepJump)                      \
+  X(FusedLocalElementRef, seq::LocalElementRef)                 \
+  X(FusedLocalElementAssignLocal, seq::LocalElementAssignLocal) \
+  X(FusedLocalPlusAssignElement, seq::LocalPlusAssignElement)
 
 #define TAZRE_FUSED_ENUM(name, sequence) name,
 enum EFusedOpcode : uint16_t { kFusedBefore = kOpcodeLimit - 1, TAZRE_FUSED_OPCODES(TAZRE_FUSED_ENUM) kFusedLimit };

@@ -74,6 +74,8 @@ public:
     return false;
   }
   virtual void OnFrameMaterialized(int32_t number, CFuncPage* page) { (void)number, (void)page; }
+  // Every number such frames hold.
+  virtual void GetFrameNumbers(std::vector<int32_t>& numbers) { numbers.clear(); }
 
   // Shows a failure to the user; the text is UTF-8 source text that the host
   // converts to Shift-JIS.  The heap itself never shows anything.

@@ -26,7 +26,7 @@ int32_t CPageTable::TakeNumber() {
   while (!m_freeNumbers.empty()) {
     const int32_t number = m_freeNumbers.back();
     m_freeNumbers.pop_back();
-    if (number >= 0 && size_t(number) < m_slots.size() && !m_slots[size_t(number)] && !IsReservedFrameNumber(number))
+    if (number >= 0 && size_t(number) < m_slots.size() && !m_slots[size_t(number)])
       return number;
     Report("ページNULLチェックエラー");
   }
@@ -124,18 +124,22 @@ int32_t CPageTable::ReserveFrameNumberSlow() {
   const int32_t number = TakeNumber();
   if (number < 0)
     return -1;
-  if (m_reserved.size() < m_slots.size())
-    m_reserved.resize(m_slots.size(), 0);
-  m_reserved[size_t(number)] = 1;
   ++m_reservedCount;
   return number;
+}
+
+bool CPageTable::IsReservedFrameNumber(int32_t number) const {
+  int32_t function = -1, count = 0;
+  const int32_t* words = nullptr;
+  return m_reservedCount > 0 && uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] && m_host &&
+         m_host->GetFrameWords(number, function, words, count);
 }
 
 CPage* CPageTable::MaterializeFrame(int32_t number) const {
   // A lookup is const to its callers; making the page a reserved number
   // stands for changes nothing they can see.
   auto* self = const_cast<CPageTable*>(this);
-  if (!IsReservedFrameNumber(number) || !m_host)
+  if (!m_host || m_reservedCount <= 0)
     return nullptr;
   int32_t function = -1;
   const int32_t* words = nullptr;
@@ -151,7 +155,6 @@ CPage* CPageTable::MaterializeFrame(int32_t number) const {
   if (count > 0)
     std::memcpy(call->m_data.Data(), words, size_t(count) * 4);
   call->m_function = function;
-  self->m_reserved[size_t(number)] = 0;
   --self->m_reservedCount;
   self->m_slots[size_t(number)] = std::move(page);
   m_host->OnFrameMaterialized(number, call);
@@ -159,9 +162,13 @@ CPage* CPageTable::MaterializeFrame(int32_t number) const {
 }
 
 void CPageTable::MaterializeFrames() {
-  for (size_t i = 0; i < m_reserved.size() && m_reservedCount > 0; ++i)
-    if (m_reserved[i])
-      MaterializeFrame(int32_t(i));
+  if (m_reservedCount <= 0 || !m_host)
+    return;
+  std::vector<int32_t> numbers;
+  m_host->GetFrameNumbers(numbers);
+  for (const int32_t number : numbers)
+    if (uint32_t(number) < m_slots.size() && !m_slots[size_t(number)])
+      MaterializeFrame(number);
 }
 
 bool CPageTable::CycleTemporaryPage(int32_t kind) {
@@ -169,7 +176,7 @@ bool CPageTable::CycleTemporaryPage(int32_t kind) {
     return false;
   if (!m_freeNumbers.empty()) {
     const int32_t number = m_freeNumbers.back();
-    if (number < 0 || size_t(number) >= m_slots.size() || m_slots[size_t(number)] || IsReservedFrameNumber(number))
+    if (number < 0 || size_t(number) >= m_slots.size() || m_slots[size_t(number)])
       return false;
   } else {
     if (m_slots.size() >= size_t(INT32_MAX))
@@ -464,7 +471,6 @@ void CPageTable::Clear() {
   // rest: no frame is left holding a number the table forgot.
   MaterializeFrames();
   m_slots.clear();
-  m_reserved.clear();
   m_reservedCount = 0;
   m_freeNumbers.clear();
   m_pendingRelease.clear();

@@ -48,7 +48,9 @@ public:
 
   int32_t CreateGlobalPage();
   int32_t CreateFuncPage(int32_t function);
-  // Numbers of call frames that hold their words outside the heap.  A
+  // Numbers of call frames that hold their words outside the heap (never on
+  // the free list: a number leaves it when reserved and comes back when
+  // given back or when its page is released).  A
   // reserved number is taken exactly as a new page's number would be, and
   // given back exactly as a released page's; while reserved it counts as a
   // function page with one reference.  The first lookup that reaches it by
@@ -60,29 +62,22 @@ public:
     // The common case, a plain free number at hand, stays inline.
     if (!m_freeNumbers.empty()) {
       const int32_t number = m_freeNumbers.back();
-      if (uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] && uint32_t(number) < m_reserved.size() &&
-          !m_reserved[size_t(number)]) {
+      if (uint32_t(number) < m_slots.size() && !m_slots[size_t(number)]) {
         m_freeNumbers.pop_back();
-        m_reserved[size_t(number)] = 1;
         ++m_reservedCount;
         return number;
       }
     }
     return ReserveFrameNumberSlow();
   }
-  // Gives a reserved number back as the release of its page would; false,
-  // with nothing done, when the number is not reserved (its page was made).
-  bool ReleaseFrameNumber(int32_t number) {
-    if (uint32_t(number) >= m_reserved.size() || !m_reserved[size_t(number)])
-      return false;
-    m_reserved[size_t(number)] = 0;
+  // Gives a reserved number back as the release of its page would.  Only
+  // for a number the host still holds without its page.
+  void ReleaseFrameNumber(int32_t number) {
     --m_reservedCount;
     m_freeNumbers.push_back(number);
-    return true;
   }
-  bool IsReservedFrameNumber(int32_t number) const {
-    return uint32_t(number) < m_reserved.size() && m_reserved[size_t(number)];
-  }
+  // True when a frame of the host holds the number without its page.
+  bool IsReservedFrameNumber(int32_t number) const;
   int32_t GetReservedFrameCount() const { return m_reservedCount; }
   // Makes the page of every reserved number.
   void MaterializeFrames();
@@ -187,8 +182,8 @@ private:
   std::vector<std::unique_ptr<CPage>> m_idle[kPageKindCount];
   int32_t m_releaseDepth = 0;
   std::vector<int32_t> m_pendingRelease;
-  // One flag per slot, set while a frame holds the number without a page.
-  std::vector<uint8_t> m_reserved;
+  // Numbers that frames of the host hold without their pages; which ones
+  // the host knows (IPageHeapHost::GetFrameNumbers).
   int32_t m_reservedCount = 0;
   int32_t m_nesting = 0;
 };
