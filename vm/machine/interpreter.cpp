@@ -249,15 +249,19 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 #define LOCAL_SLOT_OK(k) VM_LIKELY(uint32_t(k) < Lcount)
 // The three fused branch forms of each int comparison; each jumps when its
 // comparison is false.
-#define FUSED_BRANCHES(X)                                                                                  \
-  X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, Less)                                 \
-  X(FusedGreaterJump, FusedLocalConstGreaterJump, FusedLocalLocalGreaterJump, Greater)                     \
-  X(FusedLessEqualJump, FusedLocalConstLessEqualJump, FusedLocalLocalLessEqualJump, LessEqual)             \
-  X(FusedGreaterEqualJump, FusedLocalConstGreaterEqualJump, FusedLocalLocalGreaterEqualJump, GreaterEqual) \
-  X(FusedNotEqualJump, FusedLocalConstNotEqualJump, FusedLocalLocalNotEqualJump, NotEqual)                 \
-  X(FusedEqualJump, FusedLocalConstEqualJump, FusedLocalLocalEqualJump, Equal)
+#define FUSED_BRANCHES(X)                                                                                            \
+  X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, FusedLocalConstLessReturnLocal, Less)           \
+  X(FusedGreaterJump, FusedLocalConstGreaterJump, FusedLocalLocalGreaterJump, FusedLocalConstGreaterReturnLocal,     \
+    Greater)                                                                                                         \
+  X(FusedLessEqualJump, FusedLocalConstLessEqualJump, FusedLocalLocalLessEqualJump,                                  \
+    FusedLocalConstLessEqualReturnLocal, LessEqual)                                                                  \
+  X(FusedGreaterEqualJump, FusedLocalConstGreaterEqualJump, FusedLocalLocalGreaterEqualJump,                         \
+    FusedLocalConstGreaterEqualReturnLocal, GreaterEqual)                                                            \
+  X(FusedNotEqualJump, FusedLocalConstNotEqualJump, FusedLocalLocalNotEqualJump, FusedLocalConstNotEqualReturnLocal, \
+    NotEqual)                                                                                                        \
+  X(FusedEqualJump, FusedLocalConstEqualJump, FusedLocalLocalEqualJump, FusedLocalConstEqualReturnLocal, Equal)
 // cmp; jz
-#define FUSED_BRANCH(name, localConst, localLocal, rule)                                \
+#define FUSED_BRANCH(name, localConst, localLocal, constReturn, rule)                   \
   VM_FUSED_CASE(name) {                                                                 \
     if (top < 2)                                                                        \
       VM_PLAIN;                                                                         \
@@ -268,7 +272,7 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     VM_NEXT;                                                                            \
   }
 // PushLocalPage; Push k; Ref 1; Push c; cmp; jz
-#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, rule)                               \
+#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, constReturn, rule)                  \
   VM_FUSED_CASE(name) {                                                                      \
     using Seq = seq::LocalConstBranch;                                                       \
     const int32_t k = SEQ_WORD(Seq, 1, 0);                                                   \
@@ -277,8 +281,31 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     ip = rules::rule(L[k], SEQ_WORD(Seq, 3, 0)) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 5, 0); \
     VM_NEXT;                                                                                 \
   }
+// PushLocalPage; Push k; Ref 1; Push c; cmp; jz t; PushLocalPage; Push j;
+// Ref 1; Return.  Where the branch falls through, the return follows in
+// the same step; a slot out of range there leaves it to the fused return
+// that starts behind the branch.
+#define FUSED_LOCAL_CONST_RETURN(pair, localConst, localLocal, name, rule) \
+  VM_FUSED_CASE(name) {                                                    \
+    using Seq = seq::LocalConstBranchReturnLocal;                          \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);                                 \
+    if (!LOCAL_SLOT_OK(k))                                                 \
+      VM_PLAIN;                                                            \
+    if (!rules::rule(L[k], SEQ_WORD(Seq, 3, 0))) {                         \
+      ip = code + SEQ_WORD(Seq, 5, 0);                                     \
+      VM_NEXT;                                                             \
+    }                                                                      \
+    const int32_t j = SEQ_WORD(Seq, 7, 0);                                 \
+    if (!LOCAL_SLOT_OK(j)) {                                               \
+      ip = SEQ_AT(Seq, 6) - kOpcodeBytes;                                  \
+      VM_NEXT;                                                             \
+    }                                                                      \
+    S[top++] = L[j];                                                       \
+    ip = SEQ_AT(Seq, 9);                                                   \
+    VM_CONTINUE_AT(Return);                                                \
+  }
 // PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz
-#define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, rule)                        \
+#define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, constReturn, rule)           \
   VM_FUSED_CASE(name) {                                                               \
     using Seq = seq::LocalLocalBranch;                                                \
     const int32_t a = SEQ_WORD(Seq, 1, 0);                                            \
@@ -893,6 +920,7 @@ vm_dispatch:
     FUSED_BRANCHES(FUSED_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_CONST_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_LOCAL_BRANCH)
+    FUSED_BRANCHES(FUSED_LOCAL_CONST_RETURN)
     VM_FUSED_CASE(FusedAssignPop) {
       if (top < 3)
         VM_PLAIN;
@@ -935,7 +963,29 @@ vm_dispatch:
         VM_PLAIN;
       const int32_t a = L[k];
       const int32_t b = SEQ_WORD(Seq, 3, 0);
-      S[top++] = opcode == FusedLocalPlusConstCall ? rules::Plus(a, b) : rules::Minus(a, b);
+      const int32_t value = opcode == FusedLocalPlusConstCall ? rules::Plus(a, b) : rules::Minus(a, b);
+      // A callee of one argument word takes the value straight into its
+      // frame, as CallFunc would move it there from the stack.
+      const int32_t fn = SEQ_WORD(Seq, 5, 0);
+      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && fastCalls[fn].argumentCount == 1 &&
+                    m_calls.HasRoom())) {
+        const SFastCall& call = fastCalls[fn];
+        int32_t* const words = m_calls.AreaRoom(call.wordCount);
+        const int32_t number = words ? m_pages->ReserveFrameNumber() : -1;
+        if (VM_LIKELY(number >= 0)) {
+          words[0] = value;
+          const int32_t* const fresh = m_fastInitialWords.data() + call.initialIndex;
+          for (size_t i = 1; i < size_t(call.wordCount); ++i)
+            words[i] = fresh[i];
+          m_calls.PushAreaFrame(number, int32_t(SEQ_END(Seq) - code), words, call.wordCount, fn);
+          L = words;
+          Lcount = uint32_t(call.wordCount);
+          frame = number;
+          ip = code + call.codeOffset;
+          VM_NEXT;
+        }
+      }
+      S[top++] = value;
       ip = SEQ_AT(Seq, 5);
       VM_CONTINUE_AT(CallFunc);
     }
@@ -1098,6 +1148,7 @@ vm_exit:
 #undef LOCAL_SLOT_OK
 #undef VARLIST_WORDS
 #undef FUSED_BRANCHES
+#undef FUSED_LOCAL_CONST_RETURN
 #undef FUSED_BRANCH
 #undef FUSED_LOCAL_CONST_BRANCH
 #undef FUSED_LOCAL_LOCAL_BRANCH

@@ -752,6 +752,7 @@ void CJaffaVM::OnFrameMaterialized(int32_t number, CFuncPage* page) {
   if (!slots)
     return;
   slots->inPage = true;
+  slots->area = slots->words;
   slots->words = page->Words();
   slots->count = page->GetWordCapacity();
 }

@@ -135,10 +135,12 @@ struct SFrameSlots {
   // page is gone).
   int32_t* words = nullptr;
   int32_t count = 0;
-  int32_t page = -1;        // its entry of the local-page stack
-  int32_t function = -1;    // the function of an area frame
-  bool inPage = true;       // the page holds the words (always for page frames)
-  int32_t* area = nullptr;  // its words in the frame area; null for a page frame
+  int32_t page = -1;      // its entry of the local-page stack
+  int32_t function = -1;  // the function of an area frame
+  bool inPage = true;     // the page holds the words (always for page frames)
+  // An area frame's words in the frame area once its page holds them
+  // (while it has no page, `words` are they); null for a page frame.
+  int32_t* area = nullptr;
 };
 
 // The call stack: the machine's four fixed stacks, kept together.
@@ -192,8 +194,10 @@ public:
     return true;
   }
   // Room for `count` words in the frame area; null when there is none.
+  // Every area frame takes at least one word, so that the area's top tells
+  // whether any frame holds area words (AreaInUse).
   int32_t* AreaRoom(int32_t count) {
-    return m_areaTop && count >= 0 && m_areaEnd - m_areaTop >= count ? m_areaTop : nullptr;
+    return m_areaTop && count >= 0 && m_areaEnd - m_areaTop > count ? m_areaTop : nullptr;
   }
   // A function call's frame whose `count` words start at `words`, the room
   // AreaRoom gave; the caller checked HasRoom.
@@ -201,15 +205,20 @@ public:
     m_locals.PushUnchecked(page);
     m_kinds.PushUnchecked(kFrameFunction);
     m_returns.PushUnchecked(returnAddress);
-    m_slots[m_locals.Count()] = SFrameSlots{words, count, page, function, false, words};
-    m_areaTop = words + count;
+    SFrameSlots& slots = m_slots[m_locals.Count()];
+    slots.words = words;
+    slots.count = count;
+    slots.page = page;
+    slots.function = function;
+    slots.inPage = false;
+    m_areaTop = words + (count > 0 ? count : 1);
   }
   // The top frame's return address and its removal, when the top frame is
   // an area frame (TopSlots().inPage is false): its three entries went on
   // together and come off together.
   int32_t AreaFrameReturn() const { return m_returns.TopUnchecked(); }
   void PopAreaFrame() {
-    m_areaTop = TopSlots().area;
+    m_areaTop = TopSlots().words;
     m_locals.DropUnchecked();
     m_kinds.DropUnchecked();
     m_returns.DropUnchecked();
@@ -263,6 +272,9 @@ public:
       if (!m_slots[i].inPage)
         numbers.push_back(m_slots[i].page);
   }
+
+  // Whether any frame holds area words (then some may lack their pages).
+  bool AreaInUse() const { return m_areaTop != m_area.get(); }
 
   // The frame area, made once (its words are never read before written).
   void AllocateArea() {
@@ -444,6 +456,7 @@ private:
   bool GetFrameWords(int32_t number, int32_t& function, const int32_t*& words, int32_t& count) override;
   void OnFrameMaterialized(int32_t number, CFuncPage* page) override;
   void GetFrameNumbers(std::vector<int32_t>& numbers) override;
+  bool HoldsFrameNumbers() override { return m_calls.AreaInUse(); }
 
   // --- IResumeMachine --------------------------------------------------------
   const CAinFile& GetResumeImage() override { return *m_image; }

@@ -79,8 +79,11 @@ private:
         return FusedLocalElementAssignLocal;
       if (At(i + 3) == Push) {
         const int branch = BranchIndex(At(i + 4), At(i + 5));
-        if (branch >= 0)
+        if (branch >= 0) {
+          if (IsLocalRef(i + 6) && At(i + 9) == Return)
+            return FusedLocalConstLessReturnLocal + branch;
           return FusedLocalConstLessJump + branch;
+        }
         if (At(i + 4) == IntPlus)
           return At(i + 5) == CallFunc ? FusedLocalPlusConstCall : FusedLocalPlusConst;
         if (At(i + 4) == IntMinus)

@@ -81,6 +81,10 @@ using LocalPlusAssignLocal = SSequence<PushLocalPage, Push, PushLocalPage, Push,
 using Branch = SSequence<IntLess, JumpIfZero>;
 // PushLocalPage; Push k; Ref 1; Push c; cmp; jz
 using LocalConstBranch = SSequence<PushLocalPage, Push, Ref, Push, IntLess, JumpIfZero>;
+// PushLocalPage; Push k; Ref 1; Push c; cmp; jz t; PushLocalPage; Push j;
+// Ref 1; Return                              -> if (L[k] cmp c) return L[j]
+using LocalConstBranchReturnLocal =
+    SSequence<PushLocalPage, Push, Ref, Push, IntLess, JumpIfZero, PushLocalPage, Push, Ref, Return>;
 // PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz
 using LocalLocalBranch = SSequence<PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, IntLess, JumpIfZero>;
 // PushLocalPage; Push k; Ref 1; Return                       -> return L[k]
@@ -99,45 +103,51 @@ using StringAppendDrop = SSequence<NewString, StringPlusAssign, PageDec>;
 
 // Fused instruction numbers follow the defined opcode numbers; each names
 // the sequence it runs.
-#define TAZRE_FUSED_OPCODES(X)                                  \
-  X(FusedLocalRef, seq::LocalRef)                               \
-  X(FusedLocalAddress, seq::LocalAddress)                       \
-  X(FusedLocalInc, seq::LocalStep)                              \
-  X(FusedLocalDec, seq::LocalStep)                              \
-  X(FusedLocalPlusConst, seq::LocalPlusConst)                   \
-  X(FusedLocalMinusConst, seq::LocalPlusConst)                  \
-  X(FusedLocalPlusAssignConst, seq::LocalPlusAssignConst)       \
-  X(FusedLocalPlusAssignLocal, seq::LocalPlusAssignLocal)       \
-  X(FusedLocalMinusAssignLocal, seq::LocalPlusAssignLocal)      \
-  X(FusedLessJump, seq::Branch)                                 \
-  X(FusedGreaterJump, seq::Branch)                              \
-  X(FusedLessEqualJump, seq::Branch)                            \
-  X(FusedGreaterEqualJump, seq::Branch)                         \
-  X(FusedNotEqualJump, seq::Branch)                             \
-  X(FusedEqualJump, seq::Branch)                                \
-  X(FusedLocalConstLessJump, seq::LocalConstBranch)             \
-  X(FusedLocalConstGreaterJump, seq::LocalConstBranch)          \
-  X(FusedLocalConstLessEqualJump, seq::LocalConstBranch)        \
-  X(FusedLocalConstGreaterEqualJump, seq::LocalConstBranch)     \
-  X(FusedLocalConstNotEqualJump, seq::LocalConstBranch)         \
-  X(FusedLocalConstEqualJump, seq::LocalConstBranch)            \
-  X(FusedLocalLocalLessJump, seq::LocalLocalBranch)             \
-  X(FusedLocalLocalGreaterJump, seq::LocalLocalBranch)          \
-  X(FusedLocalLocalLessEqualJump, seq::LocalLocalBranch)        \
-  X(FusedLocalLocalGreaterEqualJump, seq::LocalLocalBranch)     \
-  X(FusedLocalLocalNotEqualJump, seq::LocalLocalBranch)         \
-  X(FusedLocalLocalEqualJump, seq::LocalLocalBranch)            \
-  X(FusedLocalRefReturn, seq::LocalRefReturn)                   \
-  X(FusedIntPlusReturn, seq::IntPlusReturn)                     \
-  X(FusedLocalPlusConstCall, seq::LocalPlusConstCall)           \
-  X(FusedLocalMinusConstCall, seq::LocalPlusConstCall)          \
-  X(FusedAssignPop, seq::AssignPop)                             \
-  X(FusedStringAppendDrop, seq::StringAppendDrop)               \
-  X(FusedLocalIncJump, seq::LocalStepJump)                      \
-  X(FusedLocalDecJump, seq::LocalStepJump)                      \
-  X(FusedLocalElementRef, seq::LocalElementRef)                 \
-  X(FusedLocalElementAssignLocal, seq::LocalElementAssignLocal) \
-  X(FusedLocalPlusAssignElement, seq::LocalPlusAssignElement)
+#define TAZRE_FUSED_OPCODES(X)                                                \
+  X(FusedLocalRef, seq::LocalRef)                                             \
+  X(FusedLocalAddress, seq::LocalAddress)                                     \
+  X(FusedLocalInc, seq::LocalStep)                                            \
+  X(FusedLocalDec, seq::LocalStep)                                            \
+  X(FusedLocalPlusConst, seq::LocalPlusConst)                                 \
+  X(FusedLocalMinusConst, seq::LocalPlusConst)                                \
+  X(FusedLocalPlusAssignConst, seq::LocalPlusAssignConst)                     \
+  X(FusedLocalPlusAssignLocal, seq::LocalPlusAssignLocal)                     \
+  X(FusedLocalMinusAssignLocal, seq::LocalPlusAssignLocal)                    \
+  X(FusedLessJump, seq::Branch)                                               \
+  X(FusedGreaterJump, seq::Branch)                                            \
+  X(FusedLessEqualJump, seq::Branch)                                          \
+  X(FusedGreaterEqualJump, seq::Branch)                                       \
+  X(FusedNotEqualJump, seq::Branch)                                           \
+  X(FusedEqualJump, seq::Branch)                                              \
+  X(FusedLocalConstLessJump, seq::LocalConstBranch)                           \
+  X(FusedLocalConstGreaterJump, seq::LocalConstBranch)                        \
+  X(FusedLocalConstLessEqualJump, seq::LocalConstBranch)                      \
+  X(FusedLocalConstGreaterEqualJump, seq::LocalConstBranch)                   \
+  X(FusedLocalConstNotEqualJump, seq::LocalConstBranch)                       \
+  X(FusedLocalConstEqualJump, seq::LocalConstBranch)                          \
+  X(FusedLocalLocalLessJump, seq::LocalLocalBranch)                           \
+  X(FusedLocalLocalGreaterJump, seq::LocalLocalBranch)                        \
+  X(FusedLocalLocalLessEqualJump, seq::LocalLocalBranch)                      \
+  X(FusedLocalLocalGreaterEqualJump, seq::LocalLocalBranch)                   \
+  X(FusedLocalLocalNotEqualJump, seq::LocalLocalBranch)                       \
+  X(FusedLocalLocalEqualJump, seq::LocalLocalBranch)                          \
+  X(FusedLocalRefReturn, seq::LocalRefReturn)                                 \
+  X(FusedIntPlusReturn, seq::IntPlusReturn)                                   \
+  X(FusedLocalPlusConstCall, seq::LocalPlusConstCall)                         \
+  X(FusedLocalMinusConstCall, seq::LocalPlusConstCall)                        \
+  X(FusedAssignPop, seq::AssignPop)                                           \
+  X(FusedStringAppendDrop, seq::StringAppendDrop)                             \
+  X(FusedLocalIncJump, seq::LocalStepJump)                                    \
+  X(FusedLocalDecJump, seq::LocalStepJump)                                    \
+  X(FusedLocalElementRef, seq::LocalElementRef)                               \
+  X(FusedLocalElementAssignLocal, seq::LocalElementAssignLocal)               \
+  X(FusedLocalPlusAssignElement, seq::LocalPlusAssignElement)                 \
+  X(FusedLocalConstLessReturnLocal, seq::LocalConstBranchReturnLocal)         \
+  X(FusedLocalConstGreaterReturnLocal, seq::LocalConstBranchReturnLocal)      \
+  X(FusedLocalConstLessEqualReturnLocal, seq::LocalConstBranchReturnLocal)    \
+  X(FusedLocalConstGreaterEqualReturnLocal, seq::LocalConstBranchReturnLocal) \
+  X(FusedLocalConstNotEqualReturnLocal, seq::LocalConstBranchReturnLocal)     \
+  X(FusedLocalConstEqualReturnLocal, seq::LocalConstBranchReturnLocal)
 
 #define TAZRE_FUSED_ENUM(name, sequence) name,
 enum EFusedOpcode : uint16_t { kFusedBefore = kOpcodeLimit - 1, TAZRE_FUSED_OPCODES(TAZRE_FUSED_ENUM) kFusedLimit };
@@ -148,6 +158,7 @@ enum EFusedOpcode : uint16_t { kFusedBefore = kOpcodeLimit - 1, TAZRE_FUSED_OPCO
 static_assert(FusedGreaterJump == FusedLessJump + 1 && FusedEqualJump == FusedLessJump + 5);
 static_assert(FusedLocalConstEqualJump == FusedLocalConstLessJump + 5);
 static_assert(FusedLocalLocalEqualJump == FusedLocalLocalLessJump + 5);
+static_assert(FusedLocalConstEqualReturnLocal == FusedLocalConstLessReturnLocal + 5);
 
 // Every number the execution copy can hold at an instruction start.
 constexpr int kExecOpcodeLimit = kFusedLimit;

@@ -74,8 +74,10 @@ public:
     return false;
   }
   virtual void OnFrameMaterialized(int32_t number, CFuncPage* page) { (void)number, (void)page; }
-  // Every number such frames hold.
+  // Every number such frames hold, and whether there is any (asked first,
+  // so it must be cheap).
   virtual void GetFrameNumbers(std::vector<int32_t>& numbers) { numbers.clear(); }
+  virtual bool HoldsFrameNumbers() { return false; }
 
   // Shows a failure to the user; the text is UTF-8 source text that the host
   // converts to Shift-JIS.  The heap itself never shows anything.

@@ -124,14 +124,13 @@ int32_t CPageTable::ReserveFrameNumberSlow() {
   const int32_t number = TakeNumber();
   if (number < 0)
     return -1;
-  ++m_reservedCount;
   return number;
 }
 
 bool CPageTable::IsReservedFrameNumber(int32_t number) const {
   int32_t function = -1, count = 0;
   const int32_t* words = nullptr;
-  return m_reservedCount > 0 && uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] && m_host &&
+  return uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] && m_host &&
          m_host->GetFrameWords(number, function, words, count);
 }
 
@@ -139,7 +138,7 @@ CPage* CPageTable::MaterializeFrame(int32_t number) const {
   // A lookup is const to its callers; making the page a reserved number
   // stands for changes nothing they can see.
   auto* self = const_cast<CPageTable*>(this);
-  if (!m_host || m_reservedCount <= 0)
+  if (!m_host || !m_host->HoldsFrameNumbers())
     return nullptr;
   int32_t function = -1;
   const int32_t* words = nullptr;
@@ -155,14 +154,13 @@ CPage* CPageTable::MaterializeFrame(int32_t number) const {
   if (count > 0)
     std::memcpy(call->m_data.Data(), words, size_t(count) * 4);
   call->m_function = function;
-  --self->m_reservedCount;
   self->m_slots[size_t(number)] = std::move(page);
   m_host->OnFrameMaterialized(number, call);
   return call;
 }
 
 void CPageTable::MaterializeFrames() {
-  if (m_reservedCount <= 0 || !m_host)
+  if (!m_host || !m_host->HoldsFrameNumbers())
     return;
   std::vector<int32_t> numbers;
   m_host->GetFrameNumbers(numbers);
@@ -438,7 +436,12 @@ int32_t CPageTable::GetVariableCount(int32_t number) const {
 }
 
 int32_t CPageTable::CountPages() const {
-  int32_t count = m_reservedCount;
+  int32_t count = 0;
+  if (m_host && m_host->HoldsFrameNumbers()) {
+    std::vector<int32_t> numbers;
+    m_host->GetFrameNumbers(numbers);
+    count = int32_t(numbers.size());
+  }
   for (const auto& page : m_slots)
     count += page ? 1 : 0;
   return count;
@@ -471,7 +474,6 @@ void CPageTable::Clear() {
   // rest: no frame is left holding a number the table forgot.
   MaterializeFrames();
   m_slots.clear();
-  m_reservedCount = 0;
   m_freeNumbers.clear();
   m_pendingRelease.clear();
   for (auto& pool : m_idle)

@@ -64,7 +64,6 @@ public:
       const int32_t number = m_freeNumbers.back();
       if (uint32_t(number) < m_slots.size() && !m_slots[size_t(number)]) {
         m_freeNumbers.pop_back();
-        ++m_reservedCount;
         return number;
       }
     }
@@ -72,13 +71,9 @@ public:
   }
   // Gives a reserved number back as the release of its page would.  Only
   // for a number the host still holds without its page.
-  void ReleaseFrameNumber(int32_t number) {
-    --m_reservedCount;
-    m_freeNumbers.push_back(number);
-  }
+  void ReleaseFrameNumber(int32_t number) { m_freeNumbers.push_back(number); }
   // True when a frame of the host holds the number without its page.
   bool IsReservedFrameNumber(int32_t number) const;
-  int32_t GetReservedFrameCount() const { return m_reservedCount; }
   // Makes the page of every reserved number.
   void MaterializeFrames();
 
@@ -105,7 +100,7 @@ public:
     if (uint32_t(number) >= m_slots.size())
       return nullptr;
     CPage* page = m_slots[size_t(number)].get();
-    if (page || m_reservedCount == 0)
+    if (page || !m_host)
       return page;
     return MaterializeFrame(number);
   }
@@ -182,9 +177,6 @@ private:
   std::vector<std::unique_ptr<CPage>> m_idle[kPageKindCount];
   int32_t m_releaseDepth = 0;
   std::vector<int32_t> m_pendingRelease;
-  // Numbers that frames of the host hold without their pages; which ones
-  // the host knows (IPageHeapHost::GetFrameNumbers).
-  int32_t m_reservedCount = 0;
   int32_t m_nesting = 0;
 };
 
