@@ -173,7 +173,8 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   int32_t frame = m_calls.TopSlots().page;
   int32_t* L = m_calls.TopSlots().words;
   uint32_t Lcount = uint32_t(m_calls.TopSlots().count);
-  // The last variable-list page looked up by number (VARLIST_WORDS).
+  // The last variable-list page looked up by number (VARLIST_WORDS); the
+  // empty entry stands for -1, which names no page.
   int32_t lastPage = -1;
   int32_t* lastWords = nullptr;
   uint32_t lastCount = 0;
@@ -184,11 +185,11 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
-#define LOAD()                                                                                 \
-  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(),         \
-   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack), frame = m_calls.TopSlots().page, \
-   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), lastPage = -1,   \
-   fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size())
+#define LOAD()                                                                                                    \
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(),                            \
+   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack), frame = m_calls.TopSlots().page,                    \
+   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), lastPage = -1, lastWords = nullptr, \
+   lastCount = 0, fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size())
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)       \
   if (top < size_t(n)) {    \

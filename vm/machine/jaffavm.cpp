@@ -75,6 +75,7 @@ bool CErrorMsgBox::ShowErrorMessage(const char* text) { return m_vm->ShowErrorQu
 CJaffaVM::CJaffaVM()
     : m_errorBox(this), m_pages(std::make_unique<CPageTable>(static_cast<IPageHeapHost*>(this))), m_trace(this) {
   m_stack.Resize(kInitialStackWords);
+  m_pages->EnableFrameNumbers();
 }
 
 CJaffaVM::~CJaffaVM() {

@@ -130,7 +130,7 @@ int32_t CPageTable::ReserveFrameNumberSlow() {
 bool CPageTable::IsReservedFrameNumber(int32_t number) const {
   int32_t function = -1, count = 0;
   const int32_t* words = nullptr;
-  return uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] && m_host &&
+  return m_frameNumbers && uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] && m_host &&
          m_host->GetFrameWords(number, function, words, count);
 }
 
@@ -138,7 +138,7 @@ CPage* CPageTable::MaterializeFrame(int32_t number) const {
   // A lookup is const to its callers; making the page a reserved number
   // stands for changes nothing they can see.
   auto* self = const_cast<CPageTable*>(this);
-  if (!m_host || !m_host->HoldsFrameNumbers())
+  if (!m_frameNumbers || !m_host || uint32_t(number) >= m_slots.size() || !m_host->HoldsFrameNumbers())
     return nullptr;
   int32_t function = -1;
   const int32_t* words = nullptr;
@@ -160,7 +160,7 @@ CPage* CPageTable::MaterializeFrame(int32_t number) const {
 }
 
 void CPageTable::MaterializeFrames() {
-  if (!m_host || !m_host->HoldsFrameNumbers())
+  if (!m_frameNumbers || !m_host || !m_host->HoldsFrameNumbers())
     return;
   std::vector<int32_t> numbers;
   m_host->GetFrameNumbers(numbers);
@@ -437,7 +437,7 @@ int32_t CPageTable::GetVariableCount(int32_t number) const {
 
 int32_t CPageTable::CountPages() const {
   int32_t count = 0;
-  if (m_host && m_host->HoldsFrameNumbers()) {
+  if (m_frameNumbers && m_host && m_host->HoldsFrameNumbers()) {
     std::vector<int32_t> numbers;
     m_host->GetFrameNumbers(numbers);
     count = int32_t(numbers.size());

@@ -76,6 +76,10 @@ public:
   bool IsReservedFrameNumber(int32_t number) const;
   // Makes the page of every reserved number.
   void MaterializeFrames();
+  // Only the table of the running machine holds frame numbers: the host's
+  // frames are asked about only by a table it enabled (a scratch table
+  // over the same host never is).
+  void EnableFrameNumbers() { m_frameNumbers = true; }
 
   // What creating a temporary page of the kind and releasing it again does
   // to the table (a number taken and given back, an idle page object of
@@ -100,7 +104,7 @@ public:
     if (uint32_t(number) >= m_slots.size())
       return nullptr;
     CPage* page = m_slots[size_t(number)].get();
-    if (page || !m_host)
+    if (page || !m_frameNumbers)
       return page;
     return MaterializeFrame(number);
   }
@@ -171,6 +175,7 @@ private:
   void Discard(int32_t number);
 
   IPageHeapHost* m_host;
+  bool m_frameNumbers = false;
   std::vector<std::unique_ptr<CPage>> m_slots;
   int32_t m_globalPage = -1;
   std::vector<int32_t> m_freeNumbers;
