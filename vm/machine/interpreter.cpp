@@ -1129,6 +1129,9 @@ vm_hooks:
 
 vm_exit:
   SAVE();
+#if !TAZRE_VM_COMPUTED_GOTO
+  (void)limit;  // the switch form stops in the shared path after every instruction
+#endif
   // Bounded runs count their instructions down in the hook path.
   const int64_t executed = mode == kExecBounded ? budget - std::max<int64_t>(m_budget, 0) : 0;
   m_budget = outerBound;
