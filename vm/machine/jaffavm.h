@@ -12,6 +12,10 @@
 //   - the local-page, frame-kind and return-address stacks move together:
 //     every frame except the bottom kind-4 one owns one local page and one
 //     return address; method frames (kind 2) also own one struct page;
+//   - a frame's local page may exist only as a number the page table holds
+//     for it while its slots live in the frame area (SFrameSlots); every
+//     lookup of that number makes the page first, so no one outside the
+//     interpreter's fast paths can tell the two apart;
 //   - whenever code can report an error or call out (native libraries,
 //     nested runs, page releases that run destructors), m_ip and the stack
 //     top are current: the interpreter stores its cached copies first;
