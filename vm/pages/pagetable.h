@@ -48,16 +48,14 @@ public:
 
   int32_t CreateGlobalPage();
   int32_t CreateFuncPage(int32_t function);
-  // Numbers of call frames that hold their words outside the heap (never on
-  // the free list: a number leaves it when reserved and comes back when
-  // given back or when its page is released).  A
+  // Numbers of call frames that hold their words outside the heap.  A
   // reserved number is taken exactly as a new page's number would be, and
-  // given back exactly as a released page's; while reserved it counts as a
-  // function page with one reference.  The first lookup that reaches it by
-  // number (any GetPage, a count, a copy, a save) makes that page from the
-  // frame's words through the host (IPageHeapHost::GetFrameWords), so
-  // nothing can tell a reserved number from the page it stands for.
-  // -1 when no number can be had.
+  // given back exactly as a released page's (so it is never on the free
+  // list while reserved); meanwhile it counts as a function page with one
+  // reference.  The first lookup that reaches it by number (any GetPage, a
+  // count, a copy, a save) makes that page from the frame's words through
+  // the host (IPageHeapHost::GetFrameWords), so nothing can tell a reserved
+  // number from the page it stands for.  -1 when no number can be had.
   int32_t ReserveFrameNumber() {
     // The common case, a plain free number at hand, stays inline.
     if (!m_freeNumbers.empty()) {
