@@ -110,6 +110,19 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
 #define VM_DEFAULT default:
 #define VM_NEXT goto vm_after
 #endif
+// Ends a fused handler that pushed nothing.  Fused handlers run only while
+// no hook is on, and the stack did not grow, so the next instruction needs
+// no stop in the shared path: it is dispatched at once.
+#if TAZRE_VM_COMPUTED_GOTO
+#define VM_NEXT_FUSED        \
+  do {                       \
+    opcode = ReadOpcode(ip); \
+    ip += kOpcodeBytes;      \
+    VM_DISPATCH(opcode)      \
+  } while (0)
+#else
+#define VM_NEXT_FUSED VM_NEXT
+#endif
 // Continues with the handler of a plain instruction whose opcode was read.
 #define VM_CONTINUE_AT(name) \
   do {                       \
@@ -270,7 +283,7 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     const int32_t a = S[top - 2];                                                       \
     top -= 2;                                                                           \
     ip = rules::rule(a, b) ? SEQ_END(seq::Branch) : code + SEQ_WORD(seq::Branch, 1, 0); \
-    VM_NEXT;                                                                            \
+    VM_NEXT_FUSED;                                                                      \
   }
 // PushLocalPage; Push k; Ref 1; Push c; cmp; jz
 #define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, constReturn, rule)                  \
@@ -280,7 +293,7 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     if (!LOCAL_SLOT_OK(k))                                                                   \
       VM_PLAIN;                                                                              \
     ip = rules::rule(L[k], SEQ_WORD(Seq, 3, 0)) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 5, 0); \
-    VM_NEXT;                                                                                 \
+    VM_NEXT_FUSED;                                                                           \
   }
 // PushLocalPage; Push k; Ref 1; Push c; cmp; jz t; PushLocalPage; Push j;
 // Ref 1; Return.  Where the branch falls through, the return follows in
@@ -294,12 +307,12 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
       VM_PLAIN;                                                            \
     if (!rules::rule(L[k], SEQ_WORD(Seq, 3, 0))) {                         \
       ip = code + SEQ_WORD(Seq, 5, 0);                                     \
-      VM_NEXT;                                                             \
+      VM_NEXT_FUSED;                                                       \
     }                                                                      \
     const int32_t j = SEQ_WORD(Seq, 7, 0);                                 \
     if (!LOCAL_SLOT_OK(j)) {                                               \
       ip = SEQ_AT(Seq, 6) - kOpcodeBytes;                                  \
-      VM_NEXT;                                                             \
+      VM_NEXT_FUSED;                                                       \
     }                                                                      \
     S[top++] = L[j];                                                       \
     ip = SEQ_AT(Seq, 9);                                                   \
@@ -315,7 +328,7 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
       VM_PLAIN;                                                                       \
     const int32_t* const words = L;                                                   \
     ip = rules::rule(words[a], words[b]) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 7, 0); \
-    VM_NEXT;                                                                          \
+    VM_NEXT_FUSED;                                                                    \
   }
 
   auto shouldStop = [&]() {
@@ -881,7 +894,7 @@ vm_dispatch:
       int32_t& slot = L[k];
       slot = opcode == FusedLocalInc ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
       ip = SEQ_END(seq::LocalStep);
-      VM_NEXT;
+      VM_NEXT_FUSED;
     }
     VM_FUSED_CASE(FusedLocalPlusConst)
     VM_FUSED_CASE(FusedLocalMinusConst) {
@@ -903,7 +916,7 @@ vm_dispatch:
       int32_t& slot = L[k];
       slot = rules::IntAssign(IntPlusAssign, slot, SEQ_WORD(Seq, 2, 0));
       ip = SEQ_END(Seq);
-      VM_NEXT;
+      VM_NEXT_FUSED;
     }
     VM_FUSED_CASE(FusedLocalPlusAssignLocal)
     VM_FUSED_CASE(FusedLocalMinusAssignLocal) {
@@ -916,7 +929,7 @@ vm_dispatch:
       words[a] =
           rules::IntAssign(opcode == FusedLocalPlusAssignLocal ? IntPlusAssign : IntMinusAssign, words[a], words[b]);
       ip = SEQ_END(Seq);
-      VM_NEXT;
+      VM_NEXT_FUSED;
     }
     FUSED_BRANCHES(FUSED_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_CONST_BRANCH)
@@ -935,7 +948,7 @@ vm_dispatch:
       pageWords[i] = S[top - 1];
       top -= 3;
       ip = SEQ_END(seq::AssignPop);
-      VM_NEXT;
+      VM_NEXT_FUSED;
     }
     // Sequences ending in a call or a return run their last instruction as
     // its own handler, with the instruction pointer behind its opcode.
@@ -983,7 +996,7 @@ vm_dispatch:
           Lcount = uint32_t(call.wordCount);
           frame = number;
           ip = code + call.codeOffset;
-          VM_NEXT;
+          VM_NEXT_FUSED;
         }
       }
       S[top++] = value;
@@ -999,7 +1012,7 @@ vm_dispatch:
       int32_t& slot = L[k];
       slot = opcode == FusedLocalIncJump ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
       ip = code + SEQ_WORD(Seq, 3, 0);
-      VM_NEXT;
+      VM_NEXT_FUSED;
     }
     VM_FUSED_CASE(FusedLocalElementRef) {
       using Seq = seq::LocalElementRef;
@@ -1034,7 +1047,7 @@ vm_dispatch:
         VM_PLAIN;
       pageWords[index] = L[v];
       ip = SEQ_END(Seq);
-      VM_NEXT;
+      VM_NEXT_FUSED;
     }
     VM_FUSED_CASE(FusedLocalPlusAssignElement) {
       using Seq = seq::LocalPlusAssignElement;
@@ -1052,7 +1065,7 @@ vm_dispatch:
         VM_PLAIN;
       L[s] = rules::IntAssign(IntPlusAssign, L[s], pageWords[index]);
       ip = SEQ_END(Seq);
-      VM_NEXT;
+      VM_NEXT_FUSED;
     }
     VM_FUSED_CASE(FusedStringAppendDrop) {
       // The constant is appended to the variable's string in place.  The
@@ -1075,7 +1088,7 @@ vm_dispatch:
         VM_PLAIN;
       top -= 2;
       ip = SEQ_END(seq::StringAppendDrop);
-      VM_NEXT;
+      VM_NEXT_FUSED;
     }
     VM_DEFAULT {
       // No operand is read: the pointer stays behind the opcode.
@@ -1141,6 +1154,7 @@ vm_exit:
 #undef SAVE
 #undef LOAD
 #undef VM_NEXT_CHECKED
+#undef VM_NEXT_FUSED
 #undef NEED
 #undef CALL_OUT
 #undef TOP
