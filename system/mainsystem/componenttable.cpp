@@ -12,6 +12,7 @@
 #include "exdata/mainexfile.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "media/archive/afacomponent.h"
+#include "media/cg/cgmanager.h"
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"

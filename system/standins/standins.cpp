@@ -72,9 +72,6 @@ void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
 namespace kiwi {
 bool StartSoundEngine() { return Note("start", "sound engine"); }
 }  // namespace kiwi
-namespace cgmanager {
-bool OpenArchiveAndInit(bool) { return Note("start", "CG manager"); }
-}  // namespace cgmanager
 namespace chipmunk {
 bool InitSpriteEngine() { return Note("start", "sprite engine"); }
 }  // namespace chipmunk

@@ -183,6 +183,7 @@ const std::vector<SExpectedLibrary> kExpected = {
                     "GetArrayString",  "GetTableInt",        "GetTableFloat",    "GetTableString", "FindRowByInt",
                     "FindRowByString", "GetColumnIndex",     "GetNodeCount",     "GetValueCount",  "GetNodeName",
                     "GetValueName",    "ListNodeNames",      "ListValueNames"}},
+    {"CGManager", {"ExistsCG", "GetCGSize", "GetCGWidth", "GetCGHeight"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {
