@@ -13,9 +13,10 @@
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/standins.h"
-#include "system/mainwindow/graphengine_standin.h"
+#include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/recordinggraphengine.h"
 #include "tests/system/mainsystem/notices.h"
 
 namespace {
@@ -82,7 +83,7 @@ protected:
     m_game.WriteProgram();
     mainsystem::SetMachineFactory([this]() -> IVM* { return new CScriptedMachine(m_script, m_runs); });
     mainwindow::SetGraphEngineFactory(
-        [](const mainwindow::SGraphEngineCreate& create) { return new mainwindow::CRecordingGraphEngine(create); });
+        [](const mainwindow::SGraphEngineCreate& create) { return new testsupport::CRecordingGraphEngine(create); });
   }
   void TearDown() override {
     mainwindow::SetGraphEngineFactory(nullptr);

@@ -16,11 +16,12 @@
 #include "system/ibis/inputengine.h"
 #include "system/ibis/mousecursor.h"
 #include "system/mainsystem/interfaces.h"
-#include "system/mainwindow/graphengine_standin.h"
+#include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/hllharness.h"
+#include "tests/support/recordinggraphengine.h"
 #include "tests/system/mainsystem/notices.h"
 #include "tests/system/mainwindow/windowfakes.h"
 
@@ -57,7 +58,8 @@ protected:
     mainsystem::SetMainSystem(&m_system);
     m_previousLink = SetSystemServiceLink(&m_link);
     m_dialogs.SetDefaultAnswer(kIdYes);
-    SetGraphEngineFactory([](const SGraphEngineCreate& create) { return new CRecordingGraphEngine(create); });
+    SetGraphEngineFactory(
+        [](const SGraphEngineCreate& create) { return new testsupport::CRecordingGraphEngine(create); });
   }
 
   void TearDown() override {

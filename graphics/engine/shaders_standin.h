@@ -1,0 +1,67 @@
+// STAND-IN for the sprite shaders and the shader system until they land.
+//
+// The engine creates, resets and restores these exactly as it will the real
+// ones; here they hold nothing.  The sprite shader's binds succeed without
+// binding anything, the transformed-sprite shader draws nothing, and the
+// shader system refuses every draw set-up (the main view then blits without
+// its filtered pass).
+#pragma once
+
+#include <cstdint>
+
+class IRenderParam;
+class IDrawParam;
+class IShaderParam;
+
+namespace graphengined3d11 {
+
+class CGraphEngine;
+
+struct SSpriteShaderParams {
+  int drawMode = 0;
+  bool sourceAlpha = false;
+  uint32_t multiplyColor = 0xFFFFFFFF;
+  uint32_t addColor = 0;
+  bool subtract = false;
+  bool movieSource = false;
+  bool clipperOn = false;
+  float clipperRect[4] = {};
+  float clipperSize[2] = {};
+  bool sourceRectOn = false;
+  float sourceRect[4] = {};
+};
+
+class CSpriteShader {
+public:
+  explicit CSpriteShader(CGraphEngine&) {}
+  bool Init(uintptr_t) { return true; }
+  void ReleaseAll() {}
+  bool ReleaseBuffers() { return true; }
+  bool CreateBuffers() { return true; }
+  bool BindVertexShader(bool) { return true; }
+  bool BindPixelShader(const SSpriteShaderParams&) { return true; }
+};
+
+class CTransformedSpriteShader {
+public:
+  explicit CTransformedSpriteShader(CGraphEngine&) {}
+  bool Init(uintptr_t) { return true; }
+  void ReleaseAll() {}
+  bool ReleaseBuffers() { return true; }
+  bool CreateBuffers() { return true; }
+  bool Setup(bool, bool, bool, int, int, uint32_t) { return true; }
+};
+
+class CShaderSystem {
+public:
+  CShaderSystem(CGraphEngine&, uintptr_t, bool) {}
+  bool Init() { return true; }
+  bool SetupDraw(IRenderParam*, IDrawParam*, IShaderParam*, bool, float, float) { return false; }
+  bool SetupShadeOff(bool, bool, int, bool, int, int) { return false; }
+  bool SetupDepthOfField(float, float, float, float, float, float) { return false; }
+  bool SetupSsao(int, int, float, float, float, float, float, float, float, float, float, int, int) { return false; }
+  bool SetupBicubic(int, int, int, int) { return false; }
+  bool Deselect() { return true; }
+};
+
+}  // namespace graphengined3d11

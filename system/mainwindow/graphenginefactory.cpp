@@ -1,0 +1,25 @@
+// The main view's engine maker.
+#include "system/mainwindow/graphenginefactory.h"
+
+namespace mainwindow {
+
+namespace {
+
+std::function<IGraphEngine*(const SGraphEngineCreate&)>& Factory() {
+  static std::function<IGraphEngine*(const SGraphEngineCreate&)> factory;
+  return factory;
+}
+
+}  // namespace
+
+IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create) {
+  if (Factory())
+    return Factory()(create);
+  return graphengined3d11::CreateGraphEngine(create);
+}
+
+void SetGraphEngineFactory(std::function<IGraphEngine*(const SGraphEngineCreate&)> factory) {
+  Factory() = std::move(factory);
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,218 @@
+// The main window with the real graphics engine: the first request makes the
+// engine, the first frame its device, and the screenshot command reads the
+// frame back.  Once headless (SDL's offscreen driver) and once in a real X11
+// window on a private Xvfb server.
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "base/globals/globals.h"
+#include "interfaces/igraphengine.h"
+#include "interfaces/igraphplugin.h"
+#include "platform/dialogs.h"
+#include "platform/filedialogs.h"
+#include "system/mainwindow/graphenginefactory.h"
+#include "system/mainwindow/mainwindow.h"
+#include "tests/support/gamefolder.h"
+#include "tests/support/glcontext.h"
+#include "tests/system/mainsystem/notices.h"
+#include "tests/system/mainwindow/windowfakes.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAZRE_HAS_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TAZRE_HAS_LSAN)
+#include <sanitizer/lsan_interface.h>
+#define TAZRE_LSAN_DISABLE() __lsan_disable()
+#define TAZRE_LSAN_ENABLE() __lsan_enable()
+#else
+#define TAZRE_LSAN_DISABLE()
+#define TAZRE_LSAN_ENABLE()
+#endif
+
+namespace mainwindow {
+namespace {
+
+class CClearPlugin final : public common::UncountedInterface<IGraphPlugin> {
+public:
+  CClearPlugin(IGraphEngine& engine, uint32_t color) : m_engine(engine), m_color(color) {}
+  bool Prepare() override { return true; }
+  bool Draw() override { return m_engine.Clear(m_color); }
+  void Detach() override {}
+  bool IsActive() override { return true; }
+
+private:
+  IGraphEngine& m_engine;
+  uint32_t m_color;
+};
+
+// Answers the save dialog with one path.
+class CAnsweringDialog final : public platform::IDialogProgram {
+public:
+  explicit CAnsweringDialog(std::string chosen) : m_chosen(std::move(chosen)) {
+    m_previous = platform::SetDialogProgram(this);
+  }
+  ~CAnsweringDialog() override { platform::SetDialogProgram(m_previous); }
+  bool Run(const std::vector<std::string>&, std::string& output, int& status) override {
+    output = m_chosen + "\n";
+    status = 0;
+    return true;
+  }
+
+private:
+  std::string m_chosen;
+  platform::IDialogProgram* m_previous;
+};
+
+// A private X server: no lock file, no socket in the file system (only the
+// abstract one), a display number of its own (the next is tried while one is
+// taken).  Empty display when Xvfb cannot start.
+class CXvfb {
+public:
+  CXvfb() {
+    for (int attempt = 0; attempt < 8 && display.empty(); ++attempt)
+      Start(2000 + (getpid() * 8 + attempt) % 20000);
+  }
+  ~CXvfb() { Stop(); }
+  std::string display;
+
+private:
+  void Start(int number) {
+    int fds[2];
+    if (pipe(fds) != 0)
+      return;
+    const std::string name = ":" + std::to_string(number);
+    m_pid = fork();
+    if (m_pid == 0) {
+      // The server's output must not hold the test's output open.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-nolisten", "unix", "-nolock",
+             "-screen", "0", "1280x720x24", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    // The server writes its number once it listens; a server that cannot
+    // listen ends, and the read sees the end.
+    const ssize_t got = m_pid > 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : 0;
+    close(fds[0]);
+    if (got > 0)
+      display = name;
+    else
+      Stop();
+  }
+  void Stop() {
+    if (m_pid <= 0)
+      return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+  pid_t m_pid = -1;
+};
+
+class RealEngineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldSaveFolder = globals::SaveFolder();
+    globals::SaveFolder() = m_folder.EnginePath();
+    m_system.paths.gameFolder = m_folder.EnginePath();
+    SetGraphEngineFactory(nullptr);  // the real engine
+  }
+  void TearDown() override {
+    if (m_window != nullptr)
+      m_window->Release();
+    globals::SaveFolder() = m_oldSaveFolder;
+  }
+
+  // Opens the window, has a plug-in clear each frame, draws, and saves a
+  // screenshot; checks its pixels.
+  void DrawAndShoot() {
+    m_window = new CMainWindow(0);
+    ASSERT_TRUE(m_window->Create(&m_system));
+    m_window->PumpMessages();
+    const SInterfaceId id = common::InterfaceIdOf<IGraphEngine>();
+    common::CInterfacePtr<IGraphEngine> engine(static_cast<IGraphEngine*>(m_window->QueryService(&id)),
+                                               common::AdoptRef);
+    ASSERT_TRUE(engine);
+    EXPECT_FALSE(engine->HasDevice());  // made by the first frame, not by the request
+    CClearPlugin plugin(*engine.Get(), 0xFF102030);
+    ASSERT_TRUE(engine->AddPlugin(&plugin));
+    for (int frame = 0; frame < 3; ++frame)
+      ASSERT_TRUE(m_window->Draw());
+    EXPECT_TRUE(engine->HasDevice());
+
+    const std::string shot = m_folder.HostPath() + "/Screenshot/shot.bmp";
+    {
+      CAnsweringDialog dialog(shot);
+      ASSERT_TRUE(m_window->RunMenuCommand(command::kScreenshot));
+    }
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 54u + 3840u * 720u);
+    for (const size_t pixel : {size_t{54}, size_t{54 + 3840 * 360 + 1920}, bytes.size() - 3}) {
+      EXPECT_EQ(bytes[pixel], 0x30) << pixel;  // blue, green, red
+      EXPECT_EQ(bytes[pixel + 1], 0x20) << pixel;
+      EXPECT_EQ(bytes[pixel + 2], 0x10) << pixel;
+    }
+    engine->RemovePlugin(&plugin);
+    const std::vector<std::string> lines = m_notices.Lines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.find("GL error") != std::string::npos; }));
+  }
+
+  testsupport::CGameFolder m_folder;
+  std::string m_oldSaveFolder;
+  windowfakes::CFakeMainSystem m_system;
+  testsupport::CNoticeCapture m_notices;
+  CMainWindow* m_window = nullptr;
+};
+
+TEST_F(RealEngineTest, HeadlessWindowDrawsAndScreenshotsTheClearedFrame) {
+  TAZRE_REQUIRE_GL();
+  DrawAndShoot();
+}
+
+TEST_F(RealEngineTest, AWindowOnAnXServerDrawsThroughTheEngine) {
+  // SDL picks its video driver once per process: this test needs its own.
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    GTEST_SKIP() << "SDL video already runs in this process (run one test per process, as ctest does)";
+  CXvfb server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+  const char* oldDriver = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedDriver = oldDriver != nullptr ? oldDriver : "";
+  setenv("DISPLAY", server.display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  // No session bus: SDL's X11 driver would look for one (and start one).
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  // The X11 client libraries keep a few blocks for the life of the process;
+  // the same code of ours runs leak-checked in the headless test.
+  TAZRE_LSAN_DISABLE();
+  DrawAndShoot();
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  if (m_window != nullptr)
+    m_window->Release();
+  m_window = nullptr;
+  TAZRE_LSAN_ENABLE();
+  setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace mainwindow
