@@ -57,7 +57,7 @@ gfx::CBuffer* NewBuffer(gfx::CDevice* device, int64_t bytes, uint32_t bind, bool
   desc.byteWidth = static_cast<uint32_t>(bytes);
   desc.bindFlags = bind;
   desc.usage = dynamic ? gfx::EUsage::kDynamic : gfx::EUsage::kImmutable;
-  desc.cpuAccess = dynamic ? gfx::kCpuWrite : 0;
+  desc.cpuAccess = dynamic ? static_cast<uint32_t>(gfx::kCpuWrite) : 0u;
   return device->CreateBuffer(desc, dynamic ? nullptr : data);
 }
 

@@ -98,8 +98,9 @@ protected:
   platform::gfx::SStats Stats() { return Device()->Stats(); }
   // No GL error was raised since the last call.
   void ExpectNoGLErrors() {
-    if (Device() != nullptr)
+    if (Device() != nullptr) {
       EXPECT_TRUE(Device()->TakeErrors().empty());
+    }
   }
 
   CFakeDXOption m_option;

@@ -34,8 +34,9 @@ TEST_F(EngineTest, PluginClearReachesTheSurfaceAtAnySizeAndSampleCount) {
     auto surface = NewSurface(c.width, c.height, c.pitch);
     ASSERT_TRUE(Engine().RenderToSurface(surface.Get()));
     EXPECT_TRUE(surface->IsUniform(255, 0, 0, 128));
-    if (c.pitch > c.width * 4)  // bytes between rows stay untouched
+    if (c.pitch > c.width * 4) {  // bytes between rows stay untouched
       EXPECT_EQ(surface->Bytes()[static_cast<size_t>(c.width) * 4], 0);
+    }
   }
   ExpectNoGLErrors();
 }
