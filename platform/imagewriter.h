@@ -1,4 +1,4 @@
-// Image files from pixel rows: 24-bit BMP and JPEG (libjpeg).
+// Image files from pixel rows: 24-bit BMP.
 //
 // The source is a surface as the engine keeps it: row 0 is the top row,
 // `pitch` bytes apart; a 4-byte pixel holds red, green, blue, alpha and a
@@ -25,9 +25,5 @@ uint32_t BmpStride(int width);
 // the output empty, for a view without pixels, a size below 1, a pitch too
 // small for the width, another pixel size, or a file of 4 GiB or more.
 bool EncodeBMP24(const SImageView& image, std::vector<uint8_t>& out);
-
-// A baseline JPEG file of the given quality (1 to 100).  Same refusals as
-// the BMP writer; false also when the encoder reports an error.
-bool EncodeJPEG(const SImageView& image, int quality, std::vector<uint8_t>& out);
 
 }  // namespace platform

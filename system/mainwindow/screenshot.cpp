@@ -13,6 +13,8 @@
 #include "base/path.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "media/codec/encodecg.h"
+#include "media/surface/surface.h"
 #include "platform/files.h"
 #include "platform/imagewriter.h"
 #include "system/win32only/filedialogs.h"
@@ -20,8 +22,6 @@
 namespace mainwindow {
 
 namespace {
-
-constexpr int kJpegQuality = 90;
 
 // Both settings files begin with a four-byte tag ("SSF" or "SST" and a zero
 // byte) and the version 0.
@@ -93,21 +93,46 @@ bool CropFrame(const SFrameImage& frame, int x, int y, int width, int height, SF
   return true;
 }
 
+namespace {
+
+bool EncodeBMP(const SFrameImage& frame, std::vector<uint8_t>& bytes) {
+  platform::SImageView view;
+  view.pixels = frame.pixels.data();
+  view.width = frame.width;
+  view.height = frame.height;
+  view.pitch = frame.width * 4;
+  view.bytesPerPixel = 4;
+  return platform::EncodeBMP24(view, bytes);
+}
+
+// Through the image encoders' JPEG encoder, on a surface holding the frame.
+bool EncodeJPEG(const SFrameImage& frame, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  auto surface =
+      common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(frame.width, frame.height, true, true));
+  auto encoder = common::AdoptInterface(encodecg::CreateEncodeCG(kEncodeJPEGId));
+  if (surface.IsNull() || encoder.IsNull())
+    return false;
+  const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
+  for (int y = 0; y < frame.height; ++y)
+    std::memcpy(surface->GetPixelAddress(0, y), frame.pixels.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+  auto file = common::AdoptInterface(encoder->Encode(surface.Get(), 0));
+  if (file.IsNull() || file->GetSize() < 1)
+    return false;
+  bytes.assign(file->GetData(), file->GetData() + file->GetSize());
+  return true;
+}
+
+}  // namespace
+
 bool SaveImage(IFrameSource& source, const std::string& path, int format, int x, int y, int width, int height) {
   if (format != kImageBMP && format != kImageJPEG)
     return false;
   SFrameImage frame, part;
   if (!source.RenderFrame(frame) || !CropFrame(frame, x, y, width, height, part))
     return false;
-  platform::SImageView view;
-  view.pixels = part.pixels.data();
-  view.width = part.width;
-  view.height = part.height;
-  view.pitch = part.width * 4;
-  view.bytesPerPixel = 4;
   std::vector<uint8_t> bytes;
-  const bool encoded =
-      format == kImageBMP ? platform::EncodeBMP24(view, bytes) : platform::EncodeJPEG(view, kJpegQuality, bytes);
+  const bool encoded = format == kImageBMP ? EncodeBMP(part, bytes) : EncodeJPEG(part, bytes);
   if (!encoded || !filesystem::WriteFileFromBuffer(path, bytes.data(), static_cast<int64_t>(bytes.size())))
     return false;
   DebugPrintLine(common::FormatString(SJIS("スクリーンショットを保存しました【 %s 】"), path.c_str()));

@@ -32,14 +32,17 @@ public:
   // ISurface
   // Null when there are no pixels or (x, y) lies outside the surface.
   uint8_t* GetPixelAddress(int x, int y) override;
-  uint8_t* GetSecondPixelAddress(int, int) override { return nullptr; }
+  uint8_t* GetAuxPixelAddress(int, int) override { return nullptr; }
   int GetWidth() override { return m_width; }
   int GetHeight() override { return m_height; }
   int GetBitsPerPixel() override { return m_bitsPerPixel; }
   int GetPitch() override { return m_pitch; }
-  int GetExtra() override { return 0; }
-  bool IsValid() override { return !m_pixels.empty(); }
-  bool GetFlag() override { return false; }
+  int GetAuxPitch() override { return 0; }
+  // Colour pixels without an alpha channel.
+  bool HasColour() override { return true; }
+  bool HasAlpha() override { return false; }
+  // The surface holds pixels.
+  bool IsValid() const { return !m_pixels.empty(); }
   // The last release frees the pixels; the object belongs to its owner.
   void OnRelease(int32_t count) override;
 

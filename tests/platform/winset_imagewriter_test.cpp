@@ -1,8 +1,7 @@
-// BMP and JPEG files from pixel rows.
+// BMP files from pixel rows.
 #include "platform/imagewriter.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -85,63 +84,9 @@ TEST(WinsetBmp, UnusableSourcesAreRefused) {
   };
   for (const platform::SImageView& view : cases) {
     std::vector<uint8_t> file{1};
-    std::vector<uint8_t> jpeg{1};
     EXPECT_FALSE(platform::EncodeBMP24(view, file));
     EXPECT_TRUE(file.empty());
-    EXPECT_FALSE(platform::EncodeJPEG(view, 90, jpeg));
-    EXPECT_TRUE(jpeg.empty());
   }
-}
-
-// Decodes with libjpeg to check what the encoder stored.
-bool DecodeJpeg(const std::vector<uint8_t>& file, int& width, int& height, std::vector<uint8_t>& rgb) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  width = static_cast<int>(info.output_width);
-  height = static_cast<int>(info.output_height);
-  rgb.resize(static_cast<size_t>(width) * height * 3);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * width * 3;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return true;
-}
-
-TEST(WinsetJpeg, EncodesTheFrameItWasGiven) {
-  const std::vector<uint8_t> pixels = Filled(37, 21, 200, 40, 90);  // odd sizes on purpose
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(platform::EncodeJPEG(View(pixels, 37, 21), 90, file));
-  ASSERT_GT(file.size(), 4u);
-  EXPECT_EQ(file[0], 0xFF);
-  EXPECT_EQ(file[1], 0xD8);
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  ASSERT_TRUE(DecodeJpeg(file, width, height, rgb));
-  EXPECT_EQ(width, 37);
-  EXPECT_EQ(height, 21);
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    ASSERT_NEAR(rgb[i], 200, 4) << i;
-    ASSERT_NEAR(rgb[i + 1], 40, 4) << i;
-    ASSERT_NEAR(rgb[i + 2], 90, 4) << i;
-  }
-}
-
-TEST(WinsetJpeg, OutOfRangeQualityIsClampedNotRefused) {
-  const std::vector<uint8_t> pixels = Filled(8, 8, 1, 2, 3);
-  std::vector<uint8_t> file;
-  EXPECT_TRUE(platform::EncodeJPEG(View(pixels, 8, 8), 0, file));
-  EXPECT_TRUE(platform::EncodeJPEG(View(pixels, 8, 8), 1000, file));
 }
 
 }  // namespace

@@ -69,10 +69,11 @@ TEST(WinsetDIBSurface, PixelAddresses) {
   EXPECT_EQ(surface.GetPixelAddress(10, 0), nullptr);
   EXPECT_EQ(surface.GetPixelAddress(0, 5), nullptr);
   EXPECT_EQ(surface.GetPixelAddress(-1, 0), nullptr);
-  EXPECT_EQ(surface.GetSecondPixelAddress(0, 0), nullptr);
+  EXPECT_EQ(surface.GetAuxPixelAddress(0, 0), nullptr);
   EXPECT_TRUE(surface.IsValid());
-  EXPECT_FALSE(surface.GetFlag());
-  EXPECT_EQ(surface.GetExtra(), 0);
+  EXPECT_TRUE(surface.HasColour());
+  EXPECT_FALSE(surface.HasAlpha());
+  EXPECT_EQ(surface.GetAuxPitch(), 0);
 }
 
 TEST(WinsetDIBSurface, RefusedSizesLeaveAnEmptySurface) {

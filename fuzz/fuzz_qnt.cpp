@@ -1,0 +1,6 @@
+// Arbitrary bytes through the QNT decoder.
+#include "fuzz/imagedecoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzimage::Run<decodecg::CDecodeQNT>(data, size);
+}

@@ -1,0 +1,51 @@
+// Seeds for the image decoder fuzz targets, from the fixture writers.
+#include <png.h>
+
+#include "fuzz/seeds/registry.h"
+#include "tests/support/imagewriters.h"
+
+namespace {
+
+using imagewriters::Pattern;
+
+}  // namespace
+
+TAZRE_FUZZ_SEEDS(qnt) {
+  Add("both", imagewriters::WriteQNT(Pattern(7, 5), true, true));
+  Add("colour", imagewriters::WriteQNT(Pattern(4, 4), true, false));
+  Add("alpha", imagewriters::WriteQNT(Pattern(3, 2), false, true));
+  Add("v0", imagewriters::RewriteQNT(imagewriters::WriteQNT(Pattern(1, 1), true, true), 0));
+  Add("v1", imagewriters::RewriteQNT(imagewriters::WriteQNT(Pattern(2, 3), true, true), 1, 4, -4));
+}
+
+TAZRE_FUZZ_SEEDS(ajp) {
+  const imagewriters::Bytes plane(6 * 4, 0x80);
+  Add("both", imagewriters::WriteAJP(6, 4, imagewriters::WriteJPEG(Pattern(6, 4)), plane));
+  Add("colour", imagewriters::WriteAJP(6, 4, imagewriters::WriteJPEG(Pattern(6, 4)), {}));
+  Add("alpha", imagewriters::WriteAJP(6, 4, {}, plane));
+}
+
+TAZRE_FUZZ_SEEDS(bmp) {
+  Add("8", imagewriters::WriteBMP(Pattern(5, 3), 8, 16));
+  Add("24", imagewriters::WriteBMP(Pattern(5, 3), 24));
+  Add("32", imagewriters::WriteBMP(Pattern(4, 2), 32));
+}
+
+TAZRE_FUZZ_SEEDS(tga) {
+  Add("raw24", imagewriters::WriteTGA(Pattern(5, 3), 24, false));
+  Add("rle32", imagewriters::WriteTGA(Pattern(6, 4), 32, true));
+}
+
+TAZRE_FUZZ_SEEDS(png) {
+  Add("grey", imagewriters::WritePNG(Pattern(5, 3), PNG_COLOR_TYPE_GRAY, 8));
+  Add("grey16", imagewriters::WritePNG(Pattern(5, 3), PNG_COLOR_TYPE_GRAY, 16));
+  Add("palette", imagewriters::WritePNG(Pattern(5, 3), PNG_COLOR_TYPE_PALETTE, 8));
+  Add("rgb16", imagewriters::WritePNG(Pattern(5, 3), PNG_COLOR_TYPE_RGB, 16));
+  Add("rgba", imagewriters::WritePNG(Pattern(6, 4), PNG_COLOR_TYPE_RGB_ALPHA, 8, true));
+}
+
+TAZRE_FUZZ_SEEDS(jpeg) {
+  Add("small", imagewriters::WriteJPEG(Pattern(9, 7)));
+  Add("one", imagewriters::WriteJPEG(Pattern(1, 1)));
+  Add("grey", imagewriters::WriteGreyJPEG(Pattern(8, 8)));
+}

@@ -1,0 +1,121 @@
+// The AJP decoder.  The masked heads of the streams are unmasked in private
+// copies: the caller's buffer is only read, so several threads may decode
+// the same bytes at once.
+#include "media/codec/ajp.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "base/interfaceptr.h"
+#include "base/nutria.h"
+#include "media/codec/cgdecoder.h"
+#include "media/codec/cgsurface.h"
+#include "media/codec/jpeg.h"
+
+namespace ajp {
+
+void MaskStream(uint8_t* bytes, int32_t count) {
+  if (!bytes)
+    return;
+  for (int32_t i = 0; i < std::min(count, kMaskedBytes); ++i)
+    bytes[i] ^= kMaskKey[i];
+}
+
+namespace {
+
+struct SHeader {
+  int32_t width, height;
+  int32_t colourOffset, colourSize;
+  int32_t alphaOffset, alphaSize;
+  int32_t planeSize;
+};
+
+bool Present(int32_t offset, int32_t length, int32_t fileSize) {
+  return length >= 1 && offset >= 0 && offset < fileSize;
+}
+
+// A present stream must also end inside the file.
+bool Inside(int32_t offset, int32_t length, int32_t fileSize) { return length <= fileSize - offset; }
+
+// The stream's bytes with their head unmasked.
+std::vector<uint8_t> Unmasked(const uint8_t* data, int32_t offset, int32_t length) {
+  std::vector<uint8_t> bytes(data + offset, data + offset + length);
+  MaskStream(bytes.data(), length);
+  return bytes;
+}
+
+}  // namespace
+}  // namespace ajp
+
+namespace decodecg {
+
+bool CDecodeAJP::GetSize(const uint8_t* data, int32_t size, int32_t& width, int32_t& height) {
+  if (!data || size < 20)
+    return false;
+  width = ReadI32LE(data + 12);
+  height = ReadI32LE(data + 16);
+  return true;
+}
+
+ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactory* factory) {
+  if (!data || !factory || size < 36 || ReadI32LE(data + 4) != ajp::kVersion || size < ajp::kHeaderSize)
+    return nullptr;
+  const ajp::SHeader h{ReadI32LE(data + 12), ReadI32LE(data + 16), ReadI32LE(data + 20), ReadI32LE(data + 24),
+                       ReadI32LE(data + 28), ReadI32LE(data + 32), ReadI32LE(data + 36)};
+  const bool hasColour = ajp::Present(h.colourOffset, h.colourSize, size);
+  const bool hasAlpha = ajp::Present(h.alphaOffset, h.alphaSize, size);
+  // A file with neither stream has no pixels to hand out.
+  if (!hasColour && !hasAlpha)
+    return nullptr;
+  if ((hasColour && !ajp::Inside(h.colourOffset, h.colourSize, size)) ||
+      (hasAlpha && !ajp::Inside(h.alphaOffset, h.alphaSize, size)))
+    return nullptr;
+
+  // The plane must hold a byte for every pixel and could come from its stream.
+  if (hasAlpha && (!ImageSizeAllowed(h.width, h.height) || h.planeSize < int64_t{h.width} * h.height ||
+                   h.planeSize > int64_t{h.alphaSize} * kMaxInflateRatio + 4096))
+    return nullptr;
+  std::unique_ptr<uint8_t[]> plane;
+  if (hasAlpha) {
+    const std::vector<uint8_t> stream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
+    plane.reset(new uint8_t[static_cast<size_t>(h.planeSize)]);
+    nutria::CZlibDecompressor decompressor;
+    if (!decompressor.Decompress(plane.get(), h.planeSize, stream.data(), h.alphaSize))
+      return nullptr;
+  }
+
+  // With alpha, a JPEG of the header's size decodes straight into the
+  // result; one of another size leaves the result's colour black.
+  common::CInterfacePtr<ISurface> colour;
+  if (hasColour) {
+    const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
+    colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), [&](int32_t width, int32_t height) {
+      return hasAlpha && width == h.width && height == h.height ? factory->CreateSurface(width, height, 32)
+                                                                : factory->CreateColourSurface(width, height, 32);
+    }));
+  }
+  if (hasColour && colour.IsNull())
+    return nullptr;
+  if (!hasAlpha)
+    return WrapSurface(colour.Detach());
+
+  common::CInterfacePtr<ISurface> result;
+  if (colour.IsNotNull() && colour->HasAlpha())
+    result = colour;
+  else
+    result.Attach(colour.IsNotNull() ? factory->CreateSurface(h.width, h.height, 32)
+                                     : factory->CreateAlphaSurface(h.width, h.height));
+  if (result.IsNull())
+    return nullptr;
+  ISurface* target = result.Get();
+  for (int32_t y = 0; y < h.height; ++y) {
+    uint8_t* out = target->GetPixelAddress(0, y);
+    const uint8_t* alpha = plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width);
+    for (int32_t x = 0; x < h.width; ++x)
+      out[4 * x + 3] = alpha[x];
+  }
+  return WrapSurface(result.Detach());
+}
+
+}  // namespace decodecg
