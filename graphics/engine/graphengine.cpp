@@ -10,10 +10,14 @@
 #include "base/usernotice/usernotice.h"
 #include "graphics/engine/buffers.h"
 #include "graphics/engine/rendertarget.h"
+#include "graphics/engine/shaderobjects.h"
+#include "graphics/engine/texture.h"
 #include "graphics/engine/viewport.h"
 #include "interfaces/idxoption.h"
 #include "interfaces/igraphplugin.h"
+#include "interfaces/ishaderparam.h"
 #include "interfaces/isurface.h"
+#include "interfaces/isurfacefactory.h"
 
 namespace graphengined3d11 {
 
@@ -45,6 +49,8 @@ CGraphEngine::CGraphEngine(const SGraphEngineCreate& create)
       m_window(create.window),
       m_nativeWindow(create.nativeWindow),
       m_instance(create.instance),
+      m_textureCache(std::make_unique<CTextureCache>(*this)),
+      m_powerRamp(std::make_unique<CPowerRamp>()),
       m_spriteShader(*this),
       m_transformedSpriteShader(*this),
       m_dxOption(create.dxOption),
@@ -53,6 +59,8 @@ CGraphEngine::CGraphEngine(const SGraphEngineCreate& create)
 CGraphEngine::~CGraphEngine() {
   m_spriteShader.ReleaseAll();
   m_transformedSpriteShader.ReleaseAll();
+  m_powerRamp->Release();
+  m_textureCache->Clear();
   ClearRegistry();
   m_shaderSystem.reset();
   ForgetBoundObjects();
@@ -63,8 +71,11 @@ void CGraphEngine::ClearRegistry() {
   auto orphan = [](auto* object) { object->Orphan(); };
   m_registry.vertexBuffers.Clear(orphan);
   m_registry.indexBuffers.Clear(orphan);
+  m_registry.textures.Clear(orphan);
   m_registry.renderTargets.Clear(orphan);
   m_registry.viewports.Clear(orphan);
+  m_registry.vertexShaders.Clear(orphan);
+  m_registry.pixelShaders.Clear(orphan);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,7 +148,10 @@ bool CGraphEngine::ResetDeviceObjects() {
   m_shaderSystem.reset();
   if (!m_transformedSpriteShader.ReleaseBuffers() || !m_spriteShader.ReleaseBuffers())
     return false;
+  ForEachObject(m_registry.pixelShaders, [](CPixelShader* shader) { shader->ReleaseDeviceObjects(); });
+  ForEachObject(m_registry.vertexShaders, [](CVertexShader* shader) { shader->ReleaseDeviceObjects(); });
   ForEachObject(m_registry.renderTargets, [](CRenderTarget* target) { target->ReleaseDeviceObjects(); });
+  ForEachObject(m_registry.textures, [](CTexture* texture) { texture->ReleaseDeviceObjects(); });
   ForEachObject(m_registry.indexBuffers, [](CIndexBuffer* buffer) { buffer->ReleaseDeviceObjects(); });
   ForEachObject(m_registry.vertexBuffers, [](CVertexBuffer* buffer) { buffer->ReleaseDeviceObjects(); });
   m_holder.Release();
@@ -152,7 +166,10 @@ bool CGraphEngine::RestoreDeviceObjects() {
   bool restored = true;
   ForEachObject(m_registry.vertexBuffers, [&](CVertexBuffer* buffer) { restored = restored && buffer->Restore(); });
   ForEachObject(m_registry.indexBuffers, [&](CIndexBuffer* buffer) { restored = restored && buffer->Restore(); });
+  ForEachObject(m_registry.textures, [&](CTexture* texture) { restored = restored && texture->Restore(); });
   ForEachObject(m_registry.renderTargets, [&](CRenderTarget* target) { restored = restored && target->Restore(); });
+  ForEachObject(m_registry.vertexShaders, [&](CVertexShader* shader) { restored = restored && shader->Restore(); });
+  ForEachObject(m_registry.pixelShaders, [&](CPixelShader* shader) { restored = restored && shader->Restore(); });
   if (!restored)
     return false;
   if (!m_spriteShader.CreateBuffers() || !m_transformedSpriteShader.CreateBuffers())
@@ -206,7 +223,23 @@ IRenderTexture* CGraphEngine::CreateRenderTexture() {
   return target;
 }
 
-ITexture* CGraphEngine::CreateTexture() { return nullptr; }
+ITexture* CGraphEngine::CreateTexture() {
+  auto* texture = new CTexture(this);
+  m_registry.textures.Add(texture);
+  return texture;
+}
+
+common::CInterfacePtr<CVertexShader> CGraphEngine::NewVertexShader() {
+  auto* shader = new CVertexShader(this);
+  m_registry.vertexShaders.Add(shader);
+  return common::CInterfacePtr<CVertexShader>(shader, common::AdoptRef);
+}
+
+common::CInterfacePtr<CPixelShader> CGraphEngine::NewPixelShader() {
+  auto* shader = new CPixelShader(this);
+  m_registry.pixelShaders.Add(shader);
+  return common::CInterfacePtr<CPixelShader>(shader, common::AdoptRef);
+}
 
 IVertexBuffer* CGraphEngine::CreateVertexBuffer() {
   auto* buffer = new CVertexBuffer(this);
@@ -220,23 +253,42 @@ IViewport* CGraphEngine::CreateViewport() {
   return viewport;
 }
 
-ITexture* CGraphEngine::GetCachedTexture(ISurface*, bool) { return nullptr; }
+ITexture* CGraphEngine::GetCachedTexture(ISurface* surface, bool mipmaps) {
+  return m_textureCache->Get(surface, mipmaps);
+}
+
+ITexture* CGraphEngine::GetPowerRampTexture() { return m_powerRamp->GetTexture(); }
 
 int CGraphEngine::GetResourceBytes() {
   int bytes = 0;
   ForEachObject(m_registry.vertexBuffers, [&](CVertexBuffer* buffer) { bytes += buffer->GetBytes(); });
   ForEachObject(m_registry.indexBuffers, [&](CIndexBuffer* buffer) { bytes += buffer->GetBytes(); });
+  ForEachObject(m_registry.textures, [&](CTexture* texture) { bytes += texture->GetBytes(); });
+  ForEachObject(m_registry.vertexShaders, [&](CVertexShader* shader) { bytes += shader->GetBytes(); });
+  ForEachObject(m_registry.pixelShaders, [&](CPixelShader* shader) { bytes += shader->GetBytes(); });
   ForEachObject(m_registry.renderTargets, [&](CRenderTarget* target) { bytes += target->GetBytes(); });
   return bytes;
 }
 
-void CGraphEngine::SetMipLevelColouring(bool on) { m_mipLevelColouring = on; }
+void CGraphEngine::SetMipLevelColouring(bool on) {
+  if (on == m_mipLevelColouring)
+    return;
+  m_mipLevelColouring = on;
+  ForEachObject(m_registry.textures, [](CTexture* texture) {
+    texture->ReleaseDeviceObjects();
+    texture->Restore();
+  });
+}
 
 void CGraphEngine::PurgeResources() {
+  m_textureCache->Purge();
   m_registry.vertexBuffers.Purge();
   m_registry.indexBuffers.Purge();
+  m_registry.textures.Purge();
   m_registry.renderTargets.Purge();
   m_registry.viewports.Purge();
+  m_registry.vertexShaders.Purge();
+  m_registry.pixelShaders.Purge();
 }
 
 // ---------------------------------------------------------------------------
@@ -447,9 +499,17 @@ bool CGraphEngine::EnsureShaderSystem() {
 }
 
 bool CGraphEngine::SetupDraw(IRenderParam* render, IDrawParam* draw, IShaderParam* switches) {
+  const bool specular = switches != nullptr && switches->GetSpecularMode();
+  if (specular && m_powerRamp->GetTexture() == nullptr && !m_powerRamp->Create(*this, AcquireSurfaceFactory().Get()))
+    return false;
   if (!EnsureShaderSystem())
     return false;
-  return m_shaderSystem->SetupDraw(render, draw, switches, m_alphaTest, m_alphaReference, 32.0f);
+  if (!m_shaderSystem->SetupDraw(render, draw, switches, m_alphaTest, m_alphaReference,
+                                 m_powerRamp->GetExponentFactor()))
+    return false;
+  if (specular && m_powerRamp->GetTexture() != nullptr)
+    return m_powerRamp->GetTexture()->Bind(7, 1, 0, true);
+  return true;
 }
 
 bool CGraphEngine::SetupShadeOff(bool gVariant, bool wVariant, int taps, bool horizontal, int width, int height) {

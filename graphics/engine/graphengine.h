@@ -42,8 +42,11 @@ class CPowerRamp;
 struct SResourceRegistry {
   CResourceKind<CVertexBuffer> vertexBuffers;
   CResourceKind<CIndexBuffer> indexBuffers;
+  CResourceKind<CTexture> textures;
   CResourceKind<CRenderTarget> renderTargets;
   CResourceKind<CViewport> viewports;
+  CResourceKind<CVertexShader> vertexShaders;
+  CResourceKind<CPixelShader> pixelShaders;
 };
 
 // A bound-object cache entry: what was last set, or nothing known.
@@ -143,6 +146,7 @@ public:
   CDeviceHolder& Holder() { return m_holder; }
   SResourceRegistry& Registry() { return m_registry; }
   CSamplerTable& Samplers() { return m_samplers; }
+  CTextureCache& TextureCache() { return *m_textureCache; }
   // Cached setters: each sends nothing when its value is already set.
   void SetVertexShader(gfx::CVertexShader* shader);
   void SetPixelShader(gfx::CPixelShader* shader);
@@ -152,6 +156,12 @@ public:
   void SetVertexConstantBuffer(int slot, gfx::CBuffer* buffer);
   void SetPixelConstantBuffer(gfx::CBuffer* buffer);
   void ForgetBoundObjects();
+  // The engine's vertex- and pixel-shader factories (registered objects).
+  common::CInterfacePtr<CVertexShader> NewVertexShader();
+  common::CInterfacePtr<CPixelShader> NewPixelShader();
+  // The power-ramp texture (made by SetupDraw when a draw needs it); null
+  // before.
+  ITexture* GetPowerRampTexture();
   bool IsAlphaTestOn() const { return m_alphaTest; }
   float GetAlphaReference() const { return m_alphaReference; }
 
@@ -169,6 +179,8 @@ private:
   uintptr_t m_instance = 0;
   CDeviceHolder m_holder;
   SResourceRegistry m_registry;
+  std::unique_ptr<CTextureCache> m_textureCache;
+  std::unique_ptr<CPowerRamp> m_powerRamp;
   SBound<gfx::CBuffer> m_boundVertexBuffer;
   SBound<gfx::CBuffer> m_boundIndexBuffer;
   SBound<gfx::CBuffer> m_boundPixelConstants;

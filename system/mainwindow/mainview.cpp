@@ -31,14 +31,14 @@ public:
   uint8_t* GetPixelAddress(int x, int y) override {
     return m_frame.pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(m_frame.width) + x) * 4;
   }
-  uint8_t* GetSecondPixelAddress(int, int) override { return nullptr; }
+  uint8_t* GetAuxPixelAddress(int32_t, int32_t) override { return nullptr; }
   int GetWidth() override { return m_frame.width; }
   int GetHeight() override { return m_frame.height; }
   int GetBitsPerPixel() override { return 32; }
   int GetPitch() override { return m_frame.width * 4; }
-  int GetExtra() override { return 0; }
-  bool IsValid() override { return true; }
-  bool GetFlag() override { return true; }
+  int32_t GetAuxPitch() override { return 0; }
+  bool HasColour() override { return true; }
+  bool HasAlpha() override { return true; }
 
 private:
   SFrameImage& m_frame;

@@ -16,14 +16,14 @@ public:
   CTestSurface(int width, int height, int pitch = 0);
 
   uint8_t* GetPixelAddress(int x, int y) override;
-  uint8_t* GetSecondPixelAddress(int, int) override { return nullptr; }
+  uint8_t* GetAuxPixelAddress(int32_t, int32_t) override { return nullptr; }
   int GetWidth() override { return m_width; }
   int GetHeight() override { return m_height; }
   int GetBitsPerPixel() override { return 32; }
   int GetPitch() override { return m_pitch; }
-  int GetExtra() override { return 0; }
-  bool IsValid() override { return true; }
-  bool GetFlag() override { return true; }
+  int32_t GetAuxPitch() override { return 0; }
+  bool HasColour() override { return true; }
+  bool HasAlpha() override { return true; }
 
   // The four bytes of pixel (x, y).
   std::vector<uint8_t> Pixel(int x, int y);
