@@ -4,6 +4,7 @@
 
 #include "graphics/engine/rendertarget.h"
 #include "interfaces/irendertexture.h"
+#include "interfaces/ivertexbuffer.h"
 #include "interfaces/iviewport.h"
 #include "tests/graphics/enginefixture.h"
 #include "tests/support/testsurface.h"
@@ -214,8 +215,9 @@ TEST_F(EngineTest, RenderTargetBeginEndAndReadBack) {
   common::CInterfacePtr<IRenderTexture> target(Engine().CreateRenderTexture(), common::AdoptRef);
   EXPECT_FALSE(target->Create(8, 8, 0, 5, 0, false));  // no such format kind
   EXPECT_FALSE(target->Begin());
+  const int bytes = Engine().GetResourceBytes();
   ASSERT_TRUE(target->Create(8, 4, 0, 1, 3, false));
-  EXPECT_EQ(Engine().GetResourceBytes(), 8 * 4 * 4 * 4);
+  EXPECT_EQ(Engine().GetResourceBytes() - bytes, 8 * 4 * 4 * 4);
   EXPECT_FALSE(target->End());
   ASSERT_TRUE(Engine().BeginFrame());
   auto* backBuffer = Engine().Holder().GetCurrentTarget();
@@ -274,6 +276,44 @@ TEST_F(EngineTest, PurgeDropsWhatOnlyTheEngineHolds) {
   retaken->Release();
   Engine().PurgeResources();
   EXPECT_EQ(Engine().Registry().viewports.Size(), 1u);
+}
+
+TEST_F(EngineTest, TransformedSpritesCopyATargetInPixelCoordinates) {
+  // A red target, copied over the left half of the view by a plug-in.
+  common::CInterfacePtr<IRenderTexture> red(Engine().CreateRenderTexture(), common::AdoptRef);
+  ASSERT_TRUE(red->Create(4, 4, 0, 1, 0, false));
+  ASSERT_TRUE(Engine().BeginFrame());
+  ASSERT_TRUE(red->Begin());
+  ASSERT_TRUE(Engine().Clear(0xFFFF0000));
+  ASSERT_TRUE(red->End());
+  struct SVertex {
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+  };
+  const float half = kWidth / 2.0f;
+  const SVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                           {half, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                           {0, kHeight, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                           {half, kHeight, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+  const int32_t codes[] = {0, 4, 6};
+  common::CInterfacePtr<IVertexBuffer> vertices(Engine().CreateVertexBuffer(), common::AdoptRef);
+  ASSERT_TRUE(vertices->CreateStatic(4, codes, 3, quad));
+  CRecordingPlugin plugin("copy", m_log);
+  plugin.onDraw = [&] {
+    EXPECT_TRUE(Engine().SetupTransformedSpriteDraw(true, false, false, false, false, 0xFFFFFFFF));
+    EXPECT_TRUE(Engine().SetCullMode(0));
+    EXPECT_TRUE(red->Bind(0, 0, 0, true));
+    EXPECT_TRUE(vertices->Bind());
+    EXPECT_TRUE(vertices->DrawStrip());
+  };
+  ASSERT_TRUE(Engine().AddPlugin(&plugin));
+  auto surface = NewSurface(kWidth, kHeight);
+  ASSERT_TRUE(Engine().RenderToSurface(surface.Get()));
+  EXPECT_EQ(surface->Pixel(0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
+  EXPECT_EQ(surface->Pixel(kWidth / 2 - 1, kHeight - 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+  EXPECT_EQ(surface->Pixel(kWidth / 2, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
+  ExpectNoGLErrors();
 }
 
 // ---------------------------------------------------------------------------

@@ -350,6 +350,7 @@ TEST_F(ResourceTest, UnchangedConstantsAndTopologiesSendNothing) {
 // Purge and restore
 
 TEST_F(ResourceTest, PurgeDropsOnlyWhatTheEngineAloneHolds) {
+  const size_t vertexShaders = Engine().Registry().vertexShaders.Size();
   auto kept = Adopt(Engine().CreateVertexBuffer());
   Engine().CreateIndexBuffer()->Release();
   Engine().CreateTexture()->Release();
@@ -359,7 +360,7 @@ TEST_F(ResourceTest, PurgeDropsOnlyWhatTheEngineAloneHolds) {
   EXPECT_EQ(Engine().Registry().indexBuffers.Size(), 0u);
   EXPECT_EQ(Engine().Registry().textures.Size(), 0u);
   EXPECT_EQ(Engine().Registry().vertexBuffers.Size(), vertexBuffers);
-  EXPECT_EQ(Engine().Registry().vertexShaders.Size(), 1u);  // the fixture's
+  EXPECT_EQ(Engine().Registry().vertexShaders.Size(), vertexShaders);
 }
 
 TEST_F(ResourceTest, RestoreAfterALostDeviceKeepsContents) {

@@ -18,6 +18,8 @@
 #include "base/globals/globals.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/igraphplugin.h"
+#include "interfaces/irendertexture.h"
+#include "interfaces/ivertexbuffer.h"
 #include "platform/dialogs.h"
 #include "platform/filedialogs.h"
 #include "system/mainwindow/graphenginefactory.h"
@@ -44,17 +46,52 @@
 namespace mainwindow {
 namespace {
 
-class CClearPlugin final : public common::UncountedInterface<IGraphPlugin> {
+// Clears the frame and copies a red picture over its top-left quarter.
+class CQuarterPlugin final : public common::UncountedInterface<IGraphPlugin> {
 public:
-  CClearPlugin(IGraphEngine& engine, uint32_t color) : m_engine(engine), m_color(color) {}
+  CQuarterPlugin(IGraphEngine& engine, uint32_t color) : m_engine(engine), m_color(color) {}
   bool Prepare() override { return true; }
-  bool Draw() override { return m_engine.Clear(m_color); }
-  void Detach() override {}
+  bool Draw() override {
+    if (!m_engine.Clear(m_color))
+      return false;
+    if (m_red.IsNull() && !MakeQuarter())
+      return false;
+    return m_engine.SetupTransformedSpriteDraw(true, false, false, false, false, 0xFFFFFFFF) &&
+           m_engine.SetCullMode(0) && m_red->Bind(0, 0, 0, true) && m_quad->Bind() && m_quad->DrawStrip();
+  }
+  void Detach() override {
+    m_quad.Release();
+    m_red.Release();
+  }
   bool IsActive() override { return true; }
 
 private:
+  bool MakeQuarter() {
+    m_red.Attach(m_engine.CreateRenderTexture());
+    if (!m_red->Create(4, 4, 0, 1, 0, false) || !m_red->Begin())
+      return false;
+    const bool cleared = m_engine.Clear(0xFFFF0000);
+    if (!m_red->End() || !cleared)
+      return false;
+    struct SVertex {
+      float x, y, z, rhw;
+      uint32_t color;
+      float u, v;
+    };
+    const float w = m_engine.GetViewWidth() / 2.0f, h = m_engine.GetViewHeight() / 2.0f;
+    const SVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                             {w, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                             {0, h, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                             {w, h, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    const int32_t codes[] = {0, 4, 6};
+    m_quad.Attach(m_engine.CreateVertexBuffer());
+    return m_quad->CreateStatic(4, codes, 3, quad);
+  }
+
   IGraphEngine& m_engine;
   uint32_t m_color;
+  common::CInterfacePtr<IRenderTexture> m_red;
+  common::CInterfacePtr<IVertexBuffer> m_quad;
 };
 
 // Answers the save dialog with one path.
@@ -153,7 +190,7 @@ protected:
                                                common::AdoptRef);
     ASSERT_TRUE(engine);
     EXPECT_FALSE(engine->HasDevice());  // made by the first frame, not by the request
-    CClearPlugin plugin(*engine.Get(), 0xFF102030);
+    CQuarterPlugin plugin(*engine.Get(), 0xFF102030);
     ASSERT_TRUE(engine->AddPlugin(&plugin));
     for (int frame = 0; frame < 3; ++frame)
       ASSERT_TRUE(m_window->Draw());
@@ -167,12 +204,20 @@ protected:
     std::ifstream in(shot, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(bytes.size(), 54u + 3840u * 720u);
-    for (const size_t pixel : {size_t{54}, size_t{54 + 3840 * 360 + 1920}, bytes.size() - 3}) {
-      EXPECT_EQ(bytes[pixel], 0x30) << pixel;  // blue, green, red
-      EXPECT_EQ(bytes[pixel + 1], 0x20) << pixel;
-      EXPECT_EQ(bytes[pixel + 2], 0x10) << pixel;
-    }
+    // The file's rows run bottom to top: the red quarter is at the file's
+    // end, left half.
+    const auto pixel = [&](int x, int y) {
+      const size_t at = 54 + static_cast<size_t>(719 - y) * 3840 + static_cast<size_t>(x) * 3;
+      return std::vector<uint8_t>{bytes[at + 2], bytes[at + 1], bytes[at]};
+    };
+    const std::vector<uint8_t> red{255, 0, 0}, clear{0x10, 0x20, 0x30};
+    EXPECT_EQ(pixel(0, 0), red);
+    EXPECT_EQ(pixel(639, 359), red);
+    EXPECT_EQ(pixel(640, 0), clear);
+    EXPECT_EQ(pixel(0, 360), clear);
+    EXPECT_EQ(pixel(1279, 719), clear);
     engine->RemovePlugin(&plugin);
+    plugin.Detach();
     const std::vector<std::string> lines = m_notices.Lines();
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
                              [](const std::string& line) { return line.find("GL error") != std::string::npos; }));
