@@ -109,6 +109,9 @@ CTexture2D* CDevice::CreateTexture2D(const STexture2DDesc& desc, const SSubresou
   if (desc.width < 1 || desc.height < 1 || desc.mipLevels < 1 || desc.sampleCount < 1 || !FormatToGL(desc.format, gl) ||
       !m_gl->Use())
     return nullptr;
+  // Sides the device cannot hold are refused here, not left to a GL error.
+  if (desc.width > m_gl->maxTextureSize || desc.height > m_gl->maxTextureSize)
+    return nullptr;
   const bool depth = desc.format == EFormat::kD24UnormS8Uint;
   if (desc.sampleCount > 1 && (desc.mipLevels != 1 || desc.sampleCount > std::max(m_gl->maxSamples, 1)))
     return nullptr;

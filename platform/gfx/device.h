@@ -392,7 +392,8 @@ public:
   // surfaceless one.  False when no GL 3.3 core context can be had.
   [[nodiscard]] static bool Create(void* nativeWindow, CDevice** device, CContext** context);
 
-  // Each answers a new object with one reference, or null.
+  // Each answers a new object with one reference, or null (textures: also
+  // for sides beyond the device's limit).
   CTexture2D* CreateTexture2D(const STexture2DDesc& desc, const SSubresourceData* initial);
   CShaderResourceView* CreateShaderResourceView(CTexture2D* texture);
   CRenderTargetView* CreateRenderTargetView(CTexture2D* texture);

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <epoxy/egl.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,10 @@ void SetDefaults(SGLState& state) {
   GLCALL(glBindVertexArray(state.vao));
   GLCALL(glGetIntegerv(GL_MAX_SAMPLES, &state.maxSamples));
   GLCALL(glGetIntegerv(GL_MAX_INTEGER_SAMPLES, &state.maxIntegerSamples));
+  GLint textureSize = 0, renderbufferSize = 0;
+  GLCALL(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize));
+  GLCALL(glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize));
+  state.maxTextureSize = std::min(textureSize, renderbufferSize);
   state.anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
   GLCALL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));

@@ -37,6 +37,7 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   SStats stats;
   uint64_t nextId = 1;
   int maxSamples = 1;
+  int maxTextureSize = 0;  // the smaller of the texture and renderbuffer side limits
   int maxIntegerSamples = 1;
   bool anisotropic = false;
   std::string shaderLog;

@@ -233,6 +233,10 @@ TEST_F(GfxDeviceTest, TextureDataIsTakenTopRowFirstAtItsPitch) {
   EXPECT_EQ(ReadRed(texture.get()), (std::vector<uint8_t>{255, 255, 0, 0}));
   const SSubresourceData ragged{bytes.data(), 10};  // no whole number of pixels
   EXPECT_EQ(m_device->CreateTexture2D(desc, &ragged), nullptr);
+  desc.usage = EUsage::kDefault;
+  desc.width = 1 << 20;  // beyond any device's limit
+  EXPECT_EQ(m_device->CreateTexture2D(desc, nullptr), nullptr);
+  EXPECT_TRUE(m_device->TakeErrors().empty());
 }
 
 TEST_F(GfxDeviceTest, ASimulatedResetIsReportedByPresent) {

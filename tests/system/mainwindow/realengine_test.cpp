@@ -113,22 +113,33 @@ private:
 };
 
 // A private X server: no lock file, no socket in the file system (only the
-// abstract one), a display number of its own (the next is tried while one is
-// taken).  Empty display when Xvfb cannot start.
+// abstract one), a display number no server listens on.  Empty display when
+// Xvfb cannot start.
 class CXvfb {
 public:
   CXvfb() {
-    for (int attempt = 0; attempt < 8 && display.empty(); ++attempt)
-      Start(2000 + (getpid() * 8 + attempt) % 20000);
+    for (int attempt = 0; attempt < 8 && display.empty(); ++attempt) {
+      const int number = 2000 + (getpid() * 8 + attempt) % 20000;
+      if (!Listening(number))
+        Start(number);
+    }
   }
   ~CXvfb() { Stop(); }
   std::string display;
 
 private:
+  // Whether some server listens on the display's abstract socket.
+  static bool Listening(int number) {
+    std::ifstream in("/proc/net/unix");
+    const std::string name = "@/tmp/.X11-unix/X" + std::to_string(number);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+        return true;
+    return false;
+  }
+
   void Start(int number) {
-    int fds[2];
-    if (pipe(fds) != 0)
-      return;
     const std::string name = ":" + std::to_string(number);
     m_pid = fork();
     if (m_pid == 0) {
@@ -137,22 +148,23 @@ private:
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-nolisten", "unix", "-nolock",
-             "-screen", "0", "1280x720x24", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", "-nolisten", "unix", "-nolock", "-screen", "0",
+             "1280x720x24", static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(fds[1]);
-    char buffer[32] = {};
-    // The server writes its number once it listens; a server that cannot
-    // listen ends, and the read sees the end.
-    const ssize_t got = m_pid > 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : 0;
-    close(fds[0]);
-    if (got > 0)
-      display = name;
-    else
-      Stop();
+    // Ready once it listens; a server that cannot start ends.
+    for (int wait = 0; m_pid > 0 && wait < 100; ++wait) {
+      if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return;
+      }
+      if (Listening(number)) {
+        display = name;
+        return;
+      }
+      usleep(50000);
+    }
+    Stop();
   }
   void Stop() {
     if (m_pid <= 0)
@@ -250,11 +262,20 @@ TEST_F(RealEngineTest, AWindowOnAnXServerDrawsThroughTheEngine) {
   // The X11 client libraries keep a few blocks for the life of the process;
   // the same code of ours runs leak-checked in the headless test.
   TAZRE_LSAN_DISABLE();
-  DrawAndShoot();
+  // A loaded machine may take a moment before the new server takes clients.
+  int started = -1;
+  for (int attempt = 0; attempt < 50 && started != 0; ++attempt) {
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (started != 0)
+      usleep(100000);
+  }
+  ASSERT_EQ(started, 0) << SDL_GetError();
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  DrawAndShoot();
   if (m_window != nullptr)
     m_window->Release();
   m_window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   TAZRE_LSAN_ENABLE();
   setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
 }
