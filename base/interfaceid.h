@@ -74,6 +74,18 @@ constexpr SInterfaceId InterfaceIdOf() {
   return InterfaceIdTraits<I>::value;
 }
 
+// Asks `source` (anything with QueryInterface(const SInterfaceId*): the main
+// system, the machine, the supplier) for interface I by its identifier; null
+// when the source is null or does not serve I.  Answers are what the source
+// hands out: borrowed unless the source's own rules say otherwise.
+template <class I, class Source>
+I* Query(Source* source) {
+  if (source == nullptr)
+    return nullptr;
+  const SInterfaceId id = InterfaceIdOf<I>();
+  return static_cast<I*>(source->QueryInterface(&id));
+}
+
 }  // namespace common
 
 #define TAZRE_INTERFACE_ID(Interface, text)                                          \

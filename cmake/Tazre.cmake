@@ -1,12 +1,23 @@
-# tazre_library(<name> DEPS <targets...>)
+# tazre_library(<name> [SOURCES <files...>] [EXCLUDE <files...>] DEPS <targets...>)
 #
-# Builds every .cpp below the calling folder into one static library.  Files
-# named *_main.cpp are programs, not library code, and are left out.  Headers
-# are included from the repository root ("base/interface.h").
+# Builds every .cpp below the calling folder into one static library (or only
+# SOURCES when given, relative to the folder; EXCLUDE leaves files out).
+# Files named *_main.cpp are programs, not library code, and are left out.
+# Headers are included from the repository root ("base/interface.h").
 function(tazre_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources)
+    foreach(src ${ARG_SOURCES})
+      list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endforeach()
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+    foreach(src ${ARG_EXCLUDE})
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endforeach()
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -86,8 +86,7 @@ bool RunOnce(const std::string& body, bool plain, SOutcome& out) {
   if (!f)
     return false;
   CNullTrace trace;
-  const SInterfaceId id = common::InterfaceIdOf<qeb43vm::IVMSetTraceCallback>();
-  auto* hook = static_cast<qeb43vm::IVMSetTraceCallback*>(vm->QueryInterface(&id));
+  auto* hook = common::Query<qeb43vm::IVMSetTraceCallback>(vm.Get());
   if (plain && hook)
     hook->SetTraceCallback(&trace);
   const qeb43vm::SRunResult r = vm->RunSubroutine(f, -1, {});

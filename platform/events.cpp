@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace platform {
 
@@ -113,6 +115,45 @@ bool TranslateEvent(const SDL_Event& in, SEvent& out) {
     default:
       return false;
   }
+}
+
+// ---- test injection -----------------------------------------------------------
+namespace {
+
+struct SInjected {
+  std::mutex lock;
+  std::deque<SEvent> events;
+};
+
+SInjected& Injected() {
+  static SInjected injected;
+  return injected;
+}
+
+}  // namespace
+
+void InjectEvent(const SEvent& event) {
+  std::lock_guard<std::mutex> guard(Injected().lock);
+  Injected().events.push_back(event);
+}
+
+size_t InjectedEventCount() {
+  std::lock_guard<std::mutex> guard(Injected().lock);
+  return Injected().events.size();
+}
+
+void ClearInjectedEvents() {
+  std::lock_guard<std::mutex> guard(Injected().lock);
+  Injected().events.clear();
+}
+
+bool TakeInjectedEvent(SEvent& event) {
+  std::lock_guard<std::mutex> guard(Injected().lock);
+  if (Injected().events.empty())
+    return false;
+  event = std::move(Injected().events.front());
+  Injected().events.pop_front();
+  return true;
 }
 
 }  // namespace platform

@@ -102,6 +102,16 @@ int VirtualKeyFromScancode(int scancode);
 // engine (the caller takes the next one).
 bool TranslateEvent(const SDL_Event& in, SEvent& out);
 
+// Test injection: events injected here are taken by every platform window's
+// PollEvent before the system's own, in the order they were injected, as if
+// the user had made them.  Only tests inject.
+void InjectEvent(const SEvent& event);
+// Events injected and not taken yet.
+size_t InjectedEventCount();
+void ClearInjectedEvents();
+// Takes the oldest injected event; false when there is none.
+bool TakeInjectedEvent(SEvent& event);
+
 }  // namespace platform
 
 // ---------------------------------------------------------------------------

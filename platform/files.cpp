@@ -366,6 +366,28 @@ bool CReadFile::Seek(uint64_t offset) {
   return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
+size_t CReadFile::ReadAt(uint64_t offset, void* buffer, size_t count) const {
+  if (m_fd < 0)
+    return 0;
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const uint64_t at = offset + done;
+    if (at > static_cast<uint64_t>(LLONG_MAX))
+      break;
+    const ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (n == 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 

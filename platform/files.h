@@ -95,6 +95,10 @@ public:
   // Reads up to count bytes (fewer only at the end of the file or on error).
   size_t Read(void* buffer, size_t count);
   bool Seek(uint64_t offset);
+  // Reads up to count bytes at an offset (fewer only at the end of the file
+  // or on error), leaving the position and the read-ahead buffer alone.  Any
+  // number of threads may call it at once on one open file.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
 
 private:
   static constexpr size_t kBufferSize = 8192;

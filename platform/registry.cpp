@@ -171,6 +171,15 @@ bool CRegistryStore::Save(const std::string& path) const {
   return WriteWholeFile(path, data.data(), data.size());
 }
 
+bool CRegistryStore::HasKeyOrSubkey(const std::string& key) const {
+  if (HasKey(key))
+    return true;
+  // Keys below this one sort right after its name and a backslash.
+  const std::string prefix = key + "\\";
+  const auto below = m_keys.lower_bound(prefix);
+  return below != m_keys.end() && below->first.compare(0, prefix.size(), prefix) == 0;
+}
+
 bool CRegistryStore::GetString(const std::string& key, const std::string& name, std::string& value) const {
   const auto found = m_keys.find(key);
   if (found == m_keys.end())

@@ -30,6 +30,9 @@ public:
   bool Save(const std::string& path) const;
 
   bool HasKey(const std::string& key) const { return m_keys.count(key) != 0; }
+  // Whether the key exists as the registry has it: stored itself, or above a
+  // stored key ("a\b" exists when "a\b\c" is stored).
+  bool HasKeyOrSubkey(const std::string& key) const;
   bool GetString(const std::string& key, const std::string& name, std::string& value) const;
   bool GetNumber(const std::string& key, const std::string& name, uint32_t& value) const;
   void SetString(const std::string& key, const std::string& name, const std::string& value);

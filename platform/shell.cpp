@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/knownfolders.h"
+
 extern char** environ;
 
 namespace platform {
@@ -90,6 +92,21 @@ bool OpenURL(const std::string& address) {
     return false;
   }
   return ProcessLauncher().Launch({"xdg-open", address});
+}
+
+bool OpenFolder(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    return false;
+  }
+  std::string absolute = path;
+  if (absolute[0] != '/') {
+    std::string current;
+    if (!GetCurrentFolder(current) || current.empty() || current[0] != '/') {
+      return false;
+    }
+    absolute = current + (current.back() == '/' ? "" : "/") + path;
+  }
+  return ProcessLauncher().Launch({"xdg-open", absolute});
 }
 
 }  // namespace platform

@@ -47,4 +47,10 @@ bool IsOpenableWebAddress(std::string_view address);
 // refused or the program could not be started.
 bool OpenURL(const std::string& address);
 
+// Shows a folder in the desktop's file manager: xdg-open with the folder's
+// absolute path (a relative path is made absolute against the current
+// folder, so it can never read as an option or an address).  False when the
+// path is empty or holds a zero byte, or the program could not be started.
+bool OpenFolder(const std::string& path);
+
 }  // namespace platform

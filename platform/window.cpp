@@ -65,7 +65,7 @@ bool CNullWindow::SetCursorPos(int x, int y) {
 
 bool CNullWindow::PollEvent(SEvent& event) {
   if (m_events.empty())
-    return false;
+    return TakeInjectedEvent(event);
   event = std::move(m_events.front());
   m_events.pop_front();
   return true;
@@ -146,6 +146,8 @@ public:
       m_pushed.pop_front();
       return true;
     }
+    if (TakeInjectedEvent(event))
+      return true;
     SDL_Event in;
     while (NextSDLEvent(in)) {
       // The names of one drop arrive between a begin and a complete event;
@@ -225,6 +227,22 @@ std::unique_ptr<IWindow> CreatePlatformWindow(const SWindowCreate& create) {
   gfx::RegisterWindow(window);
   return std::make_unique<CSDLWindow>(window);
 }
+
+bool IsVideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+std::string VideoDriverName() {
+  const char* name = SDL_GetCurrentVideoDriver();
+  return name != nullptr ? name : "";
+}
+
+bool HoldVideo(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    return true;
+  error = SDL_GetError();
+  return false;
+}
+
+void ReleaseVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 bool IsHeadlessWindow(const IWindow& window) {
   if (window.IsHeadless())

@@ -61,8 +61,8 @@ public:
   // Keeps the screensaver and display blanking off while set.
   virtual void SetScreenSaverDisabled(bool disabled) = 0;
 
-  // Takes the next event: first those pushed with PushEvent, then the
-  // system's.  False when none is waiting.
+  // Takes the next event: first those pushed with PushEvent, then those a
+  // test injected (events.h), then the system's.  False when none is waiting.
   virtual bool PollEvent(SEvent& event) = 0;
   // Queues an event as if the system had sent it.
   virtual void PushEvent(const SEvent& event) = 0;
@@ -120,5 +120,14 @@ WindowFactory SetWindowFactory(WindowFactory factory);
 // True when the window came from SDL's offscreen or dummy driver, or is the
 // null window: nobody can see it or close it.
 bool IsHeadlessWindow(const IWindow& window);
+
+// The video system behind the windows, for tests that choose a driver: whether
+// it runs, the name of its driver ("" when it does not run), and one
+// reference on it taken (false with the reason when it cannot start) or
+// given back.
+bool IsVideoRunning();
+std::string VideoDriverName();
+bool HoldVideo(std::string& error);
+void ReleaseVideo();
 
 }  // namespace platform

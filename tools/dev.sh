@@ -13,9 +13,10 @@ PACKAGES=(
   build-essential g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
-  libsdl2-dev libcurl4-openssl-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev libepoxy-dev xvfb
+  libpcre2-dev
   lua5.4 python3
 )
 
@@ -34,7 +35,7 @@ deps() {
 
 configure() {  # configure <dir> <cmake args...>
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
 }
 
 build_release() {
@@ -73,10 +74,29 @@ fuzz_smoke() {
   done
 }
 
+layers() {
+  # The include rules between the top folders, and the check on planted
+  # violations, before anything is built.
+  python3 tools/check_layers.py
+  python3 tools/check_layers.py --self-test
+}
+
+switch_dispatch() {
+  # The interpreter's portable switch dispatch, so that it does not rot: a
+  # release build of the machine's tests only.
+  configure build/switch -DCMAKE_BUILD_TYPE=Release -DTAZRE_VM_SWITCH_DISPATCH=ON
+  cmake --build build/switch -j "$JOBS" --target tazre_tests_vm
+  echo "machine tests with switch dispatch"
+  (cd build/switch/tests && ./tazre_tests_vm --gtest_brief=1)
+}
+
 test() {
   deps
-  configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTAZRE_SANITIZE=ON
+  layers
+  configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTAZRE_SANITIZE=ON \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build build/test -j "$JOBS"
+  switch_dispatch
   fuzz_smoke
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

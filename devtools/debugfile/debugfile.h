@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
-#include "devtools/debugfile/idebugfile.h"
+#include "interfaces/idebugfile.h"
 
 namespace debugfile {
 

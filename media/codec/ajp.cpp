@@ -13,15 +13,18 @@
 #include "media/codec/cgsurface.h"
 #include "media/codec/jpeg.h"
 
-namespace ajp {
+namespace decodecg {
 
-void MaskStream(uint8_t* bytes, int32_t count) {
+void MaskAJPStream(uint8_t* bytes, int32_t count) {
   if (!bytes)
     return;
-  for (int32_t i = 0; i < std::min(count, kMaskedBytes); ++i)
-    bytes[i] ^= kMaskKey[i];
+  for (int32_t i = 0; i < std::min(count, ajp::kMaskedBytes); ++i)
+    bytes[i] ^= ajp::kMaskKey[i];
 }
 
+}  // namespace decodecg
+
+namespace ajp {
 namespace {
 
 struct SHeader {
@@ -41,7 +44,7 @@ bool Inside(int32_t offset, int32_t length, int32_t fileSize) { return length <=
 // The stream's bytes with their head unmasked.
 std::vector<uint8_t> Unmasked(const uint8_t* data, int32_t offset, int32_t length) {
   std::vector<uint8_t> bytes(data + offset, data + offset + length);
-  MaskStream(bytes.data(), length);
+  decodecg::MaskAJPStream(bytes.data(), length);
   return bytes;
 }
 

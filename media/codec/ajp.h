@@ -20,8 +20,12 @@ inline constexpr int32_t kMaskedBytes = 16;
 inline constexpr uint8_t kMaskKey[kMaskedBytes] = {0x5D, 0x91, 0xAE, 0x87, 0x4A, 0x56, 0x41, 0xCD,
                                                    0x83, 0xEC, 0x4C, 0x92, 0xB5, 0xCB, 0x16, 0x34};
 
+}  // namespace ajp
+
+namespace decodecg {
+
 // Masks (or unmasks: the same operation) the first min(16, count) bytes in
 // place; nothing for a count below 1.
-void MaskStream(uint8_t* bytes, int32_t count);
+void MaskAJPStream(uint8_t* bytes, int32_t count);
 
-}  // namespace ajp
+}  // namespace decodecg

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "base/nutria.h"
-#include "base/thread.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
 
@@ -62,9 +61,6 @@ inline int Predict(int32_t x, int32_t y, int left, int up) {
     return up;
   return (left + up) >> 1;
 }
-
-// Images from this many pixels on inflate their two planes at once.
-constexpr int64_t kParallelPixels = 1 << 18;
 
 bool StreamInside(int64_t start, int32_t length, int32_t size) {
   return length > 0 && start >= 0 && start <= size && length <= size - start;
@@ -206,24 +202,17 @@ ICGSurface* CDecodeQNT::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (surface.IsNull())
     return nullptr;
 
-  // Large images inflate their alpha plane on a helper thread while this
-  // one inflates the colour planes: the streams are independent.
   std::unique_ptr<uint8_t[]> colour, alpha;
-  auto inflateAlpha = [&] {
-    if (header.HasAlpha())
-      alpha = qnt::Inflate(data + header.alphaStart, header.alphaSize, planeBytes);
-  };
-  thread::CThread helper;
-  const bool parallel =
-      header.HasColour() && header.HasAlpha() && planeBytes >= qnt::kParallelPixels && helper.Start(inflateAlpha);
-  if (header.HasColour())
+  if (header.HasColour()) {
     colour = qnt::Inflate(data + header.colourStart, header.colourSize, planeBytes * 3);
-  if (parallel)
-    helper.Join();
-  else
-    inflateAlpha();
-  if ((header.HasColour() && !colour) || (header.HasAlpha() && !alpha))
-    return nullptr;
+    if (!colour)
+      return nullptr;
+  }
+  if (header.HasAlpha()) {
+    alpha = qnt::Inflate(data + header.alphaStart, header.alphaSize, planeBytes);
+    if (!alpha)
+      return nullptr;
+  }
   qnt::Reconstruct(surface.Get(), header.width, header.height, paddedWidth, paddedHeight, colour.get(), alpha.get());
   return WrapSurface(surface.Detach(), header.offsetX, header.offsetY);
 }

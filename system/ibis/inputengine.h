@@ -19,11 +19,6 @@ class IMouseCursorPos;
 class IHideMouseCursorByGame;
 class IWindowActiveState;
 
-namespace qeb43vm {
-class CHLLArg;
-class CHLLValue;
-}  // namespace qeb43vm
-
 namespace ibis {
 
 class CMouseCursor;
@@ -73,20 +68,15 @@ private:
   bool m_joystickPolled = false;
 };
 
-// The engine state of the current run: CreateInputEngine replaces it (the
-// component start-up), DestroyInputEngine ends it.  Creation cannot fail.
-bool CreateInputEngine();
-void DestroyInputEngine();
+// The engine state of the current run, a component of the component table:
+// CreateComponent replaces it, DestroyComponent ends it.  Creation cannot
+// fail.
+bool CreateComponent();
+void DestroyComponent();
 CInputEngine* GetInputEngine();
 
 // The keyboard state function 7 reads (SDL's by default).  Returns the
 // previous reader; null restores the default.
 KeyStateReader SetKeyStateReader(KeyStateReader reader);
-
-// The library's dispatcher and its registration as a built-in library
-// (called once at start-up, before a program is loaded).
-qeb43vm::CHLLValue* IbisInputEngineDispatcher(qeb43vm::CHLLValue* result, int index,
-                                              std::vector<qeb43vm::CHLLArg>* args);
-void RegisterInputEngineLibrary();
 
 }  // namespace ibis

@@ -1,9 +1,9 @@
 // Pad readings turned into the engine's pad tables.
 #include "system/ibis/joystick.h"
 
+#include "interfaces/iwindowservices.h"
 #include "platform/joystick.h"
 #include "system/ibis/mousecursor.h"
-#include "system/mainwindow/services.h"
 
 namespace ibis {
 

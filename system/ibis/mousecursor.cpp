@@ -6,10 +6,10 @@
 #include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "interfaces/isavedata.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/window.h"
-#include "system/mainsystem/standins.h"
 
 namespace ibis {
 

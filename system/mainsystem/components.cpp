@@ -2,13 +2,10 @@
 
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
-#include "base/nutria.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "platform/dynlib.h"
-#include "system/ibis/inputengine.h"
 #include "system/mainsystem/pathtext.h"
-#include "system/mainsystem/standins.h"
 
 namespace mainsystem {
 
@@ -20,100 +17,42 @@ IMainSystem* g_mainSystem = nullptr;
 IMainSystem* GetMainSystem() { return g_mainSystem; }
 void SetMainSystem(IMainSystem* mainSystem) { g_mainSystem = mainSystem; }
 
-// ---- built components ---------------------------------------------------------
-// Components that exist for real record their creation and destruction in the
-// same order log as the stand-ins, so the order stays checkable as stand-ins
-// are replaced.
-namespace {
-
-bool CreateInputEngine() {
-  standins::Events().push_back("create ibis");
-  ibis::RegisterInputEngineLibrary();
-  return ibis::CreateInputEngine();
+// ---- order log -----------------------------------------------------------------
+std::vector<std::string>& OrderLog() {
+  static std::vector<std::string> log;
+  return log;
 }
-
-void DestroyInputEngine() {
-  if (!ibis::GetInputEngine())
-    return;
-  standins::Events().push_back("destroy ibis");
-  ibis::DestroyInputEngine();
-}
-
-}  // namespace
 
 // ---- component manager -----------------------------------------------------------
 bool CComponentManager::CreateAll(uintptr_t instance, IMainSystem* mainSystem, IComponentSupplier* supplier) {
   DestroyAll();
   SetMainSystem(mainSystem);
-  return mainexfile::CreateComponent() && surfacefactory::CreateComponent() && graph::CreateComponent() &&
-         afafactory::CreateComponent() && decodecg::CreateComponent() && textsurface::CreateComponent() &&
-         math::CreateComponent() && systemservice::CreateComponent() && outputlog::CreateComponent() &&
-         msgskip::CreateComponent() && marmot::CreateComponent() && inputstring::CreateComponent() &&
-         passregister::CreateComponent() && vsfile::CreateComponent() && CreateInputEngine() &&
-         cgmanager::CreateComponent() && chipmunk::CreateComponent() && kiwi::CreateComponent() &&
-         partsengine::CreateComponent() && sealengine::CreateComponent(supplier) && anteater::CreateComponent() &&
-         commonsystemdata::CreateComponent() && crayfish::CreateComponent(instance) &&
-         httpdownloader::CreateComponent() && clipboard::CreateComponent() && textfile::CreateComponent() &&
-         advengine::CreateComponent() && (exwriter::ClearFactories(), true) && hashmap::CreateComponent();
+  const SComponentContext context{instance, mainSystem, supplier};
+  for (const SComponentRow& row : ComponentTable()) {
+    if (row.name)
+      OrderLog().push_back(std::string("create ") + row.name);
+    if (!row.create(context))
+      return false;
+    ++m_created;
+  }
+  return true;
 }
 
 void CComponentManager::DestroyAll() {
-  qvanalysis::ReleaseDebuggerLink();
-  hashmap::DestroyComponent();
-  exwriter::ClearFactories();
-  advengine::DestroyComponent();
-  textfile::DestroyComponent();
-  clipboard::DestroyComponent();
-  httpdownloader::DestroyComponent();
-  crayfish::DestroyComponent();
-  commonsystemdata::DestroyComponent();
-  anteater::DestroyComponent();
-  sealengine::DestroyComponent();
-  partsengine::DestroyComponent();
-  kiwi::DestroyComponent();
-  chipmunk::DestroyComponent();
-  cgmanager::DestroyComponent();
-  DestroyInputEngine();
-  vsfile::DestroyComponent();
-  passregister::DestroyComponent();
-  inputstring::DestroyComponent();
-  marmot::DestroyComponent();
-  msgskip::DestroyComponent();
-  outputlog::DestroyComponent();
-  systemservice::DestroyComponent();
-  math::DestroyComponent();
-  textsurface::DestroyComponent();
-  decodecg::DestroyComponent();
-  afafactory::DestroyComponent();
-  graph::DestroyComponent();
-  surfacefactory::DestroyComponent();
-  mainexfile::DestroyComponent();
+  const std::span<const SComponentRow> table = ComponentTable();
+  // Every row is asked, created or not: a start-up that failed half-way may
+  // have left something behind, and destruction is safe on an empty global.
+  for (size_t i = table.size(); i-- > 0;) {
+    if (table[i].name && i < m_created)
+      OrderLog().push_back(std::string("destroy ") + table[i].name);
+    table[i].destroy();
+  }
+  m_created = 0;
   SetMainSystem(nullptr);
 }
 
 // ---- component supplier ------------------------------------------------------------
 IMainSystem* CComponentSupplier::GetMainSystem() { return mainsystem::GetMainSystem(); }
-
-void* CComponentSupplier::GetComponent(const SInterfaceId* id) {
-  if (!id)
-    return nullptr;
-  // The image decoder, the pixel-operation engine, the surface factory and
-  // the model engine have no objects yet: their stand-ins answer nothing.
-  if (*id == kDecodeCGId || *id == kDecodeCG2Id || *id == kGraphId || *id == kSurfaceFactoryId ||
-      *id == kMarmotModelEngineId)
-    return nullptr;
-  if (*id == kPartsEngineId)
-    return partsengine::GetPartsEngine(id);
-  if (*id == kDecompressorId)
-    return static_cast<IDecompressor*>(nutria::CreateZlibDecompressor().Detach());
-  const SInterfaceId compressors[] = {kCompressorDefaultId, kCompressorFastestId, kCompressorBestId,
-                                      kCompressorStoredId};
-  for (int type = 0; type < 4; ++type) {
-    if (*id == compressors[type])
-      return static_cast<ICompressor*>(nutria::CreateZlibCompressor(type).Detach());
-  }
-  return nullptr;
-}
 
 // ---- plug-in libraries ----------------------------------------------------------------
 struct CLoadDLL::SLibrary {

@@ -1,21 +1,48 @@
 // The component manager (creates and destroys every component singleton in
-// a fixed order), the component supplier handed to plug-in libraries, and the
-// plug-in libraries of the "LoadDLL" list.
+// the fixed order of one table), the component supplier handed to plug-in
+// libraries, and the plug-in libraries of the "LoadDLL" list.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/interface.h"
-#include "system/mainsystem/interfaces.h"
-#include "vm/program/hllbinder.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/ipluginexports.h"
 
 namespace platform {
 class CDynamicLibrary;
 }
 
 namespace mainsystem {
+
+// What every start-up function may need; each takes what it uses.
+struct SComponentContext {
+  uintptr_t instance = 0;
+  IMainSystem* mainSystem = nullptr;
+  IComponentSupplier* supplier = nullptr;
+};
+
+// One component: its name in the order log, its start-up function (replaces
+// the component's global with a new one; false: the engine start fails) and
+// its destruction (empties the global; safe when it is empty).  A row with a
+// null name is a step of the order that is no component of its own and is
+// not logged.
+struct SComponentRow {
+  const char* name;
+  bool (*create)(const SComponentContext& context);
+  void (*destroy)();
+};
+
+// The table, in creation order (system/mainsystem/componenttable.cpp).
+std::span<const SComponentRow> ComponentTable();
+
+// The order of a run as tests check it: "create <name>" and "destroy <name>"
+// from the component manager, "start <name>" from the engine-side start, and
+// what test fakes add.
+std::vector<std::string>& OrderLog();
 
 class CComponentManager {
 public:
@@ -24,13 +51,16 @@ public:
   CComponentManager(const CComponentManager&) = delete;
   CComponentManager& operator=(const CComponentManager&) = delete;
 
-  // Destroys what exists, sets the global main-system pointer and calls every
-  // start-up function in order; false at the first that fails (the ones made
-  // before it stay until the next destruction).
+  // Destroys what exists, sets the global main-system pointer and creates the
+  // table's rows forward; false at the first that fails (the ones made before
+  // it stay until the next destruction).
   bool CreateAll(uintptr_t instance, IMainSystem* mainSystem, IComponentSupplier* supplier);
-  // Destroys every component in order, then clears the global main-system
+  // Destroys the table's rows backward, then clears the global main-system
   // pointer.  Safe on a partly created or empty set.
   void DestroyAll();
+
+private:
+  size_t m_created = 0;  // rows [0, m_created) were created
 };
 
 class CComponentSupplier final : public common::SuicideRefCounter<IComponentSupplier> {

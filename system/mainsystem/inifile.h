@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 
 namespace startup {
 

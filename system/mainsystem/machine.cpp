@@ -1,9 +1,8 @@
 #include "system/mainsystem/machine.h"
 
 #include "base/interfaceptr.h"
-#include "vm/machine/jaffavm.h"
-#include "vm/vmservices/vmservices.h"
 
+namespace mainsystem {
 namespace {
 
 std::function<IVM*()>& Factory() {
@@ -20,8 +19,6 @@ common::CInterfacePtr<IVM>& FakeMachine() {
 
 }  // namespace
 
-namespace qeb43vm {
-
 bool CreateMachine(uintptr_t instance) {
   ReleaseMachine();
   if (Factory()) {
@@ -29,11 +26,11 @@ bool CreateMachine(uintptr_t instance) {
     FakeMachine().Attach(machine);
     return machine != nullptr;
   }
-  return CreateJaffaVM(instance);
+  return qeb43vm::CreateJaffaVM(instance);
 }
 
 IVM* GetMachine() {
-  IVM* machine = FakeMachine().IsNotNull() ? FakeMachine().Get() : static_cast<IVM*>(GetJaffaVM());
+  IVM* machine = FakeMachine().IsNotNull() ? FakeMachine().Get() : qeb43vm::GetVM();
   if (machine)
     machine->AddRef();
   return machine;
@@ -41,12 +38,8 @@ IVM* GetMachine() {
 
 void ReleaseMachine() {
   FakeMachine().Release();
-  ReleaseJaffaVM();
+  qeb43vm::ReleaseJaffaVM();
 }
-
-}  // namespace qeb43vm
-
-namespace mainsystem {
 
 void SetMachineFactory(std::function<IVM*()> factory) { Factory() = std::move(factory); }
 

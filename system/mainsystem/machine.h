@@ -4,19 +4,15 @@
 #include <cstdint>
 #include <functional>
 
-#include "system/mainsystem/ivm.h"
+#include "interfaces/ivm.h"
 
-namespace qeb43vm {
+namespace mainsystem {
 
 // Replaces the process's machine with a new one; true when one results.
 bool CreateMachine(uintptr_t instance);
 // The machine with one new reference (null when there is none).
 IVM* GetMachine();
 void ReleaseMachine();
-
-}  // namespace qeb43vm
-
-namespace mainsystem {
 
 // The machine CreateMachine makes: tests install fakes; an empty function
 // restores the script machine.

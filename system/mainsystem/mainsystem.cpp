@@ -9,10 +9,12 @@
 #include "base/sjis.h"
 #include "base/thread.h"
 #include "base/usernotice/usernotice.h"
+#include "interfaces/imainwindow.h"
 #include "system/mainsystem/cmdline.h"
+#include "system/mainsystem/enginestart.h"
+#include "system/mainsystem/libraries.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/pathtext.h"
-#include "system/mainwindow/mainwindow.h"
 
 namespace mainsystem {
 
@@ -21,7 +23,7 @@ CMainSystem::~CMainSystem() {
   m_finalizers.Clear();
   m_machine.Release();
   globals::Machine().Release();
-  qeb43vm::ReleaseMachine();
+  ReleaseMachine();
   m_supplier.Release();
   m_componentManager.DestroyAll();
   m_loadDLL.Unload();
@@ -171,11 +173,14 @@ bool CMainSystem::InitComponents(bool first) {
     return false;
   m_timer.Reset();
 
+  // The machine binds the program's libraries when it loads it.
+  if (!RegisterBuiltinLibraries())
+    DebugPrintLine("a built-in script library could not be registered");
   m_machine.Release();
   globals::Machine().Release();
-  qeb43vm::ReleaseMachine();
-  if (qeb43vm::CreateMachine(m_instance))
-    m_machine.Attach(qeb43vm::GetMachine());
+  ReleaseMachine();
+  if (CreateMachine(m_instance))
+    m_machine.Attach(GetMachine());
   if (m_machine.IsNull())
     return usernotice::Error(SJIS("VMの作成に失敗しました"));
   globals::Machine() = m_machine;
@@ -199,36 +204,13 @@ bool CMainSystem::InitComponents(bool first) {
 
 // ---- engine-side start ------------------------------------------------------------------
 bool CMainSystem::Init() {
-  auto* debugMode = static_cast<IDebugMode*>(QueryInterface(&common::InterfaceIdTraits<IDebugMode>::value));
+  auto* debugMode = common::Query<IDebugMode>(this);
   m_debugModeAnswer = debugMode && debugMode->IsDebugMode();
-
-  if (!mainexfile::LoadMainEXFile())
-    return usernotice::Error(
-        SJIS("外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。"));
-  if (!kiwi::StartSoundEngine())
-    return usernotice::Error(SJIS("サウンドエンジンの初期化に失敗しました。"));
-  if (!cgmanager::OpenArchiveAndInit(m_debugModeAnswer))
-    return usernotice::Error(SJIS("ＣＧマネージャの初期化に失敗しました。"));
-  if (!textsurface::Init())
-    return usernotice::Error(SJIS("テキストサーフェイスの初期化に失敗しました。"));
-  if (!chipmunk::InitSpriteEngine())
-    return usernotice::Error(SJIS("スプライトエンジンの初期化に失敗しました。"));
-
-  auto* gameMsg = m_machine.IsNotNull() ? static_cast<IVMGameMsg*>(m_machine->QueryInterface(&kGameMsgId)) : nullptr;
-  if (!gameMsg)
-    return false;
-  const std::string prefix = mainexfile::GetString(SJIS("Ｅ＿セーブファイル名＿接頭語"), std::string());
-  if (!msgskip::Init(gameMsg->GetMessageCount(), prefix))
-    return usernotice::Error(SJIS("既読スキップの初期化に失敗しました。"));
-
-  math::SeedRand521FromTime();
-  math::SeedMTRandFromTime();
-
-  if (!partsengine::InitGUIEngine())
-    return usernotice::Error(SJIS("PartsEngineの初期化に失敗しました。"));
-  if (!advengine::LoadScenarios())
-    return usernotice::Error(SJIS("ADVEngineの初期化に失敗しました。"));
-  return true;
+  SEngineStartContext context;
+  context.debugMode = m_debugModeAnswer;
+  context.machine = m_machine.Get();
+  context.mainSystem = this;
+  return RunEngineStart(context);
 }
 
 // ---- run loop and shutdown ----------------------------------------------------------------
@@ -244,7 +226,7 @@ int CMainSystem::Run() {
     m_mainWindow->CloseDebugPlugins();
     m_machine.Release();
     globals::Machine().Release();
-    qeb43vm::ReleaseMachine();
+    ReleaseMachine();
     if (!m_restartRequested)
       break;
 

@@ -5,21 +5,19 @@
 // and shutdown.
 #pragma once
 
-#include "devtools/debugfile/debugfile.h"
-
 #include <cstdint>
 #include <string>
 
 #include "base/interfaceptr.h"
+#include "devtools/debugfile/debugfile.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/imainwindow.h"
+#include "interfaces/ivm.h"
+#include "system/hostapi/singleinstance.h"
 #include "system/mainsystem/components.h"
-#include "system/mainsystem/imainwindow.h"
 #include "system/mainsystem/inifile.h"
-#include "system/mainsystem/interfaces.h"
-#include "system/mainsystem/ivm.h"
 #include "system/mainsystem/paths.h"
 #include "system/mainsystem/services.h"
-#include "system/mainsystem/standins.h"
-#include "system/win32only/singleinstance.h"
 
 namespace mainsystem {
 

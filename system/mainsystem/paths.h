@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 
 namespace mainsystem {
 

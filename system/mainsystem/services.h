@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
 
 namespace mainsystem {
 

@@ -4,7 +4,7 @@
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "platform/clock.h"
-#include "system/win32only/displaysetting.h"
+#include "system/hostapi/displaysetting.h"
 
 namespace mainwindow {
 

@@ -2,7 +2,6 @@
 #include "system/mainwindow/graphenginefactory.h"
 
 namespace mainwindow {
-
 namespace {
 
 std::function<IGraphEngine*(const SGraphEngineCreate&)>& Factory() {
@@ -15,11 +14,15 @@ std::function<IGraphEngine*(const SGraphEngineCreate&)>& Factory() {
 IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create) {
   if (Factory())
     return Factory()(create);
-  return graphengined3d11::CreateGraphEngine(create);
+  return NewDefaultGraphEngine(create);
 }
 
 void SetGraphEngineFactory(std::function<IGraphEngine*(const SGraphEngineCreate&)> factory) {
   Factory() = std::move(factory);
+}
+
+IGraphEngine* NewDefaultGraphEngine(const SGraphEngineCreate& create) {
+  return graphengined3d11::CreateGraphEngine(create);
 }
 
 }  // namespace mainwindow

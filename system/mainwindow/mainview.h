@@ -10,8 +10,8 @@
 #include "interfaces/irendertexture.h"
 #include "interfaces/ivertexbuffer.h"
 #include "interfaces/iviewport.h"
+#include "interfaces/iwindowservices.h"
 #include "system/mainwindow/screenshot.h"
-#include "system/mainwindow/services.h"
 
 namespace mainwindow {
 

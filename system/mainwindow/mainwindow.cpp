@@ -11,16 +11,16 @@
 #include "base/sjis.h"
 #include "base/usernotice/dialogs.h"
 #include "base/usernotice/usernotice.h"
+#include "interfaces/imainsystem.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "system/hostapi/clipboard.h"
 #include "system/ibis/inputengine.h"
-#include "system/mainsystem/interfaces.h"
 #include "system/mainsystem/pathtext.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
 #include "system/mainwindow/windowsettinglayout.h"
-#include "system/win32only/clipboard.h"
 
 namespace mainwindow {
 
@@ -47,14 +47,6 @@ std::string ToUTF8(const std::string& sjis) {
   std::string utf8;
   common::SJISToUTF8(utf8, sjis);
   return utf8;
-}
-
-template <class I>
-I* QueryMainSystem(IMainSystem* mainSystem) {
-  if (mainSystem == nullptr)
-    return nullptr;
-  const SInterfaceId id = common::InterfaceIdOf<I>();
-  return static_cast<I*>(mainSystem->QueryInterface(&id));
 }
 
 bool StartsWithLower(const std::string& text, const char* prefix) {
@@ -260,7 +252,7 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   m_scriptErrorsAtCreate = usernotice::ScriptErrorReportCount();
   m_quitSeen = false;
   m_mainSystem = mainSystem;
-  IQeb40Ini2* ini = QueryMainSystem<IQeb40Ini2>(mainSystem);
+  IQeb40Ini2* ini = common::Query<IQeb40Ini2>(mainSystem);
   if (ini == nullptr)
     return false;
   CWindowSettingFile::Load(m_settings);
@@ -431,7 +423,7 @@ void CMainWindow::ReleaseMouseCursor() {
 }
 
 bool CMainWindow::IsDebugMode() {
-  IDebugMode* debugMode = QueryMainSystem<IDebugMode>(m_mainSystem);
+  IDebugMode* debugMode = common::Query<IDebugMode>(m_mainSystem);
   return debugMode != nullptr && debugMode->IsDebugMode();
 }
 
@@ -904,10 +896,10 @@ std::tm LocalTimeNow() {
 
 bool CMainWindow::RunScreenshot() {
   SScreenshotCommand screenshot;
-  IQeb4xPath* paths = QueryMainSystem<IQeb4xPath>(m_mainSystem);
+  IQeb4xPath* paths = common::Query<IQeb4xPath>(m_mainSystem);
   screenshot.saveRoot =
       paths != nullptr && paths->GetSaveRoot() != nullptr ? paths->GetSaveRoot() : globals::GameFolder();
-  IQeb40Ini2* ini = QueryMainSystem<IQeb40Ini2>(m_mainSystem);
+  IQeb40Ini2* ini = common::Query<IQeb40Ini2>(m_mainSystem);
   screenshot.gameName = ini != nullptr && ini->GetGameName() != nullptr ? ini->GetGameName() : "";
   screenshot.renderWidth = m_renderSize.width;
   screenshot.renderHeight = m_renderSize.height;
@@ -951,7 +943,7 @@ void CMainWindow::BackToTitle() {
 }
 
 std::string CMainWindow::ManualPath() {
-  IQeb4xPath* paths = QueryMainSystem<IQeb4xPath>(m_mainSystem);
+  IQeb4xPath* paths = common::Query<IQeb4xPath>(m_mainSystem);
   const std::string folder =
       paths != nullptr && paths->GetGameFolder() != nullptr ? paths->GetGameFolder() : globals::GameFolder();
   return mainsystem::JoinPath(mainsystem::JoinPath(folder, "Manual"), "index.html");
@@ -1287,7 +1279,7 @@ int CMainWindow::Place(const SLayoutRequest& request) {
 }
 
 void CMainWindow::SetScale(float value) {
-  if (!m_window || QueryMainSystem<IQeb40Ini2>(m_mainSystem) == nullptr)
+  if (!m_window || common::Query<IQeb40Ini2>(m_mainSystem) == nullptr)
     return;
   const bool fullScreen = IsFullScreen();
   SuspendDrawing();

@@ -13,21 +13,21 @@
 #include <string>
 
 #include "base/interface.h"
+#include "interfaces/imainwindow.h"
+#include "interfaces/iwindowservices.h"
 #include "platform/display.h"
 #include "platform/joystick.h"
 #include "platform/window.h"
+#include "system/hostapi/displaysetting.h"
+#include "system/hostapi/windowwrappers.h"
 #include "system/ibis/joystick.h"
 #include "system/ibis/mousecursor.h"
-#include "system/mainsystem/imainwindow.h"
 #include "system/mainwindow/fullscreen.h"
 #include "system/mainwindow/fullscreenwindow.h"
 #include "system/mainwindow/mainview.h"
-#include "system/mainwindow/services.h"
 #include "system/mainwindow/textinput.h"
 #include "system/mainwindow/windowsetting.h"
 #include "system/mainwindow/windowsettinglayout.h"
-#include "system/win32only/displaysetting.h"
-#include "system/win32only/windowwrappers.h"
 
 namespace mainwindow {
 
@@ -349,9 +349,8 @@ private:
 // A new main window with one reference.
 IMainWindow* NewMainWindow(uintptr_t instance);
 
-// The window the main system makes: NewMainWindow, unless a test installed a
-// factory of its own (an empty function restores NewMainWindow).
-IMainWindow* CreateMainWindow(uintptr_t instance);
+// CreateMainWindow (interfaces/imainwindow.h) makes NewMainWindow, unless a
+// test installed a factory of its own (an empty function restores it).
 void SetMainWindowFactory(std::function<IMainWindow*(uintptr_t)> factory);
 
 // What the window switches display modes through: the platform display of

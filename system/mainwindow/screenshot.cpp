@@ -17,7 +17,7 @@
 #include "media/surface/surface.h"
 #include "platform/files.h"
 #include "platform/imagewriter.h"
-#include "system/win32only/filedialogs.h"
+#include "system/hostapi/filedialogs.h"
 
 namespace mainwindow {
 

@@ -23,6 +23,9 @@ public:
 
 // The current link (never null).
 ISystemServiceLink& SystemServiceLink();
+// The link used while none is installed: defined by the library (a stand-in
+// until the library lands).
+ISystemServiceLink& DefaultSystemServiceLink();
 // Installs a link (null restores the default); returns the previous one.  The
 // caller keeps ownership.
 ISystemServiceLink* SetSystemServiceLink(ISystemServiceLink* link);

@@ -16,6 +16,7 @@
 #include "base/file.h"
 #include "base/globals/globals.h"
 #include "platform/files.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -30,18 +31,14 @@ const std::string kHyo = "\x95\x5C";
 class Files : public testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tazre_fileXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    ASSERT_FALSE(m_temp.HostPath().empty());
+    m_root = m_temp.HostPath();
     m_savedGameFolder = globals::GameFolder();
     std::string engine = m_root;
     std::replace(engine.begin(), engine.end(), '/', '\\');
     globals::GameFolder() = engine;  // "\tmp\tazre_fileXXXXXX"
   }
-  void TearDown() override {
-    globals::GameFolder() = m_savedGameFolder;
-    std::system(("rm -rf '" + m_root + "'").c_str());
-  }
+  void TearDown() override { globals::GameFolder() = m_savedGameFolder; }
 
   std::string At(const std::string& relative) const { return m_root + "/" + relative; }
   void Put(const std::string& relative, const std::string& bytes) const {
@@ -72,6 +69,8 @@ protected:
       return "<failed>";
     return std::string(bytes.begin(), bytes.end());
   }
+
+  testsupport::CTempFolder m_temp;
 
   std::string m_root;
   std::string m_savedGameFolder;

@@ -16,6 +16,7 @@
 #include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "tests/support/debugawriter.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -424,9 +425,8 @@ TEST(DebugFile, TypeNestingIsBounded) {
 class DebugFileInGameFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tazre_debugaXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    ASSERT_FALSE(m_temp.HostPath().empty());
+    m_root = m_temp.HostPath();
     m_savedFolder = globals::GameFolder();
     m_savedConsole = globals::ConsoleMode().load();
     m_savedStdout = globals::DebugToStdout().load();
@@ -440,12 +440,13 @@ protected:
     globals::GameFolder() = m_savedFolder;
     globals::ConsoleMode() = m_savedConsole;
     globals::DebugToStdout() = m_savedStdout;
-    std::system(("rm -rf '" + m_root + "'").c_str());
   }
   void Put(const std::string& name, const Bytes& bytes) {
     std::ofstream(m_root + "/" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
+
+  testsupport::CTempFolder m_temp;
 
   std::string m_root;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "system/win32only/singleinstance.h"
+#include "system/hostapi/singleinstance.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -322,6 +322,14 @@ TEST_F(DecodeCG, AJPStreamsAndSizes) {
     EXPECT_EQ(c.file, before) << c.what;
   }
 
+  // The mask covers the first 16 bytes of a stream, or all of a shorter one.
+  for (int32_t count : {0, 10, 20}) {
+    Bytes bytes(24, 0);
+    decodecg::MaskAJPStream(bytes.data(), count);
+    for (int32_t i = 0; i < 24; ++i)
+      EXPECT_EQ(bytes[size_t(i)], i < std::min(count, 16) ? ajp::kMaskKey[i] : 0) << count << " " << i;
+  }
+
   // A JPEG of another size than the header's: black colour, the plane's alpha.
   const Bytes other = imagewriters::WriteJPEG(imagewriters::Pattern(3, 2));
   SPicture mismatch = black6x4;

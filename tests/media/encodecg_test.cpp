@@ -44,7 +44,7 @@ TEST(EncodeCG, QNTRoundTripsEveryByteOfEachSurfaceKind) {
   struct SCase {
     int32_t w, h;
     int kind;  // 0 colour and alpha, 1 colour, 2 alpha
-  } cases[] = {{1, 1, 0}, {5, 3, 0}, {40, 21, 0}, {6, 7, 1}, {9, 2, 2}, {521, 519, 0}};  // the last: planes inflated at once
+  } cases[] = {{1, 1, 0}, {5, 3, 0}, {40, 21, 0}, {6, 7, 1}, {9, 2, 2}, {521, 519, 0}};
   for (const SCase& c : cases) {
     auto surface = Filled(c.kind == 0   ? factory.CreateSurface(c.w, c.h, 32)
                           : c.kind == 1 ? factory.CreateColourSurface(c.w, c.h, 32)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -18,11 +19,9 @@ namespace {
 class FilesLayer : public testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tazre_filesXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    ASSERT_FALSE(m_temp.HostPath().empty());
+    m_root = m_temp.HostPath();
   }
-  void TearDown() override { std::system(("rm -rf '" + m_root + "'").c_str()); }
 
   std::string At(const std::string& relative) const { return m_root + "/" + relative; }
 
@@ -42,6 +41,8 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
+
+  testsupport::CTempFolder m_temp;
 
   std::string m_root;
 };
@@ -177,6 +178,22 @@ TEST_F(FilesLayer, ReadsAcrossTheReadAheadBufferAndSeeks) {
   ASSERT_TRUE(file.Seek(3));
   ASSERT_EQ(file.Read(two, 2), 2u);
   EXPECT_EQ(std::string(two, 2), pattern.substr(3, 2));
+}
+
+TEST_F(FilesLayer, PositionedReadsLeaveThePositionAlone) {
+  Put("f", "0123456789");
+  platform::CReadFile file;
+  char buffer[8] = {};
+  EXPECT_EQ(file.ReadAt(0, buffer, 4), 0u) << "nothing open";
+  ASSERT_TRUE(file.Open(At("f")));
+  ASSERT_EQ(file.Read(buffer, 2), 2u);
+  EXPECT_EQ(file.ReadAt(6, buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "678");
+  EXPECT_EQ(file.ReadAt(8, buffer, 8), 2u) << "short at the end";
+  EXPECT_EQ(file.ReadAt(10, buffer, 1), 0u);
+  EXPECT_EQ(file.ReadAt(uint64_t(1) << 63, buffer, 1), 0u);
+  ASSERT_EQ(file.Read(buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "234") << "the sequential position did not move";
 }
 
 TEST_F(FilesLayer, WritingThroughALinkReplacesItsTarget) {

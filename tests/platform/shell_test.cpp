@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/knownfolders.h"
+
 namespace {
 
 class CFakeLauncher final : public platform::IProcessLauncher {
@@ -61,6 +63,24 @@ TEST(OpenURL, ReportsALaunchFailure) {
   platform::CScopedProcessLauncher scoped(fake);
   EXPECT_FALSE(platform::OpenURL("https://example.com/"));
   EXPECT_EQ(fake.launched.size(), 1u);
+}
+
+TEST(OpenFolder, PassesAnAbsolutePathAsOneArgument) {
+  CFakeLauncher fake;
+  platform::CScopedProcessLauncher scoped(fake);
+  std::string current;
+  ASSERT_TRUE(platform::GetCurrentFolder(current));
+  EXPECT_TRUE(platform::OpenFolder("/tmp/a b;$(x)"));
+  // A relative name never reaches xdg-open as an option or an address.
+  EXPECT_TRUE(platform::OpenFolder("--help"));
+  EXPECT_TRUE(platform::OpenFolder("http://x"));
+  EXPECT_FALSE(platform::OpenFolder(""));
+  EXPECT_FALSE(platform::OpenFolder(std::string("/tmp/a\0b", 8)));
+  const std::string base = current == "/" ? "/" : current + "/";
+  ASSERT_EQ(fake.launched.size(), 3u);
+  EXPECT_EQ(fake.launched[0], (std::vector<std::string>{"xdg-open", "/tmp/a b;$(x)"}));
+  EXPECT_EQ(fake.launched[1], (std::vector<std::string>{"xdg-open", base + "--help"}));
+  EXPECT_EQ(fake.launched[2], (std::vector<std::string>{"xdg-open", base + "http://x"}));
 }
 
 TEST(SpawnLauncher, StartsAProgramFromAnArgumentVector) {

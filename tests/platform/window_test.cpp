@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/events.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ protected:
 
   std::unique_ptr<platform::IWindow> m_window;
 };
+
+// The user closing the window, as the system reports it.
+void PushSystemClose() {
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+}
 
 TEST_F(WindowTest, OffscreenDriverGivesARealWindowThatCountsAsHeadless) {
   EXPECT_FALSE(m_window->IsHeadless());
@@ -167,10 +176,7 @@ TEST_F(WindowTest, FilesOfOneDropArriveAsOneEvent) {
 }
 
 TEST_F(WindowTest, CloseRequestAndPushedEventsComeFirst) {
-  SDL_Event close{};
-  close.type = SDL_WINDOWEVENT;
-  close.window.event = SDL_WINDOWEVENT_CLOSE;
-  SDL_PushEvent(&close);
+  PushSystemClose();
   SEvent pushed;
   pushed.kind = EEventKind::Expose;
   m_window->PushEvent(pushed);
@@ -180,6 +186,34 @@ TEST_F(WindowTest, CloseRequestAndPushedEventsComeFirst) {
   EXPECT_EQ(event.kind, EEventKind::Expose);
   ASSERT_TRUE(m_window->PollEvent(event));
   EXPECT_EQ(event.kind, EEventKind::CloseRequest);
+}
+
+TEST_F(WindowTest, PushedThenInjectedThenSystemEvents) {
+  PushSystemClose();
+  SEvent injected;
+  injected.kind = EEventKind::KeyDown;
+  injected.virtualKey = platform::vk::kA;
+  platform::InjectEvent(injected);
+  SEvent pushed;
+  pushed.kind = EEventKind::Expose;
+  m_window->PushEvent(pushed);
+
+  SEvent event;
+  const EEventKind expected[] = {EEventKind::Expose, EEventKind::KeyDown, EEventKind::CloseRequest};
+  for (EEventKind kind : expected) {
+    ASSERT_TRUE(m_window->PollEvent(event));
+    EXPECT_EQ(event.kind, kind);
+  }
+  EXPECT_EQ(platform::InjectedEventCount(), 0u);
+
+  // Injected events reach a headless window too, and can be dropped unread.
+  platform::CNullWindow headless{platform::SWindowCreate{}};
+  platform::InjectEvent(injected);
+  ASSERT_TRUE(headless.PollEvent(event));
+  EXPECT_EQ(event.virtualKey, platform::vk::kA);
+  platform::InjectEvent(injected);
+  platform::ClearInjectedEvents();
+  EXPECT_FALSE(headless.PollEvent(event));
 }
 
 TEST(NullWindowTest, KeepsStateAndQueuesEventsInOrder) {
@@ -215,12 +249,12 @@ TEST(NullWindowTest, KeepsStateAndQueuesEventsInOrder) {
 class UserMessageSocketTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tazre_socket_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
+    ASSERT_FALSE(m_temp.HostPath().empty());
+    m_root = m_temp.HostPath();
     m_folder = m_root + "/channel";
   }
-  void TearDown() override { std::filesystem::remove_all(m_root); }
+
+  testsupport::CTempFolder m_temp;
 
   std::string m_root;
   std::string m_folder;

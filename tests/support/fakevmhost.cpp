@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "base/globals/globals.h"
 #include "base/istring.h"
+#include "system/mainsystem/libraries.h"
 #include "tests/support/ainassembler.h"
 #include "tests/support/ainwriter.h"
 #include "vm/pages/pagetable.h"
@@ -15,13 +16,6 @@
 
 namespace fakevmhost {
 namespace {
-
-std::atomic<int> g_folderCounter{0};
-
-template <class I>
-bool Is(const SInterfaceId* id) {
-  return *id == common::InterfaceIdOf<I>();
-}
 
 qeb43vm::IVMGlobal* Globals(qeb43vm::CJaffaVM& vm, const std::string& name, int32_t code, int32_t& index) {
   qeb43vm::CPageTable& pages = vm.Pages();
@@ -43,10 +37,22 @@ qeb43vm::IVMGlobal* Globals(qeb43vm::CJaffaVM& vm, const std::string& name, int3
 CFakeVMHost::CFakeVMHost() {
   // Notices and the error dialog write marker lines and never wait.
   globals::ConsoleMode() = true;
-  const char* base = std::getenv("TEST_TMPDIR");
-  m_folder = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
-             ("tazre_vm_" + std::to_string(::getpid()) + "_" + std::to_string(g_folderCounter++));
-  std::filesystem::create_directories(m_folder);
+  // The built-in libraries the engine serves, as the main system registers them.
+  mainsystem::RegisterBuiltinLibraries();
+  // Every host service, unless a test names it in `missing`.
+  const auto serve = [this](const SInterfaceId& id, const char* name, void* service) {
+    Serve(id, [this, name, service]() -> void* { return missing.count(name) ? nullptr : service; });
+  };
+  using common::InterfaceIdOf;
+  serve(InterfaceIdOf<IWinMsg>(), "IWinMsg", static_cast<IWinMsg*>(this));
+  serve(InterfaceIdOf<IShutdown>(), "IShutdown", static_cast<IShutdown*>(this));
+  serve(InterfaceIdOf<IQeb4xPath>(), "IQeb4xPath", static_cast<IQeb4xPath*>(this));
+  serve(InterfaceIdOf<IQeb40Ini2>(), "IQeb40Ini2", static_cast<IQeb40Ini2*>(this));
+  serve(InterfaceIdOf<IQeb40Ini>(), "IQeb40Ini", static_cast<IQeb40Ini*>(static_cast<IQeb40Ini2*>(this)));
+  serve(InterfaceIdOf<IDebugMode>(), "IDebugMode", static_cast<IDebugMode*>(this));
+  serve(InterfaceIdOf<IDebugFile>(), "IDebugFile", static_cast<IDebugFile*>(&m_debugFile));
+  serve(InterfaceIdOf<IGameVersion>(), "IGameVersion", static_cast<IGameVersion*>(this));
+  m_folder = m_temp.HostPath();
   m_folderText = m_folder.string();
   m_codeName = (m_folder / "code.ain").string();
   // The engine finds game files through the process's game folder.
@@ -56,34 +62,7 @@ CFakeVMHost::CFakeVMHost() {
     globals::GameFolder() = engineFolder;
 }
 
-CFakeVMHost::~CFakeVMHost() {
-  globals::GameFolder() = m_savedGameFolder;
-  std::error_code ignored;
-  std::filesystem::remove_all(m_folder, ignored);
-}
-
-void* CFakeVMHost::QueryInterface(const SInterfaceId* id) {
-  if (!id)
-    return nullptr;
-  const auto answer = [&](const char* name, void* service) -> void* { return missing.count(name) ? nullptr : service; };
-  if (Is<IWinMsg>(id))
-    return answer("IWinMsg", static_cast<IWinMsg*>(this));
-  if (Is<IShutdown>(id))
-    return answer("IShutdown", static_cast<IShutdown*>(this));
-  if (Is<IQeb4xPath>(id))
-    return answer("IQeb4xPath", static_cast<IQeb4xPath*>(this));
-  if (Is<IQeb40Ini2>(id))
-    return answer("IQeb40Ini2", static_cast<IQeb40Ini2*>(this));
-  if (Is<IQeb40Ini>(id))
-    return answer("IQeb40Ini", static_cast<IQeb40Ini*>(static_cast<IQeb40Ini2*>(this)));
-  if (Is<IDebugMode>(id))
-    return answer("IDebugMode", static_cast<IDebugMode*>(this));
-  if (Is<IDebugFile>(id))
-    return answer("IDebugFile", static_cast<IDebugFile*>(&m_debugFile));
-  if (Is<IGameVersion>(id))
-    return answer("IGameVersion", static_cast<IGameVersion*>(this));
-  return nullptr;
-}
+CFakeVMHost::~CFakeVMHost() { globals::GameFolder() = m_savedGameFolder; }
 
 const char* SystemLibrariesSource() {
   return R"(

@@ -12,13 +12,15 @@
 
 #include "base/interfaceptr.h"
 #include "devtools/debugfile/debugfile.h"
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/iwindowservices.h"
+#include "tests/support/fakemainsystem.h"
+#include "tests/support/tempfolder.h"
 #include "vm/machine/jaffavm.h"
-#include "vm/machine/vmhost.h"
 
 namespace fakevmhost {
 
-class CFakeVMHost final : public IMainSystem,
+class CFakeVMHost final : public testsupport::CFakeMainSystem,
                           public IInitMainSystem,
                           public IWinMsg,
                           public IShutdown,
@@ -50,14 +52,6 @@ public:
   const std::filesystem::path& GameFolder() const { return m_folder; }
   void SetCodeName(const std::string& name) { m_codeName = name; }
 
-  // IMainSystem
-  void* QueryInterface(const SInterfaceId* id) override;
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override {}
-  bool IsRestartRequested() override { return false; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
   // IInitMainSystem
   bool Init() override {
     ++initCalls;
@@ -96,6 +90,7 @@ public:
   int GetVersion() override { return gameVersion; }
 
 private:
+  testsupport::CTempFolder m_temp{"tazre-vm"};
   std::filesystem::path m_folder;
   std::string m_folderText;
   std::string m_codeName;

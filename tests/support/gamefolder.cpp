@@ -23,31 +23,6 @@ std::string LittleEndian(int32_t value) {
 
 }  // namespace
 
-CGameFolder::CGameFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tazre-game-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  m_hostPath = made ? made : "";
-}
-
-CGameFolder::~CGameFolder() {
-  std::error_code error;
-  if (!m_hostPath.empty())
-    std::filesystem::remove_all(m_hostPath, error);
-}
-
-std::string CGameFolder::EnginePath() const {
-  std::string path;
-  filesystem::FromNativePath(m_hostPath, path);
-  return path;
-}
-
-void CGameFolder::WriteFile(const std::string& relativePath, const std::string& bytes) const {
-  const std::filesystem::path path = std::filesystem::path(m_hostPath) / relativePath;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 void CGameFolder::WriteStartIni(const std::string& utf8Text) const {
   std::string sjis;
   common::UTF8ToSJIS(sjis, utf8Text);
@@ -89,33 +64,9 @@ void CGameFolder::WriteSaveFolderSetting(const std::string& tag, int32_t version
   WriteFile("InstallInfo/SaveFolderSetting.ini", tag + LittleEndian(version) + LittleEndian(mode));
 }
 
-void CGameFolder::MakeFolder(const std::string& relativePath) const {
-  std::filesystem::create_directories(std::filesystem::path(m_hostPath) / relativePath);
-}
-
-bool CGameFolder::Exists(const std::string& relativePath) const {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::path(m_hostPath) / relativePath, error);
-}
-
 std::string CGameFolder::UniqueBootName(const std::string& stem) {
   static int counter = 0;
   return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-}
-
-CScopedEnvironment::CScopedEnvironment(const std::string& name, const std::string& value) : m_name(name) {
-  if (const char* old = std::getenv(name.c_str())) {
-    m_old = old;
-    m_hadOld = true;
-  }
-  setenv(name.c_str(), value.c_str(), 1);
-}
-
-CScopedEnvironment::~CScopedEnvironment() {
-  if (m_hadOld)
-    setenv(m_name.c_str(), m_old.c_str(), 1);
-  else
-    unsetenv(m_name.c_str());
 }
 
 }  // namespace testsupport

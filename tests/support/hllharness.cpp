@@ -59,12 +59,6 @@ std::vector<CHLLArg> CArgBuilder::Build(int32_t kindOperand) {
 }
 
 // ---------------------------------------------------------------------------
-void* CFakeMainSystem::QueryInterface(const SInterfaceId* id) {
-  if (id && *id == common::InterfaceIdOf<ITimer>())
-    return static_cast<ITimer*>(this);
-  return nullptr;
-}
-
 // ---------------------------------------------------------------------------
 CHLLHarness::CHLLHarness() : m_pages(&m_host), m_tableScope(&m_pages), m_machineScope(this) {}
 

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "system/mainsystem/interfaces.h"
+#include "interfaces/imainsystem.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/pagefixtures.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/pages/hllvalue.h"
@@ -67,19 +68,13 @@ private:
 };
 
 // A main system answering only ITimer, driven by the harness's fields.
-class CFakeMainSystem final : public IMainSystem, public ITimer {
+// The harness's main system: serves a timer that answers `time`.
+class CFakeMainSystem final : public testsupport::CFakeMainSystem, public ITimer {
 public:
-  void* QueryInterface(const SInterfaceId* id) override;
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override { ++restartRequests; }
-  bool IsRestartRequested() override { return restartRequests > 0; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
+  CFakeMainSystem() { Serve<ITimer>(this); }
   int GetTime() override { return time; }
 
   int time = 0;
-  int restartRequests = 0;
 };
 
 class CHLLHarness final : public qeb43vm::INativeMachine {

@@ -281,8 +281,8 @@ Bytes RewriteQNT(const Bytes& file, int version, int32_t offsetX, int32_t offset
 Bytes WriteAJP(int32_t width, int32_t height, const Bytes& jpeg, const Bytes& alphaPlane) {
   Bytes colour = jpeg;
   Bytes alpha = alphaPlane.empty() ? Bytes{} : Zlib(alphaPlane);
-  ajp::MaskStream(colour.data(), int32_t(colour.size()));
-  ajp::MaskStream(alpha.data(), int32_t(alpha.size()));
+  decodecg::MaskAJPStream(colour.data(), int32_t(colour.size()));
+  decodecg::MaskAJPStream(alpha.data(), int32_t(alpha.size()));
   Bytes out = {'A', 'J', 'P', 0};
   Put32(out, ajp::kVersion);
   Put32(out, 0x12345678);

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "base/interface.h"
-#include "system/mainsystem/imainwindow.h"
-#include "system/mainsystem/standins.h"
+#include "interfaces/imainwindow.h"
+#include "system/mainsystem/components.h"
 #include "system/mainwindow/mainwindow.h"
 
 namespace testsupport {
 namespace {
 
 bool Note(const std::string& call) {
-  mainsystem::standins::Events().push_back("window " + call);
+  mainsystem::OrderLog().push_back("window " + call);
   return true;
 }
 

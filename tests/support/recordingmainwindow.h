@@ -1,5 +1,5 @@
 // A main window that creates nothing and records each call the main system
-// makes as "window <call>" in the stand-in event log, so tests can check the
+// makes as "window <call>" in the order log, so tests can check the
 // order of a run.  PumpMessages answers false at once.
 #pragma once
 

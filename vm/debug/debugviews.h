@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "base/interfaceid.h"
-#include "system/mainsystem/ivm.h"
+#include "interfaces/ivm.h"
 
 class IMemory;
 

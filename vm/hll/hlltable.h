@@ -50,6 +50,13 @@ struct SHLLTable {
 // The generic dispatcher: runs row `index` and stores its value in *result.
 CHLLValue* DispatchHLLRow(std::span<const SHLLRow> rows, CHLLValue* result, int index, HLLArgs args);
 
+// Serves the table's dispatcher under its name to the programs loaded from
+// now on.  True when it is served (also when it already was); false for a
+// name that is no built-in library's or is served by another dispatcher.
+// The main system registers every built-in library from one list
+// (system/mainsystem/libraries.cpp) before any program is loaded.
+bool RegisterHLLLibrary(const SHLLTable& table);
+
 }  // namespace qeb43vm
 
 // Defines `<Name>Dispatcher` (the dispatcher the program binds) and

@@ -10,15 +10,14 @@
 
 #include "base/debugoutput.h"
 #include "base/usernotice/usernotice.h"
+#include "interfaces/imainsystem.h"
 #include "platform/clock.h"
-#include "system/mainsystem/interfaces.h"
-#include "vm/hll/dispatcher.h"
+#include "vm/hll/hlltable.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/vminterfaces.h"
 #include "vm/program/ainfile.h"
-#include "vm/program/hllbinder.h"
 
 namespace qeb43vm {
 
@@ -57,53 +56,19 @@ bool FillFunctionNames(const CAinFile& image, IVMArray* array) {
 
 namespace {
 
-enum ESystemFunction {
-  kResumeSave = 0,
-  kResumeLoad,
-  kPumpMessages,
-  kExitGame,
-  kRestartEngine,
-  kIsDebugMode,
-  kResumeWriteComment,
-  kResumeReadComment,
-  kSaveGlobalGroup,
-  kLoadGlobalGroup,
-  kExistSaveFile,
-  kRemoveSaveFile,
-  kCopySaveFile,
-  kWait,
-  kDebugOutput,
-  kDebugOutputLine,
-  kErrorBox,
-  kOkCancelBox,
-  kVMErrorBox,
-  kOpenURL,
-  kGetSaveFolderPath,
-  kGetGameName,
-  kGetTime,
-  kGetFunctionNameInStack,
-  kExistsFunction,
-};
-
-enum EQeb43VMFunction {
-  kGetFunctionNames = 0,
-  kStartProfiler,
-  kStopProfiler,
-  kWriteSaveLog,
-  kReadSaveLog,
-  kGetPageCount,
-  kGetPageSizeTotal,
-};
-
-std::string Text(const std::vector<CHLLArg>* args, size_t index) { return ArgAt(args, index).GetString(); }
+std::string Text(HLLArgs args, size_t index) { return ArgAt(args, index).GetString(); }
 
 // Stores into a ref int argument; nothing when it names no variable.
-void StoreInt(const std::vector<CHLLArg>* args, size_t index, int32_t value) {
+void StoreInt(HLLArgs args, size_t index, int32_t value) {
   if (int32_t* slot = ArgAt(args, index).GetRefIntPtr())
     *slot = value;
 }
 
-bool GroupCall(INativeMachine* machine, const std::vector<CHLLArg>* args, bool save) {
+CHLLValue Bool(bool value) { return CHLLValue::ConstructBool(value); }
+CHLLValue Void() { return CHLLValue::ConstructVoid(); }
+
+bool GroupCall(HLLArgs args, bool save) {
+  INativeMachine* machine = GetNativeMachine();
   const std::string group = Text(args, 2);
   int32_t count = 0;
   bool ok = false;
@@ -115,161 +80,229 @@ bool GroupCall(INativeMachine* machine, const std::vector<CHLLArg>* args, bool s
   return ok;
 }
 
-int32_t GetTime(INativeMachine* machine) {
-  IMainSystem* mainSystem = machine ? machine->GetMainSystem() : nullptr;
-  if (!mainSystem)
-    return 0;
-  const SInterfaceId id = common::InterfaceIdOf<ITimer>();
-  auto* timer = static_cast<ITimer*>(mainSystem->QueryInterface(&id));
-  return timer ? timer->GetTime() : 0;
-}
-
-void DebugOutputText(INativeMachine* machine, const std::string& text) {
+void DebugOutputText(const std::string& text) {
+  INativeMachine* machine = GetNativeMachine();
   if (machine && machine->IsDebugMode())
     DebugPrint(text);
 }
 
-bool GetFunctionNames(INativeMachine* machine, const std::vector<CHLLArg>* args) {
-  const CAinFile* image = machine ? machine->GetImage() : nullptr;
-  return image && FillFunctionNames(*image, ArgAt(args, 0).GetArrayPage());
+// ---- "system" ------------------------------------------------------------------
+// ResumeSave and ResumeLoad are carried out by the machine itself when
+// "system" is library 0; reached here they have no effect.
+CHLLValue ResumeSave(HLLArgs) { return Bool(false); }
+CHLLValue ResumeLoad(HLLArgs) { return Void(); }
+
+CHLLValue PumpMessages(HLLArgs) {
+  if (INativeMachine* machine = GetNativeMachine())
+    machine->PumpMessages();
+  return Void();
 }
+
+CHLLValue ExitGame(HLLArgs args) {
+  ArgAt(args, 0).GetInt();  // the exit code is not used
+  if (INativeMachine* machine = GetNativeMachine())
+    machine->ExitGame();
+  return Void();
+}
+
+CHLLValue RestartEngine(HLLArgs) {
+  if (INativeMachine* machine = GetNativeMachine())
+    machine->RestartEngine();
+  return Void();
+}
+
+CHLLValue IsDebugMode(HLLArgs) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->IsDebugMode());
+}
+
+CHLLValue ResumeWriteComment(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->ResumeWriteComment(Text(args, 0), Text(args, 1), ArgAt(args, 2).GetArrayPage()));
+}
+
+CHLLValue ResumeReadComment(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->ResumeReadComment(Text(args, 0), Text(args, 1), ArgAt(args, 2).GetArrayPage()));
+}
+
+CHLLValue SaveGlobalGroup(HLLArgs args) { return Bool(GroupCall(args, true)); }
+CHLLValue LoadGlobalGroup(HLLArgs args) { return Bool(GroupCall(args, false)); }
+
+CHLLValue ExistSaveFile(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->ExistSaveFile(Text(args, 0)));
+}
+
+CHLLValue RemoveSaveFile(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->RemoveSaveFile(Text(args, 0)));
+}
+
+CHLLValue CopySaveFile(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->CopySaveFile(Text(args, 0), Text(args, 1)));
+}
+
+CHLLValue Wait(HLLArgs args) {
+  const int32_t milliseconds = ArgAt(args, 0).GetInt();
+  if (milliseconds >= 0)
+    platform::Clock().Sleep(uint32_t(milliseconds));
+  return Void();
+}
+
+CHLLValue DebugOutput(HLLArgs args) {
+  const std::string text = Text(args, 0);
+  DebugOutputText(text);
+  return CHLLValue::ConstructString(text);
+}
+
+CHLLValue DebugOutputLine(HLLArgs args) {
+  const std::string text = Text(args, 0) + "\n";
+  DebugOutputText(text);
+  return CHLLValue::ConstructString(text);
+}
+
+CHLLValue ErrorBox(HLLArgs args) {
+  const std::string text = Text(args, 0);
+  usernotice::Error(text);
+  return CHLLValue::ConstructString(text);
+}
+
+CHLLValue OkCancelBox(HLLArgs args) {
+  return CHLLValue::ConstructInt(usernotice::ErrorOkCancel(Text(args, 0)) ? 1 : 0);
+}
+
+CHLLValue VMErrorBox(HLLArgs args) {
+  const std::string text = Text(args, 0);
+  if (INativeMachine* machine = GetNativeMachine())
+    machine->ShowVMErrorBox(text);
+  return CHLLValue::ConstructString(text);
+}
+
+CHLLValue OpenURL(HLLArgs args) {
+  if (INativeMachine* machine = GetNativeMachine())
+    machine->OpenURL(Text(args, 0));
+  return Void();
+}
+
+CHLLValue GetSaveFolderPath(HLLArgs) {
+  INativeMachine* machine = GetNativeMachine();
+  return CHLLValue::ConstructString(machine ? machine->GetSaveFolderPath() : std::string());
+}
+
+CHLLValue GetGameName(HLLArgs) {
+  INativeMachine* machine = GetNativeMachine();
+  return CHLLValue::ConstructString(machine ? machine->GetGameTitle() : std::string());
+}
+
+CHLLValue GetTime(HLLArgs) {
+  INativeMachine* machine = GetNativeMachine();
+  ITimer* timer = common::Query<ITimer>(machine ? machine->GetMainSystem() : nullptr);
+  return CHLLValue::ConstructInt(timer ? timer->GetTime() : 0);
+}
+
+CHLLValue GetFunctionNameInStack(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  const int32_t depth = ArgAt(args, 0).GetInt();
+  std::string name;
+  if (machine && depth >= 0)
+    name = machine->GetFrameFunctionName(depth);
+  return CHLLValue::ConstructString(name);
+}
+
+CHLLValue ExistsFunction(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  const CAinFile* image = machine ? machine->GetImage() : nullptr;
+  return Bool(image && image->FindFunction(Text(args, 0)) != nullptr);
+}
+
+// ---- "Qeb43VM" -------------------------------------------------------------------
+CHLLValue GetFunctionNames(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  const CAinFile* image = machine ? machine->GetImage() : nullptr;
+  return Bool(image && FillFunctionNames(*image, ArgAt(args, 0).GetArrayPage()));
+}
+
+CHLLValue StartProfiler(HLLArgs) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->StartProfiler());
+}
+
+CHLLValue StopProfiler(HLLArgs) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->StopProfiler());
+}
+
+CHLLValue WriteSaveLog(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  return Bool(machine && machine->WriteSaveLog(Text(args, 0), Text(args, 1), Text(args, 2)));
+}
+
+CHLLValue ReadSaveLog(HLLArgs args) {
+  INativeMachine* machine = GetNativeMachine();
+  std::string log;
+  const bool ok = machine && machine->ReadSaveLog(Text(args, 0), Text(args, 1), log);
+  if (ok) {
+    if (IString* target = ArgAt(args, 2).GetStringPage())
+      target->Set(log.c_str());
+  }
+  return Bool(ok);
+}
+
+CPageTable* MachinePages() {
+  INativeMachine* machine = GetNativeMachine();
+  return machine ? machine->GetPageTable() : nullptr;
+}
+
+CHLLValue GetPageCount(HLLArgs) {
+  CPageTable* table = MachinePages();
+  return CHLLValue::ConstructInt(table ? table->CountPages() : 0);
+}
+
+CHLLValue GetPageSizeTotal(HLLArgs) {
+  CPageTable* table = MachinePages();
+  const int64_t total = table ? table->TotalDataSize() : 0;
+  return CHLLValue::ConstructInt(total > INT32_MAX ? INT32_MAX : int32_t(total));
+}
+
+constexpr SHLLRow kSystemRows[] = {
+    {"ResumeSave", ResumeSave},
+    {"ResumeLoad", ResumeLoad},
+    {"PumpMessages", PumpMessages},
+    {"ExitGame", ExitGame},
+    {"RestartEngine", RestartEngine},
+    {"IsDebugMode", IsDebugMode},
+    {"ResumeWriteComment", ResumeWriteComment},
+    {"ResumeReadComment", ResumeReadComment},
+    {"SaveGlobalGroup", SaveGlobalGroup},
+    {"LoadGlobalGroup", LoadGlobalGroup},
+    {"ExistSaveFile", ExistSaveFile},
+    {"RemoveSaveFile", RemoveSaveFile},
+    {"CopySaveFile", CopySaveFile},
+    {"Wait", Wait},
+    {"DebugOutput", DebugOutput},
+    {"DebugOutputLine", DebugOutputLine},
+    {"ErrorBox", ErrorBox},
+    {"OkCancelBox", OkCancelBox},
+    {"VMErrorBox", VMErrorBox},
+    {"OpenURL", OpenURL},
+    {"GetSaveFolderPath", GetSaveFolderPath},
+    {"GetGameName", GetGameName},
+    {"GetTime", GetTime},
+    {"GetFunctionNameInStack", GetFunctionNameInStack},
+    {"ExistsFunction", ExistsFunction},
+};
+
+constexpr SHLLRow kQeb43VMRows[] = {
+    {"GetFunctionNames", GetFunctionNames}, {"StartProfiler", StartProfiler}, {"StopProfiler", StopProfiler},
+    {"WriteSaveLog", WriteSaveLog},         {"ReadSaveLog", ReadSaveLog},     {"GetPageCount", GetPageCount},
+    {"GetPageSizeTotal", GetPageSizeTotal},
+};
 
 }  // namespace
 
-CHLLValue* systemDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* args) {
-  INativeMachine* machine = GetNativeMachine();
-  switch (index) {
-    case kResumeSave:
-      // Carried out by the machine itself when "system" is library 0; any
-      // other way it has no effect.
-      return SetResult(result, CHLLValue::ConstructBool(false));
-    case kResumeLoad:
-      return SetResult(result, CHLLValue::ConstructVoid());
-    case kPumpMessages:
-      if (machine)
-        machine->PumpMessages();
-      return SetResult(result, CHLLValue::ConstructVoid());
-    case kExitGame:
-      ArgAt(args, 0).GetInt();  // the exit code is not used
-      if (machine)
-        machine->ExitGame();
-      return SetResult(result, CHLLValue::ConstructVoid());
-    case kRestartEngine:
-      if (machine)
-        machine->RestartEngine();
-      return SetResult(result, CHLLValue::ConstructVoid());
-    case kIsDebugMode:
-      return SetResult(result, CHLLValue::ConstructBool(machine && machine->IsDebugMode()));
-    case kResumeWriteComment:
-      return SetResult(result,
-                       CHLLValue::ConstructBool(machine && machine->ResumeWriteComment(Text(args, 0), Text(args, 1),
-                                                                                       ArgAt(args, 2).GetArrayPage())));
-    case kResumeReadComment:
-      return SetResult(result,
-                       CHLLValue::ConstructBool(machine && machine->ResumeReadComment(Text(args, 0), Text(args, 1),
-                                                                                      ArgAt(args, 2).GetArrayPage())));
-    case kSaveGlobalGroup:
-      return SetResult(result, CHLLValue::ConstructBool(GroupCall(machine, args, true)));
-    case kLoadGlobalGroup:
-      return SetResult(result, CHLLValue::ConstructBool(GroupCall(machine, args, false)));
-    case kExistSaveFile:
-      return SetResult(result, CHLLValue::ConstructBool(machine && machine->ExistSaveFile(Text(args, 0))));
-    case kRemoveSaveFile:
-      return SetResult(result, CHLLValue::ConstructBool(machine && machine->RemoveSaveFile(Text(args, 0))));
-    case kCopySaveFile:
-      return SetResult(result,
-                       CHLLValue::ConstructBool(machine && machine->CopySaveFile(Text(args, 0), Text(args, 1))));
-    case kWait: {
-      const int32_t milliseconds = ArgAt(args, 0).GetInt();
-      if (milliseconds >= 0)
-        platform::Clock().Sleep(uint32_t(milliseconds));
-      return SetResult(result, CHLLValue::ConstructVoid());
-    }
-    case kDebugOutput: {
-      const std::string text = Text(args, 0);
-      DebugOutputText(machine, text);
-      return SetResult(result, CHLLValue::ConstructString(text));
-    }
-    case kDebugOutputLine: {
-      const std::string text = Text(args, 0) + "\n";
-      DebugOutputText(machine, text);
-      return SetResult(result, CHLLValue::ConstructString(text));
-    }
-    case kErrorBox: {
-      const std::string text = Text(args, 0);
-      usernotice::Error(text);
-      return SetResult(result, CHLLValue::ConstructString(text));
-    }
-    case kOkCancelBox:
-      return SetResult(result, CHLLValue::ConstructInt(usernotice::ErrorOkCancel(Text(args, 0)) ? 1 : 0));
-    case kVMErrorBox: {
-      const std::string text = Text(args, 0);
-      if (machine)
-        machine->ShowVMErrorBox(text);
-      return SetResult(result, CHLLValue::ConstructString(text));
-    }
-    case kOpenURL:
-      if (machine)
-        machine->OpenURL(Text(args, 0));
-      return SetResult(result, CHLLValue::ConstructVoid());
-    case kGetSaveFolderPath:
-      return SetResult(result, CHLLValue::ConstructString(machine ? machine->GetSaveFolderPath() : std::string()));
-    case kGetGameName:
-      return SetResult(result, CHLLValue::ConstructString(machine ? machine->GetGameTitle() : std::string()));
-    case kGetTime:
-      return SetResult(result, CHLLValue::ConstructInt(GetTime(machine)));
-    case kGetFunctionNameInStack: {
-      const int32_t depth = ArgAt(args, 0).GetInt();
-      std::string name;
-      if (machine && depth >= 0)
-        name = machine->GetFrameFunctionName(depth);
-      return SetResult(result, CHLLValue::ConstructString(name));
-    }
-    case kExistsFunction: {
-      const CAinFile* image = machine ? machine->GetImage() : nullptr;
-      return SetResult(result, CHLLValue::ConstructBool(image && image->FindFunction(Text(args, 0)) != nullptr));
-    }
-    default:
-      return SetResult(result, CHLLValue::ConstructNone());
-  }
-}
-
-CHLLValue* Qeb43VMDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* args) {
-  INativeMachine* machine = GetNativeMachine();
-  CPageTable* table = machine ? machine->GetPageTable() : nullptr;
-  switch (index) {
-    case kGetFunctionNames:
-      return SetResult(result, CHLLValue::ConstructBool(GetFunctionNames(machine, args)));
-    case kStartProfiler:
-      return SetResult(result, CHLLValue::ConstructBool(machine && machine->StartProfiler()));
-    case kStopProfiler:
-      return SetResult(result, CHLLValue::ConstructBool(machine && machine->StopProfiler()));
-    case kWriteSaveLog:
-      return SetResult(result, CHLLValue::ConstructBool(
-                                   machine && machine->WriteSaveLog(Text(args, 0), Text(args, 1), Text(args, 2))));
-    case kReadSaveLog: {
-      std::string log;
-      const bool ok = machine && machine->ReadSaveLog(Text(args, 0), Text(args, 1), log);
-      if (ok) {
-        if (IString* target = ArgAt(args, 2).GetStringPage())
-          target->Set(log.c_str());
-      }
-      return SetResult(result, CHLLValue::ConstructBool(ok));
-    }
-    case kGetPageCount:
-      return SetResult(result, CHLLValue::ConstructInt(table ? table->CountPages() : 0));
-    case kGetPageSizeTotal: {
-      const int64_t total = table ? table->TotalDataSize() : 0;
-      return SetResult(result, CHLLValue::ConstructInt(total > INT32_MAX ? INT32_MAX : int32_t(total)));
-    }
-    default:
-      return SetResult(result, CHLLValue::ConstructNone());
-  }
-}
-
-void RegisterMachineLibraries() {
-  hllbinder::RegisterBuiltinLibrary("system", systemDispatcher);
-  hllbinder::RegisterBuiltinLibrary("Qeb43VM", Qeb43VMDispatcher);
-}
+TAZRE_HLL_LIBRARY(system, kSystemRows)
+TAZRE_HLL_LIBRARY(Qeb43VM, kQeb43VMRows)
 
 }  // namespace qeb43vm

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vm/hll/hlltable.h"
+
 namespace qeb43vm {
 
 class CAinFile;
@@ -14,12 +16,10 @@ class CHLLArg;
 class CHLLValue;
 class IVMArray;
 
-CHLLValue* systemDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* args);
-CHLLValue* Qeb43VMDispatcher(CHLLValue* result, int index, std::vector<CHLLArg>* args);
-
-// Registers both with the built-in library table.  Called once at start-up
-// before any program loads; a second call changes nothing.
-void RegisterMachineLibraries();
+// systemDispatcher, systemLibrary(), Qeb43VMDispatcher, Qeb43VMLibrary();
+// both are listed with the other built-in libraries by the main system.
+TAZRE_HLL_LIBRARY_DECL(system);
+TAZRE_HLL_LIBRARY_DECL(Qeb43VM);
 
 // A Shift-JIS-aware test for "@" in a function name: a trail byte that
 // equals "@" does not count.

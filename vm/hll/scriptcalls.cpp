@@ -2,6 +2,7 @@
 
 #include "vm/machine/jaffavm.h"
 #include "vm/pages/pagetable.h"
+#include "vm/vmservices/machineholder.h"
 #include "vm/vmservices/vmservices.h"
 
 namespace qeb43vm {

@@ -17,7 +17,7 @@
 #include "base/format/format.h"
 #include "base/istring.h"
 #include "base/sjis.h"
-#include "system/mainwindow/services.h"
+#include "interfaces/iwindowservices.h"
 #include "vm/hll/machinelibs.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/hll/scriptcalls.h"
@@ -90,8 +90,7 @@ public:
   void OpenURL(const std::string& url) override {
     if (!m_a.mainSystem)
       return;
-    const SInterfaceId id = common::InterfaceIdOf<IOpenWeb>();
-    if (auto* web = static_cast<IOpenWeb*>(m_a.mainSystem->QueryInterface(&id)))
+    if (auto* web = common::Query<IOpenWeb>(m_a.mainSystem))
       web->OpenURL(url.c_str());
   }
 
@@ -193,12 +192,6 @@ bool CMachineServices::ResumeReadComment(const std::string& key, const std::stri
 }
 
 }  // namespace
-
-// "system" and "Qeb43VM" are the machine's own libraries: they are served
-// wherever the machine is linked, before any program is bound.  (This object
-// is always linked with the interpreter, so the registration cannot be
-// dropped the way an unreferenced library object would be.)
-const bool g_machineLibrariesRegistered = (RegisterMachineLibraries(), true);
 
 namespace {
 bool IsSystemLibrary(const SHLLLibrary* library) { return library && library->name == "system"; }

@@ -24,10 +24,11 @@
 
 #include "base/format/format.h"
 #include "base/sjis.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/iwindowservices.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/opcodes.h"
 #include "vm/machine/predecode.h"
-#include "vm/machine/vmhost.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/varlistpage.h"

@@ -10,9 +10,10 @@
 #include "base/sjis.h"
 #include "base/usernotice/dialogs.h"
 #include "base/usernotice/usernotice.h"
-#include "system/mainsystem/imainwindow.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/imainwindow.h"
+#include "interfaces/iwindowservices.h"
 #include "vm/machine/opcodes.h"
-#include "vm/machine/vmhost.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/structpage.h"
@@ -32,8 +33,7 @@ constexpr SInterfaceId kGlobalId = SInterfaceId::Parse("{10829C73-33E3-423B-BFBB
 
 template <class I>
 I* Ask(IMainSystem* mainSystem) {
-  const SInterfaceId id = common::InterfaceIdOf<I>();
-  return static_cast<I*>(mainSystem->QueryInterface(&id));
+  return common::Query<I>(mainSystem);
 }
 
 bool IsSJISLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }

@@ -31,14 +31,14 @@
 
 #include "base/fastmemory.h"
 #include "base/interface.h"
-#include "system/mainsystem/interfaces.h"
-#include "system/mainsystem/ivm.h"
+#include "interfaces/imachineservices.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/ivm.h"
 #include "vm/debug/debugviews.h"
 #include "vm/debug/profiler.h"
 #include "vm/pages/pageheaphost.h"
 #include "vm/save/machinesaves.h"
 #include "vm/save/resumecall.h"
-#include "vm/vmservices/machineinterfaces.h"
 
 class IWinMsg;
 class IShutdown;

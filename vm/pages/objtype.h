@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/idebugfile.h"
+
 namespace qeb43vm {
 
 class CProgramReader;
@@ -53,16 +55,6 @@ bool IsRefType(int32_t code);
 bool NeedsSubType(int32_t code);
 // The reference code of a wrap of `target` (10 -> 18, 11 -> 19 ...), or -1.
 int32_t RefCodeOf(int32_t target);
-
-// Shared by the debug-information reader's descriptors.
-class IDebugFileObjType {
-public:
-  virtual int32_t GetType() const = 0;
-  virtual std::string GetTypeName() const = 0;
-  virtual int32_t GetSubTypeCount() const = 0;
-  virtual const IDebugFileObjType* GetSubType(int32_t index) const = 0;
-  virtual ~IDebugFileObjType() = default;
-};
 
 class CObjType final : public IDebugFileObjType {
 public:

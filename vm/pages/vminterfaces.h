@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/interfaceid.h"
+
 class IString;
 
 namespace qeb43vm {
@@ -100,3 +102,6 @@ protected:
 };
 
 }  // namespace qeb43vm
+
+// The machine answers this identifier with its script globals.
+TAZRE_INTERFACE_ID(qeb43vm::IVMGlobal, "{10829C73-33E3-423B-BFBB-1592D483D9F4}");

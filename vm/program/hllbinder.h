@@ -6,28 +6,12 @@
 
 #include <string>
 
-#include "base/interfaceid.h"
+#include "interfaces/ipluginexports.h"
 #include "vm/program/ainfile.h"
 
 namespace qeb43vm {
-
 class INoticeSink;
-
-// Loaded plug-in modules, as the main system knows them.  Never loads a
-// module: only modules loaded beforehand are found.
-class IPluginExports {
-public:
-  // Handle of the loaded module of exactly this name, or null.
-  virtual void* FindModule(const std::string& name) = 0;
-  // Address of the export of exactly this name, or null.
-  virtual void* FindExport(void* module, const std::string& name) = 0;
-  virtual ~IPluginExports() = default;
-};
-
 }  // namespace qeb43vm
-
-// The main system answers this identifier with its loaded plug-in modules.
-TAZRE_INTERFACE_ID(qeb43vm::IPluginExports, "{B1BF13C7-96E8-4E17-8E0F-4478939E5F25}");
 
 namespace hllbinder {
 

@@ -15,22 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "base/interface.h"
-#include "base/interfaceptr.h"
-
-class ISaveData : public IInterface {
-public:
-  virtual bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) = 0;
-  virtual bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) = 0;
-  virtual bool Exists(const std::string& fileName) = 0;
-  // True when no such file exists or it was deleted.
-  virtual bool Delete(const std::string& fileName) = 0;
-};
+#include "interfaces/isavedata.h"
 
 namespace savedata {
-
-// A new store (one reference) into the pointer, releasing what it held.
-void CreateSaveData(common::CInterfacePtr<ISaveData>& store);
 
 // False without a save folder, for a refused name, or when the file cannot be
 // written whole; an empty buffer makes an empty file.

@@ -1,9 +1,10 @@
 // Engine-facing machine services.
 #include "vm/vmservices/vmservices.h"
 
-#include "vm/hll/machinelibs.h"
-
 #include <bit>
+
+#include "vm/hll/machinelibs.h"
+#include "vm/vmservices/machineholder.h"
 
 #include "base/interfaceptr.h"
 #include "base/istring.h"
@@ -53,6 +54,8 @@ bool CreateJaffaVM(uintptr_t instance) {
 
 CJaffaVM* GetJaffaVM() { return Singleton().Get(); }
 
+IVM* GetVM() { return Singleton().Get(); }
+
 void ReleaseJaffaVM() { Singleton().Release(); }
 
 bool CallMessageFunction(int32_t number, int32_t count, const std::string& text) {
@@ -79,8 +82,7 @@ IVMGlobal* GetGlobalInterface() {
   CJaffaVM* vm = GetJaffaVM();
   if (!vm)
     return nullptr;
-  const SInterfaceId id = SInterfaceId::Parse("{10829C73-33E3-423B-BFBB-1592D483D9F4}");
-  return static_cast<IVMGlobal*>(vm->QueryInterface(&id));
+  return common::Query<IVMGlobal>(vm);
 }
 
 int32_t FindGlobalIndex(const std::string& name) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/machine/jaffavm.h"
+#include "interfaces/ivm.h"
 
 class IString;
 
@@ -19,18 +19,11 @@ namespace qeb43vm {
 
 class IVMArray;
 class IVMGlobal;
+struct SRunResult;
 
-// The main system's CreateMachine, GetMachine (which adds a reference to
-// the answer) and ReleaseMachine are these three.
-//
-// Replaces the process's machine by a new one (the old one is released) and
-// gives it the instance handle.  Always true.
-bool CreateJaffaVM(uintptr_t instance);
-// The process's machine, borrowed; null before the first CreateJaffaVM or
-// after ReleaseJaffaVM.
-CJaffaVM* GetJaffaVM();
-// Drops the process's reference (restart and shutdown).
-void ReleaseJaffaVM();
+// The process's machine is made, handed out (as IVM) and dropped by
+// CreateJaffaVM, GetVM and ReleaseJaffaVM of interfaces/ivm.h; the machine's
+// own code reaches the concrete machine through machineholder.h.
 
 // Runs the required "message" function.
 bool CallMessageFunction(int32_t number, int32_t count, const std::string& text);

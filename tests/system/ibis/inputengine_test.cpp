@@ -1,17 +1,20 @@
 // The "IbisInputEngine" library through its dispatcher, against a main
 // system that answers stand-in window services.
 #include "system/ibis/inputengine.h"
+#include "system/ibis/inputenginelibrary.h"
+#include "system/mainsystem/libraries.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "interfaces/imainsystem.h"
+#include "interfaces/iwindowservices.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "system/ibis/mousecursor.h"
-#include "system/mainsystem/interfaces.h"
-#include "system/mainwindow/services.h"
 #include "system/mainwindow/textinput.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/hllharness.h"
 #include "vm/program/hllbinder.h"
 
@@ -40,38 +43,27 @@ public:
 };
 
 // The window services the library reaches through the main system.
-class CFakeWindow final : public IMainSystem,
+class CFakeWindow final : public testsupport::CFakeMainSystem,
                           public IInputDevice,
                           public IMouseWheel,
                           public IMouseCursorPos,
                           public IWindowActiveState {
 public:
-  CFakeWindow() { joystick.Attach(new CCountingJoystick); }
-
-  // ---- IMainSystem
-  void* QueryInterface(const SInterfaceId* id) override {
-    if (*id == common::InterfaceIdOf<IInputDevice>())
-      return hasInputDevice ? static_cast<IInputDevice*>(this) : nullptr;
-    if (*id == common::InterfaceIdOf<IWindowActiveState>())
-      return static_cast<IWindowActiveState*>(this);
-    if (*id == common::InterfaceIdOf<IMouseWheel>())
-      return static_cast<IMouseWheel*>(this);
-    if (*id == common::InterfaceIdOf<IMouseCursorPos>())
-      return static_cast<IMouseCursorPos*>(this);
-    if (*id == common::InterfaceIdOf<IHideMouseCursorByGame>())
-      return static_cast<IHideMouseCursorByGame*>(&hideProxy);
-    if (*id == common::InterfaceIdOf<IJoystick>() && hasJoystick) {
+  CFakeWindow() {
+    joystick.Attach(new CCountingJoystick);
+    Serve(common::InterfaceIdOf<IInputDevice>(),
+          [this]() -> void* { return hasInputDevice ? static_cast<IInputDevice*>(this) : nullptr; });
+    Serve<IWindowActiveState>(this);
+    Serve<IMouseWheel>(this);
+    Serve<IMouseCursorPos>(this);
+    Serve<IHideMouseCursorByGame>(&hideProxy);
+    Serve(common::InterfaceIdOf<IJoystick>(), [this]() -> void* {
+      if (!hasJoystick)
+        return nullptr;
       joystick->AddRef();  // the window hands out a new reference
       return static_cast<IJoystick*>(joystick.Get());
-    }
-    return nullptr;
+    });
   }
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override {}
-  bool IsRestartRequested() override { return false; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
 
   // ---- IInputDevice: (0, 0) and false while inactive, as the window does
   bool GetCursorPos(int* x, int* y) override {
@@ -110,10 +102,10 @@ protected:
     mainsystem::SetMainSystem(&m_window);
     m_previousReader = ibis::SetKeyStateReader(ReadHeldKey);
     HeldKeys().clear();
-    ibis::CreateInputEngine();
+    ibis::CreateComponent();
   }
   void TearDown() override {
-    ibis::DestroyInputEngine();
+    ibis::DestroyComponent();
     ibis::SetKeyStateReader(m_previousReader);
     mainsystem::SetMainSystem(m_previousSystem);
   }
@@ -170,7 +162,7 @@ TEST_F(InputEngineTest, WithoutTheRequiredServicesNothingIsConnectedOrWritten) {
   EXPECT_TRUE(Bool(Call(0, m_h.Args().RefInt(x).RefInt(y))));
 
   // With no engine state (before the component starts) every call is empty.
-  ibis::DestroyInputEngine();
+  ibis::DestroyComponent();
   EXPECT_FALSE(Bool(Call(7, m_h.Args().Int('A'))));
   EXPECT_EQ(Call(4).GetType(), qeb43vm::kTypeVoid);
 }
@@ -273,7 +265,7 @@ TEST_F(InputEngineTest, ARestartReplacesTheEngineAndReleasesItsJoystick) {
   Call(9);
   EXPECT_EQ(m_window.joystick->AddRef(), 3);  // the window's, the engine's and this one
   m_window.joystick->Release();
-  ibis::CreateInputEngine();
+  ibis::CreateComponent();
   EXPECT_EQ(m_window.joystick->AddRef(), 2);
   m_window.joystick->Release();
   EXPECT_FALSE(ibis::GetInputEngine()->IsConnected());
@@ -287,7 +279,7 @@ TEST(InputEngineLibraryTest, InterfaceIdentifiersAgreeWithTheWindowsServiceTable
 }
 
 TEST(InputEngineLibraryTest, RegistersUnderItsName) {
-  ibis::RegisterInputEngineLibrary();
+  mainsystem::RegisterBuiltinLibraries();
   hllbinder::CHLLBinder binder("IbisInputEngine");
   EXPECT_EQ(binder.GetDispatcher(), &ibis::IbisInputEngineDispatcher);
 }

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "base/interfaceptr.h"
+#include "interfaces/iwindowservices.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/joystick.h"
 #include "system/ibis/mousecursor.h"
-#include "system/mainwindow/services.h"
 
 namespace {
 

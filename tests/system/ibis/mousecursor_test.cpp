@@ -11,7 +11,7 @@
 #include "platform/cursor.h"
 #include "platform/window.h"
 #include "tests/support/gamefolder.h"
-#include "tests/system/mainsystem/notices.h"
+#include "tests/support/notices.h"
 
 namespace {
 

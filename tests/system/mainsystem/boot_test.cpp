@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "system/win32only/singleinstance.h"
+#include "system/hostapi/singleinstance.h"
 #include "tests/support/gamefolder.h"
 
 namespace {

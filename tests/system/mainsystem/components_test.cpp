@@ -8,9 +8,10 @@
 #include "base/nutria.h"
 #include "platform/dynlib.h"
 #include "system/mainsystem/components.h"
-#include "system/mainsystem/standins.h"
+#include "system/standins/standins.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
-#include "tests/system/mainsystem/notices.h"
+#include "tests/support/notices.h"
 
 namespace {
 
@@ -37,55 +38,44 @@ std::vector<std::string> Prefixed(const std::string& prefix, const std::vector<s
   return out;
 }
 
-class CNullMainSystem final : public IMainSystem {
-public:
-  void* QueryInterface(const SInterfaceId*) override { return nullptr; }
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override {}
-  bool IsRestartRequested() override { return false; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
-};
-
 class ComponentManagerTest : public ::testing::Test {
 protected:
-  void SetUp() override { mainsystem::standins::Events().clear(); }
+  void SetUp() override { mainsystem::OrderLog().clear(); }
   void TearDown() override {
     mainsystem::standins::SetFailingStep("");
     m_manager.DestroyAll();
   }
 
   CNoticeCapture m_notices;
-  CNullMainSystem m_system;
+  testsupport::CFakeMainSystem m_system;
   mainsystem::CComponentManager m_manager;
 };
 
 TEST_F(ComponentManagerTest, CreatesAndDestroysInTheFixedOrder) {
   ASSERT_TRUE(m_manager.CreateAll(0, &m_system, nullptr));
   EXPECT_EQ(mainsystem::GetMainSystem(), &m_system);
-  EXPECT_EQ(mainsystem::standins::Events(), Prefixed("create ", kCreationOrder));
+  EXPECT_EQ(mainsystem::OrderLog(), Prefixed("create ", kCreationOrder));
 
-  mainsystem::standins::Events().clear();
+  mainsystem::OrderLog().clear();
   m_manager.DestroyAll();
-  EXPECT_EQ(mainsystem::standins::Events(), Prefixed("destroy ", kDestructionOrder));
+  EXPECT_EQ(mainsystem::OrderLog(), Prefixed("destroy ", kDestructionOrder));
   EXPECT_EQ(mainsystem::GetMainSystem(), nullptr);
   EXPECT_FALSE(kiwi::ComponentExists());
 
   // A second destruction finds nothing to destroy.
-  mainsystem::standins::Events().clear();
+  mainsystem::OrderLog().clear();
   m_manager.DestroyAll();
-  EXPECT_TRUE(mainsystem::standins::Events().empty());
+  EXPECT_TRUE(mainsystem::OrderLog().empty());
 }
 
 TEST_F(ComponentManagerTest, CreatingAgainDestroysTheOldSetFirst) {
   ASSERT_TRUE(m_manager.CreateAll(0, &m_system, nullptr));
-  mainsystem::standins::Events().clear();
+  mainsystem::OrderLog().clear();
   ASSERT_TRUE(m_manager.CreateAll(0, &m_system, nullptr));
   std::vector<std::string> expected = Prefixed("destroy ", kDestructionOrder);
   for (const auto& line : Prefixed("create ", kCreationOrder))
     expected.push_back(line);
-  EXPECT_EQ(mainsystem::standins::Events(), expected);
+  EXPECT_EQ(mainsystem::OrderLog(), expected);
 }
 
 TEST_F(ComponentManagerTest, FailingStartUpStopsAndKeepsTheEarlierComponents) {
@@ -100,7 +90,7 @@ TEST_F(ComponentManagerTest, FailingStartUpStopsAndKeepsTheEarlierComponents) {
 }
 
 TEST(ComponentSupplierTest, AnswersMainSystemAndNewCompressors) {
-  CNullMainSystem system;
+  testsupport::CFakeMainSystem system;
   mainsystem::SetMainSystem(&system);
   auto* supplier = new mainsystem::CComponentSupplier;
   EXPECT_EQ(supplier->GetMainSystem(), &system);

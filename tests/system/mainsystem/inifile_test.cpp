@@ -5,7 +5,7 @@
 #include "base/globals/globals.h"
 #include "system/mainsystem/inifile.h"
 #include "tests/support/gamefolder.h"
-#include "tests/system/mainsystem/notices.h"
+#include "tests/support/notices.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 
 #include "base/globals/globals.h"
 #include "platform/dynlib.h"
+#include "system/hostapi/singleinstance.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
-#include "system/mainsystem/standins.h"
 #include "system/mainwindow/mainwindow.h"
-#include "system/win32only/singleinstance.h"
+#include "system/standins/standins.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/notices.h"
 #include "tests/support/recordingmainwindow.h"
-#include "tests/system/mainsystem/notices.h"
 
 namespace {
 
-using mainsystem::standins::Events;
+using mainsystem::OrderLog;
 using testsupport::CGameFolder;
 using testsupport::CNoticeCapture;
 using testsupport::CScopedEnvironment;
@@ -39,14 +39,14 @@ public:
 
   bool Initialize(IMainSystem* mainSystem, IInitMainSystem* init) override {
     m_mainSystem = mainSystem;
-    Events().push_back("fake initialize");
+    OrderLog().push_back("fake initialize");
     if (m_script.failInitialize)
       return false;
     return init->Init();
   }
   bool Run() override {
     const int run = ++m_script.runs;
-    Events().push_back("fake run " + std::to_string(run));
+    OrderLog().push_back("fake run " + std::to_string(run));
     if (m_script.onRun)
       m_script.onRun(m_mainSystem, run);
     return true;
@@ -74,7 +74,7 @@ protected:
     globals::GameFolder() = m_game.EnginePath();
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     m_game.WriteProgram();
-    Events().clear();
+    OrderLog().clear();
     mainsystem::SetMachineFactory([this]() -> IVM* { return new CFakeMachine(m_script); });
   }
   void TearDown() override {
@@ -87,26 +87,26 @@ protected:
 
   // The position of an event; fails the test when it is missing.
   size_t At(const std::string& event, size_t from = 0) const {
-    const auto found = std::find(Events().begin() + static_cast<std::ptrdiff_t>(from), Events().end(), event);
-    EXPECT_NE(found, Events().end()) << event;
-    return static_cast<size_t>(found - Events().begin());
+    const auto found = std::find(OrderLog().begin() + static_cast<std::ptrdiff_t>(from), OrderLog().end(), event);
+    EXPECT_NE(found, OrderLog().end()) << event;
+    return static_cast<size_t>(found - OrderLog().begin());
   }
   // The events appear in this order (others may lie between).
   void ExpectInOrder(const std::vector<std::string>& events) const {
     size_t position = 0;
     for (const auto& event : events) {
-      const auto found = std::find(Events().begin() + static_cast<std::ptrdiff_t>(position), Events().end(), event);
-      ASSERT_NE(found, Events().end()) << "missing or out of order: " << event;
-      position = static_cast<size_t>(found - Events().begin()) + 1;
+      const auto found = std::find(OrderLog().begin() + static_cast<std::ptrdiff_t>(position), OrderLog().end(), event);
+      ASSERT_NE(found, OrderLog().end()) << "missing or out of order: " << event;
+      position = static_cast<size_t>(found - OrderLog().begin()) + 1;
     }
   }
   size_t Count(const std::string& event) const {
-    return static_cast<size_t>(std::count(Events().begin(), Events().end(), event));
+    return static_cast<size_t>(std::count(OrderLog().begin(), OrderLog().end(), event));
   }
 
   template <class I>
   I* Query(mainsystem::CMainSystem& system) {
-    return static_cast<I*>(system.QueryInterface(&common::InterfaceIdTraits<I>::value));
+    return common::Query<I>(&system);
   }
 
   CGameFolder m_game;
@@ -195,8 +195,7 @@ TEST_F(MainSystemTest, RestartRebuildsEveryComponentAndRunsAgain) {
     ASSERT_TRUE(probe.Open(m_game.HostPath() + "/DLL/probe.so"));
     handed.push_back(reinterpret_cast<IComponentSupplier* (*)()>(probe.Symbol("ProbeSupplier"))());
     held.push_back(system.GetSupplier());
-    auto* variables =
-        static_cast<ISystemVariable*>(mainSystem->QueryInterface(&common::InterfaceIdTraits<ISystemVariable>::value));
+    auto* variables = common::Query<ISystemVariable>(mainSystem);
     if (run == 1) {
       variables->Set("kept", "yes");
       mainSystem->RequestRestart();
@@ -229,9 +228,7 @@ TEST_F(MainSystemTest, ServiceTable) {
   mainsystem::CMainSystem system;
   ASSERT_TRUE(system.Init(0, "-H=beef"));
   IVM* machineDuringRun = nullptr;
-  m_script.onRun = [&](IMainSystem* mainSystem, int) {
-    machineDuringRun = static_cast<IVM*>(mainSystem->QueryInterface(&mainsystem::kVMId));
-  };
+  m_script.onRun = [&](IMainSystem* mainSystem, int) { machineDuringRun = common::Query<IVM>(mainSystem); };
   auto* ini = Query<IQeb40Ini2>(system);
   ASSERT_NE(ini, nullptr);
   EXPECT_EQ(static_cast<IQeb40Ini*>(ini), Query<IQeb40Ini>(system));
@@ -293,7 +290,7 @@ TEST_F(MainSystemTest, FailedStarts) {
   };
   for (const auto& row : rows) {
     m_notices.Clear();
-    Events().clear();
+    OrderLog().clear();
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     std::filesystem::remove(m_game.HostPath() + "/code.DebugA");
     CFakeMachine::SScript script;

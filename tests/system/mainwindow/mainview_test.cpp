@@ -8,8 +8,8 @@
 
 #include "platform/clock.h"
 #include "system/mainwindow/graphenginefactory.h"
+#include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
-#include "tests/system/mainsystem/notices.h"
 
 namespace mainwindow {
 namespace {

@@ -1,8 +1,7 @@
-// The main window under SDL's offscreen driver: title, close paths, the
+// The main window under the offscreen display driver: title, close paths, the
 // pump, accelerators and menu commands, the window services.
 #include "system/mainwindow/mainwindow.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,21 +14,22 @@
 #include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "base/usernotice/dialogs.h"
+#include "interfaces/imainsystem.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
+#include "platform/events.h"
 #include "platform/filedialogs.h"
 #include "platform/shell.h"
+#include "system/hostapi/clipboard.h"
 #include "system/ibis/inputengine.h"
-#include "system/mainsystem/interfaces.h"
 #include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
-#include "system/win32only/clipboard.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
-#include "tests/system/mainsystem/notices.h"
-#include "tests/system/mainwindow/windowfakes.h"
 
 namespace mainwindow {
 namespace {
@@ -42,7 +42,7 @@ constexpr int kIdNo = 7;
 // ---------------------------------------------------------------------------
 // Fakes of the main system's services
 
-using windowfakes::CFakeMainSystem;
+using testsupport::CFakeMainSystem;
 
 class CRecordingLink final : public ISystemServiceLink {
 public:
@@ -98,7 +98,7 @@ protected:
     SetGraphEngineFactory(nullptr);
     SetSystemServiceLink(m_previousLink);
     globals::SaveFolder() = m_oldSaveFolder;
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    platform::ClearInjectedEvents();
   }
 
   // Creates the window and takes the events its creation queued.
@@ -113,36 +113,37 @@ protected:
     return static_cast<I*>(m_window->QueryService(&id));
   }
 
-  static void PushKey(uint32_t type, SDL_Scancode scancode, uint16_t mod = 0) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  // The user's input as the platform hands it to the window.
+  static void PushKey(platform::EEventKind kind, int virtualKey, bool alt = false) {
+    platform::SEvent event;
+    event.kind = kind;
+    event.virtualKey = virtualKey;
+    event.alt = alt;
+    platform::InjectEvent(event);
   }
-  static void PushButton(uint32_t type, uint8_t button) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = button;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  static void PushButton(platform::EEventKind kind, int button) {
+    platform::SEvent event;
+    event.kind = kind;
+    event.virtualKey = button;
+    platform::InjectEvent(event);
   }
   static void PushWheel(int notches) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.y = notches;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    platform::SEvent event;
+    event.kind = platform::EEventKind::MouseWheel;
+    event.wheelDelta = notches * 120;
+    platform::InjectEvent(event);
+  }
+  static void PushMove() {
+    platform::SEvent event;
+    event.kind = platform::EEventKind::MouseMove;
+    platform::InjectEvent(event);
   }
   static void PushClose() {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    platform::SEvent event;
+    event.kind = platform::EEventKind::CloseRequest;
+    platform::InjectEvent(event);
   }
-  static int PendingEvents() {
-    SDL_PumpEvents();
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-  }
+  static int PendingEvents() { return static_cast<int>(platform::InjectedEventCount()); }
 
   std::string SettingsFile() const { return m_folder.HostPath() + "/WindowSetting.sav"; }
   bool ReadSettingsFile(SWindowSettings& settings) const {
@@ -153,7 +154,7 @@ protected:
 
   testsupport::CGameFolder m_folder;
   std::string m_oldSaveFolder;
-  CFakeMainSystem m_system;
+  CFakeMainSystem m_system{CFakeMainSystem::kWithSettings};
   CRecordingLink m_link;
   ISystemServiceLink* m_previousLink = nullptr;
   platform::CRecordingDialogs m_dialogs;
@@ -182,7 +183,7 @@ TEST_F(MainWindowTest, CreateShowsTheWindowWithTheGameNameAsTitle) {
 }
 
 TEST_F(MainWindowTest, CreateFailsWithoutStartupSettings) {
-  m_system.hasIni = false;
+  m_system.Withhold<IQeb40Ini2>();
   EXPECT_FALSE(m_window->Create(&m_system));
   EXPECT_EQ(m_window->PlatformWindow(), nullptr);
   EXPECT_FALSE(m_window->SetTitle("x"));
@@ -256,7 +257,7 @@ TEST_F(MainWindowTest, AnsweringNoKeepsTheWindow) {
 TEST_F(MainWindowTest, WithConfirmationOffTheWindowClosesWithoutAsking) {
   Create();
   ASSERT_TRUE(Service<IWindowSetting>()->SetValue(4, 0));
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT);  // Alt+F4
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kF1 + 3, true);  // Alt+F4
   EXPECT_FALSE(m_window->PumpMessages());
   EXPECT_TRUE(m_dialogs.Shown().empty());
   SWindowSettings written;
@@ -303,7 +304,7 @@ TEST_F(MainWindowTest, HeadlessWindowClosesItselfWhenTheProgramEnds) {
 TEST_F(MainWindowTest, RestartRequestStopsThePump) {
   Create();
   m_system.restartRequested = true;
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kA);
   EXPECT_FALSE(m_window->PumpMessages());
   EXPECT_EQ(PendingEvents(), 1);  // nothing was taken
 }
@@ -313,10 +314,10 @@ TEST_F(MainWindowTest, RestartRequestStopsThePump) {
 
 TEST_F(MainWindowTest, PumpStopsAfterInputAndContinuesOnTheNextCall) {
   Create();
-  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
-  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
-  PushKey(SDL_KEYUP, SDL_SCANCODE_A);
+  PushButton(platform::EEventKind::MouseDown, platform::vk::kLButton);
+  PushButton(platform::EEventKind::MouseDown, platform::vk::kRButton);
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kA);
+  PushKey(platform::EEventKind::KeyUp, platform::vk::kA);
   EXPECT_TRUE(m_window->PumpMessages());
   EXPECT_EQ(m_window->MouseCaptureCount(), 1);
   EXPECT_EQ(PendingEvents(), 3);
@@ -332,11 +333,9 @@ TEST_F(MainWindowTest, PumpStopsAfterInputAndContinuesOnTheNextCall) {
 TEST_F(MainWindowTest, WheelAndMovesDoNotStopThePump) {
   Create();
   PushWheel(2);
-  SDL_Event move{};
-  move.type = SDL_MOUSEMOTION;
-  SDL_PushEvent(&move);
+  PushMove();
   PushWheel(-1);
-  PushKey(SDL_KEYUP, SDL_SCANCODE_A);
+  PushKey(platform::EEventKind::KeyUp, platform::vk::kA);
   PushWheel(1);
   EXPECT_TRUE(m_window->PumpMessages());
   IMouseWheel* wheel = Service<IMouseWheel>();
@@ -393,25 +392,25 @@ TEST_F(MainWindowTest, CaptureEndsWithTheLastReleaseOrOnDeactivation) {
 TEST_F(MainWindowTest, AcceleratorsReachTheirCommands) {
   Create();
   m_system.debugMode.debug = true;
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kF1 + 10);
   EXPECT_TRUE(m_window->PumpMessages());
   EXPECT_TRUE(m_window->IsFullScreen());
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kReturn, true);
   EXPECT_TRUE(m_window->PumpMessages());
   EXPECT_FALSE(m_window->IsFullScreen());
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);  // Enter alone is no accelerator
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kReturn);  // Enter alone is no accelerator
   EXPECT_TRUE(m_window->PumpMessages());
   EXPECT_FALSE(m_window->IsFullScreen());
 
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_S, KMOD_RALT);
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kA + ('S' - 'A'), true);
   EXPECT_TRUE(m_window->PumpMessages());
   EXPECT_EQ(m_commands.commands, (std::vector<uint32_t>{command::kScreenshotKey}));
 
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_L, KMOD_LALT);
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kA + ('L' - 'A'), true);
   EXPECT_TRUE(m_window->PumpMessages());
   EXPECT_EQ(m_link.posts, (Posts{{4, ""}}));
 
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_R, KMOD_LALT);
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kA + ('R' - 'A'), true);
   EXPECT_TRUE(m_window->PumpMessages());
   ASSERT_EQ(m_dialogs.Shown().size(), 1u);
   EXPECT_EQ(m_dialogs.Shown()[0].text, "タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます");
@@ -421,7 +420,7 @@ TEST_F(MainWindowTest, AcceleratorsReachTheirCommands) {
 
 TEST_F(MainWindowTest, ReloadAndDropsNeedDebugMode) {
   Create();
-  PushKey(SDL_KEYDOWN, SDL_SCANCODE_L, KMOD_LALT);
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kA + ('L' - 'A'), true);
   EXPECT_TRUE(m_window->PumpMessages());
   win32only::SMessage drop;
   drop.message = win32only::WM_DROPFILES;
@@ -522,14 +521,14 @@ TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
   EXPECT_FALSE(hide->IsHiddenByGame());
   int value = 0;
   EXPECT_FALSE(config->GetConfig(0, &value));
-  ibis::CreateInputEngine();
+  ibis::CreateComponent();
   ASSERT_TRUE(m_window->ConnectMouseCursor());
   hide->SetHiddenByGame(true);
   EXPECT_TRUE(hide->IsHiddenByGame());  // reaches the window's cursor
   hide->SetHiddenByGame(false);
   EXPECT_FALSE(hide->IsHiddenByGame());
   EXPECT_TRUE(config->GetConfig(0, &value));
-  ibis::DestroyInputEngine();
+  ibis::DestroyComponent();
 
   // Typed text reaches the input string while it is enabled.
   IInputString* input = &m_window->InputString();
@@ -694,9 +693,8 @@ TEST_F(MainWindowTest, LocalPagesOpenOnlyForHtml) {
 }
 
 TEST_F(MainWindowTest, UserMessagesFromTheSocketReachTheScriptInDebugMode) {
-  char pattern[] = "/tmp/tazre_runtime_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  testsupport::CScopedEnvironment runtime("XDG_RUNTIME_DIR", pattern);
+  testsupport::CTempFolder runtimeFolder("tazre_runtime");
+  testsupport::CScopedEnvironment runtime("XDG_RUNTIME_DIR", runtimeFolder.HostPath());
   m_system.debugMode.debug = true;
   Create();
   CUserMessageChannel* channel = m_window->UserMessageChannel();
@@ -733,7 +731,6 @@ TEST_F(MainWindowTest, UserMessagesFromTheSocketReachTheScriptInDebugMode) {
 
   m_window->Release();
   m_window = nullptr;
-  rmdir(pattern);
 }
 
 TEST_F(MainWindowTest, NoUserMessageChannelOutsideDebugMode) {
@@ -848,14 +845,14 @@ TEST_F(MainWindowFullScreenTest, WithoutDesktopModeTheSmallestModeHoldingTheView
 TEST_F(MainWindowFullScreenTest, F11AndAltEnterToggle) {
   Create();
   const struct {
-    SDL_Scancode key;
-    uint16_t mod;
-  } keys[] = {{SDL_SCANCODE_F11, 0}, {SDL_SCANCODE_RETURN, KMOD_LALT}};
+    int key;
+    bool alt;
+  } keys[] = {{platform::vk::kF1 + 10, false}, {platform::vk::kReturn, true}};
   for (const auto& key : keys) {
-    PushKey(SDL_KEYDOWN, key.key, key.mod);
+    PushKey(platform::EEventKind::KeyDown, key.key, key.alt);
     m_window->PumpMessages();
     EXPECT_TRUE(m_window->IsFullScreen()) << key.key;
-    PushKey(SDL_KEYDOWN, key.key, key.mod);
+    PushKey(platform::EEventKind::KeyDown, key.key, key.alt);
     m_window->PumpMessages();
     EXPECT_FALSE(m_window->IsFullScreen()) << key.key;
     EXPECT_FALSE(m_window->PlatformWindow()->IsFullScreen()) << key.key;
@@ -1079,7 +1076,7 @@ TEST_F(MainWindowFullScreenTest, ScreenshotCommandsSaveTheClearedFrameAsABitmap)
     if (id == command::kScreenshot) {
       ASSERT_TRUE(m_window->RunMenuCommand(id));
     } else {
-      PushKey(SDL_KEYDOWN, SDL_SCANCODE_S, KMOD_LALT);
+      PushKey(platform::EEventKind::KeyDown, platform::vk::kA + ('S' - 'A'), true);
       m_window->PumpMessages();
     }
     ASSERT_EQ(dialog.runs.size(), 1u) << id;

@@ -2,22 +2,21 @@
 // window: a player's switch set in one engine run is read back after a
 // restart and by the next start of the program, through the settings file
 // of the save folder.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "base/globals/globals.h"
+#include "platform/events.h"
 #include "system/ibis/inputengine.h"
 #include "system/ibis/mousecursor.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
-#include "system/mainsystem/standins.h"
 #include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
-#include "tests/system/mainsystem/notices.h"
 
 namespace {
 
@@ -54,15 +53,9 @@ private:
   CGameMsg m_gameMsg;
 };
 
-template <class I>
-I* Query(IMainSystem* system) {
-  const SInterfaceId id = common::InterfaceIdOf<I>();
-  return static_cast<I*>(system->QueryInterface(&id));
-}
-
 int Setting(IMainSystem* system, int type) {
   int value = -1;
-  IMouseCursorConfig* config = Query<IMouseCursorConfig>(system);
+  IMouseCursorConfig* config = common::Query<IMouseCursorConfig>(system);
   if (config == nullptr || !config->GetConfig(type, &value))
     return -1;
   return value;
@@ -70,7 +63,7 @@ int Setting(IMainSystem* system, int type) {
 
 // The cursor the window drives is the input library's.
 bool WindowUsesTheLibrarysCursor(IMainSystem* system) {
-  auto* window = static_cast<mainwindow::CMainWindow*>(Query<IMainWindow>(system));
+  auto* window = static_cast<mainwindow::CMainWindow*>(common::Query<IMainWindow>(system));
   return window != nullptr && ibis::GetInputEngine() != nullptr && window->MouseCursor() != nullptr &&
          window->MouseCursor() == ibis::GetInputEngine()->GetMouseCursor();
 }
@@ -91,7 +84,7 @@ protected:
     globals::GameFolder().clear();
     globals::SaveFolder().clear();
     globals::GameTitle().clear();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    platform::ClearInjectedEvents();
   }
 
   // One start of the program; the exit code.
@@ -118,7 +111,7 @@ TEST_F(MouseCursorRunTest, SwitchesSurviveARestartAndTheNextStart) {
     EXPECT_TRUE(WindowUsesTheLibrarysCursor(system)) << run;
     seen.push_back(Setting(system, 1));
     if (run == 1) {
-      ASSERT_TRUE(Query<IMouseCursorConfig>(system)->SetConfig(1, 1));
+      ASSERT_TRUE(common::Query<IMouseCursorConfig>(system)->SetConfig(1, 1));
       system->RequestRestart();
     }
   };

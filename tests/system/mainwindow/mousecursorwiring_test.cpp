@@ -2,7 +2,6 @@
 // what the script hides, the window's idle, key and pad rules and the
 // player's settings all act on it, and its settings file is written when the
 // window lets it go and read when the next engine run connects it.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,20 +9,22 @@
 
 #include "base/globals/globals.h"
 #include "base/sjis.h"
+#include "interfaces/imainsystem.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/joystick.h"
 #include "system/ibis/inputengine.h"
+#include "system/ibis/inputenginelibrary.h"
 #include "system/ibis/mousecursor.h"
-#include "system/mainsystem/interfaces.h"
 #include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/mainwindow/systemservicelink.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/hllharness.h"
+#include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
-#include "tests/system/mainsystem/notices.h"
-#include "tests/system/mainwindow/windowfakes.h"
 
 namespace mainwindow {
 namespace {
@@ -38,7 +39,7 @@ enum EIbisFunction {
   kIsJoystickButtonDown = 10,
 };
 
-using windowfakes::CFakeMainSystem;
+using testsupport::CFakeMainSystem;
 
 class CNoLink final : public ISystemServiceLink {
 public:
@@ -63,14 +64,14 @@ protected:
   }
 
   void TearDown() override {
-    ibis::DestroyInputEngine();
+    ibis::DestroyComponent();
     if (m_window != nullptr)
       m_window->Release();
     SetGraphEngineFactory(nullptr);
     SetSystemServiceLink(m_previousLink);
     mainsystem::SetMainSystem(m_previousSystem);
     globals::SaveFolder() = m_oldSaveFolder;
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    platform::ClearInjectedEvents();
   }
 
   // One engine start as the main system makes it: the window, the input
@@ -80,7 +81,7 @@ protected:
     m_system.window = m_window;
     ASSERT_TRUE(m_window->Create(&m_system));
     ASSERT_TRUE(m_window->PumpMessages());
-    ibis::CreateInputEngine();
+    ibis::CreateComponent();
     ASSERT_TRUE(m_window->ConnectMouseCursor());
     ASSERT_NE(m_window->MouseCursor(), nullptr);
   }
@@ -104,8 +105,7 @@ protected:
 
   template <class I>
   I* Service() {
-    const SInterfaceId id = common::InterfaceIdOf<I>();
-    return static_cast<I*>(m_system.QueryInterface(&id));
+    return common::Query<I>(&m_system);
   }
 
   bool CallBool(int index, hllharness::CArgBuilder args) {
@@ -122,7 +122,7 @@ protected:
 
   testsupport::CGameFolder m_folder;
   std::string m_oldSaveFolder;
-  CFakeMainSystem m_system;
+  CFakeMainSystem m_system{CFakeMainSystem::kWithSettings};
   IMainSystem* m_previousSystem = nullptr;
   CNoLink m_link;
   ISystemServiceLink* m_previousLink = nullptr;
@@ -228,7 +228,7 @@ TEST_F(MouseCursorWiringTest, SettingsWrittenAtARestartAreReadByTheNextRun) {
   EXPECT_EQ(ReadSettingsFile(), expected);
   first.reset();
 
-  ibis::CreateInputEngine();  // the component is rebuilt with the engine
+  ibis::CreateComponent();  // the component is rebuilt with the engine
   ASSERT_TRUE(m_window->ConnectMouseCursor());
   const std::shared_ptr<ibis::CMouseCursor> second = m_window->MouseCursor();
   ASSERT_NE(second, nullptr);
@@ -248,7 +248,7 @@ TEST_F(MouseCursorWiringTest, SettingsWrittenAtARestartAreReadByTheNextRun) {
 
   m_window->Release();
   m_window = nullptr;
-  ibis::DestroyInputEngine();
+  ibis::DestroyComponent();
   Start();
   EXPECT_TRUE(m_window->MouseCursor()->Settings().hideWhenIdle);
 }
@@ -270,7 +270,7 @@ TEST_F(MouseCursorWiringTest, WithoutASaveFolderNothingIsWrittenAndNobodyIsTold)
   Start();
   ASSERT_TRUE(Service<IMouseCursorConfig>()->SetConfig(0, 1));
   m_window->PrepareRestart();
-  ibis::CreateInputEngine();
+  ibis::CreateComponent();
   ASSERT_TRUE(m_window->ConnectMouseCursor());
   int value = 1;
   ASSERT_TRUE(Service<IMouseCursorConfig>()->GetConfig(0, &value));

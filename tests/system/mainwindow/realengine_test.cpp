@@ -2,7 +2,6 @@
 // engine, the first frame its device, and the screenshot command reads the
 // frame back.  Once headless (SDL's offscreen driver) and once in a real X11
 // window on a private Xvfb server.
-#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,12 +21,13 @@
 #include "interfaces/ivertexbuffer.h"
 #include "platform/dialogs.h"
 #include "platform/filedialogs.h"
+#include "platform/window.h"
 #include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/mainwindow.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
-#include "tests/system/mainsystem/notices.h"
-#include "tests/system/mainwindow/windowfakes.h"
+#include "tests/support/notices.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -237,7 +237,7 @@ protected:
 
   testsupport::CGameFolder m_folder;
   std::string m_oldSaveFolder;
-  windowfakes::CFakeMainSystem m_system;
+  testsupport::CFakeMainSystem m_system{testsupport::CFakeMainSystem::kWithSettings};
   testsupport::CNoticeCapture m_notices;
   CMainWindow* m_window = nullptr;
 };
@@ -249,7 +249,7 @@ TEST_F(RealEngineTest, HeadlessWindowDrawsAndScreenshotsTheClearedFrame) {
 
 TEST_F(RealEngineTest, AWindowOnAnXServerDrawsThroughTheEngine) {
   // SDL picks its video driver once per process: this test needs its own.
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+  if (platform::IsVideoRunning())
     GTEST_SKIP() << "SDL video already runs in this process (run one test per process, as ctest does)";
   CXvfb server;
   ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
@@ -263,19 +263,20 @@ TEST_F(RealEngineTest, AWindowOnAnXServerDrawsThroughTheEngine) {
   // the same code of ours runs leak-checked in the headless test.
   TAZRE_LSAN_DISABLE();
   // A loaded machine may take a moment before the new server takes clients.
-  int started = -1;
-  for (int attempt = 0; attempt < 50 && started != 0; ++attempt) {
-    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    if (started != 0)
+  bool started = false;
+  std::string error;
+  for (int attempt = 0; attempt < 50 && !started; ++attempt) {
+    started = platform::HoldVideo(error);
+    if (!started)
       usleep(100000);
   }
-  ASSERT_EQ(started, 0) << SDL_GetError();
-  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  ASSERT_TRUE(started) << error;
+  EXPECT_EQ(platform::VideoDriverName(), "x11");
   DrawAndShoot();
   if (m_window != nullptr)
     m_window->Release();
   m_window = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  platform::ReleaseVideo();
   TAZRE_LSAN_ENABLE();
   setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
 }

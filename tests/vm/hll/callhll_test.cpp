@@ -16,6 +16,7 @@
 #include "platform/dynlib.h"
 #include "tests/support/ainassembler.h"
 #include "tests/support/ainwriter.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/fakevmhost.h"
 #include "vm/hll/dispatcher.h"
 #include "vm/hll/machinelibs.h"
@@ -27,6 +28,7 @@
 #include "vm/program/hllbinder.h"
 #include "vm/program/noticesink.h"
 #include "vm/program/verifier.h"
+#include "vm/vmservices/machineholder.h"
 #include "vm/vmservices/vmservices.h"
 
 namespace {
@@ -50,25 +52,15 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 // A main system that adds a millisecond timer over the current clock to
 // the fake host's services.
-class CTimedHost final : public IMainSystem, public ITimer {
+class CTimedHost final : public testsupport::CFakeMainSystem, public ITimer {
 public:
-  explicit CTimedHost(fakevmhost::CFakeVMHost& inner) : m_inner(inner), m_start(platform::Clock().Milliseconds()) {}
-  void* QueryInterface(const SInterfaceId* id) override {
-    if (id && *id == common::InterfaceIdOf<ITimer>())
-      return static_cast<ITimer*>(this);
-    return m_inner.QueryInterface(id);
+  explicit CTimedHost(fakevmhost::CFakeVMHost& inner) : m_start(platform::Clock().Milliseconds()) {
+    fallback = &inner;
+    Serve<ITimer>(this);
   }
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override { ++restarts; }
-  bool IsRestartRequested() override { return restarts > 0; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
   int GetTime() override { return int(platform::Clock().Milliseconds() - m_start); }
-  int restarts = 0;
 
 private:
-  fakevmhost::CFakeVMHost& m_inner;
   uint64_t m_start;
 };
 

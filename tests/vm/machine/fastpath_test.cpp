@@ -66,8 +66,7 @@ SOutcome RunOnce(const std::string& declarations, const char* function, const st
   if (!vm || !initialized)
     return outcome;
   fakevmhost::CTraceRecorder trace;
-  const SInterfaceId id = common::InterfaceIdOf<qeb43vm::IVMSetTraceCallback>();
-  auto* hook = static_cast<qeb43vm::IVMSetTraceCallback*>(vm->QueryInterface(&id));
+  auto* hook = common::Query<qeb43vm::IVMSetTraceCallback>(vm.Get());
   if (plain)
     hook->SetTraceCallback(&trace);
   const qeb43vm::SFunction* f = vm->Image().FindFunction(function);

@@ -9,6 +9,7 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "platform/clock.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/fakevmhost.h"
 #include "vm/debug/profiler.h"
 #include "vm/program/ainfile.h"
@@ -44,31 +45,19 @@ end
 
 // A main system with the window's input services added to the fake host's:
 // the hot key is only read while the window is there and active.
-class CWindowHost final : public IMainSystem, public IInputDevice, public IWindowActiveState {
+class CWindowHost final : public testsupport::CFakeMainSystem, public IInputDevice, public IWindowActiveState {
 public:
-  explicit CWindowHost(fakevmhost::CFakeVMHost& inner) : m_inner(inner) {}
-  void* QueryInterface(const SInterfaceId* id) override {
-    if (id && *id == common::InterfaceIdOf<IInputDevice>())
-      return static_cast<IInputDevice*>(this);
-    if (id && *id == common::InterfaceIdOf<IWindowActiveState>())
-      return static_cast<IWindowActiveState*>(this);
-    return m_inner.QueryInterface(id);
+  explicit CWindowHost(fakevmhost::CFakeVMHost& inner) {
+    fallback = &inner;
+    Serve<IInputDevice>(this);
+    Serve<IWindowActiveState>(this);
   }
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override {}
-  bool IsRestartRequested() override { return false; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
   bool GetCursorPos(int* x, int* y) override {
     *x = *y = 0;
     return false;
   }
   bool IsActive() override { return active; }
   bool active = true;
-
-private:
-  fakevmhost::CFakeVMHost& m_inner;
 };
 
 VM Start(fakevmhost::CFakeVMHost& host, IMainSystem& mainSystem, const std::string& source) {

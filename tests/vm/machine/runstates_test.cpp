@@ -24,8 +24,7 @@ TEST(RunStates, SlowLoopPollsEveryThirtySecondRound) {
   fakevmhost::CTraceRecorder trace;
   std::vector<size_t> executedAtPoll;
   host.onPoll = [&] { executedAtPoll.push_back(trace.offsets.size()); };
-  const SInterfaceId id = common::InterfaceIdOf<qeb43vm::IVMSetTraceCallback>();
-  auto* hook = static_cast<qeb43vm::IVMSetTraceCallback*>(vm->QueryInterface(&id));
+  auto* hook = common::Query<qeb43vm::IVMSetTraceCallback>(vm.Get());
   ASSERT_NE(hook, nullptr);
   hook->SetTraceCallback(&trace);
   vm->SetState(qeb43vm::kStateSlow);
@@ -82,8 +81,7 @@ TEST(RunStates, SingleStepPausesAfterEachInstruction) {
   auto vm = Build(host, "global int n\n", kCounterLoop);
   ASSERT_TRUE(vm);
   fakevmhost::CTraceRecorder trace;
-  const SInterfaceId id = common::InterfaceIdOf<qeb43vm::IVMSetTraceCallback>();
-  static_cast<qeb43vm::IVMSetTraceCallback*>(vm->QueryInterface(&id))->SetTraceCallback(&trace);
+  common::Query<qeb43vm::IVMSetTraceCallback>(vm.Get())->SetTraceCallback(&trace);
   vm->SetSingleStep(true);
   // A debugger presses "go" three times; the pause wait polls in between.
   int presses = 0;
@@ -150,8 +148,7 @@ TEST(RunStates, ErrorQuestionGoesOnInConsoleMode) {
   fakevmhost::CFakeVMHost host;
   auto vm = Build(host, "", "Done:\n  Jump Done\n");
   ASSERT_TRUE(vm);
-  const SInterfaceId id = common::InterfaceIdOf<qeb43vm::IErrorMsgBox>();
-  auto* box = static_cast<qeb43vm::IErrorMsgBox*>(vm->QueryInterface(&id));
+  auto* box = common::Query<qeb43vm::IErrorMsgBox>(vm.Get());
   ASSERT_NE(box, nullptr);
   // Console mode answers "continue": the script goes on.
   EXPECT_TRUE(box->ShowErrorMessage("library complaint"));

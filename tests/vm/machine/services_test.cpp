@@ -7,6 +7,7 @@
 #include "vm/pages/pagetable.h"
 #include "vm/pages/varlistpage.h"
 #include "vm/pages/vminterfaces.h"
+#include "vm/vmservices/machineholder.h"
 #include "vm/vmservices/vmservices.h"
 
 namespace {

@@ -1,0 +1,39 @@
+// The bytes of one archive file, read by position.
+//
+// A source is opened once and shared by every entry record of its file;
+// reads never move a shared position, so any number of threads may read one
+// source at once.  Offsets and sizes are 64-bit: an archive may pass 4 GiB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace afafactory {
+
+class CArchiveSource {
+public:
+  virtual ~CArchiveSource() = default;
+
+  virtual uint64_t GetSize() const = 0;
+  // Exactly count bytes from offset; false when they are not all there.
+  [[nodiscard]] virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) const = 0;
+
+  // Whether [offset, offset + count) lies inside the source.
+  bool Holds(uint64_t offset, uint64_t count) const { return offset <= GetSize() && count <= GetSize() - offset; }
+};
+
+// The file at an engine path (relative paths lie in the game folder), found
+// case-insensitively; null when it cannot be opened.
+std::shared_ptr<const CArchiveSource> OpenFileSource(const std::string& path);
+// Bytes held in memory.
+std::shared_ptr<const CArchiveSource> MakeMemorySource(std::vector<uint8_t> bytes);
+
+// Inflates one zlib stream that must produce exactly `size` bytes.  The
+// output grows with what the stream really yields, so a damaged size never
+// reserves memory the data does not back.
+[[nodiscard]] bool InflateExact(const std::vector<uint8_t>& packed, uint32_t size, std::vector<uint8_t>& out);
+
+}  // namespace afafactory

@@ -1,0 +1,14 @@
+// The "CGManager" script library: whether a CG exists and how large it is,
+// over the global CG manager.
+#pragma once
+
+#include "vm/hll/hlltable.h"
+
+namespace cgmanager {
+
+TAZRE_HLL_LIBRARY_DECL(CGManager);
+
+// Serves "CGManager" to the programs loaded from now on.
+void RegisterCGManagerLibrary();
+
+}  // namespace cgmanager

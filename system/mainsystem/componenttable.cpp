@@ -1,0 +1,113 @@
+// The component table: every component of the engine in creation order, and
+// what the component supplier answers for each.
+//
+// A row is {name in the order log, start-up, destruction}; the component
+// manager creates rows forward and destroys them backward.  A component
+// exposes `bool <ns>::CreateComponent()` and `void <ns>::DestroyComponent()`
+// (TAZRE_COMPONENT below); one that needs the instance handle, the main
+// system or the supplier takes them from the context in a row of its own.
+// Landing a component: include its header here and delete its stand-in
+// (system/standins/standins.h); the row stays as it is.
+#include "base/nutria.h"
+#include "graphics/text/textsurfacemanager.h"
+#include "media/archive/afacomponent.h"
+#include "media/codec/decodecgcomponent.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "scriptlibs/builtin/hashmaplib.h"
+#include "scriptlibs/stores/clipboard.h"
+#include "scriptlibs/stores/httpdownloader.h"
+#include "scriptlibs/system/mathcomponent.h"
+#include "system/ibis/inputengine.h"
+#include "system/mainsystem/components.h"
+#include "system/standins/standins.h"
+
+namespace mainsystem {
+namespace {
+
+#define TAZRE_COMPONENT(ns)                                                                    \
+  SComponentRow {                                                                              \
+#ns, [](const SComponentContext&) { return ns::CreateComponent(); }, &ns::DestroyComponent \
+  }
+
+bool ClearEXWriterFactories(const SComponentContext&) {
+  exwriter::ClearFactories();
+  return true;
+}
+
+// The script-debugger link is made by the debugger, not at the start; as the
+// last row it is the first thing released.
+bool NoDebuggerLinkYet(const SComponentContext&) { return true; }
+
+const SComponentRow kComponents[] = {
+    TAZRE_COMPONENT(mainexfile),
+    TAZRE_COMPONENT(surfacefactory),
+    TAZRE_COMPONENT(graph),
+    TAZRE_COMPONENT(afafactory),
+    TAZRE_COMPONENT(decodecg),
+    TAZRE_COMPONENT(textsurface),
+    TAZRE_COMPONENT(math),
+    TAZRE_COMPONENT(systemservice),
+    TAZRE_COMPONENT(outputlog),
+    TAZRE_COMPONENT(msgskip),
+    TAZRE_COMPONENT(marmot),
+    TAZRE_COMPONENT(inputstring),
+    TAZRE_COMPONENT(passregister),
+    TAZRE_COMPONENT(vsfile),
+    TAZRE_COMPONENT(ibis),
+    TAZRE_COMPONENT(cgmanager),
+    TAZRE_COMPONENT(chipmunk),
+    TAZRE_COMPONENT(kiwi),
+    TAZRE_COMPONENT(partsengine),
+    {"sealengine", [](const SComponentContext& c) { return sealengine::CreateComponent(c.supplier); },
+     &sealengine::DestroyComponent},
+    TAZRE_COMPONENT(anteater),
+    TAZRE_COMPONENT(commonsystemdata),
+    {"crayfish", [](const SComponentContext& c) { return crayfish::CreateComponent(c.instance); },
+     &crayfish::DestroyComponent},
+    TAZRE_COMPONENT(httpdownloader),
+    TAZRE_COMPONENT(clipboard),
+    TAZRE_COMPONENT(textfile),
+    TAZRE_COMPONENT(advengine),
+    {nullptr, &ClearEXWriterFactories, &exwriter::ClearFactories},
+    TAZRE_COMPONENT(hashmap),
+    {nullptr, &NoDebuggerLinkYet, &qvanalysis::ReleaseDebuggerLink},
+};
+
+#undef TAZRE_COMPONENT
+
+}  // namespace
+
+std::span<const SComponentRow> ComponentTable() { return kComponents; }
+
+// ---- what the supplier answers -------------------------------------------------
+void* CComponentSupplier::GetComponent(const SInterfaceId* id) {
+  if (!id)
+    return nullptr;
+  if (*id == kDecodeCGId)
+    return decodecg::GetDecodeCG().Detach();
+  if (*id == kDecodeCG2Id)
+    return decodecg::GetDecodeCG2().Detach();
+  if (*id == kGraphId) {
+    common::CInterfacePtr<IGraph> graph;
+    return graph::AssignGlobalGraph(graph) ? graph.Detach() : nullptr;
+  }
+  if (*id == kSurfaceFactoryId)
+    return surfacefactory::GetSurfaceFactory().Detach();
+  // The model engine has no object yet: its stand-in answers nothing.
+  if (*id == kMarmotModelEngineId)
+    return nullptr;
+  if (*id == kPartsEngineId)
+    return partsengine::GetPartsEngine(id);
+  if (*id == kDecompressorId)
+    return static_cast<IDecompressor*>(nutria::CreateZlibDecompressor().Detach());
+  const SInterfaceId compressors[] = {kCompressorDefaultId, kCompressorFastestId, kCompressorBestId,
+                                      kCompressorStoredId};
+  for (int type = 0; type < 4; ++type) {
+    if (*id == compressors[type])
+      return static_cast<ICompressor*>(nutria::CreateZlibCompressor(type).Detach());
+  }
+  return nullptr;
+}
+
+}  // namespace mainsystem

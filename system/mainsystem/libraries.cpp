@@ -1,0 +1,59 @@
+// The one list of built-in script libraries.  Adding a library: include its
+// header and add its `<Name>Library` here; the name must be one of the
+// machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
+#include "system/mainsystem/libraries.h"
+
+#include "graphics/text/textsurfacelibrary.h"
+#include "media/archive/afafactorylib.h"
+#include "scriptlibs/builtin/arraylib.h"
+#include "scriptlibs/builtin/delegatelib.h"
+#include "scriptlibs/builtin/hashmaplib.h"
+#include "scriptlibs/builtin/numberlibs.h"
+#include "scriptlibs/stores/clipboard.h"
+#include "scriptlibs/stores/filedialog.h"
+#include "scriptlibs/stores/fileoperation.h"
+#include "scriptlibs/stores/httpdownloader.h"
+#include "scriptlibs/system/installinfo.h"
+#include "scriptlibs/system/mathlib.h"
+#include "scriptlibs/system/stringlib.h"
+#include "system/ibis/inputenginelibrary.h"
+#include "vm/hll/machinelibs.h"
+
+namespace mainsystem {
+namespace {
+
+// One line per library, in the order of the machine's built-in names.
+// clang-format off
+constexpr HLLLibraryFunction kLibraries[] = {
+    &qeb43vm::systemLibrary,
+    &numberlibs::IntLibrary,
+    &numberlibs::FloatLibrary,
+    &stringlib::StringLibrary,
+    &arraylib::ArrayLibrary,
+    &hashmap::HashMapLibrary,
+    &delegatelib::DelegateLibrary,
+    &math::MathLibrary,
+    &::FileOperationLibrary,
+    &ibis::IbisInputEngineLibrary,
+    &afafactory::AFAFactoryLibrary,
+    &::InstallInfoLibrary,
+    &::FileDialogLibrary,
+    &::HTTPDownloaderLibrary,
+    &::ClipboardLibrary,
+    &qeb43vm::Qeb43VMLibrary,
+    &::TextSurfaceManagerLibrary,
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const HLLLibraryFunction> BuiltinLibraries() { return kLibraries; }
+
+bool RegisterBuiltinLibraries() {
+  bool all = true;
+  for (HLLLibraryFunction library : kLibraries)
+    all = qeb43vm::RegisterHLLLibrary(library()) && all;
+  return all;
+}
+
+}  // namespace mainsystem

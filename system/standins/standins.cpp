@@ -1,0 +1,119 @@
+// STAND-INS for subsystems that are not built yet (see standins.h).
+#include "system/standins/standins.h"
+
+#include <utility>
+#include <vector>
+
+#include "base/debugoutput.h"
+#include "system/mainwindow/systemservicelink.h"
+
+namespace mainsystem::standins {
+namespace {
+
+std::string& FailingStep() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+void SetFailingStep(const std::string& name) { FailingStep() = name; }
+
+// Logs one stand-in step; false when a test made it fail.
+static bool Note(const std::string& what, const std::string& name) {
+  DebugPrintLine("stand-in: " + what + " " + name);
+  return FailingStep() != name;
+}
+
+}  // namespace mainsystem::standins
+
+using mainsystem::standins::Note;
+
+// ---- components ---------------------------------------------------------------
+#define TAZRE_STANDIN_DEFINE(ns, parameters)  \
+  namespace ns {                              \
+  static bool s_exists = false;               \
+  bool CreateComponent parameters {           \
+    DestroyComponent();                       \
+    s_exists = Note("create", #ns);           \
+    return s_exists;                          \
+  }                                           \
+  void DestroyComponent() {                   \
+    if (!s_exists)                            \
+      return;                                 \
+    s_exists = false;                         \
+    Note("destroy", #ns);                     \
+  }                                           \
+  bool ComponentExists() { return s_exists; } \
+  }
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#endif
+TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DEFINE)
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+#undef TAZRE_STANDIN_DEFINE
+
+namespace exwriter {
+void ClearFactories() {}
+}  // namespace exwriter
+
+namespace qvanalysis {
+void ReleaseDebuggerLink() {}
+}  // namespace qvanalysis
+
+namespace partsengine {
+void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
+}  // namespace partsengine
+
+// ---- engine-side start --------------------------------------------------------
+namespace mainexfile {
+bool LoadMainEXFile() { return Note("start", "main EX data"); }
+std::string GetString(const std::string&, const std::string& defaultText) { return defaultText; }
+}  // namespace mainexfile
+namespace kiwi {
+bool StartSoundEngine() { return Note("start", "sound engine"); }
+}  // namespace kiwi
+namespace cgmanager {
+bool OpenArchiveAndInit(bool) { return Note("start", "CG manager"); }
+}  // namespace cgmanager
+namespace chipmunk {
+bool InitSpriteEngine() { return Note("start", "sprite engine"); }
+}  // namespace chipmunk
+namespace msgskip {
+bool Init(int, const std::string&) { return Note("start", "message skip"); }
+}  // namespace msgskip
+namespace partsengine {
+bool InitGUIEngine() { return Note("start", "parts engine"); }
+}  // namespace partsengine
+namespace advengine {
+bool LoadScenarios() { return Note("start", "scenarios"); }
+}  // namespace advengine
+
+// ---- the "SystemService" library's link -----------------------------------------
+// Until the library lands, the window posts to a queue of its own while the
+// library's stand-in component exists, and the script never handles closing.
+namespace mainwindow {
+namespace {
+
+class CStandInLink final : public ISystemServiceLink {
+public:
+  bool StateExists() override { return systemservice::ComponentExists(); }
+  bool ScriptHandlesClose() override { return false; }
+  void PostCode(int code) override { m_pending.emplace_back(code, std::string()); }
+  void PostText(const std::string& text) override { m_pending.emplace_back(0, text); }
+
+private:
+  std::vector<std::pair<int, std::string>> m_pending;
+};
+
+}  // namespace
+
+ISystemServiceLink& DefaultSystemServiceLink() {
+  static CStandInLink link;
+  return link;
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,108 @@
+// STAND-INS for subsystems that are not built yet.
+//
+// Everything in this folder takes the place of another subsystem's work until
+// it lands: the components' start-up and destruction functions, the calls of
+// the engine-side start and the default link to the "SystemService" library.
+// Each stand-in succeeds and logs what it did with DebugPrintLine; the order
+// log (mainsystem::OrderLog) is written by the component table and the
+// engine-start list that call them, so it stays the same when a stand-in is
+// replaced.
+//
+// Only the component table (system/mainsystem/componenttable.cpp), the
+// engine-start list (system/mainsystem/enginestart.cpp) and tests include
+// the headers of this folder; the rest of the engine declares what it needs
+// of a stand-in in its own header (mainwindow::DefaultSystemServiceLink) and
+// the stand-in defines it.  When a subsystem lands, its owner deletes its entry
+// below (and its definition in standins.cpp), declares the same functions in its own header and includes that header
+// where the entry was used.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/interfaceid.h"
+
+class IComponentSupplier;
+
+// ---- components --------------------------------------------------------------
+// X(namespace, parameters of CreateComponent).  Each stand-in replaces its
+// global with a new one and answers true unless a test made it fail.
+#define TAZRE_STANDIN_COMPONENTS(X)              \
+  X(mainexfile, ())                              \
+  X(systemservice, ())                           \
+  X(outputlog, ())                               \
+  X(msgskip, ())                                 \
+  X(marmot, ())                                  \
+  X(inputstring, ())                             \
+  X(passregister, ())                            \
+  X(vsfile, ())                                  \
+  X(cgmanager, ())                               \
+  X(chipmunk, ())                                \
+  X(kiwi, ())                                    \
+  X(partsengine, ())                             \
+  X(sealengine, (IComponentSupplier * supplier)) \
+  X(anteater, ())                                \
+  X(commonsystemdata, ())                        \
+  X(crayfish, (uintptr_t instance))              \
+  X(textfile, ())                                \
+  X(advengine, ())                               \
+  X(hashmap, ())
+
+#define TAZRE_STANDIN_DECLARE(ns, parameters) \
+  namespace ns {                              \
+  bool CreateComponent parameters;            \
+  void DestroyComponent();                    \
+  bool ComponentExists();                     \
+  }
+TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DECLARE)
+#undef TAZRE_STANDIN_DECLARE
+
+// Steps of the component order that are not components of their own.
+namespace exwriter {
+// Empties the list of definition-data factories; cannot fail.
+void ClearFactories();
+}  // namespace exwriter
+namespace qvanalysis {
+// Releases the script-debugger link (the first step of the destruction).
+void ReleaseDebuggerLink();
+}  // namespace qvanalysis
+
+// ---- the component supplier's answers ------------------------------------------
+namespace partsengine {
+// The parts engine for the supplier: null while the stand-in has no object.
+void* GetPartsEngine(const common::SInterfaceId* id);
+}  // namespace partsengine
+
+// ---- engine-side start ---------------------------------------------------------
+namespace mainexfile {
+bool LoadMainEXFile();
+std::string GetString(const std::string& key, const std::string& defaultText);
+}  // namespace mainexfile
+namespace kiwi {
+bool StartSoundEngine();
+}
+namespace cgmanager {
+// Opens "CG.afa" of the game folder under archive number 2 and initialises
+// the CG manager with it.
+bool OpenArchiveAndInit(bool debugMode);
+}  // namespace cgmanager
+namespace chipmunk {
+bool InitSpriteEngine();
+}
+namespace msgskip {
+bool Init(int messageCount, const std::string& prefix);
+}
+namespace partsengine {
+bool InitGUIEngine();
+}
+namespace advengine {
+bool LoadScenarios();
+}
+
+namespace mainsystem::standins {
+
+// A stand-in whose start fails, by its name in the order log ("kiwi",
+// "sound engine", ...); empty: none fails.
+void SetFailingStep(const std::string& name);
+
+}  // namespace mainsystem::standins

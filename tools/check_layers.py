@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Checks the include rules between the top folders of the tree.
+
+    tools/check_layers.py [ROOT]      check the tree at ROOT (default: the repository)
+    tools/check_layers.py --self-test check this script on planted violations
+
+The rules:
+  1. Only platform/ (and its tests, tests/platform/) includes SDL, OpenGL,
+     EGL, curl, FreeType, fontconfig or epoxy headers.
+  2. Nothing under vm/ includes system/.  Nothing under system/ includes vm/,
+     except the script-library API and the machine's own libraries in vm/hll/
+     (a script library written in system/ and the list of built-in libraries
+     need them); everything else system/ needs of the machine goes through
+     interfaces/.
+  3. interfaces/ includes only base/ and interfaces/.
+  4. base/ includes only base/ and platform/; platform/ only platform/.
+  5. The stand-in headers (system/standins/) are included only by the
+     stand-ins, the component table and the engine-start list.
+  6. The include graph between the top folders has no loop.
+
+Each violation is printed as "file:line: message"; the exit status is 1 when
+there is any, 0 otherwise.
+"""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+
+SOURCE_FOLDERS = [
+    "platform", "base", "interfaces", "exdata", "media", "graphics", "system", "vm", "scriptlibs", "devtools",
+]
+# Folders whose sources are checked for rule 1 only.
+OTHER_FOLDERS = ["tests", "bench", "fuzz", "tools", "samples"]
+EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+THIRD_PARTY = re.compile(
+    r"^(SDL2?/|SDL[_.]|SDL$|GL/|GLES\d*/|EGL/|KHR/|curl/|ft2build\.h|freetype2?/|fontconfig/|epoxy/)")
+STANDINS = "system/standins/"
+STANDINS_USERS = ("system/standins/", "system/mainsystem/componenttable.cpp", "system/mainsystem/enginestart.cpp")
+
+
+def top_folder(path):
+    return path.split("/", 1)[0]
+
+
+def source_files(root):
+    for folder in SOURCE_FOLDERS + OTHER_FOLDERS:
+        base = os.path.join(root, folder)
+        for directory, _, names in os.walk(base):
+            for name in sorted(names):
+                if name.endswith(EXTENSIONS):
+                    full = os.path.join(directory, name)
+                    yield os.path.relpath(full, root).replace(os.sep, "/")
+
+
+def includes(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            match = INCLUDE.match(line)
+            if match:
+                yield number, match.group(1) == "<", match.group(2)
+
+
+def check(root):
+    problems = []
+    edges = {}  # (from folder, to folder) -> first place
+    for path in sorted(source_files(root)):
+        folder = top_folder(path)
+        in_platform = folder == "platform" or path.startswith("tests/platform/")
+        for number, system_include, target in includes(root, path):
+            where = "%s:%d" % (path, number)
+            if system_include or "/" not in target:
+                if THIRD_PARTY.match(target) and not in_platform:
+                    problems.append("%s: <%s> outside platform/" % (where, target))
+                continue
+            if folder not in SOURCE_FOLDERS:
+                continue
+            to = top_folder(target)
+            if to not in SOURCE_FOLDERS:
+                continue
+            if folder == "vm" and to == "system":
+                problems.append("%s: vm/ includes %s (go through interfaces/)" % (where, target))
+            if folder == "system" and to == "vm" and not target.startswith("vm/hll/"):
+                problems.append("%s: system/ includes %s (go through interfaces/)" % (where, target))
+            if folder == "interfaces" and to not in ("interfaces", "base"):
+                problems.append("%s: interfaces/ includes %s (only base/ and interfaces/)" % (where, target))
+            if folder == "base" and to not in ("base", "platform"):
+                problems.append("%s: base/ includes %s (only base/ and platform/)" % (where, target))
+            if folder == "platform" and to != "platform":
+                problems.append("%s: platform/ includes %s (only platform/)" % (where, target))
+            if target.startswith(STANDINS) and not path.startswith(STANDINS_USERS):
+                problems.append("%s: stand-in headers are for the component table and the engine start" % where)
+            if to != folder:
+                edges.setdefault((folder, to), where)
+    problems.extend(loops(edges))
+    return problems
+
+
+def loops(edges):
+    graph = {}
+    for (a, b) in edges:
+        graph.setdefault(a, set()).add(b)
+    found = []
+    state = {}  # folder -> 1 visiting, 2 done
+
+    def visit(node, trail):
+        state[node] = 1
+        for nxt in sorted(graph.get(node, ())):
+            if state.get(nxt) == 1:
+                cycle = trail[trail.index(nxt):] + [nxt]
+                steps = ", ".join("%s -> %s at %s" % (a, b, edges[(a, b)]) for a, b in zip(cycle, cycle[1:]))
+                found.append("include loop between folders: %s" % steps)
+            elif state.get(nxt) is None:
+                visit(nxt, trail + [nxt])
+        state[node] = 2
+
+    for node in sorted(graph):
+        if state.get(node) is None:
+            visit(node, [node])
+    return found
+
+
+# ---- self-test -------------------------------------------------------------------
+# Each planted line goes into a copy of the tree; the check must pass on the
+# copy before and fail with it.
+PLANTS = [
+    ("system/hostapi/clipboard.cpp", "#include <SDL.h>", "outside platform/"),
+    ("tests/system/mainsystem/boot_test.cpp", "#include <curl/curl.h>", "outside platform/"),
+    ("vm/pages/page.cpp", '#include "system/mainsystem/mainsystem.h"', "vm/ includes"),
+    ("system/mainsystem/mainsystem.cpp", '#include "vm/machine/jaffavm.h"', "system/ includes"),
+    ("interfaces/ivm.h", '#include "vm/pages/page.h"', "interfaces/ includes"),
+    ("base/path.cpp", '#include "interfaces/ivm.h"', "base/ includes"),
+    ("system/ibis/mousecursor.cpp", '#include "system/standins/standins.h"', "stand-in headers"),
+    ("system/mainwindow/mainview.cpp", '#include "system/standins/graphengine.h"', "stand-in headers"),
+    ("devtools/debugfile/debugfile.cpp", '#include "system/mainsystem/mainsystem.h"', "include loop"),
+]
+
+
+def self_test(root):
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="tazre-layers-") as work:
+        for folder in SOURCE_FOLDERS + OTHER_FOLDERS:
+            source = os.path.join(root, folder)
+            if os.path.isdir(source):
+                shutil.copytree(source, os.path.join(work, folder),
+                                ignore=lambda d, names: [n for n in names if os.path.isfile(os.path.join(d, n))
+                                                         and not n.endswith(EXTENSIONS)])
+        clean = check(work)
+        if clean:
+            failures.append("the copy of the tree does not pass: %s" % clean[0])
+        # A planted loop needs an edge back: devtools -> system exists only
+        # with system -> devtools, which the tree has.
+        for path, line, expected in PLANTS:
+            full = os.path.join(work, path)
+            with open(full, encoding="utf-8") as f:
+                original = f.read()
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(line + "\n" + original)
+            found = check(work)
+            if not any(expected in problem for problem in found):
+                failures.append("planting %r in %s was not reported as %r" % (line, path, expected))
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(original)
+    for failure in failures:
+        print("self-test: " + failure)
+    print("layering self-test: %d passed, %d failed" % (len(PLANTS) + 1 - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+def main(argv):
+    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if len(argv) > 1 and argv[1] == "--self-test":
+        return self_test(here)
+    root = argv[1] if len(argv) > 1 else here
+    problems = check(root)
+    for problem in problems:
+        print(problem)
+    if problems:
+        print("layering check: %d problem(s)" % len(problems))
+        return 1
+    print("layering check: the include rules hold")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
