@@ -9,6 +9,8 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "interfaces/itexture.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
 
 namespace {
 
@@ -26,12 +28,14 @@ struct SFixture {
 SFixture& Fixture() {
   static SFixture* fixture = [] {
     auto* f = new SFixture();
+    graph::CreateComponent();
+    surfacefactory::CreateComponent();
     graphengined3d11::SGraphEngineCreate create;
     create.viewWidth = create.backBufferWidth = kWidth;
     create.viewHeight = create.backBufferHeight = kHeight;
     create.window = 1;
     f->engine.Attach(new graphengined3d11::CGraphEngine(create));
-    f->surface.Attach(graphengined3d11::AcquireSurfaceFactory()->CreateSurface(kWidth, kHeight, 32));
+    f->surface.Attach(surfacefactory::GetSurfaceFactory()->CreateSurface(kWidth, kHeight, 32));
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth * 4; ++x)
         f->surface->GetPixelAddress(0, y)[x] = static_cast<uint8_t>(x ^ y);

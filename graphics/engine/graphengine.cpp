@@ -18,6 +18,7 @@
 #include "interfaces/ishaderparam.h"
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
+#include "media/surface/surfacefactory.h"
 
 namespace graphengined3d11 {
 
@@ -500,7 +501,8 @@ bool CGraphEngine::EnsureShaderSystem() {
 
 bool CGraphEngine::SetupDraw(IRenderParam* render, IDrawParam* draw, IShaderParam* switches) {
   const bool specular = switches != nullptr && switches->GetSpecularMode();
-  if (specular && m_powerRamp->GetTexture() == nullptr && !m_powerRamp->Create(*this, AcquireSurfaceFactory().Get()))
+  if (specular && m_powerRamp->GetTexture() == nullptr &&
+      !m_powerRamp->Create(*this, surfacefactory::GetSurfaceFactory().Get()))
     return false;
   if (!EnsureShaderSystem())
     return false;

@@ -8,7 +8,7 @@
 #include "graphics/engine/graphengine.h"
 #include "interfaces/igraph.h"
 #include "interfaces/isurfacefactory.h"
-#include "media/surface/graph.h"
+#include "media/surface/graphcomponent.h"
 #include "media/surface/surface.h"
 
 namespace graphengined3d11 {
@@ -40,19 +40,6 @@ void HalveInto(ISurface* from, ISurface* to) {
 
 }  // namespace
 
-bool AcquirePixelEngine(common::CInterfacePtr<IGraph>& out) {
-  // The pixel engine keeps no state a texture depends on: the engine's own
-  // instance serves every texture.
-  static common::CInterfacePtr<IGraph>* const engine =
-      new common::CInterfacePtr<IGraph>(new graph::CGraphImplement(), common::AdoptRef);
-  out = *engine;
-  return out.IsNotNull();
-}
-
-common::CInterfacePtr<ISurfaceFactory> AcquireSurfaceFactory() {
-  return common::CInterfacePtr<ISurfaceFactory>(new surfacefactory::CSurfaceFactory(), common::AdoptRef);
-}
-
 int MipLevelCount(int width, int height) {
   int levels = 1;
   while (width > 1 && height > 1 && width % 2 == 0 && height % 2 == 0) {
@@ -75,7 +62,7 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmaps) {
   common::CInterfacePtr<ISurface> source(surface);
   ReleaseTexture();
   common::CInterfacePtr<IGraph> graph;
-  if (source.IsNull() || m_engine == nullptr || !AcquirePixelEngine(graph))
+  if (source.IsNull() || m_engine == nullptr || !graph::AssignGlobalGraph(graph))
     return false;
   gfx::CDevice* device = m_engine->Holder().GetDevice();
   const int width = source->GetWidth();

@@ -1,7 +1,8 @@
 // Textures made from 32-bit surfaces, the per-surface texture cache and the
 // power-ramp lookup texture.
 //
-// A texture is immutable: its pixels (byte 0 red .. byte 3 alpha, unchanged)
+// A texture is made only while the program's pixel engine (the global
+// IGraph) exists.  It is immutable: its pixels (byte 0 red .. byte 3 alpha, unchanged)
 // and, when asked, a mip chain computed on the CPU by 2 x 2 averaging are
 // uploaded once.  It keeps its source surface, so that a device reset or a
 // change of the mip-level colouring can make it again.
@@ -27,12 +28,6 @@ class ISurfaceFactory;
 namespace graphengined3d11 {
 
 namespace gfx = platform::gfx;
-
-// The pixel engine and the surface factory the engine's pictures are made
-// with.  Both keep no state: the engine holds its own instances, so it does
-// not depend on when the media components are made.
-bool AcquirePixelEngine(common::CInterfacePtr<IGraph>& out);
-common::CInterfacePtr<ISurfaceFactory> AcquireSurfaceFactory();
 
 // Mip levels of a width x height picture: 1 plus the number of times both
 // sides can be halved exactly while both are above 1.

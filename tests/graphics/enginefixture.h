@@ -12,6 +12,8 @@
 #include "graphics/engine/graphengine.h"
 #include "interfaces/idxoption.h"
 #include "interfaces/igraphplugin.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
 #include "tests/support/glcontext.h"
 
 namespace graphtest {
@@ -78,8 +80,17 @@ protected:
   // can be made at all).
   void SetUp() override {
     TAZRE_REQUIRE_GL();
+    // Textures are made only while the pixel engine exists; the power ramp
+    // takes its surface from the factory.
+    ASSERT_TRUE(graph::CreateComponent());
+    ASSERT_TRUE(surfacefactory::CreateComponent());
     MakeEngine();
     ASSERT_TRUE(m_engine->Initialize());
+  }
+  void TearDown() override {
+    m_engine.Release();
+    surfacefactory::DestroyComponent();
+    graph::DestroyComponent();
   }
 
   void MakeEngine(uintptr_t window = 1) {

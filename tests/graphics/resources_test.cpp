@@ -51,7 +51,7 @@ constexpr float kQuad[4][6] = {
 
 // A surface whose bytes are all different from their neighbours'.
 common::CInterfacePtr<ISurface> PatternSurface(int width, int height, bool colour = true, bool alpha = true) {
-  auto factory = graphengined3d11::AcquireSurfaceFactory();
+  auto factory = surfacefactory::GetSurfaceFactory();
   auto surface = Adopt(colour && alpha ? factory->CreateSurface(width, height, 32)
                                        : factory->CreateColourSurface(width, height, 32));
   for (int y = 0; y < height; ++y)
@@ -171,6 +171,9 @@ TEST_F(ResourceTest, TextureKeepsItsSourceKindsAndByteEstimate) {
   EXPECT_EQ(Engine().GetResourceBytes() - before, 16 * 8 * 12 / 2);
   EXPECT_FALSE(texture->CreateFromSurface(nullptr, false));
   EXPECT_FALSE(texture->IsCreated());
+  graph::DestroyComponent();  // no pixel engine: no texture
+  EXPECT_FALSE(texture->CreateFromSurface(colourOnly.Get(), false));
+  ASSERT_TRUE(graph::CreateComponent());
   EXPECT_FALSE(texture->Bind(0, 1, 0, false));
   EXPECT_EQ(texture->GetWidth(), 0);
 }
@@ -222,7 +225,7 @@ TEST_F(ResourceTest, CacheSharesOneTexturePerSurfaceUntilThePurge) {
 
 TEST_F(ResourceTest, PowerRampRowsAndTexels) {
   graphengined3d11::CPowerRamp ramp;
-  ASSERT_TRUE(ramp.Create(Engine(), graphengined3d11::AcquireSurfaceFactory().Get()));
+  ASSERT_TRUE(ramp.Create(Engine(), surfacefactory::GetSurfaceFactory().Get()));
   ISurface* surface = ramp.GetSurface();
   for (int x = 0; x < 256; ++x)
     ASSERT_EQ(surface->GetPixelAddress(x, 0)[0], 255) << x;  // anything to the power 0
