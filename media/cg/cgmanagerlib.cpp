@@ -7,7 +7,6 @@
 
 #include "media/cg/cgmanager.h"
 #include "vm/hll/dispatcher.h"
-#include "vm/program/hllbinder.h"
 
 namespace cgmanager {
 
@@ -51,6 +50,5 @@ constexpr qeb43vm::SHLLRow kRows[] = {
 
 TAZRE_HLL_LIBRARY(CGManager, kRows)
 
-void RegisterCGManagerLibrary() { hllbinder::RegisterBuiltinLibrary("CGManager", CGManagerDispatcher); }
 
 }  // namespace cgmanager

@@ -8,7 +8,4 @@ namespace cgmanager {
 
 TAZRE_HLL_LIBRARY_DECL(CGManager);
 
-// Serves "CGManager" to the programs loaded from now on.
-void RegisterCGManagerLibrary();
-
 }  // namespace cgmanager

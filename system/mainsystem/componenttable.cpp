@@ -11,6 +11,7 @@
 #include "base/nutria.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "media/archive/afacomponent.h"
+#include "media/cg/cgmanager.h"
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"

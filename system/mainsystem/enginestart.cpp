@@ -10,6 +10,7 @@
 #include "base/usernotice/usernotice.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "interfaces/ivm.h"
+#include "media/cg/cgmanager.h"
 #include "scriptlibs/system/mathcomponent.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
@@ -38,7 +39,7 @@ const SEngineStartStep kSteps[] = {
      TAZRE_MESSAGE("外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。")},
     {"sound engine", [](SEngineStartContext&) { return kiwi::StartSoundEngine(); },
      TAZRE_MESSAGE("サウンドエンジンの初期化に失敗しました。")},
-    {"CG manager", [](SEngineStartContext& c) { return cgmanager::OpenArchiveAndInit(c.debugMode); },
+    {"CG manager", [](SEngineStartContext& c) { return cgmanager::OpenArchiveAndInit(c.mainSystem, c.debugMode); },
      TAZRE_MESSAGE("ＣＧマネージャの初期化に失敗しました。")},
     {"text surfaces", [](SEngineStartContext& c) { return textsurface::Initialize(c.mainSystem); },
      TAZRE_MESSAGE("テキストサーフェイスの初期化に失敗しました。")},

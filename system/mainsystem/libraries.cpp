@@ -5,6 +5,7 @@
 
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
+#include "media/cg/cgmanagerlib.h"
 #include "scriptlibs/builtin/arraylib.h"
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
@@ -41,6 +42,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::HTTPDownloaderLibrary,
     &::ClipboardLibrary,
     &qeb43vm::Qeb43VMLibrary,
+    &cgmanager::CGManagerLibrary,
     &::TextSurfaceManagerLibrary,
 };
 // clang-format on

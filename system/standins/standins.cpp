@@ -76,9 +76,6 @@ std::string GetString(const std::string&, const std::string& defaultText) { retu
 namespace kiwi {
 bool StartSoundEngine() { return Note("start", "sound engine"); }
 }  // namespace kiwi
-namespace cgmanager {
-bool OpenArchiveAndInit(bool) { return Note("start", "CG manager"); }
-}  // namespace cgmanager
 namespace chipmunk {
 bool InitSpriteEngine() { return Note("start", "sprite engine"); }
 }  // namespace chipmunk

@@ -36,7 +36,6 @@ class IComponentSupplier;
   X(inputstring, ())                             \
   X(passregister, ())                            \
   X(vsfile, ())                                  \
-  X(cgmanager, ())                               \
   X(chipmunk, ())                                \
   X(kiwi, ())                                    \
   X(partsengine, ())                             \
@@ -81,11 +80,6 @@ std::string GetString(const std::string& key, const std::string& defaultText);
 namespace kiwi {
 bool StartSoundEngine();
 }
-namespace cgmanager {
-// Opens "CG.afa" of the game folder under archive number 2 and initialises
-// the CG manager with it.
-bool OpenArchiveAndInit(bool debugMode);
-}  // namespace cgmanager
 namespace chipmunk {
 bool InitSpriteEngine();
 }

@@ -22,10 +22,9 @@ public:
   float GetFloat(int index, float defaultValue) override {
     return Exists(index) ? std::stof(m_items[static_cast<size_t>(index)]) : defaultValue;
   }
-  bool GetString(IString* out, int index, const char* defaultText) override {
+  void GetString(IString* out, int index, const char* defaultText) override {
     if (out)
       out->Set(Exists(index) ? m_items[static_cast<size_t>(index)].c_str() : defaultText);
-    return true;
   }
 
 private:
@@ -38,6 +37,8 @@ public:
   std::map<std::string, CFakeTree*> nodes;
   std::map<std::string, IEXArrayReader*> arrays;
 
+  int GetType(const char* path) override { return Exists(path) ? 1 : 0; }
+  bool Exists(const char* path) override { return values.count(path) || nodes.count(path) || arrays.count(path); }
   int GetInt(const char* path, int defaultValue) override {
     auto it = values.find(path);
     return it == values.end() ? defaultValue : std::stoi(it->second);
@@ -46,11 +47,10 @@ public:
     auto it = values.find(path);
     return it == values.end() ? defaultValue : std::stof(it->second);
   }
-  bool GetString(IString* out, const char* path, const char* defaultText) override {
+  void GetString(IString* out, const char* path, const char* defaultText) override {
     auto it = values.find(path);
     if (out)
       out->Set(it == values.end() ? defaultText : it->second.c_str());
-    return true;
   }
   int GetNodeCount() override { return static_cast<int>(nodes.size()); }
   int GetValueCount() override { return static_cast<int>(values.size()); }
@@ -85,9 +85,14 @@ public:
 
   CFakeTree tree;
 
+  bool Reload() override { return true; }
+  bool ListNodeNames(qeb43vm::IVMArray*, const char*) override { return false; }
+  bool ListValueNames(qeb43vm::IVMArray*, const char*) override { return false; }
+  int GetType(const char* p) override { return tree.GetType(p); }
+  bool Exists(const char* p) override { return tree.Exists(p); }
   int GetInt(const char* p, int d) override { return tree.GetInt(p, d); }
   float GetFloat(const char* p, float d) override { return tree.GetFloat(p, d); }
-  bool GetString(IString* o, const char* p, const char* d) override { return tree.GetString(o, p, d); }
+  void GetString(IString* o, const char* p, const char* d) override { tree.GetString(o, p, d); }
   int GetNodeCount() override { return tree.GetNodeCount(); }
   int GetValueCount() override { return tree.GetValueCount(); }
   bool GetValueName(IString* o, int i) override { return tree.GetValueName(o, i); }

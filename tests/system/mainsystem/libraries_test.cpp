@@ -176,6 +176,7 @@ const std::vector<SExpectedLibrary> kExpected = {
       "GetFileLastWriteTime", "GetFileSize", "ExistsFolder", "CreateFolder", "DeleteFolder", "OpenFolder",
       "GetFileList", "GetFileListWithSubFolder", "GetFolderList"}},
     {"TextSurfaceManager", {"GetCharWidth"}},
+    {"CGManager", {"ExistsCG", "GetCGSize", "GetCGWidth", "GetCGHeight"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {

@@ -1,0 +1,330 @@
+#include "exdata/definedata.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/format/format.h"
+#include "base/sjis.h"
+#include "exdata/definetree.h"
+#include "exdata/exlog.h"
+#include "exdata/exmask.h"
+
+namespace exfile {
+
+int32_t TruncateFloat(float value) {
+  // Values outside the 32-bit range, and NaN, give the minimum, as the
+  // processor's truncating conversion does.
+  if (!(value > -2147483904.0f && value < 2147483648.0f))
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+// ===========================================================================
+// CDefineData
+// ===========================================================================
+
+CDefineData::CDefineData(const std::string& name, int line)
+    : m_name(MaskString(name)), m_int(MaskInt(0)), m_floatBits(MaskFloatBits(0.0f)), m_line(line) {}
+
+CDefineData::~CDefineData() = default;
+CDefineData::CDefineData(CDefineData&&) noexcept = default;
+CDefineData& CDefineData::operator=(CDefineData&&) noexcept = default;
+
+std::string CDefineData::GetName() const { return MaskString(m_name); }
+std::string CDefineData::GetSourceText() const { return MaskString(m_sourceText); }
+void CDefineData::SetSourceText(const std::string& text) { m_sourceText = MaskString(text); }
+
+void CDefineData::SetInt(int32_t value) { m_int = MaskInt(value); }
+int32_t CDefineData::GetIntField() const { return MaskInt(m_int); }
+void CDefineData::SetFloat(float value) { m_floatBits = MaskFloatBits(value); }
+float CDefineData::GetFloatField() const { return UnmaskFloatBits(m_floatBits); }
+void CDefineData::SetString(const std::string& text) { m_string = MaskString(text); }
+std::string CDefineData::GetStringField() const { return MaskString(m_string); }
+
+int32_t CDefineData::ReadInt(int32_t defaultValue) const {
+  if (m_type == kTypeInt)
+    return GetIntField();
+  if (m_type == kTypeFloat)
+    return TruncateFloat(GetFloatField());
+  return defaultValue;
+}
+
+float CDefineData::ReadFloat(float defaultValue) const {
+  if (m_type == kTypeInt)
+    return static_cast<float>(GetIntField());
+  if (m_type == kTypeFloat)
+    return GetFloatField();
+  return defaultValue;
+}
+
+std::string CDefineData::GetString(const std::string& defaultText) const {
+  return m_type == kTypeString ? GetStringField() : defaultText;
+}
+
+CDefineDataTable* CDefineData::GetOrCreateTable() {
+  if (!m_table)
+    m_table = std::make_unique<CDefineDataTable>();
+  return m_table.get();
+}
+
+CDefineDataArray* CDefineData::GetOrCreateArray() {
+  if (!m_array)
+    m_array = std::make_unique<CDefineDataArray>();
+  return m_array.get();
+}
+
+CDefineDataTree* CDefineData::GetTree() {
+  if (!m_tree)
+    m_tree = std::make_unique<CDefineDataTree>(GetName());
+  return m_tree.get();
+}
+
+bool CDefineData::Swap(CDefineData* other) {
+  if (!other)
+    return false;
+  std::swap(m_type, other->m_type);
+  std::swap(m_partial, other->m_partial);
+  std::swap(m_int, other->m_int);
+  std::swap(m_floatBits, other->m_floatBits);
+  std::swap(m_string, other->m_string);
+  std::swap(m_table, other->m_table);
+  std::swap(m_array, other->m_array);
+  std::swap(m_tree, other->m_tree);
+  return true;
+}
+
+// ===========================================================================
+// CDefineDataArray
+// ===========================================================================
+
+CDefineData* CDefineDataArray::AddElement(int line) { return &m_elements.emplace_back(std::string(), line); }
+
+CDefineData* CDefineDataArray::GetElement(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= m_elements.size())
+    return nullptr;
+  return const_cast<CDefineData*>(&m_elements[static_cast<size_t>(index)]);
+}
+
+int CDefineDataArray::GetType(int index) {
+  const CDefineData* element = GetElement(index);
+  return element ? element->GetType() : kTypeNone;
+}
+
+bool CDefineDataArray::Exists(int index) { return GetElement(index) != nullptr; }
+
+int CDefineDataArray::GetCount() { return static_cast<int>(m_elements.size()); }
+
+int CDefineDataArray::GetInt(int index, int defaultValue) {
+  const CDefineData* element = GetElement(index);
+  return element ? element->ReadInt(defaultValue) : defaultValue;
+}
+
+float CDefineDataArray::GetFloat(int index, float defaultValue) {
+  const CDefineData* element = GetElement(index);
+  return element ? element->ReadFloat(defaultValue) : defaultValue;
+}
+
+void CDefineDataArray::GetString(IString* out, int index, const char* defaultText) {
+  if (!out)
+    return;
+  const std::string fallback = defaultText ? defaultText : "";
+  const CDefineData* element = GetElement(index);
+  out->Set((element ? element->GetString(fallback) : fallback).c_str());
+}
+
+// ===========================================================================
+// CFormatData, CFormatDataList
+// ===========================================================================
+
+CFormatData::CFormatData(const std::string& name)
+    : m_name(MaskString(name)), m_intDefault(MaskInt(0)), m_floatDefaultBits(MaskFloatBits(0.0f)) {}
+
+std::string CFormatData::GetName() const { return MaskString(m_name); }
+void CFormatData::SetIntDefault(int32_t value) { m_intDefault = MaskInt(value); }
+int32_t CFormatData::GetIntDefault() const { return MaskInt(m_intDefault); }
+void CFormatData::SetFloatDefault(float value) { m_floatDefaultBits = MaskFloatBits(value); }
+float CFormatData::GetFloatDefault() const { return UnmaskFloatBits(m_floatDefaultBits); }
+void CFormatData::SetStringDefault(const std::string& text) { m_stringDefault = MaskString(text); }
+std::string CFormatData::GetStringDefault() const { return MaskString(m_stringDefault); }
+void CFormatData::SetDefaultSourceText(const std::string& text) { m_defaultSourceText = MaskString(text); }
+std::string CFormatData::GetDefaultSourceText() const { return MaskString(m_defaultSourceText); }
+
+bool CFormatData::Equals(const CFormatData& other) const {
+  return m_hasDefault == other.m_hasDefault && m_key == other.m_key && m_type == other.m_type &&
+         m_name == other.m_name && m_intDefault == other.m_intDefault &&
+         m_floatDefaultBits == other.m_floatDefaultBits && m_stringDefault == other.m_stringDefault;
+}
+
+CFormatData* CFormatDataList::GetOrAdd(const std::string& name) {
+  const int index = IndexOf(name);
+  if (index >= 0)
+    return m_columns[static_cast<size_t>(index)].get();
+  m_columns.push_back(std::make_unique<CFormatData>(name));
+  return m_columns.back().get();
+}
+
+bool CFormatDataList::HasKeyColumn() const {
+  for (const auto& column : m_columns)
+    if (column->IsKey())
+      return true;
+  return false;
+}
+
+int CFormatDataList::IndexOf(const std::string& name) const {
+  const std::string masked = MaskString(name);
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    if (m_columns[i]->GetMaskedName() == masked)
+      return static_cast<int>(i);
+  return -1;
+}
+
+CFormatData* CFormatDataList::At(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= m_columns.size())
+    return nullptr;
+  return m_columns[static_cast<size_t>(index)].get();
+}
+
+bool CFormatDataList::Equals(const CFormatDataList& other) const {
+  if (m_columns.size() != other.m_columns.size())
+    return false;
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    if (!m_columns[i]->Equals(*other.m_columns[i]))
+      return false;
+  return true;
+}
+
+// ===========================================================================
+// CDefineDataTable
+// ===========================================================================
+
+CDefineDataArray* CDefineDataTable::AddRow() { return &m_rows.emplace_back(); }
+
+CDefineDataArray* CDefineDataTable::GetRow(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= m_rows.size())
+    return nullptr;
+  return const_cast<CDefineDataArray*>(&m_rows[static_cast<size_t>(index)]);
+}
+
+void CDefineDataTable::Clear() {
+  m_rows.clear();
+  m_columns.Clear();
+  m_intKeys.clear();
+  m_stringKeys.clear();
+}
+
+// The key index: the first row with a key wins.  The table is usable only
+// when every row has a key cell and no key repeats.  Only a table that fails
+// is walked a second time, to give each cell of a repeated key one log line
+// (groups in the order their keys first appear).
+bool CDefineDataTable::Finish(std::string& log) {
+  int keyColumn = -1;
+  for (int i = 0; i < static_cast<int>(m_columns.Size()); ++i) {
+    if (m_columns.At(i)->IsKey()) {
+      keyColumn = i;
+      break;
+    }
+  }
+  if (keyColumn < 0)
+    return true;
+  m_intKeys.clear();
+  m_stringKeys.clear();
+  const int32_t keyType = m_columns.At(keyColumn)->GetType();
+  if (keyType != kTypeInt && keyType != kTypeString)
+    return false;
+
+  const bool intKeys = keyType == kTypeInt;
+  if (intKeys)
+    m_intKeys.reserve(m_rows.size());
+  else
+    m_stringKeys.reserve(m_rows.size());
+  for (size_t row = 0; row < m_rows.size(); ++row) {
+    const CDefineData* cell = m_rows[row].GetElement(keyColumn);
+    if (!cell)
+      continue;
+    if (intKeys)
+      m_intKeys.try_emplace(MaskInt(cell->ReadInt(0)), static_cast<int32_t>(row));
+    else
+      m_stringKeys.try_emplace(MaskString(cell->GetString(std::string())), static_cast<int32_t>(row));
+  }
+  const size_t distinct = intKeys ? m_intKeys.size() : m_stringKeys.size();
+  if (distinct == m_rows.size())
+    return true;
+  ReportDuplicateKeys(keyColumn, intKeys, log);
+  return false;
+}
+
+void CDefineDataTable::ReportDuplicateKeys(int keyColumn, bool intKeys, std::string& log) const {
+  std::vector<std::string> keyTexts;
+  std::vector<std::vector<const CDefineData*>> groups;
+  std::unordered_map<std::string, size_t> groupOf;  // key text -> group
+  for (const CDefineDataArray& row : m_rows) {
+    const CDefineData* cell = row.GetElement(keyColumn);
+    if (!cell)
+      continue;
+    const std::string keyText = intKeys ? common::FormatString("%d", cell->ReadInt(0)) : cell->GetString(std::string());
+    const auto [it, added] = groupOf.try_emplace(keyText, groups.size());
+    if (added) {
+      keyTexts.push_back(keyText);
+      groups.emplace_back();
+    }
+    groups[it->second].push_back(cell);
+  }
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].size() < 2)
+      continue;
+    for (const CDefineData* cell : groups[g]) {
+      const std::string source = cell->GetSourceText();
+      const std::string message =
+          source.empty() ? common::FormatString(SJIS("テーブルのキー値が重複しています【値：%s】"), keyTexts[g].c_str())
+                         : common::FormatString(SJIS("テーブルのキー値が重複しています【値：%s】【Orvo変数名：%s】"),
+                                                keyTexts[g].c_str(), source.c_str());
+      AppendLineError(log, message, cell->GetLine());
+    }
+  }
+}
+
+int CDefineDataTable::GetType(int row, int column) {
+  CDefineDataArray* cells = GetRow(row);
+  return cells ? cells->GetType(column) : kTypeNone;
+}
+
+bool CDefineDataTable::Exists(int row, int column) {
+  CDefineDataArray* cells = GetRow(row);
+  return cells && cells->Exists(column);
+}
+
+int CDefineDataTable::GetRowCount() { return static_cast<int>(m_rows.size()); }
+int CDefineDataTable::GetColumnCount() { return static_cast<int>(m_columns.Size()); }
+
+int CDefineDataTable::GetInt(int row, int column, int defaultValue) {
+  CDefineDataArray* cells = GetRow(row);
+  return cells ? cells->GetInt(column, defaultValue) : defaultValue;
+}
+
+float CDefineDataTable::GetFloat(int row, int column, float defaultValue) {
+  CDefineDataArray* cells = GetRow(row);
+  return cells ? cells->GetFloat(column, defaultValue) : defaultValue;
+}
+
+void CDefineDataTable::GetString(IString* out, int row, int column, const char* defaultText) {
+  if (!out)
+    return;
+  if (CDefineDataArray* cells = GetRow(row))
+    cells->GetString(out, column, defaultText);
+  else
+    out->Set(defaultText);
+}
+
+int CDefineDataTable::FindRowByString(const char* key) {
+  const auto it = m_stringKeys.find(MaskString(key ? key : ""));
+  return it == m_stringKeys.end() ? -1 : it->second;
+}
+
+int CDefineDataTable::FindRowByInt(int key) {
+  const auto it = m_intKeys.find(MaskInt(key));
+  return it == m_intKeys.end() ? -1 : it->second;
+}
+
+int CDefineDataTable::GetColumnIndex(const char* name) { return m_columns.IndexOf(name ? name : ""); }
+
+}  // namespace exfile

@@ -1,0 +1,262 @@
+// The EX data model: definition records, arrays, table columns and tables.
+// (Trees are in definetree.h, the definition set in definefactory.h.)
+//
+// Ownership: a record owns its table, array and tree; a table owns its
+// columns and rows; an array owns its elements.  Nothing here is reference
+// counted; the readers of exfile.h are.  Every name and value is held masked
+// (exmask.h) and unmasked only by the accessors.
+//
+// A record made for one kind may still carry an object of another kind: the
+// table, array and tree pointers are independent, and readers look only at
+// the object that matches the record's type.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "exdata/exreader.h"
+
+namespace exfile {
+
+// Kind codes of definition records (shared with the compiled format).
+enum EDefineType : int32_t {
+  kTypeNone = 0,
+  kTypeInt = 1,
+  kTypeFloat = 2,
+  kTypeString = 3,
+  kTypeTable = 4,
+  kTypeArray = 5,
+  kTypeTree = 6,
+  kTypeBranch = 7,  // answer only: a tree node without a definition
+};
+
+// The line of records that come from binary data or from code.
+inline constexpr int kNoLine = -1;
+
+class CDefineDataTable;
+class CDefineDataArray;
+class CDefineDataTree;
+
+// ===========================================================================
+// One definition; also one array element and one table cell (empty name).
+// ===========================================================================
+class CDefineData {
+public:
+  CDefineData(const std::string& name, int line);
+  virtual ~CDefineData();
+  CDefineData(const CDefineData&) = delete;
+  CDefineData& operator=(const CDefineData&) = delete;
+  CDefineData(CDefineData&&) noexcept;
+  CDefineData& operator=(CDefineData&&) noexcept;
+
+  std::string GetName() const;
+  const std::string& GetMaskedName() const { return m_name; }
+  std::string GetSourceText() const;
+  void SetSourceText(const std::string& text);
+
+  int32_t GetType() const { return m_type; }
+  void SetType(int32_t type) { m_type = type; }
+  bool IsPartial() const { return m_partial; }
+  void SetPartial(bool partial) { m_partial = partial; }
+  int GetLine() const { return m_line; }
+
+  // Raw value fields (plain in, plain out); the type is not changed.
+  void SetInt(int32_t value);
+  int32_t GetIntField() const;
+  void SetFloat(float value);
+  float GetFloatField() const;
+  void SetString(const std::string& text);
+  std::string GetStringField() const;
+
+  // Typed reading shared by every reader:
+  //   integer: type 1 its value; type 2 its float truncated toward zero (a
+  //            float outside the 32-bit range gives INT32_MIN); else d;
+  //   float:   type 1 converted; type 2 its value; else d;
+  //   string:  type 3 its text; else d (numbers never become text).
+  int32_t ReadInt(int32_t defaultValue) const;
+  float ReadFloat(float defaultValue) const;
+  std::string GetString(const std::string& defaultText) const;
+
+  // The objects of the composite kinds, made empty on first use (the tree
+  // is named like the record).  The plain getters answer null until then.
+  CDefineDataTable* GetOrCreateTable();
+  CDefineDataArray* GetOrCreateArray();
+  CDefineDataTree* GetTree();
+  CDefineDataTable* GetTableObject() const { return m_table.get(); }
+  CDefineDataArray* GetArrayObject() const { return m_array.get(); }
+  CDefineDataTree* GetTreeObject() const { return m_tree.get(); }
+  // The object when the record's type matches, else null.
+  CDefineDataTable* AsTable() const { return m_type == kTypeTable ? m_table.get() : nullptr; }
+  CDefineDataArray* AsArray() const { return m_type == kTypeArray ? m_array.get() : nullptr; }
+
+  // Exchanges type, partial flag, values, table, array and tree with
+  // another record (names, source texts and lines stay); false for null.
+  bool Swap(CDefineData* other);
+
+private:
+  std::string m_name;        // masked
+  std::string m_sourceText;  // masked
+  int32_t m_type = kTypeNone;
+  bool m_partial = false;
+  int32_t m_int;         // masked
+  uint32_t m_floatBits;  // masked bit pattern
+  std::string m_string;  // masked
+  std::unique_ptr<CDefineDataTable> m_table;
+  std::unique_ptr<CDefineDataArray> m_array;
+  std::unique_ptr<CDefineDataTree> m_tree;
+  int m_line;
+};
+
+// Converts a float as the records do when an integer is asked for.
+int32_t TruncateFloat(float value);
+
+// ===========================================================================
+// An array: element records (empty names) in index order, held in place:
+// a pointer to an element stays valid until the next AddElement or Clear.
+// ===========================================================================
+class CDefineDataArray : public IEXArrayReader {
+public:
+  CDefineDataArray() = default;
+  ~CDefineDataArray() override = default;
+  CDefineDataArray(const CDefineDataArray&) = delete;
+  CDefineDataArray& operator=(const CDefineDataArray&) = delete;
+  CDefineDataArray(CDefineDataArray&&) noexcept = default;
+  CDefineDataArray& operator=(CDefineDataArray&&) noexcept = default;
+
+  CDefineData* AddElement(int line);
+  CDefineData* GetElement(int index) const;
+  // Room for `count` elements (callers check counts from data first).
+  void Reserve(size_t count) { m_elements.reserve(count); }
+  size_t Size() const { return m_elements.size(); }
+  void Clear() { m_elements.clear(); }
+
+  // IEXArrayReader
+  int GetType(int index) override;
+  bool Exists(int index) override;
+  int GetCount() override;
+  int GetInt(int index, int defaultValue) override;
+  float GetFloat(int index, float defaultValue) override;
+  void GetString(IString* out, int index, const char* defaultText) override;
+
+private:
+  std::vector<CDefineData> m_elements;
+};
+
+// ===========================================================================
+// One column of a table.
+// ===========================================================================
+class CFormatData {
+public:
+  explicit CFormatData(const std::string& name);
+  virtual ~CFormatData() = default;
+
+  std::string GetName() const;
+  const std::string& GetMaskedName() const { return m_name; }
+
+  bool HasDefault() const { return m_hasDefault; }
+  void SetHasDefault(bool flag) { m_hasDefault = flag; }
+  bool IsKey() const { return m_key; }
+  void SetKey(bool flag) { m_key = flag; }
+  int32_t GetType() const { return m_type; }
+  void SetType(int32_t type) { m_type = type; }
+
+  void SetIntDefault(int32_t value);
+  int32_t GetIntDefault() const;
+  void SetFloatDefault(float value);
+  float GetFloatDefault() const;
+  void SetStringDefault(const std::string& text);
+  std::string GetStringDefault() const;
+  void SetDefaultSourceText(const std::string& text);
+  std::string GetDefaultSourceText() const;
+
+  // Flags, type, name and defaults equal (the source text is not compared).
+  bool Equals(const CFormatData& other) const;
+
+private:
+  bool m_hasDefault = false;
+  bool m_key = false;
+  int32_t m_type = kTypeNone;
+  std::string m_name;  // masked
+  int32_t m_intDefault;
+  uint32_t m_floatDefaultBits;
+  std::string m_stringDefault;
+  std::string m_defaultSourceText;
+};
+
+// The columns of one table in declaration order.
+class CFormatDataList {
+public:
+  CFormatDataList() = default;
+  virtual ~CFormatDataList() = default;
+  CFormatDataList(const CFormatDataList&) = delete;
+  CFormatDataList& operator=(const CFormatDataList&) = delete;
+
+  // The column of that name, added at the end when absent.
+  CFormatData* GetOrAdd(const std::string& name);
+  bool Contains(const std::string& name) const { return IndexOf(name) >= 0; }
+  bool HasKeyColumn() const;
+  // -1 when absent.
+  int IndexOf(const std::string& name) const;
+  // Null outside 0 .. size-1.
+  CFormatData* At(int index) const;
+  size_t Size() const { return m_columns.size(); }
+  bool Equals(const CFormatDataList& other) const;
+  void Clear() { m_columns.clear(); }
+
+private:
+  std::vector<std::unique_ptr<CFormatData>> m_columns;
+};
+
+// ===========================================================================
+// A two-dimensional array: columns, rows of cells, and the key indexes that
+// Finish builds (empty before it and for a table without a key column).
+// Row r's element c is the cell of column c; rows may be shorter than the
+// column list.  Rows are held in place: a row pointer stays valid until the
+// next AddRow or Clear.
+// ===========================================================================
+class CDefineDataTable : public IEXTableReader {
+public:
+  CDefineDataTable() = default;
+  ~CDefineDataTable() override = default;
+  CDefineDataTable(const CDefineDataTable&) = delete;
+  CDefineDataTable& operator=(const CDefineDataTable&) = delete;
+
+  CFormatDataList& Columns() { return m_columns; }
+  const CFormatDataList& Columns() const { return m_columns; }
+  CDefineDataArray* AddRow();
+  CDefineDataArray* GetRow(int index) const;
+  // Room for `count` rows (callers check counts from data first).
+  void ReserveRows(size_t count) { m_rows.reserve(count); }
+  size_t RowCount() const { return m_rows.size(); }
+  // Destroys all rows and all columns.
+  void Clear();
+
+  // Builds the key index and checks the keys; duplicate keys append one
+  // line per cell to the log.  True when the table is usable.
+  bool Finish(std::string& log);
+
+  // IEXTableReader
+  int GetType(int row, int column) override;
+  bool Exists(int row, int column) override;
+  int GetRowCount() override;
+  int GetColumnCount() override;
+  int GetInt(int row, int column, int defaultValue) override;
+  float GetFloat(int row, int column, float defaultValue) override;
+  void GetString(IString* out, int row, int column, const char* defaultText) override;
+  int FindRowByString(const char* key) override;
+  int FindRowByInt(int key) override;
+  int GetColumnIndex(const char* name) override;
+
+private:
+  void ReportDuplicateKeys(int keyColumn, bool intKeys, std::string& log) const;
+
+  CFormatDataList m_columns;
+  std::vector<CDefineDataArray> m_rows;
+  std::unordered_map<int32_t, int32_t> m_intKeys;         // masked key -> row
+  std::unordered_map<std::string, int32_t> m_stringKeys;  // masked key -> row
+};
+
+}  // namespace exfile

@@ -1,0 +1,349 @@
+#include "exdata/exbinary.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+
+#include "base/fileimage.h"
+#include "base/format/format.h"
+#include "base/nutria.h"
+#include "base/sjis.h"
+#include "exdata/definefactory.h"
+#include "exdata/definetree.h"
+#include "exdata/exlog.h"
+#include "exdata/extfformat.h"
+
+namespace exfile {
+
+namespace {
+
+const std::string& HeaderFailure() { return SJIS("外部定義ファイル\nヘッダの読み込みに失敗しました。"); }
+const std::string& DataFailure() { return SJIS("外部定義ファイル\nデータの読み込みに失敗しました。"); }
+
+std::string NamedDataFailure(const std::string& name) {
+  return common::FormatString(SJIS("外部定義ファイル\nデータの読み込みに失敗しました。【%s】"), name.c_str());
+}
+
+bool ReadU32(fileimage::CFileImageAnalyser& reader, uint32_t& out) { return reader.ReadUInt32(out); }
+
+// A counted string: the length, then that many bytes cut at the first NUL.
+bool ReadCounted(fileimage::CFileImageAnalyser& reader, std::string& out) {
+  uint32_t length = 0;
+  if (!reader.ReadUInt32(length) || length > reader.GetRemaining() || length > uint32_t{INT_MAX})
+    return false;
+  return reader.ReadFixedString(out, static_cast<int>(length));
+}
+
+// Rows without cells consume no bytes: their count is held to the bytes
+// that remain as if each row took at least one cell's type word, so a
+// damaged count cannot make millions of rows out of nothing.
+bool RowCountFits(uint32_t rows, uint32_t cellsPerRow, size_t remaining) {
+  const uint64_t cells = extf::IsListCount(cellsPerRow) ? cellsPerRow : 1;
+  return uint64_t{rows} * cells * 4 <= remaining;
+}
+
+}  // namespace
+
+void DescrambleEXData(uint8_t* bytes, size_t size) {
+  static constexpr auto kTable = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+      table[static_cast<size_t>(b)] = extf::DescrambleByte(static_cast<uint8_t>(b));
+    return table;
+  }();
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = kTable[bytes[i]];
+}
+
+void CEXBinaryAnalyser::Log(const std::string& line) { AppendLogLine(*m_log, line); }
+
+// ===========================================================================
+// Image, header, data chunk, records
+// ===========================================================================
+
+bool CEXBinaryAnalyser::Analyse(const uint8_t* data, size_t size, CDefineDataFactory& set) {
+  if (!data || size == 0)
+    return false;
+  Reader reader(data, size);
+  int32_t recordCount = 0;
+  if (!ReadHeader(reader, recordCount))
+    return false;
+  std::vector<uint8_t> unpacked;
+  if (!ReadData(reader, unpacked))
+    return false;
+  Reader records(unpacked.data(), unpacked.size());
+  return ReadRecords(records, recordCount, set);
+}
+
+bool CEXBinaryAnalyser::ReadHeader(Reader& reader, int32_t& recordCount) {
+  if (reader.GetRemaining() < 8) {
+    Log(HeaderFailure());
+    return false;
+  }
+  uint32_t bodySize = 0;
+  if (!reader.Skip(4) || !ReadU32(reader, bodySize))
+    return false;
+  if (bodySize > reader.GetRemaining()) {
+    Log(HeaderFailure());
+    return false;
+  }
+  Reader body(reader.GetCursor(), bodySize);
+  reader.Skip(static_cast<int>(bodySize));
+  std::string magic;
+  int32_t version = 0;
+  return body.ReadFixedString(magic, 4) && magic == extf::kMagic && body.ReadInt32(version) &&
+         version == extf::kVersion && body.ReadInt32(recordCount);
+}
+
+bool CEXBinaryAnalyser::ReadData(Reader& reader, std::vector<uint8_t>& unpacked) {
+  if (reader.GetRemaining() < 8) {
+    Log(DataFailure());
+    return false;
+  }
+  uint32_t packedSize = 0;
+  uint32_t unpackedSize = 0;
+  if (!reader.Skip(4) || !ReadU32(reader, packedSize) || !ReadU32(reader, unpackedSize))
+    return false;
+  if (packedSize > reader.GetRemaining() || packedSize > uint32_t{INT32_MAX}) {
+    Log(DataFailure());
+    return false;
+  }
+  // The buffer is made from the declared size only when the packed bytes
+  // could inflate to it at all.
+  if (unpackedSize > uint32_t{INT32_MAX} || unpackedSize > uint64_t{packedSize} * kMaxInflateRatio + 64)
+    return false;
+  std::vector<uint8_t> packed(reader.GetCursor(), reader.GetCursor() + packedSize);
+  reader.Skip(static_cast<int>(packedSize));
+  DescrambleEXData(packed.data(), packed.size());
+
+  const common::CInterfacePtr<IDecompressor> inflater = nutria::CreateZlibDecompressor();
+  if (inflater.IsNull())
+    return false;
+  unpacked.resize(unpackedSize);
+  return inflater->Decompress(unpacked.data(), static_cast<int32_t>(unpackedSize), packed.data(),
+                              static_cast<int32_t>(packedSize));
+}
+
+bool CEXBinaryAnalyser::ReadRecords(Reader& reader, int32_t recordCount, CDefineDataFactory& set) {
+  for (int32_t i = 0; i < recordCount; ++i) {
+    if (reader.GetRemaining() < 8) {
+      Log(DataFailure());
+      return false;
+    }
+    uint32_t type = 0;
+    uint32_t size = 0;
+    if (!ReadU32(reader, type) || !ReadU32(reader, size) || size == 0)
+      return false;
+    if (size > reader.GetRemaining()) {
+      Log(DataFailure());
+      return false;
+    }
+    std::string name;
+    if (!ReadCounted(reader, name))
+      return false;
+    if (set.Exists(name)) {
+      Log(SJIS("定義名が重複しています"));
+      return false;
+    }
+    CDefineData* record = set.GetOrCreate(name, kNoLine);
+    if (!ReadValue(reader, type, *record, 0)) {
+      Log(NamedDataFailure(name));
+      return false;
+    }
+  }
+  return true;
+}
+
+// ===========================================================================
+// Value bodies
+// ===========================================================================
+
+bool CEXBinaryAnalyser::ReadValue(Reader& reader, uint32_t type, CDefineData& target, int depth) {
+  switch (type) {
+    case kTypeInt:
+      return ReadInt(reader, target);
+    case kTypeFloat:
+      return ReadFloat(reader, target);
+    case kTypeString:
+      return ReadString(reader, target);
+    case kTypeTable:
+      return depth < kMaxNestingDepth && ReadTable(reader, target, depth + 1);
+    case kTypeArray:
+      return depth < kMaxNestingDepth && ReadArray(reader, target, depth + 1);
+    case kTypeTree:
+      return depth < kMaxNestingDepth && ReadTree(reader, target, depth + 1);
+    default:
+      return false;
+  }
+}
+
+bool CEXBinaryAnalyser::ReadInt(Reader& reader, CDefineData& target) {
+  int32_t value = 0;
+  if (!reader.ReadInt32(value))
+    return false;
+  target.SetType(kTypeInt);
+  target.SetInt(value);
+  return true;
+}
+
+bool CEXBinaryAnalyser::ReadFloat(Reader& reader, CDefineData& target) {
+  float value = 0.0f;
+  if (!reader.ReadFloat(value))
+    return false;
+  target.SetType(kTypeFloat);
+  target.SetFloat(value);
+  return true;
+}
+
+bool CEXBinaryAnalyser::ReadString(Reader& reader, CDefineData& target) {
+  std::string text;
+  if (!ReadCounted(reader, text))
+    return false;
+  target.SetType(kTypeString);
+  target.SetString(text);
+  return true;
+}
+
+bool CEXBinaryAnalyser::ReadTable(Reader& reader, CDefineData& target, int depth) {
+  target.SetType(kTypeTable);
+  CDefineDataTable& table = *target.GetOrCreateTable();
+  return ReadColumns(reader, table) && ReadRows(reader, table, depth) && table.Finish(*m_log);
+}
+
+bool CEXBinaryAnalyser::ReadColumns(Reader& reader, CDefineDataTable& table) {
+  uint32_t count = 0;
+  if (!ReadU32(reader, count))
+    return false;
+  if (!extf::IsListCount(count))
+    return true;
+  CFormatDataList& columns = table.Columns();
+  for (uint32_t i = 0; i < count; ++i) {
+    int32_t type = 0;
+    std::string name;
+    int32_t hasDefault = 0;
+    int32_t key = 0;
+    if (!reader.ReadInt32(type) || !ReadCounted(reader, name) || !reader.ReadInt32(hasDefault) ||
+        !reader.ReadInt32(key))
+      return false;
+    if (columns.Contains(name) || (key == extf::kYes && columns.HasKeyColumn()))
+      return false;
+    CFormatData* column = columns.GetOrAdd(name);
+    if (hasDefault == extf::kYes && !ReadColumnDefault(reader, type, table, static_cast<int>(i)))
+      return false;
+    column->SetType(type);
+    column->SetHasDefault(hasDefault == extf::kYes);
+    column->SetKey(key == extf::kYes);
+  }
+  return true;
+}
+
+bool CEXBinaryAnalyser::ReadColumnDefault(Reader& reader, int32_t type, CDefineDataTable& table, int column) {
+  CFormatData& format = *table.Columns().At(column);
+  switch (type) {
+    case kTypeInt: {
+      int32_t value = 0;
+      if (!reader.ReadInt32(value))
+        return false;
+      format.SetIntDefault(value);
+      return true;
+    }
+    case kTypeFloat: {
+      float value = 0.0f;
+      if (!reader.ReadFloat(value))
+        return false;
+      format.SetFloatDefault(value);
+      return true;
+    }
+    case kTypeString: {
+      std::string text;
+      if (!ReadCounted(reader, text))
+        return false;
+      format.SetStringDefault(text);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CEXBinaryAnalyser::ReadRows(Reader& reader, CDefineDataTable& table, int depth) {
+  uint32_t rows = 0;
+  uint32_t cellsPerRow = 0;
+  if (!ReadU32(reader, rows) || !ReadU32(reader, cellsPerRow))
+    return false;
+  if (!extf::IsListCount(rows))
+    return true;
+  if (!RowCountFits(rows, cellsPerRow, reader.GetRemaining()))
+    return false;
+  const uint32_t cells = extf::IsListCount(cellsPerRow) ? cellsPerRow : 0;
+  table.ReserveRows(table.RowCount() + rows);
+  for (uint32_t r = 0; r < rows; ++r) {
+    CDefineDataArray& row = *table.AddRow();
+    row.Reserve(cells);
+    for (uint32_t c = 0; c < cells; ++c) {
+      uint32_t type = 0;
+      if (!ReadU32(reader, type) || !ReadValue(reader, type, *row.AddElement(kNoLine), depth))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool CEXBinaryAnalyser::ReadArray(Reader& reader, CDefineData& target, int depth) {
+  target.SetType(kTypeArray);
+  CDefineDataArray& array = *target.GetOrCreateArray();
+  uint32_t count = 0;
+  if (!ReadU32(reader, count))
+    return false;
+  if (!extf::IsListCount(count))
+    return true;
+  // An element takes at least 12 bytes: room is made only for as many as fit.
+  array.Reserve(array.Size() + std::min<size_t>(count, reader.GetRemaining() / 12));
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t type = 0;
+    if (reader.GetRemaining() < 8 || !ReadU32(reader, type) || !reader.Skip(4))
+      return false;
+    if (!ReadValue(reader, type, *array.AddElement(kNoLine), depth))
+      return false;
+  }
+  return true;
+}
+
+bool CEXBinaryAnalyser::ReadTree(Reader& reader, CDefineData& target, int depth) {
+  target.SetType(kTypeTree);
+  std::string ignoredName;
+  if (!ReadCounted(reader, ignoredName))
+    return false;
+  return ReadTreeNode(reader, *target.GetTree(), depth);
+}
+
+bool CEXBinaryAnalyser::ReadTreeNode(Reader& reader, CDefineDataTree& node, int depth) {
+  int32_t hasDefinition = 0;
+  if (!reader.ReadInt32(hasDefinition))
+    return false;
+  if (hasDefinition == extf::kYes) {
+    uint32_t type = 0;
+    uint32_t size = 0;
+    std::string ignoredName;
+    if (!ReadU32(reader, type) || !ReadU32(reader, size) || size == 0 || !ReadCounted(reader, ignoredName))
+      return false;
+    if (!ReadValue(reader, type, *node.GetOrCreateDefinition(kNoLine), depth)) {
+      Log(NamedDataFailure(node.GetName()));
+      return false;
+    }
+  }
+  int32_t childCount = 0;
+  if (!reader.ReadInt32(childCount))
+    return false;
+  if (childCount > 0 && depth >= kMaxNestingDepth)
+    return false;
+  for (int32_t i = 0; i < childCount; ++i) {
+    std::string name;
+    if (!ReadCounted(reader, name) || !ReadTreeNode(reader, *node.AddChild(name), depth + 1))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace exfile

@@ -1,0 +1,67 @@
+// Reader of compiled EX images ("EXTF", see extfformat.h) into a definition
+// set.  Short-lived: made on the stack for one analysis, it holds only the
+// analysis log it writes its error lines to.
+//
+// Outside input is checked before it is trusted: the unpacked size against
+// what the packed bytes can inflate to, every count against the bytes that
+// remain, and the nesting of arrays, tables and tree nodes against
+// kMaxNestingDepth.  Definitions read before a failure stay in the set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fileimage {
+class CFileImageAnalyser;
+}
+
+namespace exfile {
+
+class CDefineData;
+class CDefineDataFactory;
+class CDefineDataTable;
+class CDefineDataTree;
+
+// Undoes the scrambling of packed data in place.
+void DescrambleEXData(uint8_t* bytes, size_t size);
+
+class CEXBinaryAnalyser {
+public:
+  // How deeply arrays, tables and tree nodes may nest inside one record.
+  static constexpr int kMaxNestingDepth = 128;
+  // zlib cannot inflate one byte to more than this many.
+  static constexpr uint64_t kMaxInflateRatio = 1032;
+
+  explicit CEXBinaryAnalyser(std::string* log) : m_log(log) {}
+  virtual ~CEXBinaryAnalyser() = default;
+
+  // True when the whole image was read into the set.
+  bool Analyse(const uint8_t* data, size_t size, CDefineDataFactory& set);
+
+private:
+  using Reader = fileimage::CFileImageAnalyser;
+
+  bool ReadHeader(Reader& reader, int32_t& recordCount);
+  bool ReadData(Reader& reader, std::vector<uint8_t>& unpacked);
+  bool ReadRecords(Reader& reader, int32_t recordCount, CDefineDataFactory& set);
+
+  bool ReadValue(Reader& reader, uint32_t type, CDefineData& target, int depth);
+  bool ReadInt(Reader& reader, CDefineData& target);
+  bool ReadFloat(Reader& reader, CDefineData& target);
+  bool ReadString(Reader& reader, CDefineData& target);
+  bool ReadTable(Reader& reader, CDefineData& target, int depth);
+  bool ReadColumns(Reader& reader, CDefineDataTable& table);
+  bool ReadColumnDefault(Reader& reader, int32_t type, CDefineDataTable& table, int column);
+  bool ReadRows(Reader& reader, CDefineDataTable& table, int depth);
+  bool ReadArray(Reader& reader, CDefineData& target, int depth);
+  bool ReadTree(Reader& reader, CDefineData& target, int depth);
+  bool ReadTreeNode(Reader& reader, CDefineDataTree& node, int depth);
+
+  void Log(const std::string& line);
+
+  std::string* m_log;
+};
+
+}  // namespace exfile

@@ -1,0 +1,30 @@
+// Masked holding of EX values.
+//
+// Every name, integer, float and string the EX data model stores is kept in
+// memory XORed with one fixed byte, and only the accessors unmask it.
+// Masking and unmasking are the same operation.  Rules:
+//   - integers: XOR with the 32-bit word made of the mask byte four times;
+//   - floats: the mask byte into each byte of the little-endian pattern
+//     (held as the masked bit pattern, so no float register ever sees it);
+//   - strings: the mask byte into bytes 0 .. 4k-1, k = length / 4, so the
+//     last (length mod 4) bytes stay plain and "" is its own masked form.
+// Lookups by masked name equal byte-wise comparison of the plain names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace exfile {
+
+inline constexpr uint8_t kMaskByte = 0xA5;
+inline constexpr uint32_t kMaskWord = 0x01010101u * kMaskByte;
+
+inline int32_t MaskInt(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) ^ kMaskWord); }
+float MaskFloat(float value);
+std::string MaskString(const std::string& text);
+
+// A float's masked bit pattern, and back.
+uint32_t MaskFloatBits(float value);
+float UnmaskFloatBits(uint32_t bits);
+
+}  // namespace exfile
