@@ -574,7 +574,7 @@ TEST_F(MainWindowTest, ServiceLookupAnswersEachIdentifier) {
 TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
   EXPECT_EQ(m_window->QueryService(&kJoystickId), nullptr);  // made with the window
   Create();
-  EXPECT_EQ(m_window->QueryService(&kInputStringId), static_cast<IInputString*>(&m_window->InputString()));
+  EXPECT_EQ(Service<IInputString>(), static_cast<IInputString*>(&m_window->InputString()));
 
   auto* joystick = static_cast<IJoystick*>(m_window->QueryService(&kJoystickId));
   ASSERT_NE(joystick, nullptr);
@@ -583,8 +583,8 @@ TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
   joystick->Release();
   joystick->Release();
 
-  auto* hide = static_cast<IHideMouseCursorByGame*>(m_window->QueryService(&kHideMouseCursorByGameId));
-  auto* config = static_cast<IMouseCursorConfig*>(m_window->QueryService(&kMouseCursorConfigId));
+  auto* hide = Service<IHideMouseCursorByGame>();
+  auto* config = Service<IMouseCursorConfig>();
   ASSERT_NE(hide, nullptr);
   ASSERT_NE(config, nullptr);
   // No cursor object until the input library's is connected.
