@@ -85,9 +85,6 @@ bool Init(int, const std::string&) { return Note("start", "message skip"); }
 namespace partsengine {
 bool InitGUIEngine() { return Note("start", "parts engine"); }
 }  // namespace partsengine
-namespace advengine {
-bool LoadScenarios() { return Note("start", "scenarios"); }
-}  // namespace advengine
 
 // ---- the "SystemService" library's link -----------------------------------------
 // Until the library lands, the window posts to a queue of its own while the

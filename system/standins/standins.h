@@ -45,7 +45,6 @@ class IComponentSupplier;
   X(commonsystemdata, ())                        \
   X(crayfish, (uintptr_t instance))              \
   X(textfile, ())                                \
-  X(advengine, ())                               \
   X(hashmap, ())
 
 #define TAZRE_STANDIN_DECLARE(ns, parameters) \
@@ -89,9 +88,6 @@ bool Init(int messageCount, const std::string& prefix);
 }
 namespace partsengine {
 bool InitGUIEngine();
-}
-namespace advengine {
-bool LoadScenarios();
 }
 
 namespace mainsystem::standins {

@@ -177,6 +177,11 @@ const std::vector<SExpectedLibrary> kExpected = {
       "GetFileList", "GetFileListWithSubFolder", "GetFolderList"}},
     {"TextSurfaceManager", {"GetCharWidth"}},
     {"CGManager", {"ExistsCG", "GetCGSize", "GetCGWidth", "GetCGHeight"}},
+    {"ADVEngine", {"ListFunctions", "LoadFunction", "LoadFunctionFromFile", "UnloadFunction", "HasLowercaseIf",
+                   "GetLineCount",  "GetLineText",  "OpenLineInEditor",     "GetLineKind",    "GetMessage",
+                   "AlwaysTrue",    "GetCallName",  "GetCallSignature",     "GetArgInt",      "GetArgFloat",
+                   "GetArgBool",    "GetArgString", "GetIfFunctionName",    "GetIfArgument",  "GetIfValue",
+                   "IsLowercaseIf", "GetDefine"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {
