@@ -30,6 +30,14 @@ TAZRE_FUZZ_SEEDS(scenariosf) {
   stranger.kind = 9;
   Add("bad kind", sw::CSFWriter().Add(sw::Message("a")).Add(stranger).Build());
   Add("claims lines", sw::CSFWriter().Add(sw::Call("Wait")).ClaimLineCount(1000).Build());
+  // Unpacked bodies: the target also reads its input as one.
+  Add("body", sw::CSFWriter()
+                  .Define("k", "v")
+                  .Add(sw::Message("m"))
+                  .Add(sw::Call("F", {sw::Variable("k", true), sw::Omitted(), sw::Real("1.5")}))
+                  .Add(sw::If("G", "x", -1))
+                  .Add(sw::Block(true))
+                  .Body());
 }
 
 TAZRE_FUZZ_SEEDS(scenariotext) {

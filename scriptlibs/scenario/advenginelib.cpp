@@ -96,48 +96,46 @@ CHLLValue GetCallSignature(HLLArgs args) {
   return WithEngine(&Zero, [&](CADVEngine& e) { return CHLLValue::ConstructInt(e.GetCallSignature(Int(args, 0))); });
 }
 
-CHLLValue GetArgInt(HLLArgs args) {
+// Reads the argument (line, argument) named by arguments 1 and 2 with `get`
+// and, on success only, hands it to `store` with the out argument 0.
+template <class T, class Store>
+CHLLValue GetArgument(HLLArgs args, bool (CADVEngine::*get)(int32_t, int32_t, T&) const, Store store) {
   return WithEngine(&False, [&](CADVEngine& e) {
-    int32_t value = 0;
-    int32_t* out = ArgAt(args, 0).GetRefIntPtr();
-    const bool ok = e.GetArgInt(Int(args, 1), Int(args, 2), value);
-    if (ok && out)
-      *out = value;
+    T value{};
+    const bool ok = (e.*get)(Int(args, 1), Int(args, 2), value);
+    if (ok)
+      store(ArgAt(args, 0), value);
     return CHLLValue::ConstructBool(ok);
+  });
+}
+
+CHLLValue GetArgInt(HLLArgs args) {
+  return GetArgument<int32_t>(args, &CADVEngine::GetArgInt, [](const qeb43vm::CHLLArg& out, int32_t value) {
+    if (int32_t* slot = out.GetRefIntPtr())
+      *slot = value;
   });
 }
 
 CHLLValue GetArgFloat(HLLArgs args) {
-  return WithEngine(&False, [&](CADVEngine& e) {
-    float value = 0;
-    float* out = ArgAt(args, 0).GetRefFloatPtr();
-    const bool ok = e.GetArgFloat(Int(args, 1), Int(args, 2), value);
-    if (ok && out)
-      *out = value;
-    return CHLLValue::ConstructBool(ok);
+  return GetArgument<float>(args, &CADVEngine::GetArgFloat, [](const qeb43vm::CHLLArg& out, float value) {
+    if (float* slot = out.GetRefFloatPtr())
+      *slot = value;
   });
 }
 
 CHLLValue GetArgBool(HLLArgs args) {
-  return WithEngine(&False, [&](CADVEngine& e) {
-    bool value = false;
-    int32_t* out = ArgAt(args, 0).GetRefIntPtr();
-    const bool ok = e.GetArgBool(Int(args, 1), Int(args, 2), value);
-    if (ok && out)
-      *out = value ? 1 : 0;
-    return CHLLValue::ConstructBool(ok);
+  return GetArgument<bool>(args, &CADVEngine::GetArgBool, [](const qeb43vm::CHLLArg& out, bool value) {
+    if (int32_t* slot = out.GetRefIntPtr())
+      *slot = value ? 1 : 0;
   });
 }
 
 CHLLValue GetArgString(HLLArgs args) {
-  return WithEngine(&False, [&](CADVEngine& e) {
-    std::string value;
-    IString* out = ArgAt(args, 0).GetStringPage();
-    const bool ok = e.GetArgString(Int(args, 1), Int(args, 2), value);
-    if (ok && out)
-      out->Set(value.c_str());
-    return CHLLValue::ConstructBool(ok);
-  });
+  return GetArgument<std::string>(args, &CADVEngine::GetArgString,
+                                  [](const qeb43vm::CHLLArg& out, const std::string& value) {
+                                    if (IString* text = out.GetStringPage())
+                                      text->Set(value.c_str());
+                                  });
 }
 
 CHLLValue GetIfValue(HLLArgs args) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 
 #include "base/file.h"
@@ -297,29 +298,131 @@ bool ParseReal(const std::string& text, float& out) {
   return true;
 }
 
-// The value kind a variable name resolves to: constants first, then globals.
-int32_t ResolvedKind(const std::string& name, IDebugFile* constants) {
-  if (constants) {
-    if (constants->HasIntConstant(name.c_str()))
-      return kValueInteger;
-    if (constants->HasFloatConstant(name.c_str()))
-      return kValueReal;
-    if (constants->HasStringConstant(name.c_str()))
-      return kValueString;
-    if (constants->HasBoolConstant(name.c_str()))
-      return kValueBool;
+// Where a variable name may be defined.
+enum class ESource {
+  kConstantInt,
+  kConstantFloat,
+  kConstantBool,
+  kConstantString,
+  kGlobalInt,
+  kGlobalFloat,
+  kGlobalBool,
+  kGlobalString,
+};
+using Sources = std::initializer_list<ESource>;
+
+// The order in which each query looks a variable up: named constants (when
+// there is debug information) first, then the script's globals.
+constexpr Sources kIntSources = {ESource::kConstantInt, ESource::kConstantFloat, ESource::kConstantBool,
+                                 ESource::kGlobalInt,   ESource::kGlobalFloat,   ESource::kGlobalBool};
+constexpr Sources kFloatSources = {ESource::kConstantInt, ESource::kConstantFloat, ESource::kGlobalFloat,
+                                   ESource::kGlobalInt};
+constexpr Sources kBoolSources = {ESource::kConstantInt, ESource::kConstantFloat, ESource::kConstantBool,
+                                  ESource::kGlobalBool,  ESource::kGlobalInt,     ESource::kGlobalFloat};
+constexpr Sources kStringSources = {ESource::kConstantString, ESource::kGlobalString};
+constexpr Sources kKindSources = {ESource::kConstantInt,  ESource::kConstantFloat, ESource::kConstantString,
+                                  ESource::kConstantBool, ESource::kGlobalInt,     ESource::kGlobalFloat,
+                                  ESource::kGlobalString, ESource::kGlobalBool};
+
+// A value as the queries convert it: a literal read, or what a variable
+// names.  `kind` is one of the value kinds 1 to 4, or 0 for nothing.
+struct SScalar {
+  int32_t kind = kValueOmitted;
+  int number = 0;
+  float real = 0.0f;
+  bool flag = false;
+  std::string text;
+};
+
+bool LookUp(const std::string& name, IDebugFile* constants, ESource source, SScalar& out) {
+  const char* key = name.c_str();
+  switch (source) {
+    case ESource::kConstantInt:
+      if (!constants || !constants->HasIntConstant(key))
+        return false;
+      out.number = constants->GetIntConstant(key);
+      out.kind = kValueInteger;
+      return true;
+    case ESource::kConstantFloat:
+      if (!constants || !constants->HasFloatConstant(key))
+        return false;
+      out.real = constants->GetFloatConstant(key);
+      out.kind = kValueReal;
+      return true;
+    case ESource::kConstantBool:
+      if (!constants || !constants->HasBoolConstant(key))
+        return false;
+      out.flag = constants->GetBoolConstant(key);
+      out.kind = kValueBool;
+      return true;
+    case ESource::kConstantString: {
+      if (!constants || !constants->HasStringConstant(key))
+        return false;
+      const char* text = constants->GetStringConstant(key);
+      out.text = text ? text : "";
+      out.kind = kValueString;
+      return true;
+    }
+    case ESource::kGlobalInt:
+      if (!qeb43vm::GetGlobalInt(name, out.number))
+        return false;
+      out.kind = kValueInteger;
+      return true;
+    case ESource::kGlobalFloat:
+      if (!qeb43vm::GetGlobalFloat(name, out.real))
+        return false;
+      out.kind = kValueReal;
+      return true;
+    case ESource::kGlobalBool:
+      if (!qeb43vm::GetScriptGlobalBool(name, out.flag))
+        return false;
+      out.kind = kValueBool;
+      return true;
+    case ESource::kGlobalString: {
+      common::CStringWrapper text;
+      if (!qeb43vm::GetGlobalString(name, &text))
+        return false;
+      out.text = text.str();
+      out.kind = kValueString;
+      return true;
+    }
   }
-  switch (qeb43vm::GetGlobalType(name)) {
-    case qeb43vm::kTypeInt:
-      return kValueInteger;
-    case qeb43vm::kTypeFloat:
-      return kValueReal;
-    case qeb43vm::kTypeString:
-      return kValueString;
-    case qeb43vm::kTypeBool:
-      return kValueBool;
+  return false;
+}
+
+bool LookUpFirst(const std::string& name, IDebugFile* constants, Sources sources, SScalar& out) {
+  for (const ESource source : sources)
+    if (LookUp(name, constants, source, out))
+      return true;
+  return false;
+}
+
+// The argument's literal, or the first source that defines its variable; a
+// literal that does not read as its kind gives nothing.
+bool ArgumentScalar(const CValueSyntax* value, const CCharMap& map, IDebugFile* constants, Sources sources,
+                    SScalar& out) {
+  if (!value)
+    return false;
+  const std::string text = AssembleMaskedString(map, value->text);
+  switch (value->kind) {
+    case kValueInteger:
+      out.kind = kValueInteger;
+      return common::ParseInt(text, out.number);
+    case kValueReal:
+      out.kind = kValueReal;
+      return ParseReal(text, out.real);
+    case kValueBool:
+      out.kind = kValueBool;
+      out.flag = text == "true";
+      return true;
+    case kValueString:
+      out.kind = kValueString;
+      out.text = text;
+      return true;
+    case kValueVariable:
+      return LookUpFirst(text, constants, sources, out);
     default:
-      return kValueOmitted;
+      return false;
   }
 }
 
@@ -336,164 +439,76 @@ int32_t CFunctionSyntax::IsArgumentGiven(int32_t line, int32_t argument, IDebugF
   const CValueSyntax* value = ArgumentAt(line, argument);
   if (!value)
     return kValueOmitted;
+  SScalar named;
   if (value->kind == kValueVariable)
-    return ResolvedKind(Decode(value->text), constants);
+    return LookUpFirst(Decode(value->text), constants, kKindSources, named) ? named.kind : kValueOmitted;
   return value->kind >= kValueInteger && value->kind <= kValueString ? value->kind : kValueOmitted;
 }
 
 bool CFunctionSyntax::GetArgInt(int32_t line, int32_t argument, IDebugFile* constants, int32_t& out) const {
   const CValueSyntax* value = ArgumentAt(line, argument);
-  if (!value)
+  SScalar scalar;
+  if (!ArgumentScalar(value, m_charMap, constants, kIntSources, scalar))
     return false;
-  const std::string text = Decode(value->text);
-  const bool minus = value->minus;
-  int number = 0;
-  float real = 0;
-  bool flag = false;
-  switch (value->kind) {
+  switch (scalar.kind) {
     case kValueInteger:
-      if (!common::ParseInt(text, number))
-        return false;
-      out = Signed(number, minus);
+      out = Signed(scalar.number, value->minus);
       return true;
     case kValueReal:
-      if (!ParseReal(text, real))
-        return false;
-      out = Truncate(Signed(real, minus));
+      out = Truncate(Signed(scalar.real, value->minus));
       return true;
     case kValueBool:
-      out = Signed(text == "true" ? 1 : 0, minus);
+      out = Signed(scalar.flag ? 1 : 0, value->minus);
       return true;
-    case kValueVariable:
-      break;
     default:
       return false;
   }
-  const char* name = text.c_str();
-  if (constants && constants->HasIntConstant(name)) {
-    out = Signed(constants->GetIntConstant(name), minus);
-  } else if (constants && constants->HasFloatConstant(name)) {
-    out = Truncate(Signed(constants->GetFloatConstant(name), minus));
-  } else if (constants && constants->HasBoolConstant(name)) {
-    out = Signed(constants->GetBoolConstant(name) ? 1 : 0, minus);
-  } else if (qeb43vm::GetGlobalInt(text, number)) {
-    out = Signed(number, minus);
-  } else if (qeb43vm::GetGlobalFloat(text, real)) {
-    out = Truncate(Signed(real, minus));
-  } else if (qeb43vm::GetScriptGlobalBool(text, flag)) {
-    out = Signed(flag ? 1 : 0, minus);
-  } else {
-    return false;
-  }
-  return true;
 }
 
 bool CFunctionSyntax::GetArgFloat(int32_t line, int32_t argument, IDebugFile* constants, float& out) const {
   const CValueSyntax* value = ArgumentAt(line, argument);
-  if (!value)
+  SScalar scalar;
+  if (!ArgumentScalar(value, m_charMap, constants, kFloatSources, scalar))
     return false;
-  const std::string text = Decode(value->text);
-  const bool minus = value->minus;
-  int number = 0;
-  float real = 0;
-  switch (value->kind) {
+  switch (scalar.kind) {
     case kValueInteger:
-      if (!common::ParseInt(text, number))
-        return false;
-      out = Signed(static_cast<float>(number), minus);
+      out = Signed(static_cast<float>(scalar.number), value->minus);
       return true;
     case kValueReal:
-      if (!ParseReal(text, real))
-        return false;
-      out = Signed(real, minus);
+      out = Signed(scalar.real, value->minus);
       return true;
-    case kValueVariable:
-      break;
     default:
       return false;
   }
-  const char* name = text.c_str();
-  if (constants && constants->HasIntConstant(name)) {
-    out = Signed(static_cast<float>(constants->GetIntConstant(name)), minus);
-  } else if (constants && constants->HasFloatConstant(name)) {
-    out = Signed(constants->GetFloatConstant(name), minus);
-  } else if (qeb43vm::GetGlobalFloat(text, real)) {
-    out = Signed(real, minus);
-  } else if (qeb43vm::GetGlobalInt(text, number)) {
-    out = Signed(static_cast<float>(number), minus);
-  } else {
-    return false;
-  }
-  return true;
 }
 
 bool CFunctionSyntax::GetArgBool(int32_t line, int32_t argument, IDebugFile* constants, bool& out) const {
-  const CValueSyntax* value = ArgumentAt(line, argument);
-  if (!value)
-    return false;
   // The minus sign does not count here.
-  const std::string text = Decode(value->text);
-  int number = 0;
-  float real = 0;
-  bool flag = false;
-  switch (value->kind) {
+  const CValueSyntax* value = ArgumentAt(line, argument);
+  SScalar scalar;
+  if (!ArgumentScalar(value, m_charMap, constants, kBoolSources, scalar))
+    return false;
+  switch (scalar.kind) {
     case kValueInteger:
-      if (!common::ParseInt(text, number))
-        return false;
-      out = number != 0;
+      out = scalar.number != 0;
       return true;
     case kValueReal:
-      if (!ParseReal(text, real))
-        return false;
-      out = real != 0.0f;
+      out = scalar.real != 0.0f;
       return true;
     case kValueBool:
-      out = text == "true";
+      out = scalar.flag;
       return true;
-    case kValueVariable:
-      break;
     default:
       return false;
   }
-  const char* name = text.c_str();
-  if (constants && constants->HasIntConstant(name)) {
-    out = constants->GetIntConstant(name) != 0;
-  } else if (constants && constants->HasFloatConstant(name)) {
-    out = constants->GetFloatConstant(name) != 0.0f;
-  } else if (constants && constants->HasBoolConstant(name)) {
-    out = constants->GetBoolConstant(name);
-  } else if (qeb43vm::GetScriptGlobalBool(text, flag)) {
-    out = flag;
-  } else if (qeb43vm::GetGlobalInt(text, number)) {
-    out = number != 0;
-  } else if (qeb43vm::GetGlobalFloat(text, real)) {
-    out = real != 0.0f;
-  } else {
-    return false;
-  }
-  return true;
 }
 
 bool CFunctionSyntax::GetArgString(int32_t line, int32_t argument, IDebugFile* constants, std::string& out) const {
   const CValueSyntax* value = ArgumentAt(line, argument);
-  if (!value)
+  SScalar scalar;
+  if (!ArgumentScalar(value, m_charMap, constants, kStringSources, scalar) || scalar.kind != kValueString)
     return false;
-  const std::string text = Decode(value->text);
-  if (value->kind == kValueString) {
-    out = text;
-    return true;
-  }
-  if (value->kind != kValueVariable)
-    return false;
-  if (constants && constants->HasStringConstant(text.c_str())) {
-    const char* constant = constants->GetStringConstant(text.c_str());
-    out = constant ? constant : "";
-    return true;
-  }
-  common::CStringWrapper global;
-  if (!qeb43vm::GetGlobalString(text, &global))
-    return false;
-  out = global.str();
+  out = scalar.text;
   return true;
 }
 
