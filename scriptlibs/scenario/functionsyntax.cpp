@@ -102,8 +102,10 @@ bool CFunctionSyntax::LoadFromFile(const std::string& path, const std::string& n
 bool CFunctionSyntax::LoadFromText(std::string_view text, const std::string& name) {
   Clear();
   CTokenAnalyser tokens(text.data(), text.data() + text.size());
-  if (!FindFunction(tokens, name) || !ReadDefines(tokens))
+  if (!FindFunction(tokens, name) || !ReadDefines(tokens)) {
+    Clear();  // defines read before the text ended go too
     return false;
+  }
   ReadBody(tokens, [this](CToken&& token) { m_body.push_back(std::move(token)); });
   return true;
 }

@@ -64,11 +64,12 @@ TEST_F(ScenarioFunction, FilesThatHoldNothing) {
   } files[] = {
       {"empty", "", {}},
       {"not void first", "int X { } void A { }\n", {}},
-      {"no body", "void A ( )\n", {"A"}},
+      {"no body", "void A [\"k\", \"v\"] ( )\n", {"A"}},
   };
   for (const auto& f : files) {
     const std::string path = File(f.text);
     EXPECT_FALSE(m_function.LoadFromFile(path, "A")) << f.name;
+    EXPECT_EQ(m_function.GetDefine("k"), "") << f.name << ": a failed load leaves nothing";
     EXPECT_EQ(CFunctionSyntax::ListFunctions(path), f.listed) << f.name;
   }
   EXPECT_FALSE(m_function.LoadFromFile(m_folder.EngineAt("missing.txt"), "A"));
