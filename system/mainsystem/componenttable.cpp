@@ -17,6 +17,7 @@
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "scriptlibs/builtin/hashmaplib.h"
+#include "scriptlibs/scenario/advengine.h"
 #include "scriptlibs/stores/clipboard.h"
 #include "scriptlibs/stores/httpdownloader.h"
 #include "scriptlibs/system/inputstring.h"

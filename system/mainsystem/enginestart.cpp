@@ -11,7 +11,9 @@
 #include "exdata/mainexfile.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "interfaces/ivm.h"
+#include "media/archive/afafactory.h"
 #include "media/cg/cgmanager.h"
+#include "scriptlibs/scenario/advengine.h"
 #include "scriptlibs/system/mathcomponent.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
@@ -56,7 +58,8 @@ const SEngineStartStep kSteps[] = {
     {"random MT", [](SEngineStartContext&) { return math::SeedMTRandFromTime(), true; }, nullptr},
     {"parts engine", [](SEngineStartContext&) { return partsengine::InitGUIEngine(); },
      TAZRE_MESSAGE("PartsEngineの初期化に失敗しました。")},
-    {"scenarios", [](SEngineStartContext&) { return advengine::LoadScenarios(); },
+    {"scenarios",
+     [](SEngineStartContext& c) { return advengine::LoadScenarios(c.mainSystem, afafactory::GetAFAFactory()); },
      TAZRE_MESSAGE("ADVEngineの初期化に失敗しました。")},
 };
 

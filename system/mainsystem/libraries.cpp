@@ -11,6 +11,7 @@
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
 #include "scriptlibs/builtin/numberlibs.h"
+#include "scriptlibs/scenario/advengine.h"
 #include "scriptlibs/stores/clipboard.h"
 #include "scriptlibs/stores/filedialog.h"
 #include "scriptlibs/stores/fileoperation.h"
@@ -51,6 +52,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::ClipboardLibrary,
     &qeb43vm::Qeb43VMLibrary,
     &cgmanager::CGManagerLibrary,
+    &advengine::ADVEngineLibrary,
     &::TextSurfaceManagerLibrary,
 };
 // clang-format on

@@ -77,6 +77,3 @@ bool Init(int, const std::string&) { return Note("start", "message skip"); }
 namespace partsengine {
 bool InitGUIEngine() { return Note("start", "parts engine"); }
 }  // namespace partsengine
-namespace advengine {
-bool LoadScenarios() { return Note("start", "scenarios"); }
-}  // namespace advengine

@@ -40,7 +40,7 @@ class IComponentSupplier;
   X(commonsystemdata, ())                        \
   X(crayfish, (uintptr_t instance))              \
   X(textfile, ())                                \
-  X(advengine, ())
+  /* every entry ends with a backslash; the list ends here */
 
 #define TAZRE_STANDIN_DECLARE(ns, parameters) \
   namespace ns {                              \
@@ -79,9 +79,6 @@ bool Init(int messageCount, const std::string& prefix);
 }
 namespace partsengine {
 bool InitGUIEngine();
-}
-namespace advengine {
-bool LoadScenarios();
 }
 
 namespace mainsystem::standins {

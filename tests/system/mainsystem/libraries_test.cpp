@@ -257,6 +257,11 @@ const std::vector<SExpectedLibrary> kExpected = {
                     "FindRowByString", "GetColumnIndex",     "GetNodeCount",     "GetValueCount",  "GetNodeName",
                     "GetValueName",    "ListNodeNames",      "ListValueNames"}},
     {"CGManager", {"ExistsCG", "GetCGSize", "GetCGWidth", "GetCGHeight"}},
+    {"ADVEngine", {"ListFunctions", "LoadFunction", "LoadFunctionFromFile", "UnloadFunction", "HasLowercaseIf",
+                   "GetLineCount",  "GetLineText",  "OpenLineInEditor",     "GetLineKind",    "GetMessage",
+                   "AlwaysTrue",    "GetCallName",  "GetCallSignature",     "GetArgInt",      "GetArgFloat",
+                   "GetArgBool",    "GetArgString", "GetIfFunctionName",    "GetIfArgument",  "GetIfValue",
+                   "IsLowercaseIf", "GetDefine"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {
