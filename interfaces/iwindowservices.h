@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/interfaceid.h"
+#include "interfaces/idxoption.h"
 
 class IWinMsg {
 public:
@@ -32,15 +33,6 @@ class IWindowActiveState {
 public:
   virtual bool IsActive() = 0;
   virtual ~IWindowActiveState() = default;
-};
-
-class IDXOption {
-public:
-  // Option 0: the anti-aliasing level (0 none; 1 to 4 ask for 2, 4, 8, 16
-  // samples).  Only type 0 exists.
-  virtual bool SetOption(int type, int value) = 0;
-  virtual bool GetOption(int type, int* value) = 0;
-  virtual ~IDXOption() = default;
 };
 
 class IOpenWeb {
@@ -84,7 +76,6 @@ TAZRE_INTERFACE_ID(IWinMsg, "{17540B16-68CB-49C0-9960-8BF5DA1E2B37}");
 TAZRE_INTERFACE_ID(IShutdown, "{F9E568C8-0B04-4360-96F4-A1AE3C58A805}");
 TAZRE_INTERFACE_ID(IWindowSetting, "{F66E7994-A2E7-4CA4-80E2-B96D709364DF}");
 TAZRE_INTERFACE_ID(IWindowActiveState, "{E8799FC1-0D83-4611-AC6F-B947337C6EA6}");
-TAZRE_INTERFACE_ID(IDXOption, "{7D53FB48-B44D-4D8A-AAD7-307EB0837501}");
 TAZRE_INTERFACE_ID(IOpenWeb, "{A35D64B3-E0B7-4A7F-BAF8-73AFC7B2EA00}");
 TAZRE_INTERFACE_ID(IInputDevice, "{BB684490-CB5A-4F65-87C1-759495155205}");
 TAZRE_INTERFACE_ID(IMouseWheel, "{A7DA89EA-C1BB-48C9-BD0D-7F1EBD5A042A}");

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/gfx/device.h"
+
 namespace platform {
 
 // ---------------------------------------------------------------------------
@@ -79,6 +81,7 @@ public:
   // Takes one reference on SDL's video subsystem, released by the destructor.
   explicit CSDLWindow(SDL_Window* window) : m_window(window) {}
   ~CSDLWindow() override {
+    gfx::ForgetWindow(m_window);
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -210,13 +213,36 @@ std::unique_ptr<IWindow> CreatePlatformWindow(const SWindowCreate& create) {
   uint32_t flags = create.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (create.resizable)
     flags |= SDL_WINDOW_RESIZABLE;
-  SDL_Window* window = SDL_CreateWindow(create.title.c_str(), create.x, create.y, create.width, create.height, flags);
+  // The graphics device draws into the window through GL; a window that
+  // cannot carry GL still opens (the device then fails to start).
+  gfx::PrepareWindowAttributes();
+  SDL_Window* window = SDL_CreateWindow(create.title.c_str(), create.x, create.y, create.width, create.height,
+                                        flags | SDL_WINDOW_OPENGL);
+  if (window == nullptr)
+    window = SDL_CreateWindow(create.title.c_str(), create.x, create.y, create.width, create.height, flags);
   if (window == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return std::make_unique<CNullWindow>(create);
   }
+  gfx::RegisterWindow(window);
   return std::make_unique<CSDLWindow>(window);
 }
+
+bool IsVideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+std::string VideoDriverName() {
+  const char* name = SDL_GetCurrentVideoDriver();
+  return name != nullptr ? name : "";
+}
+
+bool HoldVideo(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    return true;
+  error = SDL_GetError();
+  return false;
+}
+
+void ReleaseVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 bool IsHeadlessWindow(const IWindow& window) {
   if (window.IsHeadless())

@@ -121,4 +121,13 @@ WindowFactory SetWindowFactory(WindowFactory factory);
 // null window: nobody can see it or close it.
 bool IsHeadlessWindow(const IWindow& window);
 
+// The video system behind the windows, for tests that choose a driver: whether
+// it runs, the name of its driver ("" when it does not run), and one
+// reference on it taken (false with the reason when it cannot start) or
+// given back.
+bool IsVideoRunning();
+std::string VideoDriverName();
+bool HoldVideo(std::string& error);
+void ReleaseVideo();
+
 }  // namespace platform

@@ -278,6 +278,7 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
     create.y = m_settings.savedTop;
   }
   m_window = platform::CreatePlatformWindow(create);
+  m_view.SetNativeWindow(m_window->GetNativeWindow());
   CreateFullScreenSwitch();
   // The cursor object comes later, from the input library (ConnectMouseCursor).
   m_joystick.Attach(new ibis::CJoystick());
@@ -866,6 +867,7 @@ void CMainWindow::OnFinalClose() {
   OnDestroy();
   DestroyFullScreenSwitch();
   ClearClipboardHook();
+  m_view.SetNativeWindow(nullptr);
   m_window.reset();
 }
 

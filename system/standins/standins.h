@@ -2,8 +2,7 @@
 //
 // Everything in this folder takes the place of another subsystem's work until
 // it lands: the components' start-up and destruction functions, the calls of
-// the engine-side start, the default link to the "SystemService" library
-// (here) and the main view's graphics engine (graphengine.h).
+// the engine-side start and the default link to the "SystemService" library.
 // Each stand-in succeeds and logs what it did with DebugPrintLine; the order
 // log (mainsystem::OrderLog) is written by the component table and the
 // engine-start list that call them, so it stays the same when a stand-in is
@@ -12,8 +11,8 @@
 // Only the component table (system/mainsystem/componenttable.cpp), the
 // engine-start list (system/mainsystem/enginestart.cpp) and tests include
 // the headers of this folder; the rest of the engine declares what it needs
-// of a stand-in in its own header (mainwindow::DefaultSystemServiceLink,
-// mainwindow::NewDefaultGraphEngine) and the stand-in defines it.  When a subsystem lands, its owner deletes its entry
+// of a stand-in in its own header (mainwindow::DefaultSystemServiceLink) and
+// the stand-in defines it.  When a subsystem lands, its owner deletes its entry
 // below (and its definition in standins.cpp), declares the same functions in its own header and includes that header
 // where the entry was used.
 #pragma once

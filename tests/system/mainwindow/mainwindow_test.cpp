@@ -23,12 +23,13 @@
 #include "platform/shell.h"
 #include "system/hostapi/clipboard.h"
 #include "system/ibis/inputengine.h"
+#include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
-#include "system/standins/graphengine.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
+#include "tests/support/recordinggraphengine.h"
 
 namespace mainwindow {
 namespace {
@@ -84,7 +85,7 @@ protected:
     m_previousLink = SetSystemServiceLink(&m_link);
     m_dialogs.SetDefaultAnswer(kIdYes);
     SetGraphEngineFactory([this](const SGraphEngineCreate& create) {
-      m_engine = new CRecordingGraphEngine(create);
+      m_engine = new testsupport::CRecordingGraphEngine(create);
       return m_engine;
     });
     m_window = new CMainWindow(0);
@@ -159,7 +160,7 @@ protected:
   platform::CRecordingDialogs m_dialogs;
   platform::CScopedDialogs m_scopedDialogs{m_dialogs};
   CRecordingCommands m_commands;
-  CRecordingGraphEngine* m_engine = nullptr;
+  testsupport::CRecordingGraphEngine* m_engine = nullptr;
   CMainWindow* m_window = nullptr;
 };
 
@@ -297,7 +298,7 @@ TEST_F(MainWindowTest, HeadlessWindowClosesItselfWhenTheProgramEnds) {
   EXPECT_TRUE(m_dialogs.Shown().empty());
   SWindowSettings written;
   EXPECT_TRUE(ReadSettingsFile(written));
-  EXPECT_EQ(m_engine->calls.back(), "DetachAllPlugins");
+  EXPECT_EQ(m_engine->calls.back(), "ClearPlugins");
 }
 
 TEST_F(MainWindowTest, RestartRequestStopsThePump) {
@@ -550,7 +551,7 @@ TEST_F(MainWindowTest, GraphicsEngineIsCreatedOnceAndHandedOutWithAReference) {
   first->Release();
   first->Release();
   second->Release();
-  EXPECT_EQ(m_engine->Created().renderWidth, 1280);
+  EXPECT_EQ(m_engine->Created().viewWidth, 1280);
   EXPECT_EQ(m_engine->Created().window, m_window->PlatformWindow()->GetHandle());
 }
 
