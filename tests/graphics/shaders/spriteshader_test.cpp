@@ -284,6 +284,24 @@ TEST_F(SpriteDrawTest, SpriteKeysDrawTheirColoursAndBlends) {
   }
 }
 
+TEST_F(SpriteDrawTest, ARunOfEqualSpritesSendsNothingAfterTheFirst) {
+  ASSERT_TRUE(Engine().BeginFrame());
+  const SSpriteShaderParams clipped = WithRects(Params(1, 0x80FF8040, 0x00102030, true), true, true);
+  for (const SSpriteShaderParams& params : {Params(0), clipped}) {
+    ASSERT_TRUE(SetupSprite(params));
+    const platform::gfx::SStats before = Stats();
+    ASSERT_TRUE(SetupSprite(params));
+    EXPECT_EQ(Stats().commands, before.commands);
+    EXPECT_EQ(Stats().glCalls, before.glCalls);
+  }
+  // A new colour is one upload of the pixel constants and nothing else.
+  SSpriteShaderParams recoloured = clipped;
+  recoloured.multiplyColor = 0x80FF8041;
+  const uint64_t commands = Stats().commands;
+  ASSERT_TRUE(SetupSprite(recoloured));
+  EXPECT_EQ(Stats().commands, commands + 1);
+}
+
 TEST_F(SpriteDrawTest, ThePerspectiveVertexKeyDividesByTheVertexW) {
   // Clip x, y = +-0.5 with w = 2: the middle of the target.  Without the
   // perspective key, w is 1 and the same numbers cover all of it.
