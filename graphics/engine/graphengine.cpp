@@ -480,8 +480,8 @@ bool CGraphEngine::SetupSpriteDraw(int, bool vertexFlag, int drawMode, bool sour
 bool CGraphEngine::SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend, bool flagD, bool backBufferSize,
                                               uint32_t color) {
   const common::CSize size = backBufferSize ? m_backBufferSize : m_viewSize;
-  (void)flagD;
-  if (!m_transformedSpriteShader.Setup(flagA, flagB, blend, size.width, size.height, color))
+  if (!m_transformedSpriteShader.BindVertexShader(size.width, size.height) ||
+      !m_transformedSpriteShader.BindPixelShader(flagA, flagB, blend, flagD, color))
     return false;
   return SetBlendMode(blend ? 1 : 0);
 }

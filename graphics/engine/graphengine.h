@@ -22,6 +22,7 @@
 #include "graphics/engine/registry.h"
 #include "graphics/engine/shaders_standin.h"
 #include "graphics/engine/statetables.h"
+#include "graphics/shaders/spriteshader.h"
 #include "interfaces/igraphengine.h"
 
 class IDXOption;
@@ -147,6 +148,7 @@ public:
   SResourceRegistry& Registry() { return m_registry; }
   CSamplerTable& Samplers() { return m_samplers; }
   CTextureCache& TextureCache() { return *m_textureCache; }
+  CSpriteShader& SpriteShaders() { return m_spriteShader; }
   // Cached setters: each sends nothing when its value is already set.
   void SetVertexShader(gfx::CVertexShader* shader);
   void SetPixelShader(gfx::CPixelShader* shader);

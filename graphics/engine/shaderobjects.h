@@ -34,6 +34,7 @@ public:
   int GetBytes() const { return static_cast<int>(m_code.size()); }
   bool HasShader() const { return m_shader.IsNotNull(); }
   bool HasLayout() const { return m_layout.IsNotNull(); }
+  gfx::CVertexShader* GetShader() const { return m_shader.Get(); }
 
 private:
   common::CInterfacePtr<gfx::CVertexShader> m_shader;
@@ -53,6 +54,7 @@ public:
   static CResourceKind<CPixelShader>& KindOf(CGraphEngine& engine);
   void ReleaseDeviceObjects() { m_shader.Release(); }
   int GetBytes() const { return static_cast<int>(m_code.size()); }
+  gfx::CPixelShader* GetShader() const { return m_shader.Get(); }
 
 private:
   common::CInterfacePtr<gfx::CPixelShader> m_shader;

@@ -280,46 +280,55 @@ void CContext::PSSetConstantBuffers(int slot, CBuffer* buffer) {
 // ---------------------------------------------------------------------------
 // Draws
 
-// Links the pair on its first draw: samplers Texture0..7 read units 0..7 and
-// the constant blocks read binding points 0..3 (vertex) and 4 (pixel).
+// The pair of the bound shaders, linked on its first draw; a pair that fails
+// to link is remembered, so it is not tried again on every draw.
 GLuint CContext::Program(SGLState& gl) {
   if (gl.vertexShader == nullptr || gl.pixelShader == nullptr)
     return 0;
-  const std::pair<uint64_t, uint64_t> key(gl.vertexShader->Id(), gl.pixelShader->Id());
-  if (auto found = gl.programs.find(key); found != gl.programs.end())
+  return gl.Link(gl.vertexShader, gl.pixelShader, true);
+}
+
+// Links a pair: samplers Texture0..7 read units 0..7 and the constant blocks
+// read binding points 0..3 (vertex) and 4 (pixel).
+GLuint SGLState::Link(CVertexShader* vs, CPixelShader* ps, bool keepFailure) {
+  const std::pair<uint64_t, uint64_t> key(vs->Id(), ps->Id());
+  if (auto found = programs.find(key); found != programs.end() && (found->second != 0 || keepFailure))
     return found->second;
-  GLuint program = GLCALL(glCreateProgram());
-  GLCALL(glAttachShader(program, gl.vertexShader->m_shader));
-  GLCALL(glAttachShader(program, gl.pixelShader->m_shader));
-  GLCALL(glLinkProgram(program));
+  GLuint linking = GLCALL(glCreateProgram());
+  GLCALL(glAttachShader(linking, vs->m_shader));
+  GLCALL(glAttachShader(linking, ps->m_shader));
+  GLCALL(glLinkProgram(linking));
   GLint linked = GL_FALSE;
-  GLCALL(glGetProgramiv(program, GL_LINK_STATUS, &linked));
+  GLCALL(glGetProgramiv(linking, GL_LINK_STATUS, &linked));
   if (linked != GL_TRUE) {
     GLint length = 0;
-    GLCALL(glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length));
+    GLCALL(glGetProgramiv(linking, GL_INFO_LOG_LENGTH, &length));
     std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    GLCALL(glGetProgramInfoLog(program, length, nullptr, log.data()));
-    gl.shaderLog = log.c_str();
-    GLCALL(glDeleteProgram(program));
-    gl.programs[key] = 0;
+    GLCALL(glGetProgramInfoLog(linking, length, nullptr, log.data()));
+    shaderLog = log.c_str();
+    GLCALL(glDeleteProgram(linking));
+    if (keepFailure)
+      programs[key] = 0;
+    else
+      programs.erase(key);
     return 0;
   }
-  GLCALL(glUseProgram(program));
-  gl.program = program;
+  GLCALL(glUseProgram(linking));
+  program = linking;
   for (int unit = 0; unit < 8; ++unit) {
     const std::string name = "Texture" + std::to_string(unit);
-    const GLint location = GLCALL(glGetUniformLocation(program, name.c_str()));
+    const GLint location = GLCALL(glGetUniformLocation(linking, name.c_str()));
     if (location >= 0)
       GLCALL(glUniform1i(location, unit));
   }
   for (int slot = 0; slot < 5; ++slot) {
     const std::string name = slot < 4 ? "VSConstants" + std::to_string(slot) : std::string("PSConstants0");
-    const GLuint index = GLCALL(glGetUniformBlockIndex(program, name.c_str()));
+    const GLuint index = GLCALL(glGetUniformBlockIndex(linking, name.c_str()));
     if (index != GL_INVALID_INDEX)
-      GLCALL(glUniformBlockBinding(program, index, static_cast<GLuint>(slot)));
+      GLCALL(glUniformBlockBinding(linking, index, static_cast<GLuint>(slot)));
   }
-  gl.programs[key] = program;
-  return program;
+  programs[key] = linking;
+  return linking;
 }
 
 // Everything a draw needs; false when the draw cannot happen.

@@ -286,6 +286,12 @@ CPixelShader* CDevice::CreatePixelShader(const void* code, size_t size) {
   return CreateShader<CPixelShader>(code, size, false);
 }
 
+bool CDevice::LinkProgram(CVertexShader* vs, CPixelShader* ps) {
+  if (vs == nullptr || ps == nullptr || vs->m_shader == 0 || ps->m_shader == 0 || !m_gl->Use())
+    return false;
+  return m_gl->Link(vs, ps, false) != 0;
+}
+
 CInputLayout* CDevice::CreateInputLayout(const SInputElement* elements, int count, const void* code, size_t size) {
   if (count < 0 || (count > 0 && elements == nullptr) || code == nullptr || size == 0)
     return nullptr;

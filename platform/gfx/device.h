@@ -405,6 +405,10 @@ public:
   CRasterizerState* CreateRasterizerState(const SRasterizerDesc& desc);
   CVertexShader* CreateVertexShader(const void* code, size_t size);
   CPixelShader* CreatePixelShader(const void* code, size_t size);
+  // Links the pair now, as its first draw would, and keeps the program for
+  // its draws.  False when it does not link (see LastShaderLog); a failure is
+  // not kept, so the next call links again.
+  bool LinkProgram(CVertexShader* vs, CPixelShader* ps);
   // Elements must use formats a vertex can hold; null otherwise.
   CInputLayout* CreateInputLayout(const SInputElement* elements, int count, const void* code, size_t size);
   CSwapChain* CreateSwapChain(const SSwapChainDesc& desc);

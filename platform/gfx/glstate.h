@@ -82,6 +82,10 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   // The framebuffer object for a colour and a depth texture (either may be
   // null); made on first use.
   GLuint Framebuffer(CTexture2D* color, CTexture2D* depthTexture);
+  // The program of a shader pair, linked on first use and kept; 0 when the
+  // pair does not link (its log goes to shaderLog).  The failure is kept only
+  // when keepFailure is set; a failure kept earlier is tried again when not.
+  GLuint Link(CVertexShader* vs, CPixelShader* ps, bool keepFailure);
   // Forgets the framebuffer objects and programs that use an object.
   void ForgetTexture(uint64_t id);
   void ForgetShader(uint64_t id);
