@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -12,6 +13,21 @@ namespace platform {
 namespace {
 
 constexpr int kPollMilliseconds = 10;
+
+// Lock-free, so the handler may touch it.
+std::atomic<int> g_terminationRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnTerminationSignal(int signalNumber) {
+  if (g_terminationRequested.exchange(1) == 0)
+    return;
+  // Asked twice: the default action, now.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+  raise(signalNumber);
+}
 
 void ShortSleep() {
   timespec ts{0, kPollMilliseconds * 1000000L};
@@ -43,10 +59,27 @@ bool IsZombie(int processId) {
 
 }  // namespace
 
+void InstallTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  // Blocking system calls go on after the handler; waits that must see the
+  // request poll it in short steps.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TerminationRequested() { return g_terminationRequested.load(std::memory_order_relaxed) != 0; }
+
+void ClearTerminationRequest() { g_terminationRequested.store(0); }
+
 bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump) {
   if (processId <= 0)
     return true;
   for (;;) {
+    if (TerminationRequested())
+      return false;
     if (kill(processId, 0) != 0) {
       if (errno == ESRCH)
         return true;
@@ -73,8 +106,10 @@ bool WaitForProcessExit(int processId, const std::function<void()>& pump) {
   }
   bool ended = false;
   for (;;) {
+    if (TerminationRequested())
+      break;
     pollfd entry{static_cast<int>(fd), POLLIN, 0};
-    const int ready = poll(&entry, 1, pump ? kPollMilliseconds : -1);
+    const int ready = poll(&entry, 1, kPollMilliseconds);
     if (ready > 0) {
       ended = (entry.revents & POLLIN) != 0;
       break;
