@@ -164,7 +164,7 @@ std::string CWindowSettingFile::Path() {
 bool CWindowSettingFile::Load(SWindowSettings& settings) {
   const std::string path = Path();
   std::string resolved;
-  if (!ResolveFile(path, resolved))
+  if (path.empty() || !ResolveFile(path, resolved))
     return true;
   std::vector<uint8_t> bytes;
   if (!filesystem::ReadFileToVector(path, bytes) || bytes.empty())
@@ -186,7 +186,8 @@ bool CWindowSettingFile::Save(const SWindowSettings& settings) {
 
 bool CWindowSettingFile::Delete() {
   std::string resolved;
-  if (!ResolveFile(Path(), resolved))
+  const std::string path = Path();
+  if (path.empty() || !ResolveFile(path, resolved))
     return true;
   return platform::RemoveFile(resolved);
 }
