@@ -1,17 +1,19 @@
 // Interpreter speed against Lua 5.4: the same four workloads written for
 // our machine (assembled) and in Lua (run by the lua5.4 interpreter as a
-// child process, which times itself).  Each machine benchmark reports
-// "vs_lua", its time per iteration divided by Lua's for the same work
-// measured in the same run; below 1.0 the machine is faster.
+// child process, which times itself).  The two sides run alternately in
+// pairs within one run; each machine benchmark reports "vs_lua", the median
+// of its pairs' time ratios (machine / Lua): below 1.0 the machine is faster.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/fakevmhost.h"
 #include "vm/program/ainfile.h"
@@ -81,38 +83,43 @@ const std::map<std::string, std::string>& LuaSources() {
   return sources;
 }
 
-// Seconds of one run of the Lua workload (best of three), timed inside the
-// interpreter so its start-up is left out; negative when lua5.4 is missing.
-double LuaSeconds(const std::string& name) {
-  static std::map<std::string, double> cache;
-  auto it = cache.find(name);
-  if (it != cache.end())
-    return it->second;
-  const std::filesystem::path script = std::filesystem::temp_directory_path() / ("tazre_vm_bench_" + name + ".lua");
-  {
-    std::ofstream out(script);
-    out << "local t0 = os.clock()\n" << LuaSources().at(name) << "io.write(string.format('%.9f', os.clock() - t0))\n";
-  }
-  double best = -1.0;
-  for (int run = 0; run < 3; ++run) {
-    const std::string command = "lua5.4 '" + script.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-      break;
-    char buffer[64] = {};
-    const size_t n = fread(buffer, 1, sizeof(buffer) - 1, pipe);
-    const int status = pclose(pipe);
-    if (status != 0 || n == 0)
-      break;
-    const double seconds = std::atof(buffer);
-    if (best < 0 || seconds < best)
-      best = seconds;
-  }
-  std::filesystem::remove(script);
-  cache[name] = best;
-  return best;
+// CPU seconds of the calling thread: both sides are timed as CPU time
+// (Lua's os.clock is its process's), so time the machine lends to other
+// work counts on neither side.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Seconds of one run of the Lua workload, timed inside the interpreter so
+// its start-up is left out; negative when lua5.4 is missing or fails.
+double LuaSeconds(const std::filesystem::path& script) {
+  const std::string command = "lua5.4 '" + script.string() + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return -1.0;
+  char buffer[64] = {};
+  const size_t n = fread(buffer, 1, sizeof(buffer) - 1, pipe);
+  const int status = pclose(pipe);
+  if (status != 0 || n == 0)
+    return -1.0;
+  return std::atof(buffer);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty())
+    return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// Each iteration is one pair: the Lua workload and the machine's, run one
+// right after the other (which goes first alternates), so that whatever
+// else loads the computer weighs on both halves of a pair alike.  The
+// reported time is the machine's; "vs_lua" is the median of the pairs'
+// ratios (machine / Lua, below 1.0 the machine is faster).
 void RunMachine(benchmark::State& state, const char* function, int32_t n) {
   fakevmhost::CFakeVMHost host;
   std::string error;
@@ -127,25 +134,52 @@ void RunMachine(benchmark::State& state, const char* function, int32_t n) {
     state.SkipWithError("function missing");
     return;
   }
-  double total = 0.0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  const std::filesystem::path script =
+      std::filesystem::temp_directory_path() / ("tazre_vm_bench_" + std::string(function) + ".lua");
+  {
+    std::ofstream out(script);
+    out << "local t0 = os.clock()\n"
+        << LuaSources().at(function) << "io.write(string.format('%.9f', os.clock() - t0))\n";
+  }
+  const auto runMachine = [&]() -> double {
+    const double start = ThreadSeconds();
     qeb43vm::SRunResult result = vm->RunSubroutine(f, -1, {n});
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
-    if (!result.ok || vm->GetReportCount() != 0) {
-      state.SkipWithError(("run failed: " + vm->GetLastReport()).c_str());
-      return;
-    }
+    const double seconds = ThreadSeconds() - start;
     benchmark::DoNotOptimize(result.words);
+    return result.ok && vm->GetReportCount() == 0 ? seconds : -1.0;
+  };
+  // One run first, so that the machine's pools hold what the runs reuse.
+  if (runMachine() < 0) {
+    state.SkipWithError(("run failed: " + vm->GetLastReport()).c_str());
+    return;
   }
-  const double lua = LuaSeconds(function);
-  if (lua > 0 && runs > 0) {
-    state.counters["lua_ms"] = lua * 1000.0;
-    state.counters["vs_lua"] = (total / double(runs)) / lua;
+  std::vector<double> ratios, machine, lua;
+  bool luaFirst = true;
+  for (auto _ : state) {
+    double luaTime = luaFirst ? LuaSeconds(script) : -1.0;
+    const double machineTime = runMachine();
+    if (!luaFirst)
+      luaTime = LuaSeconds(script);
+    luaFirst = !luaFirst;
+    if (machineTime < 0) {
+      state.SkipWithError(("run failed: " + vm->GetLastReport()).c_str());
+      break;
+    }
+    state.SetIterationTime(machineTime);
+    machine.push_back(machineTime);
+    if (luaTime > 0) {
+      lua.push_back(luaTime);
+      ratios.push_back(machineTime / luaTime);
+    }
   }
-#if defined(__GNUC__) || defined(__clang__)
+  std::filesystem::remove(script);
+  if (!ratios.empty()) {
+    state.counters["vs_lua"] = Median(ratios);
+    state.counters["lua_ms"] = Median(lua) * 1000.0;
+    state.counters["vm_ms"] = Median(machine) * 1000.0;
+    state.counters["pairs"] = double(ratios.size());
+  }
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(TAZRE_VM_SWITCH_DISPATCH)
   state.SetLabel("computed goto");
 #else
   state.SetLabel("switch dispatch");
@@ -157,9 +191,11 @@ void BM_VM_Loop(benchmark::State& state) { RunMachine(state, "Loop", kLoopN); }
 void BM_VM_Strings(benchmark::State& state) { RunMachine(state, "Strings", kStringN); }
 void BM_VM_Arrays(benchmark::State& state) { RunMachine(state, "Arrays", kArrayN); }
 
-BENCHMARK(BM_VM_Fib)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VM_Loop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VM_Strings)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VM_Arrays)->Unit(benchmark::kMillisecond)->UseRealTime();
+// An odd number of pairs, so that the median is one pair's ratio.
+constexpr int kPairs = 11;
+BENCHMARK(BM_VM_Fib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
+BENCHMARK(BM_VM_Loop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
+BENCHMARK(BM_VM_Strings)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
+BENCHMARK(BM_VM_Arrays)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
 
 }  // namespace

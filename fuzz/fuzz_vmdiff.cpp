@@ -15,14 +15,26 @@ namespace {
 constexpr int kMaxInstructions = 64;
 
 // Instruction sequences the machine runs as one step, to meet often.
-const char* const kSequences[] = {"PushLocalPage\n  Push 0\n  Ref 1",
-                                  "PushLocalPage\n  Push 0",
-                                  "Push 2\n  IntLess",
-                                  "PushLocalPage\n  Push 0\n  VariableInc",
-                                  "Assign 1\n  Pop",
-                                  "NewString \"a\"\n  StringPlusAssign\n  PageDec",
-                                  "PushLocalPage\n  Push 1",
-                                  "IntPlus\n  Return"};
+// "@NEXT" stands for the label of the instruction that follows.
+const char* const kSequences[] = {
+    "PushLocalPage\n  Push 0\n  Ref 1",
+    "PushLocalPage\n  Push 0",
+    "Push 2\n  IntLess",
+    "PushLocalPage\n  Push 0\n  VariableInc",
+    "Assign 1\n  Pop",
+    "NewString \"a\"\n  StringPlusAssign\n  PageDec",
+    "PushLocalPage\n  Push 1",
+    "IntPlus\n  Return",
+    "PushLocalPage\n  Push 0\n  VariableDec\n  Jump @NEXT",
+    "PushLocalPage\n  Push 2\n  Push 3\n  ArrayAlloc 1\n  Pop",
+    "PushLocalPage\n  Push 2\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  Ref 1",
+    "PushLocalPage\n  Push 2\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n"
+    "  Assign 1\n  Pop",
+    "PushLocalPage\n  Push 0\n  PushLocalPage\n  Push 2\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  Ref 1\n"
+    "  IntPlusAssign\n  Pop",
+    "PushLocalPage\n  Push 0\n  Ref 1\n  Push 2\n  IntLess\n  JumpIfZero @NEXT\n  PushLocalPage\n  Push 0\n"
+    "  Ref 1\n  Return",
+    "PushLocalPage\n  Push 0\n  Ref 1\n  Push 1\n  IntMinus\n  CallFunc Helper"};
 
 std::string BuildBody(vmfuzz::CReader& in) {
   const auto table = qeb43vm::GetOpcodeTable();
@@ -37,7 +49,11 @@ std::string BuildBody(vmfuzz::CReader& in) {
       op = &table[0];
     const uint8_t bias = in.Byte();
     if (bias < 40) {
-      body += "I" + std::to_string(i) + ":\n  " + kSequences[bias % std::size(kSequences)] + "\n";
+      std::string sequence = kSequences[bias % std::size(kSequences)];
+      const size_t next = sequence.find("@NEXT");
+      if (next != std::string::npos)
+        sequence.replace(next, 5, "I" + std::to_string(i + 1));
+      body += "I" + std::to_string(i) + ":\n  " + sequence + "\n";
       continue;
     }
     body += "I" + std::to_string(i) + ":\n  " + op->name;
@@ -116,10 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   if (!(fast == plain)) {
     std::fprintf(stderr,
-                 "fast and plain runs differ\n%s\nfast: ok=%d reports=%d offset=%d pages=%d stack=%zu\n"
-                 "plain: ok=%d reports=%d offset=%d pages=%d stack=%zu\n",
-                 body.c_str(), fast.ok, fast.reports, fast.offset, fast.pages, fast.stack, plain.ok, plain.reports,
-                 plain.offset, plain.pages, plain.stack);
+                 "fast and plain runs differ\n%s\nfast: ok=%d reports=%d offset=%d pages=%d stack=%zu last=%s\n"
+                 "plain: ok=%d reports=%d offset=%d pages=%d stack=%zu last=%s\n",
+                 body.c_str(), fast.ok, fast.reports, fast.offset, fast.pages, fast.stack, fast.lastReport.c_str(),
+                 plain.ok, plain.reports, plain.offset, plain.pages, plain.stack, plain.lastReport.c_str());
     std::abort();
   }
   return 0;

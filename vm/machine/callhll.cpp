@@ -231,8 +231,9 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
   // The first two functions of "system" (always library 0 of a compiled
   // program) save and load the machine itself.  Another library that a
   // hand-made program puts first keeps its own functions 0 and 1.
-  if (lib == 0 && (fn == 0 || fn == 1) && IsSystemLibrary(m_image->GetLibrary(0))) {
-    if (fn == 0)
+  if (lib == kSystemLibrary && (fn == kSystemResumeSave || fn == kSystemResumeLoad) &&
+      IsSystemLibrary(m_image->GetLibrary(kSystemLibrary))) {
+    if (fn == kSystemResumeSave)
       OpResumeSave();
     else
       OpResumeLoad();
@@ -271,8 +272,7 @@ void CJaffaVM::OpCallHll(int32_t lib, int32_t fn, int32_t kind) {
   };
   const auto endTiming = [&] {
     if (m_profiler.IsProfiling()) {
-      CFuncPage* caller = m_pages->GetFuncPage(m_localStack.Top());
-      m_profiler.EndLibraryFunction(lib, fn, caller ? caller->GetFunction() : -1);
+      m_profiler.EndLibraryFunction(lib, fn, CurrentFunction());
     }
   };
 

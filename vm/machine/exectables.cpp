@@ -11,6 +11,7 @@
 namespace qeb43vm {
 
 void CJaffaVM::BuildExecutionTables() {
+  m_calls.AllocateArea();
   m_execCode = BuildExecutionCode(m_image->GetCodeData(), m_image->GetCodeSize(), &m_codeStarts);
   m_fastCalls.assign(m_heapFunctions.size(), SFastCall{});
   m_fastInitialWords.clear();

@@ -4,7 +4,6 @@
 // its cached copies), reports under the instruction's own name and leaves
 // the stack in the shape its instruction promises, also after an error.
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -14,8 +13,10 @@
 #include "base/usernotice/usernotice.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/opcodes.h"
+#include "vm/machine/valuerules.h"
 #include "vm/pages/arraypage.h"
 #include "vm/pages/delegatepage.h"
+#include "vm/pages/hllvalue.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/structpage.h"
@@ -35,8 +36,19 @@ const std::string& DelegatePageFailure() { return SJIS("delegateページの取�
 const std::string& FunctionFailure() { return SJIS("関数情報の取得に失敗しました\n関数番号 = %d"); }
 const std::string& DelegateTypeFailure() { return SJIS("delegate型情報の取得に失敗しました\ndelegate型番号 = %d"); }
 
-inline float AsFloat(int32_t w) { return std::bit_cast<float>(w); }
-inline int32_t AsWord(float f) { return std::bit_cast<int32_t>(f); }
+// The value kinds of StringModulus's operand (a numbering of its own).
+enum EModulusKind : int32_t { kModulusInt = 2, kModulusFloat = 3, kModulusString = 4, kModulusBool = 48 };
+// ToString's operand besides the type codes: an int formatted as a character.
+constexpr int32_t kToStringChar = 1;
+
+// OptionalAssign's kind words: the generic argument forms of native calls.
+enum EOptionalKind : int32_t {
+  kOptionalValue = kGenericScalar,                      // one value word
+  kOptionalOwnedPage = kGenericPage,                    // one page the variable owns
+  kOptionalSharedPage = kGenericRefBit | kGenericPage,  // one page reference
+  kOptionalSlotRef = kGenericRefBit | kGenericScalar,   // a page and slot reference
+  kOptionalSlotRefOfSlot = kGenericRefBit | kGenericSlot,
+};
 
 // Codes whose words are pages the holder owns.
 bool IsOwnedPageCode(int32_t code) {
@@ -111,7 +123,7 @@ void CJaffaVM::OpCallFunc(int32_t fn) {
     words = large.data();
   }
   PopWords(words, count);
-  if (!EnterFunction(fn, -1, words, count, m_localStack.Top(), kFrameFunction, f))
+  if (!EnterFunction(fn, -1, words, count, m_calls.Locals().Top(), kFrameFunction, f))
     InstructionError("CallFunc", SJIS("関数呼び出しに失敗しました\n関数名 = ") + f->signature);
 }
 
@@ -135,7 +147,7 @@ void CJaffaVM::OpCallMethod(int32_t n) {
     InstructionError("CallMethod", SJIS("NULLオブジェクトからメソッドが呼び出されました\n関数名 = ") + f->signature);
     return;
   }
-  if (!EnterFunction(fn, object, words.data(), n, m_localStack.Top(), kFrameMethod))
+  if (!EnterFunction(fn, object, words.data(), n, m_calls.Locals().Top(), kFrameMethod))
     InstructionError("CallMethod", SJIS("メソッド呼び出しに失敗しました\n関数名 = ") + f->signature);
 }
 
@@ -247,45 +259,8 @@ void CJaffaVM::OpIntAssign(int op) {
   if (!target)
     return;
   int32_t& slot = *target;
-  bool overflow = false;
-  switch (op) {
-    case IntPlusAssign:
-      slot = int32_t(uint32_t(slot) + uint32_t(b));
-      break;
-    case IntMinusAssign:
-      slot = int32_t(uint32_t(slot) - uint32_t(b));
-      break;
-    case IntMultipliesAssign:
-      slot = int32_t(uint32_t(slot) * uint32_t(b));
-      break;
-    case IntDividesAssign:
-    case IntModulusAssign:
-      if (b == 0)
-        slot = 0;
-      else if (slot == INT32_MIN && b == -1) {
-        slot = op == IntDividesAssign ? INT32_MIN : 0;
-        overflow = true;
-      } else
-        slot = op == IntDividesAssign ? slot / b : slot % b;
-      break;
-    case IntBitAndAssign:
-      slot &= b;
-      break;
-    case IntBitOrAssign:
-      slot |= b;
-      break;
-    case IntBitXorAssign:
-      slot ^= b;
-      break;
-    case IntLeftShiftAssign:
-      slot = int32_t(uint32_t(slot) << (uint32_t(b) & 31u));
-      break;
-    case IntRightShiftAssign:
-      slot = slot >> (uint32_t(b) & 31u);
-      break;
-    default:
-      break;
-  }
+  const bool overflow = rules::IsDivisionAssign(op) && rules::DivisionOverflows(slot, b);
+  slot = rules::IntAssign(op, slot, b);
   PushWord(slot);
   if (overflow)
     InstructionError(name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)"));
@@ -297,25 +272,8 @@ void CJaffaVM::OpFloatAssign(int op) {
   int32_t* target = PopAssignSlot(name, b);
   if (!target)
     return;
-  int32_t& slot = *target;
-  const float a = AsFloat(slot), fb = AsFloat(b);
-  switch (op) {
-    case FloatPlusAssign:
-      slot = AsWord(a + fb);
-      break;
-    case FloatMinusAssign:
-      slot = AsWord(a - fb);
-      break;
-    case FloatMultipliesAssign:
-      slot = AsWord(a * fb);
-      break;
-    case FloatDividesAssign:
-      slot = fb == 0.0f ? AsWord(0.0f) : AsWord(a / fb);
-      break;
-    default:
-      break;
-  }
-  PushWord(slot);
+  *target = rules::FloatAssign(op, *target, b);
+  PushWord(*target);
 }
 
 void CJaffaVM::OpVariableStep(int delta) {
@@ -335,7 +293,7 @@ void CJaffaVM::OpVariableStep(int delta) {
     return;
   }
   int32_t& slot = page->Words()[i];
-  slot = int32_t(uint32_t(slot) + uint32_t(delta));
+  slot = rules::Plus(slot, delta);
 }
 
 void CJaffaVM::OpRef(int32_t n) {
@@ -442,7 +400,7 @@ void CJaffaVM::OpVariableSwap(int32_t type) {
 }
 
 void CJaffaVM::OpOptionalAssign(int32_t kind) {
-  const bool threeWords = kind == 0x10001 || kind == 0x10003;
+  const bool threeWords = kind == kOptionalSlotRef || kind == kOptionalSlotRefOfSlot;
   const size_t valueWords = threeWords ? 3 : 2;
   if (m_top < valueWords + 2)
     return OpStackUnderflow("OptionalAssign");
@@ -476,11 +434,11 @@ void CJaffaVM::OpOptionalAssign(int32_t kind) {
           "PageDec", common::FormatString(SJIS("ページの参照カウンタの減少に失敗しました\nページ番号 = %d"), oldPage));
   };
   switch (kind) {
-    case 1:
+    case kOptionalValue:
       slots[0] = v;
       slots[1] = f;
       return;
-    case 2: {
+    case kOptionalOwnedPage: {
       const int32_t oldPage = slots[0], oldFlag = slots[1];
       int32_t u = -1;
       if (f == 0) {
@@ -495,7 +453,7 @@ void CJaffaVM::OpOptionalAssign(int32_t kind) {
         releaseOld(oldPage);
       return;
     }
-    case 0x10002: {
+    case kOptionalSharedPage: {
       const int32_t oldPage = slots[0], oldFlag = slots[1];
       if (f == 0 && !m_pages->PageInc(v))
         InstructionError("OptionalAssign",
@@ -506,8 +464,8 @@ void CJaffaVM::OpOptionalAssign(int32_t kind) {
         releaseOld(oldPage);
       return;
     }
-    case 0x10001:
-    case 0x10003: {
+    case kOptionalSlotRef:
+    case kOptionalSlotRefOfSlot: {
       const int32_t oldPage = slots[0], oldFlag = slots[2];
       if (f == 0 && !m_pages->PageInc(r))
         InstructionError("OptionalAssign",
@@ -662,19 +620,19 @@ void CJaffaVM::OpStringCompare(int op) {
 void CJaffaVM::OpStringModulus(int32_t type) {
   std::string text;
   switch (type) {
-    case 2:
-    case 48:
-    case 3: {
+    case kModulusInt:
+    case kModulusBool:
+    case kModulusFloat: {
       if (m_top < 2)
         return OpStackUnderflow("StringModulus");
       int32_t v = 0;
       PopWord(v);
       std::string format;
       TakeString("StringModulus", format);
-      text = type == 3 ? FormatFloatValue(format, AsFloat(v)) : FormatIntValue(format, v);
+      text = type == kModulusFloat ? FormatFloatValue(format, rules::AsFloat(v)) : FormatIntValue(format, v);
       break;
     }
-    case 4: {
+    case kModulusString: {
       if (m_top < 2)
         return OpStackUnderflow("StringModulus");
       std::string argument, format;
@@ -728,18 +686,19 @@ void CJaffaVM::OpCharAssign() {
 void CJaffaVM::OpToString(int32_t type) {
   std::string text;
   int32_t v = 0;
-  const bool pops = type == 1 || type == kTypeInt || type == kTypeFloat || type == kTypeBool || type == kTypeDelegate;
+  const bool pops =
+      type == kToStringChar || type == kTypeInt || type == kTypeFloat || type == kTypeBool || type == kTypeDelegate;
   if (pops && !PopWord(v))
     return OpStackUnderflow("ToString");
   switch (type) {
-    case 1:
+    case kToStringChar:
       text = FormatIntValue("%c", v);
       break;
     case kTypeInt:
       text = FormatIntValue("%d", v);
       break;
     case kTypeFloat:
-      text = FormatFloatValue("%f", AsFloat(v));
+      text = FormatFloatValue("%f", rules::AsFloat(v));
       break;
     case kTypeBool:
       text = v != 0 ? "true" : "false";
@@ -835,7 +794,7 @@ void CJaffaVM::OpNewStruct(int32_t st, int32_t fn) {
   // The new page lies beneath the constructor's frame; the constructor's
   // Return comes back behind this instruction with the page on top.
   PushWord(page);
-  if (!EnterFunction(fn, page, words.data(), count, m_localStack.Top(), kFrameMethod)) {
+  if (!EnterFunction(fn, page, words.data(), count, m_calls.Locals().Top(), kFrameMethod)) {
     InstructionError("NewStruct", SJIS("コンストラクタ呼び出しに失敗しました"));
     m_stack[m_top - 1] = -1;
   }

@@ -29,6 +29,7 @@
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/opcodes.h"
 #include "vm/machine/predecode.h"
+#include "vm/machine/valuerules.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/varlistpage.h"
@@ -63,29 +64,6 @@ inline int ReadOpcode(const uint8_t* p) {
   return v;
 }
 
-inline float AsFloat(int32_t w) { return std::bit_cast<float>(w); }
-inline int32_t AsWord(float f) { return std::bit_cast<int32_t>(f); }
-
-inline int32_t IntDivide(int32_t a, int32_t b) {
-  if (b == 0)
-    return 0;
-  if (a == INT32_MIN && b == -1)
-    return INT32_MIN;
-  return a / b;
-}
-
-inline int32_t IntRemainder(int32_t a, int32_t b) {
-  if (b == 0 || (a == INT32_MIN && b == -1))
-    return 0;
-  return a % b;
-}
-
-inline int32_t FloatToIntWord(float f) {
-  if (!(f > -2147483904.0f && f < 2147483648.0f))  // NaN and outside the int range
-    return INT32_MIN;
-  return int32_t(f);
-}
-
 // Appends string constant `number` to the page.  Kept out of the handlers:
 // no object with a destructor may live in a handler's scope, which every
 // dispatch leaves by an indirect jump.
@@ -94,9 +72,6 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
   int32_t length = 0;
   return page.AppendText(text.data(), int32_t(text.size()), length);
 }
-
-inline int32_t ShiftLeft(int32_t a, int32_t b) { return int32_t(uint32_t(a) << (uint32_t(b) & 31u)); }
-inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u); }
 
 }  // namespace
 
@@ -115,8 +90,6 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
 #define VM_DISPATCH(op) goto*(op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined);
 #define VM_CASE(name) L_##name:
 #define VM_FUSED_CASE(name) L_##name:
-// Continues with the handler of a plain instruction whose opcode was read.
-#define VM_CONTINUE_AT(name) goto L_##name
 #define VM_DEFAULT \
   vm_undefined:
 #define VM_NEXT                 \
@@ -129,79 +102,61 @@ inline int32_t ShiftRight(int32_t a, int32_t b) { return a >> (uint32_t(b) & 31u
   } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
-#define VM_CASE(name) case EOpcode::name:
-#define VM_FUSED_CASE(name) case EFusedOpcode::name:
-#define VM_CONTINUE_AT(name) \
-  do {                       \
-    opcode = name;           \
-    goto vm_dispatch;        \
-  } while (0)
+#define VM_CASE(name) \
+  case EOpcode::name: \
+    L_##name:
+#define VM_FUSED_CASE(name) \
+  case EFusedOpcode::name:  \
+    L_##name:
 #define VM_DEFAULT default:
 #define VM_NEXT goto vm_after
 #endif
-#define VM_PLAIN                                      \
-  do {                                                \
-    opcode = ReadOpcode(plainCode + (ip - 2 - code)); \
-    goto vm_dispatch;                                 \
+// Ends a fused handler that pushed nothing.  Fused handlers run only while
+// no hook is on, and the stack did not grow, so the next instruction needs
+// no stop in the shared path: it is dispatched at once.
+#if TAZRE_VM_COMPUTED_GOTO
+#define VM_NEXT_FUSED        \
+  do {                       \
+    opcode = ReadOpcode(ip); \
+    ip += kOpcodeBytes;      \
+    VM_DISPATCH(opcode)      \
   } while (0)
-
-// Every defined instruction; the jump table is built from this list and the
-// opcode table together.
-#define VM_HANDLERS(X)                                                                                                 \
-  X(Push)                                                                                                              \
-  X(Pop) X(PushGlobalPage) X(PushLocalPage) X(IntNegate) X(IntNot) X(IntBitNot) X(IntPlus) X(IntMinus)                 \
-      X(IntMultiplies) X(IntDivides) X(IntModulus) X(IntBitAnd) X(IntBitOr) X(IntBitXor) X(IntLeftShift)               \
-          X(IntRightShift) X(IntLess) X(IntGreater) X(IntLessEqual) X(IntGreaterEqual) X(IntNotEqual) X(IntEqual)      \
-              X(IntPlusAssign) X(IntMinusAssign) X(IntMultipliesAssign) X(IntDividesAssign) X(IntModulusAssign) X(     \
-                  IntBitAndAssign) X(IntBitOrAssign) X(IntBitXorAssign) X(IntLeftShiftAssign) X(IntRightShiftAssign)   \
-                  X(FloatPlusAssign) X(FloatMinusAssign) X(FloatMultipliesAssign) X(FloatDividesAssign) X(Jump)        \
-                      X(JumpIfZero) X(JumpIfNotZero) X(Return) X(CallFunc) X(VariableInc) X(VariableDec) X(FloatToInt) \
-                          X(IntToFloat) X(FloatNegate) X(FloatPlus) X(FloatMinus) X(FloatMultiplies) X(FloatDivides)   \
-                              X(FloatLess) X(FloatGreater) X(FloatLessEqual) X(FloatGreaterEqual) X(FloatNotEqual)     \
-                                  X(FloatEqual) X(NewString) X(StringPlus) X(StringAssign) X(StringNotEqual)           \
-                                      X(StringEqual) X(StructAssign) X(CharRef) X(CharAssign) X(Message) X(CallHll)    \
-                                          X(PushStructPage) X(CallMethod) X(Switch) X(StringSwitch) X(FunctionBegin)   \
-                                              X(FileEnd) X(Assert) X(StringLess) X(StringGreater) X(StringLessEqual)   \
-                                                  X(StringGreaterEqual) X(NewStruct) X(PageDec) X(PageCopy) X(PageInc) \
-                                                      X(FunctionEnd) X(PairEqual) X(PairNotEqual) X(IntToBool)         \
-                                                          X(StringModulus) X(StringPlusAssign) X(VariableSwap)         \
-                                                              X(CallDelegate) X(DelegateAssign) X(DelegatePlusAssign)  \
-                                                                  X(NewDelegateFromMethod) X(DelegateMinusAssign)      \
-                                                                      X(PrepareCallDelegate) X(NewDelegate)            \
-                                                                          X(StringToMethod) X(PushParentPage)          \
-                                                                              X(ArrayAssign) X(As) X(OptionalAssign)   \
-                                                                                  X(DelegatePlus) X(DelegateMinus)     \
-                                                                                      X(Duplicate) X(Rotate) X(Ref)    \
-                                                                                          X(Assign) X(ArrayAlloc)      \
-                                                                                              X(ArrayNumof)            \
-                                                                                                  X(ToString)
-
-#define VM_COUNT_ONE(name) +1
-static_assert(0 VM_HANDLERS(VM_COUNT_ONE) == kDefinedOpcodeCount, "every defined opcode has a handler");
+#else
+#define VM_NEXT_FUSED VM_NEXT
+#endif
+// Continues with the handler of a plain instruction whose opcode was read.
+#define VM_CONTINUE_AT(name) \
+  do {                       \
+    opcode = name;           \
+    goto L_##name;           \
+  } while (0)
+// Fused handlers read their operands and find their end through the
+// sequence's layout (predecode.h); `ip` lies behind the first opcode.
+#define SEQ_WORD(Seq, i, k) ReadWord(ip - kOpcodeBytes + Seq::Operand(i, k))
+#define SEQ_END(Seq) (ip - kOpcodeBytes + Seq::kLength)
+// Behind the opcode of the sequence's instruction i.
+#define SEQ_AT(Seq, i) (ip + Seq::Start(i))
+#define VM_PLAIN                                                 \
+  do {                                                           \
+    opcode = ReadOpcode(plainCode + (ip - kOpcodeBytes - code)); \
+    goto vm_dispatch;                                            \
+  } while (0)
 
 int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 #if TAZRE_VM_COMPUTED_GOTO
+  // Built once from the instruction list and the fused list: every other
+  // number leads to the undefined-opcode handler.
   static void* jumpTable[kExecOpcodeLimit];
   static bool jumpTableBuilt = false;
   if (!jumpTableBuilt) {
-    struct SEntry {
-      int number;
-      void* label;
-    };
-#define VM_ENTRY(name) {EOpcode::name, &&L_##name},
-#define VM_FUSED_ENTRY(name, first) {EFusedOpcode::name, &&L_##name},
-    const SEntry handlers[] = {VM_HANDLERS(VM_ENTRY) TAZRE_FUSED_OPCODES(VM_FUSED_ENTRY)};
-#undef VM_FUSED_ENTRY
-#undef VM_ENTRY
     for (void*& slot : jumpTable)
       slot = &&vm_undefined;
-    for (const SOpcodeInfo& info : GetOpcodeTable())
-      for (const SEntry& entry : handlers)
-        if (entry.number == info.number)
-          jumpTable[info.number] = entry.label;
-    for (const SEntry& entry : handlers)
-      if (entry.number >= kOpcodeLimit)
-        jumpTable[entry.number] = entry.label;
+#define VM_JUMP_ENTRY(number, id, ...) jumpTable[EOpcode::id] = &&L_##id;
+#define VM_FUSED_JUMP_ENTRY(name, sequence) jumpTable[EFusedOpcode::name] = &&L_##name;
+    TAZRE_OPCODES(VM_JUMP_ENTRY)
+    TAZRE_FUSED_OPCODES(VM_FUSED_JUMP_ENTRY)
+#undef VM_FUSED_JUMP_ENTRY
+#undef VM_JUMP_ENTRY
     jumpTableBuilt = true;
   }
 #endif
@@ -221,8 +176,22 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   // (native calls, the trace callback, the window poll), after which LOAD()
   // computes it again.
   ptrdiff_t limit = -1;
+  // Calls and returns take their fast forms only while nothing profiles
+  // (the profiler starts and stops only in calls out of the loop).
   const SFastCall* const fastCalls = m_fastCalls.data();
-  const size_t fastCallCount = m_fastCalls.size();
+  size_t fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size();
+  // The running call: its page number and its slots (the top frame's
+  // SFrameSlots), kept in locals like the stack; `Lcount` is 0 when its
+  // page is gone.  What ran outside the loop may have moved its page.
+  RefreshLocals();
+  int32_t frame = m_calls.TopSlots().page;
+  int32_t* L = m_calls.TopSlots().words;
+  uint32_t Lcount = uint32_t(m_calls.TopSlots().count);
+  // The last variable-list page looked up by number (VARLIST_WORDS); the
+  // empty entry stands for -1, which names no page.
+  int32_t lastPage = -1;
+  int32_t* lastWords = nullptr;
+  uint32_t lastCount = 0;
 
   const int64_t outerBound = m_budget;
   m_budget = mode == kExecBounded ? budget : -1;
@@ -230,9 +199,11 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
-#define LOAD()                                                                         \
-  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(), \
-   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack))
+#define LOAD()                                                                                                    \
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(),                            \
+   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack), frame = m_calls.TopSlots().page,                    \
+   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), lastPage = -1, lastWords = nullptr, \
+   lastCount = 0, fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size())
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)       \
   if (top < size_t(n)) {    \
@@ -242,79 +213,123 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     VM_NEXT_CHECKED;        \
   }
 // A call out may release any page, the running call's own included (a
-// script can PageDec any number): the cached current page is looked up again.
-#define CALL_OUT(expr)                                         \
-  do {                                                         \
-    SAVE();                                                    \
-    expr;                                                      \
-    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top()); \
-    LOAD();                                                    \
+// script can PageDec any number): the running call's slots are found again.
+#define CALL_OUT(expr) \
+  do {                 \
+    SAVE();            \
+    expr;              \
+    RefreshLocals();   \
+    LOAD();            \
   } while (0)
+// The slots of variable-list page `p` and their number (0 when it is no
+// such page).  The running call's own number is never looked up: its slots
+// may live in the frame area, and a lookup would make its page.  The last
+// page looked up is kept until the next call out, the only place where
+// pages are made, released or resized.
+#define VARLIST_WORDS(p, words, count)                           \
+  if (p == frame && Lcount != 0) {                               \
+    words = L;                                                   \
+    count = Lcount;                                              \
+  } else if (p == lastPage) {                                    \
+    words = lastWords;                                           \
+    count = lastCount;                                           \
+  } else if (CVarListPage* page_ = m_pages->GetVarListPage(p)) { \
+    words = lastWords = page_->Words();                          \
+    count = lastCount = uint32_t(page_->GetWordCapacity());      \
+    lastPage = p;                                                \
+  } else {                                                       \
+    words = nullptr;                                             \
+    count = 0;                                                   \
+  }
 #define TOP S[top - 1]
-#define INT_BINARY(name, expr)  \
+// Binary operators and comparisons on ints and float words: the rule of
+// valuerules.h applied to the two top words.
+#define WORD_BINARY(name, rule) \
   VM_CASE(name) {               \
     NEED(2, #name);             \
     const int32_t b = S[--top]; \
     const int32_t a = TOP;      \
-    TOP = (expr);               \
+    TOP = rules::rule(a, b);    \
     VM_NEXT;                    \
   }
-#define INT_COMPARE(name, expr) \
-  VM_CASE(name) {               \
-    NEED(2, #name);             \
-    const int32_t b = S[--top]; \
-    const int32_t a = TOP;      \
-    TOP = (expr) ? 1 : 0;       \
-    VM_NEXT;                    \
+#define INT_COMPARE(name, rule, op)  \
+  VM_CASE(name) {                    \
+    NEED(2, #name);                  \
+    const int32_t b = S[--top];      \
+    const int32_t a = TOP;           \
+    TOP = rules::rule(a, b) ? 1 : 0; \
+    VM_NEXT;                         \
   }
 // The fused local forms work on the running call's own page.
-#define LOCAL_SLOT_OK(k) VM_LIKELY(m_currentLocal&& uint32_t(k) < uint32_t(m_currentLocal->GetWordCapacity()))
-// The six fused branches of each form; each jumps when its comparison is false.
-#define FUSED_BRANCHES(X)                                                                        \
-  X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, <)                          \
-  X(FusedGreaterJump, FusedLocalConstGreaterJump, FusedLocalLocalGreaterJump, >)                 \
-  X(FusedLessEqualJump, FusedLocalConstLessEqualJump, FusedLocalLocalLessEqualJump, <=)          \
-  X(FusedGreaterEqualJump, FusedLocalConstGreaterEqualJump, FusedLocalLocalGreaterEqualJump, >=) \
-  X(FusedNotEqualJump, FusedLocalConstNotEqualJump, FusedLocalLocalNotEqualJump, !=)             \
-  X(FusedEqualJump, FusedLocalConstEqualJump, FusedLocalLocalEqualJump, ==)
+#define LOCAL_SLOT_OK(k) VM_LIKELY(uint32_t(k) < Lcount)
+// The three fused branch forms of each int comparison; each jumps when its
+// comparison is false.
+#define FUSED_BRANCHES(X)                                                                                            \
+  X(FusedLessJump, FusedLocalConstLessJump, FusedLocalLocalLessJump, FusedLocalConstLessReturnLocal, Less)           \
+  X(FusedGreaterJump, FusedLocalConstGreaterJump, FusedLocalLocalGreaterJump, FusedLocalConstGreaterReturnLocal,     \
+    Greater)                                                                                                         \
+  X(FusedLessEqualJump, FusedLocalConstLessEqualJump, FusedLocalLocalLessEqualJump,                                  \
+    FusedLocalConstLessEqualReturnLocal, LessEqual)                                                                  \
+  X(FusedGreaterEqualJump, FusedLocalConstGreaterEqualJump, FusedLocalLocalGreaterEqualJump,                         \
+    FusedLocalConstGreaterEqualReturnLocal, GreaterEqual)                                                            \
+  X(FusedNotEqualJump, FusedLocalConstNotEqualJump, FusedLocalLocalNotEqualJump, FusedLocalConstNotEqualReturnLocal, \
+    NotEqual)                                                                                                        \
+  X(FusedEqualJump, FusedLocalConstEqualJump, FusedLocalLocalEqualJump, FusedLocalConstEqualReturnLocal, Equal)
 // cmp; jz
-#define FUSED_BRANCH(name, localConst, localLocal, op) \
-  VM_FUSED_CASE(name) {                                \
-    if (top < 2)                                       \
-      VM_PLAIN;                                        \
-    const int32_t b = S[top - 1];                      \
-    const int32_t a = S[top - 2];                      \
-    top -= 2;                                          \
-    ip = (a op b) ? ip + 6 : code + ReadWord(ip + 2);  \
-    VM_NEXT;                                           \
+#define FUSED_BRANCH(name, localConst, localLocal, constReturn, rule)                   \
+  VM_FUSED_CASE(name) {                                                                 \
+    if (top < 2)                                                                        \
+      VM_PLAIN;                                                                         \
+    const int32_t b = S[top - 1];                                                       \
+    const int32_t a = S[top - 2];                                                       \
+    top -= 2;                                                                           \
+    ip = rules::rule(a, b) ? SEQ_END(seq::Branch) : code + SEQ_WORD(seq::Branch, 1, 0); \
+    VM_NEXT_FUSED;                                                                      \
   }
 // PushLocalPage; Push k; Ref 1; Push c; cmp; jz
-#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, op)                                     \
-  VM_FUSED_CASE(name) {                                                                          \
-    const int32_t k = ReadWord(ip + 2);                                                          \
-    if (!LOCAL_SLOT_OK(k))                                                                       \
-      VM_PLAIN;                                                                                  \
-    ip = (m_currentLocal->Words()[k] op ReadWord(ip + 14)) ? ip + 26 : code + ReadWord(ip + 22); \
-    VM_NEXT;                                                                                     \
+#define FUSED_LOCAL_CONST_BRANCH(pair, name, localLocal, constReturn, rule)                  \
+  VM_FUSED_CASE(name) {                                                                      \
+    using Seq = seq::LocalConstBranch;                                                       \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);                                                   \
+    if (!LOCAL_SLOT_OK(k))                                                                   \
+      VM_PLAIN;                                                                              \
+    ip = rules::rule(L[k], SEQ_WORD(Seq, 3, 0)) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 5, 0); \
+    VM_NEXT_FUSED;                                                                           \
+  }
+// PushLocalPage; Push k; Ref 1; Push c; cmp; jz t; PushLocalPage; Push j;
+// Ref 1; Return.  Where the branch falls through, the return follows in
+// the same step; a slot out of range there leaves it to the fused return
+// that starts behind the branch.
+#define FUSED_LOCAL_CONST_RETURN(pair, localConst, localLocal, name, rule) \
+  VM_FUSED_CASE(name) {                                                    \
+    using Seq = seq::LocalConstBranchReturnLocal;                          \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);                                 \
+    if (!LOCAL_SLOT_OK(k))                                                 \
+      VM_PLAIN;                                                            \
+    if (!rules::rule(L[k], SEQ_WORD(Seq, 3, 0))) {                         \
+      ip = code + SEQ_WORD(Seq, 5, 0);                                     \
+      VM_NEXT_FUSED;                                                       \
+    }                                                                      \
+    const int32_t j = SEQ_WORD(Seq, 7, 0);                                 \
+    if (!LOCAL_SLOT_OK(j)) {                                               \
+      ip = SEQ_AT(Seq, 6) - kOpcodeBytes;                                  \
+      VM_NEXT_FUSED;                                                       \
+    }                                                                      \
+    S[top++] = L[j];                                                       \
+    ip = SEQ_AT(Seq, 9);                                                   \
+    VM_CONTINUE_AT(Return);                                                \
   }
 // PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz
-#define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, op)          \
-  VM_FUSED_CASE(name) {                                               \
-    const int32_t a = ReadWord(ip + 2);                               \
-    const int32_t b = ReadWord(ip + 16);                              \
-    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))                       \
-      VM_PLAIN;                                                       \
-    const int32_t* const words = m_currentLocal->Words();             \
-    ip = (words[a] op words[b]) ? ip + 34 : code + ReadWord(ip + 30); \
-    VM_NEXT;                                                          \
-  }
-#define FLOAT_BINARY(name, expr)       \
-  VM_CASE(name) {                      \
-    NEED(2, #name);                    \
-    const float b = AsFloat(S[--top]); \
-    const float a = AsFloat(TOP);      \
-    TOP = (expr);                      \
-    VM_NEXT;                           \
+#define FUSED_LOCAL_LOCAL_BRANCH(pair, localConst, name, constReturn, rule)           \
+  VM_FUSED_CASE(name) {                                                               \
+    using Seq = seq::LocalLocalBranch;                                                \
+    const int32_t a = SEQ_WORD(Seq, 1, 0);                                            \
+    const int32_t b = SEQ_WORD(Seq, 4, 0);                                            \
+    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))                                       \
+      VM_PLAIN;                                                                       \
+    const int32_t* const words = L;                                                   \
+    ip = rules::rule(words[a], words[b]) ? SEQ_END(Seq) : code + SEQ_WORD(Seq, 7, 0); \
+    VM_NEXT_FUSED;                                                                    \
   }
 
   auto shouldStop = [&]() {
@@ -325,15 +340,19 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     goto vm_exit;
 
 vm_before:
-  if (m_hooks) {
+  if (m_hooks && !m_go) {
     // Paused: keep the window alive and run nothing until a debugger sets
-    // the go flag or the window quits.
+    // the go flag or the window quits.  What the debugger did meanwhile may
+    // have made or released the running call's page.
+    SAVE();
     while (!m_go) {
       if (!m_winMsg || !m_winMsg->PumpMessages()) {
         m_state = kStateStopped;
         goto vm_exit;
       }
     }
+    RefreshLocals();
+    LOAD();
   }
 
 vm_fetch:
@@ -366,60 +385,55 @@ vm_dispatch:
       VM_NEXT;
     }
     VM_CASE(PushLocalPage) {
-      S[top++] = m_localStack.Top();
+      S[top++] = frame;
       VM_NEXT;
     }
     VM_CASE(PushStructPage) {
-      if (m_structStack.Empty()) {
+      if (m_calls.Objects().Empty()) {
         CALL_OUT(InstructionError("PushStructPage", SJIS("メソッドの外で構造体ページが参照されました")));
         S[top++] = -1;
         VM_NEXT_CHECKED;
       }
-      S[top++] = m_structStack.Top();
+      S[top++] = m_calls.Objects().Top();
       VM_NEXT;
     }
     VM_CASE(IntNegate) {
       NEED(1, "IntNegate");
-      TOP = int32_t(0u - uint32_t(TOP));
+      TOP = rules::Negate(TOP);
       VM_NEXT;
     }
     VM_CASE(IntNot) {
       NEED(1, "IntNot");
-      TOP = TOP == 0 ? 1 : 0;
+      TOP = rules::Not(TOP);
       VM_NEXT;
     }
     VM_CASE(IntBitNot) {
       NEED(1, "IntBitNot");
-      TOP = ~TOP;
+      TOP = rules::BitNot(TOP);
       VM_NEXT;
     }
-    INT_BINARY(IntPlus, int32_t(uint32_t(a) + uint32_t(b)))
-    INT_BINARY(IntMinus, int32_t(uint32_t(a) - uint32_t(b)))
-    INT_BINARY(IntMultiplies, int32_t(uint32_t(a) * uint32_t(b)))
+    WORD_BINARY(IntPlus, Plus)
+    WORD_BINARY(IntMinus, Minus)
+    WORD_BINARY(IntMultiplies, Multiplies)
     VM_CASE(IntDivides)
     VM_CASE(IntModulus) {
       NEED(2, FindOpcode(opcode)->name);
       const int32_t b = S[--top];
       const int32_t a = TOP;
-      TOP = opcode == IntDivides ? IntDivide(a, b) : IntRemainder(a, b);
-      if (a == INT32_MIN && b == -1) {
+      TOP = opcode == IntDivides ? rules::Divides(a, b) : rules::Modulus(a, b);
+      if (rules::DivisionOverflows(a, b)) {
         CALL_OUT(
             InstructionError(FindOpcode(opcode)->name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)")));
         VM_NEXT_CHECKED;
       }
       VM_NEXT;
     }
-    INT_BINARY(IntBitAnd, a & b)
-    INT_BINARY(IntBitOr, a | b)
-    INT_BINARY(IntBitXor, a ^ b)
-    INT_BINARY(IntLeftShift, ShiftLeft(a, b))
-    INT_BINARY(IntRightShift, ShiftRight(a, b))
-    INT_COMPARE(IntLess, a < b)
-    INT_COMPARE(IntGreater, a > b)
-    INT_COMPARE(IntLessEqual, a <= b)
-    INT_COMPARE(IntGreaterEqual, a >= b)
-    INT_COMPARE(IntNotEqual, a != b)
-    INT_COMPARE(IntEqual, a == b)
+    WORD_BINARY(IntBitAnd, BitAnd)
+    WORD_BINARY(IntBitOr, BitOr)
+    WORD_BINARY(IntBitXor, BitXor)
+    WORD_BINARY(IntLeftShift, ShiftLeft)
+    WORD_BINARY(IntRightShift, ShiftRight)
+    TAZRE_INT_COMPARISONS(INT_COMPARE)
     VM_CASE(IntPlusAssign)
     VM_CASE(IntMinusAssign)
     VM_CASE(IntMultipliesAssign)
@@ -431,46 +445,21 @@ vm_dispatch:
     VM_CASE(IntLeftShiftAssign)
     VM_CASE(IntRightShiftAssign) {
       // The common case, a slot of the running call's own page, stays here;
-      // everything else (other pages, errors) goes through OpIntAssign.
-      if (top >= 3 && m_currentLocal && S[top - 3] == m_localStack.Top()) {
+      // everything else (other pages, errors, the division that overflows)
+      // goes through OpIntAssign.
+      if (top >= 3 && S[top - 3] == frame) {
         const int32_t i = S[top - 2];
-        if (i >= 0 && i < m_currentLocal->GetWordCapacity()) {
-          int32_t& slot = m_currentLocal->Words()[i];
+        if (uint32_t(i) < Lcount) {
+          int32_t& slot = L[i];
           const int32_t b = S[top - 1];
-          switch (opcode) {
-            case IntPlusAssign:
-              slot = int32_t(uint32_t(slot) + uint32_t(b));
-              break;
-            case IntMinusAssign:
-              slot = int32_t(uint32_t(slot) - uint32_t(b));
-              break;
-            case IntMultipliesAssign:
-              slot = int32_t(uint32_t(slot) * uint32_t(b));
-              break;
-            case IntBitAndAssign:
-              slot &= b;
-              break;
-            case IntBitOrAssign:
-              slot |= b;
-              break;
-            case IntBitXorAssign:
-              slot ^= b;
-              break;
-            case IntLeftShiftAssign:
-              slot = ShiftLeft(slot, b);
-              break;
-            case IntRightShiftAssign:
-              slot = ShiftRight(slot, b);
-              break;
-            default:
-              goto int_assign_slow;
+          if (!rules::IsDivisionAssign(opcode) || !rules::DivisionOverflows(slot, b)) {
+            slot = rules::IntAssign(opcode, slot, b);
+            top -= 2;
+            TOP = slot;
+            VM_NEXT;
           }
-          top -= 2;
-          TOP = slot;
-          VM_NEXT;
         }
       }
-    int_assign_slow:
       CALL_OUT(OpIntAssign(opcode));
       VM_NEXT_CHECKED;
     }
@@ -478,6 +467,16 @@ vm_dispatch:
     VM_CASE(FloatMinusAssign)
     VM_CASE(FloatMultipliesAssign)
     VM_CASE(FloatDividesAssign) {
+      if (top >= 3 && S[top - 3] == frame) {
+        const int32_t i = S[top - 2];
+        if (uint32_t(i) < Lcount) {
+          int32_t& slot = L[i];
+          slot = rules::FloatAssign(opcode, slot, S[top - 1]);
+          top -= 2;
+          TOP = slot;
+          VM_NEXT;
+        }
+      }
       CALL_OUT(OpFloatAssign(opcode));
       VM_NEXT_CHECKED;
     }
@@ -502,29 +501,21 @@ vm_dispatch:
       VM_NEXT;
     }
     VM_CASE(Return) {
-      // The return from a plain-value function to a script caller: its page
-      // goes straight back to the heap's pool, as DoReturn would release it.
-      if (VM_LIKELY(m_frameStack.Top() == kFrameFunction && m_currentLocal && !m_profiler.IsProfiling())) {
-        CFuncPage* const page = m_currentLocal;
-        const int32_t fn = page->GetFunction();
-        const int32_t address = m_returnStack.Top();
-        if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && page->GetParentPage() < 0 &&
-                      address >= 0)) {
-          const int32_t number = m_localStack.Top();
-          const int32_t callerNumber = m_localStack.FromTop(1);
-          CFuncPage* const caller = m_pages->GetFuncPage(callerNumber);
-          if (VM_LIKELY(caller && m_pages->ReleasePlainFuncPage(number, page))) {
-            int32_t dropped = 0;
-            m_frameStack.Pop(dropped);
-            m_localStack.Pop(dropped);
-            m_returnStack.Pop(dropped);
-            // A damaged program may have released its own page, whose
-            // number the returning call then took over: that page is gone.
-            m_currentLocal = callerNumber == number ? nullptr : caller;
-            ip = code + address;
-            VM_NEXT;
-          }
-        }
+      // The return of a call whose slots live in the frame area: its number
+      // goes back as the release of its page would give it back.  A frame
+      // with a page, and every return while profiling, takes DoReturn.
+      if (VM_LIKELY(!m_calls.TopSlots().inPage && fastCallCount != 0)) {
+        const int32_t address = m_calls.AreaFrameReturn();
+        m_pages->ReleaseFrameNumber(frame);
+        m_calls.PopAreaFrame();
+        SFrameSlots& caller = m_calls.TopSlots();
+        if (!VM_LIKELY(!caller.inPage))
+          RefreshLocals();
+        frame = caller.page;
+        L = caller.words;
+        Lcount = uint32_t(caller.count);
+        ip = code + address;
+        VM_NEXT;
       }
       CALL_OUT(DoReturn());
       VM_NEXT_CHECKED;
@@ -532,28 +523,30 @@ vm_dispatch:
     VM_CASE(CallFunc) {
       const int32_t fn = ReadWord(ip);
       ip += 4;
-      // A function with plain-value slots: the page is made from its fresh
-      // words and the arguments are copied in, as EnterFunction would.
-      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain &&
-                    m_localStack.Count() < CFixedStack::kCapacity && !m_profiler.IsProfiling())) {
+      // A function with plain-value slots: its frame takes a reserved page
+      // number and slots in the frame area, starting from the fresh words a
+      // new page of it would hold, with the arguments copied in as
+      // EnterFunction would copy them.
+      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_calls.HasRoom())) {
         const SFastCall& call = fastCalls[fn];
-        const size_t count = size_t(call.argumentCount);
-        CFuncPage* page = nullptr;
-        const int32_t number =
-            top >= count
-                ? m_pages->CreateFuncPageFrom(fn, m_fastInitialWords.data() + call.initialIndex, call.wordCount, page)
-                : -1;
-        if (VM_LIKELY(number >= 0)) {
-          top -= count;
-          int32_t* const words = page->Words();
-          for (size_t i = 0; i < count; ++i)
-            words[i] = S[top + i];
-          m_localStack.Push(number);
-          m_currentLocal = page;
-          m_frameStack.Push(kFrameFunction);
-          m_returnStack.Push(int32_t(ip - code));
-          ip = code + call.codeOffset;
-          VM_NEXT;
+        const size_t arguments = size_t(call.argumentCount);
+        int32_t* const words = m_calls.AreaRoom(call.wordCount);
+        if (VM_LIKELY(words && top >= arguments)) {
+          const int32_t number = m_pages->ReserveFrameNumber();
+          if (VM_LIKELY(number >= 0)) {
+            top -= arguments;
+            for (size_t i = 0; i < arguments; ++i)
+              words[i] = S[top + i];
+            const int32_t* const fresh = m_fastInitialWords.data() + call.initialIndex;
+            for (size_t i = arguments; i < size_t(call.wordCount); ++i)
+              words[i] = fresh[i];
+            m_calls.PushAreaFrame(number, int32_t(ip - code), words, call.wordCount, fn);
+            L = words;
+            Lcount = uint32_t(call.wordCount);
+            frame = number;
+            ip = code + call.codeOffset;
+            VM_NEXT;
+          }
         }
       }
       CALL_OUT(OpCallFunc(fn));
@@ -567,11 +560,11 @@ vm_dispatch:
     }
     VM_CASE(VariableInc)
     VM_CASE(VariableDec) {
-      if (top >= 2 && m_currentLocal && S[top - 2] == m_localStack.Top()) {
+      if (top >= 2 && S[top - 2] == frame) {
         const int32_t i = S[top - 1];
-        if (i >= 0 && i < m_currentLocal->GetWordCapacity()) {
-          int32_t& slot = m_currentLocal->Words()[i];
-          slot = int32_t(uint32_t(slot) + (opcode == VariableInc ? 1u : ~0u));
+        if (uint32_t(i) < Lcount) {
+          int32_t& slot = L[i];
+          slot = rules::Plus(slot, opcode == VariableInc ? 1 : -1);
           top -= 2;
           VM_NEXT;
         }
@@ -581,32 +574,32 @@ vm_dispatch:
     }
     VM_CASE(FloatToInt) {
       NEED(1, "FloatToInt");
-      TOP = FloatToIntWord(AsFloat(TOP));
+      TOP = rules::FloatToInt(TOP);
       VM_NEXT;
     }
     VM_CASE(IntToFloat) {
       NEED(1, "IntToFloat");
-      TOP = AsWord(float(TOP));
+      TOP = rules::IntToFloat(TOP);
       VM_NEXT;
     }
     VM_CASE(FloatNegate) {
       NEED(1, "FloatNegate");
-      TOP = int32_t(uint32_t(TOP) ^ 0x80000000u);
+      TOP = rules::FloatNegate(TOP);
       VM_NEXT;
     }
-    FLOAT_BINARY(FloatPlus, AsWord(a + b))
-    FLOAT_BINARY(FloatMinus, AsWord(a - b))
-    FLOAT_BINARY(FloatMultiplies, AsWord(a * b))
-    FLOAT_BINARY(FloatDivides, b == 0.0f ? AsWord(0.0f) : AsWord(a / b))
-    FLOAT_BINARY(FloatLess, a < b ? 1 : 0)
-    FLOAT_BINARY(FloatGreater, a > b ? 1 : 0)
-    FLOAT_BINARY(FloatLessEqual, a <= b ? 1 : 0)
-    FLOAT_BINARY(FloatGreaterEqual, a >= b ? 1 : 0)
-    FLOAT_BINARY(FloatNotEqual, a != b ? 1 : 0)
-    FLOAT_BINARY(FloatEqual, a == b ? 1 : 0)
+    WORD_BINARY(FloatPlus, FloatPlus)
+    WORD_BINARY(FloatMinus, FloatMinus)
+    WORD_BINARY(FloatMultiplies, FloatMultiplies)
+    WORD_BINARY(FloatDivides, FloatDivides)
+    WORD_BINARY(FloatLess, FloatLess)
+    WORD_BINARY(FloatGreater, FloatGreater)
+    WORD_BINARY(FloatLessEqual, FloatLessEqual)
+    WORD_BINARY(FloatGreaterEqual, FloatGreaterEqual)
+    WORD_BINARY(FloatNotEqual, FloatNotEqual)
+    WORD_BINARY(FloatEqual, FloatEqual)
     VM_CASE(IntToBool) {
       NEED(1, "IntToBool");
-      TOP = TOP != 0 ? 1 : 0;
+      TOP = rules::ToBool(TOP);
       VM_NEXT;
     }
     VM_CASE(PairEqual)
@@ -614,10 +607,7 @@ vm_dispatch:
       NEED(4, FindOpcode(opcode)->name);
       const int32_t b2 = S[top - 1], b1 = S[top - 2], a2 = S[top - 3], a1 = S[top - 4];
       top -= 3;
-      if (opcode == PairEqual)
-        TOP = (a1 == b1 && a2 == b2) ? 1 : 0;
-      else
-        TOP = (a1 != b1 || (a1 != -1 && a2 != b2)) ? 1 : 0;
+      TOP = opcode == PairEqual ? rules::PairEqual(a1, a2, b1, b2) : rules::PairNotEqual(a1, a2, b1, b2);
       VM_NEXT;
     }
     VM_CASE(Duplicate) {
@@ -660,10 +650,12 @@ vm_dispatch:
       if (n >= 0 && size_t(n) <= kSlack && top >= 2) {
         const int32_t p = S[top - 2];
         const int32_t i = S[top - 1];
-        CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
-        if (page && i >= 0 && int64_t(i) + n <= page->GetWordCapacity()) {
+        int32_t* pageWords;
+        uint32_t pageCount;
+        VARLIST_WORDS(p, pageWords, pageCount);
+        if (i >= 0 && int64_t(i) + n <= int64_t(pageCount)) {
           top -= 2;
-          const int32_t* words = page->Words() + i;
+          const int32_t* words = pageWords + i;
           for (int32_t j = 0; j < n; ++j)
             S[top++] = words[j];
           VM_NEXT;
@@ -678,9 +670,11 @@ vm_dispatch:
       if (n >= 0 && top >= size_t(n) + 2) {
         const int32_t p = S[top - n - 2];
         const int32_t i = S[top - n - 1];
-        CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
-        if (page && i >= 0 && int64_t(i) + n <= page->GetWordCapacity()) {
-          int32_t* slots = page->Words() + i;
+        int32_t* pageWords;
+        uint32_t pageCount;
+        VARLIST_WORDS(p, pageWords, pageCount);
+        if (i >= 0 && int64_t(i) + n <= int64_t(pageCount)) {
+          int32_t* slots = pageWords + i;
           int32_t* values = S + top - n;
           for (int32_t j = 0; j < n; ++j)
             slots[j] = values[j];
@@ -879,156 +873,223 @@ vm_dispatch:
     }
     // --- fused instructions (vm/machine/predecode.h) -------------------------
     VM_FUSED_CASE(FusedLocalRef) {
-      const int32_t k = ReadWord(ip + 2);
+      const int32_t k = SEQ_WORD(seq::LocalRef, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = m_currentLocal->Words()[k];
-      ip += 12;
+      S[top++] = L[k];
+      ip = SEQ_END(seq::LocalRef);
       VM_NEXT;
     }
     VM_FUSED_CASE(FusedLocalAddress) {
-      S[top] = m_localStack.Top();
-      S[top + 1] = ReadWord(ip + 2);
+      S[top] = frame;
+      S[top + 1] = SEQ_WORD(seq::LocalAddress, 1, 0);
       top += 2;
-      ip += 6;
+      ip = SEQ_END(seq::LocalAddress);
       VM_NEXT;
     }
-    VM_FUSED_CASE(FusedLocalInc) {
-      const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      int32_t& slot = m_currentLocal->Words()[k];
-      slot = int32_t(uint32_t(slot) + 1u);
-      ip += 8;
-      VM_NEXT;
-    }
+    VM_FUSED_CASE(FusedLocalInc)
     VM_FUSED_CASE(FusedLocalDec) {
-      const int32_t k = ReadWord(ip + 2);
+      const int32_t k = SEQ_WORD(seq::LocalStep, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      int32_t& slot = m_currentLocal->Words()[k];
-      slot = int32_t(uint32_t(slot) - 1u);
-      ip += 8;
-      VM_NEXT;
+      int32_t& slot = L[k];
+      slot = opcode == FusedLocalInc ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
+      ip = SEQ_END(seq::LocalStep);
+      VM_NEXT_FUSED;
     }
-    VM_FUSED_CASE(FusedLocalPlusConst) {
-      const int32_t k = ReadWord(ip + 2);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) + uint32_t(ReadWord(ip + 14)));
-      ip += 20;
-      VM_NEXT;
-    }
+    VM_FUSED_CASE(FusedLocalPlusConst)
     VM_FUSED_CASE(FusedLocalMinusConst) {
-      const int32_t k = ReadWord(ip + 2);
+      using Seq = seq::LocalPlusConst;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) - uint32_t(ReadWord(ip + 14)));
-      ip += 20;
+      const int32_t a = L[k];
+      const int32_t b = SEQ_WORD(Seq, 3, 0);
+      S[top++] = opcode == FusedLocalPlusConst ? rules::Plus(a, b) : rules::Minus(a, b);
+      ip = SEQ_END(Seq);
       VM_NEXT;
     }
     VM_FUSED_CASE(FusedLocalPlusAssignConst) {
-      const int32_t k = ReadWord(ip + 2);
+      using Seq = seq::LocalPlusAssignConst;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      int32_t& slot = m_currentLocal->Words()[k];
-      slot = int32_t(uint32_t(slot) + uint32_t(ReadWord(ip + 8)));
-      ip += 16;
-      VM_NEXT;
+      int32_t& slot = L[k];
+      slot = rules::IntAssign(IntPlusAssign, slot, SEQ_WORD(Seq, 2, 0));
+      ip = SEQ_END(Seq);
+      VM_NEXT_FUSED;
     }
-    VM_FUSED_CASE(FusedLocalPlusAssignLocal) {
-      const int32_t a = ReadWord(ip + 2);
-      const int32_t b = ReadWord(ip + 10);
-      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
-        VM_PLAIN;
-      int32_t* const words = m_currentLocal->Words();
-      words[a] = int32_t(uint32_t(words[a]) + uint32_t(words[b]));
-      ip += 24;
-      VM_NEXT;
-    }
+    VM_FUSED_CASE(FusedLocalPlusAssignLocal)
     VM_FUSED_CASE(FusedLocalMinusAssignLocal) {
-      const int32_t a = ReadWord(ip + 2);
-      const int32_t b = ReadWord(ip + 10);
+      using Seq = seq::LocalPlusAssignLocal;
+      const int32_t a = SEQ_WORD(Seq, 1, 0);
+      const int32_t b = SEQ_WORD(Seq, 3, 0);
       if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
         VM_PLAIN;
-      int32_t* const words = m_currentLocal->Words();
-      words[a] = int32_t(uint32_t(words[a]) - uint32_t(words[b]));
-      ip += 24;
-      VM_NEXT;
+      int32_t* const words = L;
+      words[a] =
+          rules::IntAssign(opcode == FusedLocalPlusAssignLocal ? IntPlusAssign : IntMinusAssign, words[a], words[b]);
+      ip = SEQ_END(Seq);
+      VM_NEXT_FUSED;
     }
     FUSED_BRANCHES(FUSED_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_CONST_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_LOCAL_BRANCH)
+    FUSED_BRANCHES(FUSED_LOCAL_CONST_RETURN)
     VM_FUSED_CASE(FusedAssignPop) {
       if (top < 3)
         VM_PLAIN;
       const int32_t p = S[top - 3];
       const int32_t i = S[top - 2];
-      CVarListPage* page = (m_currentLocal && p == m_localStack.Top()) ? m_currentLocal : m_pages->GetVarListPage(p);
-      if (!page || i < 0 || i >= page->GetWordCapacity())
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(i) >= pageCount)
         VM_PLAIN;
-      page->Words()[i] = S[top - 1];
+      pageWords[i] = S[top - 1];
       top -= 3;
-      ip += 6;
-      VM_NEXT;
+      ip = SEQ_END(seq::AssignPop);
+      VM_NEXT_FUSED;
     }
     // Sequences ending in a call or a return run their last instruction as
     // its own handler, with the instruction pointer behind its opcode.
     VM_FUSED_CASE(FusedLocalRefReturn) {
-      const int32_t k = ReadWord(ip + 2);
+      using Seq = seq::LocalRefReturn;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = m_currentLocal->Words()[k];
-      ip += 14;
-      opcode = Return;
+      S[top++] = L[k];
+      ip = SEQ_AT(Seq, 3);
       VM_CONTINUE_AT(Return);
     }
     VM_FUSED_CASE(FusedIntPlusReturn) {
       if (top < 2)
         VM_PLAIN;
       --top;
-      TOP = int32_t(uint32_t(TOP) + uint32_t(S[top]));
-      ip += 2;
-      opcode = Return;
+      TOP = rules::Plus(TOP, S[top]);
+      ip = SEQ_AT(seq::IntPlusReturn, 1);
       VM_CONTINUE_AT(Return);
     }
-    VM_FUSED_CASE(FusedLocalPlusConstCall) {
-      const int32_t k = ReadWord(ip + 2);
+    VM_FUSED_CASE(FusedLocalPlusConstCall)
+    VM_FUSED_CASE(FusedLocalMinusConstCall) {
+      using Seq = seq::LocalPlusConstCall;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) + uint32_t(ReadWord(ip + 14)));
-      ip += 22;
-      opcode = CallFunc;
+      const int32_t a = L[k];
+      const int32_t b = SEQ_WORD(Seq, 3, 0);
+      const int32_t value = opcode == FusedLocalPlusConstCall ? rules::Plus(a, b) : rules::Minus(a, b);
+      // A callee of one argument word takes the value straight into its
+      // frame, as CallFunc would move it there from the stack.
+      const int32_t fn = SEQ_WORD(Seq, 5, 0);
+      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && fastCalls[fn].argumentCount == 1 &&
+                    m_calls.HasRoom())) {
+        const SFastCall& call = fastCalls[fn];
+        int32_t* const words = m_calls.AreaRoom(call.wordCount);
+        const int32_t number = words ? m_pages->ReserveFrameNumber() : -1;
+        if (VM_LIKELY(number >= 0)) {
+          words[0] = value;
+          const int32_t* const fresh = m_fastInitialWords.data() + call.initialIndex;
+          for (size_t i = 1; i < size_t(call.wordCount); ++i)
+            words[i] = fresh[i];
+          m_calls.PushAreaFrame(number, int32_t(SEQ_END(Seq) - code), words, call.wordCount, fn);
+          L = words;
+          Lcount = uint32_t(call.wordCount);
+          frame = number;
+          ip = code + call.codeOffset;
+          VM_NEXT_FUSED;
+        }
+      }
+      S[top++] = value;
+      ip = SEQ_AT(Seq, 5);
       VM_CONTINUE_AT(CallFunc);
     }
-    VM_FUSED_CASE(FusedLocalMinusConstCall) {
-      const int32_t k = ReadWord(ip + 2);
+    VM_FUSED_CASE(FusedLocalIncJump)
+    VM_FUSED_CASE(FusedLocalDecJump) {
+      using Seq = seq::LocalStepJump;
+      const int32_t k = SEQ_WORD(Seq, 1, 0);
       if (!LOCAL_SLOT_OK(k))
         VM_PLAIN;
-      S[top++] = int32_t(uint32_t(m_currentLocal->Words()[k]) - uint32_t(ReadWord(ip + 14)));
-      ip += 22;
-      opcode = CallFunc;
-      VM_CONTINUE_AT(CallFunc);
+      int32_t& slot = L[k];
+      slot = opcode == FusedLocalIncJump ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
+      ip = code + SEQ_WORD(Seq, 3, 0);
+      VM_NEXT_FUSED;
+    }
+    VM_FUSED_CASE(FusedLocalElementRef) {
+      using Seq = seq::LocalElementRef;
+      const int32_t a = SEQ_WORD(Seq, 1, 0);
+      const int32_t i = SEQ_WORD(Seq, 4, 0);
+      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(i))
+        VM_PLAIN;
+      const int32_t p = L[a];
+      const int32_t index = L[i];
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(index) >= pageCount)
+        VM_PLAIN;
+      S[top++] = pageWords[index];
+      ip = SEQ_END(Seq);
+      VM_NEXT;
+    }
+    VM_FUSED_CASE(FusedLocalElementAssignLocal) {
+      using Seq = seq::LocalElementAssignLocal;
+      const int32_t a = SEQ_WORD(Seq, 1, 0);
+      const int32_t i = SEQ_WORD(Seq, 4, 0);
+      const int32_t v = SEQ_WORD(Seq, 7, 0);
+      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(i) || !LOCAL_SLOT_OK(v))
+        VM_PLAIN;
+      const int32_t p = L[a];
+      const int32_t index = L[i];
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(index) >= pageCount)
+        VM_PLAIN;
+      pageWords[index] = L[v];
+      ip = SEQ_END(Seq);
+      VM_NEXT_FUSED;
+    }
+    VM_FUSED_CASE(FusedLocalPlusAssignElement) {
+      using Seq = seq::LocalPlusAssignElement;
+      const int32_t s = SEQ_WORD(Seq, 1, 0);
+      const int32_t a = SEQ_WORD(Seq, 3, 0);
+      const int32_t i = SEQ_WORD(Seq, 6, 0);
+      if (!LOCAL_SLOT_OK(s) || !LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(i))
+        VM_PLAIN;
+      const int32_t p = L[a];
+      const int32_t index = L[i];
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(index) >= pageCount)
+        VM_PLAIN;
+      L[s] = rules::IntAssign(IntPlusAssign, L[s], pageWords[index]);
+      ip = SEQ_END(Seq);
+      VM_NEXT_FUSED;
     }
     VM_FUSED_CASE(FusedStringAppendDrop) {
       // The constant is appended to the variable's string in place.  The
       // plain sequence also made the constant's page and the result's copy
       // and released both at once: the page heap is left as they leave it.
-      const int32_t str = ReadWord(ip);
+      const int32_t str = SEQ_WORD(seq::StringAppendDrop, 0, 0);
       if (top < 2 || str < 0 || str >= m_image->GetStringCount())
         VM_PLAIN;
-      CVarListPage* const variables = m_pages->GetVarListPage(S[top - 2]);
+      const int32_t p = S[top - 2];
       const int32_t i = S[top - 1];
-      if (!variables || i < 0 || i >= variables->GetWordCapacity())
+      int32_t* pageWords;
+      uint32_t pageCount;
+      VARLIST_WORDS(p, pageWords, pageCount);
+      if (uint32_t(i) >= pageCount)
         VM_PLAIN;
-      CStringPage* const target = m_pages->GetStringPage(variables->Words()[i]);
+      CStringPage* const target = m_pages->GetStringPage(pageWords[i]);
       if (!target || !m_pages->CycleTemporaryPage(kStringPage))
         VM_PLAIN;
       if (!AppendStringConstant(*m_image, str, *target))
         VM_PLAIN;
       top -= 2;
-      ip += 8;
-      VM_NEXT;
+      ip = SEQ_END(seq::StringAppendDrop);
+      VM_NEXT_FUSED;
     }
     VM_DEFAULT {
       // No operand is read: the pointer stays behind the opcode.
@@ -1036,6 +1097,19 @@ vm_dispatch:
       VM_NEXT_CHECKED;
     }
   }
+
+#if !TAZRE_VM_COMPUTED_GOTO
+  // The jump table checks that every listed instruction has its handler;
+  // the switch form checks it here (a missing label does not compile).
+  if (false) {
+#define VM_REQUIRE_HANDLER(number, id, ...) goto L_##id;
+#define VM_REQUIRE_FUSED_HANDLER(name, sequence) goto L_##name;
+    TAZRE_OPCODES(VM_REQUIRE_HANDLER)
+    TAZRE_FUSED_OPCODES(VM_REQUIRE_FUSED_HANDLER)
+#undef VM_REQUIRE_FUSED_HANDLER
+#undef VM_REQUIRE_HANDLER
+  }
+#endif
 
 vm_after:
   if (!m_hooks)
@@ -1054,7 +1128,7 @@ vm_hooks:
   SAVE();
   if (m_trace.HasCallback()) {
     m_trace.CallTrace(GetCodeOffset());
-    m_currentLocal = m_pages->GetFuncPage(m_localStack.Top());
+    RefreshLocals();
   }
   if (m_singleStep)
     m_go = 0;
@@ -1069,6 +1143,9 @@ vm_hooks:
 
 vm_exit:
   SAVE();
+#if !TAZRE_VM_COMPUTED_GOTO
+  (void)limit;  // the switch form stops in the shared path after every instruction
+#endif
   // Bounded runs count their instructions down in the hook path.
   const int64_t executed = mode == kExecBounded ? budget - std::max<int64_t>(m_budget, 0) : 0;
   m_budget = outerBound;
@@ -1078,14 +1155,19 @@ vm_exit:
 #undef SAVE
 #undef LOAD
 #undef VM_NEXT_CHECKED
+#undef VM_NEXT_FUSED
 #undef NEED
 #undef CALL_OUT
 #undef TOP
-#undef INT_BINARY
+#undef WORD_BINARY
 #undef INT_COMPARE
-#undef FLOAT_BINARY
+#undef SEQ_WORD
+#undef SEQ_END
+#undef SEQ_AT
 #undef LOCAL_SLOT_OK
+#undef VARLIST_WORDS
 #undef FUSED_BRANCHES
+#undef FUSED_LOCAL_CONST_RETURN
 #undef FUSED_BRANCH
 #undef FUSED_LOCAL_CONST_BRANCH
 #undef FUSED_LOCAL_LOCAL_BRANCH

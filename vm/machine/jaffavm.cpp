@@ -75,7 +75,7 @@ bool CErrorMsgBox::ShowErrorMessage(const char* text) { return m_vm->ShowErrorQu
 CJaffaVM::CJaffaVM()
     : m_errorBox(this), m_pages(std::make_unique<CPageTable>(static_cast<IPageHeapHost*>(this))), m_trace(this) {
   m_stack.Resize(kInitialStackWords);
-  m_localStack.Push(-1);
+  m_pages->EnableFrameNumbers();
 }
 
 CJaffaVM::~CJaffaVM() {
@@ -248,7 +248,8 @@ bool CJaffaVM::StartProgram() {
       return ReportError(SJIS("グローバルページの作成に失敗しました"));
     m_pages->GetGlobalPage(global)->SetDataWord(int32_t(i), word);
   }
-  m_frameStack.Push(kFrameBottom);
+  if (!m_calls.PushBottom())
+    return ReportError(SJIS("関数呼び出しの深さ制限に到達しました"));
   if (!RunGlobalConstructor())
     return false;
   return CreateMainFunc();
@@ -279,10 +280,8 @@ bool CJaffaVM::CreateMainFunc() {
   const int32_t page = m_pages->CreateFuncPage(main);
   if (page < 0)
     return InstructionError("CreateMainFunc", SJIS("関数ページの作成に失敗しました"));
-  if (!PushLocalPage(page))
+  if (!EnterFrame(kFrameEntry, page, -1))
     return false;
-  m_frameStack.Push(kFrameEntry);
-  m_returnStack.Push(-1);
   m_ip = m_code + f->codeOffset;
   return true;
 }
@@ -297,10 +296,8 @@ bool CJaffaVM::CreateGlobalConstructor() {
   const int32_t page = m_pages->CreateFuncPage(number);
   if (page < 0)
     return InstructionError("CreateGlobalConstructor", SJIS("関数ページの作成に失敗しました"));
-  if (!PushLocalPage(page))
+  if (!EnterFrame(kFrameEntry, page, -2))
     return false;
-  m_frameStack.Push(kFrameEntry);
-  m_returnStack.Push(-2);
   m_ip = m_code + f->codeOffset;
   return true;
 }
@@ -344,13 +341,14 @@ bool CJaffaVM::Run() {
 bool CJaffaVM::RunUntilMessageCall() {
   while (m_state == kStateFast && m_running && m_code) {
     uint16_t opcode = 0;
-    std::memcpy(&opcode, m_ip, 2);
+    std::memcpy(&opcode, m_ip, kOpcodeBytes);
     if (opcode == CallHll) {
       int32_t lib = 0, fn = 0;
-      std::memcpy(&lib, m_ip + 2, 4);
-      std::memcpy(&fn, m_ip + 6, 4);
-      if (lib == 0 && fn == 2) {
-        m_ip += 2 + 8;
+      std::memcpy(&lib, m_ip + kOpcodeBytes, kOperandBytes);
+      std::memcpy(&fn, m_ip + kOpcodeBytes + kOperandBytes, kOperandBytes);
+      if (lib == kSystemLibrary && fn == kSystemMessage) {
+        // Left behind the library and function operands.
+        m_ip += kOpcodeBytes + 2 * kOperandBytes;
         return true;
       }
     }
@@ -483,10 +481,10 @@ bool CJaffaVM::ShowErrorQuestion(const std::string& text) {
 void CJaffaVM::CaptureResumeState(SResumeSnapshot& state) {
   state.codeOffset = GetCodeOffset();
   state.valueStack.assign(m_stack.Data(), m_stack.Data() + m_top);
-  state.localStack = m_localStack.ToVector();
-  state.frameStack = m_frameStack.ToVector();
-  state.structStack = m_structStack.ToVector();
-  state.returnStack = m_returnStack.ToVector();
+  state.localStack = m_calls.Locals().ToVector();
+  state.frameStack = m_calls.Kinds().ToVector();
+  state.structStack = m_calls.Objects().ToVector();
+  state.returnStack = m_calls.Returns().ToVector();
 }
 
 bool CJaffaVM::RestoreResumeState(const SResumeSnapshot& state) {
@@ -497,8 +495,7 @@ bool CJaffaVM::RestoreResumeState(const SResumeSnapshot& state) {
   for (const int32_t address : state.returnStack)
     offsetsValid = offsetsValid && (address == -1 || address == -2 || IsInstructionStart(address));
   if (state.codeOffset < 0 || uint32_t(state.codeOffset) >= m_image->GetCodeSize() || !offsetsValid ||
-      !m_localStack.Assign(state.localStack) || !m_frameStack.Assign(state.frameStack) ||
-      !m_structStack.Assign(state.structStack) || !m_returnStack.Assign(state.returnStack))
+      !m_calls.Assign(state.localStack, state.frameStack, state.returnStack, state.structStack))
     return ReportError(SJIS("レジュームデータの復元に失敗しました"));
   m_top = 0;
   if (!GrowStack(words))
@@ -507,9 +504,8 @@ bool CJaffaVM::RestoreResumeState(const SResumeSnapshot& state) {
   m_top = words;
   m_ip = m_code + state.codeOffset;
 
-  const int32_t top = m_localStack.Top();
-  m_currentLocal = top >= 0 ? m_pages->GetFuncPage(top) : nullptr;
-  if (top >= 0 && !m_currentLocal)
+  const int32_t top = m_calls.Locals().Top();
+  if (!RefreshLocals() && top >= 0)
     return ReportError(common::FormatString(SJIS("ローカルページの取得に失敗しました\nページ番号 = %d"), top));
   RefreshStructPage();
   return m_running != 0;
@@ -563,8 +559,8 @@ std::vector<std::string> CJaffaVM::CollectCallStackLines() {
   std::vector<std::string> lines;
   if (!IsDebugMode() || !m_image)
     return lines;
-  for (int32_t i = 0; i < m_localStack.Count(); ++i) {
-    CFuncPage* page = m_pages->GetFuncPage(m_localStack.FromTop(i));
+  for (int32_t i = 0; i < m_calls.Locals().Count(); ++i) {
+    CFuncPage* page = m_pages->GetFuncPage(m_calls.Locals().FromTop(i));
     if (!page)
       continue;
     const SFunction* f = m_image->GetFunction(page->GetFunction());
@@ -617,8 +613,8 @@ bool CJaffaVM::PopWords(int32_t* destination, int32_t count) {
 // ---------------------------------------------------------------------------
 // Call stack
 
-bool CJaffaVM::PushLocalPage(int32_t page, CFuncPage* call) {
-  if (m_localStack.Count() >= CFixedStack::kCapacity)
+bool CJaffaVM::EnterFrame(int32_t kind, int32_t page, int32_t returnAddress, CFuncPage* call) {
+  if (!m_calls.HasRoom())
     return ReportError(SJIS("関数呼び出しの深さ制限に到達しました"));
   if (!call)
     call = m_pages->GetFuncPage(page);
@@ -626,49 +622,70 @@ bool CJaffaVM::PushLocalPage(int32_t page, CFuncPage* call) {
     return false;
   if (call->GetParentPage() >= 0)
     m_pages->PageInc(call->GetParentPage());
-  m_localStack.Push(page);
-  m_currentLocal = call;
+  (void)m_calls.PushFrame(kind, page, returnAddress);
+  SFrameSlots& slots = m_calls.TopSlots();
+  slots.words = call->Words();
+  slots.count = call->GetWordCapacity();
   if (m_profiler.IsProfiling())
     m_profiler.BeginFunction(call->GetFunction());
   return true;
 }
 
-bool CJaffaVM::PopLocalPage() {
-  int32_t popped = -1;
-  if (!m_localStack.Pop(popped))
-    return false;
+bool CJaffaVM::ReleasePoppedFrame(int32_t popped) {
   CFuncPage* call = m_pages->GetFuncPage(popped);
-  const int32_t top = m_localStack.Top();
-  m_currentLocal = top >= 0 ? m_pages->GetFuncPage(top) : nullptr;
-  if (top >= 0 && !m_currentLocal)
+  const int32_t top = m_calls.Locals().Top();
+  if (!RefreshLocals() && top >= 0)
     ReportError(common::FormatString(SJIS("ローカルページの取得に失敗しました\nページ番号 = %d"), top));
   if (!call)
     return false;
   if (m_profiler.IsProfiling())
-    m_profiler.EndFunction(call->GetFunction(), m_currentLocal ? m_currentLocal->GetFunction() : -1);
+    m_profiler.EndFunction(call->GetFunction(), CurrentFunction());
   const int32_t parent = call->GetParentPage();
   if (parent >= 0)
     m_pages->PageDec(parent);
   return m_pages->PageDec(popped);
 }
 
+bool CJaffaVM::PopLocalPage() {
+  int32_t popped = -1;
+  if (!m_calls.PopLocal(popped))
+    return false;
+  return ReleasePoppedFrame(popped);
+}
+
+bool CJaffaVM::LeaveFrame() {
+  int32_t popped = -1;
+  if (!m_calls.DropFrame(popped))
+    return false;
+  return ReleasePoppedFrame(popped);
+}
+
 bool CJaffaVM::PushStructPage(int32_t page) {
   CStructPage* object = m_pages->GetStructPage(page);
-  if (!object || !m_structStack.Push(page))
+  if (!object || !m_calls.PushObject(page))
     return ReportError(common::FormatString(SJIS("構造体ページの取得に失敗しました\nページ番号 = %d"), page));
   m_currentStruct = object;
   m_pages->PageInc(page);
   return true;
 }
 
+void CJaffaVM::DropStructPage() {
+  int32_t dropped = -1;
+  if (!m_calls.PopObject(dropped))
+    return;
+  m_pages->PageDec(dropped);
+  RefreshStructPage();
+}
+
 void CJaffaVM::RefreshStructPage() {
-  if (m_structStack.Empty()) {
+  const CFixedStack& objects = m_calls.Objects();
+  if (objects.Empty()) {
     m_currentStruct = nullptr;
     return;
   }
-  m_currentStruct = m_pages->GetStructPage(m_structStack.Top());
+  m_currentStruct = m_pages->GetStructPage(objects.Top());
   if (!m_currentStruct)
-    ReportError(common::FormatString(SJIS("構造体ページの取得に失敗しました\nページ番号 = %d"), m_structStack.Top()));
+    ReportError(common::FormatString(SJIS("構造体ページの取得に失敗しました\nページ番号 = %d"), objects.Top()));
 }
 
 bool CJaffaVM::EnterFunction(int32_t function, int32_t object, const int32_t* argumentsTopFirst, int32_t count,
@@ -684,55 +701,96 @@ bool CJaffaVM::EnterFunction(int32_t function, int32_t object, const int32_t* ar
     call->SetParentPage(parent);
   if (object != -1)
     call->SetObjectPage(object);
-  if (!PushLocalPage(page, call)) {
+  // The return address lies behind the calling instruction's operands.
+  if (!EnterFrame(kind, page, GetCodeOffset(), call)) {
     m_pages->PageDec(page);
     return false;
   }
   if (object != -1 && !PushStructPage(object)) {
-    PopLocalPage();
+    LeaveFrame();
     return false;
   }
   if (count > 0 && !call->SetArguments(argumentsTopFirst, count)) {
-    if (object != -1) {
-      int32_t dropped = -1;
-      m_structStack.Pop(dropped);
-      m_pages->PageDec(dropped);
-      RefreshStructPage();
-    }
-    PopLocalPage();
+    if (object != -1)
+      DropStructPage();
+    LeaveFrame();
     return false;
   }
-  m_frameStack.Push(kind);
-  m_returnStack.Push(GetCodeOffset());
   m_ip = m_code + f->codeOffset;
   return true;
 }
 
+bool CJaffaVM::RefreshLocals() {
+  SFrameSlots& slots = m_calls.TopSlots();
+  if (!slots.inPage)
+    return true;
+  CFuncPage* page = m_pages->GetFuncPage(slots.page);
+  slots.words = page ? page->Words() : nullptr;
+  slots.count = page ? page->GetWordCapacity() : 0;
+  return page != nullptr;
+}
+
+int32_t CJaffaVM::CurrentFunction() {
+  const SFrameSlots& slots = m_calls.TopSlots();
+  if (!slots.inPage)
+    return slots.function;
+  CFuncPage* page = m_pages->GetFuncPage(slots.page);
+  return page ? page->GetFunction() : -1;
+}
+
+bool CJaffaVM::GetFrameWords(int32_t number, int32_t& function, const int32_t*& words, int32_t& count) {
+  const SFrameSlots* slots = m_calls.FindAreaFrame(number);
+  if (!slots)
+    return false;
+  function = slots->function;
+  words = slots->words;
+  count = slots->count;
+  return true;
+}
+
+void CJaffaVM::OnFrameMaterialized(int32_t number, CFuncPage* page) {
+  SFrameSlots* slots = m_calls.FindAreaFrame(number);
+  if (!slots)
+    return;
+  slots->inPage = true;
+  slots->area = slots->words;
+  slots->words = page->Words();
+  slots->count = page->GetWordCapacity();
+}
+
+void CJaffaVM::GetFrameNumbers(std::vector<int32_t>& numbers) { m_calls.GetAreaFrameNumbers(numbers); }
+
 void CJaffaVM::DoReturn() {
-  if (m_frameStack.Empty()) {
+  // The returning frame's page is made first when it has none, so that the
+  // steps below find the page the frame stands for.
+  if (!m_calls.TopSlots().inPage)
+    (void)m_pages->GetPage(m_calls.Locals().Top());
+  const CFixedStack& kinds = m_calls.Kinds();
+  if (kinds.Empty()) {
     InstructionError("Return", SJIS("状態が枯渇しました"));
     return;
   }
-  const int32_t kind = m_frameStack.Top();
+  const int32_t kind = kinds.Top();
   if (kind == kFrameBottom)
     return;
-  if (kind == kFrameMethod && !m_structStack.Empty() && m_pages->PageDec(m_structStack.Top())) {
+  const CFixedStack& objects = m_calls.Objects();
+  if (kind == kFrameMethod && !objects.Empty() && m_pages->PageDec(objects.Top())) {
     int32_t dropped = -1;
-    m_structStack.Pop(dropped);
+    (void)m_calls.PopObject(dropped);
     RefreshStructPage();
   }
   int32_t ignored = 0;
-  m_frameStack.Pop(ignored);
+  (void)m_calls.PopKind(ignored);
   if (!PopLocalPage()) {
     InstructionError("Return", SJIS("ローカルページのポップと解放に失敗しました"));
     return;
   }
-  if (m_localStack.Empty()) {
+  if (m_calls.Locals().Empty()) {
     InstructionError("Return", SJIS("ローカルページの取得に失敗しました"));
     return;
   }
   int32_t address = 0;
-  if (!m_returnStack.Pop(address)) {
+  if (!m_calls.PopReturn(address)) {
     InstructionError("Return", SJIS("IP_Popを実行できません"));
     return;
   }
@@ -742,7 +800,7 @@ void CJaffaVM::DoReturn() {
   }
   if (address == -1) {
     int32_t result = 0;
-    PopWord(result);
+    (void)PopWord(result);
     const int32_t global = m_pages->GetGlobalPageNumber();
     if (CGlobalPage* page = m_pages->GetGlobalPage(global))
       page->ReleaseContents();
@@ -773,14 +831,14 @@ SRunResult CJaffaVM::RunSubroutine(const SFunction* f, int32_t object, const std
   if (object != -1)
     call->SetObjectPage(object);
   if (f->lambda)
-    call->SetParentPage(m_localStack.Top());
-  if (!PushLocalPage(page)) {
+    call->SetParentPage(m_calls.Locals().Top());
+  if (!EnterFrame(kFrameNative, page, GetCodeOffset(), call)) {
     m_pages->PageDec(page);
     InstructionError("RunSubroutine", SJIS("ローカルページのプッシュに失敗しました\n関数名 = ") + name);
     return result;
   }
   if (object != -1 && !PushStructPage(object)) {
-    PopLocalPage();
+    LeaveFrame();
     InstructionError("RunSubroutine", SJIS("構造体ページ番号のプッシュに失敗しました"));
     return result;
   }
@@ -789,20 +847,14 @@ SRunResult CJaffaVM::RunSubroutine(const SFunction* f, int32_t object, const std
     std::vector<int32_t> topFirst(arguments.rbegin(), arguments.rend());
     topFirst.resize(size_t(count), 0);
     if (int32_t(arguments.size()) != count || !call->SetArguments(topFirst.data(), count)) {
-      if (object != -1) {
-        int32_t dropped = -1;
-        m_structStack.Pop(dropped);
-        m_pages->PageDec(dropped);
-        RefreshStructPage();
-      }
-      PopLocalPage();
+      if (object != -1)
+        DropStructPage();
+      LeaveFrame();
       InstructionError("RunSubroutine", SJIS("引数の設定に失敗しました\n関数名 = ") + name);
       return result;
     }
   }
   const size_t stackBefore = m_top;
-  m_frameStack.Push(kFrameNative);
-  m_returnStack.Push(GetCodeOffset());
   m_ip = m_code + f->codeOffset;
 
   // The nested run ends when its own Return (or an error report) clears the
@@ -813,12 +865,10 @@ SRunResult CJaffaVM::RunSubroutine(const SFunction* f, int32_t object, const std
 
   // The nested run's Return closes a native frame, which leaves the object
   // pushed above on the struct-page stack: it is given back here.
-  if (object != -1 && !m_structStack.Empty()) {
-    if (m_pages->PageDec(m_structStack.Top())) {
-      int32_t dropped = -1;
-      m_structStack.Pop(dropped);
-      RefreshStructPage();
-    }
+  if (object != -1 && !m_calls.Objects().Empty() && m_pages->PageDec(m_calls.Objects().Top())) {
+    int32_t dropped = -1;
+    (void)m_calls.PopObject(dropped);
+    RefreshStructPage();
   }
   const int32_t words = f->returnType.GetWordCount();
   result.type = f->returnType.GetCode();

@@ -12,6 +12,10 @@
 //   - the local-page, frame-kind and return-address stacks move together:
 //     every frame except the bottom kind-4 one owns one local page and one
 //     return address; method frames (kind 2) also own one struct page;
+//   - a frame's local page may exist only as a number the page table holds
+//     for it while its slots live in the frame area (SFrameSlots); every
+//     lookup of that number makes the page first, so no one outside the
+//     interpreter's fast paths can tell the two apart;
 //   - whenever code can report an error or call out (native libraries,
 //     nested runs, page releases that run destructors), m_ip and the stack
 //     top are current: the interpreter stores its cached copies first;
@@ -62,6 +66,16 @@ enum EFrameKind : int32_t {
 
 enum ERunState : int32_t { kStateFast = 0, kStateSlow = 1, kStateStopped = 2 };
 
+// The "system" library is library 0 of a compiled program; the machine
+// serves its first two functions itself and stops RunUntilMessageCall at
+// the third.
+enum ESystemFunction : int32_t {
+  kSystemLibrary = 0,
+  kSystemResumeSave = 0,
+  kSystemResumeLoad = 1,
+  kSystemMessage = 2,
+};
+
 // The result of a run started from native code: the return value's words
 // (page words carry the reference the script handed back), or nothing.
 struct SRunResult {
@@ -74,19 +88,24 @@ struct SRunResult {
 class CFixedStack {
 public:
   static constexpr int32_t kCapacity = 256;
-  bool Push(int32_t value) {
+  [[nodiscard]] bool Push(int32_t value) {
     if (m_count >= kCapacity)
       return false;
     m_items[m_count++] = value;
     return true;
   }
-  bool Pop(int32_t& value) {
+  [[nodiscard]] bool Pop(int32_t& value) {
     if (m_count == 0)
       return false;
     value = m_items[--m_count];
     return true;
   }
+  // For callers that checked the count themselves.
+  void PushUnchecked(int32_t value) { m_items[m_count++] = value; }
+  void DropUnchecked() { --m_count; }
+  int32_t TopUnchecked() const { return m_items[m_count - 1]; }
   bool Empty() const { return m_count == 0; }
+  bool Full() const { return m_count >= kCapacity; }
   int32_t Count() const { return m_count; }
   int32_t Top() const { return m_count ? m_items[m_count - 1] : -1; }
   // Entry i counted from the top (0 is the top); -1 outside.
@@ -95,7 +114,7 @@ public:
   // The entries from the bottom up, and their replacement (false, nothing
   // changed, when there are more than the capacity).
   std::vector<int32_t> ToVector() const { return std::vector<int32_t>(m_items, m_items + m_count); }
-  bool Assign(const std::vector<int32_t>& items) {
+  [[nodiscard]] bool Assign(const std::vector<int32_t>& items) {
     if (items.size() > size_t(kCapacity))
       return false;
     std::copy(items.begin(), items.end(), m_items);
@@ -106,6 +125,200 @@ public:
 private:
   int32_t m_items[kCapacity] = {};
   int32_t m_count = 0;
+};
+
+// Where a frame's slots live.  A call of a function whose slots all hold
+// plain values keeps them in the frame area, a stack of words beside the
+// call stack, under a page number the page table reserves for it; no page
+// object is made unless something asks the table for that number.  Every
+// other frame, and an area frame once its page was asked for, works on the
+// words of its function page.
+struct SFrameSlots {
+  // The frame's slots and their number: its area words, or its page's
+  // words (for a page frame kept current only while it runs; null when its
+  // page is gone).
+  int32_t* words = nullptr;
+  int32_t count = 0;
+  int32_t page = -1;      // its entry of the local-page stack
+  int32_t function = -1;  // the function of an area frame
+  bool inPage = true;     // the page holds the words (always for page frames)
+  // An area frame's words in the frame area once its page holds them
+  // (while it has no page, `words` are they); null for a page frame.
+  int32_t* area = nullptr;
+};
+
+// The call stack: the machine's four fixed stacks, kept together.
+//
+//   local pages     -1 | main | f | g ...      one entry per frame, and the -1 beneath
+//   frame kinds      4 |  0   | 1 | 2 ...      one entry per frame, and the bottom kind 4
+//   return addresses     -1   | r | r ...      one entry per frame
+//   struct pages               o ...           one entry per method frame
+//
+// A frame's local page, kind and return address go on together (PushFrame,
+// all three or none) and come off together (DropFrame) when entering it
+// fails; Return takes them off one by one, checking each stack as it goes.
+// The struct-page stack moves with method frames but on its own, since
+// Return gives its entry back only when the object's release succeeds.
+// Beside each local-page entry lies where that frame's slots live (entry j
+// at m_slots[j + 1]; m_slots[0] stands for the empty stack); the frame area
+// is used last-in first-out like the stacks.
+class CCallStack {
+public:
+  static constexpr int32_t kAreaWords = 65536;
+
+  CCallStack() { Reset(); }
+
+  // The empty machine: the bottom -1 of the local-page stack only.
+  void Reset() {
+    m_locals.Clear();
+    m_kinds.Clear();
+    m_returns.Clear();
+    m_objects.Clear();
+    (void)m_locals.Push(-1);
+    m_slots[0] = SFrameSlots{};
+    m_slots[1] = SFrameSlots{};
+    m_areaTop = m_area.get();
+  }
+  // The bottom frame, pushed with the global page.
+  [[nodiscard]] bool PushBottom() { return m_kinds.Push(kFrameBottom); }
+
+  // Room for one more frame; the local-page stack's bottom -1 counts, so at
+  // most 255 function pages are active.  (Counts run from 0 to 256, so
+  // their union stays below 256 exactly when each does.)
+  bool HasRoom() const { return (m_locals.Count() | m_kinds.Count() | m_returns.Count()) < CFixedStack::kCapacity; }
+  [[nodiscard]] bool PushFrame(int32_t kind, int32_t page, int32_t returnAddress) {
+    if (!HasRoom())
+      return false;
+    (void)m_locals.Push(page);
+    (void)m_kinds.Push(kind);
+    (void)m_returns.Push(returnAddress);
+    SFrameSlots& slots = m_slots[m_locals.Count()];
+    slots = SFrameSlots{};
+    slots.page = page;
+    return true;
+  }
+  // Room for `count` words in the frame area; null when there is none.
+  // Every area frame takes at least one word, so that the area's top tells
+  // whether any frame holds area words (AreaInUse).
+  int32_t* AreaRoom(int32_t count) {
+    return m_areaTop && count >= 0 && m_areaEnd - m_areaTop > count ? m_areaTop : nullptr;
+  }
+  // A function call's frame whose `count` words start at `words`, the room
+  // AreaRoom gave; the caller checked HasRoom.
+  void PushAreaFrame(int32_t page, int32_t returnAddress, int32_t* words, int32_t count, int32_t function) {
+    m_locals.PushUnchecked(page);
+    m_kinds.PushUnchecked(kFrameFunction);
+    m_returns.PushUnchecked(returnAddress);
+    SFrameSlots& slots = m_slots[m_locals.Count()];
+    slots.words = words;
+    slots.count = count;
+    slots.page = page;
+    slots.function = function;
+    slots.inPage = false;
+    m_areaTop = words + (count > 0 ? count : 1);
+  }
+  // The top frame's return address and its removal, when the top frame is
+  // an area frame (TopSlots().inPage is false): its three entries went on
+  // together and come off together.
+  int32_t AreaFrameReturn() const { return m_returns.TopUnchecked(); }
+  void PopAreaFrame() {
+    m_areaTop = TopSlots().words;
+    m_locals.DropUnchecked();
+    m_kinds.DropUnchecked();
+    m_returns.DropUnchecked();
+  }
+  // Takes the frame just pushed off again; false when the stacks hold no
+  // whole frame.
+  [[nodiscard]] bool DropFrame(int32_t& page) {
+    if (m_locals.Count() < 2 || m_kinds.Empty() || m_returns.Empty())
+      return false;
+    int32_t ignored = 0;
+    (void)m_kinds.Pop(ignored);
+    (void)m_returns.Pop(ignored);
+    return PopLocal(page);
+  }
+
+  // Return's steps, in its order.
+  [[nodiscard]] bool PopKind(int32_t& kind) { return m_kinds.Pop(kind); }
+  [[nodiscard]] bool PopLocal(int32_t& page) {
+    const int32_t index = m_locals.Count();
+    if (!m_locals.Pop(page))
+      return false;
+    if (m_slots[index].area)
+      m_areaTop = m_slots[index].area;
+    return true;
+  }
+  [[nodiscard]] bool PopReturn(int32_t& address) { return m_returns.Pop(address); }
+
+  [[nodiscard]] bool PushObject(int32_t page) { return m_objects.Push(page); }
+  [[nodiscard]] bool PopObject(int32_t& page) { return m_objects.Pop(page); }
+
+  const CFixedStack& Locals() const { return m_locals; }
+  const CFixedStack& Kinds() const { return m_kinds; }
+  const CFixedStack& Returns() const { return m_returns; }
+  const CFixedStack& Objects() const { return m_objects; }
+
+  // Where the top frame's slots live (m_slots[0], a page frame of page -1,
+  // for the empty stack).
+  SFrameSlots& TopSlots() { return m_slots[m_locals.Count()]; }
+  // The area frame that holds reserved number `page` without its page; null
+  // when there is none.
+  SFrameSlots* FindAreaFrame(int32_t page) {
+    for (int32_t i = m_locals.Count(); i > 0; --i)
+      if (!m_slots[i].inPage && m_slots[i].page == page)
+        return &m_slots[i];
+    return nullptr;
+  }
+  // The numbers of the area frames that have no page.
+  void GetAreaFrameNumbers(std::vector<int32_t>& numbers) const {
+    numbers.clear();
+    for (int32_t i = 1; i <= m_locals.Count(); ++i)
+      if (!m_slots[i].inPage)
+        numbers.push_back(m_slots[i].page);
+  }
+
+  // Whether any frame holds area words (then some may lack their pages).
+  bool AreaInUse() const { return m_areaTop != m_area.get(); }
+
+  // The frame area, made once (its words are never read before written).
+  void AllocateArea() {
+    if (!m_area) {
+      m_area.reset(new int32_t[size_t(kAreaWords)]);
+      m_areaEnd = m_area.get() + kAreaWords;
+      m_areaTop = m_area.get();
+    }
+  }
+
+  // A resume state's stacks: all four or none (false, nothing changed, when
+  // one holds more than the capacity).  Every frame of a state works on its
+  // page.
+  [[nodiscard]] bool Assign(const std::vector<int32_t>& locals, const std::vector<int32_t>& kinds,
+                            const std::vector<int32_t>& returns, const std::vector<int32_t>& objects) {
+    const size_t limit = size_t(CFixedStack::kCapacity);
+    if (locals.size() > limit || kinds.size() > limit || returns.size() > limit || objects.size() > limit)
+      return false;
+    (void)m_locals.Assign(locals);
+    (void)m_kinds.Assign(kinds);
+    (void)m_returns.Assign(returns);
+    (void)m_objects.Assign(objects);
+    m_slots[0] = SFrameSlots{};
+    for (size_t j = 0; j < locals.size(); ++j) {
+      m_slots[j + 1] = SFrameSlots{};
+      m_slots[j + 1].page = locals[j];
+    }
+    m_areaTop = m_area.get();
+    return true;
+  }
+
+private:
+  CFixedStack m_locals;
+  CFixedStack m_kinds;
+  CFixedStack m_returns;
+  CFixedStack m_objects;
+  SFrameSlots m_slots[CFixedStack::kCapacity + 1];
+  std::unique_ptr<int32_t[]> m_area;
+  int32_t* m_areaTop = nullptr;
+  int32_t* m_areaEnd = nullptr;
 };
 
 class CJaffaVM;
@@ -200,10 +413,10 @@ public:
   // True when an instruction of the program starts at the code offset; the
   // machine only ever runs from such offsets.
   bool IsInstructionStart(int32_t offset) const;
-  int32_t GetLocalPage() const { return m_localStack.Top(); }
-  int32_t GetStructPage() const { return m_structStack.Top(); }
-  int32_t GetCallDepth() const { return m_localStack.Count(); }
-  const CFixedStack& LocalStack() const { return m_localStack; }
+  int32_t GetLocalPage() const { return m_calls.Locals().Top(); }
+  int32_t GetStructPage() const { return m_calls.Objects().Top(); }
+  int32_t GetCallDepth() const { return m_calls.Locals().Count(); }
+  const CFixedStack& LocalStack() const { return m_calls.Locals(); }
   const CProfiler& GetProfiler() const { return m_profiler; }
 
   // --- value stack -----------------------------------------------------------
@@ -242,8 +455,12 @@ private:
   bool GetTableName(EHeapNameTable table, int32_t index, std::string& name) override;
   int32_t FindTableName(EHeapNameTable table, const std::string& name) override;
   bool RunMethod(int32_t function, int32_t structPage) override;
-  int32_t GetCurrentLocalPage() override { return m_localStack.Top(); }
+  int32_t GetCurrentLocalPage() override { return m_calls.Locals().Top(); }
   void ReportError(const char* utf8Text) override;
+  bool GetFrameWords(int32_t number, int32_t& function, const int32_t*& words, int32_t& count) override;
+  void OnFrameMaterialized(int32_t number, CFuncPage* page) override;
+  void GetFrameNumbers(std::vector<int32_t>& numbers) override;
+  bool HoldsFrameNumbers() override { return m_calls.AreaInUse(); }
 
   // --- IResumeMachine --------------------------------------------------------
   const CAinFile& GetResumeImage() override { return *m_image; }
@@ -263,9 +480,27 @@ private:
   void StopAfterError();
 
   // --- calls ---------------------------------------------------------------
-  bool PushLocalPage(int32_t page, CFuncPage* call = nullptr);
-  bool PopLocalPage();
-  bool PushStructPage(int32_t page);
+  // Opens a frame on function page `page` (its object `call` when known):
+  // the depth limit, the parent page's extra reference, the three stacks,
+  // the current local page and the profiler.  The page's reference passes
+  // to the frame only when it succeeds.
+  [[nodiscard]] bool EnterFrame(int32_t kind, int32_t page, int32_t returnAddress, CFuncPage* call = nullptr);
+  // Closes the frame just opened again (entering it failed).
+  bool LeaveFrame();
+  // Points the running call's slots at the top frame's words; false when
+  // the top frame's page is gone.
+  bool RefreshLocals();
+  // The function of the running call; -1 outside any call.
+  int32_t CurrentFunction();
+  // What popping a frame's local page gives back: the page's and its
+  // parent's references; the current local page follows the new top.
+  bool ReleasePoppedFrame(int32_t popped);
+  // Return's second step: pops the local page and gives back what the frame
+  // held of it and of its parent.
+  [[nodiscard]] bool PopLocalPage();
+  [[nodiscard]] bool PushStructPage(int32_t page);
+  // Gives a method frame's object back when entering the frame failed.
+  void DropStructPage();
   void RefreshStructPage();
   // `argumentsTopFirst` holds the argument words as popped: the last word
   // first.  Enters a method when object is not -1.
@@ -396,11 +631,7 @@ private:
 
   memory::CFastIntVector m_stack;  // its size is the capacity; m_top the count
   size_t m_top = 0;
-  CFixedStack m_returnStack;
-  CFixedStack m_localStack;
-  CFixedStack m_frameStack;
-  CFixedStack m_structStack;
-  CFuncPage* m_currentLocal = nullptr;
+  CCallStack m_calls;
   CStructPage* m_currentStruct = nullptr;
 
   std::set<int32_t> m_assertOffsets;
@@ -436,11 +667,11 @@ private:
     const CFixedStack& Stack(EVMStack stack) const {
       switch (stack) {
         case EVMStack::kStructPage:
-          return m_vm->m_structStack;
+          return m_vm->m_calls.Objects();
         case EVMStack::kReturnAddress:
-          return m_vm->m_returnStack;
+          return m_vm->m_calls.Returns();
         default:
-          return m_vm->m_localStack;
+          return m_vm->m_calls.Locals();
       }
     }
     CJaffaVM* m_vm;

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "vm/machine/valuerules.h"
+
 namespace qeb43vm {
 
 namespace {
-
-constexpr int kPushSize = kOpcodeBytes + kOperandBytes;
 
 int ReadOpcodeAt(const uint8_t* p) { return p[0] | p[1] << 8; }
 
@@ -23,22 +23,21 @@ struct SDecoded {
   int size;
 };
 
-// The comparison of a fused branch: the index into the six comparisons
-// (Less, Greater, LessEqual, GreaterEqual, NotEqual, Equal) whose falsehood
-// takes the jump; -1 when `compare; jump` is no fusable pair.
+// The comparison of a fused branch: its index among the six int
+// comparisons (TAZRE_INT_COMPARISONS order), whose falsehood takes the jump;
+// -1 when `compare; jump` is no fusable pair.
 int BranchIndex(int compare, int jump) {
-  static constexpr int kCompares[] = {IntLess, IntGreater, IntLessEqual, IntGreaterEqual, IntNotEqual, IntEqual};
-  // The opposite comparison of each, for JumpIfNotZero.
-  static constexpr int kOpposite[] = {3, 2, 1, 0, 5, 4};
-  for (int i = 0; i < 6; ++i) {
-    if (kCompares[i] != compare)
-      continue;
-    if (jump == JumpIfZero)
-      return i;
-    if (jump == JumpIfNotZero)
-      return kOpposite[i];
+  if (jump == JumpIfNotZero)
+    compare = rules::OppositeComparison(compare);
+  else if (jump != JumpIfZero)
     return -1;
-  }
+  int index = 0;
+#define TAZRE_BRANCH_INDEX(opcode, rule, op) \
+  if (compare == opcode)                     \
+    return index;                            \
+  ++index;
+  TAZRE_INT_COMPARISONS(TAZRE_BRANCH_INDEX)
+#undef TAZRE_BRANCH_INDEX
   return -1;
 }
 
@@ -68,17 +67,23 @@ private:
   int32_t Word(size_t i, int k) const {
     return ReadWordAt(m_code + m_list[i].pos + kOpcodeBytes + size_t(k) * kOperandBytes);
   }
-  bool IsLocalRef(size_t i) const {
-    return At(i) == PushLocalPage && At(i + 1) == Push && At(i + 2) == Ref && Word(i + 2, 0) == 1;
-  }
+  bool IsLocalRef(size_t i) const { return At(i) == PushLocalPage && At(i + 1) == Push && IsRefOne(i + 2); }
+  bool IsRefOne(size_t i) const { return At(i) == Ref && Word(i, 0) == 1; }
 
   // Sequences that start with "PushLocalPage; Push k", longest first.
   int MatchLocal(size_t i) const {
     if (IsLocalRef(i)) {
+      if (IsLocalRef(i + 3) && IsRefOne(i + 6))
+        return FusedLocalElementRef;
+      if (IsLocalRef(i + 3) && IsLocalRef(i + 6) && At(i + 9) == Assign && Word(i + 9, 0) == 1 && At(i + 10) == Pop)
+        return FusedLocalElementAssignLocal;
       if (At(i + 3) == Push) {
         const int branch = BranchIndex(At(i + 4), At(i + 5));
-        if (branch >= 0)
+        if (branch >= 0) {
+          if (IsLocalRef(i + 6) && At(i + 9) == Return)
+            return FusedLocalConstLessReturnLocal + branch;
           return FusedLocalConstLessJump + branch;
+        }
         if (At(i + 4) == IntPlus)
           return At(i + 5) == CallFunc ? FusedLocalPlusConstCall : FusedLocalPlusConst;
         if (At(i + 4) == IntMinus)
@@ -93,9 +98,11 @@ private:
     }
     const int next = At(i + 2);
     if (next == VariableInc)
-      return FusedLocalInc;
+      return At(i + 3) == Jump ? FusedLocalIncJump : FusedLocalInc;
     if (next == VariableDec)
-      return FusedLocalDec;
+      return At(i + 3) == Jump ? FusedLocalDecJump : FusedLocalDec;
+    if (IsLocalRef(i + 2) && IsLocalRef(i + 5) && IsRefOne(i + 8) && At(i + 9) == IntPlusAssign && At(i + 10) == Pop)
+      return FusedLocalPlusAssignElement;
     if (next == Push && At(i + 3) == IntPlusAssign && At(i + 4) == Pop)
       return FusedLocalPlusAssignConst;
     if (IsLocalRef(i + 2) && At(i + 6) == Pop) {
@@ -112,48 +119,6 @@ private:
 };
 
 }  // namespace
-
-int FusedLength(int number) {
-  constexpr int kLocalRef = kOpcodeBytes + kPushSize + kPushSize;  // PushLocalPage; Push k; Ref 1
-  constexpr int kBranch = kOpcodeBytes + kPushSize;                // cmp; jz
-  switch (number) {
-    case FusedLocalRef:
-      return kLocalRef;
-    case FusedLocalAddress:
-      return kOpcodeBytes + kPushSize;
-    case FusedLocalInc:
-    case FusedLocalDec:
-      return kOpcodeBytes + kPushSize + kOpcodeBytes;
-    case FusedLocalPlusConst:
-    case FusedLocalMinusConst:
-      return kLocalRef + kPushSize + kOpcodeBytes;
-    case FusedLocalPlusAssignConst:
-      return kOpcodeBytes + kPushSize + kPushSize + kOpcodeBytes + kOpcodeBytes;
-    case FusedLocalPlusAssignLocal:
-    case FusedLocalMinusAssignLocal:
-      return kOpcodeBytes + kPushSize + kLocalRef + kOpcodeBytes + kOpcodeBytes;
-    case FusedAssignPop:
-      return kPushSize + kOpcodeBytes;
-    case FusedLocalRefReturn:
-      return kLocalRef + kOpcodeBytes;
-    case FusedIntPlusReturn:
-      return kOpcodeBytes + kOpcodeBytes;
-    case FusedLocalPlusConstCall:
-    case FusedLocalMinusConstCall:
-      return kLocalRef + kPushSize + kOpcodeBytes + kPushSize;
-    case FusedStringAppendDrop:
-      return kPushSize + kOpcodeBytes + kOpcodeBytes;
-    default:
-      break;
-  }
-  if (number >= FusedLessJump && number <= FusedEqualJump)
-    return kBranch;
-  if (number >= FusedLocalConstLessJump && number <= FusedLocalConstEqualJump)
-    return kLocalRef + kPushSize + kBranch;
-  if (number >= FusedLocalLocalLessJump && number <= FusedLocalLocalEqualJump)
-    return kLocalRef + kLocalRef + kBranch;
-  return 0;
-}
 
 std::vector<uint8_t> BuildExecutionCode(const uint8_t* code, size_t size, std::vector<bool>* starts) {
   std::vector<uint8_t> copy(code, code + size);

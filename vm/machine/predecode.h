@@ -26,76 +26,155 @@
 
 namespace qeb43vm {
 
-// Fused instruction numbers follow the defined opcode numbers.  "L[k]" is
-// slot k of the running call's local page; "cmp" is one of the six integer
-// comparisons; "jz" is JumpIfZero (JumpIfNotZero sequences are stored with
-// the opposite comparison, so every fused branch jumps when the comparison
-// is false).
-//
-// The list macro gives each fused number its name and the plain opcode its
-// sequence starts with (a branch stored with the opposite comparison starts
-// with that comparison's opposite).
-#define TAZRE_FUSED_OPCODES(X)                                                 \
-  /* PushLocalPage; Push k; Ref 1                          -> L[k]          */ \
-  X(FusedLocalRef, PushLocalPage)                                              \
-  /* PushLocalPage; Push k                                 -> page k        */ \
-  X(FusedLocalAddress, PushLocalPage)                                          \
-  /* PushLocalPage; Push k; VariableInc / VariableDec                       */ \
-  X(FusedLocalInc, PushLocalPage)                                              \
-  X(FusedLocalDec, PushLocalPage)                                              \
-  /* PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus -> L[k] +- c  */ \
-  X(FusedLocalPlusConst, PushLocalPage)                                        \
-  X(FusedLocalMinusConst, PushLocalPage)                                       \
-  /* PushLocalPage; Push a; Push c; IntPlusAssign; Pop     -> L[a] += c     */ \
-  X(FusedLocalPlusAssignConst, PushLocalPage)                                  \
-  /* PushLocalPage; Push a; PushLocalPage; Push b; Ref 1; IntPlusAssign /   */ \
-  /* IntMinusAssign; Pop                                   -> L[a] +-= L[b] */ \
-  X(FusedLocalPlusAssignLocal, PushLocalPage)                                  \
-  X(FusedLocalMinusAssignLocal, PushLocalPage)                                 \
-  /* cmp; jz                                                                */ \
-  X(FusedLessJump, IntLess)                                                    \
-  X(FusedGreaterJump, IntGreater)                                              \
-  X(FusedLessEqualJump, IntLessEqual)                                          \
-  X(FusedGreaterEqualJump, IntGreaterEqual)                                    \
-  X(FusedNotEqualJump, IntNotEqual)                                            \
-  X(FusedEqualJump, IntEqual)                                                  \
-  /* PushLocalPage; Push k; Ref 1; Push c; cmp; jz                          */ \
-  X(FusedLocalConstLessJump, PushLocalPage)                                    \
-  X(FusedLocalConstGreaterJump, PushLocalPage)                                 \
-  X(FusedLocalConstLessEqualJump, PushLocalPage)                               \
-  X(FusedLocalConstGreaterEqualJump, PushLocalPage)                            \
-  X(FusedLocalConstNotEqualJump, PushLocalPage)                                \
-  X(FusedLocalConstEqualJump, PushLocalPage)                                   \
-  /* PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz    */ \
-  X(FusedLocalLocalLessJump, PushLocalPage)                                    \
-  X(FusedLocalLocalGreaterJump, PushLocalPage)                                 \
-  X(FusedLocalLocalLessEqualJump, PushLocalPage)                               \
-  X(FusedLocalLocalGreaterEqualJump, PushLocalPage)                            \
-  X(FusedLocalLocalNotEqualJump, PushLocalPage)                                \
-  X(FusedLocalLocalEqualJump, PushLocalPage)                                   \
-  /* PushLocalPage; Push k; Ref 1; Return                 -> return L[k]   */  \
-  X(FusedLocalRefReturn, PushLocalPage)                                        \
-  /* IntPlus; Return                                                        */ \
-  X(FusedIntPlusReturn, IntPlus)                                               \
-  /* PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus; CallFunc f   */ \
-  /*                                                      -> f(L[k] +- c)   */ \
-  X(FusedLocalPlusConstCall, PushLocalPage)                                    \
-  X(FusedLocalMinusConstCall, PushLocalPage)                                   \
-  /* Assign 1; Pop                                                          */ \
-  X(FusedAssignPop, Assign)                                                    \
-  /* NewString k; StringPlusAssign; PageDec: a string variable += constant  */ \
-  /* k as a statement, whose result copy is dropped at once                 */ \
-  X(FusedStringAppendDrop, NewString)
+// A fused sequence: its instructions by opcode.  Its byte layout (where
+// each instruction and operand lies, how long the whole is) follows from the
+// instruction sizes of the opcode table, so no offset is written by hand.
+template <EOpcode... Ops>
+struct SSequence {
+  static constexpr int kCount = int(sizeof...(Ops));
+  // Byte offset of instruction i from the sequence's start.
+  static constexpr int Start(int i) {
+    const EOpcode ops[] = {Ops...};
+    int offset = 0;
+    for (int k = 0; k < i; ++k)
+      offset += InstructionSize(ops[k]);
+    return offset;
+  }
+  // Byte offset of operand k of instruction i from the sequence's start.
+  static constexpr int Operand(int i, int k = 0) { return Start(i) + kOpcodeBytes + kOperandBytes * k; }
+  static constexpr int kLength = Start(kCount);
+};
 
-#define TAZRE_FUSED_ENUM(name, first) name,
+// The sequences.  "L[k]" is slot k of the running call's local page; every
+// branch form is written with IntLess and JumpIfZero and stands for all six
+// comparisons (they have one size) and for JumpIfNotZero (stored with the
+// opposite comparison, so that every fused branch jumps when its comparison
+// is false).
+namespace seq {
+// PushLocalPage; Push k; Ref 1                                -> L[k]
+using LocalRef = SSequence<PushLocalPage, Push, Ref>;
+// PushLocalPage; Push k                                       -> page k
+using LocalAddress = SSequence<PushLocalPage, Push>;
+// PushLocalPage; Push k; VariableInc / VariableDec
+using LocalStep = SSequence<PushLocalPage, Push, VariableInc>;
+// PushLocalPage; Push k; VariableInc / VariableDec; Jump t     (a loop's step)
+using LocalStepJump = SSequence<PushLocalPage, Push, VariableInc, Jump>;
+// PushLocalPage; Push a; Ref 1; PushLocalPage; Push i; Ref 1; Ref 1
+//                                                             -> L[a][L[i]]
+using LocalElementRef = SSequence<PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, Ref>;
+// PushLocalPage; Push a; Ref 1; PushLocalPage; Push i; Ref 1;
+// PushLocalPage; Push v; Ref 1; Assign 1; Pop                 -> L[a][L[i]] = L[v]
+using LocalElementAssignLocal =
+    SSequence<PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, Assign, Pop>;
+// PushLocalPage; Push s; PushLocalPage; Push a; Ref 1; PushLocalPage;
+// Push i; Ref 1; Ref 1; IntPlusAssign; Pop                    -> L[s] += L[a][L[i]]
+using LocalPlusAssignElement =
+    SSequence<PushLocalPage, Push, PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, Ref, IntPlusAssign, Pop>;
+// PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus    -> L[k] +- c
+using LocalPlusConst = SSequence<PushLocalPage, Push, Ref, Push, IntPlus>;
+// PushLocalPage; Push a; Push c; IntPlusAssign; Pop           -> L[a] += c
+using LocalPlusAssignConst = SSequence<PushLocalPage, Push, Push, IntPlusAssign, Pop>;
+// PushLocalPage; Push a; PushLocalPage; Push b; Ref 1;
+// IntPlusAssign / IntMinusAssign; Pop                         -> L[a] +-= L[b]
+using LocalPlusAssignLocal = SSequence<PushLocalPage, Push, PushLocalPage, Push, Ref, IntPlusAssign, Pop>;
+// cmp; jz
+using Branch = SSequence<IntLess, JumpIfZero>;
+// PushLocalPage; Push k; Ref 1; Push c; cmp; jz
+using LocalConstBranch = SSequence<PushLocalPage, Push, Ref, Push, IntLess, JumpIfZero>;
+// PushLocalPage; Push k; Ref 1; Push c; cmp; jz t; PushLocalPage; Push j;
+// Ref 1; Return                              -> if (L[k] cmp c) return L[j]
+using LocalConstBranchReturnLocal =
+    SSequence<PushLocalPage, Push, Ref, Push, IntLess, JumpIfZero, PushLocalPage, Push, Ref, Return>;
+// PushLocalPage; Push a; Ref 1; PushLocalPage; Push b; Ref 1; cmp; jz
+using LocalLocalBranch = SSequence<PushLocalPage, Push, Ref, PushLocalPage, Push, Ref, IntLess, JumpIfZero>;
+// PushLocalPage; Push k; Ref 1; Return                       -> return L[k]
+using LocalRefReturn = SSequence<PushLocalPage, Push, Ref, Return>;
+// IntPlus; Return
+using IntPlusReturn = SSequence<IntPlus, Return>;
+// PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus; CallFunc f
+//                                                             -> f(L[k] +- c)
+using LocalPlusConstCall = SSequence<PushLocalPage, Push, Ref, Push, IntPlus, CallFunc>;
+// Assign 1; Pop
+using AssignPop = SSequence<Assign, Pop>;
+// NewString k; StringPlusAssign; PageDec: a string variable += constant k
+// as a statement, whose result copy is dropped at once
+using StringAppendDrop = SSequence<NewString, StringPlusAssign, PageDec>;
+}  // namespace seq
+
+// Fused instruction numbers follow the defined opcode numbers; each names
+// the sequence it runs.
+#define TAZRE_FUSED_OPCODES(X)                                                \
+  X(FusedLocalRef, seq::LocalRef)                                             \
+  X(FusedLocalAddress, seq::LocalAddress)                                     \
+  X(FusedLocalInc, seq::LocalStep)                                            \
+  X(FusedLocalDec, seq::LocalStep)                                            \
+  X(FusedLocalPlusConst, seq::LocalPlusConst)                                 \
+  X(FusedLocalMinusConst, seq::LocalPlusConst)                                \
+  X(FusedLocalPlusAssignConst, seq::LocalPlusAssignConst)                     \
+  X(FusedLocalPlusAssignLocal, seq::LocalPlusAssignLocal)                     \
+  X(FusedLocalMinusAssignLocal, seq::LocalPlusAssignLocal)                    \
+  X(FusedLessJump, seq::Branch)                                               \
+  X(FusedGreaterJump, seq::Branch)                                            \
+  X(FusedLessEqualJump, seq::Branch)                                          \
+  X(FusedGreaterEqualJump, seq::Branch)                                       \
+  X(FusedNotEqualJump, seq::Branch)                                           \
+  X(FusedEqualJump, seq::Branch)                                              \
+  X(FusedLocalConstLessJump, seq::LocalConstBranch)                           \
+  X(FusedLocalConstGreaterJump, seq::LocalConstBranch)                        \
+  X(FusedLocalConstLessEqualJump, seq::LocalConstBranch)                      \
+  X(FusedLocalConstGreaterEqualJump, seq::LocalConstBranch)                   \
+  X(FusedLocalConstNotEqualJump, seq::LocalConstBranch)                       \
+  X(FusedLocalConstEqualJump, seq::LocalConstBranch)                          \
+  X(FusedLocalLocalLessJump, seq::LocalLocalBranch)                           \
+  X(FusedLocalLocalGreaterJump, seq::LocalLocalBranch)                        \
+  X(FusedLocalLocalLessEqualJump, seq::LocalLocalBranch)                      \
+  X(FusedLocalLocalGreaterEqualJump, seq::LocalLocalBranch)                   \
+  X(FusedLocalLocalNotEqualJump, seq::LocalLocalBranch)                       \
+  X(FusedLocalLocalEqualJump, seq::LocalLocalBranch)                          \
+  X(FusedLocalRefReturn, seq::LocalRefReturn)                                 \
+  X(FusedIntPlusReturn, seq::IntPlusReturn)                                   \
+  X(FusedLocalPlusConstCall, seq::LocalPlusConstCall)                         \
+  X(FusedLocalMinusConstCall, seq::LocalPlusConstCall)                        \
+  X(FusedAssignPop, seq::AssignPop)                                           \
+  X(FusedStringAppendDrop, seq::StringAppendDrop)                             \
+  X(FusedLocalIncJump, seq::LocalStepJump)                                    \
+  X(FusedLocalDecJump, seq::LocalStepJump)                                    \
+  X(FusedLocalElementRef, seq::LocalElementRef)                               \
+  X(FusedLocalElementAssignLocal, seq::LocalElementAssignLocal)               \
+  X(FusedLocalPlusAssignElement, seq::LocalPlusAssignElement)                 \
+  X(FusedLocalConstLessReturnLocal, seq::LocalConstBranchReturnLocal)         \
+  X(FusedLocalConstGreaterReturnLocal, seq::LocalConstBranchReturnLocal)      \
+  X(FusedLocalConstLessEqualReturnLocal, seq::LocalConstBranchReturnLocal)    \
+  X(FusedLocalConstGreaterEqualReturnLocal, seq::LocalConstBranchReturnLocal) \
+  X(FusedLocalConstNotEqualReturnLocal, seq::LocalConstBranchReturnLocal)     \
+  X(FusedLocalConstEqualReturnLocal, seq::LocalConstBranchReturnLocal)
+
+#define TAZRE_FUSED_ENUM(name, sequence) name,
 enum EFusedOpcode : uint16_t { kFusedBefore = kOpcodeLimit - 1, TAZRE_FUSED_OPCODES(TAZRE_FUSED_ENUM) kFusedLimit };
 #undef TAZRE_FUSED_ENUM
+
+// The six fused branches of each form, in the order of the int comparisons
+// (TAZRE_INT_COMPARISONS).
+static_assert(FusedGreaterJump == FusedLessJump + 1 && FusedEqualJump == FusedLessJump + 5);
+static_assert(FusedLocalConstEqualJump == FusedLocalConstLessJump + 5);
+static_assert(FusedLocalLocalEqualJump == FusedLocalLocalLessJump + 5);
+static_assert(FusedLocalConstEqualReturnLocal == FusedLocalConstLessReturnLocal + 5);
 
 // Every number the execution copy can hold at an instruction start.
 constexpr int kExecOpcodeLimit = kFusedLimit;
 
-// Byte lengths of the fused sequences.
-int FusedLength(int number);
+// Byte lengths of the fused sequences; 0 for any other number.
+constexpr int FusedLength(int number) {
+  switch (number) {
+#define TAZRE_FUSED_LENGTH(name, sequence) \
+  case name:                               \
+    return sequence::kLength;
+    TAZRE_FUSED_OPCODES(TAZRE_FUSED_LENGTH)
+#undef TAZRE_FUSED_LENGTH
+    default:
+      return 0;
+  }
+}
 
 // The execution copy of `size` code bytes.  The code must have passed the
 // verifier (it decodes from its start into defined instructions); a copy

@@ -15,6 +15,8 @@
 
 namespace qeb43vm {
 
+class CFuncPage;
+
 // One variable of a list: a global, an argument or local, a struct member.
 struct SHeapVariable {
   std::string name;
@@ -62,6 +64,20 @@ public:
   virtual bool RunMethod(int32_t function, int32_t structPage) = 0;
   // The function page of the running call, -1 outside any call.
   virtual int32_t GetCurrentLocalPage() = 0;
+
+  // Call frames without a page object (CPageTable::ReserveFrameNumber): the
+  // words and function of the frame that holds reserved number `number`
+  // (false when the host holds no such frame), and the news that the frame's
+  // page now exists, whose words the frame works on from then on.
+  virtual bool GetFrameWords(int32_t number, int32_t& function, const int32_t*& words, int32_t& count) {
+    (void)number, (void)function, (void)words, (void)count;
+    return false;
+  }
+  virtual void OnFrameMaterialized(int32_t number, CFuncPage* page) { (void)number, (void)page; }
+  // Every number such frames hold, and whether there is any (asked first,
+  // so it must be cheap).
+  virtual void GetFrameNumbers(std::vector<int32_t>& numbers) { numbers.clear(); }
+  virtual bool HoldsFrameNumbers() { return false; }
 
   // Shows a failure to the user; the text is UTF-8 source text that the host
   // converts to Shift-JIS.

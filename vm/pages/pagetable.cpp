@@ -144,25 +144,55 @@ int32_t CPageTable::CreateFuncPage(int32_t function) {
   return number;
 }
 
-int32_t CPageTable::CreateFuncPageFromSlow(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page) {
-  page = nullptr;
-  std::unique_ptr<CPage> taken = TakePage(kFuncPage);
-  auto* call = static_cast<CFuncPage*>(taken.get());
-  if (!call)
-    return -1;
-  call->m_function = function;
-  const int32_t number = Place(std::move(taken));
+int32_t CPageTable::ReserveFrameNumberSlow() {
+  const int32_t number = TakeNumber();
   if (number < 0)
     return -1;
-  if (count < 0 || !call->m_data.Resize(size_t(count) * 4)) {
-    m_slots[size_t(number)].reset();
-    m_freeNumbers.push_back(number);
-    return -1;
+  return number;
+}
+
+bool CPageTable::IsReservedFrameNumber(int32_t number) const {
+  int32_t function = -1, count = 0;
+  const int32_t* words = nullptr;
+  return m_frameNumbers && uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] && m_host &&
+         m_host->GetFrameWords(number, function, words, count);
+}
+
+CPage* CPageTable::MaterializeFrame(int32_t number) const {
+  // A lookup is const to its callers; making the page a reserved number
+  // stands for changes nothing they can see.
+  auto* self = const_cast<CPageTable*>(this);
+  if (!m_frameNumbers || !m_host || uint32_t(number) >= m_slots.size() || !m_host->HoldsFrameNumbers())
+    return nullptr;
+  int32_t function = -1;
+  const int32_t* words = nullptr;
+  int32_t count = 0;
+  if (!m_host->GetFrameWords(number, function, words, count) || count < 0)
+    return nullptr;
+  std::unique_ptr<CPage> page = self->TakePage(kFuncPage);
+  auto* call = static_cast<CFuncPage*>(page.get());
+  if (!call)
+    return nullptr;
+  if (!call->m_data.Resize(size_t(count) * 4)) {
+    self->Recycle(std::move(page));
+    return nullptr;
   }
   if (count > 0)
-    std::memcpy(call->m_data.Data(), fresh, size_t(count) * 4);
-  page = call;
-  return number;
+    std::memcpy(call->m_data.Data(), words, size_t(count) * 4);
+  call->m_function = function;
+  self->m_slots[size_t(number)] = std::move(page);
+  m_host->OnFrameMaterialized(number, call);
+  return call;
+}
+
+void CPageTable::MaterializeFrames() {
+  if (!m_frameNumbers || !m_host || !m_host->HoldsFrameNumbers())
+    return;
+  std::vector<int32_t> numbers;
+  m_host->GetFrameNumbers(numbers);
+  for (const int32_t number : numbers)
+    if (uint32_t(number) < m_slots.size() && !m_slots[size_t(number)])
+      MaterializeFrame(number);
 }
 
 bool CPageTable::CycleTemporaryPage(int32_t kind) {
@@ -449,12 +479,18 @@ int32_t CPageTable::GetVariableCount(int32_t number) const {
 
 int32_t CPageTable::CountPages() const {
   int32_t count = 0;
+  if (m_frameNumbers && m_host && m_host->HoldsFrameNumbers()) {
+    std::vector<int32_t> numbers;
+    m_host->GetFrameNumbers(numbers);
+    count = int32_t(numbers.size());
+  }
   for (const auto& page : m_slots)
     count += page ? 1 : 0;
   return count;
 }
 
-int64_t CPageTable::TotalDataSize() const {
+int64_t CPageTable::TotalDataSize() {
+  MaterializeFrames();
   int64_t total = 0;
   for (const auto& page : m_slots) {
     if (page)
@@ -470,12 +506,15 @@ int32_t CPageTable::GetIdleCount(int32_t kind) const {
 void CPageTable::RebuildFreeNumbers() {
   m_freeNumbers.clear();
   for (size_t i = 0; i < m_slots.size(); ++i) {
-    if (!m_slots[i])
+    if (!m_slots[i] && !IsReservedFrameNumber(int32_t(i)))
       m_freeNumbers.push_back(int32_t(i));
   }
 }
 
 void CPageTable::Clear() {
+  // Frames that hold numbers get their pages first, which then go with the
+  // rest: no frame is left holding a number the table forgot.
+  MaterializeFrames();
   m_slots.clear();
   m_freeNumbers.clear();
   m_pendingRelease.clear();
@@ -486,6 +525,8 @@ void CPageTable::Clear() {
 // ---------------------------------------------------------------- heap block
 
 bool CPageTable::Save(memory::CMemoryStream& stream) {
+  // The saved heap holds every frame's page, as it always did.
+  MaterializeFrames();
   if (!stream.WriteInt(m_globalPage) || !stream.WriteInt(int32_t(m_slots.size())))
     return false;
   for (const auto& page : m_slots) {

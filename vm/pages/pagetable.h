@@ -53,34 +53,37 @@ public:
 
   int32_t CreateGlobalPage();
   int32_t CreateFuncPage(int32_t function);
-  // The page of a call of a function whose slots all hold plain values,
-  // its slots set to the `count` words of `fresh` (what InitLocals makes for
-  // that function).  The same as CreateFuncPage for such a function without
-  // walking its variables.  -1 when no number or memory can be had.
-  int32_t CreateFuncPageFrom(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page) {
-    // The common case, an idle page and a free number at hand, stays inline.
-    std::vector<std::unique_ptr<CPage>>& pool = m_idle[kFuncPage];
-    if (!pool.empty() && !m_freeNumbers.empty() && count >= 0) {
+  // Numbers of call frames that hold their words outside the heap.  A
+  // reserved number is taken exactly as a new page's number would be, and
+  // given back exactly as a released page's (so it is never on the free
+  // list while reserved); meanwhile it counts as a function page with one
+  // reference.  The first lookup that reaches it by number (any GetPage, a
+  // count, a copy, a save) makes that page from the frame's words through
+  // the host (IPageHeapHost::GetFrameWords), so nothing can tell a reserved
+  // number from the page it stands for.  -1 when no number can be had.
+  int32_t ReserveFrameNumber() {
+    // The common case, a plain free number at hand, stays inline.
+    if (!m_freeNumbers.empty()) {
       const int32_t number = m_freeNumbers.back();
-      CPage* idle = pool.back().get();
-      if (uint32_t(number) < m_slots.size() && !m_slots[size_t(number)] &&
-          size_t(count) * 4 < idle->m_data.Allocated()) {
+      if (uint32_t(number) < m_slots.size() && !m_slots[size_t(number)]) {
         m_freeNumbers.pop_back();
-        m_slots[size_t(number)] = std::move(pool.back());
-        pool.pop_back();
-        auto* call = static_cast<CFuncPage*>(idle);
-        call->m_function = function;
-        if (call->m_data.Size() != size_t(count) * 4)
-          call->m_data.Resize(size_t(count) * 4);
-        int32_t* words = call->Words();
-        for (int32_t i = 0; i < count; ++i)
-          words[i] = fresh[i];
-        page = call;
         return number;
       }
     }
-    return CreateFuncPageFromSlow(function, fresh, count, page);
+    return ReserveFrameNumberSlow();
   }
+  // Gives a reserved number back as the release of its page would.  Only
+  // for a number the host still holds without its page.
+  void ReleaseFrameNumber(int32_t number) { m_freeNumbers.push_back(number); }
+  // True when a frame of the host holds the number without its page.
+  bool IsReservedFrameNumber(int32_t number) const;
+  // Makes the page of every reserved number.
+  void MaterializeFrames();
+  // Only the table of the running machine holds frame numbers: the host's
+  // frames are asked about only by a table it enabled (a scratch table
+  // over the same host never is).
+  void EnableFrameNumbers() { m_frameNumbers = true; }
+
   // What creating a temporary page of the kind and releasing it again does
   // to the table (a number taken and given back, an idle page object of
   // the kind), for code that needs no such page.  False, with nothing done,
@@ -97,31 +100,16 @@ public:
 
   bool PageInc(int32_t number);
   bool PageDec(int32_t number);
-  // PageDec of the last reference to function page `number` (`page`), whose
-  // slots hold no references, so releasing its contents does nothing: the
-  // page goes straight back to the idle pool.  False, with nothing done,
-  // when that does not hold (the count is above 1, the page is not that
-  // number's, releases are nested too deep): the caller then uses PageDec.
-  bool ReleasePlainFuncPage(int32_t number, CFuncPage* page) {
-    if (!page || GetPage(number) != page || page->m_releasing || page->m_refCount != 1 || m_releaseDepth >= kMaxNesting)
-      return false;
-    // What ResetForReuse does for a function page, without the calls; the
-    // slots keep their size until the page is taken again, which sizes them.
-    if (page->m_memoryInterface)
-      page->m_memoryInterface.reset();
-    page->m_function = -1;
-    page->m_objectPage = -1;
-    page->m_parentPage = -1;
-    m_idle[kFuncPage].push_back(std::move(m_slots[size_t(number)]));
-    m_freeNumbers.push_back(number);
-    return true;
-  }
-
   bool IsPage(int32_t number) const { return GetPage(number) != nullptr; }
   bool IsVarListPage(int32_t number) const;
   bool IsArrayPage(int32_t number) const;
   CPage* GetPage(int32_t number) const {
-    return uint32_t(number) < m_slots.size() ? m_slots[size_t(number)].get() : nullptr;
+    if (uint32_t(number) >= m_slots.size())
+      return nullptr;
+    CPage* page = m_slots[size_t(number)].get();
+    if (page || !m_frameNumbers)
+      return page;
+    return MaterializeFrame(number);
   }
   CVarListPage* GetVarListPage(int32_t number) const {
     CPage* page = GetPage(number);
@@ -149,8 +137,9 @@ public:
   int32_t GetGlobalPageNumber() const { return m_globalPage; }
   void SetGlobalPageNumber(int32_t number) { m_globalPage = number; }
 
+  // Reserved frame numbers count as the pages they stand for.
   int32_t CountPages() const;
-  int64_t TotalDataSize() const;
+  int64_t TotalDataSize();
   int32_t GetSlotCount() const { return int32_t(m_slots.size()); }
   // Free numbers, the next one to be handed out last.
   const std::vector<int32_t>& GetFreeNumbers() const { return m_freeNumbers; }
@@ -177,7 +166,10 @@ public:
   };
 
 private:
-  int32_t CreateFuncPageFromSlow(int32_t function, const int32_t* fresh, int32_t count, CFuncPage*& page);
+  int32_t ReserveFrameNumberSlow();
+  // The page of reserved number `number`, made now; null for a number that
+  // is not reserved or whose frame the host does not know.
+  CPage* MaterializeFrame(int32_t number) const;
   int32_t TakeNumber();
   std::unique_ptr<CPage> TakePage(int32_t kind);
   // Null when there is no memory for it.
@@ -192,6 +184,7 @@ private:
   void Discard(int32_t number);
 
   IPageHeapHost* m_host;
+  bool m_frameNumbers = false;
   std::vector<std::unique_ptr<CPage>> m_slots;
   int32_t m_globalPage = -1;
   std::vector<int32_t> m_freeNumbers;

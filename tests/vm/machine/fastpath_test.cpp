@@ -130,6 +130,44 @@ TEST(FastPaths, RecursionAndLoopsComputeWhatThePlainInstructionsDo) {
   EXPECT_EQ(RunBoth(loop, "Sum", {100}).words, std::vector<int32_t>{400});
 }
 
+TEST(FastPaths, ArrayLoopsAndEarlyReturnsComputeWhatThePlainInstructionsDo) {
+  // a[i] = i for i < n, then s += a[i]; both loops step with their jump.
+  const std::string arrays =
+      "global int g\n"
+      "func Arrays int\n  arg int n\n  local array<int> a\n  local int i\n  local int s\n"
+      "  PushLocalPage\n  Push 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  ArrayAlloc 1\n  Pop\n"
+      "FillTop:\n"
+      "  PushLocalPage\n  Push 2\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  IntLess\n  JumpIfZero FillEnd\n"
+      "  PushLocalPage\n  Push 1\n  Ref 1\n  PushLocalPage\n  Push 2\n  Ref 1\n  PushLocalPage\n  Push 2\n  Ref 1\n"
+      "  Assign 1\n  Pop\n"
+      "  PushLocalPage\n  Push 2\n  VariableInc\n  Jump FillTop\n"
+      "FillEnd:\n  PushLocalPage\n  Push 2\n  Push 0\n  Assign 1\n  Pop\n"
+      // a global looked up between the element reads changes no answer
+      "SumTop:\n  PushGlobalPage\n  Push 0\n  Ref 1\n  Pop\n"
+      "  PushLocalPage\n  Push 2\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  IntLess\n  JumpIfZero SumEnd\n"
+      "  PushLocalPage\n  Push 3\n  PushLocalPage\n  Push 1\n  Ref 1\n  PushLocalPage\n  Push 2\n  Ref 1\n  Ref 1\n"
+      "  IntPlusAssign\n  Pop\n"
+      "  PushLocalPage\n  Push 1\n  Ref 1\n  PushLocalPage\n  Push 2\n  Ref 1\n  Ref 1\n  Pop\n"
+      "  PushLocalPage\n  Push 2\n  VariableInc\n  Jump SumTop\n"
+      "SumEnd:\n  PushLocalPage\n  Push 3\n  Ref 1\n  Return\nend\n"
+      // n down to 0 by steps of one with a decrement and its jump
+      "func Down int\n  arg int n\n  local int steps\n"
+      "DownTop:\n  PushLocalPage\n  Push 0\n  Ref 1\n  Push 0\n  IntGreater\n  JumpIfZero DownEnd\n"
+      "  PushLocalPage\n  Push 1\n  VariableInc\n"
+      "  PushLocalPage\n  Push 0\n  VariableDec\n  Jump DownTop\n"
+      "DownEnd:\n  PushLocalPage\n  Push 1\n  Ref 1\n  Return\nend\n"
+      // if (n <= 1) return n in every comparison's form
+      "func Early int\n  arg int n\n  arg int other\n"
+      "  PushLocalPage\n  Push 0\n  Ref 1\n  Push 1\n  IntLessEqual\n  JumpIfZero Later\n"
+      "  PushLocalPage\n  Push 1\n  Ref 1\n  Return\n"
+      "Later:\n  PushLocalPage\n  Push 0\n  Ref 1\n  Push 1\n  IntEqual\n  JumpIfNotZero Later\n"
+      "  PushLocalPage\n  Push 0\n  Ref 1\n  Return\nend\n";
+  EXPECT_EQ(RunBoth(arrays, "Arrays", {100}).words, std::vector<int32_t>{4950});
+  EXPECT_EQ(RunBoth(arrays, "Down", {37}).words, std::vector<int32_t>{37});
+  EXPECT_EQ(RunBoth(arrays, "Early", {1, 7}).words, std::vector<int32_t>{7});
+  EXPECT_EQ(RunBoth(arrays, "Early", {5, 7}).words, std::vector<int32_t>{5});
+}
+
 TEST(FastPaths, EveryFusedBranchTakesTheSameWay) {
   const char* const compares[] = {"IntLess",         "IntGreater",  "IntLessEqual",
                                   "IntGreaterEqual", "IntNotEqual", "IntEqual"};
@@ -202,10 +240,32 @@ TEST(FastPaths, SequencesThatCannotRunFusedReportAsThePlainInstructions) {
       "func PlusUnderflow int\n  Push 1\n  IntPlus\n  Return\nend\n"
       "func BranchUnderflow int\n  IntLess\n  JumpIfNotZero X3\nX3:\n  Push 0\n  Return\nend\n"
       "func AssignUnderflow int\n  Push 1\n  Assign 1\n  Pop\n  Push 0\n  Return\nend\n"
-      "func AssignNoPage int\n  Push 12345\n  Push 0\n  Push 1\n  Assign 1\n  Pop\n  Push 0\n  Return\nend\n";
+      "func AssignNoPage int\n  Push 12345\n  Push 0\n  Push 1\n  Assign 1\n  Pop\n  Push 0\n  Return\nend\n"
+      // an element past the end, read, stored and summed; a local that names
+      // no page (-1) right after another page was looked up; a returned
+      // local outside the page behind a constant test
+      "func ElementOut int\n  arg int a\n  local array<int> xs\n  local int s\n"
+      "  PushLocalPage\n  Push 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  ArrayAlloc 1\n  Pop\n"
+      "  PushLocalPage\n  Push 1\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  Ref 1\n  Return\nend\n"
+      "func ElementStoreOut int\n  arg int a\n  local array<int> xs\n"
+      "  PushLocalPage\n  Push 1\n  Push 2\n  ArrayAlloc 1\n  Pop\n"
+      "  PushLocalPage\n  Push 1\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n"
+      "  Assign 1\n  Pop\n  Push 0\n  Return\nend\n"
+      "func ElementSumOut int\n  arg int a\n  local array<int> xs\n  local int s\n"
+      "  PushLocalPage\n  Push 2\n  PushLocalPage\n  Push 1\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  Ref 1\n"
+      "  IntPlusAssign\n  Pop\n  Push 0\n  Return\nend\n"
+      "global int g0\n"
+      "func ElementNoPage int\n  arg int a\n  local int none\n  local int zero\n"
+      "  PushLocalPage\n  Push 1\n  Push -1\n  Assign 1\n  Pop\n"
+      "  PushGlobalPage\n  Push 0\n  Ref 1\n  Pop\n"
+      "  PushLocalPage\n  Push 1\n  Ref 1\n  PushLocalPage\n  Push 2\n  Ref 1\n  PushLocalPage\n  Push 0\n  Ref 1\n"
+      "  Assign 1\n  Pop\n  Push 0\n  Return\nend\n"
+      "func ReturnLocalOut int\n  arg int a\n  PushLocalPage\n  Push 0\n  Ref 1\n  Push 9\n  IntLess\n"
+      "  JumpIfZero X4\n  PushLocalPage\n  Push 8\n  Ref 1\n  Return\nX4:\n  Push 0\n  Return\nend\n";
   for (const char* function :
        {"RefOut", "IncOut", "PlusOut", "AssignOut", "AssignLocalOut", "BranchOut", "ConstBranchOut", "CallOut",
-        "PlusUnderflow", "BranchUnderflow", "AssignUnderflow", "AssignNoPage"}) {
+        "PlusUnderflow", "BranchUnderflow", "AssignUnderflow", "AssignNoPage", "ElementOut", "ElementStoreOut",
+        "ElementSumOut", "ElementNoPage", "ReturnLocalOut"}) {
     SCOPED_TRACE(function);
     const SOutcome fast = RunBoth(source, function, {5});
     EXPECT_GE(fast.reports, 1);

@@ -252,3 +252,56 @@ TEST_F(MachineSaves, APositionInsideAnInstructionIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resume file as the engine writes it while a call of a function with
+// plain int slots runs, made field by field: every frame, that call's
+// included, is a function page of the heap.  Main loads it first thing;
+// the machine then runs on inside Inner from the saved position, returns
+// Inner's saved local plus 1000 to the saved Main frame, which stores it.
+TEST_F(MachineSaves, AFileWithACallPageOfPlainSlotsLoadsAndRunsOn) {
+  const std::string declarations = "global int result\n" + std::string(fakevmhost::SystemLibrariesSource()) +
+                                   "func Inner int\n  arg int n\n  local int twice\n"
+                                   "  Push 0\n  Pop\n"
+                                   "  PushLocalPage\n  Push 1\n  Ref 1\n  Push 1000\n  IntPlus\n  Return\nend\n";
+  const std::string body =
+      ResumeLoad("r.asd") + "  Push 21\n  CallFunc Inner\n" + StoreGlobal(0) + "Done:\n  Jump Done\n";
+  VM vm = machinetest::Build(host, declarations, body);
+  ASSERT_TRUE(vm);
+  const qeb43vm::SFunction* main = vm->Image().FindFunction("Main");
+  const qeb43vm::SFunction* inner = vm->Image().FindFunction("Inner");
+  ASSERT_TRUE(main && inner);
+
+  // Positions: Inner behind its "Push 0; Pop" (6 + 2 bytes); Main behind
+  // the load (two NewString and the CallHll: 6 + 6 + 14 bytes) and the
+  // call (Push 21, CallFunc: 6 + 6 bytes).
+  const auto position = [](savewriter::CBodyWriter& out, const qeb43vm::SFunction& f, int32_t inside) {
+    out.Int(int32_t(f.codeOffset) + inside).Str(f.signature).Int(inside).Int(int32_t(f.checksum));
+  };
+  savewriter::CBodyWriter state = savewriter::ResumeHead("key", 14, {});
+  position(state, *inner, 8);
+  state.Int(0);                        // value stack
+  state.Int(3).Int(-1).Int(1).Int(2);  // local pages: the bottom, Main's, Inner's
+  state.Int(3).Int(4).Int(0).Int(1);   // frame kinds
+  state.Int(0);                        // struct pages
+  state.Int(2).Int(-1);                // return addresses: Main's end mark, then behind the call
+  position(state, *main, 26 + 12);
+  // The heap: the global page 0 (result), Main's page 1, Inner's page 2
+  // (n = 21, twice = 42); kind, references, then each kind's body.
+  state.Int(0).Int(3);
+  state.Int(qeb43vm::kGlobalPage).Int(1).Int(4).Int(0);
+  state.Int(qeb43vm::kFuncPage).Int(1).Str(main->signature).Int(-1).Int(-1).Int(0);
+  state.Int(qeb43vm::kFuncPage).Int(1).Str(inner->signature).Int(-1).Int(-1).Int(8).Int(21).Int(42);
+  folder.Write("r.asd", savewriter::Pack(state.Data()));
+
+  fakevmhost::RunSteps(*vm.Get(), 400);
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  EXPECT_TRUE(vm->IsRunning());
+  EXPECT_EQ(Int(vm, "result"), 1042);
+  EXPECT_EQ(vm->GetCallDepth(), 2) << "the bottom entry and Main";
+  // The heap holds the global page, Main's page and nothing of Inner.
+  EXPECT_EQ(vm->Pages().CountPages(), 2);
+}
+
+}  // namespace
