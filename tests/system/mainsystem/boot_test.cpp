@@ -242,26 +242,38 @@ TEST_F(BootProcessTest, BadGameFilesEndTheStartAtOnceWithTheirMessage) {
   EXPECT_FALSE(std::filesystem::exists(m_home.HostPath() + "/x"));
 }
 
-// SIGTERM and SIGINT end a script that only waits as a close request does:
-// the window's settings are saved and the status is 0.
-TEST_F(BootProcessTest, SignalsEndAWaitingScriptAsACloseRequestDoes) {
-  ASSERT_TRUE(m_game.WriteProgram("code.ain", std::string(kSystemLibrary) + "main Main\n"
-                                                                            "func Main void\n"
-                                                                            "  NewString \"looping\"\n"
-                                                                            "  CallHll system ErrorBox 0\n"
-                                                                            "  Pop\n"
-                                                                            "Loop:\n"
-                                                                            "  Push 100\n"
-                                                                            "  CallHll system Wait 0\n"
-                                                                            "  Jump Loop\n"
-                                                                            "end\n"));
-  for (const int signalNumber : {SIGTERM, SIGINT}) {
-    std::filesystem::remove_all(SaveFolder());
-    testsupport::CGameProcess game = Start({"-C=1"});
-    ASSERT_TRUE(game.WaitForOutput("looping")) << game.All();
-    game.Signal(signalNumber);
-    EXPECT_EQ(game.Wait(60000), 0) << signalNumber << game.All();
-    EXPECT_TRUE(std::filesystem::exists(SaveFolder() + "/WindowSetting.sav")) << signalNumber;
+// SIGTERM and SIGINT end a script that never pumps messages as a close
+// request does: one that only waits (system.Wait) and one that computes
+// without end (a loop of calls in the fast state).  The window's settings
+// are saved and the status is 0.
+TEST_F(BootProcessTest, SignalsEndAScriptThatNeverPumpsAsACloseRequestDoes) {
+  const struct {
+    const char* name;
+    const char* loop;
+  } programs[] = {
+      {"waiting", "Loop:\n  Push 100\n  CallHll system Wait 0\n  Jump Loop\n"},
+      {"computing", "Loop:\n  CallFunc Step\n  Jump Loop\n"},
+  };
+  for (const auto& program : programs) {
+    ASSERT_TRUE(m_game.WriteProgram("code.ain", std::string(kSystemLibrary) +
+                                                    "main Main\n"
+                                                    "global int n\n"
+                                                    "func Step void\n"
+                                                    "  PushGlobalPage\n  Push 0\n  VariableInc\n  Return\n"
+                                                    "end\n"
+                                                    "func Main void\n"
+                                                    "  NewString \"looping\"\n"
+                                                    "  CallHll system ErrorBox 0\n"
+                                                    "  Pop\n" +
+                                                    program.loop + "end\n"));
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+      std::filesystem::remove_all(SaveFolder());
+      testsupport::CGameProcess game = Start({"-C=1"});
+      ASSERT_TRUE(game.WaitForOutput("looping")) << program.name << game.All();
+      game.Signal(signalNumber);
+      EXPECT_EQ(game.Wait(60000), 0) << program.name << " " << signalNumber << game.All();
+      EXPECT_TRUE(std::filesystem::exists(SaveFolder() + "/WindowSetting.sav")) << program.name << " " << signalNumber;
+    }
   }
 }
 
