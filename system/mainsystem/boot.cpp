@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "base/debugoutput.h"
 #include "base/file.h"
@@ -92,6 +93,18 @@ void SelectGameFolder() {
 }
 
 int Boot(uintptr_t instance, const std::string& commandLine, int showMode) {
+  // The machine stops a script that runs out of memory with its report;
+  // memory that runs out anywhere else still ends the run with a message
+  // and a failure status, never with an abort.
+  try {
+    return BootEngine(instance, commandLine, showMode);
+  } catch (const std::bad_alloc&) {
+    TellStandardError("out of memory");
+    return 1;
+  }
+}
+
+int BootEngine(uintptr_t instance, const std::string& commandLine, int showMode) {
   globals::StartupToken() = StartupTokenSetting();
   SelectGameFolder();
 

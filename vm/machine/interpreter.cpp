@@ -32,6 +32,7 @@
 #include "vm/machine/opcodes.h"
 #include "vm/machine/predecode.h"
 #include "vm/machine/valuerules.h"
+#include "vm/pages/memoryreserve.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/varlistpage.h"
@@ -149,8 +150,10 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
   try {
     return ExecuteInstructions(mode, budget);
   } catch (const std::bad_alloc&) {
-    // Nothing of the engine's own throws: this is memory that ran out.
+    // Nothing of the engine's own throws: this is memory that ran out.  The
+    // reserve makes room for the report and the end of the run.
     m_budget = outerBound;
+    ReleaseMemoryReserve();
   }
   try {
     ReportError(SJIS("メモリが不足しました"));

@@ -6,6 +6,7 @@
 
 #include "vm/pages/arraypage.h"
 #include "vm/pages/delegatepage.h"
+#include "vm/pages/memoryreserve.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/structpage.h"
 #include "vm/pages/valueops.h"
@@ -13,7 +14,7 @@
 
 namespace qeb43vm {
 
-CPageTable::CPageTable(IPageHeapHost* host) : m_host(host) {}
+CPageTable::CPageTable(IPageHeapHost* host) : m_host(host) { HoldMemoryReserve(); }
 
 CPageTable::~CPageTable() = default;
 
@@ -43,6 +44,7 @@ int32_t CPageTable::TakeNumber() {
       m_freeNumbers.reserve(std::max<size_t>(m_slots.size() + 1, m_freeNumbers.capacity() * 2));
     m_slots.emplace_back();
   } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();
     return -1;
   }
   return int32_t(m_slots.size() - 1);
@@ -52,6 +54,7 @@ std::unique_ptr<CPage> CPageTable::NewPage(int32_t kind) {
   try {
     return NewPageObject(kind);
   } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();
     return nullptr;
   }
 }
@@ -224,8 +227,12 @@ int32_t CPageTable::CreateString(std::string_view text) {
   if (text.size() >= size_t(INT32_MAX))
     return -1;
   std::unique_ptr<CPage> page = TakePage(kStringPage);
-  if (!page || !static_cast<CStringPage*>(page.get())->Reset(text.data(), int32_t(text.size())))
+  if (!page)
     return -1;
+  if (!static_cast<CStringPage*>(page.get())->Reset(text.data(), int32_t(text.size()))) {
+    ReleaseMemoryReserve();  // no memory for the text
+    return -1;
+  }
   return Place(std::move(page));
 }
 
