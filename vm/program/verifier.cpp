@@ -35,7 +35,7 @@ private:
   bool FailAt(size_t offset, const std::string& why) {
     const SFunction* owner = nullptr;
     for (const SFunction& f : m_image.GetFunctions()) {
-      if (f.codeOffset < 0 || static_cast<size_t>(f.codeOffset) > offset)
+      if (static_cast<size_t>(f.codeOffset) > offset)
         continue;
       if (!owner || f.codeOffset > owner->codeOffset)
         owner = &f;
