@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/globals/globals.h"
 #include "base/path.h"
@@ -429,17 +430,35 @@ bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out) {
 // ---------------------------------------------------------------------------
 // Whole files
 
-bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& out) {
+namespace {
+
+template <class Buffer>
+bool ReadWhole(const std::string& path, Buffer& out, uint32_t maxBytes) {
   CFile file;
-  if (!file.OpenRead(path))
+  if (!file.OpenRead(path) || file.GetSize() > maxBytes)
     return false;
-  std::vector<uint8_t> bytes(file.GetSize());
+  Buffer bytes;
+  try {
+    bytes.resize(file.GetSize());
+  } catch (const std::bad_alloc&) {
+    return false;  // no memory for it: a file that cannot be read
+  }
   if (!bytes.empty() && !file.Read(bytes.data(), file.GetSize()))
     return false;
   if (!file.Close())
     return false;
   out = std::move(bytes);
   return true;
+}
+
+}  // namespace
+
+bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& out, uint32_t maxBytes) {
+  return ReadWhole(path, out, maxBytes);
+}
+
+bool ReadFileToString(const std::string& path, std::string& out, uint32_t maxBytes) {
+  return ReadWhole(path, out, maxBytes);
 }
 
 common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path) {

@@ -99,7 +99,11 @@ bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out);
 // ---------------------------------------------------------------------------
 // Whole files
 
-bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& out);
+// The whole file; false when it cannot be read, is no regular file or holds
+// more than maxBytes bytes (checked before any memory is reserved).
+bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& out, uint32_t maxBytes = CFile::kWriteSize);
+// The same into a text.
+bool ReadFileToString(const std::string& path, std::string& out, uint32_t maxBytes = CFile::kWriteSize);
 // A new buffer with the file's bytes (an empty file gives an empty buffer);
 // an empty pointer on failure.
 common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path);

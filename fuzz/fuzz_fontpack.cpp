@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ struct SFixture {
   common::CInterfacePtr<IGraph> graph{new graph::CGraphImplement, common::AdoptRef};
 
   SFixture() {
-    char pattern[] = "/tmp/tazre_fuzz_fontpackXXXXXX";
-    if (!mkdtemp(pattern))
+    std::string pattern = (std::filesystem::temp_directory_path() / "tazre_fuzz_fontpackXXXXXX").string();
+    if (!mkdtemp(pattern.data()))
       abort();
     hostFolder = pattern;
     std::string engineFolder;

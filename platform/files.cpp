@@ -158,6 +158,13 @@ bool MakeFoldersDown(const std::string& path) {
   return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+// Temporary files of atomic writes are ".<name>.tmp-" and six characters;
+// a target name longer than this gets an anonymous ".tmp-XXXXXX".
+constexpr size_t kMaxOwnedTemporaryName = 200;
+constexpr size_t kTemporaryRandomLength = 6;
+
+std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
+
 bool KnownFolder(const char* variable, const char* fallbackBelowHome, std::string& out) {
   std::string folder;
   const char* value = std::getenv(variable);
@@ -298,14 +305,20 @@ bool CopyFile(const std::string& source, const std::string& destination) {
 bool CReadFile::Open(const std::string& path) {
   if (!Close())
     return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so a FIFO without a writer cannot hold the
+  // open; anything but a regular file is then refused before a read could
+  // block on it or run for ever (a device).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0)
     return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0)
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   m_fd = fd;
   m_size = static_cast<uint64_t>(st.st_size);
   m_bufferPos = m_bufferEnd = 0;
@@ -411,7 +424,7 @@ bool CAtomicFile::Open(const std::string& path) {
   // The temporary name is hidden and tells whose it is; a name near the
   // file system's limit gets a short one instead.
   const std::string name = NameOf(target);
-  const std::string leaf = name.size() <= 200 ? "." + name + ".tmp-XXXXXX" : ".tmp-XXXXXX";
+  const std::string leaf = name.size() <= kMaxOwnedTemporaryName ? TemporaryPrefix(name) + "XXXXXX" : ".tmp-XXXXXX";
   const std::string pattern = FolderOf(target) == "." ? leaf : Join(FolderOf(target), leaf);
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
@@ -471,6 +484,35 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t count) {
   if (count > 0 && !file.Write(data, count))
     return false;
   return file.Commit();
+}
+
+void RemoveStaleTemporaryFiles(const std::string& path) {
+  std::string target = path;
+  struct stat link;
+  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (!real)
+      return;
+    target = real;
+    std::free(real);
+  }
+  const std::string name = NameOf(target);
+  if (name.empty() || name.size() > kMaxOwnedTemporaryName)
+    return;
+  const std::string folder = FolderOf(target);
+  const std::string prefix = TemporaryPrefix(name);
+  std::vector<SFolderEntry> entries;
+  if (!ListFolder(folder, entries))
+    return;
+  for (const SFolderEntry& entry : entries) {
+    if (entry.name.size() != prefix.size() + kTemporaryRandomLength ||
+        entry.name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string stale = Join(folder, entry.name);
+    struct stat st;
+    if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlink(stale.c_str());
+  }
 }
 
 // ---------------------------------------------------------------------------

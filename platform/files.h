@@ -87,6 +87,8 @@ public:
   CReadFile(const CReadFile&) = delete;
   CReadFile& operator=(const CReadFile&) = delete;
 
+  // False for anything but a regular file (a folder, a FIFO, a device, a
+  // socket), which is refused without waiting on it.
   bool Open(const std::string& path);
   bool IsOpen() const { return m_fd >= 0; }
   bool Close();
@@ -142,6 +144,13 @@ private:
 
 // Writes a whole file atomically.
 bool WriteWholeFile(const std::string& path, const void* data, size_t count);
+
+// Removes what atomic writes of this target that were cut short (a killed
+// process) left beside it: regular files named as CAtomicFile names its
+// temporary files for that target.  For the writer of a file, before it
+// writes the file again; a write of the same file running at the same time
+// would lose its temporary file.
+void RemoveStaleTemporaryFiles(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // Known folders (UTF-8, without a trailing separator); each is created when

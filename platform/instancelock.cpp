@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "platform/sharedmemory.h"
 
@@ -14,13 +15,40 @@ namespace platform {
 
 namespace {
 
+// A folder of this user that no one else may write to (links are not
+// followed: the folder itself must be one).
+bool IsPrivateFolder(const std::string& folder) {
+  struct stat st;
+  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string WithoutTrailingSlashes(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  return folder;
+}
+
+// "$TMPDIR/tazre-<uid>" (or below /tmp), made with mode 0700 when missing.
+std::string PrivateTemporaryFolder() {
+  const char* temporary = std::getenv("TMPDIR");
+  std::string base = temporary && temporary[0] == '/' ? WithoutTrailingSlashes(temporary) : std::string("/tmp");
+  if (base == "/")
+    base.clear();
+  const std::string folder = base + "/tazre-" + std::to_string(static_cast<unsigned long>(geteuid()));
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return std::string();
+  return IsPrivateFolder(folder) ? folder : std::string();
+}
+
 std::string LockFolder() {
-  for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-    const char* value = std::getenv(variable);
-    if (value && value[0] == '/')
-      return value;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') {
+    const std::string folder = WithoutTrailingSlashes(runtime);
+    if (IsPrivateFolder(folder))
+      return folder;
   }
-  return "/tmp";
+  return PrivateTemporaryFolder();
 }
 
 }  // namespace
@@ -29,8 +57,8 @@ std::string InstanceLockPath(std::string_view name) {
   // The shared-memory object name already is "/tazre-<uid>-<escaped>": one
   // safe path component behind a slash.
   std::string folder = LockFolder();
-  while (folder.size() > 1 && folder.back() == '/')
-    folder.pop_back();
+  if (folder.empty())
+    return std::string();
   if (folder == "/")
     folder.clear();
   return folder + SharedMemoryObjectName(name) + ".lock";
@@ -39,9 +67,11 @@ std::string InstanceLockPath(std::string_view name) {
 CInstanceLock::EResult CInstanceLock::Acquire(std::string_view name) {
   Release();
   const std::string path = InstanceLockPath(name);
+  if (path.empty())
+    return EResult::Failed;
   int fd;
   do {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return EResult::Failed;

@@ -2,12 +2,17 @@
 // a second start of the same game can see that one is already running.
 //
 // The lock is flock(LOCK_EX | LOCK_NB) on the file
-//   $XDG_RUNTIME_DIR/tazre-<uid>-<escaped name>.lock
-// (the temporary folder when XDG_RUNTIME_DIR is unset or not an absolute
-// path), the name escaped as for shared memory.  The kernel releases the lock
-// when the holder ends, however it ends, so a crash never leaves a stale lock.
-// The file is opened without following links, close-on-exec (child programs
-// never inherit the lock), mode 0600, and must be a regular file of this user.
+//   <folder>/tazre-<uid>-<escaped name>.lock
+// the name escaped as for shared memory.  The folder is $XDG_RUNTIME_DIR when
+// that is an absolute path; otherwise (or when it is not a folder of this
+// user that no one else may write to) a private folder of this user below the
+// temporary folder, "$TMPDIR/tazre-<uid>" or "/tmp/tazre-<uid>", made with
+// mode 0700 and refused when it is a link, a folder of another user or one
+// that others may write to.  So no other user can plant, replace or remove
+// the lock file.  The kernel releases the lock when the holder ends, however
+// it ends, so a crash never leaves a stale lock.  The file is opened without
+// following links, without blocking, close-on-exec (child programs never
+// inherit the lock), mode 0600, and must be a regular file of this user.
 // It is never removed: removing a lock file lets two processes lock two
 // different files of one name.
 #pragma once
@@ -17,7 +22,8 @@
 
 namespace platform {
 
-// The lock file's path for a name.
+// The lock file's path for a name (the private folder is made when needed);
+// empty when there is no folder that only this user can write to.
 std::string InstanceLockPath(std::string_view name);
 
 class CInstanceLock {
@@ -25,7 +31,8 @@ public:
   enum class EResult {
     Acquired,       // this object now holds the lock
     HeldElsewhere,  // another holder (process or object) has it
-    Failed,         // the lock file could not be opened or locked
+    Failed,         // no safe folder, or the path is no regular file of this
+                    // user, or the lock could not be taken
   };
 
   CInstanceLock() = default;

@@ -5,13 +5,40 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/clock.h"
 
 namespace platform {
 namespace {
 
 constexpr int kPollMilliseconds = 10;
+
+// How long a request waits for the window system to take it before the
+// machine answers it itself.
+constexpr uint64_t kTerminationGraceMilliseconds = 1000;
+
+// Lock-free, so the handler may touch them.
+std::atomic<int> g_terminationRequested{0};
+std::atomic<int> g_terminationTaken{0};
+// When the request was first looked at (on the engine's clock, so tests with
+// a manual clock see the grace pass); kNotSeen before.
+constexpr uint64_t kNotSeen = ~uint64_t(0);
+std::atomic<uint64_t> g_terminationSeenAt{kNotSeen};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnTerminationSignal(int signalNumber) {
+  if (g_terminationRequested.exchange(1) == 0)
+    return;
+  // Asked twice: the default action, now.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+  raise(signalNumber);
+}
 
 void ShortSleep() {
   timespec ts{0, kPollMilliseconds * 1000000L};
@@ -43,10 +70,47 @@ bool IsZombie(int processId) {
 
 }  // namespace
 
+void InstallTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  // Blocking system calls go on after the handler; waits that must see the
+  // request poll it in short steps.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TerminationRequested() { return g_terminationRequested.load(std::memory_order_relaxed) != 0; }
+
+bool TakeTerminationRequest() {
+  if (!TerminationRequested())
+    return false;
+  return g_terminationTaken.exchange(1) == 0;
+}
+
+bool TerminationOverdue() {
+  if (!TerminationRequested() || g_terminationTaken.load() != 0)
+    return false;
+  const uint64_t now = Clock().Milliseconds();
+  uint64_t seen = kNotSeen;
+  if (g_terminationSeenAt.compare_exchange_strong(seen, now))
+    return false;
+  return now >= seen && now - seen >= kTerminationGraceMilliseconds;
+}
+
+void ClearTerminationRequest() {
+  g_terminationRequested.store(0);
+  g_terminationTaken.store(0);
+  g_terminationSeenAt.store(kNotSeen);
+}
+
 bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump) {
   if (processId <= 0)
     return true;
   for (;;) {
+    if (TerminationRequested())
+      return false;
     if (kill(processId, 0) != 0) {
       if (errno == ESRCH)
         return true;
@@ -73,8 +137,10 @@ bool WaitForProcessExit(int processId, const std::function<void()>& pump) {
   }
   bool ended = false;
   for (;;) {
+    if (TerminationRequested())
+      break;
     pollfd entry{static_cast<int>(fd), POLLIN, 0};
-    const int ready = poll(&entry, 1, pump ? kPollMilliseconds : -1);
+    const int ready = poll(&entry, 1, kPollMilliseconds);
     if (ready > 0) {
       ended = (entry.revents & POLLIN) != 0;
       break;

@@ -10,12 +10,33 @@ namespace platform {
 // Waits until the process with the given id has ended, calling pump (when
 // set) between checks, about every 10 ms.  True when it ended or does not
 // exist (ids of 0 or below count as not existing: they name process groups);
-// false when the wait itself fails.  A child of the caller that has ended but
-// was not reaped counts as ended.
+// false when the wait itself fails or a termination signal (below) asked the
+// engine to end.  A child of the caller that has ended but was not reaped
+// counts as ended.
 bool WaitForProcessExit(int processId, const std::function<void()>& pump);
 // The same without a process descriptor, by probing the process every 10 ms:
 // what WaitForProcessExit falls back to on kernels that cannot give one.
 bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump);
+
+// Termination signals.  Once installed, the first SIGINT or SIGTERM only
+// raises a request.  The window system takes it once and hands it on as the
+// window's close request, so a script that listens for close requests
+// decides as it does when the player closes the window.  A request nobody
+// took within a second (a script that does not pump messages) is overdue:
+// the machine then ends the run as the script's own ExitGame does
+// (settings saved, a normal end).  Waits that cannot pump look at the
+// request itself.  A second signal ends the process at once, as the
+// signal's default does, so a run that no longer looks can still be
+// stopped.
+void InstallTerminationSignals();
+bool TerminationRequested();
+// True once, for the first caller after a request: the window system, which
+// turns it into a close request.
+bool TakeTerminationRequest();
+// A request nobody took for a second since it was first looked at.
+bool TerminationOverdue();
+// Forgets a request (tests).
+void ClearTerminationRequest();
 
 // The resident set size of this process in bytes; 0 when the system cannot
 // report it.

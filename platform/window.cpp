@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gfx/device.h"
+#include "platform/process.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -75,6 +76,11 @@ bool CNullWindow::SetCursorPos(int x, int y) {
 }
 
 bool CNullWindow::PollEvent(SEvent& event) {
+  if (TakeTerminationRequest()) {
+    event = SEvent{};
+    event.kind = EEventKind::CloseRequest;
+    return true;
+  }
   if (m_events.empty())
     return TakeInjectedEvent(event);
   event = std::move(m_events.front());
@@ -169,6 +175,12 @@ public:
     }
     if (TakeInjectedEvent(event))
       return true;
+    // A termination signal reaches the window as its close request.
+    if (TakeTerminationRequest()) {
+      event = SEvent{};
+      event.kind = EEventKind::CloseRequest;
+      return true;
+    }
     SDL_Event in;
     while (NextSDLEvent(in)) {
       // The names of one drop arrive between a begin and a complete event;

@@ -51,10 +51,13 @@ sample() {
   (cd "$game" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$ROOT/build/release/system/tazrerun" -C=1)
 }
 
-fuzz_smoke() {
-  # Every fuzz target runs briefly on the seeds its writer makes, so none rots.
+fuzz_build() {
   CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAZRE_TESTS=OFF -DTAZRE_FUZZ=ON
   cmake --build build/fuzz -j "$JOBS" --target fuzz_all
+}
+
+fuzz_smoke() {
+  # Every fuzz target runs briefly on the seeds its writer makes, so none rots.
   rm -rf build/fuzz/corpus && mkdir -p build/fuzz/corpus
   build/fuzz/fuzz/tazre_fuzz_seeds build/fuzz/corpus >/dev/null
   local seconds=${FUZZ_SECONDS:-5}
@@ -81,13 +84,26 @@ layers() {
   python3 tools/check_layers.py --self-test
 }
 
-switch_dispatch() {
+switch_build() {
   # The interpreter's portable switch dispatch, so that it does not rot: a
-  # release build of the machine's tests only.
+  # release build of the machine's tests only (without sanitizers, so its
+  # tests under an address-space limit run here).
   configure build/switch -DCMAKE_BUILD_TYPE=Release -DTAZRE_VM_SWITCH_DISPATCH=ON
   cmake --build build/switch -j "$JOBS" --target tazre_tests_vm
+}
+
+switch_dispatch() {
   echo "machine tests with switch dispatch"
   (cd build/switch/tests && ./tazre_tests_vm --gtest_brief=1)
+}
+
+outside_snapshot() {
+  # What no test may change: the names in the file-system root and in HOME,
+  # three levels deep (caches left out).
+  {
+    find / -mindepth 1 -maxdepth 1 -printf '/%f\n' 2>/dev/null
+    find "$HOME" -mindepth 1 -maxdepth 3 -path "$HOME/.cache" -prune -o -print 2>/dev/null
+  } | sort
 }
 
 test() {
@@ -96,11 +112,23 @@ test() {
   configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTAZRE_SANITIZE=ON \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build build/test -j "$JOBS"
+  switch_build
+  fuzz_build
+  # Tests and fuzz targets work under private homes of their own: the run
+  # fails when the root folder or HOME changed meanwhile.
+  local before after
+  before=$(outside_snapshot)
   switch_dispatch
   fuzz_smoke
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   ctest --test-dir build/test --output-on-failure -j "$JOBS"
+  after=$(outside_snapshot)
+  if [ "$before" != "$after" ]; then
+    echo "the test run changed the root folder or HOME:" >&2
+    diff <(echo "$before") <(echo "$after") >&2 || true
+    return 1
+  fi
 }
 
 bench() {

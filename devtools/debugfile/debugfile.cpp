@@ -508,7 +508,7 @@ bool CDebugFile::LoadFile(const std::string& fileName) {
     return true;
   m_data = std::make_unique<SDebugData>();
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(filesystem::MakeCurrentDirectoryPath(fileName), bytes))
+  if (!filesystem::ReadFileToVector(filesystem::MakeCurrentDirectoryPath(fileName), bytes, kMaxDebugFileBytes))
     return false;
   return LoadFromMemory(bytes.data(), bytes.size());
 }

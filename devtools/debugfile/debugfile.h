@@ -33,6 +33,9 @@ namespace debugfile {
 
 // Nesting limit of type records (a valid program nests a few levels).
 inline constexpr int kMaxTypeDepth = 32;
+// A debug-information file holds at most this many bytes; a bigger one
+// cannot be read.
+inline constexpr uint32_t kMaxDebugFileBytes = 256u << 20;
 
 class CObjectType final : public qeb43vm::IDebugFileObjType {
 public:

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "base/debugoutput.h"
 #include "base/file.h"
@@ -10,6 +11,7 @@
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/knownfolders.h"
+#include "platform/process.h"
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainsystem/pathtext.h"
 
@@ -32,13 +34,16 @@ int CTazreRunPatch::Run(uintptr_t instance, uintptr_t previousInstance, const st
                         const std::string& token) {
   const std::string hostPath = mainsystem::ToHostPath(common::ReplaceExtension(m_path, ".so"));
   platform::CDynamicLibrary library;
+  // The command line is not read before the patch runs, so console mode is
+  // not known yet: a patch that cannot run says so on standard error.
   if (!library.Open(hostPath)) {
-    DebugPrintLine("TazreRunPatch: cannot load " + mainsystem::FromHostPath(hostPath) + ": " + library.LastError());
+    mainsystem::TellStandardError("TazreRunPatch: cannot load " + mainsystem::FromHostPath(hostPath) + ": ",
+                                  library.LastError());
     return 1;
   }
   auto runPatch = reinterpret_cast<RunPatchFunction>(library.Symbol("RunPatch"));
   if (!runPatch) {
-    DebugPrintLine("TazreRunPatch: " + mainsystem::FromHostPath(hostPath) + " has no RunPatch");
+    mainsystem::TellStandardError("TazreRunPatch: " + mainsystem::FromHostPath(hostPath) + " has no RunPatch");
     return 1;
   }
   DebugPrintLine("TazreRunPatch: the run is handed to " + mainsystem::FromHostPath(hostPath));
@@ -88,6 +93,18 @@ void SelectGameFolder() {
 }
 
 int Boot(uintptr_t instance, const std::string& commandLine, int showMode) {
+  // The machine stops a script that runs out of memory with its report;
+  // memory that runs out anywhere else still ends the run with a message
+  // and a failure status, never with an abort.
+  try {
+    return BootEngine(instance, commandLine, showMode);
+  } catch (const std::bad_alloc&) {
+    TellStandardError("out of memory");
+    return 1;
+  }
+}
+
+int BootEngine(uintptr_t instance, const std::string& commandLine, int showMode) {
   globals::StartupToken() = StartupTokenSetting();
   SelectGameFolder();
 
@@ -95,13 +112,17 @@ int Boot(uintptr_t instance, const std::string& commandLine, int showMode) {
   if (patch.Exists())
     return patch.Run(instance, 0, commandLine, showMode, globals::StartupToken());
 
+  // From here SIGINT and SIGTERM ask the engine to end as a close request
+  // does (the patch library above keeps the signals' own behaviour).
+  platform::InstallTerminationSignals();
   auto mainSystem = std::make_unique<CMainSystem>();
   if (!mainSystem->Init(instance, commandLine)) {
     // The user has been told why; a failed start is a failure status, also
-    // when nobody can close a window (no display).
+    // when nobody can close a window (no display).  A start ended by a
+    // termination signal is an end the user asked for.
     mainSystem->Shutdown();
     mainSystem.reset();
-    return 1;
+    return platform::TerminationRequested() ? 0 : 1;
   }
   const int exitCode = mainSystem->Run();
   mainSystem.reset();

@@ -44,5 +44,7 @@ void SelectGameFolder();
 // The whole run: token, game folder, patch library or main system.  The exit
 // code: non-zero when the start failed.
 int Boot(uintptr_t instance, const std::string& commandLine, int showMode);
+// The same without the last catch of memory that runs out.
+int BootEngine(uintptr_t instance, const std::string& commandLine, int showMode);
 
 }  // namespace mainsystem

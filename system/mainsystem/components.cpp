@@ -1,10 +1,13 @@
 #include "system/mainsystem/components.h"
 
+#include <unordered_map>
+
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "platform/dynlib.h"
+#include "system/mainsystem/noticelimit.h"
 #include "system/mainsystem/pathtext.h"
 
 namespace mainsystem {
@@ -118,10 +121,18 @@ std::string PluginFileName(const std::string& entry) {
 
 bool CLoadDLL::Load(const std::vector<std::string>& entries, const std::string& pluginFolder,
                     const std::string& dllFolderPath, IComponentSupplier* supplier) {
-  for (size_t i = 0; i < entries.size(); ++i) {
-    for (size_t j = i + 1; j < entries.size(); ++j) {
-      if (BaseName(entries[i]) == BaseName(entries[j]))
-        usernotice::Error(ComposeMessage(SJIS("DLL【 %s 】は重複してロードされています"), {entries[i]}));
+  {
+    // Each name that occurs more than once is told once, under its first
+    // entry as written, in list order.
+    std::unordered_map<std::string, size_t> first;
+    std::vector<bool> told(entries.size(), false);
+    CNoticeLimiter duplicates("TazreStart.ini");
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const auto [at, added] = first.emplace(BaseName(entries[i]), i);
+      if (added || told[at->second])
+        continue;
+      told[at->second] = true;
+      duplicates.Error(ComposeMessage(SJIS("DLL【 %s 】は重複してロードされています"), {entries[at->second]}));
     }
   }
   m_libraries.clear();
@@ -135,17 +146,26 @@ bool CLoadDLL::Load(const std::vector<std::string>& entries, const std::string& 
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string name = PluginFileName(entries[i]);
     auto library = std::make_unique<SLibrary>();
+    std::string lastError = "not found";
     for (const std::string& folder : folders) {
       if (name.empty())
         break;
       const std::string path = ToHostPath(JoinPath(folder, name));
-      if (!path.empty() && library->library.Open(path)) {
+      if (path.empty())
+        continue;
+      if (library->library.Open(path)) {
         library->path = path;
         break;
       }
+      lastError = library->library.LastError();
     }
-    if (!library->library.IsOpen())
+    if (!library->library.IsOpen()) {
+      // Told on standard error as well, with the loader's reason, so that a
+      // start that ends here never ends silently.
+      TellStandardError("plug-in library " + entries[i] + " cannot be loaded: ",
+                        name.empty() ? std::string("its name leaves the plug-in folder") : lastError);
       return usernotice::Error(ComposeMessage(SJIS("DLL【 %s 】の読み込みに失敗しました"), {entries[i]}));
+    }
     auto setSupplier = reinterpret_cast<SetComponentSupplierFunction>(library->library.Symbol("SetComponentSupplier"));
     if (setSupplier)
       setSupplier(supplier);

@@ -4,9 +4,11 @@
 #include <climits>
 #include <cstdint>
 
+#include "base/file.h"
 #include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "system/mainsystem/noticelimit.h"
 #include "system/mainsystem/pathtext.h"
 
 namespace startup {
@@ -61,13 +63,34 @@ std::string LowerExtension(const std::string& name) {
   return extension;
 }
 
+class CGameFolderSettings final : public ISettingsFolder {
+public:
+  bool Read(const std::string& name, uint32_t maxBytes, std::string& text) override {
+    const std::string path = mainsystem::JoinPath(globals::GameFolder(), name);
+    return mainsystem::IsFile(path) && filesystem::ReadFileToString(path, text, maxBytes);
+  }
+  bool Exists(const std::string& name) override {
+    return mainsystem::IsFile(mainsystem::JoinPath(globals::GameFolder(), name));
+  }
+};
+
 }  // namespace
+
+ISettingsFolder& GameFolderSettings() {
+  static CGameFolderSettings folder;
+  return folder;
+}
 
 // One pass over one file's text, applying entries to the settings object.
 class CIniFile::CParser {
 public:
   CParser(CIniFile& ini, const std::string& fileName, const std::string& text, int depth)
-      : m_ini(ini), m_fileName(fileName), m_cursor(text.data()), m_end(text.data() + text.size()), m_depth(depth) {}
+      : m_ini(ini),
+        m_fileName(fileName),
+        m_cursor(text.data()),
+        m_end(text.data() + text.size()),
+        m_depth(depth),
+        m_unknownSymbols(fileName) {}
 
   bool Run() {
     SToken key;
@@ -207,7 +230,7 @@ private:
       if (name == "SubViewHeight")
         return IntValue(m_ini.m_subViewHeight);
       if (name == "GameName")
-        return TextValue(m_ini.m_gameName);
+        return FolderNameValue(m_ini.m_gameName);
       if (name == "RegName")
         return TextValue(m_ini.m_regName);
       if (name == "CodeName")
@@ -217,7 +240,7 @@ private:
       if (name == "DLL")
         return TextValue(m_ini.m_dllFolder);
       if (name == "SaveFolder")
-        return TextValue(m_ini.m_saveFolder);
+        return FolderNameValue(m_ini.m_saveFolder);
       if (name == "UseJoypad") {
         std::string value;
         if (!TextValue(value))
@@ -235,7 +258,7 @@ private:
         return TextValue(dropped);
       }
     }
-    usernotice::Error(
+    m_unknownSymbols.Error(
         mainsystem::ComposeMessage(SJIS("ＩＮＩファイルに解析不能な記号【 %s 】が見つかりました"), {name}));
     return true;
   }
@@ -252,6 +275,18 @@ private:
     if (!Expect('=') || !Scan(value))
       return EntryError();
     member = value.text;
+    return true;
+  }
+
+  // A value that names a folder below the save root ("GameName",
+  // "SaveFolder"): one that could lead out of it is a malformed entry.
+  bool FolderNameValue(std::string& member) {
+    std::string value;
+    if (!TextValue(value))
+      return false;
+    if (!mainsystem::IsContainedRelativePath(value))
+      return EntryError();
+    member = value;
     return true;
   }
 
@@ -276,8 +311,7 @@ private:
         if (!m_ini.LoadNested(element.text, m_depth + 1))
           return false;
       } else if (extension == "inn") {
-        if (mainsystem::IsFile(mainsystem::JoinPath(globals::GameFolder(), element.text)) &&
-            !m_ini.LoadNested(element.text, m_depth + 1))
+        if (m_ini.m_folder->Exists(element.text) && !m_ini.LoadNested(element.text, m_depth + 1))
           return false;
       } else {
         m_ini.m_loadDLL.push_back(element.text);
@@ -297,6 +331,7 @@ private:
   const char* m_end;
   EScanState m_state = EScanState::Open;
   int m_depth;
+  mainsystem::CNoticeLimiter m_unknownSymbols;
 };
 
 const char* CIniFile::GetLoadDLL(int index) {
@@ -305,17 +340,29 @@ const char* CIniFile::GetLoadDLL(int index) {
   return m_loadDLL[static_cast<size_t>(index)].c_str();
 }
 
-bool CIniFile::Load(const std::string& fileName) { return LoadNested(fileName, 0); }
+bool CIniFile::Load(const std::string& fileName) { return Load(fileName, GameFolderSettings()); }
+
+bool CIniFile::Load(const std::string& fileName, ISettingsFolder& folder) {
+  m_folder = &folder;
+  m_fileReads = 0;
+  m_bytesRead = 0;
+  const bool result = LoadNested(fileName, 0);
+  m_folder = nullptr;
+  return result;
+}
 
 bool CIniFile::LoadNested(const std::string& fileName, int depth) {
-  // An include that is already being read (a cycle) or one nested too deep
-  // cannot be read to its end.
+  // An include that is already being read (a cycle), one nested too deep or
+  // one past the reads a load may make cannot be read to its end.
   const bool cycle = std::find(m_openFiles.begin(), m_openFiles.end(), fileName) != m_openFiles.end();
-  if (cycle || depth > kMaxIncludeDepth)
+  if (cycle || depth > kMaxIncludeDepth || m_fileReads >= kMaxFileReads)
     return usernotice::Error(mainsystem::ComposeMessage(SJIS("【 %s 】の解析に失敗しました"), {fileName}));
+  ++m_fileReads;
   std::string text;
-  if (!mainsystem::ReadWholeFile(mainsystem::JoinPath(globals::GameFolder(), fileName), text))
+  const uint64_t budget = kMaxTotalBytes - m_bytesRead;
+  if (!m_folder->Read(fileName, uint32_t(std::min<uint64_t>(kMaxFileBytes, budget)), text))
     return usernotice::Error(mainsystem::ComposeMessage(SJIS("【 %s 】の読み込みに失敗しました"), {fileName}));
+  m_bytesRead += text.size();
   m_openFiles.push_back(fileName);
   CParser parser(*this, fileName, text, depth);
   const bool result = parser.Run();

@@ -1,6 +1,7 @@
 // The start-up settings of "TazreStart.ini" and its include files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,17 +9,42 @@
 
 namespace startup {
 
+// Where the settings files come from: the game folder, or a folder a test or
+// the fuzz target hands in.
+class ISettingsFolder {
+public:
+  virtual ~ISettingsFolder() = default;
+  // The whole file of that name when it is a regular file of at most maxBytes
+  // bytes; false otherwise (missing, a folder, a FIFO or device, too big).
+  virtual bool Read(const std::string& name, uint32_t maxBytes, std::string& text) = 0;
+  // Exists and is not a folder.
+  virtual bool Exists(const std::string& name) = 0;
+};
+
+// The game folder (globals::GameFolder()).
+ISettingsFolder& GameFolderSettings();
+
 class CIniFile : public IQeb40Ini2 {
 public:
+  // One settings file holds at most this many bytes; a bigger one cannot be
+  // read.
+  static constexpr uint32_t kMaxFileBytes = 4u << 20;
+  // One load reads at most this many files (the start file and every
+  // include, each time it is named) and this many bytes in all, so an
+  // include tree that names its files again and again stops early.
+  static constexpr int kMaxFileReads = 256;
+  static constexpr uint64_t kMaxTotalBytes = 16u << 20;
+
   CIniFile() = default;
   ~CIniFile() override = default;
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;
 
-  // Reads the named file of the game folder and applies its entries over the
-  // current values.  False after telling the user why; what was applied
-  // before the failure stays.
+  // Reads the named file of the game folder (or of the given folder) and
+  // applies its entries over the current values.  False after telling the
+  // user why; what was applied before the failure stays.
   bool Load(const std::string& fileName);
+  bool Load(const std::string& fileName, ISettingsFolder& folder);
 
   int GetIniFileVersion() override { return m_iniFileVersion; }
   const char* GetGameName() override { return m_gameName.c_str(); }
@@ -61,6 +87,9 @@ private:
   std::string m_saveFolder = "SaveData";
   bool m_useJoypad = false;
   std::vector<std::string> m_openFiles;  // include chain, to stop cycles
+  ISettingsFolder* m_folder = nullptr;   // while a load runs
+  int m_fileReads = 0;
+  uint64_t m_bytesRead = 0;
 };
 
 }  // namespace startup

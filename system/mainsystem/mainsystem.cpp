@@ -11,6 +11,7 @@
 #include "base/usernotice/usernotice.h"
 #include "exdata/mainexfile.h"
 #include "interfaces/imainwindow.h"
+#include "platform/process.h"
 #include "system/mainsystem/cmdline.h"
 #include "system/mainsystem/enginestart.h"
 #include "system/mainsystem/libraries.h"
@@ -95,8 +96,12 @@ void CMainSystem::ApplyCommandLine(const std::string& commandLine) {
         usernotice::Error(SJIS("実行引数【 H 】のパラメータが不明です"));
     } else if (key == "P") {
       unsigned int processId = 0;
-      if (std::sscanf(value.c_str(), "%u", &processId) == 1 && processId <= 0x7FFFFFFFu)
+      if (std::sscanf(value.c_str(), "%u", &processId) == 1 && processId <= 0x7FFFFFFFu) {
+        // A start that waits says so; SIGINT or SIGTERM ends the wait (and
+        // the start, see Init).
+        TellStandardError("waiting for process " + std::to_string(processId) + " to end");
         common::WaitForProcessExit(static_cast<int>(processId));
+      }
     } else if (key == "A") {
       m_openDebugger = true;
     } else if (key == "C") {
@@ -110,6 +115,9 @@ void CMainSystem::ApplyCommandLine(const std::string& commandLine) {
 bool CMainSystem::Init(uintptr_t instance, const std::string& commandLine) {
   m_instance = instance;
   ApplyCommandLine(commandLine);
+  // Asked to end while the start waited: nothing has begun to keep.
+  if (platform::TerminationRequested())
+    return false;
   if (!m_iniFile.Load("TazreStart.ini"))
     return false;
 
@@ -123,12 +131,13 @@ bool CMainSystem::Init(uintptr_t instance, const std::string& commandLine) {
     return false;
   globals::GameTitle() = m_iniFile.GetGameName();
 
+  // A lock that cannot be taken at all (its path is no regular file of this
+  // user, or its folder is not private) is refused like a running game: a
+  // start without the lock could run twice.
   if (!m_dualBoot.Create(m_iniFile.GetBootName())) {
-    if (m_dualBoot.IsHeldElsewhere())
-      return usernotice::Error(ComposeMessage(SJIS("『%s』は、\n既に起動しています"), {m_iniFile.GetGameName()}));
-    // The lock could not be made at all: nothing tells of another instance,
-    // so the start goes on rather than refusing every start.
-    DebugPrintLine("single-instance lock unavailable; starting without it");
+    if (!m_dualBoot.IsHeldElsewhere())
+      DebugPrintLine("single-instance lock unavailable");
+    return usernotice::Error(ComposeMessage(SJIS("『%s』は、\n既に起動しています"), {m_iniFile.GetGameName()}));
   }
 
   common::BeginMinimumTimerPeriod();
@@ -228,7 +237,7 @@ int CMainSystem::Run() {
     m_machine.Release();
     globals::Machine().Release();
     ReleaseMachine();
-    if (!m_restartRequested)
+    if (!m_restartRequested || platform::TerminationRequested())
       break;
 
     m_mainWindow->PrepareRestart();

@@ -1,9 +1,11 @@
 #include "system/mainsystem/pathtext.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "base/file.h"
+#include "base/sjis.h"
 #include "platform/files.h"
 
 namespace mainsystem {
@@ -51,15 +53,39 @@ std::string ComposeMessage(const std::string& format, std::initializer_list<std:
   return out;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data) {
-  data.clear();
-  if (!IsFile(path))
+bool IsContainedRelativePath(std::string_view path) {
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/'))
     return false;
-  std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(path, bytes))
+  if (path.size() >= 2 && path[1] == ':' && !IsLeadByte(static_cast<unsigned char>(path[0])))
     return false;
-  data.assign(bytes.begin(), bytes.end());
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    const unsigned char c = i < path.size() ? static_cast<unsigned char>(path[i]) : 0;
+    if (i < path.size() && IsLeadByte(c)) {
+      ++i;
+      continue;
+    }
+    if (i < path.size() && c != '\\' && c != '/')
+      continue;
+    if (path.substr(start, i - start) == "..")
+      return false;
+    start = i + 1;
+  }
   return true;
+}
+
+void TellStandardError(const std::string& text, const std::string& utf8Detail) {
+  std::string utf8;
+  if (!common::SJISToUTF8(utf8, text))
+    utf8 = text;
+  const std::string line = "tazrerun: " + utf8 + utf8Detail + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& data, uint32_t maxBytes) {
+  data.clear();
+  return IsFile(path) && filesystem::ReadFileToString(path, data, maxBytes);
 }
 
 bool IsFile(const std::string& path) {

@@ -3,6 +3,7 @@
 // with "%s" slots.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -22,13 +23,26 @@ bool EndsWithBackslash(std::string_view path);
 std::string JoinPath(const std::string& folder, const std::string& name);
 // The folder with exactly one trailing backslash.
 std::string WithTrailingBackslash(const std::string& folder);
+// True for a path that stays inside the folder it is joined to: not
+// absolute (no leading "\" or "/"), no drive prefix ("C:"), and no ".."
+// among its names (split at one-byte "\" and "/").  The empty path is the
+// folder itself.
+bool IsContainedRelativePath(std::string_view path);
 
 // Replaces each "%s" of the template by the next argument, in order; every
 // other byte is copied.  The arguments never act as templates themselves.
 std::string ComposeMessage(const std::string& format, std::initializer_list<std::string> args);
 
+// Writes "tazrerun: ", the text (Shift-JIS, written as UTF-8) and the
+// detail (already UTF-8, such as a system's error text) as one line on
+// standard error, whatever the console mode: for failures that must never
+// end a run silently.
+void TellStandardError(const std::string& text, const std::string& utf8Detail = std::string());
+
 // Whole-file and existence checks on engine paths (Shift-JIS, backslashes).
-bool ReadWholeFile(const std::string& path, std::string& data);
+// A file of more than maxBytes bytes, or one that is no regular file, cannot
+// be read.
+bool ReadWholeFile(const std::string& path, std::string& data, uint32_t maxBytes);
 // Exists and is not a folder.
 bool IsFile(const std::string& path);
 // The UTF-8 host path of an engine path, names resolved case-insensitively

@@ -70,7 +70,9 @@ std::string FormatVersionNumber(int version) {
 
 std::string ComposeVersionText(int version) {
   std::string data;
-  if (ReadWholeFile(JoinPath(globals::GameFolder(), "Version.txt"), data) && !data.empty())
+  // A version text is one short line; a bigger file is not read.
+  constexpr uint32_t kMaxVersionFileBytes = 64u << 10;
+  if (ReadWholeFile(JoinPath(globals::GameFolder(), "Version.txt"), data, kMaxVersionFileBytes) && !data.empty())
     return std::string(data.c_str());
   return FormatVersionNumber(version);
 }

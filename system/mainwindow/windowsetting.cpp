@@ -154,12 +154,17 @@ const std::string& CWindowSettingFile::FileName() {
   return name;
 }
 
-std::string CWindowSettingFile::Path() { return common::AddTrailingBackslash(globals::SaveFolder()) + FileName(); }
+// Empty without a save folder: the settings then have no place, and no file
+// is read, written or removed anywhere else.
+std::string CWindowSettingFile::Path() {
+  const std::string& folder = globals::SaveFolder();
+  return folder.empty() ? std::string() : common::AddTrailingBackslash(folder) + FileName();
+}
 
 bool CWindowSettingFile::Load(SWindowSettings& settings) {
   const std::string path = Path();
   std::string resolved;
-  if (!ResolveFile(path, resolved))
+  if (path.empty() || !ResolveFile(path, resolved))
     return true;
   std::vector<uint8_t> bytes;
   if (!filesystem::ReadFileToVector(path, bytes) || bytes.empty())
@@ -169,8 +174,11 @@ bool CWindowSettingFile::Load(SWindowSettings& settings) {
 }
 
 bool CWindowSettingFile::Save(const SWindowSettings& settings) {
+  const std::string path = Path();
+  if (path.empty())
+    return false;
   const std::vector<uint8_t> bytes = EncodeWindowSettings(settings);
-  if (!filesystem::WriteFileFromBuffer(Path(), bytes.data(), static_cast<int64_t>(bytes.size())))
+  if (!filesystem::WriteFileFromBuffer(path, bytes.data(), static_cast<int64_t>(bytes.size())))
     return usernotice::Error(
         common::FormatString(SJIS("セーブファイル【 %s 】\nの保存に失敗しました"), FileName().c_str()));
   return true;
@@ -178,7 +186,8 @@ bool CWindowSettingFile::Save(const SWindowSettings& settings) {
 
 bool CWindowSettingFile::Delete() {
   std::string resolved;
-  if (!ResolveFile(Path(), resolved))
+  const std::string path = Path();
+  if (path.empty() || !ResolveFile(path, resolved))
     return true;
   return platform::RemoveFile(resolved);
 }

@@ -151,6 +151,24 @@ TEST_F(FilesLayer, ReadFileReportsSizeAndShortReads) {
   EXPECT_TRUE(file.Close());
 }
 
+// Only regular files open for reading: a FIFO without a writer is refused
+// at once instead of blocking the open, a device instead of being read for
+// ever; a link to a regular file is fine.
+TEST_F(FilesLayer, OnlyRegularFilesOpenForReading) {
+  Put("plain", "x");
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", At("device").c_str()), 0);
+  ASSERT_EQ(symlink(At("plain").c_str(), At("link").c_str()), 0);
+  const struct {
+    const char* name;
+    bool opens;
+  } rows[] = {{"plain", true}, {"link", true}, {"fifo", false}, {"device", false}};
+  for (const auto& row : rows) {
+    platform::CReadFile file;
+    EXPECT_EQ(file.Open(At(row.name)), row.opens) << row.name;
+  }
+}
+
 TEST_F(FilesLayer, ReadsAcrossTheReadAheadBufferAndSeeks) {
   std::string pattern(50000, '\0');
   for (size_t i = 0; i < pattern.size(); ++i)

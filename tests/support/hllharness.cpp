@@ -182,6 +182,13 @@ bool CHLLHarness::SaveGlobalGroup(const std::string& key, const std::string& fil
   return true;
 }
 
+bool CHLLHarness::LoadGlobalGroup(const std::string& key, const std::string& file, const std::string& group,
+                                  int32_t& count) {
+  groupLoads.push_back(key + "|" + file + "|" + group);
+  count = 3;
+  return true;
+}
+
 bool CHLLHarness::WriteSaveLog(const std::string&, const std::string&, const std::string& log) {
   if (log.empty())
     return false;

@@ -126,7 +126,8 @@ public:
   bool ResumeReadComment(const std::string&, const std::string&, qeb43vm::IVMArray*) override { return false; }
   bool SaveGlobalGroup(const std::string& key, const std::string& file, const std::string& group,
                        int32_t& count) override;
-  bool LoadGlobalGroup(const std::string&, const std::string&, const std::string&, int32_t&) override { return false; }
+  bool LoadGlobalGroup(const std::string& key, const std::string& file, const std::string& group,
+                       int32_t& count) override;
   bool WriteSaveLog(const std::string& key, const std::string& file, const std::string& log) override;
   bool ReadSaveLog(const std::string& key, const std::string& file, std::string& log) override;
   bool RunMethod(int32_t function, int32_t object, std::vector<qeb43vm::CHLLValue>& arguments,
@@ -148,7 +149,8 @@ public:
   std::vector<std::string> frameNames;  // entry 0 is the innermost call
   bool profiling = false;
   std::vector<std::string> saveFiles;
-  std::vector<std::string> groupCalls;  // "key|file|group" per machine call
+  std::vector<std::string> groupCalls;  // "key|file|group" per machine call (saves)
+  std::vector<std::string> groupLoads;  // the same for loads
   std::string savedLog;
   // Method runs: (function, object, argument words) per call; the result
   // handed back is an int of `methodResult`.

@@ -53,6 +53,7 @@ public:
   bool RunMethod(int32_t function, int32_t structPage) override;
   int32_t GetCurrentLocalPage() override { return currentLocalPage; }
   void ReportError(const char* utf8Text) override { errors.emplace_back(utf8Text); }
+  void ShowNotice(const char* utf8Text) override { errors.emplace_back(utf8Text); }
 
   std::vector<qeb43vm::SHeapStruct> structs;
   std::vector<qeb43vm::SHeapFunction> functions{qeb43vm::SHeapFunction{}};

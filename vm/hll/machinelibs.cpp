@@ -6,12 +6,14 @@
 // library-call instruction reports as a failed call.
 #include "vm/hll/machinelibs.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "base/debugoutput.h"
 #include "base/usernotice/usernotice.h"
 #include "interfaces/imainsystem.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "vm/hll/hlltable.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/pages/pagetable.h"
@@ -67,12 +69,14 @@ void StoreInt(HLLArgs args, size_t index, int32_t value) {
 CHLLValue Bool(bool value) { return CHLLValue::ConstructBool(value); }
 CHLLValue Void() { return CHLLValue::ConstructVoid(); }
 
+// Only a save needs a group's name; a load with an empty name loads a file
+// of any group.
 bool GroupCall(HLLArgs args, bool save) {
   INativeMachine* machine = GetNativeMachine();
   const std::string group = Text(args, 2);
   int32_t count = 0;
   bool ok = false;
-  if (!group.empty() && machine) {
+  if ((!save || !group.empty()) && machine) {
     ok = save ? machine->SaveGlobalGroup(Text(args, 0), Text(args, 1), group, count)
               : machine->LoadGlobalGroup(Text(args, 0), Text(args, 1), group, count);
   }
@@ -92,8 +96,20 @@ void DebugOutputText(const std::string& text) {
 CHLLValue ResumeSave(HLLArgs) { return Bool(false); }
 CHLLValue ResumeLoad(HLLArgs) { return Void(); }
 
+// A termination request the window system did not take (platform/process.h)
+// ends the game as ExitGame does: the window closes (its settings are
+// saved), no further script instruction runs, and the machine stops at its
+// next poll.  True when it did.
+bool EndOnTerminationRequest(INativeMachine* machine) {
+  if (!machine || !platform::TerminationOverdue())
+    return false;
+  machine->ExitGame();
+  return true;
+}
+
 CHLLValue PumpMessages(HLLArgs) {
-  if (INativeMachine* machine = GetNativeMachine())
+  INativeMachine* machine = GetNativeMachine();
+  if (machine && !EndOnTerminationRequest(machine))
     machine->PumpMessages();
   return Void();
 }
@@ -144,10 +160,21 @@ CHLLValue CopySaveFile(HLLArgs args) {
   return Bool(machine && machine->CopySaveFile(Text(args, 0), Text(args, 1)));
 }
 
+// Sleeps in steps of at most this many milliseconds, so that a termination
+// signal ends a long wait soon.
+constexpr uint32_t kWaitStepMilliseconds = 50;
+
 CHLLValue Wait(HLLArgs args) {
   const int32_t milliseconds = ArgAt(args, 0).GetInt();
-  if (milliseconds >= 0)
-    platform::Clock().Sleep(uint32_t(milliseconds));
+  if (milliseconds >= 0) {
+    uint32_t left = uint32_t(milliseconds);
+    do {
+      const uint32_t step = std::min(left, kWaitStepMilliseconds);
+      platform::Clock().Sleep(step);
+      left -= step;
+    } while (left > 0 && !platform::TerminationOverdue());
+  }
+  EndOnTerminationRequest(GetNativeMachine());
   return Void();
 }
 

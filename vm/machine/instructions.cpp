@@ -55,6 +55,23 @@ bool IsOwnedPageCode(int32_t code) {
   return code == kTypeString || code == kTypeStruct || code == kTypeDelegate || code == kTypeArray;
 }
 
+// Whether argument word w of a signature is a page the caller hands over:
+// the word of a string, struct, delegate or array argument, and the first
+// word of an optional of one of these that holds a value (its null-level
+// word, the optional's last, is 0).  `wordsTopFirst` holds the `count`
+// argument words as they were popped, the last word first.
+bool IsOwnedArgumentWord(const SFunction& signature, int32_t w, const int32_t* wordsTopFirst, int32_t count) {
+  if (w < 0 || size_t(w) >= signature.variables.size())
+    return false;
+  const CObjType& type = signature.variables[size_t(w)].type;
+  if (IsOwnedPageCode(type.GetCode()))
+    return true;
+  if (type.GetCode() != kTypeOption || !IsOwnedPageCode(type.GetBaseCode()))
+    return false;
+  const int32_t nullLevelWord = w + type.GetWordCount() - 1;
+  return nullLevelWord < count && wordsTopFirst[count - 1 - nullLevelWord] == 0;
+}
+
 // A small string to receive text from page operations that write through IString.
 class CTextOut final : public IString {
 public:
@@ -259,11 +276,8 @@ void CJaffaVM::OpIntAssign(int op) {
   if (!target)
     return;
   int32_t& slot = *target;
-  const bool overflow = rules::IsDivisionAssign(op) && rules::DivisionOverflows(slot, b);
   slot = rules::IntAssign(op, slot, b);
   PushWord(slot);
-  if (overflow)
-    InstructionError(name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)"));
 }
 
 void CJaffaVM::OpFloatAssign(int op) {
@@ -1175,9 +1189,8 @@ void CJaffaVM::OpPrepareCallDelegate(int32_t dt) {
 bool CJaffaVM::ReleaseArgumentWords(const SFunction& type, const int32_t* wordsTopFirst, int32_t count) {
   bool ok = true;
   for (int32_t w = 0; w < count && size_t(w) < type.variables.size(); ++w) {
-    const int32_t code = type.variables[size_t(w)].type.GetCode();
     const int32_t word = wordsTopFirst[count - 1 - w];
-    if (IsOwnedPageCode(code) && word >= 0)
+    if (word >= 0 && IsOwnedArgumentWord(type, w, wordsTopFirst, count))
       ok = m_pages->PageDec(word) && ok;
   }
   return ok;
@@ -1219,13 +1232,13 @@ void CJaffaVM::OpCallDelegate(int32_t dt, int32_t end) {
 
   SDelegateEntry entry;
   if (page && page->NextEntry(entry)) {
-    // Every called function gets its own copies of owned pages.
+    // Every called function gets its own copies of owned pages, those of
+    // optionals that hold a value included.
     std::vector<int32_t> copies(words);
     bool copied = true;
     for (int32_t w = 0; w < count && size_t(w) < type->variables.size(); ++w) {
-      const int32_t code = type->variables[size_t(w)].type.GetCode();
       int32_t& word = copies[size_t(count - 1 - w)];
-      if (IsOwnedPageCode(code) && word >= 0) {
+      if (word >= 0 && IsOwnedArgumentWord(*type, w, words.data(), count)) {
         word = m_pages->CopyPage(word);
         copied = copied && word >= 0;
       }

@@ -20,16 +20,19 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "interfaces/imainsystem.h"
 #include "interfaces/iwindowservices.h"
+#include "platform/process.h"
 #include "vm/machine/jaffavm.h"
 #include "vm/machine/opcodes.h"
 #include "vm/machine/predecode.h"
 #include "vm/machine/valuerules.h"
+#include "vm/pages/memoryreserve.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/varlistpage.h"
@@ -143,6 +146,28 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
   } while (0)
 
 int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
+  const int64_t outerBound = m_budget;
+  try {
+    return ExecuteInstructions(mode, budget);
+  } catch (const std::bad_alloc&) {
+    // Nothing of the engine's own throws: this is memory that ran out.  The
+    // reserve makes room for the report and the end of the run.
+    m_budget = outerBound;
+    ReleaseMemoryReserve();
+  }
+  try {
+    ReportError(SJIS("メモリが不足しました"));
+  } catch (const std::bad_alloc&) {
+    // Not even the report could be made: the script stops all the same.
+  }
+  m_running = 0;
+  if (m_state == kStateFast)
+    m_state = kStateSlow;
+  UpdateHooks();
+  return 0;
+}
+
+int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
 #if TAZRE_VM_COMPUTED_GOTO
   // Built once from the instruction list and the fused list: every other
   // number leads to the undefined-opcode handler.
@@ -332,8 +357,12 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
     VM_NEXT_FUSED;                                                                    \
   }
 
+  // A termination request nobody took stops the instructions where the
+  // machine looks (behind calls, returns and library calls); Run then
+  // answers it.  The clock is read only once a request is there.
   auto shouldStop = [&]() {
-    return !m_running || m_state == kStateStopped || (mode == kExecFast && m_state != kStateFast);
+    return !m_running || m_state == kStateStopped || (mode == kExecFast && m_state != kStateFast) ||
+           (platform::TerminationRequested() && platform::TerminationOverdue());
   };
 
   if (shouldStop())
@@ -421,11 +450,6 @@ vm_dispatch:
       const int32_t b = S[--top];
       const int32_t a = TOP;
       TOP = opcode == IntDivides ? rules::Divides(a, b) : rules::Modulus(a, b);
-      if (rules::DivisionOverflows(a, b)) {
-        CALL_OUT(
-            InstructionError(FindOpcode(opcode)->name, SJIS("整数の除算で桁あふれが発生しました\n(-2147483648 / -1)")));
-        VM_NEXT_CHECKED;
-      }
       VM_NEXT;
     }
     WORD_BINARY(IntBitAnd, BitAnd)
@@ -445,19 +469,15 @@ vm_dispatch:
     VM_CASE(IntLeftShiftAssign)
     VM_CASE(IntRightShiftAssign) {
       // The common case, a slot of the running call's own page, stays here;
-      // everything else (other pages, errors, the division that overflows)
-      // goes through OpIntAssign.
+      // everything else (other pages, errors) goes through OpIntAssign.
       if (top >= 3 && S[top - 3] == frame) {
         const int32_t i = S[top - 2];
         if (uint32_t(i) < Lcount) {
           int32_t& slot = L[i];
-          const int32_t b = S[top - 1];
-          if (!rules::IsDivisionAssign(opcode) || !rules::DivisionOverflows(slot, b)) {
-            slot = rules::IntAssign(opcode, slot, b);
-            top -= 2;
-            TOP = slot;
-            VM_NEXT;
-          }
+          slot = rules::IntAssign(opcode, slot, S[top - 1]);
+          top -= 2;
+          TOP = slot;
+          VM_NEXT;
         }
       }
       CALL_OUT(OpIntAssign(opcode));

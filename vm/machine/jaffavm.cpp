@@ -13,6 +13,7 @@
 #include "interfaces/imainsystem.h"
 #include "interfaces/imainwindow.h"
 #include "interfaces/iwindowservices.h"
+#include "platform/process.h"
 #include "vm/machine/opcodes.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/stringpage.h"
@@ -305,8 +306,24 @@ bool CJaffaVM::CreateGlobalConstructor() {
 // ---------------------------------------------------------------------------
 // Run loops
 
+void CJaffaVM::AnswerTerminationRequest() {
+  if (m_terminationAnswered || !platform::TerminationRequested() || !platform::TerminationOverdue())
+    return;
+  // A request the window system did not take (the script does not pump
+  // messages) ends the run as the script's own ExitGame: the window closes (its settings are
+  // saved), no further instruction runs, and the slow loop's polls see the
+  // window's end.
+  m_terminationAnswered = true;
+  if (m_shutdown)
+    m_shutdown->Shutdown();
+  m_running = 0;
+  if (m_state == kStateFast)
+    m_state = kStateSlow;
+}
+
 bool CJaffaVM::Run() {
   for (;;) {
+    AnswerTerminationRequest();
     if (m_state == kStateFast) {
       if (!m_running || !m_code) {
         // Nothing can run in the fast state; wait in the slow loop instead
@@ -322,6 +339,7 @@ bool CJaffaVM::Run() {
       while (m_state == kStateSlow) {
         if (++counter >= kPollInterval) {
           counter = 0;
+          AnswerTerminationRequest();
           if (!m_winMsg || !m_winMsg->PumpMessages()) {
             m_state = kStateStopped;
             break;
@@ -577,7 +595,11 @@ bool CJaffaVM::GrowStack(size_t needed) {
   const size_t capacity = m_stack.Size();
   if (capacity - m_top >= needed)
     return true;
-  return m_stack.Resize(capacity + std::max(needed, capacity + 1));
+  // The value stack stops at its limit: a script that pushes without
+  // end gets the stack's error report, not an exhausted memory.
+  if (m_top + needed > size_t(m_stackLimit))
+    return false;
+  return m_stack.Resize(std::min(capacity + std::max(needed, capacity + 1), size_t(m_stackLimit)));
 }
 
 bool CJaffaVM::PushWord(int32_t value) {

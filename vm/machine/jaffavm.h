@@ -348,6 +348,8 @@ private:
 class CJaffaVM final : public common::SuicideRefCounter<IVM>, private IPageHeapHost, private IResumeMachine {
 public:
   static constexpr int32_t kInitialStackWords = 16384;
+  // The value stack never holds more words than this (64 Mi words, 256 MiB).
+  static constexpr int32_t kMaxStackWords = 1 << 26;
   static constexpr int32_t kPollInterval = 32;
 
   CJaffaVM();
@@ -386,6 +388,9 @@ public:
   bool MessageOperation();
   bool RegisterRequiredFunctions();
   int32_t GetRequiredFunctionCount() const { return int32_t(m_functionIds.size()); }
+
+  // A lower limit of the value stack than kMaxStackWords (tests).
+  void SetStackLimit(int32_t words) { m_stackLimit = std::clamp(words, kInitialStackWords, kMaxStackWords); }
 
   // --- state ---------------------------------------------------------------
   int32_t GetState() const { return m_state; }
@@ -525,7 +530,13 @@ private:
 
   // --- the interpreter (vm/machine/interpreter.cpp) ------------------------
   enum EExecMode : uint8_t { kExecFast, kExecNested, kExecBounded };
+  // Runs instructions; memory that runs out inside an instruction or a
+  // library call stops the script with the error report (never an abort).
   int64_t Execute(EExecMode mode, int64_t budget);
+  int64_t ExecuteInstructions(EExecMode mode, int64_t budget);
+  // A termination signal (platform/process.h) ends the game once, as the
+  // script's ExitGame does.
+  void AnswerTerminationRequest();
   void UpdateHooks();
   bool GrowStack(size_t needed);
 
@@ -630,6 +641,8 @@ private:
   int64_t m_budget = -1;
 
   memory::CFastIntVector m_stack;  // its size is the capacity; m_top the count
+  int32_t m_stackLimit = kMaxStackWords;
+  bool m_terminationAnswered = false;
   size_t m_top = 0;
   CCallStack m_calls;
   CStructPage* m_currentStruct = nullptr;

@@ -151,7 +151,7 @@ constexpr int kOperandBytes = 4;
   X(251, DelegatePlusAssign, "DelegatePlusAssign", "p i d -> d", "append d's entries to the delegate in p[i]")         \
   X(253, NewDelegateFromMethod, "NewDelegateFromMethod", "o f -> d", "new delegate page holding one entry")            \
   X(254, DelegateMinusAssign, "DelegateMinusAssign", "p i d -> d", "remove d's entries from the delegate in p[i]")     \
-  X(255, PrepareCallDelegate, "PrepareCallDelegate", "args d -> args d r", "start a delegate call loop", Dt)           \
+  X(255, PrepareCallDelegate, "PrepareCallDelegate", "d args -> args d r", "start a delegate call loop", Dt)           \
   X(256, NewDelegate, "NewDelegate", "-> d", "new empty delegate page")                                                \
   X(257, StringToMethod, "StringToMethod", "s -> f", "function number of the method named by s, or 0", Dt)             \
   X(259, PushParentPage, "PushParentPage", "p -> p2", "parent function page recorded in function page p")              \

@@ -36,7 +36,8 @@ inline int32_t Negate(int32_t v) { return int32_t(0u - uint32_t(v)); }
 inline int32_t Not(int32_t v) { return v == 0 ? 1 : 0; }
 inline int32_t ToBool(int32_t v) { return v != 0 ? 1 : 0; }
 
-// The one division the machine reports: its quotient does not fit.
+// The one division whose quotient does not fit an int: it gives
+// -2147483648 and the remainder 0, as any other arithmetic, without a report.
 inline bool DivisionOverflows(int32_t a, int32_t b) { return a == INT32_MIN && b == -1; }
 inline int32_t Divides(int32_t a, int32_t b) {
   if (b == 0)

@@ -80,8 +80,14 @@ public:
   virtual bool HoldsFrameNumbers() { return false; }
 
   // Shows a failure to the user; the text is UTF-8 source text that the host
-  // converts to Shift-JIS.  The heap itself never shows anything.
+  // converts to Shift-JIS.
   virtual void ReportError(const char* utf8Text) = 0;
+  // What the heap itself tells the user (an index out of range, an array
+  // that cannot grow, a damaged free list): a user notice, after which the
+  // operation fails and the script goes on.  Only the instructions' own
+  // failures go to ReportError.  The text is UTF-8 source text; by default
+  // it is shown through usernotice::Error.
+  virtual void ShowNotice(const char* utf8Text);
 
 protected:
   ~IPageHeapHost() = default;

@@ -1,9 +1,12 @@
 #include "vm/pages/pagetable.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "vm/pages/arraypage.h"
 #include "vm/pages/delegatepage.h"
+#include "vm/pages/memoryreserve.h"
 #include "vm/pages/stringpage.h"
 #include "vm/pages/structpage.h"
 #include "vm/pages/valueops.h"
@@ -11,13 +14,13 @@
 
 namespace qeb43vm {
 
-CPageTable::CPageTable(IPageHeapHost* host) : m_host(host) {}
+CPageTable::CPageTable(IPageHeapHost* host) : m_host(host) { HoldMemoryReserve(); }
 
 CPageTable::~CPageTable() = default;
 
 void CPageTable::Report(const char* utf8Text) {
   if (m_host)
-    m_host->ReportError(utf8Text);
+    m_host->ShowNotice(utf8Text);
 }
 
 // ---------------------------------------------------------------- numbers and objects
@@ -30,13 +33,33 @@ int32_t CPageTable::TakeNumber() {
       return number;
     Report("ページNULLチェックエラー");
   }
-  if (m_slots.size() >= size_t(INT32_MAX))
+  // Free numbers are handed out first, so the slots only grow while that
+  // many pages live at once.
+  if (m_slots.size() >= size_t(m_pageLimit))
     return -1;
-  m_slots.emplace_back();
+  try {
+    // The free numbers keep room for every slot, so a release never has to
+    // allocate to give its number back.
+    if (m_freeNumbers.capacity() < m_slots.size() + 1)
+      m_freeNumbers.reserve(std::max<size_t>(m_slots.size() + 1, m_freeNumbers.capacity() * 2));
+    m_slots.emplace_back();
+  } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();
+    return -1;
+  }
   return int32_t(m_slots.size() - 1);
 }
 
 std::unique_ptr<CPage> CPageTable::NewPage(int32_t kind) {
+  try {
+    return NewPageObject(kind);
+  } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();
+    return nullptr;
+  }
+}
+
+std::unique_ptr<CPage> CPageTable::NewPageObject(int32_t kind) {
   switch (kind) {
     case kGlobalPage:
       return std::make_unique<CGlobalPage>(this);
@@ -84,6 +107,8 @@ void CPageTable::SetOwnNumber(CPage* page, int32_t number) {
 }
 
 int32_t CPageTable::Place(std::unique_ptr<CPage> page) {
+  if (!page)
+    return -1;
   const int32_t number = TakeNumber();
   if (number < 0)
     return -1;
@@ -106,6 +131,8 @@ int32_t CPageTable::CreateFuncPage(int32_t function) {
     return -1;
   std::unique_ptr<CPage> page = TakePage(kFuncPage);
   auto* call = static_cast<CFuncPage*>(page.get());
+  if (!call)
+    return -1;
   call->m_function = function;
   const int32_t number = Place(std::move(page));
   if (number < 0)
@@ -147,8 +174,10 @@ CPage* CPageTable::MaterializeFrame(int32_t number) const {
     return nullptr;
   std::unique_ptr<CPage> page = self->TakePage(kFuncPage);
   auto* call = static_cast<CFuncPage*>(page.get());
+  if (!call)
+    return nullptr;
   if (!call->m_data.Resize(size_t(count) * 4)) {
-    self->m_idle[kFuncPage].push_back(std::move(page));
+    self->Recycle(std::move(page));
     return nullptr;
   }
   if (count > 0)
@@ -177,16 +206,17 @@ bool CPageTable::CycleTemporaryPage(int32_t kind) {
     if (number < 0 || size_t(number) >= m_slots.size() || m_slots[size_t(number)])
       return false;
   } else {
-    if (m_slots.size() >= size_t(INT32_MAX))
+    const int32_t number = TakeNumber();
+    if (number < 0)
       return false;
-    m_slots.emplace_back();
-    m_freeNumbers.push_back(int32_t(m_slots.size() - 1));
+    m_freeNumbers.push_back(number);
   }
   if (m_idle[kind].empty()) {
     std::unique_ptr<CPage> page = NewPage(kind);
     if (!page)
       return false;
-    m_idle[kind].push_back(std::move(page));
+    Recycle(std::move(page));
+    return !m_idle[kind].empty();
   }
   return true;
 }
@@ -197,14 +227,24 @@ int32_t CPageTable::CreateString(std::string_view text) {
   if (text.size() >= size_t(INT32_MAX))
     return -1;
   std::unique_ptr<CPage> page = TakePage(kStringPage);
-  if (!static_cast<CStringPage*>(page.get())->Reset(text.data(), int32_t(text.size())))
+  if (!page)
     return -1;
+  if (!static_cast<CStringPage*>(page.get())->Reset(text.data(), int32_t(text.size()))) {
+    ReleaseMemoryReserve();  // no memory for the text
+    return -1;
+  }
   return Place(std::move(page));
 }
 
 int32_t CPageTable::CreateArray(const CObjType& elementType) {
   std::unique_ptr<CPage> page = TakePage(kArrayPage);
-  static_cast<CArrayPage*>(page.get())->SetElementType(elementType);
+  if (!page)
+    return -1;
+  try {
+    static_cast<CArrayPage*>(page.get())->SetElementType(elementType);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   return Place(std::move(page));
 }
 
@@ -216,6 +256,8 @@ int32_t CPageTable::AllocStruct(int32_t structIndex) {
     return -1;
   std::unique_ptr<CPage> page = TakePage(kStructPage);
   auto* instance = static_cast<CStructPage*>(page.get());
+  if (!instance)
+    return -1;
   instance->m_structIndex = structIndex;
   const int32_t number = Place(std::move(page));
   if (number < 0)
@@ -274,7 +316,7 @@ void CPageTable::Discard(int32_t number) {
     static_cast<CStructPage*>(page)->ReleaseMembers();
     std::unique_ptr<CPage> held = std::move(m_slots[size_t(number)]);
     held->ResetForReuse();
-    m_idle[kStructPage].push_back(std::move(held));
+    Recycle(std::move(held));
     m_freeNumbers.push_back(number);
     return;
   }
@@ -379,9 +421,16 @@ void CPageTable::ReleaseNow(int32_t number) {
     return;
   std::unique_ptr<CPage> held = std::move(m_slots[size_t(number)]);
   held->ResetForReuse();
-  const int32_t kind = held->GetKind();
-  m_idle[kind].push_back(std::move(held));
-  m_freeNumbers.push_back(number);
+  Recycle(std::move(held));
+  m_freeNumbers.push_back(number);  // room was kept when the slot was made
+}
+
+void CPageTable::Recycle(std::unique_ptr<CPage> page) {
+  try {
+    m_idle[page->GetKind()].push_back(std::move(page));
+  } catch (const std::bad_alloc&) {
+    // No room in the pool: the page object goes instead of waiting there.
+  }
 }
 
 // ---------------------------------------------------------------- lookups
@@ -514,7 +563,17 @@ bool CPageTable::Load(memory::CMemoryStream& stream) {
     m_globalPage = -1;
     return false;
   }
-  m_slots.reserve(size_t(count));
+  try {
+    m_slots.reserve(size_t(count));
+    m_freeNumbers.reserve(size_t(count));
+  } catch (const std::bad_alloc&) {
+    m_globalPage = -1;
+    return false;
+  }
+  if (count > m_pageLimit) {
+    m_globalPage = -1;
+    return false;
+  }
   for (int32_t i = 0; i < count; ++i) {
     int32_t kind = 0;
     bool ok = stream.ReadInt(kind) && kind >= -1 && kind < kPageKindCount;
@@ -523,8 +582,9 @@ bool CPageTable::Load(memory::CMemoryStream& stream) {
       m_freeNumbers.push_back(i);
       continue;
     }
+    std::unique_ptr<CPage> page = ok ? NewPage(kind) : nullptr;
+    ok = ok && page;
     if (ok) {
-      std::unique_ptr<CPage> page = NewPage(kind);
       SetOwnNumber(page.get(), i);
       // The table owns the page while it reads, so nothing leaks on failure.
       m_slots.push_back(std::move(page));

@@ -11,6 +11,7 @@
 // runs the machine touches the table.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -36,6 +37,9 @@ public:
   // finished iteratively (releases), so no chain of pages can exhaust the
   // native stack.
   static constexpr int32_t kMaxNesting = 200;
+  // At most this many pages live at once (page numbers in use); a creation
+  // beyond it fails as one without memory does, and the machine reports it.
+  static constexpr int32_t kMaxLivePages = 1 << 24;
 
   explicit CPageTable(IPageHeapHost* host);
   CPageTable(const CPageTable&) = delete;
@@ -44,6 +48,7 @@ public:
   ~CPageTable();
 
   IPageHeapHost* GetHost() const { return m_host; }
+  // A user notice from the heap (IPageHeapHost::ShowNotice).
   void Report(const char* utf8Text);
 
   int32_t CreateGlobalPage();
@@ -139,6 +144,8 @@ public:
   // Free numbers, the next one to be handed out last.
   const std::vector<int32_t>& GetFreeNumbers() const { return m_freeNumbers; }
   int32_t GetIdleCount(int32_t kind) const;
+  // A lower limit than kMaxLivePages (tests).
+  void SetPageLimit(int32_t limit) { m_pageLimit = std::clamp(limit, 0, kMaxLivePages); }
   void RebuildFreeNumbers();
   void Clear();
 
@@ -165,7 +172,11 @@ private:
   CPage* MaterializeFrame(int32_t number) const;
   int32_t TakeNumber();
   std::unique_ptr<CPage> TakePage(int32_t kind);
+  // Null when there is no memory for it.
   std::unique_ptr<CPage> NewPage(int32_t kind);
+  std::unique_ptr<CPage> NewPageObject(int32_t kind);
+  // Into the idle pool of its kind (or gone, when the pool cannot grow).
+  void Recycle(std::unique_ptr<CPage> page);
   int32_t Place(std::unique_ptr<CPage> page);
   void SetOwnNumber(CPage* page, int32_t number);
   void ReleaseNow(int32_t number);
@@ -181,6 +192,7 @@ private:
   int32_t m_releaseDepth = 0;
   std::vector<int32_t> m_pendingRelease;
   int32_t m_nesting = 0;
+  int32_t m_pageLimit = kMaxLivePages;
 };
 
 }  // namespace qeb43vm

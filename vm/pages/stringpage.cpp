@@ -18,7 +18,7 @@ void CStringPage::Set(const char* text) {
   const size_t length = std::strlen(text);
   if (length >= size_t(INT32_MAX) || !AssignText(text, int32_t(length))) {
     if (m_host)
-      m_host->ReportError("CStringPage::Set()\nallocMemoryエラー");
+      m_host->ShowNotice("CStringPage::Set()\nallocMemoryエラー");
   }
 }
 

@@ -2,9 +2,11 @@
 #include "vm/program/ainloader.h"
 
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
+#include "base/debugoutput.h"
 #include "base/file.h"
 #include "base/format/format.h"
 #include "base/nutria.h"
@@ -139,6 +141,16 @@ bool ReadSwitch(CProgramReader& r, SSwitchTable& s) {
   return true;
 }
 
+// The buffer resized to `size` bytes; false when there is no memory for it.
+bool Reserve(std::vector<uint8_t>& buffer, size_t size) {
+  try {
+    buffer.resize(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 bool ReadStrings(CProgramReader& r, std::vector<std::string>& out) {
   int32_t count;
   if (!r.ReadInt32(count) || count < 0)
@@ -159,16 +171,29 @@ CAinLoader::CAinLoader(CAinFile& image, INoticeSink& notices, IPluginExports* ex
     : m_image(image), m_notices(notices), m_exports(exports) {}
 
 bool CAinLoader::Load(const std::string& fileName) {
-  std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(fileName, bytes)) {
-    m_notices.Error(common::FormatString(SJIS("AINファイル【 %s 】\nの読み込みに失敗しました"), fileName.c_str()));
-    return false;
+  m_fileName = fileName;
+  std::vector<uint8_t> body;
+  {
+    // The file's bytes go as soon as the body is out of them, so the file,
+    // the body and the image are never held all at once.
+    std::vector<uint8_t> bytes;
+    if (!filesystem::ReadFileToVector(fileName, bytes, kHeaderSize + kMaxBodyBytes)) {
+      m_notices.Error(common::FormatString(SJIS("AINファイル【 %s 】\nの読み込みに失敗しました"), fileName.c_str()));
+      return false;
+    }
+    if (!Inflate(bytes.data(), bytes.size(), body))
+      return false;
   }
-  return LoadFromBytes(bytes.data(), bytes.size(), fileName);
+  return LoadBody(body.data(), body.size());
 }
 
 bool CAinLoader::LoadFromBytes(const uint8_t* data, size_t size, const std::string& fileName) {
   m_fileName = fileName;
+  std::vector<uint8_t> body;
+  return Inflate(data, size, body) && LoadBody(body.data(), body.size());
+}
+
+bool CAinLoader::Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& body) {
   const char* name = m_fileName.c_str();
   if (!data || size < kHeaderSize) {
     m_notices.Error(common::FormatString(SJIS("AINファイル【 %s 】\nの読み込みに失敗しました"), name));
@@ -187,11 +212,9 @@ bool CAinLoader::LoadFromBytes(const uint8_t* data, size_t size, const std::stri
   header.ReadUInt32(packedSize);
   const bool packedPresent = packedSize <= size - kHeaderSize && packedSize <= 0x7FFFFFFFu;
   const bool rawPlausible =
-      rawSize <= 0x7FFFFFFFu && uint64_t(rawSize) <= uint64_t(packedSize) * kMaxInflateRatio + kMaxInflateSlack;
-  std::vector<uint8_t> body;
+      rawSize <= kMaxBodyBytes && uint64_t(rawSize) <= uint64_t(packedSize) * kMaxInflateRatio + kMaxInflateSlack;
   bool inflated = false;
-  if (packedPresent && rawPlausible) {
-    body.resize(rawSize);
+  if (packedPresent && rawPlausible && Reserve(body, rawSize)) {
     uint8_t spare = 0;
     auto decompressor = nutria::CreateZlibDecompressor();
     inflated = decompressor.IsNotNull() &&
@@ -202,7 +225,7 @@ bool CAinLoader::LoadFromBytes(const uint8_t* data, size_t size, const std::stri
     m_notices.Error(common::FormatString(SJIS("AINファイル【 %s 】\nの展開に失敗しました"), name));
     return false;
   }
-  return LoadBody(body.data(), body.size());
+  return true;
 }
 
 bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
@@ -350,8 +373,13 @@ bool CAinLoader::LoadBody(const uint8_t* body, size_t size) {
   }
   if (!BuildStringCases())
     return false;
-  if (!VerifyProgram(m_image))
+  std::string reason;
+  if (!VerifyProgram(m_image, &reason)) {
+    // The program stays refused; the user and the log learn why.
+    DebugPrintLine("program " + m_fileName + " refused by the verifier: " + reason);
+    m_notices.Error(common::FormatString(SJIS("AINファイル【 %s 】の検証に失敗しました\n%s"), name, reason.c_str()));
     return false;
+  }
   if (!hllbinder::Bind(m_image, m_exports, m_notices))
     return false;
   BuildSignatures();
@@ -381,7 +409,13 @@ void CAinLoader::BuildSignatures() {
 }
 
 bool LoadProgram(CAinFile& image, const std::string& fileName, INoticeSink& notices, IPluginExports* exports) {
-  if (CAinLoader(image, notices, exports).Load(fileName))
+  bool loaded = false;
+  try {
+    loaded = CAinLoader(image, notices, exports).Load(fileName);
+  } catch (const std::bad_alloc&) {
+    loaded = false;  // a program too big for the memory there is
+  }
+  if (loaded)
     return true;
   notices.Error(common::FormatString(SJIS("AINファイル【 %s 】の解析に失敗しました"), fileName.c_str()));
   return false;
@@ -389,7 +423,13 @@ bool LoadProgram(CAinFile& image, const std::string& fileName, INoticeSink& noti
 
 bool LoadProgramFromBytes(CAinFile& image, const uint8_t* data, size_t size, const std::string& fileName,
                           INoticeSink& notices, IPluginExports* exports) {
-  if (CAinLoader(image, notices, exports).LoadFromBytes(data, size, fileName))
+  bool loaded = false;
+  try {
+    loaded = CAinLoader(image, notices, exports).LoadFromBytes(data, size, fileName);
+  } catch (const std::bad_alloc&) {
+    loaded = false;
+  }
+  if (loaded)
     return true;
   notices.Error(common::FormatString(SJIS("AINファイル【 %s 】の解析に失敗しました"), fileName.c_str()));
   return false;

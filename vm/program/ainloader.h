@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qeb43vm {
 
@@ -24,6 +25,10 @@ class CAinLoader {
 public:
   // The required version of the body's "VERS" chunk.
   static constexpr int32_t kVersion = 14;
+  // A program's body may declare at most this many bytes, and its file may
+  // hold at most as many; anything bigger is refused before memory is
+  // reserved for it.
+  static constexpr uint32_t kMaxBodyBytes = 256u << 20;
 
   // `exports` may be null (no plug-in modules).
   CAinLoader(CAinFile& image, INoticeSink& notices, IPluginExports* exports = nullptr);
@@ -36,6 +41,8 @@ public:
   bool LoadFromBytes(const uint8_t* data, size_t size, const std::string& fileName);
 
 private:
+  // The inflated body of a file's bytes; false after the loader's message.
+  bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& body);
   bool LoadBody(const uint8_t* body, size_t size);
   bool BuildStringCases();
   void BuildSignatures();

@@ -30,6 +30,20 @@ private:
     return false;
   }
 
+  // A failure at a code offset names the function whose code holds it (the
+  // one starting last at or before it) and the offset.
+  bool FailAt(size_t offset, const std::string& why) {
+    const SFunction* owner = nullptr;
+    for (const SFunction& f : m_image.GetFunctions()) {
+      if (static_cast<size_t>(f.codeOffset) > offset)
+        continue;
+      if (!owner || f.codeOffset > owner->codeOffset)
+        owner = &f;
+    }
+    const std::string where = owner ? "function " + owner->name : std::string("code outside every function");
+    return Fail(where + ", code offset " + std::to_string(offset) + ": " + why);
+  }
+
   static bool InRange(int32_t n, size_t count) { return n >= 0 && static_cast<size_t>(n) < count; }
 
   bool IsInstructionStart(int64_t offset) const {
@@ -46,13 +60,13 @@ private:
     const SOpcodeInfo* last = nullptr;
     while (pos < size) {
       if (size - pos < kOpcodeBytes)
-        return Fail("truncated opcode at " + std::to_string(pos));
+        return FailAt(pos, "truncated opcode");
       const int number = code[pos] | code[pos + 1] << 8;
       const SOpcodeInfo* info = FindOpcode(number);
       if (!info)
-        return Fail("undefined opcode " + std::to_string(number) + " at " + std::to_string(pos));
+        return FailAt(pos, "undefined opcode " + std::to_string(number));
       if (size - pos < static_cast<size_t>(info->Size()))
-        return Fail("truncated " + std::string(info->name) + " at " + std::to_string(pos));
+        return FailAt(pos, "truncated " + std::string(info->name));
       m_starts[pos] = true;
       m_instructions.push_back({pos, info});
       pos += info->Size();
@@ -60,7 +74,7 @@ private:
     }
     if (last && last->number != Jump && last->number != Return && last->number != FunctionEnd &&
         last->number != FileEnd)
-      return Fail("code ends with " + std::string(last->name));
+      return FailAt(m_instructions.back().pos, "code ends with " + std::string(last->name));
     return true;
   }
 
@@ -106,8 +120,8 @@ private:
             break;
         }
         if (!ok)
-          return Fail(std::string(ins.info->name) + " at " + std::to_string(ins.pos) + ": " + GetOperandKindName(kind) +
-                      " operand " + std::to_string(v) + " out of range");
+          return FailAt(ins.pos, std::string(ins.info->name) + ": " + GetOperandKindName(kind) + " operand " +
+                                     std::to_string(v) + " out of range");
       }
     }
     return true;

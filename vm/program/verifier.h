@@ -13,7 +13,8 @@ namespace qeb43vm {
 
 class CAinFile;
 
-// False with a short English reason when the program is not sound.
+// False with a short English reason when the program is not sound; a
+// reason about code names the function holding it and the code offset.
 bool VerifyProgram(const CAinFile& image, std::string* reason = nullptr);
 
 }  // namespace qeb43vm

@@ -592,39 +592,61 @@ bool CGlobalLoader::RestoreArray(bool apply, bool live, const CObjType& type, in
   // be taken for sub-array page numbers.
   if (record.rank != element->GetArrayDepth() + 2)
     return false;
-  // Every element the reshape makes must be paid for by the file's size.
-  int64_t elements = 1;
-  for (int32_t d : record.dims) {
+  // What the reshape makes is measured against the data present: the
+  // arrays above the innermost level (their counts are the stored dimension
+  // counts) are paid for by the file's size, every innermost array takes a
+  // leaf of its own, and it gets exactly its leaf's elements.  So a sound
+  // save whose inner arrays differ in length loads whole.
+  int64_t arrays = 1;  // arrays made at the level below the current one
+  int64_t made = 0;
+  for (int32_t level = record.rank; level >= 2; --level) {
+    const int32_t d = record.dims[size_t(level - 1)];
     if (d < 0)
       return false;
-    elements = std::max<int64_t>(elements, 1) * std::max(d, 1);
-    if (elements > m_bodySize)
+    arrays *= d;
+    made += arrays;
+    if (made > m_bodySize || arrays > int64_t(record.leaves.size()))
       return false;
   }
+  // The innermost dimension count is that of the last innermost array
+  // saved, whose leaf comes last: anything else is damage.
+  const size_t lastLeaf = record.leaves.empty() ? 0 : record.leaves.back().values.size();
+  if (record.dims[0] < 0 || size_t(record.dims[0]) != lastLeaf)
+    return false;
   if (apply) {
-    if (!array->Free() || !Reshape(page, record, record.rank, depth))
+    size_t leaf = 0;
+    if (!array->Free() || !Reshape(page, record, record.rank, leaf, depth))
       return false;
   }
   size_t leaf = 0;
   return FillArray(apply, page, *LeafElementType(*element), record, record.rank, leaf, depth);
 }
 
-bool CGlobalLoader::Reshape(int32_t page, const SArrayRecord& record, int32_t level, int32_t depth) {
+// Levels above the innermost one take the stored dimension counts; each
+// innermost array, in visiting order, takes the element count of its leaf.
+bool CGlobalLoader::Reshape(int32_t page, const SArrayRecord& record, int32_t level, size_t& leaf, int32_t depth) {
   CArrayPage* array = m_pages.GetArrayPage(page);
-  if (!array || depth > kMaxDepth || !array->Alloc(record.dims[size_t(level - 1)]))
+  if (!array || depth > kMaxDepth)
     return false;
-  if (level == 1)
-    return true;
+  if (level == 1) {
+    if (leaf >= record.leaves.size())
+      return false;
+    const size_t count = record.leaves[leaf++].values.size();
+    return count <= size_t(INT32_MAX) && array->Alloc(int32_t(count));
+  }
+  if (!array->Alloc(record.dims[size_t(level - 1)]))
+    return false;
   for (int32_t i = 0; i < record.dims[size_t(level - 1)]; ++i) {
     CArrayPage* current = m_pages.GetArrayPage(page);
-    if (!current || i >= current->Numof() || !Reshape(current->ElementWords(i)[0], record, level - 1, depth + 1))
+    if (!current || i >= current->Numof() || !Reshape(current->ElementWords(i)[0], record, level - 1, leaf, depth + 1))
       return false;
   }
   return true;
 }
 
 // Visits the array as the saving did; without apply the shape is the one the
-// reshape will make (dimension count [level-1] at every level).
+// reshape will make (dimension count [level-1] above the innermost level,
+// the leaf's own count at it).
 bool CGlobalLoader::FillArray(bool apply, int32_t page, const CObjType& elementType, const SArrayRecord& record,
                               int32_t level, size_t& leaf, int32_t depth) {
   if (depth > kMaxDepth)
@@ -637,7 +659,7 @@ bool CGlobalLoader::FillArray(bool apply, int32_t page, const CObjType& elementT
     if (leaf >= record.leaves.size())
       return false;
     const SLeaf& stored = record.leaves[leaf++];
-    if (stored.values.size() > size_t(count))
+    if (apply && stored.values.size() > size_t(count))
       return false;
     for (size_t i = 0; i < stored.values.size(); ++i) {
       int32_t word = apply ? array->ElementWords(int32_t(i))[0] : -1;

@@ -107,7 +107,7 @@ private:
   bool RestoreString(bool apply, bool live, int32_t page, int32_t saved);
   bool RestoreStruct(bool apply, bool live, int32_t structNumber, int32_t page, int32_t saved, int32_t depth);
   bool RestoreArray(bool apply, bool live, const CObjType& type, int32_t page, int32_t saved, int32_t depth);
-  bool Reshape(int32_t page, const SArrayRecord& record, int32_t level, int32_t depth);
+  bool Reshape(int32_t page, const SArrayRecord& record, int32_t level, size_t& leaf, int32_t depth);
   bool FillArray(bool apply, int32_t page, const CObjType& elementType, const SArrayRecord& record, int32_t level,
                  size_t& leaf, int32_t depth);
 

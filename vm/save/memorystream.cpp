@@ -3,8 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/file.h"
-#include "base/globals/globals.h"
+#include "vm/save/savedata.h"
 
 namespace memory {
 
@@ -109,20 +108,15 @@ bool CMemoryStream::WriteString(const std::string& value) {
 }
 
 bool CMemoryStream::LoadFromSaveFolder(const std::string& name) {
-  const std::string& folder = globals::SaveFolder();
-  if (folder.empty())
-    return false;
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(folder + name, bytes) || bytes.size() > size_t(INT32_MAX))
+  if (!savedata::ReadSaveFile(name, bytes) || bytes.size() > size_t(INT32_MAX))
     return false;
   return Assign(bytes.data(), int32_t(bytes.size()));
 }
 
 bool CMemoryStream::SaveToSaveFolder(const std::string& name) {
-  const std::string& folder = globals::SaveFolder();
-  if (folder.empty())
-    return false;
-  return filesystem::WriteFileFromBuffer(folder + name, Data(), GetPosition());
+  const int32_t end = GetPosition();
+  return end >= 0 && savedata::WriteSaveFile(name, std::vector<uint8_t>(Data(), Data() + end));
 }
 
 }  // namespace memory

@@ -45,11 +45,12 @@ public:
   // The bytes and their terminating zero.
   bool WriteString(const std::string& value);
 
-  // The whole file <save folder><name>, position 0; false before the save
-  // folder is known or when the file cannot be read.
+  // The whole file of the save folder (through the save-data store,
+  // vm/save/savedata.h), position 0; false before the save folder is known,
+  // for a name the store refuses or when the file cannot be read.
   bool LoadFromSaveFolder(const std::string& name);
-  // Writes the bytes before the position to <save folder><name>, replacing
-  // the file as a whole.
+  // Writes the bytes before the position to that file of the save folder,
+  // replacing the file as a whole.
   bool SaveToSaveFolder(const std::string& name);
 
 private:

@@ -7,12 +7,17 @@
 namespace savedata {
 namespace {
 
-// A name made of non-empty elements other than "..", joined by one-byte "\".
-// The second byte of a double-byte character may be 0x5C; it is no separator.
-bool IsPlainRelativeName(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos || name.find(':') != std::string::npos)
+// A name made of non-empty elements other than "." and "..", joined by
+// one-byte "\" or "/", without a drive's ":".  The second byte of a
+// double-byte character may be 0x5C; it is no separator.  `normalized`
+// receives the name with every separator a "\", `folder` the part of it
+// before the last separator ("" for a plain file name).
+bool IsPlainRelativeName(const std::string& name, std::string* normalized = nullptr, std::string* folder = nullptr) {
+  if (name.empty() || name.find(':') != std::string::npos)
     return false;
   std::string element;
+  std::string joined;
+  size_t lastSeparator = std::string::npos;
   for (size_t i = 0; i <= name.size(); ++i) {
     const uint8_t c = i < name.size() ? uint8_t(name[i]) : 0;
     if (i < name.size() && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) && i + 1 < name.size()) {
@@ -20,14 +25,23 @@ bool IsPlainRelativeName(const std::string& name) {
       element.push_back(name[++i]);
       continue;
     }
-    if (i == name.size() || c == '\\') {
+    if (i == name.size() || c == '\\' || c == '/') {
       if (element.empty() || element == "." || element == "..")
         return false;
+      joined += element;
       element.clear();
+      if (i < name.size()) {
+        lastSeparator = joined.size();
+        joined += '\\';
+      }
       continue;
     }
     element.push_back(char(c));
   }
+  if (folder)
+    *folder = lastSeparator == std::string::npos ? std::string() : joined.substr(0, lastSeparator);
+  if (normalized)
+    *normalized = std::move(joined);
   return true;
 }
 
@@ -61,24 +75,34 @@ public:
 
 std::string SaveFilePath(const std::string& fileName) {
   const std::string& folder = globals::SaveFolder();
-  if (folder.empty() || !IsPlainRelativeName(fileName))
+  std::string name;
+  if (folder.empty() || !IsPlainRelativeName(fileName, &name))
     return std::string();
   // The folder always ends with "\" once set; a folder set without one still
   // gets exactly one separator.
   const char last = folder.back();
-  return (last == '\\' || last == '/') ? folder + fileName : folder + "\\" + fileName;
+  return (last == '\\' || last == '/') ? folder + name : folder + "\\" + name;
 }
 
 void CreateSaveData(common::CInterfacePtr<ISaveData>& store) { store.Attach(new CSaveData); }
 
 bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
   const std::string path = SaveFilePath(fileName);
-  return !path.empty() && filesystem::WriteFileFromBuffer(path, bytes.data(), int64_t(bytes.size()));
+  std::string subfolder;
+  if (path.empty() || !IsPlainRelativeName(fileName, nullptr, &subfolder))
+    return false;
+  if (!subfolder.empty() && !filesystem::CreateDirectoryRecursive(SaveFilePath(subfolder)))
+    return false;
+  std::string native;
+  std::string target;
+  if (filesystem::ToNativePath(path, native) && platform::ResolveForCreate(native, target))
+    platform::RemoveStaleTemporaryFiles(target);
+  return filesystem::WriteFileFromBuffer(path, bytes.data(), int64_t(bytes.size()));
 }
 
 bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
   const std::string path = SaveFilePath(fileName);
-  return !path.empty() && IsExistingFile(path) && filesystem::ReadFileToVector(path, bytes);
+  return !path.empty() && IsExistingFile(path) && filesystem::ReadFileToVector(path, bytes, kMaxSaveFileBytes);
 }
 
 bool SaveFileExists(const std::string& fileName) {

@@ -2,13 +2,17 @@
 // the per-user save folder (globals::SaveFolder()).
 //
 // A name is a file name relative to the save folder, or a relative path of
-// plain names joined by "\" ("sub\file.asd"); the store never creates folders.
-// A name that could leave the save folder (empty elements, "..", a leading
-// "\", a drive letter, "/") is refused like a missing file.
+// plain names joined by "\" or "/" ("sub\file.asd", "sub/file.asd"), which
+// reaches that subfolder of the save folder; a write makes the subfolders it
+// needs.  A name that could leave the save folder (empty elements, "..", a
+// leading "\" or "/", a drive letter) is refused like a missing file.
 //
 // Every write replaces the file atomically (base/file.h): a reader, or a
 // process killed in the middle of a write, sees either the old file or the
-// whole new one.  The store keeps no state of its own and shows no messages.
+// whole new one.  Before it writes a file, the store removes what earlier
+// writes of that file that were cut short left behind (their temporary
+// files), so crashes do not pile files up in the save folder.  The store
+// keeps no state of its own and shows no messages.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +23,16 @@
 
 namespace savedata {
 
+// A file of the save folder holds at most this many bytes; a bigger one
+// cannot be read.
+constexpr uint32_t kMaxSaveFileBytes = 256u << 20;
+
 // False without a save folder, for a refused name, or when the file cannot be
 // written whole; an empty buffer makes an empty file.
 bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
-// The whole file; false without a save folder, for a refused name or a file
-// that cannot be read (the buffer is then unusable).
+// The whole file; false without a save folder, for a refused name, or a file
+// that cannot be read or holds more than kMaxSaveFileBytes (the buffer is
+// then unusable).
 bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes);
 // True for an existing file that is not a folder.
 bool SaveFileExists(const std::string& fileName);

@@ -45,7 +45,7 @@ bool CSaveFileAccess::Unpack(const std::vector<uint8_t>& file, memory::CMemorySt
   const int32_t length =
       int32_t(uint32_t(file[4]) | uint32_t(file[5]) << 8 | uint32_t(file[6]) << 16 | uint32_t(file[7]) << 24);
   const int64_t packedSize = int64_t(file.size()) - kHeadSize;
-  if (length < 0 || int64_t(length) > packedSize * kMaxInflateRatio + 64)
+  if (length < 0 || length > kMaxBodyBytes || int64_t(length) > packedSize * kMaxInflateRatio + 64)
     return false;
   if (length == 0) {
     // The stream must still be a whole, valid one.

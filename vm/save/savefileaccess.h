@@ -26,6 +26,9 @@ public:
   // Deflate cannot expand data by more than this factor; a stored length
   // beyond it cannot be the truth and is refused before any allocation.
   static constexpr int64_t kMaxInflateRatio = 1032;
+  // No body is longer; a file that declares more is refused before any
+  // allocation (the file itself is read with the store's cap).
+  static constexpr int32_t kMaxBodyBytes = 1 << 30;
 
   // Makes the store, the compressor (fastest) and the decompressor.
   CSaveFileAccess();
@@ -34,7 +37,8 @@ public:
 
   // The body of the file: exactly the stored length, position 0.  False when
   // the file cannot be read, is shorter than the head, has another head,
-  // claims a length no stream of its size can inflate to, or holds a stream
+  // claims a length beyond kMaxBodyBytes or one no stream of its size can
+  // inflate to, or holds a stream
   // that is damaged or longer than the stored length (a shorter one leaves
   // zero bytes at the end).  Shows nothing.
   bool ReadBody(const std::string& fileName, memory::CMemoryStream& body);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/instancelock.h"
+#include "tests/support/tempfolder.h"
 
 extern char** environ;
 
@@ -195,6 +196,58 @@ TEST_F(SingleInstance, LinkAtTheLockPathIsRefused) {
   CDualBoot boot;
   EXPECT_FALSE(boot.Create("Linked"));
   EXPECT_FALSE(boot.IsHeldElsewhere()) << "a system failure, not a running game";
+}
+
+// Without a usable XDG_RUNTIME_DIR (unset, or a folder others may write to)
+// the lock lives in a private folder of this user below TMPDIR, made with
+// mode 0700; one that is not private is not used.
+TEST_F(SingleInstance, WithoutARuntimeFolderTheLockGoesToAPrivateFolder) {
+  const std::string temporary = m_folder + "/tmp";
+  ASSERT_EQ(mkdir(temporary.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(temporary.c_str(), 01777), 0);
+  testsupport::CScopedEnvironment tmpdir("TMPDIR", temporary);
+  const std::string privateFolder = temporary + "/tazre-" + std::to_string(geteuid());
+  const std::string shared = m_folder + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  for (const char* runtime : {"", "relative/path", shared.c_str()}) {
+    if (runtime[0])
+      setenv("XDG_RUNTIME_DIR", runtime, 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    const std::string path = platform::InstanceLockPath("Game");
+    EXPECT_EQ(path.rfind(privateFolder + "/tazre-", 0), 0u) << runtime << ": " << path;
+    struct stat st;
+    ASSERT_EQ(lstat(privateFolder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    CDualBoot boot;
+    EXPECT_TRUE(boot.Create("Game")) << runtime;
+  }
+
+  // A folder of that name that others may write to, or a link, is not used:
+  // there is no lock then.
+  ASSERT_EQ(chmod(privateFolder.c_str(), 0777), 0);
+  EXPECT_EQ(platform::InstanceLockPath("Game"), "");
+  CDualBoot refused;
+  EXPECT_FALSE(refused.Create("Game"));
+  EXPECT_FALSE(refused.IsHeldElsewhere());
+  std::string command = "rm -rf '" + privateFolder + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(symlink(shared.c_str(), privateFolder.c_str()), 0);
+  EXPECT_EQ(platform::InstanceLockPath("Game"), "");
+}
+
+// A lock path that is no regular file of this user (a FIFO planted there,
+// a folder) is refused at once, never waited on.
+TEST_F(SingleInstance, LockPathsThatAreNoRegularFileAreRefused) {
+  ASSERT_EQ(mkfifo(platform::InstanceLockPath("Fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(platform::InstanceLockPath("Folder").c_str(), 0700), 0);
+  for (const char* name : {"Fifo", "Folder"}) {
+    CDualBoot boot;
+    EXPECT_FALSE(boot.Create(name)) << name;
+    EXPECT_FALSE(boot.IsHeldElsewhere()) << name;
+  }
 }
 
 }  // namespace

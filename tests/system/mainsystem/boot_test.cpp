@@ -2,15 +2,23 @@
 // exit statuses, the single-instance refusal and plug-in loading.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "platform/instancelock.h"
 #include "system/hostapi/singleinstance.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
+#include "tests/support/gameprocess.h"
 
 namespace {
 
@@ -123,6 +131,179 @@ TEST_F(BootTest, LoadsAPlugInFromTheCommandLinePluginFolder) {
   std::string logged = "plug-in library loaded: " + plugins.HostPath() + "/probe.so";
   std::replace(logged.begin(), logged.end(), '/', '\\');  // logged in engine form
   EXPECT_NE(result.output.find(logged), std::string::npos) << result.output;
+}
+
+// ---- bad input and signals ---------------------------------------------------------
+
+// The "system" library as a program declares it, function numbers in order.
+const char* const kSystemLibrary =
+    "library system\n"
+    "  function ResumeSave bool string string ref int\n"
+    "  function ResumeLoad void string string\n"
+    "  function PumpMessages void\n"
+    "  function ExitGame void int\n"
+    "  function RestartEngine void\n"
+    "  function IsDebugMode bool\n"
+    "  function ResumeWriteComment bool string string array<string>\n"
+    "  function ResumeReadComment bool string string ref array<string>\n"
+    "  function SaveGlobalGroup bool string string string ref int\n"
+    "  function LoadGlobalGroup bool string string string ref int\n"
+    "  function ExistSaveFile bool string\n"
+    "  function RemoveSaveFile bool string\n"
+    "  function CopySaveFile bool string string\n"
+    "  function Wait void int\n"
+    "  function DebugOutput string string\n"
+    "  function DebugOutputLine string string\n"
+    "  function ErrorBox string string\n"
+    "end\n";
+
+class BootProcessTest : public BootTest {
+protected:
+  testsupport::CGameProcess Start(const std::vector<std::string>& arguments,
+                                  std::vector<std::pair<std::string, std::string>> environment = {}) {
+    testsupport::CGameProcess::SOptions options;
+    options.folder = m_game.HostPath();
+    options.arguments = arguments;
+    environment.emplace_back("XDG_DOCUMENTS_DIR", m_home.HostPath());
+    options.environment = environment;
+    return testsupport::CGameProcess(TAZRE_TAZRERUN, options);
+  }
+  std::string SaveFolder() const { return m_home.HostPath() + "/TazreSoft/Boot Game/SaveData"; }
+  void MakeSparse(const std::string& relativePath, const std::string& start) const {
+    m_game.WriteFile(relativePath, start);
+    std::filesystem::resize_file(m_game.At(relativePath), 4000000000ull);
+  }
+};
+
+// Files a user or an attacker could hand the engine end the start at once,
+// each with its kind's message, without reading what they declare: a save
+// folder leading out of the save root, a FIFO or a 4 GB (sparse) file as
+// settings, a 4 GB program.
+TEST_F(BootProcessTest, BadGameFilesEndTheStartAtOnceWithTheirMessage) {
+  const std::string ini = "GameName = \"Boot Game\"\nBootName = \"" + m_bootName + "\"\n";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* message;
+  } rows[] = {
+      {"save folder leading out", [&] { m_game.WriteStartIni(ini + "SaveFolder = \"..\\..\\x\""); },
+       "【 TazreStart.ini 】解析エラー"},
+      {"settings file is a FIFO",
+       [&] {
+         std::filesystem::remove(m_game.At("TazreStart.ini"));
+         ASSERT_EQ(mkfifo(m_game.At("TazreStart.ini").c_str(), 0600), 0);
+       },
+       "【 TazreStart.ini 】の読み込みに失敗しました"},
+      {"4 GB settings file",
+       [&] {
+         std::filesystem::remove(m_game.At("TazreStart.ini"));
+         MakeSparse("TazreStart.ini", ini);
+       },
+       "【 TazreStart.ini 】の読み込みに失敗しました"},
+      {"4 GB program",
+       [&] {
+         std::filesystem::remove(m_game.At("TazreStart.ini"));
+         m_game.WriteStartIni(ini);
+         std::filesystem::remove(m_game.At("code.ain"));
+         MakeSparse("code.ain", "AI2");
+       },
+       "code.ain 】\nの読み込みに失敗しました"},
+  };
+  for (const auto& row : rows) {
+    row.prepare();
+    testsupport::CGameProcess game = Start({"-C=1"});
+    const int status = game.Wait(120000);
+    EXPECT_NE(status, 0) << row.name;
+    EXPECT_LT(status, 128) << row.name << ": an end by a signal (a crash or an abort)";
+    EXPECT_NE(game.All().find(row.message), std::string::npos) << row.name << game.All();
+    EXPECT_LT(game.PeakResidentBytes(), int64_t(1) << 30) << row.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_home.HostPath() + "/TazreSoft/x")) << "nothing outside the save root";
+  EXPECT_FALSE(std::filesystem::exists(m_home.HostPath() + "/x"));
+}
+
+// SIGTERM and SIGINT end a script that never pumps messages as a close
+// request does: one that only waits (system.Wait) and one that computes
+// without end (a loop of calls in the fast state).  The window's settings
+// are saved and the status is 0.
+TEST_F(BootProcessTest, SignalsEndAScriptThatNeverPumpsAsACloseRequestDoes) {
+  const struct {
+    const char* name;
+    const char* loop;
+  } programs[] = {
+      {"waiting", "Loop:\n  Push 100\n  CallHll system Wait 0\n  Jump Loop\n"},
+      {"computing", "Loop:\n  CallFunc Step\n  Jump Loop\n"},
+  };
+  for (const auto& program : programs) {
+    ASSERT_TRUE(m_game.WriteProgram("code.ain", std::string(kSystemLibrary) +
+                                                    "main Main\n"
+                                                    "global int n\n"
+                                                    "func Step void\n"
+                                                    "  PushGlobalPage\n  Push 0\n  VariableInc\n  Return\n"
+                                                    "end\n"
+                                                    "func Main void\n"
+                                                    "  NewString \"looping\"\n"
+                                                    "  CallHll system ErrorBox 0\n"
+                                                    "  Pop\n" +
+                                                    program.loop + "end\n"));
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+      std::filesystem::remove_all(SaveFolder());
+      testsupport::CGameProcess game = Start({"-C=1"});
+      ASSERT_TRUE(game.WaitForOutput("looping")) << program.name << game.All();
+      game.Signal(signalNumber);
+      EXPECT_EQ(game.Wait(60000), 0) << program.name << " " << signalNumber << game.All();
+      EXPECT_TRUE(std::filesystem::exists(SaveFolder() + "/WindowSetting.sav")) << program.name << " " << signalNumber;
+    }
+  }
+}
+
+// "-P" says which process the start waits for, and a signal ends the wait
+// (and the start, which has not begun to keep anything).
+TEST_F(BootProcessTest, WaitingForAProcessSaysSoAndCanBeInterrupted) {
+  testsupport::CGameProcess::SOptions sleeper;
+  sleeper.arguments = {"600"};
+  testsupport::CGameProcess other("/bin/sleep", sleeper);
+  ASSERT_TRUE(other.Started());
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    testsupport::CGameProcess game = Start({"-C=1", "-P=" + std::to_string(int(other.Pid()))});
+    ASSERT_TRUE(game.WaitForOutput("waiting for process " + std::to_string(int(other.Pid())))) << game.All();
+    game.Signal(signalNumber);
+    EXPECT_EQ(game.Wait(30000), 0) << signalNumber << game.All();
+    EXPECT_FALSE(std::filesystem::exists(SaveFolder())) << "the start never began";
+  }
+  other.Signal(SIGKILL);
+}
+
+// A patch or plug-in library that cannot be loaded says so on standard
+// error, also where no console was asked for (the patch runs before the
+// command line is read).
+TEST_F(BootProcessTest, LibrariesThatCannotLoadSaySoOnStandardError) {
+  m_game.WriteStartIni("GameName = \"Boot Game\"\nBootName = \"" + m_bootName + "\"\nLoadDLL = { \"missing.dll\" }");
+  testsupport::CGameProcess plugin = Start({"-C=1"});
+  EXPECT_NE(plugin.Wait(), 0);
+  EXPECT_NE(plugin.Err().find("tazrerun: plug-in library missing.dll cannot be loaded: "), std::string::npos)
+      << plugin.Err();
+
+  m_game.WriteFile("TazreRunPatch.so", "not a library");
+  testsupport::CGameProcess patch = Start({});
+  EXPECT_NE(patch.Wait(), 0);
+  EXPECT_NE(patch.Err().find("tazrerun: TazreRunPatch: cannot load "), std::string::npos) << patch.Err();
+}
+
+// A lock path that is not this user's own regular file refuses the start
+// with the "already running" message instead of starting without a lock.
+TEST_F(BootProcessTest, ALockPathThatIsNoOwnFileRefusesTheStart) {
+  CGameFolder runtime;
+  std::string lockPath;
+  {
+    testsupport::CScopedEnvironment scoped("XDG_RUNTIME_DIR", runtime.HostPath());
+    lockPath = platform::InstanceLockPath(m_bootName);
+  }
+  ASSERT_EQ(symlink((runtime.HostPath() + "/elsewhere").c_str(), lockPath.c_str()), 0);
+  testsupport::CGameProcess game = Start({"-C=1"}, {{"XDG_RUNTIME_DIR", runtime.HostPath()}});
+  EXPECT_NE(game.Wait(), 0);
+  EXPECT_NE(game.All().find("『Boot Game』は、\n既に起動しています"), std::string::npos) << game.All();
+  EXPECT_FALSE(std::filesystem::exists(runtime.HostPath() + "/elsewhere"));
 }
 
 }  // namespace

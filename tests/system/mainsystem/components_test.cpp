@@ -217,6 +217,28 @@ TEST_F(LoadDLLTest, DuplicatesAreReportedNotSkipped) {
   EXPECT_EQ(m_loader.LoadedPaths().size(), 3u);
 }
 
+// The duplicate check is linear and tells each name once; a list of many
+// duplicated names shows 20 notices and one closing line.
+TEST_F(LoadDLLTest, DuplicatesAreToldOnceEachAndNeverFlood) {
+  PlaceProbe("DLL/probe.so");
+  ASSERT_TRUE(m_loader.Load(std::vector<std::string>(3000, "probe.dll"), "", DLLFolder(), m_supplier));
+  EXPECT_EQ(m_notices.Errors(), std::vector<std::string>{"DLL【 probe.dll 】は重複してロードされています"});
+  m_loader.Unload();
+
+  m_notices.Clear();
+  std::vector<std::string> entries;
+  for (int i = 0; i < 25; ++i)
+    for (int copy = 0; copy < 2; ++copy)
+      entries.push_back("n" + std::to_string(i) + ".dll");
+  EXPECT_FALSE(m_loader.Load(entries, "", DLLFolder(), m_supplier));
+  const std::vector<std::string> errors = m_notices.Errors();
+  ASSERT_EQ(errors.size(), 22u);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(errors[size_t(i)], "DLL【 n" + std::to_string(i) + ".dll 】は重複してロードされています");
+  EXPECT_EQ(errors[20], "【 TazreStart.ini 】について同じ種類の通知があと 5 件ありました（表示を省略しました）");
+  EXPECT_EQ(errors[21], "DLL【 n0.dll 】の読み込みに失敗しました");
+}
+
 TEST(PluginFileNameTest, MapsTheExtension) {
   EXPECT_EQ(mainsystem::PluginFileName("X.dll"), "X.so");
   EXPECT_EQ(mainsystem::PluginFileName("X.DLL"), "X.so");

@@ -1,11 +1,16 @@
 // The start-up settings file: grammar, values, lists, includes and every
 // message of its table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "base/globals/globals.h"
 #include "system/mainsystem/inifile.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
+#include "tests/support/settingsfolder.h"
 
 namespace {
 
@@ -205,6 +210,89 @@ TEST_F(IniFileTest, OverlongTokenIsRejected) {
   EXPECT_FALSE(Load("GameName = \"" + std::string(12288, 'x') + "\""));
   EXPECT_FALSE(Load(std::string(20000, 'k')));
   EXPECT_EQ(m_notices.Errors().back(), "【 TazreStart.ini 】の解析に失敗しました");
+}
+
+// Settings files that are no regular files, or too big, fail at once with
+// the read message: a FIFO without a writer, a device, a 4 GB sparse file.
+TEST_F(IniFileTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+  ASSERT_EQ(mkfifo(m_folder.At("TazreStart.ini").c_str(), 0600), 0);
+  EXPECT_FALSE(m_ini.Load("TazreStart.ini"));
+  std::filesystem::remove(m_folder.At("TazreStart.ini"));
+  std::filesystem::create_symlink("/dev/zero", m_folder.At("zero.inc"));
+  {
+    std::ofstream big(m_folder.At("big.inc"), std::ios::binary);
+    big << "GameName = \"x\"\n";
+  }
+  std::filesystem::resize_file(m_folder.At("big.inc"), 4000000000ull);
+  for (const char* name : {"zero.inc", "big.inc"}) {
+    startup::CIniFile ini;
+    EXPECT_FALSE(ini.Load(name)) << name;
+  }
+  EXPECT_EQ(m_notices.Errors(), (std::vector<std::string>{"【 TazreStart.ini 】の読み込みに失敗しました",
+                                                          "【 zero.inc 】の読み込みに失敗しました",
+                                                          "【 big.inc 】の読み込みに失敗しました"}));
+}
+
+// An include tree that names the same files again and again at every level
+// would be read exponentially often: every read counts against one limit.
+TEST_F(IniFileTest, IncludeTreesAreBoundedInTotal) {
+  // Level k names level k+1 twice: 2^13 reads for 13 levels, well within
+  // the nesting limit.
+  testsupport::CMemorySettingsFolder folder;
+  for (int level = 0; level < 12; ++level) {
+    const std::string next = "l" + std::to_string(level + 1) + ".inc";
+    folder.Put("l" + std::to_string(level) + ".inc", "LoadDLL = { \"" + next + "\", \"" + next + "\" }");
+  }
+  folder.Put("l12.inc", "GameName = \"leaf\"");
+  folder.Put("TazreStart.ini", "LoadDLL = { \"l0.inc\" }");
+  startup::CIniFile ini;
+  EXPECT_FALSE(ini.Load("TazreStart.ini", folder));
+  EXPECT_EQ(folder.Reads(), startup::CIniFile::kMaxFileReads);
+  const std::vector<std::string> errors = m_notices.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("】の解析に失敗しました"), std::string::npos) << errors[0];
+
+  // A tree within the limit (128 reads) is read whole.
+  folder.Put("TazreStart.ini", "LoadDLL = { \"l6.inc\" }");
+  startup::CIniFile small;
+  EXPECT_TRUE(small.Load("TazreStart.ini", folder));
+  EXPECT_STREQ(small.GetGameName(), "leaf");
+}
+
+// "GameName" and "SaveFolder" name folders below the save root: a value
+// that could lead out of it is a malformed entry.
+TEST_F(IniFileTest, FolderNamesThatLeaveTheSaveRootAreRefused) {
+  const struct {
+    const char* entry;
+    bool result;
+  } rows[] = {
+      {"SaveFolder = \"..\\..\\x\"", false}, {"SaveFolder = \"a/../../x\"", false}, {"SaveFolder = \"\\abs\"", false},
+      {"SaveFolder = \"/abs\"", false},      {"SaveFolder = \"C:\\x\"", false},     {"GameName = \"..\"", false},
+      {"GameName = \"D:game\"", false},      {"SaveFolder = \"Save\\Data\"", true}, {"SaveFolder = \"..x\"", true},
+      {"GameName = \"ゲーム: 続編\"", true}, {"SaveFolder = \"\"", true},
+  };
+  for (const auto& row : rows) {
+    m_notices.Clear();
+    startup::CIniFile ini;
+    m_folder.WriteStartIni(row.entry);
+    EXPECT_EQ(ini.Load("TazreStart.ini"), row.result) << row.entry;
+    if (!row.result) {
+      EXPECT_EQ(m_notices.Errors(), std::vector<std::string>{"【 TazreStart.ini 】解析エラー"}) << row.entry;
+      EXPECT_STREQ(ini.GetSaveFolder(), "SaveData") << row.entry;
+    }
+  }
+}
+
+// One file's unknown symbols show 20 notices and one closing line.
+TEST_F(IniFileTest, ManyUnknownSymbolsDoNotFlood) {
+  std::string text;
+  for (int i = 0; i < 30; ++i)
+    text += "Unknown" + std::to_string(i) + "\n";
+  EXPECT_TRUE(Load(text));
+  const std::vector<std::string> errors = m_notices.Errors();
+  ASSERT_EQ(errors.size(), 21u);
+  EXPECT_EQ(errors[19], "ＩＮＩファイルに解析不能な記号【 Unknown19 】が見つかりました");
+  EXPECT_EQ(errors[20], "【 TazreStart.ini 】について同じ種類の通知があと 10 件ありました（表示を省略しました）");
 }
 
 }  // namespace

@@ -230,6 +230,19 @@ TEST_F(WinsetWindowSettingFile, EmptyOrDamagedFiles) {
   EXPECT_EQ(s.screenFilter, 1);
 }
 
+// Without a save folder the settings have no place: nothing is written
+// anywhere (never "\\WindowSetting.sav" in the file-system root).
+TEST_F(WinsetWindowSettingFile, NothingIsWrittenWithoutASaveFolder) {
+  testsupport::CNoticeCapture notices;
+  globals::SaveFolder().clear();
+  EXPECT_EQ(mainwindow::CWindowSettingFile::Path(), "");
+  EXPECT_FALSE(mainwindow::CWindowSettingFile::Save(SWindowSettings{}));
+  EXPECT_TRUE(notices.SawNothing());
+  SWindowSettings untouched;
+  EXPECT_TRUE(mainwindow::CWindowSettingFile::Load(untouched));
+  EXPECT_TRUE(mainwindow::CWindowSettingFile::Delete());
+}
+
 TEST_F(WinsetWindowSettingFile, AFailedSaveIsReported) {
   testsupport::CNoticeCapture notices;
   globals::SaveFolder() = EngineAt("missing");

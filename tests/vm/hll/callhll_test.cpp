@@ -3,6 +3,8 @@
 // console mode, unserved functions, and calls into a real plug-in module.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -171,6 +173,39 @@ main Main
   EXPECT_EQ(g_seen[1], "made") << "a string result is a page the next call reads";
   EXPECT_EQ(g_seen[2], std::to_string(0x10001) + ":42") << "an optional kind makes a generic reference a slot";
   EXPECT_EQ(vm->Pages().CountPages(), pages) << "argument and result pages are all released";
+}
+
+// Memory that runs out inside a library call (here: the library throws as
+// an allocation without memory does) stops the script with the machine's
+// error report instead of ending the process.
+CHLLValue* OutOfMemoryDispatcher(CHLLValue*, int, std::vector<CHLLArg>*) { throw std::bad_alloc(); }
+
+TEST(CallHll, MemoryThatRunsOutInALibraryCallStopsTheScriptWithTheReport) {
+  hllbinder::CScopedProbeLibrary probe("Hungry", OutOfMemoryDispatcher);
+  fakevmhost::CFakeVMHost host;
+  globals::ConsoleMode() = true;
+  const std::string source = R"(
+library Hungry
+  function Take void
+end
+global int after
+func Main void
+  CallHll Hungry Take 0
+  Push 1
+)" + StoreGlobal(0) + R"(
+Done:
+  Jump Done
+end
+main Main
+)";
+  VM vm = Start(host, host, source);
+  ASSERT_TRUE(vm);
+  fakevmhost::RunSteps(*vm.Get(), 100);
+  globals::ConsoleMode() = false;
+  EXPECT_EQ(vm->GetReportCount(), 1);
+  EXPECT_TRUE(Contains(vm->GetLastReport(), SJIS("メモリが不足しました"))) << vm->GetLastReport();
+  EXPECT_FALSE(vm->IsRunning());
+  EXPECT_EQ(Global(vm, 0), 0) << "nothing after the failed call ran";
 }
 
 TEST(CallHll, UnservedIndexStopsTheScriptWithTheCallReport) {

@@ -1,10 +1,13 @@
 // The "system" and "Qeb43VM" dispatchers against the harness's fake machine.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
 #include "tests/vm/program/programfixtures.h"
@@ -137,6 +140,29 @@ TEST(SystemLibrary, WaitFollowsTheClockAndIgnoresNegativeTimes) {
   EXPECT_EQ(clock.Milliseconds(), 350u);
 }
 
+// A termination signal that no window takes (here there is none) ends a long
+// Wait once its second of grace is over, and ends the game as ExitGame does;
+// so does the message pump then.
+TEST(SystemLibrary, TerminationSignalEndsWaitAndPump) {
+  CHLLHarness h;
+  platform::CManualClock clock(0);
+  platform::CScopedClock scoped(clock);
+  platform::InstallTerminationSignals();
+  ASSERT_EQ(raise(SIGTERM), 0);
+  ASSERT_TRUE(platform::TerminationRequested());
+  std::vector<CHLLArg> args = h.Args().Int(600000).Build();
+  h.Call(systemDispatcher, 13, args);
+  EXPECT_GE(clock.Milliseconds(), 1000u) << "the request had its grace";
+  EXPECT_LT(clock.Milliseconds(), 2000u) << "the wait ended early";
+  EXPECT_EQ(h.exitCalls, 1);
+  std::vector<CHLLArg> none;
+  h.Call(systemDispatcher, 2, none);
+  EXPECT_EQ(h.exitCalls, 2);
+  EXPECT_EQ(h.pumpCalls, 0);
+  platform::ClearTerminationRequest();
+  signal(SIGTERM, SIG_DFL);
+}
+
 TEST(SystemLibrary, ResumeThroughTheDispatcherHasNoEffect) {
   CHLLHarness h;
   const hllharness::SSlot ok = h.NewIntVariable(7);
@@ -147,13 +173,18 @@ TEST(SystemLibrary, ResumeThroughTheDispatcherHasNoEffect) {
   EXPECT_EQ(h.ReadSlot(ok), 7);
 }
 
-TEST(SystemLibrary, GlobalGroupsNeedAGroupName) {
+TEST(SystemLibrary, OnlySavingAGlobalGroupNeedsAGroupName) {
   CHLLHarness h;
   const hllharness::SSlot count = h.NewIntVariable(9);
   std::vector<CHLLArg> args = h.Args().String("key").String("file").String("").RefInt(count).Build();
   EXPECT_EQ(h.Call(systemDispatcher, 8, args).GetValue(), 0);
   EXPECT_EQ(h.ReadSlot(count), 0);
   EXPECT_TRUE(h.groupCalls.empty()) << "the file is not touched";
+
+  // Loading with an empty name loads a file of any group.
+  EXPECT_EQ(h.Call(systemDispatcher, 9, args).GetValue(), 1);
+  EXPECT_EQ(h.ReadSlot(count), 3);
+  EXPECT_EQ(h.groupLoads, std::vector<std::string>{"key|file|"});
 
   args = h.Args().String("key").String("file").String("UI").RefInt(count).Build();
   EXPECT_EQ(h.Call(systemDispatcher, 8, args).GetValue(), 1);

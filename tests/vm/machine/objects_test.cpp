@@ -232,6 +232,32 @@ TEST(Delegates, ArgumentsAreCopiedPerCallAndReleasedAtTheEnd) {
   EXPECT_EQ(vm->Pages().CountPages(), pages) << "every copy and the loop's own string were released";
 }
 
+// An optional page argument that holds a value (string? here) is copied for
+// each entry as a plain string is, and the loop's own page is released at
+// the end: both entries read "hey", and no page is left over.
+TEST(Delegates, OptionalPageArgumentsAreCopiedPerCallAndReleasedAtTheEnd) {
+  fakevmhost::CFakeVMHost host;
+  const std::string read =
+      "  arg string? s\n"
+      "  PushGlobalPage\n  Push 1\n  PushLocalPage\n  Push 0\n  Ref 1\n  PageCopy\n  StringPlusAssign\n  PageDec\n"
+      "  Return\nend\n";
+  auto vm = Build(host,
+                  "global Shout d\nglobal string seen\n"
+                  "delegate Shout void\n  arg string? s\nend\n"
+                  "func A void\n" +
+                      read + "func B void\n" + read,
+                  AddEntry(3) + AddEntry(4) +
+                      "  PushGlobalPage\n  Push 0\n  Ref 1\n  NewString \"hey\"\n  Push 0\n"
+                      "  PrepareCallDelegate Shout\n"
+                      "Loop:\n  CallDelegate Shout End\n  Jump Loop\nEnd:\nDone:\n  Jump Done\n");
+  ASSERT_TRUE(vm);
+  const int32_t pages = vm->Pages().CountPages();
+  fakevmhost::RunSteps(*vm.Get(), 10000);
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  EXPECT_EQ(Str(vm, "seen"), "heyhey");
+  EXPECT_EQ(vm->Pages().CountPages(), pages) << "every copy and the loop's own string were released";
+}
+
 TEST(Switches, IntAndStringTables) {
   struct SCase {
     std::string push;

@@ -76,18 +76,39 @@ TEST(Operators, IntFloatAndPairResults) {
   }
 }
 
-TEST(Operators, IntMinDividedByMinusOneIsReportedAndStops) {
-  for (const char* op : {"IntDivides", "IntModulus"}) {
-    fakevmhost::CFakeVMHost host;
-    auto vm = Build(host, "global int r\n",
-                    P(INT_MIN) + P(-1) + "  " + op + "\n" + machinetest::StoreGlobal(0) + "Done:\n  Jump Done\n");
-    ASSERT_TRUE(vm);
-    fakevmhost::RunSteps(*vm.Get(), 200);
-    EXPECT_EQ(vm->GetReportCount(), 1) << op;
-    EXPECT_NE(vm->GetLastReport().find(op), std::string::npos) << op;
-    EXPECT_FALSE(vm->IsRunning());
-    EXPECT_EQ(vm->GetState(), qeb43vm::kStateSlow);
-    EXPECT_EQ(Int(vm, "r"), 0) << "nothing runs behind the failing instruction";
+// -2147483648 / -1 and % -1, plain and compound (global and local slots):
+// -2147483648 and 0, and the script goes on.
+TEST(Operators, IntMinDividedByMinusOneGivesItsValuesAndGoesOn) {
+  const struct {
+    const char* op;
+    bool compound;
+    int32_t expected;
+  } rows[] = {{"IntDivides", false, INT_MIN},
+              {"IntModulus", false, 0},
+              {"IntDividesAssign", true, INT_MIN},
+              {"IntModulusAssign", true, 0}};
+  for (const auto& row : rows) {
+    for (const bool local : {false, true}) {
+      if (!row.compound && local)
+        continue;
+      std::string code;
+      if (!row.compound)
+        code = P(INT_MIN) + P(-1) + "  " + row.op + "\n" + machinetest::StoreGlobal(0);
+      else if (!local)
+        code = P(INT_MIN) + machinetest::StoreGlobal(1) + "  PushGlobalPage\n" + P(1) + P(-1) + "  " + row.op + "\n" +
+               machinetest::StoreGlobal(0);
+      else
+        code = "  PushLocalPage\n" + P(0) + P(INT_MIN) + "  Assign 1\n  Pop\n  PushLocalPage\n" + P(0) + P(-1) + "  " +
+               row.op + "\n" + machinetest::StoreGlobal(0);
+      fakevmhost::CFakeVMHost host;
+      auto vm = Build(host, "global int r\nglobal int x\nglobal int after\n",
+                      code + P(7) + machinetest::StoreGlobal(2) + "Done:\n  Jump Done\n", "  local int v\n");
+      ASSERT_TRUE(vm) << row.op;
+      fakevmhost::RunSteps(*vm.Get(), 200);
+      EXPECT_EQ(Int(vm, "r"), row.expected) << row.op << (local ? " (local)" : "");
+      EXPECT_EQ(Int(vm, "after"), 7) << row.op << ": the script went on";
+      EXPECT_EQ(vm->GetReportCount(), 0) << row.op << ": " << vm->GetLastReport();
+    }
   }
 }
 

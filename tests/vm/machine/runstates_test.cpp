@@ -1,11 +1,13 @@
 // Run states: the fast and slow loops, window polls, pause, single step,
 // trace, "Break.Inf", initialisation failures, interface lookup and the
 // question form.
+#include <csignal>
 #include <fstream>
 
 #include "tests/vm/machine/machinetest.h"
 
 #include "base/sjis.h"
+#include "platform/process.h"
 #include "vm/program/ainfile.h"
 #include "vm/program/hllbinder.h"
 
@@ -46,6 +48,46 @@ TEST(RunStates, AfterAnErrorOnlyTheWindowIsPolled) {
   EXPECT_EQ(vm->GetReportCount(), 1);
   EXPECT_EQ(Int(vm, "n"), 0) << "nothing ran after the report";
   EXPECT_EQ(vm->GetState(), qeb43vm::kStateStopped);
+}
+
+// A value stack that grows without end stops at its limit with the stack's
+// report; only the window is polled after it.
+TEST(RunStates, AValueStackThatGrowsWithoutEndIsReportedAtItsLimit) {
+  fakevmhost::CFakeVMHost host;
+  host.quitAtPoll = 2;
+  auto vm = Build(host, "", "Loop:\n  Push 1\n  Jump Loop\n");
+  ASSERT_TRUE(vm);
+  vm->SetStackLimit(1 << 16);
+  EXPECT_TRUE(vm->Run());
+  EXPECT_EQ(vm->GetReportCount(), 1);
+  EXPECT_NE(vm->GetLastReport().find(SJIS("値スタックを確保できませんでした")), std::string::npos)
+      << vm->GetLastReport();
+  EXPECT_LE(vm->StackSize(), size_t(1) << 16);
+}
+
+// A termination signal ends a script that runs without pumping (here a
+// loop of calls in the fast state) as its ExitGame would: the window is
+// asked to close once and no further instruction runs.
+TEST(RunStates, ATerminationSignalEndsARunThatNeverPumps) {
+  fakevmhost::CFakeVMHost host;
+  host.quitAtPoll = 2;
+  auto vm = Build(host, "global int n\nfunc Step void\n  PushGlobalPage\n  Push 0\n  VariableInc\n  Return\nend\n",
+                  "Loop:\n  CallFunc Step\n  Jump Loop\n");
+  ASSERT_TRUE(vm);
+  platform::InstallTerminationSignals();
+  host.onPoll = [] {};
+  fakevmhost::RunSteps(*vm.Get(), 1000);
+  ASSERT_GT(Int(vm, "n"), 0);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_TRUE(vm->Run());
+  const int32_t counted = Int(vm, "n");
+  EXPECT_EQ(host.shutdowns, 1);
+  EXPECT_FALSE(vm->IsRunning());
+  EXPECT_EQ(vm->GetState(), qeb43vm::kStateStopped);
+  EXPECT_EQ(vm->GetReportCount(), 0);
+  EXPECT_EQ(Int(vm, "n"), counted);
+  platform::ClearTerminationRequest();
+  signal(SIGTERM, SIG_DFL);
 }
 
 TEST(RunStates, BreakFileStartsPaused) {

@@ -4,6 +4,7 @@
 
 #include "base/istring.h"
 #include "tests/support/fakevmhost.h"
+#include "tests/support/notices.h"
 #include "vm/pages/pagetable.h"
 #include "vm/pages/varlistpage.h"
 #include "vm/pages/vminterfaces.h"
@@ -61,6 +62,37 @@ TEST_F(Services, GlobalsByName) {
   EXPECT_FALSE(qeb43vm::GetGlobalInt("nobody", untouched));
   EXPECT_EQ(qeb43vm::FindGlobalIndex("nobody"), -1);
   EXPECT_EQ(qeb43vm::FindGlobalIndex("title"), 3);
+}
+
+// Out-of-range access through the native views of the heap (an unknown
+// global looked up by name, a struct member, an array element) shows the
+// heap's notice and fails; the running script goes on, and the machine's
+// error report stays for the instructions' own failures.
+TEST_F(Services, RangeNoticesLeaveTheScriptRunning) {
+  Start(
+      "struct Pair\n  member int a\n  member int b\nend\n"
+      "global Pair pair\nglobal array<int> list\n"
+      "func Main void\nDone:\n  Jump Done\nend\nmain Main\n");
+  qeb43vm::CJaffaVM* vm = qeb43vm::GetJaffaVM();
+  ASSERT_TRUE(vm->IsRunning());
+  qeb43vm::IVMGlobal* global = qeb43vm::GetGlobalInterface();
+  ASSERT_NE(global, nullptr);
+  auto* pair = static_cast<qeb43vm::IVMStruct*>(global->GetVariablePointer(0));
+  auto* list = static_cast<qeb43vm::IVMArray*>(global->GetVariablePointer(1));
+  ASSERT_NE(pair, nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->Alloc(2));
+  testsupport::CNoticeCapture notices;
+  int32_t untouched = 5;
+  EXPECT_FALSE(qeb43vm::GetGlobalInt("nobody", untouched));
+  EXPECT_EQ(pair->GetMemberType(-1), -1);
+  EXPECT_EQ(list->GetIntPointer(2), nullptr);
+  EXPECT_EQ(notices.Errors(), (std::vector<std::string>{"データ範囲外のアクセス【 CGlobalPage 】",
+                                                        "データ範囲外のアクセス【 CStructPage 】",
+                                                        "データ範囲外のアクセス【 CArrayPage 】"}));
+  EXPECT_EQ(vm->GetReportCount(), 0) << vm->GetLastReport();
+  EXPECT_TRUE(vm->IsRunning());
+  EXPECT_EQ(untouched, 5);
 }
 
 TEST_F(Services, ParametersByName) {

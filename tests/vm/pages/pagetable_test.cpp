@@ -71,6 +71,26 @@ TEST_F(PageTableTest, OccupiedFreeNumberIsReportedAndSkipped) {
   EXPECT_STREQ(table.GetStringPage(b)->Text(), "b");
 }
 
+// At most the limit of pages live at once; a creation beyond it fails like
+// one without memory (every kind), and a release makes room again.
+TEST_F(PageTableTest, LivePagesAreLimited) {
+  table.SetPageLimit(4);
+  const int32_t s = table.CreateString("s");
+  ASSERT_GE(s, 0);
+  ASSERT_GE(table.CreateArray(Int()), 0);
+  ASSERT_GE(table.CreateDelegate(), 0);
+  ASSERT_GE(table.CreateString("t"), 0);
+  EXPECT_EQ(table.CreateString("u"), -1);
+  EXPECT_EQ(table.CreateEmptyString(), -1);
+  EXPECT_EQ(table.CreateArray(Int()), -1);
+  EXPECT_EQ(table.CreateDelegate(), -1);
+  EXPECT_EQ(table.CopyPage(s), -1);
+  EXPECT_EQ(table.CountPages(), 4);
+  ASSERT_TRUE(table.PageDec(s));
+  EXPECT_EQ(table.CreateString("v"), s);
+  EXPECT_TRUE(host.errors.empty()) << "the machine reports the failed creation, not the table";
+}
+
 TEST_F(PageTableTest, LookupsByKind) {
   const int32_t g = table.CreateGlobalPage();
   const int32_t s = table.CreateString("s");

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -346,11 +348,27 @@ TEST(AinLoader, VerifierRefusesCodeAndTablesThatNameWhatDoesNotExist) {
     row.mutate(program);
     const auto loaded = LoadBytes(ainwriter::WriteFile(program));
     EXPECT_FALSE(loaded.ok) << row.what;
-    EXPECT_TRUE(loaded.notices.empty()) << row.what;
     std::string reason;
     EXPECT_FALSE(VerifyProgram(*loaded.image, &reason)) << row.what;
     EXPECT_NE(reason.find(row.fragment), std::string::npos) << row.what << ": " << reason;
+    // The loader's one notice carries the reason to the user.
+    ASSERT_EQ(loaded.notices.size(), 1u) << row.what;
+    EXPECT_EQ(loaded.notices[0], Sjis("AINファイル【 code.ain 】の検証に失敗しました\n") + reason) << row.what;
   }
+}
+
+TEST(AinLoader, VerifierReasonNamesTheFunctionAndTheCodeOffset) {
+  // The faulty instruction lies in the second function: its name and the
+  // instruction's offset (behind F's two instructions and G's Push) are told.
+  ainwriter::SProgram program =
+      testing::Assemble("func F void\n Push 1\n Return\nend\nfunc G void\n Push 2\n Jump 4096\n Return\nend\n");
+  const int32_t jumpOffset = program.functions[1].codeOffset + 6;
+  const auto loaded = LoadBytes(ainwriter::WriteFile(program));
+  EXPECT_FALSE(loaded.ok);
+  ASSERT_EQ(loaded.notices.size(), 1u);
+  EXPECT_NE(loaded.notices[0].find("function G, code offset " + std::to_string(jumpOffset) + ": Jump"),
+            std::string::npos)
+      << loaded.notices[0];
 }
 
 TEST(AinLoader, FunctionStartInsideAnInstructionIsRefused) {
@@ -369,8 +387,9 @@ TEST(AinLoader, LoadProgramAddsTheParseFailureNotice) {
   CAinFile image;
   CRecordingNoticeSink sink;
   EXPECT_FALSE(LoadProgramFromBytes(image, file.data(), file.size(), "game.ain", sink));
-  ASSERT_EQ(sink.Texts().size(), 1u);
-  EXPECT_EQ(sink.Texts()[0], Sjis("AINファイル【 game.ain 】の解析に失敗しました"));
+  ASSERT_EQ(sink.Texts().size(), 2u);
+  EXPECT_EQ(sink.Texts()[0].rfind(Sjis("AINファイル【 game.ain 】の検証に失敗しました\n"), 0), 0u);
+  EXPECT_EQ(sink.Texts()[1], Sjis("AINファイル【 game.ain 】の解析に失敗しました"));
 
   sink.Clear();
   const Bytes version = ainwriter::WrapBody(CBodyWriter().Tag("VERS").Int32(15).Data());
@@ -406,6 +425,52 @@ TEST(AinLoader, LoadReadsTheFileByName) {
   EXPECT_FALSE(CAinLoader(missing, sink).Load(path));
   ASSERT_EQ(sink.Texts().size(), 1u);
   EXPECT_EQ(sink.Texts()[0], Sjis("AINファイル【 ") + path + Sjis(" 】\nの読み込みに失敗しました"));
+}
+
+// The peak resident size of this process so far.
+int64_t PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return int64_t(usage.ru_maxrss) * 1024;
+}
+
+// Files that ask for more than a program may have fail with their own
+// message before memory is taken for what they ask: a 4 GB (sparse) file,
+// and a 2 MB file whose header declares a 2 GB body.
+TEST(AinLoader, OversizedFilesAndBodiesFailWithoutTakingTheirMemory) {
+  const std::string sparse = ::testing::TempDir() + "/loader_sparse.ain";
+  const std::string declares = ::testing::TempDir() + "/loader_declares.ain";
+  {
+    FILE* f = fopen(sparse.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const Bytes start = MinimalFile();
+    fwrite(start.data(), 1, start.size(), f);
+    ASSERT_EQ(ftruncate(fileno(f), 4000000000LL), 0);
+    fclose(f);
+    const Bytes big = Concat(Header("AI2\0", 0, 0x7F000000u, 2u << 20), Bytes(2u << 20, 0));
+    f = fopen(declares.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(big.data(), 1, big.size(), f);
+    fclose(f);
+  }
+  const struct {
+    const std::string& path;
+    const char* message;
+  } rows[] = {
+      {sparse, "の読み込みに失敗しました"},
+      {declares, "の展開に失敗しました"},
+  };
+  for (const auto& row : rows) {
+    const int64_t peakBefore = PeakResidentBytes();
+    CAinFile image;
+    CRecordingNoticeSink sink;
+    EXPECT_FALSE(CAinLoader(image, sink).Load(row.path));
+    ASSERT_EQ(sink.Texts().size(), 1u) << row.path;
+    EXPECT_EQ(sink.Texts()[0], Sjis("AINファイル【 ") + row.path + Sjis(" 】\n") + Sjis(row.message));
+    EXPECT_LT(PeakResidentBytes() - peakBefore, int64_t(64) << 20) << row.path;
+  }
+  std::remove(sparse.c_str());
+  std::remove(declares.c_str());
 }
 
 }  // namespace

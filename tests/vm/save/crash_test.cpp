@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/vm/save/savefixture.h"
@@ -65,6 +66,12 @@ TEST(InterruptedSave, KillingTheWriterLeavesAWholeEarlierSave) {
     ASSERT_EQ(body.Size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), body.Data())) << "generation " << generation;
   }
+  // What the killed writes left beside the save goes with the next write:
+  // crashes do not pile temporary files up in the save folder.
+  const savewriter::Bytes next = savewriter::CrashTestBody(1);
+  ASSERT_TRUE(access.WriteBody("game.asd", next.data(), int32_t(next.size())));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Host("")))
+    EXPECT_EQ(entry.path().filename().string().rfind(".game.asd.tmp-", 0), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -218,6 +218,40 @@ TEST_F(GroupSaveTest, SaveChangeLoadRestoresEveryValueOfTheGroup) {
   EXPECT_EQ(g.Text(g.Slot("gs")), SJIS("日本語のテキスト") + "1");
 }
 
+// Inner arrays of different lengths (the last one shortest, longest, or
+// empty) come back as they were saved: each inner array takes its own leaf's
+// length, whatever the stored dimension count (that of the last inner array)
+// says.
+TEST_F(GroupSaveTest, JaggedArraysLoadWhole) {
+  const std::vector<std::vector<std::vector<int32_t>>> shapes = {
+      {{1, 2, 3, 4, 5}, {6}, {7, 8}},
+      {{1}, {}, {2, 3, 4, 5, 6, 7}},
+      {{1, 2}, {3, 4, 5}, {}},
+      {std::vector<int32_t>(4000, 9), {}, {}, {}, {1}},
+  };
+  CGlobals g(*vm.Get());
+  g.Fill(0);
+  for (const auto& rows : shapes) {
+    const int32_t grid = g.Slot("grid");
+    ASSERT_TRUE(g.Array(grid)->Alloc(int32_t(rows.size())));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      qeb43vm::CArrayPage* row = g.Array(g.Array(grid)->ElementWords(int32_t(i))[0]);
+      if (rows[i].empty()) {
+        ASSERT_TRUE(row->Free());
+        continue;
+      }
+      ASSERT_TRUE(row->Alloc(int32_t(rows[i].size())));
+      for (size_t j = 0; j < rows[i].size(); ++j)
+        row->ElementWords(int32_t(j))[0] = rows[i][j];
+    }
+    ASSERT_TRUE(Save());
+    g.MakeGrid(grid, 1, 1, 0);
+    int32_t count = 0;
+    ASSERT_TRUE(Load("Game", "key", &count)) << rows.size();
+    EXPECT_EQ(g.Grid(g.Slot("grid")), rows);
+  }
+}
+
 // The same round trip as a script makes it: "system" SaveGlobalGroup and
 // LoadGlobalGroup with their count references, run by the machine.
 TEST(GroupSaveScript, SaveChangeLoadThroughTheSystemLibrary) {

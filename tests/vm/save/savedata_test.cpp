@@ -1,6 +1,8 @@
 // The save-data store over the process-wide save folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/globals/globals.h"
 #include "tests/support/gamefolder.h"
 #include "vm/save/savedata.h"
@@ -32,9 +34,62 @@ TEST(SaveDataTest, StoresFilesInTheSaveFolderOnly) {
 
   folder.MakeFolder("dir.sav");
   EXPECT_FALSE(store->Exists("dir.sav"));
-  for (const char* name : {"..\\escape.sav", "sub/x.sav", "\\root.sav", "C:x.sav", ""})
+  for (const char* name : {"..\\escape.sav", "sub\\..\\..\\x.sav", "sub/../../x.sav", "\\root.sav", "/root.sav",
+                           "C:x.sav", "sub\\\\x.sav", ""})
     EXPECT_FALSE(store->Write(name, bytes)) << name;
   EXPECT_FALSE(folder.Exists("../escape.sav"));
+  EXPECT_FALSE(folder.Exists("../x.sav"));
+  globals::SaveFolder().clear();
+}
+
+// Names with "\\" or "/" reach subfolders of the save folder, which a write
+// makes as needed.
+TEST(SaveDataTest, SubfoldersAreMadeAsNeeded) {
+  testsupport::CGameFolder folder;
+  globals::SaveFolder() = folder.EnginePath() + "\\";
+  const std::vector<uint8_t> bytes = {7, 8};
+  std::vector<uint8_t> read;
+  for (const char* name : {"slot\\01.asd", "deep/er/02.asd", "mixed\\way/03.asd"}) {
+    EXPECT_TRUE(savedata::WriteSaveFile(name, bytes)) << name;
+    EXPECT_TRUE(savedata::SaveFileExists(name)) << name;
+    EXPECT_TRUE(savedata::ReadSaveFile(name, read)) << name;
+    EXPECT_EQ(read, bytes) << name;
+  }
+  EXPECT_EQ(folder.Get("slot/01.asd"), bytes);
+  EXPECT_EQ(folder.Get("deep/er/02.asd"), bytes);
+  EXPECT_EQ(folder.Get("mixed/way/03.asd"), bytes);
+  globals::SaveFolder().clear();
+}
+
+// What writes that were cut short left beside a file goes at the next write
+// of that file; other files' temporaries and other files stay.
+TEST(SaveDataTest, StaleTemporaryFilesGoAtTheNextWrite) {
+  testsupport::CGameFolder folder;
+  globals::SaveFolder() = folder.EnginePath() + "\\";
+  folder.PutText(".game.asd.tmp-AbC123", "half");
+  folder.PutText(".game.asd.tmp-zzzzzz", "half");
+  folder.PutText(".other.asd.tmp-AbC123", "other's");
+  folder.PutText(".game.asd.tmp-toolong", "not ours");
+  folder.PutText("game.asd.tmp-AbC123", "not hidden: not ours");
+  EXPECT_TRUE(savedata::WriteSaveFile("game.asd", {1}));
+  EXPECT_FALSE(folder.Exists(".game.asd.tmp-AbC123"));
+  EXPECT_FALSE(folder.Exists(".game.asd.tmp-zzzzzz"));
+  EXPECT_TRUE(folder.Exists(".other.asd.tmp-AbC123"));
+  EXPECT_TRUE(folder.Exists(".game.asd.tmp-toolong"));
+  EXPECT_TRUE(folder.Exists("game.asd.tmp-AbC123"));
+  EXPECT_EQ(folder.Get("game.asd"), std::vector<uint8_t>{1});
+  globals::SaveFolder().clear();
+}
+
+// A file larger than a save may be is not read.
+TEST(SaveDataTest, OversizedFilesAreNotRead) {
+  testsupport::CGameFolder folder;
+  globals::SaveFolder() = folder.EnginePath() + "\\";
+  folder.PutText("big.asd", "GD");
+  std::filesystem::resize_file(folder.At("big.asd"), uint64_t(savedata::kMaxSaveFileBytes) + 1);
+  std::vector<uint8_t> read;
+  EXPECT_FALSE(savedata::ReadSaveFile("big.asd", read));
+  EXPECT_TRUE(read.empty());
   globals::SaveFolder().clear();
 }
 

@@ -45,9 +45,7 @@ TEST(SaveDataStore, FoldersAndSubfolders) {
   EXPECT_TRUE(savedata::DeleteSaveFile("dir.asd"));
   EXPECT_TRUE(std::filesystem::is_directory(folder.Host("dir.asd"))) << "a folder is never deleted";
 
-  EXPECT_FALSE(savedata::WriteSaveFile("sub\\x.asd", {1})) << "the store never makes folders";
-  std::filesystem::create_directories(folder.Host("sub"));
-  EXPECT_TRUE(savedata::WriteSaveFile("sub\\x.asd", {1}));
+  EXPECT_TRUE(savedata::WriteSaveFile("sub\\x.asd", {1})) << "the subfolder is made";
   EXPECT_TRUE(folder.Exists("sub/x.asd"));
 }
 
@@ -55,7 +53,8 @@ TEST(SaveDataStore, RefusesNamesOutsideTheSaveFolderAndWorksOnlyWithOne) {
   fakevmhost::CFakeVMHost host;
   {
     savetest::CSaveFolder folder(host);
-    for (const char* name : {"..\\escape.asd", "sub/x.asd", "\\root.asd", "C:x.asd", "", "a\\\\b.asd", "a\\..\\b"}) {
+    for (const char* name :
+         {"..\\escape.asd", "sub/../../x.asd", "\\root.asd", "/root.asd", "C:x.asd", "", "a\\\\b.asd", "a\\..\\b"}) {
       EXPECT_FALSE(savedata::WriteSaveFile(name, {1})) << name;
       EXPECT_FALSE(savedata::SaveFileExists(name)) << name;
     }
