@@ -11,6 +11,7 @@
 #include "graphics/text/textsurfacemanager.h"
 #include "interfaces/ivm.h"
 #include "media/cg/cgmanager.h"
+#include "scriptlibs/stores/msgskip.h"
 #include "scriptlibs/system/mathcomponent.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"

@@ -10,10 +10,16 @@
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
 #include "scriptlibs/builtin/numberlibs.h"
+#include "scriptlibs/files/textfile.h"
+#include "scriptlibs/files/vsfile.h"
+#include "scriptlibs/stores/anteater.h"
 #include "scriptlibs/stores/clipboard.h"
+#include "scriptlibs/stores/commonsystemdata.h"
 #include "scriptlibs/stores/filedialog.h"
 #include "scriptlibs/stores/fileoperation.h"
 #include "scriptlibs/stores/httpdownloader.h"
+#include "scriptlibs/stores/msgskip.h"
+#include "scriptlibs/stores/passregister.h"
 #include "scriptlibs/system/installinfo.h"
 #include "scriptlibs/system/mathlib.h"
 #include "scriptlibs/system/stringlib.h"
@@ -36,12 +42,18 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &math::MathLibrary,
     &::FileOperationLibrary,
     &ibis::IbisInputEngineLibrary,
+    &anteater::AnteaterADVLogListLibrary,
+    &vsfile::VSFileLibrary,
+    &passregister::PassRegisterLibrary,
+    &commonsystemdata::CommonSystemDataLibrary,
+    &msgskip::MsgSkipLibrary,
     &afafactory::AFAFactoryLibrary,
     &::InstallInfoLibrary,
     &::FileDialogLibrary,
     &::HTTPDownloaderLibrary,
     &::ClipboardLibrary,
     &qeb43vm::Qeb43VMLibrary,
+    &textfile::TextFileLibrary,
     &cgmanager::CGManagerLibrary,
     &::TextSurfaceManagerLibrary,
 };

@@ -25,6 +25,7 @@
 #include "system/mainwindow/fullscreen.h"
 #include "system/mainwindow/fullscreenwindow.h"
 #include "system/mainwindow/mainview.h"
+#include "system/mainwindow/sharedstores.h"
 #include "system/mainwindow/textinput.h"
 #include "system/mainwindow/windowsetting.h"
 #include "system/mainwindow/windowsettinglayout.h"
@@ -196,7 +197,7 @@ public:
   bool IsHeadless() const { return m_window == nullptr || platform::IsHeadlessWindow(*m_window); }
   bool Draw();
   // Saves the components' data that must survive the end of the program.
-  void SaveOnExit() {}
+  void SaveOnExit() { SaveSharedStores(); }
   bool ResetPlacement();
   // The display scale (0.1 to 1.0): the window view size is the base view
   // size times it; the window is resized in place and full screen keeps

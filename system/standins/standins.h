@@ -32,19 +32,13 @@ class IComponentSupplier;
   X(mainexfile, ())                              \
   X(systemservice, ())                           \
   X(outputlog, ())                               \
-  X(msgskip, ())                                 \
   X(marmot, ())                                  \
   X(inputstring, ())                             \
-  X(passregister, ())                            \
-  X(vsfile, ())                                  \
   X(chipmunk, ())                                \
   X(kiwi, ())                                    \
   X(partsengine, ())                             \
   X(sealengine, (IComponentSupplier * supplier)) \
-  X(anteater, ())                                \
-  X(commonsystemdata, ())                        \
   X(crayfish, (uintptr_t instance))              \
-  X(textfile, ())                                \
   X(advengine, ())                               \
   X(hashmap, ())
 
@@ -83,9 +77,6 @@ bool StartSoundEngine();
 }
 namespace chipmunk {
 bool InitSpriteEngine();
-}
-namespace msgskip {
-bool Init(int messageCount, const std::string& prefix);
 }
 namespace partsengine {
 bool InitGUIEngine();

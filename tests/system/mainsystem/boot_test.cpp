@@ -2,44 +2,21 @@
 // exit statuses, the single-instance refusal and plug-in loading.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "system/hostapi/singleinstance.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/programrun.h"
 
 namespace {
 
 using testsupport::CGameFolder;
 
-struct SRunResult {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a program in a folder with a private documents folder; the test paths
-// hold no shell characters (temporary folders made by mkdtemp).
-SRunResult RunIn(const std::string& folder, const std::string& program, const std::string& arguments,
-                 const std::string& documents, const std::string& extraEnvironment = "") {
-  const std::string command = "cd '" + folder + "' && XDG_DOCUMENTS_DIR='" + documents + "' " + extraEnvironment +
-                              " '" + program + "' " + arguments + " 2>&1";
-  SRunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return result;
-  char buffer[4096];
-  size_t count = 0;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    result.output.append(buffer, count);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using SRunResult = testsupport::SProgramRun;
+using testsupport::RunProgramIn;
 
 class BootTest : public ::testing::Test {
 protected:
@@ -48,7 +25,7 @@ protected:
     m_game.WriteProgram();
   }
   SRunResult Run(const std::string& arguments = "-C=1", const std::string& environment = "") {
-    return RunIn(m_game.HostPath(), TAZRE_TAZRERUN, arguments, m_home.HostPath(), environment);
+    return RunProgramIn(m_game.HostPath(), TAZRE_TAZRERUN, arguments, m_home.HostPath(), environment);
   }
 
   CGameFolder m_game;
@@ -109,7 +86,7 @@ TEST_F(BootTest, ExecutableFolderBecomesTheGameFolderWhenOnlyItHoldsTheSettings)
   const std::string program = m_game.HostPath() + "/tazrerun";
   std::filesystem::copy_file(TAZRE_TAZRERUN, program);
   CGameFolder elsewhere;
-  const SRunResult result = RunIn(elsewhere.HostPath(), program, "-C=1", m_home.HostPath());
+  const SRunResult result = RunProgramIn(elsewhere.HostPath(), program, "-C=1", m_home.HostPath());
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_TRUE(std::filesystem::is_directory(m_home.HostPath() + "/TazreSoft/Boot Game/SaveData"));
 }
