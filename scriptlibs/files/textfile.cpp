@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/istring.h"
+#include "scriptlibs/system/sjistext.h"
 
 namespace textfile {
 namespace {
@@ -15,33 +16,19 @@ std::unique_ptr<CTextFiles>& Holder() {
   return files;
 }
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
-
-// The text up to its first zero byte.
-std::string UpToZero(std::string text) {
-  const size_t zero = text.find('\0');
-  if (zero != std::string::npos)
-    text.resize(zero);
-  return text;
-}
-
 }  // namespace
 
 std::string ConvertLineEnds(const std::string& text, bool& afterCarriageReturn) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t c = uint8_t(text[i]);
-    if (IsLeadByte(c) && i + 1 < text.size()) {
-      out += text[i];
-      out += text[++i];
-      afterCarriageReturn = false;
-      continue;
-    }
-    if (c == '\n' && !afterCarriageReturn)
+  for (size_t at = 0; at < text.size();) {
+    const size_t bytes = sjistext::CharBytes(text, at);
+    const char c = text[at];
+    if (bytes == 1 && c == '\n' && !afterCarriageReturn)
       out += '\r';
-    out += char(c);
-    afterCarriageReturn = c == '\r';
+    out.append(text, at, bytes);
+    afterCarriageReturn = bytes == 1 && c == '\r';
+    at += bytes;
   }
   return out;
 }
@@ -71,7 +58,7 @@ bool CTextFileReader::ReadAll(std::string& text) {
   std::string bytes(size, '\0');
   if (!m_file.Seek(0) || !m_file.Read(bytes.data(), size))
     return false;
-  text = UpToZero(std::move(bytes));
+  text = bytes.c_str();  // up to the first zero byte
   return true;
 }
 
@@ -95,7 +82,7 @@ bool CTextFileReader::ReadLine(std::string& line) {
     if (c != '\r')
       read += c;
   }
-  line = UpToZero(std::move(read));
+  line = read.c_str();  // up to the first zero byte
   return true;
 }
 

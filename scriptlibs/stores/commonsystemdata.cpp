@@ -51,17 +51,10 @@ bool ReadValue(fileimage::CFileImageAnalyser& reader, SProperty& property) {
 // ---- the file -------------------------------------------------------------------
 bool ReadPropertyFile(const uint8_t* data, size_t size, PropertyMap& properties) {
   std::vector<uint8_t> body;
-  switch (storefile::UnpackContainer(kFileTag, kFileVersion, data, size, body)) {
-    case storefile::EUnpack::kNoBody:
-      return true;
-    case storefile::EUnpack::kDamaged:
-      return false;
-    case storefile::EUnpack::kBody:
-      break;
-  }
+  const storefile::EUnpack unpacked = storefile::UnpackContainer(kFileTag, kFileVersion, data, size, body);
+  if (unpacked != storefile::EUnpack::kBody)
+    return unpacked == storefile::EUnpack::kNoBody;
   properties.clear();
-  if (body.empty())
-    return true;
   fileimage::CFileImageAnalyser reader(body.data(), body.size());
   int32_t count = 0;
   if (!reader.ReadInt32(count))

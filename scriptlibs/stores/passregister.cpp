@@ -47,16 +47,9 @@ bool ReadRegisterFile(const uint8_t* data, size_t size, SRegisterSets& sets) {
   if (size == 0)
     return true;
   std::vector<uint8_t> body;
-  switch (storefile::UnpackContainer(kFileTag, kFileVersion, data, size, body)) {
-    case storefile::EUnpack::kNoBody:
-      return true;
-    case storefile::EUnpack::kDamaged:
-      return false;
-    case storefile::EUnpack::kBody:
-      break;
-  }
-  if (body.empty())
-    return true;
+  const storefile::EUnpack unpacked = storefile::UnpackContainer(kFileTag, kFileVersion, data, size, body);
+  if (unpacked != storefile::EUnpack::kBody)
+    return unpacked == storefile::EUnpack::kNoBody;
   fileimage::CFileImageAnalyser reader(body.data(), body.size());
   int32_t count = 0;
   if (!reader.ReadInt32(count))

@@ -1,6 +1,8 @@
 #include "tests/support/programrun.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -21,6 +23,55 @@ SProgramRun RunProgramIn(const std::string& folder, const std::string& program, 
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+CWriterProcess::~CWriterProcess() { Kill(); }
+
+bool CWriterProcess::Start(const std::string& program, const std::vector<std::string>& arguments) {
+  Kill();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0)
+    return false;
+  m_child = fork();
+  if (m_child == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  m_output = out[0];
+  return m_child > 0;
+}
+
+int32_t CWriterProcess::ReadSaved() {
+  std::string line;
+  char c = 0;
+  while (m_output >= 0 && read(m_output, &c, 1) == 1) {
+    if (c == '\n')
+      return line.rfind("saved ", 0) == 0 ? std::stoi(line.substr(6)) : 0;
+    line.push_back(c);
+  }
+  return 0;
+}
+
+bool CWriterProcess::Kill() {
+  bool killed = false;
+  if (m_child > 0) {
+    ::kill(m_child, SIGKILL);
+    int status = 0;
+    killed = waitpid(m_child, &status, 0) == m_child && WIFSIGNALED(status);
+  }
+  if (m_output >= 0)
+    close(m_output);
+  m_child = -1;
+  m_output = -1;
+  return killed;
 }
 
 }  // namespace testsupport

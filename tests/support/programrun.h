@@ -3,7 +3,11 @@
 // everything it wrote to standard output and standard error.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,5 +21,26 @@ struct SProgramRun {
 // program.
 SProgramRun RunProgramIn(const std::string& folder, const std::string& program, const std::string& arguments,
                          const std::string& documents, const std::string& extraEnvironment = "");
+
+// A child process that reports its progress as "saved N" lines on standard
+// output; a test lets it work, then kills it in the middle of a write.
+class CWriterProcess {
+public:
+  CWriterProcess() = default;
+  ~CWriterProcess();  // kills a child still running
+  CWriterProcess(const CWriterProcess&) = delete;
+  CWriterProcess& operator=(const CWriterProcess&) = delete;
+
+  // Starts `program` with the arguments; false when it could not be started.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments);
+  // The N of the next "saved N" line; 0 when the output ends first.
+  int32_t ReadSaved();
+  // Kills the child and waits for it; true when the kill ended it.
+  bool Kill();
+
+private:
+  pid_t m_child = -1;
+  int m_output = -1;
+};
 
 }  // namespace testsupport

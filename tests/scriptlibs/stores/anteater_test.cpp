@@ -58,20 +58,8 @@ protected:
     }
     return entries;
   }
-  hllharness::CArgBuilder ArrayArg(int32_t page) {
-    hllharness::CArgBuilder args = h.Args();
-    args.Page(arraytest::RefArray(qeb43vm::CObjType(qeb43vm::kTypeInt)), page);
-    return args;
-  }
-  std::vector<int32_t> Words(int32_t page) {
-    std::vector<int32_t> words;
-    qeb43vm::CArrayPage* array = h.Pages().GetArrayPage(page);
-    for (int32_t i = 0; i < array->Numof(); ++i)
-      words.push_back(array->ElementWords(i)[0]);
-    return words;
-  }
   bool Load(const std::vector<int32_t>& words) {
-    return Call(kLoadFromArray, ArrayArg(h.NewIntArray(words))).GetValue() != 0;
+    return Call(kLoadFromArray, arraytest::IntArrayArg(h, h.NewIntArray(words))).GetValue() != 0;
   }
 
   hllharness::CHLLHarness h;
@@ -143,8 +131,8 @@ TEST_F(Backlog, SaveAndLoadKeepEntriesFlagAndKey) {
   Add("three", "b");
   Call(kSetEnabled, h.Args().Bool(false));
   const int32_t array = h.NewIntArray({7, 7, 7});
-  EXPECT_EQ(Call(kSaveToArray, ArrayArg(array)).GetValue(), 1);
-  const std::vector<int32_t> words = Words(array);
+  EXPECT_EQ(Call(kSaveToArray, arraytest::IntArrayArg(h, array)).GetValue(), 1);
+  const std::vector<int32_t> words = arraytest::IntWords(h, array);
   EXPECT_EQ(words, storewriter::AsWords(
                        storewriter::LogListForm({{{"one", "two"}, {{"p", "q"}}}, {{"three"}, {}}}, false, "b")));
 

@@ -2,8 +2,6 @@
 // file whole and loadable: the previous generation or the new one.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,24 +10,13 @@
 #include "scriptlibs/stores/commonsystemdata.h"
 #include "scriptlibs/stores/msgskip.h"
 #include "scriptlibs/stores/passregister.h"
+#include "tests/support/programrun.h"
 #include "tests/support/storecrash.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
 
 using namespace storecrash;
-
-// Reads "saved N" lines from the child; the last N, or 0 at the end.
-int32_t ReadSaved(int fd) {
-  std::string line;
-  char c = 0;
-  while (read(fd, &c, 1) == 1) {
-    if (c == '\n')
-      return std::stoi(line.substr(6));
-    line.push_back(c);
-  }
-  return 0;
-}
 
 // The generation a whole store file holds; 0 when it is not whole.
 int32_t GenerationOf(const commonsystemdata::PropertyMap& properties) {
@@ -81,27 +68,15 @@ TEST(InterruptedStores, KillingTheWriterLeavesEveryStoreWhole) {
   testsupport::CTempSaveFolder folder;
   const std::string helper = std::string(TAZRE_HELPER_DIR) + "/tazre_helper_stores_crash";
   for (int round = 0; round < 4; ++round) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      execl(helper.c_str(), helper.c_str(), folder.HostPath().c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
+    testsupport::CWriterProcess child;
+    ASSERT_TRUE(child.Start(helper, {folder.HostPath()}));
     int32_t last = 0;
     for (int i = 0; i < 1 + round % 2; ++i)
-      last = ReadSaved(out[0]);
+      last = child.ReadSaved();
     ASSERT_GT(last, 0) << "the helper did not save";
     // Somewhere inside the next generation's four writes.
     usleep(useconds_t(15000 * round));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    close(out[0]);
+    EXPECT_TRUE(child.Kill());
 
     std::vector<uint8_t> file = folder.Get("CommonSystemData.sav");
     commonsystemdata::PropertyMap properties;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fakevmhost.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
 
@@ -15,28 +16,10 @@ namespace {
 using testsupport::CGameFolder;
 
 // A program binds library functions by number: each library lists its
-// functions in order up to the last one used.  Globals: 0 runs, 1 value.  The first run of the first process stores the
-// data and restarts; every later run shows what the stores hold.
+// functions in order up to the last one used.  Globals: 0 runs, 1 value.
+// The first run of the first process stores the data and restarts; every
+// later run shows what the stores hold.
 const char kProgram[] = R"(
-library system
-  function ResumeSave bool string string ref int
-  function ResumeLoad void string string
-  function PumpMessages void
-  function ExitGame void int
-  function RestartEngine void
-  function IsDebugMode bool
-  function ResumeWriteComment bool string string array<string>
-  function ResumeReadComment bool string string ref array<string>
-  function SaveGlobalGroup bool string string string ref int
-  function LoadGlobalGroup bool string string string ref int
-  function ExistSaveFile bool string
-  function RemoveSaveFile bool string
-  function CopySaveFile bool string string
-  function Wait void int
-  function DebugOutput string string
-  function DebugOutputLine string string
-  function ErrorBox string string
-end
 library CommonSystemData
   function Load bool
   function SetInt bool string int
@@ -174,7 +157,8 @@ protected:
   void SetUp() override {
     m_game.WriteStartIni("GameName = \"Stores\"\nBootName = \"" + m_bootName + "\"\n");
     std::string error;
-    ASSERT_TRUE(m_game.WriteProgram("code.ain", kProgram, &error)) << error;
+    ASSERT_TRUE(m_game.WriteProgram("code.ain", fakevmhost::SystemLibrariesSource() + std::string(kProgram), &error))
+        << error;
   }
   testsupport::SProgramRun Run() {
     return testsupport::RunProgramIn(m_game.HostPath(), TAZRE_TAZRERUN, "-C=1", m_home.HostPath());
