@@ -14,6 +14,7 @@
 #include "media/archive/afafactory.h"
 #include "media/cg/cgmanager.h"
 #include "scriptlibs/scenario/advengine.h"
+#include "scriptlibs/stores/msgskip.h"
 #include "scriptlibs/system/mathcomponent.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"

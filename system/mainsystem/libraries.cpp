@@ -11,11 +11,17 @@
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
 #include "scriptlibs/builtin/numberlibs.h"
+#include "scriptlibs/files/textfile.h"
+#include "scriptlibs/files/vsfile.h"
 #include "scriptlibs/scenario/advengine.h"
+#include "scriptlibs/stores/anteater.h"
 #include "scriptlibs/stores/clipboard.h"
+#include "scriptlibs/stores/commonsystemdata.h"
 #include "scriptlibs/stores/filedialog.h"
 #include "scriptlibs/stores/fileoperation.h"
 #include "scriptlibs/stores/httpdownloader.h"
+#include "scriptlibs/stores/msgskip.h"
+#include "scriptlibs/stores/passregister.h"
 #include "scriptlibs/system/inputstring.h"
 #include "scriptlibs/system/installinfo.h"
 #include "scriptlibs/system/mathlib.h"
@@ -41,9 +47,14 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &math::MathLibrary,
     &::FileOperationLibrary,
     &ibis::IbisInputEngineLibrary,
+    &anteater::AnteaterADVLogListLibrary,
+    &vsfile::VSFileLibrary,
     &::SystemServiceLibrary,
+    &passregister::PassRegisterLibrary,
+    &commonsystemdata::CommonSystemDataLibrary,
     &::InputStringLibrary,
     &::OutputLogLibrary,
+    &msgskip::MsgSkipLibrary,
     &afafactory::AFAFactoryLibrary,
     &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,
@@ -51,6 +62,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::HTTPDownloaderLibrary,
     &::ClipboardLibrary,
     &qeb43vm::Qeb43VMLibrary,
+    &textfile::TextFileLibrary,
     &cgmanager::CGManagerLibrary,
     &advengine::ADVEngineLibrary,
     &::TextSurfaceManagerLibrary,

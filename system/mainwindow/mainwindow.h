@@ -25,6 +25,7 @@
 #include "system/mainwindow/fullscreen.h"
 #include "system/mainwindow/fullscreenwindow.h"
 #include "system/mainwindow/mainview.h"
+#include "system/mainwindow/sharedstores.h"
 #include "system/mainwindow/textinput.h"
 #include "system/mainwindow/windowsetting.h"
 #include "system/mainwindow/windowsettinglayout.h"
@@ -177,7 +178,7 @@ public:
   void LoadDebugPlugins(bool, bool) override {}
   bool SetTitle(const char* title) override;
   // Saves the components' data that must survive the end of the program.
-  void SaveOnExit() override {}
+  void SaveOnExit() override { SaveSharedStores(); }
   void ReleaseView() override;
   void ReleaseDeviceObjects() override;
   void CloseDebugPlugins() override {}

@@ -71,9 +71,6 @@ bool StartSoundEngine() { return Note("start", "sound engine"); }
 namespace chipmunk {
 bool InitSpriteEngine() { return Note("start", "sprite engine"); }
 }  // namespace chipmunk
-namespace msgskip {
-bool Init(int, const std::string&) { return Note("start", "message skip"); }
-}  // namespace msgskip
 namespace partsengine {
 bool InitGUIEngine() { return Note("start", "parts engine"); }
 }  // namespace partsengine

@@ -28,18 +28,12 @@ class IComponentSupplier;
 // X(namespace, parameters of CreateComponent).  Each stand-in replaces its
 // global with a new one and answers true unless a test made it fail.
 #define TAZRE_STANDIN_COMPONENTS(X)              \
-  X(msgskip, ())                                 \
   X(marmot, ())                                  \
-  X(passregister, ())                            \
-  X(vsfile, ())                                  \
   X(chipmunk, ())                                \
   X(kiwi, ())                                    \
   X(partsengine, ())                             \
   X(sealengine, (IComponentSupplier * supplier)) \
-  X(anteater, ())                                \
-  X(commonsystemdata, ())                        \
   X(crayfish, (uintptr_t instance))              \
-  X(textfile, ())                                \
   /* every entry ends with a backslash; the list ends here */
 
 #define TAZRE_STANDIN_DECLARE(ns, parameters) \
@@ -73,9 +67,6 @@ bool StartSoundEngine();
 }
 namespace chipmunk {
 bool InitSpriteEngine();
-}
-namespace msgskip {
-bool Init(int messageCount, const std::string& prefix);
 }
 namespace partsengine {
 bool InitGUIEngine();

@@ -48,6 +48,22 @@ inline CObjType RefArray(const CObjType& element) {
   return type;
 }
 
+// A reference to an int array, as the libraries that save into one take it.
+inline hllharness::CArgBuilder IntArrayArg(hllharness::CHLLHarness& h, int32_t page) {
+  hllharness::CArgBuilder args = h.Args();
+  args.Page(RefArray(CObjType(qeb43vm::kTypeInt)), page);
+  return args;
+}
+
+// The elements of an int array page.
+inline std::vector<int32_t> IntWords(hllharness::CHLLHarness& h, int32_t page) {
+  std::vector<int32_t> words;
+  CArrayPage* array = h.Pages().GetArrayPage(page);
+  for (int32_t i = 0; i < array->Numof(); ++i)
+    words.push_back(array->ElementWords(i)[0]);
+  return words;
+}
+
 // A harness with console-mode notices captured.
 class CArrayBench {
 public:

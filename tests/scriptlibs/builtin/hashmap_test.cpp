@@ -51,18 +51,8 @@ protected:
   bool Set(int32_t handle, const std::string& key, int32_t value) {
     return Call(kSet, h.Args().Int(handle).String(key).Int(value)).GetValue() != 0;
   }
-  hllharness::CArgBuilder IntArrayArg(int32_t page) {
-    hllharness::CArgBuilder args = h.Args();
-    args.Page(arraytest::RefArray(qeb43vm::CObjType(qeb43vm::kTypeInt)), page);
-    return args;
-  }
-  std::vector<int32_t> Words(int32_t page) {
-    std::vector<int32_t> words;
-    qeb43vm::CArrayPage* array = h.Pages().GetArrayPage(page);
-    for (int32_t i = 0; i < array->Numof(); ++i)
-      words.push_back(array->ElementWords(i)[0]);
-    return words;
-  }
+  hllharness::CArgBuilder IntArrayArg(int32_t page) { return arraytest::IntArrayArg(h, page); }
+  std::vector<int32_t> Words(int32_t page) { return arraytest::IntWords(h, page); }
   bool Load(const std::vector<int32_t>& words) {
     return Call(kLoad, IntArrayArg(h.NewIntArray(words))).GetValue() != 0;
   }

@@ -1,0 +1,167 @@
+// The "TextFile" library on files of a temporary game folder, by relative
+// engine paths.
+#include "scriptlibs/files/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/hllharness.h"
+#include "tests/support/pagefixtures.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+using qeb43vm::CHLLArg;
+namespace pf = pagefixtures;
+
+enum EFunction {
+  kClose,
+  kWrite,
+  kOpenToWrite,
+  kWriteString,
+  kWriteLine,
+  kRead,
+  kOpenToRead,
+  kReadAll,
+  kReadLine,
+  kIsEOF,
+};
+
+class TextFile : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(textfile::CreateComponent()); }
+  void TearDown() override { textfile::DestroyComponent(); }
+
+  qeb43vm::CHLLValue Call(int function, hllharness::CArgBuilder args) {
+    std::vector<CHLLArg> built = args.Build();
+    return h.Call(textfile::TextFileDispatcher, function, built);
+  }
+  int32_t Open(int function, const std::string& path) { return Call(function, h.Args().String(path)).GetValue(); }
+  bool Write(int function, int32_t handle, const std::string& text) {
+    return Call(function, h.Args().Int(handle).String(text)).GetValue() != 0;
+  }
+  bool Close(int32_t handle) { return Call(kClose, h.Args().Int(handle)).GetValue() != 0; }
+  bool IsEOF(int32_t handle) { return Call(kIsEOF, h.Args().Int(handle)).GetValue() != 0; }
+  // A read into a string variable; the variable's text afterwards.
+  bool Read(int function, hllharness::CArgBuilder args, std::string& text) {
+    const int32_t page = h.NewString("before");
+    args.Page(pf::RefString(), page);
+    const bool result = Call(function, std::move(args)).GetValue() != 0;
+    text = h.PageText(page);
+    h.Pages().PageDec(page);
+    return result;
+  }
+  bool ReadLine(int32_t handle, std::string& line) { return Read(kReadLine, h.Args().Int(handle), line); }
+
+  testsupport::CTempSaveFolder m_folder;  // also the game folder: relative paths land here
+  hllharness::CHLLHarness h;
+};
+
+TEST_F(TextFile, WritingTurnsLineFeedsIntoPairsOnce) {
+  const struct {
+    std::vector<std::string> pieces;  // written one after another on one handle
+    std::string file;
+  } cases[] = {
+      {{"a\nb"}, "a\r\nb"},   {{"a\r\nb"}, "a\r\nb"},           {{"a\r", "\nb"}, "a\r\nb"}, {{"\n\n"}, "\r\n\r\n"},
+      {{"\r\r\n"}, "\r\r\n"}, {{"\x82\x0a", "x"}, "\x82\x0ax"},  // a trail byte 0x0A stays alone
+      {{"\x82"}, "\x82"},                                        // a lead byte at the end
+      {{"", "z"}, "z"},
+  };
+  for (const auto& c : cases) {
+    const int32_t handle = Open(kOpenToWrite, "out.txt");
+    ASSERT_EQ(handle, 0);
+    for (const std::string& piece : c.pieces)
+      EXPECT_TRUE(Write(kWriteString, handle, piece));
+    EXPECT_TRUE(Close(handle));
+    EXPECT_EQ(m_folder.GetText("out.txt"), c.file);
+  }
+  const int32_t handle = Open(kOpenToWrite, "lines.txt");
+  EXPECT_TRUE(Write(kWriteLine, handle, ""));
+  EXPECT_TRUE(Write(kWriteLine, handle, "a\n"));
+  EXPECT_TRUE(Close(handle));
+  EXPECT_EQ(m_folder.GetText("lines.txt"), "\r\na\r\n\r\n");
+
+  EXPECT_EQ(Call(kWrite, h.Args().String("whole.txt").String("x\ny")).GetValue(), 1);
+  EXPECT_EQ(m_folder.GetText("whole.txt"), "x\r\ny");
+}
+
+TEST_F(TextFile, LinesDropCarriageReturnsAndEndAtLineFeeds) {
+  m_folder.PutText("in.txt", std::string("x\r\ny\na\rb\n\nlast"));
+  const int32_t handle = Open(kOpenToRead, "in.txt");
+  ASSERT_EQ(handle, 0);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!IsEOF(handle)) {
+    ASSERT_TRUE(ReadLine(handle, line));
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"x", "y", "ab", "", "last"}));
+  EXPECT_TRUE(ReadLine(handle, line)) << "past the end: an empty line";
+  EXPECT_EQ(line, "");
+
+  // The whole file from the first byte, after some line reads.
+  ASSERT_TRUE(Read(kReadAll, h.Args().Int(handle), line));
+  EXPECT_EQ(line, std::string("x\r\ny\na\rb\n\nlast"));
+  EXPECT_TRUE(IsEOF(handle));
+  EXPECT_TRUE(Close(handle));
+}
+
+TEST_F(TextFile, LongFilesReadLineByLineAcrossTheReadAhead) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    expected.push_back(std::string(size_t(i % 17), 'a' + char(i % 26)) + std::to_string(i));
+    text += expected.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  m_folder.PutText("long.txt", text);
+  const int32_t handle = Open(kOpenToRead, "long.txt");
+  std::vector<std::string> lines;
+  std::string line;
+  while (!IsEOF(handle) && ReadLine(handle, line))
+    lines.push_back(line);
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(TextFile, WholeFilesAndTextsEndAtTheirFirstZero) {
+  m_folder.PutText("zero.txt", std::string("ab\0cd\nef", 8));
+  std::string text;
+  EXPECT_TRUE(Read(kRead, h.Args().String("zero.txt"), text));
+  EXPECT_EQ(text, "ab");
+  m_folder.PutText("empty.txt", "");
+  EXPECT_TRUE(Read(kRead, h.Args().String("empty.txt"), text));
+  EXPECT_EQ(text, "");
+  const int32_t empty = Open(kOpenToRead, "empty.txt");
+  EXPECT_TRUE(IsEOF(empty));
+  EXPECT_TRUE(ReadLine(empty, text));
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(Read(kRead, h.Args().String("missing.txt"), text));
+  EXPECT_EQ(text, "before");
+  EXPECT_EQ(Open(kOpenToRead, "missing.txt"), -1);
+}
+
+TEST_F(TextFile, HandlesAreTheLowestFreeIdsAndKnowTheirKind) {
+  m_folder.PutText("r.txt", "r");
+  const int32_t reader = Open(kOpenToRead, "r.txt");
+  const int32_t writer = Open(kOpenToWrite, "w.txt");
+  EXPECT_EQ(reader, 0);
+  EXPECT_EQ(writer, 1);
+  std::string text;
+  EXPECT_FALSE(Write(kWriteString, reader, "x")) << "a reader's handle";
+  EXPECT_FALSE(Read(kReadAll, h.Args().Int(writer), text)) << "a writer's handle";
+  EXPECT_FALSE(IsEOF(writer));
+  EXPECT_FALSE(IsEOF(77));
+  EXPECT_FALSE(Close(77));
+  EXPECT_TRUE(Close(reader));
+  EXPECT_FALSE(Close(reader)) << "closed already";
+  EXPECT_EQ(Open(kOpenToWrite, "w2.txt"), 0) << "the closed handle is handed out again";
+}
+
+TEST_F(TextFile, ARestartClosesAndKeepsWhatWasWritten) {
+  const int32_t handle = Open(kOpenToWrite, "pending.txt");
+  EXPECT_TRUE(Write(kWriteString, handle, "kept\n"));
+  ASSERT_TRUE(textfile::CreateComponent());
+  EXPECT_EQ(m_folder.GetText("pending.txt"), "kept\r\n");
+  EXPECT_FALSE(Write(kWriteString, handle, "x"));
+  EXPECT_EQ(Open(kOpenToWrite, "next.txt"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The "VSFile" library over a temporary save folder.
+#include "scriptlibs/files/vsfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "base/globals/globals.h"
+#include "tests/support/hllharness.h"
+#include "tests/support/pagefixtures.h"
+#include "tests/support/storewriter.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+using qeb43vm::CHLLArg;
+using storewriter::Bytes;
+using storewriter::CRecord;
+namespace pf = pagefixtures;
+
+enum EFunction {
+  kOpen,
+  kOpenToRead,
+  kClose,
+  kWriteSmallInt,
+  kWriteInt,
+  kWriteFloat,
+  kWriteString,
+  kReadSmallInt,
+  kReadInt,
+  kReadFloat,
+  kReadString,
+};
+
+class VSFile : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(vsfile::CreateComponent()); }
+  void TearDown() override { vsfile::DestroyComponent(); }
+
+  bool Call(int function, hllharness::CArgBuilder args) {
+    std::vector<CHLLArg> built = args.Build();
+    return h.Call(vsfile::VSFileDispatcher, function, built).GetValue() != 0;
+  }
+  bool Open(const std::string& name) { return Call(kOpen, h.Args().String(name)); }
+  bool OpenToRead(const std::string& name) { return Call(kOpenToRead, h.Args().String(name)); }
+  bool Close() { return Call(kClose, h.Args()); }
+  bool ReadInt(int function, int32_t& value) {
+    const hllharness::SSlot slot = h.NewIntVariable(-99);
+    const bool read = Call(function, h.Args().RefInt(slot));
+    value = h.ReadSlot(slot);
+    return read;
+  }
+  bool ReadFloat(float& value) {
+    const hllharness::SSlot slot = h.NewFloatVariable(-1.0f);
+    const bool read = Call(kReadFloat, h.Args().Ref(qeb43vm::kTypeRefFloat, slot));
+    const int32_t bits = h.ReadSlot(slot);
+    std::memcpy(&value, &bits, sizeof value);
+    return read;
+  }
+  bool ReadString(std::string& text) {
+    const int32_t page = h.NewString("before");
+    const bool read = Call(kReadString, std::move(h.Args().Page(pf::RefString(), page)));
+    text = h.PageText(page);
+    h.Pages().PageDec(page);
+    return read;
+  }
+
+  testsupport::CTempSaveFolder m_folder;
+  hllharness::CHLLHarness h;
+};
+
+TEST_F(VSFile, AnIntIsItsTagAndFourBytesAfterTheHeader) {
+  ASSERT_TRUE(Open("five.vsf"));
+  EXPECT_TRUE(Call(kWriteInt, h.Args().Int(5)));
+  EXPECT_FALSE(m_folder.Exists("five.vsf")) << "nothing is stored before the close";
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(m_folder.Get("five.vsf"), (Bytes{0x56, 0x53, 0x46, 0x00, 0, 0, 0, 0, 0x01, 0x05, 0, 0, 0}));
+}
+
+TEST_F(VSFile, ValuesComeBackInOrderAndKind) {
+  ASSERT_TRUE(Open("v.vsf"));
+  EXPECT_TRUE(Call(kWriteSmallInt, h.Args().Int(300)));
+  EXPECT_TRUE(Call(kWriteInt, h.Args().Int(-2)));
+  EXPECT_TRUE(Call(kWriteFloat, h.Args().Float(2.5f)));
+  EXPECT_TRUE(Call(kWriteString, h.Args().String("\x82\xa0text")));
+  EXPECT_TRUE(Call(kWriteString, h.Args().String("")));
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(m_folder.Get("v.vsf"), storewriter::ValueFile(CRecord()
+                                                              .Byte(0)
+                                                              .Byte(44)
+                                                              .Byte(1)
+                                                              .Int(-2)
+                                                              .Byte(2)
+                                                              .Float(2.5f)
+                                                              .Byte(3)
+                                                              .Text("\x82\xa0text")
+                                                              .Byte(3)
+                                                              .Text("")
+                                                              .Get()));
+
+  ASSERT_TRUE(OpenToRead("v.vsf"));
+  int32_t value = 0;
+  EXPECT_TRUE(ReadInt(kReadSmallInt, value));
+  EXPECT_EQ(value, 44);
+  EXPECT_TRUE(ReadInt(kReadInt, value));
+  EXPECT_EQ(value, -2);
+  float real = 0;
+  EXPECT_TRUE(ReadFloat(real));
+  EXPECT_EQ(real, 2.5f);
+  std::string text;
+  EXPECT_FALSE(ReadInt(kReadInt, value)) << "a text where an int is asked for";
+  EXPECT_EQ(value, -99);
+  // The tag was consumed: each of the text's 7 bytes is now taken as a tag.
+  for (int i = 0; i < 7; ++i)
+    EXPECT_FALSE(ReadString(text)) << i;
+  EXPECT_TRUE(ReadString(text)) << "the empty text's own tag and zero byte";
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(ReadString(text)) << "past the last value";
+  EXPECT_TRUE(Close());
+}
+
+TEST_F(VSFile, FilesThatCannotBeReadAsValues) {
+  m_folder.Put("empty.vsf", {});
+  EXPECT_TRUE(OpenToRead("empty.vsf"));
+  int32_t value = 0;
+  EXPECT_FALSE(ReadInt(kReadInt, value)) << "an empty file has nothing to read";
+  const struct {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"version 1", storewriter::ValueFile({}, 1)},
+      {"wrong tag", CRecord().Text("VSX").Int(0).Get()},
+      {"tag without zero", CRecord().Raw("VSF").Get()},
+      {"short version", CRecord().Text("VSF").Byte(0).Get()},
+  };
+  for (const auto& c : cases) {
+    m_folder.Put("bad.vsf", c.file);
+    EXPECT_FALSE(OpenToRead("bad.vsf")) << c.what;
+    EXPECT_FALSE(ReadInt(kReadInt, value)) << c.what;
+  }
+  EXPECT_FALSE(OpenToRead("missing.vsf"));
+
+  // Payloads cut short.
+  const Bytes cut[] = {
+      storewriter::ValueFile(CRecord().Byte(1).Byte(5).Get()),
+      storewriter::ValueFile(CRecord().Byte(0).Get()),
+      storewriter::ValueFile(CRecord().Byte(3).Raw("abc").Get()),
+  };
+  const int functions[] = {kReadInt, kReadSmallInt, kReadString};
+  for (int i = 0; i < 3; ++i) {
+    m_folder.Put("cut.vsf", cut[i]);
+    ASSERT_TRUE(OpenToRead("cut.vsf"));
+    std::string text;
+    EXPECT_FALSE(functions[i] == kReadString ? ReadString(text) : ReadInt(functions[i], value)) << i;
+  }
+}
+
+TEST_F(VSFile, WritesNeedAFileOpenForWriting) {
+  EXPECT_FALSE(Call(kWriteInt, h.Args().Int(1)));
+  m_folder.Put("r.vsf", storewriter::ValueFile({}));
+  ASSERT_TRUE(OpenToRead("r.vsf"));
+  EXPECT_FALSE(Call(kWriteInt, h.Args().Int(1)));
+  EXPECT_TRUE(Close());
+  EXPECT_TRUE(Close()) << "nothing open";
+}
+
+TEST_F(VSFile, APendingWriteIsStoredByTheNextOpeningAndByARestart) {
+  ASSERT_TRUE(Open("first.vsf"));
+  EXPECT_TRUE(Call(kWriteInt, h.Args().Int(1)));
+  ASSERT_TRUE(Open("second.vsf"));
+  EXPECT_EQ(m_folder.Get("first.vsf"), storewriter::ValueFile(CRecord().Byte(1).Int(1).Get()));
+  EXPECT_TRUE(Call(kWriteInt, h.Args().Int(2)));
+  ASSERT_TRUE(vsfile::CreateComponent());
+  EXPECT_EQ(m_folder.Get("second.vsf"), storewriter::ValueFile(CRecord().Byte(1).Int(2).Get()));
+}
+
+TEST_F(VSFile, AFailedStoreKeepsTheFileOpenForAnotherClose) {
+  m_folder.MakeFolder("sub");
+  ASSERT_TRUE(Open("sub\\later.vsf"));
+  EXPECT_TRUE(Call(kWriteInt, h.Args().Int(3)));
+  // A file where the folder was: the store cannot make the folder again.
+  std::filesystem::remove(m_folder.At("sub"));
+  m_folder.PutText("sub", "in the way");
+  EXPECT_FALSE(Close()) << "the folder cannot be made";
+  EXPECT_FALSE(Open("other.vsf")) << "an opening closes first, and that fails too";
+  EXPECT_TRUE(Call(kWriteInt, h.Args().Int(4)));
+  std::filesystem::remove(m_folder.At("sub"));
+  EXPECT_TRUE(Close());
+  EXPECT_EQ(m_folder.Get("sub/later.vsf"), storewriter::ValueFile(CRecord().Byte(1).Int(3).Byte(1).Int(4).Get()));
+}
+
+}  // namespace
