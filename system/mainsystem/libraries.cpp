@@ -3,6 +3,7 @@
 // machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
 #include "system/mainsystem/libraries.h"
 
+#include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
@@ -46,6 +47,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &qeb43vm::Qeb43VMLibrary,
     &cgmanager::CGManagerLibrary,
     &::TextSurfaceManagerLibrary,
+    &exwriter::EXWriterLibrary,
 };
 // clang-format on
 

@@ -184,6 +184,10 @@ const std::vector<SExpectedLibrary> kExpected = {
                     "FindRowByString", "GetColumnIndex",     "GetNodeCount",     "GetValueCount",  "GetNodeName",
                     "GetValueName",    "ListNodeNames",      "ListValueNames"}},
     {"CGManager", {"ExistsCG", "GetCGSize", "GetCGWidth", "GetCGHeight"}},
+    {"EXWriter", {"Create",      "Release",       "LoadFile",       "SaveFile",     "LoadText",       "SaveText",
+                  "Remove",      "Move",          "SetPartial",     "SetInt",       "SetFloat",       "SetString",
+                  "AddArrayInt", "AddArrayFloat", "AddArrayString", "AddIntColumn", "AddFloatColumn", "AddStringColumn",
+                  "AddTableInt", "AddTableFloat", "AddTableString"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {
