@@ -215,6 +215,13 @@ void AppendTable(std::string& out, const CDefineDataTable& table) {
         out += ", ";
       AppendValue(out, *row.GetElement(static_cast<int>(c)));
     }
+    // A last row shorter than the columns ends the table inside it: "}" in
+    // a value position keeps the cells read so far, where ";" would ask the
+    // columns' defaults for the rest.
+    if (r + 1 == table.RowCount() && row.Size() > 0 && row.Size() < columns.Size()) {
+      out += ", }";
+      return;
+    }
     out += ";\r\n";
   }
   out += '}';

@@ -23,18 +23,22 @@
 // text still reads:
 //   - empty arrays, tables without columns and trees without nodes are left
 //     out (a tree node holding one is written as a node without a value);
-//     a table without rows is closed with ";" instead of braces;
+//     a table without rows is closed with ";" in place of braces;
+//   - a last row shorter than the columns is closed with ", }" (the rows
+//     before it end with ";", which would ask the columns' defaults);
 //   - a string loses its CR bytes and a last lone lead byte;
 //   - NaN is written as 0.0 and the infinities as the largest finite floats;
 //     any other float whose "%f" form would read back as another float is
 //     written with as many decimals as it takes;
 //   - a definition named "db" is written first: after a number, the name
 //     would be read as the number's decibel suffix.
-// Content the text cannot hold at all is written as it is and makes the
-// analysis fail: a row shorter than the column list, a string cell in a
-// number column (number cells take their column's type), repeated keys,
-// array elements that are not single values, trees deeper than the analyser
-// nests.
+// What the text cannot hold is written as it is, and the analysis then
+// refuses the text: a short row before the last, a string cell in a number
+// column, a repeated key, array elements that are not single values.  A
+// number cell takes its column's type when read (an int in a float column
+// reads as a float).  A name holding a double quote reads back unless
+// another definition (or sibling node) has the same name without its
+// quotes: the analyser's duplicate check compares names unquoted.
 #pragma once
 
 #include <string>

@@ -170,7 +170,7 @@ TEST_F(EXWriterTest, BuildingASetByPaths) {
             "t @table (key int id, float w, string n)\n  {int 1, float 0.25, string \"one\"}\n  {string \"bad\"}\n");
   EXPECT_EQ(SavedText(h),
             "l = [1, 0.500000, \"x\"]\r\n\r\n"
-            "@t(key int id, float w, string n)\r\n{\r\n\t1, 0.250000, \"one\";\r\n\t\"bad\";\r\n}\r\n\r\n"
+            "@t(key int id, float w, string n)\r\n{\r\n\t1, 0.250000, \"one\";\r\n\t\"bad\", }\r\n\r\n"
             "a\r\n*\tb = 5\r\n*\tf = 1.500000\r\n\r\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -170,6 +171,17 @@ TEST(EXTextWriter, ExtremeIntegersAndADefinitionNamedDb) {
   ExpectRoundTrip(set, "integers");
 }
 
+TEST(EXTextWriter, ALastShortRowClosesTheTable) {
+  CDefineDataFactory set;
+  ASSERT_TRUE(set.AddIntColumn("t", "a", false));
+  ASSERT_TRUE(set.AddStringColumn("t", "b", false));
+  ASSERT_TRUE(set.AppendTableInt("t", 1));
+  ASSERT_TRUE(set.AppendTableString("t", "x"));
+  ASSERT_TRUE(set.AppendTableInt("t", 2));
+  EXPECT_EQ(WriteEXText(set), "t(int a, string b)\r\n{\r\n\t1, \"x\";\r\n\t2, }\r\n\r\n");
+  ExpectRoundTrip(set, "short row");
+}
+
 // Content the text cannot hold: the analysis refuses it, or a number cell
 // takes its column's type.
 TEST(EXTextWriter, WhatTheTextCannotCarry) {
@@ -178,11 +190,12 @@ TEST(EXTextWriter, WhatTheTextCannotCarry) {
     void (*build)(CDefineDataFactory&);
     bool reads;
   } cases[] = {
-      {"a row shorter than the columns",
+      {"a short row before the last",
        [](CDefineDataFactory& s) {
          (void)s.AddIntColumn("t", "a", false);
-         (void)s.AddIntColumn("t", "b", false);
          (void)s.AppendTableInt("t", 1);
+         (void)s.AppendTableInt("t", 2);
+         (void)s.AddIntColumn("t", "b", false);
        },
        false},
       {"a string in an int column",
@@ -332,7 +345,9 @@ private:
     const int rows = Below(5);
     for (int r = 0; r < rows; ++r) {
       exfile::CDefineDataArray& row = *table.AddRow();
-      for (int c = 0; c < columns; ++c) {
+      // The last row may stop early (after its key, when there is one).
+      const int cells = r + 1 == rows && Below(3) == 0 ? std::max(keyColumn + 1, 1 + Below(columns)) : columns;
+      for (int c = 0; c < cells; ++c) {
         CDefineData& cell = *row.AddElement(exfile::kNoLine);
         const int type = table.Columns().At(c)->GetType();
         if (c == keyColumn) {  // keys stay distinct
