@@ -1,4 +1,4 @@
-// Debug output: the process log listeners, standard output in console mode,
+// Debug output: the process log listeners, standard output or error,
 // and the development-environment and log-sink hooks.
 #include "base/debugoutput.h"
 
@@ -58,13 +58,23 @@ void WriteSink(const std::string& text) {
   }
 }
 
-void WriteStdout(const std::string& text) {
+// Standard output in console mode; standard error otherwise, where a
+// system debugger would read it (a run in console mode without standard
+// output, such as a fuzz target, writes to neither).  One line per text: a
+// line feed is added unless the text ends in one.
+void WriteConsole(const std::string& text) {
+  FILE* stream = globals::DebugToStdout().load() ? stdout : !globals::ConsoleMode().load() ? stderr : nullptr;
+  if (stream == nullptr) {
+    return;
+  }
   std::string utf8;
   common::SJISToUTF8(utf8, text);  // unconvertible units become "*"
-  utf8 += '\n';
+  if (utf8.empty() || utf8.back() != '\n') {
+    utf8 += '\n';
+  }
   std::lock_guard<std::mutex> guard(StdoutLock());
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  std::fflush(stream);
 }
 
 }  // namespace
@@ -73,16 +83,12 @@ void DebugPrint(const std::string& text) {
   // Every destination sees the text up to its first NUL.
   const std::string cut(text.c_str());
   if (t_delivering) {
-    if (globals::DebugToStdout().load()) {
-      WriteStdout(cut);
-    }
+    WriteConsole(cut);
     return;
   }
   t_delivering = true;
   NotifyListeners(cut);
-  if (globals::DebugToStdout().load()) {
-    WriteStdout(cut);
-  }
+  WriteConsole(cut);
   DebugPrintToIDE(cut);
   WriteSink(cut);
   t_delivering = false;

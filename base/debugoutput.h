@@ -1,22 +1,24 @@
 // Debug output: the one way to write a diagnostic line.  Each call hands the
-// text at once to every destination: standard output in console mode (as a
-// UTF-8 line), the development environment when one is linked, and the log
-// sink when one is set.  Text is Shift-JIS.
+// text at once to every destination: the console (as a UTF-8 line), the
+// development environment when one is linked, and the log sink when one is
+// set.  Text is Shift-JIS.
 //
 // Destinations, in the order DebugPrint serves them (the text is cut at its
 // first NUL byte for each):
 //   1. the process log: every listener added with AddDebugOutputListener;
-//   2. standard output, when globals::DebugToStdout() is set: the text
-//      converted to UTF-8 with one line feed appended (so a DebugPrintLine
-//      text ends in an empty line there), flushed at once;
+//   2. the console: standard output when globals::DebugToStdout() is set
+//      (console mode), else standard error unless globals::ConsoleMode() is
+//      set without standard output; the text converted to UTF-8 as one line
+//      (a line feed is added unless the text ends in one, so DebugPrint and
+//      DebugPrintLine of a text print the same line), flushed at once;
 //   3. DebugPrintToIDE: the development-environment hook, when set;
 //   4. the log sink in globals::DebugOutputSink(), when one is held (while
 //      none is held, the lookup set with SetDebugOutputSinkLookup is asked
 //      first, on every call, so a sink found later is used from then on).
 // There is no buffering and no level filter; any thread may call.  A
 // DebugPrint made from inside a destination on the same thread (a listener,
-// a hook or the sink writing a line of its own) goes to standard output only,
-// so that no destination is re-entered.
+// a hook or the sink writing a line of its own) goes to the console only, so
+// that no destination is re-entered.
 //
 // This lives in the base library, not the main system, because the user
 // notices of the base library write through it.

@@ -1,83 +1,131 @@
-// The graphics engine as the main view drives it: the least a frame needs.
-// The engine owns its device, its draw plug-ins, the scaling render target
-// and the blit quad; the view decides when each step happens and with what
-// sizes.  Every operation that can fail answers false.
+// The graphics engine: the program's one renderer.  It owns the device and
+// everything made on it, runs its draw plug-ins each frame, makes textures,
+// render targets, buffers and viewports, and sets render states.  Drawing
+// code never reaches the device any other way.
+//
+// A frame, as the main view drives it: NeedsRestore (then ResetDeviceObjects
+// and RestoreDeviceObjects), PrepareFrame, ResetRenderStates, BeginFrame,
+// DrawPlugins, EndFrame, Present.  Every operation that needs the device
+// answers false, 0 or null without one.  Colours are 32-bit ARGB (alpha in
+// bits 24-31).  Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "base/interface.h"
 #include "base/interfaceid.h"
 
-// One corner of the quad that copies the scaled picture to the window:
-// transformed vertices in client pixels.
-struct SBlitVertex {
-  float x = 0;
-  float y = 0;
-  float z = 0.5f;
-  float rhw = 1.0f;
-  uint32_t color = 0xFFFFFFFF;
-  float u = 0;
-  float v = 0;
-};
+class IGraphPlugin;
+class IIndexBuffer;
+class IRenderTexture;
+class ISurface;
+class ITexture;
+class IVertexBuffer;
+class IViewport;
+class IRenderParam;
+class IDrawParam;
+class IShaderParam;
 
 class IGraphEngine : public IInterface {
 public:
   // ---- device --------------------------------------------------------------
+  // Releases the device and its state tables; resources keep their objects.
+  virtual void ReleaseDeviceObjects() = 0;
+  // Creates the device when there is none.
+  virtual bool Initialize() = 0;
   virtual bool HasDevice() = 0;
-  // Creates the device when there is none yet.
-  virtual bool InitDevice() = 0;
-  // The device was lost and its objects must be released and restored.
+  // Takes effect at the next device creation.
+  virtual bool SetBackBufferSize(int width, int height) = 0;
+  // The device was lost (and the window is not minimised).
   virtual bool NeedsRestore() = 0;
-  virtual bool ReleaseDeviceObjects() = 0;
+  // Releases every device object, resources included, keeping what is needed
+  // to make them again; RestoreDeviceObjects makes them again.
+  virtual bool ResetDeviceObjects() = 0;
   virtual bool RestoreDeviceObjects() = 0;
-  virtual void SetRenderSize(int width, int height) = 0;
-  virtual void SetClientSize(int width, int height) = 0;
+  virtual void SetViewSize(int width, int height) = 0;
+  virtual int GetViewWidth() = 0;
+  virtual int GetViewHeight() = 0;
+  virtual int GetBackBufferWidth() = 0;
+  virtual int GetBackBufferHeight() = 0;
 
-  // ---- draw plug-ins -------------------------------------------------------
-  virtual bool AnyPluginActive() = 0;
-  virtual bool PreparePlugins() = 0;
-  virtual bool DrawPlugins() = 0;
-  virtual void DetachAllPlugins() = 0;
+  // ---- draw plug-ins (plain pointers, registration order) ---------------------
+  virtual bool AddPlugin(IGraphPlugin* plugin) = 0;
+  virtual bool RemovePlugin(IGraphPlugin* plugin) = 0;
+  virtual bool HasActivePlugin() = 0;
+  virtual void DetachPlugins() = 0;
+  virtual void ClearPlugins() = 0;
+
+  // ---- resources (one reference for the caller; the engine keeps one) ---------
+  virtual IIndexBuffer* CreateIndexBuffer() = 0;
+  virtual IRenderTexture* CreateRenderTexture() = 0;
+  virtual ITexture* CreateTexture() = 0;
+  virtual IVertexBuffer* CreateVertexBuffer() = 0;
+  virtual IViewport* CreateViewport() = 0;
+  // The one texture shared by every user of the surface.
+  virtual ITexture* GetCachedTexture(ISurface* surface, bool mipmaps) = 0;
 
   // ---- frame ---------------------------------------------------------------
-  virtual void ResetTextureStages() = 0;
-  virtual void UnbindTextureStages() = 0;
   virtual bool Clear(uint32_t argb) = 0;
+  // Clear, then the depth buffer to 1.0 (the depth argument is not used).
+  virtual bool ClearWithDepth(uint32_t argb, float depth) = 0;
+  virtual bool PrepareFrame() = 0;
   virtual bool BeginFrame() = 0;
+  virtual bool DrawPlugins() = 0;
+  virtual bool EndFrame() = 0;
   virtual bool Present() = 0;
+  // One frame of every plug-in drawn off screen at the surface's size and
+  // copied into it.  Nothing is presented.
+  virtual bool RenderToSurface(ISurface* surface) = 0;
 
-  // ---- scaled frames -------------------------------------------------------
-  // The render target the picture is drawn into before scaling (32-bit RGBA,
-  // power-of-two sides) and its viewport (0, 0, width, height, depth 0..1).
-  virtual bool CreateScaleTarget(int textureWidth, int textureHeight, int viewportWidth, int viewportHeight) = 0;
-  virtual void ReleaseScaleTarget() = 0;
-  // Makes the scale target current with its viewport / restores the back
-  // buffer and its viewport.
-  virtual bool BeginScaleTarget() = 0;
-  virtual void EndScaleTarget() = 0;
-  // The blit quad: four vertices top-left, top-right, bottom-left,
-  // bottom-right.
-  virtual bool SetBlitQuad(const SBlitVertex* vertices) = 0;
-  virtual void ReleaseBlitQuad() = 0;
-  // The filtered scaling pass; false when the engine has none or it cannot
-  // begin.
-  virtual bool BeginFilteredScale(int clientWidth, int clientHeight, int textureWidth, int textureHeight) = 0;
-  virtual bool EndFilteredScale() = 0;
-  // The plain pass: the transformed-sprite shader with white colour.
-  virtual bool UseSpriteShader() = 0;
-  // Depth test, depth write and rasterizer flags off for the blit.
-  virtual void DisableDepthAndRaster() = 0;
-  // Binds the scale target to stage 0 (point sampling when asked) and draws
-  // the blit quad.
-  virtual bool DrawBlitQuad(bool pointSampling) = 0;
+  // ---- capabilities ------------------------------------------------------------
+  virtual bool IsRenderTargetFormatSupported(int formatKind) = 0;
+  virtual int GetAntiAliasLevel() = 0;
+  virtual bool IsAntiAliasLevelSupported(int level) = 0;
+  virtual bool QueryCapability1() = 0;
+  virtual bool QueryCapability2() = 0;
+  virtual bool IsAnisotropicFilterSupported() = 0;
+  virtual int GetMaxAnisotropy() = 0;
+  virtual bool QueryCapability3() = 0;
+  virtual bool QueryCapability4() = 0;
+  virtual bool QueryCapability5() = 0;
+  virtual bool QueryCapability6() = 0;
+  virtual bool QueryCapability7() = 0;
 
-  // ---- read-back -------------------------------------------------------------
-  // Renders the current frame at width by height into rgba: 4 bytes a pixel
-  // (red, green, blue, alpha), row 0 on top, rows packed.  False when
-  // nothing can be rendered (rgba is then empty).
-  virtual bool RenderToImage(int width, int height, std::vector<uint8_t>& rgba) = 0;
+  // ---- render states and draw set-ups -----------------------------------------
+  virtual void ResetRenderStates() = 0;
+  virtual bool SetupSpriteDraw(int unused, bool vertexFlag, int drawMode, bool sourceAlpha, uint32_t multiplyColor,
+                               uint32_t addColor, bool subtract, bool movieSource, bool clipperOn, float clipLeft,
+                               float clipTop, float clipRight, float clipBottom, float clipWidth, float clipHeight,
+                               float clipHeightRatio, bool sourceRectOn, float sourceLeft, float sourceTop,
+                               float sourceRight, float sourceBottom, float listWidth, float listHeight) = 0;
+  virtual bool SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend, bool flagD, bool backBufferSize,
+                                          uint32_t color) = 0;
+  // Modes 0 opaque, 1 alpha, 2 additive, 3 additive by alpha, 4 screen,
+  // 5 multiply, 6 source scaled by one minus its alpha.
+  virtual bool SetBlendMode(int mode) = 0;
+  virtual bool SetAlphaTest(bool enable, uint32_t reference) = 0;
+  virtual bool SetZTest(bool enable) = 0;
+  virtual bool SetZWrite(bool enable) = 0;
+  virtual bool SetColorWrite(bool enable) = 0;
+  // 0 none, 1 back faces (front counter-clockwise), 2 the default state.
+  virtual bool SetCullMode(int mode) = 0;
+  virtual bool SetupDraw(IRenderParam* render, IDrawParam* draw, IShaderParam* switches) = 0;
+  virtual bool SetupShadeOff(bool gVariant, bool wVariant, int taps, bool horizontal, int width, int height) = 0;
+  virtual bool SetupDepthOfField(float p1, float p2, float p3, float p4, float width, float height) = 0;
+  virtual bool SetupSsao(int a, int b, float fieldOfView, float p4, float p5, float p6, float turns, float minRadius,
+                         float maxRadius, float nearPlane, float farPlane, int width, int height) = 0;
+  virtual bool SetupBicubic(int unused1, int unused2, int sourceWidth, int sourceHeight) = 0;
+  virtual bool EndShaderUse() = 0;
+
+  // ---- bookkeeping -------------------------------------------------------------
+  virtual int GetResourceBytes() = 0;
+  virtual void SetMipLevelColouring(bool on) = 0;
+  virtual bool GetMipLevelColouring() = 0;
+  // Drops the resources only the engine still holds.
+  virtual void PurgeResources() = 0;
+
+protected:
+  ~IGraphEngine() = default;
 };
 
 TAZRE_INTERFACE_ID(IGraphEngine, "{0C03E68B-24CE-459D-96F1-EE307D3B9DFF}");

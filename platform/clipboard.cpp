@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "platform/video.h"
+
 namespace platform {
 
 namespace {
@@ -14,7 +16,7 @@ bool VideoReady() {
   static bool ready = false;
   // The subsystem is kept for the process: leaving it would drop what this
   // process put on the clipboard.
-  std::call_once(once, [] { ready = SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
+  std::call_once(once, [] { ready = SDL_WasInit(SDL_INIT_VIDEO) != 0 || InitVideo(); });
   return ready || SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 

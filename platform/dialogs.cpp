@@ -12,6 +12,9 @@ namespace platform {
 namespace {
 
 std::atomic<IDialogs*> g_installed{nullptr};
+std::atomic<void*> g_owner{nullptr};
+std::atomic<unsigned> g_dialogsOpened{0};
+std::atomic<int> g_dialogsOpen{0};
 
 bool IsHeadlessDriver(const char* driver) {
   return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -58,10 +61,11 @@ int CSDLDialogs::ShowMessageBox(const SMessageBox& box) {
     data.text = button.label.c_str();
     buttons.push_back(data);
   }
-  // SDL has no "topmost" request; its boxes are modal dialogs of their own.
+  // SDL has no "topmost" request: a box stays above the window it belongs
+  // to, which is what keeps it in front of the game.
   SDL_MessageBoxData data{};
   data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  data.window = nullptr;
+  data.window = static_cast<SDL_Window*>(box.owner);
   data.title = box.caption.c_str();
   data.message = box.text.c_str();
   data.numbuttons = static_cast<int>(buttons.size());
@@ -115,6 +119,28 @@ std::vector<SMessageBox> CRecordingDialogs::Shown() const {
 }
 
 // ---------------------------------------------------------------------------
+
+void SetDialogOwner(void* nativeWindow) { g_owner.store(nativeWindow); }
+
+void* DialogOwner() { return g_owner.load(); }
+
+int ShowMessageBox(SMessageBox box) {
+  if (box.owner == nullptr)
+    box.owner = DialogOwner();
+  CDialogScope scope;
+  return Dialogs().ShowMessageBox(box);
+}
+
+unsigned DialogsOpened() { return g_dialogsOpened.load(); }
+
+int DialogsOpen() { return g_dialogsOpen.load(); }
+
+CDialogScope::CDialogScope() {
+  g_dialogsOpened.fetch_add(1);
+  g_dialogsOpen.fetch_add(1);
+}
+
+CDialogScope::~CDialogScope() { g_dialogsOpen.fetch_sub(1); }
 
 IDialogs& Dialogs() {
   static CSDLDialogs real;

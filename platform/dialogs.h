@@ -2,6 +2,11 @@
 // display exists it shows nothing and says so, so that a caller can log the
 // notice instead of blocking.  Tests install a recording implementation.
 // All texts here are UTF-8.
+//
+// Every box belongs to a window: the one it names, else the game's main
+// window (SetDialogOwner), so that a box never opens behind a full-screen
+// game.  The process also counts the dialogs it shows, so the main window
+// can tell its own dialogs from another program taking the focus.
 #pragma once
 
 #include <deque>
@@ -23,6 +28,7 @@ struct SMessageBox {
   std::string text;
   std::vector<SMessageBoxButton> buttons;  // left to right as shown
   bool topmost = false;                    // keep above other windows and take the foreground
+  void* owner = nullptr;                   // the native window it belongs to (null: none)
 };
 
 // Answers of ShowMessageBox besides a button id.
@@ -62,6 +68,29 @@ private:
 
 // True when a message box could be seen by somebody.
 bool HasDisplay();
+
+// The window boxes belong to when they name none: the main window's native
+// window while it exists (null clears).
+void SetDialogOwner(void* nativeWindow);
+void* DialogOwner();
+
+// Shows the box through the current implementation, owned by DialogOwner()
+// when it names no owner, and counted as one of this process's dialogs.
+int ShowMessageBox(SMessageBox box);
+
+// This process's own dialogs (message boxes, file dialogs): how many were
+// opened so far, and how many are open now.  Opened by the dialog code
+// through a CDialogScope.
+unsigned DialogsOpened();
+int DialogsOpen();
+
+class CDialogScope {
+public:
+  CDialogScope();
+  ~CDialogScope();
+  CDialogScope(const CDialogScope&) = delete;
+  CDialogScope& operator=(const CDialogScope&) = delete;
+};
 
 // The current implementation (CSDLDialogs unless one was installed).
 IDialogs& Dialogs();

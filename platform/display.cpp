@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/video.h"
+
 namespace platform {
 
 namespace {
@@ -16,11 +18,11 @@ int BitsOf(uint32_t format) {
 
 class CSDLDisplay final : public IDisplay {
 public:
-  explicit CSDLDisplay(SDL_Window* window) : m_window(window) { m_videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+  explicit CSDLDisplay(SDL_Window* window) : m_window(window) { m_videoUp = InitVideo(); }
   ~CSDLDisplay() override {
     RestoreMode();
     if (m_videoUp)
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      QuitVideo();
   }
 
   bool ListModes(std::vector<SDisplayMode>& modes) override {
@@ -85,6 +87,17 @@ public:
 
   bool IsSwitched() const override { return m_switched; }
 
+  bool GetDisplayBounds(std::vector<SDisplayBounds>& displays) override {
+    displays.clear();
+    const int count = m_videoUp ? SDL_GetNumVideoDisplays() : 0;
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect rect;
+      if (SDL_GetDisplayBounds(i, &rect) == 0)
+        displays.push_back({rect.x, rect.y, rect.w, rect.h});
+    }
+    return !displays.empty();
+  }
+
 private:
   int Display() const {
     if (m_window != nullptr) {
@@ -121,6 +134,16 @@ bool CNullDisplay::GetDesktopMode(SDisplayMode& out) {
   if (!available)
     return false;
   out = desktop;
+  return true;
+}
+
+bool CNullDisplay::GetDisplayBounds(std::vector<SDisplayBounds>& out) {
+  out.clear();
+  if (!available)
+    return false;
+  out = bounds;
+  if (out.empty())
+    out.push_back({0, 0, desktop.width, desktop.height});
   return true;
 }
 

@@ -21,6 +21,14 @@ struct SDisplayMode {
   bool operator==(const SDisplayMode&) const = default;
 };
 
+// Where a display lies on the desktop (the space window positions are in).
+struct SDisplayBounds {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 class IDisplay {
 public:
   virtual ~IDisplay() = default;
@@ -37,6 +45,8 @@ public:
   // Back to the desktop mode.  True when no switched mode is in force.
   virtual bool RestoreMode() = 0;
   virtual bool IsSwitched() const = 0;
+  // Every display's place on the desktop; false when they cannot be read.
+  virtual bool GetDisplayBounds(std::vector<SDisplayBounds>& displays) = 0;
 };
 
 // The SDL display for an SDL window (IWindow::GetNativeWindow()).  With no
@@ -55,10 +65,13 @@ public:
   bool SetMode(const SDisplayMode& mode) override;
   bool RestoreMode() override;
   bool IsSwitched() const override { return switched; }
+  // `bounds` when set, else one display at (0, 0) of the desktop's size.
+  bool GetDisplayBounds(std::vector<SDisplayBounds>& out) override;
 
   // What the display reports and how it behaves.
   std::vector<SDisplayMode> modes;
   SDisplayMode desktop;
+  std::vector<SDisplayBounds> bounds;
   bool available = true;     // false: every query fails
   bool failSet = false;      // SetMode fails
   bool failRestore = false;  // RestoreMode fails

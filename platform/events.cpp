@@ -41,6 +41,9 @@ bool TranslateWindowEvent(const SDL_WindowEvent& in, SEvent& out) {
     case SDL_WINDOWEVENT_MINIMIZED:
       out.kind = EEventKind::Minimize;
       return true;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      out.kind = EEventKind::Maximize;
+      return true;
     case SDL_WINDOWEVENT_RESTORED:
       out.kind = EEventKind::Restore;
       return true;
@@ -74,6 +77,7 @@ bool TranslateEvent(const SDL_Event& in, SEvent& out) {
     case SDL_KEYUP:
       out.kind = in.type == SDL_KEYDOWN ? EEventKind::KeyDown : EEventKind::KeyUp;
       out.virtualKey = VirtualKeyFromScancode(in.key.keysym.scancode);
+      out.sidedKey = keymap::ScancodeToSidedVirtualKey(in.key.keysym.scancode);
       out.repeat = in.key.repeat != 0;
       ReadModifiers(in.key.keysym.mod, out);
       return out.virtualKey != 0;

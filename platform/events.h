@@ -18,11 +18,12 @@ enum class EEventKind {
   Activate,      // the window gained the input focus
   Deactivate,    // the window lost the input focus
   Minimize,
+  Maximize,  // the user maximised the window (the title bar's button)
   Restore,
   Resize,    // width and height: the new client size
   Expose,    // the window must be drawn again
   DropFile,  // text: the dropped file's path (UTF-8)
-  KeyDown,   // virtualKey with the modifiers; repeat for auto-repeat
+  KeyDown,   // virtualKey (sidedKey for modifiers) with the modifiers; repeat for auto-repeat
   KeyUp,
   MouseMove,  // x, y: client position
   MouseDown,  // virtualKey VK_LBUTTON, VK_RBUTTON or VK_MBUTTON; x, y
@@ -35,6 +36,7 @@ enum class EEventKind {
 struct SEvent {
   EEventKind kind = EEventKind::None;
   int virtualKey = 0;
+  int sidedKey = 0;  // VK_LSHIFT ... VK_RMENU for a modifier key, else 0
   bool shift = false;
   bool control = false;
   bool alt = false;

@@ -168,8 +168,12 @@ bool RunFileDialog(const SFileDialogRequest& request, SFileDialogResult& result)
   IDialogProgram& program = g_program != nullptr ? *g_program : g_zenity;
   std::string output;
   int status = -1;
-  if (!program.Run(ZenityArguments(request), output, status) || status != 0)
-    return false;
+  {
+    // The dialog program takes the focus from the game's window.
+    CDialogScope scope;
+    if (!program.Run(ZenityArguments(request), output, status) || status != 0)
+      return false;
+  }
   // One path on one line; a name holding a line break is not a name the
   // engine can use.
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))

@@ -1,7 +1,9 @@
-// The scancode and mouse-button table and the held-key query over SDL.
+// The scancode and mouse-button table, and the engine's key state.
 #include "platform/keymap.h"
 
 #include <SDL.h>
+
+#include <atomic>
 
 #include "platform/events.h"
 
@@ -85,23 +87,10 @@ constexpr SSidedPair kSidedTable[] = {
     {SDL_SCANCODE_RCTRL, vk::kRControl}, {SDL_SCANCODE_LALT, vk::kLMenu},    {SDL_SCANCODE_RALT, vk::kRMenu},
 };
 
-// The SDL mouse button of a mouse virtual key; 0 for other codes.
-int MouseButtonOfVirtualKey(int virtualKey) {
-  switch (virtualKey) {
-    case vk::kLButton:
-      return SDL_BUTTON_LEFT;
-    case vk::kRButton:
-      return SDL_BUTTON_RIGHT;
-    case vk::kMButton:
-      return SDL_BUTTON_MIDDLE;
-    case kXButton1:
-      return SDL_BUTTON_X1;
-    case kXButton2:
-      return SDL_BUTTON_X2;
-    default:
-      return 0;
-  }
-}
+constexpr int kKeyCount = 256;
+std::atomic<bool> g_held[kKeyCount];
+
+bool InRange(int virtualKey) { return virtualKey > 0 && virtualKey < kKeyCount - 1; }
 
 }  // namespace
 
@@ -152,24 +141,36 @@ int MouseButtonToVirtualKey(int button) {
   }
 }
 
+void SetKeyState(int virtualKey, bool down) {
+  if (InRange(virtualKey))
+    g_held[virtualKey].store(down, std::memory_order_relaxed);
+}
+
+void ReleaseAllKeys() {
+  for (std::atomic<bool>& held : g_held)
+    held.store(false, std::memory_order_relaxed);
+}
+
 bool IsVirtualKeyDown(int virtualKey) {
-  if (virtualKey <= 0 || virtualKey >= 255)
+  if (!InRange(virtualKey))
     return false;
-  if (const int button = MouseButtonOfVirtualKey(virtualKey))
-    return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(button)) != 0;
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  if (keys == nullptr)
-    return false;
-  // Several scancodes can share one code (both Enter keys, both Shifts), so
-  // every scancode is asked; the table is small and the query rare.
-  for (int scancode = 0; scancode < count; ++scancode) {
-    if (keys[scancode] == 0)
-      continue;
-    if (ScancodeToVirtualKey(scancode) == virtualKey || ScancodeToSidedVirtualKey(scancode) == virtualKey)
-      return true;
+  if (g_held[virtualKey].load(std::memory_order_relaxed))
+    return true;
+  int left = 0;
+  switch (virtualKey) {
+    case vk::kShift:
+      left = vk::kLShift;
+      break;
+    case vk::kControl:
+      left = vk::kLControl;
+      break;
+    case vk::kMenu:
+      left = vk::kLMenu;
+      break;
+    default:
+      return false;
   }
-  return false;
+  return g_held[left].load(std::memory_order_relaxed) || g_held[left + 1].load(std::memory_order_relaxed);
 }
 
 }  // namespace platform::keymap

@@ -1,8 +1,8 @@
 // The one table between SDL's key and button numbers and the engine's
 // virtual-key codes (the Windows VK values the engine's input code, its hot
-// keys and its script libraries speak).  Everything that turns an SDL key or
-// mouse button into a virtual key, or asks whether a virtual key is held,
-// goes through here.
+// keys and its script libraries speak), and the one key state the engine
+// reads.  Everything that turns an SDL key or mouse button into a virtual
+// key, or asks whether a virtual key is held, goes through here.
 #pragma once
 
 namespace platform::keymap {
@@ -30,9 +30,24 @@ int ScancodeToSidedVirtualKey(int scancode);
 // 5 the side buttons); 0 for any other button.
 int MouseButtonToVirtualKey(int button);
 
-// True while the key or mouse button is held, as far as SDL's state knows
-// (it follows the events pumped so far).  VK_SHIFT, VK_CONTROL and VK_MENU
-// are held when either side is.  False for codes outside 1 to 254.
+// ---------------------------------------------------------------------------
+// The engine's key state: one entry per virtual key (1 to 254), as the
+// events taken from the window's queue so far have left it.  The main window
+// marks each key and mouse button as it takes the event, so a press and its
+// release that arrive together are still seen, one after the other, by
+// whoever reads the state between the two takes (SDL's own state would
+// already show the key released).  Any thread may read; the main thread
+// writes.
+
+// Marks the key held or released.  A modifier press carries its side
+// (VK_LSHIFT ... VK_RMENU): mark that code, and the shared code follows.
+// Codes outside 1 to 254 are ignored.
+void SetKeyState(int virtualKey, bool down);
+// Marks every key and button released (focus changes).
+void ReleaseAllKeys();
+// True while the key or button is marked held.  VK_SHIFT, VK_CONTROL and
+// VK_MENU are held when the shared code or either side is.  False for codes
+// outside 1 to 254.
 bool IsVirtualKeyDown(int virtualKey);
 
 }  // namespace platform::keymap

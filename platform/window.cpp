@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "platform/gfx/device.h"
+#include "platform/video.h"
+
 namespace platform {
 
 // ---------------------------------------------------------------------------
@@ -44,6 +47,16 @@ void CNullWindow::SetPosition(int x, int y) {
   m_y = y;
 }
 
+bool CNullWindow::GetFrameExtents(int& left, int& top, int& right, int& bottom) const {
+  left = m_frame[0], top = m_frame[1], right = m_frame[2], bottom = m_frame[3];
+  return m_frameKnown;
+}
+
+void CNullWindow::SetFrameExtents(int left, int top, int right, int bottom) {
+  m_frame[0] = left, m_frame[1] = top, m_frame[2] = right, m_frame[3] = bottom;
+  m_frameKnown = true;
+}
+
 bool CNullWindow::SetFullScreen(bool on) {
   m_fullScreen = on;
   return true;
@@ -79,8 +92,9 @@ public:
   // Takes one reference on SDL's video subsystem, released by the destructor.
   explicit CSDLWindow(SDL_Window* window) : m_window(window) {}
   ~CSDLWindow() override {
+    gfx::ForgetWindow(m_window);
     SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    QuitVideo();
   }
 
   // SDL ends each poll cycle with a marker: a cycle left unfinished (the
@@ -102,11 +116,21 @@ public:
   void Hide() override { SDL_HideWindow(m_window); }
   bool IsShown() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0; }
   bool IsMinimized() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+  void Minimize() override { SDL_MinimizeWindow(m_window); }
+  void Restore() override { SDL_RestoreWindow(m_window); }
+  void PaintBlack() override;
 
   void GetClientSize(int& width, int& height) const override { SDL_GetWindowSize(m_window, &width, &height); }
   void SetClientSize(int width, int height) override { SDL_SetWindowSize(m_window, width, height); }
   void GetPosition(int& x, int& y) const override { SDL_GetWindowPosition(m_window, &x, &y); }
   void SetPosition(int x, int y) override { SDL_SetWindowPosition(m_window, x, y); }
+  bool GetFrameExtents(int& left, int& top, int& right, int& bottom) const override {
+    left = top = right = bottom = 0;
+    if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0)
+      return true;
+    left = top = right = bottom = 0;
+    return false;
+  }
   bool SetFullScreen(bool on) override {
     return SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
   }
@@ -185,6 +209,66 @@ private:
   std::string m_dropped;
 };
 
+// A window that carries OpenGL is cleared through its context, leaving the
+// state the graphics device keeps as it was; any other window through the
+// surface SDL keeps for it.
+void CSDLWindow::PaintBlack() {
+  if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_OPENGL) == 0) {
+    // A plain memory surface: SDL would otherwise make a renderer, and with
+    // it a graphics context, only to copy black pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    if (surface == nullptr)
+      return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(m_window);
+    return;
+  }
+  if (SDL_GL_GetCurrentWindow() != m_window || SDL_GL_GetCurrentContext() == nullptr)
+    return;
+  using GetIntegers = void (*)(unsigned, int*);
+  using IsEnabled = unsigned char (*)(unsigned);
+  using GetFloats = void (*)(unsigned, float*);
+  using Enable = void (*)(unsigned);
+  using BindFramebuffer = void (*)(unsigned, unsigned);
+  using ClearColor = void (*)(float, float, float, float);
+  using ColorMask = void (*)(unsigned char, unsigned char, unsigned char, unsigned char);
+  using Clear = void (*)(unsigned);
+  auto load = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+  auto getIntegers = reinterpret_cast<GetIntegers>(load("glGetIntegerv"));
+  auto isEnabled = reinterpret_cast<IsEnabled>(load("glIsEnabled"));
+  auto getFloats = reinterpret_cast<GetFloats>(load("glGetFloatv"));
+  auto enable = reinterpret_cast<Enable>(load("glEnable"));
+  auto disable = reinterpret_cast<Enable>(load("glDisable"));
+  auto bindFramebuffer = reinterpret_cast<BindFramebuffer>(load("glBindFramebuffer"));
+  auto clearColor = reinterpret_cast<ClearColor>(load("glClearColor"));
+  auto colorMask = reinterpret_cast<ColorMask>(load("glColorMask"));
+  auto clear = reinterpret_cast<Clear>(load("glClear"));
+  if (!getIntegers || !isEnabled || !getFloats || !enable || !disable || !bindFramebuffer || !clearColor ||
+      !colorMask || !clear)
+    return;
+  constexpr unsigned kDrawFramebufferBinding = 0x8CA6, kDrawFramebuffer = 0x8CA9, kScissorTest = 0x0C11;
+  constexpr unsigned kColorClearValue = 0x0C22, kColorWritemask = 0x0C23, kColorBufferBit = 0x4000;
+  int framebuffer = 0;
+  int mask[4] = {1, 1, 1, 1};
+  float color[4] = {};
+  getIntegers(kDrawFramebufferBinding, &framebuffer);
+  getIntegers(kColorWritemask, mask);
+  getFloats(kColorClearValue, color);
+  const bool scissor = isEnabled(kScissorTest) != 0;
+  bindFramebuffer(kDrawFramebuffer, 0);
+  disable(kScissorTest);
+  colorMask(1, 1, 1, 1);
+  clearColor(0, 0, 0, 1);
+  clear(kColorBufferBit);
+  SDL_GL_SwapWindow(m_window);
+  clearColor(color[0], color[1], color[2], color[3]);
+  colorMask(mask[0] != 0, mask[1] != 0, mask[2] != 0, mask[3] != 0);
+  if (scissor)
+    enable(kScissorTest);
+  bindFramebuffer(kDrawFramebuffer, static_cast<unsigned>(framebuffer));
+}
+
 bool IsHeadlessDriverName(const char* name) {
   return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
@@ -205,18 +289,41 @@ WindowFactory SetWindowFactory(WindowFactory factory) {
 std::unique_ptr<IWindow> CreatePlatformWindow(const SWindowCreate& create) {
   if (Factory())
     return Factory()(create);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+  if (!InitVideo())
     return std::make_unique<CNullWindow>(create);
   uint32_t flags = create.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (create.resizable)
     flags |= SDL_WINDOW_RESIZABLE;
-  SDL_Window* window = SDL_CreateWindow(create.title.c_str(), create.x, create.y, create.width, create.height, flags);
+  // The graphics device draws into the window through GL; a window that
+  // cannot carry GL still opens (the device then fails to start).
+  gfx::PrepareWindowAttributes();
+  SDL_Window* window = SDL_CreateWindow(create.title.c_str(), create.x, create.y, create.width, create.height,
+                                        flags | SDL_WINDOW_OPENGL);
+  if (window == nullptr)
+    window = SDL_CreateWindow(create.title.c_str(), create.x, create.y, create.width, create.height, flags);
   if (window == nullptr) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    QuitVideo();
     return std::make_unique<CNullWindow>(create);
   }
+  gfx::RegisterWindow(window);
   return std::make_unique<CSDLWindow>(window);
 }
+
+bool IsVideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+std::string VideoDriverName() {
+  const char* name = SDL_GetCurrentVideoDriver();
+  return name != nullptr ? name : "";
+}
+
+bool HoldVideo(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    return true;
+  error = SDL_GetError();
+  return false;
+}
+
+void ReleaseVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 bool IsHeadlessWindow(const IWindow& window) {
   if (window.IsHeadless())

@@ -42,11 +42,23 @@ public:
   virtual void Hide() = 0;
   virtual bool IsShown() const = 0;
   virtual bool IsMinimized() const = 0;
+  virtual void Minimize() = 0;
+  // Back from minimised or maximised to the window's normal size.
+  virtual void Restore() = 0;
+  // Fills the client area with black and shows it (the repaint of a window
+  // nothing else can draw).  A window whose OpenGL context is not current
+  // is left as the system paints it.
+  virtual void PaintBlack() = 0;
 
   virtual void GetClientSize(int& width, int& height) const = 0;
   virtual void SetClientSize(int width, int height) = 0;
+  // The client area's top-left on the desktop.
   virtual void GetPosition(int& x, int& y) const = 0;
   virtual void SetPosition(int x, int y) = 0;
+  // The frame the window system draws around the client area (caption and
+  // borders), each side in pixels; false (all 0) when it is not known, as
+  // before a window is first shown.
+  virtual bool GetFrameExtents(int& left, int& top, int& right, int& bottom) const = 0;
   // Full screen on the desktop's own mode (no display-mode change).
   virtual bool SetFullScreen(bool on) = 0;
   virtual bool IsFullScreen() const = 0;
@@ -82,11 +94,15 @@ public:
   void Show() override { m_shown = true; }
   void Hide() override { m_shown = false; }
   bool IsShown() const override { return m_shown; }
-  bool IsMinimized() const override { return false; }
+  bool IsMinimized() const override { return m_minimized; }
+  void Minimize() override { m_minimized = true; }
+  void Restore() override { m_minimized = false; }
+  void PaintBlack() override { ++m_blackPaints; }
   void GetClientSize(int& width, int& height) const override;
   void SetClientSize(int width, int height) override;
   void GetPosition(int& x, int& y) const override;
   void SetPosition(int x, int y) override;
+  bool GetFrameExtents(int& left, int& top, int& right, int& bottom) const override;
   bool SetFullScreen(bool on) override;
   bool IsFullScreen() const override { return m_fullScreen; }
   void SetResizable(bool on) override { m_resizable = on; }
@@ -97,12 +113,20 @@ public:
   bool PollEvent(SEvent& event) override;
   void PushEvent(const SEvent& event) override { m_events.push_back(event); }
 
+  // The frame a window system would draw (all 0 and unknown by default).
+  void SetFrameExtents(int left, int top, int right, int bottom);
+  int BlackPaintCount() const { return m_blackPaints; }
+
 private:
   std::string m_title;
   int m_x, m_y, m_width, m_height;
   int m_cursorX = 0;
   int m_cursorY = 0;
+  int m_frame[4] = {};  // left, top, right, bottom
+  bool m_frameKnown = false;
+  int m_blackPaints = 0;
   bool m_shown = false;
+  bool m_minimized = false;
   bool m_fullScreen = false;
   bool m_resizable = true;
   std::deque<SEvent> m_events;
@@ -120,5 +144,14 @@ WindowFactory SetWindowFactory(WindowFactory factory);
 // True when the window came from SDL's offscreen or dummy driver, or is the
 // null window: nobody can see it or close it.
 bool IsHeadlessWindow(const IWindow& window);
+
+// The video system behind the windows, for tests that choose a driver: whether
+// it runs, the name of its driver ("" when it does not run), and one
+// reference on it taken (false with the reason when it cannot start) or
+// given back.
+bool IsVideoRunning();
+std::string VideoDriverName();
+bool HoldVideo(std::string& error);
+void ReleaseVideo();
 
 }  // namespace platform

@@ -15,7 +15,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
   libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev
+  libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev libepoxy-dev xvfb
   libpcre2-dev
   lua5.4 python3
 )

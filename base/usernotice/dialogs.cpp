@@ -100,11 +100,10 @@ int CVMErrorDialog::Open(std::vector<std::string>&& callStack) {
   box.buttons.push_back({kButtonStop, "停止", true, true});
 
   for (;;) {
-    const int answer = platform::Dialogs().ShowMessageBox(box);
+    const int answer = platform::ShowMessageBox(box);
     switch (answer) {
       case platform::kMessageBoxNoDisplay:
-        writeReport();
-        detail::WriteToStderrUnlessStdoutCarriesIt(BuildReportText());
+        writeReport();  // the debug output reaches the console
         return kContinue;
       case platform::kMessageBoxFailed:
         m_result = kFailed;
@@ -154,7 +153,7 @@ int COpenWebDlg::Run() {
   box.buttons.push_back({kButtonCancel, "ｷｬﾝｾﾙ", false, true});
 
   for (;;) {
-    const int answer = platform::Dialogs().ShowMessageBox(box);
+    const int answer = platform::ShowMessageBox(box);
     if (answer == kButtonCopyAddress) {
       CopyAddressToClipboard();
       continue;

@@ -2,8 +2,6 @@
 // output in console mode and where nobody could answer a box.
 #include "base/usernotice/usernotice.h"
 
-#include <cstdio>
-
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
 #include "base/sjis.h"
@@ -20,21 +18,11 @@ std::string ToUTF8(const std::string& sjis) {
   return utf8;
 }
 
-void WriteToStderrUnlessStdoutCarriesIt(const std::string& sjis) {
-  if (globals::DebugToStdout().load()) {
-    return;
-  }
-  const std::string line = ToUTF8(sjis) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
 }  // namespace detail
 
 namespace {
 
 using detail::ToUTF8;
-using detail::WriteToStderrUnlessStdoutCarriesIt;
 
 enum class ENotice { Error, ErrorOkCancel, ShowMessage };
 
@@ -82,12 +70,11 @@ bool Notify(ENotice kind, const std::string& fullText, int& answer) {
     box.buttons = {{kIdOk, "OK", true, true}};
   }
   box.topmost = kind != ENotice::ShowMessage;
-  answer = platform::Dialogs().ShowMessageBox(box);
+  answer = platform::ShowMessageBox(box);
   if (answer != platform::kMessageBoxNoDisplay) {
     return true;
   }
-  WriteMarkerBlock(kind, text);
-  WriteToStderrUnlessStdoutCarriesIt(text);
+  WriteMarkerBlock(kind, text);  // the debug output reaches the console
   return false;
 }
 

@@ -4,9 +4,9 @@
 // The text is used up to its first NUL and shown exactly as given (no
 // formatting happens here).  Console mode is read at each call.  Where no
 // display exists (headless without console mode) nothing blocks: the notice
-// is written to the debug output as in console mode, also to standard error
-// when standard output does not already carry the debug output, and the call
-// answers as console mode does.
+// is written to the debug output as in console mode (which shows it on
+// standard error) and the call answers as console mode does.  Every box
+// belongs to the game's window (platform::ShowMessageBox).
 #pragma once
 
 #include <string>

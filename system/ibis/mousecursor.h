@@ -13,6 +13,7 @@
 
 #include "base/interfaceid.h"
 #include "base/interfaceptr.h"
+#include "interfaces/iwindowservices.h"
 
 class ISaveData;
 
@@ -21,27 +22,6 @@ class IClock;
 class ICursorDisplay;
 class IWindow;
 }  // namespace platform
-
-// The player's cursor switches, answered by the main window.
-class IMouseCursorConfig {
-public:
-  // Type 0 hide when idle, 1 hide on input, 2 hide on pad use; any other
-  // type fails.  Both fail while no cursor object is connected.
-  virtual bool SetConfig(int type, int value) = 0;
-  virtual bool GetConfig(int type, int* value) = 0;
-  virtual ~IMouseCursorConfig() = default;
-};
-
-// The game's own request to hide the cursor, answered by the main window.
-class IHideMouseCursorByGame {
-public:
-  virtual void SetHiddenByGame(bool hidden) = 0;
-  virtual bool IsHiddenByGame() = 0;
-  virtual ~IHideMouseCursorByGame() = default;
-};
-
-TAZRE_INTERFACE_ID(IMouseCursorConfig, "{D0B5F8ED-8B8C-4992-A336-1E18E2013475}");
-TAZRE_INTERFACE_ID(IHideMouseCursorByGame, "{CA7B00C8-DBF5-4419-8686-860493EFC5C4}");
 
 namespace ibis {
 

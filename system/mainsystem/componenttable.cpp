@@ -20,7 +20,11 @@
 #include "scriptlibs/builtin/hashmaplib.h"
 #include "scriptlibs/stores/clipboard.h"
 #include "scriptlibs/stores/httpdownloader.h"
+#include "scriptlibs/system/inputstring.h"
 #include "scriptlibs/system/mathcomponent.h"
+#include "scriptlibs/system/outputlog.h"
+#include "scriptlibs/system/systemservice.h"
+#include "system/hostapi/sysinfo.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
@@ -38,6 +42,20 @@ bool ClearEXWriterFactories(const SComponentContext&) {
   return true;
 }
 
+// What the "SystemService" library reports of the machine: the host layer's
+// texts.
+bool CreateSystemService(const SComponentContext& context) {
+  systemservice::SMachineInformation machine;
+  machine.cpu = [](std::string& vendor, uint32_t& signature, uint32_t& features, std::string& brand) {
+    win32only::GetCPUInfo(vendor, signature, features, brand);
+  };
+  machine.memory = &win32only::GetMemoryInfo;
+  machine.osText = &win32only::GetOSText;
+  machine.screenModeText = &win32only::GetScreenModeText;
+  machine.countryCode = &win32only::GetCountryCode;
+  return systemservice::CreateComponent(context.supplier, machine);
+}
+
 // The script-debugger link is made by the debugger, not at the start; as the
 // last row it is the first thing released.
 bool NoDebuggerLinkYet(const SComponentContext&) { return true; }
@@ -50,7 +68,7 @@ const SComponentRow kComponents[] = {
     TAZRE_COMPONENT(decodecg),
     TAZRE_COMPONENT(textsurface),
     TAZRE_COMPONENT(math),
-    TAZRE_COMPONENT(systemservice),
+    {"systemservice", &CreateSystemService, &systemservice::DestroyComponent},
     TAZRE_COMPONENT(outputlog),
     TAZRE_COMPONENT(msgskip),
     TAZRE_COMPONENT(marmot),

@@ -16,9 +16,12 @@
 #include "scriptlibs/stores/filedialog.h"
 #include "scriptlibs/stores/fileoperation.h"
 #include "scriptlibs/stores/httpdownloader.h"
+#include "scriptlibs/system/inputstring.h"
 #include "scriptlibs/system/installinfo.h"
 #include "scriptlibs/system/mathlib.h"
+#include "scriptlibs/system/outputlog.h"
 #include "scriptlibs/system/stringlib.h"
+#include "scriptlibs/system/systemservice.h"
 #include "system/ibis/inputenginelibrary.h"
 #include "vm/hll/machinelibs.h"
 
@@ -38,6 +41,9 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &math::MathLibrary,
     &::FileOperationLibrary,
     &ibis::IbisInputEngineLibrary,
+    &::SystemServiceLibrary,
+    &::InputStringLibrary,
+    &::OutputLogLibrary,
     &afafactory::AFAFactoryLibrary,
     &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,

@@ -6,10 +6,25 @@
 
 namespace mainwindow {
 
+namespace {
+
+// The frame's left and top: what lies between the window rectangle's corner
+// and the client area's.
+void FrameOrigin(const platform::IWindow& window, int& left, int& top) {
+  int right = 0, bottom = 0;
+  window.GetFrameExtents(left, top, right, bottom);
+}
+
+}  // namespace
+
 void CWindowFullScreenHost::RememberPlacement() {
   if (m_window.IsFullScreen() || m_window.IsMinimized() || !m_window.IsShown())
     return;
+  int frameLeft = 0, frameTop = 0;
+  FrameOrigin(m_window, frameLeft, frameTop);
   m_window.GetPosition(m_settings.savedLeft, m_settings.savedTop);
+  m_settings.savedLeft -= frameLeft;
+  m_settings.savedTop -= frameTop;
   m_window.GetClientSize(m_settings.savedClientWidth, m_settings.savedClientHeight);
 }
 
@@ -46,8 +61,12 @@ void CWindowFullScreenHost::Place() {
     return;
   if (m_settings.savedClientWidth > 0 && m_settings.savedClientHeight > 0)
     m_window.SetClientSize(m_settings.savedClientWidth, m_settings.savedClientHeight);
-  if (m_settings.savedLeft >= 0 || m_settings.savedTop >= 0)
-    m_window.SetPosition(m_settings.savedLeft, m_settings.savedTop < 0 ? 0 : m_settings.savedTop);
+  if (m_settings.savedLeft >= 0 || m_settings.savedTop >= 0) {
+    int frameLeft = 0, frameTop = 0;
+    FrameOrigin(m_window, frameLeft, frameTop);
+    m_window.SetPosition(m_settings.savedLeft + frameLeft,
+                         (m_settings.savedTop < 0 ? 0 : m_settings.savedTop) + frameTop);
+  }
 }
 
 void CWindowFullScreenHost::ApplyResizable() { m_window.SetResizable(m_settings.resizable); }

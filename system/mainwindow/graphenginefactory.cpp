@@ -1,3 +1,4 @@
+// The main view's engine maker.
 #include "system/mainwindow/graphenginefactory.h"
 
 namespace mainwindow {
@@ -18,6 +19,10 @@ IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create) {
 
 void SetGraphEngineFactory(std::function<IGraphEngine*(const SGraphEngineCreate&)> factory) {
   Factory() = std::move(factory);
+}
+
+IGraphEngine* NewDefaultGraphEngine(const SGraphEngineCreate& create) {
+  return graphengined3d11::CreateGraphEngine(create);
 }
 
 }  // namespace mainwindow

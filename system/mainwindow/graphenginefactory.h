@@ -2,24 +2,16 @@
 // the window and its sizes.  Tests replace what is made.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
+#include "graphics/engine/graphenginefactory.h"
 #include "interfaces/igraphengine.h"
-#include "interfaces/iwindowservices.h"
 
 namespace mainwindow {
 
-// What the main view hands to a new engine.
-struct SGraphEngineCreate {
-  uintptr_t window = 0;
-  int renderWidth = 0;
-  int renderHeight = 0;
-  int clientWidth = 0;
-  int clientHeight = 0;
-  IDXOption* dxOption = nullptr;  // read when the device is created
-  bool debugMode = false;
-};
+// What the main view hands to a new engine: view and back-buffer sizes, the
+// window, the display options and the debug mode.
+using graphengined3d11::SGraphEngineCreate;
 
 // A new engine with one reference.
 IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create);
@@ -29,7 +21,7 @@ IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create);
 void SetGraphEngineFactory(std::function<IGraphEngine*(const SGraphEngineCreate&)> factory);
 
 // The engine CreateGraphEngine makes unless a test installed a factory, with
-// one reference: defined by the graphics engine (a stand-in until it lands).
+// one reference: the graphics engine.
 IGraphEngine* NewDefaultGraphEngine(const SGraphEngineCreate& create);
 
 }  // namespace mainwindow

@@ -3,10 +3,13 @@
 #include "system/mainwindow/mainview.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/format/format.h"
+#include "base/interface.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "interfaces/isurface.h"
 #include "platform/clock.h"
 #include "system/mainwindow/graphenginefactory.h"
 
@@ -17,6 +20,29 @@ namespace {
 constexpr uint64_t kFrameNanoseconds = 16666666;  // 16.666666 ms
 
 int Half(int value) { return std::max(value / 2, 0); }
+
+// The blit quad's vertex: position (4 floats), colour, texture coordinates.
+constexpr int32_t kBlitQuadCodes[] = {0, 4, 6};
+
+// A frame image seen as a surface, for reading a frame back into it.
+class CFrameSurface final : public common::UncountedInterface<ISurface> {
+public:
+  explicit CFrameSurface(SFrameImage& frame) : m_frame(frame) {}
+  uint8_t* GetPixelAddress(int x, int y) override {
+    return m_frame.pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(m_frame.width) + x) * 4;
+  }
+  uint8_t* GetAuxPixelAddress(int32_t, int32_t) override { return nullptr; }
+  int GetWidth() override { return m_frame.width; }
+  int GetHeight() override { return m_frame.height; }
+  int GetBitsPerPixel() override { return 32; }
+  int GetPitch() override { return m_frame.width * 4; }
+  int32_t GetAuxPitch() override { return 0; }
+  bool HasColour() override { return true; }
+  bool HasAlpha() override { return true; }
+
+private:
+  SFrameImage& m_frame;
+};
 
 }  // namespace
 
@@ -78,41 +104,43 @@ CMainView::~CMainView() { ReleaseEngine(); }
 void CMainView::SetRenderSize(SSize size) {
   m_renderSize = size;
   if (m_engine)
-    m_engine->SetRenderSize(size.width, size.height);
+    m_engine->SetViewSize(size.width, size.height);
 }
 
 void CMainView::SetClientSize(SSize size) {
   m_clientSize = size;
   if (m_engine)
-    m_engine->SetClientSize(size.width, size.height);
+    m_engine->SetBackBufferSize(size.width, size.height);
 }
 
 common::CInterfacePtr<IGraphEngine> CMainView::GetGraphEngine(uintptr_t window, bool debugMode) {
   if (m_engine.IsNull()) {
     SGraphEngineCreate create;
     create.window = window;
-    create.renderWidth = m_renderSize.width;
-    create.renderHeight = m_renderSize.height;
-    create.clientWidth = m_clientSize.width;
-    create.clientHeight = m_clientSize.height;
+    create.nativeWindow = m_nativeWindow;
+    create.viewWidth = m_renderSize.width;
+    create.viewHeight = m_renderSize.height;
+    create.backBufferWidth = m_clientSize.width;
+    create.backBufferHeight = m_clientSize.height;
     create.dxOption = &m_dxOption;
     create.debugMode = debugMode;
-    m_engine.Attach(CreateGraphEngine(create));
+    m_engine.Attach(mainwindow::CreateGraphEngine(create));
   }
   return m_engine;
 }
 
 bool CMainView::RenderFrame(SFrameImage& frame) {
   frame = SFrameImage{};
-  if (!m_engine || m_renderSize.width < 1 || m_renderSize.height < 1)
+  // Sides a render target can have at most.
+  constexpr int kMaxSide = 16384;
+  if (!m_engine || m_renderSize.width < 1 || m_renderSize.height < 1 || m_renderSize.width > kMaxSide ||
+      m_renderSize.height > kMaxSide)
     return false;
-  if (!m_engine->RenderToImage(m_renderSize.width, m_renderSize.height, frame.pixels)) {
-    frame.pixels.clear();
-    return false;
-  }
   frame.width = m_renderSize.width;
   frame.height = m_renderSize.height;
-  if (!frame.IsValid()) {
+  frame.pixels.assign(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4, 0);
+  CFrameSurface surface(frame);
+  if (!m_engine->RenderToSurface(&surface)) {
     frame = SFrameImage{};
     return false;
   }
@@ -121,21 +149,16 @@ bool CMainView::RenderFrame(SFrameImage& frame) {
 
 bool CMainView::HasDevice() { return m_engine && m_engine->HasDevice(); }
 
-bool CMainView::AnyPluginActive() { return m_engine && m_engine->AnyPluginActive(); }
+bool CMainView::AnyPluginActive() { return m_engine && m_engine->HasActivePlugin(); }
 
-bool CMainView::ReleaseDeviceObjects() { return !m_engine || m_engine->ReleaseDeviceObjects(); }
+bool CMainView::ReleaseDeviceObjects() { return !m_engine || m_engine->ResetDeviceObjects(); }
 
 bool CMainView::RestoreDevice() { return !m_engine || m_engine->RestoreDeviceObjects(); }
 
 void CMainView::ReleaseFrameObjects() {
-  if (m_drawEngine) {
-    if (m_hasQuad)
-      m_drawEngine->ReleaseBlitQuad();
-    if (m_hasTarget)
-      m_drawEngine->ReleaseScaleTarget();
-  }
-  m_hasQuad = false;
-  m_hasTarget = false;
+  m_quad.Release();
+  m_viewport.Release();
+  m_target.Release();
   m_drawEngine.Release();
   m_usedSize = {};
   m_setupClientSize = {};
@@ -143,8 +166,10 @@ void CMainView::ReleaseFrameObjects() {
 }
 
 void CMainView::DetachPlugins() {
-  if (m_engine)
-    m_engine->DetachAllPlugins();
+  if (!m_engine)
+    return;
+  m_engine->DetachPlugins();
+  m_engine->ClearPlugins();
 }
 
 void CMainView::ReleaseEngine() {
@@ -160,7 +185,7 @@ bool CMainView::Draw(uintptr_t window, int screenFilter, bool debugMode) {
   if (m_suspended || m_renderSize.width <= 0 || m_renderSize.height <= 0)
     return true;
   if (!m_broken && m_engine && m_engine->NeedsRestore()) {
-    if (!m_engine->ReleaseDeviceObjects() || !m_engine->RestoreDeviceObjects())
+    if (!m_engine->ResetDeviceObjects() || !m_engine->RestoreDeviceObjects())
       return false;
     if (m_drawEngine && !BuildBlitQuad(m_drawEngine.Get()))
       return false;
@@ -169,7 +194,7 @@ bool CMainView::Draw(uintptr_t window, int screenFilter, bool debugMode) {
     return false;
   if (m_broken || !HasDevice() || !AnyPluginActive())
     return true;
-  return m_hasTarget ? ScaledDraw() : DirectDraw();
+  return m_target ? ScaledDraw() : DirectDraw();
 }
 
 bool CMainView::Prepare(uintptr_t window, int screenFilter, bool debugMode) {
@@ -183,15 +208,15 @@ bool CMainView::Prepare(uintptr_t window, int screenFilter, bool debugMode) {
   // The decision in force is whether a scale target exists: comparing it
   // (not only whether the sizes differ) makes a setup made before any plug-in
   // was active be redone once one is, instead of drawing without a target.
-  if (m_drawEngine && scaled == m_hasTarget && m_usedSize == m_renderSize && m_setupClientSize == m_clientSize &&
-      m_screenFilter == screenFilter)
+  if (m_drawEngine && scaled == m_target.IsNotNull() && m_usedSize == m_renderSize &&
+      m_setupClientSize == m_clientSize && m_screenFilter == screenFilter)
     return true;
   common::CInterfacePtr<IGraphEngine> engine = GetGraphEngine(window, debugMode);
-  if (engine.IsNull() || !engine->InitDevice())
+  if (engine.IsNull() || !engine->Initialize())
     return false;
   // Decided again now that the device exists: the first frame of a window
   // whose client size differs from the render size is scaled too.
-  const bool scaledNow = engine->HasDevice() && engine->AnyPluginActive() && !(m_clientSize == m_renderSize);
+  const bool scaledNow = engine->HasDevice() && engine->HasActivePlugin() && !(m_clientSize == m_renderSize);
   if (Setup(engine.Get(), scaledNow, screenFilter))
     return true;
   m_broken = true;
@@ -205,12 +230,20 @@ bool CMainView::Setup(IGraphEngine* engine, bool scaled, int screenFilter) {
   m_setupClientSize = m_clientSize;
   m_fit = ComputeFrameFit(m_usedSize, m_setupClientSize);
   if (scaled) {
-    if (!engine->CreateScaleTarget(m_fit.texture.width, m_fit.texture.height, m_usedSize.width, m_usedSize.height))
+    m_target.Attach(engine->CreateRenderTexture());
+    if (m_target.IsNull() ||
+        !m_target->Create(m_fit.texture.width, m_fit.texture.height, 0, 1, engine->GetAntiAliasLevel(), false)) {
+      m_target.Release();
       return usernotice::Error(common::FormatString(SJIS("レンダリングターゲットの作成に失敗しました\n(%d x %d)"),
                                                     m_fit.texture.width, m_fit.texture.height));
-    m_hasTarget = true;
+    }
+    m_viewport.Attach(engine->CreateViewport());
+    if (m_viewport.IsNull())
+      return false;
+    m_viewport->Set(0, 0, m_usedSize.width, m_usedSize.height, 0.0f, 1.0f);
   }
-  if (!BuildBlitQuad(engine))
+  m_quad.Attach(engine->CreateVertexBuffer());
+  if (m_quad.IsNull() || !m_quad->CreateDynamic(4, kBlitQuadCodes, 3, false) || !BuildBlitQuad(engine))
     return false;
   m_screenFilter = screenFilter;
   return true;
@@ -227,56 +260,67 @@ bool CMainView::BuildBlitQuad(IGraphEngine* engine) {
   vertices[1].x = right, vertices[1].y = top, vertices[1].u = m_fit.u;
   vertices[2].x = left, vertices[2].y = bottom, vertices[2].v = m_fit.v;
   vertices[3].x = right, vertices[3].y = bottom, vertices[3].u = m_fit.u, vertices[3].v = m_fit.v;
-  if (!engine->SetBlitQuad(vertices))
+  (void)engine;
+  if (m_quad.IsNull())
     return false;
-  m_hasQuad = true;
-  return true;
+  // A buffer that was reset comes back empty: it is filled again here.
+  void* data = m_quad->Lock();
+  if (data == nullptr)
+    return false;
+  static_assert(sizeof(vertices) == 4 * 28, "the blit quad's vertex is 28 bytes");
+  std::memcpy(data, vertices, sizeof(vertices));
+  return m_quad->Unlock();
 }
 
 bool CMainView::DirectDraw() {
   IGraphEngine* engine = m_drawEngine.Get();
-  if (engine == nullptr || !engine->PreparePlugins())
+  if (engine == nullptr || !engine->PrepareFrame())
     return false;
-  engine->ResetTextureStages();
+  engine->ResetRenderStates();
   if (!engine->BeginFrame())
     return false;
   const bool drawn = engine->DrawPlugins();
-  engine->UnbindTextureStages();
+  engine->EndFrame();
   const bool presented = PaceAndPresent(engine);
   return drawn && presented;
 }
 
 bool CMainView::ScaledDraw() {
   IGraphEngine* engine = m_drawEngine.Get();
-  if (engine == nullptr || !m_hasTarget)
+  if (engine == nullptr || m_target.IsNull() || m_viewport.IsNull() || m_quad.IsNull())
     return false;
-  if (!engine->PreparePlugins())
+  if (!engine->PrepareFrame())
     return false;
-  engine->ResetTextureStages();
+  engine->ResetRenderStates();
   if (!engine->Clear(0) || !engine->BeginFrame())
     return false;
-  if (!engine->BeginScaleTarget())
+  if (!m_target->Begin() || !m_viewport->Apply())
     return false;
   if (!engine->DrawPlugins()) {
-    engine->EndScaleTarget();
-    engine->UnbindTextureStages();
+    m_viewport->Restore();
+    m_target->End();
+    engine->EndFrame();
     PaceAndPresent(engine);
     return false;
   }
-  engine->EndScaleTarget();
+  m_viewport->Restore();
+  m_target->End();
 
   int filter = m_screenFilter;
-  if (filter == 1 && !engine->BeginFilteredScale(m_setupClientSize.width, m_setupClientSize.height, m_fit.texture.width,
-                                                 m_fit.texture.height))
+  if (filter == 1 && !engine->SetupBicubic(m_setupClientSize.width, m_setupClientSize.height, m_fit.texture.width,
+                                           m_fit.texture.height))
     filter = 0;
-  if (filter != 1 && !engine->UseSpriteShader())
+  if (filter != 1 && !engine->SetupTransformedSpriteDraw(true, false, false, false, true, 0xFFFFFFFF))
     return false;
-  engine->DisableDepthAndRaster();
-  if (!engine->DrawBlitQuad(filter == 0))
+  engine->SetZTest(false);
+  engine->SetZWrite(false);
+  engine->SetCullMode(0);
+  // The plain pass filters linearly; the filtered pass reads exact texels.
+  if (!m_target->Bind(0, filter == 0 ? 1 : 0, 0, true) || !m_quad->Bind() || !m_quad->DrawStrip())
     return false;
-  if (filter == 1 && !engine->EndFilteredScale())
+  if (filter == 1 && !engine->EndShaderUse())
     return false;
-  engine->UnbindTextureStages();
+  engine->EndFrame();
   return PaceAndPresent(engine);
 }
 
@@ -332,7 +376,7 @@ bool CMainView::RebuildDevice() {
   m_suspended = true;
   ReleaseFrameObjects();
   if (HasDevice()) {
-    if (!m_engine->ReleaseDeviceObjects())
+    if (!m_engine->ResetDeviceObjects())
       return false;
     if (!m_engine->RestoreDeviceObjects()) {
       m_suspended = false;

@@ -7,6 +7,9 @@
 
 #include "base/interfaceptr.h"
 #include "interfaces/igraphengine.h"
+#include "interfaces/irendertexture.h"
+#include "interfaces/ivertexbuffer.h"
+#include "interfaces/iviewport.h"
 #include "interfaces/iwindowservices.h"
 #include "system/mainwindow/screenshot.h"
 
@@ -31,6 +34,19 @@ struct SFrameFit {
   SPoint origin;        // top-left of the quad in the client area
   bool scaled = false;  // the client size differs from the used size
   float u = 0;          // right and bottom texture coordinates of the quad
+  float v = 0;
+};
+
+// One corner of the quad that copies the scaled picture to the window:
+// transformed vertices in client pixels (element codes 0, 4, 6: position
+// x, y, z, 1/w, colour ARGB, texture u, v; 28 bytes).
+struct SBlitVertex {
+  float x = 0;
+  float y = 0;
+  float z = 0.5f;
+  float rhw = 1.0f;
+  uint32_t color = 0xFFFFFFFF;
+  float u = 0;
   float v = 0;
 };
 
@@ -67,6 +83,9 @@ public:
 
   // The engine, created on the first call; a new reference.
   common::CInterfacePtr<IGraphEngine> GetGraphEngine(uintptr_t window, bool debugMode);
+  // The platform window the engine's device draws into (null: none, the
+  // device then draws off screen); read when the engine is made.
+  void SetNativeWindow(void* nativeWindow) { m_nativeWindow = nativeWindow; }
   bool HasEngine() const { return m_engine.IsNotNull(); }
   bool HasDevice();
   bool AnyPluginActive();
@@ -112,8 +131,9 @@ private:
   SPoint Offset() const;
 
   common::CInterfacePtr<IGraphEngine> m_drawEngine;
-  bool m_hasTarget = false;
-  bool m_hasQuad = false;
+  common::CInterfacePtr<IRenderTexture> m_target;  // only while scaled
+  common::CInterfacePtr<IViewport> m_viewport;
+  common::CInterfacePtr<IVertexBuffer> m_quad;
   SSize m_usedSize;
   SSize m_setupClientSize;
   SFrameFit m_fit;
@@ -126,6 +146,7 @@ private:
   SSize m_clientSize;
   bool m_active = true;
   uint64_t m_lastFrameNanoseconds = 0;
+  void* m_nativeWindow = nullptr;
 };
 
 }  // namespace mainwindow

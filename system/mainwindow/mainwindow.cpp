@@ -14,6 +14,7 @@
 #include "interfaces/imainsystem.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/keymap.h"
 #include "platform/shell.h"
 #include "system/hostapi/clipboard.h"
 #include "system/ibis/inputengine.h"
@@ -206,6 +207,8 @@ CMainWindow::CMainWindow(uintptr_t instance)
       m_openWeb(*this) {}
 
 CMainWindow::~CMainWindow() {
+  if (m_dialogOwnerSet)
+    platform::SetDialogOwner(nullptr);
   ClearClipboardHook();
   m_timer.Kill();
   m_userChannel.reset();
@@ -278,6 +281,11 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
     create.y = m_settings.savedTop;
   }
   m_window = platform::CreatePlatformWindow(create);
+  m_view.SetNativeWindow(m_window->GetNativeWindow());
+  // Message boxes belong to this window from now on, so none opens behind it.
+  platform::SetDialogOwner(m_window->GetNativeWindow());
+  m_dialogOwnerSet = true;
+  m_dialogsSeen = platform::DialogsOpened();
   CreateFullScreenSwitch();
   // The cursor object comes later, from the input library (ConnectMouseCursor).
   m_joystick.Attach(new ibis::CJoystick());
@@ -314,6 +322,7 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   m_view.SetClientSize(m_clientSize);
   // Where the window was last time; a window that does not fit the screen
   // plays full screen instead.
+  BringSavedRectangleOnScreen();
   SLayoutRequest request;
   request.useSaved = true;
   const int placed = Place(request);
@@ -505,6 +514,9 @@ bool CMainWindow::ToMessage(const platform::SEvent& event, SMessage& message) {
     case EEventKind::Minimize:
       message.message = wm::WM_ACTIVATE, message.wParam = wm::WA_INACTIVE | (1u << 16);
       return true;
+    case EEventKind::Maximize:
+      message.message = wm::WM_SYSCOMMAND, message.wParam = kSysCommandMaximize;
+      return true;
     case EEventKind::Restore:
       message.message = wm::WM_SYSCOMMAND, message.wParam = kSysCommandRestore;
       return true;
@@ -626,6 +638,8 @@ bool CMainWindow::PumpMessages() {
       m_quitSeen = true;
       return false;
     }
+    if (fromEvent)
+      NoteInput(event);
     if (!fromEvent || !TranslateAccelerator(event))
       WindowProc(message);
     // Input is handed to the script before more messages are taken, so a
@@ -684,6 +698,9 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
           return 0;
         case kSysCommandMinimize:
           OnMinimize();
+          return 0;
+        case kSysCommandMaximize:
+          OnMaximize();
           return 0;
         case kSysCommandRestore:
           OnRestore();
@@ -768,18 +785,57 @@ void CMainWindow::OnSize(int width, int height) {
 }
 
 void CMainWindow::OnActivate(bool activated) {
+  // Keys pressed or released while another window had the focus were never
+  // seen: a window that gets the focus back starts with every key up.
+  if (activated)
+    platform::keymap::ReleaseAllKeys();
   m_activeState.active = activated;
   m_view.SetActive(activated);
   if (m_joystick)
     m_joystick->SetActive(activated);
   if (activated) {
-    if (m_drawingEnabled)
-      OnPaint();
+    OnPaint();
     return;
+  }
+  // Full screen gives the desktop back when the player turns to another
+  // program (window-setting 2); the game's own dialogs do not count.
+  if (m_settings.minimizeOnDeactivate && IsFullScreen() && m_window && !m_window->IsMinimized() &&
+      !DeactivatedByOwnDialog()) {
+    OnMinimize();
+    m_window->Minimize();
   }
   if (m_captureCount > 0 && m_window)
     m_window->SetMouseCapture(false);
   m_captureCount = 0;
+}
+
+bool CMainWindow::DeactivatedByOwnDialog() {
+  const unsigned opened = platform::DialogsOpened();
+  const bool own = platform::DialogsOpen() > 0 || opened != m_dialogsSeen;
+  m_dialogsSeen = opened;
+  return own;
+}
+
+void CMainWindow::NoteInput(const platform::SEvent& event) {
+  using platform::EEventKind;
+  switch (event.kind) {
+    case EEventKind::KeyDown:
+    case EEventKind::KeyUp:
+      platform::keymap::SetKeyState(event.sidedKey != 0 ? event.sidedKey : event.virtualKey,
+                                    event.kind == EEventKind::KeyDown);
+      return;
+    case EEventKind::MouseDown:
+    case EEventKind::MouseUp:
+      platform::keymap::SetKeyState(event.virtualKey, event.kind == EEventKind::MouseDown);
+      return;
+    case EEventKind::Activate:
+      // Checked again at the next deactivation: a dialog opened before now
+      // has given the focus back.
+      m_dialogsSeen = platform::DialogsOpened();
+      return;
+    default:
+      return;
+  }
 }
 
 bool CMainWindow::IsCursorInClient() const {
@@ -801,10 +857,14 @@ void CMainWindow::OnKeyDown(uintptr_t key) {
 }
 
 void CMainWindow::OnPaint() {
-  // A suspended or broken view, or one without a device, shows the empty
-  // (black) client area.
-  if (!m_drawingEnabled || m_view.IsSuspended() || m_view.IsBroken() || !m_view.HasDevice())
+  if (!m_window)
     return;
+  // A suspended or broken view, or one without a device, shows a black
+  // client area instead of whatever was there.
+  if (!m_drawingEnabled || m_view.IsSuspended() || m_view.IsBroken() || !m_view.HasDevice()) {
+    m_window->PaintBlack();
+    return;
+  }
   Draw();
 }
 
@@ -818,7 +878,7 @@ bool CMainWindow::Confirm(const std::string& text) {
     box.caption = ToUTF8(m_title);
     box.text = ToUTF8(text);
     box.buttons = {{kIdYes, ToUTF8(SJIS("はい")), true, false}, {kIdNo, ToUTF8(SJIS("いいえ")), false, true}};
-    const int answer = platform::Dialogs().ShowMessageBox(box);
+    const int answer = platform::ShowMessageBox(box);
     if (answer != platform::kMessageBoxNoDisplay)
       return answer == kIdYes;
   }
@@ -851,10 +911,8 @@ void CMainWindow::OnFinalClose() {
     return;
   // Remember where the window was, for the next start.
   m_settings.startFullScreen = IsFullScreen();
-  if (!IsFullScreen()) {
-    m_window->GetPosition(m_settings.savedLeft, m_settings.savedTop);
-    m_window->GetClientSize(m_settings.savedClientWidth, m_settings.savedClientHeight);
-  }
+  if (!IsFullScreen() && m_fullScreenHost)
+    m_fullScreenHost->RememberPlacement();
   if (m_mainSystem != nullptr)
     m_mainSystem->ClearFinalizers();
   CWindowSettingFile::Save(m_settings);
@@ -866,6 +924,10 @@ void CMainWindow::OnFinalClose() {
   OnDestroy();
   DestroyFullScreenSwitch();
   ClearClipboardHook();
+  m_view.SetNativeWindow(nullptr);
+  if (m_dialogOwnerSet)
+    platform::SetDialogOwner(nullptr);
+  m_dialogOwnerSet = false;
   m_window.reset();
 }
 
@@ -878,6 +940,25 @@ void CMainWindow::OnMinimize() {
 void CMainWindow::OnRestore() {
   if (m_fullScreenController)
     m_fullScreenController->ResumeMode();
+}
+
+void CMainWindow::OnMaximize() {
+  if (!m_window || !m_fullScreenController)
+    return;
+  // The title bar's maximise button plays full screen; the framed window
+  // keeps its normal size for when it comes back.
+  if (!IsFullScreen()) {
+    m_window->Restore();
+    EnterFullScreen();
+    return;
+  }
+  // Full screen and minimised: the display mode back on, or the framed
+  // window when it cannot be.
+  if (!m_window->IsMinimized())
+    return;
+  m_window->Restore();
+  if (!m_fullScreenController->ResumeMode())
+    LeaveFullScreen();
 }
 
 namespace {
@@ -1256,7 +1337,11 @@ int CMainWindow::Place(const SLayoutRequest& request) {
   state.baseWidth = m_baseViewSize.width, state.baseHeight = m_baseViewSize.height;
   state.savedLeft = m_settings.savedLeft, state.savedTop = m_settings.savedTop;
   state.savedClientWidth = m_settings.savedClientWidth, state.savedClientHeight = m_settings.savedClientHeight;
-  // Sizes here are client sizes: the window system adds its frame outside.
+  // The window is its client area and the frame the window system draws.
+  int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+  GetFrame(frameLeft, frameTop, frameRight, frameBottom);
+  state.frameWidth = frameLeft + frameRight;
+  state.frameHeight = frameTop + frameBottom;
   if (!GetScreenSize(state.screenWidth, state.screenHeight)) {
     // An unknown screen takes any window.
     state.screenWidth = std::max(state.renderWidth, state.savedClientWidth);
@@ -1265,7 +1350,7 @@ int CMainWindow::Place(const SLayoutRequest& request) {
   const SLayout layout = ComputeLayout(request, state);
   if (!state.fullScreen && layout.clientWidth > 0 && layout.clientHeight > 0) {
     m_window->SetClientSize(layout.clientWidth, layout.clientHeight);
-    m_window->SetPosition(layout.left, layout.top);
+    m_window->SetPosition(layout.left + frameLeft, layout.top + frameTop);
   }
   if (!state.fullScreen) {
     // Full screen keeps the size the switch gave it.
@@ -1293,7 +1378,7 @@ void CMainWindow::SetScale(float value) {
   SLayoutRequest request;
   request.useGiven = true;
   request.givenWidth = m_clientSize.width, request.givenHeight = m_clientSize.height;
-  m_window->GetPosition(request.givenLeft, request.givenTop);
+  GetWindowOrigin(request.givenLeft, request.givenTop);
   Place(request);
   ResumeDrawing();
 }
@@ -1306,8 +1391,7 @@ int CMainWindow::SetRenderSize(int width, int height) {
   if (m_autoFit) {
     request.useGiven = true;
     request.givenWidth = width, request.givenHeight = height;
-    if (m_window)
-      m_window->GetPosition(request.givenLeft, request.givenTop);
+    GetWindowOrigin(request.givenLeft, request.givenTop);
   } else {
     request.useSaved = true;
   }
@@ -1334,23 +1418,67 @@ void CMainWindow::SetResizable(bool on) {
     m_window->SetResizable(on);
 }
 
-int CMainWindow::GetLeft() const {
-  int x = 0, y = 0;
+void CMainWindow::GetFrame(int& left, int& top, int& right, int& bottom) const {
+  left = top = right = bottom = 0;
   if (m_window)
-    m_window->GetPosition(x, y);
-  return x;
+    m_window->GetFrameExtents(left, top, right, bottom);
 }
 
-int CMainWindow::GetTop() const {
-  int x = 0, y = 0;
-  if (m_window)
-    m_window->GetPosition(x, y);
-  return y;
+void CMainWindow::GetWindowOrigin(int& left, int& top) const {
+  left = top = 0;
+  if (!m_window)
+    return;
+  int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+  GetFrame(frameLeft, frameTop, frameRight, frameBottom);
+  m_window->GetPosition(left, top);
+  left -= frameLeft;
+  top -= frameTop;
+}
+
+int CMainWindow::GetLeft() {
+  int left = 0, top = 0;
+  GetWindowOrigin(left, top);
+  return left;
+}
+
+int CMainWindow::GetTop() {
+  int left = 0, top = 0;
+  GetWindowOrigin(left, top);
+  return top;
 }
 
 void CMainWindow::Move(int x, int y) {
-  if (m_window && !IsFullScreen())
-    m_window->SetPosition(x, y);
+  if (!m_window || IsFullScreen())
+    return;
+  int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+  GetFrame(frameLeft, frameTop, frameRight, frameBottom);
+  m_window->SetPosition(x + frameLeft, y + frameTop);
+}
+
+void CMainWindow::BringSavedRectangleOnScreen() {
+  if (!m_display || m_settings.savedClientWidth < 1 || m_settings.savedClientHeight < 1)
+    return;
+  std::vector<platform::SDisplayBounds> displays;
+  if (!m_display->GetDisplayBounds(displays) || displays.empty())
+    return;
+  int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+  GetFrame(frameLeft, frameTop, frameRight, frameBottom);
+  std::vector<SRect> screens;
+  for (const platform::SDisplayBounds& display : displays)
+    screens.push_back({display.x, display.y, display.x + display.width, display.y + display.height});
+  SRect window{m_settings.savedLeft, m_settings.savedTop,
+               m_settings.savedLeft + m_settings.savedClientWidth + frameLeft + frameRight,
+               m_settings.savedTop + m_settings.savedClientHeight + frameTop + frameBottom};
+  if (!MoveOntoNearestScreen(window, screens))
+    return;
+  m_settings.savedLeft = window.left;
+  m_settings.savedTop = window.top;
+}
+
+bool CMainWindow::SaveScreenshot(const char* path, int x, int y, int width, int height) {
+  if (path == nullptr)
+    return false;
+  return mainwindow::SaveScreenshot(m_view, path, x, y, width, height);
 }
 
 }  // namespace mainwindow

@@ -43,6 +43,7 @@ inline constexpr uint32_t kUserMessageLast = 0x8A03;
 
 // System commands of the window menu and the full-screen bar.
 inline constexpr uint32_t kSysCommandMinimize = 0xF020;
+inline constexpr uint32_t kSysCommandMaximize = 0xF030;
 inline constexpr uint32_t kSysCommandRestore = 0xF120;
 
 // Commands of the main menu, the accelerators and the system menu.
@@ -175,6 +176,8 @@ public:
   void AddDebugMenuItems() override;
   void LoadDebugPlugins(bool, bool) override {}
   bool SetTitle(const char* title) override;
+  // Saves the components' data that must survive the end of the program.
+  void SaveOnExit() override {}
   void ReleaseView() override;
   void ReleaseDeviceObjects() override;
   void CloseDebugPlugins() override {}
@@ -182,41 +185,41 @@ public:
   int GetExitCode() override { return m_closedOnScriptError && m_exitCode == 0 ? 1 : m_exitCode; }
   void PrepareRestart() override;
   bool PumpMessages() override;
+  uintptr_t GetHandle() override { return m_window ? m_window->GetHandle() : 0; }
+  bool ResetPlacement() override;
+  bool IsActive() override { return m_activeState.active; }
+  bool Draw() override;
+  int GetWindowViewWidth() override { return m_windowViewSize.width; }
+  int GetWindowViewHeight() override { return m_windowViewSize.height; }
+  int GetRenderWidth() override { return m_renderSize.width; }
+  int GetRenderHeight() override { return m_renderSize.height; }
+  // Renders at this size from now on and places the window for it; the
+  // placement result (ELayoutResult).
+  int SetRenderSize(int width, int height) override;
+  // The display scale (0.1 to 1.0): the window view size is the base view
+  // size times it; the window is resized in place and full screen keeps
+  // full screen.
+  void SetScale(float scale) override;
+  float GetScale() override { return m_settings.scale; }
+  void Move(int x, int y) override;
+  int GetLeft() override;
+  int GetTop() override;
   bool GetSavedFullScreen() override { return m_settings.startFullScreen; }
-  void EnterFullScreen() override { SetFullScreen(true); }
+  bool IsFullScreen() override { return m_fullScreenController != nullptr && m_fullScreenController->IsFullScreen(); }
+  bool EnterFullScreen() override { return SetFullScreen(true); }
+  bool LeaveFullScreen() override { return SetFullScreen(false); }
+  void SetAutoFit(bool on) override;
+  bool GetAutoFit() override { return m_autoFit; }
+  bool SaveScreenshot(const char* path, int x, int y, int width, int height) override;
+  void SetResizable(bool on) override;
+  bool IsResizable() override { return m_settings.resizable; }
   void* QueryService(const SInterfaceId* id) override;
   void DeleteWindowSettingFile() override { CWindowSettingFile::Delete(); }
 
   // ---- further operations ----------------------------------------------------
-  bool LeaveFullScreen() { return SetFullScreen(false); }
-  bool IsFullScreen() const { return m_fullScreenController != nullptr && m_fullScreenController->IsFullScreen(); }
-  bool IsActive() const { return m_activeState.active; }
   // Nobody can see or close the window (no display, or SDL's offscreen
   // driver): whoever waits for the window to close must close it instead.
   bool IsHeadless() const { return m_window == nullptr || platform::IsHeadlessWindow(*m_window); }
-  bool Draw();
-  // Saves the components' data that must survive the end of the program.
-  void SaveOnExit() {}
-  bool ResetPlacement();
-  // The display scale (0.1 to 1.0): the window view size is the base view
-  // size times it; the window is resized in place and full screen keeps
-  // full screen.
-  void SetScale(float scale);
-  float GetScale() const { return m_settings.scale; }
-  // Renders at this size from now on and places the window for it; the
-  // placement result (ELayoutResult).
-  int SetRenderSize(int width, int height);
-  int GetWindowViewWidth() const { return m_windowViewSize.width; }
-  int GetWindowViewHeight() const { return m_windowViewSize.height; }
-  int GetRenderWidth() const { return m_renderSize.width; }
-  int GetRenderHeight() const { return m_renderSize.height; }
-  void SetAutoFit(bool on);
-  bool GetAutoFit() const { return m_autoFit; }
-  void SetResizable(bool on);
-  bool IsResizable() const { return m_settings.resizable; }
-  int GetLeft() const;
-  int GetTop() const;
-  void Move(int x, int y);
 
   // Queues a message for the window, taken by the next pump.
   void PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0, std::string text = {});
@@ -273,6 +276,18 @@ private:
   void OnUserMessage(const win32only::SMessage& message);
   void OnFinalClose();
   void OnMinimize();
+  void OnMaximize();
+  // The window rectangle's top-left (frame included) and its frame.
+  void GetWindowOrigin(int& left, int& top) const;
+  void GetFrame(int& left, int& top, int& right, int& bottom) const;
+  // Marks the key state for an input event as it is taken.
+  void NoteInput(const platform::SEvent& event);
+  // The deactivation came from a dialog of this program (a box or a file
+  // dialog opened since the last look, or one still open).
+  bool DeactivatedByOwnDialog();
+  // A saved rectangle that lies off every display comes back onto the
+  // nearest one.
+  void BringSavedRectangleOnScreen();
   bool RunScreenshot();
   bool RunSnapshot(bool save);
   void OnRestore();
@@ -329,6 +344,8 @@ private:
   std::unique_ptr<CFullScreenController> m_fullScreenController;
   bool m_suspendedWithDevice = false;
   bool m_clipboardHookSet = false;
+  bool m_dialogOwnerSet = false;
+  unsigned m_dialogsSeen = 0;  // own dialogs opened as of the last deactivation check
   // Text typed through the input method, the pads and the cursor.
   CInputString m_inputString;
   common::CInterfacePtr<ibis::CJoystick> m_joystick;

@@ -10,35 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "base/interfaceid.h"
+#include "interfaces/iwindowservices.h"
 
 namespace platform {
 class ITextInput;
 }
-
-class IInputString {
-public:
-  // While enabled, appends Shift-JIS text to the entered text.
-  virtual void AddText(const char* text) = 0;
-  virtual void SetViewTransform(int offsetX, int offsetY, float scaleX, float scaleY) = 0;
-  virtual void SetFont(int size, const char* face, int weight) = 0;
-  virtual void SetCompositionPos(int x, int y) = 0;
-  // Enable starts with an empty text.
-  virtual void Enable() = 0;
-  virtual void Disable() = 0;
-  virtual void OpenIME() = 0;
-  // Drops a composition in progress and marks the input method closed.
-  virtual void CloseIME() = 0;
-  virtual bool IsIMEOpen() = 0;
-  virtual const char* GetText() = 0;
-  virtual void ClearText() = 0;
-  virtual bool IsComposing() = 0;
-  // Reads the conversion candidates; true when there is at least one.
-  virtual bool UpdateCandidates() = 0;
-  virtual ~IInputString() = default;
-};
-
-TAZRE_INTERFACE_ID(IInputString, "{6DD02307-C02F-4259-90E9-092F597B233D}");
 
 namespace mainwindow {
 

@@ -1,7 +1,9 @@
 // Sizes and placement of the main window.
 #include "system/mainwindow/windowsettinglayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace mainwindow {
 
@@ -208,6 +210,59 @@ void KeepAspectOnResize(int oldWidth, int oldHeight, int& width, int& height, in
     return;
   width = rect.right - rect.left;
   height = rect.bottom - rect.top;
+}
+
+// ---------------------------------------------------------------------------
+// A window off every screen
+
+namespace {
+
+// How far apart two rectangles are along one axis (0 when they overlap).
+int64_t Gap(int aLow, int aHigh, int bLow, int bHigh) {
+  if (aHigh <= bLow)
+    return static_cast<int64_t>(bLow) - aHigh;
+  if (bHigh <= aLow)
+    return static_cast<int64_t>(aLow) - bHigh;
+  return 0;
+}
+
+bool Overlaps(const SRect& a, const SRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+int Clamped(int low, int size, int screenLow, int screenHigh) {
+  if (size >= screenHigh - screenLow)
+    return screenLow;
+  return std::clamp(low, screenLow, screenHigh - size);
+}
+
+}  // namespace
+
+bool MoveOntoNearestScreen(SRect& window, const std::vector<SRect>& screens) {
+  const SRect* nearest = nullptr;
+  int64_t nearestDistance = 0;
+  for (const SRect& screen : screens) {
+    if (screen.right <= screen.left || screen.bottom <= screen.top)
+      continue;
+    if (Overlaps(window, screen))
+      return false;
+    const int64_t dx = Gap(window.left, window.right, screen.left, screen.right);
+    const int64_t dy = Gap(window.top, window.bottom, screen.top, screen.bottom);
+    const int64_t distance = dx * dx + dy * dy;
+    if (nearest == nullptr || distance < nearestDistance) {
+      nearest = &screen;
+      nearestDistance = distance;
+    }
+  }
+  if (nearest == nullptr)
+    return false;
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  window.left = Clamped(window.left, width, nearest->left, nearest->right);
+  window.top = Clamped(window.top, height, nearest->top, nearest->bottom);
+  window.right = window.left + width;
+  window.bottom = window.top + height;
+  return true;
 }
 
 }  // namespace mainwindow

@@ -4,6 +4,8 @@
 // window applies the result and tests check it without a display.
 #pragma once
 
+#include <vector>
+
 namespace mainwindow {
 
 // ---------------------------------------------------------------------------
@@ -89,5 +91,15 @@ bool KeepAspectOnSizing(SRect& rect, int edge, int renderWidth, int renderHeight
 // height only: the bottom edge; both: the bottom-right corner).
 void KeepAspectOnResize(int oldWidth, int oldHeight, int& width, int& height, int renderWidth, int renderHeight,
                         int maxWidth, int maxHeight);
+
+// ---------------------------------------------------------------------------
+// A window off every screen
+
+// A window rectangle that overlaps none of the screens (a display that was
+// unplugged since it was saved) is moved, size kept, onto the screen nearest
+// to it: as far as it fits, fully inside; a window larger than the screen
+// keeps its top-left corner on the screen's.  True when it moved; a window
+// on any screen, or no screen at all, stays.
+bool MoveOntoNearestScreen(SRect& window, const std::vector<SRect>& screens);
 
 }  // namespace mainwindow

@@ -1,11 +1,7 @@
 // STAND-INS for subsystems that are not built yet (see standins.h).
 #include "system/standins/standins.h"
 
-#include <utility>
-#include <vector>
-
 #include "base/debugoutput.h"
-#include "system/mainwindow/systemservicelink.h"
 
 namespace mainsystem::standins {
 namespace {
@@ -80,29 +76,3 @@ bool InitGUIEngine() { return Note("start", "parts engine"); }
 namespace advengine {
 bool LoadScenarios() { return Note("start", "scenarios"); }
 }  // namespace advengine
-
-// ---- the "SystemService" library's link -----------------------------------------
-// Until the library lands, the window posts to a queue of its own while the
-// library's stand-in component exists, and the script never handles closing.
-namespace mainwindow {
-namespace {
-
-class CStandInLink final : public ISystemServiceLink {
-public:
-  bool StateExists() override { return systemservice::ComponentExists(); }
-  bool ScriptHandlesClose() override { return false; }
-  void PostCode(int code) override { m_pending.emplace_back(code, std::string()); }
-  void PostText(const std::string& text) override { m_pending.emplace_back(0, text); }
-
-private:
-  std::vector<std::pair<int, std::string>> m_pending;
-};
-
-}  // namespace
-
-ISystemServiceLink& DefaultSystemServiceLink() {
-  static CStandInLink link;
-  return link;
-}
-
-}  // namespace mainwindow

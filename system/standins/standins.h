@@ -1,9 +1,8 @@
 // STAND-INS for subsystems that are not built yet.
 //
 // Everything in this folder takes the place of another subsystem's work until
-// it lands: the components' start-up and destruction functions, the calls of
-// the engine-side start, the default link to the "SystemService" library
-// (here) and the main view's graphics engine (graphengine.h).
+// it lands: the components' start-up and destruction functions and the calls
+// of the engine-side start.
 // Each stand-in succeeds and logs what it did with DebugPrintLine; the order
 // log (mainsystem::OrderLog) is written by the component table and the
 // engine-start list that call them, so it stays the same when a stand-in is
@@ -12,10 +11,10 @@
 // Only the component table (system/mainsystem/componenttable.cpp), the
 // engine-start list (system/mainsystem/enginestart.cpp) and tests include
 // the headers of this folder; the rest of the engine declares what it needs
-// of a stand-in in its own header (mainwindow::DefaultSystemServiceLink,
-// mainwindow::NewDefaultGraphEngine) and the stand-in defines it.  When a subsystem lands, its owner deletes its entry
-// below (and its definition in standins.cpp), declares the same functions in its own header and includes that header
-// where the entry was used.
+// of a stand-in in its own header and the stand-in defines it.  When a
+// subsystem lands, its owner deletes its entry below (and its definition in
+// standins.cpp), declares the same functions in its own header and includes
+// that header where the entry was used.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +28,8 @@ class IComponentSupplier;
 // X(namespace, parameters of CreateComponent).  Each stand-in replaces its
 // global with a new one and answers true unless a test made it fail.
 #define TAZRE_STANDIN_COMPONENTS(X)              \
-  X(systemservice, ())                           \
-  X(outputlog, ())                               \
   X(msgskip, ())                                 \
   X(marmot, ())                                  \
-  X(inputstring, ())                             \
   X(passregister, ())                            \
   X(vsfile, ())                                  \
   X(chipmunk, ())                                \
@@ -44,8 +40,7 @@ class IComponentSupplier;
   X(commonsystemdata, ())                        \
   X(crayfish, (uintptr_t instance))              \
   X(textfile, ())                                \
-  X(advengine, ())                               \
-  X(hashmap, ())
+  X(advengine, ())
 
 #define TAZRE_STANDIN_DECLARE(ns, parameters) \
   namespace ns {                              \

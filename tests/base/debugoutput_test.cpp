@@ -16,9 +16,13 @@ namespace {
 // Restores the process-wide switches and hooks a test changes.
 class DebugOutputTest : public ::testing::Test {
 protected:
-  void SetUp() override { m_stdout = globals::DebugToStdout().load(); }
+  void SetUp() override {
+    m_stdout = globals::DebugToStdout().load();
+    m_console = globals::ConsoleMode().load();
+  }
   void TearDown() override {
     globals::DebugToStdout() = m_stdout;
+    globals::ConsoleMode() = m_console;
     SetDebugPrintToIDEHook(nullptr);
     SetDebugOutputSinkLookup(nullptr);
     globals::DebugOutputSink().Reset(nullptr);
@@ -26,6 +30,7 @@ protected:
 
 private:
   bool m_stdout = false;
+  bool m_console = false;
 };
 
 std::vector<std::string>& Order() {
@@ -60,21 +65,38 @@ TEST_F(DebugOutputTest, ListenersSeeEachTextUpToItsFirstNul) {
   EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(DebugOutputTest, StandardOutputGetsUtf8LinesOnlyWhenSwitchedOn) {
-  globals::DebugToStdout() = false;
-  testing::internal::CaptureStdout();
-  DebugPrint("quiet");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-
-  globals::DebugToStdout() = true;
-  testing::internal::CaptureStdout();
-  DebugPrint(SJIS("エラー【表】"));
-  DebugPrintLine("line");
-  DebugPrint(std::string("a\0b", 3));
-  DebugPrint("");
-  // Each text gets one line feed of its own; a DebugPrintLine text therefore
-  // ends in an empty line.
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "エラー【表】\nline\n\na\n\n");
+// The console gets one UTF-8 line per text, whichever of DebugPrint and
+// DebugPrintLine wrote it: standard output in console mode, standard error
+// otherwise, neither in console mode without standard output.
+TEST_F(DebugOutputTest, ConsoleGetsOneUtf8LinePerText) {
+  const auto write = [] {
+    DebugPrint(SJIS("エラー【表】"));
+    DebugPrintLine("line");
+    DebugPrintLine("block\n");  // a text ending in a line feed keeps its empty line
+    DebugPrint(std::string("a\0b", 3));
+    DebugPrint("");
+  };
+  const std::string lines = "エラー【表】\nline\nblock\n\na\n\n";
+  const struct {
+    const char* name;
+    bool console;
+    bool toStdout;
+    std::string out, err;
+  } cases[] = {
+      {"console mode", true, true, lines, ""},
+      {"outside console mode", false, false, "", lines},
+      {"console mode without standard output", true, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    globals::ConsoleMode() = c.console;
+    globals::DebugToStdout() = c.toStdout;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    write();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.name;
+    EXPECT_EQ(err, c.err) << c.name;
+  }
 }
 
 TEST_F(DebugOutputTest, EveryDestinationInOrder) {
@@ -142,6 +164,8 @@ TEST_F(DebugOutputTest, PrintFromInsideADestinationGoesToStandardOutputOnly) {
 }
 
 TEST_F(DebugOutputTest, ConcurrentPrintsAndListenerChurn) {
+  globals::ConsoleMode() = true;  // nothing on the console
+  globals::DebugToStdout() = false;
   CDebugOutputCapture capture;
   constexpr int kThreads = 4;
   constexpr int kPrints = 500;

@@ -78,10 +78,11 @@ protected:
   // debug line is followed by an empty one.
   static std::vector<std::string> Shown(const std::string& output) {
     std::vector<std::string> shown;
-    const std::string start = ".============== usernotice::Error 出力開始\n\n";
+    const std::string start = ".============== usernotice::Error 出力開始\n";
+    const std::string stop = "\n.============== usernotice::Error 出力終了";
     for (size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
       const size_t text = at + start.size();
-      const size_t end = output.find("\n\n.============== usernotice::Error 出力終了", text);
+      const size_t end = output.find(stop, text);
       if (end == std::string::npos)
         break;
       shown.push_back(output.substr(text, end - text));

@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include "platform/events.h"
+
 namespace {
 
 using platform::keymap::MouseButtonToVirtualKey;
@@ -97,6 +99,34 @@ TEST(InputKeymapTest, HeldKeyQueryRefusesCodesOutsideTheTable) {
   EXPECT_FALSE(platform::keymap::IsVirtualKeyDown(-5));
   EXPECT_FALSE(platform::keymap::IsVirtualKeyDown(255));
   EXPECT_FALSE(platform::keymap::IsVirtualKeyDown(1000));
+}
+
+// The key state is what was marked: either side of a modifier holds the
+// shared code until both are released.
+TEST(InputKeymapTest, KeyStateFollowsWhatWasMarked) {
+  namespace keymap = platform::keymap;
+  namespace vk = platform::vk;
+  keymap::ReleaseAllKeys();
+  const struct {
+    int key;
+    bool down;
+    bool shift, leftShift, a;
+  } steps[] = {
+      {vk::kLShift, true, true, true, false},   {vk::kRShift, true, true, true, false},
+      {vk::kLShift, false, true, false, false}, {vk::kRShift, false, false, false, false},
+      {vk::kA, true, false, false, true},       {vk::kA, false, false, false, false},
+      {vk::kShift, true, true, false, false},  // a shift of no known side
+  };
+  for (const auto& step : steps) {
+    keymap::SetKeyState(step.key, step.down);
+    EXPECT_EQ(keymap::IsVirtualKeyDown(vk::kShift), step.shift) << step.key << step.down;
+    EXPECT_EQ(keymap::IsVirtualKeyDown(vk::kLShift), step.leftShift) << step.key << step.down;
+    EXPECT_EQ(keymap::IsVirtualKeyDown(vk::kA), step.a) << step.key << step.down;
+  }
+  keymap::SetKeyState(0, true);
+  keymap::SetKeyState(255, true);
+  keymap::ReleaseAllKeys();
+  EXPECT_FALSE(keymap::IsVirtualKeyDown(vk::kShift));
 }
 
 }  // namespace

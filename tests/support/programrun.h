@@ -1,19 +1,38 @@
-// Runs a program (the engine executable) in a folder and collects what it
-// writes, for end-to-end tests.
+// Runs a program of the build (tazrerun) as a separate process, the way a
+// player starts it: in a folder, with the test's environment changed as
+// asked, standard output and error collected together.  The test may watch
+// the output as it arrives and send the program a signal (the window
+// system's close request reaches a program through SIGTERM).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
-struct SProgramRun {
-  int status = -1;     // the exit status; -1 when the program did not exit normally
-  std::string output;  // standard output and standard error together
+struct SProgramStart {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string folder;                                    // the current folder of the program
+  std::vector<std::pair<std::string, std::string>> set;  // variables added or replaced
+  std::vector<std::string> unset;                        // variables removed
+  // Called with all output so far after each read; a signal number it
+  // returns is sent to the program (0: none).
+  std::function<int(const std::string& output)> watch;
+  int timeoutSeconds = 60;  // then the program is killed
 };
 
-// Runs `program arguments` in `folder` with a private documents folder; the
-// paths must hold no shell characters (the tests' temporary folders, made
-// by mkdtemp, do not).
+struct SProgramRun {
+  int status = -1;  // the exit status; -1 when it did not exit normally
+  std::string output;
+};
+
+SProgramRun RunProgram(const SProgramStart& start);
+
+// The short form: runs `program` in `folder` with a private documents folder.
+// `arguments` are separated by spaces; `extraEnvironment` holds NAME=value
+// entries separated by spaces (a value may be wrapped in single quotes).
 SProgramRun RunProgramIn(const std::string& folder, const std::string& program, const std::string& arguments,
                          const std::string& documents, const std::string& extraEnvironment = "");
 

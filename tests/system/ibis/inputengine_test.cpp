@@ -273,9 +273,6 @@ TEST_F(InputEngineTest, ARestartReplacesTheEngineAndReleasesItsJoystick) {
 
 TEST(InputEngineLibraryTest, InterfaceIdentifiersAgreeWithTheWindowsServiceTable) {
   EXPECT_EQ(common::InterfaceIdOf<IJoystick>(), mainwindow::kJoystickId);
-  EXPECT_EQ(common::InterfaceIdOf<IMouseCursorConfig>(), mainwindow::kMouseCursorConfigId);
-  EXPECT_EQ(common::InterfaceIdOf<IHideMouseCursorByGame>(), mainwindow::kHideMouseCursorByGameId);
-  EXPECT_EQ(common::InterfaceIdOf<IInputString>(), mainwindow::kInputStringId);
 }
 
 TEST(InputEngineLibraryTest, RegistersUnderItsName) {

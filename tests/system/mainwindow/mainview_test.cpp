@@ -4,14 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/clock.h"
-#include "system/standins/graphengine.h"
+#include "system/mainwindow/graphenginefactory.h"
 #include "tests/support/notices.h"
+#include "tests/support/recordinggraphengine.h"
 
 namespace mainwindow {
 namespace {
 
 using Calls = std::vector<std::string>;
+using testsupport::CRecordingGraphEngine;
+
+// The four corners the last blit-quad fill wrote.
+std::vector<SBlitVertex> Quad(const CRecordingGraphEngine& engine) {
+  std::vector<SBlitVertex> quad(engine.lastVertices.size() / sizeof(SBlitVertex));
+  if (!quad.empty())
+    std::memcpy(quad.data(), engine.lastVertices.data(), quad.size() * sizeof(SBlitVertex));
+  return quad;
+}
+
+// The calls of setting a frame up: the quad, after the target when scaled.
+const Calls kQuadSetup{"CreateVertexBuffer", "VertexBuffer.CreateDynamic 4 0,4,6", "VertexBuffer.Lock",
+                       "VertexBuffer.Unlock"};
+Calls Join(Calls a, const Calls& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 TEST(FrameFitTest, FitsTheRenderSizeIntoTheClientArea) {
   const struct {
@@ -80,47 +100,77 @@ TEST_F(MainViewTest, SameSizesDrawDirectlyWithoutATarget) {
   Engine();
   Take();
   ASSERT_TRUE(m_view.Draw(0, 1, false));
-  EXPECT_EQ(Take(), (Calls{"InitDevice", "SetBlitQuad", "PreparePlugins", "ResetTextureStages", "BeginFrame",
-                           "DrawPlugins", "UnbindTextureStages", "Present"}));
+  const Calls frame{"PrepareFrame", "ResetRenderStates", "BeginFrame", "DrawPlugins", "EndFrame", "Present"};
+  EXPECT_EQ(Take(), Join(Join({"Initialize"}, kQuadSetup), frame));
   // A steady window sets nothing up again.
   ASSERT_TRUE(m_view.Draw(0, 1, false));
-  EXPECT_EQ(Take(), (Calls{"PreparePlugins", "ResetTextureStages", "BeginFrame", "DrawPlugins", "UnbindTextureStages",
-                           "Present"}));
+  EXPECT_EQ(Take(), frame);
 }
 
 TEST_F(MainViewTest, ScaledFrameDrawsIntoTheTargetThenBlitsWithTheFilteredPass) {
   m_view.SetClientSize({1920, 1080});
   Engine();
   Take();
+  m_engine->antiAliasLevel = 2;
   ASSERT_TRUE(m_view.Draw(0, 1, false));
-  EXPECT_EQ(Take(), (Calls{"InitDevice", "CreateScaleTarget 2048x1024 1280x720", "SetBlitQuad", "PreparePlugins",
-                           "ResetTextureStages", "Clear 0", "BeginFrame", "BeginScaleTarget", "DrawPlugins",
-                           "EndScaleTarget", "BeginFilteredScale 1920x1080 2048x1024", "DisableDepthAndRaster",
-                           "DrawBlitQuad linear", "EndFilteredScale", "UnbindTextureStages", "Present"}));
-  ASSERT_EQ(m_engine->quad.size(), 4u);
-  const SBlitVertex& bottomRight = m_engine->quad[3];
+  const Calls setup{"Initialize", "CreateRenderTexture", "RenderTexture.Create 2048x1024 1 2", "CreateViewport",
+                    "Viewport.Set 0,0 1280x720"};
+  const Calls frame{"PrepareFrame",
+                    "ResetRenderStates",
+                    "Clear 0",
+                    "BeginFrame",
+                    "RenderTexture.Begin",
+                    "Viewport.Apply",
+                    "DrawPlugins",
+                    "Viewport.Restore",
+                    "RenderTexture.End",
+                    "SetupBicubic 1920x1080 2048x1024",
+                    "SetZTest 0",
+                    "SetZWrite 0",
+                    "SetCullMode 0",
+                    "RenderTexture.Bind 0 0 1",
+                    "VertexBuffer.Bind",
+                    "VertexBuffer.DrawStrip",
+                    "EndShaderUse",
+                    "EndFrame",
+                    "Present"};
+  EXPECT_EQ(Take(), Join(Join(setup, kQuadSetup), frame));
+  const std::vector<SBlitVertex> quad = Quad(*m_engine);
+  ASSERT_EQ(quad.size(), 4u);
+  const SBlitVertex& bottomRight = quad[3];
   EXPECT_FLOAT_EQ(bottomRight.x, 1920);
   EXPECT_FLOAT_EQ(bottomRight.y, 1080);
   EXPECT_FLOAT_EQ(bottomRight.u, 0.625f);
   EXPECT_FLOAT_EQ(bottomRight.v, 0.703125f);
-  EXPECT_FLOAT_EQ(m_engine->quad[1].v, 0.0f);
-  EXPECT_FLOAT_EQ(m_engine->quad[2].u, 0.0f);
+  EXPECT_EQ(bottomRight.color, 0xFFFFFFFFu);
+  EXPECT_FLOAT_EQ(bottomRight.rhw, 1.0f);
+  EXPECT_FLOAT_EQ(quad[1].v, 0.0f);
+  EXPECT_FLOAT_EQ(quad[2].u, 0.0f);
 }
 
-TEST_F(MainViewTest, PlainPassUsesPointSamplingAndStandsInForAMissingFilteredPass) {
+TEST_F(MainViewTest, PlainPassFiltersLinearlyAndStandsInForAMissingFilteredPass) {
   m_view.SetClientSize({1000, 1000});
   Engine();
   ASSERT_TRUE(m_view.Draw(0, 0, false));
   Calls calls = Take();
-  const Calls plainTail{"EndScaleTarget",     "UseSpriteShader",     "DisableDepthAndRaster",
-                        "DrawBlitQuad point", "UnbindTextureStages", "Present"};
+  const Calls plainTail{"SetupTransformedSpriteDraw 10001 4294967295",
+                        "SetZTest 0",
+                        "SetZWrite 0",
+                        "SetCullMode 0",
+                        "RenderTexture.Bind 0 1 1",
+                        "VertexBuffer.Bind",
+                        "VertexBuffer.DrawStrip",
+                        "EndFrame",
+                        "Present"};
   ASSERT_GE(calls.size(), plainTail.size());
   EXPECT_EQ(Calls(calls.end() - static_cast<std::ptrdiff_t>(plainTail.size()), calls.end()), plainTail);
-  EXPECT_FLOAT_EQ(m_engine->quad[0].x, 0);
-  EXPECT_FLOAT_EQ(m_engine->quad[0].y, 219);
-  EXPECT_FLOAT_EQ(m_engine->quad[3].y, 219 + 562);
+  const std::vector<SBlitVertex> quad = Quad(*m_engine);
+  ASSERT_EQ(quad.size(), 4u);
+  EXPECT_FLOAT_EQ(quad[0].x, 0);
+  EXPECT_FLOAT_EQ(quad[0].y, 219);
+  EXPECT_FLOAT_EQ(quad[3].y, 219 + 562);
 
-  m_engine->filteredScaleAvailable = false;
+  m_engine->failing.insert("SetupBicubic");
   ASSERT_TRUE(m_view.Draw(0, 1, false));  // the filter changed: set up again
   calls = Take();
   ASSERT_GE(calls.size(), plainTail.size());
@@ -133,14 +183,14 @@ TEST_F(MainViewTest, FailedPluginDrawStillPresentsAndReportsFailure) {
   EXPECT_FALSE(m_view.Draw(0, 1, false));
   const Calls calls = Take();
   ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(Calls(calls.end() - 3, calls.end()), (Calls{"DrawPlugins", "UnbindTextureStages", "Present"}));
+  EXPECT_EQ(Calls(calls.end() - 3, calls.end()), (Calls{"DrawPlugins", "EndFrame", "Present"}));
 
   m_view.SetClientSize({1920, 1080});
   EXPECT_FALSE(m_view.Draw(0, 1, false));
   const Calls scaled = Take();
-  ASSERT_GE(scaled.size(), 4u);
-  EXPECT_EQ(Calls(scaled.end() - 4, scaled.end()),
-            (Calls{"DrawPlugins", "EndScaleTarget", "UnbindTextureStages", "Present"}));
+  ASSERT_GE(scaled.size(), 5u);
+  EXPECT_EQ(Calls(scaled.end() - 5, scaled.end()),
+            (Calls{"DrawPlugins", "Viewport.Restore", "RenderTexture.End", "EndFrame", "Present"}));
 }
 
 TEST_F(MainViewTest, FailedBeginFrameEndsTheFrameUnpresented) {
@@ -160,7 +210,7 @@ TEST_F(MainViewTest, NothingIsDrawnForAnEmptyRenderSizeOrWhileSuspended) {
   m_view.SetRenderSize({1280, 720});
   m_view.SetSuspended(true);
   EXPECT_TRUE(m_view.Draw(0, 1, false));
-  EXPECT_EQ(Take(), (Calls{"SetRenderSize 0x720", "SetRenderSize 1280x720"}));
+  EXPECT_EQ(Take(), (Calls{"SetViewSize 0x720", "SetViewSize 1280x720"}));
 }
 
 TEST_F(MainViewTest, WithoutAnEngineNothingIsCreated) {
@@ -172,7 +222,7 @@ TEST_F(MainViewTest, WithoutAnEngineNothingIsCreated) {
 TEST_F(MainViewTest, FailedTargetBreaksTheViewForGood) {
   testsupport::CNoticeCapture notices;
   m_view.SetClientSize({1920, 1080});
-  Engine().failing.insert("CreateScaleTarget");
+  Engine().failing.insert("RenderTexture.Create");
   EXPECT_FALSE(m_view.Draw(0, 1, false));
   EXPECT_TRUE(m_view.IsBroken());
   ASSERT_EQ(notices.Errors().size(), 1u);
@@ -193,7 +243,7 @@ TEST_F(MainViewTest, LostDeviceIsRestoredBeforeTheFrame) {
   const Calls calls = Take();
   ASSERT_GE(calls.size(), 4u);
   EXPECT_EQ(Calls(calls.begin(), calls.begin() + 4),
-            (Calls{"ReleaseDeviceObjects", "RestoreDeviceObjects", "SetBlitQuad", "PreparePlugins"}));
+            (Calls{"ResetDeviceObjects", "RestoreDeviceObjects", "VertexBuffer.Lock", "VertexBuffer.Unlock"}));
 
   m_engine->needsRestore = true;
   m_engine->failing.insert("RestoreDeviceObjects");
@@ -252,7 +302,7 @@ TEST_F(MainViewTest, AntiAliasingChangeRebuildsTheDevice) {
   EXPECT_TRUE(option->SetOption(0, 0));  // unchanged: nothing happens
   EXPECT_TRUE(Take().empty());
   EXPECT_TRUE(option->SetOption(0, 3));
-  EXPECT_EQ(Take(), (Calls{"ReleaseBlitQuad", "ReleaseDeviceObjects", "RestoreDeviceObjects"}));
+  EXPECT_EQ(Take(), (Calls{"ResetDeviceObjects", "RestoreDeviceObjects"}));
   int value = 0;
   EXPECT_TRUE(option->GetOption(0, &value));
   EXPECT_EQ(value, 3);

@@ -14,21 +14,24 @@
 #include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "base/usernotice/dialogs.h"
+#include "base/usernotice/usernotice.h"
 #include "interfaces/imainsystem.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/filedialogs.h"
+#include "platform/keymap.h"
 #include "platform/shell.h"
 #include "system/hostapi/clipboard.h"
 #include "system/ibis/inputengine.h"
+#include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/systemservicelink.h"
 #include "system/mainwindow/usermessages.h"
-#include "system/standins/graphengine.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
+#include "tests/support/recordinggraphengine.h"
 
 namespace mainwindow {
 namespace {
@@ -84,7 +87,7 @@ protected:
     m_previousLink = SetSystemServiceLink(&m_link);
     m_dialogs.SetDefaultAnswer(kIdYes);
     SetGraphEngineFactory([this](const SGraphEngineCreate& create) {
-      m_engine = new CRecordingGraphEngine(create);
+      m_engine = new testsupport::CRecordingGraphEngine(create);
       return m_engine;
     });
     m_window = new CMainWindow(0);
@@ -159,7 +162,7 @@ protected:
   platform::CRecordingDialogs m_dialogs;
   platform::CScopedDialogs m_scopedDialogs{m_dialogs};
   CRecordingCommands m_commands;
-  CRecordingGraphEngine* m_engine = nullptr;
+  testsupport::CRecordingGraphEngine* m_engine = nullptr;
   CMainWindow* m_window = nullptr;
 };
 
@@ -297,7 +300,7 @@ TEST_F(MainWindowTest, HeadlessWindowClosesItselfWhenTheProgramEnds) {
   EXPECT_TRUE(m_dialogs.Shown().empty());
   SWindowSettings written;
   EXPECT_TRUE(ReadSettingsFile(written));
-  EXPECT_EQ(m_engine->calls.back(), "DetachAllPlugins");
+  EXPECT_EQ(m_engine->calls.back(), "ClearPlugins");
 }
 
 TEST_F(MainWindowTest, RestartRequestStopsThePump) {
@@ -327,6 +330,76 @@ TEST_F(MainWindowTest, PumpStopsAfterInputAndContinuesOnTheNextCall) {
   EXPECT_EQ(PendingEvents(), 1);
   EXPECT_TRUE(m_window->PumpMessages());  // its release
   EXPECT_EQ(PendingEvents(), 0);
+}
+
+// The key state scripts read is what the events taken so far say: a press
+// and its release that arrive together are held for exactly one pump.
+TEST_F(MainWindowTest, ATapBetweenTwoPumpsReadsAsPressedOnce) {
+  Create();
+  const struct {
+    platform::EEventKind down, up;
+    int key;
+  } taps[] = {
+      {platform::EEventKind::KeyDown, platform::EEventKind::KeyUp, platform::vk::kA},
+      {platform::EEventKind::KeyDown, platform::EEventKind::KeyUp, platform::vk::kReturn},
+      {platform::EEventKind::MouseDown, platform::EEventKind::MouseUp, platform::vk::kLButton},
+      {platform::EEventKind::MouseDown, platform::EEventKind::MouseUp, platform::vk::kRButton},
+  };
+  for (const auto& tap : taps) {
+    PushKey(tap.down, tap.key);
+    PushKey(tap.up, tap.key);
+    ASSERT_TRUE(m_window->PumpMessages());
+    EXPECT_TRUE(platform::keymap::IsVirtualKeyDown(tap.key)) << tap.key;
+    ASSERT_TRUE(m_window->PumpMessages());
+    EXPECT_FALSE(platform::keymap::IsVirtualKeyDown(tap.key)) << tap.key;
+  }
+
+  // Keys still held when the focus comes back were released elsewhere.
+  PushKey(platform::EEventKind::KeyDown, platform::vk::kSpace);
+  ASSERT_TRUE(m_window->PumpMessages());
+  ASSERT_TRUE(platform::keymap::IsVirtualKeyDown(platform::vk::kSpace));
+  platform::SEvent activate;
+  activate.kind = platform::EEventKind::Activate;
+  platform::InjectEvent(activate);
+  ASSERT_TRUE(m_window->PumpMessages());
+  EXPECT_FALSE(platform::keymap::IsVirtualKeyDown(platform::vk::kSpace));
+}
+
+// Every box the engine shows belongs to the game's window, so that none
+// opens behind it in full screen.
+TEST_F(MainWindowTest, BoxesConfirmationsAndTheErrorDialogBelongToTheGameWindow) {
+  Create();
+  void* const game = m_window->PlatformWindow()->GetNativeWindow();
+  ASSERT_NE(game, nullptr);
+  const struct {
+    const char* name;
+    std::function<void()> show;
+  } boxes[] = {
+      {"error", [] { usernotice::Error("e"); }},
+      {"question", [] { usernotice::ErrorOkCancel("q"); }},
+      {"message", [] { usernotice::ShowMessage("m"); }},
+      {"quit confirmation",
+       [this] {
+         m_dialogs.QueueAnswer(kIdNo);
+         PushClose();
+         m_window->PumpMessages();
+       }},
+      {"script error",
+       [] {
+         usernotice::CVMErrorDialog dialog;
+         dialog.SetMessage("script");
+         dialog.Open({"main"});
+       }},
+  };
+  for (const auto& box : boxes) {
+    const size_t before = m_dialogs.Shown().size();
+    box.show();
+    ASSERT_EQ(m_dialogs.Shown().size(), before + 1) << box.name;
+    EXPECT_EQ(m_dialogs.Shown().back().owner, game) << box.name;
+  }
+  m_window->ClearAliveAndClose();
+  EXPECT_FALSE(m_window->PumpMessages());
+  EXPECT_EQ(platform::DialogOwner(), nullptr);  // went with the window
 }
 
 TEST_F(MainWindowTest, WheelAndMovesDoNotStopThePump) {
@@ -502,7 +575,7 @@ TEST_F(MainWindowTest, ServiceLookupAnswersEachIdentifier) {
 TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
   EXPECT_EQ(m_window->QueryService(&kJoystickId), nullptr);  // made with the window
   Create();
-  EXPECT_EQ(m_window->QueryService(&kInputStringId), static_cast<IInputString*>(&m_window->InputString()));
+  EXPECT_EQ(Service<IInputString>(), static_cast<IInputString*>(&m_window->InputString()));
 
   auto* joystick = static_cast<IJoystick*>(m_window->QueryService(&kJoystickId));
   ASSERT_NE(joystick, nullptr);
@@ -511,8 +584,8 @@ TEST_F(MainWindowTest, InputServicesAnswerUnderTheirIdentifiers) {
   joystick->Release();
   joystick->Release();
 
-  auto* hide = static_cast<IHideMouseCursorByGame*>(m_window->QueryService(&kHideMouseCursorByGameId));
-  auto* config = static_cast<IMouseCursorConfig*>(m_window->QueryService(&kMouseCursorConfigId));
+  auto* hide = Service<IHideMouseCursorByGame>();
+  auto* config = Service<IMouseCursorConfig>();
   ASSERT_NE(hide, nullptr);
   ASSERT_NE(config, nullptr);
   // No cursor object until the input library's is connected.
@@ -550,7 +623,7 @@ TEST_F(MainWindowTest, GraphicsEngineIsCreatedOnceAndHandedOutWithAReference) {
   first->Release();
   first->Release();
   second->Release();
-  EXPECT_EQ(m_engine->Created().renderWidth, 1280);
+  EXPECT_EQ(m_engine->Created().viewWidth, 1280);
   EXPECT_EQ(m_engine->Created().window, m_window->PlatformWindow()->GetHandle());
 }
 
@@ -1026,6 +1099,202 @@ TEST_F(MainWindowFullScreenTest, ASavedPlacementIsUsedAndAnEmptyOneCentres) {
   EXPECT_EQ(ClientWidth(), 1280);
   EXPECT_EQ(m_window->GetLeft(), (1920 - 1280) / 2);
   EXPECT_EQ(m_window->GetTop(), (1080 - 720) / 2);
+}
+
+// Every operation of the window's interface reaches the window: the script
+// libraries drive it through nothing else.
+TEST_F(MainWindowFullScreenTest, OperationsReachTheWindowThroughItsInterface) {
+  Create();
+  common::CInterfacePtr<IGraphEngine> engine(Service<IGraphEngine>(), common::AdoptRef);
+  IMainWindow* window = m_window;
+  EXPECT_NE(window->GetHandle(), 0u);
+  EXPECT_TRUE(window->IsActive());
+  EXPECT_TRUE(window->Draw());
+
+  window->SetScale(0.5f);
+  EXPECT_FLOAT_EQ(window->GetScale(), 0.5f);
+  EXPECT_EQ(window->GetWindowViewWidth(), 640);
+  EXPECT_EQ(window->GetWindowViewHeight(), 360);
+  EXPECT_EQ(window->SetRenderSize(800, 600), 0);
+  EXPECT_EQ(window->GetRenderWidth(), 800);
+  EXPECT_EQ(window->GetRenderHeight(), 600);
+
+  window->Move(40, 30);
+  EXPECT_EQ(window->GetLeft(), 40);
+  EXPECT_EQ(window->GetTop(), 30);
+  window->SetResizable(false);
+  EXPECT_FALSE(window->IsResizable());
+  window->SetAutoFit(true);
+  EXPECT_TRUE(window->GetAutoFit());
+  window->SetAutoFit(false);
+
+  EXPECT_TRUE(window->EnterFullScreen());
+  EXPECT_TRUE(window->IsFullScreen());
+  window->Move(0, 0);  // ignored in full screen
+  EXPECT_TRUE(window->LeaveFullScreen());
+  EXPECT_FALSE(window->IsFullScreen());
+  EXPECT_EQ(window->GetLeft(), 40);
+  EXPECT_TRUE(window->ResetPlacement());
+
+  const std::string shot = m_folder.EnginePath() + "\\shot.bmp";
+  EXPECT_FALSE(window->SaveScreenshot(shot.c_str(), 0, 0, 0, 10));
+  EXPECT_TRUE(window->SaveScreenshot(shot.c_str(), 0, 0, 10, 10));
+  EXPECT_TRUE(std::ifstream(m_folder.HostPath() + "/shot.bmp").good());
+}
+
+// The window as a window system without a display would give it: a null
+// window whose frame the test chooses, on a null display.
+class MainWindowFrameTest : public MainWindowFullScreenTest {
+protected:
+  void SetUp() override {
+    MainWindowFullScreenTest::SetUp();
+    m_previousFactory = platform::SetWindowFactory([this](const platform::SWindowCreate& create) {
+      auto window = std::make_unique<platform::CNullWindow>(create);
+      if (m_frame[1] != 0)
+        window->SetFrameExtents(m_frame[0], m_frame[1], m_frame[2], m_frame[3]);
+      m_null = window.get();
+      return window;
+    });
+  }
+  void TearDown() override {
+    MainWindowFullScreenTest::TearDown();
+    platform::SetWindowFactory(std::move(m_previousFactory));
+  }
+  void SaveRectangle(int left, int top, int width, int height) {
+    SWindowSettings saved;
+    saved.savedLeft = left, saved.savedTop = top;
+    saved.savedClientWidth = width, saved.savedClientHeight = height;
+    const std::vector<uint8_t> bytes = EncodeWindowSettings(saved);
+    m_folder.WriteFile("WindowSetting.sav", std::string(bytes.begin(), bytes.end()));
+  }
+  static void Push(platform::EEventKind kind) {
+    platform::SEvent event;
+    event.kind = kind;
+    platform::InjectEvent(event);
+  }
+
+  int m_frame[4] = {5, 37, 5, 12};  // left, top (caption), right, bottom
+  platform::CNullWindow* m_null = nullptr;
+  platform::WindowFactory m_previousFactory;
+};
+
+TEST_F(MainWindowFrameTest, TheFirstStartFitCountsTheFrame) {
+  // 720 client rows and 49 of frame do not fit 768 rows: full screen.
+  m_desktop = {1280, 768, 32};
+  ASSERT_TRUE(m_window->Create(&m_system));
+  EXPECT_TRUE(m_window->IsFullScreen());
+  m_window->Release();
+
+  // A saved rectangle of the same size is the player's choice: framed.
+  SaveRectangle(0, 0, 1280, 720);
+  m_window = new CMainWindow(0);
+  ASSERT_TRUE(m_window->Create(&m_system));
+  EXPECT_FALSE(m_window->IsFullScreen());
+
+  // Positions are the window's, frame included.
+  m_window->Move(100, 50);
+  int x = 0, y = 0;
+  m_null->GetPosition(x, y);
+  EXPECT_EQ(x, 105);
+  EXPECT_EQ(y, 87);
+  EXPECT_EQ(m_window->GetLeft(), 100);
+  EXPECT_EQ(m_window->GetTop(), 50);
+}
+
+TEST_F(MainWindowFrameTest, ASavedRectangleOffEveryDisplayComesBackOntoTheNearest) {
+  const struct {
+    int left, top;
+    int expectedLeft, expectedTop;
+  } cases[] = {
+      {5000, 3000, 1920 - 970, 1080 - 589},  // beyond the bottom-right corner
+      {-3000, 200, 0, 200},                  // left of the screen
+      {600, 300, 600, 300},                  // on the screen: stays
+  };
+  for (const auto& c : cases) {
+    SaveRectangle(c.left, c.top, 960, 540);
+    CMainWindow* window = new CMainWindow(0);
+    ASSERT_TRUE(window->Create(&m_system));
+    EXPECT_FALSE(window->IsFullScreen()) << c.left;
+    EXPECT_EQ(window->GetLeft(), c.expectedLeft) << c.left;
+    EXPECT_EQ(window->GetTop(), c.expectedTop) << c.left;
+    window->Release();
+  }
+}
+
+// Full screen gives the desktop back when the player turns to another
+// program, if the setting asks for it; the game's own dialogs do not count.
+TEST_F(MainWindowFrameTest, DeactivationMinimisesFullScreenWhenTheSettingAsks) {
+  const struct {
+    const char* name;
+    int setting;
+    bool ownDialog;
+    bool minimised;
+  } cases[] = {
+      {"another program", 1, false, true},
+      {"setting off", 0, false, false},
+      {"the game's own box", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    CMainWindow* window = new CMainWindow(0);
+    ASSERT_TRUE(window->Create(&m_system));
+    ASSERT_TRUE(window->SetSettingValue(0, 0));  // a switched display mode
+    ASSERT_TRUE(window->SetSettingValue(2, c.setting));
+    ASSERT_TRUE(window->EnterFullScreen());
+    ASSERT_TRUE(m_display->switched);
+    if (c.ownDialog) {
+      platform::SMessageBox box;
+      box.buttons = {{1, "OK", true, true}};
+      platform::ShowMessageBox(box);
+    }
+    Push(platform::EEventKind::Deactivate);
+    window->PumpMessages();
+    EXPECT_EQ(m_null->IsMinimized(), c.minimised) << c.name;
+    EXPECT_EQ(m_display->switched, !c.minimised) << c.name;
+    EXPECT_TRUE(window->IsFullScreen()) << c.name;
+    window->ClearAliveAndClose();
+    window->PumpMessages();
+    window->Release();
+  }
+}
+
+TEST_F(MainWindowFrameTest, MaximisingPlaysFullScreen) {
+  Create();
+  Push(platform::EEventKind::Maximize);
+  m_window->PumpMessages();
+  EXPECT_TRUE(m_window->IsFullScreen());
+  EXPECT_TRUE(m_null->IsFullScreen());
+  m_window->LeaveFullScreen();
+  EXPECT_EQ(ClientWidth(), 1280);  // the framed window kept its size
+}
+
+// A repaint that cannot draw the frame shows black, not what was there.
+TEST_F(MainWindowFrameTest, ARepaintThatCannotDrawClearsToBlack) {
+  Create();
+  const int atStart = m_null->BlackPaintCount();
+  const struct {
+    const char* name;
+    std::function<void()> before;
+    bool black;
+  } cases[] = {
+      {"no device yet", [] {}, true},
+      {"drawing",
+       [this] {
+         // The first component that asks for the engine makes it; the next
+         // frame makes its device.
+         common::CInterfacePtr<IGraphEngine> engine(Service<IGraphEngine>(), common::AdoptRef);
+         ASSERT_TRUE(m_window->Draw());
+       },
+       false},
+      {"suspended", [this] { m_window->View().SetSuspended(true); }, true},
+  };
+  int expected = atStart;
+  for (const auto& c : cases) {
+    c.before();
+    Push(platform::EEventKind::Expose);
+    m_window->PumpMessages();
+    expected += c.black ? 1 : 0;
+    EXPECT_EQ(m_null->BlackPaintCount(), expected) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -12,10 +12,11 @@
 #include "system/ibis/mousecursor.h"
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
+#include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/mainwindow.h"
-#include "system/standins/graphengine.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
+#include "tests/support/recordinggraphengine.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ protected:
     m_game.WriteProgram();
     mainsystem::SetMachineFactory([this]() -> IVM* { return new CScriptedMachine(m_script, m_runs); });
     mainwindow::SetGraphEngineFactory(
-        [](const mainwindow::SGraphEngineCreate& create) { return new mainwindow::CRecordingGraphEngine(create); });
+        [](const mainwindow::SGraphEngineCreate& create) { return new testsupport::CRecordingGraphEngine(create); });
   }
   void TearDown() override {
     mainwindow::SetGraphEngineFactory(nullptr);

@@ -17,13 +17,14 @@
 #include "system/ibis/inputengine.h"
 #include "system/ibis/inputenginelibrary.h"
 #include "system/ibis/mousecursor.h"
+#include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/mainwindow/systemservicelink.h"
-#include "system/standins/graphengine.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/notices.h"
+#include "tests/support/recordinggraphengine.h"
 
 namespace mainwindow {
 namespace {
@@ -58,7 +59,8 @@ protected:
     mainsystem::SetMainSystem(&m_system);
     m_previousLink = SetSystemServiceLink(&m_link);
     m_dialogs.SetDefaultAnswer(kIdYes);
-    SetGraphEngineFactory([](const SGraphEngineCreate& create) { return new CRecordingGraphEngine(create); });
+    SetGraphEngineFactory(
+        [](const SGraphEngineCreate& create) { return new testsupport::CRecordingGraphEngine(create); });
   }
 
   void TearDown() override {

@@ -298,4 +298,27 @@ TEST(WinsetFullScreenMenu, TheBarIsAskedForAfterRestingOnTheTopRowAndSlidesIn) {
   EXPECT_TRUE(CFullScreenMenuTiming::ShouldClose(62, 60));
 }
 
+// Two screens side by side: a window off both goes onto the nearer, whole
+// when it fits; one larger than the screen keeps the screen's corner.
+TEST(WindowLayout, AWindowOffEveryScreenMovesOntoTheNearest) {
+  const std::vector<SRect> screens = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+  const struct {
+    SRect window;
+    bool moved;
+    SRect expected;
+  } cases[] = {
+      {{2500, 1500, 3000, 1800}, true, {2500, 724, 3000, 1024}},    // below the second screen
+      {{-900, -900, -100, -300}, true, {0, 0, 800, 600}},           // above-left of the first
+      {{4000, 0, 5500, 1500}, true, {1920, 0, 3420, 1500}},         // larger than the second
+      {{1900, 1000, 2000, 1100}, false, {1900, 1000, 2000, 1100}},  // overlapping one: stays
+  };
+  for (const auto& c : cases) {
+    SRect window = c.window;
+    EXPECT_EQ(MoveOntoNearestScreen(window, screens), c.moved) << c.window.left;
+    EXPECT_EQ(window, c.expected) << c.window.left;
+  }
+  SRect alone{5, 5, 10, 10};
+  EXPECT_FALSE(MoveOntoNearestScreen(alone, {}));
+}
+
 }  // namespace

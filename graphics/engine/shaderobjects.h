@@ -1,0 +1,80 @@
+// The engine's shader objects and constant buffers.
+//
+// A vertex shader keeps the code it was made from and the element codes of
+// its input layout; a pixel shader keeps its code: after a device reset both
+// make themselves again from these copies.  A constant buffer keeps a shadow
+// copy of what it last uploaded and sends nothing when the data is the same.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/interfaceptr.h"
+#include "graphics/engine/registry.h"
+#include "graphics/engine/resource.h"
+#include "platform/gfx/device.h"
+
+namespace graphengined3d11 {
+
+namespace gfx = platform::gfx;
+
+class CVertexShader final : public CRegisteredResource<IInterface, CVertexShader> {
+public:
+  explicit CVertexShader(CGraphEngine* engine) : CRegisteredResource(engine) {}
+
+  // Makes the shader from its code and the layout of the element codes.
+  bool Create(const void* code, int size, const std::vector<int32_t>& codes);
+  void Reset();
+  // Sets the shader and its layout; false without a layout.
+  bool Bind();
+  bool Restore();
+
+  static CResourceKind<CVertexShader>& KindOf(CGraphEngine& engine);
+  void ReleaseDeviceObjects();
+  int GetBytes() const { return static_cast<int>(m_code.size()); }
+  bool HasShader() const { return m_shader.IsNotNull(); }
+  bool HasLayout() const { return m_layout.IsNotNull(); }
+
+private:
+  common::CInterfacePtr<gfx::CVertexShader> m_shader;
+  std::vector<uint8_t> m_code;
+  common::CInterfacePtr<gfx::CInputLayout> m_layout;
+  std::vector<int32_t> m_codes;
+};
+
+class CPixelShader final : public CRegisteredResource<IInterface, CPixelShader> {
+public:
+  explicit CPixelShader(CGraphEngine* engine) : CRegisteredResource(engine) {}
+
+  bool Create(const void* code, int size);
+  bool Restore();
+  bool Bind();
+
+  static CResourceKind<CPixelShader>& KindOf(CGraphEngine& engine);
+  void ReleaseDeviceObjects() { m_shader.Release(); }
+  int GetBytes() const { return static_cast<int>(m_code.size()); }
+
+private:
+  common::CInterfacePtr<gfx::CPixelShader> m_shader;
+  std::vector<uint8_t> m_code;
+};
+
+// A uniform block of std140 layout, owned by one shader set.
+class CConstantBuffer {
+public:
+  explicit CConstantBuffer(CGraphEngine& engine) : m_engine(engine) {}
+
+  bool Create(int size);
+  void Release();
+  bool BindVertex(int slot);
+  bool BindPixel();
+  // `data` holds at least the buffer's size.
+  bool Update(const void* data);
+
+private:
+  CGraphEngine& m_engine;
+  common::CInterfacePtr<gfx::CBuffer> m_buffer;
+  std::vector<uint8_t> m_shadow;
+};
+
+}  // namespace graphengined3d11

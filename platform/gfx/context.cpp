@@ -1,0 +1,527 @@
+// The immediate context over GL: bindings, states, draws, maps and copies.
+// Every operation counts as one command; the GL calls it makes are counted
+// apart (SStats).
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/glstate.h"
+
+namespace platform::gfx {
+
+namespace {
+
+template <class T>
+void Hold(T*& slot, T* object) {
+  if (object != nullptr)
+    object->AddRef();
+  if (T* old = std::exchange(slot, object))
+    old->Release();
+}
+
+GLenum BlendFactor(EBlend blend) {
+  switch (blend) {
+    case EBlend::kZero:
+      return GL_ZERO;
+    case EBlend::kOne:
+      return GL_ONE;
+    case EBlend::kSrcColor:
+      return GL_SRC_COLOR;
+    case EBlend::kInvSrcColor:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case EBlend::kSrcAlpha:
+      return GL_SRC_ALPHA;
+    case EBlend::kInvSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case EBlend::kDestColor:
+      return GL_DST_COLOR;
+    case EBlend::kInvDestColor:
+      return GL_ONE_MINUS_DST_COLOR;
+  }
+  return GL_ONE;
+}
+
+GLenum Topology(ETopology topology) {
+  switch (topology) {
+    case ETopology::kLineList:
+      return GL_LINES;
+    case ETopology::kTriangleStrip:
+      return GL_TRIANGLE_STRIP;
+    case ETopology::kTriangleList:
+    case ETopology::kUndefined:
+      break;
+  }
+  return GL_TRIANGLES;
+}
+
+void Enable(GLenum cap, bool on) { GLCALL(on ? glEnable(cap) : glDisable(cap)); }
+
+}  // namespace
+
+CContext::~CContext() {
+  if (m_gl->alive)
+    ClearState();
+}
+
+// ---------------------------------------------------------------------------
+// Output merger and rasterizer
+
+void CContext::OMSetRenderTargets(CRenderTargetView* target, CDepthStencilView* depth) {
+  ++m_gl->stats.commands;
+  Hold(m_gl->target, target);
+  Hold(m_gl->depth, depth);
+  if (m_gl->Use())
+    m_gl->RebindOutput();
+}
+
+void CContext::OMGetRenderTargets(CRenderTargetView** target, CDepthStencilView** depth) {
+  ++m_gl->stats.commands;
+  if (target != nullptr) {
+    *target = m_gl->target;
+    if (*target != nullptr)
+      (*target)->AddRef();
+  }
+  if (depth != nullptr) {
+    *depth = m_gl->depth;
+    if (*depth != nullptr)
+      (*depth)->AddRef();
+  }
+}
+
+void CContext::OMSetBlendState(CBlendState* state) {
+  ++m_gl->stats.commands;
+  if (!m_gl->Use())
+    return;
+  const SBlendDesc desc = state != nullptr ? state->Desc() : SBlendDesc{};
+  Enable(GL_BLEND, desc.enable);
+  if (desc.enable) {
+    GLCALL(glBlendFuncSeparate(BlendFactor(desc.src), BlendFactor(desc.dest), BlendFactor(desc.srcAlpha),
+                               BlendFactor(desc.destAlpha)));
+    GLCALL(glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD));
+  }
+  Enable(GL_SAMPLE_ALPHA_TO_COVERAGE, desc.alphaToCoverage);
+  m_gl->SetColorMask(desc.writeMask & 0x0F);
+}
+
+void CContext::OMSetDepthStencilState(CDepthStencilState* state) {
+  ++m_gl->stats.commands;
+  if (!m_gl->Use())
+    return;
+  const SDepthStencilDesc desc = state != nullptr ? state->Desc() : SDepthStencilDesc{};
+  Enable(GL_DEPTH_TEST, desc.depthEnable);
+  GLCALL(glDepthFunc(desc.depthFunc == ECompare::kLessEqual ? GL_LEQUAL : GL_NEVER));
+  m_gl->SetDepthMask(desc.depthWrite);
+  Enable(GL_STENCIL_TEST, desc.stencilEnable);
+}
+
+void CContext::RSSetState(CRasterizerState* state) {
+  ++m_gl->stats.commands;
+  if (!m_gl->Use())
+    return;
+  const SRasterizerDesc desc = state != nullptr ? state->Desc() : SRasterizerDesc{};
+  Enable(GL_CULL_FACE, desc.cull != ECull::kNone);
+  if (desc.cull != ECull::kNone)
+    GLCALL(glCullFace(desc.cull == ECull::kBack ? GL_BACK : GL_FRONT));
+  // Clip-space y is negated, which mirrors every triangle: what Direct3D
+  // calls clockwise reaches GL counter-clockwise.
+  GLCALL(glFrontFace(desc.frontCounterClockwise ? GL_CW : GL_CCW));
+  Enable(GL_DEPTH_CLAMP, !desc.depthClip);
+  m_gl->SetScissor(desc.scissor);
+  const bool offset = desc.depthBias != 0 || desc.slopeScaledDepthBias != 0;
+  Enable(GL_POLYGON_OFFSET_FILL, offset);
+  if (offset)
+    GLCALL(glPolygonOffset(desc.slopeScaledDepthBias, static_cast<float>(desc.depthBias)));
+}
+
+void CContext::RSSetViewports(const SViewport& viewport) {
+  ++m_gl->stats.commands;
+  m_gl->viewport = viewport;
+  m_gl->hasViewport = true;
+  if (!m_gl->Use())
+    return;
+  // GL's row 0 is our top row: the top edge is GL's y.
+  GLCALL(glViewport(static_cast<GLint>(std::lround(viewport.left)), static_cast<GLint>(std::lround(viewport.top)),
+                    static_cast<GLsizei>(std::lround(viewport.width)),
+                    static_cast<GLsizei>(std::lround(viewport.height))));
+  GLCALL(glDepthRange(viewport.minDepth, viewport.maxDepth));
+}
+
+bool CContext::RSGetViewports(SViewport& viewport) {
+  ++m_gl->stats.commands;
+  if (!m_gl->hasViewport)
+    return false;
+  viewport = m_gl->viewport;
+  return true;
+}
+
+void CContext::ClearRenderTargetView(CRenderTargetView* target, const float rgba[4]) {
+  ++m_gl->stats.commands;
+  if (target == nullptr || !m_gl->Use())
+    return;
+  SGLState& gl = *m_gl;
+  const bool bound = gl.target == target;
+  if (!bound) {
+    GLCALL(glBindFramebuffer(GL_FRAMEBUFFER, gl.Framebuffer(target->Texture(), nullptr)));
+    gl.boundFramebuffer = static_cast<GLuint>(-1);
+  }
+  // A clear ignores the write mask and the scissor, as Direct3D's does.
+  const uint8_t mask = gl.colorMask;
+  const bool scissor = gl.scissor;
+  gl.SetColorMask(0x0F);
+  gl.SetScissor(false);
+  GLCALL(glClearBufferfv(GL_COLOR, 0, rgba));
+  gl.SetColorMask(mask);
+  gl.SetScissor(scissor);
+  if (!bound)
+    gl.RebindOutput();
+}
+
+void CContext::ClearDepthStencilView(CDepthStencilView* depth, float value) {
+  ++m_gl->stats.commands;
+  if (depth == nullptr || !m_gl->Use())
+    return;
+  SGLState& gl = *m_gl;
+  const bool bound = gl.depth == depth;
+  if (!bound) {
+    GLCALL(glBindFramebuffer(GL_FRAMEBUFFER, gl.Framebuffer(nullptr, depth->Texture())));
+    gl.boundFramebuffer = static_cast<GLuint>(-1);
+  }
+  const bool mask = gl.depthMask;
+  const bool scissor = gl.scissor;
+  gl.SetDepthMask(true);
+  gl.SetScissor(false);
+  GLCALL(glClearBufferfv(GL_DEPTH, 0, &value));
+  gl.SetDepthMask(mask);
+  gl.SetScissor(scissor);
+  if (!bound)
+    gl.RebindOutput();
+}
+
+// ---------------------------------------------------------------------------
+// Shader stages and input
+
+void CContext::PSSetShaderResources(int stage, CShaderResourceView* view) {
+  ++m_gl->stats.commands;
+  if (stage < 0 || stage > 7)
+    return;
+  Hold(m_gl->views[stage], view);
+  if (!m_gl->Use())
+    return;
+  m_gl->SetActiveUnit(stage);
+  GLCALL(glBindTexture(GL_TEXTURE_2D, view != nullptr ? view->Texture()->m_texture : 0));
+}
+
+void CContext::PSSetSamplers(int stage, CSamplerState* sampler) {
+  ++m_gl->stats.commands;
+  if (stage < 0 || stage > 7)
+    return;
+  Hold(m_gl->samplers[stage], sampler);
+  if (m_gl->Use())
+    GLCALL(glBindSampler(static_cast<GLuint>(stage), sampler != nullptr ? sampler->m_sampler : 0));
+}
+
+void CContext::VSSetShader(CVertexShader* shader) {
+  ++m_gl->stats.commands;
+  Hold(m_gl->vertexShader, shader);
+}
+
+void CContext::PSSetShader(CPixelShader* shader) {
+  ++m_gl->stats.commands;
+  Hold(m_gl->pixelShader, shader);
+}
+
+void CContext::IASetInputLayout(CInputLayout* layout) {
+  ++m_gl->stats.commands;
+  Hold(m_gl->layout, layout);
+  m_gl->attributesDirty = true;
+}
+
+void CContext::IASetVertexBuffers(CBuffer* buffer, uint32_t stride, uint32_t offset) {
+  ++m_gl->stats.commands;
+  Hold(m_gl->vertexBuffer, buffer);
+  m_gl->stride = stride;
+  m_gl->vertexOffset = offset;
+  m_gl->attributesDirty = true;
+}
+
+void CContext::IASetIndexBuffer(CBuffer* buffer, EFormat format, uint32_t offset) {
+  ++m_gl->stats.commands;
+  Hold(m_gl->indexBuffer, buffer);
+  m_gl->indexFormat = format == EFormat::kR32Uint ? EFormat::kR32Uint : EFormat::kR16Uint;
+  m_gl->indexOffset = offset;
+  if (m_gl->Use())
+    GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer != nullptr ? buffer->m_buffer : 0));
+}
+
+void CContext::IASetPrimitiveTopology(ETopology topology) {
+  ++m_gl->stats.commands;
+  m_gl->topology = topology;
+}
+
+void CContext::VSSetConstantBuffers(int slot, CBuffer* buffer) {
+  ++m_gl->stats.commands;
+  if (slot < 0 || slot > 3)
+    return;
+  Hold(m_gl->vertexConstants[slot], buffer);
+  if (m_gl->Use())
+    GLCALL(glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(slot), buffer != nullptr ? buffer->m_buffer : 0));
+}
+
+void CContext::PSSetConstantBuffers(int slot, CBuffer* buffer) {
+  ++m_gl->stats.commands;
+  if (slot != 0)
+    return;
+  Hold(m_gl->pixelConstants, buffer);
+  if (m_gl->Use())
+    GLCALL(glBindBufferBase(GL_UNIFORM_BUFFER, 4, buffer != nullptr ? buffer->m_buffer : 0));
+}
+
+// ---------------------------------------------------------------------------
+// Draws
+
+// Links the pair on its first draw: samplers Texture0..7 read units 0..7 and
+// the constant blocks read binding points 0..3 (vertex) and 4 (pixel).
+GLuint CContext::Program(SGLState& gl) {
+  if (gl.vertexShader == nullptr || gl.pixelShader == nullptr)
+    return 0;
+  const std::pair<uint64_t, uint64_t> key(gl.vertexShader->Id(), gl.pixelShader->Id());
+  if (auto found = gl.programs.find(key); found != gl.programs.end())
+    return found->second;
+  GLuint program = GLCALL(glCreateProgram());
+  GLCALL(glAttachShader(program, gl.vertexShader->m_shader));
+  GLCALL(glAttachShader(program, gl.pixelShader->m_shader));
+  GLCALL(glLinkProgram(program));
+  GLint linked = GL_FALSE;
+  GLCALL(glGetProgramiv(program, GL_LINK_STATUS, &linked));
+  if (linked != GL_TRUE) {
+    GLint length = 0;
+    GLCALL(glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length));
+    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    GLCALL(glGetProgramInfoLog(program, length, nullptr, log.data()));
+    gl.shaderLog = log.c_str();
+    GLCALL(glDeleteProgram(program));
+    gl.programs[key] = 0;
+    return 0;
+  }
+  GLCALL(glUseProgram(program));
+  gl.program = program;
+  for (int unit = 0; unit < 8; ++unit) {
+    const std::string name = "Texture" + std::to_string(unit);
+    const GLint location = GLCALL(glGetUniformLocation(program, name.c_str()));
+    if (location >= 0)
+      GLCALL(glUniform1i(location, unit));
+  }
+  for (int slot = 0; slot < 5; ++slot) {
+    const std::string name = slot < 4 ? "VSConstants" + std::to_string(slot) : std::string("PSConstants0");
+    const GLuint index = GLCALL(glGetUniformBlockIndex(program, name.c_str()));
+    if (index != GL_INVALID_INDEX)
+      GLCALL(glUniformBlockBinding(program, index, static_cast<GLuint>(slot)));
+  }
+  gl.programs[key] = program;
+  return program;
+}
+
+// Everything a draw needs; false when the draw cannot happen.
+bool CContext::Ready(SGLState& gl) {
+  if (!gl.Use())
+    return false;
+  const GLuint program = Program(gl);
+  if (program == 0 || gl.layout == nullptr || (gl.vertexBuffer == nullptr && !gl.layout->Elements().empty()))
+    return false;
+  if (gl.program != program) {
+    GLCALL(glUseProgram(program));
+    gl.program = program;
+  }
+  if (!gl.attributesDirty)
+    return true;
+  uint32_t enabled = 0;
+  if (gl.vertexBuffer != nullptr)
+    GLCALL(glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer->m_buffer));
+  for (const SInputElement& element : gl.layout->Elements()) {
+    SFormatGL format;
+    FormatToGL(element.format, format);
+    const auto* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(element.offset + gl.vertexOffset));
+    const GLsizei stride = static_cast<GLsizei>(gl.stride);
+    if (format.integer)
+      GLCALL(glVertexAttribIPointer(element.location, format.components, format.type, stride, offset));
+    else
+      GLCALL(glVertexAttribPointer(element.location, format.components, format.type,
+                                   format.normalized ? GL_TRUE : GL_FALSE, stride, offset));
+    enabled |= 1u << element.location;
+  }
+  for (GLuint location = 0; location < 16; ++location) {
+    const uint32_t bit = 1u << location;
+    if ((enabled & bit) != 0 && (gl.enabledAttributes & bit) == 0)
+      GLCALL(glEnableVertexAttribArray(location));
+    else if ((enabled & bit) == 0 && (gl.enabledAttributes & bit) != 0)
+      GLCALL(glDisableVertexAttribArray(location));
+  }
+  gl.enabledAttributes = enabled;
+  gl.attributesDirty = false;
+  return true;
+}
+
+void CContext::Draw(uint32_t vertexCount, uint32_t firstVertex) {
+  ++m_gl->stats.commands;
+  if (vertexCount == 0 || !Ready(*m_gl))
+    return;
+  GLCALL(glDrawArrays(Topology(m_gl->topology), static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount)));
+}
+
+void CContext::DrawIndexed(uint32_t indexCount, uint32_t firstIndex, int32_t baseVertex) {
+  DrawIndexedInstanced(indexCount, 1, firstIndex, baseVertex, 0);
+}
+
+void CContext::DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex,
+                                    int32_t baseVertex, uint32_t firstInstance) {
+  ++m_gl->stats.commands;
+  if (indexCount == 0 || instanceCount == 0 || m_gl->indexBuffer == nullptr || !Ready(*m_gl))
+    return;
+  const bool wide = m_gl->indexFormat == EFormat::kR32Uint;
+  const uintptr_t offset = m_gl->indexOffset + static_cast<uintptr_t>(firstIndex) * (wide ? 4u : 2u);
+  const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  const auto* indices = reinterpret_cast<const void*>(offset);
+  const GLenum mode = Topology(m_gl->topology);
+  // Base vertices and first instances other than 0 are not used by the
+  // engine; GL 3.3 has the base vertex, not the first instance.
+  (void)firstInstance;
+  if (instanceCount == 1 && baseVertex == 0)
+    GLCALL(glDrawElements(mode, static_cast<GLsizei>(indexCount), type, indices));
+  else
+    GLCALL(glDrawElementsInstancedBaseVertex(mode, static_cast<GLsizei>(indexCount), type, indices,
+                                             static_cast<GLsizei>(instanceCount), baseVertex));
+}
+
+// ---------------------------------------------------------------------------
+// Maps, updates and copies
+
+bool CContext::Map(CResource* resource, SMapped& mapped) {
+  ++m_gl->stats.commands;
+  mapped = SMapped{};
+  if (resource == nullptr || !m_gl->Use())
+    return false;
+  if (auto* texture = dynamic_cast<CTexture2D*>(resource)) {
+    if (texture->Desc().usage != EUsage::kStaging)
+      return false;
+    mapped.data = texture->m_cpu.data();
+    mapped.rowPitch = static_cast<uint32_t>(texture->Desc().width * FormatBytes(texture->Desc().format));
+    return true;
+  }
+  auto* buffer = dynamic_cast<CBuffer*>(resource);
+  if (buffer == nullptr || buffer->Desc().usage != EUsage::kDynamic || buffer->m_mapped)
+    return false;
+  GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer));
+  // Write with discard: the old contents are orphaned, the GPU is not waited for.
+  void* data = GLCALL(glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, buffer->Desc().byteWidth,
+                                       GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+  GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, 0));
+  if (data == nullptr)
+    return false;
+  buffer->m_mapped = true;
+  mapped.data = data;
+  mapped.rowPitch = buffer->Desc().byteWidth;
+  return true;
+}
+
+void CContext::Unmap(CResource* resource) {
+  ++m_gl->stats.commands;
+  auto* buffer = dynamic_cast<CBuffer*>(resource);
+  if (buffer == nullptr || !buffer->m_mapped || !m_gl->Use())
+    return;
+  GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer));
+  GLCALL(glUnmapBuffer(GL_COPY_WRITE_BUFFER));
+  GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, 0));
+  buffer->m_mapped = false;
+}
+
+void CContext::UpdateSubresource(CBuffer* buffer, const void* data) {
+  ++m_gl->stats.commands;
+  if (buffer == nullptr || data == nullptr || buffer->Desc().usage == EUsage::kImmutable || !m_gl->Use())
+    return;
+  GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer));
+  GLCALL(glBufferSubData(GL_COPY_WRITE_BUFFER, 0, buffer->Desc().byteWidth, data));
+  GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, 0));
+}
+
+void CContext::CopyResource(CTexture2D* dest, CTexture2D* source) {
+  ++m_gl->stats.commands;
+  if (dest == nullptr || source == nullptr || !m_gl->Use())
+    return;
+  const STexture2DDesc& to = dest->Desc();
+  const STexture2DDesc& from = source->Desc();
+  if (to.width != from.width || to.height != from.height || to.format != from.format || from.sampleCount != 1 ||
+      to.sampleCount != 1 || from.usage == EUsage::kStaging)
+    return;
+  SGLState& gl = *m_gl;
+  // Both framebuffer objects first: making one binds it.
+  const GLuint read = gl.Framebuffer(source, nullptr);
+  const GLuint draw = to.usage == EUsage::kStaging ? 0 : gl.Framebuffer(dest, nullptr);
+  GLCALL(glBindFramebuffer(GL_READ_FRAMEBUFFER, read));
+  if (to.usage == EUsage::kStaging) {
+    SFormatGL format;
+    FormatToGL(from.format, format);
+    // GL's row 0 is our top row: the bytes arrive top row first.
+    GLCALL(glReadPixels(0, 0, from.width, from.height, format.format, format.type, dest->m_cpu.data()));
+  } else {
+    GLCALL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw));
+    gl.SetScissor(false);
+    GLCALL(
+        glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+  }
+  gl.boundFramebuffer = static_cast<GLuint>(-1);
+  gl.RebindOutput();
+}
+
+void CContext::ResolveSubresource(CTexture2D* dest, CTexture2D* source, EFormat format) {
+  ++m_gl->stats.commands;
+  if (dest == nullptr || source == nullptr || !m_gl->Use())
+    return;
+  const STexture2DDesc& to = dest->Desc();
+  const STexture2DDesc& from = source->Desc();
+  if (to.width != from.width || to.height != from.height || to.format != format || from.format != format ||
+      to.sampleCount != 1)
+    return;
+  SGLState& gl = *m_gl;
+  const bool scissor = gl.scissor;
+  gl.SetScissor(false);
+  const GLuint read = gl.Framebuffer(source, nullptr);
+  const GLuint draw = gl.Framebuffer(dest, nullptr);
+  GLCALL(glBindFramebuffer(GL_READ_FRAMEBUFFER, read));
+  GLCALL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw));
+  GLCALL(glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+  gl.SetScissor(scissor);
+  gl.boundFramebuffer = static_cast<GLuint>(-1);
+  gl.RebindOutput();
+}
+
+void CContext::ClearState() {
+  ++m_gl->stats.commands;
+  SGLState& gl = *m_gl;
+  gl.ReleaseBindings();
+  gl.topology = ETopology::kUndefined;
+  gl.hasViewport = false;
+  gl.stride = gl.vertexOffset = gl.indexOffset = 0;
+  if (!gl.Use())
+    return;
+  for (GLuint unit = 0; unit < 8; ++unit) {
+    gl.SetActiveUnit(static_cast<int>(unit));
+    GLCALL(glBindTexture(GL_TEXTURE_2D, 0));
+    GLCALL(glBindSampler(unit, 0));
+  }
+  gl.SetActiveUnit(0);
+  for (GLuint slot = 0; slot < 5; ++slot)
+    GLCALL(glBindBufferBase(GL_UNIFORM_BUFFER, slot, 0));
+  GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
+  GLCALL(glUseProgram(0));
+  gl.program = 0;
+  gl.RebindOutput();
+  // Direct3D's default states.
+  const uint64_t before = gl.stats.commands;
+  OMSetBlendState(nullptr);
+  OMSetDepthStencilState(nullptr);
+  RSSetState(nullptr);
+  gl.stats.commands = before;
+}
+
+}  // namespace platform::gfx

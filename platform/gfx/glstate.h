@@ -1,0 +1,111 @@
+// Private to platform/gfx: one GL context and what the device layer keeps
+// beside it (bound objects, the state last sent, linked programs and
+// framebuffer objects).  One state exists per window and one for the
+// surfaceless context; each is made once and lives until its window goes.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/gfx/device.h"
+
+namespace platform::gfx {
+
+// Every GL call of this folder goes through GLCALL, which counts it for the
+// state that is current.
+void CountGLCall();
+#define GLCALL(...) (::platform::gfx::CountGLCall(), __VA_ARGS__)
+
+struct SGLState : std::enable_shared_from_this<SGLState> {
+  ~SGLState();
+
+  // Makes this context current; false once its window is gone.
+  bool Use();
+  void Destroy();
+
+  void* window = nullptr;      // SDL_Window*, null for the surfaceless context
+  void* sdlContext = nullptr;  // SDL_GLContext
+  void* eglDisplay = nullptr;  // surfaceless context only
+  void* eglContext = nullptr;
+  bool alive = false;
+
+  SStats stats;
+  uint64_t nextId = 1;
+  int maxSamples = 1;
+  int maxTextureSize = 0;  // the smaller of the texture and renderbuffer side limits
+  int maxIntegerSamples = 1;
+  bool anisotropic = false;
+  std::string shaderLog;
+  GLuint vao = 0;
+
+  // Linked programs by (vertex shader id, pixel shader id); 0 marks a pair
+  // that failed to link, so it is not tried on every draw.
+  std::map<std::pair<uint64_t, uint64_t>, GLuint> programs;
+  // Framebuffer objects by (colour texture id, depth texture id); 0 for none.
+  std::map<std::pair<uint64_t, uint64_t>, GLuint> framebuffers;
+
+  // ---- what the context has bound (each holds one reference) ---------------
+  CRenderTargetView* target = nullptr;
+  CDepthStencilView* depth = nullptr;
+  CShaderResourceView* views[8] = {};
+  CSamplerState* samplers[8] = {};
+  CVertexShader* vertexShader = nullptr;
+  CPixelShader* pixelShader = nullptr;
+  CInputLayout* layout = nullptr;
+  CBuffer* vertexBuffer = nullptr;
+  uint32_t stride = 0;
+  uint32_t vertexOffset = 0;
+  CBuffer* indexBuffer = nullptr;
+  EFormat indexFormat = EFormat::kR16Uint;
+  uint32_t indexOffset = 0;
+  CBuffer* vertexConstants[4] = {};
+  CBuffer* pixelConstants = nullptr;
+  ETopology topology = ETopology::kUndefined;
+  SViewport viewport;
+  bool hasViewport = false;
+
+  // ---- what was last sent to GL ----------------------------------------------
+  GLuint boundFramebuffer = 0;
+  GLuint program = 0;
+  bool attributesDirty = true;
+  uint32_t enabledAttributes = 0;  // bit per location
+  uint8_t colorMask = 0x0F;
+  bool depthMask = true;
+  bool scissor = false;
+  int activeUnit = 0;
+
+  // The framebuffer object for a colour and a depth texture (either may be
+  // null); made on first use.
+  GLuint Framebuffer(CTexture2D* color, CTexture2D* depthTexture);
+  // Forgets the framebuffer objects and programs that use an object.
+  void ForgetTexture(uint64_t id);
+  void ForgetShader(uint64_t id);
+  // Binds the current output again after a temporary framebuffer was used.
+  void RebindOutput();
+  void SetColorMask(uint8_t mask);
+  void SetDepthMask(bool on);
+  void SetScissor(bool on);
+  void SetActiveUnit(int unit);
+  void ReleaseBindings();
+};
+
+// The state behind a window (made on first use) or the surfaceless one.
+std::shared_ptr<SGLState> AcquireState(void* nativeWindow);
+
+struct SFormatGL {
+  GLenum internal = 0;
+  GLenum format = 0;
+  GLenum type = 0;
+  int components = 0;
+  bool normalized = false;
+  bool integer = false;
+};
+// False for formats that have no GL form.
+bool FormatToGL(EFormat format, SFormatGL& out);
+
+}  // namespace platform::gfx

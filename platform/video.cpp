@@ -1,0 +1,42 @@
+// SDL's video subsystem, started with the driver chosen once.
+#include "platform/video.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+namespace {
+
+bool IsSet(EnvironmentReader get, const char* name) {
+  const char* value = get(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+std::string ChooseVideoDriver(EnvironmentReader get) {
+  if (IsSet(get, "SDL_VIDEODRIVER"))
+    return {};
+  if (IsSet(get, "WAYLAND_DISPLAY") && IsSet(get, "XDG_RUNTIME_DIR"))
+    return {};
+  return IsSet(get, "DISPLAY") ? "x11" : "offscreen";
+}
+
+bool InitVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const std::string driver = ChooseVideoDriver();
+  if (!driver.empty())
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    return true;
+  if (driver.empty() || driver == "offscreen")
+    return false;
+  // An X display that cannot be reached: nothing can be shown anyway.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void QuitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+}  // namespace platform

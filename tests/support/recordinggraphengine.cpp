@@ -1,0 +1,188 @@
+// The recording graphics engine and its recording resources.
+#include "tests/support/recordinggraphengine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "interfaces/irendertexture.h"
+#include "interfaces/isurface.h"
+#include "interfaces/ivertexbuffer.h"
+#include "interfaces/iviewport.h"
+
+namespace testsupport {
+
+namespace {
+
+std::string Sizes(int a, int b) { return std::to_string(a) + "x" + std::to_string(b); }
+
+// The resources record through their engine, which they keep alive.
+template <class I>
+class CRecordingResource : public common::SuicideRefCounter<I> {
+public:
+  CRecordingResource(CRecordingGraphEngine& engine, std::string kind) : m_engine(engine), m_kind(std::move(kind)) {
+    m_engine.AddRef();
+  }
+  ~CRecordingResource() override { m_engine.Release(); }
+
+protected:
+  bool Step(const std::string& name, const std::string& arguments = "") {
+    return m_engine.Step(m_kind + "." + name, arguments);
+  }
+  CRecordingGraphEngine& m_engine;
+  std::string m_kind;
+};
+
+class CRecordingRenderTexture final : public CRecordingResource<IRenderTexture> {
+public:
+  using CRecordingResource::CRecordingResource;
+  bool CreateFromSurface(ISurface*, bool) override { return false; }
+  void ReleaseTexture() override {}
+  bool IsCreated() override { return true; }
+  bool HasColor() override { return true; }
+  bool HasAlpha() override { return true; }
+  int GetWidth() override { return 0; }
+  int GetHeight() override { return 0; }
+  int GetSourceWidth() override { return 0; }
+  int GetSourceHeight() override { return 0; }
+  bool Bind(int stage, int filter, int, bool clamp) override {
+    return Step("Bind", std::to_string(stage) + " " + std::to_string(filter) + " " + std::to_string(clamp));
+  }
+  bool Create(int width, int height, int, int formatKind, int antiAlias, bool) override {
+    return Step("Create", Sizes(width, height) + " " + std::to_string(formatKind) + " " + std::to_string(antiAlias));
+  }
+  bool Begin() override { return Step("Begin"); }
+  bool End() override { return Step("End"); }
+  bool Unbind(int) override { return Step("Unbind"); }
+  bool ReadBack(ISurface*) override { return Step("ReadBack"); }
+};
+
+class CRecordingViewport final : public CRecordingResource<IViewport> {
+public:
+  using CRecordingResource::CRecordingResource;
+  bool Apply() override { return Step("Apply"); }
+  bool Restore() override { return Step("Restore"); }
+  int GetLeft() override { return 0; }
+  int GetTop() override { return 0; }
+  int GetWidth() override { return 0; }
+  int GetHeight() override { return 0; }
+  float GetMinDepth() override { return 0; }
+  float GetMaxDepth() override { return 1; }
+  void Set(int left, int top, int width, int height, float, float) override {
+    Step("Set", std::to_string(left) + "," + std::to_string(top) + " " + Sizes(width, height));
+  }
+};
+
+class CRecordingVertexBuffer final : public CRecordingResource<IVertexBuffer> {
+public:
+  using CRecordingResource::CRecordingResource;
+  bool CreateDynamic(int vertexCount, const int32_t* codes, int codeCount, bool) override {
+    std::string list;
+    for (int i = 0; i < codeCount; ++i)
+      list += (i ? "," : "") + std::to_string(codes[i]);
+    if (!Step("CreateDynamic", std::to_string(vertexCount) + " " + list))
+      return false;
+    m_bytes.assign(static_cast<size_t>(vertexCount) * 28, 0);  // the blit-quad layout
+    return true;
+  }
+  bool CreateStatic(int, const int32_t*, int, const void*) override { return Step("CreateStatic"); }
+  void ReleaseBuffer() override {}
+  bool IsCreated() override { return true; }
+  void* Lock() override { return Step("Lock") ? m_bytes.data() : nullptr; }
+  bool Unlock() override {
+    m_engine.lastVertices = m_bytes;
+    return Step("Unlock");
+  }
+  int GetVertexCount() override { return static_cast<int>(m_bytes.size() / 28); }
+  bool Bind() override { return Step("Bind"); }
+  bool DrawTriangles(int, int) override { return Step("DrawTriangles"); }
+  bool DrawIndexedTriangles(int, int, int, int, int) override { return Step("DrawIndexedTriangles"); }
+  bool DrawStrip() override { return Step("DrawStrip"); }
+  bool DrawLines() override { return Step("DrawLines"); }
+  bool DrawIndexedInstanced(int, int, int, int, int, int) override { return Step("DrawIndexedInstanced"); }
+  bool IsFilled() override { return true; }
+
+private:
+  std::vector<uint8_t> m_bytes;
+};
+
+}  // namespace
+
+bool CRecordingGraphEngine::Step(const std::string& name, const std::string& arguments) {
+  calls.push_back(arguments.empty() ? name : name + " " + arguments);
+  return failing.count(name) == 0;
+}
+
+bool CRecordingGraphEngine::Initialize() {
+  if (!Step("Initialize"))
+    return false;
+  hasDevice = true;
+  return true;
+}
+
+bool CRecordingGraphEngine::RestoreDeviceObjects() {
+  if (!Step("RestoreDeviceObjects"))
+    return false;
+  needsRestore = false;
+  return true;
+}
+
+bool CRecordingGraphEngine::SetBackBufferSize(int width, int height) {
+  m_create.backBufferWidth = width;
+  m_create.backBufferHeight = height;
+  return Step("SetBackBufferSize", Sizes(width, height));
+}
+
+void CRecordingGraphEngine::SetViewSize(int width, int height) {
+  m_create.viewWidth = width;
+  m_create.viewHeight = height;
+  Step("SetViewSize", Sizes(width, height));
+}
+
+IRenderTexture* CRecordingGraphEngine::CreateRenderTexture() {
+  if (!Step("CreateRenderTexture"))
+    return nullptr;
+  return new CRecordingRenderTexture(*this, "RenderTexture");
+}
+
+IVertexBuffer* CRecordingGraphEngine::CreateVertexBuffer() {
+  if (!Step("CreateVertexBuffer"))
+    return nullptr;
+  return new CRecordingVertexBuffer(*this, "VertexBuffer");
+}
+
+IViewport* CRecordingGraphEngine::CreateViewport() {
+  if (!Step("CreateViewport"))
+    return nullptr;
+  return new CRecordingViewport(*this, "Viewport");
+}
+
+bool CRecordingGraphEngine::Clear(uint32_t argb) {
+  if (!Step("Clear", std::to_string(argb)))
+    return false;
+  clearColor = argb;
+  return true;
+}
+
+bool CRecordingGraphEngine::RenderToSurface(ISurface* surface) {
+  if (surface == nullptr || !Step("RenderToSurface", Sizes(surface->GetWidth(), surface->GetHeight())))
+    return false;
+  const uint8_t pixel[4] = {static_cast<uint8_t>(clearColor >> 16), static_cast<uint8_t>(clearColor >> 8),
+                            static_cast<uint8_t>(clearColor), static_cast<uint8_t>(clearColor >> 24)};
+  for (int y = 0; y < surface->GetHeight(); ++y)
+    for (int x = 0; x < surface->GetWidth(); ++x)
+      std::memcpy(surface->GetPixelAddress(x, y), pixel, 4);
+  return true;
+}
+
+bool CRecordingGraphEngine::SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend, bool flagD,
+                                                       bool backBufferSize, uint32_t color) {
+  return Step("SetupTransformedSpriteDraw", std::to_string(flagA) + std::to_string(flagB) + std::to_string(blend) +
+                                                std::to_string(flagD) + std::to_string(backBufferSize) + " " +
+                                                std::to_string(color));
+}
+
+bool CRecordingGraphEngine::SetupBicubic(int a, int b, int sourceWidth, int sourceHeight) {
+  return Step("SetupBicubic", Sizes(a, b) + " " + Sizes(sourceWidth, sourceHeight));
+}
+
+}  // namespace testsupport

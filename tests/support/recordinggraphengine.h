@@ -1,0 +1,114 @@
+// A recording graphics engine for the main window's tests: every call the
+// engine or one of its resources (render textures, viewports, vertex
+// buffers) receives is appended by name to one list, and each can be told to
+// fail, so the order of a frame can be checked without a device.
+//
+// Names are the operations' own ("PrepareFrame", "Clear 0"); resources
+// record as "<Kind>.<operation>" ("RenderTexture.Begin", "Viewport.Apply").
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/interface.h"
+#include "graphics/engine/graphenginefactory.h"
+#include "interfaces/igraphengine.h"
+
+namespace testsupport {
+
+class CRecordingGraphEngine final : public common::SuicideRefCounter<IGraphEngine> {
+public:
+  explicit CRecordingGraphEngine(const graphengined3d11::SGraphEngineCreate& create) : m_create(create) {}
+
+  // ---- test controls -------------------------------------------------------------
+  std::vector<std::string> calls;  // every call by name, with arguments where they matter
+  std::set<std::string> failing;   // names (without arguments) of calls that answer false
+  bool hasDevice = false;          // Initialize sets it unless it fails
+  bool pluginActive = true;
+  bool needsRestore = false;
+  int antiAliasLevel = 0;
+  uint32_t clearColor = 0xFF000000;   // ARGB, as Clear takes it
+  std::vector<uint8_t> lastVertices;  // what the last vertex buffer Unlock wrote
+  const graphengined3d11::SGraphEngineCreate& Created() const { return m_create; }
+  // Records the call; false when its name is in `failing`.
+  bool Step(const std::string& name, const std::string& arguments = "");
+
+  // ---- IGraphEngine ------------------------------------------------------------------
+  void ReleaseDeviceObjects() override { Step("ReleaseDeviceObjects"); }
+  bool Initialize() override;
+  bool HasDevice() override { return hasDevice; }
+  bool SetBackBufferSize(int width, int height) override;
+  bool NeedsRestore() override { return needsRestore; }
+  bool ResetDeviceObjects() override { return Step("ResetDeviceObjects"); }
+  bool RestoreDeviceObjects() override;
+  void SetViewSize(int width, int height) override;
+  int GetViewWidth() override { return m_create.viewWidth; }
+  int GetViewHeight() override { return m_create.viewHeight; }
+  int GetBackBufferWidth() override { return m_create.backBufferWidth; }
+  int GetBackBufferHeight() override { return m_create.backBufferHeight; }
+  bool AddPlugin(IGraphPlugin*) override { return Step("AddPlugin"); }
+  bool RemovePlugin(IGraphPlugin*) override { return Step("RemovePlugin"); }
+  bool HasActivePlugin() override { return pluginActive; }
+  void DetachPlugins() override { Step("DetachPlugins"); }
+  void ClearPlugins() override { Step("ClearPlugins"); }
+  IIndexBuffer* CreateIndexBuffer() override { return nullptr; }
+  IRenderTexture* CreateRenderTexture() override;
+  ITexture* CreateTexture() override { return nullptr; }
+  IVertexBuffer* CreateVertexBuffer() override;
+  IViewport* CreateViewport() override;
+  ITexture* GetCachedTexture(ISurface*, bool) override { return nullptr; }
+  bool Clear(uint32_t argb) override;
+  bool ClearWithDepth(uint32_t argb, float) override { return Clear(argb); }
+  bool PrepareFrame() override { return Step("PrepareFrame"); }
+  bool BeginFrame() override { return Step("BeginFrame"); }
+  bool DrawPlugins() override { return Step("DrawPlugins"); }
+  bool EndFrame() override { return Step("EndFrame"); }
+  bool Present() override { return Step("Present"); }
+  // Fills the surface with the last colour given to Clear (opaque black
+  // before), bytes red, green, blue, alpha.
+  bool RenderToSurface(ISurface* surface) override;
+  bool IsRenderTargetFormatSupported(int) override { return true; }
+  int GetAntiAliasLevel() override { return antiAliasLevel; }
+  bool IsAntiAliasLevelSupported(int) override { return true; }
+  bool QueryCapability1() override { return true; }
+  bool QueryCapability2() override { return true; }
+  bool IsAnisotropicFilterSupported() override { return true; }
+  int GetMaxAnisotropy() override { return 16; }
+  bool QueryCapability3() override { return true; }
+  bool QueryCapability4() override { return true; }
+  bool QueryCapability5() override { return true; }
+  bool QueryCapability6() override { return true; }
+  bool QueryCapability7() override { return true; }
+  void ResetRenderStates() override { Step("ResetRenderStates"); }
+  bool SetupSpriteDraw(int, bool, int, bool, uint32_t, uint32_t, bool, bool, bool, float, float, float, float, float,
+                       float, float, bool, float, float, float, float, float, float) override {
+    return Step("SetupSpriteDraw");
+  }
+  bool SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend, bool flagD, bool backBufferSize,
+                                  uint32_t color) override;
+  bool SetBlendMode(int mode) override { return Step("SetBlendMode", std::to_string(mode)); }
+  bool SetAlphaTest(bool, uint32_t) override { return Step("SetAlphaTest"); }
+  bool SetZTest(bool on) override { return Step("SetZTest", std::to_string(on)); }
+  bool SetZWrite(bool on) override { return Step("SetZWrite", std::to_string(on)); }
+  bool SetColorWrite(bool on) override { return Step("SetColorWrite", std::to_string(on)); }
+  bool SetCullMode(int mode) override { return Step("SetCullMode", std::to_string(mode)); }
+  bool SetupDraw(IRenderParam*, IDrawParam*, IShaderParam*) override { return Step("SetupDraw"); }
+  bool SetupShadeOff(bool, bool, int, bool, int, int) override { return Step("SetupShadeOff"); }
+  bool SetupDepthOfField(float, float, float, float, float, float) override { return Step("SetupDepthOfField"); }
+  bool SetupSsao(int, int, float, float, float, float, float, float, float, float, float, int, int) override {
+    return Step("SetupSsao");
+  }
+  bool SetupBicubic(int a, int b, int sourceWidth, int sourceHeight) override;
+  bool EndShaderUse() override { return Step("EndShaderUse"); }
+  int GetResourceBytes() override { return 0; }
+  void SetMipLevelColouring(bool) override {}
+  bool GetMipLevelColouring() override { return false; }
+  void PurgeResources() override { Step("PurgeResources"); }
+
+private:
+  graphengined3d11::SGraphEngineCreate m_create;
+};
+
+}  // namespace testsupport
