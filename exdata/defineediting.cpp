@@ -133,31 +133,25 @@ CDefineData* CDefineDataFactory::GetOrCreateValue(const std::string& path) {
 // Single values
 // ===========================================================================
 
-bool CDefineDataFactory::SetIntValue(const std::string& path, int32_t value) {
+bool CDefineDataFactory::SetValue(const std::string& path, int32_t type, const FillRecord& fill) {
   CDefineData* record = GetOrCreateValue(path);
   if (!record)
     return false;
-  MakeKind(*record, kTypeInt);
-  record->SetInt(value);
+  MakeKind(*record, type);
+  fill(*record);
   return true;
+}
+
+bool CDefineDataFactory::SetIntValue(const std::string& path, int32_t value) {
+  return SetValue(path, kTypeInt, [value](CDefineData& record) { record.SetInt(value); });
 }
 
 bool CDefineDataFactory::SetFloatValue(const std::string& path, float value) {
-  CDefineData* record = GetOrCreateValue(path);
-  if (!record)
-    return false;
-  MakeKind(*record, kTypeFloat);
-  record->SetFloat(value);
-  return true;
+  return SetValue(path, kTypeFloat, [value](CDefineData& record) { record.SetFloat(value); });
 }
 
 bool CDefineDataFactory::SetStringValue(const std::string& path, const std::string& value) {
-  CDefineData* record = GetOrCreateValue(path);
-  if (!record)
-    return false;
-  MakeKind(*record, kTypeString);
-  record->SetString(value);
-  return true;
+  return SetValue(path, kTypeString, [&value](CDefineData& record) { record.SetString(value); });
 }
 
 // ===========================================================================
@@ -233,38 +227,27 @@ bool CDefineDataFactory::Move(const std::string& source, const std::string& targ
 // Arrays and two-dimensional arrays
 // ===========================================================================
 
-namespace {
-
-CDefineData* AppendElement(CDefineData* record, int32_t type) {
+bool CDefineDataFactory::AppendElement(const std::string& path, int32_t type, const FillRecord& fill) {
+  CDefineData* record = GetOrCreateValue(path);
   if (!record)
-    return nullptr;
+    return false;
   MakeKind(*record, kTypeArray);
   CDefineData* element = record->GetOrCreateArray()->AddElement(kNoLine);
   element->SetType(type);
-  return element;
+  fill(*element);
+  return true;
 }
 
-}  // namespace
-
 bool CDefineDataFactory::AppendArrayInt(const std::string& path, int32_t value) {
-  CDefineData* element = AppendElement(GetOrCreateValue(path), kTypeInt);
-  if (element)
-    element->SetInt(value);
-  return element != nullptr;
+  return AppendElement(path, kTypeInt, [value](CDefineData& element) { element.SetInt(value); });
 }
 
 bool CDefineDataFactory::AppendArrayFloat(const std::string& path, float value) {
-  CDefineData* element = AppendElement(GetOrCreateValue(path), kTypeFloat);
-  if (element)
-    element->SetFloat(value);
-  return element != nullptr;
+  return AppendElement(path, kTypeFloat, [value](CDefineData& element) { element.SetFloat(value); });
 }
 
 bool CDefineDataFactory::AppendArrayString(const std::string& path, const std::string& value) {
-  CDefineData* element = AppendElement(GetOrCreateValue(path), kTypeString);
-  if (element)
-    element->SetString(value);
-  return element != nullptr;
+  return AppendElement(path, kTypeString, [&value](CDefineData& element) { element.SetString(value); });
 }
 
 bool CDefineDataFactory::AddColumn(const std::string& path, const std::string& column, int32_t type, bool key) {
@@ -293,46 +276,33 @@ bool CDefineDataFactory::AddStringColumn(const std::string& path, const std::str
   return AddColumn(path, column, kTypeString, key);
 }
 
-CDefineData* CDefineDataFactory::AppendCell(const std::string& path, int32_t type, bool& columnMatches) {
-  columnMatches = false;
+bool CDefineDataFactory::AppendCell(const std::string& path, int32_t type, const FillRecord& fill) {
   SEditPath parsed;
   CDefineData* record = parsed.Parse(path) ? FindEditRecord(parsed) : nullptr;
   CDefineDataTable* table = record ? record->AsTable() : nullptr;
   if (!table)
-    return nullptr;
+    return false;
   const size_t columnCount = table->Columns().Size();
   CDefineDataArray* row = table->GetRow(static_cast<int>(table->RowCount()) - 1);
   if (!row || row->Size() >= columnCount)
     row = table->AddRow();
   const CFormatData* column = table->Columns().At(static_cast<int>(row->Size()));
-  columnMatches = column && column->GetType() == type;
   CDefineData* cell = row->AddElement(kNoLine);
   cell->SetType(type);
-  return cell;
+  fill(*cell);
+  return column && column->GetType() == type;
 }
 
 bool CDefineDataFactory::AppendTableInt(const std::string& path, int32_t value) {
-  bool matches = false;
-  CDefineData* cell = AppendCell(path, kTypeInt, matches);
-  if (cell)
-    cell->SetInt(value);
-  return matches;
+  return AppendCell(path, kTypeInt, [value](CDefineData& cell) { cell.SetInt(value); });
 }
 
 bool CDefineDataFactory::AppendTableFloat(const std::string& path, float value) {
-  bool matches = false;
-  CDefineData* cell = AppendCell(path, kTypeFloat, matches);
-  if (cell)
-    cell->SetFloat(value);
-  return matches;
+  return AppendCell(path, kTypeFloat, [value](CDefineData& cell) { cell.SetFloat(value); });
 }
 
 bool CDefineDataFactory::AppendTableString(const std::string& path, const std::string& value) {
-  bool matches = false;
-  CDefineData* cell = AppendCell(path, kTypeString, matches);
-  if (cell)
-    cell->SetString(value);
-  return matches;
+  return AppendCell(path, kTypeString, [&value](CDefineData& cell) { cell.SetString(value); });
 }
 
 }  // namespace exfile

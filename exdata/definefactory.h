@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -135,8 +136,12 @@ private:
   CDefineDataTree* FindEditNode(const SEditPath& path) const;
   CDefineDataTree* CreateEditNode(const SEditPath& path);
   CDefineData* CreateEditValue(const SEditPath& path);
+  // Fills a value, element or cell just given its type.
+  using FillRecord = std::function<void(CDefineData&)>;
+  bool SetValue(const std::string& path, int32_t type, const FillRecord& fill);
+  bool AppendElement(const std::string& path, int32_t type, const FillRecord& fill);
   bool AddColumn(const std::string& path, const std::string& column, int32_t type, bool key);
-  CDefineData* AppendCell(const std::string& path, int32_t type, bool& columnMatches);
+  bool AppendCell(const std::string& path, int32_t type, const FillRecord& fill);
   CDefineData* FindAt(const std::string& path, int depth) const;
   CDefineDataTree* FindNodeAt(const std::string& path, int depth) const;
   CDefineData* NthRecord(int index, bool trees) const;

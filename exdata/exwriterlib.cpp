@@ -101,84 +101,84 @@ CHLLValue SaveText(HLLArgs args) {
 
 // ---- editing ------------------------------------------------------------------------
 
-CHLLValue Remove(HLLArgs args) {
+// Runs `edit` on the set of the handle; false without a set.
+template <class Edit>
+CHLLValue OnSet(HLLArgs args, Edit edit) {
   CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->RemovePath(Str(args, 1)));
+  return Bool(set && edit(*set));
+}
+
+int32_t Int(HLLArgs args, size_t index) { return ArgAt(args, index).GetInt(); }
+float Float(HLLArgs args, size_t index) { return ArgAt(args, index).GetFloat(); }
+bool Flag(HLLArgs args, size_t index) { return ArgAt(args, index).GetBool(); }
+
+CHLLValue Remove(HLLArgs args) {
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.RemovePath(Str(args, 1)); });
 }
 
 CHLLValue Move(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->Move(Str(args, 1), Str(args, 2)));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.Move(Str(args, 1), Str(args, 2)); });
 }
 
 // A top-level name only: a name with "." is refused.
 CHLLValue SetPartial(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  const std::string name = Str(args, 1);
-  exfile::CDefineData* record = set && name.find('.') == std::string::npos ? set->GetOrCreateValue(name) : nullptr;
-  if (record)
-    record->SetPartial(ArgAt(args, 2).GetBool());
-  return Bool(record != nullptr);
+  return OnSet(args, [args](CDefineDataFactory& set) {
+    const std::string name = Str(args, 1);
+    exfile::CDefineData* record = name.find('.') == std::string::npos ? set.GetOrCreateValue(name) : nullptr;
+    if (record)
+      record->SetPartial(Flag(args, 2));
+    return record != nullptr;
+  });
 }
 
 CHLLValue SetInt(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->SetIntValue(Str(args, 1), ArgAt(args, 2).GetInt()));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.SetIntValue(Str(args, 1), Int(args, 2)); });
 }
 
 CHLLValue SetFloat(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->SetFloatValue(Str(args, 1), ArgAt(args, 2).GetFloat()));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.SetFloatValue(Str(args, 1), Float(args, 2)); });
 }
 
 CHLLValue SetString(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->SetStringValue(Str(args, 1), Str(args, 2)));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.SetStringValue(Str(args, 1), Str(args, 2)); });
 }
 
 CHLLValue AddArrayInt(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AppendArrayInt(Str(args, 1), ArgAt(args, 2).GetInt()));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.AppendArrayInt(Str(args, 1), Int(args, 2)); });
 }
 
 CHLLValue AddArrayFloat(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AppendArrayFloat(Str(args, 1), ArgAt(args, 2).GetFloat()));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.AppendArrayFloat(Str(args, 1), Float(args, 2)); });
 }
 
 CHLLValue AddArrayString(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AppendArrayString(Str(args, 1), Str(args, 2)));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.AppendArrayString(Str(args, 1), Str(args, 2)); });
 }
 
 CHLLValue AddIntColumn(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AddIntColumn(Str(args, 1), Str(args, 2), ArgAt(args, 3).GetBool()));
+  return OnSet(args,
+               [args](CDefineDataFactory& set) { return set.AddIntColumn(Str(args, 1), Str(args, 2), Flag(args, 3)); });
 }
 
 CHLLValue AddFloatColumn(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AddFloatColumn(Str(args, 1), Str(args, 2)));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.AddFloatColumn(Str(args, 1), Str(args, 2)); });
 }
 
 CHLLValue AddStringColumn(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AddStringColumn(Str(args, 1), Str(args, 2), ArgAt(args, 3).GetBool()));
+  return OnSet(
+      args, [args](CDefineDataFactory& set) { return set.AddStringColumn(Str(args, 1), Str(args, 2), Flag(args, 3)); });
 }
 
 CHLLValue AddTableInt(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AppendTableInt(Str(args, 1), ArgAt(args, 2).GetInt()));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.AppendTableInt(Str(args, 1), Int(args, 2)); });
 }
 
 CHLLValue AddTableFloat(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AppendTableFloat(Str(args, 1), ArgAt(args, 2).GetFloat()));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.AppendTableFloat(Str(args, 1), Float(args, 2)); });
 }
 
 CHLLValue AddTableString(HLLArgs args) {
-  CDefineDataFactory* set = SetOf(args);
-  return Bool(set && set->AppendTableString(Str(args, 1), Str(args, 2)));
+  return OnSet(args, [args](CDefineDataFactory& set) { return set.AppendTableString(Str(args, 1), Str(args, 2)); });
 }
 
 constexpr qeb43vm::SHLLRow kRows[] = {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,12 +75,6 @@ protected:
     m_h.Pages().PageInc(page);
     EXPECT_TRUE(Ok(kSaveText, A().Int(handle).Page(pf::RefString(), page).Build()));
     return m_h.PageText(page);
-  }
-  std::string HostText(const std::string& relative) const {
-    std::ifstream file(HostPath(relative), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
   }
 
   hllharness::CHLLHarness m_h;
@@ -178,7 +170,7 @@ TEST_F(EXWriterTest, WritingToAFileAndLoadingItBack) {
   const int32_t h = Create();
   ASSERT_TRUE(Ok(kSetInt, A().Int(h).String("a.b").Int(5).Build()));
   EXPECT_TRUE(Ok(kSaveFile, A().Int(h).String(EnginePath("made.txtex")).Build()));
-  EXPECT_EQ(HostText("made.txtex"), "a\r\n*\tb = 5\r\n\r\n");
+  EXPECT_EQ(Read("made.txtex"), "a\r\n*\tb = 5\r\n\r\n");
   EXPECT_FALSE(Ok(kSaveFile, A().Int(h).String(EnginePath("missing/made.txtex")).Build()));
 
   const int32_t other = Create();

@@ -8,10 +8,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -412,12 +410,6 @@ protected:
     globals::SaveFolder() = m_savedFolder;
     CEXFolderTest::TearDown();
   }
-  std::string HostText(const std::string& relative) const {
-    std::ifstream file(HostPath(relative), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
 
   std::string m_savedFolder;
 };
@@ -426,10 +418,10 @@ TEST_F(EXTextFileTest, WritesFilesInsideAndOutsideTheSaveFolder) {
   CDefineDataFactory set;
   ASSERT_TRUE(set.SetIntValue("a", 5));
   EXPECT_TRUE(exfile::WriteEXTextFile(set, EnginePath("out.txtex")));
-  EXPECT_EQ(HostText("out.txtex"), "a = 5\r\n\r\n");
+  EXPECT_EQ(Read("out.txtex"), "a = 5\r\n\r\n");
   // In the save folder, named in another letter case.
   EXPECT_TRUE(exfile::WriteEXTextFile(set, EnginePath("SAVE\\in.txtex")));
-  EXPECT_EQ(HostText("save/in.txtex"), "a = 5\r\n\r\n");
+  EXPECT_EQ(Read("save/in.txtex"), "a = 5\r\n\r\n");
   EXPECT_FALSE(exfile::WriteEXTextFile(set, EnginePath("missing\\out.txtex")));
   EXPECT_FALSE(exfile::WriteEXTextFile(set, EnginePath("save\\missing\\out.txtex")));
 }
