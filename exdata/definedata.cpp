@@ -93,6 +93,12 @@ bool CDefineData::Swap(CDefineData* other) {
   return true;
 }
 
+void CDefineData::DropObjects() {
+  m_table.reset();
+  m_array.reset();
+  m_tree.reset();
+}
+
 // ===========================================================================
 // CDefineDataArray
 // ===========================================================================

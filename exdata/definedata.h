@@ -95,6 +95,8 @@ public:
   // Exchanges type, partial flag, values, table, array and tree with
   // another record (names, source texts and lines stay); false for null.
   bool Swap(CDefineData* other);
+  // Destroys the table, array and tree the record carries (the type stays).
+  void DropObjects();
 
 private:
   std::string m_name;        // masked

@@ -11,6 +11,8 @@
 // the name lists count in that order.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -69,7 +71,77 @@ public:
   // Every top-level record in listing order.
   const std::vector<std::unique_ptr<CDefineData>>& Records() const { return m_records; }
 
+  // ---- editing by path (defineediting.cpp) ------------------------------------
+  // An editing path names what a reader's key path names: a path without
+  // "." a top-level record (its name unquoted), a dotted path the tree record
+  // of its first part and one child per further part, a part in double
+  // quotes holding a "." after the first.  A path names nothing when it is
+  // empty, when any part is empty ("a..b", "a.", ".a"), when its first part
+  // still holds a "." (no definition name may), or when it has more parts
+  // below the tree than a text can nest (kMaxEditDepth).  A path that names
+  // nothing makes, changes and removes nothing.
+  //
+  // Records made here carry the line kNoLine.  A record that becomes another
+  // kind drops the table, array and tree it held for its old kind, so they
+  // never come back with a later change of kind.  A failure leaves what was
+  // already made in place.
+  static constexpr int kMaxEditDepth = 128;
+
+  // The record of a single value at the path, made when absent.  For a
+  // dotted path the node's children are destroyed first: a node that
+  // receives a value is a leaf.
+  CDefineData* GetOrCreateValue(const std::string& path);
+  // The tree node at the path, made when absent: the first part's record
+  // becomes a tree; a node that gets a new child loses its own definition.
+  // A path of one part gives the tree's root.
+  CDefineDataTree* GetOrCreateTreePath(const std::string& path);
+  // The record at the path becomes type 1, 2 or 3 with the value.
+  bool SetIntValue(const std::string& path, int32_t value);
+  bool SetFloatValue(const std::string& path, float value);
+  bool SetStringValue(const std::string& path, const std::string& value);
+  // Removes the record or tree node at the path (a node with pruning);
+  // false when there is none.
+  bool RemovePath(const std::string& path);
+  // Removes a node from its parent, then every ancestor left without
+  // children and without a definition, up to and including the tree's
+  // record; a root removes its tree's record.  False when the node is not
+  // in this set's trees.
+  bool RemoveTreeNode(CDefineDataTree* node);
+  // Moves the record or node at the source path to the target path, which
+  // must not exist yet and must not lie below the source.  The moved content
+  // keeps its values and children; names follow the target path.
+  bool Move(const std::string& source, const std::string& target);
+  // The record becomes an array and one element of type 1, 2 or 3 is
+  // appended.
+  bool AppendArrayInt(const std::string& path, int32_t value);
+  bool AppendArrayFloat(const std::string& path, float value);
+  bool AppendArrayString(const std::string& path, const std::string& value);
+  // The record becomes a two-dimensional array; the column is added (or
+  // found) and gets the type and key flag.  False when a key column is asked
+  // for and the table has one already.
+  bool AddIntColumn(const std::string& path, const std::string& column, bool key);
+  bool AddFloatColumn(const std::string& path, const std::string& column);
+  bool AddStringColumn(const std::string& path, const std::string& column, bool key);
+  // Appends one cell to the two-dimensional array at the path (which must
+  // exist): into the last row while it is shorter than the column list,
+  // else into a new row.  False when there is no such table, or when the
+  // cell's column is of another type (the cell stays).
+  bool AppendTableInt(const std::string& path, int32_t value);
+  bool AppendTableFloat(const std::string& path, float value);
+  bool AppendTableString(const std::string& path, const std::string& value);
+
 private:
+  struct SEditPath;
+  CDefineData* FindEditRecord(const SEditPath& path) const;
+  CDefineDataTree* FindEditNode(const SEditPath& path) const;
+  CDefineDataTree* CreateEditNode(const SEditPath& path);
+  CDefineData* CreateEditValue(const SEditPath& path);
+  // Fills a value, element or cell just given its type.
+  using FillRecord = std::function<void(CDefineData&)>;
+  bool SetValue(const std::string& path, int32_t type, const FillRecord& fill);
+  bool AppendElement(const std::string& path, int32_t type, const FillRecord& fill);
+  bool AddColumn(const std::string& path, const std::string& column, int32_t type, bool key);
+  bool AppendCell(const std::string& path, int32_t type, const FillRecord& fill);
   CDefineData* FindAt(const std::string& path, int depth) const;
   CDefineDataTree* FindNodeAt(const std::string& path, int depth) const;
   CDefineData* NthRecord(int index, bool trees) const;

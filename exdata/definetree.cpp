@@ -1,5 +1,7 @@
 #include "exdata/definetree.h"
 
+#include <algorithm>
+
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "exdata/definefactory.h"
@@ -34,19 +36,23 @@ CDefineDataTree* CDefineDataTree::FindChild(const std::string& name) const {
 }
 
 bool CDefineDataTree::RemoveChild(const std::string& name) {
-  const std::string masked = MaskString(UnquoteName(name));
-  const auto it = m_childIndex.find(masked);
-  if (it == m_childIndex.end())
+  const auto it = m_childIndex.find(MaskString(UnquoteName(name)));
+  return it != m_childIndex.end() && RemoveChildNode(it->second);
+}
+
+bool CDefineDataTree::RemoveChildNode(const CDefineDataTree* child) {
+  const auto position = std::find_if(m_children.begin(), m_children.end(),
+                                     [child](const std::unique_ptr<CDefineDataTree>& c) { return c.get() == child; });
+  if (!child || position == m_children.end())
     return false;
-  const CDefineDataTree* victim = it->second;
-  m_childIndex.erase(it);
-  for (auto child = m_children.begin(); child != m_children.end(); ++child) {
-    if (child->get() == victim) {
-      m_children.erase(child);
-      break;
-    }
-  }
-  IndexChildName(masked);  // a later child of the same name becomes reachable
+  const std::string masked = child->m_name;
+  const auto indexed = m_childIndex.find(masked);
+  const bool wasIndexed = indexed != m_childIndex.end() && indexed->second == child;
+  if (wasIndexed)
+    m_childIndex.erase(indexed);
+  m_children.erase(position);
+  if (wasIndexed)
+    IndexChildName(masked);  // a later child of the same name becomes reachable
   return true;
 }
 

@@ -35,6 +35,11 @@ public:
   CDefineDataTree* FindChild(const std::string& name) const;
   // Removes and destroys that child; false when absent.
   bool RemoveChild(const std::string& name);
+  // Removes and destroys this very child (also one that its name does not
+  // reach); false when it is no child of this node.
+  bool RemoveChildNode(const CDefineDataTree* child);
+  // Destroys the node's definition (it becomes a branch).
+  void DeleteDefinition() { m_definition.reset(); }
   // Destroys all children (the definition stays).
   void Clear();
   // Exchanges definition and children with another node; false for null.

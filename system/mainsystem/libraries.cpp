@@ -3,6 +3,7 @@
 // machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
 #include "system/mainsystem/libraries.h"
 
+#include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
@@ -66,6 +67,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &cgmanager::CGManagerLibrary,
     &advengine::ADVEngineLibrary,
     &::TextSurfaceManagerLibrary,
+    &exwriter::EXWriterLibrary,
 };
 // clang-format on
 

@@ -52,10 +52,6 @@ TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DEFINE)
 #endif
 #undef TAZRE_STANDIN_DEFINE
 
-namespace exwriter {
-void ClearFactories() {}
-}  // namespace exwriter
-
 namespace qvanalysis {
 void ReleaseDebuggerLink() {}
 }  // namespace qvanalysis

@@ -46,10 +46,6 @@ TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DECLARE)
 #undef TAZRE_STANDIN_DECLARE
 
 // Steps of the component order that are not components of their own.
-namespace exwriter {
-// Empties the list of definition-data factories; cannot fail.
-void ClearFactories();
-}  // namespace exwriter
 namespace qvanalysis {
 // Releases the script-debugger link (the first step of the destruction).
 void ReleaseDebuggerLink();

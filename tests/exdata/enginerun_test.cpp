@@ -11,6 +11,7 @@
 #include "tests/exdata/exprogram.h"
 #include "tests/support/ainassembler.h"
 #include "tests/support/ainwriter.h"
+#include "tests/support/builtinlibsource.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/extfwriter.h"
 #include "tests/support/fakevmhost.h"
@@ -21,6 +22,46 @@ namespace {
 
 using testsupport::CGameFolder;
 using namespace extfwriter;
+
+// Builds a set through "EXWriter" by paths, writes it as EX text, loads the
+// file with "MainEXFile" and shows what it reads back.
+const std::string& WritingProgram() {
+  // Calls EXWriter function `name` on the set (global 0) with `args` pushed
+  // after the handle, and drops its answer.
+  const auto call = [](const std::string& name, const std::string& args) {
+    return "  PushGlobalPage\n  Push 0\n  Ref 1\n" + args + "  CallHll EXWriter " + name + " 0\n  Pop\n";
+  };
+  // Reads through the reader number in global 1 and shows the value.
+  const auto show = [](const std::string& pushes, const std::string& function, int type) {
+    return pushes + "  PushGlobalPage\n  Push 1\n  Ref 1\n  CallHll MainEXFile " + function + " 0\n" +
+           (type ? "  ToString " + std::to_string(type) + "\n" : "") + "  CallHll system ErrorBox 0\n  Pop\n";
+  };
+  static const std::string source =
+      std::string(fakevmhost::SystemLibrariesSource()) + builtinlibsource::MainEXFileLibrary() +
+      builtinlibsource::EXWriterLibrary() + "global int set\nglobal int number\nmain Main\nfunc Main void\n" +
+      "  CallHll EXWriter Create 0\n  PushGlobalPage\n  Push 0\n  Rotate 3 2\n  Assign 1\n  Pop\n" +
+      call("SetInt", "  NewString \"Count\"\n  Push 7\n") + call("SetFloat", "  NewString \"Rate\"\n  Push 1.5\n") +
+      call("SetString", "  NewString \"Title\"\n  NewString \"Hello, world\"\n") +
+      call("AddArrayInt", "  NewString \"List\"\n  Push 10\n") +
+      call("AddArrayInt", "  NewString \"List\"\n  Push 20\n") +
+      call("AddIntColumn", "  NewString \"Table\"\n  NewString \"id\"\n  Push 1\n") +
+      call("AddIntColumn", "  NewString \"Table\"\n  NewString \"v\"\n  Push 0\n") +
+      call("AddTableInt", "  NewString \"Table\"\n  Push 1\n") +
+      call("AddTableInt", "  NewString \"Table\"\n  Push 100\n") +
+      call("AddTableInt", "  NewString \"Table\"\n  Push 2\n") +
+      call("AddTableInt", "  NewString \"Table\"\n  Push 200\n") +
+      call("SetInt", "  NewString \"Tree.group.a b\"\n  Push 5\n") + call("SaveFile", "  NewString \"made.txtex\"\n") +
+      "  NewString \"made.txtex\"\n  CallHll MainEXFile LoadFile 0\n  PushGlobalPage\n  Push 1\n  Rotate 3 2\n"
+      "  Assign 1\n  ToString 10\n  CallHll system ErrorBox 0\n  Pop\n" +
+      show("  NewString \"Count\"\n  Push -1\n", "GetInt", 10) +
+      show("  NewString \"Rate\"\n  Push 0.0\n", "GetFloat", 11) +
+      show("  NewString \"Title\"\n  NewString \"none\"\n", "GetString", 0) +
+      show("  NewString \"Table\"\n  Push 1\n  Push 1\n  Push -1\n", "GetTableInt", 10) +
+      show("  NewString \"List\"\n  Push 1\n  Push -1\n", "GetArrayInt", 10) +
+      show("  NewString \"Tree.group.a b\"\n  Push -1\n", "GetInt", 10) +
+      "  Push 0\n  CallHll system ExitGame 0\nForever:\n  Jump Forever\nend\n";
+  return source;
+}
 
 class EXEngineRunTest : public ::testing::Test {
 protected:
@@ -103,6 +144,19 @@ TEST_F(EXEngineRunTest, InDebugModeTextFoldersOverrideAndExtendTheMainFile) {
   // Title and Count come from the first folder; Rate stays the main file's.
   EXPECT_EQ(Shown(run.output), (std::vector<std::string>{"42", "0.500000", "from the script", "200", "20"}))
       << run.output;
+}
+
+TEST_F(EXEngineRunTest, AProgramWritesEXTextThatMainEXFileReadsBack) {
+  std::string error;
+  ASSERT_TRUE(m_game.WriteProgram("code.ain", WritingProgram(), &error)) << error;
+  const testsupport::SProgramRun run = Run();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Shown(run.output), (std::vector<std::string>{"2", "7", "1.500000", "Hello, world", "200", "20", "5"}))
+      << run.output;
+  EXPECT_EQ(m_game.GetText("made.txtex"),
+            "Count = 7\r\n\r\nRate = 1.500000\r\n\r\nTitle = \"Hello, world\"\r\n\r\nList = [10, 20]\r\n\r\n"
+            "Table(key int id, int v)\r\n{\r\n\t1, 100;\r\n\t2, 200;\r\n}\r\n\r\n"
+            "Tree\r\n*\tgroup\r\n*\t*\t\"a b\" = 5\r\n\r\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ protected:
     Write(relative, std::string(bytes.begin(), bytes.end()));
   }
   void MakeFolder(const std::string& relative) const { std::filesystem::create_directories(HostPath(relative)); }
+  // The bytes of a file below the game folder; empty when it cannot be read.
+  std::string Read(const std::string& relative) const {
+    std::ifstream file(HostPath(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
 
   std::vector<std::string> Lines() const { return m_output.Lines(); }
   bool HasLine(const std::string& line) const {

@@ -333,4 +333,32 @@ end
 )";
 }
 
+std::string EXWriterLibrary() {
+  return R"(
+library EXWriter
+  function Create int
+  function Release void int
+  function LoadFile bool int string
+  function SaveFile bool int string
+  function LoadText bool int string
+  function SaveText bool int ref string
+  function Remove bool int string
+  function Move bool int string string
+  function SetPartial bool int string bool
+  function SetInt bool int string int
+  function SetFloat bool int string float
+  function SetString bool int string string
+  function AddArrayInt bool int string int
+  function AddArrayFloat bool int string float
+  function AddArrayString bool int string string
+  function AddIntColumn bool int string string bool
+  function AddFloatColumn bool int string string
+  function AddStringColumn bool int string string bool
+  function AddTableInt bool int string int
+  function AddTableFloat bool int string float
+  function AddTableString bool int string string
+end
+)";
+}
+
 }  // namespace builtinlibsource

@@ -1,6 +1,6 @@
-// The built-in "Array", "Delegate", "HashMap" and "MainEXFile" libraries as
-// assembler source, every function in its number order, for programs that
-// call them.
+// The built-in "Array", "Delegate", "HashMap", "MainEXFile" and "EXWriter"
+// libraries as assembler source, every function in its number order, for
+// programs that call them.
 //
 // Array functions take the array as "ref array<T>", a value as a generic
 // argument (type:74; the CallHll kind operand says what it is: 1 a number,
@@ -20,5 +20,6 @@ std::string ArrayLibrary(const std::string& element = "int");
 std::string DelegateLibrary(const std::string& delegateType);
 std::string HashMapLibrary();
 std::string MainEXFileLibrary();
+std::string EXWriterLibrary();
 
 }  // namespace builtinlibsource

@@ -276,6 +276,10 @@ const std::vector<SExpectedLibrary> kExpected = {
                    "AlwaysTrue",    "GetCallName",  "GetCallSignature",     "GetArgInt",      "GetArgFloat",
                    "GetArgBool",    "GetArgString", "GetIfFunctionName",    "GetIfArgument",  "GetIfValue",
                    "IsLowercaseIf", "GetDefine"}},
+    {"EXWriter", {"Create",      "Release",       "LoadFile",       "SaveFile",     "LoadText",       "SaveText",
+                  "Remove",      "Move",          "SetPartial",     "SetInt",       "SetFloat",       "SetString",
+                  "AddArrayInt", "AddArrayFloat", "AddArrayString", "AddIntColumn", "AddFloatColumn", "AddStringColumn",
+                  "AddTableInt", "AddTableFloat", "AddTableString"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {
