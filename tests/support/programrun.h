@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -11,10 +12,17 @@ struct SProgramRun {
   std::string output;  // standard output and standard error together
 };
 
-// Runs `program arguments` in `folder` with a private documents folder; the
-// paths must hold no shell characters (the tests' temporary folders, made
-// by mkdtemp, do not).
+// Runs `program arguments` in `folder` with `home` as its home: HOME, the
+// documents folder and the XDG configuration, data, cache and state folders
+// all lie below it, so the program reads and writes nothing of the user's.
+// The paths must hold no shell characters (the tests' temporary folders,
+// made by mkdtemp, do not).
 SProgramRun RunProgramIn(const std::string& folder, const std::string& program, const std::string& arguments,
-                         const std::string& documents, const std::string& extraEnvironment = "");
+                         const std::string& home, const std::string& extraEnvironment = "");
+
+// The texts an engine in console mode showed as message boxes ("system"
+// ErrorBox, errors of the engine itself), in order, as written between
+// their marker lines (UTF-8).
+std::vector<std::string> ShownTexts(const std::string& output);
 
 }  // namespace testsupport
