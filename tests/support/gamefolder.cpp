@@ -97,6 +97,18 @@ std::string MainProgram(const std::string& declarations, const std::string& body
   return std::string(fakevmhost::SystemLibrariesSource()) + declarations + "main Main\nfunc Main void\n" + body +
          "  Push 0\n  CallHll system ExitGame 0\nForever:\n  Jump Forever\nend\n";
 }
+std::string BodyOf(const std::vector<SStep>& steps) {
+  std::string body;
+  for (const SStep& step : steps)
+    body += step.code;
+  return body;
+}
+std::vector<std::string> ShownBy(const std::vector<SStep>& steps) {
+  std::vector<std::string> shown;
+  for (const SStep& step : steps)
+    shown.insert(shown.end(), step.shown.begin(), step.shown.end());
+  return shown;
+}
 std::string Show() { return "  CallHll system ErrorBox 0\n  Pop\n"; }
 std::string ShowInt() { return "  ToString 10\n" + Show(); }
 std::string ShowBool() { return "  ToString 47\n" + Show(); }

@@ -68,6 +68,14 @@ namespace consoleprogram {
 // (libraries, globals, functions) and a main function that runs `body` and
 // then ends the game with status 0.
 std::string MainProgram(const std::string& declarations, const std::string& body);
+// A step of a main function's body and the texts it shows; a body made of
+// steps, and what it shows, in order.
+struct SStep {
+  std::string code;
+  std::vector<std::string> shown;
+};
+std::string BodyOf(const std::vector<SStep>& steps);
+std::vector<std::string> ShownBy(const std::vector<SStep>& steps);
 // Shows the string on the stack with "system" ErrorBox (its answer dropped).
 std::string Show();
 // Shows the int or the bool ("true"/"false") on the stack.

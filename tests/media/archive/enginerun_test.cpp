@@ -25,31 +25,21 @@ TEST(AFAFactoryEngineRun, ListsAndSearchesTheGamesArchive) {
                   .Add("EV002.png", "bb")
                   .Add("bg\\room.qnt", "ccc")
                   .WriteFile(game.Folder().At("codeCG.afa")));
-  // One call and what it shows, in program order.
-  const struct {
-    std::string code;
-    std::string shown;
-  } calls[] = {
-      {"  NewString \"codeCG\"\n  CallHll AFAFactory Exists 0\n" + ShowBool(), "true"},
-      {"  NewString \"none.afa\"\n  CallHll AFAFactory Exists 0\n" + ShowBool(), "false"},
-      {"  Push 2\n  CallHll AFAFactory GetEntryCount 0\n" + ShowInt(), "3"},
-      {"  Push 9\n  NewString \"codeCG.afa\"\n  CallHll AFAFactory Open 0\n" + ShowBool(), "true"},
-      {"  Push 9\n  Push 1\n  CallHll AFAFactory GetEntryName 0\n" + Show(), "ev002"},
-      {"  Push 9\n  NewString \"EV\"\n  CallHll AFAFactory FindContaining 0\n" + ShowInt(), "2"},
-      {"  Push 9\n  Push 1\n  CallHll AFAFactory GetResultName 0\n" + Show(), "ev002"},
-      {"  Push 9\n  NewString \"room\"\n  CallHll AFAFactory FindContaining2 0\n" + ShowInt(), "1"},
-      {"  Push 9\n  Push 0\n  CallHll AFAFactory GetResultName 0\n" + Show(), "bg\\room"},
-      {"  Push 10\n  CallHll AFAFactory GetEntryCount 0\n" + ShowInt(), "0"},
+  const std::vector<SStep> steps = {
+      {"  NewString \"codeCG\"\n  CallHll AFAFactory Exists 0\n" + ShowBool(), {"true"}},
+      {"  NewString \"none.afa\"\n  CallHll AFAFactory Exists 0\n" + ShowBool(), {"false"}},
+      {"  Push 2\n  CallHll AFAFactory GetEntryCount 0\n" + ShowInt(), {"3"}},
+      {"  Push 9\n  NewString \"codeCG.afa\"\n  CallHll AFAFactory Open 0\n" + ShowBool(), {"true"}},
+      {"  Push 9\n  Push 1\n  CallHll AFAFactory GetEntryName 0\n" + Show(), {"ev002"}},
+      {"  Push 9\n  NewString \"EV\"\n  CallHll AFAFactory FindContaining 0\n" + ShowInt(), {"2"}},
+      {"  Push 9\n  Push 1\n  CallHll AFAFactory GetResultName 0\n" + Show(), {"ev002"}},
+      {"  Push 9\n  NewString \"room\"\n  CallHll AFAFactory FindContaining2 0\n" + ShowInt(), {"1"}},
+      {"  Push 9\n  Push 0\n  CallHll AFAFactory GetResultName 0\n" + Show(), {"bg\\room"}},
+      {"  Push 10\n  CallHll AFAFactory GetEntryCount 0\n" + ShowInt(), {"0"}},
   };
-  std::string body;
-  std::vector<std::string> expected;
-  for (const auto& call : calls) {
-    body += call.code;
-    expected.push_back(call.shown);
-  }
-  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(builtinlibsource::AFAFactoryLibrary(), body));
+  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(builtinlibsource::AFAFactoryLibrary(), BodyOf(steps)));
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.shown, expected) << run.output;
+  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
 }
 
 }  // namespace

@@ -32,15 +32,22 @@ TEST(CGManagerEngineRun, AnswersExistenceAndSizesFromTheGamesArchive) {
   const std::string size =
       "  NewString \"ev001\"\n" + RefGlobal(0) + RefGlobal(1) + "  CallHll CGManager GetCGSize 0\n" + PushGlobal(0) +
       "  ToString 10\n  NewString \"x\"\n  StringPlus\n" + PushGlobal(1) + "  ToString 10\n  StringPlus\n" + Show();
-  const std::string body = ask("ExistsCG", "ev001") + ShowBool() + ask("ExistsCG", "cg\\\\title") + ShowBool() +
-                           ask("ExistsCG", "missing") + ShowBool() + size + ask("GetCGWidth", "cg\\\\title") +
-                           ShowInt() + ask("GetCGHeight", "cg\\\\title") + ShowInt() + ask("GetCGWidth", "missing") +
-                           ShowInt();
-  const SConsoleRun run =
-      game.Run(TAZRE_TAZRERUN,
-               MainProgram(builtinlibsource::CGManagerLibrary() + "global int width\nglobal int height\n", body));
+  // clang-format off
+  const std::vector<SStep> steps = {
+      {ask("ExistsCG", "ev001") + ShowBool(), {"true"}},
+      {ask("ExistsCG", "cg\\\\title") + ShowBool(), {"true"}},
+      {ask("ExistsCG", "missing") + ShowBool(), {"false"}},
+      {size, {"64x48"}},
+      {ask("GetCGWidth", "cg\\\\title") + ShowInt(), {"30"}},
+      {ask("GetCGHeight", "cg\\\\title") + ShowInt(), {"20"}},
+      {ask("GetCGWidth", "missing") + ShowInt(), {"0"}},
+  };
+  // clang-format on
+  const SConsoleRun run = game.Run(
+      TAZRE_TAZRERUN,
+      MainProgram(builtinlibsource::CGManagerLibrary() + "global int width\nglobal int height\n", BodyOf(steps)));
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.shown, (std::vector<std::string>{"true", "true", "false", "64x48", "30", "20", "0"})) << run.output;
+  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
 }
 
 }  // namespace

@@ -35,31 +35,26 @@ SConsoleRun RunProgram(const CConsoleGame& game, const std::string& declarations
 TEST(StoresEngineRun, FileOperationWorksInTheGameFolder) {
   CConsoleGame game("fileoperation");
   game.Folder().WriteFile("data.txt", "hello");
+  const auto call = [](const char* function, const std::string& arguments) {
+    return arguments + "  CallHll FileOperation " + function + " 0\n";
+  };
+  const auto text = [](const char* literal) { return "  NewString \"" + std::string(literal) + "\"\n"; };
   // Globals: 0 size, 1 files.
-  const std::string declarations =
-      builtinlibsource::FileOperationLibrary() + "global int size\nglobal array<string> files\n";
-  const std::string body = R"(  NewString "work\\sub"
-  CallHll FileOperation CreateFolder 0
-)" + ShowBool() + R"(  NewString "work\\sub\\copy.txt"
-  NewString "data.txt"
-  CallHll FileOperation CopyFile 0
-)" + ShowBool() + R"(  NewString "work\\sub\\copy.txt"
-)" + RefGlobal(0) + "  CallHll FileOperation GetFileSize 0\n" +
-                           ShowBool() + PushGlobal(0) + ShowInt() + R"(  NewString "work\\sub"
-  CallHll FileOperation ExistsFile 0
-)" + ShowBool() + R"(  NewString "work"
-  CallHll FileOperation GetFileListWithSubFolder 0
-)" + StoreArray(1) + ShowStringElement(1, 0) +
-                           R"(  NewString "work"
-  CallHll FileOperation DeleteFolder 0
-)" + ShowBool() + R"(  NewString "work"
-  CallHll FileOperation ExistsFolder 0
-)" + ShowBool();
-  const SConsoleRun run = RunProgram(game, declarations, body);
+  const std::vector<SStep> steps = {
+      {call("CreateFolder", text("work\\\\sub")) + ShowBool(), {"true"}},
+      {call("CopyFile", text("work\\\\sub\\\\copy.txt") + text("data.txt")) + ShowBool(), {"true"}},
+      {call("GetFileSize", text("work\\\\sub\\\\copy.txt") + RefGlobal(0)) + ShowBool() + PushGlobal(0) + ShowInt(),
+       {"true", "5"}},
+      {call("ExistsFile", text("work\\\\sub")) + ShowBool(), {"false"}},
+      {call("GetFileListWithSubFolder", text("work")) + StoreArray(1) + ShowStringElement(1, 0),
+       {"work\\sub\\copy.txt"}},
+      {call("DeleteFolder", text("work")) + ShowBool(), {"true"}},
+      {call("ExistsFolder", text("work")) + ShowBool(), {"false"}},
+  };
+  const SConsoleRun run = RunProgram(
+      game, builtinlibsource::FileOperationLibrary() + "global int size\nglobal array<string> files\n", BodyOf(steps));
   EXPECT_EQ(run.status, 0) << run.output;
-  const std::vector<std::string> expected = {"true", "true", "true", "5", "false", "work\\sub\\copy.txt",
-                                             "true", "false"};
-  EXPECT_EQ(run.shown, expected) << run.output;
+  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
   EXPECT_FALSE(game.Folder().Exists("work"));
   EXPECT_EQ(game.Folder().GetText("data.txt"), "hello");
 }

@@ -22,18 +22,23 @@ TEST(InputEngineEngineRun, AnswersHeadless) {
   const std::string wheel = "  Push -1\n" + StoreGlobal(0) + "  Push -1\n" + StoreGlobal(1) + RefGlobal(0) +
                             RefGlobal(1) + "  CallHll IbisInputEngine GetWheelCount 0\n" + PushGlobal(0) + ShowInt() +
                             PushGlobal(1) + ShowInt();
-  const std::string body = "  Push 1\n  CallHll IbisInputEngine SetCursorHidden 0\n" + ShowBool() +
-                           "  CallHll IbisInputEngine IsCursorHidden 0\n" + ShowBool() +
-                           "  Push 0\n  CallHll IbisInputEngine SetCursorHidden 0\n  Pop\n"
-                           "  CallHll IbisInputEngine IsCursorHidden 0\n" +
-                           ShowBool() + "  Push 65\n  CallHll IbisInputEngine IsKeyDown 0\n" + ShowBool() + wheel +
-                           "  CallHll IbisInputEngine GetJoystickCount 0\n" + ShowInt();
-  const SConsoleRun run =
-      game.Run(TAZRE_TAZRERUN,
-               MainProgram(builtinlibsource::IbisInputEngineLibrary() + "global int up\nglobal int down\n", body));
+  // The cursor hidden, then shown again; no key, wheel or pad without a user.
+  const std::vector<SStep> steps = {
+      {"  Push 1\n  CallHll IbisInputEngine SetCursorHidden 0\n" + ShowBool(), {"true"}},
+      {"  CallHll IbisInputEngine IsCursorHidden 0\n" + ShowBool(), {"true"}},
+      {"  Push 0\n  CallHll IbisInputEngine SetCursorHidden 0\n  Pop\n"
+       "  CallHll IbisInputEngine IsCursorHidden 0\n" +
+           ShowBool(),
+       {"false"}},
+      {"  Push 65\n  CallHll IbisInputEngine IsKeyDown 0\n" + ShowBool(), {"false"}},
+      {wheel, {"0", "0"}},
+      {"  CallHll IbisInputEngine GetJoystickCount 0\n" + ShowInt(), {"0"}},
+  };
+  const SConsoleRun run = game.Run(
+      TAZRE_TAZRERUN,
+      MainProgram(builtinlibsource::IbisInputEngineLibrary() + "global int up\nglobal int down\n", BodyOf(steps)));
   EXPECT_EQ(run.status, 0) << run.output;
-  // Hidden, then shown again; no key, wheel or pad without a user.
-  EXPECT_EQ(run.shown, (std::vector<std::string>{"true", "true", "false", "false", "0", "0", "0"})) << run.output;
+  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
 }
 
 }  // namespace
