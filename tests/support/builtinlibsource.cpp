@@ -361,4 +361,241 @@ end
 )";
 }
 
+std::string IntLibrary() {
+  return R"(
+library Int
+  function ToDecimalString string ref int int
+  function ToFullWidthString string ref int int
+  function ToUpperHexString string ref int int
+  function ToLowerHexString string ref int int
+  function ToCharString string ref int
+end
+)";
+}
+
+std::string FloatLibrary() {
+  return R"(
+library Float
+  function ToFixedString string ref float int int
+  function ToFullWidthFixedString string ref float int int
+end
+)";
+}
+
+std::string StringLibrary() {
+  return R"(
+library String
+  function ParseInt int string
+  function ParseFloat float string
+  function GetCharCount int string
+  function GetByteLength int string
+  function IsEmpty bool string
+  function AppendChar void ref string int
+  function RemoveLastChar void ref string
+  function EraseChars void ref string int int
+  function InsertText void ref string int string
+  function FindText int string string
+  function FindLastText int string string
+  function Contains bool string string
+  function StartsWith bool string string
+  function EndsWith bool string string
+  function RegexSearch bool string string
+  function RegexSearchGroups bool string ref array<string> string
+  function RegexSearchAll bool string ref array<string> string
+  function RegexMatch bool string string
+  function RegexMatchGroups bool string ref array<string> string
+  function ReplaceAll string string string string
+  function RegexReplace string string string string
+  function SubstringFrom string string int
+  function Substring string string int int
+  function PadLeft string string int
+  function PadLeftWith string string int int
+  function PadRight string string int
+  function PadRightWith string string int int
+  function ToLower string string
+  function ToUpper string string
+  function Trim string string
+  function TrimChars string string string
+  function TrimLeft string string
+  function TrimLeftChars string string string
+  function TrimRight string string
+  function TrimRightChars string string string
+  function Split array<string> string string bool
+end
+)";
+}
+
+std::string MathLibrary() {
+  return R"(
+library Math
+  function Cos float float
+  function Sin float float
+  function Tan float float
+  function Asin float float
+  function Acos float float
+  function Atan float float
+  function Atan2 float float float
+  function AbsInt int int
+  function AbsFloat float float
+  function Ceil int float
+  function Floor int float
+  function Round int float
+  function Pow float float float
+  function Sqrt float float
+  function Log float float
+  function Log10 float float
+  function SeedRand521 void int
+  function SeedRand521FromTime void
+  function Rand521 int
+  function Rand521Float float
+  function SeedMTRand void int
+  function SeedMTRandFromTime void
+  function MTRand int
+  function MTRandFloat float
+  function MTRandFloat2 float
+  function MinInt int int int
+  function MinFloat float float float
+  function MinInt3 int int int int
+  function MinFloat3 float float float float
+  function MinInt4 int int int int int
+  function MinFloat4 float float float float float
+  function MaxInt int int int
+  function MaxFloat float float float
+  function MaxInt3 int int int int
+  function MaxFloat3 float float float float
+  function MaxInt4 int int int int int
+  function MaxFloat4 float float float float float
+  function ClampInt int int int int
+  function ClampFloat float float float float
+end
+)";
+}
+
+std::string AFAFactoryLibrary() {
+  return R"(
+library AFAFactory
+  function Exists bool string
+  function Open bool int string
+  function GetEntryCount int int
+  function GetEntryName string int int
+  function FindContaining int int string
+  function FindContaining2 int int string
+  function FindContaining3 int int string
+  function GetResultCount int int
+  function GetResultName string int int
+end
+)";
+}
+
+std::string CGManagerLibrary() {
+  return R"(
+library CGManager
+  function ExistsCG bool string
+  function GetCGSize void string ref int ref int
+  function GetCGWidth int string
+  function GetCGHeight int string
+end
+)";
+}
+
+std::string TextSurfaceManagerLibrary() {
+  // Text, width, font type, size, red, green, blue, weight, edge width,
+  // edge red, green, blue.
+  return R"(
+library TextSurfaceManager
+  function GetCharWidth bool string ref int int int int int int float float int int int
+end
+)";
+}
+
+std::string IbisInputEngineLibrary() {
+  return R"(
+library IbisInputEngine
+  function GetCursorPos bool ref int ref int
+  function SetCursorPos bool int int
+  function SetCursorHidden bool bool
+  function IsCursorHidden bool
+  function NotifyPadUse void
+  function ResetWheel void
+  function GetWheelCount void ref int ref int
+  function IsKeyDown bool int
+  function MarkJoystickStale void
+  function GetJoystickCount int
+  function IsJoystickButtonDown bool int int
+  function GetJoystickAxis float int int
+end
+)";
+}
+
+std::string FileOperationLibrary() {
+  const std::string time = " string ref int ref int ref int ref int ref int ref int ref int\n";
+  return "library FileOperation\n"
+         "  function ExistsFile bool string\n"
+         "  function DeleteFile bool string\n"
+         "  function CopyFile bool string string\n"
+         "  function CopyFolder bool string string\n"
+         "  function GetFileCreationTime bool" +
+         time + "  function GetFileLastAccessTime bool" + time + "  function GetFileLastWriteTime bool" + time +
+         "  function GetFileSize bool string ref int\n"
+         "  function ExistsFolder bool string\n"
+         "  function CreateFolder bool string\n"
+         "  function DeleteFolder bool string\n"
+         "  function OpenFolder bool string\n"
+         "  function GetFileList array<string> string\n"
+         "  function GetFileListWithSubFolder array<string> string\n"
+         "  function GetFolderList array<string> string\n"
+         "end\n";
+}
+
+std::string InstallInfoLibrary() {
+  return R"(
+library InstallInfo
+  function IsInstalled bool string
+  function GetPackageKind int
+end
+)";
+}
+
+std::string ClipboardLibrary() {
+  return R"(
+library Clipboard
+  function SetText void string
+  function GetText string
+end
+)";
+}
+
+std::string FileDialogLibrary() {
+  // Path, title, initial folder, filter names, filter patterns; the folder
+  // dialog: an unused text, title, folder.
+  return R"(
+library FileDialog
+  function OpenFileDialog bool ref string string string array<string> array<string>
+  function SaveFileDialog bool ref string string string array<string> array<string>
+  function FolderDialog bool string string ref string
+end
+)";
+}
+
+std::string HTTPDownloaderLibrary() {
+  return R"(
+library HTTPDownloader
+  function StartGet bool string
+  function StartPost bool string string
+  function IsBusy bool
+  function Stop void
+  function GetSize int
+  function ReadAll bool ref string
+  function ReadByte bool ref int
+  function ReadInt bool ref int
+  function ReadFloat bool ref float
+  function ReadString bool ref string
+  function Utf8ToShiftJis bool ref string
+  function ShiftJisToUtf8 bool ref string
+  function EncodeLetters bool ref string
+  function DecodeLetters bool ref string
+end
+)";
+}
+
 }  // namespace builtinlibsource

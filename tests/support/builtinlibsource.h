@@ -1,6 +1,6 @@
-// The built-in "Array", "Delegate", "HashMap", "MainEXFile" and "EXWriter"
-// libraries as assembler source, every function in its number order, for
-// programs that call them.
+// The built-in libraries as assembler source, every function in its number
+// order, for programs that call them ("system" and "Qeb43VM" are
+// fakevmhost::SystemLibrariesSource).
 //
 // Array functions take the array as "ref array<T>", a value as a generic
 // argument (type:74; the CallHll kind operand says what it is: 1 a number,
@@ -21,5 +21,24 @@ std::string DelegateLibrary(const std::string& delegateType);
 std::string HashMapLibrary();
 std::string MainEXFileLibrary();
 std::string EXWriterLibrary();
+
+// "Int", "Float", "String" and "Math": numbers as "ref int" / "ref float"
+// for the number formatting, the text to work on as a string (a "ref
+// string" for the functions that change it), groups and matches as "ref
+// array<string>".
+std::string IntLibrary();
+std::string FloatLibrary();
+std::string StringLibrary();
+std::string MathLibrary();
+
+std::string AFAFactoryLibrary();
+std::string CGManagerLibrary();
+std::string TextSurfaceManagerLibrary();
+std::string IbisInputEngineLibrary();
+std::string FileOperationLibrary();
+std::string InstallInfoLibrary();
+std::string ClipboardLibrary();
+std::string FileDialogLibrary();
+std::string HTTPDownloaderLibrary();
 
 }  // namespace builtinlibsource

@@ -69,4 +69,59 @@ std::string CGameFolder::UniqueBootName(const std::string& stem) {
   return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
+CConsoleGame::CConsoleGame(const std::string& stem, const std::string& settings) {
+  m_game.WriteStartIni("GameName = \"" + stem + "\"\nBootName = \"" + CGameFolder::UniqueBootName(stem) + "\"\n" +
+                       settings);
+}
+
+SConsoleRun CConsoleGame::Run(const std::string& executable, const std::string& source,
+                              const std::string& extraEnvironment) const {
+  SConsoleRun run;
+  if (!m_game.WriteProgram("code.ain", source, &run.output))
+    return run;
+  // Headless whatever the test's own environment: no window, no sound
+  // device, the software GL the graphics tests use.
+  const std::string headless =
+      "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.3 "
+      "MESA_GLSL_VERSION_OVERRIDE=330 LIBGL_ALWAYS_SOFTWARE=1 ";
+  static_cast<SProgramRun&>(run) =
+      RunProgramIn(m_game.HostPath(), executable, "-C=1", m_home.HostPath(), headless + extraEnvironment);
+  run.shown = ShownTexts(run.output);
+  return run;
+}
+
+namespace consoleprogram {
+
+std::string MainProgram(const std::string& declarations, const std::string& body) {
+  // ExitGame stops the machine: the loop after it never runs.
+  return std::string(fakevmhost::SystemLibrariesSource()) + declarations + "main Main\nfunc Main void\n" + body +
+         "  Push 0\n  CallHll system ExitGame 0\nForever:\n  Jump Forever\nend\n";
+}
+std::string BodyOf(const std::vector<SStep>& steps) {
+  std::string body;
+  for (const SStep& step : steps)
+    body += step.code;
+  return body;
+}
+std::vector<std::string> ShownBy(const std::vector<SStep>& steps) {
+  std::vector<std::string> shown;
+  for (const SStep& step : steps)
+    shown.insert(shown.end(), step.shown.begin(), step.shown.end());
+  return shown;
+}
+std::string Show() { return "  CallHll system ErrorBox 0\n  Pop\n"; }
+std::string ShowInt() { return "  ToString 10\n" + Show(); }
+std::string ShowBool() { return "  ToString 47\n" + Show(); }
+std::string StoreGlobal(int index) {
+  return "  PushGlobalPage\n  Push " + std::to_string(index) + "\n  Rotate 3 2\n  Assign 1\n  Pop\n";
+}
+std::string RefGlobal(int index) { return "  PushGlobalPage\n  Push " + std::to_string(index) + "\n"; }
+std::string PushGlobal(int index) { return RefGlobal(index) + "  Ref 1\n"; }
+std::string ShowGlobalString(int index) { return PushGlobal(index) + "  PageCopy\n" + Show(); }
+std::string ShowStringElement(int index, int element) {
+  return PushGlobal(index) + "  Push " + std::to_string(element) + "\n  Ref 1\n  PageCopy\n" + Show();
+}
+
+}  // namespace consoleprogram
+
 }  // namespace testsupport

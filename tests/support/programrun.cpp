@@ -129,18 +129,37 @@ std::vector<std::string> SplitSpaces(const std::string& text) {
 }  // namespace
 
 SProgramRun RunProgramIn(const std::string& folder, const std::string& program, const std::string& arguments,
-                         const std::string& documents, const std::string& extraEnvironment) {
+                         const std::string& home, const std::string& extraEnvironment) {
   SProgramStart start;
   start.program = program;
   start.arguments = SplitSpaces(arguments);
   start.folder = folder;
-  start.set.emplace_back("XDG_DOCUMENTS_DIR", documents);
+  start.set = {{"HOME", home},
+               {"XDG_DOCUMENTS_DIR", home},
+               {"XDG_CONFIG_HOME", home + "/.config"},
+               {"XDG_DATA_HOME", home + "/.local/share"},
+               {"XDG_CACHE_HOME", home + "/.cache"},
+               {"XDG_STATE_HOME", home + "/.local/state"}};
   for (const std::string& entry : SplitSpaces(extraEnvironment)) {
     const size_t equals = entry.find('=');
     if (equals != std::string::npos)
       start.set.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
   }
   return RunProgram(start);
+}
+
+std::vector<std::string> ShownTexts(const std::string& output) {
+  const std::string start = ".============== usernotice::Error 出力開始\n";
+  const std::string end = "\n.============== usernotice::Error 出力終了";
+  std::vector<std::string> shown;
+  for (size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
+    const size_t text = at + start.size();
+    const size_t stop = output.find(end, text);
+    if (stop == std::string::npos)
+      break;
+    shown.push_back(output.substr(text, stop - text));
+  }
+  return shown;
 }
 
 }  // namespace testsupport

@@ -30,10 +30,18 @@ struct SProgramRun {
 
 SProgramRun RunProgram(const SProgramStart& start);
 
-// The short form: runs `program` in `folder` with a private documents folder.
-// `arguments` are separated by spaces; `extraEnvironment` holds NAME=value
-// entries separated by spaces (a value may be wrapped in single quotes).
+// The short form: runs `program` in `folder` with `home` as its home: HOME,
+// the documents folder and the XDG configuration, data, cache and state
+// folders all lie below it, so the program reads and writes nothing of the
+// user's.  `arguments` are separated by spaces; `extraEnvironment` holds
+// NAME=value entries separated by spaces (a value may be wrapped in single
+// quotes).
 SProgramRun RunProgramIn(const std::string& folder, const std::string& program, const std::string& arguments,
-                         const std::string& documents, const std::string& extraEnvironment = "");
+                         const std::string& home, const std::string& extraEnvironment = "");
+
+// The texts an engine in console mode showed as message boxes ("system"
+// ErrorBox, errors of the engine itself), in order, as written between
+// their marker lines (UTF-8).
+std::vector<std::string> ShownTexts(const std::string& output);
 
 }  // namespace testsupport
