@@ -4,10 +4,6 @@
 // with the "system" library's ErrorBox.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +13,7 @@
 #include "tests/support/debugawriter.h"
 #include "tests/support/fakevmhost.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/programrun.h"
 #include "tests/support/sfwriter.h"
 
 namespace {
@@ -70,9 +67,7 @@ const char kShowText[] = "  CallHll system ErrorBox 0\n  Pop\n";
 // Shows an int (a bool) on the stack.
 std::string ShowInt() { return std::string("  ToString int\n") + kShowText; }
 
-struct SRun {
-  int status = -1;
-  std::string output;
+struct SRun : testsupport::SProgramRun {
   std::vector<std::string> shown;  // the texts of the ErrorBox calls, in order
 };
 
@@ -103,29 +98,10 @@ protected:
     m_game.WriteFile("code.DebugA", std::string(bytes.begin(), bytes.end()));
   }
   SRun Run() {
-    const std::string command = "cd '" + m_game.HostPath() + "' && XDG_DOCUMENTS_DIR='" + m_home.HostPath() +
-                                "' XDG_DATA_HOME='" + m_home.HostPath() + "' XDG_CONFIG_HOME='" + m_home.HostPath() +
-                                "' '" + TAZRE_TAZRERUN + "' -C=1 2>&1";
     SRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-      return run;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      run.output.append(buffer, count);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    // Console lines carry an empty line after each text; the text of a box
-    // is the first non-empty line after its marker.
-    std::vector<std::string> lines;
-    std::istringstream in(run.output);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty())
-        lines.push_back(line);
-    for (size_t i = 0; i + 1 < lines.size(); ++i)
-      if (lines[i] == ".============== usernotice::Error 出力開始")
-        run.shown.push_back(lines[i + 1]);
+    static_cast<testsupport::SProgramRun&>(run) =
+        testsupport::RunProgramIn(m_game.HostPath(), TAZRE_TAZRERUN, "-C=1", m_home.HostPath());
+    run.shown = testsupport::ShownTexts(run.output);
     return run;
   }
 

@@ -172,30 +172,19 @@ protected:
   std::string m_bootName = CGameFolder::UniqueBootName("stores");
 };
 
-// The texts shown, in order, from the console output.
-std::vector<std::string> Shown(const std::string& output) {
-  const std::string marker = "usernotice::Error 出力開始";
-  std::vector<std::string> shown;
-  for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at)) {
-    at = output.find_first_not_of('\n', at + marker.size());
-    if (at == std::string::npos)
-      break;
-    shown.push_back(output.substr(at, output.find('\n', at) - at));
-  }
-  return shown;
-}
-
 TEST_F(StoresRun, DataSetByTheProgramSurvivesARestartAndANewProcess) {
   testsupport::SProgramRun run = Run();
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(Shown(run.output), (std::vector<std::string>{"stored", "runs=2", "psr=1", "read=1", "vsf=7"}))
+  EXPECT_EQ(testsupport::ShownTexts(run.output),
+            (std::vector<std::string>{"stored", "runs=2", "psr=1", "read=1", "vsf=7"}))
       << run.output;
   for (const char* name : {"CommonSystemData.sav", "MsgSkip.msk", "pass.psr", "values.vsf"})
     EXPECT_TRUE(std::filesystem::is_regular_file(SaveFile(name))) << name;
 
   run = Run();
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(Shown(run.output), (std::vector<std::string>{"runs=3", "psr=1", "read=1", "vsf=7"})) << run.output;
+  EXPECT_EQ(testsupport::ShownTexts(run.output), (std::vector<std::string>{"runs=3", "psr=1", "read=1", "vsf=7"}))
+      << run.output;
 }
 
 }  // namespace
