@@ -72,7 +72,10 @@ CGameProcess::CGameProcess(const std::string& program, const SOptions& options) 
         _exit(126);
     }
     dup2(out[1], 1);
-    dup2(err[1], 2);
+    dup2(options.mergeOutput ? out[1] : err[1], 2);
+    // A test runner may ignore signals; the program gets the defaults.
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

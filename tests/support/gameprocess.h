@@ -22,6 +22,7 @@ public:
     std::vector<std::pair<std::string, std::string>> environment;  // set or replaced
     std::vector<std::string> unset;                                // removed
     uint64_t addressSpaceBytes = 0;                                // 0: no limit
+    bool mergeOutput = false;  // standard error joins standard output (Out), in the order written
   };
 
   CGameProcess(const std::string& program, const SOptions& options);
@@ -35,6 +36,9 @@ public:
   // error; false when the child ended or the time ran out first.
   bool WaitForOutput(const std::string& text, int timeoutMilliseconds = 30000);
   void Signal(int signalNumber);
+  // Reads what output is there, waiting up to the time given; false once
+  // both streams have ended.
+  bool ReadSome(int timeoutMilliseconds) { return Pump(timeoutMilliseconds); }
   // Waits for the end, reading all output; after the timeout the child is
   // killed.  The exit code, or minus the signal that ended it.
   int Wait(int timeoutMilliseconds = 120000);

@@ -1,104 +1,41 @@
 // A program run in a child process with its output collected.
 #include "tests/support/programrun.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/gameprocess.h"
 
 namespace testsupport {
 
-namespace {
-
-// The test's environment with the changes asked for, made before the fork
-// (the child of a threaded process may only call what is safe there).
-std::vector<std::string> ChildEnvironment(const SProgramStart& start) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    const std::string name = text.substr(0, text.find('='));
-    bool dropped = false;
-    for (const std::string& unset : start.unset)
-      dropped = dropped || name == unset;
-    for (const auto& set : start.set)
-      dropped = dropped || name == set.first;
-    if (!dropped)
-      entries.push_back(text);
-  }
-  for (const auto& [name, value] : start.set)
-    entries.push_back(name + "=" + value);
-  return entries;
-}
-
-}  // namespace
-
 SProgramRun RunProgram(const SProgramStart& start) {
+  CGameProcess::SOptions options;
+  options.folder = start.folder;
+  options.arguments = start.arguments;
+  options.environment = start.set;
+  options.unset = start.unset;
+  options.mergeOutput = true;
+  CGameProcess child(start.program, options);
   SProgramRun run;
-  std::vector<std::string> environment = ChildEnvironment(start);
-  std::vector<char*> envp;
-  for (std::string& entry : environment)
-    envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(start.program.c_str()));
-  for (const std::string& argument : start.arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0)
+  if (!child.Started())
     return run;
-  const pid_t child = fork();
-  if (child < 0) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    return run;
-  }
-  if (child == 0) {
-    dup2(pipeEnds[1], 1);
-    dup2(pipeEnds[1], 2);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    if (chdir(start.folder.c_str()) != 0)
-      _exit(126);
-    // A test runner may ignore signals; the program gets the defaults.
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-    execve(start.program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(start.timeoutSeconds);
-  bool killed = false;
-  for (;;) {
-    pollfd readable{pipeEnds[0], POLLIN, 0};
-    const int ready = poll(&readable, 1, 100);
-    if (ready > 0) {
-      char buffer[4096];
-      const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
-      if (count <= 0)
-        break;  // the program closed its output: it has ended
-      run.output.append(buffer, static_cast<size_t>(count));
-      if (start.watch) {
-        if (const int signalNumber = start.watch(run.output))
-          kill(child, signalNumber);
-      }
-    }
-    if (!killed && std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      killed = true;
+  size_t watched = 0;
+  while (std::chrono::steady_clock::now() < deadline && child.ReadSome(100)) {
+    if (start.watch && child.Out().size() != watched) {
+      watched = child.Out().size();
+      if (const int signalNumber = start.watch(child.Out()))
+        child.Signal(signalNumber);
     }
   }
-  close(pipeEnds[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-    run.status = WEXITSTATUS(status);
+  // Past the deadline the program is killed.
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const int status = child.Wait(int(std::max<int64_t>(0, left.count())));
+  run.output = child.Out();
+  run.status = status >= 0 ? status : -1;
   return run;
 }
 

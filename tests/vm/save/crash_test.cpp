@@ -2,30 +2,19 @@
 // whole and loadable.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/support/gameprocess.h"
 #include "tests/vm/save/savefixture.h"
 #include "vm/save/memorystream.h"
 #include "vm/save/savefileaccess.h"
 
 namespace {
-
-// Reads "saved N" lines from the child; the last N, or 0 at the end.
-int32_t ReadSaved(int fd) {
-  std::string line;
-  char c = 0;
-  while (read(fd, &c, 1) == 1) {
-    if (c == '\n')
-      return std::stoi(line.substr(6));
-    line.push_back(c);
-  }
-  return 0;
-}
 
 TEST(InterruptedSave, KillingTheWriterLeavesAWholeEarlierSave) {
   fakevmhost::CFakeVMHost host;
@@ -33,29 +22,17 @@ TEST(InterruptedSave, KillingTheWriterLeavesAWholeEarlierSave) {
   qeb43vm::CSaveFileAccess access;
   const std::string helper = std::string(TAZRE_HELPER_DIR) + "/tazre_helper_saves_crash";
   for (int round = 0; round < 4; ++round) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      const std::string path = folder.Host("");
-      execl(helper.c_str(), helper.c_str(), path.c_str(), "game.asd", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    // Let the child finish a few saves, then kill it while it writes the
-    // next one (it writes without pause).
-    int32_t last = 0;
-    for (int i = 0; i < 1 + round; ++i)
-      last = ReadSaved(out[0]);
-    ASSERT_GT(last, 0) << "the helper did not save";
+    testsupport::CGameProcess::SOptions options;
+    options.arguments = {folder.Host(""), "game.asd"};
+    testsupport::CGameProcess child(helper, options);
+    ASSERT_TRUE(child.Started());
+    // Let the child finish a few saves (generations count from 1), then
+    // kill it while it writes the next one (it writes without pause).
+    const int32_t last = 1 + round;
+    ASSERT_TRUE(child.WaitForOutput("saved " + std::to_string(last) + "\n")) << "the helper did not save";
     usleep(useconds_t(3000 * round));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    close(out[0]);
+    child.Signal(SIGKILL);
+    EXPECT_EQ(child.Wait(), -SIGKILL);
 
     memory::CMemoryStream body;
     ASSERT_TRUE(access.ReadBody("game.asd", body)) << "round " << round;
