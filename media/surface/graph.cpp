@@ -102,6 +102,13 @@ void AlphaBlendPlain(const SSpanPair& pair, bool keepMaxAlpha) {
   });
 }
 
+void BlendConstantPlain(const SSpanPair& pair, int32_t a) {
+  ForEachPair(pair, [a](uint8_t* d, const uint8_t* s) {
+    for (int k = 0; k < 3; ++k)
+      d[k] = static_cast<uint8_t>(a * s[k] / 255 + (255 - a) * d[k] / 255);
+  });
+}
+
 }  // namespace kernels
 
 bool ProcessorHasFastPath() {
@@ -176,12 +183,12 @@ void CGraphImplement::BlendConstant(ISurface* dst, int32_t dx, int32_t dy, ISurf
   SSpanPair pair;
   if (!ClipPair(dst, dx, dy, src, sx, sy, w, h, pair))
     return;
-  const uint8_t* from = m_multiply[Clamp255(a)];
-  const uint8_t* keep = m_multiply[255 - Clamp255(a)];
-  ForEachPair(pair, [from, keep](uint8_t* d, const uint8_t* s) {
-    for (int k = 0; k < 3; ++k)
-      d[k] = static_cast<uint8_t>(from[s[k]] + keep[d[k]]);
-  });
+#if TAZRE_GRAPH_SSE2
+  // The vector kernel gives exactly the table's values.
+  kernels::BlendConstantSse2(pair, Clamp255(a));
+#else
+  kernels::BlendConstantPlain(pair, Clamp255(a));
+#endif
 }
 
 void CGraphImplement::AddColour(ISurface* dst, int32_t dx, int32_t dy, ISurface* src, int32_t sx, int32_t sy, int32_t w,

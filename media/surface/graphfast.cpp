@@ -155,6 +155,29 @@ void AlphaBlendFastSse2(const SSpanPair& pair) {
       BlendFastPixel);
 }
 
+void BlendConstantSse2(const SSpanPair& pair, int32_t a) {
+  // x / 255 rounded down is (x + (x >> 8) + 1) >> 8 for every product of
+  // two bytes, which stays below 2^16 on the way.
+  const __m128i from = _mm_set1_epi16(int16_t(a));
+  const __m128i keep = _mm_set1_epi16(int16_t(255 - a));
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  auto divide = [one](__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
+  };
+  auto lanes = [&](__m128i d16, __m128i s16) {
+    return _mm_add_epi16(divide(_mm_mullo_epi16(s16, from)), divide(_mm_mullo_epi16(d16, keep)));
+  };
+  ForEachRowInFours(
+      pair,
+      [&](__m128i dv, __m128i sv) {
+        return _mm_or_si128(_mm_andnot_si128(alphaBytes, BlendLanes(dv, sv, lanes)), _mm_and_si128(alphaBytes, dv));
+      },
+      [a](uint8_t* d, const uint8_t* s) {
+        BlendConstantPlain(SSpanPair{SSpan{d, 0, 1, 1}, s, 0}, a);
+      });
+}
+
 }  // namespace graph::kernels
 
 #endif  // TAZRE_GRAPH_SSE2

@@ -22,6 +22,10 @@ namespace graph::kernels {
 // with a the source alpha; alpha kept, or raised to the source's.
 void AlphaBlendPlain(const SSpanPair& pair, bool keepMaxAlpha);
 
+// The constant blend: dst.k = a * src.k / 255 + (255 - a) * dst.k / 255
+// (each quotient rounded down), colour bytes only; a in 0..255.
+void BlendConstantPlain(const SSpanPair& pair, int32_t a);
+
 #if TAZRE_GRAPH_SSE2
 // Whole pixels; 16-byte stores on 16-byte aligned destinations.
 void CopyPixelsSse2(const SSpanPair& pair);
@@ -35,6 +39,8 @@ void AlphaBlendSse2(const SSpanPair& pair, bool keepMaxAlpha);
 // The fast form: dst.k += ((a >> 1) * (src.k - dst.k)) >> 7 in 16-bit lanes;
 // byte 3 of every written pixel becomes 0.
 void AlphaBlendFastSse2(const SSpanPair& pair);
+// The constant blend above, 4 pixels at a time.
+void BlendConstantSse2(const SSpanPair& pair, int32_t a);
 #endif
 
 }  // namespace graph::kernels

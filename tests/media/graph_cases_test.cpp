@@ -258,6 +258,47 @@ TEST(GraphKernels, VectorAlphaBlendsMatchTheFormulasOnEveryTriple) {
 #endif
 }
 
+// The constant blend's vector kernel against its plain form and the
+// multiplication table's rounding ((2ab + 1) / 510) for every constant,
+// source and destination value, with odd widths for the pixels after the
+// last group of four.
+TEST(GraphKernels, VectorConstantBlendMatchesTheTableOnEveryTriple) {
+#if TAZRE_GRAPH_SSE2
+  constexpr int32_t kWidth = 255;  // not a multiple of 4
+  std::vector<uint8_t> src(size_t(kWidth) * 256 * 4), vector(src.size()), plain(src.size());
+  for (int v = 0; v < 256; ++v) {
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* s = &src[size_t(v * kWidth + x) * 4];
+      s[0] = uint8_t(v), s[1] = uint8_t(x), s[2] = uint8_t(v ^ x), s[3] = uint8_t(x * 3);
+    }
+  }
+  auto table = [](int a, int b) { return uint8_t((2 * a * b + 1) / 510); };
+  for (int a = 0; a < 256; a += 3) {
+    for (size_t i = 0; i < vector.size(); i += 4) {
+      const uint8_t d = uint8_t(i / 4 % 256);
+      vector[i] = vector[i + 1] = vector[i + 2] = d;
+      vector[i + 3] = uint8_t(d ^ 0x5A);
+    }
+    plain = vector;
+    const std::vector<uint8_t> before = vector;
+    auto pair = [&src](std::vector<uint8_t>& dst) {
+      return graph::SSpanPair{graph::SSpan{dst.data(), kWidth * 4, kWidth, 256}, src.data(), kWidth * 4};
+    };
+    graph::kernels::BlendConstantSse2(pair(vector), a);
+    graph::kernels::BlendConstantPlain(pair(plain), a);
+    ASSERT_EQ(vector, plain) << a;
+    for (size_t i = 0; i < vector.size(); i += 4) {
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(vector[i + size_t(k)], uint8_t(table(a, src[i + size_t(k)]) + table(255 - a, before[i + size_t(k)])))
+            << a << " " << i;
+      ASSERT_EQ(vector[i + 3], before[i + 3]) << "alpha stays";
+    }
+  }
+#else
+  GTEST_SKIP() << "no vector kernels in this build";
+#endif
+}
+
 TEST(GraphComponent, TheGlobalIsReplacedAndOldHoldersKeepTheirs) {
   graph::DestroyComponent();
   common::CInterfacePtr<IGraph> first;
