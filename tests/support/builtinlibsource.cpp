@@ -598,4 +598,74 @@ end
 )";
 }
 
+std::string TextFileLibrary() {
+  return R"(
+library TextFile
+  function Close bool int
+  function Write bool string string
+  function OpenToWrite int string
+  function WriteString bool int string
+  function WriteLine bool int string
+  function Read bool string ref string
+  function OpenToRead int string
+  function ReadAll bool int ref string
+  function ReadLine bool int ref string
+  function IsEOF bool int
+end
+)";
+}
+
+std::string AnteaterADVLogListLibrary() {
+  return R"(
+library AnteaterADVLogList
+  function Reset void
+  function AddText void string string
+  function NewLine void
+  function Commit void
+  function AddPair void string string
+  function SetEnabled void bool
+  function IsEnabled bool
+  function GetCount int
+  function GetLineCount int int
+  function GetLine string int int
+  function GetPairCount int int
+  function GetPairKey string int int
+  function GetPairValue string int int
+  function SaveToArray bool ref array<int>
+  function LoadFromArray bool ref array<int>
+end
+)";
+}
+
+std::string OutputLogLibrary() {
+  return R"(
+library OutputLog
+  function CreateLog int string
+  function AppendLog void int string
+  function ClearLog void int
+  function SaveLog int int string
+  function AppendLogSecondText bool int string
+  function ClearLogSecondText bool int
+end
+)";
+}
+
+std::string InputStringLibrary() {
+  return R"(
+library InputString
+  function SetIMEFont void int string int
+  function SetIMEPosition void int int
+  function BeginInput void
+  function EndInput void
+  function OpenIME void
+  function CloseIME void
+  function IsIMEOpen bool
+  function GetInputText string
+  function ClearInputText void
+  function IsComposing bool
+  function HasCandidates bool
+end
+)";
+}
+
 }  // namespace builtinlibsource

@@ -41,4 +41,11 @@ std::string ClipboardLibrary();
 std::string FileDialogLibrary();
 std::string HTTPDownloaderLibrary();
 
+// "TextFile" and "AnteaterADVLogList" (texts read into "ref string", the
+// backlog's image in a "ref array<int>"), "OutputLog" and "InputString".
+std::string TextFileLibrary();
+std::string AnteaterADVLogListLibrary();
+std::string OutputLogLibrary();
+std::string InputStringLibrary();
+
 }  // namespace builtinlibsource

@@ -114,4 +114,33 @@ TEST(StoresEngineRun, HTTPDownloaderFetchesFromTheTestServer) {
   EXPECT_EQ(received[0].target, "/greeting");
 }
 
+// The backlog keeps what the program adds, and its saved image in an int
+// array brings it back after a reset.
+TEST(StoresEngineRun, TheBacklogKeepsEntriesAndComesBackFromItsImage) {
+  CConsoleGame game("backlog");
+  const auto call = [](const char* function) {
+    return "  CallHll AnteaterADVLogList " + std::string(function) + " 0\n";
+  };
+  const auto add = [&call](const char* text, const char* key) {
+    return "  NewString \"" + std::string(text) + "\"\n  NewString \"" + key + "\"\n" + call("AddText");
+  };
+  const auto line = [&call](int entry, int index) {
+    return "  Push " + std::to_string(entry) + "\n  Push " + std::to_string(index) + "\n" + call("GetLine") + Show();
+  };
+  // Global 0: the saved image.
+  const std::vector<SStep> steps = {
+      {add("A", "K") + add("B", "K") + call("NewLine") + add("C", "K") + call("Commit") + call("GetCount") + ShowInt(),
+       {"1"}},
+      {line(0, 0) + line(0, 1), {"AB", "C"}},
+      {PushGlobal(0) + call("SaveToArray") + ShowBool(), {"true"}},
+      {call("Reset") + call("GetCount") + ShowInt(), {"0"}},
+      {PushGlobal(0) + call("LoadFromArray") + ShowBool() + call("GetCount") + ShowInt() + line(0, 1),
+       {"true", "1", "C"}},
+  };
+  const SConsoleRun run =
+      RunProgram(game, builtinlibsource::AnteaterADVLogListLibrary() + "global array<int> saved\n", BodyOf(steps));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
+}
+
 }  // namespace

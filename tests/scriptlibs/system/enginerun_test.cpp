@@ -77,4 +77,29 @@ TEST(SystemLibrariesEngineRun, InstallInfoReadsTheSettingsStoreAndRegName) {
   EXPECT_EQ(run.shown, (std::vector<std::string>{"true", "false", "2"})) << run.output;
 }
 
+// Without a log viewer attached the log library answers that there is no
+// log, and text input runs headless with nothing typed.
+TEST(SystemLibrariesEngineRun, OutputLogAndInputStringAnswerHeadless) {
+  CConsoleGame game("loginput");
+  const std::vector<SStep> steps = {
+      {"  NewString \"script\"\n  CallHll OutputLog CreateLog 0\n" + ShowInt(), {"-1"}},
+      {"  Push 0\n  NewString \"line\"\n  CallHll OutputLog AppendLog 0\n"
+       "  Push 0\n  NewString \"log.txt\"\n  CallHll OutputLog SaveLog 0\n" +
+           ShowInt(),
+       {"0"}},
+      {"  Push 24\n  NewString \"gothic\"\n  Push 400\n  CallHll InputString SetIMEFont 0\n"
+       "  Push 10\n  Push 20\n  CallHll InputString SetIMEPosition 0\n"
+       "  CallHll InputString BeginInput 0\n  CallHll InputString GetInputText 0\n" +
+           Show() + "  CallHll InputString IsComposing 0\n" + ShowBool() +
+           "  CallHll InputString EndInput 0\n  CallHll InputString IsIMEOpen 0\n" + ShowBool(),
+       {"", "false", "false"}},
+  };
+  const SConsoleRun run = game.Run(
+      TAZRE_TAZRERUN,
+      MainProgram(builtinlibsource::OutputLogLibrary() + builtinlibsource::InputStringLibrary(), BodyOf(steps)));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
+  EXPECT_FALSE(game.Folder().Exists("log.txt"));
+}
+
 }  // namespace

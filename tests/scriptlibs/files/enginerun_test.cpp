@@ -1,0 +1,42 @@
+// "TextFile" end to end: tazrerun runs an assembled program that writes a
+// text file in the game folder line by line and reads it back, showing what
+// it reads with "system" ErrorBox in console mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/builtinlibsource.h"
+#include "tests/support/gamefolder.h"
+
+namespace {
+
+using namespace testsupport::consoleprogram;
+using testsupport::CConsoleGame;
+using testsupport::SConsoleRun;
+
+TEST(FilesEngineRun, TextFileWritesLinesWithPairsAndReadsThemBack) {
+  CConsoleGame game("textfile");
+  const auto call = [](const char* function) { return "  CallHll TextFile " + std::string(function) + " 0\n"; };
+  const auto text = [](const char* literal) { return "  NewString \"" + std::string(literal) + "\"\n"; };
+  // Globals: 0 handle, 1 text.
+  const std::vector<SStep> steps = {
+      {text("out.txt") + call("OpenToWrite") + StoreGlobal(0) + PushGlobal(0) + ShowInt(), {"0"}},
+      {PushGlobal(0) + text("first\\nsecond") + call("WriteLine") + ShowBool(), {"true"}},
+      {PushGlobal(0) + call("Close") + ShowBool(), {"true"}},
+      {text("out.txt") + call("OpenToRead") + StoreGlobal(0) + PushGlobal(0) + ShowInt(), {"0"}},
+      {PushGlobal(0) + PushGlobal(1) + call("ReadLine") + ShowBool() + ShowGlobalString(1), {"true", "first"}},
+      {PushGlobal(0) + PushGlobal(1) + call("ReadLine") + ShowBool() + ShowGlobalString(1), {"true", "second"}},
+      {PushGlobal(0) + call("IsEOF") + ShowBool(), {"true"}},
+      {PushGlobal(0) + call("Close") + ShowBool(), {"true"}},
+      {text("missing.txt") + call("OpenToRead") + ShowInt(), {"-1"}},
+  };
+  const SConsoleRun run = game.Run(
+      TAZRE_TAZRERUN,
+      MainProgram(builtinlibsource::TextFileLibrary() + "global int handle\nglobal string text\n", BodyOf(steps)));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
+  EXPECT_EQ(game.Folder().GetText("out.txt"), "first\r\nsecond\r\n");
+}
+
+}  // namespace
