@@ -4,6 +4,7 @@
 #include "system/mainsystem/libraries.h"
 
 #include "exdata/mainexfile.h"
+#include "graphics/sprites/spritelibrary.h"
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
 #include "media/cg/cgmanagerlib.h"
@@ -44,6 +45,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::SystemServiceLibrary,
     &::InputStringLibrary,
     &::OutputLogLibrary,
+    &::ChipmunkSpriteEngineLibrary,
     &afafactory::AFAFactoryLibrary,
     &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,

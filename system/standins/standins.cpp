@@ -68,9 +68,6 @@ void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
 namespace kiwi {
 bool StartSoundEngine() { return Note("start", "sound engine"); }
 }  // namespace kiwi
-namespace chipmunk {
-bool InitSpriteEngine() { return Note("start", "sprite engine"); }
-}  // namespace chipmunk
 namespace msgskip {
 bool Init(int, const std::string&) { return Note("start", "message skip"); }
 }  // namespace msgskip

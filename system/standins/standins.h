@@ -32,7 +32,6 @@ class IComponentSupplier;
   X(marmot, ())                                  \
   X(passregister, ())                            \
   X(vsfile, ())                                  \
-  X(chipmunk, ())                                \
   X(kiwi, ())                                    \
   X(partsengine, ())                             \
   X(sealengine, (IComponentSupplier * supplier)) \
@@ -70,9 +69,6 @@ void* GetPartsEngine(const common::SInterfaceId* id);
 // ---- engine-side start ---------------------------------------------------------
 namespace kiwi {
 bool StartSoundEngine();
-}
-namespace chipmunk {
-bool InitSpriteEngine();
 }
 namespace msgskip {
 bool Init(int messageCount, const std::string& prefix);

@@ -1,0 +1,157 @@
+// Shared pieces of the sprite engine tests: a main window of a fixed render
+// size, a timer on the process clock, a sprite engine started against the
+// surfaceless graphics engine, and sprites placed by view pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "graphics/sprites/spriteengine.h"
+#include "interfaces/imainwindow.h"
+#include "tests/graphics/enginefixture.h"
+#include "tests/support/fakemainsystem.h"
+#include "tests/support/testsurface.h"
+
+namespace spritetest {
+
+class CFakeMainWindow final : public common::UncountedInterface<IMainWindow> {
+public:
+  int renderWidth = 0;
+  int renderHeight = 0;
+  bool active = true;
+
+  bool Create(IMainSystem*) override { return true; }
+  bool ConnectMouseCursor() override { return true; }
+  void AddDebugMenuItems() override {}
+  void LoadDebugPlugins(bool, bool) override {}
+  bool SetTitle(const char*) override { return false; }
+  void SaveOnExit() override {}
+  void ReleaseView() override {}
+  void ReleaseDeviceObjects() override {}
+  void CloseDebugPlugins() override {}
+  int GetExitCode() override { return 0; }
+  void PrepareRestart() override {}
+  bool PumpMessages() override { return false; }
+  uintptr_t GetHandle() override { return 0; }
+  bool ResetPlacement() override { return true; }
+  bool IsActive() override { return active; }
+  bool Draw() override { return false; }
+  int GetWindowViewWidth() override { return renderWidth; }
+  int GetWindowViewHeight() override { return renderHeight; }
+  int GetRenderWidth() override { return renderWidth; }
+  int GetRenderHeight() override { return renderHeight; }
+  int SetRenderSize(int, int) override { return 3; }
+  void SetScale(float) override {}
+  float GetScale() override { return 1.0f; }
+  void Move(int, int) override {}
+  int GetLeft() override { return 0; }
+  int GetTop() override { return 0; }
+  bool GetSavedFullScreen() override { return false; }
+  bool IsFullScreen() override { return false; }
+  bool EnterFullScreen() override { return false; }
+  bool LeaveFullScreen() override { return false; }
+  void SetAutoFit(bool) override {}
+  bool GetAutoFit() override { return false; }
+  bool SaveScreenshot(const char*, int, int, int, int) override { return false; }
+  void SetResizable(bool) override {}
+  bool IsResizable() override { return false; }
+  void* QueryService(const SInterfaceId*) override { return nullptr; }
+  void DeleteWindowSettingFile() override {}
+};
+
+// The main system's timer: the process clock, which tests replace.
+class CClockTimer final : public ITimer {
+public:
+  int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
+};
+
+// A surface of one colour (bytes red, green, blue, alpha).
+inline common::CInterfacePtr<testsupport::CTestSurface> SolidSurface(int width, int height,
+                                                                     std::array<uint8_t, 4> rgba) {
+  common::CInterfacePtr<testsupport::CTestSurface> surface(new testsupport::CTestSurface(width, height),
+                                                           common::AdoptRef);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      surface->SetPixel(x, y, rgba[0], rgba[1], rgba[2], rgba[3]);
+  return surface;
+}
+
+// Places the sprite as an upright quad covering view pixels [left, left +
+// width) x [top, top + height) of a view of viewWidth x viewHeight, showing
+// the texel rectangle (u, v, texelWidth, texelHeight) of its surface.
+inline void PlaceSprite(chipmunk::CSprite& sprite, float left, float top, float width, float height, int viewWidth,
+                        int viewHeight, float u, float v, float texelWidth, float texelHeight) {
+  const float xs[4] = {left, left + width, left, left + width};
+  const float ys[4] = {top, top, top + height, top + height};
+  float corners[16];
+  for (int i = 0; i < 4; ++i) {
+    corners[i * 4] = 2.0f * xs[i] / static_cast<float>(viewWidth);
+    corners[i * 4 + 1] = -2.0f * ys[i] / static_cast<float>(viewHeight);
+    corners[i * 4 + 2] = 0.0f;
+    corners[i * 4 + 3] = 1.0f;
+  }
+  const float texels[8] = {u, v, u + texelWidth, v, u, v + texelHeight, u + texelWidth, v + texelHeight};
+  sprite.SetTransform(corners, corners, texels, common::CSize(viewWidth, viewHeight));
+}
+
+// A sprite engine started against the test's graphics engine, with a render
+// size equal to the engine's view.
+class SpriteEngineTest : public graphtest::EngineTest {
+protected:
+  void SetUp() override {
+    graphtest::EngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    m_window.renderWidth = kWidth;
+    m_window.renderHeight = kHeight;
+    m_system.Serve<IMainWindow>(&m_window);
+    m_system.Serve<ITimer>(&m_timer);
+    m_system.Serve<IDXOption>(&m_option);
+    m_system.Serve(common::InterfaceIdOf<IGraphEngine>(), [this]() -> void* {
+      m_engine->AddRef();
+      return static_cast<IGraphEngine*>(m_engine.Get());
+    });
+    mainsystem::SetMainSystem(&m_system);
+    ASSERT_TRUE(chipmunk::CreateComponent());
+    ASSERT_TRUE(chipmunk::InitSpriteEngine(&m_system));
+    ASSERT_NE(View(), nullptr);
+  }
+  void TearDown() override {
+    chipmunk::DestroyComponent();
+    mainsystem::SetMainSystem(nullptr);
+    graphtest::EngineTest::TearDown();
+  }
+
+  chipmunk::CSpriteEngine& Sprites() { return *chipmunk::GetSpriteEngine(); }
+  chipmunk::CSpriteView* View() { return Sprites().View(); }
+
+  // A new sprite of a solid surface at view pixels, pushed when asked.
+  std::shared_ptr<chipmunk::CSprite> NewSprite(ISurface* surface, float left, float top, float width, float height) {
+    auto sprite = std::make_shared<chipmunk::CSprite>();
+    sprite->SetSurface(surface);
+    PlaceSprite(*sprite, left, top, width, height, kWidth, kHeight, 0, 0, static_cast<float>(surface->GetWidth()),
+                static_cast<float>(surface->GetHeight()));
+    return sprite;
+  }
+
+  // The view as DrawToSurface renders it.
+  common::CInterfacePtr<testsupport::CTestSurface> Render() {
+    common::CInterfacePtr<testsupport::CTestSurface> picture(new testsupport::CTestSurface(kWidth, kHeight),
+                                                             common::AdoptRef);
+    EXPECT_TRUE(chipmunk::DrawToSurface(picture.Get()));
+    return picture;
+  }
+  uint64_t Draws() { return Stats().draws; }
+
+  CFakeMainWindow m_window;
+  CClockTimer m_timer;
+  testsupport::CFakeMainSystem m_system;
+};
+
+}  // namespace spritetest
