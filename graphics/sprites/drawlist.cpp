@@ -117,15 +117,29 @@ void CSpriteDrawList::DrawBatch(IGraphEngine* engine, CSprite* head, int32_t fir
 }
 
 void CSpriteDrawList::CopySprites(const CSpriteDrawList& other) {
-  std::vector<std::shared_ptr<CSprite>> copies;
-  copies.reserve(other.m_sprites.size());
-  for (const std::shared_ptr<CSprite>& sprite : other.m_sprites)
-    copies.push_back(std::make_shared<CSprite>(*sprite));
-  m_sprites = std::move(copies);
+  const size_t count = other.m_sprites.size();
+  // Each entry holds one share of the block: with no other holder the
+  // records can be rewritten; otherwise (a sprite is still used elsewhere)
+  // the old block stays with its holders and a new one is made.
+  const bool exclusive = m_copies && static_cast<size_t>(m_copies.use_count()) == 1 + m_sprites.size();
+  m_sprites.clear();
+  if (!exclusive)
+    m_copies = std::make_shared<std::deque<CSprite>>();
+  std::deque<CSprite>& copies = *m_copies;
+  while (copies.size() > count)
+    copies.pop_back();
+  while (copies.size() < count)
+    copies.emplace_back();
+  m_sprites.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    copies[i].CopyFrom(*other.m_sprites[i]);
+    m_sprites.push_back(std::shared_ptr<CSprite>(m_copies, &copies[i]));
+  }
 }
 
 void CSpriteDrawList::Reset() {
   m_sprites.clear();
+  m_copies.reset();
   m_firstVertices.clear();
   m_ring.clear();
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -37,8 +38,16 @@ public:
 
   void Push(std::shared_ptr<CSprite> sprite) { m_sprites.push_back(std::move(sprite)); }
   // Replaces the sprites by snapshot copies of the other list's sprites.
+  // The copies live side by side in one block of records that the next copy
+  // rewrites in place while this list is its only holder.
   void CopySprites(const CSpriteDrawList& other);
+  // Empties the list; snapshot records stay for the next copy to reuse.
   void ClearSprites() { m_sprites.clear(); }
+  // Empties the list and lets the snapshot records go.
+  void DropSprites() {
+    m_sprites.clear();
+    m_copies.reset();
+  }
   // The sprites and the ring of buffers (the current buffer stays until the
   // next build replaces it).
   void Reset();
@@ -61,6 +70,8 @@ private:
   std::vector<std::shared_ptr<CSprite>> m_sprites;
   // Per entry of the last build: the sprite and its first vertex (-1: none).
   std::vector<std::pair<const CSprite*, int32_t>> m_firstVertices;
+  // The records of snapshot copies; the entries share its ownership.
+  std::shared_ptr<std::deque<CSprite>> m_copies;
 };
 
 }  // namespace chipmunk

@@ -57,35 +57,45 @@ CSprite::CSprite() {
   }
 }
 
-CSprite::CSprite(const CSprite& other)
-    : zValue(other.zValue),
-      alpha(other.alpha),
-      drawMode(other.drawMode),
-      clipper(other.clipper),
-      visible(other.visible),
-      sourceRectOn(other.sourceRectOn),
-      sourceRect(other.sourceRect),
-      viewSize(other.viewSize),
-      subtract(other.subtract),
-      linearFilter(other.linearFilter),
-      repeat(other.repeat),
-      movieSource(other.movieSource),
-      mipmap(other.mipmap),
-      surface(other.surface),
-      drawPlugin(other.drawPlugin) {
+CSprite::CSprite(const CSprite& other) : CSprite() { CopyFrom(other); }
+
+void CSprite::CopyFrom(const CSprite& other) {
+  zValue = other.zValue;
+  alpha = other.alpha;
+  drawMode = other.drawMode;
+  if (clipper != other.clipper)
+    clipper = other.clipper;
+  visible = other.visible;
+  sourceRectOn = other.sourceRectOn;
+  sourceRect = other.sourceRect;
   std::copy(&other.corners[0][0], &other.corners[0][0] + 16, &corners[0][0]);
   std::copy(&other.screenCorners[0][0], &other.screenCorners[0][0] + 16, &screenCorners[0][0]);
   std::fill(&secondScreenCorners[0][0], &secondScreenCorners[0][0] + 16, 0.0f);
+  viewSize = other.viewSize;
   std::copy(other.texels, other.texels + 8, texels);
   std::copy(other.multiplyColor, other.multiplyColor + 4, multiplyColor);
   std::copy(other.addColor, other.addColor + 4, addColor);
+  subtract = other.subtract;
   std::copy(other.repeatScale, other.repeatScale + 2, repeatScale);
+  linearFilter = other.linearFilter;
+  repeat = other.repeat;
+  movieSource = other.movieSource;
+  mipmap = other.mipmap;
+  if (surface.Get() != other.surface.Get())
+    surface = other.surface;
+  if (drawPlugin.Get() != other.drawPlugin.Get())
+    drawPlugin = other.drawPlugin;
+  DropTexture();
+  if (m_builtFrom.IsNotNull())
+    m_builtFrom.Release();
+  m_firstVertex = 0;
+  noTexture = false;
 }
 
 CSprite::~CSprite() {
   drawPlugin.Release();
   m_builtFrom.Release();
-  m_texture.reset();
+  DropTexture();
   surface.Release();
   clipper.reset();
 }
@@ -99,7 +109,7 @@ void CSprite::SetSurface(ISurface* newSurface) {
   if (newSurface != nullptr && newSurface == m_builtFrom.Get())
     m_builtFrom.Release();
   surface.Reset(newSurface);
-  m_texture.reset();
+  DropTexture();
 }
 
 int32_t CSprite::GetSurfaceWidth() const {
@@ -114,7 +124,7 @@ int32_t CSprite::GetSurfaceHeight() const {
 
 void CSprite::ReleaseTexture() {
   m_builtFrom.Release();
-  m_texture.reset();
+  DropTexture();
   noTexture = true;
 }
 
@@ -150,6 +160,9 @@ bool CSprite::BuildTexture(IGraphEngine* engine) {
   if (noTexture)
     return true;
   ISurface* source = surface.Get();
+  // A record is only ever made from the built-from surface, which has a size.
+  if (m_built.texture != nullptr && m_built.surface == source && m_built.mipmap == mipmap)
+    return true;
   if (source != nullptr && (source->GetWidth() < 1 || source->GetHeight() < 1))
     return true;
   const bool same = source == m_builtFrom.Get();
@@ -157,7 +170,7 @@ bool CSprite::BuildTexture(IGraphEngine* engine) {
     return true;
 
   m_builtFrom.Reset(source);
-  m_texture.reset();
+  DropTexture();
   if (source == nullptr) {
     usernotice::ShowMessage(SJIS("テクスチャが存在しませんでした。"));
     usernotice::ShowMessage(
@@ -170,6 +183,11 @@ bool CSprite::BuildTexture(IGraphEngine* engine) {
   common::CInterfacePtr<ITexture> texture(engine->GetCachedTexture(source, mipmap), common::AdoptRef);
   if (texture.IsNull())
     return usernotice::Error(SJIS("テクスチャの作成に失敗しました"));
+  m_built.texture = texture.Get();
+  m_built.surface = source;
+  m_built.width = static_cast<float>(texture->GetWidth());
+  m_built.height = static_cast<float>(texture->GetHeight());
+  m_built.mipmap = mipmap;
   m_texture = std::make_unique<CSpriteTexture>();
   m_texture->texture = std::move(texture);
   m_texture->surface.Reset(source);
@@ -182,11 +200,10 @@ bool CSprite::BuildTexture(IGraphEngine* engine) {
 
 void CSprite::WriteVertices(SSpriteVertex*& out, int& vertexCount, const common::CRect& listRect) {
   m_firstVertex = 0;
-  if (!m_texture)
+  if (m_built.texture == nullptr)
     return;
-  ITexture* texture = m_texture->texture.Get();
-  const float textureWidth = static_cast<float>(texture->GetWidth());
-  const float textureHeight = static_cast<float>(texture->GetHeight());
+  const float textureWidth = m_built.width;
+  const float textureHeight = m_built.height;
   const float xFactor = 2.0f / static_cast<float>(listRect.size.width);
   const float yFactor = -2.0f / static_cast<float>(listRect.size.height);
   const float rectX = static_cast<float>(listRect.position.x);
@@ -224,27 +241,26 @@ bool CSprite::BindClipper(const common::CRect& listRect, float rect[4], float si
   size[0] = size[1] = 0.0f;
   heightRatio = 0.0f;
   CSprite* clip = clipper.get();
-  if (clip == nullptr || !clip->m_texture)
+  if (clip == nullptr || clip->m_built.texture == nullptr)
     return false;
-  ITexture* texture = clip->m_texture->texture.Get();
-  if (!texture->Bind(1, 0, clip->m_texture->mipmap ? 1 : 0, true))
+  if (!clip->m_built.texture->Bind(1, 0, clip->m_built.mipmap ? 1 : 0, true))
     return false;
   rect[0] = static_cast<float>(listRect.position.x) + clip->screenCorners[0][0];
   rect[1] = static_cast<float>(listRect.position.y) + clip->screenCorners[0][1];
   rect[2] = rect[0] + static_cast<float>(clip->GetSurfaceWidth()) * clip->repeatScale[0];
   rect[3] = rect[1] + static_cast<float>(clip->GetSurfaceHeight()) * clip->repeatScale[1];
-  const float textureHeight = static_cast<float>(texture->GetHeight());
+  const float textureHeight = clip->m_built.height;
   heightRatio = static_cast<float>(clip->GetSurfaceHeight()) / textureHeight;
-  size[0] = static_cast<float>(texture->GetWidth()) * clip->repeatScale[0];
+  size[0] = clip->m_built.width * clip->repeatScale[0];
   size[1] = textureHeight * clip->repeatScale[1];
   return true;
 }
 
 bool CSprite::SetupShader(IGraphEngine* engine, const common::CRect& listRect) {
   ISurface* source = surface.Get();
-  if (source == nullptr || engine == nullptr || !m_texture)
+  if (source == nullptr || engine == nullptr || m_built.texture == nullptr)
     return false;
-  if (!m_texture->texture->Bind(0, linearFilter ? 1 : 0, m_texture->mipmap ? 1 : 0, !repeat))
+  if (!m_built.texture->Bind(0, linearFilter ? 1 : 0, m_built.mipmap ? 1 : 0, !repeat))
     return false;
   float clipRect[4];
   float clipSize[2];
@@ -265,9 +281,7 @@ bool CSprite::SetupShader(IGraphEngine* engine, const common::CRect& listRect) {
 }
 
 bool CSprite::IsSameDrawState(const CSprite& other) const {
-  if (!m_texture || !other.m_texture)
-    return false;
-  if (m_texture->texture.Get() != other.m_texture->texture.Get() || m_texture->mipmap != other.m_texture->mipmap)
+  if (m_built.texture == nullptr || m_built.texture != other.m_built.texture || m_built.mipmap != other.m_built.mipmap)
     return false;
   return linearFilter == other.linearFilter && repeat == other.repeat &&
          std::equal(multiplyColor, multiplyColor + 4, other.multiplyColor) &&

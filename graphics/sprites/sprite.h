@@ -63,6 +63,9 @@ public:
   CSprite(const CSprite& other);
   CSprite& operator=(const CSprite&) = delete;
   ~CSprite();
+  // Makes this record the snapshot copy of another, as the copy constructor
+  // does (the snapshot reuses its records from frame to frame).
+  void CopyFrom(const CSprite& other);
 
   // ---- what the owner calls ---------------------------------------------------
   // Takes the surface (empty allowed) and drops the texture; the next build
@@ -98,8 +101,8 @@ public:
   // shader and blend equal: one draw call can take both.
   bool IsSameDrawState(const CSprite& other) const;
 
-  bool HasTexture() const { return m_texture != nullptr; }
-  ITexture* GetTexture() const { return m_texture ? m_texture->texture.Get() : nullptr; }
+  bool HasTexture() const { return m_built.texture != nullptr; }
+  ITexture* GetTexture() const { return m_built.texture; }
   int32_t GetFirstVertex() const { return m_firstVertex; }
 
   // ---- drawing fields (written by the owner) ----------------------------------------
@@ -128,7 +131,25 @@ public:
   bool noTexture = false;
 
 private:
+  // What the per-frame work reads of the texture record, kept beside it so
+  // that a frame touches the record only when the texture changes: raw
+  // pointers valid while the record holds its objects (all null without
+  // record), the texture's size (it never changes) and the mipmap flag.
+  struct STextureUse {
+    ITexture* texture = nullptr;
+    ISurface* surface = nullptr;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool mipmap = false;
+  };
+
+  void DropTexture() {
+    m_texture.reset();
+    m_built = STextureUse();
+  }
+
   std::unique_ptr<CSpriteTexture> m_texture;
+  STextureUse m_built;
   common::CInterfacePtr<ISurface> m_builtFrom;
   int32_t m_firstVertex = 0;
 };

@@ -182,7 +182,7 @@ bool CSpriteEngine::SetKeepSnapshot(bool keep) {
     return true;
   m_keepSnapshot = keep;
   if (!keep && m_view != nullptr)
-    m_view->snapshot.ClearSprites();
+    m_view->snapshot.DropSprites();
   return true;
 }
 

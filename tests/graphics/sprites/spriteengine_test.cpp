@@ -11,6 +11,7 @@
 
 #include "tests/graphics/sprites/spritefixture.h"
 #include "tests/support/notices.h"
+#include "tests/support/tempfolder.h"
 
 namespace spritetest {
 namespace {
@@ -261,6 +262,20 @@ TEST_F(SpriteEngineTest, FrameStepBuildsTheViewAndKeepsCopiesAsTheSnapshot) {
   EXPECT_FALSE(copy->HasTexture()) << "a copy builds its own texture";
   EXPECT_EQ(View()->current.RingSize(), 5u);
 
+  // The owner writes its record after the step: the snapshot keeps the
+  // stepped values until the next step.  A copy someone still holds is not
+  // rewritten by that step.
+  std::shared_ptr<chipmunk::CSprite> held = copy;
+  sprite->zValue = 8;
+  EXPECT_EQ(View()->snapshot.Sprites()[0]->zValue, 7);
+  ASSERT_TRUE(chipmunk::FrameStep());
+  EXPECT_EQ(View()->snapshot.Sprites()[0]->zValue, 8);
+  EXPECT_EQ(held->zValue, 7);
+  held.reset();
+  sprite->zValue = 9;
+  ASSERT_TRUE(chipmunk::FrameStep());
+  EXPECT_EQ(View()->snapshot.Sprites()[0]->zValue, 9);
+
   // Drawing clears the built flag: a frame without a step draws nothing new.
   EXPECT_TRUE(Engine().BeginFrame());
   EXPECT_TRUE(Sprites().Plugin()->Draw());
@@ -400,6 +415,18 @@ TEST_F(SpriteEngineTest, VerticesMapCornersThroughTheListRectangle) {
   bare->WriteVertices(out, count, common::CRect(0, 0, kWidth, kHeight));
   EXPECT_EQ(out, vertices);
   EXPECT_EQ(count, 18);
+}
+
+TEST(SpriteEngineFiles, SaveSurfaceAsQNTWritesTheEncodedPicture) {
+  testsupport::CTempFolder folder;
+  Surface picture = SolidSurface(3, 2, kRed);
+  ASSERT_TRUE(chipmunk::SaveSurfaceAsQNT(folder.EngineAt("thumb.qnt"), picture.Get()));
+  const std::vector<uint8_t> bytes = folder.Get("thumb.qnt");
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "QNT");
+  EXPECT_FALSE(chipmunk::SaveSurfaceAsQNT(folder.EngineAt("none.qnt"), nullptr));
+  EXPECT_FALSE(folder.Exists("none.qnt"));
+  EXPECT_FALSE(chipmunk::SaveSurfaceAsQNT(folder.EngineAt("missing\\thumb.qnt"), picture.Get()));
 }
 
 }  // namespace
