@@ -37,7 +37,6 @@ namespace gfx = platform::gfx;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kSprites = 5000;
-constexpr int kSide = 16;         // each sprite's size in pixels
 constexpr int kTextureSide = 64;  // the one texture's size
 
 class CTimer final : public ITimer {
@@ -45,11 +44,14 @@ public:
   int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
 };
 
+// Each sprite's size in pixels (the benchmark's argument).
+int g_side = 16;
+
 // Where sprite i stands: a fixed scatter over the view.
 void SpritePosition(int i, float& x, float& y) {
   const uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
-  x = static_cast<float>(h % (kWidth - kSide));
-  y = static_cast<float>((h >> 11) % (kHeight - kSide));
+  x = static_cast<float>(h % static_cast<uint32_t>(kWidth - g_side));
+  y = static_cast<float>((h >> 11) % static_cast<uint32_t>(kHeight - g_side));
 }
 
 constexpr char kBareVertexShader[] = R"(
@@ -103,6 +105,8 @@ struct SFixture {
 
   bool Make();
   bool MakeBare();
+  // Places every sprite at its position with the current size.
+  void PlaceSprites();
   // Reads the back buffer back; false when it cannot.  `pixel` receives the
   // first sprite's centre.
   bool ReadBack(uint32_t& pixel);
@@ -140,11 +144,20 @@ bool SFixture::Make() {
   for (int i = 0; i < kSprites; ++i) {
     auto sprite = std::make_shared<chipmunk::CSprite>();
     sprite->SetSurface(surface.Get());
+    sprites.push_back(std::move(sprite));
+  }
+  PlaceSprites();
+  return MakeBare();
+}
+
+void SFixture::PlaceSprites() {
+  const float side = static_cast<float>(g_side);
+  for (int i = 0; i < kSprites; ++i) {
     float left = 0, top = 0;
     SpritePosition(i, left, top);
     float corners[16];
-    const float xs[4] = {left, left + kSide, left, left + kSide};
-    const float ys[4] = {top, top, top + kSide, top + kSide};
+    const float xs[4] = {left, left + side, left, left + side};
+    const float ys[4] = {top, top, top + side, top + side};
     for (int c = 0; c < 4; ++c) {
       corners[c * 4] = 2.0f * xs[c] / kWidth;
       corners[c * 4 + 1] = -2.0f * ys[c] / kHeight;
@@ -153,10 +166,8 @@ bool SFixture::Make() {
     }
     const float t = kTextureSide;
     const float texels[8] = {0, 0, t, 0, 0, t, t, t};
-    sprite->SetTransform(corners, corners, texels, common::CSize(kWidth, kHeight));
-    sprites.push_back(std::move(sprite));
+    sprites[i]->SetTransform(corners, corners, texels, common::CSize(kWidth, kHeight));
   }
-  return MakeBare();
 }
 
 bool SFixture::MakeBare() {
@@ -216,8 +227,8 @@ bool SFixture::ReadBack(uint32_t& pixel) {
     return false;
   float x = 0, y = 0;
   SpritePosition(0, x, y);
-  const auto* row = static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(y + kSide / 2) * mapped.rowPitch;
-  std::memcpy(&pixel, row + static_cast<size_t>(x + kSide / 2) * 4, 4);
+  const auto* row = static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(y) + g_side / 2 * mapped.rowPitch;
+  std::memcpy(&pixel, row + (static_cast<size_t>(x) + g_side / 2) * 4, 4);
   context->Unmap(staging.Get());
   return true;
 }
@@ -264,9 +275,9 @@ bool BareFrame(SFixture& f, uint32_t& pixel) {
     float x = 0, y = 0;
     SpritePosition(i, x, y);
     const float left = 2.0f * x / kWidth - 1.0f;
-    const float right = 2.0f * (x + kSide) / kWidth - 1.0f;
+    const float right = 2.0f * (x + g_side) / kWidth - 1.0f;
     const float top = 1.0f - 2.0f * y / kHeight;
-    const float bottom = 1.0f - 2.0f * (y + kSide) / kHeight;
+    const float bottom = 1.0f - 2.0f * (y + g_side) / kHeight;
     const SBareVertex c[4] = {
         {left, top, 0, 0, 0}, {right, top, 0, 1, 0}, {left, bottom, 0, 0, 1}, {right, bottom, 0, 1, 1}};
     *out++ = c[0], *out++ = c[1], *out++ = c[2], *out++ = c[2], *out++ = c[1], *out++ = c[3];
@@ -299,6 +310,8 @@ void BM_SpriteEngineFrame5000(benchmark::State& state) {
     state.SkipWithError(f.error.c_str());
     return;
   }
+  g_side = static_cast<int>(state.range(0));
+  f.PlaceSprites();
   // A first frame of each makes textures, buffers and programs, and shows
   // that both draw the sprites.
   uint32_t enginePixel = 0, barePixel = 0;
@@ -339,6 +352,8 @@ void BM_SpriteEngineFrame5000(benchmark::State& state) {
   state.counters["bare_ms"] = Median(bareTimes) * 1000.0;
   state.counters["pairs"] = static_cast<double>(ratios.size());
 }
-BENCHMARK(BM_SpriteEngineFrame5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+// Sprites of 16 and 32 pixels a side: the first leaves the GPU little to
+// do, so the engine's own work weighs most.
+BENCHMARK(BM_SpriteEngineFrame5000)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 
 }  // namespace
