@@ -29,6 +29,7 @@
 #include "platform/gfx/device.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakemainwindow.h"
+#include "tests/support/spriteplacement.h"
 
 namespace {
 
@@ -155,18 +156,7 @@ void SFixture::PlaceSprites() {
   for (int i = 0; i < kSprites; ++i) {
     float left = 0, top = 0;
     SpritePosition(i, left, top);
-    float corners[16];
-    const float xs[4] = {left, left + side, left, left + side};
-    const float ys[4] = {top, top, top + side, top + side};
-    for (int c = 0; c < 4; ++c) {
-      corners[c * 4] = 2.0f * xs[c] / kWidth;
-      corners[c * 4 + 1] = -2.0f * ys[c] / kHeight;
-      corners[c * 4 + 2] = 0.0f;
-      corners[c * 4 + 3] = 1.0f;
-    }
-    const float t = kTextureSide;
-    const float texels[8] = {0, 0, t, 0, 0, t, t, t};
-    sprites[i]->SetTransform(corners, corners, texels, common::CSize(kWidth, kHeight));
+    testsupport::PlaceSprite(*sprites[i], left, top, side, side, kWidth, kHeight, 0, 0, kTextureSide, kTextureSide);
   }
 }
 

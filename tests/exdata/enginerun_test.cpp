@@ -33,21 +33,7 @@ protected:
   testsupport::SProgramRun Run() {
     return testsupport::RunProgramIn(m_game.HostPath(), TAZRE_TAZRERUN, "-C=1", m_home.HostPath());
   }
-  // The texts shown by ErrorBox, in order (UTF-8).  On standard output each
-  // debug line is followed by an empty one.
-  static std::vector<std::string> Shown(const std::string& output) {
-    std::vector<std::string> shown;
-    const std::string start = ".============== usernotice::Error 出力開始\n";
-    const std::string stop = "\n.============== usernotice::Error 出力終了";
-    for (size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
-      const size_t text = at + start.size();
-      const size_t end = output.find(stop, text);
-      if (end == std::string::npos)
-        break;
-      shown.push_back(output.substr(text, end - text));
-    }
-    return shown;
-  }
+  static std::vector<std::string> Shown(const std::string& output) { return testsupport::ShownTexts(output); }
 
   CGameFolder m_game;
   CGameFolder m_home;

@@ -143,4 +143,18 @@ SProgramRun RunProgramIn(const std::string& folder, const std::string& program, 
   return RunProgram(start);
 }
 
+std::vector<std::string> ShownTexts(const std::string& output) {
+  std::vector<std::string> shown;
+  const std::string start = ".============== usernotice::Error 出力開始\n";
+  const std::string stop = "\n.============== usernotice::Error 出力終了";
+  for (size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
+    const size_t text = at + start.size();
+    const size_t end = output.find(stop, text);
+    if (end == std::string::npos)
+      break;
+    shown.push_back(output.substr(text, end - text));
+  }
+  return shown;
+}
+
 }  // namespace testsupport

@@ -36,4 +36,8 @@ SProgramRun RunProgram(const SProgramStart& start);
 SProgramRun RunProgramIn(const std::string& folder, const std::string& program, const std::string& arguments,
                          const std::string& documents, const std::string& extraEnvironment = "");
 
+// The texts a program in console mode showed through "system" ErrorBox, in
+// order: what its output holds between each pair of marker lines (UTF-8).
+std::vector<std::string> ShownTexts(const std::string& output);
+
 }  // namespace testsupport

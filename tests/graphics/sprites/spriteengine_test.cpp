@@ -431,3 +431,79 @@ TEST(SpriteEngineFiles, SaveSurfaceAsQNTWritesTheEncodedPicture) {
 
 }  // namespace
 }  // namespace spritetest
+
+namespace spritetest {
+namespace {
+
+// A transition that logs each call and runs an effect once one is selected.
+class CRecordingTransition final : public common::SuicideRefCounter<IViewTransition> {
+public:
+  explicit CRecordingTransition(std::vector<std::string>& log) : m_log(log) {}
+  bool CreateTargets(IGraphEngine*, int width, int height, int option) override {
+    return Note("CreateTargets " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(option));
+  }
+  bool SelectEffect(int code) override {
+    running = true;
+    return Note("SelectEffect " + std::to_string(code));
+  }
+  bool EndEffect() override {
+    const bool was = running;
+    running = false;
+    return Note("EndEffect") && was;
+  }
+  bool BeginFirstTarget(IGraphEngine*) override { return Note("BeginFirst"); }
+  bool EndFirstTarget() override { return Note("EndFirst"); }
+  bool BeginSecondTarget(IGraphEngine*) override { return Note("BeginSecond"); }
+  bool EndSecondTarget() override { return Note("EndSecond"); }
+  bool DrawEffect(IGraphEngine*) override { return Note("DrawEffect"); }
+  bool IsRunning() override { return running; }
+  void SetProgress(float value) override { Note("SetProgress " + std::to_string(value).substr(0, 4)); }
+  bool running = false;
+
+private:
+  bool Note(const std::string& call) {
+    m_log.push_back(call);
+    return true;
+  }
+  std::vector<std::string>& m_log;
+};
+
+TEST_F(SpriteEngineTest, ATransitionDrawsTheSnapshotAndTheCurrentListIntoItsTargets) {
+  std::vector<std::string> log;
+  auto* transition = new CRecordingTransition(log);
+  View()->transition.Attach(transition);
+  m_option.value = 2;
+  Surface red = SolidSurface(2, 2, kRed);
+  auto sprite = NewSprite(red.Get(), 0, 0, 8, 8);
+  chipmunk::PushDrawSprite(sprite);
+  ASSERT_TRUE(chipmunk::FrameStep());  // the old screen
+  ASSERT_EQ(View()->snapshot.Sprites().size(), 1u);
+
+  ASSERT_TRUE(chipmunk::StartTransition(12));
+  EXPECT_EQ(log, (std::vector<std::string>{"CreateTargets 64x32 2", "SelectEffect 12"}));
+  log.clear();
+  // The new screen: another sprite pushed; the step builds both lists.
+  chipmunk::ClearDrawSprites();
+  chipmunk::PushDrawSprite(NewSprite(red.Get(), 16, 0, 8, 8));
+  chipmunk::PushDrawSprite(NewSprite(red.Get(), 32, 0, 8, 8));
+  ASSERT_TRUE(chipmunk::StepTransition(0.25f));
+  EXPECT_EQ(log, std::vector<std::string>{"SetProgress 0.25"});
+  EXPECT_TRUE(View()->snapshot.Sprites()[0]->HasTexture()) << "the old screen is built too";
+  log.clear();
+  const uint64_t before = Draws();
+  EXPECT_TRUE(Engine().BeginFrame());
+  EXPECT_TRUE(Sprites().Plugin()->Draw());
+  EXPECT_EQ(log, (std::vector<std::string>{"BeginSecond", "EndSecond", "BeginFirst", "EndFirst", "DrawEffect"}));
+  EXPECT_EQ(Draws() - before, 2u) << "one run in each list";
+
+  // Switched off while it runs, the snapshot goes at once.
+  EXPECT_TRUE(chipmunk::SetKeepSnapshot(false));
+  EXPECT_TRUE(View()->snapshot.Sprites().empty());
+  log.clear();
+  EXPECT_TRUE(chipmunk::EndTransition());
+  EXPECT_FALSE(chipmunk::EndTransition()) << "nothing runs any more";
+  EXPECT_EQ(log, (std::vector<std::string>{"EndEffect", "EndEffect"}));
+}
+
+}  // namespace
+}  // namespace spritetest

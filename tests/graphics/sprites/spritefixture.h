@@ -17,11 +17,13 @@
 #include "tests/graphics/enginefixture.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakemainwindow.h"
+#include "tests/support/spriteplacement.h"
 #include "tests/support/testsurface.h"
 
 namespace spritetest {
 
 using testsupport::CFakeMainWindow;
+using testsupport::PlaceSprite;
 
 // The main system's timer: the process clock, which tests replace.
 class CClockTimer final : public ITimer {
@@ -38,24 +40,6 @@ inline common::CInterfacePtr<testsupport::CTestSurface> SolidSurface(int width, 
     for (int x = 0; x < width; ++x)
       surface->SetPixel(x, y, rgba[0], rgba[1], rgba[2], rgba[3]);
   return surface;
-}
-
-// Places the sprite as an upright quad covering view pixels [left, left +
-// width) x [top, top + height) of a view of viewWidth x viewHeight, showing
-// the texel rectangle (u, v, texelWidth, texelHeight) of its surface.
-inline void PlaceSprite(chipmunk::CSprite& sprite, float left, float top, float width, float height, int viewWidth,
-                        int viewHeight, float u, float v, float texelWidth, float texelHeight) {
-  const float xs[4] = {left, left + width, left, left + width};
-  const float ys[4] = {top, top, top + height, top + height};
-  float corners[16];
-  for (int i = 0; i < 4; ++i) {
-    corners[i * 4] = 2.0f * xs[i] / static_cast<float>(viewWidth);
-    corners[i * 4 + 1] = -2.0f * ys[i] / static_cast<float>(viewHeight);
-    corners[i * 4 + 2] = 0.0f;
-    corners[i * 4 + 3] = 1.0f;
-  }
-  const float texels[8] = {u, v, u + texelWidth, v, u, v + texelHeight, u + texelWidth, v + texelHeight};
-  sprite.SetTransform(corners, corners, texels, common::CSize(viewWidth, viewHeight));
 }
 
 // A sprite engine started against the test's graphics engine, with a render

@@ -52,17 +52,6 @@ std::string ShowFlag(const std::string& call, const std::string& text) {
 
 std::string Call(const std::string& function) { return "  CallHll ChipmunkSpriteEngine " + function + " 0\n"; }
 
-// The texts the program showed, in order.
-std::vector<std::string> Shown(const std::string& output) {
-  const std::string first = ".============== usernotice::Error 出力開始\n";
-  std::vector<std::string> shown;
-  for (size_t at = output.find(first); at != std::string::npos; at = output.find(first, at)) {
-    at += first.size();
-    shown.push_back(output.substr(at, output.find('\n', at) - at));
-  }
-  return shown;
-}
-
 TEST(SpriteProgram, ReadsTheDefaultsStepsAFrameAndFlipsTheSwitches) {
   std::string program = "func Main void\n";
   program += ShowFlag(Call("GetKeepSnapshot"), "keep snapshot");
@@ -95,7 +84,7 @@ TEST(SpriteProgram, ReadsTheDefaultsStepsAFrameAndFlipsTheSwitches) {
   start.set = {{"XDG_DOCUMENTS_DIR", home.HostPath()}};
   const testsupport::SProgramRun run = testsupport::RunProgram(start);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(Shown(run.output),
+  EXPECT_EQ(testsupport::ShownTexts(run.output),
             (std::vector<std::string>{"keep snapshot on", "wait on", "sleep when inactive off", "skip request off",
                                       "skip permission on", "skip block off", "frame built on", "transition off",
                                       "skip request on", "wait off", "reserved off"}))

@@ -160,17 +160,6 @@ Done:
 end
 )";
 
-// The texts the program showed, in order.
-std::vector<std::string> Shown(const std::string& output) {
-  const std::string first = ".============== usernotice::Error 出力開始\n";
-  std::vector<std::string> shown;
-  for (size_t at = output.find(first); at != std::string::npos; at = output.find(first, at)) {
-    at += first.size();
-    shown.push_back(output.substr(at, output.find('\n', at) - at));
-  }
-  return shown;
-}
-
 TEST(SystemServiceProgram, LoopsRestartsHearsTheCloseRequestAndEndsItself) {
   CGameFolder game;
   CGameFolder home;
@@ -197,7 +186,7 @@ TEST(SystemServiceProgram, LoopsRestartsHearsTheCloseRequestAndEndsItself) {
   const testsupport::SProgramRun run = testsupport::RunProgram(start);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(closed);
-  EXPECT_EQ(Shown(run.output),
+  EXPECT_EQ(testsupport::ShownTexts(run.output),
             (std::vector<std::string>{"first start", "kept", "ready", "close 7", "flag on", "time goes on"}))
       << run.output;
   // The engine was built twice and taken down twice, and the window never
