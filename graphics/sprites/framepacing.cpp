@@ -5,6 +5,7 @@
 
 #include "base/thread.h"
 #include "interfaces/imainsystem.h"
+#include "interfaces/imainwindow.h"
 
 namespace chipmunk {
 
@@ -91,8 +92,8 @@ bool CFrameSkipper::WaitFrame() {
   return false;
 }
 
-void CFrameSkipper::EndFrame(bool windowActive) {
-  if (m_sleepWhenInactive && !windowActive)
+void CFrameSkipper::EndFrame() {
+  if (m_sleepWhenInactive && m_mainWindow != nullptr && !m_mainWindow->IsActive())
     Sleep(50);
   if (!WaitFrame())
     Sleep(1);

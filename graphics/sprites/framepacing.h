@@ -53,9 +53,9 @@ public:
   // True when it slept to complete the frame time.
   bool WaitFrame();
   // The end of a drawn frame before it is presented: the sleep while the
-  // game window is inactive (when enabled), the wait, and a 1 ms sleep after
-  // a frame that needed no wait.
-  void EndFrame(bool windowActive);
+  // main window reports the game window inactive (when enabled), the wait,
+  // and a 1 ms sleep after a frame that needed no wait.
+  void EndFrame();
   // One frame step under skipping: true when this step skips building.
   bool SkipStep();
 

@@ -325,9 +325,9 @@ bool SaveSurfaceAsQNT(const std::string& path, ISurface* surface) {
   return filesystem::WriteFileFromBuffer(path, data->GetData(), data->GetSize());
 }
 
-void EndFrame(bool windowActive) {
+void EndFrame() {
   if (CSpriteEngine* engine = GetSpriteEngine())
-    engine->Skipper().EndFrame(windowActive);
+    engine->Skipper().EndFrame();
   else
     Sleep(1);
 }

@@ -159,6 +159,6 @@ bool DrawToSurface(ISurface* surface);
 bool SaveSurfaceAsQNT(const std::string& path, ISurface* surface);
 // The end of a drawn frame before the main view presents it (frame pacing);
 // without an engine only the 1 ms yield.
-void EndFrame(bool windowActive);
+void EndFrame();
 
 }  // namespace chipmunk

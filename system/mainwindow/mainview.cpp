@@ -326,7 +326,7 @@ bool CMainView::ScaledDraw() {
 // frame (and more while the window is inactive, when asked to) or yields
 // 1 ms after a late frame.
 bool CMainView::PaceAndPresent(IGraphEngine* engine) {
-  chipmunk::EndFrame(m_active);
+  chipmunk::EndFrame();
   return engine->Present();
 }
 

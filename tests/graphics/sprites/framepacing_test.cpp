@@ -19,7 +19,7 @@ protected:
       sleeps.push_back(milliseconds);
       m_clock.Advance(milliseconds);
     });
-    m_skipper.Reset(nullptr, &m_timer);
+    m_skipper.Reset(&m_window, &m_timer);
   }
   void TearDown() override { chipmunk::SetSleeper(m_previous); }
 
@@ -27,7 +27,8 @@ protected:
   std::vector<uint32_t> Frame(uint64_t milliseconds, bool active = true) {
     sleeps.clear();
     m_clock.Advance(milliseconds);
-    m_skipper.EndFrame(active);
+    m_window.active = active;
+    m_skipper.EndFrame();
     return sleeps;
   }
 
@@ -35,6 +36,7 @@ protected:
   platform::CManualClock m_clock{5000};
   platform::CScopedClock m_scoped{m_clock};
   CClockTimer m_timer;
+  CFakeMainWindow m_window;
   chipmunk::CFrameSkipper m_skipper;
   chipmunk::FSleeper m_previous;
 };
