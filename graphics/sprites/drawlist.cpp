@@ -11,6 +11,7 @@ namespace chipmunk {
 bool CSpriteDrawList::Build(const common::CRect& viewRect, IGraphEngine* engine) {
   m_viewRect = viewRect;
   m_firstVertices.clear();
+  m_vertexCount = 0;
   for (const std::shared_ptr<CSprite>& sprite : m_sprites) {
     if (!sprite->BuildTexture(engine))
       return false;
@@ -58,6 +59,7 @@ bool CSpriteDrawList::WriteVertices() {
     sprite->WriteVertices(out, count, m_viewRect);
     m_firstVertices.emplace_back(sprite.get(), count > before ? before : -1);
   }
+  m_vertexCount = count;
   return m_current->Unlock();
 }
 
@@ -107,10 +109,9 @@ int32_t CSpriteDrawList::FirstVertexOf(size_t index) const {
 }
 
 // A batch whose set-up fails is skipped; the list goes on.  So is one
-// without vertices or reaching past the buffer.
+// without vertices or reaching past what the last build wrote.
 void CSpriteDrawList::DrawBatch(IGraphEngine* engine, CSprite* head, int32_t firstVertex, int size) {
-  const bool drawable =
-      firstVertex >= 0 && firstVertex + int64_t{kVerticesPerSprite} * size <= m_current->GetVertexCount();
+  const bool drawable = firstVertex >= 0 && firstVertex + int64_t{kVerticesPerSprite} * size <= m_vertexCount;
   if (!head->SetupShader(engine, m_viewRect) || !drawable)
     return;
   m_current->DrawTriangles(firstVertex, 2 * size);
@@ -141,6 +142,7 @@ void CSpriteDrawList::Reset() {
   m_sprites.clear();
   m_copies.reset();
   m_firstVertices.clear();
+  m_vertexCount = 0;
   m_ring.clear();
 }
 

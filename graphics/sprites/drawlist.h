@@ -10,8 +10,8 @@
 // first vertex of each entry as the build wrote it, so a sprite pushed twice
 // is drawn from each of its two places; an entry that changed since the
 // build falls back to the sprite's own first vertex.  A run only takes
-// entries whose vertices follow one another, and never reads past the
-// buffer.  Main thread only.
+// entries whose vertices follow one another, and never reads past what the
+// last build wrote.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +70,7 @@ private:
   std::vector<std::shared_ptr<CSprite>> m_sprites;
   // Per entry of the last build: the sprite and its first vertex (-1: none).
   std::vector<std::pair<const CSprite*, int32_t>> m_firstVertices;
+  int m_vertexCount = 0;  // written by the last build into the current buffer
   // The records of snapshot copies; the entries share its ownership.
   std::shared_ptr<std::deque<CSprite>> m_copies;
 };

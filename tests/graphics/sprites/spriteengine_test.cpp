@@ -161,6 +161,26 @@ TEST_F(SpriteRenderTest, PushingOrderIsDrawingOrderAndATwicePushedSpriteIsDrawnT
   EXPECT_TRUE(View()->current.Sprites().empty());
 }
 
+// The parts may push again between the step and the draw: a sprite of the
+// build is drawn from its own vertices, one the build never saw is not.
+TEST_F(SpriteRenderTest, SpritesPushedAfterTheBuildDrawOnlyWhatWasBuilt) {
+  Surface red = SolidSurface(2, 2, kRed);
+  auto a = NewSprite(red.Get(), 0, 0, 8, 8);
+  auto b = NewSprite(SolidSurface(2, 2, kBlue).Get(), 16, 0, 8, 8);
+  chipmunk::PushDrawSprite(a);
+  chipmunk::PushDrawSprite(b);
+  ASSERT_TRUE(chipmunk::FrameStep());
+  chipmunk::ClearDrawSprites();
+  chipmunk::PushDrawSprite(b);
+  chipmunk::PushDrawSprite(NewSprite(red.Get(), 32, 0, 8, 8));
+  chipmunk::PushDrawSprite(a);
+  const uint64_t before = Draws();
+  ASSERT_TRUE(Engine().BeginFrame());
+  EXPECT_TRUE(Sprites().Plugin()->Draw());
+  EXPECT_EQ(Draws() - before, 2u) << "b and a, each from its own place";
+  ExpectNoGLErrors();
+}
+
 TEST_F(SpriteRenderTest, AnAlphaClipperMasksBySpritePixels) {
   PushBackground();
   Surface mask = SolidSurface(16, 8, kWhite);
