@@ -77,12 +77,8 @@ TEST(SpriteProgram, ReadsTheDefaultsStepsAFrameAndFlipsTheSwitches) {
   ASSERT_TRUE(
       game.WriteProgram("code.ain", std::string(fakevmhost::SystemLibrariesSource()) + kLibrary + program, &error))
       << error;
-  testsupport::SProgramStart start;
-  start.program = TAZRE_TAZRERUN;
-  start.arguments = {"-C=1"};
-  start.folder = game.HostPath();
-  start.set = {{"XDG_DOCUMENTS_DIR", home.HostPath()}};
-  const testsupport::SProgramRun run = testsupport::RunProgram(start);
+  const testsupport::SProgramRun run =
+      testsupport::RunProgramIn(game.HostPath(), TAZRE_TAZRERUN, "-C=1", home.HostPath());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(testsupport::ShownTexts(run.output),
             (std::vector<std::string>{"keep snapshot on", "wait on", "sleep when inactive off", "skip request off",
