@@ -39,7 +39,8 @@ public:
   void Push(std::shared_ptr<CSprite> sprite) { m_sprites.push_back(std::move(sprite)); }
   // Replaces the sprites by snapshot copies of the other list's sprites.
   // The copies live side by side in one block of records that the next copy
-  // rewrites in place while this list is its only holder.
+  // rewrites in place while this list is its only holder.  A list that takes
+  // copies takes nothing else (no Push).
   void CopySprites(const CSpriteDrawList& other);
   // Empties the list; snapshot records stay for the next copy to reuse.
   void ClearSprites() { m_sprites.clear(); }
