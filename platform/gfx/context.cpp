@@ -375,6 +375,7 @@ void CContext::Draw(uint32_t vertexCount, uint32_t firstVertex) {
   ++m_gl->stats.commands;
   if (vertexCount == 0 || !Ready(*m_gl))
     return;
+  ++m_gl->stats.draws;
   GLCALL(glDrawArrays(Topology(m_gl->topology), static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount)));
 }
 
@@ -387,6 +388,7 @@ void CContext::DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount,
   ++m_gl->stats.commands;
   if (indexCount == 0 || instanceCount == 0 || m_gl->indexBuffer == nullptr || !Ready(*m_gl))
     return;
+  ++m_gl->stats.draws;
   const bool wide = m_gl->indexFormat == EFormat::kR32Uint;
   const uintptr_t offset = m_gl->indexOffset + static_cast<uintptr_t>(firstIndex) * (wide ? 4u : 2u);
   const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;

@@ -198,10 +198,11 @@ struct SMapped {
 enum class EPresent { kOk, kDeviceReset };
 
 // Counters of the work that reached the context: commands (one per context
-// operation called) and GL calls made for them.
+// operation called), GL calls made for them, and draws that reached GL.
 struct SStats {
   uint64_t commands = 0;
   uint64_t glCalls = 0;
+  uint64_t draws = 0;
 };
 
 // ---------------------------------------------------------------------------

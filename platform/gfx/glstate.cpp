@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <epoxy/egl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace platform::gfx {
@@ -34,12 +36,27 @@ void ReleaseSlot(T*& slot) {
     old->Release();
 }
 
+// The driver a window's context loaded (Mesa's "*_dri.so") is unloaded with
+// the last window and leaves allocations behind as the libraries of
+// PrepareWindowAttributes do: it is kept loaded for the life of the process.
+void PinLoadedDrivers() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (path.size() > 7 && path.substr(path.size() - 7) == "_dri.so")
+          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 bool MakeSDLContext(SGLState& state) {
   PrepareWindowAttributes();
   SDL_Window* window = static_cast<SDL_Window*>(state.window);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr)
     return false;
+  PinLoadedDrivers();
   state.sdlContext = context;
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(0);

@@ -11,6 +11,7 @@
 #include "base/nutria.h"
 #include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
+#include "graphics/sprites/spriteengine.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "media/archive/afacomponent.h"
 #include "media/cg/cgmanager.h"
@@ -50,8 +51,9 @@ bool ClearEXWriterFactories(const SComponentContext&) {
 }
 
 // What the "SystemService" library reports of the machine: the host layer's
-// texts.
+// texts.  Its screen captures are the sprite engine's view.
 bool CreateSystemService(const SComponentContext& context) {
+  systemservice::SetViewRenderer(&chipmunk::DrawToSurface);
   systemservice::SMachineInformation machine;
   machine.cpu = [](std::string& vendor, uint32_t& signature, uint32_t& features, std::string& brand) {
     win32only::GetCPUInfo(vendor, signature, features, brand);
@@ -61,6 +63,11 @@ bool CreateSystemService(const SComponentContext& context) {
   machine.screenModeText = &win32only::GetScreenModeText;
   machine.countryCode = &win32only::GetCountryCode;
   return systemservice::CreateComponent(context.supplier, machine);
+}
+
+void DestroySystemService() {
+  systemservice::DestroyComponent();
+  systemservice::SetViewRenderer(nullptr);
 }
 
 // The script-debugger link is made by the debugger, not at the start; as the
@@ -75,7 +82,7 @@ const SComponentRow kComponents[] = {
     TAZRE_COMPONENT(decodecg),
     TAZRE_COMPONENT(textsurface),
     TAZRE_COMPONENT(math),
-    {"systemservice", &CreateSystemService, &systemservice::DestroyComponent},
+    {"systemservice", &CreateSystemService, &DestroySystemService},
     TAZRE_COMPONENT(outputlog),
     TAZRE_COMPONENT(msgskip),
     TAZRE_COMPONENT(marmot),

@@ -9,6 +9,7 @@
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
 #include "exdata/mainexfile.h"
+#include "graphics/sprites/spriteengine.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "interfaces/ivm.h"
 #include "media/archive/afafactory.h"
@@ -47,7 +48,7 @@ const SEngineStartStep kSteps[] = {
      TAZRE_MESSAGE("ＣＧマネージャの初期化に失敗しました。")},
     {"text surfaces", [](SEngineStartContext& c) { return textsurface::Initialize(c.mainSystem); },
      TAZRE_MESSAGE("テキストサーフェイスの初期化に失敗しました。")},
-    {"sprite engine", [](SEngineStartContext&) { return chipmunk::InitSpriteEngine(); },
+    {"sprite engine", [](SEngineStartContext& c) { return chipmunk::InitSpriteEngine(c.mainSystem); },
      TAZRE_MESSAGE("スプライトエンジンの初期化に失敗しました。")},
     {nullptr, &AskMessageCount, nullptr},
     {"message skip",

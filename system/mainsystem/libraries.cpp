@@ -5,6 +5,7 @@
 
 #include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
+#include "graphics/sprites/spritelibrary.h"
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
 #include "media/cg/cgmanagerlib.h"
@@ -56,6 +57,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::InputStringLibrary,
     &::OutputLogLibrary,
     &msgskip::MsgSkipLibrary,
+    &::ChipmunkSpriteEngineLibrary,
     &afafactory::AFAFactoryLibrary,
     &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,

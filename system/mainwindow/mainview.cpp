@@ -9,15 +9,13 @@
 #include "base/interface.h"
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
+#include "graphics/sprites/spriteengine.h"
 #include "interfaces/isurface.h"
-#include "platform/clock.h"
 #include "system/mainwindow/graphenginefactory.h"
 
 namespace mainwindow {
 
 namespace {
-
-constexpr uint64_t kFrameNanoseconds = 16666666;  // 16.666666 ms
 
 int Half(int value) { return std::max(value / 2, 0); }
 
@@ -324,18 +322,11 @@ bool CMainView::ScaledDraw() {
   return PaceAndPresent(engine);
 }
 
+// The sprite engine keeps the frame rhythm: it sleeps out the rest of the
+// frame (and more while the window is inactive, when asked to) or yields
+// 1 ms after a late frame.
 bool CMainView::PaceAndPresent(IGraphEngine* engine) {
-  platform::IClock& clock = platform::Clock();
-  const uint64_t now = clock.Nanoseconds();
-  const uint64_t due = m_lastFrameNanoseconds + kFrameNanoseconds;
-  // A wait longer than one frame can only come from a clock that was
-  // replaced; it is not waited out.
-  if (m_lastFrameNanoseconds != 0 && now < due && due - now <= kFrameNanoseconds) {
-    clock.Sleep(static_cast<uint32_t>((due - now + 999999) / 1000000));
-  } else {
-    clock.Sleep(1);  // never spin: give the rest of the system a moment
-  }
-  m_lastFrameNanoseconds = clock.Nanoseconds();
+  chipmunk::EndFrame();
   return engine->Present();
 }
 

@@ -1,6 +1,7 @@
 // The main view: owns the graphics engine, fits the rendered picture into
 // the client area (directly when the sizes agree, through a power-of-two
-// render target and a scaled blit otherwise), paces frames and presents them.
+// render target and a scaled blit otherwise), paces frames through the
+// sprite engine and presents them.
 #pragma once
 
 #include <cstdint>
@@ -145,7 +146,6 @@ private:
   SSize m_renderSize;
   SSize m_clientSize;
   bool m_active = true;
-  uint64_t m_lastFrameNanoseconds = 0;
   void* m_nativeWindow = nullptr;
 };
 

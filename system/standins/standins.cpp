@@ -64,9 +64,6 @@ void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
 namespace kiwi {
 bool StartSoundEngine() { return Note("start", "sound engine"); }
 }  // namespace kiwi
-namespace chipmunk {
-bool InitSpriteEngine() { return Note("start", "sprite engine"); }
-}  // namespace chipmunk
 namespace partsengine {
 bool InitGUIEngine() { return Note("start", "parts engine"); }
 }  // namespace partsengine

@@ -29,7 +29,6 @@ class IComponentSupplier;
 // global with a new one and answers true unless a test made it fail.
 #define TAZRE_STANDIN_COMPONENTS(X)              \
   X(marmot, ())                                  \
-  X(chipmunk, ())                                \
   X(kiwi, ())                                    \
   X(partsengine, ())                             \
   X(sealengine, (IComponentSupplier * supplier)) \
@@ -60,9 +59,6 @@ void* GetPartsEngine(const common::SInterfaceId* id);
 // ---- engine-side start ---------------------------------------------------------
 namespace kiwi {
 bool StartSoundEngine();
-}
-namespace chipmunk {
-bool InitSpriteEngine();
 }
 namespace partsengine {
 bool InitGUIEngine();

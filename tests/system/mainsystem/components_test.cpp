@@ -7,6 +7,7 @@
 #include "base/globals/globals.h"
 #include "base/nutria.h"
 #include "exdata/mainexfile.h"
+#include "graphics/sprites/spriteengine.h"
 #include "platform/dynlib.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"

@@ -9,6 +9,7 @@
 
 #include "base/globals/globals.h"
 #include "exdata/mainexfile.h"
+#include "graphics/sprites/spriteengine.h"
 #include "platform/dynlib.h"
 #include "system/hostapi/singleinstance.h"
 #include "system/mainsystem/machine.h"

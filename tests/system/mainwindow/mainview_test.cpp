@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "graphics/sprites/spriteengine.h"
 #include "platform/clock.h"
 #include "system/mainwindow/graphenginefactory.h"
 #include "tests/support/notices.h"
@@ -250,19 +251,27 @@ TEST_F(MainViewTest, LostDeviceIsRestoredBeforeTheFrame) {
   EXPECT_FALSE(m_view.Draw(0, 1, false));
 }
 
-TEST_F(MainViewTest, FramesArePacedToSixtyPerSecond) {
+TEST_F(MainViewTest, FramesArePacedByTheSpriteEngineBeforeThePresent) {
   m_view.SetClientSize({1280, 720});
   Engine();
+  // Without a sprite engine a frame only yields.
+  uint64_t before = m_clock.Milliseconds();
   ASSERT_TRUE(m_view.Draw(0, 1, false));
-  const uint64_t first = m_clock.Milliseconds();
+  EXPECT_EQ(m_clock.Milliseconds() - before, 1u);
+
+  ASSERT_TRUE(chipmunk::CreateComponent());
+  struct SDestroy {
+    ~SDestroy() { chipmunk::DestroyComponent(); }
+  } destroy;
+  ASSERT_TRUE(m_view.Draw(0, 1, false));  // late against the pacer's start: a 1 ms yield
+  m_clock.Advance(9);                     // with the yield a frame of 10 ms
+  before = m_clock.Milliseconds();
   ASSERT_TRUE(m_view.Draw(0, 1, false));
-  const uint64_t second = m_clock.Milliseconds();
-  EXPECT_GE(second - first, 16u);
-  EXPECT_LE(second - first, 18u);
+  EXPECT_EQ(m_clock.Milliseconds() - before, 6u) << "the rest of 16.666666 ms, whole milliseconds";
   m_clock.Advance(100);  // a slow frame is not made up for with a burst
-  const uint64_t late = m_clock.Milliseconds();
+  before = m_clock.Milliseconds();
   ASSERT_TRUE(m_view.Draw(0, 1, false));
-  EXPECT_EQ(m_clock.Milliseconds() - late, 1u);
+  EXPECT_EQ(m_clock.Milliseconds() - before, 1u);
 }
 
 TEST_F(MainViewTest, CoordinatesMapThroughTheFittedPicture) {

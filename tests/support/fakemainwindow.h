@@ -1,0 +1,57 @@
+// A main window that does nothing but report a render size and whether it
+// is active, for components that only read those.  Not counted.
+#pragma once
+
+#include <cstdint>
+
+#include "base/interface.h"
+#include "interfaces/imainwindow.h"
+
+namespace testsupport {
+
+class CFakeMainWindow final : public common::UncountedInterface<IMainWindow> {
+public:
+  int renderWidth = 0;
+  int renderHeight = 0;
+  bool active = true;
+
+  bool Create(IMainSystem*) override { return true; }
+  bool ConnectMouseCursor() override { return true; }
+  void AddDebugMenuItems() override {}
+  void LoadDebugPlugins(bool, bool) override {}
+  bool SetTitle(const char*) override { return false; }
+  void SaveOnExit() override {}
+  void ReleaseView() override {}
+  void ReleaseDeviceObjects() override {}
+  void CloseDebugPlugins() override {}
+  int GetExitCode() override { return 0; }
+  void PrepareRestart() override {}
+  bool PumpMessages() override { return false; }
+  uintptr_t GetHandle() override { return 0; }
+  bool ResetPlacement() override { return true; }
+  bool IsActive() override { return active; }
+  bool Draw() override { return false; }
+  int GetWindowViewWidth() override { return renderWidth; }
+  int GetWindowViewHeight() override { return renderHeight; }
+  int GetRenderWidth() override { return renderWidth; }
+  int GetRenderHeight() override { return renderHeight; }
+  int SetRenderSize(int, int) override { return 3; }
+  void SetScale(float) override {}
+  float GetScale() override { return 1.0f; }
+  void Move(int, int) override {}
+  int GetLeft() override { return 0; }
+  int GetTop() override { return 0; }
+  bool GetSavedFullScreen() override { return false; }
+  bool IsFullScreen() override { return false; }
+  bool EnterFullScreen() override { return false; }
+  bool LeaveFullScreen() override { return false; }
+  void SetAutoFit(bool) override {}
+  bool GetAutoFit() override { return false; }
+  bool SaveScreenshot(const char*, int, int, int, int) override { return false; }
+  void SetResizable(bool) override {}
+  bool IsResizable() override { return false; }
+  void* QueryService(const SInterfaceId*) override { return nullptr; }
+  void DeleteWindowSettingFile() override {}
+};
+
+}  // namespace testsupport
