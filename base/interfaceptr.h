@@ -1,18 +1,25 @@
 // Interface smart pointer.
 //
 // CInterfacePtr owns one reference to the object it points at and guards the
-// raw pointer with its own reader/writer lock, so one pointer variable may be
-// read and replaced from several threads.  Invariant: a non-null raw pointer
-// always carries exactly one reference that belongs to this smart pointer.
+// raw pointer with its own slim reader/writer lock (base/slimlock.h), so one
+// pointer variable may be read and replaced from several threads: copies take
+// the lock shared (the object cannot be released between reading the pointer
+// and adding the copy's reference), replacements take it exclusively, and a
+// plain read of the raw pointer is one atomic load.  Invariant: a non-null
+// raw pointer always carries exactly one reference that belongs to this
+// smart pointer.
 //
 // The lock guards the pointer, not the object.  The old object's Release runs
 // while the pointer's exclusive lock is held: code reached from that release
-// must not touch the same smart pointer.
+// must not copy or replace the same smart pointer.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
+
+#include "base/slimlock.h"
 
 namespace common {
 
@@ -31,10 +38,9 @@ public:
 
   // Adds a reference to p (when not null).
   explicit CInterfacePtr(T* p) {
-    std::unique_lock lock(m_lock);
-    m_ptr = p;
-    if (m_ptr)
-      m_ptr->AddRef();
+    if (p)
+      p->AddRef();
+    m_ptr.store(p, std::memory_order_release);
   }
 
   // Takes over the caller's reference to p (results of creating functions).
@@ -42,9 +48,10 @@ public:
 
   CInterfacePtr(const CInterfacePtr& other) {
     std::shared_lock lock(other.m_lock);
-    m_ptr = other.m_ptr;
-    if (m_ptr)
-      m_ptr->AddRef();
+    T* p = other.m_ptr.load(std::memory_order_relaxed);
+    if (p)
+      p->AddRef();
+    m_ptr.store(p, std::memory_order_release);
   }
 
   CInterfacePtr(CInterfacePtr&& other) noexcept { *this = std::move(other); }
@@ -56,11 +63,12 @@ public:
       return *this;
     std::unique_lock source(other.m_lock);
     std::unique_lock dest(m_lock);
-    if (m_ptr != other.m_ptr) {
+    T* p = other.m_ptr.load(std::memory_order_relaxed);
+    if (m_ptr.load(std::memory_order_relaxed) != p) {
       ReleaseLocked();
-      m_ptr = other.m_ptr;
-      if (m_ptr)
-        m_ptr->AddRef();
+      if (p)
+        p->AddRef();
+      m_ptr.store(p, std::memory_order_release);
     }
     dest.unlock();
     return *this;
@@ -72,10 +80,11 @@ public:
     std::unique_lock source(other.m_lock);
     std::unique_lock dest(m_lock);
     // Both holding the same object: each keeps its own reference.
-    if (m_ptr != other.m_ptr) {
+    T* p = other.m_ptr.load(std::memory_order_relaxed);
+    if (m_ptr.load(std::memory_order_relaxed) != p) {
       ReleaseLocked();
-      m_ptr = other.m_ptr;
-      other.m_ptr = nullptr;
+      m_ptr.store(p, std::memory_order_release);
+      other.m_ptr.store(nullptr, std::memory_order_release);
     }
     dest.unlock();
     return *this;
@@ -90,12 +99,12 @@ public:
   // Points at p, adding a reference; nothing happens when p is already held.
   void Reset(T* p) {
     std::unique_lock lock(m_lock);
-    if (p == m_ptr)
+    if (p == m_ptr.load(std::memory_order_relaxed))
       return;
     ReleaseLocked();
-    m_ptr = p;
-    if (m_ptr)
-      m_ptr->AddRef();
+    if (p)
+      p->AddRef();
+    m_ptr.store(p, std::memory_order_release);
   }
 
   // Takes over the caller's reference to p; the held object is released even
@@ -103,20 +112,19 @@ public:
   void Attach(T* p) {
     std::unique_lock lock(m_lock);
     ReleaseLocked();
-    m_ptr = p;
+    m_ptr.store(p, std::memory_order_release);
   }
 
   // Hands the held reference to the caller and empties the pointer.
   [[nodiscard]] T* Detach() {
     std::unique_lock lock(m_lock);
-    return std::exchange(m_ptr, nullptr);
+    return m_ptr.exchange(nullptr, std::memory_order_acq_rel);
   }
 
   // The raw pointer without a reference: valid while this pointer holds it.
-  T* Get() const {
-    std::shared_lock lock(m_lock);
-    return m_ptr;
-  }
+  // Reading it needs no lock: the word is atomic, and a writer stores it
+  // only once the object it names carries this pointer's reference.
+  T* Get() const { return m_ptr.load(std::memory_order_acquire); }
   T* operator->() const { return Get(); }
   bool IsNull() const { return Get() == nullptr; }
   bool IsNotNull() const { return Get() != nullptr; }
@@ -124,12 +132,12 @@ public:
 
 private:
   void ReleaseLocked() {
-    if (T* old = std::exchange(m_ptr, nullptr))
+    if (T* old = m_ptr.exchange(nullptr, std::memory_order_acq_rel))
       old->Release();
   }
 
-  T* m_ptr = nullptr;
-  mutable std::shared_mutex m_lock;
+  std::atomic<T*> m_ptr{nullptr};
+  mutable CSlimReaderWriterLock m_lock;
 };
 
 // Adopts the reference that a creating function returned.
