@@ -3,15 +3,22 @@
 // the same bytes at once.
 #include "media/codec/ajp.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/interfaceptr.h"
-#include "base/nutria.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
 #include "media/codec/jpeg.h"
+#include "media/codec/planeinflate.h"
+#include "media/codec/sidejob.h"
+#include "media/surface/surface.h"
 
 namespace decodecg {
 
@@ -48,6 +55,27 @@ std::vector<uint8_t> Unmasked(const uint8_t* data, int32_t offset, int32_t lengt
   return bytes;
 }
 
+// Byte 3 of each of count pixels from alpha.
+void PutAlpha(uint8_t* pixels, const uint8_t* alpha, int32_t count) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 16 <= count; x += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x));
+    const __m128i low = _mm_unpacklo_epi8(zero, a), high = _mm_unpackhi_epi8(zero, a);
+    const __m128i spread[4] = {_mm_unpacklo_epi16(zero, low), _mm_unpackhi_epi16(zero, low),
+                               _mm_unpacklo_epi16(zero, high), _mm_unpackhi_epi16(zero, high)};
+    for (int i = 0; i < 4; ++i) {
+      __m128i* at = reinterpret_cast<__m128i*>(pixels + 4 * x + 16 * i);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), colourBytes), spread[i]));
+    }
+  }
+#endif
+  for (; x < count; ++x)
+    pixels[4 * x + 3] = alpha[x];
+}
+
 }  // namespace
 }  // namespace ajp
 
@@ -79,25 +107,40 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (hasAlpha && (!ImageSizeAllowed(h.width, h.height) || h.planeSize < int64_t{h.width} * h.height ||
                    h.planeSize > int64_t{h.alphaSize} * kMaxInflateRatio + 4096))
     return nullptr;
+  // The alpha plane inflates beside the JPEG decode when it is large enough
+  // to be worth a second thread.
+  std::vector<uint8_t> alphaStream;
   std::unique_ptr<uint8_t[]> plane;
+  bool alphaInflated = true;
   if (hasAlpha) {
-    const std::vector<uint8_t> stream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
+    alphaStream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
     plane.reset(new uint8_t[static_cast<size_t>(h.planeSize)]);
-    nutria::CZlibDecompressor decompressor;
-    if (!decompressor.Decompress(plane.get(), h.planeSize, stream.data(), h.alphaSize))
-      return nullptr;
   }
+  auto inflateAlpha = [&] {
+    alphaInflated = InflatePlane(alphaStream.data(), alphaStream.size(), plane.get(), static_cast<size_t>(h.planeSize));
+  };
 
   // With alpha, a JPEG of the header's size decodes straight into the
   // result; one of another size leaves the result's colour black.
   common::CInterfacePtr<ISurface> colour;
-  if (hasColour) {
-    const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
-    colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), [&](int32_t width, int32_t height) {
-      return hasAlpha && width == h.width && height == h.height ? factory->CreateSurface(width, height, 32)
-                                                                : factory->CreateColourSurface(width, height, 32);
-    }));
+  {
+    std::optional<CSideJob> side;
+    if (hasAlpha && hasColour && h.planeSize >= kSideJobMinBytes)
+      side.emplace(inflateAlpha);
+    else if (hasAlpha)
+      inflateAlpha();
+    // A plane that failed in line spares the JPEG decode; alphaInflated is
+    // not read while the worker may write it.
+    if (hasColour && (side.has_value() || alphaInflated)) {
+      const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
+      colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), [&](int32_t width, int32_t height) {
+        const bool withAlpha = hasAlpha && width == h.width && height == h.height;
+        return surfacefactory::CreateSurfaceToFill(factory, width, height, true, withAlpha);
+      }));
+    }
   }
+  if (!alphaInflated)
+    return nullptr;
   if (hasColour && colour.IsNull())
     return nullptr;
   if (!hasAlpha)
@@ -112,12 +155,9 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (result.IsNull())
     return nullptr;
   ISurface* target = result.Get();
-  for (int32_t y = 0; y < h.height; ++y) {
-    uint8_t* out = target->GetPixelAddress(0, y);
-    const uint8_t* alpha = plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width);
-    for (int32_t x = 0; x < h.width; ++x)
-      out[4 * x + 3] = alpha[x];
-  }
+  for (int32_t y = 0; y < h.height; ++y)
+    ajp::PutAlpha(target->GetPixelAddress(0, y), plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width),
+                  h.width);
   return WrapSurface(result.Detach());
 }
 

@@ -14,6 +14,7 @@
 #include "base/interfaceptr.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
+#include "media/surface/surface.h"
 
 namespace jpegcodec {
 namespace {
@@ -137,8 +138,10 @@ bool Compress(SEncoder& e, const uint8_t* first, ptrdiff_t pitch, int32_t width,
 ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory) {
   if (!factory)
     return nullptr;
-  return Decode(data, size,
-                [factory](int32_t width, int32_t height) { return factory->CreateColourSurface(width, height, 32); });
+  // Every byte of every pixel is decoded, so the surface need not be cleared.
+  return Decode(data, size, [factory](int32_t width, int32_t height) {
+    return surfacefactory::CreateSurfaceToFill(factory, width, height, true, false);
+  });
 }
 
 ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make) {

@@ -21,7 +21,7 @@ namespace jpegcodec {
 ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory);
 
 // The same into a surface that make(width, height) provides (null fails the
-// decode); its colour bytes and byte 3 (255) are written.
+// decode); every byte of every pixel is written: colour and byte 3 (255).
 ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make);
 
 // The quality of every JPEG the engine writes.
