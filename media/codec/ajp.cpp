@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,25 +56,42 @@ std::vector<uint8_t> Unmasked(const uint8_t* data, int32_t offset, int32_t lengt
   return bytes;
 }
 
-// Byte 3 of each of count pixels from alpha.
-void PutAlpha(uint8_t* pixels, const uint8_t* alpha, int32_t count) {
+// count pixels of colour with byte 3 taken from alpha, into out; out may be
+// colour itself.  Rows of out on a 16-byte boundary are written around the
+// cache (the caller fences before the pixels are shared).
+void PutAlpha(uint8_t* out, const uint8_t* colour, const uint8_t* alpha, int32_t count) {
   int32_t x = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+  const bool stream = out != colour && (reinterpret_cast<uintptr_t>(out) & 15) == 0;
   for (; x + 16 <= count; x += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x));
     const __m128i low = _mm_unpacklo_epi8(zero, a), high = _mm_unpackhi_epi8(zero, a);
     const __m128i spread[4] = {_mm_unpacklo_epi16(zero, low), _mm_unpackhi_epi16(zero, low),
                                _mm_unpacklo_epi16(zero, high), _mm_unpackhi_epi16(zero, high)};
     for (int i = 0; i < 4; ++i) {
-      __m128i* at = reinterpret_cast<__m128i*>(pixels + 4 * x + 16 * i);
-      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), colourBytes), spread[i]));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + 4 * x + 16 * i));
+      const __m128i pixels = _mm_or_si128(_mm_and_si128(c, colourBytes), spread[i]);
+      __m128i* at = reinterpret_cast<__m128i*>(out + 4 * x + 16 * i);
+      if (stream)
+        _mm_stream_si128(at, pixels);
+      else
+        _mm_storeu_si128(at, pixels);
     }
   }
 #endif
-  for (; x < count; ++x)
-    pixels[4 * x + 3] = alpha[x];
+  for (; x < count; ++x) {
+    for (int k = 0; k < 3; ++k)
+      out[4 * x + k] = colour[4 * x + k];
+    out[4 * x + 3] = alpha[x];
+  }
+}
+
+void FencePixels() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -120,9 +138,16 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
     alphaInflated = InflatePlane(alphaStream.data(), alphaStream.size(), plane.get(), static_cast<size_t>(h.planeSize));
   };
 
-  // With alpha, a JPEG of the header's size decodes straight into the
-  // result; one of another size leaves the result's colour black.
+  // With alpha, a JPEG of the header's size decodes into the result: each
+  // band of its rows takes its alpha on the way from the decoder's cached
+  // band into the surface, once the plane is there; rows that came before
+  // it take their alpha at the end.  A JPEG of another size leaves the
+  // result's colour black.
   common::CInterfacePtr<ISurface> colour;
+  ISurface* made = nullptr;
+  bool withAlpha = false;       // made is the result
+  bool alphaReady = !hasAlpha;  // and may be read
+  int32_t rowsWithout = 0;      // the first rows of made, put without alpha
   {
     std::optional<CSideJob> side;
     if (hasAlpha && hasColour && h.planeSize >= kSideJobMinBytes)
@@ -130,13 +155,32 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
     else if (hasAlpha)
       inflateAlpha();
     // A plane that failed in line spares the JPEG decode; alphaInflated is
-    // not read while the worker may write it.
+    // read only once the side job is done.
     if (hasColour && (side.has_value() || alphaInflated)) {
       const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
-      colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), [&](int32_t width, int32_t height) {
-        const bool withAlpha = hasAlpha && width == h.width && height == h.height;
-        return surfacefactory::CreateSurfaceToFill(factory, width, height, true, withAlpha);
-      }));
+      colour.Attach(jpegcodec::Decode(
+          stream.data(), stream.size(),
+          [&](int32_t width, int32_t height) {
+            withAlpha = hasAlpha && width == h.width && height == h.height;
+            made = surfacefactory::CreateSurfaceToFill(factory, width, height, true, withAlpha);
+            return made;
+          },
+          [&](int32_t first, int32_t count, const uint8_t* rows, ptrdiff_t pitch) {
+            if (withAlpha && !alphaReady)
+              alphaReady = (!side || side->IsDone()) && alphaInflated;
+            const size_t rowBytes = static_cast<size_t>(made->GetWidth()) * 4;
+            for (int32_t i = 0; i < count; ++i, rows += pitch) {
+              const int32_t y = first + i;
+              if (withAlpha && alphaReady)
+                ajp::PutAlpha(made->GetPixelAddress(0, y), rows,
+                              plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width), h.width);
+              else
+                std::memcpy(made->GetPixelAddress(0, y), rows, rowBytes);
+            }
+            if (!alphaReady)
+              rowsWithout = first + count;
+            ajp::FencePixels();
+          }));
     }
   }
   if (!alphaInflated)
@@ -147,17 +191,19 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
     return WrapSurface(colour.Detach());
 
   common::CInterfacePtr<ISurface> result;
-  if (colour.IsNotNull() && colour->HasAlpha())
+  if (colour.IsNotNull() && withAlpha) {
     result = colour;
-  else
+  } else {
+    rowsWithout = h.height;
     result.Attach(colour.IsNotNull() ? factory->CreateSurface(h.width, h.height, 32)
                                      : factory->CreateAlphaSurface(h.width, h.height));
+  }
   if (result.IsNull())
     return nullptr;
-  ISurface* target = result.Get();
-  for (int32_t y = 0; y < h.height; ++y)
-    ajp::PutAlpha(target->GetPixelAddress(0, y), plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width),
-                  h.width);
+  for (int32_t y = 0; y < rowsWithout; ++y) {
+    uint8_t* row = result->GetPixelAddress(0, y);
+    ajp::PutAlpha(row, row, plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width), h.width);
+  }
   return WrapSurface(result.Detach());
 }
 

@@ -22,7 +22,14 @@ ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory);
 
 // The same into a surface that make(width, height) provides (null fails the
 // decode); every byte of every pixel is written: colour and byte 3 (255).
-ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make);
+//
+// With rowsDecoded the rows do not go to the surface: each band of decoded
+// rows (the band's first image row, its row count, its first row in a small
+// buffer that stays in the cache, the buffer's pitch) is handed to
+// rowsDecoded, which puts it into the surface itself, every byte.
+using RowsDecoded = std::function<void(int32_t first, int32_t count, const uint8_t* rows, ptrdiff_t pitch)>;
+ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make,
+                 const RowsDecoded& rowsDecoded = {});
 
 // The quality of every JPEG the engine writes.
 inline constexpr int kQuality = 80;

@@ -52,6 +52,11 @@ public:
     m_finished.wait(lock, [job] { return job->m_state == CSideJob::EState::kDone; });
   }
 
+  bool IsDone(CSideJob* job) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return job->m_state == CSideJob::EState::kDone;
+  }
+
 private:
   CSideWorker() {
     try {
@@ -87,5 +92,7 @@ private:
 CSideJob::CSideJob(std::function<void()> body) : m_body(std::move(body)) { (void)CSideWorker::Get().Post(this); }
 
 void CSideJob::Wait() { CSideWorker::Get().Wait(this); }
+
+bool CSideJob::IsDone() { return CSideWorker::Get().IsDone(this); }
 
 }  // namespace decodecg

@@ -26,6 +26,8 @@ public:
   CSideJob& operator=(const CSideJob&) = delete;
 
   void Wait();
+  // The job has run; what it wrote may be read.  Never waits for it.
+  [[nodiscard]] bool IsDone();
 
 private:
   friend class CSideWorker;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -345,7 +347,9 @@ TEST_F(DecodeCG, AJPStreamsAndSizes) {
 // left waiting) when either is damaged, also with several decodes at once
 // sharing the worker.
 TEST_F(DecodeCG, LargeFilesDecodeTheirPartsTogetherAndFailWhole) {
-  const SPicture p = imagewriters::Pattern(320, 240, 7);
+  // Rows of 330 pixels: whole 16-pixel steps and a rest, and rows on and
+  // off 16-byte boundaries.
+  const SPicture p = imagewriters::Pattern(330, 240, 7);
   const Bytes qnt = imagewriters::WriteQNT(p, true, true);
   qnt::SHeader header;
   ASSERT_TRUE(qnt::ParseHeader(qnt.data(), int32_t(qnt.size()), header));
@@ -393,6 +397,36 @@ TEST_F(DecodeCG, LargeFilesDecodeTheirPartsTogetherAndFailWhole) {
       EXPECT_EQ(surface.Get(), nullptr) << c.what;
   }
 
+  // With the worker held by another job, the parts run one after the other
+  // on the decoding thread, with the same result.
+  {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    decodecg::CSideJob holder([&] {
+      std::unique_lock<std::mutex> guard(lock);
+      holding = true;
+      changed.notify_all();
+      changed.wait(guard, [&] { return released; });
+    });
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      changed.wait(guard, [&] { return holding; });
+    }
+    for (const SCase& c : cases) {
+      auto surface = Decode(c.file);
+      if (c.expected)
+        ExpectPixels(surface.Get(), {true, true, *c.expected}, std::string("worker held: ") + c.what);
+      else
+        EXPECT_EQ(surface.Get(), nullptr) << "worker held: " << c.what;
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      released = true;
+    }
+    changed.notify_all();
+  }
+
   // Every case on four threads at once, a few rounds each.
   std::vector<std::thread> threads;
   std::atomic<int> wrong{0};
@@ -402,11 +436,9 @@ TEST_F(DecodeCG, LargeFilesDecodeTheirPartsTogetherAndFailWhole) {
         for (size_t i = 0; i < std::size(cases); ++i) {
           const SCase& c = cases[(i + size_t(t)) % std::size(cases)];
           auto surface = Decode(c.file);
-          // Rows of 320 pixels lie packed in the surface.
-          const bool right =
-              c.expected ? surface.IsNotNull() && std::memcmp(surface->GetPixelAddress(0, 0), c.expected->rgba.data(),
-                                                              c.expected->rgba.size()) == 0
-                         : surface.IsNull();
+          bool right = c.expected ? surface.IsNotNull() : surface.IsNull();
+          for (int32_t y = 0; right && c.expected && y < p.height; ++y)
+            right = std::memcmp(surface->GetPixelAddress(0, y), c.expected->At(0, y), size_t(p.width) * 4) == 0;
           if (!right)
             ++wrong;
         }
