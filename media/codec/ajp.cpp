@@ -158,29 +158,29 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
     // read only once the side job is done.
     if (hasColour && (side.has_value() || alphaInflated)) {
       const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
-      colour.Attach(jpegcodec::Decode(
-          stream.data(), stream.size(),
-          [&](int32_t width, int32_t height) {
-            withAlpha = hasAlpha && width == h.width && height == h.height;
-            made = surfacefactory::CreateSurfaceToFill(factory, width, height, true, withAlpha);
-            return made;
-          },
-          [&](int32_t first, int32_t count, const uint8_t* rows, ptrdiff_t pitch) {
-            if (withAlpha && !alphaReady)
-              alphaReady = (!side || side->IsDone()) && alphaInflated;
-            const size_t rowBytes = static_cast<size_t>(made->GetWidth()) * 4;
-            for (int32_t i = 0; i < count; ++i, rows += pitch) {
-              const int32_t y = first + i;
-              if (withAlpha && alphaReady)
-                ajp::PutAlpha(made->GetPixelAddress(0, y), rows,
-                              plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width), h.width);
-              else
-                std::memcpy(made->GetPixelAddress(0, y), rows, rowBytes);
-            }
-            if (!alphaReady)
-              rowsWithout = first + count;
-            ajp::FencePixels();
-          }));
+      auto make = [&](int32_t width, int32_t height) {
+        withAlpha = hasAlpha && width == h.width && height == h.height;
+        made = surfacefactory::CreateSurfaceToFill(factory, width, height, true, withAlpha);
+        return made;
+      };
+      auto putRows = [&](int32_t first, int32_t count, const uint8_t* rows, ptrdiff_t pitch) {
+        if (withAlpha && !alphaReady)
+          alphaReady = (!side || side->IsDone()) && alphaInflated;
+        const size_t rowBytes = static_cast<size_t>(made->GetWidth()) * 4;
+        for (int32_t i = 0; i < count; ++i, rows += pitch) {
+          const int32_t y = first + i;
+          if (withAlpha && alphaReady)
+            ajp::PutAlpha(made->GetPixelAddress(0, y), rows,
+                          plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width), h.width);
+          else
+            std::memcpy(made->GetPixelAddress(0, y), rows, rowBytes);
+        }
+        if (!alphaReady)
+          rowsWithout = first + count;
+        ajp::FencePixels();
+      };
+      colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), make,
+                                      hasAlpha ? jpegcodec::RowsDecoded(putRows) : jpegcodec::RowsDecoded()));
     }
   }
   if (!alphaInflated)

@@ -172,7 +172,8 @@ ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*
                  surface->GetHeight() == height;
   if (decoded && rowsDecoded) {
     // The band starts 4 bytes past a 16-byte boundary: the library writes
-    // aligned rows around the cache, and the callback reads them back.
+    // aligned rows with stores that bypass the cache, and the callback is to
+    // read the band back from the cache.
     const size_t bandPitch = static_cast<size_t>(width) * 4;
     std::unique_ptr<uint8_t[]> band(new uint8_t[bandPitch * kBandRows + 20]);
     const uintptr_t at = reinterpret_cast<uintptr_t>(band.get());
