@@ -8,9 +8,13 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <optional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/interfaceptr.h"
@@ -94,6 +98,128 @@ void FencePixels() {
 #endif
 }
 
+// A ring of decoded rows between the JPEG decoder and the side job that
+// moves them on into the result with their alpha.  The decoding thread asks
+// for each row's place (waiting while the ring is full), publishes the rows
+// from the top that are complete, and finally says that no more follow
+// (also after a failure).  The mover takes each new stretch of published
+// rows and waits between them, woken by the end or after a short time (the
+// decoder does not wake it for each band).  Rows start 4 bytes past a
+// 16-byte boundary, so the library writes them through the cache (aligned
+// rows it writes around it); the mover writes the result around the cache.
+class CRowRing {
+public:
+  static constexpr int32_t kRows = 128;
+
+  CRowRing(int32_t width, int32_t height, const uint8_t* alpha)
+      : m_width(width), m_rows(height < kRows ? height : kRows), m_alpha(alpha) {
+    m_pitch = (static_cast<size_t>(width) * 4 + 15) & ~size_t{15};
+    m_buffer.reset(new uint8_t[m_pitch * static_cast<size_t>(m_rows) + 32]);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(m_buffer.get());
+    m_first = m_buffer.get() + (((at + 15) & ~uintptr_t{15}) - at) + 4;
+  }
+
+  // The surface that takes the rows, before the first row is published.
+  void Attach(ISurface* target) { m_target = target; }
+
+  // Row y's place, once the row that held it before has moved on.  While
+  // waiting, takeOver() is tried now and then: true when the mover's work
+  // has become this thread's (DrainHere was called).
+  template <class F>
+  uint8_t* RowAt(int32_t y, F&& takeOver) {
+    for (int32_t tries = 1; y - m_moved.load(std::memory_order_acquire) >= m_rows; ++tries) {
+      if (!m_here && tries % 64 == 0 && takeOver())
+        continue;
+      std::this_thread::yield();
+    }
+    return Row(y);
+  }
+
+  void Publish(int32_t rows) {
+    m_published.store(rows, std::memory_order_release);
+    if (m_here)
+      MoveHere();
+  }
+
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_finished = true;
+    }
+    m_changed.notify_all();
+  }
+
+  // The mover: moves rows until the decode has finished and every published
+  // row has moved.  Without a plane it only frees the ring: the decode fails
+  // anyway.
+  void Drain(bool withAlpha) {
+    if (!withAlpha) {
+      m_moved.store(INT32_MAX, std::memory_order_release);
+      return;
+    }
+    int32_t moved = 0;
+    for (;;) {
+      const int32_t published = m_published.load(std::memory_order_acquire);
+      if (published > moved) {
+        Move(moved, published);
+        moved = published;
+        m_moved.store(moved, std::memory_order_release);
+        continue;
+      }
+      std::unique_lock<std::mutex> guard(m_lock);
+      if (m_finished) {
+        if (m_published.load(std::memory_order_acquire) == moved)
+          return;
+        continue;
+      }
+      m_changed.wait_for(guard, std::chrono::microseconds(50));
+    }
+  }
+
+  // The decoding thread becomes the mover: the rows published so far move
+  // now, later ones as they are published.
+  void DrainHere(bool withAlpha) {
+    m_here = true;
+    if (!withAlpha)
+      m_moved.store(INT32_MAX, std::memory_order_release);
+    else
+      MoveHere();
+  }
+
+private:
+  uint8_t* Row(int32_t y) { return m_first + static_cast<size_t>(y % m_rows) * m_pitch; }
+
+  void MoveHere() {
+    const int32_t moved = m_moved.load(std::memory_order_relaxed),
+                  published = m_published.load(std::memory_order_relaxed);
+    if (moved < published) {
+      Move(moved, published);
+      m_moved.store(published, std::memory_order_release);
+    }
+  }
+
+  void Move(int32_t from, int32_t to) {
+    for (int32_t y = from; y < to; ++y)
+      PutAlpha(m_target->GetPixelAddress(0, y), Row(y), m_alpha + static_cast<size_t>(y) * static_cast<size_t>(m_width),
+               m_width);
+    FencePixels();
+  }
+
+  const int32_t m_width;
+  const int32_t m_rows;
+  const uint8_t* const m_alpha;
+  size_t m_pitch = 0;
+  std::unique_ptr<uint8_t[]> m_buffer;
+  uint8_t* m_first = nullptr;
+  ISurface* m_target = nullptr;
+  bool m_here = false;  // decoding thread only
+  std::atomic<int32_t> m_published{0};
+  std::atomic<int32_t> m_moved{0};
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_finished = false;  // under m_lock
+};
+
 }  // namespace
 }  // namespace ajp
 
@@ -125,62 +251,78 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (hasAlpha && (!ImageSizeAllowed(h.width, h.height) || h.planeSize < int64_t{h.width} * h.height ||
                    h.planeSize > int64_t{h.alphaSize} * kMaxInflateRatio + 4096))
     return nullptr;
-  // The alpha plane inflates beside the JPEG decode when it is large enough
-  // to be worth a second thread.
   std::vector<uint8_t> alphaStream;
   std::unique_ptr<uint8_t[]> plane;
-  bool alphaInflated = true;
   if (hasAlpha) {
     alphaStream = ajp::Unmasked(data, h.alphaOffset, h.alphaSize);
     plane.reset(new uint8_t[static_cast<size_t>(h.planeSize)]);
   }
   auto inflateAlpha = [&] {
-    alphaInflated = InflatePlane(alphaStream.data(), alphaStream.size(), plane.get(), static_cast<size_t>(h.planeSize));
+    return InflatePlane(alphaStream.data(), alphaStream.size(), plane.get(), static_cast<size_t>(h.planeSize));
   };
 
-  // With alpha, a JPEG of the header's size decodes into the result: each
-  // band of its rows takes its alpha on the way from the decoder's cached
-  // band into the surface, once the plane is there; rows that came before
-  // it take their alpha at the end.  A JPEG of another size leaves the
-  // result's colour black.
+  // With alpha, a JPEG of the header's size decodes into the result; one of
+  // another size leaves the result's colour black.  A large picture goes
+  // through a ring of rows: the side job inflates the plane and then moves
+  // each decoded row on into the result with its alpha, while the decoder
+  // goes on.  Otherwise the plane comes first and the rows take their alpha
+  // in place at the end.
+  bool alphaInflated = !hasAlpha;
+  bool alphaPut = false;  // the result's rows already carry their alpha
   common::CInterfacePtr<ISurface> colour;
-  ISurface* made = nullptr;
-  bool withAlpha = false;       // made is the result
-  bool alphaReady = !hasAlpha;  // and may be read
-  int32_t rowsWithout = 0;      // the first rows of made, put without alpha
-  {
-    std::optional<CSideJob> side;
-    if (hasAlpha && hasColour && h.planeSize >= kSideJobMinBytes)
-      side.emplace(inflateAlpha);
-    else if (hasAlpha)
-      inflateAlpha();
-    // A plane that failed in line spares the JPEG decode; alphaInflated is
-    // read only once the side job is done.
-    if (hasColour && (side.has_value() || alphaInflated)) {
-      const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
+  if (hasColour && hasAlpha && h.planeSize >= kSideJobMinBytes) {
+    ajp::CRowRing ring(h.width, h.height, plane.get());
+    const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
+    ISurface* made = nullptr;
+    common::CInterfacePtr<ISurface> target;  // the result, kept until the side job has ended
+    {
+      bool inflated = false;
+      CSideJob side([&] {
+        inflated = inflateAlpha();
+        ring.Drain(inflated);
+      });
+      jpegcodec::SRowSink sink;
+      sink.rowAt = [&](int32_t y) {
+        if (target.IsNull())
+          return made->GetPixelAddress(0, y);
+        // The side job's work moves here when the ring is full before the
+        // job has started.
+        return ring.RowAt(y, [&] {
+          if (!side.TakeBack())
+            return false;
+          inflated = inflateAlpha();
+          ring.DrainHere(inflated);
+          return true;
+        });
+      };
+      sink.rowsDone = [&](int32_t rows) {
+        if (target.IsNotNull())
+          ring.Publish(rows);
+      };
       auto make = [&](int32_t width, int32_t height) {
-        withAlpha = hasAlpha && width == h.width && height == h.height;
+        const bool withAlpha = width == h.width && height == h.height;
         made = surfacefactory::CreateSurfaceToFill(factory, width, height, true, withAlpha);
+        if (withAlpha && made) {
+          target = common::CInterfacePtr<ISurface>(made);
+          ring.Attach(made);
+        }
         return made;
       };
-      auto putRows = [&](int32_t first, int32_t count, const uint8_t* rows, ptrdiff_t pitch) {
-        if (withAlpha && !alphaReady)
-          alphaReady = (!side || side->IsDone()) && alphaInflated;
-        const size_t rowBytes = static_cast<size_t>(made->GetWidth()) * 4;
-        for (int32_t i = 0; i < count; ++i, rows += pitch) {
-          const int32_t y = first + i;
-          if (withAlpha && alphaReady)
-            ajp::PutAlpha(made->GetPixelAddress(0, y), rows,
-                          plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width), h.width);
-          else
-            std::memcpy(made->GetPixelAddress(0, y), rows, rowBytes);
-        }
-        if (!alphaReady)
-          rowsWithout = first + count;
-        ajp::FencePixels();
-      };
-      colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), make,
-                                      hasAlpha ? jpegcodec::RowsDecoded(putRows) : jpegcodec::RowsDecoded()));
+      colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), make, &sink));
+      ring.Finish();
+      side.Wait();
+      alphaInflated = inflated;
+    }
+    alphaPut = target.IsNotNull();
+  } else {
+    if (hasAlpha)
+      alphaInflated = inflateAlpha();
+    if (hasColour && alphaInflated) {
+      const std::vector<uint8_t> stream = ajp::Unmasked(data, h.colourOffset, h.colourSize);
+      colour.Attach(jpegcodec::Decode(stream.data(), stream.size(), [&](int32_t width, int32_t height) {
+        const bool withAlpha = hasAlpha && width == h.width && height == h.height;
+        return surfacefactory::CreateSurfaceToFill(factory, width, height, true, withAlpha);
+      }));
     }
   }
   if (!alphaInflated)
@@ -191,16 +333,16 @@ ICGSurface* CDecodeAJP::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
     return WrapSurface(colour.Detach());
 
   common::CInterfacePtr<ISurface> result;
-  if (colour.IsNotNull() && withAlpha) {
+  if (colour.IsNotNull() && colour->HasAlpha()) {
     result = colour;
   } else {
-    rowsWithout = h.height;
+    alphaPut = false;
     result.Attach(colour.IsNotNull() ? factory->CreateSurface(h.width, h.height, 32)
                                      : factory->CreateAlphaSurface(h.width, h.height));
   }
   if (result.IsNull())
     return nullptr;
-  for (int32_t y = 0; y < rowsWithout; ++y) {
+  for (int32_t y = 0; y < h.height && !alphaPut; ++y) {
     uint8_t* row = result->GetPixelAddress(0, y);
     ajp::PutAlpha(row, row, plane.get() + static_cast<size_t>(y) * static_cast<size_t>(h.width), h.width);
   }

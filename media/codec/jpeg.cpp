@@ -10,7 +10,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "base/interfaceptr.h"
 #include "media/codec/cgdecoder.h"
@@ -75,30 +74,25 @@ bool ReadHeader(SDecoder& d, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Rows decoded in one call at most: the band a RowsDecoded callback gets.
-constexpr JDIMENSION kBandRows = 16;
-
-// Decodes every row into rows pitch bytes apart from first, or, with
-// rowsDecoded, band by band into the kBandRows rows pitch bytes apart from
-// first and on to rowsDecoded.
-bool ReadRows(SDecoder& d, uint8_t* first, ptrdiff_t pitch, const RowsDecoded& rowsDecoded) {
+// Decodes every row into rows pitch bytes apart from first, or where the
+// sink says.
+bool ReadRows(SDecoder& d, uint8_t* first, ptrdiff_t pitch, const SRowSink* sink) {
   if (setjmp(d.error.jump))
     return false;
   jpeg_start_decompress(&d.info);
   if (d.info.output_components != 4)
     return false;
   while (d.info.output_scanline < d.info.output_height) {
-    JSAMPROW rows[kBandRows];
+    JSAMPROW rows[16];
     const JDIMENSION start = d.info.output_scanline;
     const JDIMENSION left = d.info.output_height - start;
-    const JDIMENSION count = left < kBandRows ? left : kBandRows;
+    const JDIMENSION count = left < 16 ? left : 16;
     for (JDIMENSION i = 0; i < count; ++i)
-      rows[i] = first + static_cast<ptrdiff_t>(rowsDecoded ? i : start + i) * pitch;
-    const JDIMENSION read = jpeg_read_scanlines(&d.info, rows, count);
-    if (read == 0)
+      rows[i] = sink ? sink->rowAt(static_cast<int32_t>(start + i)) : first + static_cast<ptrdiff_t>(start + i) * pitch;
+    if (jpeg_read_scanlines(&d.info, rows, count) == 0)
       return false;
-    if (rowsDecoded)
-      rowsDecoded(static_cast<int32_t>(start), static_cast<int32_t>(read), first, pitch);
+    if (sink)
+      sink->rowsDone(static_cast<int32_t>(d.info.output_scanline));
   }
   jpeg_finish_decompress(&d.info);
   return !d.error.dataEnded;
@@ -155,7 +149,7 @@ ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory) {
 }
 
 ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make,
-                 const RowsDecoded& rowsDecoded) {
+                 const SRowSink* sink) {
   if (!data || size == 0)
     return nullptr;
   SDecoder decoder;
@@ -168,20 +162,9 @@ ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*
   const int32_t width = static_cast<int32_t>(decoder.info.image_width);
   const int32_t height = static_cast<int32_t>(decoder.info.image_height);
   auto surface = common::AdoptInterface(make(width, height));
-  bool decoded = surface.IsNotNull() && surface->GetBitsPerPixel() == 32 && surface->GetWidth() == width &&
-                 surface->GetHeight() == height;
-  if (decoded && rowsDecoded) {
-    // The band starts 4 bytes past a 16-byte boundary: the library writes
-    // aligned rows with stores that bypass the cache, and the callback is to
-    // read the band back from the cache.
-    const size_t bandPitch = static_cast<size_t>(width) * 4;
-    std::unique_ptr<uint8_t[]> band(new uint8_t[bandPitch * kBandRows + 20]);
-    const uintptr_t at = reinterpret_cast<uintptr_t>(band.get());
-    uint8_t* first = band.get() + (((at + 15) & ~uintptr_t{15}) - at) + 4;
-    decoded = ReadRows(decoder, first, static_cast<ptrdiff_t>(bandPitch), rowsDecoded);
-  } else if (decoded) {
-    decoded = ReadRows(decoder, surface->GetPixelAddress(0, 0), surface->GetPitch(), rowsDecoded);
-  }
+  const bool decoded = surface.IsNotNull() && surface->GetBitsPerPixel() == 32 && surface->GetWidth() == width &&
+                       surface->GetHeight() == height &&
+                       ReadRows(decoder, surface->GetPixelAddress(0, 0), surface->GetPitch(), sink);
   DestroyDecoder(decoder);
   return decoded ? surface.Detach() : nullptr;
 }

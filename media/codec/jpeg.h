@@ -23,13 +23,17 @@ ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory);
 // The same into a surface that make(width, height) provides (null fails the
 // decode); every byte of every pixel is written: colour and byte 3 (255).
 //
-// With rowsDecoded the rows do not go to the surface: each band of decoded
-// rows (the band's first image row, its row count, its first row in a small
-// buffer that stays in the cache, the buffer's pitch) is handed to
-// rowsDecoded, which puts it into the surface itself, every byte.
-using RowsDecoded = std::function<void(int32_t first, int32_t count, const uint8_t* rows, ptrdiff_t pitch)>;
+// With a sink the rows go where it says instead of into the surface, and the
+// sink's owner puts every byte of every pixel into the surface itself:
+// rowAt(y) is the address of row y's width * 4 bytes (asked again for a row
+// that one call of the library left unfilled); rowsDone(n) tells that rows 0
+// to n - 1 are complete.
+struct SRowSink {
+  std::function<uint8_t*(int32_t row)> rowAt;
+  std::function<void(int32_t rows)> rowsDone;
+};
 ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make,
-                 const RowsDecoded& rowsDecoded = {});
+                 const SRowSink* sink = nullptr);
 
 // The quality of every JPEG the engine writes.
 inline constexpr int kQuality = 80;

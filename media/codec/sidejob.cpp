@@ -1,10 +1,11 @@
 // The shared worker behind CSideJob.
 //
-// Invariants, all under m_lock: a job is in m_queue exactly while its state
-// is kQueued; only the worker moves a job to kRunning (as it takes it off
-// the queue) and from there to kDone; a waiter that finds its job still
-// queued removes it and runs it on its own thread.  After kDone the worker
-// touches the job no more, so its owner may destroy it at once.
+// Invariants, all under m_lock: a posted job is in m_queue exactly while its
+// state is kQueued; only the worker moves a job from the queue to kRunning
+// and from there to kDone; an owner that finds its job still queued removes
+// it and runs it on its own thread (Wait) or marks it done unrun
+// (TakeBack).  After kDone the worker touches the job no more, so its owner
+// may destroy it at once.
 #include "media/codec/sidejob.h"
 
 #include <algorithm>
@@ -52,9 +53,15 @@ public:
     m_finished.wait(lock, [job] { return job->m_state == CSideJob::EState::kDone; });
   }
 
-  bool IsDone(CSideJob* job) {
+  bool TakeBack(CSideJob* job) {
     std::lock_guard<std::mutex> lock(m_lock);
-    return job->m_state == CSideJob::EState::kDone;
+    if (job->m_state != CSideJob::EState::kQueued)
+      return false;
+    const auto at = std::find(m_queue.begin(), m_queue.end(), job);
+    if (at != m_queue.end())
+      m_queue.erase(at);
+    job->m_state = CSideJob::EState::kDone;
+    return true;
   }
 
 private:
@@ -93,6 +100,6 @@ CSideJob::CSideJob(std::function<void()> body) : m_body(std::move(body)) { (void
 
 void CSideJob::Wait() { CSideWorker::Get().Wait(this); }
 
-bool CSideJob::IsDone() { return CSideWorker::Get().IsDone(this); }
+bool CSideJob::TakeBack() { return CSideWorker::Get().TakeBack(this); }
 
 }  // namespace decodecg

@@ -26,8 +26,9 @@ public:
   CSideJob& operator=(const CSideJob&) = delete;
 
   void Wait();
-  // The job has run; what it wrote may be read.  Never waits for it.
-  [[nodiscard]] bool IsDone();
+  // True when the job had not started: it will not run at all (Wait returns
+  // at once), and its work is the caller's.  False when it has started.
+  [[nodiscard]] bool TakeBack();
 
 private:
   friend class CSideWorker;

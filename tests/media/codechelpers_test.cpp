@@ -65,6 +65,13 @@ TEST(SideJob, AWaitDoesNotDependOnAnotherJob) {
   decodecg::CSideJob second([&ranOn] { ranOn = std::this_thread::get_id(); });
   second.Wait();
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+  // A job taken back before it started never runs; a started one cannot be.
+  bool ran = false;
+  decodecg::CSideJob third([&ran] { ran = true; });
+  EXPECT_TRUE(third.TakeBack());
+  third.Wait();
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(holder.TakeBack());
   {
     std::lock_guard<std::mutex> guard(lock);
     released = true;

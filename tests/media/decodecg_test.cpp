@@ -362,6 +362,10 @@ TEST_F(DecodeCG, LargeFilesDecodeTheirPartsTogetherAndFailWhole) {
   SPicture ajpPixels = LibraryDecode(jpeg);
   for (size_t i = 3; i < ajpPixels.rgba.size(); i += 4)
     ajpPixels.rgba[i] = plane[i / 4];
+  // A JPEG of another size than the header's: black colour, the plane's alpha.
+  const Bytes otherSize =
+      imagewriters::WriteAJP(p.width, p.height, imagewriters::WriteJPEG(imagewriters::Pattern(40, 30)), plane);
+  const SPicture blackWithAlpha = AlphaOnly(p);
   const size_t ajpAlpha = decodecg::ReadU32LE(ajp.data() + 28), ajpAlphaSize = decodecg::ReadU32LE(ajp.data() + 32);
 
   auto flip = [](Bytes b, size_t at) {
@@ -388,6 +392,7 @@ TEST_F(DecodeCG, LargeFilesDecodeTheirPartsTogetherAndFailWhole) {
        }(),
        nullptr},
       {"AJP damaged alpha", flip(ajp, ajpAlpha + ajpAlphaSize / 2), nullptr},
+      {"AJP JPEG of another size", otherSize, &blackWithAlpha},
   };
   for (const SCase& c : cases) {
     auto surface = Decode(c.file);
