@@ -9,11 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -103,17 +100,22 @@ void FencePixels() {
 // for each row's place (waiting while the ring is full), publishes the rows
 // from the top that are complete, and finally says that no more follow
 // (also after a failure).  The mover takes each new stretch of published
-// rows and waits between them, woken by the end or after a short time (the
-// decoder does not wake it for each band).  Rows start 4 bytes past a
-// 16-byte boundary, so the library writes them through the cache (aligned
-// rows it writes around it); the mover writes the result around the cache.
+// rows as soon as it is there; both sides wait by yielding, since the other
+// side is always at work and a sleep would outlast its step.  Rows start 4
+// bytes past a 16-byte boundary, so the library writes them through the
+// cache (aligned rows it writes around it); the mover writes the result
+// around the cache.
 class CRowRing {
 public:
-  static constexpr int32_t kRows = 128;
+  // About what the cache beside a core holds.
+  static constexpr size_t kBytes = size_t{1536} * 1024;
 
   CRowRing(int32_t width, int32_t height, const uint8_t* alpha)
-      : m_width(width), m_rows(height < kRows ? height : kRows), m_alpha(alpha) {
-    m_pitch = (static_cast<size_t>(width) * 4 + 15) & ~size_t{15};
+      : m_width(width),
+        m_pitch((static_cast<size_t>(width) * 4 + 15) & ~size_t{15}),
+        m_rows(static_cast<int32_t>(
+            std::min<int64_t>(height, std::max<int64_t>(16, static_cast<int64_t>(kBytes / m_pitch))))),
+        m_alpha(alpha) {
     m_buffer.reset(new uint8_t[m_pitch * static_cast<size_t>(m_rows) + 32]);
     const uintptr_t at = reinterpret_cast<uintptr_t>(m_buffer.get());
     m_first = m_buffer.get() + (((at + 15) & ~uintptr_t{15}) - at) + 4;
@@ -141,13 +143,7 @@ public:
       MoveHere();
   }
 
-  void Finish() {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      m_finished = true;
-    }
-    m_changed.notify_all();
-  }
+  void Finish() { m_finished.store(true, std::memory_order_release); }
 
   // The mover: moves rows until the decode has finished and every published
   // row has moved.  Without a plane it only frees the ring: the decode fails
@@ -166,13 +162,12 @@ public:
         m_moved.store(moved, std::memory_order_release);
         continue;
       }
-      std::unique_lock<std::mutex> guard(m_lock);
-      if (m_finished) {
+      if (m_finished.load(std::memory_order_acquire)) {
         if (m_published.load(std::memory_order_acquire) == moved)
           return;
         continue;
       }
-      m_changed.wait_for(guard, std::chrono::microseconds(50));
+      std::this_thread::yield();
     }
   }
 
@@ -206,18 +201,16 @@ private:
   }
 
   const int32_t m_width;
+  const size_t m_pitch;
   const int32_t m_rows;
   const uint8_t* const m_alpha;
-  size_t m_pitch = 0;
   std::unique_ptr<uint8_t[]> m_buffer;
   uint8_t* m_first = nullptr;
   ISurface* m_target = nullptr;
   bool m_here = false;  // decoding thread only
   std::atomic<int32_t> m_published{0};
   std::atomic<int32_t> m_moved{0};
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_finished = false;  // under m_lock
+  std::atomic<bool> m_finished{false};
 };
 
 }  // namespace
