@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "media/codec/planeinflate.h"
 #include "media/codec/sidejob.h"
+#include "tests/media/heldworker.h"
 
 namespace {
 
@@ -48,19 +48,7 @@ TEST(SideJob, RunsOnceWhicheverThreadTakesIt) {
 TEST(SideJob, AWaitDoesNotDependOnAnotherJob) {
   // The worker is held by a job that ends only when released; a second job
   // must then run on its owner's thread instead of waiting behind the first.
-  std::mutex lock;
-  std::condition_variable changed;
-  bool holding = false, released = false;
-  decodecg::CSideJob holder([&] {
-    std::unique_lock<std::mutex> guard(lock);
-    holding = true;
-    changed.notify_all();
-    changed.wait(guard, [&] { return released; });
-  });
-  {
-    std::unique_lock<std::mutex> guard(lock);
-    changed.wait(guard, [&] { return holding; });
-  }
+  heldworker::CHeldWorker held;
   std::thread::id ranOn;
   decodecg::CSideJob second([&ranOn] { ranOn = std::this_thread::get_id(); });
   second.Wait();
@@ -71,13 +59,7 @@ TEST(SideJob, AWaitDoesNotDependOnAnotherJob) {
   EXPECT_TRUE(third.TakeBack());
   third.Wait();
   EXPECT_FALSE(ran);
-  EXPECT_FALSE(holder.TakeBack());
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    released = true;
-  }
-  changed.notify_all();
-  holder.Wait();
+  EXPECT_FALSE(held.Job().TakeBack());
 }
 
 Bytes Deflated(const Bytes& plain) {

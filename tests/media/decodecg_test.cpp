@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "media/codec/sidejob.h"
 #include "media/surface/surface.h"
 #include "media/surface/surfacefactory.h"
+#include "tests/media/heldworker.h"
 #include "tests/support/imagewriters.h"
 
 namespace {
@@ -405,19 +404,7 @@ TEST_F(DecodeCG, LargeFilesDecodeTheirPartsTogetherAndFailWhole) {
   // With the worker held by another job, the parts run one after the other
   // on the decoding thread, with the same result.
   {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool holding = false, released = false;
-    decodecg::CSideJob holder([&] {
-      std::unique_lock<std::mutex> guard(lock);
-      holding = true;
-      changed.notify_all();
-      changed.wait(guard, [&] { return released; });
-    });
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      changed.wait(guard, [&] { return holding; });
-    }
+    heldworker::CHeldWorker held;
     for (const SCase& c : cases) {
       auto surface = Decode(c.file);
       if (c.expected)
@@ -425,11 +412,6 @@ TEST_F(DecodeCG, LargeFilesDecodeTheirPartsTogetherAndFailWhole) {
       else
         EXPECT_EQ(surface.Get(), nullptr) << "worker held: " << c.what;
     }
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      released = true;
-    }
-    changed.notify_all();
   }
 
   // Every case on four threads at once, a few rounds each.
