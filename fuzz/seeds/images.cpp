@@ -8,6 +8,18 @@ namespace {
 
 using imagewriters::Pattern;
 
+// A smooth picture large enough that its two parts decode on two threads,
+// in a small file.
+imagewriters::SPicture Large() {
+  imagewriters::SPicture p{300, 240, imagewriters::Bytes(size_t(300) * 240 * 4)};
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) {
+      uint8_t* px = p.At(x, y);
+      px[0] = uint8_t(x), px[1] = uint8_t(y), px[2] = uint8_t(x + y), px[3] = uint8_t(255 - y);
+    }
+  return p;
+}
+
 }  // namespace
 
 TAZRE_FUZZ_SEEDS(qnt) {
@@ -16,6 +28,7 @@ TAZRE_FUZZ_SEEDS(qnt) {
   Add("alpha", imagewriters::WriteQNT(Pattern(3, 2), false, true));
   Add("v0", imagewriters::RewriteQNT(imagewriters::WriteQNT(Pattern(1, 1), true, true), 0));
   Add("v1", imagewriters::RewriteQNT(imagewriters::WriteQNT(Pattern(2, 3), true, true), 1, 4, -4));
+  Add("large", imagewriters::WriteQNT(Large(), true, true));
 }
 
 TAZRE_FUZZ_SEEDS(ajp) {
@@ -23,6 +36,11 @@ TAZRE_FUZZ_SEEDS(ajp) {
   Add("both", imagewriters::WriteAJP(6, 4, imagewriters::WriteJPEG(Pattern(6, 4)), plane));
   Add("colour", imagewriters::WriteAJP(6, 4, imagewriters::WriteJPEG(Pattern(6, 4)), {}));
   Add("alpha", imagewriters::WriteAJP(6, 4, {}, plane));
+  const imagewriters::SPicture large = Large();
+  imagewriters::Bytes largePlane;
+  for (size_t i = 3; i < large.rgba.size(); i += 4)
+    largePlane.push_back(large.rgba[i]);
+  Add("large", imagewriters::WriteAJP(large.width, large.height, imagewriters::WriteJPEG(large), largePlane));
 }
 
 TAZRE_FUZZ_SEEDS(bmp) {

@@ -14,6 +14,7 @@
 #include "base/interfaceptr.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
+#include "media/surface/surface.h"
 
 namespace jpegcodec {
 namespace {
@@ -73,8 +74,9 @@ bool ReadHeader(SDecoder& d, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Decodes every row into rows pitch bytes apart from first.
-bool ReadRows(SDecoder& d, uint8_t* first, ptrdiff_t pitch) {
+// Decodes every row into rows pitch bytes apart from first, or where the
+// sink says.
+bool ReadRows(SDecoder& d, uint8_t* first, ptrdiff_t pitch, const SRowSink* sink) {
   if (setjmp(d.error.jump))
     return false;
   jpeg_start_decompress(&d.info);
@@ -82,12 +84,15 @@ bool ReadRows(SDecoder& d, uint8_t* first, ptrdiff_t pitch) {
     return false;
   while (d.info.output_scanline < d.info.output_height) {
     JSAMPROW rows[16];
-    const JDIMENSION left = d.info.output_height - d.info.output_scanline;
+    const JDIMENSION start = d.info.output_scanline;
+    const JDIMENSION left = d.info.output_height - start;
     const JDIMENSION count = left < 16 ? left : 16;
     for (JDIMENSION i = 0; i < count; ++i)
-      rows[i] = first + static_cast<ptrdiff_t>(d.info.output_scanline + i) * pitch;
+      rows[i] = sink ? sink->rowAt(static_cast<int32_t>(start + i)) : first + static_cast<ptrdiff_t>(start + i) * pitch;
     if (jpeg_read_scanlines(&d.info, rows, count) == 0)
       return false;
+    if (sink)
+      sink->rowsDone(static_cast<int32_t>(d.info.output_scanline));
   }
   jpeg_finish_decompress(&d.info);
   return !d.error.dataEnded;
@@ -137,11 +142,14 @@ bool Compress(SEncoder& e, const uint8_t* first, ptrdiff_t pitch, int32_t width,
 ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory) {
   if (!factory)
     return nullptr;
-  return Decode(data, size,
-                [factory](int32_t width, int32_t height) { return factory->CreateColourSurface(width, height, 32); });
+  // Every byte of every pixel is decoded, so the surface need not be cleared.
+  return Decode(data, size, [factory](int32_t width, int32_t height) {
+    return surfacefactory::CreateSurfaceToFill(factory, width, height, true, false);
+  });
 }
 
-ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make) {
+ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make,
+                 const SRowSink* sink) {
   if (!data || size == 0)
     return nullptr;
   SDecoder decoder;
@@ -156,7 +164,7 @@ ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*
   auto surface = common::AdoptInterface(make(width, height));
   const bool decoded = surface.IsNotNull() && surface->GetBitsPerPixel() == 32 && surface->GetWidth() == width &&
                        surface->GetHeight() == height &&
-                       ReadRows(decoder, surface->GetPixelAddress(0, 0), surface->GetPitch());
+                       ReadRows(decoder, surface->GetPixelAddress(0, 0), surface->GetPitch(), sink);
   DestroyDecoder(decoder);
   return decoded ? surface.Detach() : nullptr;
 }

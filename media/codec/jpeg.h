@@ -21,8 +21,19 @@ namespace jpegcodec {
 ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory);
 
 // The same into a surface that make(width, height) provides (null fails the
-// decode); its colour bytes and byte 3 (255) are written.
-ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make);
+// decode); every byte of every pixel is written: colour and byte 3 (255).
+//
+// With a sink the rows go where it says instead of into the surface, and the
+// sink's owner puts every byte of every pixel into the surface itself:
+// rowAt(y) is the address of row y's width * 4 bytes (asked again for a row
+// that one call of the library left unfilled); rowsDone(n) tells that rows 0
+// to n - 1 are complete.
+struct SRowSink {
+  std::function<uint8_t*(int32_t row)> rowAt;
+  std::function<void(int32_t rows)> rowsDone;
+};
+ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*(int32_t, int32_t)>& make,
+                 const SRowSink* sink = nullptr);
 
 // The quality of every JPEG the engine writes.
 inline constexpr int kQuality = 80;

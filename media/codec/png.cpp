@@ -15,6 +15,7 @@
 #include "base/interfaceptr.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
+#include "media/surface/surface.h"
 
 namespace decodecg {
 namespace {
@@ -48,6 +49,7 @@ struct SImage {
   png_uint_32 width;
   png_uint_32 height;
   ELayout layout;
+  bool interlaced;
 };
 
 // Reads the header and sets the transforms; false for a refused variant.
@@ -58,6 +60,7 @@ bool ReadInfo(SImage& image, int64_t dataSize) {
   png_read_info(image.png, image.info);
   int depth = 0, colourType = 0, interlace = 0;
   png_get_IHDR(image.png, image.info, &image.width, &image.height, &depth, &colourType, &interlace, nullptr, nullptr);
+  image.interlaced = interlace != PNG_INTERLACE_NONE;
   int channels = 0;
   if ((colourType == PNG_COLOR_TYPE_GRAY && (depth == 8 || depth == 16)) ||
       (colourType == PNG_COLOR_TYPE_PALETTE && depth == 8)) {
@@ -121,9 +124,15 @@ ICGSurface* CDecodePNG::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (image.info && image.end && ReadInfo(image, size)) {
     const int32_t width = static_cast<int32_t>(image.width);
     const int32_t height = static_cast<int32_t>(image.height);
-    surface.Attach(image.layout == ELayout::kMask   ? factory->CreateAlphaSurface(width, height)
-                   : image.layout == ELayout::kRGBA ? factory->CreateSurface(width, height, 32)
-                                                    : factory->CreateColourSurface(width, height, 32));
+    // Rows read in one pass cover every byte of every pixel (masks once
+    // spread below), so their surface need not be cleared first.
+    if (!image.interlaced)
+      surface.Attach(surfacefactory::CreateSurfaceToFill(factory, width, height, image.layout != ELayout::kMask,
+                                                         image.layout != ELayout::kRGB));
+    else
+      surface.Attach(image.layout == ELayout::kMask   ? factory->CreateAlphaSurface(width, height)
+                     : image.layout == ELayout::kRGBA ? factory->CreateSurface(width, height, 32)
+                                                      : factory->CreateColourSurface(width, height, 32));
     if (surface.IsNotNull()) {
       std::vector<png_bytep> rows(static_cast<size_t>(height));
       for (int32_t y = 0; y < height; ++y)

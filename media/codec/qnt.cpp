@@ -3,12 +3,19 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <memory>
+#include <optional>
 
-#include "base/nutria.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
+#include "media/codec/planeinflate.h"
+#include "media/codec/sidejob.h"
+#include "media/surface/surface.h"
 
 namespace qnt {
 
@@ -71,78 +78,104 @@ bool PlaneFitsStream(int64_t planeBytes, int64_t streamBytes) {
   return planeBytes <= streamBytes * decodecg::kMaxInflateRatio + 4096;
 }
 
-std::unique_ptr<uint8_t[]> Inflate(const uint8_t* stream, int32_t streamSize, int64_t planeBytes) {
-  if (planeBytes > INT32_MAX)
-    return nullptr;
-  std::unique_ptr<uint8_t[]> plane(new uint8_t[static_cast<size_t>(planeBytes)]);
-  nutria::CZlibDecompressor decompressor;
-  if (!decompressor.Decompress(plane.get(), static_cast<int32_t>(planeBytes), stream, streamSize))
-    return nullptr;
-  return plane;
+// Pixel rows are rebuilt in the complement domain (every byte v held as
+// 255 - v), where the mean prediction becomes the rounding-up mean: with L
+// and U the complements of the left and upper values and r the residue, the
+// complement of floor((left + up) / 2) - r is avgUp(L, U) + r, and that of
+// left - r (or up - r) is L + r (U + r), all modulo 256.  The four bytes of
+// a pixel go through together, so a row costs one short dependency chain a
+// pixel.  residues holds 4 bytes a pixel in surface order.
+
+#if defined(__SSE2__)
+inline __m128i Load4(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtsi32_si128(v);
+}
+inline void Store4(uint8_t* p, __m128i v) {
+  const int32_t w = _mm_cvtsi128_si32(v);
+  std::memcpy(p, &w, 4);
 }
 
-// Reconstructs every pixel of the surface in one sweep: the colour channels
-// from their block-ordered planes (bytes 2, 1, 0 of the pixel take channels
-// 0, 1, 2), alpha from its raster plane, each from already reconstructed
-// neighbours in the surface itself.  In the block order the residue of
-// (x, y) lies at (y / 2) * W2 * 2 + (y & 1) + 2 * x of its plane.  Padding
-// pixels are never a neighbour of a kept pixel, so they are skipped.
+// Row 0: pixel 0 raw, then each from its left neighbour.
+void UnfilterFirstRow(uint8_t* row, const uint8_t* residues, int32_t width) {
+  const __m128i ones = _mm_set1_epi32(-1);
+  __m128i l = _mm_xor_si128(Load4(residues), ones);
+  Store4(row, _mm_xor_si128(l, ones));
+  for (int32_t x = 1; x < width; ++x) {
+    l = _mm_add_epi8(l, Load4(residues + 4 * x));
+    Store4(row + 4 * x, _mm_xor_si128(l, ones));
+  }
+}
+
+// Later rows: pixel 0 from the one above, then from the mean.
+void UnfilterRow(uint8_t* row, const uint8_t* up, const uint8_t* residues, int32_t width) {
+  const __m128i ones = _mm_set1_epi32(-1);
+  __m128i l = _mm_add_epi8(_mm_xor_si128(Load4(up), ones), Load4(residues));
+  Store4(row, _mm_xor_si128(l, ones));
+  for (int32_t x = 1; x < width; ++x) {
+    const __m128i u = _mm_xor_si128(Load4(up + 4 * x), ones);
+    l = _mm_add_epi8(_mm_avg_epu8(l, u), Load4(residues + 4 * x));
+    Store4(row + 4 * x, _mm_xor_si128(l, ones));
+  }
+}
+#else
+void UnfilterFirstRow(uint8_t* row, const uint8_t* residues, int32_t width) {
+  for (int k = 0; k < 4; ++k)
+    row[k] = residues[k];
+  for (int32_t x = 1; x < width; ++x)
+    for (int k = 0; k < 4; ++k)
+      row[4 * x + k] = static_cast<uint8_t>(row[4 * x - 4 + k] - residues[4 * x + k]);
+}
+
+void UnfilterRow(uint8_t* row, const uint8_t* up, const uint8_t* residues, int32_t width) {
+  for (int k = 0; k < 4; ++k)
+    row[k] = static_cast<uint8_t>(up[k] - residues[k]);
+  for (int32_t x = 1; x < width; ++x)
+    for (int k = 0; k < 4; ++k)
+      row[4 * x + k] = static_cast<uint8_t>(((row[4 * x - 4 + k] + up[4 * x + k]) >> 1) - residues[4 * x + k]);
+}
+#endif
+
+// The residues of row y in surface order: bytes 0, 1, 2 from channels 2, 1,
+// 0 (in the block order the residue of (x, y) lies at (y / 2) * W2 * 2 +
+// (y & 1) + 2 * x of its plane), byte 3 from the raster alpha plane.  A
+// missing part gives zero residues, which keep its bytes at their first
+// value: 0 for colour, 255 for alpha (set on row 0 by the caller).
+template <bool kColour, bool kAlpha>
+void GatherResidues(uint8_t* out, const uint8_t* colour, size_t planeBytes, const uint8_t* alpha, int32_t y,
+                    int32_t width, int32_t paddedWidth) {
+  const size_t base = static_cast<size_t>(y >> 1) * static_cast<size_t>(paddedWidth) * 2 + static_cast<size_t>(y & 1);
+  const uint8_t* blue = kColour ? colour + base : nullptr;
+  const uint8_t* green = kColour ? colour + planeBytes + base : nullptr;
+  const uint8_t* red = kColour ? colour + 2 * planeBytes + base : nullptr;
+  const uint8_t* alphaRow = kAlpha ? alpha + static_cast<size_t>(y) * static_cast<size_t>(paddedWidth) : nullptr;
+  for (int32_t x = 0; x < width; ++x) {
+    out[4 * x] = kColour ? red[2 * x] : 0;
+    out[4 * x + 1] = kColour ? green[2 * x] : 0;
+    out[4 * x + 2] = kColour ? blue[2 * x] : 0;
+    out[4 * x + 3] = kAlpha ? alphaRow[x] : 0;
+  }
+}
+
+// Rebuilds every kept pixel of the surface row by row, each from already
+// rebuilt neighbours in the surface itself.  Padding pixels are never a
+// neighbour of a kept pixel, so they are skipped.
 template <bool kColour, bool kAlpha>
 void ReconstructRows(ISurface* surface, int32_t width, int32_t height, int32_t paddedWidth, size_t planeBytes,
                      const uint8_t* colour, const uint8_t* alpha) {
   const ptrdiff_t pitch = surface->GetPitch();
   uint8_t* row = surface->GetPixelAddress(0, 0);
+  std::unique_ptr<uint8_t[]> residues(new uint8_t[static_cast<size_t>(width) * 4]);
   for (int32_t y = 0; y < height; ++y, row += pitch) {
-    const size_t base = static_cast<size_t>(y >> 1) * static_cast<size_t>(paddedWidth) * 2 + static_cast<size_t>(y & 1);
-    const uint8_t* blue = kColour ? colour + base : nullptr;
-    const uint8_t* green = kColour ? colour + planeBytes + base : nullptr;
-    const uint8_t* red = kColour ? colour + 2 * planeBytes + base : nullptr;
-    const uint8_t* alphaRow = kAlpha ? alpha + static_cast<size_t>(y) * static_cast<size_t>(paddedWidth) : nullptr;
-    const uint8_t* up = row - pitch;  // read only when y > 0
-    // The first pixel: raw at (0, 0), else from the pixel above.
-    int r = 0, g = 0, b = 0, a = 0;
-    if (y == 0) {
-      r = kColour ? red[0] : 0, g = kColour ? green[0] : 0, b = kColour ? blue[0] : 0, a = kAlpha ? alphaRow[0] : 255;
-    } else {
-      r = (up[0] - (kColour ? red[0] : 0)) & 255;
-      g = (up[1] - (kColour ? green[0] : 0)) & 255;
-      b = (up[2] - (kColour ? blue[0] : 0)) & 255;
-      a = kAlpha ? (up[3] - alphaRow[0]) & 255 : 255;
-    }
-    if (kColour) {
-      row[0] = static_cast<uint8_t>(r), row[1] = static_cast<uint8_t>(g), row[2] = static_cast<uint8_t>(b);
-    }
-    row[3] = static_cast<uint8_t>(a);
-    // The first row predicts from the left alone, the others from the floor
-    // of the mean of left and up.
-    if (y == 0) {
-      for (int32_t x = 1; x < width; ++x) {
-        uint8_t* out = row + 4 * x;
-        if (kColour) {
-          const size_t i = 2 * static_cast<size_t>(x);
-          r = (r - red[i]) & 255, g = (g - green[i]) & 255, b = (b - blue[i]) & 255;
-          out[0] = static_cast<uint8_t>(r), out[1] = static_cast<uint8_t>(g), out[2] = static_cast<uint8_t>(b);
-        }
-        if (kAlpha)
-          a = (a - alphaRow[x]) & 255;
-        out[3] = static_cast<uint8_t>(a);
-      }
+    GatherResidues<kColour, kAlpha>(residues.get(), colour, planeBytes, alpha, y, width, paddedWidth);
+    if (y > 0) {
+      UnfilterRow(row, row - pitch, residues.get(), width);
       continue;
     }
-    for (int32_t x = 1; x < width; ++x) {
-      uint8_t* out = row + 4 * x;
-      const uint8_t* above = up + 4 * x;
-      if (kColour) {
-        const size_t i = 2 * static_cast<size_t>(x);
-        r = (((r + above[0]) >> 1) - red[i]) & 255;
-        g = (((g + above[1]) >> 1) - green[i]) & 255;
-        b = (((b + above[2]) >> 1) - blue[i]) & 255;
-        out[0] = static_cast<uint8_t>(r), out[1] = static_cast<uint8_t>(g), out[2] = static_cast<uint8_t>(b);
-      }
-      if (kAlpha)
-        a = (((a + above[3]) >> 1) - alphaRow[x]) & 255;
-      out[3] = static_cast<uint8_t>(a);
-    }
+    if (!kAlpha)
+      residues[3] = 255;
+    UnfilterFirstRow(row, residues.get(), width);
   }
 }
 
@@ -189,30 +222,44 @@ ICGSurface* CDecodeQNT::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
   if (header.HasAlpha() && !qnt::PlaneFitsStream(planeBytes, header.alphaSize))
     return nullptr;
 
+  // The rows are rebuilt in full when there is a stream; without one the
+  // surface stays as made, all zero.
   ISurface* made = nullptr;
-  if (!header.HasColour() && header.HasAlpha()) {
-    made = factory->CreateAlphaSurface(header.width, header.height);
-  } else {
-    if (header.bitsPerPixel != 24)
-      return nullptr;
-    made = header.HasAlpha() ? factory->CreateSurface(header.width, header.height, 32)
-                             : factory->CreateColourSurface(header.width, header.height, 32);
-  }
+  if (header.HasColour() && header.bitsPerPixel != 24)
+    return nullptr;
+  if (header.HasColour() || header.HasAlpha())
+    made = surfacefactory::CreateSurfaceToFill(factory, header.width, header.height, header.HasColour(),
+                                               header.HasAlpha());
+  else if (header.bitsPerPixel == 24)
+    made = factory->CreateColourSurface(header.width, header.height, 32);
   auto surface = common::AdoptInterface(made);
   if (surface.IsNull())
     return nullptr;
 
+  // The two planes inflate at the same time when they are large enough to
+  // be worth a second thread.
   std::unique_ptr<uint8_t[]> colour, alpha;
-  if (header.HasColour()) {
-    colour = qnt::Inflate(data + header.colourStart, header.colourSize, planeBytes * 3);
-    if (!colour)
-      return nullptr;
+  if (header.HasColour())
+    colour.reset(new uint8_t[static_cast<size_t>(planeBytes) * 3]);
+  if (header.HasAlpha())
+    alpha.reset(new uint8_t[static_cast<size_t>(planeBytes)]);
+  bool colourInflated = true, alphaInflated = true;
+  auto inflateAlpha = [&] {
+    alphaInflated = InflatePlane(data + header.alphaStart, static_cast<size_t>(header.alphaSize), alpha.get(),
+                                 static_cast<size_t>(planeBytes));
+  };
+  {
+    std::optional<CSideJob> side;
+    if (alpha && colour && planeBytes >= kSideJobMinBytes)
+      side.emplace(inflateAlpha);
+    else if (alpha)
+      inflateAlpha();
+    if (colour)
+      colourInflated = InflatePlane(data + header.colourStart, static_cast<size_t>(header.colourSize), colour.get(),
+                                    static_cast<size_t>(planeBytes) * 3);
   }
-  if (header.HasAlpha()) {
-    alpha = qnt::Inflate(data + header.alphaStart, header.alphaSize, planeBytes);
-    if (!alpha)
-      return nullptr;
-  }
+  if (!colourInflated || !alphaInflated)
+    return nullptr;
   qnt::Reconstruct(surface.Get(), header.width, header.height, paddedWidth, paddedHeight, colour.get(), alpha.get());
   return WrapSurface(surface.Detach(), header.offsetX, header.offsetY);
 }

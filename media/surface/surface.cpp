@@ -1,9 +1,19 @@
 // The memory surface and the surface factory.
 #include "media/surface/surface.h"
 
+#include <cstring>
+
 namespace surfacefactory {
 
 CSurface* CSurface::Create(int32_t width, int32_t height, bool hasColour, bool hasAlpha) {
+  return Make(width, height, hasColour, hasAlpha, true);
+}
+
+CSurface* CSurface::CreateToFill(int32_t width, int32_t height, bool hasColour, bool hasAlpha) {
+  return Make(width, height, hasColour, hasAlpha, false);
+}
+
+CSurface* CSurface::Make(int32_t width, int32_t height, bool hasColour, bool hasAlpha, bool clear) {
   if (width < 1 || height < 1 || (!hasColour && !hasAlpha))
     return nullptr;
   const int64_t pitch = PitchForWidth(width);
@@ -12,9 +22,10 @@ CSurface* CSurface::Create(int32_t width, int32_t height, bool hasColour, bool h
     return nullptr;
 
   CSurface* surface = new CSurface;
-  surface->m_buffer.assign(static_cast<size_t>(bytes), 0);
-  const uintptr_t start = reinterpret_cast<uintptr_t>(surface->m_buffer.data());
-  surface->m_pixelStart = surface->m_buffer.data() + (((start + 7) & ~uintptr_t{7}) - start);
+  uint8_t* buffer = clear ? new uint8_t[static_cast<size_t>(bytes)]() : new uint8_t[static_cast<size_t>(bytes)];
+  surface->m_buffer.reset(buffer);
+  const uintptr_t start = reinterpret_cast<uintptr_t>(buffer);
+  surface->m_pixelStart = buffer + (((start + 7) & ~uintptr_t{7}) - start);
   surface->m_width = width;
   surface->m_height = height;
   surface->m_bitsPerPixel = 32;
@@ -22,6 +33,18 @@ CSurface* CSurface::Create(int32_t width, int32_t height, bool hasColour, bool h
   surface->m_pitch = static_cast<int32_t>(pitch);
   surface->m_hasColour = hasColour;
   surface->m_hasAlpha = hasAlpha;
+  if (!clear) {
+    // Everything but the pixel bytes: the bytes before the pixel start, the
+    // tail of each row, and what follows the last row.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::memset(buffer, 0, static_cast<size_t>(surface->m_pixelStart - buffer));
+    if (static_cast<size_t>(pitch) > rowBytes)
+      for (int32_t y = 0; y < height; ++y)
+        std::memset(surface->m_pixelStart + static_cast<ptrdiff_t>(y) * pitch + rowBytes, 0,
+                    static_cast<size_t>(pitch) - rowBytes);
+    uint8_t* end = surface->m_pixelStart + static_cast<ptrdiff_t>(height) * pitch;
+    std::memset(end, 0, static_cast<size_t>(buffer + bytes - end));
+  }
   return surface;
 }
 
@@ -39,6 +62,16 @@ ISurface* CSurfaceFactory::CreateColourSurface(int32_t width, int32_t height, in
 
 ISurface* CSurfaceFactory::CreateAlphaSurface(int32_t width, int32_t height) {
   return CSurface::Create(width, height, false, true);
+}
+
+ISurface* CreateSurfaceToFill(ISurfaceFactory* factory, int32_t width, int32_t height, bool hasColour, bool hasAlpha) {
+  if (!factory || (!hasColour && !hasAlpha))
+    return nullptr;
+  if (dynamic_cast<CSurfaceFactory*>(factory))
+    return CSurface::CreateToFill(width, height, hasColour, hasAlpha);
+  if (!hasColour)
+    return factory->CreateAlphaSurface(width, height);
+  return hasAlpha ? factory->CreateSurface(width, height, 32) : factory->CreateColourSurface(width, height, 32);
 }
 
 }  // namespace surfacefactory

@@ -3,14 +3,16 @@
 // CSurface invariants (fixed when it is made, never changed after):
 //   - 32 bits a pixel; pitch = width * 4 rounded up to a multiple of 16;
 //   - the buffer holds pitch * height + kSpareBytes bytes, all zero when made,
-//     so row-wise loops may step 4, 8 or 16 bytes at a time past a row's end;
+//     so row-wise loops may step 4, 8 or 16 bytes at a time past a row's end
+//     (a surface made to be filled leaves its pixel bytes to its maker, who
+//     writes every one before anybody else sees the surface);
 //   - the pixel start is the first address of the buffer that is a multiple
 //     of 8, so every row starts at a multiple of 8;
 //   - at least one of the colour and alpha flags is set.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
@@ -31,6 +33,9 @@ public:
   // Null for a size below 1 or a buffer above kMaxSurfaceBytes; the surface
   // carries the caller's one reference.
   static CSurface* Create(int32_t width, int32_t height, bool hasColour, bool hasAlpha);
+  // The same without clearing the pixel bytes (width * 4 at the start of
+  // each row) first; the rest of each row and the spare bytes are zero.
+  static CSurface* CreateToFill(int32_t width, int32_t height, bool hasColour, bool hasAlpha);
 
   uint8_t* GetPixelAddress(int32_t x, int32_t y) override {
     return m_pixelStart + static_cast<ptrdiff_t>(x) * m_bytesPerPixel + static_cast<ptrdiff_t>(y) * m_pitch;
@@ -46,6 +51,7 @@ public:
 
 private:
   CSurface() = default;
+  static CSurface* Make(int32_t width, int32_t height, bool hasColour, bool hasAlpha, bool clear);
 
   int32_t m_width = 0;
   int32_t m_height = 0;
@@ -54,7 +60,7 @@ private:
   int32_t m_pitch = 0;
   bool m_hasColour = false;
   bool m_hasAlpha = false;
-  std::vector<uint8_t> m_buffer;
+  std::unique_ptr<uint8_t[]> m_buffer;
   uint8_t* m_pixelStart = nullptr;
 };
 
@@ -65,5 +71,12 @@ public:
   ISurface* CreateColourSurface(int32_t width, int32_t height, int32_t bitsPerPixel) override;
   ISurface* CreateAlphaSurface(int32_t width, int32_t height) override;
 };
+
+// A surface whose every pixel byte the caller writes before anybody else
+// reads it (a decoder's output): from a CSurfaceFactory it is made without
+// clearing those bytes first, from any other factory it is the factory's
+// usual one.  The flags choose as CreateSurface (both), CreateColourSurface
+// and CreateAlphaSurface do; null as they give it, or for neither flag.
+ISurface* CreateSurfaceToFill(ISurfaceFactory* factory, int32_t width, int32_t height, bool hasColour, bool hasAlpha);
 
 }  // namespace surfacefactory

@@ -8,8 +8,11 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/interfaceptr.h"
@@ -18,8 +21,10 @@
 #include "media/codec/decodecg.h"
 #include "media/codec/decodecgcomponent.h"
 #include "media/codec/qnt.h"
+#include "media/codec/sidejob.h"
 #include "media/surface/surface.h"
 #include "media/surface/surfacefactory.h"
+#include "tests/media/heldworker.h"
 #include "tests/support/imagewriters.h"
 
 namespace {
@@ -334,6 +339,102 @@ TEST_F(DecodeCG, AJPStreamsAndSizes) {
   const Bytes other = imagewriters::WriteJPEG(imagewriters::Pattern(3, 2));
   SPicture mismatch = black6x4;
   ExpectPixels(Decode(imagewriters::WriteAJP(6, 4, other, plane)).Get(), {true, true, mismatch}, "sizes differ");
+}
+
+// Pictures large enough that their two parts decode on two threads: exact
+// pixels when both parts are sound, null (nothing left behind, no thread
+// left waiting) when either is damaged, also with several decodes at once
+// sharing the worker.
+TEST_F(DecodeCG, LargeFilesDecodeTheirPartsTogetherAndFailWhole) {
+  // Rows of 330 pixels: whole 16-pixel steps and a rest, and rows on and
+  // off 16-byte boundaries.
+  const SPicture p = imagewriters::Pattern(330, 240, 7);
+  const Bytes qnt = imagewriters::WriteQNT(p, true, true);
+  qnt::SHeader header;
+  ASSERT_TRUE(qnt::ParseHeader(qnt.data(), int32_t(qnt.size()), header));
+  ASSERT_GE(int64_t{p.width} * p.height, decodecg::kSideJobMinBytes);
+  const Bytes jpeg = imagewriters::WriteJPEG(p);
+  Bytes plane;
+  for (size_t i = 3; i < p.rgba.size(); i += 4)
+    plane.push_back(p.rgba[i]);
+  const Bytes ajp = imagewriters::WriteAJP(p.width, p.height, jpeg, plane);
+  SPicture ajpPixels = LibraryDecode(jpeg);
+  for (size_t i = 3; i < ajpPixels.rgba.size(); i += 4)
+    ajpPixels.rgba[i] = plane[i / 4];
+  // A JPEG of another size than the header's: black colour, the plane's alpha.
+  const Bytes otherSize =
+      imagewriters::WriteAJP(p.width, p.height, imagewriters::WriteJPEG(imagewriters::Pattern(40, 30)), plane);
+  const SPicture blackWithAlpha = AlphaOnly(p);
+  const size_t ajpAlpha = decodecg::ReadU32LE(ajp.data() + 28), ajpAlphaSize = decodecg::ReadU32LE(ajp.data() + 32);
+
+  auto flip = [](Bytes b, size_t at) {
+    b[at] ^= 0x5A;
+    return b;
+  };
+  struct SCase {
+    const char* what;
+    Bytes file;
+    const SPicture* expected;  // null: the decode fails
+  } cases[] = {
+      {"QNT", qnt, &p},
+      {"QNT damaged colour", flip(qnt, size_t(header.colourStart) + size_t(header.colourSize) / 2), nullptr},
+      {"QNT damaged alpha", flip(qnt, size_t(header.alphaStart) + size_t(header.alphaSize) / 2), nullptr},
+      {"QNT both damaged",
+       flip(flip(qnt, size_t(header.colourStart) + 40), size_t(header.alphaStart) + size_t(header.alphaSize) / 2),
+       nullptr},
+      {"AJP", ajp, &ajpPixels},
+      {"AJP damaged JPEG",
+       [&] {
+         Bytes b = ajp;
+         std::fill_n(b.begin() + 40 + 20, 4, 0xFF);
+         return b;
+       }(),
+       nullptr},
+      {"AJP damaged alpha", flip(ajp, ajpAlpha + ajpAlphaSize / 2), nullptr},
+      {"AJP JPEG of another size", otherSize, &blackWithAlpha},
+  };
+  for (const SCase& c : cases) {
+    auto surface = Decode(c.file);
+    if (c.expected)
+      ExpectPixels(surface.Get(), {true, true, *c.expected}, c.what);
+    else
+      EXPECT_EQ(surface.Get(), nullptr) << c.what;
+  }
+
+  // With the worker held by another job, the parts run one after the other
+  // on the decoding thread, with the same result.
+  {
+    heldworker::CHeldWorker held;
+    for (const SCase& c : cases) {
+      auto surface = Decode(c.file);
+      if (c.expected)
+        ExpectPixels(surface.Get(), {true, true, *c.expected}, std::string("worker held: ") + c.what);
+      else
+        EXPECT_EQ(surface.Get(), nullptr) << "worker held: " << c.what;
+    }
+  }
+
+  // Every case on four threads at once, a few rounds each.
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+          const SCase& c = cases[(i + size_t(t)) % std::size(cases)];
+          auto surface = Decode(c.file);
+          bool right = c.expected ? surface.IsNotNull() : surface.IsNull();
+          for (int32_t y = 0; right && c.expected && y < p.height; ++y)
+            right = std::memcmp(surface->GetPixelAddress(0, y), c.expected->At(0, y), size_t(p.width) * 4) == 0;
+          if (!right)
+            ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // Files that must give null and nothing else.
