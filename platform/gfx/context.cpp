@@ -181,10 +181,15 @@ void CContext::ClearDepthStencilView(CDepthStencilView* depth, float value) {
   ++m_gl->stats.commands;
   if (depth == nullptr || !m_gl->Use())
     return;
+  CTexture2D* texture = depth->Texture();
+  // Depth is only written by clears and by draws with depth writes on (which
+  // drop the flag), so a buffer cleared to this value still holds it.
+  if (texture->m_depthCleared && texture->m_depthClearValue == value)
+    return;
   SGLState& gl = *m_gl;
   const bool bound = gl.depth == depth;
   if (!bound) {
-    GLCALL(glBindFramebuffer(GL_FRAMEBUFFER, gl.Framebuffer(nullptr, depth->Texture())));
+    GLCALL(glBindFramebuffer(GL_FRAMEBUFFER, gl.Framebuffer(nullptr, texture)));
     gl.boundFramebuffer = static_cast<GLuint>(-1);
   }
   const bool mask = gl.depthMask;
@@ -196,6 +201,8 @@ void CContext::ClearDepthStencilView(CDepthStencilView* depth, float value) {
   gl.SetScissor(scissor);
   if (!bound)
     gl.RebindOutput();
+  texture->m_depthCleared = true;
+  texture->m_depthClearValue = value;
 }
 
 // ---------------------------------------------------------------------------
@@ -331,13 +338,16 @@ GLuint SGLState::Link(CVertexShader* vs, CPixelShader* ps, bool keepFailure) {
   return linking;
 }
 
-// Everything a draw needs; false when the draw cannot happen.
+// Everything a draw needs; false when the draw cannot happen.  A draw that
+// goes ahead with depth writes on may change the bound depth buffer.
 bool CContext::Ready(SGLState& gl) {
   if (!gl.Use())
     return false;
   const GLuint program = Program(gl);
   if (program == 0 || gl.layout == nullptr || (gl.vertexBuffer == nullptr && !gl.layout->Elements().empty()))
     return false;
+  if (gl.depth != nullptr && gl.depthMask)
+    gl.depth->Texture()->m_depthCleared = false;
   if (gl.program != program) {
     GLCALL(glUseProgram(program));
     gl.program = program;

@@ -237,6 +237,11 @@ private:
   uint32_t m_texture = 0;       // GL texture (single-sampled, not depth)
   uint32_t m_renderbuffer = 0;  // GL renderbuffer (multisampled or depth)
   std::vector<uint8_t> m_cpu;   // staging texture bytes, rows packed
+  // A depth texture's last clear value while every depth value still holds
+  // it: set by a depth clear, dropped by any draw that may write depth into
+  // it.  A clear to the value it already holds is not sent again.
+  bool m_depthCleared = false;
+  float m_depthClearValue = 0.0f;
 };
 
 // A view keeps its texture alive.

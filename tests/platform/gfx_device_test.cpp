@@ -192,6 +192,43 @@ TEST_F(GfxDeviceTest, DepthRunsFromZeroToOne) {
   EXPECT_EQ(ReadRed(m_texture.get())[0], 255);
 }
 
+// A depth clear after depth writes must reach the buffer even when the value
+// is the one of the last clear, whichever view of the texture the writes
+// went through; a clear to the value the buffer still holds sends nothing.
+TEST_F(GfxDeviceTest, DepthClearsFollowDepthWrites) {
+  SRef<CDepthStencilView> otherView(m_device->CreateDepthStencilView(m_depthTexture.get()));
+  ASSERT_NE(otherView.get(), nullptr);
+  SDepthStencilDesc desc;  // test and writes on, less or equal
+  SRef<CDepthStencilState> depth(m_device->CreateDepthStencilState(desc));
+  m_context->RSSetState(nullptr);
+  const float green[4] = {0, 1, 0, 1};
+  for (CDepthStencilView* writer : {m_depth.get(), otherView.get()}) {
+    m_context->OMSetDepthStencilState(depth.get());
+    m_context->OMSetRenderTargets(m_target.get(), writer);
+    DrawTriangles(Band(-1, 1, 0.2f), kRed);
+    m_context->OMSetRenderTargets(m_target.get(), m_depth.get());
+    m_context->ClearDepthStencilView(m_depth.get(), 1.0f);
+    DrawTriangles(Band(-1, 1, 0.5f), green);
+    EXPECT_EQ(ReadRed(m_texture.get())[0], 0) << (writer == m_depth.get() ? "same view" : "other view");
+
+    // Writes off: the buffer keeps the clear, and clearing again sends no GL
+    // call; another value does.
+    desc.depthWrite = false;
+    SRef<CDepthStencilState> readOnly(m_device->CreateDepthStencilState(desc));
+    desc.depthWrite = true;
+    m_context->OMSetDepthStencilState(readOnly.get());
+    m_context->ClearDepthStencilView(m_depth.get(), 1.0f);
+    DrawTriangles(Band(-1, 1, 0.7f), kRed);
+    const uint64_t calls = m_device->Stats().glCalls;
+    m_context->ClearDepthStencilView(m_depth.get(), 1.0f);
+    EXPECT_EQ(m_device->Stats().glCalls, calls);
+    m_context->ClearDepthStencilView(m_depth.get(), 0.0f);
+    EXPECT_GT(m_device->Stats().glCalls, calls);
+    m_context->ClearDepthStencilView(m_depth.get(), 1.0f);
+  }
+  EXPECT_TRUE(m_device->TakeErrors().empty());
+}
+
 TEST_F(GfxDeviceTest, MultisampleCountsAreCheckedAndTargetsResolve) {
   const int most = m_device->MaxSamples();
   uint32_t levels = 0;
