@@ -8,6 +8,23 @@
 
 namespace chipmunk {
 
+namespace {
+
+constexpr size_t kCopyLookAhead = 4;
+
+// Asks the cache for every line of a record (a hint only).
+void PrefetchRecord(const CSprite* record, bool forWriting) {
+  const char* bytes = reinterpret_cast<const char*>(record);
+  for (size_t offset = 0; offset < sizeof(CSprite); offset += 64) {
+    if (forWriting)
+      __builtin_prefetch(bytes + offset, 1);
+    else
+      __builtin_prefetch(bytes + offset, 0);
+  }
+}
+
+}  // namespace
+
 bool CSpriteDrawList::Build(const common::CRect& viewRect, IGraphEngine* engine) {
   m_viewRect = viewRect;
   m_firstVertices.clear();
@@ -117,29 +134,56 @@ void CSpriteDrawList::DrawBatch(IGraphEngine* engine, CSprite* head, int32_t fir
   m_current->DrawTriangles(firstVertex, 2 * size);
 }
 
+void CSpriteDrawList::ClearSprites() {
+  if (m_copies && m_spareEntries.empty())
+    m_spareEntries.swap(m_sprites);
+  m_sprites.clear();
+}
+
 void CSpriteDrawList::CopySprites(const CSpriteDrawList& other) {
   const size_t count = other.m_sprites.size();
+  if (m_sprites.empty())
+    m_sprites.swap(m_spareEntries);
+  m_spareEntries.clear();
   // Each entry holds one share of the block: with no other holder the
   // records can be rewritten; otherwise (a sprite is still used elsewhere)
   // the old block stays with its holders and a new one is made.
   const bool exclusive = m_copies && static_cast<size_t>(m_copies.use_count()) == 1 + m_sprites.size();
-  m_sprites.clear();
-  if (!exclusive)
+  if (!exclusive) {
+    m_sprites.clear();
     m_copies = std::make_shared<std::deque<CSprite>>();
+  }
+  // Entry i shares record i.  Entries kept from the last copy keep their
+  // share; those past the new count go first, so that no entry outlives its
+  // record.  Records at the end of a deque keep their places as it grows or
+  // shrinks there.
   std::deque<CSprite>& copies = *m_copies;
+  if (m_sprites.size() > count)
+    m_sprites.resize(count);
   while (copies.size() > count)
     copies.pop_back();
   while (copies.size() < count)
     copies.emplace_back();
   m_sprites.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    copies[i].CopyFrom(*other.m_sprites[i]);
-    m_sprites.push_back(std::shared_ptr<CSprite>(m_copies, &copies[i]));
+    // The copy runs at the speed of memory: the records a few entries ahead
+    // are fetched while this one is copied.
+    if (i + kCopyLookAhead < count) {
+      PrefetchRecord(other.m_sprites[i + kCopyLookAhead].get(), false);
+      PrefetchRecord(&copies[i + kCopyLookAhead], true);
+    }
+    CSprite* record = &copies[i];
+    record->CopyFrom(*other.m_sprites[i]);
+    if (i == m_sprites.size())
+      m_sprites.emplace_back(m_copies, record);
+    else if (m_sprites[i].get() != record)
+      m_sprites[i] = std::shared_ptr<CSprite>(m_copies, record);
   }
 }
 
 void CSpriteDrawList::Reset() {
   m_sprites.clear();
+  m_spareEntries.clear();
   m_copies.reset();
   m_firstVertices.clear();
   m_vertexCount = 0;

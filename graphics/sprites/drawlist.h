@@ -42,11 +42,13 @@ public:
   // rewrites in place while this list is its only holder.  A list that takes
   // copies takes nothing else (no Push).
   void CopySprites(const CSpriteDrawList& other);
-  // Empties the list; snapshot records stay for the next copy to reuse.
-  void ClearSprites() { m_sprites.clear(); }
+  // Empties the list; snapshot records stay for the next copy to reuse,
+  // with their entries.
+  void ClearSprites();
   // Empties the list and lets the snapshot records go.
   void DropSprites() {
     m_sprites.clear();
+    m_spareEntries.clear();
     m_copies.reset();
   }
   // The sprites and the ring of buffers (the current buffer stays until the
@@ -74,6 +76,10 @@ private:
   int m_vertexCount = 0;  // written by the last build into the current buffer
   // The records of snapshot copies; the entries share its ownership.
   std::shared_ptr<std::deque<CSprite>> m_copies;
+  // The entries of the copies last emptied from the list, each still sharing
+  // the records (empty while the list holds its entries), so that the next
+  // copy takes them back instead of making new shares.
+  std::vector<std::shared_ptr<CSprite>> m_spareEntries;
 };
 
 }  // namespace chipmunk

@@ -309,6 +309,38 @@ TEST_F(SpriteEngineTest, FrameStepBuildsTheViewAndKeepsCopiesAsTheSnapshot) {
   EXPECT_TRUE(chipmunk::SetKeepSnapshot(false)) << "unchanged still answers true";
 }
 
+// Steps reuse the snapshot's records while the list grows and shrinks; each
+// entry shows its own sprite's stepped values, and a copy held across a
+// shrinking step keeps the values it had.
+TEST_F(SpriteEngineTest, SnapshotCopiesFollowTheListAcrossSteps) {
+  Surface red = SolidSurface(2, 2, kRed);
+  std::vector<std::shared_ptr<chipmunk::CSprite>> sprites;
+  for (int i = 0; i < 4; ++i)
+    sprites.push_back(NewSprite(red.Get(), 8.0f * i, 0, 8, 8));
+  std::shared_ptr<chipmunk::CSprite> held;
+  int step = 0;
+  for (size_t count : {3u, 1u, 4u, 4u, 2u}) {
+    ++step;
+    chipmunk::ClearDrawSprites();
+    for (size_t i = 0; i < count; ++i) {
+      sprites[i]->zValue = step * 10 + static_cast<int>(i);
+      chipmunk::PushDrawSprite(sprites[i]);
+    }
+    ASSERT_TRUE(chipmunk::FrameStep());
+    const auto& copies = View()->snapshot.Sprites();
+    ASSERT_EQ(copies.size(), count) << "step " << step;
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(copies[i]->zValue, step * 10 + static_cast<int>(i)) << "step " << step << " entry " << i;
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_NE(copies[i].get(), copies[j].get());
+    }
+    if (step == 1)
+      held = copies[2];
+  }
+  EXPECT_EQ(held->zValue, 12) << "the held copy is neither rewritten nor freed";
+  EXPECT_EQ(held->surface.Get(), red.Get());
+}
+
 TEST_F(SpriteEngineTest, WithoutTransitionObjectOrAfterReleaseNothingIsBuilt) {
   chipmunk::PushDrawSprite(NewSprite(SolidSurface(2, 2, kRed).Get(), 0, 0, 8, 8));
   View()->transition.Release();
