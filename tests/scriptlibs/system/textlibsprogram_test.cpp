@@ -12,70 +12,19 @@
 #include "scriptlibs/builtin/numberlibs.h"
 #include "scriptlibs/system/mathlib.h"
 #include "scriptlibs/system/stringlib.h"
+#include "tests/support/builtinlibsource.h"
 #include "tests/support/fakevmhost.h"
+#include "tests/support/gamefolder.h"
 #include "vm/program/hllbinder.h"
 
 namespace {
 
-constexpr const char kLibraries[] = R"(
-library Int
-  function ToDecimalString string ref int int
-  function ToFullWidthString string ref int int
-  function ToUpperHexString string ref int int
-  function ToLowerHexString string ref int int
-  function ToCharString string ref int
-end
-library Float
-  function ToFixedString string ref float int int
-  function ToFullWidthFixedString string ref float int int
-end
-library String
-  function ParseInt int string
-  function ParseFloat float string
-  function GetCharCount int string
-  function GetByteLength int string
-  function IsEmpty bool string
-  function AppendChar void ref string int
-  function RemoveLastChar void ref string
-  function EraseChars void ref string int int
-  function InsertText void ref string int string
-  function FindText int string string
-  function FindLastText int string string
-  function Contains bool string string
-  function StartsWith bool string string
-  function EndsWith bool string string
-  function RegexSearch bool string string
-  function RegexSearchGroups bool string ref array<string> string
-  function RegexSearchAll bool string ref array<string> string
-  function RegexMatch bool string string
-  function RegexMatchGroups bool string ref array<string> string
-  function ReplaceAll string string string string
-  function RegexReplace string string string string
-end
-library Math
-  function Cos float float
-  function Sin float float
-  function Tan float float
-  function Asin float float
-  function Acos float float
-  function Atan float float
-  function Atan2 float float float
-  function AbsInt int int
-  function AbsFloat float float
-  function Ceil int float
-  function Floor int float
-  function Round int float
-  function Pow float float float
-end
-)";
+using testsupport::consoleprogram::RefGlobal;
+using testsupport::consoleprogram::StoreGlobal;
 
-// Pops the top word into global slot `index`.
-std::string StoreGlobal(int index) {
-  return "  PushGlobalPage\n  Push " + std::to_string(index) + "\n  Rotate 3 2\n  Assign 1\n  Pop\n";
-}
-// Pushes a reference to global slot `index`.
-std::string RefGlobal(int index) { return "  PushGlobalPage\n  Push " + std::to_string(index) + "\n"; }
-const char kShow[] = "  CallHll system ErrorBox 0\n  Pop\n";
+const std::string kLibraries = builtinlibsource::IntLibrary() + builtinlibsource::FloatLibrary() +
+                               builtinlibsource::StringLibrary() + builtinlibsource::MathLibrary();
+const std::string kShow = testsupport::consoleprogram::Show();
 
 class TextLibrariesProgram : public ::testing::Test {
 protected:
