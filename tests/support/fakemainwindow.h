@@ -1,5 +1,8 @@
-// A main window that does nothing but report a render size and whether it
-// is active, for components that only read those.  Not counted.
+// Main windows for tests.  CNullMainWindowOf<Base> answers every operation
+// without doing anything, reporting a render size and whether it is active;
+// Base gives the reference counting, and tests that record calls override
+// what they record.  CFakeMainWindow is the uncounted one, for components
+// that only read the size and the activity.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +12,8 @@
 
 namespace testsupport {
 
-class CFakeMainWindow final : public common::UncountedInterface<IMainWindow> {
+template <class Base>
+class CNullMainWindowOf : public Base {
 public:
   int renderWidth = 0;
   int renderHeight = 0;
@@ -53,5 +57,7 @@ public:
   void* QueryService(const SInterfaceId*) override { return nullptr; }
   void DeleteWindowSettingFile() override {}
 };
+
+class CFakeMainWindow final : public CNullMainWindowOf<common::UncountedInterface<IMainWindow>> {};
 
 }  // namespace testsupport
