@@ -1,23 +1,17 @@
 // Fuzzes the font pack reader: the input is a whole pack file.  It is opened,
 // every font and size record is asked for its nearest sizes, widths and
 // glyphs, and a few characters are drawn from it as the text rasteriser does.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/file.h"
-#include "base/globals/globals.h"
 #include "graphics/text/externalfont.h"
 #include "graphics/text/fontpackformat.h"
 #include "graphics/text/textsurfacecreater.h"
 #include "media/surface/graph.h"
 #include "media/surface/surface.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -27,46 +21,19 @@ constexpr int32_t kCodes[] = {0x20, 0x41, 0x7E, 0xA1, 0xDF, 0x8140, 0x82A0, 0x9F
 constexpr int kMaxRecords = 4;
 constexpr int32_t kMaxDrawnSizeValue = 256;
 
+// The game folder the input is written to: a temporary folder, removed
+// when the run ends.
 struct SFixture {
-  std::string hostFolder;
+  testsupport::CTempSaveFolder folder;
   common::CInterfacePtr<ISurfaceFactory> factory{new surfacefactory::CSurfaceFactory, common::AdoptRef};
   common::CInterfacePtr<IGraph> graph{new graph::CGraphImplement, common::AdoptRef};
-
-  SFixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tazre_fuzz_fontpackXXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-      abort();
-    hostFolder = pattern;
-    std::string engineFolder;
-    if (!filesystem::FromNativePath(hostFolder, engineFolder))
-      abort();
-    globals::GameFolder() = engineFolder;
-    std::atexit(RemoveFolder);
-  }
-  static void RemoveFolder();
 };
-
-SFixture* g_fixture = nullptr;
-
-void SFixture::RemoveFolder() {
-  if (g_fixture)
-    (void)std::system(("rm -rf '" + g_fixture->hostFolder + "'").c_str());
-}
-
-void Write(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    abort();
-  if (size > 0)
-    std::fwrite(data, 1, size, file);
-  std::fclose(file);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static SFixture* fixture = g_fixture = new SFixture;
-  Write(fixture->hostFolder + "/" + kPackName, data, size);
+  static SFixture fixture;
+  fixture.folder.Put(kPackName, std::vector<uint8_t>(data, data + size));
 
   textsurface::CExternalFontPack pack;
   pack.Open(kPackName);
@@ -89,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Draw through the rasteriser: the glyph copy and the blank-cell fallback.
   textsurface::CTextSurfaceCreater creater;
-  creater.SetSurfaceFactory(fixture->factory);
-  creater.SetGraph(fixture->graph);
+  creater.SetSurfaceFactory(fixture.factory);
+  creater.SetGraph(fixture.graph);
   creater.SetFontPackPath(kPackName);
   if (fonts > 0 && !pack.GetFonts()[0].sizes.empty()) {
     const int32_t sizeValue = pack.GetFonts()[0].sizes[0].sizeValue;

@@ -2,20 +2,15 @@
 // loaded from memory and from a file in the game folder, and the entries its
 // first records name are read from both.  Where both loads succeed, both
 // must read every entry alike.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "base/file.h"
-#include "base/globals/globals.h"
 #include "graphics/shaders/shaderarchive.h"
 #include "graphics/shaders/slkformat.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -24,38 +19,11 @@ namespace slk = graphengine::slk;
 constexpr const char* kArchiveName = "fuzzShader.slk";
 constexpr size_t kMaxKeys = 16;
 
+// The game folder the input is written to: a temporary folder, removed
+// when the run ends.
 struct SFixture {
-  std::string hostFolder;
-
-  SFixture() {
-    char pattern[] = "/tmp/tazre_fuzz_slkXXXXXX";
-    if (!mkdtemp(pattern))
-      abort();
-    hostFolder = pattern;
-    std::string engineFolder;
-    if (!filesystem::FromNativePath(hostFolder, engineFolder))
-      abort();
-    globals::GameFolder() = engineFolder;
-    std::atexit(RemoveFolder);
-  }
-  static void RemoveFolder();
+  testsupport::CTempSaveFolder folder;
 };
-
-SFixture* g_fixture = nullptr;
-
-void SFixture::RemoveFolder() {
-  if (g_fixture)
-    (void)std::system(("rm -rf '" + g_fixture->hostFolder + "'").c_str());
-}
-
-void Write(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    abort();
-  if (size > 0)
-    std::fwrite(data, 1, size, file);
-  std::fclose(file);
-}
 
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
 
@@ -75,8 +43,8 @@ std::vector<uint32_t> KeysOf(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static SFixture* fixture = g_fixture = new SFixture;
-  Write(fixture->hostFolder + "/" + kArchiveName, data, size);
+  static SFixture fixture;
+  fixture.folder.Put(kArchiveName, std::vector<uint8_t>(data, data + size));
 
   graphengine::CShaderArchive fromMemory;
   graphengine::CShaderArchive fromFile;
