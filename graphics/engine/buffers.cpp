@@ -68,6 +68,19 @@ void* MapBuffer(gfx::CContext* context, gfx::CBuffer* buffer) {
   return mapped.data;
 }
 
+// Gives back what Lock mapped (when it mapped anything); the buffer counts
+// as filled from then on.  False when the buffer was never made.
+bool UnlockBuffer(CGraphEngine* engine, const common::CInterfacePtr<gfx::CBuffer>& buffer, bool& locked, bool& filled) {
+  if (buffer.IsNull())
+    return false;
+  if (locked)
+    if (gfx::CContext* context = ContextOf(engine))
+      context->Unmap(buffer.Get());
+  locked = false;
+  filled = true;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -179,16 +192,7 @@ void* CVertexBuffer::Lock() {
   return data;
 }
 
-bool CVertexBuffer::Unlock() {
-  if (m_buffer.IsNull())
-    return false;
-  if (m_locked)
-    if (gfx::CContext* context = ContextOf(m_engine))
-      context->Unmap(m_buffer.Get());
-  m_locked = false;
-  m_filled = true;
-  return true;
-}
+bool CVertexBuffer::Unlock() { return UnlockBuffer(m_engine, m_buffer, m_locked, m_filled); }
 
 bool CVertexBuffer::Bind() {
   if (m_buffer.IsNull() || m_vertexCount < 1 || m_engine == nullptr)
@@ -310,16 +314,7 @@ void* CIndexBuffer::Lock() {
   return data;
 }
 
-bool CIndexBuffer::Unlock() {
-  if (m_buffer.IsNull())
-    return false;
-  if (m_locked)
-    if (gfx::CContext* context = ContextOf(m_engine))
-      context->Unmap(m_buffer.Get());
-  m_locked = false;
-  m_filled = true;
-  return true;
-}
+bool CIndexBuffer::Unlock() { return UnlockBuffer(m_engine, m_buffer, m_locked, m_filled); }
 
 bool CIndexBuffer::Bind() {
   if (m_buffer.IsNull() || m_engine == nullptr)
