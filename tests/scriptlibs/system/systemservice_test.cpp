@@ -21,11 +21,12 @@
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "system/mainsystem/components.h"
-#include "tests/support/recordinggraphengine.h"
 #include "tests/support/fakemainsystem.h"
+#include "tests/support/fakemainwindow.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
+#include "tests/support/recordinggraphengine.h"
 #include "vm/pages/arraypage.h"
 #include "vm/pages/pagetable.h"
 
@@ -39,35 +40,25 @@ using qeb43vm::CHLLValue;
 // Fakes
 
 // A window that keeps what it is told and logs each operation by name.
-class CFakeWindow final : public common::UncountedInterface<IMainWindow> {
+class CFakeWindow final : public testsupport::CNullMainWindowOf<common::UncountedInterface<IMainWindow>> {
 public:
   std::vector<std::string> calls;
   int viewWidth = 1280, viewHeight = 720;
-  int renderWidth = 1280, renderHeight = 720;
   float scale = 1.0f;
   bool fullScreen = false, autoFit = false, resizable = true, drawn = true;
   int left = 0, top = 0;
 
-  bool Create(IMainSystem*) override { return true; }
-  bool ConnectMouseCursor() override { return true; }
-  void AddDebugMenuItems() override {}
-  void LoadDebugPlugins(bool, bool) override {}
+  CFakeWindow() {
+    renderWidth = 1280;
+    renderHeight = 720;
+  }
   bool SetTitle(const char*) override { return true; }
-  void SaveOnExit() override {}
-  void ReleaseView() override {}
-  void ReleaseDeviceObjects() override {}
-  void CloseDebugPlugins() override {}
-  int GetExitCode() override { return 0; }
-  void PrepareRestart() override {}
   bool PumpMessages() override { return true; }
   uintptr_t GetHandle() override { return 1; }
   bool ResetPlacement() override { return Note("ResetPlacement"); }
-  bool IsActive() override { return true; }
   bool Draw() override { return Note("Draw") && drawn; }
   int GetWindowViewWidth() override { return viewWidth; }
   int GetWindowViewHeight() override { return viewHeight; }
-  int GetRenderWidth() override { return renderWidth; }
-  int GetRenderHeight() override { return renderHeight; }
   int SetRenderSize(int width, int height) override {
     Note("SetRenderSize " + std::to_string(width) + " " + std::to_string(height));
     return 0;
@@ -77,7 +68,6 @@ public:
   void Move(int x, int y) override { Note("Move " + std::to_string(x) + " " + std::to_string(y)); }
   int GetLeft() override { return left; }
   int GetTop() override { return top; }
-  bool GetSavedFullScreen() override { return false; }
   bool IsFullScreen() override { return fullScreen; }
   bool EnterFullScreen() override { return Note("EnterFullScreen"); }
   bool LeaveFullScreen() override { return Note("LeaveFullScreen"); }
@@ -90,8 +80,6 @@ public:
   }
   void SetResizable(bool on) override { resizable = on; }
   bool IsResizable() override { return resizable; }
-  void* QueryService(const SInterfaceId*) override { return nullptr; }
-  void DeleteWindowSettingFile() override {}
 
 private:
   bool Note(const std::string& call) {
