@@ -11,7 +11,9 @@
 #include "media/archive/afafactorylib.h"
 #include "tests/media/archive/archivefixture.h"
 #include "tests/support/afawriter.h"
+#include "tests/support/builtinlibsource.h"
 #include "tests/support/fakevmhost.h"
+#include "tests/support/gamefolder.h"
 #include "tests/support/hllharness.h"
 #include "vm/program/hllbinder.h"
 
@@ -161,10 +163,6 @@ TEST_F(AFAFactoryLibrary, WithoutAFactoryEveryFunctionIsNeutral) {
 // ---------------------------------------------------------------------------
 // A program opens the game's CG archive under 2, lists it and searches it.
 
-std::string StoreInt(int global) {
-  return "  PushGlobalPage\n  Push " + std::to_string(global) + "\n  Rotate 3 2\n  Assign 1\n  Pop\n";
-}
-
 TEST(AFAFactoryProgram, ListsAndSearchesAnArchive) {
   hllbinder::CScopedProbeLibrary library("AFAFactory", afafactory::AFAFactoryDispatcher);
   fakevmhost::CFakeVMHost host;
@@ -174,18 +172,7 @@ TEST(AFAFactoryProgram, ListsAndSearchesAnArchive) {
                   .Add("bg\\room.qnt", "c")
                   .WriteFile((host.GameFolder() / "codeCG.afa").string()));
   ASSERT_TRUE(afafactory::CreateFactory());
-  const std::string source = R"(
-library AFAFactory
-  function Exists bool string
-  function Open bool int string
-  function GetEntryCount int int
-  function GetEntryName string int int
-  function FindContaining int int string
-  function FindContaining2 int int string
-  function FindContaining3 int int string
-  function GetResultCount int int
-  function GetResultName string int int
-end
+  const std::string source = builtinlibsource::AFAFactoryLibrary() + R"(
 global int opened
 global int count
 global int found
@@ -195,14 +182,17 @@ func Main void
   Push 2
   NewString "codeCG.afa"
   CallHll AFAFactory Open 0
-)" + StoreInt(0) + R"(
+)" + testsupport::consoleprogram::StoreGlobal(0) +
+                             R"(
   Push 2
   CallHll AFAFactory GetEntryCount 0
-)" + StoreInt(1) + R"(
+)" + testsupport::consoleprogram::StoreGlobal(1) +
+                             R"(
   Push 2
   NewString "ROOM"
   CallHll AFAFactory FindContaining 0
-)" + StoreInt(2) + R"(
+)" + testsupport::consoleprogram::StoreGlobal(2) +
+                             R"(
   PushGlobalPage
   Push 3
   Push 2

@@ -7,7 +7,9 @@
 
 #include "media/cg/cgmanagerlib.h"
 #include "tests/media/cg/cgtestsupport.h"
+#include "tests/support/builtinlibsource.h"
 #include "tests/support/cginfowriter.h"
+#include "tests/support/gamefolder.h"
 #include "tests/support/hllharness.h"
 #include "vm/program/hllbinder.h"
 
@@ -96,20 +98,12 @@ TEST_F(CGManagerLibrary, WithoutAManagerEveryAnswerIsNeutral) {
 // ---------------------------------------------------------------------------
 // A program asks whether CGs exist and how large they are.
 
-std::string StoreGlobal(int index) {
-  return "  PushGlobalPage\n  Push " + std::to_string(index) + "\n  Rotate 3 2\n  Assign 1\n  Pop\n";
-}
-std::string RefGlobal(int index) { return "  PushGlobalPage\n  Push " + std::to_string(index) + "\n"; }
+using testsupport::consoleprogram::RefGlobal;
+using testsupport::consoleprogram::StoreGlobal;
 
 TEST_F(CGManagerLibrary, AProgramAsksAboutCGs) {
   hllbinder::CScopedProbeLibrary library("CGManager", cgmanager::CGManagerDispatcher);
-  const std::string source = R"(
-library CGManager
-  function ExistsCG bool string
-  function GetCGSize void string ref int ref int
-  function GetCGWidth int string
-  function GetCGHeight int string
-end
+  const std::string source = builtinlibsource::CGManagerLibrary() + R"(
 global int exists
 global int missing
 global int width
