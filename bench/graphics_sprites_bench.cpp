@@ -76,11 +76,6 @@ struct SBareVertex {
   float x, y, z, u, v;
 };
 
-template <class T>
-common::CInterfacePtr<T> Adopt(T* object) {
-  return common::CInterfacePtr<T>(object, common::AdoptRef);
-}
-
 struct SFixture {
   common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
   common::CInterfacePtr<ISurface> surface;
@@ -170,39 +165,40 @@ bool SFixture::MakeBare() {
   stagingDesc.bindFlags = 0;
   stagingDesc.cpuAccess = gfx::kCpuRead;
   stagingDesc.sampleCount = 1;
-  staging = Adopt(device->CreateTexture2D(stagingDesc, nullptr));
-  vertexShader = Adopt(device->CreateVertexShader(kBareVertexShader, sizeof(kBareVertexShader) - 1));
-  pixelShader = Adopt(device->CreatePixelShader(kBarePixelShader, sizeof(kBarePixelShader) - 1));
+  staging = common::AdoptInterface(device->CreateTexture2D(stagingDesc, nullptr));
+  vertexShader = common::AdoptInterface(device->CreateVertexShader(kBareVertexShader, sizeof(kBareVertexShader) - 1));
+  pixelShader = common::AdoptInterface(device->CreatePixelShader(kBarePixelShader, sizeof(kBarePixelShader) - 1));
   const gfx::SInputElement elements[] = {{1, gfx::EFormat::kR32G32B32Float, 0}, {6, gfx::EFormat::kR32G32Float, 12}};
-  layout = Adopt(device->CreateInputLayout(elements, 2, kBareVertexShader, sizeof(kBareVertexShader) - 1));
+  layout =
+      common::AdoptInterface(device->CreateInputLayout(elements, 2, kBareVertexShader, sizeof(kBareVertexShader) - 1));
   gfx::SBufferDesc bufferDesc;
   bufferDesc.byteWidth = sizeof(SBareVertex) * 6 * kSprites;
   bufferDesc.usage = gfx::EUsage::kDynamic;
   bufferDesc.bindFlags = gfx::kBindVertexBuffer;
   bufferDesc.cpuAccess = gfx::kCpuWrite;
-  buffer = Adopt(device->CreateBuffer(bufferDesc, nullptr));
+  buffer = common::AdoptInterface(device->CreateBuffer(bufferDesc, nullptr));
   gfx::STexture2DDesc textureDesc;
   textureDesc.width = textureDesc.height = kTextureSide;
   textureDesc.format = gfx::EFormat::kR8G8B8A8Unorm;
   textureDesc.usage = gfx::EUsage::kImmutable;
   textureDesc.bindFlags = gfx::kBindShaderResource;
   const gfx::SSubresourceData data{surface->GetPixelAddress(0, 0), static_cast<uint32_t>(surface->GetPitch())};
-  texture = Adopt(device->CreateTexture2D(textureDesc, &data));
+  texture = common::AdoptInterface(device->CreateTexture2D(textureDesc, &data));
   if (texture)
-    view = Adopt(device->CreateShaderResourceView(texture.Get()));
-  sampler = Adopt(device->CreateSamplerState(gfx::SSamplerDesc{}));
+    view = common::AdoptInterface(device->CreateShaderResourceView(texture.Get()));
+  sampler = common::AdoptInterface(device->CreateSamplerState(gfx::SSamplerDesc{}));
   gfx::SBlendDesc blendDesc;
   blendDesc.enable = true;
   blendDesc.src = gfx::EBlend::kSrcAlpha;
   blendDesc.dest = gfx::EBlend::kInvSrcAlpha;
-  blend = Adopt(device->CreateBlendState(blendDesc));
+  blend = common::AdoptInterface(device->CreateBlendState(blendDesc));
   gfx::SDepthStencilDesc depthDesc;
   depthDesc.depthEnable = false;
   depthDesc.depthWrite = false;
-  depth = Adopt(device->CreateDepthStencilState(depthDesc));
+  depth = common::AdoptInterface(device->CreateDepthStencilState(depthDesc));
   gfx::SRasterizerDesc rasterDesc;
   rasterDesc.cull = gfx::ECull::kNone;
-  raster = Adopt(device->CreateRasterizerState(rasterDesc));
+  raster = common::AdoptInterface(device->CreateRasterizerState(rasterDesc));
   if (!staging || !vertexShader || !pixelShader || !layout || !buffer || !view || !sampler || !blend || !depth ||
       !raster)
     return error = "bare objects not made", false;

@@ -32,11 +32,6 @@ constexpr SElementCode kElementCodes[12] = {
 
 bool ValidCode(int32_t code) { return code >= 0 && code < 12; }
 
-template <class T>
-common::CInterfacePtr<T> Adopt(T* object) {
-  return common::CInterfacePtr<T>(object, common::AdoptRef);
-}
-
 gfx::CContext* ContextOf(CGraphEngine* engine) { return engine != nullptr ? engine->Holder().GetContext() : nullptr; }
 
 gfx::CDevice* DeviceOf(CGraphEngine* engine) { return engine != nullptr ? engine->Holder().GetDevice() : nullptr; }
@@ -134,7 +129,7 @@ bool CVertexBuffer::Create(int vertexCount, const int32_t* codes, int codeCount,
   if (size == 0 || vertexCount < 0 || (!dynamic && data == nullptr))
     return false;
   const int64_t bytes = static_cast<int64_t>(vertexCount) * size;
-  m_buffer = Adopt(NewBuffer(DeviceOf(m_engine), bytes, gfx::kBindVertexBuffer, dynamic, data));
+  m_buffer = common::AdoptInterface(NewBuffer(DeviceOf(m_engine), bytes, gfx::kBindVertexBuffer, dynamic, data));
   if (m_buffer.IsNull())
     return false;
   m_codes.assign(codes, codes + codeCount);
@@ -266,7 +261,7 @@ bool CIndexBuffer::Create(int indexCount, bool wide, bool dynamic, const void* d
   if (indexCount < 0 || (!dynamic && data == nullptr))
     return false;
   const int64_t bytes = static_cast<int64_t>(indexCount) * (wide ? 4 : 2);
-  m_buffer = Adopt(NewBuffer(DeviceOf(m_engine), bytes, gfx::kBindIndexBuffer, dynamic, data));
+  m_buffer = common::AdoptInterface(NewBuffer(DeviceOf(m_engine), bytes, gfx::kBindIndexBuffer, dynamic, data));
   if (m_buffer.IsNull())
     return false;
   if (!dynamic) {

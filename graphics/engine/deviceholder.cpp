@@ -4,14 +4,20 @@
 
 namespace graphengined3d11 {
 
-namespace {
-
-template <class T>
-common::CInterfacePtr<T> Adopt(T* object) {
-  return common::CInterfacePtr<T>(object, common::AdoptRef);
+bool CreateDepthStencil(gfx::CDevice* device, int width, int height, int sampleCount, int sampleQuality,
+                        common::CInterfacePtr<gfx::CTexture2D>& texture,
+                        common::CInterfacePtr<gfx::CDepthStencilView>& view) {
+  gfx::STexture2DDesc depth;
+  depth.width = width;
+  depth.height = height;
+  depth.format = gfx::EFormat::kD24UnormS8Uint;
+  depth.sampleCount = sampleCount;
+  depth.sampleQuality = sampleQuality;
+  depth.bindFlags = gfx::kBindDepthStencil;
+  texture = common::AdoptInterface(device->CreateTexture2D(depth, nullptr));
+  view = common::AdoptInterface(device->CreateDepthStencilView(texture.Get()));
+  return view.IsNotNull();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Creation and release
@@ -33,25 +39,16 @@ bool CDeviceHolder::Create(void* nativeWindow, int width, int height, int sample
   chain.height = height;
   chain.sampleCount = count;
   chain.sampleQuality = quality;
-  m_swapChain = Adopt(device->CreateSwapChain(chain));
+  m_swapChain = common::AdoptInterface(device->CreateSwapChain(chain));
   if (m_swapChain.IsNull())
     return false;
   m_sampleCount = count;
 
-  auto buffer = Adopt(m_swapChain->GetBuffer());
-  m_backBufferView = Adopt(device->CreateRenderTargetView(buffer.Get()));
+  auto buffer = common::AdoptInterface(m_swapChain->GetBuffer());
+  m_backBufferView = common::AdoptInterface(device->CreateRenderTargetView(buffer.Get()));
   if (m_backBufferView.IsNull())
     return false;
-  gfx::STexture2DDesc depth;
-  depth.width = width;
-  depth.height = height;
-  depth.format = gfx::EFormat::kD24UnormS8Uint;
-  depth.sampleCount = count;
-  depth.sampleQuality = quality;
-  depth.bindFlags = gfx::kBindDepthStencil;
-  m_depthTexture = Adopt(device->CreateTexture2D(depth, nullptr));
-  m_depthView = Adopt(device->CreateDepthStencilView(m_depthTexture.Get()));
-  if (m_depthView.IsNull())
+  if (!CreateDepthStencil(device, width, height, count, quality, m_depthTexture, m_depthView))
     return false;
   if (!SetRenderTargets(m_backBufferView.Get(), m_depthView.Get()))
     return false;
@@ -64,14 +61,14 @@ bool CDeviceHolder::Create(void* nativeWindow, int width, int height, int sample
     gfx::SDepthStencilDesc desc;
     desc.depthEnable = (key & 2) != 0;
     desc.depthWrite = (key & 1) != 0;
-    m_depthStates[key] = Adopt(device->CreateDepthStencilState(desc));
+    m_depthStates[key] = common::AdoptInterface(device->CreateDepthStencilState(desc));
   }
   for (int mode = 0; mode < 3; ++mode) {
     gfx::SRasterizerDesc desc;
     desc.cull = mode == 0 ? gfx::ECull::kNone : gfx::ECull::kBack;
     desc.frontCounterClockwise = mode == 1;
     desc.multisample = count != 1;
-    m_rasterizers[mode] = Adopt(device->CreateRasterizerState(desc));
+    m_rasterizers[mode] = common::AdoptInterface(device->CreateRasterizerState(desc));
   }
   return true;
 }

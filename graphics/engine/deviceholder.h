@@ -76,4 +76,10 @@ private:
   bool m_lost = false;
 };
 
+// A depth-stencil texture (24-bit depth, 8-bit stencil) of the size and
+// sampling given, and its view; false when the view cannot be made.
+bool CreateDepthStencil(gfx::CDevice* device, int width, int height, int sampleCount, int sampleQuality,
+                        common::CInterfacePtr<gfx::CTexture2D>& texture,
+                        common::CInterfacePtr<gfx::CDepthStencilView>& view);
+
 }  // namespace graphengined3d11

@@ -26,11 +26,6 @@ namespace {
 
 constexpr float kByteToUnit = 0.003921569f;  // 1/255
 
-template <class T>
-common::CInterfacePtr<T> Adopt(T* object) {
-  return common::CInterfacePtr<T>(object, common::AdoptRef);
-}
-
 template <class Kind>
 void ForEachObject(Kind& kind, auto action) {
   for (auto* object : kind.Objects())
@@ -353,7 +348,7 @@ bool CGraphEngine::Present() {
 bool CGraphEngine::RenderToSurface(ISurface* surface) {
   if (surface == nullptr || !PrepareFrame())
     return false;
-  auto target = Adopt(CreateRenderTexture());
+  auto target = common::AdoptInterface(CreateRenderTexture());
   if (target.IsNull() || !target->Create(surface->GetWidth(), surface->GetHeight(), 1, 1, GetAntiAliasLevel(), true))
     return usernotice::Error(SJIS("レンダーターゲットの作成に失敗しました"));
   if (!BeginFrame()) {

@@ -8,15 +8,6 @@
 
 namespace graphengined3d11 {
 
-namespace {
-
-template <class T>
-common::CInterfacePtr<T> Adopt(T* object) {
-  return common::CInterfacePtr<T>(object, common::AdoptRef);
-}
-
-}  // namespace
-
 gfx::EFormat RenderTargetFormat(int formatKind) {
   switch (formatKind) {
     case 1:
@@ -68,33 +59,25 @@ bool CRenderTarget::Create(int width, int height, int reserved, int formatKind, 
   if (m_multisampled) {
     desc.sampleCount = count;
     desc.sampleQuality = quality;
-    m_multisample = Adopt(device->CreateTexture2D(desc, nullptr));
+    m_multisample = common::AdoptInterface(device->CreateTexture2D(desc, nullptr));
     if (m_multisample.IsNull())
       return false;
   }
   desc.sampleCount = 1;
   desc.sampleQuality = 0;
-  m_resolve = Adopt(device->CreateTexture2D(desc, nullptr));
+  m_resolve = common::AdoptInterface(device->CreateTexture2D(desc, nullptr));
   if (m_resolve.IsNull())
     return false;
-  m_view = Adopt(device->CreateShaderResourceView(m_resolve.Get()));
+  m_view = common::AdoptInterface(device->CreateShaderResourceView(m_resolve.Get()));
   if (m_view.IsNull())
     return false;
-  m_targetView = Adopt(device->CreateRenderTargetView(m_multisampled ? m_multisample.Get() : m_resolve.Get()));
+  m_targetView =
+      common::AdoptInterface(device->CreateRenderTargetView(m_multisampled ? m_multisample.Get() : m_resolve.Get()));
   if (m_targetView.IsNull())
     return false;
-  gfx::STexture2DDesc depth;
-  depth.width = width;
-  depth.height = height;
-  depth.format = gfx::EFormat::kD24UnormS8Uint;
-  depth.sampleCount = count;
-  depth.sampleQuality = quality;
-  depth.bindFlags = gfx::kBindDepthStencil;
-  m_depth = Adopt(device->CreateTexture2D(depth, nullptr));
-  m_depthView = Adopt(device->CreateDepthStencilView(m_depth.Get()));
-  if (m_depthView.IsNull())
+  if (!CreateDepthStencil(device, width, height, count, quality, m_depth, m_depthView))
     return false;
-  m_viewport = Adopt(m_engine->CreateViewport());
+  m_viewport = common::AdoptInterface(m_engine->CreateViewport());
   if (m_viewport.IsNull())
     return false;
   m_viewport->Set(0, 0, width, height, 0.0f, 1.0f);
@@ -219,7 +202,7 @@ bool CRenderTarget::ReadBack(ISurface* surface) {
   desc.format = m_format;
   desc.usage = gfx::EUsage::kStaging;
   desc.cpuAccess = gfx::kCpuRead;
-  auto staging = Adopt(device->CreateTexture2D(desc, nullptr));
+  auto staging = common::AdoptInterface(device->CreateTexture2D(desc, nullptr));
   if (staging.IsNull())
     return false;
   context->CopyResource(staging.Get(), m_resolve.Get());

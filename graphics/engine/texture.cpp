@@ -15,11 +15,6 @@ namespace graphengined3d11 {
 
 namespace {
 
-template <class T>
-common::CInterfacePtr<T> Adopt(T* object) {
-  return common::CInterfacePtr<T>(object, common::AdoptRef);
-}
-
 // The colours of mip levels 1, 2 and 3 onward while mip-level colouring is
 // on (level 0 is blue).
 constexpr uint8_t kLevelColours[3][3] = {{0, 255, 0}, {255, 0, 0}, {0, 255, 255}};
@@ -79,8 +74,8 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmaps) {
   if (colouring) {
     if (!source->HasColour() && !source->HasAlpha())
       return false;
-    auto blank =
-        Adopt<ISurface>(surfacefactory::CSurface::Create(width, height, source->HasColour(), source->HasAlpha()));
+    auto blank = common::AdoptInterface<ISurface>(
+        surfacefactory::CSurface::Create(width, height, source->HasColour(), source->HasAlpha()));
     if (blank.IsNull())
       return false;
     graph->FillColour(blank.Get(), 0, 0, width, height, 0, 0, 255);
@@ -89,7 +84,8 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmaps) {
     chain.push_back(source);
   }
   for (int level = 1; level < levels; ++level) {
-    auto next = Adopt<ISurface>(surfacefactory::CSurface::Create(width >> level, height >> level, true, true));
+    auto next =
+        common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(width >> level, height >> level, true, true));
     if (next.IsNull())
       return false;
     if (colouring) {
@@ -111,10 +107,10 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmaps) {
   desc.format = gfx::EFormat::kR8G8B8A8Unorm;
   desc.usage = gfx::EUsage::kImmutable;
   desc.bindFlags = gfx::kBindShaderResource;
-  auto texture = Adopt(device->CreateTexture2D(desc, data.data()));
+  auto texture = common::AdoptInterface(device->CreateTexture2D(desc, data.data()));
   if (texture.IsNull())
     return false;
-  auto view = Adopt(device->CreateShaderResourceView(texture.Get()));
+  auto view = common::AdoptInterface(device->CreateShaderResourceView(texture.Get()));
   if (view.IsNull())
     return false;
   m_texture = texture;

@@ -26,11 +26,6 @@ using graphengined3d11::CConstantBuffer;
 using graphengined3d11::CTexture;
 using testsupport::CTestSurface;
 
-template <class T>
-common::CInterfacePtr<T> Adopt(T* object) {
-  return common::CInterfacePtr<T>(object, common::AdoptRef);
-}
-
 // A quad over the whole target sampling Texture0 at a chosen mip level
 // (point sampling, clamped).  Vertex codes 0 and 6.
 constexpr char kQuadVertexShader[] =
@@ -52,8 +47,8 @@ constexpr float kQuad[4][6] = {
 // A surface whose bytes are all different from their neighbours'.
 common::CInterfacePtr<ISurface> PatternSurface(int width, int height, bool colour = true, bool alpha = true) {
   auto factory = surfacefactory::GetSurfaceFactory();
-  auto surface = Adopt(colour && alpha ? factory->CreateSurface(width, height, 32)
-                                       : factory->CreateColourSurface(width, height, 32));
+  auto surface = common::AdoptInterface(colour && alpha ? factory->CreateSurface(width, height, 32)
+                                                        : factory->CreateColourSurface(width, height, 32));
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width * 4; ++x)
       surface->GetPixelAddress(0, y)[x] = static_cast<uint8_t>(x * 37 + y * 101 + 13);
@@ -83,14 +78,14 @@ protected:
     m_constantsOwner = std::make_unique<CConstantBuffer>(Engine());
     m_constants = m_constantsOwner.get();
     ASSERT_TRUE(m_constants->Create(16));
-    m_quad = Adopt(Engine().CreateVertexBuffer());
+    m_quad = common::AdoptInterface(Engine().CreateVertexBuffer());
     ASSERT_TRUE(m_quad->CreateStatic(4, kQuadCodes, 2, kQuad));
   }
 
   // Draws the texture's level into a new target of width x height (with the
   // anti-alias level) and reads it back.
   std::vector<uint8_t> DrawAndRead(ITexture* texture, int width, int height, float level = 0, int antiAlias = 0) {
-    auto target = Adopt(Engine().CreateRenderTexture());
+    auto target = common::AdoptInterface(Engine().CreateRenderTexture());
     EXPECT_TRUE(target->Create(width, height, 0, 1, antiAlias, false));
     EXPECT_TRUE(Engine().BeginFrame());
     EXPECT_TRUE(target->Begin());
@@ -132,7 +127,7 @@ TEST_F(ResourceTest, SurfaceToTextureToTargetIsByteExactAtEveryLevel) {
   // Width 6: the surface's rows are 32 bytes apart, 24 of them pixels.
   auto surface = PatternSurface(6, 4);
   ASSERT_EQ(surface->GetPitch(), 32);
-  auto texture = Adopt(Engine().CreateTexture());
+  auto texture = common::AdoptInterface(Engine().CreateTexture());
   ASSERT_TRUE(texture->CreateFromSurface(surface.Get(), true));
   EXPECT_EQ(static_cast<CTexture*>(texture.Get())->GetMipLevels(), 2);  // 3 x 2 is odd
   EXPECT_EQ(DrawAndRead(texture.Get(), 6, 4), Packed(surface.Get()));
@@ -154,7 +149,7 @@ TEST_F(ResourceTest, SurfaceToTextureToTargetIsByteExactAtEveryLevel) {
 
 TEST_F(ResourceTest, MultisampledTargetResolvesADrawnTexture) {
   auto surface = PatternSurface(8, 8);
-  auto texture = Adopt(Engine().CreateTexture());
+  auto texture = common::AdoptInterface(Engine().CreateTexture());
   ASSERT_TRUE(texture->CreateFromSurface(surface.Get(), false));
   EXPECT_EQ(DrawAndRead(texture.Get(), 8, 8, 0, 2), Packed(surface.Get()));
 }
@@ -162,7 +157,7 @@ TEST_F(ResourceTest, MultisampledTargetResolvesADrawnTexture) {
 TEST_F(ResourceTest, TextureKeepsItsSourceKindsAndByteEstimate) {
   const int before = Engine().GetResourceBytes();
   auto colourOnly = PatternSurface(16, 8, true, false);
-  auto texture = Adopt(Engine().CreateTexture());
+  auto texture = common::AdoptInterface(Engine().CreateTexture());
   ASSERT_TRUE(texture->CreateFromSurface(colourOnly.Get(), false));
   EXPECT_TRUE(texture->HasColor());
   EXPECT_FALSE(texture->HasAlpha());
@@ -180,7 +175,7 @@ TEST_F(ResourceTest, TextureKeepsItsSourceKindsAndByteEstimate) {
 
 TEST_F(ResourceTest, MipLevelColouringPaintsEachLevel) {
   auto surface = PatternSurface(4, 4);
-  auto texture = Adopt(Engine().CreateTexture());
+  auto texture = common::AdoptInterface(Engine().CreateTexture());
   ASSERT_TRUE(texture->CreateFromSurface(surface.Get(), true));
   Engine().SetMipLevelColouring(true);  // made again at once from the kept surface
   const std::vector<uint8_t> level0 = DrawAndRead(texture.Get(), 4, 4);
@@ -304,16 +299,16 @@ TEST(VertexFormatTest, SizesAndElements) {
 
 TEST_F(ResourceTest, BuffersCountTheirBytesAndRefuseBadFormats) {
   const int before = Engine().GetResourceBytes();
-  auto wide = Adopt(Engine().CreateIndexBuffer());
+  auto wide = common::AdoptInterface(Engine().CreateIndexBuffer());
   EXPECT_EQ(wide->Lock(), nullptr);  // never created
   ASSERT_TRUE(wide->CreateDynamic(100, true));
   EXPECT_EQ(Engine().GetResourceBytes() - before, 400);
-  auto narrow = Adopt(Engine().CreateIndexBuffer());
+  auto narrow = common::AdoptInterface(Engine().CreateIndexBuffer());
   ASSERT_TRUE(narrow->CreateDynamic(100, false));
   EXPECT_EQ(Engine().GetResourceBytes() - before, 600);
   EXPECT_TRUE(narrow->Is16Bit());
 
-  auto vertices = Adopt(Engine().CreateVertexBuffer());
+  auto vertices = common::AdoptInterface(Engine().CreateVertexBuffer());
   const int32_t bad[] = {1, 12};
   EXPECT_FALSE(vertices->CreateDynamic(4, bad, 2, false));
   auto vs = Engine().NewVertexShader();
@@ -354,7 +349,7 @@ TEST_F(ResourceTest, UnchangedConstantsAndTopologiesSendNothing) {
 
 TEST_F(ResourceTest, PurgeDropsOnlyWhatTheEngineAloneHolds) {
   const size_t vertexShaders = Engine().Registry().vertexShaders.Size();
-  auto kept = Adopt(Engine().CreateVertexBuffer());
+  auto kept = common::AdoptInterface(Engine().CreateVertexBuffer());
   Engine().CreateIndexBuffer()->Release();
   Engine().CreateTexture()->Release();
   const size_t vertexBuffers = Engine().Registry().vertexBuffers.Size();
@@ -368,15 +363,15 @@ TEST_F(ResourceTest, PurgeDropsOnlyWhatTheEngineAloneHolds) {
 
 TEST_F(ResourceTest, RestoreAfterALostDeviceKeepsContents) {
   auto surface = PatternSurface(8, 4);
-  auto texture = Adopt(Engine().CreateTexture());
+  auto texture = common::AdoptInterface(Engine().CreateTexture());
   ASSERT_TRUE(texture->CreateFromSurface(surface.Get(), true));
-  auto dynamic = Adopt(Engine().CreateVertexBuffer());
+  auto dynamic = common::AdoptInterface(Engine().CreateVertexBuffer());
   const int32_t codes[] = {1, 6, 7};
   ASSERT_TRUE(dynamic->CreateDynamic(6, codes, 3, true));
   ASSERT_NE(dynamic->Lock(), nullptr);
   ASSERT_TRUE(dynamic->Unlock());
   const uint16_t indexData[] = {0, 1, 2};
-  auto indices = Adopt(Engine().CreateIndexBuffer());
+  auto indices = common::AdoptInterface(Engine().CreateIndexBuffer());
   ASSERT_TRUE(indices->CreateStatic(3, false, indexData));
   const std::vector<uint8_t> before = DrawAndRead(texture.Get(), 8, 4);
 

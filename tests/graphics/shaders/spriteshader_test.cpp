@@ -20,11 +20,6 @@ namespace {
 using graphengined3d11::SSpriteShaderParams;
 using testsupport::CTestSurface;
 
-template <class T>
-common::CInterfacePtr<T> Adopt(T* object) {
-  return common::CInterfacePtr<T>(object, common::AdoptRef);
-}
-
 SSpriteShaderParams Params(int mode, uint32_t multiply = 0xFFFFFFFF, uint32_t add = 0, bool sourceAlpha = false) {
   SSpriteShaderParams p;
   p.drawMode = mode;
@@ -169,15 +164,15 @@ protected:
       return;
     // The picture: one colour with half alpha.  The clipper: its left half
     // opaque, its right half transparent.
-    auto picture = Adopt(new CTestSurface(4, 4));
-    auto clipper = Adopt(new CTestSurface(4, 4));
+    auto picture = common::AdoptInterface(new CTestSurface(4, 4));
+    auto clipper = common::AdoptInterface(new CTestSurface(4, 4));
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) {
         picture->SetPixel(x, y, kPicture.r, kPicture.g, kPicture.b, kPicture.a);
         clipper->SetPixel(x, y, 9, 9, 9, x < 2 ? 255 : 0);
       }
-    m_picture = Adopt(Engine().CreateTexture());
-    m_clipper = Adopt(Engine().CreateTexture());
+    m_picture = common::AdoptInterface(Engine().CreateTexture());
+    m_clipper = common::AdoptInterface(Engine().CreateTexture());
     ASSERT_TRUE(m_picture->CreateFromSurface(picture.Get(), false));
     ASSERT_TRUE(m_clipper->CreateFromSurface(clipper.Get(), false));
   }
@@ -187,9 +182,9 @@ protected:
   template <class Vertex>
   common::CInterfacePtr<CTestSurface> Draw(const std::vector<Vertex>& vertices, const int32_t* codes,
                                            const std::function<bool()>& setup) {
-    auto target = Adopt(Engine().CreateRenderTexture());
-    auto surface = Adopt(new CTestSurface(kWidth, kHeight));
-    auto buffer = Adopt(Engine().CreateVertexBuffer());
+    auto target = common::AdoptInterface(Engine().CreateRenderTexture());
+    auto surface = common::AdoptInterface(new CTestSurface(kWidth, kHeight));
+    auto buffer = common::AdoptInterface(Engine().CreateVertexBuffer());
     EXPECT_TRUE(target->Create(kWidth, kHeight, 0, 1, 0, false));
     EXPECT_TRUE(buffer->CreateStatic(static_cast<int>(vertices.size()), codes, 3, vertices.data()));
     EXPECT_TRUE(Engine().BeginFrame());
