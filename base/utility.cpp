@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "base/format/format.h"
@@ -61,6 +63,18 @@ bool ParseInt(const char* text, int& out) {
     value = 0u - value;
   out = static_cast<int>(value);
   return true;
+}
+
+int32_t ScanIntSaturated(const char* text) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text)
+    return 0;
+  if (value > INT32_MAX)
+    return INT32_MAX;
+  if (value < INT32_MIN)
+    return INT32_MIN;
+  return static_cast<int32_t>(value);
 }
 
 std::string IntToString(int value) { return FormatString("%d", value); }

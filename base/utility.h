@@ -16,6 +16,9 @@ namespace common {
 // low 32 bits.
 bool ParseInt(const char* text, int& out);
 inline bool ParseInt(const std::string& text, int& out) { return ParseInt(text.c_str(), out); }
+// The same reading, but 0 when the text does not begin with a number, and
+// values beyond 32 bits saturate to INT32_MIN or INT32_MAX.
+int32_t ScanIntSaturated(const char* text);
 
 // "%d".
 std::string IntToString(int value);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/utility.h"
+
 namespace sjistext {
 
 namespace {
@@ -202,20 +204,7 @@ std::string NormaliseNumber(std::string_view text) {
   return out;
 }
 
-int32_t ParseInt(std::string_view text) {
-  const std::string normal = NormaliseNumber(text);
-  const char* begin = normal.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(begin, &end, 10);
-  if (end == begin)
-    return 0;
-  if (value > INT32_MAX)
-    return INT32_MAX;
-  if (value < INT32_MIN)
-    return INT32_MIN;
-  return int32_t(value);
-}
+int32_t ParseInt(std::string_view text) { return common::ScanIntSaturated(NormaliseNumber(text).c_str()); }
 
 float ParseFloat(std::string_view text) {
   const std::string normal = NormaliseNumber(text);

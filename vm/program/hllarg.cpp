@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/format/format.h"
+#include "base/utility.h"
 #include "vm/hll/nativemachine.h"
 #include "vm/pages/arraypage.h"
 #include "vm/pages/delegatepage.h"
@@ -65,19 +66,7 @@ int32_t FloatToInt(float value) {
 
 // The text scanned as "%d" does: leading blanks, a sign, digits; 0 when no
 // number is found.  Out-of-range numbers saturate.
-int32_t ScanInt(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(begin, &end, 10);
-  if (end == begin)
-    return 0;
-  if (value > INT32_MAX)
-    return INT32_MAX;
-  if (value < INT32_MIN)
-    return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
+int32_t ScanInt(const std::string& text) { return common::ScanIntSaturated(text.c_str()); }
 
 float ScanFloat(const std::string& text) {
   const char* begin = text.c_str();
