@@ -590,4 +590,10 @@ void CGraphEngine::ForgetBoundObjects() {
   m_samplers.ForgetStages();
 }
 
+bool CGraphEngine::BindTextureView(int stage, gfx::CShaderResourceView* view, int filter, int unused, bool clamp) {
+  if (!m_holder.SetTexture(stage, view))
+    return false;
+  return m_samplers.Bind(stage, filter, unused, clamp, m_holder.GetContext());
+}
+
 }  // namespace graphengined3d11

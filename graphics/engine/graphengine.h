@@ -147,6 +147,9 @@ public:
   CDeviceHolder& Holder() { return m_holder; }
   SResourceRegistry& Registry() { return m_registry; }
   CSamplerTable& Samplers() { return m_samplers; }
+  // Sets a texture view on a stage with the sampler for the filter and
+  // addressing given (what textures and render targets do when bound).
+  bool BindTextureView(int stage, gfx::CShaderResourceView* view, int filter, int unused, bool clamp);
   CTextureCache& TextureCache() { return *m_textureCache; }
   CSpriteShader& SpriteShaders() { return m_spriteShader; }
   // Cached setters: each sends nothing when its value is already set.

@@ -131,10 +131,7 @@ bool CRenderTarget::Restore() {
 bool CRenderTarget::Bind(int stage, int filter, int unused, bool clamp) {
   if (m_view.IsNull() || m_engine == nullptr)
     return false;
-  CDeviceHolder& holder = m_engine->Holder();
-  if (!holder.SetTexture(stage, m_view.Get()))
-    return false;
-  return m_engine->Samplers().Bind(stage, filter, unused, clamp, holder.GetContext());
+  return m_engine->BindTextureView(stage, m_view.Get(), filter, unused, clamp);
 }
 
 bool CRenderTarget::Unbind(int stage) {
