@@ -8,6 +8,7 @@
 
 #include "base/interfaceptr.h"
 #include "fuzz/cginfofuzz.h"
+#include "fuzz/imagedecoder.h"
 #include "media/cg/cgcompose.h"
 #include "media/cg/cginfo.h"
 #include "media/cg/cginfofile.h"
@@ -103,16 +104,6 @@ private:
   int m_depth;
 };
 
-void Touch(ISurface* surface) {
-  if (!surface)
-    return;
-  volatile uint8_t sink = 0;
-  for (int32_t y = 0; y < surface->GetHeight(); ++y) {
-    const uint8_t* row = surface->GetPixelAddress(0, y);
-    sink = sink + row[0] + row[surface->GetWidth() * 4 - 1];
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -138,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decodecg::CDecodeCG decoder{CInterfacePtr<ISurfaceFactory>(&CFuzzBases::Factory())};
   CFuzzBases bases(data, size, &decoder, 0);
   CInterfacePtr<ISurface> composed = CFuzzBases::Compose(data, size, &decoder, bases);
-  Touch(composed.Get());
+  fuzzimage::Touch(composed.Get());
   return 0;
 }

@@ -18,7 +18,8 @@ inline surfacefactory::CSurfaceFactory& Factory() {
   return *factory;
 }
 
-inline void Touch(ICGSurface* surface) {
+// Reads the first and last pixel of every row.
+inline void Touch(ISurface* surface) {
   if (!surface)
     return;
   volatile uint8_t sink = 0;
@@ -29,7 +30,7 @@ inline void Touch(ICGSurface* surface) {
 }
 
 template <class Decoder>
-int Run(const uint8_t* data, size_t size) {
+inline int Run(const uint8_t* data, size_t size) {
   if (size > (1u << 24))
     return 0;
   const int32_t length = static_cast<int32_t>(size);
