@@ -4,8 +4,13 @@
 # SOURCES when given, relative to the folder; EXCLUDE leaves files out).
 # Files named *_main.cpp are programs, not library code, and are left out.
 # Headers are included from the repository root ("base/interface.h").
+#
+# Every library made here joins the global list TAZRE_LIBRARIES, from which the
+# top-level CMakeLists.txt derives TAZRE_ALL_LIBS for tests, tools, fuzz
+# targets and benchmarks.
 function(tazre_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TAZRE_LIBRARIES ${name})
   if(ARG_SOURCES)
     set(sources)
     foreach(src ${ARG_SOURCES})

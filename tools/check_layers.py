@@ -17,6 +17,9 @@ The rules:
   5. The stand-in headers (system/standins/) are included only by the
      stand-ins, the component table and the engine-start list.
   6. The include graph between the top folders has no loop.
+  7. The engine's lower folders (platform/, base/, interfaces/, exdata/,
+     media/, graphics/, vm/) include none of the upper subsystems: parts/,
+     sound/, movie/, scene3d/.
 
 Each violation is printed as "file:line: message"; the exit status is 1 when
 there is any, 0 otherwise.
@@ -30,7 +33,10 @@ import tempfile
 
 SOURCE_FOLDERS = [
     "platform", "base", "interfaces", "exdata", "media", "graphics", "system", "vm", "scriptlibs", "devtools",
+    "parts", "sound", "movie", "scene3d",
 ]
+LOWER_FOLDERS = ("platform", "base", "interfaces", "exdata", "media", "graphics", "vm")
+UPPER_FOLDERS = ("parts", "sound", "movie", "scene3d")
 # Folders whose sources are checked for rule 1 only.
 OTHER_FOLDERS = ["tests", "bench", "fuzz", "tools", "samples"]
 EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
@@ -91,6 +97,8 @@ def check(root):
                 problems.append("%s: base/ includes %s (only base/ and platform/)" % (where, target))
             if folder == "platform" and to != "platform":
                 problems.append("%s: platform/ includes %s (only platform/)" % (where, target))
+            if folder in LOWER_FOLDERS and to in UPPER_FOLDERS:
+                problems.append("%s: %s/ includes %s (a lower folder never reaches up)" % (where, folder, target))
             if target.startswith(STANDINS) and not path.startswith(STANDINS_USERS):
                 problems.append("%s: stand-in headers are for the component table and the engine start" % where)
             if to != folder:
@@ -136,6 +144,7 @@ PLANTS = [
     ("system/ibis/mousecursor.cpp", '#include "system/standins/standins.h"', "stand-in headers"),
     ("system/mainwindow/mainview.cpp", '#include "system/standins/graphengine.h"', "stand-in headers"),
     ("devtools/debugfile/debugfile.cpp", '#include "system/mainsystem/mainsystem.h"', "include loop"),
+    ("graphics/engine/graphengine.cpp", '#include "parts/core/partsnumber.h"', "never reaches up"),
 ]
 
 
