@@ -1,7 +1,9 @@
 // Seeds of the parts engine's readers, written by the tests' writers.
 #include "fuzz/seeds/registry.h"
 #include "parts/core/events.h"
+#include "parts/core/model.h"
 #include "tests/support/messagelistwriter.h"
+#include "tests/support/modelwriter.h"
 
 namespace {
 
@@ -32,4 +34,19 @@ TAZRE_FUZZ_SEEDS(messagelist) {
   std::vector<mw::SMessage> overclaimed = Messages();
   overclaimed[1].valueCount = 0x7FFFFFFF;
   Add("overclaimed values", WithVersion(45, mw::WriteMessageList(overclaimed, 45)));
+}
+
+TAZRE_FUZZ_SEEDS(partsmodel) {
+  partsengine::SetDebugNamesEnabled(true);
+  partsengine::CGUIModel model;
+  model.firstTag = 3;
+  model.secondTag = 4;
+  model.childNumbers = {5, 6};
+  model.soundNames[2] = "se";
+  model.comment = "name";
+  model.originMode = 5;
+  model.subtractColor = true;
+  for (int32_t version : {34, 35, 36, 38, 40, 42, 45})
+    Add("version " + std::to_string(version), WithVersion(version, modelwriter::WriteModelBlock(model, version)));
+  Add("overclaimed children", WithVersion(45, modelwriter::WriteModelBlock(model, 45, 0x7FFFFFFF)));
 }
