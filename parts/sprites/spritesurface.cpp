@@ -15,13 +15,6 @@
 
 namespace partsengine {
 
-void SPixelBounds::Include(int32_t x, int32_t y) {
-  left = std::min(left, x);
-  top = std::min(top, y);
-  right = std::max(right, x);
-  bottom = std::max(bottom, y);
-}
-
 // ===========================================================================
 // Life and the record
 // ===========================================================================
@@ -77,6 +70,8 @@ common::CInterfacePtr<ISurface> CSpriteSurface::GetWritableTexture() {
   m_sprite->SetSurface(copy.Get());
   return copy;
 }
+
+bool CSpriteSurface::HasTexture() const { return m_sprite && m_sprite->surface.IsNotNull(); }
 
 bool CSpriteSurface::HasAlphaMap() const {
   if (!m_sprite)
@@ -381,19 +376,7 @@ bool CSpriteSurface::DetachDrawPlugin() {
   return true;
 }
 
-common::CRect CSpriteSurface::GetDrawnBounds() const {
-  const int32_t w = GetWidth();
-  const int32_t h = GetHeight();
-  if (w <= 0 || h <= 0)
-    return common::CRect();
-  const int32_t right = std::min(m_drawnBounds.right, w - 1);
-  const int32_t bottom = std::min(m_drawnBounds.bottom, h - 1);
-  const int32_t left = std::max(m_drawnBounds.left, 0);
-  const int32_t top = std::max(m_drawnBounds.top, 0);
-  if (right < left || bottom < top)
-    return common::CRect();
-  return common::CRect(left, top, right - left + 1, bottom - top + 1);
-}
+common::CRect CSpriteSurface::GetDrawnBounds() const { return m_drawnBounds.ClipToSize(GetWidth(), GetHeight()); }
 
 // ===========================================================================
 // Surfaces like another

@@ -37,6 +37,8 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "interfaces/textsurface.h"
+#include "parts/construction/coveragebuffer.h"
+#include "parts/construction/shapes_standin.h"
 #include "parts/core/projection.h"
 
 class IDrawD3DPlugin;
@@ -48,17 +50,6 @@ class CSprite;
 namespace partsengine {
 
 struct SPartsDrawState;
-
-// An inclusive pixel box; empty while left > right.
-struct SPixelBounds {
-  int32_t left = 2147483647;
-  int32_t top = 2147483647;
-  int32_t right = -2147483647 - 1;
-  int32_t bottom = -2147483647 - 1;
-
-  void Include(int32_t x, int32_t y);
-  bool IsEmpty() const { return left > right || top > bottom; }
-};
 
 // What ComputeSourceArea gives for the shown part of a (possibly trimmed)
 // image: texel corners and the shown part's margins and stored size.
@@ -119,6 +110,8 @@ public:
   int32_t GetWidth() const;
   int32_t GetHeight() const;
   bool HasSprite() const { return m_sprite != nullptr; }
+  // A record with a source surface: something to draw on.
+  bool HasTexture() const;
   const std::shared_ptr<chipmunk::CSprite>& GetSprite() const { return m_sprite; }
 
   // ---- loading ---------------------------------------------------------------------
@@ -201,7 +194,7 @@ public:
   // CreateSurfaceSameSize with all four channels copied.
   common::CInterfacePtr<ISurface> DuplicateSurface(ISurface* source) const;
 
-  // ---- rectangle helpers and pixel operations ------------------------------------------
+  // ---- rectangle helpers --------------------------------------------------------------
   // Normalises a rectangle whose width or height is negative (it extends to
   // the left of x, above y) and clips it to GetWidth x GetHeight; nothing
   // without record.
@@ -209,15 +202,184 @@ public:
   // True without record, or when the normalised rectangle is empty or
   // reaches outside GetWidth x GetHeight.
   bool IsRectEmpty(int32_t x, int32_t y, int32_t width, int32_t height) const;
-  // All four bytes of the rectangle set to the clamped values.
+  // Clips a line to the drawable area: -1 without record, 0 when nothing of
+  // it is inside, 1 with both ends moved inside (integer steps,
+  // multiplication before division).
+  int32_t ClipLine(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+
+  // ---- pixel operations ------------------------------------------------------------------
+  // Rectangle operations: no record, or an empty clipped rectangle, fails;
+  // the pixels of the clipped rectangle of the writable texture change.
+  // Colours are clamped to 0..255 unless said otherwise.
+  bool FillRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b);
+  // The low 8 bits of a, not clamped.
+  bool FillAlpha(int32_t x, int32_t y, int32_t width, int32_t height, int32_t a);
+  // Colour c becomes T[rate][new] + T[255 - rate][c], T[i][j] = (2ij + 1) / 510.
+  bool BlendFillRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
+                     int32_t rate);
   bool FillRectWithAlpha(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
                          int32_t a);
-  // All four bytes of the source from its top-left corner (sx, sy are not
-  // used) to the clipped destination rectangle.
+  // alpha = alpha x (factor's low 8 bits) / 255, also on colour-only
+  // surfaces.
+  bool MultiplyAlpha(int32_t x, int32_t y, int32_t width, int32_t height, int32_t factor);
+  // R = G = B = (306 R + 601 G + 117 B) >> 10.
+  bool Grayscale(int32_t x, int32_t y, int32_t width, int32_t height);
+  // c = min(255, c + new) / c = T[new][c], through a colour-only surface of
+  // the holder's size filled with the colour.
+  bool AddColor(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b);
+  bool MultiplyColor(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b);
+  // Box blur of the colour bytes from a snapshot of the texture; the radius
+  // is clamped to 1 .. size / 2 - 1 along the blur.
+  bool BlurHorizontal(int32_t x, int32_t y, int32_t width, int32_t height, int32_t radius);
+  bool BlurVertical(int32_t x, int32_t y, int32_t width, int32_t height, int32_t radius);
+
+  // Surface operations onto the clipped destination rectangle.  The blends
+  // read the source from (sx, sy); the copies from its top-left corner (sx,
+  // sy unused).  A destination clipped on its left or top does not move the
+  // source position.
+  // d += (a x (s - d)) >> 8 with the source alpha a; destination alpha kept.
+  bool BlendSurface(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width, int32_t height);
+  // As BlendSurface, and the destination alpha becomes the larger one.
+  bool AlphaBlendSurface(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width,
+                         int32_t height);
   bool CopySurface(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width, int32_t height);
+  bool CopySurfaceAlpha(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width,
+                        int32_t height);
+  bool CopySurfaceColor(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width,
+                        int32_t height);
+
+  // The texture scaled into a new surface of its kind (nearest / bilinear),
+  // which becomes the source surface; a size below 1 fails.
+  bool Stretch(int32_t width, int32_t height);
+  bool StretchSmooth(int32_t width, int32_t height);
+
+  // Single pixels inside the drawable area (GetWidth x GetHeight and the
+  // texture itself); each widens the drawn bounds.
+  bool SetPixelColor(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b);
+  // Without an alpha map: success, nothing written, bounds unchanged.
+  bool SetPixelAlpha(int32_t x, int32_t y, int32_t a);
+  // Alpha written only with an alpha map.
+  bool SetPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b, int32_t a);
+  // One-pixel lines in 8.8 fixed point; colour bytes only / the alpha byte
+  // only (with an alpha map).  A line wholly outside succeeds without
+  // drawing; the drawn bounds are not touched.
+  bool DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r, int32_t g, int32_t b);
+  bool DrawThinLineAlpha(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t a);
+
+  // The pixel engine's area-reducing copy, when there is one.
+  void ShrinkCopy(ISurface* destination, int32_t x, int32_t y, int32_t width, int32_t height, ISurface* source,
+                  int32_t sx, int32_t sy, int32_t sourceWidth, int32_t sourceHeight) const;
+
+  // ---- anti-aliased shapes ------------------------------------------------------------------
+  // Centre form: centre (x + 0.5, y + 0.5) and the radii; rectangle form
+  // (InRect): centre (x + 0.5 + width / 2, y + 0.5 + height / 2) and radii
+  // width / 2, height / 2 as doubles.  Equal radii draw circles (the
+  // rotation unused).  Modes per covered pixel with coverage c: Color sets
+  // the colour x c / 255 (alpha kept), Alpha sets the alpha a x c / 255
+  // (only with an alpha map), no suffix sets the colour and the alpha
+  // a x c / 255.  Each answers the rasteriser's result; false without
+  // texture.
+  bool DrawEllipseColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b,
+                        int32_t lineWidth, int32_t rotation);
+  bool DrawEllipseAlpha(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int32_t lineWidth, int32_t rotation);
+  bool DrawEllipse(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b, int32_t a,
+                   int32_t lineWidth, int32_t rotation);
+  bool DrawEllipseColorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
+                              int32_t lineWidth, int32_t rotation);
+  bool DrawEllipseAlphaInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t a, int32_t lineWidth,
+                              int32_t rotation);
+  bool DrawEllipseInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
+                         int32_t a, int32_t lineWidth, int32_t rotation);
+  bool FillEllipseColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b,
+                        int32_t rotation);
+  bool FillEllipseAlpha(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int32_t rotation);
+  bool FillEllipse(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b, int32_t a,
+                   int32_t rotation);
+  bool FillEllipseColorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
+                              int32_t rotation);
+  bool FillEllipseAlphaInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t a, int32_t rotation);
+  bool FillEllipseInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
+                         int32_t a, int32_t rotation);
+  bool FillSectorColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r,
+                       int32_t g, int32_t b, int32_t rotation);
+  bool FillSector(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r, int32_t g,
+                  int32_t b, int32_t a, int32_t rotation);
+  bool FillSectorColorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start, int32_t sweep,
+                             int32_t r, int32_t g, int32_t b, int32_t rotation);
+  bool FillSectorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start, int32_t sweep, int32_t r,
+                        int32_t g, int32_t b, int32_t a, int32_t rotation);
+  // Arcs are buffered: the arc prepares the coverage buffer, fills it and
+  // flushes it in mode 1 (Color) or 3.
+  bool DrawArcColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r, int32_t g,
+                    int32_t b, int32_t lineWidth, int32_t rounding, int32_t rotation);
+  bool DrawArc(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r, int32_t g,
+               int32_t b, int32_t a, int32_t lineWidth, int32_t rounding, int32_t rotation);
+  bool DrawArcColorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start, int32_t sweep,
+                          int32_t r, int32_t g, int32_t b, int32_t lineWidth, int32_t rounding, int32_t rotation);
+  bool DrawArcInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start, int32_t sweep, int32_t r,
+                     int32_t g, int32_t b, int32_t a, int32_t lineWidth, int32_t rounding, int32_t rotation);
+  // Coverage only (mode 4), rounding 0; the caller prepares and flushes.
+  bool DrawArcCoverage(int32_t lineWidth, int32_t rotation, int32_t start, int32_t sweep, double cx, double cy,
+                       double rx, double ry);
+
+  // Lines in mode 1 (Color), 2 (Alpha), 3 (both) and 4 (coverage only).
+  // Below width 2: one-pixel lines on the truncated end points, both end
+  // points into the drawn bounds (mode 4: only that).
+  bool DrawLineColor(int32_t r, int32_t g, int32_t b, int32_t lineWidth, int32_t startCap, int32_t endCap, double x0,
+                     double y0, double x1, double y1);
+  bool DrawLineAlpha(int32_t a, int32_t lineWidth, int32_t startCap, int32_t endCap, double x0, double y0, double x1,
+                     double y1);
+  bool DrawLineColorAlpha(int32_t r, int32_t g, int32_t b, int32_t a, int32_t lineWidth, int32_t startCap,
+                          int32_t endCap, double x0, double y0, double x1, double y1);
+  bool DrawLineMode4(int32_t lineWidth, int32_t startCap, int32_t endCap, const CCoverageMask* mask, double x0,
+                     double y0, double x1, double y1);
+  // One-pixel polylines; the four trailing values are not used.
+  bool DrawPolylineColor(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t, int32_t, int32_t,
+                         int32_t);
+  bool DrawPolylineAlpha(const PointList& points, int32_t a, int32_t, int32_t, int32_t, int32_t);
+  bool DrawPolylineColorAlpha(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a, int32_t, int32_t,
+                              int32_t, int32_t);
+
+  // Polygons: the points at pixel centres (closed when asked and more than
+  // 2), turned by whole degrees about their box centre, then filled.
+  bool FillPolygonColor(const PointList& points, int32_t r, int32_t g, int32_t b, bool close, int32_t rotation);
+  bool FillPolygonAlpha(const PointList& points, int32_t a, bool close, int32_t rotation);
+  bool FillPolygon(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a, bool close,
+                   int32_t rotation);
+  bool FillRegionColor(const CPolygonPath& region, int32_t r, int32_t g, int32_t b);
+  bool FillRegionAlpha(const CPolygonPath& region, int32_t a);
+  bool FillRegion(const CPolygonPath& region, int32_t r, int32_t g, int32_t b, int32_t a);
+  // The region's coverage into the coverage buffer.
+  bool FillRegionValue(const CPolygonPath& region, const CCoverageMask* mask);
+
+  // ---- coverage buffer ------------------------------------------------------------------------
+  // Clears and sizes the buffer to GetWidth x GetHeight; false below 1.
+  bool PrepareCoverage();
+  // Writes the buffer into the writable texture in mode 1, 2 or 3 (other
+  // modes fail); the drawn bounds take the touched box's corners.  False
+  // for a buffer never prepared or without texture.  The buffer keeps its
+  // cells.
+  bool FlushShape(int32_t mode, int32_t r, int32_t g, int32_t b, int32_t a);
+  CCoverageBuffer& Coverage() { return m_coverage; }
+  // Each point of the region, truncated, into the drawn bounds.
+  void ExtendBoundsByPoints(const CPolygonPath& region);
 
 private:
   bool PrepareRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
+  // The rectangle also inside the texture's own size (for the holder's own
+  // loops); false when nothing is left.
+  static bool ClipToSurface(ISurface* surface, int32_t& x, int32_t& y, int32_t& width, int32_t& height);
+  // The drawable width and height: GetWidth x GetHeight, within the
+  // texture's own size.
+  void DrawableSize(ISurface* texture, int32_t& width, int32_t& height) const;
+  template <class TBlit>
+  bool SurfaceOperation(int32_t x, int32_t y, ISurface* source, int32_t width, int32_t height, const TBlit& blit);
+  bool Blur(int32_t x, int32_t y, int32_t width, int32_t height, int32_t radius, bool vertical);
+  bool StretchTo(int32_t width, int32_t height, bool smooth);
+  bool ColorThroughSurface(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
+                           bool multiply);
+  bool ThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alpha, int32_t r, int32_t g, int32_t b,
+                int32_t a);
   bool CreateDashPiece(int32_t width, int32_t height, int32_t pieces, int32_t column);
   bool ReplaceByMirror(bool horizontal);
   bool HitTestPixel(int32_t x, int32_t y, int32_t minX, int32_t maxX, int32_t minY, int32_t maxY) const;
@@ -241,7 +403,8 @@ private:
   bool m_noTexture = false;
   textsurface::CTextSurfaceProperty m_textProperty;
   bool m_holdOneFrame = false;
-  SPixelBounds m_drawnBounds;
+  CPixelBounds m_drawnBounds;
+  CCoverageBuffer m_coverage;
 };
 
 }  // namespace partsengine
