@@ -1,8 +1,10 @@
 #include "parts/flat/flatmask.h"
 
 #include <string>
+#include <utility>
 
 #include "base/sjis.h"
+#include "parts/flat/flatdata.h"
 #include "parts/flat/flatformat.h"
 
 namespace partsengine {
@@ -64,6 +66,11 @@ void CFlatMaskFinder::AddRecord(const uint8_t* bytes, size_t size) {
     m_records.push_back({bytes, size});
 }
 
+void CFlatMaskFinder::AddReference(std::string_view name) {
+  if (!name.empty())
+    m_references.insert(NormalizeFlatName(name));
+}
+
 std::optional<uint8_t> CFlatMaskFinder::Find() const {
   if (std::optional<uint8_t> known = FromRecords())
     return known;
@@ -107,15 +114,29 @@ int64_t CFlatMaskFinder::NameScore(uint8_t mask) const {
   return score;
 }
 
+int64_t CFlatMaskFinder::ReferenceMatches(uint8_t mask) const {
+  if (m_references.empty())
+    return 0;
+  int64_t matches = 0;
+  std::string plain;
+  for (const SSpan& name : m_names) {
+    plain.assign(reinterpret_cast<const char*>(name.bytes), name.size);
+    for (char& c : plain)
+      c = static_cast<char>(c ^ mask);
+    matches += m_references.count(NormalizeFlatName(plain)) > 0 ? 1 : 0;
+  }
+  return matches;
+}
+
 std::optional<uint8_t> CFlatMaskFinder::FromNames() const {
   std::optional<uint8_t> best;
-  int64_t bestScore = -1;
+  std::pair<int64_t, int64_t> bestScore{-1, -1};
   bool tie = false;
   for (int candidate = 0; candidate < 256; ++candidate) {
     const uint8_t mask = static_cast<uint8_t>(candidate);
     if (!AllNamesPrintable(mask))
       continue;
-    const int64_t score = NameScore(mask);
+    const std::pair<int64_t, int64_t> score{ReferenceMatches(mask), NameScore(mask)};
     if (score > bestScore) {
       best = mask;
       bestScore = score;

@@ -12,8 +12,10 @@
 //   2. Otherwise the names: the mask is a byte under which every non-empty
 //      masked name reads as printable Shift-JIS text (no control bytes, only
 //      characters the code page defines).  When several bytes qualify, the
-//      one under which the names hold the most name characters (letters,
-//      digits, "_-./\" and space, two-byte characters) wins; a tie is no
+//      one under which the most masked names equal a name that the file's
+//      layers show (plain text, compared in lookup form) wins; then the one
+//      under which the names hold the most name characters (letters,
+//      digits, "_-./\" and space, two-byte characters).  A tie is no
 //      answer.
 //
 // A file with nothing masked needs no mask (0 is answered).  A file with
@@ -23,6 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace partsengine {
@@ -33,6 +38,8 @@ public:
   // bytes must stay alive until Find).
   void AddName(const uint8_t* bytes, size_t size);
   void AddRecord(const uint8_t* bytes, size_t size);
+  // A plain name that the file refers to (a layer's source).
+  void AddReference(std::string_view name);
 
   std::optional<uint8_t> Find() const;
 
@@ -46,9 +53,11 @@ private:
   std::optional<uint8_t> FromNames() const;
   bool AllNamesPrintable(uint8_t mask) const;
   int64_t NameScore(uint8_t mask) const;
+  int64_t ReferenceMatches(uint8_t mask) const;
 
   std::vector<SSpan> m_names;  // non-empty only
   std::vector<SSpan> m_records;
+  std::unordered_set<std::string> m_references;  // lookup form
 };
 
 }  // namespace partsengine

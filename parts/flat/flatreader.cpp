@@ -9,9 +9,13 @@
 //      pass is to do, in file order.  Library and atlas chunks are "parsed in
 //      place": the next chunk starts right after their content, whatever
 //      their size field says; every other chunk is skipped by its size.
-//   2. Once the mask is known, the steps run in order: headers set the
-//      version that later steps read by, timelines are inflated and read,
-//      library items and atlases are decoded and stored.
+//   2. Every timeline (the root ones and the library's) is inflated and
+//      read, by the version in force where it stands.  Timelines are never
+//      masked, and the names their layers show are plain text that the mask
+//      finder compares masked names with.
+//   3. Once the mask is known, the steps run in order: headers set the
+//      version and the masked-names flag, library items and atlases are
+//      decoded and stored, the timelines read in step 2 take their places.
 // Both passes check every read against the end of what they read from (the
 // whole image, a timeline body, an entry's data); every count is checked
 // against the bytes left before anything is reserved for it.
@@ -330,11 +334,17 @@ struct SRawName {
   bool masked = false;
 };
 
+struct STimeLineStep {
+  SSpan payload;
+  int32_t version = 0;
+};
+
 struct SEntryStep {
   SRawName name;
   int32_t type = 0;
   SSpan data;
   bool dataMasked = false;
+  int32_t version = 0;
 };
 
 struct SAtlasPartStep {
@@ -364,7 +374,7 @@ public:
 
   std::vector<SStep> steps;
   std::vector<SHeaderStep> headers;
-  std::vector<SSpan> timeLines;
+  std::vector<STimeLineStep> timeLines;
   std::vector<SEntryStep> entries;
   std::vector<SAtlasStep> atlases;
   std::vector<SAtlasPartStep> parts;
@@ -377,6 +387,7 @@ private:
 
   CFileImageAnalyser m_reader;
   const bool m_haveDecoder;
+  int32_t m_version = 0;
   bool m_namesMasked = false;
 };
 
@@ -391,7 +402,7 @@ bool CFlatWalk::Run() {
         return false;
     } else if (tag == kFlatTagTimeLine) {
       steps.push_back({EStep::TimeLine, timeLines.size()});
-      timeLines.push_back({m_reader.GetCursor(), size});
+      timeLines.push_back({{m_reader.GetCursor(), size}, m_version});
       SkipBytes(m_reader, size);
     } else if (tag == kFlatTagLibrary) {
       if (!m_haveDecoder || !WalkLibrary())
@@ -431,6 +442,7 @@ bool CFlatWalk::WalkHeader(uint32_t size) {
     h.version = f.Int();
   if (!f.Ok() || (h.secondForm && !SkipBytes(m_reader, kFlatHeaderSecondFormReservedBytes)))
     return false;
+  m_version = h.version;
   if (h.secondForm && h.version >= kFlatVersionMaskedHeader)
     m_namesMasked = true;
   steps.push_back({EStep::Header, headers.size()});
@@ -451,6 +463,7 @@ bool CFlatWalk::WalkLibrary() {
     entry.data = {m_reader.GetCursor(), static_cast<size_t>(size)};
     if (!SkipBytes(m_reader, FlatPadded(uint64_t(size))))
       return false;
+    entry.version = m_version;
     entry.name.masked = m_namesMasked;
     entry.dataMasked = m_namesMasked && (entry.type == kFlatEntryStopMotion || entry.type == kFlatEntryEmitter);
     if (entry.name.masked)
@@ -504,28 +517,60 @@ bool CFlatWalk::WalkAtlases() {
 
 class CFlatBuild {
 public:
-  CFlatBuild(CFlatData& data, const CFlatWalk& walk, IDecodeCG* decoder, uint8_t mask)
-      : m_data(data), m_walk(walk), m_decoder(decoder), m_mask(mask) {}
+  CFlatBuild(CFlatData& data, CFlatWalk& walk, IDecodeCG* decoder) : m_data(data), m_walk(walk), m_decoder(decoder) {}
 
-  bool Run();
+  // Reads every timeline and shows the mask finder the names their layers
+  // show.
+  bool ReadTimeLines();
+  bool Run(uint8_t mask);
 
 private:
   void ApplyHeader(const SHeaderStep& h);
-  bool ReadTimeLine(SSpan payload);
-  bool AddLibraryItem(const SEntryStep& entry);
+  void AddReferences(const CFlatTimeLineData& timeLine);
+  bool AddLibraryItem(size_t index);
   bool AddAtlas(const SAtlasStep& atlas);
   std::string NameOf(const SRawName& name) const;
   common::CInterfacePtr<ICGSurface> Decode(const uint8_t* bytes, size_t size) const;
 
   CFlatData& m_data;
-  const CFlatWalk& m_walk;
+  CFlatWalk& m_walk;
   IDecodeCG* const m_decoder;
-  const uint8_t m_mask;
+  uint8_t m_mask = 0;
+  std::vector<std::shared_ptr<CFlatTimeLineData>> m_rootTimeLines;  // by timeline step
+  std::unordered_map<size_t, std::shared_ptr<CFlatTimeLineData>> m_libraryTimeLines;  // by entry
   // Lookup forms of every stored library item and atlas part.
   std::unordered_set<std::string> m_usedNames;
 };
 
-bool CFlatBuild::Run() {
+void CFlatBuild::AddReferences(const CFlatTimeLineData& timeLine) {
+  for (const auto& layer : timeLine.Layers)
+    if (!layer->SourceName.empty())
+      m_walk.maskFinder.AddReference(layer->SourceName);
+}
+
+bool CFlatBuild::ReadTimeLines() {
+  for (const STimeLineStep& step : m_walk.timeLines) {
+    std::shared_ptr<CFlatTimeLineData> timeLine = ReadTimeLinePayload(step.payload, step.version);
+    if (!timeLine)
+      return false;
+    AddReferences(*timeLine);
+    m_rootTimeLines.push_back(std::move(timeLine));
+  }
+  for (size_t i = 0; i < m_walk.entries.size(); ++i) {
+    const SEntryStep& entry = m_walk.entries[i];
+    if (entry.type != kFlatEntryTimeLine)
+      continue;
+    std::shared_ptr<CFlatTimeLineData> timeLine = ReadTimeLinePayload(entry.data, entry.version);
+    if (!timeLine)
+      return false;
+    AddReferences(*timeLine);
+    m_libraryTimeLines.emplace(i, std::move(timeLine));
+  }
+  return true;
+}
+
+bool CFlatBuild::Run(uint8_t mask) {
+  m_mask = mask;
   for (const SStep& step : m_walk.steps) {
     switch (step.kind) {
       case EStep::Header:
@@ -534,12 +579,16 @@ bool CFlatBuild::Run() {
       case EStep::MaskedNames:
         m_data.NamesMasked = true;
         break;
-      case EStep::TimeLine:
-        if (!ReadTimeLine(m_walk.timeLines[step.index]))
-          return false;
+      case EStep::TimeLine: {
+        // A later root timeline replaces an earlier one, with a root sound
+        // layer of its own.
+        std::shared_ptr<CFlatTimeLineData>& timeLine = m_rootTimeLines[step.index];
+        timeLine->AddRootSoundLayer();
+        m_data.RootTimeLine = std::move(timeLine);
         break;
+      }
       case EStep::Entry:
-        if (!AddLibraryItem(m_walk.entries[step.index]))
+        if (!AddLibraryItem(step.index))
           return false;
         break;
       case EStep::Atlas:
@@ -569,15 +618,6 @@ void CFlatBuild::ApplyHeader(const SHeaderStep& h) {
     d.NamesMasked = true;
 }
 
-bool CFlatBuild::ReadTimeLine(SSpan payload) {
-  std::shared_ptr<CFlatTimeLineData> timeLine = ReadTimeLinePayload(payload, m_data.Version);
-  if (!timeLine)
-    return false;
-  timeLine->AddRootSoundLayer();
-  m_data.RootTimeLine = std::move(timeLine);
-  return true;
-}
-
 std::string CFlatBuild::NameOf(const SRawName& name) const {
   std::string text(reinterpret_cast<const char*>(name.bytes.bytes), name.bytes.size);
   if (name.masked)
@@ -592,7 +632,8 @@ common::CInterfacePtr<ICGSurface> CFlatBuild::Decode(const uint8_t* bytes, size_
   return common::AdoptInterface(m_decoder->Decode(bytes, static_cast<int32_t>(size)));
 }
 
-bool CFlatBuild::AddLibraryItem(const SEntryStep& entry) {
+bool CFlatBuild::AddLibraryItem(size_t index) {
+  const SEntryStep& entry = m_walk.entries[index];
   std::string name = NameOf(entry.name);
   std::string lookup = NormalizeFlatName(name);
   if (m_usedNames.count(lookup))
@@ -627,13 +668,9 @@ bool CFlatBuild::AddLibraryItem(const SEntryStep& entry) {
     case kFlatEntrySound:
       d.Sounds[name] = common::AdoptInterface(common::CreateMemory(data.bytes, static_cast<int32_t>(data.size)));
       break;
-    case kFlatEntryTimeLine: {
-      std::shared_ptr<CFlatTimeLineData> timeLine = ReadTimeLinePayload(data, d.Version);
-      if (!timeLine)
-        return false;
-      d.TimeLines[name] = std::move(timeLine);
+    case kFlatEntryTimeLine:
+      d.TimeLines[name] = std::move(m_libraryTimeLines.at(index));
       break;
-    }
     case kFlatEntryStopMotion: {
       auto motion = std::make_shared<CFlatStopMotionData>();
       CFileImageAnalyser reader(data.bytes, data.size);
@@ -760,11 +797,10 @@ bool CFlatData::Load(const uint8_t* bytes, int64_t length, IDecodeCG* decoder) {
   if (!bytes || length <= 0 || length > kFlatMaxFileBytes)
     return false;
   CFlatWalk walk(bytes, static_cast<size_t>(length), decoder != nullptr);
-  std::optional<uint8_t> mask;
-  if (walk.Run())
-    mask = walk.maskFinder.Find();
-  if (mask && CFlatBuild(*this, walk, decoder, *mask).Run())
-    return true;
+  CFlatBuild build(*this, walk, decoder);
+  if (walk.Run() && build.ReadTimeLines())
+    if (std::optional<uint8_t> mask = walk.maskFinder.Find(); mask && build.Run(*mask))
+      return true;
   Clear();
   return false;
 }
