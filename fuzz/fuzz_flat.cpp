@@ -38,8 +38,8 @@ void Touch(partsengine::CFlatData& data) {
   auto walk = [&](const partsengine::CFlatTimeLineData& timeLine) {
     for (const auto& layer : timeLine.Layers) {
       sink = sink + layer->GetLastFrame() + static_cast<int64_t>(layer->SoundKeys.size());
-      for (const auto& keys : layer->GraphicKeys)
-        for (const auto& key : keys)
+      for (size_t frame = 0; frame < layer->GraphicKeys.size(); ++frame)
+        for (const auto& key : layer->GraphicKeys[frame])
           sink = sink + key.Alpha + key.Anchor;
       for (const auto& [frame, key] : layer->ScriptKeys)
         sink = sink + key->JumpFrame + (labelSearches-- > 0 ? data.FindScriptKeyFrame(key->Label) : frame);

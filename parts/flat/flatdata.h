@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,35 @@ public:
   int32_t Alpha = 255;   // combined as inherited * value / 255
 };
 
+// The keys of every frame of a graphic layer: element i is the keys of frame
+// StartFrame + i, as a span.  All keys of a layer lie in one array.
+class CFlatGraphicKeyFrames {
+public:
+  size_t size() const { return m_starts.empty() ? 0 : m_starts.size() - 1; }
+  bool empty() const { return size() == 0; }
+  std::span<const CFlatKeyDataGraphic> operator[](size_t frame) const {
+    return {m_keys.data() + m_starts[frame], m_keys.data() + m_starts[frame + 1]};
+  }
+  size_t KeyCount() const { return m_keys.size(); }
+
+  // Building, frame by frame: BeginFrame, its keys, ..., then Finish.
+  void Clear() {
+    m_keys.clear();
+    m_starts.clear();
+  }
+  void Reserve(size_t frames, size_t keys) {
+    m_starts.reserve(frames + 1);
+    m_keys.reserve(keys);
+  }
+  void BeginFrame() { m_starts.push_back(m_keys.size()); }
+  CFlatKeyDataGraphic& AddKey() { return m_keys.emplace_back(); }
+  void Finish() { m_starts.push_back(m_keys.size()); }
+
+private:
+  std::vector<CFlatKeyDataGraphic> m_keys;
+  std::vector<size_t> m_starts;  // frame i: keys [m_starts[i], m_starts[i + 1])
+};
+
 // A sound key: the sound is the layer's SourceName.
 class CFlatKeyDataSound {
 public:
@@ -103,8 +133,9 @@ public:
   std::string SourceName;  // the library item the layer shows or plays
   int32_t StartFrame = 0;  // first frame on the owning timeline
   int32_t FrameCount = 0;
-  // Element i holds the keys of frame StartFrame + i (graphic layers).
-  std::vector<std::vector<CFlatKeyDataGraphic>> GraphicKeys;
+  // Graphic layers: FrameCount elements; element i holds the keys of frame
+  // StartFrame + i.
+  CFlatGraphicKeyFrames GraphicKeys;
   std::unordered_map<int32_t, std::shared_ptr<CFlatKeyDataSound>> SoundKeys;
   std::unordered_map<int32_t, std::shared_ptr<CFlatKeyDataScript>> ScriptKeys;
 

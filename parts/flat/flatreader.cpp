@@ -21,6 +21,8 @@
 // against the bytes left before anything is reserved for it.
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <unordered_set>
 
@@ -169,16 +171,28 @@ void ReadGraphicKey(const uint8_t* p, int32_t version, CFlatKeyDataGraphic& key)
   key.ReverseX = i32() == 1;
 }
 
-bool ReadGraphicKeys(CFileImageAnalyser& reader, int32_t version, uint64_t count,
-                     std::vector<CFlatKeyDataGraphic>& keys) {
+// FrameCount key lists: one key each before kFlatVersionKeyLists, a counted
+// list each from it.
+bool ReadGraphicFrames(CFileImageAnalyser& reader, int32_t version, int32_t frameCount,
+                       CFlatGraphicKeyFrames& frames) {
+  const bool counted = version >= kFlatVersionKeyLists;
   const uint64_t keyBytes = FlatGraphicKeyBytes(version);
-  if (!CountFits(reader, count, keyBytes))
+  if (!CountFits(reader, uint64_t(frameCount), counted ? kFlatKeyListCountBytes : keyBytes))
     return false;
-  keys.resize(count);
-  for (CFlatKeyDataGraphic& key : keys) {
-    ReadGraphicKey(reader.GetCursor(), version, key);
-    reader.Skip(static_cast<int>(keyBytes));
+  frames.Reserve(static_cast<size_t>(frameCount), static_cast<size_t>(frameCount));
+  for (int32_t frame = 0; frame < frameCount; ++frame) {
+    frames.BeginFrame();
+    uint32_t count = 1;
+    if (counted && !ReadCount(reader, count))
+      return false;
+    if (!CountFits(reader, count, keyBytes))
+      return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      ReadGraphicKey(reader.GetCursor(), version, frames.AddKey());
+      reader.Skip(static_cast<int>(keyBytes));
+    }
   }
+  frames.Finish();
   return true;
 }
 
@@ -305,12 +319,14 @@ std::shared_ptr<CFlatTimeLineData> ReadTimeLinePayload(SSpan payload, int32_t ve
   const uint64_t packed = payload.size - 4;
   if (unpacked == 0 || unpacked > uint64_t{INT32_MAX} || unpacked > packed * kFlatMaxInflateRatio + kFlatInflateSlack)
     return nullptr;
-  std::vector<uint8_t> body(unpacked);
+  // Not zero-filled first: the inflater writes or zeroes every byte.  An
+  // allocation that fails is a failed load.
+  std::unique_ptr<uint8_t[]> body(new (std::nothrow) uint8_t[unpacked]);
   nutria::CZlibDecompressor inflater;
-  if (!inflater.Decompress(body.data(), static_cast<int32_t>(unpacked), payload.bytes + 4,
+  if (!body || !inflater.Decompress(body.get(), static_cast<int32_t>(unpacked), payload.bytes + 4,
                            static_cast<int32_t>(packed)))
     return nullptr;
-  CFileImageAnalyser reader(body.data(), body.size());
+  CFileImageAnalyser reader(body.get(), static_cast<size_t>(unpacked));
   return timeLine->ReadBody(reader, version) ? timeLine : nullptr;
 }
 
@@ -728,20 +744,8 @@ bool CFlatLayerData::Read(CFileImageAnalyser& reader, int32_t version) {
     return false;
 
   switch (Type) {
-    case kFlatLayerGraphic: {
-      const bool counted = version >= kFlatVersionKeyLists;
-      if (!CountFits(reader, uint64_t(FrameCount), counted ? kFlatKeyListCountBytes : FlatGraphicKeyBytes(version)))
-        return false;
-      GraphicKeys.resize(static_cast<size_t>(FrameCount));
-      for (std::vector<CFlatKeyDataGraphic>& keys : GraphicKeys) {
-        uint32_t count = 1;
-        if (counted && !ReadCount(reader, count))
-          return false;
-        if (!ReadGraphicKeys(reader, version, count, keys))
-          return false;
-      }
-      return true;
-    }
+    case kFlatLayerGraphic:
+      return ReadGraphicFrames(reader, version, FrameCount, GraphicKeys);
     case kFlatLayerSound: {
       uint32_t count;
       if (!ReadCount(reader, count) || !CountFits(reader, count, kFlatSoundKeyBytes))
