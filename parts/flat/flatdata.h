@@ -37,7 +37,7 @@
 #include "base/types.h"
 #include "interfaces/icgsurface.h"
 
-class IDecodeCG;
+class IDecodeCG2;
 
 namespace partsengine {
 
@@ -101,13 +101,13 @@ public:
     m_starts.reserve(frames + 1);
     m_keys.reserve(keys);
   }
-  void BeginFrame() { m_starts.push_back(m_keys.size()); }
+  void BeginFrame() { m_starts.push_back(static_cast<uint32_t>(m_keys.size())); }
   CFlatKeyDataGraphic& AddKey() { return m_keys.emplace_back(); }
-  void Finish() { m_starts.push_back(m_keys.size()); }
+  void Finish() { m_starts.push_back(static_cast<uint32_t>(m_keys.size())); }
 
 private:
   std::vector<CFlatKeyDataGraphic> m_keys;
-  std::vector<size_t> m_starts;  // frame i: keys [m_starts[i], m_starts[i + 1])
+  std::vector<uint32_t> m_starts;  // frame i: keys [m_starts[i], m_starts[i + 1])
 };
 
 // A sound key: the sound is the layer's SourceName.
@@ -121,6 +121,25 @@ public:
   int32_t JumpFrame = -1;  // -1: no jump
   bool Stop = false;
   std::string Label;
+};
+
+// What is left of the memory one load may make (kFlatMaxLoadBytes).
+class CFlatReadBudget {
+public:
+  explicit CFlatReadBudget(uint64_t limit);
+  // False, and nothing left, when bytes are more than what is left.
+  bool Take(uint64_t bytes) {
+    if (bytes > m_left) {
+      m_left = 0;
+      return false;
+    }
+    m_left -= bytes;
+    return true;
+  }
+  bool Allows(uint64_t bytes) const { return bytes <= m_left; }
+
+private:
+  uint64_t m_left;
 };
 
 // ---------------------------------------------------------------------------
@@ -149,8 +168,8 @@ public:
   // False on the first fault: a field past the end, a count larger than the
   // bytes left, a negative FrameCount, a last frame outside int32, a frame
   // number repeated among the sound or script keys, a script key without
-  // its end tag.
-  bool Read(fileimage::CFileImageAnalyser& reader, int32_t version);
+  // its end tag, the budget spent.
+  bool Read(fileimage::CFileImageAnalyser& reader, int32_t version, CFlatReadBudget& budget);
 
   // The layer that plays the flat's companion sound (the sound stored under
   // the empty name) from frame 0 of the root timeline.
@@ -170,7 +189,7 @@ public:
   void AddRootSoundLayer();
 
   // A timeline body: a count of layers, then the layer records.
-  bool ReadBody(fileimage::CFileImageAnalyser& reader, int32_t version);
+  bool ReadBody(fileimage::CFileImageAnalyser& reader, int32_t version, CFlatReadBudget& budget);
 };
 
 // ---------------------------------------------------------------------------
@@ -251,7 +270,7 @@ public:
   // cleared.  Null bytes, a length of 0 or less, or one above
   // kFlatMaxFileBytes give false at once.
   bool Load(const uint8_t* bytes, int64_t length);
-  bool Load(const uint8_t* bytes, int64_t length, IDecodeCG* decoder);
+  bool Load(const uint8_t* bytes, int64_t length, IDecodeCG2* decoder);
 
   // Header fields 0, NamesMasked false, RootTimeLine released, every map
   // emptied; InfoText stays.

@@ -96,4 +96,11 @@ inline constexpr uint64_t kFlatInflateSlack = 64;
 // The largest file image the reader takes (sizes are 32-bit signed inside).
 inline constexpr int64_t kFlatMaxFileBytes = 0x7FFFFFFF;
 
+// The most memory one load may make of a file: timeline bodies, layers,
+// keys, library items and decoded images together.  Counts are checked
+// against the bytes left, but a small record can still become a larger
+// object, and a zlib stream or an image many times its bytes; past this
+// budget the load fails instead of running out of memory.
+inline constexpr uint64_t kFlatMaxLoadBytes = uint64_t{512} << 20;
+
 }  // namespace partsengine

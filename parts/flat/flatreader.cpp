@@ -19,6 +19,7 @@
 // Both passes check every read against the end of what they read from (the
 // whole image, a timeline body, an entry's data); every count is checked
 // against the bytes left before anything is reserved for it.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -120,6 +121,10 @@ private:
   bool m_ok = true;
 };
 
+// What the objects of one record cost the budget beyond their own size: a
+// hash map node or a shared pointer's control block.
+constexpr uint64_t kEntryOverhead = 64;
+
 float Inverse(float value) { return 1.0f / value; }
 float Inverse(int32_t value) { return 1.0f / static_cast<float>(value); }
 
@@ -174,18 +179,24 @@ void ReadGraphicKey(const uint8_t* p, int32_t version, CFlatKeyDataGraphic& key)
 // FrameCount key lists: one key each before kFlatVersionKeyLists, a counted
 // list each from it.
 bool ReadGraphicFrames(CFileImageAnalyser& reader, int32_t version, int32_t frameCount,
-                       CFlatGraphicKeyFrames& frames) {
+                       CFlatGraphicKeyFrames& frames, CFlatReadBudget& budget) {
   const bool counted = version >= kFlatVersionKeyLists;
   const uint64_t keyBytes = FlatGraphicKeyBytes(version);
-  if (!CountFits(reader, uint64_t(frameCount), counted ? kFlatKeyListCountBytes : keyBytes))
+  const uint64_t frames64 = static_cast<uint64_t>(frameCount);
+  if (!CountFits(reader, frames64, counted ? kFlatKeyListCountBytes : keyBytes) ||
+      !budget.Take(frames64 * sizeof(uint32_t)))
     return false;
-  frames.Reserve(static_cast<size_t>(frameCount), static_cast<size_t>(frameCount));
+  // One key a frame before counted lists; with them, keys are reserved as
+  // their counts arrive.
+  if (!counted && !budget.Take(frames64 * sizeof(CFlatKeyDataGraphic)))
+    return false;
+  frames.Reserve(static_cast<size_t>(frameCount), counted ? 0 : static_cast<size_t>(frameCount));
   for (int32_t frame = 0; frame < frameCount; ++frame) {
     frames.BeginFrame();
     uint32_t count = 1;
     if (counted && !ReadCount(reader, count))
       return false;
-    if (!CountFits(reader, count, keyBytes))
+    if (!CountFits(reader, count, keyBytes) || (counted && !budget.Take(count * sizeof(CFlatKeyDataGraphic))))
       return false;
     for (uint32_t i = 0; i < count; ++i) {
       ReadGraphicKey(reader.GetCursor(), version, frames.AddKey());
@@ -307,17 +318,18 @@ bool ReadEmitter(CFileImageAnalyser& reader, int32_t v, CFlatEmitterData& e) {
 }
 
 // A timeline payload ("MTLC" or a library timeline) of a file version.
-std::shared_ptr<CFlatTimeLineData> ReadTimeLinePayload(SSpan payload, int32_t version) {
+std::shared_ptr<CFlatTimeLineData> ReadTimeLinePayload(SSpan payload, int32_t version, CFlatReadBudget& budget) {
   auto timeLine = std::make_shared<CFlatTimeLineData>();
   if (version < kFlatVersionCompressed) {
     CFileImageAnalyser reader(payload.bytes, payload.size);
-    return timeLine->ReadBody(reader, version) ? timeLine : nullptr;
+    return timeLine->ReadBody(reader, version, budget) ? timeLine : nullptr;
   }
   if (payload.size < 4)
     return nullptr;
   const uint64_t unpacked = LoadU32(payload.bytes);
   const uint64_t packed = payload.size - 4;
-  if (unpacked == 0 || unpacked > uint64_t{INT32_MAX} || unpacked > packed * kFlatMaxInflateRatio + kFlatInflateSlack)
+  if (unpacked == 0 || unpacked > uint64_t{INT32_MAX} || unpacked > packed * kFlatMaxInflateRatio + kFlatInflateSlack ||
+      !budget.Take(unpacked))
     return nullptr;
   // Not zero-filled first: the inflater writes or zeroes every byte.  An
   // allocation that fails is a failed load.
@@ -327,7 +339,7 @@ std::shared_ptr<CFlatTimeLineData> ReadTimeLinePayload(SSpan payload, int32_t ve
                            static_cast<int32_t>(packed)))
     return nullptr;
   CFileImageAnalyser reader(body.get(), static_cast<size_t>(unpacked));
-  return timeLine->ReadBody(reader, version) ? timeLine : nullptr;
+  return timeLine->ReadBody(reader, version, budget) ? timeLine : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -533,7 +545,7 @@ bool CFlatWalk::WalkAtlases() {
 
 class CFlatBuild {
 public:
-  CFlatBuild(CFlatData& data, CFlatWalk& walk, IDecodeCG* decoder) : m_data(data), m_walk(walk), m_decoder(decoder) {}
+  CFlatBuild(CFlatData& data, CFlatWalk& walk, IDecodeCG2* decoder) : m_data(data), m_walk(walk), m_decoder(decoder) {}
 
   // Reads every timeline and shows the mask finder the names their layers
   // show.
@@ -546,12 +558,15 @@ private:
   bool AddLibraryItem(size_t index);
   bool AddAtlas(const SAtlasStep& atlas);
   std::string NameOf(const SRawName& name) const;
-  common::CInterfacePtr<ICGSurface> Decode(const uint8_t* bytes, size_t size) const;
+  // A decoded image, its pixels taken from the budget; empty when it does
+  // not decode or the budget is spent.
+  common::CInterfacePtr<ICGSurface> Decode(const uint8_t* bytes, size_t size);
 
   CFlatData& m_data;
   CFlatWalk& m_walk;
-  IDecodeCG* const m_decoder;
+  IDecodeCG2* const m_decoder;
   uint8_t m_mask = 0;
+  CFlatReadBudget m_budget{kFlatMaxLoadBytes};
   std::vector<std::shared_ptr<CFlatTimeLineData>> m_rootTimeLines;  // by timeline step
   std::unordered_map<size_t, std::shared_ptr<CFlatTimeLineData>> m_libraryTimeLines;  // by entry
   // Lookup forms of every stored library item and atlas part.
@@ -566,7 +581,7 @@ void CFlatBuild::AddReferences(const CFlatTimeLineData& timeLine) {
 
 bool CFlatBuild::ReadTimeLines() {
   for (const STimeLineStep& step : m_walk.timeLines) {
-    std::shared_ptr<CFlatTimeLineData> timeLine = ReadTimeLinePayload(step.payload, step.version);
+    std::shared_ptr<CFlatTimeLineData> timeLine = ReadTimeLinePayload(step.payload, step.version, m_budget);
     if (!timeLine)
       return false;
     AddReferences(*timeLine);
@@ -576,7 +591,7 @@ bool CFlatBuild::ReadTimeLines() {
     const SEntryStep& entry = m_walk.entries[i];
     if (entry.type != kFlatEntryTimeLine)
       continue;
-    std::shared_ptr<CFlatTimeLineData> timeLine = ReadTimeLinePayload(entry.data, entry.version);
+    std::shared_ptr<CFlatTimeLineData> timeLine = ReadTimeLinePayload(entry.data, entry.version, m_budget);
     if (!timeLine)
       return false;
     AddReferences(*timeLine);
@@ -642,17 +657,27 @@ std::string CFlatBuild::NameOf(const SRawName& name) const {
   return text;
 }
 
-common::CInterfacePtr<ICGSurface> CFlatBuild::Decode(const uint8_t* bytes, size_t size) const {
+common::CInterfacePtr<ICGSurface> CFlatBuild::Decode(const uint8_t* bytes, size_t size) {
   if (!m_decoder || size == 0)
     return {};
-  return common::AdoptInterface(m_decoder->Decode(bytes, static_cast<int32_t>(size)));
+  // A picture whose header alone claims more than the budget is not decoded.
+  int32_t width = 0, height = 0;
+  if (m_decoder->GetSize(bytes, static_cast<int32_t>(size), width, height) &&
+      !m_budget.Allows(uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 4))
+    return {};
+  common::CInterfacePtr<ICGSurface> surface =
+      common::AdoptInterface(m_decoder->Decode(bytes, static_cast<int32_t>(size)));
+  if (surface.IsNull() ||
+      !m_budget.Take(uint64_t(std::max(surface->GetPitch(), 0)) * uint64_t(std::max(surface->GetHeight(), 0))))
+    return {};
+  return surface;
 }
 
 bool CFlatBuild::AddLibraryItem(size_t index) {
   const SEntryStep& entry = m_walk.entries[index];
   std::string name = NameOf(entry.name);
   std::string lookup = NormalizeFlatName(name);
-  if (m_usedNames.count(lookup))
+  if (m_usedNames.count(lookup) || !m_budget.Take(2 * (kEntryOverhead + name.size())))
     return false;
 
   std::vector<uint8_t> unmasked;
@@ -682,12 +707,16 @@ bool CFlatBuild::AddLibraryItem(size_t index) {
       break;
     }
     case kFlatEntrySound:
+      if (!m_budget.Take(data.size))
+        return false;
       d.Sounds[name] = common::AdoptInterface(common::CreateMemory(data.bytes, static_cast<int32_t>(data.size)));
       break;
     case kFlatEntryTimeLine:
       d.TimeLines[name] = std::move(m_libraryTimeLines.at(index));
       break;
     case kFlatEntryStopMotion: {
+      if (!m_budget.Take(sizeof(CFlatStopMotionData) + data.size))
+        return false;
       auto motion = std::make_shared<CFlatStopMotionData>();
       CFileImageAnalyser reader(data.bytes, data.size);
       if (!ReadStopMotion(reader, *motion))
@@ -696,6 +725,8 @@ bool CFlatBuild::AddLibraryItem(size_t index) {
       break;
     }
     case kFlatEntryEmitter: {
+      if (!m_budget.Take(sizeof(CFlatEmitterData) + data.size))
+        return false;
       auto emitter = std::make_shared<CFlatEmitterData>();
       CFileImageAnalyser reader(data.bytes, data.size);
       if (!ReadEmitter(reader, d.Version, *emitter))
@@ -719,6 +750,8 @@ bool CFlatBuild::AddAtlas(const SAtlasStep& atlas) {
   for (size_t i = atlas.firstPart; i < atlas.firstPart + atlas.partCount; ++i) {
     const SAtlasPartStep& part = m_walk.parts[i];
     std::string name = NameOf(part.name);
+    if (!m_budget.Take(2 * (kEntryOverhead + name.size()) + sizeof(SFlatAtlasPart)))
+      return false;
     m_usedNames.insert(NormalizeFlatName(name));
     m_data.AtlasParts.emplace(std::move(name), SFlatAtlasPart{surface, part.rect});
   }
@@ -731,7 +764,9 @@ bool CFlatBuild::AddAtlas(const SAtlasStep& atlas) {
 // ---------------------------------------------------------------------------
 // Layers and timeline bodies
 
-bool CFlatLayerData::Read(CFileImageAnalyser& reader, int32_t version) {
+CFlatReadBudget::CFlatReadBudget(uint64_t limit) : m_left(limit) {}
+
+bool CFlatLayerData::Read(CFileImageAnalyser& reader, int32_t version, CFlatReadBudget& budget) {
   *this = CFlatLayerData();
   uint32_t nameLength;
   int32_t sourceLength;
@@ -740,15 +775,17 @@ bool CFlatLayerData::Read(CFileImageAnalyser& reader, int32_t version) {
       !reader.ReadInt32(StartFrame) || !reader.ReadInt32(FrameCount))
     return false;
   const int64_t last = int64_t{StartFrame} + FrameCount - 1;
-  if (FrameCount < 0 || last > std::numeric_limits<int32_t>::max() || last < std::numeric_limits<int32_t>::min())
+  if (FrameCount < 0 || last > std::numeric_limits<int32_t>::max() || last < std::numeric_limits<int32_t>::min() ||
+      !budget.Take(sizeof(CFlatLayerData) + kEntryOverhead + Name.size() + SourceName.size()))
     return false;
 
   switch (Type) {
     case kFlatLayerGraphic:
-      return ReadGraphicFrames(reader, version, FrameCount, GraphicKeys);
+      return ReadGraphicFrames(reader, version, FrameCount, GraphicKeys, budget);
     case kFlatLayerSound: {
       uint32_t count;
-      if (!ReadCount(reader, count) || !CountFits(reader, count, kFlatSoundKeyBytes))
+      if (!ReadCount(reader, count) || !CountFits(reader, count, kFlatSoundKeyBytes) ||
+          !budget.Take(count * (sizeof(CFlatKeyDataSound) + 2 * kEntryOverhead)))
         return false;
       for (uint32_t i = 0; i < count; ++i) {
         int32_t frame;
@@ -759,12 +796,14 @@ bool CFlatLayerData::Read(CFileImageAnalyser& reader, int32_t version) {
     }
     case kFlatLayerScript: {
       uint32_t count;
-      if (!ReadCount(reader, count) || !CountFits(reader, count, kFlatMinScriptKeyBytes))
+      if (!ReadCount(reader, count) || !CountFits(reader, count, kFlatMinScriptKeyBytes) ||
+          !budget.Take(count * (sizeof(CFlatKeyDataScript) + 2 * kEntryOverhead)))
         return false;
       for (uint32_t i = 0; i < count; ++i) {
         int32_t frame;
         auto key = std::make_shared<CFlatKeyDataScript>();
-        if (!reader.ReadInt32(frame) || !ReadScriptKey(reader, *key) || !ScriptKeys.emplace(frame, key).second)
+        if (!reader.ReadInt32(frame) || !ReadScriptKey(reader, *key) || !budget.Take(key->Label.size()) ||
+            !ScriptKeys.emplace(frame, key).second)
           return false;
       }
       return true;
@@ -774,14 +813,16 @@ bool CFlatLayerData::Read(CFileImageAnalyser& reader, int32_t version) {
   }
 }
 
-bool CFlatTimeLineData::ReadBody(CFileImageAnalyser& reader, int32_t version) {
+bool CFlatTimeLineData::ReadBody(CFileImageAnalyser& reader, int32_t version, CFlatReadBudget& budget) {
   uint32_t count;
   if (!ReadCount(reader, count) || !CountFits(reader, count, kFlatMinLayerBytes))
+    return false;
+  if (!budget.Take(uint64_t(count) * sizeof(std::shared_ptr<CFlatLayerData>)))
     return false;
   Layers.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     auto layer = std::make_shared<CFlatLayerData>();
-    if (!layer->Read(reader, version))
+    if (!layer->Read(reader, version, budget))
       return false;
     AddLayer(std::move(layer));
   }
@@ -792,11 +833,11 @@ bool CFlatTimeLineData::ReadBody(CFileImageAnalyser& reader, int32_t version) {
 // CFlatData::Load
 
 bool CFlatData::Load(const uint8_t* bytes, int64_t length) {
-  common::CInterfacePtr<IDecodeCG> decoder = decodecg::GetDecodeCG();
+  common::CInterfacePtr<IDecodeCG2> decoder = decodecg::GetDecodeCG2();
   return Load(bytes, length, decoder.Get());
 }
 
-bool CFlatData::Load(const uint8_t* bytes, int64_t length, IDecodeCG* decoder) {
+bool CFlatData::Load(const uint8_t* bytes, int64_t length, IDecodeCG2* decoder) {
   Clear();
   if (!bytes || length <= 0 || length > kFlatMaxFileBytes)
     return false;

@@ -682,6 +682,27 @@ TEST(FlatReader, LibraryAndAtlasChunksNeedADecoder) {
   EXPECT_FALSE(data.Load(&byte, 0, nullptr));
 }
 
+// What a file becomes in memory is bounded, whatever its counts claim.
+TEST(FlatReader, ReadingStopsWhereTheMemoryBudgetEnds) {
+  SLayer sound;
+  sound.type = ps::kFlatLayerSound;
+  for (int32_t frame = 0; frame < 200; ++frame)
+    sound.soundFrames.push_back(frame);
+  SLayer script = ScriptLayer({});
+  for (int32_t frame = 0; frame < 50; ++frame)
+    script.scriptKeys.push_back(Label(frame, "label"));
+  CFlatWriter w;
+  w.Header(HeaderOf(15));
+  const Bytes body = w.TimeLineBody({{GraphicLayer("g", "img", 0, 300), sound, script}, {}});
+  for (uint64_t limit : {uint64_t{100}, uint64_t{20000}, uint64_t{60000}, uint64_t{1} << 20}) {
+    SCOPED_TRACE(limit);
+    fileimage::CFileImageAnalyser reader(body.data(), body.size());
+    ps::CFlatReadBudget budget(limit);
+    ps::CFlatTimeLineData timeLine;
+    EXPECT_EQ(timeLine.ReadBody(reader, 15, budget), limit == uint64_t{1} << 20);
+  }
+}
+
 // A file cut anywhere reads only when the cut falls between chunks.
 TEST(FlatReader, FilesCutAtEveryOffsetFailCleanly) {
   CFlatWriter w(0x6C);
