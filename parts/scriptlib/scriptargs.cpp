@@ -9,9 +9,9 @@
 namespace partsengine {
 
 const char* ScriptKindText(EScriptKind kind) {
-  static const char* const kTexts[] = {"void",       "int",        "bool",           "float",
-                                       "string",     "ref int",    "ref bool",       "ref float",
-                                       "ref string", "array<int>", "array<float>",   "array<string>"};
+  static const char* const kTexts[] = {"void",       "int",        "bool",         "float",
+                                       "string",     "ref int",    "ref bool",     "ref float",
+                                       "ref string", "array<int>", "array<float>", "array<string>"};
   return kind < std::size(kTexts) ? kTexts[kind] : "";
 }
 

@@ -198,6 +198,7 @@ constexpr SScriptSignature MakeScriptSignature(int32_t index, const char* name, 
 // ---------------------------------------------------------------------------
 // Expansions of one listing row; `marker` selects WAITING or BUILT.
 
+// clang-format off
 #define TAZRE_PARTS_LIBRARY_ROW(index, marker, name, result, ...) \
   TAZRE_PARTS_LIBRARY_ROW_##marker(index, name, result __VA_OPT__(, ) __VA_ARGS__),
 #define TAZRE_PARTS_LIBRARY_ROW_WAITING(index, name, result, ...) \
@@ -221,3 +222,4 @@ constexpr SScriptSignature MakeScriptSignature(int32_t index, const char* name, 
 #define TAZRE_PARTS_DECLARE_BODY_WAITING(name, result, ...)
 #define TAZRE_PARTS_DECLARE_BODY_BUILT(name, result, ...) \
   ::partsengine::ScriptFunction<result __VA_OPT__(, ) __VA_ARGS__> name;
+// clang-format on

@@ -144,11 +144,7 @@ TEST_F(ScriptRowTest, ReferencesWriteTheirVariablesAndSkipWhatNamesNone) {
   // ref float are listed: nothing is written.
   const SSlot other = h.NewFloatVariable(4.0f);
   const SSlot otherInt = h.NewIntVariable(9);
-  result = Call(2, h.Args()
-                       .RefInt(NoVariable())
-                       .RefInt(otherInt)
-                       .RefInt(other)
-                       .Page(RefStringType(), -1));
+  result = Call(2, h.Args().RefInt(NoVariable()).RefInt(otherInt).RefInt(other).Page(RefStringType(), -1));
   EXPECT_EQ(result.GetValue(), 0);
   EXPECT_EQ(h.ReadSlot(otherInt), 9);
   EXPECT_FLOAT_EQ(SlotFloat(h, other), 4.0f);
@@ -209,8 +205,7 @@ TEST_F(ScriptRowTest, ArraysAreUsedWithinTheirLengthAndOnlyOfTheirElementKind) {
 TEST_F(ScriptRowTest, AWaitingRowReadsItsArgumentsAndAnswersItsNoPartsValue) {
   const SSlot number = h.NewIntVariable(5);
   const int32_t ints = h.NewIntArray({1});
-  const CHLLValue result =
-      Call(1, h.Args().RefInt(number).String("text").Page(RefArrayOf(qeb43vm::kTypeInt), ints));
+  const CHLLValue result = Call(1, h.Args().RefInt(number).String("text").Page(RefArrayOf(qeb43vm::kTypeInt), ints));
   EXPECT_EQ(result.GetType(), qeb43vm::kTypeInt);
   EXPECT_EQ(result.GetValue(), NoPartsInt(1));
   EXPECT_EQ(h.ReadSlot(number), 5);

@@ -38,7 +38,8 @@ struct SFontVariables {
   hllharness::CArgBuilder Args(int missing = -1) const {
     hllharness::CArgBuilder args = h.Args();
     for (int i = 0; i < 10; ++i)
-      args.Ref(i == 5 || i == 9 ? qeb43vm::kTypeRefFloat : qeb43vm::kTypeRefInt, i == missing ? NoVariable() : slots[i]);
+      args.Ref(i == 5 || i == 9 ? qeb43vm::kTypeRefFloat : qeb43vm::kTypeRefInt,
+               i == missing ? NoVariable() : slots[i]);
     return args;
   }
   std::vector<float> Values() const {
