@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "parts/scriptlib/noparts.h"
