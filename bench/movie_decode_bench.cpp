@@ -11,7 +11,9 @@
 // over every 8 x 8 block of one picture (21600 blocks), the one kernel every
 // coded block of an intra picture must go through.  It is the reference
 // time divided by the time per decoded picture (above 1: a picture costs
-// less than transforming all of its blocks).
+// less than transforming all of its blocks).  BM_MovieDecodeAndPack adds
+// the packing of each picture into a 1280 x 720 surface, as the player does
+// once per shown picture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -187,5 +189,27 @@ void BM_MovieDecode(benchmark::State& state) {
   Report(state, reference, Seconds([&] { group.Run(); }) / pictures);
 }
 BENCHMARK(BM_MovieDecode)->Unit(benchmark::kMillisecond);
+
+// The same with every decoded picture packed into a 1280 x 720 surface, as
+// the player hands a picture to the movie sprite.
+void BM_MovieDecodeAndPack(benchmark::State& state) {
+  const SSequence& sequence = Sequence();
+  const double reference = TransformAllBlocks();
+  CGroupDecoder group(sequence);
+  std::vector<uint8_t> surface(size_t(kWidth) * kHeight * 4);
+  auto pack = [&](const apeg::CFrameBuffer& frame) {
+    frame.PackToSurface(surface.data(), int32_t(kWidth) * 4, int32_t(kWidth), int32_t(kHeight));
+    benchmark::DoNotOptimize(surface.data());
+  };
+  const double pictures = double(sequence.pictures.size());
+  for (auto _ : state) {
+    if (!group.Run(pack)) {
+      state.SkipWithError("a picture failed");
+      return;
+    }
+  }
+  Report(state, reference, Seconds([&] { group.Run(pack); }) / pictures);
+}
+BENCHMARK(BM_MovieDecodeAndPack)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,6 +62,21 @@ public:
   // Replaces macroblock `index` by the reference's macroblock at the same place.
   void CopySkippedMacroBlock(uint32_t index, const CFrameBuffer& reference);
 
+  // ---- output (movie/frameoutput.cpp) ----
+  // Packs the frame into 32-bit pixels, bytes Y, U (Cb), V (Cr), 255, with
+  // luma clamped to 16..235 and chroma to 16..240.  For the padded size
+  // W x H: every pixel carries its luma; the chroma picture fills the
+  // top-left W/2 x H/2 quarter, its last column repeated in the two columns
+  // after it and its last row in the two rows below (for filtered sampling
+  // at half resolution); every other pixel carries chroma 0.
+  // Writes the W x H pixels row after row without gaps; nothing when the
+  // frame is smaller than 16 x 16.
+  void PackToPixels(uint8_t* pixels) const;
+  // The same layout into a surface of any size: row y of the layout goes
+  // `pitch` bytes after row y - 1, and only pixels inside both the surface
+  // (width x height) and the frame are written.
+  void PackToSurface(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) const;
+
 private:
   uint32_t m_width = 0;
   uint32_t m_height = 0;

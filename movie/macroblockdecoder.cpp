@@ -12,6 +12,13 @@ namespace apeg {
 
 namespace {
 
+// Clears what a block wrote on every way out of reading it.
+template <class T>
+struct SClearOnExit {
+  T& coefficients;
+  ~SClearOnExit() { coefficients.Clear(); }
+};
+
 void FillBlock(int16_t* samples, int32_t dc) {
   const int16_t value = int16_t(dc / 256);
   for (int i = 0; i < 64; ++i)
@@ -100,8 +107,9 @@ bool CMacroBlockDecoder::ReadIntraBlocks(CBitReader& reader) {
 }
 
 bool CMacroBlockDecoder::ReadIntraBlock(CBitReader& reader, int32_t dc, int16_t* samples) {
-  int32_t c[64] = {};
-  c[0] = LimitCoefficient(dc) * codes::kPremultiplier[0];
+  SClearOnExit<SCoefficients> clear{m_coefficients};
+  const int32_t* c = m_coefficients.values;
+  m_coefficients.Set(0, LimitCoefficient(dc) * codes::kPremultiplier[0]);
   const uint8_t* weights = m_header->intraMatrix.data();
   const int32_t scale = int32_t(m_quantiser) * 2;
   bool anyAC = false;
@@ -114,7 +122,7 @@ bool CMacroBlockDecoder::ReadIntraBlock(CBitReader& reader, int32_t dc, int16_t*
       return false;
     const uint32_t p = codes::kScan[k];
     const int32_t v = LimitCoefficient(int32_t(weights[p]) * coefficient.level * scale / 16);
-    c[p] = v * codes::kPremultiplier[p];
+    m_coefficients.Set(p, v * codes::kPremultiplier[p]);
     anyAC = true;
   }
   if (anyAC)
@@ -125,7 +133,8 @@ bool CMacroBlockDecoder::ReadIntraBlock(CBitReader& reader, int32_t dc, int16_t*
 }
 
 bool CMacroBlockDecoder::ReadNonIntraBlock(CBitReader& reader, int16_t* samples) {
-  int32_t c[64] = {};
+  SClearOnExit<SCoefficients> clear{m_coefficients};
+  const int32_t* c = m_coefficients.values;
   const uint8_t* weights = m_header->nonIntraMatrix.data();
   const int32_t q = int32_t(m_quantiser);
   SCoefficient coefficient = reader.ReadFirstCoefficient();
@@ -138,7 +147,7 @@ bool CMacroBlockDecoder::ReadNonIntraBlock(CBitReader& reader, int16_t* samples)
     const uint32_t p = codes::kScan[k];
     const int32_t sign = coefficient.level > 0 ? 1 : -1;
     const int32_t v = LimitCoefficient((2 * coefficient.level + sign) * int32_t(weights[p]) * q / 16);
-    c[p] = v * codes::kPremultiplier[p];
+    m_coefficients.Set(p, v * codes::kPremultiplier[p]);
     last = k;
     ++k;
     coefficient = reader.ReadNextCoefficient();

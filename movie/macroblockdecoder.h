@@ -59,7 +59,25 @@ private:
   bool ReadIntraBlock(CBitReader& reader, int32_t dc, int16_t* samples);
   bool ReadNonIntraBlock(CBitReader& reader, int16_t* samples);
 
+  // The coefficients of the block being read.  All 0 between blocks: only
+  // the positions a block wrote are cleared after it.
+  struct SCoefficients {
+    int32_t values[64] = {};
+    uint8_t written[64] = {};
+    uint32_t count = 0;
+    void Set(uint32_t position, int32_t value) {
+      values[position] = value;
+      written[count++] = uint8_t(position);
+    }
+    void Clear() {
+      for (uint32_t i = 0; i < count; ++i)
+        values[written[i]] = 0;
+      count = 0;
+    }
+  };
+
   const CApegHeader* m_header;
+  SCoefficients m_coefficients;
   uint32_t m_quantiser = 1;
   int32_t m_dc[3] = {128, 128, 128};
   int32_t m_forwardX = 0;

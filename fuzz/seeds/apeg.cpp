@@ -2,6 +2,7 @@
 #include "fuzz/apegfuzz.h"
 #include "fuzz/seeds/registry.h"
 #include "tests/support/apegencoder.h"
+#include "tests/support/apegwriter.h"
 
 namespace {
 
@@ -49,4 +50,34 @@ TAZRE_FUZZ_SEEDS(apegpicture) {
   Add("full-pel", Sequence(32, 32, true, false));
   Add("escapes", Sequence(40, 24, false, true));
   Add("one macroblock", Sequence(16, 16, false, false));
+}
+
+TAZRE_FUZZ_SEEDS(apegfile) {
+  using apegwriter::SFlatPicture;
+  const std::vector<SFlatPicture> group = {{'I', 100, 40, true}, {'B', 33, 50},  {'B', 66, 60},
+                                           {'P', 200, 70},       {'B', 133, 80}, {'I', 300, 100, true},
+                                           {'P', 400, 110},      {'B', 333, 120}};
+  Add("flat", apegwriter::WriteFlatMovie(32, 16, group, 500).file);
+  Add("version 3, thumbnail, sound",
+      apegwriter::WriteFlatMovie(40, 24, group, 500, apegwriter::WriteWav(20), 3, true).file);
+
+  // Textured pictures from the picture seeds, in a file with an index.
+  apegwriter::CEncoder encoder(48, 32);
+  apegwriter::CApegFileWriter writer(48, 32);
+  writer.Length(200);
+  apegwriter::SPictureSettings intra;
+  writer.Picture('I', encoder.EncodeIntra(apegwriter::MakeTestPicture(48, 32), intra), true);
+  for (int n = 1; n < 5; ++n) {
+    apegwriter::SPictureSettings settings;
+    settings.time = uint32_t(n) * 33;
+    settings.forwardR = settings.backwardR = 1;
+    settings.plan = [n](uint32_t i) {
+      SMacroBlock mb;
+      mb.mode = i % 3 == 2 ? EMode::kSkip : EMode::kForward;
+      mb.fx = n, mb.fy = -n;
+      return mb;
+    };
+    writer.Picture('P', encoder.EncodePredicted(apegwriter::MakeTestPicture(48, 32, n, -n), settings), n == 3);
+  }
+  Add("textured", writer.Build());
 }
