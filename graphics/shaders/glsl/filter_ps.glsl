@@ -1,8 +1,9 @@
 // Filter pixel programs.  FILTER_PROGRAM (the key's bits 4-7) selects one:
-//   1 bicubic          Catmull-Rom over 4 x 4 texels of stage 0, read at
-//                      exact texel centres (the caller binds a point
-//                      sampler); constants: entry 0 the source size in
-//                      texels, entries 2-17 the 16 tap offsets row by row
+//   1 bicubic          Catmull-Rom over 4 x 4 texel centres of stage 0
+//                      (the caller binds a point sampler; the taps of a
+//                      row share their y, those of a column their x);
+//                      constants: entry 0 the source size in texels,
+//                      entries 2-17 the 16 tap offsets row by row
 //   2 SSAO             stage 0 holds linear view depth; entry 0.x the
 //                      strength, entry 1 the depth difference from which a
 //                      sample occludes (x) and beyond which it no longer
@@ -40,6 +41,8 @@ vec4 CatmullRom(float f) {
 }
 
 void main() {
+  // The taps read texel centres of level 0 (the sampler clamps at the
+  // edges): the cell's centre plus the tap offsets of the constants.
   vec2 size = entries[0].xy;
   vec2 position = vTexcoord * size - 0.5;
   vec2 cell = floor(position);
@@ -47,10 +50,14 @@ void main() {
   vec2 centre = (cell + 0.5) / size;
   vec4 wx = CatmullRom(f.x);
   vec4 wy = CatmullRom(f.y);
+  vec4 xs = centre.x + vec4(entries[2].x, entries[3].x, entries[4].x, entries[5].x);
+  vec4 ys = centre.y + vec4(entries[2].y, entries[6].y, entries[10].y, entries[14].y);
   vec4 sum = vec4(0.0);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      sum += texture(Texture0, centre + entries[2 + y * 4 + x].xy) * (wx[x] * wy[y]);
+  for (int y = 0; y < 4; ++y) {
+    vec4 row = textureLod(Texture0, vec2(xs.x, ys[y]), 0.0) * wx.x + textureLod(Texture0, vec2(xs.y, ys[y]), 0.0) * wx.y +
+               textureLod(Texture0, vec2(xs.z, ys[y]), 0.0) * wx.z + textureLod(Texture0, vec2(xs.w, ys[y]), 0.0) * wx.w;
+    sum += row * wy[y];
+  }
   result = clamp(sum, 0.0, 1.0);
 }
 
