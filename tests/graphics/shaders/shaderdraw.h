@@ -112,6 +112,28 @@ struct SBoneFixture {
   testsupport::CFakeMatrixIndexList palette;
 };
 
+// Writes the read-back, each pixel `scale` x `scale`, as
+// <TAZRE_SCREENSHOT_DIR>/<name>.png when the variable names a folder (for
+// looking at by hand; tests never set it).
+inline void WriteScreenshot(testsupport::CTestSurface* surface, const std::string& name, int scale = 8) {
+  const char* folder = std::getenv("TAZRE_SCREENSHOT_DIR");
+  if (folder == nullptr || folder[0] == '\0')
+    return;
+  imagewriters::SPicture picture;
+  picture.width = surface->GetWidth() * scale;
+  picture.height = surface->GetHeight() * scale;
+  picture.rgba.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const std::vector<uint8_t> p = surface->Pixel(x / scale, y / scale);
+      std::copy(p.begin(), p.end(), picture.At(x, y));
+      picture.At(x, y)[3] = 255;
+    }
+  const imagewriters::Bytes png = imagewriters::WritePNG(picture, 6, 8);
+  std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
 class ShaderDrawTest : public EngineTest {
 protected:
   // Draws the vertices (one instance, or `instances`) after `setup` into a
@@ -203,26 +225,8 @@ protected:
           << ", " << int(got[2]) << ", " << int(got[3]);
   }
 
-  // Writes the read-back, each pixel `scale` x `scale`, as
-  // <TAZRE_SCREENSHOT_DIR>/<name>.png when the variable names a folder (for
-  // looking at by hand; tests never set it).
   static void Screenshot(testsupport::CTestSurface* surface, const std::string& name, int scale = 8) {
-    const char* folder = std::getenv("TAZRE_SCREENSHOT_DIR");
-    if (folder == nullptr || folder[0] == '\0')
-      return;
-    imagewriters::SPicture picture;
-    picture.width = surface->GetWidth() * scale;
-    picture.height = surface->GetHeight() * scale;
-    picture.rgba.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4);
-    for (int y = 0; y < picture.height; ++y)
-      for (int x = 0; x < picture.width; ++x) {
-        const std::vector<uint8_t> p = surface->Pixel(x / scale, y / scale);
-        std::copy(p.begin(), p.end(), picture.At(x, y));
-        picture.At(x, y)[3] = 255;
-      }
-    const imagewriters::Bytes png = imagewriters::WritePNG(picture, 6, 8);
-    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    WriteScreenshot(surface, name, scale);
   }
 };
 
