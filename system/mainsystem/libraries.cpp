@@ -9,6 +9,7 @@
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
 #include "media/cg/cgmanagerlib.h"
+#include "parts/scriptlib/partslibrary.h"
 #include "scriptlibs/builtin/arraylib.h"
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
@@ -58,6 +59,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::OutputLogLibrary,
     &msgskip::MsgSkipLibrary,
     &::ChipmunkSpriteEngineLibrary,
+    &partsengine::PartsEngineLibrary,
     &afafactory::AFAFactoryLibrary,
     &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,
