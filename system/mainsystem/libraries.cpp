@@ -3,6 +3,7 @@
 // machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
 #include "system/mainsystem/libraries.h"
 
+#include "devtools/logwindow/crayfishlogviewer.h"
 #include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spritelibrary.h"
@@ -58,6 +59,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::InputStringLibrary,
     &::OutputLogLibrary,
     &msgskip::MsgSkipLibrary,
+    &::CrayfishLogViewerLibrary,
     &::ChipmunkSpriteEngineLibrary,
     &partsengine::PartsEngineLibrary,
     &afafactory::AFAFactoryLibrary,

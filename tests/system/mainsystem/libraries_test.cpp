@@ -135,6 +135,7 @@ const std::vector<SExpectedLibrary> kExpected = {
      {"SetIMEFont", "SetIMEPosition", "BeginInput", "EndInput", "OpenIME", "CloseIME", "IsIMEOpen", "GetInputText",
       "ClearInputText", "IsComposing", "HasCandidates"}},
     {"OutputLog", {"CreateLog", "AppendLog", "ClearLog", "SaveLog", "AppendLogSecondText", "ClearLogSecondText"}},
+    {"CrayfishLogViewer", {"Open", "Close", "IsOpen", "SetCaption", "AddText", "Clear", "SetFolder"}},
     {"String", {"ParseInt",         "ParseFloat", "GetCharCount",  "GetByteLength",     "IsEmpty",        "AppendChar",
                 "RemoveLastChar",   "EraseChars", "InsertText",    "FindText",          "FindLastText",   "Contains",
                 "StartsWith",       "EndsWith",   "RegexSearch",   "RegexSearchGroups", "RegexSearchAll", "RegexMatch",
