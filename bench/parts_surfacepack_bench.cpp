@@ -1,7 +1,8 @@
 // Packing the character surfaces of a text into atlases against the least
 // work that puts the same pixels into one surface: copying them side by side.
 //
-// 1,000 surfaces of 12 to 32 pixels a side.  BM_SurfacePackList builds a
+// 1,000 surfaces of 12 to 32 pixels a side (and, for comparison, the first
+// 60 of them, which fit one row of a pack).  BM_SurfacePackList builds a
 // pack list of size 2048 from them (sort, guillotine placement, atlas of the
 // used extent, nine border copies a surface) and reports "of_side_by_side":
 // the time of the reference, measured in the same run before its loop, over
@@ -33,7 +34,7 @@ graph::CGraphImplement& Graph() {
   return *graph;
 }
 
-const std::vector<SurfacePtr>& Characters() {
+const std::vector<SurfacePtr>& AllCharacters() {
   static const std::vector<SurfacePtr> surfaces = [] {
     std::mt19937 random(2024);
     std::uniform_int_distribution<int32_t> side(12, 32);
@@ -52,8 +53,16 @@ const std::vector<SurfacePtr>& Characters() {
   return surfaces;
 }
 
-void SideBySide() {
-  const std::vector<SurfacePtr>& surfaces = Characters();
+// The first `count` characters.
+const std::vector<SurfacePtr>& Characters(size_t count) {
+  static std::vector<SurfacePtr> part;
+  if (part.size() != count)
+    part.assign(AllCharacters().begin(), AllCharacters().begin() + std::ptrdiff_t(count));
+  return part;
+}
+
+void SideBySide(size_t count) {
+  const std::vector<SurfacePtr>& surfaces = Characters(count);
   int32_t width = 0;
   int32_t height = 0;
   for (const SurfacePtr& s : surfaces) {
@@ -69,9 +78,9 @@ void SideBySide() {
   benchmark::DoNotOptimize(target.Get()->GetPixelAddress(0, 0));
 }
 
-void Pack() {
+void Pack(size_t count) {
   partsengine::CSurfacePackList list(2048);
-  if (!list.Build(Characters(), &Factory(), &Graph()))
+  if (!list.Build(Characters(count), &Factory(), &Graph()))
     std::abort();
   benchmark::DoNotOptimize(list.GetPacks().front()->GetAtlas());
 }
@@ -90,18 +99,18 @@ double MedianSeconds(F work, int runs) {
 }
 
 void BM_SurfacePackList(benchmark::State& state) {
-  Characters();
-  const double reference = MedianSeconds(SideBySide, 31);
+  const size_t count = size_t(state.range(0));
+  const double reference = MedianSeconds([count] { SideBySide(count); }, 31);
   std::vector<double> times;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    Pack();
+    Pack(count);
     benchmark::ClobberMemory();
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
   state.counters["of_side_by_side"] = reference / times[times.size() / 2];
 }
-BENCHMARK(BM_SurfacePackList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SurfacePackList)->Arg(1000)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -251,6 +251,9 @@ bool CGUIModel::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
 bool CGUIModel::DumpText(const std::string& indent, std::string& out, const PartsNameOf& nameOf) const {
   CDumpWriter w(indent, out);
   auto name = [&](int32_t number) { return nameOf ? nameOf(number) : std::string(); };
+  // Every quoted value is escaped, the link and sound names as well as the
+  // comment: the EX text reader undoes the escapes in every string, so a
+  // sound path such as "se\new.ogg" reads back as it was written.
   w.WriteLine(SJIS("座標") + " = [" + DumpFloatText(x) + ", " + DumpFloatText(y) + ", " + DumpIntText(z) + "]");
   w.WriteInts(SJIS("原点座標"), {originX, originY});
   w.WriteInt(SJIS("原点座標モード"), originMode);

@@ -85,7 +85,8 @@ void CSurfacePack::Place(int32_t index, ISurface* surface, int32_t cellWidth, in
   const int32_t h = rect.size.height;
   if (cellWidth == w && cellHeight == h) {
     CSurfacePackNode& node = m_nodes[size_t(index)];
-    node.surface = common::CInterfacePtr<ISurface>(surface);
+    m_held.emplace_back(surface);
+    node.surface = surface;
     m_positions.emplace(surface, common::CPoint(x + 1, y + 1));
     m_usedRight = std::max(m_usedRight, x + w);
     m_usedBottom = std::max(m_usedBottom, y + h);
@@ -124,6 +125,9 @@ void CSurfacePack::UpdateFreeExtents(int32_t index) {
         freeHeight = std::max(freeHeight, m_nodes[size_t(child)].freeHeight);
       }
     }
+    // Above an unchanged node nothing changes either.
+    if (node.freeWidth == freeWidth && node.freeHeight == freeHeight && !node.IsLeaf())
+      return;
     node.freeWidth = freeWidth;
     node.freeHeight = freeHeight;
   }
@@ -150,7 +154,7 @@ bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
 
 void CSurfacePack::Blit(const CSurfacePackNode& node, IGraph* graph) {
   ISurface* atlas = m_atlas.Get();
-  ISurface* source = node.surface.Get();
+  ISurface* source = node.surface;
   const int32_t x = node.rect.position.x;
   const int32_t y = node.rect.position.y;
   const int32_t w = node.rect.size.width;
@@ -167,6 +171,12 @@ void CSurfacePack::Blit(const CSurfacePackNode& node, IGraph* graph) {
   graph->CopyPixels(atlas, x, y + h - 1, atlas, x, y + h - 2, w, 1);
 }
 
+void CSurfacePack::Reserve(size_t surfaces) {
+  // A placement adds at most four nodes (a cut, then the exact cell).
+  m_nodes.reserve(m_nodes.size() + 1 + 4 * surfaces);
+  m_positions.reserve(m_positions.size() + surfaces);
+}
+
 bool CSurfacePack::FindSurface(ISurface* surface, common::CPoint& position) const {
   const auto found = m_positions.find(surface);
   if (found == m_positions.end())
@@ -181,15 +191,19 @@ bool CSurfacePack::FindSurface(ISurface* surface, common::CPoint& position) cons
 
 bool CSurfacePackList::Build(const std::vector<common::CInterfacePtr<ISurface>>& surfaces, ISurfaceFactory* factory,
                              IGraph* graph) {
-  std::vector<ISurface*> order;
+  // Largest side first; the sizes are read once.
+  std::vector<std::pair<int32_t, ISurface*>> order;
   order.reserve(surfaces.size());
-  for (const auto& surface : surfaces)
-    order.push_back(surface.Get());
-  auto largerSide = [](ISurface* s) { return s ? std::max(s->GetWidth(), s->GetHeight()) : -1; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](ISurface* a, ISurface* b) { return largerSide(a) > largerSide(b); });
-  for (ISurface* surface : order) {
-    if (!Insert(surface))
+  for (const auto& surface : surfaces) {
+    ISurface* s = surface.Get();
+    order.emplace_back(s ? std::max(s->GetWidth(), s->GetHeight()) : -1, s);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  m_pending = order.size();
+  for (const auto& entry : order) {
+    const bool placed = Insert(entry.second);
+    --m_pending;
+    if (!placed)
       return false;
   }
   for (const auto& pack : m_packs) {
@@ -205,6 +219,7 @@ bool CSurfacePackList::Insert(ISurface* surface) {
       return true;
   }
   auto pack = std::make_unique<CSurfacePack>(m_packSize);
+  pack->Reserve(m_pending);
   if (!pack->Insert(surface))
     return false;
   m_packs.push_back(std::move(pack));

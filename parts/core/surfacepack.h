@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +29,7 @@ namespace partsengine {
 // its size + 2 each way), or an inner node cut into two children.
 struct CSurfacePackNode {
   common::CRect rect;
-  common::CInterfacePtr<ISurface> surface;
+  ISurface* surface = nullptr;  // the pack holds its reference
   int32_t children[2] = {-1, -1};  // node indexes; both -1 in a leaf
   int32_t parent = -1;
   // The widest and the highest empty leaf at or below this node (0 when
@@ -60,6 +61,9 @@ public:
   bool Render(ISurfaceFactory* factory, IGraph* graph);
   // The position of the surface's pixels in the atlas; compared by identity.
   bool FindSurface(ISurface* surface, common::CPoint& position) const;
+  // Room for about this many more surfaces, so that placing them allocates
+  // nothing.
+  void Reserve(size_t surfaces);
 
   bool HasRoot() const { return !m_nodes.empty(); }
   bool HasAlpha() const { return m_alpha; }
@@ -75,6 +79,7 @@ private:
 
   int32_t m_size;
   std::vector<CSurfacePackNode> m_nodes;  // index 0 is the root
+  std::deque<common::CInterfacePtr<ISurface>> m_held;  // the placed surfaces
   bool m_alpha = false;
   common::CInterfacePtr<ISurface> m_atlas;
   // Where each surface's pixels lie (its first placement).
@@ -107,6 +112,7 @@ public:
 private:
   int32_t m_packSize;
   std::vector<std::unique_ptr<CSurfacePack>> m_packs;
+  size_t m_pending = 0;  // surfaces of the running build still to place
 };
 
 }  // namespace partsengine

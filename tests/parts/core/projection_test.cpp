@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "graphics/sprites/sprite.h"
 #include "parts/core/drawstate.h"
 #include "parts/core/projection.h"
 
@@ -171,6 +172,16 @@ TEST(Projection, QuadsToClipSpace) {
   ProjectQuadToClip(BuildPartsMatrix(100.0f, 50.0f, p, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f), corner, 640.0f, 360.0f, p, out);
   EXPECT_NEAR(out[0] / out[3] * 640.0f, 100.0f, 1e-3f);
   EXPECT_NEAR(-out[1] / out[3] * 360.0f, 50.0f, 1e-3f);
+
+  // The sprite records take the vertices as they are: their screen corners
+  // are the parts' pixels.
+  chipmunk::CSprite sprite;
+  const float texels[8] = {};
+  sprite.SetTransform(out, out, texels, common::CSize(1280, 720));
+  EXPECT_NEAR(sprite.screenCorners[0][0], 100.0f, 1e-3f);
+  EXPECT_NEAR(sprite.screenCorners[0][1], 50.0f, 1e-3f);
+  EXPECT_NEAR(sprite.screenCorners[3][0], 101.0f, 1e-3f);
+  EXPECT_NEAR(sprite.screenCorners[3][1], 51.0f, 1e-3f);
 }
 
 TEST(Projection, PointsInProjectedRectangles) {
