@@ -228,6 +228,12 @@ uint64_t CAudioMixer::FramesMixed() {
   return m_framesMixed;
 }
 
+int CAudioMixer::PlayingCount() {
+  std::lock_guard lock(m_lock);
+  return static_cast<int>(std::count_if(m_buffers.begin(), m_buffers.end(),
+                                        [](const CAudioBuffer* buffer) { return buffer->m_playing; }));
+}
+
 void CAudioMixer::Mix(int16_t* out, uint32_t frames) {
   std::lock_guard lock(m_lock);
   m_accumulator.assign(static_cast<size_t>(frames) * kMixChannels, 0.0f);

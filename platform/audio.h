@@ -134,6 +134,8 @@ public:
 
   // Frames mixed since the mixer was made.
   uint64_t FramesMixed();
+  // Buffers that play now.
+  int PlayingCount();
 
 private:
   friend class CAudioBuffer;

@@ -100,6 +100,9 @@ bool CSoundChannel::SetVolume(float target, int32_t duration, bool stopAtEnd, in
     return true;
   }
   m_fadeEvent.Reset();
+  // The fade starts now, from where the volume stands now.
+  m_fadeStartVolume = m_buffer->GetVolume();
+  m_fadeStartTime = m_timer ? m_timer->GetTime() : 0;
   return StartFadeThread();
 }
 
@@ -109,9 +112,9 @@ bool CSoundChannel::StartFadeThread() {
 }
 
 void CSoundChannel::Fade() {
-  const float start = m_buffer->GetVolume();
+  const float start = m_fadeStartVolume;
   const float delta = m_fadeTarget - start;
-  const int32_t t0 = m_timer ? m_timer->GetTime() : 0;
+  const int32_t t0 = m_fadeStartTime;
   // Each step waits up to 1 ms for the abort, so a fade never spins a core.
   while (!(m_fadeEvent.IsCreated() ? m_fadeEvent.Wait(1) : false)) {
     const int32_t t = (m_timer ? m_timer->GetTime() : t0) - t0;

@@ -74,6 +74,8 @@ private:
   int32_t m_fadeDuration = 0;
   float m_fadeTarget = 0.0f;
   int32_t m_fadeType = 0;
+  float m_fadeStartVolume = 0.0f;
+  int32_t m_fadeStartTime = 0;
   thread::CThread m_fadeThread;
   thread::CEvent m_fadeEvent;
 };
