@@ -1,6 +1,8 @@
-// Seeds for fuzz_wav and fuzz_volumesav, from the test writers.
+// Seeds for fuzz_wav, fuzz_ogg and fuzz_volumesav, from the test writers
+// and the Ogg Vorbis encoder.
 #include "fuzz/seeds/registry.h"
 #include "sound/soundvolume.h"
+#include "tests/support/oggwriter.h"
 #include "tests/support/wavwriter.h"
 
 TAZRE_FUZZ_SEEDS(wav) {
@@ -34,3 +36,10 @@ TAZRE_FUZZ_SEEDS(volumesav) {
   Add("loud", {0, 1, 250, 7, 0});
 }
 
+TAZRE_FUZZ_SEEDS(ogg) {
+  Add("stereo44100", oggwriter::Encode(wavwriter::Sine(4410, 44100, 440.0, 9000.0, 2), 2, 44100));
+  Add("mono22050", oggwriter::Encode(wavwriter::Sine(2205, 22050, 300.0, 9000.0, 1), 1, 22050, 0.0f));
+  oggwriter::Bytes cut = oggwriter::Encode(wavwriter::Sine(8820, 44100, 500.0, 9000.0, 1), 1, 44100);
+  cut.resize(cut.size() * 2 / 3);
+  Add("cut", cut);
+}

@@ -30,6 +30,7 @@
 #include "scriptlibs/system/outputlog.h"
 #include "scriptlibs/system/stringlib.h"
 #include "scriptlibs/system/systemservice.h"
+#include "sound/kiwilibrary.h"
 #include "system/ibis/inputenginelibrary.h"
 #include "vm/hll/machinelibs.h"
 
@@ -70,6 +71,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &advengine::ADVEngineLibrary,
     &::TextSurfaceManagerLibrary,
     &exwriter::EXWriterLibrary,
+    &kiwi::KiwiSoundEngineLibrary,
 };
 // clang-format on
 
