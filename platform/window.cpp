@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gfx/device.h"
+#include "platform/pixelwindow.h"
 #include "platform/process.h"
 #include "platform/video.h"
 
@@ -183,6 +184,9 @@ public:
     }
     SDL_Event in;
     while (NextSDLEvent(in)) {
+      // Events of the pixel windows go to their own handlers.
+      if (RoutePixelWindowEvent(in))
+        continue;
       // The names of one drop arrive between a begin and a complete event;
       // they are handed on as one event, separated by zero bytes.
       if (in.type == SDL_DROPBEGIN) {

@@ -9,6 +9,7 @@
 // Landing a component: include its header here and delete its stand-in
 // (system/standins/standins.h); the row stays as it is.
 #include "base/nutria.h"
+#include "devtools/logwindow/crayfishlogviewer.h"
 #include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spriteengine.h"

@@ -3,12 +3,14 @@
 // machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
 #include "system/mainsystem/libraries.h"
 
+#include "devtools/logwindow/crayfishlogviewer.h"
 #include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spritelibrary.h"
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
 #include "media/cg/cgmanagerlib.h"
+#include "parts/scriptlib/partslibrary.h"
 #include "scriptlibs/builtin/arraylib.h"
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
@@ -58,7 +60,9 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::InputStringLibrary,
     &::OutputLogLibrary,
     &msgskip::MsgSkipLibrary,
+    &::CrayfishLogViewerLibrary,
     &::ChipmunkSpriteEngineLibrary,
+    &partsengine::PartsEngineLibrary,
     &afafactory::AFAFactoryLibrary,
     &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,

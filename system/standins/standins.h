@@ -31,7 +31,6 @@ class IComponentSupplier;
   X(marmot, ())                                  \
   X(partsengine, ())                             \
   X(sealengine, (IComponentSupplier * supplier)) \
-  X(crayfish, (uintptr_t instance))              \
   /* every entry ends with a backslash; the list ends here */
 
 #define TAZRE_STANDIN_DECLARE(ns, parameters) \
