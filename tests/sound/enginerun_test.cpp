@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/buildpaths.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
 #include "tests/support/soundgame.h"
