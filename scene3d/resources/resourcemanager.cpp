@@ -97,7 +97,10 @@ void CResourceManager::Reset() {
   m_decompressor.Release();
 }
 
-void CResourceManager::ClearCaches() { m_surfaceCache.Clear(); }
+void CResourceManager::ClearCaches() {
+  m_motionCache.Clear();
+  m_surfaceCache.Clear();
+}
 
 bool CResourceManager::Exists(const std::string& name) const {
   if (!m_debugMode)
@@ -154,6 +157,39 @@ bool CResourceManager::HasMotion(const std::string& model) const {
       return true;
   }
   return m_archive && m_archive->Exists((common::RemoveTrailingBackslash(model) + kHasMotionMarker).c_str());
+}
+
+namespace {
+
+std::string MotionKey(const std::string& model, const std::string& motion) { return model + "/" + motion; }
+
+}  // namespace
+
+common::CInterfacePtr<CMotionData> CResourceManager::GetMotionData(const std::string& model,
+                                                                   const std::string& motion) {
+  const std::string key = MotionKey(model, motion);
+  return m_motionCache.GetOrLoad(key, [&]() -> common::CInterfacePtr<CMotionData> {
+    CResourceFileImage image;
+    if (!LoadResourceFile(MakeMotFileName(model, motion), image) || !image.IsLoaded())
+      return {};
+    common::CInterfacePtr<CMotionData> data(new CMotionData(key, &m_motionCache), common::AdoptRef);
+    IEXTreeReader* tree = m_definitions ? m_definitions->GetTree(model) : nullptr;
+    if (!data->Load(image.GetData(), image.GetSize(), tree))
+      return {};
+    return data;
+  });
+}
+
+bool CResourceManager::ApplyMotionDataDefinitionText(const std::string& model, const std::string& motion,
+                                                     const std::string& text) {
+  IEXTreeReader* tree = m_definitions ? m_definitions->AddText(model, text) : nullptr;
+  if (tree == nullptr)
+    return false;
+  const common::CInterfacePtr<CMotionData> data = m_motionCache.Find(MotionKey(model, motion));
+  if (data.IsNull())
+    return false;
+  data->ReloadExtraData(tree);
+  return true;
 }
 
 std::vector<std::string> CResourceManager::ListMotions(const std::string& model) const {

@@ -25,6 +25,7 @@
 #include "base/nutria.h"
 #include "base/thread.h"
 #include "scene3d/resources/exdefinitionset.h"
+#include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/resourcefileimage.h"
 #include "scene3d/resources/resourcesurface.h"
 
@@ -89,6 +90,16 @@ public:
   // present in both is listed twice.
   std::vector<std::string> ListMotions(const std::string& model) const;
 
+  // The motion of a model (its file model\motion.mot and the model's
+  // definition), shared through the motion cache under model + "/" +
+  // motion; empty when the file is missing or does not read.
+  common::CInterfacePtr<CMotionData> GetMotionData(const std::string& model, const std::string& motion);
+  // Adds the text as the model's run-time definition and, when the motion
+  // is cached, reads its extra data again from it.  False when the text
+  // gives no tree (or there is no run-time reader) or the motion is not
+  // cached (the text then serves the next load).
+  bool ApplyMotionDataDefinitionText(const std::string& model, const std::string& motion, const std::string& text);
+
   bool IsDebugMode() const { return m_debugMode; }
   const std::string& GetDataFolder() const { return m_folder; }
   IAFAFile* GetArchive() const { return m_archive.Get(); }
@@ -97,6 +108,7 @@ public:
   IDecodeCG* GetDecoder() const { return m_decoder.Get(); }
   CEXDefinitionSet* GetDefinitionSet() const { return m_definitions.get(); }
   CSurfaceCache& GetSurfaceCache() { return m_surfaceCache; }
+  CResourceCache<CMotionData>& GetMotionCache() { return m_motionCache; }
   thread::CCriticalSection& GetLock() { return m_lock; }
 
 private:
@@ -115,6 +127,7 @@ private:
   std::unique_ptr<CEXDefinitionSet> m_definitions;
   common::CInterfacePtr<IDecompressor> m_decompressor;
   thread::CCriticalSection m_lock;
+  CResourceCache<CMotionData> m_motionCache;
   CSurfaceCache m_surfaceCache;
 };
 

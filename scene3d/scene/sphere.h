@@ -7,10 +7,9 @@
 
 #include "base/interfaceptr.h"
 #include "base/math3d.h"
+#include "interfaces/iindexbuffer.h"
+#include "interfaces/ivertexbuffer.h"
 #include "scene3d/scene/drawinstance.h"
-
-class IIndexBuffer;
-class IVertexBuffer;
 
 namespace sealengine {
 
