@@ -10,10 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sealengine::CMotionData* motion = new sealengine::CMotionData("fuzz/motion", nullptr);
   if (motion->Load(data, size, nullptr)) {
-    if (motion->GetTracks().size() > 4096) {
-      motion->Release();
-      return 0;  // keep the quadratic chain walk of a huge skeleton out of the run time
-    }
     for (float frame : {-1.0f, 0.5f, 3.0f, 1e9f})
       (void)sealengine::SampleMotionPose(motion, frame);
     std::vector<math3d::SMatrix> matrices;

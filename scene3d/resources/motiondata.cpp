@@ -298,15 +298,32 @@ void BlendMotionPoseMatrices(const CMotionData* motionA, float frameA, float fra
     math3d::SlerpQuaternion(a.rotation, blend, blended.rotation, b.rotation);
     local[i] = MakeRotationTranslationMatrix(blended.rotation, blended.position);
   }
+  // world = local x parent's world, up the chain.  Each track is finished
+  // once, so a long chain costs no more than its length; a chain that comes
+  // back to a track it passed (a parent loop) ends at the track before.
   const size_t count = tracksA.size();
+  enum : uint8_t { kOpen, kOnPath, kDone };
+  std::vector<uint8_t> state(count, kOpen);
+  std::vector<size_t> path;
   for (size_t i = 0; i < count; ++i) {
-    math3d::SMatrix world = local[i];
-    int32_t parent = tracksA[i].parentIndex;
-    for (size_t steps = 0; parent >= 0 && static_cast<size_t>(parent) < count && steps < count; ++steps) {
-      math3d::MultiplyMatrix(world, world, local[static_cast<size_t>(parent)]);
-      parent = tracksA[static_cast<size_t>(parent)].parentIndex;
+    path.clear();
+    int32_t j = static_cast<int32_t>(i);
+    while (j >= 0 && static_cast<size_t>(j) < count && state[static_cast<size_t>(j)] == kOpen) {
+      state[static_cast<size_t>(j)] = kOnPath;
+      path.push_back(static_cast<size_t>(j));
+      j = tracksA[static_cast<size_t>(j)].parentIndex;
     }
-    out[i] = world;
+    const math3d::SMatrix* parent =
+        (j >= 0 && static_cast<size_t>(j) < count && state[static_cast<size_t>(j)] == kDone) ? &out[static_cast<size_t>(j)]
+                                                                                             : nullptr;
+    for (auto k = path.rbegin(); k != path.rend(); ++k) {
+      if (parent)
+        math3d::MultiplyMatrix(out[*k], local[*k], *parent);
+      else
+        out[*k] = local[*k];
+      state[*k] = kDone;
+      parent = &out[*k];
+    }
   }
 }
 

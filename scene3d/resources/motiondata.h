@@ -102,8 +102,8 @@ std::vector<SMotionKey> SampleMotionPose(const CMotionData* motion, float frame)
 // The bone matrices of a cross-fade from motion A at frame A to motion B at
 // frame B by the blend factor (0: A, 1: B), one per track of A, each times
 // its parents' up the chain.  The out list is resized to A's track count.
-// A track that B lacks takes A's key; a chain of parents is followed at
-// most the track count steps, so a parent loop ends.
+// A track that B lacks takes A's key.  A parent loop ends the chain at the
+// track before the loop closes; the whole costs time linear in the tracks.
 void BlendMotionPoseMatrices(const CMotionData* motionA, float frameA, float frameB, const CMotionData* motionB,
                              float blend, std::vector<math3d::SMatrix>& out);
 // The first track of the bone name, or -1 (also without a motion).

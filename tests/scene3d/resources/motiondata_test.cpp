@@ -228,6 +228,16 @@ TEST(MotionBlend, ParentLoopsEndAndShortMotionsLendTheirKeys) {
   sealengine::BlendMotionPoseMatrices(looped.Get(), 1.0f, 1.0f, looped.Get(), 0.5f, out);
   EXPECT_EQ(out.size(), 3u);
 
+  // A long chain adds up its translations, each track finished once.
+  SMotFile chain;
+  for (int t = 0; t < 5000; ++t)
+    chain.tracks.push_back({"b" + std::to_string(t), t, t - 1, {SKey{1.0f, 0, 0, 1, 0, 0, 0, {}}}});
+  const auto long_chain = Load(chain);
+  sealengine::BlendMotionPoseMatrices(long_chain.Get(), 0.0f, 0.0f, long_chain.Get(), 0.0f, out);
+  ASSERT_EQ(out.size(), 5000u);
+  EXPECT_NEAR(out.back().m[3][0], 5000 * 0.0254f, 1e-2);
+  EXPECT_NEAR(out[9].m[3][0], 10 * 0.0254f, 1e-5);
+
   // B has one track fewer than A: A's own key stands in for it.
   SMotFile shorter = TwoTracks();
   shorter.tracks.pop_back();
