@@ -1,9 +1,10 @@
 // The save blocks of the sprite kinds and of the alpha-clipper registry.
 // Input: the 32-bit type code (little-endian: 17 the CG sprite, 23 the
-// rectangle detection sprite, 0 the registry, any other code the CG sprite
-// as the parts tree makes it), one byte choosing the parts data version
-// (34 + byte % 12), then the block.  A CG sprite finds the CGs "abc" and
-// "trim" (a trimmed CG) in an in-memory archive.
+// rectangle detection sprite, 19 the text sprite, 0 the registry, any other
+// code the CG sprite as the parts tree makes it), one byte choosing the parts
+// data version (34 + byte % 12), then the block.  A CG sprite finds the CGs
+// "abc" and "trim" (a trimmed CG) in an in-memory archive; text is drawn
+// with glyph boxes of at most 128 pixels a side.
 //
 // Every block loads or fails without a crash and without reserving memory
 // from a count; a block that loaded saves to a form that loads back and
@@ -30,6 +31,8 @@
 #include "parts/sprites/alphaclippermanager.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
+#include "parts/sprites/textsprite.h"
+#include "tests/support/glyphboxes.h"
 
 namespace {
 
@@ -53,6 +56,11 @@ public:
   void GetResultName(IString*, int32_t) override {}
 };
 
+glyphboxes::CGlyphBoxes& Boxes() {
+  static glyphboxes::CGlyphBoxes boxes;
+  return boxes;
+}
+
 // The components a CG load goes through, made once for the run.
 void StartComponents() {
   static const bool started = [] {
@@ -64,6 +72,8 @@ void StartComponents() {
     if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
       std::abort();
     partsengine::CreateGlobalProjection(64, 32);
+    Boxes().maxSide = 128;
+    partsengine::SetGlyphSource(&Boxes());
     return true;
   }();
   (void)started;
@@ -125,7 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRegistry(reader);
   else if (type == partsengine::kSpriteTypeRectangleDetection)
     CheckSprite<partsengine::CRectangleDetectionSprite>(version, reader);
+  else if (type == partsengine::kSpriteTypeText)
+    CheckSprite<partsengine::CTextSprite>(version, reader);
   else
     CheckSprite<partsengine::CCGSprite>(version, reader);
+  Boxes().Forget();
   return 0;
 }

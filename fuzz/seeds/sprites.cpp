@@ -46,6 +46,19 @@ TAZRE_FUZZ_SEEDS(sprites) {
   detection.Save(quad);
   Add("detection quad", Input(23, 45, quad.GetBytes()));
 
+  STextSpriteFields text;
+  text.text = "${ruby text=r}ab${/ruby}\n${font size=20 r=0}\x81\x5C\x81\x5C${/font}${pos \x92\x86\x8F\xE3}c";
+  text.tagProcessing = 1;
+  text.charTime = 20;
+  text.highlights = {{1, 3, 255, 0, 0}};
+  for (int32_t version : {38, 45})
+    Add("text " + std::to_string(version), Input(19, version, WriteTextSpriteBlock(text, version)));
+  text.area[1] = 4, text.area[2] = 20, text.area[3] = 10;
+  text.showNewline = 1;
+  Add("text window", Input(19, 45, WriteTextSpriteBlock(text, 45)));
+  text.claimedHighlights = 0x7FFFFFFF;
+  Add("text overclaimed", Input(19, 45, WriteTextSpriteBlock(text, 45)));
+
   partsengine::CAlphaClipperManager registry;
   registry.AddClipper(5);
   registry.AddClipper(5);
