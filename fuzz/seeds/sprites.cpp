@@ -3,6 +3,7 @@
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/sprites/alphaclippermanager.h"
+#include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 #include "parts/sprites/sprite.h"
 #include "tests/support/spriteblockwriter.h"
@@ -58,6 +59,32 @@ TAZRE_FUZZ_SEEDS(sprites) {
   Add("text window", Input(19, 45, WriteTextSpriteBlock(text, 45)));
   text.claimedHighlights = 0x7FFFFFFF;
   Add("text overclaimed", Input(19, 45, WriteTextSpriteBlock(text, 45)));
+
+  auto saved = [](const partsengine::CSprite& sprite) {
+    fileimage::CFileImageMaker writer;
+    sprite.Save(writer);
+    return writer.GetBytes();
+  };
+  const int32_t column[4] = {0, 0, 2, 0};
+  Add("hgauge", Input(20, 45, WriteGaugeBlock("trim", 30, 100, 1, unset)));
+  Add("vgauge", Input(21, 38, WriteGaugeBlock("abc", 1, 3, 0, column)));
+  partsengine::CNumeralSprite numeral;
+  numeral.SetCGNameWithWidths("trim", {3, 4, 5, 2});
+  numeral.SetSeparators(true);
+  numeral.SetDigitCount(5);
+  numeral.SetValue(-1234);
+  Add("numeral widths", Input(22, 45, saved(numeral)));
+  numeral.SetCGName("abc%d");
+  Add("numeral names", Input(22, 45, saved(numeral)));
+  textsurface::CTextSurfaceProperty look;
+  look.fontSize = 12;
+  numeral.SetTextProperty(look);
+  numeral.SetFullWidth(true);
+  numeral.SetSurfaceArea(0, 0, 20, 0);
+  Add("numeral text", Input(22, 45, saved(numeral)));
+  const int32_t shapeArea[4] = {-2, 1, 0, 9};
+  Add("cg detection", Input(25, 45, WriteCGDetectionBlock("trim", shapeArea)));
+  Add("cg detection gone", Input(25, 45, WriteCGDetectionBlock("gone", area)));
 
   partsengine::CAlphaClipperManager registry;
   registry.AddClipper(5);

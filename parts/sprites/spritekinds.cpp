@@ -1,5 +1,8 @@
 #include "parts/sprites/spritekinds.h"
 
+#include "parts/sprites/cgdetectionsprite.h"
+#include "parts/sprites/gaugesprite.h"
+#include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/sprite.h"
 #include "parts/sprites/textsprite.h"
 
@@ -9,6 +12,14 @@ CSprite* NewSpriteKind(int32_t type) {
   switch (type) {
     case kSpriteTypeText:
       return new CTextSprite();
+    case kSpriteTypeHGauge:
+      return new CHGaugeSprite();
+    case kSpriteTypeVGauge:
+      return new CVGaugeSprite();
+    case kSpriteTypeNumeral:
+      return new CNumeralSprite();
+    case kSpriteTypeCGDetection:
+      return new CCGDetectionSprite();
     default:
       return nullptr;
   }

@@ -6,6 +6,9 @@
 // reference (its maker's); any other code gives null and the factory goes on
 // with its own cases.
 //   19  text sprite (textsprite.h)
+//   20  horizontal gauge, 21 vertical gauge (gaugesprite.h)
+//   22  numeral (numeralsprite.h)
+//   25  CG detection sprite (cgdetectionsprite.h)
 #pragma once
 
 #include <cstdint>

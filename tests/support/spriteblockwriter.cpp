@@ -73,6 +73,26 @@ Bytes WriteTextSpriteBlock(const STextSpriteFields& f, int32_t version) {
   return w.GetBytes();
 }
 
+Bytes WriteGaugeBlock(const std::string& name, float numerator, float denominator, uint8_t reverse,
+                      const int32_t area[4]) {
+  fileimage::CFileImageMaker w;
+  w.WriteCString(name);
+  w.WriteFloat(numerator);
+  w.WriteFloat(denominator);
+  w.WriteU8(reverse);
+  for (int i = 0; i < 4; ++i)
+    w.WriteInt32(area[i]);
+  return w.GetBytes();
+}
+
+Bytes WriteCGDetectionBlock(const std::string& name, const int32_t area[4]) {
+  fileimage::CFileImageMaker w;
+  w.WriteCString(name);
+  for (int i = 0; i < 4; ++i)
+    w.WriteInt32(area[i]);
+  return w.GetBytes();
+}
+
 Bytes WriteAlphaClipperBlock(const std::vector<std::pair<int32_t, int32_t>>& entries, int32_t claimedCount) {
   fileimage::CFileImageMaker w;
   w.WriteInt32(claimedCount);

@@ -56,6 +56,13 @@ struct STextSpriteFields {
 };
 Bytes WriteTextSpriteBlock(const STextSpriteFields& fields, int32_t version);
 
+// A gauge's block: name, numerator and denominator (float bits), reverse
+// byte, area.
+Bytes WriteGaugeBlock(const std::string& name, float numerator, float denominator, uint8_t reverse,
+                      const int32_t area[4]);
+// A CG detection sprite's block: name, area.
+Bytes WriteCGDetectionBlock(const std::string& name, const int32_t area[4]);
+
 // The registry: the entry count (the pairs' number unless claimedCount is
 // given), then the (number, count) pairs.
 Bytes WriteAlphaClipperBlock(const std::vector<std::pair<int32_t, int32_t>>& entries);
