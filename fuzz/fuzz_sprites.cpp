@@ -1,6 +1,6 @@
 // The save blocks of the sprite kinds and of the alpha-clipper registry.
 // Input: the 32-bit type code (little-endian: 17 the CG sprite, 23 the
-// rectangle detection sprite, 19 the text sprite, 20 and 21 the gauges, 22
+// rectangle detection sprite, 18 the loop CG sprite, 19 the text sprite, 20 and 21 the gauges, 22
 // the numeral, 25 the CG detection sprite, 0 the registry, any other code
 // the CG sprite as the parts tree makes it), one byte choosing the parts
 // data version (34 + byte % 12), then the block.  A CG sprite finds the CGs
@@ -33,6 +33,7 @@
 #include "parts/sprites/cgdetectionsprite.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/gaugesprite.h"
+#include "parts/sprites/loopcgsprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 #include "parts/sprites/textsprite.h"
@@ -139,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRegistry(reader);
   else if (type == partsengine::kSpriteTypeRectangleDetection)
     CheckSprite<partsengine::CRectangleDetectionSprite>(version, reader);
+  else if (type == partsengine::kSpriteTypeLoopCG)
+    CheckSprite<partsengine::CLoopCGSprite>(version, reader);
   else if (type == partsengine::kSpriteTypeText)
     CheckSprite<partsengine::CTextSprite>(version, reader);
   else if (type == partsengine::kSpriteTypeHGauge)

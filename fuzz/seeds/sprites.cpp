@@ -82,6 +82,8 @@ TAZRE_FUZZ_SEEDS(sprites) {
   numeral.SetFullWidth(true);
   numeral.SetSurfaceArea(0, 0, 20, 0);
   Add("numeral text", Input(22, 45, saved(numeral)));
+  Add("loop cg", Input(18, 45, WriteLoopCGBlock("abc", 0, 3, 50, unset)));
+  Add("loop cg edge", Input(18, 38, WriteLoopCGBlock("tr%sim", 2147483646, 4, 1, area)));
   const int32_t shapeArea[4] = {-2, 1, 0, 9};
   Add("cg detection", Input(25, 45, WriteCGDetectionBlock("trim", shapeArea)));
   Add("cg detection gone", Input(25, 45, WriteCGDetectionBlock("gone", area)));

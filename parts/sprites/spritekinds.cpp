@@ -2,6 +2,7 @@
 
 #include "parts/sprites/cgdetectionsprite.h"
 #include "parts/sprites/gaugesprite.h"
+#include "parts/sprites/loopcgsprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/sprite.h"
 #include "parts/sprites/textsprite.h"
@@ -10,6 +11,8 @@ namespace partsengine {
 
 CSprite* NewSpriteKind(int32_t type) {
   switch (type) {
+    case kSpriteTypeLoopCG:
+      return new CLoopCGSprite();
     case kSpriteTypeText:
       return new CTextSprite();
     case kSpriteTypeHGauge:

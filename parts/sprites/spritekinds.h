@@ -5,6 +5,7 @@
 // The factory asks here first: a kind listed below comes back new, with one
 // reference (its maker's); any other code gives null and the factory goes on
 // with its own cases.
+//   18  loop CG sprite (loopcgsprite.h)
 //   19  text sprite (textsprite.h)
 //   20  horizontal gauge, 21 vertical gauge (gaugesprite.h)
 //   22  numeral (numeralsprite.h)

@@ -85,6 +85,18 @@ Bytes WriteGaugeBlock(const std::string& name, float numerator, float denominato
   return w.GetBytes();
 }
 
+Bytes WriteLoopCGBlock(const std::string& name, int32_t start, int32_t count, int32_t milliseconds,
+                       const int32_t area[4]) {
+  fileimage::CFileImageMaker w;
+  w.WriteCString(name);
+  w.WriteInt32(start);
+  w.WriteInt32(count);
+  w.WriteInt32(milliseconds);
+  for (int i = 0; i < 4; ++i)
+    w.WriteInt32(area[i]);
+  return w.GetBytes();
+}
+
 Bytes WriteCGDetectionBlock(const std::string& name, const int32_t area[4]) {
   fileimage::CFileImageMaker w;
   w.WriteCString(name);

@@ -60,6 +60,9 @@ Bytes WriteTextSpriteBlock(const STextSpriteFields& fields, int32_t version);
 // byte, area.
 Bytes WriteGaugeBlock(const std::string& name, float numerator, float denominator, uint8_t reverse,
                       const int32_t area[4]);
+// A loop CG sprite's block: name, start, count, milliseconds, area.
+Bytes WriteLoopCGBlock(const std::string& name, int32_t start, int32_t count, int32_t milliseconds,
+                       const int32_t area[4]);
 // A CG detection sprite's block: name, area.
 Bytes WriteCGDetectionBlock(const std::string& name, const int32_t area[4]);
 
