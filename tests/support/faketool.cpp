@@ -1,0 +1,80 @@
+#include "tests/support/faketool.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+
+CFakeTool::CFakeTool(const std::string& folder, const std::string& name, const std::string& script,
+                     const std::string& helper) {
+  const std::filesystem::path qv = std::filesystem::path(folder) / "QV";
+  std::filesystem::create_directories(qv);
+  m_program = (qv / name).string();
+  std::filesystem::remove(m_program);
+  std::filesystem::create_symlink(helper, m_program);
+  std::ofstream(m_program + ".script", std::ios::binary | std::ios::trunc) << script;
+  std::filesystem::remove(m_program + ".log");
+}
+
+std::vector<std::string> CFakeTool::Lines() const {
+  std::vector<std::string> lines;
+  std::ifstream log(m_program + ".log");
+  std::string line;
+  while (std::getline(log, line))
+    lines.push_back(line);
+  return lines;
+}
+
+bool CFakeTool::Has(const std::string& line) const {
+  for (const std::string& seen : Lines()) {
+    if (seen == line)
+      return true;
+  }
+  return false;
+}
+
+bool CFakeTool::WaitFor(const std::string& line, const std::function<void()>& pump, int timeoutMilliseconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (pump)
+      pump();
+    if (Has(line))
+      return true;
+    // The tool is another process: give it the processor.
+    poll(nullptr, 0, 1);
+  }
+  return Has(line);
+}
+
+std::vector<uint8_t> CFakeTool::LastHex(const std::string& kind, uint32_t message) const {
+  const std::string prefix = kind + " " + std::to_string(message) + " ";
+  std::string hex;
+  for (const std::string& line : Lines()) {
+    if (line.rfind(prefix, 0) == 0)
+      hex = line.substr(prefix.size());
+  }
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+  return bytes;
+}
+
+std::vector<uint8_t> CFakeTool::Payload(uint32_t message) const { return LastHex("payload", message); }
+
+std::vector<uint8_t> CFakeTool::RawBlock(uint32_t message) const { return LastHex("raw", message); }
+
+int CFakeTool::ProcessId() const {
+  for (const std::string& line : Lines()) {
+    if (line.rfind("start ", 0) == 0)
+      return std::atoi(line.c_str() + 6);
+  }
+  return -1;
+}
+
+}  // namespace testsupport
