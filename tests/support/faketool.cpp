@@ -40,34 +40,49 @@ bool CFakeTool::Has(const std::string& line) const {
 }
 
 bool CFakeTool::WaitFor(const std::string& line, const std::function<void()>& pump, int timeoutMilliseconds) const {
+  return WaitUntil([this, &line]() { return Has(line); }, pump, timeoutMilliseconds);
+}
+
+bool CFakeTool::WaitUntil(const std::function<bool()>& done, const std::function<void()>& pump,
+                          int timeoutMilliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (pump)
       pump();
-    if (Has(line))
+    if (done())
       return true;
     // The tool is another process: give it the processor.
     poll(nullptr, 0, 1);
   }
-  return Has(line);
+  return done();
 }
 
-std::vector<uint8_t> CFakeTool::LastHex(const std::string& kind, uint32_t message) const {
+std::vector<std::vector<uint8_t>> CFakeTool::AllHex(const std::string& kind, uint32_t message) const {
   const std::string prefix = kind + " " + std::to_string(message) + " ";
-  std::string hex;
+  std::vector<std::vector<uint8_t>> all;
   for (const std::string& line : Lines()) {
-    if (line.rfind(prefix, 0) == 0)
-      hex = line.substr(prefix.size());
+    if (line.rfind(prefix, 0) != 0)
+      continue;
+    const std::string hex = line.substr(prefix.size());
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    all.push_back(std::move(bytes));
   }
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
-  return bytes;
+  return all;
 }
 
-std::vector<uint8_t> CFakeTool::Payload(uint32_t message) const { return LastHex("payload", message); }
+std::vector<std::vector<uint8_t>> CFakeTool::Payloads(uint32_t message) const { return AllHex("payload", message); }
 
-std::vector<uint8_t> CFakeTool::RawBlock(uint32_t message) const { return LastHex("raw", message); }
+std::vector<uint8_t> CFakeTool::Payload(uint32_t message) const {
+  const std::vector<std::vector<uint8_t>> all = Payloads(message);
+  return all.empty() ? std::vector<uint8_t>{} : all.back();
+}
+
+std::vector<uint8_t> CFakeTool::RawBlock(uint32_t message) const {
+  const std::vector<std::vector<uint8_t>> all = AllHex("raw", message);
+  return all.empty() ? std::vector<uint8_t>{} : all.back();
+}
 
 int CFakeTool::ProcessId() const {
   for (const std::string& line : Lines()) {

@@ -31,15 +31,20 @@ public:
   // Calls `pump` until the transcript holds the line; false after
   // `timeoutMilliseconds` of waiting for the tool's process.
   bool WaitFor(const std::string& line, const std::function<void()>& pump, int timeoutMilliseconds = 20000) const;
+  // The same for any condition (the tool's or the engine's).
+  static bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& pump,
+                        int timeoutMilliseconds = 20000);
   // The last payload (or raw block) logged for the message, as bytes; empty
   // when there is none.
   std::vector<uint8_t> Payload(uint32_t message) const;
   std::vector<uint8_t> RawBlock(uint32_t message) const;
+  // Every payload logged for the message, in order.
+  std::vector<std::vector<uint8_t>> Payloads(uint32_t message) const;
   // The tool's process id from its "start" line (-1 before it started).
   int ProcessId() const;
 
 private:
-  std::vector<uint8_t> LastHex(const std::string& kind, uint32_t message) const;
+  std::vector<std::vector<uint8_t>> AllHex(const std::string& kind, uint32_t message) const;
 
   std::string m_program;
 };
