@@ -1,5 +1,5 @@
 // The built-in debug plug-ins by name.
-#include "devtools/pluginhost/analysisplaceholder.h"
+#include "devtools/debugger/controller.h"
 #include "devtools/pluginhost/pluginhost.h"
 #include "devtools/pluginhost/qvlogviewer.h"
 #include "devtools/pluginhost/qvparts.h"

@@ -11,7 +11,7 @@
 #include "base/sjis.h"
 #include "base/usernotice/dialogs.h"
 #include "base/usernotice/usernotice.h"
-#include "devtools/pluginhost/analysisplaceholder.h"
+#include "devtools/debugger/controller.h"
 #include "interfaces/imainsystem.h"
 #include "interfaces/isavedata.h"
 #include "platform/clock.h"

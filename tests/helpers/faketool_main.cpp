@@ -19,7 +19,11 @@
 //   raw M NAME      for each M, read block NAME whole
 //   die M           on M, end at once without acknowledging it
 //   mute M          never acknowledge M
-//   block NAME HEX  make a block holding the bytes (kept until the end)
+//   block NAME HEX  make a block holding the bytes (kept until the end); a
+//                   word "<M>" in HEX stands for the W of the last record M
+//                   the engine sent, as four little-endian bytes
+//   until M W       send M 0 0 again and again until the engine sent M with
+//                   this W
 //   junk N          send a packet of N zero bytes (no record)
 //   exit            end now
 // After the script the tool keeps answering until the engine closes the
@@ -53,6 +57,7 @@ std::map<uint32_t, std::pair<std::string, bool>> g_reads;  // message -> (block,
 std::set<uint32_t> g_die;
 std::set<uint32_t> g_mute;
 std::map<uint32_t, int> g_received;
+std::map<uint32_t, uint32_t> g_lastW;
 std::vector<std::unique_ptr<platform::CSharedMemory>> g_blocks;
 
 void Log(const std::string& line) {
@@ -74,8 +79,18 @@ std::string Hex(const uint8_t* bytes, size_t size) {
 
 std::vector<uint8_t> FromHex(const std::string& text) {
   std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < text.size(); i += 2)
+  for (size_t i = 0; i + 1 < text.size();) {
+    if (text[i] == '<') {
+      const size_t end = text.find('>', i);
+      const uint32_t w = g_lastW[static_cast<uint32_t>(std::strtoul(text.substr(i + 1, end - i - 1).c_str(), nullptr, 0))];
+      for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(w >> shift));
+      i = end + 1;
+      continue;
+    }
     bytes.push_back(static_cast<uint8_t>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
+    i += 2;
+  }
   return bytes;
 }
 
@@ -138,6 +153,7 @@ bool HandleOne(int timeout, uint32_t& acked) {
   Log("recv " + std::to_string(record.message) + " " + std::to_string(record.wParam) + " " +
       std::to_string(record.lParam));
   ++g_received[record.message];
+  g_lastW[record.message] = record.wParam;
   if (g_die.count(record.message) != 0) {
     Log("dying");
     std::_Exit(3);
@@ -188,6 +204,20 @@ int main(int argc, char** argv) {
         if (!HandleOne(-1, acked))
           return 0;
       } while (acked != message);
+    } else if (command == "until") {
+      const uint32_t message = static_cast<uint32_t>(Number(a));
+      const uint32_t wanted = static_cast<uint32_t>(Number(b));
+      for (;;) {
+        if (!SendRecord(message, 0, 0))
+          return 1;
+        uint32_t acked = 0;
+        do {
+          if (!HandleOne(-1, acked))
+            return 0;
+        } while (acked != message);
+        if (g_lastW.count(message) != 0 && g_lastW[message] == wanted)
+          break;
+      }
     } else if (command == "wait") {
       const uint32_t message = static_cast<uint32_t>(Number(a));
       const int target = ++waited[message];

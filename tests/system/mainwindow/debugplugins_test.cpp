@@ -7,10 +7,14 @@
 #include <memory>
 
 #include "base/sjis.h"
+#include "devtools/debugfile/debugfile.h"
+#include "interfaces/ivm.h"
 #include "interfaces/ioutputlog.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "system/mainwindow/graphenginefactory.h"
 #include "system/mainwindow/mainwindow.h"
+#include "tests/support/fakedebugviews.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/faketool.h"
 #include "tests/support/notices.h"
@@ -26,6 +30,10 @@ class DebugPluginWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     m_system.paths.gameFolder = m_game.EnginePath() + "\\";
+    // What the debugger's plug-in needs of a run in debug mode: the debug
+    // information and the machine.
+    m_system.Serve<IDebugFile>(&m_debugFile);
+    m_system.Serve(mainsystem::kVMId, [this]() -> void* { return static_cast<IVM*>(&m_vm); });
     mainsystem::SetMainSystem(&m_system);
     SetGraphEngineFactory(
         [](const SGraphEngineCreate& create) { return new testsupport::CRecordingGraphEngine(create); });
@@ -61,6 +69,8 @@ protected:
   }
 
   testsupport::CTempSaveFolder m_game;
+  debugfile::CDebugFile m_debugFile;
+  testsupport::CFakeVM m_vm;
   CFakeMainSystem m_system{CFakeMainSystem::kWithSettings};
   testsupport::CNoticeCapture m_notices;
   CMainWindow* m_window = nullptr;
@@ -88,6 +98,25 @@ TEST_F(DebugPluginWindowTest, TheFirstStartBuildsThePluginMenuAndItsKeys) {
   // The menu command reaches the same plug-in, which is open already.
   EXPECT_TRUE(m_window->RunMenuCommand(command::kDebugPluginFirst + 2));
   EXPECT_EQ(StartsOf(tool), 1);
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+TEST_F(DebugPluginWindowTest, TheSwitchAOpensTheDebuggersToolAtTheFirstStart) {
+  Create(true);
+  const testsupport::CFakeTool tool(m_game.HostPath(), "QVAnalysis", "post 0x900 0 5\n");
+  {
+    // The launch's wait for the connection runs on the engine's clock.
+    platform::CManualClock clock;
+    platform::CScopedClock scoped(clock);
+    m_window->LoadDebugPlugins(true, true);
+  }
+  EXPECT_TRUE(m_vm.debug.slow);  // the machine polls the window from now on
+  EXPECT_TRUE(testsupport::CFakeTool::WaitUntil(
+      [this]() { return m_window->PluginHost().GetOpenPlugins() == std::vector<int32_t>{0}; }, [this]() { Pump(); }));
+  EXPECT_NE(m_vm.trace.callback, nullptr);
+  m_window->CloseDebugPlugins();
+  EXPECT_TRUE(tool.Has("recv 2305 0 0"));
+  EXPECT_EQ(m_vm.trace.callback, nullptr);
   EXPECT_TRUE(m_notices.Errors().empty());
 }
 
