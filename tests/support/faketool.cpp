@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/buildpaths.h"
+
 namespace testsupport {
 
 CFakeTool::CFakeTool(const std::string& folder, const std::string& name, const std::string& script,
@@ -17,7 +19,8 @@ CFakeTool::CFakeTool(const std::string& folder, const std::string& name, const s
   std::filesystem::create_directories(qv);
   m_program = (qv / name).string();
   std::filesystem::remove(m_program);
-  std::filesystem::create_symlink(helper, m_program);
+  std::filesystem::create_symlink(helper.empty() ? std::string(HelperDir()) + "/tazre_helper_faketool" : helper,
+                                  m_program);
   std::ofstream(m_program + ".script", std::ios::binary | std::ios::trunc) << script;
   std::filesystem::remove(m_program + ".log");
 }

@@ -10,19 +10,13 @@
 
 namespace testsupport {
 
-// The tool's program, in the test binaries' helper folder.
-#ifdef TAZRE_HELPER_DIR
-inline const char* const kFakeToolProgram = TAZRE_HELPER_DIR "/tazre_helper_faketool";
-#else
-inline const char* const kFakeToolProgram = "tazre_helper_faketool";
-#endif
-
 class CFakeTool {
 public:
   // `folder`: the game folder's host path; `script`: the tool's commands,
-  // one per line.  The helper is linked there as "QV/<name>".
+  // one per line.  The build's helper program (or `helper`) is linked there
+  // as "QV/<name>".
   CFakeTool(const std::string& folder, const std::string& name, const std::string& script,
-            const std::string& helper = kFakeToolProgram);
+            const std::string& helper = {});
 
   const std::string& ProgramPath() const { return m_program; }
   // The transcript's lines so far.
