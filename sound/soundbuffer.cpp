@@ -7,6 +7,7 @@
 #include "interfaces/imainsystem.h"
 #include "interfaces/imainwindow.h"
 #include "platform/audio.h"
+#include "sound/streambuffer.h"
 #include "sound/wholebuffer.h"
 
 namespace kiwi {
@@ -60,7 +61,7 @@ public:
 
   ISoundBuffer* CreateBuffer(bool streaming) override {
     if (streaming)
-      return nullptr;
+      return new CDirectMusicBuffer(m_context);
     return new CDirectSoundBuffer(m_context);
   }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sound/oggdata.h"
 #include "sound/wavdata.h"
 
 namespace kiwi {
@@ -67,6 +68,9 @@ common::CInterfacePtr<ISoundData> CreateSoundDataFromMemory(const void* bytes, u
     return {};
   common::CInterfacePtr<ISoundData> data;
   switch (DetectSoundFormat(bytes, size)) {
+    case kSoundFormatOgg:
+      data = common::AdoptInterface<ISoundData>(new CSoundDataOgg());
+      break;
     case kSoundFormatWav:
       data = common::AdoptInterface<ISoundData>(new CSoundDataWav());
       break;

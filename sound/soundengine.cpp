@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "interfaces/imainsystem.h"
+#include "sound/movielink.h"
 
 namespace kiwi {
 
@@ -117,10 +118,13 @@ bool CKiwiSoundEngine::Start() {
   }
   m_started = true;
   m_starting = false;
+  LinkMovieSound(true);
   return true;
 }
 
 bool CKiwiSoundEngine::Stop() {
+  if (m_started)
+    LinkMovieSound(false);
   m_soundManager.reset();
   m_volumeChanger.reset();
   m_bufferFactory.Release();

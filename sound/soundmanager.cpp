@@ -240,9 +240,10 @@ bool CSoundManager::LoadNamedSound(CSoundChannel* channel, const std::string& na
     return false;
   const int32_t group = GetSoundGroup(name);
   channel->group = group >= 0 ? group : (channel->IsStreaming() ? 1 : 2);
+  // A loop end of 0 is a row that gives no loop: the sound loops whole.
   const int32_t loopStart = GetSoundLoopStart(name);
   const int32_t loopEnd = GetSoundLoopEnd(name);
-  if (loopStart >= 0 && loopEnd >= 0)
+  if (loopStart >= 0 && loopEnd > 0)
     channel->Buffer()->SetLoop(loopStart, loopEnd);
   ApplyVolume(*channel);
   return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/oggdata.h"
+
 namespace kiwi {
 namespace {
 
@@ -184,6 +186,7 @@ void ReadLoopPoints(const std::string& path, int32_t& loopStart, int32_t& loopEn
   uint8_t tag[4] = {};
   if (file.GetSize() >= 3 && file.Read(tag, 3) && std::memcmp(tag, "Ogg", 3) == 0) {
     file.Close();
+    ReadOggLoopPoints(path, loopStart, loopEnd);
     return;
   }
   uint32_t riffSize = 0;

@@ -90,10 +90,11 @@ layers() {
 }
 
 switch_build() {
-  # The interpreter's portable switch dispatch, so that it does not rot: a
-  # release build of the machine's tests only (without sanitizers, so its
-  # tests under an address-space limit run here).
-  configure build/switch -DCMAKE_BUILD_TYPE=Release -DTAZRE_VM_SWITCH_DISPATCH=ON
+  # The interpreter's portable switch dispatch, so that it does not rot: the
+  # machine's tests and what they start, optimised but without sanitizers or
+  # debug information (so its tests under an address-space limit run here).
+  CC=clang CXX=clang++ configure build/switch -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
+    -DCMAKE_C_FLAGS_DEBUG="-O1" -DTAZRE_VM_SWITCH_DISPATCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build build/switch -j "$JOBS" --target tazre_tests_vm
 }
 

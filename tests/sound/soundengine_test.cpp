@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/sjis.h"
+#include "movie/moviesound.h"
 #include "platform/audio.h"
 #include "sound/soundengine.h"
 #include "tests/sound/soundfixture.h"
@@ -506,6 +507,27 @@ TEST(SoundEngineStartTest, FailsOnBrokenSourcesAndOnlyOnce) {
   ASSERT_TRUE(sound.Start());
   EXPECT_TRUE(kiwi::StartSoundEngine());
   EXPECT_EQ(sound.finalizers.objects.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundEngineTest, TheMoviePlayerReachesTheChannelsWhileTheEngineRuns) {
+  EXPECT_EQ(apeg::GetMovieSoundChannels(), nullptr);
+  ASSERT_TRUE(m_sound.Start());
+  apeg::IMovieSoundChannels* channels = apeg::GetMovieSoundChannels();
+  ASSERT_NE(channels, nullptr);
+  EXPECT_TRUE(channels->HasSoundManager());
+  const auto wave = RampWave(4410);
+  ASSERT_TRUE(channels->LoadChannelFromMemory(9, wave.data(), static_cast<uint32_t>(wave.size()), -1));
+  EXPECT_TRUE(channels->SetChannelLoopCount(9, 1));
+  EXPECT_TRUE(m_sound.Manager().HasChannel(9));
+  EXPECT_EQ(m_sound.Manager().GetChannelGroup(9), 1);
+  EXPECT_TRUE(channels->RemoveChannel(9));
+  EXPECT_FALSE(channels->IsPlaying(9));
+  kiwi::DestroyComponent();
+  EXPECT_EQ(apeg::GetMovieSoundChannels(), nullptr);
 }
 
 }  // namespace

@@ -51,11 +51,10 @@ std::vector<extfwriter::SRecord> SoundRecords(const SSettings& settings) {
   if (!settings.groups.empty()) {
     std::vector<std::vector<extfwriter::SValue>> rows;
     for (const SGroup& group : settings.groups)
-      rows.push_back({Float(group.defaultVolume), Int(group.voiceGroup), String(group.name)});
+      rows.push_back({Float(group.defaultVolume), Int(group.voiceGroup)});
     records.push_back({SJIS("Ｅ＿サウンドグループ設定"),
                        extfwriter::Table({{exfile::kTypeFloat, SJIS("デフォルトボリューム")},
-                                          {exfile::kTypeInt, SJIS("対応音声グループ番号")},
-                                          {exfile::kTypeString, SJIS("グループ名")}},
+                                          {exfile::kTypeInt, SJIS("対応音声グループ番号")}},
                                          rows)});
   }
   auto add = [&records](const std::optional<float>& value, const std::string& name) {

@@ -40,11 +40,10 @@ bool WriteSoundArchive(const std::string& hostPath, const std::vector<SSound>& s
                        const std::string& timeMapName = "timemap_main.ex");
 
 struct SGroup {
-  SGroup(float defaultVolume_ = 0.8f, int32_t voiceGroup_ = -1, std::string name_ = "")
-      : defaultVolume(defaultVolume_), voiceGroup(voiceGroup_), name(std::move(name_)) {}
+  SGroup(float defaultVolume_ = 0.8f, int32_t voiceGroup_ = -1)
+      : defaultVolume(defaultVolume_), voiceGroup(voiceGroup_) {}
   float defaultVolume = 0.8f;
   int32_t voiceGroup = -1;
-  std::string name;
 };
 struct SSettings {
   std::vector<SGroup> groups;
