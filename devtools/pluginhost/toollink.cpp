@@ -67,6 +67,9 @@ bool CToolLink::SendRawBlock(const char* block, uint32_t message, uint32_t wPara
 
 bool CToolLink::SendBlock(const char* block, uint32_t message, uint32_t wParam, int32_t lParam, const uint8_t* prefix,
                           const std::vector<uint8_t>& bytes) {
+  // Without a connection nobody would read the block: none is made.
+  if (!m_channel.IsConnected())
+    return false;
   const size_t prefixSize = prefix != nullptr ? 4 : 0;
   platform::CSharedMemory memory;
   if (!memory.Create(block, static_cast<uint32_t>(prefixSize + bytes.size())))
