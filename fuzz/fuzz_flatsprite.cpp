@@ -1,0 +1,61 @@
+// Fuzzes the flat sprite's save record: the flat name, the surface area and
+// the name-pairs block (CG pairs, sound pairs, the rate).  The sprite has no
+// flat file manager, so only the empty name loads.  A record that loads
+// saves to bytes that load back and save the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "base/fileimage.h"
+#include "parts/flat/flatsound.h"
+#include "parts/flat/flatsprite.h"
+
+namespace {
+
+class CSilentSounds final : public partsengine::ISoundMaker {
+public:
+  common::CInterfacePtr<partsengine::ISound> FromMemory(IMemory*) override { return Make(); }
+  common::CInterfacePtr<partsengine::ISound> FromName(const std::string&) override { return Make(); }
+
+private:
+  class CSound final : public common::SuicideRefCounter<partsengine::ISound> {
+  public:
+    bool Play() override { return true; }
+  };
+  static common::CInterfacePtr<partsengine::ISound> Make() {
+    return common::AdoptInterface<partsengine::ISound>(new CSound);
+  }
+};
+
+using SpriteRef = common::CInterfacePtr<partsengine::CFlatSprite>;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20))
+    return 0;
+  static CSilentSounds* sounds = [] {
+    auto* s = new CSilentSounds;
+    partsengine::SetSoundMakerForTest(s);
+    return s;
+  }();
+  (void)sounds;
+  SpriteRef sprite(new partsengine::CFlatSprite(nullptr, nullptr), common::AdoptRef);
+  fileimage::CFileImageAnalyser reader(data, size);
+  if (!sprite->Load(45, reader, false))
+    return 0;
+  fileimage::CFileImageMaker first;
+  sprite->Save(first);
+  SpriteRef again(new partsengine::CFlatSprite(nullptr, nullptr), common::AdoptRef);
+  fileimage::CFileImageAnalyser second(first.GetData(), first.GetSize());
+  if (!again->Load(45, second, false) || second.GetRemaining() != 0)
+    std::abort();
+  fileimage::CFileImageMaker third;
+  again->Save(third);
+  if (third.GetBytes() != first.GetBytes())
+    std::abort();
+  std::string dump;
+  sprite->Dump("", dump);
+  return 0;
+}
