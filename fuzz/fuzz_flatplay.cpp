@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto flat = std::make_shared<partsengine::CFlatData>();
   if (!flat->Load(data, static_cast<int64_t>(size - 4), decoder))
     return 0;
+  // A tick makes up to 2^20 steps of every layer (the unit tests cover that
+  // cap); keep each input's time short.
+  if (flat->FrameRate > 1000)
+    return 0;
   partsengine::CFlatNamePairs pairs;
   partsengine::CFlatPlayback playback(&pairs);
   playback.SetData(flat);

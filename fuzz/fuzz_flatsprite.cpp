@@ -1,10 +1,11 @@
 // Fuzzes the flat sprite's save record: the flat name, the surface area and
 // the name-pairs block (CG pairs, sound pairs, the rate).  The sprite has no
 // flat file manager, so only the empty name loads.  A record that loads
-// saves to bytes that load back and save the same.
+// saves to bytes that load back to the same name, area, pairs and rate.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/fileimage.h"
@@ -51,10 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fileimage::CFileImageAnalyser second(first.GetData(), first.GetSize());
   if (!again->Load(45, second, false) || second.GetRemaining() != 0)
     std::abort();
-  fileimage::CFileImageMaker third;
-  again->Save(third);
-  if (third.GetBytes() != first.GetBytes())
+  // The pairs come back whole (a hash map saves them in its own order).
+  const partsengine::CFlatNamePairs& a = sprite->NamePairs();
+  const partsengine::CFlatNamePairs& b = again->NamePairs();
+  if (again->GetFlatName() != sprite->GetFlatName() || again->GetSurfaceArea() != sprite->GetSurfaceArea() ||
+      a.CGPairs().size() != b.CGPairs().size() || a.SoundPairs().size() != b.SoundPairs().size() ||
+      std::memcmp(&a.PlaybackRate, &b.PlaybackRate, sizeof(float)) != 0)
     std::abort();
+  for (const auto& [name, pair] : a.CGPairs())
+    if (b.GetCGPairName(name) != pair.replacement)
+      std::abort();
+  for (const auto& [name, pair] : a.SoundPairs())
+    if (b.GetSoundPairName(name) != pair.replacement)
+      std::abort();
   std::string dump;
   sprite->Dump("", dump);
   return 0;

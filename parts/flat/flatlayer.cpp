@@ -132,12 +132,15 @@ void CFlatLayer::Update(int32_t frame, bool sound, bool step, const SPartsDrawSt
   m_frame = frame;
   std::span<const CFlatKeyDataGraphic> keys;
   if (m_enabled && KeysAt(frame, keys) && !keys.empty()) {
+    // An image shows only on drawn steps: a step the display skipped
+    // composes nothing for it.
+    if (m_isImage && (!m_drawer || !draw))
+      return;
     SPartsDrawState keyed = state;
     for (const CFlatKeyDataGraphic& key : keys)
       ApplyFlatKey(keyed, key);
     if (m_isImage) {
-      if (m_drawer && draw)
-        m_drawer->Update(static_cast<int32_t>(int64_t{frame} - m_layerData->StartFrame), keyed);
+      m_drawer->Update(static_cast<int32_t>(int64_t{frame} - m_layerData->StartFrame), keyed);
       return;
     }
     if (m_isTimeLine) {
