@@ -56,9 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // cap); keep each input's time short.
   if (flat->FrameRate > 1000)
     return 0;
+  // Up to 65536 particles a frame, each along a curve measured at 1024
+  // points, are the emitter's own bounds; the fuzzer keeps emitters small.
+  for (const auto& [name, emitter] : flat->Emitters)
+    if (emitter->ParticleCount > 256 || emitter->Lifetime > 256)
+      return 0;
   partsengine::CFlatNamePairs pairs;
   partsengine::CFlatPlayback playback(&pairs);
   playback.SetData(flat);
+  // Every step updates every layer object: keep the tree small here.
+  if (playback.GetLayerObjectCount() > 512)
+    return 0;
   partsengine::SPartsDrawState state;
   const int32_t seekTo = static_cast<int32_t>(steer[0]) * 3 - 40;
   for (int32_t tick = 0; tick < 12; ++tick) {

@@ -346,6 +346,11 @@ void CFlatPlayback::Advance(int32_t milliseconds) {
   m_elapsed = SaturateInt32(int64_t{m_elapsed} + scaled);
 }
 
+int64_t CFlatPlayback::SilentStepLimit() const {
+  const int64_t objects = std::max<int64_t>(m_tree.layerObjects, 1);
+  return std::min<int64_t>(kFlatMaxStepsPerTick - 1, kFlatMaxLayerUpdatesPerTick / objects);
+}
+
 void CFlatPlayback::Tick() {
   if (!m_rootPlayer || !m_data)
     return;
@@ -356,7 +361,7 @@ void CFlatPlayback::Tick() {
     // A seek lands on its frame: a frame held for showing is passed by too.
     player.ClearHold();
     CVisitedFrames visited;
-    const int64_t silent = std::min<int64_t>(int64_t{m_forwardSeekFrames} - 1, kFlatMaxStepsPerTick - 1);
+    const int64_t silent = std::min<int64_t>(int64_t{m_forwardSeekFrames} - 1, SilentStepLimit());
     for (int64_t i = 0; i < silent; ++i) {
       visited.Clear();
       player.Step(true, visited, true, m_drawState, false);
@@ -373,7 +378,7 @@ void CFlatPlayback::Tick() {
     player.Refresh(m_drawState);
   } else {
     if (int64_t{m_lastTarget} < int64_t{target} - 1) {
-      const int64_t silent = std::min<int64_t>(int64_t{target} - 1 - m_lastTarget, kFlatMaxStepsPerTick - 1);
+      const int64_t silent = std::min<int64_t>(int64_t{target} - 1 - m_lastTarget, SilentStepLimit());
       for (int64_t i = 0; i < silent; ++i)
         player.StepOnce(true, m_drawState, false);
     }
@@ -439,7 +444,8 @@ void CFlatPlayback::LoadFastForward() {
   CFlatPlayer& player = *m_rootPlayer;
   CVisitedFrames visited;
   int64_t steps = 0;
-  for (int64_t i = m_lastTarget; i < int64_t{end} - 1 && steps < kFlatMaxStepsPerTick - 1; ++i, ++steps) {
+  const int64_t limit = SilentStepLimit();
+  for (int64_t i = m_lastTarget; i < int64_t{end} - 1 && steps < limit; ++i, ++steps) {
     const int32_t before = player.GetCurrentFrame();
     const bool held = player.IsHolding();
     visited.Clear();

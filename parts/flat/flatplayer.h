@@ -6,7 +6,8 @@
 // the elapsed time into a number of steps of the root player.  Frames the
 // display skipped are stepped without drawing (their keys fire); a forward
 // seek steps without the root's own keys and fires the target's.  One tick,
-// seek or load makes at most kFlatMaxStepsPerTick steps, the rest dropped.
+// seek or load makes at most kFlatMaxStepsPerTick steps, and fewer for a
+// flat of many layers (kFlatMaxLayerUpdatesPerTick), the rest dropped.
 //
 // CFlatPlayer plays one timeline: the root timeline, or a library timeline
 // shown by a layer.  A step evaluates one frame: its script keys (jumps,
@@ -40,6 +41,9 @@ class CFlatScriptLayer;
 class CFlatSoundLayer;
 
 inline constexpr int64_t kFlatMaxStepsPerTick = int64_t{1} << 20;
+// The undrawn steps of one tick, seek or load also stop once they have
+// updated this many layer objects.
+inline constexpr int64_t kFlatMaxLayerUpdatesPerTick = int64_t{1} << 24;
 inline constexpr int32_t kFlatMaxNesting = 32;
 inline constexpr int32_t kFlatMaxLayerObjects = 1 << 14;
 
@@ -178,9 +182,13 @@ public:
   const SPartsDrawState& GetDrawState() const { return m_drawState; }
   const CFlatNamePairs* GetNamePairs() const { return m_namePairs; }
   int32_t GetElapsed() const { return m_elapsed; }
+  int32_t GetLayerObjectCount() const { return m_tree.layerObjects; }
   bool IsStepPending() const { return m_stepPending; }
 
 private:
+  // How many undrawn steps one tick, seek or load may make.
+  int64_t SilentStepLimit() const;
+
   std::shared_ptr<CFlatData> m_data;
   const CFlatNamePairs* m_namePairs;
   const IFlatPartsLink* m_partsLink;

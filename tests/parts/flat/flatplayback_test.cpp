@@ -195,6 +195,18 @@ TEST_F(FlatPlayback, OneTickMakesAtMostTheStepCap) {
   play.playback.Advance(INT32_MAX);
   play.playback.Advance(INT32_MAX);
   EXPECT_EQ(play.playback.GetElapsed(), INT32_MAX);
+
+  // With 64 graphic layers the undrawn steps stop at 2^24 layer updates.
+  for (int i = 0; i < 64; ++i)
+    root.layers.push_back(GraphicLayer("g" + std::to_string(i), "img", 0, 1));
+  CPlay wide(Flat(root, [](CFlatWriter& w) {
+    return std::vector<flatwriter::SEntry>{w.Image("img", Picture(2, 2))};
+  }, header));
+  ASSERT_EQ(wide.playback.GetLayerObjectCount(), 64);
+  wide.Tick();
+  wide.playback.Advance(100'000);
+  wide.Tick(0);
+  EXPECT_EQ(wide.Frame(), partsengine::kFlatMaxLayerUpdatesPerTick / 64 + 1);
 }
 
 TEST_F(FlatPlayback, LoadFastForwardRunsScriptsSilentlyToTheFrameBeforeTheLast) {
