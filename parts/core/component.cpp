@@ -11,7 +11,10 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/controller.h"
+#include "parts/core/llparts.h"
+#include "parts/core/partsview.h"
 #include "parts/core/projection.h"
+#include "parts/sprites/sprite.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
@@ -407,6 +410,12 @@ CGUIView* CGUIComponent::GetTypedView(int32_t type) {
   return GetView();
 }
 
+CGUIPartsView* CGUIComponent::GetPartsView() {
+  SetType(kPartsTypeLowLevel, 1);
+  CGUIView* view = GetView();
+  return view && view->GetViewType() == CGUIPartsView::kViewType ? static_cast<CGUIPartsView*>(view) : nullptr;
+}
+
 bool CGUIComponent::IsPanelOrForm() const {
   const int32_t type = GetSpriteType(1);
   return type == kPartsTypePanel || type == kPartsTypeForm;
@@ -438,6 +447,27 @@ void CGUIComponent::RelinkRadioButtons() {
     return;
   if (CGUIView* view = GetView())
     view->AfterLoad();
+}
+
+void CGUIComponent::CollectStateSprites(std::vector<std::shared_ptr<chipmunk::CSprite>>& sprites, int32_t state) {
+  common::CInterfacePtr<CGUIView> view = GetViewRef();
+  if (!view)
+    return;
+  auto collect = [&](CLLParts* llparts, int32_t s) {
+    if (SpritePtr sprite = llparts ? llparts->GetSlot(s) : SpritePtr())
+      sprite->CollectEngineSprites(sprites);
+  };
+  if (view->GetViewType() == CGUIPartsView::kViewType) {
+    collect(static_cast<CGUIPartsView*>(view.Get())->GetLLParts(), state);
+    return;
+  }
+  PartsControllerList controllers, unused;
+  view->CollectControllers(controllers, unused, false);
+  for (const std::shared_ptr<CPartsController>& controller : controllers) {
+    CGUIPartsView* partsView = controller ? controller->GetView() : nullptr;
+    for (int32_t s = 1; partsView && s <= 3; ++s)
+      collect(partsView->GetLLParts(), s);
+  }
 }
 
 std::shared_ptr<chipmunk::CSprite> CGUIComponent::GetClipperSprite() const {
@@ -521,18 +551,8 @@ float CGUIComponent::GetScreenY() const {
 }
 
 void CGUIComponent::PlaceByOriginMode(int32_t mode, int32_t width, int32_t height, float& left, float& top) {
-  int32_t l = 0;
-  if (mode == 2 || mode == 5 || mode == 8)
-    l = -(width / 2);
-  else if (mode == 3 || mode == 6 || mode == 9)
-    l = -width;
-  int32_t t = 0;
-  if (mode == 4 || mode == 5 || mode == 6)
-    t = -(height / 2);
-  else if (mode == 7 || mode == 8 || mode == 9)
-    t = -height;
-  left = float(l);
-  top = float(t);
+  left = float(GetAnchorOffsetX(mode, width));
+  top = float(GetAnchorOffsetY(mode, height));
 }
 
 void CGUIComponent::GetScreenTopLeft(float& x, float& y, const SPartsDrawState& state, int32_t spriteState) const {

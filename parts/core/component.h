@@ -220,6 +220,8 @@ public:
   float scriptOffsetX = 0.0f;
   float scriptOffsetY = 0.0f;
   bool inheritClip = true;
+  // While clear, a parts under a parts view shows its parent's state.
+  bool ownState = false;
   int32_t lastWidth = 0;
   int32_t lastHeight = 0;
 

@@ -67,6 +67,10 @@ bool CPartsList::RemoveComponent(int32_t number) {
   if (IEventObserver* observer = m_table.m_observer)
     component->RemoveObserver(observer);
   component->TreeLink().Unlink();
+  // Parts may clip each other: the drawing state's reference to a clipper
+  // goes with the registry's, so no pair keeps itself alive.
+  component->DrawState().alphaClipper.reset();
+  component->DrawState().clipperSprite.reset();
   slot.reset();
   --m_table.m_componentCount;
   component.reset();

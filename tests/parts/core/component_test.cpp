@@ -220,6 +220,7 @@ TEST_F(ComponentTest, AChainOfAHundredThousandPartsIsWalked) {
   }
   auto top = registry.FindComponent(1);
   auto bottom = registry.FindComponent(kDepth);
+  InstallRecordingView(*bottom, kPartsTypeLowLevel);
   EXPECT_EQ(bottom->GetAbsoluteZ(), kDepth);
   EXPECT_EQ(top->GetMaxAbsoluteZ(), kDepth);
   std::vector<int32_t> numbers;
