@@ -2,6 +2,7 @@
 #include "system/standins/standins.h"
 
 #include "base/debugoutput.h"
+#include "parts/core/soundlink.h"
 
 namespace mainsystem::standins {
 namespace {
@@ -56,14 +57,15 @@ namespace qvanalysis {
 void ReleaseDebuggerLink() {}
 }  // namespace qvanalysis
 
-namespace partsengine {
-void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
-}  // namespace partsengine
-
 // ---- engine-side start --------------------------------------------------------
 namespace kiwi {
 bool StartSoundEngine() { return Note("start", "sound engine"); }
 }  // namespace kiwi
-namespace partsengine {
-bool InitGUIEngine() { return Note("start", "parts engine"); }
-}  // namespace partsengine
+
+// What the parts engine asks of the sound engine (parts/core/soundlink.h):
+// the channel sets of the parts sounds.  Nothing plays yet, so there is
+// nothing to set up or release.
+namespace kiwi {
+void SetupMultiChannelSet(int32_t, int32_t, bool) {}
+void ReleaseMultiChannelSet(int32_t) {}
+}  // namespace kiwi

@@ -30,7 +30,6 @@ class IComponentSupplier;
 #define TAZRE_STANDIN_COMPONENTS(X)              \
   X(marmot, ())                                  \
   X(kiwi, ())                                    \
-  X(partsengine, ())                             \
   X(sealengine, (IComponentSupplier * supplier)) \
   /* every entry ends with a backslash; the list ends here */
 
@@ -49,18 +48,9 @@ namespace qvanalysis {
 void ReleaseDebuggerLink();
 }  // namespace qvanalysis
 
-// ---- the component supplier's answers ------------------------------------------
-namespace partsengine {
-// The parts engine for the supplier: null while the stand-in has no object.
-void* GetPartsEngine(const common::SInterfaceId* id);
-}  // namespace partsengine
-
 // ---- engine-side start ---------------------------------------------------------
 namespace kiwi {
 bool StartSoundEngine();
-}
-namespace partsengine {
-bool InitGUIEngine();
 }
 
 namespace mainsystem::standins {
