@@ -236,13 +236,14 @@ int32_t CGUIComponent::IndexOfChild(int32_t number) const {
 
 template <class TValue, class FVisit>
 void CGUIComponent::WalkDown(TValue rootValue, FVisit visit) {
+  // Raw pointers: the registry holds every parts for the walk's length (a
+  // visit never removes parts).
   struct SFrame {
     CGUIComponent* parts;
-    std::shared_ptr<CGUIComponent> hold;
     TValue value;  // the parent's, made the parts' own by the visit
   };
   std::vector<SFrame> stack;
-  stack.push_back({this, nullptr, std::move(rootValue)});
+  stack.push_back({this, std::move(rootValue)});
   const int64_t limit = WalkLimit(m_registry);
   int64_t visits = 0;
   while (!stack.empty()) {
@@ -256,10 +257,8 @@ void CGUIComponent::WalkDown(TValue rootValue, FVisit visit) {
       continue;
     const std::vector<int32_t>& children = frame.parts->m_model.childNumbers;
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      if (std::shared_ptr<CGUIComponent> child = m_registry->FindComponent(*it)) {
-        CGUIComponent* raw = child.get();
-        stack.push_back({raw, std::move(child), frame.value});
-      }
+      if (CGUIComponent* child = m_registry->FindComponentRaw(*it))
+        stack.push_back({child, frame.value});
     }
   }
 }
@@ -287,20 +286,28 @@ int32_t CGUIComponent::GetMaxAbsoluteZ() {
   return ClampToInt(best);
 }
 
-void CGUIComponent::RefreshSortKey(int32_t absoluteZ) {
+void CGUIComponent::RefreshSortKey(int32_t absoluteZ) { RefreshSortKey(absoluteZ, systemservice::GetDisplayScale()); }
+
+void CGUIComponent::RefreshSortKey(int32_t absoluteZ, float displayScale) {
   m_sortKey.absoluteZ = absoluteZ;
   float x = 0.0f;
   float y = 0.0f;
   ProjectOrigin(m_drawState, x, y);
-  m_sortKey.screenX = FloatToIntSaturated(systemservice::WindowToViewFloat(x));
-  m_sortKey.screenY = FloatToIntSaturated(systemservice::WindowToViewFloat(y));
+  // Window to view pixels, as WindowToViewFloat does.
+  if (displayScale != 1.0f && displayScale != 0.0f) {
+    x /= displayScale;
+    y /= displayScale;
+  }
+  m_sortKey.screenX = FloatToIntSaturated(x);
+  m_sortKey.screenY = FloatToIntSaturated(y);
 }
 
 void CGUIComponent::CollectSortKeys(std::vector<SSortKey*>& keys) {
   const int64_t ownZ = GetAbsoluteZ();
+  const float scale = systemservice::GetDisplayScale();
   WalkDown(int64_t(0), [&](CGUIComponent& parts, int64_t& z) {
     z = &parts == this ? ownZ : z + parts.m_model.z;
-    parts.RefreshSortKey(ClampToInt(z));
+    parts.RefreshSortKey(ClampToInt(z), scale);
     if (&parts != this)
       keys.push_back(&parts.m_sortKey);
     return true;
@@ -940,16 +947,16 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
 
 void CGUIComponent::Update(int32_t elapsed, int32_t boostedElapsed, const SPartsDrawState& inherited,
                            int32_t widthChange, int32_t heightChange) {
-  // Each frame names a parts by number below its parent, which it keeps
-  // alive; children are looked up when their turn comes.
+  // Each frame names a parts by number below its parent; children are
+  // looked up when their turn comes.  The registry holds every parts for
+  // the walk's length (an update removes none).
   struct SFrame {
     int32_t number;
-    std::shared_ptr<CGUIComponent> parent;
+    const CGUIComponent* parent;
     int32_t widthChange;
     int32_t heightChange;
   };
-  auto pushChildren = [](std::vector<SFrame>& stack, const std::shared_ptr<CGUIComponent>& parent, int32_t dW,
-                         int32_t dH) {
+  auto pushChildren = [](std::vector<SFrame>& stack, const CGUIComponent* parent, int32_t dW, int32_t dH) {
     const std::vector<int32_t>& children = parent->m_model.childNumbers;
     for (auto it = children.rbegin(); it != children.rend(); ++it)
       stack.push_back({*it, parent, dW, dH});
@@ -958,18 +965,13 @@ void CGUIComponent::Update(int32_t elapsed, int32_t boostedElapsed, const SParts
   if (!UpdateSelf(elapsed, boostedElapsed, inherited, widthChange, heightChange, dW, dH) || !m_registry)
     return;
   std::vector<SFrame> stack;
-  // The start may be a widget's sub-part that no registry holds: no
-  // shared_from_this before it is known to be shared.
-  std::shared_ptr<CGUIComponent> self = weak_from_this().lock();
-  if (!self)
-    return;
-  pushChildren(stack, self, dW, dH);
+  pushChildren(stack, this, dW, dH);
   const int64_t limit = WalkLimit(m_registry);
   int64_t visits = 1;
   while (!stack.empty()) {
-    SFrame frame = std::move(stack.back());
+    const SFrame frame = stack.back();
     stack.pop_back();
-    std::shared_ptr<CGUIComponent> parts = m_registry->FindComponent(frame.number);
+    CGUIComponent* parts = m_registry->FindComponentRaw(frame.number);
     if (!parts)
       continue;
     if (++visits > limit) {

@@ -198,6 +198,7 @@ public:
   SPartsDrawState& DrawState() { return m_drawState; }
   SSortKey& SortKey() { return m_sortKey; }
   void RefreshSortKey(int32_t absoluteZ);
+  void RefreshSortKey(int32_t absoluteZ, float displayScale);
 
   // ---- data -------------------------------------------------------------------------------
   bool Save(fileimage::CFileImageMaker& writer) const;

@@ -95,6 +95,11 @@ void CGUIController::ClearLayerFocus() {
     m_auxiliary->ClearFocusInTree();
 }
 
+void CGUIController::ReleaseStates() {
+  ClearLayerFocus();
+  m_input->Reset(true);
+}
+
 void CGUIController::RefreshFocus() {
   std::shared_ptr<CGUIComponent> found = m_root ? m_root->FindFocused() : nullptr;
   std::shared_ptr<CGUIComponent> old = m_focus.lock();

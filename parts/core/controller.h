@@ -67,6 +67,9 @@ public:
   // The number of the focused parts at the last refresh; 0 when none.
   int32_t GetActiveComponentNumber() const;
   void ClearLayerFocus();
+  // The layer lets go of its hover and focus states: the layer parts'
+  // focus, the input controller's held parts.
+  void ReleaseStates();
 
   CGUIComponent* GetRoot() const { return m_root.get(); }
   CGUIComponent* GetAuxiliary() const { return m_auxiliary.get(); }

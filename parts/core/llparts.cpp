@@ -130,9 +130,10 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
                       int32_t extraHeight) {
   const int32_t shown = ResolveState(m_currentState);
   for (int32_t i = 1; i < kLLPartsSlotCount; ++i) {
-    SpritePtr sprite = m_slots[i];
+    // Slots are replaced on this thread only: no reference is needed here.
+    CSprite* sprite = m_slots[i].Get();
     if (sprite->GetType() == kSpriteTypeRectangleDetection) {
-      auto* detection = static_cast<CRectangleDetectionSprite*>(sprite.Get());
+      auto* detection = static_cast<CRectangleDetectionSprite*>(sprite);
       if (detection->IsRectangleMode()) {
         // The extra size is added to what the sprite reports, so it grows
         // again on every update.

@@ -54,6 +54,10 @@ std::shared_ptr<CGUIComponent> CPartsList::FindComponent(int32_t number) const {
   return m_slots[size_t(number - m_first)];
 }
 
+CGUIComponent* CPartsList::FindComponentRaw(int32_t number) const {
+  return Contains(number) ? m_slots[size_t(number - m_first)].get() : nullptr;
+}
+
 bool CPartsList::EnsureComponent(int32_t number) { return GetOrCreateComponent(number) != nullptr; }
 
 bool CPartsList::RemoveComponent(int32_t number) {
@@ -152,6 +156,11 @@ std::shared_ptr<CGUIComponent> CPartsListTable::GetOrCreateComponent(int32_t num
 std::shared_ptr<CGUIComponent> CPartsListTable::FindComponent(int32_t number) const {
   const CPartsList* block = FindList(number);
   return block ? block->FindComponent(number) : nullptr;
+}
+
+CGUIComponent* CPartsListTable::FindComponentRaw(int32_t number) const {
+  const CPartsList* block = FindList(number);
+  return block ? block->FindComponentRaw(number) : nullptr;
 }
 
 bool CPartsListTable::EnsureComponent(int32_t number) { return GetOrCreateComponent(number) != nullptr; }

@@ -60,6 +60,7 @@ public:
   std::shared_ptr<CGUIComponent> CreateComponent(int32_t number);
   std::shared_ptr<CGUIComponent> GetOrCreateComponent(int32_t number);
   std::shared_ptr<CGUIComponent> FindComponent(int32_t number) const;
+  CGUIComponent* FindComponentRaw(int32_t number) const;
   bool EnsureComponent(int32_t number);
   // True when a component was removed.
   bool RemoveComponent(int32_t number);
@@ -97,6 +98,8 @@ public:
   CPartsList* GetOrCreateList(int32_t number);
   std::shared_ptr<CGUIComponent> GetOrCreateComponent(int32_t number);
   std::shared_ptr<CGUIComponent> FindComponent(int32_t number) const;
+  // The same without a reference: valid while the registry holds the parts.
+  CGUIComponent* FindComponentRaw(int32_t number) const;
   bool EnsureComponent(int32_t number);
   bool Exists(int32_t number) const { return FindComponent(number) != nullptr; }
   bool IsSystemLocked(int32_t number) const;

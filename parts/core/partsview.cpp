@@ -47,8 +47,16 @@ void CGUIPartsView::OnEvent(IEventSender* sender, const IEventArgs& args) {
 
 void CGUIPartsView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
   CGUIComponent& component = *m_component;
-  if (!component.ownState && component.GetParent())
-    SetState(component.GetDisplayState());
+  if (!component.ownState && component.Model().parentNumber != 0) {
+    // A parts under a parts view shows the parent's state.
+    CPartsListTable* registry = component.GetRegistry();
+    CGUIComponent* parent = registry ? registry->FindComponentRaw(component.Model().parentNumber) : nullptr;
+    if (parent) {
+      CGUIView* parentView = parent->GetView();
+      SetState(parentView && parentView->GetSpriteType(1) > kPartsTypeUserComponent ? parentView->GetState()
+                                                                                    : GetState());
+    }
+  }
   m_llparts->SetFallback(!component.Model().stateHold);
   for (int32_t i = 1; i < kLLPartsSlotCount; ++i)
     m_llparts->SetName(component.Model().soundNames[i], i);

@@ -19,30 +19,30 @@
 // clang-format off
 #define TAZRE_PARTS_FUNCTIONS(X)                                                                                       \
   /* parts, layers, frame update, input */                                                                             \
-  X(  0, WAITING, RemoveParts, kVoid, kInt)                                                                            \
-  X(  1, WAITING, AllocatePartsNumber, kInt)                                                                           \
-  X(  2, WAITING, ExistsParts, kBool, kInt)                                                                            \
-  X(  3, WAITING, CreateLayer, kInt, kInt)                                                                             \
-  X(  4, WAITING, RemoveLayer, kVoid, kIntArray, kInt)                                                                 \
-  X(  5, WAITING, SetActiveLayer, kVoid, kInt)                                                                         \
-  X(  6, WAITING, GetActiveLayer, kInt)                                                                                \
-  X(  7, WAITING, MoveLayer, kVoid, kInt, kInt)                                                                        \
-  X(  8, WAITING, GetLayerIndex, kInt, kInt)                                                                           \
-  X(  9, WAITING, GetLayerRootAt, kInt, kInt)                                                                          \
-  X( 10, WAITING, GetLayerCount, kInt)                                                                                 \
-  X( 11, WAITING, GetBaseLayerRoot, kInt)                                                                              \
-  X( 12, WAITING, UpdateFrame, kVoid, kInt, kInt, kBool, kFloat, kFloat)                                               \
-  X( 13, WAITING, SetMessageWindowState, kVoid, kBool, kFloat, kFloat)                                                 \
-  X( 14, WAITING, SuspendInput, kVoid)                                                                                 \
-  X( 15, WAITING, ResumeInput, kVoid)                                                                                  \
-  X( 16, WAITING, SetInputEnabled, kVoid, kBool)                                                                       \
-  X( 17, WAITING, IsInputEnabled, kBool)                                                                               \
-  X( 18, WAITING, GetActiveComponent, kInt)                                                                            \
-  X( 19, WAITING, SaveScreenThumbnail, kBool, kString, kInt)                                                           \
-  X( 20, WAITING, SetLayerClickSound, kVoid, kString)                                                                  \
-  X( 21, WAITING, GetLayerClickSound, kString)                                                                         \
-  X( 22, WAITING, GetActiveLayerHitParts, kInt)                                                                        \
-  X( 23, WAITING, StopPartsSounds, kVoid)                                                                              \
+  X(  0, BUILT, RemoveParts, kVoid, kInt)                                                                              \
+  X(  1, BUILT, AllocatePartsNumber, kInt)                                                                             \
+  X(  2, BUILT, ExistsParts, kBool, kInt)                                                                              \
+  X(  3, BUILT, CreateLayer, kInt, kInt)                                                                               \
+  X(  4, BUILT, RemoveLayer, kVoid, kIntArray, kInt)                                                                   \
+  X(  5, BUILT, SetActiveLayer, kVoid, kInt)                                                                           \
+  X(  6, BUILT, GetActiveLayer, kInt)                                                                                  \
+  X(  7, BUILT, MoveLayer, kVoid, kInt, kInt)                                                                          \
+  X(  8, BUILT, GetLayerIndex, kInt, kInt)                                                                             \
+  X(  9, BUILT, GetLayerRootAt, kInt, kInt)                                                                            \
+  X( 10, BUILT, GetLayerCount, kInt)                                                                                   \
+  X( 11, BUILT, GetBaseLayerRoot, kInt)                                                                                \
+  X( 12, BUILT, UpdateFrame, kVoid, kInt, kInt, kBool, kFloat, kFloat)                                                 \
+  X( 13, BUILT, SetMessageWindowState, kVoid, kBool, kFloat, kFloat)                                                   \
+  X( 14, BUILT, SuspendInput, kVoid)                                                                                   \
+  X( 15, BUILT, ResumeInput, kVoid)                                                                                    \
+  X( 16, BUILT, SetInputEnabled, kVoid, kBool)                                                                         \
+  X( 17, BUILT, IsInputEnabled, kBool)                                                                                 \
+  X( 18, BUILT, GetActiveComponent, kInt)                                                                              \
+  X( 19, BUILT, SaveScreenThumbnail, kBool, kString, kInt)                                                             \
+  X( 20, BUILT, SetLayerClickSound, kVoid, kString)                                                                    \
+  X( 21, BUILT, GetLayerClickSound, kString)                                                                           \
+  X( 22, BUILT, GetActiveLayerHitParts, kInt)                                                                          \
+  X( 23, BUILT, StopPartsSounds, kVoid)                                                                                \
   /* activities */                                                                                                     \
   X( 24, WAITING, IsActivityLoaded, kBool, kString)                                                                    \
   X( 25, WAITING, CreateActivity, kBool, kString)                                                                      \
@@ -90,40 +90,40 @@
   X( 66, WAITING, SetPartsUserID, kVoid, kInt, kInt, kInt)                                                             \
   X( 67, WAITING, GetPartsUserID, kInt, kInt)                                                                          \
   /* parts type, state, focus and geometry */                                                                          \
-  X( 68, WAITING, SetPartsFocusable, kVoid, kInt, kBool)                                                               \
-  X( 69, WAITING, IsPartsFocusable, kBool, kInt)                                                                       \
-  X( 70, WAITING, SetPartsFocus, kVoid, kInt)                                                                          \
-  X( 71, WAITING, IsPartsFocused, kBool, kInt)                                                                         \
-  X( 72, WAITING, SetPartsInputAllowed, kVoid, kInt, kBool)                                                            \
-  X( 73, WAITING, IsPartsInputAllowed, kBool, kInt)                                                                    \
-  X( 74, WAITING, SetPartsType, kVoid, kInt, kInt, kInt)                                                               \
-  X( 75, WAITING, GetPartsType, kInt, kInt, kInt)                                                                      \
-  X( 76, WAITING, IsPartsFocusWidget, kBool, kInt)                                                                     \
-  X( 77, WAITING, SetPartsPositionOffset, kVoid, kInt, kFloat, kFloat)                                                 \
-  X( 78, WAITING, SetPartsPos, kVoid, kInt, kFloat, kFloat)                                                            \
-  X( 79, WAITING, SetPartsZ, kVoid, kInt, kInt)                                                                        \
-  X( 80, WAITING, GetPartsPosX, kFloat, kInt)                                                                          \
-  X( 81, WAITING, GetPartsPosY, kFloat, kInt)                                                                          \
-  X( 82, WAITING, GetPartsZ, kInt, kInt)                                                                               \
-  X( 83, WAITING, GetPartsScreenPos, kVoid, kInt, kRefFloat, kRefFloat)                                                \
-  X( 84, WAITING, GetPartsScreenX, kFloat, kInt)                                                                       \
-  X( 85, WAITING, GetPartsScreenY, kFloat, kInt)                                                                       \
-  X( 86, WAITING, GetPartsAbsoluteZ, kInt, kInt)                                                                       \
-  X( 87, WAITING, GetPartsMaxAbsoluteZ, kInt, kInt)                                                                    \
-  X( 88, WAITING, GetPartsCorners, kVoid, kInt, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat,      \
+  X( 68, BUILT, SetPartsFocusable, kVoid, kInt, kBool)                                                                 \
+  X( 69, BUILT, IsPartsFocusable, kBool, kInt)                                                                         \
+  X( 70, BUILT, SetPartsFocus, kVoid, kInt)                                                                            \
+  X( 71, BUILT, IsPartsFocused, kBool, kInt)                                                                           \
+  X( 72, BUILT, SetPartsInputAllowed, kVoid, kInt, kBool)                                                              \
+  X( 73, BUILT, IsPartsInputAllowed, kBool, kInt)                                                                      \
+  X( 74, BUILT, SetPartsType, kVoid, kInt, kInt, kInt)                                                                 \
+  X( 75, BUILT, GetPartsType, kInt, kInt, kInt)                                                                        \
+  X( 76, BUILT, IsPartsFocusWidget, kBool, kInt)                                                                       \
+  X( 77, BUILT, SetPartsPositionOffset, kVoid, kInt, kFloat, kFloat)                                                   \
+  X( 78, BUILT, SetPartsPos, kVoid, kInt, kFloat, kFloat)                                                              \
+  X( 79, BUILT, SetPartsZ, kVoid, kInt, kInt)                                                                          \
+  X( 80, BUILT, GetPartsPosX, kFloat, kInt)                                                                            \
+  X( 81, BUILT, GetPartsPosY, kFloat, kInt)                                                                            \
+  X( 82, BUILT, GetPartsZ, kInt, kInt)                                                                                 \
+  X( 83, BUILT, GetPartsScreenPos, kVoid, kInt, kRefFloat, kRefFloat)                                                  \
+  X( 84, BUILT, GetPartsScreenX, kFloat, kInt)                                                                         \
+  X( 85, BUILT, GetPartsScreenY, kFloat, kInt)                                                                         \
+  X( 86, BUILT, GetPartsAbsoluteZ, kInt, kInt)                                                                         \
+  X( 87, BUILT, GetPartsMaxAbsoluteZ, kInt, kInt)                                                                      \
+  X( 88, BUILT, GetPartsCorners, kVoid, kInt, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat,        \
     kRefFloat, kRefFloat, kInt)                                                                                        \
-  X( 89, WAITING, GetPartsScreenTopLeft, kVoid, kInt, kRefFloat, kRefFloat, kInt)                                      \
-  X( 90, WAITING, GetPartsScreenLeft, kFloat, kInt, kInt)                                                              \
-  X( 91, WAITING, GetPartsScreenTop, kFloat, kInt, kInt)                                                               \
-  X( 92, WAITING, SetPartsState, kVoid, kInt, kInt)                                                                    \
-  X( 93, WAITING, GetPartsState, kInt, kInt)                                                                           \
-  X( 94, WAITING, SetPartsStateLocked, kVoid, kInt, kBool)                                                             \
-  X( 95, WAITING, IsPartsStateLocked, kBool, kInt)                                                                     \
-  X( 96, WAITING, SetPartsOriginMode, kVoid, kInt, kInt)                                                               \
-  X( 97, WAITING, GetPartsOriginMode, kInt, kInt)                                                                      \
-  X( 98, WAITING, GetPartsSize, kVoid, kInt, kRefInt, kRefInt, kInt)                                                   \
-  X( 99, WAITING, GetPartsWidth, kInt, kInt, kInt)                                                                     \
-  X(100, WAITING, GetPartsHeight, kInt, kInt, kInt)                                                                    \
+  X( 89, BUILT, GetPartsScreenTopLeft, kVoid, kInt, kRefFloat, kRefFloat, kInt)                                        \
+  X( 90, BUILT, GetPartsScreenLeft, kFloat, kInt, kInt)                                                                \
+  X( 91, BUILT, GetPartsScreenTop, kFloat, kInt, kInt)                                                                 \
+  X( 92, BUILT, SetPartsState, kVoid, kInt, kInt)                                                                      \
+  X( 93, BUILT, GetPartsState, kInt, kInt)                                                                             \
+  X( 94, BUILT, SetPartsStateLocked, kVoid, kInt, kBool)                                                               \
+  X( 95, BUILT, IsPartsStateLocked, kBool, kInt)                                                                       \
+  X( 96, BUILT, SetPartsOriginMode, kVoid, kInt, kInt)                                                                 \
+  X( 97, BUILT, GetPartsOriginMode, kInt, kInt)                                                                        \
+  X( 98, BUILT, GetPartsSize, kVoid, kInt, kRefInt, kRefInt, kInt)                                                     \
+  X( 99, BUILT, GetPartsWidth, kInt, kInt, kInt)                                                                       \
+  X(100, BUILT, GetPartsHeight, kInt, kInt, kInt)                                                                      \
   /* parts model properties */                                                                                         \
   X(101, WAITING, SetPartsShow, kVoid, kInt, kBool)                                                                    \
   X(102, WAITING, IsPartsShow, kBool, kInt)                                                                            \
@@ -688,12 +688,12 @@
   X(635, WAITING, SetUserComponentData, kVoid, kInt, kString, kString)                                                 \
   X(636, WAITING, GetUserComponentData, kString, kInt, kString)                                                        \
   /* CG sprite (sprite type 17), loop CG sprite (18); a sprite row ends with the state */                              \
-  X(637, WAITING, SetPartsCGWithTransform, kBool, kInt, kString, kInt, kInt)                                           \
-  X(638, WAITING, SetPartsCG, kBool, kInt, kString, kInt)                                                              \
-  X(639, WAITING, GetPartsCGName, kString, kInt, kInt)                                                                 \
-  X(640, WAITING, GetPartsCGTransform, kInt, kInt, kInt)                                                               \
-  X(641, WAITING, SetPartsCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                    \
-  X(642, WAITING, GetPartsCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                        \
+  X(637, BUILT, SetPartsCGWithTransform, kBool, kInt, kString, kInt, kInt)                                             \
+  X(638, BUILT, SetPartsCG, kBool, kInt, kString, kInt)                                                                \
+  X(639, BUILT, GetPartsCGName, kString, kInt, kInt)                                                                   \
+  X(640, BUILT, GetPartsCGTransform, kInt, kInt, kInt)                                                                 \
+  X(641, BUILT, SetPartsCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                      \
+  X(642, BUILT, GetPartsCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                          \
   X(643, WAITING, SetPartsLoopCG, kBool, kInt, kString, kInt, kInt, kInt, kInt)                                        \
   X(644, WAITING, SetPartsLoopCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                \
   X(645, WAITING, GetPartsLoopCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                    \

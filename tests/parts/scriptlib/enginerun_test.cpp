@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/icgsurface.h"
+#include "media/codec/decodecg.h"
+#include "media/surface/surface.h"
+#include "tests/support/afawriter.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/glcontext.h"
+#include "tests/support/imagewriters.h"
 
 namespace {
 
@@ -40,6 +47,63 @@ TEST(PartsEngineRun, AProgramDeclaringTheWholeLibraryRunsAndSeesTheNoPartsAnswer
   const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
+}
+
+// The 32 x 32 CG of the first parts: pixel (x, y) is (8x, 8y, 100, 255).
+imagewriters::SPicture FirstPartsCG() {
+  imagewriters::SPicture picture{32, 32, imagewriters::Bytes(32 * 32 * 4)};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint8_t* p = picture.At(x, y);
+      p[0] = uint8_t(x * 8), p[1] = uint8_t(y * 8), p[2] = 100, p[3] = 255;
+    }
+  return picture;
+}
+
+// The first script picture: parts 100 gets the CG, is placed at (60, 40),
+// the frame is updated and stepped, and the program writes the screen as
+// "shot.qnt", which shows the CG where the program put it.
+TEST(PartsEngineRun, AProgramPutsAPartsOnScreen) {
+  TAZRE_REQUIRE_GL();
+  CConsoleGame game("firstparts");
+  ASSERT_TRUE(afawriter::CAFAWriter(3)
+                  .Add("pattern", imagewriters::WriteQNT(FirstPartsCG(), true, true))
+                  .WriteFile(game.Folder().At("codeCG.afa")));
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n";
+  const std::vector<SStep> steps = {
+      {"  Push 100\n  NewString \"pattern\"\n  Push 1\n" + Call("SetPartsCG") + ShowBool(), {"true"}},
+      {"  Push 100\n  Push 60.0\n  Push 40.0\n" + Call("SetPartsPos"), {}},
+      {"  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n" + Call("UpdateFrame") +
+           "  CallHll ChipmunkSpriteEngine FrameStep 0\n" + ShowInt(),
+       {"1"}},
+      {"  Push 100\n" + Call("ExistsParts") + ShowBool(), {"true"}},
+      {"  Push 100\n  Push 1\n" + Call("GetPartsWidth") + ShowInt(), {"32"}},
+      {"  Push 100\n" + Call("GetPartsScreenX") + "  ToString 11\n" + Show(), {"60.000000"}},
+      {"  Push 100\n  Push 1\n" + Call("GetPartsCGName") + Show(), {"pattern"}},
+      {"  NewString \"shot.qnt\"\n  Push 1280\n" + Call("SaveScreenThumbnail") + ShowBool(), {"true"}},
+  };
+  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
+
+  const std::vector<uint8_t> file = game.Folder().Get("shot.qnt");
+  ASSERT_FALSE(file.empty()) << run.output;
+  surfacefactory::CSurfaceFactory factory;
+  decodecg::CDecodeCG decoder{common::CInterfacePtr<ISurfaceFactory>(&factory)};
+  common::CInterfacePtr<ICGSurface> shot(decoder.Decode(file.data(), int32_t(file.size())), common::AdoptRef);
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->GetWidth(), 1280);
+  ASSERT_EQ(shot->GetHeight(), 720);
+  for (int v = 0; v < 32; v += 3)
+    for (int u = 0; u < 32; u += 3) {
+      const uint8_t* p = shot->GetPixelAddress(60 + u, 40 + v);
+      EXPECT_NEAR(p[0], u * 8, 2) << u << "," << v;
+      EXPECT_NEAR(p[1], v * 8, 2) << u << "," << v;
+      EXPECT_NEAR(p[2], 100, 2) << u << "," << v;
+    }
+  const uint8_t* outside = shot->GetPixelAddress(200, 200);
+  EXPECT_LT(outside[2], 100);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "parts/scriptlib/scriptparts.h"
+
+#include "parts/core/component.h"
+#include "parts/core/engine.h"
+
+namespace partsengine::script {
+
+CGUIEngine* Engine() { return GetGUIEngine(); }
+
+CGUIControllerStack* MainStack() {
+  CGUIEngine* engine = GetGUIEngine();
+  return engine ? &engine->MainStack() : nullptr;
+}
+
+std::shared_ptr<CGUIComponent> GetParts(int32_t number) {
+  CGUIEngine* engine = GetGUIEngine();
+  return engine && IsPartsNumber(number) ? engine->GetComponent(number) : nullptr;
+}
+
+std::shared_ptr<CGUIComponent> FindParts(int32_t number) {
+  CGUIEngine* engine = GetGUIEngine();
+  return engine && IsPartsNumber(number) ? engine->FindComponent(number) : nullptr;
+}
+
+CGUIView* ViewOf(int32_t number) {
+  std::shared_ptr<CGUIComponent> parts = GetParts(number);
+  return parts ? parts->GetView() : nullptr;
+}
+
+CGUIPartsView* PartsViewOf(int32_t number) {
+  CGUIControllerStack* stack = MainStack();
+  return stack && IsPartsNumber(number) ? stack->GetPartsView(number) : nullptr;
+}
+
+}  // namespace partsengine::script

@@ -1,0 +1,30 @@
+// How the "PartsEngine" families reach the engine of this start and its
+// main scene's parts.  Every helper answers empty (null) without an engine
+// and for a parts number below 1; GetParts and the view accessors make a
+// missing parts (and give it the wanted view), FindParts never does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace partsengine {
+
+class CGUIComponent;
+class CGUIControllerStack;
+class CGUIEngine;
+class CGUIPartsView;
+class CGUIView;
+
+namespace script {
+
+CGUIEngine* Engine();
+CGUIControllerStack* MainStack();
+std::shared_ptr<CGUIComponent> GetParts(int32_t number);
+std::shared_ptr<CGUIComponent> FindParts(int32_t number);
+// The parts' view as it stands (a parts is made when missing).
+CGUIView* ViewOf(int32_t number);
+// The parts' parts view, replacing a widget view.
+CGUIPartsView* PartsViewOf(int32_t number);
+
+}  // namespace script
+}  // namespace partsengine
