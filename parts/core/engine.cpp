@@ -281,11 +281,12 @@ bool CGUIEngine::SaveScreenThumbnail(const std::string& fileName, int32_t reques
   common::CInterfacePtr<ISurface> small(factory->CreateColourSurface(width, int32_t(height), 32), common::AdoptRef);
   if (!screen || !small)
     return false;
-  chipmunk::DrawToSurface(screen.Get());
+  if (!chipmunk::DrawToSurface(screen.Get()))
+    return false;
   graph->StretchPixelsBilinear(small.Get(), 0, 0, float(width), float(height), screen.Get(), 0, 0, float(viewWidth),
                                float(viewHeight));
-  chipmunk::SaveSurfaceAsQNT(fileName, small.Get());
-  return true;
+  // The file is written whole or not at all (an old one stays).
+  return chipmunk::SaveSurfaceAsQNT(fileName, small.Get());
 }
 
 void CGUIEngine::GetPartsScreenBounds(int32_t number, int32_t& top, int32_t& bottom, int32_t& left, int32_t& right,

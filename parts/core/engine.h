@@ -140,7 +140,8 @@ public:
   bool IsBusy();
   // The current picture, shrunk to the width (at least 1) in the view's
   // proportions, as a QNT file.  False without the pixel engine (with its
-  // message), without a view size, or for a size past 16384 pixels.
+  // message), without a view size, for a size past 16384 pixels, and when
+  // the drawing or the writing fails (the file is then left as it was).
   bool SaveScreenThumbnail(const std::string& fileName, int32_t width);
   // Top, bottom, left and right of a parts' sprites of a state; all 0 for
   // a missing parts.

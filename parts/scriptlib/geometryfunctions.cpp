@@ -2,7 +2,8 @@
 // flags of a parts, its type and sprite state, its position and z, and its
 // screen geometry (projected origin, corners, size).  Every function makes
 // a missing parts; a number below 1 makes setters do nothing and getters
-// answer 0, false or 0.0, writing no reference.
+// answer 0, false or 0.0, writing no reference; so does a sprite state
+// outside 0..3.
 #include "parts/core/component.h"
 #include "parts/core/controller.h"
 #include "parts/scriptlib/partsbodies.h"
@@ -51,12 +52,16 @@ bool IsPartsInputAllowed(int32_t parts) {
 }
 
 void SetPartsType(int32_t parts, int32_t type, int32_t state) {
+  if (!IsSpriteState(state))
+    return;
   if (auto p = GetParts(parts))
     p->SetType(type, state);
 }
 
 // A widget answers its widget type; -1 without a view.
 int32_t GetPartsType(int32_t parts, int32_t state) {
+  if (!IsSpriteState(state))
+    return 0;
   auto p = GetParts(parts);
   return p ? p->GetSpriteType(state) : 0;
 }
@@ -143,7 +148,7 @@ int32_t GetPartsMaxAbsoluteZ(int32_t parts) {
 // rectangle, placed by the origin mode.
 void GetPartsCorners(int32_t parts, CRefFloat x1, CRefFloat y1, CRefFloat x2, CRefFloat y2, CRefFloat x3,
                      CRefFloat y3, CRefFloat x4, CRefFloat y4, int32_t state) {
-  auto p = GetParts(parts);
+  auto p = IsSpriteState(state) ? GetParts(parts) : nullptr;
   if (!p)
     return;
   float corners[8] = {};
@@ -154,7 +159,7 @@ void GetPartsCorners(int32_t parts, CRefFloat x1, CRefFloat y1, CRefFloat x2, CR
 }
 
 void GetPartsScreenTopLeft(int32_t parts, CRefFloat x, CRefFloat y, int32_t state) {
-  auto p = GetParts(parts);
+  auto p = IsSpriteState(state) ? GetParts(parts) : nullptr;
   if (!p)
     return;
   float left = 0.0f, top = 0.0f;
@@ -164,7 +169,7 @@ void GetPartsScreenTopLeft(int32_t parts, CRefFloat x, CRefFloat y, int32_t stat
 }
 
 float GetPartsScreenLeft(int32_t parts, int32_t state) {
-  auto p = GetParts(parts);
+  auto p = IsSpriteState(state) ? GetParts(parts) : nullptr;
   if (!p)
     return 0.0f;
   float left = 0.0f, top = 0.0f;
@@ -173,7 +178,7 @@ float GetPartsScreenLeft(int32_t parts, int32_t state) {
 }
 
 float GetPartsScreenTop(int32_t parts, int32_t state) {
-  auto p = GetParts(parts);
+  auto p = IsSpriteState(state) ? GetParts(parts) : nullptr;
   if (!p)
     return 0.0f;
   float left = 0.0f, top = 0.0f;
@@ -214,7 +219,7 @@ int32_t GetPartsOriginMode(int32_t parts) {
 }
 
 void GetPartsSize(int32_t parts, CRefInt width, CRefInt height, int32_t state) {
-  CGUIView* view = ViewOf(parts);
+  CGUIView* view = IsSpriteState(state) ? ViewOf(parts) : nullptr;
   if (!view)
     return;
   int32_t w = 0, h = 0;
@@ -224,12 +229,12 @@ void GetPartsSize(int32_t parts, CRefInt width, CRefInt height, int32_t state) {
 }
 
 int32_t GetPartsWidth(int32_t parts, int32_t state) {
-  CGUIView* view = ViewOf(parts);
+  CGUIView* view = IsSpriteState(state) ? ViewOf(parts) : nullptr;
   return view ? view->GetWidth(state) : 0;
 }
 
 int32_t GetPartsHeight(int32_t parts, int32_t state) {
-  CGUIView* view = ViewOf(parts);
+  CGUIView* view = IsSpriteState(state) ? ViewOf(parts) : nullptr;
   return view ? view->GetHeight(state) : 0;
 }
 

@@ -43,16 +43,23 @@ int32_t AllocatePartsNumber() {
 bool ExistsParts(int32_t parts) { return FindParts(parts) != nullptr; }
 
 // A new layer just above the one whose root is afterRoot (else above the
-// active one) on two new numbers; its root's number.  With every number
-// taken, nothing is pushed and -1 answers.
+// active one) on two new numbers, the first for the auxiliary parts and the
+// second for the root; its root's number.  With every number taken or
+// every layer place used, nothing is pushed, the numbers go back and -1
+// answers.
 int32_t CreateLayer(int32_t afterRoot) {
   CGUIControllerStack* stack = MainStack();
   if (!stack)
     return 0;
-  const int32_t auxiliary = stack->Registry().NumberAllocator().Allocate();
-  const int32_t root = stack->Registry().NumberAllocator().Allocate();
-  if (auxiliary < 1 || root < 1)
+  common::CIDManager& numbers = stack->Registry().NumberAllocator();
+  const int32_t auxiliary = numbers.Allocate();
+  const int32_t root = numbers.Allocate();
+  if (auxiliary < 1 || root < 1 || stack->GetPushedCount() >= kMaxPushedLayers) {
+    for (int32_t number : {auxiliary, root})
+      if (number >= 1)
+        numbers.Free(number);
     return -1;
+  }
   stack->PushControllerAfter(auxiliary, root, afterRoot);
   return root;
 }
@@ -117,6 +124,8 @@ void SetMessageWindowState(bool messageWindowShown, float effect1, float effect2
     stack->UpdateTrees(messageWindowShown, effect1, effect2);
 }
 
+// The stack's enable depth is the suspend count: EnableInput releases every
+// layer's states and counts up, DisableInput counts down (never below 0).
 void SuspendInput() {
   if (CGUIControllerStack* stack = MainStack())
     stack->EnableInput();

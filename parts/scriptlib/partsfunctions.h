@@ -76,19 +76,19 @@
   X( 53, WAITING, GetActivityEndKeyCount, kInt, kString)                                                               \
   X( 54, WAITING, GetActivityEndKeyAt, kInt, kString, kInt)                                                            \
   /* event messages and user ids */                                                                                    \
-  X( 55, WAITING, ClearMessages, kVoid)                                                                                \
-  X( 56, WAITING, PopMessage, kVoid)                                                                                   \
-  X( 57, WAITING, BringMessagesToFront, kVoid, kInt)                                                                   \
-  X( 58, WAITING, GetMessagePartsNumber, kInt)                                                                         \
-  X( 59, WAITING, GetMessageUserID, kInt)                                                                              \
-  X( 60, WAITING, GetMessageUserSubID, kInt)                                                                           \
-  X( 61, WAITING, GetMessageEventID, kInt)                                                                             \
-  X( 62, WAITING, GetMessageArgInt, kInt, kInt)                                                                        \
-  X( 63, WAITING, GetMessageArgFloat, kFloat, kInt)                                                                    \
-  X( 64, WAITING, GetMessageArgBool, kBool, kInt)                                                                      \
-  X( 65, WAITING, GetMessageArgString, kString, kInt)                                                                  \
-  X( 66, WAITING, SetPartsUserID, kVoid, kInt, kInt, kInt)                                                             \
-  X( 67, WAITING, GetPartsUserID, kInt, kInt)                                                                          \
+  X( 55, BUILT, ClearMessages, kVoid)                                                                                  \
+  X( 56, BUILT, PopMessage, kVoid)                                                                                     \
+  X( 57, BUILT, BringMessagesToFront, kVoid, kInt)                                                                     \
+  X( 58, BUILT, GetMessagePartsNumber, kInt)                                                                           \
+  X( 59, BUILT, GetMessageUserID, kInt)                                                                                \
+  X( 60, BUILT, GetMessageUserSubID, kInt)                                                                             \
+  X( 61, BUILT, GetMessageEventID, kInt)                                                                               \
+  X( 62, BUILT, GetMessageArgInt, kInt, kInt)                                                                          \
+  X( 63, BUILT, GetMessageArgFloat, kFloat, kInt)                                                                      \
+  X( 64, BUILT, GetMessageArgBool, kBool, kInt)                                                                        \
+  X( 65, BUILT, GetMessageArgString, kString, kInt)                                                                    \
+  X( 66, BUILT, SetPartsUserID, kVoid, kInt, kInt, kInt)                                                               \
+  X( 67, BUILT, GetPartsUserID, kInt, kInt)                                                                            \
   /* parts type, state, focus and geometry */                                                                          \
   X( 68, BUILT, SetPartsFocusable, kVoid, kInt, kBool)                                                                 \
   X( 69, BUILT, IsPartsFocusable, kBool, kInt)                                                                         \
@@ -125,72 +125,72 @@
   X( 99, BUILT, GetPartsWidth, kInt, kInt, kInt)                                                                       \
   X(100, BUILT, GetPartsHeight, kInt, kInt, kInt)                                                                      \
   /* parts model properties */                                                                                         \
-  X(101, WAITING, SetPartsShow, kVoid, kInt, kBool)                                                                    \
-  X(102, WAITING, IsPartsShow, kBool, kInt)                                                                            \
-  X(103, WAITING, SetPartsEditorShow, kVoid, kInt, kBool)                                                              \
-  X(104, WAITING, IsPartsEditorShow, kBool, kInt)                                                                      \
-  X(105, WAITING, SetPartsMessageWindowShowLink, kVoid, kInt, kBool)                                                   \
-  X(106, WAITING, IsPartsMessageWindowShowLink, kBool, kInt)                                                           \
-  X(107, WAITING, SetPartsMessageWindowEffectLink, kVoid, kInt, kBool)                                                 \
-  X(108, WAITING, IsPartsMessageWindowEffectLink, kBool, kInt)                                                         \
-  X(109, WAITING, SetPartsAlpha, kVoid, kInt, kInt)                                                                    \
-  X(110, WAITING, GetPartsAlpha, kInt, kInt)                                                                           \
-  X(111, WAITING, SetPartsAddColor, kVoid, kInt, kInt, kInt, kInt)                                                     \
-  X(112, WAITING, GetPartsAddColorR, kInt, kInt)                                                                       \
-  X(113, WAITING, GetPartsAddColorG, kInt, kInt)                                                                       \
-  X(114, WAITING, GetPartsAddColorB, kInt, kInt)                                                                       \
-  X(115, WAITING, SetPartsSubtractColorMode, kVoid, kInt, kBool)                                                       \
-  X(116, WAITING, IsPartsSubtractColorMode, kBool, kInt)                                                               \
-  X(117, WAITING, SetPartsMultiplyColor, kVoid, kInt, kInt, kInt, kInt)                                                \
-  X(118, WAITING, GetPartsMultiplyColorR, kInt, kInt)                                                                  \
-  X(119, WAITING, GetPartsMultiplyColorG, kInt, kInt)                                                                  \
-  X(120, WAITING, GetPartsMultiplyColorB, kInt, kInt)                                                                  \
-  X(121, WAITING, SetPartsDrawFilter, kVoid, kInt, kInt)                                                               \
-  X(122, WAITING, GetPartsDrawFilter, kInt, kInt)                                                                      \
-  X(123, WAITING, SetPartsScaleX, kVoid, kInt, kFloat)                                                                 \
-  X(124, WAITING, SetPartsScaleY, kVoid, kInt, kFloat)                                                                 \
-  X(125, WAITING, GetPartsScaleX, kFloat, kInt)                                                                        \
-  X(126, WAITING, GetPartsScaleY, kFloat, kInt)                                                                        \
-  X(127, WAITING, SetPartsRotateX, kVoid, kInt, kFloat)                                                                \
-  X(128, WAITING, SetPartsRotateY, kVoid, kInt, kFloat)                                                                \
-  X(129, WAITING, SetPartsRotateZ, kVoid, kInt, kFloat)                                                                \
-  X(130, WAITING, GetPartsRotateX, kFloat, kInt)                                                                       \
-  X(131, WAITING, GetPartsRotateY, kFloat, kInt)                                                                       \
-  X(132, WAITING, GetPartsRotateZ, kFloat, kInt)                                                                       \
-  X(133, WAITING, SetPartsClipEnabled, kVoid, kInt, kBool)                                                             \
-  X(134, WAITING, IsPartsClipEnabled, kBool, kInt)                                                                     \
-  X(135, WAITING, SetPartsClipArea, kVoid, kInt, kInt, kInt, kInt, kInt)                                               \
-  X(136, WAITING, GetPartsClipX, kInt, kInt)                                                                           \
-  X(137, WAITING, GetPartsClipY, kInt, kInt)                                                                           \
-  X(138, WAITING, GetPartsClipWidth, kInt, kInt)                                                                       \
-  X(139, WAITING, GetPartsClipHeight, kInt, kInt)                                                                      \
-  X(140, WAITING, SetPartsReverseTB, kVoid, kInt, kBool)                                                               \
-  X(141, WAITING, SetPartsReverseLR, kVoid, kInt, kBool)                                                               \
-  X(142, WAITING, IsPartsReverseTB, kBool, kInt)                                                                       \
-  X(143, WAITING, IsPartsReverseLR, kBool, kInt)                                                                       \
-  X(144, WAITING, SetPartsMargin, kVoid, kInt, kInt, kInt, kInt, kInt)                                                 \
-  X(145, WAITING, GetPartsMargin1, kInt, kInt)                                                                         \
-  X(146, WAITING, GetPartsMargin2, kInt, kInt)                                                                         \
-  X(147, WAITING, GetPartsMargin3, kInt, kInt)                                                                         \
-  X(148, WAITING, GetPartsMargin4, kInt, kInt)                                                                         \
-  X(149, WAITING, SetPartsAlphaClipper, kVoid, kInt, kInt)                                                             \
-  X(150, WAITING, GetPartsAlphaClipper, kInt, kInt)                                                                    \
-  X(151, WAITING, SetPartsOnCursorShowLink, kVoid, kInt, kInt)                                                         \
-  X(152, WAITING, GetPartsOnCursorShowLink, kInt, kInt)                                                                \
-  X(153, WAITING, SetPartsScrollXLink, kVoid, kInt, kInt)                                                              \
-  X(154, WAITING, SetPartsScrollYLink, kVoid, kInt, kInt)                                                              \
-  X(155, WAITING, GetPartsScrollXLink, kInt, kInt)                                                                     \
-  X(156, WAITING, GetPartsScrollYLink, kInt, kInt)                                                                     \
-  X(157, WAITING, SetPartsScrollAlphaLink, kVoid, kInt, kInt)                                                          \
-  X(158, WAITING, GetPartsScrollAlphaLink, kInt, kInt)                                                                 \
-  X(159, WAITING, SetPartsCheckBoxShowLink, kVoid, kInt, kInt)                                                         \
-  X(160, WAITING, GetPartsCheckBoxShowLink, kInt, kInt)                                                                \
-  X(161, WAITING, SetPartsTextureFilter, kVoid, kInt, kInt)                                                            \
-  X(162, WAITING, GetPartsTextureFilter, kInt, kInt)                                                                   \
-  X(163, WAITING, SetPartsTextureAddressing, kVoid, kInt, kInt)                                                        \
-  X(164, WAITING, GetPartsTextureAddressing, kInt, kInt)                                                               \
-  X(165, WAITING, SetPartsMipmap, kVoid, kInt, kBool)                                                                  \
-  X(166, WAITING, IsPartsMipmap, kBool, kInt)                                                                          \
+  X(101, BUILT, SetPartsShow, kVoid, kInt, kBool)                                                                      \
+  X(102, BUILT, IsPartsShow, kBool, kInt)                                                                              \
+  X(103, BUILT, SetPartsEditorShow, kVoid, kInt, kBool)                                                                \
+  X(104, BUILT, IsPartsEditorShow, kBool, kInt)                                                                        \
+  X(105, BUILT, SetPartsMessageWindowShowLink, kVoid, kInt, kBool)                                                     \
+  X(106, BUILT, IsPartsMessageWindowShowLink, kBool, kInt)                                                             \
+  X(107, BUILT, SetPartsMessageWindowEffectLink, kVoid, kInt, kBool)                                                   \
+  X(108, BUILT, IsPartsMessageWindowEffectLink, kBool, kInt)                                                           \
+  X(109, BUILT, SetPartsAlpha, kVoid, kInt, kInt)                                                                      \
+  X(110, BUILT, GetPartsAlpha, kInt, kInt)                                                                             \
+  X(111, BUILT, SetPartsAddColor, kVoid, kInt, kInt, kInt, kInt)                                                       \
+  X(112, BUILT, GetPartsAddColorR, kInt, kInt)                                                                         \
+  X(113, BUILT, GetPartsAddColorG, kInt, kInt)                                                                         \
+  X(114, BUILT, GetPartsAddColorB, kInt, kInt)                                                                         \
+  X(115, BUILT, SetPartsSubtractColorMode, kVoid, kInt, kBool)                                                         \
+  X(116, BUILT, IsPartsSubtractColorMode, kBool, kInt)                                                                 \
+  X(117, BUILT, SetPartsMultiplyColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
+  X(118, BUILT, GetPartsMultiplyColorR, kInt, kInt)                                                                    \
+  X(119, BUILT, GetPartsMultiplyColorG, kInt, kInt)                                                                    \
+  X(120, BUILT, GetPartsMultiplyColorB, kInt, kInt)                                                                    \
+  X(121, BUILT, SetPartsDrawFilter, kVoid, kInt, kInt)                                                                 \
+  X(122, BUILT, GetPartsDrawFilter, kInt, kInt)                                                                        \
+  X(123, BUILT, SetPartsScaleX, kVoid, kInt, kFloat)                                                                   \
+  X(124, BUILT, SetPartsScaleY, kVoid, kInt, kFloat)                                                                   \
+  X(125, BUILT, GetPartsScaleX, kFloat, kInt)                                                                          \
+  X(126, BUILT, GetPartsScaleY, kFloat, kInt)                                                                          \
+  X(127, BUILT, SetPartsRotateX, kVoid, kInt, kFloat)                                                                  \
+  X(128, BUILT, SetPartsRotateY, kVoid, kInt, kFloat)                                                                  \
+  X(129, BUILT, SetPartsRotateZ, kVoid, kInt, kFloat)                                                                  \
+  X(130, BUILT, GetPartsRotateX, kFloat, kInt)                                                                         \
+  X(131, BUILT, GetPartsRotateY, kFloat, kInt)                                                                         \
+  X(132, BUILT, GetPartsRotateZ, kFloat, kInt)                                                                         \
+  X(133, BUILT, SetPartsClipEnabled, kVoid, kInt, kBool)                                                               \
+  X(134, BUILT, IsPartsClipEnabled, kBool, kInt)                                                                       \
+  X(135, BUILT, SetPartsClipArea, kVoid, kInt, kInt, kInt, kInt, kInt)                                                 \
+  X(136, BUILT, GetPartsClipX, kInt, kInt)                                                                             \
+  X(137, BUILT, GetPartsClipY, kInt, kInt)                                                                             \
+  X(138, BUILT, GetPartsClipWidth, kInt, kInt)                                                                         \
+  X(139, BUILT, GetPartsClipHeight, kInt, kInt)                                                                        \
+  X(140, BUILT, SetPartsReverseTB, kVoid, kInt, kBool)                                                                 \
+  X(141, BUILT, SetPartsReverseLR, kVoid, kInt, kBool)                                                                 \
+  X(142, BUILT, IsPartsReverseTB, kBool, kInt)                                                                         \
+  X(143, BUILT, IsPartsReverseLR, kBool, kInt)                                                                         \
+  X(144, BUILT, SetPartsMargin, kVoid, kInt, kInt, kInt, kInt, kInt)                                                   \
+  X(145, BUILT, GetPartsMargin1, kInt, kInt)                                                                           \
+  X(146, BUILT, GetPartsMargin2, kInt, kInt)                                                                           \
+  X(147, BUILT, GetPartsMargin3, kInt, kInt)                                                                           \
+  X(148, BUILT, GetPartsMargin4, kInt, kInt)                                                                           \
+  X(149, BUILT, SetPartsAlphaClipper, kVoid, kInt, kInt)                                                               \
+  X(150, BUILT, GetPartsAlphaClipper, kInt, kInt)                                                                      \
+  X(151, BUILT, SetPartsOnCursorShowLink, kVoid, kInt, kInt)                                                           \
+  X(152, BUILT, GetPartsOnCursorShowLink, kInt, kInt)                                                                  \
+  X(153, BUILT, SetPartsScrollXLink, kVoid, kInt, kInt)                                                                \
+  X(154, BUILT, SetPartsScrollYLink, kVoid, kInt, kInt)                                                                \
+  X(155, BUILT, GetPartsScrollXLink, kInt, kInt)                                                                       \
+  X(156, BUILT, GetPartsScrollYLink, kInt, kInt)                                                                       \
+  X(157, BUILT, SetPartsScrollAlphaLink, kVoid, kInt, kInt)                                                            \
+  X(158, BUILT, GetPartsScrollAlphaLink, kInt, kInt)                                                                   \
+  X(159, BUILT, SetPartsCheckBoxShowLink, kVoid, kInt, kInt)                                                           \
+  X(160, BUILT, GetPartsCheckBoxShowLink, kInt, kInt)                                                                  \
+  X(161, BUILT, SetPartsTextureFilter, kVoid, kInt, kInt)                                                              \
+  X(162, BUILT, GetPartsTextureFilter, kInt, kInt)                                                                     \
+  X(163, BUILT, SetPartsTextureAddressing, kVoid, kInt, kInt)                                                          \
+  X(164, BUILT, GetPartsTextureAddressing, kInt, kInt)                                                                 \
+  X(165, BUILT, SetPartsMipmap, kVoid, kInt, kBool)                                                                    \
+  X(166, BUILT, IsPartsMipmap, kBool, kInt)                                                                            \
   /* parts tree, input flags, naming, motions, textures */                                                             \
   X(167, WAITING, SetPartsParent, kVoid, kInt, kInt)                                                                   \
   X(168, WAITING, GetPartsParent, kInt, kInt)                                                                          \

@@ -32,4 +32,8 @@ CGUIPartsView* PartsViewOf(int32_t number) {
   return stack && IsPartsNumber(number) ? stack->GetPartsView(number) : nullptr;
 }
 
+CGUIPartsView* PartsViewOf(int32_t number, int32_t state) {
+  return IsSpriteState(state) ? PartsViewOf(number) : nullptr;
+}
+
 }  // namespace partsengine::script

@@ -17,6 +17,11 @@ class CGUIView;
 
 namespace script {
 
+// A sprite state names one of a parts view's four slots (0 to 3); any
+// other state acts as if the parts had no view: nothing is made or
+// retyped, getters answer their empty value and write no reference.
+constexpr bool IsSpriteState(int32_t state) { return state >= 0 && state <= 3; }
+
 CGUIEngine* Engine();
 CGUIControllerStack* MainStack();
 std::shared_ptr<CGUIComponent> GetParts(int32_t number);
@@ -25,6 +30,8 @@ std::shared_ptr<CGUIComponent> FindParts(int32_t number);
 CGUIView* ViewOf(int32_t number);
 // The parts' parts view, replacing a widget view.
 CGUIPartsView* PartsViewOf(int32_t number);
+// The same for a sprite function: null for a state outside 0..3.
+CGUIPartsView* PartsViewOf(int32_t number, int32_t state);
 
 }  // namespace script
 }  // namespace partsengine
