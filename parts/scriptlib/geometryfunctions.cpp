@@ -13,19 +13,19 @@ namespace partsengine::script {
 
 // Clearing it takes the focus from a parts that has it.
 void SetPartsFocusable(int32_t parts, bool allowed) {
-  if (auto p = GetParts(parts))
+  if (CGUIComponent* p = PartsOf(parts))
     p->SetFocusable(allowed);
 }
 
 bool IsPartsFocusable(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p && p->IsFocusable();
 }
 
 // The parts' layer lets its hover and focus states go first; nothing for a
 // parts in no layer.
 void SetPartsFocus(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   CGUIComponent* root = p ? p->GetLayerRoot() : nullptr;
   CGUIController* layer = root ? root->GetController() : nullptr;
   if (!layer)
@@ -41,20 +41,20 @@ bool IsPartsFocused(int32_t parts) {
 }
 
 void SetPartsInputAllowed(int32_t parts, bool allowed) {
-  if (auto p = GetParts(parts))
+  if (CGUIComponent* p = PartsOf(parts))
     p->Model().enabled = allowed;
 }
 
 // The parts' own flag; the ancestors are not asked.
 bool IsPartsInputAllowed(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p && p->Model().enabled;
 }
 
 void SetPartsType(int32_t parts, int32_t type, int32_t state) {
   if (!IsSpriteState(state))
     return;
-  if (auto p = GetParts(parts))
+  if (CGUIComponent* p = PartsOf(parts))
     p->SetType(type, state);
 }
 
@@ -62,14 +62,14 @@ void SetPartsType(int32_t parts, int32_t type, int32_t state) {
 int32_t GetPartsType(int32_t parts, int32_t state) {
   if (!IsSpriteState(state))
     return 0;
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->GetSpriteType(state) : 0;
 }
 
 // Button, check box, the scrollbars, text box, list box, combo box,
 // multi-line text box, spin box, panel, form.
 bool IsPartsFocusWidget(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   if (!p)
     return false;
   const int32_t type = p->GetSpriteType(1);
@@ -78,7 +78,7 @@ bool IsPartsFocusWidget(int32_t parts) {
 }
 
 void SetPartsPositionOffset(int32_t parts, float dx, float dy) {
-  if (auto p = GetParts(parts)) {
+  if (CGUIComponent* p = PartsOf(parts)) {
     p->scriptOffsetX = dx;
     p->scriptOffsetY = dy;
   }
@@ -86,36 +86,36 @@ void SetPartsPositionOffset(int32_t parts, float dx, float dy) {
 
 // Stored as given, also when the coordinates are rates.
 void SetPartsPos(int32_t parts, float x, float y) {
-  if (auto p = GetParts(parts)) {
+  if (CGUIComponent* p = PartsOf(parts)) {
     p->Model().x = x;
     p->Model().y = y;
   }
 }
 
 void SetPartsZ(int32_t parts, int32_t z) {
-  if (auto p = GetParts(parts))
+  if (CGUIComponent* p = PartsOf(parts))
     p->Model().z = z;
 }
 
 float GetPartsPosX(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->Model().x : 0.0f;
 }
 
 float GetPartsPosY(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->Model().y : 0.0f;
 }
 
 int32_t GetPartsZ(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->Model().z : 0;
 }
 
 // The screen point of the parts' origin in view pixels; both left as they
 // were without a parts.
 void GetPartsScreenPos(int32_t parts, CRefFloat x, CRefFloat y) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   if (!p)
     return;
   float sx = 0.0f, sy = 0.0f;
@@ -125,22 +125,22 @@ void GetPartsScreenPos(int32_t parts, CRefFloat x, CRefFloat y) {
 }
 
 float GetPartsScreenX(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->GetScreenX() : 0.0f;
 }
 
 float GetPartsScreenY(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->GetScreenY() : 0.0f;
 }
 
 int32_t GetPartsAbsoluteZ(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->GetAbsoluteZ() : 0;
 }
 
 int32_t GetPartsMaxAbsoluteZ(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->GetMaxAbsoluteZ() : 0;
 }
 
@@ -148,7 +148,7 @@ int32_t GetPartsMaxAbsoluteZ(int32_t parts) {
 // rectangle, placed by the origin mode.
 void GetPartsCorners(int32_t parts, CRefFloat x1, CRefFloat y1, CRefFloat x2, CRefFloat y2, CRefFloat x3,
                      CRefFloat y3, CRefFloat x4, CRefFloat y4, int32_t state) {
-  auto p = IsSpriteState(state) ? GetParts(parts) : nullptr;
+  CGUIComponent* p = IsSpriteState(state) ? PartsOf(parts) : nullptr;
   if (!p)
     return;
   float corners[8] = {};
@@ -159,7 +159,7 @@ void GetPartsCorners(int32_t parts, CRefFloat x1, CRefFloat y1, CRefFloat x2, CR
 }
 
 void GetPartsScreenTopLeft(int32_t parts, CRefFloat x, CRefFloat y, int32_t state) {
-  auto p = IsSpriteState(state) ? GetParts(parts) : nullptr;
+  CGUIComponent* p = IsSpriteState(state) ? PartsOf(parts) : nullptr;
   if (!p)
     return;
   float left = 0.0f, top = 0.0f;
@@ -169,7 +169,7 @@ void GetPartsScreenTopLeft(int32_t parts, CRefFloat x, CRefFloat y, int32_t stat
 }
 
 float GetPartsScreenLeft(int32_t parts, int32_t state) {
-  auto p = IsSpriteState(state) ? GetParts(parts) : nullptr;
+  CGUIComponent* p = IsSpriteState(state) ? PartsOf(parts) : nullptr;
   if (!p)
     return 0.0f;
   float left = 0.0f, top = 0.0f;
@@ -178,7 +178,7 @@ float GetPartsScreenLeft(int32_t parts, int32_t state) {
 }
 
 float GetPartsScreenTop(int32_t parts, int32_t state) {
-  auto p = IsSpriteState(state) ? GetParts(parts) : nullptr;
+  CGUIComponent* p = IsSpriteState(state) ? PartsOf(parts) : nullptr;
   if (!p)
     return 0.0f;
   float left = 0.0f, top = 0.0f;
@@ -198,23 +198,23 @@ int32_t GetPartsState(int32_t parts) {
 }
 
 void SetPartsStateLocked(int32_t parts, bool locked) {
-  if (auto p = GetParts(parts))
+  if (CGUIComponent* p = PartsOf(parts))
     p->Model().stateHold = locked;
 }
 
 bool IsPartsStateLocked(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p && p->Model().stateHold;
 }
 
 // The low 8 bits, without a range test.
 void SetPartsOriginMode(int32_t parts, int32_t mode) {
-  if (auto p = GetParts(parts))
+  if (CGUIComponent* p = PartsOf(parts))
     p->Model().originMode = uint8_t(mode & 0xFF);
 }
 
 int32_t GetPartsOriginMode(int32_t parts) {
-  auto p = GetParts(parts);
+  CGUIComponent* p = PartsOf(parts);
   return p ? p->Model().originMode : 0;
 }
 

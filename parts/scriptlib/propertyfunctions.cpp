@@ -14,13 +14,13 @@ namespace {
 
 template <class F>
 void Store(int32_t parts, F store) {
-  if (std::shared_ptr<CGUIComponent> p = GetParts(parts))
+  if (CGUIComponent* p = PartsOf(parts))
     store(p->Model());
 }
 
 template <class T, class F>
 T Read(int32_t parts, T none, F read) {
-  std::shared_ptr<CGUIComponent> p = GetParts(parts);
+  const CGUIComponent* p = PartsOf(parts);
   return p ? T(read(p->Model())) : none;
 }
 

@@ -22,6 +22,16 @@ std::shared_ptr<CGUIComponent> FindParts(int32_t number) {
   return engine && IsPartsNumber(number) ? engine->FindComponent(number) : nullptr;
 }
 
+CGUIComponent* PartsOf(int32_t number) {
+  CGUIEngine* engine = GetGUIEngine();
+  if (!engine || !IsPartsNumber(number))
+    return nullptr;
+  CPartsListTable& registry = engine->MainStack().Registry();
+  if (CGUIComponent* found = registry.FindComponentRaw(number))
+    return found;
+  return registry.GetOrCreateComponent(number).get();
+}
+
 CGUIView* ViewOf(int32_t number) {
   std::shared_ptr<CGUIComponent> parts = GetParts(number);
   return parts ? parts->GetView() : nullptr;

@@ -26,6 +26,9 @@ CGUIEngine* Engine();
 CGUIControllerStack* MainStack();
 std::shared_ptr<CGUIComponent> GetParts(int32_t number);
 std::shared_ptr<CGUIComponent> FindParts(int32_t number);
+// GetParts without a reference: the registry holds the parts for as long
+// as the caller does nothing that removes parts.
+CGUIComponent* PartsOf(int32_t number);
 // The parts' view as it stands (a parts is made when missing).
 CGUIView* ViewOf(int32_t number);
 // The parts' parts view, replacing a widget view.
