@@ -162,6 +162,7 @@ public:
   CFlatFileManager& FlatFileManager() { return m_flatFileManager; }
   CActivityFileManager& ActivityFileManager() { return m_activityFileManager; }
   const PartsMotionMap& Motions() const { return m_motions; }
+  PartsMotionMap& Motions() { return m_motions; }
   bool GetDebugNames() const { return m_debugNames; }
   int32_t GetLargestSaveSize() const { return m_largestSaveSize; }
   void NoteSaveSize(int32_t size) { m_largestSaveSize = std::max(m_largestSaveSize, size); }

@@ -192,50 +192,50 @@
   X(165, BUILT, SetPartsMipmap, kVoid, kInt, kBool)                                                                    \
   X(166, BUILT, IsPartsMipmap, kBool, kInt)                                                                            \
   /* parts tree, input flags, naming, motions, textures */                                                             \
-  X(167, WAITING, SetPartsParent, kVoid, kInt, kInt)                                                                   \
-  X(168, WAITING, GetPartsParent, kInt, kInt)                                                                          \
-  X(169, WAITING, HasPartsChild, kBool, kInt, kInt)                                                                    \
-  X(170, WAITING, RemoveAllPartsChildren, kVoid, kInt)                                                                 \
-  X(171, WAITING, AddPartsChild, kVoid, kInt, kInt)                                                                    \
-  X(172, WAITING, InsertPartsChild, kVoid, kInt, kInt, kInt)                                                           \
-  X(173, WAITING, RemovePartsChild, kVoid, kInt, kInt)                                                                 \
-  X(174, WAITING, GetPartsChildCount, kInt, kInt)                                                                      \
-  X(175, WAITING, GetPartsChildIndex, kInt, kInt, kInt)                                                                \
-  X(176, WAITING, GetPartsChildAt, kInt, kInt, kInt)                                                                   \
-  X(177, WAITING, SetPartsOnCursorPassThrough, kVoid, kInt, kBool)                                                     \
-  X(178, WAITING, IsPartsOnCursorPassThrough, kBool, kInt)                                                             \
-  X(179, WAITING, SetPartsClickable, kVoid, kInt, kBool)                                                               \
-  X(180, WAITING, IsPartsClickable, kBool, kInt)                                                                       \
-  X(181, WAITING, SetPartsComment, kVoid, kInt, kString)                                                               \
-  X(182, WAITING, GetPartsComment, kString, kInt)                                                                      \
-  X(183, WAITING, SetPartsDrag, kVoid, kInt, kBool)                                                                    \
-  X(184, WAITING, IsPartsDrag, kBool, kInt)                                                                            \
-  X(185, WAITING, SetPartsSwipe, kVoid, kInt, kInt)                                                                    \
-  X(186, WAITING, GetPartsSwipe, kInt, kInt)                                                                           \
+  X(167, BUILT, SetPartsParent, kVoid, kInt, kInt)                                                                     \
+  X(168, BUILT, GetPartsParent, kInt, kInt)                                                                            \
+  X(169, BUILT, HasPartsChild, kBool, kInt, kInt)                                                                      \
+  X(170, BUILT, RemoveAllPartsChildren, kVoid, kInt)                                                                   \
+  X(171, BUILT, AddPartsChild, kVoid, kInt, kInt)                                                                      \
+  X(172, BUILT, InsertPartsChild, kVoid, kInt, kInt, kInt)                                                             \
+  X(173, BUILT, RemovePartsChild, kVoid, kInt, kInt)                                                                   \
+  X(174, BUILT, GetPartsChildCount, kInt, kInt)                                                                        \
+  X(175, BUILT, GetPartsChildIndex, kInt, kInt, kInt)                                                                  \
+  X(176, BUILT, GetPartsChildAt, kInt, kInt, kInt)                                                                     \
+  X(177, BUILT, SetPartsOnCursorPassThrough, kVoid, kInt, kBool)                                                       \
+  X(178, BUILT, IsPartsOnCursorPassThrough, kBool, kInt)                                                               \
+  X(179, BUILT, SetPartsClickable, kVoid, kInt, kBool)                                                                 \
+  X(180, BUILT, IsPartsClickable, kBool, kInt)                                                                         \
+  X(181, BUILT, SetPartsComment, kVoid, kInt, kString)                                                                 \
+  X(182, BUILT, GetPartsComment, kString, kInt)                                                                        \
+  X(183, BUILT, SetPartsDrag, kVoid, kInt, kBool)                                                                      \
+  X(184, BUILT, IsPartsDrag, kBool, kInt)                                                                              \
+  X(185, BUILT, SetPartsSwipe, kVoid, kInt, kInt)                                                                      \
+  X(186, BUILT, GetPartsSwipe, kInt, kInt)                                                                             \
   X(187, WAITING, EndSwipe, kVoid)                                                                                     \
-  X(188, WAITING, SetPartsFocusPointUpdate, kVoid, kInt, kBool)                                                        \
-  X(189, WAITING, IsPartsFocusPointUpdate, kBool, kInt)                                                                \
-  X(190, WAITING, SetPartsAnchor, kVoid, kInt, kBool, kBool, kBool, kBool)                                             \
-  X(191, WAITING, GetPartsAnchor1, kBool, kInt)                                                                        \
-  X(192, WAITING, GetPartsAnchor2, kBool, kInt)                                                                        \
-  X(193, WAITING, GetPartsAnchor3, kBool, kInt)                                                                        \
-  X(194, WAITING, GetPartsAnchor4, kBool, kInt)                                                                        \
-  X(195, WAITING, SetPartsModelString, kVoid, kInt, kString, kInt)                                                     \
-  X(196, WAITING, GetPartsModelString, kString, kInt, kInt)                                                            \
-  X(197, WAITING, SetPartsPixelHitTest, kVoid, kInt, kBool)                                                            \
-  X(198, WAITING, IsPartsPixelHitTest, kBool, kInt)                                                                    \
-  X(199, WAITING, SetPartsPositionRateMode, kVoid, kInt, kBool)                                                        \
-  X(200, WAITING, IsPartsPositionRateMode, kBool, kInt)                                                                \
-  X(201, WAITING, SetPartsUpdateLock, kVoid, kInt, kBool)                                                              \
-  X(202, WAITING, IsPartsUpdateLock, kBool, kInt)                                                                      \
-  X(203, WAITING, SetPartsWheelEnabled, kVoid, kInt, kBool)                                                            \
-  X(204, WAITING, ApplyPartsMotion, kVoid, kInt, kString, kInt, kInt)                                                  \
-  X(205, WAITING, GetPartsMotionFirstFrame, kInt, kString)                                                             \
-  X(206, WAITING, GetPartsMotionEndFrame, kInt, kString)                                                               \
-  X(207, WAITING, SuspendPartsTextures, kVoid, kInt)                                                                   \
-  X(208, WAITING, ResumePartsTextures, kVoid, kInt)                                                                    \
-  X(209, WAITING, SetPartsSpeedUp, kVoid, kInt, kBool)                                                                 \
-  X(210, WAITING, IsPartsSpeedUp, kBool, kInt)                                                                         \
+  X(188, BUILT, SetPartsFocusPointUpdate, kVoid, kInt, kBool)                                                          \
+  X(189, BUILT, IsPartsFocusPointUpdate, kBool, kInt)                                                                  \
+  X(190, BUILT, SetPartsAnchor, kVoid, kInt, kBool, kBool, kBool, kBool)                                               \
+  X(191, BUILT, GetPartsAnchor1, kBool, kInt)                                                                          \
+  X(192, BUILT, GetPartsAnchor2, kBool, kInt)                                                                          \
+  X(193, BUILT, GetPartsAnchor3, kBool, kInt)                                                                          \
+  X(194, BUILT, GetPartsAnchor4, kBool, kInt)                                                                          \
+  X(195, BUILT, SetPartsModelString, kVoid, kInt, kString, kInt)                                                       \
+  X(196, BUILT, GetPartsModelString, kString, kInt, kInt)                                                              \
+  X(197, BUILT, SetPartsPixelHitTest, kVoid, kInt, kBool)                                                              \
+  X(198, BUILT, IsPartsPixelHitTest, kBool, kInt)                                                                      \
+  X(199, BUILT, SetPartsPositionRateMode, kVoid, kInt, kBool)                                                          \
+  X(200, BUILT, IsPartsPositionRateMode, kBool, kInt)                                                                  \
+  X(201, BUILT, SetPartsUpdateLock, kVoid, kInt, kBool)                                                                \
+  X(202, BUILT, IsPartsUpdateLock, kBool, kInt)                                                                        \
+  X(203, BUILT, SetPartsWheelEnabled, kVoid, kInt, kBool)                                                              \
+  X(204, BUILT, ApplyPartsMotion, kVoid, kInt, kString, kInt, kInt)                                                    \
+  X(205, BUILT, GetPartsMotionFirstFrame, kInt, kString)                                                               \
+  X(206, BUILT, GetPartsMotionEndFrame, kInt, kString)                                                                 \
+  X(207, BUILT, SuspendPartsTextures, kVoid, kInt)                                                                     \
+  X(208, BUILT, ResumePartsTextures, kVoid, kInt)                                                                      \
+  X(209, BUILT, SetPartsSpeedUp, kVoid, kInt, kBool)                                                                   \
+  X(210, BUILT, IsPartsSpeedUp, kBool, kInt)                                                                           \
   /* button (view type 0) */                                                                                           \
   X(211, WAITING, SetButtonSize, kVoid, kInt, kInt, kInt)                                                              \
   X(212, WAITING, SetButtonEnabled, kVoid, kInt, kBool)                                                                \

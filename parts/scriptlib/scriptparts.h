@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "parts/core/component.h"
+
 namespace partsengine {
 
 class CGUIComponent;
@@ -35,6 +37,22 @@ CGUIView* ViewOf(int32_t number);
 CGUIPartsView* PartsViewOf(int32_t number);
 // The same for a sprite function: null for a state outside 0..3.
 CGUIPartsView* PartsViewOf(int32_t number, int32_t state);
+
+// A setter's store into the model of the parts (made when missing); nothing
+// for a number below 1.
+template <class F>
+void StoreModel(int32_t parts, F store) {
+  if (CGUIComponent* p = PartsOf(parts))
+    store(p->Model());
+}
+
+// A getter's read of the model of the parts (made when missing); `none`
+// for a number below 1.
+template <class T, class F>
+T ReadModel(int32_t parts, T none, F read) {
+  const CGUIComponent* p = PartsOf(parts);
+  return p ? T(read(p->Model())) : none;
+}
 
 }  // namespace script
 }  // namespace partsengine
