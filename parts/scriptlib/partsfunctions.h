@@ -788,12 +788,12 @@
   X(723, WAITING, SetPartsNumeralZeroPadding, kVoid, kInt, kBool, kInt)                                                \
   X(724, WAITING, IsPartsNumeralZeroPadding, kBool, kInt, kInt)                                                        \
   /* rectangle detection (sprite type 23), CG detection (25) */                                                        \
-  X(725, WAITING, SetPartsDetectionRectSize, kBool, kInt, kInt, kInt, kInt)                                            \
-  X(726, WAITING, SetPartsDetectionQuad, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt)            \
-  X(727, WAITING, GetPartsDetectionQuad, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt,   \
+  X(725, BUILT, SetPartsDetectionRectSize, kBool, kInt, kInt, kInt, kInt)                                              \
+  X(726, BUILT, SetPartsDetectionQuad, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt)              \
+  X(727, BUILT, GetPartsDetectionQuad, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt,     \
     kRefInt, kInt)                                                                                                     \
-  X(728, WAITING, SetPartsDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                             \
-  X(729, WAITING, GetPartsDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                 \
+  X(728, BUILT, SetPartsDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                               \
+  X(729, BUILT, GetPartsDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                   \
   X(730, WAITING, SetPartsCGDetectionCG, kBool, kInt, kString, kInt)                                                   \
   X(731, WAITING, GetPartsCGDetectionCG, kString, kInt, kInt)                                                          \
   X(732, WAITING, SetPartsCGDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                           \
