@@ -862,21 +862,21 @@
   X(791, WAITING, GetPartsMovieTime, kInt, kInt, kInt)                                                                 \
   /* sprite loading test; engine-wide functions */                                                                     \
   X(792, WAITING, IsPartsSpriteLoading, kBool, kInt, kInt)                                                             \
-  X(793, WAITING, IsPartsEngineLoading, kBool)                                                                         \
-  X(794, WAITING, PlayPartsStateSound, kVoid, kInt, kInt)                                                              \
-  X(795, WAITING, HitTestParts, kBool, kInt, kInt, kInt, kInt)                                                         \
-  X(796, WAITING, RecreateSubScene, kVoid)                                                                             \
+  X(793, BUILT, IsPartsEngineLoading, kBool)                                                                           \
+  X(794, BUILT, PlayPartsStateSound, kVoid, kInt, kInt)                                                                \
+  X(795, BUILT, HitTestParts, kBool, kInt, kInt, kInt, kInt)                                                           \
+  X(796, BUILT, RecreateSubScene, kVoid)                                                                               \
   X(797, WAITING, SetSubSceneMessageWindowFontColor, kVoid, kInt, kInt, kInt, kInt, kInt)                              \
-  X(798, WAITING, SetSubScenePartsShow, kVoid, kInt, kBool)                                                            \
-  X(799, WAITING, AllocateEngineId, kInt)                                                                              \
-  X(800, WAITING, ReleaseEngineId, kVoid, kInt)                                                                        \
+  X(798, BUILT, SetSubScenePartsShow, kVoid, kInt, kBool)                                                              \
+  X(799, BUILT, AllocateEngineId, kInt)                                                                                \
+  X(800, BUILT, ReleaseEngineId, kVoid, kInt)                                                                          \
   X(801, WAITING, SavePartsData, kBool, kIntArray, kBool)                                                              \
   X(802, WAITING, SavePartsDataForSubScene, kBool, kIntArray)                                                          \
   X(803, WAITING, LoadPartsData, kBool, kIntArray)                                                                     \
   X(804, WAITING, LoadPartsDataIntoSubScene, kBool, kIntArray)                                                         \
   X(805, WAITING, SavePartsTreeData, kBool, kInt, kIntArray)                                                           \
   X(806, WAITING, LoadPartsTreeData, kBool, kInt, kIntArray)                                                           \
-  X(807, WAITING, GetPartsDrawBounds, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                           \
+  X(807, BUILT, GetPartsDrawBounds, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                             \
   /* end of the listing */
 // clang-format on
 
