@@ -1,6 +1,7 @@
 // What the parts engine asks of the sound engine: the channel sets that the
-// parts' sound effects play on (set 2) and its second set (3).  The sound
-// engine defines these.
+// parts' sound effects play on (set 2) and its second set (3), kept by the
+// sound engine's manager; nothing happens while the sound engine is not
+// started.
 #pragma once
 
 #include <cstdint>

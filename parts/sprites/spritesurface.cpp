@@ -112,21 +112,20 @@ void CSpriteSurface::SetArea(const common::CRect& area) {
   m_area = area;
 }
 
-bool CSpriteSurface::HasMargins() const {
-  ICGInfo* info = m_cgInfo.Get();
-  return info != nullptr && (info->GetMarginLeft() != 0 || info->GetMarginTop() != 0 ||
-                             info->GetMarginRight() != 0 || info->GetMarginBottom() != 0);
-}
+bool CSpriteSurface::HasMargins() const { return m_cgInfo.IsNotNull() && m_infoHasMargins; }
 
 void CSpriteSurface::TakeMargins(ICGInfo* info) {
   m_cgInfo.Reset(info);
   if (info == nullptr) {
     m_leftTopMargin = common::CSize();
     m_rightBottomMargin = common::CSize();
+    m_infoHasMargins = false;
     return;
   }
   m_leftTopMargin = common::CSize(info->GetMarginLeft(), info->GetMarginTop());
   m_rightBottomMargin = common::CSize(info->GetMarginRight(), info->GetMarginBottom());
+  // The record never changes: what it reports is read once.
+  m_infoHasMargins = m_leftTopMargin != common::CSize() || m_rightBottomMargin != common::CSize();
 }
 
 // ===========================================================================

@@ -392,6 +392,7 @@ private:
 
   std::shared_ptr<chipmunk::CSprite> m_sprite;
   common::CInterfacePtr<ICGInfo> m_cgInfo;
+  bool m_infoHasMargins = false;  // what m_cgInfo reports, read when taken
   common::CSize m_leftTopMargin;
   common::CSize m_rightBottomMargin;
   common::CInterfacePtr<ISurfaceFactory> m_surfaceFactory;

@@ -57,15 +57,3 @@ namespace qvanalysis {
 void ReleaseDebuggerLink() {}
 }  // namespace qvanalysis
 
-// ---- engine-side start --------------------------------------------------------
-namespace kiwi {
-bool StartSoundEngine() { return Note("start", "sound engine"); }
-}  // namespace kiwi
-
-// What the parts engine asks of the sound engine (parts/core/soundlink.h):
-// the channel sets of the parts sounds.  Nothing plays yet, so there is
-// nothing to set up or release.
-namespace kiwi {
-void SetupMultiChannelSet(int32_t, int32_t, bool) {}
-void ReleaseMultiChannelSet(int32_t) {}
-}  // namespace kiwi
