@@ -19,30 +19,30 @@
 // clang-format off
 #define TAZRE_PARTS_FUNCTIONS(X)                                                                                       \
   /* parts, layers, frame update, input */                                                                             \
-  X(  0, WAITING, RemoveParts, kVoid, kInt)                                                                            \
-  X(  1, WAITING, AllocatePartsNumber, kInt)                                                                           \
-  X(  2, WAITING, ExistsParts, kBool, kInt)                                                                            \
-  X(  3, WAITING, CreateLayer, kInt, kInt)                                                                             \
-  X(  4, WAITING, RemoveLayer, kVoid, kIntArray, kInt)                                                                 \
-  X(  5, WAITING, SetActiveLayer, kVoid, kInt)                                                                         \
-  X(  6, WAITING, GetActiveLayer, kInt)                                                                                \
-  X(  7, WAITING, MoveLayer, kVoid, kInt, kInt)                                                                        \
-  X(  8, WAITING, GetLayerIndex, kInt, kInt)                                                                           \
-  X(  9, WAITING, GetLayerRootAt, kInt, kInt)                                                                          \
-  X( 10, WAITING, GetLayerCount, kInt)                                                                                 \
-  X( 11, WAITING, GetBaseLayerRoot, kInt)                                                                              \
-  X( 12, WAITING, UpdateFrame, kVoid, kInt, kInt, kBool, kFloat, kFloat)                                               \
-  X( 13, WAITING, SetMessageWindowState, kVoid, kBool, kFloat, kFloat)                                                 \
-  X( 14, WAITING, SuspendInput, kVoid)                                                                                 \
-  X( 15, WAITING, ResumeInput, kVoid)                                                                                  \
-  X( 16, WAITING, SetInputEnabled, kVoid, kBool)                                                                       \
-  X( 17, WAITING, IsInputEnabled, kBool)                                                                               \
-  X( 18, WAITING, GetActiveComponent, kInt)                                                                            \
-  X( 19, WAITING, SaveScreenThumbnail, kBool, kString, kInt)                                                           \
-  X( 20, WAITING, SetLayerClickSound, kVoid, kString)                                                                  \
-  X( 21, WAITING, GetLayerClickSound, kString)                                                                         \
-  X( 22, WAITING, GetActiveLayerHitParts, kInt)                                                                        \
-  X( 23, WAITING, StopPartsSounds, kVoid)                                                                              \
+  X(  0, BUILT, RemoveParts, kVoid, kInt)                                                                              \
+  X(  1, BUILT, AllocatePartsNumber, kInt)                                                                             \
+  X(  2, BUILT, ExistsParts, kBool, kInt)                                                                              \
+  X(  3, BUILT, CreateLayer, kInt, kInt)                                                                               \
+  X(  4, BUILT, RemoveLayer, kVoid, kIntArray, kInt)                                                                   \
+  X(  5, BUILT, SetActiveLayer, kVoid, kInt)                                                                           \
+  X(  6, BUILT, GetActiveLayer, kInt)                                                                                  \
+  X(  7, BUILT, MoveLayer, kVoid, kInt, kInt)                                                                          \
+  X(  8, BUILT, GetLayerIndex, kInt, kInt)                                                                             \
+  X(  9, BUILT, GetLayerRootAt, kInt, kInt)                                                                            \
+  X( 10, BUILT, GetLayerCount, kInt)                                                                                   \
+  X( 11, BUILT, GetBaseLayerRoot, kInt)                                                                                \
+  X( 12, BUILT, UpdateFrame, kVoid, kInt, kInt, kBool, kFloat, kFloat)                                                 \
+  X( 13, BUILT, SetMessageWindowState, kVoid, kBool, kFloat, kFloat)                                                   \
+  X( 14, BUILT, SuspendInput, kVoid)                                                                                   \
+  X( 15, BUILT, ResumeInput, kVoid)                                                                                    \
+  X( 16, BUILT, SetInputEnabled, kVoid, kBool)                                                                         \
+  X( 17, BUILT, IsInputEnabled, kBool)                                                                                 \
+  X( 18, BUILT, GetActiveComponent, kInt)                                                                              \
+  X( 19, BUILT, SaveScreenThumbnail, kBool, kString, kInt)                                                             \
+  X( 20, BUILT, SetLayerClickSound, kVoid, kString)                                                                    \
+  X( 21, BUILT, GetLayerClickSound, kString)                                                                           \
+  X( 22, BUILT, GetActiveLayerHitParts, kInt)                                                                          \
+  X( 23, BUILT, StopPartsSounds, kVoid)                                                                                \
   /* activities */                                                                                                     \
   X( 24, WAITING, IsActivityLoaded, kBool, kString)                                                                    \
   X( 25, WAITING, CreateActivity, kBool, kString)                                                                      \
@@ -76,166 +76,166 @@
   X( 53, WAITING, GetActivityEndKeyCount, kInt, kString)                                                               \
   X( 54, WAITING, GetActivityEndKeyAt, kInt, kString, kInt)                                                            \
   /* event messages and user ids */                                                                                    \
-  X( 55, WAITING, ClearMessages, kVoid)                                                                                \
-  X( 56, WAITING, PopMessage, kVoid)                                                                                   \
-  X( 57, WAITING, BringMessagesToFront, kVoid, kInt)                                                                   \
-  X( 58, WAITING, GetMessagePartsNumber, kInt)                                                                         \
-  X( 59, WAITING, GetMessageUserID, kInt)                                                                              \
-  X( 60, WAITING, GetMessageUserSubID, kInt)                                                                           \
-  X( 61, WAITING, GetMessageEventID, kInt)                                                                             \
-  X( 62, WAITING, GetMessageArgInt, kInt, kInt)                                                                        \
-  X( 63, WAITING, GetMessageArgFloat, kFloat, kInt)                                                                    \
-  X( 64, WAITING, GetMessageArgBool, kBool, kInt)                                                                      \
-  X( 65, WAITING, GetMessageArgString, kString, kInt)                                                                  \
-  X( 66, WAITING, SetPartsUserID, kVoid, kInt, kInt, kInt)                                                             \
-  X( 67, WAITING, GetPartsUserID, kInt, kInt)                                                                          \
+  X( 55, BUILT, ClearMessages, kVoid)                                                                                  \
+  X( 56, BUILT, PopMessage, kVoid)                                                                                     \
+  X( 57, BUILT, BringMessagesToFront, kVoid, kInt)                                                                     \
+  X( 58, BUILT, GetMessagePartsNumber, kInt)                                                                           \
+  X( 59, BUILT, GetMessageUserID, kInt)                                                                                \
+  X( 60, BUILT, GetMessageUserSubID, kInt)                                                                             \
+  X( 61, BUILT, GetMessageEventID, kInt)                                                                               \
+  X( 62, BUILT, GetMessageArgInt, kInt, kInt)                                                                          \
+  X( 63, BUILT, GetMessageArgFloat, kFloat, kInt)                                                                      \
+  X( 64, BUILT, GetMessageArgBool, kBool, kInt)                                                                        \
+  X( 65, BUILT, GetMessageArgString, kString, kInt)                                                                    \
+  X( 66, BUILT, SetPartsUserID, kVoid, kInt, kInt, kInt)                                                               \
+  X( 67, BUILT, GetPartsUserID, kInt, kInt)                                                                            \
   /* parts type, state, focus and geometry */                                                                          \
-  X( 68, WAITING, SetPartsFocusable, kVoid, kInt, kBool)                                                               \
-  X( 69, WAITING, IsPartsFocusable, kBool, kInt)                                                                       \
-  X( 70, WAITING, SetPartsFocus, kVoid, kInt)                                                                          \
-  X( 71, WAITING, IsPartsFocused, kBool, kInt)                                                                         \
-  X( 72, WAITING, SetPartsInputAllowed, kVoid, kInt, kBool)                                                            \
-  X( 73, WAITING, IsPartsInputAllowed, kBool, kInt)                                                                    \
-  X( 74, WAITING, SetPartsType, kVoid, kInt, kInt, kInt)                                                               \
-  X( 75, WAITING, GetPartsType, kInt, kInt, kInt)                                                                      \
-  X( 76, WAITING, IsPartsFocusWidget, kBool, kInt)                                                                     \
-  X( 77, WAITING, SetPartsPositionOffset, kVoid, kInt, kFloat, kFloat)                                                 \
-  X( 78, WAITING, SetPartsPos, kVoid, kInt, kFloat, kFloat)                                                            \
-  X( 79, WAITING, SetPartsZ, kVoid, kInt, kInt)                                                                        \
-  X( 80, WAITING, GetPartsPosX, kFloat, kInt)                                                                          \
-  X( 81, WAITING, GetPartsPosY, kFloat, kInt)                                                                          \
-  X( 82, WAITING, GetPartsZ, kInt, kInt)                                                                               \
-  X( 83, WAITING, GetPartsScreenPos, kVoid, kInt, kRefFloat, kRefFloat)                                                \
-  X( 84, WAITING, GetPartsScreenX, kFloat, kInt)                                                                       \
-  X( 85, WAITING, GetPartsScreenY, kFloat, kInt)                                                                       \
-  X( 86, WAITING, GetPartsAbsoluteZ, kInt, kInt)                                                                       \
-  X( 87, WAITING, GetPartsMaxAbsoluteZ, kInt, kInt)                                                                    \
-  X( 88, WAITING, GetPartsCorners, kVoid, kInt, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat,      \
+  X( 68, BUILT, SetPartsFocusable, kVoid, kInt, kBool)                                                                 \
+  X( 69, BUILT, IsPartsFocusable, kBool, kInt)                                                                         \
+  X( 70, BUILT, SetPartsFocus, kVoid, kInt)                                                                            \
+  X( 71, BUILT, IsPartsFocused, kBool, kInt)                                                                           \
+  X( 72, BUILT, SetPartsInputAllowed, kVoid, kInt, kBool)                                                              \
+  X( 73, BUILT, IsPartsInputAllowed, kBool, kInt)                                                                      \
+  X( 74, BUILT, SetPartsType, kVoid, kInt, kInt, kInt)                                                                 \
+  X( 75, BUILT, GetPartsType, kInt, kInt, kInt)                                                                        \
+  X( 76, BUILT, IsPartsFocusWidget, kBool, kInt)                                                                       \
+  X( 77, BUILT, SetPartsPositionOffset, kVoid, kInt, kFloat, kFloat)                                                   \
+  X( 78, BUILT, SetPartsPos, kVoid, kInt, kFloat, kFloat)                                                              \
+  X( 79, BUILT, SetPartsZ, kVoid, kInt, kInt)                                                                          \
+  X( 80, BUILT, GetPartsPosX, kFloat, kInt)                                                                            \
+  X( 81, BUILT, GetPartsPosY, kFloat, kInt)                                                                            \
+  X( 82, BUILT, GetPartsZ, kInt, kInt)                                                                                 \
+  X( 83, BUILT, GetPartsScreenPos, kVoid, kInt, kRefFloat, kRefFloat)                                                  \
+  X( 84, BUILT, GetPartsScreenX, kFloat, kInt)                                                                         \
+  X( 85, BUILT, GetPartsScreenY, kFloat, kInt)                                                                         \
+  X( 86, BUILT, GetPartsAbsoluteZ, kInt, kInt)                                                                         \
+  X( 87, BUILT, GetPartsMaxAbsoluteZ, kInt, kInt)                                                                      \
+  X( 88, BUILT, GetPartsCorners, kVoid, kInt, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat,        \
     kRefFloat, kRefFloat, kInt)                                                                                        \
-  X( 89, WAITING, GetPartsScreenTopLeft, kVoid, kInt, kRefFloat, kRefFloat, kInt)                                      \
-  X( 90, WAITING, GetPartsScreenLeft, kFloat, kInt, kInt)                                                              \
-  X( 91, WAITING, GetPartsScreenTop, kFloat, kInt, kInt)                                                               \
-  X( 92, WAITING, SetPartsState, kVoid, kInt, kInt)                                                                    \
-  X( 93, WAITING, GetPartsState, kInt, kInt)                                                                           \
-  X( 94, WAITING, SetPartsStateLocked, kVoid, kInt, kBool)                                                             \
-  X( 95, WAITING, IsPartsStateLocked, kBool, kInt)                                                                     \
-  X( 96, WAITING, SetPartsOriginMode, kVoid, kInt, kInt)                                                               \
-  X( 97, WAITING, GetPartsOriginMode, kInt, kInt)                                                                      \
-  X( 98, WAITING, GetPartsSize, kVoid, kInt, kRefInt, kRefInt, kInt)                                                   \
-  X( 99, WAITING, GetPartsWidth, kInt, kInt, kInt)                                                                     \
-  X(100, WAITING, GetPartsHeight, kInt, kInt, kInt)                                                                    \
+  X( 89, BUILT, GetPartsScreenTopLeft, kVoid, kInt, kRefFloat, kRefFloat, kInt)                                        \
+  X( 90, BUILT, GetPartsScreenLeft, kFloat, kInt, kInt)                                                                \
+  X( 91, BUILT, GetPartsScreenTop, kFloat, kInt, kInt)                                                                 \
+  X( 92, BUILT, SetPartsState, kVoid, kInt, kInt)                                                                      \
+  X( 93, BUILT, GetPartsState, kInt, kInt)                                                                             \
+  X( 94, BUILT, SetPartsStateLocked, kVoid, kInt, kBool)                                                               \
+  X( 95, BUILT, IsPartsStateLocked, kBool, kInt)                                                                       \
+  X( 96, BUILT, SetPartsOriginMode, kVoid, kInt, kInt)                                                                 \
+  X( 97, BUILT, GetPartsOriginMode, kInt, kInt)                                                                        \
+  X( 98, BUILT, GetPartsSize, kVoid, kInt, kRefInt, kRefInt, kInt)                                                     \
+  X( 99, BUILT, GetPartsWidth, kInt, kInt, kInt)                                                                       \
+  X(100, BUILT, GetPartsHeight, kInt, kInt, kInt)                                                                      \
   /* parts model properties */                                                                                         \
-  X(101, WAITING, SetPartsShow, kVoid, kInt, kBool)                                                                    \
-  X(102, WAITING, IsPartsShow, kBool, kInt)                                                                            \
-  X(103, WAITING, SetPartsEditorShow, kVoid, kInt, kBool)                                                              \
-  X(104, WAITING, IsPartsEditorShow, kBool, kInt)                                                                      \
-  X(105, WAITING, SetPartsMessageWindowShowLink, kVoid, kInt, kBool)                                                   \
-  X(106, WAITING, IsPartsMessageWindowShowLink, kBool, kInt)                                                           \
-  X(107, WAITING, SetPartsMessageWindowEffectLink, kVoid, kInt, kBool)                                                 \
-  X(108, WAITING, IsPartsMessageWindowEffectLink, kBool, kInt)                                                         \
-  X(109, WAITING, SetPartsAlpha, kVoid, kInt, kInt)                                                                    \
-  X(110, WAITING, GetPartsAlpha, kInt, kInt)                                                                           \
-  X(111, WAITING, SetPartsAddColor, kVoid, kInt, kInt, kInt, kInt)                                                     \
-  X(112, WAITING, GetPartsAddColorR, kInt, kInt)                                                                       \
-  X(113, WAITING, GetPartsAddColorG, kInt, kInt)                                                                       \
-  X(114, WAITING, GetPartsAddColorB, kInt, kInt)                                                                       \
-  X(115, WAITING, SetPartsSubtractColorMode, kVoid, kInt, kBool)                                                       \
-  X(116, WAITING, IsPartsSubtractColorMode, kBool, kInt)                                                               \
-  X(117, WAITING, SetPartsMultiplyColor, kVoid, kInt, kInt, kInt, kInt)                                                \
-  X(118, WAITING, GetPartsMultiplyColorR, kInt, kInt)                                                                  \
-  X(119, WAITING, GetPartsMultiplyColorG, kInt, kInt)                                                                  \
-  X(120, WAITING, GetPartsMultiplyColorB, kInt, kInt)                                                                  \
-  X(121, WAITING, SetPartsDrawFilter, kVoid, kInt, kInt)                                                               \
-  X(122, WAITING, GetPartsDrawFilter, kInt, kInt)                                                                      \
-  X(123, WAITING, SetPartsScaleX, kVoid, kInt, kFloat)                                                                 \
-  X(124, WAITING, SetPartsScaleY, kVoid, kInt, kFloat)                                                                 \
-  X(125, WAITING, GetPartsScaleX, kFloat, kInt)                                                                        \
-  X(126, WAITING, GetPartsScaleY, kFloat, kInt)                                                                        \
-  X(127, WAITING, SetPartsRotateX, kVoid, kInt, kFloat)                                                                \
-  X(128, WAITING, SetPartsRotateY, kVoid, kInt, kFloat)                                                                \
-  X(129, WAITING, SetPartsRotateZ, kVoid, kInt, kFloat)                                                                \
-  X(130, WAITING, GetPartsRotateX, kFloat, kInt)                                                                       \
-  X(131, WAITING, GetPartsRotateY, kFloat, kInt)                                                                       \
-  X(132, WAITING, GetPartsRotateZ, kFloat, kInt)                                                                       \
-  X(133, WAITING, SetPartsClipEnabled, kVoid, kInt, kBool)                                                             \
-  X(134, WAITING, IsPartsClipEnabled, kBool, kInt)                                                                     \
-  X(135, WAITING, SetPartsClipArea, kVoid, kInt, kInt, kInt, kInt, kInt)                                               \
-  X(136, WAITING, GetPartsClipX, kInt, kInt)                                                                           \
-  X(137, WAITING, GetPartsClipY, kInt, kInt)                                                                           \
-  X(138, WAITING, GetPartsClipWidth, kInt, kInt)                                                                       \
-  X(139, WAITING, GetPartsClipHeight, kInt, kInt)                                                                      \
-  X(140, WAITING, SetPartsReverseTB, kVoid, kInt, kBool)                                                               \
-  X(141, WAITING, SetPartsReverseLR, kVoid, kInt, kBool)                                                               \
-  X(142, WAITING, IsPartsReverseTB, kBool, kInt)                                                                       \
-  X(143, WAITING, IsPartsReverseLR, kBool, kInt)                                                                       \
-  X(144, WAITING, SetPartsMargin, kVoid, kInt, kInt, kInt, kInt, kInt)                                                 \
-  X(145, WAITING, GetPartsMargin1, kInt, kInt)                                                                         \
-  X(146, WAITING, GetPartsMargin2, kInt, kInt)                                                                         \
-  X(147, WAITING, GetPartsMargin3, kInt, kInt)                                                                         \
-  X(148, WAITING, GetPartsMargin4, kInt, kInt)                                                                         \
-  X(149, WAITING, SetPartsAlphaClipper, kVoid, kInt, kInt)                                                             \
-  X(150, WAITING, GetPartsAlphaClipper, kInt, kInt)                                                                    \
-  X(151, WAITING, SetPartsOnCursorShowLink, kVoid, kInt, kInt)                                                         \
-  X(152, WAITING, GetPartsOnCursorShowLink, kInt, kInt)                                                                \
-  X(153, WAITING, SetPartsScrollXLink, kVoid, kInt, kInt)                                                              \
-  X(154, WAITING, SetPartsScrollYLink, kVoid, kInt, kInt)                                                              \
-  X(155, WAITING, GetPartsScrollXLink, kInt, kInt)                                                                     \
-  X(156, WAITING, GetPartsScrollYLink, kInt, kInt)                                                                     \
-  X(157, WAITING, SetPartsScrollAlphaLink, kVoid, kInt, kInt)                                                          \
-  X(158, WAITING, GetPartsScrollAlphaLink, kInt, kInt)                                                                 \
-  X(159, WAITING, SetPartsCheckBoxShowLink, kVoid, kInt, kInt)                                                         \
-  X(160, WAITING, GetPartsCheckBoxShowLink, kInt, kInt)                                                                \
-  X(161, WAITING, SetPartsTextureFilter, kVoid, kInt, kInt)                                                            \
-  X(162, WAITING, GetPartsTextureFilter, kInt, kInt)                                                                   \
-  X(163, WAITING, SetPartsTextureAddressing, kVoid, kInt, kInt)                                                        \
-  X(164, WAITING, GetPartsTextureAddressing, kInt, kInt)                                                               \
-  X(165, WAITING, SetPartsMipmap, kVoid, kInt, kBool)                                                                  \
-  X(166, WAITING, IsPartsMipmap, kBool, kInt)                                                                          \
+  X(101, BUILT, SetPartsShow, kVoid, kInt, kBool)                                                                      \
+  X(102, BUILT, IsPartsShow, kBool, kInt)                                                                              \
+  X(103, BUILT, SetPartsEditorShow, kVoid, kInt, kBool)                                                                \
+  X(104, BUILT, IsPartsEditorShow, kBool, kInt)                                                                        \
+  X(105, BUILT, SetPartsMessageWindowShowLink, kVoid, kInt, kBool)                                                     \
+  X(106, BUILT, IsPartsMessageWindowShowLink, kBool, kInt)                                                             \
+  X(107, BUILT, SetPartsMessageWindowEffectLink, kVoid, kInt, kBool)                                                   \
+  X(108, BUILT, IsPartsMessageWindowEffectLink, kBool, kInt)                                                           \
+  X(109, BUILT, SetPartsAlpha, kVoid, kInt, kInt)                                                                      \
+  X(110, BUILT, GetPartsAlpha, kInt, kInt)                                                                             \
+  X(111, BUILT, SetPartsAddColor, kVoid, kInt, kInt, kInt, kInt)                                                       \
+  X(112, BUILT, GetPartsAddColorR, kInt, kInt)                                                                         \
+  X(113, BUILT, GetPartsAddColorG, kInt, kInt)                                                                         \
+  X(114, BUILT, GetPartsAddColorB, kInt, kInt)                                                                         \
+  X(115, BUILT, SetPartsSubtractColorMode, kVoid, kInt, kBool)                                                         \
+  X(116, BUILT, IsPartsSubtractColorMode, kBool, kInt)                                                                 \
+  X(117, BUILT, SetPartsMultiplyColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
+  X(118, BUILT, GetPartsMultiplyColorR, kInt, kInt)                                                                    \
+  X(119, BUILT, GetPartsMultiplyColorG, kInt, kInt)                                                                    \
+  X(120, BUILT, GetPartsMultiplyColorB, kInt, kInt)                                                                    \
+  X(121, BUILT, SetPartsDrawFilter, kVoid, kInt, kInt)                                                                 \
+  X(122, BUILT, GetPartsDrawFilter, kInt, kInt)                                                                        \
+  X(123, BUILT, SetPartsScaleX, kVoid, kInt, kFloat)                                                                   \
+  X(124, BUILT, SetPartsScaleY, kVoid, kInt, kFloat)                                                                   \
+  X(125, BUILT, GetPartsScaleX, kFloat, kInt)                                                                          \
+  X(126, BUILT, GetPartsScaleY, kFloat, kInt)                                                                          \
+  X(127, BUILT, SetPartsRotateX, kVoid, kInt, kFloat)                                                                  \
+  X(128, BUILT, SetPartsRotateY, kVoid, kInt, kFloat)                                                                  \
+  X(129, BUILT, SetPartsRotateZ, kVoid, kInt, kFloat)                                                                  \
+  X(130, BUILT, GetPartsRotateX, kFloat, kInt)                                                                         \
+  X(131, BUILT, GetPartsRotateY, kFloat, kInt)                                                                         \
+  X(132, BUILT, GetPartsRotateZ, kFloat, kInt)                                                                         \
+  X(133, BUILT, SetPartsClipEnabled, kVoid, kInt, kBool)                                                               \
+  X(134, BUILT, IsPartsClipEnabled, kBool, kInt)                                                                       \
+  X(135, BUILT, SetPartsClipArea, kVoid, kInt, kInt, kInt, kInt, kInt)                                                 \
+  X(136, BUILT, GetPartsClipX, kInt, kInt)                                                                             \
+  X(137, BUILT, GetPartsClipY, kInt, kInt)                                                                             \
+  X(138, BUILT, GetPartsClipWidth, kInt, kInt)                                                                         \
+  X(139, BUILT, GetPartsClipHeight, kInt, kInt)                                                                        \
+  X(140, BUILT, SetPartsReverseTB, kVoid, kInt, kBool)                                                                 \
+  X(141, BUILT, SetPartsReverseLR, kVoid, kInt, kBool)                                                                 \
+  X(142, BUILT, IsPartsReverseTB, kBool, kInt)                                                                         \
+  X(143, BUILT, IsPartsReverseLR, kBool, kInt)                                                                         \
+  X(144, BUILT, SetPartsMargin, kVoid, kInt, kInt, kInt, kInt, kInt)                                                   \
+  X(145, BUILT, GetPartsMargin1, kInt, kInt)                                                                           \
+  X(146, BUILT, GetPartsMargin2, kInt, kInt)                                                                           \
+  X(147, BUILT, GetPartsMargin3, kInt, kInt)                                                                           \
+  X(148, BUILT, GetPartsMargin4, kInt, kInt)                                                                           \
+  X(149, BUILT, SetPartsAlphaClipper, kVoid, kInt, kInt)                                                               \
+  X(150, BUILT, GetPartsAlphaClipper, kInt, kInt)                                                                      \
+  X(151, BUILT, SetPartsOnCursorShowLink, kVoid, kInt, kInt)                                                           \
+  X(152, BUILT, GetPartsOnCursorShowLink, kInt, kInt)                                                                  \
+  X(153, BUILT, SetPartsScrollXLink, kVoid, kInt, kInt)                                                                \
+  X(154, BUILT, SetPartsScrollYLink, kVoid, kInt, kInt)                                                                \
+  X(155, BUILT, GetPartsScrollXLink, kInt, kInt)                                                                       \
+  X(156, BUILT, GetPartsScrollYLink, kInt, kInt)                                                                       \
+  X(157, BUILT, SetPartsScrollAlphaLink, kVoid, kInt, kInt)                                                            \
+  X(158, BUILT, GetPartsScrollAlphaLink, kInt, kInt)                                                                   \
+  X(159, BUILT, SetPartsCheckBoxShowLink, kVoid, kInt, kInt)                                                           \
+  X(160, BUILT, GetPartsCheckBoxShowLink, kInt, kInt)                                                                  \
+  X(161, BUILT, SetPartsTextureFilter, kVoid, kInt, kInt)                                                              \
+  X(162, BUILT, GetPartsTextureFilter, kInt, kInt)                                                                     \
+  X(163, BUILT, SetPartsTextureAddressing, kVoid, kInt, kInt)                                                          \
+  X(164, BUILT, GetPartsTextureAddressing, kInt, kInt)                                                                 \
+  X(165, BUILT, SetPartsMipmap, kVoid, kInt, kBool)                                                                    \
+  X(166, BUILT, IsPartsMipmap, kBool, kInt)                                                                            \
   /* parts tree, input flags, naming, motions, textures */                                                             \
-  X(167, WAITING, SetPartsParent, kVoid, kInt, kInt)                                                                   \
-  X(168, WAITING, GetPartsParent, kInt, kInt)                                                                          \
-  X(169, WAITING, HasPartsChild, kBool, kInt, kInt)                                                                    \
-  X(170, WAITING, RemoveAllPartsChildren, kVoid, kInt)                                                                 \
-  X(171, WAITING, AddPartsChild, kVoid, kInt, kInt)                                                                    \
-  X(172, WAITING, InsertPartsChild, kVoid, kInt, kInt, kInt)                                                           \
-  X(173, WAITING, RemovePartsChild, kVoid, kInt, kInt)                                                                 \
-  X(174, WAITING, GetPartsChildCount, kInt, kInt)                                                                      \
-  X(175, WAITING, GetPartsChildIndex, kInt, kInt, kInt)                                                                \
-  X(176, WAITING, GetPartsChildAt, kInt, kInt, kInt)                                                                   \
-  X(177, WAITING, SetPartsOnCursorPassThrough, kVoid, kInt, kBool)                                                     \
-  X(178, WAITING, IsPartsOnCursorPassThrough, kBool, kInt)                                                             \
-  X(179, WAITING, SetPartsClickable, kVoid, kInt, kBool)                                                               \
-  X(180, WAITING, IsPartsClickable, kBool, kInt)                                                                       \
-  X(181, WAITING, SetPartsComment, kVoid, kInt, kString)                                                               \
-  X(182, WAITING, GetPartsComment, kString, kInt)                                                                      \
-  X(183, WAITING, SetPartsDrag, kVoid, kInt, kBool)                                                                    \
-  X(184, WAITING, IsPartsDrag, kBool, kInt)                                                                            \
-  X(185, WAITING, SetPartsSwipe, kVoid, kInt, kInt)                                                                    \
-  X(186, WAITING, GetPartsSwipe, kInt, kInt)                                                                           \
+  X(167, BUILT, SetPartsParent, kVoid, kInt, kInt)                                                                     \
+  X(168, BUILT, GetPartsParent, kInt, kInt)                                                                            \
+  X(169, BUILT, HasPartsChild, kBool, kInt, kInt)                                                                      \
+  X(170, BUILT, RemoveAllPartsChildren, kVoid, kInt)                                                                   \
+  X(171, BUILT, AddPartsChild, kVoid, kInt, kInt)                                                                      \
+  X(172, BUILT, InsertPartsChild, kVoid, kInt, kInt, kInt)                                                             \
+  X(173, BUILT, RemovePartsChild, kVoid, kInt, kInt)                                                                   \
+  X(174, BUILT, GetPartsChildCount, kInt, kInt)                                                                        \
+  X(175, BUILT, GetPartsChildIndex, kInt, kInt, kInt)                                                                  \
+  X(176, BUILT, GetPartsChildAt, kInt, kInt, kInt)                                                                     \
+  X(177, BUILT, SetPartsOnCursorPassThrough, kVoid, kInt, kBool)                                                       \
+  X(178, BUILT, IsPartsOnCursorPassThrough, kBool, kInt)                                                               \
+  X(179, BUILT, SetPartsClickable, kVoid, kInt, kBool)                                                                 \
+  X(180, BUILT, IsPartsClickable, kBool, kInt)                                                                         \
+  X(181, BUILT, SetPartsComment, kVoid, kInt, kString)                                                                 \
+  X(182, BUILT, GetPartsComment, kString, kInt)                                                                        \
+  X(183, BUILT, SetPartsDrag, kVoid, kInt, kBool)                                                                      \
+  X(184, BUILT, IsPartsDrag, kBool, kInt)                                                                              \
+  X(185, BUILT, SetPartsSwipe, kVoid, kInt, kInt)                                                                      \
+  X(186, BUILT, GetPartsSwipe, kInt, kInt)                                                                             \
   X(187, WAITING, EndSwipe, kVoid)                                                                                     \
-  X(188, WAITING, SetPartsFocusPointUpdate, kVoid, kInt, kBool)                                                        \
-  X(189, WAITING, IsPartsFocusPointUpdate, kBool, kInt)                                                                \
-  X(190, WAITING, SetPartsAnchor, kVoid, kInt, kBool, kBool, kBool, kBool)                                             \
-  X(191, WAITING, GetPartsAnchor1, kBool, kInt)                                                                        \
-  X(192, WAITING, GetPartsAnchor2, kBool, kInt)                                                                        \
-  X(193, WAITING, GetPartsAnchor3, kBool, kInt)                                                                        \
-  X(194, WAITING, GetPartsAnchor4, kBool, kInt)                                                                        \
-  X(195, WAITING, SetPartsModelString, kVoid, kInt, kString, kInt)                                                     \
-  X(196, WAITING, GetPartsModelString, kString, kInt, kInt)                                                            \
-  X(197, WAITING, SetPartsPixelHitTest, kVoid, kInt, kBool)                                                            \
-  X(198, WAITING, IsPartsPixelHitTest, kBool, kInt)                                                                    \
-  X(199, WAITING, SetPartsPositionRateMode, kVoid, kInt, kBool)                                                        \
-  X(200, WAITING, IsPartsPositionRateMode, kBool, kInt)                                                                \
-  X(201, WAITING, SetPartsUpdateLock, kVoid, kInt, kBool)                                                              \
-  X(202, WAITING, IsPartsUpdateLock, kBool, kInt)                                                                      \
-  X(203, WAITING, SetPartsWheelEnabled, kVoid, kInt, kBool)                                                            \
-  X(204, WAITING, ApplyPartsMotion, kVoid, kInt, kString, kInt, kInt)                                                  \
-  X(205, WAITING, GetPartsMotionFirstFrame, kInt, kString)                                                             \
-  X(206, WAITING, GetPartsMotionEndFrame, kInt, kString)                                                               \
-  X(207, WAITING, SuspendPartsTextures, kVoid, kInt)                                                                   \
-  X(208, WAITING, ResumePartsTextures, kVoid, kInt)                                                                    \
-  X(209, WAITING, SetPartsSpeedUp, kVoid, kInt, kBool)                                                                 \
-  X(210, WAITING, IsPartsSpeedUp, kBool, kInt)                                                                         \
+  X(188, BUILT, SetPartsFocusPointUpdate, kVoid, kInt, kBool)                                                          \
+  X(189, BUILT, IsPartsFocusPointUpdate, kBool, kInt)                                                                  \
+  X(190, BUILT, SetPartsAnchor, kVoid, kInt, kBool, kBool, kBool, kBool)                                               \
+  X(191, BUILT, GetPartsAnchor1, kBool, kInt)                                                                          \
+  X(192, BUILT, GetPartsAnchor2, kBool, kInt)                                                                          \
+  X(193, BUILT, GetPartsAnchor3, kBool, kInt)                                                                          \
+  X(194, BUILT, GetPartsAnchor4, kBool, kInt)                                                                          \
+  X(195, BUILT, SetPartsModelString, kVoid, kInt, kString, kInt)                                                       \
+  X(196, BUILT, GetPartsModelString, kString, kInt, kInt)                                                              \
+  X(197, BUILT, SetPartsPixelHitTest, kVoid, kInt, kBool)                                                              \
+  X(198, BUILT, IsPartsPixelHitTest, kBool, kInt)                                                                      \
+  X(199, BUILT, SetPartsPositionRateMode, kVoid, kInt, kBool)                                                          \
+  X(200, BUILT, IsPartsPositionRateMode, kBool, kInt)                                                                  \
+  X(201, BUILT, SetPartsUpdateLock, kVoid, kInt, kBool)                                                                \
+  X(202, BUILT, IsPartsUpdateLock, kBool, kInt)                                                                        \
+  X(203, BUILT, SetPartsWheelEnabled, kVoid, kInt, kBool)                                                              \
+  X(204, BUILT, ApplyPartsMotion, kVoid, kInt, kString, kInt, kInt)                                                    \
+  X(205, BUILT, GetPartsMotionFirstFrame, kInt, kString)                                                               \
+  X(206, BUILT, GetPartsMotionEndFrame, kInt, kString)                                                                 \
+  X(207, BUILT, SuspendPartsTextures, kVoid, kInt)                                                                     \
+  X(208, BUILT, ResumePartsTextures, kVoid, kInt)                                                                      \
+  X(209, BUILT, SetPartsSpeedUp, kVoid, kInt, kBool)                                                                   \
+  X(210, BUILT, IsPartsSpeedUp, kBool, kInt)                                                                           \
   /* button (view type 0) */                                                                                           \
   X(211, WAITING, SetButtonSize, kVoid, kInt, kInt, kInt)                                                              \
   X(212, WAITING, SetButtonEnabled, kVoid, kInt, kBool)                                                                \
@@ -688,12 +688,12 @@
   X(635, WAITING, SetUserComponentData, kVoid, kInt, kString, kString)                                                 \
   X(636, WAITING, GetUserComponentData, kString, kInt, kString)                                                        \
   /* CG sprite (sprite type 17), loop CG sprite (18); a sprite row ends with the state */                              \
-  X(637, WAITING, SetPartsCGWithTransform, kBool, kInt, kString, kInt, kInt)                                           \
-  X(638, WAITING, SetPartsCG, kBool, kInt, kString, kInt)                                                              \
-  X(639, WAITING, GetPartsCGName, kString, kInt, kInt)                                                                 \
-  X(640, WAITING, GetPartsCGTransform, kInt, kInt, kInt)                                                               \
-  X(641, WAITING, SetPartsCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                    \
-  X(642, WAITING, GetPartsCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                        \
+  X(637, BUILT, SetPartsCGWithTransform, kBool, kInt, kString, kInt, kInt)                                             \
+  X(638, BUILT, SetPartsCG, kBool, kInt, kString, kInt)                                                                \
+  X(639, BUILT, GetPartsCGName, kString, kInt, kInt)                                                                   \
+  X(640, BUILT, GetPartsCGTransform, kInt, kInt, kInt)                                                                 \
+  X(641, BUILT, SetPartsCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                      \
+  X(642, BUILT, GetPartsCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                          \
   X(643, WAITING, SetPartsLoopCG, kBool, kInt, kString, kInt, kInt, kInt, kInt)                                        \
   X(644, WAITING, SetPartsLoopCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                \
   X(645, WAITING, GetPartsLoopCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                    \
@@ -788,12 +788,12 @@
   X(723, WAITING, SetPartsNumeralZeroPadding, kVoid, kInt, kBool, kInt)                                                \
   X(724, WAITING, IsPartsNumeralZeroPadding, kBool, kInt, kInt)                                                        \
   /* rectangle detection (sprite type 23), CG detection (25) */                                                        \
-  X(725, WAITING, SetPartsDetectionRectSize, kBool, kInt, kInt, kInt, kInt)                                            \
-  X(726, WAITING, SetPartsDetectionQuad, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt)            \
-  X(727, WAITING, GetPartsDetectionQuad, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt,   \
+  X(725, BUILT, SetPartsDetectionRectSize, kBool, kInt, kInt, kInt, kInt)                                              \
+  X(726, BUILT, SetPartsDetectionQuad, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt)              \
+  X(727, BUILT, GetPartsDetectionQuad, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt,     \
     kRefInt, kInt)                                                                                                     \
-  X(728, WAITING, SetPartsDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                             \
-  X(729, WAITING, GetPartsDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                 \
+  X(728, BUILT, SetPartsDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                               \
+  X(729, BUILT, GetPartsDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                   \
   X(730, WAITING, SetPartsCGDetectionCG, kBool, kInt, kString, kInt)                                                   \
   X(731, WAITING, GetPartsCGDetectionCG, kString, kInt, kInt)                                                          \
   X(732, WAITING, SetPartsCGDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                           \
@@ -862,21 +862,21 @@
   X(791, WAITING, GetPartsMovieTime, kInt, kInt, kInt)                                                                 \
   /* sprite loading test; engine-wide functions */                                                                     \
   X(792, WAITING, IsPartsSpriteLoading, kBool, kInt, kInt)                                                             \
-  X(793, WAITING, IsPartsEngineLoading, kBool)                                                                         \
-  X(794, WAITING, PlayPartsStateSound, kVoid, kInt, kInt)                                                              \
-  X(795, WAITING, HitTestParts, kBool, kInt, kInt, kInt, kInt)                                                         \
-  X(796, WAITING, RecreateSubScene, kVoid)                                                                             \
+  X(793, BUILT, IsPartsEngineLoading, kBool)                                                                           \
+  X(794, BUILT, PlayPartsStateSound, kVoid, kInt, kInt)                                                                \
+  X(795, BUILT, HitTestParts, kBool, kInt, kInt, kInt, kInt)                                                           \
+  X(796, BUILT, RecreateSubScene, kVoid)                                                                               \
   X(797, WAITING, SetSubSceneMessageWindowFontColor, kVoid, kInt, kInt, kInt, kInt, kInt)                              \
-  X(798, WAITING, SetSubScenePartsShow, kVoid, kInt, kBool)                                                            \
-  X(799, WAITING, AllocateEngineId, kInt)                                                                              \
-  X(800, WAITING, ReleaseEngineId, kVoid, kInt)                                                                        \
+  X(798, BUILT, SetSubScenePartsShow, kVoid, kInt, kBool)                                                              \
+  X(799, BUILT, AllocateEngineId, kInt)                                                                                \
+  X(800, BUILT, ReleaseEngineId, kVoid, kInt)                                                                          \
   X(801, WAITING, SavePartsData, kBool, kIntArray, kBool)                                                              \
   X(802, WAITING, SavePartsDataForSubScene, kBool, kIntArray)                                                          \
   X(803, WAITING, LoadPartsData, kBool, kIntArray)                                                                     \
   X(804, WAITING, LoadPartsDataIntoSubScene, kBool, kIntArray)                                                         \
   X(805, WAITING, SavePartsTreeData, kBool, kInt, kIntArray)                                                           \
   X(806, WAITING, LoadPartsTreeData, kBool, kInt, kIntArray)                                                           \
-  X(807, WAITING, GetPartsDrawBounds, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                           \
+  X(807, BUILT, GetPartsDrawBounds, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                             \
   /* end of the listing */
 // clang-format on
 

@@ -20,6 +20,7 @@
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
+#include "parts/scriptlib/partscomponent.h"
 #include "scriptlibs/builtin/hashmaplib.h"
 #include "scriptlibs/files/textfile.h"
 #include "scriptlibs/files/vsfile.h"
@@ -136,7 +137,7 @@ void* CComponentSupplier::GetComponent(const SInterfaceId* id) {
   if (*id == kMarmotModelEngineId)
     return nullptr;
   if (*id == kPartsEngineId)
-    return partsengine::GetPartsEngine(id);
+    return partsengine::QueryDrawD3DPluginManager(id);
   if (*id == kDecompressorId)
     return static_cast<IDecompressor*>(nutria::CreateZlibDecompressor().Detach());
   const SInterfaceId compressors[] = {kCompressorDefaultId, kCompressorFastestId, kCompressorBestId,

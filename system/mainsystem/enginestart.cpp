@@ -14,6 +14,7 @@
 #include "interfaces/ivm.h"
 #include "media/archive/afafactory.h"
 #include "media/cg/cgmanager.h"
+#include "parts/core/engine.h"
 #include "scriptlibs/scenario/advengine.h"
 #include "scriptlibs/stores/msgskip.h"
 #include "scriptlibs/system/mathcomponent.h"

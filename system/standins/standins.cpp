@@ -52,11 +52,3 @@ TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DEFINE)
 #endif
 #undef TAZRE_STANDIN_DEFINE
 
-namespace partsengine {
-void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
-}  // namespace partsengine
-
-// ---- engine-side start --------------------------------------------------------
-namespace partsengine {
-bool InitGUIEngine() { return Note("start", "parts engine"); }
-}  // namespace partsengine

@@ -29,7 +29,6 @@ class IComponentSupplier;
 // global with a new one and answers true unless a test made it fail.
 #define TAZRE_STANDIN_COMPONENTS(X)              \
   X(marmot, ())                                  \
-  X(partsengine, ())                             \
   X(sealengine, (IComponentSupplier * supplier)) \
   /* every entry ends with a backslash; the list ends here */
 
@@ -42,21 +41,10 @@ class IComponentSupplier;
 TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DECLARE)
 #undef TAZRE_STANDIN_DECLARE
 
-// ---- the component supplier's answers ------------------------------------------
-namespace partsengine {
-// The parts engine for the supplier: null while the stand-in has no object.
-void* GetPartsEngine(const common::SInterfaceId* id);
-}  // namespace partsengine
-
-// ---- engine-side start ---------------------------------------------------------
-namespace partsengine {
-bool InitGUIEngine();
-}
-
 namespace mainsystem::standins {
 
 // A stand-in whose start fails, by its name in the order log ("sealengine",
-// "parts engine", ...); empty: none fails.
+// "marmot", ...); empty: none fails.
 void SetFailingStep(const std::string& name);
 
 }  // namespace mainsystem::standins

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "parts/core/component.h"
 #include "parts/core/drawstate.h"
 #include "parts/core/projection.h"
 
@@ -27,10 +28,10 @@ protected:
   }
 };
 
-// A component stands in for the clipper: the state only holds and compares
-// the pointer.
-std::shared_ptr<CGUIComponent> FakeClipper(int& storage) {
-  return std::shared_ptr<CGUIComponent>(reinterpret_cast<CGUIComponent*>(&storage), [](CGUIComponent*) {});
+// A clipper: a parts of its own, outside any registry; its CG sprite holds
+// no image, so it offers no mask sprite.
+std::shared_ptr<CGUIComponent> NewClipper(int32_t number) {
+  return std::make_shared<CGUIComponent>(number, nullptr, nullptr, nullptr);
 }
 
 TEST_F(DrawStateTest, ColoursAndAlphaCombine) {
@@ -105,19 +106,20 @@ TEST_F(DrawStateTest, FiltersShownFlagAndAreaInheritance) {
 }
 
 TEST_F(DrawStateTest, AClipperIsInheritedUntilAChildNamesItsOwn) {
-  int a = 0;
-  int b = 0;
+  const auto a = NewClipper(1);
+  const auto b = NewClipper(2);
   SPartsDrawState state;
   SPartsDrawParams params;
-  params.alphaClipper = FakeClipper(a);
+  params.alphaClipper = a;
   state.Apply(0, 0, 1, params);
-  EXPECT_EQ(state.alphaClipper.get(), reinterpret_cast<CGUIComponent*>(&a));
+  EXPECT_EQ(state.alphaClipper, a);
+  EXPECT_EQ(state.clipperSprite, nullptr);
   params.alphaClipper.reset();
   state.Apply(0, 0, 1, params);
-  EXPECT_EQ(state.alphaClipper.get(), reinterpret_cast<CGUIComponent*>(&a));
-  params.alphaClipper = FakeClipper(b);
+  EXPECT_EQ(state.alphaClipper, a);
+  params.alphaClipper = b;
   state.Apply(0, 0, 1, params);
-  EXPECT_EQ(state.alphaClipper.get(), reinterpret_cast<CGUIComponent*>(&b));
+  EXPECT_EQ(state.alphaClipper, b);
 
   state.clipSet = 1;
   state.ResetClipAndClipper();
@@ -210,13 +212,12 @@ TEST_F(DrawStateTest, FlipsToggleAndRotationsMarkTheTransform) {
 }
 
 TEST_F(DrawStateTest, MultiplyFoldsAChildStateIn) {
-  int clipper = 0;
   SPartsDrawState layer;
   layer.multiplyColor[0] = 128;
   layer.alpha = 200;
   layer.addColor[1] = 5;
   layer.drawFilter = 3;
-  layer.alphaClipper = FakeClipper(clipper);
+  layer.alphaClipper = NewClipper(3);
   SPartsDrawState child;
   child.multiplyColor[0] = 100;
   child.alpha = 100;

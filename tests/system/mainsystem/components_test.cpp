@@ -8,6 +8,7 @@
 #include "base/nutria.h"
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spriteengine.h"
+#include "parts/scriptlib/partscomponent.h"
 #include "platform/dynlib.h"
 #include "sound/soundengine.h"
 #include "system/mainsystem/components.h"

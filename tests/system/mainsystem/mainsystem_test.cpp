@@ -18,6 +18,7 @@
 #include "system/standins/standins.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/debugawriter.h"
+#include "tests/support/extfwriter.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordingmainwindow.h"
@@ -292,8 +293,17 @@ TEST_F(MainSystemTest, FailedStarts) {
        [](CGameFolder& game, auto&) { game.WriteFile("codeSound.afa", "not an archive"); },
        {"AFAファイル【 codeSound.afa 】の読み込みに失敗しました", "サウンドエンジンの初期化に失敗しました。"}},
       {"parts engine",
-       [](auto&, auto&) { mainsystem::standins::SetFailingStep("parts engine"); },
-       {"PartsEngineの初期化に失敗しました。"}},
+       [](CGameFolder& game, auto&) {
+         // A motion table whose frames skip one fails the parts engine's start.
+         extfwriter::SFile file;
+         const extfwriter::SValue gap =
+             extfwriter::Table({extfwriter::SColumn(1, "Frame")}, {{extfwriter::Int(0)}, {extfwriter::Int(2)}});
+         file.records.push_back(
+             {SJIS("Ｅ＿パーツモーション"), extfwriter::Tree(extfwriter::Branch({{"Gap", extfwriter::Leaf(gap)}}))});
+         const extfwriter::Bytes bytes = extfwriter::WriteFile(file);
+         game.WriteFile("codeEX.ex", std::string(bytes.begin(), bytes.end()));
+       },
+       {"モーションデータの初期化に失敗しました", "PartsEngineの初期化に失敗しました。"}},
       {"machine initialisation", [](auto&, CFakeMachine::SScript& script) { script.failInitialize = true; }, {}},
       {"no machine",
        [](auto&, auto&) { mainsystem::SetMachineFactory([]() -> IVM* { return nullptr; }); },
@@ -304,6 +314,7 @@ TEST_F(MainSystemTest, FailedStarts) {
     OrderLog().clear();
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     std::filesystem::remove(m_game.HostPath() + "/code.DebugA");
+    std::filesystem::remove(m_game.HostPath() + "/codeEX.ex");
     CFakeMachine::SScript script;
     mainsystem::SetMachineFactory([&script]() -> IVM* { return new CFakeMachine(script); });
     row.arrange(m_game, script);

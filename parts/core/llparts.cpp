@@ -1,0 +1,259 @@
+#include "parts/core/llparts.h"
+
+#include "base/fileimage.h"
+#include "base/sjis.h"
+#include "exdata/exreaderwrappers.h"
+#include "parts/core/component.h"
+#include "parts/core/drawstate.h"
+#include "parts/core/partsnumber.h"
+#include "parts/core/placeholdersprite_standin.h"
+#include "parts/gui/dumpwriter.h"
+#include "parts/sprites/cgsprite.h"
+#include "parts/sprites/rectangledetectionsprite.h"
+
+namespace partsengine {
+namespace {
+
+const std::string& StateName(int32_t state) {
+  static const std::string* const names[] = {&SJIS("通常状態"), &SJIS("オンカーソル状態"), &SJIS("キーダウン状態")};
+  return *names[state - 1];
+}
+
+const std::string& FallbackKey() { return SJIS("クリップ許可"); }
+const std::string& TypeKey() { return SJIS("パーツタイプ"); }
+
+}  // namespace
+
+CSprite* CLLParts::MakeSprite(int32_t type, int32_t, CLLParts*) {
+  switch (static_cast<uint32_t>(type)) {
+    case kSpriteTypeRectangleDetection:
+      return new CRectangleDetectionSprite();
+    case kSpriteTypeLoopCG:
+    case kSpriteTypeText:
+    case kSpriteTypeHGauge:
+    case kSpriteTypeVGauge:
+    case kSpriteTypeNumeral:
+    case kSpriteTypeConstruction:
+    case kSpriteTypeCGDetection:
+    case kSpriteTypeFlat:
+    case kSpriteType3DLayer:
+    case kSpriteTypeMovie:
+      return new CPlaceholderSprite(type);
+    default:
+      return new CCGSprite();
+  }
+}
+
+CLLParts::CLLParts(int32_t number, CGUIComponent* component, void* flatContext, CFlatFileManager* flatFileManager,
+                   CConstructionWorker* constructionWorker)
+    : m_number(number),
+      m_flatContext(flatContext),
+      m_flatFileManager(flatFileManager),
+      m_constructionWorker(constructionWorker),
+      m_component(component) {
+  for (SpritePtr& slot : m_slots)
+    slot.Attach(new CCGSprite());
+}
+
+// ===========================================================================
+// Slots
+// ===========================================================================
+
+void CLLParts::SetSpriteType(int32_t type, int32_t state) {
+  if (!IsSlot(state))
+    return;
+  SpritePtr& slot = m_slots[state];
+  if (CSprite* sprite = slot.Get(); sprite && sprite->GetType() == type)
+    return;
+  slot.Release();
+  slot.Attach(MakeSprite(type, m_number, this));
+}
+
+SpritePtr CLLParts::GetSprite(int32_t type, int32_t state) {
+  SetSpriteType(type, state);
+  return GetSlot(state);
+}
+
+SpritePtr CLLParts::GetSlot(int32_t state) const { return IsSlot(state) ? m_slots[state] : SpritePtr(); }
+
+int32_t CLLParts::GetSpriteType(int32_t state) const {
+  CSprite* sprite = IsSlot(state) ? m_slots[state].Get() : nullptr;
+  return sprite ? sprite->GetType() : -1;
+}
+
+int32_t CLLParts::ResolveState(int32_t state) const {
+  if (!IsSlot(state))
+    return 1;
+  if (!m_fallback)
+    return state;
+  if (m_slots[state]->HasSprite())
+    return state;
+  if (state == 3 && m_slots[2]->HasSprite())
+    return 2;
+  return 1;
+}
+
+int32_t CLLParts::GetSpriteWidth(int32_t state) const {
+  CSprite* sprite = IsSlot(state) ? m_slots[state].Get() : nullptr;
+  return sprite && sprite->HasSprite() ? sprite->GetWidth() : 0;
+}
+
+int32_t CLLParts::GetSpriteHeight(int32_t state) const {
+  CSprite* sprite = IsSlot(state) ? m_slots[state].Get() : nullptr;
+  return sprite && sprite->HasSprite() ? sprite->GetHeight() : 0;
+}
+
+// ===========================================================================
+// Names and sounds
+// ===========================================================================
+
+void CLLParts::SetName(const std::string& text, int32_t index) {
+  if (index < 0 || index >= kLLPartsSlotCount || m_names[index] == text)
+    return;
+  m_names[index] = text;
+}
+
+const std::string& CLLParts::GetName(int32_t index) const {
+  static const std::string empty;
+  return index >= 0 && index < kLLPartsSlotCount ? m_names[index] : empty;
+}
+
+bool CLLParts::PlayOnCursorSound() { return false; }
+
+bool CLLParts::PlayClickSound() { return false; }
+
+// ===========================================================================
+// Each frame
+// ===========================================================================
+
+void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, int32_t extraWidth,
+                      int32_t extraHeight) {
+  const int32_t shown = ResolveState(m_currentState);
+  for (int32_t i = 1; i < kLLPartsSlotCount; ++i) {
+    // Slots are replaced on this thread only: no reference is needed here.
+    CSprite* sprite = m_slots[i].Get();
+    if (sprite->GetType() == kSpriteTypeRectangleDetection) {
+      auto* detection = static_cast<CRectangleDetectionSprite*>(sprite);
+      if (detection->IsRectangleMode()) {
+        // The extra size is added to what the sprite reports, so it grows
+        // again on every update.
+        const float width = float(extraWidth) + float(detection->GetWidth());
+        const float height = float(extraHeight) + float(detection->GetHeight());
+        detection->SetRectCorners(width, height);
+      }
+    }
+    sprite->SetMipmap(component.Model().mipmap);
+    SPartsDrawState copy = state;
+    copy.shown = state.shown && i == shown ? 1 : 0;
+    sprite->ApplyDrawState(copy);
+    sprite->ClearDirty();
+  }
+}
+
+void CLLParts::AdvanceTime(int32_t elapsed) {
+  for (int32_t i = 1; i < kLLPartsSlotCount; ++i)
+    m_slots[i]->AdvanceTime(elapsed);
+}
+
+void CLLParts::DrawSprites() {
+  for (int32_t i = 1; i < kLLPartsSlotCount; ++i)
+    m_slots[i]->Draw();
+}
+
+void CLLParts::SuspendTextures() {
+  for (int32_t i = 1; i < kLLPartsSlotCount; ++i)
+    m_slots[i]->SuspendTextures();
+}
+
+void CLLParts::ResumeTextures() {
+  for (int32_t i = 1; i < kLLPartsSlotCount; ++i)
+    m_slots[i]->ResumeTextures();
+}
+
+// ===========================================================================
+// Data
+// ===========================================================================
+
+bool CLLParts::TexturesSuspended() const { return m_component && m_component->IsTextureSuspended(); }
+
+bool CLLParts::Save(fileimage::CFileImageMaker& writer) const {
+  writer.WriteU8(m_fallback ? 1 : 0);
+  writer.WriteU8(kLLPartsSlotCount);
+  for (const SpritePtr& slot : m_slots) {
+    writer.WriteInt32(slot->GetType());
+    if (!slot->Save(writer))
+      return false;
+  }
+  return true;
+}
+
+bool CLLParts::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  uint8_t fallback = 0;
+  if (!reader.ReadU8(fallback))
+    return false;
+  m_fallback = fallback == 1;
+  int32_t count = 0;
+  if (version < kLLPartsByteCountVersion) {
+    if (!reader.ReadInt32(count))
+      return false;
+  } else {
+    uint8_t byte = 0;
+    if (!reader.ReadU8(byte))
+      return false;
+    count = byte;
+  }
+  // The count comes from the file and indexes the four slots.
+  if (count < 0 || count > kLLPartsSlotCount)
+    return false;
+  const bool suspended = TexturesSuspended();
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t type = 0;
+    if (!reader.ReadInt32(type))
+      return false;
+    SetSpriteType(type, i);
+    if (!m_slots[i]->Load(version, reader, suspended))
+      return false;
+  }
+  return true;
+}
+
+bool CLLParts::Dump(const std::string& indent, std::string& out) const {
+  CDumpWriter writer(indent, out);
+  writer.WriteInt(FallbackKey(), m_fallback ? 1 : 0);
+  const std::string nested = indent + kDumpNestUnit;
+  CDumpWriter inner(nested, out);
+  bool result = true;
+  for (int32_t state = 1; state < kLLPartsSlotCount; ++state) {
+    const CSprite& sprite = *m_slots[state].Get();
+    writer.WriteLine(StateName(state));
+    inner.WriteLine(TypeKey() + " = " + DumpQuotedText(GetPartsTypeName(sprite.GetType())));
+    result = sprite.Dump(nested, out);
+    if (!result)
+      return false;
+  }
+  return result;
+}
+
+int32_t CLLParts::ReadPartsType(const common::CEXTreeReader& tree, const std::string& key,
+                                int32_t partsVersion) const {
+  if (partsVersion > 3)
+    return FindPartsTypeCode(tree.GetString(key, std::string()));
+  const int32_t old = tree.GetInt(key, 0);
+  return old < 10 ? old : old + 6;
+}
+
+bool CLLParts::ReadEX(int32_t spriteVersion, int32_t partsVersion, const common::CEXTreeReader& tree) {
+  m_fallback = tree.GetInt(FallbackKey(), 0) == 1;
+  const bool suspended = TexturesSuspended();
+  bool result = true;
+  for (int32_t state = 1; state < kLLPartsSlotCount; ++state) {
+    const std::string& name = StateName(state);
+    SetSpriteType(ReadPartsType(tree, name + "." + TypeKey(), partsVersion), state);
+    result = m_slots[state]->ReadEX(spriteVersion, common::CEXTreeReader(tree.GetNode(name)), suspended);
+    if (!result)
+      return false;
+  }
+  return result;
+}
+
+}  // namespace partsengine

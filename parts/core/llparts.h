@@ -1,0 +1,117 @@
+// CLLParts, the low-level parts: the drawable core of every parts whose type
+// code is above 15.  It holds one sprite per display state (slot 0 exists,
+// is saved, and is never shown), replaces a state's sprite by another kind
+// when asked for another type code, decides which state is shown, hands the
+// parts' drawing state to its sprites each update, keeps the parts' sound
+// names, and reads and writes the sprite set in the parts data, the text
+// dump and EX definitions.  One parts view owns it.
+//
+// States: 1 normal ("通常状態"), 2 on-cursor ("オンカーソル状態"), 3 key-down
+// ("キーダウン状態").  A state outside 0..3 names no slot: the operations
+// that take one do nothing and answer their empty value.
+//
+// Save block: fallback flag (byte), slot count (byte; an int32 in data
+// before version 39), then for slots 0..3 the sprite's type code (int32)
+// and the sprite's own block.  A block that names more than four slots, or
+// a negative count, is refused.
+//
+// Slots are replaced under their own locks; the sprites themselves are used
+// on the main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/interface.h"
+#include "base/interfaceptr.h"
+#include "parts/sprites/sprite.h"
+
+namespace partsengine {
+
+class CConstructionWorker;
+class CFlatFileManager;
+class CGUIComponent;
+struct SPartsDrawState;
+
+// The first data version whose slot count is one byte.
+inline constexpr int32_t kLLPartsByteCountVersion = 39;
+inline constexpr int32_t kLLPartsSlotCount = 4;
+
+class CLLParts final : public common::SuicideRefCounter<IInterface> {
+public:
+  CLLParts(int32_t number, CGUIComponent* component, void* flatContext, CFlatFileManager* flatFileManager,
+           CConstructionWorker* constructionWorker);
+  CLLParts(const CLLParts&) = delete;
+  CLLParts& operator=(const CLLParts&) = delete;
+
+  static bool IsSlot(int32_t state) { return state >= 0 && state < kLLPartsSlotCount; }
+  // A new sprite of the type code taken unsigned: 17-28 their kinds, any
+  // other value a CG sprite.
+  static CSprite* MakeSprite(int32_t type, int32_t number, CLLParts* owner);
+
+  // Nothing when the slot's sprite already has the type (it keeps every
+  // setting); otherwise a new default sprite of the type.
+  void SetSpriteType(int32_t type, int32_t state);
+  // SetSpriteType, then the slot's sprite; empty for no slot.
+  SpritePtr GetSprite(int32_t type, int32_t state);
+  // The slot's sprite as it is; empty for no slot.
+  SpritePtr GetSlot(int32_t state) const;
+  // -1 for no slot.
+  int32_t GetSpriteType(int32_t state) const;
+
+  // The state shown for a requested one: with the fallback flag set, an
+  // empty on-cursor or key-down sprite falls back to on-cursor, then normal.
+  int32_t ResolveState(int32_t state) const;
+  // The sprite's size when it holds a sprite-engine sprite, else 0; the
+  // state is not resolved.
+  int32_t GetSpriteWidth(int32_t state) const;
+  int32_t GetSpriteHeight(int32_t state) const;
+
+  // Names 0-3; 2 is the on-cursor sound, 3 the click sound.
+  void SetName(const std::string& text, int32_t index);
+  const std::string& GetName(int32_t index) const;
+  // The sounds play through the sound engine's parts sounds once those
+  // land; until then nothing plays and the answer is false.
+  bool PlayOnCursorSound();
+  bool PlayClickSound();
+
+  // Corners of rectangle detection, mipmap, the drawing state with only the
+  // shown state visible, dirty flags cleared; states 1-3.
+  void Update(CGUIComponent& component, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight);
+  void AdvanceTime(int32_t elapsed);
+  void DrawSprites();
+  void SuspendTextures();
+  void ResumeTextures();
+
+  bool Save(fileimage::CFileImageMaker& writer) const;
+  bool Load(int32_t version, fileimage::CFileImageAnalyser& reader);
+  bool Dump(const std::string& indent, std::string& out) const;
+  bool ReadEX(int32_t spriteVersion, int32_t partsVersion, const common::CEXTreeReader& tree);
+
+  int32_t GetCurrentState() const { return m_currentState; }
+  void SetCurrentState(int32_t state) { m_currentState = state; }
+  bool GetFallback() const { return m_fallback; }
+  void SetFallback(bool fallback) { m_fallback = fallback; }
+  int32_t GetNumber() const { return m_number; }
+  CGUIComponent* GetComponent() const { return m_component; }
+  void* GetFlatContext() const { return m_flatContext; }
+  CFlatFileManager* GetFlatFileManager() const { return m_flatFileManager; }
+  CConstructionWorker* GetConstructionWorker() const { return m_constructionWorker; }
+
+private:
+  ~CLLParts() override = default;
+  bool TexturesSuspended() const;
+  int32_t ReadPartsType(const common::CEXTreeReader& tree, const std::string& key, int32_t partsVersion) const;
+
+  int32_t m_number;
+  std::string m_names[kLLPartsSlotCount];
+  int32_t m_currentState = 1;
+  bool m_fallback = true;
+  SpritePtr m_slots[kLLPartsSlotCount];
+  void* m_flatContext;
+  CFlatFileManager* m_flatFileManager;
+  CConstructionWorker* m_constructionWorker;
+  CGUIComponent* m_component;
+};
+
+}  // namespace partsengine

@@ -1,0 +1,19 @@
+// STAND-IN until the GUI controls land (see widgetview_standin.h).
+#include "parts/core/widgetview_standin.h"
+
+#include "parts/core/component.h"
+
+namespace partsengine {
+
+CPlaceholderWidgetView::CPlaceholderWidgetView(int32_t type, CGUIComponent& component) : m_type(type) {
+  m_subject.SetSource(&component);
+  m_subject.AddObserver(&component);
+}
+
+CGUIView* CreateWidgetView(int32_t type, SSpriteContext*, CPartsListTable*, CGUIComponent& component) {
+  if (type < kPartsTypeButton || type > kPartsTypeUserComponent)
+    return nullptr;
+  return new CPlaceholderWidgetView(type, component);
+}
+
+}  // namespace partsengine

@@ -1,0 +1,76 @@
+// "PartsEngine" engine-wide functions: the loaders' busy test, the state
+// sounds of a parts, hit testing, the sub scene, the engine's own ids and
+// the drawn bounds of a parts.
+#include "parts/core/component.h"
+#include "parts/core/engine.h"
+#include "parts/core/llparts.h"
+#include "parts/core/partsview.h"
+#include "parts/scriptlib/partsbodies.h"
+#include "parts/scriptlib/scriptparts.h"
+
+namespace partsengine::script {
+
+// The CG loader, the flat loader or the construction worker has work.
+bool IsPartsEngineLoading() {
+  CGUIEngine* engine = Engine();
+  return engine && engine->IsBusy();
+}
+
+// 2: the on-cursor sound, 3: the click sound, each only when named; any
+// other value, or a parts that is not a parts view, plays nothing.
+void PlayPartsStateSound(int32_t parts, int32_t which) {
+  CGUIComponent* p = PartsOf(parts);
+  CGUIView* view = p ? p->GetView() : nullptr;
+  if (!view || view->GetViewType() != CGUIPartsView::kViewType)
+    return;
+  CLLParts* llparts = static_cast<CGUIPartsView*>(view)->GetLLParts();
+  if (!llparts)
+    return;
+  if (which == 2)
+    llparts->PlayOnCursorSound();
+  else if (which == 3)
+    llparts->PlayClickSound();
+}
+
+// The view's hit test at a point in view pixels for the state.
+bool HitTestParts(int32_t parts, int32_t x, int32_t y, int32_t state) {
+  CGUIComponent* p = IsSpriteState(state) ? PartsOf(parts) : nullptr;
+  return p && p->HitTest(x, y, state);
+}
+
+void RecreateSubScene() {
+  if (CGUIEngine* engine = Engine())
+    engine->RecreateSubScene();
+}
+
+// Only a parts the sub scene has; none is made.
+void SetSubScenePartsShow(int32_t parts, bool show) {
+  CGUIEngine* engine = Engine();
+  if (std::shared_ptr<CGUIComponent> p = engine ? engine->FindSubSceneComponent(parts) : nullptr)
+    p->Model().shown = show;
+}
+
+// The lowest free id of 1 to 999999998; -1 when none is free.
+int32_t AllocateEngineId() {
+  CGUIEngine* engine = Engine();
+  return engine ? engine->AllocateScriptNumber() : -1;
+}
+
+void ReleaseEngineId(int32_t id) {
+  if (CGUIEngine* engine = Engine(); engine && id >= 1)
+    engine->ReleaseScriptNumber(id);
+}
+
+// The smallest and largest y and x of the state's sprites' corners as last
+// drawn; all 0 for a parts that does not exist (none is made).
+void GetPartsDrawBounds(int32_t parts, CRefInt minY, CRefInt maxY, CRefInt minX, CRefInt maxX, int32_t state) {
+  int32_t top = 0, bottom = 0, left = 0, right = 0;
+  if (CGUIEngine* engine = Engine(); engine && IsPartsNumber(parts))
+    engine->GetPartsScreenBounds(parts, top, bottom, left, right, state);
+  minY.Set(top);
+  maxY.Set(bottom);
+  minX.Set(left);
+  maxX.Set(right);
+}
+
+}  // namespace partsengine::script
