@@ -7,9 +7,11 @@
 #include "parts/core/drawstate.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/placeholdersprite_standin.h"
+#include "parts/flat/flatsprite.h"
 #include "parts/gui/dumpwriter.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
+#include "parts/sprites/spritekinds.h"
 
 namespace partsengine {
 namespace {
@@ -24,24 +26,32 @@ const std::string& TypeKey() { return SJIS("パーツタイプ"); }
 
 }  // namespace
 
-CSprite* CLLParts::MakeSprite(int32_t type, int32_t, CLLParts*) {
+CSprite* CLLParts::MakeSprite(int32_t type, int32_t, CLLParts* owner) {
+  // Loop CG, text, gauges, numerals and CG detection.
+  if (CSprite* sprite = NewSpriteKind(type))
+    return sprite;
   switch (static_cast<uint32_t>(type)) {
     case kSpriteTypeRectangleDetection:
       return new CRectangleDetectionSprite();
-    case kSpriteTypeLoopCG:
-    case kSpriteTypeText:
-    case kSpriteTypeHGauge:
-    case kSpriteTypeVGauge:
-    case kSpriteTypeNumeral:
-    case kSpriteTypeConstruction:
-    case kSpriteTypeCGDetection:
     case kSpriteTypeFlat:
+      return MakeFlatSprite(owner ? owner->m_flatFileManager : nullptr, owner);
+    case kSpriteTypeConstruction:
     case kSpriteType3DLayer:
     case kSpriteTypeMovie:
       return new CPlaceholderSprite(type);
     default:
       return new CCGSprite();
   }
+}
+
+void CLLParts::CollectTransformChain(FlatTransformChain& chain) const {
+  if (!m_component)
+    return;
+  std::vector<STransformChainEntry> own;
+  m_component->CollectTransformChain(own);
+  for (const STransformChainEntry& e : own)
+    chain.push_back({e.flipHorizontal, e.flipVertical, e.originX, e.originY, e.x, e.y, e.scaleX, e.scaleY,
+                     e.rotationX, e.rotationY, e.rotationZ});
 }
 
 CLLParts::CLLParts(int32_t number, CGUIComponent* component, void* flatContext, CFlatFileManager* flatFileManager,

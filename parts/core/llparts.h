@@ -24,6 +24,7 @@
 
 #include "base/interface.h"
 #include "base/interfaceptr.h"
+#include "parts/flat/flattransform.h"
 #include "parts/sprites/sprite.h"
 
 namespace partsengine {
@@ -37,7 +38,7 @@ struct SPartsDrawState;
 inline constexpr int32_t kLLPartsByteCountVersion = 39;
 inline constexpr int32_t kLLPartsSlotCount = 4;
 
-class CLLParts final : public common::SuicideRefCounter<IInterface> {
+class CLLParts final : public common::SuicideRefCounter<IInterface>, public IFlatPartsLink {
 public:
   CLLParts(int32_t number, CGUIComponent* component, void* flatContext, CFlatFileManager* flatFileManager,
            CConstructionWorker* constructionWorker);
@@ -48,6 +49,9 @@ public:
   // A new sprite of the type code taken unsigned: 17-28 their kinds, any
   // other value a CG sprite.
   static CSprite* MakeSprite(int32_t type, int32_t number, CLLParts* owner);
+  // The placement of this parts and its parents, innermost first, for the
+  // flat animations its sprites show.
+  void CollectTransformChain(FlatTransformChain& chain) const override;
 
   // Nothing when the slot's sprite already has the type (it keeps every
   // setting); otherwise a new default sprite of the type.
