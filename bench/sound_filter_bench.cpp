@@ -6,6 +6,13 @@
 // samples into their work vectors, as the filtered source does for every
 // block.  Reports "vs_biquad": the loop's time divided by the chain's (the
 // goal is 0.7 or more).
+//
+// BM_SoundFilterReverbLoad: a whole-sound load of a 60 s stereo Ogg (the
+// data opened from memory and read at once, as a whole-sound buffer reads
+// it) through a typical reverb (early reflections from a multi-tap delay,
+// four combs a channel and two all-passes), against the same load without a
+// filter.  Reports "vs_unfiltered": the plain load's time divided by the
+// filtered one's (the goal is 0.67 or more: the filter adds at most half).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,10 +26,13 @@
 #include "sound/filters/filterfactory.h"
 #include "sound/sounddata.h"
 #include "tests/support/filtertext.h"
+#include "tests/support/oggwriter.h"
+#include "tests/support/wavwriter.h"
 
 namespace {
 
 using filtertext::Kind;
+using filtertext::Nested;
 namespace kind = kiwi::filterkind;
 
 constexpr uint32_t kRate = 44100;
@@ -124,5 +134,72 @@ void BM_SoundFilterChain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_SoundFilterChain)->Unit(benchmark::kMillisecond);
+
+const std::vector<uint8_t>& MinuteOfOgg() {
+  static const std::vector<uint8_t> ogg = [] {
+    std::vector<int16_t> pcm = wavwriter::Sine(kFrames, kRate, 330.0, 8000.0, 2);
+    uint32_t noise = 7;
+    for (int16_t& s : pcm) {
+      noise = noise * 1103515245u + 12345u;
+      s = static_cast<int16_t>(s + static_cast<int16_t>((noise >> 16) % 4000) - 2000);
+    }
+    return oggwriter::Encode(pcm, 2, kRate);
+  }();
+  return ogg;
+}
+
+std::string ReverbDefinition() {
+  std::vector<std::string> reverb{Kind(kind::kReverb), "preDelay = 10", "reverbSignalRatio = 0.3"};
+  for (const auto& line : Nested("earlyReflection", {{Kind(kind::kMultiTapDelay), "tapL = [7, 13, 19]",
+                                                      "tapR = [11, 17, 23]", "delaySignalRatio = 0.4"}}))
+    reverb.push_back(line);
+  for (const auto& line :
+       Nested("reverb", {{Kind(kind::kMultiComb), "tapL = [29, 31, 37, 41]", "tapR = [30, 33, 39, 43]",
+                          "inputRatio = 0.25", "feedbackRatio = 0.75"},
+                         {Kind(kind::kAllPass), "delayTime = 5", "a = 0.7"},
+                         {Kind(kind::kAllPass), "delayTime = 2", "a = 0.7"}}))
+    reverb.push_back(line);
+  return filtertext::Write({{"hall", {reverb, {Kind(kind::kLimit), "ratio = 1.0", "returnTime = 20"}}}});
+}
+
+// Opens the Ogg, wraps it in the filter (none for an empty name) and reads
+// the whole sound; the bytes delivered.
+uint32_t LoadWhole(IEXReader* definitions, const std::string& filter, std::vector<uint8_t>& pcm) {
+  const std::vector<uint8_t>& ogg = MinuteOfOgg();
+  auto format = kiwi::NewWaveFormat();
+  auto data = kiwi::CreateSoundDataFromMemory(ogg.data(), static_cast<uint32_t>(ogg.size()), format.Get());
+  if (data.IsNull())
+    return 0;
+  data = kiwi::CreateFilteredSoundData(data.Get(), format.Get(), filter, definitions);
+  const uint32_t size = data->GetSize();
+  pcm.resize(size);
+  uint32_t got = 0;
+  while (got < size) {
+    uint32_t delivered = 0;
+    if (!data->Read(pcm.data() + got, size - got, &delivered) || delivered == 0)
+      break;
+    got += delivered;
+  }
+  benchmark::DoNotOptimize(pcm.data());
+  return got;
+}
+
+void BM_SoundFilterReverbLoad(benchmark::State& state) {
+  auto definitions = filtertext::Read(ReverbDefinition());
+  std::vector<uint8_t> pcm;
+  const uint32_t plainBytes = LoadWhole(definitions.Get(), "", pcm);
+  const uint32_t filteredBytes = LoadWhole(definitions.Get(), "hall", pcm);
+  if (plainBytes < kFrames * 4 || filteredBytes <= plainBytes) {
+    state.SkipWithError("the loads did not deliver the sound and its tail");
+    return;
+  }
+  const double plain = Seconds([&] { LoadWhole(definitions.Get(), "", pcm); }, 5);
+  const double filtered = Seconds([&] { LoadWhole(definitions.Get(), "hall", pcm); }, 5);
+  for (auto _ : state)
+    LoadWhole(definitions.Get(), "hall", pcm);
+  state.counters["vs_unfiltered"] = plain / filtered;
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_SoundFilterReverbLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         filtered->Read(out.data(), bytes, &delivered);
         Check(delivered <= bytes);
       } else {
-        ReadThrough(*filtered.Get(), piece, 1u << 20);
+        // A comb fills every block it is given, so reads past the size go
+        // on: readers stop at the size, and so does this one.
+        ReadThrough(*filtered.Get(), piece, std::min<uint64_t>(uint64_t{bytes} + 4u * piece, 1u << 20));
         filtered->Seek(0);
         ReadThrough(*filtered.Get(), piece, 4096);
       }

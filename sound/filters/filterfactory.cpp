@@ -9,7 +9,10 @@
 #include "exdata/exreader.h"
 #include "sound/filters/amplitude.h"
 #include "sound/filters/biquad.h"
+#include "sound/filters/delay.h"
 #include "sound/filters/filterkinds.h"
+#include "sound/filters/pitch.h"
+#include "sound/filters/reverb.h"
 #include "sound/sounddata.h"
 
 namespace kiwi {
@@ -42,8 +45,6 @@ public:
   CBuildScope& operator=(const CBuildScope&) = delete;
 };
 
-IFilterProcess* MakeNothing(IEXTreeReader*, IWaveFormat*) { return nullptr; }
-
 using FilterTable = std::unordered_map<std::string, FilterMaker>;
 
 const FilterTable& Table() {
@@ -54,20 +55,20 @@ const FilterTable& Table() {
         {k::kHighPass, &MakeHighPassFilter},
         {k::kBandPass, &MakeBandPassFilter},
         {k::kEqualizer, &MakeEqualizer},
-        {k::kAllPass, &MakeNothing},
-        {k::kComb, &MakeNothing},
-        {k::kMultiComb, &MakeNothing},
-        {k::kMultiTapDelay, &MakeNothing},
-        {k::kReverb, &MakeNothing},
-        {k::kReverbLight, &MakeNothing},
+        {k::kAllPass, &MakeAllPassFilter},
+        {k::kComb, &MakeCombFilter},
+        {k::kMultiComb, &MakeMultiCombFilter},
+        {k::kMultiTapDelay, &MakeMultiTapDelay},
+        {k::kReverb, &MakeReverb},
+        {k::kReverbLight, &MakeReverbLight},
         {k::kGain, &MakeGain},
         {k::kLimit, &MakeLimit},
         {k::kClip, &MakeClip},
-        {k::kPitchShift, &MakeNothing},
-        {k::kPitch, &MakeNothing},
-        {k::kPitchDual, &MakeNothing},
-        {k::kSpeed, &MakeNothing},
-        {k::kTimeStretch, &MakeNothing},
+        {k::kPitchShift, &MakePitchShift},
+        {k::kPitch, &MakePitch},
+        {k::kPitchDual, &MakePitchDual},
+        {k::kSpeed, &MakeSpeed},
+        {k::kTimeStretch, &MakeTimeStretch},
     };
     FilterTable t;
     for (const auto& [name, maker] : makers)

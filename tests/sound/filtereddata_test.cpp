@@ -55,6 +55,13 @@ const std::string& Definitions() {
       {"double", {{Kind(kind::kGain), "ratio = 2.0"}}},
       {"clip", {{Kind(kind::kClip), "ratio = 0.5"}}},
       {"limit", {{Kind(kind::kGain), "ratio = 2.0"}, {Kind(kind::kLimit), "ratio = 1.0", "returnTime = 10"}}},
+      {"room", {[] {
+         std::vector<std::string> lines{Kind(kind::kReverbLight), "preDelay = 5", "reverbSignalRatio = 0.5"};
+         for (const auto& line :
+              filtertext::Nested("reverb", {{Kind(kind::kComb), "delayTime = 10", "feedbackRatio = 0.5"}}))
+           lines.push_back(line);
+         return lines;
+       }()}},
   });
   return text;
 }
@@ -246,6 +253,53 @@ TEST(FilteredDataTest, FormatsOutsideOneOrTwoChannelsOf8Or16BitsAreNotRead) {
   EXPECT_FALSE(data.Seek(0));
 }
 
+// 1000 mono frames through "room": a reverb needs two channels and rings
+// on for 7 passes of 441 frames plus 220 of pre-delay.
+constexpr uint32_t kRoomFrames = 1000;
+constexpr uint32_t kRoomTail = 7 * 441 + 220;
+
+std::vector<int16_t> RoomInput() {
+  std::vector<int16_t> pcm(kRoomFrames);
+  for (uint32_t i = 0; i < kRoomFrames; ++i)
+    pcm[i] = static_cast<int16_t>((i % 50) * 200 - 5000);
+  return pcm;
+}
+
+// What "room" makes of RoomInput, read whole.
+std::vector<int16_t> RoomOutput(IEXReader* definitions) {
+  auto format = kiwi::NewWaveFormat();
+  auto source = filtertest::Source(1, 16, Pcm16(RoomInput()), format.Get());
+  auto data = kiwi::CreateFilteredSoundData(source.Get(), format.Get(), "room", definitions);
+  return filtertest::Samples16(ReadAll(*data.Get(), data->GetSize()), data->GetSize());
+}
+
+TEST(FilteredDataTest, AMonoSoundWithAReverbIsDeliveredAsStereoWithItsTail) {
+  auto definitions = filtertext::Read(Definitions());
+  auto format = kiwi::NewWaveFormat();
+  auto source = filtertest::Source(1, 16, Pcm16(RoomInput()), format.Get());
+  auto data = kiwi::CreateFilteredSoundData(source.Get(), format.Get(), "room", definitions.Get());
+  EXPECT_EQ(format->channels, 2);
+  EXPECT_EQ(format->blockAlign, 4);
+  EXPECT_EQ(format->avgBytesPerSec, 44100 * 4);
+  EXPECT_EQ(data->GetSize(), (kRoomFrames + kRoomTail) * 4);
+  ASSERT_TRUE(data->Seek(2000));
+  EXPECT_EQ(source->GetPosition(), 1000);
+  EXPECT_EQ(data->GetPosition(), 2000);
+  ASSERT_TRUE(data->Seek(0));
+
+  const std::vector<int16_t> out = RoomOutput(definitions.Get());
+  ASSERT_EQ(out.size(), 2u * (kRoomFrames + kRoomTail));
+  const std::vector<int16_t> in = RoomInput();
+  for (uint32_t k = 0; k < kRoomFrames + kRoomTail; ++k) {
+    ASSERT_EQ(out[2 * k], out[2 * k + 1]) << k;
+    // Before the pre-delay only half the dry signal plays.
+    if (k < 220)
+      ASSERT_EQ(out[2 * k], static_cast<int16_t>(in[k] / 2)) << k;
+  }
+  // The comb rings on after the sound: 441 frames after its last echo of the sound's end.
+  EXPECT_NE(out[2 * (kRoomFrames + 220 + 441 + 10)], 0);
+}
+
 // Channels loading a sound with a filter name play it filtered.
 class FilteredChannelTest : public ::testing::Test {
 protected:
@@ -302,6 +356,24 @@ TEST_F(FilteredChannelTest, ChannelsPlayFilteredSamplesThroughBothBufferKinds) {
     for (size_t k = pcm.size(); k < heard.size(); ++k)
       ASSERT_EQ(heard[k], 0) << (streaming ? "streaming " : "whole ") << k;
   }
+}
+
+TEST_F(FilteredChannelTest, AMonoWholeSoundWithAReverbPlaysInStereoWithItsTail) {
+  m_sound.WriteArchive({{"mono.wav", [] {
+                           wavwriter::SWave wave;
+                           wave.channels = 1;
+                           wave.pcm = wavwriter::Pcm16(RoomInput());
+                           return wavwriter::Write(wave);
+                         }(),
+                         1}});
+  ASSERT_TRUE(m_sound.Start());
+  const std::vector<int16_t> expected = RoomOutput(m_definitions.Get());
+  const auto heard = Hear("mono", "room", false, 150);
+  ASSERT_GE(heard.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k)
+    ASSERT_EQ(heard[k], expected[k]) << k;
+  for (size_t k = expected.size(); k < heard.size(); ++k)
+    ASSERT_EQ(heard[k], 0) << k;
 }
 
 }  // namespace
