@@ -160,6 +160,14 @@ TEST(DelayFilterTest, MultiTapDelaysReadTheirTapsBack) {
   doubling->ProcessStereo(left, right, 2);
   EXPECT_EQ(left, (std::vector<float>{2.0f, -6.0f}));
   EXPECT_EQ(right, (std::vector<float>{1.0f, -3.0f}));
+  // A negative tap counts as 0: the ring still has its one slot.
+  auto negative =
+      One({Kind(kind::kMultiTapDelay), "tapL = [-5]", "delaySignalRatio = 1.0", "inputRatio = 1.0"}, format.Get());
+  EXPECT_EQ(negative->GetTailLength(0), 0u);
+  std::vector<float> l0{1.0f, -3.0f};
+  std::vector<float> r0{1.0f, -3.0f};
+  negative->ProcessStereo(l0, r0, 2);
+  EXPECT_EQ(l0, (std::vector<float>{2.0f, -6.0f}));
 
   // Echoes 2 and 4 frames late, carried across blocks and into the tail.
   auto echo = One({Kind(kind::kMultiTapDelay), "tapL = [2, 4]", "tapR = [1]", "delaySignalRatio = 0.5",
