@@ -1,7 +1,7 @@
 // Sound filter chains against references measured in the same run.
 //
-// BM_SoundFilterChain: a low-pass, a gain and a limit over 60 s of 16-bit
-// stereo noise as floats, against a bare Direct Form I biquad loop over the
+// BM_SoundFilterChain: a low-pass, a gain and a limit over 60 s of stereo
+// noise with a swelling level, as floats, against a bare Direct Form I biquad loop over the
 // same floats (left, then right).  Both start each pass by copying the
 // samples into their work vectors, as the filtered source does for every
 // block.  Reports "vs_biquad": the loop's time divided by the chain's (the
@@ -16,7 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -38,24 +39,34 @@ namespace kind = kiwi::filterkind;
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kFrames = 60 * kRate;
 
+// The median of `runs` timings of f in CPU seconds of this thread (page
+// faults included), so that a busy machine's scheduling does not count.
 double Seconds(const std::function<void()>& f, int runs = 9) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
   f();
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = now();
     f();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(now() - start);
   }
   std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
   return times[static_cast<size_t>(runs / 2)];
 }
 
+// Noise under a slow envelope (a 3 s swell up to ±20000), so that the
+// limit acts on the loud passages only, as it does on music.
 std::vector<float> Noise(uint32_t seed) {
   std::vector<float> out(kFrames);
   uint32_t noise = seed;
-  for (float& s : out) {
+  for (uint32_t i = 0; i < kFrames; ++i) {
     noise = noise * 1103515245u + 12345u;
-    s = static_cast<float>(static_cast<int32_t>(noise >> 16) - 32768);
+    const float envelope = 0.5f + 0.5f * std::sin(6.2831853f * static_cast<float>(i) / (3.0f * kRate));
+    out[i] = envelope * 20000.0f * (static_cast<float>(static_cast<int32_t>(noise >> 16) - 32768) / 32768.0f);
   }
   return out;
 }
@@ -163,8 +174,9 @@ std::string ReverbDefinition() {
 }
 
 // Opens the Ogg, wraps it in the filter (none for an empty name) and reads
-// the whole sound; the bytes delivered.
-uint32_t LoadWhole(IEXReader* definitions, const std::string& filter, std::vector<uint8_t>& pcm) {
+// the whole sound into a new buffer, as a whole-sound buffer does; the
+// bytes delivered.
+uint32_t LoadWhole(IEXReader* definitions, const std::string& filter) {
   const std::vector<uint8_t>& ogg = MinuteOfOgg();
   auto format = kiwi::NewWaveFormat();
   auto data = kiwi::CreateSoundDataFromMemory(ogg.data(), static_cast<uint32_t>(ogg.size()), format.Get());
@@ -172,7 +184,7 @@ uint32_t LoadWhole(IEXReader* definitions, const std::string& filter, std::vecto
     return 0;
   data = kiwi::CreateFilteredSoundData(data.Get(), format.Get(), filter, definitions);
   const uint32_t size = data->GetSize();
-  pcm.resize(size);
+  std::vector<uint8_t> pcm(size);
   uint32_t got = 0;
   while (got < size) {
     uint32_t delivered = 0;
@@ -186,17 +198,16 @@ uint32_t LoadWhole(IEXReader* definitions, const std::string& filter, std::vecto
 
 void BM_SoundFilterReverbLoad(benchmark::State& state) {
   auto definitions = filtertext::Read(ReverbDefinition());
-  std::vector<uint8_t> pcm;
-  const uint32_t plainBytes = LoadWhole(definitions.Get(), "", pcm);
-  const uint32_t filteredBytes = LoadWhole(definitions.Get(), "hall", pcm);
+  const uint32_t plainBytes = LoadWhole(definitions.Get(), "");
+  const uint32_t filteredBytes = LoadWhole(definitions.Get(), "hall");
   if (plainBytes < kFrames * 4 || filteredBytes <= plainBytes) {
     state.SkipWithError("the loads did not deliver the sound and its tail");
     return;
   }
-  const double plain = Seconds([&] { LoadWhole(definitions.Get(), "", pcm); }, 5);
-  const double filtered = Seconds([&] { LoadWhole(definitions.Get(), "hall", pcm); }, 5);
+  const double plain = Seconds([&] { LoadWhole(definitions.Get(), ""); }, 5);
+  const double filtered = Seconds([&] { LoadWhole(definitions.Get(), "hall"); }, 5);
   for (auto _ : state)
-    LoadWhole(definitions.Get(), "hall", pcm);
+    LoadWhole(definitions.Get(), "hall");
   state.counters["vs_unfiltered"] = plain / filtered;
   state.SetItemsProcessed(state.iterations() * kFrames);
 }

@@ -121,6 +121,16 @@ bool CSoundDataFiltered::Read(void* destination, uint32_t requested, uint32_t* d
 
   m_left.clear();
   m_right.clear();
+  // Room for what the chain may add (its tail, within what the caller can
+  // take), so that no filter has to move the samples to grow them.
+  const uint64_t sourceFrames = got / std::max<uint32_t>(1, static_cast<uint32_t>(bits / 8)) /
+                                (m_monoToStereo ? 1u : static_cast<uint32_t>(channels));
+  const uint64_t longest = static_cast<uint64_t>(kFilteredMaxTailSeconds) * static_cast<uint32_t>(m_format->GetSamplesPerSec());
+  const auto room = static_cast<size_t>(
+      std::min<uint64_t>(requestedFrames, sourceFrames + std::min<uint64_t>(ChainTailLength(m_filters, static_cast<uint32_t>(sourceFrames)), longest)));
+  m_left.reserve(room);
+  if (channels == 2)
+    m_right.reserve(room);
   if (channels == 1) {
     const uint32_t count = bits == 8 ? got : got / 2;
     m_left.resize(count);

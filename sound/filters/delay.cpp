@@ -78,68 +78,105 @@ CCombFilterProcess::CCombFilterProcess(uint32_t delay, float inputRatio, float f
 
 uint32_t CCombFilterProcess::GetTailLength(uint32_t /*frames*/) { return DecayTail(m_feedbackRatio, m_delay); }
 
-void CCombFilterProcess::Run(std::vector<float>& samples, uint32_t requested, std::vector<float>& history) {
-  if (samples.size() < requested)
-    samples.resize(requested, 0.0f);
-  const float input = m_inputRatio;
+void CCombFilterProcess::Block(const float* input, size_t count, size_t length, SHistory& history, float* out,
+                               bool add) {
+  const float gain = m_inputRatio;
   const float feedback = m_feedbackRatio;
   const size_t delay = m_delay;
   if (delay == 0) {
-    for (float& s : samples)
-      s *= input;
+    for (size_t p = 0; p < length; ++p) {
+      const float y = p < count ? gain * input[p] : 0.0f;
+      out[p] = add ? out[p] + y : y;
+    }
     return;
   }
-  // work = the history followed by this block's output: the output of
-  // position p reads work[p], which lies `delay` before it.
-  if (history.size() != delay)
-    history.assign(delay, 0.0f);
-  const size_t count = samples.size();
-  m_work.resize(delay + count);
-  std::copy(history.begin(), history.end(), m_work.begin());
-  float* work = m_work.data();
-  float* v = samples.data();
-  for (size_t p = 0; p < count; ++p) {
-    const float y = input * v[p] + feedback * work[p];
-    work[delay + p] = y;
-    v[p] = y;
+  if (history.samples.size() != delay) {
+    history.samples.assign(delay, 0.0f);
+    history.next = 0;
   }
-  std::copy(m_work.end() - static_cast<ptrdiff_t>(delay), m_work.end(), history.begin());
+  float* ring = history.samples.data();
+  size_t next = history.next;
+  size_t p = 0;
+  // Runs of samples up to the circle's end, so the inner loops do not wrap.
+  while (p < length) {
+    const size_t run = std::min(length - p, delay - next);
+    const size_t heard = p < count ? std::min(run, count - p) : 0;
+    float* line = ring + next;
+    const float* x = input + p;
+    float* o = out + p;
+    if (add) {
+      for (size_t k = 0; k < heard; ++k) {
+        const float y = gain * x[k] + feedback * line[k];
+        line[k] = y;
+        o[k] += y;
+      }
+      for (size_t k = heard; k < run; ++k) {
+        const float y = feedback * line[k];
+        line[k] = y;
+        o[k] += y;
+      }
+    } else {
+      for (size_t k = 0; k < heard; ++k) {
+        const float y = gain * x[k] + feedback * line[k];
+        line[k] = y;
+        o[k] = y;
+      }
+      for (size_t k = heard; k < run; ++k) {
+        const float y = feedback * line[k];
+        line[k] = y;
+        o[k] = y;
+      }
+    }
+    p += run;
+    next += run;
+    if (next == delay)
+      next = 0;
+  }
+  history.next = next;
+}
+
+void CCombFilterProcess::Run(std::vector<float>& samples, uint32_t requested, SHistory& history) {
+  if (samples.size() < requested)
+    samples.resize(requested, 0.0f);
+  Block(samples.data(), samples.size(), samples.size(), history, samples.data(), false);
+}
+
+void CCombFilterProcess::RunLeftInto(const float* input, size_t count, uint32_t requested, float* out, bool add) {
+  Block(input, count, std::max<size_t>(count, requested), m_left, out, add);
 }
 
 void CCombFilterProcess::ProcessMono(std::vector<float>& samples, uint32_t requested) {
-  Run(samples, requested, m_leftHistory);
+  Run(samples, requested, m_left);
 }
 
 void CCombFilterProcess::ProcessStereo(std::vector<float>& left, std::vector<float>& right, uint32_t requested) {
-  Run(left, requested, m_leftHistory);
-  Run(right, requested, m_rightHistory);
+  Run(left, requested, m_left);
+  Run(right, requested, m_right);
 }
 
 // ---- multi-comb --------------------------------------------------------------------
 
 uint32_t CMultiCombFilterProcess::GetTailLength(uint32_t frames) {
-  return std::max(ChainTailLength(m_left, frames), ChainTailLength(m_right, frames));
+  uint32_t tail = 0;
+  for (const CombList* side : {&m_left, &m_right})
+    for (const auto& comb : *side)
+      tail = std::max(tail, comb->GetTailLength(frames));
+  return tail;
 }
 
-void CMultiCombFilterProcess::Run(std::vector<float>& samples, uint32_t requested, const FilterChain& combs) {
+void CMultiCombFilterProcess::Run(std::vector<float>& samples, uint32_t requested, const CombList& combs) {
   if (combs.empty()) {
     samples.assign(requested, 0.0f);
     return;
   }
-  // Every comb hears the same input; the last one runs in place.
-  m_sum.assign(requested, 0.0f);
-  for (size_t k = 0; k + 1 < combs.size(); ++k) {
-    m_copy = samples;
-    combs[k]->ProcessMono(m_copy, requested);
-    const size_t count = std::min(m_copy.size(), m_sum.size());
-    for (size_t i = 0; i < count; ++i)
-      m_sum[i] += m_copy[i];
-  }
-  combs.back()->ProcessMono(samples, requested);
-  if (combs.size() > 1) {
-    const size_t count = std::min(samples.size(), m_sum.size());
-    for (size_t i = 0; i < count; ++i)
-      samples[i] += m_sum[i];
+  // Every comb hears the same input; the first writes the output, the
+  // others add theirs.
+  m_input.assign(samples.begin(), samples.end());
+  samples.resize(std::max<size_t>(m_input.size(), requested));
+  bool add = false;
+  for (const auto& comb : combs) {
+    comb->RunLeftInto(m_input.data(), m_input.size(), requested, samples.data(), add);
+    add = true;
   }
 }
 
@@ -231,13 +268,13 @@ IFilterProcess* MakeCombFilter(IEXTreeReader* tree, IWaveFormat* format) {
 IFilterProcess* MakeMultiCombFilter(IEXTreeReader* tree, IWaveFormat* format) {
   const float input = CombInput(tree);
   const float feedback = CombFeedback(tree);
-  FilterChain sides[2];
+  CombList sides[2];
   const char* keys[2] = {"tapL", "tapR"};
   for (int side = 0; side < 2; ++side) {
     for (const uint32_t delay : filterkeys::FramesArray(tree, keys[side], format)) {
       if (!ReserveComb(delay))
         return nullptr;
-      sides[side].push_back(common::AdoptInterface<IFilterProcess>(new CCombFilterProcess(delay, input, feedback)));
+      sides[side].push_back(common::AdoptInterface(new CCombFilterProcess(delay, input, feedback)));
     }
   }
   return new CMultiCombFilterProcess(std::move(sides[0]), std::move(sides[1]));

@@ -74,30 +74,43 @@ public:
   void ProcessStereo(std::vector<float>& left, std::vector<float>& right, uint32_t requested) override;
   uint32_t GetTailLength(uint32_t frames) override;
 
+  // The left channel's output for `count` input samples followed by zeros up
+  // to max(count, requested), written into `out` (added when `add`).
+  void RunLeftInto(const float* input, size_t count, uint32_t requested, float* out, bool add);
+
 private:
-  void Run(std::vector<float>& samples, uint32_t requested, std::vector<float>& history);
+  // The last `delay` outputs of one channel in a circle: `next` is the
+  // oldest, the one `delay` before the sample to come.
+  struct SHistory {
+    std::vector<float> samples;
+    size_t next = 0;
+  };
+  void Run(std::vector<float>& samples, uint32_t requested, SHistory& history);
+  // y[p] = inputRatio × x[p] + feedbackRatio × y[p - delay] for p below
+  // `length`, x[p] being 0 from `count` on.
+  void Block(const float* input, size_t count, size_t length, SHistory& history, float* out, bool add);
 
   uint32_t m_delay;
   float m_inputRatio;
   float m_feedbackRatio;
-  // The last `delay` outputs, oldest first (zeros before the first block).
-  std::vector<float> m_leftHistory, m_rightHistory;
-  std::vector<float> m_work;
+  SHistory m_left, m_right;
 };
+
+using CombList = std::vector<common::CInterfacePtr<CCombFilterProcess>>;
 
 class CMultiCombFilterProcess final : public CFilterProcess {
 public:
-  CMultiCombFilterProcess(FilterChain left, FilterChain right) : m_left(std::move(left)), m_right(std::move(right)) {}
+  CMultiCombFilterProcess(CombList left, CombList right) : m_left(std::move(left)), m_right(std::move(right)) {}
   void ProcessMono(std::vector<float>&, uint32_t) override {}
   void ProcessStereo(std::vector<float>& left, std::vector<float>& right, uint32_t requested) override;
   uint32_t GetTailLength(uint32_t frames) override;
   bool NeedsStereo() override { return true; }
 
 private:
-  void Run(std::vector<float>& samples, uint32_t requested, const FilterChain& combs);
+  void Run(std::vector<float>& samples, uint32_t requested, const CombList& combs);
 
-  FilterChain m_left, m_right;
-  std::vector<float> m_sum, m_copy;
+  CombList m_left, m_right;
+  std::vector<float> m_input;
 };
 
 class CMultiTapDelayProcess final : public CFilterProcess {

@@ -18,12 +18,20 @@ void CReverbMix::ProcessStereo(std::vector<float>& left, std::vector<float>& rig
   PadForTail(left, requested, tail);
   PadForTail(right, requested, tail);
 
-  m_wetL = left;
-  m_wetR = right;
+  // The copies get room for the chains' padding up front, so that no
+  // filter has to move them to grow.
+  const size_t room = std::max<size_t>(std::max(left.size(), right.size()), requested);
+  const auto copy = [room](std::vector<float>& to, const std::vector<float>& from) {
+    to.clear();
+    to.reserve(room);
+    to.insert(to.end(), from.begin(), from.end());
+  };
+  copy(m_wetL, left);
+  copy(m_wetR, right);
   RunChainStereo(m_reverb, m_wetL, m_wetR, requested);
   if (!m_light) {
-    m_earlyL = left;
-    m_earlyR = right;
+    copy(m_earlyL, left);
+    copy(m_earlyR, right);
     RunChainStereo(m_earlyReflection, m_earlyL, m_earlyR, requested);
   }
 
