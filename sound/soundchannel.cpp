@@ -4,6 +4,7 @@
 
 #include "base/debugoutput.h"
 #include "base/sjis.h"
+#include "sound/filtereddata.h"
 #include "interfaces/imainsystem.h"
 
 namespace kiwi {
@@ -53,12 +54,16 @@ CSoundChannel::~CSoundChannel() {
   m_fadeThread.Join();
 }
 
-bool CSoundChannel::Load(const void* bytes, uint32_t size, const std::string& /*filter*/) {
+bool CSoundChannel::Load(const void* bytes, uint32_t size, const std::string& filter) {
   StopFade();
   m_buffer->Stop();
   m_buffer->Unload();
   auto format = NewWaveFormat();
   common::CInterfacePtr<ISoundData> data = CreateSoundDataFromMemory(bytes, size, format.Get());
+  // A filter name wraps the data in its filter chain (which may make the
+  // format stereo).
+  if (data.IsNotNull() && !filter.empty())
+    data = CreateFilteredSoundData(data.Get(), format.Get(), filter);
   if (data.IsNull() || !m_buffer->Load(data.Get(), format.Get()))
     return false;
   group = m_streaming ? 1 : 2;

@@ -43,7 +43,8 @@ public:
   CSoundChannel(const CSoundChannel&) = delete;
   CSoundChannel& operator=(const CSoundChannel&) = delete;
 
-  // Loads a sound file image (WAV or Ogg); the name is cleared.
+  // Loads a sound file image (WAV or Ogg), through the filter chain of that
+  // name when `filter` is not empty (filtereddata.h); the name is cleared.
   bool Load(const void* bytes, uint32_t size, const std::string& filter);
   // Load of the memory's bytes; the channel then takes the name.
   bool LoadNamed(const std::string& name, IMemory* memory, const std::string& filter);

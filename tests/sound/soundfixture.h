@@ -83,6 +83,8 @@ public:
     auto reader = exfile::CreateBinaryEXReader(ex.data(), ex.size());
     m_reader->AddBack(reader.Get());
   }
+  // Adds EX definitions behind the main EX data (after SetSettings).
+  void AddDefinitions(IEXReader* reader) { m_reader->AddBack(reader); }
   void WriteArchive(const std::vector<soundgame::SSound>& sounds) {
     soundgame::WriteSoundArchive(game.HostPath() + "/codeSound.afa", sounds);
   }
