@@ -28,6 +28,7 @@
 #include "media/surface/surface.h"
 #include "parts/construction/fillshapes.h"
 #include "parts/construction/shapetarget.h"
+#include "parts/construction/strokeshapes.h"
 
 namespace {
 
@@ -212,5 +213,38 @@ void BM_ConstructionRoundPolygon(benchmark::State& state) {
   Compare(state, [&] { draw(big); }, {{"vs_small", [&] { draw(small); }}});
 }
 BENCHMARK(BM_ConstructionRoundPolygon)->Unit(benchmark::kMillisecond);
+
+// A 200-point polyline of width 6 with round joints (square ends).
+void BM_ConstructionPolyline(benchmark::State& state) {
+  auto target = Target(kWidth, kHeight);
+  std::vector<int32_t> points;
+  for (int k = 0; k < 200; ++k) {
+    points.push_back(20 + k * 1240 / 199);
+    points.push_back(static_cast<int32_t>(360 + 300 * std::sin(k * 0.3)));
+  }
+  std::map<std::string, std::function<void()>> refs;
+#if TAZRE_BENCH_CAIRO
+  SCairo cairo;
+  cairo_set_line_width(cairo.cr, 6);
+  cairo_set_line_join(cairo.cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cairo.cr, CAIRO_LINE_CAP_SQUARE);
+  refs["vs_cairo"] = [&] {
+    for (size_t i = 0; i < points.size(); i += 2)
+      cairo_line_to(cairo.cr, points[i] + 0.5, points[i + 1] + 0.5);
+    cairo_stroke(cairo.cr);
+    cairo.Flush();
+  };
+#else
+  auto reference = Target(kWidth, kHeight);
+  refs["vs_spans"] = [&] { SpanDisc(reference->GetSurface(), 640.5, 360.5, 110); };
+#endif
+  Compare(
+      state,
+      [&] {
+        ps::CPolylineShape(target.get()).DrawPixel(points, 255, 128, 64, 6, false, true, 0);
+      },
+      refs);
+}
+BENCHMARK(BM_ConstructionPolyline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,10 +5,12 @@
 // compare against them).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -252,6 +254,25 @@ inline bool ReferencePolygon(ps::CPolygonPath path, int width, int height, std::
     }
   }
   return true;
+}
+
+}  // namespace shapetest
+
+namespace shapetest {
+
+// Rows of the first channel as text: '.' for 0, '#' for 255, digits 1..9
+// for the tenths in between (for failure messages).
+inline std::string Picture(const ps::CSurfaceShapeTarget& t, int channel = 0) {
+  std::string out;
+  ISurface* s = t.GetSurface();
+  for (int y = 0; y < s->GetHeight(); ++y) {
+    for (int x = 0; x < s->GetWidth(); ++x) {
+      const int v = At(t, x, y)[static_cast<size_t>(channel)];
+      out += v == 0 ? '.' : (v == 255 ? '#' : static_cast<char>('0' + std::min(9, v * 10 / 255)));
+    }
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace shapetest
