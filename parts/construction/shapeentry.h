@@ -46,4 +46,50 @@ bool DrawPolylinePixel(IShapeTarget& target, const CPolygonPath& path, int r, in
 bool DrawPolylineAlphaOnly(IShapeTarget& target, const CPolygonPath& path, int a);
 bool DrawPolylinePixelAlpha(IShapeTarget& target, const CPolygonPath& path, int r, int g, int b, int a);
 
+// ---- circle and ellipse outlines, in the modes Pixel, PixelAlpha, AlphaOnly -------
+bool DrawEllipsePixel(IShapeTarget& target, int x, int y, int rx, int ry, int r, int g, int b, int width,
+                      int rotation);
+bool DrawEllipse(IShapeTarget& target, int x, int y, int rx, int ry, int r, int g, int b, int a, int width,
+                 int rotation);
+bool DrawEllipseAlphaOnly(IShapeTarget& target, int x, int y, int rx, int ry, int a, int width, int rotation);
+bool DrawEllipseInRectPixel(IShapeTarget& target, int x, int y, int w, int h, int r, int g, int b, int width,
+                            int rotation);
+bool DrawEllipseInRect(IShapeTarget& target, int x, int y, int w, int h, int r, int g, int b, int a, int width,
+                       int rotation);
+bool DrawEllipseInRectAlphaOnly(IShapeTarget& target, int x, int y, int w, int h, int a, int width, int rotation);
+
+// ---- filled ellipses and sectors -------------------------------------------------------
+bool FillEllipsePixel(IShapeTarget& target, int x, int y, int rx, int ry, int r, int g, int b, int rotation);
+bool FillEllipse(IShapeTarget& target, int x, int y, int rx, int ry, int r, int g, int b, int a, int rotation);
+bool FillEllipseAlphaOnly(IShapeTarget& target, int x, int y, int rx, int ry, int a, int rotation);
+bool FillEllipseInRectPixel(IShapeTarget& target, int x, int y, int w, int h, int r, int g, int b, int rotation);
+bool FillEllipseInRect(IShapeTarget& target, int x, int y, int w, int h, int r, int g, int b, int a, int rotation);
+bool FillEllipseInRectAlphaOnly(IShapeTarget& target, int x, int y, int w, int h, int a, int rotation);
+bool FillSectorPixel(IShapeTarget& target, int x, int y, int rx, int ry, int start, int sweep, int r, int g, int b,
+                     int rotation);
+bool FillSector(IShapeTarget& target, int x, int y, int rx, int ry, int start, int sweep, int r, int g, int b, int a,
+                int rotation);
+bool FillSectorAlphaOnly(IShapeTarget& target, int x, int y, int rx, int ry, int start, int sweep, int a,
+                         int rotation);
+bool FillSectorInRectPixel(IShapeTarget& target, int x, int y, int w, int h, int start, int sweep, int r, int g,
+                           int b, int rotation);
+bool FillSectorInRect(IShapeTarget& target, int x, int y, int w, int h, int start, int sweep, int r, int g, int b,
+                      int a, int rotation);
+bool FillSectorInRectAlphaOnly(IShapeTarget& target, int x, int y, int w, int h, int start, int sweep, int a,
+                               int rotation);
+
+// ---- arcs (buffered) -------------------------------------------------------------------
+bool DrawArcPixel(IShapeTarget& target, int x, int y, int rx, int ry, int start, int sweep, int r, int g, int b,
+                  int width, bool rounded, int rotation);
+bool DrawArcInRectPixel(IShapeTarget& target, int x, int y, int w, int h, int start, int sweep, int r, int g, int b,
+                        int width, bool rounded, int rotation);
+bool DrawArc(IShapeTarget& target, int x, int y, int rx, int ry, int start, int sweep, int r, int g, int b, int a,
+             int width, bool rounded, int rotation);
+bool DrawArcInRect(IShapeTarget& target, int x, int y, int w, int h, int start, int sweep, int r, int g, int b,
+                   int a, int width, bool rounded, int rotation);
+// The ring of an arc over a point set its caller prepared, into the coverage
+// buffer only (no rounded ends, no sizing or flushing).
+bool AccumulateArc(IShapeTarget& target, int width, int rotation, const CEllipsePointSet& points, double centreX,
+                   double centreY, double radiusX, double radiusY);
+
 }  // namespace partsengine

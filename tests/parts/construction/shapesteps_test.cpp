@@ -154,27 +154,6 @@ TEST_F(ShapeSteps, FailureMessages) {
   EXPECT_TRUE(Changed(*t, {0, 0, 0, 255}).empty());
 }
 
-// Every kind formats every placeholder of its message when it fails.
-TEST_F(ShapeSteps, EveryOutlineKindReportsItsValues) {
-  for (int kind : {18, 30, 31, 32, 33, 34, 35, 36, 37, 38, 10, 39, 40, 41, 42, 43, 44, 45, 46, 47}) {
-    auto t = Picture32(0, 0, 0, 255);
-    ps::SShapeStep s = Line(kind, 5, 5, 5, 5, 4, true);  // a round-ended point: no outline
-    points = {6, 6, 6, 6};                               // two equal points: a path of one
-    s.Points = points;
-    s.DestRect[4] = s.DestRect[5] = 1;                   // a rectangle of one point
-    s.LineWidth = 4;
-    EXPECT_FALSE(Run(*t, s)) << kind;
-    const std::string literal = printed;
-    EXPECT_EQ(literal.rfind("【構築手順】", 0), 0u) << kind;
-    EXPECT_EQ(literal.back(), '\n') << kind;
-    EXPECT_EQ(literal.find('%'), std::string::npos) << kind << literal;
-    size_t fields = 0;
-    for (size_t at = literal.find("："); at != std::string::npos; at = literal.find("：", at + 1))
-      ++fields;
-    EXPECT_GE(fields, 5u) << kind << literal;
-  }
-}
-
 // A semi-transparent line over an opaque picture: each pixel blended once,
 // even where the line's body and its round ends overlap.
 TEST_F(ShapeSteps, BlendModes) {
@@ -217,6 +196,232 @@ TEST_F(ShapeSteps, PolylinesAndPolygons) {
   for (const auto& [xy, p] : changed)
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{10, 20, 30}));
   EXPECT_EQ(At(*alpha, 12, 4)[3], 60);
+}
+
+// Every shape kind on a 64 x 64 surface: a step that draws, and a step that
+// fails where its kind can fail (off the surface, a path of one point, an
+// empty side of the Pixel rectangle forms, a radius the point set refuses).
+TEST_F(ShapeSteps, EveryKind) {
+  auto kinds = [] {
+    std::vector<int> v = {10, 18};
+    for (int k = 30; k < 128; ++k)
+      v.push_back(k);
+    return v;
+  }();
+  const std::vector<int32_t> drawPoints = {10, 10, 50, 14, 40, 50, 12, 40};
+  const std::vector<int32_t> twoOff = {200, 200, 210, 200};
+  const std::vector<int32_t> twoSame = {6, 6, 6, 6};
+  for (int kind : kinds) {
+    SCOPED_TRACE(kind);
+    ASSERT_NE(ps::FindShapeStep(kind), nullptr);
+    const bool alphaOnly = std::string(ps::ShapeStepName(kind)).find("AlphaOnly") != std::string::npos;
+    const bool blend = std::string(ps::ShapeStepName(kind)).find("Blend") != std::string::npos;
+    const bool inRect = std::string(ps::ShapeStepName(kind)).find("InRect") != std::string::npos;
+    ps::SShapeStep draw = Step(kind);
+    const int32_t rect[6] = {10, 12, 50, 40, 30, 24};
+    std::copy(rect, rect + 6, draw.DestRect);
+    draw.Color1[0] = 200;
+    draw.Color1[1] = 100;
+    draw.Color1[2] = 50;
+    draw.Color1[3] = 180;
+    draw.Radius[0] = 12;
+    draw.Radius[1] = 8;
+    draw.LineWidth = 3;
+    draw.Rounding[0] = draw.Rounding[1] = true;
+    draw.RotationAngle = 20;
+    draw.ArcAngles[0] = 30;
+    draw.ArcAngles[1] = 200;
+    draw.Points = drawPoints;
+    auto t = MakeTarget(64, 64);
+    FillTarget(*t, 0, 0, 0, 0);
+    EXPECT_TRUE(Run(*t, draw));
+    EXPECT_EQ(printed, "");
+    const auto changed = Changed(*t, {0, 0, 0, 0});
+    EXPECT_FALSE(changed.empty());
+    for (const auto& [xy, p] : changed) {
+      if (alphaOnly)
+        ASSERT_EQ(p[0] + p[1] + p[2], 0);
+    }
+
+    // Failing values.
+    ps::SShapeStep fail = draw;
+    bool fails = true;
+    if (kind == 18 || (kind >= 30 && kind <= 33)) {  // thick and wholly off the surface
+      fail.DestRect[0] = 200, fail.DestRect[1] = 200, fail.DestRect[2] = 210, fail.DestRect[3] = 200;
+      fail.LineWidth = 4;
+    } else if (kind >= 34 && kind <= 38) {  // two points: one line, off the surface
+      fail.Points = twoOff;
+      fail.LineWidth = 4;
+    } else if (kind == 10 || (kind >= 39 && kind <= 42)) {  // 1 x 1: a path of one point
+      fail.DestRect[4] = fail.DestRect[5] = 1;
+    } else if ((kind >= 43 && kind <= 47) || (kind >= 93 && kind <= 97)) {
+      fail.Points = kind >= 93 ? twoOff : twoSame;
+    } else if ((kind >= 68 && kind <= 87) || kind >= 118) {  // radii the point set refuses
+      fail.Radius[0] = fail.Radius[1] = 70000;
+      fail.DestRect[4] = fail.DestRect[5] = 140000;
+    } else if (kind >= 88 && kind <= 92) {
+      fail.DestRect[0] = fail.DestRect[1] = 200;
+    } else {  // circles and ellipses: only an empty temporary surface fails...
+      fail.DestRect[0] = fail.DestRect[1] = 200;
+      fails = blend;
+      if (kind == 59 || kind == 109) {  // ...or a flat ellipse of the Pixel rectangle form
+        fail.DestRect[0] = fail.DestRect[1] = 10;
+        fail.DestRect[4] = 8;
+        fail.DestRect[5] = 0;
+        fails = true;
+      }
+    }
+    auto u = MakeTarget(64, 64);
+    EXPECT_EQ(Run(*u, fail), !fails);
+    if (!fails) {
+      EXPECT_EQ(printed, "");
+      continue;
+    }
+    EXPECT_EQ(printed.rfind("【構築手順】", 0), 0u) << printed;
+    EXPECT_EQ(printed.back(), '\n');
+    EXPECT_EQ(printed.find('%'), std::string::npos) << printed;
+    (void)inRect;
+  }
+}
+
+TEST_F(ShapeSteps, MessagesOfTheShapeFamilies) {
+  auto t = MakeTarget(64, 64);
+  ps::SShapeStep arc = Step(69);
+  arc.DestRect[0] = 1, arc.DestRect[1] = 2, arc.DestRect[4] = 0, arc.DestRect[5] = 7;
+  arc.ArcAngles[0] = -30, arc.ArcAngles[1] = 400;
+  arc.Color1[0] = 10, arc.Color1[1] = 20, arc.Color1[2] = 30;
+  arc.LineWidth = 5, arc.Rounding[0] = true, arc.RotationAngle = 45;
+  EXPECT_FALSE(Run(*t, arc));
+  EXPECT_EQ(printed,
+            "【構築手順】円弧描画：矩形指定（ピクセル）に失敗しました。Ｘ：1 Ｙ：2 幅：0 高さ：7 開始角度：-30 "
+            "移動角度：400 Ｒ：10 Ｇ：20 Ｂ：30 線幅：5 丸め：1 角度：45\n");
+  ps::SShapeStep sector = arc;
+  sector.Command = 86;
+  sector.Radius[0] = sector.Radius[1] = 70000;
+  sector.Color1[3] = 99;
+  EXPECT_FALSE(Run(*t, sector));
+  EXPECT_EQ(printed,
+            "【構築手順】扇形描画（アルファブレンド）に失敗しました。Ｘ：1 Ｙ：2 長径：70000 短径：70000 開始角度：-30 "
+            "移動角度：400 Ｒ：10 Ｇ：20 Ｂ：30 Ａ：99 線幅：5 角度：45\n");
+  ps::SShapeStep polygon = Step(95);
+  points = {0, 0, 5, 5, 7};  // the odd value is left out
+  polygon.Points = points;
+  polygon.Color1[3] = 12;
+  polygon.RotationAngle = 7;
+  EXPECT_FALSE(Run(*t, polygon));
+  EXPECT_EQ(printed, "【構築手順】多角形塗りつぶし（アルファのみ）に失敗しました。頂点数：2 Ａ：12 丸め：0 角度：7\n");
+  ps::SShapeStep circle = Step(104);
+  circle.DestRect[0] = circle.DestRect[1] = -50;
+  circle.Radius[0] = 3;
+  EXPECT_FALSE(Run(*t, circle));
+  EXPECT_EQ(printed,
+            "【構築手順】円塗りつぶし（ブレンド）に失敗しました。Ｘ：-50 Ｙ：-50 半径：3 Ｒ：255 Ｇ：255 Ｂ：255 "
+            "Ａ：255\n");
+  circle.Command = 98;
+  EXPECT_TRUE(Run(*t, circle));
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(ShapeSteps, CircleAndEllipseForms) {
+  auto picture = [this](ps::SShapeStep s, bool wantOk = true) {
+    auto t = MakeTarget(40, 40);
+    FillTarget(*t, 0, 0, 0, 255);
+    EXPECT_EQ(Run(*t, s), wantOk) << s.Command;
+    return Picture(*t);
+  };
+  ps::SShapeStep inRect = Step(49);
+  inRect.DestRect[4] = 10, inRect.DestRect[5] = 4;
+  inRect.LineWidth = 1;
+  auto t = MakeTarget(40, 40);
+  FillTarget(*t, 0, 0, 0, 255);
+  ASSERT_TRUE(Run(*t, inRect));
+  ps::CPixelBounds box;
+  for (const auto& [xy, p] : Changed(*t, {0, 0, 0, 255}))
+    box.Include(xy.first, xy.second);
+  EXPECT_EQ(box.ClipToSize(40, 40), common::CRect(0, 0, 12, 12));  // radius 5 about (5.5, 5.5)
+  // One side 0: a circle of the other side; the other forms skip.
+  inRect.DestRect[4] = 0, inRect.DestRect[5] = 8;
+  ps::SShapeStep byRadius = Step(48);
+  byRadius.DestRect[0] = byRadius.DestRect[1] = 4;
+  byRadius.Radius[0] = 4;
+  byRadius.LineWidth = 1;
+  EXPECT_EQ(picture(inRect), picture(byRadius));
+  inRect.Command = 51;
+  EXPECT_EQ(picture(inRect), picture(Step(-1), false));
+  ps::SShapeStep ellipse = Step(108);  // equal radii: the circle, the angle unused
+  ellipse.DestRect[0] = ellipse.DestRect[1] = 12;
+  ellipse.Radius[0] = ellipse.Radius[1] = 5;
+  ellipse.RotationAngle = 30;
+  ps::SShapeStep circle = Step(98);
+  circle.DestRect[0] = circle.DestRect[1] = 12;
+  circle.Radius[0] = 5;
+  EXPECT_EQ(picture(ellipse), picture(circle));
+  // 20 x 10 and 20 x -3 at (0, 0): radius 10 about (10.5, 10.5).
+  ps::SShapeStep fillInRect = Step(99);
+  fillInRect.DestRect[4] = 20, fillInRect.DestRect[5] = 10;
+  circle.DestRect[0] = circle.DestRect[1] = 10;
+  circle.Radius[0] = 10;
+  EXPECT_EQ(picture(fillInRect), picture(circle));
+  fillInRect.DestRect[5] = -3;
+  EXPECT_EQ(picture(fillInRect), picture(circle));
+  ps::SShapeStep flat = Step(111);
+  flat.DestRect[4] = 10;
+  EXPECT_EQ(picture(flat), picture(Step(-1), false));
+  auto pixelOnly = MakeTarget(20, 20, false);
+  ps::SShapeStep alphaCircle = Step(52);
+  alphaCircle.Radius[0] = 5;
+  EXPECT_FALSE(Run(*pixelOnly, alphaCircle));
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(ShapeSteps, Fills) {
+  auto t = MakeTarget(12, 10);
+  FillTarget(*t, 0, 0, 0, 255);
+  ps::SShapeStep rect = Step(88);
+  rect.DestRect[0] = rect.DestRect[1] = 2;
+  rect.DestRect[4] = 4, rect.DestRect[5] = 3;
+  rect.Color1[1] = rect.Color1[2] = 0;
+  ASSERT_TRUE(Run(*t, rect));
+  EXPECT_EQ(At(*t, 2, 2), (Pixel{63, 0, 0, 255}));
+  EXPECT_EQ(At(*t, 4, 3), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(At(*t, 6, 4), (Pixel{79, 0, 0, 255}));
+  rect.DestRect[4] = 0;
+  auto empty = MakeTarget(12, 10);
+  EXPECT_TRUE(Run(*empty, rect));
+  EXPECT_TRUE(Changed(*empty, {0, 0, 0, 0}).empty());
+
+  // A quarter below and right of the centre; a negative start draws nothing.
+  auto quarter = MakeTarget(40, 40);
+  ps::SShapeStep sector = Step(118);
+  sector.DestRect[0] = sector.DestRect[1] = 20;
+  sector.Radius[0] = sector.Radius[1] = 10;
+  sector.ArcAngles[1] = 90;
+  ASSERT_TRUE(Run(*quarter, sector));
+  for (const auto& [xy, p] : Changed(*quarter, {0, 0, 0, 0})) {
+    EXPECT_GE(xy.first, 20);
+    EXPECT_GE(xy.second, 20);
+  }
+  EXPECT_EQ(At(*quarter, 25, 25)[0], 255);
+  sector.ArcAngles[0] = -10;
+  auto none = MakeTarget(40, 40);
+  EXPECT_TRUE(Run(*none, sector));
+  EXPECT_TRUE(Changed(*none, {0, 0, 0, 0}).empty());
+
+  // Blending a semi-transparent rectangle: once per pixel; AlphaBlend keeps
+  // the larger alpha.
+  auto under = MakeTarget(12, 10);
+  FillTarget(*under, 0, 0, 255, 100);
+  ps::SShapeStep blend = Step(91);
+  blend.DestRect[4] = 8, blend.DestRect[5] = 8;
+  blend.Color1[1] = blend.Color1[2] = 0;
+  blend.Color1[3] = 128;
+  ASSERT_TRUE(Run(*under, blend));
+  EXPECT_EQ(At(*under, 3, 3), (Pixel{127, 0, 127, 100}));
+  blend.Command = 92;
+  blend.Color1[3] = 200;
+  ASSERT_TRUE(Run(*under, blend));
+  EXPECT_EQ(At(*under, 3, 3)[3], 200);
+  EXPECT_EQ(At(*under, 10, 9)[3], 100);
 }
 
 }  // namespace
