@@ -11,6 +11,7 @@
 #include "platform/dynlib.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"

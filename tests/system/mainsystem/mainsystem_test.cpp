@@ -16,6 +16,7 @@
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/standins/standins.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
