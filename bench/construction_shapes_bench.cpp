@@ -27,6 +27,7 @@
 
 #include "media/surface/surface.h"
 #include "parts/construction/fillshapes.h"
+#include "parts/construction/shapeentry.h"
 #include "parts/construction/shapetarget.h"
 #include "parts/construction/strokeshapes.h"
 
@@ -246,5 +247,48 @@ void BM_ConstructionPolyline(benchmark::State& state) {
       refs);
 }
 BENCHMARK(BM_ConstructionPolyline)->Unit(benchmark::kMicrosecond);
+
+// An arc of radius 200 and width 8 sweeping 270 degrees.
+void BM_ConstructionArc(benchmark::State& state) {
+  auto target = Target(kWidth, kHeight);
+  std::map<std::string, std::function<void()>> refs;
+#if TAZRE_BENCH_CAIRO
+  SCairo cairo;
+  cairo_set_line_width(cairo.cr, 8);
+  refs["vs_cairo"] = [&] {
+    cairo_new_path(cairo.cr);
+    cairo_arc(cairo.cr, 640.5, 360.5, 200, 0, 1.5 * M_PI);
+    cairo_stroke(cairo.cr);
+    cairo.Flush();
+  };
+#else
+  auto reference = Target(kWidth, kHeight);
+  refs["vs_spans"] = [&] { SpanDisc(reference->GetSurface(), 640.5, 360.5, 62); };
+#endif
+  Compare(
+      state, [&] { ps::DrawArcPixel(*target, 640, 360, 200, 200, 0, 270, 255, 128, 64, 8, false, 0); }, refs);
+}
+BENCHMARK(BM_ConstructionArc)->Unit(benchmark::kMicrosecond);
+
+// A filled sector of radius 300 from 30 to 270 degrees.
+void BM_ConstructionFillSector(benchmark::State& state) {
+  auto target = Target(kWidth, kHeight);
+  auto reference = Target(kWidth, kHeight);
+  std::map<std::string, std::function<void()>> refs;
+  refs["vs_spans"] = [&] { SpanDisc(reference->GetSurface(), 640.5, 360.5, 300 * std::sqrt(240.0 / 360.0)); };
+#if TAZRE_BENCH_CAIRO
+  SCairo cairo;
+  refs["vs_cairo"] = [&] {
+    cairo_move_to(cairo.cr, 640.5, 360.5);
+    cairo_arc(cairo.cr, 640.5, 360.5, 300, M_PI / 6, 1.5 * M_PI);
+    cairo_close_path(cairo.cr);
+    cairo_fill(cairo.cr);
+    cairo.Flush();
+  };
+#endif
+  Compare(
+      state, [&] { ps::FillSectorPixel(*target, 640, 360, 300, 300, 30, 240, 255, 128, 64, 0); }, refs);
+}
+BENCHMARK(BM_ConstructionFillSector)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -142,7 +142,7 @@ void CEllipsePointSet::Rotate(double radians) {
 }
 
 bool CEllipsePointSet::ContainsAngle(double px, double py) const {
-  return SAngleFilter::InRange(SAngleFilter::Units(px - m_centreX, py - m_centreY), m_start, m_end);
+  return SAngleFilter::Contains(px - m_centreX, py - m_centreY, m_start, m_end);
 }
 
 double CEllipsePointSet::PointX(int row, int index) const {

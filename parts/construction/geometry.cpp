@@ -125,6 +125,29 @@ int CircleCoverage(double dx, double dy, double radiusSquared) {
   return CountToCoverage(n);
 }
 
+// The test divides by the radii; multiplying by their reciprocals gives the
+// same answer except within a few units in the last place of 1, where the
+// division decides.
+namespace {
+
+constexpr double kNearOne = 16 * 2.220446049250313e-16;
+
+bool InsideByDivision(double u, double v, double rx, double ry, double irx, double iry, bool strict) {
+  const double vq = v * iry;
+  const double uq = u * irx;
+  const double quick = vq * vq + uq * uq;
+  if (quick < 1.0 - kNearOne)
+    return true;
+  if (quick > 1.0 + kNearOne)
+    return false;
+  const double vd = v / ry;
+  const double ud = u / rx;
+  const double exact = vd * vd + ud * ud;
+  return strict ? exact < 1.0 : exact <= 1.0;
+}
+
+}  // namespace
+
 int EllipseRingCoverage(double dx, double dy, double innerRx, double innerRy, double outerRx, double outerRy,
                         double cosine, double sine) {
   double xc[8];
@@ -135,6 +158,10 @@ int EllipseRingCoverage(double dx, double dy, double innerRx, double innerRy, do
     xsn[i] = sx * sine;
   }
   const bool hole = innerRx > 0.0 && innerRy > 0.0;
+  const double iirx = 1.0 / innerRx;
+  const double iiry = 1.0 / innerRy;
+  const double iorx = 1.0 / outerRx;
+  const double iory = 1.0 / outerRy;
   int n = 0;
   for (int j = 0; j < 8; ++j) {
     const double sy = dy + j * 0.125;
@@ -143,15 +170,9 @@ int EllipseRingCoverage(double dx, double dy, double innerRx, double innerRy, do
     for (int i = 0; i < 8; ++i) {
       const double u = xc[i] - ys;
       const double v = xsn[i] + yc;
-      if (hole) {
-        const double vi = v / innerRy;
-        const double ui = u / innerRx;
-        if (vi * vi + ui * ui < 1.0)
-          continue;
-      }
-      const double vo = v / outerRy;
-      const double uo = u / outerRx;
-      n += (vo * vo + uo * uo <= 1.0);
+      if (hole && InsideByDivision(u, v, innerRx, innerRy, iirx, iiry, true))
+        continue;
+      n += InsideByDivision(u, v, outerRx, outerRy, iorx, iory, false);
     }
   }
   return CountToCoverage(n);

@@ -362,8 +362,35 @@ void ClassifyRow(const SRingRegion& region, const SWalkAxis& cols, double dy, Vi
 
 // ---- angle ranges -----------------------------------------------------------------------------
 
+// atan2 within 1e-7 radians (rounding included; a test holds it to that):
+// the odd polynomial of Hastings on [0, 1] (error 2e-8) after folding into
+// the first octant.
+inline double QuickAtan2(double y, double x) {
+  const double ax = std::fabs(x);
+  const double ay = std::fabs(y);
+  const double big = std::max(ax, ay);
+  const double z = big > 0.0 ? std::min(ax, ay) / big : 0.0;
+  const double z2 = z * z;
+  double a = 0.0028662257;
+  a = a * z2 - 0.0161657367;
+  a = a * z2 + 0.0429096138;
+  a = a * z2 - 0.0752896400;
+  a = a * z2 + 0.1065626393;
+  a = a * z2 - 0.1420889944;
+  a = a * z2 + 0.1999355085;
+  a = a * z2 - 0.3333314528;
+  a = (a * z2 + 1.0) * z;
+  if (ay > ax)
+    a = 1.5707963267948966 - a;
+  if (x < 0.0)
+    a = 3.141592653589793 - a;
+  return std::signbit(y) ? -a : a;
+}
+
 // Direction of (px, py) from a centre in turn units (65536 a turn,
 // clockwise from +x), and an inclusive range of them that may wrap through 0.
+// The range tests decide with the quick arc tangent where the direction lies
+// clearly away from the bounds and from 0, and with atan2 itself elsewhere.
 struct SAngleFilter {
   bool active = false;
   double centreX = 0.0;
@@ -371,13 +398,43 @@ struct SAngleFilter {
   int start = -1;
   int end = -1;
 
+  static constexpr double kUnitsPerRadian = 10430.378350470453;
+  static constexpr double kQuickError = 0.05;  // turn units, far above the quick error
+
   static int Units(double dx, double dy) {
-    double t = std::atan2(dy, dx) * 10430.378350470453;
+    double t = std::atan2(dy, dx) * kUnitsPerRadian;
     while (t < 0.0)
       t += 65536.0;
     while (t > 65536.0)
       t -= 65536.0;
     return static_cast<int>(t);
+  }
+  static double QuickUnits(double dx, double dy) {
+    const double t = QuickAtan2(dy, dx) * kUnitsPerRadian;
+    return t < 0.0 ? t + 65536.0 : t;
+  }
+  static bool NearWrap(double q) { return !(q > kQuickError && q < 65536.0 - kQuickError); }
+  // Units(dx, dy) >= bound.
+  static bool AtLeast(double dx, double dy, int bound) {
+    const double q = QuickUnits(dx, dy);
+    if (!NearWrap(q)) {
+      if (q > bound + kQuickError)
+        return true;
+      if (q < bound - kQuickError)
+        return false;
+    }
+    return Units(dx, dy) >= bound;
+  }
+  // Units(dx, dy) <= bound, that is t < bound + 1.
+  static bool AtMost(double dx, double dy, int bound) {
+    const double q = QuickUnits(dx, dy);
+    if (!NearWrap(q)) {
+      if (q < bound + 1.0 - kQuickError)
+        return true;
+      if (q > bound + 1.0 + kQuickError)
+        return false;
+    }
+    return Units(dx, dy) <= bound;
   }
   static bool InRange(int t, int s, int e) {
     if (s < 0 || e < 0)
@@ -386,7 +443,14 @@ struct SAngleFilter {
       return t >= s || t <= e;
     return s <= t && t <= e;
   }
-  bool Passes(double px, double py) const { return InRange(Units(px - centreX, py - centreY), start, end); }
+  static bool Contains(double dx, double dy, int s, int e) {
+    if (s < 0 || e < 0)
+      return false;
+    if (s > e)
+      return AtLeast(dx, dy, s) || AtMost(dx, dy, e);
+    return AtLeast(dx, dy, s) && AtMost(dx, dy, e);
+  }
+  bool Passes(double px, double py) const { return Contains(px - centreX, py - centreY, start, end); }
 };
 
 // ---- the walk ---------------------------------------------------------------------------------
@@ -431,12 +495,15 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
       }
       // Along a row the direction turns monotonically, so "at or past the
       // start" and "at or before the end" each flip at most once.
-      auto units = [&](int64_t k) { return SAngleFilter::Units(cols.Position(k) - angle.centreX, py - angle.centreY); };
       int64_t cuts[4] = {k0, k1 + 1, k1 + 1, k1 + 1};
       int n = 2;
       for (const int bound : {angle.start, angle.end}) {
         const bool atBound = bound == angle.start;
-        auto side = [&](int64_t k) { return atBound ? units(k) >= bound : units(k) <= bound; };
+        auto side = [&](int64_t k) {
+          const double dx = cols.Position(k) - angle.centreX;
+          const double dy = py - angle.centreY;
+          return atBound ? SAngleFilter::AtLeast(dx, dy, bound) : SAngleFilter::AtMost(dx, dy, bound);
+        };
         const bool first = side(k0);
         if (first != side(k1))
           cuts[n++] = FirstTrue(k0 + 1, k1, [&](int64_t k) { return side(k) != first; });

@@ -126,3 +126,46 @@ TEST(CoverageMask, QuickAnswersAgreeWithSampling) {
 }
 
 }  // namespace
+
+#include "parts/construction/regionwalk.h"
+
+namespace {
+
+// The direction tests decide most positions with a quick arc tangent; they
+// must answer as the truncated turn units do, also on and next to the
+// bounds, on the axes and for zero vectors.
+TEST(AngleFilter, QuickAnswersAgreeWithTurnUnits) {
+  std::mt19937 random(29);
+  std::uniform_real_distribution<double> coord(-500.0, 500.0);
+  double worst = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double x = coord(random), y = coord(random);
+    worst = std::max(worst, std::fabs(ps::QuickAtan2(y, x) - std::atan2(y, x)));
+  }
+  EXPECT_LT(worst, 1e-7);
+  std::vector<std::pair<double, double>> vectors = {{0, 0}, {-0.0, 0}, {0, -0.0}, {-1, -0.0}, {-1, 0.0},
+                                                     {5, 0},  {-5, 0},  {0, 5},   {0, -5},     {1e-300, -1e-300}};
+  for (int i = 0; i < 20000; ++i)
+    vectors.emplace_back(coord(random), coord(random));
+  // Directions exactly on and next to the bounds below.
+  const int bounds[] = {0, 1, 5461, 16383, 16384, 32767, 32768, 49152, 65353};
+  for (const int b : bounds) {
+    for (const double off : {-1e-9, 0.0, 1e-9, 0.3, 0.999999, 1.0, 1.000001}) {
+      const double a = (b + off) / ps::SAngleFilter::kUnitsPerRadian;
+      vectors.emplace_back(100 * std::cos(a), 100 * std::sin(a));
+    }
+  }
+  const std::pair<int, int> ranges[] = {{0, 16384}, {49152, 16384}, {5461, 5461}, {16384, 32768}, {65353, 0},
+                                        {1, 65353}, {-1, 5}};
+  for (const auto& [x, y] : vectors) {
+    const int units = ps::SAngleFilter::Units(x, y);
+    for (const int b : bounds) {
+      ASSERT_EQ(ps::SAngleFilter::AtLeast(x, y, b), units >= b) << x << "," << y << " " << b;
+      ASSERT_EQ(ps::SAngleFilter::AtMost(x, y, b), units <= b) << x << "," << y << " " << b;
+    }
+    for (const auto& [s, e] : ranges)
+      ASSERT_EQ(ps::SAngleFilter::Contains(x, y, s, e), ps::SAngleFilter::InRange(units, s, e)) << x << "," << y;
+  }
+}
+
+}  // namespace
