@@ -140,19 +140,22 @@ public:
     const std::vector<double>& y = m_y;
     const double firstSubRow = static_cast<double>(top) * 8.0;
     const double pastLastSubRow = (static_cast<double>(top) + rows) * 8.0;
-    // Bucket + 1 of an edge, 0 for none.
-    auto bucketOf = [&](size_t i) -> size_t {
+    // Bucket + 1 of each edge, 0 for none.
+    auto ceiling = [](double v) {
+      if (!(std::fabs(v) < 4503599627370496.0))
+        return std::ceil(v);
+      const double t = static_cast<double>(static_cast<int64_t>(v));
+      return t < v ? t + 1.0 : t;
+    };
+    std::vector<uint32_t> bucketOf(n);
+    for (size_t i = 0; i < n; ++i) {
       const double y0 = y[i];
       const double y1 = y[i + 1 == n ? 0 : i + 1];
-      if (y0 == y1)
-        return 0;
-      const double k = std::max(std::ceil(std::min(y0, y1) * 8.0), firstSubRow);
-      if (!(k < pastLastSubRow) || k > std::max(y0, y1) * 8.0)
-        return 0;
-      return static_cast<size_t>(k - firstSubRow) + 1;
-    };
-    for (size_t i = 0; i < n; ++i)
-      ++m_bucketStart[bucketOf(i)];
+      const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
+      const bool meets = y0 != y1 && k < pastLastSubRow && k <= std::max(y0, y1) * 8.0;
+      bucketOf[i] = meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
+      ++m_bucketStart[bucketOf[i]];
+    }
     // m_bucketStart[b + 1] counts sub-row b; turn the counts into starts.
     size_t sum = 0;
     for (size_t r = 1; r < m_bucketStart.size(); ++r) {
@@ -164,9 +167,8 @@ public:
     {
       std::vector<size_t> fill(m_bucketStart.begin() + 1, m_bucketStart.end());
       for (size_t i = 0; i < n; ++i) {
-        const size_t b = bucketOf(i);
-        if (b != 0)
-          m_bucketed[fill[b - 1]++] = static_cast<uint32_t>(i);
+        if (bucketOf[i] != 0)
+          m_bucketed[fill[bucketOf[i] - 1]++] = static_cast<uint32_t>(i);
       }
     }
     const double firstRow = top;
@@ -176,11 +178,12 @@ public:
     // same line, and adds one crossing at the end toward the next vertex's
     // side (none when the walk reaches the last edge).
     for (size_t i = 0; i < n; ++i) {
-      if (y[i] != y[(i + 1) % n])
+      const size_t i1 = i + 1 == n ? 0 : i + 1;
+      if (y[i] != y[i1])
         continue;
       const double line = y[i];
-      double lo = std::min(x[i], x[(i + 1) % n]);
-      double hi = std::max(x[i], x[(i + 1) % n]);
+      double lo = std::min(x[i], x[i1]);
+      double hi = std::max(x[i], x[i1]);
       size_t j = i;
       bool crossing = false;
       double cx = 0.0;
@@ -406,11 +409,25 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   const size_t n = path.Count();
   if (n < 3)
     return false;
+  // The box in one pass: truncation is monotone, so the truncated extremes
+  // are the extremes truncated.
+  const std::vector<double>& xs = path.Xs();
+  const std::vector<double>& ys = path.Ys();
+  double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+  double check = 0.0;  // NaN or infinite once any coordinate is
   for (size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(path.X(i)) || !std::isfinite(path.Y(i)))
-      return false;
+    minX = std::min(minX, xs[i]);
+    maxX = std::max(maxX, xs[i]);
+    minY = std::min(minY, ys[i]);
+    maxY = std::max(maxY, ys[i]);
+    check += (xs[i] - xs[i]) + (ys[i] - ys[i]);
   }
-  const common::CRect box = path.ClippedBounds(width, height);
+  if (check != 0.0 || width <= 0 || height <= 0)
+    return false;
+  CPixelBounds bounds;
+  bounds.Include(TruncToInt(minX), TruncToInt(minY));
+  bounds.Include(TruncToInt(maxX), TruncToInt(maxY));
+  const common::CRect box = bounds.ClipToSize(width, height);
   if (box.size.height <= 0)
     return false;
   const int64_t first = int64_t{box.position.x} - 1;
