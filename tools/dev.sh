@@ -12,7 +12,7 @@ JOBS=${JOBS:-$(nproc)}
 PACKAGES=(
   build-essential g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev libsamplerate0-dev
   libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev libepoxy-dev xvfb
@@ -90,10 +90,11 @@ layers() {
 }
 
 switch_build() {
-  # The interpreter's portable switch dispatch, so that it does not rot: a
-  # release build of the machine's tests only (without sanitizers, so its
-  # tests under an address-space limit run here).
-  configure build/switch -DCMAKE_BUILD_TYPE=Release -DTAZRE_VM_SWITCH_DISPATCH=ON
+  # The interpreter's portable switch dispatch, so that it does not rot: the
+  # machine's tests and what they start, optimised but without sanitizers or
+  # debug information (so its tests under an address-space limit run here).
+  CC=clang CXX=clang++ configure build/switch -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
+    -DCMAKE_C_FLAGS_DEBUG="-O1" -DTAZRE_VM_SWITCH_DISPATCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build build/switch -j "$JOBS" --target tazre_tests_vm
 }
 

@@ -33,6 +33,7 @@
 #include "scriptlibs/system/mathcomponent.h"
 #include "scriptlibs/system/outputlog.h"
 #include "scriptlibs/system/systemservice.h"
+#include "sound/soundengine.h"
 #include "system/hostapi/sysinfo.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/components.h"

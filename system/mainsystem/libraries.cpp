@@ -32,6 +32,7 @@
 #include "scriptlibs/system/outputlog.h"
 #include "scriptlibs/system/stringlib.h"
 #include "scriptlibs/system/systemservice.h"
+#include "sound/kiwilibrary.h"
 #include "system/ibis/inputenginelibrary.h"
 #include "vm/hll/machinelibs.h"
 
@@ -74,6 +75,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &advengine::ADVEngineLibrary,
     &::TextSurfaceManagerLibrary,
     &exwriter::EXWriterLibrary,
+    &kiwi::KiwiSoundEngineLibrary,
 };
 // clang-format on
 

@@ -295,6 +295,15 @@ const std::vector<SExpectedLibrary> kExpected = {
                   "Remove",      "Move",          "SetPartial",     "SetInt",       "SetFloat",       "SetString",
                   "AddArrayInt", "AddArrayFloat", "AddArrayString", "AddIntColumn", "AddFloatColumn", "AddStringColumn",
                   "AddTableInt", "AddTableFloat", "AddTableString"}},
+    {"KiwiSoundEngine",
+     {"SetPlayInBackground", "FindFreeSetNumber",   "ExistsSet",          "SetSetOptions",         "PlaySetSound",
+      "ReleaseSet",          "IsSetPlaying",        "FindFreeChannelNumber", "ExistsChannel",      "LoadChannel",
+      "RemoveChannel",       "PlayChannel",         "StopChannel",        "IsChannelPlaying",      "SetChannelLoopCount",
+      "GetChannelLoopCount", "PauseChannel",        "ResumeChannel",      "IsChannelPaused",       "FadeChannel",
+      "StopChannelFade",     "IsChannelFading",     "SetChannelPosition", "GetChannelPosition",    "GetChannelLength",
+      "GetChannelGroup",     "ExistsSound",         "GetSoundLength",     "GetSoundGroup",         "GetGroupVolumeFactor",
+      "MulDiv1000",          "GetGroupCount",       "GetGroupName",       "GetGroupVolume",        "GetGroupDefaultVolume",
+      "GetGroupMute",        "SetGroupName",        "SetGroupVolume",     "SetGroupMute"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {
