@@ -30,9 +30,16 @@ common::CRect CPixelBounds::ClipToSize(int32_t width, int32_t height) const {
 
 // ---- CCoverageBuffer -------------------------------------------------------------
 
+namespace {
+
+// A buffer of more cells than this is refused (4 bytes each: 1 GiB).
+constexpr int64_t kMaxCells = int64_t{1} << 28;
+
+}  // namespace
+
 bool CCoverageBuffer::Resize(int32_t width, int32_t height) {
   Clear();
-  if (width < 1 || height < 1)
+  if (width < 1 || height < 1 || int64_t{width} * height > kMaxCells)
     return false;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   // Left uninitialised: Row() sets a row to -1 when a stroke first reaches it.

@@ -75,7 +75,7 @@ public:
   CCoverageBuffer& operator=(const CCoverageBuffer&) = delete;
 
   // Clear, then width x height untouched cells; false (buffer empty) for a
-  // size below 1 or when the memory cannot be had.
+  // size below 1, above 2^28 cells, or when the memory cannot be had.
   bool Resize(int32_t width, int32_t height);
   // Empty again, memory given back, touched box empty.
   void Clear();

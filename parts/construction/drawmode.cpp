@@ -7,7 +7,7 @@ namespace partsengine {
 bool DrawBlended(IShapeTarget& target, bool alphaBlend, const std::function<bool(IShapeTarget&)>& draw) {
   const std::unique_ptr<CSurfaceShapeTarget> temporary =
       CSurfaceShapeTarget::CreateTransparent(target.GetWidth(), target.GetHeight());
-  if (!temporary->HasSprite() || !draw(*temporary))
+  if (!temporary->HasTexture() || !draw(*temporary))
     return false;
   const common::CRect box = temporary->GetDrawnBounds();
   if (box.size.width <= 0 || box.size.height <= 0)

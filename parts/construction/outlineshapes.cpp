@@ -16,7 +16,7 @@ namespace partsengine {
 
 namespace {
 
-bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasSprite(); }
+bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasTexture(); }
 
 double AxisAngle(int32_t rotation) { return ReduceDegrees(360 - int64_t{rotation}) * 0.017453292519943295; }
 

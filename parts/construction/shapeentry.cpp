@@ -14,7 +14,7 @@ namespace {
 
 bool FillRegionWith(IShapeTarget& target, const CPolygonPath& path, EWriterMode mode, int r, int g, int b, int a,
                     const CCoverageMask* mask) {
-  if (!target.HasSprite())
+  if (!target.HasTexture())
     return false;
   CShapeWriter writer(target, mode, r, g, b, a);
   if (mask != nullptr) {

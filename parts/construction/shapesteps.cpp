@@ -326,7 +326,7 @@ int SizeTest(ESize size, const SShapeStep& step) {
 }
 
 bool RunKind(const SKind& k, IShapeTarget& target, const SShapeStep& step) {
-  const bool guard = k.mode == Mode::kAlphaOnly ? target.HasAlphaMap() : target.HasSprite();
+  const bool guard = k.mode == Mode::kAlphaOnly ? target.HasAlphaMap() : target.HasTexture();
   if (!guard)
     return false;
   const int size = SizeTest(k.size, step);

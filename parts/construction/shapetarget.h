@@ -35,7 +35,8 @@ class CPolygonPath;
 
 class IShapeTarget {
 public:
-  virtual bool HasSprite() const = 0;
+  // A surface to draw on; shapes on a target without one fail.
+  virtual bool HasTexture() const = 0;
   virtual int32_t GetWidth() const = 0;
   virtual int32_t GetHeight() const = 0;
   virtual bool HasAlphaMap() const = 0;
@@ -156,7 +157,7 @@ public:
   // empty target when none can be made.
   static std::unique_ptr<CSurfaceShapeTarget> CreateTransparent(int32_t width, int32_t height);
 
-  bool HasSprite() const override { return m_surface.IsNotNull(); }
+  bool HasTexture() const override { return m_surface.IsNotNull(); }
   int32_t GetWidth() const override;
   int32_t GetHeight() const override;
   bool HasAlphaMap() const override;

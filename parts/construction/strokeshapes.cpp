@@ -12,7 +12,7 @@ namespace partsengine {
 
 namespace {
 
-bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasSprite(); }
+bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasTexture(); }
 
 SStrokePoint Vertex(const CPolygonPath& path, size_t i) { return SStrokePoint{path.X(i), path.Y(i)}; }
 

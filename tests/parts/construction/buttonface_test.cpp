@@ -4,38 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "parts/construction/shapesteps.h"
 #include "tests/graphics/sprites/spritefixture.h"
 #include "tests/parts/construction/shapetestsupport.h"
-#include "tests/support/imagewriters.h"
+#include "tests/graphics/shaders/shaderdraw.h"
 
 namespace {
 
 namespace ps = partsengine;
-
-// <TAZRE_SCREENSHOT_DIR>/<name>.png when the variable names a folder (for
-// looking at by hand; tests never set it).
-void WriteScreenshot(testsupport::CTestSurface* surface, const std::string& name, int scale) {
-  const char* folder = std::getenv("TAZRE_SCREENSHOT_DIR");
-  if (folder == nullptr || folder[0] == '\0')
-    return;
-  imagewriters::SPicture picture;
-  picture.width = surface->GetWidth() * scale;
-  picture.height = surface->GetHeight() * scale;
-  picture.rgba.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const std::vector<uint8_t> p = surface->Pixel(x / scale, y / scale);
-      std::copy(p.begin(), p.end(), picture.At(x, y));
-      picture.At(x, y)[3] = 255;
-    }
-  }
-  const imagewriters::Bytes png = imagewriters::WritePNG(picture, 6, 8);
-  std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
 
 ps::SShapeStep Step(int kind, std::initializer_list<int32_t> rect, std::initializer_list<int32_t> colour) {
   ps::SShapeStep s;
@@ -71,7 +48,7 @@ TEST_F(ButtonFace, DrawnByStepsAndShown) {
                                      kHeight));
   chipmunk::PushDrawSprite(NewSprite(face->GetSurface(), 2, 2, 60, 28));
   auto picture = Render();
-  WriteScreenshot(picture.Get(), "construction_buttonface", 8);
+  graphtest::WriteScreenshot(picture.Get(), "construction_buttonface", 8);
 
   // Face pixels shown at (x + 2, y + 2), within 2 of the colour.
   auto near = [&](int x, int y, std::vector<int> want) {

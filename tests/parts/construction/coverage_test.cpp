@@ -105,7 +105,7 @@ TEST(CoverageBuffer, FlushFailuresLeaveTheBoundsAlone) {
 class CCanvasTarget final : public ps::IShapeTarget {
 public:
   explicit CCanvasTarget(ps::CSurfaceShapeTarget& inner) : m_inner(inner) {}
-  bool HasSprite() const override { return true; }
+  bool HasTexture() const override { return true; }
   int32_t GetWidth() const override { return 40; }
   int32_t GetHeight() const override { return 40; }
   bool HasAlphaMap() const override { return m_inner.HasAlphaMap(); }
