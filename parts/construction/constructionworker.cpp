@@ -3,8 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "parts/construction/cgpartsteps.h"
 #include "parts/construction/shapesteps.h"
 #include "parts/construction/surfacesteps.h"
+#include "parts/construction/textsteps.h"
 #include "parts/sprites/spritesurface.h"
 
 namespace partsengine {
@@ -20,6 +22,10 @@ bool ShapeKind(CSpriteSurface& target, const CConstructionProcess& step) {
 template <int Kind>
 ConstructionKindFunction KindRow() {
   if (ConstructionStepFunction f = FindSurfaceStep(Kind))
+    return f;
+  if (CGPartStepFunction f = FindCGPartStep(Kind))
+    return f;
+  if (TextStepFunction f = FindTextStep(Kind))
     return f;
   if (FindShapeStep(Kind) != nullptr)
     return &ShapeKind<Kind>;

@@ -39,8 +39,7 @@ class CSpriteSurface;
 // message where the kind has one).
 using ConstructionKindFunction = bool (*)(CSpriteSurface& target, const CConstructionProcess& step);
 
-// The step function of a kind 0..127; null for a kind without one (such a
-// step fails).
+// The step function of a kind 0..127.
 ConstructionKindFunction FindConstructionKind(int32_t kind);
 
 class CConstructionWorker;
