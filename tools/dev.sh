@@ -11,7 +11,7 @@ JOBS=${JOBS:-$(nproc)}
 
 PACKAGES=(
   build-essential g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
   zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev libsamplerate0-dev
   libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho

@@ -10,51 +10,51 @@ bool CThreadSurface::LoadInto() {
   common::CInterfacePtr<ISurface> loaded = m_manager->LoadCG(m_name);
   if (loaded.IsNull())
     return false;
-  m_inner = std::move(loaded);
+  SetInner(std::move(loaded));
   return true;
 }
 
-uint8_t* CThreadSurface::GetPixelAddress(int32_t x, int32_t y) {
+uint8_t* CPendingSurface::GetPixelAddress(int32_t x, int32_t y) {
   ISurface* inner = m_inner.Get();
   return inner ? inner->GetPixelAddress(x, y) : nullptr;
 }
 
-uint8_t* CThreadSurface::GetAuxPixelAddress(int32_t x, int32_t y) {
+uint8_t* CPendingSurface::GetAuxPixelAddress(int32_t x, int32_t y) {
   ISurface* inner = m_inner.Get();
   return inner ? inner->GetAuxPixelAddress(x, y) : nullptr;
 }
 
-int32_t CThreadSurface::GetWidth() {
+int32_t CPendingSurface::GetWidth() {
   ISurface* inner = m_inner.Get();
   return inner ? inner->GetWidth() : 0;
 }
 
-int32_t CThreadSurface::GetHeight() {
+int32_t CPendingSurface::GetHeight() {
   ISurface* inner = m_inner.Get();
   return inner ? inner->GetHeight() : 0;
 }
 
-int32_t CThreadSurface::GetBitsPerPixel() {
+int32_t CPendingSurface::GetBitsPerPixel() {
   ISurface* inner = m_inner.Get();
   return inner ? inner->GetBitsPerPixel() : 0;
 }
 
-int32_t CThreadSurface::GetPitch() {
+int32_t CPendingSurface::GetPitch() {
   ISurface* inner = m_inner.Get();
   return inner ? inner->GetPitch() : 0;
 }
 
-int32_t CThreadSurface::GetAuxPitch() {
+int32_t CPendingSurface::GetAuxPitch() {
   ISurface* inner = m_inner.Get();
   return inner ? inner->GetAuxPitch() : 0;
 }
 
-bool CThreadSurface::HasColour() {
+bool CPendingSurface::HasColour() {
   ISurface* inner = m_inner.Get();
   return inner && inner->HasColour();
 }
 
-bool CThreadSurface::HasAlpha() {
+bool CPendingSurface::HasAlpha() {
   ISurface* inner = m_inner.Get();
   return inner && inner->HasAlpha();
 }

@@ -1,16 +1,19 @@
-// cgmanager::CThreadSurface: the placeholder an asynchronous CG request
-// hands out at once.  The loader thread loads the CG and stores the result
-// as the inner surface; until then every surface call answers 0, null or
-// false, and afterwards it forwards to the inner surface.
+// Surfaces that are handed out at once and filled in later by a worker.
 //
-// The inner pointer is written once, by the loader thread, after the surface
-// is complete, and never replaced: a reader sees nothing or the finished
-// picture.  The manager pointer is used only inside the loader job, which
-// the manager's reset stops before the manager goes, so a placeholder may
-// outlive its manager.
+// CPendingSurface answers every surface call with 0, null or false until a
+// worker stores the finished surface (SetInner), and forwards to it from
+// then on.  The inner pointer is written once, after the surface is
+// complete, and never replaced: a reader sees nothing or the finished
+// picture.
+//
+// cgmanager::CThreadSurface is the placeholder of an asynchronous CG
+// request: the loader thread loads the CG and stores it.  The manager
+// pointer is used only inside the loader job, which the manager's reset
+// stops before the manager goes, so a placeholder may outlive its manager.
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "base/interfaceptr.h"
 #include "interfaces/isurface.h"
@@ -19,15 +22,10 @@ namespace cgmanager {
 
 class CCGManager;
 
-class CThreadSurface final : public common::SuicideRefCounter<ISurface> {
+class CPendingSurface : public common::SuicideRefCounter<ISurface> {
 public:
-  CThreadSurface(CCGManager* manager, std::string name) : m_manager(manager), m_name(std::move(name)) {}
-
-  // The loader job: loads the CG through the manager's whole lookup and
-  // stores it; false (and still empty) when it is not found.
-  bool LoadInto();
   bool IsLoaded() const { return m_inner.IsNotNull(); }
-  // The loaded surface itself (borrowed); null until loaded.
+  // The finished surface itself (borrowed); null until stored.
   ISurface* GetInner() const { return m_inner.Get(); }
 
   uint8_t* GetPixelAddress(int32_t x, int32_t y) override;
@@ -40,10 +38,25 @@ public:
   bool HasColour() override;
   bool HasAlpha() override;
 
+protected:
+  // Stores the finished surface; called once, by the worker.
+  void SetInner(common::CInterfacePtr<ISurface> inner) { m_inner = std::move(inner); }
+
+private:
+  common::CInterfacePtr<ISurface> m_inner;
+};
+
+class CThreadSurface final : public CPendingSurface {
+public:
+  CThreadSurface(CCGManager* manager, std::string name) : m_manager(manager), m_name(std::move(name)) {}
+
+  // The loader job: loads the CG through the manager's whole lookup and
+  // stores it; false (and still empty) when it is not found.
+  bool LoadInto();
+
 private:
   CCGManager* const m_manager;
   const std::string m_name;
-  common::CInterfacePtr<ISurface> m_inner;
 };
 
 }  // namespace cgmanager

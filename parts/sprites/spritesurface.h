@@ -24,11 +24,16 @@
 // The holder is a plain member of its owner, neither counted nor copied.
 // One thread uses a holder at a time (the main thread for sprites, the
 // construction worker for its own holders).
+//
+// The holder is the drawing target of the construction shapes and steps
+// (IShapeTarget): they size its coverage buffer, write its pixels and grow
+// its drawn bounds.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/interfaceptr.h"
 #include "base/types.h"
@@ -37,8 +42,8 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "interfaces/textsurface.h"
-#include "parts/construction/coveragebuffer.h"
-#include "parts/construction/shapes_standin.h"
+#include "parts/construction/coverage.h"
+#include "parts/construction/shapetarget.h"
 #include "parts/core/projection.h"
 
 class IDrawD3DPlugin;
@@ -49,7 +54,12 @@ class CSprite;
 
 namespace partsengine {
 
+class CCoverageMask;
+class CEllipsePointSet;
+class CPolygonPath;
 struct SPartsDrawState;
+
+using PointList = std::vector<common::CPoint>;
 
 // What ComputeSourceArea gives for the shown part of a (possibly trimmed)
 // image: texel corners and the shown part's margins and stored size.
@@ -79,7 +89,7 @@ SSourceArea ComputeSourceArea(int32_t left, int32_t top, int32_t right, int32_t 
 // so each corner keeps the texel ComputeSourceArea swapped onto it.
 void BuildQuad(float x, float y, float w, float h, bool horizontalFlip, bool verticalFlip, SPointF out[4]);
 
-class CSpriteSurface {
+class CSpriteSurface final : public IShapeTarget {
 public:
   CSpriteSurface();
   ~CSpriteSurface();
@@ -100,18 +110,18 @@ public:
   common::CInterfacePtr<ISurface> GetTexture() const;
   // The surface drawing may change (see the file comment); empty without
   // record or source surface, or when a copy cannot be made.
-  common::CInterfacePtr<ISurface> GetWritableTexture();
-  bool HasAlphaMap() const;
+  common::CInterfacePtr<ISurface> GetWritableTexture() override;
+  bool HasAlphaMap() const override;
   // True while the source surface has no pixels yet (an asynchronous CG
   // still loading); false without record or surface.
   bool IsTextureEmpty() const;
   // 0 without record; the explicit area's size; else the CG canvas size;
   // else the source surface's size.
-  int32_t GetWidth() const;
-  int32_t GetHeight() const;
+  int32_t GetWidth() const override;
+  int32_t GetHeight() const override;
   bool HasSprite() const { return m_sprite != nullptr; }
   // A record with a source surface: something to draw on.
-  bool HasTexture() const;
+  bool HasTexture() const override;
   const std::shared_ptr<chipmunk::CSprite>& GetSprite() const { return m_sprite; }
 
   // ---- loading ---------------------------------------------------------------------
@@ -188,8 +198,8 @@ public:
   const common::CSize& GetRightBottomMargin() const { return m_rightBottomMargin; }
   // The box of everything the pixel and shape operations touched, clipped to
   // GetWidth x GetHeight; (0, 0, 0, 0) when empty.
-  common::CRect GetDrawnBounds() const;
-  void ExtendBoundsByPoint(int32_t x, int32_t y) { m_drawnBounds.Include(x, y); }
+  common::CRect GetDrawnBounds() const override;
+  void ExtendBoundsByPoint(int32_t x, int32_t y) override { m_drawnBounds.Include(x, y); }
 
   // ---- surfaces like another -------------------------------------------------------
   // A new surface of the source's kind (colour and alpha, colour only or
@@ -243,10 +253,11 @@ public:
   // sy unused).  A destination clipped on its left or top does not move the
   // source position.
   // d += (a x (s - d)) >> 8 with the source alpha a; destination alpha kept.
-  bool BlendSurface(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width, int32_t height);
+  bool BlendSurface(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width,
+                    int32_t height) override;
   // As BlendSurface, and the destination alpha becomes the larger one.
   bool AlphaBlendSurface(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width,
-                         int32_t height);
+                         int32_t height) override;
   bool CopySurface(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width, int32_t height);
   bool CopySurfaceAlpha(int32_t x, int32_t y, ISurface* source, int32_t sx, int32_t sy, int32_t width,
                         int32_t height);
@@ -268,22 +279,22 @@ public:
   // One-pixel lines in 8.8 fixed point; colour bytes only / the alpha byte
   // only (with an alpha map).  A line wholly outside succeeds without
   // drawing; the drawn bounds are not touched.
-  bool DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r, int32_t g, int32_t b);
-  bool DrawThinLineAlpha(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t a);
+  bool DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r, int32_t g, int32_t b) override;
+  bool DrawThinLineAlpha(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t a) override;
 
   // The pixel engine's area-reducing copy, when there is one.
   void ShrinkCopy(ISurface* destination, int32_t x, int32_t y, int32_t width, int32_t height, ISurface* source,
                   int32_t sx, int32_t sy, int32_t sourceWidth, int32_t sourceHeight) const;
 
   // ---- anti-aliased shapes ------------------------------------------------------------------
-  // Centre form: centre (x + 0.5, y + 0.5) and the radii; rectangle form
-  // (InRect): centre (x + 0.5 + width / 2, y + 0.5 + height / 2) and radii
-  // width / 2, height / 2 as doubles.  Equal radii draw circles (the
-  // rotation unused).  Modes per covered pixel with coverage c: Color sets
-  // the colour x c / 255 (alpha kept), Alpha sets the alpha a x c / 255
+  // The construction shapes (parts/construction/shapeentry.h) on this
+  // holder.  Centre form: centre (x + 0.5, y + 0.5) and the radii;
+  // rectangle form (InRect): centre (x + 0.5 + width / 2, y + 0.5 + height /
+  // 2) and radii width / 2, height / 2 as doubles.  Equal radii draw circles
+  // (the rotation unused).  Modes per covered pixel with coverage c: Color
+  // sets the colour x c / 255 (alpha kept), Alpha sets the alpha a x c / 255
   // (only with an alpha map), no suffix sets the colour and the alpha
-  // a x c / 255.  Each answers the rasteriser's result; false without
-  // texture.
+  // a x c / 255.  Each answers the shape's result; false without texture.
   bool DrawEllipseColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b,
                         int32_t lineWidth, int32_t rotation);
   bool DrawEllipseAlpha(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int32_t lineWidth, int32_t rotation);
@@ -314,7 +325,7 @@ public:
   bool FillSectorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start, int32_t sweep, int32_t r,
                         int32_t g, int32_t b, int32_t a, int32_t rotation);
   // Arcs are buffered: the arc prepares the coverage buffer, fills it and
-  // flushes it in mode 1 (Color) or 3.
+  // flushes it in mode 1 (Color) or 3; rounding draws rounded ends.
   bool DrawArcColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r, int32_t g,
                     int32_t b, int32_t lineWidth, int32_t rounding, int32_t rotation);
   bool DrawArc(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r, int32_t g,
@@ -323,13 +334,16 @@ public:
                           int32_t r, int32_t g, int32_t b, int32_t lineWidth, int32_t rounding, int32_t rotation);
   bool DrawArcInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start, int32_t sweep, int32_t r,
                      int32_t g, int32_t b, int32_t a, int32_t lineWidth, int32_t rounding, int32_t rotation);
-  // Coverage only (mode 4), rounding 0; the caller prepares and flushes.
-  bool DrawArcCoverage(int32_t lineWidth, int32_t rotation, int32_t start, int32_t sweep, double cx, double cy,
+  // The ring of an arc over a point set the caller prepared (its angles
+  // set), into the coverage buffer only; the caller prepares and flushes.
+  bool DrawArcCoverage(int32_t lineWidth, int32_t rotation, const CEllipsePointSet& points, double cx, double cy,
                        double rx, double ry);
 
   // Lines in mode 1 (Color), 2 (Alpha), 3 (both) and 4 (coverage only).
   // Below width 2: one-pixel lines on the truncated end points, both end
-  // points into the drawn bounds (mode 4: only that).
+  // points into the drawn bounds (mode 4: only that).  From 2: a thick line
+  // with its caps through the coverage buffer, flushed once (not in mode 4)
+  // and emptied.
   bool DrawLineColor(int32_t r, int32_t g, int32_t b, int32_t lineWidth, int32_t startCap, int32_t endCap, double x0,
                      double y0, double x1, double y1);
   bool DrawLineAlpha(int32_t a, int32_t lineWidth, int32_t startCap, int32_t endCap, double x0, double y0, double x1,
@@ -338,23 +352,25 @@ public:
                           int32_t endCap, double x0, double y0, double x1, double y1);
   bool DrawLineMode4(int32_t lineWidth, int32_t startCap, int32_t endCap, const CCoverageMask* mask, double x0,
                      double y0, double x1, double y1);
-  // One-pixel polylines; the four trailing values are not used.
+  // One-pixel polylines through the points; the four trailing values are
+  // not used.  Fewer than 2 points fail.
   bool DrawPolylineColor(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t, int32_t, int32_t,
                          int32_t);
   bool DrawPolylineAlpha(const PointList& points, int32_t a, int32_t, int32_t, int32_t, int32_t);
   bool DrawPolylineColorAlpha(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a, int32_t, int32_t,
                               int32_t, int32_t);
 
-  // Polygons: the points at pixel centres (closed when asked and more than
-  // 2), turned by whole degrees about their box centre, then filled.
-  bool FillPolygonColor(const PointList& points, int32_t r, int32_t g, int32_t b, bool close, int32_t rotation);
-  bool FillPolygonAlpha(const PointList& points, int32_t a, bool close, int32_t rotation);
-  bool FillPolygon(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a, bool close,
+  // Polygons: the points at pixel centres as a closed outline (every corner
+  // chamfered when rounding is set and there are more than 2 points),
+  // turned by whole degrees about their box centre, then filled.
+  bool FillPolygonColor(const PointList& points, int32_t r, int32_t g, int32_t b, bool rounding, int32_t rotation);
+  bool FillPolygonAlpha(const PointList& points, int32_t a, bool rounding, int32_t rotation);
+  bool FillPolygon(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a, bool rounding,
                    int32_t rotation);
   bool FillRegionColor(const CPolygonPath& region, int32_t r, int32_t g, int32_t b);
   bool FillRegionAlpha(const CPolygonPath& region, int32_t a);
   bool FillRegion(const CPolygonPath& region, int32_t r, int32_t g, int32_t b, int32_t a);
-  // The region's coverage into the coverage buffer.
+  // The region's coverage into the coverage buffer, limited by the mask.
   bool FillRegionValue(const CPolygonPath& region, const CCoverageMask* mask);
 
   // ---- coverage buffer ------------------------------------------------------------------------
@@ -365,7 +381,7 @@ public:
   // for a buffer never prepared or without texture.  The buffer keeps its
   // cells.
   bool FlushShape(int32_t mode, int32_t r, int32_t g, int32_t b, int32_t a);
-  CCoverageBuffer& Coverage() { return m_coverage; }
+  CCoverageBuffer& GetCoverageBuffer() override { return m_coverage; }
   // Each point of the region, truncated, into the drawn bounds.
   void ExtendBoundsByPoints(const CPolygonPath& region);
 

@@ -1,375 +1,226 @@
-// The anti-aliased shapes of the sprite surface holder.  The construction
-// rasterisers compute which pixels a shape covers and how much; the holder
-// converts the geometry and decides what a coverage does to a pixel.
-//
-// Direct shapes get a coverage sink that writes each pixel at once through
-// the single-pixel operations; the sink captures one pointer to a record on
-// the caller's stack, so it fits std::function's own storage and no shape
-// allocates for it.  Buffered shapes (lines, arcs) go through the coverage
-// buffer, which PrepareCoverage sizes and FlushShape writes.
-#include <cmath>
-#include <cstdint>
-
-#include "graphics/sprites/sprite.h"
-#include "parts/construction/shapes_standin.h"
+// The anti-aliased shapes of the sprite surface holder: each operation hands
+// the holder, as the shapes' drawing target, to the construction shape of
+// its family and mode (parts/construction/shapeentry.h), which converts the
+// geometry, rasterises and writes through the holder's pixels, coverage
+// buffer and drawn bounds.
+#include "parts/construction/ellipsepointset.h"
+#include "parts/construction/polygonpath.h"
+#include "parts/construction/shapeentry.h"
 #include "parts/sprites/spritesurface.h"
 
 namespace partsengine {
 
 namespace {
 
-// What the sinks write with.
-struct SPaint {
-  CSpriteSurface* target;
-  int32_t r;
-  int32_t g;
-  int32_t b;
-  int32_t a;
-};
-
-// Truncates toward zero, saturating at the ends of int32; NaN gives 0.
-int32_t ToInt(double value) {
-  if (std::isnan(value))
-    return 0;
-  if (value >= 2147483647.0)
-    return INT32_MAX;
-  if (value <= -2147483648.0)
-    return INT32_MIN;
-  return static_cast<int32_t>(value);
+// One-pixel polylines take the points at pixel centres as they are.
+CPolygonPath PolylineOf(const PointList& points) {
+  CPolygonPath path;
+  for (const common::CPoint& p : points)
+    path.AddPoint(p.x, p.y, false);
+  return path;
 }
 
-// value x coverage / 255, truncating; the setters clamp afterwards.
-int32_t Scale(int32_t value, int coverage) { return static_cast<int32_t>(int64_t{value} * coverage / 255); }
-
-CoverageSink ColorSink(const SPaint& p) {
-  return [&p](int x, int y, int c) { p.target->SetPixelColor(x, y, Scale(p.r, c), Scale(p.g, c), Scale(p.b, c)); };
-}
-
-CoverageSink AlphaSink(const SPaint& p) {
-  return [&p](int x, int y, int c) { p.target->SetPixelAlpha(x, y, Scale(p.a, c)); };
-}
-
-CoverageSink ColorAlphaSink(const SPaint& p) {
-  return [&p](int x, int y, int c) { p.target->SetPixel(x, y, p.r, p.g, p.b, Scale(p.a, c)); };
-}
-
-// The rasterisers' geometry of the two argument forms.
-struct SOval {
-  double cx;
-  double cy;
-  double rx;
-  double ry;
-};
-
-SOval CentreForm(int32_t x, int32_t y, int32_t rx, int32_t ry) { return SOval{x + 0.5, y + 0.5, double(rx), double(ry)}; }
-
-SOval RectangleForm(int32_t x, int32_t y, int32_t width, int32_t height) {
-  const double rx = width / 2.0;
-  const double ry = height / 2.0;
-  return SOval{x + 0.5 + rx, y + 0.5 + ry, rx, ry};
-}
-
-bool Outline(CSpriteSurface& target, const SOval& o, int32_t lineWidth, int32_t rotation, const CoverageSink& sink) {
-  if (!target.HasTexture())
-    return false;
-  if (o.rx == o.ry)
-    return shapes::RasterizeCircleOutline(target, o.cx, o.cy, o.rx, lineWidth, sink);
-  return shapes::RasterizeEllipseOutline(target, o.cx, o.cy, o.rx, o.ry, lineWidth, rotation, sink);
-}
-
-bool Fill(CSpriteSurface& target, const SOval& o, int32_t rotation, const CoverageSink& sink) {
-  if (!target.HasTexture())
-    return false;
-  if (o.rx == o.ry)
-    return shapes::RasterizeCircleFill(target, o.cx, o.cy, o.rx, sink);
-  return shapes::RasterizeEllipseFill(target, o.cx, o.cy, o.rx, o.ry, rotation, sink);
-}
-
-bool Sector(CSpriteSurface& target, const SOval& o, int32_t start, int32_t sweep, int32_t rotation,
-            const CoverageSink& sink) {
-  if (!target.HasTexture())
-    return false;
-  return shapes::RasterizeSectorFill(target, o.cx, o.cy, o.rx, o.ry, start, sweep, rotation, sink);
-}
-
-bool Arc(CSpriteSurface& target, int32_t mode, const SOval& o, int32_t start, int32_t sweep, const SPaint& p,
-         int32_t lineWidth, int32_t rounding, int32_t rotation) {
-  if (!target.HasTexture())
-    return false;
-  return shapes::RasterizeArc(target, mode, o.cx, o.cy, o.rx, o.ry, start, sweep, p.r, p.g, p.b, p.a, lineWidth,
-                              rounding, rotation);
+CPolygonPath PolygonOf(const PointList& points, bool rounding, int32_t rotation) {
+  CPolygonPath path;
+  path.AddPoints(points, rounding);
+  path.RotateDegrees(rotation);
+  return path;
 }
 
 }  // namespace
 
-// ===========================================================================
-// Ellipse and circle outlines
-// ===========================================================================
+// ---- ellipse and circle outlines ---------------------------------------------------
 
 bool CSpriteSurface::DrawEllipseColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b,
                                       int32_t lineWidth, int32_t rotation) {
-  const SPaint paint{this, r, g, b, 0};
-  return Outline(*this, CentreForm(x, y, rx, ry), lineWidth, rotation, ColorSink(paint));
+  return partsengine::DrawEllipsePixel(*this, x, y, rx, ry, r, g, b, lineWidth, rotation);
 }
 
 bool CSpriteSurface::DrawEllipseAlpha(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int32_t lineWidth,
                                       int32_t rotation) {
-  const SPaint paint{this, 0, 0, 0, a};
-  return Outline(*this, CentreForm(x, y, rx, ry), lineWidth, rotation, AlphaSink(paint));
+  return partsengine::DrawEllipseAlphaOnly(*this, x, y, rx, ry, a, lineWidth, rotation);
 }
 
 bool CSpriteSurface::DrawEllipse(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b,
                                  int32_t a, int32_t lineWidth, int32_t rotation) {
-  const SPaint paint{this, r, g, b, a};
-  return Outline(*this, CentreForm(x, y, rx, ry), lineWidth, rotation, ColorAlphaSink(paint));
+  return partsengine::DrawEllipse(*this, x, y, rx, ry, r, g, b, a, lineWidth, rotation);
 }
 
 bool CSpriteSurface::DrawEllipseColorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r,
                                             int32_t g, int32_t b, int32_t lineWidth, int32_t rotation) {
-  const SPaint paint{this, r, g, b, 0};
-  return Outline(*this, RectangleForm(x, y, width, height), lineWidth, rotation, ColorSink(paint));
+  return partsengine::DrawEllipseInRectPixel(*this, x, y, width, height, r, g, b, lineWidth, rotation);
 }
 
 bool CSpriteSurface::DrawEllipseAlphaInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t a,
                                             int32_t lineWidth, int32_t rotation) {
-  const SPaint paint{this, 0, 0, 0, a};
-  return Outline(*this, RectangleForm(x, y, width, height), lineWidth, rotation, AlphaSink(paint));
+  return partsengine::DrawEllipseInRectAlphaOnly(*this, x, y, width, height, a, lineWidth, rotation);
 }
 
 bool CSpriteSurface::DrawEllipseInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g,
                                        int32_t b, int32_t a, int32_t lineWidth, int32_t rotation) {
-  const SPaint paint{this, r, g, b, a};
-  return Outline(*this, RectangleForm(x, y, width, height), lineWidth, rotation, ColorAlphaSink(paint));
+  return partsengine::DrawEllipseInRect(*this, x, y, width, height, r, g, b, a, lineWidth, rotation);
 }
 
-// ===========================================================================
-// Ellipse and circle fills
-// ===========================================================================
+// ---- ellipse and circle fills -------------------------------------------------------
 
 bool CSpriteSurface::FillEllipseColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b,
                                       int32_t rotation) {
-  const SPaint paint{this, r, g, b, 0};
-  return Fill(*this, CentreForm(x, y, rx, ry), rotation, ColorSink(paint));
+  return partsengine::FillEllipsePixel(*this, x, y, rx, ry, r, g, b, rotation);
 }
 
 bool CSpriteSurface::FillEllipseAlpha(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int32_t rotation) {
-  const SPaint paint{this, 0, 0, 0, a};
-  return Fill(*this, CentreForm(x, y, rx, ry), rotation, AlphaSink(paint));
+  return partsengine::FillEllipseAlphaOnly(*this, x, y, rx, ry, a, rotation);
 }
 
 bool CSpriteSurface::FillEllipse(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b,
                                  int32_t a, int32_t rotation) {
-  const SPaint paint{this, r, g, b, a};
-  return Fill(*this, CentreForm(x, y, rx, ry), rotation, ColorAlphaSink(paint));
+  return partsengine::FillEllipse(*this, x, y, rx, ry, r, g, b, a, rotation);
 }
 
 bool CSpriteSurface::FillEllipseColorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r,
                                             int32_t g, int32_t b, int32_t rotation) {
-  const SPaint paint{this, r, g, b, 0};
-  return Fill(*this, RectangleForm(x, y, width, height), rotation, ColorSink(paint));
+  return partsengine::FillEllipseInRectPixel(*this, x, y, width, height, r, g, b, rotation);
 }
 
 bool CSpriteSurface::FillEllipseAlphaInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t a,
                                             int32_t rotation) {
-  const SPaint paint{this, 0, 0, 0, a};
-  return Fill(*this, RectangleForm(x, y, width, height), rotation, AlphaSink(paint));
+  return partsengine::FillEllipseInRectAlphaOnly(*this, x, y, width, height, a, rotation);
 }
 
 bool CSpriteSurface::FillEllipseInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g,
                                        int32_t b, int32_t a, int32_t rotation) {
-  const SPaint paint{this, r, g, b, a};
-  return Fill(*this, RectangleForm(x, y, width, height), rotation, ColorAlphaSink(paint));
+  return partsengine::FillEllipseInRect(*this, x, y, width, height, r, g, b, a, rotation);
 }
 
-// ===========================================================================
-// Sectors and arcs
-// ===========================================================================
+// ---- sectors and arcs ---------------------------------------------------------------
 
 bool CSpriteSurface::FillSectorColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep,
                                      int32_t r, int32_t g, int32_t b, int32_t rotation) {
-  const SPaint paint{this, r, g, b, 0};
-  return Sector(*this, CentreForm(x, y, rx, ry), start, sweep, rotation, ColorSink(paint));
+  return partsengine::FillSectorPixel(*this, x, y, rx, ry, start, sweep, r, g, b, rotation);
 }
 
 bool CSpriteSurface::FillSector(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep,
                                 int32_t r, int32_t g, int32_t b, int32_t a, int32_t rotation) {
-  const SPaint paint{this, r, g, b, a};
-  return Sector(*this, CentreForm(x, y, rx, ry), start, sweep, rotation, ColorAlphaSink(paint));
+  return partsengine::FillSector(*this, x, y, rx, ry, start, sweep, r, g, b, a, rotation);
 }
 
 bool CSpriteSurface::FillSectorColorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start,
                                            int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t rotation) {
-  const SPaint paint{this, r, g, b, 0};
-  return Sector(*this, RectangleForm(x, y, width, height), start, sweep, rotation, ColorSink(paint));
+  return partsengine::FillSectorInRectPixel(*this, x, y, width, height, start, sweep, r, g, b, rotation);
 }
 
 bool CSpriteSurface::FillSectorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start,
                                       int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t a, int32_t rotation) {
-  const SPaint paint{this, r, g, b, a};
-  return Sector(*this, RectangleForm(x, y, width, height), start, sweep, rotation, ColorAlphaSink(paint));
+  return partsengine::FillSectorInRect(*this, x, y, width, height, start, sweep, r, g, b, a, rotation);
 }
 
 bool CSpriteSurface::DrawArcColor(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep,
                                   int32_t r, int32_t g, int32_t b, int32_t lineWidth, int32_t rounding,
                                   int32_t rotation) {
-  return Arc(*this, kCoverageColor, CentreForm(x, y, rx, ry), start, sweep, SPaint{this, r, g, b, 0}, lineWidth,
-             rounding, rotation);
+  return partsengine::DrawArcPixel(*this, x, y, rx, ry, start, sweep, r, g, b, lineWidth, rounding != 0, rotation);
 }
 
 bool CSpriteSurface::DrawArc(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r,
                              int32_t g, int32_t b, int32_t a, int32_t lineWidth, int32_t rounding, int32_t rotation) {
-  return Arc(*this, kCoverageColorAlpha, CentreForm(x, y, rx, ry), start, sweep, SPaint{this, r, g, b, a},
-             lineWidth, rounding, rotation);
+  return partsengine::DrawArc(*this, x, y, rx, ry, start, sweep, r, g, b, a, lineWidth, rounding != 0, rotation);
 }
 
 bool CSpriteSurface::DrawArcColorInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start,
                                         int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t lineWidth,
                                         int32_t rounding, int32_t rotation) {
-  return Arc(*this, kCoverageColor, RectangleForm(x, y, width, height), start, sweep, SPaint{this, r, g, b, 0},
-             lineWidth, rounding, rotation);
+  return partsengine::DrawArcInRectPixel(*this, x, y, width, height, start, sweep, r, g, b, lineWidth, rounding != 0,
+                                         rotation);
 }
 
 bool CSpriteSurface::DrawArcInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t start, int32_t sweep,
                                    int32_t r, int32_t g, int32_t b, int32_t a, int32_t lineWidth, int32_t rounding,
                                    int32_t rotation) {
-  return Arc(*this, kCoverageColorAlpha, RectangleForm(x, y, width, height), start, sweep, SPaint{this, r, g, b, a},
-             lineWidth, rounding, rotation);
+  return partsengine::DrawArcInRect(*this, x, y, width, height, start, sweep, r, g, b, a, lineWidth, rounding != 0,
+                                    rotation);
 }
 
-bool CSpriteSurface::DrawArcCoverage(int32_t lineWidth, int32_t rotation, int32_t start, int32_t sweep, double cx,
+bool CSpriteSurface::DrawArcCoverage(int32_t lineWidth, int32_t rotation, const CEllipsePointSet& points, double cx,
                                      double cy, double rx, double ry) {
-  return Arc(*this, kCoverageAccumulate, SOval{cx, cy, rx, ry}, start, sweep, SPaint{this, 0, 0, 0, 0}, lineWidth,
-             0, rotation);
+  return partsengine::AccumulateArc(*this, lineWidth, rotation, points, cx, cy, rx, ry);
 }
 
-// ===========================================================================
-// Lines and polylines
-// ===========================================================================
+// ---- lines and polylines --------------------------------------------------------------
 
 bool CSpriteSurface::DrawLineColor(int32_t r, int32_t g, int32_t b, int32_t lineWidth, int32_t startCap,
                                    int32_t endCap, double x0, double y0, double x1, double y1) {
-  return shapes::RasterizeLine(*this, kCoverageColor, r, g, b, 0, lineWidth, startCap, endCap, nullptr, x0, y0, x1,
-                               y1);
+  return partsengine::DrawLineColor(*this, r, g, b, lineWidth, startCap, endCap, x0, y0, x1, y1);
 }
 
 bool CSpriteSurface::DrawLineAlpha(int32_t a, int32_t lineWidth, int32_t startCap, int32_t endCap, double x0,
                                    double y0, double x1, double y1) {
-  return shapes::RasterizeLine(*this, kCoverageAlpha, 0, 0, 0, a, lineWidth, startCap, endCap, nullptr, x0, y0, x1,
-                               y1);
+  return partsengine::DrawLineAlpha(*this, a, lineWidth, startCap, endCap, x0, y0, x1, y1);
 }
 
 bool CSpriteSurface::DrawLineColorAlpha(int32_t r, int32_t g, int32_t b, int32_t a, int32_t lineWidth,
                                         int32_t startCap, int32_t endCap, double x0, double y0, double x1,
                                         double y1) {
-  return shapes::RasterizeLine(*this, kCoverageColorAlpha, r, g, b, a, lineWidth, startCap, endCap, nullptr, x0, y0,
-                               x1, y1);
+  return partsengine::DrawLineColorAlpha(*this, r, g, b, a, lineWidth, startCap, endCap, x0, y0, x1, y1);
 }
 
 bool CSpriteSurface::DrawLineMode4(int32_t lineWidth, int32_t startCap, int32_t endCap, const CCoverageMask* mask,
                                    double x0, double y0, double x1, double y1) {
-  return shapes::RasterizeLine(*this, kCoverageAccumulate, 0, 0, 0, 0, lineWidth, startCap, endCap, mask, x0, y0, x1,
-                               y1);
+  return partsengine::DrawLineMode4(*this, lineWidth, startCap, endCap, mask, x0, y0, x1, y1);
 }
 
 bool CSpriteSurface::DrawPolylineColor(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t, int32_t,
                                        int32_t, int32_t) {
-  return shapes::RasterizePolyline(*this, kCoverageColor, r, g, b, 0, points);
+  return partsengine::DrawPolylinePixel(*this, PolylineOf(points), r, g, b);
 }
 
 bool CSpriteSurface::DrawPolylineAlpha(const PointList& points, int32_t a, int32_t, int32_t, int32_t, int32_t) {
-  return shapes::RasterizePolyline(*this, kCoverageAlpha, 0, 0, 0, a, points);
+  return partsengine::DrawPolylineAlphaOnly(*this, PolylineOf(points), a);
 }
 
 bool CSpriteSurface::DrawPolylineColorAlpha(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a,
                                             int32_t, int32_t, int32_t, int32_t) {
-  return shapes::RasterizePolyline(*this, kCoverageColorAlpha, r, g, b, a, points);
+  return partsengine::DrawPolylinePixelAlpha(*this, PolylineOf(points), r, g, b, a);
 }
 
-// ===========================================================================
-// Polygons and regions
-// ===========================================================================
+// ---- polygons and regions -------------------------------------------------------------
 
-bool CSpriteSurface::FillPolygonColor(const PointList& points, int32_t r, int32_t g, int32_t b, bool close,
+bool CSpriteSurface::FillPolygonColor(const PointList& points, int32_t r, int32_t g, int32_t b, bool rounding,
                                       int32_t rotation) {
-  CPolygonPath path;
-  path.AddPoints(points, close);
-  path.RotateDegrees(rotation);
-  return FillRegionColor(path, r, g, b);
+  return FillRegionColor(PolygonOf(points, rounding, rotation), r, g, b);
 }
 
-bool CSpriteSurface::FillPolygonAlpha(const PointList& points, int32_t a, bool close, int32_t rotation) {
-  CPolygonPath path;
-  path.AddPoints(points, close);
-  path.RotateDegrees(rotation);
-  return FillRegionAlpha(path, a);
+bool CSpriteSurface::FillPolygonAlpha(const PointList& points, int32_t a, bool rounding, int32_t rotation) {
+  return FillRegionAlpha(PolygonOf(points, rounding, rotation), a);
 }
 
-bool CSpriteSurface::FillPolygon(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a, bool close,
+bool CSpriteSurface::FillPolygon(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a, bool rounding,
                                  int32_t rotation) {
-  CPolygonPath path;
-  path.AddPoints(points, close);
-  path.RotateDegrees(rotation);
-  return FillRegion(path, r, g, b, a);
+  return FillRegion(PolygonOf(points, rounding, rotation), r, g, b, a);
 }
 
 bool CSpriteSurface::FillRegionColor(const CPolygonPath& region, int32_t r, int32_t g, int32_t b) {
-  if (!HasTexture())
-    return false;
-  const SPaint paint{this, r, g, b, 0};
-  return shapes::RasterizePolygonFill(*this, region, nullptr, ColorSink(paint));
+  return partsengine::FillRegionPixel(*this, region, r, g, b);
 }
 
 bool CSpriteSurface::FillRegionAlpha(const CPolygonPath& region, int32_t a) {
-  if (!HasTexture())
-    return false;
-  const SPaint paint{this, 0, 0, 0, a};
-  return shapes::RasterizePolygonFill(*this, region, nullptr, AlphaSink(paint));
+  return partsengine::FillRegionAlphaOnly(*this, region, a);
 }
 
 bool CSpriteSurface::FillRegion(const CPolygonPath& region, int32_t r, int32_t g, int32_t b, int32_t a) {
-  if (!HasTexture())
-    return false;
-  const SPaint paint{this, r, g, b, a};
-  return shapes::RasterizePolygonFill(*this, region, nullptr, ColorAlphaSink(paint));
+  return partsengine::FillRegion(*this, region, r, g, b, a);
 }
 
 bool CSpriteSurface::FillRegionValue(const CPolygonPath& region, const CCoverageMask* mask) {
-  if (!HasTexture())
-    return false;
-  CCoverageBuffer* coverage = &m_coverage;
-  return shapes::RasterizePolygonFill(*this, region, mask,
-                                      [coverage](int x, int y, int c) { coverage->Add(x, y, c); });
+  return partsengine::FillRegionValue(*this, region, mask);
 }
 
-// ===========================================================================
-// Coverage buffer and bounds
-// ===========================================================================
+// ---- coverage buffer and bounds -------------------------------------------------------
 
-bool CSpriteSurface::PrepareCoverage() { return m_coverage.Resize(GetWidth(), GetHeight()); }
+bool CSpriteSurface::PrepareCoverage() { return partsengine::PrepareCoverage(*this); }
 
 bool CSpriteSurface::FlushShape(int32_t mode, int32_t r, int32_t g, int32_t b, int32_t a) {
-  if (mode < kCoverageColor || mode > kCoverageColorAlpha || !m_coverage.HasCells())
-    return false;
-  common::CInterfacePtr<ISurface> texture = GetWritableTexture();
-  if (texture.IsNull())
-    return false;
-  bool flushed = false;
-  switch (mode) {
-    case kCoverageColor: flushed = m_coverage.FlushColor(r, g, b, texture); break;
-    case kCoverageAlpha: flushed = m_coverage.FlushAlpha(a, texture); break;
-    default: flushed = m_coverage.FlushColorAlpha(r, g, b, a, texture); break;
-  }
-  const CPixelBounds& touched = m_coverage.GetTouched();
-  if (flushed && !touched.IsEmpty()) {
-    m_drawnBounds.Include(touched.left, touched.top);
-    m_drawnBounds.Include(touched.right, touched.bottom);
-  }
-  return flushed;
+  return partsengine::FlushShape(*this, mode, r, g, b, a);
 }
 
-void CSpriteSurface::ExtendBoundsByPoints(const CPolygonPath& region) {
-  for (size_t i = 0; i < region.xs.size() && i < region.ys.size(); ++i)
-    m_drawnBounds.Include(ToInt(region.xs[i]), ToInt(region.ys[i]));
-}
+void CSpriteSurface::ExtendBoundsByPoints(const CPolygonPath& region) { partsengine::ExtendBoundsByPoints(*this, region); }
 
 }  // namespace partsengine

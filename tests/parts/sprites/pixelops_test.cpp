@@ -382,9 +382,9 @@ TEST_F(PixelOps, HoldersLargerThanTheirTextureWriteOnlyInsideIt) {
     texture.Release();
     ASSERT_TRUE(surface.PrepareCoverage());
     for (int32_t x = 12; x < 20; ++x)
-      surface.Coverage().Add(x, 0, 255);
-    surface.Coverage().Add(19, 15, 255);
-    surface.Coverage().Add(0, 0, 255);
+      surface.GetCoverageBuffer().Add(x, 0, 255);
+    surface.GetCoverageBuffer().Add(19, 15, 255);
+    surface.GetCoverageBuffer().Add(0, 0, 255);
     EXPECT_TRUE(surface.FlushShape(3, 7, 7, 7, 255));
     texture = surface.GetTexture();
     EXPECT_EQ(PixelOf(texture.Get(), 0, 0), (Rgba{7, 7, 7, 255}));

@@ -1,0 +1,333 @@
+#include "parts/construction/constructionsprite.h"
+
+#include "base/fileimage.h"
+#include "base/sjis.h"
+#include "exdata/exreaderwrappers.h"
+#include "graphics/sprites/sprite.h"
+#include "media/cg/cgmanager.h"
+#include "parts/construction/constructionstream.h"
+#include "parts/construction/constructionworker.h"
+#include "parts/core/drawstate.h"
+#include "parts/gui/dumpwriter.h"
+
+namespace partsengine {
+
+namespace {
+
+CConstructionProcess StepOfKind(int32_t kind) {
+  CConstructionProcess step;
+  step.Command = kind;
+  return step;
+}
+
+// A rectangle step at (0, 0) of the given size, over its rectangle.
+CConstructionProcess SizedStep(int32_t kind, int32_t width, int32_t height) {
+  CConstructionProcess step = StepOfKind(kind);
+  step.DestRect[0] = 0;
+  step.DestRect[1] = 0;
+  step.DestRect[4] = width;
+  step.DestRect[5] = height;
+  step.Whole = false;
+  return step;
+}
+
+void SetColor(int32_t (&color)[4], int32_t r, int32_t g, int32_t b) {
+  color[0] = r;
+  color[1] = g;
+  color[2] = b;
+}
+
+const std::string& StepListKey() { return SJIS("手順リスト"); }
+
+}  // namespace
+
+// ===========================================================================
+// The program
+// ===========================================================================
+
+bool CConstructionSprite::Append(CConstructionProcess& step) {
+  m_steps.Append(step);
+  return true;
+}
+
+bool CConstructionSprite::AddCreateSurface(int32_t width, int32_t height) {
+  m_steps.Clear();
+  CConstructionProcess step = SizedStep(0, width, height);
+  return Append(step);
+}
+
+bool CConstructionSprite::AddCreatePixelOnlySurface(int32_t width, int32_t height) {
+  m_steps.Clear();
+  CConstructionProcess step = SizedStep(1, width, height);
+  return Append(step);
+}
+
+bool CConstructionSprite::AddCreateCGSurface(const std::string& name) {
+  m_steps.Clear();
+  if (!cgmanager::ExistsCG(name))
+    return false;
+  CConstructionProcess step = StepOfKind(2);
+  step.CGName = name;
+  return Append(step);
+}
+
+bool CConstructionSprite::AddFill(int32_t width, int32_t height, int32_t r, int32_t g, int32_t b) {
+  CConstructionProcess step = SizedStep(3, width, height);
+  SetColor(step.Color1, r, g, b);
+  return Append(step);
+}
+
+bool CConstructionSprite::AddBlendFill(int32_t width, int32_t height, int32_t r, int32_t g, int32_t b) {
+  CConstructionProcess step = SizedStep(4, width, height);
+  SetColor(step.Color1, r, g, b);
+  step.Color1[3] = 255;
+  return Append(step);
+}
+
+bool CConstructionSprite::AddFillWithAlpha(int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
+                                           int32_t a) {
+  CConstructionProcess step = SizedStep(6, width, height);
+  SetColor(step.Color1, r, g, b);
+  step.Color1[3] = a;
+  return Append(step);
+}
+
+bool CConstructionSprite::AddGradient(int32_t width, int32_t height, int32_t r1, int32_t g1, int32_t b1, int32_t r2,
+                                      int32_t g2, int32_t b2) {
+  CConstructionProcess step = SizedStep(9, width, height);
+  SetColor(step.Color1, r1, g1, b1);
+  SetColor(step.Color2, r2, g2, b2);
+  return Append(step);
+}
+
+bool CConstructionSprite::AddRectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g,
+                                       int32_t b) {
+  CConstructionProcess step = SizedStep(10, width, height);
+  step.DestRect[0] = x;
+  step.DestRect[1] = y;
+  SetColor(step.Color1, r, g, b);
+  step.LineWidth = 1;
+  step.Rounding[1] = false;
+  step.RotationAngle = 0;
+  return Append(step);
+}
+
+bool CConstructionSprite::AddCGPartCopy(const std::string& name, int32_t destWidth, int32_t destHeight,
+                                        int32_t sourceWidth, int32_t sourceHeight) {
+  if (!cgmanager::ExistsCG(name))
+    return false;
+  CConstructionProcess step = SizedStep(12, destWidth, destHeight);
+  step.CGName = name;
+  step.SourceRect[0] = 0;
+  step.SourceRect[1] = 0;
+  step.SourceRect[2] = sourceWidth;
+  step.SourceRect[3] = sourceHeight;
+  step.InterpolationType = 1;
+  return Append(step);
+}
+
+bool CConstructionSprite::AddAlphaMapGradientVertical(int32_t y, int32_t width, int32_t height, int32_t fromAlpha,
+                                                      int32_t toAlpha) {
+  CConstructionProcess step = SizedStep(25, width, height);
+  step.DestRect[1] = y;
+  step.Color1[3] = fromAlpha;
+  step.Color2[3] = toAlpha;
+  return Append(step);
+}
+
+bool CConstructionSprite::AddAlphaMapGradientHorizontal(int32_t x, int32_t width, int32_t height, int32_t fromAlpha,
+                                                        int32_t toAlpha) {
+  CConstructionProcess step = SizedStep(26, width, height);
+  step.DestRect[0] = x;
+  step.Color1[3] = fromAlpha;
+  step.Color2[3] = toAlpha;
+  return Append(step);
+}
+
+bool CConstructionSprite::AddLineWithAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r, int32_t g,
+                                           int32_t b) {
+  CConstructionProcess step = StepOfKind(30);
+  step.DestRect[0] = x1;
+  step.DestRect[1] = y1;
+  step.DestRect[2] = x2;
+  step.DestRect[3] = y2;
+  SetColor(step.Color1, r, g, b);
+  step.Color1[3] = 255;
+  step.LineWidth = 1;
+  step.Rounding[0] = false;
+  step.RotationAngle = 0;
+  return Append(step);
+}
+
+bool CConstructionSprite::AddStep(const CConstructionProcess& step) {
+  m_steps.Append(step);
+  return true;
+}
+
+void CConstructionSprite::SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (x < 0 || y < 0 || width < 0 || height < 0)
+    return;
+  m_area = common::CRect(x, y, width, height);
+  m_dirty = true;
+}
+
+// ===========================================================================
+// Building
+// ===========================================================================
+
+bool CConstructionSprite::BeginBuild() {
+  if (m_steps.IsEmpty())
+    return false;
+  m_surface.Release();
+  m_dirty = true;
+  return true;
+}
+
+// The holder's SetSurface makes the engine sprite when there is none, clears
+// the explicit area and, for a surface still empty, the one-frame hold.
+void CConstructionSprite::Show(ISurface* surface) { m_surface.SetSurface(surface); }
+
+bool CConstructionSprite::Build() {
+  if (!BeginBuild())
+    return true;
+  if (m_worker == nullptr)
+    return false;
+  bool failed = false;
+  const common::CInterfacePtr<ISurface> surface = m_worker->Run(m_steps, failed);
+  if (surface.IsNull())
+    return false;
+  Show(surface.Get());
+  return !failed;
+}
+
+bool CConstructionSprite::BuildAsync() {
+  if (!BeginBuild())
+    return true;
+  if (m_worker == nullptr)
+    return false;
+  const common::CInterfacePtr<ISurface> surface = m_worker->StartBuild(m_steps);
+  if (surface.IsNull())
+    return false;
+  Show(surface.Get());
+  return true;
+}
+
+// ===========================================================================
+// The sprite operations
+// ===========================================================================
+
+void CConstructionSprite::ApplyDrawState(SPartsDrawState& state) {
+  if (!m_surface.HasSprite())
+    return;
+  state.surfaceArea = m_area;
+  m_surface.ApplyDrawState(state);
+}
+
+void CConstructionSprite::SetMipmap(bool mipmap) {
+  if (m_surface.HasSprite())
+    m_surface.GetSprite()->mipmap = mipmap;
+}
+
+bool CConstructionSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) {
+  SPartsDrawState copy = state;
+  ApplyDrawState(copy);
+  return m_surface.HitTest(x, y, pixelTest);
+}
+
+int32_t CConstructionSprite::GetWidth() const {
+  return ClipSurfaceArea(m_surface.GetWidth(), m_surface.GetHeight(), m_area).size.width;
+}
+
+int32_t CConstructionSprite::GetHeight() const {
+  return ClipSurfaceArea(m_surface.GetWidth(), m_surface.GetHeight(), m_area).size.height;
+}
+
+void CConstructionSprite::CollectEngineSprites(EngineSpriteList& list) const {
+  list.push_back(m_surface.GetSprite());
+}
+
+bool CConstructionSprite::Save(fileimage::CFileImageMaker& writer) const {
+  writer.WriteInt32(m_steps.Count());
+  for (const CConstructionProcess& step : m_steps.Steps())
+    WriteConstructionStep(writer, step, kConstructionStreamVersion);
+  writer.WriteInt32(m_area.position.x);
+  writer.WriteInt32(m_area.position.y);
+  writer.WriteInt32(m_area.size.width);
+  writer.WriteInt32(m_area.size.height);
+  return true;
+}
+
+// A short stream fails at once: the steps read so far stay, nothing is
+// built and the area is kept.  Each step takes at least four bytes, so the
+// count bounds nothing but the loop.
+bool CConstructionSprite::Load(int32_t version, fileimage::CFileImageAnalyser& reader, bool texturesSuspended) {
+  if (texturesSuspended)
+    m_surface.SuspendTexture();
+  else
+    m_surface.ResumeTexture();
+  m_steps.Clear();
+  int32_t count = 0;
+  if (!reader.ReadInt32(count))
+    return false;
+  for (int32_t i = 0; i < count; ++i) {
+    CConstructionProcess step;
+    if (!ReadConstructionStep(reader, version, step))
+      return false;
+    m_steps.Append(step);
+  }
+  int32_t area[4] = {};
+  for (int32_t& value : area)
+    if (!reader.ReadInt32(value))
+      return false;
+  Build();
+  SetSurfaceArea(area[0], area[1], area[2], area[3]);
+  return true;
+}
+
+// ===========================================================================
+// Dump and EX
+// ===========================================================================
+
+bool CConstructionSprite::Dump(const std::string& indent, std::string& out) const {
+  CDumpWriter writer(indent, out);
+  writer.WriteLine(StepListKey());
+  const std::string stepIndent = indent + kDumpNestUnit + kDumpNestUnit;
+  int32_t number = 1;
+  for (const CConstructionProcess& step : m_steps.Steps()) {
+    writer.WriteLine(std::string(kDumpNestUnit) + SJIS("手順") + DumpIntText(number++));
+    CDumpWriter stepWriter(stepIndent, out);
+    step.DumpText(stepWriter);
+  }
+  DumpSurfaceArea(writer, m_area);
+  return true;
+}
+
+bool CConstructionSprite::ReadEX(int32_t version, const common::CEXTreeReader& tree, bool texturesSuspended) {
+  if (texturesSuspended)
+    m_surface.SuspendTexture();
+  else
+    m_surface.ResumeTexture();
+  m_steps.Clear();
+  if (IEXTreeReader* list = tree.GetNode(StepListKey())) {
+    const int count = list->GetNodeCount();
+    const common::CEXTreeReader steps(list);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = steps.GetNodeName(i);
+      if (name.empty())
+        continue;
+      CConstructionProcess step;
+      step.ReadEX(version, common::CEXTreeReader(steps.GetNode(name)));
+      m_steps.Append(step);
+    }
+  }
+  Build();
+  bool present = false;
+  const common::CRect area = ReadEXSurfaceArea(tree, present);
+  if (area.position.x < 0 || area.position.y < 0 || area.size.width < 0 || area.size.height < 0)
+    return true;
+  m_area = area;
+  m_dirty = true;
+  return true;
+}
+
+}  // namespace partsengine

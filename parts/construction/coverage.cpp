@@ -1,0 +1,179 @@
+#include "parts/construction/coverage.h"
+
+#include <algorithm>
+#include <new>
+
+#include "interfaces/isurface.h"
+
+namespace partsengine {
+
+// ---- CPixelBounds ---------------------------------------------------------------
+
+void CPixelBounds::IncludeBox(const CPixelBounds& other) {
+  if (other.IsEmpty())
+    return;
+  Include(other.left, other.top);
+  Include(other.right, other.bottom);
+}
+
+common::CRect CPixelBounds::ClipToSize(int32_t width, int32_t height) const {
+  if (width <= 0 || height <= 0)
+    return common::CRect();
+  const int32_t r = std::min(right, width - 1);
+  const int32_t b = std::min(bottom, height - 1);
+  const int32_t l = std::max(left, 0);
+  const int32_t t = std::max(top, 0);
+  if (r < l || b < t)
+    return common::CRect();
+  return common::CRect(l, t, r - l + 1, b - t + 1);
+}
+
+// ---- CCoverageBuffer -------------------------------------------------------------
+
+namespace {
+
+// A buffer of more cells than this is refused (4 bytes each: 1 GiB).
+constexpr int64_t kMaxCells = int64_t{1} << 28;
+
+}  // namespace
+
+bool CCoverageBuffer::Resize(int32_t width, int32_t height) {
+  Clear();
+  if (width < 1 || height < 1 || int64_t{width} * height > kMaxCells)
+    return false;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  // Left uninitialised: Row() sets a row to -1 when a stroke first reaches it.
+  m_cells.reset(new (std::nothrow) int32_t[count]);
+  if (!m_cells)
+    return false;
+  m_rowReady.assign(static_cast<size_t>(height), 0);
+  m_width = width;
+  m_height = height;
+  return true;
+}
+
+void CCoverageBuffer::Clear() {
+  m_cells.reset();
+  std::vector<uint8_t>().swap(m_rowReady);
+  m_width = 0;
+  m_height = 0;
+  m_touched.Reset();
+}
+
+int32_t* CCoverageBuffer::Row(int32_t y) {
+  int32_t* row = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
+  if (!m_rowReady[static_cast<size_t>(y)]) {
+    std::fill(row, row + m_width, -1);
+    m_rowReady[static_cast<size_t>(y)] = 1;
+  }
+  return row;
+}
+
+bool CCoverageBuffer::Add(int32_t x, int32_t y, int32_t coverage) {
+  if (!m_cells || x < 0 || x >= m_width || y < 0 || y >= m_height)
+    return false;
+  int32_t& cell = Row(y)[x];
+  const int32_t c = ClampByte(coverage);
+  if (cell < c) {
+    cell = c;
+    m_touched.Include(x, y);
+  }
+  return true;
+}
+
+void CCoverageBuffer::AddRun(int32_t x, int32_t y, int32_t count, int32_t coverage) {
+  if (!m_cells || y < 0 || y >= m_height || count <= 0)
+    return;
+  const int64_t first = std::max<int64_t>(x, 0);
+  const int64_t last = std::min<int64_t>(int64_t{x} + count - 1, m_width - 1);
+  if (last < first)
+    return;
+  int32_t* row = Row(y);
+  const int32_t c = ClampByte(coverage);
+  int64_t lo = -1;
+  int64_t hi = -1;
+  for (int64_t i = first; i <= last; ++i) {
+    if (row[i] < c) {
+      row[i] = c;
+      if (lo < 0)
+        lo = i;
+      hi = i;
+    }
+  }
+  if (lo >= 0) {
+    m_touched.Include(static_cast<int32_t>(lo), y);
+    m_touched.Include(static_cast<int32_t>(hi), y);
+  }
+}
+
+int32_t CCoverageBuffer::GetCell(int32_t x, int32_t y) const {
+  if (!m_cells || x < 0 || x >= m_width || y < 0 || y >= m_height || !m_rowReady[static_cast<size_t>(y)])
+    return -1;
+  return m_cells[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+}
+
+bool CCoverageBuffer::FlushColor(int32_t r, int32_t g, int32_t b, common::CInterfacePtr<ISurface> surface) const {
+  if (!m_cells || surface.IsNull())
+    return false;
+  return Flush(kCoverageColor, r, g, b, 0, surface.Get());
+}
+
+bool CCoverageBuffer::FlushAlpha(int32_t a, common::CInterfacePtr<ISurface> surface) const {
+  if (!m_cells || surface.IsNull())
+    return false;
+  if (!surface->HasAlpha())
+    return true;
+  return Flush(kCoverageAlpha, 0, 0, 0, a, surface.Get());
+}
+
+bool CCoverageBuffer::FlushColorAlpha(int32_t r, int32_t g, int32_t b, int32_t a,
+                                      common::CInterfacePtr<ISurface> surface) const {
+  if (!m_cells || surface.IsNull())
+    return false;
+  if (!surface->HasAlpha())
+    return Flush(kCoverageColor, r, g, b, 0, surface.Get());
+  return Flush(kCoverageColorAlpha, r, g, b, a, surface.Get());
+}
+
+// The touched box, clipped to the buffer and to the surface itself (a buffer
+// sized to a canvas larger than its surface never writes past the surface).
+bool CCoverageBuffer::Flush(int mode, int32_t r, int32_t g, int32_t b, int32_t a, ISurface* surface) const {
+  if (surface->GetBitsPerPixel() != 32)
+    return true;
+  const common::CRect box = m_touched.ClipToSize(std::min(m_width, surface->GetWidth()),
+                                                 std::min(m_height, surface->GetHeight()));
+  const uint8_t cr = static_cast<uint8_t>(ClampByte(r));
+  const uint8_t cg = static_cast<uint8_t>(ClampByte(g));
+  const uint8_t cb = static_cast<uint8_t>(ClampByte(b));
+  const int32_t ca = ClampByte(a);
+  for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
+    if (!m_rowReady[static_cast<size_t>(y)])
+      continue;
+    const int32_t* cells = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
+    uint8_t* pixel = surface->GetPixelAddress(box.position.x, y);
+    for (int32_t x = box.position.x; x < box.position.x + box.size.width; ++x, pixel += 4) {
+      const int32_t cell = cells[x];
+      if (cell < 0)
+        continue;
+      switch (mode) {
+        case kCoverageColor:
+          pixel[0] = static_cast<uint8_t>(cell * cr / 255);
+          pixel[1] = static_cast<uint8_t>(cell * cg / 255);
+          pixel[2] = static_cast<uint8_t>(cell * cb / 255);
+          break;
+        case kCoverageAlpha:
+          pixel[3] = static_cast<uint8_t>(cell * ca / 255);
+          break;
+        default:
+          pixel[0] = cr;
+          pixel[1] = cg;
+          pixel[2] = cb;
+          pixel[3] = static_cast<uint8_t>(cell * ca / 255);
+          break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace partsengine

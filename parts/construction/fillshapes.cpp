@@ -1,0 +1,465 @@
+#include "parts/construction/fillshapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "parts/construction/geometry.h"
+#include "parts/construction/regionwalk.h"
+#include "parts/construction/shapetarget.h"
+
+namespace partsengine {
+
+namespace {
+
+bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasTexture(); }
+
+// theta of a shape rotated clockwise by rotation degrees.
+double AxisAngle(int32_t rotation) { return ReduceDegrees(360 - int64_t{rotation}) * 0.017453292519943295; }
+
+}  // namespace
+
+// ---- circle ---------------------------------------------------------------------------------
+
+bool CCircleFillShape::Rasterize(CoverageSink sink) {
+  CSinkOutput out(sink);
+  return Rasterize(out);
+}
+
+bool CCircleFillShape::Rasterize(CCoverageOutput& out) {
+  if (!HoldsSurface(target) || !(radius > 0.0))
+    return false;
+  const SWalkAxis rows = MakeStepAxis(centreY - radius, centreY + radius, centreY, target->GetHeight());
+  const SWalkAxis cols = MakeStepAxis(centreX - radius, centreX + radius, centreX, target->GetWidth());
+  const double r2 = radius * radius;
+  const SRingRegion region = MakeRingRegion(radius, radius, 0.0, 0.0, 1.0, 0.0, radius + 1.0);
+  auto exact = [r2](double dx, double dy) { return CircleCoverage(dx, dy, r2); };
+  if (mask != nullptr) {
+    CMaskedOutput masked(*mask, out);
+    WalkRegion(rows, cols, region, exact, SAngleFilter(), masked);
+  } else {
+    WalkRegion(rows, cols, region, exact, SAngleFilter(), out);
+  }
+  return true;
+}
+
+// ---- ellipse --------------------------------------------------------------------------------
+
+bool CEllipseFillShape::Rasterize(CoverageSink sink) {
+  CSinkOutput out(sink);
+  return Rasterize(out);
+}
+
+bool CEllipseFillShape::Rasterize(CCoverageOutput& out) {
+  if (!HoldsSurface(target) || !(radiusX > 0.0) || !(radiusY > 0.0))
+    return false;
+  const double theta = AxisAngle(rotation);
+  const double cosine = std::cos(theta);
+  const double sine = std::sin(theta);
+  const double half = radiusY > radiusX ? radiusY : radiusX;
+  const int64_t n = TruncToCount(2.0 * half);
+  if (n <= 0)
+    return true;
+  const SWalkAxis rows = MakeCentredAxis(centreY, half, n, target->GetHeight());
+  const SWalkAxis cols = MakeCentredAxis(centreX, half, n, target->GetWidth());
+  const SRingRegion region = MakeRingRegion(radiusX, radiusY, 0.0, 0.0, cosine, sine, half + 1.0);
+  const double rx = radiusX;
+  const double ry = radiusY;
+  auto exact = [=](double dx, double dy) { return EllipseCoverage(dx, dy, rx, ry, cosine, sine); };
+  WalkRegion(rows, cols, region, exact, SAngleFilter(), out);
+  return true;
+}
+
+// ---- sector ---------------------------------------------------------------------------------
+
+bool CSectorFillShape::Prepare() {
+  if (!HoldsSurface(target) || !(radiusX > 0.0) || !(radiusY > 0.0))
+    return false;
+  points.ResizeQuadrants();
+  points.SetKind(CEllipsePointSet::kSector);
+  points.SetAngles(startAngle, sweepAngle);
+  if (!points.Generate(centreX, centreY, radiusX, radiusY))
+    return false;
+  points.Rotate(DegreesToRadians(rotation));
+  centreX = points.GetCentreX();
+  centreY = points.GetCentreY();
+  points.SetAngles(SaturateToInt(int64_t{rotation} + startAngle), sweepAngle);
+  return true;
+}
+
+bool CSectorFillShape::Rasterize(CoverageSink sink) {
+  CSinkOutput out(sink);
+  return Rasterize(out);
+}
+
+bool CSectorFillShape::Rasterize(CCoverageOutput& out) {
+  if (!Prepare())
+    return false;
+  const double theta = AxisAngle(rotation);
+  const double cosine = std::cos(theta);
+  const double sine = std::sin(theta);
+  const double half = radiusY > radiusX ? radiusY : radiusX;
+  const int64_t n = TruncToCount(2.0 * half);
+  if (n <= 0)
+    return true;
+  const SWalkAxis rows = MakeCentredAxis(centreY, half, n, target->GetHeight());
+  const SWalkAxis cols = MakeCentredAxis(centreX, half, n, target->GetWidth());
+  const SRingRegion region = MakeRingRegion(radiusX, radiusY, 0.0, 0.0, cosine, sine, half + 1.0);
+  SAngleFilter angle;
+  angle.active = true;
+  angle.centreX = points.GetCentreX();
+  angle.centreY = points.GetCentreY();
+  angle.start = points.GetRangeStart();
+  angle.end = points.GetRangeEnd();
+  const double rx = radiusX;
+  const double ry = radiusY;
+  auto exact = [=](double dx, double dy) { return EllipseCoverage(dx, dy, rx, ry, cosine, sine); };
+  WalkRegion(rows, cols, region, exact, angle, out);
+  return true;
+}
+
+// ---- polygon --------------------------------------------------------------------------------
+
+namespace {
+
+// The crossing a horizontal run adds on its own row.
+struct SRunCrossing {
+  double y;
+  double x;
+};
+
+class CPolygonScan {
+public:
+  // Edges bucketed by the first sub-row of the box they meet (sub-rows are
+  // the values k / 8); an edge that meets none is left out.  An edge is the
+  // index of its first vertex and is read from the path.
+  CPolygonScan(const CPolygonPath& path, int32_t start, int32_t end, int32_t top, int32_t rows)
+      : m_x(path.Xs()), m_y(path.Ys()), m_n(path.Count()), m_start(start), m_end(end),
+        m_bucketStart(static_cast<size_t>(rows) * 8 + 2, 0) {
+    const size_t n = m_n;
+    const std::vector<double>& x = m_x;
+    const std::vector<double>& y = m_y;
+    const double firstSubRow = static_cast<double>(top) * 8.0;
+    const double pastLastSubRow = (static_cast<double>(top) + rows) * 8.0;
+    // Bucket + 1 of each edge, 0 for none.
+    auto ceiling = [](double v) {
+      if (!(std::fabs(v) < 4503599627370496.0))
+        return std::ceil(v);
+      const double t = static_cast<double>(static_cast<int64_t>(v));
+      return t < v ? t + 1.0 : t;
+    };
+    std::vector<uint32_t> bucketOf(n);
+    for (size_t i = 0; i < n; ++i) {
+      const double y0 = y[i];
+      const double y1 = y[i + 1 == n ? 0 : i + 1];
+      const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
+      const bool meets = y0 != y1 && k < pastLastSubRow && k <= std::max(y0, y1) * 8.0;
+      bucketOf[i] = meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
+      ++m_bucketStart[bucketOf[i]];
+    }
+    // m_bucketStart[b + 1] counts sub-row b; turn the counts into starts.
+    size_t sum = 0;
+    for (size_t r = 1; r < m_bucketStart.size(); ++r) {
+      const size_t count = m_bucketStart[r];
+      m_bucketStart[r] = sum;
+      sum += count;
+    }
+    m_bucketed.resize(sum);
+    {
+      std::vector<size_t> fill(m_bucketStart.begin() + 1, m_bucketStart.end());
+      for (size_t i = 0; i < n; ++i) {
+        if (bucketOf[i] != 0)
+          m_bucketed[fill[bucketOf[i] - 1]++] = static_cast<uint32_t>(i);
+      }
+    }
+    const double firstRow = top;
+    const double pastLastRow = static_cast<double>(top) + rows;
+    // Runs of horizontal edges, walked as the filler meets them: a run starts
+    // at a horizontal edge, takes in the horizontal edges after it on the
+    // same line, and adds one crossing at the end toward the next vertex's
+    // side (none when the walk reaches the last edge).
+    for (size_t i = 0; i < n; ++i) {
+      const size_t i1 = i + 1 == n ? 0 : i + 1;
+      if (y[i] != y[i1])
+        continue;
+      const double line = y[i];
+      double lo = std::min(x[i], x[i1]);
+      double hi = std::max(x[i], x[i1]);
+      size_t j = i;
+      bool crossing = false;
+      double cx = 0.0;
+      while (j < n) {
+        const size_t k = (j + 2) % n;
+        if (y[k] == line) {
+          ++j;
+          lo = std::min(lo, x[k]);
+          hi = std::max(hi, x[k]);
+        } else {
+          cx = x[k] > hi ? hi : lo;
+          crossing = true;
+          break;
+        }
+      }
+      if (crossing && line >= firstRow && line < pastLastRow)
+        m_runs.push_back(SRunCrossing{line, cx});
+      i = j;
+    }
+    std::sort(m_runs.begin(), m_runs.end(), [](const SRunCrossing& a, const SRunCrossing& b) { return a.y < b.y; });
+  }
+
+  // Crossings of the sub-row ys (ys never decreases between calls), sorted,
+  // coincident ones merged.  The active edges are kept in the order of their
+  // last crossings, so each sub-row sorts an almost sorted list.
+  const std::vector<double>& Crossings(size_t subRow, double ys) {
+    const size_t b = subRow + 1;
+    const size_t last = b + 1 < m_bucketStart.size() ? m_bucketStart[b + 1] : m_bucketed.size();
+    for (size_t i = m_bucketStart[b]; i < last; ++i)
+      m_active.push_back(m_bucketed[i]);
+    m_crossings.clear();
+    m_waiting.clear();
+    for (const uint32_t index : m_active) {
+      const size_t i1 = index + 1 == m_n ? 0 : index + 1;
+      const double y0 = m_y[index];
+      const double y1 = m_y[i1];
+      const bool up = y0 < y1;
+      const double yl = up ? y0 : y1;
+      const double yh = up ? y1 : y0;
+      if (yh < ys)
+        continue;
+      if (yl > ys || (ys == y1 && ThroughEnd(index))) {
+        m_waiting.push_back(index);
+        continue;
+      }
+      const double xl = up ? m_x[index] : m_x[i1];
+      const double xh = up ? m_x[i1] : m_x[index];
+      const double x = (xh - xl) * (ys - yl) / (yh - yl) + xl;
+      m_crossings.push_back(std::clamp(x, static_cast<double>(m_start), static_cast<double>(m_end)));
+      m_order.push_back(index);
+    }
+    // Insertion sort of the crossings, carrying their edges along.
+    for (size_t i = 1; i < m_crossings.size(); ++i) {
+      const double x = m_crossings[i];
+      const uint32_t e = m_order[i];
+      size_t j = i;
+      for (; j > 0 && m_crossings[j - 1] > x; --j) {
+        m_crossings[j] = m_crossings[j - 1];
+        m_order[j] = m_order[j - 1];
+      }
+      m_crossings[j] = x;
+      m_order[j] = e;
+    }
+    m_active.swap(m_order);
+    m_active.insert(m_active.end(), m_waiting.begin(), m_waiting.end());
+    m_order.clear();
+    while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
+      ++m_nextRun;
+    for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
+      const double x = std::clamp(m_runs[r].x, static_cast<double>(m_start), static_cast<double>(m_end));
+      m_crossings.insert(std::upper_bound(m_crossings.begin(), m_crossings.end(), x), x);
+    }
+    if (m_crossings.size() > 1)
+      MergeCoincident();
+    return m_crossings;
+  }
+
+private:
+  // Whether the outline passes monotonically through the end vertex of edge
+  // i (the next edge then counts that vertex).
+  bool ThroughEnd(size_t i) const {
+    const double y0 = m_y[i];
+    const double y1 = m_y[(i + 1) % m_n];
+    const double y2 = m_y[(i + 2) % m_n];  // only at a sub-row through a vertex
+    return (y1 - y0 < 0.0 && y2 - y1 < 0.0) || (y1 - y0 > 0.0 && y2 - y1 > 0.0);
+  }
+
+  // A run's extra crossing duplicates the adjacent edge's; equal neighbours
+  // are removed one at a time, the examined length shrinking by one at the
+  // ends of the list and by two elsewhere.
+  void MergeCoincident() {
+    std::vector<double>& c = m_crossings;
+    int64_t last = static_cast<int64_t>(c.size()) - 1;
+    int64_t penultimate = static_cast<int64_t>(c.size()) - 2;
+    int64_t j = 0;
+    while (j < last) {
+      if (c[static_cast<size_t>(j)] != c[static_cast<size_t>(j + 1)]) {
+        ++j;
+        continue;
+      }
+      c.erase(c.begin() + j);
+      const int64_t by = (j == 0 || j == penultimate) ? 1 : 2;
+      last -= by;
+      penultimate -= by;
+    }
+  }
+
+  const std::vector<double>& m_x;
+  const std::vector<double>& m_y;
+  size_t m_n;
+  int32_t m_start;
+  int32_t m_end;
+  std::vector<size_t> m_bucketStart;
+  std::vector<uint32_t> m_bucketed;
+  std::vector<uint32_t> m_active;
+  std::vector<uint32_t> m_order;
+  std::vector<uint32_t> m_waiting;
+  std::vector<SRunCrossing> m_runs;
+  size_t m_nextRun = 0;
+  std::vector<double> m_crossings;
+};
+
+// Column sums of one pixel row: point values, plus runs of 255 kept as steps
+// of a running level; only the columns where something starts or stops are
+// visited.
+class CRowAccumulator {
+public:
+  CRowAccumulator(int32_t start, int32_t end)
+      : m_start(start), m_end(end), m_point(static_cast<size_t>(end - start) + 2, 0),
+        m_step(static_cast<size_t>(end - start) + 2, 0), m_marked(static_cast<size_t>(end - start) + 2, 0) {}
+
+  void AddSpans(const std::vector<double>& c) {
+    for (size_t k = 0; k + 1 < c.size(); k += 2) {
+      const double a = c[k];
+      const double b = c[k + 1];
+      const int32_t ja = static_cast<int32_t>(a);
+      const int32_t jb = static_cast<int32_t>(b);
+      if (ja == jb) {
+        AddPoint(ja, static_cast<int64_t>((b - a) * 255.0));
+        continue;
+      }
+      AddPoint(ja, static_cast<int64_t>(255.0 - (a - ja) * 255.0));
+      AddRange(ja + 1, jb);
+      AddPoint(jb + 1, static_cast<int64_t>((b - jb) * 255.0));
+    }
+  }
+
+  // Hands out coverage = sum / 8 per column in runs, then clears the row.
+  void Emit(int32_t y, CCoverageOutput& out) {
+    std::sort(m_touched.begin(), m_touched.end());
+    const int32_t columns = m_end - m_start;
+    int64_t level = 0;
+    int32_t runStart = 0;
+    int32_t runLength = 0;
+    int32_t runCoverage = 0;
+    auto put = [&](int32_t j, int32_t count, int32_t coverage) {
+      if (count <= 0)
+        return;
+      if (coverage == runCoverage && runStart + runLength == j) {
+        runLength += count;
+        return;
+      }
+      if (runCoverage > 0 && runLength > 0)
+        out.Run(m_start + runStart, y, runLength, runCoverage);
+      runStart = j;
+      runLength = count;
+      runCoverage = coverage;
+    };
+    for (size_t i = 0; i < m_touched.size(); ++i) {
+      const int32_t j = m_touched[i];
+      level += m_step[static_cast<size_t>(j)];
+      if (j < columns) {
+        put(j, 1, Coverage(level + m_point[static_cast<size_t>(j)]));
+        const int32_t next = i + 1 < m_touched.size() ? std::min(m_touched[i + 1], columns) : columns;
+        put(j + 1, next - j - 1, Coverage(level));
+      }
+      m_step[static_cast<size_t>(j)] = 0;
+      m_point[static_cast<size_t>(j)] = 0;
+      m_marked[static_cast<size_t>(j)] = 0;
+    }
+    if (runCoverage > 0 && runLength > 0)
+      out.Run(m_start + runStart, y, runLength, runCoverage);
+    m_touched.clear();
+  }
+
+private:
+  static int32_t Coverage(int64_t sum) { return static_cast<int32_t>(std::min<int64_t>(sum / 8, INT32_MAX)); }
+  void Touch(int32_t j) {
+    if (!m_marked[static_cast<size_t>(j)]) {
+      m_marked[static_cast<size_t>(j)] = 1;
+      m_touched.push_back(j);
+    }
+  }
+  void AddPoint(int32_t column, int64_t value) {
+    if (column < m_start || column >= m_end)
+      return;
+    const int32_t j = column - m_start;
+    m_point[static_cast<size_t>(j)] += value;
+    Touch(j);
+  }
+  void AddRange(int32_t first, int32_t last) {
+    first = std::max(first, m_start);
+    last = std::min(last, m_end - 1);
+    if (last < first)
+      return;
+    m_step[static_cast<size_t>(first - m_start)] += 255;
+    m_step[static_cast<size_t>(last - m_start) + 1] -= 255;
+    Touch(first - m_start);
+    Touch(last - m_start + 1);
+  }
+
+  int32_t m_start;
+  int32_t m_end;
+  std::vector<int64_t> m_point;
+  std::vector<int64_t> m_step;
+  std::vector<uint8_t> m_marked;
+  std::vector<int32_t> m_touched;
+};
+
+}  // namespace
+
+bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CCoverageOutput& out) {
+  const size_t n = path.Count();
+  if (n < 3)
+    return false;
+  // The box in one pass: truncation is monotone, so the truncated extremes
+  // are the extremes truncated.
+  const std::vector<double>& xs = path.Xs();
+  const std::vector<double>& ys = path.Ys();
+  double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+  double check = 0.0;  // NaN or infinite once any coordinate is
+  for (size_t i = 0; i < n; ++i) {
+    minX = std::min(minX, xs[i]);
+    maxX = std::max(maxX, xs[i]);
+    minY = std::min(minY, ys[i]);
+    maxY = std::max(maxY, ys[i]);
+    check += (xs[i] - xs[i]) + (ys[i] - ys[i]);
+  }
+  if (check != 0.0 || width <= 0 || height <= 0)
+    return false;
+  CPixelBounds bounds;
+  bounds.Include(TruncToInt(minX), TruncToInt(minY));
+  bounds.Include(TruncToInt(maxX), TruncToInt(maxY));
+  const common::CRect box = bounds.ClipToSize(width, height);
+  if (box.size.height <= 0)
+    return false;
+  const int64_t first = int64_t{box.position.x} - 1;
+  const int64_t last = int64_t{box.position.x} + box.size.width + 1;
+  const int32_t start = first > 0 ? static_cast<int32_t>(first) : 0;
+  const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, width));
+  if (end <= start)
+    return false;
+  CPolygonScan scan(path, start, end, box.position.y, box.size.height);
+  CRowAccumulator row(start, end);
+  size_t subRow = 0;
+  for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
+    for (int s = 0; s < 8; ++s)
+      row.AddSpans(scan.Crossings(subRow++, y + s * 0.125));
+    row.Emit(y, out);
+  }
+  return true;
+}
+
+bool CPolygonFillShape::Rasterize(CoverageSink sink) {
+  CSinkOutput out(sink);
+  return Rasterize(out);
+}
+
+bool CPolygonFillShape::Rasterize(CCoverageOutput& out) {
+  if (!HoldsSurface(target))
+    return false;
+  if (mask != nullptr) {
+    CMaskedOutput masked(*mask, out);
+    return FillPolygonPath(path, target->GetWidth(), target->GetHeight(), masked);
+  }
+  return FillPolygonPath(path, target->GetWidth(), target->GetHeight(), out);
+}
+
+}  // namespace partsengine

@@ -1,0 +1,344 @@
+// The fill rasterisers: fixed coverage tables, failures, and agreement of
+// the clipped, run-settling walks with the shapes as defined position by
+// position.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+
+#include "parts/construction/fillshapes.h"
+#include "tests/parts/construction/shapetestsupport.h"
+
+namespace {
+
+using namespace shapetest;
+
+std::vector<SRecord> OnSurface(const std::vector<SRecord>& v, int width, int height) {
+  std::vector<SRecord> out;
+  for (const SRecord& r : v) {
+    if (r.x >= 0 && r.x < width && r.y >= 0 && r.y < height)
+      out.push_back(r);
+  }
+  return out;
+}
+
+// Coverage by row as the tables give it.
+std::vector<int> Row(const CRecorder& rec, int y, int x0, int x1) {
+  std::map<std::pair<int, int>, int> last = rec.Last();
+  std::vector<int> v;
+  for (int x = x0; x <= x1; ++x) {
+    auto it = last.find({x, y});
+    v.push_back(it == last.end() ? 0 : it->second);
+  }
+  return v;
+}
+
+TEST(CircleFill, CoverageTables) {
+  auto t = MakeTarget(32, 32);
+  ps::CCircleFillShape two(t.get());
+  two.centreX = two.centreY = 10.5;
+  two.radius = 2;
+  CRecorder rec;
+  ASSERT_TRUE(two.Rasterize(rec));
+  EXPECT_EQ(Row(rec, 8, 8, 12), (std::vector<int>{59, 207, 219, 79, 0}));
+  EXPECT_EQ(Row(rec, 9, 8, 12), (std::vector<int>{207, 255, 255, 239, 0}));
+  EXPECT_EQ(Row(rec, 10, 8, 12), (std::vector<int>{219, 255, 255, 247, 3}));
+  EXPECT_EQ(Row(rec, 11, 8, 12), (std::vector<int>{79, 239, 247, 103, 0}));
+  EXPECT_EQ(Row(rec, 12, 8, 12), (std::vector<int>{0, 0, 3, 0, 0}));
+
+  ps::CCircleFillShape one(t.get());
+  one.centreX = one.centreY = 5.5;
+  one.radius = 1;
+  std::vector<SRecord> got;
+  ASSERT_TRUE(one.Rasterize(SinkInto(got)));
+  EXPECT_EQ(got, (std::vector<SRecord>{{4, 4, 163}, {5, 4, 195}, {4, 5, 195}, {5, 5, 223}, {6, 5, 3}, {5, 6, 3}}));
+
+  for (double r : {0.0, -3.0, std::nan("")}) {
+    ps::CCircleFillShape bad(t.get());
+    bad.radius = r;
+    EXPECT_FALSE(bad.Rasterize(rec));
+  }
+  ps::CCircleFillShape noTarget(nullptr);
+  noTarget.radius = 3;
+  EXPECT_FALSE(noTarget.Rasterize(rec));
+  ps::CSurfaceShapeTarget empty;
+  ps::CCircleFillShape emptyTarget(&empty);
+  emptyTarget.radius = 3;
+  EXPECT_FALSE(emptyTarget.Rasterize(rec));
+  // An empty sink is called as soon as a pixel is covered.
+  EXPECT_THROW(one.Rasterize(ps::CoverageSink()), std::bad_function_call);
+}
+
+// The walk settles whole runs and skips what lies off the surface; the
+// pixels and their order on the surface must be those of the full walk.
+TEST(CircleFill, AgreesWithTheFullWalk) {
+  struct SCase {
+    double cx, cy, r;
+    int w, h;
+  } cases[] = {
+      {10.5, 10.5, 2, 32, 32},   {20.5, 17.5, 15, 40, 40},   {0.5, 0.5, 9, 12, 12},   {-3.25, 8.5, 7.5, 16, 16},
+      {30.5, 30.5, 40, 24, 24},  {12.0, 3.7, 25.3, 20, 30},  {-30.5, 5.5, 12, 8, 8},  {5.5, 5.5, 0.3, 8, 8},
+      {64.5, 40.5, 60, 100, 70}, {0.0, 0.0, 1.0, 4, 4},
+  };
+  for (const SCase& c : cases) {
+    auto t = MakeTarget(c.w, c.h);
+    ps::CCircleFillShape shape(t.get());
+    shape.centreX = c.cx;
+    shape.centreY = c.cy;
+    shape.radius = c.r;
+    CRecorder rec;
+    ASSERT_TRUE(shape.Rasterize(rec));
+    std::vector<SRecord> want;
+    ReferenceCircle(c.cx, c.cy, c.r, want);
+    EXPECT_EQ(rec.On(c.w, c.h), OnSurface(want, c.w, c.h)) << c.cx << "," << c.cy << " r " << c.r;
+  }
+}
+
+// A circle of radius 2^30 on a 64 x 64 surface costs the surface, not the box.
+TEST(CircleFill, HugeRadiusIsClippedToTheSurface) {
+  auto t = MakeTarget(64, 64);
+  ps::CCircleFillShape shape(t.get());
+  shape.centreX = shape.centreY = 32.5;
+  shape.radius = 1073741824.0;
+  CRecorder rec;
+  ASSERT_TRUE(shape.Rasterize(rec));
+  // Positions -0.5 and 0.5 both truncate to row (column) 0.
+  ASSERT_EQ(rec.On(64, 64).size(), 65u * 65u);
+  const auto last = rec.Last();
+  for (const SRecord& r : rec.On(64, 64))
+    ASSERT_EQ(r.coverage, 255);
+  EXPECT_EQ(last.count({63, 63}), 1u);
+  EXPECT_LE(rec.records.size(), 67u * 67u);
+}
+
+TEST(EllipseFill, AgreesWithTheFullWalk) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> radius(0.5, 30.0);
+  std::uniform_int_distribution<int> angle(-400, 400);
+  std::uniform_real_distribution<double> centre(-10.0, 50.0);
+  for (int i = 0; i < 40; ++i) {
+    const double rx = std::round(radius(random) * 2) / 2, ry = i % 4 ? std::round(radius(random) * 2) / 2 : rx;
+    const int rotation = i % 3 ? angle(random) : 0;
+    const double cx = std::round(centre(random)) + 0.5, cy = std::round(centre(random)) + 0.5;
+    auto t = MakeTarget(40, 36);
+    ps::CEllipseFillShape shape(t.get());
+    shape.centreX = cx;
+    shape.centreY = cy;
+    shape.radiusX = rx;
+    shape.radiusY = ry;
+    shape.rotation = rotation;
+    CRecorder rec;
+    ASSERT_TRUE(shape.Rasterize(rec));
+    SEllipseWalk w;
+    w.cx = cx;
+    w.cy = cy;
+    w.orx = rx;
+    w.ory = ry;
+    w.rotation = rotation;
+    w.filled = true;
+    std::vector<SRecord> want;
+    ReferenceEllipse(w, want);
+    EXPECT_EQ(rec.On(40, 36), OnSurface(want, 40, 36)) << rx << "x" << ry << " @" << rotation;
+  }
+}
+
+TEST(EllipseFill, WalksASquareOfTwiceTheLargerRadius) {
+  auto t = MakeTarget(32, 32);
+  ps::CEllipseFillShape shape(t.get());
+  shape.centreX = shape.centreY = 10.5;
+  shape.radiusX = 3;
+  shape.radiusY = 2;
+  CRecorder rec;
+  ASSERT_TRUE(shape.Rasterize(rec));
+  for (const SRecord& r : rec.records) {
+    EXPECT_GE(r.x, 7);
+    EXPECT_LE(r.x, 12);  // offsets -3..2: the right end at 13.5 is not reached
+  }
+  EXPECT_EQ(rec.Last().count({12, 10}), 1u);
+  ps::CEllipseFillShape flat(t.get());
+  flat.radiusX = 3;
+  EXPECT_FALSE(flat.Rasterize(rec));
+  ps::CEllipseFillShape tiny(t.get());
+  tiny.radiusX = tiny.radiusY = 0.25;  // trunc(2R) = 0: nothing, but true
+  CRecorder none;
+  EXPECT_TRUE(tiny.Rasterize(none));
+  EXPECT_TRUE(none.records.empty());
+}
+
+TEST(SectorFill, AnglesAndRotation) {
+  auto t = MakeTarget(40, 40);
+  auto sector = [&](int start, int sweep, int rotation) {
+    ps::CSectorFillShape s(t.get());
+    s.centreX = s.centreY = 20.5;
+    s.radiusX = s.radiusY = 10;
+    s.startAngle = start;
+    s.sweepAngle = sweep;
+    s.rotation = rotation;
+    auto rec = std::make_unique<CRecorder>();
+    EXPECT_TRUE(s.Rasterize(*rec));
+    return rec;
+  };
+  auto quarter = sector(0, 90, 0);
+  ASSERT_FALSE(quarter->records.empty());
+  for (const SRecord& r : quarter->records) {
+    EXPECT_GE(r.x, 20);
+    EXPECT_GE(r.y, 20);
+  }
+  EXPECT_EQ(quarter->Last().at({25, 25}), 255);
+  auto full = sector(0, 360, 0);  // a full turn is the start direction only
+  for (const SRecord& r : full->records) {
+    EXPECT_EQ(r.y, 20);
+    EXPECT_GE(r.x, 20);
+  }
+  EXPECT_TRUE(sector(-10, 90, 0)->records.empty());
+  // A quarter to a half turn, lower left, about the centre (20.5, 20.5)
+  // turned about the box of the traced points (25.5, 25.5): (30.5, 20.5).
+  auto turned = sector(0, 90, 90);
+  ASSERT_FALSE(turned->records.empty());
+  for (const SRecord& r : turned->records) {
+    EXPECT_LE(r.x, 30);
+    EXPECT_GE(r.y, 20);
+  }
+  EXPECT_EQ(turned->Last().at({25, 25}), 255);
+  ps::CSectorFillShape bad(t.get());
+  bad.radiusX = 5;
+  EXPECT_FALSE(bad.Rasterize(*quarter));
+}
+
+TEST(SectorFill, AgreesWithTheFullWalk) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> degrees(0, 359);
+  std::uniform_int_distribution<int> r(1, 24);
+  for (int i = 0; i < 30; ++i) {
+    auto t = MakeTarget(36, 30);
+    ps::CSectorFillShape s(t.get());
+    s.centreX = 16.5 + (i % 5) * 3;
+    s.centreY = 14.5 - (i % 4) * 4;
+    s.radiusX = r(random);
+    s.radiusY = i % 3 ? r(random) : s.radiusX;
+    s.startAngle = degrees(random);
+    s.sweepAngle = i == 7 ? 360 : degrees(random);
+    s.rotation = i % 2 ? degrees(random) : 0;
+    CRecorder rec;
+    ASSERT_TRUE(s.Rasterize(rec));
+    // The walk runs about the centre the point set moved.
+    SEllipseWalk w;
+    w.cx = s.centreX;
+    w.cy = s.centreY;
+    w.orx = s.radiusX;
+    w.ory = s.radiusY;
+    w.rotation = s.rotation;
+    w.filled = true;
+    w.angle = true;
+    w.acx = s.points.GetCentreX();
+    w.acy = s.points.GetCentreY();
+    w.start = s.points.GetRangeStart();
+    w.end = s.points.GetRangeEnd();
+    std::vector<SRecord> want;
+    ReferenceEllipse(w, want);
+    EXPECT_EQ(rec.On(36, 30), OnSurface(want, 36, 30)) << i;
+  }
+}
+
+TEST(PolygonFill, CoverageTables) {
+  auto t = MakeTarget(10, 7);
+  ps::CPolygonFillShape rect(t.get());
+  rect.path.AddRectangle(2, 2, 4, 3, false);
+  CRecorder rec;
+  ASSERT_TRUE(rect.Rasterize(rec));
+  EXPECT_EQ(Row(rec, 2, 2, 6), (std::vector<int>{63, 127, 127, 127, 63}));
+  EXPECT_EQ(Row(rec, 3, 2, 6), (std::vector<int>{127, 255, 255, 255, 127}));
+  EXPECT_EQ(Row(rec, 4, 2, 6), (std::vector<int>{79, 159, 159, 159, 79}));
+
+  ps::CPolygonFillShape triangle(t.get());
+  triangle.path.AddPoint(4, 0, false);
+  triangle.path.AddPoint(8, 6, false);
+  triangle.path.AddPoint(0, 6, false);
+  CRecorder tri;
+  ASSERT_TRUE(triangle.Rasterize(tri));
+  EXPECT_EQ(Row(tri, 0, 0, 9), (std::vector<int>{0, 0, 0, 0, 31, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Row(tri, 6, 0, 9), (std::vector<int>{52, 159, 159, 159, 159, 159, 159, 159, 159, 52}));
+
+  ps::CPolygonFillShape two(t.get());
+  two.path.AddSegment(1, 1, 5, 5);
+  EXPECT_FALSE(two.Rasterize(rec));
+  ps::CPolygonFillShape outside(t.get());
+  outside.path.AddRectangle(-20, -20, 5, 30, false);
+  EXPECT_FALSE(outside.Rasterize(rec));
+  ps::CPolygonFillShape below(t.get());
+  below.path.AddRectangle(0, 8, 5, 5, false);
+  EXPECT_FALSE(below.Rasterize(rec));
+}
+
+// Where spans of one sub-row meet inside a column their parts add up: the
+// writers see more than 255 and clamp.
+TEST(PolygonFill, CoverageAbove255ReachesTheWriters) {
+  auto t = MakeTarget(12, 6);
+  ps::CPolygonFillShape shape(t.get());
+  // Two squares sharing the column of x = 4.5..5.
+  shape.path.AddPointF(1.5, 0, false);
+  shape.path.AddPointF(4.25, 0, false);
+  shape.path.AddPointF(4.25, 4, false);
+  shape.path.AddPointF(4.75, 4, false);
+  shape.path.AddPointF(4.75, 0, false);
+  shape.path.AddPointF(8.5, 0, false);
+  shape.path.AddPointF(8.5, 5, false);
+  shape.path.AddPointF(1.5, 5, false);
+  CRecorder rec;
+  ASSERT_TRUE(shape.Rasterize(rec));
+  int highest = 0;
+  for (const SRecord& r : rec.records)
+    highest = std::max(highest, r.coverage);
+  EXPECT_GT(highest, 255);
+  ps::CShapeWriter writer(*t, ps::EWriterMode::kPixel, 255, 255, 255, 0);
+  shape.Rasterize(writer);
+  writer.Finish();
+  EXPECT_EQ(At(*t, 5, 2)[0], 255);
+}
+
+// Random outlines, with horizontal runs, shared lines, crossings and
+// vertices on sub-rows, against the filler as defined.
+TEST(PolygonFill, AgreesWithTheDefinedFiller) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> coord(-6, 40);
+  std::uniform_int_distribution<int> eighth(0, 7);
+  std::uniform_int_distribution<int> count(3, 12);
+  for (int i = 0; i < 400; ++i) {
+    ps::CPolygonPath path;
+    const int n = count(random);
+    double lastY = 0;
+    for (int k = 0; k < n; ++k) {
+      const double x = coord(random) + (i % 3 == 0 ? eighth(random) * 0.125 : 0.5);
+      double y = coord(random) + (i % 3 == 1 ? eighth(random) * 0.125 : 0.5);
+      if (k > 0 && i % 4 == 0 && k % 2)
+        y = lastY;  // horizontal edges, sometimes in a row
+      path.AddPointF(x, y, false);
+      lastY = y;
+    }
+    if (i % 7 == 0)
+      path.RotateDegrees(i);
+    auto t = MakeTarget(34, 30);
+    std::vector<SRecord> want;
+    const bool wantOk = ReferencePolygon(path, 34, 30, want);
+    ps::CPolygonFillShape shape(t.get());
+    shape.path = path;
+    CRecorder rec;
+    ASSERT_EQ(shape.Rasterize(rec), wantOk) << i;
+    ASSERT_EQ(rec.records, want) << i;
+  }
+}
+
+TEST(PolygonFill, ManyVerticesStayOnTheSurfaceRows) {
+  auto t = MakeTarget(64, 64);
+  ps::CPolygonFillShape shape(t.get());
+  for (int k = 0; k < 100000; ++k) {
+    const double a = k * 2 * M_PI / 100000;
+    shape.path.AddPointF(32 + 1e6 * std::cos(a), 32 + 1e6 * std::sin(a), false);
+  }
+  CRecorder rec;
+  ASSERT_TRUE(shape.Rasterize(rec));
+  EXPECT_EQ(rec.records.size(), 64u * 64u);
+}
+
+}  // namespace
