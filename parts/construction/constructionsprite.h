@@ -14,11 +14,8 @@
 // Save block: the construction stream (constructionstream.h); Load runs the
 // program it read.
 //
-// TO WIRE when the parts engine's slot factory lands: the parts engine owns
-// one CConstructionWorker (a member, made and destroyed with it); the slot
-// factory makes `new CConstructionSprite(&worker)` for type code 24
-// (kSpriteTypeConstruction) in place of its placeholder; the engine's
-// IsConstructionBusy answers worker.HasPendingBuilds().
+// The parts engine owns one CConstructionWorker (in its sprite context); the
+// low-level parts make a construction sprite over it for type code 24.
 #pragma once
 
 #include <cstdint>

@@ -71,8 +71,11 @@ public:
   // Empty when the worker thread cannot be started.
   common::CInterfacePtr<ISurface> StartBuild(const CConstructionProcessList& list);
 
-  // Builds queued or running.
-  bool HasPendingBuilds() { return IsBusy() || PendingCount() > 0; }
+  // Builds queued or running.  The queue count is read before the running
+  // flag: the worker sets the flag in the same hold of the queue's section
+  // that takes a build off, so a build on its way from the queue to the
+  // worker is seen by one of the two reads.
+  bool HasPendingBuilds() { return PendingCount() > 0 || IsBusy(); }
 
   // A new reference to the surface of an equal list, with its failed flag.
   common::CInterfacePtr<ISurface> FindCached(const CConstructionProcessList& list, bool& failed);

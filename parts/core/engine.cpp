@@ -114,7 +114,7 @@ CGUIEngine::~CGUIEngine() {
   m_motions.clear();
   m_mainScene.reset();
   // Nothing may be queued on the worker once the parts are gone.
-  m_spriteContext.constructionWorker.Queue().Stop();
+  m_spriteContext.constructionWorker.Stop();
   for (int32_t set : kPartsSoundSets)
     kiwi::ReleaseMultiChannelSet(set);
 }

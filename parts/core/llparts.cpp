@@ -6,6 +6,7 @@
 #include "parts/core/component.h"
 #include "parts/core/drawstate.h"
 #include "parts/core/partsnumber.h"
+#include "parts/construction/constructionsprite.h"
 #include "parts/core/placeholdersprite_standin.h"
 #include "parts/flat/flatsprite.h"
 #include "parts/gui/dumpwriter.h"
@@ -36,6 +37,7 @@ CSprite* CLLParts::MakeSprite(int32_t type, int32_t, CLLParts* owner) {
     case kSpriteTypeFlat:
       return MakeFlatSprite(owner ? owner->m_flatFileManager : nullptr, owner);
     case kSpriteTypeConstruction:
+      return new CConstructionSprite(owner ? owner->m_constructionWorker : nullptr);
     case kSpriteType3DLayer:
     case kSpriteTypeMovie:
       return new CPlaceholderSprite(type);

@@ -22,6 +22,6 @@ void GetFlatPartsSize(const SSpriteContext& context, const std::string& name, in
   height = data->PartsHeight;
 }
 
-bool IsConstructionBusy(SSpriteContext& context) { return context.constructionWorker.HasWork(); }
+bool IsConstructionBusy(SSpriteContext& context) { return context.constructionWorker.HasPendingBuilds(); }
 
 }  // namespace partsengine

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/interfaceptr.h"
-#include "parts/core/constructionworker_standin.h"
+#include "parts/construction/constructionworker.h"
 
 namespace partsengine {
 
