@@ -32,6 +32,7 @@
 class IAFAFile;
 class IDecodeCG;
 class IGraph;
+class ISurface;
 class ISurfaceFactory;
 
 namespace sealengine {
@@ -100,6 +101,46 @@ public:
   // cached (the text then serves the next load).
   bool ApplyMotionDataDefinitionText(const std::string& model, const std::string& motion, const std::string& text);
 
+  // ---- texture images ------------------------------------------------------
+  // Surfaces shared through the surface cache; empty when an image is
+  // missing or does not decode (no message), or cannot be combined.  Images
+  // come from the loose file when it exists, else from the archive entry
+  // name + ".qnt".
+  //   GetSurface (I)                    key I
+  //   GetAlphaMappedSurface (C, A)      key C + "/" + A (+ ":A" inverted)
+  //   GetInvertedAlphaSurface (I)       key I + ":A"
+  // A loose colour image needs a loose alpha map: a missing one is reported.
+  common::CInterfacePtr<CResourceSurface> GetSurface(const std::string& image);
+  common::CInterfacePtr<CResourceSurface> GetAlphaMappedSurface(const std::string& colour, const std::string& alpha,
+                                                                bool invert);
+  common::CInterfacePtr<CResourceSurface> GetInvertedAlphaSurface(const std::string& image);
+  // A new surface of the source scaled down by 2^shift in each direction
+  // (each side at least 1; a shift of 31 or more gives 1 x 1); not cached.
+  // Empty for a shift of 0 or less.
+  common::CInterfacePtr<ISurface> MakeReducedSurface(ISurface* source, int32_t shift) const;
+
+  // The decoded loose file / archive entry image + ".qnt"; empty when
+  // missing, unreadable or not an image.
+  common::CInterfacePtr<ISurface> LoadImageFile(const std::string& image) const;
+  common::CInterfacePtr<ISurface> LoadImageFromArchive(const std::string& image) const;
+  // A new surface with the colour image's colour and an alpha taken from the
+  // alpha map (its alpha, or its byte 0 when it has none); images of
+  // different sizes are reported.  The inverted form gives 255 minus that
+  // byte (see CopyInvertedAlpha) and reports nothing.
+  common::CInterfacePtr<ISurface> MergeAlphaMap(ISurface* colour, ISurface* alpha) const;
+  common::CInterfacePtr<ISurface> MergeInvertedAlphaMap(ISurface* colour, ISurface* alpha) const;
+  // A colour-only surface with the image's colour and 255 minus byte 0 of
+  // each pixel as alpha (alpha 0 when the image has no alpha).
+  common::CInterfacePtr<ISurface> MakeInvertedAlphaImage(ISurface* image) const;
+  // Pixel steps; false when the sizes differ or the destination has no
+  // colour.  CopyColour: whole pixels, or 255s when the source has no
+  // colour.  CopyAlpha: the source's alpha, or its byte 0 without alpha.
+  // CopyInvertedAlpha: 255 minus byte 0 when the source has colour, else 255
+  // minus its alpha.  The alpha steps write byte 3 only.
+  bool CopyColour(ISurface* destination, ISurface* source) const;
+  bool CopyAlpha(ISurface* destination, ISurface* source) const;
+  bool CopyInvertedAlpha(ISurface* destination, ISurface* source) const;
+
   bool IsDebugMode() const { return m_debugMode; }
   const std::string& GetDataFolder() const { return m_folder; }
   IAFAFile* GetArchive() const { return m_archive.Get(); }
@@ -112,6 +153,11 @@ public:
   thread::CCriticalSection& GetLock() { return m_lock; }
 
 private:
+  common::CInterfacePtr<ISurface> LoadImage(const std::string& image) const;
+  common::CInterfacePtr<ISurface> DecodeImage(const uint8_t* data, size_t size) const;
+  common::CInterfacePtr<ISurface> MergeWithAlpha(ISurface* colour, ISurface* alpha, bool invert) const;
+  common::CInterfacePtr<CResourceSurface> WrapSurface(ISurface* surface, const std::string& key);
+
   std::string FolderPath(const std::string& name) const { return m_folder + name; }
 
   const bool m_debugMode;
