@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,7 +26,9 @@
 #include "base/nutria.h"
 #include "base/thread.h"
 #include "scene3d/resources/exdefinitionset.h"
+#include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/motiondata.h"
+#include "scene3d/resources/polydata.h"
 #include "scene3d/resources/resourcefileimage.h"
 #include "scene3d/resources/resourcesurface.h"
 
@@ -36,6 +39,9 @@ class ISurface;
 class ISurfaceFactory;
 
 namespace sealengine {
+
+class CGameTextureCache;
+class CParticleEffect;
 
 // File names inside a model folder N (base = N's last component):
 // N\base.pol, N\base.png, N\base.txtex and N\motion.mot.
@@ -101,6 +107,40 @@ public:
   // cached (the text then serves the next load).
   bool ApplyMotionDataDefinitionText(const std::string& model, const std::string& motion, const std::string& text);
 
+  // ---- loaders ----------------------------------------------------------------
+  // The model N's polygon data (file N\base.pol, N's definition), shared
+  // through the polygon-data cache under N; the merge flag is not part of the
+  // key.  The short form merges.  Empty when the file is missing or does not
+  // build (nothing is cached then).
+  common::CInterfacePtr<CPolyData> GetPolyData(const std::string& name, bool merge, CGameTextureCache& textures);
+  common::CInterfacePtr<CPolyData> GetPolyData(const std::string& name, CGameTextureCache& textures) {
+    return GetPolyData(name, true, textures);
+  }
+  // A new, uncached polygon data of one material "material" and the object
+  // "mainmesh" (and "collision" with the flag) from a triangle list: three
+  // positions a triangle, one colour (red, green, blue, alpha in 0..1) a
+  // position.  Empty when the counts differ or it does not build.
+  common::CInterfacePtr<CPolyData> CreatePolyDataFromTriangles(const std::vector<math3d::S3D>& positions,
+                                                               const std::vector<math3d::SColorF>& colours,
+                                                               bool withCollision, CGameTextureCache& textures);
+  // The file's light parameters; none when it is missing, empty or does
+  // not read.  Not cached.
+  std::unique_ptr<SLightParam> LoadLightParam(const std::string& name) const;
+  // A new effect named N, loaded from N's definition when there is one (an
+  // effect without one has no emitters), with the sound of N\base.wav.
+  // Null when the definition does not load.
+  std::shared_ptr<CParticleEffect> CreateParticleEffect(const std::string& name);
+  // A whole sound file, shared through the sound-file cache (held under the
+  // manager's lock, across the read); empty when missing.
+  common::CInterfacePtr<IMemory> GetSoundMemory(const std::string& name);
+  // Adds the text as the model's run-time definition and, when its polygon
+  // data is cached, applies its extra data again.  False when the text gives
+  // no tree (or there is no run-time reader) or the model is not cached.
+  bool ApplyPolyDataDefinitionText(const std::string& model, const std::string& text);
+  // The "POL" file image CreatePolyDataFromTriangles builds from.
+  static std::vector<uint8_t> MakeTrianglePolImage(const std::vector<math3d::S3D>& positions,
+                                                   const std::vector<math3d::SColorF>& colours, bool withCollision);
+
   // ---- texture images ------------------------------------------------------
   // Surfaces shared through the surface cache; empty when an image is
   // missing or does not decode (no message), or cannot be combined.  Images
@@ -150,6 +190,7 @@ public:
   CEXDefinitionSet* GetDefinitionSet() const { return m_definitions.get(); }
   CSurfaceCache& GetSurfaceCache() { return m_surfaceCache; }
   CResourceCache<CMotionData>& GetMotionCache() { return m_motionCache; }
+  CResourceCache<CPolyData>& GetPolyDataCache() { return m_polyDataCache; }
   thread::CCriticalSection& GetLock() { return m_lock; }
 
 private:
@@ -174,7 +215,9 @@ private:
   common::CInterfacePtr<IDecompressor> m_decompressor;
   thread::CCriticalSection m_lock;
   CResourceCache<CMotionData> m_motionCache;
+  CResourceCache<CPolyData> m_polyDataCache;
   CSurfaceCache m_surfaceCache;
+  std::unordered_map<std::string, common::CInterfacePtr<IMemory>> m_soundFiles;  // under m_lock
 };
 
 }  // namespace sealengine
