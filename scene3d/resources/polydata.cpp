@@ -8,6 +8,7 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "scene3d/resources/polformat.h"
+#include "scene3d/resources/textureatlas.h"
 #include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
@@ -218,8 +219,8 @@ void ResetObjectSettings(CPolyDataObject& object, bool materialSprite) {
 // ---- the build ------------------------------------------------------------------------
 
 bool CPolyData::Build(const uint8_t* data, size_t size, IEXTreeReader* tree, const std::string& path,
-                      CGameTextureCache& textures, CResourceManager& /*manager*/, ISurfaceFactory* /*surfaceFactory*/,
-                      IGraph* /*graph*/, bool merge) {
+                      CGameTextureCache& textures, CResourceManager& manager, ISurfaceFactory* surfaceFactory,
+                      IGraph* graph, bool merge) {
   heightTriangles.clear();
   tangents.clear();
   bones.clear();
@@ -263,7 +264,8 @@ bool CPolyData::Build(const uint8_t* data, size_t size, IEXTreeReader* tree, con
   ApplyExtraData(tree);
   DoubleBothSided(normalIndex);
   CountTriangles();
-  // Texture combining joins here.
+  if (!CombineTextures(manager, surfaceFactory, graph, textures.GetReductionLevel()))
+    return false;
   SortObjects();
   if (merge)
     MergeObjects();
@@ -514,6 +516,124 @@ void CPolyData::MergeObjects() {
     }
   }
   objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
+}
+
+// ---- texture combining ----------------------------------------------------------------
+
+namespace {
+
+bool InsideUnit(float value) { return value > 0.0f && value < 1.0f; }
+
+// The colour surface an object's texture would bring into an atlas: null
+// when the object cannot be combined.
+ISurface* CombinableSurface(const CPolyDataObject& object, const CPolyDataMaterial* material) {
+  if (material == nullptr || material->lightMap || material->normalMap || object.twoLayer || object.environmentMap ||
+      object.scroll[0] != 0.0f || object.scroll[1] != 0.0f || material->textureList.size() > 1)
+    return nullptr;
+  for (const SPolTexture& texture : material->textures)
+    if (texture.factorA != 1.0f || texture.factorB != 1.0f)
+      return nullptr;
+  for (const SPolyDataTriangle& triangle : object.triangles)
+    for (const SPolyDataCorner& corner : triangle.corners)
+      if (!InsideUnit(corner.uv[0][0]) || !InsideUnit(corner.uv[0][1]))
+        return nullptr;
+  if (material->textureList.empty() || !material->textureList.front())
+    return nullptr;
+  return material->textureList.front()->GetLoadedSurface().Get();
+}
+
+}  // namespace
+
+bool CPolyData::CombineTextures(CResourceManager& manager, ISurfaceFactory* surfaceFactory, IGraph* graph,
+                                int32_t reductionLevel) {
+  CTextureAtlasSet atlases;
+  std::vector<CPolyDataMaterial*> combined;
+  // The surface each object brings; the game textures hold the surfaces
+  // for the whole step.
+  std::vector<ISurface*> surfaces(objects.size(), nullptr);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    CPolyDataMaterial* material = FindMaterial(objects[i]->material, objects[i]->subMaterial);
+    ISurface* surface = CombinableSurface(*objects[i], material);
+    surfaces[i] = surface;
+    if (surface == nullptr)
+      continue;
+    if (atlases.FindPage(surface) >= 0 || atlases.Add(surface))
+      if (std::find(combined.begin(), combined.end(), material) == combined.end())
+        combined.push_back(material);
+  }
+  atlases.Finish();
+
+  // A page whose material number is taken by a file material keeps its
+  // objects where they are: moving them would draw atlas coordinates on the
+  // file material's texture.
+  const auto& pages = atlases.GetPages();
+  std::vector<bool> placed(pages.size(), false);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const common::CInterfacePtr<ISurface> surface = pages[i]->Render(surfaceFactory, graph);
+    if (surface.IsNull())
+      return false;
+    const std::string name = common::FormatString("Combine(%d) Numof(%d)", static_cast<int>(i),
+                                                  static_cast<int>(pages[i]->GetPlacements().size()));
+    auto material = std::make_unique<CPolyDataMaterial>();
+    material->name = name;
+    auto texture = std::make_shared<CGameTexture>();
+    texture->SetReductionLevel(reductionLevel);
+    if (!texture->SetSurface(manager, surface.Get(), name))
+      return false;
+    material->textureList.push_back(std::move(texture));
+    placed[i] = materials.try_emplace(firstCombinedMaterial + static_cast<int32_t>(i), std::move(material)).second;
+  }
+
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (surfaces[i] == nullptr)
+      continue;
+    const int32_t page = atlases.FindPage(surfaces[i]);
+    if (page < 0 || !placed[static_cast<size_t>(page)])
+      continue;
+    float uScale = 1.0f, uOffset = 0.0f, vScale = 1.0f, vOffset = 0.0f;
+    pages[static_cast<size_t>(page)]->GetPlacement(surfaces[i], uScale, uOffset, vScale, vOffset);
+    CPolyDataObject& object = *objects[i];
+    object.material = firstCombinedMaterial + page;
+    object.subMaterial = 0;
+    for (SPolyDataTriangle& triangle : object.triangles)
+      for (SPolyDataCorner& corner : triangle.corners) {
+        corner.uv[0][0] = corner.uv[0][0] * uScale + uOffset;
+        corner.uv[0][1] = corner.uv[0][1] * vScale + vOffset;
+      }
+  }
+
+  for (CPolyDataMaterial* material : combined) {
+    const bool used = std::any_of(objects.begin(), objects.end(), [&](const auto& o) {
+      return FindMaterial(o->material, o->subMaterial) == material;
+    });
+    if (used)
+      continue;
+    for (auto it = materials.begin(); it != materials.end(); ++it) {
+      if (it->second.get() == material) {
+        materials.erase(it);
+        material = nullptr;
+        break;
+      }
+    }
+    if (material == nullptr)
+      continue;
+    // A sub-material: its slot becomes empty.
+    const std::function<bool(CPolyDataMaterial&)> drop = [&](CPolyDataMaterial& parent) {
+      for (auto& child : parent.children) {
+        if (child.get() == material) {
+          child.reset();
+          return true;
+        }
+        if (child && drop(*child))
+          return true;
+      }
+      return false;
+    };
+    for (auto& [number, top] : materials)
+      if (drop(*top))
+        break;
+  }
+  return true;
 }
 
 bool CPolyData::BuildHeightTriangles() {

@@ -202,6 +202,10 @@ private:
                    const std::vector<SPolyDataTriangle>& triangles);
   void ComputeTangents();
   void DoubleBothSided(CNormalIndex& normals);
+  // Packs the colour textures of combinable objects into atlas pages and
+  // moves the objects to one new material per page.
+  bool CombineTextures(CResourceManager& manager, ISurfaceFactory* surfaceFactory, IGraph* graph,
+                       int32_t reductionLevel);
   void SortObjects();
   void MergeObjects();
   bool BuildHeightTriangles();
