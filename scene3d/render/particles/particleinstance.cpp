@@ -447,19 +447,25 @@ bool CParticleEmitterInstance::BuildParticles(int32_t index, const CParticleEffe
 }
 
 bool CParticleEmitterInstance::Build(int32_t index, const CParticleEffect& effect) {
+  children.clear();
+  const CParticleEmitterDef* def = effect.GetEmitter(index);
+  const auto [start, end] = def ? def->GetFrameRange() : std::make_pair(0, 0);
+  const int32_t copies = def ? def->loopCopyCount : 0;
+  const bool copied = copies > 0 && start >= 0 && end >= 0 && start < end;
+  // Every copy holds all the particles again: the cap counts them together,
+  // before anything is made.
+  if (copied &&
+      (copies > CParticle::kMaxCount || (int64_t{copies} + 1) * std::max(def->count, 0) > CParticle::kMaxCount)) {
+    emitterIndex = -1;
+    particles.clear();
+    return false;
+  }
   if (!BuildParticles(index, effect))
     return false;
   frameOffset = 0.0f;
   loopStart = loopEnd = -1;
-  children.clear();
-  const CParticleEmitterDef* def = effect.GetEmitter(index);
-  const auto [start, end] = def->GetFrameRange();
-  const int32_t copies = def->loopCopyCount;
-  if (copies <= 0 || start < 0 || end < 0 || start >= end)
+  if (!copied)
     return true;
-  // Every copy holds all the particles again: the cap counts them together.
-  if ((int64_t{copies} + 1) * std::max(def->count, 0) > CParticle::kMaxCount || copies > CParticle::kMaxCount)
-    return false;
   for (int32_t i = 1; i <= copies; ++i) {
     auto copy = std::make_unique<CParticleEmitterInstance>();
     if (!copy->BuildParticles(index, effect))

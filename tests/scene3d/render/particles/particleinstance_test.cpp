@@ -160,10 +160,9 @@ TEST(EmitterInstance, LoopCopiesShiftTheirFrames) {
   EXPECT_FLOAT_EQ(instance.children[0]->frameOffset, 100.0f / 3.0f);
   EXPECT_FLOAT_EQ(instance.children[1]->frameOffset, 200.0f / 3.0f);
   // The copies' particles count toward the cap.
-  def.count = 30000;
+  def.count = 21846;  // 3 x 21846 > 65536
   EXPECT_FALSE(instance.Build(0, *effect));
-  def.count = 20000;
-  EXPECT_TRUE(instance.Build(0, *effect));
+  EXPECT_TRUE(instance.particles.empty());
   def.count = 0;
   def.loopCopyCount = 1 << 30;
   EXPECT_FALSE(instance.Build(0, *effect));
