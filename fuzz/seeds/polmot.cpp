@@ -61,3 +61,24 @@ TAZRE_FUZZ_SEEDS(mot) {
   empty.frameCount = 2;
   Add("no_tracks", motwriter::Write(empty));
 }
+
+TAZRE_FUZZ_SEEDS(polydata) {
+  Add("grid", polwriter::Write(polwriter::MakeGridModel(2, 4, 3)));
+  polwriter::SPolFile file;
+  file.version = 4;
+  polwriter::SMaterial material{"mat", 1, {{"t.png", 1}, {"t_a.png", 6}, {"l.png", 7}, {"n.png", 8}}, {}, {}, {}};
+  material.subMaterials = {{"a", 0, {}, {}, {}, {}}, {"b(sprite)", 0, {{"t.png", 1}}, {}, {}, {}}};
+  file.materials = {material, {"plain", 0, {}, {}, {}, {}}};
+  for (int b = 0; b < 3; ++b)
+    file.bones.push_back({b == 1 ? "hip(Root)" : "bone", b, b - 1});
+  polwriter::SObject object = Full(4);
+  object.name = "body(both)";
+  for (auto& vertex : object.vertices)
+    vertex.weights = {{0, 0.5f}, {7, 0.5f}};
+  object.faces[1].subMaterial = 1;
+  polwriter::SObject collision = object;
+  collision.name = "collision";
+  collision.material = 1;
+  file.slots = {{0, object}, {-1, {}}, {0, collision}};
+  Add("materials_bones", polwriter::Write(file));
+}

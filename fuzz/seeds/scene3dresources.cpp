@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fuzz/seeds/registry.h"
+#include "tests/support/imagewriters.h"
 #include "tests/support/litpwriter.h"
 #include "tests/support/zlbwriter.h"
 
@@ -27,4 +28,31 @@ TAZRE_FUZZ_SEEDS(zlblitp) {
   Add("litp", litpwriter::Write(record));
   record.valueBytes = 100;
   Add("litp_short", litpwriter::Write(record));
+}
+
+namespace {
+
+// A seed of the texture-image target: shift byte, colour length, colour
+// image, alpha map.
+fuzzseeds::Bytes TexturePair(uint8_t shift, const imagewriters::Bytes& colour, const imagewriters::Bytes& alpha) {
+  fuzzseeds::Bytes seed{shift};
+  const uint32_t length = static_cast<uint32_t>(colour.size());
+  for (int i = 0; i < 4; ++i)
+    seed.push_back(static_cast<uint8_t>(length >> (8 * i)));
+  seed.insert(seed.end(), colour.begin(), colour.end());
+  seed.insert(seed.end(), alpha.begin(), alpha.end());
+  return seed;
+}
+
+}  // namespace
+
+TAZRE_FUZZ_SEEDS(textureimages) {
+  using imagewriters::Pattern;
+  Add("png_bmp8", TexturePair(1, imagewriters::WritePNG(Pattern(8, 4), 6, 8), imagewriters::WriteBMP(Pattern(8, 4), 8)));
+  Add("qnt_tga", TexturePair(2, imagewriters::WriteQNT(Pattern(6, 6), true, false),
+                             imagewriters::WriteTGA(Pattern(6, 6), 32, true)));
+  Add("bmp24_qnt_alpha", TexturePair(0, imagewriters::WriteBMP(Pattern(4, 4), 24),
+                                     imagewriters::WriteQNT(Pattern(4, 4), false, true)));
+  Add("sizes_differ", TexturePair(3, imagewriters::WritePNG(Pattern(8, 8), 2, 8), imagewriters::WritePNG(Pattern(8, 4), 0, 8)));
+  Add("shift_large", TexturePair(35, imagewriters::WriteTGA(Pattern(5, 3), 24, false), {}));
 }

@@ -99,7 +99,12 @@ void CResourceManager::Reset() {
 
 void CResourceManager::ClearCaches() {
   m_motionCache.Clear();
+  m_polyDataCache.Clear();
   m_surfaceCache.Clear();
+  {
+    thread::CCriticalLock lock(m_lock);
+    m_soundFiles.clear();
+  }
 }
 
 bool CResourceManager::Exists(const std::string& name) const {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,16 +26,22 @@
 #include "base/nutria.h"
 #include "base/thread.h"
 #include "scene3d/resources/exdefinitionset.h"
+#include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/motiondata.h"
+#include "scene3d/resources/polydata.h"
 #include "scene3d/resources/resourcefileimage.h"
 #include "scene3d/resources/resourcesurface.h"
 
 class IAFAFile;
 class IDecodeCG;
 class IGraph;
+class ISurface;
 class ISurfaceFactory;
 
 namespace sealengine {
+
+class CGameTextureCache;
+class CParticleEffect;
 
 // File names inside a model folder N (base = N's last component):
 // N\base.pol, N\base.png, N\base.txtex and N\motion.mot.
@@ -100,6 +107,80 @@ public:
   // cached (the text then serves the next load).
   bool ApplyMotionDataDefinitionText(const std::string& model, const std::string& motion, const std::string& text);
 
+  // ---- loaders ----------------------------------------------------------------
+  // The model N's polygon data (file N\base.pol, N's definition), shared
+  // through the polygon-data cache under N; the merge flag is not part of the
+  // key.  The short form merges.  Empty when the file is missing or does not
+  // build (nothing is cached then).
+  common::CInterfacePtr<CPolyData> GetPolyData(const std::string& name, bool merge, CGameTextureCache& textures);
+  common::CInterfacePtr<CPolyData> GetPolyData(const std::string& name, CGameTextureCache& textures) {
+    return GetPolyData(name, true, textures);
+  }
+  // A new, uncached polygon data of one material "material" and the object
+  // "mainmesh" (and "collision" with the flag) from a triangle list: three
+  // positions a triangle, one colour (red, green, blue, alpha in 0..1) a
+  // position.  Empty when the counts differ or it does not build.
+  common::CInterfacePtr<CPolyData> CreatePolyDataFromTriangles(const std::vector<math3d::S3D>& positions,
+                                                               const std::vector<math3d::SColorF>& colours,
+                                                               bool withCollision, CGameTextureCache& textures);
+  // The file's light parameters; none when it is missing, empty or does
+  // not read.  Not cached.
+  std::unique_ptr<SLightParam> LoadLightParam(const std::string& name) const;
+  // A new effect named N, loaded from N's definition when there is one (an
+  // effect without one has no emitters), with the sound of N\base.wav.
+  // Null when the definition does not load.
+  std::shared_ptr<CParticleEffect> CreateParticleEffect(const std::string& name);
+  // A whole sound file, shared through the sound-file cache (held under the
+  // manager's lock, across the read); empty when missing.
+  common::CInterfacePtr<IMemory> GetSoundMemory(const std::string& name);
+  // Adds the text as the model's run-time definition and, when its polygon
+  // data is cached, applies its extra data again.  False when the text gives
+  // no tree (or there is no run-time reader) or the model is not cached.
+  bool ApplyPolyDataDefinitionText(const std::string& model, const std::string& text);
+  // The "POL" file image CreatePolyDataFromTriangles builds from.
+  static std::vector<uint8_t> MakeTrianglePolImage(const std::vector<math3d::S3D>& positions,
+                                                   const std::vector<math3d::SColorF>& colours, bool withCollision);
+
+  // ---- texture images ------------------------------------------------------
+  // Surfaces shared through the surface cache; empty when an image is
+  // missing or does not decode (no message), or cannot be combined.  Images
+  // come from the loose file when it exists, else from the archive entry
+  // name + ".qnt".
+  //   GetSurface (I)                    key I
+  //   GetAlphaMappedSurface (C, A)      key C + "/" + A (+ ":A" inverted)
+  //   GetInvertedAlphaSurface (I)       key I + ":A"
+  // A loose colour image needs a loose alpha map: a missing one is reported.
+  common::CInterfacePtr<CResourceSurface> GetSurface(const std::string& image);
+  common::CInterfacePtr<CResourceSurface> GetAlphaMappedSurface(const std::string& colour, const std::string& alpha,
+                                                                bool invert);
+  common::CInterfacePtr<CResourceSurface> GetInvertedAlphaSurface(const std::string& image);
+  // A new surface of the source scaled down by 2^shift in each direction
+  // (each side at least 1; a shift of 31 or more gives 1 x 1); not cached.
+  // Empty for a shift of 0 or less.
+  common::CInterfacePtr<ISurface> MakeReducedSurface(ISurface* source, int32_t shift) const;
+
+  // The decoded loose file / archive entry image + ".qnt"; empty when
+  // missing, unreadable or not an image.
+  common::CInterfacePtr<ISurface> LoadImageFile(const std::string& image) const;
+  common::CInterfacePtr<ISurface> LoadImageFromArchive(const std::string& image) const;
+  // A new surface with the colour image's colour and an alpha taken from the
+  // alpha map (its alpha, or its byte 0 when it has none); images of
+  // different sizes are reported.  The inverted form gives 255 minus that
+  // byte (see CopyInvertedAlpha) and reports nothing.
+  common::CInterfacePtr<ISurface> MergeAlphaMap(ISurface* colour, ISurface* alpha) const;
+  common::CInterfacePtr<ISurface> MergeInvertedAlphaMap(ISurface* colour, ISurface* alpha) const;
+  // A colour-only surface with the image's colour and 255 minus byte 0 of
+  // each pixel as alpha (alpha 0 when the image has no alpha).
+  common::CInterfacePtr<ISurface> MakeInvertedAlphaImage(ISurface* image) const;
+  // Pixel steps; false when the sizes differ or the destination has no
+  // colour.  CopyColour: whole pixels, or 255s when the source has no
+  // colour.  CopyAlpha: the source's alpha, or its byte 0 without alpha.
+  // CopyInvertedAlpha: 255 minus byte 0 when the source has colour, else 255
+  // minus its alpha.  The alpha steps write byte 3 only.
+  bool CopyColour(ISurface* destination, ISurface* source) const;
+  bool CopyAlpha(ISurface* destination, ISurface* source) const;
+  bool CopyInvertedAlpha(ISurface* destination, ISurface* source) const;
+
   bool IsDebugMode() const { return m_debugMode; }
   const std::string& GetDataFolder() const { return m_folder; }
   IAFAFile* GetArchive() const { return m_archive.Get(); }
@@ -109,9 +190,15 @@ public:
   CEXDefinitionSet* GetDefinitionSet() const { return m_definitions.get(); }
   CSurfaceCache& GetSurfaceCache() { return m_surfaceCache; }
   CResourceCache<CMotionData>& GetMotionCache() { return m_motionCache; }
+  CResourceCache<CPolyData>& GetPolyDataCache() { return m_polyDataCache; }
   thread::CCriticalSection& GetLock() { return m_lock; }
 
 private:
+  common::CInterfacePtr<ISurface> LoadImage(const std::string& image) const;
+  common::CInterfacePtr<ISurface> DecodeImage(const uint8_t* data, size_t size) const;
+  common::CInterfacePtr<ISurface> MergeWithAlpha(ISurface* colour, ISurface* alpha, bool invert) const;
+  common::CInterfacePtr<CResourceSurface> WrapSurface(ISurface* surface, const std::string& key);
+
   std::string FolderPath(const std::string& name) const { return m_folder + name; }
 
   const bool m_debugMode;
@@ -128,7 +215,9 @@ private:
   common::CInterfacePtr<IDecompressor> m_decompressor;
   thread::CCriticalSection m_lock;
   CResourceCache<CMotionData> m_motionCache;
+  CResourceCache<CPolyData> m_polyDataCache;
   CSurfaceCache m_surfaceCache;
+  std::unordered_map<std::string, common::CInterfacePtr<IMemory>> m_soundFiles;  // under m_lock
 };
 
 }  // namespace sealengine

@@ -1,0 +1,67 @@
+// Particle effects on arbitrary EX text: the text that analyses is loaded as
+// an effect, an instance is built for every emitter and the instances are
+// updated over 100 frames forwards and then backwards, goals applied and
+// every particle's drawing values asked.  Inputs whose emitters would make
+// more than a few thousand particles are skipped to keep runs short; the
+// build's own cap is what the unit tests show.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "exdata/exfile.h"
+#include "scene3d/render/particles/particleinstance.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 1 << 16)
+    return 0;
+  const auto tree = exfile::CreateTextEXReader(data, size);
+  if (!tree)
+    return 0;
+  sealengine::CParticleEffect effect("fx");
+  if (!effect.Load(tree.Get()))
+    return 0;
+  int64_t total = 0;
+  for (int32_t i = 0; i < effect.GetEmitterCount(); ++i) {
+    const sealengine::CParticleEmitterDef& def = *effect.GetEmitter(i);
+    total += int64_t{std::max(def.count, 0)} * (1 + std::clamp(def.loopCopyCount, 0, 1 << 20));
+  }
+  if (total > 4000)
+    return 0;
+  (void)effect.GetFrameRange();
+  std::vector<std::unique_ptr<sealengine::CParticleEmitterInstance>> instances;
+  for (int32_t i = 0; i < effect.GetEmitterCount(); ++i) {
+    (void)effect.IsEmitterShown(i);
+    auto instance = std::make_unique<sealengine::CParticleEmitterInstance>();
+    if (instance->Build(i, effect))
+      instances.push_back(std::move(instance));
+  }
+  math3d::SMatrix identity;
+  math3d::SetIdentity(identity);
+  const auto frame = [&](float t, float delta) {
+    for (const auto& instance : instances)
+      instance->Update(t, nullptr, effect, delta, identity);
+    for (const auto& instance : instances)
+      instance->ApplyGoals(instances);
+    sealengine::SParticleParentState parent;
+    for (const auto& instance : instances) {
+      const sealengine::CParticleEmitterDef& def = *effect.GetEmitter(instance->emitterIndex);
+      def.ApplyColors(parent, t);
+      (void)def.SampleGuideOrientation(t, effect);
+      for (const auto& particle : instance->particles) {
+        float multiply[4], add[4], alpha, sizes[4];
+        particle->GetColors(particle->clock, parent, multiply, add, alpha);
+        particle->GetSizes(particle->clock, sizes);
+        (void)particle->GetRotationAngles(particle->clock);
+        (void)particle->IsVisible(particle->clock);
+      }
+    }
+  };
+  for (int t = 0; t < 100; ++t)
+    frame(static_cast<float>(t), 1.0f);
+  for (int t = 99; t >= 0; --t)
+    frame(static_cast<float>(t), -1.0f);
+  return 0;
+}
