@@ -418,9 +418,9 @@ bool FileExistsInCurrentDirectory(const std::string& name) {
   return ResolveRead(MakeCurrentDirectoryPath(name), native) && platform::GetFileInfo(native, info) && !info.isFolder;
 }
 
-bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out) {
+bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out, uint32_t maxBytes) {
   std::vector<uint8_t> bytes;
-  if (!ReadFileToVector(MakeCurrentDirectoryPath(name), bytes) || bytes.empty())
+  if (!ReadFileToVector(MakeCurrentDirectoryPath(name), bytes, maxBytes) || bytes.empty())
     return false;
   const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
   out.assign(bytes.begin(), zero);
@@ -461,9 +461,9 @@ bool ReadFileToString(const std::string& path, std::string& out, uint32_t maxByt
   return ReadWhole(path, out, maxBytes);
 }
 
-common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path) {
+common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path, uint32_t maxBytes) {
   CFile file;
-  if (!file.OpenRead(path) || file.GetSize() > static_cast<uint32_t>(INT32_MAX))
+  if (!file.OpenRead(path) || file.GetSize() > maxBytes || file.GetSize() > static_cast<uint32_t>(INT32_MAX))
     return common::CInterfacePtr<IMemory>();
   common::CInterfacePtr<IMemory> memory = common::AdoptInterface(common::CreateMemory());
   const int32_t size = static_cast<int32_t>(file.GetSize());
@@ -517,6 +517,13 @@ std::vector<std::string> ListFilesRecursive(const std::string& folder) {
     for (const std::string& name : ListFiles(each))
       out.push_back(JoinEngine(each, name));
   return out;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  constexpr int kMaxCleanupDepth = 8;
+  std::string native;
+  if (ResolveRead(folder, native))
+    platform::RemoveStaleTemporaryFilesIn(native, kMaxCleanupDepth);
 }
 
 bool CreateDirectoryRecursive(const std::string& path) { return CreateDirectoryRecursiveAt(path, 0); }

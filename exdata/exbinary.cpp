@@ -7,7 +7,7 @@
 
 #include "base/fileimage.h"
 #include "base/format/format.h"
-#include "base/nutria.h"
+#include "base/wholeinflate.h"
 #include "base/sjis.h"
 #include "exdata/definefactory.h"
 #include "exdata/definetree.h"
@@ -69,10 +69,11 @@ bool CEXBinaryAnalyser::Analyse(const uint8_t* data, size_t size, CDefineDataFac
   int32_t recordCount = 0;
   if (!ReadHeader(reader, recordCount))
     return false;
-  std::vector<uint8_t> unpacked;
-  if (!ReadData(reader, unpacked))
+  Buffer unpacked;
+  size_t unpackedSize = 0;
+  if (!ReadData(reader, unpacked, unpackedSize))
     return false;
-  Reader records(unpacked.data(), unpacked.size());
+  Reader records(unpacked.get(), unpackedSize);
   return ReadRecords(records, recordCount, set);
 }
 
@@ -96,33 +97,36 @@ bool CEXBinaryAnalyser::ReadHeader(Reader& reader, int32_t& recordCount) {
          version == extf::kVersion && body.ReadInt32(recordCount);
 }
 
-bool CEXBinaryAnalyser::ReadData(Reader& reader, std::vector<uint8_t>& unpacked) {
+bool CEXBinaryAnalyser::ReadData(Reader& reader, Buffer& unpacked, size_t& unpackedSize) {
   if (reader.GetRemaining() < 8) {
     Log(DataFailure());
     return false;
   }
   uint32_t packedSize = 0;
-  uint32_t unpackedSize = 0;
-  if (!reader.Skip(4) || !ReadU32(reader, packedSize) || !ReadU32(reader, unpackedSize))
+  uint32_t declared = 0;
+  if (!reader.Skip(4) || !ReadU32(reader, packedSize) || !ReadU32(reader, declared))
     return false;
   if (packedSize > reader.GetRemaining() || packedSize > uint32_t{INT32_MAX}) {
     Log(DataFailure());
     return false;
   }
-  // The buffer is made from the declared size only when the packed bytes
-  // could inflate to it at all.
-  if (unpackedSize > uint32_t{INT32_MAX} || unpackedSize > uint64_t{packedSize} * kMaxInflateRatio + 64)
+  // A size the packed bytes could never inflate to, or more than any EX
+  // data holds, is refused before anything is made for it (as a stream
+  // that does not inflate: without a line of its own).
+  if (declared > kMaxUnpackedBytes || declared > uint64_t{packedSize} * kMaxInflateRatio + 64)
     return false;
-  std::vector<uint8_t> packed(reader.GetCursor(), reader.GetCursor() + packedSize);
+  std::unique_ptr<uint8_t[]> packed(new uint8_t[packedSize > 0 ? packedSize : 1]);
+  std::memcpy(packed.get(), reader.GetCursor(), packedSize);
   reader.Skip(static_cast<int>(packedSize));
-  DescrambleEXData(packed.data(), packed.size());
+  DescrambleEXData(packed.get(), packedSize);
 
-  const common::CInterfacePtr<IDecompressor> inflater = nutria::CreateZlibDecompressor();
-  if (inflater.IsNull())
+  // Zeroed memory from the system: pages the stream does not reach are
+  // never touched, and a stream that ends early leaves zeros behind it.
+  unpacked.reset(static_cast<uint8_t*>(std::calloc(declared > 0 ? declared : 1, 1)));
+  if (!unpacked)
     return false;
-  unpacked.resize(unpackedSize);
-  return inflater->Decompress(unpacked.data(), static_cast<int32_t>(unpackedSize), packed.data(),
-                              static_cast<int32_t>(packedSize));
+  unpackedSize = declared;
+  return nutria::InflateWhole(packed.get(), packedSize, unpacked.get(), declared);
 }
 
 bool CEXBinaryAnalyser::ReadRecords(Reader& reader, int32_t recordCount, CDefineDataFactory& set) {

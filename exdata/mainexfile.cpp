@@ -9,6 +9,7 @@
 #include "base/fileimage.h"
 #include "base/idmanager.h"
 #include "base/path.h"
+#include "exdata/exbinary.h"
 #include "exdata/exfile.h"
 #include "exdata/exreaderwrappers.h"
 #include "interfaces/idebugfile.h"
@@ -180,7 +181,7 @@ IEXReader* GetEXReaderByID(int32_t number) {
 int32_t LoadEXFileByPath(const std::string& path) {
   SState* state = State().get();
   std::vector<uint8_t> bytes;
-  if (!state || !filesystem::ReadFileToVector(path, bytes))
+  if (!state || !filesystem::ReadFileToVector(path, bytes, exfile::CEXBinaryAnalyser::kMaxImageBytes))
     return -1;
   const common::CInterfacePtr<IEXReader> reader = exfile::CreateEXReaderFromImage(bytes.data(), bytes.size());
   if (!reader)
@@ -258,7 +259,7 @@ bool RestoreLoadedFile(int32_t number, const std::string& path) {
   if (number < kFirstFileNumber)
     return false;
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(path, bytes))
+  if (!filesystem::ReadFileToVector(path, bytes, exfile::CEXBinaryAnalyser::kMaxImageBytes))
     return false;
   const common::CInterfacePtr<IEXReader> reader = exfile::CreateEXReaderFromImage(bytes.data(), bytes.size());
   if (!reader)

@@ -66,11 +66,15 @@ bool FindFunction(CTokenAnalyser& tokens, const std::string& name) {
   }
 }
 
+// One scenario text file holds at most this many bytes; a bigger one
+// cannot be read.
+constexpr uint32_t kMaxScenarioFileBytes = 64u << 20;
+
 // The text of a scenario file: its bytes but the last.  False when the file
 // cannot be read or is empty.
 bool ReadScenarioText(const std::string& path, std::string& text) {
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(path, bytes) || bytes.empty())
+  if (!filesystem::ReadFileToVector(path, bytes, kMaxScenarioFileBytes) || bytes.empty())
     return false;
   text.assign(bytes.begin(), bytes.end() - 1);
   return true;

@@ -13,6 +13,7 @@
 #include "exdata/exbinary.h"
 #include "exdata/extfformat.h"
 #include "tests/support/extfwriter.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -202,6 +203,35 @@ TEST(EXTFReader, TheUnpackedSizeMustBeReachableFromThePackedBytes) {
   EXPECT_EQ(r.log, "");
   file.unpackedSize = 0xFFFFFFF0u;
   EXPECT_FALSE(Analyse(extfwriter::WriteFile(file)).ok);
+}
+
+// The unpacked buffer takes memory only as the stream fills it: a record
+// stream of a few megabytes that declares 200 MiB reads with the rest zero
+// and costs what it holds; one that declares 2 GiB is refused before
+// anything is made for it.
+TEST(EXTFReader, UnpackedSizesCostOnlyWhatTheStreamHolds) {
+  std::string noise(3u << 20, '\0');
+  uint32_t state = 1;
+  for (char& c : noise) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(1 + (state >> 24) % 255);
+  }
+  SFile file = FileOf({{"A", String(noise)}});
+  file.unpackedSize = 200u << 20;
+  const Bytes declares200 = extfwriter::WriteFile(file);
+  file.unpackedSize = 0x7FFFFFFFu;
+  const Bytes declares2G = extfwriter::WriteFile(file);
+  {
+    const testsupport::CPeakGrowth growth;
+    SResult r = Analyse(declares200);
+    EXPECT_TRUE(r.ok) << r.log;
+    EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+  }
+  const testsupport::CPeakGrowth growth;
+  SResult r = Analyse(declares2G);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.log, "");
+  EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
 }
 
 TEST(EXTFReader, RecordFailures) {

@@ -26,6 +26,7 @@
 #include "media/surface/surfacefactory.h"
 #include "tests/media/heldworker.h"
 #include "tests/support/imagewriters.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -521,6 +522,24 @@ TEST_F(DecodeCG, MalformedFilesGiveNull) {
   };
   for (const SCase& c : cases)
     EXPECT_EQ(Decode(c.file).Get(), nullptr) << c.what;
+}
+
+// A small PNG whose chunk claims far more data than it carries fails
+// without the library reserving what the chunk claims: 51 bytes asking for
+// 1.88 GB must not cost that memory.
+TEST_F(DecodeCG, PNGChunksClaimingGigabytesTakeNoMemory) {
+  const SPicture p = imagewriters::Pattern(4, 4);
+  const Bytes cases[] = {
+      imagewriters::WritePNGClaimingChunk(p, "sPLT", 0x70000003u, 10),
+      imagewriters::WritePNGClaimingChunk(p, "iCCP", 0x40000000u, 10),
+      imagewriters::WritePNGClaimingChunk(p, "zTXt", 0x7FFFFFFFu, 10),
+  };
+  ASSERT_EQ(cases[0].size(), 51u);
+  for (const Bytes& file : cases) {
+    const testsupport::CPeakGrowth growth;
+    EXPECT_EQ(Decode(file).Get(), nullptr);
+    EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+  }
 }
 
 TEST(DecodeCGComponent, TakesTheGlobalFactoryAndIsReplaced) {

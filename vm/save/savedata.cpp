@@ -1,5 +1,7 @@
 #include "vm/save/savedata.h"
 
+#include <algorithm>
+
 #include "base/file.h"
 #include "base/globals/globals.h"
 #include "platform/files.h"
@@ -67,6 +69,9 @@ public:
     return WriteSaveFile(fileName, bytes);
   }
   bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) override { return ReadSaveFile(fileName, bytes); }
+  bool ReadAtMost(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t maxBytes) override {
+    return ReadSaveFile(fileName, bytes, maxBytes);
+  }
   bool Exists(const std::string& fileName) override { return SaveFileExists(fileName); }
   bool Delete(const std::string& fileName) override { return DeleteSaveFile(fileName); }
 };
@@ -93,16 +98,13 @@ bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& byte
     return false;
   if (!subfolder.empty() && !filesystem::CreateDirectoryRecursive(SaveFilePath(subfolder)))
     return false;
-  std::string native;
-  std::string target;
-  if (filesystem::ToNativePath(path, native) && platform::ResolveForCreate(native, target))
-    platform::RemoveStaleTemporaryFiles(target);
   return filesystem::WriteFileFromBuffer(path, bytes.data(), int64_t(bytes.size()));
 }
 
-bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t maxBytes) {
   const std::string path = SaveFilePath(fileName);
-  return !path.empty() && IsExistingFile(path) && filesystem::ReadFileToVector(path, bytes, kMaxSaveFileBytes);
+  return !path.empty() && IsExistingFile(path) &&
+         filesystem::ReadFileToVector(path, bytes, std::min(maxBytes, kMaxSaveFileBytes));
 }
 
 bool SaveFileExists(const std::string& fileName) {

@@ -18,6 +18,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
 #include "tests/support/gameprocess.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -219,6 +220,62 @@ TEST_F(BootProcessTest, BadGameFilesEndTheStartAtOnceWithTheirMessage) {
   }
   EXPECT_FALSE(std::filesystem::exists(m_home.HostPath() + "/TazreSoft/x")) << "nothing outside the save root";
   EXPECT_FALSE(std::filesystem::exists(m_home.HostPath() + "/x"));
+}
+
+// Game data and settings of gigabytes (sparse) fail their own readers at
+// once, with the reader's message, and cost neither the time to read them
+// nor the memory to hold them.  (Without its EX data the start ends; the
+// window settings only go back to their defaults.)
+TEST_F(BootProcessTest, HugeDataFilesFailTheirReadersAtOnce) {
+  const struct {
+    const char* name;
+    std::function<std::string()> place;  // the host path to make huge
+    const char* message;
+  } rows[] = {
+      {"3 GB main EX data", [&] { return m_game.At("codeEX.ex"); }, "外部定義ファイル【"},
+      {"3 GB window settings",
+       [&] {
+         std::filesystem::create_directories(SaveFolder());
+         return SaveFolder() + "/WindowSetting.sav";
+       },
+       "セーブファイル【 WindowSetting.sav 】\nの読み込みに失敗しました"},
+  };
+  for (const auto& row : rows) {
+    ASSERT_TRUE(testsupport::WriteSparseFile(row.place(), {'H', 'E', 'A', 'D'}, 3000000000ull)) << row.name;
+    testsupport::CGameProcess game = Start({"-C=1"});
+    const int status = game.Wait(120000);
+    EXPECT_GE(status, 0) << row.name << game.All();
+    EXPECT_LT(status, 128) << row.name << ": an end by a signal (a crash or an abort)";
+    EXPECT_NE(game.All().find(row.message), std::string::npos) << row.name << game.All();
+    EXPECT_LT(game.PeakResidentBytes(), int64_t(1) << 30) << row.name;
+    std::filesystem::remove(row.place());
+  }
+}
+
+// Whole-file writes a kill cut short leave temporary files beside their
+// targets; the next start removes every one of them in the save folder,
+// also those of files it does not write itself.
+TEST_F(BootProcessTest, WritesKilledInAnEarlierRunLeaveNothingAfterTheNextStart) {
+  std::filesystem::create_directories(SaveFolder() + "/sub");
+  const std::string helper = std::string(TAZRE_HELPER_DIR) + "/tazre_helper_atomicwrite";
+  for (const std::string& target : {SaveFolder() + "/WindowSetting.sav", SaveFolder() + "/sub/group.asd"}) {
+    testsupport::CGameProcess::SOptions options;
+    options.arguments = {target, "64", "4096", "stall"};
+    testsupport::CGameProcess writer(helper, options);
+    ASSERT_TRUE(writer.WaitForOutput("half")) << writer.All();
+    writer.Signal(SIGKILL);
+    EXPECT_EQ(writer.Wait(), -SIGKILL);
+  }
+  const auto temporaries = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SaveFolder()))
+      count += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    return count;
+  };
+  ASSERT_EQ(temporaries(), 2);
+  testsupport::CGameProcess game = Start({"-C=1"});
+  EXPECT_EQ(game.Wait(120000), 0) << game.All();
+  EXPECT_EQ(temporaries(), 0);
 }
 
 // SIGTERM and SIGINT end a script that never pumps messages as a close

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <unistd.h>
+
 #include "base/globals/globals.h"
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spriteengine.h"
@@ -333,6 +335,24 @@ TEST_F(MainSystemTest, SecondInstanceIsRefused) {
   mainsystem::CMainSystem second;
   EXPECT_TRUE(second.Init(0, ""));
   second.Run();
+}
+
+// A lock folder another user could reach (here one everybody may write to)
+// is no lock: the start ends with a message that names the folder instead
+// of claiming the game runs already.
+TEST_F(MainSystemTest, AnUnsafeLockFolderIsNamed) {
+  CGameFolder temporary;
+  CScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
+  CScopedEnvironment tmpdir("TMPDIR", temporary.HostPath());
+  const std::string lockFolder = temporary.HostPath() + "/tazre-" + std::to_string(geteuid());
+  ASSERT_TRUE(std::filesystem::create_directory(lockFolder));
+  std::filesystem::permissions(lockFolder, std::filesystem::perms::all);
+  mainsystem::CMainSystem system;
+  EXPECT_FALSE(system.Init(0, ""));
+  system.Shutdown();
+  EXPECT_EQ(m_notices.Errors(), std::vector<std::string>{"起動ロックの場所【 " + lockFolder +
+                                                         " 】が安全ではありません\n（他のユーザーが作成したか、書き込めます）"});
+  EXPECT_EQ(Count("window create"), 0u);
 }
 
 TEST_F(MainSystemTest, FailedRebuildEndsTheRunWithFailure) {
