@@ -347,7 +347,7 @@ TEST_F(BootProcessTest, LibrariesThatCannotLoadSaySoOnStandardError) {
 }
 
 // A lock path that is not this user's own regular file refuses the start
-// with the "already running" message instead of starting without a lock.
+// instead of starting without a lock, naming the place that is unsafe.
 TEST_F(BootProcessTest, ALockPathThatIsNoOwnFileRefusesTheStart) {
   CGameFolder runtime;
   std::string lockPath;
@@ -358,7 +358,8 @@ TEST_F(BootProcessTest, ALockPathThatIsNoOwnFileRefusesTheStart) {
   ASSERT_EQ(symlink((runtime.HostPath() + "/elsewhere").c_str(), lockPath.c_str()), 0);
   testsupport::CGameProcess game = Start({"-C=1"}, {{"XDG_RUNTIME_DIR", runtime.HostPath()}});
   EXPECT_NE(game.Wait(), 0);
-  EXPECT_NE(game.All().find("『Boot Game』は、\n既に起動しています"), std::string::npos) << game.All();
+  EXPECT_NE(game.All().find("起動ロックの場所【 " + lockPath + " 】が安全ではありません"), std::string::npos)
+      << game.All();
   EXPECT_FALSE(std::filesystem::exists(runtime.HostPath() + "/elsewhere"));
 }
 
