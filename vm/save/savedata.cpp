@@ -12,14 +12,12 @@ namespace {
 // A name made of non-empty elements other than "." and "..", joined by
 // one-byte "\" or "/", without a drive's ":".  The second byte of a
 // double-byte character may be 0x5C; it is no separator.  `normalized`
-// receives the name with every separator a "\", `folder` the part of it
-// before the last separator ("" for a plain file name).
-bool IsPlainRelativeName(const std::string& name, std::string* normalized = nullptr, std::string* folder = nullptr) {
+// receives the name with every separator a "\".
+bool IsPlainRelativeName(const std::string& name, std::string& normalized) {
   if (name.empty() || name.find(':') != std::string::npos)
     return false;
   std::string element;
   std::string joined;
-  size_t lastSeparator = std::string::npos;
   for (size_t i = 0; i <= name.size(); ++i) {
     const uint8_t c = i < name.size() ? uint8_t(name[i]) : 0;
     if (i < name.size() && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) && i + 1 < name.size()) {
@@ -32,18 +30,13 @@ bool IsPlainRelativeName(const std::string& name, std::string* normalized = null
         return false;
       joined += element;
       element.clear();
-      if (i < name.size()) {
-        lastSeparator = joined.size();
+      if (i < name.size())
         joined += '\\';
-      }
       continue;
     }
     element.push_back(char(c));
   }
-  if (folder)
-    *folder = lastSeparator == std::string::npos ? std::string() : joined.substr(0, lastSeparator);
-  if (normalized)
-    *normalized = std::move(joined);
+  normalized = std::move(joined);
   return true;
 }
 
@@ -81,7 +74,7 @@ public:
 std::string SaveFilePath(const std::string& fileName) {
   const std::string& folder = globals::SaveFolder();
   std::string name;
-  if (folder.empty() || !IsPlainRelativeName(fileName, &name))
+  if (folder.empty() || !IsPlainRelativeName(fileName, name))
     return std::string();
   // The folder always ends with "\" once set; a folder set without one still
   // gets exactly one separator.
@@ -92,11 +85,10 @@ std::string SaveFilePath(const std::string& fileName) {
 void CreateSaveData(common::CInterfacePtr<ISaveData>& store) { store.Attach(new CSaveData); }
 
 bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  // The store never makes folders: a write into a subfolder that is not
+  // there fails and leaves nothing behind.
   const std::string path = SaveFilePath(fileName);
-  std::string subfolder;
-  if (path.empty() || !IsPlainRelativeName(fileName, nullptr, &subfolder))
-    return false;
-  if (!subfolder.empty() && !filesystem::CreateDirectoryRecursive(SaveFilePath(subfolder)))
+  if (path.empty())
     return false;
   return filesystem::WriteFileFromBuffer(path, bytes.data(), int64_t(bytes.size()));
 }

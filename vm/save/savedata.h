@@ -3,8 +3,9 @@
 //
 // A name is a file name relative to the save folder, or a relative path of
 // plain names joined by "\" or "/" ("sub\file.asd", "sub/file.asd"), which
-// reaches that subfolder of the save folder; a write makes the subfolders it
-// needs.  A name that could leave the save folder (empty elements, "..", a
+// reaches that subfolder of the save folder.  The store never makes folders:
+// a write into a subfolder that does not exist fails (the save folder itself
+// is made by the main system at start).  A name that could leave the save folder (empty elements, "..", a
 // leading "\" or "/", a drive letter) is refused like a missing file.
 //
 // Every write replaces the file atomically (base/file.h): a reader, or a

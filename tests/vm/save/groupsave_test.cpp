@@ -218,6 +218,16 @@ TEST_F(GroupSaveTest, SaveChangeLoadRestoresEveryValueOfTheGroup) {
   EXPECT_EQ(g.Text(g.Slot("gs")), SJIS("日本語のテキスト") + "1");
 }
 
+// A group save into a subfolder that does not exist fails with a count of
+// 0 and makes no folder.
+TEST_F(GroupSaveTest, ASaveIntoAMissingFolderFailsAndMakesNone) {
+  CGlobals(*vm.Get()).Fill(1);
+  int32_t count = -1;
+  EXPECT_FALSE(Loader().SaveGroup("Game", "key", "nodir\\f.asd", count));
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(folder.Exists("nodir"));
+}
+
 // A save file that is a link to a file elsewhere is replaced by the save
 // itself; the file the link named is never written.
 TEST_F(GroupSaveTest, ALinkInTheSaveFolderIsReplacedNotWrittenThrough) {
