@@ -115,10 +115,13 @@ bool InflateTable(const uint8_t* packed, size_t packedSize, uint32_t declared, u
   // One byte beyond what may be kept shows a stream that would run longer.
   const uint64_t kept = std::min<uint64_t>(declared, limit);
   bool ended = false;
-  if (!InflateUpTo(packed, packedSize, kept + 1, out, ended) || !ended || out.size() != declared) {
+  if (!InflateUpTo(packed, packedSize, kept + 1, out, ended) || !ended || out.size() > kept) {
     out.clear();
     return false;
   }
+  // A stream that ends early leaves the rest of the declared table zero (as
+  // far as the entries can read).
+  out.resize(static_cast<size_t>(kept), 0);
   return true;
 }
 

@@ -39,7 +39,8 @@ std::shared_ptr<const CArchiveSource> MakeMemorySource(std::vector<uint8_t> byte
 // which its entries can use at most `limit`.  The stream must end; one that
 // runs past what may be kept (the lesser of the two) fails as soon as it
 // does, so memory follows what the data really yields and never the declared
-// size.  A stream that yields other than the declared length fails.
+// size.  A stream that ends short of what may be kept leaves the rest zero:
+// a table written short reads as one ending in zero bytes.
 [[nodiscard]] bool InflateTable(const uint8_t* packed, size_t packedSize, uint32_t declared, uint64_t limit,
                                 std::vector<uint8_t>& out);
 

@@ -113,7 +113,7 @@ Bytes CAFAWriter::BuildVersion2() const {
   PutU32(out, 0);
   PutBytes(out, kBlockTag, sizeof kBlockTag);
   PutU32(out, static_cast<uint32_t>(afafactory::kV2BlockHeadSize + packed.size()));
-  PutU32(out, static_cast<uint32_t>(table.size() + m_padding));
+  PutU32(out, static_cast<uint32_t>(table.size() + m_padding + m_surplus));
   PutU32(out, EntryCount());
   PutBytes(out, packed.data(), packed.size());
   PutU32At(out, dataStartAt, static_cast<uint32_t>(out.size()));
@@ -147,7 +147,7 @@ Bytes CAFAWriter::BuildVersion3() const {
   info.WriteBit(m_flag);
   charmapwriter::WriteRandomWidthBytes(info, pool.Table());
   info.WriteInt32(static_cast<int32_t>(packed.size()));
-  info.WriteInt32(static_cast<int32_t>(table.GetSize() + m_padding));
+  info.WriteInt32(static_cast<int32_t>(table.GetSize() + m_padding + m_surplus));
   for (const uint8_t byte : packed)
     info.WriteU8(byte);
 

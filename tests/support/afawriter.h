@@ -45,6 +45,13 @@ public:
     return *this;
   }
 
+  // Damage: the unpacked length claims this many bytes more than the stream
+  // holds (a table written short).
+  CAFAWriter& SetDeclaredSurplus(uint32_t bytes) {
+    m_surplus = bytes;
+    return *this;
+  }
+
   int GetVersion() const { return m_version; }
   Bytes Build() const;
   // Writes the archive to a host path (UTF-8, "/" separators).
@@ -68,6 +75,7 @@ private:
   bool m_claimCount = false;
   uint32_t m_claimedCount = 0;
   uint64_t m_padding = 0;
+  uint32_t m_surplus = 0;
   std::vector<SEntry> m_entries;
 };
 

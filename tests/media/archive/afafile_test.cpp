@@ -252,9 +252,8 @@ std::vector<SDamage> DamageCases() {
       {"version 2 tag with version 3 behind it", Damaged(2, [](Bytes& b) { PutU32(b, 16, 3); }), version},
       {"v2 block shorter than its head", Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 4, 15); }), header},
       {"v2 packed table past the end", Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 4, 0x7FFFFFFF); }), header},
-      {"v2 unpacked length above the stream's",
-       Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 8, b[kV2HeaderSize + 8] + 1); }), header},
-      {"v2 huge unpacked length", Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 8, 0xFFFFFFFF); }), header},
+      {"v2 unpacked length below the stream's",
+       Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 8, b[kV2HeaderSize + 8] - 1u); }), header},
       {"v2 broken zlib stream", Damaged(2, [](Bytes& b) { b[afafactory::kV2TableOffset + 4] ^= 0xFF; }), header},
       {"v2 table claims more entries", CAFAWriter(2).Add("keep", "kept").SetClaimedEntryCount(3).Build(), info},
       {"v2 huge entry count", CAFAWriter(2).Add("keep", "kept").SetClaimedEntryCount(0xFFFFFFFF).Build(), info},
@@ -328,6 +327,28 @@ TEST_F(DamagedArchive, TablesAreHeldToWhatTheirEntriesCanUse) {
   // Padding within what the entries can use is only an odd table.
   Put("odd.afa", CAFAWriter(2).Add("keep", "kept").SetTablePadding(100));
   EXPECT_TRUE(NewReader()->AddArchive("odd"));
+}
+
+// A table whose stream ends before the length it declares reads as one that
+// ends in zero bytes: the archive opens with every entry the stream holds.
+// Entries the count claims beyond them read as zeros (an empty name).
+TEST_F(DamagedArchive, ATableWrittenShortOpens) {
+  for (const int version : {2, 3}) {
+    for (const uint32_t surplus : {1u, 100u, 0x7FFF0000u}) {
+      Put("short.afa", CAFAWriter(version).Add("keep", "kept").Add("other", "x").SetDeclaredSurplus(surplus));
+      auto reader = NewReader();
+      CDebugOutputCapture capture;
+      EXPECT_TRUE(reader->AddArchive("short")) << version << " " << surplus;
+      EXPECT_EQ(Listed(*reader.Get()), (Names{"keep", "other"})) << version << " " << surplus;
+      EXPECT_EQ(Take(reader->ReadAll("other")), "x");
+      EXPECT_TRUE(capture.Lines().empty());
+    }
+  }
+  Put("claims.afa", CAFAWriter(2).Add("keep", "kept").SetClaimedEntryCount(2).SetDeclaredSurplus(24));
+  auto reader = NewReader();
+  EXPECT_TRUE(reader->AddArchive("claims"));
+  EXPECT_EQ(Listed(*reader.Get()), (Names{"keep", ""}));
+  EXPECT_EQ(Take(reader->ReadAll("keep")), "kept");
 }
 
 TEST_F(DamagedArchive, EntriesReadBeforeATableFailureStay) {
