@@ -35,12 +35,9 @@ bool ReadCounted(fileimage::CFileImageAnalyser& reader, std::string& out) {
   return reader.ReadFixedString(out, static_cast<int>(length));
 }
 
-// Rows without cells consume no bytes: their count is held to the bytes
-// that remain as if each row took at least one cell's type word, so a
-// damaged count cannot make millions of rows out of nothing.
+// Every cell takes at least its type word.
 bool RowCountFits(uint32_t rows, uint32_t cellsPerRow, size_t remaining) {
-  const uint64_t cells = extf::IsListCount(cellsPerRow) ? cellsPerRow : 1;
-  return uint64_t{rows} * cells * 4 <= remaining;
+  return uint64_t{rows} * cellsPerRow * 4 <= remaining;
 }
 
 }  // namespace
@@ -278,9 +275,14 @@ bool CEXBinaryAnalyser::ReadRows(Reader& reader, CDefineDataTable& table, int de
     return false;
   if (!extf::IsListCount(rows))
     return true;
-  if (!RowCountFits(rows, cellsPerRow, reader.GetRemaining()))
-    return false;
   const uint32_t cells = extf::IsListCount(cellsPerRow) ? cellsPerRow : 0;
+  // Rows with cells are bounded by the bytes their cells take; rows without
+  // cells take no bytes, so one analysis makes at most kMaxRowsWithoutCells
+  // of them.
+  if (cells > 0 ? !RowCountFits(rows, cells, reader.GetRemaining()) : rows > m_rowsWithoutCellsLeft)
+    return false;
+  if (cells == 0)
+    m_rowsWithoutCellsLeft -= rows;
   table.ReserveRows(table.RowCount() + rows);
   for (uint32_t r = 0; r < rows; ++r) {
     CDefineDataArray& row = *table.AddRow();

@@ -40,6 +40,9 @@ public:
   // what it unpacks to).
   static constexpr uint32_t kMaxUnpackedBytes = 256u << 20;
   static constexpr uint32_t kMaxImageBytes = kMaxUnpackedBytes + (1u << 20);
+  // Table rows without cells take no bytes; one analysis makes at most this
+  // many of them.
+  static constexpr uint32_t kMaxRowsWithoutCells = 1u << 20;
 
   explicit CEXBinaryAnalyser(std::string* log) : m_log(log) {}
   virtual ~CEXBinaryAnalyser() = default;
@@ -73,6 +76,7 @@ private:
   void Log(const std::string& line);
 
   std::string* m_log;
+  uint32_t m_rowsWithoutCellsLeft = kMaxRowsWithoutCells;
 };
 
 }  // namespace exfile

@@ -287,10 +287,31 @@ TEST(EXTFReader, DefinitionsReadBeforeAFailureStay) {
   EXPECT_NE(r.set->Find("A"), nullptr);
 }
 
-TEST(EXTFReader, DamagedCountsAreRefusedBeforeTheyMakeAnything) {
-  // A million rows without cells would take no bytes at all.
+// Rows without cells take no bytes: a table of them reads with that many
+// empty rows, up to a bound on such rows for the whole image.
+TEST(EXTFReader, RowsWithoutCellsTakeNoBytes) {
   SRecord rows{"R", Table({{exfile::kTypeInt, "c"}}, {})};
-  rows.value.rowCount = 1000000;
+  rows.value.rowCount = 3;
+  rows.value.cellsPerRow = 0;
+  SRecord more = rows;
+  more.name = "S";
+  more.value.rowCount = 100000;
+  SResult r = Analyse(extfwriter::WriteFile(FileOf({rows, more})));
+  ASSERT_TRUE(r.ok) << r.log;
+  ASSERT_NE(r.set->Find("R"), nullptr);
+  EXPECT_EQ(r.set->Find("R")->GetTableObject()->RowCount(), 3u);
+  EXPECT_EQ(r.set->Find("S")->GetTableObject()->RowCount(), 100000u);
+
+  more.value.rowCount = exfile::CEXBinaryAnalyser::kMaxRowsWithoutCells;
+  r = Analyse(extfwriter::WriteFile(FileOf({rows, more})));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.log, RecordLine("S"));
+}
+
+TEST(EXTFReader, DamagedCountsAreRefusedBeforeTheyMakeAnything) {
+  // Rows without cells beyond what one image may make.
+  SRecord rows{"R", Table({{exfile::kTypeInt, "c"}}, {})};
+  rows.value.rowCount = 0x7FFFFFFF;
   rows.value.cellsPerRow = 0;
   SRecord cells{"R", Table({{exfile::kTypeInt, "c"}}, {{Int(1)}})};
   cells.value.cellsPerRow = 0x7FFFFFFF;
