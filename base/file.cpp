@@ -284,10 +284,24 @@ bool CFile::OpenWrite(const std::string& path) {
   return true;
 }
 
+bool CFile::OpenWriteInPlace(const std::string& path) {
+  if (!Close())
+    return false;
+  std::string native;
+  if (!ToNativePath(path, native) || m_inPlace.Open(native) != platform::CInPlaceFile::EOpen::kOpened)
+    return false;
+  m_position = 0;
+  m_size = kWriteSize;
+  m_writeFailed = false;
+  return true;
+}
+
 bool CFile::Close() {
   bool ok = true;
   if (m_reader.IsOpen()) {
     ok = m_reader.Close();
+  } else if (m_inPlace.IsOpen()) {
+    ok = m_inPlace.Close();
   } else if (m_writer.IsOpen()) {
     if (m_writeFailed) {
       m_writer.Abandon();
@@ -367,7 +381,7 @@ bool CFile::Seek(uint32_t offset) {
 }
 
 bool CFile::Write(const void* buffer, uint32_t count) {
-  if (!m_writer.IsOpen())
+  if (!m_writer.IsOpen() && !m_inPlace.IsOpen())
     return false;
   if (static_cast<uint64_t>(m_position) + count > kWriteSize) {
     m_writeFailed = true;
@@ -375,7 +389,7 @@ bool CFile::Write(const void* buffer, uint32_t count) {
   }
   if (count == 0)
     return true;
-  if (!m_writer.Write(buffer, count)) {
+  if (m_inPlace.IsOpen() ? !m_inPlace.Write(buffer, count) : !m_writer.Write(buffer, count)) {
     m_writeFailed = true;
     return false;
   }

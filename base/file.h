@@ -57,10 +57,16 @@ public:
   // Closes a held file first (false when that fails).  Replaces the file
   // atomically on Close (see above).  Position 0; size kWriteSize.
   bool OpenWrite(const std::string& path);
+  // Closes a held file first.  Opens the file for writing in place
+  // (platform::CInPlaceFile): made when missing and emptied, every write
+  // going straight to it; false (the file untouched) while another writer
+  // holds it in place.  Position 0; size kWriteSize.
+  bool OpenWriteInPlace(const std::string& path);
   // A closed object succeeds at once.  After a failure the object is closed
-  // all the same; for a file being written the old file then stays.
+  // all the same; for a file being written atomically the old file then
+  // stays.
   bool Close();
-  bool IsOpen() const { return m_reader.IsOpen() || m_writer.IsOpen(); }
+  bool IsOpen() const { return m_reader.IsOpen() || m_writer.IsOpen() || m_inPlace.IsOpen(); }
 
   // False when nothing is open for reading, when position + count passes the
   // size, or when fewer bytes arrive; otherwise the position advances.
@@ -84,6 +90,7 @@ public:
 private:
   platform::CReadFile m_reader;
   platform::CAtomicFile m_writer;
+  platform::CInPlaceFile m_inPlace;
   uint32_t m_position = 0;
   uint32_t m_size = 0;
   bool m_writeFailed = false;

@@ -505,6 +505,46 @@ void CAtomicFile::Abandon() {
   m_temporary.clear();
 }
 
+CInPlaceFile::EOpen CInPlaceFile::Open(const std::string& path) {
+  Close();
+  std::string target;
+  if (!ResolveForCreate(path, target))
+    return EOpen::kFailed;
+  // Not emptied before the lock is held: a file another writer holds keeps
+  // what it has.
+  int fd;
+  do {
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return EOpen::kFailed;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return EOpen::kFailed;
+  }
+  if (!LockFile(fd, false)) {
+    ::close(fd);
+    return EOpen::kInUse;
+  }
+  if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return EOpen::kFailed;
+  }
+  m_fd = fd;
+  return EOpen::kOpened;
+}
+
+bool CInPlaceFile::Write(const void* data, size_t count) { return m_fd >= 0 && WriteAll(m_fd, data, count); }
+
+bool CInPlaceFile::Close() {
+  if (m_fd < 0)
+    return true;
+  const int fd = m_fd;
+  m_fd = -1;
+  return ::close(fd) == 0;
+}
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t count) {
   CAtomicFile file;
   if (!file.Open(path))

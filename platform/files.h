@@ -145,6 +145,30 @@ private:
   std::string m_temporary;
 };
 
+// A file written in place, for files a program writes piece by piece and
+// may read back while it writes (logs, texts a script writes): Open makes
+// the file when missing and empties it; every Write goes straight to it.
+// While one object holds a file, no other in-place writer of this process
+// or another can open it (an exclusive lock on the file; readers are not
+// kept out).  A file that is not a regular file is refused.
+class CInPlaceFile {
+public:
+  enum class EOpen { kOpened, kInUse, kFailed };
+
+  CInPlaceFile() = default;
+  ~CInPlaceFile() { Close(); }
+  CInPlaceFile(const CInPlaceFile&) = delete;
+  CInPlaceFile& operator=(const CInPlaceFile&) = delete;
+
+  EOpen Open(const std::string& path);
+  bool IsOpen() const { return m_fd >= 0; }
+  bool Write(const void* data, size_t count);
+  bool Close();
+
+private:
+  int m_fd = -1;
+};
+
 // Writes a whole file atomically.
 bool WriteWholeFile(const std::string& path, const void* data, size_t count);
 
