@@ -396,10 +396,41 @@ bool LookUp(const std::string& name, IDebugFile* constants, ESource source, SSca
   return false;
 }
 
+// The machine's type code a global source needs.
+int32_t TypeOfSource(ESource source) {
+  switch (source) {
+    case ESource::kGlobalInt:
+      return qeb43vm::kTypeInt;
+    case ESource::kGlobalFloat:
+      return qeb43vm::kTypeFloat;
+    case ESource::kGlobalBool:
+      return qeb43vm::kTypeBool;
+    case ESource::kGlobalString:
+      return qeb43vm::kTypeString;
+    default:
+      return -1;
+  }
+}
+
+// The first source in order that defines the name.  The global's type is
+// asked once, at the first global source: the machine reports an unknown
+// name each time it is asked, and only the source of that type is read.
 bool LookUpFirst(const std::string& name, IDebugFile* constants, Sources sources, SScalar& out) {
-  for (const ESource source : sources)
+  bool typeKnown = false;
+  int32_t globalType = -1;
+  for (const ESource source : sources) {
+    const int32_t needed = TypeOfSource(source);
+    if (needed >= 0) {
+      if (!typeKnown) {
+        globalType = qeb43vm::GetGlobalType(name);
+        typeKnown = true;
+      }
+      if (globalType != needed)
+        continue;
+    }
     if (LookUp(name, constants, source, out))
       return true;
+  }
   return false;
 }
 
