@@ -98,12 +98,10 @@ bool LoadMainEXFile(IMainSystem* mainSystem) {
   SState* state = State().get();
   if (!state || !mainSystem)
     return false;
-  const SInterfaceId iniId = common::InterfaceIdOf<IQeb40Ini2>();
-  auto* ini = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&iniId));
+  auto* ini = common::Query<IQeb40Ini2>(mainSystem);
   if (!ini)
     return false;
-  const SInterfaceId debugId = common::InterfaceIdOf<IDebugMode>();
-  auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(&debugId));
+  auto* debugMode = common::Query<IDebugMode>(mainSystem);
   const bool debug = debugMode && debugMode->IsDebugMode();
   exfile::SetMainSystem(mainSystem);
 

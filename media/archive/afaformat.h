@@ -21,7 +21,7 @@
 // unpacked table is a bit stream too: one filler bit, u32 entry count, and
 // per entry two filler bits, the name as an index stream into the pool, u32
 // a, u32 b, u32 offset (from 8 + L), u32 size.  (Streams: see
-// scriptlibs/scenario/charmap.h.)
+// base/charmap.h.)
 #pragma once
 
 #include <cstddef>

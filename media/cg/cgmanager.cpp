@@ -49,10 +49,8 @@ bool ReadFileHead(const std::string& path, int32_t count, std::vector<uint8_t>& 
 std::string SaveFolderOf(IMainSystem* mainSystem) {
   if (!mainSystem)
     return {};
-  const SInterfaceId pathId = common::InterfaceIdOf<IQeb4xPath>();
-  const SInterfaceId iniId = common::InterfaceIdOf<IQeb40Ini2>();
-  auto* paths = static_cast<IQeb4xPath*>(mainSystem->QueryInterface(&pathId));
-  auto* ini = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&iniId));
+  auto* paths = common::Query<IQeb4xPath>(mainSystem);
+  auto* ini = common::Query<IQeb40Ini2>(mainSystem);
   const char* root = paths ? paths->GetSaveRoot() : nullptr;
   const char* folder = ini ? ini->GetSaveFolder() : nullptr;
   if (!root || !folder)

@@ -9,7 +9,7 @@
 #include "base/globals/globals.h"
 #include "media/archive/afaformat.h"
 #include "platform/files.h"
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 #include "tests/support/charmapwriter.h"
 
 namespace afawriter {
