@@ -132,12 +132,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // clear: composition is left out for those above a few million pixels,
   // which the tests cover.
   const auto pixels = [](int64_t width, int64_t height) { return width * height; };
-  if ((isDCF && pixels(dcf.width, dcf.height) > kMaxComposedPixels) ||
-      (isPCF && pixels(pcf.width, pcf.height) > kMaxComposedPixels) ||
+  decodecg::CDecodeCG decoder{CInterfacePtr<ISurfaceFactory>(&CFuzzBases::Factory())};
+  const auto largeImage = [&decoder, &pixels](const uint8_t* image, size_t imageSize) {
+    int32_t width = 0, height = 0;
+    return image && imageSize <= size_t(INT32_MAX) &&
+           decoder.GetSize(image, static_cast<int32_t>(imageSize), width, height) &&
+           pixels(width, height) > kMaxComposedPixels;
+  };
+  if ((isDCF && (pixels(dcf.width, dcf.height) > kMaxComposedPixels || largeImage(dcf.image, dcf.imageSize))) ||
+      (isPCF && (pixels(pcf.width, pcf.height) > kMaxComposedPixels || largeImage(pcf.image, pcf.imageSize))) ||
       (isCCR && pixels(ccr.width, ccr.height) > kMaxComposedPixels))
     return 0;
 
-  decodecg::CDecodeCG decoder{CInterfacePtr<ISurfaceFactory>(&CFuzzBases::Factory())};
   CFuzzBases bases(data, size, &decoder, 0);
   CInterfacePtr<ISurface> composed = CFuzzBases::Compose(data, size, &decoder, bases);
   fuzzimage::Touch(composed.Get());
