@@ -80,6 +80,8 @@ void SetScaling(SMatrix& out, const S3D& v) {
   out.m[3][3] = 1.0f;
 }
 
+void SetScalingByValue(SMatrix& out, float x, float y, float z) { SetScaling(out, {x, y, z}); }
+
 void SetAxes(SMatrix& out, const S3D& xAxis, const S3D& yAxis, const S3D& zAxis) {
   out = SMatrix{};
   const S3D* axes[3] = {&xAxis, &yAxis, &zAxis};
@@ -119,6 +121,19 @@ void SetRotationZCosSin(SMatrix& out, float c, float s) {
   out.m[1][1] = c;
   out.m[2][2] = 1.0f;
   out.m[3][3] = 1.0f;
+}
+
+SMatrix MakeRotationYXZ(float yDegrees, float xDegrees, float zDegrees) {
+  const float a = yDegrees * kDegreesToRadians;
+  const float b = xDegrees * kDegreesToRadians;
+  const float c = zDegrees * kDegreesToRadians;
+  SMatrix ry, rx, rz, out;
+  SetRotationYCosSin(ry, std::cos(a), std::sin(a));
+  SetRotationXCosSin(rx, std::cos(b), std::sin(b));
+  SetRotationZCosSin(rz, std::cos(c), std::sin(c));
+  MultiplyMatrix(out, ry, rx);
+  MultiplyMatrix(out, out, rz);
+  return out;
 }
 
 void SetRotationXDegrees(SMatrix& out, float degrees) {
@@ -237,6 +252,48 @@ void MatrixToQuaternion(const SMatrix& mat, SQuaternion& out) {
   out.w = (m[j][k] - m[k][j]) / s;
 }
 
+SQuaternion MatrixToQuaternion2(const SMatrix& mat) {
+  const auto& m = mat.m;
+  SQuaternion q;
+  const float trace = m[0][0] + m[1][1] + m[2][2] + 1.0f;
+  if (trace >= 1.0f) {
+    const float s = 2.0f * std::sqrt(trace);
+    const float inv = 1.0f / s;
+    q.w = s * 0.25f;
+    q.x = (m[1][2] - m[2][1]) * inv;
+    q.y = (m[2][0] - m[0][2]) * inv;
+    q.z = (m[0][1] - m[1][0]) * inv;
+    return q;
+  }
+  const bool xLargest = m[0][0] > m[1][1] && m[0][0] >= m[2][2];
+  const bool yLargest = !(m[0][0] > m[1][1]) && m[1][1] >= m[2][2];
+  if (xLargest) {
+    const float s = 2.0f * std::sqrt(m[0][0] - m[1][1] - m[2][2] + 1.0f);
+    const float inv = 1.0f / s;
+    q.x = s * 0.25f;
+    q.y = (m[0][1] + m[1][0]) * inv;
+    q.z = (m[2][0] + m[0][2]) * inv;
+    q.w = (m[1][2] - m[2][1]) * inv;
+    return q;
+  }
+  if (yLargest) {
+    const float s = 2.0f * std::sqrt(m[1][1] - m[2][2] - m[0][0] + 1.0f);
+    const float inv = 1.0f / s;
+    q.y = s * 0.25f;
+    q.x = (m[0][1] + m[1][0]) * inv;
+    q.z = (m[2][1] + m[1][2]) * inv;
+    q.w = (m[2][0] - m[0][2]) * inv;
+    return q;
+  }
+  const float s = 2.0f * std::sqrt(m[2][2] - m[0][0] - m[1][1] + 1.0f);
+  const float inv = 1.0f / s;
+  q.z = s * 0.25f;
+  q.x = (m[2][0] + m[0][2]) * inv;
+  q.y = (m[2][1] + m[1][2]) * inv;
+  q.w = (m[0][1] - m[1][0]) * inv;
+  return q;
+}
+
 SQuaternion EulerDegreesToQuaternion(float x, float y, float z) {
   SMatrix rx, ry, rz, m;
   SetRotationXDegrees(rx, x);
@@ -280,6 +337,76 @@ void SlerpQuaternion(const SQuaternion& q0, float t, SQuaternion& out, const SQu
   const float inv = 1.0f / std::sin(theta);
   out = {(q0.x * s0 + q1.x * s1) * inv, (q0.y * s0 + q1.y * s1) * inv, (q0.z * s0 + q1.z * s1) * inv,
          (q0.w * s0 + q1.w * s1) * inv};
+}
+
+// ===========================================================================
+// Geometry
+// ===========================================================================
+
+namespace {
+
+S3D Sub(const S3D& a, const S3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Dot(const S3D& a, const S3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+S3D AddScaled(const S3D& p, const S3D& d, float k) { return {p.x + d.x * k, p.y + d.y * k, p.z + d.z * k}; }
+float Clamp01(float v) {
+  if (v < 0.0f)
+    return 0.0f;
+  return std::min(v, 1.0f);
+}
+
+}  // namespace
+
+float ClosestPointsSegmentSegment(const S3D& p1, const S3D& q1, const S3D& p2, const S3D& q2, float& s, float& t,
+                                  S3D& c1, S3D& c2) {
+  constexpr float kEpsilon = 1.1920929e-7f;
+  const S3D d1 = Sub(q1, p1);
+  const S3D d2 = Sub(q2, p2);
+  const S3D r = Sub(p1, p2);
+  const float a = Dot(d1, d1);
+  const float e = Dot(d2, d2);
+  const float f = Dot(d2, r);
+  if (a <= kEpsilon && e <= kEpsilon) {
+    s = t = 0.0f;
+    c1 = p1;
+    c2 = p2;
+    const S3D gap = Sub(c1, c2);
+    return Dot(gap, gap);
+  }
+  if (a <= kEpsilon) {
+    s = 0.0f;
+    t = Clamp01(f / e);
+  } else {
+    const float c = Dot(d1, r);
+    if (e <= kEpsilon) {
+      t = 0.0f;
+      s = Clamp01(-c / a);
+    } else {
+      const float b = Dot(d1, d2);
+      const float denominator = a * e - b * b;
+      s = denominator != 0.0f ? Clamp01((b * f - c * e) / denominator) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0.0f) {
+        t = 0.0f;
+        s = Clamp01(-c / a);
+      } else if (t > 1.0f) {
+        t = 1.0f;
+        s = Clamp01((b - c) / a);
+      }
+    }
+  }
+  c1 = AddScaled(p1, d1, s);
+  c2 = AddScaled(p2, d2, t);
+  const S3D gap = Sub(c1, c2);
+  return Dot(gap, gap);
+}
+
+S3D TriangleNormal(const S3D& p0, const S3D& p1, const S3D& p2) {
+  const S3D u = Sub(p1, p0);
+  const S3D v = Sub(p2, p1);
+  const S3D n = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  S3D out;
+  Normalize(n, out);
+  return out;
 }
 
 // ===========================================================================

@@ -59,6 +59,7 @@ void CopyMatrix(SMatrix& out, const SMatrix& in);
 void SetTranslation(SMatrix& out, const S3D& v);
 void SetTranslationByValue(SMatrix& out, float x, float y, float z);
 void SetScaling(SMatrix& out, const S3D& v);
+void SetScalingByValue(SMatrix& out, float x, float y, float z);
 // Rows 0..2 are the axes (fourth element 0); row 3 is (0, 0, 0, 1).
 void SetAxes(SMatrix& out, const S3D& xAxis, const S3D& yAxis, const S3D& zAxis);
 void SetRotationXDegrees(SMatrix& out, float degrees);
@@ -68,6 +69,9 @@ void SetRotationZHalfTurn(SMatrix& out);
 void SetRotationXCosSin(SMatrix& out, float c, float s);
 void SetRotationYCosSin(SMatrix& out, float c, float s);
 void SetRotationZCosSin(SMatrix& out, float c, float s);
+// RotY(y) x RotX(x) x RotZ(z), angles in degrees: the rotation of a scene
+// instance's three angles (about Y first, then X, then Z).
+SMatrix MakeRotationYXZ(float yDegrees, float xDegrees, float zDegrees);
 // out = a x b; out may be a or b.
 void MultiplyMatrix(SMatrix& out, const SMatrix& a, const SMatrix& b);
 void TransposeMatrix(SMatrix& m);
@@ -79,6 +83,11 @@ void InverseMatrix(SMatrix& m);
 
 void QuaternionToMatrix(const SQuaternion& q, SMatrix& out);
 void MatrixToQuaternion(const SMatrix& m, SQuaternion& out);
+// The same conversion in the camera's form: the trace branch when
+// m00 + m11 + m22 + 1 >= 1, else x when m00 > m11 and m00 >= m22, y when
+// m00 <= m11 and m11 >= m22, otherwise z; every division is a
+// multiplication by 1 / s.
+SQuaternion MatrixToQuaternion2(const SMatrix& m);
 // The quaternion of Rx x Ry x Rz (X first, then Y, then Z).
 SQuaternion EulerDegreesToQuaternion(float x, float y, float z);
 // The inverse of EulerDegreesToQuaternion for angles within its range.
@@ -86,6 +95,17 @@ S3D QuaternionToEulerDegrees(const SQuaternion& q);
 // Spherical interpolation from q0 (t = 0) to q1 (t = 1) along the shorter
 // arc; nearly parallel quaternions are interpolated linearly.
 void SlerpQuaternion(const SQuaternion& q0, float t, SQuaternion& out, const SQuaternion& q1);
+
+// --- Geometry --------------------------------------------------------------
+
+// The closest points c1 = p1 + s (q1 - p1) and c2 = p2 + t (q2 - p2) of two
+// segments, s and t in [0, 1]; answers |c1 - c2|^2.  A segment whose squared
+// length is at most the float epsilon counts as a point.
+float ClosestPointsSegmentSegment(const S3D& p1, const S3D& q1, const S3D& p2, const S3D& q2, float& s, float& t,
+                                  S3D& c1, S3D& c2);
+// The unit normal (p1 - p0) x (p2 - p1); a zero-length cross product (three
+// collinear corners) is answered as it is.
+S3D TriangleNormal(const S3D& p0, const S3D& p1, const S3D& p2);
 
 // --- Colour ----------------------------------------------------------------
 

@@ -40,6 +40,10 @@ IEXTreeReader* CEXTreeReader::GetNode(const std::string& path) const {
   return m_reader ? m_reader->GetNode(path.c_str()) : nullptr;
 }
 
+IEXArrayReader* CEXTreeReader::GetArray(const std::string& path) const {
+  return m_reader ? m_reader->GetArray(path.c_str()) : nullptr;
+}
+
 // ===========================================================================
 // CEXArrayReader
 // ===========================================================================
@@ -48,6 +52,10 @@ int CEXArrayReader::GetCount() const { return m_reader ? m_reader->GetCount() : 
 
 int CEXArrayReader::GetInt(int index, int defaultValue) const {
   return m_reader ? m_reader->GetInt(index, defaultValue) : defaultValue;
+}
+
+float CEXArrayReader::GetFloat(int index, float defaultValue) const {
+  return m_reader ? m_reader->GetFloat(index, defaultValue) : defaultValue;
 }
 
 std::string CEXArrayReader::GetString(int index, const std::string& defaultText) const {

@@ -24,6 +24,7 @@ public:
   std::string GetValueName(int index) const;
   std::string GetNodeName(int index) const;
   IEXTreeReader* GetNode(const std::string& path) const;
+  IEXArrayReader* GetArray(const std::string& path) const;
 
 private:
   IEXTreeReader* m_reader;
@@ -36,6 +37,7 @@ public:
 
   int GetCount() const;
   int GetInt(int index, int defaultValue) const;
+  float GetFloat(int index, float defaultValue) const;
   std::string GetString(int index, const std::string& defaultText) const;
 
 private:

@@ -616,6 +616,8 @@ bool DocumentsFolder(std::string& out) { return KnownFolder("XDG_DOCUMENTS_DIR",
 
 bool AppDataFolder(std::string& out) { return KnownFolder("XDG_DATA_HOME", ".local/share", out); }
 
+bool CacheFolder(std::string& out) { return KnownFolder("XDG_CACHE_HOME", ".cache", out); }
+
 bool ExecutablePath(std::string& out) {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);

@@ -193,6 +193,8 @@ void RemoveStaleTemporaryFilesIn(const std::string& folder, int maxDepth);
 bool DocumentsFolder(std::string& out);
 // $XDG_DATA_HOME or ~/.local/share.
 bool AppDataFolder(std::string& out);
+// $XDG_CACHE_HOME or ~/.cache.
+bool CacheFolder(std::string& out);
 // The running executable's full path.
 bool ExecutablePath(std::string& out);
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/gfx/device.h"
+#include "platform/pixelwindow.h"
 #include "platform/process.h"
 #include "platform/video.h"
 
@@ -198,6 +199,9 @@ public:
     }
     SDL_Event in;
     while (NextSDLEvent(in)) {
+      // Events of the pixel windows go to their own handlers.
+      if (RoutePixelWindowEvent(in))
+        continue;
       // The names of one drop arrive between a begin and a complete event;
       // they are handed on as one event, separated by zero bytes.
       if (in.type == SDL_DROPBEGIN) {

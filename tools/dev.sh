@@ -12,12 +12,12 @@ JOBS=${JOBS:-$(nproc)}
 PACKAGES=(
   build-essential g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev libsamplerate0-dev
   libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev libepoxy-dev xvfb
   libpcre2-dev
-  lua5.4 python3
+  lld lua5.4 python3
 )
 
 deps() {
@@ -51,30 +51,35 @@ sample() {
   (cd "$game" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$ROOT/build/release/system/tazrerun" -C=1)
 }
 
-fuzz_build() {
-  CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAZRE_TESTS=OFF -DTAZRE_FUZZ=ON
-  cmake --build build/fuzz -j "$JOBS" --target fuzz_all
+fuzz_smoke() {
+  # Every fuzz target runs briefly on the seeds its writer makes, so none rots;
+  # JOBS targets at a time.
+  local dir=build/test/fuzz
+  rm -rf "$dir/corpus" "$dir/failed" && mkdir -p "$dir/corpus" "$dir/failed"
+  "$dir/tazre_fuzz_seeds" "$dir/corpus" >/dev/null
+  local seconds=${FUZZ_SECONDS:-5}
+  local target
+  for target in "$dir"/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    fuzz_one "$dir" "$target" "$seconds" &
+  done
+  wait
+  local failed
+  failed=$(ls "$dir/failed")
+  [ -z "$failed" ] || { for name in $failed; do tail -n 60 "$dir/$name.log"; done; echo "fuzz targets failed: $failed" >&2; return 1; }
 }
 
-fuzz_smoke() {
-  # Every fuzz target runs briefly on the seeds its writer makes, so none rots.
-  rm -rf build/fuzz/corpus && mkdir -p build/fuzz/corpus
-  build/fuzz/fuzz/tazre_fuzz_seeds build/fuzz/corpus >/dev/null
-  local seconds=${FUZZ_SECONDS:-5}
-  shopt -s nullglob
-  for target in build/fuzz/fuzz/fuzz_*; do
-    local name
-    name=$(basename "$target")
-    name=${name#fuzz_}
-    local seeds=build/fuzz/corpus/$name
-    mkdir -p "$seeds"
-    local work
-    work=$(mktemp -d)
-    echo "fuzz $name (${seconds}s)"
-    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
-      "$work" "$seeds" >build/fuzz/"$name".log 2>&1 || { tail -n 60 build/fuzz/"$name".log; rm -rf "$work"; return 1; }
-    rm -rf "$work"
-  done
+fuzz_one() {  # fuzz_one <dir> <target> <seconds>
+  local dir=$1 target=$2 seconds=$3 name work
+  name=$(basename "$target")
+  name=${name#fuzz_}
+  mkdir -p "$dir/corpus/$name"
+  work=$(mktemp -d)
+  echo "fuzz $name (${seconds}s)"
+  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
+    "$work" "$dir/corpus/$name" >"$dir/$name.log" 2>&1 || touch "$dir/failed/$name"
+  rm -rf "$work"
 }
 
 layers() {
@@ -85,10 +90,11 @@ layers() {
 }
 
 switch_build() {
-  # The interpreter's portable switch dispatch, so that it does not rot: a
-  # release build of the machine's tests only (without sanitizers, so its
-  # tests under an address-space limit run here).
-  configure build/switch -DCMAKE_BUILD_TYPE=Release -DTAZRE_VM_SWITCH_DISPATCH=ON
+  # The interpreter's portable switch dispatch, so that it does not rot: the
+  # machine's tests and what they start, optimised but without sanitizers or
+  # debug information (so its tests under an address-space limit run here).
+  CC=clang CXX=clang++ configure build/switch -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
+    -DCMAKE_C_FLAGS_DEBUG="-O1" -DTAZRE_VM_SWITCH_DISPATCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build build/switch -j "$JOBS" --target tazre_tests_vm
 }
 
@@ -106,29 +112,53 @@ outside_snapshot() {
   } | sort
 }
 
-test() {
-  deps
-  layers
-  configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTAZRE_SANITIZE=ON \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+STAGES=()
+stage() {  # stage <title> <command...>: runs the command and keeps its time
+  local title=$1 start=$SECONDS
+  shift
+  echo "== $title"
+  "$@"
+  STAGES+=("$(printf '%5d s  %s' $((SECONDS - start)) "$title")")
+  echo "== $title: $((SECONDS - start)) s"
+}
+
+main_build() {
+  # One clang build serves the unit tests and the fuzz targets: AddressSanitizer
+  # and UndefinedBehaviorSanitizer everywhere, libraries instrumented for
+  # coverage (-fsanitize=fuzzer-no-link), warnings as errors.
+  CC=clang CXX=clang++ configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
+    -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DTAZRE_SANITIZE=ON -DTAZRE_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build build/test -j "$JOBS"
-  switch_build
-  fuzz_build
+}
+
+unit_tests() {
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    ctest --test-dir build/test --output-on-failure -j "$JOBS"
+}
+
+test() {
+  local began=$SECONDS
+  stage "dependencies" deps
+  stage "layering check" layers
+  stage "build: sanitizers, tests and fuzz targets" main_build
+  stage "build: switch dispatch" switch_build
   # Tests and fuzz targets work under private homes of their own: the run
   # fails when the root folder or HOME changed meanwhile.
   local before after
   before=$(outside_snapshot)
-  switch_dispatch
-  fuzz_smoke
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  ctest --test-dir build/test --output-on-failure -j "$JOBS"
+  stage "machine tests, switch dispatch" switch_dispatch
+  stage "fuzz smoke" fuzz_smoke
+  stage "unit tests" unit_tests
   after=$(outside_snapshot)
   if [ "$before" != "$after" ]; then
     echo "the test run changed the root folder or HOME:" >&2
     diff <(echo "$before") <(echo "$after") >&2 || true
     return 1
   fi
+  echo "== stage times ($JOBS jobs)"
+  printf '%s\n' "${STAGES[@]}"
+  printf '%5d s  all\n' $((SECONDS - began))
 }
 
 bench() {

@@ -20,7 +20,7 @@
 #include "graphics/engine/deviceholder.h"
 #include "graphics/engine/graphenginefactory.h"
 #include "graphics/engine/registry.h"
-#include "graphics/engine/shaders_standin.h"
+#include "graphics/shaders/shadersystem.h"
 #include "graphics/engine/statetables.h"
 #include "graphics/shaders/spriteshader.h"
 #include "interfaces/igraphengine.h"

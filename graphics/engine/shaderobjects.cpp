@@ -143,9 +143,9 @@ bool CConstantBuffer::BindPixel() {
   return true;
 }
 
-bool CConstantBuffer::Update(const void* data) {
+bool CConstantBuffer::Update(const void* data, size_t size) {
   gfx::CContext* context = m_engine.Holder().GetContext();
-  if (m_buffer.IsNull() || data == nullptr || context == nullptr)
+  if (m_buffer.IsNull() || data == nullptr || context == nullptr || size != m_shadow.size())
     return false;
   if (std::memcmp(data, m_shadow.data(), m_shadow.size()) == 0)
     return true;

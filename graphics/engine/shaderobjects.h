@@ -6,6 +6,7 @@
 // copy of what it last uploaded and sends nothing when the data is the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
   bool HasShader() const { return m_shader.IsNotNull(); }
   bool HasLayout() const { return m_layout.IsNotNull(); }
   gfx::CVertexShader* GetShader() const { return m_shader.Get(); }
+  const std::vector<uint8_t>& GetCode() const { return m_code; }
 
 private:
   common::CInterfacePtr<gfx::CVertexShader> m_shader;
@@ -55,6 +57,7 @@ public:
   void ReleaseDeviceObjects() { m_shader.Release(); }
   int GetBytes() const { return static_cast<int>(m_code.size()); }
   gfx::CPixelShader* GetShader() const { return m_shader.Get(); }
+  const std::vector<uint8_t>& GetCode() const { return m_code; }
 
 private:
   common::CInterfacePtr<gfx::CPixelShader> m_shader;
@@ -70,8 +73,11 @@ public:
   void Release();
   bool BindVertex(int slot);
   bool BindPixel();
-  // `data` holds at least the buffer's size.
-  bool Update(const void* data);
+  // Uploads the buffer's whole contents from `size` bytes of `data`; false
+  // (and nothing sent) when size is not the buffer's size.
+  bool Update(const void* data, size_t size);
+  int GetSize() const { return static_cast<int>(m_shadow.size()); }
+  bool IsCreated() const { return m_buffer.IsNotNull(); }
 
 private:
   CGraphEngine& m_engine;

@@ -4,6 +4,7 @@
 #include "base/debugoutput.h"
 #include "base/format/format.h"
 #include "graphics/engine/graphengine.h"
+#include "graphics/shaders/programstore.h"
 
 namespace graphengined3d11 {
 
@@ -55,12 +56,32 @@ bool CShaderCache::Link(uint32_t vertexKey, uint32_t pixelKey) {
   gfx::CDevice* device = m_engine.Holder().GetDevice();
   if (vertex == m_vertex.end() || pixel == m_pixel.end() || device == nullptr)
     return false;
-  if (!device->LinkProgram(vertex->second->GetShader(), pixel->second->GetShader())) {
+  gfx::CVertexShader* vs = vertex->second->GetShader();
+  gfx::CPixelShader* ps = pixel->second->GetShader();
+  const bool stored = m_store != nullptr && device->SupportsProgramBinary();
+  SProgramIdentity identity;
+  if (stored) {
+    identity = ProgramIdentity(vertex->second->GetCode(), pixel->second->GetCode(), device->DriverName());
+    SProgramBinary binary;
+    if (m_store->Find(identity, binary)) {
+      if (device->LoadProgramBinary(vs, ps, binary.format, binary.bytes.data(), binary.bytes.size())) {
+        m_linked.insert(pair);
+        ++m_loaded;
+        return true;
+      }
+      m_store->Drop(identity);  // refused: linked and kept anew below
+    }
+  }
+  if (!device->LinkProgram(vs, ps, stored)) {
     DebugPrintLine(common::FormatString("%s: shaders 0x%08x and 0x%08x do not link: %s", m_owner, vertexKey, pixelKey,
                                         device->LastShaderLog().c_str()));
     return false;
   }
   m_linked.insert(pair);
+  ++m_linkCount;
+  SProgramBinary binary;
+  if (stored && device->GetProgramBinary(vs, ps, binary.format, binary.bytes))
+    m_store->Keep(identity, binary);
   return true;
 }
 

@@ -10,6 +10,10 @@
 // device objects are released (ForgetLinks), after which the restored
 // shaders link again on their first use.  A pair that does not link is not
 // kept either.
+//
+// An owner may give the cache a program store: a pair is then loaded from
+// the driver's binary kept there instead of linked, and a pair it links is
+// kept there for the next run.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,7 @@
 namespace graphengined3d11 {
 
 class CGraphEngine;
+class CProgramStore;
 
 class CShaderCache {
 public:
@@ -51,9 +56,13 @@ public:
   [[nodiscard]] bool Link(uint32_t vertexKey, uint32_t pixelKey);
 
   void ForgetLinks() { m_linked.clear(); }
+  void SetProgramStore(CProgramStore* store) { m_store = store; }
   void Clear();
 
   size_t GetVertexCount() const { return m_vertex.size(); }
+  // Pairs made from a stored binary, and pairs linked, since construction.
+  int GetLoadedCount() const { return m_loaded; }
+  int GetLinkedCount() const { return m_linkCount; }
   size_t GetPixelCount() const { return m_pixel.size(); }
 
 private:
@@ -66,6 +75,9 @@ private:
   std::unordered_map<uint32_t, common::CInterfacePtr<CVertexShader>> m_vertex;
   std::unordered_map<uint32_t, common::CInterfacePtr<CPixelShader>> m_pixel;
   std::unordered_set<uint64_t> m_linked;  // vertex key << 32 | pixel key
+  CProgramStore* m_store = nullptr;
+  int m_loaded = 0;
+  int m_linkCount = 0;
 };
 
 }  // namespace graphengined3d11

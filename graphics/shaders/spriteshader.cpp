@@ -153,7 +153,7 @@ bool CBuiltInShaderSet::BindVertex(uint32_t key, const std::vector<int32_t>& lay
   CVertexShader* shader = m_cache.Vertex(key, layout, [&] { return m_programOf(key); });
   if (shader == nullptr || !shader->Bind() || !m_vertexConstants.BindVertex(0))
     return false;
-  if (constants != nullptr && !m_vertexConstants.Update(constants))
+  if (constants != nullptr && !m_vertexConstants.Update(constants, kVertexConstantBytes))
     return false;
   m_vertexKey = key;
   return true;
@@ -163,7 +163,7 @@ bool CBuiltInShaderSet::BindPixel(uint32_t key, const float* constants) {
   CPixelShader* shader = m_cache.Pixel(key, [&] { return m_programOf(key); });
   if (shader == nullptr || (m_vertexKey && !m_cache.Link(*m_vertexKey, key)))
     return false;
-  return shader->Bind() && m_pixelConstants.BindPixel() && m_pixelConstants.Update(constants);
+  return shader->Bind() && m_pixelConstants.BindPixel() && m_pixelConstants.Update(constants, static_cast<size_t>(m_pixelConstantBytes));
 }
 
 // ---------------------------------------------------------------------------

@@ -309,7 +309,11 @@ bool DrawToSurface(ISurface* surface) {
   common::CInterfacePtr<IGraphEngine> engine(common::Query<IGraphEngine>(mainSystem), common::AdoptRef);
   if (engine.IsNull() || !spriteEngine->BuildView())
     return false;
-  spriteEngine->TakeSnapshot();
+  // While an effect runs the snapshot is the old screen it draws: a capture
+  // then must not replace it with the current list.
+  CSpriteView* view = spriteEngine->View();
+  if (view == nullptr || view->transition.IsNull() || !view->transition->IsRunning())
+    spriteEngine->TakeSnapshot();
   return engine->RenderToSurface(surface);
 }
 

@@ -297,13 +297,15 @@ GLuint CContext::Program(SGLState& gl) {
 
 // Links a pair: samplers Texture0..7 read units 0..7 and the constant blocks
 // read binding points 0..3 (vertex) and 4 (pixel).
-GLuint SGLState::Link(CVertexShader* vs, CPixelShader* ps, bool keepFailure) {
+GLuint SGLState::Link(CVertexShader* vs, CPixelShader* ps, bool keepFailure, bool retrievable) {
   const std::pair<uint64_t, uint64_t> key(vs->Id(), ps->Id());
   if (auto found = programs.find(key); found != programs.end() && (found->second != 0 || keepFailure))
     return found->second;
   GLuint linking = GLCALL(glCreateProgram());
   GLCALL(glAttachShader(linking, vs->m_shader));
   GLCALL(glAttachShader(linking, ps->m_shader));
+  if (retrievable && !binaryFormats.empty())
+    GLCALL(glProgramParameteri(linking, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE));
   GLCALL(glLinkProgram(linking));
   GLint linked = GL_FALSE;
   GLCALL(glGetProgramiv(linking, GL_LINK_STATUS, &linked));
@@ -320,22 +322,29 @@ GLuint SGLState::Link(CVertexShader* vs, CPixelShader* ps, bool keepFailure) {
       programs.erase(key);
     return 0;
   }
-  GLCALL(glUseProgram(linking));
-  program = linking;
+  return Adopt(vs, ps, linking);
+}
+
+GLuint SGLState::Adopt(CVertexShader* vs, CPixelShader* ps, GLuint linked) {
+  GLCALL(glUseProgram(linked));
+  program = linked;
   for (int unit = 0; unit < 8; ++unit) {
     const std::string name = "Texture" + std::to_string(unit);
-    const GLint location = GLCALL(glGetUniformLocation(linking, name.c_str()));
+    const GLint location = GLCALL(glGetUniformLocation(linked, name.c_str()));
     if (location >= 0)
       GLCALL(glUniform1i(location, unit));
   }
   for (int slot = 0; slot < 5; ++slot) {
     const std::string name = slot < 4 ? "VSConstants" + std::to_string(slot) : std::string("PSConstants0");
-    const GLuint index = GLCALL(glGetUniformBlockIndex(linking, name.c_str()));
+    const GLuint index = GLCALL(glGetUniformBlockIndex(linked, name.c_str()));
     if (index != GL_INVALID_INDEX)
-      GLCALL(glUniformBlockBinding(linking, index, static_cast<GLuint>(slot)));
+      GLCALL(glUniformBlockBinding(linked, index, static_cast<GLuint>(slot)));
   }
-  programs[key] = linking;
-  return linking;
+  const std::pair<uint64_t, uint64_t> key(vs->Id(), ps->Id());
+  if (auto found = programs.find(key); found != programs.end() && found->second != 0 && found->second != linked)
+    GLCALL(glDeleteProgram(found->second));
+  programs[key] = linked;
+  return linked;
 }
 
 // Everything a draw needs; false when the draw cannot happen.  A draw that

@@ -257,6 +257,9 @@ std::string InfoLog(GLuint object, bool program) {
 
 }  // namespace
 
+// A program binary depends on the texts the device adds to each shader too.
+std::string CDevice::DriverName() const { return m_gl->driverName + "\n" + kVertexPrelude + kPixelPrelude; }
+
 template <class T>
 T* CDevice::CreateShader(const void* code, size_t size, bool vertex) {
   if (code == nullptr || size == 0 || size > 0x7FFFFFFF || !m_gl->Use())
@@ -286,10 +289,58 @@ CPixelShader* CDevice::CreatePixelShader(const void* code, size_t size) {
   return CreateShader<CPixelShader>(code, size, false);
 }
 
-bool CDevice::LinkProgram(CVertexShader* vs, CPixelShader* ps) {
+bool CDevice::LinkProgram(CVertexShader* vs, CPixelShader* ps, bool retrievable) {
   if (vs == nullptr || ps == nullptr || vs->m_shader == 0 || ps->m_shader == 0 || !m_gl->Use())
     return false;
-  return m_gl->Link(vs, ps, false) != 0;
+  return m_gl->Link(vs, ps, false, retrievable) != 0;
+}
+
+bool CDevice::SupportsProgramBinary() const { return !m_gl->binaryFormats.empty(); }
+
+int CDevice::MaxConstantBufferBytes() const { return m_gl->maxUniformBlockSize; }
+
+bool CDevice::GetProgramBinary(CVertexShader* vs, CPixelShader* ps, uint32_t& format, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (vs == nullptr || ps == nullptr || m_gl->binaryFormats.empty() || !m_gl->Use())
+    return false;
+  const auto found = m_gl->programs.find({vs->Id(), ps->Id()});
+  if (found == m_gl->programs.end() || found->second == 0)
+    return false;
+  GLint length = 0;
+  GLCALL(glGetProgramiv(found->second, GL_PROGRAM_BINARY_LENGTH, &length));
+  // A driver's binary runs to a few megabytes at most.
+  if (length <= 0 || length > (64 << 20))
+    return false;
+  bytes.resize(static_cast<size_t>(length));
+  GLsizei written = 0;
+  GLenum binaryFormat = 0;
+  GLCALL(glGetProgramBinary(found->second, length, &written, &binaryFormat, bytes.data()));
+  if (written <= 0 || written > length) {
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(written));
+  format = binaryFormat;
+  return true;
+}
+
+bool CDevice::LoadProgramBinary(CVertexShader* vs, CPixelShader* ps, uint32_t format, const void* data, size_t size) {
+  if (vs == nullptr || ps == nullptr || data == nullptr || size == 0 || size > 0x7FFFFFFF || !m_gl->Use())
+    return false;
+  // A format the driver does not offer would raise a GL error: refused here.
+  const auto& formats = m_gl->binaryFormats;
+  if (std::find(formats.begin(), formats.end(), static_cast<GLint>(format)) == formats.end())
+    return false;
+  const GLuint program = GLCALL(glCreateProgram());
+  GLCALL(glProgramBinary(program, format, data, static_cast<GLsizei>(size)));
+  GLint linked = GL_FALSE;
+  GLCALL(glGetProgramiv(program, GL_LINK_STATUS, &linked));
+  if (linked != GL_TRUE) {
+    GLCALL(glDeleteProgram(program));
+    return false;
+  }
+  m_gl->Adopt(vs, ps, program);
+  return true;
 }
 
 CInputLayout* CDevice::CreateInputLayout(const SInputElement* elements, int count, const void* code, size_t size) {

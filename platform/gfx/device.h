@@ -413,8 +413,23 @@ public:
   CPixelShader* CreatePixelShader(const void* code, size_t size);
   // Links the pair now, as its first draw would, and keeps the program for
   // its draws.  False when it does not link (see LastShaderLog); a failure is
-  // not kept, so the next call links again.
-  bool LinkProgram(CVertexShader* vs, CPixelShader* ps);
+  // not kept, so the next call links again.  `retrievable` asks the driver
+  // to keep the program's binary for GetProgramBinary.
+  bool LinkProgram(CVertexShader* vs, CPixelShader* ps, bool retrievable = false);
+
+  // Program binaries (GL_ARB_get_program_binary), when the driver offers a
+  // binary format.  DriverName names the renderer and its version: a binary
+  // is only good for the driver that wrote it.
+  bool SupportsProgramBinary() const;
+  std::string DriverName() const;
+  // The binary of the pair's linked program; false when the pair is not
+  // linked or the driver gives none.
+  bool GetProgramBinary(CVertexShader* vs, CPixelShader* ps, uint32_t& format, std::vector<uint8_t>& bytes);
+  // Makes the pair's program from a binary instead of linking it.  False
+  // (and nothing kept) when the driver refuses the binary: the caller links.
+  bool LoadProgramBinary(CVertexShader* vs, CPixelShader* ps, uint32_t format, const void* data, size_t size);
+  // The largest uniform block a shader may declare, in bytes.
+  int MaxConstantBufferBytes() const;
   // Elements must use formats a vertex can hold; null otherwise.
   CInputLayout* CreateInputLayout(const SInputElement* elements, int count, const void* code, size_t size);
   CSwapChain* CreateSwapChain(const SSwapChainDesc& desc);

@@ -106,6 +106,20 @@ void SetDefaults(SGLState& state) {
   state.maxTextureSize = std::min(textureSize, renderbufferSize);
   state.anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+  GLint blockSize = 0;
+  GLCALL(glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockSize));
+  state.maxUniformBlockSize = std::max(blockSize, 16384);
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")) {
+    GLint count = 0;
+    GLCALL(glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count));
+    if (count > 0 && count < 64) {
+      state.binaryFormats.resize(static_cast<size_t>(count));
+      GLCALL(glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, state.binaryFormats.data()));
+    }
+  }
+  const auto* renderer = reinterpret_cast<const char*>(GLCALL(glGetString(GL_RENDERER)));
+  const auto* version = reinterpret_cast<const char*>(GLCALL(glGetString(GL_VERSION)));
+  state.driverName = std::string(renderer != nullptr ? renderer : "") + "\n" + (version != nullptr ? version : "");
   GLCALL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
   GLCALL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
   GLCALL(glEnable(GL_MULTISAMPLE));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gfx/device.h"
 
@@ -40,6 +41,9 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   int maxTextureSize = 0;  // the smaller of the texture and renderbuffer side limits
   int maxIntegerSamples = 1;
   bool anisotropic = false;
+  int maxUniformBlockSize = 16384;
+  std::vector<GLint> binaryFormats;  // program binary formats the driver offers
+  std::string driverName;            // GL_RENDERER and GL_VERSION
   std::string shaderLog;
   GLuint vao = 0;
 
@@ -85,7 +89,10 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   // The program of a shader pair, linked on first use and kept; 0 when the
   // pair does not link (its log goes to shaderLog).  The failure is kept only
   // when keepFailure is set; a failure kept earlier is tried again when not.
-  GLuint Link(CVertexShader* vs, CPixelShader* ps, bool keepFailure);
+  GLuint Link(CVertexShader* vs, CPixelShader* ps, bool keepFailure, bool retrievable = false);
+  // Takes a linked program as the pair's: binds its samplers and constant
+  // blocks to their units and slots.
+  GLuint Adopt(CVertexShader* vs, CPixelShader* ps, GLuint linked);
   // Forgets the framebuffer objects and programs that use an object.
   void ForgetTexture(uint64_t id);
   void ForgetShader(uint64_t id);

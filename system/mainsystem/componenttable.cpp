@@ -9,6 +9,7 @@
 // Landing a component: include its header here and delete its stand-in
 // (system/standins/standins.h); the row stays as it is.
 #include "base/nutria.h"
+#include "devtools/logwindow/crayfishlogviewer.h"
 #include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spriteengine.h"
@@ -32,6 +33,7 @@
 #include "scriptlibs/system/mathcomponent.h"
 #include "scriptlibs/system/outputlog.h"
 #include "scriptlibs/system/systemservice.h"
+#include "sound/soundengine.h"
 #include "system/hostapi/sysinfo.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/components.h"

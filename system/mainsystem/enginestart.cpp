@@ -17,6 +17,7 @@
 #include "scriptlibs/scenario/advengine.h"
 #include "scriptlibs/stores/msgskip.h"
 #include "scriptlibs/system/mathcomponent.h"
+#include "sound/soundengine.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
 

@@ -3,12 +3,14 @@
 // machine's built-in names (vm/program/hllbinder.cpp), which a test checks.
 #include "system/mainsystem/libraries.h"
 
+#include "devtools/logwindow/crayfishlogviewer.h"
 #include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spritelibrary.h"
 #include "graphics/text/textsurfacelibrary.h"
 #include "media/archive/afafactorylib.h"
 #include "media/cg/cgmanagerlib.h"
+#include "parts/scriptlib/partslibrary.h"
 #include "scriptlibs/builtin/arraylib.h"
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
@@ -30,6 +32,7 @@
 #include "scriptlibs/system/outputlog.h"
 #include "scriptlibs/system/stringlib.h"
 #include "scriptlibs/system/systemservice.h"
+#include "sound/kiwilibrary.h"
 #include "system/ibis/inputenginelibrary.h"
 #include "vm/hll/machinelibs.h"
 
@@ -57,7 +60,9 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &::InputStringLibrary,
     &::OutputLogLibrary,
     &msgskip::MsgSkipLibrary,
+    &::CrayfishLogViewerLibrary,
     &::ChipmunkSpriteEngineLibrary,
+    &partsengine::PartsEngineLibrary,
     &afafactory::AFAFactoryLibrary,
     &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,
@@ -70,6 +75,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &advengine::ADVEngineLibrary,
     &::TextSurfaceManagerLibrary,
     &exwriter::EXWriterLibrary,
+    &kiwi::KiwiSoundEngineLibrary,
 };
 // clang-format on
 

@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/keymap.h"
 #include "platform/shell.h"
+#include "sound/soundengine.h"
 #include "system/hostapi/clipboard.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/pathtext.h"
@@ -791,6 +792,8 @@ void CMainWindow::OnActivate(bool activated) {
     platform::keymap::ReleaseAllKeys();
   m_activeState.active = activated;
   m_view.SetActive(activated);
+  // Without play in background the sound falls silent while inactive.
+  kiwi::SetWindowActive(activated);
   if (m_joystick)
     m_joystick->SetActive(activated);
   if (activated) {

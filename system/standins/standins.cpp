@@ -61,9 +61,6 @@ void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
 }  // namespace partsengine
 
 // ---- engine-side start --------------------------------------------------------
-namespace kiwi {
-bool StartSoundEngine() { return Note("start", "sound engine"); }
-}  // namespace kiwi
 namespace partsengine {
 bool InitGUIEngine() { return Note("start", "parts engine"); }
 }  // namespace partsengine

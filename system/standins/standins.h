@@ -29,10 +29,8 @@ class IComponentSupplier;
 // global with a new one and answers true unless a test made it fail.
 #define TAZRE_STANDIN_COMPONENTS(X)              \
   X(marmot, ())                                  \
-  X(kiwi, ())                                    \
   X(partsengine, ())                             \
   X(sealengine, (IComponentSupplier * supplier)) \
-  X(crayfish, (uintptr_t instance))              \
   /* every entry ends with a backslash; the list ends here */
 
 #define TAZRE_STANDIN_DECLARE(ns, parameters) \
@@ -57,17 +55,14 @@ void* GetPartsEngine(const common::SInterfaceId* id);
 }  // namespace partsengine
 
 // ---- engine-side start ---------------------------------------------------------
-namespace kiwi {
-bool StartSoundEngine();
-}
 namespace partsengine {
 bool InitGUIEngine();
 }
 
 namespace mainsystem::standins {
 
-// A stand-in whose start fails, by its name in the order log ("kiwi",
-// "sound engine", ...); empty: none fails.
+// A stand-in whose start fails, by its name in the order log ("sealengine",
+// "parts engine", ...); empty: none fails.
 void SetFailingStep(const std::string& name);
 
 }  // namespace mainsystem::standins

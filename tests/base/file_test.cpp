@@ -16,6 +16,7 @@
 #include "base/file.h"
 #include "base/globals/globals.h"
 #include "platform/files.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/largefiles.h"
 #include "tests/support/tempfolder.h"
 

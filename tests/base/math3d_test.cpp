@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "base/math3d.h"
 
@@ -210,6 +212,128 @@ TEST(Math3D, SlerpInterpolatesAlongTheShorterArc) {
   SlerpQuaternion(identity, 0.5f, viaNegated, SQuaternion{0, 0, -h, -h});
   EXPECT_NEAR(viaNegated.z, half.z, 1e-6);
   EXPECT_NEAR(viaNegated.w, half.w, 1e-6);
+}
+
+TEST(Math3D, MatrixToQuaternion2RecoversTheQuaternionInEveryBranch) {
+  // Unit quaternions whose matrices lead through the trace branch, the x, y
+  // and z branches, and both ways into z (after m00 > m11 and after
+  // m00 <= m11), with a tie m00 == m11 that goes to y.
+  const SQuaternion cases[] = {
+      {0.1f, 0.2f, 0.3f, 0.9273618f},  // trace
+      {1, 0, 0, 0},         {0.8f, 0.6f, 0, 0},  // x
+      {0, 1, 0, 0},         {0.6f, 0.8f, 0, 0},  // y
+      {0, 0, 1, 0},                             // z
+      {0.6f, 0, 0.8f, 0},                       // m00 > m11, z largest
+      {0, 0.6f, 0.8f, 0},                       // m00 <= m11, z largest
+      {0.70710678f, 0.70710678f, 0, 0},         // tie: y
+      {0.5f, -0.5f, 0.5f, 0.1f},                // below the trace bound
+  };
+  for (SQuaternion q : cases) {
+    const float norm = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    q = {q.x / norm, q.y / norm, q.z / norm, q.w / norm};
+    SCOPED_TRACE(testing::Message() << q.x << " " << q.y << " " << q.z << " " << q.w);
+    SMatrix m;
+    QuaternionToMatrix(q, m);
+    const SQuaternion back = MatrixToQuaternion2(m);
+    // q and -q are the same rotation; the branch picks the sign.
+    const float sign = (back.x * q.x + back.y * q.y + back.z * q.z + back.w * q.w) < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(back.x, sign * q.x, 1e-5);
+    EXPECT_NEAR(back.y, sign * q.y, 1e-5);
+    EXPECT_NEAR(back.z, sign * q.z, 1e-5);
+    EXPECT_NEAR(back.w, sign * q.w, 1e-5);
+  }
+}
+
+TEST(Math3D, RotationYXZTurnsAboutYThenXThenZ) {
+  SMatrix ry, rx, rz, expected;
+  SetRotationYDegrees(ry, 40);
+  SetRotationXDegrees(rx, -70);
+  SetRotationZCosSin(rz, std::cos(25 * kDegreesToRadians), std::sin(25 * kDegreesToRadians));
+  MultiplyMatrix(expected, ry, rx);
+  MultiplyMatrix(expected, expected, rz);
+  ExpectMatrixNear(MakeRotationYXZ(40, -70, 25), expected, 1e-6f);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+
+TEST(Math3D, ClosestPointsOfSegmentCases) {
+  struct Case {
+    const char* name;
+    S3D p1, q1, p2, q2;
+    float s, t, distance2;
+  };
+  const Case cases[] = {
+      {"two points", {0, 0, 0}, {0, 0, 0}, {3, 4, 0}, {3, 4, 0}, 0, 0, 25},
+      {"shorter than the epsilon", {0, 0, 0}, {1e-4f, 0, 0}, {0, 2, 0}, {0, 2, 1e-4f}, 0, 0, 4},
+      {"point and segment", {0, 1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, 0, 0.5f, 1},
+      {"segment and point", {-1, 0, 0}, {1, 0, 0}, {3, 1, 0}, {3, 1, 0}, 1, 0, 5},
+      {"parallel, side by side", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 0, 0, 1},
+      {"parallel, beyond the end", {0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, 1, 0, 2},
+      {"crossing", {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, 0.5f, 0.5f, 0},
+      {"skew", {-1, 0, 0}, {1, 0, 0}, {0, -1, 2}, {0, 1, 2}, 0.5f, 0.5f, 4},
+      {"parallel and reversed: t past the end", {0, 0, 0}, {0, 0, 4}, {1, 0, 5}, {1, 0, 3}, 0.75f, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float s = -1, t = -1;
+    S3D c1, c2;
+    EXPECT_FLOAT_EQ(ClosestPointsSegmentSegment(c.p1, c.q1, c.p2, c.q2, s, t, c1, c2), c.distance2);
+    EXPECT_FLOAT_EQ(s, c.s);
+    EXPECT_FLOAT_EQ(t, c.t);
+    EXPECT_FLOAT_EQ(c1.x, c.p1.x + (c.q1.x - c.p1.x) * c.s);
+    EXPECT_FLOAT_EQ(c2.y, c.p2.y + (c.q2.y - c.p2.y) * c.t);
+  }
+}
+
+// On random segments (some of them points or parallel pairs) the answer is
+// never above the closest pair of a dense sampling of both.
+TEST(Math3D, ClosestPointsAreNeverFartherThanASampling) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> coordinate(-10, 10);
+  auto point = [&] { return S3D{coordinate(random), coordinate(random), coordinate(random)}; };
+  auto at = [](const S3D& p, const S3D& q, float k) {
+    return S3D{p.x + (q.x - p.x) * k, p.y + (q.y - p.y) * k, p.z + (q.z - p.z) * k};
+  };
+  auto distance2 = [](const S3D& a, const S3D& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+  };
+  constexpr int kSamples = 200;
+  for (int round = 0; round < 60; ++round) {
+    S3D p1 = point(), q1 = point(), p2 = point(), q2 = point();
+    if (round % 6 == 1)
+      q1 = p1;
+    if (round % 6 == 2) {  // parallel
+      const S3D offset = point();
+      p2 = {p1.x + offset.x, p1.y + offset.y, p1.z + offset.z};
+      q2 = {q1.x + offset.x, q1.y + offset.y, q1.z + offset.z};
+    }
+    float s, t;
+    S3D c1, c2;
+    const float answer = ClosestPointsSegmentSegment(p1, q1, p2, q2, s, t, c1, c2);
+    ASSERT_TRUE(s >= 0 && s <= 1 && t >= 0 && t <= 1) << round;
+    EXPECT_NEAR(answer, distance2(c1, c2), 1e-4f * std::max(1.0f, answer));
+    float sampled = INFINITY;
+    for (int i = 0; i <= kSamples; ++i)
+      for (int j = 0; j <= kSamples; ++j)
+        sampled = std::min(sampled, distance2(at(p1, q1, i / float(kSamples)), at(p2, q2, j / float(kSamples))));
+    EXPECT_LE(answer, sampled + 1e-5f * std::max(1.0f, sampled)) << round;
+  }
+}
+
+TEST(Math3D, TriangleNormalIsUnitOrZeroForCollinearCorners) {
+  S3D n = TriangleNormal({0, 0, 0}, {3, 0, 0}, {3, 5, 0});
+  EXPECT_FLOAT_EQ(n.x, 0);
+  EXPECT_FLOAT_EQ(n.y, 0);
+  EXPECT_FLOAT_EQ(n.z, 1);
+  // Reversed winding turns it round.
+  n = TriangleNormal({0, 0, 0}, {0, 0, 2}, {0, 2, 2});
+  EXPECT_FLOAT_EQ(n.x, -1);
+  n = TriangleNormal({0, 0, 0}, {1, 1, 1}, {2, 2, 2});
+  EXPECT_EQ(n.x, 0);
+  EXPECT_EQ(n.y, 0);
+  EXPECT_EQ(n.z, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "tests/exdata/exprogram.h"
 #include "tests/support/ainassembler.h"
 #include "tests/support/ainwriter.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/extfwriter.h"

@@ -203,8 +203,10 @@ TEST_F(EngineTest, AntiAliasLevelAndCapabilities) {
   }
   EXPECT_EQ(Engine().GetMaxAnisotropy(), 16);
   EXPECT_TRUE(Engine().IsRenderTargetFormatSupported(3));
-  // The filter passes need the shader system, which refuses for now.
-  EXPECT_FALSE(Engine().SetupBicubic(0, 0, 64, 32));
+  // The filter passes make the shader system on first use; the bicubic pass
+  // scales to the back buffer from the source size given last.
+  EXPECT_TRUE(Engine().SetupBicubic(0, 0, 64, 32));
+  EXPECT_FALSE(Engine().SetupBicubic(0, 0, 0, 32));
   EXPECT_TRUE(Engine().EndShaderUse());
 }
 

@@ -91,7 +91,7 @@ protected:
     EXPECT_TRUE(target->Begin());
     EXPECT_TRUE(Engine().SetCullMode(0));
     const float constants[4] = {level, 0, 0, 0};
-    EXPECT_TRUE(m_constants->Update(constants));
+    EXPECT_TRUE(m_constants->Update(constants, sizeof(constants)));
     EXPECT_TRUE(m_constants->BindPixel());
     EXPECT_TRUE(m_vs->Bind());
     EXPECT_TRUE(m_ps->Bind());
@@ -267,7 +267,7 @@ public:
 TEST_F(ResourceTest, ASpecularDrawMakesThePowerRampOnce) {
   EXPECT_EQ(Engine().GetPowerRampTexture(), nullptr);
   CSpecularSwitches switches;
-  Engine().SetupDraw(nullptr, nullptr, &switches);  // the 3D shaders are not there yet
+  Engine().SetupDraw(nullptr, nullptr, &switches);  // no parameters: the draw itself fails
   ITexture* ramp = Engine().GetPowerRampTexture();
   ASSERT_NE(ramp, nullptr);
   Engine().SetupDraw(nullptr, nullptr, &switches);
@@ -330,12 +330,16 @@ TEST_F(ResourceTest, UnchangedConstantsAndTopologiesSendNothing) {
   CConstantBuffer buffer(Engine());
   ASSERT_TRUE(buffer.Create(64));
   std::vector<uint8_t> data(64, 7);
-  ASSERT_TRUE(buffer.Update(data.data()));
+  ASSERT_TRUE(buffer.Update(data.data(), data.size()));
   uint64_t commands = Stats().commands;
-  ASSERT_TRUE(buffer.Update(data.data()));
+  ASSERT_TRUE(buffer.Update(data.data(), data.size()));
   EXPECT_EQ(Stats().commands, commands);
   data[63] = 8;
-  ASSERT_TRUE(buffer.Update(data.data()));
+  ASSERT_TRUE(buffer.Update(data.data(), data.size()));
+  EXPECT_EQ(Stats().commands, commands + 1);
+  // Data of another size is refused, not read past its end.
+  EXPECT_FALSE(buffer.Update(data.data(), 48));
+  EXPECT_FALSE(buffer.Update(data.data(), 80));
   EXPECT_EQ(Stats().commands, commands + 1);
 
   ASSERT_TRUE(m_quad->DrawTriangles(0, 0));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/dynlib.h"
+#include "tests/support/buildpaths.h"
 
 namespace {
 

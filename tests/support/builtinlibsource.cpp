@@ -1,5 +1,7 @@
 #include "tests/support/builtinlibsource.h"
 
+#include <sstream>
+
 namespace builtinlibsource {
 
 std::string ArrayLibrary(const std::string& element) {
@@ -666,6 +668,851 @@ library InputString
   function HasCandidates bool
 end
 )";
+}
+
+std::string PartsEngineLibrary() {
+  // A font is ten values: type, size, red, green, blue, weight, edge red,
+  // green, blue, edge width; a font getter takes ten references to them.
+  return R"(
+library PartsEngine
+  function RemoveParts void int
+  function AllocatePartsNumber int
+  function ExistsParts bool int
+  function CreateLayer int int
+  function RemoveLayer void ref array<int> int
+  function SetActiveLayer void int
+  function GetActiveLayer int
+  function MoveLayer void int int
+  function GetLayerIndex int int
+  function GetLayerRootAt int int
+  function GetLayerCount int
+  function GetBaseLayerRoot int
+  function UpdateFrame void int int bool float float
+  function SetMessageWindowState void bool float float
+  function SuspendInput void
+  function ResumeInput void
+  function SetInputEnabled void bool
+  function IsInputEnabled bool
+  function GetActiveComponent int
+  function SaveScreenThumbnail bool string int
+  function SetLayerClickSound void string
+  function GetLayerClickSound string
+  function GetActiveLayerHitParts int
+  function StopPartsSounds void
+  function IsActivityLoaded bool string
+  function CreateActivity bool string
+  function ReleaseActivity bool string ref array<int>
+  function GetActivityText bool ref string string
+  function LoadActivityFromText bool string string bool
+  function LoadActivity bool string string bool
+  function SaveActivity bool string string
+  function ExistsActivityFile bool string
+  function AddActivityParts bool string string int
+  function RemoveActivityParts bool string string
+  function ClearActivityParts bool string
+  function GetActivityPartsCount int string
+  function GetActivityPartsAt bool int string ref string ref int
+  function ExistsActivityParts bool string string
+  function ActivityHasParts bool string int
+  function GetActivityPartsNumber int string string
+  function GetActivityPartsName string string int
+  function GetActivityExtensionNumber int string
+  function SetActivityExtension void string string
+  function GetActivityExtension string string
+  function SetActivityBackgroundImage void string string
+  function GetActivityBackgroundImage string string
+  function SetActivityPartsClosed void string string
+  function IsActivityPartsClosed bool string string
+  function SetActivityPartsLocked void string string
+  function IsActivityPartsLocked bool string string
+  function AddActivityEndKey void string int
+  function RemoveActivityEndKey void string int
+  function HasActivityEndKey bool string int
+  function GetActivityEndKeyCount int string
+  function GetActivityEndKeyAt int string int
+  function ClearMessages void
+  function PopMessage void
+  function BringMessagesToFront void int
+  function GetMessagePartsNumber int
+  function GetMessageUserID int
+  function GetMessageUserSubID int
+  function GetMessageEventID int
+  function GetMessageArgInt int int
+  function GetMessageArgFloat float int
+  function GetMessageArgBool bool int
+  function GetMessageArgString string int
+  function SetPartsUserID void int int int
+  function GetPartsUserID int int
+  function SetPartsFocusable void int bool
+  function IsPartsFocusable bool int
+  function SetPartsFocus void int
+  function IsPartsFocused bool int
+  function SetPartsInputAllowed void int bool
+  function IsPartsInputAllowed bool int
+  function SetPartsType void int int int
+  function GetPartsType int int int
+  function IsPartsFocusWidget bool int
+  function SetPartsPositionOffset void int float float
+  function SetPartsPos void int float float
+  function SetPartsZ void int int
+  function GetPartsPosX float int
+  function GetPartsPosY float int
+  function GetPartsZ int int
+  function GetPartsScreenPos void int ref float ref float
+  function GetPartsScreenX float int
+  function GetPartsScreenY float int
+  function GetPartsAbsoluteZ int int
+  function GetPartsMaxAbsoluteZ int int
+  function GetPartsCorners void int ref float ref float ref float ref float ref float ref float ref float ref float int
+  function GetPartsScreenTopLeft void int ref float ref float int
+  function GetPartsScreenLeft float int int
+  function GetPartsScreenTop float int int
+  function SetPartsState void int int
+  function GetPartsState int int
+  function SetPartsStateLocked void int bool
+  function IsPartsStateLocked bool int
+  function SetPartsOriginMode void int int
+  function GetPartsOriginMode int int
+  function GetPartsSize void int ref int ref int int
+  function GetPartsWidth int int int
+  function GetPartsHeight int int int
+  function SetPartsShow void int bool
+  function IsPartsShow bool int
+  function SetPartsEditorShow void int bool
+  function IsPartsEditorShow bool int
+  function SetPartsMessageWindowShowLink void int bool
+  function IsPartsMessageWindowShowLink bool int
+  function SetPartsMessageWindowEffectLink void int bool
+  function IsPartsMessageWindowEffectLink bool int
+  function SetPartsAlpha void int int
+  function GetPartsAlpha int int
+  function SetPartsAddColor void int int int int
+  function GetPartsAddColorR int int
+  function GetPartsAddColorG int int
+  function GetPartsAddColorB int int
+  function SetPartsSubtractColorMode void int bool
+  function IsPartsSubtractColorMode bool int
+  function SetPartsMultiplyColor void int int int int
+  function GetPartsMultiplyColorR int int
+  function GetPartsMultiplyColorG int int
+  function GetPartsMultiplyColorB int int
+  function SetPartsDrawFilter void int int
+  function GetPartsDrawFilter int int
+  function SetPartsScaleX void int float
+  function SetPartsScaleY void int float
+  function GetPartsScaleX float int
+  function GetPartsScaleY float int
+  function SetPartsRotateX void int float
+  function SetPartsRotateY void int float
+  function SetPartsRotateZ void int float
+  function GetPartsRotateX float int
+  function GetPartsRotateY float int
+  function GetPartsRotateZ float int
+  function SetPartsClipEnabled void int bool
+  function IsPartsClipEnabled bool int
+  function SetPartsClipArea void int int int int int
+  function GetPartsClipX int int
+  function GetPartsClipY int int
+  function GetPartsClipWidth int int
+  function GetPartsClipHeight int int
+  function SetPartsReverseTB void int bool
+  function SetPartsReverseLR void int bool
+  function IsPartsReverseTB bool int
+  function IsPartsReverseLR bool int
+  function SetPartsMargin void int int int int int
+  function GetPartsMargin1 int int
+  function GetPartsMargin2 int int
+  function GetPartsMargin3 int int
+  function GetPartsMargin4 int int
+  function SetPartsAlphaClipper void int int
+  function GetPartsAlphaClipper int int
+  function SetPartsOnCursorShowLink void int int
+  function GetPartsOnCursorShowLink int int
+  function SetPartsScrollXLink void int int
+  function SetPartsScrollYLink void int int
+  function GetPartsScrollXLink int int
+  function GetPartsScrollYLink int int
+  function SetPartsScrollAlphaLink void int int
+  function GetPartsScrollAlphaLink int int
+  function SetPartsCheckBoxShowLink void int int
+  function GetPartsCheckBoxShowLink int int
+  function SetPartsTextureFilter void int int
+  function GetPartsTextureFilter int int
+  function SetPartsTextureAddressing void int int
+  function GetPartsTextureAddressing int int
+  function SetPartsMipmap void int bool
+  function IsPartsMipmap bool int
+  function SetPartsParent void int int
+  function GetPartsParent int int
+  function HasPartsChild bool int int
+  function RemoveAllPartsChildren void int
+  function AddPartsChild void int int
+  function InsertPartsChild void int int int
+  function RemovePartsChild void int int
+  function GetPartsChildCount int int
+  function GetPartsChildIndex int int int
+  function GetPartsChildAt int int int
+  function SetPartsOnCursorPassThrough void int bool
+  function IsPartsOnCursorPassThrough bool int
+  function SetPartsClickable void int bool
+  function IsPartsClickable bool int
+  function SetPartsComment void int string
+  function GetPartsComment string int
+  function SetPartsDrag void int bool
+  function IsPartsDrag bool int
+  function SetPartsSwipe void int int
+  function GetPartsSwipe int int
+  function EndSwipe void
+  function SetPartsFocusPointUpdate void int bool
+  function IsPartsFocusPointUpdate bool int
+  function SetPartsAnchor void int bool bool bool bool
+  function GetPartsAnchor1 bool int
+  function GetPartsAnchor2 bool int
+  function GetPartsAnchor3 bool int
+  function GetPartsAnchor4 bool int
+  function SetPartsModelString void int string int
+  function GetPartsModelString string int int
+  function SetPartsPixelHitTest void int bool
+  function IsPartsPixelHitTest bool int
+  function SetPartsPositionRateMode void int bool
+  function IsPartsPositionRateMode bool int
+  function SetPartsUpdateLock void int bool
+  function IsPartsUpdateLock bool int
+  function SetPartsWheelEnabled void int bool
+  function ApplyPartsMotion void int string int int
+  function GetPartsMotionFirstFrame int string
+  function GetPartsMotionEndFrame int string
+  function SuspendPartsTextures void int
+  function ResumePartsTextures void int
+  function SetPartsSpeedUp void int bool
+  function IsPartsSpeedUp bool int
+  function SetButtonSize void int int int
+  function SetButtonEnabled void int bool
+  function IsButtonEnabled bool int
+  function SetButtonColor void int int int int
+  function GetButtonColorR int int
+  function GetButtonColorG int int
+  function GetButtonColorB int int
+  function SetButtonFont void int int int int int int float int int int float
+  function GetButtonFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SetButtonCGName void int string
+  function GetButtonCGName string int
+  function SetButtonFlatName void int string
+  function GetButtonFlatName string int
+  function SetButtonText void int string
+  function GetButtonText string int
+  function SetButtonTextPosition void int int
+  function GetButtonTextPosition int int
+  function SetButtonCharSpacing void int int
+  function GetButtonCharSpacing int int
+  function SetButtonLineSpacing void int int
+  function GetButtonLineSpacing int int
+  function SetCheckBoxSize void int int int
+  function GetCheckBoxWidth int int
+  function GetCheckBoxHeight int int
+  function SetCheckBoxEnabled void int bool
+  function IsCheckBoxEnabled bool int
+  function SetCheckBoxChecked void int bool
+  function IsCheckBoxChecked bool int
+  function SetCheckBoxColor void int int int int
+  function GetCheckBoxColorR int int
+  function GetCheckBoxColorG int int
+  function GetCheckBoxColorB int int
+  function SetCheckBoxFont void int int int int int int float int int int float
+  function GetCheckBoxFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SetCheckBoxCGName void int string
+  function GetCheckBoxCGName string int
+  function SetCheckBoxOverrideCGName void int string
+  function GetCheckBoxOverrideCGName string int
+  function SetCheckBoxOverrideCheckCGName void int string
+  function GetCheckBoxOverrideCheckCGName string int
+  function SetCheckBoxFlatName void int string
+  function GetCheckBoxFlatName string int
+  function SetCheckBoxOverrideFlatName void int string
+  function GetCheckBoxOverrideFlatName string int
+  function SetCheckBoxOverrideCheckFlatName void int string
+  function GetCheckBoxOverrideCheckFlatName string int
+  function SetCheckBoxText void int string
+  function GetCheckBoxText string int
+  function SetCheckBoxTextPosition void int int
+  function GetCheckBoxTextPosition int int
+  function SetCheckBoxButtonMode void int bool
+  function IsCheckBoxButtonMode bool int
+  function SetCheckBoxCharSpacing void int int
+  function GetCheckBoxCharSpacing int int
+  function SetCheckBoxLineSpacing void int int
+  function GetCheckBoxLineSpacing int int
+  function SetVScrollbarSize void int int int
+  function SetVScrollbarPrevSize void int int
+  function SetVScrollbarNextSize void int int
+  function GetVScrollbarPrevSize int int
+  function GetVScrollbarNextSize int int
+  function SetVScrollbarTotal void int int
+  function SetVScrollbarVisible void int int
+  function SetVScrollbarPos void int int
+  function SetVScrollbarRate void int float
+  function SetVScrollbarClickStep void int int
+  function GetVScrollbarTotal int int
+  function GetVScrollbarVisible int int
+  function GetVScrollbarPos int int
+  function GetVScrollbarRate float int
+  function GetVScrollbarClickStep int int
+  function SetVScrollbarCGName void int string
+  function GetVScrollbarCGName string int
+  function SetVScrollbarPrevCGName void int string
+  function GetVScrollbarPrevCGName string int
+  function SetVScrollbarNextCGName void int string
+  function GetVScrollbarNextCGName string int
+  function SetVScrollbarBarCGName void int string
+  function GetVScrollbarBarCGName string int
+  function SetVScrollbarBackgroundCGName void int string
+  function GetVScrollbarBackgroundCGName string int
+  function SetVScrollbarFlatName void int string
+  function GetVScrollbarFlatName string int
+  function SetVScrollbarPrevFlatName void int string
+  function GetVScrollbarPrevFlatName string int
+  function SetVScrollbarNextFlatName void int string
+  function GetVScrollbarNextFlatName string int
+  function SetVScrollbarBarFlatName void int string
+  function GetVScrollbarBarFlatName string int
+  function SetVScrollbarBackgroundFlatName void int string
+  function GetVScrollbarBackgroundFlatName string int
+  function SetVScrollbarTotalLink void int int
+  function SetVScrollbarVisibleLink void int int
+  function GetVScrollbarTotalLink int int
+  function GetVScrollbarVisibleLink int int
+  function SetHScrollbarSize void int int int
+  function SetHScrollbarPrevSize void int int
+  function SetHScrollbarNextSize void int int
+  function GetHScrollbarPrevSize int int
+  function GetHScrollbarNextSize int int
+  function SetHScrollbarTotal void int int
+  function SetHScrollbarVisible void int int
+  function SetHScrollbarPos void int int
+  function SetHScrollbarRate void int float
+  function SetHScrollbarClickStep void int int
+  function GetHScrollbarTotal int int
+  function GetHScrollbarVisible int int
+  function GetHScrollbarPos int int
+  function GetHScrollbarRate float int
+  function GetHScrollbarClickStep int int
+  function SetHScrollbarCGName void int string
+  function GetHScrollbarCGName string int
+  function SetHScrollbarPrevCGName void int string
+  function GetHScrollbarPrevCGName string int
+  function SetHScrollbarNextCGName void int string
+  function GetHScrollbarNextCGName string int
+  function SetHScrollbarBarCGName void int string
+  function GetHScrollbarBarCGName string int
+  function SetHScrollbarBackgroundCGName void int string
+  function GetHScrollbarBackgroundCGName string int
+  function SetHScrollbarFlatName void int string
+  function GetHScrollbarFlatName string int
+  function SetHScrollbarPrevFlatName void int string
+  function GetHScrollbarPrevFlatName string int
+  function SetHScrollbarNextFlatName void int string
+  function GetHScrollbarNextFlatName string int
+  function SetHScrollbarBarFlatName void int string
+  function GetHScrollbarBarFlatName string int
+  function SetHScrollbarBackgroundFlatName void int string
+  function GetHScrollbarBackgroundFlatName string int
+  function SetHScrollbarTotalLink void int int
+  function SetHScrollbarVisibleLink void int int
+  function GetHScrollbarTotalLink int int
+  function GetHScrollbarVisibleLink int int
+  function SetTextBoxSize void int int int
+  function SetTextBoxFont void int int int int int int float int int int float
+  function GetTextBoxFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SetTextBoxReadOnly void int bool
+  function IsTextBoxReadOnly bool int
+  function SetTextBoxText void int string
+  function GetTextBoxText string int
+  function SetTextBoxMaxChars void int int
+  function GetTextBoxMaxChars int int
+  function SetTextBoxBackColor void int int int int
+  function GetTextBoxBackColorR int int
+  function GetTextBoxBackColorG int int
+  function GetTextBoxBackColorB int int
+  function SetTextBoxReadOnlyBackColor void int int int int
+  function GetTextBoxReadOnlyBackColorR int int
+  function GetTextBoxReadOnlyBackColorG int int
+  function GetTextBoxReadOnlyBackColorB int int
+  function SetTextBoxFrameColor void int int int int
+  function GetTextBoxFrameColorR int int
+  function GetTextBoxFrameColorG int int
+  function GetTextBoxFrameColorB int int
+  function SetTextBoxSelectColor void int int int int
+  function GetTextBoxSelectColorR int int
+  function GetTextBoxSelectColorG int int
+  function GetTextBoxSelectColorB int int
+  function SetTextBoxCGName void int string
+  function GetTextBoxCGName string int
+  function SetTextBoxCharSpacing void int int
+  function GetTextBoxCharSpacing int int
+  function SetTextBoxInputState void int bool
+  function GetTextBoxInputState bool int
+  function ResetTextBoxInput void int
+  function SetListBoxSize void int int int
+  function SetListBoxRowHeight void int int
+  function GetListBoxRowHeight int int
+  function SetListBoxMargin void int int int
+  function GetListBoxMarginX int int
+  function GetListBoxMarginY int int
+  function SetListBoxCGName void int string
+  function GetListBoxCGName string int
+  function SetListBoxScrollPos void int int
+  function GetListBoxScrollPos int int
+  function AddListBoxItem void int string
+  function InsertListBoxItem void int int string
+  function SetListBoxItem void int int string
+  function GetListBoxItemCount int int
+  function GetListBoxItem string int int
+  function RemoveListBoxItem void int int
+  function ClearListBoxItems void int
+  function GetListBoxCursorIndex int int
+  function GetListBoxCursorItem string int
+  function SetListBoxFont void int int int int int int float int int int float
+  function GetListBoxFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SelectListBoxItem void int int
+  function GetListBoxSelectedIndex int int
+  function SetListBoxCharSpacing void int int
+  function GetListBoxCharSpacing int int
+  function SetComboBoxSize void int int int
+  function SetComboBoxMargin void int int int
+  function GetComboBoxMarginX int int
+  function GetComboBoxMarginY int int
+  function SetComboBoxCGName void int string
+  function GetComboBoxCGName string int
+  function SetComboBoxText void int string
+  function GetComboBoxText string int
+  function SetComboBoxFont void int int int int int int float int int int float
+  function GetComboBoxFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SetComboBoxCharSpacing void int int
+  function GetComboBoxCharSpacing int int
+  function SetComboBoxListSize void int int
+  function SetComboBoxListRowHeight void int int
+  function GetComboBoxListSize int int
+  function GetComboBoxListRowHeight int int
+  function SetComboBoxListMargin void int int int
+  function GetComboBoxListMarginX int int
+  function GetComboBoxListMarginY int int
+  function SetComboBoxListScrollPos void int int
+  function GetComboBoxListScrollPos int int
+  function AddComboBoxItem void int string
+  function InsertComboBoxItem void int int string
+  function SetComboBoxItem void int int string
+  function GetComboBoxItemCount int int
+  function GetComboBoxItem string int int
+  function RemoveComboBoxItem void int int
+  function ClearComboBoxItems void int
+  function SetComboBoxListFont void int int int int int int float int int int float
+  function GetComboBoxListFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SelectComboBoxItem void int int
+  function GetComboBoxSelectedIndex int int
+  function SetComboBoxListCharSpacing void int int
+  function GetComboBoxListCharSpacing int int
+  function IsComboBoxListShown bool int
+  function SetMultiTextBoxSize void int int int
+  function SetMultiTextBoxFont void int int int int int int float int int int float
+  function GetMultiTextBoxFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SetMultiTextBoxReadOnly void int bool
+  function IsMultiTextBoxReadOnly bool int
+  function SetMultiTextBoxText void int string
+  function GetMultiTextBoxText string int
+  function SetMultiTextBoxMaxChars void int int
+  function GetMultiTextBoxMaxChars int int
+  function SetMultiTextBoxBackColor void int int int int
+  function GetMultiTextBoxBackColorR int int
+  function GetMultiTextBoxBackColorG int int
+  function GetMultiTextBoxBackColorB int int
+  function SetMultiTextBoxReadOnlyBackColor void int int int int
+  function GetMultiTextBoxReadOnlyBackColorR int int
+  function GetMultiTextBoxReadOnlyBackColorG int int
+  function GetMultiTextBoxReadOnlyBackColorB int int
+  function SetMultiTextBoxFrameColor void int int int int
+  function GetMultiTextBoxFrameColorR int int
+  function GetMultiTextBoxFrameColorG int int
+  function GetMultiTextBoxFrameColorB int int
+  function SetMultiTextBoxSelectionColor void int int int int
+  function GetMultiTextBoxSelectionColorR int int
+  function GetMultiTextBoxSelectionColorG int int
+  function GetMultiTextBoxSelectionColorB int int
+  function SetMultiTextBoxScrollBarShown1 void int bool
+  function SetMultiTextBoxScrollBarShown2 void int bool
+  function IsMultiTextBoxScrollBarShown1 bool int
+  function IsMultiTextBoxScrollBarShown2 bool int
+  function SetMultiTextBoxCGName void int string
+  function GetMultiTextBoxCGName string int
+  function SetMultiTextBoxCharSpacing void int int
+  function GetMultiTextBoxCharSpacing int int
+  function SetMultiTextBoxLineSpacing void int int
+  function GetMultiTextBoxLineSpacing int int
+  function SetMultiTextBoxPadding void int int int int int
+  function GetMultiTextBoxPadding1 int int
+  function GetMultiTextBoxPadding2 int int
+  function GetMultiTextBoxPadding3 int int
+  function GetMultiTextBoxPadding4 int int
+  function SetLayoutBoxType void int int
+  function GetLayoutBoxType int int
+  function SetLayoutBoxWrap void int bool float
+  function IsLayoutBoxWrap bool int
+  function GetLayoutBoxWrapSize float int
+  function SetLayoutBoxWrapSizeIsRate void int bool
+  function IsLayoutBoxWrapSizeRate bool int
+  function SetLayoutBoxAlignment void int int
+  function GetLayoutBoxAlignment int int
+  function SetLayoutBoxPadding void int int int int int
+  function GetLayoutBoxPadding1 int int
+  function GetLayoutBoxPadding2 int int
+  function GetLayoutBoxPadding3 int int
+  function GetLayoutBoxPadding4 int int
+  function IsRadioButtonBoxMember bool int int
+  function ClearRadioButtonBox void int
+  function AddRadioButtonBoxMember void int int
+  function RemoveRadioButtonBoxMember void int int
+  function GetRadioButtonBoxMemberCount int int
+  function GetRadioButtonBoxMember int int int
+  function SetMessageWindowActive void int bool
+  function SetMessageWindowInactiveColor void int int int int
+  function GetMessageWindowInactiveColorR int int
+  function GetMessageWindowInactiveColorG int int
+  function GetMessageWindowInactiveColorB int int
+  function SetMessageWindowCGName void int string
+  function GetMessageWindowCGName string int
+  function SetMessageWindowFlatName void int string
+  function GetMessageWindowFlatName string int
+  function SetMessageWindowFlatEndFrame void int int
+  function GetMessageWindowFlatEndFrame int int
+  function IsMessageWindowFlatAtEnd bool int
+  function RestartMessageWindowFlat bool int
+  function SeekMessageWindowFlatToEnd bool int
+  function SetMessageWindowKeyWaitCG void int string int int int
+  function GetMessageWindowKeyWaitCG void int ref string ref int ref int ref int
+  function SetMessageWindowKeyWaitFlatName void int string
+  function GetMessageWindowKeyWaitFlatName string int
+  function SetMessageWindowKeyWaitPos void int int int int
+  function GetMessageWindowKeyWaitPosX int int
+  function GetMessageWindowKeyWaitPosY int int
+  function GetMessageWindowKeyWaitPosZ int int
+  function SetMessageWindowKeyWaitShown void int bool
+  function IsMessageWindowKeyWaitShown bool int
+  function SetMessageWindowText void int string int string int int
+  function GetMessageWindowText string int
+  function RefreshMessageWindowText void int
+  function IsMessageWindowTextAtStart bool int
+  function SetMessageWindowTextArea void int int int int int
+  function GetMessageWindowTextArea void int ref int ref int ref int ref int
+  function SetMessageWindowTextPosition void int int
+  function GetMessageWindowTextPosition int int
+  function SetMessageWindowFont void int int int int int int float int int int float
+  function GetMessageWindowFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SetMessageWindowCharSpeed void int int
+  function GetMessageWindowCharSpeed int int
+  function SetMessageWindowSpacing void int int int
+  function GetMessageWindowSpacing void int ref int ref int
+  function SetSpinBoxSize void int int int
+  function SetSpinBoxFont void int int int int int int float int int int float
+  function GetSpinBoxFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float
+  function SetSpinBoxReadOnly void int bool
+  function IsSpinBoxReadOnly bool int
+  function SetSpinBoxValue void int float
+  function GetSpinBoxValue float int
+  function SetSpinBoxDefaultValue void int float
+  function GetSpinBoxDefaultValue float int
+  function SetSpinBoxMax void int float
+  function GetSpinBoxMax float int
+  function SetSpinBoxMin void int float
+  function GetSpinBoxMin float int
+  function SetSpinBoxStep void int float
+  function GetSpinBoxStep float int
+  function SetSpinBoxDecimals void int int
+  function GetSpinBoxDecimals int int
+  function SetSpinBoxBackColor void int int int int
+  function GetSpinBoxBackColorR int int
+  function GetSpinBoxBackColorG int int
+  function GetSpinBoxBackColorB int int
+  function SetSpinBoxReadOnlyBackColor void int int int int
+  function GetSpinBoxReadOnlyBackColorR int int
+  function GetSpinBoxReadOnlyBackColorG int int
+  function GetSpinBoxReadOnlyBackColorB int int
+  function SetSpinBoxFrameColor void int int int int
+  function GetSpinBoxFrameColorR int int
+  function GetSpinBoxFrameColorG int int
+  function GetSpinBoxFrameColorB int int
+  function SetSpinBoxSelectionColor void int int int int
+  function GetSpinBoxSelectionColorR int int
+  function GetSpinBoxSelectionColorG int int
+  function GetSpinBoxSelectionColorB int int
+  function SetSpinBoxCGName void int string
+  function GetSpinBoxCGName string int
+  function SetSpinBoxCharSpacing void int int
+  function GetSpinBoxCharSpacing int int
+  function ResetSpinBoxInput void int
+  function SetPanelSize void int int int
+  function SetPanelColor void int int int int int
+  function GetPanelColorR int int
+  function GetPanelColorG int int
+  function GetPanelColorB int int
+  function GetPanelColorA int int
+  function SetPanelAlphaGradation1 void int int
+  function SetPanelAlphaGradation2 void int int
+  function SetPanelAlphaGradation3 void int int
+  function SetPanelAlphaGradation4 void int int
+  function GetPanelAlphaGradation1 int int
+  function GetPanelAlphaGradation2 int int
+  function GetPanelAlphaGradation3 int int
+  function GetPanelAlphaGradation4 int int
+  function CloseForm void int
+  function CancelFormClose void int
+  function SetFormSize void int int int
+  function SetFormMinSize void int int int
+  function GetFormMinWidth int int
+  function GetFormMinHeight int int
+  function SetFormMaxSize void int int int
+  function GetFormMaxWidth int int
+  function GetFormMaxHeight int int
+  function SetFormResizable void int bool
+  function IsFormResizable bool int
+  function SetFormTitleBarExtra void int int
+  function GetFormTitleBarExtra int int
+  function SetFormIcon void int string
+  function GetFormIcon string int
+  function SetFormTitle void int string
+  function GetFormTitle string int
+  function SetFormCaptionColor void int int int int
+  function GetFormCaptionColorR int int
+  function GetFormCaptionColorG int int
+  function GetFormCaptionColorB int int
+  function SetFormClientColor void int int int int
+  function GetFormClientColorR int int
+  function GetFormClientColorG int int
+  function GetFormClientColorB int int
+  function SetFormFolded void int bool
+  function IsFormFolded bool int
+  function SetFormCloseButtonEnabled void int bool
+  function IsFormCloseButtonEnabled bool int
+  function SetFormVScrollPos void int int
+  function GetFormVScrollPos int int
+  function GetFormVScrollTotal int int
+  function GetFormVScrollVisible int int
+  function SetFormHScrollPos void int int
+  function GetFormHScrollPos int int
+  function GetFormHScrollTotal int int
+  function GetFormHScrollVisible int int
+  function GetFormGroupCount int int
+  function GetFormGroupFlags void int int ref bool ref bool ref bool ref bool
+  function GetFormGroupListCount int int int
+  function GetFormGroupListLength int int int int
+  function GetFormGroupMember int int int int int
+  function ClearFormGroups void int
+  function SetFormGroupFlags void int int bool bool bool bool
+  function ClearFormGroup void int int
+  function AddFormGroupMember void int int int int
+  function SetUserComponentName void int string
+  function GetUserComponentName string int
+  function SetUserComponentData void int string string
+  function GetUserComponentData string int string
+  function SetPartsCGWithTransform bool int string int int
+  function SetPartsCG bool int string int
+  function GetPartsCGName string int int
+  function GetPartsCGTransform int int int
+  function SetPartsCGSurfaceArea bool int int int int int int
+  function GetPartsCGSurfaceArea void int ref int ref int ref int ref int int
+  function SetPartsLoopCG bool int string int int int int
+  function SetPartsLoopCGSurfaceArea bool int int int int int int
+  function GetPartsLoopCGSurfaceArea void int ref int ref int ref int ref int int
+  function GetPartsLoopCGName string int int
+  function GetPartsLoopCGStart int int int
+  function GetPartsLoopCGCount int int int
+  function GetPartsLoopCGTime int int int
+  function SetPartsText bool int string int
+  function GetPartsText string int int
+  function AppendPartsText bool int string int
+  function DeletePartsTextFirstLine bool int int
+  function SetPartsTextSurfaceArea bool int int int int int int
+  function GetPartsTextSurfaceArea void int ref int ref int ref int ref int int
+  function SetPartsTextHighlight void int int int int int int int
+  function AddPartsTextHighlight void int int int int int int int
+  function ClearPartsTextHighlights void int int
+  function SetPartsTextShowNewline void int bool int
+  function GetPartsTextShowNewline bool int int
+  function SetPartsTextCharDisplayTime void int int int
+  function GetPartsTextCharDisplayTime int int int
+  function SetPartsTextPosition void int int int
+  function GetPartsTextPosition int int int
+  function SetPartsTextTagProcessing void int bool int
+  function GetPartsTextTagProcessing bool int int
+  function ResetPartsTextLineProgress void int int
+  function IsPartsTextLineProgressZero bool int int
+  function SetPartsTextFont bool int int int int int int float int int int float int
+  function GetPartsTextFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float int
+  function SetPartsTextFontType bool int int int
+  function SetPartsTextFontSize bool int int int
+  function SetPartsTextFontColor bool int int int int int
+  function SetPartsTextFontWeight bool int float int
+  function SetPartsTextFontEdgeColor bool int int int int int
+  function SetPartsTextFontEdge bool int float int
+  function SetPartsTextCharSpacing bool int int int
+  function SetPartsTextLineSpacing bool int int int
+  function GetPartsTextCharSpacing int int int
+  function GetPartsTextLineSpacing int int int
+  function SetPartsTextRubyFont void int int int int int int float int int int float int
+  function GetPartsTextRubyFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float int
+  function SetPartsTextRubyCharSpacing void int int int
+  function GetPartsTextRubyCharSpacing int int int
+  function SetPartsHGaugeCG bool int string int
+  function GetPartsHGaugeCG string int int
+  function SetPartsHGaugeRate bool int float float int
+  function GetPartsHGaugeNumerator float int int
+  function GetPartsHGaugeDenominator float int int
+  function SetPartsHGaugeReverse void int bool int
+  function IsPartsHGaugeReverse bool int int
+  function SetPartsHGaugeSurfaceArea bool int int int int int int
+  function GetPartsHGaugeSurfaceArea void int ref int ref int ref int ref int int
+  function SetPartsVGaugeCG bool int string int
+  function GetPartsVGaugeCG string int int
+  function SetPartsVGaugeRate bool int float float int
+  function GetPartsVGaugeNumerator float int int
+  function GetPartsVGaugeDenominator float int int
+  function SetPartsVGaugeReverse void int bool int
+  function IsPartsVGaugeReverse bool int int
+  function SetPartsVGaugeSurfaceArea bool int int int int int int
+  function GetPartsVGaugeSurfaceArea void int ref int ref int ref int ref int int
+  function SetPartsNumeralCG bool int string int
+  function GetPartsNumeralCG string int int
+  function SetPartsNumeralCGWithWidths bool int string int int int int int int int int int int int int int
+  function GetPartsNumeralWidths void int ref int ref int ref int ref int ref int ref int ref int ref int ref int ref int ref int ref int int
+  function SetPartsNumeralFont void int int int int int int float int int int float int
+  function GetPartsNumeralFont void int ref int ref int ref int ref int ref int ref float ref int ref int ref int ref float int
+  function SetPartsNumeralFullWidth void int bool int
+  function IsPartsNumeralFullWidth bool int int
+  function SetPartsNumeralValue bool int int int
+  function GetPartsNumeralValue int int int
+  function SetPartsNumeralComma bool int bool int
+  function IsPartsNumeralComma bool int int
+  function SetPartsNumeralSpacing bool int int int
+  function GetPartsNumeralSpacing int int int
+  function SetPartsNumeralDigits bool int int int
+  function GetPartsNumeralDigits int int int
+  function SetPartsNumeralSurfaceArea bool int int int int int int
+  function GetPartsNumeralSurfaceArea void int ref int ref int ref int ref int int
+  function SetPartsNumeralDisplayType void int int int
+  function GetPartsNumeralDisplayType int int int
+  function SetPartsNumeralZeroPadding void int bool int
+  function IsPartsNumeralZeroPadding bool int int
+  function SetPartsDetectionRectSize bool int int int int
+  function SetPartsDetectionQuad void int int int int int int int int int int
+  function GetPartsDetectionQuad void int ref int ref int ref int ref int ref int ref int ref int ref int int
+  function SetPartsDetectionSurfaceArea bool int int int int int int
+  function GetPartsDetectionSurfaceArea void int ref int ref int ref int ref int int
+  function SetPartsCGDetectionCG bool int string int
+  function GetPartsCGDetectionCG string int int
+  function SetPartsCGDetectionSurfaceArea bool int int int int int int
+  function GetPartsCGDetectionSurfaceArea void int ref int ref int ref int ref int int
+  function SetPartsFlat bool int string int
+  function SetPartsFlatPaused bool int string int
+  function SetPartsFlatAsync bool int string int
+  function GetPartsFlatName string int int
+  function PausePartsFlat bool int int
+  function ResumePartsFlat bool int int
+  function IsPartsFlatAtEnd bool int int
+  function IsPartsFlatPaused bool int int
+  function GetPartsFlatFrame int int int
+  function RestartPartsFlat bool int int
+  function SeekPartsFlatToEnd bool int int
+  function SeekPartsFlat bool int int int
+  function GetPartsFlatLastFrame int int int
+  function SetPartsFlatStartSeek void int int int
+  function GetPartsFlatStartSeek int int int
+  function GetPartsFlatLabelFrame int int string int
+  function SeekPartsFlatToLabel void int string int
+  function SetPartsFlatSurfaceArea bool int int int int int int
+  function GetPartsFlatSurfaceArea void int ref int ref int ref int ref int int
+  function GetPartsFlatImageCount int int int
+  function GetPartsFlatImageName string int int int
+  function SetPartsFlatCGPair void int string string int
+  function GetPartsFlatCGPair string int string int
+  function RemovePartsFlatCGPair void int string int
+  function ClearPartsFlatCGPairs void int int
+  function GetPartsFlatSoundCount int int int
+  function GetPartsFlatSoundName string int int int
+  function SetPartsFlatSoundPair void int string string int
+  function GetPartsFlatSoundPair string int string int
+  function RemovePartsFlatSoundPair void int string int
+  function ClearPartsFlatSoundPairs void int int
+  function SetPartsFlatRate void int float int
+  function GetPartsFlatRate float int int
+  function GetPartsFlatFrameRate int int int
+  function SetPartsFlatLayerEnabled void int string bool int
+  function IsPartsFlatLayerEnabled bool int string int
+  function GetPartsFlatViewWidth int int int
+  function GetPartsFlatViewHeight int int int
+  function GetPartsFlatInfo string int int
+  function ExistsFlat bool string
+  function ClearPartsConstruction bool int int
+  function BuildPartsConstruction bool int int
+  function BuildPartsConstructionAsync bool int int
+  function SetPartsConstructionSurfaceArea bool int int int int int int
+  function GetPartsConstructionSurfaceArea void int ref int ref int ref int ref int int
+  function GetPartsConstructionStepCount int int int
+  function AddPartsConstructionStep void int ref array<int> ref array<float> ref array<string> ref array<int> int
+  function GetPartsConstructionStep void int int ref array<int> ref array<float> ref array<string> ref array<int> int
+  function CreateParts3DLayer bool int int
+  function GetParts3DLayerPluginId int int int
+  function ReleaseParts3DLayer bool int int
+  function CreatePartsMovie bool int string int int int int int int
+  function ReleasePartsMovie bool int int
+  function PlayPartsMovie bool int int int
+  function ResetPartsMovieToTime bool int int int
+  function IsPartsMovieFinished bool int int
+  function GetPartsMovieLength int int int
+  function GetPartsMovieTime int int int
+  function IsPartsSpriteLoading bool int int
+  function IsPartsEngineLoading bool
+  function PlayPartsStateSound void int int
+  function HitTestParts bool int int int int
+  function RecreateSubScene void
+  function SetSubSceneMessageWindowFontColor void int int int int int
+  function SetSubScenePartsShow void int bool
+  function AllocateEngineId int
+  function ReleaseEngineId void int
+  function SavePartsData bool ref array<int> bool
+  function SavePartsDataForSubScene bool ref array<int>
+  function LoadPartsData bool ref array<int>
+  function LoadPartsDataIntoSubScene bool ref array<int>
+  function SavePartsTreeData bool int ref array<int>
+  function LoadPartsTreeData bool int ref array<int>
+  function GetPartsDrawBounds void int ref int ref int ref int ref int int
+end
+)";
+}
+
+std::vector<SDeclaredFunction> DeclaredFunctions(const std::string& source) {
+  std::vector<SDeclaredFunction> functions;
+  std::istringstream lines(source);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "function")
+      continue;
+    SDeclaredFunction function;
+    words >> function.name;
+    // A type is one word, or "ref" and the word after it.
+    std::vector<std::string> types;
+    while (words >> word) {
+      std::string next;
+      if (word == "ref" && words >> next)
+        word += " " + next;
+      types.push_back(word);
+    }
+    if (!types.empty()) {
+      function.result = types.front();
+      function.arguments.assign(types.begin() + 1, types.end());
+    }
+    functions.push_back(function);
+  }
+  return functions;
 }
 
 }  // namespace builtinlibsource

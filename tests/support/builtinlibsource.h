@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace builtinlibsource {
 
@@ -47,5 +48,18 @@ std::string TextFileLibrary();
 std::string AnteaterADVLogListLibrary();
 std::string OutputLogLibrary();
 std::string InputStringLibrary();
+
+// "PartsEngine": all 808 functions.  Script arrays are passed as "ref
+// array<T>".
+std::string PartsEngineLibrary();
+
+// The functions a library source declares, in order: name, result type and
+// argument types as written ("int", "ref float", "ref array<int>").
+struct SDeclaredFunction {
+  std::string name;
+  std::string result;
+  std::vector<std::string> arguments;
+};
+std::vector<SDeclaredFunction> DeclaredFunctions(const std::string& source);
 
 }  // namespace builtinlibsource

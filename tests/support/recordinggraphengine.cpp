@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/engine/buffers.h"
+#include "interfaces/iindexbuffer.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
 #include "interfaces/ivertexbuffer.h"
@@ -74,14 +76,16 @@ public:
 
 class CRecordingVertexBuffer final : public CRecordingResource<IVertexBuffer> {
 public:
-  using CRecordingResource::CRecordingResource;
+  CRecordingVertexBuffer(CRecordingGraphEngine& engine, std::string kind)
+      : CRecordingResource(engine, std::move(kind)), m_generation(engine.deviceGeneration) {}
   bool CreateDynamic(int vertexCount, const int32_t* codes, int codeCount, bool) override {
     std::string list;
     for (int i = 0; i < codeCount; ++i)
       list += (i ? "," : "") + std::to_string(codes[i]);
     if (!Step("CreateDynamic", std::to_string(vertexCount) + " " + list))
       return false;
-    m_bytes.assign(static_cast<size_t>(vertexCount) * 28, 0);  // the blit-quad layout
+    m_vertexCount = vertexCount;
+    m_bytes.assign(static_cast<size_t>(vertexCount) * graphengined3d11::VertexSize(codes, codeCount), 0);
     return true;
   }
   bool CreateStatic(int, const int32_t*, int, const void*) override { return Step("CreateStatic"); }
@@ -90,19 +94,55 @@ public:
   void* Lock() override { return Step("Lock") ? m_bytes.data() : nullptr; }
   bool Unlock() override {
     m_engine.lastVertices = m_bytes;
+    m_generation = m_engine.deviceGeneration;
     return Step("Unlock");
   }
-  int GetVertexCount() override { return static_cast<int>(m_bytes.size() / 28); }
+  int GetVertexCount() override { return m_vertexCount; }
   bool Bind() override { return Step("Bind"); }
   bool DrawTriangles(int, int) override { return Step("DrawTriangles"); }
   bool DrawIndexedTriangles(int, int, int, int, int) override { return Step("DrawIndexedTriangles"); }
   bool DrawStrip() override { return Step("DrawStrip"); }
   bool DrawLines() override { return Step("DrawLines"); }
   bool DrawIndexedInstanced(int, int, int, int, int, int) override { return Step("DrawIndexedInstanced"); }
-  bool IsFilled() override { return true; }
+  bool IsFilled() override { return m_generation == m_engine.deviceGeneration; }
 
 private:
   std::vector<uint8_t> m_bytes;
+  int m_vertexCount = 0;
+  int m_generation;
+};
+
+class CRecordingIndexBuffer final : public CRecordingResource<IIndexBuffer> {
+public:
+  CRecordingIndexBuffer(CRecordingGraphEngine& engine, std::string kind)
+      : CRecordingResource(engine, std::move(kind)), m_generation(engine.deviceGeneration) {}
+  bool CreateDynamic(int indexCount, bool wide) override {
+    if (!Step("CreateDynamic", std::to_string(indexCount) + (wide ? " 32" : " 16")))
+      return false;
+    m_indexCount = indexCount;
+    m_wide = wide;
+    m_bytes.assign(static_cast<size_t>(indexCount) * (wide ? 4 : 2), 0);
+    return true;
+  }
+  bool CreateStatic(int, bool, const void*) override { return Step("CreateStatic"); }
+  void ReleaseBuffer() override {}
+  bool IsFilled() override { return m_generation == m_engine.deviceGeneration; }
+  void* Lock() override { return Step("Lock") ? m_bytes.data() : nullptr; }
+  bool Unlock() override {
+    m_engine.lastIndices = m_bytes;
+    m_generation = m_engine.deviceGeneration;
+    return Step("Unlock");
+  }
+  bool HasIndices() override { return m_indexCount > 0; }
+  int GetIndexCount() override { return m_indexCount; }
+  bool Is16Bit() override { return !m_wide; }
+  bool Bind() override { return Step("Bind"); }
+
+private:
+  std::vector<uint8_t> m_bytes;
+  int m_indexCount = 0;
+  bool m_wide = false;
+  int m_generation;
 };
 
 }  // namespace
@@ -142,6 +182,12 @@ IRenderTexture* CRecordingGraphEngine::CreateRenderTexture() {
   if (!Step("CreateRenderTexture"))
     return nullptr;
   return new CRecordingRenderTexture(*this, "RenderTexture");
+}
+
+IIndexBuffer* CRecordingGraphEngine::CreateIndexBuffer() {
+  if (!Step("CreateIndexBuffer"))
+    return nullptr;
+  return new CRecordingIndexBuffer(*this, "IndexBuffer");
 }
 
 IVertexBuffer* CRecordingGraphEngine::CreateVertexBuffer() {

@@ -4,7 +4,9 @@
 // fail, so the order of a frame can be checked without a device.
 //
 // Names are the operations' own ("PrepareFrame", "Clear 0"); resources
-// record as "<Kind>.<operation>" ("RenderTexture.Begin", "Viewport.Apply").
+// record as "<Kind>.<operation>" ("RenderTexture.Begin", "Viewport.Apply",
+// "IndexBuffer.CreateDynamic 6 16").  Buffers hold the bytes their vertex
+// layout or index width asks for.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,10 @@ public:
   int antiAliasLevel = 0;
   uint32_t clearColor = 0xFF000000;   // ARGB, as Clear takes it
   std::vector<uint8_t> lastVertices;  // what the last vertex buffer Unlock wrote
+  std::vector<uint8_t> lastIndices;   // what the last index buffer Unlock wrote
+  // Raising it is a simulated device re-creation: every buffer then reports
+  // that it is not filled until it is unlocked again.
+  int deviceGeneration = 0;
   const graphengined3d11::SGraphEngineCreate& Created() const { return m_create; }
   // Records the call; false when its name is in `failing`.
   bool Step(const std::string& name, const std::string& arguments = "");
@@ -53,7 +59,7 @@ public:
   bool HasActivePlugin() override { return pluginActive; }
   void DetachPlugins() override { Step("DetachPlugins"); }
   void ClearPlugins() override { Step("ClearPlugins"); }
-  IIndexBuffer* CreateIndexBuffer() override { return nullptr; }
+  IIndexBuffer* CreateIndexBuffer() override;
   IRenderTexture* CreateRenderTexture() override;
   ITexture* CreateTexture() override { return nullptr; }
   IVertexBuffer* CreateVertexBuffer() override;

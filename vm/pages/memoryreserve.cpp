@@ -1,6 +1,6 @@
 #include "vm/pages/memoryreserve.h"
 
-#include <cstdlib>
+#include "platform/addressspace.h"
 
 namespace qeb43vm {
 namespace {
@@ -9,13 +9,13 @@ void* g_reserve = nullptr;
 
 void HoldMemoryReserve() {
   if (!g_reserve)
-    g_reserve = std::malloc(kMemoryReserveBytes);
+    g_reserve = platform::ReserveAddressSpace(kMemoryReserveBytes);
 }
 
 bool ReleaseMemoryReserve() {
   if (!g_reserve)
     return false;
-  std::free(g_reserve);
+  platform::ReleaseAddressSpace(g_reserve, kMemoryReserveBytes);
   g_reserve = nullptr;
   return true;
 }

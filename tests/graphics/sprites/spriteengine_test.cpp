@@ -358,11 +358,15 @@ TEST_F(SpriteEngineTest, WithoutTransitionObjectOrAfterReleaseNothingIsBuilt) {
   EXPECT_FALSE(chipmunk::StartTransition(1));
 }
 
-TEST_F(SpriteEngineTest, TransitionHooksWithoutEffectsAnswerFalse) {
-  EXPECT_FALSE(chipmunk::StartTransition(1)) << "no effect can be selected yet";
+TEST_F(SpriteEngineTest, TransitionHooksStartStepAndEndAnEffect) {
+  EXPECT_FALSE(chipmunk::EndTransition()) << "nothing runs";
+  EXPECT_TRUE(chipmunk::StartTransition(1));
+  EXPECT_FALSE(chipmunk::StartTransition(8)) << "one runs already";
   EXPECT_TRUE(chipmunk::StepTransition(0.5f)) << "the view is built for the step";
   EXPECT_TRUE(View()->built);
-  EXPECT_FALSE(chipmunk::EndTransition()) << "nothing runs";
+  EXPECT_TRUE(chipmunk::EndTransition());
+  EXPECT_FALSE(chipmunk::EndTransition());
+  EXPECT_FALSE(chipmunk::StartTransition(53));
 }
 
 TEST_F(SpriteEngineTest, TexturesFollowTheSurfaceObjectAndTheirMessagesAreShownOnce) {

@@ -1,13 +1,14 @@
 // A game as a player runs it: tazrerun in console mode on a program that
 // reads the "ChipmunkSpriteEngine" library's switches as the engine starts,
-// moves the view origin, steps a frame, asks for a transition no effect
-// serves yet and flips the skip switches, showing what it reads through
+// moves the view origin, steps a frame, starts, steps and ends a
+// cross-fade and flips the skip switches, showing what it reads through
 // "system" ErrorBox.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/buildpaths.h"
 #include "tests/support/fakevmhost.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
@@ -63,6 +64,9 @@ TEST(SpriteProgram, ReadsTheDefaultsStepsAFrameAndFlipsTheSwitches) {
   program += "  Push 16\n  Push 8\n" + Call("SetViewOrigin");
   program += ShowFlag(Call("FrameStep"), "frame built");
   program += ShowFlag("  Push 1\n" + Call("StartTransition"), "transition");
+  program += ShowFlag("  Push 0.5\n" + Call("StepTransition"), "step");
+  program += ShowFlag(Call("EndTransition"), "end");
+  program += ShowFlag(Call("EndTransition"), "end again");
   program += "  Push 1\n" + Call("SetSkipRequest") + "  Push 0\n" + Call("SetWait");
   program += ShowFlag(Call("GetSkipRequest"), "skip request");
   program += ShowFlag(Call("GetWait"), "wait");
@@ -82,8 +86,9 @@ TEST(SpriteProgram, ReadsTheDefaultsStepsAFrameAndFlipsTheSwitches) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(testsupport::ShownTexts(run.output),
             (std::vector<std::string>{"keep snapshot on", "wait on", "sleep when inactive off", "skip request off",
-                                      "skip permission on", "skip block off", "frame built on", "transition off",
-                                      "skip request on", "wait off", "reserved off"}))
+                                      "skip permission on", "skip block off", "frame built on", "transition on",
+                                      "step on", "end on", "end again off", "skip request on", "wait off",
+                                      "reserved off"}))
       << run.output;
 }
 

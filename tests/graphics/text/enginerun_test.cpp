@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/sjis.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/afawriter.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/afawriter.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/imagewriters.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 

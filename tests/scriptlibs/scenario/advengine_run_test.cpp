@@ -10,6 +10,7 @@
 #include "tests/support/afawriter.h"
 #include "tests/support/ainassembler.h"
 #include "tests/support/ainwriter.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/fakevmhost.h"
 #include "tests/support/gamefolder.h"

@@ -17,6 +17,7 @@
 #include "media/archive/afafactory.h"
 #include "platform/shell.h"
 #include "tests/support/afawriter.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/fakeconstants.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/hllharness.h"

@@ -12,6 +12,7 @@
 #include "scriptlibs/stores/commonsystemdata.h"
 #include "scriptlibs/stores/msgskip.h"
 #include "scriptlibs/stores/passregister.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/gameprocess.h"
 #include "tests/support/storecrash.h"
 #include "tests/support/tempfolder.h"

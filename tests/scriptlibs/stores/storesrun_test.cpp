@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/buildpaths.h"
 #include "tests/support/fakevmhost.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"

@@ -8,6 +8,7 @@
 
 #include "base/sjis.h"
 #include "platform/registry.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "tests/support/buildpaths.h"
 #include "tests/support/fakevmhost.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"

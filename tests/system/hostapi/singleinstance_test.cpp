@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/instancelock.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/tempfolder.h"
 
 extern char** environ;

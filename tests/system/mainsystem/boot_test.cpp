@@ -15,6 +15,7 @@
 
 #include "platform/instancelock.h"
 #include "system/hostapi/singleinstance.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
 #include "tests/support/gameprocess.h"

@@ -9,8 +9,10 @@
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spriteengine.h"
 #include "platform/dynlib.h"
+#include "sound/soundengine.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
@@ -81,12 +83,13 @@ TEST_F(ComponentManagerTest, CreatingAgainDestroysTheOldSetFirst) {
 }
 
 TEST_F(ComponentManagerTest, FailingStartUpStopsAndKeepsTheEarlierComponents) {
-  mainsystem::standins::SetFailingStep("kiwi");
+  mainsystem::standins::SetFailingStep("sealengine");
   EXPECT_FALSE(m_manager.CreateAll(0, &m_system, nullptr));
   EXPECT_TRUE(chipmunk::ComponentExists());
-  EXPECT_FALSE(kiwi::ComponentExists());
-  EXPECT_FALSE(partsengine::ComponentExists());
+  EXPECT_TRUE(kiwi::ComponentExists());
+  EXPECT_FALSE(sealengine::ComponentExists());
   m_manager.DestroyAll();
+  EXPECT_FALSE(kiwi::ComponentExists());
   EXPECT_FALSE(chipmunk::ComponentExists());
   EXPECT_FALSE(mainexfile::ComponentExists());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/builtinlibsource.h"
 #include "vm/program/hllbinder.h"
 
 namespace {
@@ -17,6 +18,14 @@ struct SExpectedLibrary {
   std::string name;
   std::vector<std::string> functions;  // in function-number order
 };
+
+// The function names a library source of the test programs declares.
+std::vector<std::string> DeclaredNames(const std::string& source) {
+  std::vector<std::string> names;
+  for (const builtinlibsource::SDeclaredFunction& function : builtinlibsource::DeclaredFunctions(source))
+    names.push_back(function.name);
+  return names;
+}
 
 // One row per built library; a library that lands adds its row here.
 const std::vector<SExpectedLibrary> kExpected = {
@@ -126,6 +135,7 @@ const std::vector<SExpectedLibrary> kExpected = {
      {"SetIMEFont", "SetIMEPosition", "BeginInput", "EndInput", "OpenIME", "CloseIME", "IsIMEOpen", "GetInputText",
       "ClearInputText", "IsComposing", "HasCandidates"}},
     {"OutputLog", {"CreateLog", "AppendLog", "ClearLog", "SaveLog", "AppendLogSecondText", "ClearLogSecondText"}},
+    {"CrayfishLogViewer", {"Open", "Close", "IsOpen", "SetCaption", "AddText", "Clear", "SetFolder"}},
     {"String", {"ParseInt",         "ParseFloat", "GetCharCount",  "GetByteLength",     "IsEmpty",        "AppendChar",
                 "RemoveLastChar",   "EraseChars", "InsertText",    "FindText",          "FindLastText",   "Contains",
                 "StartsWith",       "EndsWith",   "RegexSearch",   "RegexSearchGroups", "RegexSearchAll", "RegexMatch",
@@ -253,6 +263,7 @@ const std::vector<SExpectedLibrary> kExpected = {
      {"FrameStep", "GetFPS", "StartTransition", "StepTransition", "EndTransition", "SetViewOrigin", "SetKeepSnapshot",
       "GetKeepSnapshot", "SetWait", "GetWait", "SetSleepWhenInactive", "GetSleepWhenInactive", "SetSkipRequest",
       "GetSkipRequest", "SetSkipPermission", "GetSkipPermission", "SetSkipBlock", "GetSkipBlock", "Reserved18"}},
+    {"PartsEngine", DeclaredNames(builtinlibsource::PartsEngineLibrary())},
     {"MainEXFile", {"Reload",          "LoadFile",           "ReleaseFile",      "AddMainFile",    "AddMainTextFile",
                     "SaveLoadedFiles", "RestoreLoadedFiles", "GetTableRowCount", "GetArrayCount",  "GetType",
                     "GetArrayType",    "GetTableType",       "Exists",           "ExistsInArray",  "ExistsInTable",
@@ -284,6 +295,15 @@ const std::vector<SExpectedLibrary> kExpected = {
                   "Remove",      "Move",          "SetPartial",     "SetInt",       "SetFloat",       "SetString",
                   "AddArrayInt", "AddArrayFloat", "AddArrayString", "AddIntColumn", "AddFloatColumn", "AddStringColumn",
                   "AddTableInt", "AddTableFloat", "AddTableString"}},
+    {"KiwiSoundEngine",
+     {"SetPlayInBackground", "FindFreeSetNumber",   "ExistsSet",          "SetSetOptions",         "PlaySetSound",
+      "ReleaseSet",          "IsSetPlaying",        "FindFreeChannelNumber", "ExistsChannel",      "LoadChannel",
+      "RemoveChannel",       "PlayChannel",         "StopChannel",        "IsChannelPlaying",      "SetChannelLoopCount",
+      "GetChannelLoopCount", "PauseChannel",        "ResumeChannel",      "IsChannelPaused",       "FadeChannel",
+      "StopChannelFade",     "IsChannelFading",     "SetChannelPosition", "GetChannelPosition",    "GetChannelLength",
+      "GetChannelGroup",     "ExistsSound",         "GetSoundLength",     "GetSoundGroup",         "GetGroupVolumeFactor",
+      "MulDiv1000",          "GetGroupCount",       "GetGroupName",       "GetGroupVolume",        "GetGroupDefaultVolume",
+      "GetGroupMute",        "SetGroupName",        "SetGroupVolume",     "SetGroupMute"}},
 };
 
 const SExpectedLibrary* Expected(const std::string& name) {

@@ -18,6 +18,7 @@
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainwindow/mainwindow.h"
 #include "system/standins/standins.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
@@ -246,7 +247,7 @@ TEST_F(MainSystemTest, FailedStarts) {
        [](CGameFolder& game, auto&) { game.WriteFile("code.DebugA", ""); },
        {"デバッグ情報ファイル【 code.DebugA 】の読み込みに失敗しました"}},
       {"failing component",
-       [](auto&, auto&) { mainsystem::standins::SetFailingStep("kiwi"); },
+       [](auto&, auto&) { mainsystem::standins::SetFailingStep("sealengine"); },
        {"コンポーネントの初期化に失敗しました"}},
       {"missing plug-in",
        [this](CGameFolder& game, auto&) {
@@ -254,8 +255,8 @@ TEST_F(MainSystemTest, FailedStarts) {
        },
        {"DLL【 none.dll 】の読み込みに失敗しました", "コンポーネントの初期化に失敗しました"}},
       {"sound engine",
-       [](auto&, auto&) { mainsystem::standins::SetFailingStep("sound engine"); },
-       {"サウンドエンジンの初期化に失敗しました。"}},
+       [](CGameFolder& game, auto&) { game.WriteFile("codeSound.afa", "not an archive"); },
+       {"AFAファイル【 codeSound.afa 】の読み込みに失敗しました", "サウンドエンジンの初期化に失敗しました。"}},
       {"parts engine",
        [](auto&, auto&) { mainsystem::standins::SetFailingStep("parts engine"); },
        {"PartsEngineの初期化に失敗しました。"}},
@@ -284,6 +285,7 @@ TEST_F(MainSystemTest, FailedStarts) {
     EXPECT_FALSE(chipmunk::ComponentExists()) << row.name;
     EXPECT_EQ(mainsystem::GetMainSystem(), nullptr) << row.name;
     mainsystem::standins::SetFailingStep("");
+    std::filesystem::remove(m_game.HostPath() + "/codeSound.afa");
   }
 }
 
@@ -322,7 +324,7 @@ TEST_F(MainSystemTest, AnUnsafeLockFolderIsNamed) {
 
 TEST_F(MainSystemTest, FailedRebuildEndsTheRunWithFailure) {
   m_script.onRun = [](IMainSystem* mainSystem, int) {
-    mainsystem::standins::SetFailingStep("kiwi");
+    mainsystem::standins::SetFailingStep("sealengine");
     mainSystem->RequestRestart();
   };
   mainsystem::CMainSystem system;

@@ -3,6 +3,7 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include "tests/support/buildpaths.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
 

@@ -10,6 +10,7 @@
 #include "base/globals/globals.h"
 #include "base/istring.h"
 #include "platform/dynlib.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
 #include "vm/program/ainfile.h"

@@ -18,6 +18,7 @@
 #include "platform/dynlib.h"
 #include "tests/support/ainassembler.h"
 #include "tests/support/ainwriter.h"
+#include "tests/support/buildpaths.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakevmhost.h"
 #include "vm/hll/dispatcher.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/support/buildpaths.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/gameprocess.h"
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/buildpaths.h"
 #include "tests/support/gameprocess.h"
 #include "tests/vm/save/savefixture.h"
 #include "vm/save/memorystream.h"

@@ -1,0 +1,47 @@
+// Whole APEG files: opened from a file in the private home, every picture
+// decoded (with a seek to an index entry half-way) and packed into a buffer
+// of exactly the movie's size, as the player packs into a surface of that
+// size.  Movies larger than 256 x 256 are opened but not decoded, to keep
+// runs fast.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "movie/apegdecoder.h"
+#include "movie/framebuffer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = [] {
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/fuzz_apegfile.apg";
+  }();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  }
+  apeg::CApegDecoder decoder;
+  if (!decoder.Open(path))
+    return 0;
+  const apeg::CApegHeader& header = decoder.GetHeader();
+  if (header.width > 256 || header.height > 256)
+    return 0;
+  std::vector<uint8_t> surface(size_t(header.width) * header.height * 4);
+  apeg::CFrameBuffer frames[4];
+  for (int n = 0; n < 64; ++n) {
+    if (n == 8 && !header.index.empty())
+      decoder.SetPendingSeek(header.GetSeekOffsetAtOrAfter(size > 0 ? data[size - 1] * 4u : 0));
+    apeg::CFrameBuffer* frame = nullptr;
+    for (apeg::CFrameBuffer& candidate : frames)
+      if (!candidate.IsReference())
+        frame = &candidate;
+    if (!frame)
+      __builtin_trap();
+    frame->Reset(header.width, header.height);
+    uint32_t time = 0;
+    if (!decoder.DecodeNextPicture(*frame, time))
+      break;
+    frame->PackToSurface(surface.data(), int32_t(header.width) * 4, int32_t(header.width), int32_t(header.height));
+  }
+  return 0;
+}

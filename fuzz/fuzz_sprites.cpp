@@ -1,0 +1,131 @@
+// The save blocks of the sprite kinds and of the alpha-clipper registry.
+// Input: the 32-bit type code (little-endian: 17 the CG sprite, 23 the
+// rectangle detection sprite, 0 the registry, any other code the CG sprite
+// as the parts tree makes it), one byte choosing the parts data version
+// (34 + byte % 12), then the block.  A CG sprite finds the CGs "abc" and
+// "trim" (a trimmed CG) in an in-memory archive.
+//
+// Every block loads or fails without a crash and without reserving memory
+// from a count; a block that loaded saves to a form that loads back and
+// saves to the same bytes; the loaded sprite is placed, hit-tested and
+// dumped.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "base/fileimage.h"
+#include "base/imemory.h"
+#include "base/interfaceptr.h"
+#include "fuzz/spritesfuzz.h"
+#include "interfaces/iafafile.h"
+#include "media/cg/cgmanager.h"
+#include "media/codec/decodecgcomponent.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "parts/core/drawstate.h"
+#include "parts/core/partsnumber.h"
+#include "parts/core/projection.h"
+#include "parts/sprites/alphaclippermanager.h"
+#include "parts/sprites/cgsprite.h"
+#include "parts/sprites/rectangledetectionsprite.h"
+
+namespace {
+
+class CFuzzArchive final : public common::SuicideRefCounter<IAFAFile> {
+public:
+  IMemory* Read(const char* name, uint32_t maximum) override {
+    const auto found = spritesfuzz::Entries().find(name);
+    if (found == spritesfuzz::Entries().end())
+      return nullptr;
+    const size_t size = maximum == 0 ? found->second.size() : std::min<size_t>(maximum, found->second.size());
+    return common::CreateMemory(found->second.data(), static_cast<int32_t>(size));
+  }
+  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
+  bool Exists(const char* name) override { return spritesfuzz::Entries().count(name) > 0; }
+  int32_t GetEntryCount() override { return 0; }
+  void GetEntryName(IString*, int32_t) override {}
+  int32_t FindContaining(const char*) override { return 0; }
+  int32_t FindPrefix(const char*) override { return 0; }
+  int32_t FindSuffix(const char*) override { return 0; }
+  int32_t GetResultCount() override { return 0; }
+  void GetResultName(IString*, int32_t) override {}
+};
+
+// The components a CG load goes through, made once for the run.
+void StartComponents() {
+  static const bool started = [] {
+    graph::CreateComponent();
+    surfacefactory::CreateComponent();
+    decodecg::CreateComponent();
+    cgmanager::CreateComponent();
+    common::CInterfacePtr<IAFAFile> archive = common::AdoptInterface<IAFAFile>(new CFuzzArchive);
+    if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
+      std::abort();
+    partsengine::CreateGlobalProjection(64, 32);
+    return true;
+  }();
+  (void)started;
+}
+
+template <class TSprite>
+void CheckSprite(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  common::CInterfacePtr<TSprite> sprite(new TSprite(), common::AdoptRef);
+  if (!sprite->Load(version, reader, false))
+    return;
+  fileimage::CFileImageMaker saved;
+  sprite->Save(saved);
+  fileimage::CFileImageAnalyser again(saved.GetData(), saved.GetSize());
+  common::CInterfacePtr<TSprite> reloaded(new TSprite(), common::AdoptRef);
+  if (!reloaded->Load(partsengine::kPartsDataVersion, again, true) || !again.IsAtEnd())
+    std::abort();
+  fileimage::CFileImageMaker resaved;
+  reloaded->Save(resaved);
+  if (resaved.GetBytes() != saved.GetBytes())
+    std::abort();
+
+  partsengine::SPartsDrawState state;
+  state.transform.halfScreenWidth = 32;
+  state.transform.halfScreenHeight = 16;
+  state.transform.Compose(10, 10, partsengine::GetGlobalProjection(), 1, 1, 0, 30, 20, 0, 0, true, false);
+  sprite->ApplyDrawState(state);
+  for (int32_t y = -2; y < 34; y += 3)
+    for (int32_t x = -2; x < 66; x += 3)
+      sprite->HitTest(x, y, state, (x + y) % 2 == 0);
+  (void)sprite->GetWidth();
+  (void)sprite->GetHeight();
+  std::string text;
+  sprite->Dump("", text);
+}
+
+void CheckRegistry(fileimage::CFileImageAnalyser& reader) {
+  partsengine::CAlphaClipperManager registry;
+  if (!registry.Load(reader))
+    return;
+  fileimage::CFileImageMaker saved;
+  registry.Save(saved);
+  fileimage::CFileImageAnalyser again(saved.GetData(), saved.GetSize());
+  partsengine::CAlphaClipperManager reloaded;
+  if (!reloaded.Load(again) || !again.IsAtEnd() || reloaded.GetEntryCount() != registry.GetEntryCount())
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 5)
+    return 0;
+  StartComponents();
+  const int32_t type = static_cast<int32_t>(uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
+                                            uint32_t{data[3]} << 24);
+  const int32_t version = 34 + data[4] % 12;
+  fileimage::CFileImageAnalyser reader(data + 5, size - 5);
+  if (type == 0)
+    CheckRegistry(reader);
+  else if (type == partsengine::kSpriteTypeRectangleDetection)
+    CheckSprite<partsengine::CRectangleDetectionSprite>(version, reader);
+  else
+    CheckSprite<partsengine::CCGSprite>(version, reader);
+  return 0;
+}

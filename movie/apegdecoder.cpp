@@ -1,0 +1,170 @@
+// APEG files: header, index, sound and the picture chunks.
+#include "movie/apegdecoder.h"
+
+#include <cstring>
+
+#include "base/debugoutput.h"
+#include "base/format/format.h"
+#include "base/sjis.h"
+#include "movie/apegformat.h"
+#include "movie/framebuffer.h"
+
+namespace apeg {
+
+namespace {
+
+uint32_t U32At(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t U16At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+bool SameTag(const char* a, const char (&b)[4]) { return std::memcmp(a, b, 4) == 0; }
+
+// Bytes left after the position.
+uint32_t Remaining(const filesystem::CFile& file) {
+  return file.GetPosition() < file.GetSize() ? file.GetSize() - file.GetPosition() : 0;
+}
+
+}  // namespace
+
+CApegDecoder::CApegDecoder() = default;
+
+CApegDecoder::~CApegDecoder() { Close(); }
+
+void CApegDecoder::Close() { m_file.Close(); }
+
+bool CApegDecoder::Open(const std::string& path) {
+  Close();
+  m_header = CApegHeader{};
+  m_sound.clear();
+  m_pictures.Reset();
+  m_pendingSeek.store(0);
+  m_skipMode = 0;
+  m_atEnd = false;
+  if (!m_file.OpenRead(path))
+    return false;
+  if (!ReadHeader() || !ReadThumbnailAndSound()) {
+    m_file.Close();
+    return false;
+  }
+  m_pictures.Reset();
+  return true;
+}
+
+bool CApegDecoder::ReadHeader() {
+  char magic[4];
+  if (!m_file.Read(magic, 4) || !SameTag(magic, format::kMagic))
+    return false;
+  uint32_t length = 0;
+  if (!m_file.ReadU32(length) || length < format::kIndexOffset || length > Remaining(m_file))
+    return false;
+  std::vector<uint8_t> block(length);
+  if (!m_file.Read(block.data(), length))
+    return false;
+  const int32_t version = int32_t(U32At(block.data() + format::kVersionOffset));
+  if (version != format::kVersion3 && version != format::kVersion5) {
+    DebugPrint(common::FormatString(SJIS("APEG バージョン3, 5 以外のファイルはサポートしていません【version=%d】\n"),
+                                    version));
+    return false;
+  }
+  m_header.version = version;
+  m_header.width = U16At(block.data() + format::kWidthOffset);
+  m_header.height = U16At(block.data() + format::kHeightOffset);
+  if (m_header.width > kMaxPictureSide || m_header.height > kMaxPictureSide)
+    return false;
+  std::memcpy(m_header.intraMatrix.data(), block.data() + format::kIntraMatrixOffset, 64);
+  std::memcpy(m_header.nonIntraMatrix.data(), block.data() + format::kNonIntraMatrixOffset, 64);
+  m_header.length = U32At(block.data() + format::kLengthOffset);
+  const uint32_t count = U32At(block.data() + format::kIndexCountOffset);
+  if (uint64_t(format::kIndexOffset) + uint64_t(count) * format::kIndexEntrySize > length)
+    return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* entry = block.data() + format::kIndexOffset + size_t(i) * format::kIndexEntrySize;
+    m_header.index.emplace(U32At(entry), U32At(entry + 4));  // the first entry of a time wins
+  }
+  return true;
+}
+
+bool CApegDecoder::ReadThumbnailAndSound() {
+  char tag[4];
+  if (Remaining(m_file) < 4 || !m_file.Read(tag, 4))
+    return false;
+  if (SameTag(tag, format::kThumbnailTag)) {
+    uint32_t length = 0;
+    // The sound chunk must still follow.
+    if (!m_file.ReadU32(length) || length >= Remaining(m_file) || !m_file.Seek(m_file.GetPosition() + length))
+      return false;
+  } else if (!m_file.Seek(m_file.GetPosition() - 4)) {
+    return false;
+  }
+  if (!m_file.Read(tag, 4) || !SameTag(tag, format::kSoundTag))
+    return false;
+  uint32_t length = 0;
+  if (!m_file.ReadU32(length) || length > Remaining(m_file))
+    return false;
+  if (length == 0)
+    return true;
+  m_sound.resize(length);
+  return m_file.Read(m_sound.data(), length);
+}
+
+bool CApegDecoder::DecodeNextPicture(CFrameBuffer& frame, uint32_t& time) {
+  for (;;) {
+    const uint32_t seek = m_pendingSeek.exchange(0, std::memory_order_acq_rel);
+    if (seek != 0) {
+      if (seek < m_file.GetSize() && m_file.Seek(seek))
+        m_atEnd = false;
+      m_pictures.DropReferences();
+      m_skipMode = 2;
+    }
+    if (m_atEnd)
+      return false;
+    char tag[4];
+    if (!m_file.Read(tag, 4))
+      return false;
+    enum { kIntra, kPredicted, kBidirectional } kind;
+    if (SameTag(tag, format::kIntraTag))
+      kind = kIntra;
+    else if (SameTag(tag, format::kPredictedTag))
+      kind = kPredicted;
+    else if (SameTag(tag, format::kBidirectionalTag))
+      kind = kBidirectional;
+    else
+      return false;
+    uint32_t length = 0;
+    if (!m_file.ReadU32(length))
+      return false;
+
+    const bool skipped = (m_skipMode == 2 && kind != kIntra) || (m_skipMode == 1 && kind == kBidirectional);
+    if (skipped) {
+      const uint64_t end = uint64_t(m_file.GetPosition()) + length;
+      if (end < m_file.GetSize())
+        m_file.Seek(uint32_t(end));
+      else if (end == m_file.GetSize())
+        m_atEnd = true;  // the skipped chunk was the last one
+      continue;
+    }
+
+    if (length > Remaining(m_file))
+      return false;
+    m_payload.resize(length);
+    if (!m_file.Read(m_payload.data(), length))
+      return false;
+    // The picture's own result does not matter: a picture that fails
+    // part-way keeps what its macroblocks wrote.
+    if (kind == kIntra)
+      m_pictures.DecodeIntraPicture(frame, time, m_payload.data(), m_payload.size());
+    else if (kind == kPredicted)
+      m_pictures.DecodePredictedPicture(frame, time, m_payload.data(), m_payload.size());
+    else
+      m_pictures.DecodeBidirectionalPicture(frame, time, m_payload.data(), m_payload.size());
+    if (m_skipMode != 0) {
+      frame.SetSettled(true);
+      --m_skipMode;
+    }
+    return true;
+  }
+}
+
+}  // namespace apeg

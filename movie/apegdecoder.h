@@ -1,0 +1,76 @@
+// An open APEG movie file: its header, index and sound in memory, and the
+// pictures handed one by one, in file order, to the picture decoder.
+//
+// Seeks: the player stores a file offset as the pending seek (from another
+// thread; 0 means none).  The next DecodeNextPicture jumps there, drops the
+// reference pictures and enters skip mode 2: every picture before the first
+// I picture is passed over (mode 2 -> 1), then every B picture before the
+// next P or I picture (mode 1 -> 0), since those would need a forward
+// reference the decoder no longer holds.  The two pictures decoded in modes
+// 2 and 1 are marked settled at once.
+//
+// Every length in the file is checked against what the file holds before
+// anything is reserved or read; sizes beyond kMaxPictureSide are refused.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "movie/apegheader.h"
+#include "movie/picturedecoder.h"
+
+namespace apeg {
+
+class CFrameBuffer;
+
+class CApegDecoder {
+public:
+  CApegDecoder();
+  virtual ~CApegDecoder();
+  CApegDecoder(const CApegDecoder&) = delete;
+  CApegDecoder& operator=(const CApegDecoder&) = delete;
+
+  // Opens the file and reads it up to its first picture chunk.  Fails for a
+  // missing file, another magic, a short or inconsistent header, a version
+  // other than 3 or 5 (with a debug message), an oversized picture, or a
+  // missing "SOND" chunk.  Whatever was open before is forgotten.
+  bool Open(const std::string& path);
+  void Close();
+
+  // Decodes the next picture that the skip mode lets through into the frame
+  // and writes its time (the caller presets 0).  False at the end of the
+  // file, on a short read or an unknown chunk; a picture whose bitstream
+  // fails part-way still counts as decoded.
+  bool DecodeNextPicture(CFrameBuffer& frame, uint32_t& time);
+
+  void SetPendingSeek(uint32_t offset) { m_pendingSeek.store(offset, std::memory_order_release); }
+  uint32_t GetPendingSeek() const { return m_pendingSeek.load(std::memory_order_acquire); }
+  int GetSkipMode() const { return m_skipMode; }
+
+  const CApegHeader& GetHeader() const { return m_header; }
+  // The embedded sound file; empty for a movie without sound.
+  const std::vector<uint8_t>& GetSound() const { return m_sound; }
+  bool IsOpen() const { return m_file.IsOpen(); }
+  // The file position; the file size once a skipped last chunk reached the end.
+  uint32_t GetPosition() const { return m_atEnd ? m_file.GetSize() : m_file.GetPosition(); }
+  uint32_t GetSize() const { return m_file.GetSize(); }
+  CPictureDecoder& Pictures() { return m_pictures; }
+
+private:
+  bool ReadHeader();
+  bool ReadThumbnailAndSound();
+
+  filesystem::CFile m_file;
+  CApegHeader m_header;
+  std::vector<uint8_t> m_sound;
+  CPictureDecoder m_pictures{&m_header};
+  std::atomic<uint32_t> m_pendingSeek{0};
+  int m_skipMode = 0;
+  bool m_atEnd = false;
+  std::vector<uint8_t> m_payload;  // reused from picture to picture
+};
+
+}  // namespace apeg

@@ -1,0 +1,334 @@
+// The movie player: clock, decoding thread, frame map and frame output.
+#include "movie/apegplayer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/sjis.h"
+#include "base/usernotice/usernotice.h"
+#include "interfaces/igraph.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/isurfacefactory.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "movie/moviesound.h"
+
+namespace apeg {
+
+namespace {
+
+// The sound engine's channels while it has its sound manager; null otherwise.
+IMovieSoundChannels* SoundManager() {
+  IMovieSoundChannels* channels = GetMovieSoundChannels();
+  return channels && channels->HasSoundManager() ? channels : nullptr;
+}
+
+uint32_t NotBefore0(int32_t time) { return time < 0 ? 0 : uint32_t(time); }
+
+}  // namespace
+
+CApegPlayer::CApegPlayer() { m_event.Create(); }
+
+CApegPlayer::~CApegPlayer() {
+  Close();
+  m_event.Close();
+}
+
+// ---- opening and closing -------------------------------------------------------------
+
+bool CApegPlayer::Open(const std::string& path, int32_t channel, int32_t soundGroup) {
+  Close();
+  m_hasSound = false;
+  m_timer = nullptr;
+  m_sizeErrorShown = false;
+  if (!m_decoder.Open(path))
+    return false;
+  const std::vector<uint8_t>& sound = m_decoder.GetSound();
+  IMovieSoundChannels* channels = GetMovieSoundChannels();
+  if (sound.empty() || !channels) {
+    // No sound, or no sound engine linked yet: the main system's timer.
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (!mainSystem) {
+      m_decoder.Close();
+      return false;
+    }
+    m_timer = common::Query<ITimer>(mainSystem);
+    return true;
+  }
+  if (!channels->HasSoundManager() ||
+      !channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)) {
+    m_decoder.Close();
+    return false;
+  }
+  if (!channels->SetChannelLoopCount(channel, 1)) {
+    channels->RemoveChannel(channel);
+    m_decoder.Close();
+    return false;
+  }
+  m_channel = channel;
+  m_hasSound = true;
+  return true;
+}
+
+void CApegPlayer::Close() {
+  if (m_hasSound) {
+    if (IMovieSoundChannels* channels = SoundManager())
+      channels->RemoveChannel(m_channel);
+    m_hasSound = false;
+  }
+  m_cached.Release();
+  // The thread ends before the file it reads is closed.
+  StopDecodingThread();
+  m_decoder.Close();
+  m_event.Reset();
+  thread::CCriticalLock lock(m_lock);
+  m_frameMap.clear();
+}
+
+void CApegPlayer::StopDecodingThread() {
+  m_stopping.store(true);
+  m_event.Set();
+  m_thread.Join();
+  m_stopping.store(false);
+}
+
+// ---- the clock ------------------------------------------------------------------------
+
+bool CApegPlayer::Play(int32_t time) {
+  m_paused.store(false);
+  if (m_hasSound) {
+    IMovieSoundChannels* channels = SoundManager();
+    if (!channels || !channels->PlayChannel(m_channel))
+      return false;
+  } else {
+    if (!m_timer)
+      return false;
+    m_startTime = m_timer->GetTime();
+  }
+  Seek(time);
+  // A thread that still runs keeps decoding; starting another would first
+  // wait for it, which never ends while the movie plays.
+  if (m_thread.IsRunning())
+    return true;
+  return m_thread.Start([this] { DecodingLoop(); });
+}
+
+bool CApegPlayer::Seek(int32_t time) {
+  if (m_hasSound) {
+    IMovieSoundChannels* channels = SoundManager();
+    if (!channels || !channels->SetChannelPosition(m_channel, time))
+      return false;
+  } else {
+    if (!m_timer)
+      return false;
+    m_startTime = m_timer->GetTime() - time;
+  }
+  Synchronise();
+  return true;
+}
+
+int32_t CApegPlayer::GetTime() {
+  if (m_paused.load())
+    return m_pausedTime.load();
+  if (!m_hasSound)
+    return m_timer ? m_timer->GetTime() - m_startTime : 0;
+  IMovieSoundChannels* channels = SoundManager();
+  if (channels && channels->IsPlaying(m_channel))
+    return channels->GetChannelPosition(m_channel);
+  return int32_t(GetHeader().length);
+}
+
+bool CApegPlayer::IsFinished() {
+  if (m_hasSound) {
+    IMovieSoundChannels* channels = SoundManager();
+    return !channels || !channels->IsPlaying(m_channel);
+  }
+  const int32_t time = GetTime();
+  return time >= 0 && uint32_t(time) >= GetHeader().length;
+}
+
+// ---- the frame map ----------------------------------------------------------------------
+
+void CApegPlayer::Synchronise() {
+  const int32_t now = GetTime();
+  thread::CCriticalLock lock(m_lock);
+  bool seek = m_frameMap.empty() || now < m_frameMap.begin()->first;
+  if (!seek) {
+    DropPastPictures(now);
+    seek = now > m_frameMap.rbegin()->first;
+  }
+  if (seek)
+    m_decoder.SetPendingSeek(GetHeader().GetSeekOffsetAtOrAfter(NotBefore0(now)));
+  m_event.Set();
+}
+
+void CApegPlayer::DropPastPictures(int32_t now) {
+  auto next = m_frameMap.upper_bound(now);
+  if (next == m_frameMap.begin())
+    return;
+  if (next != m_frameMap.end() && !next->second->IsSettled())
+    --next;
+  if (next == m_frameMap.begin())
+    return;
+  m_frameMap.erase(m_frameMap.begin(), std::prev(next));
+}
+
+size_t CApegPlayer::GetQueuedPictureCount() {
+  thread::CCriticalLock lock(m_lock);
+  return m_frameMap.size();
+}
+
+CFrameBuffer* CApegPlayer::TakeFreeBuffer(const CFrameBuffer* keep) {
+  CFrameBuffer* found = nullptr;
+  {
+    thread::CCriticalLock lock(m_lock);
+    for (CFrameBuffer& frame : m_frames) {
+      if (&frame == keep || frame.IsReference())
+        continue;
+      const bool queued =
+          std::any_of(m_frameMap.begin(), m_frameMap.end(), [&](const auto& entry) { return entry.second == &frame; });
+      if (!queued) {
+        found = &frame;
+        break;
+      }
+    }
+  }
+  if (found)
+    found->Reset(GetHeader().width, GetHeader().height);
+  return found;
+}
+
+void CApegPlayer::DecodingLoop() {
+  for (;;) {
+    if (m_stopping.load() || !m_decoder.IsOpen() || m_decoder.GetPosition() >= m_decoder.GetSize() || m_paused.load()) {
+      m_decodingResult.store(0);
+      return;
+    }
+    if (!m_event.Wait(1))
+      continue;
+    int32_t wanted;
+    {
+      thread::CCriticalLock lock(m_lock);
+      wanted = kFrameCount - int32_t(m_frameMap.size());
+    }
+    for (int32_t i = 0; i < wanted; ++i) {
+      // The end of the file ends the thread normally at step 1.
+      if (m_paused.load() || m_stopping.load() || m_decoder.GetPosition() >= m_decoder.GetSize())
+        break;
+      CFrameBuffer* frame = TakeFreeBuffer();
+      if (!frame)
+        break;
+      uint32_t time = 0;
+      if (!m_decoder.DecodeNextPicture(*frame, time)) {
+        m_decodingResult.store(-1);
+        return;
+      }
+      thread::CCriticalLock lock(m_lock);
+      m_frameMap.emplace(int32_t(time), frame);
+    }
+  }
+}
+
+// ---- pictures out -----------------------------------------------------------------------
+
+bool CApegPlayer::GetFrame(ISurface* surface) {
+  if (m_paused.load()) {
+    if (m_cached.IsNull())
+      ResetToTime(m_pausedTime.load());
+    if (m_cached.IsNotNull())
+      return CopyCachedFrame(surface, m_cached.Get());
+  }
+  Synchronise();
+  CFrameBuffer* first = nullptr;
+  {
+    thread::CCriticalLock lock(m_lock);
+    if (!m_frameMap.empty() && GetTime() >= m_frameMap.begin()->first)
+      first = m_frameMap.begin()->second;
+  }
+  // Only this thread drops pictures from the map: the first one stays.
+  if (first)
+    return RenderFrame(surface, *first);
+  return CopyCachedFrame(surface, m_cached.Get());
+}
+
+void CApegPlayer::ResetToTime(int32_t time) {
+  m_paused.store(true);
+  m_pausedTime.store(time);
+  m_thread.Join();  // the thread ends when it sees the paused flag
+  if (m_hasSound) {
+    if (IMovieSoundChannels* channels = SoundManager())
+      channels->StopChannel(m_channel);
+  }
+  {
+    thread::CCriticalLock lock(m_lock);
+    m_frameMap.clear();
+  }
+  m_decoder.SetPendingSeek(GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(time)));
+  m_cached.Release();
+
+  // Decode up to the first picture at or after the time.  These pictures do
+  // not enter the map; the last one decoded is kept out of the search for
+  // free buffers, so a failing attempt cannot overwrite it.
+  CFrameBuffer* last = nullptr;
+  for (;;) {
+    CFrameBuffer* frame = TakeFreeBuffer(last);
+    if (!frame)
+      break;
+    uint32_t pictureTime = 0;
+    if (!m_decoder.DecodeNextPicture(*frame, pictureTime))
+      break;
+    last = frame;
+    if (int64_t(pictureTime) >= int64_t(time))
+      break;
+  }
+  if (!last)
+    return;
+  common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+  if (factory.IsNull())
+    return;
+  ISurface* surface = factory->CreateSurface(int32_t(GetHeader().width), int32_t(GetHeader().height), 32);
+  if (!surface)
+    return;
+  m_cached.Attach(surface);
+  RenderFrame(surface, *last);
+}
+
+bool CApegPlayer::RenderFrame(ISurface* surface, const CFrameBuffer& frame) {
+  if (!surface)
+    return false;
+  if (surface->GetWidth() < int64_t(GetHeader().width) || surface->GetHeight() < int64_t(GetHeader().height)) {
+    ShowSizeError();
+    return false;
+  }
+  if (surface->GetBitsPerPixel() != 32)
+    return false;
+  frame.PackToSurface(surface->GetPixelAddress(0, 0), surface->GetPitch(), surface->GetWidth(), surface->GetHeight());
+  return true;
+}
+
+bool CApegPlayer::CopyCachedFrame(ISurface* surface, ISurface* cached) {
+  if (!surface || !cached)
+    return false;
+  if (surface->GetWidth() < cached->GetWidth() || surface->GetHeight() < cached->GetHeight()) {
+    ShowSizeError();
+    return false;
+  }
+  common::CInterfacePtr<IGraph> graph;
+  if (!graph::AssignGlobalGraph(graph))
+    return false;
+  // Colour always; the alpha byte when the target carries alpha.
+  if (surface->HasAlpha())
+    graph->CopyPixels(surface, 0, 0, cached, 0, 0, cached->GetWidth(), cached->GetHeight());
+  else
+    graph->CopyColour(surface, 0, 0, cached, 0, 0, cached->GetWidth(), cached->GetHeight());
+  return true;
+}
+
+void CApegPlayer::ShowSizeError() {
+  if (m_sizeErrorShown)
+    return;
+  m_sizeErrorShown = true;
+  usernotice::Error(SJIS("サーフェスのサイズが足りません"));
+}
+
+}  // namespace apeg

@@ -1,0 +1,122 @@
+// The APEG movie player: one movie file, decoded ahead on a thread of its
+// own into a pool of 30 frame buffers ordered by presentation time, and the
+// picture of the current movie time packed into a caller's 32-bit surface.
+//
+// Clock: the play position of the movie's sound channel when the movie has
+// sound (movie/moviesound.h), otherwise the main system's millisecond timer.
+//
+// Frames: a frame buffer is free when the picture decoder holds no
+// reference to it and the frame map does not hold it.  The decoding thread
+// waits for a wake-up (every Synchronise sets the event; it polls every
+// millisecond) and then decodes up to 30 pictures ahead into free buffers,
+// entering each into the map by its time (a time already there is not
+// entered).  Synchronise, run by Seek and GetFrame, drops the pictures whose
+// time has passed, keeping the latest one not after now, and the one before
+// it as well when the next picture is the newest unsettled one (it may still
+// be followed by B pictures shown before it); it asks the decoder to jump to
+// the seek point at or after now when the map is empty, starts later than
+// now, or ends before now.
+//
+// Threads: the caller's thread (open, play, seek, frames) and the decoding
+// thread.  The lock guards the frame map and the search for a free buffer;
+// the decoding thread holds it only to count and to insert.  ResetToTime
+// ends the decoding thread before it decodes on the caller's thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "base/interfaceptr.h"
+#include "base/thread.h"
+#include "interfaces/isurface.h"
+#include "movie/apegdecoder.h"
+#include "movie/framebuffer.h"
+
+class ITimer;
+
+namespace apeg {
+
+class CApegPlayer {
+public:
+  static constexpr int32_t kFrameCount = 30;
+
+  CApegPlayer();
+  virtual ~CApegPlayer();
+  CApegPlayer(const CApegPlayer&) = delete;
+  CApegPlayer& operator=(const CApegPlayer&) = delete;
+
+  // Closes what was open, opens the movie and prepares its clock: the sound
+  // loaded into the channel (played once) or the main system's timer.
+  // Fails when the file fails to open, without a main system for a movie
+  // without sound, or when the sound channel cannot be loaded.
+  bool Open(const std::string& path, int32_t channel, int32_t soundGroup);
+  // Ends the decoding thread, then releases the file, the channel and the
+  // cached picture.
+  void Close();
+
+  // Leaves the paused state, starts the clock at `time` and starts decoding.
+  bool Play(int32_t time);
+  // Moves the clock to `time`.
+  bool Seek(int32_t time);
+  // The movie time in milliseconds: the paused time while paused; with
+  // sound, the channel's position while it plays and the movie's length
+  // once it stopped.
+  int32_t GetTime();
+  bool IsFinished();
+  // Writes the picture of the current time into the surface, or the cached
+  // picture when none is due yet.  False when the surface is too small (the
+  // error is shown once per player) or there is nothing to show.
+  bool GetFrame(ISurface* surface);
+  // Stops playing and decodes, from the seek point at or before `time`, up
+  // to the first picture at or after it (in file order), which becomes the
+  // cached picture shown while paused.
+  void ResetToTime(int32_t time);
+
+  // Packs the frame at (0, 0) of a surface at least the movie's size.
+  bool RenderFrame(ISurface* surface, const CFrameBuffer& frame);
+  // Copies the whole cached surface to (0, 0) of a surface at least its size.
+  bool CopyCachedFrame(ISurface* surface, ISurface* cached);
+
+  const CApegHeader& GetHeader() const { return m_decoder.GetHeader(); }
+  bool HasSound() const { return m_hasSound; }
+  bool IsPaused() const { return m_paused.load(); }
+  // The decoding thread has been started and has not ended.
+  bool IsDecoding() const { return m_thread.IsRunning(); }
+  // The decoding thread's result: 0 after a normal end, -1 after a failed decode.
+  int32_t GetDecodingResult() const { return m_decodingResult.load(); }
+  // Pictures waiting in the frame map.
+  size_t GetQueuedPictureCount();
+
+private:
+  void Synchronise();
+  // Under the lock.
+  void DropPastPictures(int32_t now);
+  // A free frame buffer other than `keep`, sized and cleared; null when none.
+  CFrameBuffer* TakeFreeBuffer(const CFrameBuffer* keep = nullptr);
+  void DecodingLoop();
+  void StopDecodingThread();
+  // "サーフェスのサイズが足りません", once per player.
+  void ShowSizeError();
+
+  thread::CThread m_thread;
+  thread::CEvent m_event;
+  thread::CCriticalSection m_lock;
+  CApegDecoder m_decoder;
+  int32_t m_channel = -1;
+  bool m_hasSound = false;
+  ITimer* m_timer = nullptr;  // borrowed from the main system
+  std::atomic<int32_t> m_pausedTime{0};
+  std::atomic<bool> m_paused{false};
+  std::atomic<bool> m_stopping{false};
+  std::atomic<int32_t> m_decodingResult{0};
+  int32_t m_startTime = 0;
+  bool m_sizeErrorShown = false;
+  common::CInterfacePtr<ISurface> m_cached;
+  std::array<CFrameBuffer, kFrameCount> m_frames;
+  std::map<int32_t, CFrameBuffer*> m_frameMap;
+};
+
+}  // namespace apeg

@@ -1,0 +1,41 @@
+// What the movie player needs of the sound engine: one numbered channel
+// loaded from a sound file image in memory, played once, positioned, asked
+// for its position and whether it plays, and removed.
+//
+// The sound engine links itself here when it starts (SetMovieSoundChannels)
+// and unlinks when it stops.  STAND-IN until then: while nothing is linked,
+// the player treats a movie's sound as absent, so a movie with sound plays
+// silently on the main system's timer like a movie without sound.  Once a
+// sound engine is linked, a movie with sound follows its channel, and
+// fails to open when the engine has no sound manager.
+#pragma once
+
+#include <cstdint>
+
+namespace apeg {
+
+class IMovieSoundChannels {
+public:
+  virtual ~IMovieSoundChannels() = default;
+
+  // Whether the engine has its sound manager now (every call below fails
+  // without it).
+  virtual bool HasSoundManager() = 0;
+  virtual bool LoadChannelFromMemory(int32_t channel, const uint8_t* data, uint32_t size, int32_t group) = 0;
+  virtual bool SetChannelLoopCount(int32_t channel, int32_t count) = 0;
+  virtual bool PlayChannel(int32_t channel) = 0;
+  virtual bool StopChannel(int32_t channel) = 0;
+  virtual bool SetChannelPosition(int32_t channel, int32_t milliseconds) = 0;
+  // Milliseconds from the start of the sound.
+  virtual int32_t GetChannelPosition(int32_t channel) = 0;
+  virtual bool IsPlaying(int32_t channel) = 0;
+  virtual bool RemoveChannel(int32_t channel) = 0;
+};
+
+// The linked channels; null while no sound engine is linked.  Any thread.
+IMovieSoundChannels* GetMovieSoundChannels();
+// Links (or, with null, unlinks) the sound engine's channels; returns the
+// previous link.  The caller keeps ownership and unlinks before it goes.
+IMovieSoundChannels* SetMovieSoundChannels(IMovieSoundChannels* channels);
+
+}  // namespace apeg

@@ -1,0 +1,115 @@
+// The event message queue of a scene: every event of the scene's parts and
+// layers becomes a message that waits until the script removes it.
+//
+// Enter messages (MouseEnter, DropEnter) wait in the pending list until the
+// engine flushes it at the end of the layer update; every other message goes
+// straight to the end of the queue.  So within one update the leave messages
+// always come before the enter messages, whatever order the events came in.
+//
+// Saved form of one list (record stream, little-endian):
+//   int32 count; per message: int32 number, first tag, second tag, event
+//   identifier, value count; per value a kind byte, then by kind an int32
+//   (1), a float (2), a byte 0/1 (3), a zero-terminated string (4) or
+//   nothing (any other kind).
+// Older data (the parts data version is given to the load) has no second tag
+// before kMessageSecondTagVersion and an int32 kind, of which the low byte
+// counts, before kMessageByteKindVersion.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parts/core/events.h"
+
+namespace fileimage {
+class CFileImageMaker;
+class CFileImageAnalyser;
+}  // namespace fileimage
+
+namespace partsengine {
+
+inline constexpr int32_t kMessageSecondTagVersion = 41;
+inline constexpr int32_t kMessageByteKindVersion = 39;
+
+class CGUIMessage {
+public:
+  virtual ~CGUIMessage() = default;
+
+  // "%10d(%10d) : name(values)" with the number and first tag when detailed,
+  // else "%10d : name(values)"; values joined by ", ".  An identifier outside
+  // 0 to 30 is named "不明なイベント".
+  std::string ToText(bool detailed) const;
+
+  int32_t number = 0;  // 0 when the event had no sending parts
+  int32_t firstTag = -1;
+  int32_t secondTag = -1;
+  int32_t eventType = 0;
+  MessageValues values;
+};
+
+using MessageVector = std::vector<std::unique_ptr<CGUIMessage>>;
+
+class CGUIMessageList : public IEventObserver {
+public:
+  CGUIMessageList() = default;
+  CGUIMessageList(const CGUIMessageList&) = delete;
+  CGUIMessageList& operator=(const CGUIMessageList&) = delete;
+  virtual ~CGUIMessageList() = default;
+
+  void OnEvent(IEventSender* sender, const IEventArgs& args) override;
+
+  // Pending messages join the end of the queue in their order.
+  void FlushPending();
+  // Deletes every message of the queue and of pending.
+  void Clear();
+  // Deletes the head message; nothing on an empty queue.
+  void PopHead();
+
+  // The head message's fields; 0, -1, -1 and -1 on an empty queue.
+  int32_t GetHeadNumber() const;
+  int32_t GetHeadFirstTag() const;
+  int32_t GetHeadSecondTag() const;
+  int32_t GetHeadEventType() const;
+  // The member of the head's value `index`, whatever its kind; 0, 0.0,
+  // false and "" on an empty queue or an index out of range.
+  int32_t GetHeadInt(int32_t index) const;
+  float GetHeadFloat(int32_t index) const;
+  bool GetHeadBool(int32_t index) const;
+  std::string GetHeadString(int32_t index) const;
+
+  // Moves the parts' messages to the head: its queue messages, then its
+  // pending ones, then the rest of the queue.  Nothing while the queue is
+  // empty, pending included.
+  void PrioritizeParts(int32_t number);
+
+  // Every queue message, then every pending one, each followed by "\r\n".
+  std::string ToText(bool detailed) const;
+
+  void SaveQueue(fileimage::CFileImageMaker& writer) const;
+  void SavePending(fileimage::CFileImageMaker& writer) const;
+  // Replace the list with the one read; false on a short record, the
+  // messages read before it kept.
+  bool LoadQueue(int32_t version, fileimage::CFileImageAnalyser& reader);
+  bool LoadPending(int32_t version, fileimage::CFileImageAnalyser& reader);
+
+  const MessageVector& Queue() const { return m_queue; }
+  const MessageVector& Pending() const { return m_pending; }
+
+private:
+  const CGUIMessage* Head() const { return m_queue.empty() ? nullptr : m_queue.front().get(); }
+  const CGUIMessageVariable* HeadValue(int32_t index) const;
+
+  MessageVector m_queue;  // index 0 is the head
+  MessageVector m_pending;
+};
+
+// One list in its saved form.
+void SaveMessages(const MessageVector& messages, fileimage::CFileImageMaker& writer);
+// Appends the messages read; false at the first short read, the whole
+// messages read before it appended.  A count with its top bit set, or 0, is
+// an empty list.
+bool LoadMessages(int32_t version, fileimage::CFileImageAnalyser& reader, MessageVector& out);
+
+}  // namespace partsengine

@@ -1,0 +1,118 @@
+// Gathers many small surfaces (the characters of a text) into a few atlas
+// surfaces, so that they draw from one texture each instead of one texture
+// per surface.
+//
+// Each pack is a square of the list's pack size filled by a guillotine
+// packer, largest surfaces first.  A surface takes a cell of its size plus a
+// one-pixel border on every side that repeats its edge pixels (so sampling
+// at its edges never bleeds in a neighbour); its pixels sit at the cell's
+// position + (1, 1).  All surfaces of a pack share one alpha kind, and a
+// pack's atlas is only as large as the part of the square its cells use.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "base/interfaceptr.h"
+#include "base/types.h"
+#include "interfaces/isurface.h"
+
+class IGraph;
+class ISurfaceFactory;
+
+namespace partsengine {
+
+// One rectangle of a pack: an empty leaf, a leaf holding a surface (exactly
+// its size + 2 each way), or an inner node cut into two children.
+struct CSurfacePackNode {
+  common::CRect rect;
+  ISurface* surface = nullptr;  // the pack holds its reference
+  int32_t children[2] = {-1, -1};  // node indexes; both -1 in a leaf
+  int32_t parent = -1;
+  // The widest and the highest empty leaf at or below this node (0 when
+  // none): a subtree that cannot take a cell is passed over without a walk.
+  int32_t freeWidth = 0;
+  int32_t freeHeight = 0;
+  // A cell size this subtree refused once: free space only ever shrinks, so
+  // it refuses every cell at least as wide and as high.  0 x 0 before any.
+  int32_t refusedWidth = 0;
+  int32_t refusedHeight = 0;
+
+  bool IsLeaf() const { return children[0] < 0; }
+};
+
+class CSurfacePack {
+public:
+  explicit CSurfacePack(int32_t size) : m_size(size) {}
+  CSurfacePack(const CSurfacePack&) = delete;
+  CSurfacePack& operator=(const CSurfacePack&) = delete;
+  virtual ~CSurfacePack() = default;
+
+  // Places the surface: the first empty leaf in tree order (first child
+  // first) that can hold its cell.  A pack that holds surfaces takes only
+  // surfaces of its alpha kind; the first one sets it.
+  bool Insert(ISurface* surface);
+  // Makes the atlas of the used extent (with alpha when the pack's surfaces
+  // have it) and copies every surface with its border into it.  True with no
+  // atlas when nothing is placed; false when no atlas can be made.
+  bool Render(ISurfaceFactory* factory, IGraph* graph);
+  // The position of the surface's pixels in the atlas; compared by identity.
+  bool FindSurface(ISurface* surface, common::CPoint& position) const;
+  // Room for about this many more surfaces, so that placing them allocates
+  // nothing.
+  void Reserve(size_t surfaces);
+
+  bool HasRoot() const { return !m_nodes.empty(); }
+  bool HasAlpha() const { return m_alpha; }
+  ISurface* GetAtlas() const { return m_atlas.Get(); }
+  const std::vector<CSurfacePackNode>& GetNodes() const { return m_nodes; }
+
+private:
+  bool InsertIntoTree(ISurface* surface, int32_t cellWidth, int32_t cellHeight);
+  void Place(int32_t index, ISurface* surface, int32_t cellWidth, int32_t cellHeight);
+  int32_t AddNode(int32_t parent, int32_t x, int32_t y, int32_t width, int32_t height);
+  void UpdateFreeExtents(int32_t index);
+  void Blit(const CSurfacePackNode& node, IGraph* graph);
+
+  int32_t m_size;
+  std::vector<CSurfacePackNode> m_nodes;  // index 0 is the root
+  std::deque<common::CInterfacePtr<ISurface>> m_held;  // the placed surfaces
+  bool m_alpha = false;
+  common::CInterfacePtr<ISurface> m_atlas;
+  // Where each surface's pixels lie (its first placement).
+  std::unordered_map<ISurface*, common::CPoint> m_positions;
+  int32_t m_usedRight = 0;
+  int32_t m_usedBottom = 0;
+  std::vector<int32_t> m_walk;  // the insertion walk's stack, kept between inserts
+};
+
+class CSurfacePackList {
+public:
+  explicit CSurfacePackList(int32_t packSize) : m_packSize(packSize) {}
+  CSurfacePackList(const CSurfacePackList&) = delete;
+  CSurfacePackList& operator=(const CSurfacePackList&) = delete;
+  virtual ~CSurfacePackList() = default;
+
+  // Packs every surface, largest side first, then renders every pack.  The
+  // first surface no pack can take (larger than a pack with its border, or
+  // null) or the first atlas that cannot be made ends it with false.
+  bool Build(const std::vector<common::CInterfacePtr<ISurface>>& surfaces, ISurfaceFactory* factory, IGraph* graph);
+  // Offers the surface to each pack in creation order, then to a new one.
+  bool Insert(ISurface* surface);
+  // The atlas holding the surface and where its pixels lie there: the first
+  // pack that has it.
+  bool Find(ISurface* surface, ISurface*& atlas, common::CPoint& position) const;
+
+  int32_t GetPackSize() const { return m_packSize; }
+  const std::vector<std::unique_ptr<CSurfacePack>>& GetPacks() const { return m_packs; }
+
+private:
+  int32_t m_packSize;
+  std::vector<std::unique_ptr<CSurfacePack>> m_packs;
+  size_t m_pending = 0;  // surfaces of the running build still to place
+};
+
+}  // namespace partsengine

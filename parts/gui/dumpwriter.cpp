@@ -1,0 +1,69 @@
+#include "parts/gui/dumpwriter.h"
+
+#include "base/utility.h"
+
+namespace partsengine {
+
+std::string EscapeDumpString(const std::string& text) {
+  // Each pair is one left-to-right scan over whole Shift-JIS characters.
+  static const common::ReplacePairs escapes = {{"\\", "\\\\"}, {"\n", "\\n"}, {"\"", "\\\""}};
+  return common::ReplaceAll(text, escapes);
+}
+
+std::string DumpIntText(int32_t value) { return common::IntToString(value); }
+
+std::string DumpFloatText(float value) { return common::FloatToString(value); }
+
+std::string DumpQuotedText(const std::string& text) { return "\"" + EscapeDumpString(text) + "\""; }
+
+void CDumpWriter::WriteLine(const std::string& text) {
+  m_out += m_indent;
+  m_out += text;
+  m_out += "\r\n";
+}
+
+void CDumpWriter::WriteInt(const std::string& key, int32_t value) { WriteLine(key + " = " + DumpIntText(value)); }
+
+void CDumpWriter::WriteBool(const std::string& key, int32_t value) { WriteLine(key + (value != 0 ? " = 1" : " = 0")); }
+
+void CDumpWriter::WriteFloat(const std::string& key, float value) { WriteLine(key + " = " + DumpFloatText(value)); }
+
+void CDumpWriter::WriteString(const std::string& key, const std::string& text) {
+  WriteLine(key + " = " + DumpQuotedText(text));
+}
+
+void CDumpWriter::WriteInts(const std::string& key, std::initializer_list<int32_t> values) {
+  std::string line = key + " = [";
+  bool first = true;
+  for (int32_t value : values) {
+    if (!first)
+      line += ", ";
+    line += DumpIntText(value);
+    first = false;
+  }
+  WriteLine(line + "]");
+}
+
+void CDumpWriter::WriteFloats(const std::string& key, std::initializer_list<float> values) {
+  std::string line = key + " = [";
+  bool first = true;
+  for (float value : values) {
+    if (!first)
+      line += ", ";
+    line += DumpFloatText(value);
+    first = false;
+  }
+  WriteLine(line + "]");
+}
+
+void CDumpWriter::WriteReferences(const std::string& key, const std::vector<int32_t>& numbers,
+                                  const PartsNameOf& nameOf) {
+  if (numbers.empty())
+    return;
+  std::string line = key + " = [";
+  for (int32_t number : numbers)
+    line += DumpQuotedText(nameOf ? nameOf(number) : std::string()) + ", ";
+  WriteLine(line + "]");
+}
+
+}  // namespace partsengine

@@ -1,0 +1,886 @@
+// The "PartsEngine" library's functions: one row per function index, in the
+// order a compiled program declares them (the program binds by position).
+//
+//   X(index, marker, Name, result kind, argument kinds...)
+//
+// Kinds and the values a body receives for them: scriptargs.h.  The marker
+// is WAITING for a row whose family is not written yet and BUILT for a row
+// whose body script::Name exists (scriptrow.h).  What a row does, and what
+// its arguments mean, is written with its body.
+//
+// Conventions every family keeps: the first int of a row that works on a
+// parts is the parts number (a number below 1 names no parts: setters do
+// nothing, getters answer their no-parts value, noparts.h); the last int of
+// a sprite row is the sprite state (1 normal, 2 on-cursor, 3 key-down); a
+// font is ten values in this order: type, size, red, green, blue, weight,
+// edge red, edge green, edge blue, edge width.
+#pragma once
+
+// clang-format off
+#define TAZRE_PARTS_FUNCTIONS(X)                                                                                       \
+  /* parts, layers, frame update, input */                                                                             \
+  X(  0, WAITING, RemoveParts, kVoid, kInt)                                                                            \
+  X(  1, WAITING, AllocatePartsNumber, kInt)                                                                           \
+  X(  2, WAITING, ExistsParts, kBool, kInt)                                                                            \
+  X(  3, WAITING, CreateLayer, kInt, kInt)                                                                             \
+  X(  4, WAITING, RemoveLayer, kVoid, kIntArray, kInt)                                                                 \
+  X(  5, WAITING, SetActiveLayer, kVoid, kInt)                                                                         \
+  X(  6, WAITING, GetActiveLayer, kInt)                                                                                \
+  X(  7, WAITING, MoveLayer, kVoid, kInt, kInt)                                                                        \
+  X(  8, WAITING, GetLayerIndex, kInt, kInt)                                                                           \
+  X(  9, WAITING, GetLayerRootAt, kInt, kInt)                                                                          \
+  X( 10, WAITING, GetLayerCount, kInt)                                                                                 \
+  X( 11, WAITING, GetBaseLayerRoot, kInt)                                                                              \
+  X( 12, WAITING, UpdateFrame, kVoid, kInt, kInt, kBool, kFloat, kFloat)                                               \
+  X( 13, WAITING, SetMessageWindowState, kVoid, kBool, kFloat, kFloat)                                                 \
+  X( 14, WAITING, SuspendInput, kVoid)                                                                                 \
+  X( 15, WAITING, ResumeInput, kVoid)                                                                                  \
+  X( 16, WAITING, SetInputEnabled, kVoid, kBool)                                                                       \
+  X( 17, WAITING, IsInputEnabled, kBool)                                                                               \
+  X( 18, WAITING, GetActiveComponent, kInt)                                                                            \
+  X( 19, WAITING, SaveScreenThumbnail, kBool, kString, kInt)                                                           \
+  X( 20, WAITING, SetLayerClickSound, kVoid, kString)                                                                  \
+  X( 21, WAITING, GetLayerClickSound, kString)                                                                         \
+  X( 22, WAITING, GetActiveLayerHitParts, kInt)                                                                        \
+  X( 23, WAITING, StopPartsSounds, kVoid)                                                                              \
+  /* activities */                                                                                                     \
+  X( 24, WAITING, IsActivityLoaded, kBool, kString)                                                                    \
+  X( 25, WAITING, CreateActivity, kBool, kString)                                                                      \
+  X( 26, WAITING, ReleaseActivity, kBool, kString, kIntArray)                                                          \
+  X( 27, WAITING, GetActivityText, kBool, kRefString, kString)                                                         \
+  X( 28, WAITING, LoadActivityFromText, kBool, kString, kString, kBool)                                                \
+  X( 29, WAITING, LoadActivity, kBool, kString, kString, kBool)                                                        \
+  X( 30, WAITING, SaveActivity, kBool, kString, kString)                                                               \
+  X( 31, WAITING, ExistsActivityFile, kBool, kString)                                                                  \
+  X( 32, WAITING, AddActivityParts, kBool, kString, kString, kInt)                                                     \
+  X( 33, WAITING, RemoveActivityParts, kBool, kString, kString)                                                        \
+  X( 34, WAITING, ClearActivityParts, kBool, kString)                                                                  \
+  X( 35, WAITING, GetActivityPartsCount, kInt, kString)                                                                \
+  X( 36, WAITING, GetActivityPartsAt, kBool, kInt, kString, kRefString, kRefInt)                                       \
+  X( 37, WAITING, ExistsActivityParts, kBool, kString, kString)                                                        \
+  X( 38, WAITING, ActivityHasParts, kBool, kString, kInt)                                                              \
+  X( 39, WAITING, GetActivityPartsNumber, kInt, kString, kString)                                                      \
+  X( 40, WAITING, GetActivityPartsName, kString, kString, kInt)                                                        \
+  X( 41, WAITING, GetActivityExtensionNumber, kInt, kString)                                                           \
+  X( 42, WAITING, SetActivityExtension, kVoid, kString, kString)                                                       \
+  X( 43, WAITING, GetActivityExtension, kString, kString)                                                              \
+  X( 44, WAITING, SetActivityBackgroundImage, kVoid, kString, kString)                                                 \
+  X( 45, WAITING, GetActivityBackgroundImage, kString, kString)                                                        \
+  X( 46, WAITING, SetActivityPartsClosed, kVoid, kString, kString)                                                     \
+  X( 47, WAITING, IsActivityPartsClosed, kBool, kString, kString)                                                      \
+  X( 48, WAITING, SetActivityPartsLocked, kVoid, kString, kString)                                                     \
+  X( 49, WAITING, IsActivityPartsLocked, kBool, kString, kString)                                                      \
+  X( 50, WAITING, AddActivityEndKey, kVoid, kString, kInt)                                                             \
+  X( 51, WAITING, RemoveActivityEndKey, kVoid, kString, kInt)                                                          \
+  X( 52, WAITING, HasActivityEndKey, kBool, kString, kInt)                                                             \
+  X( 53, WAITING, GetActivityEndKeyCount, kInt, kString)                                                               \
+  X( 54, WAITING, GetActivityEndKeyAt, kInt, kString, kInt)                                                            \
+  /* event messages and user ids */                                                                                    \
+  X( 55, WAITING, ClearMessages, kVoid)                                                                                \
+  X( 56, WAITING, PopMessage, kVoid)                                                                                   \
+  X( 57, WAITING, BringMessagesToFront, kVoid, kInt)                                                                   \
+  X( 58, WAITING, GetMessagePartsNumber, kInt)                                                                         \
+  X( 59, WAITING, GetMessageUserID, kInt)                                                                              \
+  X( 60, WAITING, GetMessageUserSubID, kInt)                                                                           \
+  X( 61, WAITING, GetMessageEventID, kInt)                                                                             \
+  X( 62, WAITING, GetMessageArgInt, kInt, kInt)                                                                        \
+  X( 63, WAITING, GetMessageArgFloat, kFloat, kInt)                                                                    \
+  X( 64, WAITING, GetMessageArgBool, kBool, kInt)                                                                      \
+  X( 65, WAITING, GetMessageArgString, kString, kInt)                                                                  \
+  X( 66, WAITING, SetPartsUserID, kVoid, kInt, kInt, kInt)                                                             \
+  X( 67, WAITING, GetPartsUserID, kInt, kInt)                                                                          \
+  /* parts type, state, focus and geometry */                                                                          \
+  X( 68, WAITING, SetPartsFocusable, kVoid, kInt, kBool)                                                               \
+  X( 69, WAITING, IsPartsFocusable, kBool, kInt)                                                                       \
+  X( 70, WAITING, SetPartsFocus, kVoid, kInt)                                                                          \
+  X( 71, WAITING, IsPartsFocused, kBool, kInt)                                                                         \
+  X( 72, WAITING, SetPartsInputAllowed, kVoid, kInt, kBool)                                                            \
+  X( 73, WAITING, IsPartsInputAllowed, kBool, kInt)                                                                    \
+  X( 74, WAITING, SetPartsType, kVoid, kInt, kInt, kInt)                                                               \
+  X( 75, WAITING, GetPartsType, kInt, kInt, kInt)                                                                      \
+  X( 76, WAITING, IsPartsFocusWidget, kBool, kInt)                                                                     \
+  X( 77, WAITING, SetPartsPositionOffset, kVoid, kInt, kFloat, kFloat)                                                 \
+  X( 78, WAITING, SetPartsPos, kVoid, kInt, kFloat, kFloat)                                                            \
+  X( 79, WAITING, SetPartsZ, kVoid, kInt, kInt)                                                                        \
+  X( 80, WAITING, GetPartsPosX, kFloat, kInt)                                                                          \
+  X( 81, WAITING, GetPartsPosY, kFloat, kInt)                                                                          \
+  X( 82, WAITING, GetPartsZ, kInt, kInt)                                                                               \
+  X( 83, WAITING, GetPartsScreenPos, kVoid, kInt, kRefFloat, kRefFloat)                                                \
+  X( 84, WAITING, GetPartsScreenX, kFloat, kInt)                                                                       \
+  X( 85, WAITING, GetPartsScreenY, kFloat, kInt)                                                                       \
+  X( 86, WAITING, GetPartsAbsoluteZ, kInt, kInt)                                                                       \
+  X( 87, WAITING, GetPartsMaxAbsoluteZ, kInt, kInt)                                                                    \
+  X( 88, WAITING, GetPartsCorners, kVoid, kInt, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat, kRefFloat,      \
+    kRefFloat, kRefFloat, kInt)                                                                                        \
+  X( 89, WAITING, GetPartsScreenTopLeft, kVoid, kInt, kRefFloat, kRefFloat, kInt)                                      \
+  X( 90, WAITING, GetPartsScreenLeft, kFloat, kInt, kInt)                                                              \
+  X( 91, WAITING, GetPartsScreenTop, kFloat, kInt, kInt)                                                               \
+  X( 92, WAITING, SetPartsState, kVoid, kInt, kInt)                                                                    \
+  X( 93, WAITING, GetPartsState, kInt, kInt)                                                                           \
+  X( 94, WAITING, SetPartsStateLocked, kVoid, kInt, kBool)                                                             \
+  X( 95, WAITING, IsPartsStateLocked, kBool, kInt)                                                                     \
+  X( 96, WAITING, SetPartsOriginMode, kVoid, kInt, kInt)                                                               \
+  X( 97, WAITING, GetPartsOriginMode, kInt, kInt)                                                                      \
+  X( 98, WAITING, GetPartsSize, kVoid, kInt, kRefInt, kRefInt, kInt)                                                   \
+  X( 99, WAITING, GetPartsWidth, kInt, kInt, kInt)                                                                     \
+  X(100, WAITING, GetPartsHeight, kInt, kInt, kInt)                                                                    \
+  /* parts model properties */                                                                                         \
+  X(101, WAITING, SetPartsShow, kVoid, kInt, kBool)                                                                    \
+  X(102, WAITING, IsPartsShow, kBool, kInt)                                                                            \
+  X(103, WAITING, SetPartsEditorShow, kVoid, kInt, kBool)                                                              \
+  X(104, WAITING, IsPartsEditorShow, kBool, kInt)                                                                      \
+  X(105, WAITING, SetPartsMessageWindowShowLink, kVoid, kInt, kBool)                                                   \
+  X(106, WAITING, IsPartsMessageWindowShowLink, kBool, kInt)                                                           \
+  X(107, WAITING, SetPartsMessageWindowEffectLink, kVoid, kInt, kBool)                                                 \
+  X(108, WAITING, IsPartsMessageWindowEffectLink, kBool, kInt)                                                         \
+  X(109, WAITING, SetPartsAlpha, kVoid, kInt, kInt)                                                                    \
+  X(110, WAITING, GetPartsAlpha, kInt, kInt)                                                                           \
+  X(111, WAITING, SetPartsAddColor, kVoid, kInt, kInt, kInt, kInt)                                                     \
+  X(112, WAITING, GetPartsAddColorR, kInt, kInt)                                                                       \
+  X(113, WAITING, GetPartsAddColorG, kInt, kInt)                                                                       \
+  X(114, WAITING, GetPartsAddColorB, kInt, kInt)                                                                       \
+  X(115, WAITING, SetPartsSubtractColorMode, kVoid, kInt, kBool)                                                       \
+  X(116, WAITING, IsPartsSubtractColorMode, kBool, kInt)                                                               \
+  X(117, WAITING, SetPartsMultiplyColor, kVoid, kInt, kInt, kInt, kInt)                                                \
+  X(118, WAITING, GetPartsMultiplyColorR, kInt, kInt)                                                                  \
+  X(119, WAITING, GetPartsMultiplyColorG, kInt, kInt)                                                                  \
+  X(120, WAITING, GetPartsMultiplyColorB, kInt, kInt)                                                                  \
+  X(121, WAITING, SetPartsDrawFilter, kVoid, kInt, kInt)                                                               \
+  X(122, WAITING, GetPartsDrawFilter, kInt, kInt)                                                                      \
+  X(123, WAITING, SetPartsScaleX, kVoid, kInt, kFloat)                                                                 \
+  X(124, WAITING, SetPartsScaleY, kVoid, kInt, kFloat)                                                                 \
+  X(125, WAITING, GetPartsScaleX, kFloat, kInt)                                                                        \
+  X(126, WAITING, GetPartsScaleY, kFloat, kInt)                                                                        \
+  X(127, WAITING, SetPartsRotateX, kVoid, kInt, kFloat)                                                                \
+  X(128, WAITING, SetPartsRotateY, kVoid, kInt, kFloat)                                                                \
+  X(129, WAITING, SetPartsRotateZ, kVoid, kInt, kFloat)                                                                \
+  X(130, WAITING, GetPartsRotateX, kFloat, kInt)                                                                       \
+  X(131, WAITING, GetPartsRotateY, kFloat, kInt)                                                                       \
+  X(132, WAITING, GetPartsRotateZ, kFloat, kInt)                                                                       \
+  X(133, WAITING, SetPartsClipEnabled, kVoid, kInt, kBool)                                                             \
+  X(134, WAITING, IsPartsClipEnabled, kBool, kInt)                                                                     \
+  X(135, WAITING, SetPartsClipArea, kVoid, kInt, kInt, kInt, kInt, kInt)                                               \
+  X(136, WAITING, GetPartsClipX, kInt, kInt)                                                                           \
+  X(137, WAITING, GetPartsClipY, kInt, kInt)                                                                           \
+  X(138, WAITING, GetPartsClipWidth, kInt, kInt)                                                                       \
+  X(139, WAITING, GetPartsClipHeight, kInt, kInt)                                                                      \
+  X(140, WAITING, SetPartsReverseTB, kVoid, kInt, kBool)                                                               \
+  X(141, WAITING, SetPartsReverseLR, kVoid, kInt, kBool)                                                               \
+  X(142, WAITING, IsPartsReverseTB, kBool, kInt)                                                                       \
+  X(143, WAITING, IsPartsReverseLR, kBool, kInt)                                                                       \
+  X(144, WAITING, SetPartsMargin, kVoid, kInt, kInt, kInt, kInt, kInt)                                                 \
+  X(145, WAITING, GetPartsMargin1, kInt, kInt)                                                                         \
+  X(146, WAITING, GetPartsMargin2, kInt, kInt)                                                                         \
+  X(147, WAITING, GetPartsMargin3, kInt, kInt)                                                                         \
+  X(148, WAITING, GetPartsMargin4, kInt, kInt)                                                                         \
+  X(149, WAITING, SetPartsAlphaClipper, kVoid, kInt, kInt)                                                             \
+  X(150, WAITING, GetPartsAlphaClipper, kInt, kInt)                                                                    \
+  X(151, WAITING, SetPartsOnCursorShowLink, kVoid, kInt, kInt)                                                         \
+  X(152, WAITING, GetPartsOnCursorShowLink, kInt, kInt)                                                                \
+  X(153, WAITING, SetPartsScrollXLink, kVoid, kInt, kInt)                                                              \
+  X(154, WAITING, SetPartsScrollYLink, kVoid, kInt, kInt)                                                              \
+  X(155, WAITING, GetPartsScrollXLink, kInt, kInt)                                                                     \
+  X(156, WAITING, GetPartsScrollYLink, kInt, kInt)                                                                     \
+  X(157, WAITING, SetPartsScrollAlphaLink, kVoid, kInt, kInt)                                                          \
+  X(158, WAITING, GetPartsScrollAlphaLink, kInt, kInt)                                                                 \
+  X(159, WAITING, SetPartsCheckBoxShowLink, kVoid, kInt, kInt)                                                         \
+  X(160, WAITING, GetPartsCheckBoxShowLink, kInt, kInt)                                                                \
+  X(161, WAITING, SetPartsTextureFilter, kVoid, kInt, kInt)                                                            \
+  X(162, WAITING, GetPartsTextureFilter, kInt, kInt)                                                                   \
+  X(163, WAITING, SetPartsTextureAddressing, kVoid, kInt, kInt)                                                        \
+  X(164, WAITING, GetPartsTextureAddressing, kInt, kInt)                                                               \
+  X(165, WAITING, SetPartsMipmap, kVoid, kInt, kBool)                                                                  \
+  X(166, WAITING, IsPartsMipmap, kBool, kInt)                                                                          \
+  /* parts tree, input flags, naming, motions, textures */                                                             \
+  X(167, WAITING, SetPartsParent, kVoid, kInt, kInt)                                                                   \
+  X(168, WAITING, GetPartsParent, kInt, kInt)                                                                          \
+  X(169, WAITING, HasPartsChild, kBool, kInt, kInt)                                                                    \
+  X(170, WAITING, RemoveAllPartsChildren, kVoid, kInt)                                                                 \
+  X(171, WAITING, AddPartsChild, kVoid, kInt, kInt)                                                                    \
+  X(172, WAITING, InsertPartsChild, kVoid, kInt, kInt, kInt)                                                           \
+  X(173, WAITING, RemovePartsChild, kVoid, kInt, kInt)                                                                 \
+  X(174, WAITING, GetPartsChildCount, kInt, kInt)                                                                      \
+  X(175, WAITING, GetPartsChildIndex, kInt, kInt, kInt)                                                                \
+  X(176, WAITING, GetPartsChildAt, kInt, kInt, kInt)                                                                   \
+  X(177, WAITING, SetPartsOnCursorPassThrough, kVoid, kInt, kBool)                                                     \
+  X(178, WAITING, IsPartsOnCursorPassThrough, kBool, kInt)                                                             \
+  X(179, WAITING, SetPartsClickable, kVoid, kInt, kBool)                                                               \
+  X(180, WAITING, IsPartsClickable, kBool, kInt)                                                                       \
+  X(181, WAITING, SetPartsComment, kVoid, kInt, kString)                                                               \
+  X(182, WAITING, GetPartsComment, kString, kInt)                                                                      \
+  X(183, WAITING, SetPartsDrag, kVoid, kInt, kBool)                                                                    \
+  X(184, WAITING, IsPartsDrag, kBool, kInt)                                                                            \
+  X(185, WAITING, SetPartsSwipe, kVoid, kInt, kInt)                                                                    \
+  X(186, WAITING, GetPartsSwipe, kInt, kInt)                                                                           \
+  X(187, WAITING, EndSwipe, kVoid)                                                                                     \
+  X(188, WAITING, SetPartsFocusPointUpdate, kVoid, kInt, kBool)                                                        \
+  X(189, WAITING, IsPartsFocusPointUpdate, kBool, kInt)                                                                \
+  X(190, WAITING, SetPartsAnchor, kVoid, kInt, kBool, kBool, kBool, kBool)                                             \
+  X(191, WAITING, GetPartsAnchor1, kBool, kInt)                                                                        \
+  X(192, WAITING, GetPartsAnchor2, kBool, kInt)                                                                        \
+  X(193, WAITING, GetPartsAnchor3, kBool, kInt)                                                                        \
+  X(194, WAITING, GetPartsAnchor4, kBool, kInt)                                                                        \
+  X(195, WAITING, SetPartsModelString, kVoid, kInt, kString, kInt)                                                     \
+  X(196, WAITING, GetPartsModelString, kString, kInt, kInt)                                                            \
+  X(197, WAITING, SetPartsPixelHitTest, kVoid, kInt, kBool)                                                            \
+  X(198, WAITING, IsPartsPixelHitTest, kBool, kInt)                                                                    \
+  X(199, WAITING, SetPartsPositionRateMode, kVoid, kInt, kBool)                                                        \
+  X(200, WAITING, IsPartsPositionRateMode, kBool, kInt)                                                                \
+  X(201, WAITING, SetPartsUpdateLock, kVoid, kInt, kBool)                                                              \
+  X(202, WAITING, IsPartsUpdateLock, kBool, kInt)                                                                      \
+  X(203, WAITING, SetPartsWheelEnabled, kVoid, kInt, kBool)                                                            \
+  X(204, WAITING, ApplyPartsMotion, kVoid, kInt, kString, kInt, kInt)                                                  \
+  X(205, WAITING, GetPartsMotionFirstFrame, kInt, kString)                                                             \
+  X(206, WAITING, GetPartsMotionEndFrame, kInt, kString)                                                               \
+  X(207, WAITING, SuspendPartsTextures, kVoid, kInt)                                                                   \
+  X(208, WAITING, ResumePartsTextures, kVoid, kInt)                                                                    \
+  X(209, WAITING, SetPartsSpeedUp, kVoid, kInt, kBool)                                                                 \
+  X(210, WAITING, IsPartsSpeedUp, kBool, kInt)                                                                         \
+  /* button (view type 0) */                                                                                           \
+  X(211, WAITING, SetButtonSize, kVoid, kInt, kInt, kInt)                                                              \
+  X(212, WAITING, SetButtonEnabled, kVoid, kInt, kBool)                                                                \
+  X(213, WAITING, IsButtonEnabled, kBool, kInt)                                                                        \
+  X(214, WAITING, SetButtonColor, kVoid, kInt, kInt, kInt, kInt)                                                       \
+  X(215, WAITING, GetButtonColorR, kInt, kInt)                                                                         \
+  X(216, WAITING, GetButtonColorG, kInt, kInt)                                                                         \
+  X(217, WAITING, GetButtonColorB, kInt, kInt)                                                                         \
+  X(218, WAITING, SetButtonFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)          \
+  X(219, WAITING, GetButtonFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,         \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(220, WAITING, SetButtonCGName, kVoid, kInt, kString)                                                               \
+  X(221, WAITING, GetButtonCGName, kString, kInt)                                                                      \
+  X(222, WAITING, SetButtonFlatName, kVoid, kInt, kString)                                                             \
+  X(223, WAITING, GetButtonFlatName, kString, kInt)                                                                    \
+  X(224, WAITING, SetButtonText, kVoid, kInt, kString)                                                                 \
+  X(225, WAITING, GetButtonText, kString, kInt)                                                                        \
+  X(226, WAITING, SetButtonTextPosition, kVoid, kInt, kInt)                                                            \
+  X(227, WAITING, GetButtonTextPosition, kInt, kInt)                                                                   \
+  X(228, WAITING, SetButtonCharSpacing, kVoid, kInt, kInt)                                                             \
+  X(229, WAITING, GetButtonCharSpacing, kInt, kInt)                                                                    \
+  X(230, WAITING, SetButtonLineSpacing, kVoid, kInt, kInt)                                                             \
+  X(231, WAITING, GetButtonLineSpacing, kInt, kInt)                                                                    \
+  /* check box (view type 1) */                                                                                        \
+  X(232, WAITING, SetCheckBoxSize, kVoid, kInt, kInt, kInt)                                                            \
+  X(233, WAITING, GetCheckBoxWidth, kInt, kInt)                                                                        \
+  X(234, WAITING, GetCheckBoxHeight, kInt, kInt)                                                                       \
+  X(235, WAITING, SetCheckBoxEnabled, kVoid, kInt, kBool)                                                              \
+  X(236, WAITING, IsCheckBoxEnabled, kBool, kInt)                                                                      \
+  X(237, WAITING, SetCheckBoxChecked, kVoid, kInt, kBool)                                                              \
+  X(238, WAITING, IsCheckBoxChecked, kBool, kInt)                                                                      \
+  X(239, WAITING, SetCheckBoxColor, kVoid, kInt, kInt, kInt, kInt)                                                     \
+  X(240, WAITING, GetCheckBoxColorR, kInt, kInt)                                                                       \
+  X(241, WAITING, GetCheckBoxColorG, kInt, kInt)                                                                       \
+  X(242, WAITING, GetCheckBoxColorB, kInt, kInt)                                                                       \
+  X(243, WAITING, SetCheckBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)        \
+  X(244, WAITING, GetCheckBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,       \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(245, WAITING, SetCheckBoxCGName, kVoid, kInt, kString)                                                             \
+  X(246, WAITING, GetCheckBoxCGName, kString, kInt)                                                                    \
+  X(247, WAITING, SetCheckBoxOverrideCGName, kVoid, kInt, kString)                                                     \
+  X(248, WAITING, GetCheckBoxOverrideCGName, kString, kInt)                                                            \
+  X(249, WAITING, SetCheckBoxOverrideCheckCGName, kVoid, kInt, kString)                                                \
+  X(250, WAITING, GetCheckBoxOverrideCheckCGName, kString, kInt)                                                       \
+  X(251, WAITING, SetCheckBoxFlatName, kVoid, kInt, kString)                                                           \
+  X(252, WAITING, GetCheckBoxFlatName, kString, kInt)                                                                  \
+  X(253, WAITING, SetCheckBoxOverrideFlatName, kVoid, kInt, kString)                                                   \
+  X(254, WAITING, GetCheckBoxOverrideFlatName, kString, kInt)                                                          \
+  X(255, WAITING, SetCheckBoxOverrideCheckFlatName, kVoid, kInt, kString)                                              \
+  X(256, WAITING, GetCheckBoxOverrideCheckFlatName, kString, kInt)                                                     \
+  X(257, WAITING, SetCheckBoxText, kVoid, kInt, kString)                                                               \
+  X(258, WAITING, GetCheckBoxText, kString, kInt)                                                                      \
+  X(259, WAITING, SetCheckBoxTextPosition, kVoid, kInt, kInt)                                                          \
+  X(260, WAITING, GetCheckBoxTextPosition, kInt, kInt)                                                                 \
+  X(261, WAITING, SetCheckBoxButtonMode, kVoid, kInt, kBool)                                                           \
+  X(262, WAITING, IsCheckBoxButtonMode, kBool, kInt)                                                                   \
+  X(263, WAITING, SetCheckBoxCharSpacing, kVoid, kInt, kInt)                                                           \
+  X(264, WAITING, GetCheckBoxCharSpacing, kInt, kInt)                                                                  \
+  X(265, WAITING, SetCheckBoxLineSpacing, kVoid, kInt, kInt)                                                           \
+  X(266, WAITING, GetCheckBoxLineSpacing, kInt, kInt)                                                                  \
+  /* vertical scroll bar (view type 2) */                                                                              \
+  X(267, WAITING, SetVScrollbarSize, kVoid, kInt, kInt, kInt)                                                          \
+  X(268, WAITING, SetVScrollbarPrevSize, kVoid, kInt, kInt)                                                            \
+  X(269, WAITING, SetVScrollbarNextSize, kVoid, kInt, kInt)                                                            \
+  X(270, WAITING, GetVScrollbarPrevSize, kInt, kInt)                                                                   \
+  X(271, WAITING, GetVScrollbarNextSize, kInt, kInt)                                                                   \
+  X(272, WAITING, SetVScrollbarTotal, kVoid, kInt, kInt)                                                               \
+  X(273, WAITING, SetVScrollbarVisible, kVoid, kInt, kInt)                                                             \
+  X(274, WAITING, SetVScrollbarPos, kVoid, kInt, kInt)                                                                 \
+  X(275, WAITING, SetVScrollbarRate, kVoid, kInt, kFloat)                                                              \
+  X(276, WAITING, SetVScrollbarClickStep, kVoid, kInt, kInt)                                                           \
+  X(277, WAITING, GetVScrollbarTotal, kInt, kInt)                                                                      \
+  X(278, WAITING, GetVScrollbarVisible, kInt, kInt)                                                                    \
+  X(279, WAITING, GetVScrollbarPos, kInt, kInt)                                                                        \
+  X(280, WAITING, GetVScrollbarRate, kFloat, kInt)                                                                     \
+  X(281, WAITING, GetVScrollbarClickStep, kInt, kInt)                                                                  \
+  X(282, WAITING, SetVScrollbarCGName, kVoid, kInt, kString)                                                           \
+  X(283, WAITING, GetVScrollbarCGName, kString, kInt)                                                                  \
+  X(284, WAITING, SetVScrollbarPrevCGName, kVoid, kInt, kString)                                                       \
+  X(285, WAITING, GetVScrollbarPrevCGName, kString, kInt)                                                              \
+  X(286, WAITING, SetVScrollbarNextCGName, kVoid, kInt, kString)                                                       \
+  X(287, WAITING, GetVScrollbarNextCGName, kString, kInt)                                                              \
+  X(288, WAITING, SetVScrollbarBarCGName, kVoid, kInt, kString)                                                        \
+  X(289, WAITING, GetVScrollbarBarCGName, kString, kInt)                                                               \
+  X(290, WAITING, SetVScrollbarBackgroundCGName, kVoid, kInt, kString)                                                 \
+  X(291, WAITING, GetVScrollbarBackgroundCGName, kString, kInt)                                                        \
+  X(292, WAITING, SetVScrollbarFlatName, kVoid, kInt, kString)                                                         \
+  X(293, WAITING, GetVScrollbarFlatName, kString, kInt)                                                                \
+  X(294, WAITING, SetVScrollbarPrevFlatName, kVoid, kInt, kString)                                                     \
+  X(295, WAITING, GetVScrollbarPrevFlatName, kString, kInt)                                                            \
+  X(296, WAITING, SetVScrollbarNextFlatName, kVoid, kInt, kString)                                                     \
+  X(297, WAITING, GetVScrollbarNextFlatName, kString, kInt)                                                            \
+  X(298, WAITING, SetVScrollbarBarFlatName, kVoid, kInt, kString)                                                      \
+  X(299, WAITING, GetVScrollbarBarFlatName, kString, kInt)                                                             \
+  X(300, WAITING, SetVScrollbarBackgroundFlatName, kVoid, kInt, kString)                                               \
+  X(301, WAITING, GetVScrollbarBackgroundFlatName, kString, kInt)                                                      \
+  X(302, WAITING, SetVScrollbarTotalLink, kVoid, kInt, kInt)                                                           \
+  X(303, WAITING, SetVScrollbarVisibleLink, kVoid, kInt, kInt)                                                         \
+  X(304, WAITING, GetVScrollbarTotalLink, kInt, kInt)                                                                  \
+  X(305, WAITING, GetVScrollbarVisibleLink, kInt, kInt)                                                                \
+  /* horizontal scroll bar (view type 3): the vertical rows, 39 further on */                                          \
+  X(306, WAITING, SetHScrollbarSize, kVoid, kInt, kInt, kInt)                                                          \
+  X(307, WAITING, SetHScrollbarPrevSize, kVoid, kInt, kInt)                                                            \
+  X(308, WAITING, SetHScrollbarNextSize, kVoid, kInt, kInt)                                                            \
+  X(309, WAITING, GetHScrollbarPrevSize, kInt, kInt)                                                                   \
+  X(310, WAITING, GetHScrollbarNextSize, kInt, kInt)                                                                   \
+  X(311, WAITING, SetHScrollbarTotal, kVoid, kInt, kInt)                                                               \
+  X(312, WAITING, SetHScrollbarVisible, kVoid, kInt, kInt)                                                             \
+  X(313, WAITING, SetHScrollbarPos, kVoid, kInt, kInt)                                                                 \
+  X(314, WAITING, SetHScrollbarRate, kVoid, kInt, kFloat)                                                              \
+  X(315, WAITING, SetHScrollbarClickStep, kVoid, kInt, kInt)                                                           \
+  X(316, WAITING, GetHScrollbarTotal, kInt, kInt)                                                                      \
+  X(317, WAITING, GetHScrollbarVisible, kInt, kInt)                                                                    \
+  X(318, WAITING, GetHScrollbarPos, kInt, kInt)                                                                        \
+  X(319, WAITING, GetHScrollbarRate, kFloat, kInt)                                                                     \
+  X(320, WAITING, GetHScrollbarClickStep, kInt, kInt)                                                                  \
+  X(321, WAITING, SetHScrollbarCGName, kVoid, kInt, kString)                                                           \
+  X(322, WAITING, GetHScrollbarCGName, kString, kInt)                                                                  \
+  X(323, WAITING, SetHScrollbarPrevCGName, kVoid, kInt, kString)                                                       \
+  X(324, WAITING, GetHScrollbarPrevCGName, kString, kInt)                                                              \
+  X(325, WAITING, SetHScrollbarNextCGName, kVoid, kInt, kString)                                                       \
+  X(326, WAITING, GetHScrollbarNextCGName, kString, kInt)                                                              \
+  X(327, WAITING, SetHScrollbarBarCGName, kVoid, kInt, kString)                                                        \
+  X(328, WAITING, GetHScrollbarBarCGName, kString, kInt)                                                               \
+  X(329, WAITING, SetHScrollbarBackgroundCGName, kVoid, kInt, kString)                                                 \
+  X(330, WAITING, GetHScrollbarBackgroundCGName, kString, kInt)                                                        \
+  X(331, WAITING, SetHScrollbarFlatName, kVoid, kInt, kString)                                                         \
+  X(332, WAITING, GetHScrollbarFlatName, kString, kInt)                                                                \
+  X(333, WAITING, SetHScrollbarPrevFlatName, kVoid, kInt, kString)                                                     \
+  X(334, WAITING, GetHScrollbarPrevFlatName, kString, kInt)                                                            \
+  X(335, WAITING, SetHScrollbarNextFlatName, kVoid, kInt, kString)                                                     \
+  X(336, WAITING, GetHScrollbarNextFlatName, kString, kInt)                                                            \
+  X(337, WAITING, SetHScrollbarBarFlatName, kVoid, kInt, kString)                                                      \
+  X(338, WAITING, GetHScrollbarBarFlatName, kString, kInt)                                                             \
+  X(339, WAITING, SetHScrollbarBackgroundFlatName, kVoid, kInt, kString)                                               \
+  X(340, WAITING, GetHScrollbarBackgroundFlatName, kString, kInt)                                                      \
+  X(341, WAITING, SetHScrollbarTotalLink, kVoid, kInt, kInt)                                                           \
+  X(342, WAITING, SetHScrollbarVisibleLink, kVoid, kInt, kInt)                                                         \
+  X(343, WAITING, GetHScrollbarTotalLink, kInt, kInt)                                                                  \
+  X(344, WAITING, GetHScrollbarVisibleLink, kInt, kInt)                                                                \
+  /* text box (view type 4) */                                                                                         \
+  X(345, WAITING, SetTextBoxSize, kVoid, kInt, kInt, kInt)                                                             \
+  X(346, WAITING, SetTextBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)         \
+  X(347, WAITING, GetTextBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,        \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(348, WAITING, SetTextBoxReadOnly, kVoid, kInt, kBool)                                                              \
+  X(349, WAITING, IsTextBoxReadOnly, kBool, kInt)                                                                      \
+  X(350, WAITING, SetTextBoxText, kVoid, kInt, kString)                                                                \
+  X(351, WAITING, GetTextBoxText, kString, kInt)                                                                       \
+  X(352, WAITING, SetTextBoxMaxChars, kVoid, kInt, kInt)                                                               \
+  X(353, WAITING, GetTextBoxMaxChars, kInt, kInt)                                                                      \
+  X(354, WAITING, SetTextBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
+  X(355, WAITING, GetTextBoxBackColorR, kInt, kInt)                                                                    \
+  X(356, WAITING, GetTextBoxBackColorG, kInt, kInt)                                                                    \
+  X(357, WAITING, GetTextBoxBackColorB, kInt, kInt)                                                                    \
+  X(358, WAITING, SetTextBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                          \
+  X(359, WAITING, GetTextBoxReadOnlyBackColorR, kInt, kInt)                                                            \
+  X(360, WAITING, GetTextBoxReadOnlyBackColorG, kInt, kInt)                                                            \
+  X(361, WAITING, GetTextBoxReadOnlyBackColorB, kInt, kInt)                                                            \
+  X(362, WAITING, SetTextBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                                 \
+  X(363, WAITING, GetTextBoxFrameColorR, kInt, kInt)                                                                   \
+  X(364, WAITING, GetTextBoxFrameColorG, kInt, kInt)                                                                   \
+  X(365, WAITING, GetTextBoxFrameColorB, kInt, kInt)                                                                   \
+  X(366, WAITING, SetTextBoxSelectColor, kVoid, kInt, kInt, kInt, kInt)                                                \
+  X(367, WAITING, GetTextBoxSelectColorR, kInt, kInt)                                                                  \
+  X(368, WAITING, GetTextBoxSelectColorG, kInt, kInt)                                                                  \
+  X(369, WAITING, GetTextBoxSelectColorB, kInt, kInt)                                                                  \
+  X(370, WAITING, SetTextBoxCGName, kVoid, kInt, kString)                                                              \
+  X(371, WAITING, GetTextBoxCGName, kString, kInt)                                                                     \
+  X(372, WAITING, SetTextBoxCharSpacing, kVoid, kInt, kInt)                                                            \
+  X(373, WAITING, GetTextBoxCharSpacing, kInt, kInt)                                                                   \
+  X(374, WAITING, SetTextBoxInputState, kVoid, kInt, kBool)                                                            \
+  X(375, WAITING, GetTextBoxInputState, kBool, kInt)                                                                   \
+  X(376, WAITING, ResetTextBoxInput, kVoid, kInt)                                                                      \
+  /* list box (view type 5) */                                                                                         \
+  X(377, WAITING, SetListBoxSize, kVoid, kInt, kInt, kInt)                                                             \
+  X(378, WAITING, SetListBoxRowHeight, kVoid, kInt, kInt)                                                              \
+  X(379, WAITING, GetListBoxRowHeight, kInt, kInt)                                                                     \
+  X(380, WAITING, SetListBoxMargin, kVoid, kInt, kInt, kInt)                                                           \
+  X(381, WAITING, GetListBoxMarginX, kInt, kInt)                                                                       \
+  X(382, WAITING, GetListBoxMarginY, kInt, kInt)                                                                       \
+  X(383, WAITING, SetListBoxCGName, kVoid, kInt, kString)                                                              \
+  X(384, WAITING, GetListBoxCGName, kString, kInt)                                                                     \
+  X(385, WAITING, SetListBoxScrollPos, kVoid, kInt, kInt)                                                              \
+  X(386, WAITING, GetListBoxScrollPos, kInt, kInt)                                                                     \
+  X(387, WAITING, AddListBoxItem, kVoid, kInt, kString)                                                                \
+  X(388, WAITING, InsertListBoxItem, kVoid, kInt, kInt, kString)                                                       \
+  X(389, WAITING, SetListBoxItem, kVoid, kInt, kInt, kString)                                                          \
+  X(390, WAITING, GetListBoxItemCount, kInt, kInt)                                                                     \
+  X(391, WAITING, GetListBoxItem, kString, kInt, kInt)                                                                 \
+  X(392, WAITING, RemoveListBoxItem, kVoid, kInt, kInt)                                                                \
+  X(393, WAITING, ClearListBoxItems, kVoid, kInt)                                                                      \
+  X(394, WAITING, GetListBoxCursorIndex, kInt, kInt)                                                                   \
+  X(395, WAITING, GetListBoxCursorItem, kString, kInt)                                                                 \
+  X(396, WAITING, SetListBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)         \
+  X(397, WAITING, GetListBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,        \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(398, WAITING, SelectListBoxItem, kVoid, kInt, kInt)                                                                \
+  X(399, WAITING, GetListBoxSelectedIndex, kInt, kInt)                                                                 \
+  X(400, WAITING, SetListBoxCharSpacing, kVoid, kInt, kInt)                                                            \
+  X(401, WAITING, GetListBoxCharSpacing, kInt, kInt)                                                                   \
+  /* combo box (view type 6) */                                                                                        \
+  X(402, WAITING, SetComboBoxSize, kVoid, kInt, kInt, kInt)                                                            \
+  X(403, WAITING, SetComboBoxMargin, kVoid, kInt, kInt, kInt)                                                          \
+  X(404, WAITING, GetComboBoxMarginX, kInt, kInt)                                                                      \
+  X(405, WAITING, GetComboBoxMarginY, kInt, kInt)                                                                      \
+  X(406, WAITING, SetComboBoxCGName, kVoid, kInt, kString)                                                             \
+  X(407, WAITING, GetComboBoxCGName, kString, kInt)                                                                    \
+  X(408, WAITING, SetComboBoxText, kVoid, kInt, kString)                                                               \
+  X(409, WAITING, GetComboBoxText, kString, kInt)                                                                      \
+  X(410, WAITING, SetComboBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)        \
+  X(411, WAITING, GetComboBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,       \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(412, WAITING, SetComboBoxCharSpacing, kVoid, kInt, kInt)                                                           \
+  X(413, WAITING, GetComboBoxCharSpacing, kInt, kInt)                                                                  \
+  X(414, WAITING, SetComboBoxListSize, kVoid, kInt, kInt)                                                              \
+  X(415, WAITING, SetComboBoxListRowHeight, kVoid, kInt, kInt)                                                         \
+  X(416, WAITING, GetComboBoxListSize, kInt, kInt)                                                                     \
+  X(417, WAITING, GetComboBoxListRowHeight, kInt, kInt)                                                                \
+  X(418, WAITING, SetComboBoxListMargin, kVoid, kInt, kInt, kInt)                                                      \
+  X(419, WAITING, GetComboBoxListMarginX, kInt, kInt)                                                                  \
+  X(420, WAITING, GetComboBoxListMarginY, kInt, kInt)                                                                  \
+  X(421, WAITING, SetComboBoxListScrollPos, kVoid, kInt, kInt)                                                         \
+  X(422, WAITING, GetComboBoxListScrollPos, kInt, kInt)                                                                \
+  X(423, WAITING, AddComboBoxItem, kVoid, kInt, kString)                                                               \
+  X(424, WAITING, InsertComboBoxItem, kVoid, kInt, kInt, kString)                                                      \
+  X(425, WAITING, SetComboBoxItem, kVoid, kInt, kInt, kString)                                                         \
+  X(426, WAITING, GetComboBoxItemCount, kInt, kInt)                                                                    \
+  X(427, WAITING, GetComboBoxItem, kString, kInt, kInt)                                                                \
+  X(428, WAITING, RemoveComboBoxItem, kVoid, kInt, kInt)                                                               \
+  X(429, WAITING, ClearComboBoxItems, kVoid, kInt)                                                                     \
+  X(430, WAITING, SetComboBoxListFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)    \
+  X(431, WAITING, GetComboBoxListFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,   \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(432, WAITING, SelectComboBoxItem, kVoid, kInt, kInt)                                                               \
+  X(433, WAITING, GetComboBoxSelectedIndex, kInt, kInt)                                                                \
+  X(434, WAITING, SetComboBoxListCharSpacing, kVoid, kInt, kInt)                                                       \
+  X(435, WAITING, GetComboBoxListCharSpacing, kInt, kInt)                                                              \
+  X(436, WAITING, IsComboBoxListShown, kBool, kInt)                                                                    \
+  /* multi-line text box (view type 7) */                                                                              \
+  X(437, WAITING, SetMultiTextBoxSize, kVoid, kInt, kInt, kInt)                                                        \
+  X(438, WAITING, SetMultiTextBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)    \
+  X(439, WAITING, GetMultiTextBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,   \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(440, WAITING, SetMultiTextBoxReadOnly, kVoid, kInt, kBool)                                                         \
+  X(441, WAITING, IsMultiTextBoxReadOnly, kBool, kInt)                                                                 \
+  X(442, WAITING, SetMultiTextBoxText, kVoid, kInt, kString)                                                           \
+  X(443, WAITING, GetMultiTextBoxText, kString, kInt)                                                                  \
+  X(444, WAITING, SetMultiTextBoxMaxChars, kVoid, kInt, kInt)                                                          \
+  X(445, WAITING, GetMultiTextBoxMaxChars, kInt, kInt)                                                                 \
+  X(446, WAITING, SetMultiTextBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                             \
+  X(447, WAITING, GetMultiTextBoxBackColorR, kInt, kInt)                                                               \
+  X(448, WAITING, GetMultiTextBoxBackColorG, kInt, kInt)                                                               \
+  X(449, WAITING, GetMultiTextBoxBackColorB, kInt, kInt)                                                               \
+  X(450, WAITING, SetMultiTextBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                     \
+  X(451, WAITING, GetMultiTextBoxReadOnlyBackColorR, kInt, kInt)                                                       \
+  X(452, WAITING, GetMultiTextBoxReadOnlyBackColorG, kInt, kInt)                                                       \
+  X(453, WAITING, GetMultiTextBoxReadOnlyBackColorB, kInt, kInt)                                                       \
+  X(454, WAITING, SetMultiTextBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                            \
+  X(455, WAITING, GetMultiTextBoxFrameColorR, kInt, kInt)                                                              \
+  X(456, WAITING, GetMultiTextBoxFrameColorG, kInt, kInt)                                                              \
+  X(457, WAITING, GetMultiTextBoxFrameColorB, kInt, kInt)                                                              \
+  X(458, WAITING, SetMultiTextBoxSelectionColor, kVoid, kInt, kInt, kInt, kInt)                                        \
+  X(459, WAITING, GetMultiTextBoxSelectionColorR, kInt, kInt)                                                          \
+  X(460, WAITING, GetMultiTextBoxSelectionColorG, kInt, kInt)                                                          \
+  X(461, WAITING, GetMultiTextBoxSelectionColorB, kInt, kInt)                                                          \
+  X(462, WAITING, SetMultiTextBoxScrollBarShown1, kVoid, kInt, kBool)                                                  \
+  X(463, WAITING, SetMultiTextBoxScrollBarShown2, kVoid, kInt, kBool)                                                  \
+  X(464, WAITING, IsMultiTextBoxScrollBarShown1, kBool, kInt)                                                          \
+  X(465, WAITING, IsMultiTextBoxScrollBarShown2, kBool, kInt)                                                          \
+  X(466, WAITING, SetMultiTextBoxCGName, kVoid, kInt, kString)                                                         \
+  X(467, WAITING, GetMultiTextBoxCGName, kString, kInt)                                                                \
+  X(468, WAITING, SetMultiTextBoxCharSpacing, kVoid, kInt, kInt)                                                       \
+  X(469, WAITING, GetMultiTextBoxCharSpacing, kInt, kInt)                                                              \
+  X(470, WAITING, SetMultiTextBoxLineSpacing, kVoid, kInt, kInt)                                                       \
+  X(471, WAITING, GetMultiTextBoxLineSpacing, kInt, kInt)                                                              \
+  X(472, WAITING, SetMultiTextBoxPadding, kVoid, kInt, kInt, kInt, kInt, kInt)                                         \
+  X(473, WAITING, GetMultiTextBoxPadding1, kInt, kInt)                                                                 \
+  X(474, WAITING, GetMultiTextBoxPadding2, kInt, kInt)                                                                 \
+  X(475, WAITING, GetMultiTextBoxPadding3, kInt, kInt)                                                                 \
+  X(476, WAITING, GetMultiTextBoxPadding4, kInt, kInt)                                                                 \
+  /* layout box (view type 8) */                                                                                       \
+  X(477, WAITING, SetLayoutBoxType, kVoid, kInt, kInt)                                                                 \
+  X(478, WAITING, GetLayoutBoxType, kInt, kInt)                                                                        \
+  X(479, WAITING, SetLayoutBoxWrap, kVoid, kInt, kBool, kFloat)                                                        \
+  X(480, WAITING, IsLayoutBoxWrap, kBool, kInt)                                                                        \
+  X(481, WAITING, GetLayoutBoxWrapSize, kFloat, kInt)                                                                  \
+  X(482, WAITING, SetLayoutBoxWrapSizeIsRate, kVoid, kInt, kBool)                                                      \
+  X(483, WAITING, IsLayoutBoxWrapSizeRate, kBool, kInt)                                                                \
+  X(484, WAITING, SetLayoutBoxAlignment, kVoid, kInt, kInt)                                                            \
+  X(485, WAITING, GetLayoutBoxAlignment, kInt, kInt)                                                                   \
+  X(486, WAITING, SetLayoutBoxPadding, kVoid, kInt, kInt, kInt, kInt, kInt)                                            \
+  X(487, WAITING, GetLayoutBoxPadding1, kInt, kInt)                                                                    \
+  X(488, WAITING, GetLayoutBoxPadding2, kInt, kInt)                                                                    \
+  X(489, WAITING, GetLayoutBoxPadding3, kInt, kInt)                                                                    \
+  X(490, WAITING, GetLayoutBoxPadding4, kInt, kInt)                                                                    \
+  /* radio button box (view type 9) */                                                                                 \
+  X(491, WAITING, IsRadioButtonBoxMember, kBool, kInt, kInt)                                                           \
+  X(492, WAITING, ClearRadioButtonBox, kVoid, kInt)                                                                    \
+  X(493, WAITING, AddRadioButtonBoxMember, kVoid, kInt, kInt)                                                          \
+  X(494, WAITING, RemoveRadioButtonBoxMember, kVoid, kInt, kInt)                                                       \
+  X(495, WAITING, GetRadioButtonBoxMemberCount, kInt, kInt)                                                            \
+  X(496, WAITING, GetRadioButtonBoxMember, kInt, kInt, kInt)                                                           \
+  /* message window (view type 10) */                                                                                  \
+  X(497, WAITING, SetMessageWindowActive, kVoid, kInt, kBool)                                                          \
+  X(498, WAITING, SetMessageWindowInactiveColor, kVoid, kInt, kInt, kInt, kInt)                                        \
+  X(499, WAITING, GetMessageWindowInactiveColorR, kInt, kInt)                                                          \
+  X(500, WAITING, GetMessageWindowInactiveColorG, kInt, kInt)                                                          \
+  X(501, WAITING, GetMessageWindowInactiveColorB, kInt, kInt)                                                          \
+  X(502, WAITING, SetMessageWindowCGName, kVoid, kInt, kString)                                                        \
+  X(503, WAITING, GetMessageWindowCGName, kString, kInt)                                                               \
+  X(504, WAITING, SetMessageWindowFlatName, kVoid, kInt, kString)                                                      \
+  X(505, WAITING, GetMessageWindowFlatName, kString, kInt)                                                             \
+  X(506, WAITING, SetMessageWindowFlatEndFrame, kVoid, kInt, kInt)                                                     \
+  X(507, WAITING, GetMessageWindowFlatEndFrame, kInt, kInt)                                                            \
+  X(508, WAITING, IsMessageWindowFlatAtEnd, kBool, kInt)                                                               \
+  X(509, WAITING, RestartMessageWindowFlat, kBool, kInt)                                                               \
+  X(510, WAITING, SeekMessageWindowFlatToEnd, kBool, kInt)                                                             \
+  X(511, WAITING, SetMessageWindowKeyWaitCG, kVoid, kInt, kString, kInt, kInt, kInt)                                   \
+  X(512, WAITING, GetMessageWindowKeyWaitCG, kVoid, kInt, kRefString, kRefInt, kRefInt, kRefInt)                       \
+  X(513, WAITING, SetMessageWindowKeyWaitFlatName, kVoid, kInt, kString)                                               \
+  X(514, WAITING, GetMessageWindowKeyWaitFlatName, kString, kInt)                                                      \
+  X(515, WAITING, SetMessageWindowKeyWaitPos, kVoid, kInt, kInt, kInt, kInt)                                           \
+  X(516, WAITING, GetMessageWindowKeyWaitPosX, kInt, kInt)                                                             \
+  X(517, WAITING, GetMessageWindowKeyWaitPosY, kInt, kInt)                                                             \
+  X(518, WAITING, GetMessageWindowKeyWaitPosZ, kInt, kInt)                                                             \
+  X(519, WAITING, SetMessageWindowKeyWaitShown, kVoid, kInt, kBool)                                                    \
+  X(520, WAITING, IsMessageWindowKeyWaitShown, kBool, kInt)                                                            \
+  X(521, WAITING, SetMessageWindowText, kVoid, kInt, kString, kInt, kString, kInt, kInt)                               \
+  X(522, WAITING, GetMessageWindowText, kString, kInt)                                                                 \
+  X(523, WAITING, RefreshMessageWindowText, kVoid, kInt)                                                               \
+  X(524, WAITING, IsMessageWindowTextAtStart, kBool, kInt)                                                             \
+  X(525, WAITING, SetMessageWindowTextArea, kVoid, kInt, kInt, kInt, kInt, kInt)                                       \
+  X(526, WAITING, GetMessageWindowTextArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt)                           \
+  X(527, WAITING, SetMessageWindowTextPosition, kVoid, kInt, kInt)                                                     \
+  X(528, WAITING, GetMessageWindowTextPosition, kInt, kInt)                                                            \
+  X(529, WAITING, SetMessageWindowFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)   \
+  X(530, WAITING, GetMessageWindowFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,  \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(531, WAITING, SetMessageWindowCharSpeed, kVoid, kInt, kInt)                                                        \
+  X(532, WAITING, GetMessageWindowCharSpeed, kInt, kInt)                                                               \
+  X(533, WAITING, SetMessageWindowSpacing, kVoid, kInt, kInt, kInt)                                                    \
+  X(534, WAITING, GetMessageWindowSpacing, kVoid, kInt, kRefInt, kRefInt)                                              \
+  /* spin box (view type 11) */                                                                                        \
+  X(535, WAITING, SetSpinBoxSize, kVoid, kInt, kInt, kInt)                                                             \
+  X(536, WAITING, SetSpinBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)         \
+  X(537, WAITING, GetSpinBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,        \
+    kRefInt, kRefInt, kRefFloat)                                                                                       \
+  X(538, WAITING, SetSpinBoxReadOnly, kVoid, kInt, kBool)                                                              \
+  X(539, WAITING, IsSpinBoxReadOnly, kBool, kInt)                                                                      \
+  X(540, WAITING, SetSpinBoxValue, kVoid, kInt, kFloat)                                                                \
+  X(541, WAITING, GetSpinBoxValue, kFloat, kInt)                                                                       \
+  X(542, WAITING, SetSpinBoxDefaultValue, kVoid, kInt, kFloat)                                                         \
+  X(543, WAITING, GetSpinBoxDefaultValue, kFloat, kInt)                                                                \
+  X(544, WAITING, SetSpinBoxMax, kVoid, kInt, kFloat)                                                                  \
+  X(545, WAITING, GetSpinBoxMax, kFloat, kInt)                                                                         \
+  X(546, WAITING, SetSpinBoxMin, kVoid, kInt, kFloat)                                                                  \
+  X(547, WAITING, GetSpinBoxMin, kFloat, kInt)                                                                         \
+  X(548, WAITING, SetSpinBoxStep, kVoid, kInt, kFloat)                                                                 \
+  X(549, WAITING, GetSpinBoxStep, kFloat, kInt)                                                                        \
+  X(550, WAITING, SetSpinBoxDecimals, kVoid, kInt, kInt)                                                               \
+  X(551, WAITING, GetSpinBoxDecimals, kInt, kInt)                                                                      \
+  X(552, WAITING, SetSpinBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
+  X(553, WAITING, GetSpinBoxBackColorR, kInt, kInt)                                                                    \
+  X(554, WAITING, GetSpinBoxBackColorG, kInt, kInt)                                                                    \
+  X(555, WAITING, GetSpinBoxBackColorB, kInt, kInt)                                                                    \
+  X(556, WAITING, SetSpinBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                          \
+  X(557, WAITING, GetSpinBoxReadOnlyBackColorR, kInt, kInt)                                                            \
+  X(558, WAITING, GetSpinBoxReadOnlyBackColorG, kInt, kInt)                                                            \
+  X(559, WAITING, GetSpinBoxReadOnlyBackColorB, kInt, kInt)                                                            \
+  X(560, WAITING, SetSpinBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                                 \
+  X(561, WAITING, GetSpinBoxFrameColorR, kInt, kInt)                                                                   \
+  X(562, WAITING, GetSpinBoxFrameColorG, kInt, kInt)                                                                   \
+  X(563, WAITING, GetSpinBoxFrameColorB, kInt, kInt)                                                                   \
+  X(564, WAITING, SetSpinBoxSelectionColor, kVoid, kInt, kInt, kInt, kInt)                                             \
+  X(565, WAITING, GetSpinBoxSelectionColorR, kInt, kInt)                                                               \
+  X(566, WAITING, GetSpinBoxSelectionColorG, kInt, kInt)                                                               \
+  X(567, WAITING, GetSpinBoxSelectionColorB, kInt, kInt)                                                               \
+  X(568, WAITING, SetSpinBoxCGName, kVoid, kInt, kString)                                                              \
+  X(569, WAITING, GetSpinBoxCGName, kString, kInt)                                                                     \
+  X(570, WAITING, SetSpinBoxCharSpacing, kVoid, kInt, kInt)                                                            \
+  X(571, WAITING, GetSpinBoxCharSpacing, kInt, kInt)                                                                   \
+  X(572, WAITING, ResetSpinBoxInput, kVoid, kInt)                                                                      \
+  /* panel (view type 12) */                                                                                           \
+  X(573, WAITING, SetPanelSize, kVoid, kInt, kInt, kInt)                                                               \
+  X(574, WAITING, SetPanelColor, kVoid, kInt, kInt, kInt, kInt, kInt)                                                  \
+  X(575, WAITING, GetPanelColorR, kInt, kInt)                                                                          \
+  X(576, WAITING, GetPanelColorG, kInt, kInt)                                                                          \
+  X(577, WAITING, GetPanelColorB, kInt, kInt)                                                                          \
+  X(578, WAITING, GetPanelColorA, kInt, kInt)                                                                          \
+  X(579, WAITING, SetPanelAlphaGradation1, kVoid, kInt, kInt)                                                          \
+  X(580, WAITING, SetPanelAlphaGradation2, kVoid, kInt, kInt)                                                          \
+  X(581, WAITING, SetPanelAlphaGradation3, kVoid, kInt, kInt)                                                          \
+  X(582, WAITING, SetPanelAlphaGradation4, kVoid, kInt, kInt)                                                          \
+  X(583, WAITING, GetPanelAlphaGradation1, kInt, kInt)                                                                 \
+  X(584, WAITING, GetPanelAlphaGradation2, kInt, kInt)                                                                 \
+  X(585, WAITING, GetPanelAlphaGradation3, kInt, kInt)                                                                 \
+  X(586, WAITING, GetPanelAlphaGradation4, kInt, kInt)                                                                 \
+  /* form (view type 13) */                                                                                            \
+  X(587, WAITING, CloseForm, kVoid, kInt)                                                                              \
+  X(588, WAITING, CancelFormClose, kVoid, kInt)                                                                        \
+  X(589, WAITING, SetFormSize, kVoid, kInt, kInt, kInt)                                                                \
+  X(590, WAITING, SetFormMinSize, kVoid, kInt, kInt, kInt)                                                             \
+  X(591, WAITING, GetFormMinWidth, kInt, kInt)                                                                         \
+  X(592, WAITING, GetFormMinHeight, kInt, kInt)                                                                        \
+  X(593, WAITING, SetFormMaxSize, kVoid, kInt, kInt, kInt)                                                             \
+  X(594, WAITING, GetFormMaxWidth, kInt, kInt)                                                                         \
+  X(595, WAITING, GetFormMaxHeight, kInt, kInt)                                                                        \
+  X(596, WAITING, SetFormResizable, kVoid, kInt, kBool)                                                                \
+  X(597, WAITING, IsFormResizable, kBool, kInt)                                                                        \
+  X(598, WAITING, SetFormTitleBarExtra, kVoid, kInt, kInt)                                                             \
+  X(599, WAITING, GetFormTitleBarExtra, kInt, kInt)                                                                    \
+  X(600, WAITING, SetFormIcon, kVoid, kInt, kString)                                                                   \
+  X(601, WAITING, GetFormIcon, kString, kInt)                                                                          \
+  X(602, WAITING, SetFormTitle, kVoid, kInt, kString)                                                                  \
+  X(603, WAITING, GetFormTitle, kString, kInt)                                                                         \
+  X(604, WAITING, SetFormCaptionColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
+  X(605, WAITING, GetFormCaptionColorR, kInt, kInt)                                                                    \
+  X(606, WAITING, GetFormCaptionColorG, kInt, kInt)                                                                    \
+  X(607, WAITING, GetFormCaptionColorB, kInt, kInt)                                                                    \
+  X(608, WAITING, SetFormClientColor, kVoid, kInt, kInt, kInt, kInt)                                                   \
+  X(609, WAITING, GetFormClientColorR, kInt, kInt)                                                                     \
+  X(610, WAITING, GetFormClientColorG, kInt, kInt)                                                                     \
+  X(611, WAITING, GetFormClientColorB, kInt, kInt)                                                                     \
+  X(612, WAITING, SetFormFolded, kVoid, kInt, kBool)                                                                   \
+  X(613, WAITING, IsFormFolded, kBool, kInt)                                                                           \
+  X(614, WAITING, SetFormCloseButtonEnabled, kVoid, kInt, kBool)                                                       \
+  X(615, WAITING, IsFormCloseButtonEnabled, kBool, kInt)                                                               \
+  X(616, WAITING, SetFormVScrollPos, kVoid, kInt, kInt)                                                                \
+  X(617, WAITING, GetFormVScrollPos, kInt, kInt)                                                                       \
+  X(618, WAITING, GetFormVScrollTotal, kInt, kInt)                                                                     \
+  X(619, WAITING, GetFormVScrollVisible, kInt, kInt)                                                                   \
+  X(620, WAITING, SetFormHScrollPos, kVoid, kInt, kInt)                                                                \
+  X(621, WAITING, GetFormHScrollPos, kInt, kInt)                                                                       \
+  X(622, WAITING, GetFormHScrollTotal, kInt, kInt)                                                                     \
+  X(623, WAITING, GetFormHScrollVisible, kInt, kInt)                                                                   \
+  /* form group (view type 14) */                                                                                      \
+  X(624, WAITING, GetFormGroupCount, kInt, kInt)                                                                       \
+  X(625, WAITING, GetFormGroupFlags, kVoid, kInt, kInt, kRefBool, kRefBool, kRefBool, kRefBool)                        \
+  X(626, WAITING, GetFormGroupListCount, kInt, kInt, kInt)                                                             \
+  X(627, WAITING, GetFormGroupListLength, kInt, kInt, kInt, kInt)                                                      \
+  X(628, WAITING, GetFormGroupMember, kInt, kInt, kInt, kInt, kInt)                                                    \
+  X(629, WAITING, ClearFormGroups, kVoid, kInt)                                                                        \
+  X(630, WAITING, SetFormGroupFlags, kVoid, kInt, kInt, kBool, kBool, kBool, kBool)                                    \
+  X(631, WAITING, ClearFormGroup, kVoid, kInt, kInt)                                                                   \
+  X(632, WAITING, AddFormGroupMember, kVoid, kInt, kInt, kInt, kInt)                                                   \
+  /* user component (view type 15) */                                                                                  \
+  X(633, WAITING, SetUserComponentName, kVoid, kInt, kString)                                                          \
+  X(634, WAITING, GetUserComponentName, kString, kInt)                                                                 \
+  X(635, WAITING, SetUserComponentData, kVoid, kInt, kString, kString)                                                 \
+  X(636, WAITING, GetUserComponentData, kString, kInt, kString)                                                        \
+  /* CG sprite (sprite type 17), loop CG sprite (18); a sprite row ends with the state */                              \
+  X(637, WAITING, SetPartsCGWithTransform, kBool, kInt, kString, kInt, kInt)                                           \
+  X(638, WAITING, SetPartsCG, kBool, kInt, kString, kInt)                                                              \
+  X(639, WAITING, GetPartsCGName, kString, kInt, kInt)                                                                 \
+  X(640, WAITING, GetPartsCGTransform, kInt, kInt, kInt)                                                               \
+  X(641, WAITING, SetPartsCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                    \
+  X(642, WAITING, GetPartsCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                        \
+  X(643, WAITING, SetPartsLoopCG, kBool, kInt, kString, kInt, kInt, kInt, kInt)                                        \
+  X(644, WAITING, SetPartsLoopCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                \
+  X(645, WAITING, GetPartsLoopCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                    \
+  X(646, WAITING, GetPartsLoopCGName, kString, kInt, kInt)                                                             \
+  X(647, WAITING, GetPartsLoopCGStart, kInt, kInt, kInt)                                                               \
+  X(648, WAITING, GetPartsLoopCGCount, kInt, kInt, kInt)                                                               \
+  X(649, WAITING, GetPartsLoopCGTime, kInt, kInt, kInt)                                                                \
+  /* text sprite (sprite type 19) */                                                                                   \
+  X(650, WAITING, SetPartsText, kBool, kInt, kString, kInt)                                                            \
+  X(651, WAITING, GetPartsText, kString, kInt, kInt)                                                                   \
+  X(652, WAITING, AppendPartsText, kBool, kInt, kString, kInt)                                                         \
+  X(653, WAITING, DeletePartsTextFirstLine, kBool, kInt, kInt)                                                         \
+  X(654, WAITING, SetPartsTextSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                  \
+  X(655, WAITING, GetPartsTextSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                      \
+  X(656, WAITING, SetPartsTextHighlight, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt)                              \
+  X(657, WAITING, AddPartsTextHighlight, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt)                              \
+  X(658, WAITING, ClearPartsTextHighlights, kVoid, kInt, kInt)                                                         \
+  X(659, WAITING, SetPartsTextShowNewline, kVoid, kInt, kBool, kInt)                                                   \
+  X(660, WAITING, GetPartsTextShowNewline, kBool, kInt, kInt)                                                          \
+  X(661, WAITING, SetPartsTextCharDisplayTime, kVoid, kInt, kInt, kInt)                                                \
+  X(662, WAITING, GetPartsTextCharDisplayTime, kInt, kInt, kInt)                                                       \
+  X(663, WAITING, SetPartsTextPosition, kVoid, kInt, kInt, kInt)                                                       \
+  X(664, WAITING, GetPartsTextPosition, kInt, kInt, kInt)                                                              \
+  X(665, WAITING, SetPartsTextTagProcessing, kVoid, kInt, kBool, kInt)                                                 \
+  X(666, WAITING, GetPartsTextTagProcessing, kBool, kInt, kInt)                                                        \
+  X(667, WAITING, ResetPartsTextLineProgress, kVoid, kInt, kInt)                                                       \
+  X(668, WAITING, IsPartsTextLineProgressZero, kBool, kInt, kInt)                                                      \
+  X(669, WAITING, SetPartsTextFont, kBool, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat, kInt) \
+  X(670, WAITING, GetPartsTextFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,      \
+    kRefInt, kRefInt, kRefFloat, kInt)                                                                                 \
+  X(671, WAITING, SetPartsTextFontType, kBool, kInt, kInt, kInt)                                                       \
+  X(672, WAITING, SetPartsTextFontSize, kBool, kInt, kInt, kInt)                                                       \
+  X(673, WAITING, SetPartsTextFontColor, kBool, kInt, kInt, kInt, kInt, kInt)                                          \
+  X(674, WAITING, SetPartsTextFontWeight, kBool, kInt, kFloat, kInt)                                                   \
+  X(675, WAITING, SetPartsTextFontEdgeColor, kBool, kInt, kInt, kInt, kInt, kInt)                                      \
+  X(676, WAITING, SetPartsTextFontEdge, kBool, kInt, kFloat, kInt)                                                     \
+  X(677, WAITING, SetPartsTextCharSpacing, kBool, kInt, kInt, kInt)                                                    \
+  X(678, WAITING, SetPartsTextLineSpacing, kBool, kInt, kInt, kInt)                                                    \
+  X(679, WAITING, GetPartsTextCharSpacing, kInt, kInt, kInt)                                                           \
+  X(680, WAITING, GetPartsTextLineSpacing, kInt, kInt, kInt)                                                           \
+  X(681, WAITING, SetPartsTextRubyFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat,   \
+    kInt)                                                                                                              \
+  X(682, WAITING, GetPartsTextRubyFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,  \
+    kRefInt, kRefInt, kRefFloat, kInt)                                                                                 \
+  X(683, WAITING, SetPartsTextRubyCharSpacing, kVoid, kInt, kInt, kInt)                                                \
+  X(684, WAITING, GetPartsTextRubyCharSpacing, kInt, kInt, kInt)                                                       \
+  /* horizontal gauge (sprite type 20) */                                                                              \
+  X(685, WAITING, SetPartsHGaugeCG, kBool, kInt, kString, kInt)                                                        \
+  X(686, WAITING, GetPartsHGaugeCG, kString, kInt, kInt)                                                               \
+  X(687, WAITING, SetPartsHGaugeRate, kBool, kInt, kFloat, kFloat, kInt)                                               \
+  X(688, WAITING, GetPartsHGaugeNumerator, kFloat, kInt, kInt)                                                         \
+  X(689, WAITING, GetPartsHGaugeDenominator, kFloat, kInt, kInt)                                                       \
+  X(690, WAITING, SetPartsHGaugeReverse, kVoid, kInt, kBool, kInt)                                                     \
+  X(691, WAITING, IsPartsHGaugeReverse, kBool, kInt, kInt)                                                             \
+  X(692, WAITING, SetPartsHGaugeSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                \
+  X(693, WAITING, GetPartsHGaugeSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                    \
+  /* vertical gauge (sprite type 21) */                                                                                \
+  X(694, WAITING, SetPartsVGaugeCG, kBool, kInt, kString, kInt)                                                        \
+  X(695, WAITING, GetPartsVGaugeCG, kString, kInt, kInt)                                                               \
+  X(696, WAITING, SetPartsVGaugeRate, kBool, kInt, kFloat, kFloat, kInt)                                               \
+  X(697, WAITING, GetPartsVGaugeNumerator, kFloat, kInt, kInt)                                                         \
+  X(698, WAITING, GetPartsVGaugeDenominator, kFloat, kInt, kInt)                                                       \
+  X(699, WAITING, SetPartsVGaugeReverse, kVoid, kInt, kBool, kInt)                                                     \
+  X(700, WAITING, IsPartsVGaugeReverse, kBool, kInt, kInt)                                                             \
+  X(701, WAITING, SetPartsVGaugeSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                \
+  X(702, WAITING, GetPartsVGaugeSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                    \
+  /* numeral (sprite type 22) */                                                                                       \
+  X(703, WAITING, SetPartsNumeralCG, kBool, kInt, kString, kInt)                                                       \
+  X(704, WAITING, GetPartsNumeralCG, kString, kInt, kInt)                                                              \
+  X(705, WAITING, SetPartsNumeralCGWithWidths, kBool, kInt, kString, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt,   \
+    kInt, kInt, kInt, kInt, kInt)                                                                                      \
+  X(706, WAITING, GetPartsNumeralWidths, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt,   \
+    kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                                                                 \
+  X(707, WAITING, SetPartsNumeralFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat,    \
+    kInt)                                                                                                              \
+  X(708, WAITING, GetPartsNumeralFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,   \
+    kRefInt, kRefInt, kRefFloat, kInt)                                                                                 \
+  X(709, WAITING, SetPartsNumeralFullWidth, kVoid, kInt, kBool, kInt)                                                  \
+  X(710, WAITING, IsPartsNumeralFullWidth, kBool, kInt, kInt)                                                          \
+  X(711, WAITING, SetPartsNumeralValue, kBool, kInt, kInt, kInt)                                                       \
+  X(712, WAITING, GetPartsNumeralValue, kInt, kInt, kInt)                                                              \
+  X(713, WAITING, SetPartsNumeralComma, kBool, kInt, kBool, kInt)                                                      \
+  X(714, WAITING, IsPartsNumeralComma, kBool, kInt, kInt)                                                              \
+  X(715, WAITING, SetPartsNumeralSpacing, kBool, kInt, kInt, kInt)                                                     \
+  X(716, WAITING, GetPartsNumeralSpacing, kInt, kInt, kInt)                                                            \
+  X(717, WAITING, SetPartsNumeralDigits, kBool, kInt, kInt, kInt)                                                      \
+  X(718, WAITING, GetPartsNumeralDigits, kInt, kInt, kInt)                                                             \
+  X(719, WAITING, SetPartsNumeralSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                               \
+  X(720, WAITING, GetPartsNumeralSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                   \
+  X(721, WAITING, SetPartsNumeralDisplayType, kVoid, kInt, kInt, kInt)                                                 \
+  X(722, WAITING, GetPartsNumeralDisplayType, kInt, kInt, kInt)                                                        \
+  X(723, WAITING, SetPartsNumeralZeroPadding, kVoid, kInt, kBool, kInt)                                                \
+  X(724, WAITING, IsPartsNumeralZeroPadding, kBool, kInt, kInt)                                                        \
+  /* rectangle detection (sprite type 23), CG detection (25) */                                                        \
+  X(725, WAITING, SetPartsDetectionRectSize, kBool, kInt, kInt, kInt, kInt)                                            \
+  X(726, WAITING, SetPartsDetectionQuad, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt)            \
+  X(727, WAITING, GetPartsDetectionQuad, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt,   \
+    kRefInt, kInt)                                                                                                     \
+  X(728, WAITING, SetPartsDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                             \
+  X(729, WAITING, GetPartsDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                 \
+  X(730, WAITING, SetPartsCGDetectionCG, kBool, kInt, kString, kInt)                                                   \
+  X(731, WAITING, GetPartsCGDetectionCG, kString, kInt, kInt)                                                          \
+  X(732, WAITING, SetPartsCGDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                           \
+  X(733, WAITING, GetPartsCGDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)               \
+  /* flat sprite (sprite type 26); 773 asks the flat files */                                                          \
+  X(734, WAITING, SetPartsFlat, kBool, kInt, kString, kInt)                                                            \
+  X(735, WAITING, SetPartsFlatPaused, kBool, kInt, kString, kInt)                                                      \
+  X(736, WAITING, SetPartsFlatAsync, kBool, kInt, kString, kInt)                                                       \
+  X(737, WAITING, GetPartsFlatName, kString, kInt, kInt)                                                               \
+  X(738, WAITING, PausePartsFlat, kBool, kInt, kInt)                                                                   \
+  X(739, WAITING, ResumePartsFlat, kBool, kInt, kInt)                                                                  \
+  X(740, WAITING, IsPartsFlatAtEnd, kBool, kInt, kInt)                                                                 \
+  X(741, WAITING, IsPartsFlatPaused, kBool, kInt, kInt)                                                                \
+  X(742, WAITING, GetPartsFlatFrame, kInt, kInt, kInt)                                                                 \
+  X(743, WAITING, RestartPartsFlat, kBool, kInt, kInt)                                                                 \
+  X(744, WAITING, SeekPartsFlatToEnd, kBool, kInt, kInt)                                                               \
+  X(745, WAITING, SeekPartsFlat, kBool, kInt, kInt, kInt)                                                              \
+  X(746, WAITING, GetPartsFlatLastFrame, kInt, kInt, kInt)                                                             \
+  X(747, WAITING, SetPartsFlatStartSeek, kVoid, kInt, kInt, kInt)                                                      \
+  X(748, WAITING, GetPartsFlatStartSeek, kInt, kInt, kInt)                                                             \
+  X(749, WAITING, GetPartsFlatLabelFrame, kInt, kInt, kString, kInt)                                                   \
+  X(750, WAITING, SeekPartsFlatToLabel, kVoid, kInt, kString, kInt)                                                    \
+  X(751, WAITING, SetPartsFlatSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                  \
+  X(752, WAITING, GetPartsFlatSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                      \
+  X(753, WAITING, GetPartsFlatImageCount, kInt, kInt, kInt)                                                            \
+  X(754, WAITING, GetPartsFlatImageName, kString, kInt, kInt, kInt)                                                    \
+  X(755, WAITING, SetPartsFlatCGPair, kVoid, kInt, kString, kString, kInt)                                             \
+  X(756, WAITING, GetPartsFlatCGPair, kString, kInt, kString, kInt)                                                    \
+  X(757, WAITING, RemovePartsFlatCGPair, kVoid, kInt, kString, kInt)                                                   \
+  X(758, WAITING, ClearPartsFlatCGPairs, kVoid, kInt, kInt)                                                            \
+  X(759, WAITING, GetPartsFlatSoundCount, kInt, kInt, kInt)                                                            \
+  X(760, WAITING, GetPartsFlatSoundName, kString, kInt, kInt, kInt)                                                    \
+  X(761, WAITING, SetPartsFlatSoundPair, kVoid, kInt, kString, kString, kInt)                                          \
+  X(762, WAITING, GetPartsFlatSoundPair, kString, kInt, kString, kInt)                                                 \
+  X(763, WAITING, RemovePartsFlatSoundPair, kVoid, kInt, kString, kInt)                                                \
+  X(764, WAITING, ClearPartsFlatSoundPairs, kVoid, kInt, kInt)                                                         \
+  X(765, WAITING, SetPartsFlatRate, kVoid, kInt, kFloat, kInt)                                                         \
+  X(766, WAITING, GetPartsFlatRate, kFloat, kInt, kInt)                                                                \
+  X(767, WAITING, GetPartsFlatFrameRate, kInt, kInt, kInt)                                                             \
+  X(768, WAITING, SetPartsFlatLayerEnabled, kVoid, kInt, kString, kBool, kInt)                                         \
+  X(769, WAITING, IsPartsFlatLayerEnabled, kBool, kInt, kString, kInt)                                                 \
+  X(770, WAITING, GetPartsFlatViewWidth, kInt, kInt, kInt)                                                             \
+  X(771, WAITING, GetPartsFlatViewHeight, kInt, kInt, kInt)                                                            \
+  X(772, WAITING, GetPartsFlatInfo, kString, kInt, kInt)                                                               \
+  X(773, WAITING, ExistsFlat, kBool, kString)                                                                          \
+  /* construction sprite (sprite type 24) */                                                                           \
+  X(774, WAITING, ClearPartsConstruction, kBool, kInt, kInt)                                                           \
+  X(775, WAITING, BuildPartsConstruction, kBool, kInt, kInt)                                                           \
+  X(776, WAITING, BuildPartsConstructionAsync, kBool, kInt, kInt)                                                      \
+  X(777, WAITING, SetPartsConstructionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                          \
+  X(778, WAITING, GetPartsConstructionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)              \
+  X(779, WAITING, GetPartsConstructionStepCount, kInt, kInt, kInt)                                                     \
+  X(780, WAITING, AddPartsConstructionStep, kVoid, kInt, kIntArray, kFloatArray, kStringArray, kIntArray, kInt)        \
+  X(781, WAITING, GetPartsConstructionStep, kVoid, kInt, kInt, kIntArray, kFloatArray, kStringArray, kIntArray, kInt)  \
+  /* 3D layer sprite (sprite type 27) */                                                                               \
+  X(782, WAITING, CreateParts3DLayer, kBool, kInt, kInt)                                                               \
+  X(783, WAITING, GetParts3DLayerPluginId, kInt, kInt, kInt)                                                           \
+  X(784, WAITING, ReleaseParts3DLayer, kBool, kInt, kInt)                                                              \
+  /* movie sprite (sprite type 28) */                                                                                  \
+  X(785, WAITING, CreatePartsMovie, kBool, kInt, kString, kInt, kInt, kInt, kInt, kInt, kInt)                          \
+  X(786, WAITING, ReleasePartsMovie, kBool, kInt, kInt)                                                                \
+  X(787, WAITING, PlayPartsMovie, kBool, kInt, kInt, kInt)                                                             \
+  X(788, WAITING, ResetPartsMovieToTime, kBool, kInt, kInt, kInt)                                                      \
+  X(789, WAITING, IsPartsMovieFinished, kBool, kInt, kInt)                                                             \
+  X(790, WAITING, GetPartsMovieLength, kInt, kInt, kInt)                                                               \
+  X(791, WAITING, GetPartsMovieTime, kInt, kInt, kInt)                                                                 \
+  /* sprite loading test; engine-wide functions */                                                                     \
+  X(792, WAITING, IsPartsSpriteLoading, kBool, kInt, kInt)                                                             \
+  X(793, WAITING, IsPartsEngineLoading, kBool)                                                                         \
+  X(794, WAITING, PlayPartsStateSound, kVoid, kInt, kInt)                                                              \
+  X(795, WAITING, HitTestParts, kBool, kInt, kInt, kInt, kInt)                                                         \
+  X(796, WAITING, RecreateSubScene, kVoid)                                                                             \
+  X(797, WAITING, SetSubSceneMessageWindowFontColor, kVoid, kInt, kInt, kInt, kInt, kInt)                              \
+  X(798, WAITING, SetSubScenePartsShow, kVoid, kInt, kBool)                                                            \
+  X(799, WAITING, AllocateEngineId, kInt)                                                                              \
+  X(800, WAITING, ReleaseEngineId, kVoid, kInt)                                                                        \
+  X(801, WAITING, SavePartsData, kBool, kIntArray, kBool)                                                              \
+  X(802, WAITING, SavePartsDataForSubScene, kBool, kIntArray)                                                          \
+  X(803, WAITING, LoadPartsData, kBool, kIntArray)                                                                     \
+  X(804, WAITING, LoadPartsDataIntoSubScene, kBool, kIntArray)                                                         \
+  X(805, WAITING, SavePartsTreeData, kBool, kInt, kIntArray)                                                           \
+  X(806, WAITING, LoadPartsTreeData, kBool, kInt, kIntArray)                                                           \
+  X(807, WAITING, GetPartsDrawBounds, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                           \
+  /* end of the listing */
+// clang-format on
+
+namespace partsengine {
+// The number of functions; an index outside 0 .. count - 1 answers none.
+inline constexpr int kPartsFunctionCount = 808;
+}  // namespace partsengine

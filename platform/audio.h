@@ -1,0 +1,199 @@
+// Sound output: one mixer of our own and the devices that pull it.
+//
+// The mixer works at 44100 Hz, stereo, signed 16-bit.  It mixes secondary
+// buffers that behave like the sound buffers games are written against: a
+// byte ring in the buffer's own PCM format (1 or 2 channels, 8-bit unsigned
+// or 16-bit signed, 22050 or 44100 Hz) with a play cursor and a write
+// cursor, a volume in hundredths of a decibel from -10000 to 0 (gain =
+// 10^(mB/2000)), Lock handing out up to two regions across the ring's end,
+// play that loops or plays once from the cursor, Stop that keeps the cursor,
+// and a notification when a playing buffer stops (at its end or by Stop).
+// 22050 Hz buffers are brought to 44100 Hz through libsamplerate; the play
+// cursor counts the input frames the converter has used, so it stays exact.
+//
+// A device pulls blocks from the mixer:
+//   - the SDL device (OpenDeviceOutput), opened in every run with the driver
+//     SDL_AUDIODRIVER names ("dummy" in CI; "disk" with SDL_DISKAUDIOFILE
+//     records exactly what was mixed);
+//   - the null device, pulled by hand by unit tests (CNullAudioOutput)
+//     against the process clock, or by a thread of its own in real time
+//     (OpenRealTimeNullOutput) when no device opens.
+// Tests install a null device for the process with CScopedAudioOutput; the
+// engine then takes it instead of opening one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::audio {
+
+constexpr int kMixRate = 44100;
+constexpr int kMixChannels = 2;
+constexpr int32_t kMinVolume = -10000;  // hundredths of a decibel: silence
+constexpr int32_t kMaxVolume = 0;
+
+struct SPcmFormat {
+  int channels = 2;
+  int rate = kMixRate;
+  int bits = 16;
+  int BlockAlign() const { return channels * bits / 8; }
+  // 1 or 2 channels, 8 or 16 bits, 22050 or 44100 Hz.
+  bool IsPlayable() const;
+};
+
+// The gain of a volume in hundredths of a decibel (clamped to -10000..0).
+float GainOfVolume(int32_t volume);
+
+class CAudioMixer;
+
+// One secondary buffer.  Every operation is safe from any thread; the
+// notification runs on the thread that mixes, under the mixer's lock, so it
+// must not call back into the mixer or its buffers (setting an event is the
+// intended use).
+class CAudioBuffer {
+public:
+  ~CAudioBuffer();
+  CAudioBuffer(const CAudioBuffer&) = delete;
+  CAudioBuffer& operator=(const CAudioBuffer&) = delete;
+
+  struct SRegion {
+    uint8_t* first = nullptr;
+    uint32_t firstBytes = 0;
+    uint8_t* second = nullptr;
+    uint32_t secondBytes = 0;
+  };
+  static constexpr uint32_t kLockFromWriteCursor = 1;
+  static constexpr uint32_t kLockEntireBuffer = 2;
+  // Up to two regions covering `bytes` from `offset` (or from the write
+  // cursor); false when the offset is outside the ring or bytes is 0 or
+  // larger than the ring.  The caller writes the regions, then Unlocks.
+  bool Lock(uint32_t offset, uint32_t bytes, uint32_t flags, SRegion& region);
+  bool Unlock(const SRegion& region);
+
+  bool Play(bool looping);
+  bool Stop();
+  // Byte offsets in the ring; the write cursor is the first byte not yet
+  // taken by the mixer.
+  bool GetCurrentPosition(uint32_t* play, uint32_t* write);
+  // Moves the play cursor (rounded down to a whole frame); false outside
+  // the ring.
+  bool SetCurrentPosition(uint32_t offset);
+  bool SetVolume(int32_t volume);
+  int32_t GetVolume();
+  static constexpr uint32_t kStatusPlaying = 1;
+  static constexpr uint32_t kStatusLooping = 4;
+  uint32_t GetStatus();
+  // Called when a playing buffer stops; empty: none.
+  void SetStopNotification(std::function<void()> notify);
+
+  const SPcmFormat& Format() const { return m_format; }
+  uint32_t Size() const { return m_size; }
+
+private:
+  friend class CAudioMixer;
+  CAudioBuffer(std::shared_ptr<CAudioMixer> mixer, const SPcmFormat& format, uint32_t bytes);
+  // Stops under the mixer's lock, notifying a playing buffer.
+  void StopLocked();
+  uint8_t* Bytes();
+
+  std::shared_ptr<CAudioMixer> m_mixer;
+  SPcmFormat m_format;
+  std::vector<int16_t> m_words;  // the ring, m_size bytes
+  uint32_t m_size = 0;
+  uint32_t m_cursor = 0;
+  bool m_playing = false;
+  bool m_looping = false;
+  int32_t m_volume = kMaxVolume;
+  float m_gain = 1.0f;
+  std::function<void()> m_notify;
+  // The rate converter of a 22050 Hz buffer (libsamplerate's state) and
+  // whether it holds input of the current play.
+  void* m_converter = nullptr;
+  bool m_converterPrimed = false;
+};
+
+class CAudioMixer : public std::enable_shared_from_this<CAudioMixer> {
+public:
+  static std::shared_ptr<CAudioMixer> Create();
+  ~CAudioMixer();
+  CAudioMixer(const CAudioMixer&) = delete;
+  CAudioMixer& operator=(const CAudioMixer&) = delete;
+
+  // A new stopped buffer of zeros (silence in the format); null for a format
+  // that cannot play, a size of 0 or one that is not a whole number of
+  // frames.
+  std::unique_ptr<CAudioBuffer> CreateBuffer(const SPcmFormat& format, uint32_t bytes);
+
+  // Mixes the next `frames` frames of every playing buffer into `out`
+  // (interleaved left, right), advancing their cursors.
+  void Mix(int16_t* out, uint32_t frames);
+
+  // Frames mixed since the mixer was made.
+  uint64_t FramesMixed();
+  // Buffers that play now.
+  int PlayingCount();
+
+private:
+  friend class CAudioBuffer;
+  CAudioMixer() = default;
+  // Adds one buffer's next frames to the accumulator; false when it stopped.
+  void MixBuffer(CAudioBuffer& buffer, float* accumulator, uint32_t frames);
+  void MixDirect(CAudioBuffer& buffer, float* accumulator, uint32_t frames);
+  void MixConverted(CAudioBuffer& buffer, float* accumulator, uint32_t frames);
+
+  std::mutex m_lock;
+  std::vector<CAudioBuffer*> m_buffers;
+  std::vector<float> m_accumulator;
+  std::vector<float> m_converterInput;
+  std::vector<float> m_converterOutput;
+  uint64_t m_framesMixed = 0;
+};
+
+// A device: what pulls a mixer.
+class IAudioOutput {
+public:
+  virtual ~IAudioOutput() = default;
+  virtual std::shared_ptr<CAudioMixer> Mixer() = 0;
+  // The driver's name ("null" for the null device).
+  virtual const char* DriverName() = 0;
+};
+
+// The null device pulled by hand.
+class CNullAudioOutput final : public IAudioOutput {
+public:
+  CNullAudioOutput() : m_mixer(CAudioMixer::Create()) {}
+  std::shared_ptr<CAudioMixer> Mixer() override { return m_mixer; }
+  const char* DriverName() override { return "null"; }
+  // Mixes `frames` frames and returns them (interleaved stereo).
+  std::vector<int16_t> Pull(uint32_t frames);
+
+private:
+  std::shared_ptr<CAudioMixer> m_mixer;
+};
+
+// The SDL device with the driver SDL_AUDIODRIVER names (or SDL's own
+// choice); null when none opens.
+std::unique_ptr<IAudioOutput> OpenDeviceOutput();
+// The null device on a thread of its own that mixes as the process clock
+// moves, about every 5 ms.
+std::unique_ptr<IAudioOutput> OpenRealTimeNullOutput();
+
+// The device tests installed for the process, or null.
+IAudioOutput* InstalledOutput();
+// Installs a device for one scope (the caller keeps ownership).
+class CScopedAudioOutput {
+public:
+  explicit CScopedAudioOutput(IAudioOutput& output);
+  ~CScopedAudioOutput();
+  CScopedAudioOutput(const CScopedAudioOutput&) = delete;
+  CScopedAudioOutput& operator=(const CScopedAudioOutput&) = delete;
+
+private:
+  IAudioOutput* m_previous;
+};
+
+}  // namespace platform::audio

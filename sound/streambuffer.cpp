@@ -1,0 +1,435 @@
+#include "sound/streambuffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/debugoutput.h"
+#include "base/sjis.h"
+#include "platform/audio.h"
+
+namespace kiwi {
+
+using platform::audio::CAudioBuffer;
+
+CDirectMusicBuffer::CDirectMusicBuffer(const SBufferContext& context) : m_context(context) {
+  if (!m_stopEvent.Create())
+    DebugPrint(SJIS("CDirectMusicBuffer::\n停止イベントの生成に失敗しました\n"));
+  if (!m_pauseEvent.Create())
+    DebugPrint(SJIS("CDirectMusicBuffer::\nポーズイベントの生成に失敗しました\n"));
+  if (!m_seekEvent.Create())
+    DebugPrint(SJIS("CDirectMusicBuffer::\nシークイベントの生成に失敗しました\n"));
+}
+
+CDirectMusicBuffer::~CDirectMusicBuffer() {
+  Stop();
+  Unload();
+}
+
+uint32_t CDirectMusicBuffer::StartBytes() const {
+  if (m_format.IsNull() || m_data.IsNull())
+    return 0;
+  const uint64_t bytes = static_cast<uint64_t>(std::max(m_loopStart, 0)) * GetBlockAlign(m_format.Get());
+  return static_cast<uint32_t>(std::min<uint64_t>(bytes, m_data->GetSize()));
+}
+
+uint32_t CDirectMusicBuffer::EndBytes() const {
+  if (m_format.IsNull() || m_data.IsNull())
+    return 0;
+  // A loop end past the data ends where the data does.
+  const uint64_t bytes = static_cast<uint64_t>(std::max(m_loopEnd, 0)) * GetBlockAlign(m_format.Get());
+  return static_cast<uint32_t>(std::min<uint64_t>(bytes, m_data->GetSize()));
+}
+
+bool CDirectMusicBuffer::Load(ISoundData* data, IWaveFormat* format) {
+  Unload();
+  if (!data || !format)
+    return false;
+  const int32_t channels = format->GetChannels();
+  const int32_t bits = format->GetBitsPerSample();
+  const int32_t rate = format->GetSamplesPerSec();
+  if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || (rate != 22050 && rate != 44100))
+    return false;
+  const auto align = static_cast<uint32_t>(channels * bits / 8);
+  m_bufferBytes = align * static_cast<uint32_t>(rate);
+  if (m_context.mixer) {
+    auto buffer = m_context.mixer->CreateBuffer({channels, rate, bits}, m_bufferBytes);
+    if (!buffer) {
+      ReportDeviceLost(*m_context.deviceLostShown);
+      return false;
+    }
+    thread::CCriticalLock lock(m_bufferLock);
+    m_buffer = std::move(buffer);
+  }
+  m_data.Reset(data);
+  m_format.Reset(format);
+  m_lengthMs = static_cast<int32_t>(BytesToMillisecondsByFrames(format, data->GetSize()));
+  SetLoop(0, static_cast<int32_t>(data->GetSize() / align));
+  return true;
+}
+
+bool CDirectMusicBuffer::Unload() {
+  Stop();
+  m_position = 0;
+  m_lengthMs = 0;
+  m_data.Release();
+  m_format.Release();
+  {
+    thread::CCriticalLock lock(m_bufferLock);
+    m_buffer.reset();
+  }
+  SetLoopCount(0);
+  m_endedByItself = false;
+  return true;
+}
+
+bool CDirectMusicBuffer::Play() {
+  {
+    thread::CCriticalLock lock(m_bufferLock);
+    if (m_context.mixer && !m_buffer)
+      return false;
+  }
+  Stop();
+  m_stopEvent.Reset();
+  m_pauseEvent.Reset();
+  m_seekEvent.Reset();
+  m_paused = false;
+  // After the last pass the data stands at the loop end: start again.
+  if (m_endedByItself.exchange(false) && m_data.IsNotNull())
+    m_data->Seek(0);
+  return StartThread();
+}
+
+bool CDirectMusicBuffer::StartThread() { return m_thread.Start([this] { Run(); }); }
+
+bool CDirectMusicBuffer::Stop() {
+  thread::CCriticalLock lock(m_stopLock);
+  if (m_thread.IsRunning()) {
+    m_stopEvent.Set();
+    m_thread.Join();
+    m_paused = false;
+    m_stopEvent.Reset();
+    m_pauseEvent.Reset();
+    m_seekEvent.Reset();
+    if (m_data.IsNotNull())
+      m_data->Seek(0);
+    m_endedByItself = false;
+  }
+  m_thread.Join();
+  return true;
+}
+
+bool CDirectMusicBuffer::SetVolume(float volume) {
+  thread::CCriticalLock lock(m_bufferLock);
+  if (m_context.mixer && !m_buffer)
+    return false;
+  m_volume = volume;
+  if (!m_context.mixer)
+    return true;
+  return m_buffer->SetVolume(VolumeToMillibels(volume));
+}
+
+int32_t CDirectMusicBuffer::GetPosition() {
+  if (!m_thread.IsRunning() || m_format.IsNull())
+    return 0;
+  thread::CCriticalLock lock(m_positionLock);
+  return static_cast<int32_t>(BytesToMillisecondsByFrames(m_format.Get(), static_cast<uint32_t>(m_position)));
+}
+
+int32_t CDirectMusicBuffer::GetLength() { return m_thread.IsRunning() ? m_lengthMs : 0; }
+
+bool CDirectMusicBuffer::SetLoopCount(int32_t count) {
+  thread::CCriticalLock lock(m_fillLock);
+  m_loopCount = count;
+  return true;
+}
+
+int32_t CDirectMusicBuffer::GetLoopCount() {
+  thread::CCriticalLock lock(m_fillLock);
+  return m_loopCount;
+}
+
+bool CDirectMusicBuffer::SetLoop(int32_t start, int32_t end) {
+  m_loopStart = start;
+  m_loopEnd = end;
+  return true;
+}
+
+bool CDirectMusicBuffer::Pause() {
+  if (m_paused.load() || !m_thread.IsRunning())
+    return false;
+  m_paused = true;
+  m_pauseEvent.Set();
+  return true;
+}
+
+bool CDirectMusicBuffer::Resume() {
+  if (!m_paused.load() || !m_thread.IsRunning())
+    return false;
+  m_paused = false;
+  m_pauseEvent.Set();
+  return true;
+}
+
+bool CDirectMusicBuffer::SetPosition(int32_t ms) {
+  if (m_format.IsNull())
+    return false;
+  const uint32_t bytes = MillisecondsToBytes(m_format.Get(), static_cast<uint32_t>(std::max(ms, 0)));
+  if (bytes >= EndBytes())
+    return false;
+  // The target waits beside the position, which the thread keeps moving.
+  thread::CCriticalLock lock(m_positionLock);
+  m_position = static_cast<int32_t>(bytes);
+  m_seekTarget = m_position;
+  m_seekEvent.Set();
+  return true;
+}
+
+// ---- the stream thread -------------------------------------------------------------
+
+void CDirectMusicBuffer::Run() {
+  if (!StartStream())
+    return;
+  EStep step;
+  do {
+    step = Step();
+    ++m_steps;
+  } while (step == EStep::kGoOn);
+  if (step == EStep::kEnded)
+    m_endedByItself = true;
+  thread::CCriticalLock lock(m_bufferLock);
+  if (m_buffer)
+    m_buffer->Stop();
+}
+
+bool CDirectMusicBuffer::StartStream() {
+  {
+    thread::CCriticalLock lock(m_bufferLock);
+    if (m_data.IsNull() || (m_context.mixer && !m_buffer))
+      return false;
+  }
+  m_nextHalf = 0;
+  m_positionOffset = 0;
+  m_pendingOffset = 0;
+  m_passesDone = 0;
+  m_played = 0;
+  m_lastCursor = 0;
+  m_fillCursor = 0;
+  m_endWritten = false;
+  const uint32_t start = StartBytes();
+  const uint32_t end = EndBytes();
+  if (start >= end) {
+    DebugPrint(SJIS("ループ位置エラー ") + std::to_string(start) + SJIS(" ～ ") + std::to_string(end) + "\n");
+    return false;
+  }
+  if (m_data->GetPosition() == -1)
+    return false;
+  {
+    thread::CCriticalLock lock(m_fillLock);
+    if (!FillHalf(0))
+      return false;
+  }
+  if (m_context.mixer) {
+    thread::CCriticalLock lock(m_bufferLock);
+    if (!m_buffer->SetCurrentPosition(0) || !m_buffer->Play(true))
+      return false;
+  } else {
+    m_silentBase = Now();
+    m_silentPauseStart = 0;
+    m_silentPaused = 0;
+  }
+  m_nextHalf = 1;
+  {
+    thread::CCriticalLock lock(m_fillLock);
+    if (!FillHalf(1))
+      return false;
+  }
+  m_nextHalf = 0;
+  return true;
+}
+
+CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
+  if (m_stopEvent.TryWait())
+    return EStep::kStopped;
+  if (m_pauseEvent.TryWait()) {
+    if (!ChangePause())
+      return EStep::kGoOn;
+  } else if (m_seekEvent.TryWait()) {
+    if (!SeekWhilePlaying())
+      return EStep::kGoOn;
+  } else if (m_stopEvent.Wait(1)) {
+    return EStep::kStopped;
+  }
+  if (m_paused.load()) {
+    m_silentPaused = Now() - m_silentPauseStart;
+    return EStep::kGoOn;
+  }
+
+  uint32_t cursor = 0;
+  if (m_context.mixer) {
+    thread::CCriticalLock lock(m_bufferLock);
+    if (!m_buffer->GetCurrentPosition(&cursor, nullptr))
+      return EStep::kGoOn;
+  } else {
+    const auto elapsed = static_cast<uint32_t>(Now() - m_silentPaused - m_silentBase);
+    cursor = (elapsed % 1000u) * (m_bufferBytes / 1000u);
+  }
+  m_played += (cursor + m_bufferBytes - m_lastCursor) % m_bufferBytes;
+  m_lastCursor = cursor;
+  const uint32_t half = m_bufferBytes / 2;
+
+  if (cursor < half && m_pendingOffset != 0) {
+    m_positionOffset = m_pendingOffset;
+    m_pendingOffset = 0;
+  }
+  if (static_cast<int64_t>(cursor) + m_positionOffset >= 0) {
+    thread::CCriticalLock lock(m_positionLock);
+    m_position = static_cast<int32_t>(cursor) + m_positionOffset;
+    if (m_position > static_cast<int32_t>(EndBytes()))
+      m_position += static_cast<int32_t>(StartBytes()) - static_cast<int32_t>(EndBytes());
+  }
+  // A counted stream ends once everything written has been played.
+  if (m_endWritten && m_played >= m_endPlayed)
+    return EStep::kEnded;
+
+  const bool due = (m_nextHalf == 0 && cursor >= half) || (m_nextHalf == 1 && cursor < half);
+  if (due) {
+    const int32_t p = m_data->GetPosition();
+    if (p == -1)
+      return EStep::kEnded;
+    thread::CCriticalLock lock(m_fillLock);
+    m_fillCursor = cursor;
+    if (!FillHalf(m_nextHalf))
+      return EStep::kEnded;
+    if (m_nextHalf == 1) {
+      m_nextHalf = 0;
+    } else {
+      m_nextHalf = 1;
+      m_pendingOffset = p;
+    }
+  }
+  return EStep::kGoOn;
+}
+
+bool CDirectMusicBuffer::FillHalf(int half) {
+  const uint32_t offset = half == 0 ? 0 : m_bufferBytes / 2;
+  const uint32_t bytes = (m_bufferBytes + static_cast<uint32_t>(half)) / 2;
+  if (!m_context.mixer) {
+    // Without a device the data is read all the same, so passes and ends keep their time.
+    std::vector<uint8_t> scratch(bytes);
+    return ReadLooped(scratch.data(), bytes, offset);
+  }
+  thread::CCriticalLock lock(m_bufferLock);
+  CAudioBuffer::SRegion region;
+  if (!m_buffer->Lock(offset, bytes, 0, region))
+    return false;
+  bool filled = ReadLooped(region.first, region.firstBytes, offset);
+  if (filled && region.second)
+    filled = ReadLooped(region.second, region.secondBytes, 0);
+  return m_buffer->Unlock(region) && filled;
+}
+
+void CDirectMusicBuffer::RecordEnd(uint32_t offset) {
+  if (m_endWritten)
+    return;
+  m_endWritten = true;
+  const uint32_t ahead = offset >= m_fillCursor ? offset - m_fillCursor : offset + m_bufferBytes - m_fillCursor;
+  m_endPlayed = m_played + ahead;
+}
+
+bool CDirectMusicBuffer::ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offset) {
+  const int32_t at = m_data->GetPosition();
+  if (at == -1)
+    return false;
+  auto pos = static_cast<uint32_t>(at);
+  const uint32_t start = StartBytes();
+  const uint32_t end = EndBytes();
+  uint32_t filled = 0;
+  while (filled < bytes) {
+    const int32_t count = m_loopCount.load();
+    if (count > 0 && m_passesDone >= count) {
+      RecordEnd(offset + filled);
+      std::memset(out + filled, 0, bytes - filled);
+      return true;
+    }
+    const uint32_t chunk = pos < end ? std::min(end - pos, bytes - filled) : 0;
+    uint32_t got = 0;
+    while (got < chunk) {
+      uint32_t delivered = 0;
+      if (!m_data->Read(out + filled + got, chunk - got, &delivered) || delivered == 0)
+        return false;
+      got += delivered;
+    }
+    pos += chunk;
+    filled += chunk;
+    if (pos >= end) {
+      if (count > 0 && ++m_passesDone >= count)
+        continue;
+      if (!m_data->Seek(start))
+        return false;
+      pos = start;
+    }
+  }
+  return true;
+}
+
+bool CDirectMusicBuffer::ChangePause() {
+  thread::CCriticalLock lock(m_bufferLock);
+  if (m_context.mixer && !m_buffer)
+    return false;
+  if (m_paused.load()) {
+    if (m_buffer)
+      m_buffer->Stop();
+    m_silentPauseStart = Now();
+  } else {
+    if (m_buffer)
+      m_buffer->Play(true);
+    m_silentBase += m_silentPaused;
+    m_silentPaused = 0;
+  }
+  return true;
+}
+
+bool CDirectMusicBuffer::SeekWhilePlaying() {
+  thread::CCriticalLock positionLock(m_positionLock);
+  const int32_t target = m_seekTarget;
+  m_position = target;
+  if (target < 0 || static_cast<uint32_t>(target) >= EndBytes())
+    return true;
+  if (!m_data->Seek(static_cast<uint32_t>(target)))
+    return false;
+  if (!m_context.mixer)
+    return true;
+  uint32_t write = 0;
+  {
+    thread::CCriticalLock lock(m_bufferLock);
+    if (!m_buffer->GetCurrentPosition(nullptr, &write))
+      return true;
+  }
+  const uint32_t half = m_bufferBytes / 2;
+  uint32_t regionEnd = m_bufferBytes;
+  if (write < half) {
+    m_nextHalf = 1;
+    regionEnd = half;
+  } else {
+    m_nextHalf = 0;
+  }
+  m_pendingOffset = 0;
+  m_positionOffset = target - static_cast<int32_t>(write);
+  if (regionEnd <= write)
+    return true;
+  thread::CCriticalLock fillLock(m_fillLock);
+  thread::CCriticalLock lock(m_bufferLock);
+  CAudioBuffer::SRegion region;
+  if (!m_buffer->Lock(write, regionEnd - write, CAudioBuffer::kLockFromWriteCursor, region))
+    return true;
+  m_fillCursor = write;
+  m_endWritten = false;
+  if (ReadLooped(region.first, region.firstBytes, write) && region.second)
+    ReadLooped(region.second, region.secondBytes, 0);
+  m_buffer->Unlock(region);
+  return true;
+}
+
+}  // namespace kiwi

@@ -1,0 +1,108 @@
+// The streaming buffer: music, long sounds and movie sound.  The sound data
+// stays open and streams through a mixer buffer of one second that its own
+// thread refills half by half while the other half plays.  Loop points are
+// sample frames inside the sound: the first pass plays from where the data
+// stands to the loop end, every later pass from the loop start to the loop
+// end.  A loop count of 0 loops for ever; n > 0 plays n passes and ends once
+// the last byte written has been played.  Pause keeps the place; a seek
+// while playing refills from the write cursor.
+//
+// Lock order: position, then fill, then buffer.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "base/thread.h"
+#include "sound/soundbuffer.h"
+
+namespace platform::audio {
+class CAudioBuffer;
+}
+
+namespace kiwi {
+
+class CDirectMusicBuffer final : public common::SuicideRefCounter<ISoundBuffer> {
+public:
+  explicit CDirectMusicBuffer(const SBufferContext& context);
+  ~CDirectMusicBuffer() override;
+
+  bool Load(ISoundData* data, IWaveFormat* format) override;
+  bool Unload() override;
+  bool Play() override;
+  bool Stop() override;
+  bool IsPlaying() override { return !m_paused.load() && m_thread.IsRunning(); }
+  bool SetVolume(float volume) override;
+  float GetVolume() override { return m_volume.load(); }
+  int32_t GetPosition() override;
+  int32_t GetLength() override;
+  bool SetLoopCount(int32_t count) override;
+  int32_t GetLoopCount() override;
+  bool SetLoop(int32_t start, int32_t end) override;
+  bool Pause() override;
+  bool Resume() override;
+  bool IsPaused() override { return m_paused.load(); }
+  bool SetPosition(int32_t ms) override;
+  bool StartThread() override;
+  bool IsThreadRunning() override { return m_thread.IsRunning(); }
+
+  // Rounds of the stream thread so far (tests wait on it).
+  uint64_t Steps() const { return m_steps.load(); }
+
+private:
+  void Run();
+  bool StartStream();
+  enum class EStep { kGoOn, kStopped, kEnded };
+  EStep Step();
+  bool FillHalf(int half);
+  // Fills `bytes` at ring offset `offset` through `out` from the data,
+  // looping and counting passes.
+  bool ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offset);
+  void RecordEnd(uint32_t offset);
+  bool ChangePause();
+  bool SeekWhilePlaying();
+  uint32_t StartBytes() const;
+  uint32_t EndBytes() const;
+  int32_t Now() const { return m_context.Now(); }
+
+  SBufferContext m_context;
+  std::atomic<float> m_volume{0.0f};
+  uint32_t m_bufferBytes = 1;
+  std::unique_ptr<platform::audio::CAudioBuffer> m_buffer;  // under m_bufferLock
+  common::CInterfacePtr<ISoundData> m_data;
+  std::atomic<int32_t> m_loopCount{0};
+  int32_t m_passesDone = 0;
+  int32_t m_loopStart = 0;
+  int32_t m_loopEnd = 0;
+  int32_t m_position = 0;    // under m_positionLock
+  int32_t m_seekTarget = 0;  // under m_positionLock
+  int32_t m_silentBase = 0;
+  int32_t m_silentPauseStart = 0;
+  int32_t m_silentPaused = 0;
+  common::CInterfacePtr<IWaveFormat> m_format;
+  int m_nextHalf = 0;
+  int32_t m_positionOffset = 0;
+  int32_t m_pendingOffset = 0;
+  std::atomic<bool> m_paused{false};
+  int32_t m_lengthMs = 0;
+  // Bytes played since the stream started (from the cursor's moves), the
+  // cursor of the last round and of the fill under way, and, once the last
+  // pass is written, the count of bytes played at which it ends.
+  uint64_t m_played = 0;
+  uint32_t m_lastCursor = 0;
+  uint32_t m_fillCursor = 0;
+  bool m_endWritten = false;
+  uint64_t m_endPlayed = 0;
+  std::atomic<bool> m_endedByItself{false};
+  std::atomic<uint64_t> m_steps{0};
+  thread::CThread m_thread;
+  thread::CEvent m_stopEvent;
+  thread::CEvent m_pauseEvent;
+  thread::CEvent m_seekEvent;
+  thread::CCriticalSection m_bufferLock;
+  thread::CCriticalSection m_positionLock;
+  thread::CCriticalSection m_fillLock;
+  thread::CCriticalSection m_stopLock;
+};
+
+}  // namespace kiwi

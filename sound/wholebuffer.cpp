@@ -1,0 +1,223 @@
+#include "sound/wholebuffer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/debugoutput.h"
+#include "base/sjis.h"
+#include "platform/audio.h"
+
+namespace kiwi {
+
+using platform::audio::CAudioBuffer;
+
+CDirectSoundBuffer::CDirectSoundBuffer(const SBufferContext& context) : m_context(context) {
+  if (!m_notifyEvent.Create())
+    DebugPrint(SJIS("CDirectSoundBuffer::\n通知イベントの生成に失敗しました\n"));
+  if (!m_stopEvent.Create())
+    DebugPrint(SJIS("CDirectSoundBuffer::\n停止イベントの生成に失敗しました\n"));
+}
+
+CDirectSoundBuffer::~CDirectSoundBuffer() {
+  Stop();
+  Unload();
+}
+
+bool CDirectSoundBuffer::Load(ISoundData* data, IWaveFormat* format) {
+  Unload();
+  if (!data || !format || data->GetSize() == 0)
+    return false;
+  m_format.Reset(format);
+  const int32_t channels = format->GetChannels();
+  const int32_t bits = format->GetBitsPerSample();
+  const int32_t rate = format->GetSamplesPerSec();
+  if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || (rate != 22050 && rate != 44100))
+    return false;
+  const uint32_t byteLength = data->GetSize();
+  const uint32_t align = static_cast<uint32_t>(channels * bits / 8);
+  // Only whole frames play; a sound too long for memory is refused.
+  const uint32_t bytes = byteLength - byteLength % align;
+  if (bytes == 0 || bytes > kMaxWholeSoundBytes)
+    return false;
+  m_byteLength = byteLength;
+  m_lengthMs = static_cast<int32_t>(BytesToMilliseconds(format, byteLength));
+
+  if (m_context.mixer) {
+    auto buffer = m_context.mixer->CreateBuffer({channels, rate, bits}, bytes);
+    if (!buffer) {
+      m_pendingError = SJIS("サウンドバッファの生成に失敗しました\n");
+      ReportDeviceLost(*m_context.deviceLostShown);
+      return false;
+    }
+    buffer->SetStopNotification([event = &m_notifyEvent] { event->Set(); });
+    thread::CCriticalLock lock(m_lock);
+    m_buffer = std::move(buffer);
+  }
+  common::CInterfacePtr<ISoundData> held(data);
+  m_fill = std::async(std::launch::async, [this, held, bytes] { return Fill(held, bytes); }).share();
+  m_loopCount = 1;
+  return true;
+}
+
+bool CDirectSoundBuffer::Fill(common::CInterfacePtr<ISoundData> data, uint32_t bytes) {
+  std::vector<uint8_t> pcm(bytes);
+  uint32_t got = 0;
+  while (got < bytes) {
+    uint32_t delivered = 0;
+    if (!data->Read(pcm.data() + got, bytes - got, &delivered) || delivered == 0)
+      return false;
+    got += delivered;
+  }
+  thread::CCriticalLock lock(m_lock);
+  if (!m_buffer)
+    return true;
+  CAudioBuffer::SRegion region;
+  if (!m_buffer->Lock(0, bytes, 0, region)) {
+    m_pendingError = SJIS("サウンドバッファのロックに失敗しました\n");
+    ReportDeviceLost(*m_context.deviceLostShown);
+    return false;
+  }
+  std::copy_n(pcm.data(), region.firstBytes, region.first);
+  if (region.second)
+    std::copy_n(pcm.data() + region.firstBytes, region.secondBytes, region.second);
+  return m_buffer->Unlock(region);
+}
+
+void CDirectSoundBuffer::WaitForFill() {
+  if (m_fill.valid())
+    m_fill.wait();
+}
+
+bool CDirectSoundBuffer::Unload() {
+  Stop();
+  WaitForFill();
+  m_fill = {};
+  {
+    thread::CCriticalLock lock(m_lock);
+    m_buffer.reset();
+  }
+  m_format.Release();
+  m_lengthMs = 0;
+  m_byteLength = 0;
+  m_startTime = -1;
+  return true;
+}
+
+bool CDirectSoundBuffer::Play() {
+  {
+    thread::CCriticalLock lock(m_lock);
+    if (!m_pendingError.empty()) {
+      DebugPrint(m_pendingError);
+      m_pendingError.clear();
+    }
+    if (m_context.mixer && !m_buffer) {
+      DebugPrint(SJIS("CDirectSoundBuffer::Play()\nサウンドバッファが読み込まれていない状態で再生されました\n"));
+      return false;
+    }
+  }
+  // Without a device a buffer that was never loaded has nothing to play.
+  if (!m_fill.valid())
+    return false;
+  if (m_thread.IsRunning())
+    return true;
+  return StartThread();
+}
+
+bool CDirectSoundBuffer::StartThread() {
+  m_stopEvent.Reset();
+  m_notifyEvent.Reset();
+  if (!m_thread.Start([this] { Run(); })) {
+    DebugPrint(SJIS("再生スレッドの作成に失敗しました"));
+    return false;
+  }
+  return true;
+}
+
+void CDirectSoundBuffer::Run() {
+  if (!m_fill.valid() || !m_fill.get())
+    return;
+  const int32_t passes = m_loopCount.load();
+  uint32_t startCursor = 0;
+  {
+    thread::CCriticalLock lock(m_lock);
+    if (m_buffer) {
+      m_buffer->Stop();
+      if (passes != 0)
+        m_buffer->GetCurrentPosition(&startCursor, nullptr);
+    }
+    m_notifyEvent.Reset();
+    m_startTime = m_context.Now();
+    if (m_buffer)
+      m_buffer->Play(passes == 0);
+  }
+  if (passes == 0) {
+    while (!m_stopEvent.Wait(1)) {}
+  } else {
+    int32_t done = 0;
+    const uint32_t guard = m_byteLength.load() + MillisecondsToBytes(m_format.Get(), 100);
+    for (;;) {
+      if (m_stopEvent.TryWait())
+        break;
+      if (m_notifyEvent.Wait(1)) {
+        if (++done >= passes)
+          break;
+        thread::CCriticalLock lock(m_lock);
+        if (m_buffer) {
+          m_buffer->Stop();
+          m_notifyEvent.Reset();
+          m_buffer->SetCurrentPosition(0);
+          m_buffer->Play(false);
+        }
+        m_startTime = m_context.Now();
+        startCursor = 0;
+      }
+      // Without a device the end comes from the clock.
+      if (!m_context.mixer && m_startTime.load() != -1 && GetPosition() >= GetLength())
+        m_notifyEvent.Set();
+      const auto elapsed = static_cast<uint32_t>(m_context.Now() - m_startTime.load());
+      if (MillisecondsToBytes(m_format.Get(), elapsed) >= guard - std::min(guard, startCursor))
+        break;
+    }
+  }
+  thread::CCriticalLock lock(m_lock);
+  if (m_buffer) {
+    m_buffer->Stop();
+    m_buffer->SetCurrentPosition(0);
+  }
+}
+
+bool CDirectSoundBuffer::Stop() {
+  if (m_thread.IsRunning())
+    m_stopEvent.Set();
+  m_thread.Join();
+  m_stopEvent.Reset();
+  return true;
+}
+
+int32_t CDirectSoundBuffer::GetPosition() {
+  const int32_t start = m_startTime.load();
+  if (!m_thread.IsRunning() || start == -1)
+    return 0;
+  return m_context.Now() - start;
+}
+
+bool CDirectSoundBuffer::SetPosition(int32_t ms) {
+  if (!m_context.mixer)
+    return true;
+  thread::CCriticalLock lock(m_lock);
+  if (!m_buffer || m_format.IsNull())
+    return false;
+  return m_buffer->SetCurrentPosition(MillisecondsToBytes(m_format.Get(), static_cast<uint32_t>(ms)));
+}
+
+bool CDirectSoundBuffer::SetVolume(float volume) {
+  {
+    thread::CCriticalLock lock(m_lock);
+    if (m_buffer)
+      m_buffer->SetVolume(VolumeToMillibels(volume));
+  }
+  m_volume = volume;
+  return true;
+}
+
+}  // namespace kiwi

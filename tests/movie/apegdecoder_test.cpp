@@ -1,0 +1,310 @@
+// APEG files: opening, the header checks, the index, seeks and skip modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/sjis.h"
+#include "movie/apegdecoder.h"
+#include "movie/framebuffer.h"
+#include "tests/support/apegwriter.h"
+#include "tests/support/notices.h"
+#include "tests/support/scratchfolder.h"
+
+namespace {
+
+using apeg::CApegDecoder;
+using apeg::CFrameBuffer;
+using apegwriter::Bytes;
+using apegwriter::CApegFileWriter;
+using apegwriter::SFlatPicture;
+
+class ApegFile : public testing::Test {
+protected:
+  std::string Put(const Bytes& bytes, const std::string& name = "movie.apg") {
+    m_folder.Write(name, std::string(bytes.begin(), bytes.end()));
+    return m_folder.Path(name);
+  }
+  // One I picture of 16 x 16.
+  static Bytes IntraPayload(uint32_t time = 0) {
+    apegwriter::CEncoder encoder(16, 16);
+    apegwriter::SPictureSettings settings;
+    settings.time = time;
+    return encoder.EncodeIntra(apegwriter::MakeFlatPicture(16, 16, 80, 128, 128), settings);
+  }
+  static CApegFileWriter Valid() {
+    CApegFileWriter writer(16, 16);
+    writer.Length(100).Picture('I', IntraPayload(), true);
+    return writer;
+  }
+
+  scratch::CScratchFolder m_folder;
+};
+
+TEST_F(ApegFile, OpenAcceptsVersions3And5AndReadsTheHeader) {
+  for (int32_t version : {3, 5}) {
+    CApegDecoder decoder;
+    CApegFileWriter writer(40, 24);
+    writer.Version(version).Length(1234).Sound(apegwriter::WriteWav(50)).Picture('I', IntraPayload(), true);
+    const std::string path = Put(writer.Build());
+    ASSERT_TRUE(decoder.Open(path)) << version;
+    EXPECT_EQ(decoder.GetHeader().version, version);
+    EXPECT_EQ(decoder.GetHeader().width, 40u);
+    EXPECT_EQ(decoder.GetHeader().height, 24u);
+    EXPECT_EQ(decoder.GetHeader().length, 1234u);
+    EXPECT_EQ(decoder.GetHeader().intraMatrix, apegwriter::DefaultIntraMatrix());
+    EXPECT_EQ(decoder.GetHeader().nonIntraMatrix, apegwriter::DefaultNonIntraMatrix());
+    EXPECT_EQ(decoder.GetSound(), apegwriter::WriteWav(50));
+    EXPECT_EQ(decoder.GetPosition(), writer.PictureOffset(0));
+  }
+}
+
+TEST_F(ApegFile, OtherVersionsFailWithTheirNumber) {
+  testsupport::CNoticeCapture notices;
+  CApegDecoder decoder;
+  EXPECT_FALSE(decoder.Open(Put(Valid().Version(4).Build())));
+  EXPECT_TRUE(notices.Saw(SJIS("APEG バージョン3, 5 以外のファイルはサポートしていません【version=4】\n")));
+  EXPECT_FALSE(decoder.IsOpen());
+}
+
+TEST_F(ApegFile, ThumbnailIsPassedOverAndSoundMayBeEmpty) {
+  const Bytes withThumbnail = Valid().Thumbnail(Bytes(300, 7)).Build();
+  const Bytes without = Valid().Build();
+  CApegDecoder a, b;
+  ASSERT_TRUE(a.Open(Put(withThumbnail, "a.apg")));
+  ASSERT_TRUE(b.Open(Put(without, "b.apg")));
+  EXPECT_TRUE(a.GetSound().empty());
+  EXPECT_EQ(a.GetPosition() - 308, b.GetPosition());
+  CFrameBuffer fa, fb;
+  fa.Reset(16, 16);
+  fb.Reset(16, 16);
+  uint32_t ta = 0, tb = 0;
+  ASSERT_TRUE(a.DecodeNextPicture(fa, ta));
+  ASSERT_TRUE(b.DecodeNextPicture(fb, tb));
+  EXPECT_EQ(std::vector<int16_t>(fa.Luma(), fa.Luma() + 256), std::vector<int16_t>(fb.Luma(), fb.Luma() + 256));
+}
+
+TEST_F(ApegFile, BrokenFilesFailToOpen) {
+  const Bytes valid = Valid().Build();
+  Bytes truncated(valid.begin(), valid.begin() + 100);
+  Bytes badMagic = valid;
+  badMagic[0] = 'X';
+  struct SCase {
+    const char* what;
+    Bytes file;
+  };
+  const SCase cases[] = {
+      {"no sound chunk", Valid().WithoutSoundChunk().Build()},
+      {"wrong magic", badMagic},
+      {"cut inside the header", truncated},
+      {"empty file", Bytes{}},
+      {"only the magic", Bytes{'A', 'P', 'E', 'G'}},
+      {"header shorter than its index", Valid().ClaimIndexCount(2).Build()},
+      {"index count beyond any header", Valid().ClaimIndexCount(0x20000000).Build()},
+      {"header length below 144", Valid().AdjustHeaderLength(-9).Build()},
+      {"header length past the file", Valid().AdjustHeaderLength(1 << 30).Build()},
+      {"sound longer than the file",
+       [] {
+         Bytes file = CApegFileWriter(16, 16).Sound(Bytes(10, 1)).Build();
+         file[file.size() - 14] = 0xFF;  // the sound length: 255
+         return file;
+       }()},
+      {"thumbnail running to the end",
+       [] {
+         Bytes file = CApegFileWriter(16, 16).Thumbnail(Bytes(4, 1)).Build();
+         file[8 + 144 + 7] = 0x7F;
+         return file;
+       }()},
+      {"picture wider than 4096", CApegFileWriter(4097, 16).Picture('I', IntraPayload()).Build()},
+  };
+  for (const SCase& c : cases) {
+    CApegDecoder decoder;
+    EXPECT_FALSE(decoder.Open(Put(c.file))) << c.what;
+  }
+  CApegDecoder decoder;
+  EXPECT_FALSE(decoder.Open(m_folder.Path("missing.apg")));
+}
+
+TEST_F(ApegFile, ReopeningForgetsTheFirstIndex) {
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(Valid().IndexEntry(500, 1).Build(), "a.apg")));
+  EXPECT_EQ(decoder.GetHeader().index.size(), 2u);
+  ASSERT_TRUE(decoder.Open(Put(Valid().Build(), "b.apg")));
+  EXPECT_EQ(decoder.GetHeader().index.size(), 1u);
+}
+
+// ---- the index -----------------------------------------------------------------------
+
+TEST_F(ApegFile, FirstIndexEntryOfATimeWinsAndLookupsFindTheirNeighbours) {
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(
+      Put(Valid().IndexEntry(100, 1000).IndexEntry(300, 3000).IndexEntry(100, 1111).IndexEntry(200, 2000).Build())));
+  const apeg::CApegHeader& header = decoder.GetHeader();
+  EXPECT_EQ(header.index.at(100), 1000u);
+  const uint32_t first = header.index.at(0);
+  struct SCase {
+    uint32_t time, before, after;
+  };
+  const SCase cases[] = {
+      {0, first, first}, {50, first, 1000}, {100, 1000, 1000}, {150, 1000, 2000}, {299, 2000, 3000}, {900, 3000, 3000},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_EQ(header.GetSeekOffsetAtOrBefore(c.time), c.before) << c.time;
+    EXPECT_EQ(header.GetSeekOffsetAtOrAfter(c.time), c.after) << c.time;
+  }
+  apeg::CApegHeader late;
+  late.index = {{100, 10}, {200, 20}};
+  EXPECT_EQ(late.GetSeekOffsetAtOrBefore(5), 10u) << "before every entry: the first";
+  EXPECT_EQ(late.GetSeekOffsetAtOrAfter(500), 20u) << "after every entry: the last";
+  apeg::CApegHeader empty;
+  EXPECT_EQ(empty.GetSeekOffsetAtOrBefore(5), 0u);
+  EXPECT_EQ(empty.GetSeekOffsetAtOrAfter(5), 0u);
+}
+
+// ---- decoding, seeks and skips ----------------------------------------------------------
+
+// Decodes every picture left: (time, luma of sample 0, settled) each.
+struct SDecoded {
+  uint32_t time;
+  int16_t luma;
+  bool settled;
+  bool operator==(const SDecoded&) const = default;
+};
+
+std::vector<SDecoded> DecodeAll(CApegDecoder& decoder, size_t limit = 100) {
+  std::vector<SDecoded> out;
+  std::vector<CFrameBuffer> frames(4);
+  for (size_t n = 0; n < limit; ++n) {
+    CFrameBuffer* frame = nullptr;
+    for (CFrameBuffer& f : frames)
+      if (!f.IsReference())
+        frame = &f;
+    frame->Reset(decoder.GetHeader().width, decoder.GetHeader().height);
+    uint32_t time = 0;
+    if (!decoder.DecodeNextPicture(*frame, time))
+      break;
+    out.push_back({time, frame->Luma()[0], frame->IsSettled()});
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const SDecoded& d) {
+  return out << "{" << d.time << ", " << d.luma << (d.settled ? ", settled}" : "}");
+}
+
+// Decoding order I(100) B(33) B(66) P(200) B(133) B(166) I(300) P(400) B(333).
+const std::vector<SFlatPicture> kOpenGroups = {
+    {'I', 100, 40, true}, {'B', 33, 50},         {'B', 66, 60},   {'P', 200, 70},  {'B', 133, 80},
+    {'B', 166, 90},       {'I', 300, 100, true}, {'P', 400, 110}, {'B', 333, 120},
+};
+
+TEST_F(ApegFile, PicturesDecodeInFileOrder) {
+  const auto movie = apegwriter::WriteFlatMovie(32, 16, kOpenGroups, 500);
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(movie.file)));
+  // Opening seeks nowhere: the B pictures after the first I picture decode
+  // without a forward reference, from the backward one, as the encoder
+  // predicted them.
+  const std::vector<SDecoded> expected = {
+      {100, 40, false}, {33, 50, true},    {66, 60, true},    {200, 70, false}, {133, 80, true},
+      {166, 90, true},  {300, 100, false}, {400, 110, false}, {333, 120, true},
+  };
+  EXPECT_EQ(DecodeAll(decoder), expected);
+  EXPECT_EQ(decoder.GetPosition(), decoder.GetSize());
+}
+
+TEST_F(ApegFile, SeekToAnIntraPictureSkipsTheBPicturesUpToTheNextReference) {
+  const auto movie = apegwriter::WriteFlatMovie(32, 16, kOpenGroups, 500);
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(movie.file)));
+  decoder.SetPendingSeek(movie.offsets[0]);
+  const std::vector<SDecoded> expected = {
+      {100, 40, true},   {200, 70, true},   {133, 80, true},  {166, 90, true},
+      {300, 100, false}, {400, 110, false}, {333, 120, true},
+  };
+  EXPECT_EQ(DecodeAll(decoder), expected);
+}
+
+TEST_F(ApegFile, SeekToAPredictedPictureWaitsForTheNextIntraPicture) {
+  const auto movie = apegwriter::WriteFlatMovie(32, 16, kOpenGroups, 500);
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(movie.file)));
+  std::vector<CFrameBuffer> frames(1);
+  frames[0].Reset(32, 16);
+  uint32_t time = 0;
+  ASSERT_TRUE(decoder.DecodeNextPicture(frames[0], time));  // the first I picture is now a reference
+  decoder.SetPendingSeek(movie.offsets[3]);                 // P(200)
+  const std::vector<SDecoded> expected = {{300, 100, true}, {400, 110, true}, {333, 120, true}};
+  EXPECT_EQ(DecodeAll(decoder), expected);
+  EXPECT_FALSE(frames[0].IsReference()) << "a seek drops the references";
+}
+
+TEST_F(ApegFile, SeekPastTheFileKeepsThePositionButStillSkips) {
+  const auto movie = apegwriter::WriteFlatMovie(32, 16, kOpenGroups, 500);
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(movie.file)));
+  CFrameBuffer frame;
+  frame.Reset(32, 16);
+  uint32_t time = 0;
+  ASSERT_TRUE(decoder.DecodeNextPicture(frame, time));
+  decoder.SetPendingSeek(decoder.GetSize() + 10);
+  // From B(33) on, in skip mode 2: the next I picture is I(300).
+  const std::vector<SDecoded> expected = {{300, 100, true}, {400, 110, true}, {333, 120, true}};
+  EXPECT_EQ(DecodeAll(decoder), expected);
+}
+
+TEST_F(ApegFile, SkippedLastChunkEndsTheFile) {
+  // After a seek to the last I picture, the B picture after it is passed
+  // over and is the last chunk: the file is at its end, nothing else is read.
+  const std::vector<SFlatPicture> pictures = {{'I', 0, 40, true}, {'P', 100, 50}, {'I', 200, 60, true}, {'B', 150, 70}};
+  const auto movie = apegwriter::WriteFlatMovie(16, 16, pictures, 300);
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(movie.file)));
+  decoder.SetPendingSeek(movie.offsets[2]);
+  EXPECT_EQ(DecodeAll(decoder), (std::vector<SDecoded>{{200, 60, true}}));
+  EXPECT_EQ(decoder.GetPosition(), decoder.GetSize());
+}
+
+TEST_F(ApegFile, UnknownChunksAndShortPayloadsEndDecoding) {
+  {
+    CApegDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Put(Valid().RawChunk("XPIC", Bytes(8, 0)).Picture('I', IntraPayload(5)).Build())));
+    EXPECT_EQ(DecodeAll(decoder).size(), 1u);
+  }
+  {
+    Bytes file = Valid().Picture('I', IntraPayload(5)).Build();
+    file.resize(file.size() - 3);  // the last payload is cut short
+    CApegDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Put(file)));
+    EXPECT_EQ(DecodeAll(decoder).size(), 1u);
+  }
+  {
+    // A chunk claiming 4 GB: refused before anything is reserved.
+    Bytes file = Valid().Build();
+    file.insert(file.end(), {'I', 'P', 'I', 'C', 0xF0, 0xFF, 0xFF, 0xFF, 1, 2, 3});
+    CApegDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Put(file)));
+    EXPECT_EQ(DecodeAll(decoder).size(), 1u);
+  }
+}
+
+TEST_F(ApegFile, APictureFailingPartWayStillCounts) {
+  // 32 x 16, two macroblocks: the second has a coefficient past position 63.
+  apegwriter::CBitWriter bits;
+  bits.PutAlignedU32(77);
+  for (const char* p = "0 100 00 100 00 100 00 100 00 00 00 00 00  0 100 110110 111111 00000001 00"; *p; ++p)
+    if (*p == '0' || *p == '1')
+      bits.Put(*p == '1', 1);
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(CApegFileWriter(32, 16).Picture('I', bits.GetBytes()).Build())));
+  CFrameBuffer frame;
+  frame.Reset(32, 16);
+  uint32_t time = 0;
+  ASSERT_TRUE(decoder.DecodeNextPicture(frame, time));
+  EXPECT_EQ(time, 77u);
+  EXPECT_EQ(frame.Luma()[0], 128) << "the first macroblock was stored";
+  EXPECT_EQ(frame.Luma()[16], 0) << "the second was not";
+  EXPECT_FALSE(frame.IsReference());
+}
+
+}  // namespace

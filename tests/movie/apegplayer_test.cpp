@@ -1,0 +1,353 @@
+// The movie player over written movies, with a manual clock: the timer
+// clock of silent movies, the channel clock of movies with sound (a fake
+// sound engine behind the player's sound link), the frame map's drop rule,
+// ResetToTime and the cached picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/interfaceptr.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "movie/apegplayer.h"
+#include "movie/moviesound.h"
+#include "platform/clock.h"
+#include "tests/support/apegwriter.h"
+#include "tests/support/fakemainsystem.h"
+#include "tests/support/notices.h"
+#include "tests/support/scratchfolder.h"
+#include "tests/support/testsurface.h"
+
+namespace {
+
+using apeg::CApegPlayer;
+using apegwriter::SFlatPicture;
+using testsupport::CTestSurface;
+
+// A sound engine's channel as the player sees it, on the manual clock: its
+// position runs while it plays and it stops at the end of its sound.
+class CFakeChannels final : public apeg::IMovieSoundChannels {
+public:
+  bool manager = true;
+  int32_t soundLength = 0;
+  int32_t loaded = -1;
+  int32_t group = -1;
+  int32_t loopCount = 0;
+  size_t bytes = 0;
+  std::vector<std::string> calls;
+
+  bool HasSoundManager() override { return manager; }
+  bool LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t size, int32_t soundGroup) override {
+    calls.push_back("load");
+    loaded = channel;
+    group = soundGroup;
+    bytes = size;
+    return true;
+  }
+  bool SetChannelLoopCount(int32_t channel, int32_t count) override {
+    loopCount = count;
+    return channel == loaded;
+  }
+  bool PlayChannel(int32_t channel) override {
+    calls.push_back("play");
+    if (channel != loaded)
+      return false;
+    m_playing = true;
+    m_startedAt = Now();
+    return true;
+  }
+  bool StopChannel(int32_t) override {
+    calls.push_back("stop");
+    m_offset = Position();
+    m_playing = false;
+    return true;
+  }
+  bool SetChannelPosition(int32_t, int32_t milliseconds) override {
+    m_offset = milliseconds;
+    m_startedAt = Now();
+    return true;
+  }
+  int32_t GetChannelPosition(int32_t) override { return Position(); }
+  bool IsPlaying(int32_t) override { return m_playing && Position() < soundLength; }
+  bool RemoveChannel(int32_t) override {
+    calls.push_back("remove");
+    loaded = -1;
+    m_playing = false;
+    return true;
+  }
+
+private:
+  static int64_t Now() { return int64_t(platform::Clock().Milliseconds()); }
+  int32_t Position() const { return m_playing ? int32_t(Now() - m_startedAt) + m_offset : m_offset; }
+
+  bool m_playing = false;
+  int64_t m_startedAt = 0;
+  int32_t m_offset = 0;
+};
+
+class CClockTimer final : public ITimer {
+public:
+  int GetTime() override { return int(platform::Clock().Milliseconds()); }
+};
+
+class Player : public testing::Test {
+protected:
+  Player() : m_scopedClock(m_clock) {
+    m_system.Serve<ITimer>(&m_timer);
+    mainsystem::SetMainSystem(&m_system);
+    surfacefactory::CreateComponent();
+    graph::CreateComponent();
+  }
+  ~Player() override {
+    apeg::SetMovieSoundChannels(nullptr);
+    graph::DestroyComponent();
+    surfacefactory::DestroyComponent();
+    mainsystem::SetMainSystem(nullptr);
+  }
+
+  std::string Put(const apegwriter::Bytes& bytes, const std::string& name = "movie.apg") {
+    m_folder.Write(name, std::string(bytes.begin(), bytes.end()));
+    return m_folder.Path(name);
+  }
+  // Waits until the decoding thread has ended (it ends at the end of the
+  // file): a wait for the thread's work, not for time.
+  static void WaitForDecoding(CApegPlayer& player) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player.IsDecoding() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    ASSERT_FALSE(player.IsDecoding());
+  }
+  // The luma byte GetFrame writes at (0, 0), or -1 when it fails.
+  int Shown(CApegPlayer& player, int width = 32, int height = 16) {
+    auto surface = common::AdoptInterface(new CTestSurface(width, height));
+    if (!player.GetFrame(surface.Get()))
+      return -1;
+    return surface->Pixel(0, 0)[0];
+  }
+  void At(uint64_t movieTime) { m_clock.Set(kStart + movieTime); }
+
+  static constexpr uint64_t kStart = 5000;
+  platform::CManualClock m_clock{kStart};
+  platform::CScopedClock m_scopedClock;
+  CClockTimer m_timer;
+  testsupport::CFakeMainSystem m_system;
+  scratch::CScratchFolder m_folder;
+};
+
+// Decoding order I(0) P(100) B(33) B(66) P(200) B(133) B(166); the last P
+// picture stays the newest unsettled one.
+const std::vector<SFlatPicture> kGroup = {
+    {'I', 0, 40, true}, {'P', 100, 70}, {'B', 33, 50}, {'B', 66, 60}, {'P', 200, 100}, {'B', 133, 80}, {'B', 166, 90},
+};
+
+TEST_F(Player, SilentMovieFollowsTheTimerAndFinishesAtItsLength) {
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233).file), 1, 0));
+  EXPECT_FALSE(player.HasSound());
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+  EXPECT_EQ(player.GetDecodingResult(), 0);
+  struct SCase {
+    uint64_t time;
+    int luma;
+  };
+  // Each time shows the latest picture not after it, except while the next
+  // picture is the newest unsettled one (the P picture at 200): then the
+  // picture before that latest one still shows.
+  const SCase cases[] = {{0, 40},   {40, 50},  {70, 60},  {99, 60},   {120, 70},
+                         {140, 80}, {170, 80}, {199, 80}, {200, 100}, {232, 100}};
+  for (const SCase& c : cases) {
+    At(c.time);
+    EXPECT_EQ(player.GetTime(), int32_t(c.time));
+    EXPECT_EQ(Shown(player), c.luma) << c.time;
+    EXPECT_FALSE(player.IsFinished()) << c.time;
+  }
+  At(233);
+  EXPECT_TRUE(player.IsFinished());
+  EXPECT_EQ(Shown(player), 100) << "the last picture stays";
+  // A seek before the start: a negative time, not finished, nothing due.
+  ASSERT_TRUE(player.Seek(-50));
+  EXPECT_EQ(player.GetTime(), -50);
+  EXPECT_FALSE(player.IsFinished());
+  EXPECT_EQ(Shown(player), -1);
+}
+
+TEST_F(Player, MovieWithSoundFollowsItsChannelAndThenReportsItsLength) {
+  CFakeChannels channels;
+  channels.soundLength = 250;
+  apeg::SetMovieSoundChannels(&channels);
+  const apegwriter::Bytes wav = apegwriter::WriteWav(250);
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233, wav).file), 3, 2));
+  EXPECT_TRUE(player.HasSound());
+  EXPECT_EQ(channels.loaded, 3);
+  EXPECT_EQ(channels.group, 2);
+  EXPECT_EQ(channels.loopCount, 1);
+  EXPECT_EQ(channels.bytes, wav.size());
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+  m_clock.Advance(70);
+  EXPECT_EQ(player.GetTime(), 70);
+  EXPECT_EQ(Shown(player), 60);
+  m_clock.Advance(170);
+  EXPECT_EQ(player.GetTime(), 240);
+  EXPECT_FALSE(player.IsFinished()) << "the sound still plays past the movie's length";
+  m_clock.Advance(10);
+  EXPECT_TRUE(player.IsFinished());
+  EXPECT_EQ(player.GetTime(), 233);
+  EXPECT_EQ(Shown(player), 100);
+  player.Close();
+  EXPECT_EQ(channels.calls, (std::vector<std::string>{"load", "play", "remove"}));
+  player.Close();
+  EXPECT_EQ(channels.calls.size(), 3u) << "a channel is removed once";
+}
+
+TEST_F(Player, WithoutALinkedSoundEngineSoundIsLeftOutAndTheTimerRuns) {
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233, apegwriter::WriteWav(100)).file), 1, 0));
+  EXPECT_FALSE(player.HasSound());
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+  At(40);
+  EXPECT_EQ(player.GetTime(), 40);
+  EXPECT_EQ(Shown(player), 50);
+}
+
+TEST_F(Player, ClockSourcesMustExist) {
+  CFakeChannels channels;
+  channels.manager = false;
+  apeg::SetMovieSoundChannels(&channels);
+  CApegPlayer player;
+  EXPECT_FALSE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233, apegwriter::WriteWav(100)).file), 1, 0))
+      << "a sound engine without its sound manager";
+  const std::string silent = Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233).file, "silent.apg");
+  EXPECT_TRUE(player.Open(silent, 1, 0));
+  mainsystem::SetMainSystem(nullptr);
+  EXPECT_FALSE(player.Open(silent, 1, 0)) << "no main system";
+  testsupport::CFakeMainSystem noTimer;
+  mainsystem::SetMainSystem(&noTimer);
+  EXPECT_TRUE(player.Open(silent, 1, 0));
+  EXPECT_FALSE(player.Play(0)) << "no timer";
+  EXPECT_FALSE(player.Seek(0));
+  EXPECT_EQ(player.GetTime(), 0);
+  mainsystem::SetMainSystem(&m_system);
+}
+
+TEST_F(Player, ResetToTimeShowsTheFirstPictureAtOrAfterTheTimeWhilePaused) {
+  // Two seek points, I(0) and I(200); pictures in decoding order.
+  const std::vector<SFlatPicture> pictures = {
+      {'I', 0, 40, true}, {'P', 100, 70}, {'B', 33, 50},   {'B', 66, 60},   {'I', 200, 100, true},
+      {'B', 133, 80},     {'B', 166, 90}, {'P', 300, 110}, {'B', 233, 120}, {'B', 266, 130},
+  };
+  CFakeChannels channels;
+  channels.soundLength = 400;
+  apeg::SetMovieSoundChannels(&channels);
+  CApegPlayer player;
+  ASSERT_TRUE(
+      player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 320, apegwriter::WriteWav(400)).file), 1, 0));
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+
+  // From I(0): I(0), P(100), B(33), B(66) are before 150; I(200) is the first at or after it.
+  player.ResetToTime(150);
+  EXPECT_TRUE(player.IsPaused());
+  EXPECT_EQ(channels.calls.back(), "stop");
+  EXPECT_EQ(Shown(player), 100);
+  m_clock.Advance(500);
+  EXPECT_EQ(player.GetTime(), 150) << "paused: the clock does not matter";
+  EXPECT_EQ(Shown(player), 100);
+
+  // From I(200): its two B pictures are passed over, P(300) is the first at or after 240.
+  player.ResetToTime(240);
+  EXPECT_EQ(Shown(player), 110);
+  // A time before every picture shows the first one.
+  player.ResetToTime(0);
+  EXPECT_EQ(Shown(player), 40);
+
+  // Playing again from 240: the channel plays from there.
+  ASSERT_TRUE(player.Play(240));
+  WaitForDecoding(player);
+  EXPECT_FALSE(player.IsPaused());
+  EXPECT_EQ(player.GetTime(), 240);
+  EXPECT_EQ(Shown(player), 120);
+}
+
+TEST_F(Player, BeforeTheFirstPictureIsDueTheCachedPictureShows) {
+  const std::vector<SFlatPicture> pictures = {{'I', 100, 40, true}, {'P', 200, 60}, {'B', 150, 50}};
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 300).file), 1, 0));
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+  At(10);
+  EXPECT_EQ(Shown(player), -1) << "nothing due and nothing cached";
+
+  player.ResetToTime(0);  // caches I(100)
+  At(0);
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+  At(20);
+  auto surface = common::AdoptInterface(new CTestSurface(32, 16));
+  ASSERT_TRUE(player.GetFrame(surface.Get()));
+  EXPECT_EQ(surface->Pixel(0, 0), (std::vector<uint8_t>{40, 128, 128, 255}));
+  At(200);
+  EXPECT_EQ(Shown(player), 60);
+}
+
+TEST_F(Player, SmallSurfaceFailsEveryFrameWithOneError) {
+  testsupport::CNoticeCapture notices;
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233).file), 1, 0));
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_EQ(Shown(player, 31, 16), -1);
+  EXPECT_EQ(notices.Errors(), std::vector<std::string>{"サーフェスのサイズが足りません"});
+  EXPECT_EQ(Shown(player, 32, 16), 40);
+}
+
+TEST_F(Player, LongMovieDecodesThirtyAheadAndReusesItsBuffers) {
+  // 60 pictures, I every 15, P between, 10 ms apart; luma 20 + 3 i.
+  std::vector<SFlatPicture> pictures;
+  for (uint32_t i = 0; i < 60; ++i)
+    pictures.push_back({i % 15 ? 'P' : 'I', 10 * i, uint8_t(20 + 3 * i), i % 15 == 0});
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(16, 16, pictures, 600).file), 1, 0));
+  ASSERT_TRUE(player.Play(0));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (player.GetQueuedPictureCount() < 30 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_EQ(player.GetQueuedPictureCount(), 30u);
+  EXPECT_TRUE(player.IsDecoding()) << "waiting with 30 pictures ahead";
+  // Each frame moves 100 ms: the past pictures go and the thread refills.
+  for (uint64_t t = 0; t < 600; t += 100) {
+    At(t);
+    EXPECT_EQ(Shown(player, 16, 16), int(20 + 3 * (t / 10))) << t;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player.IsDecoding() && player.GetQueuedPictureCount() < 30 && std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
+  }
+  WaitForDecoding(player);
+  At(595);
+  EXPECT_EQ(Shown(player, 16, 16), 20 + 3 * 59);
+}
+
+TEST_F(Player, PlayTwiceAndCloseWhileDecodingDoNotHang) {
+  std::vector<SFlatPicture> pictures;
+  for (uint32_t i = 0; i < 80; ++i)
+    pictures.push_back({i % 20 ? 'P' : 'I', 10 * i, uint8_t(i), i % 20 == 0});
+  const std::string path = Put(apegwriter::WriteFlatMovie(64, 48, pictures, 800).file);
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(path, 1, 0));
+  ASSERT_TRUE(player.Play(0));
+  EXPECT_TRUE(player.Play(0));
+  player.Close();
+  EXPECT_FALSE(player.IsDecoding());
+  EXPECT_EQ(Shown(player), -1);
+  ASSERT_TRUE(player.Open(path, 1, 0));
+  ASSERT_TRUE(player.Play(0));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The EX text dump writer: line form, value forms, nesting and escaping, and
+// what the EX text reader makes of it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exdata/exreaderwrappers.h"
+#include "parts/gui/dumpwriter.h"
+#include "tests/parts/partstest.h"
+
+namespace {
+
+using namespace partsengine;
+using partstest::ToSJIS;
+
+TEST(DumpWriter, Escapes) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"a\\b\nc\"d", "a\\\\b\\nc\\\"d"},
+      {"\\\n\"", "\\\\\\n\\\""},       // backslash first: the inserted ones are not doubled
+      {"\x83\x5C", "\x83\x5C"},          // the trail byte of a two-byte character is no backslash
+      {"\x83\x5C\\", "\x83\x5C\\\\"},
+      {"x\r\ty", "x\r\ty"},              // carriage returns and tabs stay
+      {"end\x83", "end\x83"},            // a lead byte at the very end stands alone
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EscapeDumpString(c.in), c.out) << c.in;
+}
+
+TEST(DumpWriter, LinesAndValueForms) {
+  std::string out;
+  const std::string empty;
+  CDumpWriter top(empty, out);
+  top.WriteInt("n", -3);
+  top.WriteBool("b", 7);  // any nonzero value is 1
+  top.WriteBool("f", 0);
+  top.WriteFloat("x", 2.0f);
+  top.WriteString("s", "a\"b");
+  top.WriteInts("t", {1, 2, 3});
+  top.WriteFloats("u", {0.5f, -1.0f});
+  const PartsNameOf nameOf = [](int32_t number) { return "p" + std::to_string(number); };
+  top.WriteReferences("r", {4, 5}, nameOf);
+  top.WriteReferences("none", {}, nameOf);  // an empty list is left out
+  top.WriteLine("group");
+  const std::string nested = top.NestedIndent();
+  CDumpWriter inner(nested, out);
+  inner.WriteInt("m", 1);
+  EXPECT_EQ(out,
+            "n = -3\r\nb = 1\r\nf = 0\r\nx = 2.000000\r\ns = \"a\\\"b\"\r\nt = [1, 2, 3]\r\n"
+            "u = [0.500000, -1.000000]\r\nr = [\"p4\", \"p5\", ]\r\ngroup\r\n*\tm = 1\r\n");
+}
+
+TEST(DumpWriter, LongStringsAreWrittenWhole) {
+  const std::string text(20000, 'y');
+  std::string out;
+  const std::string indent = "*\t";
+  CDumpWriter(indent, out).WriteString("s", text);
+  EXPECT_EQ(out, "*\ts = \"" + text + "\"\r\n");
+}
+
+TEST(DumpWriter, TheEXTextReaderReadsTheDumpBack) {
+  // (A carriage return is written as it stands, and the EX text reader
+  // refuses it inside a string.)
+  const std::string special = "a\\b\nc\"d" + ToSJIS("ソ表示") + "\\n";
+  const std::string longText(13000, 'z');
+  std::string out = ToSJIS("ダンプ") + "\r\n";
+  const std::string indent = kDumpNestUnit;
+  CDumpWriter w(indent, out);
+  w.WriteString("s", special);
+  w.WriteString("long", longText);
+  w.WriteReferences("r", {1, 2}, [](int32_t n) { return n == 1 ? std::string("x\"y") : std::string("z"); });
+  w.WriteLine("g");
+  const std::string nested = w.NestedIndent();
+  CDumpWriter(nested, out).WriteFloat("f", 1.25f);
+
+  const common::CInterfacePtr<IEXReader> reader = partstest::ReadEXText(out);
+  ASSERT_TRUE(reader.IsNotNull()) << out;
+  const common::CEXTreeReader tree(reader->GetNode(ToSJIS("ダンプ").c_str()));
+  EXPECT_EQ(tree.GetString("s", "?"), special);
+  EXPECT_EQ(tree.GetString("long", "?"), longText);
+  const common::CEXArrayReader references(tree.GetArray("r"));
+  ASSERT_EQ(references.GetCount(), 2);
+  EXPECT_EQ(references.GetString(0, "?"), "x\"y");
+  EXPECT_EQ(references.GetString(1, "?"), "z");
+  EXPECT_EQ(tree.GetFloat("g.f", 0.0f), 1.25f);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The mixer's buffer semantics, pulled by hand through the null device.
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using platform::audio::CAudioBuffer;
+using platform::audio::CNullAudioOutput;
+using platform::audio::SPcmFormat;
+
+// A buffer filled with the given 16-bit samples.
+std::unique_ptr<CAudioBuffer> Filled(CNullAudioOutput& output, const SPcmFormat& format,
+                                     const std::vector<uint8_t>& bytes) {
+  auto buffer = output.Mixer()->CreateBuffer(format, static_cast<uint32_t>(bytes.size()));
+  if (!buffer)
+    return nullptr;
+  CAudioBuffer::SRegion region;
+  EXPECT_TRUE(buffer->Lock(0, 0, CAudioBuffer::kLockEntireBuffer, region));
+  std::memcpy(region.first, bytes.data(), region.firstBytes);
+  EXPECT_TRUE(buffer->Unlock(region));
+  return buffer;
+}
+
+std::vector<uint8_t> Words(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> bytes(samples.size() * 2);
+  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  return bytes;
+}
+
+TEST(AudioMixerTest, RefusesFormatsItCannotPlay) {
+  CNullAudioOutput output;
+  EXPECT_EQ(output.Mixer()->CreateBuffer({2, 48000, 16}, 400), nullptr);
+  EXPECT_EQ(output.Mixer()->CreateBuffer({2, 44100, 24}, 600), nullptr);
+  EXPECT_EQ(output.Mixer()->CreateBuffer({3, 44100, 16}, 600), nullptr);
+  EXPECT_EQ(output.Mixer()->CreateBuffer({2, 44100, 16}, 0), nullptr);
+  EXPECT_EQ(output.Mixer()->CreateBuffer({2, 44100, 16}, 6), nullptr);  // not whole frames
+  EXPECT_NE(output.Mixer()->CreateBuffer({1, 22050, 8}, 5), nullptr);
+}
+
+TEST(AudioMixerTest, LockHandsOutTwoRegionsAcrossTheRingEnd) {
+  CNullAudioOutput output;
+  auto buffer = output.Mixer()->CreateBuffer({2, 44100, 16}, 400);
+  CAudioBuffer::SRegion region;
+  ASSERT_TRUE(buffer->Lock(300, 200, 0, region));
+  EXPECT_EQ(region.firstBytes, 100u);
+  EXPECT_EQ(region.secondBytes, 100u);
+  ASSERT_TRUE(buffer->Lock(0, 400, 0, region));
+  EXPECT_EQ(region.firstBytes, 400u);
+  EXPECT_EQ(region.second, nullptr);
+  EXPECT_FALSE(buffer->Lock(400, 4, 0, region));
+  EXPECT_FALSE(buffer->Lock(0, 404, 0, region));
+  EXPECT_FALSE(buffer->Lock(0, 0, 0, region));
+  // From the write cursor: where the mixer stands.
+  buffer->SetCurrentPosition(120);
+  ASSERT_TRUE(buffer->Lock(0, 400, CAudioBuffer::kLockFromWriteCursor, region));
+  EXPECT_EQ(region.firstBytes, 280u);
+  EXPECT_EQ(region.secondBytes, 120u);
+}
+
+TEST(AudioMixerTest, OneShotPlayStopsAtTheEndAndNotifiesOnce) {
+  CNullAudioOutput output;
+  auto buffer = Filled(output, {2, 44100, 16}, Words({1000, -1000, 2000, -2000, 3000, -3000}));
+  int stops = 0;
+  buffer->SetStopNotification([&stops] { ++stops; });
+  ASSERT_TRUE(buffer->Play(false));
+  EXPECT_EQ(buffer->GetStatus(), CAudioBuffer::kStatusPlaying);
+  const std::vector<int16_t> out = output.Pull(5);
+  EXPECT_EQ(out, (std::vector<int16_t>{1000, -1000, 2000, -2000, 3000, -3000, 0, 0, 0, 0}));
+  EXPECT_EQ(buffer->GetStatus(), 0u);
+  EXPECT_EQ(stops, 1);
+  uint32_t play = 99;
+  buffer->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 0u);
+  buffer->Stop();  // already stopped: no second notification
+  EXPECT_EQ(stops, 1);
+}
+
+TEST(AudioMixerTest, LoopingWrapsStopKeepsTheCursorAndPlayResumesThere) {
+  CNullAudioOutput output;
+  auto buffer = Filled(output, {1, 44100, 16}, Words({1, 2, 3}));
+  int stops = 0;
+  buffer->SetStopNotification([&stops] { ++stops; });
+  buffer->Play(true);
+  EXPECT_EQ(output.Pull(4), (std::vector<int16_t>{1, 1, 2, 2, 3, 3, 1, 1}));
+  buffer->Stop();
+  EXPECT_EQ(stops, 1);
+  uint32_t play = 0;
+  uint32_t write = 0;
+  buffer->GetCurrentPosition(&play, &write);
+  EXPECT_EQ(play, 2u);
+  EXPECT_EQ(write, 2u);
+  EXPECT_EQ(output.Pull(1), (std::vector<int16_t>{0, 0}));
+  buffer->Play(false);
+  EXPECT_EQ(output.Pull(3), (std::vector<int16_t>{2, 2, 3, 3, 0, 0}));
+}
+
+TEST(AudioMixerTest, SamplesAreScaledByTheVolumeAndSummed) {
+  CNullAudioOutput output;
+  struct SCase {
+    SPcmFormat format;
+    std::vector<uint8_t> bytes;
+    int16_t left;  // the first frame at full volume
+    int16_t right;
+  };
+  const SCase cases[] = {
+      {{2, 44100, 16}, Words({12000, -8000}), 12000, -8000},
+      {{1, 44100, 16}, Words({-16000}), -16000, -16000},
+      {{2, 44100, 8}, {200, 28}, (200 - 128) * 256, (28 - 128) * 256},
+      {{1, 44100, 8}, {0}, -32768, -32768},
+  };
+  for (int32_t volume : {0, -602, -2000, -6000, -10000}) {
+    const float gain = platform::audio::GainOfVolume(volume);
+    for (const SCase& c : cases) {
+      auto buffer = Filled(output, c.format, c.bytes);
+      buffer->SetVolume(volume);
+      buffer->Play(false);
+      const std::vector<int16_t> out = output.Pull(1);
+      EXPECT_NEAR(out[0], c.left * gain, 1.0) << volume;
+      EXPECT_NEAR(out[1], c.right * gain, 1.0) << volume;
+    }
+  }
+  EXPECT_FLOAT_EQ(platform::audio::GainOfVolume(-2000), 0.1f);
+  EXPECT_EQ(platform::audio::GainOfVolume(-10000), 0.0f);
+
+  // Two buffers add up; the sum is clipped to 16 bits.
+  auto a = Filled(output, {1, 44100, 16}, Words({30000, 100}));
+  auto b = Filled(output, {1, 44100, 16}, Words({30000, -300}));
+  a->Play(false);
+  b->Play(false);
+  EXPECT_EQ(output.Pull(2), (std::vector<int16_t>{32767, 32767, -200, -200}));
+}
+
+// The dominant frequency of a signal by counting rising zero crossings.
+double Frequency(const std::vector<int16_t>& stereo, size_t from, size_t frames) {
+  int crossings = 0;
+  for (size_t i = from + 1; i < from + frames; ++i) {
+    if (stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0)
+      ++crossings;
+  }
+  return crossings * 44100.0 / static_cast<double>(frames);
+}
+
+TEST(AudioMixerTest, HalfRateBuffersPlayAtTheirPitchAndLength) {
+  CNullAudioOutput output;
+  // One second of a 441 Hz tone at 22050 Hz, mono.
+  std::vector<int16_t> tone;
+  for (int i = 0; i < 22050; ++i)
+    tone.push_back(static_cast<int16_t>(std::lround(10000 * std::sin(2 * M_PI * 441.0 * i / 22050))));
+  auto buffer = Filled(output, {1, 22050, 16}, Words(tone));
+  buffer->Play(false);
+  std::vector<int16_t> out;
+  int blocks = 0;
+  while (buffer->GetStatus() != 0 && blocks < 100) {
+    const auto block = output.Pull(441);
+    out.insert(out.end(), block.begin(), block.end());
+    ++blocks;
+  }
+  // 44100 frames of output: 100 blocks of 10 ms, give or take the converter's last block.
+  EXPECT_GE(blocks, 99);
+  EXPECT_LE(blocks, 100);
+  EXPECT_NEAR(Frequency(out, 4410, 22050), 441.0, 3.0);
+  // The level survives the conversion.
+  int16_t peak = 0;
+  for (size_t i = 8820; i < 30000; ++i)
+    peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(out[i])));
+  EXPECT_NEAR(peak, 10000, 300);
+}
+
+TEST(AudioMixerTest, DestroyedBuffersLeaveTheMix) {
+  CNullAudioOutput output;
+  auto buffer = Filled(output, {1, 44100, 16}, Words({500, 500}));
+  buffer->Play(true);
+  buffer.reset();
+  EXPECT_EQ(output.Pull(2), (std::vector<int16_t>{0, 0, 0, 0}));
+  EXPECT_EQ(output.Mixer()->FramesMixed(), 2u);
+}
+
+}  // namespace

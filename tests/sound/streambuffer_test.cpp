@@ -1,0 +1,250 @@
+// Streaming channels heard through the null device: loop points, counted
+// passes to the last sample, pause, seeks, and Ogg data through both kinds
+// of buffer.
+#include "sound/streambuffer.h"
+
+#include <gtest/gtest.h>
+
+#include "base/sjis.h"
+#include "tests/sound/soundfixture.h"
+#include "tests/support/notices.h"
+#include "tests/support/oggwriter.h"
+
+namespace {
+
+using soundtest::CSoundEngineFixture;
+using soundtest::WaitUntil;
+
+// Stereo PCM whose frames tell their own number: left 1 + frame % 30000,
+// right 1 + frame / 30000 (never silent).
+std::vector<int16_t> Numbered(uint32_t frames) {
+  std::vector<int16_t> out;
+  for (uint32_t i = 0; i < frames; ++i) {
+    out.push_back(static_cast<int16_t>(1 + i % 30000));
+    out.push_back(static_cast<int16_t>(1 + i / 30000));
+  }
+  return out;
+}
+// The frame number heard, -1 for silence.
+int64_t FrameOf(const std::vector<int16_t>& out, size_t frame) {
+  const int16_t left = out[2 * frame];
+  const int16_t right = out[2 * frame + 1];
+  if (left == 0 && right == 0)
+    return -1;
+  return static_cast<int64_t>(right - 1) * 30000 + left - 1;
+}
+
+wavwriter::Bytes NumberedWave(uint32_t frames, uint32_t rate = 44100) {
+  wavwriter::SWave wave;
+  wave.rate = rate;
+  wave.pcm = wavwriter::Pcm16(Numbered(frames));
+  return wavwriter::Write(wave);
+}
+
+class StreamBufferTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    soundgame::SSettings settings;
+    settings.groups.assign(3, soundgame::SGroup(1.0f));
+    settings.music = 1.0f;
+    settings.effects = 1.0f;
+    m_sound.SetSettings(settings);
+  }
+  // Loads a sound on channel 1 as streaming and plays it.
+  void Play(const std::string& name, int32_t loopCount = -1) {
+    ASSERT_TRUE(m_sound.Manager().LoadNamedToChannel(1, name, "", true));
+    if (loopCount >= 0)
+      ASSERT_TRUE(m_sound.Manager().SetChannelLoopCount(1, loopCount));
+    ASSERT_TRUE(m_sound.Manager().PlayChannel(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+  }
+  kiwi::CDirectMusicBuffer* Stream() {
+    return dynamic_cast<kiwi::CDirectMusicBuffer*>(m_sound.Manager().ChannelMap().Find(1)->Buffer());
+  }
+  // Waits until the stream's thread has gone round after what happened now.
+  void Settle() {
+    kiwi::CDirectMusicBuffer* stream = Stream();
+    const uint64_t steps = stream->Steps();
+    WaitUntil([&] { return stream->Steps() >= steps + 2 || !stream->IsThreadRunning(); });
+  }
+  // Pulls `ms` in 10 ms steps, letting the stream's thread keep up.
+  std::vector<int16_t> Listen(uint32_t ms) {
+    std::vector<int16_t> all;
+    for (uint32_t t = 0; t < ms; t += 10) {
+      const auto out = m_sound.Pull(10);
+      all.insert(all.end(), out.begin(), out.end());
+      Settle();
+    }
+    return all;
+  }
+
+  CSoundEngineFixture m_sound;
+  testsupport::CNoticeCapture m_notices;
+};
+
+TEST_F(StreamBufferTest, PlaysToTheLoopEndThenLoopsBetweenTheLoopPoints) {
+  // Loop points at 1 s and 2 s of a 3-second sound, from its "SoundInfo" row.
+  m_sound.WriteArchive({{"bgm.wav", NumberedWave(3 * 44100), 1, 44100, 88200}});
+  ASSERT_TRUE(m_sound.Start());
+  Play("bgm");
+  EXPECT_EQ(m_sound.Manager().GetChannelLoopCount(1), 0);
+  EXPECT_EQ(m_sound.Manager().GetChannelLength(1), 3000);
+  std::vector<int16_t> heard;
+  for (int second = 0; second < 5; ++second) {
+    const auto out = Listen(1000);
+    heard.insert(heard.end(), out.begin(), out.end());
+    const int32_t position = m_sound.Manager().GetChannelPosition(1);
+    EXPECT_GE(position, 0);
+    EXPECT_LE(position, 2000);
+  }
+  for (size_t k = 0; k < heard.size() / 2; ++k) {
+    const int64_t expected = k < 88200 ? static_cast<int64_t>(k) : 44100 + static_cast<int64_t>(k - 88200) % 44100;
+    ASSERT_EQ(FrameOf(heard, k), expected) << "frame " << k;
+  }
+  EXPECT_TRUE(m_sound.Manager().IsPlaying(1));
+}
+
+TEST_F(StreamBufferTest, CountedPassesEndAfterTheLastSampleAndPlayAgainFromTheStart) {
+  const uint32_t frames = 30870;  // 0.7 s: the last pass ends inside a half
+  m_sound.WriteArchive({{"jingle.wav", NumberedWave(frames), 1, 0, static_cast<int32_t>(frames)}});
+  ASSERT_TRUE(m_sound.Start());
+  for (int round = 0; round < 2; ++round) {
+    Play("jingle", 2);
+    const auto heard = Listen(2000);
+    for (size_t k = 0; k < heard.size() / 2; ++k) {
+      const int64_t expected = k < 2 * frames ? static_cast<int64_t>(k % frames) : -1;
+      ASSERT_EQ(FrameOf(heard, k), expected) << "round " << round << " frame " << k;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(1); }));
+    EXPECT_EQ(m_sound.Playing(), 0);
+    // A stream that ended by itself starts from its beginning at the next Play.
+  }
+}
+
+TEST_F(StreamBufferTest, PauseResumeAndSeekContinueAtTheRightSample) {
+  m_sound.WriteArchive({{"bgm.wav", NumberedWave(3 * 44100), 1, 0, 3 * 44100}});
+  ASSERT_TRUE(m_sound.Start());
+  Play("bgm");
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  Listen(500);
+  ASSERT_TRUE(manager.PauseChannel(1));
+  Settle();
+  EXPECT_FALSE(manager.IsPlaying(1));
+  EXPECT_TRUE(manager.IsChannelPaused(1));
+  EXPECT_FALSE(manager.PauseChannel(1));
+  const auto paused = Listen(200);
+  EXPECT_TRUE(std::all_of(paused.begin(), paused.end(), [](int16_t s) { return s == 0; }));
+  ASSERT_TRUE(manager.ResumeChannel(1));
+  Settle();
+  EXPECT_TRUE(manager.IsPlaying(1));
+  auto out = Listen(10);
+  EXPECT_EQ(FrameOf(out, 0), 22050);
+  EXPECT_EQ(manager.GetChannelPosition(1), 510);
+
+  // A seek while playing refills from the write cursor.
+  ASSERT_TRUE(manager.SetChannelPosition(1, 2000));
+  Settle();
+  out = Listen(600);
+  for (size_t k = 0; k < out.size() / 2; ++k)
+    ASSERT_EQ(FrameOf(out, k), 88200 + static_cast<int64_t>(k)) << k;
+  EXPECT_FALSE(manager.SetChannelPosition(1, 3000));  // at the loop end
+  EXPECT_TRUE(manager.StopChannel(1));
+  EXPECT_FALSE(manager.ResumeChannel(1));
+  EXPECT_EQ(manager.GetChannelPosition(1), 0);
+  EXPECT_EQ(manager.GetChannelLength(1), 0);
+}
+
+TEST_F(StreamBufferTest, BadLoopPointsAndRatesAreRefused) {
+  m_sound.WriteArchive({{"bad.wav", NumberedWave(44100), 1, 1000, 1000},
+                        {"slow.wav", NumberedWave(11025, 11025), 1}});
+  ASSERT_TRUE(m_sound.Start());
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  ASSERT_TRUE(manager.LoadNamedToChannel(1, "bad", "", true));
+  manager.PlayChannel(1);
+  EXPECT_TRUE(WaitUntil([&] { return !Stream()->IsThreadRunning(); }));
+  EXPECT_TRUE(m_notices.Saw(SJIS("ループ位置エラー 4000 ～ 4000\n")));
+  EXPECT_FALSE(manager.IsPlaying(1));
+  EXPECT_EQ(m_sound.Playing(), 0);
+  EXPECT_FALSE(manager.LoadNamedToChannel(2, "slow", "", true));
+  EXPECT_FALSE(manager.LoadNamedToChannel(3, "slow", "", false));
+  // Pause on a whole-sound channel is refused.
+  EXPECT_FALSE(manager.PauseChannel(3));
+}
+
+TEST_F(StreamBufferTest, OggPlaysThroughBothKindsAsTheDecoderDecodesIt) {
+  const auto stereo = oggwriter::Encode(wavwriter::Sine(22050, 44100, 440.0, 9000.0, 2), 2, 44100);
+  const auto mono = oggwriter::Encode(wavwriter::Sine(22050, 44100, 660.0, 9000.0, 1), 1, 44100);
+  const auto low = oggwriter::Encode(wavwriter::Sine(11025, 22050, 220.0, 9000.0, 1), 1, 22050);
+  m_sound.WriteArchive({{"stereo.ogg", stereo, 1}, {"mono.ogg", mono, 1}, {"low.ogg", low, 1}});
+  ASSERT_TRUE(m_sound.Start());
+  struct SCase {
+    const char* name;
+    const oggwriter::Bytes* file;
+    int channels;
+  };
+  for (const SCase& c : {SCase{"stereo", &stereo, 2}, SCase{"mono", &mono, 1}}) {
+    const std::vector<int16_t> decoded = oggwriter::Decode(*c.file);
+    for (bool streaming : {false, true}) {
+      ASSERT_TRUE(m_sound.Manager().LoadNamedToChannel(1, c.name, "", streaming)) << c.name;
+      m_sound.Manager().ChannelMap().Find(1)->Buffer()->SetLoopCount(1);
+      ASSERT_TRUE(m_sound.Manager().PlayChannel(1));
+      ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }))
+          << c.name << (streaming ? " streaming" : " whole") << " playing " << m_sound.Manager().IsPlaying(1)
+          << " length " << m_sound.Manager().GetChannelLength(1);
+      std::vector<int16_t> heard;
+      for (int step = 0; step < 60; ++step) {
+        const auto out = m_sound.Pull(10);
+        heard.insert(heard.end(), out.begin(), out.end());
+        if (streaming)
+          Settle();
+        else
+          WaitUntil([&] { return m_sound.Playing() == 1 || !m_sound.Manager().IsPlaying(1); });
+      }
+      const size_t frames = decoded.size() / static_cast<size_t>(c.channels);
+      ASSERT_EQ(frames, 22050u);
+      for (size_t k = 0; k < heard.size() / 2; ++k) {
+        const int16_t expected = k < frames ? decoded[k * static_cast<size_t>(c.channels)] : 0;
+        ASSERT_EQ(heard[2 * k], expected) << c.name << (streaming ? " streaming" : " whole") << " frame " << k;
+      }
+      EXPECT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(1); })) << c.name;
+      m_sound.Manager().RemoveChannel(1);
+    }
+  }
+  // A 22050 Hz Ogg: half a second either way.
+  for (bool streaming : {false, true}) {
+    ASSERT_TRUE(m_sound.Manager().LoadNamedToChannel(1, "low", "", streaming));
+    m_sound.Manager().ChannelMap().Find(1)->Buffer()->SetLoopCount(1);
+    ASSERT_TRUE(m_sound.Manager().PlayChannel(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+    int heardSteps = 0;
+    for (int step = 0; step < 80; ++step) {
+      const auto out = m_sound.Pull(10);
+      if (std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; }))
+        ++heardSteps;
+      if (streaming)
+        Settle();
+    }
+    EXPECT_NEAR(heardSteps, 50, 2) << (streaming ? "streaming" : "whole");
+    m_sound.Manager().RemoveChannel(1);
+  }
+}
+
+TEST_F(StreamBufferTest, MovieSoundFromMemoryUsesTheMovieVolume) {
+  soundgame::SSettings settings;
+  settings.groups.assign(3, soundgame::SGroup(1.0f));
+  settings.movie = 0.25f;
+  m_sound.SetSettings(settings);
+  ASSERT_TRUE(m_sound.Start());
+  const auto bytes = NumberedWave(44100);
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  ASSERT_TRUE(manager.LoadChannelFromMemory(7, bytes.data(), static_cast<int32_t>(bytes.size()), -1));
+  EXPECT_EQ(manager.GetChannelGroup(7), 1);
+  EXPECT_FLOAT_EQ(manager.ChannelMap().Find(7)->Buffer()->GetVolume(), 0.25f);
+  EXPECT_TRUE(manager.SetChannelLoopCount(7, 1));
+  EXPECT_EQ(manager.GetChannelLoopCount(7), 1);
+  // Loop counts made for a missing channel make a streaming one.
+  EXPECT_TRUE(manager.SetChannelLoopCount(8, 3));
+  EXPECT_NE(dynamic_cast<kiwi::CDirectMusicBuffer*>(manager.ChannelMap().Find(8)->Buffer()), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The APEG file writer.
+#include "tests/support/apegwriter.h"
+
+#include <cstring>
+
+#include "movie/apegformat.h"
+
+namespace apegwriter {
+
+namespace {
+
+void PutU32(Bytes& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(uint8_t(value >> (8 * i)));
+}
+
+void PutU16(Bytes& out, uint32_t value) {
+  out.push_back(uint8_t(value));
+  out.push_back(uint8_t(value >> 8));
+}
+
+void PutTag(Bytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+void PutChunk(Bytes& out, const char* tag, const Bytes& payload) {
+  PutTag(out, tag);
+  PutU32(out, uint32_t(payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+}
+
+uint32_t TimeOf(const Bytes& payload) {
+  uint32_t time = 0;
+  for (size_t i = 0; i < 4 && i < payload.size(); ++i)
+    time |= uint32_t(payload[i]) << (8 * i);
+  return time;
+}
+
+}  // namespace
+
+CApegFileWriter& CApegFileWriter::Picture(char kind, Bytes payload, bool seekPoint, std::optional<uint32_t> indexTime) {
+  const char* tag = kind == 'I'   ? apeg::format::kIntraTag
+                    : kind == 'P' ? apeg::format::kPredictedTag
+                                  : apeg::format::kBidirectionalTag;
+  const uint32_t time = indexTime.value_or(TimeOf(payload));
+  m_chunks.push_back({{tag[0], tag[1], tag[2], tag[3]}, std::move(payload), true, seekPoint, time});
+  return *this;
+}
+
+CApegFileWriter& CApegFileWriter::RawChunk(const char tag[4], Bytes payload) {
+  m_chunks.push_back({{tag[0], tag[1], tag[2], tag[3]}, std::move(payload), false, false, 0});
+  return *this;
+}
+
+uint32_t CApegFileWriter::HeaderLength() const {
+  uint32_t entries = uint32_t(m_extraEntries.size());
+  for (const SChunk& chunk : m_chunks)
+    entries += chunk.seekPoint ? 1 : 0;
+  return apeg::format::kIndexOffset + entries * apeg::format::kIndexEntrySize;
+}
+
+uint32_t CApegFileWriter::FirstChunkOffset() const {
+  uint32_t offset = 8 + HeaderLength();
+  if (m_thumbnail)
+    offset += 8 + uint32_t(m_thumbnail->size());
+  if (m_soundChunk)
+    offset += 8 + uint32_t(m_sound.size());
+  return offset;
+}
+
+uint32_t CApegFileWriter::PictureOffset(size_t i) const {
+  uint32_t offset = FirstChunkOffset();
+  for (size_t c = 0, pictures = 0; c < m_chunks.size(); ++c) {
+    if (m_chunks[c].picture && pictures++ == i)
+      return offset;
+    offset += 8 + uint32_t(m_chunks[c].payload.size());
+  }
+  return 0;
+}
+
+Bytes CApegFileWriter::Build() const {
+  Bytes out;
+  PutTag(out, apeg::format::kMagic);
+  PutU32(out, uint32_t(int64_t(HeaderLength()) + m_headerLengthDelta));
+  const size_t header = out.size();
+  PutU32(out, uint32_t(m_version));
+  PutU16(out, m_width);
+  PutU16(out, m_height);
+  out.insert(out.end(), m_intra.begin(), m_intra.end());
+  out.insert(out.end(), m_nonIntra.begin(), m_nonIntra.end());
+  PutU32(out, m_length);
+  std::vector<SEntry> entries;
+  uint32_t offset = FirstChunkOffset();
+  for (const SChunk& chunk : m_chunks) {
+    if (chunk.seekPoint)
+      entries.push_back({chunk.indexTime, offset});
+    offset += 8 + uint32_t(chunk.payload.size());
+  }
+  entries.insert(entries.end(), m_extraEntries.begin(), m_extraEntries.end());
+  PutU32(out, m_claimedCount.value_or(uint32_t(entries.size())));
+  for (const SEntry& entry : entries) {
+    PutU32(out, entry.time);
+    PutU32(out, entry.offset);
+  }
+  if (out.size() - header != HeaderLength())
+    return {};
+  if (m_thumbnail)
+    PutChunk(out, apeg::format::kThumbnailTag, *m_thumbnail);
+  if (m_soundChunk)
+    PutChunk(out, apeg::format::kSoundTag, m_sound);
+  for (const SChunk& chunk : m_chunks)
+    PutChunk(out, chunk.tag.data(), chunk.payload);
+  return out;
+}
+
+SFlatMovie WriteFlatMovie(uint16_t width, uint16_t height, const std::vector<SFlatPicture>& pictures, uint32_t length,
+                          const Bytes& sound, int32_t version, bool thumbnail) {
+  // Non-intra weights of 16 and quantiser 4 make a DC residual d code as
+  // level d, dequantised to 8 d + 5 (or 8 d - 5), which fills the block with
+  // exactly d.
+  CEncoder encoder(width, height);
+  CApegFileWriter writer(width, height);
+  writer.Version(version).Length(length).Sound(sound);
+  if (thumbnail)
+    writer.Thumbnail(Bytes(37, 0x5A));
+  for (const SFlatPicture& picture : pictures) {
+    const SPlanes source = MakeFlatPicture(width, height, picture.luma, 128, 128);
+    SPictureSettings settings;
+    settings.time = picture.time;
+    settings.quantiser = 4;
+    settings.dcOnly = true;
+    Bytes payload;
+    if (picture.kind == 'I')
+      payload = encoder.EncodeIntra(source, settings);
+    else if (picture.kind == 'P')
+      payload = encoder.EncodePredicted(source, settings);
+    else
+      payload = encoder.EncodeBidirectional(source, settings);
+    writer.Picture(picture.kind, std::move(payload), picture.seekPoint);
+  }
+  SFlatMovie movie;
+  movie.file = writer.Build();
+  for (size_t i = 0; i < pictures.size(); ++i)
+    movie.offsets.push_back(writer.PictureOffset(i));
+  return movie;
+}
+
+Bytes WriteWav(uint32_t milliseconds) {
+  const uint32_t rate = 22050;
+  const uint32_t samples = uint32_t(uint64_t(rate) * milliseconds / 1000);
+  const uint32_t dataSize = samples * 2;
+  Bytes out;
+  PutTag(out, "RIFF");
+  PutU32(out, 36 + dataSize);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  PutU32(out, 16);
+  PutU16(out, 1);  // PCM
+  PutU16(out, 1);  // mono
+  PutU32(out, rate);
+  PutU32(out, rate * 2);  // bytes per second
+  PutU16(out, 2);         // block align
+  PutU16(out, 16);        // bits per sample
+  PutTag(out, "data");
+  PutU32(out, dataSize);
+  for (uint32_t i = 0; i < samples; ++i)
+    PutU16(out, uint32_t(int32_t((i % 50) * 400 - 10000)) & 0xFFFF);
+  return out;
+}
+
+}  // namespace apegwriter

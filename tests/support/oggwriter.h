@@ -1,0 +1,20 @@
+// Encodes Ogg Vorbis files at test time with libvorbisenc, and decodes them
+// with vorbisfile alone, for tests, fuzz seeds and the sound library's
+// end-to-end game.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace oggwriter {
+
+using Bytes = std::vector<uint8_t>;
+
+// A whole Ogg Vorbis file of the interleaved 16-bit samples; `quality` is
+// libvorbisenc's VBR quality (-0.1 to 1).
+Bytes Encode(const std::vector<int16_t>& samples, int channels, int rate, float quality = 0.4f);
+// What vorbisfile decodes of the file, interleaved 16-bit; empty when it
+// cannot open it.
+std::vector<int16_t> Decode(const Bytes& file);
+
+}  // namespace oggwriter

@@ -1,0 +1,39 @@
+// Writes "ZLB" packed files for tests, fuzz seeds and benchmarks, with the
+// reader's format constants.  Every header field can be set apart from the
+// data, so a test can make a damaged file as easily as a sound one.
+//
+//   zlbwriter::Bytes packed = zlbwriter::Pack(bytes);
+//   zlbwriter::SZlbFile file{bytes};
+//   file.unpackedSize = 5;            // a header that lies
+//   zlbwriter::Bytes bad = zlbwriter::Write(file);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zlbwriter {
+
+using Bytes = std::vector<uint8_t>;
+
+struct SZlbFile {
+  SZlbFile() = default;
+  explicit SZlbFile(Bytes data_) : data(std::move(data_)) {}
+
+  Bytes data;                            // the data file, packed as one zlib stream
+  std::string magic = "ZLB";             // written in 4 bytes, zero-padded (cut at 4)
+  uint32_t version = 0;
+  std::optional<uint32_t> unpackedSize;  // default: the data's size
+  std::optional<int32_t> packedSize;     // default: the stream's length
+  std::optional<Bytes> stream;           // default: the data packed by zlib
+  Bytes trailing;                        // bytes after the stream
+};
+
+Bytes Write(const SZlbFile& file);
+// A sound packed copy of the data.
+Bytes Pack(const Bytes& data);
+Bytes Pack(const std::string& data);
+
+}  // namespace zlbwriter
