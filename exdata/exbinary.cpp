@@ -7,8 +7,8 @@
 
 #include "base/fileimage.h"
 #include "base/format/format.h"
-#include "base/wholeinflate.h"
 #include "base/sjis.h"
+#include "base/wholeinflate.h"
 #include "exdata/definefactory.h"
 #include "exdata/definetree.h"
 #include "exdata/exlog.h"
@@ -42,16 +42,24 @@ bool RowCountFits(uint32_t rows, uint32_t cellsPerRow, size_t remaining) {
 
 }  // namespace
 
-void DescrambleEXData(uint8_t* bytes, size_t size) {
-  static constexpr auto kTable = [] {
-    std::array<uint8_t, 256> table{};
-    for (int b = 0; b < 256; ++b)
-      table[static_cast<size_t>(b)] = extf::DescrambleByte(static_cast<uint8_t>(b));
-    return table;
-  }();
+namespace {
+
+constexpr auto kDescrambleTable = [] {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    table[static_cast<size_t>(b)] = extf::DescrambleByte(static_cast<uint8_t>(b));
+  return table;
+}();
+
+// Unscrambles `size` bytes from `in` into `out` (which may be `in`).
+void Descramble(uint8_t* out, const uint8_t* in, size_t size) {
   for (size_t i = 0; i < size; ++i)
-    bytes[i] = kTable[bytes[i]];
+    out[i] = kDescrambleTable[in[i]];
 }
+
+}  // namespace
+
+void DescrambleEXData(uint8_t* bytes, size_t size) { Descramble(bytes, bytes, size); }
 
 void CEXBinaryAnalyser::Log(const std::string& line) { AppendLogLine(*m_log, line); }
 
@@ -112,10 +120,10 @@ bool CEXBinaryAnalyser::ReadData(Reader& reader, Buffer& unpacked, size_t& unpac
   // that does not inflate: without a line of its own).
   if (declared > kMaxUnpackedBytes || declared > uint64_t{packedSize} * kMaxInflateRatio + 64)
     return false;
+  // The packed bytes are unscrambled on their way out of the image.
   std::unique_ptr<uint8_t[]> packed(new uint8_t[packedSize > 0 ? packedSize : 1]);
-  std::memcpy(packed.get(), reader.GetCursor(), packedSize);
+  Descramble(packed.get(), reader.GetCursor(), packedSize);
   reader.Skip(static_cast<int>(packedSize));
-  DescrambleEXData(packed.get(), packedSize);
 
   // Zeroed memory from the system: pages the stream does not reach are
   // never touched, and a stream that ends early leaves zeros behind it.
@@ -143,11 +151,15 @@ bool CEXBinaryAnalyser::ReadRecords(Reader& reader, int32_t recordCount, CDefine
     std::string name;
     if (!ReadCounted(reader, name))
       return false;
-    if (set.Exists(name)) {
+    // A plain name takes one look-up; a dotted or quoted one is checked as a
+    // path, as a reader would ask for it.
+    const bool plain = name.find_first_of(".\"") == std::string::npos;
+    CDefineData* record =
+        plain ? set.CreatePlain(name, kNoLine) : (set.Exists(name) ? nullptr : set.GetOrCreate(name, kNoLine));
+    if (!record) {
       Log(SJIS("定義名が重複しています"));
       return false;
     }
-    CDefineData* record = set.GetOrCreate(name, kNoLine);
     if (!ReadValue(reader, type, *record, 0)) {
       Log(NamedDataFailure(name));
       return false;
@@ -202,7 +214,7 @@ bool CEXBinaryAnalyser::ReadString(Reader& reader, CDefineData& target) {
   if (!ReadCounted(reader, text))
     return false;
   target.SetType(kTypeString);
-  target.SetString(text);
+  target.SetString(std::move(text));
   return true;
 }
 

@@ -264,6 +264,13 @@ TEST(EXTFReader, RecordFailures) {
       {"size 1", FileOf({sizeOne}), true, ""},
       {"size past the data", FileOf({sizeTooLarge}), false, data},
       {"same name twice", FileOf({{"A", Int(1)}, {"A", Int(2)}}), false, SJIS("定義名が重複しています") + "\n"},
+      // A dotted name is looked up as the path a reader would ask for.
+      {"a dotted name a tree answers", FileOf({{"T", Tree(Branch({{"x", Leaf(Int(1))}}))}, {"T.x", Int(2)}}), false,
+       SJIS("定義名が重複しています") + "\n"},
+      {"a dotted name nothing answers", FileOf({{"T", Tree(Branch({{"x", Leaf(Int(1))}}))}, {"T.y", Int(2)}}), true,
+       ""},
+      {"a quoted name is the plain one", FileOf({{"Q", Int(1)}, {"\"Q\"", Int(2)}}), false,
+       SJIS("定義名が重複しています") + "\n"},
       {"unknown type", FileOf({unknownType}), false, RecordLine("U")},
       {"two key columns", FileOf({twoKeys}), false, RecordLine("K")},
       {"repeated column name", FileOf({columnNames}), false, RecordLine("C")},
