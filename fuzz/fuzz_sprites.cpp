@@ -1,9 +1,11 @@
 // The save blocks of the sprite kinds and of the alpha-clipper registry.
 // Input: the 32-bit type code (little-endian: 17 the CG sprite, 23 the
-// rectangle detection sprite, 0 the registry, any other code the CG sprite
-// as the parts tree makes it), one byte choosing the parts data version
-// (34 + byte % 12), then the block.  A CG sprite finds the CGs "abc" and
-// "trim" (a trimmed CG) in an in-memory archive.
+// rectangle detection sprite, 18 the loop CG sprite, 19 the text sprite, 20 and 21 the gauges, 22
+// the numeral, 25 the CG detection sprite, 0 the registry, any other code
+// the CG sprite as the parts tree makes it), one byte choosing the parts
+// data version (34 + byte % 12), then the block.  A CG sprite finds the CGs
+// "abc" and "trim" (a trimmed CG) in an in-memory archive; text is drawn
+// with glyph boxes of at most 128 pixels a side.
 //
 // Every block loads or fails without a crash and without reserving memory
 // from a count; a block that loaded saves to a form that loads back and
@@ -28,8 +30,14 @@
 #include "parts/core/partsnumber.h"
 #include "parts/core/projection.h"
 #include "parts/sprites/alphaclippermanager.h"
+#include "parts/sprites/cgdetectionsprite.h"
 #include "parts/sprites/cgsprite.h"
+#include "parts/sprites/gaugesprite.h"
+#include "parts/sprites/loopcgsprite.h"
+#include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
+#include "parts/sprites/textsprite.h"
+#include "tests/support/glyphboxes.h"
 
 namespace {
 
@@ -53,6 +61,11 @@ public:
   void GetResultName(IString*, int32_t) override {}
 };
 
+glyphboxes::CGlyphBoxes& Boxes() {
+  static glyphboxes::CGlyphBoxes boxes;
+  return boxes;
+}
+
 // The components a CG load goes through, made once for the run.
 void StartComponents() {
   static const bool started = [] {
@@ -64,6 +77,8 @@ void StartComponents() {
     if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
       std::abort();
     partsengine::CreateGlobalProjection(64, 32);
+    Boxes().maxSide = 128;
+    partsengine::SetGlyphSource(&Boxes());
     return true;
   }();
   (void)started;
@@ -125,7 +140,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRegistry(reader);
   else if (type == partsengine::kSpriteTypeRectangleDetection)
     CheckSprite<partsengine::CRectangleDetectionSprite>(version, reader);
+  else if (type == partsengine::kSpriteTypeLoopCG)
+    CheckSprite<partsengine::CLoopCGSprite>(version, reader);
+  else if (type == partsengine::kSpriteTypeText)
+    CheckSprite<partsengine::CTextSprite>(version, reader);
+  else if (type == partsengine::kSpriteTypeHGauge)
+    CheckSprite<partsengine::CHGaugeSprite>(version, reader);
+  else if (type == partsengine::kSpriteTypeVGauge)
+    CheckSprite<partsengine::CVGaugeSprite>(version, reader);
+  else if (type == partsengine::kSpriteTypeNumeral)
+    CheckSprite<partsengine::CNumeralSprite>(version, reader);
+  else if (type == partsengine::kSpriteTypeCGDetection)
+    CheckSprite<partsengine::CCGDetectionSprite>(version, reader);
   else
     CheckSprite<partsengine::CCGSprite>(version, reader);
+  Boxes().Forget();
   return 0;
 }

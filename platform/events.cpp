@@ -191,8 +191,8 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-// The folder exists (or was made) as a real folder of this user, closed to
-// everybody else.
+}  // namespace
+
 bool MakePrivateFolder(const std::string& folder) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return false;
@@ -201,8 +201,6 @@ bool MakePrivateFolder(const std::string& folder) {
     return false;
   return (info.st_mode & 0077) == 0;
 }
-
-}  // namespace
 
 CUserMessageSocket::~CUserMessageSocket() { Close(); }
 

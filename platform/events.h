@@ -176,6 +176,9 @@ private:
 // The folder for this process's sockets: $XDG_RUNTIME_DIR/tazrerun-<pid>;
 // empty when $XDG_RUNTIME_DIR is not set.
 std::string RuntimeSocketFolder();
+// Makes the folder with mode 0700, or accepts it when it exists as a real
+// folder of this user that nobody else can enter; false otherwise.
+bool MakePrivateFolder(const std::string& folder);
 
 // Sends one message to a socket path (tools and tests).  True when the whole
 // message was sent.

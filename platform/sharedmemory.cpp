@@ -80,6 +80,7 @@ std::string SharedMemoryObjectName(std::string_view name) {
 
 bool CSharedMemory::Create(std::string_view name, uint32_t size) {
   Close();
+  m_readOnly = false;
   if (size == 0)
     return false;
   const std::string objectName = SharedMemoryObjectName(name);
@@ -115,9 +116,13 @@ bool CSharedMemory::Create(std::string_view name, uint32_t size) {
   return true;
 }
 
-bool CSharedMemory::Open(std::string_view name) {
+bool CSharedMemory::Open(std::string_view name) { return OpenAs(name, false); }
+
+bool CSharedMemory::OpenForReading(std::string_view name) { return OpenAs(name, true); }
+
+bool CSharedMemory::OpenAs(std::string_view name, bool readOnly) {
   Close();
-  const int fd = OpenObject(SharedMemoryObjectName(name), O_RDWR | O_NOFOLLOW);
+  const int fd = OpenObject(SharedMemoryObjectName(name), (readOnly ? O_RDONLY : O_RDWR) | O_NOFOLLOW);
   if (fd < 0)
     return false;
   struct stat st;
@@ -126,13 +131,14 @@ bool CSharedMemory::Open(std::string_view name) {
     return false;
   }
   m_fd = fd;
+  m_readOnly = readOnly;
   if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX)
     return false;
   return MapAll(static_cast<size_t>(st.st_size));
 }
 
 bool CSharedMemory::MapAll(size_t size) {
-  void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+  void* view = mmap(nullptr, size, m_readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
   if (view == MAP_FAILED)
     return false;
   m_view = view;

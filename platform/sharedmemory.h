@@ -39,6 +39,8 @@ public:
   // all of it.  False when there is none, it belongs to another user, or it is
   // empty.
   bool Open(std::string_view name);
+  // The same, mapped for reading only (the view must not be written).
+  bool OpenForReading(std::string_view name);
   // Unmaps the view; the block stays held.
   void Unmap();
   // Unmaps, lets go of the block and, for the creator, removes the name.
@@ -50,11 +52,13 @@ public:
   uint32_t GetSize() const { return m_size; }
 
 private:
+  bool OpenAs(std::string_view name, bool readOnly);
   bool MapAll(size_t size);
 
   int m_fd = -1;
   void* m_view = nullptr;
   uint32_t m_size = 0;
+  bool m_readOnly = false;
   std::string m_objectName;  // set for the creator only: the name it removes
 };
 

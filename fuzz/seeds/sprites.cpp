@@ -3,6 +3,7 @@
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/sprites/alphaclippermanager.h"
+#include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 #include "parts/sprites/sprite.h"
 #include "tests/support/spriteblockwriter.h"
@@ -45,6 +46,47 @@ TAZRE_FUZZ_SEEDS(sprites) {
   fileimage::CFileImageMaker quad;
   detection.Save(quad);
   Add("detection quad", Input(23, 45, quad.GetBytes()));
+
+  STextSpriteFields text;
+  text.text = "${ruby text=r}ab${/ruby}\n${font size=20 r=0}\x81\x5C\x81\x5C${/font}${pos \x92\x86\x8F\xE3}c";
+  text.tagProcessing = 1;
+  text.charTime = 20;
+  text.highlights = {{1, 3, 255, 0, 0}};
+  for (int32_t version : {38, 45})
+    Add("text " + std::to_string(version), Input(19, version, WriteTextSpriteBlock(text, version)));
+  text.area[1] = 4, text.area[2] = 20, text.area[3] = 10;
+  text.showNewline = 1;
+  Add("text window", Input(19, 45, WriteTextSpriteBlock(text, 45)));
+  text.claimedHighlights = 0x7FFFFFFF;
+  Add("text overclaimed", Input(19, 45, WriteTextSpriteBlock(text, 45)));
+
+  auto saved = [](const partsengine::CSprite& sprite) {
+    fileimage::CFileImageMaker writer;
+    sprite.Save(writer);
+    return writer.GetBytes();
+  };
+  const int32_t column[4] = {0, 0, 2, 0};
+  Add("hgauge", Input(20, 45, WriteGaugeBlock("trim", 30, 100, 1, unset)));
+  Add("vgauge", Input(21, 38, WriteGaugeBlock("abc", 1, 3, 0, column)));
+  partsengine::CNumeralSprite numeral;
+  numeral.SetCGNameWithWidths("trim", {3, 4, 5, 2});
+  numeral.SetSeparators(true);
+  numeral.SetDigitCount(5);
+  numeral.SetValue(-1234);
+  Add("numeral widths", Input(22, 45, saved(numeral)));
+  numeral.SetCGName("abc%d");
+  Add("numeral names", Input(22, 45, saved(numeral)));
+  textsurface::CTextSurfaceProperty look;
+  look.fontSize = 12;
+  numeral.SetTextProperty(look);
+  numeral.SetFullWidth(true);
+  numeral.SetSurfaceArea(0, 0, 20, 0);
+  Add("numeral text", Input(22, 45, saved(numeral)));
+  Add("loop cg", Input(18, 45, WriteLoopCGBlock("abc", 0, 3, 50, unset)));
+  Add("loop cg edge", Input(18, 38, WriteLoopCGBlock("tr%sim", 2147483646, 4, 1, area)));
+  const int32_t shapeArea[4] = {-2, 1, 0, 9};
+  Add("cg detection", Input(25, 45, WriteCGDetectionBlock("trim", shapeArea)));
+  Add("cg detection gone", Input(25, 45, WriteCGDetectionBlock("gone", area)));
 
   partsengine::CAlphaClipperManager registry;
   registry.AddClipper(5);

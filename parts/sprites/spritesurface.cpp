@@ -12,6 +12,7 @@
 #include "media/cg/cgmanager.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
+#include "parts/sprites/glyphsource.h"
 
 namespace partsengine {
 
@@ -105,6 +106,12 @@ int32_t CSpriteSurface::GetHeight() const {
   if (ICGInfo* info = m_cgInfo.Get())
     return info->GetHeight();
   return m_sprite->GetSurfaceHeight();
+}
+
+void CSpriteSurface::SetVisible(bool visible) {
+  m_visible = visible;
+  if (m_sprite)
+    m_sprite->visible = visible;
 }
 
 void CSpriteSurface::SetArea(const common::CRect& area) {
@@ -287,7 +294,7 @@ bool CSpriteSurface::CreatePixelOnlySurface(int32_t width, int32_t height) {
 }
 
 bool CSpriteSurface::CreateTextSurface(const std::string& text) {
-  common::CInterfacePtr<ISurface> surface = textsurface::MakeTextSurface(m_textProperty, text);
+  common::CInterfacePtr<ISurface> surface = GetGlyphSource().MakeTextSurface(m_textProperty, text);
   if (surface.IsNull())
     return false;
   SetSurface(surface.Get());
@@ -297,7 +304,7 @@ bool CSpriteSurface::CreateTextSurface(const std::string& text) {
 bool CSpriteSurface::CreateDashSurface(int32_t width, int32_t height) {
   if (width < 1 || height < 1)
     return false;
-  common::CInterfacePtr<ISurface> surface = textsurface::CreateDashTextSurface(width, height, m_textProperty);
+  common::CInterfacePtr<ISurface> surface = GetGlyphSource().CreateDashTextSurface(width, height, m_textProperty);
   if (surface.IsNull())
     return false;
   SetSurface(surface.Get());
@@ -307,7 +314,7 @@ bool CSpriteSurface::CreateDashSurface(int32_t width, int32_t height) {
 bool CSpriteSurface::CreateDashPiece(int32_t width, int32_t height, int32_t pieces, int32_t column) {
   if (width < 1 || height < 1 || width > INT32_MAX / pieces)
     return false;
-  common::CInterfacePtr<ISurface> dash = textsurface::CreateDashTextSurface(pieces * width, height, m_textProperty);
+  common::CInterfacePtr<ISurface> dash = GetGlyphSource().CreateDashTextSurface(pieces * width, height, m_textProperty);
   if (dash.IsNull())
     return false;
   if (!CreateSurface(width, height, 0, 0, 0, 0))

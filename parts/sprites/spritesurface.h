@@ -150,6 +150,11 @@ public:
   const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_textProperty; }
   void SetTextProperty(const textsurface::CTextSurfaceProperty& property) { m_textProperty = property; }
 
+  // The holder's own visibility (with its record's visible byte): a hidden
+  // holder stays hidden whatever drawing state it is given.
+  void SetVisible(bool visible);
+  bool IsVisible() const { return m_visible; }
+
   // ---- explicit area ---------------------------------------------------------------
   void SetArea(const common::CRect& area);
   void ClearArea() { m_hasArea = false; }

@@ -63,31 +63,31 @@ CHLLValue CreateLog(HLLArgs args) {
 
 CHLLValue AppendLog(HLLArgs args) {
   if (const common::CInterfacePtr<IOutputLog> sink = Sink())
-    sink->AppendLog(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetString().c_str());
+    sink->Write(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetString().c_str());
   return CHLLValue::ConstructVoid();
 }
 
 CHLLValue ClearLog(HLLArgs args) {
   if (const common::CInterfacePtr<IOutputLog> sink = Sink())
-    sink->ClearLog(ArgAt(args, 0).GetInt());
+    sink->Clear(ArgAt(args, 0).GetInt());
   return CHLLValue::ConstructVoid();
 }
 
 CHLLValue SaveLog(HLLArgs args) {
   const common::CInterfacePtr<IOutputLog> sink = Sink();
   return CHLLValue::ConstructInt(
-      sink && sink->SaveLog(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetString().c_str()) ? 1 : 0);
+      sink && sink->SaveToFile(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetString().c_str()) ? 1 : 0);
 }
 
 CHLLValue AppendLogSecondText(HLLArgs args) {
   const common::CInterfacePtr<IOutputLog> sink = Sink();
   return CHLLValue::ConstructBool(sink &&
-                                  sink->AppendSecondText(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetString().c_str()));
+                                  sink->SetAutoSaveFile(ArgAt(args, 0).GetInt(), ArgAt(args, 1).GetString().c_str()));
 }
 
 CHLLValue ClearLogSecondText(HLLArgs args) {
   const common::CInterfacePtr<IOutputLog> sink = Sink();
-  return CHLLValue::ConstructBool(sink && sink->ClearSecondText(ArgAt(args, 0).GetInt()));
+  return CHLLValue::ConstructBool(sink && sink->ClearAutoSaveFile(ArgAt(args, 0).GetInt()));
 }
 
 constexpr qeb43vm::SHLLRow kRows[] = {

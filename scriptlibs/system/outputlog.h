@@ -1,4 +1,4 @@
-// The "OutputLog" library and the log sink: the log list of the log-viewer
+// The "OutputLog" library and the log sink: the log store of the log-viewer
 // link (interfaces/ioutputlog.h), looked up on first use and held until the
 // next engine start.  The debug output writes every text to the sink's
 // default log; scripts create, fill, clear and save logs of their own.

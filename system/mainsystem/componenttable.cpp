@@ -9,6 +9,7 @@
 // Landing a component: include its header here and delete its stand-in
 // (system/standins/standins.h); the row stays as it is.
 #include "base/nutria.h"
+#include "devtools/debugger/controller.h"
 #include "devtools/logwindow/crayfishlogviewer.h"
 #include "exdata/exwriter.h"
 #include "exdata/mainexfile.h"
@@ -72,9 +73,9 @@ void DestroySystemService() {
   systemservice::SetViewRenderer(nullptr);
 }
 
-// The script-debugger link is made by the debugger, not at the start; as the
-// last row it is the first thing released.
-bool NoDebuggerLinkYet(const SComponentContext&) { return true; }
+// The script debugger's controller is made by the first debug plug-in load,
+// not at the start; as the last row its global is the first thing released.
+bool DebuggerLinkMadeByThePlugins(const SComponentContext&) { return true; }
 
 const SComponentRow kComponents[] = {
     TAZRE_COMPONENT(mainexfile),
@@ -108,7 +109,7 @@ const SComponentRow kComponents[] = {
     TAZRE_COMPONENT(advengine),
     {nullptr, &ClearEXWriterFactories, &exwriter::ClearFactories},
     TAZRE_COMPONENT(hashmap),
-    {nullptr, &NoDebuggerLinkYet, &qvanalysis::ReleaseDebuggerLink},
+    {nullptr, &DebuggerLinkMadeByThePlugins, &qvanalysis::ReleaseDebuggerLink},
 };
 
 #undef TAZRE_COMPONENT

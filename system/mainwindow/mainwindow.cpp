@@ -11,7 +11,9 @@
 #include "base/sjis.h"
 #include "base/usernotice/dialogs.h"
 #include "base/usernotice/usernotice.h"
+#include "devtools/debugger/controller.h"
 #include "interfaces/imainsystem.h"
+#include "interfaces/isavedata.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/keymap.h"
@@ -38,6 +40,13 @@ constexpr size_t kMaxDroppedNameBytes = 259;  // a name and its zero fit 260 byt
 
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
+
+// The save-data store of the plug-ins' open state.
+common::CInterfacePtr<ISaveData> NewSaveData() {
+  common::CInterfacePtr<ISaveData> store;
+  savedata::CreateSaveData(store);
+  return store;
+}
 
 uint32_t LowWord(uintptr_t value) { return static_cast<uint32_t>(value & 0xFFFF); }
 uint32_t HighWord(uintptr_t value) { return static_cast<uint32_t>((value >> 16) & 0xFFFF); }
@@ -205,9 +214,12 @@ CMainWindow::CMainWindow(uintptr_t instance)
       m_settingProxy(*this),
       m_inputDevice(*this),
       m_cursorPos(*this),
-      m_openWeb(*this) {}
+      m_openWeb(*this),
+      m_pluginSettings(NewSaveData()) {}
 
 CMainWindow::~CMainWindow() {
+  m_pluginHost.CloseAll();
+  m_pluginHost.Clear();
   if (m_dialogOwnerSet)
     platform::SetDialogOwner(nullptr);
   ClearClipboardHook();
@@ -298,13 +310,7 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   BuildMenu();
 
   m_timer.Set(kTimerId, kTimerInterval);
-  m_accelerator.Load({
-      {platform::vk::kF1 + 10, 0, command::kToggleFullScreenF11},
-      {platform::vk::kReturn, wm::FALT, command::kToggleFullScreenAltEnter},
-      {'L', wm::FALT, command::kReloadKey},
-      {'R', wm::FALT, command::kBackToTitleKey},
-      {'S', wm::FALT, command::kScreenshotKey},
-  });
+  LoadAccelerators(false);
   if (IsDebugMode()) {
     // Other programs reach the window only in debug mode, as the tools do.
     m_userChannel = std::make_unique<CUserMessageChannel>();
@@ -349,6 +355,54 @@ void CMainWindow::BuildMenu() {
   m_menu.InsertSubMenu(1, SJIS("ヘルプ(&H)"), std::move(help));
   if (!ManualExists())
     m_menu.DisableItem(command::kManual);
+}
+
+void CMainWindow::LoadAccelerators(bool withDebugPlugins) {
+  std::vector<wm::SAccelerator> table = {
+      {platform::vk::kF1 + 10, 0, command::kToggleFullScreenF11},
+      {platform::vk::kReturn, wm::FALT, command::kToggleFullScreenAltEnter},
+      {'L', wm::FALT, command::kReloadKey},
+      {'R', wm::FALT, command::kBackToTitleKey},
+      {'S', wm::FALT, command::kScreenshotKey},
+  };
+  // Without a drawn menu bar the built-in plug-ins are reached by keys:
+  // Ctrl+Shift+1 to 4 open slots 0 to 3.
+  if (withDebugPlugins) {
+    for (uint32_t slot = 0; slot < 4; ++slot)
+      table.push_back({static_cast<int>('1' + slot), static_cast<uint8_t>(wm::FCONTROL | wm::FSHIFT),
+                       command::kDebugPluginFirst + slot});
+  }
+  m_accelerator.Load(std::move(table));
+}
+
+void CMainWindow::BuildDebugPluginMenu() {
+  std::vector<wm::SMenuItem> items;
+  const std::vector<std::string> captions = m_pluginHost.GetMenuCaptions();
+  for (size_t i = 0; i < captions.size() && i < static_cast<size_t>(debugplugin::kSlotCount); ++i) {
+    wm::SMenuItem item;
+    item.command = command::kDebugPluginFirst + static_cast<uint32_t>(i);
+    item.text = captions[i];
+    items.push_back(std::move(item));
+  }
+  m_menu.InsertSubMenu(2, SJIS("デバッグプラグイン(&P)"), std::move(items));
+  LoadAccelerators(true);
+}
+
+void CMainWindow::LoadDebugPlugins(bool rebuildMenu, bool openDebugger) {
+  m_pluginHost.LoadAll(GetHandle(), m_instance);
+  if (rebuildMenu) {
+    BuildDebugPluginMenu();
+    if (openDebugger)
+      qvanalysis::OpenDebuggerTool();
+  }
+  m_pluginSettings.Load();
+  m_pluginHost.RestoreOpenState(m_pluginSettings.GetOpenList());
+}
+
+void CMainWindow::CloseDebugPlugins() {
+  m_pluginSettings.SetOpenList(m_pluginHost.GetOpenPlugins());
+  m_pluginSettings.Save();
+  m_pluginHost.CloseAll();
 }
 
 void CMainWindow::AddDebugMenuItems() {
@@ -482,8 +536,8 @@ void* CMainWindow::QueryService(const SInterfaceId* id) {
     return static_cast<IHideMouseCursorByGame*>(&m_hideCursor);
   if (*id == InterfaceIdOf<IInputString>())
     return static_cast<IInputString*>(&m_inputString);
-  // No debug plug-in is loaded: nobody else answers.
-  return nullptr;
+  // Last, the debug plug-ins (the log store of the log viewer).
+  return m_pluginHost.QueryInterface(id);
 }
 
 // ---------------------------------------------------------------------------
@@ -624,6 +678,9 @@ bool CMainWindow::PumpMessages() {
     m_closedOnScriptError = true;
     ClearAliveAndClose();
   }
+  // What the tools sent reaches their plug-ins, also while the machine is
+  // paused and pumps only this.
+  m_pluginHost.PollTools();
   if (m_timer.Due()) {
     SMessage tick;
     tick.message = wm::WM_TIMER;
@@ -738,8 +795,13 @@ intptr_t CMainWindow::WindowProc(const SMessage& message) {
       OnFinalClose();
       return 0;
     default:
-      if (message.message >= kUserMessageFirst && message.message <= kUserMessageLast)
+      if (message.message >= kUserMessageFirst && message.message <= kUserMessageLast) {
         OnUserMessage(message);
+        return 0;
+      }
+      // Private messages the window has no case for reach every plug-in.
+      if (message.message > 1023)
+        m_pluginHost.OnWindowMessage(GetHandle(), message.message, message.wParam, message.lParam);
       return 0;
   }
 }
@@ -1071,6 +1133,8 @@ void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
         RunSnapshot(false);
         return;
       default:
+        if (handled >= command::kDebugPluginFirst && handled <= command::kDebugPluginLast)
+          m_pluginHost.OnMenuCommand(static_cast<int>(handled - command::kDebugPluginFirst));
         return;
     }
   };
@@ -1091,6 +1155,8 @@ void CMainWindow::OnCommand(uint32_t id, bool fromAccelerator) {
           SystemServiceLink().PostCode(kSystemMessageReload);
         return;
       default:
+        if (id >= command::kDebugPluginFirst && id <= command::kDebugPluginLast)
+          handOver(id);
         return;
     }
   }

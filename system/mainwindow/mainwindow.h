@@ -13,6 +13,8 @@
 #include <string>
 
 #include "base/interface.h"
+#include "devtools/pluginhost/pluginhost.h"
+#include "devtools/pluginhost/pluginsettings.h"
 #include "interfaces/imainwindow.h"
 #include "interfaces/iwindowservices.h"
 #include "platform/display.h"
@@ -175,13 +177,17 @@ public:
   // connected.  Always true.
   bool ConnectMouseCursor() override;
   void AddDebugMenuItems() override;
-  void LoadDebugPlugins(bool, bool) override {}
+  // The debug plug-ins at a run's start in debug mode: loaded, on the first
+  // start their menu built (and, with "-A", the debugger's tool opened),
+  // then the ones open at the end of the last run opened again.
+  void LoadDebugPlugins(bool rebuildMenu, bool openDebugger) override;
   bool SetTitle(const char* title) override;
   // Saves the components' data that must survive the end of the program.
   void SaveOnExit() override { SaveSharedStores(); }
   void ReleaseView() override;
   void ReleaseDeviceObjects() override;
-  void CloseDebugPlugins() override {}
+  // At every run's end: which plug-ins are open is saved, then all close.
+  void CloseDebugPlugins() override;
   // A script error that nobody could answer ends the run as a failure.
   int GetExitCode() override { return m_closedOnScriptError && m_exitCode == 0 ? 1 : m_exitCode; }
   void PrepareRestart() override;
@@ -249,6 +255,7 @@ public:
   // was released).
   const std::shared_ptr<ibis::CMouseCursor>& MouseCursor() const { return m_mouseCursor; }
   bool IsDebugMode();
+  debugplugin::CDebugPluginHost& PluginHost() { return m_pluginHost; }
   // Where user messages from other programs arrive (null when none listens).
   CUserMessageChannel* UserMessageChannel() { return m_userChannel.get(); }
 
@@ -299,6 +306,8 @@ private:
   std::string ManualPath();
   bool Confirm(const std::string& text);
   void BuildMenu();
+  void LoadAccelerators(bool withDebugPlugins);
+  void BuildDebugPluginMenu();
   bool SetFullScreen(bool on);
   void ApplyRenderSize(SSize size);
   void CreateFullScreenSwitch();
@@ -362,6 +371,8 @@ private:
   std::deque<win32only::SMessage> m_posted;
   IWindowCommandHandler* m_commandHandler = nullptr;
   std::unique_ptr<CUserMessageChannel> m_userChannel;
+  debugplugin::CDebugPluginHost m_pluginHost;
+  debugplugin::CDebugPluginSettings m_pluginSettings;
 };
 
 // A new main window with one reference.

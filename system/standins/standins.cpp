@@ -52,10 +52,6 @@ TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DEFINE)
 #endif
 #undef TAZRE_STANDIN_DEFINE
 
-namespace qvanalysis {
-void ReleaseDebuggerLink() {}
-}  // namespace qvanalysis
-
 namespace partsengine {
 void* GetPartsEngine(const common::SInterfaceId*) { return nullptr; }
 }  // namespace partsengine

@@ -42,12 +42,6 @@ class IComponentSupplier;
 TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DECLARE)
 #undef TAZRE_STANDIN_DECLARE
 
-// Steps of the component order that are not components of their own.
-namespace qvanalysis {
-// Releases the script-debugger link (the first step of the destruction).
-void ReleaseDebuggerLink();
-}  // namespace qvanalysis
-
 // ---- the component supplier's answers ------------------------------------------
 namespace partsengine {
 // The parts engine for the supplier: null while the stand-in has no object.

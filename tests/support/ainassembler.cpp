@@ -122,6 +122,7 @@ public:
     out = std::move(m_program);
     return true;
   }
+  const std::map<std::string, uint32_t>& Labels() const { return m_labels; }
 
 private:
   struct SFixup {
@@ -748,6 +749,15 @@ private:
 
 bool Assemble(const std::string& source, ainwriter::SProgram& out, std::string& error) {
   return CAssembler().Run(source, out, error);
+}
+
+bool Assemble(const std::string& source, ainwriter::SProgram& out, std::string& error,
+              std::map<std::string, uint32_t>& labels) {
+  CAssembler assembler;
+  if (!assembler.Run(source, out, error))
+    return false;
+  labels = assembler.Labels();
+  return true;
 }
 
 }  // namespace ainassembler

@@ -25,6 +25,8 @@
 // messages (entered into the string or message table on first use).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "tests/support/ainwriter.h"
@@ -33,5 +35,9 @@ namespace ainassembler {
 
 // False with "line N: what went wrong" in `error`.
 bool Assemble(const std::string& source, ainwriter::SProgram& out, std::string& error);
+// The same, also giving the code offset of every label (for line tables of
+// debug information).
+bool Assemble(const std::string& source, ainwriter::SProgram& out, std::string& error,
+              std::map<std::string, uint32_t>& labels);
 
 }  // namespace ainassembler

@@ -98,13 +98,16 @@ int32_t CDebugMachine::Call(int32_t function, int32_t object) {
     return -1;
   m_pages->GetFuncPage(page)->SetObjectPage(object);
   m_frames.push_back(page);
+  m_objects.push_back(object);
   host.currentLocalPage = page;
   return page;
 }
 
 void CDebugMachine::Return() {
-  if (!m_frames.empty())
+  if (!m_frames.empty()) {
     m_frames.pop_back();
+    m_objects.pop_back();
+  }
   host.currentLocalPage = m_frames.empty() ? -1 : m_frames.back();
 }
 
@@ -148,13 +151,29 @@ qvanalysis::SEvaluationContext CDebugMachine::Context() {
 }
 
 int32_t CDebugMachine::GetStackDepth(qeb43vm::EVMStack stack) {
-  return stack == qeb43vm::EVMStack::kLocalPage ? static_cast<int32_t>(m_frames.size()) : 0;
+  if (stack == qeb43vm::EVMStack::kLocalPage)
+    return static_cast<int32_t>(m_frames.size());
+  if (stack == qeb43vm::EVMStack::kStructPage)
+    return static_cast<int32_t>(StructStack().size());
+  return 0;
 }
 
 int32_t CDebugMachine::GetStackEntry(qeb43vm::EVMStack stack, int32_t index) {
-  if (stack != qeb43vm::EVMStack::kLocalPage || index < 0 || static_cast<size_t>(index) >= m_frames.size())
+  const std::vector<int32_t> entries = stack == qeb43vm::EVMStack::kLocalPage    ? m_frames
+                                       : stack == qeb43vm::EVMStack::kStructPage ? StructStack()
+                                                                                 : std::vector<int32_t>{};
+  if (index < 0 || static_cast<size_t>(index) >= entries.size())
     return -1;
-  return m_frames[static_cast<size_t>(index)];
+  return entries[static_cast<size_t>(index)];
+}
+
+std::vector<int32_t> CDebugMachine::StructStack() const {
+  std::vector<int32_t> objects;
+  for (const int32_t object : m_objects) {
+    if (object >= 0)
+      objects.push_back(object);
+  }
+  return objects;
 }
 
 // ===========================================================================

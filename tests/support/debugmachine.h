@@ -41,8 +41,9 @@ public:
   const qeb43vm::CAinFile& Image() const { return *m_image; }
   int32_t GlobalPage() const { return m_globalPage; }
 
-  // Calls `function` (on the struct page `object` for a method): a new
-  // innermost frame with fresh locals; its page.
+  // Calls `function` (on the struct page `object` for a method, which then
+  // also tops the struct-page stack): a new innermost frame with fresh
+  // locals; its page.
   int32_t Call(int32_t function, int32_t object = -1);
   // Leaves the innermost frame (its page stays).
   void Return();
@@ -76,7 +77,11 @@ private:
   std::unique_ptr<qeb43vm::CPageTable> m_pages;
   qeb43vm::CVMDebugViews m_views;
   int32_t m_globalPage = -1;
-  std::vector<int32_t> m_frames;  // bottom first
+  // The objects of method calls, bottom first: the struct-page stack.
+  std::vector<int32_t> StructStack() const;
+
+  std::vector<int32_t> m_frames;   // bottom first
+  std::vector<int32_t> m_objects;  // per frame, -1 for a plain function
 };
 
 // A machine with one variable of every kind the debugger reads, paused in a

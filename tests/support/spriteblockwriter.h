@@ -4,6 +4,7 @@
 // reader's own constant.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -21,6 +22,49 @@ Bytes WriteCGSpriteBlock(const std::string& name, int32_t transform, const int32
 // mode), the corners (upper-left, upper-right, lower-left, lower-right; x, y
 // each), the area.
 Bytes WriteRectangleDetectionBlock(uint8_t mode, const float corners[8], const int32_t area[4]);
+
+// A text decoration: font type, size, colour (written blue, green, red),
+// weight, edge width, edge colour (blue first), character and line spacing.
+struct STextDecorationFields {
+  int32_t type = 0;
+  int32_t size = 16;
+  int32_t rgb[3] = {255, 255, 255};
+  float weight = 0.0f;
+  float edge = 0.0f;
+  int32_t edgeRgb[3] = {0, 0, 0};
+  int32_t charSpacing = 0;
+  int32_t lineSpacing = 0;
+};
+Bytes WriteTextDecoration(const STextDecorationFields& decoration);
+
+// The text sprite's block.  The highlight count written is the elements'
+// number unless claimedHighlights is set.
+struct STextSpriteFields {
+  STextDecorationFields textDecoration;
+  STextDecorationFields rubyDecoration{0, 10};
+  uint8_t showNewline = 0;
+  int32_t elapsed = 0;
+  int32_t charTime = 0;
+  int32_t textPosition = 7;  // an int32 below the byte-fields version, else one byte
+  int32_t area[4] = {0, 0, 0, 0};
+  // start, count, red, green, blue
+  std::vector<std::array<int32_t, 5>> highlights;
+  int32_t claimedHighlights = -1;
+  std::string text;
+  uint8_t tagProcessing = 0;
+  uint8_t dashJoin = 1;
+};
+Bytes WriteTextSpriteBlock(const STextSpriteFields& fields, int32_t version);
+
+// A gauge's block: name, numerator and denominator (float bits), reverse
+// byte, area.
+Bytes WriteGaugeBlock(const std::string& name, float numerator, float denominator, uint8_t reverse,
+                      const int32_t area[4]);
+// A loop CG sprite's block: name, start, count, milliseconds, area.
+Bytes WriteLoopCGBlock(const std::string& name, int32_t start, int32_t count, int32_t milliseconds,
+                       const int32_t area[4]);
+// A CG detection sprite's block: name, area.
+Bytes WriteCGDetectionBlock(const std::string& name, const int32_t area[4]);
 
 // The registry: the entry count (the pairs' number unless claimedCount is
 // given), then the (number, count) pairs.

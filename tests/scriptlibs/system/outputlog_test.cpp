@@ -22,16 +22,20 @@ using qeb43vm::CHLLValue;
 class CRecordingLog final : public common::SuicideRefCounter<IOutputLog> {
 public:
   explicit CRecordingLog(std::vector<std::string>& calls) : m_calls(calls) {}
+  using IOutputLog::Write;
   void Write(const char* text) override { m_calls.push_back(std::string("default ") + text); }
   int32_t CreateLog(const char* name) override {
     m_calls.push_back(std::string("create ") + name);
     return m_logs++;
   }
-  void AppendLog(int32_t log, const char* text) override { Note("append", log, text); }
-  void ClearLog(int32_t log) override { Note("clear", log, ""); }
-  bool SaveLog(int32_t log, const char* fileName) override { return Note("save", log, fileName) && log < m_logs; }
-  bool AppendSecondText(int32_t log, const char* text) override { return Note("second", log, text) && log < m_logs; }
-  bool ClearSecondText(int32_t log) override { return Note("clear second", log, "") && log < m_logs; }
+  void Write(int32_t log, const char* text) override { Note("append", log, text); }
+  void Clear(int32_t log) override { Note("clear", log, ""); }
+  bool SaveToFile(int32_t log, const char* fileName) override { return Note("save", log, fileName) && log < m_logs; }
+  bool SetAutoSaveFile(int32_t log, const char* fileName) override {
+    return Note("auto-save", log, fileName) && log < m_logs;
+  }
+  bool ClearAutoSaveFile(int32_t log) override { return Note("no auto-save", log, "") && log < m_logs; }
+  void WriteDebugText(const char* text) override { Write(text); }
 
 private:
   bool Note(const char* what, int32_t log, const std::string& text) {
@@ -104,13 +108,13 @@ TEST_F(OutputLogTest, FunctionsAndTheDebugOutputReachTheLogsAsGiven) {
   Call(2, m_h.Args().Int(0));
   EXPECT_EQ(Call(3, m_h.Args().Int(0).String("a.txt")).GetValue(), 1);
   EXPECT_EQ(Call(3, m_h.Args().Int(5).String("b.txt")).GetValue(), 0);
-  EXPECT_TRUE(Call(4, m_h.Args().Int(0).String("second")).GetValue());
+  EXPECT_TRUE(Call(4, m_h.Args().Int(0).String("run.txt")).GetValue());
   EXPECT_TRUE(Call(5, m_h.Args().Int(0)).GetValue());
   DebugPrint("printed");
   DebugPrintLine("a line");
   EXPECT_EQ(calls,
             (std::vector<std::string>{"create script", "append 0 line\n", "clear 0 ", "save 0 a.txt", "save 5 b.txt",
-                                      "second 0 second", "clear second 0 ", "default printed", "default a line\n"}));
+                                      "auto-save 0 run.txt", "no auto-save 0 ", "default printed", "default a line\n"}));
   EXPECT_EQ(lookups, 1);  // held once found
 }
 

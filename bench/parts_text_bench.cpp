@@ -1,0 +1,278 @@
+// A 400-character marked-up Japanese page in a text sprite, with real fonts:
+//
+//   BM_TextSetText400: laying the page out (SetText: tokens, segments, each
+//   segment's glyphs fetched, packed onto pages and held), beside fetching
+//   the page's 400 characters from the text surfaces, warm.  "vs_fetch" is
+//   the median of the pairs' layout / fetch ratios (goal: at most 2).
+//
+//   BM_TextFrame400: the per-frame layout pass over the page mid-reveal
+//   (with a highlight), beside ApplyDrawState of 400 CG sprites at the same
+//   places.  "vs_cg" is the median of the pairs' text / CG ratios (goal: at
+//   most 1.5).
+//
+// Each iteration is one pair, the order alternating.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "base/imemory.h"
+#include "base/interfaceptr.h"
+#include "base/sjis.h"
+#include "graphics/text/textsurfacemanager.h"
+#include "interfaces/iafafile.h"
+#include "interfaces/textsurface.h"
+#include "media/cg/cgmanager.h"
+#include "media/codec/decodecgcomponent.h"
+#include "media/surface/graph.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "parts/core/drawstate.h"
+#include "parts/core/projection.h"
+#include "parts/sprites/cgsprite.h"
+#include "parts/sprites/textline.h"
+#include "parts/sprites/textsprite.h"
+#include "tests/support/fontenv.h"
+#include "tests/support/imagewriters.h"
+
+namespace {
+
+constexpr int kCharacters = 400;
+
+// One 24 x 24 CG, "cg", in memory.
+class CArchive final : public common::SuicideRefCounter<IAFAFile> {
+public:
+  CArchive() {
+    imagewriters::SPicture picture{24, 24, imagewriters::Bytes(24 * 24 * 4, 200)};
+    m_cg = imagewriters::WriteQNT(picture, true, true);
+  }
+  IMemory* Read(const char* name, uint32_t maximum) override {
+    if (std::string(name) != "cg")
+      return nullptr;
+    const size_t size = maximum == 0 ? m_cg.size() : std::min<size_t>(maximum, m_cg.size());
+    return common::CreateMemory(m_cg.data(), static_cast<int32_t>(size));
+  }
+  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
+  bool Exists(const char* name) override { return std::string(name) == "cg"; }
+  int32_t GetEntryCount() override { return 1; }
+  void GetEntryName(IString*, int32_t) override {}
+  int32_t FindContaining(const char*) override { return 0; }
+  int32_t FindPrefix(const char*) override { return 0; }
+  int32_t FindSuffix(const char*) override { return 0; }
+  int32_t GetResultCount() override { return 0; }
+  void GetResultName(IString*, int32_t) override {}
+
+private:
+  imagewriters::Bytes m_cg;
+};
+
+// The page: ten lines of 40 characters of kana and kanji, with ruby, a
+// dash run, colour, time and alignment tags.
+std::string Page() {
+  const std::string body = SJIS(
+      "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で泣いて"
+      "いた事だけは記憶している。吾輩はここで始めて人間というものを見た。しかもあとで聞くとそれは書生という人");
+  const std::vector<std::string> characters = partsengine::SplitTextCharacters(body);
+  std::string page;
+  int count = 0;
+  for (int line = 0; line < 10; ++line) {
+    if (line > 0)
+      page += "\n";
+    if (line == 3)
+      page += SJIS("${pos 中下}");
+    for (int i = 0; i < 40; ++i, ++count) {
+      if (i == 4)
+        page += SJIS("${ruby text=ふりがな}");
+      if (i == 10)
+        page += "${font r=255 g=80 b=80}";
+      if (i == 20)
+        page += "${time 20}";
+      if (i >= 30 && i < 33)
+        page += "\x81\x5C";
+      else
+        page += characters[static_cast<size_t>(count) % characters.size()];
+      if (i == 6)
+        page += "${/ruby}";
+      if (i == 16)
+        page += "${/font}";
+      if (i == 26)
+        page += "${/time}";
+    }
+    if (line == 3)
+      page += "${/pos}";
+  }
+  return page;
+}
+
+struct SFixture {
+  common::CInterfacePtr<IAFAFile> archive;
+  textsurface::CTextSurfaceProperty look;
+  std::string page;
+  std::vector<std::string> characters;  // the page's characters, tags left out
+  std::vector<common::CInterfacePtr<partsengine::CCGSprite>> cgs;
+  std::vector<partsengine::SPartsDrawState> cgStates;
+  std::string error;
+
+  bool Make();
+};
+
+bool SFixture::Make() {
+  fontenv::UseSystemFontConfig();
+  graph::CreateComponent();
+  surfacefactory::CreateComponent();
+  decodecg::CreateComponent();
+  cgmanager::CreateComponent();
+  archive = common::AdoptInterface<IAFAFile>(new CArchive);
+  if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
+    return error = "no CG manager", false;
+  if (!textsurface::CreateComponent() ||
+      !textsurface::InitializeServices("code.ain", surfacefactory::GetSurfaceFactory(),
+                                       common::AdoptInterface<IGraph>(new graph::CGraphImplement)))
+    return error = "no text surfaces", false;
+  partsengine::CreateGlobalProjection(1280, 720);
+  look.Construct(0, 24, 255, 255, 255, 0.0f, 1.0f, 0, 0, 0);
+  page = Page();
+
+  // The page's characters as laid out: a sprite's segments tell them.
+  common::CInterfacePtr<partsengine::CTextSprite> probe(new partsengine::CTextSprite(), common::AdoptRef);
+  probe->SetTagProcessing(true);
+  probe->SetTextProperty(look);
+  probe->SetText(page);
+  for (const auto& segment : probe->GetSegments())
+    for (const std::string& c : partsengine::SplitTextCharacters(segment->GetText()))
+      characters.push_back(c);
+  if (characters.size() != kCharacters)
+    return error = "the page is not 400 characters", false;
+
+  const partsengine::CProjection& projection = partsengine::GetGlobalProjection();
+  for (int i = 0; i < kCharacters; ++i) {
+    common::CInterfacePtr<partsengine::CCGSprite> sprite(new partsengine::CCGSprite(), common::AdoptRef);
+    if (!sprite->SetCG("cg", 0))
+      return error = "SetCG failed", false;
+    cgs.push_back(std::move(sprite));
+    partsengine::SPartsDrawState state;
+    state.transform.halfScreenWidth = projection.halfWidth;
+    state.transform.halfScreenHeight = projection.halfHeight;
+    state.transform.Compose(static_cast<float>(100 + (i % 40) * 24), static_cast<float>(100 + (i / 40) * 26),
+                            projection, 1, 1, 0, 0, 0, 0, 0, false, false);
+    cgStates.push_back(std::move(state));
+  }
+  return true;
+}
+
+SFixture& Fixture() {
+  static SFixture* fixture = [] {
+    auto* f = new SFixture();
+    if (!f->Make() && f->error.empty())
+      f->error = "set-up failed";
+    return f;
+  }();
+  return *fixture;
+}
+
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+partsengine::SPartsDrawState TextState() {
+  const partsengine::CProjection& projection = partsengine::GetGlobalProjection();
+  partsengine::SPartsDrawState state;
+  state.transform.halfScreenWidth = projection.halfWidth;
+  state.transform.halfScreenHeight = projection.halfHeight;
+  state.transform.Compose(100, 100, projection, 1, 1, 0, 0, 0, 0, 0, false, false);
+  state.originMode = 1;
+  return state;
+}
+
+// Times a and b in pairs, alternating which goes first; reports a's time
+// and the median a / b ratio under the name.
+template <class TA, class TB>
+void RunPairs(benchmark::State& state, const char* ratioName, TA a, TB b) {
+  std::vector<double> aTimes, bTimes, ratios;
+  bool aFirst = true;
+  for (auto _ : state) {
+    double aTime = 0, bTime = 0;
+    for (int k = 0; k < 2; ++k) {
+      const bool runA = (k == 0) == aFirst;
+      const double start = Seconds();
+      if (runA)
+        a();
+      else
+        b();
+      (runA ? aTime : bTime) = Seconds() - start;
+    }
+    aFirst = !aFirst;
+    state.SetIterationTime(aTime);
+    aTimes.push_back(aTime);
+    bTimes.push_back(bTime);
+    ratios.push_back(aTime / bTime);
+  }
+  state.counters[ratioName] = Median(ratios);
+  state.counters["text_us"] = Median(aTimes) * 1e6;
+  state.counters["reference_us"] = Median(bTimes) * 1e6;
+}
+
+void BM_TextSetText400(benchmark::State& state) {
+  SFixture& f = Fixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
+  sprite->SetTagProcessing(true);
+  sprite->SetTextProperty(f.look);
+  sprite->SetText(f.page);  // warms the text surfaces
+  int64_t sink = 0;
+  RunPairs(
+      state, "vs_fetch",
+      [&] {
+        sprite->SetText(std::string());
+        sprite->SetText(f.page);
+        sink += static_cast<int64_t>(sprite->GetSegments().size());
+      },
+      [&] {
+        for (const std::string& c : f.characters)
+          sink += textsurface::MakeTextSurface(f.look, c)->GetWidth();
+      });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_TextSetText400)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(201);
+
+void BM_TextFrame400(benchmark::State& state) {
+  SFixture& f = Fixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
+  sprite->SetTagProcessing(true);
+  sprite->SetTextProperty(f.look);
+  sprite->SetCharTime(30);
+  sprite->SetText(f.page);
+  sprite->AddHighlight(50, 40, 0, 0, 160);
+  sprite->AdvanceTime(6000);
+  const partsengine::SPartsDrawState textState = TextState();
+  RunPairs(
+      state, "vs_cg",
+      [&] {
+        // Mid-reveal: the clock stays at 6 s, half-way through the page.
+        partsengine::SPartsDrawState copy = textState;
+        sprite->ApplyDrawState(copy);
+      },
+      [&] {
+        for (size_t i = 0; i < f.cgs.size(); ++i) {
+          partsengine::SPartsDrawState copy = f.cgStates[i];
+          f.cgs[i]->ApplyDrawState(copy);
+        }
+      });
+  if (sprite->IsRevealFinished())
+    state.SkipWithError("the reveal ended");
+}
+BENCHMARK(BM_TextFrame400)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(501);
+
+}  // namespace

@@ -1,0 +1,477 @@
+#include "parts/sprites/numeralsprite.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/fileimage.h"
+#include "base/format/format.h"
+#include "base/sjis.h"
+#include "exdata/exreaderwrappers.h"
+#include "graphics/sprites/sprite.h"
+#include "parts/core/drawstate.h"
+#include "parts/gui/dumpwriter.h"
+
+namespace partsengine {
+
+namespace {
+
+const std::string& NameKey() { return SJIS("ＣＧ名"); }
+const std::string& DisplayTypeKey() { return SJIS("表示タイプ"); }
+const std::string& WidthsKey() { return SJIS("幅リスト"); }
+const std::string& ValueKey() { return SJIS("数値"); }
+const std::string& SeparatorsKey() { return SJIS("コンマ表示"); }
+const std::string& SpacingKey() { return SJIS("字間隔"); }
+const std::string& FontTypeKey() { return SJIS("フォントタイプ"); }
+const std::string& FontSizeKey() { return SJIS("フォントサイズ"); }
+const std::string& FontColorKey() { return SJIS("フォント色"); }
+const std::string& FontWeightKey() { return SJIS("フォント太さ"); }
+const std::string& FontEdgeKey() { return SJIS("フォント縁取り"); }
+const std::string& FontEdgeColorKey() { return SJIS("フォント縁取り色"); }
+const std::string& FullWidthKey() { return SJIS("全角"); }
+const std::string& DigitCountKey() { return SJIS("桁数"); }
+const std::string& ZeroPaddingKey() { return SJIS("ゼロパディング"); }
+
+// The tallest image a width-list glyph is cut from.
+constexpr int32_t kCutHeight = 65535;
+
+int32_t Saturate(int64_t value) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+std::vector<std::string> HalfWidthTexts() {
+  std::vector<std::string> texts;
+  for (char digit = '0'; digit <= '9'; ++digit)
+    texts.emplace_back(1, digit);
+  texts.emplace_back("-");
+  texts.emplace_back(",");
+  return texts;
+}
+
+// Full-width digits 82 4F-82 58, minus 81 7C, comma 81 43.
+std::vector<std::string> FullWidthTexts() {
+  std::vector<std::string> texts;
+  for (int digit = 0; digit < 10; ++digit)
+    texts.push_back(std::string{'\x82', static_cast<char>(0x4F + digit)});
+  texts.emplace_back("\x81\x7C");
+  texts.emplace_back("\x81\x43");
+  return texts;
+}
+
+// [red, green, blue] of an EX array, missing elements 0.
+void ReadEXColor(const common::CEXTreeReader& tree, const std::string& key, int32_t rgb[3]) {
+  const common::CEXArrayReader array(tree.GetArray(key));
+  for (int i = 0; i < 3; ++i)
+    rgb[i] = array.GetInt(i, 0);
+}
+
+}  // namespace
+
+CNumeralSprite::CNumeralSprite()
+    : m_widths(kGlyphCount, 0), m_halfTexts(HalfWidthTexts()), m_fullTexts(FullWidthTexts()) {}
+
+CNumeralSprite::~CNumeralSprite() = default;
+
+// ===========================================================================
+// Setters
+// ===========================================================================
+
+void CNumeralSprite::SetCGName(const std::string& name) {
+  if (name == m_name && m_displayType == 0)
+    return;
+  m_name = name;
+  m_displayType = 0;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetCGNameWithWidths(const std::string& name, const std::vector<int32_t>& widths) {
+  if (name == m_name && m_displayType == 1 && widths == m_widths)
+    return;
+  m_name = name;
+  m_widths.assign(widths.begin(), widths.begin() + static_cast<ptrdiff_t>(std::min<size_t>(widths.size(), kGlyphCount)));
+  m_widths.resize(kGlyphCount, 0);
+  m_displayType = 1;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
+  if (property == m_textProperty && m_displayType == 2)
+    return;
+  m_textProperty = property;
+  m_displayType = 2;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetDisplayType(uint8_t type) {
+  if (type > 2 || type == m_displayType)
+    return;
+  m_displayType = type;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetValue(int32_t value) {
+  m_value = value;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetFullWidth(bool fullWidth) {
+  if (fullWidth == m_fullWidth)
+    return;
+  m_fullWidth = fullWidth;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetSeparators(bool separators) {
+  if (separators == m_separators)
+    return;
+  m_separators = separators;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetZeroPadding(bool zeroPadding) {
+  if (zeroPadding == m_zeroPadding)
+    return;
+  m_zeroPadding = zeroPadding;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetSpacing(int32_t spacing) {
+  if (spacing == m_spacing)
+    return;
+  m_spacing = spacing;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetDigitCount(int32_t count) {
+  if (count == m_digitCount)
+    return;
+  m_digitCount = count < 1 ? 0 : count;
+  RebuildDigits();
+}
+
+void CNumeralSprite::SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  const common::CRect area(x, y, width, height);
+  if (area == m_area)
+    return;
+  m_area = area;
+  m_dirty = true;
+}
+
+// ===========================================================================
+// Glyphs
+// ===========================================================================
+
+std::vector<int32_t> CNumeralSprite::BuildGlyphList() const {
+  // The magnitude in 64 bits: -2147483648 has one too.
+  uint64_t magnitude = m_value < 0 ? uint64_t{0} - static_cast<uint64_t>(int64_t{m_value})
+                                   : static_cast<uint64_t>(m_value);
+  std::vector<int32_t> digits;
+  do {
+    digits.push_back(static_cast<int32_t>(magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const size_t wanted = static_cast<size_t>(std::min(m_digitCount, kMaxBuiltDigits));
+  if (digits.size() < wanted)
+    digits.resize(wanted, 0);
+  std::vector<int32_t> list;
+  list.reserve(digits.size() + digits.size() / 3 + 1);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (m_separators && i > 0 && i % 3 == 0)
+      list.push_back(m_separatorIndex);
+    list.push_back(digits[i]);
+  }
+  if (m_value < 0)
+    list.push_back(m_minusIndex);
+  std::reverse(list.begin(), list.end());
+  return list;
+}
+
+bool CNumeralSprite::FillGlyph(CSpriteSurface& glyph, int32_t index, const std::vector<std::string>& texts) {
+  switch (m_displayType) {
+    case 0:
+      return glyph.LoadCG(common::FormatString(m_name, index), true);
+    case 1: {
+      int64_t x0 = 0;
+      for (int32_t i = 0; i < index && i < static_cast<int32_t>(m_widths.size()); ++i)
+        x0 += m_widths[static_cast<size_t>(i)];
+      const int32_t width = index < static_cast<int32_t>(m_widths.size()) ? m_widths[static_cast<size_t>(index)] : 0;
+      // A glyph of no width stays empty.
+      if (width < 1)
+        return false;
+      return glyph.LoadCGPart(m_name, common::CRect(Saturate(x0), 0, width, kCutHeight));
+    }
+    case 2:
+      glyph.SetTextProperty(m_textProperty);
+      return glyph.CreateTextSurface(texts[static_cast<size_t>(index)]);
+    default:
+      return false;
+  }
+}
+
+void CNumeralSprite::RebuildDigits() {
+  m_glyphs.clear();
+  m_rowWidth = 0;
+  m_rowHeight = 0;
+  const std::vector<int32_t> entries = BuildGlyphList();
+  const std::vector<std::string>& texts = m_fullWidth ? m_fullTexts : m_halfTexts;
+  int64_t rowWidth = 0;
+  for (int32_t entry : entries) {
+    const int32_t index = entry >= 0 && entry < kGlyphCount ? entry : 0;
+    auto glyph = std::make_unique<CSpriteSurface>();
+    if (m_noTexture)
+      glyph->SuspendTexture();
+    FillGlyph(*glyph, index, texts);  // a glyph that fails stays empty
+    rowWidth += glyph->GetWidth();
+    m_rowHeight = std::max(m_rowHeight, glyph->GetHeight());
+    m_glyphs.push_back(std::move(glyph));
+  }
+  rowWidth += int64_t{m_spacing} * (static_cast<int64_t>(m_glyphs.size()) - 1);
+  m_rowWidth = Saturate(rowWidth);
+  // Leading zeros and the separators among them show with zero padding
+  // only; a minus sign ends the run at once.
+  for (size_t i = 0; i < entries.size() && (entries[i] == 0 || entries[i] == m_separatorIndex); ++i)
+    m_glyphs[i]->SetVisible(m_zeroPadding);
+  if (!m_glyphs.empty())
+    m_glyphs.back()->SetVisible(true);
+  m_dirty = true;
+}
+
+// ===========================================================================
+// The sprite operations
+// ===========================================================================
+
+void CNumeralSprite::Draw() {
+  for (const auto& glyph : m_glyphs)
+    glyph->Draw();
+}
+
+void CNumeralSprite::ApplyDrawState(SPartsDrawState& state) {
+  const common::CRect clipped = ClipSurfaceArea(m_rowWidth, m_rowHeight, m_area);
+  const int64_t areaX = clipped.position.x;
+  const int64_t areaY = clipped.position.y;
+  int64_t shownWidth = clipped.size.width;
+  int64_t shownHeight = clipped.size.height;
+  // An area that sets one size cuts that axis only.
+  if (m_area.size.width < 1)
+    shownWidth = int64_t{m_rowWidth} - areaX;
+  if (m_area.size.height < 1)
+    shownHeight = int64_t{m_rowHeight} - areaY;
+  const int32_t ax = GetAnchorOffsetX(state.originMode, Saturate(shownWidth));
+  const int32_t ay = GetAnchorOffsetY(state.originMode, Saturate(shownHeight));
+  const CProjection& projection = state.GetProjection();
+  float pen = 0.0f;
+  for (const auto& holder : m_glyphs) {
+    const int64_t column = static_cast<int64_t>(pen);
+    const int64_t start = std::max(column, areaX);
+    const int64_t visibleWidth =
+        std::max<int64_t>(0, std::min(shownWidth - start, int64_t{holder->GetWidth()} - (start - column)));
+    const int64_t visibleHeight = std::max<int64_t>(0, std::min(shownHeight - areaY, int64_t{holder->GetHeight()}));
+    SPartsDrawState copy = state;
+    copy.transform.Translate(pen + static_cast<float>(ax), static_cast<float>(ay), projection);
+    copy.surfaceArea = common::CRect(Saturate(start - column), Saturate(areaY), Saturate(visibleWidth),
+                                     Saturate(visibleHeight));
+    copy.shown = state.shown != 0 && visibleWidth > 0 && visibleHeight > 0 ? 1 : 0;
+    copy.originMode = 1;
+    holder->ApplyDrawState(copy);
+    pen += static_cast<float>(int64_t{m_spacing} + visibleWidth);
+  }
+}
+
+void CNumeralSprite::SetMipmap(bool mipmap) {
+  for (const auto& glyph : m_glyphs)
+    if (glyph->HasSprite())
+      glyph->GetSprite()->mipmap = mipmap;
+}
+
+bool CNumeralSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) {
+  SPartsDrawState copy = state;
+  ApplyDrawState(copy);
+  return std::any_of(m_glyphs.begin(), m_glyphs.end(),
+                     [&](const auto& glyph) { return glyph->HitTest(x, y, pixelTest); });
+}
+
+int32_t CNumeralSprite::GetWidth() const { return ClipSurfaceArea(m_rowWidth, m_rowHeight, m_area).size.width; }
+
+int32_t CNumeralSprite::GetHeight() const { return ClipSurfaceArea(m_rowWidth, m_rowHeight, m_area).size.height; }
+
+void CNumeralSprite::SuspendTextures() {
+  m_noTexture = true;
+  for (const auto& glyph : m_glyphs)
+    glyph->SuspendTexture();
+}
+
+void CNumeralSprite::ResumeTextures() {
+  m_noTexture = false;
+  for (const auto& glyph : m_glyphs)
+    glyph->ResumeTexture();
+}
+
+void CNumeralSprite::CollectEngineSprites(EngineSpriteList& list) const {
+  for (const auto& glyph : m_glyphs)
+    list.push_back(glyph->GetSprite());
+}
+
+// ===========================================================================
+// Save block, dump and EX
+// ===========================================================================
+
+bool CNumeralSprite::Save(fileimage::CFileImageMaker& writer) const {
+  writer.WriteCString(m_name);
+  writer.WriteU8(m_displayType);
+  writer.WriteInt32(static_cast<int32_t>(m_widths.size()));
+  for (int32_t width : m_widths)
+    writer.WriteInt32(width);
+  writer.WriteInt32(m_value);
+  writer.WriteBool(m_separators);
+  writer.WriteInt32(m_spacing);
+  writer.WriteInt32(m_textProperty.fontType);
+  writer.WriteInt32(m_textProperty.fontSize);
+  writer.WriteInt32(m_textProperty.color.b);
+  writer.WriteInt32(m_textProperty.color.g);
+  writer.WriteInt32(m_textProperty.color.r);
+  writer.WriteFloat(m_textProperty.weight);
+  writer.WriteFloat(m_textProperty.edgeWidth);
+  writer.WriteInt32(m_textProperty.edgeColor.b);
+  writer.WriteInt32(m_textProperty.edgeColor.g);
+  writer.WriteInt32(m_textProperty.edgeColor.r);
+  writer.WriteBool(m_fullWidth);
+  writer.WriteInt32(m_digitCount);
+  writer.WriteBool(m_zeroPadding);
+  writer.WriteInt32(m_area.position.x);
+  writer.WriteInt32(m_area.position.y);
+  writer.WriteInt32(m_area.size.width);
+  writer.WriteInt32(m_area.size.height);
+  return true;
+}
+
+bool CNumeralSprite::Load(int32_t version, fileimage::CFileImageAnalyser& reader, bool texturesSuspended) {
+  m_noTexture = texturesSuspended;
+  std::string name;
+  if (!reader.ReadCString(name))
+    return false;
+  uint8_t displayType = 0;
+  if (version < kSpriteByteFieldsVersion) {
+    int32_t wide = 0;
+    if (!reader.ReadInt32(wide))
+      return false;
+    displayType = static_cast<uint8_t>(wide & 0xFF);
+  } else if (!reader.ReadU8(displayType)) {
+    return false;
+  }
+  int32_t widthCount = 0;
+  if (!reader.ReadInt32(widthCount))
+    return false;
+  // Value by value: the count is only as good as the data behind it.
+  std::vector<int32_t> widths;
+  for (int32_t i = 0; i < widthCount; ++i) {
+    int32_t width = 0;
+    if (!reader.ReadInt32(width))
+      return false;
+    widths.push_back(width);
+  }
+  int32_t value = 0, spacing = 0, type = 0, size = 0, digitCount = 0;
+  int32_t color[3] = {}, edgeColor[3] = {}, area[4] = {};
+  float weight = 0.0f, edge = 0.0f;
+  bool separators = false, fullWidth = false, zeroPadding = false;
+  if (!reader.ReadInt32(value) || !reader.ReadBool(separators) || !reader.ReadInt32(spacing) ||
+      !reader.ReadInt32(type) || !reader.ReadInt32(size) || !reader.ReadInt32(color[2]) ||
+      !reader.ReadInt32(color[1]) || !reader.ReadInt32(color[0]) || !reader.ReadFloat(weight) ||
+      !reader.ReadFloat(edge) || !reader.ReadInt32(edgeColor[2]) || !reader.ReadInt32(edgeColor[1]) ||
+      !reader.ReadInt32(edgeColor[0]) || !reader.ReadBool(fullWidth) || !reader.ReadInt32(digitCount) ||
+      !reader.ReadBool(zeroPadding))
+    return false;
+  for (int32_t& v : area)
+    if (!reader.ReadInt32(v))
+      return false;
+  SetSurfaceArea(area[0], area[1], area[2], area[3]);
+  switch (displayType) {
+    case 0:
+      SetCGName(name);
+      break;
+    case 1:
+      SetCGNameWithWidths(name, widths);
+      break;
+    case 2: {
+      textsurface::CTextSurfaceProperty property;
+      property.Construct(type, size, color[0], color[1], color[2], weight, edge, edgeColor[0], edgeColor[1],
+                         edgeColor[2]);
+      SetTextProperty(property);
+      SetFullWidth(fullWidth);
+      break;
+    }
+    default:
+      return false;
+  }
+  m_value = value;
+  RebuildDigits();
+  SetSeparators(separators);
+  SetSpacing(spacing);
+  SetDigitCount(digitCount);
+  SetZeroPadding(zeroPadding);
+  return true;
+}
+
+bool CNumeralSprite::Dump(const std::string& indent, std::string& out) const {
+  CDumpWriter writer(indent, out);
+  writer.WriteString(NameKey(), m_name);
+  writer.WriteInt(DisplayTypeKey(), m_displayType);
+  if (!m_widths.empty()) {
+    std::string list;
+    for (int32_t width : m_widths)
+      list += DumpIntText(width) + ", ";
+    writer.WriteLine(WidthsKey() + " = [" + list + "]");
+  }
+  writer.WriteInt(ValueKey(), m_value);
+  writer.WriteBool(SeparatorsKey(), m_separators);
+  writer.WriteInt(SpacingKey(), m_spacing);
+  writer.WriteInt(FontTypeKey(), m_textProperty.fontType);
+  writer.WriteInt(FontSizeKey(), m_textProperty.fontSize);
+  writer.WriteInts(FontColorKey(), {m_textProperty.color.r, m_textProperty.color.g, m_textProperty.color.b});
+  writer.WriteFloat(FontWeightKey(), m_textProperty.weight);
+  writer.WriteFloat(FontEdgeKey(), m_textProperty.edgeWidth);
+  writer.WriteInts(FontEdgeColorKey(),
+                   {m_textProperty.edgeColor.r, m_textProperty.edgeColor.g, m_textProperty.edgeColor.b});
+  writer.WriteBool(FullWidthKey(), m_fullWidth);
+  writer.WriteInt(DigitCountKey(), m_digitCount);
+  writer.WriteBool(ZeroPaddingKey(), m_zeroPadding);
+  DumpSurfaceArea(writer, m_area);
+  return true;
+}
+
+bool CNumeralSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool texturesSuspended) {
+  m_noTexture = texturesSuspended;
+  const std::string name = tree.GetString(NameKey(), std::string());
+  const int32_t displayType = tree.GetInt(DisplayTypeKey(), 0);
+  if (displayType == 0) {
+    SetCGName(name);
+  } else if (displayType == 1) {
+    const common::CEXArrayReader array(tree.GetArray(WidthsKey()));
+    std::vector<int32_t> widths;
+    const int count = array.GetCount();
+    for (int i = 0; i < count; ++i)
+      widths.push_back(array.GetInt(i, 0));
+    SetCGNameWithWidths(name, widths);
+  } else if (displayType == 2) {
+    int32_t color[3] = {}, edgeColor[3] = {};
+    ReadEXColor(tree, FontColorKey(), color);
+    ReadEXColor(tree, FontEdgeColorKey(), edgeColor);
+    textsurface::CTextSurfaceProperty property;
+    property.Construct(tree.GetInt(FontTypeKey(), 0), tree.GetInt(FontSizeKey(), 0), color[0], color[1], color[2],
+                       tree.GetFloat(FontWeightKey(), 0.0f), tree.GetFloat(FontEdgeKey(), 0.0f), edgeColor[0],
+                       edgeColor[1], edgeColor[2]);
+    SetTextProperty(property);
+    SetFullWidth(tree.GetInt(FullWidthKey(), 0) == 1);
+  }
+  bool present = false;
+  const common::CRect area = ReadEXSurfaceArea(tree, present);
+  SetSurfaceArea(area.position.x, area.position.y, area.size.width, area.size.height);
+  m_value = tree.GetInt(ValueKey(), 0);
+  RebuildDigits();
+  SetSeparators(tree.GetInt(SeparatorsKey(), 0) == 1);
+  SetSpacing(tree.GetInt(SpacingKey(), 0));
+  SetDigitCount(tree.GetInt(DigitCountKey(), 0));
+  SetZeroPadding(tree.GetInt(ZeroPaddingKey(), 0) == 1);
+  return true;
+}
+
+}  // namespace partsengine

@@ -1,0 +1,558 @@
+#include "parts/sprites/textline.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/debugoutput.h"
+#include "base/sjis.h"
+#include "graphics/sprites/sprite.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "parts/core/drawstate.h"
+#include "parts/core/projection.h"
+#include "parts/core/surfacepack.h"
+#include "parts/sprites/glyphsource.h"
+#include "parts/sprites/spritesurface.h"
+
+namespace partsengine {
+
+namespace {
+
+bool IsLeadByte(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
+}
+
+bool IsDash(const std::string& character) {
+  return character.size() == 2 && character[0] == kDashLead && character[1] == kDashTrail;
+}
+
+int32_t Saturate(int64_t value) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// A character as a number: its bytes and its length.
+uint32_t CharacterKey(const std::string& character) {
+  uint32_t key = static_cast<uint32_t>(character.size()) << 16;
+  for (size_t i = 0; i < character.size() && i < 2; ++i)
+    key |= uint32_t{static_cast<uint8_t>(character[i])} << (8 * i);
+  return key;
+}
+
+}  // namespace
+
+// ===========================================================================
+// The layout's shared fetches and budget
+// ===========================================================================
+
+struct CTextBuildContext::SFetched {
+  textsurface::CTextSurfaceProperty property;
+  std::unordered_map<uint32_t, common::CInterfacePtr<ISurface>> surfaces;
+};
+
+CTextBuildContext::CTextBuildContext() = default;
+CTextBuildContext::~CTextBuildContext() = default;
+
+void CTextBuildContext::Reset() {
+  m_fetched.clear();
+  m_characters = 0;
+  m_pixels = 0;
+  m_refused = false;
+}
+
+common::CInterfacePtr<ISurface> CTextBuildContext::Fetch(const textsurface::CTextSurfaceProperty& property,
+                                                         const std::string& character) {
+  auto found = std::find_if(m_fetched.begin(), m_fetched.end(),
+                            [&](const std::unique_ptr<SFetched>& f) { return f->property == property; });
+  if (found == m_fetched.end()) {
+    auto fetched = std::make_unique<SFetched>();
+    fetched->property = property;
+    m_fetched.insert(m_fetched.begin(), std::move(fetched));
+    found = m_fetched.begin();
+  } else if (found != m_fetched.begin()) {
+    std::rotate(m_fetched.begin(), found, found + 1);
+    found = m_fetched.begin();
+  }
+  auto& surfaces = (*found)->surfaces;
+  const uint32_t key = CharacterKey(character);
+  auto known = surfaces.find(key);
+  if (known != surfaces.end())
+    return known->second;
+  common::CInterfacePtr<ISurface> surface = GetGlyphSource().MakeTextSurface(property, character);
+  surfaces.emplace(key, surface);
+  return surface;
+}
+
+bool CTextBuildContext::TakeCharacters(int64_t count) {
+  if (count > kMaxCharacters - m_characters) {
+    Refuse();
+    return false;
+  }
+  m_characters += count;
+  return true;
+}
+
+bool CTextBuildContext::TakePixels(int64_t count) {
+  if (count > kMaxPixels - m_pixels) {
+    Refuse();
+    return false;
+  }
+  m_pixels += count;
+  return true;
+}
+
+void CTextBuildContext::Refuse() {
+  if (m_refused)
+    return;
+  m_refused = true;
+  DebugPrint(SJIS("テキストが大きすぎるため、一部の文字を表示しません\n"));
+}
+
+// ===========================================================================
+// Shared pieces of the layout
+// ===========================================================================
+
+std::vector<std::string> SplitTextCharacters(const std::string& text) {
+  std::vector<std::string> characters;
+  characters.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\n') {
+      ++i;
+    } else if (IsLeadByte(text[i]) && i + 1 < text.size()) {
+      characters.emplace_back(text, i, 2);
+      i += 2;
+    } else {
+      characters.emplace_back(1, text[i]);
+      ++i;
+    }
+  }
+  return characters;
+}
+
+int32_t CountTextCharacters(const std::string& text) {
+  int64_t count = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '\n')
+      ++count;
+    i += IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+  }
+  return Saturate(count);
+}
+
+std::vector<SGlyphEntry> MakeGlyphList(const std::vector<std::string>& characters,
+                                       const textsurface::CTextSurfaceProperty& property,
+                                       CTextBuildContext* context) {
+  std::vector<SGlyphEntry> entries;
+  entries.reserve(characters.size());
+  for (const std::string& character : characters) {
+    SGlyphEntry entry;
+    entry.surface = context != nullptr ? context->Fetch(property, character)
+                                       : GetGlyphSource().MakeTextSurface(property, character);
+    entry.character = character;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vector<SGlyphEntry>& entries) {
+  std::vector<common::CInterfacePtr<ISurface>> surfaces;
+  std::unordered_set<ISurface*> seen;
+  for (const SGlyphEntry& entry : entries) {
+    ISurface* surface = entry.surface.Get();
+    if (surface != nullptr && seen.insert(surface).second)
+      surfaces.push_back(entry.surface);
+  }
+  return surfaces;
+}
+
+bool PlaceGlyph(CSpriteSurface& holder, const CSurfacePackList& packs, const SGlyphEntry& entry) {
+  ISurface* surface = entry.surface.Get();
+  if (surface == nullptr)
+    return false;
+  ISurface* page = nullptr;
+  common::CPoint position;
+  if (!packs.Find(surface, page, position) || page == nullptr)
+    return false;
+  holder.SetSurface(page);
+  holder.SetArea(common::CRect(position.x, position.y, surface->GetWidth(), surface->GetHeight()));
+  return true;
+}
+
+int32_t GetGlyphRowWidth(int32_t charSpacing, const SpriteSurfaceList& holders) {
+  if (holders.empty())
+    return 0;
+  int64_t width = int64_t{charSpacing} * static_cast<int64_t>(holders.size() - 1);
+  for (const auto& holder : holders)
+    width += holder->GetWidth();
+  return Saturate(width);
+}
+
+int32_t GetGlyphRowHeight(const SpriteSurfaceList& holders, const textsurface::CTextSurfaceProperty& property) {
+  int32_t height = property.GetCellSize();
+  for (const auto& holder : holders)
+    height = std::max(height, holder->GetHeight());
+  return height;
+}
+
+SGlyphClip ClipGlyphToArea(float gx, float gy, int32_t gw, int32_t gh, float dx, float dy, const common::CRect& clip) {
+  SGlyphClip out;
+  out.drawX = gx;
+  out.drawY = gy;
+  if (clip.size.width <= 0 || clip.size.height <= 0) {
+    out.crop = clip;
+    return out;
+  }
+  const float left = static_cast<float>(clip.position.x);
+  const float top = static_cast<float>(clip.position.y);
+  const float right = static_cast<float>(int64_t{clip.position.x} + clip.size.width);
+  const float bottom = static_cast<float>(int64_t{clip.position.y} + clip.size.height);
+  const float x1 = gx + static_cast<float>(gw);
+  const float y1 = gy + static_cast<float>(gh);
+  if (right <= gx || bottom <= gy || x1 <= left || y1 <= top) {
+    out.visible = false;
+    return out;
+  }
+  if (gx > left && gy > top && x1 < right && y1 < bottom) {
+    out.crop = common::CRect();
+  } else {
+    const int32_t cropX = left - gx > 0.0f ? FloatToIntSaturated(left - gx) : 0;
+    const int32_t cropY = top - gy > 0.0f ? FloatToIntSaturated(top - gy) : 0;
+    const bool overhangsX = gx < left && x1 > right;
+    const bool overhangsY = gy < top && y1 > bottom;
+    const int32_t cropW = overhangsX ? clip.size.width : FloatToIntSaturated(std::min(right - gx, x1 - left));
+    const int32_t cropH = overhangsY ? clip.size.height : FloatToIntSaturated(std::min(bottom - gy, y1 - top));
+    out.crop = common::CRect(cropX, cropY, cropW, cropH);
+  }
+  out.drawX = left > gx ? dx : gx - (left - dx);
+  out.drawY = top > gy ? dy : gy - (top - dy);
+  return out;
+}
+
+void ApplyGlyphDrawState(CSpriteSurface& holder, const SPartsDrawState& state, SPartsDrawState& scratch, float drawX,
+                         float drawY, const common::CRect& crop, float fade) {
+  scratch.transform = state.transform;
+  scratch.transform.Translate(drawX, drawY, state.GetProjection());
+  scratch.surfaceArea = crop;
+  scratch.originMode = 1;
+  const int64_t faded = FloatToIntSaturated(fade * 255.0f);
+  scratch.alpha = FloatToIntSaturated(static_cast<float>(faded * state.alpha) * (1.0f / 255.0f));
+  holder.ApplyDrawState(scratch);
+}
+
+float GlyphFade(int32_t elapsed, int64_t start) {
+  const float t = static_cast<float>(int64_t{elapsed} - start) * 0.005f;
+  if (!(t > 0.0f))
+    return 0.0f;
+  return t >= 1.0f ? 1.0f : t;
+}
+
+// ===========================================================================
+// The segment
+// ===========================================================================
+
+CTextLineSprite::CTextLineSprite() { UpdateMeasures(); }
+
+CTextLineSprite::~CTextLineSprite() = default;
+
+void CTextLineSprite::SetDecoration(const CTextDecoration& decoration) {
+  if (decoration == m_decoration)
+    return;
+  m_decoration = decoration;
+  Rebuild();
+  UpdateMeasures();
+}
+
+void CTextLineSprite::SetRubyDecoration(const CTextDecoration& decoration) {
+  if (decoration == m_rubyDecoration)
+    return;
+  m_rubyDecoration = decoration;
+  Rebuild();
+  UpdateMeasures();
+}
+
+void CTextLineSprite::SetText(const std::string& text, const std::string& ruby, bool dashJoin, int32_t charTime,
+                              int32_t& cursor) {
+  if (text == m_text && ruby == m_ruby && dashJoin == m_dashJoin && charTime == m_charTime && m_startTime == cursor)
+    return;
+  m_glyphs.clear();
+  m_rubyGlyphs.clear();
+  if (text.size() == 1 && text[0] == '\n') {
+    m_text = text;
+    m_ruby.clear();
+    m_characterCount = 0;
+    m_rubyCharacterCount = 0;
+    UpdateMeasures();
+    return;
+  }
+  BuildGlyphs(text, m_glyphs, dashJoin, m_decoration.property);
+  BuildGlyphs(ruby, m_rubyGlyphs, dashJoin, m_rubyDecoration.property);
+  m_text = text;
+  m_ruby = ruby;
+  m_dashJoin = dashJoin;
+  m_charTime = charTime;
+  m_characterCount = CountTextCharacters(text);
+  m_rubyCharacterCount = CountTextCharacters(ruby);
+  m_startTime = cursor;
+  m_endTime = Saturate(int64_t{cursor} + int64_t{charTime} * m_characterCount);
+  cursor = m_endTime;
+  UpdateMeasures();
+}
+
+void CTextLineSprite::Rebuild() {
+  const std::string text = std::move(m_text);
+  const std::string ruby = std::move(m_ruby);
+  m_text.clear();
+  m_ruby.clear();
+  int32_t cursor = m_startTime;
+  SetText(text, ruby, m_dashJoin, m_charTime, cursor);
+}
+
+void CTextLineSprite::GetDashSize(int32_t& width, int32_t& height) const {
+  const std::string dash{kDashLead, kDashTrail};
+  width = 0;
+  if (!GetGlyphSource().GetCharWidth(m_decoration.property, dash, width))
+    width = 0;
+  height = m_decoration.property.GetCellSize();
+}
+
+CSpriteSurface& CTextLineSprite::AddHolder(SpriteSurfaceList& target) {
+  target.push_back(std::make_unique<CSpriteSurface>());
+  CSpriteSurface& holder = *target.back();
+  if (m_noTexture)
+    holder.SuspendTexture();
+  return holder;
+}
+
+void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& target, bool dashJoin,
+                                  const textsurface::CTextSurfaceProperty& property) {
+  const std::vector<std::string> characters = SplitTextCharacters(text);
+  if (characters.empty())
+    return;
+  if (m_context != nullptr && !m_context->TakeCharacters(static_cast<int64_t>(characters.size())))
+    return;
+  const std::vector<SGlyphEntry> entries = MakeGlyphList(characters, property, m_context);
+  const std::vector<common::CInterfacePtr<ISurface>> surfaces = CollectGlyphSurfaces(entries);
+  CSurfacePackList packs(kGlyphPageSize);
+  if (!surfaces.empty()) {
+    if (m_context != nullptr) {
+      int64_t cells = 0;
+      for (const auto& surface : surfaces)
+        cells += (int64_t{surface->GetWidth()} + 2) * (int64_t{surface->GetHeight()} + 2);
+      if (!m_context->TakePixels(cells))
+        return;
+    }
+    common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+    common::CInterfacePtr<IGraph> graph;
+    graph::AssignGlobalGraph(graph);
+    if (!packs.Build(surfaces, factory.Get(), graph.Get()))
+      return;
+  }
+
+  // Dash pieces of one look are alike: each kind is made once and shared.
+  common::CInterfacePtr<ISurface> pieces[3];
+  bool tried[3] = {false, false, false};
+  int32_t dashWidth = 0, dashHeight = 0;
+  auto makePiece = [&](CSpriteSurface& holder, int kind) {
+    holder.SetTextProperty(property);
+    if (tried[kind]) {
+      if (pieces[kind].IsNotNull())
+        holder.SetSurface(pieces[kind].Get());
+      return;
+    }
+    tried[kind] = true;
+    const int64_t pixels = int64_t{dashWidth} * dashHeight * (kind == 1 ? 4 : 3);
+    if (dashWidth < 1 || dashHeight < 1 || (m_context != nullptr && !m_context->TakePixels(pixels)))
+      return;
+    const bool made = kind == 0   ? holder.CreateDashLeft(dashWidth, dashHeight)
+                      : kind == 1 ? holder.CreateDashMiddle(dashWidth, dashHeight)
+                                  : holder.CreateDashRight(dashWidth, dashHeight);
+    if (made)
+      pieces[kind] = holder.GetTexture();
+  };
+
+  for (size_t i = 0; i < entries.size();) {
+    CSpriteSurface& holder = AddHolder(target);
+    if (dashJoin && IsDash(entries[i].character)) {
+      size_t end = i + 1;
+      while (end < entries.size() && IsDash(entries[end].character))
+        ++end;
+      if (end - i >= 2) {
+        if (!tried[0] && !tried[1] && !tried[2])
+          GetDashSize(dashWidth, dashHeight);
+        makePiece(holder, 0);
+        for (size_t k = i + 1; k + 1 < end; ++k)
+          makePiece(AddHolder(target), 1);
+        makePiece(AddHolder(target), 2);
+        i = end;
+        continue;
+      }
+    }
+    PlaceGlyph(holder, packs, entries[i]);
+    ++i;
+  }
+}
+
+void CTextLineSprite::UpdateMeasures() {
+  m_width = GetGlyphRowWidth(m_decoration.charSpacing, m_glyphs);
+  m_height = GetGlyphRowHeight(m_glyphs, m_decoration.property);
+  m_rubyWidth = GetGlyphRowWidth(m_rubyDecoration.charSpacing, m_rubyGlyphs);
+}
+
+void CTextLineSprite::DrawText(float x, float y, int32_t, const SPartsDrawState& state, float dx, float dy,
+                               const common::CRect& clip, int32_t elapsed) {
+  const int32_t height = m_height;
+  const float bottom = y + static_cast<float>(height);
+  size_t rects = 0;
+  if (m_glyphs.empty()) {
+    m_charTime = 0;
+    m_highlightRects.clear();
+    m_highlightLooks.clear();
+    return;
+  }
+  SPartsDrawState scratch = state;
+  int64_t advanceSum = 0;
+  bool allShown = true;
+  for (size_t i = 0; i < m_glyphs.size(); ++i) {
+    CSpriteSurface& holder = *m_glyphs[i];
+    const int32_t gw = holder.GetWidth();
+    const int32_t gh = holder.GetHeight();
+    const float gx = x + static_cast<float>(advanceSum);
+    const float gy = bottom - static_cast<float>(gh);
+    const int32_t advance = Saturate(int64_t{gw} + m_decoration.charSpacing);
+    advanceSum += advance;
+    const SGlyphClip placed = ClipGlyphToArea(gx, gy, gw, gh, dx, dy, clip);
+    if (holder.HasSprite())
+      holder.SetVisible(placed.visible);
+    float fade = 1.0f;
+    if (m_charTime > 0) {
+      fade = GlyphFade(elapsed, static_cast<int64_t>(i) * m_charTime + m_startTime);
+      if (fade < 1.0f)
+        allShown = false;
+    }
+    ApplyGlyphDrawState(holder, state, scratch, placed.drawX, placed.drawY, placed.crop, fade);
+    const int32_t index = static_cast<int32_t>(std::min<size_t>(i, std::numeric_limits<int32_t>::max()));
+    for (const CTextHighlightModel& h : m_highlights) {
+      if (h.start <= index && index <= h.end) {
+        AddHighlightRect(rects++, advance, height, state, scratch, gx, y, dx, dy, clip, fade, h);
+        break;
+      }
+    }
+  }
+  m_highlightRects.resize(rects);
+  m_highlightLooks.resize(rects);
+  if (allShown)
+    m_charTime = 0;
+}
+
+void CTextLineSprite::AddHighlightRect(size_t index, int32_t width, int32_t height, const SPartsDrawState& state,
+                                       SPartsDrawState& scratch, float x, float y, float dx, float dy,
+                                       const common::CRect& clip, float fade, const CTextHighlightModel& colour) {
+  const SHighlightRect look{width, height, colour.red, colour.green, colour.blue};
+  // A rectangle of the same size and colour as last time is kept.
+  const bool same = index < m_highlightRects.size() && m_highlightLooks[index].width == look.width &&
+                    m_highlightLooks[index].height == look.height && m_highlightLooks[index].red == look.red &&
+                    m_highlightLooks[index].green == look.green && m_highlightLooks[index].blue == look.blue;
+  if (!same) {
+    auto holder = std::make_unique<CSpriteSurface>();
+    if (m_noTexture)
+      holder->SuspendTexture();
+    holder->CreateSurface(width, height, colour.red, colour.green, colour.blue, 255);
+    if (index < m_highlightRects.size()) {
+      m_highlightRects[index] = std::move(holder);
+      m_highlightLooks[index] = look;
+    } else {
+      m_highlightRects.push_back(std::move(holder));
+      m_highlightLooks.push_back(look);
+    }
+  }
+  CSpriteSurface& rect = *m_highlightRects[index];
+  const SGlyphClip placed = ClipGlyphToArea(x, y, rect.GetWidth(), rect.GetHeight(), dx, dy, clip);
+  if (rect.HasSprite())
+    rect.SetVisible(placed.visible);
+  ApplyGlyphDrawState(rect, state, scratch, placed.drawX, placed.drawY, placed.crop, fade);
+}
+
+void CTextLineSprite::DrawRuby(float x, float y, const SPartsDrawState& state, float dx, float dy,
+                               const common::CRect& clip, int32_t elapsed) {
+  if (m_rubyGlyphs.empty())
+    return;
+  const float rubyCharTime =
+      static_cast<float>(int64_t{m_endTime} - m_startTime) / static_cast<float>(std::max(1, m_rubyCharacterCount));
+  const float baseline = y - static_cast<float>(m_rubyDecoration.lineSpacing);
+  float rx = x + static_cast<float>(int64_t{m_width} - m_rubyWidth) * 0.5f;
+  SPartsDrawState scratch = state;
+  for (size_t k = 0; k < m_rubyGlyphs.size(); ++k) {
+    CSpriteSurface& holder = *m_rubyGlyphs[k];
+    const int32_t gw = holder.GetWidth();
+    const int32_t gh = holder.GetHeight();
+    const float gx = rx;
+    const float gy = baseline - static_cast<float>(gh);
+    rx += static_cast<float>(int64_t{gw} + m_rubyDecoration.charSpacing);
+    const SGlyphClip placed = ClipGlyphToArea(gx, gy, gw, gh, dx, dy, clip);
+    if (holder.HasSprite())
+      holder.SetVisible(placed.visible);
+    float fade = 1.0f;
+    if (m_charTime > 0) {
+      const float t = (static_cast<float>(elapsed) -
+                       (static_cast<float>(k) * rubyCharTime + static_cast<float>(m_startTime))) *
+                      0.005f;
+      fade = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+    }
+    ApplyGlyphDrawState(holder, state, scratch, placed.drawX, placed.drawY, placed.crop, fade);
+  }
+}
+
+void CTextLineSprite::ClearHighlights() {
+  m_highlightRects.clear();
+  m_highlightLooks.clear();
+  m_highlights.clear();
+}
+
+void CTextLineSprite::Draw() {
+  for (const auto& holder : m_highlightRects)
+    holder->Draw();
+  for (const auto& holder : m_glyphs)
+    holder->Draw();
+  for (const auto& holder : m_rubyGlyphs)
+    holder->Draw();
+}
+
+void CTextLineSprite::SetMipmap(bool mipmap) {
+  for (const SpriteSurfaceList* list : {&m_glyphs, &m_rubyGlyphs, &m_highlightRects})
+    for (const auto& holder : *list)
+      if (holder->HasSprite())
+        holder->GetSprite()->mipmap = mipmap;
+}
+
+void CTextLineSprite::CollectEngineSprites(EngineSpriteList& list) const {
+  for (const SpriteSurfaceList* holders : {&m_glyphs, &m_rubyGlyphs, &m_highlightRects})
+    for (const auto& holder : *holders)
+      list.push_back(holder->GetSprite());
+}
+
+bool CTextLineSprite::HitTest(int32_t x, int32_t y, bool pixelTest) const {
+  for (const SpriteSurfaceList* holders : {&m_glyphs, &m_rubyGlyphs, &m_highlightRects})
+    for (const auto& holder : *holders)
+      if (holder->IsVisible() && holder->HitTest(x, y, pixelTest))
+        return true;
+  return false;
+}
+
+void CTextLineSprite::SuspendTextures() {
+  m_noTexture = true;
+  for (const SpriteSurfaceList* holders : {&m_glyphs, &m_rubyGlyphs, &m_highlightRects})
+    for (const auto& holder : *holders)
+      holder->SuspendTexture();
+}
+
+void CTextLineSprite::ResumeTextures() {
+  m_noTexture = false;
+  for (const SpriteSurfaceList* holders : {&m_glyphs, &m_rubyGlyphs, &m_highlightRects})
+    for (const auto& holder : *holders)
+      holder->ResumeTexture();
+}
+
+}  // namespace partsengine

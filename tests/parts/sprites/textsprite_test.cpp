@@ -1,0 +1,423 @@
+// The text sprite over glyph boxes: when it lays its text out again, its
+// size and surface area, the block layout (line heights, anchors,
+// alignment, highlights, the clip window), the reveal of appended text, the
+// save block of both versions, the dump and the EX form.
+#include "parts/sprites/textsprite.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/fileimage.h"
+#include "exdata/exreaderwrappers.h"
+#include "parts/sprites/spritekinds.h"
+#include "tests/parts/sprites/texttestsupport.h"
+#include "tests/support/spriteblockwriter.h"
+
+namespace texttest {
+namespace {
+
+using partsengine::CTextSprite;
+
+struct CTextSpriteDeleter {
+  void operator()(CTextSprite* sprite) const { sprite->Release(); }
+};
+using TextSpritePtr = std::unique_ptr<CTextSprite, CTextSpriteDeleter>;
+
+TextSpritePtr NewText(const std::string& text = "") {
+  TextSpritePtr sprite(new CTextSprite());
+  sprite->SetText(text);
+  return sprite;
+}
+
+class TextSprite : public TextTest {
+protected:
+  // Runs the layout pass at (x, y) with an origin mode.
+  static void Place(CTextSprite& sprite, float x = 0, float y = 0, int32_t originMode = 1) {
+    partsengine::SPartsDrawState state = StateAt(x, y, originMode);
+    sprite.ApplyDrawState(state);
+  }
+  static const partsengine::CSpriteSurface& Glyph(const CTextSprite& sprite, size_t segment, size_t glyph) {
+    return *sprite.GetSegments().at(segment)->GetGlyphs().at(glyph);
+  }
+};
+
+TEST_F(TextSprite, DefaultsAndWhatLaysTheTextOutAgain) {
+  TextSpritePtr sprite = NewText();
+  EXPECT_EQ(sprite->GetType(), 19);
+  EXPECT_EQ(sprite->GetRubyDecoration().property.fontSize, 10);
+  EXPECT_EQ(sprite->GetTextDecoration().property.fontSize, 16);
+  EXPECT_EQ(sprite->GetTextPosition(), 7);
+  EXPECT_TRUE(sprite->GetDashJoin());
+  EXPECT_FALSE(sprite->GetTagProcessing());
+  EXPECT_FALSE(sprite->HasSprite());
+  // The factory's way in.
+  partsengine::CSprite* made = partsengine::NewSpriteKind(19);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetType(), 19);
+  made->Release();
+  EXPECT_EQ(partsengine::NewSpriteKind(17), nullptr);
+
+  sprite->SetText("ab");
+  ASSERT_TRUE(sprite->HasSprite());
+  struct SCase {
+    const char* what;
+    std::function<void(CTextSprite&)> change;
+    bool laidOut;
+    bool dirty;
+  };
+  const SCase cases[] = {
+      {"the same text", [](CTextSprite& s) { s.SetText("ab"); }, false, false},
+      {"the same property", [](CTextSprite& s) { s.SetTextProperty(s.GetTextDecoration().property); }, false, false},
+      {"the same colour", [](CTextSprite& s) { s.SetTextColor(255, 300, 255); }, false, false},
+      {"the same flags", [](CTextSprite& s) { s.SetShowNewline(false), s.SetTextPosition(7), s.SetDashJoin(true); },
+       false, false},
+      {"the same rectangle", [](CTextSprite& s) { EXPECT_TRUE(s.SetTextRect(0, 0, 0, 0)); }, false, false},
+      {"a negative rectangle", [](CTextSprite& s) { EXPECT_FALSE(s.SetTextRect(0, 0, -1, 10)); }, false, false},
+      {"a new rectangle", [](CTextSprite& s) { EXPECT_TRUE(s.SetTextRect(0, 0, 4, 10)); }, false, true},
+      {"the character time", [](CTextSprite& s) { s.SetCharTime(40); }, false, true},
+      {"a highlight", [](CTextSprite& s) { s.AddHighlight(0, 1, 1, 2, 3); }, false, true},
+      {"a colour", [](CTextSprite& s) { s.SetTextColor(1, 2, 3); }, true, true},
+      {"an edge colour", [](CTextSprite& s) { s.SetTextEdgeColor(1, 2, 3); }, true, true},
+      {"the ruby look", [](CTextSprite& s) { s.SetRubyProperty(Look(12)); }, true, true},
+      {"the text position", [](CTextSprite& s) { s.SetTextPosition(1); }, true, true},
+      {"tags", [](CTextSprite& s) { s.SetTagProcessing(true); }, true, true},
+      {"spacing", [](CTextSprite& s) { s.SetCharSpacing(2); }, true, true},
+      {"another text", [](CTextSprite& s) { s.SetText("abc"); }, true, true},
+  };
+  for (const SCase& c : cases) {
+    sprite->ClearDirty();
+    const int64_t fetched = boxes.textCalls;
+    c.change(*sprite);
+    EXPECT_EQ(boxes.textCalls != fetched, c.laidOut) << c.what;
+    EXPECT_EQ(sprite->IsDirty(), c.dirty) << c.what;
+  }
+  EXPECT_EQ(sprite->GetTextDecoration().property.color, (common::SColor{1, 2, 3, 255}));
+
+  // A character time acts from the next layout on.
+  sprite->SetCharTime(25);
+  EXPECT_EQ(sprite->GetSegments()[0]->GetCharTime(), 40);
+  sprite->SetText("xy");
+  EXPECT_EQ(sprite->GetSegments()[0]->GetCharTime(), 25);
+  EXPECT_FALSE(sprite->IsRevealFinished());
+  sprite->EndReveal();
+  EXPECT_TRUE(sprite->IsRevealFinished());
+}
+
+TEST_F(TextSprite, RemoveFirstLineKeepsWhatFollowsTheFirstLineFeed) {
+  TextSpritePtr sprite = NewText("ab");
+  sprite->ClearDirty();
+  sprite->RemoveFirstLine();
+  EXPECT_EQ(sprite->GetText(), "ab");
+  EXPECT_FALSE(sprite->IsDirty());
+  sprite->SetText("a\nb\nc");
+  sprite->RemoveFirstLine();
+  EXPECT_EQ(sprite->GetText(), "b\nc");
+  ASSERT_EQ(sprite->GetSegments().size(), 3u);
+  EXPECT_EQ(sprite->GetSegments()[0]->GetText(), "b");
+}
+
+TEST_F(TextSprite, TextSizeCountsLinesAndTheirBreaks) {
+  struct SCase {
+    std::string text;
+    int32_t width, height;
+  };
+  const SCase cases[] = {
+      {"ab\n\nab", 16, 48}, {"ab\n", 16, 32}, {"", 0, 0}, {"\n", 0, 32}, {"abc\nd", 24, 32},
+  };
+  for (const SCase& c : cases) {
+    TextSpritePtr sprite = NewText(c.text);
+    int32_t w = -1, h = -1;
+    sprite->GetTextSize(w, h);
+    EXPECT_EQ(w, c.width) << c.text;
+    EXPECT_EQ(h, c.height) << c.text;
+  }
+  // The line break's own spacing goes below its line.
+  TextSpritePtr spaced = NewText("a\nb");
+  spaced->SetLineSpacing(5);
+  Place(*spaced);
+  EXPECT_EQ(ScreenBox(Glyph(*spaced, 2, 0)).top, 21);
+  EXPECT_EQ(spaced->GetHeight(), 37);
+}
+
+TEST_F(TextSprite, TheSurfaceAreaIsAWindowIntoTheText) {
+  // A text 300 wide and 200 high: two lines of one 300 x 100 glyph.
+  boxes.widths["W"] = 300;
+  boxes.heights["W"] = 100;
+  TextSpritePtr sprite = NewText("W\nW");
+  struct SCase {
+    common::CRect area;
+    int32_t width, height;
+  };
+  const SCase cases[] = {
+      {{0, 100, 500, 100}, 300, 100}, {{0, 0, 0, 50}, 300, 200}, {{0, 0, 100, 0}, 300, 200},
+      {{0, 0, 0, 0}, 300, 200},       {{20, 30, 50, 60}, 50, 60},
+  };
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(sprite->SetTextRect(c.area.position.x, c.area.position.y, c.area.size.width, c.area.size.height));
+    EXPECT_EQ(sprite->GetWidth(), c.width) << c.area.position.y << " " << c.area.size.width;
+    EXPECT_EQ(sprite->GetHeight(), c.height) << c.area.position.y << " " << c.area.size.width;
+  }
+
+  // Area (0, 100, 500, 100), anchored at the top left: the block is 300 by
+  // 100 and shows text rows 100 to 199 at block rows 0 to 99.
+  sprite->SetTextRect(0, 100, 500, 100);
+  Place(*sprite, 50, 60);
+  EXPECT_EQ(sprite->GetDrawnWidth(), 300);
+  EXPECT_EQ(sprite->GetDrawnHeight(), 100);
+  EXPECT_FALSE(Glyph(*sprite, 0, 0).GetSprite()->visible);
+  EXPECT_EQ(BoxText(ScreenBox(Glyph(*sprite, 2, 0))), "(50, 60)-(350, 160)");
+  EXPECT_TRUE(sprite->HitTest(60, 70, StateAt(50, 60), false));
+  EXPECT_FALSE(sprite->HitTest(60, 170, StateAt(50, 60), false));
+  EXPECT_TRUE(sprite->HitTest(60, 70, StateAt(50, 60), true));
+  EXPECT_FALSE(sprite->HitTest(60, 50, StateAt(50, 60), true));
+
+  // Centred on the origin, the window's block moves by half of it.
+  Place(*sprite, 200, 200, 5);
+  EXPECT_EQ(BoxText(ScreenBox(Glyph(*sprite, 2, 0))), "(50, 150)-(350, 250)");
+
+  // No area: glyphs keep their text positions.
+  sprite->SetTextRect(0, 0, 0, 0);
+  Place(*sprite, 50, 60);
+  EXPECT_EQ(BoxText(ScreenBox(Glyph(*sprite, 0, 0))), "(50, 60)-(350, 160)");
+  EXPECT_EQ(BoxText(ScreenBox(Glyph(*sprite, 2, 0))), "(50, 160)-(350, 260)");
+  EXPECT_EQ(sprite->GetDrawnHeight(), 200);
+}
+
+TEST_F(TextSprite, BlockOffsetsComeFromTheOriginModeOnTheShownSize) {
+  boxes.widths["x"] = 5;
+  TextSpritePtr sprite = NewText("x");
+  struct SCase {
+    int32_t originMode;
+    float left, top;
+  };
+  // Rw = 5, Rh = 16.
+  const SCase cases[] = {{8, 98, 84}, {9, 95, 84}, {0, 100, 100}, {5, 98, 92}, {1, 100, 100}, {10, 100, 100}};
+  for (const SCase& c : cases) {
+    Place(*sprite, 100, 100, c.originMode);
+    const SBox box = ScreenBox(Glyph(*sprite, 0, 0));
+    EXPECT_EQ(box.left, c.left) << c.originMode;
+    EXPECT_EQ(box.top, c.top) << c.originMode;
+  }
+}
+
+TEST_F(TextSprite, SegmentsAlignWithinTheirLineAndTheText) {
+  // A 16-high segment and a 24-high one on one line.
+  struct SRow {
+    int32_t position;
+    float firstTop, secondTop;
+  };
+  const SRow rows[] = {{7, 8, 0}, {1, 0, 0}, {4, 4, 0}, {9, 8, 0}};
+  for (const SRow& r : rows) {
+    TextSpritePtr sprite = NewText();
+    sprite->SetTagProcessing(true);
+    sprite->SetTextPosition(static_cast<uint8_t>(r.position));
+    sprite->SetText("a${font size=24}b");
+    Place(*sprite);
+    EXPECT_EQ(ScreenBox(Glyph(*sprite, 0, 0)).top, r.firstTop) << r.position;
+    EXPECT_EQ(ScreenBox(Glyph(*sprite, 1, 0)).top, r.secondTop) << r.position;
+  }
+
+  // Lines 100 and 60 wide, all centred: the second starts 20 further right;
+  // right-aligned, 40.
+  boxes.widths["L"] = 100;
+  boxes.widths["S"] = 60;
+  for (const auto& [position, shift] : {std::pair{8, 20.0f}, std::pair{3, 40.0f}, std::pair{7, 0.0f}}) {
+    TextSpritePtr sprite = NewText();
+    sprite->SetTextPosition(static_cast<uint8_t>(position));
+    sprite->SetText("L\nS");
+    Place(*sprite, 10, 10);
+    EXPECT_EQ(ScreenBox(Glyph(*sprite, 0, 0)).left, 10) << position;
+    EXPECT_EQ(ScreenBox(Glyph(*sprite, 2, 0)).left, 10 + shift) << position;
+  }
+}
+
+TEST_F(TextSprite, HighlightsAreCutIntoTheSegmentsCharacters) {
+  // Start 3, count 4 over abc / defgh: the first segment gets an element of
+  // count 0, the third one d to g.
+  TextSpritePtr sprite = NewText("abc\ndefgh");
+  sprite->AddHighlight(3, 4, 10, 20, 30);
+  sprite->AddHighlight(100, 2, 1, 1, 1);
+  Place(*sprite);
+  const auto& segments = sprite->GetSegments();
+  ASSERT_EQ(segments.size(), 3u);
+  ASSERT_EQ(segments[0]->GetHighlights().size(), 1u);
+  EXPECT_EQ(segments[0]->GetHighlights()[0].start, 3);
+  EXPECT_EQ(segments[0]->GetHighlights()[0].count, 0);
+  EXPECT_TRUE(segments[0]->GetHighlightRects().empty()) << "nothing drawn";
+  ASSERT_EQ(segments[2]->GetHighlights().size(), 1u);
+  const partsengine::CTextHighlightModel& h = segments[2]->GetHighlights()[0];
+  EXPECT_EQ((std::vector<int32_t>{h.start, h.count, h.end, h.red, h.green, h.blue}),
+            (std::vector<int32_t>{0, 4, 3, 10, 20, 30}));
+  EXPECT_EQ(segments[2]->GetHighlightRects().size(), 4u);
+  EXPECT_EQ(BoxText(ScreenBox(*segments[2]->GetHighlightRects()[3])), "(24, 16)-(32, 32)");
+
+  // Highlights change at the next pass.
+  sprite->ClearHighlights();
+  Place(*sprite);
+  EXPECT_TRUE(segments[2]->GetHighlightRects().empty());
+}
+
+TEST_F(TextSprite, AppendedCharactersContinueTheReveal) {
+  // 30 characters at 50 ms, fully shown; 10 more appended at 2000 ms
+  // reveal at 1500 to 1950.
+  TextSpritePtr sprite = NewText();
+  sprite->SetCharTime(50);
+  sprite->SetText(std::string(30, 'a'));
+  sprite->AdvanceTime(2000);
+  Place(*sprite);
+  sprite->AppendText(std::string(10, 'b'));
+  ASSERT_EQ(sprite->GetSegments().size(), 1u);
+  Place(*sprite);
+  const auto& glyphs = sprite->GetSegments()[0]->GetGlyphs();
+  ASSERT_EQ(glyphs.size(), 40u);
+  std::vector<int32_t> alphas;
+  for (size_t i = 30; i < 40; ++i)
+    alphas.push_back(AlphaOf(*glyphs[i]));
+  EXPECT_EQ(alphas, (std::vector<int32_t>{255, 255, 255, 255, 255, 255, 255, 191, 127, 63}));
+  EXPECT_FALSE(sprite->IsRevealFinished());
+  sprite->AdvanceTime(200);
+  Place(*sprite);
+  EXPECT_TRUE(sprite->IsRevealFinished());
+
+  // RestartTime reveals from the first character again at the next layout.
+  sprite->RestartTime();
+  sprite->RefreshText();
+  Place(*sprite);
+  EXPECT_EQ(AlphaOf(*sprite->GetSegments()[0]->GetGlyphs()[0]), 0);
+}
+
+spriteblockwriter::STextSpriteFields SampleBlock() {
+  spriteblockwriter::STextSpriteFields f;
+  f.textDecoration = {0, 20, {1, 2, 3}, 0.0f, 0.0f, {4, 5, 6}, 1, 2};
+  f.showNewline = 1;
+  f.elapsed = 700;
+  f.charTime = 30;
+  f.textPosition = 9;
+  f.area[2] = 40;
+  f.area[3] = 30;
+  f.highlights = {{1, 2, 255, 0, 0}};
+  f.text = "ab\ncd";
+  f.tagProcessing = 1;
+  f.dashJoin = 0;
+  return f;
+}
+
+TEST_F(TextSprite, TheSaveBlockOfEitherVersionLoads) {
+  for (int32_t version : {38, 39, 45}) {
+    const spriteblockwriter::Bytes bytes = spriteblockwriter::WriteTextSpriteBlock(SampleBlock(), version);
+    EXPECT_EQ(bytes.size(), 48u * 2 + 1 + 4 + 4 + (version < 39 ? 4 : 1) + 16 + 4 + 20 + 6 + 2) << version;
+    TextSpritePtr sprite = NewText();
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    ASSERT_TRUE(sprite->Load(version, reader, false)) << version;
+    EXPECT_TRUE(reader.IsAtEnd()) << version;
+    EXPECT_EQ(sprite->GetTextPosition(), 9) << version;
+    EXPECT_EQ(sprite->GetText(), "ab\ncd");
+    EXPECT_TRUE(sprite->GetShowNewline());
+    EXPECT_EQ(sprite->GetElapsed(), 700);
+    EXPECT_EQ(sprite->GetCharTime(), 30);
+    EXPECT_EQ(sprite->GetTextRect(), common::CRect(0, 0, 40, 30));
+    EXPECT_FALSE(sprite->GetDashJoin());
+    EXPECT_TRUE(sprite->GetTagProcessing());
+    ASSERT_EQ(sprite->GetHighlights().size(), 1u);
+    EXPECT_EQ(sprite->GetHighlights()[0].end, 2);
+    EXPECT_EQ(sprite->GetTextDecoration().property.color, (common::SColor{1, 2, 3, 255}));
+    // Laid out with what was read: a space before the line feed, size 20.
+    ASSERT_EQ(sprite->GetSegments().size(), 4u) << version;
+    EXPECT_EQ(sprite->GetSegments()[0]->GetGlyphs()[0]->GetWidth(), 10);
+
+    fileimage::CFileImageMaker saved;
+    sprite->Save(saved);
+    EXPECT_EQ(saved.GetBytes(), spriteblockwriter::WriteTextSpriteBlock(SampleBlock(), 45)) << version;
+  }
+
+  // Short blocks fail; a highlight count the data cannot back fails at the
+  // end of the data, element by element.
+  spriteblockwriter::STextSpriteFields overclaimed = SampleBlock();
+  overclaimed.claimedHighlights = 0x7FFFFFFF;
+  const spriteblockwriter::Bytes claimed = spriteblockwriter::WriteTextSpriteBlock(overclaimed, 45);
+  TextSpritePtr sprite = NewText();
+  fileimage::CFileImageAnalyser reader(claimed.data(), claimed.size());
+  EXPECT_FALSE(sprite->Load(45, reader, false));
+  const spriteblockwriter::Bytes whole = spriteblockwriter::WriteTextSpriteBlock(SampleBlock(), 45);
+  for (size_t cut : {size_t(0), size_t(50), size_t(97), size_t(130), whole.size() - 1}) {
+    TextSpritePtr shorter = NewText();
+    fileimage::CFileImageAnalyser r(whole.data(), cut);
+    EXPECT_FALSE(shorter->Load(45, r, false)) << cut;
+  }
+
+  // Textures suspended at load: every holder is made suspended.
+  TextSpritePtr suspended = NewText();
+  fileimage::CFileImageAnalyser again(whole.data(), whole.size());
+  ASSERT_TRUE(suspended->Load(45, again, true));
+  EXPECT_TRUE(suspended->GetSegments()[0]->GetGlyphs()[0]->IsTextureSuspended());
+}
+
+TEST_F(TextSprite, TheDumpReadsBackAndMissingKeysTakeTheirDefaults) {
+  TextSpritePtr sprite = NewText();
+  const spriteblockwriter::Bytes bytes = spriteblockwriter::WriteTextSpriteBlock(SampleBlock(), 45);
+  fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+  ASSERT_TRUE(sprite->Load(45, reader, false));
+  sprite->SetText("a\"b\\c");
+  std::string dump = "S\r\n";
+  EXPECT_TRUE(sprite->Dump("*\t", dump));
+  EXPECT_EQ(dump, ToSJIS("S\r\n"
+                         "*\t改行を表示する = 1\r\n"
+                         "*\t一文字辺りの表示時間 = 30\r\n"
+                         "*\tテキスト位置 = 9\r\n"
+                         "*\tサーフェイスエリア = [0, 0, 40, 30]\r\n"
+                         "*\tテキスト = \"a\\\"b\\\\c\"\r\n"
+                         "*\tタグ処理有効 = 1\r\n"
+                         "*\tダッシュ結合有効 = 0\r\n"
+                         "*\tハイライト\r\n"
+                         "*\t*\t要素0\r\n"
+                         "*\t*\t*\t開始位置 = 1\r\n"
+                         "*\t*\t*\t文字数 = 2\r\n"
+                         "*\t*\t*\t色 = [255, 0, 0]\r\n"
+                         "*\tテキスト装飾\r\n"
+                         "*\t*\tフォントタイプ = 0\r\n"
+                         "*\t*\tフォントサイズ = 20\r\n"
+                         "*\t*\tフォント色 = [1, 2, 3]\r\n"
+                         "*\t*\tフォント太さ = 0.000000\r\n"
+                         "*\t*\tフォント縁取り = 0.000000\r\n"
+                         "*\t*\tフォント縁取り色 = [4, 5, 6]\r\n"
+                         "*\t*\t字間隔 = 1\r\n"
+                         "*\t*\t行間隔 = 2\r\n"
+                         "*\tルビ装飾\r\n"
+                         "*\t*\tフォントタイプ = 0\r\n"
+                         "*\t*\tフォントサイズ = 10\r\n"
+                         "*\t*\tフォント色 = [255, 255, 255]\r\n"
+                         "*\t*\tフォント太さ = 0.000000\r\n"
+                         "*\t*\tフォント縁取り = 0.000000\r\n"
+                         "*\t*\tフォント縁取り色 = [0, 0, 0]\r\n"
+                         "*\t*\t字間隔 = 0\r\n"
+                         "*\t*\t行間隔 = 0\r\n"));
+
+  const auto tree = partstest::ReadEXText(dump);
+  ASSERT_TRUE(tree.IsNotNull());
+  TextSpritePtr read = NewText();
+  ASSERT_TRUE(read->ReadEX(45, common::CEXTreeReader(tree->GetNode("S")), false));
+  fileimage::CFileImageMaker a, b;
+  sprite->RestartTime();  // the clock is not dumped
+  sprite->Save(a);
+  read->Save(b);
+  EXPECT_EQ(std::string(a.GetBytes().begin(), a.GetBytes().end()), std::string(b.GetBytes().begin(), b.GetBytes().end()));
+  std::string again = "S\r\n";
+  read->Dump("*\t", again);
+  EXPECT_EQ(again, dump);
+  EXPECT_EQ(read->GetSegments().size(), sprite->GetSegments().size());
+
+  // Missing keys: dash joining off, position 0, no text, no highlights.
+  const auto sparse = partstest::ReadEXText(ToSJIS("S\r\n*\tテキスト = \"xy\"\r\n"));
+  ASSERT_TRUE(sparse.IsNotNull());
+  ASSERT_TRUE(read->ReadEX(45, common::CEXTreeReader(sparse->GetNode("S")), false));
+  EXPECT_FALSE(read->GetDashJoin());
+  EXPECT_EQ(read->GetTextPosition(), 0);
+  EXPECT_TRUE(read->GetHighlights().empty());
+  EXPECT_EQ(read->GetTextDecoration().property.fontSize, 0);
+  EXPECT_EQ(read->GetText(), "xy");
+  EXPECT_TRUE(read->IsDirty());
+}
+
+}  // namespace
+}  // namespace texttest
