@@ -284,10 +284,24 @@ bool CFile::OpenWrite(const std::string& path) {
   return true;
 }
 
+bool CFile::OpenWriteInPlace(const std::string& path) {
+  if (!Close())
+    return false;
+  std::string native;
+  if (!ToNativePath(path, native) || m_inPlace.Open(native) != platform::CInPlaceFile::EOpen::kOpened)
+    return false;
+  m_position = 0;
+  m_size = kWriteSize;
+  m_writeFailed = false;
+  return true;
+}
+
 bool CFile::Close() {
   bool ok = true;
   if (m_reader.IsOpen()) {
     ok = m_reader.Close();
+  } else if (m_inPlace.IsOpen()) {
+    ok = m_inPlace.Close();
   } else if (m_writer.IsOpen()) {
     if (m_writeFailed) {
       m_writer.Abandon();
@@ -367,7 +381,7 @@ bool CFile::Seek(uint32_t offset) {
 }
 
 bool CFile::Write(const void* buffer, uint32_t count) {
-  if (!m_writer.IsOpen())
+  if (!m_writer.IsOpen() && !m_inPlace.IsOpen())
     return false;
   if (static_cast<uint64_t>(m_position) + count > kWriteSize) {
     m_writeFailed = true;
@@ -375,7 +389,7 @@ bool CFile::Write(const void* buffer, uint32_t count) {
   }
   if (count == 0)
     return true;
-  if (!m_writer.Write(buffer, count)) {
+  if (m_inPlace.IsOpen() ? !m_inPlace.Write(buffer, count) : !m_writer.Write(buffer, count)) {
     m_writeFailed = true;
     return false;
   }
@@ -418,9 +432,9 @@ bool FileExistsInCurrentDirectory(const std::string& name) {
   return ResolveRead(MakeCurrentDirectoryPath(name), native) && platform::GetFileInfo(native, info) && !info.isFolder;
 }
 
-bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out) {
+bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out, uint32_t maxBytes) {
   std::vector<uint8_t> bytes;
-  if (!ReadFileToVector(MakeCurrentDirectoryPath(name), bytes) || bytes.empty())
+  if (!ReadFileToVector(MakeCurrentDirectoryPath(name), bytes, maxBytes) || bytes.empty())
     return false;
   const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
   out.assign(bytes.begin(), zero);
@@ -461,9 +475,9 @@ bool ReadFileToString(const std::string& path, std::string& out, uint32_t maxByt
   return ReadWhole(path, out, maxBytes);
 }
 
-common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path) {
+common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path, uint32_t maxBytes) {
   CFile file;
-  if (!file.OpenRead(path) || file.GetSize() > static_cast<uint32_t>(INT32_MAX))
+  if (!file.OpenRead(path) || file.GetSize() > maxBytes || file.GetSize() > static_cast<uint32_t>(INT32_MAX))
     return common::CInterfacePtr<IMemory>();
   common::CInterfacePtr<IMemory> memory = common::AdoptInterface(common::CreateMemory());
   const int32_t size = static_cast<int32_t>(file.GetSize());
@@ -517,6 +531,13 @@ std::vector<std::string> ListFilesRecursive(const std::string& folder) {
     for (const std::string& name : ListFiles(each))
       out.push_back(JoinEngine(each, name));
   return out;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  constexpr int kMaxCleanupDepth = 8;
+  std::string native;
+  if (ResolveRead(folder, native))
+    platform::RemoveStaleTemporaryFilesIn(native, kMaxCleanupDepth);
 }
 
 bool CreateDirectoryRecursive(const std::string& path) { return CreateDirectoryRecursiveAt(path, 0); }

@@ -8,13 +8,17 @@
 // Every name is then found case-insensitively (platform/files.h).
 //
 // Writing is atomic.  A file opened with CFile::OpenWrite, and every
-// whole-file write here, goes to a temporary file in the target's folder:
+// whole-file write here, goes to a temporary file in the target's folder
+// (after the temporary files earlier writes of the target left behind when
+// they were killed are removed):
 //   - a successful Close flushes it to the disk and renames it over the
 //     target, so the target is always either the old file or the whole new one;
 //   - destruction without Close commits what was written the same way, as
 //     closing the handle would;
 //   - after any failed Write or Seek nothing is committed: Close returns false,
-//     the temporary file is removed and the old file stays as it was.
+//     the temporary file is removed and the old file stays as it was;
+//   - a symbolic link at the target is replaced by the new file, never
+//     written through.
 //
 // Sizes and positions are 32-bit as the engine's formats are: a file of 4 GiB
 // or more is refused for reading, and a write past 4 GiB fails.
@@ -53,10 +57,16 @@ public:
   // Closes a held file first (false when that fails).  Replaces the file
   // atomically on Close (see above).  Position 0; size kWriteSize.
   bool OpenWrite(const std::string& path);
+  // Closes a held file first.  Opens the file for writing in place
+  // (platform::CInPlaceFile): made when missing and emptied, every write
+  // going straight to it; false (the file untouched) while another writer
+  // holds it in place.  Position 0; size kWriteSize.
+  bool OpenWriteInPlace(const std::string& path);
   // A closed object succeeds at once.  After a failure the object is closed
-  // all the same; for a file being written the old file then stays.
+  // all the same; for a file being written atomically the old file then
+  // stays.
   bool Close();
-  bool IsOpen() const { return m_reader.IsOpen() || m_writer.IsOpen(); }
+  bool IsOpen() const { return m_reader.IsOpen() || m_writer.IsOpen() || m_inPlace.IsOpen(); }
 
   // False when nothing is open for reading, when position + count passes the
   // size, or when fewer bytes arrive; otherwise the position advances.
@@ -80,6 +90,7 @@ public:
 private:
   platform::CReadFile m_reader;
   platform::CAtomicFile m_writer;
+  platform::CInPlaceFile m_inPlace;
   uint32_t m_position = 0;
   uint32_t m_size = 0;
   bool m_writeFailed = false;
@@ -92,21 +103,28 @@ private:
 std::string MakeCurrentDirectoryPath(const std::string& name);
 // True when <game folder>\name exists and is not a folder.
 bool FileExistsInCurrentDirectory(const std::string& name);
-// The file's bytes up to its first zero byte; false when it cannot be read or
-// is empty.
-bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out);
+// The file's bytes up to its first zero byte; false when it cannot be read, is
+// empty or holds more than maxBytes bytes.
+bool ReadTextFileInCurrentDirectory(const std::string& name, std::string& out, uint32_t maxBytes);
 
 // ---------------------------------------------------------------------------
 // Whole files
+//
+// Every whole-file read names the most its kind of file may hold: a bigger
+// file fails before a byte of it is read or memory is reserved for it.
+
+// The engine's own settings records (window, screenshots, mouse cursor) are
+// a few dozen bytes; a settings file above this is no settings file.
+inline constexpr uint32_t kMaxSettingsFileBytes = 64u << 10;
 
 // The whole file; false when it cannot be read, is no regular file or holds
-// more than maxBytes bytes (checked before any memory is reserved).
-bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& out, uint32_t maxBytes = CFile::kWriteSize);
+// more than maxBytes bytes.
+bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& out, uint32_t maxBytes);
 // The same into a text.
-bool ReadFileToString(const std::string& path, std::string& out, uint32_t maxBytes = CFile::kWriteSize);
+bool ReadFileToString(const std::string& path, std::string& out, uint32_t maxBytes);
 // A new buffer with the file's bytes (an empty file gives an empty buffer);
-// an empty pointer on failure.
-common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path);
+// an empty pointer on failure, likewise for a file above maxBytes.
+common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path, uint32_t maxBytes);
 // Replaces the file atomically; a size below 1 writes an empty file.
 bool WriteFileFromBuffer(const std::string& path, const void* data, int64_t size);
 // 0 when the file cannot be opened.
@@ -128,6 +146,11 @@ std::vector<std::string> ListFoldersRecursive(const std::string& folder);
 // Paths of all files below: the files of each folder of ListFoldersRecursive
 // in order, then those of the folder itself.
 std::vector<std::string> ListFilesRecursive(const std::string& folder);
+
+// Removes what whole-file writes that were cut short (a killed process) left
+// in the folder and up to 8 levels below it: temporary files of the atomic
+// writer that no writer holds.
+void RemoveStaleTemporaryFiles(const std::string& folder);
 
 // Creates the folder and any missing folders above it; true when it exists.
 bool CreateDirectoryRecursive(const std::string& path);

@@ -110,7 +110,7 @@ void BM_EXTFReference_ReadAndInflateOnly(benchmark::State& state) {
   const common::CInterfacePtr<IDecompressor> inflater = nutria::CreateZlibDecompressor();
   for (auto _ : state) {
     std::vector<uint8_t> file;
-    filesystem::ReadFileToVector(f.enginePath, file);
+    filesystem::ReadFileToVector(f.enginePath, file, exfile::CEXBinaryAnalyser::kMaxImageBytes);
     std::vector<uint8_t> packed(file.begin() + 32, file.end());
     exfile::DescrambleEXData(packed.data(), packed.size());
     std::vector<uint8_t> unpacked(f.unpackedSize);

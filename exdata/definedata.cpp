@@ -1,7 +1,9 @@
 #include "exdata/definedata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "base/format/format.h"
 #include "base/sjis.h"
@@ -23,22 +25,64 @@ int32_t TruncateFloat(float value) {
 // CDefineData
 // ===========================================================================
 
+struct CDefineData::SDetails {
+  std::string name;        // masked
+  std::string sourceText;  // masked
+  std::unique_ptr<CDefineDataTable> table;
+  std::unique_ptr<CDefineDataArray> array;
+  std::unique_ptr<CDefineDataTree> tree;
+};
+
+namespace {
+
+const std::string& NoText() {
+  static const std::string empty;
+  return empty;
+}
+
+}  // namespace
+
 CDefineData::CDefineData(const std::string& name, int line)
-    : m_name(MaskString(name)), m_int(MaskInt(0)), m_floatBits(MaskFloatBits(0.0f)), m_line(line) {}
+    : m_line(line), m_int(MaskInt(0)), m_floatBits(MaskFloatBits(0.0f)) {
+  if (!name.empty())
+    Details().name = MaskString(name);
+}
+
+CDefineData::CDefineData(SUnnamed, int line) : m_line(line), m_int(MaskInt(0)), m_floatBits(MaskFloatBits(0.0f)) {}
+
+CDefineData::CDefineData(SMaskedName name, int line)
+    : m_line(line), m_int(MaskInt(0)), m_floatBits(MaskFloatBits(0.0f)) {
+  if (!name.masked.empty())
+    Details().name = name.masked;
+}
 
 CDefineData::~CDefineData() = default;
 CDefineData::CDefineData(CDefineData&&) noexcept = default;
 CDefineData& CDefineData::operator=(CDefineData&&) noexcept = default;
 
-std::string CDefineData::GetName() const { return MaskString(m_name); }
-std::string CDefineData::GetSourceText() const { return MaskString(m_sourceText); }
-void CDefineData::SetSourceText(const std::string& text) { m_sourceText = MaskString(text); }
+CDefineData::SDetails& CDefineData::Details() {
+  if (!m_details)
+    m_details = std::make_unique<SDetails>();
+  return *m_details;
+}
+
+const std::string& CDefineData::GetMaskedName() const { return m_details ? m_details->name : NoText(); }
+std::string CDefineData::GetName() const { return MaskString(GetMaskedName()); }
+std::string CDefineData::GetSourceText() const { return m_details ? MaskString(m_details->sourceText) : std::string(); }
+void CDefineData::SetSourceText(const std::string& text) {
+  if (m_details || !text.empty())
+    Details().sourceText = MaskString(text);
+}
 
 void CDefineData::SetInt(int32_t value) { m_int = MaskInt(value); }
 int32_t CDefineData::GetIntField() const { return MaskInt(m_int); }
 void CDefineData::SetFloat(float value) { m_floatBits = MaskFloatBits(value); }
 float CDefineData::GetFloatField() const { return UnmaskFloatBits(m_floatBits); }
 void CDefineData::SetString(const std::string& text) { m_string = MaskString(text); }
+void CDefineData::SetString(std::string&& text) {
+  MaskStringInPlace(text);
+  m_string = std::move(text);
+}
 std::string CDefineData::GetStringField() const { return MaskString(m_string); }
 
 int32_t CDefineData::ReadInt(int32_t defaultValue) const {
@@ -61,22 +105,29 @@ std::string CDefineData::GetString(const std::string& defaultText) const {
   return m_type == kTypeString ? GetStringField() : defaultText;
 }
 
+CDefineDataTable* CDefineData::GetTableObject() const { return m_details ? m_details->table.get() : nullptr; }
+CDefineDataArray* CDefineData::GetArrayObject() const { return m_details ? m_details->array.get() : nullptr; }
+CDefineDataTree* CDefineData::GetTreeObject() const { return m_details ? m_details->tree.get() : nullptr; }
+
 CDefineDataTable* CDefineData::GetOrCreateTable() {
-  if (!m_table)
-    m_table = std::make_unique<CDefineDataTable>();
-  return m_table.get();
+  SDetails& details = Details();
+  if (!details.table)
+    details.table = std::make_unique<CDefineDataTable>();
+  return details.table.get();
 }
 
 CDefineDataArray* CDefineData::GetOrCreateArray() {
-  if (!m_array)
-    m_array = std::make_unique<CDefineDataArray>();
-  return m_array.get();
+  SDetails& details = Details();
+  if (!details.array)
+    details.array = std::make_unique<CDefineDataArray>();
+  return details.array.get();
 }
 
 CDefineDataTree* CDefineData::GetTree() {
-  if (!m_tree)
-    m_tree = std::make_unique<CDefineDataTree>(GetName());
-  return m_tree.get();
+  SDetails& details = Details();
+  if (!details.tree)
+    details.tree = std::make_unique<CDefineDataTree>(GetName());
+  return details.tree.get();
 }
 
 bool CDefineData::Swap(CDefineData* other) {
@@ -87,23 +138,29 @@ bool CDefineData::Swap(CDefineData* other) {
   std::swap(m_int, other->m_int);
   std::swap(m_floatBits, other->m_floatBits);
   std::swap(m_string, other->m_string);
-  std::swap(m_table, other->m_table);
-  std::swap(m_array, other->m_array);
-  std::swap(m_tree, other->m_tree);
+  if (m_details || other->m_details) {
+    SDetails& mine = Details();
+    SDetails& theirs = other->Details();
+    std::swap(mine.table, theirs.table);
+    std::swap(mine.array, theirs.array);
+    std::swap(mine.tree, theirs.tree);
+  }
   return true;
 }
 
 void CDefineData::DropObjects() {
-  m_table.reset();
-  m_array.reset();
-  m_tree.reset();
+  if (!m_details)
+    return;
+  m_details->table.reset();
+  m_details->array.reset();
+  m_details->tree.reset();
 }
 
 // ===========================================================================
 // CDefineDataArray
 // ===========================================================================
 
-CDefineData* CDefineDataArray::AddElement(int line) { return &m_elements.emplace_back(std::string(), line); }
+CDefineData* CDefineDataArray::AddElement(int line) { return &m_elements.emplace_back(CDefineData::SUnnamed{}, line); }
 
 CDefineData* CDefineDataArray::GetElement(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= m_elements.size())
@@ -248,11 +305,32 @@ bool CDefineDataTable::Finish(std::string& log) {
     if (!cell)
       continue;
     if (intKeys)
-      m_intKeys.try_emplace(MaskInt(cell->ReadInt(0)), static_cast<int32_t>(row));
+      m_intKeys.emplace_back(MaskInt(cell->ReadInt(0)), static_cast<int32_t>(row));
     else
-      m_stringKeys.try_emplace(MaskString(cell->GetString(std::string())), static_cast<int32_t>(row));
+      m_stringKeys.emplace_back(cell->GetType() == kTypeString ? cell->MaskedStringField() : std::string(),
+                                static_cast<int32_t>(row));
   }
-  const size_t distinct = intKeys ? m_intKeys.size() : m_stringKeys.size();
+  // Sorted by key and then by row, the first row of each key leads its run
+  // and is the one kept.
+  const auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
+  size_t distinct = 0;
+  if (intKeys) {
+    // Ordered by the plain value (the keys stay masked), so the usual
+    // ascending keys need no sorting.
+    const auto plainLess = [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+      const int32_t plainA = MaskInt(a.first);
+      const int32_t plainB = MaskInt(b.first);
+      return plainA < plainB || (plainA == plainB && a.second < b.second);
+    };
+    if (!std::is_sorted(m_intKeys.begin(), m_intKeys.end(), plainLess))
+      std::sort(m_intKeys.begin(), m_intKeys.end(), plainLess);
+    m_intKeys.erase(std::unique(m_intKeys.begin(), m_intKeys.end(), sameKey), m_intKeys.end());
+    distinct = m_intKeys.size();
+  } else {
+    std::sort(m_stringKeys.begin(), m_stringKeys.end());
+    m_stringKeys.erase(std::unique(m_stringKeys.begin(), m_stringKeys.end(), sameKey), m_stringKeys.end());
+    distinct = m_stringKeys.size();
+  }
   if (distinct == m_rows.size())
     return true;
   ReportDuplicateKeys(keyColumn, intKeys, log);
@@ -322,13 +400,16 @@ void CDefineDataTable::GetString(IString* out, int row, int column, const char* 
 }
 
 int CDefineDataTable::FindRowByString(const char* key) {
-  const auto it = m_stringKeys.find(MaskString(key ? key : ""));
-  return it == m_stringKeys.end() ? -1 : it->second;
+  const std::string masked = MaskString(key ? key : "");
+  const auto it = std::lower_bound(m_stringKeys.begin(), m_stringKeys.end(), masked,
+                                   [](const auto& entry, const std::string& wanted) { return entry.first < wanted; });
+  return it != m_stringKeys.end() && it->first == masked ? it->second : -1;
 }
 
 int CDefineDataTable::FindRowByInt(int key) {
-  const auto it = m_intKeys.find(MaskInt(key));
-  return it == m_intKeys.end() ? -1 : it->second;
+  const auto it = std::lower_bound(m_intKeys.begin(), m_intKeys.end(), key,
+                                   [](const auto& entry, int wanted) { return MaskInt(entry.first) < wanted; });
+  return it != m_intKeys.end() && MaskInt(it->first) == key ? it->second : -1;
 }
 
 int CDefineDataTable::GetColumnIndex(const char* name) { return m_columns.IndexOf(name ? name : ""); }

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "exdata/exreader.h"
@@ -43,17 +43,20 @@ class CDefineDataTree;
 // ===========================================================================
 // One definition; also one array element and one table cell (empty name).
 // ===========================================================================
-class CDefineData {
+class CDefineData final {
 public:
   CDefineData(const std::string& name, int line);
-  virtual ~CDefineData();
+  // An unnamed record: an array element or a table cell.
+  struct SUnnamed {};
+  CDefineData(SUnnamed, int line);
+  ~CDefineData();
   CDefineData(const CDefineData&) = delete;
   CDefineData& operator=(const CDefineData&) = delete;
   CDefineData(CDefineData&&) noexcept;
   CDefineData& operator=(CDefineData&&) noexcept;
 
   std::string GetName() const;
-  const std::string& GetMaskedName() const { return m_name; }
+  const std::string& GetMaskedName() const;
   std::string GetSourceText() const;
   void SetSourceText(const std::string& text);
 
@@ -69,6 +72,8 @@ public:
   void SetFloat(float value);
   float GetFloatField() const;
   void SetString(const std::string& text);
+  // The same, masking the text in place.
+  void SetString(std::string&& text);
   std::string GetStringField() const;
 
   // Typed reading shared by every reader:
@@ -85,12 +90,12 @@ public:
   CDefineDataTable* GetOrCreateTable();
   CDefineDataArray* GetOrCreateArray();
   CDefineDataTree* GetTree();
-  CDefineDataTable* GetTableObject() const { return m_table.get(); }
-  CDefineDataArray* GetArrayObject() const { return m_array.get(); }
-  CDefineDataTree* GetTreeObject() const { return m_tree.get(); }
+  CDefineDataTable* GetTableObject() const;
+  CDefineDataArray* GetArrayObject() const;
+  CDefineDataTree* GetTreeObject() const;
   // The object when the record's type matches, else null.
-  CDefineDataTable* AsTable() const { return m_type == kTypeTable ? m_table.get() : nullptr; }
-  CDefineDataArray* AsArray() const { return m_type == kTypeArray ? m_array.get() : nullptr; }
+  CDefineDataTable* AsTable() const { return m_type == kTypeTable ? GetTableObject() : nullptr; }
+  CDefineDataArray* AsArray() const { return m_type == kTypeArray ? GetArrayObject() : nullptr; }
 
   // Exchanges type, partial flag, values, table, array and tree with
   // another record (names, source texts and lines stay); false for null.
@@ -99,17 +104,30 @@ public:
   void DropObjects();
 
 private:
-  std::string m_name;        // masked
-  std::string m_sourceText;  // masked
+  friend class CDefineDataArray;
+  friend class CDefineDataFactory;
+  friend class CDefineDataTable;
+  friend class CDefineDataTree;
+  // A record whose name comes masked already.
+  struct SMaskedName {
+    const std::string& masked;
+  };
+  CDefineData(SMaskedName name, int line);
+  const std::string& MaskedStringField() const { return m_string; }
+
+  // What most records never have (array elements and table cells are the
+  // bulk of a set): a name, a source text and the composite objects.  Held
+  // apart, so a record stays small and is made and destroyed quickly.
+  struct SDetails;
+  SDetails& Details();
+
   int32_t m_type = kTypeNone;
   bool m_partial = false;
+  int m_line;
   int32_t m_int;         // masked
   uint32_t m_floatBits;  // masked bit pattern
   std::string m_string;  // masked
-  std::unique_ptr<CDefineDataTable> m_table;
-  std::unique_ptr<CDefineDataArray> m_array;
-  std::unique_ptr<CDefineDataTree> m_tree;
-  int m_line;
+  std::unique_ptr<SDetails> m_details;
 };
 
 // Converts a float as the records do when an integer is asked for.
@@ -257,8 +275,11 @@ private:
 
   CFormatDataList m_columns;
   std::vector<CDefineDataArray> m_rows;
-  std::unordered_map<int32_t, int32_t> m_intKeys;         // masked key -> row
-  std::unordered_map<std::string, int32_t> m_stringKeys;  // masked key -> row
+  // (masked key, row), one entry per key (its first row), sorted: integers
+  // by their plain value, texts by their masked bytes.  One block per
+  // table, searched by halves.
+  std::vector<std::pair<int32_t, int32_t>> m_intKeys;
+  std::vector<std::pair<std::string, int32_t>> m_stringKeys;
 };
 
 }  // namespace exfile

@@ -81,15 +81,15 @@ CDefineData* CDefineDataFactory::FindEditRecord(const SEditPath& path) const {
     const CDefineDataTree* node = FindEditNode(path);
     return node ? node->GetDefinition() : nullptr;
   }
-  const auto it = m_index.find(MaskString(path.head));
-  return it == m_index.end() ? nullptr : m_records[it->second].get();
+  const size_t position = m_index.Find(MaskString(path.head));
+  return position == CRecordIndex::kAbsent ? nullptr : m_records[position].get();
 }
 
 CDefineDataTree* CDefineDataFactory::FindEditNode(const SEditPath& path) const {
-  const auto it = m_index.find(MaskString(path.head));
-  if (it == m_index.end())
+  const size_t position = m_index.Find(MaskString(path.head));
+  if (position == CRecordIndex::kAbsent)
     return nullptr;
-  const CDefineData* record = m_records[it->second].get();
+  const CDefineData* record = m_records[position].get();
   CDefineDataTree* node = record->GetType() == kTypeTree ? record->GetTreeObject() : nullptr;
   for (size_t i = 0; node && i < path.rest.size(); ++i)
     node = node->FindChild(path.rest[i]);

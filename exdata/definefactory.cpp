@@ -1,5 +1,8 @@
 #include "exdata/definefactory.h"
 
+#include <functional>
+#include <utility>
+
 #include "base/path.h"
 #include "exdata/definetree.h"
 #include "exdata/exanalyser.h"
@@ -71,32 +74,97 @@ std::string UnquoteName(const std::string& name) {
 // CDefineDataFactory
 // ===========================================================================
 
+// ===========================================================================
+// CRecordIndex
+// ===========================================================================
+
+size_t CRecordIndex::SlotFor(const std::string& masked, size_t hash) const {
+  const size_t mask = m_slots.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const SSlot& entry = m_slots[slot];
+    if (entry.position == kAbsent || (entry.hash == hash && entry.name == masked))
+      return slot;
+  }
+}
+
+size_t CRecordIndex::Find(const std::string& masked) const {
+  if (m_used == 0)
+    return kAbsent;
+  return m_slots[SlotFor(masked, std::hash<std::string>{}(masked))].position;
+}
+
+bool CRecordIndex::Insert(std::string&& masked, size_t position) {
+  if ((m_used + 1) * 4 > m_slots.size() * 3)
+    Grow();
+  const size_t hash = std::hash<std::string>{}(masked);
+  const size_t slot = SlotFor(masked, hash);
+  SSlot& entry = m_slots[slot];
+  if (entry.position != kAbsent)
+    return false;
+  entry.hash = hash;
+  entry.position = position;
+  entry.name = std::move(masked);
+  ++m_used;
+  m_lastInserted = slot;
+  return true;
+}
+
+void CRecordIndex::Grow() {
+  std::vector<SSlot> old = std::exchange(m_slots, std::vector<SSlot>(m_slots.empty() ? 16 : m_slots.size() * 2));
+  for (SSlot& entry : old) {
+    if (entry.position != kAbsent)
+      m_slots[SlotFor(entry.name, entry.hash)] = std::move(entry);
+  }
+}
+
+void CRecordIndex::Clear() {
+  m_slots.clear();
+  m_used = 0;
+}
+
+// ===========================================================================
+// CDefineDataFactory
+// ===========================================================================
+
 CDefineDataFactory::CDefineDataFactory() : m_analyser(std::make_unique<CEXAnalyser>()) {}
 
 CDefineDataFactory::~CDefineDataFactory() = default;
 
 void CDefineDataFactory::Clear() {
-  m_index.clear();
+  m_index.Clear();
   m_records.clear();
 }
 
 CDefineData* CDefineDataFactory::GetOrCreate(const std::string& name, int line) {
-  const std::string masked = MaskString(name);
-  const auto [it, added] = m_index.try_emplace(masked, m_records.size());
-  if (added)
-    m_records.push_back(std::make_unique<CDefineData>(name, line));
-  return m_records[it->second].get();
+  std::string masked = MaskString(name);
+  const size_t found = m_index.Find(masked);
+  if (found != CRecordIndex::kAbsent)
+    return m_records[found].get();
+  m_index.Insert(std::move(masked), m_records.size());
+  m_records.push_back(
+      std::unique_ptr<CDefineData>(new CDefineData(CDefineData::SMaskedName{m_index.LastInserted()}, line)));
+  return m_records.back().get();
+}
+
+CDefineData* CDefineDataFactory::CreatePlain(const std::string& name, int line) {
+  std::string masked = name;
+  MaskStringInPlace(masked);
+  if (!m_index.Insert(std::move(masked), m_records.size()))
+    return nullptr;
+  m_records.push_back(
+      std::unique_ptr<CDefineData>(new CDefineData(CDefineData::SMaskedName{m_index.LastInserted()}, line)));
+  return m_records.back().get();
 }
 
 bool CDefineDataFactory::Remove(const std::string& name) {
-  const auto it = m_index.find(MaskString(name));
-  if (it == m_index.end())
+  const size_t position = m_index.Find(MaskString(name));
+  if (position == CRecordIndex::kAbsent)
     return false;
-  const size_t position = it->second;
-  m_index.erase(it);
   m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(position));
-  for (size_t i = position; i < m_records.size(); ++i)
-    m_index[m_records[i]->GetMaskedName()] = i;
+  // The records after it moved up: the index is made again.
+  m_index.Clear();
+  for (size_t i = 0; i < m_records.size(); ++i)
+    m_index.Insert(std::string(m_records[i]->GetMaskedName()), i);
   return true;
 }
 
@@ -106,8 +174,8 @@ CDefineDataTree* CDefineDataFactory::FindNode(const std::string& path) const { r
 
 CDefineData* CDefineDataFactory::FindAt(const std::string& path, int depth) const {
   if (!HasDot(path)) {
-    const auto it = m_index.find(MaskString(UnquoteName(path)));
-    return it == m_index.end() ? nullptr : m_records[it->second].get();
+    const size_t position = m_index.Find(MaskString(UnquoteName(path)));
+    return position == CRecordIndex::kAbsent ? nullptr : m_records[position].get();
   }
   const CDefineDataTree* node = FindNodeAt(path, depth);
   return node ? node->GetDefinition() : nullptr;

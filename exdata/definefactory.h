@@ -31,6 +31,37 @@ void SplitKeyPath(const std::string& path, std::vector<std::string>& out);
 // after it (an escaped quote stays).  Unchanged when it holds no quote.
 std::string UnquoteName(const std::string& name);
 
+// Top-level records by masked name: open addressing over one block whose
+// slots hold the names themselves, so a look-up reads one place instead of
+// walking nodes spread over the heap.
+class CRecordIndex {
+public:
+  static constexpr size_t kAbsent = static_cast<size_t>(-1);
+
+  // The position stored for the name, or kAbsent.
+  size_t Find(const std::string& masked) const;
+  // Stores the position for a name not stored yet; false (nothing changed)
+  // when the name is taken.
+  bool Insert(std::string&& masked, size_t position);
+  // The name as stored by the last successful Insert.
+  const std::string& LastInserted() const { return m_slots[m_lastInserted].name; }
+  void Clear();
+
+private:
+  struct SSlot {
+    size_t hash = 0;
+    size_t position = kAbsent;  // kAbsent: the slot is free
+    std::string name;
+  };
+  // The slot holding the name, or the free slot where it would go.
+  size_t SlotFor(const std::string& masked, size_t hash) const;
+  void Grow();
+
+  std::vector<SSlot> m_slots;  // a power of two, at most three quarters used
+  size_t m_used = 0;
+  size_t m_lastInserted = 0;
+};
+
 class CDefineDataFactory {
 public:
   CDefineDataFactory();
@@ -45,6 +76,10 @@ public:
   // The record of exactly that name (no unquoting, no path), made with the
   // line when absent; an existing record keeps its line.
   CDefineData* GetOrCreate(const std::string& name, int line);
+  // A new record of that name, made with the line; null when the name is
+  // taken.  Only for a name without "." and double quotes, for which this
+  // is Exists and GetOrCreate in one look-up.
+  CDefineData* CreatePlain(const std::string& name, int line);
   // Destroys the record of exactly that name; false when absent.
   bool Remove(const std::string& name);
 
@@ -147,7 +182,7 @@ private:
   CDefineData* NthRecord(int index, bool trees) const;
 
   std::vector<std::unique_ptr<CDefineData>> m_records;  // in the order made
-  std::unordered_map<std::string, size_t> m_index;      // masked name -> position
+  CRecordIndex m_index;                                 // masked name -> position
   std::unique_ptr<CEXAnalyser> m_analyser;
 };
 

@@ -17,7 +17,7 @@ std::string CDefineDataTree::GetName() const { return MaskString(m_name); }
 
 CDefineData* CDefineDataTree::GetOrCreateDefinition(int line) {
   if (!m_definition)
-    m_definition = std::make_unique<CDefineData>(GetName(), line);
+    m_definition.reset(new CDefineData(CDefineData::SMaskedName{m_name}, line));
   return m_definition.get();
 }
 

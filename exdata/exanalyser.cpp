@@ -46,7 +46,7 @@ bool CEXAnalyser::LoadBinaryFile(CDefineDataFactory& set, const std::string& pat
   }
   m_log.clear();
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(path, bytes)) {
+  if (!filesystem::ReadFileToVector(path, bytes, CEXBinaryAnalyser::kMaxImageBytes)) {
     AppendLogLine(m_log, common::FormatString(SJIS("外部定義ファイル【%s】の読み込みに失敗しました。"), path.c_str()));
     FlushLogToDebug(m_log);
     return false;

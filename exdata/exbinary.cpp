@@ -7,8 +7,8 @@
 
 #include "base/fileimage.h"
 #include "base/format/format.h"
-#include "base/nutria.h"
 #include "base/sjis.h"
+#include "base/wholeinflate.h"
 #include "exdata/definefactory.h"
 #include "exdata/definetree.h"
 #include "exdata/exlog.h"
@@ -35,26 +35,31 @@ bool ReadCounted(fileimage::CFileImageAnalyser& reader, std::string& out) {
   return reader.ReadFixedString(out, static_cast<int>(length));
 }
 
-// Rows without cells consume no bytes: their count is held to the bytes
-// that remain as if each row took at least one cell's type word, so a
-// damaged count cannot make millions of rows out of nothing.
+// Every cell takes at least its type word.
 bool RowCountFits(uint32_t rows, uint32_t cellsPerRow, size_t remaining) {
-  const uint64_t cells = extf::IsListCount(cellsPerRow) ? cellsPerRow : 1;
-  return uint64_t{rows} * cells * 4 <= remaining;
+  return uint64_t{rows} * cellsPerRow * 4 <= remaining;
 }
 
 }  // namespace
 
-void DescrambleEXData(uint8_t* bytes, size_t size) {
-  static constexpr auto kTable = [] {
-    std::array<uint8_t, 256> table{};
-    for (int b = 0; b < 256; ++b)
-      table[static_cast<size_t>(b)] = extf::DescrambleByte(static_cast<uint8_t>(b));
-    return table;
-  }();
+namespace {
+
+constexpr auto kDescrambleTable = [] {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    table[static_cast<size_t>(b)] = extf::DescrambleByte(static_cast<uint8_t>(b));
+  return table;
+}();
+
+// Unscrambles `size` bytes from `in` into `out` (which may be `in`).
+void Descramble(uint8_t* out, const uint8_t* in, size_t size) {
   for (size_t i = 0; i < size; ++i)
-    bytes[i] = kTable[bytes[i]];
+    out[i] = kDescrambleTable[in[i]];
 }
+
+}  // namespace
+
+void DescrambleEXData(uint8_t* bytes, size_t size) { Descramble(bytes, bytes, size); }
 
 void CEXBinaryAnalyser::Log(const std::string& line) { AppendLogLine(*m_log, line); }
 
@@ -69,10 +74,11 @@ bool CEXBinaryAnalyser::Analyse(const uint8_t* data, size_t size, CDefineDataFac
   int32_t recordCount = 0;
   if (!ReadHeader(reader, recordCount))
     return false;
-  std::vector<uint8_t> unpacked;
-  if (!ReadData(reader, unpacked))
+  Buffer unpacked;
+  size_t unpackedSize = 0;
+  if (!ReadData(reader, unpacked, unpackedSize))
     return false;
-  Reader records(unpacked.data(), unpacked.size());
+  Reader records(unpacked.get(), unpackedSize);
   return ReadRecords(records, recordCount, set);
 }
 
@@ -96,33 +102,36 @@ bool CEXBinaryAnalyser::ReadHeader(Reader& reader, int32_t& recordCount) {
          version == extf::kVersion && body.ReadInt32(recordCount);
 }
 
-bool CEXBinaryAnalyser::ReadData(Reader& reader, std::vector<uint8_t>& unpacked) {
+bool CEXBinaryAnalyser::ReadData(Reader& reader, Buffer& unpacked, size_t& unpackedSize) {
   if (reader.GetRemaining() < 8) {
     Log(DataFailure());
     return false;
   }
   uint32_t packedSize = 0;
-  uint32_t unpackedSize = 0;
-  if (!reader.Skip(4) || !ReadU32(reader, packedSize) || !ReadU32(reader, unpackedSize))
+  uint32_t declared = 0;
+  if (!reader.Skip(4) || !ReadU32(reader, packedSize) || !ReadU32(reader, declared))
     return false;
   if (packedSize > reader.GetRemaining() || packedSize > uint32_t{INT32_MAX}) {
     Log(DataFailure());
     return false;
   }
-  // The buffer is made from the declared size only when the packed bytes
-  // could inflate to it at all.
-  if (unpackedSize > uint32_t{INT32_MAX} || unpackedSize > uint64_t{packedSize} * kMaxInflateRatio + 64)
+  // A size the packed bytes could never inflate to, or more than any EX
+  // data holds, is refused before anything is made for it (as a stream
+  // that does not inflate: without a line of its own).
+  if (declared > kMaxUnpackedBytes || declared > uint64_t{packedSize} * kMaxInflateRatio + 64)
     return false;
-  std::vector<uint8_t> packed(reader.GetCursor(), reader.GetCursor() + packedSize);
+  // The packed bytes are unscrambled on their way out of the image.
+  std::unique_ptr<uint8_t[]> packed(new uint8_t[packedSize > 0 ? packedSize : 1]);
+  Descramble(packed.get(), reader.GetCursor(), packedSize);
   reader.Skip(static_cast<int>(packedSize));
-  DescrambleEXData(packed.data(), packed.size());
 
-  const common::CInterfacePtr<IDecompressor> inflater = nutria::CreateZlibDecompressor();
-  if (inflater.IsNull())
+  // Zeroed memory from the system: pages the stream does not reach are
+  // never touched, and a stream that ends early leaves zeros behind it.
+  unpacked.reset(static_cast<uint8_t*>(std::calloc(declared > 0 ? declared : 1, 1)));
+  if (!unpacked)
     return false;
-  unpacked.resize(unpackedSize);
-  return inflater->Decompress(unpacked.data(), static_cast<int32_t>(unpackedSize), packed.data(),
-                              static_cast<int32_t>(packedSize));
+  unpackedSize = declared;
+  return nutria::InflateWhole(packed.get(), packedSize, unpacked.get(), declared);
 }
 
 bool CEXBinaryAnalyser::ReadRecords(Reader& reader, int32_t recordCount, CDefineDataFactory& set) {
@@ -142,11 +151,15 @@ bool CEXBinaryAnalyser::ReadRecords(Reader& reader, int32_t recordCount, CDefine
     std::string name;
     if (!ReadCounted(reader, name))
       return false;
-    if (set.Exists(name)) {
+    // A plain name takes one look-up; a dotted or quoted one is checked as a
+    // path, as a reader would ask for it.
+    const bool plain = name.find_first_of(".\"") == std::string::npos;
+    CDefineData* record =
+        plain ? set.CreatePlain(name, kNoLine) : (set.Exists(name) ? nullptr : set.GetOrCreate(name, kNoLine));
+    if (!record) {
       Log(SJIS("定義名が重複しています"));
       return false;
     }
-    CDefineData* record = set.GetOrCreate(name, kNoLine);
     if (!ReadValue(reader, type, *record, 0)) {
       Log(NamedDataFailure(name));
       return false;
@@ -201,7 +214,7 @@ bool CEXBinaryAnalyser::ReadString(Reader& reader, CDefineData& target) {
   if (!ReadCounted(reader, text))
     return false;
   target.SetType(kTypeString);
-  target.SetString(text);
+  target.SetString(std::move(text));
   return true;
 }
 
@@ -274,9 +287,14 @@ bool CEXBinaryAnalyser::ReadRows(Reader& reader, CDefineDataTable& table, int de
     return false;
   if (!extf::IsListCount(rows))
     return true;
-  if (!RowCountFits(rows, cellsPerRow, reader.GetRemaining()))
-    return false;
   const uint32_t cells = extf::IsListCount(cellsPerRow) ? cellsPerRow : 0;
+  // Rows with cells are bounded by the bytes their cells take; rows without
+  // cells take no bytes, so one analysis makes at most kMaxRowsWithoutCells
+  // of them.
+  if (cells > 0 ? !RowCountFits(rows, cells, reader.GetRemaining()) : rows > m_rowsWithoutCellsLeft)
+    return false;
+  if (cells == 0)
+    m_rowsWithoutCellsLeft -= rows;
   table.ReserveRows(table.RowCount() + rows);
   for (uint32_t r = 0; r < rows; ++r) {
     CDefineDataArray& row = *table.AddRow();

@@ -3,15 +3,17 @@
 // analysis log it writes its error lines to.
 //
 // Outside input is checked before it is trusted: the unpacked size against
-// what the packed bytes can inflate to, every count against the bytes that
-// remain, and the nesting of arrays, tables and tree nodes against
-// kMaxNestingDepth.  Definitions read before a failure stay in the set.
+// kMaxUnpackedBytes and what the packed bytes can inflate to, every count
+// against the bytes that remain, and the nesting of arrays, tables and tree
+// nodes against kMaxNestingDepth.  The unpacked buffer takes memory only as
+// the stream fills it.  Definitions read before a failure stay in the set.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace fileimage {
 class CFileImageAnalyser;
@@ -33,6 +35,14 @@ public:
   static constexpr int kMaxNestingDepth = 128;
   // zlib cannot inflate one byte to more than this many.
   static constexpr uint64_t kMaxInflateRatio = 1032;
+  // The most the record stream of one image may unpack to, and the most a
+  // compiled EX file may hold (its packed stream is never much larger than
+  // what it unpacks to).
+  static constexpr uint32_t kMaxUnpackedBytes = 256u << 20;
+  static constexpr uint32_t kMaxImageBytes = kMaxUnpackedBytes + (1u << 20);
+  // Table rows without cells take no bytes; one analysis makes at most this
+  // many of them.
+  static constexpr uint32_t kMaxRowsWithoutCells = 1u << 20;
 
   explicit CEXBinaryAnalyser(std::string* log) : m_log(log) {}
   virtual ~CEXBinaryAnalyser() = default;
@@ -42,9 +52,13 @@ public:
 
 private:
   using Reader = fileimage::CFileImageAnalyser;
+  struct SFree {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  using Buffer = std::unique_ptr<uint8_t[], SFree>;
 
   bool ReadHeader(Reader& reader, int32_t& recordCount);
-  bool ReadData(Reader& reader, std::vector<uint8_t>& unpacked);
+  bool ReadData(Reader& reader, Buffer& unpacked, size_t& unpackedSize);
   bool ReadRecords(Reader& reader, int32_t recordCount, CDefineDataFactory& set);
 
   bool ReadValue(Reader& reader, uint32_t type, CDefineData& target, int depth);
@@ -62,6 +76,7 @@ private:
   void Log(const std::string& line);
 
   std::string* m_log;
+  uint32_t m_rowsWithoutCellsLeft = kMaxRowsWithoutCells;
 };
 
 }  // namespace exfile

@@ -11,6 +11,7 @@
 // Lookups by masked name equal byte-wise comparison of the plain names.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -22,9 +23,11 @@ inline constexpr uint32_t kMaskWord = 0x01010101u * kMaskByte;
 inline int32_t MaskInt(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) ^ kMaskWord); }
 float MaskFloat(float value);
 std::string MaskString(const std::string& text);
+void MaskStringInPlace(std::string& text);
 
-// A float's masked bit pattern, and back.
-uint32_t MaskFloatBits(float value);
-float UnmaskFloatBits(uint32_t bits);
+// A float's masked bit pattern, and back.  The mask word holds the same
+// byte in every position, so the host's byte order does not change them.
+inline uint32_t MaskFloatBits(float value) { return std::bit_cast<uint32_t>(value) ^ kMaskWord; }
+inline float UnmaskFloatBits(uint32_t bits) { return std::bit_cast<float>(bits ^ kMaskWord); }
 
 }  // namespace exfile

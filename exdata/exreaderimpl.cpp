@@ -30,8 +30,7 @@ IDebugFile* ScriptConstants() {
   IMainSystem* mainSystem = MainSystemHolder();
   if (!mainSystem)
     return nullptr;
-  const SInterfaceId id = common::InterfaceIdOf<IDebugFile>();
-  return static_cast<IDebugFile*>(mainSystem->QueryInterface(&id));
+  return common::Query<IDebugFile>(mainSystem);
 }
 
 // A new reader filled by `load`; on failure the dialog shows its log and

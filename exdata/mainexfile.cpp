@@ -9,6 +9,7 @@
 #include "base/fileimage.h"
 #include "base/idmanager.h"
 #include "base/path.h"
+#include "exdata/exbinary.h"
 #include "exdata/exfile.h"
 #include "exdata/exreaderwrappers.h"
 #include "interfaces/idebugfile.h"
@@ -97,12 +98,10 @@ bool LoadMainEXFile(IMainSystem* mainSystem) {
   SState* state = State().get();
   if (!state || !mainSystem)
     return false;
-  const SInterfaceId iniId = common::InterfaceIdOf<IQeb40Ini2>();
-  auto* ini = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&iniId));
+  auto* ini = common::Query<IQeb40Ini2>(mainSystem);
   if (!ini)
     return false;
-  const SInterfaceId debugId = common::InterfaceIdOf<IDebugMode>();
-  auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(&debugId));
+  auto* debugMode = common::Query<IDebugMode>(mainSystem);
   const bool debug = debugMode && debugMode->IsDebugMode();
   exfile::SetMainSystem(mainSystem);
 
@@ -180,7 +179,7 @@ IEXReader* GetEXReaderByID(int32_t number) {
 int32_t LoadEXFileByPath(const std::string& path) {
   SState* state = State().get();
   std::vector<uint8_t> bytes;
-  if (!state || !filesystem::ReadFileToVector(path, bytes))
+  if (!state || !filesystem::ReadFileToVector(path, bytes, exfile::CEXBinaryAnalyser::kMaxImageBytes))
     return -1;
   const common::CInterfacePtr<IEXReader> reader = exfile::CreateEXReaderFromImage(bytes.data(), bytes.size());
   if (!reader)
@@ -258,7 +257,7 @@ bool RestoreLoadedFile(int32_t number, const std::string& path) {
   if (number < kFirstFileNumber)
     return false;
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(path, bytes))
+  if (!filesystem::ReadFileToVector(path, bytes, exfile::CEXBinaryAnalyser::kMaxImageBytes))
     return false;
   const common::CInterfacePtr<IEXReader> reader = exfile::CreateEXReaderFromImage(bytes.data(), bytes.size());
   if (!reader)

@@ -21,6 +21,8 @@ namespace {
 
 using common::CInterfacePtr;
 
+constexpr int64_t kMaxComposedPixels = int64_t{1} << 22;
+
 CInterfacePtr<ISurface> Plain(int width, int height) {
   return common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(width, height, true, true));
 }
@@ -113,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cgmanager::SDCFFile dcf;
   cgmanager::SPCFFile pcf;
   cgmanager::SCCRFile ccr;
-  (void)cgmanager::ParseDCF(data, size, dcf);
-  (void)cgmanager::ParsePCF(data, size, pcf);
-  (void)cgmanager::ParseCCR(data, size, ccr);
+  const bool isDCF = cgmanager::ParseDCF(data, size, dcf);
+  const bool isPCF = cgmanager::ParsePCF(data, size, pcf);
+  const bool isCCR = cgmanager::ParseCCR(data, size, ccr);
   // The queries read leading parts only; the readers must stay inside them.
   for (size_t head : {size_t(cgmanager::kSizeHeadBytes), size_t(cgmanager::kInfoHeadBytes), size}) {
     const size_t length = head < size ? head : size;
@@ -126,7 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)cgmanager::ReadCCRInfo(data, length);
   }
 
+  // Pictures up to the engine's image cap are sound but slow to make and
+  // clear: composition is left out for those above a few million pixels,
+  // which the tests cover.
+  const auto pixels = [](int64_t width, int64_t height) { return width * height; };
   decodecg::CDecodeCG decoder{CInterfacePtr<ISurfaceFactory>(&CFuzzBases::Factory())};
+  const auto largeImage = [&decoder, &pixels](const uint8_t* image, size_t imageSize) {
+    int32_t width = 0, height = 0;
+    return image && imageSize <= size_t(INT32_MAX) &&
+           decoder.GetSize(image, static_cast<int32_t>(imageSize), width, height) &&
+           pixels(width, height) > kMaxComposedPixels;
+  };
+  if ((isDCF && (pixels(dcf.width, dcf.height) > kMaxComposedPixels || largeImage(dcf.image, dcf.imageSize))) ||
+      (isPCF && (pixels(pcf.width, pcf.height) > kMaxComposedPixels || largeImage(pcf.image, pcf.imageSize))) ||
+      (isCCR && pixels(ccr.width, ccr.height) > kMaxComposedPixels))
+    return 0;
+
   CFuzzBases bases(data, size, &decoder, 0);
   CInterfacePtr<ISurface> composed = CFuzzBases::Compose(data, size, &decoder, bases);
   fuzzimage::Touch(composed.Get());

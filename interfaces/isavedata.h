@@ -14,6 +14,9 @@ class ISaveData : public IInterface {
 public:
   virtual bool Write(const std::string& fileName, const std::vector<uint8_t>& bytes) = 0;
   virtual bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) = 0;
+  // Read for files of a kind that holds at most maxBytes bytes: a bigger file
+  // fails before it is read.
+  virtual bool ReadAtMost(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t maxBytes) = 0;
   virtual bool Exists(const std::string& fileName) = 0;
   // True when no such file exists or it was deleted.
   virtual bool Delete(const std::string& fileName) = 0;

@@ -144,6 +144,8 @@ std::vector<std::string> ZenityArguments(const SFileDialogRequest& request) {
     args.push_back("--confirm-overwrite");
   if (request.kind == SFileDialogRequest::kFolder)
     args.push_back("--directory");
+  if (request.attachTo != 0)
+    args.push_back("--attach=" + std::to_string(request.attachTo));
   if (!request.title.empty())
     args.push_back("--title=" + request.title);
   if (!request.initialPath.empty())

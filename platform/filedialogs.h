@@ -3,6 +3,7 @@
 // dialog answers "cancelled".  Texts and paths at this edge are UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct SFileDialogRequest {
   std::vector<SFileFilter> filters;
   int filterIndex = 1;  // the filter shown first, counted from 1
   bool confirmOverwrite = false;
+  // The window system's id of the window the dialog belongs to (an X11
+  // window); 0 shows it on its own.
+  uint64_t attachTo = 0;
 };
 
 struct SFileDialogResult {

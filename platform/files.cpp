@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -146,6 +147,16 @@ bool SyncFolder(const std::string& folder) {
   const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
   ::close(fd);
   return ok;
+}
+
+// An exclusive lock on an open file: waiting for it when `wait` is set,
+// otherwise false at once while someone else holds it.
+bool LockFile(int fd, bool wait) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 bool MakeFoldersDown(const std::string& path) {
@@ -409,34 +420,48 @@ bool CAtomicFile::Open(const std::string& path) {
   std::string target;
   if (!ResolveForCreate(path, target))
     return false;
-  struct stat link;
-  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char* real = ::realpath(target.c_str(), nullptr);
-    if (!real)
-      return false;  // a dangling link: there is no file to replace
-    target = real;
-    std::free(real);
-  }
+  // A link at the target is never written through: the new file replaces
+  // the link itself, so a link planted in a settings or save folder cannot
+  // carry a write anywhere else.
   struct stat existing;
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode))
+  const bool present = ::lstat(target.c_str(), &existing) == 0;
+  const bool replacesFile = present && S_ISREG(existing.st_mode);
+  if (present && !replacesFile && !S_ISLNK(existing.st_mode))
     return false;
+  RemoveStaleTemporaryFiles(target);
   // The temporary name is hidden and tells whose it is; a name near the
   // file system's limit gets a short one instead.
   const std::string name = NameOf(target);
   const std::string leaf = name.size() <= kMaxOwnedTemporaryName ? TemporaryPrefix(name) + "XXXXXX" : ".tmp-XXXXXX";
   const std::string pattern = FolderOf(target) == "." ? leaf : Join(FolderOf(target), leaf);
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  // A replaced file keeps its permissions; a new one gets the usual 0644.
-  ::fchmod(fd, exists ? (existing.st_mode & 07777) : 0644);
-  m_fd = fd;
-  m_target = target;
-  m_temporary = temporary.data();
-  return true;
+  // The temporary file is locked while it is written: a writer cleaning up
+  // stale files (RemoveStaleTemporaryFiles) leaves locked ones alone.  One
+  // removed between its creation and its lock is made again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+      return false;
+    struct stat own;
+    if (!LockFile(fd, true) || ::fstat(fd, &own) != 0) {
+      ::close(fd);
+      ::unlink(temporary.data());
+      return false;
+    }
+    if (own.st_nlink == 0) {
+      ::close(fd);
+      continue;
+    }
+    // A replaced file keeps its permissions; a new one (or one replacing a
+    // link) gets the usual 0644.
+    ::fchmod(fd, replacesFile ? (existing.st_mode & 07777) : 0644);
+    m_fd = fd;
+    m_target = target;
+    m_temporary = temporary.data();
+    return true;
+  }
+  return false;
 }
 
 bool CAtomicFile::Write(const void* data, size_t count) {
@@ -454,15 +479,18 @@ bool CAtomicFile::Seek(uint64_t offset) {
 bool CAtomicFile::Commit() {
   if (m_fd < 0)
     return false;
+  // The file is renamed while it is still open and locked, so no cleanup of
+  // stale files can take it in between.
   const bool synced = ::fsync(m_fd) == 0;
-  const bool closed = ::close(m_fd) == 0;
-  m_fd = -1;
-  if (!synced || !closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+  const bool renamed = synced && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+  if (!renamed)
     ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-    return false;
-  }
+  // The data is on the disk already, so closing cannot lose it.
+  ::close(m_fd);
+  m_fd = -1;
   m_temporary.clear();
+  if (!renamed)
+    return false;
   // The rename is durable once the folder is flushed; the data already is.
   SyncFolder(FolderOf(m_target));
   return true;
@@ -477,6 +505,46 @@ void CAtomicFile::Abandon() {
   m_temporary.clear();
 }
 
+CInPlaceFile::EOpen CInPlaceFile::Open(const std::string& path) {
+  Close();
+  std::string target;
+  if (!ResolveForCreate(path, target))
+    return EOpen::kFailed;
+  // Not emptied before the lock is held: a file another writer holds keeps
+  // what it has.
+  int fd;
+  do {
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return EOpen::kFailed;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return EOpen::kFailed;
+  }
+  if (!LockFile(fd, false)) {
+    ::close(fd);
+    return EOpen::kInUse;
+  }
+  if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return EOpen::kFailed;
+  }
+  m_fd = fd;
+  return EOpen::kOpened;
+}
+
+bool CInPlaceFile::Write(const void* data, size_t count) { return m_fd >= 0 && WriteAll(m_fd, data, count); }
+
+bool CInPlaceFile::Close() {
+  if (m_fd < 0)
+    return true;
+  const int fd = m_fd;
+  m_fd = -1;
+  return ::close(fd) == 0;
+}
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t count) {
   CAtomicFile file;
   if (!file.Open(path))
@@ -486,32 +554,58 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t count) {
   return file.Commit();
 }
 
+namespace {
+
+// Removes the file when it is a regular file of this user that no writer
+// holds locked.
+void RemoveIfStale(const std::string& stale) {
+  const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return;
+  // A writer still at work holds the lock of its file; only files nobody
+  // holds are left over from writers that ended before committing.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && LockFile(fd, false))
+    ::unlink(stale.c_str());
+  ::close(fd);
+}
+
+// ".<name>.tmp-" and six characters, or ".tmp-" and six characters.
+bool IsTemporaryName(const std::string& name) {
+  const size_t suffix = 5 + kTemporaryRandomLength;
+  return name.size() >= suffix && name[0] == '.' && name.compare(name.size() - suffix, 5, ".tmp-") == 0;
+}
+
+}  // namespace
+
 void RemoveStaleTemporaryFiles(const std::string& path) {
-  std::string target = path;
-  struct stat link;
-  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char* real = ::realpath(target.c_str(), nullptr);
-    if (!real)
-      return;
-    target = real;
-    std::free(real);
-  }
-  const std::string name = NameOf(target);
+  const std::string name = NameOf(path);
   if (name.empty() || name.size() > kMaxOwnedTemporaryName)
     return;
-  const std::string folder = FolderOf(target);
+  const std::string folder = FolderOf(path);
   const std::string prefix = TemporaryPrefix(name);
   std::vector<SFolderEntry> entries;
   if (!ListFolder(folder, entries))
     return;
   for (const SFolderEntry& entry : entries) {
-    if (entry.name.size() != prefix.size() + kTemporaryRandomLength ||
-        entry.name.compare(0, prefix.size(), prefix) != 0)
-      continue;
-    const std::string stale = Join(folder, entry.name);
+    if (entry.name.size() == prefix.size() + kTemporaryRandomLength && entry.name.compare(0, prefix.size(), prefix) == 0)
+      RemoveIfStale(Join(folder, entry.name));
+  }
+}
+
+void RemoveStaleTemporaryFilesIn(const std::string& folder, int maxDepth) {
+  std::vector<SFolderEntry> entries;
+  if (maxDepth < 0 || !ListFolder(folder, entries))
+    return;
+  for (const SFolderEntry& entry : entries) {
+    const std::string path = Join(folder, entry.name);
     struct stat st;
-    if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-      ::unlink(stale.c_str());
+    if (::lstat(path.c_str(), &st) != 0)
+      continue;
+    if (S_ISDIR(st.st_mode))
+      RemoveStaleTemporaryFilesIn(path, maxDepth - 1);
+    else if (IsTemporaryName(entry.name))
+      RemoveIfStale(path);
   }
 }
 

@@ -115,12 +115,15 @@ private:
 // ---------------------------------------------------------------------------
 // Writing
 
-// A file being written atomically.  Open creates a temporary file in the
-// target's folder; Write and Seek go to it; Commit flushes it to the disk and
-// renames it over the target (then flushes the folder); Abandon removes it and
-// leaves the target as it was.  Destruction abandons an uncommitted file.
-// A target that is a symbolic link is written through: the file it points at
-// is replaced and the link stays.
+// A file being written atomically.  Open first removes what earlier writes
+// of the same target that were cut short left beside it
+// (RemoveStaleTemporaryFiles), then creates a temporary file in the target's
+// folder, locked while this object holds it; Write and Seek go to it; Commit
+// flushes it to the disk and renames it over the target (then flushes the
+// folder); Abandon removes it and leaves the target as it was.  Destruction
+// abandons an uncommitted file.  A target that is a symbolic link is never
+// written through: the new file replaces the link itself and what the link
+// pointed at stays as it was.
 class CAtomicFile {
 public:
   CAtomicFile() = default;
@@ -142,15 +145,45 @@ private:
   std::string m_temporary;
 };
 
+// A file written in place, for files a program writes piece by piece and
+// may read back while it writes (logs, texts a script writes): Open makes
+// the file when missing and empties it; every Write goes straight to it.
+// While one object holds a file, no other in-place writer of this process
+// or another can open it (an exclusive lock on the file; readers are not
+// kept out).  A file that is not a regular file is refused.
+class CInPlaceFile {
+public:
+  enum class EOpen { kOpened, kInUse, kFailed };
+
+  CInPlaceFile() = default;
+  ~CInPlaceFile() { Close(); }
+  CInPlaceFile(const CInPlaceFile&) = delete;
+  CInPlaceFile& operator=(const CInPlaceFile&) = delete;
+
+  EOpen Open(const std::string& path);
+  bool IsOpen() const { return m_fd >= 0; }
+  bool Write(const void* data, size_t count);
+  bool Close();
+
+private:
+  int m_fd = -1;
+};
+
 // Writes a whole file atomically.
 bool WriteWholeFile(const std::string& path, const void* data, size_t count);
 
 // Removes what atomic writes of this target that were cut short (a killed
-// process) left beside it: regular files named as CAtomicFile names its
-// temporary files for that target.  For the writer of a file, before it
-// writes the file again; a write of the same file running at the same time
-// would lose its temporary file.
+// process) left beside it: regular files of this user named as CAtomicFile
+// names its temporary files for that target that no writer holds locked.
+// Writes of the same target running at the same time, in this process or
+// another, keep their temporary files.
 void RemoveStaleTemporaryFiles(const std::string& path);
+// The same for every target in a folder and the folders below it, down to
+// maxDepth levels (links to folders are not followed): every regular file
+// of this user named as CAtomicFile names its temporary files that no
+// writer holds locked.  For the start of a program that writes into the
+// folder, so that writes a kill cut short leave nothing for long.
+void RemoveStaleTemporaryFilesIn(const std::string& folder, int maxDepth);
 
 // ---------------------------------------------------------------------------
 // Known folders (UTF-8, without a trailing separator); each is created when

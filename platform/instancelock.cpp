@@ -29,34 +29,35 @@ std::string WithoutTrailingSlashes(std::string folder) {
   return folder;
 }
 
-// "$TMPDIR/tazre-<uid>" (or below /tmp), made with mode 0700 when missing.
-std::string PrivateTemporaryFolder() {
+// "$TMPDIR/tazre-<uid>" (or below /tmp), made with mode 0700 when missing;
+// empty when it is not private, with its path in `refused`.
+std::string PrivateTemporaryFolder(std::string& refused) {
   const char* temporary = std::getenv("TMPDIR");
   std::string base = temporary && temporary[0] == '/' ? WithoutTrailingSlashes(temporary) : std::string("/tmp");
   if (base == "/")
     base.clear();
   const std::string folder = base + "/tazre-" + std::to_string(static_cast<unsigned long>(geteuid()));
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+  if ((mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) || !IsPrivateFolder(folder)) {
+    refused = folder;
     return std::string();
-  return IsPrivateFolder(folder) ? folder : std::string();
+  }
+  return folder;
 }
 
-std::string LockFolder() {
+std::string LockFolder(std::string& refused) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') {
     const std::string folder = WithoutTrailingSlashes(runtime);
     if (IsPrivateFolder(folder))
       return folder;
   }
-  return PrivateTemporaryFolder();
+  return PrivateTemporaryFolder(refused);
 }
 
-}  // namespace
-
-std::string InstanceLockPath(std::string_view name) {
+std::string LockPath(std::string_view name, std::string& refused) {
   // The shared-memory object name already is "/tazre-<uid>-<escaped>": one
   // safe path component behind a slash.
-  std::string folder = LockFolder();
+  std::string folder = LockFolder(refused);
   if (folder.empty())
     return std::string();
   if (folder == "/")
@@ -64,21 +65,34 @@ std::string InstanceLockPath(std::string_view name) {
   return folder + SharedMemoryObjectName(name) + ".lock";
 }
 
+}  // namespace
+
+std::string InstanceLockPath(std::string_view name) {
+  std::string refused;
+  return LockPath(name, refused);
+}
+
 CInstanceLock::EResult CInstanceLock::Acquire(std::string_view name) {
   Release();
-  const std::string path = InstanceLockPath(name);
+  m_refused.clear();
+  const std::string path = LockPath(name, m_refused);
   if (path.empty())
     return EResult::Failed;
   int fd;
   do {
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
+  if (fd < 0) {
+    // A link or another user's file in the way.
+    if (errno == ELOOP || errno == EACCES)
+      m_refused = path;
     return EResult::Failed;
+  }
 
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
     close(fd);
+    m_refused = path;
     return EResult::Failed;
   }
   int result;

@@ -45,9 +45,14 @@ public:
   EResult Acquire(std::string_view name);
   void Release();
   bool IsHeld() const { return m_fd >= 0; }
+  // After a failed Acquire: the folder or file that was refused because
+  // another user could reach it (made by another user, writable by others,
+  // a link, no regular file); empty for other failures.
+  const std::string& RefusedPath() const { return m_refused; }
 
 private:
   int m_fd = -1;
+  std::string m_refused;
 };
 
 }  // namespace platform

@@ -40,11 +40,6 @@ void OnTerminationSignal(int signalNumber) {
   raise(signalNumber);
 }
 
-void ShortSleep() {
-  timespec ts{0, kPollMilliseconds * 1000000L};
-  nanosleep(&ts, nullptr);
-}
-
 // A process that has ended but was not reaped yet ("Z") or is being torn down
 // ("X") still answers kill(pid, 0); its state in /proc tells.
 bool IsZombie(int processId) {
@@ -105,56 +100,85 @@ void ClearTerminationRequest() {
   g_terminationSeenAt.store(kNotSeen);
 }
 
-bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump) {
-  if (processId <= 0)
-    return true;
+namespace {
+
+// One look at the process: ended (true) or not (false); `failed` when the
+// look itself failed.
+bool ProbeEnded(int processId, bool& failed) {
+  if (kill(processId, 0) != 0) {
+    if (errno == ESRCH)
+      return true;
+    if (errno != EPERM) {
+      failed = true;
+      return false;
+    }
+  }
+  return IsZombie(processId);
+}
+
+// The wait of both forms: through a process descriptor when `descriptor` is
+// at least 0, by probing otherwise.  Time is the engine's clock, which also
+// sleeps between the looks, so a test's manual clock runs a long wait out
+// at once.
+EProcessWait WaitLoop(int processId, int descriptor, uint64_t timeoutMilliseconds,
+                      const std::function<void()>& pump) {
+  const uint64_t start = Clock().Milliseconds();
   for (;;) {
     if (TerminationRequested())
-      return false;
-    if (kill(processId, 0) != 0) {
-      if (errno == ESRCH)
-        return true;
-      if (errno != EPERM)
-        return false;
+      return EProcessWait::Interrupted;
+    if (descriptor >= 0) {
+      pollfd entry{descriptor, POLLIN, 0};
+      const int ready = poll(&entry, 1, 0);
+      if (ready > 0)
+        return (entry.revents & POLLIN) != 0 ? EProcessWait::Ended : EProcessWait::Failed;
+      if (ready < 0 && errno != EINTR)
+        return EProcessWait::Failed;
+    } else {
+      bool failed = false;
+      if (ProbeEnded(processId, failed))
+        return EProcessWait::Ended;
+      if (failed)
+        return EProcessWait::Failed;
     }
-    if (IsZombie(processId))
-      return true;
+    if (Clock().Milliseconds() - start >= timeoutMilliseconds)
+      return EProcessWait::TimedOut;
     if (pump)
       pump();
-    ShortSleep();
+    Clock().Sleep(kPollMilliseconds);
   }
 }
 
-bool WaitForProcessExit(int processId, const std::function<void()>& pump) {
+EProcessWait Wait(int processId, uint64_t timeoutMilliseconds, const std::function<void()>& pump, bool probing) {
   if (processId <= 0)
-    return true;
+    return EProcessWait::Ended;
 #ifdef SYS_pidfd_open
-  const long fd = syscall(SYS_pidfd_open, processId, 0);
-  if (fd < 0) {
-    if (errno == ESRCH)
-      return true;
-    return WaitForProcessExitByProbing(processId, pump);
-  }
-  bool ended = false;
-  for (;;) {
-    if (TerminationRequested())
-      break;
-    pollfd entry{static_cast<int>(fd), POLLIN, 0};
-    const int ready = poll(&entry, 1, kPollMilliseconds);
-    if (ready > 0) {
-      ended = (entry.revents & POLLIN) != 0;
-      break;
+  if (!probing) {
+    const long fd = syscall(SYS_pidfd_open, processId, 0);
+    if (fd < 0 && errno == ESRCH)
+      return EProcessWait::Ended;
+    if (fd >= 0) {
+      const EProcessWait result = WaitLoop(processId, static_cast<int>(fd), timeoutMilliseconds, pump);
+      close(static_cast<int>(fd));
+      return result;
     }
-    if (ready < 0 && errno != EINTR)
-      break;
-    if (pump)
-      pump();
   }
-  close(static_cast<int>(fd));
-  return ended;
-#else
-  return WaitForProcessExitByProbing(processId, pump);
 #endif
+  return WaitLoop(processId, -1, timeoutMilliseconds, pump);
+}
+
+}  // namespace
+
+bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump) {
+  return Wait(processId, kNoTimeout, pump, true) == EProcessWait::Ended;
+}
+
+bool WaitForProcessExit(int processId, const std::function<void()>& pump) {
+  return Wait(processId, kNoTimeout, pump, false) == EProcessWait::Ended;
+}
+
+EProcessWait WaitForProcessExitWithin(int processId, uint64_t timeoutMilliseconds,
+                                      const std::function<void()>& pump) {
+  return Wait(processId, timeoutMilliseconds, pump, false);
 }
 
 uint64_t WorkingSetBytes() {

@@ -8,7 +8,7 @@
 namespace platform {
 
 // Waits until the process with the given id has ended, calling pump (when
-// set) between checks, about every 10 ms.  True when it ended or does not
+// set) between checks, about every 10 ms (on the engine's clock).  True when it ended or does not
 // exist (ids of 0 or below count as not existing: they name process groups);
 // false when the wait itself fails or a termination signal (below) asked the
 // engine to end.  A child of the caller that has ended but was not reaped
@@ -17,6 +17,19 @@ bool WaitForProcessExit(int processId, const std::function<void()>& pump);
 // The same without a process descriptor, by probing the process every 10 ms:
 // what WaitForProcessExit falls back to on kernels that cannot give one.
 bool WaitForProcessExitByProbing(int processId, const std::function<void()>& pump);
+
+// The same wait, given up after timeoutMilliseconds on the engine's clock
+// (platform/clock.h), which also paces the looks: a test's manual clock runs
+// a long wait out at once.
+enum class EProcessWait {
+  Ended,        // the process ended or does not exist
+  TimedOut,     // it still runs
+  Interrupted,  // a termination signal asked the engine to end
+  Failed,       // the wait itself failed
+};
+inline constexpr uint64_t kNoTimeout = ~uint64_t(0);
+EProcessWait WaitForProcessExitWithin(int processId, uint64_t timeoutMilliseconds,
+                                      const std::function<void()>& pump);
 
 // Termination signals.  Once installed, the first SIGINT or SIGTERM only
 // raises a request.  The window system takes it once and hands it on as the

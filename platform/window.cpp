@@ -2,8 +2,11 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/gfx/device.h"
 #include "platform/pixelwindow.h"
@@ -94,11 +97,23 @@ bool CNullWindow::PollEvent(SEvent& event) {
 
 namespace {
 
+// The windows this layer made and has not destroyed: a handle is looked up
+// here before it is taken for one.
+std::mutex g_windowsLock;
+std::set<SDL_Window*> g_windows;
+
 class CSDLWindow final : public IWindow {
 public:
   // Takes one reference on SDL's video subsystem, released by the destructor.
-  explicit CSDLWindow(SDL_Window* window) : m_window(window) {}
+  explicit CSDLWindow(SDL_Window* window) : m_window(window) {
+    std::lock_guard<std::mutex> lock(g_windowsLock);
+    g_windows.insert(window);
+  }
   ~CSDLWindow() override {
+    {
+      std::lock_guard<std::mutex> lock(g_windowsLock);
+      g_windows.erase(m_window);
+    }
     gfx::ForgetWindow(m_window);
     SDL_DestroyWindow(m_window);
     QuitVideo();
@@ -340,6 +355,22 @@ bool HoldVideo(std::string& error) {
 }
 
 void ReleaseVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+uint64_t SystemWindowIdOf(uintptr_t handle) {
+  SDL_Window* window = reinterpret_cast<SDL_Window*>(handle);
+  std::lock_guard<std::mutex> lock(g_windowsLock);
+  if (handle == 0 || g_windows.count(window) == 0)
+    return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info))
+    return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11)
+    return static_cast<uint64_t>(info.info.x11.window);
+#endif
+  return 0;
+}
 
 bool IsHeadlessWindow(const IWindow& window) {
   if (window.IsHeadless())

@@ -145,6 +145,11 @@ WindowFactory SetWindowFactory(WindowFactory factory);
 // null window: nobody can see it or close it.
 bool IsHeadlessWindow(const IWindow& window);
 
+// The window system's own id of the window behind a handle (IWindow's
+// GetHandle): the X11 window id on X11; 0 for any other handle or window
+// system.
+uint64_t SystemWindowIdOf(uintptr_t handle);
+
 // The video system behind the windows, for tests that choose a driver: whether
 // it runs, the name of its driver ("" when it does not run), and one
 // reference on it taken (false with the reason when it cannot start) or

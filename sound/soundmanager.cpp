@@ -17,6 +17,14 @@
 
 namespace kiwi {
 
+namespace {
+
+// A sound file of the debug folder is read whole, also when it is then
+// streamed; a file above this is refused before it is read.
+constexpr uint32_t kMaxSoundFileBytes = 1u << 30;
+
+}  // namespace
+
 // ---- debug sound folders --------------------------------------------------------
 
 void CDebugSoundFolder::Scan(const std::string& folder, int32_t group) {
@@ -46,7 +54,7 @@ common::CInterfacePtr<IMemory> CDebugSoundFolder::OpenSound(const std::string& n
   auto it = m_files.find(name);
   if (it == m_files.end())
     return {};
-  return filesystem::ReadFileToMemory(it->second);
+  return filesystem::ReadFileToMemory(it->second, kMaxSoundFileBytes);
 }
 
 const SSoundInfo* CDebugSoundFolder::FindInfo(const std::string& name) const {

@@ -42,9 +42,11 @@ thread::CCriticalSection& ClockLock();
 // The debug-output sink: set by the log component, written by DebugPrint.
 common::CInterfacePtr<IOutputLogSink>& DebugOutputSink();
 
-// The one virtual machine of the process: set by the main system's run loop,
-// read by the "Qeb43VM" library.  A template only so that the holder is
-// instantiated where IVM is complete; call it as globals::Machine().
+// The one virtual machine of the process: set by the main system when it
+// makes the machine at each start and restart, released before a restart
+// and at the end.  The machine's own libraries reach the machine through
+// the machine, not through this holder.  A template only so that the holder
+// is instantiated where IVM is complete; call it as globals::Machine().
 template <class VM = IVM>
 common::CInterfacePtr<VM>& Machine() {
   static common::CInterfacePtr<VM> holder;

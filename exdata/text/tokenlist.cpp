@@ -50,7 +50,7 @@ bool CTokenList::TokenizeFile(const std::string& path) {
   m_tokens.clear();
   m_cursor = m_tokens.end();
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(path, bytes))
+  if (!filesystem::ReadFileToVector(path, bytes, kMaxFileBytes))
     return false;
   return TokenizeImage(bytes.data(), bytes.size());
 }

@@ -34,6 +34,9 @@ public:
   // include in all (paths are compared as written, so one file can be
   // reached under ever new spellings).
   static constexpr int kMaxIncludeDepth = 16;
+  // One EX text file holds at most this many bytes; a bigger one cannot be
+  // read.
+  static constexpr uint32_t kMaxFileBytes = 64u << 20;
   static constexpr size_t kMaxIncludedFiles = 256;
   // Constants built from constants can grow a text exponentially: their
   // values and substitutions together may add at most this many times the

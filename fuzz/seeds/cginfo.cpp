@@ -37,4 +37,6 @@ TAZRE_FUZZ_SEEDS(cginfo) {
   Add("ccr over trim", CCROver("trim", 2, 3, 30, 20));
   Add("ccr over plain", CCROver("plain", -5, 40, 20, 20));
   Add("ccr over itself", CCROver("self", 0, 0, 4, 4));
+  // A cut of 16383 x 16383 pixels: past the image cap.
+  Add("ccr past the cap", CCROver("plain", 0, 0, 16383, 16383));
 }

@@ -60,6 +60,8 @@ TAZRE_FUZZ_SEEDS(png) {
   Add("palette", imagewriters::WritePNG(Pattern(5, 3), PNG_COLOR_TYPE_PALETTE, 8));
   Add("rgb16", imagewriters::WritePNG(Pattern(5, 3), PNG_COLOR_TYPE_RGB, 16));
   Add("rgba", imagewriters::WritePNG(Pattern(6, 4), PNG_COLOR_TYPE_RGB_ALPHA, 8, true));
+  // 51 bytes whose palette chunk claims 1.88 GB.
+  Add("chunk claiming gigabytes", imagewriters::WritePNGClaimingChunk(Pattern(4, 4), "sPLT", 0x70000003u, 10));
 }
 
 TAZRE_FUZZ_SEEDS(jpeg) {

@@ -23,6 +23,14 @@ bool CreateDepthStencil(gfx::CDevice* device, int width, int height, int sampleC
 // Creation and release
 
 bool CDeviceHolder::Create(void* nativeWindow, int width, int height, int sampleCount) {
+  // Nothing of a creation that fails stays: the holder then has no device.
+  if (CreateParts(nativeWindow, width, height, sampleCount))
+    return true;
+  Release();
+  return false;
+}
+
+bool CDeviceHolder::CreateParts(void* nativeWindow, int width, int height, int sampleCount) {
   Release();
   gfx::CDevice* device = nullptr;
   gfx::CContext* context = nullptr;

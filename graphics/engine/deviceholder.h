@@ -29,6 +29,7 @@ public:
   // Makes the device for the window (null: the surfaceless context), the
   // back buffer and depth buffer of width by height with the sample count
   // reduced to what the device offers, binds them and the whole viewport.
+  // False, with no device held, when any of it cannot be made.
   bool Create(void* nativeWindow, int width, int height, int sampleCount);
   void Release();
 
@@ -59,6 +60,8 @@ public:
   bool IsLost() const { return m_lost; }
 
 private:
+  bool CreateParts(void* nativeWindow, int width, int height, int sampleCount);
+
   common::CInterfacePtr<gfx::CSwapChain> m_swapChain;
   common::CInterfacePtr<gfx::CDevice> m_device;
   common::CInterfacePtr<gfx::CContext> m_context;

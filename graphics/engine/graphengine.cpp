@@ -113,14 +113,25 @@ bool CGraphEngine::Initialize() {
   int option = 0;
   if (m_dxOption == nullptr || !m_dxOption->GetOption(0, &option))
     option = 0;
+  // A start that fails at any step leaves no device behind, so the next
+  // Initialize starts from nothing instead of taking a half-made device for
+  // a made one.
+  const auto fail = [this] {
+    ReleaseDeviceObjects();
+    return false;
+  };
   if (!m_holder.Create(m_nativeWindow, m_backBufferSize.width, m_backBufferSize.height, SampleCountOfLevel(option)))
-    return false;
-  if (!m_spriteShader.Init(m_instance))
+    return fail();
+  if (!m_spriteShader.Init(m_instance)) {
+    fail();
     return usernotice::Error(SJIS("スプライトシェーダの初期化に失敗しました"));
-  if (!m_transformedSpriteShader.Init(m_instance))
+  }
+  if (!m_transformedSpriteShader.Init(m_instance)) {
+    fail();
     return usernotice::Error(SJIS("変換済みスプライトシェーダの初期化に失敗しました"));
+  }
   if (!m_blendStates.Create(m_holder.GetDevice()) || !m_samplers.Create(m_holder.GetDevice()))
-    return false;
+    return fail();
   m_initialised = true;
   return true;
 }

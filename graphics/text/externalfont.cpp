@@ -94,7 +94,7 @@ bool CExternalFontPack::Open(const std::string& path) {
     return false;
   const uint32_t tableBytes = static_cast<uint32_t>(header[12]) | static_cast<uint32_t>(header[13]) << 8 |
                               static_cast<uint32_t>(header[14]) << 16 | static_cast<uint32_t>(header[15]) << 24;
-  if (tableBytes > m_file.GetSize() - m_file.GetPosition())
+  if (tableBytes > kMaxTableBytes || tableBytes > m_file.GetSize() - m_file.GetPosition())
     return false;
   std::vector<uint8_t> table(tableBytes);
   if (!m_file.Read(table.data(), tableBytes))

@@ -3,8 +3,8 @@
 // file stays open while the pack is.  Format: graphics/text/fontpackformat.h.
 //
 // Everything read is checked against the file before it is used:
-//   - counts are checked against the table bytes left before anything is
-//     reserved for them;
+//   - the table is at most kMaxTableBytes, and counts are checked against the
+//     table bytes left before anything is reserved for them;
 //   - a glyph's data must lie inside the file, and its inflated size
 //     (row bytes × size value) must be positive, at most kMaxGlyphBytes and
 //     no larger than zlib can inflate from the packed length.
@@ -59,6 +59,9 @@ class CExternalFontPack {
 public:
   // Inflated glyphs above this are refused (a 4096-pixel glyph is 8 MiB).
   static constexpr int64_t kMaxGlyphBytes = int64_t{1} << 24;
+  // A table larger than this is refused before it is read: it holds more
+  // than three million glyph entries, hundreds of full character sets.
+  static constexpr uint32_t kMaxTableBytes = 32u << 20;
 
   CExternalFontPack() = default;
   virtual ~CExternalFontPack() { Close(); }

@@ -34,8 +34,11 @@ void CTextSurfaceProperty::Construct(int32_t type, int32_t size, int32_t red, in
   fontType = type;
   fontSize = size;
   color.SetRGB(red, green, blue);
-  weight = weightPixels;
-  edgeWidth = edgePixels;
+  // A NaN would break the strict order the text cache's keys need (NaN is
+  // neither less, greater nor equal): it is built as 0, which is also what
+  // the rasteriser makes of it.
+  weight = std::isnan(weightPixels) ? 0.0f : weightPixels;
+  edgeWidth = std::isnan(edgePixels) ? 0.0f : edgePixels;
   edgeColor.SetRGB(edgeRed, edgeGreen, edgeBlue);
 }
 

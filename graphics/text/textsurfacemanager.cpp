@@ -179,7 +179,7 @@ CTextSurfaceManager* GetManagerForTest() {
 bool Initialize(IMainSystem* mainSystem) {
   if (!mainSystem)
     return false;
-  auto* ini = static_cast<IQeb40Ini*>(mainSystem->QueryInterface(&common::InterfaceIdTraits<IQeb40Ini>::value));
+  auto* ini = common::Query<IQeb40Ini>(mainSystem);
   if (!ini)
     return false;
   common::CInterfacePtr<IGraph> graph;

@@ -46,8 +46,7 @@ common::CInterfacePtr<IAFAFile> OpenGameFolderArchive(IMainSystem* mainSystem, i
   IAFAFactory* factory = GetAFAFactory();
   if (!factory || !mainSystem)
     return {};
-  const SInterfaceId id = common::InterfaceIdOf<IQeb40Ini2>();
-  auto* ini = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&id));
+  auto* ini = common::Query<IQeb40Ini2>(mainSystem);
   const char* codeName = ini ? ini->GetCodeName() : nullptr;
   if (!codeName)
     return {};

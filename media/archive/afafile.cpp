@@ -23,6 +23,10 @@ namespace {
 // and the pivot itself, so it is its own inverse and keeps 0 alone.
 constexpr uint8_t kNamePivot = 0x9E;
 
+// The information block's room for the pool beside the packed table: a
+// count and 256 elements of up to 12 bits each, with room to spare.
+constexpr uint64_t kMaxPoolBlockBytes = 4096;
+
 constexpr uint8_t ScrambleByte(uint8_t byte) {
   return byte == 0 || byte == kNamePivot ? byte : static_cast<uint8_t>(byte ^ kNamePivot);
 }
@@ -189,12 +193,17 @@ CAFAFile::EParse CAFAFile::ParseVersion2(const CArchiveSource& source, uint32_t 
   const uint32_t count = U32At(head + kV2HeaderSize + 12);
   if (blockSize < kV2BlockHeadSize)
     return EParse::kHeader;
+  // The table may hold what its entries can use, and its stream no more
+  // than such a table packs to: anything beyond is refused before it is
+  // read or inflated.
+  const uint64_t limit = std::min(kMaxTableBytes, uint64_t{count} * kV2MaxEntryBytes);
   const uint64_t packedSize = blockSize - kV2BlockHeadSize;
-  if (!source.Holds(kV2TableOffset, packedSize))
+  if (packedSize > MaxPackedBytes(limit) || !source.Holds(kV2TableOffset, packedSize))
     return EParse::kHeader;
   std::vector<uint8_t> packed(static_cast<size_t>(packedSize));
   std::vector<uint8_t> table;
-  if (!source.ReadAt(kV2TableOffset, packed.data(), packed.size()) || !InflateExact(packed, unpackedSize, table))
+  if (!source.ReadAt(kV2TableOffset, packed.data(), packed.size()) ||
+      !InflateTable(packed.data(), packed.size(), unpackedSize, limit, table))
     return EParse::kHeader;
   return ParseVersion2Table(table, count, dataStart, sourceIndex) ? EParse::kOk : EParse::kInfo;
 }
@@ -239,7 +248,11 @@ CAFAFile::EParse CAFAFile::ParseVersion3(const CArchiveSource& source, uint32_t 
   if (!source.ReadAt(0, head, sizeof head))
     return EParse::kInfo;
   const auto infoLength = static_cast<int32_t>(U32At(head + 4));
-  if (infoLength <= 0 || !source.Holds(kV3HeaderSize, static_cast<uint64_t>(infoLength)))
+  // The block holds the pool (at most one byte of each value) and the
+  // packed table: one larger than the largest table packs to is refused
+  // before it is read.
+  if (infoLength <= 0 || uint64_t(infoLength) > MaxPackedBytes(kMaxTableBytes) + kMaxPoolBlockBytes ||
+      !source.Holds(kV3HeaderSize, static_cast<uint64_t>(infoLength)))
     return EParse::kInfo;
   std::vector<uint8_t> info(static_cast<size_t>(infoLength));
   if (!source.ReadAt(kV3HeaderSize, info.data(), info.size()))
@@ -260,9 +273,21 @@ CAFAFile::EParse CAFAFile::ParseVersion3(const CArchiveSource& source, uint32_t 
   const auto left = static_cast<uint64_t>(reader.GetEnd() - reader.GetCursor());
   if (packedSize > left)
     return EParse::kInfo;
+  // The stream starts at any bit: its bytes are taken out of the block.
   std::vector<uint8_t> packed(packedSize);
+  if (!reader.ReadBytes(packed.data(), static_cast<int>(packedSize)))
+    return EParse::kInfo;
+  // The entry count leads the table: the table may hold what that many
+  // entries can use.
   std::vector<uint8_t> table;
-  if (!reader.ReadBytes(packed.data(), static_cast<int>(packedSize)) || !InflateExact(packed, unpackedSize, table))
+  if (!InflateHead(packed.data(), packed.size(), kV3TableHeadBytes, table))
+    return EParse::kInfo;
+  uint32_t count = 0;
+  fileimage::CFileImageBitAnalyser tableHead(table.data(), table.size());
+  if (!tableHead.SkipBits(kV3TableLeadBits) || !tableHead.ReadUInt32(count))
+    return EParse::kInfo;
+  const uint64_t limit = std::min(kMaxTableBytes, kV3TableHeadBytes + (uint64_t{count} * kV3MaxEntryBits + 7) / 8);
+  if (!InflateTable(packed.data(), packed.size(), unpackedSize, limit, table))
     return EParse::kInfo;
   const uint64_t dataStart = kV3HeaderSize + static_cast<uint64_t>(infoLength);
   return ParseVersion3Table(table, pool, dataStart, sourceIndex) ? EParse::kOk : EParse::kInfo;

@@ -28,7 +28,7 @@
 #include "interfaces/iafafile.h"
 #include "media/archive/archivesource.h"
 #include "media/archive/entryindex.h"
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 
 namespace afafactory {
 

@@ -21,7 +21,7 @@
 // unpacked table is a bit stream too: one filler bit, u32 entry count, and
 // per entry two filler bits, the name as an index stream into the pool, u32
 // a, u32 b, u32 offset (from 8 + L), u32 size.  (Streams: see
-// scriptlibs/scenario/charmap.h.)
+// base/charmap.h.)
 #pragma once
 
 #include <cstddef>
@@ -48,6 +48,24 @@ inline constexpr uint32_t kVersion3 = 3;
 inline constexpr size_t kV3HeaderSize = 8;  // "AFAH", information block length
 inline constexpr int kV3TableLeadBits = 1;
 inline constexpr int kV3EntryLeadBits = 2;
+
+// What the reader keeps of an entry table: a name of at most this many
+// bytes (paths of a game's data are far shorter), and a table of at most
+// this many bytes in all (more than a million entries).  A table is held to
+// what its entry count can use with names of that length, so a small stream
+// that inflates to gigabytes is refused as soon as it passes that.
+inline constexpr uint32_t kMaxEntryNameBytes = 1024;
+inline constexpr uint64_t kMaxTableBytes = uint64_t{64} << 20;
+// The largest version-2 entry: two lengths, the padded name, a, b, offset, size.
+inline constexpr uint64_t kV2MaxEntryBytes = 8 + kMaxEntryNameBytes + kV2EntryTrailerSize;
+// The largest version-3 entry in bits: the lead bits, the name's count and
+// per byte up to 4 filler bits and a 16-bit index, then a, b, offset, size.
+inline constexpr uint64_t kV3MaxEntryBits = kV3EntryLeadBits + 32 + kMaxEntryNameBytes * 20 + 4 * 32;
+// The table's lead bit and count, in whole bytes.
+inline constexpr size_t kV3TableHeadBytes = 5;
+// A zlib stream is at most this much longer than what it holds (stored
+// blocks of 64 KiB with 5 bytes each, and its own head and trailer).
+constexpr uint64_t MaxPackedBytes(uint64_t unpacked) { return unpacked + unpacked / 16000 + 64; }
 
 // The flag value that means "set".
 inline constexpr uint32_t kFlagSet = 1;

@@ -65,24 +65,29 @@ std::shared_ptr<const CArchiveSource> MakeMemorySource(std::vector<uint8_t> byte
   return std::make_shared<CMemorySource>(std::move(bytes));
 }
 
-bool InflateExact(const std::vector<uint8_t>& packed, uint32_t size, std::vector<uint8_t>& out) {
+namespace {
+
+// Inflates the stream into `out`, growing it by what the stream yields, up
+// to `limit` bytes.  Stops early with `ended` false once limit bytes are
+// out and the stream would go on; `ended` is true when the stream reached
+// its end (trailer checked).  False for a damaged or cut stream.
+bool InflateUpTo(const uint8_t* packed, size_t packedSize, uint64_t limit, std::vector<uint8_t>& out, bool& ended) {
   out.clear();
-  if (packed.size() > UINT_MAX)
+  ended = false;
+  if (packedSize > UINT_MAX)
     return false;
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK)
     return false;
-  stream.next_in = const_cast<Bytef*>(packed.data());
-  stream.avail_in = static_cast<uInt>(packed.size());
+  stream.next_in = const_cast<Bytef*>(packed);
+  stream.avail_in = static_cast<uInt>(packedSize);
   int status = Z_OK;
   size_t produced = 0;
-  // One spare byte beyond the size shows a stream that would run longer.
-  const size_t limit = size_t(size) + 1;
   while (status == Z_OK) {
     if (produced == out.size()) {
-      if (out.size() == limit)
+      if (out.size() >= limit)
         break;
-      out.resize(std::min(limit, out.size() + std::max(kInflateStep, out.size())));
+      out.resize(static_cast<size_t>(std::min<uint64_t>(limit, out.size() + std::max(kInflateStep, out.size()))));
     }
     stream.next_out = out.data() + produced;
     stream.avail_out = static_cast<uInt>(out.size() - produced);
@@ -92,11 +97,31 @@ bool InflateExact(const std::vector<uint8_t>& packed, uint32_t size, std::vector
       break;  // the input ended inside the stream
   }
   inflateEnd(&stream);
-  if (status != Z_STREAM_END || produced != size) {
+  out.resize(produced);
+  ended = status == Z_STREAM_END;
+  // Output that ran out of room is no damage: the caller decides.
+  return ended || status == Z_OK;
+}
+
+}  // namespace
+
+bool InflateHead(const uint8_t* packed, size_t packedSize, size_t count, std::vector<uint8_t>& out) {
+  bool ended = false;
+  return InflateUpTo(packed, packedSize, count, out, ended);
+}
+
+bool InflateTable(const uint8_t* packed, size_t packedSize, uint32_t declared, uint64_t limit,
+                  std::vector<uint8_t>& out) {
+  // One byte beyond what may be kept shows a stream that would run longer.
+  const uint64_t kept = std::min<uint64_t>(declared, limit);
+  bool ended = false;
+  if (!InflateUpTo(packed, packedSize, kept + 1, out, ended) || !ended || out.size() > kept) {
     out.clear();
     return false;
   }
-  out.resize(size);
+  // A stream that ends early leaves the rest of the declared table zero (as
+  // far as the entries can read).
+  out.resize(static_cast<size_t>(kept), 0);
   return true;
 }
 

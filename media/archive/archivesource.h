@@ -31,9 +31,17 @@ std::shared_ptr<const CArchiveSource> OpenFileSource(const std::string& path);
 // Bytes held in memory.
 std::shared_ptr<const CArchiveSource> MakeMemorySource(std::vector<uint8_t> bytes);
 
-// Inflates one zlib stream that must produce exactly `size` bytes.  The
-// output grows with what the stream really yields, so a damaged size never
-// reserves memory the data does not back.
-[[nodiscard]] bool InflateExact(const std::vector<uint8_t>& packed, uint32_t size, std::vector<uint8_t>& out);
+// The first `count` bytes a zlib stream inflates to (fewer when it yields
+// fewer); false when the stream is damaged before them.
+[[nodiscard]] bool InflateHead(const uint8_t* packed, size_t packedSize, size_t count, std::vector<uint8_t>& out);
+
+// Inflates an entry table: a zlib stream that declares `declared` bytes, of
+// which its entries can use at most `limit`.  The stream must end; one that
+// runs past what may be kept (the lesser of the two) fails as soon as it
+// does, so memory follows what the data really yields and never the declared
+// size.  A stream that ends short of what may be kept leaves the rest zero:
+// a table written short reads as one ending in zero bytes.
+[[nodiscard]] bool InflateTable(const uint8_t* packed, size_t packedSize, uint32_t declared, uint64_t limit,
+                                std::vector<uint8_t>& out);
 
 }  // namespace afafactory

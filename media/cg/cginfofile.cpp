@@ -6,6 +6,7 @@
 #include "base/fileimage.h"
 #include "base/nutria.h"
 #include "media/cg/cginfo.h"
+#include "media/codec/cgdecoder.h"
 
 namespace cgmanager {
 
@@ -65,7 +66,7 @@ bool ReadHeaderChunk(CFileImageAnalyser& file, std::string_view tag, SHeader& ou
   CFileImageAnalyser reader(chunk.data, chunk.size);
   int32_t version = 0;
   return ReadInts(reader, {&version, &out.width, &out.height, &out.depth}) && version == kCGInfoFileVersion &&
-         ReadName(reader, out.name);
+         decodecg::ImageSizeAllowed(out.width, out.height) && ReadName(reader, out.name);
 }
 
 // "dfdl": the unpacked length, then the zlib stream holding the flags.
@@ -130,7 +131,7 @@ bool ReadCutChunk(CFileImageAnalyser& file, std::string_view tag, SCCRFile& out)
   CFileImageAnalyser reader(chunk.data, chunk.size);
   if (!ReadInts(reader, {&out.x, &out.y, &out.width, &out.height, &out.depth, &out.scaleX, &out.scaleY}))
     return false;
-  if (out.width <= 0 || out.height <= 0 || out.depth <= 0 || out.scaleX <= 0 || out.scaleY <= 0)
+  if (!decodecg::ImageSizeAllowed(out.width, out.height) || out.depth <= 0 || out.scaleX <= 0 || out.scaleY <= 0)
     return false;
   return ReadName(reader, out.baseName);
 }

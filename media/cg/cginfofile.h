@@ -21,6 +21,8 @@
 //        "cuti"  i32 x, y, width, height, depth, horizontal and vertical scale in
 //                percent (all but x and y > 0), name of the base
 //
+// Canvas and cut sizes obey the decoders' image cap (decodecg::kMaxImagePixels):
+// a file describing a larger picture is refused before any surface is made.
 // A chunk's fields are read from its own data: reading past a chunk or past
 // the given bytes fails the whole file.  Bytes after a chunk's fields and
 // after the last chunk are ignored.  The first four bytes of a file tell its

@@ -18,12 +18,17 @@
 #include "media/cg/cginfofile.h"
 #include "media/cg/jpegscan.h"
 #include "media/cg/threadsurface.h"
+#include "media/codec/cgdecoder.h"
 #include "media/codec/decodecgcomponent.h"
 #include "interfaces/imainsystem.h"
 
 namespace cgmanager {
 
 namespace {
+
+// A loose CG file holds at most this many bytes: the largest picture a
+// decoder makes, stored without compression, and room for its headers.
+constexpr uint32_t kMaxCGFileBytes = uint32_t(decodecg::kMaxImagePixels * 4 + (1 << 20));
 
 // The first count bytes of a file (fewer when it is shorter); false when it
 // cannot be read or is empty.
@@ -44,10 +49,8 @@ bool ReadFileHead(const std::string& path, int32_t count, std::vector<uint8_t>& 
 std::string SaveFolderOf(IMainSystem* mainSystem) {
   if (!mainSystem)
     return {};
-  const SInterfaceId pathId = common::InterfaceIdOf<IQeb4xPath>();
-  const SInterfaceId iniId = common::InterfaceIdOf<IQeb40Ini2>();
-  auto* paths = static_cast<IQeb4xPath*>(mainSystem->QueryInterface(&pathId));
-  auto* ini = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&iniId));
+  auto* paths = common::Query<IQeb4xPath>(mainSystem);
+  auto* ini = common::Query<IQeb40Ini2>(mainSystem);
   const char* root = paths ? paths->GetSaveRoot() : nullptr;
   const char* folder = ini ? ini->GetSaveFolder() : nullptr;
   if (!root || !folder)
@@ -131,8 +134,7 @@ common::CInterfacePtr<ISurface> CCGManager::LoadCG(const std::string& name) { re
 
 common::CInterfacePtr<ISurface> CCGManager::DecodeFile(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (path.empty() || !filesystem::ReadFileToVector(path, bytes) || bytes.empty() ||
-      bytes.size() > static_cast<size_t>(INT32_MAX))
+  if (path.empty() || !filesystem::ReadFileToVector(path, bytes, kMaxCGFileBytes) || bytes.empty())
     return {};
   return common::CInterfacePtr<ISurface>(m_decoder->Decode(bytes.data(), static_cast<int32_t>(bytes.size())),
                                          common::AdoptRef);

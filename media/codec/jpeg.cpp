@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/debugoutput.h"
 #include "base/interfaceptr.h"
 #include "media/codec/cgdecoder.h"
 #include "media/codec/cgsurface.h"
@@ -26,26 +27,24 @@ constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
 struct SErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
-  bool dataEnded;  // the source ran out and the library padded the stream
 };
 
 void ErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<SErrorManager*>(info->err)->jump, 1); }
 
-// Messages are not shown; a warning that the data ended early fails the
-// decode instead of leaving a half-grey picture.
-void EmitMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-    reinterpret_cast<SErrorManager*>(info->err)->dataEnded = true;
+// The library's own handling of warnings stays: data that ends early is
+// padded as the library pads it (the rest of the picture takes the last
+// values decoded) and its first warning is written, here as a line of the
+// debug output.
+void OutputMessage(j_common_ptr info) {
+  char text[JMSG_LENGTH_MAX];
+  info->err->format_message(info, text);
+  DebugPrintLine(std::string("JPEG: ") + text);
 }
-
-void OutputMessage(j_common_ptr) {}
 
 void InstallErrorManager(SErrorManager& error) {
   jpeg_std_error(&error.base);
   error.base.error_exit = ErrorExit;
-  error.base.emit_message = EmitMessage;
   error.base.output_message = OutputMessage;
-  error.dataEnded = false;
 }
 
 // ---- decoding ------------------------------------------------------------------
@@ -95,7 +94,7 @@ bool ReadRows(SDecoder& d, uint8_t* first, ptrdiff_t pitch, const SRowSink* sink
       sink->rowsDone(static_cast<int32_t>(d.info.output_scanline));
   }
   jpeg_finish_decompress(&d.info);
-  return !d.error.dataEnded;
+  return true;
 }
 
 void DestroyDecoder(SDecoder& d) {

@@ -15,9 +15,9 @@
 namespace jpegcodec {
 
 // A new colour-only surface (alpha 255) of the image's size, or null for a
-// file that is not a complete three-component JPEG (greyscale and
-// four-component files, damaged or truncated data, images above the decoder
-// cap).
+// file that is not a three-component JPEG (greyscale and four-component
+// files, damaged data, images above the decoder cap).  Data that ends early
+// decodes as the library pads it, with its warning in the debug output.
 ISurface* Decode(const uint8_t* data, size_t size, ISurfaceFactory* factory);
 
 // The same into a surface that make(width, height) provides (null fails the

@@ -20,6 +20,35 @@
 namespace decodecg {
 namespace {
 
+// The most memory one chunk's data may take, and how many ancillary
+// chunks are kept: far beyond what a game's pictures carry.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+constexpr png_uint_32 kMaxAncillaryChunks = 1000;
+constexpr size_t kSignatureBytes = 8;
+// Length, type and checksum around a chunk's data.
+constexpr size_t kChunkFrameBytes = 12;
+
+// Every chunk up to the end chunk must lie inside the data, and no chunk
+// but image data may be larger than kMaxChunkBytes.  The library reserves a
+// chunk's claimed length before it reads the chunk, so a file cut inside a
+// chunk that claims gigabytes would cost that memory; such a file cannot
+// decode anyway, so it is refused first.
+bool ChunksFitTheData(const uint8_t* data, size_t size) {
+  size_t at = kSignatureBytes;
+  while (at < size) {
+    if (size - at < kChunkFrameBytes)
+      return false;
+    const uint32_t length = ReadU32BE(data + at);
+    const bool imageData = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    if (length > size - at - kChunkFrameBytes || (!imageData && length > kMaxChunkBytes))
+      return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+      return true;
+    at += kChunkFrameBytes + length;
+  }
+  return false;
+}
+
 struct SCursor {
   const uint8_t* next;
   size_t left;
@@ -109,13 +138,19 @@ bool CDecodePNG::GetSize(const uint8_t* data, int32_t size, int32_t& width, int3
 }
 
 ICGSurface* CDecodePNG::Decode(const uint8_t* data, int32_t size, ISurfaceFactory* factory) {
-  if (!factory || !data || size <= 0)
+  if (!factory || !data || size <= 0 || !ChunksFitTheData(data, static_cast<size_t>(size)))
     return nullptr;
   SImage image;
   std::memset(&image, 0, sizeof image);
   image.cursor = SCursor{data, static_cast<size_t>(size)};
   image.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (image.png) {
+    // No chunk may make the library reserve more than the image needs: an
+    // ancillary chunk claiming gigabytes fails before memory is taken for
+    // it, and the header's sizes are held to the image cap.
+    png_set_chunk_malloc_max(image.png, kMaxChunkBytes);
+    png_set_chunk_cache_max(image.png, kMaxAncillaryChunks);
+    png_set_user_limits(image.png, static_cast<png_uint_32>(kMaxImagePixels), static_cast<png_uint_32>(kMaxImagePixels));
     image.info = png_create_info_struct(image.png);
     image.end = png_create_info_struct(image.png);
   }

@@ -53,33 +53,41 @@ ICGSurface* CDecodeTGA::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
     return nullptr;
   const uint8_t* in = data + kPixelStart;
   const uint8_t* end = data + size;
-  for (int32_t y = height - 1; y >= 0; --y) {
-    uint8_t* out = surface->GetPixelAddress(0, y);
-    int32_t x = 0;
-    while (x < width) {
-      if (type == 2) {
-        PutPixel(out + 4 * x++, in, bytesPerPixel);
-        in += bytesPerPixel;
-        continue;
-      }
-      // A packet: a header byte, then one pixel repeated or count pixels.  A
-      // packet that runs past its row or past the data spoils the file.
-      if (in >= end)
-        return nullptr;
-      const int header = *in++;
-      const int32_t count = (header & 127) + 1;
-      const bool repeat = (header & 128) != 0;
-      const int64_t needed = int64_t{repeat ? 1 : count} * bytesPerPixel;
-      if (x + count > width || end - in < needed)
-        return nullptr;
-      for (int32_t i = 0; i < count; ++i) {
-        PutPixel(out + 4 * x++, in, bytesPerPixel);
-        if (!repeat)
-          in += bytesPerPixel;
-      }
-      if (repeat)
-        in += bytesPerPixel;
+  if (type == 2) {
+    for (int32_t y = height - 1; y >= 0; --y) {
+      uint8_t* out = surface->GetPixelAddress(0, y);
+      for (int32_t x = 0; x < width; ++x, in += bytesPerPixel)
+        PutPixel(out + 4 * x, in, bytesPerPixel);
     }
+    return WrapSurface(surface.Detach());
+  }
+  // Run-length packets fill the pixels in stored order, bottom row first;
+  // a packet that runs past its row goes on at the start of the next one,
+  // and one that runs past the last pixel ends there.  A packet whose
+  // values lie beyond the data spoils the file.
+  int32_t x = 0;
+  int32_t y = height - 1;
+  uint8_t* out = surface->GetPixelAddress(0, y);
+  while (y >= 0) {
+    if (in >= end)
+      return nullptr;
+    const int header = *in++;
+    const int32_t count = (header & 127) + 1;
+    const bool repeat = (header & 128) != 0;
+    if (end - in < int64_t{repeat ? 1 : count} * bytesPerPixel)
+      return nullptr;
+    for (int32_t i = 0; i < count && y >= 0; ++i) {
+      PutPixel(out + 4 * x, in, bytesPerPixel);
+      if (!repeat)
+        in += bytesPerPixel;
+      if (++x == width) {
+        x = 0;
+        if (--y >= 0)
+          out = surface->GetPixelAddress(0, y);
+      }
+    }
+    if (repeat)
+      in += bytesPerPixel;
   }
   return WrapSurface(surface.Detach());
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 
 namespace partsengine {
 

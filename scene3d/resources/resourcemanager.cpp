@@ -1,6 +1,7 @@
 #include "scene3d/resources/resourcemanager.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "base/file.h"
@@ -22,6 +23,8 @@ namespace {
 // ".mot" motion files and the archive's marker of a folder that has them.
 constexpr const char* kMotionExtension = "mot";
 constexpr const char* kHasMotionMarker = "\\HasMotion";
+// A file of the debug data folder holds at most what a packed one unpacks to.
+constexpr uint32_t kMaxResourceFileBytes = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
 
 // A folder name as the archive lists it: ASCII lower case, backslashes.
 std::string ArchiveFolderForm(const std::string& name) {
@@ -141,7 +144,7 @@ bool CResourceManager::LoadZlb(const std::string& name, common::CInterfacePtr<IM
 
 bool CResourceManager::LoadMemory(const std::string& name, common::CInterfacePtr<IMemory>& memory) const {
   if (Exists(name)) {
-    memory = filesystem::ReadFileToMemory(FolderPath(name));
+    memory = filesystem::ReadFileToMemory(FolderPath(name), kMaxResourceFileBytes);
     return memory.IsNotNull();
   }
   return LoadZlb(name, memory);
@@ -149,8 +152,9 @@ bool CResourceManager::LoadMemory(const std::string& name, common::CInterfacePtr
 
 bool CResourceManager::LoadResourceFile(const std::string& name, CResourceFileImage& image) const {
   if (Exists(name))
-    return image.LoadBytes(
-        [&](std::vector<uint8_t>& bytes) { return filesystem::ReadFileToVector(FolderPath(name), bytes); });
+    return image.LoadBytes([&](std::vector<uint8_t>& bytes) {
+      return filesystem::ReadFileToVector(FolderPath(name), bytes, kMaxResourceFileBytes);
+    });
   return image.LoadMemory([&](common::CInterfacePtr<IMemory>& memory) { return LoadZlb(name, memory); });
 }
 

@@ -15,7 +15,7 @@
 #include "base/usernotice/usernotice.h"
 #include "scriptlibs/builtin/arrayelements.h"
 #include "scriptlibs/builtin/arraysearch.h"
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 #include "vm/pages/arraypage.h"
 
 namespace arraylib {

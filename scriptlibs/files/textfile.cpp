@@ -55,6 +55,8 @@ bool CTextFileReader::ReadAll(std::string& text) {
   const uint32_t size = m_file.GetSize();
   if (size == 0)
     return true;
+  if (size > kMaxReadBytes)
+    return false;
   std::string bytes(size, '\0');
   if (!m_file.Seek(0) || !m_file.Read(bytes.data(), size))
     return false;
@@ -89,7 +91,7 @@ bool CTextFileReader::ReadLine(std::string& line) {
 // ---- writer ------------------------------------------------------------------------
 bool CTextFileWriter::Open(const std::string& path) {
   m_afterCarriageReturn = false;
-  return m_file.OpenWrite(path);
+  return m_file.OpenWriteInPlace(path);
 }
 
 bool CTextFileWriter::Close() {

@@ -10,9 +10,13 @@
 // carriage return and ends at a line feed or the end of the file.  Texts
 // given to the script end at their first zero byte.
 //
-// A file written under a handle replaces the old one when it is closed (or
-// at the engine's restart or end), never half-written (base/file.h).  No
-// function shows a message: every failure is false or -1.
+// Files are written in place: opening for writing makes the file or empties
+// it, and every write goes straight to it, so a script reads back what it
+// wrote and a log keeps what was written before a crash.  A path already
+// open for writing (under a handle here, or by another program writing in
+// place) cannot be opened for writing again until it is closed.  A whole
+// file read gives at most kMaxReadBytes.  No function shows a message:
+// every failure is false or -1.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,8 @@ namespace textfile {
 
 inline constexpr int32_t kFirstHandle = 0;
 inline constexpr int32_t kHandleCount = 999999;
+// The most a whole-file read hands a script.
+inline constexpr uint32_t kMaxReadBytes = 256u << 20;
 
 // The line-end conversion of one write: the output bytes of `text`, with
 // the carriage-return state carried in and out.

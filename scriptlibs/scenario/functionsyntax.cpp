@@ -66,11 +66,15 @@ bool FindFunction(CTokenAnalyser& tokens, const std::string& name) {
   }
 }
 
+// One scenario text file holds at most this many bytes; a bigger one
+// cannot be read.
+constexpr uint32_t kMaxScenarioFileBytes = 64u << 20;
+
 // The text of a scenario file: its bytes but the last.  False when the file
 // cannot be read or is empty.
 bool ReadScenarioText(const std::string& path, std::string& text) {
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(path, bytes) || bytes.empty())
+  if (!filesystem::ReadFileToVector(path, bytes, kMaxScenarioFileBytes) || bytes.empty())
     return false;
   text.assign(bytes.begin(), bytes.end() - 1);
   return true;
@@ -392,10 +396,41 @@ bool LookUp(const std::string& name, IDebugFile* constants, ESource source, SSca
   return false;
 }
 
+// The machine's type code a global source needs.
+int32_t TypeOfSource(ESource source) {
+  switch (source) {
+    case ESource::kGlobalInt:
+      return qeb43vm::kTypeInt;
+    case ESource::kGlobalFloat:
+      return qeb43vm::kTypeFloat;
+    case ESource::kGlobalBool:
+      return qeb43vm::kTypeBool;
+    case ESource::kGlobalString:
+      return qeb43vm::kTypeString;
+    default:
+      return -1;
+  }
+}
+
+// The first source in order that defines the name.  The global's type is
+// asked once, at the first global source: the machine reports an unknown
+// name each time it is asked, and only the source of that type is read.
 bool LookUpFirst(const std::string& name, IDebugFile* constants, Sources sources, SScalar& out) {
-  for (const ESource source : sources)
+  bool typeKnown = false;
+  int32_t globalType = -1;
+  for (const ESource source : sources) {
+    const int32_t needed = TypeOfSource(source);
+    if (needed >= 0) {
+      if (!typeKnown) {
+        globalType = qeb43vm::GetGlobalType(name);
+        typeKnown = true;
+      }
+      if (globalType != needed)
+        continue;
+    }
     if (LookUp(name, constants, source, out))
       return true;
+  }
   return false;
 }
 

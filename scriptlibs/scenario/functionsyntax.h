@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 #include "scriptlibs/scenario/linesyntax.h"
 #include "scriptlibs/scenario/token.h"
 

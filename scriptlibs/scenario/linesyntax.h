@@ -23,7 +23,7 @@
 
 #include "base/interface.h"
 #include "base/interfaceptr.h"
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 #include "scriptlibs/scenario/token.h"
 
 namespace advengine {

@@ -112,9 +112,33 @@ bool CStore::LoadFromFile() {
   return true;
 }
 
+bool CStore::MergeUnderTheFile() {
+  if (!m_saveData->Exists(kFileName))
+    return true;
+  std::vector<uint8_t> file;
+  if (!m_saveData->Read(kFileName, file))
+    return false;  // neither read nor kept: it is not replaced either
+  // An empty file holds nothing to keep.
+  PropertyMap merged;
+  if (!file.empty() && !ReadPropertyFile(file.data(), file.size(), merged) &&
+      !m_saveData->Write(kDamagedFileName, file))
+    return false;
+  for (const auto& [key, value] : m_properties)
+    merged[key] = value;
+  m_properties = std::move(merged);
+  return true;
+}
+
 bool CStore::SaveToFile() {
   if (m_properties.empty() && !m_loaded)
     return true;
+  // A store the script set without loading it goes on top of the file, so
+  // the player keeps every property the script did not set.
+  if (!m_loaded) {
+    if (!MergeUnderTheFile())
+      return storefile::ReportSaveFailure(kFileName);
+    m_loaded = true;
+  }
   std::vector<uint8_t> file;
   if (!WritePropertyFile(m_properties, file))
     return false;

@@ -9,7 +9,12 @@
 //
 // A store that holds nothing and was never loaded from its file writes
 // nothing, so a player's file is not replaced by an empty one because the
-// script did not load it (or could not) before the window closed.
+// script did not load it (or could not) before the window closed.  A store
+// the script set without loading it reads the file before its first write
+// and puts what the script set on top: nothing the player had is lost.  A
+// damaged file is kept beside as "CommonSystemData.sav.damaged" (with the
+// records read before the damage taken over); one that cannot be read at
+// all is not replaced.
 //
 // File "CSD" (see scriptlibs/stores/storefile.h for the container): body =
 //   property count (int32; 0 or top bit set: none), then per property
@@ -32,6 +37,7 @@ namespace commonsystemdata {
 inline constexpr char kFileTag[] = "CSD";
 inline constexpr int32_t kFileVersion = 0;
 inline constexpr char kFileName[] = "CommonSystemData.sav";
+inline constexpr char kDamagedFileName[] = "CommonSystemData.sav.damaged";
 
 enum EType : int32_t { kTypeInt = 1, kTypeFloat = 2, kTypeString = 3, kTypeBool = 4 };
 
@@ -69,6 +75,10 @@ public:
   const PropertyMap& Properties() const { return m_properties; }
 
 private:
+  // Takes the file's properties under the ones set; false when the file is
+  // there but can neither be read nor kept.
+  bool MergeUnderTheFile();
+
   common::CInterfacePtr<ISaveData> m_saveData;
   PropertyMap m_properties;
   bool m_loaded = false;  // a load succeeded (an absent file included)

@@ -5,6 +5,9 @@
 #include "base/istring.h"
 #include "base/path.h"
 #include "base/sjis.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/imainwindow.h"
+#include "platform/window.h"
 #include "vm/pages/objtype.h"
 #include "vm/pages/vminterfaces.h"
 
@@ -25,6 +28,24 @@ std::string NativeFolder(const std::string& folder) {
   if (folder.empty() || !filesystem::ToNativePath(common::RemoveTrailingBackslash(folder), native))
     return std::string();
   return native.back() == '/' ? native : native + "/";
+}
+
+// The handle of the main window every dialog belongs to; 0 without a main
+// system or window.
+uintptr_t OwnerWindow() {
+  IMainSystem* system = mainsystem::GetMainSystem();
+  IMainWindow* window = system ? common::Query<IMainWindow>(system) : nullptr;
+  return window ? window->GetHandle() : 0;
+}
+
+// Shows the dialog over the main window; false, showing nothing, without
+// one.
+bool RunOwnedDialog(platform::SFileDialogRequest& request, platform::SFileDialogResult& result) {
+  const uintptr_t owner = OwnerWindow();
+  if (owner == 0)
+    return false;
+  request.attachTo = platform::SystemWindowIdOf(owner);
+  return platform::RunFileDialog(request, result);
 }
 
 }  // namespace
@@ -56,8 +77,8 @@ bool ShowFileDialog(bool save, std::string& path, const std::string& title, cons
   platform::SFileDialogRequest request;
   platform::SFileDialogResult result;
   std::string chosen;
-  if (!MakeFileRequest(save, path, title, initialFolder, filters, request) ||
-      !platform::RunFileDialog(request, result) || !filesystem::FromNativePath(result.path, chosen))
+  if (!MakeFileRequest(save, path, title, initialFolder, filters, request) || !RunOwnedDialog(request, result) ||
+      !filesystem::FromNativePath(result.path, chosen))
     return false;
   path = chosen;
   return true;
@@ -70,7 +91,7 @@ bool ShowFolderDialog(const std::string& title, std::string& folder) {
   request.initialPath = NativeFolder(folder);
   platform::SFileDialogResult result;
   std::string chosen;
-  if (!platform::RunFileDialog(request, result) || !filesystem::FromNativePath(result.path, chosen))
+  if (!RunOwnedDialog(request, result) || !filesystem::FromNativePath(result.path, chosen))
     return false;
   folder = chosen;
   return true;

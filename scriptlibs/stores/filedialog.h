@@ -1,8 +1,11 @@
 // The "FileDialog" library: the player picks a file to open, a file to save
 // or a folder, through the platform's file dialogs.  Paths are engine paths
-// (Shift-JIS, backslashes) on this side.  Where no dialog can be shown (no
-// display, no dialog program) every dialog answers as cancelled.  The
-// script's variables change only when the player chose something.
+// (Shift-JIS, backslashes) on this side.  Every dialog belongs to the game's
+// main window (attached to it where the window system allows); without a
+// main system or window it is refused (false) and nothing is shown.  Where
+// no dialog can be shown (no display, no dialog program) every dialog
+// answers as cancelled.  The script's variables change only when the player
+// chose something.
 #pragma once
 
 #include <string>

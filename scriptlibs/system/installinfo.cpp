@@ -41,8 +41,7 @@ int PackageKindOfRegName(const std::string& regName) {
 int GetPackageKind(IMainSystem* mainSystem) {
   if (!mainSystem)
     return kPackageUnknown;
-  const SInterfaceId id = common::InterfaceIdOf<IQeb40Ini2>();
-  auto* settings = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&id));
+  auto* settings = common::Query<IQeb40Ini2>(mainSystem);
   if (!settings)
     return kPackageUnknown;
   const char* regName = settings->GetRegName();

@@ -7,7 +7,7 @@
 
 #include "base/thread.h"
 #include "scriptlibs/system/mtrand.h"
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 
 namespace math {
 

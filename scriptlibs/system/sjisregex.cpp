@@ -64,10 +64,21 @@ void Append(std::vector<uint32_t>& out, std::u32string_view units) {
 
 bool IsAsciiLetter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Whether a group name in angle brackets ("<name>") starts at `at`.
+bool FollowedByGroupName(const std::vector<uint32_t>& pattern, size_t at) {
+  if (at >= pattern.size() || pattern[at] != '<')
+    return false;
+  size_t end = at + 1;
+  while (end < pattern.size() && (IsAsciiLetter(pattern[end]) || pattern[end] == '_' || pattern[end] == '$' ||
+                                  (end > at + 1 && pattern[end] >= '0' && pattern[end] <= '9')))
+    ++end;
+  return end > at + 1 && end < pattern.size() && pattern[end] == '>';
+}
+
 // ECMAScript escapes in PCRE2's terms: \s and \S take in the Unicode spaces,
 // \v is the vertical tab, and a letter escape ECMAScript does not know stands
 // for the letter itself (PCRE2 would read \a, \e, \h, \Q, \p ... as its own
-// escapes).  '[' inside a class is a plain character, never a POSIX class.
+// escapes), as \k does when no group name in angle brackets follows.  '[' inside a class is a plain character, never a POSIX class.
 // Inside a class \S keeps PCRE2's ASCII meaning (a class cannot hold a
 // negated class).
 std::vector<uint32_t> TranslatePattern(const std::vector<uint32_t>& pattern) {
@@ -89,6 +100,8 @@ std::vector<uint32_t> TranslatePattern(const std::vector<uint32_t>& pattern) {
         Append(out, inClass ? U"\\S" : U"[^\\h\\v\\uFEFF]");
       else if (escaped == 'v')
         Append(out, U"\\x0B");
+      else if (escaped == 'k' && (inClass || !FollowedByGroupName(pattern, i + 1)))
+        out.push_back('k');  // \k names a group only as \k<name>
       else if (IsAsciiLetter(escaped) && kKnownEscapes.find(char32_t(escaped)) == std::u32string_view::npos)
         out.push_back(escaped);
       else {

@@ -18,4 +18,6 @@ bool CDualBoot::Create(const std::string& name) {
 
 bool CDualBoot::IsHeld() const { return m_lock->IsHeld(); }
 
+std::string CDualBoot::UnsafeLockPath() const { return m_lock->RefusedPath(); }
+
 }  // namespace win32only

@@ -29,6 +29,9 @@ public:
   // True when the last Create failed because the name is held elsewhere (the
   // "already running" case), as opposed to a system failure.
   bool IsHeldElsewhere() const { return m_heldElsewhere; }
+  // After a failed Create: the lock folder or file (host path) that was
+  // refused as unsafe, empty when the failure had another cause.
+  std::string UnsafeLockPath() const;
   bool IsHeld() const;
 
 private:

@@ -1,6 +1,7 @@
 // The mouse cursor's hiding rules and its settings file.
 #include "system/ibis/mousecursor.h"
 
+#include "base/file.h"
 #include "base/fileimage.h"
 #include "base/format/format.h"
 #include "base/globals/globals.h"
@@ -239,7 +240,7 @@ bool CMouseCursor::Load() {
   if (m_store.IsNull() || !m_store->Exists(m_fileName))
     return true;
   std::vector<uint8_t> bytes;
-  if (!m_store->Read(m_fileName, bytes) || bytes.empty())
+  if (!m_store->ReadAtMost(m_fileName, bytes, filesystem::kMaxSettingsFileBytes) || bytes.empty())
     return usernotice::Error(
         common::FormatString(SJIS("セーブファイル【 %s 】\nの読み込みに失敗しました"), m_fileName.c_str()));
   return DecodeMouseCursorSettings(bytes, m_settings);

@@ -355,7 +355,11 @@ bool CIniFile::LoadNested(const std::string& fileName, int depth) {
   // An include that is already being read (a cycle), one nested too deep or
   // one past the reads a load may make cannot be read to its end.
   const bool cycle = std::find(m_openFiles.begin(), m_openFiles.end(), fileName) != m_openFiles.end();
-  if (cycle || depth > kMaxIncludeDepth || m_fileReads >= kMaxFileReads)
+  if (m_fileReads >= kMaxFileReads)
+    return usernotice::Error(mainsystem::ComposeMessage(
+        SJIS("【 %s 】の解析に失敗しました\nインクルードファイルは %s 個までです"),
+        {fileName, std::to_string(kMaxFileReads - 1)}));
+  if (cycle || depth > kMaxIncludeDepth)
     return usernotice::Error(mainsystem::ComposeMessage(SJIS("【 %s 】の解析に失敗しました"), {fileName}));
   ++m_fileReads;
   std::string text;

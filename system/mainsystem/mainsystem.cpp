@@ -19,6 +19,12 @@
 #include "system/mainsystem/pathtext.h"
 
 namespace mainsystem {
+namespace {
+
+// The longest a start waits for the process "-P" names.
+constexpr uint64_t kProcessWaitMilliseconds = 60000;
+
+}  // namespace
 
 CMainSystem::~CMainSystem() {
   m_systemVariables.Clear();
@@ -98,9 +104,13 @@ void CMainSystem::ApplyCommandLine(const std::string& commandLine) {
       unsigned int processId = 0;
       if (std::sscanf(value.c_str(), "%u", &processId) == 1 && processId <= 0x7FFFFFFFu) {
         // A start that waits says so; SIGINT or SIGTERM ends the wait (and
-        // the start, see Init).
+        // the start, see Init).  A process that does not end within the
+        // bound no longer holds the start.
         TellStandardError("waiting for process " + std::to_string(processId) + " to end");
-        common::WaitForProcessExit(static_cast<int>(processId));
+        if (platform::WaitForProcessExitWithin(static_cast<int>(processId), kProcessWaitMilliseconds, {}) ==
+            platform::EProcessWait::TimedOut)
+          TellStandardError("process " + std::to_string(processId) + " still runs after " +
+                            std::to_string(kProcessWaitMilliseconds / 1000) + " s; starting without waiting longer");
       }
     } else if (key == "A") {
       m_openDebugger = true;
@@ -131,13 +141,19 @@ bool CMainSystem::Init(uintptr_t instance, const std::string& commandLine) {
     return false;
   globals::GameTitle() = m_iniFile.GetGameName();
 
-  // A lock that cannot be taken at all (its path is no regular file of this
-  // user, or its folder is not private) is refused like a running game: a
-  // start without the lock could run twice.
+  // A lock that cannot be taken at all ends the start too: a start without
+  // the lock could run twice.  A lock folder or file that another user can
+  // reach is named, so the player can remove it.
   if (!m_dualBoot.Create(m_iniFile.GetBootName())) {
-    if (!m_dualBoot.IsHeldElsewhere())
-      DebugPrintLine("single-instance lock unavailable");
-    return usernotice::Error(ComposeMessage(SJIS("『%s』は、\n既に起動しています"), {m_iniFile.GetGameName()}));
+    if (m_dualBoot.IsHeldElsewhere())
+      return usernotice::Error(ComposeMessage(SJIS("『%s』は、\n既に起動しています"), {m_iniFile.GetGameName()}));
+    // The place is named as the system names it (a host path, "/" kept).
+    std::string unsafe;
+    if (!m_dualBoot.UnsafeLockPath().empty() && common::UTF8ToSJIS(unsafe, m_dualBoot.UnsafeLockPath()))
+      return usernotice::Error(ComposeMessage(
+          SJIS("起動ロックの場所【 %s 】が安全ではありません\n（他のユーザーが作成したか、書き込めます）"),
+          {unsafe}));
+    return usernotice::Error(ComposeMessage(SJIS("『%s』の起動ロックを作成できませんでした"), {m_iniFile.GetGameName()}));
   }
 
   common::BeginMinimumTimerPeriod();
@@ -160,6 +176,8 @@ bool CMainSystem::SetupFolders() {
   if (!filesystem::CreateDirectoryRecursive(common::RemoveTrailingBackslash(saveFolder)))
     DebugPrintLine("cannot create the save folder " + saveFolder);
   filesystem::CreateDirectoryRecursive(saveRoot + "Screenshot");
+  // Writes a kill cut short in an earlier run leave nothing behind.
+  filesystem::RemoveStaleTemporaryFiles(common::RemoveTrailingBackslash(saveFolder));
   if (m_debugFile.IsDebugMode())
     filesystem::CreateDirectoryRecursive(saveFolder + "Snapshot");
   return true;

@@ -47,7 +47,7 @@ bool SettingsPath(const std::string& name, std::string& path) {
 
 bool ReadSettingsFile(const std::string& name, std::vector<uint8_t>& bytes) {
   std::string path;
-  return SettingsPath(name, path) && filesystem::ReadFileToVector(path, bytes);
+  return SettingsPath(name, path) && filesystem::ReadFileToVector(path, bytes, filesystem::kMaxSettingsFileBytes);
 }
 
 bool WriteSettingsFile(const std::string& name, const std::vector<uint8_t>& bytes) {

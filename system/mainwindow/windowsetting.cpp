@@ -167,7 +167,7 @@ bool CWindowSettingFile::Load(SWindowSettings& settings) {
   if (path.empty() || !ResolveFile(path, resolved))
     return true;
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(path, bytes) || bytes.empty())
+  if (!filesystem::ReadFileToVector(path, bytes, filesystem::kMaxSettingsFileBytes) || bytes.empty())
     return usernotice::Error(
         common::FormatString(SJIS("セーブファイル【 %s 】\nの読み込みに失敗しました"), FileName().c_str()));
   return DecodeWindowSettings(bytes, settings);

@@ -17,9 +17,13 @@
 #include "base/globals/globals.h"
 #include "platform/files.h"
 #include "tests/support/buildpaths.h"
+#include "tests/support/largefiles.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
+
+// Reads in these tests take files of any size the layer allows.
+constexpr uint32_t kAnySize = filesystem::CFile::kWriteSize;
 
 using Names = std::vector<std::string>;
 
@@ -66,7 +70,7 @@ protected:
   }
   static std::string ReadAll(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!filesystem::ReadFileToVector(path, bytes))
+    if (!filesystem::ReadFileToVector(path, bytes, kAnySize))
       return "<failed>";
     return std::string(bytes.begin(), bytes.end());
   }
@@ -130,7 +134,7 @@ TEST_F(Files, WholeFileRoundTripAndReplacement) {
   ASSERT_TRUE(filesystem::WriteFileFromBuffer("f.bin", data.data(), 6));
   EXPECT_EQ(Get("f.bin"), data);
   EXPECT_EQ(filesystem::GetFileSizeByName("F.BIN"), 6u);
-  common::CInterfacePtr<IMemory> memory = filesystem::ReadFileToMemory("f.bin");
+  common::CInterfacePtr<IMemory> memory = filesystem::ReadFileToMemory("f.bin", kAnySize);
   ASSERT_TRUE(memory.IsNotNull());
   ASSERT_EQ(memory->GetSize(), 6);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory->GetData()), 6), data);
@@ -143,11 +147,11 @@ TEST_F(Files, WholeFileRoundTripAndReplacement) {
   // A size below 1 writes an empty file; reading it gives an empty buffer.
   ASSERT_TRUE(filesystem::WriteFileFromBuffer("f.bin", "ignored", -5));
   EXPECT_EQ(Get("f.bin"), "");
-  memory = filesystem::ReadFileToMemory("f.bin");
+  memory = filesystem::ReadFileToMemory("f.bin", kAnySize);
   ASSERT_TRUE(memory.IsNotNull());
   EXPECT_EQ(memory->GetSize(), 0);
   std::vector<uint8_t> bytes{1, 2, 3};
-  EXPECT_TRUE(filesystem::ReadFileToVector("f.bin", bytes));
+  EXPECT_TRUE(filesystem::ReadFileToVector("f.bin", bytes, kAnySize));
   EXPECT_TRUE(bytes.empty());
 
   // Sizes the engine's 32-bit formats cannot hold are refused before the old
@@ -159,13 +163,13 @@ TEST_F(Files, WholeFileRoundTripAndReplacement) {
 
 TEST_F(Files, MissingFilesFailCleanly) {
   std::vector<uint8_t> bytes{7};
-  EXPECT_FALSE(filesystem::ReadFileToVector("missing.bin", bytes));
+  EXPECT_FALSE(filesystem::ReadFileToVector("missing.bin", bytes, kAnySize));
   EXPECT_EQ(bytes, std::vector<uint8_t>{7});
-  EXPECT_TRUE(filesystem::ReadFileToMemory("missing.bin").IsNull());
+  EXPECT_TRUE(filesystem::ReadFileToMemory("missing.bin", kAnySize).IsNull());
   EXPECT_EQ(filesystem::GetFileSizeByName("missing.bin"), 0u);
-  EXPECT_FALSE(filesystem::ReadFileToVector("", bytes));
+  EXPECT_FALSE(filesystem::ReadFileToVector("", bytes, kAnySize));
   Folder("dir");
-  EXPECT_FALSE(filesystem::ReadFileToVector("dir", bytes));  // a folder is not read
+  EXPECT_FALSE(filesystem::ReadFileToVector("dir", bytes, kAnySize));  // a folder is not read
   EXPECT_FALSE(filesystem::WriteFileFromBuffer("no\\such\\folder.bin", "x", 1));
   EXPECT_FALSE(filesystem::WriteFileFromBuffer("dir", "x", 1));  // nor replaced by a file
   EXPECT_EQ(DiskNames(""), Names{"dir"});
@@ -178,12 +182,33 @@ TEST_F(Files, TextFileInTheGameFolderStopsAtTheFirstZero) {
   Put("Version.txt", std::string("1.02\0junk", 9));
   Put("Empty.txt", "");
   std::string text = "unchanged";
-  ASSERT_TRUE(filesystem::ReadTextFileInCurrentDirectory("version.TXT", text));
+  ASSERT_TRUE(filesystem::ReadTextFileInCurrentDirectory("version.TXT", text, kAnySize));
   EXPECT_EQ(text, "1.02");
   text = "unchanged";
-  EXPECT_FALSE(filesystem::ReadTextFileInCurrentDirectory("Empty.txt", text));
-  EXPECT_FALSE(filesystem::ReadTextFileInCurrentDirectory("None.txt", text));
+  EXPECT_FALSE(filesystem::ReadTextFileInCurrentDirectory("Empty.txt", text, kAnySize));
+  EXPECT_FALSE(filesystem::ReadTextFileInCurrentDirectory("None.txt", text, kAnySize));
   EXPECT_EQ(text, "unchanged");
+}
+
+// A file above the cap its reader names fails at once: a 3 GB (sparse)
+// file costs neither the time to read it nor the memory to hold it, and a
+// file of exactly the cap is read.
+TEST_F(Files, WholeFileReadsStopAtTheirCapBeforeReading) {
+  ASSERT_TRUE(testsupport::WriteSparseFile(At("big.sav"), {'W', 'S', 'F'}, 3000000000ull));
+  Put("exact.sav", std::string(1024, 'x'));
+  const testsupport::CPeakGrowth growth;
+  std::vector<uint8_t> bytes{7};
+  std::string text = "unchanged";
+  EXPECT_FALSE(filesystem::ReadFileToVector("big.sav", bytes, 1u << 20));
+  EXPECT_FALSE(filesystem::ReadFileToString("big.sav", text, 1u << 20));
+  EXPECT_TRUE(filesystem::ReadFileToMemory("big.sav", 1u << 20).IsNull());
+  EXPECT_FALSE(filesystem::ReadTextFileInCurrentDirectory("big.sav", text, 1u << 20));
+  EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+  EXPECT_EQ(bytes, std::vector<uint8_t>{7});
+  EXPECT_EQ(text, "unchanged");
+  EXPECT_TRUE(filesystem::ReadFileToVector("exact.sav", bytes, 1024));
+  EXPECT_EQ(bytes.size(), 1024u);
+  EXPECT_FALSE(filesystem::ReadFileToVector("exact.sav", bytes, 1023));
 }
 
 TEST_F(Files, FilesOf4GiBAndMoreAreRefused) {
@@ -191,7 +216,7 @@ TEST_F(Files, FilesOf4GiBAndMoreAreRefused) {
   filesystem::CFile file;
   EXPECT_FALSE(file.OpenRead("huge"));
   EXPECT_EQ(filesystem::GetFileSizeByName("huge"), 0u);
-  EXPECT_TRUE(filesystem::ReadFileToMemory("huge").IsNull());
+  EXPECT_TRUE(filesystem::ReadFileToMemory("huge", kAnySize).IsNull());
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // tree merging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -236,6 +237,38 @@ TEST(EXDefineDataTable, FinishIndexesKeysAndNamesEveryCellOfARepeatedKey) {
   EXPECT_EQ(log, "");
   EXPECT_EQ(strings.FindRowByString("k2"), 1);
   EXPECT_EQ(strings.FindRowByInt(2), -1);
+}
+
+// Keys in no order (negative, extreme, repeated, and texts that share a
+// beginning) each find the first row that holds them; keys nobody holds,
+// also those between or beyond the held ones, find none.
+TEST(EXDefineDataTable, EveryKeyFindsItsFirstRowWhateverTheOrder) {
+  const std::vector<int32_t> keys = {40,  -3,  7,       std::numeric_limits<int32_t>::min(),
+                                     0,   7,   1000000, std::numeric_limits<int32_t>::max(),
+                                     -3,  12,  11,      255,
+                                     256, -256};
+  for (const bool strings : {false, true}) {
+    CDefineDataTable table;
+    FillTable(table, strings ? exfile::kTypeString : exfile::kTypeInt, keys, strings);
+    std::string log;
+    EXPECT_FALSE(table.Finish(log));  // 7 and -3 repeat
+    for (size_t r = 0; r < keys.size(); ++r) {
+      const size_t first = static_cast<size_t>(std::find(keys.begin(), keys.end(), keys[r]) - keys.begin());
+      const int found =
+          strings ? table.FindRowByString(("k" + std::to_string(keys[r])).c_str()) : table.FindRowByInt(keys[r]);
+      EXPECT_EQ(found, static_cast<int>(first)) << keys[r] << (strings ? " as text" : "");
+    }
+    for (const int32_t absent : {-4, 1, 8, 39, 41, 257, std::numeric_limits<int32_t>::max() - 1}) {
+      const int found =
+          strings ? table.FindRowByString(("k" + std::to_string(absent)).c_str()) : table.FindRowByInt(absent);
+      EXPECT_EQ(found, -1) << absent << (strings ? " as text" : "");
+    }
+    if (strings) {
+      EXPECT_EQ(table.FindRowByString("k"), -1);
+      EXPECT_EQ(table.FindRowByString("k2560"), -1);
+      EXPECT_EQ(table.FindRowByString(nullptr), -1);
+    }
+  }
 }
 
 TEST(EXDefineDataTable, DuplicateLinesNameTheScriptConstant) {

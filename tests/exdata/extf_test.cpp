@@ -13,6 +13,7 @@
 #include "exdata/exbinary.h"
 #include "exdata/extfformat.h"
 #include "tests/support/extfwriter.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -204,6 +205,35 @@ TEST(EXTFReader, TheUnpackedSizeMustBeReachableFromThePackedBytes) {
   EXPECT_FALSE(Analyse(extfwriter::WriteFile(file)).ok);
 }
 
+// The unpacked buffer takes memory only as the stream fills it: a record
+// stream of a few megabytes that declares 200 MiB reads with the rest zero
+// and costs what it holds; one that declares 2 GiB is refused before
+// anything is made for it.
+TEST(EXTFReader, UnpackedSizesCostOnlyWhatTheStreamHolds) {
+  std::string noise(3u << 20, '\0');
+  uint32_t state = 1;
+  for (char& c : noise) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(1 + (state >> 24) % 255);
+  }
+  SFile file = FileOf({{"A", String(noise)}});
+  file.unpackedSize = 200u << 20;
+  const Bytes declares200 = extfwriter::WriteFile(file);
+  file.unpackedSize = 0x7FFFFFFFu;
+  const Bytes declares2G = extfwriter::WriteFile(file);
+  {
+    const testsupport::CPeakGrowth growth;
+    SResult r = Analyse(declares200);
+    EXPECT_TRUE(r.ok) << r.log;
+    EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+  }
+  const testsupport::CPeakGrowth growth;
+  SResult r = Analyse(declares2G);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.log, "");
+  EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+}
+
 TEST(EXTFReader, RecordFailures) {
   const std::string data = DataLine() + "\n";
   SRecord sizeZero{"Z", Int(1), 0};
@@ -234,6 +264,13 @@ TEST(EXTFReader, RecordFailures) {
       {"size 1", FileOf({sizeOne}), true, ""},
       {"size past the data", FileOf({sizeTooLarge}), false, data},
       {"same name twice", FileOf({{"A", Int(1)}, {"A", Int(2)}}), false, SJIS("定義名が重複しています") + "\n"},
+      // A dotted name is looked up as the path a reader would ask for.
+      {"a dotted name a tree answers", FileOf({{"T", Tree(Branch({{"x", Leaf(Int(1))}}))}, {"T.x", Int(2)}}), false,
+       SJIS("定義名が重複しています") + "\n"},
+      {"a dotted name nothing answers", FileOf({{"T", Tree(Branch({{"x", Leaf(Int(1))}}))}, {"T.y", Int(2)}}), true,
+       ""},
+      {"a quoted name is the plain one", FileOf({{"Q", Int(1)}, {"\"Q\"", Int(2)}}), false,
+       SJIS("定義名が重複しています") + "\n"},
       {"unknown type", FileOf({unknownType}), false, RecordLine("U")},
       {"two key columns", FileOf({twoKeys}), false, RecordLine("K")},
       {"repeated column name", FileOf({columnNames}), false, RecordLine("C")},
@@ -257,10 +294,31 @@ TEST(EXTFReader, DefinitionsReadBeforeAFailureStay) {
   EXPECT_NE(r.set->Find("A"), nullptr);
 }
 
-TEST(EXTFReader, DamagedCountsAreRefusedBeforeTheyMakeAnything) {
-  // A million rows without cells would take no bytes at all.
+// Rows without cells take no bytes: a table of them reads with that many
+// empty rows, up to a bound on such rows for the whole image.
+TEST(EXTFReader, RowsWithoutCellsTakeNoBytes) {
   SRecord rows{"R", Table({{exfile::kTypeInt, "c"}}, {})};
-  rows.value.rowCount = 1000000;
+  rows.value.rowCount = 3;
+  rows.value.cellsPerRow = 0;
+  SRecord more = rows;
+  more.name = "S";
+  more.value.rowCount = 100000;
+  SResult r = Analyse(extfwriter::WriteFile(FileOf({rows, more})));
+  ASSERT_TRUE(r.ok) << r.log;
+  ASSERT_NE(r.set->Find("R"), nullptr);
+  EXPECT_EQ(r.set->Find("R")->GetTableObject()->RowCount(), 3u);
+  EXPECT_EQ(r.set->Find("S")->GetTableObject()->RowCount(), 100000u);
+
+  more.value.rowCount = exfile::CEXBinaryAnalyser::kMaxRowsWithoutCells;
+  r = Analyse(extfwriter::WriteFile(FileOf({rows, more})));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.log, RecordLine("S"));
+}
+
+TEST(EXTFReader, DamagedCountsAreRefusedBeforeTheyMakeAnything) {
+  // Rows without cells beyond what one image may make.
+  SRecord rows{"R", Table({{exfile::kTypeInt, "c"}}, {})};
+  rows.value.rowCount = 0x7FFFFFFF;
   rows.value.cellsPerRow = 0;
   SRecord cells{"R", Table({{exfile::kTypeInt, "c"}}, {{Int(1)}})};
   cells.value.cellsPerRow = 0x7FFFFFFF;

@@ -363,6 +363,26 @@ TEST_F(EngineTest, WithoutAWindowNoDeviceIsMadeAndRestoreHasNothingToDo) {
   EXPECT_FALSE(target->Create(4, 4, 0, 1, 0, false));
 }
 
+// A start that fails (an empty back buffer, one beyond the texture size
+// limit) leaves no device; the next start begins from nothing and works.
+TEST_F(EngineTest, AFailedStartLeavesNoDeviceAndTheNextStartsAfresh) {
+  MakeEngine();
+  const struct {
+    int width, height;
+  } failing[] = {{0, 0}, {1 << 20, 16}};
+  for (const auto& size : failing) {
+    ASSERT_TRUE(Engine().SetBackBufferSize(size.width, size.height));
+    EXPECT_FALSE(Engine().Initialize()) << size.width << " x " << size.height;
+    EXPECT_FALSE(Engine().HasDevice()) << size.width << " x " << size.height;
+  }
+  ASSERT_TRUE(Engine().SetBackBufferSize(kWidth, kHeight));
+  ASSERT_TRUE(Engine().Initialize());
+  EXPECT_TRUE(Engine().HasDevice());
+  auto surface = NewSurface(kWidth, kHeight);
+  EXPECT_TRUE(Engine().RenderToSurface(surface.Get()));
+  ExpectNoGLErrors();
+}
+
 TEST_F(EngineTest, ResourcesOutlivingTheEngineStayHarmless) {
   common::CInterfacePtr<IRenderTexture> target(Engine().CreateRenderTexture(), common::AdoptRef);
   ASSERT_TRUE(target->Create(4, 4, 0, 1, 0, false));

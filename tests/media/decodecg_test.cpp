@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/debugoutput.h"
 #include "base/interfaceptr.h"
 #include "interfaces/icgsurface.h"
 #include "media/codec/ajp.h"
@@ -26,6 +27,7 @@
 #include "media/surface/surfacefactory.h"
 #include "tests/media/heldworker.h"
 #include "tests/support/imagewriters.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -177,6 +179,26 @@ TEST_F(DecodeCG, TGAVariants) {
   EXPECT_EQ(0, std::memcmp(surface->GetPixelAddress(0, 1), bottom, 16));
   EXPECT_EQ(0, std::memcmp(surface->GetPixelAddress(0, 0), top, 16));
 
+  // Packets that run past their row go on in the next one: after 3 literal
+  // pixels, a repeat of 6 fills the bottom row, the middle row and the first
+  // pixel of the top one; a literal packet of 4 after it ends with the last
+  // pixel, its fourth value unused.
+  Bytes crossing(18, 0);
+  crossing[2] = 10, crossing[12] = 4, crossing[14] = 3, crossing[16] = 24;
+  const Bytes crossingPackets = {0x02, 1,  2,  3,  4,  5,  6,  7,  8,  9,  0x85, 10, 11, 12,
+                                 0x03, 20, 21, 22, 30, 31, 32, 40, 41, 42, 50,   51, 52};
+  crossing.insert(crossing.end(), crossingPackets.begin(), crossingPackets.end());
+  crossing.insert(crossing.end(), footer.end() - 26, footer.end());
+  auto crossed = Decode(crossing);
+  ASSERT_NE(crossed.Get(), nullptr);
+  const uint8_t rows[3][16] = {
+      {12, 11, 10, 255, 22, 21, 20, 255, 32, 31, 30, 255, 42, 41, 40, 255},  // top
+      {12, 11, 10, 255, 12, 11, 10, 255, 12, 11, 10, 255, 12, 11, 10, 255},
+      {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255},  // bottom: stored first
+  };
+  for (int32_t y = 0; y < 3; ++y)
+    EXPECT_EQ(0, std::memcmp(crossed->GetPixelAddress(0, y), rows[y], 16)) << "row " << y;
+
   // An identification field is not skipped: the picture comes out shifted.
   auto shifted = Decode(imagewriters::WriteTGA(p, 24, false, true, 3));
   ASSERT_NE(shifted.Get(), nullptr);
@@ -252,6 +274,35 @@ TEST_F(DecodeCG, JPEGDecodesAsTheLibraryDoesAndRefusesOthers) {
     EXPECT_EQ(height, 0);
   }
   EXPECT_EQ(Decode(imagewriters::WriteGreyJPEG(imagewriters::Pattern(8, 8))).Get(), nullptr);
+}
+
+// JPEG colour data that ends early decodes as the library pads it (the
+// rows it has, then what the library makes of the rest), alone and as the
+// colour of an AJP file; the library's warning goes to the debug output.
+TEST_F(DecodeCG, TruncatedJPEGDataDecodesAsTheLibraryPadsIt) {
+  const SPicture p = imagewriters::Pattern(33, 17);
+  Bytes jpeg = imagewriters::WriteJPEG(p);
+  // Cut halfway into the scan data, behind the start-of-scan marker.
+  size_t scan = 0;
+  while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
+    ++scan;
+  ASSERT_LT(scan + 1, jpeg.size());
+  jpeg.resize(scan + (jpeg.size() - scan) / 2);
+  const SPicture padded = LibraryDecode(jpeg);
+  CDebugOutputCapture capture;
+  ExpectPixels(Decode(jpeg).Get(), {true, false, padded}, "JPEG cut short");
+  EXPECT_EQ(capture.Lines(), std::vector<std::string>{"JPEG: Premature end of JPEG file"});
+
+  capture.Clear();
+  Bytes plane(size_t(p.width) * size_t(p.height));
+  for (size_t i = 0; i < plane.size(); ++i)
+    plane[i] = uint8_t(i * 7);
+  SPicture withAlpha = padded;
+  for (size_t i = 0; i < plane.size(); ++i)
+    withAlpha.rgba[i * 4 + 3] = plane[i];
+  ExpectPixels(Decode(imagewriters::WriteAJP(33, 17, jpeg, plane)).Get(), {true, true, withAlpha},
+               "AJP colour cut short");
+  EXPECT_EQ(capture.Lines(), std::vector<std::string>{"JPEG: Premature end of JPEG file"});
 }
 
 TEST_F(DecodeCG, QNTVersionsSizesAndOffsets) {
@@ -460,13 +511,6 @@ TEST_F(DecodeCG, MalformedFilesGiveNull) {
   const Bytes qnt = imagewriters::WriteQNT(p, true, true);
   Bytes plane(48, 9);
   const Bytes ajp = imagewriters::WriteAJP(8, 6, jpeg, plane);
-  // A run-length packet that would run past its row: 0x87 (8 pixels) after
-  // one literal pixel.
-  Bytes crossing(18, 0);
-  crossing[2] = 10, crossing[12] = 8, crossing[14] = 2, crossing[16] = 24;
-  const Bytes packets = {0x00, 1, 2, 3, 0x87, 4, 5, 6, 0x87, 4, 5, 6};
-  crossing.insert(crossing.end(), packets.begin(), packets.end());
-  crossing.insert(crossing.end(), tga.end() - 26, tga.end());
   struct SCase {
     const char* what;
     Bytes file;
@@ -488,7 +532,6 @@ TEST_F(DecodeCG, MalformedFilesGiveNull) {
          b.insert(b.end(), tga.end() - 26, tga.end());
          return b;
        }()},
-      {"TGA packet across a row", crossing},
       {"TGA type 3", patch8(tga, 2, 3)},
       {"TGA 16 bits", patch8(tga, 16, 16)},
       {"TGA zero width", patch8(patch8(tga, 12, 0), 13, 0)},
@@ -496,7 +539,6 @@ TEST_F(DecodeCG, MalformedFilesGiveNull) {
       {"PNG header only", cut(png, 33)},
       {"PNG damaged data", patch8(png, png.size() / 2, 0x55)},
       {"PNG huge", patch32(png, 16, 0x00FFFFFF)},
-      {"JPEG truncated", cut(jpeg, jpeg.size() / 2)},
       {"JPEG header only", cut(jpeg, 30)},
       {"QNT version 3", patch32(qnt, 4, 3)},
       {"QNT 32 bits with colour", patch32(qnt, 28, 32)},
@@ -521,6 +563,24 @@ TEST_F(DecodeCG, MalformedFilesGiveNull) {
   };
   for (const SCase& c : cases)
     EXPECT_EQ(Decode(c.file).Get(), nullptr) << c.what;
+}
+
+// A small PNG whose chunk claims far more data than it carries fails
+// without the library reserving what the chunk claims: 51 bytes asking for
+// 1.88 GB must not cost that memory.
+TEST_F(DecodeCG, PNGChunksClaimingGigabytesTakeNoMemory) {
+  const SPicture p = imagewriters::Pattern(4, 4);
+  const Bytes cases[] = {
+      imagewriters::WritePNGClaimingChunk(p, "sPLT", 0x70000003u, 10),
+      imagewriters::WritePNGClaimingChunk(p, "iCCP", 0x40000000u, 10),
+      imagewriters::WritePNGClaimingChunk(p, "zTXt", 0x7FFFFFFFu, 10),
+  };
+  ASSERT_EQ(cases[0].size(), 51u);
+  for (const Bytes& file : cases) {
+    const testsupport::CPeakGrowth growth;
+    EXPECT_EQ(Decode(file).Get(), nullptr);
+    EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+  }
 }
 
 TEST(DecodeCGComponent, TakesTheGlobalFactoryAndIsReplaced) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -214,19 +215,53 @@ TEST_F(FilesLayer, PositionedReadsLeaveThePositionAlone) {
   EXPECT_EQ(std::string(buffer, 3), "234") << "the sequential position did not move";
 }
 
-TEST_F(FilesLayer, WritingThroughALinkReplacesItsTarget) {
+// A link at the target is replaced by the new file; what it pointed at,
+// inside or outside the folder, and a link that points nowhere, stay as
+// they were.
+TEST_F(FilesLayer, ALinkIsReplacedNeverWrittenThrough) {
   mkdir(At("real").c_str(), 0755);
   Put("real/save", "old");
   ASSERT_EQ(symlink(At("real/save").c_str(), At("link").c_str()), 0);
-  ASSERT_TRUE(platform::WriteWholeFile(At("LINK"), "new", 3));
-  EXPECT_EQ(Get("real/save"), "new");
-  platform::SFileInfo info;
-  ASSERT_TRUE(platform::GetFileInfo(At("link"), info));
-  EXPECT_TRUE(info.isSymlink);
-  EXPECT_EQ(Names("real"), std::vector<std::string>{"save"});
-  // A dangling link is not silently turned into a file.
   ASSERT_EQ(symlink(At("nowhere").c_str(), At("dangling").c_str()), 0);
-  EXPECT_FALSE(platform::WriteWholeFile(At("dangling"), "x", 1));
+  // The link is found under any letter case, as every name is.
+  for (const char* name : {"LINK", "dangling"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(At(name), "new", 3)) << name;
+  }
+  for (const char* name : {"link", "dangling"}) {
+    platform::SFileInfo info;
+    ASSERT_TRUE(platform::GetFileInfo(At(name), info)) << name;
+    EXPECT_FALSE(info.isSymlink) << name;
+  }
+  EXPECT_EQ(Get("real/save"), "old");
+  EXPECT_EQ(Get("link"), "new");
+  EXPECT_EQ(Get("dangling"), "new");
+  EXPECT_FALSE(std::filesystem::exists(At("nowhere")));
+  EXPECT_EQ(Names(""), (std::vector<std::string>{"dangling", "link", "real"}));
+}
+
+// Temporary files that killed writers left are removed by the next write of
+// the same target; one a writer still holds (here a second writer of the
+// same file at work) is left alone, and both writes complete.
+TEST_F(FilesLayer, StaleTemporaryFilesGoWithTheNextWriteButHeldOnesStay) {
+  Put(".game.sav.tmp-AbC123", "half");
+  Put(".game.sav.tmp-zzzzzz", "half");
+  Put(".other.sav.tmp-AbC123", "another file's");
+  Put(".game.sav.tmp-toolong", "not this writer's pattern");
+  platform::CAtomicFile first;
+  ASSERT_TRUE(first.Open(At("game.sav")));
+  ASSERT_TRUE(first.Write("first", 5));
+  const std::string held = first.TemporaryPath().substr(first.TemporaryPath().rfind('/') + 1);
+  std::vector<std::string> expected{".game.sav.tmp-toolong", held, ".other.sav.tmp-AbC123"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(""), expected);
+  platform::CAtomicFile second;
+  ASSERT_TRUE(second.Open(At("game.sav")));
+  ASSERT_TRUE(second.Write("second", 6));
+  ASSERT_TRUE(first.Commit());
+  EXPECT_EQ(Get("game.sav"), "first");
+  ASSERT_TRUE(second.Commit());
+  EXPECT_EQ(Get("game.sav"), "second");
+  EXPECT_EQ(Names(""), (std::vector<std::string>{".game.sav.tmp-toolong", ".other.sav.tmp-AbC123", "game.sav"}));
 }
 
 TEST_F(FilesLayer, ListingMarksFoldersAndHiddenNames) {

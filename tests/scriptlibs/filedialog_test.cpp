@@ -13,7 +13,10 @@
 #include "platform/dialogs.h"
 #include "platform/filedialogs.h"
 #include "tests/support/hllharness.h"
+#include "tests/support/fakemainsystem.h"
+#include "tests/support/fakemainwindow.h"
 #include "tests/support/pagefixtures.h"
+#include "tests/support/scripteddialog.h"
 
 namespace {
 
@@ -22,33 +25,19 @@ using qeb43vm::CHLLValue;
 
 enum EFunction { kOpen = 0, kSave, kFolder };
 
-// Answers every dialog with a fixed output and exit status, keeping the
-// arguments of each run.
-class CScriptedDialog final : public platform::IDialogProgram {
-public:
-  CScriptedDialog(std::string output, int status) : m_output(std::move(output)), m_status(status) {
-    m_previous = platform::SetDialogProgram(this);
-  }
-  ~CScriptedDialog() override { platform::SetDialogProgram(m_previous); }
-  bool Run(const std::vector<std::string>& argv, std::string& output, int& status) override {
-    runs.push_back(argv);
-    output = m_output;
-    status = m_status;
-    return true;
-  }
-  bool Has(const std::string& arg) const {
-    return !runs.empty() && std::find(runs.back().begin(), runs.back().end(), arg) != runs.back().end();
-  }
-  std::vector<std::vector<std::string>> runs;
+using testsupport::CScriptedDialog;
 
-private:
-  std::string m_output;
-  int m_status;
-  platform::IDialogProgram* m_previous;
-};
-
+// The dialogs run under a main system whose main window has a handle (no
+// window of the window system, so nothing to attach to).
 class FileDialogLibrary : public testing::Test {
 protected:
+  void SetUp() override {
+    m_window.handle = 0x1234;
+    m_system.Serve<IMainWindow>(&m_window);
+    mainsystem::SetMainSystem(&m_system);
+  }
+  void TearDown() override { mainsystem::SetMainSystem(nullptr); }
+
   // A file dialog call; the path variable is read back into `path`.
   bool File(int function, std::string& path, const std::string& title, const std::string& folder,
             const std::vector<std::string>& names, const std::vector<std::string>& patterns) {
@@ -73,6 +62,8 @@ protected:
     return result.GetValue() != 0;
   }
 
+  testsupport::CFakeMainWindow m_window;
+  testsupport::CFakeMainSystem m_system;
   hllharness::CHLLHarness h;
 };
 
@@ -93,7 +84,7 @@ TEST_F(FileDialogLibrary, OpenAsksWithTitleFolderAndFiltersAndTakesTheChoice) {
   std::string path;
   ASSERT_TRUE(File(kOpen, path, SJIS("開く"), "\\tmp\\data\\", {SJIS("テキスト"), "All"}, {"*.txt;*.log", "*.*"}));
   EXPECT_EQ(path, "\\tmp\\" + SJIS("選んだ") + ".txt");
-  ASSERT_EQ(dialog.runs.size(), 1u);
+  ASSERT_EQ(dialog.runs, 1);
   EXPECT_TRUE(dialog.Has("--title=開く"));
   // The initial folder without its trailing backslash, as a folder.
   EXPECT_TRUE(dialog.Has("--filename=/tmp/data/"));
@@ -111,7 +102,7 @@ TEST_F(FileDialogLibrary, SaveConfirmsOverwritingAndStartsAtTheCurrentName) {
   EXPECT_TRUE(dialog.Has("--confirm-overwrite"));
   EXPECT_TRUE(dialog.Has("--filename=/tmp/data/out.sav"));
   // No title given: the dialog's own shows.
-  for (const std::string& arg : dialog.runs.back())
+  for (const std::string& arg : dialog.args)
     EXPECT_NE(arg.rfind("--title", 0), 0u) << arg;
 }
 
@@ -130,7 +121,7 @@ TEST_F(FileDialogLibrary, FilterListsOfDifferentLengthsShowNothing) {
                   .Page(pf::Array(pf::String()), h.NewStringArray({"*.txt"}))
                   .Build();
   EXPECT_EQ(h.Call(FileDialogDispatcher, kOpen, args).GetValue(), 0);
-  EXPECT_TRUE(dialog.runs.empty());
+  EXPECT_EQ(dialog.runs, 0);
 }
 
 TEST_F(FileDialogLibrary, CancellingLeavesThePathAlone) {
@@ -138,7 +129,30 @@ TEST_F(FileDialogLibrary, CancellingLeavesThePathAlone) {
   std::string path = "\\tmp\\kept.txt";
   EXPECT_FALSE(File(kOpen, path, "t", "", {}, {}));
   EXPECT_EQ(path, "\\tmp\\kept.txt");
-  EXPECT_EQ(dialog.runs.size(), 1u);
+  EXPECT_EQ(dialog.runs, 1);
+}
+
+// Every dialog belongs to the main window: without a main system, a main
+// window or its handle the call answers false and shows nothing.  A window
+// the window system does not know is not attached to.
+TEST_F(FileDialogLibrary, WithoutAMainWindowNothingIsShown) {
+  CScriptedDialog dialog("/tmp/x.txt\n", 0);
+  std::string path = "kept";
+  std::string folder = "\\tmp";
+  ASSERT_TRUE(File(kOpen, path, "t", "", {}, {}));
+  for (const std::string& arg : dialog.args)
+    EXPECT_NE(arg.rfind("--attach", 0), 0u) << arg;
+  path = "kept";
+  m_window.handle = 0;
+  EXPECT_FALSE(File(kOpen, path, "t", "", {}, {}));
+  m_system.Withhold<IMainWindow>();
+  EXPECT_FALSE(File(kSave, path, "t", "", {}, {}));
+  mainsystem::SetMainSystem(nullptr);
+  EXPECT_FALSE(File(kOpen, path, "t", "", {}, {}));
+  EXPECT_FALSE(Folder("t", folder));
+  EXPECT_EQ(dialog.runs, 1);
+  EXPECT_EQ(path, "kept");
+  EXPECT_EQ(folder, "\\tmp");
 }
 
 TEST_F(FileDialogLibrary, FolderDialogStartsAtTheVariablesFolder) {

@@ -11,6 +11,7 @@
 #include "base/sjis.h"
 #include "platform/registry.h"
 #include "interfaces/imainsystem.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/scratchfolder.h"
 
@@ -109,47 +110,14 @@ TEST(InstallInfoPackage, DownloadPackagesAreNamedDL) {
     EXPECT_EQ(installinfo::PackageKindOfRegName(c.regName), c.kind) << c.regName;
 }
 
-// Start-up settings with a "RegName" only.
-class CSettings final : public IQeb40Ini2 {
-public:
-  int GetIniFileVersion() override { return 0; }
-  const char* GetGameName() override { return "game"; }
-  const char* GetRegName() override { return regName.c_str(); }
-  const char* GetCodeName() override { return "code.ain"; }
-  const char* GetDLLFolderName() override { return ""; }
-  const char* GetLoadDLL(int) override { return nullptr; }
-  const char* GetSaveFolder() override { return ""; }
-  bool GetUseJoypad() override { return false; }
-  int GetViewWidth() override { return 0; }
-  int GetViewHeight() override { return 0; }
-  int GetSubViewWidth() override { return 0; }
-  int GetSubViewHeight() override { return 0; }
-  std::string regName;
-};
-
-class CMainSystemWithSettings final : public IMainSystem {
-public:
-  void* QueryInterface(const SInterfaceId* id) override {
-    return settings && id && *id == common::InterfaceIdOf<IQeb40Ini2>() ? settings : nullptr;
-  }
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override {}
-  bool IsRestartRequested() override { return false; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
-  IQeb40Ini2* settings = nullptr;
-};
-
 TEST(InstallInfoPackage, TheKindComesFromTheStartUpSettings) {
-  CSettings settings;
-  settings.regName = "Maker\\DLTitle";
-  CMainSystemWithSettings mainSystem;
+  testsupport::CFakeMainSystem mainSystem;
+  mainSystem.ini.regName = "Maker\\DLTitle";
   EXPECT_EQ(installinfo::GetPackageKind(nullptr), 0);
   EXPECT_EQ(installinfo::GetPackageKind(&mainSystem), 0) << "no settings service";
-  mainSystem.settings = &settings;
+  mainSystem.Serve<IQeb40Ini2>(&mainSystem.ini);
   EXPECT_EQ(installinfo::GetPackageKind(&mainSystem), 2);
-  settings.regName = "Maker\\Title";
+  mainSystem.ini.regName = "Maker\\Title";
   EXPECT_EQ(installinfo::GetPackageKind(&mainSystem), 1);
 
   // Through the library: the harness's main system has no start-up settings.

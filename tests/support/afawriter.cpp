@@ -1,13 +1,15 @@
 #include "tests/support/afawriter.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "base/fileimage.h"
 #include "base/globals/globals.h"
-#include "base/nutria.h"
 #include "media/archive/afaformat.h"
 #include "platform/files.h"
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 #include "tests/support/charmapwriter.h"
 
 namespace afawriter {
@@ -31,14 +33,37 @@ void PutBytes(Bytes& out, const void* data, size_t count) {
   out.insert(out.end(), bytes, bytes + count);
 }
 
-Bytes Pack(const std::vector<uint8_t>& table) {
-  common::CInterfacePtr<ICompressor> compressor = nutria::CreateZlibCompressor(2);
-  common::CInterfacePtr<IMemory> packed =
-      common::AdoptInterface(compressor->Compress(table.data(), static_cast<int32_t>(table.size())));
-  if (packed.IsNull())
+// The table, then `zeros` zero bytes, as one zlib stream at the best level,
+// made from small pieces.
+Bytes Pack(const std::vector<uint8_t>& table, uint64_t zeros) {
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
     return {};
-  const uint8_t* data = packed->GetData();
-  return Bytes(data, data + packed->GetSize());
+  Bytes out;
+  std::vector<uint8_t> buffer(1 << 16);
+  const std::vector<uint8_t> zeroPiece(1 << 20, 0);
+  auto feed = [&](const uint8_t* data, size_t size, int flush) {
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      stream.next_out = buffer.data();
+      stream.avail_out = static_cast<uInt>(buffer.size());
+      const int status = deflate(&stream, flush);
+      out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - stream.avail_out));
+      if (status == Z_STREAM_END || status == Z_STREAM_ERROR)
+        return;
+      if (flush != Z_FINISH && stream.avail_in == 0 && stream.avail_out != 0)
+        return;
+    }
+  };
+  feed(table.data(), table.size(), zeros == 0 ? Z_FINISH : Z_NO_FLUSH);
+  while (zeros > 0) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(zeros, zeroPiece.size()));
+    zeros -= piece;
+    feed(zeroPiece.data(), piece, zeros == 0 ? Z_FINISH : Z_NO_FLUSH);
+  }
+  deflateEnd(&stream);
+  return out;
 }
 
 }  // namespace
@@ -76,7 +101,7 @@ Bytes CAFAWriter::BuildVersion2() const {
     PutU32(table, static_cast<uint32_t>(entry.data.size()));
     offset += static_cast<uint32_t>(entry.data.size());
   }
-  const Bytes packed = Pack(table);
+  const Bytes packed = Pack(table, m_padding);
 
   Bytes out;
   PutBytes(out, afafactory::kArchiveMagic, sizeof afafactory::kArchiveMagic);
@@ -88,7 +113,7 @@ Bytes CAFAWriter::BuildVersion2() const {
   PutU32(out, 0);
   PutBytes(out, kBlockTag, sizeof kBlockTag);
   PutU32(out, static_cast<uint32_t>(afafactory::kV2BlockHeadSize + packed.size()));
-  PutU32(out, static_cast<uint32_t>(table.size()));
+  PutU32(out, static_cast<uint32_t>(table.size() + m_padding + m_surplus));
   PutU32(out, EntryCount());
   PutBytes(out, packed.data(), packed.size());
   PutU32At(out, dataStartAt, static_cast<uint32_t>(out.size()));
@@ -115,14 +140,14 @@ Bytes CAFAWriter::BuildVersion3() const {
     table.WriteInt32(static_cast<int32_t>(m_entries[i].data.size()));
     offset += static_cast<uint32_t>(m_entries[i].data.size());
   }
-  const Bytes packed = Pack(table.GetBytes());
+  const Bytes packed = Pack(table.GetBytes(), m_padding);
 
   fileimage::CFileImageBitMaker info;
   info.WriteInt32(static_cast<int32_t>(afafactory::kVersion3));
   info.WriteBit(m_flag);
   charmapwriter::WriteRandomWidthBytes(info, pool.Table());
   info.WriteInt32(static_cast<int32_t>(packed.size()));
-  info.WriteInt32(static_cast<int32_t>(table.GetSize()));
+  info.WriteInt32(static_cast<int32_t>(table.GetSize() + m_padding + m_surplus));
   for (const uint8_t byte : packed)
     info.WriteU8(byte);
 

@@ -36,6 +36,22 @@ public:
     return *this;
   }
 
+  // Damage: the unpacked table goes on with this many zero bytes after its
+  // entries (counted in its unpacked length): a small stream that inflates
+  // to far more than its entries need.  The stream is made without ever
+  // holding the zeros.
+  CAFAWriter& SetTablePadding(uint64_t zeroBytes) {
+    m_padding = zeroBytes;
+    return *this;
+  }
+
+  // Damage: the unpacked length claims this many bytes more than the stream
+  // holds (a table written short).
+  CAFAWriter& SetDeclaredSurplus(uint32_t bytes) {
+    m_surplus = bytes;
+    return *this;
+  }
+
   int GetVersion() const { return m_version; }
   Bytes Build() const;
   // Writes the archive to a host path (UTF-8, "/" separators).
@@ -58,6 +74,8 @@ private:
   bool m_flag = true;
   bool m_claimCount = false;
   uint32_t m_claimedCount = 0;
+  uint64_t m_padding = 0;
+  uint32_t m_surplus = 0;
   std::vector<SEntry> m_entries;
 };
 

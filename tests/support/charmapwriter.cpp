@@ -1,7 +1,7 @@
 #include "tests/support/charmapwriter.h"
 
 #include "base/fileimage.h"
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 
 namespace charmapwriter {
 

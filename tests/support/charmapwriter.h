@@ -1,5 +1,5 @@
 // Writers of character tables as counted byte streams (the stream form of
-// scriptlibs/scenario/charmap.h), for archive and scenario fixtures.
+// base/charmap.h), for archive and scenario fixtures.
 #pragma once
 
 #include <cstdint>

@@ -21,10 +21,11 @@ namespace testsupport {
 class CFakeIni final : public IQeb40Ini2 {
 public:
   std::string gameName = SJIS("テストゲーム");
+  std::string regName = "test";
   bool useJoypad = false;
   int GetIniFileVersion() override { return 1; }
   const char* GetGameName() override { return gameName.c_str(); }
-  const char* GetRegName() override { return "test"; }
+  const char* GetRegName() override { return regName.c_str(); }
   const char* GetCodeName() override { return "code.ain"; }
   const char* GetDLLFolderName() override { return ""; }
   const char* GetLoadDLL(int) override { return nullptr; }

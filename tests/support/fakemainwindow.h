@@ -18,6 +18,7 @@ public:
   int renderWidth = 0;
   int renderHeight = 0;
   bool active = true;
+  uintptr_t handle = 0;
 
   bool Create(IMainSystem*) override { return true; }
   bool ConnectMouseCursor() override { return true; }
@@ -31,7 +32,7 @@ public:
   int GetExitCode() override { return 0; }
   void PrepareRestart() override {}
   bool PumpMessages() override { return false; }
-  uintptr_t GetHandle() override { return 0; }
+  uintptr_t GetHandle() override { return handle; }
   bool ResetPlacement() override { return true; }
   bool IsActive() override { return active; }
   bool Draw() override { return false; }

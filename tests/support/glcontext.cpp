@@ -25,4 +25,9 @@ bool CanMakeGLContext(std::string& reason) {
   return made;
 }
 
+bool MayTestsSkipWithoutGL() {
+  const char* allowed = std::getenv("TAZRE_ALLOW_GL_SKIP");
+  return allowed != nullptr && std::string(allowed) == "1";
+}
+
 }  // namespace testsupport

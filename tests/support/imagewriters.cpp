@@ -209,6 +209,19 @@ Bytes WritePNG(const SPicture& picture, int colourType, int bitDepth, bool inter
   return out;
 }
 
+Bytes WritePNGClaimingChunk(const SPicture& picture, const char (&type)[5], uint32_t claimedLength,
+                            size_t dataBytes) {
+  // Signature (8 bytes) and the header chunk (4 + 4 + 13 + 4 bytes).
+  constexpr size_t kHeadBytes = 33;
+  const Bytes whole = WritePNG(picture, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+  Bytes out(whole.begin(), whole.begin() + kHeadBytes);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<uint8_t>(claimedLength >> shift));
+  out.insert(out.end(), type, type + 4);
+  out.resize(out.size() + dataBytes, 0);
+  return out;
+}
+
 Bytes WriteJPEG(const SPicture& picture) {
   Bytes out;
   jpegcodec::Encode(picture.rgba.data(), picture.width * 4, picture.width, picture.height, jpegcodec::kQuality, out);

@@ -42,6 +42,12 @@ Bytes WriteTGA(const SPicture& picture, int bits, bool runLength, bool footer = 
 // samples repeat the byte in both halves unless low16 gives the low byte.
 Bytes WritePNG(const SPicture& picture, int colourType, int bitDepth, bool interlaced = false, uint8_t low16 = 0);
 
+// The signature and header chunk of WritePNG's file for the picture, then
+// one chunk of the type that claims claimedLength bytes of data but carries
+// only dataBytes zero bytes (a file cut inside a chunk that asks for much).
+Bytes WritePNGClaimingChunk(const SPicture& picture, const char (&type)[5], uint32_t claimedLength,
+                            size_t dataBytes);
+
 // Through the engine's JPEG encoder (quality 80); grey writes a
 // single-component file through libjpeg directly.
 Bytes WriteJPEG(const SPicture& picture);

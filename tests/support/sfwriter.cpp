@@ -2,7 +2,7 @@
 
 #include "base/fileimage.h"
 #include "base/nutria.h"
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 #include "tests/support/charmapwriter.h"
 
 namespace sfwriter {

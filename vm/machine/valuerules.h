@@ -5,7 +5,7 @@
 //
 //   - ints are 32-bit two's complement and wrap (no overflow traps);
 //   - division and remainder by 0 give 0; -2147483648 / -1 gives
-//     -2147483648 and its remainder 0 (the instruction also reports it);
+//     -2147483648 and its remainder 0, without a report;
 //   - shift counts are taken mod 32; right shifts fill with the sign;
 //   - floats are IEEE single values carried as their bit patterns; a float
 //     division by 0.0 (either sign) gives 0.0; negation flips the sign bit;

@@ -44,26 +44,28 @@ enum EHeaderField {
 // Codes whose saved value is a constant and that loading leaves alone.
 bool IsUnsavedCode(int32_t code) {
   switch (code) {
-    case 0:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 51:
-    case 63:
-    case 67:
-    case 80:
-    case 82:
-    case 87:
-    case 89:
-    case 93:
+    case kTypeVoid:
+    case kTypeRefInt:
+    case kTypeRefFloat:
+    case kTypeRefString:
+    case kTypeRefStruct:
+    case kTypeRefBool:
+    case kTypeDelegate:
+    case kTypeRefDelegate:
+    case kTypeRefArray:
+    case kTypeWrap:
+    case kTypeRefOption:
+    case kTypeRefStructSlot:
+    case kTypeRefEnum:
       return true;
     default:
       return false;
   }
 }
 
-bool IsWordValueCode(int32_t code) { return code == 10 || code == 11 || code == 47 || code == 92; }
+bool IsWordValueCode(int32_t code) {
+  return code == kTypeInt || code == kTypeFloat || code == kTypeBool || code == kTypeEnum;
+}
 
 // The code a saved record carries for a declared type: an option becomes the
 // code of its base type.
@@ -111,7 +113,7 @@ bool CGlobalLoader::SaveValue(const CObjType& type, int32_t slot, int32_t& saved
     saved = slot;
     return true;
   }
-  if (code == 0 || code == 63) {
+  if (code == kTypeVoid || code == kTypeDelegate) {
     saved = 0;
     return true;
   }
@@ -119,7 +121,7 @@ bool CGlobalLoader::SaveValue(const CObjType& type, int32_t slot, int32_t& saved
     saved = -1;
     return true;
   }
-  if (code != 12 && code != 13 && code != 79)
+  if (code != kTypeString && code != kTypeStruct && code != kTypeArray)
     return false;
   if (slot < 0) {
     saved = -1;
@@ -127,9 +129,9 @@ bool CGlobalLoader::SaveValue(const CObjType& type, int32_t slot, int32_t& saved
   }
   if (depth > kMaxDepth)
     return false;
-  if (code == 12)
+  if (code == kTypeString)
     return SaveString(slot, saved);
-  if (code == 13)
+  if (code == kTypeStruct)
     return SaveStruct(slot, saved, depth + 1);
   return SaveArray(slot, saved, depth + 1);
 }
@@ -499,11 +501,11 @@ bool CGlobalLoader::Restore(bool apply, bool live, const CObjType& type, int32_t
   if (depth > kMaxDepth)
     return false;
   switch (code) {
-    case 12:
+    case kTypeString:
       return RestoreString(apply, live, slot, saved);
-    case 13:
+    case kTypeStruct:
       return RestoreStruct(apply, live, type.GetIndex(), slot, saved, depth + 1);
-    case 79:
+    case kTypeArray:
       return RestoreArray(apply, live, type, slot, saved, depth + 1);
     default:
       return false;

@@ -1,5 +1,7 @@
 #include "vm/save/savedata.h"
 
+#include <algorithm>
+
 #include "base/file.h"
 #include "base/globals/globals.h"
 #include "platform/files.h"
@@ -10,14 +12,12 @@ namespace {
 // A name made of non-empty elements other than "." and "..", joined by
 // one-byte "\" or "/", without a drive's ":".  The second byte of a
 // double-byte character may be 0x5C; it is no separator.  `normalized`
-// receives the name with every separator a "\", `folder` the part of it
-// before the last separator ("" for a plain file name).
-bool IsPlainRelativeName(const std::string& name, std::string* normalized = nullptr, std::string* folder = nullptr) {
+// receives the name with every separator a "\".
+bool IsPlainRelativeName(const std::string& name, std::string& normalized) {
   if (name.empty() || name.find(':') != std::string::npos)
     return false;
   std::string element;
   std::string joined;
-  size_t lastSeparator = std::string::npos;
   for (size_t i = 0; i <= name.size(); ++i) {
     const uint8_t c = i < name.size() ? uint8_t(name[i]) : 0;
     if (i < name.size() && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) && i + 1 < name.size()) {
@@ -30,18 +30,13 @@ bool IsPlainRelativeName(const std::string& name, std::string* normalized = null
         return false;
       joined += element;
       element.clear();
-      if (i < name.size()) {
-        lastSeparator = joined.size();
+      if (i < name.size())
         joined += '\\';
-      }
       continue;
     }
     element.push_back(char(c));
   }
-  if (folder)
-    *folder = lastSeparator == std::string::npos ? std::string() : joined.substr(0, lastSeparator);
-  if (normalized)
-    *normalized = std::move(joined);
+  normalized = std::move(joined);
   return true;
 }
 
@@ -67,6 +62,9 @@ public:
     return WriteSaveFile(fileName, bytes);
   }
   bool Read(const std::string& fileName, std::vector<uint8_t>& bytes) override { return ReadSaveFile(fileName, bytes); }
+  bool ReadAtMost(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t maxBytes) override {
+    return ReadSaveFile(fileName, bytes, maxBytes);
+  }
   bool Exists(const std::string& fileName) override { return SaveFileExists(fileName); }
   bool Delete(const std::string& fileName) override { return DeleteSaveFile(fileName); }
 };
@@ -76,7 +74,7 @@ public:
 std::string SaveFilePath(const std::string& fileName) {
   const std::string& folder = globals::SaveFolder();
   std::string name;
-  if (folder.empty() || !IsPlainRelativeName(fileName, &name))
+  if (folder.empty() || !IsPlainRelativeName(fileName, name))
     return std::string();
   // The folder always ends with "\" once set; a folder set without one still
   // gets exactly one separator.
@@ -87,22 +85,18 @@ std::string SaveFilePath(const std::string& fileName) {
 void CreateSaveData(common::CInterfacePtr<ISaveData>& store) { store.Attach(new CSaveData); }
 
 bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  // The store never makes folders: a write into a subfolder that is not
+  // there fails and leaves nothing behind.
   const std::string path = SaveFilePath(fileName);
-  std::string subfolder;
-  if (path.empty() || !IsPlainRelativeName(fileName, nullptr, &subfolder))
+  if (path.empty())
     return false;
-  if (!subfolder.empty() && !filesystem::CreateDirectoryRecursive(SaveFilePath(subfolder)))
-    return false;
-  std::string native;
-  std::string target;
-  if (filesystem::ToNativePath(path, native) && platform::ResolveForCreate(native, target))
-    platform::RemoveStaleTemporaryFiles(target);
   return filesystem::WriteFileFromBuffer(path, bytes.data(), int64_t(bytes.size()));
 }
 
-bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t maxBytes) {
   const std::string path = SaveFilePath(fileName);
-  return !path.empty() && IsExistingFile(path) && filesystem::ReadFileToVector(path, bytes, kMaxSaveFileBytes);
+  return !path.empty() && IsExistingFile(path) &&
+         filesystem::ReadFileToVector(path, bytes, std::min(maxBytes, kMaxSaveFileBytes));
 }
 
 bool SaveFileExists(const std::string& fileName) {

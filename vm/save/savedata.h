@@ -3,15 +3,17 @@
 //
 // A name is a file name relative to the save folder, or a relative path of
 // plain names joined by "\" or "/" ("sub\file.asd", "sub/file.asd"), which
-// reaches that subfolder of the save folder; a write makes the subfolders it
-// needs.  A name that could leave the save folder (empty elements, "..", a
+// reaches that subfolder of the save folder.  The store never makes folders:
+// a write into a subfolder that does not exist fails (the save folder itself
+// is made by the main system at start).  A name that could leave the save folder (empty elements, "..", a
 // leading "\" or "/", a drive letter) is refused like a missing file.
 //
 // Every write replaces the file atomically (base/file.h): a reader, or a
 // process killed in the middle of a write, sees either the old file or the
-// whole new one.  Before it writes a file, the store removes what earlier
-// writes of that file that were cut short left behind (their temporary
-// files), so crashes do not pile files up in the save folder.  The store
+// whole new one.  Before it writes a file, the atomic writer removes what
+// earlier writes of that file that were cut short left behind (their
+// temporary files), so crashes do not pile files up in the save folder; a
+// link standing for the file is replaced, never written through.  The store
 // keeps no state of its own and shows no messages.
 #pragma once
 
@@ -31,9 +33,9 @@ constexpr uint32_t kMaxSaveFileBytes = 256u << 20;
 // written whole; an empty buffer makes an empty file.
 bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
 // The whole file; false without a save folder, for a refused name, or a file
-// that cannot be read or holds more than kMaxSaveFileBytes (the buffer is
-// then unusable).
-bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes);
+// that cannot be read or holds more than maxBytes (at most kMaxSaveFileBytes;
+// the buffer is then unusable).
+bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t maxBytes = kMaxSaveFileBytes);
 // True for an existing file that is not a folder.
 bool SaveFileExists(const std::string& fileName);
 // True when there is nothing to delete (no save folder, a refused name, no

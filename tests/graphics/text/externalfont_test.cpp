@@ -4,6 +4,7 @@
 
 #include "graphics/text/fontpackformat.h"
 #include "tests/graphics/text/textfixture.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -90,6 +91,18 @@ TEST_F(FontPack, HeaderAndTableAreChecked) {
   EXPECT_FALSE(OpenPack(version));
   EXPECT_TRUE(m_pack.IsOpen());
   EXPECT_EQ(m_pack.GetNearestSize(0, 64), 0);
+}
+
+// A header claiming a table of gigabytes that the (sparse) file does hold is
+// refused before the table is read.
+TEST_F(FontPack, AHugeTableIsRefusedBeforeItIsRead) {
+  SPack pack;
+  pack.fonts = {SFont{{SSize{64, {fnawriter::SolidGlyph(0x41, 8, 64)}}}}};
+  pack.tableBytes = 2000000000u;
+  ASSERT_TRUE(testsupport::WriteSparseFile(m_folder.At("huge.fnl"), fnawriter::WriteFontPack(pack), 2100000000ull));
+  const testsupport::CPeakGrowth growth;
+  EXPECT_FALSE(m_pack.Open("huge.fnl"));
+  EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
 }
 
 TEST_F(FontPack, CountsBeyondTheTableFailWithoutReservingForThem) {

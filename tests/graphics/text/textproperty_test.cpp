@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "base/sjis.h"
 #include "graphics/text/textmetrics.h"
@@ -62,6 +63,27 @@ TEST(TextProperty, OrderIsFieldByFieldAndTheAlphasTakePart) {
     }
   }
   EXPECT_TRUE(base == CTextSurfaceProperty(base));
+}
+
+// A NaN weight or edge width is built as 0, so looks keep a strict order
+// and the cache finds each look under one key.
+TEST(TextProperty, NaNWeightsAndEdgesAreBuiltAsZero) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  CTextSurfaceProperty weightless;
+  weightless.Construct(0, 16, 1, 2, 3, nan, nan, 4, 5, 6);
+  EXPECT_EQ(weightless.weight, 0.0f);
+  EXPECT_EQ(weightless.edgeWidth, 0.0f);
+  CTextSurfaceProperty zero;
+  zero.Construct(0, 16, 1, 2, 3, 0.0f, 0.0f, 4, 5, 6);
+  CTextSurfaceProperty heavy;
+  heavy.Construct(0, 16, 1, 2, 3, 1.0f, nan, 4, 5, 6);
+  EXPECT_TRUE(weightless == zero);
+  EXPECT_TRUE(zero < heavy);
+  EXPECT_FALSE(heavy < zero);
+  std::map<CTextSurfaceProperty, int> cache{{heavy, 1}, {weightless, 2}};
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.at(zero), 2);
+  EXPECT_EQ(cache.at(heavy), 1);
 }
 
 TEST(TextProperty, FaceNamesByFontType) {

@@ -7,6 +7,7 @@
 
 #include "interfaces/imainsystem.h"
 #include "tests/graphics/text/textfixture.h"
+#include "tests/support/fakemainsystem.h"
 
 namespace {
 
@@ -148,34 +149,6 @@ TEST_F(TextManager, TwoThreadsRenderCharactersAndDashBarsAlike) {
 
 // ---- the component --------------------------------------------------------------
 
-class CFakeIni final : public IQeb40Ini {
-public:
-  int GetIniFileVersion() override { return 0; }
-  const char* GetGameName() override { return ""; }
-  const char* GetRegName() override { return ""; }
-  const char* GetCodeName() override { return codeName.c_str(); }
-  const char* GetDLLFolderName() override { return ""; }
-  const char* GetLoadDLL(int) override { return nullptr; }
-  const char* GetSaveFolder() override { return ""; }
-  bool GetUseJoypad() override { return false; }
-  std::string codeName = "code.ain";
-};
-
-class CFakeMainSystem final : public IMainSystem {
-public:
-  void* QueryInterface(const SInterfaceId* id) override {
-    return hasIni && *id == common::InterfaceIdOf<IQeb40Ini>() ? &ini : nullptr;
-  }
-  const char* GetVersionText() override { return ""; }
-  void ClearFinalizers() override {}
-  void RequestRestart() override {}
-  bool IsRestartRequested() override { return false; }
-  void SetSecondFlag(bool) override {}
-  bool GetSecondFlag() override { return false; }
-  CFakeIni ini;
-  bool hasIni = true;
-};
-
 class TextComponent : public texttest::CTextTest {
 protected:
   void TearDown() override {
@@ -197,11 +170,10 @@ TEST_F(TextComponent, ServicesAnswerEmptyUntilCreatedAndInitialised) {
   EXPECT_EQ(width, 8);
   EXPECT_TRUE(textsurface::MakeTextSurface(Look(0, 16), "A").IsNull());
 
-  CFakeMainSystem mainSystem;
+  testsupport::CFakeMainSystem mainSystem;
   EXPECT_FALSE(textsurface::Initialize(nullptr));
-  mainSystem.hasIni = false;
-  EXPECT_FALSE(textsurface::Initialize(&mainSystem));
-  mainSystem.hasIni = true;
+  EXPECT_FALSE(textsurface::Initialize(&mainSystem));  // no start-up settings
+  mainSystem.Serve<IQeb40Ini>(&mainSystem.ini);
   EXPECT_FALSE(textsurface::Initialize(&mainSystem));  // no global factory or pixel engine here
   EXPECT_FALSE(textsurface::InitializeServices("code.ain", texttest::MakeFactory(), {}));
 

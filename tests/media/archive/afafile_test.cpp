@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "media/archive/afaformat.h"
 #include "tests/media/archive/archivefixture.h"
 #include "tests/support/afawriter.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -250,9 +252,8 @@ std::vector<SDamage> DamageCases() {
       {"version 2 tag with version 3 behind it", Damaged(2, [](Bytes& b) { PutU32(b, 16, 3); }), version},
       {"v2 block shorter than its head", Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 4, 15); }), header},
       {"v2 packed table past the end", Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 4, 0x7FFFFFFF); }), header},
-      {"v2 unpacked length above the stream's",
-       Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 8, b[kV2HeaderSize + 8] + 1); }), header},
-      {"v2 huge unpacked length", Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 8, 0xFFFFFFFF); }), header},
+      {"v2 unpacked length below the stream's",
+       Damaged(2, [](Bytes& b) { PutU32(b, kV2HeaderSize + 8, b[kV2HeaderSize + 8] - 1u); }), header},
       {"v2 broken zlib stream", Damaged(2, [](Bytes& b) { b[afafactory::kV2TableOffset + 4] ^= 0xFF; }), header},
       {"v2 table claims more entries", CAFAWriter(2).Add("keep", "kept").SetClaimedEntryCount(3).Build(), info},
       {"v2 huge entry count", CAFAWriter(2).Add("keep", "kept").SetClaimedEntryCount(0xFFFFFFFF).Build(), info},
@@ -278,6 +279,76 @@ TEST_F(DamagedArchive, EachFailureIsReportedAndTheArchiveNotRecorded) {
     EXPECT_FALSE(reader->AddArchive("bad")) << c.label << ": a failed path is tried again";
     EXPECT_EQ(capture.Lines().size(), 1u) << c.label;
   }
+}
+
+// Tables that ask for far more than their entries can use fail without
+// taking what they ask: a stream of under a megabyte that inflates to
+// 256 MiB behind two entries, and (sparse) files whose packed table or
+// information block claims gigabytes the file does hold.
+TEST_F(DamagedArchive, TablesAreHeldToWhatTheirEntriesCanUse) {
+  const char* header = "AFAファイルのヘッダ解析に失敗しました。【bad.afa】";
+  const char* info = "AFAファイルのファイルインフォ解析に失敗しました。【bad.afa】";
+  const uint64_t kBomb = uint64_t{256} << 20;
+  struct SCase {
+    const char* label;
+    std::function<bool()> write;
+    const char* message;
+  } cases[] = {
+      {"v2 table inflating to 256 MiB",
+       [&] { return CAFAWriter(2).Add("keep", "kept").Add("other", "x").SetTablePadding(kBomb).WriteFile(HostPath("bad.afa")); },
+       header},
+      {"v3 table inflating to 256 MiB",
+       [&] { return CAFAWriter(3).Add("keep", "kept").Add("other", "x").SetTablePadding(kBomb).WriteFile(HostPath("bad.afa")); },
+       info},
+      {"v2 packed table of 2 GB",
+       [&] {
+         Bytes head = CAFAWriter(2).Add("keep", "kept").Build();
+         PutU32(head, afafactory::kV2HeaderSize + 4, 2000000000u);
+         return testsupport::WriteSparseFile(HostPath("bad.afa"), head, 2100000000ull);
+       },
+       header},
+      {"v3 information block of 2 GB",
+       [&] {
+         Bytes head = CAFAWriter(3).Add("keep", "kept").Build();
+         PutU32(head, 4, 2000000000u);
+         return testsupport::WriteSparseFile(HostPath("bad.afa"), head, 2100000000ull);
+       },
+       info},
+  };
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(c.write()) << c.label;
+    auto reader = NewReader();
+    CDebugOutputCapture capture;
+    const testsupport::CPeakGrowth growth;
+    EXPECT_FALSE(reader->AddArchive("bad")) << c.label;
+    EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes) << c.label;
+    EXPECT_EQ(capture.Lines(), (Names{common::SJISFromUTF8Literal(c.message)})) << c.label;
+  }
+  // Padding within what the entries can use is only an odd table.
+  Put("odd.afa", CAFAWriter(2).Add("keep", "kept").SetTablePadding(100));
+  EXPECT_TRUE(NewReader()->AddArchive("odd"));
+}
+
+// A table whose stream ends before the length it declares reads as one that
+// ends in zero bytes: the archive opens with every entry the stream holds.
+// Entries the count claims beyond them read as zeros (an empty name).
+TEST_F(DamagedArchive, ATableWrittenShortOpens) {
+  for (const int version : {2, 3}) {
+    for (const uint32_t surplus : {1u, 100u, 0x7FFF0000u}) {
+      Put("short.afa", CAFAWriter(version).Add("keep", "kept").Add("other", "x").SetDeclaredSurplus(surplus));
+      auto reader = NewReader();
+      CDebugOutputCapture capture;
+      EXPECT_TRUE(reader->AddArchive("short")) << version << " " << surplus;
+      EXPECT_EQ(Listed(*reader.Get()), (Names{"keep", "other"})) << version << " " << surplus;
+      EXPECT_EQ(Take(reader->ReadAll("other")), "x");
+      EXPECT_TRUE(capture.Lines().empty());
+    }
+  }
+  Put("claims.afa", CAFAWriter(2).Add("keep", "kept").SetClaimedEntryCount(2).SetDeclaredSurplus(24));
+  auto reader = NewReader();
+  EXPECT_TRUE(reader->AddArchive("claims"));
+  EXPECT_EQ(Listed(*reader.Get()), (Names{"keep", ""}));
+  EXPECT_EQ(Take(reader->ReadAll("keep")), "kept");
 }
 
 TEST_F(DamagedArchive, EntriesReadBeforeATableFailureStay) {

@@ -10,7 +10,9 @@
 #include "media/cg/cginfo.h"
 #include "media/codec/decodecg.h"
 #include "tests/media/cg/cgtestsupport.h"
+#include "media/cg/cginfofile.h"
 #include "tests/support/cginfowriter.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -232,6 +234,31 @@ TEST_F(Compose, CCRCutsOnTheBaseCanvas) {
         std::memcpy(expected.At(c.dx + x, c.dy + y), base.At(c.sx + x, c.sy + y), 4);
     EXPECT_EQ(FirstDifference(cut.Get(), expected), "") << c.what << " (the scale is not applied)";
   }
+}
+
+// A cut or a canvas beyond the decoders' image cap is refused before a
+// surface is made for it: a cut-out of a few dozen bytes asking for 16383 x 16383 pixels
+// must not clear a gigabyte.
+TEST_F(Compose, SizesBeyondTheImageCapAreRefusedBeforeAnySurface) {
+  m_bases.AddPlain("b", ToSurface(Pattern(16, 16, 12)));
+  const struct {
+    int32_t width, height;
+    bool made;
+  } cuts[] = {{16383, 16383, false}, {8193, 8192, false}, {1, 67108865, false}, {64, 32, true}};
+  for (const auto& c : cuts) {
+    cginfowriter::SCCR ccr;
+    ccr.width = c.width, ccr.height = c.height, ccr.base = "b";
+    const testsupport::CPeakGrowth growth;
+    EXPECT_EQ(bool(LoadCCR(ccr)), c.made) << c.width << " x " << c.height;
+    EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes) << c.width << " x " << c.height;
+  }
+  cginfowriter::SPCF pcf;
+  pcf.width = 16383, pcf.height = 16383, pcf.name = "p";
+  pcf.image = imagewriters::WriteQNT(Pattern(8, 8), true, true);
+  const cginfowriter::Bytes file = cginfowriter::WritePCF(pcf);
+  cgmanager::SPCFFile parsed;
+  EXPECT_FALSE(cgmanager::ParsePCF(file.data(), file.size(), parsed));
+  EXPECT_TRUE(cgmanager::ReadPCFInfo(file.data(), file.size()).IsNull());
 }
 
 TEST_F(Compose, CCRSurfaceCarriesTheBaseFlags) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "parts/core/curves.h"
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "base/sjis.h"
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 #include "tests/scriptlibs/builtin/arraytest.h"
 #include "vm/pages/stringpage.h"
 

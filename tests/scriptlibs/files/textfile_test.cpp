@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
 #include "tests/support/tempfolder.h"
@@ -153,6 +155,39 @@ TEST_F(TextFile, HandlesAreTheLowestFreeIdsAndKnowTheirKind) {
   EXPECT_TRUE(Close(reader));
   EXPECT_FALSE(Close(reader)) << "closed already";
   EXPECT_EQ(Open(kOpenToWrite, "w2.txt"), 0) << "the closed handle is handed out again";
+}
+
+// Writes go straight to the file: a script reads back what it wrote while
+// the handle is open.  A path open for writing cannot be opened for writing
+// again, under a handle or in one call, until it is closed; reading it is
+// allowed.
+TEST_F(TextFile, WritesReachTheFileAtOnceAndAPathHasOneWriter) {
+  m_folder.PutText("log.txt", "old text");
+  const int32_t handle = Open(kOpenToWrite, "log.txt");
+  ASSERT_EQ(handle, 0);
+  EXPECT_EQ(m_folder.GetText("log.txt"), "") << "opened for writing: emptied";
+  EXPECT_TRUE(Write(kWriteLine, handle, "first"));
+  EXPECT_EQ(m_folder.GetText("log.txt"), "first\r\n");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_folder.HostPath()))
+    ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file beside it, so a kill leaves none";
+  std::string text;
+  EXPECT_TRUE(Read(kRead, h.Args().String("log.txt"), text));
+  EXPECT_EQ(text, "first\r\n");
+
+  EXPECT_EQ(Open(kOpenToWrite, "log.txt"), -1);
+  EXPECT_EQ(Open(kOpenToWrite, "LOG.TXT"), -1) << "the same file under another spelling";
+  EXPECT_FALSE(Call(kWrite, h.Args().String("log.txt").String("other")).GetValue());
+  EXPECT_TRUE(Write(kWriteLine, handle, "second"));
+  EXPECT_EQ(m_folder.GetText("log.txt"), "first\r\nsecond\r\n") << "the refused writers took nothing away";
+
+  EXPECT_TRUE(Close(handle));
+  EXPECT_TRUE(Call(kWrite, h.Args().String("log.txt").String("other")).GetValue());
+  EXPECT_EQ(m_folder.GetText("log.txt"), "other");
+  const int32_t again = Open(kOpenToWrite, "log.txt");
+  EXPECT_EQ(again, 0);
+  EXPECT_TRUE(Close(again));
 }
 
 TEST_F(TextFile, ARestartClosesAndKeepsWhatWasWritten) {

@@ -179,13 +179,13 @@ TEST_F(VSFile, AFailedStoreKeepsTheFileOpenForAnotherClose) {
   m_folder.MakeFolder("sub");
   ASSERT_TRUE(Open("sub\\later.vsf"));
   EXPECT_TRUE(Call(kWriteInt, h.Args().Int(3)));
-  // A file where the folder was: the store cannot make the folder again.
+  // The folder went away: the store makes no folders, so the file cannot
+  // be written until it is back.
   std::filesystem::remove(m_folder.At("sub"));
-  m_folder.PutText("sub", "in the way");
-  EXPECT_FALSE(Close()) << "the folder cannot be made";
+  EXPECT_FALSE(Close()) << "the folder is missing";
   EXPECT_FALSE(Open("other.vsf")) << "an opening closes first, and that fails too";
   EXPECT_TRUE(Call(kWriteInt, h.Args().Int(4)));
-  std::filesystem::remove(m_folder.At("sub"));
+  m_folder.MakeFolder("sub");
   EXPECT_TRUE(Close());
   EXPECT_EQ(m_folder.Get("sub/later.vsf"), storewriter::ValueFile(CRecord().Byte(1).Int(3).Byte(1).Int(4).Get()));
 }

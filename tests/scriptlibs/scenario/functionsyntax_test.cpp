@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/sjis.h"
 #include "tests/support/fakeconstants.h"
 #include "tests/support/fakevmhost.h"
+#include "tests/support/notices.h"
 #include "tests/support/tempfolder.h"
 #include "vm/vmservices/machineholder.h"
 
@@ -254,6 +256,30 @@ TEST_F(ScenarioFunction, ArgumentsConvertThroughGlobalsAfterConstants) {
   ASSERT_TRUE(m_function.GetArgInt(0, 5, &constants, n));
   EXPECT_EQ(n, 9);
   EXPECT_EQ(m_function.IsArgumentGiven(0, 5, &constants), 2);
+
+  // A name that is neither constant nor global: the machine reports the
+  // unknown global once per query (the type is asked once), and a known
+  // global of another type reports nothing.
+  Load("void B { G(nobody, t); }\n", "B");
+  const struct {
+    const char* query;
+    std::function<bool()> run;
+  } queries[] = {
+      {"given", [&] { return m_function.IsArgumentGiven(0, 0, &constants) != 0; }},
+      {"int", [&] { return m_function.GetArgInt(0, 0, &constants, n); }},
+      {"float", [&] { return m_function.GetArgFloat(0, 0, &constants, f); }},
+      {"bool", [&] { return m_function.GetArgBool(0, 0, &constants, b); }},
+      {"string", [&] { return m_function.GetArgString(0, 0, &constants, s); }},
+      {"release build", [&] { return m_function.GetArgInt(0, 0, nullptr, n); }},
+  };
+  for (const auto& q : queries) {
+    testsupport::CNoticeCapture notices;
+    EXPECT_FALSE(q.run()) << q.query;
+    EXPECT_EQ(notices.Errors(), std::vector<std::string>{"データ範囲外のアクセス【 CGlobalPage 】"}) << q.query;
+  }
+  testsupport::CNoticeCapture notices;
+  EXPECT_FALSE(m_function.GetArgInt(0, 1, &constants, n)) << "a string global is no int";
+  EXPECT_TRUE(notices.Errors().empty());
   qeb43vm::ReleaseJaffaVM();
 }
 

@@ -170,7 +170,7 @@ TEST_F(CommonSystemData, AbsentAndEmptyFiles) {
   EXPECT_TRUE(GetInt("kept", value)) << "the properties stay";
 }
 
-TEST_F(CommonSystemData, AStoreNeverLoadedWritesOnlyWhatTheScriptSet) {
+TEST_F(CommonSystemData, AStoreNeverLoadedWritesNothingOfItsOwn) {
   const Bytes players = storewriter::CommonSystemDataFile({IntProperty("progress", 80)});
   m_folder.Put(commonsystemdata::kFileName, players);
   EXPECT_TRUE(Save()) << "nothing set, nothing loaded: nothing to write";
@@ -182,17 +182,52 @@ TEST_F(CommonSystemData, AStoreNeverLoadedWritesOnlyWhatTheScriptSet) {
   EXPECT_TRUE(Save());
   EXPECT_TRUE(m_folder.Get(commonsystemdata::kFileName).empty());
 
-  // What the script set without loading is written, as the script asked.
-  EXPECT_TRUE(SetInt("fresh", 1));
-  EXPECT_TRUE(Save());
-  EXPECT_EQ(m_folder.Get(commonsystemdata::kFileName), storewriter::CommonSystemDataFile({IntProperty("fresh", 1)}));
-
   // Loaded from an absent file, an empty store is written.
   commonsystemdata::CreateComponent();
   std::filesystem::remove(m_folder.At(commonsystemdata::kFileName));
   EXPECT_TRUE(Load());
   EXPECT_TRUE(Save());
   EXPECT_EQ(m_folder.Get(commonsystemdata::kFileName), storewriter::CommonSystemDataFile({}));
+}
+
+// What a script sets without loading the store goes on top of the player's
+// file at the first write: every property it did not set stays, and the
+// store holds the file's properties from then on.  A damaged file is kept
+// beside; an empty one has nothing to keep.
+TEST_F(CommonSystemData, AStoreSetBeforeLoadingGoesOnTopOfTheFile) {
+  m_folder.Put(commonsystemdata::kFileName,
+               storewriter::CommonSystemDataFile({IntProperty("progress", 80), IntProperty("volume", 3)}));
+  EXPECT_TRUE(SetInt("fresh", 1));
+  EXPECT_TRUE(SetInt("volume", 5));
+  EXPECT_TRUE(Save());
+  EXPECT_EQ(m_folder.Get(commonsystemdata::kFileName),
+            storewriter::CommonSystemDataFile({IntProperty("fresh", 1), IntProperty("progress", 80), IntProperty("volume", 5)}));
+  int32_t value = 0;
+  EXPECT_TRUE(GetInt("progress", value));
+  EXPECT_EQ(value, 80);
+  EXPECT_FALSE(m_folder.Exists(commonsystemdata::kDamagedFileName));
+
+  const struct {
+    const char* what;
+    Bytes file;
+    bool kept;
+  } files[] = {
+      {"damaged", Bytes{'C', 'S', 'D', 0, 9, 9}, true},
+      {"empty", {}, false},
+  };
+  for (const auto& f : files) {
+    std::filesystem::remove(m_folder.At(commonsystemdata::kDamagedFileName));
+    commonsystemdata::CreateComponent();
+    m_folder.Put(commonsystemdata::kFileName, f.file);
+    EXPECT_TRUE(SetInt("fresh", 2));
+    EXPECT_TRUE(Save()) << f.what;
+    EXPECT_EQ(m_folder.Get(commonsystemdata::kFileName), storewriter::CommonSystemDataFile({IntProperty("fresh", 2)}))
+        << f.what;
+    EXPECT_EQ(m_folder.Exists(commonsystemdata::kDamagedFileName), f.kept) << f.what;
+    if (f.kept)
+      EXPECT_EQ(m_folder.Get(commonsystemdata::kDamagedFileName), f.file);
+  }
+  EXPECT_TRUE(m_notices.Errors().empty());
 }
 
 TEST_F(CommonSystemData, DamagedFilesFailQuietly) {

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "scriptlibs/system/mtrand.h"
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 #include "tests/support/hllharness.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "scriptlibs/system/mtrand.h"
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 
 namespace {
 

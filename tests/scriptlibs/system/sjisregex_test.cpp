@@ -62,6 +62,11 @@ TEST_F(RegexTest, EcmaScriptGrammarOnWideCharacters) {
       {"a b", "a\\vb", false},
       {"aq", "a\\q", true},  // an unknown letter escape is the letter
       {"ah", "a\\h", true},
+      {"ak", "a\\k", true},     // \k without a group name is the letter k
+      {"ak<", "a\\k<", true},
+      {"ak", "a[\\k]", true},
+      {"xyxy", "(?<n>xy)\\k<n>", true},  // \k<name> refers to its group
+      {"xyk<n>", "(?<n>xy)\\k<n>", false},
       {"[:", "[[:]+", true},  // "[" in a class is a character
       {"x", "[^]", true},     // the empty negated class takes any character
       {"x", "[]", false},

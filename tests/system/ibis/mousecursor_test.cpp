@@ -10,8 +10,12 @@
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/window.h"
+#include <filesystem>
+
 #include "tests/support/gamefolder.h"
+#include "tests/support/largefiles.h"
 #include "tests/support/notices.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -324,6 +328,33 @@ TEST_F(MouseCursorFileTest, EmptyOrDamagedFilesFailAndOnlyUnreadableOnesAreRepor
   m_folder.WriteFile("MouseCursorSetting.sav", "AMC");
   EXPECT_FALSE(cursor.Load());
   EXPECT_TRUE(notices.Errors().empty());
+}
+
+// The settings file a link stands for is replaced by the settings
+// themselves; what the link named is never written.  A file far too big to
+// be settings fails with the read message before it is read.
+TEST_F(MouseCursorFileTest, ALinkIsReplacedAndAHugeFileIsNotRead) {
+  testsupport::CTempFolder elsewhere;
+  elsewhere.PutText("victim", "keep");
+  std::filesystem::create_symlink(elsewhere.At("victim"), m_folder.HostPath() + "/MouseCursorSetting.sav");
+  CMouseCursor cursor(&m_display);
+  cursor.SetConfig(0, 1);
+  ASSERT_TRUE(cursor.Save());
+  EXPECT_EQ(elsewhere.GetText("victim"), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(m_folder.HostPath() + "/MouseCursorSetting.sav"));
+  CMouseCursor next(&m_display);
+  ASSERT_TRUE(next.Load());
+  EXPECT_TRUE(next.Settings().hideWhenIdle);
+
+  testsupport::CNoticeCapture notices;
+  const std::vector<uint8_t> record = AmcRecord("AMC", 2, {1, 1, 1});
+  ASSERT_TRUE(
+      testsupport::WriteSparseFile(m_folder.HostPath() + "/MouseCursorSetting.sav", record, 100000000ull));
+  const testsupport::CPeakGrowth growth;
+  EXPECT_FALSE(next.Load());
+  EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+  ASSERT_EQ(notices.Errors().size(), 1u);
+  EXPECT_EQ(notices.Errors()[0], "セーブファイル【 MouseCursorSetting.sav 】\nの読み込みに失敗しました");
 }
 
 TEST_F(MouseCursorFileTest, AFailedSaveIsReportedButNoSaveFolderIsNot) {

@@ -19,6 +19,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
 #include "tests/support/gameprocess.h"
+#include "tests/support/largefiles.h"
 
 namespace {
 
@@ -222,6 +223,62 @@ TEST_F(BootProcessTest, BadGameFilesEndTheStartAtOnceWithTheirMessage) {
   EXPECT_FALSE(std::filesystem::exists(m_home.HostPath() + "/x"));
 }
 
+// Game data and settings of gigabytes (sparse) fail their own readers at
+// once, with the reader's message, and cost neither the time to read them
+// nor the memory to hold them.  (Without its EX data the start ends; the
+// window settings only go back to their defaults.)
+TEST_F(BootProcessTest, HugeDataFilesFailTheirReadersAtOnce) {
+  const struct {
+    const char* name;
+    std::function<std::string()> place;  // the host path to make huge
+    const char* message;
+  } rows[] = {
+      {"3 GB main EX data", [&] { return m_game.At("codeEX.ex"); }, "外部定義ファイル【"},
+      {"3 GB window settings",
+       [&] {
+         std::filesystem::create_directories(SaveFolder());
+         return SaveFolder() + "/WindowSetting.sav";
+       },
+       "セーブファイル【 WindowSetting.sav 】\nの読み込みに失敗しました"},
+  };
+  for (const auto& row : rows) {
+    ASSERT_TRUE(testsupport::WriteSparseFile(row.place(), {'H', 'E', 'A', 'D'}, 3000000000ull)) << row.name;
+    testsupport::CGameProcess game = Start({"-C=1"});
+    const int status = game.Wait(120000);
+    EXPECT_GE(status, 0) << row.name << game.All();
+    EXPECT_LT(status, 128) << row.name << ": an end by a signal (a crash or an abort)";
+    EXPECT_NE(game.All().find(row.message), std::string::npos) << row.name << game.All();
+    EXPECT_LT(game.PeakResidentBytes(), int64_t(1) << 30) << row.name;
+    std::filesystem::remove(row.place());
+  }
+}
+
+// Whole-file writes a kill cut short leave temporary files beside their
+// targets; the next start removes every one of them in the save folder,
+// also those of files it does not write itself.
+TEST_F(BootProcessTest, WritesKilledInAnEarlierRunLeaveNothingAfterTheNextStart) {
+  std::filesystem::create_directories(SaveFolder() + "/sub");
+  const std::string helper = std::string(TAZRE_HELPER_DIR) + "/tazre_helper_atomicwrite";
+  for (const std::string& target : {SaveFolder() + "/WindowSetting.sav", SaveFolder() + "/sub/group.asd"}) {
+    testsupport::CGameProcess::SOptions options;
+    options.arguments = {target, "64", "4096", "stall"};
+    testsupport::CGameProcess writer(helper, options);
+    ASSERT_TRUE(writer.WaitForOutput("half")) << writer.All();
+    writer.Signal(SIGKILL);
+    EXPECT_EQ(writer.Wait(), -SIGKILL);
+  }
+  const auto temporaries = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SaveFolder()))
+      count += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    return count;
+  };
+  ASSERT_EQ(temporaries(), 2);
+  testsupport::CGameProcess game = Start({"-C=1"});
+  EXPECT_EQ(game.Wait(120000), 0) << game.All();
+  EXPECT_EQ(temporaries(), 0);
+}
+
 // SIGTERM and SIGINT end a script that never pumps messages as a close
 // request does: one that only waits (system.Wait) and one that computes
 // without end (a loop of calls in the fast state).  The window's settings
@@ -291,7 +348,7 @@ TEST_F(BootProcessTest, LibrariesThatCannotLoadSaySoOnStandardError) {
 }
 
 // A lock path that is not this user's own regular file refuses the start
-// with the "already running" message instead of starting without a lock.
+// instead of starting without a lock, naming the place that is unsafe.
 TEST_F(BootProcessTest, ALockPathThatIsNoOwnFileRefusesTheStart) {
   CGameFolder runtime;
   std::string lockPath;
@@ -302,7 +359,8 @@ TEST_F(BootProcessTest, ALockPathThatIsNoOwnFileRefusesTheStart) {
   ASSERT_EQ(symlink((runtime.HostPath() + "/elsewhere").c_str(), lockPath.c_str()), 0);
   testsupport::CGameProcess game = Start({"-C=1"}, {{"XDG_RUNTIME_DIR", runtime.HostPath()}});
   EXPECT_NE(game.Wait(), 0);
-  EXPECT_NE(game.All().find("『Boot Game』は、\n既に起動しています"), std::string::npos) << game.All();
+  EXPECT_NE(game.All().find("起動ロックの場所【 " + lockPath + " 】が安全ではありません"), std::string::npos)
+      << game.All();
   EXPECT_FALSE(std::filesystem::exists(runtime.HostPath() + "/elsewhere"));
 }
 

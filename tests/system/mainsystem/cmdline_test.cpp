@@ -111,6 +111,7 @@ TEST_F(CommandLineApplyTest, MalformedLineIsIgnoredWhole) {
 #include <atomic>
 #include <thread>
 
+#include "platform/clock.h"
 #include "system/mainsystem/boot.h"
 
 extern char** environ;
@@ -146,6 +147,24 @@ TEST_F(CommandLineApplyTest, ProcessSwitchWaitsForTheProcessToEnd) {
   closer.join();
   int status = 0;
   waitpid(child, &status, 0);
+}
+
+// A process that does not end holds the start for at most a minute on the
+// engine's clock; then the start says so and goes on.  (This process waits
+// for itself, which never ends while it waits.)
+TEST_F(CommandLineApplyTest, ProcessSwitchWaitsAtMostAMinute) {
+  platform::CManualClock clock(1000);
+  platform::CScopedClock scoped(clock);
+  const std::string pid = std::to_string(getpid());
+  testing::internal::CaptureStderr();
+  mainsystem::CMainSystem system;
+  system.ApplyCommandLine("-P=" + pid);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_GE(clock.Milliseconds(), 61000u);
+  EXPECT_LT(clock.Milliseconds(), 61100u);
+  EXPECT_NE(told.find("waiting for process " + pid + " to end"), std::string::npos) << told;
+  EXPECT_NE(told.find("process " + pid + " still runs after 60 s; starting without waiting longer"), std::string::npos)
+      << told;
 }
 
 TEST(StartupTokenTest, BuiltInDefaultAndSetting) {

@@ -250,13 +250,35 @@ TEST_F(IniFileTest, IncludeTreesAreBoundedInTotal) {
   EXPECT_EQ(folder.Reads(), startup::CIniFile::kMaxFileReads);
   const std::vector<std::string> errors = m_notices.Errors();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("】の解析に失敗しました"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("インクルードファイルは 255 個までです"), std::string::npos) << errors[0];
 
   // A tree within the limit (128 reads) is read whole.
   folder.Put("TazreStart.ini", "LoadDLL = { \"l6.inc\" }");
   startup::CIniFile small;
   EXPECT_TRUE(small.Load("TazreStart.ini", folder));
   EXPECT_STREQ(small.GetGameName(), "leaf");
+}
+
+// The start file may name 255 include files; the 256th gets a message that
+// names the limit.
+TEST_F(IniFileTest, TheIncludeLimitIsNamed) {
+  for (const int includes : {255, 256}) {
+    testsupport::CMemorySettingsFolder folder;
+    std::string list;
+    for (int i = 0; i < includes; ++i) {
+      folder.Put("i" + std::to_string(i) + ".inc", "SaveFolder = \"s" + std::to_string(i) + "\"");
+      list += (i ? ", \"i" : "\"i") + std::to_string(i) + ".inc\"";
+    }
+    folder.Put("TazreStart.ini", "LoadDLL = { " + list + " }");
+    m_notices.Clear();
+    startup::CIniFile ini;
+    EXPECT_EQ(ini.Load("TazreStart.ini", folder), includes == 255) << includes;
+    if (includes == 255)
+      EXPECT_TRUE(m_notices.Errors().empty());
+    else
+      EXPECT_EQ(m_notices.Errors(),
+                std::vector<std::string>{"【 i255.inc 】の解析に失敗しました\nインクルードファイルは 255 個までです"});
+  }
 }
 
 // "GameName" and "SaveFolder" name folders below the save root: a value

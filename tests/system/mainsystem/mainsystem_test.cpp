@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <unistd.h>
+
 #include "base/globals/globals.h"
 #include "exdata/mainexfile.h"
 #include "graphics/sprites/spriteengine.h"
@@ -22,6 +24,7 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordingmainwindow.h"
+#include "tests/support/scriptedmachine.h"
 
 namespace {
 
@@ -30,45 +33,7 @@ using testsupport::CGameFolder;
 using testsupport::CNoticeCapture;
 using testsupport::CScopedEnvironment;
 
-// A machine that runs the engine-side start like the real one and lets the
-// test act in each run.
-class CFakeMachine final : public common::SuicideRefCounter<IVM> {
-public:
-  struct SScript {
-    int runs = 0;
-    std::function<void(IMainSystem*, int run)> onRun;
-    bool failInitialize = false;
-  };
-  explicit CFakeMachine(SScript& script) : m_script(script) {}
-
-  bool Initialize(IMainSystem* mainSystem, IInitMainSystem* init) override {
-    m_mainSystem = mainSystem;
-    OrderLog().push_back("fake initialize");
-    if (m_script.failInitialize)
-      return false;
-    return init->Init();
-  }
-  bool Run() override {
-    const int run = ++m_script.runs;
-    OrderLog().push_back("fake run " + std::to_string(run));
-    if (m_script.onRun)
-      m_script.onRun(m_mainSystem, run);
-    return true;
-  }
-  bool RunUntilMessageCall() override { return true; }
-  void* QueryInterface(const SInterfaceId* id) override {
-    return *id == mainsystem::kGameMsgId ? static_cast<IVMGameMsg*>(&m_gameMsg) : nullptr;
-  }
-
-private:
-  class CGameMsg final : public IVMGameMsg {
-  public:
-    int GetMessageCount() override { return 3; }
-  };
-  SScript& m_script;
-  IMainSystem* m_mainSystem = nullptr;
-  CGameMsg m_gameMsg;
-};
+using testsupport::CScriptedMachine;
 
 class MainSystemTest : public ::testing::Test {
 protected:
@@ -79,7 +44,8 @@ protected:
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     m_game.WriteProgram();
     OrderLog().clear();
-    mainsystem::SetMachineFactory([this]() -> IVM* { return new CFakeMachine(m_script); });
+    m_script.log = &OrderLog();
+    mainsystem::SetMachineFactory([this]() -> IVM* { return new CScriptedMachine(m_script); });
   }
   void TearDown() override {
     mainsystem::SetMachineFactory(nullptr);
@@ -118,7 +84,7 @@ protected:
   CScopedEnvironment m_documents{"XDG_DOCUMENTS_DIR", m_home.HostPath()};
   CNoticeCapture m_notices;
   std::string m_bootName = CGameFolder::UniqueBootName("main");
-  CFakeMachine::SScript m_script;
+  CScriptedMachine::SScript m_script;
 };
 
 TEST_F(MainSystemTest, StartRunAndShutdownInOrder) {
@@ -271,7 +237,7 @@ TEST_F(MainSystemTest, ServiceTable) {
 TEST_F(MainSystemTest, FailedStarts) {
   struct SRow {
     const char* name;
-    std::function<void(CGameFolder&, CFakeMachine::SScript&)> arrange;
+    std::function<void(CGameFolder&, CScriptedMachine::SScript&)> arrange;
     std::vector<std::string> errors;
   };
   const std::vector<SRow> rows = {
@@ -304,7 +270,7 @@ TEST_F(MainSystemTest, FailedStarts) {
          game.WriteFile("codeEX.ex", std::string(bytes.begin(), bytes.end()));
        },
        {"モーションデータの初期化に失敗しました", "PartsEngineの初期化に失敗しました。"}},
-      {"machine initialisation", [](auto&, CFakeMachine::SScript& script) { script.failInitialize = true; }, {}},
+      {"machine initialisation", [](auto&, CScriptedMachine::SScript& script) { script.failInitialize = true; }, {}},
       {"no machine",
        [](auto&, auto&) { mainsystem::SetMachineFactory([]() -> IVM* { return nullptr; }); },
        {"VMの作成に失敗しました"}},
@@ -315,8 +281,9 @@ TEST_F(MainSystemTest, FailedStarts) {
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     std::filesystem::remove(m_game.HostPath() + "/code.DebugA");
     std::filesystem::remove(m_game.HostPath() + "/codeEX.ex");
-    CFakeMachine::SScript script;
-    mainsystem::SetMachineFactory([&script]() -> IVM* { return new CFakeMachine(script); });
+    CScriptedMachine::SScript script;
+    script.log = &OrderLog();
+    mainsystem::SetMachineFactory([&script]() -> IVM* { return new CScriptedMachine(script); });
     row.arrange(m_game, script);
     {
       mainsystem::CMainSystem system;
@@ -346,6 +313,24 @@ TEST_F(MainSystemTest, SecondInstanceIsRefused) {
   mainsystem::CMainSystem second;
   EXPECT_TRUE(second.Init(0, ""));
   second.Run();
+}
+
+// A lock folder another user could reach (here one everybody may write to)
+// is no lock: the start ends with a message that names the folder instead
+// of claiming the game runs already.
+TEST_F(MainSystemTest, AnUnsafeLockFolderIsNamed) {
+  CGameFolder temporary;
+  CScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
+  CScopedEnvironment tmpdir("TMPDIR", temporary.HostPath());
+  const std::string lockFolder = temporary.HostPath() + "/tazre-" + std::to_string(geteuid());
+  ASSERT_TRUE(std::filesystem::create_directory(lockFolder));
+  std::filesystem::permissions(lockFolder, std::filesystem::perms::all);
+  mainsystem::CMainSystem system;
+  EXPECT_FALSE(system.Init(0, ""));
+  system.Shutdown();
+  EXPECT_EQ(m_notices.Errors(), std::vector<std::string>{"起動ロックの場所【 " + lockFolder +
+                                                         " 】が安全ではありません\n（他のユーザーが作成したか、書き込めます）"});
+  EXPECT_EQ(Count("window create"), 0u);
 }
 
 TEST_F(MainSystemTest, FailedRebuildEndsTheRunWithFailure) {

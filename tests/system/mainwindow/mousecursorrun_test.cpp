@@ -17,41 +17,13 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
+#include "tests/support/scriptedmachine.h"
 
 namespace {
 
 using testsupport::CGameFolder;
 
-// A machine that runs the engine-side start and lets the test act in each run.
-class CScriptedMachine final : public common::SuicideRefCounter<IVM> {
-public:
-  using Script = std::function<void(IMainSystem*, int run)>;
-  CScriptedMachine(Script& script, int& runs) : m_script(script), m_runs(runs) {}
-
-  bool Initialize(IMainSystem* mainSystem, IInitMainSystem* init) override {
-    m_mainSystem = mainSystem;
-    return init->Init();
-  }
-  bool Run() override {
-    if (m_script)
-      m_script(m_mainSystem, ++m_runs);
-    return true;
-  }
-  bool RunUntilMessageCall() override { return true; }
-  void* QueryInterface(const SInterfaceId* id) override {
-    return *id == mainsystem::kGameMsgId ? static_cast<IVMGameMsg*>(&m_gameMsg) : nullptr;
-  }
-
-private:
-  class CGameMsg final : public IVMGameMsg {
-  public:
-    int GetMessageCount() override { return 1; }
-  };
-  Script& m_script;
-  int& m_runs;
-  IMainSystem* m_mainSystem = nullptr;
-  CGameMsg m_gameMsg;
-};
+using testsupport::CScriptedMachine;
 
 int Setting(IMainSystem* system, int type) {
   int value = -1;
@@ -74,7 +46,7 @@ protected:
     globals::GameFolder() = m_game.EnginePath();
     m_game.WriteStartIni("GameName = \"Game\"\nBootName = \"" + m_bootName + "\"\n");
     m_game.WriteProgram();
-    mainsystem::SetMachineFactory([this]() -> IVM* { return new CScriptedMachine(m_script, m_runs); });
+    mainsystem::SetMachineFactory([this]() -> IVM* { return new CScriptedMachine(m_script); });
     mainwindow::SetGraphEngineFactory(
         [](const mainwindow::SGraphEngineCreate& create) { return new testsupport::CRecordingGraphEngine(create); });
   }
@@ -89,7 +61,7 @@ protected:
 
   // One start of the program; the exit code.
   int RunProgram() {
-    m_runs = 0;
+    m_script.runs = 0;
     mainsystem::CMainSystem system;
     if (!system.Init(0, ""))
       return -1;
@@ -101,13 +73,12 @@ protected:
   testsupport::CScopedEnvironment m_documents{"XDG_DOCUMENTS_DIR", m_home.HostPath()};
   testsupport::CNoticeCapture m_notices;
   std::string m_bootName = CGameFolder::UniqueBootName("cursor");
-  CScriptedMachine::Script m_script;
-  int m_runs = 0;
+  CScriptedMachine::SScript m_script{.messageCount = 1};
 };
 
 TEST_F(MouseCursorRunTest, SwitchesSurviveARestartAndTheNextStart) {
   std::vector<int> seen;
-  m_script = [&](IMainSystem* system, int run) {
+  m_script.onRun = [&](IMainSystem* system, int run) {
     EXPECT_TRUE(WindowUsesTheLibrarysCursor(system)) << run;
     seen.push_back(Setting(system, 1));
     if (run == 1) {
@@ -119,7 +90,7 @@ TEST_F(MouseCursorRunTest, SwitchesSurviveARestartAndTheNextStart) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1}));  // the restart read what run 1 wrote
 
   seen.clear();
-  m_script = [&](IMainSystem* system, int) { seen.push_back(Setting(system, 1)); };
+  m_script.onRun = [&](IMainSystem* system, int) { seen.push_back(Setting(system, 1)); };
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(seen, (std::vector<int>{1}));  // the next start reads it too
   EXPECT_TRUE(m_notices.Errors().empty());

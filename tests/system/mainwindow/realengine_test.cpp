@@ -23,11 +23,13 @@
 #include "platform/filedialogs.h"
 #include "platform/window.h"
 #include "system/mainwindow/graphenginefactory.h"
+#include "scriptlibs/stores/filedialog.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
 #include "tests/support/notices.h"
+#include "tests/support/scripteddialog.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -273,6 +275,18 @@ TEST_F(RealEngineTest, AWindowOnAnXServerDrawsThroughTheEngine) {
   ASSERT_TRUE(started) << error;
   EXPECT_EQ(platform::VideoDriverName(), "x11");
   DrawAndShoot();
+  // A script's file dialog is attached to this window by its X11 id.
+  if (m_window != nullptr) {
+    const uint64_t id = platform::SystemWindowIdOf(m_window->GetHandle());
+    EXPECT_NE(id, 0u);
+    testsupport::CScriptedDialog dialog("/tmp/chosen.txt\n", 0);
+    m_system.Serve<IMainWindow>(m_window);
+    mainsystem::SetMainSystem(&m_system);
+    std::string path;
+    EXPECT_TRUE(filedialog::ShowFileDialog(false, path, "t", "", {}));
+    mainsystem::SetMainSystem(nullptr);
+    EXPECT_TRUE(dialog.Has("--attach=" + std::to_string(id)));
+  }
   if (m_window != nullptr)
     m_window->Release();
   m_window = nullptr;

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "tests/support/largefiles.h"
 #include "tests/support/notices.h"
 #include "tests/support/tempfolder.h"
 
@@ -241,6 +243,35 @@ TEST_F(WinsetWindowSettingFile, NothingIsWrittenWithoutASaveFolder) {
   SWindowSettings untouched;
   EXPECT_TRUE(mainwindow::CWindowSettingFile::Load(untouched));
   EXPECT_TRUE(mainwindow::CWindowSettingFile::Delete());
+}
+
+// A settings file of gigabytes (sparse here) fails at once with the read
+// message: nothing of it is read or held.
+TEST_F(WinsetWindowSettingFile, AHugeFileFailsBeforeItIsRead) {
+  testsupport::CNoticeCapture notices;
+  ASSERT_TRUE(testsupport::WriteSparseFile(At("WindowSetting.sav"), {'A', 'W', 'S', 0}, 3000000000ull));
+  const testsupport::CPeakGrowth growth;
+  SWindowSettings s;
+  EXPECT_FALSE(mainwindow::CWindowSettingFile::Load(s));
+  EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+  EXPECT_TRUE(notices.Saw(SJIS("セーブファイル【 WindowSetting.sav 】\nの読み込みに失敗しました")));
+}
+
+// The settings file a link stands for is replaced by the settings
+// themselves: what the link named stays as it was.  Temporary files that
+// killed writes left go with the next save.
+TEST_F(WinsetWindowSettingFile, SavesReplaceALinkAndTakeStaleTemporaryFiles) {
+  testsupport::CTempFolder elsewhere;
+  elsewhere.PutText("victim", "keep");
+  std::filesystem::create_symlink(elsewhere.At("victim"), At("WindowSetting.sav"));
+  PutText(".WindowSetting.sav.tmp-a1B2c3", "half");
+  SWindowSettings saved;
+  saved.savedLeft = 44;
+  ASSERT_TRUE(mainwindow::CWindowSettingFile::Save(saved));
+  EXPECT_EQ(elsewhere.GetText("victim"), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(At("WindowSetting.sav")));
+  EXPECT_EQ(Get("WindowSetting.sav"), mainwindow::EncodeWindowSettings(saved));
+  EXPECT_FALSE(Exists(".WindowSetting.sav.tmp-a1B2c3"));
 }
 
 TEST_F(WinsetWindowSettingFile, AFailedSaveIsReported) {

@@ -218,6 +218,31 @@ TEST_F(GroupSaveTest, SaveChangeLoadRestoresEveryValueOfTheGroup) {
   EXPECT_EQ(g.Text(g.Slot("gs")), SJIS("日本語のテキスト") + "1");
 }
 
+// A group save into a subfolder that does not exist fails with a count of
+// 0 and makes no folder.
+TEST_F(GroupSaveTest, ASaveIntoAMissingFolderFailsAndMakesNone) {
+  CGlobals(*vm.Get()).Fill(1);
+  int32_t count = -1;
+  EXPECT_FALSE(Loader().SaveGroup("Game", "key", "nodir\\f.asd", count));
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(folder.Exists("nodir"));
+}
+
+// A save file that is a link to a file elsewhere is replaced by the save
+// itself; the file the link named is never written.
+TEST_F(GroupSaveTest, ALinkInTheSaveFolderIsReplacedNotWrittenThrough) {
+  const std::string outside = (host.GameFolder() / "outside.txt").string();
+  savewriter::WriteHostFile(outside, {'k', 'e', 'e', 'p'});
+  std::filesystem::create_symlink(outside, folder.Host("g.asd"));
+  CGlobals(*vm.Get()).Fill(1);
+  ASSERT_TRUE(Save());
+  savewriter::Bytes kept;
+  ASSERT_TRUE(savewriter::ReadHostFile(outside, kept));
+  EXPECT_EQ(kept, (savewriter::Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.Host("g.asd")));
+  EXPECT_TRUE(Load());
+}
+
 // Inner arrays of different lengths (the last one shortest, longest, or
 // empty) come back as they were saved: each inner array takes its own leaf's
 // length, whatever the stored dimension count (that of the last inner array)

@@ -42,13 +42,22 @@ TEST(SaveDataTest, StoresFilesInTheSaveFolderOnly) {
   globals::SaveFolder().clear();
 }
 
-// Names with "\\" or "/" reach subfolders of the save folder, which a write
-// makes as needed.
-TEST(SaveDataTest, SubfoldersAreMadeAsNeeded) {
+// Names with "\\" or "/" reach subfolders of the save folder that exist; the
+// store never makes one, so a write into a missing subfolder fails and
+// leaves nothing behind.
+TEST(SaveDataTest, SubfoldersAreReachedButNeverMade) {
   testsupport::CGameFolder folder;
   globals::SaveFolder() = folder.EnginePath() + "\\";
   const std::vector<uint8_t> bytes = {7, 8};
   std::vector<uint8_t> read;
+  for (const char* name : {"slot\\01.asd", "deep/er/02.asd", "mixed\\way/03.asd"})
+    EXPECT_FALSE(savedata::WriteSaveFile(name, bytes)) << name;
+  EXPECT_FALSE(folder.Exists("slot"));
+  EXPECT_FALSE(folder.Exists("deep"));
+  EXPECT_FALSE(folder.Exists("mixed"));
+  folder.MakeFolder("slot");
+  folder.MakeFolder("deep/er");
+  folder.MakeFolder("mixed/way");
   for (const char* name : {"slot\\01.asd", "deep/er/02.asd", "mixed\\way/03.asd"}) {
     EXPECT_TRUE(savedata::WriteSaveFile(name, bytes)) << name;
     EXPECT_TRUE(savedata::SaveFileExists(name)) << name;

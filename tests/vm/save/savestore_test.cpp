@@ -45,7 +45,10 @@ TEST(SaveDataStore, FoldersAndSubfolders) {
   EXPECT_TRUE(savedata::DeleteSaveFile("dir.asd"));
   EXPECT_TRUE(std::filesystem::is_directory(folder.Host("dir.asd"))) << "a folder is never deleted";
 
-  EXPECT_TRUE(savedata::WriteSaveFile("sub\\x.asd", {1})) << "the subfolder is made";
+  EXPECT_FALSE(savedata::WriteSaveFile("sub\\x.asd", {1})) << "the store makes no folders";
+  EXPECT_FALSE(folder.Exists("sub"));
+  std::filesystem::create_directories(folder.Host("sub"));
+  EXPECT_TRUE(savedata::WriteSaveFile("sub\\x.asd", {1}));
   EXPECT_TRUE(folder.Exists("sub/x.asd"));
 }
 

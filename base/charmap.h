@@ -1,4 +1,5 @@
-// Character maps and the counted random-width bit streams.
+// Character maps and the counted random-width bit streams, shared by the
+// scenario reader and the archive reader.
 //
 // A character map holds each distinct byte of a set of texts once, XORed with
 // kCharMapMask; a text is held as the list of its bytes' positions in the
@@ -23,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 
 namespace fileimage {
 class CFileImageBitAnalyser;

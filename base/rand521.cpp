@@ -1,4 +1,4 @@
-#include "scriptlibs/system/rand521.h"
+#include "base/rand521.h"
 
 namespace math {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/fileimage.h"
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 #include "tests/support/charmapwriter.h"
 
 namespace {

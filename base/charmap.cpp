@@ -1,4 +1,4 @@
-#include "scriptlibs/scenario/charmap.h"
+#include "base/charmap.h"
 
 #include <algorithm>
 
