@@ -1,15 +1,17 @@
-# tazre_library(<name> [SOURCES <files...>] [EXCLUDE <files...>] DEPS <targets...>)
+# tazre_library(<name> [TEST_CODE] [SOURCES <files...>] [EXCLUDE <files...>] DEPS <targets...>)
 #
 # Builds every .cpp below the calling folder into one static library (or only
 # SOURCES when given, relative to the folder; EXCLUDE leaves files out).
 # Files named *_main.cpp are programs, not library code, and are left out.
 # Headers are included from the repository root ("base/interface.h").
+# TEST_CODE compiles the library as test code (TAZRE_TEST_CODE_OPTIONS)
+# instead of with the engine's coverage instrumentation.
 #
 # Every library made here joins the global list TAZRE_LIBRARIES, from which the
 # top-level CMakeLists.txt derives TAZRE_ALL_LIBS for tests, tools, fuzz
 # targets and benchmarks.
 function(tazre_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_CODE" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY TAZRE_LIBRARIES ${name})
   if(ARG_SOURCES)
     set(sources)
@@ -26,7 +28,11 @@ function(tazre_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_compile_options(${name} PRIVATE ${TAZRE_COVERAGE_OPTIONS})
+    if(ARG_TEST_CODE)
+      target_compile_options(${name} PRIVATE ${TAZRE_TEST_CODE_OPTIONS})
+    else()
+      target_compile_options(${name} PRIVATE ${TAZRE_COVERAGE_OPTIONS})
+    endif()
     if(TAZRE_PCH)
       target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/stdpch.h)
     endif()
