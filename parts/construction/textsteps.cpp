@@ -43,7 +43,7 @@ bool WriteText(CSpriteSurface& target, const CConstructionProcess& s, EPut put) 
     return false;
   const int64_t width = target.GetWidth();
   const int64_t height = target.GetHeight();
-  const std::vector<std::string> characters = SplitTextCharacters(s.Text);
+  const std::vector<std::string> characters = SplitStepCharacters(s.Text);
   const textsurface::CTextSurfaceProperty& property = s.TextProperty;
   const int64_t cell = property.GetCellSize();
   int64_t x = s.DestRect[0];
@@ -98,7 +98,7 @@ bool TextAlphaCopy(CSpriteSurface& t, const CConstructionProcess& s) { return Wr
 
 }  // namespace
 
-std::vector<std::string> SplitTextCharacters(const std::string& text) {
+std::vector<std::string> SplitStepCharacters(const std::string& text) {
   std::vector<std::string> out;
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<uint8_t>(text[i]);

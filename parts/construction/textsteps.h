@@ -25,10 +25,11 @@ namespace partsengine {
 class CConstructionProcess;
 class CSpriteSurface;
 
-// One string per character: a byte 0x81..0x9F or 0xE0..0xEF and the next
+// One string per character, line feeds kept (the sprites' text layout drops
+// them): a byte 0x81..0x9F or 0xE0..0xEF and the next
 // byte make one; every other byte, and a lead byte at the very end, stands
 // alone.
-std::vector<std::string> SplitTextCharacters(const std::string& text);
+std::vector<std::string> SplitStepCharacters(const std::string& text);
 
 // The canvas of n dashes: width n x (w + spacing) - spacing (w the measured
 // width of one dash, 0 when it cannot be measured), height the cell height.

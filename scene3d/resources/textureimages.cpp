@@ -13,6 +13,7 @@
 #include "interfaces/igraph.h"
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
+#include "media/codec/cgdecoder.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"
 
@@ -60,8 +61,11 @@ common::CInterfacePtr<ISurface> CResourceManager::DecodeImage(const uint8_t* dat
 }
 
 common::CInterfacePtr<ISurface> CResourceManager::LoadImageFile(const std::string& image) const {
+  // An image file holds at most the largest picture the decoders take,
+  // uncompressed, and its headers.
+  constexpr uint32_t kMaxImageFileBytes = uint32_t(decodecg::kMaxImagePixels * 4 + (1 << 20));
   std::vector<uint8_t> bytes;
-  if (!filesystem::ReadFileToVector(FolderPath(image), bytes))
+  if (!filesystem::ReadFileToVector(FolderPath(image), bytes, kMaxImageFileBytes))
     return {};
   return DecodeImage(bytes.data(), bytes.size());
 }

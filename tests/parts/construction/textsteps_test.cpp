@@ -78,13 +78,13 @@ protected:
   textsurface::CTextSurfaceProperty look;
 };
 
-TEST(SplitTextCharacters, LeadBytes) {
-  using partsengine::SplitTextCharacters;
-  EXPECT_EQ(SplitTextCharacters("a\x82\xA0" "b\xE0\x40\n"),
+TEST(SplitStepCharacters, LeadBytes) {
+  using partsengine::SplitStepCharacters;
+  EXPECT_EQ(SplitStepCharacters("a\x82\xA0" "b\xE0\x40\n"),
             (std::vector<std::string>{"a", "\x82\xA0", "b", "\xE0\x40", "\n"}));
-  EXPECT_EQ(SplitTextCharacters("\xF0\x40"), (std::vector<std::string>{"\xF0", "\x40"}));
-  EXPECT_EQ(SplitTextCharacters("x\x81"), (std::vector<std::string>{"x", "\x81"})) << "a lead byte at the end";
-  EXPECT_TRUE(SplitTextCharacters("").empty());
+  EXPECT_EQ(SplitStepCharacters("\xF0\x40"), (std::vector<std::string>{"\xF0", "\x40"}));
+  EXPECT_EQ(SplitStepCharacters("x\x81"), (std::vector<std::string>{"x", "\x81"})) << "a lead byte at the end";
+  EXPECT_TRUE(SplitStepCharacters("").empty());
 }
 
 TEST_F(TextSteps, PenLineBreaksAndDashRuns) {

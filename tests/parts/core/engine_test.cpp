@@ -146,7 +146,7 @@ TEST_F(EngineStartTest, NumbersAndPlugins) {
 }
 
 TEST_F(EngineStartTest, TheConstructionWorkerIsBusyWhileATaskRuns) {
-  thread::CWorkerQueue& queue = engine->SpriteContext().constructionWorker.Queue();
+  thread::CWorkerQueue& queue = engine->SpriteContext().constructionWorker;
   ASSERT_TRUE(queue.Start());
   EXPECT_FALSE(IsConstructionBusy(engine->SpriteContext()));
   std::atomic<bool> running{false}, release{false};
