@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/path.h"
 #include "base/sjis.h"
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatformat.h"
@@ -11,7 +12,6 @@ namespace partsengine {
 
 namespace {
 
-bool IsLeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF); }
 bool IsTrailByte(uint8_t byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
 bool IsPrintableSingle(uint8_t byte) { return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF); }
 
@@ -34,7 +34,7 @@ bool WalkText(const uint8_t* bytes, size_t size, uint8_t mask, F&& each) {
       ++i;
       continue;
     }
-    if (!IsLeadByte(byte) || i + 1 >= size || !IsTrailByte(bytes[i + 1] ^ mask))
+    if (!common::IsSJISLeadByte(byte) || i + 1 >= size || !IsTrailByte(bytes[i + 1] ^ mask))
       return false;
     each(byte, true);
     i += 2;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/debugoutput.h"
+#include "base/path.h"
 #include "base/sjis.h"
 #include "graphics/sprites/sprite.h"
 #include "media/surface/graphcomponent.h"
@@ -19,11 +20,6 @@
 namespace partsengine {
 
 namespace {
-
-bool IsLeadByte(char c) {
-  const auto b = static_cast<uint8_t>(c);
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
-}
 
 bool IsDash(const std::string& character) {
   return character.size() == 2 && character[0] == kDashLead && character[1] == kDashTrail;
@@ -121,7 +117,7 @@ std::vector<std::string> SplitTextCharacters(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     if (text[i] == '\n') {
       ++i;
-    } else if (IsLeadByte(text[i]) && i + 1 < text.size()) {
+    } else if (common::IsSJISLeadByte(text[i]) && i + 1 < text.size()) {
       characters.emplace_back(text, i, 2);
       i += 2;
     } else {
@@ -137,7 +133,7 @@ int32_t CountTextCharacters(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     if (text[i] != '\n')
       ++count;
-    i += IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+    i += common::IsSJISLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
   }
   return Saturate(count);
 }

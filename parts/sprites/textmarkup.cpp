@@ -5,17 +5,13 @@
 #include <limits>
 
 #include "base/debugoutput.h"
+#include "base/path.h"
 #include "base/sjis.h"
 #include "parts/sprites/textline.h"
 
 namespace partsengine {
 
 namespace {
-
-bool IsLeadByte(char c) {
-  const auto b = static_cast<uint8_t>(c);
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
-}
 
 bool IsScanSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -68,7 +64,7 @@ size_t CTextTokenizer::FindClosingBrace(size_t from) {
   size_t found = std::string::npos;
   for (size_t p = from; p < m_text.size();) {
     const char c = m_text[p];
-    if (IsLeadByte(c)) {
+    if (common::IsSJISLeadByte(c)) {
       p += 2;
       continue;
     }
@@ -92,7 +88,7 @@ std::string CTextTokenizer::NextToken() {
   size_t p = start;
   while (p < size) {
     const char c = m_text[p];
-    if (IsLeadByte(c)) {
+    if (common::IsSJISLeadByte(c)) {
       if (p + 2 > size)
         break;
       p += 2;
@@ -153,7 +149,7 @@ std::string GetTagName(const std::string& token) {
     return std::string();
   size_t p = 2;
   while (p < token.size() && token[p] != ' ' && token[p] != '}')
-    p += IsLeadByte(token[p]) ? 2 : 1;
+    p += common::IsSJISLeadByte(token[p]) ? 2 : 1;
   return token.substr(2, std::min(p, token.size()) - 2);
 }
 

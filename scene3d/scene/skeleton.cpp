@@ -48,8 +48,6 @@ float Clamp(float value, float low, float high) {
   return value;
 }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // A relative path that stays below its folder: no root, no drive, no ".."
 // step (Shift-JIS aware, "\" or "/" as separators).
 bool StaysInsideFolder(const std::string& path) {
@@ -63,7 +61,7 @@ bool StaysInsideFolder(const std::string& path) {
   };
   for (size_t i = 0; i < path.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsLeadByte(c) && i + 1 < path.size()) {
+    if (common::IsSJISLeadByte(c) && i + 1 < path.size()) {
       part += path[i];
       part += path[++i];
     } else if (c == '\\' || c == '/') {

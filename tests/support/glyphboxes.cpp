@@ -1,15 +1,11 @@
 #include "tests/support/glyphboxes.h"
 
+#include "base/path.h"
 #include "tests/support/testsurface.h"
 
 namespace glyphboxes {
 
 namespace {
-
-bool IsLeadByte(char c) {
-  const auto b = static_cast<uint8_t>(c);
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
-}
 
 common::CInterfacePtr<ISurface> Box(int32_t width, int32_t height, uint8_t code, int32_t maxSide) {
   if (width < 1 || height < 1 || width > maxSide || height > maxSide)
@@ -33,7 +29,7 @@ int32_t CGlyphBoxes::WidthOf(const textsurface::CTextSurfaceProperty& property, 
     return found->second;
   if (text.empty())
     return 0;
-  return IsLeadByte(text[0]) ? property.fontSize : (property.fontSize + 1) / 2;
+  return common::IsSJISLeadByte(text[0]) ? property.fontSize : (property.fontSize + 1) / 2;
 }
 
 int32_t CGlyphBoxes::HeightOf(const textsurface::CTextSurfaceProperty& property, const std::string& text) const {
