@@ -64,6 +64,8 @@ bool CDevice::Create(void* nativeWindow, CDevice** device, CContext** context) {
   return true;
 }
 
+void CDevice::EndSurfaceless() { EndSurfacelessContext(); }
+
 int CDevice::MaxSamples() const { return m_gl->maxSamples; }
 
 bool CDevice::IsWindowMinimized() const {

@@ -397,6 +397,10 @@ public:
   // The window's context (made on first use) or, for a null window, the
   // surfaceless one.  False when no GL 3.3 core context can be had.
   [[nodiscard]] static bool Create(void* nativeWindow, CDevice** device, CContext** context);
+  // Ends the surfaceless context and its display, joining the driver's
+  // worker threads; devices still holding it draw nothing from then on.
+  // For the end of a process that used it (the test binaries).
+  static void EndSurfaceless();
 
   // Each answers a new object with one reference, or null (textures: also
   // for sides beyond the device's limit).

@@ -72,6 +72,7 @@ bool MakeSurfacelessContext(SGLState& state) {
   EGLint major = 0, minor = 0;
   if (!eglInitialize(display, &major, &minor))
     return false;
+  PinLoadedDrivers();
   if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API)) {
     eglTerminate(display);
     return false;
@@ -172,6 +173,18 @@ std::shared_ptr<SGLState> AcquireState(void* nativeWindow) {
   SetDefaults(*state);
   states[nativeWindow] = state;
   return state;
+}
+
+void EndSurfacelessContext() {
+  auto& states = States();
+  auto found = states.find(nullptr);
+  if (found == states.end())
+    return;
+  const EGLDisplay display = found->second->eglDisplay;
+  found->second->Destroy();
+  states.erase(found);
+  eglTerminate(display);
+  eglReleaseThread();
 }
 
 void RegisterWindow(void* nativeWindow) {

@@ -108,6 +108,12 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
 // The state behind a window (made on first use) or the surfaceless one.
 std::shared_ptr<SGLState> AcquireState(void* nativeWindow);
 
+// Ends the surfaceless context and its display, so the driver's worker
+// threads are joined before the process ends (test binaries call it after
+// their last test; a leak check at exit then finds no thread mid-exit).
+// Devices made afterwards start a fresh context.
+void EndSurfacelessContext();
+
 struct SFormatGL {
   GLenum internal = 0;
   GLenum format = 0;
