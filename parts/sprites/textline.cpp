@@ -100,6 +100,11 @@ bool CTextBuildContext::TakePixels(int64_t count) {
   return true;
 }
 
+bool CTextBuildContext::CanTake(int64_t characters, int64_t pixels) const {
+  return characters >= 0 && pixels >= 0 && characters <= kMaxCharacters - m_characters &&
+         pixels <= kMaxPixels - m_pixels;
+}
+
 void CTextBuildContext::Refuse() {
   if (m_refused)
     return;
@@ -283,6 +288,9 @@ void CTextLineSprite::SetText(const std::string& text, const std::string& ruby, 
     UpdateMeasures();
     return;
   }
+  m_builtCharacters = 0;
+  m_builtPixels = 0;
+  m_buildComplete = m_context != nullptr;
   BuildGlyphs(text, m_glyphs, dashJoin, m_decoration.property);
   BuildGlyphs(ruby, m_rubyGlyphs, dashJoin, m_rubyDecoration.property);
   m_text = text;
@@ -327,8 +335,13 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
   const std::vector<std::string> characters = SplitTextCharacters(text);
   if (characters.empty())
     return;
-  if (m_context != nullptr && !m_context->TakeCharacters(static_cast<int64_t>(characters.size())))
-    return;
+  if (m_context != nullptr) {
+    if (!m_context->TakeCharacters(static_cast<int64_t>(characters.size()))) {
+      m_buildComplete = false;
+      return;
+    }
+    m_builtCharacters += static_cast<int64_t>(characters.size());
+  }
   const std::vector<SGlyphEntry> entries = MakeGlyphList(characters, property, m_context);
   const std::vector<common::CInterfacePtr<ISurface>> surfaces = CollectGlyphSurfaces(entries);
   CSurfacePackList packs(kGlyphPageSize);
@@ -337,14 +350,19 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
       int64_t cells = 0;
       for (const auto& surface : surfaces)
         cells += (int64_t{surface->GetWidth()} + 2) * (int64_t{surface->GetHeight()} + 2);
-      if (!m_context->TakePixels(cells))
+      if (!m_context->TakePixels(cells)) {
+        m_buildComplete = false;
         return;
+      }
+      m_builtPixels += cells;
     }
     common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
     common::CInterfacePtr<IGraph> graph;
     graph::AssignGlobalGraph(graph);
-    if (!packs.Build(surfaces, factory.Get(), graph.Get()))
+    if (!packs.Build(surfaces, factory.Get(), graph.Get())) {
+      m_buildComplete = false;
       return;
+    }
   }
 
   // Dash pieces of one look are alike: each kind is made once and shared.
@@ -360,8 +378,15 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
     }
     tried[kind] = true;
     const int64_t pixels = int64_t{dashWidth} * dashHeight * (kind == 1 ? 4 : 3);
-    if (dashWidth < 1 || dashHeight < 1 || (m_context != nullptr && !m_context->TakePixels(pixels)))
+    if (dashWidth < 1 || dashHeight < 1)
       return;
+    if (m_context != nullptr) {
+      if (!m_context->TakePixels(pixels)) {
+        m_buildComplete = false;
+        return;
+      }
+      m_builtPixels += pixels;
+    }
     const bool made = kind == 0   ? holder.CreateDashLeft(dashWidth, dashHeight)
                       : kind == 1 ? holder.CreateDashMiddle(dashWidth, dashHeight)
                                   : holder.CreateDashRight(dashWidth, dashHeight);
@@ -499,6 +524,14 @@ void CTextLineSprite::DrawRuby(float x, float y, const SPartsDrawState& state, f
     }
     ApplyGlyphDrawState(holder, state, scratch, placed.drawX, placed.drawY, placed.crop, fade);
   }
+}
+
+void CTextLineSprite::ResetForReuse() {
+  for (const SpriteSurfaceList* holders : {&m_glyphs, &m_rubyGlyphs})
+    for (const auto& holder : *holders)
+      if (holder->HasSprite())
+        holder->SetVisible(true);
+  ClearHighlights();
 }
 
 void CTextLineSprite::ClearHighlights() {
