@@ -173,13 +173,13 @@ private:
 
 // The calling thread's processor time: on a loaded machine the wall clock
 // also counts the time the thread waited for a core.
-double ThreadSeconds() {
+double DecodeThreadSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double MedianOf(std::vector<double> values) {
+double MedianOfRuns(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
@@ -199,15 +199,15 @@ void BM_MovieDecode(benchmark::State& state) {
   const double pictures = double(sequence.pictures.size());
   std::vector<double> processor;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = DecodeThreadSeconds();
     if (!group.Run()) {
       state.SkipWithError("a picture failed");
       return;
     }
-    processor.push_back(ThreadSeconds() - start);
+    processor.push_back(DecodeThreadSeconds() - start);
   }
   Report(state, reference, Seconds([&] { group.Run(); }) / pictures);
-  state.counters["pictures_per_period_cpu"] = kFramePeriod / (MedianOf(processor) / pictures);
+  state.counters["pictures_per_period_cpu"] = kFramePeriod / (MedianOfRuns(processor) / pictures);
 }
 BENCHMARK(BM_MovieDecode)->Unit(benchmark::kMillisecond);
 
@@ -225,15 +225,15 @@ void BM_MovieDecodeAndPack(benchmark::State& state) {
   const double pictures = double(sequence.pictures.size());
   std::vector<double> processor;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = DecodeThreadSeconds();
     if (!group.Run(pack)) {
       state.SkipWithError("a picture failed");
       return;
     }
-    processor.push_back(ThreadSeconds() - start);
+    processor.push_back(DecodeThreadSeconds() - start);
   }
   Report(state, reference, Seconds([&] { group.Run(pack); }) / pictures);
-  state.counters["pictures_per_period_cpu"] = kFramePeriod / (MedianOf(processor) / pictures);
+  state.counters["pictures_per_period_cpu"] = kFramePeriod / (MedianOfRuns(processor) / pictures);
 }
 BENCHMARK(BM_MovieDecodeAndPack)->Unit(benchmark::kMillisecond);
 
