@@ -100,6 +100,45 @@ bool CTextBuildContext::TakePixels(int64_t count) {
   return true;
 }
 
+struct CTextBuildContext::SDashPiece {
+  const IGlyphSource* source = nullptr;  // the pieces are cut from its bars
+  textsurface::CTextSurfaceProperty property;
+  int32_t width = 0;
+  int32_t height = 0;
+  int kind = 0;
+  common::CInterfacePtr<ISurface> surface;
+};
+
+// A look's three pieces, a few looks over: the text and its ruby, a tag's
+// colour.
+constexpr size_t kKeptDashPieces = 12;
+
+common::CInterfacePtr<ISurface> CTextBuildContext::FindDashPiece(const textsurface::CTextSurfaceProperty& property,
+                                                                 int32_t width, int32_t height, int kind) const {
+  const IGlyphSource* source = &GetGlyphSource();
+  for (const auto& piece : m_dashPieces)
+    if (piece->source == source && piece->kind == kind && piece->width == width && piece->height == height &&
+        piece->property == property)
+      return piece->surface;
+  return {};
+}
+
+void CTextBuildContext::KeepDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width,
+                                      int32_t height, int kind, const common::CInterfacePtr<ISurface>& surface) {
+  if (surface.IsNull())
+    return;
+  if (m_dashPieces.size() >= kKeptDashPieces)
+    m_dashPieces.erase(m_dashPieces.begin());
+  auto piece = std::make_unique<SDashPiece>();
+  piece->source = &GetGlyphSource();
+  piece->property = property;
+  piece->width = width;
+  piece->height = height;
+  piece->kind = kind;
+  piece->surface = surface;
+  m_dashPieces.push_back(std::move(piece));
+}
+
 bool CTextBuildContext::CanTake(int64_t characters, int64_t pixels) const {
   return characters >= 0 && pixels >= 0 && characters <= kMaxCharacters - m_characters &&
          pixels <= kMaxPixels - m_pixels;
@@ -386,12 +425,22 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
         return;
       }
       m_builtPixels += pixels;
+      // A piece of this look and size made before is the same picture.
+      common::CInterfacePtr<ISurface> kept = m_context->FindDashPiece(property, dashWidth, dashHeight, kind);
+      if (kept.IsNotNull()) {
+        holder.SetSurface(kept.Get());
+        pieces[kind] = kept;
+        return;
+      }
     }
     const bool made = kind == 0   ? holder.CreateDashLeft(dashWidth, dashHeight)
                       : kind == 1 ? holder.CreateDashMiddle(dashWidth, dashHeight)
                                   : holder.CreateDashRight(dashWidth, dashHeight);
-    if (made)
+    if (made) {
       pieces[kind] = holder.GetTexture();
+      if (m_context != nullptr)
+        m_context->KeepDashPiece(property, dashWidth, dashHeight, kind, pieces[kind]);
+    }
   };
 
   for (size_t i = 0; i < entries.size();) {

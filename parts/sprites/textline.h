@@ -71,12 +71,20 @@ public:
   bool TakePixels(int64_t count);
   // Whether the budget still covers both amounts (nothing taken).
   bool CanTake(int64_t characters, int64_t pixels) const;
+  // Dash bar pieces (kind 0 left, 1 middle, 2 right) of a look and size
+  // made by earlier segments or layouts of this context; a few are kept.
+  common::CInterfacePtr<ISurface> FindDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width,
+                                                int32_t height, int kind) const;
+  void KeepDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width, int32_t height, int kind,
+                     const common::CInterfacePtr<ISurface>& piece);
 
 private:
   void Refuse();
 
   struct SFetched;
   std::vector<std::unique_ptr<SFetched>> m_fetched;  // one per property, recent first
+  struct SDashPiece;
+  std::vector<std::unique_ptr<SDashPiece>> m_dashPieces;  // oldest first; Reset keeps them
   int64_t m_characters = 0;
   int64_t m_pixels = 0;
   bool m_refused = false;
