@@ -5,7 +5,10 @@
 // at 30 pictures a second (reported as "mbit_per_s").
 //
 // The goal is absolute: at least 8 pictures decoded per 33.3 ms frame
-// period on one core ("pictures_per_period").  Beside it, "vs_idct" relates
+// period on one core ("pictures_per_period", from one wall-clock run of the
+// group after the timed ones; "pictures_per_period_cpu" from the median
+// processor time of the timed runs, which a loaded machine does not
+// inflate).  Beside it, "vs_idct" relates
 // the decoder to a reference timed in the same run, so a slow machine shows
 // as such and not as a slow decoder: the integer inverse transform alone run
 // over every 8 x 8 block of one picture (21600 blocks), the one kernel every
@@ -22,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <ctime>
 #include <vector>
 
 #include "movie/apegcodes.h"
@@ -167,6 +171,19 @@ private:
   std::array<apeg::CFrameBuffer, 3> m_frames;
 };
 
+// The calling thread's processor time: on a loaded machine the wall clock
+// also counts the time the thread waited for a core.
+double DecodeThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double MedianOfRuns(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 void Report(benchmark::State& state, double reference, double secondsPerPicture) {
   const SSequence& sequence = Sequence();
   state.counters["pictures_per_period"] = kFramePeriod / secondsPerPicture;
@@ -180,13 +197,17 @@ void BM_MovieDecode(benchmark::State& state) {
   const double reference = TransformAllBlocks();
   CGroupDecoder group(sequence);
   const double pictures = double(sequence.pictures.size());
+  std::vector<double> processor;
   for (auto _ : state) {
+    const double start = DecodeThreadSeconds();
     if (!group.Run()) {
       state.SkipWithError("a picture failed");
       return;
     }
+    processor.push_back(DecodeThreadSeconds() - start);
   }
   Report(state, reference, Seconds([&] { group.Run(); }) / pictures);
+  state.counters["pictures_per_period_cpu"] = kFramePeriod / (MedianOfRuns(processor) / pictures);
 }
 BENCHMARK(BM_MovieDecode)->Unit(benchmark::kMillisecond);
 
@@ -202,13 +223,17 @@ void BM_MovieDecodeAndPack(benchmark::State& state) {
     benchmark::DoNotOptimize(surface.data());
   };
   const double pictures = double(sequence.pictures.size());
+  std::vector<double> processor;
   for (auto _ : state) {
+    const double start = DecodeThreadSeconds();
     if (!group.Run(pack)) {
       state.SkipWithError("a picture failed");
       return;
     }
+    processor.push_back(DecodeThreadSeconds() - start);
   }
   Report(state, reference, Seconds([&] { group.Run(pack); }) / pictures);
+  state.counters["pictures_per_period_cpu"] = kFramePeriod / (MedianOfRuns(processor) / pictures);
 }
 BENCHMARK(BM_MovieDecodeAndPack)->Unit(benchmark::kMillisecond);
 

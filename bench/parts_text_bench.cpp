@@ -1,9 +1,14 @@
 // A 400-character marked-up Japanese page in a text sprite, with real fonts:
 //
-//   BM_TextSetText400: laying the page out (SetText: tokens, segments, each
-//   segment's glyphs fetched, packed onto pages and held), beside fetching
-//   the page's 400 characters from the text surfaces, warm.  "vs_fetch" is
-//   the median of the pairs' layout / fetch ratios (goal: at most 2).
+//   BM_TextSetText400: laying the page out again after clearing it (SetText:
+//   tokens, then segments, each taken over from the last layout when it
+//   comes out alike), beside fetching the page's 400 characters from the
+//   text surfaces, warm.  "vs_fetch" is the median of the pairs' layout /
+//   fetch ratios (goal: at most 2).
+//
+//   BM_TextSetText400NewSprite: the same page laid out by a new sprite,
+//   which has no earlier layout to take segments over from: each segment's
+//   glyphs fetched, packed onto pages and held, its dash bar drawn.
 //
 //   BM_TextFrame400: the per-frame layout pass over the page mid-reveal
 //   (with a highlight), beside ApplyDrawState of 400 CG sprites at the same
@@ -242,6 +247,33 @@ void BM_TextSetText400(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_TextSetText400)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(201);
+
+// The same page laid out by a sprite that never showed it (nothing of an
+// earlier layout to take over): every segment's glyphs packed, every dash
+// bar drawn.
+void BM_TextSetText400NewSprite(benchmark::State& state) {
+  SFixture& f = Fixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  int64_t sink = 0;
+  RunPairs(
+      state, "vs_fetch",
+      [&] {
+        common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
+        sprite->SetTagProcessing(true);
+        sprite->SetTextProperty(f.look);
+        sprite->SetText(f.page);
+        sink += static_cast<int64_t>(sprite->GetSegments().size());
+      },
+      [&] {
+        for (const std::string& c : f.characters)
+          sink += textsurface::MakeTextSurface(f.look, c)->GetWidth();
+      });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_TextSetText400NewSprite)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(101);
 
 void BM_TextFrame400(benchmark::State& state) {
   SFixture& f = Fixture();

@@ -9,7 +9,9 @@
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
 #include "parts/core/drawstate.h"
+#include "media/cg/cgmanager.h"
 #include "parts/gui/dumpwriter.h"
+#include "parts/sprites/glyphsource.h"
 
 namespace partsengine {
 
@@ -110,7 +112,7 @@ void CNumeralSprite::SetDisplayType(uint8_t type) {
 
 void CNumeralSprite::SetValue(int32_t value) {
   m_value = value;
-  RebuildDigits();
+  RebuildGlyphs(true);
 }
 
 void CNumeralSprite::SetFullWidth(bool fullWidth) {
@@ -188,7 +190,7 @@ std::vector<int32_t> CNumeralSprite::BuildGlyphList() const {
 bool CNumeralSprite::FillGlyph(CSpriteSurface& glyph, int32_t index, const std::vector<std::string>& texts) {
   switch (m_displayType) {
     case 0:
-      return glyph.LoadCG(common::FormatString(m_name, index), true);
+      return glyph.LoadCG(GlyphCGName(index), true);
     case 1: {
       int64_t x0 = 0;
       for (int32_t i = 0; i < index && i < static_cast<int32_t>(m_widths.size()); ++i)
@@ -207,8 +209,47 @@ bool CNumeralSprite::FillGlyph(CSpriteSurface& glyph, int32_t index, const std::
   }
 }
 
-void CNumeralSprite::RebuildDigits() {
+const std::string& CNumeralSprite::GlyphCGName(int32_t index) {
+  if (m_glyphCGNames.size() != static_cast<size_t>(kGlyphCount) || m_glyphCGNamesOf != m_name) {
+    m_glyphCGNames.clear();
+    for (int32_t i = 0; i < kGlyphCount; ++i)
+      m_glyphCGNames.push_back(common::FormatString(m_name, i));
+    m_glyphCGNamesOf = m_name;
+  }
+  return m_glyphCGNames[static_cast<size_t>(index)];
+}
+
+common::CInterfacePtr<ISurface> CNumeralSprite::SharedGlyphSurface(int32_t index,
+                                                                   const std::vector<std::string>& texts) {
+  switch (m_displayType) {
+    case 0:
+      return cgmanager::LoadCGSurface(GlyphCGName(index));
+    case 2:
+      return GetGlyphSource().MakeTextSurface(m_textProperty, texts[static_cast<size_t>(index)]);
+    default:
+      return {};
+  }
+}
+
+void CNumeralSprite::RebuildDigits() { RebuildGlyphs(false); }
+
+void CNumeralSprite::DropSpareGlyphs() {
+  for (auto& spares : m_spareGlyphs)
+    spares.clear();
+}
+
+void CNumeralSprite::RebuildGlyphs(bool reuse) {
+  // Holders by glyph index: one whose glyph answers the surface it already
+  // shows is as a fresh one would be.  Any other rebuild starts afresh.
+  if (!reuse || m_glyphIndices.size() != m_glyphs.size()) {
+    DropSpareGlyphs();
+  } else {
+    for (size_t i = 0; i < m_glyphs.size(); ++i)
+      if (m_glyphs[i] && m_glyphIndices[i] >= 0 && m_glyphIndices[i] < kGlyphCount)
+        m_spareGlyphs[m_glyphIndices[i]].push_back(std::move(m_glyphs[i]));
+  }
   m_glyphs.clear();
+  m_glyphIndices.clear();
   m_rowWidth = 0;
   m_rowHeight = 0;
   const std::vector<int32_t> entries = BuildGlyphList();
@@ -216,14 +257,34 @@ void CNumeralSprite::RebuildDigits() {
   int64_t rowWidth = 0;
   for (int32_t entry : entries) {
     const int32_t index = entry >= 0 && entry < kGlyphCount ? entry : 0;
-    auto glyph = std::make_unique<CSpriteSurface>();
-    if (m_noTexture)
-      glyph->SuspendTexture();
-    FillGlyph(*glyph, index, texts);  // a glyph that fails stays empty
+    std::unique_ptr<CSpriteSurface> glyph;
+    std::vector<std::unique_ptr<CSpriteSurface>>& candidates = m_spareGlyphs[index];
+    if (!candidates.empty()) {
+      const common::CInterfacePtr<ISurface> surface = SharedGlyphSurface(index, texts);
+      CSpriteSurface& kept = *candidates.back();
+      if (surface.IsNotNull() && kept.HasSprite() && kept.GetSprite()->surface.Get() == surface.Get() &&
+          !kept.HasArea() && kept.IsTextureSuspended() == m_noTexture) {
+        glyph = std::move(candidates.back());
+        candidates.pop_back();
+        glyph->SetVisible(true);
+      } else {
+        candidates.clear();  // the glyph shows another surface now
+      }
+    }
+    if (!glyph) {
+      glyph = std::make_unique<CSpriteSurface>();
+      if (m_noTexture)
+        glyph->SuspendTexture();
+      FillGlyph(*glyph, index, texts);  // a glyph that fails stays empty
+    }
     rowWidth += glyph->GetWidth();
     m_rowHeight = std::max(m_rowHeight, glyph->GetHeight());
     m_glyphs.push_back(std::move(glyph));
+    m_glyphIndices.push_back(index);
   }
+  for (auto& spares : m_spareGlyphs)
+    if (spares.size() > kSparesPerGlyph)
+      spares.erase(spares.begin(), spares.end() - static_cast<ptrdiff_t>(kSparesPerGlyph));
   rowWidth += int64_t{m_spacing} * (static_cast<int64_t>(m_glyphs.size()) - 1);
   m_rowWidth = SaturateNumeral(rowWidth);
   // Leading zeros and the separators among them show with zero padding
@@ -295,12 +356,14 @@ int32_t CNumeralSprite::GetHeight() const { return ClipSurfaceArea(m_rowWidth, m
 
 void CNumeralSprite::SuspendTextures() {
   m_noTexture = true;
+  DropSpareGlyphs();
   for (const auto& glyph : m_glyphs)
     glyph->SuspendTexture();
 }
 
 void CNumeralSprite::ResumeTextures() {
   m_noTexture = false;
+  DropSpareGlyphs();
   for (const auto& glyph : m_glyphs)
     glyph->ResumeTexture();
 }

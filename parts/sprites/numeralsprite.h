@@ -110,6 +110,15 @@ public:
 
 private:
   bool FillGlyph(CSpriteSurface& glyph, int32_t index, const std::vector<std::string>& texts);
+  // RebuildDigits; with reuse, a holder of the last build whose glyph gives
+  // the very same surface again is kept instead of making a new one.
+  void RebuildGlyphs(bool reuse);
+  void DropSpareGlyphs();
+  // The CG name of a type 0 glyph (the name formatted once per name).
+  const std::string& GlyphCGName(int32_t index);
+  // The surface a fresh fill of the glyph would show, for the kinds that
+  // answer a shared one (CGs and text glyphs); empty otherwise.
+  common::CInterfacePtr<ISurface> SharedGlyphSurface(int32_t index, const std::vector<std::string>& texts);
 
   int32_t m_minusIndex = 10;
   int32_t m_separatorIndex = 11;
@@ -126,6 +135,13 @@ private:
   int32_t m_digitCount = 0;
   bool m_zeroPadding = true;
   std::vector<std::unique_ptr<CSpriteSurface>> m_glyphs;
+  std::vector<int32_t> m_glyphIndices;  // the glyph index each holder was filled from
+  // Holders of earlier builds not shown now, by glyph index (most recent
+  // last), for RebuildGlyphs to take again; at most kSparesPerGlyph each.
+  static constexpr size_t kSparesPerGlyph = 4;
+  std::vector<std::unique_ptr<CSpriteSurface>> m_spareGlyphs[kGlyphCount];
+  std::vector<std::string> m_glyphCGNames;
+  std::string m_glyphCGNamesOf;  // the name m_glyphCGNames were formatted from
   int32_t m_rowWidth = 0;
   int32_t m_rowHeight = 0;
   common::CRect m_area;

@@ -100,6 +100,50 @@ bool CTextBuildContext::TakePixels(int64_t count) {
   return true;
 }
 
+struct CTextBuildContext::SDashPiece {
+  const IGlyphSource* source = nullptr;  // the pieces are cut from its bars
+  textsurface::CTextSurfaceProperty property;
+  int32_t width = 0;
+  int32_t height = 0;
+  int kind = 0;
+  common::CInterfacePtr<ISurface> surface;
+};
+
+// A look's three pieces, a few looks over: the text and its ruby, a tag's
+// colour.
+constexpr size_t kKeptDashPieces = 12;
+
+common::CInterfacePtr<ISurface> CTextBuildContext::FindDashPiece(const textsurface::CTextSurfaceProperty& property,
+                                                                 int32_t width, int32_t height, int kind) const {
+  const IGlyphSource* source = &GetGlyphSource();
+  for (const auto& piece : m_dashPieces)
+    if (piece->source == source && piece->kind == kind && piece->width == width && piece->height == height &&
+        piece->property == property)
+      return piece->surface;
+  return {};
+}
+
+void CTextBuildContext::KeepDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width,
+                                      int32_t height, int kind, const common::CInterfacePtr<ISurface>& surface) {
+  if (surface.IsNull())
+    return;
+  if (m_dashPieces.size() >= kKeptDashPieces)
+    m_dashPieces.erase(m_dashPieces.begin());
+  auto piece = std::make_unique<SDashPiece>();
+  piece->source = &GetGlyphSource();
+  piece->property = property;
+  piece->width = width;
+  piece->height = height;
+  piece->kind = kind;
+  piece->surface = surface;
+  m_dashPieces.push_back(std::move(piece));
+}
+
+bool CTextBuildContext::CanTake(int64_t characters, int64_t pixels) const {
+  return characters >= 0 && pixels >= 0 && characters <= kMaxCharacters - m_characters &&
+         pixels <= kMaxPixels - m_pixels;
+}
+
 void CTextBuildContext::Refuse() {
   if (m_refused)
     return;
@@ -283,6 +327,9 @@ void CTextLineSprite::SetText(const std::string& text, const std::string& ruby, 
     UpdateMeasures();
     return;
   }
+  m_builtCharacters = 0;
+  m_builtPixels = 0;
+  m_buildComplete = m_context != nullptr;
   BuildGlyphs(text, m_glyphs, dashJoin, m_decoration.property);
   BuildGlyphs(ruby, m_rubyGlyphs, dashJoin, m_rubyDecoration.property);
   m_text = text;
@@ -327,8 +374,13 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
   const std::vector<std::string> characters = SplitTextCharacters(text);
   if (characters.empty())
     return;
-  if (m_context != nullptr && !m_context->TakeCharacters(static_cast<int64_t>(characters.size())))
-    return;
+  if (m_context != nullptr) {
+    if (!m_context->TakeCharacters(static_cast<int64_t>(characters.size()))) {
+      m_buildComplete = false;
+      return;
+    }
+    m_builtCharacters += static_cast<int64_t>(characters.size());
+  }
   const std::vector<SGlyphEntry> entries = MakeGlyphList(characters, property, m_context);
   const std::vector<common::CInterfacePtr<ISurface>> surfaces = CollectGlyphSurfaces(entries);
   CSurfacePackList packs(kGlyphPageSize);
@@ -337,14 +389,19 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
       int64_t cells = 0;
       for (const auto& surface : surfaces)
         cells += (int64_t{surface->GetWidth()} + 2) * (int64_t{surface->GetHeight()} + 2);
-      if (!m_context->TakePixels(cells))
+      if (!m_context->TakePixels(cells)) {
+        m_buildComplete = false;
         return;
+      }
+      m_builtPixels += cells;
     }
     common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
     common::CInterfacePtr<IGraph> graph;
     graph::AssignGlobalGraph(graph);
-    if (!packs.Build(surfaces, factory.Get(), graph.Get()))
+    if (!packs.Build(surfaces, factory.Get(), graph.Get())) {
+      m_buildComplete = false;
       return;
+    }
   }
 
   // Dash pieces of one look are alike: each kind is made once and shared.
@@ -360,13 +417,30 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
     }
     tried[kind] = true;
     const int64_t pixels = int64_t{dashWidth} * dashHeight * (kind == 1 ? 4 : 3);
-    if (dashWidth < 1 || dashHeight < 1 || (m_context != nullptr && !m_context->TakePixels(pixels)))
+    if (dashWidth < 1 || dashHeight < 1)
       return;
+    if (m_context != nullptr) {
+      if (!m_context->TakePixels(pixels)) {
+        m_buildComplete = false;
+        return;
+      }
+      m_builtPixels += pixels;
+      // A piece of this look and size made before is the same picture.
+      common::CInterfacePtr<ISurface> kept = m_context->FindDashPiece(property, dashWidth, dashHeight, kind);
+      if (kept.IsNotNull()) {
+        holder.SetSurface(kept.Get());
+        pieces[kind] = kept;
+        return;
+      }
+    }
     const bool made = kind == 0   ? holder.CreateDashLeft(dashWidth, dashHeight)
                       : kind == 1 ? holder.CreateDashMiddle(dashWidth, dashHeight)
                                   : holder.CreateDashRight(dashWidth, dashHeight);
-    if (made)
+    if (made) {
       pieces[kind] = holder.GetTexture();
+      if (m_context != nullptr)
+        m_context->KeepDashPiece(property, dashWidth, dashHeight, kind, pieces[kind]);
+    }
   };
 
   for (size_t i = 0; i < entries.size();) {
@@ -499,6 +573,14 @@ void CTextLineSprite::DrawRuby(float x, float y, const SPartsDrawState& state, f
     }
     ApplyGlyphDrawState(holder, state, scratch, placed.drawX, placed.drawY, placed.crop, fade);
   }
+}
+
+void CTextLineSprite::ResetForReuse() {
+  for (const SpriteSurfaceList* holders : {&m_glyphs, &m_rubyGlyphs})
+    for (const auto& holder : *holders)
+      if (holder->HasSprite())
+        holder->SetVisible(true);
+  ClearHighlights();
 }
 
 void CTextLineSprite::ClearHighlights() {

@@ -69,12 +69,22 @@ public:
   // the amount.  The first refusal of a layout writes a debug line.
   bool TakeCharacters(int64_t count);
   bool TakePixels(int64_t count);
+  // Whether the budget still covers both amounts (nothing taken).
+  bool CanTake(int64_t characters, int64_t pixels) const;
+  // Dash bar pieces (kind 0 left, 1 middle, 2 right) of a look and size
+  // made by earlier segments or layouts of this context; a few are kept.
+  common::CInterfacePtr<ISurface> FindDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width,
+                                                int32_t height, int kind) const;
+  void KeepDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width, int32_t height, int kind,
+                     const common::CInterfacePtr<ISurface>& piece);
 
 private:
   void Refuse();
 
   struct SFetched;
   std::vector<std::unique_ptr<SFetched>> m_fetched;  // one per property, recent first
+  struct SDashPiece;
+  std::vector<std::unique_ptr<SDashPiece>> m_dashPieces;  // oldest first; Reset keeps them
   int64_t m_characters = 0;
   int64_t m_pixels = 0;
   bool m_refused = false;
@@ -208,6 +218,15 @@ public:
   bool IsTextureSuspended() const { return m_noTexture; }
   // The layout's shared fetches and budget (borrowed; null: none).
   void SetBuildContext(CTextBuildContext* context) { m_context = context; }
+  CTextBuildContext* GetBuildContext() const { return m_context; }
+  // What the last build took from its context's budget, and whether it
+  // built everything it was asked to (no refusal, every page made).
+  int64_t GetBuiltCharacters() const { return m_builtCharacters; }
+  int64_t GetBuiltPixels() const { return m_builtPixels; }
+  bool IsBuildComplete() const { return m_buildComplete; }
+  // Back to how a new segment shows its built glyphs before its first
+  // layout pass: every holder visible, no highlights.
+  void ResetForReuse();
 
 private:
   // The size and colour a highlight rectangle was made with.
@@ -248,6 +267,9 @@ private:
   int32_t m_height = 0;
   int32_t m_rubyWidth = 0;
   CTextBuildContext* m_context = nullptr;
+  int64_t m_builtCharacters = 0;
+  int64_t m_builtPixels = 0;
+  bool m_buildComplete = false;
 };
 
 }  // namespace partsengine

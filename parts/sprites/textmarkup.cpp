@@ -309,9 +309,47 @@ CTextSegmentBuilder::CTextSegmentBuilder(const STextMarkupSettings& settings, Te
 
 CTextSegmentBuilder::~CTextSegmentBuilder() = default;
 
+std::unique_ptr<CTextLineSprite> CTextSegmentBuilder::TakeRetired(const std::string& text, const std::string& ruby,
+                                                                   bool withRuby) {
+  TextSegmentList* retired = m_settings.retired;
+  CTextBuildContext* context = m_settings.context;
+  // Line breaks and empty texts build nothing: nothing to save there.
+  if (retired == nullptr || context == nullptr || text.empty() || (text.size() == 1 && text[0] == '\n'))
+    return nullptr;
+  const CTextDecoration plainRuby;
+  const CTextDecoration& rubyDecoration = withRuby ? m_rubyDecoration : plainRuby;
+  // Segments come in text order: the search looks a few places past the
+  // last one taken, so a text changed early on costs no quadratic search.
+  const size_t end = std::min(retired->size(), m_retiredNext + kRetiredLookAhead);
+  for (size_t i = m_retiredNext; i < end; ++i) {
+    CTextLineSprite* r = (*retired)[i].get();
+    if (r == nullptr || !r->IsBuildComplete() || r->GetBuildContext() != context || r->GetText() != text ||
+        r->GetRuby() != ruby || r->GetStartTime() != m_cursor || r->GetCharTime() != m_charTime ||
+        r->GetDashJoin() != m_settings.dashJoin || r->IsTextureSuspended() != m_settings.noTexture ||
+        !(r->GetDecoration() == m_decoration) || !(r->GetRubyDecoration() == rubyDecoration))
+      continue;
+    if (!context->CanTake(r->GetBuiltCharacters(), r->GetBuiltPixels()))
+      return nullptr;
+    context->TakeCharacters(r->GetBuiltCharacters());
+    context->TakePixels(r->GetBuiltPixels());
+    std::unique_ptr<CTextLineSprite> segment = std::move((*retired)[i]);
+    m_retiredNext = i + 1;
+    segment->ResetForReuse();
+    return segment;
+  }
+  return nullptr;
+}
+
 void CTextSegmentBuilder::MakeSegment(const std::string& text, const std::string& ruby, bool withRuby) {
   if (Full())
     return;
+  if (std::unique_ptr<CTextLineSprite> kept = TakeRetired(text, ruby, withRuby)) {
+    // Built alike: the cursor moves past it as a new build would move it.
+    m_cursor = kept->GetEndTime();
+    kept->SetAnchor(m_anchor);
+    m_segments.push_back(std::move(kept));
+    return;
+  }
   auto segment = std::make_unique<CTextLineSprite>();
   segment->SetBuildContext(m_settings.context);
   if (m_settings.noTexture)

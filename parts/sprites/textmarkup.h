@@ -98,6 +98,8 @@ bool ScanInt(const std::string& text, int32_t& value);
 bool ScanFloat(const std::string& text, float& value);
 
 // What the segments of one text are made with.
+using TextSegmentList = std::vector<std::unique_ptr<CTextLineSprite>>;
+
 struct STextMarkupSettings {
   CTextDecoration decoration;
   CTextDecoration rubyDecoration;
@@ -107,9 +109,12 @@ struct STextMarkupSettings {
   bool dashJoin = true;
   bool noTexture = false;
   CTextBuildContext* context = nullptr;
+  // Segments of an earlier layout of the same sprite: one that would be
+  // built exactly alike (same text, ruby, looks, timing, start and texture
+  // mode, built whole, and the budget still covering what it took) is taken
+  // from here instead of being built again.  Null: every segment is built.
+  TextSegmentList* retired = nullptr;
 };
-
-using TextSegmentList = std::vector<std::unique_ptr<CTextLineSprite>>;
 
 // Turns tokens into segments, appended to the list, token by token in
 // order; text gathered in a ruby group that is never closed makes nothing.
@@ -125,6 +130,9 @@ public:
 
 private:
   void MakeSegment(const std::string& text, const std::string& ruby, bool withRuby);
+  // A retired segment built exactly as MakeSegment would build this one,
+  // taken out of the retired list with its budget taken; null when none.
+  std::unique_ptr<CTextLineSprite> TakeRetired(const std::string& text, const std::string& ruby, bool withRuby);
   static int32_t Column(int32_t anchor) { return anchor % 3; }
 
   const STextMarkupSettings& m_settings;
@@ -145,6 +153,9 @@ private:
   std::string m_rubyBase;
   std::string m_rubyText;
   int32_t m_cursor = 0;
+  // How far past the last retired segment taken TakeRetired looks.
+  static constexpr size_t kRetiredLookAhead = 16;
+  size_t m_retiredNext = 0;  // the retired list's first place still searched
 };
 
 }  // namespace partsengine

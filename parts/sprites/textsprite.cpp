@@ -71,10 +71,17 @@ void CTextSprite::SetText(const std::string& text) {
 }
 
 void CTextSprite::AppendText(const std::string& text) {
-  ReleaseSegments();
+  // The old segments wait beside the new layout: one built exactly alike is
+  // taken over instead of being built again.  An empty layout keeps the
+  // ones waiting (clearing a text before showing it again is common).
+  if (!m_segments.empty()) {
+    m_retired = std::move(m_segments);
+    m_segments.clear();
+  }
   m_text += text;
   m_buildContext->Reset();
-  const STextMarkupSettings settings = MarkupSettings();
+  STextMarkupSettings settings = MarkupSettings();
+  settings.retired = &m_retired;
   CTextSegmentBuilder builder(settings, m_segments);
   // Tokens go to the builder as they are cut: nothing holds the whole list.
   CTextTokenizer tokenizer(m_text, m_tagProcessing);
@@ -84,6 +91,8 @@ void CTextSprite::AppendText(const std::string& text) {
       builder.Add(" ");
     builder.Add(token);
   }
+  if (!m_segments.empty())
+    m_retired.clear();
   m_buildContext->Reset();
   m_dirty = true;
 }
@@ -102,7 +111,10 @@ void CTextSprite::RemoveFirstLine() {
   RefreshText();
 }
 
-void CTextSprite::ReleaseSegments() { m_segments.clear(); }
+void CTextSprite::ReleaseSegments() {
+  m_segments.clear();
+  m_retired.clear();
+}
 
 std::vector<std::string> CTextSprite::Tokenize(const std::string& text) const {
   return TokenizeText(text, m_tagProcessing, m_showNewline);
@@ -430,6 +442,7 @@ int32_t CTextSprite::GetHeight() const {
 
 void CTextSprite::SuspendTextures() {
   m_noTexture = true;
+  m_retired.clear();
   for (const auto& segment : m_segments)
     segment->SuspendTextures();
 }

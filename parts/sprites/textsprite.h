@@ -146,6 +146,9 @@ private:
   int32_t m_drawnWidth = 0;
   int32_t m_drawnHeight = 0;
   TextSegmentList m_segments;
+  // The last non-empty layout's segments, while a new layout may take them
+  // over (see AppendText); nothing draws them.
+  TextSegmentList m_retired;
   common::CRect m_area;
   bool m_showNewline = false;
   int32_t m_elapsed = 0;

@@ -305,6 +305,10 @@ bool CPolyData::ConvertObject(const CPolFile& pol, size_t index, CNormalIndex& n
 
   const auto inList = [](int32_t i, size_t count) { return i >= 0 && static_cast<size_t>(i) < count; };
   std::map<int32_t, std::vector<SPolyDataTriangle>> byKey;
+  // One list when the material has no children: sized once, not grown (an
+  // object without faces makes no list).
+  if (!multi && !source.faces.empty())
+    byKey[0].reserve(source.faces.size());
   for (const SPolFace& face : source.faces) {
     const int32_t key = multi ? face.subMaterial : 0;
     SPolyDataTriangle triangle;
@@ -364,7 +368,12 @@ bool CPolyData::MakeObjects(const SPolObject& source, int32_t material, int32_t 
       used[static_cast<size_t>(bone)] = 0;
     list.clear();
   };
-  const auto finish = [&] {
+  // The current object takes triangles [first, end) in one go when it ends.
+  size_t first = 0;
+  const auto finish = [&](size_t end) {
+    object->triangles.assign(triangles.begin() + static_cast<ptrdiff_t>(first),
+                             triangles.begin() + static_cast<ptrdiff_t>(end));
+    first = end;
     std::sort(list.begin(), list.end());
     object->bones = list;
     objects.push_back(std::move(object));
@@ -373,7 +382,8 @@ bool CPolyData::MakeObjects(const SPolObject& source, int32_t material, int32_t 
 
   start();
   std::vector<int32_t> added;
-  for (const SPolyDataTriangle& triangle : triangles) {
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const SPolyDataTriangle& triangle = triangles[i];
     added.clear();
     for (const SPolyDataCorner& corner : triangle.corners) {
       if (corner.position < 0 || static_cast<size_t>(corner.position) >= positions.size())
@@ -385,17 +395,16 @@ bool CPolyData::MakeObjects(const SPolObject& source, int32_t material, int32_t 
     }
     // A triangle never splits: when its new bones do not fit, the object
     // ends before it (a triangle of its own always fits).
-    if (list.size() + added.size() > static_cast<size_t>(boneLimit) && !object->triangles.empty()) {
-      finish();
+    if (list.size() + added.size() > static_cast<size_t>(boneLimit) && i > first) {
+      finish(i);
       start();
     }
     for (const int32_t bone : added) {
       used[static_cast<size_t>(bone)] = 1;
       list.push_back(bone);
     }
-    object->triangles.push_back(triangle);
   }
-  finish();
+  finish(triangles.size());
   return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
@@ -174,6 +176,69 @@ TEST_F(NumeralSprite, SettersRebuildOnChangeAndSetValueAlways) {
   // A huge digit count builds a bounded row.
   numeral.SetDigitCount(INT_MAX);
   EXPECT_EQ(numeral.GetGlyphs().size(), size_t(CNumeralSprite::kMaxBuiltDigits));
+}
+
+// SetValue keeps the holders of glyphs it shows again: the row must come out
+// as a numeral given only the last value builds it, whatever came before.
+TEST_F(NumeralSprite, ValuesInTurnShowWhatTheLastValueAloneShows) {
+  struct SSetup {
+    const char* what;
+    std::function<void(CNumeralSprite&)> set;
+  };
+  const SSetup setups[] = {
+      {"CGs", [](CNumeralSprite& n) { n.SetCGName("g%d"); }},
+      {"CGs, padded with separators",
+       [](CNumeralSprite& n) { n.SetCGName("g%d"), n.SetDigitCount(8), n.SetSeparators(true); }},
+      {"text", [](CNumeralSprite& n) { UseText(n); }},
+      {"text, no padding", [](CNumeralSprite& n) { UseText(n), n.SetDigitCount(6), n.SetZeroPadding(false); }},
+  };
+  const int32_t values[] = {1234567890, 907, -907, 0, 111111, INT_MIN, 42, 42, 1000000};
+  auto records = [](const CNumeralSprite& n) {
+    std::vector<const chipmunk::CSprite*> out;
+    for (const auto& glyph : n.GetGlyphs())
+      out.push_back(glyph->GetSprite().get());
+    std::sort(out.begin(), out.end());  // holders of one glyph are alike
+    return out;
+  };
+  for (const SSetup& setup : setups) {
+    CNumeralSprite numeral;
+    setup.set(numeral);
+    for (int32_t value : values) {
+      const std::vector<const chipmunk::CSprite*> before = records(numeral);
+      numeral.SetValue(value);
+      CNumeralSprite fresh;
+      setup.set(fresh);
+      fresh.SetValue(value);
+      const std::string what = std::string(setup.what) + ", " + std::to_string(value);
+      ASSERT_EQ(numeral.GetGlyphs().size(), fresh.GetGlyphs().size()) << what;
+      EXPECT_EQ(numeral.GetRowWidth(), fresh.GetRowWidth()) << what;
+      EXPECT_EQ(numeral.GetRowHeight(), fresh.GetRowHeight()) << what;
+      EXPECT_EQ(Shown(numeral), Shown(fresh)) << what;
+      for (size_t i = 0; i < fresh.GetGlyphs().size(); ++i) {
+        const auto& glyph = *numeral.GetGlyphs()[i];
+        EXPECT_EQ(glyph.GetTexture().Get(), fresh.GetGlyphs()[i]->GetTexture().Get()) << what << ", glyph " << i;
+        EXPECT_EQ(glyph.GetWidth(), fresh.GetGlyphs()[i]->GetWidth()) << what << ", glyph " << i;
+        EXPECT_EQ(glyph.GetSprite()->visible, fresh.GetGlyphs()[i]->GetSprite()->visible) << what << ", glyph " << i;
+      }
+      if (value == 42 && before.size() == numeral.GetGlyphs().size())
+        EXPECT_EQ(records(numeral), before) << what << ": the same value keeps every holder";
+    }
+  }
+
+  // A new CG name starts afresh: no holder of the old glyphs is shown.
+  CNumeralSprite numeral;
+  numeral.SetCGName("g%d");
+  numeral.SetValue(12);
+  numeral.SetValue(21);
+  std::vector<std::shared_ptr<chipmunk::CSprite>> old;  // held: no new record takes an old address
+  for (const auto& glyph : numeral.GetGlyphs())
+    old.push_back(glyph->GetSprite());
+  numeral.SetCGName("g%d ");
+  EXPECT_EQ(numeral.GetRowWidth(), 0) << "no such CGs";
+  numeral.SetCGName("g%d");
+  ASSERT_EQ(numeral.GetGlyphs().size(), 2u);
+  for (const auto& glyph : numeral.GetGlyphs())
+    EXPECT_EQ(std::count(old.begin(), old.end(), glyph->GetSprite()), 0);
 }
 
 TEST_F(NumeralSprite, TheRowIsCutByTheAreaAndAnchoredWhole) {

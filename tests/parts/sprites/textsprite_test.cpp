@@ -79,9 +79,11 @@ TEST_F(TextSprite, DefaultsAndWhatLaysTheTextOutAgain) {
       {"a highlight", [](CTextSprite& s) { s.AddHighlight(0, 1, 1, 2, 3); }, false, true},
       {"a colour", [](CTextSprite& s) { s.SetTextColor(1, 2, 3); }, true, true},
       {"an edge colour", [](CTextSprite& s) { s.SetTextEdgeColor(1, 2, 3); }, true, true},
-      {"the ruby look", [](CTextSprite& s) { s.SetRubyProperty(Look(12)); }, true, true},
-      {"the text position", [](CTextSprite& s) { s.SetTextPosition(1); }, true, true},
-      {"tags", [](CTextSprite& s) { s.SetTagProcessing(true); }, true, true},
+      // Laid out again, but every segment comes out as before: the old ones
+      // are taken over and nothing is fetched.
+      {"the ruby look (no ruby here)", [](CTextSprite& s) { s.SetRubyProperty(Look(12)); }, false, true},
+      {"the text position", [](CTextSprite& s) { s.SetTextPosition(1); }, false, true},
+      {"tags", [](CTextSprite& s) { s.SetTagProcessing(true); }, false, true},
       {"spacing", [](CTextSprite& s) { s.SetCharSpacing(2); }, true, true},
       {"another text", [](CTextSprite& s) { s.SetText("abc"); }, true, true},
   };
@@ -93,6 +95,7 @@ TEST_F(TextSprite, DefaultsAndWhatLaysTheTextOutAgain) {
     EXPECT_EQ(sprite->IsDirty(), c.dirty) << c.what;
   }
   EXPECT_EQ(sprite->GetTextDecoration().property.color, (common::SColor{1, 2, 3, 255}));
+  EXPECT_EQ(sprite->GetSegments()[0]->GetAnchor(), 1) << "the layout keeps the new text position";
 
   // A character time acts from the next layout on.
   sprite->SetCharTime(25);
@@ -285,6 +288,96 @@ TEST_F(TextSprite, AppendedCharactersContinueTheReveal) {
   sprite->RefreshText();
   Place(*sprite);
   EXPECT_EQ(AlphaOf(*sprite->GetSegments()[0]->GetGlyphs()[0]), 0);
+}
+
+// What a laid-out and placed sprite shows: per segment its text, timing,
+// anchor and size, then every glyph, ruby glyph and highlight rectangle with
+// its screen box, alpha, visibility and a sum over the pixels it shows.
+std::vector<std::string> Shows(const CTextSprite& sprite) {
+  auto holderText = [](const partsengine::CSpriteSurface& h) {
+    std::string text = BoxText(ScreenBox(h)) + " a" + std::to_string(AlphaOf(h)) + (h.IsVisible() ? "" : " hidden");
+    common::CInterfacePtr<ISurface> surface = h.GetTexture();
+    if (surface.IsNotNull()) {
+      const common::CRect area = h.HasArea() ? h.GetArea() : common::CRect(0, 0, h.GetWidth(), h.GetHeight());
+      uint64_t sum = 0;
+      for (int32_t y = 0; y < area.size.height; ++y)
+        for (int32_t x = 0; x < area.size.width; ++x)
+          for (int k = 0; k < 4; ++k)
+            sum = sum * 31 + surface->GetPixelAddress(area.position.x + x, area.position.y + y)[k];
+      text += " px" + std::to_string(sum);
+    }
+    return text;
+  };
+  std::vector<std::string> lines;
+  for (const auto& segment : sprite.GetSegments()) {
+    lines.push_back(segment->GetText() + "|" + segment->GetRuby() + "|" + std::to_string(segment->GetStartTime()) +
+                    "-" + std::to_string(segment->GetEndTime()) + " t" + std::to_string(segment->GetCharTime()) +
+                    " @" + std::to_string(segment->GetAnchor()) + " " + std::to_string(segment->GetWidth()) + "x" +
+                    std::to_string(segment->GetHeight()));
+    for (const auto* list : {&segment->GetGlyphs(), &segment->GetRubyGlyphs(), &segment->GetHighlightRects()})
+      for (const auto& holder : *list)
+        lines.push_back("  " + holderText(*holder));
+  }
+  return lines;
+}
+
+// A new layout takes over the old segments that come out alike; whatever
+// went before, the sprite must show what a new sprite given the same
+// settings shows.
+TEST_F(TextSprite, ALayoutAgainShowsWhatANewSpriteShows) {
+  const std::string page = "${ruby text=xy}ab${/ruby}c\n" + std::string("\x81\x5C\x81\x5C\x81\x5C") + "de\nfgh";
+  auto tagged = [&](CTextSprite& s) {
+    s.SetTagProcessing(true);
+    s.SetCharTime(30);
+  };
+  struct SCase {
+    const char* what;
+    std::function<void(CTextSprite&)> before;  // on the sprite laid out again only
+    std::function<void(CTextSprite&)> last;    // on both
+    bool fetchesNothing;  // the last layout takes every segment over
+  };
+  const SCase cases[] = {
+      {"cleared, then the same page",
+       [&](CTextSprite& s) { tagged(s), s.SetText(page), s.AdvanceTime(100), Place(s), s.SetText(""); },
+       [&](CTextSprite& s) { tagged(s), s.SetText(page); }, true},
+      {"a longer first line moves every start",
+       [&](CTextSprite& s) { tagged(s), s.SetText("z" + page); },
+       [&](CTextSprite& s) { tagged(s), s.SetText(page); }, false},
+      {"a new character time",
+       [&](CTextSprite& s) { tagged(s), s.SetText(page), s.SetCharTime(10), s.RefreshText(); },
+       [&](CTextSprite& s) { s.SetTagProcessing(true), s.SetCharTime(10), s.SetText(page); }, false},
+      {"a finished reveal, then laid out again",
+       [&](CTextSprite& s) { tagged(s), s.SetText(page), s.AdvanceTime(5000), Place(s), s.RestartTime(), s.RefreshText(); },
+       [&](CTextSprite& s) { tagged(s), s.SetText(page); }, false},
+      {"appended text",
+       [&](CTextSprite& s) { tagged(s), s.SetText(page), s.AppendText("ij\nk"); },
+       [&](CTextSprite& s) { tagged(s), s.SetText(page + "ij\nk"); }, false},
+      {"highlighted and clipped, cleared, the same page",
+       [&](CTextSprite& s) {
+         tagged(s), s.SetText(page), s.AddHighlight(1, 4, 9, 8, 7), s.SetTextRect(2, 0, 30, 40);
+         s.AdvanceTime(90), Place(s), s.SetText("");
+       },
+       [&](CTextSprite& s) {
+         tagged(s), s.SetText(page), s.ClearHighlights(), s.AddHighlight(1, 4, 9, 8, 7), s.SetTextRect(2, 0, 30, 40);
+       },
+       true},
+  };
+  for (const SCase& c : cases) {
+    TextSpritePtr again = NewText();
+    c.before(*again);
+    const int64_t fetched = boxes.textCalls;
+    c.last(*again);
+    if (c.fetchesNothing)
+      EXPECT_EQ(boxes.textCalls, fetched) << c.what;
+    TextSpritePtr fresh = NewText();
+    c.last(*fresh);
+    for (CTextSprite* s : {again.get(), fresh.get()}) {
+      s->RestartTime();
+      s->AdvanceTime(75);
+      Place(*s, 10, 20);
+    }
+    EXPECT_EQ(Shows(*again), Shows(*fresh)) << c.what;
+  }
 }
 
 spriteblockwriter::STextSpriteFields SampleBlock() {
