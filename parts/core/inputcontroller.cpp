@@ -343,7 +343,7 @@ void CGUIInputController::Update(int32_t elapsed, const std::vector<SSortKey*>& 
                             rightPressed, leftDown, middleDown, rightDown, moved);
     } else {
       if (m_dropTarget)
-        m_dropTarget->DragOut(m_leftHeld.get());
+        m_dropTarget->DragOut(m_leftHeld != m_none ? m_leftHeld.get() : nullptr);
       if (m_leftHeld && m_leftHeld == focused)
         m_leftHeld->CursorOut();
     }
@@ -540,9 +540,11 @@ CGUIInputController::ControllerPtr CGUIInputController::PointerStep(int32_t x, i
 
 void CGUIInputController::ReleaseLeft(int32_t x, int32_t y) {
   const ControllerPtr held = m_leftHeld;
+  // A reference equal to none holds no parts.
+  CPartsController* dragged = held != m_none ? held.get() : nullptr;
   if (const ControllerPtr target = m_dropTarget) {
-    target->Drop(x, y, held.get());
-    target->DragOut(held.get());
+    target->Drop(x, y, dragged);
+    target->DragOut(dragged);
   }
   if (held && held != m_none) {
     for (size_t i = m_list.size(); i-- > 0;)
