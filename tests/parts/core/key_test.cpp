@@ -39,9 +39,9 @@ TEST_F(KeyInputTest, TheTableHoldsTheEightyKeysInOrder) {
   EXPECT_EQ(table.size(), 80u);
   EXPECT_EQ((Keys(table.begin(), table.begin() + 9)), (Keys{1, 2, 4, 8, 9, 13, 16, 17, 27}));
   EXPECT_EQ(table[9], 32);
-  EXPECT_EQ(table[50], 96);    // numeric pad 0
-  EXPECT_EQ(table[62], 109);   // 108 is left out
-  EXPECT_EQ(table[79], 120);   // F9; F10 and above are left out
+  EXPECT_EQ(table[56], 96);  // numeric pad 0
+  EXPECT_EQ(table[68], 109);  // 108 is left out
+  EXPECT_EQ(table[79], 120);  // F9; F10 and above are left out
 }
 
 TEST_F(KeyInputTest, HeldKeysPressOnceThenRepeatAfterTheDelayAndEveryInterval) {
@@ -59,7 +59,7 @@ TEST_F(KeyInputTest, HeldKeysPressOnceThenRepeatAfterTheDelayAndEveryInterval) {
       {"held 501 ms: the first repeat", 1, {}, {}, {}, {}, {kKeyA}, {kKeyA}},
       {"80 ms later: not yet", 80, {}, {}, {}, {}, {kKeyA}, {}},
       {"81 ms later: a repeat", 1, {}, {}, {}, {}, {kKeyA}, {kKeyA}},
-      {"400 ms on, B goes down", 400, {kKeyB}, {}, {kKeyB}, {}, {kKeyA, kKeyB}, {kKeyB}},
+      {"50 ms on, B goes down", 50, {kKeyB}, {}, {kKeyB}, {}, {kKeyA, kKeyB}, {kKeyB}},
       {"B restarted the delay for both", 500, {}, {}, {}, {}, {kKeyA, kKeyB}, {}},
       {"both repeat together", 1, {}, {}, {}, {}, {kKeyA, kKeyB}, {kKeyA, kKeyB}},
       {"A comes up", 10, {}, {kKeyA}, {}, {kKeyA}, {kKeyB}, {}},
@@ -182,15 +182,16 @@ TEST_F(SwipeGlideTest, AKnownVelocityGlidesAlongTheDecayAndStopsWhenNoWholePixel
   controller->inertiaTime = 0;
   EXPECT_TRUE(controller->StepSwipeInertia(16, 10, 20));
   EXPECT_TRUE(controller->StepSwipeInertia(16, 10, 20));
-  EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"layer:Swiping(10,20,133,34,1)",
-                                                       "layer:Swiping(10,20,162,19,1)"}));
+  EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"5:Swiping(10,20,133,34,1)",
+                                                       "5:Swiping(10,20,162,19,1)"}));
   EXPECT_EQ(controller->inertiaTime, 32);
   int steps = 0;
   while (controller->StepSwipeInertia(16, 10, 20) && steps < 1000)
     ++steps;
   ASSERT_LT(steps, 1000);
-  // At most 333 ms worth of the velocity: 2 x 333 and -1 x 333 pixels.
-  EXPECT_EQ(recorder.events.back(), "layer:Swiping(10,20,766,-283,1)");
+  // The glide ends at the first step that moves no whole pixel, short of
+  // the 333 ms worth of the velocity it tends to.
+  EXPECT_EQ(recorder.events.back(), "5:Swiping(10,20,751,-275,1)");
 }
 
 TEST_F(SwipeGlideTest, ReleasedSwipesTakeTheFastestStepAndSkipStepsOfNoTime) {

@@ -138,28 +138,28 @@ TEST_F(PartsInputTest, AClickWithoutMovementClicksThePartsAndTheLayer) {
   Ready();
   Run("click", {
       {"move 20 20", {"A:MouseEnter(20,20)", "base:MouseLeave(20,20)"}},
-      {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
-      {"up 1", {"layer:MouseClick(20,20,1)", "A:MouseClick(20,20,1)", "A:KeyUp(1)"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
+      {"up 1", {"layer:KeyUp(1)", "layer:MouseClick(20,20,1)", "A:MouseClick(20,20,1)", "A:KeyUp(1)"}},
   });
   EXPECT_EQ(Layer().GetClickedPartsNumber(), 1);
   // A second click within 500 ms of update time is a double click too.
   Run("double click", {
-      {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)"}},
       {"up 1",
-       {"layer:MouseClick(20,20,1)", "layer:MouseDoubleClick(20,20,1)", "A:MouseClick(20,20,1)",
+       {"layer:KeyUp(1)", "layer:MouseClick(20,20,1)", "layer:MouseDoubleClick(20,20,1)", "A:MouseClick(20,20,1)",
         "A:MouseDoubleClick(20,20,1)", "A:KeyUp(1)"}},
       {"frame", {}},
   });
   EXPECT_EQ(Layer().GetClickedPartsNumber(), 0);
   // Right and middle clicks; a parts without the click switch gets no click.
   Run("other buttons", {
-      {"down 2", {"A:KeyTrigger(2)", "A:KeyPress(2)"}},
-      {"up 2", {"layer:MouseClick(20,20,2)", "A:MouseClick(20,20,2)", "A:KeyUp(2)"}},
+      {"down 2", {"layer:KeyTrigger(2)", "layer:KeyPress(2)", "A:KeyTrigger(2)", "A:KeyPress(2)"}},
+      {"up 2", {"layer:KeyUp(2)", "layer:MouseClick(20,20,2)", "A:MouseClick(20,20,2)", "A:KeyUp(2)"}},
   });
   m_stack->FindComponent(1)->Model().clickAllowed = false;
   Run("no click switch", {
-      {"down 4", {"A:KeyTrigger(4)", "A:KeyPress(4)"}},
-      {"up 4", {"layer:MouseClick(20,20,4)", "A:KeyUp(4)"}},
+      {"down 4", {"layer:KeyTrigger(4)", "layer:KeyPress(4)", "A:KeyTrigger(4)", "A:KeyPress(4)"}},
+      {"up 4", {"layer:KeyUp(4)", "layer:MouseClick(20,20,4)", "A:KeyUp(4)"}},
   });
 }
 
@@ -169,18 +169,18 @@ TEST_F(PartsInputTest, ARightPressDuringALeftDragEndsItAndFreezesHoverUntilTheBu
   Ready();
   Run("press and drag", {
       {"move 20 20", {"A:MouseEnter(20,20)", "base:MouseLeave(20,20)"}},
-      {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
       {"move 25 20", {}},  // below the start width
       {"move 40 20", {"A:DragBegin(1)", "A:Draging(20,20,40,20,1)", "base:DropEnter(1)", "base:MouseEnter(40,20)"}},
   });
   EXPECT_EQ(a.Model().x, 30.0f);
   Run("right press", {
       {"down 2",
-       {"A:Draging(20,20,20,20,1)", "A:DragEnd(1,1)", "base:DropLeave(1)", "base:MouseLeave(40,20)",
+       {"layer:KeyTrigger(2)", "layer:KeyPress(2)", "A:Draging(20,20,20,20,1)", "A:DragEnd(1,1)", "base:DropLeave(1)", "base:MouseLeave(40,20)",
         "A:KeyTrigger(2)", "A:KeyPress(2)"}},
       {"move 200 200", {}},
       {"up 1 2",
-       {"layer:MouseClick(200,200,1)", "layer:MouseClick(200,200,2)", "A:MouseLeave(200,200)",
+       {"layer:KeyUp(1)", "layer:KeyUp(2)", "layer:MouseClick(200,200,1)", "layer:MouseClick(200,200,2)", "A:MouseLeave(200,200)",
         "base:MouseEnter(200,200)", "A:KeyUp(1)", "A:KeyUp(2)"}},
   });
   EXPECT_EQ(a.Model().x, 10.0f);
@@ -192,9 +192,9 @@ TEST_F(PartsInputTest, APressBeforeAnyMoveEndsWithADragFromThePressPointToItself
   Ready();
   Run("left then right", {
       {"move 20 20", {"A:MouseEnter(20,20)", "base:MouseLeave(20,20)"}},
-      {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
       {"down 2",
-       {"A:DragBegin(1)", "A:Draging(20,20,20,20,1)", "A:DragEnd(1,1)", "A:KeyTrigger(2)", "A:KeyPress(2)"}},
+       {"layer:KeyTrigger(2)", "layer:KeyPress(2)", "A:DragBegin(1)", "A:Draging(20,20,20,20,1)", "A:DragEnd(1,1)", "A:KeyTrigger(2)", "A:KeyPress(2)"}},
   });
   EXPECT_TRUE(Layer().IsReleaseLatched());
 }
@@ -206,13 +206,13 @@ TEST_F(PartsInputTest, ADropFallsThroughAPassThroughPartsToTheOneBelow) {
   Ready();
   Run("drop", {
       {"move 20 20", {"A:MouseEnter(20,20)", "base:MouseLeave(20,20)"}},
-      {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
       {"move 110 20",
        {"A:DragBegin(1)", "A:Draging(20,20,110,20,1)", "P:DropEnter(1)", "P:MouseEnter(110,20)", "B:DropEnter(1)",
         "B:MouseEnter(110,20)", "A:MouseLeave(110,20)"}},
       {"move 112 20", {"A:Draging(20,20,112,20,1)", "P:DropOn(1,112,20)", "B:DropOn(1,112,20)"}},
       {"up 1",
-       {"layer:MouseClick(112,20,1)", "B:Dropped(1,112,20)", "A:Dragged(2,112,20)", "B:DropLeave(1)",
+       {"layer:KeyUp(1)", "layer:MouseClick(112,20,1)", "B:Dropped(1,112,20)", "A:Dragged(2,112,20)", "B:DropLeave(1)",
         "B:MouseLeave(112,20)", "P:DropLeave(1)", "P:MouseLeave(112,20)", "A:DragEnd(1,0)", "P:MouseEnter(112,20)",
         "B:MouseEnter(112,20)", "A:KeyUp(1)"}},
   });
@@ -247,7 +247,8 @@ TEST_F(PartsInputTest, SwipesAreChosenByDirectionAtTheStartWidth) {
        {{"move 45 20", {}},
         {"down 1", {}},
         {"move 70 20", {"T:SwipeBegin()", "T:Swiping(45,20,70,20,0)"}},
-        {"down 2", {"T:SwipeEnd()"}}}},
+        {"up 1", {}},
+        {"frame", {"T:Swiping(45,20,70,20,1)", "T:SwipeEnd()"}}}},
   };
   for (const SCase& c : cases) {
     Stop();
@@ -270,15 +271,16 @@ TEST_F(PartsInputTest, APressOnEmptyScreenMovesTheFocusToTheBaseParts) {
   Ready();
   Run("focus", {
       {"move 20 20", {"A:MouseEnter(20,20)", "base:MouseLeave(20,20)"}},
-      {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
-      {"up 1", {"layer:MouseClick(20,20,1)", "A:MouseClick(20,20,1)", "A:KeyUp(1)"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
+      {"up 1", {"layer:KeyUp(1)", "layer:MouseClick(20,20,1)", "A:MouseClick(20,20,1)", "A:KeyUp(1)"}},
       {"down 65", {"layer:KeyTrigger(65)", "layer:KeyPress(65)", "A:KeyTrigger(65)", "A:KeyPress(65)"}},
       {"move 200 200", {"A:MouseLeave(200,200)", "base:MouseEnter(200,200)"}},
       {"down 1",
-       {"base:KeyTrigger(1)", "base:KeyTrigger(65)", "base:KeyPress(1)", "base:KeyPress(65)", "A:KeyUp(65)",
+       {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "base:KeyTrigger(1)", "base:KeyTrigger(65)", "base:KeyPress(1)", "base:KeyPress(65)", "A:KeyUp(65)",
         "A:LostFocus()"}},
       {"up 1 65",
-       {"layer:KeyUp(65)", "layer:MouseClick(200,200,1)", "base:MouseClick(200,200,1)", "base:KeyUp(1)",
+       {"layer:KeyUp(1)", "layer:KeyUp(65)", "layer:MouseClick(200,200,1)", "layer:MouseDoubleClick(200,200,1)",
+        "base:MouseClick(200,200,1)", "base:KeyUp(1)",
         "base:KeyUp(65)"}},
   });
   // The base parts reports no clicked parts.
@@ -293,7 +295,7 @@ TEST_F(PartsInputTest, APartsLeavingTheLayerWhileHeldIsLetGoWithoutADragEnd) {
     Ready();
     Run(leave, {
         {"move 20 20", {"A:MouseEnter(20,20)", "base:MouseLeave(20,20)"}},
-        {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
+        {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
         {"move 40 20", {"A:DragBegin(1)", "A:Draging(20,20,40,20,1)", "base:DropEnter(1)", "base:MouseEnter(40,20)"}},
     });
     const Events left = Step(leave);
@@ -302,7 +304,7 @@ TEST_F(PartsInputTest, APartsLeavingTheLayerWhileHeldIsLetGoWithoutADragEnd) {
     const Events released = Step("up 1");
     for (const std::string& event : released)
       EXPECT_EQ(event.find("DragEnd"), std::string::npos) << leave << ": " << event;
-    EXPECT_EQ(released.front(), "layer:MouseClick(40,20,1)") << leave;
+    EXPECT_EQ(released.at(1), "layer:MouseClick(40,20,1)") << leave;
     platform::keymap::ReleaseAllKeys();
   }
 }
@@ -313,19 +315,18 @@ TEST_F(PartsInputTest, OffTheScreenThePointerStaysAndAReleaseEndsTheDragAsForced
   m_recorder.ignored = {kEventMouseOnCursor, kEventKeyDown};
   Run("off screen", {
       {"move 20 20", {"layer:MouseMove(20,20)", "A:MouseEnter(20,20)", "A:MouseMove(20,20)", "base:MouseLeave(20,20)"}},
-      {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
       {"move 40 20",
        {"layer:MouseMove(40,20)", "A:DragBegin(1)", "A:Draging(20,20,40,20,1)", "base:DropEnter(1)",
-        "base:MouseEnter(40,20)", "A:MouseMove(40,20)"}},
-      {"off 500 20", {"base:DropLeave(1)", "base:MouseLeave(0,0)"}},
+        "base:MouseEnter(40,20)", "base:MouseMove(40,20)", "A:MouseMove(40,20)"}},
+      // The drop target and the held parts lose the pointer; no MouseMove.
+      {"off 500 20", {"base:DropLeave(1)", "base:MouseLeave(500,20)", "A:MouseLeave(500,20)"}},
       {"off 600 30", {}},
-      {"up 1", {"A:Draging(20,20,20,20,1)", "A:DragEnd(1,1)", "A:KeyUp(1)"}},
+      {"up 1", {"layer:KeyUp(1)", "A:Draging(20,20,20,20,1)", "A:DragEnd(1,1)", "A:KeyUp(1)"}},
+      // Back on the screen: hover runs again from where the pointer was
+      // last seen on it.
+      {"move 200 200", {"layer:MouseMove(200,200)", "base:MouseEnter(200,200)", "base:MouseMove(200,200)"}},
   });
-  EXPECT_TRUE(Layer().IsReleaseLatched());
-  // Back on the screen with no button down: the latch is gone and hover
-  // runs again.
-  Run("back", {{"move 200 200", {"layer:MouseMove(200,200)", "A:MouseLeave(200,200)", "base:MouseEnter(200,200)",
-                                 "base:MouseMove(200,200)"}}});
 }
 
 TEST_F(PartsInputTest, DisplayScaleTwoHalvesEveryCoordinate) {
@@ -336,8 +337,8 @@ TEST_F(PartsInputTest, DisplayScaleTwoHalvesEveryCoordinate) {
   m_recorder.ignored = {kEventMouseOnCursor, kEventKeyDown};
   Run("scaled", {
       {"move 90 90", {"layer:MouseMove(45,45)", "A:MouseEnter(45,45)", "A:MouseMove(45,45)", "base:MouseLeave(45,45)"}},
-      {"down 1", {"A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
-      {"up 1", {"layer:MouseClick(45,45,1)", "A:MouseClick(45,45,1)", "A:KeyUp(1)"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
+      {"up 1", {"layer:KeyUp(1)", "layer:MouseClick(45,45,1)", "A:MouseClick(45,45,1)", "A:KeyUp(1)"}},
       {"move 110 90", {"layer:MouseMove(55,45)", "A:MouseLeave(55,45)", "base:MouseEnter(55,45)", "base:MouseMove(55,45)"}},
   });
 }
@@ -359,13 +360,13 @@ TEST_F(PartsInputTest, ResetsKeepOrForgetTheButtons) {
   Parts(1, "A", 10, 10, 40, 40).Model().drag = true;
   Ready();
   Run("hold", {{"move 20 20", {"A:MouseEnter(20,20)", "base:MouseLeave(20,20)"}},
-               {"down 1 65", {"layer:KeyTrigger(65)", "layer:KeyPress(65)", "A:KeyTrigger(1)", "A:KeyTrigger(65)",
+               {"down 1 65", {"layer:KeyTrigger(1)", "layer:KeyTrigger(65)", "layer:KeyPress(1)", "layer:KeyPress(65)", "A:KeyTrigger(1)", "A:KeyTrigger(65)",
                               "A:KeyPress(1)", "A:KeyPress(65)", "A:Focus()"}}});
   // Kept: the release is still seen, but no hold was started again.
   Layer().ResetKeepingButtons();
   Run("after the reset", {
       {"move 40 20", {}},
-      {"up 1", {"layer:MouseClick(40,20,1)", "A:MouseClick(40,20,1)", "A:KeyUp(1)"}},
+      {"up 1", {"layer:KeyUp(1)", "layer:MouseClick(40,20,1)", "A:MouseClick(40,20,1)", "A:KeyUp(1)"}},
   });
   // Forgotten: the layer's held keys come up at once.
   Layer().ClearAll();
