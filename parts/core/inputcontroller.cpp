@@ -31,7 +31,7 @@ constexpr int32_t kLayerEventsPassed[] = {kEventMouseMove,  kEventMouseWheel, kE
 
 int32_t ToViewCoordinate(int32_t windowCoordinate) { return systemservice::WindowToViewInt(windowCoordinate); }
 
-int64_t ManhattanDistance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+int64_t InputManhattanDistance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return std::llabs(int64_t{x0} - x1) + std::llabs(int64_t{y0} - y1);
 }
 
@@ -43,7 +43,7 @@ int32_t ReadSwipeStartWidth() {
   return width < 1 ? CGUIInputController::kDefaultSwipeStartWidth : width;
 }
 
-CGUIModel* ModelOf(const CPartsController& controller) {
+CGUIModel* InputModelOf(const CPartsController& controller) {
   CGUIComponent* component = controller.GetComponent();
   return component ? &component->Model() : nullptr;
 }
@@ -405,7 +405,7 @@ void CGUIInputController::HitPass(int32_t x, int32_t y, FHit hit, FMiss miss, co
     if (!blocked && IsControllerHit(*controller, x, y)) {
       hit(controller);
       // A pass-through parts lets the hit fall through, unless it glides.
-      const CGUIModel* model = ModelOf(*controller);
+      const CGUIModel* model = InputModelOf(*controller);
       if (controller->IsGliding() || !model || !model->pointerPassesThrough)
         blocked = true;
     } else {
@@ -416,7 +416,7 @@ void CGUIInputController::HitPass(int32_t x, int32_t y, FHit hit, FMiss miss, co
 
 CGUIInputController::ControllerPtr CGUIInputController::FindPressTarget(int32_t x, int32_t y) {
   for (auto it = m_list.rbegin(); it != m_list.rend(); ++it) {
-    const CGUIModel* model = ModelOf(**it);
+    const CGUIModel* model = InputModelOf(**it);
     if (!model)
       continue;
     const bool acceptsPress = model->clickAllowed || (*it)->IsGliding() || !model->pointerPassesThrough;
@@ -447,7 +447,7 @@ CGUIInputController::ControllerPtr CGUIInputController::PointerStep(int32_t x, i
     if (ControllerPtr target = FindPressTarget(x, y)) {
       if (leftPressed) {
         m_leftHeld = target;
-        if (const CGUIModel* model = ModelOf(*target)) {
+        if (const CGUIModel* model = InputModelOf(*target)) {
           m_savedX = model->x;
           m_savedY = model->y;
         }
@@ -485,7 +485,7 @@ CGUIInputController::ControllerPtr CGUIInputController::PointerStep(int32_t x, i
     HitPass(
         x, y,
         [&](const ControllerPtr& c) {
-          const CGUIModel* model = ModelOf(*c);
+          const CGUIModel* model = InputModelOf(*c);
           if (model && model->swipeMode != 0)
             candidate = c;
         },
@@ -496,7 +496,7 @@ CGUIInputController::ControllerPtr CGUIInputController::PointerStep(int32_t x, i
           m_swipeHolder->EndSwipe();
         m_swipeHolder = m_none;
       }
-      const CGUIModel* model = ModelOf(*candidate);
+      const CGUIModel* model = InputModelOf(*candidate);
       if (model && model->swipeMode != 4) {
         m_swipeHolder = candidate;
         m_swipePressX = x;
@@ -506,10 +506,10 @@ CGUIInputController::ControllerPtr CGUIInputController::PointerStep(int32_t x, i
   }
   // The left drag starts once the pointer has moved the swipe start width.
   if (!m_leftThresholdPassed && leftDown)
-    m_leftThresholdPassed = ManhattanDistance(x, y, m_leftPressX, m_leftPressY) >= m_swipeStartWidth;
+    m_leftThresholdPassed = InputManhattanDistance(x, y, m_leftPressX, m_leftPressY) >= m_swipeStartWidth;
   if (m_leftHeld && m_leftHeld != m_none && m_leftHeld == result && moved && m_leftThresholdPassed) {
     const ControllerPtr held = m_leftHeld;
-    if (CGUIModel* model = ModelOf(*held); model && model->drag) {
+    if (CGUIModel* model = InputModelOf(*held); model && model->drag) {
       model->x = m_savedX + static_cast<float>(int64_t{x} - m_leftPressX);
       model->y = m_savedY + static_cast<float>(int64_t{y} - m_leftPressY);
     }
@@ -577,7 +577,7 @@ void CGUIInputController::ForceEndLeft(bool released) {
   if (!m_leftHeld || m_leftHeld == m_none)
     return;
   const ControllerPtr held = m_leftHeld;
-  if (CGUIModel* model = ModelOf(*held); model && model->drag) {
+  if (CGUIModel* model = InputModelOf(*held); model && model->drag) {
     model->x = m_savedX;
     model->y = m_savedY;
   }
@@ -623,7 +623,7 @@ bool CGUIInputController::SwipeStep(int32_t elapsed, int32_t x, int32_t y, bool 
     HitPass(
         x, y,
         [&](const ControllerPtr& c) {
-          const CGUIModel* model = ModelOf(*c);
+          const CGUIModel* model = InputModelOf(*c);
           const int32_t mode = model ? model->swipeMode : 0;
           if (mode == 1 || (mode == 2 && vertical) || (mode == 3 && !vertical) || mode == 4)
             m_swipeHolder = c;

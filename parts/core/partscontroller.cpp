@@ -18,9 +18,9 @@ constexpr int32_t kControllerLeftButton = 1;
 constexpr int32_t kControllerRightButton = 2;
 constexpr int32_t kControllerMiddleButton = 4;
 
-int32_t ToView(int32_t windowCoordinate) { return systemservice::WindowToViewInt(windowCoordinate); }
+int32_t PartsControllerToView(int32_t windowCoordinate) { return systemservice::WindowToViewInt(windowCoordinate); }
 
-int32_t AddSaturated(int64_t a, int64_t b) {
+int32_t AddClampedInt32(int64_t a, int64_t b) {
   return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
 }
 
@@ -98,7 +98,7 @@ void CPartsController::BeginUpdate(int32_t elapsed) {
 void CPartsController::CursorOver() {
   int32_t x = 0, y = 0;
   if (ReadInputPointer(x, y)) {
-    const int32_t viewX = ToView(x), viewY = ToView(y);
+    const int32_t viewX = PartsControllerToView(x), viewY = PartsControllerToView(y);
     if (!over) {
       SMouseEnterEventArgs enter(viewX, viewY);
       m_subject.Notify(enter);
@@ -126,7 +126,7 @@ void CPartsController::CursorOut() {
   if (over) {
     int32_t x = 0, y = 0;
     ReadInputPointer(x, y);
-    SMouseLeaveEventArgs leave(ToView(x), ToView(y));
+    SMouseLeaveEventArgs leave(PartsControllerToView(x), PartsControllerToView(y));
     m_subject.Notify(leave);
   }
   SetViewState(1);
@@ -143,7 +143,7 @@ void CPartsController::Drag(int32_t startX, int32_t startY, int32_t x, int32_t y
     SDragBeginEventArgs beginArgs(button);
     m_subject.Notify(beginArgs);
   }
-  SDragingEventArgs args(ToView(startX), ToView(startY), ToView(x), ToView(y), button, end, released);
+  SDragingEventArgs args(PartsControllerToView(startX), PartsControllerToView(startY), PartsControllerToView(x), PartsControllerToView(y), button, end, released);
   m_subject.Notify(args);
   begun = true;
 }
@@ -152,7 +152,7 @@ void CPartsController::DragOver(int32_t x, int32_t y, CPartsController* dragged)
   if (dragged) {
     const int32_t number = dragged->GetEventNumber();
     if (dropHover) {
-      SDropOnEventArgs args(number, ToView(x), ToView(y));
+      SDropOnEventArgs args(number, PartsControllerToView(x), PartsControllerToView(y));
       m_subject.Notify(args);
     } else {
       SDropEnterEventArgs args(number);
@@ -166,9 +166,9 @@ void CPartsController::DragOver(int32_t x, int32_t y, CPartsController* dragged)
 void CPartsController::Drop(int32_t x, int32_t y, CPartsController* dragged) {
   if (!dropHover || !dragged)
     return;
-  SDroppedEventArgs dropped(dragged->GetEventNumber(), ToView(x), ToView(y));
+  SDroppedEventArgs dropped(dragged->GetEventNumber(), PartsControllerToView(x), PartsControllerToView(y));
   m_subject.Notify(dropped);
-  SDraggedEventArgs draggedArgs(GetEventNumber(), ToView(x), ToView(y));
+  SDraggedEventArgs draggedArgs(GetEventNumber(), PartsControllerToView(x), PartsControllerToView(y));
   dragged->Subject().Notify(draggedArgs);
 }
 
@@ -197,7 +197,7 @@ bool CPartsController::Swipe(int32_t elapsed, int32_t startX, int32_t startY, in
   if (inertiaTime >= 0)
     return StepSwipeInertia(elapsed, startX, startY);
   if (report) {
-    SSwipingEventArgs args(ToView(startX), ToView(startY), ToView(x), ToView(y), false);
+    SSwipingEventArgs args(PartsControllerToView(startX), PartsControllerToView(startY), PartsControllerToView(x), PartsControllerToView(y), false);
     m_subject.Notify(args);
   }
   m_samples.push_back(SSwipeSample{elapsed, x, y});
@@ -242,15 +242,15 @@ void CPartsController::BeginSwipe() {
 bool CPartsController::StepSwipeInertia(int32_t elapsed, int32_t startX, int32_t startY) {
   const int32_t t0 = inertiaTime;
   const float f0 = SwipeGlideFactor(t0);
-  inertiaTime = std::max(AddSaturated(t0, elapsed), 0);
+  inertiaTime = std::max(AddClampedInt32(t0, elapsed), 0);
   const float f1 = SwipeGlideFactor(inertiaTime);
   const int32_t moved0X = FloatToIntSaturated(velocityX * f0);
   const int32_t moved0Y = FloatToIntSaturated(velocityY * f0);
   const int32_t moved1X = FloatToIntSaturated(velocityX * f1);
   const int32_t moved1Y = FloatToIntSaturated(velocityY * f1);
-  const int32_t x = AddSaturated(moved1X, inertiaOriginX);
-  const int32_t y = AddSaturated(moved1Y, inertiaOriginY);
-  SSwipingEventArgs args(ToView(startX), ToView(startY), ToView(x), ToView(y), true);
+  const int32_t x = AddClampedInt32(moved1X, inertiaOriginX);
+  const int32_t y = AddClampedInt32(moved1Y, inertiaOriginY);
+  SSwipingEventArgs args(PartsControllerToView(startX), PartsControllerToView(startY), PartsControllerToView(x), PartsControllerToView(y), true);
   m_subject.Notify(args);
   return moved0X != moved1X || moved0Y != moved1Y;
 }
@@ -314,7 +314,7 @@ void CPartsController::KeyUp(int32_t key) {
       if (!over) {
         SetViewState(1);
       } else if (onScreen) {
-        const int32_t viewX = ToView(x), viewY = ToView(y);
+        const int32_t viewX = PartsControllerToView(x), viewY = PartsControllerToView(y);
         SMouseClickEventArgs click(viewX, viewY, kControllerLeftButton);
         m_subject.Notify(click);
         SetViewState(2);
@@ -324,7 +324,7 @@ void CPartsController::KeyUp(int32_t key) {
         m_doubleClick.OnClick(viewX, viewY);
       }
     } else if ((key == kControllerRightButton || key == kControllerMiddleButton) && over && onScreen) {
-      SMouseClickEventArgs click(ToView(x), ToView(y), key);
+      SMouseClickEventArgs click(PartsControllerToView(x), PartsControllerToView(y), key);
       m_subject.Notify(click);
     }
   }

@@ -374,6 +374,12 @@ TEST_F(PartsInputTest, ResetsKeepOrForgetTheButtons) {
   // Disabled, nothing runs, not even the timers.
   Layer().SetEnabled(false);
   EXPECT_EQ(Step("up 65"), Events{});
+  // The layer subject passes only the layer's own events.
+  SMouseEnterEventArgs enter(1, 2);
+  Layer().Subject().Notify(enter);
+  SDraggedEventArgs dragged(3, 4, 5);
+  Layer().Subject().Notify(dragged);
+  EXPECT_EQ(m_recorder.Take(), (Events{"layer:Dragged(3,4,5)"}));
 }
 
 TEST_F(PartsInputTest, TheSaveRecordKeepsTheFlagsAndTheLastPosition) {
