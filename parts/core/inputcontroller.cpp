@@ -111,9 +111,11 @@ void CGUIInputController::SizeBaseParts() {
   CGUIView* view = m_baseParts->GetView();
   if (!view || view->GetViewType() != CGUIPartsView::kViewType)
     return;
-  static_cast<CGUIPartsView*>(view)->SetDetectionRectSize(
-      ToViewCoordinate(systemservice::GetWindowClientWidth()),
-      ToViewCoordinate(systemservice::GetWindowClientHeight()), 1);
+  // The base parts keeps the drawing state it was bound with (scale 1, not
+  // the layer's display scale), so its rectangle is measured in window
+  // pixels: the whole client area at every display scale.
+  static_cast<CGUIPartsView*>(view)->SetDetectionRectSize(systemservice::GetWindowClientWidth(),
+                                                          systemservice::GetWindowClientHeight(), 1);
 }
 
 void CGUIInputController::ResetKeepingButtons() {

@@ -340,6 +340,11 @@ TEST_F(PartsInputTest, DisplayScaleTwoHalvesEveryCoordinate) {
       {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "A:KeyTrigger(1)", "A:KeyPress(1)", "A:Focus()"}},
       {"up 1", {"layer:KeyUp(1)", "layer:MouseClick(45,45,1)", "A:MouseClick(45,45,1)", "A:KeyUp(1)"}},
       {"move 110 90", {"layer:MouseMove(55,45)", "A:MouseLeave(55,45)", "base:MouseEnter(55,45)", "base:MouseMove(55,45)"}},
+      // The base parts covers the whole window, not only its first view's
+      // worth of window pixels.
+      {"move 300 200", {"layer:MouseMove(150,100)", "base:MouseMove(150,100)"}},
+      {"down 1", {"layer:KeyTrigger(1)", "layer:KeyPress(1)", "base:KeyTrigger(1)", "base:KeyPress(1)",
+                  "A:LostFocus()"}},
   });
 }
 
