@@ -97,7 +97,7 @@ void CGUIController::ClearLayerFocus() {
 
 void CGUIController::ReleaseStates() {
   ClearLayerFocus();
-  m_input->Reset(true);
+  m_input->ResetKeepingButtons();
 }
 
 void CGUIController::RefreshFocus() {
@@ -209,7 +209,7 @@ void CGUIControllerStack::PushController(int32_t auxiliaryNumber, int32_t rootNu
     controller->ClearLayerFocus();
     if (!controller->Input().IsEnabled()) {
       controller->Input().SetEnabled(true);
-      controller->Input().Reset(true);
+      controller->Input().ResetKeepingButtons();
     }
   }
   if (position < 0) {
@@ -403,7 +403,7 @@ void CGUIControllerStack::ResetInputStates() {
     controller.ClearLayerFocus();
     if (!controller.Input().IsEnabled()) {
       controller.Input().SetEnabled(true);
-      controller.Input().Reset(true);
+      controller.Input().ResetKeepingButtons();
     }
   });
 }
@@ -411,7 +411,7 @@ void CGUIControllerStack::ResetInputStates() {
 void CGUIControllerStack::ClearInputStates() {
   ForEachController([](CGUIController& controller) {
     controller.Input().SetEnabled(false);
-    controller.Input().FullReset();
+    controller.Input().ClearAll();
   });
 }
 
@@ -420,7 +420,7 @@ void CGUIControllerStack::SetInputEnabled(bool enabled) {
     return;
   m_inputEnabled = enabled;
   if (!enabled)
-    ForEachController([](CGUIController& controller) { controller.Input().FullReset(); });
+    ForEachController([](CGUIController& controller) { controller.Input().ClearAll(); });
 }
 
 void CGUIControllerStack::EnableInput() {

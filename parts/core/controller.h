@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/core/inputcontroller_standin.h"
+#include "parts/core/inputcontroller.h"
 #include "parts/core/partslist.h"
 #include "parts/core/view.h"
 

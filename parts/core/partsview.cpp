@@ -26,6 +26,8 @@ CGUIPartsView::CGUIPartsView(SSpriteContext* context, CPartsListTable* registry,
 
 CGUIPartsView::~CGUIPartsView() {
   m_controller->Subject().RemoveObserver(this);
+  // A layer may still hold the controller until its next update.
+  m_controller->DetachView();
   m_controller.reset();
   m_llparts.Release();
 }

@@ -170,7 +170,7 @@ std::string GetLayerClickSound() {
 int32_t GetActiveLayerHitParts() {
   CGUIControllerStack* stack = MainStack();
   CGUIController* active = stack ? stack->GetActiveController() : nullptr;
-  return active ? active->Input().GetHitNumber() : 0;
+  return active ? active->Input().GetClickedPartsNumber() : 0;
 }
 
 void StopPartsSounds() { kiwi::ReleaseMultiChannelSet(kPartsSoundSet); }
