@@ -11,7 +11,7 @@
 namespace {
 
 // "表" in Shift-JIS is 0x95 0x5C: its second byte is the backslash's value.
-const std::string kHyo = "\x95\x5C";
+const std::string kPathHyo = "\x95\x5C";
 // "ソ" is 0x83 0x5C, another such character.
 const std::string kSo = "\x83\x5C";
 
@@ -45,10 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SPathCase{"NoSeparator", "name.Ext", "ext", "name", "name.Ext", "", ""},
                     SPathCase{"Empty", "", "", "", "", "", ""},
                     SPathCase{"TrailingBackslash", "a\\b\\", "", "a\\b\\", "", "a\\b\\", "a\\b"},
-                    SPathCase{"TrailByteIsNotASeparator", "d\\" + kHyo, "", "d\\" + kHyo, kHyo, "d\\", "d"},
-                    SPathCase{"TrailByteInFolder", kHyo + "\\x.Bmp", "bmp", kHyo + "\\x", "x.Bmp", kHyo + "\\", kHyo},
-                    SPathCase{"TwoByteNameWithExtension", "a\\" + kSo + kHyo + ".DAT", "dat", "a\\" + kSo + kHyo,
-                              kSo + kHyo + ".DAT", "a\\", "a"},
+                    SPathCase{"TrailByteIsNotASeparator", "d\\" + kPathHyo, "", "d\\" + kPathHyo, kPathHyo, "d\\", "d"},
+                    SPathCase{"TrailByteInFolder", kPathHyo + "\\x.Bmp", "bmp", kPathHyo + "\\x", "x.Bmp", kPathHyo + "\\", kPathHyo},
+                    SPathCase{"TwoByteNameWithExtension", "a\\" + kSo + kPathHyo + ".DAT", "dat", "a\\" + kSo + kPathHyo,
+                              kSo + kPathHyo + ".DAT", "a\\", "a"},
                     // 0xF0-0xFC are one-byte characters: the backslash after one is a separator.
                     SPathCase{"HighSingleByte", "a\xF0\\b", "", "a\xF0\\b", "b", "a\xF0\\", "a\xF0"},
                     // A lead byte at the very end stands alone and swallows nothing.
@@ -75,7 +75,7 @@ TEST(PathFunctions, LeadBytesAndLowerCase) {
 TEST(PathFunctions, ReplaceExtension) {
   EXPECT_EQ(common::ReplaceExtension("a\\b.txt", ".dat"), "a\\b.dat");
   EXPECT_EQ(common::ReplaceExtension("a.d\\b", ".dat"), "a.d\\b.dat");
-  EXPECT_EQ(common::ReplaceExtension(kHyo + ".x", ".asd"), kHyo + ".asd");
+  EXPECT_EQ(common::ReplaceExtension(kPathHyo + ".x", ".asd"), kPathHyo + ".asd");
 }
 
 TEST(PathFunctions, TrailingBackslash) {
@@ -83,8 +83,8 @@ TEST(PathFunctions, TrailingBackslash) {
   EXPECT_EQ(common::AddTrailingBackslash("a"), "a\\");
   EXPECT_EQ(common::AddTrailingBackslash("a\\"), "a\\");
   // A name ending in "表" does not end in a backslash.
-  EXPECT_EQ(common::AddTrailingBackslash(kHyo), kHyo + "\\");
-  EXPECT_EQ(common::RemoveTrailingBackslash(kHyo), kHyo);
+  EXPECT_EQ(common::AddTrailingBackslash(kPathHyo), kPathHyo + "\\");
+  EXPECT_EQ(common::RemoveTrailingBackslash(kPathHyo), kPathHyo);
   EXPECT_EQ(common::RemoveTrailingBackslash("a\\\\"), "a\\");
   EXPECT_EQ(common::RemoveTrailingBackslash("\\"), "");
 }
@@ -101,7 +101,7 @@ TEST(FilePath, BackslashRules) {
       {"C:\\Game", "C:\\Game", "C:\\Game\\"},
       {"1:\\", "1:", "1:\\"},
       {"", "", ""},
-      {"d\\" + kHyo, "d\\" + kHyo, "d\\" + kHyo + "\\"},
+      {"d\\" + kPathHyo, "d\\" + kPathHyo, "d\\" + kPathHyo + "\\"},
   };
   for (const auto& c : cases) {
     filesystem::CFilePath removed(c.path);
@@ -117,10 +117,10 @@ TEST(FilePath, PartsAndAppend) {
   filesystem::CFilePath path("C:\\Game");
   path.AddBackslash();
   path += "Save";
-  path.Append("\\" + kHyo);
-  EXPECT_EQ(path.Get(), "C:\\Game\\Save\\" + kHyo);
+  path.Append("\\" + kPathHyo);
+  EXPECT_EQ(path.Get(), "C:\\Game\\Save\\" + kPathHyo);
   EXPECT_EQ(path.GetDirectory(), "C:\\Game\\Save");
-  EXPECT_EQ(path.GetFileName(), kHyo);
+  EXPECT_EQ(path.GetFileName(), kPathHyo);
 
   filesystem::CFilePath bare("file.txt");
   EXPECT_EQ(bare.GetDirectory(), "");

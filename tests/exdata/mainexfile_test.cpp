@@ -34,14 +34,14 @@ using extfwriter::Table;
 using extfwriter::Tree;
 using qeb43vm::CHLLArg;
 
-extfwriter::Bytes FileBytes(std::vector<extfwriter::SRecord> records) {
+extfwriter::Bytes MainFileBytes(std::vector<extfwriter::SRecord> records) {
   extfwriter::SFile file;
   file.records = std::move(records);
   return extfwriter::WriteFile(file);
 }
 
 extfwriter::Bytes MainData() {
-  return FileBytes({
+  return MainFileBytes({
       {"Title", String("Hello")},
       {"Count", Int(7)},
       {"Rate", Float(0.5f)},
@@ -90,8 +90,8 @@ protected:
 
 TEST_F(MainEXFileTest, TheMainFileIsNamedAfterTheProgram) {
   m_host.SetCodeName("game.ain");
-  Write("gameEX.ex", FileBytes({{"Which", String("game")}}));
-  Write("codeEX.ex", FileBytes({{"Which", String("code")}}));
+  Write("gameEX.ex", MainFileBytes({{"Which", String("game")}}));
+  Write("codeEX.ex", MainFileBytes({{"Which", String("code")}}));
   ASSERT_TRUE(LoadMain());
   EXPECT_EQ(mainexfile::GetString("Which", "none"), "game");
   EXPECT_EQ(mainexfile::GetEXReaderByID(0), mainexfile::GetMainEXReaderList().Get());
@@ -167,7 +167,7 @@ TEST_F(MainEXFileTest, AddedTextFilesGoInFront) {
 }
 
 TEST_F(MainEXFileTest, ReaderNumbersAreHandedOutOnce) {
-  Write("a.ex", FileBytes({{"Count", Int(99)}}));
+  Write("a.ex", MainFileBytes({{"Count", Int(99)}}));
   EXPECT_EQ(LoadFile("a.ex"), 2);
   EXPECT_EQ(LoadFile("a.ex"), 3);
   EXPECT_EQ(LoadFile("missing.ex"), -1);
@@ -186,7 +186,7 @@ TEST_F(MainEXFileTest, ReaderNumbersAreHandedOutOnce) {
 TEST_F(MainEXFileTest, ReadingFunctionsByNumber) {
   Write("codeEX.ex", MainData());
   ASSERT_TRUE(LoadMain());
-  Write("other.ex", FileBytes({{"Count", Int(99)}}));
+  Write("other.ex", MainFileBytes({{"Count", Int(99)}}));
   ASSERT_EQ(LoadFile("other.ex"), 2);
   auto a = [&] { return m_h.Args(); };
   struct SIntCase {
@@ -265,10 +265,10 @@ TEST_F(MainEXFileTest, ReadingFunctionsByNumber) {
 TEST_F(MainEXFileTest, AddedFilesGoInFrontAndReplaceTheirEarlierSelves) {
   Write("codeEX.ex", MainData());
   ASSERT_TRUE(LoadMain());
-  Write("extra.ex", FileBytes({{"Count", Int(50)}}));
+  Write("extra.ex", MainFileBytes({{"Count", Int(50)}}));
   EXPECT_EQ(CallInt(3, m_h.Args().String(EnginePath("extra.txt")).Build()), 1);
   EXPECT_EQ(CallInt(15, m_h.Args().String("Count").Int(-1).Int(0).Build()), 50);
-  Write("extra.ex", FileBytes({{"Count", Int(60)}}));
+  Write("extra.ex", MainFileBytes({{"Count", Int(60)}}));
   EXPECT_EQ(CallInt(3, m_h.Args().String(EnginePath("extra.txt")).Build()), 1);
   EXPECT_EQ(CallInt(15, m_h.Args().String("Count").Int(-1).Int(0).Build()), 60);
   EXPECT_EQ(mainexfile::GetMainEXReaderList()->GetValueCount(), 5 + 1);  // one extra reader, not two
@@ -285,8 +285,8 @@ TEST_F(MainEXFileTest, AnEmptyStateSavesAsTwelveZeroBytes) {
 
 TEST_F(MainEXFileTest, SavedFilesComeBackInAFreshComponent) {
   Write("codeEX.ex", MainData());
-  Write("extra.ex", FileBytes({{"Count", Int(50)}}));
-  Write("other.ex", FileBytes({{"Other", Int(99)}}));
+  Write("extra.ex", MainFileBytes({{"Count", Int(50)}}));
+  Write("other.ex", MainFileBytes({{"Other", Int(99)}}));
   ASSERT_TRUE(LoadMain());
   ASSERT_EQ(CallInt(3, m_h.Args().String(EnginePath("extra.ex")).Build()), 1);
   ASSERT_EQ(LoadFile("other.ex"), 2);
@@ -299,7 +299,7 @@ TEST_F(MainEXFileTest, SavedFilesComeBackInAFreshComponent) {
   ASSERT_EQ(CallInt(6, ArrayArg(page)), 1);
   EXPECT_EQ(CallInt(15, m_h.Args().String("Count").Int(-1).Int(0).Build()), 50);
   EXPECT_EQ(CallInt(15, m_h.Args().String("Other").Int(-1).Int(2).Build()), 99);
-  Write("another.ex", FileBytes({}));
+  Write("another.ex", MainFileBytes({}));
   EXPECT_EQ(LoadFile("another.ex"), 3);
 
   // Saving again gives the same files; an added file deleted since is skipped.
@@ -332,7 +332,7 @@ std::vector<int32_t> StateWithLoadedFile(int32_t number, const std::string& path
 
 TEST_F(MainEXFileTest, RestoreRefusesTheEngineOwnNumbersAndShortStates) {
   Write("codeEX.ex", MainData());
-  Write("other.ex", FileBytes({{"Title", String("replaced")}}));
+  Write("other.ex", MainFileBytes({{"Title", String("replaced")}}));
   ASSERT_TRUE(LoadMain());
   IEXReader* mainList = mainexfile::GetEXReaderByID(0);
   for (int32_t number : {0, 1, -5}) {

@@ -81,14 +81,14 @@ int T(int a, int b) { return a * b / 255; }
 
 // ---- the reference ----------------------------------------------------------------
 
-struct SCall {
+struct SGraphCall {
   int32_t dx, dy, sx, sy, w, h;
 };
 
 enum class EMap { kSame, kMirror, kFlip };
 
 // Applies f to every pixel pair of the rectangle that lies inside both images.
-void ForPairs(SImage& d, const SImage& s, const SCall& c, EMap map,
+void ForPairs(SImage& d, const SImage& s, const SGraphCall& c, EMap map,
               const std::function<void(uint8_t*, const uint8_t*)>& f) {
   const int64_t j0 = std::max<int64_t>(0, -int64_t(c.dx)), j1 = std::min<int64_t>(c.w, int64_t(d.w) - c.dx);
   const int64_t i0 = std::max<int64_t>(0, -int64_t(c.dy)), i1 = std::min<int64_t>(c.h, int64_t(d.h) - c.dy);
@@ -102,7 +102,7 @@ void ForPairs(SImage& d, const SImage& s, const SCall& c, EMap map,
   }
 }
 
-void ForPixels(SImage& d, const SCall& c, const std::function<void(uint8_t*)>& f) {
+void ForPixels(SImage& d, const SGraphCall& c, const std::function<void(uint8_t*)>& f) {
   for (int64_t i = std::max<int64_t>(0, -int64_t(c.dy)); i < std::min<int64_t>(c.h, int64_t(d.h) - c.dy); ++i) {
     for (int64_t j = std::max<int64_t>(0, -int64_t(c.dx)); j < std::min<int64_t>(c.w, int64_t(d.w) - c.dx); ++j)
       f(d.At(c.dx + j, c.dy + i));
@@ -110,7 +110,7 @@ void ForPixels(SImage& d, const SCall& c, const std::function<void(uint8_t*)>& f
 }
 
 // Box blur of the part of each line that lies inside both images.
-void BlurReference(SImage& d, const SImage& s, const SCall& c, int32_t r, bool vertical) {
+void BlurReference(SImage& d, const SImage& s, const SGraphCall& c, int32_t r, bool vertical) {
   SImage source = s;  // the operation reads before it writes
   const int64_t dLimit = vertical ? d.h : d.w, sLimit = vertical ? s.h : s.w;
   const int64_t dStart = vertical ? c.dy : c.dx, sStart = vertical ? c.sy : c.sx;
@@ -253,8 +253,8 @@ struct SOperation {
   // with absurd sizes only run (under the sanitizer) and are not compared.
   bool scaled = false;
   // Runs the operation on the surfaces and the reference on the model.
-  std::function<void(IGraph&, CTightSurface& dst, CTightSurface& src, const SCall&)> run;
-  std::function<void(SImage& d, const SImage& s, const SCall&, bool fastForm)> model;
+  std::function<void(IGraph&, CTightSurface& dst, CTightSurface& src, const SGraphCall&)> run;
+  std::function<void(SImage& d, const SImage& s, const SGraphCall&, bool fastForm)> model;
 };
 
 std::vector<SOperation> Operations() {
@@ -266,44 +266,44 @@ std::vector<SOperation> Operations() {
   };
   std::vector<SOperation> ops = {
       {"CopyColour", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.CopyColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool fast) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.CopyColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool fast) {
          ForPairs(d, s, c, EMap::kSame, [=](uint8_t* dp, const uint8_t* sp) { std::memcpy(dp, sp, fast ? 4 : 3); });
        }},
       {"CopyAlpha", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.CopyAlpha(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) { ForPairs(d, s, c, EMap::kSame, copyAlpha); }},
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.CopyAlpha(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) { ForPairs(d, s, c, EMap::kSame, copyAlpha); }},
       {"CopyAlphaChannel", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) {
          g.CopyAlphaChannel(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h);
        },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) { ForPairs(d, s, c, EMap::kSame, copyAlpha); }},
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) { ForPairs(d, s, c, EMap::kSame, copyAlpha); }},
       {"CopyPixels", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.CopyPixels(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.CopyPixels(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
          ForPairs(d, s, c, EMap::kSame, [](uint8_t* dp, const uint8_t* sp) { std::memcpy(dp, sp, 4); });
        }},
       {"BlendConstant", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) {
          g.BlendConstant(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h, 77);
        },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) {
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
          ForPairs(d, s, c, EMap::kSame, [](uint8_t* dp, const uint8_t* sp) {
            for (int k = 0; k < 3; ++k)
              dp[k] = uint8_t(T(77, sp[k]) + T(178, dp[k]));
          });
        }},
       {"AddColour", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.AddColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.AddColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
          ForPairs(d, s, c, EMap::kSame, [](uint8_t* dp, const uint8_t* sp) {
            for (int k = 0; k < 3; ++k)
              dp[k] = uint8_t(std::min(dp[k] + sp[k], 255));
          });
        }},
       {"AlphaBlend", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.AlphaBlend(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool fast) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.AlphaBlend(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool fast) {
          if (!fast) {
            ForPairs(d, s, c, EMap::kSame, blendGeneral);
            return;
@@ -315,10 +315,10 @@ std::vector<SOperation> Operations() {
          });
        }},
       {"TintThroughAlpha", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) {
          g.TintThroughAlpha(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h, 10, 200, 255);
        },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) {
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
          ForPairs(d, s, c, EMap::kSame, [](uint8_t* dp, const uint8_t* sp) {
            const int colour[3] = {10, 200, 255}, a = sp[3];
            for (int k = 0; k < 3 && a; ++k)
@@ -326,49 +326,49 @@ std::vector<SOperation> Operations() {
          });
        }},
       {"AlphaBlendKeepMaxAlpha", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) {
          g.AlphaBlendKeepMaxAlpha(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h);
        },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) {
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
          ForPairs(d, s, c, EMap::kSame, [=](uint8_t* dp, const uint8_t* sp) {
            blendGeneral(dp, sp);
            dp[3] = std::max(dp[3], sp[3]);
          });
        }},
       {"MultiplyColour", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.MultiplyColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) {
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.MultiplyColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
          ForPairs(d, s, c, EMap::kSame, [](uint8_t* dp, const uint8_t* sp) {
            for (int k = 0; k < 3; ++k)
              dp[k] = uint8_t(T(dp[k], sp[k]));
          });
        }},
       {"MirrorColour", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.MirrorColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) { ForPairs(d, s, c, EMap::kMirror, copyColour); }},
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.MirrorColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) { ForPairs(d, s, c, EMap::kMirror, copyColour); }},
       {"FlipColour", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.FlipColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) { ForPairs(d, s, c, EMap::kFlip, copyColour); }},
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.FlipColour(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) { ForPairs(d, s, c, EMap::kFlip, copyColour); }},
       {"MirrorAlpha", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.MirrorAlpha(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) { ForPairs(d, s, c, EMap::kMirror, copyAlpha); }},
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.MirrorAlpha(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) { ForPairs(d, s, c, EMap::kMirror, copyAlpha); }},
       {"FlipAlpha", false,
-       [](IGraph& g, auto& d, auto& s, const SCall& c) { g.FlipAlpha(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
-       [=](SImage& d, const SImage& s, const SCall& c, bool) { ForPairs(d, s, c, EMap::kFlip, copyAlpha); }},
+       [](IGraph& g, auto& d, auto& s, const SGraphCall& c) { g.FlipAlpha(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h); },
+       [=](SImage& d, const SImage& s, const SGraphCall& c, bool) { ForPairs(d, s, c, EMap::kFlip, copyAlpha); }},
       {"FillColour", false,
-       [](IGraph& g, auto& d, auto&, const SCall& c) { g.FillColour(&d, c.dx, c.dy, c.w, c.h, 1, 2, 3); },
-       [=](SImage& d, const SImage&, const SCall& c, bool fast) {
+       [](IGraph& g, auto& d, auto&, const SGraphCall& c) { g.FillColour(&d, c.dx, c.dy, c.w, c.h, 1, 2, 3); },
+       [=](SImage& d, const SImage&, const SGraphCall& c, bool fast) {
          ForPixels(d, c, [=](uint8_t* p) {
            p[0] = 1, p[1] = 2, p[2] = 3;
            if (fast)
              p[3] = 255;
          });
        }},
-      {"FillAlpha", false, [](IGraph& g, auto& d, auto&, const SCall& c) { g.FillAlpha(&d, c.dx, c.dy, c.w, c.h, 99); },
-       [=](SImage& d, const SImage&, const SCall& c, bool) { ForPixels(d, c, [](uint8_t* p) { p[3] = 99; }); }},
+      {"FillAlpha", false, [](IGraph& g, auto& d, auto&, const SGraphCall& c) { g.FillAlpha(&d, c.dx, c.dy, c.w, c.h, 99); },
+       [=](SImage& d, const SImage&, const SGraphCall& c, bool) { ForPixels(d, c, [](uint8_t* p) { p[3] = 99; }); }},
       {"BlendFillColour", false,
-       [](IGraph& g, auto& d, auto&, const SCall& c) { g.BlendFillColour(&d, c.dx, c.dy, c.w, c.h, 250, 0, 128, 60); },
-       [=](SImage& d, const SImage&, const SCall& c, bool) {
+       [](IGraph& g, auto& d, auto&, const SGraphCall& c) { g.BlendFillColour(&d, c.dx, c.dy, c.w, c.h, 250, 0, 128, 60); },
+       [=](SImage& d, const SImage&, const SGraphCall& c, bool) {
          ForPixels(d, c, [](uint8_t* p) {
            const int colour[3] = {250, 0, 128};
            for (int k = 0; k < 3; ++k)
@@ -376,8 +376,8 @@ std::vector<SOperation> Operations() {
          });
        }},
       {"FillPixels", false,
-       [](IGraph& g, auto& d, auto&, const SCall& c) { g.FillPixels(&d, c.dx, c.dy, c.w, c.h, 9, 8, 7, 6); },
-       [=](SImage& d, const SImage&, const SCall& c, bool) {
+       [](IGraph& g, auto& d, auto&, const SGraphCall& c) { g.FillPixels(&d, c.dx, c.dy, c.w, c.h, 9, 8, 7, 6); },
+       [=](SImage& d, const SImage&, const SGraphCall& c, bool) {
          ForPixels(d, c, [](uint8_t* p) { p[0] = 9, p[1] = 8, p[2] = 7, p[3] = 6; });
        }},
   };
@@ -385,39 +385,39 @@ std::vector<SOperation> Operations() {
     for (bool vertical : {false, true}) {
       ops.push_back(SOperation{
           vertical ? "BlurColourVertical" : "BlurColourHorizontal", false,
-          [=](IGraph& g, auto& d, auto& s, const SCall& c) {
+          [=](IGraph& g, auto& d, auto& s, const SGraphCall& c) {
             if (vertical)
               g.BlurColourVertical(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h, radius);
             else
               g.BlurColourHorizontal(&d, c.dx, c.dy, &s, c.sx, c.sy, c.w, c.h, radius);
           },
-          [=](SImage& d, const SImage& s, const SCall& c, bool) { BlurReference(d, s, c, radius, vertical); }});
+          [=](SImage& d, const SImage& s, const SGraphCall& c, bool) { BlurReference(d, s, c, radius, vertical); }});
     }
   }
   // The scaling operations read the call's rectangle as source rectangle and
   // a destination rectangle of other sizes derived from it.
   for (bool pixels : {false, true}) {
     ops.push_back(SOperation{pixels ? "ResampleAreaPixels" : "ResampleAreaColour", true,
-                             [=](IGraph& g, auto& d, auto& s, const SCall& c) {
+                             [=](IGraph& g, auto& d, auto& s, const SGraphCall& c) {
                                if (pixels)
                                  g.ResampleAreaPixels(&d, c.dx, c.dy, c.h + 1, c.w, &s, c.sx, c.sy, c.w, c.h);
                                else
                                  g.ResampleAreaColour(&d, c.dx, c.dy, c.h + 1, c.w, &s, c.sx, c.sy, c.w, c.h);
                              },
-                             [=](SImage& d, const SImage& s, const SCall& c, bool) {
+                             [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
                                AreaReference(d, s, c.dx, c.dy, c.h + 1, c.w, c.sx, c.sy, c.w, c.h, pixels ? 4 : 3);
                              }});
     for (float fraction : {0.0f, 0.5f, -0.75f}) {
       ops.push_back(
           SOperation{pixels ? "StretchPixels" : "StretchColour", true,
-                     [=](IGraph& g, auto& d, auto& s, const SCall& c) {
+                     [=](IGraph& g, auto& d, auto& s, const SGraphCall& c) {
                        const float sx = float(c.sx) + fraction, sy = float(c.sy) + fraction, sw = float(c.w) * 0.7f;
                        if (pixels)
                          g.StretchPixels(&d, c.dx, c.dy, c.w, c.h, &s, sx, sy, sw, float(c.h) * 1.6f);
                        else
                          g.StretchColour(&d, c.dx, c.dy, c.w, c.h, &s, sx, sy, sw, float(c.h) * 1.6f);
                      },
-                     [=](SImage& d, const SImage& s, const SCall& c, bool) {
+                     [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
                        StretchReference(d, s,
                                         SStretch{c.dx, c.dy, c.w, c.h, float(c.sx) + fraction, float(c.sy) + fraction,
                                                  float(c.w) * 0.7f, float(c.h) * 1.6f},
@@ -428,11 +428,11 @@ std::vector<SOperation> Operations() {
   for (float fraction : {0.0f, 0.3f, -0.6f}) {
     ops.push_back(SOperation{
         "StretchPixelsBilinear", true,
-        [=](IGraph& g, auto& d, auto& s, const SCall& c) {
+        [=](IGraph& g, auto& d, auto& s, const SGraphCall& c) {
           g.StretchPixelsBilinear(&d, float(c.dx) + 0.9f, float(c.dy), float(c.w) * 1.5f, float(c.h) + 0.5f, &s,
                                   float(c.sx) + fraction, float(c.sy) + fraction, float(c.h), float(c.w));
         },
-        [=](SImage& d, const SImage& s, const SCall& c, bool) {
+        [=](SImage& d, const SImage& s, const SGraphCall& c, bool) {
           BilinearReference(d, s, float(c.dx) + 0.9f, float(c.dy), float(c.w) * 1.5f, float(c.h) + 0.5f,
                             float(c.sx) + fraction, float(c.sy) + fraction, float(c.h), float(c.w));
         }});
@@ -441,8 +441,8 @@ std::vector<SOperation> Operations() {
 }
 
 // Rectangles inside, across every edge, wholly outside, and absurd.
-std::vector<SCall> Calls(std::mt19937& random) {
-  std::vector<SCall> calls = {
+std::vector<SGraphCall> Calls(std::mt19937& random) {
+  std::vector<SGraphCall> calls = {
       {0, 0, 0, 0, 23, 17},     {2, 3, 1, 1, 5, 4},       {-3, -2, 0, 0, 9, 9},         {0, 0, -4, -5, 9, 9},
       {18, 12, 0, 0, 10, 10},   {0, 0, 14, 8, 10, 10},    {-100, 0, 0, 0, 50, 5},       {30, 30, 0, 0, 5, 5},
       {0, 0, 40, 0, 5, 5},      {5, 5, 5, 5, 0, 7},       {5, 5, 5, 5, 7, -1},          {1, 1, 1, 1, 1, 1},
@@ -451,7 +451,7 @@ std::vector<SCall> Calls(std::mt19937& random) {
   };
   std::uniform_int_distribution<int32_t> pos(-12, 30), size(-2, 30);
   for (int i = 0; i < 40; ++i)
-    calls.push_back(SCall{pos(random), pos(random), pos(random), pos(random), size(random), size(random)});
+    calls.push_back(SGraphCall{pos(random), pos(random), pos(random), pos(random), size(random), size(random)});
   return calls;
 }
 
@@ -471,11 +471,11 @@ TEST_P(GraphOperations, EveryOperationMatchesItsFormulaAndStaysInsideBothSurface
   // Only the fast-form operations differ, and only on destinations without alpha.
   const bool fastForm = form.fastPath && !form.dstAlpha;
   std::mt19937 random(2024);
-  const std::vector<SCall> calls = Calls(random);
+  const std::vector<SGraphCall> calls = Calls(random);
   for (const SOperation& op : Operations()) {
     bool isFastFormOp = std::string(op.name) == "CopyColour" || std::string(op.name) == "AlphaBlend" ||
                         std::string(op.name) == "FillColour";
-    for (const SCall& call : calls) {
+    for (const SGraphCall& call : calls) {
       CTightSurface dst(23, 17, form.dstAlpha);
       CTightSurface src(13, 11, true);
       Randomise(dst, random);

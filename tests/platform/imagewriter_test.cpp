@@ -14,7 +14,7 @@ uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-std::vector<uint8_t> Filled(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+std::vector<uint8_t> FilledImage(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
   for (size_t i = 0; i < pixels.size(); i += 4)
     pixels[i] = r, pixels[i + 1] = g, pixels[i + 2] = b, pixels[i + 3] = 255;
@@ -38,7 +38,7 @@ TEST(WinsetBmp, FileSizeAndStrideFollowTheWidth) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     EXPECT_EQ(platform::BmpStride(c.width), c.stride);
-    const std::vector<uint8_t> pixels = Filled(c.width, c.height, 1, 2, 3);
+    const std::vector<uint8_t> pixels = FilledImage(c.width, c.height, 1, 2, 3);
     std::vector<uint8_t> file;
     ASSERT_TRUE(platform::EncodeBMP24(View(pixels, c.width, c.height), file));
     ASSERT_EQ(file.size(), c.fileSize);
@@ -74,7 +74,7 @@ TEST(WinsetBmp, RowsAreBottomUpInBlueGreenRedOrderWithZeroPadding) {
 }
 
 TEST(WinsetBmp, UnusableSourcesAreRefused) {
-  const std::vector<uint8_t> pixels = Filled(4, 4, 0, 0, 0);
+  const std::vector<uint8_t> pixels = FilledImage(4, 4, 0, 0, 0);
   const platform::SImageView cases[] = {
       {nullptr, 4, 4, 16, 4},         // no pixels
       {pixels.data(), 0, 4, 16, 4},   // no width

@@ -51,7 +51,7 @@ std::string ReadHostFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string Text(const wavwriter::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string EngineText(const wavwriter::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class SoundEngineTest : public ::testing::Test {
 protected:
@@ -428,12 +428,12 @@ TEST_F(SoundEngineTest, DebugFoldersOverrideTheArchiveInOrder) {
                            w.pcm = wavwriter::Pcm16(std::vector<int16_t>(2 * 4410, 1));
                            return w;
                          }()));
-  m_sound.game.WriteFile("DebugData/01_First/Sound/12/x/deep.wav", Text(RampWave(441)));
-  m_sound.game.WriteFile("DebugData/01_First/Sound/voice/named.wav", Text(RampWave(441)));
-  m_sound.game.WriteFile("DebugData/02_Last/Sound/last.wav", Text(RampWave(4410)));
-  m_sound.game.WriteFile("DebugData/02_Last/Sound/only.wav", Text(RampWave(4410)));
+  m_sound.game.WriteFile("DebugData/01_First/Sound/12/x/deep.wav", EngineText(RampWave(441)));
+  m_sound.game.WriteFile("DebugData/01_First/Sound/voice/named.wav", EngineText(RampWave(441)));
+  m_sound.game.WriteFile("DebugData/02_Last/Sound/last.wav", EngineText(RampWave(4410)));
+  m_sound.game.WriteFile("DebugData/02_Last/Sound/only.wav", EngineText(RampWave(4410)));
   m_sound.game.WriteFile("DebugData/02_Last/Sound/a.ogg", "OggS not really");
-  m_sound.game.WriteFile("DebugData/02_Last/Sound/a.wav", Text(RampWave(441)));
+  m_sound.game.WriteFile("DebugData/02_Last/Sound/a.wav", EngineText(RampWave(441)));
 
   // Outside debug mode the folders are not read.
   ASSERT_TRUE(m_sound.Start());

@@ -11,6 +11,23 @@
 #include "platform/gfx/device.h"
 #include "tests/support/testhome.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAZRE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAZRE_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef TAZRE_TEST_ASAN
+// The leak check at exit scans the threads' stacks and static TLS, not the
+// blocks of dynamic TLS: the sanitizer runtime's own record of those can be
+// left holding a stale block once the GL driver's libraries have used and
+// released theirs, and scanning it crashes the check ("Tracer caught signal
+// 11").  ASAN_OPTIONS still decides over this default.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   testsupport::CTestHome home;

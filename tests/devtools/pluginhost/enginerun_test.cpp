@@ -19,7 +19,7 @@ using namespace testsupport::consoleprogram;
 using testsupport::CConsoleGame;
 using testsupport::SConsoleRun;
 
-std::string Call(const std::string& function) { return "  CallHll OutputLog " + function + " 0\n"; }
+std::string HostCall(const std::string& function) { return "  CallHll OutputLog " + function + " 0\n"; }
 
 // The file below `root` whose path ends with `tail`; empty when none.
 std::string FindBelow(const std::string& root, const std::string& tail) {
@@ -39,12 +39,12 @@ std::string ReadAll(const std::string& path) {
 }
 
 const std::vector<SStep> kSteps = {
-    {"  NewString \"run\"\n" + Call("CreateLog") + ShowInt(), {"1"}},
-    {"  Push 1\n  NewString \"hello\\n\"\n" + Call("AppendLog"), {}},
-    {"  Push 1\n  NewString \"run.txt\"\n" + Call("SaveLog") + ShowInt(), {"1"}},
-    {"  Push 1\n  NewString \"..\\\\out.txt\"\n" + Call("SaveLog") + ShowInt(), {"0"}},
-    {"  Push 1\n  NewString \"auto.txt\"\n" + Call("AppendLogSecondText") + ShowBool(), {"true"}},
-    {"  Push 1\n  NewString \"more\"\n" + Call("AppendLog"), {}},
+    {"  NewString \"run\"\n" + HostCall("CreateLog") + ShowInt(), {"1"}},
+    {"  Push 1\n  NewString \"hello\\n\"\n" + HostCall("AppendLog"), {}},
+    {"  Push 1\n  NewString \"run.txt\"\n" + HostCall("SaveLog") + ShowInt(), {"1"}},
+    {"  Push 1\n  NewString \"..\\\\out.txt\"\n" + HostCall("SaveLog") + ShowInt(), {"0"}},
+    {"  Push 1\n  NewString \"auto.txt\"\n" + HostCall("AppendLogSecondText") + ShowBool(), {"true"}},
+    {"  Push 1\n  NewString \"more\"\n" + HostCall("AppendLog"), {}},
 };
 
 TEST(LogStoreEngineRun, AScriptWritesAndSavesLogsWhileTheLogViewerIsThere) {

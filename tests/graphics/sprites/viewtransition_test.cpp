@@ -18,10 +18,10 @@ namespace {
 
 using viewtrans::CDXTransitionType;
 using viewtrans::SScreenVertex;
-using Surface = common::CInterfacePtr<testsupport::CTestSurface>;
+using TransitionSurface = common::CInterfacePtr<testsupport::CTestSurface>;
 
-constexpr std::array<uint8_t, 4> kRed = {255, 0, 0, 255};
-constexpr std::array<uint8_t, 4> kBlue = {0, 0, 255, 255};
+constexpr std::array<uint8_t, 4> kTransitionRed = {255, 0, 0, 255};
+constexpr std::array<uint8_t, 4> kTransitionBlue = {0, 0, 255, 255};
 
 TEST(TransitionCodes, EveryCodeFromMinusOneTo61) {
   const std::map<int, std::string> listed = {
@@ -309,8 +309,8 @@ class TransitionDrawTest : public SpriteEngineTest {
 protected:
   // The old screen (red) in the snapshot, the new one (blue) current, the
   // effect started and stepped to p; the picture rendered.
-  Surface Effect(int code, float p) {
-    Surface red = SolidSurface(2, 2, kRed), blue = SolidSurface(2, 2, kBlue);
+  TransitionSurface Effect(int code, float p) {
+    TransitionSurface red = SolidSurface(2, 2, kTransitionRed), blue = SolidSurface(2, 2, kTransitionBlue);
     chipmunk::ClearDrawSprites();
     chipmunk::PushDrawSprite(NewSprite(red.Get(), 0, 0, kWidth, kHeight));
     EXPECT_TRUE(chipmunk::FrameStep());
@@ -318,7 +318,7 @@ protected:
     chipmunk::ClearDrawSprites();
     chipmunk::PushDrawSprite(NewSprite(blue.Get(), 0, 0, kWidth, kHeight));
     EXPECT_TRUE(chipmunk::StepTransition(p));
-    Surface picture = Render();
+    TransitionSurface picture = Render();
     EXPECT_TRUE(chipmunk::EndTransition());
     return picture;
   }
@@ -346,7 +346,7 @@ TEST_F(TransitionDrawTest, SelectAndEndFollowTheirRules) {
   EXPECT_FALSE(transition->EndEffect());
 }
 
-struct SProbe {
+struct STransitionProbe {
   int x, y;
   std::array<int, 3> rgb;
 };
@@ -355,7 +355,7 @@ TEST_F(TransitionDrawTest, EffectsDrawTheirScreensAtEachProgress) {
   const struct {
     int code;
     float p;
-    std::vector<SProbe> probes;
+    std::vector<STransitionProbe> probes;
   } cases[] = {
       {1, 0.0f, {{5, 5, {255, 0, 0}}, {60, 30, {255, 0, 0}}}},
       {1, 0.5f, {{5, 5, {128, 0, 127}}}},
@@ -383,8 +383,8 @@ TEST_F(TransitionDrawTest, EffectsDrawTheirScreensAtEachProgress) {
       {34, 1.0f, {{10, 10, {0, 0, 255}}, {50, 20, {0, 0, 255}}}},
   };
   for (const auto& c : cases) {
-    Surface picture = Effect(c.code, c.p);
-    for (const SProbe& probe : c.probes) {
+    TransitionSurface picture = Effect(c.code, c.p);
+    for (const STransitionProbe& probe : c.probes) {
       const std::vector<uint8_t> got = picture->Pixel(probe.x, probe.y);
       for (int channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(got[channel], probe.rgb[channel], 1)
@@ -394,7 +394,7 @@ TEST_F(TransitionDrawTest, EffectsDrawTheirScreensAtEachProgress) {
   }
   // Tilted about X by 45 degrees, the far edge of the card leaves the frame
   // black above or below it.
-  Surface tilted = Effect(28, 0.25f);
+  TransitionSurface tilted = Effect(28, 0.25f);
   EXPECT_NE(tilted->Pixel(32, 0)[0] == 0, tilted->Pixel(32, kHeight - 1)[0] == 0);
   graphtest::WriteScreenshot(tilted.Get(), "transition_28_quarter");
   // Midpoint pictures for looking at.
@@ -404,7 +404,7 @@ TEST_F(TransitionDrawTest, EffectsDrawTheirScreensAtEachProgress) {
 
 TEST_F(TransitionDrawTest, WithoutTheSnapshotTheOldScreenIsTransparentBlack) {
   ASSERT_TRUE(chipmunk::SetKeepSnapshot(false));
-  Surface picture = Effect(1, 0.0f);
+  TransitionSurface picture = Effect(1, 0.0f);
   const std::vector<uint8_t> got = picture->Pixel(5, 5);
   EXPECT_EQ(got[0], 0);
   EXPECT_EQ(got[1], 0);
@@ -412,7 +412,7 @@ TEST_F(TransitionDrawTest, WithoutTheSnapshotTheOldScreenIsTransparentBlack) {
 }
 
 TEST_F(TransitionDrawTest, ACaptureDuringAnEffectKeepsTheOldScreen) {
-  Surface red = SolidSurface(2, 2, kRed), blue = SolidSurface(2, 2, kBlue);
+  TransitionSurface red = SolidSurface(2, 2, kTransitionRed), blue = SolidSurface(2, 2, kTransitionBlue);
   chipmunk::PushDrawSprite(NewSprite(red.Get(), 0, 0, kWidth, kHeight));
   ASSERT_TRUE(chipmunk::FrameStep());
   ASSERT_TRUE(chipmunk::StartTransition(1));
@@ -420,7 +420,7 @@ TEST_F(TransitionDrawTest, ACaptureDuringAnEffectKeepsTheOldScreen) {
   chipmunk::PushDrawSprite(NewSprite(blue.Get(), 0, 0, kWidth, kHeight));
   ASSERT_TRUE(chipmunk::StepTransition(0.0f));
   for (int capture = 0; capture < 2; ++capture) {
-    Surface picture = Render();
+    TransitionSurface picture = Render();
     EXPECT_EQ(picture->Pixel(5, 5)[0], 255) << "capture " << capture << " still shows the old screen";
     EXPECT_EQ(picture->Pixel(5, 5)[2], 0);
   }

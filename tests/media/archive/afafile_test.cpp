@@ -27,7 +27,7 @@ using afawriter::CAFAWriter;
 using archivetest::Listed;
 using archivetest::Results;
 using archivetest::Take;
-using Names = std::vector<std::string>;
+using FileNames = std::vector<std::string>;
 
 // Shift-JIS: "表" ends in the byte value of '\'; "ア" ends in 'A'.
 const std::string kHyo = "\x95\x5C";
@@ -57,7 +57,7 @@ TEST_P(Archive, NamesAreFoundInKeyForm) {
                       .Add("Dir.v2\\Pic.QNT", "dotted folder"));
   auto reader = NewReader();
   ASSERT_TRUE(reader->AddArchive("data.afa"));
-  EXPECT_EQ(Listed(*reader.Get()), (Names{"ev001", "bg\\room", kHyo, kKatakanaA + "z", "dir.v2\\pic"}));
+  EXPECT_EQ(Listed(*reader.Get()), (FileNames{"ev001", "bg\\room", kHyo, kKatakanaA + "z", "dir.v2\\pic"}));
 
   const struct {
     const char* name;
@@ -126,12 +126,12 @@ TEST_P(Archive, RepeatedNamesKeepTheFirstRecordAndAreListedOnce) {
   ASSERT_TRUE(reader->AddArchive("one"));
   ASSERT_TRUE(reader->AddArchive("two"));
   EXPECT_EQ(reader->GetEntryCount(), 4);
-  EXPECT_EQ(Listed(*reader.Get()), (Names{"a", "b", "c", "d"}));
+  EXPECT_EQ(Listed(*reader.Get()), (FileNames{"a", "b", "c", "d"}));
   EXPECT_EQ(Take(reader->ReadAll("a")), "1");
   EXPECT_EQ(Take(reader->ReadAll("b")), "2");
   EXPECT_EQ(Take(reader->ReadAll("d")), "6");
   EXPECT_EQ(reader->FindContaining(""), 4);
-  EXPECT_EQ(Results(*reader.Get()), (Names{"a", "b", "c", "d"}));
+  EXPECT_EQ(Results(*reader.Get()), (FileNames{"a", "b", "c", "d"}));
 }
 
 TEST_P(Archive, SearchesMatchTheKeyInKeyForm) {
@@ -142,7 +142,7 @@ TEST_P(Archive, SearchesMatchTheKeyInKeyForm) {
   const struct {
     int32_t (IAFAFile::*find)(const char*);
     const char* key;
-    Names expected;
+    FileNames expected;
   } cases[] = {
       {&IAFAFile::FindContaining, "ev", {"ev001", "ev002", "bg\\ev_room"}},
       {&IAFAFile::FindPrefix, "ev", {"ev001", "ev002"}},
@@ -274,7 +274,7 @@ TEST_F(DamagedArchive, EachFailureIsReportedAndTheArchiveNotRecorded) {
     auto reader = NewReader();
     CDebugOutputCapture capture;
     EXPECT_FALSE(reader->AddArchive("bad")) << c.label;
-    EXPECT_EQ(capture.Lines(), (Names{common::SJISFromUTF8Literal(c.message)})) << c.label;
+    EXPECT_EQ(capture.Lines(), (FileNames{common::SJISFromUTF8Literal(c.message)})) << c.label;
     capture.Clear();
     EXPECT_FALSE(reader->AddArchive("bad")) << c.label << ": a failed path is tried again";
     EXPECT_EQ(capture.Lines().size(), 1u) << c.label;
@@ -322,7 +322,7 @@ TEST_F(DamagedArchive, TablesAreHeldToWhatTheirEntriesCanUse) {
     const testsupport::CPeakGrowth growth;
     EXPECT_FALSE(reader->AddArchive("bad")) << c.label;
     EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes) << c.label;
-    EXPECT_EQ(capture.Lines(), (Names{common::SJISFromUTF8Literal(c.message)})) << c.label;
+    EXPECT_EQ(capture.Lines(), (FileNames{common::SJISFromUTF8Literal(c.message)})) << c.label;
   }
   // Padding within what the entries can use is only an odd table.
   Put("odd.afa", CAFAWriter(2).Add("keep", "kept").SetTablePadding(100));
@@ -339,7 +339,7 @@ TEST_F(DamagedArchive, ATableWrittenShortOpens) {
       auto reader = NewReader();
       CDebugOutputCapture capture;
       EXPECT_TRUE(reader->AddArchive("short")) << version << " " << surplus;
-      EXPECT_EQ(Listed(*reader.Get()), (Names{"keep", "other"})) << version << " " << surplus;
+      EXPECT_EQ(Listed(*reader.Get()), (FileNames{"keep", "other"})) << version << " " << surplus;
       EXPECT_EQ(Take(reader->ReadAll("other")), "x");
       EXPECT_TRUE(capture.Lines().empty());
     }
@@ -347,7 +347,7 @@ TEST_F(DamagedArchive, ATableWrittenShortOpens) {
   Put("claims.afa", CAFAWriter(2).Add("keep", "kept").SetClaimedEntryCount(2).SetDeclaredSurplus(24));
   auto reader = NewReader();
   EXPECT_TRUE(reader->AddArchive("claims"));
-  EXPECT_EQ(Listed(*reader.Get()), (Names{"keep", ""}));
+  EXPECT_EQ(Listed(*reader.Get()), (FileNames{"keep", ""}));
   EXPECT_EQ(Take(reader->ReadAll("keep")), "kept");
 }
 
@@ -358,7 +358,7 @@ TEST_F(DamagedArchive, EntriesReadBeforeATableFailureStay) {
   CDebugOutputCapture capture;
   EXPECT_FALSE(reader->AddArchive("bad"));
   EXPECT_FALSE(reader->AddArchive("bad3"));
-  EXPECT_EQ(Listed(*reader.Get()), (Names{"keep", "also"}));
+  EXPECT_EQ(Listed(*reader.Get()), (FileNames{"keep", "also"}));
   EXPECT_EQ(Take(reader->ReadAll("keep")), "kept");
   EXPECT_EQ(Take(reader->ReadAll("also")), "kept3");
 }
@@ -367,7 +367,7 @@ TEST_F(DamagedArchive, AMissingFileIsReportedByItsArchiveName) {
   auto reader = NewReader();
   CDebugOutputCapture capture;
   EXPECT_FALSE(reader->AddArchive("sub\\nothing.dat"));
-  EXPECT_EQ(capture.Lines(), (Names{SJIS("AFAファイルのオープンに失敗しました。【sub\\nothing.afa】")}));
+  EXPECT_EQ(capture.Lines(), (FileNames{SJIS("AFAファイルのオープンに失敗しました。【sub\\nothing.afa】")}));
   EXPECT_EQ(reader->GetEntryCount(), 0);
 }
 

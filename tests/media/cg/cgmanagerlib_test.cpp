@@ -20,7 +20,7 @@ using hllharness::SSlot;
 using imagewriters::Pattern;
 using qeb43vm::CHLLValue;
 
-enum EFunction { kExistsCG = 0, kGetCGSize, kGetCGWidth, kGetCGHeight };
+enum ECGFunction { kExistsCG = 0, kGetCGSize, kGetCGWidth, kGetCGHeight };
 
 class CGManagerLibrary : public cgtest::CCGGameFolder {
 protected:

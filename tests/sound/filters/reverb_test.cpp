@@ -14,13 +14,13 @@ using filtertext::Kind;
 using filtertext::Nested;
 namespace kind = kiwi::filterkind;
 
-std::vector<std::string> Lines(std::vector<std::string> head, const std::vector<std::string>& nested = {}) {
+std::vector<std::string> ReverbLines(std::vector<std::string> head, const std::vector<std::string>& nested = {}) {
   head.insert(head.end(), nested.begin(), nested.end());
   return head;
 }
 
 // 1, 2, 3, ... n.
-std::vector<float> Counting(size_t n) {
+std::vector<float> ReverbCounting(size_t n) {
   std::vector<float> v(n);
   for (size_t i = 0; i < n; ++i)
     v[i] = static_cast<float>(i + 1);
@@ -40,19 +40,19 @@ TEST(ReverbFilterTest, DryAndDelayedWetSignalsMixByTheRatio) {
     float wet;
   };
   const SCase cases[] = {
-      {"ratio 0 keeps the dry signal", Lines({Kind(kind::kReverb), "preDelay = 3"}, gain2), 1.0f, 0.0f},
+      {"ratio 0 keeps the dry signal", ReverbLines({Kind(kind::kReverb), "preDelay = 3"}, gain2), 1.0f, 0.0f},
       {"ratio 1 keeps only the wet signal",
-       Lines(Lines({Kind(kind::kReverb), "preDelay = 3", "reverbSignalRatio = 1.0"}, gain2), gain3), 0.0f, 5.0f},
+       ReverbLines(ReverbLines({Kind(kind::kReverb), "preDelay = 3", "reverbSignalRatio = 1.0"}, gain2), gain3), 0.0f, 5.0f},
       {"light, empty chain", {Kind(kind::kReverbLight), "preDelay = 3", "reverbSignalRatio = 0.5"}, 0.5f, 0.5f},
       {"light ignores early reflections",
-       Lines(Lines({Kind(kind::kReverbLight), "preDelay = 3", "reverbSignalRatio = 0.5"}, gain2), gain3), 0.5f, 1.0f},
+       ReverbLines(ReverbLines({Kind(kind::kReverbLight), "preDelay = 3", "reverbSignalRatio = 0.5"}, gain2), gain3), 0.5f, 1.0f},
       {"both chains empty", {Kind(kind::kReverb), "preDelay = 3", "reverbSignalRatio = 0.5"}, 0.5f, 1.0f},
   };
   for (const SCase& c : cases) {
     auto filter = One(c.lines, format.Get());
     ASSERT_TRUE(filter.IsNotNull()) << c.name;
     EXPECT_TRUE(filter->NeedsStereo()) << c.name;
-    const std::vector<float> x = Counting(8);
+    const std::vector<float> x = ReverbCounting(8);
     std::vector<float> left = x;
     std::vector<float> right = x;
     for (float& s : right)

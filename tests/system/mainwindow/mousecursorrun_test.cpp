@@ -25,7 +25,7 @@ using testsupport::CGameFolder;
 
 using testsupport::CScriptedMachine;
 
-int Setting(IMainSystem* system, int type) {
+int CursorSetting(IMainSystem* system, int type) {
   int value = -1;
   IMouseCursorConfig* config = common::Query<IMouseCursorConfig>(system);
   if (config == nullptr || !config->GetConfig(type, &value))
@@ -80,7 +80,7 @@ TEST_F(MouseCursorRunTest, SwitchesSurviveARestartAndTheNextStart) {
   std::vector<int> seen;
   m_script.onRun = [&](IMainSystem* system, int run) {
     EXPECT_TRUE(WindowUsesTheLibrarysCursor(system)) << run;
-    seen.push_back(Setting(system, 1));
+    seen.push_back(CursorSetting(system, 1));
     if (run == 1) {
       ASSERT_TRUE(common::Query<IMouseCursorConfig>(system)->SetConfig(1, 1));
       system->RequestRestart();
@@ -90,7 +90,7 @@ TEST_F(MouseCursorRunTest, SwitchesSurviveARestartAndTheNextStart) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1}));  // the restart read what run 1 wrote
 
   seen.clear();
-  m_script.onRun = [&](IMainSystem* system, int) { seen.push_back(Setting(system, 1)); };
+  m_script.onRun = [&](IMainSystem* system, int) { seen.push_back(CursorSetting(system, 1)); };
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(seen, (std::vector<int>{1}));  // the next start reads it too
   EXPECT_TRUE(m_notices.Errors().empty());

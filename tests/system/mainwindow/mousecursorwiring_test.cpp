@@ -29,7 +29,7 @@
 namespace mainwindow {
 namespace {
 
-constexpr int kIdYes = 6;
+constexpr int kWiringIdYes = 6;
 
 // The script library's functions used here.
 enum EIbisFunction {
@@ -58,7 +58,7 @@ protected:
     m_previousSystem = mainsystem::GetMainSystem();
     mainsystem::SetMainSystem(&m_system);
     m_previousLink = SetSystemServiceLink(&m_link);
-    m_dialogs.SetDefaultAnswer(kIdYes);
+    m_dialogs.SetDefaultAnswer(kWiringIdYes);
     SetGraphEngineFactory(
         [](const SGraphEngineCreate& create) { return new testsupport::CRecordingGraphEngine(create); });
   }

@@ -97,12 +97,12 @@ private:
 };
 
 // Answers the save dialog with one path.
-class CAnsweringDialog final : public platform::IDialogProgram {
+class CRealAnsweringDialog final : public platform::IDialogProgram {
 public:
-  explicit CAnsweringDialog(std::string chosen) : m_chosen(std::move(chosen)) {
+  explicit CRealAnsweringDialog(std::string chosen) : m_chosen(std::move(chosen)) {
     m_previous = platform::SetDialogProgram(this);
   }
-  ~CAnsweringDialog() override { platform::SetDialogProgram(m_previous); }
+  ~CRealAnsweringDialog() override { platform::SetDialogProgram(m_previous); }
   bool Run(const std::vector<std::string>&, std::string& output, int& status) override {
     output = m_chosen + "\n";
     status = 0;
@@ -212,7 +212,7 @@ protected:
 
     const std::string shot = m_folder.HostPath() + "/Screenshot/shot.bmp";
     {
-      CAnsweringDialog dialog(shot);
+      CRealAnsweringDialog dialog(shot);
       ASSERT_TRUE(m_window->RunMenuCommand(command::kScreenshot));
     }
     std::ifstream in(shot, std::ios::binary);
