@@ -8,116 +8,147 @@ namespace sealengine {
 
 namespace {
 
-// Finds, for a corner, the corners of other polygons that may lie within
-// the link tolerance of it.  Corners are hashed by cubes of kCubeSize; a
-// query looks in its own cube and in each neighbouring cube that lies
-// within kReach of it.  kReach is above the tolerance distance (0.0316) by
-// more than the rounding of the squared distance, so every corner that the
-// edge test accepts is offered (and more: the caller tests exactly).
-class CLinkCornerTable {
+// Finds the pairs of polygons that may share an edge within the link
+// tolerance.  Every edge is filed under the pair of
+// cubes its ends lie in (either way round), the files laid out bucket after
+// bucket.  Two edges whose ends lie in the same cubes meet in one bucket;
+// an edge with an end within kReach of a cube's side is also compared with
+// the buckets of the neighbouring cubes.  kReach is above the tolerance
+// distance (0.0316) by more than the rounding of a squared distance, so every
+// pair the exact test accepts is offered; unrelated edges sharing a bucket
+// are dropped by that test.
+class CLinkEdgeFiles {
 public:
-  explicit CLinkCornerTable(const std::vector<SDetectPolygon>& polygons) {
-    const size_t count = polygons.size() * 3;
+  explicit CLinkEdgeFiles(const std::vector<SDetectPolygon>& polygons) : m_polygons(polygons) {
+    const size_t edges = polygons.size() * 3;
+    // Cubes of half the mean edge length: most edges then have a bucket of
+    // their own with their twin, and most ends lie in one cube only.
+    double total = 0.0;
+    for (const SDetectPolygon& polygon : polygons)
+      for (int i = 0; i < 3; ++i) {
+        const math3d::S3D& a = polygon.corners[i];
+        const math3d::S3D& b = polygon.corners[(i + 1) % 3];
+        total += std::sqrt(Square(double{b.x} - a.x) + Square(double{b.y} - a.y) + Square(double{b.z} - a.z));
+      }
+    const double mean = edges ? total / static_cast<double>(edges) : 1.0;
+    m_cubeSize = std::isfinite(mean) ? std::clamp(mean * 0.5, kMinCubeSize, 1e30) : 1e30;
     size_t capacity = 16;
-    while (capacity < count * 2)
+    while (capacity < edges)
       capacity *= 2;
     m_mask = capacity - 1;
-    m_slots.assign(capacity, SSlot{});
-    m_next.assign(count, -1);
-    m_polygonOf.resize(count);
-    for (size_t p = 0; p < polygons.size(); ++p)
-      for (int c = 0; c < 3; ++c) {
-        const size_t entry = p * 3 + static_cast<size_t>(c);
-        m_polygonOf[entry] = static_cast<uint32_t>(p);
-        const math3d::S3D& corner = polygons[p].corners[c];
-        SSlot& slot = Find(SKey{CubeOf(corner.x), CubeOf(corner.y), CubeOf(corner.z)});
-        m_next[entry] = slot.head;
-        slot.head = static_cast<int32_t>(entry);
+
+    std::vector<uint32_t> bucketOf(edges);
+    m_offsets.assign(capacity + 1, 0);
+    for (size_t p = 0; p < polygons.size(); ++p) {
+      const uint64_t keys[3] = {PointKey(polygons[p].corners[0]), PointKey(polygons[p].corners[1]),
+                                PointKey(polygons[p].corners[2])};
+      for (size_t i = 0; i < 3; ++i) {
+        const uint32_t bucket = static_cast<uint32_t>(BucketOf(keys[i], keys[(i + 1) % 3]));
+        bucketOf[p * 3 + i] = bucket;
+        ++m_offsets[bucket + 1];
       }
+    }
+    for (size_t i = 1; i <= capacity; ++i)
+      m_offsets[i] += m_offsets[i - 1];
+    // Each bucket's edges in edge order.
+    m_edges.resize(edges);
+    for (size_t e = 0; e < edges; ++e)
+      m_edges[m_offsets[bucketOf[e]]++] = static_cast<uint32_t>(e);
+    for (size_t i = capacity; i > 0; --i)
+      m_offsets[i] = m_offsets[i - 1];
+    m_offsets[0] = 0;
   }
 
-  // Calls f(polygon index) for every corner in the cubes near the point
-  // (a polygon may come several times).
+  // Calls f(first polygon, second polygon) for pairs of polygons with
+  // matching edges (a pair may come more than once, either way round).
+  // Calls f(a, b) with a < b for pairs of polygons with matching edges (a
+  // pair may come more than once), walking the polygons in order.
   template <class F>
-  void ForEachNear(const math3d::S3D& point, F&& f) const {
-    int64_t xs[3], ys[3], zs[3];
-    const int nx = NearCubes(point.x, xs);
-    const int ny = NearCubes(point.y, ys);
-    const int nz = NearCubes(point.z, zs);
-    for (int i = 0; i < nx; ++i)
-      for (int j = 0; j < ny; ++j)
-        for (int k = 0; k < nz; ++k) {
-          const SSlot* slot = Lookup(SKey{xs[i], ys[j], zs[k]});
-          if (!slot)
-            continue;
-          for (int32_t entry = slot->head; entry >= 0; entry = m_next[static_cast<size_t>(entry)])
-            f(m_polygonOf[static_cast<size_t>(entry)]);
-        }
+  void ForEachMatch(F&& f) const {
+    const auto count = static_cast<uint32_t>(m_polygons.size());
+    for (uint32_t a = 0; a < count; ++a) {
+      const SDetectPolygon& polygon = m_polygons[a];
+      uint64_t keys[3][8];
+      int counts[3];
+      for (int c = 0; c < 3; ++c)
+        counts[c] = NearKeys(polygon.corners[c], keys[c]);
+      for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        for (int ka = 0; ka < counts[i]; ++ka)
+          for (int kb = 0; kb < counts[j]; ++kb) {
+            const size_t bucket = BucketOf(keys[i][ka], keys[j][kb]);
+            for (uint32_t k = m_offsets[bucket]; k < m_offsets[bucket + 1]; ++k) {
+              const uint32_t other = m_edges[k];
+              if (other / 3 > a && SDetectPolygon::EdgesMatch(polygon, i, m_polygons[other / 3], static_cast<int>(other % 3)))
+                f(a, other / 3);
+            }
+          }
+      }
+    }
   }
 
 private:
-  static constexpr double kCubeSize = 0.125;
   static constexpr double kReach = 0.032;
+  static constexpr double kMinCubeSize = 0.08;  // above twice the reach: one neighbour per side at most
   static constexpr double kCubeLimit = 1152921504606846976.0;  // 2^60
 
-  struct SKey {
-    int64_t x = 0, y = 0, z = 0;
-    bool operator==(const SKey&) const = default;
-  };
-  struct SSlot {
-    SKey key;
-    int32_t head = -1;
-  };
+  static double Square(double v) { return v * v; }
 
-  static int64_t CubeOf(double v) { return static_cast<int64_t>(std::clamp(std::floor(v / kCubeSize), -kCubeLimit, kCubeLimit)); }
 
-  static int NearCubes(float value, int64_t out[3]) {
+  int64_t CubeOf(double v) const {
+    return static_cast<int64_t>(std::clamp(std::floor(v / m_cubeSize), -kCubeLimit, kCubeLimit));
+  }
+
+  // The cubes along one axis that lie within the reach of v (1 or 2).
+  int NearCubes(float value, int64_t out[2]) const {
     const double v = value;
     const int64_t cube = CubeOf(v);
+    out[0] = cube;
+    const double low = static_cast<double>(cube) * m_cubeSize;
+    if (v - low < kReach) {
+      out[1] = cube - 1;
+      return 2;
+    }
+    if (low + m_cubeSize - v < kReach) {
+      out[1] = cube + 1;
+      return 2;
+    }
+    return 1;
+  }
+
+  static uint64_t MixCube(int64_t x, int64_t y, int64_t z) {
+    uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29)) + static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ (h >> 32)) + static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 31);
+  }
+
+  uint64_t PointKey(const math3d::S3D& p) const { return MixCube(CubeOf(p.x), CubeOf(p.y), CubeOf(p.z)); }
+
+  int NearKeys(const math3d::S3D& p, uint64_t out[8]) const {
+    int64_t xs[2], ys[2], zs[2];
+    const int nx = NearCubes(p.x, xs), ny = NearCubes(p.y, ys), nz = NearCubes(p.z, zs);
     int n = 0;
-    out[n++] = cube;
-    const double low = static_cast<double>(cube) * kCubeSize;
-    if (v - low < kReach)
-      out[n++] = cube - 1;
-    if (low + kCubeSize - v < kReach)
-      out[n++] = cube + 1;
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j)
+        for (int k = 0; k < nz; ++k)
+          out[n++] = MixCube(xs[i], ys[j], zs[k]);
     return n;
   }
 
-  size_t HashOf(const SKey& key) const {
-    uint64_t h = static_cast<uint64_t>(key.x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(key.y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
-    h ^= static_cast<uint64_t>(key.z) * 0x165667B19E3779F9ull + (h >> 32);
-    h ^= h >> 31;
-    return static_cast<size_t>(h) & m_mask;
+  size_t BucketOf(uint64_t a, uint64_t b) const {
+    const uint64_t low = std::min(a, b), high = std::max(a, b);
+    uint64_t h = low * 0xD6E8FEB86659FD93ull + high;
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29)) & m_mask;
   }
 
-  SSlot& Find(const SKey& key) {
-    for (size_t i = HashOf(key);; i = (i + 1) & m_mask) {
-      SSlot& slot = m_slots[i];
-      if (slot.head < 0) {
-        slot.key = key;
-        return slot;
-      }
-      if (slot.key == key)
-        return slot;
-    }
-  }
-
-  const SSlot* Lookup(const SKey& key) const {
-    for (size_t i = HashOf(key);; i = (i + 1) & m_mask) {
-      const SSlot& slot = m_slots[i];
-      if (slot.head < 0)
-        return nullptr;
-      if (slot.key == key)
-        return &slot;
-    }
-  }
-
+  const std::vector<SDetectPolygon>& m_polygons;
+  double m_cubeSize = 1.0;
   size_t m_mask = 0;
-  std::vector<SSlot> m_slots;
-  std::vector<int32_t> m_next;
-  std::vector<uint32_t> m_polygonOf;
+  std::vector<uint32_t> m_offsets;  // bucket i files m_edges[m_offsets[i] .. m_offsets[i + 1])
+  std::vector<uint32_t> m_edges;    // polygon index x 3 + edge number
 };
 
 struct SDetectLinkPair {
@@ -164,30 +195,18 @@ void CDetectPolygonGrid::LinkNeighbours(const std::vector<CPolygonCells::SRange>
   for (SDetectPolygon& polygon : m_polygons)
     polygon.links[0] = polygon.links[1] = polygon.links[2] = nullptr;
 
-  const CLinkCornerTable table(m_polygons);
+  const CLinkEdgeFiles files(m_polygons);
   std::vector<SDetectLinkPair> pairs;
-  std::vector<uint32_t> candidates;
-  for (uint32_t a = 0; a < m_polygons.size(); ++a) {
-    candidates.clear();
-    for (const math3d::S3D& corner : m_polygons[a].corners)
-      table.ForEachNear(corner, [&](uint32_t b) {
-        if (b > a)
-          candidates.push_back(b);
-      });
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  pairs.reserve(m_polygons.size() * 2);
+  files.ForEachMatch([&](uint32_t a, uint32_t b) {
     const CPolygonCells::SRange& ra = ranges[a];
-    for (const uint32_t b : candidates) {
-      const CPolygonCells::SRange& rb = ranges[b];
-      const int32_t cx = std::max(ra.x0, rb.x0);
-      const int32_t cz = std::max(ra.z0, rb.z0);
-      if (cx > std::min(ra.x1, rb.x1) || cz > std::min(ra.z1, rb.z1))
-        continue;
-      if (!SDetectPolygon::ShareAnEdge(m_polygons[a], m_polygons[b]))
-        continue;
-      pairs.push_back({static_cast<uint32_t>(cx + cz * m_cells.cellsX), a, b});
-    }
-  }
+    const CPolygonCells::SRange& rb = ranges[b];
+    const int32_t cx = std::max(ra.x0, rb.x0);
+    const int32_t cz = std::max(ra.z0, rb.z0);
+    if (cx > std::min(ra.x1, rb.x1) || cz > std::min(ra.z1, rb.z1))
+      return;
+    pairs.push_back({static_cast<uint32_t>(cx + cz * m_cells.cellsX), a, b});
+  });
   std::sort(pairs.begin(), pairs.end(), [](const SDetectLinkPair& l, const SDetectLinkPair& r) {
     if (l.cell != r.cell)
       return l.cell < r.cell;
@@ -195,6 +214,9 @@ void CDetectPolygonGrid::LinkNeighbours(const std::vector<CPolygonCells::SRange>
       return l.a < r.a;
     return l.b < r.b;
   });
+  pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                          [](const SDetectLinkPair& l, const SDetectLinkPair& r) { return l.a == r.a && l.b == r.b; }),
+              pairs.end());
   for (const SDetectLinkPair& pair : pairs)
     SDetectPolygon::LinkIfAdjacent(m_polygons[pair.a], m_polygons[pair.b]);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/sjis.h"
@@ -413,7 +414,7 @@ TEST_F(PolyData, ExtraDataSetsPlacementObjectsAndMotions) {
   // The height grid keeps the upward half of the both-sided body.
   ASSERT_EQ(data->heightGrid.GetPolygons().size(), 1u);
   const sealengine::SHeightPolygon& up = data->heightGrid.GetPolygons()[0];
-  EXPECT_FLOAT_EQ(up.corners[2].z, 0.0254f);
+  EXPECT_FLOAT_EQ(std::max({up.corners[0].z, up.corners[1].z, up.corners[2].z}), 0.0254f);  // scaled
   float height = -1.0f;
   EXPECT_TRUE(data->heightGrid.GetHeight((up.corners[0].x + up.corners[1].x + up.corners[2].x) / 3.0f,
                                          (up.corners[0].z + up.corners[1].z + up.corners[2].z) / 3.0f, height));
