@@ -1,6 +1,7 @@
 #include "scene3d/scene/polygoncells.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sealengine {
 
@@ -244,16 +245,44 @@ void CPolygonCells::CollectRange(const SRange& range, std::vector<uint32_t>& ite
 }
 
 void CPolygonCells::CollectSegment(const SRange& range, const math3d::S3D& a, const math3d::S3D& b,
-                                   bool parallelSideCrossed, std::vector<uint32_t>& items) const {
+                                   bool parallelSideCrossed, std::vector<uint32_t>& items, bool sorted) const {
   items.clear();
   if (!HasCells())
     return;
   SRange r = range;
   if (!ClampRange(r))
     return;
+  // Only cells the segment passes can be taken: in each row, test the cells
+  // under the part of the segment within two rows of it, and two more on
+  // each side (a margin far above the rounding of these bounds).
+  const float dx = b.x - a.x;
+  const float dz = b.z - a.z;
+  const bool limitRows = dx != 0.0f && dz != 0.0f && std::isfinite(dx) && std::isfinite(dz);
+  const float rowDepth = (maxZ - minZ) * (1.0f / static_cast<float>(cellsZ));
   std::vector<uint64_t>& bits = GatheredItemBits(m_itemCount);
-  for (int32_t cz = r.z0; cz <= r.z1; ++cz)
-    for (int32_t cx = r.x0; cx <= r.x1; ++cx) {
+  for (int32_t cz = r.z0; cz <= r.z1; ++cz) {
+    int32_t x0 = r.x0;
+    int32_t x1 = r.x1;
+    if (limitRows) {
+      const float z0 = static_cast<float>(cz) * (maxZ - minZ) * (1.0f / static_cast<float>(cellsZ)) + minZ;
+      float t0 = (z0 - 2.0f * rowDepth - a.z) / dz;
+      float t1 = (z0 + 3.0f * rowDepth - a.z) / dz;
+      if (t0 > t1)
+        std::swap(t0, t1);
+      t0 = std::max(t0, 0.0f);
+      t1 = std::min(t1, 1.0f);
+      if (t0 > t1)
+        continue;
+      const float xa = a.x + dx * t0;
+      const float xb = a.x + dx * t1;
+      const float low = RangeQuotientX(std::min(xa, xb));
+      const float high = RangeQuotientX(std::max(xa, xb));
+      if (std::isfinite(low) && std::isfinite(high)) {
+        x0 = std::max(x0, ClampedRangeCell(low, cellsX) - 2);
+        x1 = std::min(x1, ClampedRangeCell(high, cellsX) + 2);
+      }
+    }
+    for (int32_t cx = x0; cx <= x1; ++cx) {
       if (!SegmentTakesCell(cx, cz, a, b, parallelSideCrossed))
         continue;
       for (const uint32_t item : GetCell(cx + cz * cellsX)) {
@@ -265,33 +294,42 @@ void CPolygonCells::CollectSegment(const SRange& range, const math3d::S3D& a, co
         }
       }
     }
+  }
   for (const uint32_t item : items)
     bits[item >> 6] = 0;
-  std::sort(items.begin(), items.end());
+  if (sorted)
+    std::sort(items.begin(), items.end());
 }
 
 // ---- nearest hit ----------------------------------------------------------------------
+
+bool SegmentHitDepth(const SPlanePolygon& polygon, const math3d::S3D& a, const math3d::S3D& d, const math3d::SMatrix& m,
+                     float& depth, math3d::S3D& hit) {
+  const math3d::S3D& n = polygon.normal;
+  const float den = n.x * d.x + n.y * d.y + n.z * d.z;
+  if (den == 0.0f)
+    return false;
+  const float t = (-polygon.planeDistance - (n.x * a.x + n.y * a.y + n.z * a.z)) / den;
+  if (!(t >= 0.0f && t <= 1.0f))
+    return false;
+  hit = {a.x + d.x * t, a.y + d.y * t, a.z + d.z * t};
+  if (!polygon.ContainsPoint(hit))
+    return false;
+  depth = hit.x * m.m[0][2] + hit.y * m.m[1][2] + hit.z * m.m[2][2] + m.m[3][2];
+  const float w = hit.x * m.m[0][3] + hit.y * m.m[1][3] + hit.z * m.m[2][3] + m.m[3][3];
+  if (w != 1.0f && w != 0.0f)
+    depth = depth * (1.0f / w);
+  return true;
+}
 
 bool FindNearestPlaneHit(const std::vector<const SPlanePolygon*>& set, const math3d::S3D& a, const math3d::S3D& b,
                          const math3d::SMatrix& m, math3d::S3D& out) {
   float best = FLT_MAX;
   const math3d::S3D d{b.x - a.x, b.y - a.y, b.z - a.z};
   for (const SPlanePolygon* polygon : set) {
-    const math3d::S3D& n = polygon->normal;
-    const float den = n.x * d.x + n.y * d.y + n.z * d.z;
-    if (den == 0.0f)
-      continue;
-    const float t = (-polygon->planeDistance - (n.x * a.x + n.y * a.y + n.z * a.z)) / den;
-    if (!(t >= 0.0f && t <= 1.0f))
-      continue;
-    const math3d::S3D hit{a.x + d.x * t, a.y + d.y * t, a.z + d.z * t};
-    if (!polygon->ContainsPoint(hit))
-      continue;
-    float depth = hit.x * m.m[0][2] + hit.y * m.m[1][2] + hit.z * m.m[2][2] + m.m[3][2];
-    const float w = hit.x * m.m[0][3] + hit.y * m.m[1][3] + hit.z * m.m[2][3] + m.m[3][3];
-    if (w != 1.0f && w != 0.0f)
-      depth = depth * (1.0f / w);
-    if (depth < best) {
+    float depth = 0.0f;
+    math3d::S3D hit;
+    if (SegmentHitDepth(*polygon, a, d, m, depth, hit) && depth < best) {
       best = depth;
       out = hit;
     }

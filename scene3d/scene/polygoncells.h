@@ -97,9 +97,9 @@ public:
   // The items of every cell of a range, each once, in item order.
   void CollectRange(const SRange& range, std::vector<uint32_t>& items) const;
   // The items of the cells of a (clamped) range that the segment takes,
-  // each once, in item order.
+  // each once, in item order (in no order unless `sorted`).
   void CollectSegment(const SRange& range, const math3d::S3D& a, const math3d::S3D& b, bool parallelSideCrossed,
-                      std::vector<uint32_t>& items) const;
+                      std::vector<uint32_t>& items, bool sorted = true) const;
 
   float minX = 0.0f;
   float maxX = 0.0f;
@@ -140,13 +140,23 @@ bool FindHighestFloor(const CPolygonCells& cells, const std::vector<Polygon>& po
   return true;
 }
 
+// Where the segment a + d meets the polygon's plane inside the polygon (d
+// the segment's direction and length), and the depth of that point under M:
+// its z, or z / w, in M's space.  false when it does not meet it (a segment
+// in the plane never does).
+bool SegmentHitDepth(const SPlanePolygon& polygon, const math3d::S3D& a, const math3d::S3D& d, const math3d::SMatrix& m,
+                     float& depth, math3d::S3D& hit);
+
 // Where the segment a-b first meets one of the polygons, "first" meaning the
-// smallest depth under M (the point's z, or z / w, in M's space); among equal
-// depths the polygon earliest in the set.  `out` is written only by a hit.
+// smallest depth under M; among equal depths the polygon earliest in the
+// set.  `out` is written only by a hit.
 bool FindNearestPlaneHit(const std::vector<const SPlanePolygon*>& set, const math3d::S3D& a, const math3d::S3D& b,
                          const math3d::SMatrix& m, math3d::S3D& out);
 
-// The segment pick over a polygon array and its cells.
+// The segment pick over a polygon array and its cells: FindNearestPlaneHit
+// over the polygons of the cells the segment takes, in polygon order.  The
+// cells' polygons are visited unsorted; keeping the smallest depth, and the
+// lowest index among equal depths, gives the same answer.
 template <class Polygon>
 bool PickNearestPolygon(const CPolygonCells& cells, const std::vector<Polygon>& polygons, const math3d::S3D& a,
                         const math3d::S3D& b, const math3d::SMatrix& m, bool parallelSideCrossed,
@@ -155,12 +165,22 @@ bool PickNearestPolygon(const CPolygonCells& cells, const std::vector<Polygon>& 
   if (!cells.HasCells() || !cells.GetSegmentRange(a, b, range))
     return false;
   std::vector<uint32_t> items;
-  cells.CollectSegment(range, a, b, parallelSideCrossed, items);
-  std::vector<const SPlanePolygon*> set;
-  set.reserve(items.size());
-  for (const uint32_t index : items)
-    set.push_back(&polygons[index]);
-  return FindNearestPlaneHit(set, a, b, m, out);
+  cells.CollectSegment(range, a, b, parallelSideCrossed, items, false);
+  const math3d::S3D d{b.x - a.x, b.y - a.y, b.z - a.z};
+  float best = FLT_MAX;
+  uint32_t bestIndex = UINT32_MAX;
+  for (const uint32_t index : items) {
+    float depth = 0.0f;
+    math3d::S3D hit;
+    if (!SegmentHitDepth(polygons[index], a, d, m, depth, hit))
+      continue;
+    if (depth < best || (depth == best && bestIndex != UINT32_MAX && index < bestIndex)) {
+      best = depth;
+      bestIndex = index;
+      out = hit;
+    }
+  }
+  return bestIndex != UINT32_MAX;
 }
 
 }  // namespace sealengine
