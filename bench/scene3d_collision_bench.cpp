@@ -19,6 +19,7 @@
 #include "scene3d/scene/camera.h"
 #include "scene3d/scene/detectgrid.h"
 #include "tests/support/collisionfloors.h"
+#include "tests/support/collisionroute.h"
 
 namespace {
 
@@ -283,5 +284,63 @@ void BM_CollisionRebuildByPairWalk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CollisionRebuildByPairWalk)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- routes -----------------------------------------------------------------------------
+// A route corner to corner across a floor of 20,000 triangles (100 x 100
+// squares of 1 with a few holes) in full view, against the plain search over
+// two insertion-ordered lists.
+
+namespace {
+
+struct SRouteFloor {
+  std::unique_ptr<sealengine::CDetectPolygonGrid> grid;
+  sealengine::SCameraPose camera{P(50, 40, 50), 0.0f, -90.0f};
+  sealengine::SProjection projection;
+  math3d::S3D start = P(0.6f, 0, 0.3f);
+  math3d::S3D goal = P(99.4f, 0, 99.7f);
+
+  SRouteFloor() {
+    grid = collisionfloors::MakeGrid(collisionfloors::GridFloor(
+        100, 100, 1.0f, [](float x, float z) { return 0.3f * std::sin(x * 0.3f + z * 0.2f); },
+        [](int i, int j) { return (i * 7 + j * 13) % 29 == 0 && i > 1 && j > 1 && i < 98 && j < 98; }));
+    projection.Set(100, 100, 1.0f, 100.0f, -(1.0f / 60.0f));  // orthographic, 120 wide
+  }
+};
+
+SRouteFloor& RouteFloor() {
+  static SRouteFloor* floor = new SRouteFloor;  // lives for the run
+  return *floor;
+}
+
+void BM_CollisionRoute(benchmark::State& state) {
+  SRouteFloor& floor = RouteFloor();
+  for (auto _ : state) {
+    if (!floor.grid->FindRoute(floor.start, floor.goal, floor.camera, floor.projection) || floor.grid->routePoints.empty()) {
+      state.SkipWithError("no route");
+      break;
+    }
+  }
+  state.counters["points"] = static_cast<double>(floor.grid->routePoints.size());
+  state.counters["smoothed"] = static_cast<double>(floor.grid->smoothedRoute.size());
+}
+BENCHMARK(BM_CollisionRoute)->Unit(benchmark::kMillisecond);
+
+void BM_CollisionRouteByLists(benchmark::State& state) {
+  SRouteFloor& floor = RouteFloor();
+  collisionroute::SRoute route;
+  for (auto _ : state)
+    route = collisionroute::ListRoute(*floor.grid, floor.start, floor.goal, floor.camera, floor.projection);
+  // The same route as the grid's search.
+  floor.grid->FindRoute(floor.start, floor.goal, floor.camera, floor.projection);
+  bool same = route.raw.size() == floor.grid->routePoints.size() && route.smoothed.size() == floor.grid->smoothedRoute.size();
+  for (size_t i = 0; same && i < route.raw.size(); ++i)
+    same = route.raw[i].x == floor.grid->routePoints[i].x && route.raw[i].z == floor.grid->routePoints[i].z;
+  if (!same)
+    state.SkipWithError("the routes differ");
+  state.counters["points"] = static_cast<double>(route.raw.size());
+}
+BENCHMARK(BM_CollisionRouteByLists)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,8 +4,8 @@
 // an edge; the height, movement and picking queries work on it.
 //
 // A grid is built once, in its constructor, and then only read, except for
-// the route search's bookkeeping; whoever shares it (the map manager) runs
-// its queries one at a time.
+// the route search's bookkeeping and results; whoever shares it (the map
+// manager) runs its queries one at a time.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@
 #include "scene3d/scene/polygoncells.h"
 
 namespace sealengine {
+
+struct SCameraPose;
+struct SProjection;
 
 using DetectPolygonListPtr = std::shared_ptr<const CDetectPolygonList>;
 
@@ -56,6 +59,20 @@ public:
   // under M winning; out untouched without a hit.
   bool PickSegment(const math3d::S3D& a, const math3d::S3D& b, const math3d::SMatrix& m, math3d::S3D& out) const;
 
+  // Finds a way over visible floor from the polygon under start to the one
+  // under goal (polygons are nodes, links the ways between them; costs are
+  // squared distances of centroids) and fills routePoints (start, the
+  // centroids passed, goal) and smoothedRoute (those points a straight way
+  // cannot skip without passing within 0.5 of a wall).  false, both routes
+  // empty, when start or goal has no floor or the search runs out of
+  // visible polygons; true with both routes empty when every reachable
+  // polygon was taken without reaching the goal.
+  bool FindRoute(const math3d::S3D& start, const math3d::S3D& goal, const SCameraPose& camera,
+                 const SProjection& projection);
+  // Whether the straight way between the points (in x/z) passes within 0.5
+  // of a wall.
+  bool IsShortcutBlocked(const math3d::S3D& from, const math3d::S3D& to) const;
+
   const std::vector<SDetectPolygon>& GetPolygons() const { return m_polygons; }
   const CPolygonCells& GetCells() const { return m_cells; }
 
@@ -67,6 +84,8 @@ private:
                    float r, math3d::S3D& out) const;
   void PushOut(math3d::S3D& p, float r) const;
   std::vector<const SDetectPolygon*> PolygonsOf(const std::vector<uint32_t>& items) const;
+  void BuildRoutePoints(const math3d::S3D& start, const math3d::S3D& goal, const SDetectPolygon* goalPolygon);
+  void SmoothRoute();
 
   std::vector<SDetectPolygon> m_polygons;  // never resized after the build: links point into it
   CPolygonCells m_cells;

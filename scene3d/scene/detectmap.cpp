@@ -83,6 +83,22 @@ bool CDetectMapManager::GetDebugLines(std::vector<SDetectLine>& lines) {
   return !m_grid || m_grid->GetDebugLines(lines);
 }
 
+bool CDetectMapManager::FindRoute(const math3d::S3D& start, const math3d::S3D& goal, const SCameraPose& camera,
+                                  const SProjection& projection) {
+  thread::CCriticalLock lock(m_gridLock);
+  return m_grid && m_grid->FindRoute(start, goal, camera, projection);
+}
+
+std::vector<math3d::S3D> CDetectMapManager::GetRoutePoints() {
+  thread::CCriticalLock lock(m_gridLock);
+  return m_grid ? m_grid->routePoints : std::vector<math3d::S3D>{};
+}
+
+std::vector<math3d::S3D> CDetectMapManager::GetSmoothedRoute() {
+  thread::CCriticalLock lock(m_gridLock);
+  return m_grid ? m_grid->smoothedRoute : std::vector<math3d::S3D>{};
+}
+
 bool CDetectMapManager::HasMap(const IDetectMapSource& instance) {
   thread::CCriticalLock lock(m_mapLock);
   return m_lists.count(&instance) != 0;

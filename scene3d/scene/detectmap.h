@@ -64,6 +64,12 @@ public:
   bool MoveWithCollision(const math3d::S3D& start, const math3d::S3D& target, float r, math3d::S3D& out);
   bool PickSegment(const math3d::S3D& a, const math3d::S3D& b, const math3d::SMatrix& m, math3d::S3D& out);
   bool GetDebugLines(std::vector<SDetectLine>& lines);
+  // The route search (false without a grid) and copies of its two routes
+  // (empty without a grid).
+  bool FindRoute(const math3d::S3D& start, const math3d::S3D& goal, const SCameraPose& camera,
+                 const SProjection& projection);
+  std::vector<math3d::S3D> GetRoutePoints();
+  std::vector<math3d::S3D> GetSmoothedRoute();
 
   // Runs f(grid) under gridLock; f gets null without a grid.
   template <class F>

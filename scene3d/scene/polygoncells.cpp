@@ -244,6 +244,34 @@ void CPolygonCells::CollectRange(const SRange& range, std::vector<uint32_t>& ite
   std::sort(items.begin(), items.end());
 }
 
+bool CPolygonCells::AnyInRange(const SRange& range, const std::function<bool(uint32_t)>& test) const {
+  if (!HasCells())
+    return false;
+  SRange r = range;
+  if (!ClampRange(r))
+    return false;
+  std::vector<uint64_t>& bits = GatheredItemBits(m_itemCount);
+  std::vector<uint32_t> seen;
+  bool found = false;
+  for (int32_t cz = r.z0; cz <= r.z1 && !found; ++cz)
+    for (int32_t cx = r.x0; cx <= r.x1 && !found; ++cx)
+      for (const uint32_t item : GetCell(cx + cz * cellsX)) {
+        uint64_t& word = bits[item >> 6];
+        const uint64_t bit = uint64_t{1} << (item & 63);
+        if (word & bit)
+          continue;
+        word |= bit;
+        seen.push_back(item);
+        if (test(item)) {
+          found = true;
+          break;
+        }
+      }
+  for (const uint32_t item : seen)
+    bits[item >> 6] = 0;
+  return found;
+}
+
 void CPolygonCells::CollectSegment(const SRange& range, const math3d::S3D& a, const math3d::S3D& b,
                                    bool parallelSideCrossed, std::vector<uint32_t>& items, bool sorted) const {
   items.clear();

@@ -18,6 +18,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -96,6 +97,9 @@ public:
 
   // The items of every cell of a range, each once, in item order.
   void CollectRange(const SRange& range, std::vector<uint32_t>& items) const;
+  // Whether the test holds for an item of the cells of a range; each item
+  // is tested once at most, in no particular order, until one passes.
+  bool AnyInRange(const SRange& range, const std::function<bool(uint32_t)>& test) const;
   // The items of the cells of a (clamped) range that the segment takes,
   // each once, in item order (in no order unless `sorted`).
   void CollectSegment(const SRange& range, const math3d::S3D& a, const math3d::S3D& b, bool parallelSideCrossed,
