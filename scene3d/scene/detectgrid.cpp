@@ -17,9 +17,33 @@ namespace {
 // distance (0.0316) by more than the rounding of a squared distance, so every
 // pair the exact test accepts is offered; unrelated edges sharing a bucket
 // are dropped by that test.
+struct SDetectLinkPair {
+  uint32_t cell;
+  uint32_t a;
+  uint32_t b;
+};
+
+// Working arrays of the linking, kept by each thread that builds grids so a
+// rebuild (at every position change of a collision instance) reuses them.
+struct SLinkScratch {
+  std::vector<uint32_t> bucketOf;
+  std::vector<uint32_t> offsets;
+  std::vector<uint32_t> edges;
+  std::vector<SDetectLinkPair> pairs;
+  std::vector<uint64_t> pairKeys;
+  std::vector<CPolygonCells::SExtent> extents;
+  std::vector<CPolygonCells::SRange> ranges;
+};
+
+SLinkScratch& LinkScratch() {
+  thread_local SLinkScratch scratch;
+  return scratch;
+}
+
 class CLinkEdgeFiles {
 public:
-  explicit CLinkEdgeFiles(const std::vector<SDetectPolygon>& polygons) : m_polygons(polygons) {
+  CLinkEdgeFiles(const std::vector<SDetectPolygon>& polygons, SLinkScratch& scratch)
+      : m_polygons(polygons), m_offsets(scratch.offsets), m_edges(scratch.edges) {
     const size_t edges = polygons.size() * 3;
     // Cubes of half the mean edge length: most edges then have a bucket of
     // their own with their twin, and most ends lie in one cube only.
@@ -37,7 +61,8 @@ public:
       capacity *= 2;
     m_mask = capacity - 1;
 
-    std::vector<uint32_t> bucketOf(edges);
+    std::vector<uint32_t>& bucketOf = scratch.bucketOf;
+    bucketOf.resize(edges);
     m_offsets.assign(capacity + 1, 0);
     for (size_t p = 0; p < polygons.size(); ++p) {
       const uint64_t keys[3] = {PointKey(polygons[p].corners[0]), PointKey(polygons[p].corners[1]),
@@ -147,14 +172,8 @@ private:
   const std::vector<SDetectPolygon>& m_polygons;
   double m_cubeSize = 1.0;
   size_t m_mask = 0;
-  std::vector<uint32_t> m_offsets;  // bucket i files m_edges[m_offsets[i] .. m_offsets[i + 1])
-  std::vector<uint32_t> m_edges;    // polygon index x 3 + edge number
-};
-
-struct SDetectLinkPair {
-  uint32_t cell;
-  uint32_t a;
-  uint32_t b;
+  std::vector<uint32_t>& m_offsets;  // bucket i files m_edges[m_offsets[i] .. m_offsets[i + 1])
+  std::vector<uint32_t>& m_edges;    // polygon index x 3 + edge number
 };
 
 }  // namespace
@@ -195,9 +214,10 @@ void CDetectPolygonGrid::LinkNeighbours(const std::vector<CPolygonCells::SRange>
   for (SDetectPolygon& polygon : m_polygons)
     polygon.links[0] = polygon.links[1] = polygon.links[2] = nullptr;
 
-  const CLinkEdgeFiles files(m_polygons);
-  std::vector<SDetectLinkPair> pairs;
-  pairs.reserve(m_polygons.size() * 2);
+  SLinkScratch& scratch = LinkScratch();
+  const CLinkEdgeFiles files(m_polygons, scratch);
+  std::vector<SDetectLinkPair>& pairs = scratch.pairs;
+  pairs.clear();
   files.ForEachMatch([&](uint32_t a, uint32_t b) {
     const CPolygonCells::SRange& ra = ranges[a];
     const CPolygonCells::SRange& rb = ranges[b];
@@ -207,6 +227,19 @@ void CDetectPolygonGrid::LinkNeighbours(const std::vector<CPolygonCells::SRange>
       return;
     pairs.push_back({static_cast<uint32_t>(cx + cz * m_cells.cellsX), a, b});
   });
+  // In the walk's order: by first shared cell, then a, then b; each pair
+  // once.  Packed into one key when the indices fit in 24 bits.
+  if (m_polygons.size() < (size_t{1} << 24)) {
+    std::vector<uint64_t>& keys = scratch.pairKeys;
+    keys.clear();
+    for (const SDetectLinkPair& pair : pairs)
+      keys.push_back(uint64_t{pair.cell} << 48 | uint64_t{pair.a} << 24 | pair.b);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const uint64_t key : keys)
+      SDetectPolygon::LinkIfAdjacent(m_polygons[(key >> 24) & 0xFFFFFF], m_polygons[key & 0xFFFFFF]);
+    return;
+  }
   std::sort(pairs.begin(), pairs.end(), [](const SDetectLinkPair& l, const SDetectLinkPair& r) {
     if (l.cell != r.cell)
       return l.cell < r.cell;
