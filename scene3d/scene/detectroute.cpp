@@ -168,7 +168,8 @@ bool CDetectPolygonGrid::IsShortcutBlocked(const math3d::S3D& from, const math3d
     return false;
   const math3d::S3D p{from.x, 0.0f, from.z};
   const math3d::S3D q{to.x, 0.0f, to.z};
-  return m_cells.AnyInRange(range, [&](uint32_t index) {
+  // Only polygons with a wall within the clearance of the way can block it.
+  return m_cells.AnyNearSegment(range, from, to, kClearance, [&](uint32_t index) {
     const SDetectPolygon& polygon = m_polygons[index];
     for (int i = 0; i < 3; ++i) {
       if (!polygon.IsWall(i))

@@ -244,7 +244,36 @@ void CPolygonCells::CollectRange(const SRange& range, std::vector<uint32_t>& ite
   std::sort(items.begin(), items.end());
 }
 
-bool CPolygonCells::AnyInRange(const SRange& range, const std::function<bool(uint32_t)>& test) const {
+bool CPolygonCells::LimitRowToSegment(int32_t cz, const math3d::S3D& a, const math3d::S3D& b, float reach,
+                                      int32_t& x0, int32_t& x1) const {
+  const float dx = b.x - a.x;
+  const float dz = b.z - a.z;
+  if (dx == 0.0f || dz == 0.0f || !std::isfinite(dx) || !std::isfinite(dz) || !std::isfinite(reach))
+    return true;
+  const float rowDepth = (maxZ - minZ) * (1.0f / static_cast<float>(cellsZ));
+  const float z0 = static_cast<float>(cz) * (maxZ - minZ) * (1.0f / static_cast<float>(cellsZ)) + minZ;
+  const float margin = reach + 2.0f * rowDepth;
+  float t0 = (z0 - margin - a.z) / dz;
+  float t1 = (z0 + rowDepth + margin - a.z) / dz;
+  if (t0 > t1)
+    std::swap(t0, t1);
+  t0 = std::max(t0, 0.0f);
+  t1 = std::min(t1, 1.0f);
+  if (t0 > t1)
+    return false;
+  const float xa = a.x + dx * t0;
+  const float xb = a.x + dx * t1;
+  const float low = RangeQuotientX(std::min(xa, xb) - reach);
+  const float high = RangeQuotientX(std::max(xa, xb) + reach);
+  if (std::isfinite(low) && std::isfinite(high)) {
+    x0 = std::max(x0, ClampedRangeCell(low, cellsX) - 2);
+    x1 = std::min(x1, ClampedRangeCell(high, cellsX) + 2);
+  }
+  return true;
+}
+
+bool CPolygonCells::AnyNearSegment(const SRange& range, const math3d::S3D& a, const math3d::S3D& b, float reach,
+                                   const std::function<bool(uint32_t)>& test) const {
   if (!HasCells())
     return false;
   SRange r = range;
@@ -253,8 +282,12 @@ bool CPolygonCells::AnyInRange(const SRange& range, const std::function<bool(uin
   std::vector<uint64_t>& bits = GatheredItemBits(m_itemCount);
   std::vector<uint32_t> seen;
   bool found = false;
-  for (int32_t cz = r.z0; cz <= r.z1 && !found; ++cz)
-    for (int32_t cx = r.x0; cx <= r.x1 && !found; ++cx)
+  for (int32_t cz = r.z0; cz <= r.z1 && !found; ++cz) {
+    int32_t x0 = r.x0;
+    int32_t x1 = r.x1;
+    if (!LimitRowToSegment(cz, a, b, reach, x0, x1))
+      continue;
+    for (int32_t cx = x0; cx <= x1 && !found; ++cx)
       for (const uint32_t item : GetCell(cx + cz * cellsX)) {
         uint64_t& word = bits[item >> 6];
         const uint64_t bit = uint64_t{1} << (item & 63);
@@ -267,6 +300,7 @@ bool CPolygonCells::AnyInRange(const SRange& range, const std::function<bool(uin
           break;
         }
       }
+  }
   for (const uint32_t item : seen)
     bits[item >> 6] = 0;
   return found;
@@ -283,33 +317,12 @@ void CPolygonCells::CollectSegment(const SRange& range, const math3d::S3D& a, co
   // Only cells the segment passes can be taken: in each row, test the cells
   // under the part of the segment within two rows of it, and two more on
   // each side (a margin far above the rounding of these bounds).
-  const float dx = b.x - a.x;
-  const float dz = b.z - a.z;
-  const bool limitRows = dx != 0.0f && dz != 0.0f && std::isfinite(dx) && std::isfinite(dz);
-  const float rowDepth = (maxZ - minZ) * (1.0f / static_cast<float>(cellsZ));
   std::vector<uint64_t>& bits = GatheredItemBits(m_itemCount);
   for (int32_t cz = r.z0; cz <= r.z1; ++cz) {
     int32_t x0 = r.x0;
     int32_t x1 = r.x1;
-    if (limitRows) {
-      const float z0 = static_cast<float>(cz) * (maxZ - minZ) * (1.0f / static_cast<float>(cellsZ)) + minZ;
-      float t0 = (z0 - 2.0f * rowDepth - a.z) / dz;
-      float t1 = (z0 + 3.0f * rowDepth - a.z) / dz;
-      if (t0 > t1)
-        std::swap(t0, t1);
-      t0 = std::max(t0, 0.0f);
-      t1 = std::min(t1, 1.0f);
-      if (t0 > t1)
-        continue;
-      const float xa = a.x + dx * t0;
-      const float xb = a.x + dx * t1;
-      const float low = RangeQuotientX(std::min(xa, xb));
-      const float high = RangeQuotientX(std::max(xa, xb));
-      if (std::isfinite(low) && std::isfinite(high)) {
-        x0 = std::max(x0, ClampedRangeCell(low, cellsX) - 2);
-        x1 = std::min(x1, ClampedRangeCell(high, cellsX) + 2);
-      }
-    }
+    if (!LimitRowToSegment(cz, a, b, 0.0f, x0, x1))
+      continue;
     for (int32_t cx = x0; cx <= x1; ++cx) {
       if (!SegmentTakesCell(cx, cz, a, b, parallelSideCrossed))
         continue;

@@ -97,9 +97,13 @@ public:
 
   // The items of every cell of a range, each once, in item order.
   void CollectRange(const SRange& range, std::vector<uint32_t>& items) const;
-  // Whether the test holds for an item of the cells of a range; each item
-  // is tested once at most, in no particular order, until one passes.
-  bool AnyInRange(const SRange& range, const std::function<bool(uint32_t)>& test) const;
+  // Whether the test holds for an item of the cells of a range that lie
+  // within `reach` (and a margin of two cells) of the segment's x/z
+  // projection: enough for a test that only items within `reach` of the
+  // segment can pass.  Each item is tested once at most, in no particular
+  // order, until one passes.
+  bool AnyNearSegment(const SRange& range, const math3d::S3D& a, const math3d::S3D& b, float reach,
+                      const std::function<bool(uint32_t)>& test) const;
   // The items of the cells of a (clamped) range that the segment takes,
   // each once, in item order (in no order unless `sorted`).
   void CollectSegment(const SRange& range, const math3d::S3D& a, const math3d::S3D& b, bool parallelSideCrossed,
@@ -114,6 +118,11 @@ public:
 
 private:
   float RangeQuotientX(float x) const;
+  // Narrows [x0, x1] to the cells of row cz that lie within `reach` and two
+  // cells of the segment's x/z projection; false when none does.  Segments
+  // along an axis, and values that are not finite, keep the whole row.
+  bool LimitRowToSegment(int32_t cz, const math3d::S3D& a, const math3d::S3D& b, float reach, int32_t& x0,
+                         int32_t& x1) const;
   float RangeQuotientZ(float z) const;
   std::vector<uint32_t> m_offsets;  // cell i lists m_items[m_offsets[i] .. m_offsets[i + 1])
   std::vector<uint32_t> m_items;
