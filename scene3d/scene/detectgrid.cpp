@@ -8,23 +8,15 @@ namespace sealengine {
 
 namespace {
 
-// Finds the pairs of polygons that may share an edge within the link
-// tolerance.  Every edge is filed under the pair of
-// cubes its ends lie in (either way round), the files laid out bucket after
-// bucket.  Two edges whose ends lie in the same cubes meet in one bucket;
-// an edge with an end within kReach of a cube's side is also compared with
-// the buckets of the neighbouring cubes.  kReach is above the tolerance
-// distance (0.0316) by more than the rounding of a squared distance, so every
-// pair the exact test accepts is offered; unrelated edges sharing a bucket
-// are dropped by that test.
 struct SDetectLinkPair {
   uint32_t cell;
   uint32_t a;
   uint32_t b;
 };
 
-// Working arrays of the linking, kept by each thread that builds grids so a
-// rebuild (at every position change of a collision instance) reuses them.
+// Working arrays of the build, kept by each thread that builds grids (about
+// 60 bytes a polygon) so a rebuild, at every position change of a collision
+// instance, reuses them.
 struct SLinkScratch {
   std::vector<uint32_t> bucketOf;
   std::vector<uint32_t> offsets;
@@ -40,6 +32,14 @@ SLinkScratch& LinkScratch() {
   return scratch;
 }
 
+// Finds the pairs of polygons that may share an edge within the link
+// tolerance.  Every edge is filed under the pair of cubes its ends lie in
+// (either way round), the files laid out bucket after bucket.  Two edges
+// whose ends lie in the same cubes meet in one bucket; an edge with an end
+// within kReach of a cube's side is also looked up in the buckets of the
+// neighbouring cubes.  kReach is above the tolerance distance (0.0316) by
+// more than the rounding of a squared distance, so every pair the exact test
+// accepts is offered; unrelated edges sharing a bucket fail that test.
 class CLinkEdgeFiles {
 public:
   CLinkEdgeFiles(const std::vector<SDetectPolygon>& polygons, SLinkScratch& scratch)
