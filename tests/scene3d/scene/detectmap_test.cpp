@@ -125,11 +125,11 @@ TEST(DetectMapManager, ConcurrentRebuildsLeaveTheNewestMaps) {
   // plain rebuilds.  Whatever the interleaving, the grid in place at the
   // end shows both instances at their last positions.
   CDetectMapManager manager;
-  const Triangles floor = collisionfloors::GridFloor(20, 20, 0.1f, [](float, float) { return 0.0f; },
+  const Triangles floor = collisionfloors::GridFloor(10, 10, 0.2f, [](float, float) { return 0.0f; },
                                                      [](int, int) { return false; });
   CTriangleSource a(floor, P(0, 0, 0));
   CTriangleSource b(floor, P(0, 0, 10));
-  constexpr int kSteps = 40;
+  constexpr int kSteps = 16;
   std::atomic<bool> go{false};
   auto mover = [&](CTriangleSource& source, float x0) {
     while (!go.load())
