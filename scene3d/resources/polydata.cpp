@@ -220,7 +220,7 @@ void ResetObjectSettings(CPolyDataObject& object, bool materialSprite) {
 bool CPolyData::Build(const uint8_t* data, size_t size, IEXTreeReader* tree, const std::string& path,
                       CGameTextureCache& textures, CResourceManager& manager, ISurfaceFactory* surfaceFactory,
                       IGraph* graph, bool merge) {
-  heightTriangles.clear();
+  heightGrid.Build({});
   tangents.clear();
   bones.clear();
   objects.clear();
@@ -268,7 +268,7 @@ bool CPolyData::Build(const uint8_t* data, size_t size, IEXTreeReader* tree, con
   SortObjects();
   if (merge)
     MergeObjects();
-  return BuildHeightTriangles();
+  return BuildHeightGrid();
 }
 
 bool CPolyData::ReadMaterials(const CPolFile& pol, CGameTextureCache& textures) {
@@ -644,15 +644,14 @@ bool CPolyData::CombineTextures(CResourceManager& manager, ISurfaceFactory* surf
   return true;
 }
 
-bool CPolyData::BuildHeightTriangles() {
-  heightTriangles.clear();
+bool CPolyData::BuildHeightGrid() {
   const bool any = std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->heightCollision; });
   if (!any)
     return true;
   std::vector<SCollisionTriangle> collected;
   if (!CollectTriangles(collected, [](const CPolyDataObject& o) { return o.heightCollision; }))
     return false;
-  heightTriangles = std::move(collected);
+  heightGrid.Build(collected);
   return true;
 }
 

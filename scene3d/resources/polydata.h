@@ -26,6 +26,8 @@
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/polfile.h"
 #include "scene3d/resources/resourcecache.h"
+#include "scene3d/scene/collisiontriangle.h"
+#include "scene3d/scene/heightgrid.h"
 
 class IEXTreeReader;
 class IGraph;
@@ -69,11 +71,6 @@ struct SPolyDataBone {
   int32_t parent = -1;
   math3d::SQuaternion rotation;  // x, y, z, w
   math3d::S3D position;          // scaled
-};
-
-// The points of a triangle's corners 0, 1 and 2.
-struct SCollisionTriangle {
-  math3d::S3D points[3];
 };
 
 class CPolyDataMaterial {
@@ -157,6 +154,14 @@ public:
   // GetObjectTriangles); false at a corner outside the positions.
   bool CollectTriangles(std::vector<SCollisionTriangle>& triangles,
                         const std::function<bool(const CPolyDataObject&)>& accept) const;
+  // Whether any object is a collision object (named "collision").
+  bool HasCollisionObject() const;
+  // The triangles of the collision objects, for the scene's collision map.
+  bool CollectCollisionTriangles(std::vector<SCollisionTriangle>& triangles) const;
+  // Builds the height grid from the height-collision objects' triangles
+  // (nothing without such objects); false when their triangles cannot be
+  // collected.  Part of Build.
+  bool BuildHeightGrid();
   bool GetBoundingBox(math3d::S3D& minimum, math3d::S3D& maximum) const;
   // Every position transformed as a point by the matrix (divided by w unless
   // w is 0 or 1), as x, y, -z (the scene's GetTransformedPositions).
@@ -187,10 +192,9 @@ public:
   std::string sourcePath;
   int32_t triangleCount = 0;
   std::vector<math3d::S3D> tangents;  // one per position, only with a normal texture
-  // The triangles of the height-collision objects.  They are what the
-  // scene's height grid is built from; until that grid exists the model
-  // keeps the triangles themselves (empty without such objects).
-  std::vector<SCollisionTriangle> heightTriangles;
+  // The grid of the height-collision objects' upward-facing triangles, for
+  // height queries and picking on the model (empty without such objects).
+  CHeightDetectGrid heightGrid;
   float boundingRadius = 0.0f;
 
 private:
@@ -208,7 +212,6 @@ private:
                        int32_t reductionLevel);
   void SortObjects();
   void MergeObjects();
-  bool BuildHeightTriangles();
   void ApplyExtraData(IEXTreeReader* tree);
   void CountTriangles();
   // The distinct textures of every material, first use first.

@@ -63,6 +63,14 @@ bool CPolyData::CollectTriangles(std::vector<SCollisionTriangle>& triangles,
   return true;
 }
 
+bool CPolyData::HasCollisionObject() const {
+  return std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->collision; });
+}
+
+bool CPolyData::CollectCollisionTriangles(std::vector<SCollisionTriangle>& triangles) const {
+  return CollectTriangles(triangles, [](const CPolyDataObject& o) { return o.collision; });
+}
+
 bool CPolyData::GetBoundingBox(math3d::S3D& minimum, math3d::S3D& maximum) const {
   if (positions.empty())
     return false;

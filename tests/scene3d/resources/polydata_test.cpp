@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/sjis.h"
@@ -410,8 +411,14 @@ TEST_F(PolyData, ExtraDataSetsPlacementObjectsAndMotions) {
   EXPECT_EQ(armL.scroll[0], 0.0f);  // no array: zeros
   EXPECT_TRUE(body.bothSided);
   EXPECT_EQ(body.triangles.size(), 2u);
-  ASSERT_EQ(data->heightTriangles.size(), 2u);
-  EXPECT_FLOAT_EQ(data->heightTriangles[0].points[0].z, 0.0254f);
+  // The height grid keeps the upward half of the both-sided body.
+  ASSERT_EQ(data->heightGrid.GetPolygons().size(), 1u);
+  const sealengine::SHeightPolygon& up = data->heightGrid.GetPolygons()[0];
+  EXPECT_FLOAT_EQ(std::max({up.corners[0].z, up.corners[1].z, up.corners[2].z}), 0.0254f);  // scaled
+  float height = -1.0f;
+  EXPECT_TRUE(data->heightGrid.GetHeight((up.corners[0].x + up.corners[1].x + up.corners[2].x) / 3.0f,
+                                         (up.corners[0].z + up.corners[1].z + up.corners[2].z) / 3.0f, height));
+  EXPECT_FLOAT_EQ(height, up.corners[0].y);
 
   ASSERT_EQ(data->motions.size(), 2u);
   EXPECT_EQ(data->motions[0].entryName, "idle");
@@ -532,7 +539,7 @@ TEST_F(PolyData, ExportsBoundsAndCollisionTriangles) {
   ASSERT_TRUE(data->CollectTriangles(triangles, [](const auto& o) { return o.collision; }));
   ASSERT_EQ(triangles.size(), 3u);
   EXPECT_NEAR(triangles[2].points[2].x, 1.0f, 1e-5);
-  EXPECT_TRUE(data->heightTriangles.empty());
+  EXPECT_TRUE(data->heightGrid.IsEmpty());
   CPolyData empty("e", nullptr);
   EXPECT_FALSE(empty.GetBoundingBox(low, high));
 }
