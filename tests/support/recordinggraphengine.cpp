@@ -88,7 +88,18 @@ public:
     m_bytes.assign(static_cast<size_t>(vertexCount) * graphengined3d11::VertexSize(codes, codeCount), 0);
     return true;
   }
-  bool CreateStatic(int, const int32_t*, int, const void*) override { return Step("CreateStatic"); }
+  bool CreateStatic(int vertexCount, const int32_t* codes, int codeCount, const void* data) override {
+    std::string list;
+    for (int i = 0; i < codeCount; ++i)
+      list += (i ? "," : "") + std::to_string(codes[i]);
+    if (!Step("CreateStatic", std::to_string(vertexCount) + " " + list))
+      return false;
+    m_vertexCount = vertexCount;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_bytes.assign(bytes, bytes + static_cast<size_t>(vertexCount) * graphengined3d11::VertexSize(codes, codeCount));
+    m_engine.lastVertices = m_bytes;
+    return true;
+  }
   void ReleaseBuffer() override {}
   bool IsCreated() override { return true; }
   void* Lock() override { return Step("Lock") ? m_bytes.data() : nullptr; }
@@ -100,7 +111,9 @@ public:
   int GetVertexCount() override { return m_vertexCount; }
   bool Bind() override { return Step("Bind"); }
   bool DrawTriangles(int, int) override { return Step("DrawTriangles"); }
-  bool DrawIndexedTriangles(int, int, int, int, int) override { return Step("DrawIndexedTriangles"); }
+  bool DrawIndexedTriangles(int, int, int, int firstIndex, int triangleCount) override {
+    return Step("DrawIndexedTriangles", std::to_string(firstIndex) + " " + std::to_string(triangleCount));
+  }
   bool DrawStrip() override { return Step("DrawStrip"); }
   bool DrawLines() override { return Step("DrawLines"); }
   bool DrawIndexedInstanced(int, int, int, int, int, int) override { return Step("DrawIndexedInstanced"); }
@@ -124,7 +137,16 @@ public:
     m_bytes.assign(static_cast<size_t>(indexCount) * (wide ? 4 : 2), 0);
     return true;
   }
-  bool CreateStatic(int, bool, const void*) override { return Step("CreateStatic"); }
+  bool CreateStatic(int indexCount, bool wide, const void* data) override {
+    if (!Step("CreateStatic", std::to_string(indexCount) + (wide ? " 32" : " 16")))
+      return false;
+    m_indexCount = indexCount;
+    m_wide = wide;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_bytes.assign(bytes, bytes + static_cast<size_t>(indexCount) * (wide ? 4u : 2u));
+    m_engine.lastIndices = m_bytes;
+    return true;
+  }
   void ReleaseBuffer() override {}
   bool IsFilled() override { return m_generation == m_engine.deviceGeneration; }
   void* Lock() override { return Step("Lock") ? m_bytes.data() : nullptr; }

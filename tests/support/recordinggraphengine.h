@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,8 +33,10 @@ public:
   bool needsRestore = false;
   int antiAliasLevel = 0;
   uint32_t clearColor = 0xFF000000;   // ARGB, as Clear takes it
-  std::vector<uint8_t> lastVertices;  // what the last vertex buffer Unlock wrote
-  std::vector<uint8_t> lastIndices;   // what the last index buffer Unlock wrote
+  std::vector<uint8_t> lastVertices;  // what the last vertex buffer Unlock or CreateStatic wrote
+  std::vector<uint8_t> lastIndices;   // what the last index buffer Unlock or CreateStatic wrote
+  // Called with SetupDraw's parameters before it is recorded.
+  std::function<void(IRenderParam*, IDrawParam*, IShaderParam*)> onSetupDraw;
   // Raising it is a simulated device re-creation: every buffer then reports
   // that it is not filled until it is unlocked again.
   int deviceGeneration = 0;
@@ -100,7 +103,11 @@ public:
   bool SetZWrite(bool on) override { return Step("SetZWrite", std::to_string(on)); }
   bool SetColorWrite(bool on) override { return Step("SetColorWrite", std::to_string(on)); }
   bool SetCullMode(int mode) override { return Step("SetCullMode", std::to_string(mode)); }
-  bool SetupDraw(IRenderParam*, IDrawParam*, IShaderParam*) override { return Step("SetupDraw"); }
+  bool SetupDraw(IRenderParam* render, IDrawParam* draw, IShaderParam* switches) override {
+    if (onSetupDraw)
+      onSetupDraw(render, draw, switches);
+    return Step("SetupDraw");
+  }
   bool SetupShadeOff(bool, bool, int, bool, int, int) override { return Step("SetupShadeOff"); }
   bool SetupDepthOfField(float, float, float, float, float, float) override { return Step("SetupDepthOfField"); }
   bool SetupSsao(int, int, float, float, float, float, float, float, float, float, float, int, int) override {
