@@ -8,6 +8,7 @@
 #include "interfaces/iindexbuffer.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
+#include "interfaces/itexture.h"
 #include "interfaces/ivertexbuffer.h"
 #include "interfaces/iviewport.h"
 
@@ -72,6 +73,27 @@ public:
   void Set(int left, int top, int width, int height, float, float) override {
     Step("Set", std::to_string(left) + "," + std::to_string(top) + " " + Sizes(width, height));
   }
+};
+
+class CRecordingTexture final : public CRecordingResource<ITexture> {
+public:
+  CRecordingTexture(CRecordingGraphEngine& engine, std::string kind, bool hasAlpha)
+      : CRecordingResource(engine, std::move(kind)), m_hasAlpha(hasAlpha) {}
+  bool CreateFromSurface(ISurface*, bool) override { return Step("CreateFromSurface"); }
+  void ReleaseTexture() override {}
+  bool IsCreated() override { return true; }
+  bool HasColor() override { return true; }
+  bool HasAlpha() override { return m_hasAlpha; }
+  int GetWidth() override { return 1; }
+  int GetHeight() override { return 1; }
+  int GetSourceWidth() override { return 1; }
+  int GetSourceHeight() override { return 1; }
+  bool Bind(int stage, int filter, int, bool clamp) override {
+    return Step("Bind", std::to_string(stage) + " " + std::to_string(filter) + " " + std::to_string(clamp));
+  }
+
+private:
+  bool m_hasAlpha;
 };
 
 class CRecordingVertexBuffer final : public CRecordingResource<IVertexBuffer> {
@@ -210,6 +232,10 @@ IIndexBuffer* CRecordingGraphEngine::CreateIndexBuffer() {
   if (!Step("CreateIndexBuffer"))
     return nullptr;
   return new CRecordingIndexBuffer(*this, "IndexBuffer");
+}
+
+ITexture* CRecordingGraphEngine::NewTexture(const std::string& name, bool hasAlpha) {
+  return new CRecordingTexture(*this, name, hasAlpha);
 }
 
 IVertexBuffer* CRecordingGraphEngine::CreateVertexBuffer() {

@@ -40,7 +40,15 @@ public:
   // Raising it is a simulated device re-creation: every buffer then reports
   // that it is not filled until it is unlocked again.
   int deviceGeneration = 0;
+  // Capability answers.
+  bool higherProfile = true;  // QueryCapability2: render level 3
+  bool anisotropy = true;
+  int maxAnisotropy = 16;
   const graphengined3d11::SGraphEngineCreate& Created() const { return m_create; }
+  // A texture outside the engine's own factory (CreateTexture answers null)
+  // that records as "<name>.Bind <stage> <filter> <clamp>"; one reference for
+  // the caller.
+  ITexture* NewTexture(const std::string& name, bool hasAlpha);
   // Records the call; false when its name is in `failing`.
   bool Step(const std::string& name, const std::string& arguments = "");
 
@@ -82,9 +90,9 @@ public:
   int GetAntiAliasLevel() override { return antiAliasLevel; }
   bool IsAntiAliasLevelSupported(int) override { return true; }
   bool QueryCapability1() override { return true; }
-  bool QueryCapability2() override { return true; }
-  bool IsAnisotropicFilterSupported() override { return true; }
-  int GetMaxAnisotropy() override { return 16; }
+  bool QueryCapability2() override { return higherProfile; }
+  bool IsAnisotropicFilterSupported() override { return anisotropy; }
+  int GetMaxAnisotropy() override { return maxAnisotropy; }
   bool QueryCapability3() override { return true; }
   bool QueryCapability4() override { return true; }
   bool QueryCapability5() override { return true; }
@@ -98,7 +106,9 @@ public:
   bool SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend, bool flagD, bool backBufferSize,
                                   uint32_t color) override;
   bool SetBlendMode(int mode) override { return Step("SetBlendMode", std::to_string(mode)); }
-  bool SetAlphaTest(bool, uint32_t) override { return Step("SetAlphaTest"); }
+  bool SetAlphaTest(bool on, uint32_t reference) override {
+    return Step("SetAlphaTest", std::to_string(on) + " " + std::to_string(reference));
+  }
   bool SetZTest(bool on) override { return Step("SetZTest", std::to_string(on)); }
   bool SetZWrite(bool on) override { return Step("SetZWrite", std::to_string(on)); }
   bool SetColorWrite(bool on) override { return Step("SetColorWrite", std::to_string(on)); }
