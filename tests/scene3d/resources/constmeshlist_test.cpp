@@ -12,6 +12,7 @@
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/render/shadowmap.h"
 #include "scene3d/resources/resourcemanager.h"
+#include "scene3d/scene/errorqueue.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
 
@@ -32,7 +33,7 @@ public:
   explicit CModel(const std::string& name = "model") : m_data(new CPolyData(name, nullptr), common::AdoptRef) {
     AddMaterial(0);
   }
-  CPolyData& Data() { return *m_data; }
+  CPolyData& Data() { return *m_data.Get(); }
 
   void AddMaterial(int32_t number) {
     auto material = std::make_unique<sealengine::CPolyDataMaterial>();
@@ -133,7 +134,7 @@ TEST_F(ConstMeshList, CornersEqualInEveryKeyFieldShareOneVertex) {
     model.Quad(model.Object("quad"), c.sharedColour);
     auto list = Build(model, false);
     EXPECT_EQ(list->GetVertexKeys().size(), c.vertices);
-    ASSERT_TRUE(MakeBuffers(model, *list));
+    ASSERT_TRUE(MakeBuffers(model, *list.Get()));
     EXPECT_EQ(ShortIndices(), c.indices);
     EXPECT_EQ(engine->calls.back(), "IndexBuffer.CreateStatic 6 16");
     EXPECT_EQ(list->GetNodes()[0]->GetPart().GetMinVertex(), 0);
@@ -153,7 +154,7 @@ TEST_F(ConstMeshList, TheThirdTextureSetSeparatesVerticesEvenWhenItIsNotWritten)
   CModel::Triangle(object, a, b, c);
   auto list = Build(model, false);
   EXPECT_EQ(list->GetVertexKeys().size(), 4u);
-  ASSERT_TRUE(MakeBuffers(model, *list));
+  ASSERT_TRUE(MakeBuffers(model, *list.Get()));
   for (const SMeshVertex& v : Vertices()) {
     EXPECT_EQ(v.uv2[0], 0.0f);
     EXPECT_EQ(v.color1, 0xFFFFFFFFu);
@@ -187,7 +188,7 @@ TEST_F(ConstMeshList, AMissingMaterialIsReportedWithTheObjectsNameAndNothingIsCa
   model.Quad(model.Object("fine"));
   model.Quad(model.Object("kabe", 7));
   testsupport::CNoticeCapture capture;
-  sealengine::SetMainThread();
+  sealengine::SetMainThread();  // the message shows at once
   Build(model, false, false);
   EXPECT_EQ(capture.Errors(), std::vector<std::string>{"メッシュ【 kabe 】にマテリアルが存在しません"});
 
@@ -379,7 +380,7 @@ TEST_F(ConstMeshList, ASkinnedDrawSeesTheNodesPaletteAndLeavesTheCallersAlone) {
   model.Normal(0, 0, -1);
   CModel::Triangle(body, CModel::Corner(p0), CModel::Corner(p1), CModel::Corner(p2));
   auto list = Build(model, true);
-  ASSERT_TRUE(MakeBuffers(model, *list));
+  ASSERT_TRUE(MakeBuffers(model, *list.Get()));
   const auto& node = *list->GetNodes()[0];
   sealengine::CRenderContext context;
   context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(engine.Get()));

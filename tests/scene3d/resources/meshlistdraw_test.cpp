@@ -134,12 +134,12 @@ protected:
 
 TEST_F(MeshListDraw, UnlitNodesShowTheirTexelsExactly) {
   auto data = TwoQuads();
-  auto list = MakeList(*data, false);
+  auto list = MakeList(*data.Get(), false);
   const auto checker = Texture(2, 2, {{200, 10, 20, 255}, {30, 150, 40, 255}, {50, 60, 250, 255}, {255, 255, 0, 255}});
   CDrawParam draw;
   draw.texture = checker.Get();
   draw.lighting = 0;
-  auto surface = DrawNodes(*list, draw);
+  auto surface = DrawNodes(*list.Get(), draw);
   graphtest::WriteScreenshot(surface.Get(), "meshlist_unlit");
   // Each quad maps the whole texture: texel (u, v) covers a 16 x 32 block.
   for (int quad = 0; quad < 2; ++quad) {
@@ -153,13 +153,13 @@ TEST_F(MeshListDraw, UnlitNodesShowTheirTexelsExactly) {
 
 TEST_F(MeshListDraw, ALitFaceIsBrighterThanAFaceTurnedAway) {
   auto data = TwoQuads();
-  auto list = MakeList(*data, false);
+  auto list = MakeList(*data.Get(), false);
   const auto grey = Texture(1, 1, {{160, 160, 160, 255}});
   auto light = std::make_shared<sealengine::SLightParam>();  // the light travels along (-1, -1, 1)
   m_context.SetLightParams(light->values, light);
   CDrawParam draw;
   draw.texture = grey.Get();
-  auto surface = DrawNodes(*list, draw);
+  auto surface = DrawNodes(*list.Get(), draw);
   graphtest::WriteScreenshot(surface.Get(), "meshlist_lit");
   const int toward = surface->Pixel(16, 32)[0], away = surface->Pixel(48, 32)[0];
   EXPECT_GT(toward, 170);
@@ -170,7 +170,7 @@ TEST_F(MeshListDraw, ALitFaceIsBrighterThanAFaceTurnedAway) {
 TEST_F(MeshListDraw, ASkinnedNodeFollowsItsBoneMatrices) {
   auto data = TwoQuads();
   data->objects.pop_back();  // the left quad only
-  auto list = MakeList(*data, true);
+  auto list = MakeList(*data.Get(), true);
   sealengine::CMatrixList bones;
   bones.Resize(2);
   *bones.At(1) = testsupport::Translation(0.5f, 0, 0);
@@ -178,7 +178,7 @@ TEST_F(MeshListDraw, ASkinnedNodeFollowsItsBoneMatrices) {
   draw.lighting = 0;
   draw.vertexOperation = 1;
   draw.matrixList = &bones;
-  auto surface = DrawNodes(*list, draw);
+  auto surface = DrawNodes(*list.Get(), draw);
   graphtest::WriteScreenshot(surface.Get(), "meshlist_skinned");
   EXPECT_EQ(draw.matrixIndexList, nullptr);
   Expect(surface.Get(), 4, 32, {255, 255, 255, 255});
@@ -187,7 +187,7 @@ TEST_F(MeshListDraw, ASkinnedNodeFollowsItsBoneMatrices) {
 
   // Without the skinning switch the same node stays where it was built.
   draw.vertexOperation = 0;
-  surface = DrawNodes(*list, draw);
+  surface = DrawNodes(*list.Get(), draw);
   Expect(surface.Get(), 28, 32, {255, 255, 255, 255});
   Expect(surface.Get(), 36, 32, {0, 0, 0, 255});
 }

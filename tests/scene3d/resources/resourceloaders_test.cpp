@@ -156,12 +156,12 @@ TEST_F(ResourceLoaders, MeshListsAreCachedByModelNameButTriangleModelsGetTheirOw
   sealengine::CSurfaceTextureCache surfaces;
   const auto hero = m_manager->GetPolyData("chara\\hero", false, textures);
   ASSERT_TRUE(hero);
-  const auto skinned = m_manager->GetConstMeshList(*hero, true, surfaces);
+  const auto skinned = m_manager->GetConstMeshList(*hero.Get(), true, surfaces);
   ASSERT_TRUE(skinned);
   EXPECT_EQ(skinned->GetKey(), "chara\\hero");
   EXPECT_TRUE(skinned->IsSkinning());
   // The first request's skinning choice holds for the name.
-  const auto again = m_manager->GetConstMeshList(*hero, false, surfaces);
+  const auto again = m_manager->GetConstMeshList(*hero.Get(), false, surfaces);
   EXPECT_EQ(again.Get(), skinned.Get());
   EXPECT_TRUE(again->IsSkinning());
   EXPECT_EQ(m_manager->GetConstMeshListCache().GetEntryCount(), 1u);
@@ -170,8 +170,8 @@ TEST_F(ResourceLoaders, MeshListsAreCachedByModelNameButTriangleModelsGetTheirOw
   const std::vector<math3d::SColorF> colours(3, math3d::SColorF{1, 1, 1, 1});
   const auto triangles = m_manager->CreatePolyDataFromTriangles(positions, colours, false, textures);
   ASSERT_TRUE(triangles);
-  const auto first = m_manager->GetConstMeshList(*triangles, false, surfaces);
-  const auto second = m_manager->GetConstMeshList(*triangles, false, surfaces);
+  const auto first = m_manager->GetConstMeshList(*triangles.Get(), false, surfaces);
+  const auto second = m_manager->GetConstMeshList(*triangles.Get(), false, surfaces);
   ASSERT_TRUE(first && second);
   EXPECT_NE(first.Get(), second.Get());
   EXPECT_EQ(first->GetNodes().size(), 1u);
