@@ -68,6 +68,7 @@ TEST_F(ShaderBinder, ADrawIsSetUpThenItsTexturesGoToStagesZeroToFourInOrder) {
   };
   ASSERT_TRUE(binder.Bind(draw, render, {2, 0}));
   EXPECT_NE(seen, nullptr);
+  engine->onSetupDraw = nullptr;
   EXPECT_EQ(engine->calls, (Calls{"SetupDraw", "base.Bind 0 1 1", "light.Bind 1 1 0", "normal.Bind 2 1 0",
                                   "layer.Bind 3 1 0", "layer2.Bind 4 1 1"}));
 

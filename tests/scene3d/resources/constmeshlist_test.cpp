@@ -225,8 +225,9 @@ TEST_F(ConstMeshList, VertexBytesFieldByField) {
   ASSERT_EQ(list->GetNodes().size(), 2u);
   EXPECT_NE(list->GetNodes()[1]->GetMaterial(), nullptr);
   ASSERT_TRUE(list->CreateVertexBuffer(model.Data(), true, false, engine.Get()));
-  EXPECT_EQ(engine->calls.back(), "VertexBuffer.CreateStatic 6 1,2,3,4,5,6,7,8,9,10");
-  ASSERT_EQ(engine->lastVertices.size(), 6u * 88u);
+  // The second object's corners repeat the first's but for the changed one.
+  EXPECT_EQ(engine->calls.back(), "VertexBuffer.CreateStatic 4 1,2,3,4,5,6,7,8,9,10");
+  ASSERT_EQ(engine->lastVertices.size(), 4u * 88u);
   const SMeshVertex v = Vertices()[0];
   const float position[3] = {1, 2, 3}, normal[3] = {0.5f, 0.25f, 0.125f}, tangent[3] = {11, 12, 13};
   for (int i = 0; i < 3; ++i) {
