@@ -97,8 +97,7 @@ void BM_Reference_ShelfPacker(benchmark::State& state) {
     }
     pages = page + 1;
     for (size_t p = 0; p < pages; ++p) {
-      const auto made =
-          common::AdoptInterface(world.factory->CreateSurface(kAtlasBenchPage, kAtlasBenchPage, 32));
+      const auto made = common::AdoptInterface(world.factory->CreateSurface(kAtlasBenchPage, kAtlasBenchPage, 32));
       world.graph->FillPixels(made.Get(), 0, 0, kAtlasBenchPage, kAtlasBenchPage, 0, 0, 0, 0);
       for (size_t i = 0; i < placements.size(); ++i)
         if (placements[i].page == p) {

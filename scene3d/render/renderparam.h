@@ -26,7 +26,9 @@ class CRenderShadowParam : public IRenderShadowParam {
 public:
   CRenderShadowParam() { math3d::SetIdentity(shadowMatrix); }
   CRenderShadowParam(float bias, const math3d::SMatrix& matrix, const math3d::S3D& direction, float split)
-      : shadowMatrix(matrix), shadowBias(bias), lightDirection{direction.x, direction.y, direction.z},
+      : shadowMatrix(matrix),
+        shadowBias(bias),
+        lightDirection{direction.x, direction.y, direction.z},
         shadowSplit(split) {}
   CRenderShadowParam(const CRenderShadowParam&) = default;
   CRenderShadowParam& operator=(const CRenderShadowParam&) = default;

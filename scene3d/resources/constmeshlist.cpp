@@ -14,10 +14,15 @@
 
 namespace sealengine {
 
-CMeshListNode::CMeshListNode(const CPolyDataObject* object, const CMeshBuffers* buffers, CMeshPart part,
-                             bool skinned, CMeshNode* material, CMeshNode* secondMaterial)
-    : m_object(object), m_buffers(buffers), m_name(object != nullptr ? object->name : std::string()),
-      m_part(std::move(part)), m_skinned(skinned), m_material(material), m_secondMaterial(secondMaterial) {}
+CMeshListNode::CMeshListNode(const CPolyDataObject* object, const CMeshBuffers* buffers, CMeshPart part, bool skinned,
+                             CMeshNode* material, CMeshNode* secondMaterial)
+    : m_object(object),
+      m_buffers(buffers),
+      m_name(object != nullptr ? object->name : std::string()),
+      m_part(std::move(part)),
+      m_skinned(skinned),
+      m_material(material),
+      m_secondMaterial(secondMaterial) {}
 
 bool CMeshListNode::Draw(const CDrawParam& draw, CRenderContext& context) const {
   if (!m_buffers->Bind())
@@ -80,8 +85,7 @@ bool CConstMeshList::Build(const CPolyData& polyData, bool skinning, CSurfaceTex
   return true;
 }
 
-std::vector<SMeshVertex> CConstMeshList::MakeVertices(const CPolyData& polyData, bool tangents,
-                                                      bool skinning) const {
+std::vector<SMeshVertex> CConstMeshList::MakeVertices(const CPolyData& polyData, bool tangents, bool skinning) const {
   bool secondUV = false, twoLayer = false;
   for (const auto& object : polyData.objects)
     if (object) {
@@ -144,8 +148,7 @@ std::vector<SMeshVertex> CConstMeshList::MakeVertices(const CPolyData& polyData,
   return vertices;
 }
 
-bool CConstMeshList::CreateVertexBuffer(const CPolyData& polyData, bool tangents, bool skinning,
-                                        IGraphEngine* engine) {
+bool CConstMeshList::CreateVertexBuffer(const CPolyData& polyData, bool tangents, bool skinning, IGraphEngine* engine) {
   if (m_vertexKeys.empty())
     return true;
   const std::vector<SMeshVertex> vertices = MakeVertices(polyData, tangents, skinning);

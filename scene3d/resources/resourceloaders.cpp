@@ -45,7 +45,7 @@ common::CInterfacePtr<CPolyData> CResourceManager::GetPolyData(const std::string
 }
 
 common::CInterfacePtr<CConstMeshList> CResourceManager::GetConstMeshList(const CPolyData& polyData, bool skinning,
-                                                                        CSurfaceTextureCache& textures) {
+                                                                         CSurfaceTextureCache& textures) {
   const std::string& name = polyData.GetKey();
   auto load = [&](CResourceCacheBase* cache) -> common::CInterfacePtr<CConstMeshList> {
     common::CInterfacePtr<CConstMeshList> list(new CConstMeshList(name, cache), common::AdoptRef);

@@ -126,8 +126,7 @@ bool CMeshPart::DrawShadowCasterInstanced(CShadowMap& shadowMap, IMatrixList* bo
                                           uint8_t vertexOperation, CDrawParam draw) const {
   math3d::SMatrix identity;
   math3d::SetIdentity(identity);
-  if (!shadowMap.BindCasterShader(identity, vertexOperation, true, bones, &m_palette, draw) ||
-      vertexBuffer == nullptr)
+  if (!shadowMap.BindCasterShader(identity, vertexOperation, true, bones, &m_palette, draw) || vertexBuffer == nullptr)
     return false;
   return vertexBuffer->DrawIndexedInstanced(0, m_minVertex, m_vertexCount, m_startIndex, GetTriangleCount(),
                                             draw.GetInstanceCount()) &&

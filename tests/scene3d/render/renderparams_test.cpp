@@ -20,7 +20,7 @@ using sealengine::CRenderParam;
 using sealengine::CShaderParam;
 using sealengine::SShaderSettings;
 
-bool IsIdentity(const math3d::SMatrix& m) {
+bool IsIdentityMatrix(const math3d::SMatrix& m) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
@@ -28,7 +28,7 @@ bool IsIdentity(const math3d::SMatrix& m) {
   return true;
 }
 
-math3d::SMatrix Filled(float base) {
+math3d::SMatrix FilledMatrix(float base) {
   math3d::SMatrix m;
   for (int i = 0; i < 16; ++i)
     m.m[i / 4][i % 4] = base + static_cast<float>(i);
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(RenderParams, ADefaultDrawIsAPlainLitWhiteDraw) {
   const CDrawParam draw;
-  EXPECT_TRUE(IsIdentity(*draw.GetWorldMatrix()));
+  EXPECT_TRUE(IsIdentityMatrix(*draw.GetWorldMatrix()));
   EXPECT_EQ(draw.GetMatrixList(), nullptr);
   EXPECT_EQ(draw.GetMatrixIndexList(), nullptr);
   EXPECT_EQ(draw.GetVertexOperation(), 0);
@@ -86,8 +86,8 @@ TEST_F(RenderParams, HasTextureFollowsTheBaseTextureAndGreyScaleNeedsAPositiveAm
   const struct {
     float amount;
     bool grey;
-  } cases[] = {{0.0f, false}, {-0.5f, false}, {std::numeric_limits<float>::quiet_NaN(), false}, {1e-6f, true},
-               {1.0f, true}};
+  } cases[] = {
+      {0.0f, false}, {-0.5f, false}, {std::numeric_limits<float>::quiet_NaN(), false}, {1e-6f, true}, {1.0f, true}};
   for (const auto& c : cases) {
     draw.grayscale = c.amount;
     EXPECT_EQ(draw.IsGrayscale(), c.grey) << c.amount;
@@ -96,7 +96,7 @@ TEST_F(RenderParams, HasTextureFollowsTheBaseTextureAndGreyScaleNeedsAPositiveAm
 
 TEST_F(RenderParams, ACopyOwnsItsInstanceMatrices) {
   auto source = std::make_unique<CDrawParam>();
-  source->instanceMatrices = {Filled(0), Filled(100), Filled(200)};
+  source->instanceMatrices = {FilledMatrix(0), FilledMatrix(100), FilledMatrix(200)};
   source->texture = m_opaque.Get();
   {
     const CDrawParam copy(*source);
@@ -128,10 +128,10 @@ TEST_F(RenderParams, ANewRenderParameterHoldsTheFrameDefaults) {
   EXPECT_FALSE(render.IsShadowMap());
   EXPECT_EQ(render.GetDebugMode(), 0);
   EXPECT_EQ(render.GetZMapTexture(), nullptr);
-  EXPECT_TRUE(IsIdentity(*render.GetViewMatrix()));
-  EXPECT_TRUE(IsIdentity(*render.GetProjectionMatrix()));
+  EXPECT_TRUE(IsIdentityMatrix(*render.GetViewMatrix()));
+  EXPECT_TRUE(IsIdentityMatrix(*render.GetProjectionMatrix()));
   ASSERT_NE(render.GetShadowParam(), nullptr);
-  EXPECT_TRUE(IsIdentity(*render.GetShadowParam()->GetShadowMatrix()));
+  EXPECT_TRUE(IsIdentityMatrix(*render.GetShadowParam()->GetShadowMatrix()));
   EXPECT_EQ(render.GetShadowParam()->GetLightDirectionY(), 0.0f);
   EXPECT_EQ(render.GetLightParam(0), 0.0f);
 }
@@ -178,9 +178,10 @@ struct SSwitches {
 };
 
 SSwitches SwitchesOf(const CShaderParam& s) {
-  return {s.GetShaderLevel(), s.GetBumpMode(),     s.GetTextureLapping(), s.GetDebug(),     s.GetLighting(),
-          s.GetTexture(),     s.GetLightMap(),     s.GetFog(),            s.GetSpecularMode(), s.GetSoftFogEdge(),
-          s.GetVertexOperation(), s.GetEnvMapping(), s.GetEdge(),         s.GetSkyDome()};
+  return {s.GetShaderLevel(),  s.GetBumpMode(),    s.GetTextureLapping(),  s.GetDebug(),
+          s.GetLighting(),     s.GetTexture(),     s.GetLightMap(),        s.GetFog(),
+          s.GetSpecularMode(), s.GetSoftFogEdge(), s.GetVertexOperation(), s.GetEnvMapping(),
+          s.GetEdge(),         s.GetSkyDome()};
 }
 
 TEST_F(RenderParams, ShaderSwitchesFollowTheDrawTheFrameAndTheConsistencyRules) {
@@ -212,52 +213,61 @@ TEST_F(RenderParams, ShaderSwitchesFollowTheDrawTheFrameAndTheConsistencyRules) 
     SSwitches want;  // profile, bump, lapping, debug, then the flags
   } cases[] = {
       {"edge pass draw: no lighting or texture, so neither their followers",
-       [](CDrawParam&, CRenderParam&, SShaderSettings&, bool&) {}, true,
+       [](CDrawParam&, CRenderParam&, SShaderSettings&, bool&) {},
+       true,
        {20, 0, 0, 0, false, false, false, false, false, false, true, false, true, false}},
       {"all on outside the edge pass",
-       [](CDrawParam&, CRenderParam& r, SShaderSettings&, bool&) { r.edgePass = 0; }, true,
+       [](CDrawParam&, CRenderParam& r, SShaderSettings&, bool&) { r.edgePass = 0; },
+       true,
        {30, 3, 0, 0, true, true, true, true, true, false, true, true, false, false}},
       {"render level 1 draws nothing",
        [](CDrawParam&, CRenderParam& r, SShaderSettings& s, bool&) {
          r.edgePass = 0;
          s.renderLevel = 1;
        },
-       false, {}},
+       false,
+       {}},
       {"bump 3 with a normal map without alpha becomes 1",
        [](CDrawParam& d, CRenderParam& r, SShaderSettings&, bool&) {
          r.edgePass = 0;
          d.normalTexture = nullptr;
        },
-       true, {30, 1, 0, 0, true, true, true, true, true, false, true, true, false, false}},
+       true,
+       {30, 1, 0, 0, true, true, true, true, true, false, true, true, false, false}},
       {"without the higher profile: profile 20 drops bump and specular",
        [](CDrawParam& d, CRenderParam& r, SShaderSettings&, bool& higher) {
          r.edgePass = 0;
          d.normalTexture = nullptr;
          higher = false;
        },
-       true, {20, 0, 0, 0, true, true, true, true, false, false, true, true, false, false}},
+       true,
+       {20, 0, 0, 0, true, true, true, true, false, false, true, true, false, false}},
       {"sky dome clears lighting, texture, skinning, environment and edge",
-       [](CDrawParam& d, CRenderParam&, SShaderSettings&, bool&) { d.skyDome = 1; }, true,
+       [](CDrawParam& d, CRenderParam&, SShaderSettings&, bool&) { d.skyDome = 1; },
+       true,
        {20, 0, 0, 0, false, false, false, false, false, false, false, false, false, true}},
       {"debug 2 drops the texture and so the light map",
        [](CDrawParam&, CRenderParam& r, SShaderSettings&, bool&) {
          r.edgePass = 0;
          r.debugMode = 2;
        },
-       true, {20, 0, 0, 2, true, false, false, false, false, false, true, false, false, false}},
+       true,
+       {20, 0, 0, 2, true, false, false, false, false, false, true, false, false, false}},
       {"debug 3 keeps texture and bump",
        [](CDrawParam&, CRenderParam& r, SShaderSettings&, bool&) {
          r.edgePass = 0;
          r.debugMode = 3;
        },
-       true, {30, 3, 0, 3, true, true, false, false, false, false, true, false, false, false}},
+       true,
+       {30, 3, 0, 3, true, true, false, false, false, false, true, false, false, false}},
       {"the Z pass clears lighting, texture and debug",
        [](CDrawParam& d, CRenderParam& r, SShaderSettings&, bool&) {
          r.edgePass = 0;
          r.debugMode = 3;
          d.zPass = 1;
        },
-       true, {20, 0, 0, 0, false, false, false, false, false, false, true, false, false, false}},
+       true,
+       {20, 0, 0, 0, false, false, false, false, false, false, true, false, false, false}},
       {"soft fog edge needs a range and clears the bump mode",
        [](CDrawParam& d, CRenderParam& r, SShaderSettings&, bool&) {
          r.edgePass = 0;
@@ -265,19 +275,22 @@ TEST_F(RenderParams, ShaderSwitchesFollowTheDrawTheFrameAndTheConsistencyRules) 
          r.softFogEdgeRange = 2.0f;
          d.softFogEdge = 1;
        },
-       true, {30, 0, 0, 0, true, true, true, true, true, true, true, true, false, false}},
+       true,
+       {30, 0, 0, 0, true, true, true, true, true, true, true, true, false, false}},
       {"the third layer alone",
        [](CDrawParam& d, CRenderParam& r, SShaderSettings&, bool&) {
          r.edgePass = 0;
          d.layerTexture2 = d.texture;
        },
-       true, {30, 3, 3, 0, true, true, true, true, true, false, true, true, false, false}},
+       true,
+       {30, 3, 3, 0, true, true, true, true, true, false, true, true, false, false}},
       {"both layers",
        [](CDrawParam& d, CRenderParam& r, SShaderSettings&, bool&) {
          r.edgePass = 0;
          d.layerTexture = d.layerTexture2 = d.texture;
        },
-       true, {30, 3, 2, 0, true, true, true, true, true, false, true, true, false, false}},
+       true,
+       {30, 3, 2, 0, true, true, true, true, true, false, true, true, false, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

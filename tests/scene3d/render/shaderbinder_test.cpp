@@ -17,7 +17,7 @@ namespace {
 using sealengine::CDrawParam;
 using sealengine::CRenderContext;
 using sealengine::CShaderBinder;
-using Calls = std::vector<std::string>;
+using BinderCalls = std::vector<std::string>;
 
 class ShaderBinder : public ::testing::Test {
 protected:
@@ -34,10 +34,10 @@ protected:
 TEST_F(ShaderBinder, MakingAndReleasingEndTheEnginesShaderUse) {
   auto binder = std::make_unique<CShaderBinder>(engine.Get());
   EXPECT_TRUE(binder->HasHigherProfile());
-  EXPECT_EQ(engine->calls, Calls{"EndShaderUse"});
+  EXPECT_EQ(engine->calls, BinderCalls{"EndShaderUse"});
   binder->Release();
   binder->Release();
-  EXPECT_EQ(engine->calls, (Calls{"EndShaderUse", "EndShaderUse"}));
+  EXPECT_EQ(engine->calls, (BinderCalls{"EndShaderUse", "EndShaderUse"}));
   binder.reset();
   EXPECT_EQ(engine->calls.size(), 2u);
 
@@ -48,8 +48,8 @@ TEST_F(ShaderBinder, MakingAndReleasingEndTheEnginesShaderUse) {
 TEST_F(ShaderBinder, ADrawIsSetUpThenItsTexturesGoToStagesZeroToFourInOrder) {
   CShaderBinder binder(engine.Get());
   engine->calls.clear();
-  const auto base = Texture("base"), light = Texture("light"), normal = Texture("normal"),
-             layer = Texture("layer"), layer2 = Texture("layer2"), spare = Texture("spare");
+  const auto base = Texture("base"), light = Texture("light"), normal = Texture("normal"), layer = Texture("layer"),
+             layer2 = Texture("layer2"), spare = Texture("spare");
   CDrawParam draw;
   draw.layerTexture2 = layer2.Get();
   draw.layerTexture = layer.Get();
@@ -69,15 +69,15 @@ TEST_F(ShaderBinder, ADrawIsSetUpThenItsTexturesGoToStagesZeroToFourInOrder) {
   ASSERT_TRUE(binder.Bind(draw, render, {2, 0}));
   EXPECT_NE(seen, nullptr);
   engine->onSetupDraw = nullptr;
-  EXPECT_EQ(engine->calls, (Calls{"SetupDraw", "base.Bind 0 1 1", "light.Bind 1 1 0", "normal.Bind 2 1 0",
-                                  "layer.Bind 3 1 0", "layer2.Bind 4 1 1"}));
+  EXPECT_EQ(engine->calls, (BinderCalls{"SetupDraw", "base.Bind 0 1 1", "light.Bind 1 1 0", "normal.Bind 2 1 0",
+                                        "layer.Bind 3 1 0", "layer2.Bind 4 1 1"}));
 
   // Missing textures leave their stages alone.
   engine->calls.clear();
   CDrawParam plain;
   plain.normalTexture = normal.Get();
   ASSERT_TRUE(binder.Bind(plain, render, {3, 0}));
-  EXPECT_EQ(engine->calls, (Calls{"SetupDraw", "normal.Bind 2 1 0"}));
+  EXPECT_EQ(engine->calls, (BinderCalls{"SetupDraw", "normal.Bind 2 1 0"}));
 }
 
 TEST_F(ShaderBinder, EachStepThatFailsFailsTheBindAndStopsThere) {
@@ -93,12 +93,12 @@ TEST_F(ShaderBinder, EachStepThatFailsFailsTheBindAndStopsThere) {
 
   engine->failing = {"SetupDraw"};
   EXPECT_FALSE(binder.Bind(draw, render, {2, 0}));
-  EXPECT_EQ(engine->calls, Calls{"SetupDraw"});
+  EXPECT_EQ(engine->calls, BinderCalls{"SetupDraw"});
 
   engine->calls.clear();
   engine->failing = {"base.Bind"};
   EXPECT_FALSE(binder.Bind(draw, render, {2, 0}));
-  EXPECT_EQ(engine->calls, (Calls{"SetupDraw", "base.Bind 0 1 0"}));
+  EXPECT_EQ(engine->calls, (BinderCalls{"SetupDraw", "base.Bind 0 1 0"}));
 }
 
 TEST_F(ShaderBinder, ASoftFogEdgeDrawNeedsTheZMapOnStageSix) {
@@ -114,12 +114,12 @@ TEST_F(ShaderBinder, ASoftFogEdgeDrawNeedsTheZMapOnStageSix) {
 
   engine->calls.clear();
   EXPECT_FALSE(binder.Bind(draw, render, {3, 0}));  // no Z map
-  EXPECT_EQ(engine->calls, (Calls{"SetupDraw", "base.Bind 0 0 0"}));
+  EXPECT_EQ(engine->calls, (BinderCalls{"SetupDraw", "base.Bind 0 0 0"}));
 
   render.zMapTexture = zmap.Get();
   engine->calls.clear();
   EXPECT_TRUE(binder.Bind(draw, render, {3, 0}));
-  EXPECT_EQ(engine->calls, (Calls{"SetupDraw", "base.Bind 0 0 0", "zmap.Bind 6 0 1"}));
+  EXPECT_EQ(engine->calls, (BinderCalls{"SetupDraw", "base.Bind 0 0 0", "zmap.Bind 6 0 1"}));
 
   // Without the higher profile the switch is off and the Z map is not needed.
   engine->higherProfile = false;
@@ -136,9 +136,9 @@ TEST_F(ShaderBinder, FilterLevelsComeDownToWhatTheAnisotropyAllows) {
     int maximum;
     int used;
   } cases[] = {
-      {4, true, 16, 4}, {4, true, 8, 3},  {4, true, 4, 2},  {4, false, 16, 1}, {3, true, 8, 3},  {3, true, 7, 2},
-      {3, true, 3, 1},  {2, true, 4, 2},  {2, true, 2, 1},  {2, false, 16, 1}, {1, false, 0, 1}, {0, true, 16, 0},
-      {7, true, 16, 7},
+      {4, true, 16, 4}, {4, true, 8, 3},  {4, true, 4, 2},  {4, false, 16, 1}, {3, true, 8, 3},
+      {3, true, 7, 2},  {3, true, 3, 1},  {2, true, 4, 2},  {2, true, 2, 1},   {2, false, 16, 1},
+      {1, false, 0, 1}, {0, true, 16, 0}, {7, true, 16, 7},
   };
   for (const auto& c : cases) {
     engine->anisotropy = c.anisotropy;
@@ -161,10 +161,10 @@ TEST_F(ShaderBinder, TheRenderContextBindsThroughItsBinderAndReleasesItFirst) {
     context.filterLevel = 2;
     engine->calls.clear();
     EXPECT_TRUE(context.BindShader(draw));
-    EXPECT_EQ(engine->calls, (Calls{"SetupDraw", "base.Bind 0 2 0"}));
+    EXPECT_EQ(engine->calls, (BinderCalls{"SetupDraw", "base.Bind 0 2 0"}));
     engine->calls.clear();
   }
-  EXPECT_EQ(engine->calls, Calls{"EndShaderUse"});
+  EXPECT_EQ(engine->calls, BinderCalls{"EndShaderUse"});
 }
 
 }  // namespace

@@ -24,13 +24,13 @@ using sealengine::CPolyData;
 using sealengine::CPolyDataObject;
 using sealengine::SMeshVertex;
 using sealengine::SPolyDataCorner;
-using Calls = std::vector<std::string>;
+using MeshListCalls = std::vector<std::string>;
 
 // A polygon data written by hand: positions, normals, materials and objects
 // with their triangles.
-class CModel {
+class CMeshModel {
 public:
-  explicit CModel(const std::string& name = "model") : m_data(new CPolyData(name, nullptr), common::AdoptRef) {
+  explicit CMeshModel(const std::string& name = "model") : m_data(new CPolyData(name, nullptr), common::AdoptRef) {
     AddMaterial(0);
   }
   CPolyData& Data() { return *m_data.Get(); }
@@ -94,12 +94,12 @@ protected:
     graphengined3d11::SGraphEngineCreate create;
     engine = common::AdoptInterface(new testsupport::CRecordingGraphEngine(create));
   }
-  common::CInterfacePtr<CConstMeshList> Build(CModel& model, bool skinning, bool expectBuilt = true) {
+  common::CInterfacePtr<CConstMeshList> Build(CMeshModel& model, bool skinning, bool expectBuilt = true) {
     common::CInterfacePtr<CConstMeshList> list(new CConstMeshList(model.Data().GetKey(), nullptr), common::AdoptRef);
     EXPECT_EQ(list->Build(model.Data(), skinning, surfaces), expectBuilt);
     return list;
   }
-  bool MakeBuffers(CModel& model, CConstMeshList& list) {
+  bool MakeBuffers(CMeshModel& model, CConstMeshList& list) {
     return list.CreateVertexBuffer(model.Data(), false, list.IsSkinning(), engine.Get()) &&
            list.CreateIndexBuffer(engine.Get());
   }
@@ -130,7 +130,7 @@ TEST_F(ConstMeshList, CornersEqualInEveryKeyFieldShareOneVertex) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CModel model;
+    CMeshModel model;
     model.Quad(model.Object("quad"), c.sharedColour);
     auto list = Build(model, false);
     EXPECT_EQ(list->GetVertexKeys().size(), c.vertices);
@@ -143,15 +143,15 @@ TEST_F(ConstMeshList, CornersEqualInEveryKeyFieldShareOneVertex) {
 }
 
 TEST_F(ConstMeshList, TheThirdTextureSetSeparatesVerticesEvenWhenItIsNotWritten) {
-  CModel model;
+  CMeshModel model;
   CPolyDataObject& object = model.Object("flat");
   for (int i = 0; i < 3; ++i)
     model.Position(static_cast<float>(i), 0, 0);
   model.Normal(0, 1, 0);
-  SPolyDataCorner a = CModel::Corner(0), b = CModel::Corner(1), c = CModel::Corner(2);
-  CModel::Triangle(object, a, b, c);
+  SPolyDataCorner a = CMeshModel::Corner(0), b = CMeshModel::Corner(1), c = CMeshModel::Corner(2);
+  CMeshModel::Triangle(object, a, b, c);
   a.uv[2][0] = 0.5f;  // only the third set differs
-  CModel::Triangle(object, a, b, c);
+  CMeshModel::Triangle(object, a, b, c);
   auto list = Build(model, false);
   EXPECT_EQ(list->GetVertexKeys().size(), 4u);
   ASSERT_TRUE(MakeBuffers(model, *list.Get()));
@@ -162,7 +162,7 @@ TEST_F(ConstMeshList, TheThirdTextureSetSeparatesVerticesEvenWhenItIsNotWritten)
 }
 
 TEST_F(ConstMeshList, ObjectsWithoutTrianglesGetNoNodeAndAnEmptyListMakesNoVertexBuffer) {
-  CModel model;
+  CMeshModel model;
   model.Object("empty");
   model.Object("also empty");
   auto list = Build(model, false);
@@ -171,10 +171,10 @@ TEST_F(ConstMeshList, ObjectsWithoutTrianglesGetNoNodeAndAnEmptyListMakesNoVerte
   EXPECT_TRUE(engine->calls.empty());
   EXPECT_FALSE(list->IsValid());
   EXPECT_TRUE(list->CreateIndexBuffer(engine.Get()));
-  EXPECT_EQ(engine->calls, (Calls{"CreateIndexBuffer", "IndexBuffer.CreateStatic 0 16"}));
+  EXPECT_EQ(engine->calls, (MeshListCalls{"CreateIndexBuffer", "IndexBuffer.CreateStatic 0 16"}));
 
   // A later object still starts its node at index 0.
-  CModel mixed;
+  CMeshModel mixed;
   mixed.Object("empty");
   mixed.Quad(mixed.Object("quad"));
   auto second = Build(mixed, false);
@@ -184,7 +184,7 @@ TEST_F(ConstMeshList, ObjectsWithoutTrianglesGetNoNodeAndAnEmptyListMakesNoVerte
 }
 
 TEST_F(ConstMeshList, AMissingMaterialIsReportedWithTheObjectsNameAndNothingIsCached) {
-  CModel model("chara\\lost");
+  CMeshModel model("chara\\lost");
   model.Quad(model.Object("fine"));
   model.Quad(model.Object("kabe", 7));
   testsupport::CNoticeCapture capture;
@@ -202,7 +202,7 @@ TEST_F(ConstMeshList, AMissingMaterialIsReportedWithTheObjectsNameAndNothingIsCa
 }
 
 TEST_F(ConstMeshList, VertexBytesFieldByField) {
-  CModel model;
+  CMeshModel model;
   CPolyDataObject& plain = model.Object("plain");
   CPolyDataObject& layered = model.Object("layered");
   layered.twoLayer = true;
@@ -213,14 +213,14 @@ TEST_F(ConstMeshList, VertexBytesFieldByField) {
   const int32_t p0 = model.Position(1, 2, 3), p1 = model.Position(4, 5, 6), p2 = model.Position(7, 8, 9);
   model.Normal(0, 0, -1);
   const int32_t n1 = model.Normal(0.5f, 0.25f, 0.125f);
-  SPolyDataCorner a = CModel::Corner(p0, n1, 0x11223344);
+  SPolyDataCorner a = CMeshModel::Corner(p0, n1, 0x11223344);
   a.uv[1][0] = 0.75f;
   a.uv[1][1] = 0.5f;
   a.uv[2][0] = 0.125f;
   a.uv[2][1] = 0.0625f;
   a.layer = 0x9A;
-  CModel::Triangle(plain, a, CModel::Corner(p1), CModel::Corner(p2));
-  CModel::Triangle(layered, CModel::Corner(p2), CModel::Corner(p1), CModel::Corner(p0));
+  CMeshModel::Triangle(plain, a, CMeshModel::Corner(p1), CMeshModel::Corner(p2));
+  CMeshModel::Triangle(layered, CMeshModel::Corner(p2), CMeshModel::Corner(p1), CMeshModel::Corner(p0));
   auto list = Build(model, false);
   ASSERT_EQ(list->GetNodes().size(), 2u);
   EXPECT_NE(list->GetNodes()[1]->GetMaterial(), nullptr);
@@ -267,16 +267,16 @@ TEST_F(ConstMeshList, VertexBytesFieldByField) {
 }
 
 TEST_F(ConstMeshList, SkinnedVerticesCarryPaletteSlotsAndTheirWeights) {
-  CModel model;
+  CMeshModel model;
   CPolyDataObject& body = model.Object("body");
   body.bones = {40, 7};
   const int32_t p0 = model.Position(0, 0, 0, {40, 7}, {0.25f, 0.75f});
   const int32_t p1 = model.Position(1, 0, 0, {7}, {1.0f});
-  const int32_t p2 = model.Position(0, 1, 0);                      // no weights
+  const int32_t p2 = model.Position(0, 1, 0);                                    // no weights
   const int32_t p3 = model.Position(1, 1, 0, {40, 99, -1}, {0.5f, 0.3f, 0.2f});  // a bone outside the palette
   model.Normal(0, 0, -1);
-  CModel::Triangle(body, CModel::Corner(p0), CModel::Corner(p1), CModel::Corner(p2));
-  CModel::Triangle(body, CModel::Corner(p2), CModel::Corner(p1), CModel::Corner(p3));
+  CMeshModel::Triangle(body, CMeshModel::Corner(p0), CMeshModel::Corner(p1), CMeshModel::Corner(p2));
+  CMeshModel::Triangle(body, CMeshModel::Corner(p2), CMeshModel::Corner(p1), CMeshModel::Corner(p3));
 
   auto skinned = Build(model, true);
   const auto& part = skinned->GetNodes()[0]->GetPart();
@@ -313,16 +313,16 @@ TEST_F(ConstMeshList, SkinnedVerticesCarryPaletteSlotsAndTheirWeights) {
 
 TEST_F(ConstMeshList, IndicesWidenFromSixtyFiveThousandFiveHundredAndThirtySixVertices) {
   for (const size_t vertices : {size_t{65535}, size_t{65536}}) {
-    CModel model;
+    CMeshModel model;
     CPolyDataObject& object = model.Object("many");
     model.Normal(0, 0, 1);
     for (size_t i = 0; i < vertices; ++i)
       model.Position(static_cast<float>(i), 0, 0);
     // Triangles over consecutive positions; the last one wraps to the start.
     for (size_t i = 0; i < vertices; i += 3)
-      CModel::Triangle(object, CModel::Corner(static_cast<int32_t>(i)),
-                       CModel::Corner(static_cast<int32_t>((i + 1) % vertices)),
-                       CModel::Corner(static_cast<int32_t>((i + 2) % vertices)));
+      CMeshModel::Triangle(object, CMeshModel::Corner(static_cast<int32_t>(i)),
+                           CMeshModel::Corner(static_cast<int32_t>((i + 1) % vertices)),
+                           CMeshModel::Corner(static_cast<int32_t>((i + 2) % vertices)));
     auto list = Build(model, false);
     ASSERT_EQ(list->GetVertexKeys().size(), vertices);
     engine->calls.clear();
@@ -335,10 +335,10 @@ TEST_F(ConstMeshList, IndicesWidenFromSixtyFiveThousandFiveHundredAndThirtySixVe
 }
 
 TEST_F(ConstMeshList, NodesDrawTheirOwnRangeOnlyOnceBothBuffersExist) {
-  CModel model;
+  CMeshModel model;
   model.Quad(model.Object("first"));
   CPolyDataObject& second = model.Object("second");
-  CModel::Triangle(second, CModel::Corner(3), CModel::Corner(2), CModel::Corner(0));
+  CMeshModel::Triangle(second, CMeshModel::Corner(3), CMeshModel::Corner(2), CMeshModel::Corner(0));
   auto list = Build(model, false);
   ASSERT_EQ(list->GetNodes().size(), 2u);
   sealengine::CRenderContext context;
@@ -357,8 +357,8 @@ TEST_F(ConstMeshList, NodesDrawTheirOwnRangeOnlyOnceBothBuffersExist) {
   ASSERT_TRUE(list->CreateIndexBuffer(engine.Get()));
   engine->calls.clear();
   EXPECT_TRUE(list->GetNodes()[1]->Draw(draw, context));
-  EXPECT_EQ(engine->calls, (Calls{"IndexBuffer.Bind", "VertexBuffer.Bind", "SetupDraw",
-                                  "VertexBuffer.DrawIndexedTriangles 6 1"}));
+  EXPECT_EQ(engine->calls, (MeshListCalls{"IndexBuffer.Bind", "VertexBuffer.Bind", "SetupDraw",
+                                          "VertexBuffer.DrawIndexedTriangles 6 1"}));
   engine->calls.clear();
   EXPECT_TRUE(list->GetNodes()[0]->Draw(draw, context));
   EXPECT_EQ(engine->calls.back(), "VertexBuffer.DrawIndexedTriangles 0 2");
@@ -373,13 +373,13 @@ TEST_F(ConstMeshList, NodesDrawTheirOwnRangeOnlyOnceBothBuffersExist) {
 }
 
 TEST_F(ConstMeshList, ASkinnedDrawSeesTheNodesPaletteAndLeavesTheCallersAlone) {
-  CModel model;
+  CMeshModel model;
   CPolyDataObject& body = model.Object("body");
   body.bones = {3, 9};
   const int32_t p0 = model.Position(0, 0, 0, {9}, {1}), p1 = model.Position(1, 0, 0, {3}, {1}),
                 p2 = model.Position(0, 1, 0, {9}, {1});
   model.Normal(0, 0, -1);
-  CModel::Triangle(body, CModel::Corner(p0), CModel::Corner(p1), CModel::Corner(p2));
+  CMeshModel::Triangle(body, CMeshModel::Corner(p0), CMeshModel::Corner(p1), CMeshModel::Corner(p2));
   auto list = Build(model, true);
   ASSERT_TRUE(MakeBuffers(model, *list.Get()));
   const auto& node = *list->GetNodes()[0];
@@ -437,8 +437,9 @@ TEST_F(ConstMeshList, ASkinnedDrawSeesTheNodesPaletteAndLeavesTheCallersAlone) {
   EXPECT_EQ(seenX, 2.0f);
   EXPECT_EQ(draw.GetWorldMatrix()->m[3][0], 0.0f);
   EXPECT_EQ(draw.matrixIndexList, &callers);
-  EXPECT_EQ(engine->calls, (Calls{"IndexBuffer.Bind", "VertexBuffer.Bind", "SetAlphaTest 0 0", "SetupDraw",
-                                  "VertexBuffer.DrawIndexedTriangles 0 1", "EndShaderUse", "SetAlphaTest 0 0"}));
+  EXPECT_EQ(engine->calls,
+            (MeshListCalls{"IndexBuffer.Bind", "VertexBuffer.Bind", "SetAlphaTest 0 0", "SetupDraw",
+                           "VertexBuffer.DrawIndexedTriangles 0 1", "EndShaderUse", "SetAlphaTest 0 0"}));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using sealengine::CPolyData;
 using sealengine::CPolyDataObject;
 using sealengine::SPolyDataCorner;
 
-constexpr int kSide = 64;
+constexpr int kMeshDrawSide = 64;
 
 // Two quads in clip space at depth 0.5: "left" over x -1..0 facing the
 // viewer, "right" over x 0..1 turned away.  The left quad's right-hand
@@ -93,8 +93,8 @@ protected:
   // target; the read-back.
   common::CInterfacePtr<testsupport::CTestSurface> DrawNodes(const CConstMeshList& list, const CDrawParam& draw) {
     auto target = common::AdoptInterface(Engine().CreateRenderTexture());
-    auto surface = common::AdoptInterface(new testsupport::CTestSurface(kSide, kSide));
-    EXPECT_TRUE(target->Create(kSide, kSide, 0, 1, 0, false));
+    auto surface = common::AdoptInterface(new testsupport::CTestSurface(kMeshDrawSide, kMeshDrawSide));
+    EXPECT_TRUE(target->Create(kMeshDrawSide, kMeshDrawSide, 0, 1, 0, false));
     EXPECT_TRUE(Engine().BeginFrame());
     EXPECT_TRUE(target->Begin());
     EXPECT_TRUE(Engine().ClearWithDepth(0xFF000000, 1.0f));

@@ -111,7 +111,7 @@ TEST_F(MeshMaterial, TheTableFindsAMeshsMaterialAndItsSecondLayer) {
       {2, 0, true, true, "only", nullptr},
       {0, 0, true, false, nullptr, nullptr},  // a plain material without children
       {3, 0, true, true, "empty multi", nullptr},
-      {4, 0, true, true, "m0a", "m0b"},  // the chosen sub-material's children
+      {4, 0, true, true, "m0a", "m0b"},                // the chosen sub-material's children
       {5, 0, false, true, "high byte only", nullptr},  // only the lowest byte marks a multi material
   };
   for (const auto& c : cases) {
