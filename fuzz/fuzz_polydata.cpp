@@ -2,7 +2,9 @@
 // folder and a fixed extra-data definition: it ends without a crash, a hang
 // or memory out of proportion to the input, and a model that builds holds
 // only corners inside its tables and bone lists of at most 256 real bones,
-// ascending.  The queries, the texts and a reapplied definition run on it.
+// ascending.  The queries, the texts and a reapplied definition run on it,
+// and its constant mesh lists (static and skinned) index only their own
+// vertices and palettes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "media/codec/decodecg.h"
 #include "media/surface/graph.h"
 #include "media/surface/surface.h"
+#include "scene3d/resources/constmeshlist.h"
 #include "scene3d/resources/polydata.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "tests/support/imagewriters.h"
@@ -65,6 +68,28 @@ void Check(const sealengine::CPolyData& data) {
   }
 }
 
+void CheckMeshList(const sealengine::CPolyData& data, bool skinning, sealengine::CSurfaceTextureCache& surfaces) {
+  common::CInterfacePtr<sealengine::CConstMeshList> list(new sealengine::CConstMeshList("m", nullptr),
+                                                         common::AdoptRef);
+  if (!list->Build(data, skinning, surfaces))
+    return;
+  const size_t vertexCount = list->GetVertexKeys().size();
+  const std::vector<sealengine::SMeshVertex> vertices = list->MakeVertices(data, true, skinning);
+  for (const auto& node : list->GetNodes()) {
+    const sealengine::CMeshPart& part = node->GetPart();
+    for (const auto& triangle : part.GetTriangles())
+      for (const int32_t index : triangle.indices)
+        if (index < part.GetMinVertex() || index >= part.GetMinVertex() + part.GetVertexCount() ||
+            static_cast<size_t>(index) >= vertexCount)
+          __builtin_trap();
+    for (const auto& triangle : part.GetTriangles())
+      for (const int32_t index : triangle.indices)
+        for (const uint8_t slot : vertices[static_cast<size_t>(index)].blendIndices)
+          if (slot != 0 && slot >= part.GetPalette().Count())
+            __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,6 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       *world->manager, world->factory.Get(), world->graph.Get(), merge))
       continue;
     Check(*model.Get());
+    sealengine::CSurfaceTextureCache surfaces;
+    CheckMeshList(*model.Get(), false, surfaces);
+    CheckMeshList(*model.Get(), true, surfaces);
     math3d::SMatrix matrix;
     matrix.m[0][0] = matrix.m[1][1] = matrix.m[2][2] = 1.0f;
     matrix.m[3][3] = 2.0f;

@@ -19,7 +19,12 @@ The rules:
   6. The include graph between the top folders has no loop.
   7. The engine's lower folders (platform/, base/, interfaces/, exdata/,
      media/, graphics/, vm/) include none of the upper subsystems: parts/,
-     sound/, movie/, scene3d/.
+     sound/, movie/, scene3d/.  One exception: graphics/ may include the 3D
+     parameter sets (SHARED_3D_HEADERS), which the screen transitions draw
+     with; those headers are header-only and include only base/ and
+     interfaces/, so they add no edge to the folder graph.
+  8. scene3d/ reaches the graphics engine only through interfaces/: it
+     includes nothing of graphics/.
 
 Each violation is printed as "file:line: message"; the exit status is 1 when
 there is any, 0 otherwise.
@@ -44,6 +49,12 @@ EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 THIRD_PARTY = re.compile(
     r"^(SDL2?/|SDL[_.]|SDL$|GL/|GLES\d*/|EGL/|KHR/|curl/|ft2build\.h|freetype2?/|fontconfig/|epoxy/)")
+# Header-only 3D parameter sets the graphics engine's transitions use.
+SHARED_3D_HEADERS = (
+    "scene3d/render/drawparam.h",
+    "scene3d/render/renderparam.h",
+    "scene3d/render/shaderparam.h",
+)
 STANDINS = "system/standins/"
 STANDINS_USERS = ("system/standins/", "system/mainsystem/componenttable.cpp", "system/mainsystem/enginestart.cpp")
 
@@ -97,11 +108,18 @@ def check(root):
                 problems.append("%s: base/ includes %s (only base/ and platform/)" % (where, target))
             if folder == "platform" and to != "platform":
                 problems.append("%s: platform/ includes %s (only platform/)" % (where, target))
-            if folder in LOWER_FOLDERS and to in UPPER_FOLDERS:
+            shared = folder == "graphics" and target in SHARED_3D_HEADERS
+            if folder in LOWER_FOLDERS and to in UPPER_FOLDERS and not shared:
                 problems.append("%s: %s/ includes %s (a lower folder never reaches up)" % (where, folder, target))
+            if path in SHARED_3D_HEADERS and to not in ("base", "interfaces"):
+                problems.append("%s: %s is shared with graphics/ and includes only base/ and interfaces/" %
+                                (where, path))
+            if folder == "scene3d" and to == "graphics":
+                problems.append("%s: scene3d/ includes %s (reach the graphics engine through interfaces/)" %
+                                (where, target))
             if target.startswith(STANDINS) and not path.startswith(STANDINS_USERS):
                 problems.append("%s: stand-in headers are for the component table and the engine start" % where)
-            if to != folder:
+            if to != folder and not shared:
                 edges.setdefault((folder, to), where)
     problems.extend(loops(edges))
     return problems
@@ -145,6 +163,9 @@ PLANTS = [
     ("system/mainwindow/mainview.cpp", '#include "system/standins/graphengine.h"', "stand-in headers"),
     ("devtools/debugfile/debugfile.cpp", '#include "system/mainsystem/mainsystem.h"', "include loop"),
     ("graphics/engine/graphengine.cpp", '#include "parts/core/partsnumber.h"', "never reaches up"),
+    ("graphics/engine/graphengine.cpp", '#include "scene3d/render/shaderbinder.h"', "never reaches up"),
+    ("scene3d/render/shaderbinder.cpp", '#include "graphics/engine/graphengine.h"', "scene3d/ includes"),
+    ("scene3d/render/drawparam.h", '#include "scene3d/resources/polydata.h"', "shared with graphics/"),
 ]
 
 

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "base/format/format.h"
-#include "graphics/sprites/transitionparams.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/itexture.h"
+#include "scene3d/render/drawparam.h"
+#include "scene3d/render/renderparam.h"
+#include "scene3d/render/shaderparam.h"
 
 namespace viewtrans {
 
@@ -150,15 +152,18 @@ bool CDXTransitionType::DrawScreen(IGraphEngine* engine, CVertexSet& set, ITextu
 
 bool CDXTransitionType::Draw3D(IGraphEngine* engine, ITexture* texture, const math3d::SMatrix& projection,
                                float nearPlane, float farPlane, bool strip, bool depth) {
-  CTransitionDrawParam draw;
+  // A plain 3D draw of the screen texture: every other value is the
+  // parameter sets' default (identity matrices, white, lighting asked for,
+  // no light record, no shadow map).
+  sealengine::CDrawParam draw;
   draw.texture = texture;
-  CTransitionRenderParam render;
-  render.projection = projection;
-  render.nearPlane = nearPlane;
-  render.farPlane = farPlane;
-  render.width = m_width;
-  render.height = m_height;
-  CTransitionShaderParam switches;
+  sealengine::CRenderParam render;
+  render.projectionMatrix = projection;
+  render.viewParam[0] = nearPlane;
+  render.viewParam[1] = farPlane;
+  render.viewportWidth = m_width;
+  render.viewportHeight = m_height;
+  sealengine::CShaderParam switches;
   if (!switches.Setup(draw, render, {2, 0}, false) || !engine->SetupDraw(&render, &draw, &switches))
     return false;
   if (!texture->Bind(0, 1, 0, true) || !engine->SetZTest(depth) || !engine->SetZWrite(depth))

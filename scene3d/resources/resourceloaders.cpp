@@ -44,6 +44,21 @@ common::CInterfacePtr<CPolyData> CResourceManager::GetPolyData(const std::string
   });
 }
 
+common::CInterfacePtr<CConstMeshList> CResourceManager::GetConstMeshList(const CPolyData& polyData, bool skinning,
+                                                                         CSurfaceTextureCache& textures) {
+  const std::string& name = polyData.GetKey();
+  auto load = [&](CResourceCacheBase* cache) -> common::CInterfacePtr<CConstMeshList> {
+    common::CInterfacePtr<CConstMeshList> list(new CConstMeshList(name, cache), common::AdoptRef);
+    if (!list->Build(polyData, skinning, textures))
+      return {};
+    return list;
+  };
+  // Models made from triangles have no name: a list of their own each.
+  if (name.empty())
+    return load(nullptr);
+  return m_constMeshListCache.GetOrLoad(name, [&] { return load(&m_constMeshListCache); });
+}
+
 std::vector<uint8_t> CResourceManager::MakeTrianglePolImage(const std::vector<math3d::S3D>& positions,
                                                             const std::vector<math3d::SColorF>& colours,
                                                             bool withCollision) {

@@ -104,6 +104,7 @@ void CResourceManager::ClearCaches() {
   m_motionCache.Clear();
   m_polyDataCache.Clear();
   m_surfaceCache.Clear();
+  m_constMeshListCache.Clear();
   {
     thread::CCriticalLock lock(m_lock);
     m_soundFiles.clear();

@@ -25,6 +25,7 @@
 #include "base/interfaceptr.h"
 #include "base/nutria.h"
 #include "base/thread.h"
+#include "scene3d/resources/constmeshlist.h"
 #include "scene3d/resources/exdefinitionset.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/motiondata.h"
@@ -116,6 +117,13 @@ public:
   common::CInterfacePtr<CPolyData> GetPolyData(const std::string& name, CGameTextureCache& textures) {
     return GetPolyData(name, true, textures);
   }
+  // The constant mesh list of a polygon data, shared through the mesh-list
+  // cache under the polygon data's name: the skinning flag is not part of
+  // the key, so the first request's choice holds.  A polygon data without a
+  // name (made from triangles) gets a new list every time.  Empty when the
+  // list does not build.
+  common::CInterfacePtr<CConstMeshList> GetConstMeshList(const CPolyData& polyData, bool skinning,
+                                                         CSurfaceTextureCache& textures);
   // A new, uncached polygon data of one material "material" and the object
   // "mainmesh" (and "collision" with the flag) from a triangle list: three
   // positions a triangle, one colour (red, green, blue, alpha in 0..1) a
@@ -191,6 +199,7 @@ public:
   CSurfaceCache& GetSurfaceCache() { return m_surfaceCache; }
   CResourceCache<CMotionData>& GetMotionCache() { return m_motionCache; }
   CResourceCache<CPolyData>& GetPolyDataCache() { return m_polyDataCache; }
+  CResourceCache<CConstMeshList>& GetConstMeshListCache() { return m_constMeshListCache; }
   thread::CCriticalSection& GetLock() { return m_lock; }
 
 private:
@@ -216,6 +225,7 @@ private:
   thread::CCriticalSection m_lock;
   CResourceCache<CMotionData> m_motionCache;
   CResourceCache<CPolyData> m_polyDataCache;
+  CResourceCache<CConstMeshList> m_constMeshListCache;
   CSurfaceCache m_surfaceCache;
   std::unordered_map<std::string, common::CInterfacePtr<IMemory>> m_soundFiles;  // under m_lock
 };

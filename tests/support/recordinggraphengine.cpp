@@ -8,6 +8,7 @@
 #include "interfaces/iindexbuffer.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
+#include "interfaces/itexture.h"
 #include "interfaces/ivertexbuffer.h"
 #include "interfaces/iviewport.h"
 
@@ -74,6 +75,27 @@ public:
   }
 };
 
+class CRecordingTexture final : public CRecordingResource<ITexture> {
+public:
+  CRecordingTexture(CRecordingGraphEngine& engine, std::string kind, bool hasAlpha)
+      : CRecordingResource(engine, std::move(kind)), m_hasAlpha(hasAlpha) {}
+  bool CreateFromSurface(ISurface*, bool) override { return Step("CreateFromSurface"); }
+  void ReleaseTexture() override {}
+  bool IsCreated() override { return true; }
+  bool HasColor() override { return true; }
+  bool HasAlpha() override { return m_hasAlpha; }
+  int GetWidth() override { return 1; }
+  int GetHeight() override { return 1; }
+  int GetSourceWidth() override { return 1; }
+  int GetSourceHeight() override { return 1; }
+  bool Bind(int stage, int filter, int, bool clamp) override {
+    return Step("Bind", std::to_string(stage) + " " + std::to_string(filter) + " " + std::to_string(clamp));
+  }
+
+private:
+  bool m_hasAlpha;
+};
+
 class CRecordingVertexBuffer final : public CRecordingResource<IVertexBuffer> {
 public:
   CRecordingVertexBuffer(CRecordingGraphEngine& engine, std::string kind)
@@ -88,7 +110,18 @@ public:
     m_bytes.assign(static_cast<size_t>(vertexCount) * graphengined3d11::VertexSize(codes, codeCount), 0);
     return true;
   }
-  bool CreateStatic(int, const int32_t*, int, const void*) override { return Step("CreateStatic"); }
+  bool CreateStatic(int vertexCount, const int32_t* codes, int codeCount, const void* data) override {
+    std::string list;
+    for (int i = 0; i < codeCount; ++i)
+      list += (i ? "," : "") + std::to_string(codes[i]);
+    if (!Step("CreateStatic", std::to_string(vertexCount) + " " + list))
+      return false;
+    m_vertexCount = vertexCount;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_bytes.assign(bytes, bytes + static_cast<size_t>(vertexCount) * graphengined3d11::VertexSize(codes, codeCount));
+    m_engine.lastVertices = m_bytes;
+    return true;
+  }
   void ReleaseBuffer() override {}
   bool IsCreated() override { return true; }
   void* Lock() override { return Step("Lock") ? m_bytes.data() : nullptr; }
@@ -100,7 +133,9 @@ public:
   int GetVertexCount() override { return m_vertexCount; }
   bool Bind() override { return Step("Bind"); }
   bool DrawTriangles(int, int) override { return Step("DrawTriangles"); }
-  bool DrawIndexedTriangles(int, int, int, int, int) override { return Step("DrawIndexedTriangles"); }
+  bool DrawIndexedTriangles(int, int, int, int firstIndex, int triangleCount) override {
+    return Step("DrawIndexedTriangles", std::to_string(firstIndex) + " " + std::to_string(triangleCount));
+  }
   bool DrawStrip() override { return Step("DrawStrip"); }
   bool DrawLines() override { return Step("DrawLines"); }
   bool DrawIndexedInstanced(int, int, int, int, int, int) override { return Step("DrawIndexedInstanced"); }
@@ -124,7 +159,16 @@ public:
     m_bytes.assign(static_cast<size_t>(indexCount) * (wide ? 4 : 2), 0);
     return true;
   }
-  bool CreateStatic(int, bool, const void*) override { return Step("CreateStatic"); }
+  bool CreateStatic(int indexCount, bool wide, const void* data) override {
+    if (!Step("CreateStatic", std::to_string(indexCount) + (wide ? " 32" : " 16")))
+      return false;
+    m_indexCount = indexCount;
+    m_wide = wide;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_bytes.assign(bytes, bytes + static_cast<size_t>(indexCount) * (wide ? 4u : 2u));
+    m_engine.lastIndices = m_bytes;
+    return true;
+  }
   void ReleaseBuffer() override {}
   bool IsFilled() override { return m_generation == m_engine.deviceGeneration; }
   void* Lock() override { return Step("Lock") ? m_bytes.data() : nullptr; }
@@ -188,6 +232,10 @@ IIndexBuffer* CRecordingGraphEngine::CreateIndexBuffer() {
   if (!Step("CreateIndexBuffer"))
     return nullptr;
   return new CRecordingIndexBuffer(*this, "IndexBuffer");
+}
+
+ITexture* CRecordingGraphEngine::NewTexture(const std::string& name, bool hasAlpha) {
+  return new CRecordingTexture(*this, name, hasAlpha);
 }
 
 IVertexBuffer* CRecordingGraphEngine::CreateVertexBuffer() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,12 +33,22 @@ public:
   bool needsRestore = false;
   int antiAliasLevel = 0;
   uint32_t clearColor = 0xFF000000;   // ARGB, as Clear takes it
-  std::vector<uint8_t> lastVertices;  // what the last vertex buffer Unlock wrote
-  std::vector<uint8_t> lastIndices;   // what the last index buffer Unlock wrote
+  std::vector<uint8_t> lastVertices;  // what the last vertex buffer Unlock or CreateStatic wrote
+  std::vector<uint8_t> lastIndices;   // what the last index buffer Unlock or CreateStatic wrote
+  // Called with SetupDraw's parameters before it is recorded.
+  std::function<void(IRenderParam*, IDrawParam*, IShaderParam*)> onSetupDraw;
   // Raising it is a simulated device re-creation: every buffer then reports
   // that it is not filled until it is unlocked again.
   int deviceGeneration = 0;
+  // Capability answers.
+  bool higherProfile = true;  // QueryCapability2: render level 3
+  bool anisotropy = true;
+  int maxAnisotropy = 16;
   const graphengined3d11::SGraphEngineCreate& Created() const { return m_create; }
+  // A texture outside the engine's own factory (CreateTexture answers null)
+  // that records as "<name>.Bind <stage> <filter> <clamp>"; one reference for
+  // the caller.
+  ITexture* NewTexture(const std::string& name, bool hasAlpha);
   // Records the call; false when its name is in `failing`.
   bool Step(const std::string& name, const std::string& arguments = "");
 
@@ -79,9 +90,9 @@ public:
   int GetAntiAliasLevel() override { return antiAliasLevel; }
   bool IsAntiAliasLevelSupported(int) override { return true; }
   bool QueryCapability1() override { return true; }
-  bool QueryCapability2() override { return true; }
-  bool IsAnisotropicFilterSupported() override { return true; }
-  int GetMaxAnisotropy() override { return 16; }
+  bool QueryCapability2() override { return higherProfile; }
+  bool IsAnisotropicFilterSupported() override { return anisotropy; }
+  int GetMaxAnisotropy() override { return maxAnisotropy; }
   bool QueryCapability3() override { return true; }
   bool QueryCapability4() override { return true; }
   bool QueryCapability5() override { return true; }
@@ -95,12 +106,18 @@ public:
   bool SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend, bool flagD, bool backBufferSize,
                                   uint32_t color) override;
   bool SetBlendMode(int mode) override { return Step("SetBlendMode", std::to_string(mode)); }
-  bool SetAlphaTest(bool, uint32_t) override { return Step("SetAlphaTest"); }
+  bool SetAlphaTest(bool on, uint32_t reference) override {
+    return Step("SetAlphaTest", std::to_string(on) + " " + std::to_string(reference));
+  }
   bool SetZTest(bool on) override { return Step("SetZTest", std::to_string(on)); }
   bool SetZWrite(bool on) override { return Step("SetZWrite", std::to_string(on)); }
   bool SetColorWrite(bool on) override { return Step("SetColorWrite", std::to_string(on)); }
   bool SetCullMode(int mode) override { return Step("SetCullMode", std::to_string(mode)); }
-  bool SetupDraw(IRenderParam*, IDrawParam*, IShaderParam*) override { return Step("SetupDraw"); }
+  bool SetupDraw(IRenderParam* render, IDrawParam* draw, IShaderParam* switches) override {
+    if (onSetupDraw)
+      onSetupDraw(render, draw, switches);
+    return Step("SetupDraw");
+  }
   bool SetupShadeOff(bool, bool, int, bool, int, int) override { return Step("SetupShadeOff"); }
   bool SetupDepthOfField(float, float, float, float, float, float) override { return Step("SetupDepthOfField"); }
   bool SetupSsao(int, int, float, float, float, float, float, float, float, float, float, int, int) override {

@@ -146,3 +146,40 @@ TEST_F(ResourceLoaders, LightParametersEffectsAndSounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResourceLoaders, MeshListsAreCachedByModelNameButTriangleModelsGetTheirOwn) {
+  AddPacked("chara\\hero\\hero.pol", Pol("body"));
+  MakeImageManager(true);
+  sealengine::CGameTextureCache textures(*m_manager);
+  sealengine::CSurfaceTextureCache surfaces;
+  const auto hero = m_manager->GetPolyData("chara\\hero", false, textures);
+  ASSERT_TRUE(hero);
+  const auto skinned = m_manager->GetConstMeshList(*hero.Get(), true, surfaces);
+  ASSERT_TRUE(skinned);
+  EXPECT_EQ(skinned->GetKey(), "chara\\hero");
+  EXPECT_TRUE(skinned->IsSkinning());
+  // The first request's skinning choice holds for the name.
+  const auto again = m_manager->GetConstMeshList(*hero.Get(), false, surfaces);
+  EXPECT_EQ(again.Get(), skinned.Get());
+  EXPECT_TRUE(again->IsSkinning());
+  EXPECT_EQ(m_manager->GetConstMeshListCache().GetEntryCount(), 1u);
+
+  const std::vector<math3d::S3D> positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+  const std::vector<math3d::SColorF> colours(3, math3d::SColorF{1, 1, 1, 1});
+  const auto triangles = m_manager->CreatePolyDataFromTriangles(positions, colours, false, textures);
+  ASSERT_TRUE(triangles);
+  const auto first = m_manager->GetConstMeshList(*triangles.Get(), false, surfaces);
+  const auto second = m_manager->GetConstMeshList(*triangles.Get(), false, surfaces);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.Get(), second.Get());
+  EXPECT_EQ(first->GetNodes().size(), 1u);
+  EXPECT_EQ(m_manager->GetConstMeshListCache().GetEntryCount(), 1u);
+
+  m_manager->ClearCaches();
+  EXPECT_EQ(m_manager->GetConstMeshListCache().GetEntryCount(), 0u);
+  EXPECT_EQ(skinned->GetNodes().size(), 1u);  // held lists live on
+}
+
+}  // namespace
