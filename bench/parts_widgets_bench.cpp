@@ -1,0 +1,177 @@
+// The update of 200 unchanged plain buttons of 200 x 30 beside the update of
+// 200 CG parts showing a 200 x 30 CG, each parts updated as a layer updates
+// its roots (the tree's drawing state, the view, the sprites' placement).
+// The buttons' faces are built by a first update and not rebuilt after.
+//
+// Each iteration is one pair (which goes first alternates); the reported
+// time is the buttons' and "vs_cg" is the median of the pairs' button / CG
+// ratios (1.0: a button costs what a CG parts costs).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/imemory.h"
+#include "base/interfaceptr.h"
+#include "interfaces/iafafile.h"
+#include "media/cg/cgmanager.h"
+#include "media/codec/decodecgcomponent.h"
+#include "parts/core/component.h"
+#include "parts/core/partslist.h"
+#include "parts/core/partsview.h"
+#include "parts/core/spritecontext.h"
+#include "parts/gui/button.h"
+#include "tests/support/imagewriters.h"
+#include "tests/support/partsscreen.h"
+
+namespace {
+
+constexpr int kWidgetBenchParts = 200;
+constexpr int kWidgetBenchWidth = 200;
+constexpr int kWidgetBenchHeight = 30;
+
+// One CG, "cg", of the buttons' size, in memory.
+class CWidgetBenchArchive final : public common::SuicideRefCounter<IAFAFile> {
+public:
+  CWidgetBenchArchive() {
+    imagewriters::SPicture picture{kWidgetBenchWidth, kWidgetBenchHeight,
+                                   imagewriters::Bytes(kWidgetBenchWidth * kWidgetBenchHeight * 4)};
+    for (int y = 0; y < kWidgetBenchHeight; ++y)
+      for (int x = 0; x < kWidgetBenchWidth; ++x) {
+        uint8_t* p = picture.At(x, y);
+        p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y * 4), p[2] = 200, p[3] = 255;
+      }
+    m_cg = imagewriters::WriteQNT(picture, true, true);
+  }
+  IMemory* Read(const char* name, uint32_t maximum) override {
+    if (std::string(name) != "cg")
+      return nullptr;
+    const size_t size = maximum == 0 ? m_cg.size() : std::min<size_t>(maximum, m_cg.size());
+    return common::CreateMemory(m_cg.data(), static_cast<int32_t>(size));
+  }
+  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
+  bool Exists(const char* name) override { return std::string(name) == "cg"; }
+  int32_t GetEntryCount() override { return 1; }
+  void GetEntryName(IString*, int32_t) override {}
+  int32_t FindContaining(const char*) override { return 0; }
+  int32_t FindPrefix(const char*) override { return 0; }
+  int32_t FindSuffix(const char*) override { return 0; }
+  int32_t GetResultCount() override { return 0; }
+  void GetResultName(IString*, int32_t) override {}
+
+private:
+  imagewriters::Bytes m_cg;
+};
+
+struct SWidgetBenchFixture {
+  std::unique_ptr<testsupport::CPartsScreen> screen;
+  common::CInterfacePtr<IAFAFile> archive;
+  partsengine::SSpriteContext context;
+  std::unique_ptr<partsengine::CPartsListTable> registry;
+  std::vector<std::shared_ptr<partsengine::CGUIComponent>> buttons;
+  std::vector<std::shared_ptr<partsengine::CGUIComponent>> cgParts;
+  partsengine::SPartsDrawState layer;
+  std::string error;
+
+  bool Make();
+};
+
+bool SWidgetBenchFixture::Make() {
+  screen = std::make_unique<testsupport::CPartsScreen>(1280, 720);
+  if (!screen->ready)
+    return error = "no parts screen", false;
+  decodecg::CreateComponent();
+  cgmanager::CreateComponent();
+  archive = common::AdoptInterface<IAFAFile>(new CWidgetBenchArchive);
+  if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
+    return error = "no CG manager", false;
+  registry = std::make_unique<partsengine::CPartsListTable>(nullptr, &context);
+  layer.SetProjection(partsengine::CGUIModel().projection);
+  for (int i = 0; i < kWidgetBenchParts; ++i) {
+    auto button = registry->GetOrCreateComponent(1000 + i);
+    button->SetType(partsengine::kPartsTypeButton, 1);
+    button->Model().x = float(i % 6 * 210);
+    button->Model().y = float(i / 6 * 20);
+    buttons.push_back(button);
+    auto parts = registry->GetOrCreateComponent(2000 + i);
+    if (!parts->GetPartsView()->SetCGName("cg", 1))
+      return error = "SetCG failed", false;
+    parts->Model().x = button->Model().x;
+    parts->Model().y = button->Model().y;
+    cgParts.push_back(parts);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto& button : buttons)
+      button->Update(16, 16, layer, 0, 0);
+    for (auto& parts : cgParts)
+      parts->Update(16, 16, layer, 0, 0);
+  }
+  for (auto& button : buttons) {
+    auto& view = *static_cast<partsengine::CGUIButtonView*>(button->GetView());
+    if (view.Model().IsChanged() || view.Face().GetPartsView()->GetWidth(1) != kWidgetBenchWidth)
+      return error = "a button face was not built", false;
+  }
+  return true;
+}
+
+SWidgetBenchFixture& WidgetBenchFixture() {
+  static SWidgetBenchFixture* fixture = [] {
+    auto* f = new SWidgetBenchFixture();
+    if (!f->Make() && f->error.empty())
+      f->error = "set-up failed";
+    return f;
+  }();
+  return *fixture;
+}
+
+double WidgetBenchSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double WidgetBenchMedian(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double TimeUpdates(SWidgetBenchFixture& f, std::vector<std::shared_ptr<partsengine::CGUIComponent>>& parts) {
+  const double start = WidgetBenchSeconds();
+  for (int repeat = 0; repeat < 10; ++repeat)
+    for (auto& component : parts)
+      component->Update(16, 16, f.layer, 0, 0);
+  return WidgetBenchSeconds() - start;
+}
+
+void BM_PartsButtonUpdate200(benchmark::State& state) {
+  SWidgetBenchFixture& f = WidgetBenchFixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  std::vector<double> buttonTimes, cgTimes, ratios;
+  bool buttonsFirst = true;
+  for (auto _ : state) {
+    double buttonTime = 0, cgTime = 0;
+    if (buttonsFirst) {
+      buttonTime = TimeUpdates(f, f.buttons);
+      cgTime = TimeUpdates(f, f.cgParts);
+    } else {
+      cgTime = TimeUpdates(f, f.cgParts);
+      buttonTime = TimeUpdates(f, f.buttons);
+    }
+    buttonsFirst = !buttonsFirst;
+    state.SetIterationTime(buttonTime);
+    buttonTimes.push_back(buttonTime);
+    cgTimes.push_back(cgTime);
+    ratios.push_back(buttonTime / cgTime);
+  }
+  state.counters["vs_cg"] = WidgetBenchMedian(ratios);
+  state.counters["buttons_ms"] = WidgetBenchMedian(buttonTimes) * 100.0;
+  state.counters["cg_ms"] = WidgetBenchMedian(cgTimes) * 100.0;
+  state.counters["pairs"] = static_cast<double>(ratios.size());
+}
+BENCHMARK(BM_PartsButtonUpdate200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
+
+}  // namespace
