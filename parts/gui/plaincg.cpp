@@ -15,7 +15,7 @@ struct SPlainRGB {
   int32_t r, g, b;
 };
 
-SPlainRGB OffsetColour(int32_t r, int32_t g, int32_t b, int32_t offset) { return {r + offset, g + offset, b + offset}; }
+SPlainRGB PlainOffsetColour(int32_t r, int32_t g, int32_t b, int32_t offset) { return {r + offset, g + offset, b + offset}; }
 
 void AddPlainLine(CConstructionSprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const SPlainRGB& c) {
   sprite.AddLineWithAlpha(x1, y1, x2, y2, c.r, c.g, c.b);
@@ -79,12 +79,12 @@ void CGUIPlainCG::Draw(CLLParts& holder, int32_t width, int32_t height, int32_t 
   if (!slot || slot->GetType() != kSpriteTypeConstruction)
     return;
   auto& sprite = static_cast<CConstructionSprite&>(*slot.Get());
-  const SPlainRGB top = OffsetColour(m_red, m_green, m_blue, face.top);
-  const SPlainRGB bottom = OffsetColour(m_red, m_green, m_blue, face.bottom);
+  const SPlainRGB top = PlainOffsetColour(m_red, m_green, m_blue, face.top);
+  const SPlainRGB bottom = PlainOffsetColour(m_red, m_green, m_blue, face.bottom);
   sprite.AddGradient(width, height, top.r, top.g, top.b, bottom.r, bottom.g, bottom.b);
   if (width >= kFrameMinSide && height >= kFrameMinSide) {
-    const SPlainRGB light = OffsetColour(m_red, m_green, m_blue, face.light);
-    const SPlainRGB dark = OffsetColour(m_red, m_green, m_blue, face.dark);
+    const SPlainRGB light = PlainOffsetColour(m_red, m_green, m_blue, face.light);
+    const SPlainRGB dark = PlainOffsetColour(m_red, m_green, m_blue, face.dark);
     sprite.AddRectangle(0, 0, width, 2, light.r, light.g, light.b);
     sprite.AddRectangle(0, height - 2, width, 2, dark.r, dark.g, dark.b);
     AddPlainLine(sprite, 0, 2, 0, height - 2, light);

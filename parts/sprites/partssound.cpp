@@ -12,9 +12,9 @@ namespace {
 
 std::atomic<IPartsSoundOutput*> g_partsSoundTestOutput{nullptr};
 
-class CSoundManagerOutput final : public IPartsSoundOutput {
+class CPartsSoundManagerOutput final : public IPartsSoundOutput {
 public:
-  explicit CSoundManagerOutput(kiwi::CSoundManager* manager) : m_manager(manager) {}
+  explicit CPartsSoundManagerOutput(kiwi::CSoundManager* manager) : m_manager(manager) {}
   bool PlayNamedSound(int32_t set, const std::string& name, const std::string& filter) override {
     return m_manager->PlayNamedSound(set, name, filter);
   }
@@ -38,11 +38,11 @@ bool WithPartsSoundOutput(FCall call) {
   kiwi::CSoundManager* manager = kiwi::GetSoundManager();
   if (manager == nullptr)
     return false;
-  CSoundManagerOutput output(manager);
+  CPartsSoundManagerOutput output(manager);
   return call(output);
 }
 
-constexpr int32_t kPartsSoundSets[] = {kFlatSoundChannelSet, kPartsStateSoundChannelSet};
+constexpr int32_t kPartsSoundChannelSets[] = {kFlatSoundChannelSet, kPartsStateSoundChannelSet};
 
 }  // namespace
 
@@ -76,12 +76,12 @@ common::CInterfacePtr<ISound> CreatePartsStateSound(const std::string& name) {
 }
 
 void ReleasePartsSoundChannels() {
-  for (int32_t set : kPartsSoundSets)
+  for (int32_t set : kPartsSoundChannelSets)
     WithPartsSoundOutput([&](IPartsSoundOutput& output) { return output.ReleaseChannels(set); });
 }
 
 void SetupPartsSoundChannels() {
-  for (int32_t set : kPartsSoundSets) {
+  for (int32_t set : kPartsSoundChannelSets) {
     WithPartsSoundOutput([&](IPartsSoundOutput& output) {
       output.SetupSet(set, kPartsSoundRepeatThreshold, true);
       return true;
