@@ -29,8 +29,8 @@ partsengine::CGUIView* WidgetViewOf(partsengine::CPartsListTable& registry, int3
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5 || size > (64u << 10))
     return 0;
-  const int32_t type = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                               uint32_t(data[3]) << 24);
+  const int32_t type =
+      int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
   if (!partsengine::IsWidgetType(type))
     return 0;
   const int32_t version = 34 + data[4] % 12;

@@ -22,10 +22,14 @@ constexpr int32_t kButtonDisabledImage = 3;
 
 std::string ButtonSuffix(int32_t index) {
   switch (index) {
-    case 0: return WidgetNormalSuffix();
-    case 1: return WidgetOnCursorSuffix();
-    case 2: return WidgetDownSuffix();
-    default: return WidgetDisabledSuffix();
+    case 0:
+      return WidgetNormalSuffix();
+    case 1:
+      return WidgetOnCursorSuffix();
+    case 2:
+      return WidgetDownSuffix();
+    default:
+      return WidgetDisabledSuffix();
   }
 }
 
@@ -270,8 +274,7 @@ void CGUIButtonView::OnEvent(IEventSender*, const IEventArgs& args) {
   m_subject.Notify(args);
 }
 
-void CGUIButtonView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth,
-                            int32_t extraHeight) {
+void CGUIButtonView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
   if (extraWidth != 0 || extraHeight != 0) {
     m_model.SetSize(m_model.GetWidth() + extraWidth, m_model.GetHeight() + extraHeight);
     m_model.SetChanged(true);
@@ -316,8 +319,8 @@ void CGUIButtonView::BuildState(CGUIPartsView& face, int32_t state, int32_t inde
       width = height = 0;
     PlaceWidgetText(width, height, textWidth, textHeight, m_model.GetTextPosition(), x, y);
     ConstructionCreateCGSurface(face, cg, state);
-    ConstructionAddText(face, x, y, m_model.GetText(), property, m_model.GetCharSpacing(),
-                        m_model.GetLineSpacing(), state);
+    ConstructionAddText(face, x, y, m_model.GetText(), property, m_model.GetCharSpacing(), m_model.GetLineSpacing(),
+                        state);
     BuildConstruction(face, state);
     return;
   }

@@ -15,15 +15,17 @@ struct SPlainRGB {
   int32_t r, g, b;
 };
 
-SPlainRGB PlainOffsetColour(int32_t r, int32_t g, int32_t b, int32_t offset) { return {r + offset, g + offset, b + offset}; }
+SPlainRGB PlainOffsetColour(int32_t r, int32_t g, int32_t b, int32_t offset) {
+  return {r + offset, g + offset, b + offset};
+}
 
 void AddPlainLine(CConstructionSprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const SPlainRGB& c) {
   sprite.AddLineWithAlpha(x1, y1, x2, y2, c.r, c.g, c.b);
 }
 
 // One line per row (vertical triangles) or column, apex at the named side.
-void AddPlainTriangle(CConstructionSprite& sprite, float x0, float y0, float w, float h, bool vertical,
-                      bool apexFirst, const SPlainRGB& c) {
+void AddPlainTriangle(CConstructionSprite& sprite, float x0, float y0, float w, float h, bool vertical, bool apexFirst,
+                      const SPlainRGB& c) {
   if (vertical) {
     const float half = w / 2.0f;
     for (int32_t k = 0; float(k) < h; ++k) {
@@ -107,26 +109,34 @@ void CGUIPlainCG::Draw(CLLParts& holder, int32_t width, int32_t height, int32_t 
   AddPlainTriangle(sprite, 0.3f * W + shift, 0.3f * H + shift, 0.4f * W, 0.4f * H, vertical, apexFirst, colour);
 }
 
-void CGUIPlainCG::DrawNormal(CLLParts& p, int32_t w, int32_t h, int32_t s) { Draw(p, w, h, s, kNormalFace, EMark::kNone, false, 0); }
-void CGUIPlainCG::DrawOnCursor(CLLParts& p, int32_t w, int32_t h, int32_t s) { Draw(p, w, h, s, kOnCursorFace, EMark::kNone, false, 0); }
-void CGUIPlainCG::DrawDown(CLLParts& p, int32_t w, int32_t h, int32_t s) { Draw(p, w, h, s, kDownFace, EMark::kNone, false, 0); }
-void CGUIPlainCG::DrawDisabled(CLLParts& p, int32_t w, int32_t h, int32_t s) { Draw(p, w, h, s, kDisabledFace, EMark::kNone, false, 0); }
+void CGUIPlainCG::DrawNormal(CLLParts& p, int32_t w, int32_t h, int32_t s) {
+  Draw(p, w, h, s, kNormalFace, EMark::kNone, false, 0);
+}
+void CGUIPlainCG::DrawOnCursor(CLLParts& p, int32_t w, int32_t h, int32_t s) {
+  Draw(p, w, h, s, kOnCursorFace, EMark::kNone, false, 0);
+}
+void CGUIPlainCG::DrawDown(CLLParts& p, int32_t w, int32_t h, int32_t s) {
+  Draw(p, w, h, s, kDownFace, EMark::kNone, false, 0);
+}
+void CGUIPlainCG::DrawDisabled(CLLParts& p, int32_t w, int32_t h, int32_t s) {
+  Draw(p, w, h, s, kDisabledFace, EMark::kNone, false, 0);
+}
 void CGUIPlainCG::DrawPressedOnCursor(CLLParts& p, int32_t w, int32_t h, int32_t s) {
   Draw(p, w, h, s, kPressedOnCursorFace, EMark::kNone, false, 0);
 }
 
-#define TAZRE_PLAIN_MARK_ROUTINES(Name, Mark, Grey)                                                  \
-  void CGUIPlainCG::Draw##Name##Normal(CLLParts& p, int32_t w, int32_t h, int32_t s) {          \
-    Draw(p, w, h, s, kNormalFace, Mark, false, 0);                                               \
-  }                                                                                              \
-  void CGUIPlainCG::Draw##Name##OnCursor(CLLParts& p, int32_t w, int32_t h, int32_t s) {        \
-    Draw(p, w, h, s, kOnCursorFace, Mark, false, 0);                                             \
-  }                                                                                              \
-  void CGUIPlainCG::Draw##Name##Down(CLLParts& p, int32_t w, int32_t h, int32_t s) {            \
-    Draw(p, w, h, s, kDownFace, Mark, true, 0);                                                  \
-  }                                                                                              \
-  void CGUIPlainCG::Draw##Name##Disabled(CLLParts& p, int32_t w, int32_t h, int32_t s) {        \
-    Draw(p, w, h, s, kDisabledFace, Mark, false, Grey);                                           \
+#define TAZRE_PLAIN_MARK_ROUTINES(Name, Mark, Grey)                                      \
+  void CGUIPlainCG::Draw##Name##Normal(CLLParts& p, int32_t w, int32_t h, int32_t s) {   \
+    Draw(p, w, h, s, kNormalFace, Mark, false, 0);                                       \
+  }                                                                                      \
+  void CGUIPlainCG::Draw##Name##OnCursor(CLLParts& p, int32_t w, int32_t h, int32_t s) { \
+    Draw(p, w, h, s, kOnCursorFace, Mark, false, 0);                                     \
+  }                                                                                      \
+  void CGUIPlainCG::Draw##Name##Down(CLLParts& p, int32_t w, int32_t h, int32_t s) {     \
+    Draw(p, w, h, s, kDownFace, Mark, true, 0);                                          \
+  }                                                                                      \
+  void CGUIPlainCG::Draw##Name##Disabled(CLLParts& p, int32_t w, int32_t h, int32_t s) { \
+    Draw(p, w, h, s, kDisabledFace, Mark, false, Grey);                                  \
   }
 
 TAZRE_PLAIN_MARK_ROUTINES(UpArrow, EMark::kUp, kPlainArrowGrey)

@@ -88,8 +88,8 @@ public:
 private:
   enum class EMark { kNone, kUp, kDown, kLeft, kRight, kCheck };
   // The face, then the mark in its colour; `shifted` moves the mark (1, 1).
-  void Draw(CLLParts& holder, int32_t width, int32_t height, int32_t state, const SFace& face, EMark mark,
-            bool shifted, int32_t markGrey);
+  void Draw(CLLParts& holder, int32_t width, int32_t height, int32_t state, const SFace& face, EMark mark, bool shifted,
+            int32_t markGrey);
 
   bool m_changed = false;
   Routine m_routine = nullptr;

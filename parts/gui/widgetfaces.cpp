@@ -59,8 +59,8 @@ bool ConstructionCreateCGSurface(CGUIPartsView& view, const std::string& name, i
 }
 
 bool ConstructionAddText(CGUIPartsView& view, int32_t x, int32_t y, const std::string& text,
-                         const textsurface::CTextSurfaceProperty& property, int32_t charSpacing,
-                         int32_t lineSpacing, int32_t state) {
+                         const textsurface::CTextSurfaceProperty& property, int32_t charSpacing, int32_t lineSpacing,
+                         int32_t state) {
   CConstructionSprite* sprite = GetConstructionSprite(view, state);
   if (sprite == nullptr)
     return false;
@@ -76,8 +76,8 @@ bool ConstructionAddText(CGUIPartsView& view, int32_t x, int32_t y, const std::s
   return true;
 }
 
-bool ApplyConstructionBuilder(CGUIPartsView& view, IAddConstructionPartsProcess* drawer, int32_t width,
-                              int32_t height, int32_t state) {
+bool ApplyConstructionBuilder(CGUIPartsView& view, IAddConstructionPartsProcess* drawer, int32_t width, int32_t height,
+                              int32_t state) {
   if (drawer != nullptr)
     drawer->AddConstruction(*view.GetLLParts(), width, height, state);
   return true;
@@ -102,8 +102,8 @@ bool WidgetFlatExists(SSpriteContext* context, const std::string& name) {
 
 bool WidgetCGExists(const std::string& name) { return !name.empty() && cgmanager::ExistsCG(name); }
 
-void MeasureWidgetText(const textsurface::CTextSurfaceProperty& property, const std::string& text,
-                       int32_t charSpacing, int32_t lineSpacing, int32_t& width, int32_t& height) {
+void MeasureWidgetText(const textsurface::CTextSurfaceProperty& property, const std::string& text, int32_t charSpacing,
+                       int32_t lineSpacing, int32_t& width, int32_t& height) {
   width = height = 0;
   if (text.empty())
     return;
@@ -131,8 +131,8 @@ void MeasureWidgetText(const textsurface::CTextSurfaceProperty& property, const 
   height = SaturateFaceInt(lines * cell + (lines - 1) * int64_t(lineSpacing));
 }
 
-void PlaceWidgetText(int32_t areaWidth, int32_t areaHeight, int32_t textWidth, int32_t textHeight,
-                     int32_t position, int32_t& x, int32_t& y) {
+void PlaceWidgetText(int32_t areaWidth, int32_t areaHeight, int32_t textWidth, int32_t textHeight, int32_t position,
+                     int32_t& x, int32_t& y) {
   x = y = 0;
   if (position < 1 || position > 9)
     return;

@@ -11,8 +11,8 @@ void GetWidgetOriginOffset(int32_t originMode, int32_t width, int32_t height, in
   y = GetAnchorOffsetY(originMode, height);
 }
 
-CGUIWidgetView::CGUIWidgetView(int32_t type, SSpriteContext* context, CPartsListTable* registry,
-                               CGUIComponent& owner, std::initializer_list<int32_t> masked)
+CGUIWidgetView::CGUIWidgetView(int32_t type, SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner,
+                               std::initializer_list<int32_t> masked)
     : m_set(context, registry, &owner), m_type(type), m_owner(&owner), m_context(context) {
   for (int32_t event : masked)
     m_subject.SetMasked(event, true);

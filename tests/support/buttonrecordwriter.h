@@ -15,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 struct SButtonRecord {
   int32_t width = 200;
   int32_t height = 30;
-  uint8_t enabled = 1;  // the byte as written
+  uint8_t enabled = 1;                  // the byte as written
   int32_t colour[3] = {200, 200, 200};  // R, G, B
   int32_t fontType = 0;
   int32_t fontSize = 16;

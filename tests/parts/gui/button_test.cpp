@@ -132,10 +132,12 @@ TEST_F(ButtonTest, FaceEventsReachTheScriptExceptClicksWhileDisabled) {
     std::vector<int32_t> expected;
   };
   const SEventCase cases[] = {
-      {"enabled", true,
+      {"enabled",
+       true,
        {kEventMouseEnter, kEventMouseOnCursor, kEventMouseClick, kEventKeyDown, kEventKeyUp, kEventMouseWheel,
         kEventMouseLeave}},
-      {"disabled", false,
+      {"disabled",
+       false,
        {kEventMouseEnter, kEventMouseOnCursor, kEventKeyDown, kEventKeyUp, kEventMouseWheel, kEventMouseLeave}},
   };
   for (const SEventCase& c : cases) {

@@ -57,8 +57,10 @@ TEST_F(ButtonRender, ThePlainFacesReadBack) {
     const struct {
       const char* what;
       int x, y, grey;
-    } points[] = {{"middle", 30 + 50, 20 + 20, f.middle}, {"top frame", 30 + 50, 20 + 0, f.light},
-                  {"bottom frame", 30 + 50, 20 + 39, f.dark}, {"left frame", 30 + 1, 20 + 20, f.light},
+    } points[] = {{"middle", 30 + 50, 20 + 20, f.middle},
+                  {"top frame", 30 + 50, 20 + 0, f.light},
+                  {"bottom frame", 30 + 50, 20 + 39, f.dark},
+                  {"left frame", 30 + 1, 20 + 20, f.light},
                   {"right frame", 30 + 99, 20 + 20, f.dark}};
     for (const auto& p : points) {
       const Rgba got = PixelAt(*picture.Get(), p.x, p.y);

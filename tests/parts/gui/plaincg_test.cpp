@@ -23,8 +23,8 @@ struct SStep {
 };
 
 std::ostream& operator<<(std::ostream& out, const SStep& s) {
-  return out << "{" << s.kind << ", " << s.x << "," << s.y << ", " << s.a << "," << s.b << ", " << s.r << ","
-             << s.g << "," << s.bl << "}";
+  return out << "{" << s.kind << ", " << s.x << "," << s.y << ", " << s.a << "," << s.b << ", " << s.r << "," << s.g
+             << "," << s.bl << "}";
 }
 
 class PlainCGTest : public testing::Test {
@@ -46,8 +46,8 @@ protected:
   static SStep Brief(const CConstructionProcess& s) {
     if (s.Command == 30)
       return {30, s.DestRect[0], s.DestRect[1], s.DestRect[2], s.DestRect[3], s.Color1[0], s.Color1[1], s.Color1[2]};
-    return {s.Command, s.DestRect[0], s.DestRect[1], s.DestRect[4], s.DestRect[5], s.Color1[0], s.Color1[1],
-            s.Color1[2]};
+    return {s.Command,     s.DestRect[0], s.DestRect[1], s.DestRect[4],
+            s.DestRect[5], s.Color1[0],   s.Color1[1],   s.Color1[2]};
   }
 
   common::CInterfacePtr<CLLParts> holder;
@@ -111,10 +111,10 @@ TEST_F(PlainCGTest, MarksAfterTheFaceShiftedInTheDownVariants) {
   };
   const SMarkCase marks[] = {
       {"up", &CGUIPlainCG::DrawUpArrowNormal, &CGUIPlainCG::DrawUpArrowDown, &CGUIPlainCG::DrawUpArrowDisabled, 180},
-      {"down", &CGUIPlainCG::DrawDownArrowNormal, &CGUIPlainCG::DrawDownArrowDown,
-       &CGUIPlainCG::DrawDownArrowDisabled, 180},
-      {"left", &CGUIPlainCG::DrawLeftArrowNormal, &CGUIPlainCG::DrawLeftArrowDown,
-       &CGUIPlainCG::DrawLeftArrowDisabled, 180},
+      {"down", &CGUIPlainCG::DrawDownArrowNormal, &CGUIPlainCG::DrawDownArrowDown, &CGUIPlainCG::DrawDownArrowDisabled,
+       180},
+      {"left", &CGUIPlainCG::DrawLeftArrowNormal, &CGUIPlainCG::DrawLeftArrowDown, &CGUIPlainCG::DrawLeftArrowDisabled,
+       180},
       {"right", &CGUIPlainCG::DrawRightArrowNormal, &CGUIPlainCG::DrawRightArrowDown,
        &CGUIPlainCG::DrawRightArrowDisabled, 180},
       {"check", &CGUIPlainCG::DrawCheckNormal, &CGUIPlainCG::DrawCheckDown, &CGUIPlainCG::DrawCheckDisabled, 0},
@@ -131,8 +131,7 @@ TEST_F(PlainCGTest, MarksAfterTheFaceShiftedInTheDownVariants) {
       SStep d = Brief(down[i]);
       EXPECT_EQ(n.kind, 30) << m.what;
       EXPECT_EQ((std::vector<int32_t>{n.r, n.g, n.bl}), (std::vector<int32_t>{0, 0, 0})) << m.what;
-      EXPECT_EQ((std::vector<int32_t>{d.x, d.y, d.a, d.b}),
-                (std::vector<int32_t>{n.x + 1, n.y + 1, n.a + 1, n.b + 1}))
+      EXPECT_EQ((std::vector<int32_t>{d.x, d.y, d.a, d.b}), (std::vector<int32_t>{n.x + 1, n.y + 1, n.a + 1, n.b + 1}))
           << m.what << " step " << i;
       const SStep g = Brief(disabled[i]);
       EXPECT_EQ((std::vector<int32_t>{g.r, g.g, g.bl}),
