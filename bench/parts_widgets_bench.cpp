@@ -1,7 +1,10 @@
 // The update of 200 unchanged plain buttons of 200 x 30 beside the update of
 // 200 CG parts showing a 200 x 30 CG, each parts updated as a layer updates
 // its roots (the tree's drawing state, the view, the sprites' placement).
-// The buttons' faces are built by a first update and not rebuilt after.
+// The buttons' faces are built by a first update and not rebuilt after.  The
+// argument is the number of states (1 to 3) in which the CG parts shows the
+// CG: a button's face places an image in each of its three states on every
+// update, a CG parts with one image places one.
 //
 // Each iteration is one pair (which goes first alternates); the reported
 // time is the buttons' and "vs_cg" is the median of the pairs' button / CG
@@ -72,7 +75,9 @@ struct SWidgetBenchFixture {
   partsengine::SSpriteContext context;
   std::unique_ptr<partsengine::CPartsListTable> registry;
   std::vector<std::shared_ptr<partsengine::CGUIComponent>> buttons;
+  // CG parts showing the CG in state 1, and in states 1 to 3.
   std::vector<std::shared_ptr<partsengine::CGUIComponent>> cgParts;
+  std::vector<std::shared_ptr<partsengine::CGUIComponent>> cgParts3;
   partsengine::SPartsDrawState layer;
   std::string error;
 
@@ -102,12 +107,19 @@ bool SWidgetBenchFixture::Make() {
     parts->Model().x = button->Model().x;
     parts->Model().y = button->Model().y;
     cgParts.push_back(parts);
+    auto threeStates = registry->GetOrCreateComponent(3000 + i);
+    for (int32_t state = 1; state <= 3; ++state) {
+      if (!threeStates->GetPartsView()->SetCGName("cg", state))
+        return error = "SetCG failed", false;
+    }
+    threeStates->Model().x = button->Model().x;
+    threeStates->Model().y = button->Model().y;
+    cgParts3.push_back(threeStates);
   }
   for (int pass = 0; pass < 2; ++pass) {
-    for (auto& button : buttons)
-      button->Update(16, 16, layer, 0, 0);
-    for (auto& parts : cgParts)
-      parts->Update(16, 16, layer, 0, 0);
+    for (auto* list : {&buttons, &cgParts, &cgParts3})
+      for (auto& parts : *list)
+        parts->Update(16, 16, layer, 0, 0);
   }
   for (auto& button : buttons) {
     auto& view = *static_cast<partsengine::CGUIButtonView*>(button->GetView());
@@ -150,15 +162,16 @@ void BM_PartsButtonUpdate200(benchmark::State& state) {
     state.SkipWithError(f.error.c_str());
     return;
   }
+  auto& reference = state.range(0) == 3 ? f.cgParts3 : f.cgParts;
   std::vector<double> buttonTimes, cgTimes, ratios;
   bool buttonsFirst = true;
   for (auto _ : state) {
     double buttonTime = 0, cgTime = 0;
     if (buttonsFirst) {
       buttonTime = TimeUpdates(f, f.buttons);
-      cgTime = TimeUpdates(f, f.cgParts);
+      cgTime = TimeUpdates(f, reference);
     } else {
-      cgTime = TimeUpdates(f, f.cgParts);
+      cgTime = TimeUpdates(f, reference);
       buttonTime = TimeUpdates(f, f.buttons);
     }
     buttonsFirst = !buttonsFirst;
@@ -172,6 +185,6 @@ void BM_PartsButtonUpdate200(benchmark::State& state) {
   state.counters["cg_ms"] = WidgetBenchMedian(cgTimes) * 100.0;
   state.counters["pairs"] = static_cast<double>(ratios.size());
 }
-BENCHMARK(BM_PartsButtonUpdate200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
+BENCHMARK(BM_PartsButtonUpdate200)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
 
 }  // namespace

@@ -164,6 +164,25 @@ TEST_F(ButtonTest, FaceEventsReachTheScriptExceptClicksWhileDisabled) {
   }
 }
 
+TEST_F(ButtonTest, FocusAndTheHoveredStateComeFromTheFace) {
+  auto button = MakeButton();
+  CGUIButtonView& view = ViewOf(*button);
+  Update(*button);
+  view.SetFocus(true);
+  EXPECT_TRUE(view.IsFocused());
+  EXPECT_TRUE(view.Face().GetView()->IsFocused());
+  view.SetFocus(false);
+  EXPECT_FALSE(view.IsFocused());
+  EXPECT_EQ(view.GetState(), 1);
+  Inject(*button, SMouseOnCursorEventArgs(1, 1, 0));
+  Update(*button);
+  EXPECT_EQ(view.GetState(), 2);
+  EXPECT_TRUE(view.IsMouseOver());
+  Inject(*button, SMouseLeaveEventArgs(1, 1));
+  Update(*button);
+  EXPECT_EQ(view.GetState(), 1);
+}
+
 TEST_F(ButtonTest, CreatedOnceAfterTheFirstUpdateAndNeverForALoadedButton) {
   auto button = MakeButton();
   SEventLog log;
