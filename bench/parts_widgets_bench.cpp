@@ -1,6 +1,8 @@
 // The update of 200 unchanged plain buttons of 200 x 30 beside the update of
-// 200 CG parts showing a 200 x 30 CG, each parts updated as a layer updates
-// its roots (the tree's drawing state, the view, the sprites' placement).
+// 200 CG parts showing a 200 x 30 CG: BM_PartsButtonUpdate200 updates each
+// parts as a layer updates its roots (the tree's drawing state, the view,
+// the sprites' placement); BM_PartsButtonEngineUpdate200 runs whole frames
+// of two parts engines, one with the buttons and one with the CG parts.
 // The buttons' faces are built by a first update and not rebuilt after.  The
 // argument is the number of states (1 to 3) in which the CG parts shows the
 // CG: a button's face places an image in each of its three states on every
@@ -19,14 +21,23 @@
 
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
+#include "base/thread.h"
+#include "graphics/engine/graphengine.h"
+#include "graphics/sprites/spriteengine.h"
 #include "interfaces/iafafile.h"
+#include "interfaces/imainsystem.h"
 #include "media/cg/cgmanager.h"
 #include "media/codec/decodecgcomponent.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
 #include "parts/core/component.h"
+#include "parts/core/engine.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/button.h"
+#include "tests/support/fakemainsystem.h"
+#include "tests/support/fakemainwindow.h"
 #include "tests/support/imagewriters.h"
 #include "tests/support/partsscreen.h"
 
@@ -69,9 +80,88 @@ private:
   imagewriters::Bytes m_cg;
 };
 
-struct SWidgetBenchFixture {
-  std::unique_ptr<testsupport::CPartsScreen> screen;
+// The same comparison as whole frames of the parts engine: one engine with
+// 200 buttons, one with 200 CG parts (one image each), each frame the
+// engine's update (sort keys, the tree's drawing states, the views, the
+// pushes to the sprite engine).
+class CWidgetBenchTimer final : public ITimer {
+public:
+  int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
+};
+
+struct SWidgetEngineFixture {
+  common::CInterfacePtr<graphengined3d11::CGraphEngine> graphics;
+  testsupport::CFakeMainWindow window;
+  CWidgetBenchTimer timer;
+  testsupport::CFakeMainSystem system;
+  std::unique_ptr<testsupport::CSystemServiceRun> services;
   common::CInterfacePtr<IAFAFile> archive;
+  std::unique_ptr<partsengine::CGUIEngine> buttons;
+  std::unique_ptr<partsengine::CGUIEngine> cgParts;
+  std::string error;
+
+  bool Make();
+};
+
+bool SWidgetEngineFixture::Make() {
+  graph::CreateComponent();
+  surfacefactory::CreateComponent();
+  decodecg::CreateComponent();
+  cgmanager::CreateComponent();
+  archive = common::AdoptInterface<IAFAFile>(new CWidgetBenchArchive);
+  if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
+    return error = "no CG manager", false;
+  graphengined3d11::SGraphEngineCreate create;
+  create.viewWidth = create.backBufferWidth = 1280;
+  create.viewHeight = create.backBufferHeight = 720;
+  create.window = 1;
+  graphics.Attach(new graphengined3d11::CGraphEngine(create));
+  if (!graphics->Initialize())
+    return error = "no GL context", false;
+  window.renderWidth = 1280;
+  window.renderHeight = 720;
+  system.Serve<ITimer>(&timer);
+  system.Serve(common::InterfaceIdOf<IGraphEngine>(), [this]() -> void* {
+    graphics->AddRef();
+    return static_cast<IGraphEngine*>(graphics.Get());
+  });
+  services = std::make_unique<testsupport::CSystemServiceRun>(system, &window);
+  if (!services->ready)
+    return error = "no SystemService", false;
+  if (!chipmunk::CreateComponent() || !chipmunk::InitSpriteEngine(&system))
+    return error = "no sprite engine", false;
+  partsengine::CreateGlobalProjection(1280, 720);
+  buttons = std::make_unique<partsengine::CGUIEngine>();
+  cgParts = std::make_unique<partsengine::CGUIEngine>();
+  for (int i = 0; i < kWidgetBenchParts; ++i) {
+    auto button = buttons->GetComponent(1000 + i);
+    button->SetType(partsengine::kPartsTypeButton, 1);
+    button->Model().x = float(i % 6 * 210);
+    button->Model().y = float(i / 6 * 20);
+    auto parts = cgParts->GetComponent(1000 + i);
+    if (!parts->GetPartsView()->SetCGName("cg", 1))
+      return error = "SetCG failed", false;
+    parts->Model().x = button->Model().x;
+    parts->Model().y = button->Model().y;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    buttons->Update(16, 16, true, 1.0f, 1.0f);
+    cgParts->Update(16, 16, true, 1.0f, 1.0f);
+  }
+  return true;
+}
+
+SWidgetEngineFixture& WidgetEngineFixture() {
+  static SWidgetEngineFixture* fixture = [] {
+    auto* f = new SWidgetEngineFixture();
+    if (!f->Make() && f->error.empty())
+      f->error = "set-up failed";
+    return f;
+  }();
+  return *fixture;
+}
+
+struct SWidgetBenchFixture {
   partsengine::SSpriteContext context;
   std::unique_ptr<partsengine::CPartsListTable> registry;
   std::vector<std::shared_ptr<partsengine::CGUIComponent>> buttons;
@@ -85,14 +175,9 @@ struct SWidgetBenchFixture {
 };
 
 bool SWidgetBenchFixture::Make() {
-  screen = std::make_unique<testsupport::CPartsScreen>(1280, 720);
-  if (!screen->ready)
-    return error = "no parts screen", false;
-  decodecg::CreateComponent();
-  cgmanager::CreateComponent();
-  archive = common::AdoptInterface<IAFAFile>(new CWidgetBenchArchive);
-  if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
-    return error = "no CG manager", false;
+  // The screen, the CG and the sprite engine are the engine benchmark's.
+  if (!WidgetEngineFixture().error.empty())
+    return error = WidgetEngineFixture().error, false;
   registry = std::make_unique<partsengine::CPartsListTable>(nullptr, &context);
   layer.SetProjection(partsengine::CGUIModel().projection);
   for (int i = 0; i < kWidgetBenchParts; ++i) {
@@ -186,5 +271,44 @@ void BM_PartsButtonUpdate200(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(ratios.size());
 }
 BENCHMARK(BM_PartsButtonUpdate200)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
+
+double TimeEngineFrames(partsengine::CGUIEngine& engine) {
+  const double start = WidgetBenchSeconds();
+  for (int repeat = 0; repeat < 10; ++repeat) {
+    chipmunk::ClearDrawSprites();
+    engine.Update(16, 16, true, 1.0f, 1.0f);
+  }
+  return WidgetBenchSeconds() - start;
+}
+
+void BM_PartsButtonEngineUpdate200(benchmark::State& state) {
+  SWidgetEngineFixture& f = WidgetEngineFixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  std::vector<double> buttonTimes, cgTimes, ratios;
+  bool buttonsFirst = true;
+  for (auto _ : state) {
+    double buttonTime = 0, cgTime = 0;
+    if (buttonsFirst) {
+      buttonTime = TimeEngineFrames(*f.buttons);
+      cgTime = TimeEngineFrames(*f.cgParts);
+    } else {
+      cgTime = TimeEngineFrames(*f.cgParts);
+      buttonTime = TimeEngineFrames(*f.buttons);
+    }
+    buttonsFirst = !buttonsFirst;
+    state.SetIterationTime(buttonTime);
+    buttonTimes.push_back(buttonTime);
+    cgTimes.push_back(cgTime);
+    ratios.push_back(buttonTime / cgTime);
+  }
+  state.counters["vs_cg"] = WidgetBenchMedian(ratios);
+  state.counters["buttons_ms"] = WidgetBenchMedian(buttonTimes) * 100.0;
+  state.counters["cg_ms"] = WidgetBenchMedian(cgTimes) * 100.0;
+  state.counters["pairs"] = static_cast<double>(ratios.size());
+}
+BENCHMARK(BM_PartsButtonEngineUpdate200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
 
 }  // namespace
