@@ -13,25 +13,18 @@
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/flat/flatsound.h"
+#include "parts/sprites/partssound.h"
 #include "parts/sprites/sprite.h"
 
 namespace {
 
 // Sounds that play nothing: the target has no sound engine.
-class CSilentSounds final : public partsengine::ISoundMaker {
+class CSilentSounds final : public partsengine::IPartsSoundOutput {
 public:
-  common::CInterfacePtr<partsengine::ISound> FromMemory(IMemory*) override { return Make(); }
-  common::CInterfacePtr<partsengine::ISound> FromName(const std::string&) override { return Make(); }
-
-private:
-  class CSound final : public common::SuicideRefCounter<partsengine::ISound> {
-  public:
-    bool Play() override { return true; }
-  };
-  static common::CInterfacePtr<partsengine::ISound> Make() {
-    return common::AdoptInterface<partsengine::ISound>(new CSound);
-  }
+  bool PlayNamedSound(int32_t, const std::string&, const std::string&) override { return true; }
+  bool PlayFromMemory(int32_t, const void*, int32_t, int32_t) override { return true; }
+  void SetupSet(int32_t, int32_t, bool) override {}
+  bool ReleaseChannels(int32_t) override { return true; }
 };
 
 }  // namespace
@@ -43,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       new decodecg::CDecodeCG{common::CInterfacePtr<ISurfaceFactory>(&fuzzimage::Factory())};  // lives for the run
   static CSilentSounds* sounds = [] {
     auto* s = new CSilentSounds;
-    partsengine::SetSoundMakerForTest(s);
+    partsengine::SetPartsSoundOutputForTest(s);
     return s;
   }();
   (void)sounds;

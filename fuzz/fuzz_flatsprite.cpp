@@ -9,24 +9,17 @@
 #include <string>
 
 #include "base/fileimage.h"
-#include "parts/flat/flatsound.h"
 #include "parts/flat/flatsprite.h"
+#include "parts/sprites/partssound.h"
 
 namespace {
 
-class CSilentSounds final : public partsengine::ISoundMaker {
+class CSilentSounds final : public partsengine::IPartsSoundOutput {
 public:
-  common::CInterfacePtr<partsengine::ISound> FromMemory(IMemory*) override { return Make(); }
-  common::CInterfacePtr<partsengine::ISound> FromName(const std::string&) override { return Make(); }
-
-private:
-  class CSound final : public common::SuicideRefCounter<partsengine::ISound> {
-  public:
-    bool Play() override { return true; }
-  };
-  static common::CInterfacePtr<partsengine::ISound> Make() {
-    return common::AdoptInterface<partsengine::ISound>(new CSound);
-  }
+  bool PlayNamedSound(int32_t, const std::string&, const std::string&) override { return true; }
+  bool PlayFromMemory(int32_t, const void*, int32_t, int32_t) override { return true; }
+  void SetupSet(int32_t, int32_t, bool) override {}
+  bool ReleaseChannels(int32_t) override { return true; }
 };
 
 using SpriteRef = common::CInterfacePtr<partsengine::CFlatSprite>;
@@ -38,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   static CSilentSounds* sounds = [] {
     auto* s = new CSilentSounds;
-    partsengine::SetSoundMakerForTest(s);
+    partsengine::SetPartsSoundOutputForTest(s);
     return s;
   }();
   (void)sounds;

@@ -67,7 +67,8 @@ using WidgetViewFactory = CGUIView* (*)(int32_t type, SSpriteContext* context, C
                                         CGUIComponent& component);
 // The parts view made for type codes 16 and above.
 CGUIView* CreatePartsView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& component);
-// The widget views until the controls land: a placeholder per code.
+// The widget views: the button for 0, a placeholder per code for the
+// controls still to come.
 CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTable* registry,
                            CGUIComponent& component);
 

@@ -73,6 +73,10 @@ void CComponentSet::OnEvent(IEventSender* sender, const IEventArgs& args) {
 
 void CComponentSet::UpdateMouseOver() {
   const bool hovered = std::any_of(m_hover.begin(), m_hover.end(), [](int32_t entry) { return entry != -1; });
+  // Nothing to raise: the cursor is not asked for (every widget does this
+  // each frame).
+  if (!hovered && m_hoverTotal == -1)
+    return;
   int x = 0, y = 0;
   if (auto* device = common::Query<IInputDevice>(mainsystem::GetMainSystem()))
     device->GetCursorPos(&x, &y);

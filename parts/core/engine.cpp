@@ -18,15 +18,11 @@
 #include "parts/core/component.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
-#include "parts/core/soundlink.h"
+#include "parts/sprites/partssound.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
 namespace {
-
-// The sound engine's channel sets of the parts sounds.
-constexpr int32_t kPartsSoundSets[] = {2, 3};
-constexpr int32_t kPartsSoundMinPlayTime = 50;
 
 // The largest side of a thumbnail.
 constexpr int32_t kMaxThumbnailSide = 16384;
@@ -97,6 +93,8 @@ bool CDrawD3DPluginManager::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
 // ===========================================================================
 
 CGUIEngine::CGUIEngine() {
+  // No flat or parts sound of a former engine plays on.
+  ReleasePartsSoundChannels();
   m_spriteContext.flatContext = &m_flatContext;
   m_spriteContext.flatFileManager = &m_flatFileManager;
   m_mainScene = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
@@ -115,8 +113,7 @@ CGUIEngine::~CGUIEngine() {
   m_mainScene.reset();
   // Nothing may be queued on the worker once the parts are gone.
   m_spriteContext.constructionWorker.Stop();
-  for (int32_t set : kPartsSoundSets)
-    kiwi::ReleaseMultiChannelSet(set);
+  ReleasePartsSoundChannels();
 }
 
 int32_t CGUIEngine::CFinalizer::Release() {
@@ -128,8 +125,7 @@ int32_t CGUIEngine::CFinalizer::Release() {
 }
 
 bool CGUIEngine::Init(IMainSystem* mainSystem) {
-  for (int32_t set : kPartsSoundSets)
-    kiwi::SetupMultiChannelSet(set, kPartsSoundMinPlayTime, true);
+  SetupPartsSoundChannels();
   if (!m_flatFileManager.Init(mainSystem))
     return usernotice::Error(SJIS("フラットエンジンの初期化に失敗しました"));
   if (!m_activityFileManager.Init(mainSystem))

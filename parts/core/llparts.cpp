@@ -123,6 +123,8 @@ void CLLParts::SetName(const std::string& text, int32_t index) {
   if (index < 0 || index >= kLLPartsSlotCount || m_names[index] == text)
     return;
   m_names[index] = text;
+  if (index >= 2)
+    m_sounds[index] = text.empty() ? common::CInterfacePtr<ISound>() : CreatePartsStateSound(text);
 }
 
 const std::string& CLLParts::GetName(int32_t index) const {
@@ -130,9 +132,9 @@ const std::string& CLLParts::GetName(int32_t index) const {
   return index >= 0 && index < kLLPartsSlotCount ? m_names[index] : empty;
 }
 
-bool CLLParts::PlayOnCursorSound() { return false; }
+bool CLLParts::PlayOnCursorSound() { return m_sounds[2] && m_sounds[2]->Play(); }
 
-bool CLLParts::PlayClickSound() { return false; }
+bool CLLParts::PlayClickSound() { return m_sounds[3] && m_sounds[3]->Play(); }
 
 // ===========================================================================
 // Each frame

@@ -25,6 +25,7 @@
 #include "base/interface.h"
 #include "base/interfaceptr.h"
 #include "parts/flat/flattransform.h"
+#include "parts/sprites/partssound.h"
 #include "parts/sprites/sprite.h"
 
 namespace partsengine {
@@ -71,11 +72,11 @@ public:
   int32_t GetSpriteWidth(int32_t state) const;
   int32_t GetSpriteHeight(int32_t state) const;
 
-  // Names 0-3; 2 is the on-cursor sound, 3 the click sound.
+  // Names 0-3; 2 is the on-cursor sound, 3 the click sound (each a parts
+  // state sound, replaced when its name changes, none for an empty name).
   void SetName(const std::string& text, int32_t index);
   const std::string& GetName(int32_t index) const;
-  // The sounds play through the sound engine's parts sounds once those
-  // land; until then nothing plays and the answer is false.
+  // False when the sound is not set or does not play.
   bool PlayOnCursorSound();
   bool PlayClickSound();
 
@@ -109,6 +110,7 @@ private:
 
   int32_t m_number;
   std::string m_names[kLLPartsSlotCount];
+  common::CInterfacePtr<ISound> m_sounds[kLLPartsSlotCount];
   int32_t m_currentState = 1;
   bool m_fallback = true;
   SpritePtr m_slots[kLLPartsSlotCount];

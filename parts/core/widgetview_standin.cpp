@@ -2,6 +2,7 @@
 #include "parts/core/widgetview_standin.h"
 
 #include "parts/core/component.h"
+#include "parts/gui/button.h"
 
 namespace partsengine {
 
@@ -10,9 +11,12 @@ CPlaceholderWidgetView::CPlaceholderWidgetView(int32_t type, CGUIComponent& comp
   m_subject.AddObserver(&component);
 }
 
-CGUIView* CreateWidgetView(int32_t type, SSpriteContext*, CPartsListTable*, CGUIComponent& component) {
+CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTable* registry,
+                           CGUIComponent& component) {
   if (type < kPartsTypeButton || type > kPartsTypeUserComponent)
     return nullptr;
+  if (type == kPartsTypeButton)
+    return CreateButtonView(context, registry, component);
   return new CPlaceholderWidgetView(type, component);
 }
 

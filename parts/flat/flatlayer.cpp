@@ -348,7 +348,7 @@ void CFlatSoundLayer::ChooseSound() {
       return;
     }
   }
-  m_sound = CreateMemorySound(bytes.Get());
+  m_sound = CreateFlatMemorySound(bytes.Get());
 }
 
 void CFlatSoundLayer::Update(int32_t frame, bool play) {

@@ -133,7 +133,7 @@ void CFlatNamePairs::ClearCGPairs() {
 void CFlatNamePairs::AddSoundPair(std::string_view name, const std::string& replacement) {
   SSoundPair pair;
   pair.replacement = replacement;
-  pair.sound = CreateNamedSound(replacement);
+  pair.sound = CreateFlatSound(replacement);
   m_soundPairs[NormalizeFlatName(name)] = std::move(pair);
 }
 

@@ -19,7 +19,7 @@
 
 #include "base/interfaceptr.h"
 #include "interfaces/isurface.h"
-#include "parts/flat/flatsound.h"
+#include "parts/sprites/partssound.h"
 
 namespace common {
 class CEXTreeReader;

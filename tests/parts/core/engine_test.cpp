@@ -168,11 +168,16 @@ TEST_F(EngineStartTest, TheToolsDumpOfAWidgetHasStateOneOnly) {
   engine->MainStack().GetTypedView(9, kPartsTypeButton);
   fileimage::CFileImageMaker dump;
   ASSERT_TRUE(engine->DumpPartsTextures(dump, 9));
-  std::vector<int32_t> words;
+  // State 1: the button's face, not built yet (one sprite without a
+  // surface); states 2 and 3: nothing.
   fileimage::CFileImageAnalyser reader(dump.GetData(), dump.GetSize());
-  for (int32_t word = 0; reader.ReadInt32(word);)
-    words.push_back(word);
-  EXPECT_EQ(words, (std::vector<int32_t>{kPartsDataVersion, 0, 0, 0}));
+  int32_t version = 0, count = 0, second = -1, third = -1;
+  uint8_t hasSurface = 1;
+  ASSERT_TRUE(reader.ReadInt32(version) && reader.ReadInt32(count) && reader.ReadU8(hasSurface) &&
+              reader.ReadInt32(second) && reader.ReadInt32(third));
+  EXPECT_TRUE(reader.IsAtEnd());
+  EXPECT_EQ(std::vector<int32_t>({version, count, hasSurface, second, third}),
+            std::vector<int32_t>({kPartsDataVersion, 1, 0, 0, 0}));
   fileimage::CFileImageMaker missing;
   EXPECT_FALSE(engine->DumpPartsTextures(missing, 10));
   int32_t top = 5, bottom = 5, left = 5, right = 5;

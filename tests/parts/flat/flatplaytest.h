@@ -13,45 +13,32 @@
 #include "parts/flat/flatlayer.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/flat/flatsound.h"
+#include "parts/sprites/partssound.h"
 #include "tests/parts/flat/flattestsupport.h"
 
 namespace flattest {
 
-// Every sound made while it is installed logs its name when played: a
-// memory sound by its bytes as text, a named one as "name:" + the name.
-class CRecordingSounds final : public partsengine::ISoundMaker {
+// While it is installed, every parts sound played logs itself: a memory
+// sound by its bytes as text, a named one as "name:" + the name.
+class CRecordingSounds final : public partsengine::IPartsSoundOutput {
 public:
-  CRecordingSounds() { partsengine::SetSoundMakerForTest(this); }
-  ~CRecordingSounds() { partsengine::SetSoundMakerForTest(nullptr); }
+  CRecordingSounds() { partsengine::SetPartsSoundOutputForTest(this); }
+  ~CRecordingSounds() { partsengine::SetPartsSoundOutputForTest(nullptr); }
   CRecordingSounds(const CRecordingSounds&) = delete;
   CRecordingSounds& operator=(const CRecordingSounds&) = delete;
 
-  common::CInterfacePtr<partsengine::ISound> FromMemory(IMemory* bytes) override {
-    return Make(std::string(reinterpret_cast<const char*>(bytes->GetData()), size_t(bytes->GetSize())));
+  bool PlayNamedSound(int32_t, const std::string& name, const std::string&) override {
+    played.push_back("name:" + name);
+    return true;
   }
-  common::CInterfacePtr<partsengine::ISound> FromName(const std::string& name) override {
-    return Make("name:" + name);
+  bool PlayFromMemory(int32_t, const void* bytes, int32_t size, int32_t) override {
+    played.emplace_back(static_cast<const char*>(bytes), size_t(size));
+    return true;
   }
+  void SetupSet(int32_t, int32_t, bool) override {}
+  bool ReleaseChannels(int32_t) override { return true; }
 
   std::vector<std::string> played;
-
-private:
-  class CSound final : public common::SuicideRefCounter<partsengine::ISound> {
-  public:
-    CSound(std::string label, std::vector<std::string>* log) : m_label(std::move(label)), m_log(log) {}
-    bool Play() override {
-      m_log->push_back(m_label);
-      return true;
-    }
-
-  private:
-    std::string m_label;
-    std::vector<std::string>* m_log;
-  };
-  common::CInterfacePtr<partsengine::ISound> Make(std::string label) {
-    return common::AdoptInterface<partsengine::ISound>(new CSound(std::move(label), &played));
-  }
 };
 
 inline Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }

@@ -1,0 +1,314 @@
+// The update of 200 unchanged plain buttons of 200 x 30 beside the update of
+// 200 CG parts showing a 200 x 30 CG: BM_PartsButtonUpdate200 updates each
+// parts as a layer updates its roots (the tree's drawing state, the view,
+// the sprites' placement); BM_PartsButtonEngineUpdate200 runs whole frames
+// of two parts engines, one with the buttons and one with the CG parts.
+// The buttons' faces are built by a first update and not rebuilt after.  The
+// argument is the number of states (1 to 3) in which the CG parts shows the
+// CG: a button's face places an image in each of its three states on every
+// update, a CG parts with one image places one.
+//
+// Each iteration is one pair (which goes first alternates); the reported
+// time is the buttons' and "vs_cg" is the median of the pairs' button / CG
+// ratios (1.0: a button costs what a CG parts costs).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/imemory.h"
+#include "base/interfaceptr.h"
+#include "base/thread.h"
+#include "graphics/engine/graphengine.h"
+#include "graphics/sprites/spriteengine.h"
+#include "interfaces/iafafile.h"
+#include "interfaces/imainsystem.h"
+#include "media/cg/cgmanager.h"
+#include "media/codec/decodecgcomponent.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "parts/core/component.h"
+#include "parts/core/engine.h"
+#include "parts/core/partslist.h"
+#include "parts/core/partsview.h"
+#include "parts/core/spritecontext.h"
+#include "parts/gui/button.h"
+#include "tests/support/fakemainsystem.h"
+#include "tests/support/fakemainwindow.h"
+#include "tests/support/imagewriters.h"
+#include "tests/support/partsscreen.h"
+
+namespace {
+
+constexpr int kWidgetBenchParts = 200;
+constexpr int kWidgetBenchWidth = 200;
+constexpr int kWidgetBenchHeight = 30;
+
+// One CG, "cg", of the buttons' size, in memory.
+class CWidgetBenchArchive final : public common::SuicideRefCounter<IAFAFile> {
+public:
+  CWidgetBenchArchive() {
+    imagewriters::SPicture picture{kWidgetBenchWidth, kWidgetBenchHeight,
+                                   imagewriters::Bytes(kWidgetBenchWidth * kWidgetBenchHeight * 4)};
+    for (int y = 0; y < kWidgetBenchHeight; ++y)
+      for (int x = 0; x < kWidgetBenchWidth; ++x) {
+        uint8_t* p = picture.At(x, y);
+        p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y * 4), p[2] = 200, p[3] = 255;
+      }
+    m_cg = imagewriters::WriteQNT(picture, true, true);
+  }
+  IMemory* Read(const char* name, uint32_t maximum) override {
+    if (std::string(name) != "cg")
+      return nullptr;
+    const size_t size = maximum == 0 ? m_cg.size() : std::min<size_t>(maximum, m_cg.size());
+    return common::CreateMemory(m_cg.data(), static_cast<int32_t>(size));
+  }
+  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
+  bool Exists(const char* name) override { return std::string(name) == "cg"; }
+  int32_t GetEntryCount() override { return 1; }
+  void GetEntryName(IString*, int32_t) override {}
+  int32_t FindContaining(const char*) override { return 0; }
+  int32_t FindPrefix(const char*) override { return 0; }
+  int32_t FindSuffix(const char*) override { return 0; }
+  int32_t GetResultCount() override { return 0; }
+  void GetResultName(IString*, int32_t) override {}
+
+private:
+  imagewriters::Bytes m_cg;
+};
+
+// The same comparison as whole frames of the parts engine: one engine with
+// 200 buttons, one with 200 CG parts (one image each), each frame the
+// engine's update (sort keys, the tree's drawing states, the views, the
+// pushes to the sprite engine).
+class CWidgetBenchTimer final : public ITimer {
+public:
+  int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
+};
+
+struct SWidgetEngineFixture {
+  common::CInterfacePtr<graphengined3d11::CGraphEngine> graphics;
+  testsupport::CFakeMainWindow window;
+  CWidgetBenchTimer timer;
+  testsupport::CFakeMainSystem system;
+  std::unique_ptr<testsupport::CSystemServiceRun> services;
+  common::CInterfacePtr<IAFAFile> archive;
+  std::unique_ptr<partsengine::CGUIEngine> buttons;
+  std::unique_ptr<partsengine::CGUIEngine> cgParts;
+  std::string error;
+
+  bool Make();
+};
+
+bool SWidgetEngineFixture::Make() {
+  graph::CreateComponent();
+  surfacefactory::CreateComponent();
+  decodecg::CreateComponent();
+  cgmanager::CreateComponent();
+  archive = common::AdoptInterface<IAFAFile>(new CWidgetBenchArchive);
+  if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
+    return error = "no CG manager", false;
+  graphengined3d11::SGraphEngineCreate create;
+  create.viewWidth = create.backBufferWidth = 1280;
+  create.viewHeight = create.backBufferHeight = 720;
+  create.window = 1;
+  graphics.Attach(new graphengined3d11::CGraphEngine(create));
+  if (!graphics->Initialize())
+    return error = "no GL context", false;
+  window.renderWidth = 1280;
+  window.renderHeight = 720;
+  system.Serve<ITimer>(&timer);
+  system.Serve(common::InterfaceIdOf<IGraphEngine>(), [this]() -> void* {
+    graphics->AddRef();
+    return static_cast<IGraphEngine*>(graphics.Get());
+  });
+  services = std::make_unique<testsupport::CSystemServiceRun>(system, &window);
+  if (!services->ready)
+    return error = "no SystemService", false;
+  if (!chipmunk::CreateComponent() || !chipmunk::InitSpriteEngine(&system))
+    return error = "no sprite engine", false;
+  partsengine::CreateGlobalProjection(1280, 720);
+  buttons = std::make_unique<partsengine::CGUIEngine>();
+  cgParts = std::make_unique<partsengine::CGUIEngine>();
+  for (int i = 0; i < kWidgetBenchParts; ++i) {
+    auto button = buttons->GetComponent(1000 + i);
+    button->SetType(partsengine::kPartsTypeButton, 1);
+    button->Model().x = float(i % 6 * 210);
+    button->Model().y = float(i / 6 * 20);
+    auto parts = cgParts->GetComponent(1000 + i);
+    if (!parts->GetPartsView()->SetCGName("cg", 1))
+      return error = "SetCG failed", false;
+    parts->Model().x = button->Model().x;
+    parts->Model().y = button->Model().y;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    buttons->Update(16, 16, true, 1.0f, 1.0f);
+    cgParts->Update(16, 16, true, 1.0f, 1.0f);
+  }
+  return true;
+}
+
+SWidgetEngineFixture& WidgetEngineFixture() {
+  static SWidgetEngineFixture* fixture = [] {
+    auto* f = new SWidgetEngineFixture();
+    if (!f->Make() && f->error.empty())
+      f->error = "set-up failed";
+    return f;
+  }();
+  return *fixture;
+}
+
+struct SWidgetBenchFixture {
+  partsengine::SSpriteContext context;
+  std::unique_ptr<partsengine::CPartsListTable> registry;
+  std::vector<std::shared_ptr<partsengine::CGUIComponent>> buttons;
+  // CG parts showing the CG in state 1, and in states 1 to 3.
+  std::vector<std::shared_ptr<partsengine::CGUIComponent>> cgParts;
+  std::vector<std::shared_ptr<partsengine::CGUIComponent>> cgParts3;
+  partsengine::SPartsDrawState layer;
+  std::string error;
+
+  bool Make();
+};
+
+bool SWidgetBenchFixture::Make() {
+  // The screen, the CG and the sprite engine are the engine benchmark's.
+  if (!WidgetEngineFixture().error.empty())
+    return error = WidgetEngineFixture().error, false;
+  registry = std::make_unique<partsengine::CPartsListTable>(nullptr, &context);
+  layer.SetProjection(partsengine::CGUIModel().projection);
+  for (int i = 0; i < kWidgetBenchParts; ++i) {
+    auto button = registry->GetOrCreateComponent(1000 + i);
+    button->SetType(partsengine::kPartsTypeButton, 1);
+    button->Model().x = float(i % 6 * 210);
+    button->Model().y = float(i / 6 * 20);
+    buttons.push_back(button);
+    auto parts = registry->GetOrCreateComponent(2000 + i);
+    if (!parts->GetPartsView()->SetCGName("cg", 1))
+      return error = "SetCG failed", false;
+    parts->Model().x = button->Model().x;
+    parts->Model().y = button->Model().y;
+    cgParts.push_back(parts);
+    auto threeStates = registry->GetOrCreateComponent(3000 + i);
+    for (int32_t state = 1; state <= 3; ++state) {
+      if (!threeStates->GetPartsView()->SetCGName("cg", state))
+        return error = "SetCG failed", false;
+    }
+    threeStates->Model().x = button->Model().x;
+    threeStates->Model().y = button->Model().y;
+    cgParts3.push_back(threeStates);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto* list : {&buttons, &cgParts, &cgParts3})
+      for (auto& parts : *list)
+        parts->Update(16, 16, layer, 0, 0);
+  }
+  for (auto& button : buttons) {
+    auto& view = *static_cast<partsengine::CGUIButtonView*>(button->GetView());
+    if (view.Model().IsChanged() || view.Face().GetPartsView()->GetWidth(1) != kWidgetBenchWidth)
+      return error = "a button face was not built", false;
+  }
+  return true;
+}
+
+SWidgetBenchFixture& WidgetBenchFixture() {
+  static SWidgetBenchFixture* fixture = [] {
+    auto* f = new SWidgetBenchFixture();
+    if (!f->Make() && f->error.empty())
+      f->error = "set-up failed";
+    return f;
+  }();
+  return *fixture;
+}
+
+double WidgetBenchSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double WidgetBenchMedian(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double TimeUpdates(SWidgetBenchFixture& f, std::vector<std::shared_ptr<partsengine::CGUIComponent>>& parts) {
+  const double start = WidgetBenchSeconds();
+  for (int repeat = 0; repeat < 10; ++repeat)
+    for (auto& component : parts)
+      component->Update(16, 16, f.layer, 0, 0);
+  return WidgetBenchSeconds() - start;
+}
+
+void BM_PartsButtonUpdate200(benchmark::State& state) {
+  SWidgetBenchFixture& f = WidgetBenchFixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  auto& reference = state.range(0) == 3 ? f.cgParts3 : f.cgParts;
+  std::vector<double> buttonTimes, cgTimes, ratios;
+  bool buttonsFirst = true;
+  for (auto _ : state) {
+    double buttonTime = 0, cgTime = 0;
+    if (buttonsFirst) {
+      buttonTime = TimeUpdates(f, f.buttons);
+      cgTime = TimeUpdates(f, reference);
+    } else {
+      cgTime = TimeUpdates(f, reference);
+      buttonTime = TimeUpdates(f, f.buttons);
+    }
+    buttonsFirst = !buttonsFirst;
+    state.SetIterationTime(buttonTime);
+    buttonTimes.push_back(buttonTime);
+    cgTimes.push_back(cgTime);
+    ratios.push_back(buttonTime / cgTime);
+  }
+  state.counters["vs_cg"] = WidgetBenchMedian(ratios);
+  state.counters["buttons_ms"] = WidgetBenchMedian(buttonTimes) * 100.0;
+  state.counters["cg_ms"] = WidgetBenchMedian(cgTimes) * 100.0;
+  state.counters["pairs"] = static_cast<double>(ratios.size());
+}
+BENCHMARK(BM_PartsButtonUpdate200)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
+
+double TimeEngineFrames(partsengine::CGUIEngine& engine) {
+  const double start = WidgetBenchSeconds();
+  for (int repeat = 0; repeat < 10; ++repeat) {
+    chipmunk::ClearDrawSprites();
+    engine.Update(16, 16, true, 1.0f, 1.0f);
+  }
+  return WidgetBenchSeconds() - start;
+}
+
+void BM_PartsButtonEngineUpdate200(benchmark::State& state) {
+  SWidgetEngineFixture& f = WidgetEngineFixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  std::vector<double> buttonTimes, cgTimes, ratios;
+  bool buttonsFirst = true;
+  for (auto _ : state) {
+    double buttonTime = 0, cgTime = 0;
+    if (buttonsFirst) {
+      buttonTime = TimeEngineFrames(*f.buttons);
+      cgTime = TimeEngineFrames(*f.cgParts);
+    } else {
+      cgTime = TimeEngineFrames(*f.cgParts);
+      buttonTime = TimeEngineFrames(*f.buttons);
+    }
+    buttonsFirst = !buttonsFirst;
+    state.SetIterationTime(buttonTime);
+    buttonTimes.push_back(buttonTime);
+    cgTimes.push_back(cgTime);
+    ratios.push_back(buttonTime / cgTime);
+  }
+  state.counters["vs_cg"] = WidgetBenchMedian(ratios);
+  state.counters["buttons_ms"] = WidgetBenchMedian(buttonTimes) * 100.0;
+  state.counters["cg_ms"] = WidgetBenchMedian(cgTimes) * 100.0;
+  state.counters["pairs"] = static_cast<double>(ratios.size());
+}
+BENCHMARK(BM_PartsButtonEngineUpdate200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
+
+}  // namespace

@@ -1,0 +1,388 @@
+#include "parts/gui/button.h"
+
+#include "base/fileimage.h"
+#include "base/sjis.h"
+#include "exdata/exreaderwrappers.h"
+#include "media/cg/cgmanager.h"
+#include "parts/core/component.h"
+#include "parts/core/drawstate.h"
+#include "parts/core/partsview.h"
+#include "parts/core/spritecontext.h"
+#include "parts/gui/dumpwriter.h"
+#include "parts/gui/plaincg.h"
+#include "parts/gui/widgetfaces.h"
+
+namespace partsengine {
+
+namespace {
+
+// The images of the enabled look by face state, and of the disabled look.
+constexpr int32_t kButtonNormalImage = 0;
+constexpr int32_t kButtonDisabledImage = 3;
+
+std::string ButtonSuffix(int32_t index) {
+  switch (index) {
+    case 0:
+      return WidgetNormalSuffix();
+    case 1:
+      return WidgetOnCursorSuffix();
+    case 2:
+      return WidgetDownSuffix();
+    default:
+      return WidgetDisabledSuffix();
+  }
+}
+
+void DeriveButtonNames(const std::string& base, std::string (&names)[4]) {
+  for (int32_t i = 0; i < 4; ++i)
+    names[i] = base.empty() ? std::string() : base + ButtonSuffix(i);
+}
+
+bool ButtonPropertyDiffers(const textsurface::CTextSurfaceProperty& a, const textsurface::CTextSurfaceProperty& b) {
+  return a.fontType != b.fontType || a.fontSize != b.fontSize || a.color.r != b.color.r || a.color.g != b.color.g ||
+         a.color.b != b.color.b || a.weight != b.weight || a.edgeWidth != b.edgeWidth ||
+         a.edgeColor.r != b.edgeColor.r || a.edgeColor.g != b.edgeColor.g || a.edgeColor.b != b.edgeColor.b;
+}
+
+bool ReadButtonBGR(fileimage::CFileImageAnalyser& reader, common::SColor& colour) {
+  int32_t b = 0, g = 0, r = 0;
+  if (!reader.ReadInt32(b) || !reader.ReadInt32(g) || !reader.ReadInt32(r))
+    return false;
+  colour.Set(r, g, b, 255);
+  return true;
+}
+
+void WriteButtonBGR(fileimage::CFileImageMaker& writer, const common::SColor& colour) {
+  writer.WriteInt32(colour.b);
+  writer.WriteInt32(colour.g);
+  writer.WriteInt32(colour.r);
+}
+
+}  // namespace
+
+textsurface::CTextSurfaceProperty DefaultWidgetTextProperty() {
+  textsurface::CTextSurfaceProperty property;
+  property.Construct(0, 16, 255, 255, 255, 0.0f, 0.0f, 0, 0, 0);
+  return property;
+}
+
+// ===========================================================================
+// The model
+// ===========================================================================
+
+CGUIButtonModel::CGUIButtonModel() : m_textProperty(DefaultWidgetTextProperty()) {}
+
+void CGUIButtonModel::SetSize(int32_t width, int32_t height) {
+  if (width == m_width && height == m_height)
+    return;
+  m_width = width;
+  m_height = height;
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetEnabled(bool enabled) {
+  if (enabled == m_enabled)
+    return;
+  m_enabled = enabled;
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetColour(int32_t red, int32_t green, int32_t blue) {
+  if (red == m_colour[0] && green == m_colour[1] && blue == m_colour[2])
+    return;
+  m_colour[0] = red;
+  m_colour[1] = green;
+  m_colour[2] = blue;
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
+  if (!ButtonPropertyDiffers(property, m_textProperty))
+    return;
+  m_textProperty = property;
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetCGName(const std::string& name) {
+  if (name == m_cgName)
+    return;
+  m_cgName = name;
+  DeriveButtonNames(name, m_cgNames);
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetFlatName(const std::string& name) {
+  if (name == m_flatName)
+    return;
+  m_flatName = name;
+  DeriveButtonNames(name, m_flatNames);
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetText(const std::string& text) {
+  if (text == m_text)
+    return;
+  m_text = text;
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetTextPosition(uint8_t position) {
+  if (position == m_textPosition)
+    return;
+  m_textPosition = position;
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetCharSpacing(int32_t spacing) {
+  if (spacing == m_charSpacing)
+    return;
+  m_charSpacing = spacing;
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetLineSpacing(int32_t spacing) {
+  if (spacing == m_lineSpacing)
+    return;
+  m_lineSpacing = spacing;
+  m_changed = true;
+}
+
+void CGUIButtonModel::SetCustomDrawer(int32_t index, IAddConstructionPartsProcess* drawer) {
+  if (m_drawers[index & 3] == drawer)
+    return;
+  m_drawers[index & 3] = drawer;
+  m_changed = true;
+}
+
+bool CGUIButtonModel::Save(fileimage::CFileImageMaker& writer) const {
+  writer.WriteInt32(m_width);
+  writer.WriteInt32(m_height);
+  writer.WriteBool(m_enabled);
+  for (int32_t channel : m_colour)
+    writer.WriteInt32(channel);
+  writer.WriteInt32(m_textProperty.fontType);
+  writer.WriteInt32(m_textProperty.fontSize);
+  WriteButtonBGR(writer, m_textProperty.color);
+  writer.WriteFloat(m_textProperty.weight);
+  writer.WriteFloat(m_textProperty.edgeWidth);
+  WriteButtonBGR(writer, m_textProperty.edgeColor);
+  writer.WriteCString(m_cgName);
+  writer.WriteCString(m_flatName);
+  writer.WriteCString(m_text);
+  writer.WriteU8(m_textPosition);
+  writer.WriteInt32(m_charSpacing);
+  writer.WriteInt32(m_lineSpacing);
+  return true;
+}
+
+bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  if (!reader.ReadInt32(m_width) || !reader.ReadInt32(m_height) || !reader.ReadBool(m_enabled))
+    return false;
+  for (int32_t& channel : m_colour) {
+    if (!reader.ReadInt32(channel))
+      return false;
+  }
+  if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
+      !ReadButtonBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
+      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadButtonBGR(reader, m_textProperty.edgeColor))
+    return false;
+  std::string cgName, flatName;
+  if (!reader.ReadCString(cgName))
+    return false;
+  SetCGName(cgName);
+  if (!reader.ReadCString(flatName))
+    return false;
+  SetFlatName(flatName);
+  if (!reader.ReadCString(m_text))
+    return false;
+  if (version >= kButtonBytePositionVersion) {
+    if (!reader.ReadU8(m_textPosition))
+      return false;
+  } else {
+    int32_t position = 0;
+    if (!reader.ReadInt32(position))
+      return false;
+    m_textPosition = uint8_t(position & 0xFF);
+  }
+  if (!reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing))
+    return false;
+  m_changed = true;
+  return true;
+}
+
+bool CGUIButtonModel::Dump(const std::string& indent, std::string& out) const {
+  CDumpWriter writer(indent, out);
+  const textsurface::CTextSurfaceProperty& p = m_textProperty;
+  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
+  writer.WriteBool(SJIS("有効"), m_enabled);
+  writer.WriteInts(SJIS("ボタンの色"), {m_colour[0], m_colour[1], m_colour[2]});
+  writer.WriteInt(SJIS("フォントタイプ"), p.fontType);
+  writer.WriteInt(SJIS("フォントサイズ"), p.fontSize);
+  writer.WriteInts(SJIS("フォント色"), {p.color.r, p.color.g, p.color.b});
+  writer.WriteFloat(SJIS("フォント太さ"), p.weight);
+  writer.WriteFloat(SJIS("フォント縁取り"), p.edgeWidth);
+  writer.WriteInts(SJIS("フォント縁取り色"), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
+  writer.WriteString(SJIS("フラット名"), m_flatName);
+  writer.WriteString(SJIS("テキスト"), m_text);
+  writer.WriteInt(SJIS("テキスト位置"), m_textPosition);
+  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
+  writer.WriteInt(SJIS("行間隔"), m_lineSpacing);
+  return true;
+}
+
+bool CGUIButtonModel::ReadEX(const common::CEXTreeReader& tree) {
+  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
+  m_width = size.GetInt(0, 0);
+  m_height = size.GetInt(1, 0);
+  const common::CEXArrayReader colour(tree.GetArray(SJIS("ボタンの色")));
+  for (int32_t i = 0; i < 3; ++i)
+    m_colour[i] = colour.GetInt(i, 0);
+  const common::CEXArrayReader text(tree.GetArray(SJIS("フォント色")));
+  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
+  m_textProperty.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 0),
+                           text.GetInt(0, 0), text.GetInt(1, 0), text.GetInt(2, 0),
+                           tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
+                           edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
+  m_enabled = tree.GetInt(SJIS("有効"), 0) == 1;
+  SetCGName(tree.GetString(SJIS("ＣＧ名"), std::string()));
+  SetFlatName(tree.GetString(SJIS("フラット名"), std::string()));
+  m_text = tree.GetString(SJIS("テキスト"), std::string());
+  m_textPosition = uint8_t(tree.GetInt(SJIS("テキスト位置"), 0));
+  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
+  m_lineSpacing = tree.GetInt(SJIS("行間隔"), 0);
+  m_changed = true;
+  return true;
+}
+
+// ===========================================================================
+// The view
+// ===========================================================================
+
+CGUIView* CreateButtonView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner) {
+  return new CGUIButtonView(context, registry, owner);
+}
+
+CGUIButtonView::CGUIButtonView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner)
+    : CGUIWidgetView(kPartsTypeButton, context, registry, owner,
+                     {kEventScroll, kEventChanged, kEventChangedFlg, kEventSelected}),
+      m_face(AddSubPart()) {}
+
+void CGUIButtonView::OnEvent(IEventSender*, const IEventArgs& args) {
+  if (args.GetEventType() == kEventMouseClick && !m_model.IsEnabled())
+    return;
+  m_subject.Notify(args);
+}
+
+void CGUIButtonView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
+  if (extraWidth != 0 || extraHeight != 0) {
+    m_model.SetSize(m_model.GetWidth() + extraWidth, m_model.GetHeight() + extraHeight);
+    m_model.SetChanged(true);
+  }
+  m_set.UpdateMouseOver();
+  if (m_model.IsChanged())
+    Rebuild();
+  if (state.shown)
+    SynchroniseFace();
+  m_set.UpdateAll(elapsed, state, extraWidth, extraHeight);
+  NotifyCreated();
+}
+
+void CGUIButtonView::Rebuild() {
+  m_model.SetChanged(false);
+  m_face->SetType(kPartsTypeLowLevel, 1);
+  CGUIPartsView& face = PartsViewOf(*m_face);
+  if (m_model.IsEnabled()) {
+    for (int32_t state = 1; state <= 3; ++state)
+      BuildState(face, state, state - 1, state == 3);
+    return;
+  }
+  for (int32_t state = 1; state <= 3; ++state)
+    BuildState(face, state, kButtonDisabledImage, false);
+}
+
+void CGUIButtonView::BuildState(CGUIPartsView& face, int32_t state, int32_t index, bool shiftText) {
+  const std::string& flat = m_model.GetDerivedFlatName(index);
+  if (WidgetFlatExists(GetSpriteContext(), flat)) {
+    SetStateFlat(face, flat, state);
+    return;
+  }
+  const textsurface::CTextSurfaceProperty& property = m_model.GetTextProperty();
+  int32_t textWidth = 0, textHeight = 0;
+  MeasureWidgetText(property, m_model.GetText(), m_model.GetCharSpacing(), m_model.GetLineSpacing(), textWidth,
+                    textHeight);
+  int32_t x = 0, y = 0;
+  const std::string& cg = m_model.GetDerivedCGName(index);
+  if (WidgetCGExists(cg)) {
+    int32_t width = 0, height = 0;
+    if (!cgmanager::GetCGSize(cg, width, height))
+      width = height = 0;
+    PlaceWidgetText(width, height, textWidth, textHeight, m_model.GetTextPosition(), x, y);
+    ConstructionCreateCGSurface(face, cg, state);
+    ConstructionAddText(face, x, y, m_model.GetText(), property, m_model.GetCharSpacing(), m_model.GetLineSpacing(),
+                        state);
+    BuildConstruction(face, state);
+    return;
+  }
+  const int32_t width = m_model.GetWidth();
+  const int32_t height = m_model.GetHeight();
+  if (width <= 0 || height < 1)
+    return;
+  CGUIPlainCG plain(m_model.GetRed(), m_model.GetGreen(), m_model.GetBlue());
+  IAddConstructionPartsProcess* drawer = m_model.GetCustomDrawer(index);
+  if (drawer == nullptr) {
+    static constexpr CGUIPlainCG::Routine kRoutines[4] = {&CGUIPlainCG::DrawNormal, &CGUIPlainCG::DrawOnCursor,
+                                                          &CGUIPlainCG::DrawDown, &CGUIPlainCG::DrawDisabled};
+    plain.SetRoutine(kRoutines[index & 3]);
+    drawer = &plain;
+  }
+  PlaceWidgetText(width, height, textWidth, textHeight, m_model.GetTextPosition(), x, y);
+  if (shiftText) {
+    ++x;
+    ++y;
+  }
+  ClearConstruction(face, state);
+  ConstructionCreatePixelSurface(face, width, height, state);
+  ApplyConstructionBuilder(face, drawer, width, height, state);
+  ConstructionAddText(face, x, y, m_model.GetText(), property, m_model.GetCharSpacing(), m_model.GetLineSpacing(),
+                      state);
+  BuildConstruction(face, state);
+}
+
+void CGUIButtonView::SynchroniseFace() {
+  PlaceAtOrigin(*m_face);
+  const CGUIModel& owner = GetOwner().Model();
+  CGUIModel& face = m_face->Model();
+  face.clickAllowed = true;
+  face.pointerPassesThrough = owner.pointerPassesThrough;
+  face.swipeMode = owner.swipeMode;
+  face.pixelHitTest = owner.pixelHitTest;
+  const bool enabled = m_model.IsEnabled();
+  for (int32_t index : {2, 3}) {
+    if (enabled) {
+      if (face.soundNames[index] != owner.soundNames[index])
+        face.soundNames[index] = owner.soundNames[index];
+    } else {
+      face.soundNames[index].clear();
+    }
+  }
+}
+
+void CGUIButtonView::GetSize(int32_t& width, int32_t& height, int32_t) const {
+  const int32_t index = m_model.IsEnabled() ? kButtonNormalImage : kButtonDisabledImage;
+  const std::string& flat = m_model.GetDerivedFlatName(index);
+  if (!flat.empty()) {
+    if (SSpriteContext* context = GetSpriteContext())
+      GetFlatPartsSize(*context, flat, width, height);
+    return;
+  }
+  const std::string& cg = m_model.GetDerivedCGName(index);
+  if (!cg.empty()) {
+    cgmanager::GetCGSize(cg, width, height);
+    return;
+  }
+  width = m_model.GetWidth();
+  height = m_model.GetHeight();
+}
+
+}  // namespace partsengine

@@ -1,0 +1,149 @@
+// The button (parts type 0): one face sub-part showing a normal, an
+// on-cursor and a down image, each with the button's text drawn on it, and a
+// disabled look.  The images come from flats or CGs named by a base name and
+// the state suffixes, else from the plain drawer in the button's colour (or a
+// drawer the owner of the button hands in, as scroll bars do for their arrow
+// buttons).  The face is clickable and switches its own states from the
+// mouse; the button passes its events on to the script, except clicks while
+// it is disabled.
+//
+// Save block, in order: width, height (int32); enabled (byte); colour R, G,
+// B (int32); font type, font size (int32); font colour B, G, R (int32);
+// weight, edge (float); edge colour B, G, R (int32); CG name, flat name, text
+// (zero-ended); text position (a byte, an int32 before version 39); character
+// spacing, line spacing (int32).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "interfaces/textsurface.h"
+#include "parts/gui/widgetview.h"
+
+namespace common {
+class CEXTreeReader;
+}
+namespace fileimage {
+class CFileImageAnalyser;
+class CFileImageMaker;
+}  // namespace fileimage
+
+namespace partsengine {
+
+class IAddConstructionPartsProcess;
+
+// The first data version whose text position is one byte.
+inline constexpr int32_t kButtonBytePositionVersion = 39;
+
+// The text look of a fresh button: type 0, size 16, white, black edge.
+textsurface::CTextSurfaceProperty DefaultWidgetTextProperty();
+
+class CGUIButtonModel {
+public:
+  CGUIButtonModel();
+  virtual ~CGUIButtonModel() = default;
+  CGUIButtonModel(const CGUIButtonModel&) = default;
+  CGUIButtonModel& operator=(const CGUIButtonModel&) = default;
+
+  // Every setter marks the model changed only when a value differs.
+  void SetSize(int32_t width, int32_t height);
+  int32_t GetWidth() const { return m_width; }
+  int32_t GetHeight() const { return m_height; }
+  void SetEnabled(bool enabled);
+  bool IsEnabled() const { return m_enabled; }
+  // Stored as given.
+  void SetColour(int32_t red, int32_t green, int32_t blue);
+  int32_t GetRed() const { return m_colour[0]; }
+  int32_t GetGreen() const { return m_colour[1]; }
+  int32_t GetBlue() const { return m_colour[2]; }
+  void SetTextProperty(const textsurface::CTextSurfaceProperty& property);
+  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_textProperty; }
+  // The derived names (base name + state suffix) follow; all empty for an
+  // empty name.
+  void SetCGName(const std::string& name);
+  const std::string& GetCGName() const { return m_cgName; }
+  void SetFlatName(const std::string& name);
+  const std::string& GetFlatName() const { return m_flatName; }
+  // 0 normal, 1 on-cursor, 2 down, 3 disabled.
+  const std::string& GetDerivedCGName(int32_t index) const { return m_cgNames[index & 3]; }
+  const std::string& GetDerivedFlatName(int32_t index) const { return m_flatNames[index & 3]; }
+  void SetText(const std::string& text);
+  const std::string& GetText() const { return m_text; }
+  void SetTextPosition(uint8_t position);
+  uint8_t GetTextPosition() const { return m_textPosition; }
+  void SetCharSpacing(int32_t spacing);
+  int32_t GetCharSpacing() const { return m_charSpacing; }
+  void SetLineSpacing(int32_t spacing);
+  int32_t GetLineSpacing() const { return m_lineSpacing; }
+  // 0 normal, 1 on-cursor, 2 down, 3 disabled; borrowed, not saved.
+  void SetCustomDrawer(int32_t index, IAddConstructionPartsProcess* drawer);
+  IAddConstructionPartsProcess* GetCustomDrawer(int32_t index) const { return m_drawers[index & 3]; }
+
+  bool IsChanged() const { return m_changed; }
+  void SetChanged(bool changed) { m_changed = changed; }
+
+  bool Save(fileimage::CFileImageMaker& writer) const;
+  // False when the record ends early (the fields read before stay set);
+  // changed on success.
+  bool Load(int32_t version, fileimage::CFileImageAnalyser& reader);
+  bool Dump(const std::string& indent, std::string& out) const;
+  // A missing key reads as 0 or empty; changed.
+  bool ReadEX(const common::CEXTreeReader& tree);
+
+private:
+  int32_t m_width = 200;
+  int32_t m_height = 30;
+  bool m_enabled = true;
+  int32_t m_colour[3] = {200, 200, 200};
+  textsurface::CTextSurfaceProperty m_textProperty;
+  std::string m_cgName;
+  std::string m_cgNames[4];
+  std::string m_flatName;
+  std::string m_flatNames[4];
+  std::string m_text;
+  uint8_t m_textPosition = 5;
+  int32_t m_charSpacing = 0;
+  int32_t m_lineSpacing = 0;
+  IAddConstructionPartsProcess* m_drawers[4] = {};
+  bool m_changed = true;
+};
+
+class CGUIButtonView final : public CGUIWidgetView {
+public:
+  CGUIButtonView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+
+  // MouseClick is dropped while the button is disabled; everything else
+  // goes on.
+  void OnEvent(IEventSender* sender, const IEventArgs& args) override;
+  void Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) override;
+  // The size of the normal image (the disabled one while disabled): the
+  // flat's, else the CG's, else the model's.
+  void GetSize(int32_t& width, int32_t& height, int32_t state) const override;
+  bool Save(fileimage::CFileImageMaker& writer) const override { return m_model.Save(writer); }
+  bool Load(int32_t version, fileimage::CFileImageAnalyser& reader) override { return m_model.Load(version, reader); }
+  bool Dump(const std::string& indent, std::string& out, const PartsNameOf&) const override {
+    return m_model.Dump(indent, out);
+  }
+  bool ReadEX(int32_t, int32_t, const common::CEXTreeReader& tree, const PartsNumberOf&) override {
+    return m_model.ReadEX(tree);
+  }
+
+  CGUIButtonModel& Model() { return m_model; }
+  const CGUIButtonModel& Model() const { return m_model; }
+  CGUIComponent& Face() const { return *m_face; }
+
+private:
+  ~CGUIButtonView() override = default;
+  void Rebuild();
+  // One state s (1-3) of the face from the images of `index` (0-3).
+  void BuildState(CGUIPartsView& face, int32_t state, int32_t index, bool shiftText);
+  void SynchroniseFace();
+
+  CGUIComponent* m_face;
+  CGUIButtonModel m_model;
+};
+
+// A new button view; the pointer holds its one reference.
+CGUIView* CreateButtonView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+
+}  // namespace partsengine
