@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/fileimage.h"
 #include "parts/core/eventsubject.h"
 
 namespace partsengine {
@@ -37,6 +38,28 @@ public:
   void FullReset() { m_hitNumber = 0; }
   // One frame of input over the layer's parts in drawing order.
   void Update(int32_t elapsed, const std::vector<SSortKey*>& sortedParts) { (void)elapsed, (void)sortedParts; }
+  // The layer's record in the parts data: enabled (byte), pointer on screen
+  // (byte), last x and y (int32, window coordinates).  Load starts from a
+  // full reset with input disabled; a byte is true only when it is 1.
+  bool Save(fileimage::CFileImageMaker& writer) const {
+    writer.WriteU8(m_enabled ? 1 : 0);
+    writer.WriteU8(m_pointerOnScreen ? 1 : 0);
+    writer.WriteInt32(m_lastX);
+    writer.WriteInt32(m_lastY);
+    return true;
+  }
+  bool Load(fileimage::CFileImageAnalyser& reader) {
+    FullReset();
+    m_enabled = false;
+    uint8_t enabled = 0;
+    uint8_t onScreen = 0;
+    if (!reader.ReadU8(enabled) || !reader.ReadU8(onScreen) || !reader.ReadInt32(m_lastX) ||
+        !reader.ReadInt32(m_lastY))
+      return false;
+    m_enabled = enabled == 1;
+    m_pointerOnScreen = onScreen == 1;
+    return true;
+  }
   // The parts the pointer last hit (a widget's own number for its
   // sub-parts); 0 until one is hit.
   int32_t GetHitNumber() const { return m_hitNumber; }
@@ -46,6 +69,9 @@ private:
   CEventSubject m_subject;
   bool m_enabled = false;
   int32_t m_hitNumber = 0;
+  bool m_pointerOnScreen = false;
+  int32_t m_lastX = 0;
+  int32_t m_lastY = 0;
 };
 
 }  // namespace partsengine
