@@ -4,6 +4,7 @@
 
 #include "base/fileimage.h"
 #include "base/sjis.h"
+#include "exdata/definetree.h"
 #include "exdata/exfile.h"
 #include "exdata/exreaderwrappers.h"
 #include "exdata/mainexfile.h"
@@ -43,20 +44,40 @@ struct SActivityEntry {
   IEXTreeReader* tree = nullptr;
 };
 
-// The node entries of a tree in the tree's order.
+// The node entries of a tree in the tree's order.  Trees of the EX data
+// are walked child by child, so any name is reached exactly (a path cannot
+// hold every character a parts name may have).
 std::vector<SActivityEntry> ListActivityEntries(IEXTreeReader* tree) {
   std::vector<SActivityEntry> entries;
+  if (auto* node = dynamic_cast<exfile::CDefineDataTree*>(tree)) {
+    for (const std::unique_ptr<exfile::CDefineDataTree>& child : node->Children()) {
+      if (!child->GetDefinition())
+        entries.push_back({child->GetName(), child.get()});
+    }
+    return entries;
+  }
   if (!tree)
     return entries;
   const common::CEXTreeReader reader(tree);
   const int count = tree->GetNodeCount();
   for (int i = 0; i < count; ++i) {
     std::string name = reader.GetNodeName(i);
-    IEXTreeReader* node = reader.GetNode(ActivityPathPart(name));
-    if (node)
-      entries.push_back({std::move(name), node});
+    if (IEXTreeReader* found = reader.GetNode(ActivityPathPart(name)))
+      entries.push_back({std::move(name), found});
   }
   return entries;
+}
+
+// The first node entry of that exact name; null when none.
+IEXTreeReader* FindActivityNode(IEXTreeReader* tree, const std::string& name) {
+  if (auto* node = dynamic_cast<exfile::CDefineDataTree*>(tree)) {
+    for (const std::unique_ptr<exfile::CDefineDataTree>& child : node->Children()) {
+      if (!child->GetDefinition() && child->GetName() == name)
+        return child.get();
+    }
+    return nullptr;
+  }
+  return tree ? common::CEXTreeReader(tree).GetNode(ActivityPathPart(name)) : nullptr;
 }
 
 // The listed children of an entry that have a subtree, in list order.
@@ -67,11 +88,10 @@ std::vector<SActivityEntry> ListActivityChildren(IEXTreeReader* entry) {
   IEXTreeReader* subtrees = reader.GetNode(ActivityKeyChildren());
   if (!subtrees)
     return children;
-  const common::CEXTreeReader childReader(subtrees);
   const int count = list.GetCount();
   for (int i = 0; i < count; ++i) {
     std::string name = list.GetString(i, std::string());
-    if (IEXTreeReader* node = childReader.GetNode(ActivityPathPart(name)))
+    if (IEXTreeReader* node = FindActivityNode(subtrees, name))
       children.push_back({std::move(name), node});
   }
   return children;
