@@ -26,14 +26,14 @@ pactwriter::SDocument SeedDocument() {
   root.closed = true;
   pactwriter::SParts child;
   child.name = "child \"one\"";
-  child.type = 17;
+  child.spriteType = 17;
   pactwriter::SParts hidden;
   hidden.name = "hidden";
   hidden.shown = 0;
   hidden.children.push_back({.name = "under hidden"});
   root.children = {child, hidden};
   document.parts = {root, {.name = "second", .locked = true}};
-  document.extension = "value = 1;";
+  document.extension = "value = 1";
   document.background = "bg";
   return document;
 }

@@ -522,9 +522,10 @@ public:
     for (int32_t child : children)
       m_out += "\"" + EscapeDumpString(m_data.FindName(child)) + "\", ";
     m_out += "]\r\n";
+    // The children are the members of the "子パーツ" group, one unit in.
     m_out += inner + ActivityKeyChildren() + "\r\n";
     for (int32_t child : children) {
-      if (!Entry(inner, child, depth + 1))
+      if (!Entry(inner + kDumpNestUnit, child, depth + 1))
         return false;
     }
     return true;

@@ -369,7 +369,10 @@ bool CGUIEngine::SaveAllForTool(fileimage::CFileImageMaker& writer) {
 bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version,
                                  fileimage::CFileImageAnalyser& reader) {
   // Released pictures go before the new scene makes its own.
-  if (IGraphEngine* graph = common::Query<IGraphEngine>(mainsystem::GetMainSystem()))
+  // The main system hands the graphics engine out with a reference.
+  const common::CInterfacePtr<IGraphEngine> graph(common::Query<IGraphEngine>(mainsystem::GetMainSystem()),
+                                                  common::AdoptRef);
+  if (graph)
     graph->PurgeResources();
   // The live scene stays as it is until the record has loaded whole.
   auto fresh = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);

@@ -48,6 +48,13 @@ void WriteParts(std::string& out, const std::string& mark, const SParts& parts, 
           ? SJIS("パーツタイプ = ") + Quoted(GetPartsTypeName(parts.type))
           : SJIS("パーツタイプ = ") + std::to_string(parts.type < 10 ? parts.type : parts.type - 6);
   Line(out, inner + kUnit, typeLine);
+  if (parts.spriteType) {
+    Line(out, inner + kUnit, SJIS("通常状態"));
+    const std::string spriteLine = version > kNumericTypeUpTo
+                                       ? SJIS("パーツタイプ = ") + Quoted(GetPartsTypeName(*parts.spriteType))
+                                       : SJIS("パーツタイプ = ") + std::to_string(*parts.spriteType - 6);
+    Line(out, inner + kUnit + kUnit, spriteLine);
+  }
   for (const std::string& line : parts.lines)
     Line(out, inner, line);
   if (parts.shown)
@@ -70,7 +77,7 @@ void WriteParts(std::string& out, const std::string& mark, const SParts& parts, 
   if (!parts.children.empty()) {
     Line(out, inner, ActivityKeyChildren());
     for (const SParts& child : parts.children)
-      WriteParts(out, inner, child, version);
+      WriteParts(out, inner + kUnit, child, version);
   }
 }
 

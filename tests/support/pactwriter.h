@@ -15,9 +15,11 @@ using Bytes = std::vector<uint8_t>;
 
 struct SParts {
   std::string name;  // Shift-JIS; escaped when written
-  // The parts type code, written by name from activity version 4 on and as
-  // the old number before.
+  // The parts type code (0-16), written by name from activity version 4 on
+  // and as the old number before.
   int32_t type = 16;
+  // For the low-level parts (16): the sprite type of the normal state.
+  std::optional<int32_t> spriteType;
   // Further lines of the entry's own keys (Shift-JIS, without indent or line
   // end), written one unit inside the entry.
   std::vector<std::string> lines;

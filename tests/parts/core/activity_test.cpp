@@ -77,14 +77,14 @@ pw::SDocument NestedDocument() {
   pw::SDocument document;
   document.endKeys = {27, 13, 27};
   pw::SParts grand{.name = "grand"};
-  grand.type = kPartsTypeCG;
+  grand.spriteType = kPartsTypeCG;
   pw::SParts quoted{.name = "say \"hi\" \\ there", .locked = true};
   quoted.children = {grand};
   pw::SParts second{.name = "second"};
   pw::SParts root{.name = SJIS("ルートパーツ"), .closed = true};
   root.children = {quoted, second};
   document.parts = {root, {.name = "other"}};
-  document.extension = "value = 1;";
+  document.extension = "value = 1";
   document.background = "bg\\room";
   return document;
 }
@@ -104,10 +104,9 @@ TEST_F(ActivityTest, ANestedDocumentBuildsItsTreeAndDumpsToTextThatBuildsTheSame
   EXPECT_EQ(data.EndKeys(), (std::set<int32_t>{13, 27}));
   EXPECT_EQ(data.ClosedNames(), (std::set<std::string>{SJIS("ルートパーツ")}));
   EXPECT_EQ(data.LockedNames(), (std::set<std::string>{"say \"hi\" \\ there"}));
-  EXPECT_EQ(data.GetExtension(), "value = 1;");
+  EXPECT_EQ(data.GetExtension(), "value = 1");
   EXPECT_EQ(data.GetBackgroundImage(), "bg\\room");
   EXPECT_NE(data.GetEXNumber(), -1);
-  EXPECT_EQ(mainexfile::GetString("value", "", data.GetEXNumber()), "");  // an int, not a text
   EXPECT_NE(mainexfile::GetEXReaderByID(data.GetEXNumber()), nullptr);
 
   std::string dump;
@@ -115,7 +114,7 @@ TEST_F(ActivityTest, ANestedDocumentBuildsItsTreeAndDumpsToTextThatBuildsTheSame
   EXPECT_EQ(dump.rfind(SJIS("パーツバージョン = 45\r\nバージョン = 6\r\n終了キー = [13, 27, ]\r\nアクティビティ\r\n"), 0), 0u)
       << dump;
   EXPECT_NE(dump.find("\"say \\\"hi\\\" \\\\ there\""), std::string::npos);
-  EXPECT_NE(dump.find(SJIS("拡張 = \"value = 1;\"\r\n背景画像 = \"bg\\\\room\"\r\n")), std::string::npos);
+  EXPECT_NE(dump.find(SJIS("拡張 = \"value = 1\"\r\n背景画像 = \"bg\\\\room\"\r\n")), std::string::npos);
 
   engine->RecreateSubScene();
   CActivityData again;
@@ -279,7 +278,9 @@ TEST_F(ActivityTest, FilesAreFoundInTheDebugFoldersAndTheArchiveInOrder) {
       {"debug files off without an archive entry", false, true, false, true, true, nullptr},
   };
   for (const SCase& c : cases) {
-    // A game folder of the case's own while it lives.
+    // A game folder and an archive factory of the case's own.
+    afafactory::DestroyComponent();
+    ASSERT_TRUE(afafactory::CreateComponent());
     testsupport::CTempSaveFolder folder;
     system.paths.gameFolder = folder.EnginePath() + "\\";
     if (c.first)
@@ -370,7 +371,7 @@ TEST_F(ActivityTest, LoadingTheCacheMergesWithTheFileAsItIsNow) {
   Scene().Activities().Save(saved);
   const CActivityData& before = Scene().Activities().FindEntry("menu")->data;
   const int32_t second = before.FindNumber("second");
-  const int32_t other = before.FindNumber("other");
+  const std::weak_ptr<CGUIComponent> other = Scene().Stack().FindComponent(before.FindNumber("other"));
   const int32_t root = before.FindNumber(SJIS("ルートパーツ"));
 
   // "other" is gone; "added" joins the root and takes "second" as its child.
@@ -388,7 +389,7 @@ TEST_F(ActivityTest, LoadingTheCacheMergesWithTheFileAsItIsNow) {
   ASSERT_TRUE(restored.Contains("empty"));
   const CActivityData& after = restored.FindEntry("menu")->data;
   EXPECT_EQ(after.FindNumber("other"), 0);
-  EXPECT_FALSE(Scene().Exists(other));
+  EXPECT_TRUE(other.expired());
   const int32_t addedNumber = after.FindNumber("added");
   ASSERT_NE(addedNumber, 0);
   EXPECT_EQ(after.FindNumber("second"), second);

@@ -71,7 +71,7 @@ protected:
   // file, script numbers in use.
   void BuildScene() {
     pw::SDocument document;
-    document.parts = {{.name = "menu root"}, {.name = "menu item", .type = kPartsTypeText}};
+    document.parts = {{.name = "menu root"}, {.name = "menu item", .spriteType = kPartsTypeText}};
     document.endKeys = {13};
     game.PutText("DebugData/01_First/Activity/menu.pact", pw::WriteDocument(document));
     Stack().GetTopController();
@@ -270,6 +270,9 @@ TEST_F(PartsDataTest, SaveDataLeavesOut3DLayersAndPartsUnderAParentNotSaved) {
   std::vector<int32_t> words;
   ASSERT_TRUE(engine->SaveForSaveData(words));
   EXPECT_NE(words[0], 0);  // always compressed
+  // Parts are held by their scene alone when it is replaced.
+  layer3d.reset();
+  unsaved.reset();
   // Data without script numbers loads the scene, then answers false.
   EXPECT_FALSE(engine->LoadAll(words));
   for (const SCase& c : {SCase{10, false}, SCase{11, true}, SCase{20, false}, SCase{21, false}, SCase{30, true}})
