@@ -9,7 +9,7 @@
 
 namespace {
 
-fuzzseeds::Bytes WordsToBytes(const std::vector<int32_t>& words) {
+fuzzseeds::Bytes PartsDataSeedBytes(const std::vector<int32_t>& words) {
   fuzzseeds::Bytes bytes(words.size() * 4);
   for (size_t i = 0; i < words.size(); ++i) {
     for (int k = 0; k < 4; ++k)
@@ -18,7 +18,7 @@ fuzzseeds::Bytes WordsToBytes(const std::vector<int32_t>& words) {
   return bytes;
 }
 
-pactwriter::SDocument SeedDocument() {
+pactwriter::SDocument PactSeedDocument() {
   pactwriter::SDocument document;
   document.endKeys = {27, 13};
   pactwriter::SParts root;
@@ -43,11 +43,11 @@ pactwriter::SDocument SeedDocument() {
 TAZRE_FUZZ_SEEDS(pact) {
   for (uint8_t flags : {0, 1}) {
     fuzzseeds::Bytes input{flags};
-    const fuzzseeds::Bytes document = pactwriter::WriteDocumentBytes(SeedDocument());
+    const fuzzseeds::Bytes document = pactwriter::WriteDocumentBytes(PactSeedDocument());
     input.insert(input.end(), document.begin(), document.end());
     Add(flags ? "document with hidden" : "document", input);
   }
-  pactwriter::SDocument old = SeedDocument();
+  pactwriter::SDocument old = PactSeedDocument();
   old.version = 3;
   fuzzseeds::Bytes input{0};
   const fuzzseeds::Bytes document = pactwriter::WriteDocumentBytes(old);
@@ -69,6 +69,6 @@ TAZRE_FUZZ_SEEDS(partsdata) {
     record.activities = pactwriter::WriteCacheBlock(
         {{"menu", "", {.version = 6, .parts = {{"item", 1000010004}}, .released = {"gone"}, .endKeys = {13}}}});
     const fuzzseeds::Bytes bytes = partsdatawriter::WriteRecord(record);
-    Add("version " + std::to_string(version), WordsToBytes(partsdatawriter::Pack(bytes, version % 2 == 1)));
+    Add("version " + std::to_string(version), PartsDataSeedBytes(partsdatawriter::Pack(bytes, version % 2 == 1)));
   }
 }
