@@ -84,10 +84,6 @@ bool IsFolder(const std::string& path) {
   return ResolveRead(path, native) && platform::GetFileInfo(native, info) && info.isFolder;
 }
 
-bool IsDriveRoot(const std::string& path) {
-  return path.size() == 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\';
-}
-
 std::string JoinEngine(const std::string& folder, const std::string& name) {
   std::string path = folder;
   if (!path.empty())

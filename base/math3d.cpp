@@ -345,8 +345,6 @@ void SlerpQuaternion(const SQuaternion& q0, float t, SQuaternion& out, const SQu
 
 namespace {
 
-S3D Sub(const S3D& a, const S3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const S3D& a, const S3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 S3D AddScaled(const S3D& p, const S3D& d, float k) { return {p.x + d.x * k, p.y + d.y * k, p.z + d.z * k}; }
 float Clamp01(float v) {
   if (v < 0.0f)

@@ -45,6 +45,14 @@ struct SColorF {
 
 // --- Vectors ---------------------------------------------------------------
 
+inline S3D Add(const S3D& a, const S3D& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline S3D Sub(const S3D& a, const S3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline S3D Scale(const S3D& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(const S3D& a, const S3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline S3D Cross(const S3D& a, const S3D& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 // out = p x m; divided by w when w is neither 0 nor 1.
 void TransformCoord(const S3D& p, const SMatrix& m, S3D& out);
 // p = p x m; divided by w when w is not 1; left unchanged when w is 0.

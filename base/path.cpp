@@ -112,16 +112,12 @@ std::string AddTrailingBackslash(const std::string& path) {
 
 namespace filesystem {
 
-namespace {
-
 bool IsDriveRoot(const std::string& path) {
   if (path.size() != 3 || path[1] != ':' || path[2] != '\\')
     return false;
   const char letter = path[0];
   return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
 }
-
-}  // namespace
 
 void CFilePath::SetModuleFileName() {
   // The full path is kept whole: a cut-off path would name another file.

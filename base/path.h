@@ -39,6 +39,9 @@ std::string AddTrailingBackslash(const std::string& path);
 
 namespace filesystem {
 
+// True for a drive root such as "C:\" (a letter, ':' and one '\').
+bool IsDriveRoot(const std::string& path);
+
 // A path with the engine's standard folders.  Every operation changes the
 // path in place.
 class CFilePath {

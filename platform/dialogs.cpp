@@ -20,7 +20,7 @@ bool IsHeadlessDriver(const char* driver) {
   return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-bool IsSet(const char* name) {
+bool IsDialogVariableSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
 }
@@ -34,7 +34,7 @@ bool HasDisplay() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
     return false;
   }
-  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+  return IsDialogVariableSet("DISPLAY") || IsDialogVariableSet("WAYLAND_DISPLAY");
 }
 
 // ---------------------------------------------------------------------------

@@ -127,7 +127,7 @@ std::mutex& ResolveLock() {
   return lock;
 }
 
-bool Resolve(const std::string& baseName, SFontFaceInfo& out) {
+bool ResolveFace(const std::string& baseName, SFontFaceInfo& out) {
   // Under ResolveLock.  The configuration lives as long as the process.
   static FcConfig* config = LeakSuppressionsLinked() ? FcInitLoadConfigAndFonts() : nullptr;
   if (!config)
@@ -245,7 +245,7 @@ bool FindFontFace(const std::string& faceName, SFontFaceInfo& out) {
   auto found = resolved.find(baseName);
   if (found == resolved.end()) {
     SFontFaceInfo info;
-    if (!Resolve(baseName, info))
+    if (!ResolveFace(baseName, info))
       return false;
     found = resolved.emplace(baseName, info).first;
   }

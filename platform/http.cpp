@@ -14,7 +14,7 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 // How long one wait on the network lasts at most; Stop wakes it earlier.
-constexpr int kPollMilliseconds = 1000;
+constexpr int kCurlPollMilliseconds = 1000;
 
 std::mutex g_authoritiesLock;
 std::string g_authoritiesFile;
@@ -165,7 +165,7 @@ SHttpResult CHttpTransfer::Run(const SHttpRequest& request, const DataSink& sink
       finished = true;
       break;
     }
-    if (curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr) != CURLM_OK) {
+    if (curl_multi_poll(multi, nullptr, 0, kCurlPollMilliseconds, nullptr) != CURLM_OK) {
       multiFailed = true;
       break;
     }

@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr int kPollMilliseconds = 10;
+constexpr int kExitPollMilliseconds = 10;
 
 // How long a request waits for the window system to take it before the
 // machine answers it itself.
@@ -144,7 +144,7 @@ EProcessWait WaitLoop(int processId, int descriptor, uint64_t timeoutMillisecond
       return EProcessWait::TimedOut;
     if (pump)
       pump();
-    Clock().Sleep(kPollMilliseconds);
+    Clock().Sleep(kExitPollMilliseconds);
   }
 }
 

@@ -25,12 +25,12 @@ namespace {
 
 constexpr int kListenBacklog = 4;
 
-uint32_t ReadU32(const uint8_t* bytes) {
+uint32_t ReadChannelU32(const uint8_t* bytes) {
   return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
          (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-void WriteU32(uint8_t* out, uint32_t value) {
+void WriteChannelU32(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i)
     out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -62,17 +62,17 @@ void ReapInBackground(pid_t pid) {
 }  // namespace
 
 void EncodeToolRecord(const SToolRecord& record, uint8_t out[kToolRecordSize]) {
-  WriteU32(out, record.message);
-  WriteU32(out + 4, record.wParam);
-  WriteU32(out + 8, static_cast<uint32_t>(record.lParam));
+  WriteChannelU32(out, record.message);
+  WriteChannelU32(out + 4, record.wParam);
+  WriteChannelU32(out + 8, static_cast<uint32_t>(record.lParam));
 }
 
 bool DecodeToolRecord(const uint8_t* packet, size_t size, SToolRecord& record) {
   if (packet == nullptr || size != kToolRecordSize)
     return false;
-  record.message = ReadU32(packet);
-  record.wParam = ReadU32(packet + 4);
-  record.lParam = static_cast<int32_t>(ReadU32(packet + 8));
+  record.message = ReadChannelU32(packet);
+  record.wParam = ReadChannelU32(packet + 4);
+  record.lParam = static_cast<int32_t>(ReadChannelU32(packet + 8));
   return true;
 }
 

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-bool IsSet(EnvironmentReader get, const char* name) {
+bool IsVideoVariableSet(EnvironmentReader get, const char* name) {
   const char* value = get(name);
   return value != nullptr && value[0] != '\0';
 }
@@ -15,11 +15,11 @@ bool IsSet(EnvironmentReader get, const char* name) {
 }  // namespace
 
 std::string ChooseVideoDriver(EnvironmentReader get) {
-  if (IsSet(get, "SDL_VIDEODRIVER"))
+  if (IsVideoVariableSet(get, "SDL_VIDEODRIVER"))
     return {};
-  if (IsSet(get, "WAYLAND_DISPLAY") && IsSet(get, "XDG_RUNTIME_DIR"))
+  if (IsVideoVariableSet(get, "WAYLAND_DISPLAY") && IsVideoVariableSet(get, "XDG_RUNTIME_DIR"))
     return {};
-  return IsSet(get, "DISPLAY") ? "x11" : "offscreen";
+  return IsVideoVariableSet(get, "DISPLAY") ? "x11" : "offscreen";
 }
 
 bool InitVideo() {

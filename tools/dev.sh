@@ -94,7 +94,7 @@ switch_build() {
   # machine's tests and what they start, optimised but without sanitizers or
   # debug information (so its tests under an address-space limit run here).
   CC=clang CXX=clang++ configure build/switch -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
-    -DCMAKE_C_FLAGS_DEBUG="-O1" -DTAZRE_VM_SWITCH_DISPATCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    -DCMAKE_C_FLAGS_DEBUG="-O1" -DTAZRE_VM_SWITCH_DISPATCH=ON -DTAZRE_UNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build build/switch -j "$JOBS" --target tazre_tests_vm
 }
 
@@ -125,9 +125,11 @@ stage() {  # stage <title> <command...>: runs the command and keeps its time
 main_build() {
   # One clang build serves the unit tests and the fuzz targets: AddressSanitizer
   # and UndefinedBehaviorSanitizer everywhere, libraries instrumented for
-  # coverage (-fsanitize=fuzzer-no-link), warnings as errors.
+  # coverage (-fsanitize=fuzzer-no-link), warnings as errors; the libraries
+  # in unity batches (TAZRE_UNITY).
   CC=clang CXX=clang++ configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
-    -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DTAZRE_SANITIZE=ON -DTAZRE_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DTAZRE_SANITIZE=ON -DTAZRE_FUZZ=ON -DTAZRE_UNITY=ON \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build build/test -j "$JOBS"
 }
 

@@ -4,14 +4,9 @@
 #include <cstdint>
 
 #include "base/file.h"
+#include "base/path.h"
 
 namespace crayfish {
-
-namespace {
-
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
-
-}  // namespace
 
 CLogList::CLogList() { Clear(); }
 
@@ -33,7 +28,7 @@ void CLogList::AddText(const std::string& text) {
   std::string pending;
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<uint8_t>(text[i]);
-    if (IsLeadByte(c)) {
+    if (common::IsSJISLeadByte(c)) {
       pending.append(text, i, 2);  // the lead byte and the one after it
       i += 2;
       continue;

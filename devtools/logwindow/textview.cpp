@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/path.h"
 #include "base/sjis.h"
 #include "devtools/logwindow/loglist.h"
 #include "platform/fonts.h"
@@ -9,8 +10,6 @@
 namespace crayfish {
 
 namespace {
-
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
 
 // The engine's fixed gothic face.
 constexpr char kFaceName[] = "ＭＳ ゴシック";
@@ -85,7 +84,7 @@ void CTextView::Render(const CLogList* lines, int firstLine, int firstColumn, in
 // columns whatever the face's widths.
 void CTextView::DrawLine(const std::string& text, int64_t x, int y) {
   for (size_t i = 0; i < text.size() && x < m_width;) {
-    const bool wide = IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size();
+    const bool wide = common::IsSJISLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size();
     const size_t length = wide ? 2 : 1;
     const int width = wide ? kCharWidth : kByteWidth;
     if (x + width > 0) {

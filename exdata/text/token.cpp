@@ -8,7 +8,7 @@ namespace exfile {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsTokenDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text without one leading sign.
 size_t SignLength(const std::string& text) { return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0; }
@@ -20,7 +20,7 @@ bool CToken::IsIntegerText(const std::string& text) {
   if (start == text.size())
     return false;
   for (size_t i = start; i < text.size(); ++i)
-    if (!IsDigit(text[i]))
+    if (!IsTokenDigit(text[i]))
       return false;
   return true;
 }
@@ -30,7 +30,7 @@ bool CToken::IsDecimalText(const std::string& text) {
   for (size_t i = SignLength(text); i < text.size(); ++i) {
     if (text[i] == '.')
       ++points;
-    else if (!IsDigit(text[i]))
+    else if (!IsTokenDigit(text[i]))
       return false;
   }
   return points == 1;

@@ -32,10 +32,6 @@ constexpr SElementCode kElementCodes[12] = {
 
 bool ValidCode(int32_t code) { return code >= 0 && code < 12; }
 
-gfx::CContext* ContextOf(CGraphEngine* engine) { return engine != nullptr ? engine->Holder().GetContext() : nullptr; }
-
-gfx::CDevice* DeviceOf(CGraphEngine* engine) { return engine != nullptr ? engine->Holder().GetDevice() : nullptr; }
-
 // A buffer of `bytes` (positive, within 32 bits): dynamic with CPU writes or
 // immutable from the data.
 gfx::CBuffer* NewBuffer(gfx::CDevice* device, int64_t bytes, uint32_t bind, bool dynamic, const void* data) {

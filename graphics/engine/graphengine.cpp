@@ -24,7 +24,6 @@ namespace graphengined3d11 {
 
 namespace {
 
-constexpr float kByteToUnit = 0.003921569f;  // 1/255
 
 template <class Kind>
 void ForEachObject(Kind& kind, auto action) {

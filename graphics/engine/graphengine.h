@@ -210,4 +210,12 @@ private:
   bool m_mipLevelColouring = false;
 };
 
+// The device and context of an engine; null for no engine.
+inline platform::gfx::CDevice* DeviceOf(CGraphEngine* engine) {
+  return engine != nullptr ? engine->Holder().GetDevice() : nullptr;
+}
+inline platform::gfx::CContext* ContextOf(CGraphEngine* engine) {
+  return engine != nullptr ? engine->Holder().GetContext() : nullptr;
+}
+
 }  // namespace graphengined3d11

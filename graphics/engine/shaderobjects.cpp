@@ -8,12 +8,6 @@
 
 namespace graphengined3d11 {
 
-namespace {
-
-gfx::CDevice* DeviceOf(CGraphEngine* engine) { return engine != nullptr ? engine->Holder().GetDevice() : nullptr; }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // CVertexShader
 

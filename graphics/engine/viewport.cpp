@@ -5,14 +5,6 @@
 
 namespace graphengined3d11 {
 
-namespace {
-
-platform::gfx::CContext* ContextOf(CGraphEngine* engine) {
-  return engine != nullptr ? engine->Holder().GetContext() : nullptr;
-}
-
-}  // namespace
-
 CResourceKind<CViewport>& CViewport::KindOf(CGraphEngine& engine) { return engine.Registry().viewports; }
 
 CViewport::~CViewport() {

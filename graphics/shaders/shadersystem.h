@@ -47,6 +47,9 @@ namespace graphengined3d11 {
 
 class CGraphEngine;
 
+// A colour byte as a shader's unit value: 1/255.
+inline constexpr float kByteToUnit = 0.003921569f;
+
 // The built-in program text of a key (switch lines, outputs, program);
 // empty for a key of no family.
 std::string BuiltInShaderProgram(uint32_t key);

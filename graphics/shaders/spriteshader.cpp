@@ -12,7 +12,6 @@ namespace graphengined3d11 {
 
 namespace {
 
-constexpr float kByteToUnit = 0.003921569f;  // 1/255
 constexpr int kVertexConstantBytes = 16;
 constexpr int kSpritePixelConstantBytes = 64;
 constexpr int kTransformedPixelConstantBytes = 16;

@@ -52,14 +52,14 @@ bool ReadInts(CFileImageAnalyser& reader, std::initializer_list<int32_t*> values
 }
 
 // "dcf " and "pcf ": version 1, width, height, depth and a name.
-struct SHeader {
+struct SCGInfoHeader {
   int32_t width = 0;
   int32_t height = 0;
   int32_t depth = 0;
   std::string name;
 };
 
-bool ReadHeaderChunk(CFileImageAnalyser& file, std::string_view tag, SHeader& out) {
+bool ReadHeaderChunk(CFileImageAnalyser& file, std::string_view tag, SCGInfoHeader& out) {
   SChunk chunk;
   if (!ReadChunk(file, tag, chunk))
     return false;
@@ -167,7 +167,7 @@ bool ParseDCF(const uint8_t* data, size_t size, SDCFFile& out) {
   if (!data)
     return false;
   CFileImageAnalyser file(data, size);
-  SHeader header;
+  SCGInfoHeader header;
   if (!ReadHeaderChunk(file, kDCFTag, header) || !ReadFlagsChunk(file, out.flags) ||
       !ReadImageChunk(file, kDCFImageTag, out.image, out.imageSize))
     return false;
@@ -182,7 +182,7 @@ bool ParsePCF(const uint8_t* data, size_t size, SPCFFile& out) {
   if (!data)
     return false;
   CFileImageAnalyser file(data, size);
-  SHeader header;
+  SCGInfoHeader header;
   if (!ReadHeaderChunk(file, kPCFTag, header) || !ReadMarginsChunk(file, out) ||
       !ReadImageChunk(file, kPCFImageTag, out.image, out.imageSize))
     return false;
@@ -205,7 +205,7 @@ common::CInterfacePtr<ICGInfo> ReadDCFInfo(const uint8_t* head, size_t size) {
   if (!head)
     return {};
   CFileImageAnalyser file(head, size);
-  SHeader header;
+  SCGInfoHeader header;
   if (!ReadHeaderChunk(file, kDCFTag, header))
     return {};
   return common::AdoptInterface<ICGInfo>(
@@ -216,7 +216,7 @@ common::CInterfacePtr<ICGInfo> ReadPCFInfo(const uint8_t* head, size_t size) {
   if (!head)
     return {};
   CFileImageAnalyser file(head, size);
-  SHeader header;
+  SCGInfoHeader header;
   SPCFFile margins;
   if (!ReadHeaderChunk(file, kPCFTag, header) || !ReadMarginsChunk(file, margins))
     return {};

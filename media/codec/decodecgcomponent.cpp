@@ -8,7 +8,7 @@
 namespace decodecg {
 namespace {
 
-common::CInterfacePtr<IDecodeCG2>& Global() {
+common::CInterfacePtr<IDecodeCG2>& DecodeCGGlobal() {
   static common::CInterfacePtr<IDecodeCG2> global;
   return global;
 }
@@ -16,17 +16,17 @@ common::CInterfacePtr<IDecodeCG2>& Global() {
 }  // namespace
 
 bool CreateComponent() {
-  Global().Release();
-  Global().Attach(new CDecodeCG(surfacefactory::GetSurfaceFactory()));
+  DecodeCGGlobal().Release();
+  DecodeCGGlobal().Attach(new CDecodeCG(surfacefactory::GetSurfaceFactory()));
   return true;
 }
 
-void DestroyComponent() { Global().Release(); }
+void DestroyComponent() { DecodeCGGlobal().Release(); }
 
-common::CInterfacePtr<IDecodeCG2> GetDecodeCG2() { return Global(); }
+common::CInterfacePtr<IDecodeCG2> GetDecodeCG2() { return DecodeCGGlobal(); }
 
 common::CInterfacePtr<IDecodeCG> GetDecodeCG() {
-  const common::CInterfacePtr<IDecodeCG2> decoder = Global();
+  const common::CInterfacePtr<IDecodeCG2> decoder = DecodeCGGlobal();
   return common::CInterfacePtr<IDecodeCG>(decoder.Get());
 }
 

@@ -75,7 +75,7 @@ bool ReadHeader(SDecoder& d, const uint8_t* data, size_t size) {
 
 // Decodes every row into rows pitch bytes apart from first, or where the
 // sink says.
-bool ReadRows(SDecoder& d, uint8_t* first, ptrdiff_t pitch, const SRowSink* sink) {
+bool ReadJpegRows(SDecoder& d, uint8_t* first, ptrdiff_t pitch, const SRowSink* sink) {
   if (setjmp(d.error.jump))
     return false;
   jpeg_start_decompress(&d.info);
@@ -163,7 +163,7 @@ ISurface* Decode(const uint8_t* data, size_t size, const std::function<ISurface*
   auto surface = common::AdoptInterface(make(width, height));
   const bool decoded = surface.IsNotNull() && surface->GetBitsPerPixel() == 32 && surface->GetWidth() == width &&
                        surface->GetHeight() == height &&
-                       ReadRows(decoder, surface->GetPixelAddress(0, 0), surface->GetPitch(), sink);
+                       ReadJpegRows(decoder, surface->GetPixelAddress(0, 0), surface->GetPitch(), sink);
   DestroyDecoder(decoder);
   return decoded ? surface.Detach() : nullptr;
 }

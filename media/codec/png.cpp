@@ -119,7 +119,7 @@ bool ReadInfo(SImage& image, int64_t dataSize) {
   return true;
 }
 
-bool ReadRows(SImage& image, png_bytepp rows) {
+bool ReadPngRows(SImage& image, png_bytepp rows) {
   if (setjmp(png_jmpbuf(image.png)))
     return false;
   png_read_image(image.png, rows);
@@ -172,7 +172,7 @@ ICGSurface* CDecodePNG::Decode(const uint8_t* data, int32_t size, ISurfaceFactor
       std::vector<png_bytep> rows(static_cast<size_t>(height));
       for (int32_t y = 0; y < height; ++y)
         rows[static_cast<size_t>(y)] = surface->GetPixelAddress(0, y);
-      decoded = ReadRows(image, rows.data());
+      decoded = ReadPngRows(image, rows.data());
     }
   }
   png_destroy_read_struct(image.png ? &image.png : nullptr, image.info ? &image.info : nullptr,

@@ -7,7 +7,7 @@
 namespace graph {
 namespace {
 
-common::CInterfacePtr<IGraph>& Global() {
+common::CInterfacePtr<IGraph>& GraphGlobal() {
   static common::CInterfacePtr<IGraph> global;
   return global;
 }
@@ -15,17 +15,17 @@ common::CInterfacePtr<IGraph>& Global() {
 }  // namespace
 
 bool CreateComponent() {
-  Global().Release();
+  GraphGlobal().Release();
   // Built outside the lock (the tables take a moment); Attach releases
   // anything installed meanwhile.
-  Global().Attach(new CGraphImplement);
+  GraphGlobal().Attach(new CGraphImplement);
   return true;
 }
 
-void DestroyComponent() { Global().Release(); }
+void DestroyComponent() { GraphGlobal().Release(); }
 
 bool AssignGlobalGraph(common::CInterfacePtr<IGraph>& out) {
-  out = Global();
+  out = GraphGlobal();
   return out.IsNotNull();
 }
 

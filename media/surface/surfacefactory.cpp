@@ -7,7 +7,7 @@
 namespace surfacefactory {
 namespace {
 
-common::CInterfacePtr<ISurfaceFactory>& Global() {
+common::CInterfacePtr<ISurfaceFactory>& SurfaceFactoryGlobal() {
   static common::CInterfacePtr<ISurfaceFactory> global;
   return global;
 }
@@ -15,14 +15,14 @@ common::CInterfacePtr<ISurfaceFactory>& Global() {
 }  // namespace
 
 bool CreateComponent() {
-  Global().Release();
+  SurfaceFactoryGlobal().Release();
   // Made outside the lock; Attach releases anything installed meanwhile.
-  Global().Attach(new CSurfaceFactory);
+  SurfaceFactoryGlobal().Attach(new CSurfaceFactory);
   return true;
 }
 
-void DestroyComponent() { Global().Release(); }
+void DestroyComponent() { SurfaceFactoryGlobal().Release(); }
 
-common::CInterfacePtr<ISurfaceFactory> GetSurfaceFactory() { return Global(); }
+common::CInterfacePtr<ISurfaceFactory> GetSurfaceFactory() { return SurfaceFactoryGlobal(); }
 
 }  // namespace surfacefactory

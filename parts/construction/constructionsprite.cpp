@@ -14,7 +14,7 @@ namespace partsengine {
 
 namespace {
 
-CConstructionProcess StepOfKind(int32_t kind) {
+CConstructionProcess ProcessOfKind(int32_t kind) {
   CConstructionProcess step;
   step.Command = kind;
   return step;
@@ -22,7 +22,7 @@ CConstructionProcess StepOfKind(int32_t kind) {
 
 // A rectangle step at (0, 0) of the given size, over its rectangle.
 CConstructionProcess SizedStep(int32_t kind, int32_t width, int32_t height) {
-  CConstructionProcess step = StepOfKind(kind);
+  CConstructionProcess step = ProcessOfKind(kind);
   step.DestRect[0] = 0;
   step.DestRect[1] = 0;
   step.DestRect[4] = width;
@@ -66,7 +66,7 @@ bool CConstructionSprite::AddCreateCGSurface(const std::string& name) {
   m_steps.Clear();
   if (!cgmanager::ExistsCG(name))
     return false;
-  CConstructionProcess step = StepOfKind(2);
+  CConstructionProcess step = ProcessOfKind(2);
   step.CGName = name;
   return Append(step);
 }
@@ -146,7 +146,7 @@ bool CConstructionSprite::AddAlphaMapGradientHorizontal(int32_t x, int32_t width
 
 bool CConstructionSprite::AddLineWithAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r, int32_t g,
                                            int32_t b) {
-  CConstructionProcess step = StepOfKind(30);
+  CConstructionProcess step = ProcessOfKind(30);
   step.DestRect[0] = x1;
   step.DestRect[1] = y1;
   step.DestRect[2] = x2;

@@ -20,7 +20,7 @@ bool ShapeKind(CSpriteSurface& target, const CConstructionProcess& step) {
 }
 
 template <int Kind>
-ConstructionKindFunction KindRow() {
+ConstructionKindFunction WorkerKindRow() {
   if (ConstructionStepFunction f = FindSurfaceStep(Kind))
     return f;
   if (CGPartStepFunction f = FindCGPartStep(Kind))
@@ -34,7 +34,7 @@ ConstructionKindFunction KindRow() {
 
 template <int... Kinds>
 std::array<ConstructionKindFunction, sizeof...(Kinds)> MakeKindTable(std::integer_sequence<int, Kinds...>) {
-  return {{KindRow<Kinds>()...}};
+  return {{WorkerKindRow<Kinds>()...}};
 }
 
 }  // namespace

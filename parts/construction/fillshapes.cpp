@@ -9,15 +9,6 @@
 
 namespace partsengine {
 
-namespace {
-
-bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasTexture(); }
-
-// theta of a shape rotated clockwise by rotation degrees.
-double AxisAngle(int32_t rotation) { return ReduceDegrees(360 - int64_t{rotation}) * 0.017453292519943295; }
-
-}  // namespace
-
 // ---- circle ---------------------------------------------------------------------------------
 
 bool CCircleFillShape::Rasterize(CoverageSink sink) {

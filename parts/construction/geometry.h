@@ -38,6 +38,8 @@ inline int32_t SaturateToInt(int64_t v) {
 }
 
 int32_t ReduceDegrees(int64_t degrees);
+// Theta, in radians, of a shape rotated clockwise by `rotation` degrees.
+inline double AxisAngle(int32_t rotation) { return ReduceDegrees(360 - int64_t{rotation}) * 0.017453292519943295; }
 double DegreesToRadians(int degrees);
 // 0..65353: the reduced degrees times 65536 / 360, truncated.
 int DegreesToTurnUnits(int degrees);

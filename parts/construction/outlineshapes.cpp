@@ -16,10 +16,6 @@ namespace partsengine {
 
 namespace {
 
-bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasTexture(); }
-
-double AxisAngle(int32_t rotation) { return ReduceDegrees(360 - int64_t{rotation}) * 0.017453292519943295; }
-
 // Centre and radii, or a rectangle (halves as doubles).
 template <class Shape>
 void SetCentreForm(Shape& s, int x, int y, int rx, int ry) {

@@ -61,6 +61,9 @@ protected:
   ~IShapeTarget() = default;
 };
 
+// Whether a shape has a surface to draw on.
+inline bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasTexture(); }
+
 // ---- coverage outputs ---------------------------------------------------------------
 
 // Where a rasteriser's pixels go.  Run stands for count pixels of one

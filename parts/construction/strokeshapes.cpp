@@ -12,8 +12,6 @@ namespace partsengine {
 
 namespace {
 
-bool HoldsSurface(const IShapeTarget* target) { return target != nullptr && target->HasTexture(); }
-
 SStrokePoint Vertex(const CPolygonPath& path, size_t i) { return SStrokePoint{path.X(i), path.Y(i)}; }
 
 enum class EMitre { kBuilt, kFailed, kParallel };

@@ -8,6 +8,7 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "parts/construction/constructionprocess.h"
+#include "parts/construction/geometry.h"
 #include "parts/sprites/spritesurface.h"
 
 namespace partsengine {
@@ -27,14 +28,9 @@ SRect StepRect(CSpriteSurface& target, const CConstructionProcess& s) {
   return SRect{s.DestRect[0], s.DestRect[1], s.DestRect[4], s.DestRect[5]};
 }
 
-// A 64-bit position saturated to int32 (beyond it nothing is on a surface).
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // from + i x (to - from) / n, truncating toward zero, in 64 bits.
 int32_t Ramp(int32_t from, int32_t to, int64_t i, int64_t n) {
-  return Saturate(from + i * (int64_t{to} - from) / n);
+  return SaturateToInt(from + i * (int64_t{to} - from) / n);
 }
 
 template <class... Args>
@@ -143,7 +139,7 @@ bool GradientStep(CSpriteSurface& t, const CConstructionProcess& s) {
     const int32_t red = Ramp(s.Color1[0], s.Color2[0], i, r.height);
     const int32_t green = Ramp(s.Color1[1], s.Color2[1], i, r.height);
     const int32_t blue = Ramp(s.Color1[2], s.Color2[2], i, r.height);
-    if (!t.FillRect(r.x, Saturate(r.y + i), r.width, 1, red, green, blue)) {
+    if (!t.FillRect(r.x, SaturateToInt(r.y + i), r.width, 1, red, green, blue)) {
       Report(SJIS("【構築手順】グラデーションの書き込みに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"), r.x, r.y,
              r.width, r.height);
       return false;
@@ -159,8 +155,8 @@ bool AlphaGradient(CSpriteSurface& t, const CConstructionProcess& s, bool vertic
   const int64_t n = vertical ? r.height : r.width;
   for (int64_t i = 0; i < n; ++i) {
     const int32_t factor = Ramp(s.Color1[3], s.Color2[3], i, n);
-    const bool done = vertical ? t.MultiplyAlpha(r.x, Saturate(r.y + i), r.width, 1, factor)
-                               : t.MultiplyAlpha(Saturate(r.x + i), r.y, 1, r.height, factor);
+    const bool done = vertical ? t.MultiplyAlpha(r.x, SaturateToInt(r.y + i), r.width, 1, factor)
+                               : t.MultiplyAlpha(SaturateToInt(r.x + i), r.y, 1, r.height, factor);
     if (!done) {
       Report(SJIS("【構築手順】アルファマップグラデーションの書き込みに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"),
              r.x, r.y, r.width, r.height);

@@ -7,29 +7,28 @@
 #include "base/sjis.h"
 #include "interfaces/textsurface.h"
 #include "parts/construction/constructionprocess.h"
+#include "parts/construction/geometry.h"
 #include "parts/sprites/spritesurface.h"
 
 namespace partsengine {
 
 namespace {
 
-enum class EPut { kBlend, kCopy, kAlphaBlend, kAlphaCopy };
+enum class ETextPut { kBlend, kCopy, kAlphaBlend, kAlphaCopy };
 
 const std::string kLineBreak = "\n";
 const std::string kDash = "\x81\x5C";
 
-int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-void Put(EPut put, CSpriteSurface& target, CSpriteSurface& glyph, int64_t x, int64_t y, int64_t w, int64_t h) {
+void PutGlyph(ETextPut put, CSpriteSurface& target, CSpriteSurface& glyph, int64_t x, int64_t y, int64_t w, int64_t h) {
   ISurface* source = glyph.GetTexture().Get();
   if (source == nullptr || w < 1 || h < 1)
     return;
-  const int32_t px = Saturate(x), py = Saturate(y), pw = Saturate(w), ph = Saturate(h);
+  const int32_t px = SaturateToInt(x), py = SaturateToInt(y), pw = SaturateToInt(w), ph = SaturateToInt(h);
   switch (put) {
-    case EPut::kBlend: target.BlendSurface(px, py, source, 0, 0, pw, ph); break;
-    case EPut::kAlphaBlend: target.AlphaBlendSurface(px, py, source, 0, 0, pw, ph); break;
-    case EPut::kAlphaCopy: target.CopySurfaceAlpha(px, py, source, 0, 0, pw, ph); break;
-    case EPut::kCopy:
+    case ETextPut::kBlend: target.BlendSurface(px, py, source, 0, 0, pw, ph); break;
+    case ETextPut::kAlphaBlend: target.AlphaBlendSurface(px, py, source, 0, 0, pw, ph); break;
+    case ETextPut::kAlphaCopy: target.CopySurfaceAlpha(px, py, source, 0, 0, pw, ph); break;
+    case ETextPut::kCopy:
       if (target.HasAlphaMap())
         target.CopySurface(px, py, source, 0, 0, pw, ph);
       else
@@ -38,7 +37,7 @@ void Put(EPut put, CSpriteSurface& target, CSpriteSurface& glyph, int64_t x, int
   }
 }
 
-bool WriteText(CSpriteSurface& target, const CConstructionProcess& s, EPut put) {
+bool WriteText(CSpriteSurface& target, const CConstructionProcess& s, ETextPut put) {
   if (!target.HasSprite())
     return false;
   const int64_t width = target.GetWidth();
@@ -68,7 +67,7 @@ bool WriteText(CSpriteSurface& target, const CConstructionProcess& s, EPut put) 
         break;
       }
       const int64_t shown = std::min(runWidth, width - x);
-      Put(put, target, glyph, x, y, shown, std::min<int64_t>(runHeight, height - y));
+      PutGlyph(put, target, glyph, x, y, shown, std::min<int64_t>(runHeight, height - y));
       x += shown + s.CharSpacing;
       i += n;
     } else {
@@ -78,7 +77,7 @@ bool WriteText(CSpriteSurface& target, const CConstructionProcess& s, EPut put) 
       }
       const int64_t gw = glyph.GetWidth();
       const int64_t gh = glyph.GetHeight();
-      Put(put, target, glyph, x, y, std::min(gw, width - x), std::min(gh, height - y));
+      PutGlyph(put, target, glyph, x, y, std::min(gw, width - x), std::min(gh, height - y));
       x += gw + s.CharSpacing;
       ++i;
     }
@@ -91,10 +90,10 @@ bool WriteText(CSpriteSurface& target, const CConstructionProcess& s, EPut put) 
   return false;
 }
 
-bool TextBlend(CSpriteSurface& t, const CConstructionProcess& s) { return WriteText(t, s, EPut::kBlend); }
-bool TextCopy(CSpriteSurface& t, const CConstructionProcess& s) { return WriteText(t, s, EPut::kCopy); }
-bool TextAlphaBlend(CSpriteSurface& t, const CConstructionProcess& s) { return WriteText(t, s, EPut::kAlphaBlend); }
-bool TextAlphaCopy(CSpriteSurface& t, const CConstructionProcess& s) { return WriteText(t, s, EPut::kAlphaCopy); }
+bool TextBlend(CSpriteSurface& t, const CConstructionProcess& s) { return WriteText(t, s, ETextPut::kBlend); }
+bool TextCopy(CSpriteSurface& t, const CConstructionProcess& s) { return WriteText(t, s, ETextPut::kCopy); }
+bool TextAlphaBlend(CSpriteSurface& t, const CConstructionProcess& s) { return WriteText(t, s, ETextPut::kAlphaBlend); }
+bool TextAlphaCopy(CSpriteSurface& t, const CConstructionProcess& s) { return WriteText(t, s, ETextPut::kAlphaCopy); }
 
 }  // namespace
 

@@ -24,11 +24,6 @@ constexpr float kCurveSteps = 1024.0f;
 
 using math3d::S3D;
 
-S3D Add(const S3D& a, const S3D& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-S3D Sub(const S3D& a, const S3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-S3D Scale(const S3D& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const S3D& a, const S3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-S3D Cross(const S3D& a, const S3D& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 S3D Normalized(const S3D& v) {
   S3D out;
   math3d::Normalize(v, out);
@@ -52,7 +47,7 @@ S3D RotateAbout(const S3D& v, const S3D& axis, float degrees) {
   return out;
 }
 
-int32_t ClampToInt(int64_t value) {
+int32_t ClampEmitterInt(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
@@ -74,12 +69,12 @@ int32_t FlatSpawnCountAt(int32_t total, int32_t frames, int32_t index) {
     if (index == 0)
       return 1;
     const float s = static_cast<float>(int64_t{total} - 1) / static_cast<float>(int64_t{frames} - 1);
-    return ClampToInt(int64_t{FloatToIntSaturated(static_cast<float>(index) * s)} -
+    return ClampEmitterInt(int64_t{FloatToIntSaturated(static_cast<float>(index) * s)} -
                       FloatToIntSaturated(static_cast<float>(index - 1) * s));
   }
   if (total > frames) {
     const float x = static_cast<float>(total) / static_cast<float>(frames);
-    return ClampToInt(int64_t{FloatToIntSaturated(static_cast<float>(int64_t{index} + 1) * x)} -
+    return ClampEmitterInt(int64_t{FloatToIntSaturated(static_cast<float>(int64_t{index} + 1) * x)} -
                       FloatToIntSaturated(static_cast<float>(index) * x));
   }
   return 1;
@@ -535,7 +530,7 @@ void CFlatEmitter::Update(int32_t frame, const SPartsDrawState& state, bool draw
   const int64_t emissionFrames = frameCount >= lifetime ? frameCount - lifetime + 1 : 0;
   if (emissionFrames <= 0)
     return;
-  const int32_t emission = ClampToInt(emissionFrames);
+  const int32_t emission = ClampEmitterInt(emissionFrames);
   const int64_t lastSpawn = start + frameCount - lifetime;
 
   std::string image = e.ImageName;
@@ -574,7 +569,7 @@ void CFlatEmitter::Update(int32_t frame, const SPartsDrawState& state, bool draw
   SPartsDrawState particleState;
   for (int64_t i = first; i <= last && k < kFlatMaxParticlesPerFrame; ++i) {
     const int32_t spawnFrame = static_cast<int32_t>(i);
-    const int32_t n = FlatSpawnCountAt(e.ParticleCount, emission, ClampToInt(i - start));
+    const int32_t n = FlatSpawnCountAt(e.ParticleCount, emission, ClampEmitterInt(i - start));
     if (n <= 0 || !m_layer->HasKeysAt(spawnFrame))
       continue;
     const float age = static_cast<float>(int64_t{frame} - i);

@@ -12,8 +12,8 @@ namespace partsengine {
 
 namespace {
 
-constexpr float kRadiansToDegrees = 57.295776f;
-constexpr float kProjectionTolerance = 1.1920929e-7f;
+constexpr float kFlatRadiansToDegrees = 57.295776f;
+constexpr float kFlatProjectionTolerance = 1.1920929e-7f;
 constexpr int32_t kDefaultViewWidth = 1024;
 constexpr int32_t kDefaultViewHeight = 768;
 constexpr float kDefaultViewAngle = 30.0f;
@@ -24,8 +24,8 @@ int32_t SaturateInt32(int64_t value) {
 }
 
 bool SameProjection(const CProjection& a, const CProjection& b) {
-  return a.width == b.width && a.height == b.height && std::fabs(a.nearZ - b.nearZ) <= kProjectionTolerance &&
-         std::fabs(a.farZ - b.farZ) <= kProjectionTolerance && std::fabs(a.angle - b.angle) <= kProjectionTolerance;
+  return a.width == b.width && a.height == b.height && std::fabs(a.nearZ - b.nearZ) <= kFlatProjectionTolerance &&
+         std::fabs(a.farZ - b.farZ) <= kFlatProjectionTolerance && std::fabs(a.angle - b.angle) <= kFlatProjectionTolerance;
 }
 
 }  // namespace
@@ -321,7 +321,7 @@ void CFlatPlayback::SetData(std::shared_ptr<CFlatData> data) {
     return;
   Reset();
   m_data = std::move(data);
-  const float angle = 2.0f * std::atan2(m_data->ViewWidthInMetres * 0.5f, m_data->CameraDistance) * kRadiansToDegrees;
+  const float angle = 2.0f * std::atan2(m_data->ViewWidthInMetres * 0.5f, m_data->CameraDistance) * kFlatRadiansToDegrees;
   m_projection.Setup(m_data->ViewWidth, m_data->ViewHeight, angle);
   m_rootPlayer = std::make_unique<CFlatPlayer>(this, nullptr, m_namePairs, &m_tree, 0);
   if (m_texturesSuspended)

@@ -8,12 +8,6 @@
 
 namespace partsengine {
 
-namespace {
-
-const std::string& NameKey() { return SJIS("ＣＧ名"); }
-
-}  // namespace
-
 bool CCGDetectionSprite::SetCGName(const std::string& name) {
   if (name == m_name)
     return true;
@@ -77,7 +71,7 @@ bool CCGDetectionSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bo
 
 bool CCGDetectionSprite::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteString(NameKey(), m_name);
+  writer.WriteString(CGNameKey(), m_name);
   DumpSurfaceArea(writer, m_area);
   return true;
 }
@@ -86,7 +80,7 @@ bool CCGDetectionSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool
   bool present = false;
   const common::CRect area = ReadEXSurfaceArea(tree, present);
   SetSurfaceArea(area.position.x, area.position.y, area.size.width, area.size.height);
-  SetCGName(tree.GetString(NameKey(), std::string()));
+  SetCGName(tree.GetString(CGNameKey(), std::string()));
   return true;
 }
 

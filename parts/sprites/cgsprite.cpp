@@ -13,7 +13,6 @@ namespace partsengine {
 
 namespace {
 
-const std::string& NameKey() { return SJIS("ＣＧ名"); }
 const std::string& TransformKey() { return SJIS("変形"); }
 
 // The largest transform: 1 mirrors left to right, 2 top to bottom.
@@ -153,7 +152,7 @@ bool CCGSprite::Load(int32_t version, fileimage::CFileImageAnalyser& reader, boo
 
 bool CCGSprite::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteString(NameKey(), m_name);
+  writer.WriteString(CGNameKey(), m_name);
   writer.WriteInt(TransformKey(), m_transform);
   DumpSurfaceArea(writer, m_area);
   return true;
@@ -163,7 +162,7 @@ bool CCGSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool textures
   SetTextureMode(texturesSuspended);
   // The transform is a byte: only the low 8 bits of the value count.
   const int32_t transform = tree.GetInt(TransformKey(), 0) & 0xFF;
-  SetCG(tree.GetString(NameKey(), std::string()), transform);
+  SetCG(tree.GetString(CGNameKey(), std::string()), transform);
   bool present = false;
   const common::CRect area = ReadEXSurfaceArea(tree, present);
   if (!present)

@@ -11,7 +11,6 @@ namespace partsengine {
 
 namespace {
 
-const std::string& NameKey() { return SJIS("ＣＧ名"); }
 const std::string& NumeratorKey() { return SJIS("分子"); }
 const std::string& DenominatorKey() { return SJIS("分母"); }
 const std::string& ReverseKey() { return SJIS("反転"); }
@@ -160,7 +159,7 @@ bool CGaugeSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool tex
 
 bool CGaugeSprite::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteString(NameKey(), m_name);
+  writer.WriteString(CGNameKey(), m_name);
   writer.WriteFloat(DenominatorKey(), m_denominator);
   writer.WriteFloat(NumeratorKey(), m_numerator);
   writer.WriteBool(ReverseKey(), m_reverse);
@@ -173,7 +172,7 @@ bool CGaugeSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool textu
   bool present = false;
   const common::CRect area = ReadEXSurfaceArea(tree, present);
   SetSurfaceArea(area.position.x, area.position.y, area.size.width, area.size.height);
-  SetCGName(tree.GetString(NameKey(), std::string()));
+  SetCGName(tree.GetString(CGNameKey(), std::string()));
   SetValue(tree.GetFloat(NumeratorKey(), 0.0f), tree.GetFloat(DenominatorKey(), 0.0f));
   m_reverse = tree.GetInt(ReverseKey(), 0) != 0;
   return true;

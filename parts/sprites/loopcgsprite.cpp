@@ -15,9 +15,8 @@ namespace partsengine {
 
 namespace {
 
-const std::string& NameKey() { return SJIS("ＣＧ名"); }
-const std::string& StartKey() { return SJIS("開始番号"); }
-const std::string& CountKey() { return SJIS("枚数"); }
+const std::string& LoopStartKey() { return SJIS("開始番号"); }
+const std::string& LoopCountKey() { return SJIS("枚数"); }
 const std::string& MillisecondsKey() { return SJIS("表示ミリ秒"); }
 
 // The name of frame number n: a number within the int range formats as an
@@ -194,9 +193,9 @@ bool CLoopCGSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool te
 
 bool CLoopCGSprite::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteString(NameKey(), m_name);
-  writer.WriteInt(StartKey(), m_start);
-  writer.WriteInt(CountKey(), m_count);
+  writer.WriteString(CGNameKey(), m_name);
+  writer.WriteInt(LoopStartKey(), m_start);
+  writer.WriteInt(LoopCountKey(), m_count);
   writer.WriteInt(MillisecondsKey(), m_milliseconds);
   DumpSurfaceArea(writer, m_area);
   return true;
@@ -207,7 +206,7 @@ bool CLoopCGSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool text
   bool present = false;
   const common::CRect area = ReadEXSurfaceArea(tree, present);
   SetSurfaceArea(area.position.x, area.position.y, area.size.width, area.size.height);
-  SetLoopCG(tree.GetString(NameKey(), std::string()), tree.GetInt(StartKey(), 0), tree.GetInt(CountKey(), 0),
+  SetLoopCG(tree.GetString(CGNameKey(), std::string()), tree.GetInt(LoopStartKey(), 0), tree.GetInt(LoopCountKey(), 0),
             tree.GetInt(MillisecondsKey(), 0));
   return true;
 }

@@ -15,18 +15,17 @@ namespace partsengine {
 
 namespace {
 
-const std::string& NameKey() { return SJIS("ＣＧ名"); }
 const std::string& DisplayTypeKey() { return SJIS("表示タイプ"); }
 const std::string& WidthsKey() { return SJIS("幅リスト"); }
 const std::string& ValueKey() { return SJIS("数値"); }
 const std::string& SeparatorsKey() { return SJIS("コンマ表示"); }
 const std::string& SpacingKey() { return SJIS("字間隔"); }
-const std::string& FontTypeKey() { return SJIS("フォントタイプ"); }
-const std::string& FontSizeKey() { return SJIS("フォントサイズ"); }
-const std::string& FontColorKey() { return SJIS("フォント色"); }
-const std::string& FontWeightKey() { return SJIS("フォント太さ"); }
-const std::string& FontEdgeKey() { return SJIS("フォント縁取り"); }
-const std::string& FontEdgeColorKey() { return SJIS("フォント縁取り色"); }
+const std::string& NumeralFontTypeKey() { return SJIS("フォントタイプ"); }
+const std::string& NumeralFontSizeKey() { return SJIS("フォントサイズ"); }
+const std::string& NumeralFontColorKey() { return SJIS("フォント色"); }
+const std::string& NumeralFontWeightKey() { return SJIS("フォント太さ"); }
+const std::string& NumeralFontEdgeKey() { return SJIS("フォント縁取り"); }
+const std::string& NumeralFontEdgeColorKey() { return SJIS("フォント縁取り色"); }
 const std::string& FullWidthKey() { return SJIS("全角"); }
 const std::string& DigitCountKey() { return SJIS("桁数"); }
 const std::string& ZeroPaddingKey() { return SJIS("ゼロパディング"); }
@@ -34,7 +33,7 @@ const std::string& ZeroPaddingKey() { return SJIS("ゼロパディング"); }
 // The tallest image a width-list glyph is cut from.
 constexpr int32_t kCutHeight = 65535;
 
-int32_t Saturate(int64_t value) {
+int32_t SaturateNumeral(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
@@ -59,7 +58,7 @@ std::vector<std::string> FullWidthTexts() {
 }
 
 // [red, green, blue] of an EX array, missing elements 0.
-void ReadEXColor(const common::CEXTreeReader& tree, const std::string& key, int32_t rgb[3]) {
+void ReadNumeralEXColor(const common::CEXTreeReader& tree, const std::string& key, int32_t rgb[3]) {
   const common::CEXArrayReader array(tree.GetArray(key));
   for (int i = 0; i < 3; ++i)
     rgb[i] = array.GetInt(i, 0);
@@ -198,7 +197,7 @@ bool CNumeralSprite::FillGlyph(CSpriteSurface& glyph, int32_t index, const std::
       // A glyph of no width stays empty.
       if (width < 1)
         return false;
-      return glyph.LoadCGPart(m_name, common::CRect(Saturate(x0), 0, width, kCutHeight));
+      return glyph.LoadCGPart(m_name, common::CRect(SaturateNumeral(x0), 0, width, kCutHeight));
     }
     case 2:
       glyph.SetTextProperty(m_textProperty);
@@ -226,7 +225,7 @@ void CNumeralSprite::RebuildDigits() {
     m_glyphs.push_back(std::move(glyph));
   }
   rowWidth += int64_t{m_spacing} * (static_cast<int64_t>(m_glyphs.size()) - 1);
-  m_rowWidth = Saturate(rowWidth);
+  m_rowWidth = SaturateNumeral(rowWidth);
   // Leading zeros and the separators among them show with zero padding
   // only; a minus sign ends the run at once.
   for (size_t i = 0; i < entries.size() && (entries[i] == 0 || entries[i] == m_separatorIndex); ++i)
@@ -256,8 +255,8 @@ void CNumeralSprite::ApplyDrawState(SPartsDrawState& state) {
     shownWidth = int64_t{m_rowWidth} - areaX;
   if (m_area.size.height < 1)
     shownHeight = int64_t{m_rowHeight} - areaY;
-  const int32_t ax = GetAnchorOffsetX(state.originMode, Saturate(shownWidth));
-  const int32_t ay = GetAnchorOffsetY(state.originMode, Saturate(shownHeight));
+  const int32_t ax = GetAnchorOffsetX(state.originMode, SaturateNumeral(shownWidth));
+  const int32_t ay = GetAnchorOffsetY(state.originMode, SaturateNumeral(shownHeight));
   const CProjection& projection = state.GetProjection();
   float pen = 0.0f;
   for (const auto& holder : m_glyphs) {
@@ -268,8 +267,8 @@ void CNumeralSprite::ApplyDrawState(SPartsDrawState& state) {
     const int64_t visibleHeight = std::max<int64_t>(0, std::min(shownHeight - areaY, int64_t{holder->GetHeight()}));
     SPartsDrawState copy = state;
     copy.transform.Translate(pen + static_cast<float>(ax), static_cast<float>(ay), projection);
-    copy.surfaceArea = common::CRect(Saturate(start - column), Saturate(areaY), Saturate(visibleWidth),
-                                     Saturate(visibleHeight));
+    copy.surfaceArea = common::CRect(SaturateNumeral(start - column), SaturateNumeral(areaY), SaturateNumeral(visibleWidth),
+                                     SaturateNumeral(visibleHeight));
     copy.shown = state.shown != 0 && visibleWidth > 0 && visibleHeight > 0 ? 1 : 0;
     copy.originMode = 1;
     holder->ApplyDrawState(copy);
@@ -413,7 +412,7 @@ bool CNumeralSprite::Load(int32_t version, fileimage::CFileImageAnalyser& reader
 
 bool CNumeralSprite::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteString(NameKey(), m_name);
+  writer.WriteString(CGNameKey(), m_name);
   writer.WriteInt(DisplayTypeKey(), m_displayType);
   if (!m_widths.empty()) {
     std::string list;
@@ -424,12 +423,12 @@ bool CNumeralSprite::Dump(const std::string& indent, std::string& out) const {
   writer.WriteInt(ValueKey(), m_value);
   writer.WriteBool(SeparatorsKey(), m_separators);
   writer.WriteInt(SpacingKey(), m_spacing);
-  writer.WriteInt(FontTypeKey(), m_textProperty.fontType);
-  writer.WriteInt(FontSizeKey(), m_textProperty.fontSize);
-  writer.WriteInts(FontColorKey(), {m_textProperty.color.r, m_textProperty.color.g, m_textProperty.color.b});
-  writer.WriteFloat(FontWeightKey(), m_textProperty.weight);
-  writer.WriteFloat(FontEdgeKey(), m_textProperty.edgeWidth);
-  writer.WriteInts(FontEdgeColorKey(),
+  writer.WriteInt(NumeralFontTypeKey(), m_textProperty.fontType);
+  writer.WriteInt(NumeralFontSizeKey(), m_textProperty.fontSize);
+  writer.WriteInts(NumeralFontColorKey(), {m_textProperty.color.r, m_textProperty.color.g, m_textProperty.color.b});
+  writer.WriteFloat(NumeralFontWeightKey(), m_textProperty.weight);
+  writer.WriteFloat(NumeralFontEdgeKey(), m_textProperty.edgeWidth);
+  writer.WriteInts(NumeralFontEdgeColorKey(),
                    {m_textProperty.edgeColor.r, m_textProperty.edgeColor.g, m_textProperty.edgeColor.b});
   writer.WriteBool(FullWidthKey(), m_fullWidth);
   writer.WriteInt(DigitCountKey(), m_digitCount);
@@ -440,7 +439,7 @@ bool CNumeralSprite::Dump(const std::string& indent, std::string& out) const {
 
 bool CNumeralSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool texturesSuspended) {
   m_noTexture = texturesSuspended;
-  const std::string name = tree.GetString(NameKey(), std::string());
+  const std::string name = tree.GetString(CGNameKey(), std::string());
   const int32_t displayType = tree.GetInt(DisplayTypeKey(), 0);
   if (displayType == 0) {
     SetCGName(name);
@@ -453,11 +452,11 @@ bool CNumeralSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool tex
     SetCGNameWithWidths(name, widths);
   } else if (displayType == 2) {
     int32_t color[3] = {}, edgeColor[3] = {};
-    ReadEXColor(tree, FontColorKey(), color);
-    ReadEXColor(tree, FontEdgeColorKey(), edgeColor);
+    ReadNumeralEXColor(tree, NumeralFontColorKey(), color);
+    ReadNumeralEXColor(tree, NumeralFontEdgeColorKey(), edgeColor);
     textsurface::CTextSurfaceProperty property;
-    property.Construct(tree.GetInt(FontTypeKey(), 0), tree.GetInt(FontSizeKey(), 0), color[0], color[1], color[2],
-                       tree.GetFloat(FontWeightKey(), 0.0f), tree.GetFloat(FontEdgeKey(), 0.0f), edgeColor[0],
+    property.Construct(tree.GetInt(NumeralFontTypeKey(), 0), tree.GetInt(NumeralFontSizeKey(), 0), color[0], color[1], color[2],
+                       tree.GetFloat(NumeralFontWeightKey(), 0.0f), tree.GetFloat(NumeralFontEdgeKey(), 0.0f), edgeColor[0],
                        edgeColor[1], edgeColor[2]);
     SetTextProperty(property);
     SetFullWidth(tree.GetInt(FullWidthKey(), 0) == 1);

@@ -24,7 +24,7 @@ const std::string& CornerKey(int corner) {
   }
 }
 
-int32_t ClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t ClampRectangleInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -96,8 +96,8 @@ bool CRectangleDetectionSprite::HitTest(int32_t x, int32_t y, const SPartsDrawSt
   float originX = 0.0f;
   float originY = 0.0f;
   ProjectPartsPoint(originX, originY, 0.0f, 0.0f, state.transform.matrix, state.GetProjection());
-  const int32_t localX = ClampToInt(int64_t{x} - FloatToIntSaturated(originX));
-  const int32_t localY = ClampToInt(int64_t{y} - FloatToIntSaturated(originY));
+  const int32_t localX = ClampRectangleInt(int64_t{x} - FloatToIntSaturated(originX));
+  const int32_t localY = ClampRectangleInt(int64_t{y} - FloatToIntSaturated(originY));
   const float scale = systemservice::GetDisplayScale();
   SPointF corners[4];
   for (int i = 0; i < 4; ++i)

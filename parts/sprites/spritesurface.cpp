@@ -419,4 +419,6 @@ common::CInterfacePtr<ISurface> CSpriteSurface::DuplicateSurface(ISurface* sourc
   return copy;
 }
 
+const std::string& CGNameKey() { return SJIS("ＣＧ名"); }
+
 }  // namespace partsengine

@@ -429,4 +429,7 @@ private:
   CCoverageBuffer m_coverage;
 };
 
+// The EX key that names a sprite's CG: "ＣＧ名" in Shift-JIS.
+const std::string& CGNameKey();
+
 }  // namespace partsengine

@@ -22,7 +22,7 @@ namespace partsengine {
 namespace {
 
 // A colour channel for the record: negative values 0, above 255 255.
-int32_t ClampChannel(int64_t value) { return value < 0 ? 0 : (value > 255 ? 255 : static_cast<int32_t>(value)); }
+int32_t ClampPlacementChannel(int64_t value) { return value < 0 ? 0 : (value > 255 ? 255 : static_cast<int32_t>(value)); }
 
 int32_t ClampIndex(int32_t value, int32_t size) { return std::clamp(value, 0, size - 1); }
 
@@ -135,8 +135,8 @@ void CSpriteSurface::ApplyDrawState(const SPartsDrawState& state) {
   sprite->sourceRectOn = state.clipSet != 0;
   sprite->sourceRect = state.clipRect;
   for (int i = 0; i < 3; ++i) {
-    sprite->multiplyColor[i] = ClampChannel(state.multiplyColor[i]);
-    sprite->addColor[i] = ClampChannel(subtract ? -int64_t{add[i]} : int64_t{add[i]});
+    sprite->multiplyColor[i] = ClampPlacementChannel(state.multiplyColor[i]);
+    sprite->addColor[i] = ClampPlacementChannel(subtract ? -int64_t{add[i]} : int64_t{add[i]});
   }
   sprite->multiplyColor[3] = 255;
   sprite->addColor[3] = 0;

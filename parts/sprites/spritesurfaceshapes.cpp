@@ -20,7 +20,7 @@ CPolygonPath PolylineOf(const PointList& points) {
   return path;
 }
 
-CPolygonPath PolygonOf(const PointList& points, bool rounding, int32_t rotation) {
+CPolygonPath SurfacePolygonOf(const PointList& points, bool rounding, int32_t rotation) {
   CPolygonPath path;
   path.AddPoints(points, rounding);
   path.RotateDegrees(rotation);
@@ -185,16 +185,16 @@ bool CSpriteSurface::DrawPolylineColorAlpha(const PointList& points, int32_t r, 
 
 bool CSpriteSurface::FillPolygonColor(const PointList& points, int32_t r, int32_t g, int32_t b, bool rounding,
                                       int32_t rotation) {
-  return FillRegionColor(PolygonOf(points, rounding, rotation), r, g, b);
+  return FillRegionColor(SurfacePolygonOf(points, rounding, rotation), r, g, b);
 }
 
 bool CSpriteSurface::FillPolygonAlpha(const PointList& points, int32_t a, bool rounding, int32_t rotation) {
-  return FillRegionAlpha(PolygonOf(points, rounding, rotation), a);
+  return FillRegionAlpha(SurfacePolygonOf(points, rounding, rotation), a);
 }
 
 bool CSpriteSurface::FillPolygon(const PointList& points, int32_t r, int32_t g, int32_t b, int32_t a, bool rounding,
                                  int32_t rotation) {
-  return FillRegion(PolygonOf(points, rounding, rotation), r, g, b, a);
+  return FillRegion(SurfacePolygonOf(points, rounding, rotation), r, g, b, a);
 }
 
 bool CSpriteSurface::FillRegionColor(const CPolygonPath& region, int32_t r, int32_t g, int32_t b) {

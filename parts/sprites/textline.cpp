@@ -25,7 +25,7 @@ bool IsDash(const std::string& character) {
   return character.size() == 2 && character[0] == kDashLead && character[1] == kDashTrail;
 }
 
-int32_t Saturate(int64_t value) {
+int32_t SaturateLine(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
@@ -135,7 +135,7 @@ int32_t CountTextCharacters(const std::string& text) {
       ++count;
     i += common::IsSJISLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
   }
-  return Saturate(count);
+  return SaturateLine(count);
 }
 
 std::vector<SGlyphEntry> MakeGlyphList(const std::vector<std::string>& characters,
@@ -183,7 +183,7 @@ int32_t GetGlyphRowWidth(int32_t charSpacing, const SpriteSurfaceList& holders) 
   int64_t width = int64_t{charSpacing} * static_cast<int64_t>(holders.size() - 1);
   for (const auto& holder : holders)
     width += holder->GetWidth();
-  return Saturate(width);
+  return SaturateLine(width);
 }
 
 int32_t GetGlyphRowHeight(const SpriteSurfaceList& holders, const textsurface::CTextSurfaceProperty& property) {
@@ -292,7 +292,7 @@ void CTextLineSprite::SetText(const std::string& text, const std::string& ruby, 
   m_characterCount = CountTextCharacters(text);
   m_rubyCharacterCount = CountTextCharacters(ruby);
   m_startTime = cursor;
-  m_endTime = Saturate(int64_t{cursor} + int64_t{charTime} * m_characterCount);
+  m_endTime = SaturateLine(int64_t{cursor} + int64_t{charTime} * m_characterCount);
   cursor = m_endTime;
   UpdateMeasures();
 }
@@ -417,7 +417,7 @@ void CTextLineSprite::DrawText(float x, float y, int32_t, const SPartsDrawState&
     const int32_t gh = holder.GetHeight();
     const float gx = x + static_cast<float>(advanceSum);
     const float gy = bottom - static_cast<float>(gh);
-    const int32_t advance = Saturate(int64_t{gw} + m_decoration.charSpacing);
+    const int32_t advance = SaturateLine(int64_t{gw} + m_decoration.charSpacing);
     advanceSum += advance;
     const SGlyphClip placed = ClipGlyphToArea(gx, gy, gw, gh, dx, dy, clip);
     if (holder.HasSprite())

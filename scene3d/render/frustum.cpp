@@ -10,9 +10,7 @@ namespace sealengine {
 namespace {
 
 math3d::S3D Row(const math3d::SMatrix& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
-float Dot(const math3d::S3D& a, const math3d::S3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 math3d::S3D Scaled(const math3d::S3D& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
-math3d::S3D Add(const math3d::S3D& a, const math3d::S3D& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // A plane with the normal n through the point p.
 CFrustum::SPlane Through(const math3d::S3D& n, const math3d::S3D& p) { return {n.x, n.y, n.z, -Dot(n, p)}; }

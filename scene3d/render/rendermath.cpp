@@ -4,11 +4,6 @@ namespace sealengine {
 
 namespace {
 
-math3d::S3D Sub(const math3d::S3D& a, const math3d::S3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const math3d::S3D& a, const math3d::S3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-math3d::S3D Cross(const math3d::S3D& a, const math3d::S3D& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 math3d::S3D Normalized(const math3d::S3D& v) {
   math3d::S3D out;
   math3d::Normalize(v, out);

@@ -67,7 +67,7 @@ const std::string& ExtraDataNode() {
 }
 
 // A name as one part of an EX path: quoted when it holds a dot.
-std::string PathPart(const std::string& name) {
+std::string MotionPathPart(const std::string& name) {
   return name.find('.') == std::string::npos ? name : "\"" + name + "\"";
 }
 
@@ -106,7 +106,7 @@ void ForEachMesh(IEXTreeReader& entry, const std::string& key, Read read) {
   for (int i = 0; i < count; ++i) {
     common::CStringWrapper mesh;
     if (node->GetValueName(&mesh, i))
-      read(*node, mesh.str(), PathPart(mesh.str()));
+      read(*node, mesh.str(), MotionPathPart(mesh.str()));
   }
 }
 
@@ -175,7 +175,7 @@ bool CMotionData::ApplyExtraData(IEXTreeReader* tree) {
         continue;
       if (!common::ParseInt(name.str(), frame))
         return ReportError(SJIS("フレーム番号の解析に失敗しました"));
-      IEXTreeReader* entry = node->GetNode(PathPart(name.str()).c_str());
+      IEXTreeReader* entry = node->GetNode(MotionPathPart(name.str()).c_str());
       if (entry == nullptr)
         continue;
       SParticleColorKey color;

@@ -38,9 +38,8 @@ bool SameNormal(const SPolyDataNormal& a, const SPolyDataNormal& b) {
          a.position == b.position && a.sourceObject == b.sourceObject && a.subMaterialKey == b.subMaterialKey;
 }
 
-math3d::S3D Sub(const math3d::S3D& a, const math3d::S3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-math3d::S3D Normalised(const math3d::S3D& v) {
+math3d::S3D PolyNormalised(const math3d::S3D& v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (length == 0.0f)
     return v;
@@ -414,14 +413,14 @@ void CPolyData::ComputeTangents() {
       const math3d::S3D e2 = Sub(p2, p0);
       math3d::S3D t{e1.x * (vC - vA) - e2.x * (vB - vA), e1.y * (vC - vA) - e2.y * (vB - vA),
                     e1.z * (vC - vA) - e2.z * (vB - vA)};
-      t = t.x == 0.0f && t.y == 0.0f && t.z == 0.0f ? math3d::S3D{1.0f, 0.0f, 0.0f} : Normalised(t);
+      t = t.x == 0.0f && t.y == 0.0f && t.z == 0.0f ? math3d::S3D{1.0f, 0.0f, 0.0f} : PolyNormalised(t);
       for (const SPolyDataCorner& corner : triangle.corners) {
         math3d::S3D& sum = tangents[static_cast<size_t>(corner.position)];
         sum = {sum.x + t.x, sum.y + t.y, sum.z + t.z};
       }
     }
   for (math3d::S3D& tangent : tangents) {
-    tangent = Normalised(tangent);
+    tangent = PolyNormalised(tangent);
     if (!(tangent.x * tangent.x + tangent.y * tangent.y + tangent.z * tangent.z >= 0.25f))
       tangent = {1.0f, 0.0f, 0.0f};
   }

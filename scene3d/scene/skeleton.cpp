@@ -21,14 +21,7 @@ constexpr float kIKTolerance = 0.00001f;
 constexpr float kSmallCosine = 0.0001f;
 constexpr float kRadiansToDegrees = 57.2957763671875f;
 
-math3d::S3D Add(const math3d::S3D& a, const math3d::S3D& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-math3d::S3D Sub(const math3d::S3D& a, const math3d::S3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-math3d::S3D Scale(const math3d::S3D& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const math3d::S3D& a, const math3d::S3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Length(const math3d::S3D& a) { return std::sqrt(Dot(a, a)); }
-math3d::S3D Cross(const math3d::S3D& a, const math3d::S3D& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 math3d::S3D Normalised(const math3d::S3D& v) {
   math3d::S3D out;
   math3d::Normalize(v, out);

@@ -63,6 +63,9 @@ FilterChain BuildFilterChain(IEXTreeReader* tree, IWaveFormat* format);
 // Reading the keys of a definition, with the bounds above.
 namespace filterkeys {
 
+// The largest magnitude a mixing or pitch ratio may have.
+inline constexpr float kMaxRatio = 1.0e4f;
+
 // The float at the key, `defaultValue` when missing or not finite, clamped
 // to low..high.
 float Float(IEXTreeReader* tree, const char* key, float defaultValue, float low, float high);

@@ -144,7 +144,7 @@ void CPitchDualProcess::ProcessMono(std::vector<float>& samples, uint32_t reques
 
 namespace {
 
-constexpr float kMaxRatio = 1.0e4f;
+using filterkeys::kMaxRatio;
 constexpr float kMaxRateChange = 256.0f;
 constexpr int32_t kMaxWindow = 1 << 16;
 // Grains overlap at most this many deep (window / hop), so that a window

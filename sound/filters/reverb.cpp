@@ -58,7 +58,7 @@ void CReverbMix::ProcessStereo(std::vector<float>& left, std::vector<float>& rig
 
 namespace {
 
-constexpr float kMaxRatio = 1.0e4f;
+using filterkeys::kMaxRatio;
 
 IFilterProcess* Make(IEXTreeReader* tree, IWaveFormat* format, bool light) {
   FilterChain reverb = BuildFilterChain(tree->GetNode("reverb"), format);

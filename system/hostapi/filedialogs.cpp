@@ -15,7 +15,7 @@ namespace win32only {
 
 namespace {
 
-std::string ToUTF8(const std::string& sjis) {
+std::string DialogTextToUTF8(const std::string& sjis) {
   std::string utf8;
   common::SJISToUTF8(utf8, sjis);
   return utf8;
@@ -41,10 +41,10 @@ std::string InitialPath(const SFileDialogBlock& block) {
 bool RunBlock(SFileDialogBlock& block) {
   platform::SFileDialogRequest request;
   request.kind = block.save ? platform::SFileDialogRequest::kSave : platform::SFileDialogRequest::kOpen;
-  request.title = ToUTF8(block.title);
+  request.title = DialogTextToUTF8(block.title);
   request.initialPath = InitialPath(block);
   for (const auto& [name, pattern] : block.Filters())
-    request.filters.push_back({ToUTF8(name), ToUTF8(pattern)});
+    request.filters.push_back({DialogTextToUTF8(name), DialogTextToUTF8(pattern)});
   request.filterIndex = block.filterIndex > 0 ? block.filterIndex : 1;
   request.confirmOverwrite = (block.flags & kOfnOverwritePrompt) != 0;
 
@@ -157,7 +157,7 @@ bool BrowseForFolder(std::string& result, uintptr_t, std::string& displayName, c
                      const std::string& preselect) {
   platform::SFileDialogRequest request;
   request.kind = platform::SFileDialogRequest::kFolder;
-  request.title = ToUTF8(title);
+  request.title = DialogTextToUTF8(title);
   std::string native;
   if (!preselect.empty() && filesystem::ToNativePath(preselect, native))
     request.initialPath = native.empty() || native.back() == '/' ? native : native + "/";

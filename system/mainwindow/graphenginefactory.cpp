@@ -4,7 +4,7 @@
 namespace mainwindow {
 namespace {
 
-std::function<IGraphEngine*(const SGraphEngineCreate&)>& Factory() {
+std::function<IGraphEngine*(const SGraphEngineCreate&)>& EngineFactory() {
   static std::function<IGraphEngine*(const SGraphEngineCreate&)> factory;
   return factory;
 }
@@ -12,13 +12,13 @@ std::function<IGraphEngine*(const SGraphEngineCreate&)>& Factory() {
 }  // namespace
 
 IGraphEngine* CreateGraphEngine(const SGraphEngineCreate& create) {
-  if (Factory())
-    return Factory()(create);
+  if (EngineFactory())
+    return EngineFactory()(create);
   return NewDefaultGraphEngine(create);
 }
 
 void SetGraphEngineFactory(std::function<IGraphEngine*(const SGraphEngineCreate&)> factory) {
-  Factory() = std::move(factory);
+  EngineFactory() = std::move(factory);
 }
 
 IGraphEngine* NewDefaultGraphEngine(const SGraphEngineCreate& create) {

@@ -54,7 +54,7 @@ intptr_t MakeLParam(int low, int high) {
   return static_cast<intptr_t>((static_cast<uint32_t>(high & 0xFFFF) << 16) | static_cast<uint32_t>(low & 0xFFFF));
 }
 
-std::string ToUTF8(const std::string& sjis) {
+std::string WindowTextToUTF8(const std::string& sjis) {
   std::string utf8;
   common::SJISToUTF8(utf8, sjis);
   return utf8;
@@ -284,7 +284,7 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
   ApplyRenderSize(m_windowViewSize);
 
   platform::SWindowCreate create;
-  create.title = ToUTF8(m_title);
+  create.title = WindowTextToUTF8(m_title);
   create.width = m_windowViewSize.width;
   create.height = m_windowViewSize.height;
   create.resizable = m_settings.resizable;
@@ -427,7 +427,7 @@ bool CMainWindow::SetTitle(const char* title) {
   if (!m_window || title == nullptr)
     return false;
   m_title = title;
-  return m_window->SetTitle(ToUTF8(m_title));
+  return m_window->SetTitle(WindowTextToUTF8(m_title));
 }
 
 void CMainWindow::ReleaseView() {
@@ -940,9 +940,9 @@ bool CMainWindow::Draw() {
 bool CMainWindow::Confirm(const std::string& text) {
   if (!globals::ConsoleMode().load()) {
     platform::SMessageBox box;
-    box.caption = ToUTF8(m_title);
-    box.text = ToUTF8(text);
-    box.buttons = {{kIdYes, ToUTF8(SJIS("はい")), true, false}, {kIdNo, ToUTF8(SJIS("いいえ")), false, true}};
+    box.caption = WindowTextToUTF8(m_title);
+    box.text = WindowTextToUTF8(text);
+    box.buttons = {{kIdYes, WindowTextToUTF8(SJIS("はい")), true, false}, {kIdNo, WindowTextToUTF8(SJIS("いいえ")), false, true}};
     const int answer = platform::ShowMessageBox(box);
     if (answer != platform::kMessageBoxNoDisplay)
       return answer == kIdYes;

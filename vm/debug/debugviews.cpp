@@ -1,5 +1,7 @@
 #include "vm/debug/debugviews.h"
 
+#include "vm/machine/jaffavm.h"
+
 #include "vm/pages/arraypage.h"
 #include "vm/pages/objtype.h"
 #include "vm/pages/pagetable.h"
@@ -11,11 +13,8 @@ namespace qeb43vm {
 
 namespace {
 
-constexpr int32_t kStateFast = 0;
-constexpr int32_t kStateSlow = 1;
-
 template <class T>
-const T* At(const std::vector<T>& list, int32_t index) {
+const T* ViewAt(const std::vector<T>& list, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= list.size())
     return nullptr;
   return &list[static_cast<size_t>(index)];
@@ -59,60 +58,60 @@ void CVMDebug::EnterSlowState() {
 // The program
 
 const char* CVMDebugAinFile::GetFunctionName(int32_t function) {
-  const SFunction* record = m_image ? At(m_image->GetFunctions(), function) : nullptr;
+  const SFunction* record = m_image ? ViewAt(m_image->GetFunctions(), function) : nullptr;
   return record ? record->name.c_str() : nullptr;
 }
 
 const char* CVMDebugAinFile::GetStructName(int32_t structNumber) {
-  const SStruct* record = m_image ? At(m_image->GetStructs(), structNumber) : nullptr;
+  const SStruct* record = m_image ? ViewAt(m_image->GetStructs(), structNumber) : nullptr;
   return record ? record->name.c_str() : nullptr;
 }
 
 int32_t CVMDebugAinFile::GetLocalCount(int32_t function) {
-  const SFunction* record = m_image ? At(m_image->GetFunctions(), function) : nullptr;
+  const SFunction* record = m_image ? ViewAt(m_image->GetFunctions(), function) : nullptr;
   if (!record || record->codeOffset == 0)
     return -1;
   return static_cast<int32_t>(record->variables.size());
 }
 
 const CObjType* CVMDebugAinFile::GetLocalType(int32_t function, int32_t local) {
-  const SFunction* record = m_image ? At(m_image->GetFunctions(), function) : nullptr;
-  const SVariable* variable = record ? At(record->variables, local) : nullptr;
+  const SFunction* record = m_image ? ViewAt(m_image->GetFunctions(), function) : nullptr;
+  const SVariable* variable = record ? ViewAt(record->variables, local) : nullptr;
   return variable ? &variable->type : nullptr;
 }
 
 const char* CVMDebugAinFile::GetLocalName(int32_t function, int32_t local) {
-  const SFunction* record = m_image ? At(m_image->GetFunctions(), function) : nullptr;
-  const SVariable* variable = record ? At(record->variables, local) : nullptr;
+  const SFunction* record = m_image ? ViewAt(m_image->GetFunctions(), function) : nullptr;
+  const SVariable* variable = record ? ViewAt(record->variables, local) : nullptr;
   return variable ? variable->name.c_str() : nullptr;
 }
 
 int32_t CVMDebugAinFile::GetGlobalCount() { return m_image ? static_cast<int32_t>(m_image->GetGlobals().size()) : 0; }
 
 const CObjType* CVMDebugAinFile::GetGlobalType(int32_t global) {
-  const SVariable* variable = m_image ? At(m_image->GetGlobals(), global) : nullptr;
+  const SVariable* variable = m_image ? ViewAt(m_image->GetGlobals(), global) : nullptr;
   return variable ? &variable->type : nullptr;
 }
 
 const char* CVMDebugAinFile::GetGlobalName(int32_t global) {
-  const SVariable* variable = m_image ? At(m_image->GetGlobals(), global) : nullptr;
+  const SVariable* variable = m_image ? ViewAt(m_image->GetGlobals(), global) : nullptr;
   return variable ? variable->name.c_str() : nullptr;
 }
 
 int32_t CVMDebugAinFile::GetMemberCount(int32_t structNumber) {
-  const SStruct* record = m_image ? At(m_image->GetStructs(), structNumber) : nullptr;
+  const SStruct* record = m_image ? ViewAt(m_image->GetStructs(), structNumber) : nullptr;
   return record ? static_cast<int32_t>(record->members.size()) : 0;
 }
 
 const CObjType* CVMDebugAinFile::GetMemberType(int32_t structNumber, int32_t member) {
-  const SStruct* record = m_image ? At(m_image->GetStructs(), structNumber) : nullptr;
-  const SVariable* variable = record ? At(record->members, member) : nullptr;
+  const SStruct* record = m_image ? ViewAt(m_image->GetStructs(), structNumber) : nullptr;
+  const SVariable* variable = record ? ViewAt(record->members, member) : nullptr;
   return variable ? &variable->type : nullptr;
 }
 
 const char* CVMDebugAinFile::GetMemberName(int32_t structNumber, int32_t member) {
-  const SStruct* record = m_image ? At(m_image->GetStructs(), structNumber) : nullptr;
-  const SVariable* variable = record ? At(record->members, member) : nullptr;
+  const SStruct* record = m_image ? ViewAt(m_image->GetStructs(), structNumber) : nullptr;
+  const SVariable* variable = record ? ViewAt(record->members, member) : nullptr;
   return variable ? variable->name.c_str() : nullptr;
 }
 

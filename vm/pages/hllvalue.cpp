@@ -540,23 +540,18 @@ const CObjType& CHLLArg::Innermost() const {
   return *type;
 }
 
-namespace {
-int32_t Kind(int32_t flags) { return flags & 0xFFFF; }
-bool HasRef(int32_t flags) { return (flags & kGenericRefBit) != 0; }
-}  // namespace
-
 bool CHLLArg::IsScalarValue() const {
   const int32_t code = Innermost().GetCode();
   if (code == kTypeGeneric)
-    return Kind(m_flags) == kGenericScalar && !HasRef(m_flags);
+    return GenericKind(m_flags) == kGenericScalar && !GenericRef(m_flags);
   return IsValueType(code);
 }
 
 bool CHLLArg::OwnsPageRef() const {
   const int32_t code = Innermost().GetCode();
   if (code == kTypeGeneric) {
-    const int32_t kind = Kind(m_flags);
-    return (kind == kGenericScalar && HasRef(m_flags)) || kind == kGenericPage || kind == kGenericSlot;
+    const int32_t kind = GenericKind(m_flags);
+    return (kind == kGenericScalar && GenericRef(m_flags)) || kind == kGenericPage || kind == kGenericSlot;
   }
   return IsPageRefType(code);
 }
@@ -574,7 +569,7 @@ bool CHLLArg::IsSlotRef() const {
     case kTypeWrap:
       return type.GetWordCount() == 2;
     case kTypeGeneric:
-      return (Kind(m_flags) == kGenericScalar && HasRef(m_flags)) || Kind(m_flags) == kGenericSlot;
+      return (GenericKind(m_flags) == kGenericScalar && GenericRef(m_flags)) || GenericKind(m_flags) == kGenericSlot;
     default:
       return false;
   }
@@ -583,7 +578,7 @@ bool CHLLArg::IsSlotRef() const {
 bool CHLLArg::IsReference() const {
   const int32_t code = Innermost().GetCode();
   if (code == kTypeGeneric)
-    return HasRef(m_flags);
+    return GenericRef(m_flags);
   return IsRefType(code);
 }
 

@@ -75,6 +75,9 @@ inline constexpr int32_t kGenericPage = 2;
 inline constexpr int32_t kGenericSlot = 3;
 inline constexpr int32_t kGenericRefBit = 0x10000;
 inline constexpr int32_t kGenericOptionBit = 0x20000;
+inline int32_t GenericKind(int32_t flags) { return flags & 0xFFFF; }
+inline bool GenericRef(int32_t flags) { return (flags & kGenericRefBit) != 0; }
+inline bool GenericOption(int32_t flags) { return (flags & kGenericOptionBit) != 0; }
 
 // ---------------------------------------------------------------------------
 class CHLLValue {

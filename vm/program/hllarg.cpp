@@ -75,9 +75,6 @@ float ScanFloat(const std::string& text) {
   return end == begin ? 0.0f : value;
 }
 
-int32_t GenericKind(int32_t flags) { return flags & 0xFFFF; }
-bool GenericRef(int32_t flags) { return (flags & kGenericRefBit) != 0; }
-bool GenericOption(int32_t flags) { return (flags & kGenericOptionBit) != 0; }
 
 }  // namespace
 

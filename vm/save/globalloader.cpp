@@ -79,13 +79,13 @@ const CObjType* LeafElementType(const CObjType& element) {
   return t;
 }
 
-std::string Message(const char* utf8Format, const std::string& name) {
+std::string SaveMessage(const char* utf8Format, const std::string& name) {
   return common::FormatString(common::SJISFromUTF8Literal(utf8Format).c_str(), name.c_str());
 }
 
 bool ReadFailed(const std::string& fileName) {
   return usernotice::Error(
-      Message("セーブファイル【 %s 】の読み込みに失敗しました\nファイルが存在しないか解析に失敗しました", fileName));
+      SaveMessage("セーブファイル【 %s 】の読み込みに失敗しました\nファイルが存在しないか解析に失敗しました", fileName));
 }
 
 }  // namespace
@@ -345,7 +345,7 @@ bool CGlobalLoader::ReadKey(memory::CMemoryStream& body, const std::string& key,
   if (!body.ReadString(stored))
     return false;
   if (stored != key)
-    return usernotice::Error(Message("セーブファイル【 %s 】の読み込みに失敗しました\nキーが違います", fileName));
+    return usernotice::Error(SaveMessage("セーブファイル【 %s 】の読み込みに失敗しました\nキーが違います", fileName));
   return true;
 }
 
@@ -368,12 +368,6 @@ void SeekSection(memory::CMemoryStream& body, int32_t offset) {
     body.SetPosition(offset);
 }
 
-// A count of entries of at least `minimumSize` bytes each; a negative count,
-// or one that the rest of the body cannot hold, is damage.
-bool CountFits(memory::CMemoryStream& body, int32_t count, int32_t minimumSize) {
-  return count >= 0 && int64_t(count) * minimumSize <= int64_t(body.Remaining());
-}
-
 }  // namespace
 
 bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& groupName, bool& sameGroup) {
@@ -391,12 +385,12 @@ bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& gro
 
   SeekSection(body, header[kFieldStructOffset]);
   int32_t count = header[kFieldStructCount];
-  if (!CountFits(body, count, 8))
+  if (!body.CanHold(count, 8))
     return false;
   for (int32_t i = 0; i < count; ++i) {
     SStructRecord record;
     int32_t n = 0;
-    if (!body.ReadInt(record.structType) || !body.ReadInt(n) || !CountFits(body, n, 4))
+    if (!body.ReadInt(record.structType) || !body.ReadInt(n) || !body.CanHold(n, 4))
       return false;
     record.values.resize(size_t(n));
     if (n > 0 && !body.ReadBytes(record.values.data(), n * 4))
@@ -406,7 +400,7 @@ bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& gro
 
   SeekSection(body, header[kFieldGlobalOffset]);
   count = header[kFieldGlobalRecordCount];
-  if (!CountFits(body, count, 9))
+  if (!body.CanHold(count, 9))
     return false;
   for (int32_t i = 0; i < count; ++i) {
     SGlobalRecord record;
@@ -417,7 +411,7 @@ bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& gro
 
   SeekSection(body, header[kFieldStringOffset]);
   count = header[kFieldStringCount];
-  if (!CountFits(body, count, 1))
+  if (!body.CanHold(count, 1))
     return false;
   for (int32_t i = 0; i < count; ++i) {
     std::string text;
@@ -428,7 +422,7 @@ bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& gro
 
   SeekSection(body, header[kFieldArrayOffset]);
   count = header[kFieldArrayCount];
-  if (!CountFits(body, count, 8))
+  if (!body.CanHold(count, 8))
     return false;
   for (int32_t i = 0; i < count; ++i) {
     SArrayRecord record;
@@ -437,18 +431,18 @@ bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& gro
       return false;
     // A negative rank reads no dimensions; the load refuses the record.
     if (record.rank > 0) {
-      if (!CountFits(body, record.rank, 4))
+      if (!body.CanHold(record.rank, 4))
         return false;
       record.dims.resize(size_t(record.rank));
       if (!body.ReadBytes(record.dims.data(), record.rank * 4))
         return false;
     }
-    if (!body.ReadInt(leaves) || !CountFits(body, leaves, 8))
+    if (!body.ReadInt(leaves) || !body.CanHold(leaves, 8))
       return false;
     for (int32_t l = 0; l < leaves; ++l) {
       SLeaf leaf;
       int32_t m = 0;
-      if (!body.ReadInt(m) || !body.ReadInt(leaf.code) || !CountFits(body, m, 4))
+      if (!body.ReadInt(m) || !body.ReadInt(leaf.code) || !body.CanHold(m, 4))
         return false;
       leaf.values.resize(size_t(m));
       if (m > 0 && !body.ReadBytes(leaf.values.data(), m * 4))
@@ -460,18 +454,18 @@ bool CGlobalLoader::ReadBody(memory::CMemoryStream& body, const std::string& gro
 
   SeekSection(body, header[kFieldValueOffset]);
   count = header[kFieldValueCount];
-  if (!CountFits(body, count, 4))
+  if (!body.CanHold(count, 4))
     return false;
   m_values.resize(size_t(count));
   if (count > 0 && !body.ReadBytes(m_values.data(), count * 4))
     return false;
 
-  if (!body.ReadInt(count) || !CountFits(body, count, 5))
+  if (!body.ReadInt(count) || !body.CanHold(count, 5))
     return false;
   for (int32_t i = 0; i < count; ++i) {
     SStructType type;
     int32_t k = 0;
-    if (!body.ReadString(type.name) || !body.ReadInt(k) || !CountFits(body, k, 5))
+    if (!body.ReadString(type.name) || !body.ReadInt(k) || !body.CanHold(k, 5))
       return false;
     for (int32_t m = 0; m < k; ++m) {
       SMember member;
@@ -771,7 +765,7 @@ bool CGlobalLoader::LoadGroupBody(const std::string& groupName, const std::strin
 
 bool CGlobalLoader::WriteLog(const std::string& key, const std::string& fileName, const std::string& text) {
   if (text.empty())
-    return usernotice::Error(Message("セーブファイル【 %s 】に書き込むログか空です", fileName));
+    return usernotice::Error(SaveMessage("セーブファイル【 %s 】に書き込むログか空です", fileName));
   memory::CMemoryStream body;
   if (!m_access.ReadBody(fileName, body))
     return ReadFailed(fileName);
@@ -795,7 +789,7 @@ bool CGlobalLoader::WriteLog(const std::string& key, const std::string& fileName
       bytes[i * 4 + b] = uint8_t(uint32_t(header[i]) >> (8 * b));
   memory::CMemoryStream copy;
   if (!copy.Assign(body.Data(), end))
-    return usernotice::Error(Message("セーブファイル【 %s 】のコピーに失敗しました", fileName));
+    return usernotice::Error(SaveMessage("セーブファイル【 %s 】のコピーに失敗しました", fileName));
   // The log goes right behind the end of data; an older log and anything
   // else behind it are dropped.
   bool ok = copy.WriteAt(p, bytes, kHeaderSize);
@@ -803,7 +797,7 @@ bool CGlobalLoader::WriteLog(const std::string& key, const std::string& fileName
   uint8_t lengthBytes[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
   ok = ok && copy.WriteAt(end, lengthBytes, 4) && copy.WriteAt(end + 4, text.data(), length);
   if (!ok || !m_access.WriteBody(fileName, copy.Data(), end + 4 + length))
-    return usernotice::Error(Message("セーブファイル【 %s 】の上書きに失敗しました", fileName));
+    return usernotice::Error(SaveMessage("セーブファイル【 %s 】の上書きに失敗しました", fileName));
   return true;
 }
 

@@ -30,6 +30,11 @@ public:
   bool SetPosition(int32_t offset);
   // Bytes between the position and the size in use.
   int32_t Remaining() const;
+  // Whether a stored count of entries of at least `entrySize` bytes each
+  // fits in what is left; a negative count never does.
+  bool CanHold(int32_t count, int32_t entrySize) const {
+    return count >= 0 && int64_t(count) * entrySize <= int64_t(Remaining());
+  }
 
   bool ReadBytes(void* destination, int32_t count);
   bool ReadInt(int32_t& value);

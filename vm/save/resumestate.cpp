@@ -17,12 +17,6 @@ constexpr char kTag[] = "RSM";
 constexpr char kMemoryPrefix[] = "<memory>";
 constexpr size_t kMemoryPrefixLength = sizeof(kMemoryPrefix) - 1;
 
-// A stored count of entries of at least `size` bytes that the rest of the
-// body can hold.
-bool CountFits(const memory::CMemoryStream& body, int32_t count, int32_t size) {
-  return count >= 0 && int64_t(count) * size <= int64_t(body.Remaining());
-}
-
 // Reads "RSM", the version and the key; false when any differs.
 bool ReadHead(memory::CMemoryStream& body, const std::string& key, int32_t minimumVersion, int32_t& version) {
   std::string tag;
@@ -33,7 +27,7 @@ bool ReadHead(memory::CMemoryStream& body, const std::string& key, int32_t minim
 
 bool ReadComments(memory::CMemoryStream& body, std::vector<std::string>* comments) {
   int32_t count = 0;
-  if (!body.ReadInt(count) || !CountFits(body, count, 1))
+  if (!body.ReadInt(count) || !body.CanHold(count, 1))
     return false;
   for (int32_t i = 0; i < count; ++i) {
     std::string text;
@@ -68,7 +62,7 @@ bool WritePosition(memory::CMemoryStream& body, const CAinFile& image, int32_t o
 
 bool ReadStack(memory::CMemoryStream& body, std::vector<int32_t>& stack, int32_t limit) {
   int32_t count = 0;
-  if (!body.ReadInt(count) || count > limit || !CountFits(body, count, 4))
+  if (!body.ReadInt(count) || count > limit || !body.CanHold(count, 4))
     return false;
   stack.assign(size_t(count), 0);
   return count == 0 || body.ReadBytes(stack.data(), count * 4);
@@ -259,7 +253,7 @@ bool CResumeState::Load(const std::string& fileName, SResumeSnapshot& state, con
   if (!ReadPosition(body, image, read.codeOffset) || !ReadStack(body, read.valueStack, INT32_MAX) ||
       !ReadStack(body, read.localStack, kMaxStackEntries) || !ReadStack(body, read.frameStack, kMaxStackEntries) ||
       !ReadStack(body, read.structStack, kMaxStackEntries) || !body.ReadInt(returns) || returns > kMaxStackEntries ||
-      !CountFits(body, returns, 4))
+      !body.CanHold(returns, 4))
     return false;
   for (int32_t i = 0; i < returns; ++i) {
     int32_t offset = 0;

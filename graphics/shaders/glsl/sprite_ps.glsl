@@ -28,6 +28,13 @@
 // movie frame counts as opaque in the same way, whatever the flag says: its
 // alpha bytes are the decoder's, not the movie's.
 //
+// A movie frame is packed, not coloured: every pixel's first byte is its
+// luma, and the frame's top-left quarter holds the chroma at half resolution
+// in the second (Cb) and third (Cr) bytes, its last column and row repeated
+// twice so filtering does not reach past them.  The pixel's chroma is read at
+// half its texture position, and luma and chroma become colour by BT.601 in
+// studio range (luma 16..235, chroma 16..240 around 128).
+//
 // Positions are target pixels from the top left (gl_FragCoord: y counts down
 // from row 0 because the device draws every target top row first).  A pixel
 // is inside the active rectangle when its centre lies in
@@ -56,7 +63,15 @@ void main() {
     discard;
 #endif
   vec4 picture = texture(Texture0, vTexcoord);
+#if SPRITE_MOVIE
+  vec2 chroma = texture(Texture0, vTexcoord * 0.5).gb * 255.0 - 128.0;
+  float luma = (picture.r * 255.0 - 16.0) * 1.164383;
+  vec3 color = clamp(vec3(luma + 1.596027 * chroma.y, luma - 0.391762 * chroma.x - 0.812968 * chroma.y,
+                          luma + 2.017232 * chroma.x) / 255.0,
+                     0.0, 1.0);
+#else
   vec3 color = picture.rgb;
+#endif
 #if SPRITE_SOURCE_ALPHA && !SPRITE_MOVIE
   float alpha = picture.a;
 #else

@@ -11,22 +11,15 @@ namespace sealengine {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+using math3d::kDegreesToRadians;
 constexpr float kMotionTimePerFrame = 30.0f * 0.001f;
-constexpr float kGravity = 9.80665f;
+constexpr float kParticleGravity = 9.80665f;
 
-math3d::S3D Add(const math3d::S3D& a, const math3d::S3D& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-math3d::S3D Sub(const math3d::S3D& a, const math3d::S3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-math3d::S3D Scale(const math3d::S3D& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float LengthSquared(const math3d::S3D& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-math3d::S3D Normalised(const math3d::S3D& v) {
+math3d::S3D ParticleNormalised(const math3d::S3D& v) {
   const float length = std::sqrt(LengthSquared(v));
   return length == 0.0f ? v : Scale(v, 1.0f / length);
 }
-math3d::S3D Cross(const math3d::S3D& a, const math3d::S3D& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The point as a row vector times the matrix, divided by w unless w is 0 or 1.
 math3d::S3D Transform(const math3d::S3D& p, const math3d::SMatrix& matrix) {
   const auto& m = matrix.m;
@@ -62,7 +55,7 @@ math3d::S3D RandomUnit(math::CRand521& random) {
   const float x = random.NextFloat() - 0.5f;
   const float y = random.NextFloat() - 0.5f;
   const float z = random.NextFloat() - 0.5f;
-  return Normalised({x, y, z});
+  return ParticleNormalised({x, y, z});
 }
 
 // The radial remap of the spawn random type: the vector keeps its direction
@@ -174,7 +167,7 @@ math3d::S3D Cone(math::CRand521& random, const math3d::S3D& axis, float angleDeg
 }
 
 math3d::S3D SpawnDirection(math::CRand521& random, const CParticleEmitterDef& def, const CParticle& particle) {
-  const math3d::S3D given = Normalised({def.direction[0], def.direction[1], def.direction[2]});
+  const math3d::S3D given = ParticleNormalised({def.direction[0], def.direction[1], def.direction[2]});
   const float angle = def.directionAngle;
   const float zScale = def.directionAngleZScale;
   switch (def.directionType) {
@@ -189,12 +182,12 @@ math3d::S3D SpawnDirection(math::CRand521& random, const CParticleEmitterDef& de
       return Transform(turned, RotationMatrix(def.SampleRotation(particle.spawnFrame)));
     }
     case 5: {
-      const math3d::S3D across = Normalised(Cross({def.direction[0], def.direction[1], def.direction[2]},
+      const math3d::S3D across = ParticleNormalised(Cross({def.direction[0], def.direction[1], def.direction[2]},
                                                   RandomUnit(random)));
       return Cone(random, across, angle, zScale);
     }
     case 6:
-      return Normalised(particle.spawnOffset);
+      return ParticleNormalised(particle.spawnOffset);
     default:
       return RandomUnit(random);
   }
@@ -311,7 +304,7 @@ math3d::S3D CParticle::GetDisplacement(float c, float progress) const {
     const float m = def->mass;
     const float k = def->airResistance;
     if (m != 0.0f && k != 0.0f)
-      d.y -= (m * kGravity / k) * (time - (m / k) * (1.0f - std::exp(-(k / m) * time)));
+      d.y -= (m * kParticleGravity / k) * (time - (m / k) * (1.0f - std::exp(-(k / m) * time)));
     else
       d.y -= time * time * 4.903325f;
   }
@@ -352,7 +345,7 @@ void CParticle::Update(float t, const CParticleEffect& effect, float delta, cons
   worldPosition = Transform(GetLocalPosition(c, parent), *placement);
   if (def->postureType == 7 || showGuides) {
     const math3d::S3D next = Transform(GetLocalPosition(c + 1.0f, parent), *placement);
-    motionDirection = Normalised(Sub(next, worldPosition));
+    motionDirection = ParticleNormalised(Sub(next, worldPosition));
   }
 }
 

@@ -10,7 +10,7 @@ namespace sealengine {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+using math3d::kDegreesToRadians;
 
 template <size_t N>
 using Values = std::array<float, N>;
@@ -139,13 +139,9 @@ Values<N> SampleCurves(const std::vector<Key>& keys, float t, Values<N> (*value)
   }
 }
 
-math3d::S3D Normalised(const math3d::S3D& v) {
+math3d::S3D SamplingNormalised(const math3d::S3D& v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   return length == 0.0f ? v : math3d::S3D{v.x / length, v.y / length, v.z / length};
-}
-
-math3d::S3D Cross(const math3d::S3D& a, const math3d::S3D& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 }  // namespace
@@ -245,7 +241,7 @@ SParticlePositionSample CParticleEmitterDef::SamplePosition(float t) const {
 math3d::S3D CParticleEmitterDef::SampleDirection(float t) const {
   const SParticlePositionSample a = SamplePosition(t + 0.1f);
   const SParticlePositionSample b = SamplePosition(t - 0.1f);
-  return Normalised({a.x - b.x, a.y - b.y, a.z - b.z});
+  return SamplingNormalised({a.x - b.x, a.y - b.y, a.z - b.z});
 }
 
 math3d::SQuaternion CParticleEmitterDef::SampleRotation(float t) const {
@@ -304,8 +300,8 @@ math3d::SQuaternion CParticleEmitterDef::SampleGuideOrientation(float t, const C
     if (target != nullptr) {
       const SParticlePositionSample own = SamplePosition(t);
       const SParticlePositionSample other = target->SamplePosition(t);
-      const math3d::S3D forward = Normalised({other.x - own.x, other.y - own.y, other.z - own.z});
-      const math3d::S3D side = Normalised(Cross({0.0f, 1.0f, 0.0f}, forward));
+      const math3d::S3D forward = SamplingNormalised({other.x - own.x, other.y - own.y, other.z - own.z});
+      const math3d::S3D side = SamplingNormalised(Cross({0.0f, 1.0f, 0.0f}, forward));
       const math3d::S3D up = Cross(forward, side);
       math3d::SMatrix m;
       math3d::SetIdentity(m);

@@ -2,6 +2,8 @@
 // for each key family a quad drawn on the device and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -249,8 +251,9 @@ TEST_F(SpriteDrawTest, SpriteKeysDrawTheirColoursAndBlends) {
       {"multiply by alpha", Params(2, 0xFFFFFFFF, 0, true), {{5, 5, {18, 28, 143, 128}}}},
       {"screen", Params(3), {{5, 5, {204, 124, 243, 255}}}},
       {"screen by alpha", Params(3, 0xFFFFFFFF, 0, true), {{5, 5, {113, 82, 241, 128}}}},
-      // A movie frame is opaque whatever its alpha bytes hold.
-      {"movie", movie, {{5, 5, {200, 100, 50, 255}}}},
+      // A movie frame is opaque whatever its alpha bytes hold, and its bytes
+      // are luma 200, Cb 100 and Cr 50: red 90, green 289 (clamped), blue 158.
+      {"movie", movie, {{5, 5, {90, 255, 158, 255}}}},
       // Clipper at (8, 8)-(12, 12), opaque in its left half; source
       // rectangle (4, 4)-(12, 12).  The clipper writes its alpha 0 where it
       // masks (the blend keeps the source alpha).
@@ -277,6 +280,44 @@ TEST_F(SpriteDrawTest, SpriteKeysDrawTheirColoursAndBlends) {
     auto surface = Draw(SpriteQuad(), kSpriteCodes, [&] { return SetupSprite(c.params); });
     ExpectPixels(surface.Get(), c.probes);
   }
+}
+
+// A packed movie frame of four colour bars, 16 pixels wide each, drawn one
+// texel per pixel: every bar's colour comes back within 3 of its RGB values,
+// in the top half (beside the packed chroma) and the bottom half alike.
+TEST_F(SpriteDrawTest, MovieFramesTurnLumaAndChromaIntoColour) {
+  const SRGBA bars[4] = {{180, 180, 180, 255}, {180, 16, 40, 255}, {30, 170, 60, 255}, {20, 60, 200, 255}};
+  auto frame = common::AdoptInterface(new CTestSurface(kWidth, kHeight));
+  auto byteOf = [](double v, double low, double high) { return uint8_t(std::clamp(std::lround(v), long(low), long(high))); };
+  uint8_t luma[4], cb[4], cr[4];
+  for (int i = 0; i < 4; ++i) {
+    const double r = bars[i].r, g = bars[i].g, b = bars[i].b;
+    luma[i] = byteOf(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255, 16, 235);
+    cb[i] = byteOf(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 16, 240);
+    cr[i] = byteOf(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255, 16, 240);
+  }
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      // Pixel x of the top-left quarter holds chroma sample x of the half-size
+      // plane; its last column and row are repeated twice, nothing beyond.
+      const int cx = std::min(x, kWidth / 2 - 1);
+      const bool chroma = x < kWidth / 2 + 2 && y < kHeight / 2 + 2;
+      const int bar = 2 * cx / 16;
+      frame->SetPixel(x, y, luma[x / 16], chroma ? cb[bar] : 0, chroma ? cr[bar] : 0, 255);
+    }
+  m_picture = common::AdoptInterface(Engine().CreateTexture());
+  ASSERT_TRUE(m_picture->CreateFromSurface(frame.Get(), false));
+  SSpriteShaderParams movie = Params(0);
+  movie.movieSource = true;
+  auto surface = Draw(SpriteQuad(), kSpriteCodes, [&] { return SetupSprite(movie); });
+  for (int i = 0; i < 4; ++i)
+    for (int y : {3, 12, 20, 29}) {
+      const std::vector<uint8_t> got = surface->Pixel(16 * i + 8, y);
+      EXPECT_NEAR(got[0], bars[i].r, 3) << "bar " << i << " row " << y;
+      EXPECT_NEAR(got[1], bars[i].g, 3) << "bar " << i << " row " << y;
+      EXPECT_NEAR(got[2], bars[i].b, 3) << "bar " << i << " row " << y;
+      EXPECT_EQ(got[3], 255);
+    }
 }
 
 TEST_F(SpriteDrawTest, ARunOfEqualSpritesSendsNothingAfterTheFirst) {
