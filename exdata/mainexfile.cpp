@@ -160,6 +160,16 @@ void SetEXReaderByID(int32_t number, IEXReader* reader) {
   state->numbers.MarkUsed(number);
 }
 
+int32_t AddEXReader(IEXReader* reader) {
+  SState* state = State().get();
+  if (!state || !reader)
+    return -1;
+  const int32_t number = state->numbers.Allocate();
+  if (number >= 0)
+    SetEXReaderByID(number, reader);
+  return number;
+}
+
 void ReleaseEXReaderByID(int32_t number) {
   SState* state = State().get();
   if (!state)

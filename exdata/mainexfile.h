@@ -43,6 +43,9 @@ bool LoadMainEXFile(IMainSystem* mainSystem);
 // Releases the number, then stores the reader under it (a new reference)
 // when not null; a number of the handed-out range counts as handed out.
 void SetEXReaderByID(int32_t number, IEXReader* reader);
+// Stores the reader (a new reference) under a new number; -1 for a null
+// reader, without a component or when every number is handed out.
+int32_t AddEXReader(IEXReader* reader);
 // Drops the reader and the path entries of the number (it stays handed out).
 void ReleaseEXReaderByID(int32_t number);
 // The reader under a number, borrowed; null when none.

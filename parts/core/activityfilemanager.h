@@ -5,7 +5,9 @@
 // number 4 when that file exists.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/interfaceptr.h"
 #include "interfaces/iafafile.h"
@@ -17,6 +19,9 @@ namespace partsengine {
 
 // "Pact.afa": the activity archive's name after the code file's stem.
 inline constexpr char kActivityArchiveName[] = "Pact.afa";
+inline constexpr char kActivityExtension[] = ".pact";
+// The most an activity file may hold.
+inline constexpr uint32_t kMaxActivityFileBytes = 64u << 20;
 
 class CActivityFileManager {
 public:
@@ -29,7 +34,19 @@ public:
   // missing archive file is no failure, nor one that does not open.
   bool Init(IMainSystem* mainSystem);
 
+  // The file's bytes, looked for (debug files on) under
+  // DebugData\01_First\Activity\<name without extension>.pact, then as the
+  // archive's entry of that name, then (debug files on) under
+  // DebugData\02_Last\Activity and as the name itself in the game folder.
+  // Not found: a debug line and false.
+  bool ReadFile(const std::string& name, std::vector<uint8_t>& out) const;
+  bool Exists(const std::string& name) const;
+  // The two debug paths of a name (engine paths).
+  static std::string GetFirstDebugPath(const std::string& name);
+  static std::string GetLastDebugPath(const std::string& name);
+
   bool IsDebugFilesEnabled() const { return m_debugFiles; }
+  void SetDebugFilesEnabled(bool enabled) { m_debugFiles = enabled; }
   // The game folder, ending with a backslash; empty before Init.
   const std::string& GetGameFolder() const { return m_gameFolder; }
   // The activity archive's reader (archive 4); empty before Init.

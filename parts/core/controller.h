@@ -28,6 +28,11 @@
 #include "parts/core/partslist.h"
 #include "parts/core/view.h"
 
+namespace fileimage {
+class CFileImageMaker;
+class CFileImageAnalyser;
+}  // namespace fileimage
+
 namespace partsengine {
 
 class CGUIComponent;
@@ -133,6 +138,15 @@ public:
   void Clear();
   // Names the base layer's parts.
   void NameBaseLayer();
+
+  // ---- parts data (partsdata.cpp) ----------------------------------------------------
+  // Depth, enabled flag, click sound, the registry (parts the filter takes),
+  // the active root, the base layer and the pushed layers.  False without a
+  // base layer or when a parts' record fails.
+  bool Save(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter) const;
+  // Replaces the stack with the one read (layers and parts; new parts attach
+  // to no layer meanwhile).  False at the first failure.
+  bool Load(int32_t version, fileimage::CFileImageAnalyser& reader);
 
   // ---- parts ------------------------------------------------------------------------
   void OnComponentCreated(CGUIComponent& component) override;

@@ -52,9 +52,12 @@ bool InitGUIEngine() {
 // ===========================================================================
 
 CGUIScene::CGUIScene(CActivityFileManager* activities, SSpriteContext* context)
-    : m_activities(activities), m_stack(std::make_unique<CGUIControllerStack>(&m_messages, context)) {}
+    : m_activities(activities),
+      m_activityCache(activities),
+      m_stack(std::make_unique<CGUIControllerStack>(&m_messages, context)) {}
 
 CGUIScene::~CGUIScene() {
+  m_activityCache.Clear();
   m_stack->Clear();
   m_messages.Clear();
   m_stack.reset();

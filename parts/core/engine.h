@@ -26,6 +26,7 @@
 #include "base/interface.h"
 #include "base/interfaceptr.h"
 #include "interfaces/idrawd3dpluginmanager.h"
+#include "parts/core/activitycache.h"
 #include "parts/core/activityfilemanager.h"
 #include "parts/core/controller.h"
 #include "parts/core/messagelist.h"
@@ -37,6 +38,11 @@ class IMainSystem;
 
 namespace fileimage {
 class CFileImageMaker;
+class CFileImageAnalyser;
+}  // namespace fileimage
+
+namespace qeb43vm {
+class IVMArray;
 }
 
 namespace partsengine {
@@ -57,8 +63,8 @@ protected:
   ~IPartsToolLink() = default;
 };
 
-// One scene: its event message queue and its controller stack with the
-// registry of its parts.
+// One scene: its event message queue, its controller stack with the
+// registry of its parts, and its activities.
 class CGUIScene {
 public:
   CGUIScene(CActivityFileManager* activities, SSpriteContext* context);
@@ -70,15 +76,27 @@ public:
   CGUIMessageList& Messages() { return m_messages; }
   CGUIControllerStack& Stack() { return *m_stack; }
   CActivityFileManager* GetActivityFileManager() const { return m_activities; }
+  CActivityCache& Activities() { return m_activityCache; }
   bool Exists(int32_t number) const { return m_stack->FindComponent(number) != nullptr; }
   // Both script tags of a parts (made when missing).
   void SetScriptTags(int32_t number, int32_t first, int32_t second);
   // The first script tag of an existing parts; -1 when none.
   int32_t GetFirstScriptTag(int32_t number) const;
 
+  // ---- parts data (partsdata.cpp) ----------------------------------------------------
+  // The stack, both message lists and the activity cache.
+  bool Save(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter) const;
+  // Replaces the scene's content with the record's; a failure leaves the
+  // scene partly loaded (the engine loads into a fresh scene).
+  bool Load(int32_t version, fileimage::CFileImageAnalyser& reader);
+  // The version and the parts' record (made when missing).
+  bool SaveParts(int32_t number, fileimage::CFileImageMaker& writer);
+  bool LoadParts(int32_t number, int32_t version, fileimage::CFileImageAnalyser& reader);
+
 private:
   CGUIMessageList m_messages;
   CActivityFileManager* m_activities;
+  CActivityCache m_activityCache;
   std::unique_ptr<CGUIControllerStack> m_stack;
 };
 
@@ -152,6 +170,34 @@ public:
   bool DumpPartsTextures(fileimage::CFileImageMaker& out, int32_t number);
   void SetDebugToolLink(IPartsToolLink* link);
 
+  // ---- parts data (partsdata.cpp) ----------------------------------------------------
+  // Packed records (see partsdata.h): the main scene with every parts and
+  // the script numbers; with the save-data filter, always compressed, no
+  // script numbers.  A failing save leaves the words unchanged.
+  bool SaveAll(std::vector<int32_t>& words, bool compress);
+  bool SaveForSaveData(std::vector<int32_t>& words);
+  // Loads into a fresh scene that replaces the main scene only when its
+  // load succeeds; then the script numbers are read (data without them
+  // answers false with the scene loaded).
+  bool LoadAll(const std::vector<int32_t>& words);
+  // The same into the sub scene; no script numbers are read.
+  bool LoadIntoSubScene(const std::vector<int32_t>& words);
+  // One parts of the main scene (made when missing), always compressed.
+  bool SaveParts(int32_t number, std::vector<int32_t>& words);
+  bool LoadParts(const std::vector<int32_t>& words, int32_t number);
+  // The whole record, unpacked, for the parts tool.
+  bool SaveAllForTool(fileimage::CFileImageMaker& writer);
+  // The same operations on script int arrays.
+  bool SaveAll(qeb43vm::IVMArray* array, bool compress);
+  bool SaveForSaveData(qeb43vm::IVMArray* array);
+  bool LoadAll(qeb43vm::IVMArray* array);
+  bool LoadIntoSubScene(qeb43vm::IVMArray* array);
+  bool SaveParts(int32_t number, qeb43vm::IVMArray* array);
+  bool LoadParts(qeb43vm::IVMArray* array, int32_t number);
+  // The main scene's activity of that name releases its parts (their first
+  // script tags into tags) and leaves the cache; false when not cached.
+  bool UnloadActivity(const std::string& name, std::vector<int32_t>& tags);
+
   // The script's own numbers, 1 up to 999999998; -1 when all are taken.
   int32_t AllocateScriptNumber() { return m_scriptNumbers.Allocate(); }
   void ReleaseScriptNumber(int32_t number) { m_scriptNumbers.Free(number); }
@@ -166,8 +212,15 @@ public:
   bool GetDebugNames() const { return m_debugNames; }
   int32_t GetLargestSaveSize() const { return m_largestSaveSize; }
   void NoteSaveSize(int32_t size) { m_largestSaveSize = std::max(m_largestSaveSize, size); }
+  common::CIDManager& ScriptNumbers() { return m_scriptNumbers; }
 
 private:
+  // Items 2-5 of the record for the main scene, then the script numbers
+  // when asked.
+  bool WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter, bool withNumbers);
+  // Loads into a fresh scene and swaps it in on success.
+  bool LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version, fileimage::CFileImageAnalyser& reader);
+
   // The entry in the main system's callback list: its first Release
   // finalises the engine.  It is counted and outlives the engine when the
   // list is emptied after the components went: it then finalises nothing.

@@ -23,6 +23,11 @@
 #include "parts/core/partsnumber.h"
 #include "parts/sprites/alphaclippermanager.h"
 
+namespace fileimage {
+class CFileImageMaker;
+class CFileImageAnalyser;
+}  // namespace fileimage
+
 namespace partsengine {
 
 class CGUIComponent;
@@ -46,6 +51,8 @@ protected:
 };
 
 using ComponentCallback = std::function<void(CGUIComponent&)>;
+// Which parts a save writes.
+using PartsSaveFilter = std::function<bool(const CGUIComponent&)>;
 
 // ---------------------------------------------------------------------------
 // One block of 10000 numbers.
@@ -110,6 +117,14 @@ public:
   // Ordinary parts are removed while the layer parts still exist, then the
   // layer parts; no block stays.
   void Clear();
+
+  // The alpha-clipper registry, the count of parts, then per parts in
+  // number order a flag and, when the filter takes it, its number and
+  // record (partsdata.cpp).
+  bool Save(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter) const;
+  // Clears the registry and makes every parts read.  False at the first
+  // failure.
+  bool Load(int32_t version, fileimage::CFileImageAnalyser& reader);
 
   // Null while layer parts are made and while a scene loads: new parts are
   // then attached to no layer.

@@ -1,0 +1,74 @@
+// Seeds of the activity builder and the parts data loader, written by the
+// tests' writers.
+#include "base/sjis.h"
+#include "fuzz/seeds/registry.h"
+#include "parts/core/activitydata.h"
+#include "parts/core/events.h"
+#include "tests/support/pactwriter.h"
+#include "tests/support/partsdatawriter.h"
+
+namespace {
+
+fuzzseeds::Bytes PartsDataSeedBytes(const std::vector<int32_t>& words) {
+  fuzzseeds::Bytes bytes(words.size() * 4);
+  for (size_t i = 0; i < words.size(); ++i) {
+    for (int k = 0; k < 4; ++k)
+      bytes[i * 4 + size_t(k)] = uint8_t(uint32_t(words[i]) >> (8 * k));
+  }
+  return bytes;
+}
+
+pactwriter::SDocument PactSeedDocument() {
+  pactwriter::SDocument document;
+  document.endKeys = {27, 13};
+  pactwriter::SParts root;
+  root.name = common::SJISFromUTF8Literal("ルートパーツ");
+  root.closed = true;
+  pactwriter::SParts child;
+  child.name = "child \"one\"";
+  child.spriteType = 17;
+  pactwriter::SParts hidden;
+  hidden.name = "hidden";
+  hidden.shown = 0;
+  hidden.children.push_back({.name = "under hidden"});
+  root.children = {child, hidden};
+  document.parts = {root, {.name = "second", .locked = true}};
+  document.extension = "value = 1";
+  document.background = "bg";
+  return document;
+}
+
+}  // namespace
+
+TAZRE_FUZZ_SEEDS(pact) {
+  for (uint8_t flags : {0, 1}) {
+    fuzzseeds::Bytes input{flags};
+    const fuzzseeds::Bytes document = pactwriter::WriteDocumentBytes(PactSeedDocument());
+    input.insert(input.end(), document.begin(), document.end());
+    Add(flags ? "document with hidden" : "document", input);
+  }
+  pactwriter::SDocument old = PactSeedDocument();
+  old.version = 3;
+  fuzzseeds::Bytes input{0};
+  const fuzzseeds::Bytes document = pactwriter::WriteDocumentBytes(old);
+  input.insert(input.end(), document.begin(), document.end());
+  Add("numeric types", input);
+}
+
+TAZRE_FUZZ_SEEDS(partsdata) {
+  namespace mw = messagelistwriter;
+  for (int32_t version : {34, 38, 39, 40, 41, 43, 45}) {
+    partsdatawriter::SRecord record = partsdatawriter::MakeMinimalRecord(version);
+    record.queue = {{1000010004, 1, 2, partsengine::kEventMouseClick, {mw::Int(3), mw::String("s")}}};
+    record.usedNumbers = {5, 9};
+    partsdatawriter::SParts parts;
+    parts.number = 1000010004;
+    parts.model.parentNumber = 1000010003;
+    record.parts.push_back(parts);
+    record.parts[3].model.childNumbers = {1000010004};
+    record.activities = pactwriter::WriteCacheBlock(
+        {{"menu", "", {.version = 6, .parts = {{"item", 1000010004}}, .released = {"gone"}, .endKeys = {13}}}});
+    const fuzzseeds::Bytes bytes = partsdatawriter::WriteRecord(record);
+    Add("version " + std::to_string(version), PartsDataSeedBytes(partsdatawriter::Pack(bytes, version % 2 == 1)));
+  }
+}

@@ -1,0 +1,457 @@
+#include "parts/core/partsdata.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+
+#include "base/debugoutput.h"
+#include "base/fileimage.h"
+#include "base/nutria.h"
+#include "base/sjis.h"
+#include "interfaces/igraphengine.h"
+#include "interfaces/imachineservices.h"
+#include "interfaces/imainsystem.h"
+#include "interfaces/ivm.h"
+#include "parts/core/component.h"
+#include "parts/core/controller.h"
+#include "parts/core/engine.h"
+#include "parts/core/partsnumber.h"
+#include "parts/sprites/sprite.h"
+#include "vm/pages/vminterfaces.h"
+
+namespace partsengine {
+
+const std::string& PartsDataTooOldMessage() { return SJIS("バージョン３４未満のパーツデータはロードすることが出来ません"); }
+
+bool CheckPartsDataVersion(int32_t version) { return version > kPartsDataRefusedUpTo; }
+
+bool IsSaveDataTarget(const CGUIComponent& component) {
+  if (component.GetSpriteType(1) == kSpriteType3DLayer)
+    return false;
+  const CPartsListTable* registry = component.GetRegistry();
+  // A parent chain that closes on itself (damaged data) ends at the first
+  // parts met twice.
+  std::unordered_set<const CGUIComponent*> seen;
+  for (const CGUIComponent* parts = &component; parts && seen.insert(parts).second;) {
+    if (!parts->Model().saveTarget)
+      return false;
+    const int32_t parent = parts->Model().parentNumber;
+    parts = registry && parent != 0 ? registry->FindComponentRaw(parent) : nullptr;
+  }
+  return true;
+}
+
+namespace {
+
+void ShowPartsDataError(const std::string& text) {
+  IMainSystem* mainSystem = mainsystem::GetMainSystem();
+  if (!mainSystem)
+    return;
+  auto* machine = static_cast<IVM*>(mainSystem->QueryInterface(&mainsystem::kVMId));
+  if (auto* box = common::Query<qeb43vm::IErrorMsgBox>(machine))
+    box->ShowErrorMessage(text.c_str());
+  else
+    DebugPrint(text);
+}
+
+uint32_t PartsDataWordToBytes(int32_t word) { return uint32_t(word); }
+
+// The record's version from its first bytes, refused with the message when
+// too old.
+bool ReadPartsDataVersion(fileimage::CFileImageAnalyser& reader, int32_t& version) {
+  if (!reader.ReadInt32(version))
+    return false;
+  if (CheckPartsDataVersion(version))
+    return true;
+  ShowPartsDataError(PartsDataTooOldMessage());
+  return false;
+}
+
+bool SaveAllPartsFilter(const CGUIComponent&) { return true; }
+
+}  // namespace
+
+// ===========================================================================
+// Packing
+// ===========================================================================
+
+bool PackPartsData(const std::vector<uint8_t>& record, bool compress, std::vector<int32_t>& words) {
+  if (record.size() > kMaxPartsDataBytes)
+    return false;
+  std::vector<uint8_t> body;
+  int32_t head = 0;
+  if (compress) {
+    common::CInterfacePtr<ICompressor> compressor = nutria::CreateZlibCompressor(0);
+    if (!compressor)
+      return false;
+    common::CInterfacePtr<IMemory> packed(compressor->Compress(record.data(), int32_t(record.size())),
+                                          common::AdoptRef);
+    if (!packed || packed->GetSize() < 0)
+      return false;
+    const uint8_t* data = packed->GetData();
+    body.assign(data, data + packed->GetSize());
+    head = int32_t(record.size());
+  } else {
+    body = record;
+  }
+  body.resize((body.size() + 3) / 4 * 4, 0);
+  std::vector<int32_t> packedWords(body.size() / 4 + 1);
+  packedWords[0] = head;
+  if (!body.empty())
+    std::memcpy(packedWords.data() + 1, body.data(), body.size());
+  words = std::move(packedWords);
+  return true;
+}
+
+bool UnpackPartsData(const std::vector<int32_t>& words, std::vector<uint8_t>& record) {
+  record.clear();
+  if (words.size() < 2)
+    return false;
+  const size_t streamBytes = (words.size() - 1) * 4;
+  const auto* stream = reinterpret_cast<const uint8_t*>(words.data() + 1);
+  if (words[0] == 0) {
+    record.assign(stream, stream + streamBytes);
+    return true;
+  }
+  // The size word comes from a save file: it must be a record's size that
+  // this stream can inflate to before anything is allocated for it.
+  const uint64_t size = PartsDataWordToBytes(words[0]);
+  const uint64_t reachable = uint64_t(streamBytes) * kPartsDataMaxInflateRatio;
+  if (size < uint64_t(kMinPartsDataBytes) || size > kMaxPartsDataBytes || size > reachable ||
+      streamBytes > uint64_t(std::numeric_limits<int32_t>::max()))
+    return false;
+  common::CInterfacePtr<IDecompressor> decompressor = nutria::CreateZlibDecompressor();
+  if (!decompressor)
+    return false;
+  std::vector<uint8_t> out(size);
+  if (!decompressor->Decompress(out.data(), int32_t(size), stream, int32_t(streamBytes)))
+    return false;
+  record = std::move(out);
+  return true;
+}
+
+bool ReadScriptWords(qeb43vm::IVMArray* array, std::vector<int32_t>& words) {
+  words.clear();
+  if (!array)
+    return false;
+  const int32_t count = array->Numof();
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t* slot = array->GetIntPointer(i);
+    if (!slot)
+      return false;
+    words.push_back(*slot);
+  }
+  return true;
+}
+
+bool WriteScriptWords(qeb43vm::IVMArray* array, const std::vector<int32_t>& words) {
+  if (!array || words.size() > size_t(std::numeric_limits<int32_t>::max()) || !array->Alloc(int32_t(words.size())))
+    return false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!array->SetInt(int32_t(i), words[i]))
+      return false;
+  }
+  return true;
+}
+
+// ===========================================================================
+// Registry
+// ===========================================================================
+
+bool CPartsListTable::Save(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter) const {
+  if (!m_alphaClippers.Save(writer))
+    return false;
+  std::vector<int32_t> numbers;
+  for (const auto& [index, block] : m_blocks)
+    block->CollectNumbers(numbers);
+  writer.WriteInt32(int32_t(numbers.size()));
+  for (int32_t number : numbers) {
+    const CGUIComponent* parts = FindComponentRaw(number);
+    if (!parts || !filter(*parts)) {
+      writer.WriteInt32(0);
+      continue;
+    }
+    writer.WriteInt32(1);
+    writer.WriteInt32(number);
+    if (!parts->Save(writer))
+      return false;
+  }
+  return true;
+}
+
+bool CPartsListTable::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  Clear();
+  if (!m_alphaClippers.Load(reader))
+    return false;
+  int32_t count = 0;
+  if (!reader.ReadInt32(count))
+    return false;
+  std::vector<std::shared_ptr<CGUIComponent>> boxes;
+  // A negative count is no entries; each entry must be there to be read.
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t included = 0;
+    if (!reader.ReadInt32(included))
+      return false;
+    if (included == 0)
+      continue;
+    int32_t number = 0;
+    if (!reader.ReadInt32(number))
+      return false;
+    std::shared_ptr<CGUIComponent> parts = GetOrCreateComponent(number);
+    if (!parts || !parts->Load(version, reader))
+      return false;
+    if (parts->GetViewType() == kPartsTypeRadioButtonBox)
+      boxes.push_back(parts);
+  }
+  for (const std::shared_ptr<CGUIComponent>& box : boxes)
+    box->RelinkRadioButtons();
+  return true;
+}
+
+// ===========================================================================
+// Controller stack
+// ===========================================================================
+
+bool CGUIControllerStack::Save(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter) const {
+  writer.WriteInt32(m_enableDepth);
+  writer.WriteU8(m_inputEnabled ? 1 : 0);
+  writer.WriteCString(m_clickSound);
+  if (!m_registry.Save(writer, filter))
+    return false;
+  writer.WriteInt32(m_active && m_active->GetRoot() ? m_active->GetRootNumber() : 0);
+  if (!m_base)
+    return false;
+  writer.WriteInt32(m_base->GetAuxiliary() ? m_base->GetAuxiliary()->GetNumber() : 0);
+  writer.WriteInt32(m_base->GetRoot() ? m_base->GetRootNumber() : 0);
+  m_base->Input().Save(writer);
+  writer.WriteInt32(int32_t(m_pushed.size()));
+  for (const std::unique_ptr<CGUIController>& layer : m_pushed) {
+    writer.WriteInt32(layer->GetAuxiliary() ? layer->GetAuxiliary()->GetNumber() : 0);
+    writer.WriteInt32(layer->GetRoot() ? layer->GetRootNumber() : 0);
+    layer->Input().Save(writer);
+  }
+  return true;
+}
+
+bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  Clear();
+  // Parts made while loading attach to no layer; the links come from their
+  // own records.
+  m_registry.SetControllerStack(nullptr);
+  int32_t depth = 0;
+  if (!reader.ReadInt32(depth))
+    return false;
+  m_enableDepth = depth;
+  m_inputEnabled = true;
+  if (version >= kPartsDataInputEnabledVersion) {
+    uint8_t enabled = 0;
+    if (!reader.ReadU8(enabled))
+      return false;
+    m_inputEnabled = enabled == 1;
+  }
+  if (!reader.ReadCString(m_clickSound) || !m_registry.Load(version, reader))
+    return false;
+  int32_t activeRoot = 0;
+  int32_t auxiliary = 0;
+  int32_t root = 0;
+  if (!reader.ReadInt32(activeRoot) || !reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
+    return false;
+  // Layer parts need valid numbers: a damaged record makes no layer of 0.
+  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root)
+    return false;
+  std::unique_ptr<CGUIController> base = MakeController(auxiliary, root);
+  base->NameLayerParts();
+  if (!base->Input().Load(reader))
+    return false;
+  if (CGUIComponent* baseRoot = base->GetRoot())
+    baseRoot->RelinkChildren();
+  m_base = std::move(base);
+  int32_t count = 0;
+  if (!reader.ReadInt32(count))
+    return false;
+  // No pushed layer is no failure: the next update pushes one.
+  if (count < 0 || size_t(count) > kMaxPushedLayers)
+    return false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
+      return false;
+    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root)
+      return false;
+    // Numbers already serving a layer cannot make another.
+    const std::shared_ptr<CGUIComponent> existingAuxiliary = m_registry.FindComponent(auxiliary);
+    const std::shared_ptr<CGUIComponent> existingRoot = m_registry.FindComponent(root);
+    if ((existingAuxiliary && existingAuxiliary->IsLayerParts()) || (existingRoot && existingRoot->IsLayerParts()))
+      return false;
+    PushController(auxiliary, root, -1);
+    CGUIController* top = m_pushed.empty() ? nullptr : m_pushed.back().get();
+    if (!top || !top->Input().Load(reader))
+      return false;
+    if (CGUIComponent* layerRoot = top->GetRoot())
+      layerRoot->RelinkChildren();
+  }
+  // No active root: none marked, which means the top layer.
+  m_active = activeRoot != 0 ? FindController(activeRoot) : nullptr;
+  m_registry.SetControllerStack(this);
+  return true;
+}
+
+// ===========================================================================
+// Scene
+// ===========================================================================
+
+bool CGUIScene::Save(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter) const {
+  if (!m_stack->Save(writer, filter))
+    return false;
+  m_messages.SaveQueue(writer);
+  m_messages.SavePending(writer);
+  m_activityCache.Save(writer);
+  return true;
+}
+
+bool CGUIScene::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  m_activityCache.Clear();
+  m_stack->Clear();
+  m_messages.Clear();
+  if (!m_stack->Load(version, reader))
+    return false;
+  m_messages.Clear();
+  m_messages.LoadQueue(version, reader);
+  m_messages.LoadPending(version, reader);
+  return m_activityCache.Load(reader, this);
+}
+
+bool CGUIScene::SaveParts(int32_t number, fileimage::CFileImageMaker& writer) {
+  std::shared_ptr<CGUIComponent> parts = m_stack->GetOrCreateComponent(number);
+  if (!parts)
+    return false;
+  writer.WriteInt32(kPartsDataVersion);
+  return parts->Save(writer);
+}
+
+bool CGUIScene::LoadParts(int32_t number, int32_t version, fileimage::CFileImageAnalyser& reader) {
+  std::shared_ptr<CGUIComponent> parts = m_stack->GetOrCreateComponent(number);
+  return parts && parts->Load(version, reader);
+}
+
+// ===========================================================================
+// Engine
+// ===========================================================================
+
+bool CGUIEngine::WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter,
+                                 bool withNumbers) {
+  writer.WriteInt32(kPartsDataVersion);
+  if (!m_mainScene->Save(writer, filter))
+    return false;
+  if (withNumbers)
+    m_scriptNumbers.Save(writer);
+  NoteSaveSize(int32_t(std::min<size_t>(writer.GetSize(), size_t(std::numeric_limits<int32_t>::max()))));
+  return true;
+}
+
+bool CGUIEngine::SaveAll(std::vector<int32_t>& words, bool compress) {
+  fileimage::CFileImageMaker writer;
+  return WriteMainRecord(writer, SaveAllPartsFilter, true) && PackPartsData(writer.GetBytes(), compress, words);
+}
+
+bool CGUIEngine::SaveForSaveData(std::vector<int32_t>& words) {
+  fileimage::CFileImageMaker writer;
+  return WriteMainRecord(writer, IsSaveDataTarget, false) && PackPartsData(writer.GetBytes(), true, words);
+}
+
+bool CGUIEngine::SaveAllForTool(fileimage::CFileImageMaker& writer) {
+  return WriteMainRecord(writer, SaveAllPartsFilter, true);
+}
+
+bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version,
+                                 fileimage::CFileImageAnalyser& reader) {
+  // Released pictures go before the new scene makes its own.
+  // The main system hands the graphics engine out with a reference.
+  const common::CInterfacePtr<IGraphEngine> graph(common::Query<IGraphEngine>(mainsystem::GetMainSystem()),
+                                                  common::AdoptRef);
+  if (graph)
+    graph->PurgeResources();
+  // The live scene stays as it is until the record has loaded whole.
+  auto fresh = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
+  if (!fresh->Load(version, reader))
+    return false;
+  scene.swap(fresh);
+  fresh.reset();
+  scene->Stack().NameBaseLayer();
+  return true;
+}
+
+bool CGUIEngine::LoadAll(const std::vector<int32_t>& words) {
+  std::vector<uint8_t> record;
+  if (!UnpackPartsData(words, record))
+    return false;
+  fileimage::CFileImageAnalyser reader(record.data(), record.size());
+  int32_t version = 0;
+  if (!ReadPartsDataVersion(reader, version) || !LoadSceneRecord(m_mainScene, version, reader))
+    return false;
+  return m_scriptNumbers.Load(reader, version);
+}
+
+bool CGUIEngine::LoadIntoSubScene(const std::vector<int32_t>& words) {
+  std::vector<uint8_t> record;
+  if (!UnpackPartsData(words, record))
+    return false;
+  fileimage::CFileImageAnalyser reader(record.data(), record.size());
+  int32_t version = 0;
+  return ReadPartsDataVersion(reader, version) && LoadSceneRecord(m_subScene, version, reader);
+}
+
+bool CGUIEngine::SaveParts(int32_t number, std::vector<int32_t>& words) {
+  fileimage::CFileImageMaker writer;
+  if (!m_mainScene->SaveParts(number, writer))
+    return false;
+  NoteSaveSize(int32_t(std::min<size_t>(writer.GetSize(), size_t(std::numeric_limits<int32_t>::max()))));
+  return PackPartsData(writer.GetBytes(), true, words);
+}
+
+bool CGUIEngine::LoadParts(const std::vector<int32_t>& words, int32_t number) {
+  std::vector<uint8_t> record;
+  if (!UnpackPartsData(words, record))
+    return false;
+  fileimage::CFileImageAnalyser reader(record.data(), record.size());
+  int32_t version = 0;
+  return ReadPartsDataVersion(reader, version) && m_mainScene->LoadParts(number, version, reader);
+}
+
+bool CGUIEngine::SaveAll(qeb43vm::IVMArray* array, bool compress) {
+  std::vector<int32_t> words;
+  return array && SaveAll(words, compress) && WriteScriptWords(array, words);
+}
+
+bool CGUIEngine::SaveForSaveData(qeb43vm::IVMArray* array) {
+  std::vector<int32_t> words;
+  return array && SaveForSaveData(words) && WriteScriptWords(array, words);
+}
+
+bool CGUIEngine::LoadAll(qeb43vm::IVMArray* array) {
+  std::vector<int32_t> words;
+  return ReadScriptWords(array, words) && LoadAll(words);
+}
+
+bool CGUIEngine::LoadIntoSubScene(qeb43vm::IVMArray* array) {
+  std::vector<int32_t> words;
+  return ReadScriptWords(array, words) && LoadIntoSubScene(words);
+}
+
+bool CGUIEngine::SaveParts(int32_t number, qeb43vm::IVMArray* array) {
+  std::vector<int32_t> words;
+  return array && SaveParts(number, words) && WriteScriptWords(array, words);
+}
+
+bool CGUIEngine::LoadParts(qeb43vm::IVMArray* array, int32_t number) {
+  std::vector<int32_t> words;
+  return ReadScriptWords(array, words) && LoadParts(words, number);
+}
+
+bool CGUIEngine::UnloadActivity(const std::string& name, std::vector<int32_t>& tags) {
+  tags.clear();
+  return m_mainScene->Activities().Remove(name, tags, *m_mainScene);
+}
+
+}  // namespace partsengine

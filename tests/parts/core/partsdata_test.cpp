@@ -1,0 +1,317 @@
+// The parts data record: the whole scene saved and loaded again, records of
+// older versions with their gates, damaged and refused data that leaves the
+// live scene as it was, the save-data filter, the packing into words, and
+// one parts saved alone.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/fileimage.h"
+#include "base/sjis.h"
+#include "exdata/mainexfile.h"
+#include "media/archive/afacomponent.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "parts/core/component.h"
+#include "parts/core/engine.h"
+#include "parts/core/events.h"
+#include "parts/core/llparts.h"
+#include "parts/core/partsdata.h"
+#include "parts/core/partsview.h"
+#include "parts/sprites/sprite.h"
+#include "tests/support/fakemainsystem.h"
+#include "tests/support/notices.h"
+#include "tests/support/pactwriter.h"
+#include "tests/support/partsdatawriter.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+using namespace partsengine;
+namespace dw = partsdatawriter;
+namespace mw = messagelistwriter;
+namespace pw = pactwriter;
+
+class PartsDataTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(graph::CreateComponent());
+    ASSERT_TRUE(surfacefactory::CreateComponent());
+    ASSERT_TRUE(afafactory::CreateComponent());
+    ASSERT_TRUE(mainexfile::CreateComponent());
+    system.paths.gameFolder = game.EnginePath() + "\\";
+    system.Serve<IQeb4xPath>(&system.paths);
+    mainsystem::SetMainSystem(&system);
+    engine = std::make_unique<CGUIEngine>();
+    ASSERT_TRUE(engine->ActivityFileManager().Init(&system));
+    engine->ActivityFileManager().SetDebugFilesEnabled(true);
+  }
+  void TearDown() override {
+    engine.reset();
+    mainsystem::SetMainSystem(nullptr);
+    mainexfile::DestroyComponent();
+    afafactory::DestroyComponent();
+    surfacefactory::DestroyComponent();
+    graph::DestroyComponent();
+  }
+
+  CGUIControllerStack& Stack() { return engine->MainStack(); }
+  std::vector<int32_t> Save(bool compress = false) {
+    std::vector<int32_t> words;
+    EXPECT_TRUE(engine->SaveAll(words, compress));
+    return words;
+  }
+  // The scene as an uncompressed record (what "unchanged" compares).
+  std::vector<int32_t> Snapshot() { return Save(false); }
+
+  // Two pushed layers, parts of every sprite kind and a widget under the
+  // active one, a parent chain, messages in both lists, an activity from a
+  // file, script numbers in use.
+  void BuildScene() {
+    pw::SDocument document;
+    document.parts = {{.name = "menu root"}, {.name = "menu item", .spriteType = kPartsTypeText}};
+    document.endKeys = {13};
+    game.PutText("DebugData/01_First/Activity/menu.pact", pw::WriteDocument(document));
+    Stack().GetTopController();
+    const int32_t second = Stack().Registry().NumberAllocator().Allocate();
+    const int32_t secondAux = Stack().Registry().NumberAllocator().Allocate();
+    Stack().PushController(secondAux, second, -1);
+    for (int32_t type = kPartsTypeCG; type <= kPartsTypeMovie; ++type) {
+      std::shared_ptr<CGUIComponent> parts = engine->GetComponent(100 + type);
+      parts->GetPartsView()->GetLLParts()->SetSpriteType(type, 1);
+      parts->Model().x = float(type);
+      parts->Model().firstTag = type;
+    }
+    engine->GetComponent(50)->GetTypedView(kPartsTypeButton);
+    std::shared_ptr<CGUIComponent> parent = engine->GetComponent(60);
+    ASSERT_TRUE(parent->TreeLink().AttachChild(61));
+    parent->Model().AddChildNumber(61);
+    Stack().SetClickSound("click");
+    Stack().EnableInput();
+    SChangedEventArgs changed;
+    engine->GetComponent(60)->OnEvent(nullptr, changed);
+    SMouseEnterEventArgs enter(3, 4);
+    engine->GetComponent(61)->OnEvent(nullptr, enter);
+    ASSERT_EQ(engine->MainScene().Messages().Pending().size(), 1u);
+    ASSERT_TRUE(engine->MainScene().Activities().LoadFromFile("menu", "menu.pact", false, engine->MainScene()));
+    engine->AllocateScriptNumber();
+    engine->AllocateScriptNumber();
+  }
+
+  testsupport::CTempSaveFolder game;
+  testsupport::CFakeMainSystem system{testsupport::CFakeMainSystem::kWithSettings};
+  std::unique_ptr<CGUIEngine> engine;
+};
+
+TEST_F(PartsDataTest, TheWholeSceneSavesLoadsAndSavesTheSameBytes) {
+  BuildScene();
+  for (bool compress : {false, true}) {
+    const std::vector<int32_t> first = Save(compress);
+    ASSERT_TRUE(engine->LoadAll(first)) << compress;
+    EXPECT_EQ(Save(compress), first) << compress;
+  }
+  const std::vector<int32_t> plain = Save(false);
+  EXPECT_EQ(plain[0], 0);
+  EXPECT_EQ(plain[1], kPartsDataVersion);
+  const std::vector<int32_t> packed = Save(true);
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(UnpackPartsData(packed, record));
+  EXPECT_EQ(packed[0], int32_t(record.size()));
+  EXPECT_EQ(engine->GetLargestSaveSize(), int32_t(record.size()));
+
+  // What came back.
+  EXPECT_EQ(Stack().GetPushedCount(), 2u);
+  EXPECT_EQ(Stack().GetClickSound(), "click");
+  EXPECT_EQ(Stack().GetInputEnableDepth(), 1);
+  for (int32_t type = kPartsTypeCG; type <= kPartsTypeMovie; ++type) {
+    std::shared_ptr<CGUIComponent> parts = engine->FindComponent(100 + type);
+    ASSERT_TRUE(parts) << type;
+    EXPECT_EQ(parts->GetSpriteType(1), type);
+    EXPECT_EQ(parts->Model().x, float(type));
+  }
+  EXPECT_EQ(engine->FindComponent(50)->GetViewType(), kPartsTypeButton);
+  EXPECT_EQ(engine->FindComponent(61)->Model().parentNumber, 60);
+  EXPECT_EQ(engine->MainScene().Messages().Queue().size(), 1u);
+  EXPECT_EQ(engine->MainScene().Messages().Pending().size(), 1u);
+  const CActivityData* menu = engine->MainScene().Activities().Find("menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(menu->FindNumber("menu item"), 0);
+  EXPECT_TRUE(menu->HasEndKey(13));
+  EXPECT_EQ(engine->AllocateScriptNumber(), 3);
+  // New layers take numbers the loaded parts do not hold.
+  const int32_t fresh = Stack().Registry().NumberAllocator().Allocate();
+  EXPECT_FALSE(engine->MainScene().Exists(fresh));
+}
+
+TEST_F(PartsDataTest, RecordsOfOlderVersionsLoadWithTheirGates) {
+  for (int32_t version : {34, 38, 39, 40, 41, 43, 45}) {
+    dw::SRecord record = dw::MakeMinimalRecord(version);
+    record.inputEnabled = 2;  // only 1 enables
+    record.queue = {{1000010003, 7, 8, kEventMouseClick, {mw::Int(1), mw::String("x")}}};
+    record.usedNumbers = {1};
+    dw::SParts parts;
+    parts.number = 20;
+    parts.model.x = 12.0f;
+    parts.model.parentNumber = 1000010003;
+    record.parts.push_back(parts);
+    record.parts[3].model.childNumbers = {20};
+    ASSERT_TRUE(engine->LoadAll(dw::Pack(dw::WriteRecord(record), version % 2 == 0))) << version;
+    EXPECT_EQ(Stack().IsInputEnabled(), version < 38) << version;
+    const MessageVector& queue = engine->MainScene().Messages().Queue();
+    ASSERT_EQ(queue.size(), 1u) << version;
+    EXPECT_EQ(queue[0]->secondTag, version >= 41 ? 8 : -1) << version;
+    EXPECT_EQ(queue[0]->values.size(), 2u) << version;
+    EXPECT_EQ(engine->FindComponent(20)->Model().x, 12.0f) << version;
+    EXPECT_EQ(engine->FindComponent(20)->Model().parentNumber, 1000010003) << version;
+    EXPECT_EQ(Stack().GetMarkedActiveController(), Stack().GetPushed(0)) << version;
+    // The script numbers are read from version 40 on.
+    const int32_t next = engine->AllocateScriptNumber();
+    EXPECT_EQ(next, version >= 40 ? 2 : 1) << version;
+    engine->ReleaseScriptNumber(next);
+  }
+}
+
+TEST_F(PartsDataTest, TheScriptNumbersOfTheRecordAreInUseAfterTheLoad) {
+  dw::SRecord record = dw::MakeMinimalRecord(45);
+  record.usedNumbers = {1, 2};
+  ASSERT_TRUE(engine->LoadAll(dw::Pack(dw::WriteRecord(record), false)));
+  EXPECT_EQ(engine->AllocateScriptNumber(), 3);
+}
+
+TEST_F(PartsDataTest, RefusedAndDamagedDataLeaveTheSceneAsItWas) {
+  BuildScene();
+  const std::vector<int32_t> before = Snapshot();
+  dw::SRecord record = dw::MakeMinimalRecord(45);
+  const dw::Bytes bytes = dw::WriteRecord(record);
+  std::vector<int32_t> badZlib = dw::Pack(bytes, true);
+  badZlib[1] ^= 0x5A5A;
+  std::vector<int32_t> tooSmall = dw::Pack(bytes, true);
+  tooSmall[0] = 3;
+  std::vector<int32_t> tooLarge = dw::Pack(bytes, true);
+  tooLarge[0] = int32_t(tooLarge.size() * 4 * kPartsDataMaxInflateRatio + 4);
+  std::vector<int32_t> negative = dw::Pack(bytes, true);
+  negative[0] = -5;
+  dw::SRecord old = dw::MakeMinimalRecord(45);
+  old.version = 33;
+  dw::SRecord duplicateLayer = dw::MakeMinimalRecord(45);
+  duplicateLayer.pushed.push_back(duplicateLayer.pushed[0]);
+  dw::SRecord zeroLayer = dw::MakeMinimalRecord(45);
+  zeroLayer.base.root = 0;
+  struct SCase {
+    const char* what;
+    std::vector<int32_t> words;
+  };
+  const std::vector<SCase> cases = {
+      {"no words", {}},
+      {"one word", {0}},
+      {"damaged zlib stream", badZlib},
+      {"size word below a version", tooSmall},
+      {"size word past what the stream can hold", tooLarge},
+      {"negative size word", negative},
+      {"version 33", dw::Pack(dw::WriteRecord(old), false)},
+      {"a layer pushed twice over the same parts", dw::Pack(dw::WriteRecord(duplicateLayer), false)},
+      {"a layer root of number 0", dw::Pack(dw::WriteRecord(zeroLayer), false)},
+  };
+  for (const SCase& c : cases) {
+    testsupport::CNoticeCapture notices;
+    EXPECT_FALSE(engine->LoadAll(c.words)) << c.what;
+    EXPECT_FALSE(engine->LoadIntoSubScene(c.words)) << c.what;
+    EXPECT_EQ(Snapshot(), before) << c.what;
+    if (std::string(c.what) == "version 33")
+      EXPECT_TRUE(notices.Saw(SJIS("バージョン３４未満のパーツデータはロードすることが出来ません"))) << c.what;
+  }
+  // A record cut inside any item before the script numbers.
+  const std::vector<size_t> items = dw::ItemOffsets(record);
+  for (size_t cut = 1; cut < items.back(); ++cut) {
+    const dw::Bytes part(bytes.begin(), bytes.begin() + long(cut));
+    ASSERT_FALSE(engine->LoadAll(dw::Pack(part, true))) << cut;
+  }
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(PartsDataTest, ASceneSavedWithoutPushedLayersLoads) {
+  // Saved before the first update pushed a layer.
+  ASSERT_EQ(Stack().GetPushedCount(), 0u);
+  std::vector<int32_t> words;
+  ASSERT_TRUE(engine->SaveAll(words, false));
+  ASSERT_TRUE(engine->LoadAll(words));
+  EXPECT_EQ(Stack().GetPushedCount(), 0u);
+  dw::SRecord record = dw::MakeMinimalRecord(45);
+  record.pushed.clear();
+  record.activeRoot = 0;
+  ASSERT_TRUE(engine->LoadAll(dw::Pack(dw::WriteRecord(record), false)));
+  EXPECT_EQ(Stack().GetPushedCount(), 0u);
+  engine->Update(0, 0, true, 1.0f, 1.0f);
+  EXPECT_EQ(Stack().GetPushedCount(), 1u);
+}
+
+TEST_F(PartsDataTest, SaveDataLeavesOut3DLayersAndPartsUnderAParentNotSaved) {
+  std::shared_ptr<CGUIComponent> layer3d = engine->GetComponent(10);
+  layer3d->GetPartsView()->GetLLParts()->SetSpriteType(kSpriteType3DLayer, 1);
+  ASSERT_TRUE(layer3d->TreeLink().AttachChild(11));
+  layer3d->Model().AddChildNumber(11);
+  std::shared_ptr<CGUIComponent> unsaved = engine->GetComponent(20);
+  unsaved->Model().saveTarget = false;
+  ASSERT_TRUE(unsaved->TreeLink().AttachChild(21));
+  unsaved->Model().AddChildNumber(21);
+  ASSERT_TRUE(engine->FindComponent(21)->TreeLink().AttachChild(22));
+  engine->FindComponent(21)->Model().AddChildNumber(22);
+  engine->GetComponent(30);
+  struct SCase {
+    int32_t number;
+    bool saved;
+  };
+  for (const SCase& c : {SCase{10, false}, SCase{11, true}, SCase{20, false}, SCase{21, false}, SCase{22, false},
+                         SCase{30, true}})
+    EXPECT_EQ(IsSaveDataTarget(*engine->FindComponent(c.number)), c.saved) << c.number;
+
+  std::vector<int32_t> words;
+  ASSERT_TRUE(engine->SaveForSaveData(words));
+  EXPECT_NE(words[0], 0);  // always compressed
+  // Parts are held by their scene alone when it is replaced.
+  layer3d.reset();
+  unsaved.reset();
+  // Data without script numbers loads the scene, then answers false.
+  EXPECT_FALSE(engine->LoadAll(words));
+  for (const SCase& c : {SCase{10, false}, SCase{11, true}, SCase{20, false}, SCase{21, false}, SCase{30, true}})
+    EXPECT_EQ(engine->FindComponent(c.number) != nullptr, c.saved) << c.number;
+  EXPECT_TRUE(engine->LoadIntoSubScene(words));
+  EXPECT_NE(engine->FindSubSceneComponent(11), nullptr);
+}
+
+TEST_F(PartsDataTest, TheSubSceneIgnoresTheScriptNumbers) {
+  BuildScene();
+  const std::vector<int32_t> words = Save(true);
+  ASSERT_TRUE(engine->LoadIntoSubScene(words));
+  EXPECT_NE(engine->FindSubSceneComponent(100 + kPartsTypeCG), nullptr);
+  EXPECT_NE(engine->SubScene().Activities().Find("menu"), nullptr);
+}
+
+TEST_F(PartsDataTest, OnePartsSavesAndLoadsAlone) {
+  std::shared_ptr<CGUIComponent> parts = engine->GetComponent(7);
+  parts->Model().x = 33.0f;
+  parts->GetPartsView()->GetLLParts()->SetSpriteType(kPartsTypeText, 1);
+  std::vector<int32_t> words;
+  ASSERT_TRUE(engine->SaveParts(7, words));
+  EXPECT_NE(words[0], 0);
+  ASSERT_TRUE(engine->LoadParts(words, 9));
+  EXPECT_EQ(engine->FindComponent(9)->Model().x, 33.0f);
+  EXPECT_EQ(engine->FindComponent(9)->GetSpriteType(1), kPartsTypeText);
+  std::vector<int32_t> again;
+  ASSERT_TRUE(engine->SaveParts(9, again));
+  EXPECT_EQ(again, words);
+  EXPECT_FALSE(engine->LoadParts(std::vector<int32_t>{0}, 9));
+}
+
+TEST_F(PartsDataTest, TheToolSaveIsTheUnpackedRecord) {
+  BuildScene();
+  fileimage::CFileImageMaker tool;
+  ASSERT_TRUE(engine->SaveAllForTool(tool));
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(UnpackPartsData(Save(true), record));
+  EXPECT_EQ(tool.GetBytes(), record);
+}
+
+}  // namespace
