@@ -22,7 +22,7 @@ bool CopyText(const std::string& text) {
   return hook != nullptr && hook(text);
 }
 
-// Button ids, as the original dialog numbered its controls.
+// Button ids: the dialog's control numbers, which its callers compare against.
 constexpr int kButtonContinue = 1;
 constexpr int kButtonStop = 2;
 constexpr int kButtonCopyReport = 1003;
