@@ -9,15 +9,8 @@
 #include <stdlib.h>
 
 #include "platform/gfx/device.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/testhome.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TAZRE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAZRE_TEST_ASAN 1
-#endif
-#endif
 
 #ifdef TAZRE_TEST_ASAN
 // The leak check at exit scans the threads' stacks and static TLS, not the

@@ -29,14 +29,10 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
 #include "tests/support/notices.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scripteddialog.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAZRE_HAS_LSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(TAZRE_HAS_LSAN)
+#ifdef TAZRE_TEST_ASAN
 #include <sanitizer/lsan_interface.h>
 #define TAZRE_LSAN_DISABLE() __lsan_disable()
 #define TAZRE_LSAN_ENABLE() __lsan_enable()

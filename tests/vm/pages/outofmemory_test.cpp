@@ -10,14 +10,7 @@
 #include "tests/support/buildpaths.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/gameprocess.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TAZRE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAZRE_TEST_ASAN 1
-#endif
-#endif
+#include "tests/support/sanitizers.h"
 
 namespace {
 
