@@ -520,6 +520,8 @@ void CTextLineSprite::DrawText(float x, float y, int32_t, const SPartsDrawState&
 void CTextLineSprite::AddHighlightRect(size_t index, int32_t width, int32_t height, const SPartsDrawState& state,
                                        SPartsDrawState& scratch, float x, float y, float dx, float dy,
                                        const common::CRect& clip, float fade, const CTextHighlightModel& colour) {
+  width = std::min(width, kMaxHighlightSide);
+  height = std::min(height, kMaxHighlightSide);
   const SHighlightRect look{width, height, colour.red, colour.green, colour.blue};
   // A rectangle of the same size and colour as last time is kept.
   const bool same = index < m_highlightRects.size() && m_highlightLooks[index].width == look.width &&

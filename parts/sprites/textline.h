@@ -45,6 +45,11 @@ inline constexpr char kDashLead = '\x81';
 inline constexpr char kDashTrail = '\x5C';
 // The side of the square pages a segment packs its glyphs into.
 inline constexpr int32_t kGlyphPageSize = 2048;
+// The longest side of a highlight rectangle.  A highlight is one glyph's
+// advance wide and one line high; a side past this only comes from a
+// runaway spacing or font size, and the rectangle stops there instead of
+// reserving gigabytes for every highlighted character.
+inline constexpr int32_t kMaxHighlightSide = 4096;
 
 using SpriteSurfaceList = std::vector<std::unique_ptr<CSpriteSurface>>;
 

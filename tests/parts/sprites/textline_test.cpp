@@ -362,6 +362,20 @@ TEST_F(TextSegment, HighlightRectanglesLieUnderTheirGlyphs) {
   EXPECT_TRUE(segment->GetHighlightRects().empty());
 }
 
+TEST_F(TextSegment, RunawaySpacingAndSizeGiveHighlightsOfBoundedSize) {
+  // A saved block can carry any spacing and font size; the rectangles under
+  // highlighted glyphs stop at the side limit instead of taking gigabytes.
+  auto segment = Segment("ab", Decoration(1 << 20, 1 << 30), 100);
+  segment->AddHighlightElement(partsengine::MakeHighlight(0, 2, 10, 20, 30));
+  segment->DrawText(0, 0, 16, StateAt(0, 0), 0, 0, common::CRect(), 150);
+  const auto& rects = segment->GetHighlightRects();
+  ASSERT_EQ(rects.size(), 2u);
+  for (const auto& rect : rects) {
+    EXPECT_EQ(rect->GetWidth(), partsengine::kMaxHighlightSide);
+    EXPECT_EQ(rect->GetHeight(), partsengine::kMaxHighlightSide);
+  }
+}
+
 TEST_F(TextSegment, SuspendedSegmentsMakeSuspendedHolders) {
   CTextLineSprite segment;
   segment.SuspendTextures();
