@@ -78,9 +78,9 @@ imagewriters::SPicture SpriteRunPicture(int width, int height, const std::functi
 
 // The CGs: "pattern" 32 x 32, "bar" 40 x 20 for the gauges, "digit0" to
 // "digit9" 8 x 12 each in one colour per digit.
-SpriteRunRgb PatternColour(int x, int y) { return {x * 8, y * 8, 100}; }
-SpriteRunRgb BarColour(int x, int y) { return {x * 6, y * 12, 50}; }
-SpriteRunRgb DigitColour(int digit) { return {digit * 20 + 40, 200, 60 + digit}; }
+SpriteRunRgb SpriteRunPatternColour(int x, int y) { return {x * 8, y * 8, 100}; }
+SpriteRunRgb SpriteRunBarColour(int x, int y) { return {x * 6, y * 12, 50}; }
+SpriteRunRgb SpriteRunDigitColour(int digit) { return {digit * 20 + 40, 200, 60 + digit}; }
 
 // The channels of a captured pixel, in the order of the surface's bytes.
 SpriteRunRgb SpriteRunChannels(int32_t word) {
@@ -99,26 +99,26 @@ TEST(PartsEngineSpriteRun, AProgramShowsTheSpriteKindsAndReadsThemBack) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("spritekinds");
   afawriter::CAFAWriter archive(3);
-  archive.Add("pattern", imagewriters::WriteQNT(SpriteRunPicture(32, 32, PatternColour), true, true));
-  archive.Add("bar", imagewriters::WriteQNT(SpriteRunPicture(40, 20, BarColour), true, true));
+  archive.Add("pattern", imagewriters::WriteQNT(SpriteRunPicture(32, 32, SpriteRunPatternColour), true, true));
+  archive.Add("bar", imagewriters::WriteQNT(SpriteRunPicture(40, 20, SpriteRunBarColour), true, true));
   // Would be loaded if a loop CG name were used as written.
-  archive.Add("frame%s", imagewriters::WriteQNT(SpriteRunPicture(32, 32, PatternColour), true, true));
+  archive.Add("frame%s", imagewriters::WriteQNT(SpriteRunPicture(32, 32, SpriteRunPatternColour), true, true));
   for (int d = 0; d < 10; ++d)
     archive.Add("digit" + std::to_string(d),
-                imagewriters::WriteQNT(SpriteRunPicture(8, 12, [d](int, int) { return DigitColour(d); }), true, true));
+                imagewriters::WriteQNT(SpriteRunPicture(8, 12, [d](int, int) { return SpriteRunDigitColour(d); }), true, true));
   ASSERT_TRUE(archive.WriteFile(game.Folder().At("codeCG.afa")));
 
   const SSpriteRunProbe probes[] = {
-      {"CG", 20 + 5, 20 + 7, PatternColour(5, 7), false},
-      {"CG", 20 + 30, 20 + 2, PatternColour(30, 2), false},
-      {"numeral 4", 200 + 3, 20 + 5, DigitColour(4), false},
-      {"numeral 2", 200 + 8 + 3, 20 + 5, DigitColour(2), false},
-      {"gauge left half", 20 + 5, 200 + 5, BarColour(5, 5), false},
-      {"gauge right half", 20 + 30, 200 + 5, BarColour(30, 5), true},
-      {"reversed gauge right half", 100 + 30, 200 + 5, BarColour(30, 5), false},
-      {"reversed gauge left half", 100 + 5, 200 + 5, BarColour(5, 5), true},
-      {"vertical gauge bottom half", 180 + 5, 200 + 15, BarColour(5, 15), false},
-      {"vertical gauge top half", 180 + 5, 200 + 5, BarColour(5, 5), true},
+      {"CG", 20 + 5, 20 + 7, SpriteRunPatternColour(5, 7), false},
+      {"CG", 20 + 30, 20 + 2, SpriteRunPatternColour(30, 2), false},
+      {"numeral 4", 200 + 3, 20 + 5, SpriteRunDigitColour(4), false},
+      {"numeral 2", 200 + 8 + 3, 20 + 5, SpriteRunDigitColour(2), false},
+      {"gauge left half", 20 + 5, 200 + 5, SpriteRunBarColour(5, 5), false},
+      {"gauge right half", 20 + 30, 200 + 5, SpriteRunBarColour(30, 5), true},
+      {"reversed gauge right half", 100 + 30, 200 + 5, SpriteRunBarColour(30, 5), false},
+      {"reversed gauge left half", 100 + 5, 200 + 5, SpriteRunBarColour(5, 5), true},
+      {"vertical gauge bottom half", 180 + 5, 200 + 15, SpriteRunBarColour(5, 15), false},
+      {"vertical gauge top half", 180 + 5, 200 + 5, SpriteRunBarColour(5, 5), true},
   };
 
   const std::string declarations = builtinlibsource::PartsEngineLibrary() + kSpriteRunSystemService +
