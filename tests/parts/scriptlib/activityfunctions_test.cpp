@@ -300,9 +300,9 @@ TEST_F(ActivityFunctionsTest, TheExtensionKeepsOneMainEXNumberWhileItParses) {
   const int32_t second = Int("GetActivityExtensionNumber", h.Args().String("a"));
   EXPECT_NE(second, -1);
   ASSERT_NE(mainexfile::GetEXReaderByID(second), nullptr);
-  Call("SetActivityExtension", h.Args().String("a").String("Speed = \"open"));
+  Call("SetActivityExtension", h.Args().String("a").String("Speed = (1 + 2"));
   EXPECT_EQ(Int("GetActivityExtensionNumber", h.Args().String("a")), -1);
-  EXPECT_EQ(Text("GetActivityExtension", h.Args().String("a")), "Speed = \"open");
+  EXPECT_EQ(Text("GetActivityExtension", h.Args().String("a")), "Speed = (1 + 2");
   EXPECT_EQ(mainexfile::GetEXReaderByID(second), nullptr);
 }
 

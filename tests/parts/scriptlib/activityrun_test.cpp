@@ -106,7 +106,7 @@ std::vector<SStep> Steps(const SRunCase& c) {
            EngineCall("GetPartsComment") + Show(),
        {"true", "3", "bg_menu", "true", c.textRootComment}},
       {StringLiteral("copy") + StringLiteral("saved.pact") + EngineCall("SaveActivity") + ShowBool(), {c.saved}},
-      {PushGlobal(2) + StringLiteral("menu") + EngineCall("ReleaseActivity") + ShowBool() + StringLiteral("menu") +
+      {StringLiteral("menu") + PushGlobal(2) + EngineCall("ReleaseActivity") + ShowBool() + StringLiteral("menu") +
            EngineCall("IsActivityLoaded") + ShowBool() + PushGlobal(2) + IntLiteral(0) + "  Ref 1\n" + ShowInt() +
            PushGlobal(2) + IntLiteral(1) + "  Ref 1\n" + ShowInt() + PushGlobal(2) + IntLiteral(2) + "  Ref 1\n" +
            ShowInt(),
