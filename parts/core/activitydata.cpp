@@ -221,6 +221,11 @@ void CActivityData::ReleaseNames() {
   m_names.clear();
 }
 
+void CActivityData::ReleaseName(const std::string& name) {
+  DropName(name);
+  m_released.insert(name);
+}
+
 void CActivityData::SetExtension(const std::string& text) {
   ReleaseEXNumber();
   m_extension = text;

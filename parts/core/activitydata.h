@@ -127,6 +127,13 @@ public:
 
   // Every name becomes a released name; the parts stay.
   void ReleaseNames();
+  // The name leaves the children (when it is one) and becomes a released
+  // name; the parts stays.
+  void ReleaseName(const std::string& name);
+  // The tools' folded and locked marks of a name (no test that it is a
+  // child).
+  void AddClosedName(const std::string& name) { m_closed.insert(name); }
+  void AddLockedName(const std::string& name) { m_locked.insert(name); }
   // False when the scene has no such parts; else the numbers of its model's
   // child list that belong to this activity, in order.
   bool CollectChildNumbers(int32_t number, CGUIScene& scene, std::vector<int32_t>& out) const;

@@ -612,6 +612,18 @@ void CGUIInputController::ForceEndOther(ControllerPtr& held, int32_t index, int3
   m_releaseLatch = true;
 }
 
+void CGUIInputController::EndSwipe() {
+  if (!m_swipeHolder || m_swipeHolder == m_none)
+    return;
+  const ControllerPtr holder = m_swipeHolder;
+  m_swipeHolder = m_none;
+  holder->EndSwipe();
+}
+
+CPartsController* CGUIInputController::GetSwipeTarget() const {
+  return m_swipeHolder && m_swipeHolder != m_none ? m_swipeHolder.get() : nullptr;
+}
+
 bool CGUIInputController::SwipeStep(int32_t elapsed, int32_t x, int32_t y, bool leftDown, bool moved) {
   if (!m_swipeHolder || m_swipeHolder == m_none)
     return false;

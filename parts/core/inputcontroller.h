@@ -58,6 +58,12 @@ public:
   // forgets the button states.
   void ClearAll();
 
+  // The script's end of a swipe: a running swipe of the swipe target ends
+  // (SwipeEnd to its parts) and the target is let go.  Nothing without one.
+  void EndSwipe();
+  // The parts whose swipe is followed; null when none.
+  CPartsController* GetSwipeTarget() const;
+
   // The record in the parts data: enabled, pointer on screen, last x, last y.
   void Save(fileimage::CFileImageMaker& writer) const;
   // Resets as construction does, then reads the record; false when short.

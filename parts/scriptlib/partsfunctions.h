@@ -44,37 +44,37 @@
   X( 22, BUILT, GetActiveLayerHitParts, kInt)                                                                          \
   X( 23, BUILT, StopPartsSounds, kVoid)                                                                                \
   /* activities */                                                                                                     \
-  X( 24, WAITING, IsActivityLoaded, kBool, kString)                                                                    \
-  X( 25, WAITING, CreateActivity, kBool, kString)                                                                      \
-  X( 26, WAITING, ReleaseActivity, kBool, kString, kIntArray)                                                          \
-  X( 27, WAITING, GetActivityText, kBool, kRefString, kString)                                                         \
-  X( 28, WAITING, LoadActivityFromText, kBool, kString, kString, kBool)                                                \
-  X( 29, WAITING, LoadActivity, kBool, kString, kString, kBool)                                                        \
-  X( 30, WAITING, SaveActivity, kBool, kString, kString)                                                               \
-  X( 31, WAITING, ExistsActivityFile, kBool, kString)                                                                  \
-  X( 32, WAITING, AddActivityParts, kBool, kString, kString, kInt)                                                     \
-  X( 33, WAITING, RemoveActivityParts, kBool, kString, kString)                                                        \
-  X( 34, WAITING, ClearActivityParts, kBool, kString)                                                                  \
-  X( 35, WAITING, GetActivityPartsCount, kInt, kString)                                                                \
-  X( 36, WAITING, GetActivityPartsAt, kBool, kInt, kString, kRefString, kRefInt)                                       \
-  X( 37, WAITING, ExistsActivityParts, kBool, kString, kString)                                                        \
-  X( 38, WAITING, ActivityHasParts, kBool, kString, kInt)                                                              \
-  X( 39, WAITING, GetActivityPartsNumber, kInt, kString, kString)                                                      \
-  X( 40, WAITING, GetActivityPartsName, kString, kString, kInt)                                                        \
-  X( 41, WAITING, GetActivityExtensionNumber, kInt, kString)                                                           \
-  X( 42, WAITING, SetActivityExtension, kVoid, kString, kString)                                                       \
-  X( 43, WAITING, GetActivityExtension, kString, kString)                                                              \
-  X( 44, WAITING, SetActivityBackgroundImage, kVoid, kString, kString)                                                 \
-  X( 45, WAITING, GetActivityBackgroundImage, kString, kString)                                                        \
-  X( 46, WAITING, SetActivityPartsClosed, kVoid, kString, kString)                                                     \
-  X( 47, WAITING, IsActivityPartsClosed, kBool, kString, kString)                                                      \
-  X( 48, WAITING, SetActivityPartsLocked, kVoid, kString, kString)                                                     \
-  X( 49, WAITING, IsActivityPartsLocked, kBool, kString, kString)                                                      \
-  X( 50, WAITING, AddActivityEndKey, kVoid, kString, kInt)                                                             \
-  X( 51, WAITING, RemoveActivityEndKey, kVoid, kString, kInt)                                                          \
-  X( 52, WAITING, HasActivityEndKey, kBool, kString, kInt)                                                             \
-  X( 53, WAITING, GetActivityEndKeyCount, kInt, kString)                                                               \
-  X( 54, WAITING, GetActivityEndKeyAt, kInt, kString, kInt)                                                            \
+  X( 24, BUILT, IsActivityLoaded, kBool, kString)                                                                      \
+  X( 25, BUILT, CreateActivity, kBool, kString)                                                                        \
+  X( 26, BUILT, ReleaseActivity, kBool, kString, kIntArray)                                                            \
+  X( 27, BUILT, GetActivityText, kBool, kRefString, kString)                                                           \
+  X( 28, BUILT, LoadActivityFromText, kBool, kString, kString, kBool)                                                  \
+  X( 29, BUILT, LoadActivity, kBool, kString, kString, kBool)                                                          \
+  X( 30, BUILT, SaveActivity, kBool, kString, kString)                                                                 \
+  X( 31, BUILT, ExistsActivityFile, kBool, kString)                                                                    \
+  X( 32, BUILT, AddActivityParts, kBool, kString, kString, kInt)                                                       \
+  X( 33, BUILT, RemoveActivityParts, kBool, kString, kString)                                                          \
+  X( 34, BUILT, ClearActivityParts, kBool, kString)                                                                    \
+  X( 35, BUILT, GetActivityPartsCount, kInt, kString)                                                                  \
+  X( 36, BUILT, GetActivityPartsAt, kBool, kInt, kString, kRefString, kRefInt)                                         \
+  X( 37, BUILT, ExistsActivityParts, kBool, kString, kString)                                                          \
+  X( 38, BUILT, ActivityHasParts, kBool, kString, kInt)                                                                \
+  X( 39, BUILT, GetActivityPartsNumber, kInt, kString, kString)                                                        \
+  X( 40, BUILT, GetActivityPartsName, kString, kString, kInt)                                                          \
+  X( 41, BUILT, GetActivityExtensionNumber, kInt, kString)                                                             \
+  X( 42, BUILT, SetActivityExtension, kVoid, kString, kString)                                                         \
+  X( 43, BUILT, GetActivityExtension, kString, kString)                                                                \
+  X( 44, BUILT, SetActivityBackgroundImage, kVoid, kString, kString)                                                   \
+  X( 45, BUILT, GetActivityBackgroundImage, kString, kString)                                                          \
+  X( 46, BUILT, SetActivityPartsClosed, kVoid, kString, kString)                                                       \
+  X( 47, BUILT, IsActivityPartsClosed, kBool, kString, kString)                                                        \
+  X( 48, BUILT, SetActivityPartsLocked, kVoid, kString, kString)                                                       \
+  X( 49, BUILT, IsActivityPartsLocked, kBool, kString, kString)                                                        \
+  X( 50, BUILT, AddActivityEndKey, kVoid, kString, kInt)                                                               \
+  X( 51, BUILT, RemoveActivityEndKey, kVoid, kString, kInt)                                                            \
+  X( 52, BUILT, HasActivityEndKey, kBool, kString, kInt)                                                               \
+  X( 53, BUILT, GetActivityEndKeyCount, kInt, kString)                                                                 \
+  X( 54, BUILT, GetActivityEndKeyAt, kInt, kString, kInt)                                                              \
   /* event messages and user ids */                                                                                    \
   X( 55, BUILT, ClearMessages, kVoid)                                                                                  \
   X( 56, BUILT, PopMessage, kVoid)                                                                                     \
@@ -212,7 +212,7 @@
   X(184, BUILT, IsPartsDrag, kBool, kInt)                                                                              \
   X(185, BUILT, SetPartsSwipe, kVoid, kInt, kInt)                                                                      \
   X(186, BUILT, GetPartsSwipe, kInt, kInt)                                                                             \
-  X(187, WAITING, EndSwipe, kVoid)                                                                                     \
+  X(187, BUILT, EndSwipe, kVoid)                                                                                       \
   X(188, BUILT, SetPartsFocusPointUpdate, kVoid, kInt, kBool)                                                          \
   X(189, BUILT, IsPartsFocusPointUpdate, kBool, kInt)                                                                  \
   X(190, BUILT, SetPartsAnchor, kVoid, kInt, kBool, kBool, kBool, kBool)                                               \

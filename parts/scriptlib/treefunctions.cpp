@@ -10,6 +10,7 @@
 #include "parts/core/component.h"
 #include "parts/core/controller.h"
 #include "parts/core/engine.h"
+#include "parts/core/inputcontroller.h"
 #include "parts/scriptlib/partsbodies.h"
 #include "parts/scriptlib/scriptparts.h"
 
@@ -144,6 +145,14 @@ void SetPartsSwipe(int32_t parts, int32_t mode) {
 int32_t GetPartsSwipe(int32_t parts) {
   return ReadModel(parts, 0, [](const CGUIModel& m) { return m.swipeMode; });
 }
+// The active layer's swipe target (the top pushed layer's without an
+// active one) ends its swipe and is let go.
+void EndSwipe() {
+  CGUIControllerStack* stack = MainStack();
+  if (CGUIController* layer = stack ? stack->GetActiveController() : nullptr)
+    layer->Input().EndSwipe();
+}
+
 void SetPartsFocusPointUpdate(int32_t parts, bool enabled) {
   StoreModel(parts, [&](CGUIModel& m) { m.gazePointUpdate = enabled; });
 }

@@ -266,6 +266,30 @@ TEST_F(PartsInputTest, SwipesAreChosenByDirectionAtTheStartWidth) {
   }
 }
 
+// The script's end of a swipe: the running swipe ends at once, and the
+// parts is let go, so neither the drag nor the release glides it on.
+TEST_F(PartsInputTest, TheScriptEndsARunningSwipeAndLetsTheTargetGo) {
+  Parts(1, "S", 10, 10, 40, 40).Model().swipeMode = 2;
+  Ready();
+  m_recorder.ignored.clear();
+  for (int32_t type = 0; type < kEventTypeCount; ++type) {
+    if (type != kEventSwipeBegin && type != kEventSwiping && type != kEventSwipeEnd)
+      m_recorder.ignored.insert(type);
+  }
+  Layer().EndSwipe();  // no target: nothing
+  EXPECT_EQ(m_recorder.Take(), Events{});
+  Run("a swipe under way",
+      {{"move 20 20", {}}, {"down 1", {}}, {"move 22 40", {"S:SwipeBegin()", "S:Swiping(20,20,22,40,0)"}}});
+  ASSERT_NE(Layer().GetSwipeTarget(), nullptr);
+  Layer().EndSwipe();
+  EXPECT_EQ(m_recorder.Take(), Events{"S:SwipeEnd()"});
+  EXPECT_EQ(Layer().GetSwipeTarget(), nullptr);
+  Layer().EndSwipe();
+  EXPECT_EQ(m_recorder.Take(), Events{});
+  Run("after the end", {{"move 22 60", {}}, {"up 1", {}}, {"frame", {}}});
+  platform::keymap::ReleaseAllKeys();
+}
+
 TEST_F(PartsInputTest, APressOnEmptyScreenMovesTheFocusToTheBaseParts) {
   Parts(1, "A", 10, 10, 40, 40);
   Ready();

@@ -1,11 +1,12 @@
 // "PartsEngine" parts trees, flags, names and motions through the
 // dispatcher: adoption and its refusals, insertion by the list as it stood,
 // children sent back to the layer root, the comment without debug names,
-// the model strings and the motion frames.
+// the model strings, the motion frames and motions that apply nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "parts/core/model.h"
 #include "tests/parts/scriptlib/scriptengine.h"
 #include "tests/support/notices.h"
 
@@ -92,10 +93,18 @@ TEST_F(TreeFunctionsTest, RefusedAdoptionsChangeNothing) {
 TEST_F(TreeFunctionsTest, FlagsAndStringsAsStored) {
   Call("SetPartsComment", h.Args().Int(10).String("title"));
   EXPECT_EQ(Text("GetPartsComment", h.Args().Int(10)), "");  // no debug names: emptied
+  SetDebugNamesEnabled(true);
+  Call("SetPartsComment", h.Args().Int(10).String("title"));
+  EXPECT_EQ(Text("GetPartsComment", h.Args().Int(10)), "title");
+  SetDebugNamesEnabled(false);
+  Call("SetPartsComment", h.Args().Int(10).String("again"));
+  EXPECT_EQ(Text("GetPartsComment", h.Args().Int(10)), "");  // and an old one goes
   Call("SetPartsModelString", h.Args().Int(10).String("click").Int(3));
   Call("SetPartsModelString", h.Args().Int(10).String("lost").Int(4));
   EXPECT_EQ(Text("GetPartsModelString", h.Args().Int(10).Int(3)), "click");
   EXPECT_EQ(Text("GetPartsModelString", h.Args().Int(10).Int(4)), "");
+  Call("SetPartsModelString", h.Args().Int(10).String("lost").Int(-1));
+  EXPECT_EQ(Text("GetPartsModelString", h.Args().Int(10).Int(-1)), "");
   Call("SetPartsSwipe", h.Args().Int(10).Int(0x102));
   EXPECT_EQ(Int("GetPartsSwipe", h.Args().Int(10)), 2);
   Call("SetPartsAnchor", h.Args().Int(10).Bool(true).Bool(false).Bool(false).Bool(true));
@@ -129,10 +138,18 @@ TEST_F(TreeFunctionsTest, MotionFramesAndTheKeyAppliedAtATime) {
     int32_t alpha;
   };
   // 10 frames a second: frame = time / 100.
-  for (const SCase& c : {SCase{1200, 120}, SCase{1250, 125}, SCase{0, 100}, SCase{99999, 140}}) {
+  // Before the first frame: the first key, toward the second on a fraction.
+  for (const SCase& c : {SCase{1200, 120}, SCase{1250, 125}, SCase{0, 100}, SCase{50, 105}, SCase{99999, 140}}) {
     Call("ApplyPartsMotion", h.Args().Int(10).String("fade").Int(c.time).Int(10));
     EXPECT_EQ(Int("GetPartsAlpha", h.Args().Int(10)), c.alpha) << c.time;
   }
+  // A motion without keys, or none of that name, applies nothing.
+  Engine().Motions()["empty"] = SPartsMotion();
+  for (const char* name : {"empty", "none"}) {
+    Call("ApplyPartsMotion", h.Args().Int(10).String(name).Int(100).Int(10));
+    EXPECT_EQ(Int("GetPartsAlpha", h.Args().Int(10)), 140) << name;
+  }
+  EXPECT_EQ(Int("GetPartsMotionEndFrame", h.Args().String("empty")), 0);
 }
 
 }  // namespace
