@@ -24,6 +24,8 @@
 namespace partsengine {
 
 class CCGSprite;
+class CConstructionSprite;
+class CFlatSprite;
 class CPartsListTable;
 class CRectangleDetectionSprite;
 struct SSpriteContext;
@@ -104,6 +106,11 @@ public:
   bool GetDetectionCorners(int32_t corners[8], int32_t state);
   bool SetDetectionSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height, int32_t state);
   bool GetDetectionSurfaceArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t state);
+
+  // ---- flat (26) and construction (24) sprites (partsviewflat.cpp) ------------------------
+  // The state's slot as a sprite of the kind; null for no slot.
+  CFlatSprite* GetFlatSprite(int32_t state);
+  CConstructionSprite* GetConstructionSprite(int32_t state);
 
 private:
   ~CGUIPartsView() override;
