@@ -179,7 +179,7 @@ TEST_F(FlatFunctionsTest, SeekingForwardReadsBackAtOnceAndBackwardShowsAtTheNext
       {"forward by 10", 200, 12, 12, 12},
       {"to the frame shown", 500, 5, 5, 5},
       {"backward", 800, 3, 3, 3},
-      {"forward over the stop key, which runs", 100, 19, 19, 17},
+      {"forward to the last frame, past the stop key", 100, 19, 19, 19},
       {"backward from the stop key", 2500, 4, 4, 4},
   };
   for (const SCase& c : cases) {

@@ -4,13 +4,15 @@
 // the scene left as it was.  Also the loading test of a state's sprite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/debugoutput.h"
-#include "base/sjis.h"
+#include "interfaces/imainsystem.h"
 #include "parts/core/partsdata.h"
 #include "parts/core/partsnumber.h"
 #include "tests/parts/scriptlib/scriptengine.h"
+#include "tests/support/fakemainsystem.h"
 
 namespace partstest {
 namespace {
@@ -99,21 +101,25 @@ TEST_F(PartsDataFunctionsTest, DamagedOrMissingDataIsRefusedAndTheSceneStays) {
 }
 
 TEST_F(PartsDataFunctionsTest, DataBelowVersion34IsRefusedWithTheMessage) {
+  // A main system without a machine: the message goes to the debug output.
+  testsupport::CFakeMainSystem system;
+  mainsystem::SetMainSystem(&system);
   SetAlpha(10, 100);
   for (const int32_t version : {33, 1, -1}) {
     SCOPED_TRACE(version);
     CDebugOutputCapture capture;
-    const size_t errorsBefore = h.Host().errors.size();
     // A plain record of the version and nothing after it.
     EXPECT_FALSE(WithArray("LoadPartsData", h.NewIntArray({0, version})));
-    std::string shown;
-    for (const std::string& text : capture.Texts())
-      shown += text;
-    for (size_t i = errorsBefore; i < h.Host().errors.size(); ++i)
-      shown += h.Host().errors[i];
-    EXPECT_NE(shown.find(PartsDataTooOldMessage()), std::string::npos);
+    EXPECT_FALSE(WithParts("LoadPartsTreeData", 10, h.NewIntArray({0, version})));
+    const std::vector<std::string> texts = capture.Texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) {
+                              return text.find(PartsDataTooOldMessage()) != std::string::npos;
+                            }),
+              2);
     EXPECT_EQ(Alpha(10), 100);
   }
+  mainsystem::SetMainSystem(nullptr);
 }
 
 TEST_F(PartsDataFunctionsTest, TheSaveDataFormLoadsIntoTheSubSceneWithoutExcludedParts) {
