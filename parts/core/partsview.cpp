@@ -3,6 +3,8 @@
 #include "graphics/sprites/sprite.h"
 #include "parts/core/component.h"
 #include "parts/core/spritecontext.h"
+#include "parts/construction/constructionsprite.h"
+#include "parts/flat/flatsprite.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 
@@ -182,6 +184,10 @@ bool CGUIPartsView::IsLoading(int32_t state) const {
   switch (sprite->GetType()) {
     case kSpriteTypeCG:
       return static_cast<CCGSprite*>(sprite.Get())->Surface().IsTextureEmpty();
+    case kSpriteTypeConstruction:
+      return static_cast<CConstructionSprite*>(sprite.Get())->Surface().IsTextureEmpty();
+    case kSpriteTypeFlat:
+      return static_cast<CFlatSprite*>(sprite.Get())->IsLoadPending();
     default:
       return false;
   }

@@ -25,6 +25,8 @@ namespace partsengine {
 
 class CCGDetectionSprite;
 class CCGSprite;
+class CConstructionSprite;
+class CFlatSprite;
 class CGaugeSprite;
 class CLoopCGSprite;
 class CNumeralSprite;
@@ -119,6 +121,11 @@ public:
   CGaugeSprite* GetGaugeSprite(bool vertical, int32_t state);
   CNumeralSprite* GetNumeralSprite(int32_t state);
   CCGDetectionSprite* GetCGDetectionSprite(int32_t state);
+
+  // ---- flat (26) and construction (24) sprites (partsviewflat.cpp) ------------------------
+  // The state's slot as a sprite of the kind; null for no slot.
+  CFlatSprite* GetFlatSprite(int32_t state);
+  CConstructionSprite* GetConstructionSprite(int32_t state);
 
 private:
   ~CGUIPartsView() override;

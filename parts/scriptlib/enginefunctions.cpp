@@ -1,6 +1,9 @@
-// "PartsEngine" engine-wide functions: the loaders' busy test, the state
-// sounds of a parts, hit testing, the sub scene, the engine's own ids and
-// the drawn bounds of a parts.
+// "PartsEngine" engine-wide functions: the loading test of a state's
+// sprite, the loaders' busy test, the state sounds of a parts, hit testing,
+// the sub scene, the engine's own ids, the parts data in script int arrays
+// and the drawn bounds of a parts.
+#include <vector>
+
 #include "parts/core/component.h"
 #include "parts/core/engine.h"
 #include "parts/core/llparts.h"
@@ -9,6 +12,14 @@
 #include "parts/scriptlib/scriptparts.h"
 
 namespace partsengine::script {
+
+// A CG or construction sprite whose picture is not there yet, or a flat
+// sprite with a load queued; false for every other kind, whose slot keeps
+// its kind.
+bool IsPartsSpriteLoading(int32_t parts, int32_t state) {
+  CGUIPartsView* view = IsSpriteState(state) ? PartsViewOf(parts) : nullptr;
+  return view && view->IsLoading(state);
+}
 
 // The CG loader, the flat loader or the construction worker has work.
 bool IsPartsEngineLoading() {
@@ -59,6 +70,51 @@ int32_t AllocateEngineId() {
 void ReleaseEngineId(int32_t id) {
   if (CGUIEngine* engine = Engine(); engine && id >= 1)
     engine->ReleaseScriptNumber(id);
+}
+
+// ---- parts data ----------------------------------------------------------------------
+// The array holds the engine's packed record (the script keeps it in its
+// save data); a load reads it as untrusted data and answers false for a
+// missing array, a damaged record or one of a version below 34 (with the
+// message), leaving the scene as it was.
+
+// The main scene and the engine's ids; false (the array unchanged) when
+// the record cannot be written.
+bool SavePartsData(CIntArray buffer, bool compress) {
+  CGUIEngine* engine = Engine();
+  std::vector<int32_t> words;
+  return engine && buffer.Exists() && engine->SaveAll(words, compress) && buffer.Assign(words);
+}
+
+// Compressed, without the engine's ids, only the parts that are not 3D
+// layers and whose input is allowed on them and every parent.
+bool SavePartsDataForSubScene(CIntArray buffer) {
+  CGUIEngine* engine = Engine();
+  std::vector<int32_t> words;
+  return engine && buffer.Exists() && engine->SaveForSaveData(words) && buffer.Assign(words);
+}
+
+bool LoadPartsData(CIntArray buffer) {
+  CGUIEngine* engine = Engine();
+  return engine && buffer.Exists() && engine->LoadAll(buffer.Values());
+}
+
+bool LoadPartsDataIntoSubScene(CIntArray buffer) {
+  CGUIEngine* engine = Engine();
+  return engine && buffer.Exists() && engine->LoadIntoSubScene(buffer.Values());
+}
+
+// One parts of the main scene, compressed; false for a parts that does not
+// exist (none is made).
+bool SavePartsTreeData(int32_t parts, CIntArray buffer) {
+  CGUIEngine* engine = Engine();
+  std::vector<int32_t> words;
+  return engine && buffer.Exists() && FindParts(parts) && engine->SaveParts(parts, words) && buffer.Assign(words);
+}
+
+bool LoadPartsTreeData(int32_t parts, CIntArray buffer) {
+  CGUIEngine* engine = Engine();
+  return engine && buffer.Exists() && FindParts(parts) && engine->LoadParts(buffer.Values(), parts);
 }
 
 // The smallest and largest y and x of the state's sprites' corners as last

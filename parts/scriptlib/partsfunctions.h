@@ -799,55 +799,55 @@
   X(732, BUILT, SetPartsCGDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                             \
   X(733, BUILT, GetPartsCGDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                 \
   /* flat sprite (sprite type 26); 773 asks the flat files */                                                          \
-  X(734, WAITING, SetPartsFlat, kBool, kInt, kString, kInt)                                                            \
-  X(735, WAITING, SetPartsFlatPaused, kBool, kInt, kString, kInt)                                                      \
-  X(736, WAITING, SetPartsFlatAsync, kBool, kInt, kString, kInt)                                                       \
-  X(737, WAITING, GetPartsFlatName, kString, kInt, kInt)                                                               \
-  X(738, WAITING, PausePartsFlat, kBool, kInt, kInt)                                                                   \
-  X(739, WAITING, ResumePartsFlat, kBool, kInt, kInt)                                                                  \
-  X(740, WAITING, IsPartsFlatAtEnd, kBool, kInt, kInt)                                                                 \
-  X(741, WAITING, IsPartsFlatPaused, kBool, kInt, kInt)                                                                \
-  X(742, WAITING, GetPartsFlatFrame, kInt, kInt, kInt)                                                                 \
-  X(743, WAITING, RestartPartsFlat, kBool, kInt, kInt)                                                                 \
-  X(744, WAITING, SeekPartsFlatToEnd, kBool, kInt, kInt)                                                               \
-  X(745, WAITING, SeekPartsFlat, kBool, kInt, kInt, kInt)                                                              \
-  X(746, WAITING, GetPartsFlatLastFrame, kInt, kInt, kInt)                                                             \
-  X(747, WAITING, SetPartsFlatStartSeek, kVoid, kInt, kInt, kInt)                                                      \
-  X(748, WAITING, GetPartsFlatStartSeek, kInt, kInt, kInt)                                                             \
-  X(749, WAITING, GetPartsFlatLabelFrame, kInt, kInt, kString, kInt)                                                   \
-  X(750, WAITING, SeekPartsFlatToLabel, kVoid, kInt, kString, kInt)                                                    \
-  X(751, WAITING, SetPartsFlatSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                  \
-  X(752, WAITING, GetPartsFlatSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                      \
-  X(753, WAITING, GetPartsFlatImageCount, kInt, kInt, kInt)                                                            \
-  X(754, WAITING, GetPartsFlatImageName, kString, kInt, kInt, kInt)                                                    \
-  X(755, WAITING, SetPartsFlatCGPair, kVoid, kInt, kString, kString, kInt)                                             \
-  X(756, WAITING, GetPartsFlatCGPair, kString, kInt, kString, kInt)                                                    \
-  X(757, WAITING, RemovePartsFlatCGPair, kVoid, kInt, kString, kInt)                                                   \
-  X(758, WAITING, ClearPartsFlatCGPairs, kVoid, kInt, kInt)                                                            \
-  X(759, WAITING, GetPartsFlatSoundCount, kInt, kInt, kInt)                                                            \
-  X(760, WAITING, GetPartsFlatSoundName, kString, kInt, kInt, kInt)                                                    \
-  X(761, WAITING, SetPartsFlatSoundPair, kVoid, kInt, kString, kString, kInt)                                          \
-  X(762, WAITING, GetPartsFlatSoundPair, kString, kInt, kString, kInt)                                                 \
-  X(763, WAITING, RemovePartsFlatSoundPair, kVoid, kInt, kString, kInt)                                                \
-  X(764, WAITING, ClearPartsFlatSoundPairs, kVoid, kInt, kInt)                                                         \
-  X(765, WAITING, SetPartsFlatRate, kVoid, kInt, kFloat, kInt)                                                         \
-  X(766, WAITING, GetPartsFlatRate, kFloat, kInt, kInt)                                                                \
-  X(767, WAITING, GetPartsFlatFrameRate, kInt, kInt, kInt)                                                             \
-  X(768, WAITING, SetPartsFlatLayerEnabled, kVoid, kInt, kString, kBool, kInt)                                         \
-  X(769, WAITING, IsPartsFlatLayerEnabled, kBool, kInt, kString, kInt)                                                 \
-  X(770, WAITING, GetPartsFlatViewWidth, kInt, kInt, kInt)                                                             \
-  X(771, WAITING, GetPartsFlatViewHeight, kInt, kInt, kInt)                                                            \
-  X(772, WAITING, GetPartsFlatInfo, kString, kInt, kInt)                                                               \
-  X(773, WAITING, ExistsFlat, kBool, kString)                                                                          \
+  X(734, BUILT, SetPartsFlat, kBool, kInt, kString, kInt)                                                              \
+  X(735, BUILT, SetPartsFlatPaused, kBool, kInt, kString, kInt)                                                        \
+  X(736, BUILT, SetPartsFlatAsync, kBool, kInt, kString, kInt)                                                         \
+  X(737, BUILT, GetPartsFlatName, kString, kInt, kInt)                                                                 \
+  X(738, BUILT, PausePartsFlat, kBool, kInt, kInt)                                                                     \
+  X(739, BUILT, ResumePartsFlat, kBool, kInt, kInt)                                                                    \
+  X(740, BUILT, IsPartsFlatAtEnd, kBool, kInt, kInt)                                                                   \
+  X(741, BUILT, IsPartsFlatPaused, kBool, kInt, kInt)                                                                  \
+  X(742, BUILT, GetPartsFlatFrame, kInt, kInt, kInt)                                                                   \
+  X(743, BUILT, RestartPartsFlat, kBool, kInt, kInt)                                                                   \
+  X(744, BUILT, SeekPartsFlatToEnd, kBool, kInt, kInt)                                                                 \
+  X(745, BUILT, SeekPartsFlat, kBool, kInt, kInt, kInt)                                                                \
+  X(746, BUILT, GetPartsFlatLastFrame, kInt, kInt, kInt)                                                               \
+  X(747, BUILT, SetPartsFlatStartSeek, kVoid, kInt, kInt, kInt)                                                        \
+  X(748, BUILT, GetPartsFlatStartSeek, kInt, kInt, kInt)                                                               \
+  X(749, BUILT, GetPartsFlatLabelFrame, kInt, kInt, kString, kInt)                                                     \
+  X(750, BUILT, SeekPartsFlatToLabel, kVoid, kInt, kString, kInt)                                                      \
+  X(751, BUILT, SetPartsFlatSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                    \
+  X(752, BUILT, GetPartsFlatSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                        \
+  X(753, BUILT, GetPartsFlatImageCount, kInt, kInt, kInt)                                                              \
+  X(754, BUILT, GetPartsFlatImageName, kString, kInt, kInt, kInt)                                                      \
+  X(755, BUILT, SetPartsFlatCGPair, kVoid, kInt, kString, kString, kInt)                                               \
+  X(756, BUILT, GetPartsFlatCGPair, kString, kInt, kString, kInt)                                                      \
+  X(757, BUILT, RemovePartsFlatCGPair, kVoid, kInt, kString, kInt)                                                     \
+  X(758, BUILT, ClearPartsFlatCGPairs, kVoid, kInt, kInt)                                                              \
+  X(759, BUILT, GetPartsFlatSoundCount, kInt, kInt, kInt)                                                              \
+  X(760, BUILT, GetPartsFlatSoundName, kString, kInt, kInt, kInt)                                                      \
+  X(761, BUILT, SetPartsFlatSoundPair, kVoid, kInt, kString, kString, kInt)                                            \
+  X(762, BUILT, GetPartsFlatSoundPair, kString, kInt, kString, kInt)                                                   \
+  X(763, BUILT, RemovePartsFlatSoundPair, kVoid, kInt, kString, kInt)                                                  \
+  X(764, BUILT, ClearPartsFlatSoundPairs, kVoid, kInt, kInt)                                                           \
+  X(765, BUILT, SetPartsFlatRate, kVoid, kInt, kFloat, kInt)                                                           \
+  X(766, BUILT, GetPartsFlatRate, kFloat, kInt, kInt)                                                                  \
+  X(767, BUILT, GetPartsFlatFrameRate, kInt, kInt, kInt)                                                               \
+  X(768, BUILT, SetPartsFlatLayerEnabled, kVoid, kInt, kString, kBool, kInt)                                           \
+  X(769, BUILT, IsPartsFlatLayerEnabled, kBool, kInt, kString, kInt)                                                   \
+  X(770, BUILT, GetPartsFlatViewWidth, kInt, kInt, kInt)                                                               \
+  X(771, BUILT, GetPartsFlatViewHeight, kInt, kInt, kInt)                                                              \
+  X(772, BUILT, GetPartsFlatInfo, kString, kInt, kInt)                                                                 \
+  X(773, BUILT, ExistsFlat, kBool, kString)                                                                            \
   /* construction sprite (sprite type 24) */                                                                           \
-  X(774, WAITING, ClearPartsConstruction, kBool, kInt, kInt)                                                           \
-  X(775, WAITING, BuildPartsConstruction, kBool, kInt, kInt)                                                           \
-  X(776, WAITING, BuildPartsConstructionAsync, kBool, kInt, kInt)                                                      \
-  X(777, WAITING, SetPartsConstructionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                          \
-  X(778, WAITING, GetPartsConstructionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)              \
-  X(779, WAITING, GetPartsConstructionStepCount, kInt, kInt, kInt)                                                     \
-  X(780, WAITING, AddPartsConstructionStep, kVoid, kInt, kIntArray, kFloatArray, kStringArray, kIntArray, kInt)        \
-  X(781, WAITING, GetPartsConstructionStep, kVoid, kInt, kInt, kIntArray, kFloatArray, kStringArray, kIntArray, kInt)  \
+  X(774, BUILT, ClearPartsConstruction, kBool, kInt, kInt)                                                             \
+  X(775, BUILT, BuildPartsConstruction, kBool, kInt, kInt)                                                             \
+  X(776, BUILT, BuildPartsConstructionAsync, kBool, kInt, kInt)                                                        \
+  X(777, BUILT, SetPartsConstructionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                            \
+  X(778, BUILT, GetPartsConstructionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                \
+  X(779, BUILT, GetPartsConstructionStepCount, kInt, kInt, kInt)                                                       \
+  X(780, BUILT, AddPartsConstructionStep, kVoid, kInt, kIntArray, kFloatArray, kStringArray, kIntArray, kInt)          \
+  X(781, BUILT, GetPartsConstructionStep, kVoid, kInt, kInt, kIntArray, kFloatArray, kStringArray, kIntArray, kInt)    \
   /* 3D layer sprite (sprite type 27) */                                                                               \
   X(782, WAITING, CreateParts3DLayer, kBool, kInt, kInt)                                                               \
   X(783, WAITING, GetParts3DLayerPluginId, kInt, kInt, kInt)                                                           \
@@ -861,7 +861,7 @@
   X(790, WAITING, GetPartsMovieLength, kInt, kInt, kInt)                                                               \
   X(791, WAITING, GetPartsMovieTime, kInt, kInt, kInt)                                                                 \
   /* sprite loading test; engine-wide functions */                                                                     \
-  X(792, WAITING, IsPartsSpriteLoading, kBool, kInt, kInt)                                                             \
+  X(792, BUILT, IsPartsSpriteLoading, kBool, kInt, kInt)                                                               \
   X(793, BUILT, IsPartsEngineLoading, kBool)                                                                           \
   X(794, BUILT, PlayPartsStateSound, kVoid, kInt, kInt)                                                                \
   X(795, BUILT, HitTestParts, kBool, kInt, kInt, kInt, kInt)                                                           \
@@ -870,12 +870,12 @@
   X(798, BUILT, SetSubScenePartsShow, kVoid, kInt, kBool)                                                              \
   X(799, BUILT, AllocateEngineId, kInt)                                                                                \
   X(800, BUILT, ReleaseEngineId, kVoid, kInt)                                                                          \
-  X(801, WAITING, SavePartsData, kBool, kIntArray, kBool)                                                              \
-  X(802, WAITING, SavePartsDataForSubScene, kBool, kIntArray)                                                          \
-  X(803, WAITING, LoadPartsData, kBool, kIntArray)                                                                     \
-  X(804, WAITING, LoadPartsDataIntoSubScene, kBool, kIntArray)                                                         \
-  X(805, WAITING, SavePartsTreeData, kBool, kInt, kIntArray)                                                           \
-  X(806, WAITING, LoadPartsTreeData, kBool, kInt, kIntArray)                                                           \
+  X(801, BUILT, SavePartsData, kBool, kIntArray, kBool)                                                                \
+  X(802, BUILT, SavePartsDataForSubScene, kBool, kIntArray)                                                            \
+  X(803, BUILT, LoadPartsData, kBool, kIntArray)                                                                       \
+  X(804, BUILT, LoadPartsDataIntoSubScene, kBool, kIntArray)                                                           \
+  X(805, BUILT, SavePartsTreeData, kBool, kInt, kIntArray)                                                             \
+  X(806, BUILT, LoadPartsTreeData, kBool, kInt, kIntArray)                                                             \
   X(807, BUILT, GetPartsDrawBounds, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                             \
   /* end of the listing */
 // clang-format on
