@@ -29,12 +29,6 @@ namespace instancejobtest {
 using sealengine::CInstance;
 using sealengine::CInstanceList;
 
-std::string Utf8(const std::string& sjis) {
-  std::string utf8;
-  common::SJISToUTF8(utf8, sjis);
-  return utf8;
-}
-
 // A data folder (debug mode, loose files) with:
 //   chara\hero       model, collision object, 2 bones, motions walk and run,
 //                    a definition listing "walk" at 0-100 looping 10-20

@@ -152,7 +152,7 @@ TEST_F(SceneInstance, UpdateAllAdvancesByTimeFramesPerSecondAndTheSceneRate) {
   EXPECT_EQ(instance.NextMotionState().end, 1000.0f);
 }
 
-float DistanceBetween(const math3d::S3D& a, const math3d::S3D& b) {
+float InstanceLineDistance(const math3d::S3D& a, const math3d::S3D& b) {
   const math3d::S3D d = math3d::Sub(a, b);
   return std::sqrt(math3d::Dot(d, d));
 }
@@ -163,14 +163,14 @@ TEST_F(SceneInstance, DebugCirclesAndColliderShapes) {
   instance.AddDebugCircles(centre, 0x00123456, 0.5f);
   ASSERT_EQ(instance.debugLines.size(), 60u);
   for (const sealengine::SDetectLine& line : instance.debugLines) {
-    EXPECT_NEAR(DistanceBetween(line.start.position, centre), 0.5f, 1e-5f);
-    EXPECT_NEAR(DistanceBetween(line.end.position, centre), 0.5f, 1e-5f);
+    EXPECT_NEAR(InstanceLineDistance(line.start.position, centre), 0.5f, 1e-5f);
+    EXPECT_NEAR(InstanceLineDistance(line.end.position, centre), 0.5f, 1e-5f);
     EXPECT_EQ(line.start.color, 0x00123456u);
     EXPECT_EQ(line.end.color, 0x00123456u);
   }
   // Each circle closes: its last segment ends where its first begins.
   for (size_t circle = 0; circle < 3; ++circle)
-    EXPECT_LT(DistanceBetween(instance.debugLines[circle * 20 + 19].end.position,
+    EXPECT_LT(InstanceLineDistance(instance.debugLines[circle * 20 + 19].end.position,
                               instance.debugLines[circle * 20].start.position),
               1e-5f);
 
@@ -193,7 +193,7 @@ TEST_F(SceneInstance, DebugCirclesAndColliderShapes) {
   EXPECT_EQ(instance.debugLines[184].start.color, CInstance::kSecondSelectedColliderColor);
   // The capsule's four side lines join its two ends at the radius.
   const sealengine::SDetectLine& side = instance.debugLines[180];
-  EXPECT_NEAR(DistanceBetween(side.start.position, side.end.position), 2.0f, 1e-5f);
+  EXPECT_NEAR(InstanceLineDistance(side.start.position, side.end.position), 2.0f, 1e-5f);
 }
 
 }  // namespace
