@@ -415,7 +415,7 @@ TEST_F(InstanceJobs, StressOfInstancesChangedWhileTheWorkerLoads) {
       case 3:
       case 4:
         if (instance)
-          instance->SetPosition(static_cast<float>(number * 4), static_cast<float>(random() % 5),
+          instance->SetPosition(static_cast<float>((number + 1) * 4), static_cast<float>(random() % 5),
                                 static_cast<float>(random() % 2) * 100.0f);
         break;
       case 5:
