@@ -159,7 +159,8 @@ void CMesh::Fill(CDrawParam& draw, int pass, IGraphEngine* engine) const {
     else
       engine->SetBlendMode(kBlendNone);
   }
-  draw.color[3] *= drawAlpha;
+  // The draw's alpha is its colour factor.
+  draw.colorFactor = drawAlpha;
   if (engine != nullptr) {
     engine->SetZTest(true);
     engine->SetZWrite(record.depthWrite && !blended);

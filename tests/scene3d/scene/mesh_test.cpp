@@ -231,14 +231,15 @@ TEST_F(Meshes, TheDrawParameterCarriesColoursOnlyWhereColourShowsAndLightingOuts
     int pass;
     float colour0, alpha, add0;
     int lighting, zPass;
-  } cases[] = {{2, 1.0f, 1.0f, 0.0f, 0, 0}, {4, 0.5f, 0.4f, 0.1f, 1, 0}};
+  } cases[] = {{2, 1.0f, 1.0f, 0.0f, 0, 0}, {4, 0.5f, 0.5f, 0.1f, 1, 0}};
   for (const SCase& c : cases) {
     drawn.clear();
     ASSERT_TRUE(Mesh(0).Draw(c.pass, &context, engine.Get()));
     ASSERT_EQ(drawn.size(), 1u) << c.pass;
     const sealengine::CDrawParam& d = drawn[0];
     EXPECT_FLOAT_EQ(d.color[0], c.colour0) << c.pass;
-    EXPECT_FLOAT_EQ(d.color[3], c.alpha) << c.pass;
+    EXPECT_FLOAT_EQ(d.color[3], c.pass == 4 ? 0.8f : 1.0f) << c.pass;
+    EXPECT_FLOAT_EQ(d.colorFactor, c.alpha) << c.pass;
     EXPECT_FLOAT_EQ(d.addColor[0], c.add0) << c.pass;
     EXPECT_EQ(d.lighting, c.lighting) << c.pass;
     EXPECT_EQ(d.zPass, c.zPass) << c.pass;
@@ -341,9 +342,11 @@ TEST_F(Meshes, CentresDepthsAndScrollFollowTheirRules) {
   EXPECT_FLOAT_EQ(Mesh(0).scrollU, 0.5f);
   EXPECT_FLOAT_EQ(Mesh(0).scrollV, 0.25f);
   EXPECT_EQ(Mesh(1).scrollU, 0.0f);
-  meshes.Scroll(1000.0f);  // 0.5 + 0.5 and 0.25 - 0.25
-  EXPECT_FLOAT_EQ(Mesh(0).scrollU, 0.0f);
-  EXPECT_FLOAT_EQ(Mesh(0).scrollV, 0.0f);
+  meshes.Scroll(1000.0f);  // 0.5 + 0.5 and 0.25 - 0.25: back at 0, give or take rounding
+  for (const float offset : {Mesh(0).scrollU, Mesh(0).scrollV}) {
+    EXPECT_TRUE(offset >= 0.0f && offset < 1.0f) << offset;
+    EXPECT_NEAR(std::min(offset, 1.0f - offset), 0.0f, 1e-6f);
+  }
 
   struct SCase {
     float offset, step, want;

@@ -82,8 +82,12 @@ protected:
     EXPECT_TRUE(object->CreateDeviceObjects(&Engine()));
     const float none[4] = {0, 0, 0, 0};
     object->SetColours(colour, none, alpha, 0.0f);
+    // The reader scales the file's units: half a side becomes 0.4.
+    math3d::S3D low, high;
+    EXPECT_TRUE(m_cube->GetBoundingBox(low, high));
+    const float scale = high.x > 0.0f ? 0.4f / high.x : 1.0f;
     math3d::SMatrix world, identity;
-    math3d::SetScalingByValue(world, 0.4f, 0.4f, 0.4f);
+    math3d::SetScalingByValue(world, scale, scale, scale);
     world.m[3][0] = x;
     math3d::SetIdentity(identity);
     object->Update(world, identity, 0.0f, 0.0f);
@@ -133,7 +137,8 @@ TEST_F(PolyObjectDraw, AnOpaqueCubeShowsItsColourAndATranslucentCopyBlendsOverTh
   Screenshot(surface.Get(), "polyobject_cubes");
   // Clip x -0.5 and 0.5 are pixels 8 and 24; rows count from the top.
   ExpectPixel(surface.Get(), 8, 16, {255, 128, 0, 255}, 2);
-  ExpectPixel(surface.Get(), 24, 16, {0, 128, 128, 255}, 2);
+  // The target keeps the source alpha.
+  ExpectPixel(surface.Get(), 24, 16, {0, 128, 128, 128}, 2);
   ExpectPixel(surface.Get(), 16, 16, {0, 0, 255, 255}, 0);
   ExpectPixel(surface.Get(), 8, 2, {0, 0, 255, 255}, 0);
 }
