@@ -86,8 +86,8 @@ struct SBatchBench {
     box = BatchBenchBox();
     list = common::CInterfacePtr<sealengine::CConstMeshList>(new sealengine::CConstMeshList("box", nullptr),
                                                              common::AdoptRef);
-    if (!list->Build(*box.Get(), false, surfaces) || !list->CreateVertexBuffer(*box.Get(), false, false, engine.Get()) ||
-        !list->CreateIndexBuffer(engine.Get()))
+    if (!list->Build(*box.Get(), false, surfaces) ||
+        !list->CreateVertexBuffer(*box.Get(), false, false, engine.Get()) || !list->CreateIndexBuffer(engine.Get()))
       return error = "no mesh list", false;
     // A 40 x 25 grid of copies over the target.
     owners.resize(kBatchBenchCopies);

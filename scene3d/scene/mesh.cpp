@@ -61,9 +61,7 @@ CMesh::CMesh(SMeshOwner* owner, CMeshNode* material, CMeshNode* secondMaterial, 
       m_material(material),
       m_secondMaterial(secondMaterial) {}
 
-int32_t CMesh::GetTriangleCount() const {
-  return m_geometry != nullptr ? m_geometry->GetPart().GetTriangleCount() : 0;
-}
+int32_t CMesh::GetTriangleCount() const { return m_geometry != nullptr ? m_geometry->GetPart().GetTriangleCount() : 0; }
 
 uint32_t CMesh::GetGeometrySerial() const { return m_geometry != nullptr ? m_geometry->GetPart().GetSerial() : 0; }
 
@@ -284,8 +282,8 @@ void CMeshList::ComputeCentres(const CPolyData& polyData) {
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
         any = true;
       }
-    mesh->centre = any ? math3d::S3D{(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f}
-                       : math3d::S3D{};
+    mesh->centre =
+        any ? math3d::S3D{(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f} : math3d::S3D{};
   }
 }
 

@@ -67,8 +67,7 @@ bool DrawMeshBatch(const std::vector<CMesh*>& batch, int pass, CRenderContext* c
   const size_t step = static_cast<size_t>(CDrawParam::kMaxInstances);
   for (size_t at = 0; at < batch.size(); at += step) {
     SetBatchInstances(draw, batch, at, std::min(step, batch.size() - at));
-    if (!first.GetBuffers()->Bind() ||
-        !part.DrawInstanced(*context, draw, first.GetBuffers()->GetVertexBuffer()))
+    if (!first.GetBuffers()->Bind() || !part.DrawInstanced(*context, draw, first.GetBuffers()->GetVertexBuffer()))
       return false;
   }
   if (first.EndsWithAlphaTestOff(pass) && engine != nullptr)

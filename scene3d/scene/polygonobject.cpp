@@ -57,8 +57,8 @@ void CPolyObject::SetColours(const float multiply[4], const float add[4], float 
   m_meshes.SetMaterialFactor(materialFactor);
 }
 
-void CPolyObject::Update(const math3d::SMatrix& world, const math3d::SMatrix& viewProjection,
-                         float elapsedMilliseconds, float boundsMargin) {
+void CPolyObject::Update(const math3d::SMatrix& world, const math3d::SMatrix& viewProjection, float elapsedMilliseconds,
+                         float boundsMargin) {
   if (!m_built)
     return;
   m_meshes.Scroll(elapsedMilliseconds);

@@ -104,8 +104,10 @@ protected:
   MeshCalls StateCalls() {
     MeshCalls out;
     for (const std::string& call : engine->calls)
-      if ((call.rfind("Set", 0) == 0 && call.rfind("SetupDraw", 0) != 0) || call.find("DrawIndexed") != std::string::npos)
-        out.push_back(call.substr(0, call.find("DrawIndexed") != std::string::npos ? call.find(' ') : std::string::npos));
+      if ((call.rfind("Set", 0) == 0 && call.rfind("SetupDraw", 0) != 0) ||
+          call.find("DrawIndexed") != std::string::npos)
+        out.push_back(
+            call.substr(0, call.find("DrawIndexed") != std::string::npos ? call.find(' ') : std::string::npos));
     engine->calls.clear();
     return out;
   }
@@ -165,25 +167,75 @@ TEST_F(Meshes, EachPassAndFlagSetsItsStatesAroundTheDraw) {
     int pass;
     MeshCalls calls;
   } cases[] = {
-      {"opaque in 0", false, true, false, 0, 0,
+      {"opaque in 0",
+       false,
+       true,
+       false,
+       0,
+       0,
        {"SetBlendMode 0", "SetZTest 1", "SetZWrite 1", "VertexBuffer.DrawIndexedTriangles"}},
-      {"opaque in 3", false, true, false, 0, 3,
+      {"opaque in 3",
+       false,
+       true,
+       false,
+       0,
+       3,
        {"SetBlendMode 0", "SetZTest 1", "SetZWrite 1", "VertexBuffer.DrawIndexedTriangles"}},
-      {"opaque without depth writes", false, false, false, 0, 0,
+      {"opaque without depth writes",
+       false,
+       false,
+       false,
+       0,
+       0,
        {"SetBlendMode 0", "SetZTest 1", "SetZWrite 0", "VertexBuffer.DrawIndexedTriangles"}},
-      {"cut-out in 0", true, true, false, 0, 0,
+      {"cut-out in 0",
+       true,
+       true,
+       false,
+       0,
+       0,
        {"SetAlphaTest 1 192", "SetZTest 1", "SetZWrite 1", "VertexBuffer.DrawIndexedTriangles", "SetAlphaTest 0 0"}},
-      {"cut-out in 1", true, true, false, 0, 1,
+      {"cut-out in 1",
+       true,
+       true,
+       false,
+       0,
+       1,
        {"SetAlphaTest 1 192", "SetZTest 1", "SetZWrite 1", "VertexBuffer.DrawIndexedTriangles", "SetAlphaTest 0 0"}},
-      {"cut-out in 3", true, true, false, 0, 3,
+      {"cut-out in 3",
+       true,
+       true,
+       false,
+       0,
+       3,
        {"SetBlendMode 0", "SetZTest 1", "SetZWrite 1", "VertexBuffer.DrawIndexedTriangles"}},
-      {"translucent in 2", false, true, true, 0, 2,
+      {"translucent in 2",
+       false,
+       true,
+       true,
+       0,
+       2,
        {"SetBlendMode 0", "SetZTest 1", "SetZWrite 1", "VertexBuffer.DrawIndexedTriangles"}},
-      {"translucent in 4", false, true, true, 0, 4,
+      {"translucent in 4",
+       false,
+       true,
+       true,
+       0,
+       4,
        {"SetBlendMode 1", "SetZTest 1", "SetZWrite 0", "VertexBuffer.DrawIndexedTriangles"}},
-      {"additive in 5", false, true, true, 1, 5,
+      {"additive in 5",
+       false,
+       true,
+       true,
+       1,
+       5,
        {"SetBlendMode 3", "SetZTest 1", "SetZWrite 0", "VertexBuffer.DrawIndexedTriangles"}},
-      {"cut-out translucent in 4", true, true, true, 0, 4,
+      {"cut-out translucent in 4",
+       true,
+       true,
+       true,
+       0,
+       4,
        {"SetBlendMode 1", "SetZTest 1", "SetZWrite 0", "VertexBuffer.DrawIndexedTriangles", "SetAlphaTest 0 0"}},
       {"translucent in 0", false, true, true, 0, 0, {}},
       {"opaque in 4", false, true, false, 0, 4, {}},
@@ -308,9 +360,8 @@ TEST_F(Meshes, SortKeysAreTheTextureSerialsWithTheFirstFrameForAFrameOutsideTheL
   EXPECT_NE(first->GetSerial(), second->GetSerial());
   material->textures = {first, second};
   material->lightMap = light;
-  for (const auto& [index, want] :
-       std::vector<std::pair<int32_t, uint32_t>>{{0, first->GetSerial()}, {1, second->GetSerial()},
-                                                 {2, first->GetSerial()}, {-1, first->GetSerial()}}) {
+  for (const auto& [index, want] : std::vector<std::pair<int32_t, uint32_t>>{
+           {0, first->GetSerial()}, {1, second->GetSerial()}, {2, first->GetSerial()}, {-1, first->GetSerial()}}) {
     Mesh(0).textureIndex = index;
     EXPECT_EQ(Mesh(0).GetSortKey(1), want) << index;
     EXPECT_EQ(Mesh(0).GetSortKey(0), light->GetSerial()) << index;
@@ -350,8 +401,8 @@ TEST_F(Meshes, CentresDepthsAndScrollFollowTheirRules) {
 
   struct SCase {
     float offset, step, want;
-  } cases[] = {{0.0f, 2.25f, 0.25f}, {0.5f, -1.75f, 0.75f}, {0.0f, -1.0f, 0.0f}, {0.0f, -1e-9f, 0.0f},
-               {0.0f, INFINITY, 0.0f}, {0.0f, NAN, 0.0f}};
+  } cases[] = {{0.0f, 2.25f, 0.25f}, {0.5f, -1.75f, 0.75f},  {0.0f, -1.0f, 0.0f},
+               {0.0f, -1e-9f, 0.0f}, {0.0f, INFINITY, 0.0f}, {0.0f, NAN, 0.0f}};
   for (const SCase& c : cases) {
     const float got = sealengine::WrapMeshScroll(c.offset, c.step);
     EXPECT_NEAR(got, c.want, 1e-6f) << c.offset << " + " << c.step;
@@ -379,7 +430,8 @@ TEST_F(Meshes, KeyListsOfTheMotionApplyToTheMeshesTheyName) {
   EXPECT_FLOAT_EQ(Mesh(1).alpha, 0.8f);
   // A frame before the first key takes the first key's value; the last key
   // is open-ended.
-  for (const auto& [frame, want] : std::vector<std::pair<float, int32_t>>{{5, 3}, {10, 3}, {19.5f, 3}, {20, 5}, {99, 7}}) {
+  for (const auto& [frame, want] :
+       std::vector<std::pair<float, int32_t>>{{5, 3}, {10, 3}, {19.5f, 3}, {20, 5}, {99, 7}}) {
     Mesh(1).textureIndex = 9;
     meshes.SetTextureFrames(motion.Get(), frame);
     EXPECT_EQ(Mesh(0).textureIndex, want) << frame;

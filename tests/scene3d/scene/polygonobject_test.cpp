@@ -176,8 +176,8 @@ TEST_F(PolyObject, DrawingItselfLaysTranslucentDepthFirstAndSkipsPassesOutsideIt
   // Polygon objects take no part in the depth pre-pass, so the colourless
   // step draws nothing of its own.
   EXPECT_TRUE(object->Draw(4, &context, engine.Get()));
-  EXPECT_EQ(drawCalls(), (PolyCalls{"SetColorWrite 0", "SetColorWrite 1", "SetBlendMode 1",
-                                    "VertexBuffer.DrawIndexedTriangles"}));
+  EXPECT_EQ(drawCalls(),
+            (PolyCalls{"SetColorWrite 0", "SetColorWrite 1", "SetBlendMode 1", "VertexBuffer.DrawIndexedTriangles"}));
   object->GetOwner().depthPrePass = true;
   EXPECT_TRUE(object->Draw(4, &context, engine.Get()));
   EXPECT_EQ(drawCalls(), (PolyCalls{"SetColorWrite 0", "SetBlendMode 0", "VertexBuffer.DrawIndexedTriangles",

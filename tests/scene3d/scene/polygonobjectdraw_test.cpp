@@ -65,8 +65,7 @@ protected:
     m_context.filterLevel = 0;
     m_gameTextures = std::make_unique<sealengine::CGameTextureCache>(m_manager);
     const polwriter::Bytes bytes = polwriter::Write(CubeFile());
-    m_cube = common::CInterfacePtr<sealengine::CPolyData>(new sealengine::CPolyData("cube", nullptr),
-                                                          common::AdoptRef);
+    m_cube = common::CInterfacePtr<sealengine::CPolyData>(new sealengine::CPolyData("cube", nullptr), common::AdoptRef);
     ASSERT_TRUE(m_cube->Build(bytes.data(), bytes.size(), nullptr, "cube\\base.pol", *m_gameTextures, m_manager,
                               nullptr, nullptr, false));
   }
@@ -96,8 +95,8 @@ protected:
 
   // The objects' meshes through a draw list, passes 0 and 4, over a blue
   // background; the read-back.
-  common::CInterfacePtr<testsupport::CTestSurface> DrawFrame(
-      const std::vector<sealengine::CPolyObject*>& objects, size_t* drawCount = nullptr) {
+  common::CInterfacePtr<testsupport::CTestSurface> DrawFrame(const std::vector<sealengine::CPolyObject*>& objects,
+                                                             size_t* drawCount = nullptr) {
     sealengine::CDrawList drawList;
     for (sealengine::CPolyObject* object : objects)
       object->AddTo(drawList);
