@@ -1,8 +1,9 @@
-// Drawing many copies of one small static mesh: 1,000 owners of one
-// twelve-triangle box through the frame's draw list, grouped into instanced
-// batches of up to 64, against the same 1,000 meshes as one draw each (the
-// path taken when the engine reports no instancing), in the same run on the
-// GL engine.  Every frame ends with a read-back, so the GPU work counts.
+// Drawing many copies of one small static mesh: 1,000 owners of one mesh
+// (a two-triangle quad, argument 2, or a twelve-triangle box, argument 12)
+// through the frame's draw list, grouped into instanced batches of up to 64,
+// against the same 1,000 meshes as one draw each (the path taken when the
+// engine reports no instancing), in the same run on the GL engine.  Every
+// frame ends with a read-back, so the GPU work counts.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -27,8 +28,9 @@ namespace {
 constexpr int kBatchBenchCopies = 1000;
 constexpr int kBatchBenchSide = 64;
 
-// A box of side 0.02 about the origin: eight corners, twelve triangles.
-common::CInterfacePtr<sealengine::CPolyData> BatchBenchBox() {
+// A box of side 0.02 about the origin: eight corners, twelve triangles; or
+// only its front face.
+common::CInterfacePtr<sealengine::CPolyData> BatchBenchBox(bool faceOnly) {
   common::CInterfacePtr<sealengine::CPolyData> data(new sealengine::CPolyData("box", nullptr), common::AdoptRef);
   data->materials[0] = std::make_unique<sealengine::CPolyDataMaterial>();
   sealengine::SPolyDataNormal normal;
@@ -44,6 +46,8 @@ common::CInterfacePtr<sealengine::CPolyData> BatchBenchBox() {
   object->lighting = false;
   const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
   for (const auto& f : faces) {
+    if (faceOnly && &f != &faces[0])
+      break;
     const int triangles[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
     for (const auto& t : triangles) {
       sealengine::SPolyDataTriangle triangle;
@@ -59,14 +63,19 @@ common::CInterfacePtr<sealengine::CPolyData> BatchBenchBox() {
   return data;
 }
 
-struct SBatchBench {
-  common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
-  sealengine::CRenderContext context;
-  sealengine::CSurfaceTextureCache surfaces;
+// The copies of one mesh.
+struct SBatchBenchSet {
   common::CInterfacePtr<sealengine::CPolyData> box;
   common::CInterfacePtr<sealengine::CConstMeshList> list;
   std::vector<sealengine::SMeshOwner> owners;
   std::vector<std::unique_ptr<sealengine::CMeshList>> meshes;
+};
+
+struct SBatchBench {
+  common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
+  sealengine::CRenderContext context;
+  sealengine::CSurfaceTextureCache surfaces;
+  SBatchBenchSet sets[2];  // the quad, the box
   common::CInterfacePtr<IRenderTexture> target;
   common::CInterfacePtr<ISurface> readBack;
   std::string error;
@@ -83,7 +92,23 @@ struct SBatchBench {
       return error = "no GL engine", false;
     context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(engine.Get()));
     context.shaderSettings = {2, 0};
-    box = BatchBenchBox();
+    for (int k = 0; k < 2; ++k)
+      if (!MakeSet(sets[k], k == 0))
+        return false;
+    target = common::AdoptInterface(engine->CreateRenderTexture());
+    readBack = common::AdoptInterface(
+        surfacefactory::GetSurfaceFactory()->CreateSurface(kBatchBenchSide, kBatchBenchSide, 32));
+    if (!target->Create(kBatchBenchSide, kBatchBenchSide, 0, 1, 0, false) || readBack.IsNull())
+      return error = "no target", false;
+    return true;
+  }
+
+  bool MakeSet(SBatchBenchSet& set, bool faceOnly) {
+    auto& box = set.box;
+    auto& list = set.list;
+    auto& owners = set.owners;
+    auto& meshes = set.meshes;
+    box = BatchBenchBox(faceOnly);
     list = common::CInterfacePtr<sealengine::CConstMeshList>(new sealengine::CConstMeshList("box", nullptr),
                                                              common::AdoptRef);
     if (!list->Build(*box.Get(), false, surfaces) ||
@@ -102,18 +127,14 @@ struct SBatchBench {
       meshes.back()->SetAddColours(none, nullptr, 0);
       meshes.back()->SetAlpha(1.0f, nullptr, 0);
     }
-    target = common::AdoptInterface(engine->CreateRenderTexture());
-    readBack = common::AdoptInterface(
-        surfacefactory::GetSurfaceFactory()->CreateSurface(kBatchBenchSide, kBatchBenchSide, 32));
-    if (!target->Create(kBatchBenchSide, kBatchBenchSide, 0, 1, 0, false) || readBack.IsNull())
-      return error = "no target", false;
     return true;
   }
 
-  bool Frame(bool instancing) {
+  bool Frame(const SBatchBenchSet* set, bool instancing) {
     sealengine::CDrawList drawList;
-    for (const auto& meshList : meshes)
-      meshList->AddTo(drawList);
+    if (set != nullptr)
+      for (const auto& meshList : set->meshes)
+        meshList->AddTo(drawList);
     drawList.GroupPending(instancing);
     bool ok = engine->BeginFrame() && target->Begin() && engine->ClearWithDepth(0xFF000000, 1.0f) &&
               engine->SetCullMode(0) && drawList.DrawPass(sealengine::kPassOpaque, &context, engine.Get());
@@ -132,6 +153,8 @@ SBatchBench& BatchBench() {
   return *bench;
 }
 
+// Argument 2: the quad; 12: the box; 0: no meshes (target, clear and
+// read-back alone).
 void MeshCopies(benchmark::State& state, bool instancing) {
   SBatchBench& b = BatchBench();
   if (!b.error.empty()) {
@@ -139,7 +162,7 @@ void MeshCopies(benchmark::State& state, bool instancing) {
     return;
   }
   for (auto _ : state)
-    if (!b.Frame(instancing)) {
+    if (!b.Frame(state.range(0) == 0 ? nullptr : &b.sets[state.range(0) == 2 ? 0 : 1], instancing)) {
       state.SkipWithError("a frame failed");
       return;
     }
@@ -147,9 +170,9 @@ void MeshCopies(benchmark::State& state, bool instancing) {
 }
 
 void BM_MeshCopiesBatched(benchmark::State& state) { MeshCopies(state, true); }
-BENCHMARK(BM_MeshCopiesBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshCopiesBatched)->Arg(0)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
 
 void BM_MeshCopiesOneDrawEach(benchmark::State& state) { MeshCopies(state, false); }
-BENCHMARK(BM_MeshCopiesOneDrawEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshCopiesOneDrawEach)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
