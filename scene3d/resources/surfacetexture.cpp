@@ -1,8 +1,25 @@
 #include "scene3d/resources/surfacetexture.h"
 
+#include <atomic>
+
 #include "interfaces/igraphengine.h"
 
 namespace sealengine {
+
+namespace {
+
+std::atomic<uint32_t> g_surfaceTextureSerials{0};
+
+}  // namespace
+
+// Serial 0 is skipped when the counter wraps: 0 means "no texture".
+CSurfaceTexture::CSurfaceTexture()
+    : m_serial([] {
+        uint32_t serial = ++g_surfaceTextureSerials;
+        while (serial == 0)
+          serial = ++g_surfaceTextureSerials;
+        return serial;
+      }()) {}
 
 bool CSurfaceTexture::Create(ISurface* surface, IGraphEngine* engine) {
   if (engine == nullptr)

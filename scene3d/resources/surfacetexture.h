@@ -12,6 +12,7 @@
 // runs.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -26,7 +27,7 @@ namespace sealengine {
 
 class CSurfaceTexture {
 public:
-  CSurfaceTexture() = default;
+  CSurfaceTexture();
   CSurfaceTexture(const CSurfaceTexture&) = delete;
   CSurfaceTexture& operator=(const CSurfaceTexture&) = delete;
 
@@ -38,9 +39,12 @@ public:
   bool IsReady() const;
   // The held texture (with its own reference), for binding.
   common::CInterfacePtr<ITexture> GetTexture() const { return m_texture; }
+  // A number of its own, never 0, for ordering draws by texture.
+  uint32_t GetSerial() const { return m_serial; }
 
 private:
   common::CInterfacePtr<ITexture> m_texture;
+  const uint32_t m_serial;
 };
 
 using SurfaceTexturePtr = std::shared_ptr<CSurfaceTexture>;

@@ -2,6 +2,8 @@
 #include "scene3d/scene/meshgeometry.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -11,6 +13,19 @@
 #include "scene3d/resources/polydata.h"
 
 namespace sealengine {
+
+namespace {
+
+std::atomic<uint32_t> g_meshPartSerials{0};
+
+uint32_t NextMeshPartSerial() {
+  uint32_t serial = ++g_meshPartSerials;
+  while (serial == 0)
+    serial = ++g_meshPartSerials;
+  return serial;
+}
+
+}  // namespace
 
 void CMatrixList::Resize(size_t count) {
   math3d::SMatrix identity;
@@ -53,7 +68,7 @@ bool CMeshBuffers::Bind() const {
 
 CMeshPart::CMeshPart(std::vector<STriangleRef> triangles, bool skinned, const std::vector<int32_t>& usedBones,
                      const CPolyData& polyData, int32_t startIndex)
-    : m_triangles(std::move(triangles)), m_startIndex(startIndex) {
+    : m_triangles(std::move(triangles)), m_startIndex(startIndex), m_serial(NextMeshPartSerial()) {
   for (int32_t bone : usedBones) {
     const auto [it, added] = m_boneSlots.try_emplace(bone, static_cast<int32_t>(m_boneSlots.size()));
     if (added && skinned)
@@ -61,6 +76,13 @@ CMeshPart::CMeshPart(std::vector<STriangleRef> triangles, bool skinned, const st
   }
   if (!skinned)
     return;
+  // Bone numbers come from the model file: only those inside the table
+  // index it, any other gives -1.
+  std::array<int32_t, kBoneSlotTableSize> slotTable;
+  slotTable.fill(-1);
+  for (const auto& [bone, slot] : m_boneSlots)
+    if (bone >= 0 && bone < kBoneSlotTableSize)
+      slotTable[static_cast<size_t>(bone)] = slot;
   for (STriangleRef& triangle : m_triangles)
     for (SVertexKey& key : triangle.corners) {
       key.bones.clear();
@@ -68,7 +90,7 @@ CMeshPart::CMeshPart(std::vector<STriangleRef> triangles, bool skinned, const st
       if (position < 0 || static_cast<size_t>(position) >= polyData.positions.size())
         continue;
       for (int32_t bone : polyData.positions[static_cast<size_t>(position)].bones)
-        key.bones.push_back(GetBoneSlot(bone));
+        key.bones.push_back(bone >= 0 && bone < kBoneSlotTableSize ? slotTable[static_cast<size_t>(bone)] : -1);
     }
 }
 

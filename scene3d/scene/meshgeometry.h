@@ -79,10 +79,13 @@ private:
 // One mesh's triangles in the shared buffers.
 class CMeshPart {
 public:
+  // Bone numbers a vertex may name: the slot table has one entry each.
+  static constexpr int32_t kBoneSlotTableSize = 1024;
+
   // Numbers the used bones densely in order of first appearance; with
   // skinning, fills the palette and turns each corner's bone list into the
-  // palette slots of its position's bones (-1 for a bone outside the
-  // palette).
+  // palette slots of its position's bones through the slot table (-1 for a
+  // bone outside the palette or outside 0 to kBoneSlotTableSize - 1).
   CMeshPart(std::vector<STriangleRef> triangles, bool skinned, const std::vector<int32_t>& usedBones,
             const CPolyData& polyData, int32_t startIndex);
 
@@ -108,6 +111,9 @@ public:
   int32_t GetStartIndex() const { return m_startIndex; }
   int32_t GetMinVertex() const { return m_minVertex; }
   int32_t GetVertexCount() const { return m_vertexCount; }
+  // A number of its own, never 0, for ordering and grouping draws by
+  // geometry.
+  uint32_t GetSerial() const { return m_serial; }
 
 private:
   bool DrawIndexed(IVertexBuffer* vertexBuffer) const;
@@ -119,6 +125,7 @@ private:
   int32_t m_startIndex = 0;
   int32_t m_minVertex = 0;
   int32_t m_vertexCount = 0;
+  uint32_t m_serial = 0;
 };
 
 }  // namespace sealengine

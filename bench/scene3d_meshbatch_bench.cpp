@@ -1,0 +1,178 @@
+// Drawing many copies of one small static mesh: 1,000 owners of one mesh
+// (a two-triangle quad, argument 2, or a twelve-triangle box, argument 12)
+// through the frame's draw list, grouped into instanced batches of up to 64,
+// against the same 1,000 meshes as one draw each (the path taken when the
+// engine reports no instancing), in the same run on the GL engine.  Every
+// frame ends with a read-back, so the GPU work counts.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/interfaceptr.h"
+#include "graphics/engine/graphengine.h"
+#include "interfaces/irendertexture.h"
+#include "interfaces/isurface.h"
+#include "interfaces/isurfacefactory.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "scene3d/render/shaderbinder.h"
+#include "scene3d/resources/constmeshlist.h"
+#include "scene3d/resources/polydata.h"
+#include "scene3d/scene/mesh.h"
+#include "scene3d/scene/meshdrawlist.h"
+
+namespace {
+
+constexpr int kBatchBenchCopies = 1000;
+constexpr int kBatchBenchSide = 64;
+
+// A box of side 0.02 about the origin: eight corners, twelve triangles; or
+// only its front face.
+common::CInterfacePtr<sealengine::CPolyData> BatchBenchBox(bool faceOnly) {
+  common::CInterfacePtr<sealengine::CPolyData> data(new sealengine::CPolyData("box", nullptr), common::AdoptRef);
+  data->materials[0] = std::make_unique<sealengine::CPolyDataMaterial>();
+  sealengine::SPolyDataNormal normal;
+  normal.normal = {0, 0, -1};
+  data->normals = {normal};
+  for (int k = 0; k < 8; ++k) {
+    sealengine::SPolyDataPosition p;
+    p.point = {k & 1 ? 0.01f : -0.01f, k & 2 ? 0.01f : -0.01f, k & 4 ? 0.01f : -0.01f};
+    data->positions.push_back(p);
+  }
+  auto object = std::make_unique<sealengine::CPolyDataObject>();
+  object->name = "box";
+  object->lighting = false;
+  const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  for (const auto& f : faces) {
+    if (faceOnly && &f != &faces[0])
+      break;
+    const int triangles[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
+    for (const auto& t : triangles) {
+      sealengine::SPolyDataTriangle triangle;
+      for (int c = 0; c < 3; ++c) {
+        triangle.corners[c].position = t[c];
+        triangle.corners[c].normal = 0;
+        triangle.corners[c].color = 0xFFFFFFFF;
+      }
+      object->triangles.push_back(triangle);
+    }
+  }
+  data->objects.push_back(std::move(object));
+  return data;
+}
+
+// The copies of one mesh.
+struct SBatchBenchSet {
+  common::CInterfacePtr<sealengine::CPolyData> box;
+  common::CInterfacePtr<sealengine::CConstMeshList> list;
+  std::vector<sealengine::SMeshOwner> owners;
+  std::vector<std::unique_ptr<sealengine::CMeshList>> meshes;
+};
+
+struct SBatchBench {
+  common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
+  sealengine::CRenderContext context;
+  sealengine::CSurfaceTextureCache surfaces;
+  SBatchBenchSet sets[2];  // the quad, the box
+  common::CInterfacePtr<IRenderTexture> target;
+  common::CInterfacePtr<ISurface> readBack;
+  std::string error;
+
+  bool Make() {
+    graph::CreateComponent();
+    surfacefactory::CreateComponent();
+    graphengined3d11::SGraphEngineCreate create;
+    create.viewWidth = create.backBufferWidth = kBatchBenchSide;
+    create.viewHeight = create.backBufferHeight = kBatchBenchSide;
+    create.window = 1;
+    engine.Attach(new graphengined3d11::CGraphEngine(create));
+    if (!engine->Initialize())
+      return error = "no GL engine", false;
+    context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(engine.Get()));
+    context.shaderSettings = {2, 0};
+    for (int k = 0; k < 2; ++k)
+      if (!MakeSet(sets[k], k == 0))
+        return false;
+    target = common::AdoptInterface(engine->CreateRenderTexture());
+    readBack = common::AdoptInterface(
+        surfacefactory::GetSurfaceFactory()->CreateSurface(kBatchBenchSide, kBatchBenchSide, 32));
+    if (!target->Create(kBatchBenchSide, kBatchBenchSide, 0, 1, 0, false) || readBack.IsNull())
+      return error = "no target", false;
+    return true;
+  }
+
+  bool MakeSet(SBatchBenchSet& set, bool faceOnly) {
+    auto& box = set.box;
+    auto& list = set.list;
+    auto& owners = set.owners;
+    auto& meshes = set.meshes;
+    box = BatchBenchBox(faceOnly);
+    list = common::CInterfacePtr<sealengine::CConstMeshList>(new sealengine::CConstMeshList("box", nullptr),
+                                                             common::AdoptRef);
+    if (!list->Build(*box.Get(), false, surfaces) ||
+        !list->CreateVertexBuffer(*box.Get(), false, false, engine.Get()) || !list->CreateIndexBuffer(engine.Get()))
+      return error = "no mesh list", false;
+    // A 40 x 25 grid of copies over the target.
+    owners.resize(kBatchBenchCopies);
+    const float white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
+    for (int i = 0; i < kBatchBenchCopies; ++i) {
+      math3d::SetTranslationByValue(owners[static_cast<size_t>(i)].world, -0.95f + 0.048f * static_cast<float>(i % 40),
+                                    -0.95f + 0.076f * static_cast<float>(i / 40), 0.5f);
+      meshes.push_back(std::make_unique<sealengine::CMeshList>());
+      if (!meshes.back()->Build(*box.Get(), &owners[static_cast<size_t>(i)], list.Get()))
+        return error = "no meshes", false;
+      meshes.back()->SetMultiplyColours(white, nullptr, 0);
+      meshes.back()->SetAddColours(none, nullptr, 0);
+      meshes.back()->SetAlpha(1.0f, nullptr, 0);
+    }
+    return true;
+  }
+
+  bool Frame(const SBatchBenchSet* set, bool instancing) {
+    sealengine::CDrawList drawList;
+    if (set != nullptr)
+      for (const auto& meshList : set->meshes)
+        meshList->AddTo(drawList);
+    drawList.GroupPending(instancing);
+    bool ok = engine->BeginFrame() && target->Begin() && engine->ClearWithDepth(0xFF000000, 1.0f) &&
+              engine->SetCullMode(0) && drawList.DrawPass(sealengine::kPassOpaque, &context, engine.Get());
+    engine->EndShaderUse();
+    ok = target->End() && ok;
+    return target->ReadBack(readBack.Get()) && ok;
+  }
+};
+
+SBatchBench& BatchBench() {
+  static SBatchBench* bench = [] {
+    auto* b = new SBatchBench();
+    b->Make();
+    return b;
+  }();
+  return *bench;
+}
+
+// Argument 2: the quad; 12: the box; 0: no meshes (target, clear and
+// read-back alone).
+void MeshCopies(benchmark::State& state, bool instancing) {
+  SBatchBench& b = BatchBench();
+  if (!b.error.empty()) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  for (auto _ : state)
+    if (!b.Frame(state.range(0) == 0 ? nullptr : &b.sets[state.range(0) == 2 ? 0 : 1], instancing)) {
+      state.SkipWithError("a frame failed");
+      return;
+    }
+  state.SetItemsProcessed(state.iterations() * kBatchBenchCopies);
+}
+
+void BM_MeshCopiesBatched(benchmark::State& state) { MeshCopies(state, true); }
+BENCHMARK(BM_MeshCopiesBatched)->Arg(0)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_MeshCopiesOneDrawEach(benchmark::State& state) { MeshCopies(state, false); }
+BENCHMARK(BM_MeshCopiesOneDrawEach)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Polygon objects drawn on the GL engine through the frame's draw list, the
+// render context and its shader binder: an opaque cube in the opaque pass
+// shows its material colour, a translucent copy in the blending pass lies
+// half over the background; nothing shows until the model's textures are
+// made.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene3d/render/shaderbinder.h"
+#include "scene3d/resources/gametexture.h"
+#include "scene3d/resources/polydata.h"
+#include "scene3d/resources/resourcemanager.h"
+#include "scene3d/scene/meshdrawlist.h"
+#include "scene3d/scene/meshmaterial.h"
+#include "scene3d/scene/polygonobject.h"
+#include "tests/graphics/shaders/shaderdraw.h"
+#include "tests/support/polwriter.h"
+#include "tests/support/testsurface.h"
+
+namespace {
+
+constexpr int kPolyDrawSide = 32;
+
+// A cube of side 2 about the origin, one white colour, unlit by its name.
+polwriter::SPolFile CubeFile() {
+  polwriter::SPolFile file;
+  file.version = 4;
+  file.materials.push_back({"paint", 0, {}, {}, {}, {}});
+  polwriter::SSlot slot;
+  polwriter::SObject& cube = slot.object;
+  cube.name = "cube(nolighting)";
+  for (int k = 0; k < 8; ++k)
+    cube.vertices.push_back({k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? 1.0f : -1.0f, {}, {}});
+  cube.uv1 = {0.0f, 0.0f};
+  cube.colors = {0xFFFFFFFFu};
+  // Two triangles a face, corners by vertex bits.
+  const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  for (const auto& f : faces) {
+    const int triangles[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
+    for (const auto& t : triangles) {
+      polwriter::SFace face;
+      for (int k = 0; k < 3; ++k) {
+        face.vertices[k] = t[k];
+        face.uv1[k] = 0;
+        face.colors[k] = 0;
+      }
+      cube.faces.push_back(face);
+    }
+  }
+  file.slots.push_back(std::move(slot));
+  return file;
+}
+
+class PolyObjectDraw : public graphtest::ShaderDrawTest {
+protected:
+  void SetUp() override {
+    ShaderDrawTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    m_context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(&Engine()));
+    m_context.shaderSettings = {2, 0};
+    m_context.filterLevel = 0;
+    m_gameTextures = std::make_unique<sealengine::CGameTextureCache>(m_manager);
+    const polwriter::Bytes bytes = polwriter::Write(CubeFile());
+    m_cube = common::CInterfacePtr<sealengine::CPolyData>(new sealengine::CPolyData("cube", nullptr), common::AdoptRef);
+    ASSERT_TRUE(m_cube->Build(bytes.data(), bytes.size(), nullptr, "cube\\base.pol", *m_gameTextures, m_manager,
+                              nullptr, nullptr, false));
+  }
+  void TearDown() override {
+    m_context.SetShaderBinder(nullptr);
+    ShaderDrawTest::TearDown();
+  }
+
+  // A cube object of half size at x, with the colour and alpha.
+  std::unique_ptr<sealengine::CPolyObject> Cube(float x, const float colour[4], float alpha) {
+    auto object = std::make_unique<sealengine::CPolyObject>();
+    EXPECT_TRUE(object->Build(m_cube.Get(), m_manager, m_surfaces));
+    EXPECT_TRUE(object->CreateDeviceObjects(&Engine()));
+    const float none[4] = {0, 0, 0, 0};
+    object->SetColours(colour, none, alpha, 0.0f);
+    // The reader scales the file's units: half a side becomes 0.4.
+    math3d::S3D low, high;
+    EXPECT_TRUE(m_cube->GetBoundingBox(low, high));
+    const float scale = high.x > 0.0f ? 0.4f / high.x : 1.0f;
+    math3d::SMatrix world, identity;
+    math3d::SetScalingByValue(world, scale, scale, scale);
+    world.m[3][0] = x;
+    math3d::SetIdentity(identity);
+    object->Update(world, identity, 0.0f, 0.0f);
+    return object;
+  }
+
+  // The objects' meshes through a draw list, passes 0 and 4, over a blue
+  // background; the read-back.
+  common::CInterfacePtr<testsupport::CTestSurface> DrawFrame(const std::vector<sealengine::CPolyObject*>& objects,
+                                                             size_t* drawCount = nullptr) {
+    sealengine::CDrawList drawList;
+    for (sealengine::CPolyObject* object : objects)
+      object->AddTo(drawList);
+    drawList.GroupPending(true);
+    if (drawCount != nullptr)
+      *drawCount = drawList.singles.size() + drawList.batches.size();
+    auto target = common::AdoptInterface(Engine().CreateRenderTexture());
+    auto surface = common::AdoptInterface(new testsupport::CTestSurface(kPolyDrawSide, kPolyDrawSide));
+    EXPECT_TRUE(target->Create(kPolyDrawSide, kPolyDrawSide, 0, 1, 0, false));
+    EXPECT_TRUE(Engine().BeginFrame());
+    EXPECT_TRUE(target->Begin());
+    EXPECT_TRUE(Engine().ClearWithDepth(0xFF0000FF, 1.0f));
+    EXPECT_TRUE(Engine().SetCullMode(0));
+    EXPECT_TRUE(drawList.DrawPass(sealengine::kPassOpaque, &m_context, &Engine()));
+    EXPECT_TRUE(drawList.DrawPass(sealengine::kPassAlphaBlend, &m_context, &Engine()));
+    EXPECT_TRUE(Engine().EndShaderUse());
+    EXPECT_TRUE(target->End());
+    EXPECT_TRUE(target->ReadBack(surface.Get()));
+    return surface;
+  }
+
+  sealengine::CRenderContext m_context;
+  sealengine::CResourceManager m_manager{nullptr, nullptr, nullptr, nullptr, false};
+  std::unique_ptr<sealengine::CGameTextureCache> m_gameTextures;
+  sealengine::CSurfaceTextureCache m_surfaces;
+  common::CInterfacePtr<sealengine::CPolyData> m_cube;
+};
+
+TEST_F(PolyObjectDraw, AnOpaqueCubeShowsItsColourAndATranslucentCopyBlendsOverTheBackground) {
+  const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  auto opaque = Cube(-0.5f, orange, 1.0f);
+  auto translucent = Cube(0.5f, green, 0.5f);
+  ASSERT_TRUE(translucent->IsTranslucent());
+  ASSERT_FALSE(opaque->IsTranslucent());
+  auto surface = DrawFrame({opaque.get(), translucent.get()});
+  Screenshot(surface.Get(), "polyobject_cubes");
+  // Clip x -0.5 and 0.5 are pixels 8 and 24; rows count from the top.
+  ExpectPixel(surface.Get(), 8, 16, {255, 128, 0, 255}, 2);
+  // The target keeps the source alpha.
+  ExpectPixel(surface.Get(), 24, 16, {0, 128, 128, 128}, 2);
+  ExpectPixel(surface.Get(), 16, 16, {0, 0, 255, 255}, 0);
+  ExpectPixel(surface.Get(), 8, 2, {0, 0, 255, 255}, 0);
+}
+
+TEST_F(PolyObjectDraw, NothingShowsUntilTheModelsTexturesAreMade) {
+  const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  auto cube = Cube(0.0f, white, 1.0f);
+  // A white texture the material gains; the cache makes it on request.
+  auto pixels = common::AdoptInterface(new testsupport::CTestSurface(2, 2));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x)
+      pixels->SetPixel(x, y, 255, 255, 255, 255);
+  cube->GetConstMeshList()->GetMaterialTable().Get(0)->textures.push_back(m_surfaces.Get(pixels.Get()));
+  size_t draws = 0;
+  auto before = DrawFrame({cube.get()}, &draws);
+  EXPECT_EQ(draws, 0u);
+  ExpectPixel(before.Get(), 16, 16, {0, 0, 255, 255}, 0);
+  ASSERT_TRUE(m_surfaces.CreatePending(&Engine(), false));
+  auto after = DrawFrame({cube.get()}, &draws);
+  EXPECT_EQ(draws, 1u);
+  ExpectPixel(after.Get(), 16, 16, {255, 255, 255, 255}, 1);
+}
+
+}  // namespace
