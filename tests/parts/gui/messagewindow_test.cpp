@@ -109,7 +109,7 @@ protected:
     ASSERT_TRUE(qeb43vm::GetJaffaVM()->Initialize(&host, &host)) << qeb43vm::GetJaffaVM()->GetLastReport();
   }
   void TearDown() override {
-    registry.RemoveAll();
+    registry.Clear();
     qeb43vm::ReleaseJaffaVM();
     msgskip::DestroyComponent();
     mainexfile::DestroyComponent();
@@ -243,7 +243,7 @@ TEST_F(MessageWindowTest, TheTextGoesToThePointOfTheAreaNamedByTheTextPosition) 
     EXPECT_EQ(view.TextPart().Model().y, c.y) << c.position;
     EXPECT_EQ(view.TextPart().Model().originMode, c.position);
     EXPECT_EQ(view.GetTextSprite()->GetTextPosition(), c.spritePosition) << c.position;
-    registry.RemoveAll();
+    registry.Clear();
   }
 
   // Odd sizes: the half is a float and the sum is floored, also below 0.
@@ -317,7 +317,7 @@ TEST_F(MessageWindowTest, TheDrawingStateTintsTheBackground) {
       EXPECT_EQ(background.multiplyColor[i], c.multiply[i]) << c.what << " channel " << i;
     EXPECT_EQ(background.alpha, c.backgroundAlpha) << c.what;
     EXPECT_EQ(view.Model().GetInactiveRed(), c.inactive[0]) << "stored unclamped";
-    registry.RemoveAll();
+    registry.Clear();
   }
 
   // A hidden window leaves tint and places for that frame.
@@ -396,6 +396,8 @@ TEST_F(MessageWindowTest, ANewMessageRevealsFromTheStartAndRebuildShowsItWhole) 
   Update(*window, 0);
   EXPECT_EQ(text.GetText(), "abc");
   EXPECT_FALSE(view.IsTextDisplayFinished());
+  Update(*window, 1000);
+  EXPECT_TRUE(view.IsTextDisplayFinished()) << "every character whole";
 
   view.SetMessage("xyz", 2, "", 0, 0);
   view.Rebuild();
@@ -430,7 +432,7 @@ TEST_F(MessageWindowTest, TheMarkFallsBackFromFlatToLoopCGToCGToATriangle) {
       EXPECT_EQ(MarkText(*window).GetTextDecoration().property.fontSize, 24);
       EXPECT_EQ(MarkText(*window).GetTextDecoration().property.edgeWidth, 1.0f);
     }
-    registry.RemoveAll();
+    registry.Clear();
   }
   auto window = MakeWindow();
   CGUIMessageWindowView& view = ViewOf(*window);
@@ -532,7 +534,7 @@ TEST_F(MessageWindowTest, RecordsOfBothVersionsLoadAndShortOnesLeaveTheSubParts)
     expected.textPosition = 5;
     expected.alreadyRead = 0;
     EXPECT_EQ(SaveOf(*window), WriteMessageWindowRecord(kPartsDataVersion, expected)) << version;
-    registry.RemoveAll();
+    registry.Clear();
   }
 
   // Cut anywhere: false, and the sub-parts are not rebuilt.
@@ -544,7 +546,7 @@ TEST_F(MessageWindowTest, RecordsOfBothVersionsLoadAndShortOnesLeaveTheSubParts)
     EXPECT_FALSE(view.Load(kPartsDataVersion, reader)) << cut;
     EXPECT_EQ(view.GetTextSprite()->GetText(), "") << cut;
     EXPECT_NE(SlotType(view.Mark()), kSpriteTypeLoopCG) << cut;
-    registry.RemoveAll();
+    registry.Clear();
   }
 }
 

@@ -74,7 +74,7 @@ TEST_F(MessageWindowRender, ThePlainFaceRevealsAMessageOverFrames) {
 
   std::vector<Surface> pictures;
   std::vector<int32_t> white;
-  for (int32_t elapsed : {0, 150, 100, 1000}) {
+  for (int32_t elapsed : {0, 250, 200, 2000}) {
     pictures.push_back(Draw(*window, elapsed));
     white.push_back(WhitePixels(*pictures.back().Get()));
   }
@@ -84,9 +84,11 @@ TEST_F(MessageWindowRender, ThePlainFaceRevealsAMessageOverFrames) {
   const int32_t whole = WhitePixels(*pictures.back().Get());
   KeepScreenshot("message_window_reveal", pictures);
 
-  EXPECT_GT(white[1], white[0]) << "a second character after 150 ms";
-  EXPECT_GT(white[2], white[1]) << "a third after 250 ms";
-  EXPECT_GT(white[3], white[2]);
+  // Character i fades in from i x 100 ms to 200 ms later.
+  EXPECT_EQ(white[0], 0) << "nothing whole at the start";
+  EXPECT_GT(white[1], 0) << "the first character whole after 250 ms";
+  EXPECT_GT(white[2], white[1]) << "three whole after 450 ms";
+  EXPECT_GT(white[3], white[2]) << "all four at the end";
   EXPECT_GT(whole, white[3]) << "Rebuild shows the longer message whole at once";
   EXPECT_TRUE(view.IsTextDisplayFinished());
 
