@@ -3,6 +3,7 @@
 
 #include "parts/core/component.h"
 #include "parts/gui/button.h"
+#include "parts/gui/messagewindow.h"
 
 namespace partsengine {
 
@@ -17,6 +18,8 @@ CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTabl
     return nullptr;
   if (type == kPartsTypeButton)
     return CreateButtonView(context, registry, component);
+  if (type == kPartsTypeMessageWindow)
+    return CreateMessageWindowView(context, registry, component);
   return new CPlaceholderWidgetView(type, component);
 }
 

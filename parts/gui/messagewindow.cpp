@@ -1,0 +1,604 @@
+#include "parts/gui/messagewindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/fileimage.h"
+#include "base/sjis.h"
+#include "exdata/exreaderwrappers.h"
+#include "exdata/mainexfile.h"
+#include "media/cg/cgmanager.h"
+#include "parts/core/component.h"
+#include "parts/core/drawstate.h"
+#include "parts/core/partsview.h"
+#include "parts/core/projection.h"
+#include "parts/core/spritecontext.h"
+#include "parts/flat/flatsprite.h"
+#include "parts/gui/dumpwriter.h"
+#include "parts/gui/plaincg.h"
+#include "parts/gui/widgetfaces.h"
+#include "parts/sprites/loopcgsprite.h"
+#include "parts/sprites/textsprite.h"
+#include "scriptlibs/stores/msgskip.h"
+#include "vm/hll/scriptcalls.h"
+#include "vm/vmservices/vmservices.h"
+
+namespace partsengine {
+
+namespace {
+
+// The grey of the plain window face.
+constexpr int32_t kMessageWindowPlainGrey = 200;
+// The fallback key-wait mark: "▼" at this size with this edge.
+constexpr int32_t kMessageWindowMarkFontSize = 24;
+constexpr float kMessageWindowMarkEdge = 1.0f;
+
+const std::string& MessageWindowBrightnessKey() { return SJIS("Ｅ＿メッセージウィンドウ.明るさ乗算色"); }
+const std::string& MessageWindowMarkKey() { return SJIS("キー待ちマーク"); }
+
+bool MessageWindowPropertyDiffers(const textsurface::CTextSurfaceProperty& a,
+                                  const textsurface::CTextSurfaceProperty& b) {
+  return a.fontType != b.fontType || a.fontSize != b.fontSize || a.color.r != b.color.r || a.color.g != b.color.g ||
+         a.color.b != b.color.b || a.weight != b.weight || a.edgeWidth != b.edgeWidth ||
+         a.edgeColor.r != b.edgeColor.r || a.edgeColor.g != b.edgeColor.g || a.edgeColor.b != b.edgeColor.b;
+}
+
+bool ReadMessageWindowBGR(fileimage::CFileImageAnalyser& reader, common::SColor& colour) {
+  int32_t b = 0, g = 0, r = 0;
+  if (!reader.ReadInt32(b) || !reader.ReadInt32(g) || !reader.ReadInt32(r))
+    return false;
+  colour.Set(r, g, b, 255);
+  return true;
+}
+
+void WriteMessageWindowBGR(fileimage::CFileImageMaker& writer, const common::SColor& colour) {
+  writer.WriteInt32(colour.b);
+  writer.WriteInt32(colour.g);
+  writer.WriteInt32(colour.r);
+}
+
+// The state-1 sprite of a sub-part as the kind asked for (the slot is given
+// that kind first); null when it cannot be had.
+template <class Sprite>
+Sprite* MessageWindowSpriteOf(CGUIComponent& part, int32_t type) {
+  CGUIPartsView* view = part.GetPartsView();
+  if (view == nullptr || view->GetLLParts() == nullptr)
+    return nullptr;
+  SpritePtr slot = view->GetLLParts()->GetSprite(type, 1);
+  if (!slot || slot->GetType() != type)
+    return nullptr;
+  return static_cast<Sprite*>(slot.Get());
+}
+
+// The background's flat sprite when its state-1 slot holds one; the slot is
+// never changed here, so asking about a CG or plain background keeps it.
+CFlatSprite* MessageWindowFlatOf(CGUIComponent& part) {
+  CGUIPartsView* view = part.GetPartsView();
+  if (view == nullptr || view->GetLLParts() == nullptr)
+    return nullptr;
+  SpritePtr slot = view->GetLLParts()->GetSlot(1);
+  if (!slot || slot->GetType() != kSpriteTypeFlat)
+    return nullptr;
+  return static_cast<CFlatSprite*>(slot.Get());
+}
+
+// The text sprite's text position for a window text position: the bottom
+// of the column the position is in.
+uint8_t MessageWindowColumnPosition(uint8_t position) {
+  switch ((position - 1) % 3) {
+    case 0:
+      return 7;
+    case 1:
+      return 8;
+    default:
+      return 9;
+  }
+}
+
+}  // namespace
+
+// ===========================================================================
+// The model
+// ===========================================================================
+
+CGUIMessageWindowModel::CGUIMessageWindowModel() {
+  m_textProperty.Construct(0, 26, 255, 255, 255, 0.0f, 0.0f, 0, 0, 0);
+}
+
+void CGUIMessageWindowModel::SetActive(bool active) {
+  if (active == m_active)
+    return;
+  m_active = active;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetInactiveMultiplyColor(int32_t red, int32_t green, int32_t blue) {
+  if (red == m_inactiveColor[0] && green == m_inactiveColor[1] && blue == m_inactiveColor[2])
+    return;
+  m_inactiveColor[0] = red;
+  m_inactiveColor[1] = green;
+  m_inactiveColor[2] = blue;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetCGName(const std::string& name) {
+  if (name == m_cgName)
+    return;
+  m_cgName = name;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetFlatName(const std::string& name) {
+  if (name == m_flatName)
+    return;
+  m_flatName = name;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetKeyWaitMarkLoopCG(const std::string& name, int32_t start, int32_t count,
+                                                  int32_t milliseconds) {
+  if (name == m_markCGName && start == m_markLoopStart && count == m_markLoopCount && milliseconds == m_markLoopTime)
+    return;
+  m_markCGName = name;
+  m_markLoopStart = start;
+  m_markLoopCount = count;
+  m_markLoopTime = milliseconds;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetKeyWaitMarkFlatName(const std::string& name) {
+  if (name == m_markFlatName)
+    return;
+  m_markFlatName = name;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetKeyWaitMarkPos(int32_t x, int32_t y, int32_t z) {
+  if (x == m_markPos[0] && y == m_markPos[1] && z == m_markPos[2])
+    return;
+  m_markPos[0] = x;
+  m_markPos[1] = y;
+  m_markPos[2] = z;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetKeyWaitMarkShow(bool shown) {
+  if (shown == m_markShown)
+    return;
+  m_markShown = shown;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetMessage(const std::string& text, int32_t number, const std::string& scenarioName,
+                                        int32_t scenarioTag, int32_t position) {
+  if (text == m_text && number == m_messageNumber)
+    return;
+  m_text = text;
+  m_messageNumber = number;
+  if (number > 0)
+    m_alreadyRead = msgskip::IsRead(number);
+  if (!scenarioName.empty())
+    m_alreadyRead = msgskip::IsReadPositionReached(scenarioName, scenarioTag, position);
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetTextArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  const common::CRect area(x, y, width, height);
+  if (area == m_textArea)
+    return;
+  m_textArea = area;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetTextPosition(uint8_t position) {
+  if (position == m_textPosition)
+    return;
+  m_textPosition = position;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetTextProperty(int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue,
+                                             float weight, float edgeWidth, int32_t edgeRed, int32_t edgeGreen,
+                                             int32_t edgeBlue) {
+  textsurface::CTextSurfaceProperty property;
+  property.Construct(type, size, red, green, blue, weight, edgeWidth, edgeRed, edgeGreen, edgeBlue);
+  if (!MessageWindowPropertyDiffers(property, m_textProperty))
+    return;
+  m_textProperty = property;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetCharSpeed(int32_t milliseconds) {
+  if (milliseconds == m_charSpeed)
+    return;
+  m_charSpeed = milliseconds;
+  m_changed = true;
+}
+
+void CGUIMessageWindowModel::SetSpacing(int32_t charSpacing, int32_t lineSpacing) {
+  if (charSpacing == m_charSpacing && lineSpacing == m_lineSpacing)
+    return;
+  m_charSpacing = charSpacing;
+  m_lineSpacing = lineSpacing;
+  m_changed = true;
+}
+
+bool CGUIMessageWindowModel::Save(fileimage::CFileImageMaker& writer) const {
+  writer.WriteBool(m_active);
+  for (int32_t channel : m_inactiveColor)
+    writer.WriteInt32(channel);
+  writer.WriteCString(m_cgName);
+  writer.WriteCString(m_flatName);
+  writer.WriteCString(m_markCGName);
+  writer.WriteCString(m_markFlatName);
+  writer.WriteInt32(m_markLoopStart);
+  writer.WriteInt32(m_markLoopCount);
+  writer.WriteInt32(m_markLoopTime);
+  for (int32_t value : m_markPos)
+    writer.WriteInt32(value);
+  writer.WriteCString(m_text);
+  writer.WriteInt32(m_textArea.position.x);
+  writer.WriteInt32(m_textArea.position.y);
+  writer.WriteInt32(m_textArea.size.width);
+  writer.WriteInt32(m_textArea.size.height);
+  writer.WriteU8(m_textPosition);
+  writer.WriteInt32(m_textProperty.fontType);
+  writer.WriteInt32(m_textProperty.fontSize);
+  WriteMessageWindowBGR(writer, m_textProperty.color);
+  writer.WriteFloat(m_textProperty.weight);
+  writer.WriteFloat(m_textProperty.edgeWidth);
+  WriteMessageWindowBGR(writer, m_textProperty.edgeColor);
+  writer.WriteInt32(m_charSpeed);
+  writer.WriteInt32(m_charSpacing);
+  writer.WriteInt32(m_lineSpacing);
+  writer.WriteBool(m_alreadyRead);
+  writer.WriteInt32(m_messageNumber);
+  return true;
+}
+
+bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  if (!reader.ReadBool(m_active))
+    return false;
+  for (int32_t& channel : m_inactiveColor) {
+    if (!reader.ReadInt32(channel))
+      return false;
+  }
+  std::string cgName, flatName;
+  if (!reader.ReadCString(cgName))
+    return false;
+  SetCGName(cgName);
+  if (!reader.ReadCString(flatName))
+    return false;
+  SetFlatName(flatName);
+  if (!reader.ReadCString(m_markCGName) || !reader.ReadCString(m_markFlatName) ||
+      !reader.ReadInt32(m_markLoopStart) || !reader.ReadInt32(m_markLoopCount) || !reader.ReadInt32(m_markLoopTime))
+    return false;
+  for (int32_t& value : m_markPos) {
+    if (!reader.ReadInt32(value))
+      return false;
+  }
+  if (!reader.ReadCString(m_text))
+    return false;
+  int32_t area[4] = {};
+  for (int32_t& value : area) {
+    if (!reader.ReadInt32(value))
+      return false;
+  }
+  m_textArea = common::CRect(area[0], area[1], area[2], area[3]);
+  if (version >= kMessageWindowBytePositionVersion) {
+    if (!reader.ReadU8(m_textPosition))
+      return false;
+  } else {
+    int32_t position = 0;
+    if (!reader.ReadInt32(position))
+      return false;
+    m_textPosition = uint8_t(position & 0xFF);
+  }
+  if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
+      !ReadMessageWindowBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
+      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadMessageWindowBGR(reader, m_textProperty.edgeColor))
+    return false;
+  if (!reader.ReadInt32(m_charSpeed) || !reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing) ||
+      !reader.ReadBool(m_alreadyRead) || !reader.ReadInt32(m_messageNumber))
+    return false;
+  m_markShown = false;
+  m_changed = true;
+  return true;
+}
+
+bool CGUIMessageWindowModel::Dump(const std::string& indent, std::string& out) const {
+  CDumpWriter writer(indent, out);
+  const textsurface::CTextSurfaceProperty& p = m_textProperty;
+  writer.WriteBool(SJIS("アクティブ"), m_active);
+  writer.WriteInts(SJIS("非アクティブ時の乗算カラー"), {m_inactiveColor[0], m_inactiveColor[1], m_inactiveColor[2]});
+  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
+  writer.WriteString(SJIS("フラット名"), m_flatName);
+  writer.WriteLine(MessageWindowMarkKey());
+  const std::string nested = writer.NestedIndent();
+  CDumpWriter mark(nested, out);
+  mark.WriteString(SJIS("ＣＧ名"), m_markCGName);
+  mark.WriteString(SJIS("フラット名"), m_markFlatName);
+  mark.WriteInt(SJIS("ループＣＧ開始番号"), m_markLoopStart);
+  mark.WriteInt(SJIS("ループＣＧ枚数"), m_markLoopCount);
+  mark.WriteInt(SJIS("ループＣＧ切り替え時間"), m_markLoopTime);
+  mark.WriteInts(SJIS("座標"), {m_markPos[0], m_markPos[1], m_markPos[2]});
+  writer.WriteString(SJIS("テキスト"), m_text);
+  writer.WriteInts(SJIS("テキストエリア"), {m_textArea.position.x, m_textArea.position.y, m_textArea.size.width,
+                                          m_textArea.size.height});
+  writer.WriteInt(SJIS("テキスト位置"), m_textPosition);
+  writer.WriteInt(SJIS("フォントタイプ"), p.fontType);
+  writer.WriteInt(SJIS("フォントサイズ"), p.fontSize);
+  writer.WriteInts(SJIS("フォント色"), {p.color.r, p.color.g, p.color.b});
+  writer.WriteFloat(SJIS("フォント太さ"), p.weight);
+  writer.WriteFloat(SJIS("フォント縁取り"), p.edgeWidth);
+  writer.WriteInts(SJIS("フォント縁取り色"), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+  writer.WriteInt(SJIS("字速度"), m_charSpeed);
+  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
+  writer.WriteInt(SJIS("行間隔"), m_lineSpacing);
+  writer.WriteBool(SJIS("既読判定"), m_alreadyRead);
+  writer.WriteInt(SJIS("メッセージ番号"), m_messageNumber);
+  return true;
+}
+
+bool CGUIMessageWindowModel::ReadEX(const common::CEXTreeReader& tree) {
+  const common::CEXArrayReader inactive(tree.GetArray(SJIS("非アクティブ時の乗算カラー")));
+  for (int32_t i = 0; i < 3; ++i)
+    m_inactiveColor[i] = inactive.GetInt(i, 0);
+  m_active = tree.GetInt(SJIS("アクティブ"), 0) == 1;
+  SetCGName(tree.GetString(SJIS("ＣＧ名"), std::string()));
+  SetFlatName(tree.GetString(SJIS("フラット名"), std::string()));
+  // Without the group every mark value goes back to empty and 0.
+  const common::CEXTreeReader mark(tree.GetNode(MessageWindowMarkKey()));
+  m_markCGName = mark.GetString(SJIS("ＣＧ名"), std::string());
+  m_markFlatName = mark.GetString(SJIS("フラット名"), std::string());
+  m_markLoopStart = mark.GetInt(SJIS("ループＣＧ開始番号"), 0);
+  m_markLoopCount = mark.GetInt(SJIS("ループＣＧ枚数"), 0);
+  m_markLoopTime = mark.GetInt(SJIS("ループＣＧ切り替え時間"), 0);
+  const common::CEXArrayReader markPos(mark.GetArray(SJIS("座標")));
+  for (int32_t i = 0; i < 3; ++i)
+    m_markPos[i] = markPos.GetInt(i, 0);
+  m_markShown = false;
+  const common::CEXArrayReader area(tree.GetArray(SJIS("テキストエリア")));
+  m_textArea = common::CRect(area.GetInt(0, 0), area.GetInt(1, 0), area.GetInt(2, 0), area.GetInt(3, 0));
+  m_text = tree.GetString(SJIS("テキスト"), std::string());
+  m_textPosition = uint8_t(tree.GetInt(SJIS("テキスト位置"), 0));
+  const common::CEXArrayReader colour(tree.GetArray(SJIS("フォント色")));
+  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
+  m_textProperty.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 0),
+                           colour.GetInt(0, 0), colour.GetInt(1, 0), colour.GetInt(2, 0),
+                           tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
+                           edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
+  m_charSpeed = tree.GetInt(SJIS("字速度"), 0);
+  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
+  m_lineSpacing = tree.GetInt(SJIS("行間隔"), 0);
+  m_alreadyRead = tree.GetInt(SJIS("既読判定"), 0) == 1;
+  m_messageNumber = tree.GetInt(SJIS("メッセージ番号"), -1);
+  m_changed = true;
+  return true;
+}
+
+// ===========================================================================
+// The view
+// ===========================================================================
+
+CGUIView* CreateMessageWindowView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner) {
+  return new CGUIMessageWindowView(context, registry, owner);
+}
+
+CGUIMessageWindowView::CGUIMessageWindowView(SSpriteContext* context, CPartsListTable* registry,
+                                             CGUIComponent& owner)
+    : CGUIWidgetView(kPartsTypeMessageWindow, context, registry, owner,
+                     {kEventScroll, kEventChangedFlg, kEventSelected}),
+      m_background(AddSubPart()),
+      m_textPart(AddSubPart()),
+      m_mark(AddSubPart()) {
+  for (int32_t i = 0; i < 3; ++i)
+    m_brightness[i] = mainexfile::GetArrayInt(MessageWindowBrightnessKey(), i, 0);
+  if (CTextSprite* text = GetTextSprite())
+    text->SetTagProcessing(true);
+}
+
+CTextSprite* CGUIMessageWindowView::GetTextSprite() const {
+  return MessageWindowSpriteOf<CTextSprite>(*m_textPart, kSpriteTypeText);
+}
+
+void CGUIMessageWindowView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth,
+                                   int32_t extraHeight) {
+  if (m_model.IsChanged()) {
+    m_model.SetChanged(false);
+    RebuildSubParts();
+  }
+  TintAndPlace(state);
+  m_set.UpdateAll(elapsed, state, extraWidth, extraHeight);
+  m_set.UpdateMouseOver();
+  NotifyCreated();
+}
+
+void CGUIMessageWindowView::RebuildSubParts() {
+  RebuildBackground();
+  RebuildText();
+  RebuildMark();
+}
+
+void CGUIMessageWindowView::RebuildBackground() {
+  CGUIPartsView& view = PartsViewOf(*m_background);
+  const std::string& flat = m_model.GetFlatName();
+  if (WidgetFlatExists(GetSpriteContext(), flat)) {
+    SetStateFlat(view, flat, 1);
+    return;
+  }
+  const std::string& cg = m_model.GetCGName();
+  if (WidgetCGExists(cg)) {
+    view.SetCG(cg, 0, 1);
+    return;
+  }
+  CGUIPlainCG plain(kMessageWindowPlainGrey, kMessageWindowPlainGrey, kMessageWindowPlainGrey);
+  plain.SetRoutine(&CGUIPlainCG::DrawNormal);
+  ClearConstruction(view, 1);
+  ConstructionCreatePixelSurface(view, kMessageWindowPlainWidth, kMessageWindowPlainHeight, 1);
+  ApplyConstructionBuilder(view, &plain, kMessageWindowPlainWidth, kMessageWindowPlainHeight, 1);
+  BuildConstruction(view, 1);
+}
+
+void CGUIMessageWindowView::RebuildText() {
+  CTextSprite* text = GetTextSprite();
+  if (text == nullptr)
+    return;
+  // The script's rate scales the model's speed; a failed call counts as 1.
+  const float rate = qeb43vm::GetMessageSpeedRate();
+  text->SetCharTime(FloatToIntSaturated(float(m_model.GetCharSpeed()) * rate));
+  const uint8_t position = m_model.GetTextPosition();
+  m_textPart->Model().originMode = position;
+  if (position >= 1 && position <= 9)
+    text->SetTextPosition(MessageWindowColumnPosition(position));
+  text->SetCharSpacing(m_model.GetCharSpacing());
+  text->SetLineSpacing(m_model.GetLineSpacing());
+  textsurface::CTextSurfaceProperty property = m_model.GetTextProperty();
+  if (m_model.IsAlreadyRead()) {
+    int32_t red = property.color.r, green = property.color.g, blue = property.color.b;
+    qeb43vm::CallScriptGetReadMessageTextColor(red, green, blue);
+    property.color.Set(red, green, blue, 255);
+  }
+  text->SetTextProperty(property);
+  text->SetText(m_model.GetText());
+}
+
+void CGUIMessageWindowView::RebuildMark() {
+  CGUIPartsView& view = PartsViewOf(*m_mark);
+  const std::string& flat = m_model.GetKeyWaitMarkFlatName();
+  const std::string& cg = m_model.GetKeyWaitMarkCGName();
+  if (WidgetFlatExists(GetSpriteContext(), flat)) {
+    SetStateFlat(view, flat, 1);
+  } else if (m_model.GetKeyWaitMarkLoopStart() != 0 || m_model.GetKeyWaitMarkLoopCount() != 0 ||
+             m_model.GetKeyWaitMarkLoopTime() != 0) {
+    if (CLoopCGSprite* loop = MessageWindowSpriteOf<CLoopCGSprite>(*m_mark, kSpriteTypeLoopCG))
+      loop->SetLoopCG(cg, m_model.GetKeyWaitMarkLoopStart(), m_model.GetKeyWaitMarkLoopCount(),
+                      m_model.GetKeyWaitMarkLoopTime());
+  } else if (WidgetCGExists(cg)) {
+    view.SetCG(cg, 0, 1);
+  } else if (CTextSprite* text = MessageWindowSpriteOf<CTextSprite>(*m_mark, kSpriteTypeText)) {
+    text->SetText(SJIS("▼"));
+    textsurface::CTextSurfaceProperty property = text->GetTextDecoration().property;
+    property.fontSize = kMessageWindowMarkFontSize;
+    property.edgeWidth = kMessageWindowMarkEdge;
+    text->SetTextProperty(property);
+  }
+  m_mark->Model().z = m_model.GetKeyWaitMarkZ();
+  m_mark->Model().shown = m_model.IsKeyWaitMarkShown();
+}
+
+void CGUIMessageWindowView::TintAndPlace(const SPartsDrawState& state) {
+  if (!state.shown)
+    return;
+  int32_t base[3] = {255, 255, 255};
+  if (!m_model.IsActive()) {
+    base[0] = m_model.GetInactiveRed();
+    base[1] = m_model.GetInactiveGreen();
+    base[2] = m_model.GetInactiveBlue();
+  }
+  const float t = 1.0f - state.windowBrightnessRate;
+  int32_t channels[3];
+  for (int32_t i = 0; i < 3; ++i)
+    channels[i] = FloatToIntSaturated((float(m_brightness[i]) - float(base[i])) * t + float(base[i]));
+  CGUIModel& background = m_background->Model();
+  background.SetMultiplyColor(channels[0], channels[1], channels[2]);
+  background.alpha = std::clamp(FloatToIntSaturated(state.windowAlphaRate * 255.0f), 0, 255);
+
+  int32_t dx = 0, dy = 0;
+  GetWidgetOriginOffset(GetOwner().Model().originMode, GetWidth(1), GetHeight(1), dx, dy);
+  background.x = float(dx);
+  background.y = float(dy);
+
+  const uint8_t position = m_model.GetTextPosition();
+  if (position >= 1 && position <= 9) {
+    const common::CRect& area = m_model.GetTextArea();
+    const int32_t column = (position - 1) % 3;
+    const int32_t row = (position - 1) / 3;
+    const float ax = float(area.position.x) + float(area.size.width) * 0.5f * float(column);
+    const float ay = float(area.position.y) + float(area.size.height) * 0.5f * float(row);
+    m_textPart->Model().x = std::floor(ax + float(dx));
+    m_textPart->Model().y = std::floor(ay + float(dy));
+  }
+
+  m_mark->Model().x = float(int64_t{m_model.GetKeyWaitMarkX()} + dx);
+  m_mark->Model().y = float(int64_t{m_model.GetKeyWaitMarkY()} + dy);
+}
+
+void CGUIMessageWindowView::ShowWholeText() {
+  if (CTextSprite* text = GetTextSprite())
+    text->EndReveal();
+}
+
+void CGUIMessageWindowView::Rebuild() {
+  m_model.SetChanged(false);
+  RebuildSubParts();
+  ShowWholeText();
+}
+
+bool CGUIMessageWindowView::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  m_subject.MarkCreatedSent();
+  if (!m_model.Load(version, reader))
+    return false;
+  Rebuild();
+  return true;
+}
+
+bool CGUIMessageWindowView::ReadEX(int32_t, int32_t, const common::CEXTreeReader& tree, const PartsNumberOf&) {
+  m_subject.MarkCreatedSent();
+  if (!m_model.ReadEX(tree))
+    return false;
+  Rebuild();
+  return true;
+}
+
+void CGUIMessageWindowView::SetMessage(const std::string& text, int32_t number, const std::string& scenarioName,
+                                       int32_t scenarioTag, int32_t position) {
+  if (text == m_model.GetText() && number == m_model.GetMessageNumber())
+    return;
+  m_model.SetMessage(text, number, scenarioName, scenarioTag, position);
+  if (CTextSprite* sprite = GetTextSprite()) {
+    sprite->RestartTime();
+    sprite->SetText(std::string());
+  }
+}
+
+bool CGUIMessageWindowView::IsTextDisplayFinished() {
+  if (m_model.IsChanged())
+    return false;
+  const CTextSprite* text = GetTextSprite();
+  return text == nullptr || text->IsRevealFinished();
+}
+
+bool CGUIMessageWindowView::IsFlatFrameReached() const {
+  const CFlatSprite* flat = MessageWindowFlatOf(*m_background);
+  const int32_t frame = flat != nullptr ? flat->Playback().GetDisplayedFrame() : 0;
+  return frame >= m_model.GetFlatFrameThreshold();
+}
+
+void CGUIMessageWindowView::RestartFlat() {
+  if (CFlatSprite* flat = MessageWindowFlatOf(*m_background))
+    flat->Playback().Restart();
+}
+
+void CGUIMessageWindowView::SeekFlatToEnd() {
+  if (CFlatSprite* flat = MessageWindowFlatOf(*m_background))
+    flat->Playback().SeekToEnd();
+}
+
+void CGUIMessageWindowView::GetSize(int32_t& width, int32_t& height, int32_t) const {
+  const std::string& flat = m_model.GetFlatName();
+  if (!flat.empty()) {
+    if (SSpriteContext* context = GetSpriteContext())
+      GetFlatPartsSize(*context, flat, width, height);
+    return;
+  }
+  const std::string& cg = m_model.GetCGName();
+  if (!cg.empty()) {
+    cgmanager::GetCGSize(cg, width, height);
+    return;
+  }
+  width = kMessageWindowPlainWidth;
+  height = kMessageWindowPlainHeight;
+}
+
+}  // namespace partsengine
