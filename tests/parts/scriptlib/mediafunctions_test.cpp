@@ -55,7 +55,6 @@ protected:
     mainsystem::SetMainSystem(nullptr);
   }
 
-  hllharness::CArgBuilder& PartsState(int32_t parts, int32_t state) { return h.Args().Int(parts).Int(state); }
   bool CreateMovie(int32_t parts, const std::string& file, int32_t state = 1) {
     return Int("CreatePartsMovie", h.Args().Int(parts).String(file).Int(1).Int(0).Int(10).Int(20).Int(30).Int(state)) !=
            0;
@@ -76,15 +75,15 @@ protected:
 
 TEST_F(MediaFunctionsTest, WithoutA3DSceneCreateFailsWithItsLine) {
   testsupport::CNoticeCapture notices;
-  EXPECT_EQ(Int("CreateParts3DLayer", PartsState(10, 1)), 0);
+  EXPECT_EQ(Int("CreateParts3DLayer", h.Args().Int(10).Int(1)), 0);
   EXPECT_TRUE(notices.Saw(SJIS("【３Ｄレイヤパーツ】プラグインの作成に失敗しました。")));
   EXPECT_EQ(Int("GetPartsType", h.Args().Int(10).Int(1)), kSpriteType3DLayer);
-  EXPECT_EQ(Int("GetParts3DLayerPluginId", PartsState(10, 1)), -1);
-  EXPECT_EQ(Int("ReleaseParts3DLayer", PartsState(10, 1)), 1);
+  EXPECT_EQ(Int("GetParts3DLayerPluginId", h.Args().Int(10).Int(1)), -1);
+  EXPECT_EQ(Int("ReleaseParts3DLayer", h.Args().Int(10).Int(1)), 1);
   // No parts, no slot.
   for (const auto& [parts, state] : {std::pair{0, 1}, std::pair{10, 4}}) {
-    EXPECT_EQ(Int("GetParts3DLayerPluginId", PartsState(parts, state)), -1);
-    EXPECT_EQ(Int("ReleaseParts3DLayer", PartsState(parts, state)), 0);
+    EXPECT_EQ(Int("GetParts3DLayerPluginId", h.Args().Int(parts).Int(state)), -1);
+    EXPECT_EQ(Int("ReleaseParts3DLayer", h.Args().Int(parts).Int(state)), 0);
   }
 }
 
@@ -94,9 +93,9 @@ TEST_F(MediaFunctionsTest, TheScenesPluginIsAttachedThroughTheEnginesManager) {
   common::CInterfacePtr<IDrawD3DPluginManager> manager(Engine().GetDrawPluginManager(), common::AdoptRef);
   scene.onBind = [&](int32_t, int32_t number) { return manager->AttachPlugin(number, &plugin); };
 
-  EXPECT_EQ(Int("CreateParts3DLayer", PartsState(20, 1)), 1);
+  EXPECT_EQ(Int("CreateParts3DLayer", h.Args().Int(20).Int(1)), 1);
   EXPECT_EQ(scene.calls, (std::vector<std::string>{"create", "bind 0 20"}));
-  EXPECT_EQ(Int("GetParts3DLayerPluginId", PartsState(20, 1)), 0);
+  EXPECT_EQ(Int("GetParts3DLayerPluginId", h.Args().Int(20).Int(1)), 0);
   ASSERT_NE(EngineSprite(20, 1), nullptr);
   EXPECT_EQ(EngineSprite(20, 1)->drawPlugin.Get(), &plugin);
 
@@ -104,13 +103,13 @@ TEST_F(MediaFunctionsTest, TheScenesPluginIsAttachedThroughTheEnginesManager) {
   Stack().GetPartsView(20)->GetLLParts()->GetSlot(1)->ClearDirty();
   EXPECT_EQ(plugin.builds, 1);
 
-  EXPECT_EQ(Int("ReleaseParts3DLayer", PartsState(20, 1)), 1);
-  EXPECT_EQ(Int("GetParts3DLayerPluginId", PartsState(20, 1)), -1);
+  EXPECT_EQ(Int("ReleaseParts3DLayer", h.Args().Int(20).Int(1)), 1);
+  EXPECT_EQ(Int("GetParts3DLayerPluginId", h.Args().Int(20).Int(1)), -1);
   EXPECT_EQ(EngineSprite(20, 1), nullptr);
   EXPECT_TRUE(scene.live.empty());
 
   // A layer outside the normal state gets no plug-in attached.
-  EXPECT_EQ(Int("CreateParts3DLayer", PartsState(21, 2)), 1);
+  EXPECT_EQ(Int("CreateParts3DLayer", h.Args().Int(21).Int(2)), 1);
   ASSERT_NE(EngineSprite(21, 2), nullptr);
   EXPECT_EQ(EngineSprite(21, 2)->drawPlugin.Get(), nullptr);
   Call("RemoveParts", h.Args().Int(21));
@@ -122,17 +121,17 @@ TEST_F(MediaFunctionsTest, WithoutAPlayerPlaybackAnswersItsEmptyValues) {
     const std::string what = std::to_string(parts) + "/" + std::to_string(state);
     EXPECT_EQ(Int("PlayPartsMovie", h.Args().Int(parts).Int(0).Int(state)), 0) << what;
     EXPECT_EQ(Int("ResetPartsMovieToTime", h.Args().Int(parts).Int(0).Int(state)), 0) << what;
-    EXPECT_EQ(Int("IsPartsMovieFinished", PartsState(parts, state)), 1) << what;
-    EXPECT_EQ(Int("GetPartsMovieLength", PartsState(parts, state)), 0) << what;
-    EXPECT_EQ(Int("GetPartsMovieTime", PartsState(parts, state)), 0) << what;
+    EXPECT_EQ(Int("IsPartsMovieFinished", h.Args().Int(parts).Int(state)), 1) << what;
+    EXPECT_EQ(Int("GetPartsMovieLength", h.Args().Int(parts).Int(state)), 0) << what;
+    EXPECT_EQ(Int("GetPartsMovieTime", h.Args().Int(parts).Int(state)), 0) << what;
   }
   EXPECT_EQ(Int("GetPartsType", h.Args().Int(30).Int(1)), kSpriteTypeMovie);
-  EXPECT_EQ(Int("ReleasePartsMovie", PartsState(30, 1)), 1);
+  EXPECT_EQ(Int("ReleasePartsMovie", h.Args().Int(30).Int(1)), 1);
 
   testsupport::CNoticeCapture notices;
   EXPECT_FALSE(CreateMovie(30, m_folder.Path("gone.apg")));
   EXPECT_TRUE(notices.Saw(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。")));
-  EXPECT_EQ(Int("IsPartsMovieFinished", PartsState(30, 1)), 1);
+  EXPECT_EQ(Int("IsPartsMovieFinished", h.Args().Int(30).Int(1)), 1);
 }
 
 TEST_F(MediaFunctionsTest, AMovieIsCreatedStoppedAtATimeRewoundAndReleased) {
@@ -140,32 +139,32 @@ TEST_F(MediaFunctionsTest, AMovieIsCreatedStoppedAtATimeRewoundAndReleased) {
   CMovieSprite* sprite = Stack().GetPartsView(40)->GetMovieSprite(1);
   apeg::CApegPlayer* player = sprite->Player();
   ASSERT_NE(player, nullptr);
-  EXPECT_EQ(Int("GetPartsMovieLength", PartsState(40, 1)), 150);
-  EXPECT_EQ(Int("GetPartsWidth", PartsState(40, 1)), 32);
+  EXPECT_EQ(Int("GetPartsMovieLength", h.Args().Int(40).Int(1)), 150);
+  EXPECT_EQ(Int("GetPartsWidth", h.Args().Int(40).Int(1)), 32);
 
   EXPECT_EQ(Int("PlayPartsMovie", h.Args().Int(40).Int(0).Int(1)), 1);
   m_clock.Advance(80);
-  EXPECT_EQ(Int("GetPartsMovieTime", PartsState(40, 1)), 80);
-  EXPECT_EQ(Int("IsPartsMovieFinished", PartsState(40, 1)), 0);
+  EXPECT_EQ(Int("GetPartsMovieTime", h.Args().Int(40).Int(1)), 80);
+  EXPECT_EQ(Int("IsPartsMovieFinished", h.Args().Int(40).Int(1)), 0);
 
   // The same file again: rewound, not reopened.
   ASSERT_TRUE(CreateMovie(40, moviePath));
   EXPECT_EQ(sprite->Player(), player);
-  EXPECT_EQ(Int("GetPartsMovieTime", PartsState(40, 1)), 0);
+  EXPECT_EQ(Int("GetPartsMovieTime", h.Args().Int(40).Int(1)), 0);
 
   EXPECT_EQ(Int("ResetPartsMovieToTime", h.Args().Int(40).Int(120).Int(1)), 1);
   m_clock.Advance(500);
-  EXPECT_EQ(Int("GetPartsMovieTime", PartsState(40, 1)), 120) << "stopped at the time";
-  EXPECT_EQ(Int("IsPartsMovieFinished", PartsState(40, 1)), 0);
+  EXPECT_EQ(Int("GetPartsMovieTime", h.Args().Int(40).Int(1)), 120) << "stopped at the time";
+  EXPECT_EQ(Int("IsPartsMovieFinished", h.Args().Int(40).Int(1)), 0);
 
   EXPECT_EQ(Int("PlayPartsMovie", h.Args().Int(40).Int(140).Int(1)), 1);
   m_clock.Advance(20);
-  EXPECT_EQ(Int("IsPartsMovieFinished", PartsState(40, 1)), 1);
+  EXPECT_EQ(Int("IsPartsMovieFinished", h.Args().Int(40).Int(1)), 1);
 
-  EXPECT_EQ(Int("ReleasePartsMovie", PartsState(40, 1)), 1);
+  EXPECT_EQ(Int("ReleasePartsMovie", h.Args().Int(40).Int(1)), 1);
   EXPECT_EQ(sprite->Player(), nullptr);
   EXPECT_EQ(sprite->GetFileName(), "");
-  EXPECT_EQ(Int("GetPartsMovieLength", PartsState(40, 1)), 0);
+  EXPECT_EQ(Int("GetPartsMovieLength", h.Args().Int(40).Int(1)), 0);
 }
 
 }  // namespace

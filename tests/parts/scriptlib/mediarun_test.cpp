@@ -27,7 +27,8 @@ std::string MediaCall(const std::string& function) { return "  CallHll PartsEngi
 TEST(PartsEngineMediaRun, AProgramShowsAMoviePictureAndSeesTheFailures) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("partsmovie");
-  // A 48 x 32 movie: a light grey picture at 0, a dark one at 100.
+  // A 48 x 32 movie: a light grey picture at 0 (luma 200, shown as
+  // (200 - 16) x 1.164 = 214), a dark one at 100.
   const apegwriter::Bytes movie =
       apegwriter::WriteFlatMovie(48, 32, {{'I', 0, 200, true}, {'P', 100, 30}}, 200).file;
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
@@ -65,7 +66,7 @@ TEST(PartsEngineMediaRun, AProgramShowsAMoviePictureAndSeesTheFailures) {
   for (const auto& [x, y] : {std::pair{60, 40}, std::pair{107, 71}, std::pair{80, 55}}) {
     const uint8_t* p = shot->GetPixelAddress(x, y);
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(p[c], 200, 3) << x << "," << y << " channel " << c;
+      EXPECT_NEAR(p[c], 214, 3) << x << "," << y << " channel " << c;
   }
   for (const auto& [x, y] : {std::pair{59, 40}, std::pair{108, 50}, std::pair{80, 72}}) {
     const uint8_t* p = shot->GetPixelAddress(x, y);

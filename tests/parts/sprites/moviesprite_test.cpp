@@ -37,7 +37,9 @@ using partsengine::CMovieSprite;
 using MovieRgb = std::array<int, 3>;
 
 // Decoding order I(0) P(100) B(33) B(66) P(200) B(133) B(166); 32 x 16,
-// 233 ms.  A flat picture of luma v shows as (v, v, v).
+// 233 ms.  A frame surface holds a picture as luma, blue and red
+// difference bytes (the sprite engine's movie shader turns them into
+// colour): a flat picture of luma v is (v, 128, 128).
 const std::vector<apegwriter::SFlatPicture> kMovieSpritePictures = {
     {'I', 0, 40, true}, {'P', 100, 70}, {'B', 33, 50}, {'B', 66, 60}, {'P', 200, 100}, {'B', 133, 80}, {'B', 166, 90},
 };
@@ -88,7 +90,7 @@ protected:
     const uint8_t* p = surface->GetPixelAddress(x, y);
     return {p[0], p[1], p[2]};
   }
-  static MovieRgb Grey(int v) { return {v, v, v}; }
+  static MovieRgb Grey(int v) { return {v, 128, 128}; }
 
   static constexpr uint64_t kStart = 5000;
   platform::CManualClock m_clock{kStart};
