@@ -1,11 +1,16 @@
 // The save blocks of the sprite kinds and of the alpha-clipper registry.
 // Input: the 32-bit type code (little-endian: 17 the CG sprite, 23 the
 // rectangle detection sprite, 18 the loop CG sprite, 19 the text sprite, 20 and 21 the gauges, 22
-// the numeral, 25 the CG detection sprite, 0 the registry, any other code
-// the CG sprite as the parts tree makes it), one byte choosing the parts
-// data version (34 + byte % 12), then the block.  A CG sprite finds the CGs
-// "abc" and "trim" (a trimmed CG) in an in-memory archive; text is drawn
-// with glyph boxes of at most 128 pixels a side.
+// the numeral, 25 the CG detection sprite, 27 the 3D layer, 28 the movie
+// sprite, 0 the registry, any other code the CG sprite as the parts tree
+// makes it), one byte choosing the parts data version (34 + byte % 12),
+// then the block.  A CG sprite finds the CGs "abc" and "trim" (a trimmed
+// CG) in an in-memory archive; text is drawn with glyph boxes of at most
+// 128 pixels a side.  A 3D layer's plug-in state is one int32 kept by a
+// stand-in scene.  A movie opens names in a private game folder that holds
+// "m.apg" (a written 32 x 16 movie of 233 ms) on a clock that stands
+// still; a block naming a path with a folder in it is skipped, so nothing
+// outside that folder is opened.
 //
 // Every block loads or fails without a crash and without reserving memory
 // from a count; a block that loaded saves to a form that loads back and
@@ -17,11 +22,15 @@
 #include <map>
 #include <string>
 
+#include "base/file.h"
 #include "base/fileimage.h"
+#include "base/globals/globals.h"
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "fuzz/spritesfuzz.h"
+#include "interfaces/i3dlayerscene.h"
 #include "interfaces/iafafile.h"
+#include "interfaces/imainsystem.h"
 #include "media/cg/cgmanager.h"
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/graphcomponent.h"
@@ -32,12 +41,18 @@
 #include "parts/sprites/alphaclippermanager.h"
 #include "parts/sprites/cgdetectionsprite.h"
 #include "parts/sprites/cgsprite.h"
+#include "parts/sprites/layer3dsprite.h"
+#include "parts/sprites/moviesprite.h"
 #include "parts/sprites/gaugesprite.h"
 #include "parts/sprites/loopcgsprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 #include "parts/sprites/textsprite.h"
+#include "platform/clock.h"
+#include "tests/support/apegwriter.h"
+#include "tests/support/fakemainsystem.h"
 #include "tests/support/glyphboxes.h"
+#include "tests/support/scratchfolder.h"
 
 namespace {
 
@@ -66,9 +81,66 @@ glyphboxes::CGlyphBoxes& Boxes() {
   return boxes;
 }
 
+// One plug-in id, 0, whose state is one int32.
+class CFuzzLayerScene final : public I3DLayerScene {
+public:
+  int32_t CreatePlugin() override { return 0; }
+  bool BindPlugin(int32_t id, int32_t) override { return id == 0; }
+  bool UnbindPlugin(int32_t id) override { return id == 0; }
+  bool ReleasePlugin(int32_t) override { return true; }
+  bool SavePluginState(int32_t id, fileimage::CFileImageMaker& writer) override {
+    writer.WriteInt32(m_state);
+    return id == 0;
+  }
+  bool LoadPluginState(int32_t id, fileimage::CFileImageAnalyser& reader) override {
+    return id == 0 && reader.ReadInt32(m_state);
+  }
+
+private:
+  int32_t m_state = 0;
+};
+
+class CFuzzMovieTimer final : public ITimer {
+public:
+  int GetTime() override { return int(platform::Clock().Milliseconds()); }
+};
+
+// The movie sprite's surroundings: a game folder with "m.apg", a timer on a
+// clock that stands still.
+struct SMovieWorld {
+  SMovieWorld() : scopedClock(clock) {
+    const apegwriter::Bytes movie =
+        apegwriter::WriteFlatMovie(32, 16, {{'I', 0, 40, true}, {'P', 100, 70}, {'B', 50, 60}}, 233).file;
+    folder.Write("m.apg", std::string(movie.begin(), movie.end()));
+    if (!filesystem::FromNativePath(folder.Path(), globals::GameFolder()))
+      std::abort();
+    system.Serve<ITimer>(&timer);
+    mainsystem::SetMainSystem(&system);
+  }
+  scratch::CScratchFolder folder;
+  platform::CManualClock clock{1000};
+  platform::CScopedClock scopedClock;
+  CFuzzMovieTimer timer;
+  testsupport::CFakeMainSystem system;
+};
+
+// Whether a movie block may be loaded: not created, or naming a file with
+// no folder in its name.
+bool IsMovieBlockContained(const uint8_t* data, size_t size) {
+  if (size < 1 || data[0] != 1)
+    return true;
+  for (size_t i = 1; i < size && data[i] != 0; ++i)
+    if (data[i] == '/' || data[i] == '\\' || data[i] == ':')
+      return false;
+  return true;
+}
+
 // The components a CG load goes through, made once for the run.
 void StartComponents() {
   static const bool started = [] {
+    static CFuzzLayerScene scene;
+    partsengine::Set3DLayerScene(&scene);
+    static SMovieWorld movieWorld;
     graph::CreateComponent();
     surfacefactory::CreateComponent();
     decodecg::CreateComponent();
@@ -84,15 +156,15 @@ void StartComponents() {
   (void)started;
 }
 
-template <class TSprite>
-void CheckSprite(int32_t version, fileimage::CFileImageAnalyser& reader) {
-  common::CInterfacePtr<TSprite> sprite(new TSprite(), common::AdoptRef);
+template <class TSprite, class... TArgs>
+void CheckSprite(int32_t version, fileimage::CFileImageAnalyser& reader, TArgs... args) {
+  common::CInterfacePtr<TSprite> sprite(new TSprite(args...), common::AdoptRef);
   if (!sprite->Load(version, reader, false))
     return;
   fileimage::CFileImageMaker saved;
   sprite->Save(saved);
   fileimage::CFileImageAnalyser again(saved.GetData(), saved.GetSize());
-  common::CInterfacePtr<TSprite> reloaded(new TSprite(), common::AdoptRef);
+  common::CInterfacePtr<TSprite> reloaded(new TSprite(args...), common::AdoptRef);
   if (!reloaded->Load(partsengine::kPartsDataVersion, again, true) || !again.IsAtEnd())
     std::abort();
   fileimage::CFileImageMaker resaved;
@@ -152,6 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckSprite<partsengine::CNumeralSprite>(version, reader);
   else if (type == partsengine::kSpriteTypeCGDetection)
     CheckSprite<partsengine::CCGDetectionSprite>(version, reader);
+  else if (type == partsengine::kSpriteType3DLayer)
+    CheckSprite<partsengine::C3DLayerSprite>(version, reader, int32_t{100});
+  else if (type == partsengine::kSpriteTypeMovie) {
+    if (IsMovieBlockContained(data + 5, size - 5))
+      CheckSprite<partsengine::CMovieSprite>(version, reader);
+  }
   else
     CheckSprite<partsengine::CCGSprite>(version, reader);
   Boxes().Forget();

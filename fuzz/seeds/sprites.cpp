@@ -98,4 +98,13 @@ TAZRE_FUZZ_SEEDS(sprites) {
   Add("registry", Input(0, 45, clippers.GetBytes()));
   Add("registry overclaimed", Input(0, 45, WriteAlphaClipperBlock({{3, 1}}, 0x7FFFFFFF)));
   Add("registry negative count", Input(0, 45, WriteAlphaClipperBlock({{3, 1}}, -1)));
+
+  Add("3d layer none", Input(27, 45, Write3DLayerBlock(0, {})));
+  Add("3d layer state", Input(27, 45, Write3DLayerBlock(1, {7, 0, 0, 0})));
+  // Movies name the fuzz target's "m.apg" (233 ms).
+  const int32_t colour[3] = {10, 300, -4};
+  Add("movie playing", Input(28, 45, WriteMovieBlock(1, "m.apg", 1, 0, colour, 100)));
+  Add("movie finished", Input(28, 45, WriteMovieBlock(1, "m.apg", 2, 3, colour, -1)));
+  Add("movie not created", Input(28, 45, WriteMovieBlock(0, "m.apg", 1, 0, colour, 50)));
+  Add("movie gone", Input(28, 45, WriteMovieBlock(1, "gone.apg", 1, 0, colour, 0)));
 }

@@ -146,8 +146,14 @@ void CSprite::ReleaseDrawPluginIfSame(IDrawD3DPlugin* plugin) {
 
 bool CSprite::BuildD3DPlugin() {
   IDrawD3DPlugin* plugin = drawPlugin.Get();
-  if (plugin == nullptr || plugin->Build())
+  if (plugin == nullptr || plugin->Build()) {
+    m_buildFailureShown = false;
     return true;
+  }
+  // The owner builds on every update: one notice for a run of failures.
+  if (m_buildFailureShown)
+    return false;
+  m_buildFailureShown = true;
   return usernotice::Error(SJIS("Direct3Dプラグインのビルドに失敗しました"));
 }
 

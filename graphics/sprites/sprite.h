@@ -81,8 +81,8 @@ public:
                     const common::CSize& viewSize);
   void SetClipper(std::shared_ptr<CSprite> clipper);
   void ReleaseDrawPluginIfSame(IDrawD3DPlugin* plugin);
-  // True without a 3D plug-in; otherwise the plug-in's build (reported when
-  // it fails).
+  // True without a 3D plug-in; otherwise the plug-in's build.  A failure is
+  // reported once, then not again until a build has succeeded.
   bool BuildD3DPlugin();
 
   // ---- what the draw lists call -------------------------------------------------
@@ -152,6 +152,8 @@ private:
   STextureUse m_built;
   common::CInterfacePtr<ISurface> m_builtFrom;
   int32_t m_firstVertex = 0;
+  // A failed plug-in build has been reported and none has succeeded since.
+  bool m_buildFailureShown = false;
 };
 
 // Forgets that the message on textures wider or higher than 2048 pixels was

@@ -7,10 +7,11 @@
 #include "parts/core/drawstate.h"
 #include "parts/core/partsnumber.h"
 #include "parts/construction/constructionsprite.h"
-#include "parts/core/placeholdersprite_standin.h"
 #include "parts/flat/flatsprite.h"
 #include "parts/gui/dumpwriter.h"
 #include "parts/sprites/cgsprite.h"
+#include "parts/sprites/layer3dsprite.h"
+#include "parts/sprites/moviesprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 #include "parts/sprites/spritekinds.h"
 
@@ -27,7 +28,7 @@ const std::string& TypeKey() { return SJIS("パーツタイプ"); }
 
 }  // namespace
 
-CSprite* CLLParts::MakeSprite(int32_t type, int32_t, CLLParts* owner) {
+CSprite* CLLParts::MakeSprite(int32_t type, int32_t number, CLLParts* owner) {
   // Loop CG, text, gauges, numerals and CG detection.
   if (CSprite* sprite = NewSpriteKind(type))
     return sprite;
@@ -39,8 +40,9 @@ CSprite* CLLParts::MakeSprite(int32_t type, int32_t, CLLParts* owner) {
     case kSpriteTypeConstruction:
       return new CConstructionSprite(owner ? owner->m_constructionWorker : nullptr);
     case kSpriteType3DLayer:
+      return new C3DLayerSprite(number);
     case kSpriteTypeMovie:
-      return new CPlaceholderSprite(type);
+      return new CMovieSprite();
     default:
       return new CCGSprite();
   }

@@ -23,12 +23,14 @@
 
 namespace partsengine {
 
+class C3DLayerSprite;
 class CCGDetectionSprite;
 class CCGSprite;
 class CConstructionSprite;
 class CFlatSprite;
 class CGaugeSprite;
 class CLoopCGSprite;
+class CMovieSprite;
 class CNumeralSprite;
 class CPartsListTable;
 class CRectangleDetectionSprite;
@@ -102,6 +104,23 @@ public:
   bool SetCGSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height, int32_t state);
   // False (and nothing written) for no slot.
   bool GetCGSurfaceArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t state);
+
+  // ---- 3D layer (27) and movie (28): partsviewmedia.cpp ----------------------------------
+  C3DLayerSprite* Get3DLayerSprite(int32_t state);
+  bool Create3DLayer(int32_t state);
+  // -1 without a plug-in or slot.
+  int32_t Get3DLayerPluginId(int32_t state);
+  bool Release3DLayer(int32_t state);
+  CMovieSprite* GetMovieSprite(int32_t state);
+  bool CreateMovie(const std::string& fileName, int32_t soundId, int32_t soundGroup, int32_t red, int32_t green,
+                   int32_t blue, int32_t state);
+  bool ReleaseMovie(int32_t state);
+  // The sprite's player: false, false, true, 0 and 0 without one.
+  bool PlayMovie(int32_t time, int32_t state);
+  bool ResetMovieToTime(int32_t time, int32_t state);
+  bool IsMovieFinished(int32_t state);
+  int32_t GetMovieLength(int32_t state);
+  int32_t GetMovieTime(int32_t state);
 
   // ---- rectangle detection (23) --------------------------------------------------------
   CRectangleDetectionSprite* GetDetectionSprite(int32_t state);

@@ -849,17 +849,17 @@
   X(780, BUILT, AddPartsConstructionStep, kVoid, kInt, kIntArray, kFloatArray, kStringArray, kIntArray, kInt)          \
   X(781, BUILT, GetPartsConstructionStep, kVoid, kInt, kInt, kIntArray, kFloatArray, kStringArray, kIntArray, kInt)    \
   /* 3D layer sprite (sprite type 27) */                                                                               \
-  X(782, WAITING, CreateParts3DLayer, kBool, kInt, kInt)                                                               \
-  X(783, WAITING, GetParts3DLayerPluginId, kInt, kInt, kInt)                                                           \
-  X(784, WAITING, ReleaseParts3DLayer, kBool, kInt, kInt)                                                              \
+  X(782, BUILT, CreateParts3DLayer, kBool, kInt, kInt)                                                                 \
+  X(783, BUILT, GetParts3DLayerPluginId, kInt, kInt, kInt)                                                             \
+  X(784, BUILT, ReleaseParts3DLayer, kBool, kInt, kInt)                                                                \
   /* movie sprite (sprite type 28) */                                                                                  \
-  X(785, WAITING, CreatePartsMovie, kBool, kInt, kString, kInt, kInt, kInt, kInt, kInt, kInt)                          \
-  X(786, WAITING, ReleasePartsMovie, kBool, kInt, kInt)                                                                \
-  X(787, WAITING, PlayPartsMovie, kBool, kInt, kInt, kInt)                                                             \
-  X(788, WAITING, ResetPartsMovieToTime, kBool, kInt, kInt, kInt)                                                      \
-  X(789, WAITING, IsPartsMovieFinished, kBool, kInt, kInt)                                                             \
-  X(790, WAITING, GetPartsMovieLength, kInt, kInt, kInt)                                                               \
-  X(791, WAITING, GetPartsMovieTime, kInt, kInt, kInt)                                                                 \
+  X(785, BUILT, CreatePartsMovie, kBool, kInt, kString, kInt, kInt, kInt, kInt, kInt, kInt)                            \
+  X(786, BUILT, ReleasePartsMovie, kBool, kInt, kInt)                                                                  \
+  X(787, BUILT, PlayPartsMovie, kBool, kInt, kInt, kInt)                                                               \
+  X(788, BUILT, ResetPartsMovieToTime, kBool, kInt, kInt, kInt)                                                        \
+  X(789, BUILT, IsPartsMovieFinished, kBool, kInt, kInt)                                                               \
+  X(790, BUILT, GetPartsMovieLength, kInt, kInt, kInt)                                                                 \
+  X(791, BUILT, GetPartsMovieTime, kInt, kInt, kInt)                                                                   \
   /* sprite loading test; engine-wide functions */                                                                     \
   X(792, BUILT, IsPartsSpriteLoading, kBool, kInt, kInt)                                                               \
   X(793, BUILT, IsPartsEngineLoading, kBool)                                                                           \

@@ -105,6 +105,27 @@ Bytes WriteCGDetectionBlock(const std::string& name, const int32_t area[4]) {
   return w.GetBytes();
 }
 
+Bytes Write3DLayerBlock(uint8_t hasPlugin, const Bytes& pluginState) {
+  fileimage::CFileImageMaker w;
+  w.WriteU8(hasPlugin);
+  if (!pluginState.empty())
+    w.WriteBytes(pluginState.data(), int(pluginState.size()));
+  return w.GetBytes();
+}
+
+Bytes WriteMovieBlock(uint8_t created, const std::string& fileName, int32_t soundId, int32_t soundGroup,
+                      const int32_t colour[3], int32_t playTime) {
+  fileimage::CFileImageMaker w;
+  w.WriteU8(created);
+  w.WriteCString(fileName);
+  w.WriteInt32(soundId);
+  w.WriteInt32(soundGroup);
+  for (int i = 0; i < 3; ++i)
+    w.WriteInt32(colour[i]);
+  w.WriteInt32(playTime);
+  return w.GetBytes();
+}
+
 Bytes WriteAlphaClipperBlock(const std::vector<std::pair<int32_t, int32_t>>& entries, int32_t claimedCount) {
   fileimage::CFileImageMaker w;
   w.WriteInt32(claimedCount);

@@ -65,6 +65,13 @@ Bytes WriteLoopCGBlock(const std::string& name, int32_t start, int32_t count, in
                        const int32_t area[4]);
 // A CG detection sprite's block: name, area.
 Bytes WriteCGDetectionBlock(const std::string& name, const int32_t area[4]);
+// A 3D layer sprite's block: the has-plug-in byte, then the plug-in state
+// as it stands.
+Bytes Write3DLayerBlock(uint8_t hasPlugin, const Bytes& pluginState);
+// A movie sprite's block: created byte, file name, sound id, sound group,
+// red, green, blue, play time.
+Bytes WriteMovieBlock(uint8_t created, const std::string& fileName, int32_t soundId, int32_t soundGroup,
+                      const int32_t colour[3], int32_t playTime);
 
 // The registry: the entry count (the pairs' number unless claimedCount is
 // given), then the (number, count) pairs.

@@ -1,0 +1,35 @@
+// What a 3D layer parts asks of the 3D scene: the scene's table of draw
+// plug-ins, each known by its id (an index into the table).  The 3D scene
+// implements it and hands it to the parts engine (partsengine::
+// Set3DLayerScene); until then 3D layers get no plug-in.
+#pragma once
+
+#include <cstdint>
+
+namespace fileimage {
+class CFileImageAnalyser;
+class CFileImageMaker;
+}  // namespace fileimage
+
+class I3DLayerScene {
+public:
+  // A new draw plug-in for a 3D layer: its id, or -1 when a service it
+  // needs is missing.
+  virtual int32_t CreatePlugin() = 0;
+  // Unbinds the plug-in from its former parts and binds it to this one
+  // through the parts engine's draw plug-in manager; false for an id
+  // outside the table or an empty entry.
+  virtual bool BindPlugin(int32_t id, int32_t partsNumber) = 0;
+  // False for a bad id or an empty entry.
+  virtual bool UnbindPlugin(int32_t id) = 0;
+  // Unbinds and removes the plug-in and frees the entry; false for an id
+  // outside the table, true for an empty entry.
+  virtual bool ReleasePlugin(int32_t id) = 0;
+  // The plug-in's state in the save stream; false for a bad id or an empty
+  // entry, and for a state that cannot be read.
+  virtual bool SavePluginState(int32_t id, fileimage::CFileImageMaker& writer) = 0;
+  virtual bool LoadPluginState(int32_t id, fileimage::CFileImageAnalyser& reader) = 0;
+
+protected:
+  ~I3DLayerScene() = default;
+};

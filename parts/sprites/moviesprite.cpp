@@ -1,0 +1,214 @@
+#include "parts/sprites/moviesprite.h"
+
+#include "base/debugoutput.h"
+#include "base/fileimage.h"
+#include "base/sjis.h"
+#include "exdata/exreaderwrappers.h"
+#include "graphics/sprites/sprite.h"
+#include "interfaces/isurfacefactory.h"
+#include "media/surface/surfacefactory.h"
+#include "movie/apegplayer.h"
+#include "parts/core/drawstate.h"
+#include "parts/gui/dumpwriter.h"
+
+namespace partsengine {
+namespace {
+
+const std::string& MovieCreatedKey() { return SJIS("作成フラグ"); }
+const std::string& MovieFileNameKey() { return SJIS("ファイル名"); }
+const std::string& MovieSoundIdKey() { return SJIS("サウンドＩＤ"); }
+const std::string& MovieSoundGroupKey() { return SJIS("サウンドグループ"); }
+const std::string& MovieColourKey() { return SJIS("色"); }
+const std::string& MoviePlayTimeKey() { return SJIS("再生時間"); }
+
+}  // namespace
+
+CMovieSprite::CMovieSprite() = default;
+
+CMovieSprite::~CMovieSprite() {
+  ReleaseMovie();
+  m_frameA.Release();
+  m_frameB.Release();
+}
+
+bool CMovieSprite::Create(const std::string& fileName, int32_t soundId, int32_t soundGroup, int32_t red,
+                          int32_t green, int32_t blue) {
+  if (fileName == m_fileName && m_player) {
+    m_player->Seek(0);
+  } else {
+    m_player = std::make_unique<apeg::CApegPlayer>();
+    if (!m_player->Open(fileName, soundId, soundGroup)) {
+      DebugPrint(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。"));
+      ReleaseMovie();
+      return false;
+    }
+    if (!CreateFrameSurfaces()) {
+      DebugPrint(SJIS("【ムービーパーツ】スプライトの作成に失敗しました。"));
+      ReleaseMovie();
+      return false;
+    }
+    m_fileName = fileName;
+  }
+  if (!m_surface.FillRect(0, 0, GetWidth(), GetHeight(), red, green, blue)) {
+    DebugPrint(SJIS("【ムービーパーツ】スプライトの塗りつぶしに失敗しました。"));
+    ReleaseMovie();
+    return false;
+  }
+  if (const std::shared_ptr<chipmunk::CSprite>& sprite = m_surface.GetSprite())
+    sprite->movieSource = true;
+  m_soundId = soundId;
+  m_soundGroup = soundGroup;
+  m_red = red;
+  m_green = green;
+  m_blue = blue;
+  m_dirty = true;
+  return true;
+}
+
+bool CMovieSprite::CreateFrameSurfaces() {
+  common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+  if (factory.IsNull())
+    return false;
+  m_frameA = common::AdoptInterface(factory->CreateColourSurface(GetWidth(), GetHeight(), 32));
+  m_frameB = common::AdoptInterface(factory->CreateColourSurface(GetWidth(), GetHeight(), 32));
+  if (m_frameA.IsNull() || m_frameB.IsNull())
+    return false;
+  m_surface.SetSurface(m_frameA.Get());
+  return true;
+}
+
+bool CMovieSprite::ReleaseMovie() {
+  m_player.reset();
+  m_frameA.Release();
+  m_frameB.Release();
+  m_fileName.clear();
+  m_surface.Release();
+  m_soundId = m_soundGroup = 0;
+  m_red = m_green = m_blue = 0;
+  return true;
+}
+
+int32_t CMovieSprite::GetMovieLength() const { return m_player ? int32_t(m_player->GetHeader().length) : 0; }
+
+int32_t CMovieSprite::GetSavedPlayTime() const {
+  if (!m_player || m_player->IsFinished())
+    return -1;
+  return m_player->GetTime();
+}
+
+int32_t CMovieSprite::GetWidth() const { return m_player ? int32_t(m_player->GetHeader().width) : 0; }
+
+int32_t CMovieSprite::GetHeight() const { return m_player ? int32_t(m_player->GetHeader().height) : 0; }
+
+void CMovieSprite::ApplyDrawState(SPartsDrawState& state) {
+  if (m_surface.HasSprite())
+    m_surface.ApplyDrawState(state);
+}
+
+void CMovieSprite::SetMipmap(bool mipmap) {
+  if (const std::shared_ptr<chipmunk::CSprite>& sprite = m_surface.GetSprite())
+    sprite->mipmap = mipmap;
+}
+
+bool CMovieSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) {
+  SPartsDrawState copy = state;
+  ApplyDrawState(copy);
+  return m_surface.HitTest(x, y, pixelTest);
+}
+
+void CMovieSprite::AdvanceTime(int32_t) {
+  if (!m_player || m_frameA.IsNull() || m_frameB.IsNull())
+    return;
+  ISurface* target = m_surface.GetTexture().Get() == m_frameA.Get() ? m_frameB.Get() : m_frameA.Get();
+  m_surface.SetSurface(target);
+  if (!m_player->GetFrame(target))
+    FillBackground();
+}
+
+bool CMovieSprite::FillBackground() { return m_surface.FillRect(0, 0, GetWidth(), GetHeight(), m_red, m_green, m_blue); }
+
+bool CMovieSprite::RestorePlayTime(int32_t time) {
+  if (time < 0)
+    return m_player->Play(0) && m_player->Seek(GetMovieLength());
+  return m_player->Play(time);
+}
+
+bool CMovieSprite::Save(fileimage::CFileImageMaker& writer) const {
+  writer.WriteU8(IsCreated() ? 1 : 0);
+  writer.WriteCString(m_fileName);
+  writer.WriteInt32(m_soundId);
+  writer.WriteInt32(m_soundGroup);
+  writer.WriteInt32(m_red);
+  writer.WriteInt32(m_green);
+  writer.WriteInt32(m_blue);
+  writer.WriteInt32(GetSavedPlayTime());
+  return true;
+}
+
+bool CMovieSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool texturesSuspended) {
+  ReleaseMovie();
+  if (texturesSuspended)
+    SuspendTextures();
+  else
+    ResumeTextures();
+  uint8_t created = 0;
+  std::string fileName;
+  int32_t values[6] = {};
+  if (!reader.ReadU8(created) || !reader.ReadCString(fileName))
+    return false;
+  for (int32_t& value : values)
+    if (!reader.ReadInt32(value))
+      return false;
+  m_fileName = fileName;
+  m_soundId = values[0];
+  m_soundGroup = values[1];
+  m_red = values[2];
+  m_green = values[3];
+  m_blue = values[4];
+  if (created == 1) {
+    if (!Create(fileName, values[0], values[1], values[2], values[3], values[4]) || !RestorePlayTime(values[5]))
+      return false;
+  }
+  m_dirty = true;
+  return true;
+}
+
+bool CMovieSprite::Dump(const std::string& indent, std::string& out) const {
+  CDumpWriter writer(indent, out);
+  writer.WriteInt(MovieCreatedKey(), IsCreated() ? 1 : 0);
+  writer.WriteString(MovieFileNameKey(), m_fileName);
+  writer.WriteInt(MovieSoundIdKey(), m_soundId);
+  writer.WriteInt(MovieSoundGroupKey(), m_soundGroup);
+  writer.WriteInts(MovieColourKey(), {m_red, m_green, m_blue});
+  writer.WriteInt(MoviePlayTimeKey(), GetSavedPlayTime());
+  return true;
+}
+
+bool CMovieSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool texturesSuspended) {
+  ReleaseMovie();
+  if (texturesSuspended)
+    SuspendTextures();
+  else
+    ResumeTextures();
+  const common::CEXArrayReader colour(tree.GetArray(MovieColourKey()));
+  m_red = colour.GetInt(0, 0);
+  m_green = colour.GetInt(1, 0);
+  m_blue = colour.GetInt(2, 0);
+  const int32_t created = tree.GetInt(MovieCreatedKey(), 0);
+  m_fileName = tree.GetString(MovieFileNameKey(), std::string());
+  m_soundId = tree.GetInt(MovieSoundIdKey(), 0);
+  m_soundGroup = tree.GetInt(MovieSoundGroupKey(), 0);
+  const int32_t playTime = tree.GetInt(MoviePlayTimeKey(), 0);
+  if (created == 1) {
+    // The file is opened anew: the name read is not yet the open movie's.
+    const std::string fileName = m_fileName;
+    m_fileName.clear();
+    Create(fileName, m_soundId, m_soundGroup, m_red, m_green, m_blue);
+    if (m_player)
+      RestorePlayTime(playTime);
+  }
+  m_dirty = true;
+  return true;
+}
+
+}  // namespace partsengine

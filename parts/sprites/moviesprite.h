@@ -1,0 +1,104 @@
+// The movie sprite (type 28): a parts state that plays an APEG movie.  It
+// owns one movie player, which decodes on its own thread and keeps its own
+// clock (a timer, or the play position of the movie's sound channel), and
+// shows the player's current picture through its surface holder.  Two
+// colour-only frame surfaces of the movie's size take turns as the holder's
+// source, one per frame, so the sprite engine makes a fresh texture from
+// each picture and the surface it drew last is never written while it is
+// shown.  Until a picture exists the frame shows the background colour.
+//
+// The sprite is "created" while its holder has an engine sprite: from a
+// successful Create until ReleaseMovie.  Create does not start playback;
+// the parts view plays, stops and asks the player directly (Player()).
+//
+// Save block: created (byte), file name (zero-ended), sound id, sound
+// group, red, green, blue, play time (int32 each; the play time is -1
+// without player or once the movie has finished, and a finished movie
+// loads back at its end).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/interfaceptr.h"
+#include "interfaces/isurface.h"
+#include "parts/sprites/sprite.h"
+#include "parts/sprites/spritesurface.h"
+
+namespace apeg {
+class CApegPlayer;
+}
+
+namespace partsengine {
+
+class CMovieSprite final : public CSprite {
+public:
+  CMovieSprite();
+  ~CMovieSprite() override;
+
+  // The same file with a player: rewinds it (Seek 0) and refills the
+  // frame; otherwise a new player opened with the sound id and group and
+  // new frame surfaces.  Each failure writes its debug line, releases
+  // everything and answers false.
+  bool Create(const std::string& fileName, int32_t soundId, int32_t soundGroup, int32_t red, int32_t green,
+              int32_t blue);
+  // Two colour-only surfaces of the movie's size, the first one shown.
+  bool CreateFrameSurfaces();
+  // Back to empty: no player, no surfaces, no name, the five values 0.
+  bool ReleaseMovie();
+
+  // Null without a movie.
+  apeg::CApegPlayer* Player() const { return m_player.get(); }
+  bool IsCreated() const { return m_surface.HasSprite(); }
+  const std::string& GetFileName() const { return m_fileName; }
+  int32_t GetSoundId() const { return m_soundId; }
+  int32_t GetSoundGroup() const { return m_soundGroup; }
+  const CSpriteSurface& Surface() const { return m_surface; }
+  // The player's movie length in milliseconds; 0 without player.
+  int32_t GetMovieLength() const;
+  // What Save and Dump write: -1 without player or once finished.
+  int32_t GetSavedPlayTime() const;
+
+  int32_t GetType() const override { return kSpriteTypeMovie; }
+  bool IsDirty() const override { return m_dirty; }
+  void ClearDirty() override { m_dirty = false; }
+  void Draw() override { m_surface.Draw(); }
+  void ApplyDrawState(SPartsDrawState& state) override;
+  void SetMipmap(bool mipmap) override;
+  bool HasSprite() const override { return m_surface.HasSprite(); }
+  bool HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) override;
+  int32_t GetWidth() const override;
+  int32_t GetHeight() const override;
+  void SuspendTextures() override { m_surface.SuspendTexture(); }
+  void ResumeTextures() override { m_surface.ResumeTexture(); }
+  // Shows the picture for the player's clock; the milliseconds are not used.
+  void AdvanceTime(int32_t elapsedMilliseconds) override;
+  void RestartTime() override {}
+  bool Save(fileimage::CFileImageMaker& writer) const override;
+  bool Load(int32_t version, fileimage::CFileImageAnalyser& reader, bool texturesSuspended) override;
+  bool Dump(const std::string& indent, std::string& out) const override;
+  // A failing Create does not stop the reading.
+  bool ReadEX(int32_t version, const common::CEXTreeReader& tree, bool texturesSuspended) override;
+  void CollectEngineSprites(EngineSpriteList& list) const override { list.push_back(m_surface.GetSprite()); }
+
+private:
+  bool FillBackground();
+  // After a restored Create: Play (time), or, for -1, Play (0) and Seek
+  // (length) so that a finished movie comes back finished.
+  bool RestorePlayTime(int32_t time);
+
+  common::CInterfacePtr<ISurface> m_frameA;
+  common::CInterfacePtr<ISurface> m_frameB;
+  CSpriteSurface m_surface;
+  std::string m_fileName;
+  std::unique_ptr<apeg::CApegPlayer> m_player;
+  int32_t m_soundId = 0;
+  int32_t m_soundGroup = 0;
+  int32_t m_red = 0;
+  int32_t m_green = 0;
+  int32_t m_blue = 0;
+  bool m_dirty = true;
+};
+
+}  // namespace partsengine
