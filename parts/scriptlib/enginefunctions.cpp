@@ -8,6 +8,7 @@
 #include "parts/core/engine.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
+#include "parts/gui/messagewindow.h"
 #include "parts/scriptlib/partsbodies.h"
 #include "parts/scriptlib/scriptparts.h"
 
@@ -59,6 +60,20 @@ void SetSubScenePartsShow(int32_t parts, bool show) {
   CGUIEngine* engine = Engine();
   if (std::shared_ptr<CGUIComponent> p = engine ? engine->FindSubSceneComponent(parts) : nullptr)
     p->Model().shown = show;
+}
+
+// Only a message window the sub scene has: its font colour changes (clamped,
+// alpha 255), the rest of its font stays.  The fifth argument is unused.
+void SetSubSceneMessageWindowFontColor(int32_t parts, int32_t red, int32_t green, int32_t blue, int32_t) {
+  CGUIEngine* engine = Engine();
+  std::shared_ptr<CGUIComponent> p = engine ? engine->FindSubSceneComponent(parts) : nullptr;
+  auto* window = p ? dynamic_cast<CGUIMessageWindowView*>(p->GetView()) : nullptr;
+  if (!window)
+    return;
+  CGUIMessageWindowModel& model = window->Model();
+  const textsurface::CTextSurfaceProperty font = model.GetTextProperty();
+  model.SetTextProperty(font.fontType, font.fontSize, red, green, blue, font.weight, font.edgeWidth,
+                        font.edgeColor.r, font.edgeColor.g, font.edgeColor.b);
 }
 
 // The lowest free id of 1 to 999999998; -1 when none is free.

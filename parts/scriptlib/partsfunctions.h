@@ -866,7 +866,7 @@
   X(794, BUILT, PlayPartsStateSound, kVoid, kInt, kInt)                                                                \
   X(795, BUILT, HitTestParts, kBool, kInt, kInt, kInt, kInt)                                                           \
   X(796, BUILT, RecreateSubScene, kVoid)                                                                               \
-  X(797, WAITING, SetSubSceneMessageWindowFontColor, kVoid, kInt, kInt, kInt, kInt, kInt)                              \
+  X(797, BUILT, SetSubSceneMessageWindowFontColor, kVoid, kInt, kInt, kInt, kInt, kInt)                              \
   X(798, BUILT, SetSubScenePartsShow, kVoid, kInt, kBool)                                                              \
   X(799, BUILT, AllocateEngineId, kInt)                                                                                \
   X(800, BUILT, ReleaseEngineId, kVoid, kInt)                                                                          \

@@ -29,6 +29,7 @@
 
 #include "base/interfaceptr.h"
 #include "base/types.h"
+#include "graphics/text/textmetrics.h"
 #include "interfaces/isurface.h"
 #include "interfaces/textsurface.h"
 #include "parts/sprites/sprite.h"
@@ -46,10 +47,12 @@ inline constexpr char kDashTrail = '\x5C';
 // The side of the square pages a segment packs its glyphs into.
 inline constexpr int32_t kGlyphPageSize = 2048;
 // The longest side of a highlight rectangle.  A highlight is one glyph's
-// advance wide and one line high; a side past this only comes from a
-// runaway spacing or font size, and the rectangle stops there instead of
-// reserving gigabytes for every highlighted character.
-inline constexpr int32_t kMaxHighlightSide = 4096;
+// advance wide and one line high, and no glyph is drawn larger than
+// kMaxDrawnFontSize: twice that leaves room for margins and spacing.  A
+// side past it only comes from a runaway spacing or font size, and the
+// rectangle stops there instead of reserving gigabytes for every
+// highlighted character.
+inline constexpr int32_t kMaxHighlightSide = 2 * textsurface::kMaxDrawnFontSize;
 
 using SpriteSurfaceList = std::vector<std::unique_ptr<CSpriteSurface>>;
 

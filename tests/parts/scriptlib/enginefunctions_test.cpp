@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "parts/gui/messagewindow.h"
 #include "tests/parts/scriptlib/scriptengine.h"
 
 namespace partstest {
@@ -23,6 +24,35 @@ TEST_F(EngineFunctionsTest, EngineIdsAreTheLowestFreeAndComeBack) {
   Call("ReleaseEngineId", h.Args().Int(-5));
   EXPECT_EQ(Int("AllocateEngineId"), 2);
   EXPECT_EQ(Int("AllocateEngineId"), 4);
+}
+
+TEST_F(EngineFunctionsTest, ASubSceneMessageWindowTakesAFontColourAndKeepsTheRestOfItsFont) {
+  auto colour = [&](int32_t parts, int32_t r, int32_t g, int32_t b) {
+    Call("SetSubSceneMessageWindowFontColor", h.Args().Int(parts).Int(r).Int(g).Int(b).Int(99));
+  };
+  colour(7, 1, 2, 3);
+  EXPECT_EQ(Engine().FindSubSceneComponent(7), nullptr) << "never made";
+
+  std::shared_ptr<CGUIComponent> window = Engine().SubScene().Stack().GetOrCreateComponent(7);
+  window->SetType(kPartsTypeMessageWindow, 1);
+  auto& model = dynamic_cast<CGUIMessageWindowView&>(*window->GetView()).Model();
+  model.SetTextProperty(3, 24, 10, 20, 30, 1.5f, 2.0f, 40, 50, 60);
+  colour(7, 300, -4, 128);
+  const textsurface::CTextSurfaceProperty& font = model.GetTextProperty();
+  EXPECT_EQ(font.color.r, 255);
+  EXPECT_EQ(font.color.g, 0);
+  EXPECT_EQ(font.color.b, 128);
+  EXPECT_EQ(font.color.a, 255);
+  EXPECT_EQ(font.fontType, 3);
+  EXPECT_EQ(font.fontSize, 24);
+  EXPECT_EQ(font.weight, 1.5f);
+  EXPECT_EQ(font.edgeWidth, 2.0f);
+  EXPECT_EQ(font.edgeColor.g, 50);
+
+  // A parts of another type is left alone.
+  std::shared_ptr<CGUIComponent> plain = Engine().SubScene().Stack().GetOrCreateComponent(8);
+  colour(8, 1, 2, 3);
+  EXPECT_EQ(dynamic_cast<CGUIMessageWindowView*>(plain->GetView()), nullptr);
 }
 
 TEST_F(EngineFunctionsTest, TheSubSceneIsShownIntoNeverMadeAndRecreatedEmpty) {
