@@ -18,6 +18,7 @@
 #include "parts/gui/checkbox.h"
 #include "parts/gui/widgetfaces.h"
 #include "parts/sprites/textsprite.h"
+#include "tests/media/cg/cgtestsupport.h"
 #include "tests/parts/core/fakeinput.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/partsscreen.h"
@@ -178,8 +179,8 @@ TEST_F(CheckBoxTest, SetCheckedTellsTheCheckSubjectFirstAndNothingWhenEqual) {
   EXPECT_EQ(order, (std::vector<std::string>{"check:1", "own:1", "check:0", "own:0"}));
   // The check subject names the view's own subject as sender.
   EXPECT_EQ(check.sender, static_cast<IEventSender*>(&view.Subject()));
-  // An observer of the check subject setting the state back keeps the owner
-  // from hearing anything.
+  // An observer of the check subject setting the state back: only that
+  // inner change reaches the owner.
   struct SSetBack final : IEventObserver {
     CGUICheckBoxView* view;
     void OnEvent(IEventSender*, const IEventArgs&) override {
@@ -193,7 +194,7 @@ TEST_F(CheckBoxTest, SetCheckedTellsTheCheckSubjectFirstAndNothingWhenEqual) {
   order.clear();
   view.SetChecked(true);
   EXPECT_FALSE(view.IsChecked());
-  EXPECT_EQ(order, (std::vector<std::string>{}));
+  EXPECT_EQ(order, (std::vector<std::string>{"own:0"}));
   view.Subject().RemoveObserver(&own);
 }
 
@@ -395,6 +396,44 @@ TEST_F(CheckBoxTest, ALoadedCheckBoxRaisesNoCreatedAndTheCoreReadsItsState) {
   loaded->Update(16, 16, drawState, 0, 0);
   EXPECT_TRUE(script.Take().empty());
   loaded->RemoveObserver(&script);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace partsengine;
+
+// A check box whose unchecked normal image is a CG of the game's archive.
+class CheckBoxCGTest : public cgtest::CCGGameFolder {};
+
+TEST_F(CheckBoxCGTest, TheUncheckedNormalCGGivesTheModelItsSize) {
+  const imagewriters::SPicture picture{24, 20, imagewriters::Bytes(24 * 20 * 4, 0x80)};
+  PutArchive(afawriter::CAFAWriter(3).Add(partstest::ToSJIS("box／通常"), imagewriters::WriteQNT(picture, true, true)));
+  ASSERT_TRUE(Start());
+  SSpriteContext context;
+  CPartsListTable registry{nullptr, &context};
+  auto parts = registry.GetOrCreateComponent(1);
+  parts->SetType(kPartsTypeCheckBox, 1);
+  auto& view = *static_cast<CGUICheckBoxView*>(parts->GetView());
+  view.Model().SetCGName("box");
+  EXPECT_EQ(view.GetCGWidth(), 24);
+  EXPECT_EQ(view.GetCGHeight(), 20);
+  SPartsDrawState state;
+  view.Update(16, state, 0, 0);
+  EXPECT_EQ(view.Model().GetWidth(), 24);
+  EXPECT_EQ(view.Model().GetHeight(), 20);
+  // The new size asks for one more build, and that one changes nothing.
+  EXPECT_TRUE(view.Model().IsChanged());
+  view.Update(16, state, 0, 0);
+  EXPECT_FALSE(view.Model().IsChanged());
+  EXPECT_EQ(view.Box().GetPartsView()->GetSpriteType(1), kSpriteTypeCG);
+  // The other states have no image of their own: plain faces of the new
+  // size.
+  EXPECT_EQ(view.Box().GetPartsView()->GetSpriteType(2), kSpriteTypeConstruction);
+  int32_t w = 0, h = 0;
+  view.GetSize(w, h, 1);
+  EXPECT_EQ(std::vector<int32_t>({w, h}), std::vector<int32_t>({24, 20}));
 }
 
 }  // namespace
