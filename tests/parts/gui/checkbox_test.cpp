@@ -111,14 +111,16 @@ TEST_F(CheckBoxTest, AReleaseOverTheBoxTogglesAfterPassingTheReleaseOn) {
   Update(*parts);
   EXPECT_GT(BoxSteps(*parts, 1).size(), 9u);
 
-  // Another key, or a release away from the box, toggles nothing.
+  // Released, the hover's MouseOnCursor goes on again.  Another key, or a
+  // release away from the box, toggles nothing.
   Inject(*parts, SKeyUpEventArgs(2));
   Inject(*parts, SMouseLeaveEventArgs(3, 3));
   Update(*parts);
   EXPECT_EQ(BoxState(*parts), 1);
   Inject(*parts, SKeyUpEventArgs(1));
   EXPECT_TRUE(view.IsChecked());
-  EXPECT_EQ(script.Take(), (std::vector<std::string>{"1:KeyUp", "1:MouseLeave", "1:KeyUp"}));
+  EXPECT_EQ(script.Take(),
+            (std::vector<std::string>{"1:MouseOnCursor", "1:KeyUp", "1:MouseLeave", "1:KeyUp"}));
   parts->RemoveObserver(&script);
 }
 
