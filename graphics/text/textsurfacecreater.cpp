@@ -97,6 +97,8 @@ bool CTextSurfaceCreater::CopyGlyphBits(const std::vector<uint8_t>& bits, int32_
   if (bits.size() != static_cast<size_t>(rows) * static_cast<size_t>(stride))
     return false;
   const int32_t columns = cellWidth * kSuperSample;
+  if (columns == 0)
+    return true;  // a glyph without width has no pixels to copy
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* src = bits.data() + static_cast<size_t>(r) * static_cast<size_t>(stride);
     uint8_t* dst = m_glyph.Row(rows - 1 - r);  // the data runs bottom-up

@@ -1,6 +1,7 @@
 // The memory surface and the surface factory.
 #include "media/surface/surface.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace surfacefactory {
@@ -21,8 +22,13 @@ CSurface* CSurface::Make(int32_t width, int32_t height, bool hasColour, bool has
   if (bytes > kMaxSurfaceBytes)
     return nullptr;
 
+  // A cleared buffer comes zeroed from the system: a large one is fresh
+  // pages that are not written until drawn on.
+  uint8_t* buffer = static_cast<uint8_t*>(clear ? std::calloc(static_cast<size_t>(bytes), 1)
+                                                : std::malloc(static_cast<size_t>(bytes)));
+  if (!buffer)
+    return nullptr;
   CSurface* surface = new CSurface;
-  uint8_t* buffer = clear ? new uint8_t[static_cast<size_t>(bytes)]() : new uint8_t[static_cast<size_t>(bytes)];
   surface->m_buffer.reset(buffer);
   const uintptr_t start = reinterpret_cast<uintptr_t>(buffer);
   surface->m_pixelStart = buffer + (((start + 7) & ~uintptr_t{7}) - start);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "interfaces/isurface.h"
@@ -60,7 +61,10 @@ private:
   int32_t m_pitch = 0;
   bool m_hasColour = false;
   bool m_hasAlpha = false;
-  std::unique_ptr<uint8_t[]> m_buffer;
+  struct SFreeBuffer {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t, SFreeBuffer> m_buffer;
   uint8_t* m_pixelStart = nullptr;
 };
 

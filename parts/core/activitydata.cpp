@@ -177,7 +177,9 @@ void CActivityData::Clear() {
 // ===========================================================================
 
 bool CActivityData::RegisterName(const std::string& name, int32_t number) {
-  if (m_parts.count(name) || m_names.count(number))
+  // Names are saved as NUL-ended strings: one holding a NUL byte (a text
+  // document can carry one) would come back as another name.
+  if (name.find('\0') != std::string::npos || m_parts.count(name) || m_names.count(number))
     return false;
   m_parts.emplace(name, number);
   m_names.emplace(number, name);

@@ -23,9 +23,14 @@
 
 namespace partsengine {
 
+class CCGDetectionSprite;
 class CCGSprite;
+class CGaugeSprite;
+class CLoopCGSprite;
+class CNumeralSprite;
 class CPartsListTable;
 class CRectangleDetectionSprite;
+class CTextSprite;
 struct SSpriteContext;
 
 class CGUIPartsView final : public CGUIView {
@@ -104,6 +109,16 @@ public:
   bool GetDetectionCorners(int32_t corners[8], int32_t state);
   bool SetDetectionSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height, int32_t state);
   bool GetDetectionSurfaceArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t state);
+
+  // ---- loop CG (18), text (19), gauges (20, 21), numeral (22), CG detection (25) ----
+  // The slot's sprite after giving the slot the kind; null for no slot.
+  // The script functions work on these sprites directly.
+  CLoopCGSprite* GetLoopCGSprite(int32_t state);
+  CTextSprite* GetTextSprite(int32_t state);
+  // The horizontal gauge, or the vertical one.
+  CGaugeSprite* GetGaugeSprite(bool vertical, int32_t state);
+  CNumeralSprite* GetNumeralSprite(int32_t state);
+  CCGDetectionSprite* GetCGDetectionSprite(int32_t state);
 
 private:
   ~CGUIPartsView() override;

@@ -1,6 +1,8 @@
 #include "parts/flat/flatnamepairs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "base/fileimage.h"
 #include "base/sjis.h"
@@ -20,12 +22,24 @@ const std::string& SoundPairListKey() { return SJIS("サウンド名ペアリス
 const std::string& PairKeyPrefix() { return SJIS("ペア"); }
 const std::string kRateKey = "FPS";
 
+// The entries of a pair map in name order: the map's own order depends on
+// how it was filled, and a save or a dump must not change with it.
+template <class Map>
+std::vector<const typename Map::value_type*> PairsByName(const Map& pairs) {
+  std::vector<const typename Map::value_type*> sorted;
+  sorted.reserve(pairs.size());
+  for (const auto& entry : pairs)
+    sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return sorted;
+}
+
 template <class Map>
 void SavePairs(fileimage::CFileImageMaker& writer, const Map& pairs) {
   writer.WriteInt32(static_cast<int32_t>(pairs.size()));
-  for (const auto& [name, pair] : pairs) {
-    writer.WriteCString(name);
-    writer.WriteCString(pair.replacement);
+  for (const auto* entry : PairsByName(pairs)) {
+    writer.WriteCString(entry->first);
+    writer.WriteCString(entry->second.replacement);
   }
 }
 
@@ -33,7 +47,8 @@ template <class Map>
 void DumpPairs(CDumpWriter& writer, const std::string& title, const Map& pairs) {
   writer.WriteLine(title);
   int32_t index = 0;
-  for (const auto& [name, pair] : pairs) {
+  for (const auto* entry : PairsByName(pairs)) {
+    const auto& [name, pair] = *entry;
     char number[16];
     std::snprintf(number, sizeof number, "%d", index++);
     writer.WriteLine(std::string(kDumpNestUnit) + PairKeyPrefix() + number + " = [\"" + EscapeDumpString(name) +

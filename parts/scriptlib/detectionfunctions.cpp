@@ -1,12 +1,14 @@
-// "PartsEngine" rectangle detection sprite functions (sprite type 23): the
-// hit area of a parts state as a rectangle or as four free corners, and the
-// sprite's surface area.  Like every sprite function they give the state's
-// slot a detection sprite first (another kind is replaced by a default
-// one); a state outside 0..3 names no slot: setters answer false, getters
-// write nothing.
+// "PartsEngine" detection sprite functions: the rectangle detection sprite
+// (sprite type 23), the hit area of a parts state as a rectangle or as four
+// free corners, and the CG detection sprite (25), a hit area shaped by a
+// CG's opaque pixels; and each one's surface area.  Like every sprite
+// function they give the state's slot the detection kind first (another
+// kind is replaced by a default one); a state outside 0..3 names no slot:
+// setters answer false, getters their empty value and write nothing.
 #include "parts/core/partsview.h"
 #include "parts/scriptlib/partsbodies.h"
 #include "parts/scriptlib/scriptparts.h"
+#include "parts/sprites/cgdetectionsprite.h"
 
 namespace partsengine::script {
 
@@ -54,6 +56,50 @@ void GetPartsDetectionSurfaceArea(int32_t parts, CRefInt x, CRefInt y, CRefInt w
   y.Set(area[1]);
   width.Set(area[2]);
   height.Set(area[3]);
+}
+
+// ---- CG detection -----------------------------------------------------------------------
+
+namespace {
+
+CCGDetectionSprite* CGDetectionSpriteOf(int32_t parts, int32_t state) {
+  CGUIPartsView* view = PartsViewOf(parts, state);
+  return view ? view->GetCGDetectionSprite(state) : nullptr;
+}
+
+}  // namespace
+
+// True at once for the current name; false, the old CG kept, for a CG that
+// cannot be loaded.
+bool SetPartsCGDetectionCG(int32_t parts, const std::string& name, int32_t state) {
+  CCGDetectionSprite* sprite = CGDetectionSpriteOf(parts, state);
+  return sprite && sprite->SetCGName(name);
+}
+
+std::string GetPartsCGDetectionCG(int32_t parts, int32_t state) {
+  const CCGDetectionSprite* sprite = CGDetectionSpriteOf(parts, state);
+  return sprite ? sprite->GetCGName() : std::string();
+}
+
+// Any values; true.
+bool SetPartsCGDetectionSurfaceArea(int32_t parts, int32_t x, int32_t y, int32_t width, int32_t height,
+                                    int32_t state) {
+  CCGDetectionSprite* sprite = CGDetectionSpriteOf(parts, state);
+  if (!sprite)
+    return false;
+  sprite->SetSurfaceArea(x, y, width, height);
+  return true;
+}
+
+void GetPartsCGDetectionSurfaceArea(int32_t parts, CRefInt x, CRefInt y, CRefInt width, CRefInt height,
+                                    int32_t state) {
+  if (const CCGDetectionSprite* sprite = CGDetectionSpriteOf(parts, state)) {
+    const common::CRect& area = sprite->GetSurfaceArea();
+    x.Set(area.position.x);
+    y.Set(area.position.y);
+    width.Set(area.size.width);
+    height.Set(area.size.height);
+  }
 }
 
 }  // namespace partsengine::script

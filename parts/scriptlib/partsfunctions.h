@@ -694,99 +694,99 @@
   X(640, BUILT, GetPartsCGTransform, kInt, kInt, kInt)                                                                 \
   X(641, BUILT, SetPartsCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                      \
   X(642, BUILT, GetPartsCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                          \
-  X(643, WAITING, SetPartsLoopCG, kBool, kInt, kString, kInt, kInt, kInt, kInt)                                        \
-  X(644, WAITING, SetPartsLoopCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                \
-  X(645, WAITING, GetPartsLoopCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                    \
-  X(646, WAITING, GetPartsLoopCGName, kString, kInt, kInt)                                                             \
-  X(647, WAITING, GetPartsLoopCGStart, kInt, kInt, kInt)                                                               \
-  X(648, WAITING, GetPartsLoopCGCount, kInt, kInt, kInt)                                                               \
-  X(649, WAITING, GetPartsLoopCGTime, kInt, kInt, kInt)                                                                \
+  X(643, BUILT, SetPartsLoopCG, kBool, kInt, kString, kInt, kInt, kInt, kInt)                                          \
+  X(644, BUILT, SetPartsLoopCGSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                  \
+  X(645, BUILT, GetPartsLoopCGSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                      \
+  X(646, BUILT, GetPartsLoopCGName, kString, kInt, kInt)                                                               \
+  X(647, BUILT, GetPartsLoopCGStart, kInt, kInt, kInt)                                                                 \
+  X(648, BUILT, GetPartsLoopCGCount, kInt, kInt, kInt)                                                                 \
+  X(649, BUILT, GetPartsLoopCGTime, kInt, kInt, kInt)                                                                  \
   /* text sprite (sprite type 19) */                                                                                   \
-  X(650, WAITING, SetPartsText, kBool, kInt, kString, kInt)                                                            \
-  X(651, WAITING, GetPartsText, kString, kInt, kInt)                                                                   \
-  X(652, WAITING, AppendPartsText, kBool, kInt, kString, kInt)                                                         \
-  X(653, WAITING, DeletePartsTextFirstLine, kBool, kInt, kInt)                                                         \
-  X(654, WAITING, SetPartsTextSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                  \
-  X(655, WAITING, GetPartsTextSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                      \
-  X(656, WAITING, SetPartsTextHighlight, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt)                              \
-  X(657, WAITING, AddPartsTextHighlight, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt)                              \
-  X(658, WAITING, ClearPartsTextHighlights, kVoid, kInt, kInt)                                                         \
-  X(659, WAITING, SetPartsTextShowNewline, kVoid, kInt, kBool, kInt)                                                   \
-  X(660, WAITING, GetPartsTextShowNewline, kBool, kInt, kInt)                                                          \
-  X(661, WAITING, SetPartsTextCharDisplayTime, kVoid, kInt, kInt, kInt)                                                \
-  X(662, WAITING, GetPartsTextCharDisplayTime, kInt, kInt, kInt)                                                       \
-  X(663, WAITING, SetPartsTextPosition, kVoid, kInt, kInt, kInt)                                                       \
-  X(664, WAITING, GetPartsTextPosition, kInt, kInt, kInt)                                                              \
-  X(665, WAITING, SetPartsTextTagProcessing, kVoid, kInt, kBool, kInt)                                                 \
-  X(666, WAITING, GetPartsTextTagProcessing, kBool, kInt, kInt)                                                        \
-  X(667, WAITING, ResetPartsTextLineProgress, kVoid, kInt, kInt)                                                       \
-  X(668, WAITING, IsPartsTextLineProgressZero, kBool, kInt, kInt)                                                      \
-  X(669, WAITING, SetPartsTextFont, kBool, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat, kInt) \
-  X(670, WAITING, GetPartsTextFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,      \
+  X(650, BUILT, SetPartsText, kBool, kInt, kString, kInt)                                                              \
+  X(651, BUILT, GetPartsText, kString, kInt, kInt)                                                                     \
+  X(652, BUILT, AppendPartsText, kBool, kInt, kString, kInt)                                                           \
+  X(653, BUILT, DeletePartsTextFirstLine, kBool, kInt, kInt)                                                           \
+  X(654, BUILT, SetPartsTextSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                    \
+  X(655, BUILT, GetPartsTextSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                        \
+  X(656, BUILT, SetPartsTextHighlight, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt)                                \
+  X(657, BUILT, AddPartsTextHighlight, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt)                                \
+  X(658, BUILT, ClearPartsTextHighlights, kVoid, kInt, kInt)                                                           \
+  X(659, BUILT, SetPartsTextShowNewline, kVoid, kInt, kBool, kInt)                                                     \
+  X(660, BUILT, GetPartsTextShowNewline, kBool, kInt, kInt)                                                            \
+  X(661, BUILT, SetPartsTextCharDisplayTime, kVoid, kInt, kInt, kInt)                                                  \
+  X(662, BUILT, GetPartsTextCharDisplayTime, kInt, kInt, kInt)                                                         \
+  X(663, BUILT, SetPartsTextPosition, kVoid, kInt, kInt, kInt)                                                         \
+  X(664, BUILT, GetPartsTextPosition, kInt, kInt, kInt)                                                                \
+  X(665, BUILT, SetPartsTextTagProcessing, kVoid, kInt, kBool, kInt)                                                   \
+  X(666, BUILT, GetPartsTextTagProcessing, kBool, kInt, kInt)                                                          \
+  X(667, BUILT, ResetPartsTextLineProgress, kVoid, kInt, kInt)                                                         \
+  X(668, BUILT, IsPartsTextLineProgressZero, kBool, kInt, kInt)                                                        \
+  X(669, BUILT, SetPartsTextFont, kBool, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat, kInt)   \
+  X(670, BUILT, GetPartsTextFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,        \
     kRefInt, kRefInt, kRefFloat, kInt)                                                                                 \
-  X(671, WAITING, SetPartsTextFontType, kBool, kInt, kInt, kInt)                                                       \
-  X(672, WAITING, SetPartsTextFontSize, kBool, kInt, kInt, kInt)                                                       \
-  X(673, WAITING, SetPartsTextFontColor, kBool, kInt, kInt, kInt, kInt, kInt)                                          \
-  X(674, WAITING, SetPartsTextFontWeight, kBool, kInt, kFloat, kInt)                                                   \
-  X(675, WAITING, SetPartsTextFontEdgeColor, kBool, kInt, kInt, kInt, kInt, kInt)                                      \
-  X(676, WAITING, SetPartsTextFontEdge, kBool, kInt, kFloat, kInt)                                                     \
-  X(677, WAITING, SetPartsTextCharSpacing, kBool, kInt, kInt, kInt)                                                    \
-  X(678, WAITING, SetPartsTextLineSpacing, kBool, kInt, kInt, kInt)                                                    \
-  X(679, WAITING, GetPartsTextCharSpacing, kInt, kInt, kInt)                                                           \
-  X(680, WAITING, GetPartsTextLineSpacing, kInt, kInt, kInt)                                                           \
-  X(681, WAITING, SetPartsTextRubyFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat,   \
+  X(671, BUILT, SetPartsTextFontType, kBool, kInt, kInt, kInt)                                                         \
+  X(672, BUILT, SetPartsTextFontSize, kBool, kInt, kInt, kInt)                                                         \
+  X(673, BUILT, SetPartsTextFontColor, kBool, kInt, kInt, kInt, kInt, kInt)                                            \
+  X(674, BUILT, SetPartsTextFontWeight, kBool, kInt, kFloat, kInt)                                                     \
+  X(675, BUILT, SetPartsTextFontEdgeColor, kBool, kInt, kInt, kInt, kInt, kInt)                                        \
+  X(676, BUILT, SetPartsTextFontEdge, kBool, kInt, kFloat, kInt)                                                       \
+  X(677, BUILT, SetPartsTextCharSpacing, kBool, kInt, kInt, kInt)                                                      \
+  X(678, BUILT, SetPartsTextLineSpacing, kBool, kInt, kInt, kInt)                                                      \
+  X(679, BUILT, GetPartsTextCharSpacing, kInt, kInt, kInt)                                                             \
+  X(680, BUILT, GetPartsTextLineSpacing, kInt, kInt, kInt)                                                             \
+  X(681, BUILT, SetPartsTextRubyFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat,     \
     kInt)                                                                                                              \
-  X(682, WAITING, GetPartsTextRubyFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,  \
+  X(682, BUILT, GetPartsTextRubyFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,    \
     kRefInt, kRefInt, kRefFloat, kInt)                                                                                 \
-  X(683, WAITING, SetPartsTextRubyCharSpacing, kVoid, kInt, kInt, kInt)                                                \
-  X(684, WAITING, GetPartsTextRubyCharSpacing, kInt, kInt, kInt)                                                       \
+  X(683, BUILT, SetPartsTextRubyCharSpacing, kVoid, kInt, kInt, kInt)                                                  \
+  X(684, BUILT, GetPartsTextRubyCharSpacing, kInt, kInt, kInt)                                                         \
   /* horizontal gauge (sprite type 20) */                                                                              \
-  X(685, WAITING, SetPartsHGaugeCG, kBool, kInt, kString, kInt)                                                        \
-  X(686, WAITING, GetPartsHGaugeCG, kString, kInt, kInt)                                                               \
-  X(687, WAITING, SetPartsHGaugeRate, kBool, kInt, kFloat, kFloat, kInt)                                               \
-  X(688, WAITING, GetPartsHGaugeNumerator, kFloat, kInt, kInt)                                                         \
-  X(689, WAITING, GetPartsHGaugeDenominator, kFloat, kInt, kInt)                                                       \
-  X(690, WAITING, SetPartsHGaugeReverse, kVoid, kInt, kBool, kInt)                                                     \
-  X(691, WAITING, IsPartsHGaugeReverse, kBool, kInt, kInt)                                                             \
-  X(692, WAITING, SetPartsHGaugeSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                \
-  X(693, WAITING, GetPartsHGaugeSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                    \
+  X(685, BUILT, SetPartsHGaugeCG, kBool, kInt, kString, kInt)                                                          \
+  X(686, BUILT, GetPartsHGaugeCG, kString, kInt, kInt)                                                                 \
+  X(687, BUILT, SetPartsHGaugeRate, kBool, kInt, kFloat, kFloat, kInt)                                                 \
+  X(688, BUILT, GetPartsHGaugeNumerator, kFloat, kInt, kInt)                                                           \
+  X(689, BUILT, GetPartsHGaugeDenominator, kFloat, kInt, kInt)                                                         \
+  X(690, BUILT, SetPartsHGaugeReverse, kVoid, kInt, kBool, kInt)                                                       \
+  X(691, BUILT, IsPartsHGaugeReverse, kBool, kInt, kInt)                                                               \
+  X(692, BUILT, SetPartsHGaugeSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                  \
+  X(693, BUILT, GetPartsHGaugeSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                      \
   /* vertical gauge (sprite type 21) */                                                                                \
-  X(694, WAITING, SetPartsVGaugeCG, kBool, kInt, kString, kInt)                                                        \
-  X(695, WAITING, GetPartsVGaugeCG, kString, kInt, kInt)                                                               \
-  X(696, WAITING, SetPartsVGaugeRate, kBool, kInt, kFloat, kFloat, kInt)                                               \
-  X(697, WAITING, GetPartsVGaugeNumerator, kFloat, kInt, kInt)                                                         \
-  X(698, WAITING, GetPartsVGaugeDenominator, kFloat, kInt, kInt)                                                       \
-  X(699, WAITING, SetPartsVGaugeReverse, kVoid, kInt, kBool, kInt)                                                     \
-  X(700, WAITING, IsPartsVGaugeReverse, kBool, kInt, kInt)                                                             \
-  X(701, WAITING, SetPartsVGaugeSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                \
-  X(702, WAITING, GetPartsVGaugeSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                    \
+  X(694, BUILT, SetPartsVGaugeCG, kBool, kInt, kString, kInt)                                                          \
+  X(695, BUILT, GetPartsVGaugeCG, kString, kInt, kInt)                                                                 \
+  X(696, BUILT, SetPartsVGaugeRate, kBool, kInt, kFloat, kFloat, kInt)                                                 \
+  X(697, BUILT, GetPartsVGaugeNumerator, kFloat, kInt, kInt)                                                           \
+  X(698, BUILT, GetPartsVGaugeDenominator, kFloat, kInt, kInt)                                                         \
+  X(699, BUILT, SetPartsVGaugeReverse, kVoid, kInt, kBool, kInt)                                                       \
+  X(700, BUILT, IsPartsVGaugeReverse, kBool, kInt, kInt)                                                               \
+  X(701, BUILT, SetPartsVGaugeSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                  \
+  X(702, BUILT, GetPartsVGaugeSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                      \
   /* numeral (sprite type 22) */                                                                                       \
-  X(703, WAITING, SetPartsNumeralCG, kBool, kInt, kString, kInt)                                                       \
-  X(704, WAITING, GetPartsNumeralCG, kString, kInt, kInt)                                                              \
-  X(705, WAITING, SetPartsNumeralCGWithWidths, kBool, kInt, kString, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt,   \
+  X(703, BUILT, SetPartsNumeralCG, kBool, kInt, kString, kInt)                                                         \
+  X(704, BUILT, GetPartsNumeralCG, kString, kInt, kInt)                                                                \
+  X(705, BUILT, SetPartsNumeralCGWithWidths, kBool, kInt, kString, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt,     \
     kInt, kInt, kInt, kInt, kInt)                                                                                      \
-  X(706, WAITING, GetPartsNumeralWidths, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt,   \
+  X(706, BUILT, GetPartsNumeralWidths, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt,     \
     kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                                                                 \
-  X(707, WAITING, SetPartsNumeralFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat,    \
+  X(707, BUILT, SetPartsNumeralFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat,      \
     kInt)                                                                                                              \
-  X(708, WAITING, GetPartsNumeralFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,   \
+  X(708, BUILT, GetPartsNumeralFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,     \
     kRefInt, kRefInt, kRefFloat, kInt)                                                                                 \
-  X(709, WAITING, SetPartsNumeralFullWidth, kVoid, kInt, kBool, kInt)                                                  \
-  X(710, WAITING, IsPartsNumeralFullWidth, kBool, kInt, kInt)                                                          \
-  X(711, WAITING, SetPartsNumeralValue, kBool, kInt, kInt, kInt)                                                       \
-  X(712, WAITING, GetPartsNumeralValue, kInt, kInt, kInt)                                                              \
-  X(713, WAITING, SetPartsNumeralComma, kBool, kInt, kBool, kInt)                                                      \
-  X(714, WAITING, IsPartsNumeralComma, kBool, kInt, kInt)                                                              \
-  X(715, WAITING, SetPartsNumeralSpacing, kBool, kInt, kInt, kInt)                                                     \
-  X(716, WAITING, GetPartsNumeralSpacing, kInt, kInt, kInt)                                                            \
-  X(717, WAITING, SetPartsNumeralDigits, kBool, kInt, kInt, kInt)                                                      \
-  X(718, WAITING, GetPartsNumeralDigits, kInt, kInt, kInt)                                                             \
-  X(719, WAITING, SetPartsNumeralSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                               \
-  X(720, WAITING, GetPartsNumeralSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                   \
-  X(721, WAITING, SetPartsNumeralDisplayType, kVoid, kInt, kInt, kInt)                                                 \
-  X(722, WAITING, GetPartsNumeralDisplayType, kInt, kInt, kInt)                                                        \
-  X(723, WAITING, SetPartsNumeralZeroPadding, kVoid, kInt, kBool, kInt)                                                \
-  X(724, WAITING, IsPartsNumeralZeroPadding, kBool, kInt, kInt)                                                        \
+  X(709, BUILT, SetPartsNumeralFullWidth, kVoid, kInt, kBool, kInt)                                                    \
+  X(710, BUILT, IsPartsNumeralFullWidth, kBool, kInt, kInt)                                                            \
+  X(711, BUILT, SetPartsNumeralValue, kBool, kInt, kInt, kInt)                                                         \
+  X(712, BUILT, GetPartsNumeralValue, kInt, kInt, kInt)                                                                \
+  X(713, BUILT, SetPartsNumeralComma, kBool, kInt, kBool, kInt)                                                        \
+  X(714, BUILT, IsPartsNumeralComma, kBool, kInt, kInt)                                                                \
+  X(715, BUILT, SetPartsNumeralSpacing, kBool, kInt, kInt, kInt)                                                       \
+  X(716, BUILT, GetPartsNumeralSpacing, kInt, kInt, kInt)                                                              \
+  X(717, BUILT, SetPartsNumeralDigits, kBool, kInt, kInt, kInt)                                                        \
+  X(718, BUILT, GetPartsNumeralDigits, kInt, kInt, kInt)                                                               \
+  X(719, BUILT, SetPartsNumeralSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                                 \
+  X(720, BUILT, GetPartsNumeralSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                     \
+  X(721, BUILT, SetPartsNumeralDisplayType, kVoid, kInt, kInt, kInt)                                                   \
+  X(722, BUILT, GetPartsNumeralDisplayType, kInt, kInt, kInt)                                                          \
+  X(723, BUILT, SetPartsNumeralZeroPadding, kVoid, kInt, kBool, kInt)                                                  \
+  X(724, BUILT, IsPartsNumeralZeroPadding, kBool, kInt, kInt)                                                          \
   /* rectangle detection (sprite type 23), CG detection (25) */                                                        \
   X(725, BUILT, SetPartsDetectionRectSize, kBool, kInt, kInt, kInt, kInt)                                              \
   X(726, BUILT, SetPartsDetectionQuad, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt)              \
@@ -794,10 +794,10 @@
     kRefInt, kInt)                                                                                                     \
   X(728, BUILT, SetPartsDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                               \
   X(729, BUILT, GetPartsDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                   \
-  X(730, WAITING, SetPartsCGDetectionCG, kBool, kInt, kString, kInt)                                                   \
-  X(731, WAITING, GetPartsCGDetectionCG, kString, kInt, kInt)                                                          \
-  X(732, WAITING, SetPartsCGDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                           \
-  X(733, WAITING, GetPartsCGDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)               \
+  X(730, BUILT, SetPartsCGDetectionCG, kBool, kInt, kString, kInt)                                                     \
+  X(731, BUILT, GetPartsCGDetectionCG, kString, kInt, kInt)                                                            \
+  X(732, BUILT, SetPartsCGDetectionSurfaceArea, kBool, kInt, kInt, kInt, kInt, kInt, kInt)                             \
+  X(733, BUILT, GetPartsCGDetectionSurfaceArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kInt)                 \
   /* flat sprite (sprite type 26); 773 asks the flat files */                                                          \
   X(734, WAITING, SetPartsFlat, kBool, kInt, kString, kInt)                                                            \
   X(735, WAITING, SetPartsFlatPaused, kBool, kInt, kString, kInt)                                                      \

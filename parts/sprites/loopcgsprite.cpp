@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 #include "base/fileimage.h"
 #include "base/format/format.h"
@@ -29,6 +30,36 @@ std::string FrameName(const std::string& format, int64_t n) {
 
 }  // namespace
 
+bool IsLoopCGNameFormat(const std::string& name) {
+  // Read up to the first NUL, as the formatter reads it.
+  const std::string_view text(name.c_str());
+  int conversions = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%')
+      continue;
+    if (++i < text.size() && text[i] == '%')
+      continue;
+    while (i < text.size() && std::string_view("-+ #0").find(text[i]) != std::string_view::npos)
+      ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      ++i;
+    if (i < text.size() && text[i] == '.') {
+      ++i;
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    }
+    if (i < text.size() && text[i] == 'h')
+      i += (i + 1 < text.size() && text[i + 1] == 'h') ? 2 : 1;
+    else if (i < text.size() && text[i] == 'l')
+      ++i;
+    if (i >= text.size() || std::string_view("diuoxX").find(text[i]) == std::string_view::npos)
+      return false;
+    if (++conversions > 1)
+      return false;
+  }
+  return true;
+}
+
 CLoopCGSprite::CLoopCGSprite() = default;
 CLoopCGSprite::~CLoopCGSprite() = default;
 
@@ -36,6 +67,9 @@ bool CLoopCGSprite::SetLoopCG(const std::string& name, int32_t start, int32_t co
   if (name != m_name || start != m_start || count != m_count || milliseconds != m_milliseconds) {
     m_frames.clear();
     if (count > kMaxFrames)
+      return false;
+    // A name that cannot take the one frame number loads no frame.
+    if (count > 0 && !IsLoopCGNameFormat(name))
       return false;
     // In 64 bits: a start near the int limit neither overflows nor wraps.
     for (int64_t n = start; n < int64_t{start} + count; ++n) {

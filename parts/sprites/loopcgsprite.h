@@ -24,6 +24,13 @@
 
 namespace partsengine {
 
+// Whether a loop CG name can be formatted with the one frame number: at
+// most one conversion, an integer one ("d i u o x X", with flags, a width, a
+// precision and an "h", "hh" or "l" size, but no "*"), besides any "%%".
+// Any other conversion (a text, a float, a second number) would ask for an
+// argument the frame name does not have.
+bool IsLoopCGNameFormat(const std::string& name);
+
 class CLoopCGSprite final : public CSprite {
 public:
   // A series longer than this is refused: a count from a script or a save
@@ -34,7 +41,8 @@ public:
   ~CLoopCGSprite() override;
 
   // Loads the frames when any value differs from the stored ones.  A frame
-  // that cannot be loaded (or a count above kMaxFrames) answers false: the
+  // that cannot be loaded (or a count above kMaxFrames, or a name that is no
+  // frame-name format, IsLoopCGNameFormat) answers false: the
   // frames loaded before it stay, the stored values and the clock do not
   // change.  Otherwise the animation restarts at the first frame (also when
   // nothing was loaded) and the answer is true.

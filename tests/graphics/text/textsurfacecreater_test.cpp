@@ -181,7 +181,8 @@ TEST_F(TextCreater, FontPackGlyphsWidthsAndBlankCells) {
                                     auto g = fnawriter::SolidGlyph(0x42, 16, 64);
                                     g.packedLength = 1 << 20;  // runs past the end of the file
                                     return g;
-                                  }()}}}}};
+                                  }(),
+                                  fnawriter::SolidGlyph(0x40, 0, 64)}}}}};  // no width, no rows
   WritePack("testFont.fnl", pack);
   struct SCase {
     std::string text;
@@ -207,6 +208,15 @@ TEST_F(TextCreater, FontPackGlyphsWidthsAndBlankCells) {
     EXPECT_EQ(blank->GetWidth(), text.size() == 2 ? 16 : 8);
     EXPECT_EQ(texttest::CountInk(blank.Get()), 0);
   }
+  // A glyph without width has nothing to copy, even as the first glyph a
+  // creater draws (its glyph buffer still unmade): no ink, whatever cell.
+  textsurface::CTextSurfaceCreater fresh;
+  fresh.SetSurfaceFactory(texttest::MakeFactory());
+  fresh.SetGraph(texttest::MakeGraph());
+  fresh.SetFontPackPath("testFont.fnl");
+  auto thin = fresh.CreateCharSurface(Look(256, 16), "@");
+  if (thin.IsNotNull())
+    EXPECT_EQ(texttest::CountInk(thin.Get()), 0);
   // Another font number, or no pack at all: blank cells and fallback widths.
   EXPECT_EQ(texttest::CountInk(Draw(Look(257, 16), "A").Get()), 0);
   textsurface::CTextSurfaceCreater nopack;

@@ -167,6 +167,8 @@ TEST_F(ActivityTest, RegisteringAKnownNameOrNumberFailsAndChangesNothing) {
   ASSERT_TRUE(data.RegisterName("a", 5));
   EXPECT_FALSE(data.RegisterName("a", 6));
   EXPECT_FALSE(data.RegisterName("b", 5));
+  // A name with a NUL byte could not come back from a save as itself.
+  EXPECT_FALSE(data.RegisterName(std::string("c\0d", 3), 8));
   EXPECT_EQ(data.GetCount(), 1);
   EXPECT_EQ(data.FindName(6), "");
   EXPECT_EQ(data.FindNumber("b"), 0);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "base/debugoutput.h"
 #include "base/fileimage.h"
@@ -274,6 +275,36 @@ TEST_F(FlatSprite, PairBlocksAreReadPairByPair) {
   fileimage::CFileImageAnalyser hugeReader(huge.GetData(), huge.GetSize());
   EXPECT_FALSE(pairs.Load(hugeReader));
   EXPECT_EQ(pairs.GetCGPairName("x"), "y");
+}
+
+TEST_F(FlatSprite, PairsSaveAndDumpInNameOrderWhateverTheirInsertionOrder) {
+  // The same pairs added in two orders: one block and one dump, names
+  // ascending, so a save that is loaded and saved again keeps its bytes.
+  SpriteRef forward = NewSprite();
+  SpriteRef backward = NewSprite();
+  for (int i = 0; i < 12; ++i) {
+    forward->AddCGPair("cg" + std::to_string(i), "r" + std::to_string(i));
+    backward->AddCGPair("cg" + std::to_string(11 - i), "r" + std::to_string(11 - i));
+    forward->AddSoundPair("s" + std::to_string(i), "b");
+    backward->AddSoundPair("s" + std::to_string(11 - i), "b");
+  }
+  fileimage::CFileImageMaker one, two;
+  forward->Save(one);
+  backward->Save(two);
+  EXPECT_EQ(one.GetBytes(), two.GetBytes());
+  std::string dumpOne, dumpTwo;
+  forward->Dump("", dumpOne);
+  backward->Dump("", dumpTwo);
+  EXPECT_EQ(dumpOne, dumpTwo);
+  EXPECT_LT(dumpOne.find("\"cg0\""), dumpOne.find("\"cg1\""));
+  EXPECT_LT(dumpOne.find("\"cg10\""), dumpOne.find("\"cg2\""));
+
+  SpriteRef reloaded = NewSprite();
+  fileimage::CFileImageAnalyser reader(one.GetData(), one.GetSize());
+  ASSERT_TRUE(reloaded->Load(45, reader, false));
+  fileimage::CFileImageMaker again;
+  reloaded->Save(again);
+  EXPECT_EQ(again.GetBytes(), one.GetBytes());
 }
 
 TEST_F(FlatSprite, PairsByNameAndTheirEffects) {

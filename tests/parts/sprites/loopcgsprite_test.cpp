@@ -163,5 +163,38 @@ TEST_F(LoopCGSprite, SaveBlockDumpAndEX) {
   EXPECT_TRUE(read.ReadEX(45, common::CEXTreeReader(missing->GetNode("L")), false));
 }
 
+// The frame name takes exactly one int: integer conversions with flags, a
+// width, a precision and a short or long size, and "%%"; nothing that would
+// want a text, a float, a star argument or a second number.
+TEST(LoopCGNameFormat, OnlyOneIntegerConversionIsAccepted) {
+  struct SCase {
+    const char* name;
+    bool accepted;
+  };
+  const SCase cases[] = {
+      {"plain", true},      {"f%d", true},      {"f%03d", true},     {"f%-+ #5.2i", true}, {"%hhu%%", true},
+      {"f%hd", true},       {"f%ld", true},     {"%x_%%_%%", true},  {"%X", true},         {"%o", true},
+      {"f%s", false},       {"f%d%d", false},   {"f%d%%%u", false},  {"f%*d", false},      {"f%.*d", false},
+      {"f%lld", false},     {"f%c", false},     {"f%f", false},      {"f%n", false},       {"f%p", false},
+      {"f%", false},        {"f%5", false},     {"f%5%", false},     {"%", false},
+  };
+  for (const SCase& c : cases)
+    EXPECT_EQ(partsengine::IsLoopCGNameFormat(c.name), c.accepted) << c.name;
+  // Read up to the first NUL, as the formatter reads it.
+  EXPECT_TRUE(partsengine::IsLoopCGNameFormat(std::string("f%d\0%s", 6)));
+}
+
+// A name that is no frame-name format loads no frame and keeps the values.
+TEST_F(LoopCGSprite, ANameThatIsNoFrameFormatLoadsNothing) {
+  CLoopCGSprite sprite;
+  ASSERT_TRUE(sprite.SetLoopCG("plain", 0, 1, 10));
+  EXPECT_FALSE(sprite.SetLoopCG("plain%s", 0, 1, 10));
+  EXPECT_TRUE(sprite.GetFrames().empty());
+  EXPECT_EQ(sprite.GetCGName(), "plain");
+  // Without a frame to load, the name is only stored.
+  EXPECT_TRUE(sprite.SetLoopCG("plain%s", 0, 0, 10));
+  EXPECT_EQ(sprite.GetCGName(), "plain%s");
+}
+
 }  // namespace
 }  // namespace spritestest
