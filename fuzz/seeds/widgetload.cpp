@@ -1,13 +1,18 @@
-// Seeds of the widget records: a button saved by its view and written by the
-// tests' record writer at the versions around the one-byte text position,
-// and a placeholder widget's empty record.
+// Seeds of the widget records: a button, a check box, both kinds of scroll
+// bar and a radio button box saved by their views, and records written by
+// the tests' record writers at the versions around the override names and
+// the one-byte text position.
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/core/component.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsnumber.h"
 #include "parts/gui/button.h"
+#include "parts/gui/checkbox.h"
+#include "parts/gui/radiobuttonbox.h"
+#include "parts/gui/scrollbar.h"
 #include "tests/support/buttonrecordwriter.h"
+#include "tests/support/widgetrecordwriter.h"
 
 namespace {
 
@@ -40,5 +45,52 @@ TAZRE_FUZZ_SEEDS(widgetload) {
     Add("written button " + std::to_string(version),
         WidgetInput(partsengine::kPartsTypeButton, version, buttonrecordwriter::WriteButtonRecord(version, record)));
   }
-  Add("check box", WidgetInput(partsengine::kPartsTypeCheckBox, partsengine::kPartsDataVersion, {}));
+
+  auto* check = static_cast<partsengine::CGUICheckBoxView*>(
+      registry.GetOrCreateComponent(2)->GetTypedView(partsengine::kPartsTypeCheckBox));
+  check->Model().SetOverrideCheckedCGName("tick");
+  check->Model().SetText("Yes");
+  check->SetChecked(true);
+  fileimage::CFileImageMaker savedCheck;
+  check->Save(savedCheck);
+  Add("saved check box",
+      WidgetInput(partsengine::kPartsTypeCheckBox, partsengine::kPartsDataVersion, savedCheck.GetBytes()));
+  widgetrecordwriter::SCheckBoxRecord checkRecord;
+  checkRecord.cgName = "box";
+  checkRecord.overrideFlatName = "f";
+  checkRecord.text = "A\nB";
+  checkRecord.buttonMode = 1;
+  for (int32_t version : {36, 37, 38, 39}) {
+    Add("written check box " + std::to_string(version),
+        WidgetInput(partsengine::kPartsTypeCheckBox, version,
+                    widgetrecordwriter::WriteCheckBoxRecord(version, checkRecord)));
+  }
+
+  for (int32_t type : {partsengine::kPartsTypeVScrollbar, partsengine::kPartsTypeHScrollbar}) {
+    auto* bar = static_cast<partsengine::CGUIScrollbarView*>(
+        registry.GetOrCreateComponent(3 + type)->GetTypedView(type));
+    bar->SetDisplay(10);
+    bar->Model().SetScrollRate(0.5f);
+    bar->Model().SetCGName("bar");
+    bar->Model().SetTotalLink(7);
+    fileimage::CFileImageMaker savedBar;
+    bar->Save(savedBar);
+    Add("saved scroll bar " + std::to_string(type),
+        WidgetInput(type, partsengine::kPartsDataVersion, savedBar.GetBytes()));
+  }
+  widgetrecordwriter::SScrollbarRecord barRecord;
+  barRecord.cgNames[0] = "cg";
+  barRecord.cgNames[2] = "next";
+  barRecord.flatNames[4] = "back";
+  barRecord.total = 0;
+  barRecord.display = -40;
+  for (int32_t version : {36, 37}) {
+    Add("written scroll bar " + std::to_string(version),
+        WidgetInput(partsengine::kPartsTypeVScrollbar, version,
+                    widgetrecordwriter::WriteScrollbarRecord(version, barRecord)));
+  }
+
+  Add("radio button box",
+      WidgetInput(partsengine::kPartsTypeRadioButtonBox, partsengine::kPartsDataVersion,
+                  widgetrecordwriter::WriteRadioButtonBoxRecord(3, {5, 7, 5})));
 }

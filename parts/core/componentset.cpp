@@ -71,6 +71,10 @@ void CComponentSet::OnEvent(IEventSender* sender, const IEventArgs& args) {
   }
 }
 
+bool CComponentSet::IsAnyPartHovered() const {
+  return std::any_of(m_hover.begin(), m_hover.end(), [](int32_t entry) { return entry != -1; });
+}
+
 void CComponentSet::UpdateMouseOver() {
   const bool hovered = std::any_of(m_hover.begin(), m_hover.end(), [](int32_t entry) { return entry != -1; });
   // Nothing to raise: the cursor is not asked for (every widget does this

@@ -55,6 +55,8 @@ public:
   CEventSubject& Subject() { return m_subject; }
   size_t GetCount() const { return m_children.size(); }
   int32_t GetHoverTime() const { return m_hoverTotal; }
+  // A sub-part has reported the mouse over it since it last reported it gone.
+  bool IsAnyPartHovered() const;
 
 private:
   // The index of the child whose subject is the sender; -1 for none.

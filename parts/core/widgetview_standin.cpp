@@ -3,7 +3,10 @@
 
 #include "parts/core/component.h"
 #include "parts/gui/button.h"
+#include "parts/gui/checkbox.h"
 #include "parts/gui/messagewindow.h"
+#include "parts/gui/radiobuttonbox.h"
+#include "parts/gui/scrollbar.h"
 
 namespace partsengine {
 
@@ -20,6 +23,12 @@ CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTabl
     return CreateButtonView(context, registry, component);
   if (type == kPartsTypeMessageWindow)
     return CreateMessageWindowView(context, registry, component);
+  if (type == kPartsTypeCheckBox)
+    return CreateCheckBoxView(context, registry, component);
+  if (type == kPartsTypeVScrollbar || type == kPartsTypeHScrollbar)
+    return CreateScrollbarView(type, context, registry, component);
+  if (type == kPartsTypeRadioButtonBox)
+    return CreateRadioButtonBoxView(registry, component);
   return new CPlaceholderWidgetView(type, component);
 }
 

@@ -1,6 +1,7 @@
 // STAND-IN until the GUI controls land in parts/gui: the view of every widget
-// type code 1 to 15 is a placeholder that reports its code and has no data,
-// no drawing and no hit area (type 0 is the button of parts/gui).  The controls' owner replaces CreateWidgetView
+// type code 1 to 15 without a control yet is a placeholder that reports its
+// code and has no data, no drawing and no hit area (CreateWidgetView names
+// the controls of parts/gui that exist).  The controls' owner replaces CreateWidgetView
 // (parts/core/component.h) with the real views and deletes these files.
 #pragma once
 

@@ -1,0 +1,479 @@
+#include "parts/gui/checkbox.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "base/fileimage.h"
+#include "base/sjis.h"
+#include "exdata/exreaderwrappers.h"
+#include "media/cg/cgmanager.h"
+#include "parts/core/component.h"
+#include "parts/core/drawstate.h"
+#include "parts/core/partsview.h"
+#include "parts/core/spritecontext.h"
+#include "parts/gui/button.h"
+#include "parts/gui/dumpwriter.h"
+#include "parts/gui/plaincg.h"
+#include "parts/gui/widgetfaces.h"
+#include "parts/sprites/textsprite.h"
+
+namespace partsengine {
+
+namespace {
+
+constexpr int32_t kCheckBoxDisabledImage = 3;
+
+std::string CheckBoxSuffix(int32_t index) {
+  switch (index) {
+    case 0:
+      return WidgetNormalSuffix();
+    case 1:
+      return WidgetOnCursorSuffix();
+    case 2:
+      return WidgetDownSuffix();
+    default:
+      return WidgetDisabledSuffix();
+  }
+}
+
+std::string CheckBoxImageName(const std::string& base, const std::string& overrideName,
+                              const std::string& checkedOverride, bool checked, int32_t index) {
+  if (base.empty())
+    return std::string();
+  std::string stem;
+  if (checked)
+    stem = checkedOverride.empty() ? base + SJIS("／チェック") : checkedOverride;
+  else
+    stem = overrideName.empty() ? base : overrideName;
+  return stem + CheckBoxSuffix(index);
+}
+
+bool CheckBoxPropertyDiffers(const textsurface::CTextSurfaceProperty& a, const textsurface::CTextSurfaceProperty& b) {
+  return a.fontType != b.fontType || a.fontSize != b.fontSize || a.color.r != b.color.r || a.color.g != b.color.g ||
+         a.color.b != b.color.b || a.weight != b.weight || a.edgeWidth != b.edgeWidth ||
+         a.edgeColor.r != b.edgeColor.r || a.edgeColor.g != b.edgeColor.g || a.edgeColor.b != b.edgeColor.b;
+}
+
+bool ReadCheckBoxBGR(fileimage::CFileImageAnalyser& reader, common::SColor& colour) {
+  int32_t b = 0, g = 0, r = 0;
+  if (!reader.ReadInt32(b) || !reader.ReadInt32(g) || !reader.ReadInt32(r))
+    return false;
+  colour.Set(r, g, b, 255);
+  return true;
+}
+
+void WriteCheckBoxBGR(fileimage::CFileImageMaker& writer, const common::SColor& colour) {
+  writer.WriteInt32(colour.b);
+  writer.WriteInt32(colour.g);
+  writer.WriteInt32(colour.r);
+}
+
+template <class T>
+void SetCheckBoxField(T& field, const T& value, bool& changed) {
+  if (field == value)
+    return;
+  field = value;
+  changed = true;
+}
+
+// The plain drawer's routine of a look, by state index (0-2 enabled, 3
+// disabled).
+CGUIPlainCG::Routine CheckBoxRoutine(bool checked, bool buttonMode, int32_t index) {
+  using P = CGUIPlainCG;
+  static constexpr P::Routine kUnchecked[4] = {&P::DrawNormal, &P::DrawOnCursor, &P::DrawDown, &P::DrawDisabled};
+  static constexpr P::Routine kChecked[4] = {&P::DrawCheckNormal, &P::DrawCheckOnCursor, &P::DrawCheckDown,
+                                             &P::DrawCheckDisabled};
+  static constexpr P::Routine kPressed[4] = {&P::DrawDown, &P::DrawPressedOnCursor, &P::DrawDown, &P::DrawDisabled};
+  if (!checked)
+    return kUnchecked[index & 3];
+  return buttonMode ? kPressed[index & 3] : kChecked[index & 3];
+}
+
+}  // namespace
+
+// ===========================================================================
+// The model
+// ===========================================================================
+
+CGUICheckBoxModel::CGUICheckBoxModel() : m_textProperty(DefaultWidgetTextProperty()) {}
+
+void CGUICheckBoxModel::SetSize(int32_t width, int32_t height) {
+  SetCheckBoxField(m_width, width, m_changed);
+  SetCheckBoxField(m_height, height, m_changed);
+}
+
+void CGUICheckBoxModel::SetEnabled(bool enabled) { SetCheckBoxField(m_enabled, enabled, m_changed); }
+void CGUICheckBoxModel::SetChecked(bool checked) { SetCheckBoxField(m_checked, checked, m_changed); }
+
+void CGUICheckBoxModel::SetColour(int32_t red, int32_t green, int32_t blue) {
+  SetCheckBoxField(m_colour[0], red, m_changed);
+  SetCheckBoxField(m_colour[1], green, m_changed);
+  SetCheckBoxField(m_colour[2], blue, m_changed);
+}
+
+void CGUICheckBoxModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
+  if (!CheckBoxPropertyDiffers(property, m_textProperty))
+    return;
+  m_textProperty = property;
+  m_changed = true;
+}
+
+void CGUICheckBoxModel::SetCGName(const std::string& name) { SetCheckBoxField(m_cgName, name, m_changed); }
+void CGUICheckBoxModel::SetOverrideCGName(const std::string& name) {
+  SetCheckBoxField(m_overrideCGName, name, m_changed);
+}
+void CGUICheckBoxModel::SetOverrideCheckedCGName(const std::string& name) {
+  SetCheckBoxField(m_overrideCheckedCGName, name, m_changed);
+}
+void CGUICheckBoxModel::SetFlatName(const std::string& name) { SetCheckBoxField(m_flatName, name, m_changed); }
+void CGUICheckBoxModel::SetOverrideFlatName(const std::string& name) {
+  SetCheckBoxField(m_overrideFlatName, name, m_changed);
+}
+void CGUICheckBoxModel::SetOverrideCheckedFlatName(const std::string& name) {
+  SetCheckBoxField(m_overrideCheckedFlatName, name, m_changed);
+}
+void CGUICheckBoxModel::SetText(const std::string& text) { SetCheckBoxField(m_text, text, m_changed); }
+void CGUICheckBoxModel::SetTextPosition(uint8_t position) { SetCheckBoxField(m_textPosition, position, m_changed); }
+void CGUICheckBoxModel::SetButtonMode(bool on) { SetCheckBoxField(m_buttonMode, on, m_changed); }
+void CGUICheckBoxModel::SetCharSpacing(int32_t spacing) { SetCheckBoxField(m_charSpacing, spacing, m_changed); }
+void CGUICheckBoxModel::SetLineSpacing(int32_t spacing) { SetCheckBoxField(m_lineSpacing, spacing, m_changed); }
+
+std::string CGUICheckBoxModel::GetImageCGName(bool checked, int32_t index) const {
+  return CheckBoxImageName(m_cgName, m_overrideCGName, m_overrideCheckedCGName, checked, index);
+}
+
+std::string CGUICheckBoxModel::GetImageFlatName(bool checked, int32_t index) const {
+  return CheckBoxImageName(m_flatName, m_overrideFlatName, m_overrideCheckedFlatName, checked, index);
+}
+
+bool CGUICheckBoxModel::Save(fileimage::CFileImageMaker& writer) const {
+  writer.WriteInt32(m_width);
+  writer.WriteInt32(m_height);
+  writer.WriteBool(m_enabled);
+  writer.WriteBool(m_checked);
+  for (int32_t channel : m_colour)
+    writer.WriteInt32(channel);
+  writer.WriteInt32(m_textProperty.fontType);
+  writer.WriteInt32(m_textProperty.fontSize);
+  WriteCheckBoxBGR(writer, m_textProperty.color);
+  writer.WriteFloat(m_textProperty.weight);
+  writer.WriteFloat(m_textProperty.edgeWidth);
+  WriteCheckBoxBGR(writer, m_textProperty.edgeColor);
+  for (const std::string* name : {&m_cgName, &m_overrideCGName, &m_overrideCheckedCGName, &m_flatName,
+                                  &m_overrideFlatName, &m_overrideCheckedFlatName, &m_text})
+    writer.WriteCString(*name);
+  writer.WriteU8(m_textPosition);
+  writer.WriteBool(m_buttonMode);
+  writer.WriteInt32(m_charSpacing);
+  writer.WriteInt32(m_lineSpacing);
+  return true;
+}
+
+bool CGUICheckBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  if (!reader.ReadInt32(m_width) || !reader.ReadInt32(m_height) || !reader.ReadBool(m_enabled) ||
+      !reader.ReadBool(m_checked))
+    return false;
+  for (int32_t& channel : m_colour) {
+    if (!reader.ReadInt32(channel))
+      return false;
+  }
+  if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
+      !ReadCheckBoxBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
+      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadCheckBoxBGR(reader, m_textProperty.edgeColor))
+    return false;
+  const bool overrides = version >= kWidgetOverrideNamesVersion;
+  if (!reader.ReadCString(m_cgName))
+    return false;
+  if (overrides && (!reader.ReadCString(m_overrideCGName) || !reader.ReadCString(m_overrideCheckedCGName)))
+    return false;
+  if (!reader.ReadCString(m_flatName))
+    return false;
+  if (overrides && (!reader.ReadCString(m_overrideFlatName) || !reader.ReadCString(m_overrideCheckedFlatName)))
+    return false;
+  if (!reader.ReadCString(m_text))
+    return false;
+  if (version >= kButtonBytePositionVersion) {
+    if (!reader.ReadU8(m_textPosition))
+      return false;
+  } else {
+    int32_t position = 0;
+    if (!reader.ReadInt32(position))
+      return false;
+    m_textPosition = uint8_t(position & 0xFF);
+  }
+  if (!reader.ReadBool(m_buttonMode) || !reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing))
+    return false;
+  m_changed = true;
+  return true;
+}
+
+bool CGUICheckBoxModel::Dump(const std::string& indent, std::string& out) const {
+  CDumpWriter writer(indent, out);
+  const textsurface::CTextSurfaceProperty& p = m_textProperty;
+  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
+  writer.WriteBool(SJIS("有効状態"), m_enabled);
+  writer.WriteBool(SJIS("チェック状態"), m_checked);
+  writer.WriteInts(SJIS("ボタンの色"), {m_colour[0], m_colour[1], m_colour[2]});
+  writer.WriteInt(SJIS("フォントタイプ"), p.fontType);
+  writer.WriteInt(SJIS("フォントサイズ"), p.fontSize);
+  writer.WriteInts(SJIS("フォント色"), {p.color.r, p.color.g, p.color.b});
+  writer.WriteFloat(SJIS("フォント太さ"), p.weight);
+  writer.WriteFloat(SJIS("フォント縁取り"), p.edgeWidth);
+  writer.WriteInts(SJIS("フォント縁取り色"), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
+  writer.WriteString(SJIS("上書きＣＧ名"), m_overrideCGName);
+  writer.WriteString(SJIS("上書きチェックＣＧ名"), m_overrideCheckedCGName);
+  writer.WriteString(SJIS("フラット名"), m_flatName);
+  writer.WriteString(SJIS("上書きフラット名"), m_overrideFlatName);
+  writer.WriteString(SJIS("上書きチェックフラット名"), m_overrideCheckedFlatName);
+  writer.WriteString(SJIS("テキスト"), m_text);
+  writer.WriteInt(SJIS("テキスト位置"), m_textPosition);
+  writer.WriteBool(SJIS("ボタンモード"), m_buttonMode);
+  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
+  writer.WriteInt(SJIS("行間隔"), m_lineSpacing);
+  return true;
+}
+
+bool CGUICheckBoxModel::ReadEX(const common::CEXTreeReader& tree) {
+  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
+  m_width = size.GetInt(0, 16);
+  m_height = size.GetInt(1, 16);
+  m_enabled = tree.GetInt(SJIS("有効状態"), 1) == 1;
+  m_checked = tree.GetInt(SJIS("チェック状態"), 0) == 1;
+  const common::CEXArrayReader colour(tree.GetArray(SJIS("ボタンの色")));
+  for (int32_t i = 0; i < 3; ++i)
+    m_colour[i] = colour.GetInt(i, 200);
+  const common::CEXArrayReader text(tree.GetArray(SJIS("フォント色")));
+  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
+  m_textProperty.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 16),
+                           text.GetInt(0, 255), text.GetInt(1, 255), text.GetInt(2, 255),
+                           tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
+                           edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
+  m_cgName = tree.GetString(SJIS("ＣＧ名"), std::string());
+  m_overrideCGName = tree.GetString(SJIS("上書きＣＧ名"), std::string());
+  m_overrideCheckedCGName = tree.GetString(SJIS("上書きチェックＣＧ名"), std::string());
+  m_flatName = tree.GetString(SJIS("フラット名"), std::string());
+  m_overrideFlatName = tree.GetString(SJIS("上書きフラット名"), std::string());
+  m_overrideCheckedFlatName = tree.GetString(SJIS("上書きチェックフラット名"), std::string());
+  m_text = tree.GetString(SJIS("テキスト"), std::string());
+  m_textPosition = uint8_t(tree.GetInt(SJIS("テキスト位置"), 4));
+  m_buttonMode = tree.GetInt(SJIS("ボタンモード"), 0) == 1;
+  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
+  m_lineSpacing = tree.GetInt(SJIS("行間隔"), 0);
+  m_changed = true;
+  return true;
+}
+
+// ===========================================================================
+// The view
+// ===========================================================================
+
+CGUIView* CreateCheckBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner) {
+  return new CGUICheckBoxView(context, registry, owner);
+}
+
+CGUICheckBoxView::CGUICheckBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner)
+    : CGUIWidgetView(kPartsTypeCheckBox, context, registry, owner, {kEventScroll, kEventChanged, kEventSelected}),
+      m_box(AddSubPart()),
+      m_label(AddSubPart()) {
+  m_checkSubject.SetSender(&m_subject);
+  m_checkSubject.SetSource(&owner);
+}
+
+void CGUICheckBoxView::SetSubPartStates(int32_t state) {
+  PartsViewOf(*m_box).SetState(state);
+  PartsViewOf(*m_label).SetState(state);
+}
+
+void CGUICheckBoxView::OnEvent(IEventSender*, const IEventArgs& args) {
+  switch (args.GetEventType()) {
+    case kEventMouseEnter:
+    case kEventMouseLeave:
+      SetSubPartStates(args.GetEventType() == kEventMouseEnter ? 2 : 1);
+      break;
+    case kEventMouseClick:
+      if (!m_model.IsEnabled())
+        return;
+      break;
+    case kEventMouseOnCursor:
+      if (m_pressed)
+        return;
+      SetSubPartStates(2);
+      break;
+    case kEventKeyDown:
+      if (static_cast<const SKeyDownEventArgs&>(args).key == 1 && m_set.IsAnyPartHovered()) {
+        SetSubPartStates(3);
+        m_pressed = true;
+      }
+      break;
+    case kEventKeyUp:
+      if (static_cast<const SKeyUpEventArgs&>(args).key == 1) {
+        m_subject.Notify(args);
+        m_pressed = false;
+        if (m_set.IsAnyPartHovered())
+          SetChecked(!m_model.IsChecked());
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  m_subject.Notify(args);
+}
+
+void CGUICheckBoxView::SetChecked(bool checked) {
+  if (!m_model.IsEnabled() || checked == m_model.IsChecked())
+    return;
+  const bool before = m_model.IsChecked();
+  m_model.SetChecked(checked);
+  SChangedFlgEventArgs changed(checked);
+  m_checkSubject.Notify(changed);
+  if (m_model.IsChecked() != before)
+    m_subject.Notify(changed);
+}
+
+void CGUICheckBoxView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth,
+                              int32_t extraHeight) {
+  if (extraWidth != 0 || extraHeight != 0) {
+    m_model.SetSize(m_model.GetWidth() + extraWidth, m_model.GetHeight() + extraHeight);
+    m_model.SetChanged(true);
+  }
+  m_set.UpdateMouseOver();
+  if (m_model.IsChanged())
+    Rebuild();
+  m_label->Model().shown = !m_model.GetText().empty() && !m_model.IsButtonMode();
+  if (state.shown)
+    Synchronise();
+  m_set.UpdateAll(elapsed, state, extraWidth, extraHeight);
+  NotifyCreated();
+}
+
+void CGUICheckBoxView::Rebuild() {
+  m_model.SetChanged(false);
+  m_label->SetType(kPartsTypeLowLevel, 1);
+  m_box->SetType(kPartsTypeLowLevel, 1);
+  m_label->Model().clickAllowed = true;
+  m_box->Model().clickAllowed = true;
+  CGUIPartsView& box = PartsViewOf(*m_box);
+  for (int32_t state = 1; state <= 3; ++state)
+    BuildBoxState(box, state, m_model.IsEnabled() ? state - 1 : kCheckBoxDisabledImage);
+  if (m_model.IsButtonMode())
+    return;
+  CGUIPartsView& label = PartsViewOf(*m_label);
+  SpritePtr slot = label.GetLLParts()->GetSprite(kSpriteTypeText, 1);
+  if (!slot || slot->GetType() != kSpriteTypeText)
+    return;
+  auto& text = static_cast<CTextSprite&>(*slot.Get());
+  text.SetTextProperty(m_model.GetTextProperty());
+  text.SetCharSpacing(m_model.GetCharSpacing());
+  text.SetLineSpacing(m_model.GetLineSpacing());
+  text.SetText(m_model.GetText());
+}
+
+void CGUICheckBoxView::BuildBoxState(CGUIPartsView& box, int32_t state, int32_t index) {
+  const bool checked = m_model.IsChecked();
+  const std::string flat = m_model.GetImageFlatName(checked, index);
+  if (WidgetFlatExists(GetSpriteContext(), flat)) {
+    SetStateFlat(box, flat, state);
+    return;
+  }
+  const std::string cg = m_model.GetImageCGName(checked, index);
+  if (WidgetCGExists(cg)) {
+    box.SetCG(cg, 0, state);
+    int32_t width = 0, height = 0;
+    if (!checked && index == 0 && cgmanager::GetCGSize(cg, width, height))
+      m_model.SetSize(width, height);
+    return;
+  }
+  const int32_t width = m_model.GetWidth();
+  const int32_t height = m_model.GetHeight();
+  if (width <= 0 || height <= 0)
+    return;
+  CGUIPlainCG drawer(m_model.GetRed(), m_model.GetGreen(), m_model.GetBlue());
+  drawer.SetRoutine(CheckBoxRoutine(checked, m_model.IsButtonMode(), index));
+  const std::string text = m_model.IsButtonMode() ? m_model.GetText() : std::string();
+  const textsurface::CTextSurfaceProperty& property = m_model.GetTextProperty();
+  int32_t textWidth = 0, textHeight = 0, x = 0, y = 0;
+  MeasureWidgetText(property, text, m_model.GetCharSpacing(), m_model.GetLineSpacing(), textWidth, textHeight);
+  PlaceWidgetText(width, height, textWidth, textHeight, m_model.GetTextPosition(), x, y);
+  if (state == 3) {
+    ++x;
+    ++y;
+  }
+  ClearConstruction(box, state);
+  ConstructionCreatePixelSurface(box, width, height, state);
+  ApplyConstructionBuilder(box, &drawer, width, height, state);
+  ConstructionAddText(box, x, y, text, property, m_model.GetCharSpacing(), m_model.GetLineSpacing(), state);
+  BuildConstruction(box, state);
+}
+
+void CGUICheckBoxView::Synchronise() {
+  const CGUIModel& owner = GetOwner().Model();
+  const bool enabled = m_model.IsEnabled();
+  for (CGUIComponent* part : {m_box, m_label}) {
+    if (part == m_label && m_model.IsButtonMode())
+      continue;
+    CGUIModel& model = part->Model();
+    model.mipmap = owner.mipmap;
+    model.pointerPassesThrough = owner.pointerPassesThrough;
+    model.swipeMode = owner.swipeMode;
+    for (int32_t index : {2, 3}) {
+      if (enabled)
+        model.soundNames[index] = owner.soundNames[index];
+      else
+        model.soundNames[index].clear();
+    }
+  }
+  int32_t ox = 0, oy = 0;
+  GetWidgetOriginOffset(owner.originMode, GetWidth(1), GetHeight(1), ox, oy);
+  const int32_t half = GetHeight(1) / 2;
+  CGUIPartsView& box = PartsViewOf(*m_box);
+  CGUIPartsView& label = PartsViewOf(*m_label);
+  const int32_t boxWidth = box.GetWidth(1);
+  const int32_t boxHeight = box.GetHeight(1);
+  const int32_t labelHeight = label.GetHeight(1);
+  m_box->Model().pixelHitTest = owner.pixelHitTest;
+  m_box->Model().x = float(ox);
+  m_box->Model().y = float(int64_t(oy) + half - boxHeight / 2);
+  m_label->Model().x = float(int64_t(ox) + boxWidth);
+  m_label->Model().y = float(int64_t(oy) + half - labelHeight / 2);
+}
+
+bool CGUICheckBoxView::GetUncheckedCGSize(int32_t& width, int32_t& height) const {
+  const std::string cg = m_model.GetImageCGName(false, 0);
+  return !cg.empty() && cgmanager::GetCGSize(cg, width, height);
+}
+
+int32_t CGUICheckBoxView::GetCGWidth() const {
+  int32_t width = 0, height = 0;
+  return GetUncheckedCGSize(width, height) && width != 0 ? width : m_model.GetWidth();
+}
+
+int32_t CGUICheckBoxView::GetCGHeight() const {
+  int32_t width = 0, height = 0;
+  return GetUncheckedCGSize(width, height) && height != 0 ? height : m_model.GetHeight();
+}
+
+void CGUICheckBoxView::GetSize(int32_t& width, int32_t& height, int32_t) const {
+  const int32_t index = m_model.IsEnabled() ? 0 : kCheckBoxDisabledImage;
+  const std::string flat = m_model.GetImageFlatName(false, index);
+  const std::string cg = m_model.GetImageCGName(false, index);
+  if (!flat.empty()) {
+    if (SSpriteContext* context = GetSpriteContext())
+      GetFlatPartsSize(*context, flat, width, height);
+  } else if (!cg.empty()) {
+    cgmanager::GetCGSize(cg, width, height);
+  } else {
+    width = m_model.GetWidth();
+    height = m_model.GetHeight();
+  }
+  if (m_model.GetText().empty() || m_model.IsButtonMode())
+    return;
+  int32_t textWidth = 0, textHeight = 0;
+  MeasureWidgetText(m_model.GetTextProperty(), m_model.GetText(), m_model.GetCharSpacing(),
+                    m_model.GetLineSpacing(), textWidth, textHeight);
+  width = int32_t(std::clamp<int64_t>(int64_t(width) + textWidth, INT32_MIN, INT32_MAX));
+  height = std::max(height, textHeight);
+}
+
+}  // namespace partsengine
