@@ -217,7 +217,11 @@ bool CFlatFileManager::QueueLoad(IWorkerThread* job) {
 
 bool CFlatFileManager::IsLoading() {
   thread::CCriticalLock lock(m_loaderSection);
-  return m_loader && (m_loader->IsBusy() || m_loader->PendingCount() > 0);
+  // The pending count first: the worker marks itself busy in the same hold
+  // that takes a job off the list, so a job is always seen in one or the
+  // other.  (Asked the other way round, a job taken between the two looks
+  // is in neither, and a running load reads as finished.)
+  return m_loader && (m_loader->PendingCount() > 0 || m_loader->IsBusy());
 }
 
 }  // namespace partsengine

@@ -1,5 +1,8 @@
 #include "parts/sprites/moviesprite.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/debugoutput.h"
 #include "base/fileimage.h"
 #include "base/sjis.h"
@@ -20,6 +23,23 @@ const std::string& MovieSoundIdKey() { return SJIS("サウンドＩＤ"); }
 const std::string& MovieSoundGroupKey() { return SJIS("サウンドグループ"); }
 const std::string& MovieColourKey() { return SJIS("色"); }
 const std::string& MoviePlayTimeKey() { return SJIS("再生時間"); }
+
+// A frame surface holds luma and colour-difference bytes (studio range),
+// which the movie shader turns into colour: a background colour is stored
+// the same way, so it shows as itself.
+struct SMovieFillBytes {
+  int32_t luma;
+  int32_t blueDifference;
+  int32_t redDifference;
+};
+
+SMovieFillBytes MovieFillBytesOf(int32_t red, int32_t green, int32_t blue) {
+  const double r = std::clamp(red, 0, 255), g = std::clamp(green, 0, 255), b = std::clamp(blue, 0, 255);
+  auto byte = [](double v) { return static_cast<int32_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+  return {byte(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0),
+          byte(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0),
+          byte(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0)};
+}
 
 }  // namespace
 
@@ -49,7 +69,10 @@ bool CMovieSprite::Create(const std::string& fileName, int32_t soundId, int32_t 
     }
     m_fileName = fileName;
   }
-  if (!m_surface.FillRect(0, 0, GetWidth(), GetHeight(), red, green, blue)) {
+  m_red = red;
+  m_green = green;
+  m_blue = blue;
+  if (!FillBackground()) {
     DebugPrint(SJIS("【ムービーパーツ】スプライトの塗りつぶしに失敗しました。"));
     ReleaseMovie();
     return false;
@@ -58,9 +81,6 @@ bool CMovieSprite::Create(const std::string& fileName, int32_t soundId, int32_t 
     sprite->movieSource = true;
   m_soundId = soundId;
   m_soundGroup = soundGroup;
-  m_red = red;
-  m_green = green;
-  m_blue = blue;
   m_dirty = true;
   return true;
 }
@@ -125,7 +145,10 @@ void CMovieSprite::AdvanceTime(int32_t) {
     FillBackground();
 }
 
-bool CMovieSprite::FillBackground() { return m_surface.FillRect(0, 0, GetWidth(), GetHeight(), m_red, m_green, m_blue); }
+bool CMovieSprite::FillBackground() {
+  const SMovieFillBytes fill = MovieFillBytesOf(m_red, m_green, m_blue);
+  return m_surface.FillRect(0, 0, GetWidth(), GetHeight(), fill.luma, fill.blueDifference, fill.redDifference);
+}
 
 bool CMovieSprite::RestorePlayTime(int32_t time) {
   if (time < 0)

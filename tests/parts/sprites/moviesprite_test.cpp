@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -91,6 +93,20 @@ protected:
     return {p[0], p[1], p[2]};
   }
   static MovieRgb Grey(int v) { return {v, 128, 128}; }
+  // What the movie shader makes of a pixel's bytes (luma, blue and red
+  // differences), in 0..255.
+  static MovieRgb ThroughShader(const MovieRgb& bytes) {
+    const double luma = (bytes[0] - 16.0) * 1.164383, cb = bytes[1] - 128.0, cr = bytes[2] - 128.0;
+    auto channel = [](double v) { return int(std::lround(std::clamp(v, 0.0, 255.0))); };
+    return {channel(luma + 1.596027 * cr), channel(luma - 0.391762 * cb - 0.812968 * cr), channel(luma + 2.017232 * cb)};
+  }
+  // The background colour shows as itself once the shader has turned it
+  // into colour (within the rounding of studio-range bytes).
+  static void ExpectShowsColour(const CMovieSprite& sprite, int32_t x, int32_t y, const MovieRgb& colour) {
+    const MovieRgb shown = ThroughShader(Shown(sprite, x, y));
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(shown[k], colour[k], 2) << "channel " << k;
+  }
 
   static constexpr uint64_t kStart = 5000;
   platform::CManualClock m_clock{kStart};
@@ -116,11 +132,11 @@ TEST_F(MovieSprite, ShowsTheColourUntilAPictureThenTheTwoFramesTakeTurns) {
   ASSERT_TRUE(sprite.Surface().GetSprite());
   EXPECT_TRUE(sprite.Surface().GetSprite()->movieSource);
   EXPECT_FALSE(sprite.Surface().HasAlphaMap());
-  EXPECT_EQ(Shown(sprite, 31, 15), (MovieRgb{10, 20, 255})) << "the colour, clamped";
+  ExpectShowsColour(sprite, 31, 15, {10, 20, 255});  // the colour, clamped
 
   // Not playing yet: no picture, the colour on the next frame surface.
   sprite.AdvanceTime(16);
-  EXPECT_EQ(Shown(sprite), (MovieRgb{10, 20, 255}));
+  ExpectShowsColour(sprite, 0, 0, {10, 20, 255});
 
   PlayAndDecode(sprite);
   struct SCase {
@@ -157,7 +173,7 @@ TEST_F(MovieSprite, CreatingTheSameFileAgainRewindsAndRefillsWithoutANewPlayer) 
   ASSERT_TRUE(sprite.Create(path, 4, 5, 1, 2, 3));
   EXPECT_EQ(sprite.Player(), player);
   EXPECT_EQ(player->GetTime(), 0);
-  EXPECT_EQ(Shown(sprite), (MovieRgb{1, 2, 3}));
+  ExpectShowsColour(sprite, 0, 0, {1, 2, 3});
   EXPECT_EQ(sprite.GetSoundId(), 4);
   EXPECT_EQ(sprite.GetSoundGroup(), 5);
 
@@ -256,7 +272,7 @@ TEST_F(MovieSprite, DumpAndEXText) {
   ASSERT_TRUE(read.IsCreated());
   EXPECT_EQ(read.Player()->GetTime(), 100);
   EXPECT_EQ(read.GetSoundId(), 3);
-  EXPECT_EQ(Shown(read), (MovieRgb{10, 20, 30}));
+  ExpectShowsColour(read, 0, 0, {10, 20, 30});
 
   // "作成フラグ" 0 leaves the sprite empty even with a file name; a file
   // that cannot be opened does not stop the reading.
