@@ -11,6 +11,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetrecord.h"
 
 namespace partsengine {
 
@@ -20,42 +21,9 @@ namespace {
 constexpr int32_t kButtonNormalImage = 0;
 constexpr int32_t kButtonDisabledImage = 3;
 
-std::string ButtonSuffix(int32_t index) {
-  switch (index) {
-    case 0:
-      return WidgetNormalSuffix();
-    case 1:
-      return WidgetOnCursorSuffix();
-    case 2:
-      return WidgetDownSuffix();
-    default:
-      return WidgetDisabledSuffix();
-  }
-}
-
 void DeriveButtonNames(const std::string& base, std::string (&names)[4]) {
   for (int32_t i = 0; i < 4; ++i)
-    names[i] = base.empty() ? std::string() : base + ButtonSuffix(i);
-}
-
-bool ButtonPropertyDiffers(const textsurface::CTextSurfaceProperty& a, const textsurface::CTextSurfaceProperty& b) {
-  return a.fontType != b.fontType || a.fontSize != b.fontSize || a.color.r != b.color.r || a.color.g != b.color.g ||
-         a.color.b != b.color.b || a.weight != b.weight || a.edgeWidth != b.edgeWidth ||
-         a.edgeColor.r != b.edgeColor.r || a.edgeColor.g != b.edgeColor.g || a.edgeColor.b != b.edgeColor.b;
-}
-
-bool ReadButtonBGR(fileimage::CFileImageAnalyser& reader, common::SColor& colour) {
-  int32_t b = 0, g = 0, r = 0;
-  if (!reader.ReadInt32(b) || !reader.ReadInt32(g) || !reader.ReadInt32(r))
-    return false;
-  colour.Set(r, g, b, 255);
-  return true;
-}
-
-void WriteButtonBGR(fileimage::CFileImageMaker& writer, const common::SColor& colour) {
-  writer.WriteInt32(colour.b);
-  writer.WriteInt32(colour.g);
-  writer.WriteInt32(colour.r);
+    names[i] = base.empty() ? std::string() : base + WidgetStateSuffix(i);
 }
 
 }  // namespace
@@ -97,7 +65,7 @@ void CGUIButtonModel::SetColour(int32_t red, int32_t green, int32_t blue) {
 }
 
 void CGUIButtonModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
-  if (!ButtonPropertyDiffers(property, m_textProperty))
+  if (!WidgetTextPropertyDiffers(property, m_textProperty))
     return;
   m_textProperty = property;
   m_changed = true;
@@ -162,10 +130,10 @@ bool CGUIButtonModel::Save(fileimage::CFileImageMaker& writer) const {
     writer.WriteInt32(channel);
   writer.WriteInt32(m_textProperty.fontType);
   writer.WriteInt32(m_textProperty.fontSize);
-  WriteButtonBGR(writer, m_textProperty.color);
+  WriteWidgetBGR(writer, m_textProperty.color);
   writer.WriteFloat(m_textProperty.weight);
   writer.WriteFloat(m_textProperty.edgeWidth);
-  WriteButtonBGR(writer, m_textProperty.edgeColor);
+  WriteWidgetBGR(writer, m_textProperty.edgeColor);
   writer.WriteCString(m_cgName);
   writer.WriteCString(m_flatName);
   writer.WriteCString(m_text);
@@ -183,8 +151,8 @@ bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reade
       return false;
   }
   if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
-      !ReadButtonBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
-      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadButtonBGR(reader, m_textProperty.edgeColor))
+      !ReadWidgetBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
+      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadWidgetBGR(reader, m_textProperty.edgeColor))
     return false;
   std::string cgName, flatName;
   if (!reader.ReadCString(cgName))

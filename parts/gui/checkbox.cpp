@@ -15,6 +15,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
 
 namespace partsengine {
@@ -22,19 +23,6 @@ namespace partsengine {
 namespace {
 
 constexpr int32_t kCheckBoxDisabledImage = 3;
-
-std::string CheckBoxSuffix(int32_t index) {
-  switch (index) {
-    case 0:
-      return WidgetNormalSuffix();
-    case 1:
-      return WidgetOnCursorSuffix();
-    case 2:
-      return WidgetDownSuffix();
-    default:
-      return WidgetDisabledSuffix();
-  }
-}
 
 std::string CheckBoxImageName(const std::string& base, const std::string& overrideName,
                               const std::string& checkedOverride, bool checked, int32_t index) {
@@ -45,35 +33,7 @@ std::string CheckBoxImageName(const std::string& base, const std::string& overri
     stem = checkedOverride.empty() ? base + SJIS("／チェック") : checkedOverride;
   else
     stem = overrideName.empty() ? base : overrideName;
-  return stem + CheckBoxSuffix(index);
-}
-
-bool CheckBoxPropertyDiffers(const textsurface::CTextSurfaceProperty& a, const textsurface::CTextSurfaceProperty& b) {
-  return a.fontType != b.fontType || a.fontSize != b.fontSize || a.color.r != b.color.r || a.color.g != b.color.g ||
-         a.color.b != b.color.b || a.weight != b.weight || a.edgeWidth != b.edgeWidth ||
-         a.edgeColor.r != b.edgeColor.r || a.edgeColor.g != b.edgeColor.g || a.edgeColor.b != b.edgeColor.b;
-}
-
-bool ReadCheckBoxBGR(fileimage::CFileImageAnalyser& reader, common::SColor& colour) {
-  int32_t b = 0, g = 0, r = 0;
-  if (!reader.ReadInt32(b) || !reader.ReadInt32(g) || !reader.ReadInt32(r))
-    return false;
-  colour.Set(r, g, b, 255);
-  return true;
-}
-
-void WriteCheckBoxBGR(fileimage::CFileImageMaker& writer, const common::SColor& colour) {
-  writer.WriteInt32(colour.b);
-  writer.WriteInt32(colour.g);
-  writer.WriteInt32(colour.r);
-}
-
-template <class T>
-void SetCheckBoxField(T& field, const T& value, bool& changed) {
-  if (field == value)
-    return;
-  field = value;
-  changed = true;
+  return stem + WidgetStateSuffix(index);
 }
 
 // The plain drawer's routine of a look, by state index (0-2 enabled, 3
@@ -98,45 +58,45 @@ CGUIPlainCG::Routine CheckBoxRoutine(bool checked, bool buttonMode, int32_t inde
 CGUICheckBoxModel::CGUICheckBoxModel() : m_textProperty(DefaultWidgetTextProperty()) {}
 
 void CGUICheckBoxModel::SetSize(int32_t width, int32_t height) {
-  SetCheckBoxField(m_width, width, m_changed);
-  SetCheckBoxField(m_height, height, m_changed);
+  SetWidgetField(m_width, width, m_changed);
+  SetWidgetField(m_height, height, m_changed);
 }
 
-void CGUICheckBoxModel::SetEnabled(bool enabled) { SetCheckBoxField(m_enabled, enabled, m_changed); }
-void CGUICheckBoxModel::SetChecked(bool checked) { SetCheckBoxField(m_checked, checked, m_changed); }
+void CGUICheckBoxModel::SetEnabled(bool enabled) { SetWidgetField(m_enabled, enabled, m_changed); }
+void CGUICheckBoxModel::SetChecked(bool checked) { SetWidgetField(m_checked, checked, m_changed); }
 
 void CGUICheckBoxModel::SetColour(int32_t red, int32_t green, int32_t blue) {
-  SetCheckBoxField(m_colour[0], red, m_changed);
-  SetCheckBoxField(m_colour[1], green, m_changed);
-  SetCheckBoxField(m_colour[2], blue, m_changed);
+  SetWidgetField(m_colour[0], red, m_changed);
+  SetWidgetField(m_colour[1], green, m_changed);
+  SetWidgetField(m_colour[2], blue, m_changed);
 }
 
 void CGUICheckBoxModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
-  if (!CheckBoxPropertyDiffers(property, m_textProperty))
+  if (!WidgetTextPropertyDiffers(property, m_textProperty))
     return;
   m_textProperty = property;
   m_changed = true;
 }
 
-void CGUICheckBoxModel::SetCGName(const std::string& name) { SetCheckBoxField(m_cgName, name, m_changed); }
+void CGUICheckBoxModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
 void CGUICheckBoxModel::SetOverrideCGName(const std::string& name) {
-  SetCheckBoxField(m_overrideCGName, name, m_changed);
+  SetWidgetField(m_overrideCGName, name, m_changed);
 }
 void CGUICheckBoxModel::SetOverrideCheckedCGName(const std::string& name) {
-  SetCheckBoxField(m_overrideCheckedCGName, name, m_changed);
+  SetWidgetField(m_overrideCheckedCGName, name, m_changed);
 }
-void CGUICheckBoxModel::SetFlatName(const std::string& name) { SetCheckBoxField(m_flatName, name, m_changed); }
+void CGUICheckBoxModel::SetFlatName(const std::string& name) { SetWidgetField(m_flatName, name, m_changed); }
 void CGUICheckBoxModel::SetOverrideFlatName(const std::string& name) {
-  SetCheckBoxField(m_overrideFlatName, name, m_changed);
+  SetWidgetField(m_overrideFlatName, name, m_changed);
 }
 void CGUICheckBoxModel::SetOverrideCheckedFlatName(const std::string& name) {
-  SetCheckBoxField(m_overrideCheckedFlatName, name, m_changed);
+  SetWidgetField(m_overrideCheckedFlatName, name, m_changed);
 }
-void CGUICheckBoxModel::SetText(const std::string& text) { SetCheckBoxField(m_text, text, m_changed); }
-void CGUICheckBoxModel::SetTextPosition(uint8_t position) { SetCheckBoxField(m_textPosition, position, m_changed); }
-void CGUICheckBoxModel::SetButtonMode(bool on) { SetCheckBoxField(m_buttonMode, on, m_changed); }
-void CGUICheckBoxModel::SetCharSpacing(int32_t spacing) { SetCheckBoxField(m_charSpacing, spacing, m_changed); }
-void CGUICheckBoxModel::SetLineSpacing(int32_t spacing) { SetCheckBoxField(m_lineSpacing, spacing, m_changed); }
+void CGUICheckBoxModel::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
+void CGUICheckBoxModel::SetTextPosition(uint8_t position) { SetWidgetField(m_textPosition, position, m_changed); }
+void CGUICheckBoxModel::SetButtonMode(bool on) { SetWidgetField(m_buttonMode, on, m_changed); }
+void CGUICheckBoxModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
+void CGUICheckBoxModel::SetLineSpacing(int32_t spacing) { SetWidgetField(m_lineSpacing, spacing, m_changed); }
 
 std::string CGUICheckBoxModel::GetImageCGName(bool checked, int32_t index) const {
   return CheckBoxImageName(m_cgName, m_overrideCGName, m_overrideCheckedCGName, checked, index);
@@ -155,10 +115,10 @@ bool CGUICheckBoxModel::Save(fileimage::CFileImageMaker& writer) const {
     writer.WriteInt32(channel);
   writer.WriteInt32(m_textProperty.fontType);
   writer.WriteInt32(m_textProperty.fontSize);
-  WriteCheckBoxBGR(writer, m_textProperty.color);
+  WriteWidgetBGR(writer, m_textProperty.color);
   writer.WriteFloat(m_textProperty.weight);
   writer.WriteFloat(m_textProperty.edgeWidth);
-  WriteCheckBoxBGR(writer, m_textProperty.edgeColor);
+  WriteWidgetBGR(writer, m_textProperty.edgeColor);
   for (const std::string* name : {&m_cgName, &m_overrideCGName, &m_overrideCheckedCGName, &m_flatName,
                                   &m_overrideFlatName, &m_overrideCheckedFlatName, &m_text})
     writer.WriteCString(*name);
@@ -178,8 +138,8 @@ bool CGUICheckBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& rea
       return false;
   }
   if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
-      !ReadCheckBoxBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
-      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadCheckBoxBGR(reader, m_textProperty.edgeColor))
+      !ReadWidgetBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
+      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadWidgetBGR(reader, m_textProperty.edgeColor))
     return false;
   const bool overrides = version >= kWidgetOverrideNamesVersion;
   if (!reader.ReadCString(m_cgName))
@@ -332,8 +292,7 @@ void CGUICheckBoxView::SetChecked(bool checked) {
     m_subject.Notify(changed);
 }
 
-void CGUICheckBoxView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth,
-                              int32_t extraHeight) {
+void CGUICheckBoxView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
   if (extraWidth != 0 || extraHeight != 0) {
     m_model.SetSize(m_model.GetWidth() + extraWidth, m_model.GetHeight() + extraHeight);
     m_model.SetChanged(true);
@@ -470,8 +429,8 @@ void CGUICheckBoxView::GetSize(int32_t& width, int32_t& height, int32_t) const {
   if (m_model.GetText().empty() || m_model.IsButtonMode())
     return;
   int32_t textWidth = 0, textHeight = 0;
-  MeasureWidgetText(m_model.GetTextProperty(), m_model.GetText(), m_model.GetCharSpacing(),
-                    m_model.GetLineSpacing(), textWidth, textHeight);
+  MeasureWidgetText(m_model.GetTextProperty(), m_model.GetText(), m_model.GetCharSpacing(), m_model.GetLineSpacing(),
+                    textWidth, textHeight);
   width = int32_t(std::clamp<int64_t>(int64_t(width) + textWidth, INT32_MIN, INT32_MAX));
   height = std::max(height, textHeight);
 }

@@ -17,6 +17,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetrecord.h"
 #include "parts/sprites/loopcgsprite.h"
 #include "parts/sprites/textsprite.h"
 #include "scriptlibs/stores/msgskip.h"
@@ -35,27 +36,6 @@ constexpr float kMessageWindowMarkEdge = 1.0f;
 
 const std::string& MessageWindowBrightnessKey() { return SJIS("Ｅ＿メッセージウィンドウ.明るさ乗算色"); }
 const std::string& MessageWindowMarkKey() { return SJIS("キー待ちマーク"); }
-
-bool MessageWindowPropertyDiffers(const textsurface::CTextSurfaceProperty& a,
-                                  const textsurface::CTextSurfaceProperty& b) {
-  return a.fontType != b.fontType || a.fontSize != b.fontSize || a.color.r != b.color.r || a.color.g != b.color.g ||
-         a.color.b != b.color.b || a.weight != b.weight || a.edgeWidth != b.edgeWidth ||
-         a.edgeColor.r != b.edgeColor.r || a.edgeColor.g != b.edgeColor.g || a.edgeColor.b != b.edgeColor.b;
-}
-
-bool ReadMessageWindowBGR(fileimage::CFileImageAnalyser& reader, common::SColor& colour) {
-  int32_t b = 0, g = 0, r = 0;
-  if (!reader.ReadInt32(b) || !reader.ReadInt32(g) || !reader.ReadInt32(r))
-    return false;
-  colour.Set(r, g, b, 255);
-  return true;
-}
-
-void WriteMessageWindowBGR(fileimage::CFileImageMaker& writer, const common::SColor& colour) {
-  writer.WriteInt32(colour.b);
-  writer.WriteInt32(colour.g);
-  writer.WriteInt32(colour.r);
-}
 
 // The state-1 sprite of a sub-part as the kind asked for (the slot is given
 // that kind first); null when it cannot be had.
@@ -202,7 +182,7 @@ void CGUIMessageWindowModel::SetTextProperty(int32_t type, int32_t size, int32_t
                                              int32_t edgeBlue) {
   textsurface::CTextSurfaceProperty property;
   property.Construct(type, size, red, green, blue, weight, edgeWidth, edgeRed, edgeGreen, edgeBlue);
-  if (!MessageWindowPropertyDiffers(property, m_textProperty))
+  if (!WidgetTextPropertyDiffers(property, m_textProperty))
     return;
   m_textProperty = property;
   m_changed = true;
@@ -244,10 +224,10 @@ bool CGUIMessageWindowModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteU8(m_textPosition);
   writer.WriteInt32(m_textProperty.fontType);
   writer.WriteInt32(m_textProperty.fontSize);
-  WriteMessageWindowBGR(writer, m_textProperty.color);
+  WriteWidgetBGR(writer, m_textProperty.color);
   writer.WriteFloat(m_textProperty.weight);
   writer.WriteFloat(m_textProperty.edgeWidth);
-  WriteMessageWindowBGR(writer, m_textProperty.edgeColor);
+  WriteWidgetBGR(writer, m_textProperty.edgeColor);
   writer.WriteInt32(m_charSpeed);
   writer.WriteInt32(m_charSpacing);
   writer.WriteInt32(m_lineSpacing);
@@ -270,8 +250,8 @@ bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser
   if (!reader.ReadCString(flatName))
     return false;
   SetFlatName(flatName);
-  if (!reader.ReadCString(m_markCGName) || !reader.ReadCString(m_markFlatName) ||
-      !reader.ReadInt32(m_markLoopStart) || !reader.ReadInt32(m_markLoopCount) || !reader.ReadInt32(m_markLoopTime))
+  if (!reader.ReadCString(m_markCGName) || !reader.ReadCString(m_markFlatName) || !reader.ReadInt32(m_markLoopStart) ||
+      !reader.ReadInt32(m_markLoopCount) || !reader.ReadInt32(m_markLoopTime))
     return false;
   for (int32_t& value : m_markPos) {
     if (!reader.ReadInt32(value))
@@ -295,8 +275,8 @@ bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser
     m_textPosition = uint8_t(position & 0xFF);
   }
   if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
-      !ReadMessageWindowBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
-      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadMessageWindowBGR(reader, m_textProperty.edgeColor))
+      !ReadWidgetBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
+      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadWidgetBGR(reader, m_textProperty.edgeColor))
     return false;
   if (!reader.ReadInt32(m_charSpeed) || !reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing) ||
       !reader.ReadBool(m_alreadyRead) || !reader.ReadInt32(m_messageNumber))
@@ -323,8 +303,8 @@ bool CGUIMessageWindowModel::Dump(const std::string& indent, std::string& out) c
   mark.WriteInt(SJIS("ループＣＧ切り替え時間"), m_markLoopTime);
   mark.WriteInts(SJIS("座標"), {m_markPos[0], m_markPos[1], m_markPos[2]});
   writer.WriteString(SJIS("テキスト"), m_text);
-  writer.WriteInts(SJIS("テキストエリア"), {m_textArea.position.x, m_textArea.position.y, m_textArea.size.width,
-                                          m_textArea.size.height});
+  writer.WriteInts(SJIS("テキストエリア"),
+                   {m_textArea.position.x, m_textArea.position.y, m_textArea.size.width, m_textArea.size.height});
   writer.WriteInt(SJIS("テキスト位置"), m_textPosition);
   writer.WriteInt(SJIS("フォントタイプ"), p.fontType);
   writer.WriteInt(SJIS("フォントサイズ"), p.fontSize);
@@ -385,8 +365,7 @@ CGUIView* CreateMessageWindowView(SSpriteContext* context, CPartsListTable* regi
   return new CGUIMessageWindowView(context, registry, owner);
 }
 
-CGUIMessageWindowView::CGUIMessageWindowView(SSpriteContext* context, CPartsListTable* registry,
-                                             CGUIComponent& owner)
+CGUIMessageWindowView::CGUIMessageWindowView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner)
     : CGUIWidgetView(kPartsTypeMessageWindow, context, registry, owner,
                      {kEventScroll, kEventChangedFlg, kEventSelected}),
       m_background(AddSubPart()),

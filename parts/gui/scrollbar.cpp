@@ -20,6 +20,7 @@
 #include "parts/gui/checkbox.h"
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetrecord.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
@@ -30,9 +31,7 @@ constexpr int32_t kScrollbarBarGrey = 150;
 constexpr int32_t kScrollbarTrackGrey = 200;
 constexpr int32_t kScrollbarArrowGrey = 200;
 
-int32_t SaturateScrollbarInt(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
+int32_t SaturateScrollbarInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // A float truncated toward zero into int32: not a number gives 0, values
 // beyond the range the nearest end (a saved rate can hold anything).
@@ -57,14 +56,6 @@ float DivideScrollbarFloat(float a, float b) {
 }
 
 bool SameScrollbarRate(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || a == b; }
-
-template <class T>
-void SetScrollbarField(T& field, const T& value, bool& changed) {
-  if (field == value)
-    return;
-  field = value;
-  changed = true;
-}
 
 std::string DeriveScrollbarName(const std::string& base, const std::string& overrideName, const std::string& tail) {
   if (base.empty())
@@ -128,37 +119,33 @@ void CGUIScrollbarModel::SetScrollRate(float rate) {
   m_changed = true;
 }
 
-void CGUIScrollbarModel::SetTotal(int32_t total) { SetScrollbarField(m_total, total, m_changed); }
-void CGUIScrollbarModel::SetDisplay(int32_t display) { SetScrollbarField(m_display, display, m_changed); }
-void CGUIScrollbarModel::SetLength(int32_t length) { SetScrollbarField(m_length, length, m_changed); }
-void CGUIScrollbarModel::SetBreadth(int32_t width) { SetScrollbarField(m_width, width, m_changed); }
-void CGUIScrollbarModel::SetPrevSize(int32_t size) { SetScrollbarField(m_prevSize, size, m_changed); }
-void CGUIScrollbarModel::SetNextSize(int32_t size) { SetScrollbarField(m_nextSize, size, m_changed); }
-void CGUIScrollbarModel::SetTotalLink(int32_t number) { SetScrollbarField(m_totalLink, number, m_changed); }
-void CGUIScrollbarModel::SetDisplayLink(int32_t number) { SetScrollbarField(m_displayLink, number, m_changed); }
+void CGUIScrollbarModel::SetTotal(int32_t total) { SetWidgetField(m_total, total, m_changed); }
+void CGUIScrollbarModel::SetDisplay(int32_t display) { SetWidgetField(m_display, display, m_changed); }
+void CGUIScrollbarModel::SetLength(int32_t length) { SetWidgetField(m_length, length, m_changed); }
+void CGUIScrollbarModel::SetBreadth(int32_t width) { SetWidgetField(m_width, width, m_changed); }
+void CGUIScrollbarModel::SetPrevSize(int32_t size) { SetWidgetField(m_prevSize, size, m_changed); }
+void CGUIScrollbarModel::SetNextSize(int32_t size) { SetWidgetField(m_nextSize, size, m_changed); }
+void CGUIScrollbarModel::SetTotalLink(int32_t number) { SetWidgetField(m_totalLink, number, m_changed); }
+void CGUIScrollbarModel::SetDisplayLink(int32_t number) { SetWidgetField(m_displayLink, number, m_changed); }
 void CGUIScrollbarModel::SetPrevButtonName(const std::string& name) {
-  SetScrollbarField(m_prevButtonName, name, m_changed);
+  SetWidgetField(m_prevButtonName, name, m_changed);
 }
 void CGUIScrollbarModel::SetNextButtonName(const std::string& name) {
-  SetScrollbarField(m_nextButtonName, name, m_changed);
+  SetWidgetField(m_nextButtonName, name, m_changed);
 }
-void CGUIScrollbarModel::SetCGName(const std::string& name) { SetScrollbarField(m_cgName, name, m_changed); }
-void CGUIScrollbarModel::SetPrevCGName(const std::string& name) { SetScrollbarField(m_prevCGName, name, m_changed); }
-void CGUIScrollbarModel::SetNextCGName(const std::string& name) { SetScrollbarField(m_nextCGName, name, m_changed); }
-void CGUIScrollbarModel::SetBarCGName(const std::string& name) { SetScrollbarField(m_barCGName, name, m_changed); }
+void CGUIScrollbarModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
+void CGUIScrollbarModel::SetPrevCGName(const std::string& name) { SetWidgetField(m_prevCGName, name, m_changed); }
+void CGUIScrollbarModel::SetNextCGName(const std::string& name) { SetWidgetField(m_nextCGName, name, m_changed); }
+void CGUIScrollbarModel::SetBarCGName(const std::string& name) { SetWidgetField(m_barCGName, name, m_changed); }
 void CGUIScrollbarModel::SetBackgroundCGName(const std::string& name) {
-  SetScrollbarField(m_backgroundCGName, name, m_changed);
+  SetWidgetField(m_backgroundCGName, name, m_changed);
 }
-void CGUIScrollbarModel::SetFlatName(const std::string& name) { SetScrollbarField(m_flatName, name, m_changed); }
-void CGUIScrollbarModel::SetPrevFlatName(const std::string& name) {
-  SetScrollbarField(m_prevFlatName, name, m_changed);
-}
-void CGUIScrollbarModel::SetNextFlatName(const std::string& name) {
-  SetScrollbarField(m_nextFlatName, name, m_changed);
-}
-void CGUIScrollbarModel::SetBarFlatName(const std::string& name) { SetScrollbarField(m_barFlatName, name, m_changed); }
+void CGUIScrollbarModel::SetFlatName(const std::string& name) { SetWidgetField(m_flatName, name, m_changed); }
+void CGUIScrollbarModel::SetPrevFlatName(const std::string& name) { SetWidgetField(m_prevFlatName, name, m_changed); }
+void CGUIScrollbarModel::SetNextFlatName(const std::string& name) { SetWidgetField(m_nextFlatName, name, m_changed); }
+void CGUIScrollbarModel::SetBarFlatName(const std::string& name) { SetWidgetField(m_barFlatName, name, m_changed); }
 void CGUIScrollbarModel::SetBackgroundFlatName(const std::string& name) {
-  SetScrollbarField(m_backgroundFlatName, name, m_changed);
+  SetWidgetField(m_backgroundFlatName, name, m_changed);
 }
 
 std::string CGUIScrollbarModel::GetPrevButtonCGName() const {
@@ -189,10 +176,9 @@ std::string CGUIScrollbarModel::GetBackgroundFlatNameDerived() const {
 namespace {
 
 // The keys of the ten names, in record and dump order.
-const char* const kScrollbarNameKeys[10] = {"ＣＧ名",         "上書き前ＣＧ名",     "上書き次ＣＧ名",
-                                            "上書きバーＣＧ名", "上書き背景ＣＧ名",   "フラット名",
-                                            "上書き前フラット名", "上書き次フラット名", "上書きバーフラット名",
-                                            "上書き背景フラット名"};
+const char* const kScrollbarNameKeys[10] = {
+    "ＣＧ名",     "上書き前ＣＧ名",     "上書き次ＣＧ名",     "上書きバーＣＧ名",     "上書き背景ＣＧ名",
+    "フラット名", "上書き前フラット名", "上書き次フラット名", "上書きバーフラット名", "上書き背景フラット名"};
 
 }  // namespace
 
@@ -202,8 +188,7 @@ bool CGUIScrollbarModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteFloat(m_rate);
   writer.WriteInt32(m_step);
   for (const std::string* name : {&m_cgName, &m_prevCGName, &m_nextCGName, &m_barCGName, &m_backgroundCGName,
-                                  &m_flatName, &m_prevFlatName, &m_nextFlatName, &m_barFlatName,
-                                  &m_backgroundFlatName})
+                                  &m_flatName, &m_prevFlatName, &m_nextFlatName, &m_barFlatName, &m_backgroundFlatName})
     writer.WriteCString(*name);
   writer.WriteInt32(m_totalLink);
   writer.WriteInt32(m_displayLink);
@@ -244,9 +229,9 @@ bool CGUIScrollbarModel::Dump(const std::string& indent, std::string& out, const
   writer.WriteInt(SJIS("スクロール位置"), m_position);
   writer.WriteFloat(SJIS("スクロールレート"), m_rate);
   writer.WriteInt(SJIS("ボタンクリック移動量"), m_step);
-  const std::string* const names[10] = {&m_cgName,   &m_prevCGName,   &m_nextCGName,   &m_barCGName,
-                                        &m_backgroundCGName, &m_flatName, &m_prevFlatName, &m_nextFlatName,
-                                        &m_barFlatName, &m_backgroundFlatName};
+  const std::string* const names[10] = {&m_cgName,           &m_prevCGName,        &m_nextCGName,   &m_barCGName,
+                                        &m_backgroundCGName, &m_flatName,          &m_prevFlatName, &m_nextFlatName,
+                                        &m_barFlatName,      &m_backgroundFlatName};
   for (int32_t i = 0; i < 10; ++i)
     writer.WriteString(common::SJISFromUTF8Literal(kScrollbarNameKeys[i]), *names[i]);
   writer.WriteString(SJIS("全体スクロール量サイズ連動"), nameOf ? nameOf(m_totalLink) : std::string());
@@ -264,9 +249,8 @@ bool CGUIScrollbarModel::ReadEX(const common::CEXTreeReader& tree, const PartsNu
   m_position = tree.GetInt(SJIS("スクロール位置"), 0);
   m_rate = tree.GetFloat(SJIS("スクロールレート"), 0.0f);
   m_step = tree.GetInt(SJIS("ボタンクリック移動量"), 0);
-  std::string* const names[10] = {&m_cgName,   &m_prevCGName,   &m_nextCGName,   &m_barCGName,
-                                  &m_backgroundCGName, &m_flatName, &m_prevFlatName, &m_nextFlatName,
-                                  &m_barFlatName, &m_backgroundFlatName};
+  std::string* const names[10] = {&m_cgName,   &m_prevCGName,   &m_nextCGName,   &m_barCGName,   &m_backgroundCGName,
+                                  &m_flatName, &m_prevFlatName, &m_nextFlatName, &m_barFlatName, &m_backgroundFlatName};
   for (int32_t i = 0; i < 10; ++i)
     *names[i] = tree.GetString(common::SJISFromUTF8Literal(kScrollbarNameKeys[i]), std::string());
   auto link = [&](const char* key) {
@@ -283,8 +267,7 @@ bool CGUIScrollbarModel::ReadEX(const common::CEXTreeReader& tree, const PartsNu
 // The view
 // ===========================================================================
 
-CGUIView* CreateScrollbarView(int32_t type, SSpriteContext* context, CPartsListTable* registry,
-                              CGUIComponent& owner) {
+CGUIView* CreateScrollbarView(int32_t type, SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner) {
   auto* view = new CGUIScrollbarView(context, registry, owner);
   if (type == kPartsTypeHScrollbar)
     view->SetHorizontal();
@@ -292,8 +275,7 @@ CGUIView* CreateScrollbarView(int32_t type, SSpriteContext* context, CPartsListT
 }
 
 CGUIScrollbarView::CGUIScrollbarView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner)
-    : CGUIWidgetView(kPartsTypeVScrollbar, context, registry, owner,
-                     {kEventChanged, kEventChangedFlg, kEventSelected}),
+    : CGUIWidgetView(kPartsTypeVScrollbar, context, registry, owner, {kEventChanged, kEventChangedFlg, kEventSelected}),
       m_background(AddSubPart()),
       m_prev(AddSubPart()),
       m_next(AddSubPart()),
@@ -416,13 +398,12 @@ int32_t CGUIScrollbarView::ComputeBarLength() const {
       width = height = 0;
     return m_vertical ? height : width;
   }
-  const float proportional =
-      float(m_model.GetTrack()) / float(m_model.GetTotal()) * float(m_model.GetDisplay());
+  const float proportional = float(m_model.GetTrack()) / float(m_model.GetTotal()) * float(m_model.GetDisplay());
   return std::max(TruncateScrollbarFloat(double(proportional)), kScrollbarMinBarLength);
 }
 
-void CGUIScrollbarView::BuildButton(CGUIComponent& part, int32_t size, const std::string& cg,
-                                    const std::string& flat, CGUIPlainCG* drawers) {
+void CGUIScrollbarView::BuildButton(CGUIComponent& part, int32_t size, const std::string& cg, const std::string& flat,
+                                    CGUIPlainCG* drawers) {
   part.SetType(kPartsTypeButton, 1);
   CGUIView* view = part.GetView();
   if (view == nullptr || view->GetViewType() != kPartsTypeButton)
@@ -464,7 +445,7 @@ void CGUIScrollbarView::BuildBar() {
     if (breadth > 0) {
       CGUIPlainCG drawer(kScrollbarBarGrey, kScrollbarBarGrey, kScrollbarBarGrey);
       static constexpr CGUIPlainCG::Routine kBarRoutines[3] = {&CGUIPlainCG::DrawNormal, &CGUIPlainCG::DrawOnCursor,
-                                                              &CGUIPlainCG::DrawDown};
+                                                               &CGUIPlainCG::DrawDown};
       drawer.SetRoutine(kBarRoutines[state - 1]);
       const int32_t width = m_vertical ? breadth : m_barLength;
       const int32_t height = m_vertical ? m_barLength : breadth;
@@ -500,8 +481,7 @@ void CGUIScrollbarView::BuildBackground() {
   m_background->Model().clickAllowed = true;
 }
 
-void CGUIScrollbarView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth,
-                               int32_t extraHeight) {
+void CGUIScrollbarView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
   const int32_t alongAxis = m_vertical ? extraHeight : extraWidth;
   const int32_t acrossAxis = m_vertical ? extraWidth : extraHeight;
   m_model.SetLength(SaturateScrollbarInt(int64_t(m_model.GetLength()) + alongAxis));
@@ -543,8 +523,8 @@ void CGUIScrollbarView::UpdateScrollState(const SPartsDrawState& state) {
     return;
 
   const int32_t track = m_model.GetTrack();
-  const int32_t barOffset = std::max(
-      TruncateScrollbarFloat(double((float(track) - float(m_barLength)) * m_model.GetScrollRate())), 0);
+  const int32_t barOffset =
+      std::max(TruncateScrollbarFloat(double((float(track) - float(m_barLength)) * m_model.GetScrollRate())), 0);
   const CGUIModel& owner = GetOwner().Model();
   int32_t ox = 0, oy = 0;
   GetWidgetOriginOffset(owner.originMode, GetWidth(1), GetHeight(1), ox, oy);
@@ -591,8 +571,7 @@ void CGUIScrollbarView::BeginDrag(bool onBackground) {
   if (onBackground) {
     const float origin = m_vertical ? m_background->GetScreenY() : m_background->GetScreenX();
     const float freeTrack = float(int64_t(m_model.GetTrack()) - m_barLength);
-    m_model.SetScrollRate(
-        DivideScrollbarFloat(float(m_dragStart) - origin - float(m_barLength / 2), freeTrack));
+    m_model.SetScrollRate(DivideScrollbarFloat(float(m_dragStart) - origin - float(m_barLength / 2), freeTrack));
   }
   m_dragStartRate = m_model.GetScrollRate();
 }

@@ -33,6 +33,19 @@ std::string WidgetOnCursorSuffix() { return SJIS("／オン"); }
 std::string WidgetDownSuffix() { return SJIS("／ダウン"); }
 std::string WidgetDisabledSuffix() { return SJIS("／無効"); }
 
+std::string WidgetStateSuffix(int32_t index) {
+  switch (index) {
+    case 0:
+      return WidgetNormalSuffix();
+    case 1:
+      return WidgetOnCursorSuffix();
+    case 2:
+      return WidgetDownSuffix();
+    default:
+      return WidgetDisabledSuffix();
+  }
+}
+
 CConstructionSprite* GetConstructionSprite(CGUIPartsView& view, int32_t state) {
   SpritePtr slot = view.GetLLParts()->GetSprite(kSpriteTypeConstruction, state);
   if (!slot || slot->GetType() != kSpriteTypeConstruction)

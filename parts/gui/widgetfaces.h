@@ -21,6 +21,8 @@ std::string WidgetNormalSuffix();
 std::string WidgetOnCursorSuffix();
 std::string WidgetDownSuffix();
 std::string WidgetDisabledSuffix();
+// By state index: 0 normal, 1 on-cursor, 2 down, any other disabled.
+std::string WidgetStateSuffix(int32_t index);
 
 // ---- construction on a state of a plain parts view ------------------------------
 // The state's construction sprite (the slot made one first); null for no slot.
