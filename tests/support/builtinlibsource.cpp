@@ -1515,4 +1515,29 @@ std::vector<SDeclaredFunction> DeclaredFunctions(const std::string& source) {
   return functions;
 }
 
+std::string SystemServiceCaptureLibrary() {
+  return R"(
+library SystemService
+  function GetGameVersion int
+  function GetGameNameSetting string
+  function IsFullScreen bool
+  function ChangeToWindow bool
+  function ChangeToFullScreen bool
+  function RestoreWindow bool
+  function UpdateScreen bool
+  function GetWindowClientWidth int
+  function GetWindowClientHeight int
+  function GetViewWidth int
+  function GetViewHeight int
+  function SetDisplayScale void float
+  function GetDisplayScale float
+  function SetViewSize void int int
+  function SetWindowPosition void int int
+  function GetWindowX int
+  function GetWindowY int
+  function CaptureScreen bool ref array<int>
+end
+)";
+}
+
 }  // namespace builtinlibsource

@@ -38,6 +38,9 @@ std::string TextSurfaceManagerLibrary();
 std::string IbisInputEngineLibrary();
 std::string FileOperationLibrary();
 std::string InstallInfoLibrary();
+// "SystemService" as far as CaptureScreen, for programs that read the screen
+// back (a function's index is its place in the library).
+std::string SystemServiceCaptureLibrary();
 std::string ClipboardLibrary();
 std::string FileDialogLibrary();
 std::string HTTPDownloaderLibrary();

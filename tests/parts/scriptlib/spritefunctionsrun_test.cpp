@@ -25,28 +25,9 @@ using testsupport::SConsoleRun;
 std::string PartsCall(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }
 std::string PushInt(int32_t value) { return "  Push " + std::to_string(value) + "\n"; }
 
-// The library up to CaptureScreen (a function's index is its place here).
-constexpr const char kCaptureLibrary[] = R"(
-library SystemService
-  function GetGameVersion int
-  function GetGameNameSetting string
-  function IsFullScreen bool
-  function ChangeToWindow bool
-  function ChangeToFullScreen bool
-  function RestoreWindow bool
-  function UpdateScreen bool
-  function GetWindowClientWidth int
-  function GetWindowClientHeight int
-  function GetViewWidth int
-  function GetViewHeight int
-  function SetDisplayScale void float
-  function GetDisplayScale float
-  function SetViewSize void int int
-  function SetWindowPosition void int int
-  function GetWindowX int
-  function GetWindowY int
-  function CaptureScreen bool ref array<int>
-end
+// The sprite engine's frame step (after "SystemService" as far as
+// CaptureScreen).
+constexpr const char kFrameStepLibrary[] = R"(
 library ChipmunkSpriteEngine
   function FrameStep int
 end
@@ -65,7 +46,9 @@ std::string AllocGlobal(int index, int count) {
 std::string SetElement(int index, int element, int32_t value) {
   return PushGlobal(index) + PushInt(element) + PushInt(value) + "  Assign 1\n  Pop\n";
 }
-std::string ShowElement(int index, int element) { return PushGlobal(index) + PushInt(element) + "  Ref 1\n" + ShowInt(); }
+std::string ShowElement(int index, int element) {
+  return PushGlobal(index) + PushInt(element) + "  Ref 1\n" + ShowInt();
+}
 
 // The step arrays are globals 0 to 3 (ints, floats, strings, points).
 constexpr const char kStepGlobals[] =
@@ -97,7 +80,8 @@ SRgb RgbOf(const std::string& shown) {
 TEST(PartsEngineSpritesRun, ADrawingProgramIsBuiltAndReadOffTheScreen) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("construction");
-  const std::string declarations = builtinlibsource::PartsEngineLibrary() + kCaptureLibrary + kStepGlobals +
+  const std::string declarations = builtinlibsource::PartsEngineLibrary() +
+                                   builtinlibsource::SystemServiceCaptureLibrary() + kFrameStepLibrary + kStepGlobals +
                                    "global array<int> pixels\n";
   // The parts at (60, 40): a black 40 x 30 surface with a 20 x 10
   // rectangle at (10, 5).
@@ -197,8 +181,8 @@ TEST(PartsEngineSpritesRun, PartsDataIsSavedChangedAndLoadedBack) {
       {"  Push 100\n  Push 120\n" + PartsCall("SetPartsAlpha") + PartsCall("AllocateEngineId") + ShowInt() +
            PushGlobal(0) + "  Push 1\n" + PartsCall("SavePartsData") + ShowBool(),
        {"1", "true"}},
-      {"  Push 100\n  Push 9\n" + PartsCall("SetPartsAlpha") + "  Push 101\n  Push 30\n" +
-           PartsCall("SetPartsAlpha") + alpha(100) + "  Push 101\n" + PartsCall("ExistsParts") + ShowBool(),
+      {"  Push 100\n  Push 9\n" + PartsCall("SetPartsAlpha") + "  Push 101\n  Push 30\n" + PartsCall("SetPartsAlpha") +
+           alpha(100) + "  Push 101\n" + PartsCall("ExistsParts") + ShowBool(),
        {"9", "true"}},
       {PushGlobal(0) + PartsCall("LoadPartsData") + ShowBool() + alpha(100) + "  Push 101\n" +
            PartsCall("ExistsParts") + ShowBool() + PartsCall("AllocateEngineId") + ShowInt(),

@@ -31,30 +31,6 @@ using testsupport::CConsoleGame;
 using testsupport::SConsoleRun;
 using SpriteRunRgb = std::array<int, 3>;
 
-// "SystemService" as far as CaptureScreen (a function's index is its place).
-constexpr const char kSpriteRunSystemService[] = R"(
-library SystemService
-  function GetGameVersion int
-  function GetGameNameSetting string
-  function IsFullScreen bool
-  function ChangeToWindow bool
-  function ChangeToFullScreen bool
-  function RestoreWindow bool
-  function UpdateScreen bool
-  function GetWindowClientWidth int
-  function GetWindowClientHeight int
-  function GetViewWidth int
-  function GetViewHeight int
-  function SetDisplayScale void float
-  function GetDisplayScale float
-  function SetViewSize void int int
-  function SetWindowPosition void int int
-  function GetWindowX int
-  function GetWindowY int
-  function CaptureScreen bool ref array<int>
-end
-)";
-
 constexpr int kSpriteRunViewWidth = 1280;
 
 std::string SpriteRunCall(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }
@@ -104,8 +80,9 @@ TEST(PartsEngineSpriteRun, AProgramShowsTheSpriteKindsAndReadsThemBack) {
   // Would be loaded if a loop CG name were used as written.
   archive.Add("frame%s", imagewriters::WriteQNT(SpriteRunPicture(32, 32, SpriteRunPatternColour), true, true));
   for (int d = 0; d < 10; ++d)
-    archive.Add("digit" + std::to_string(d),
-                imagewriters::WriteQNT(SpriteRunPicture(8, 12, [d](int, int) { return SpriteRunDigitColour(d); }), true, true));
+    archive.Add(
+        "digit" + std::to_string(d),
+        imagewriters::WriteQNT(SpriteRunPicture(8, 12, [d](int, int) { return SpriteRunDigitColour(d); }), true, true));
   ASSERT_TRUE(archive.WriteFile(game.Folder().At("codeCG.afa")));
 
   const SSpriteRunProbe probes[] = {
@@ -121,16 +98,17 @@ TEST(PartsEngineSpriteRun, AProgramShowsTheSpriteKindsAndReadsThemBack) {
       {"vertical gauge top half", 180 + 5, 200 + 5, SpriteRunBarColour(5, 5), true},
   };
 
-  const std::string declarations = builtinlibsource::PartsEngineLibrary() + kSpriteRunSystemService +
-                                   "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" +
-                                   "global array<int> pixels\n";
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
+      "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> pixels\n";
   std::string gauges;
   for (const auto& [parts, kind, x, reverse] :
        {std::tuple{400, "H", 20, false}, std::tuple{401, "H", 100, true}, std::tuple{402, "V", 180, false}}) {
     const std::string prefix = std::string("SetParts") + kind + "Gauge";
-    gauges += PushSpriteRunInt(parts) + PushSpriteRunText("bar") + PushSpriteRunInt(1) + SpriteRunCall(prefix + "CG") + ShowBool() +
-              PushSpriteRunInt(parts) + "  Push 1.0\n  Push 2.0\n" + PushSpriteRunInt(1) + SpriteRunCall(prefix + "Rate") + ShowBool() +
-              PushSpriteRunInt(parts) + PushSpriteRunInt(reverse ? 1 : 0) + PushSpriteRunInt(1) + SpriteRunCall(prefix + "Reverse") +
+    gauges += PushSpriteRunInt(parts) + PushSpriteRunText("bar") + PushSpriteRunInt(1) + SpriteRunCall(prefix + "CG") +
+              ShowBool() + PushSpriteRunInt(parts) + "  Push 1.0\n  Push 2.0\n" + PushSpriteRunInt(1) +
+              SpriteRunCall(prefix + "Rate") + ShowBool() + PushSpriteRunInt(parts) +
+              PushSpriteRunInt(reverse ? 1 : 0) + PushSpriteRunInt(1) + SpriteRunCall(prefix + "Reverse") +
               PlaceSpriteRunParts(parts, x, 200);
   }
   std::string reads;
@@ -140,19 +118,21 @@ TEST(PartsEngineSpriteRun, AProgramShowsTheSpriteKindsAndReadsThemBack) {
     readsShown.push_back("");
   }
   const std::vector<SStep> steps = {
-      {PushSpriteRunInt(100) + PushSpriteRunText("pattern") + PushSpriteRunInt(1) + SpriteRunCall("SetPartsCG") + ShowBool() + PlaceSpriteRunParts(100, 20, 20),
+      {PushSpriteRunInt(100) + PushSpriteRunText("pattern") + PushSpriteRunInt(1) + SpriteRunCall("SetPartsCG") +
+           ShowBool() + PlaceSpriteRunParts(100, 20, 20),
        {"true"}},
-      {PushSpriteRunInt(200) + PushSpriteRunText("Tazre") + PushSpriteRunInt(1) + SpriteRunCall("SetPartsText") + ShowBool() + PushSpriteRunInt(200) +
-           PushSpriteRunInt(32) + PushSpriteRunInt(1) + SpriteRunCall("SetPartsTextFontSize") + ShowBool() + PlaceSpriteRunParts(200, 20, 100),
+      {PushSpriteRunInt(200) + PushSpriteRunText("Tazre") + PushSpriteRunInt(1) + SpriteRunCall("SetPartsText") +
+           ShowBool() + PushSpriteRunInt(200) + PushSpriteRunInt(32) + PushSpriteRunInt(1) +
+           SpriteRunCall("SetPartsTextFontSize") + ShowBool() + PlaceSpriteRunParts(200, 20, 100),
        {"true", "true"}},
-      {PushSpriteRunInt(300) + PushSpriteRunText("digit%d") + PushSpriteRunInt(1) + SpriteRunCall("SetPartsNumeralCG") + ShowBool() +
-           PushSpriteRunInt(300) + PushSpriteRunInt(42) + PushSpriteRunInt(1) + SpriteRunCall("SetPartsNumeralValue") + ShowBool() +
-           PlaceSpriteRunParts(300, 200, 20),
+      {PushSpriteRunInt(300) + PushSpriteRunText("digit%d") + PushSpriteRunInt(1) + SpriteRunCall("SetPartsNumeralCG") +
+           ShowBool() + PushSpriteRunInt(300) + PushSpriteRunInt(42) + PushSpriteRunInt(1) +
+           SpriteRunCall("SetPartsNumeralValue") + ShowBool() + PlaceSpriteRunParts(300, 200, 20),
        {"true", "true"}},
       {gauges, {"true", "true", "true", "true", "true", "true"}},
       // A loop CG name that asks for a text loads nothing.
-      {PushSpriteRunInt(500) + PushSpriteRunText("frame%s") + PushSpriteRunInt(1) + PushSpriteRunInt(1) + PushSpriteRunInt(100) + PushSpriteRunInt(1) +
-           SpriteRunCall("SetPartsLoopCG") + ShowBool(),
+      {PushSpriteRunInt(500) + PushSpriteRunText("frame%s") + PushSpriteRunInt(1) + PushSpriteRunInt(1) +
+           PushSpriteRunInt(100) + PushSpriteRunInt(1) + SpriteRunCall("SetPartsLoopCG") + ShowBool(),
        {"false"}},
       {"  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n" + SpriteRunCall("UpdateFrame") +
            "  CallHll ChipmunkSpriteEngine FrameStep 0\n" + ShowInt(),
@@ -161,7 +141,9 @@ TEST(PartsEngineSpriteRun, AProgramShowsTheSpriteKindsAndReadsThemBack) {
            "  CallHll SystemService CaptureScreen 0\n" + ShowBool(),
        {std::to_string(kSpriteRunViewWidth), "true"}},
       {reads, readsShown},
-      {PushSpriteRunText("shot.qnt") + PushSpriteRunInt(kSpriteRunViewWidth) + SpriteRunCall("SaveScreenThumbnail") + ShowBool(), {"true"}},
+      {PushSpriteRunText("shot.qnt") + PushSpriteRunInt(kSpriteRunViewWidth) + SpriteRunCall("SaveScreenThumbnail") +
+           ShowBool(),
+       {"true"}},
   };
   const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
   ASSERT_EQ(run.status, 0) << run.output;
