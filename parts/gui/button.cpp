@@ -128,12 +128,7 @@ bool CGUIButtonModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteBool(m_enabled);
   for (int32_t channel : m_colour)
     writer.WriteInt32(channel);
-  writer.WriteInt32(m_textProperty.fontType);
-  writer.WriteInt32(m_textProperty.fontSize);
-  WriteWidgetBGR(writer, m_textProperty.color);
-  writer.WriteFloat(m_textProperty.weight);
-  writer.WriteFloat(m_textProperty.edgeWidth);
-  WriteWidgetBGR(writer, m_textProperty.edgeColor);
+  WriteWidgetFont(writer, m_textProperty);
   writer.WriteCString(m_cgName);
   writer.WriteCString(m_flatName);
   writer.WriteCString(m_text);
@@ -150,9 +145,7 @@ bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reade
     if (!reader.ReadInt32(channel))
       return false;
   }
-  if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
-      !ReadWidgetBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
-      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadWidgetBGR(reader, m_textProperty.edgeColor))
+  if (!ReadWidgetFont(reader, m_textProperty))
     return false;
   std::string cgName, flatName;
   if (!reader.ReadCString(cgName))
@@ -180,16 +173,10 @@ bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reade
 
 bool CGUIButtonModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  const textsurface::CTextSurfaceProperty& p = m_textProperty;
   writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
   writer.WriteBool(SJIS("有効"), m_enabled);
   writer.WriteInts(SJIS("ボタンの色"), {m_colour[0], m_colour[1], m_colour[2]});
-  writer.WriteInt(SJIS("フォントタイプ"), p.fontType);
-  writer.WriteInt(SJIS("フォントサイズ"), p.fontSize);
-  writer.WriteInts(SJIS("フォント色"), {p.color.r, p.color.g, p.color.b});
-  writer.WriteFloat(SJIS("フォント太さ"), p.weight);
-  writer.WriteFloat(SJIS("フォント縁取り"), p.edgeWidth);
-  writer.WriteInts(SJIS("フォント縁取り色"), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+  DumpWidgetFont(writer, m_textProperty);
   writer.WriteString(SJIS("ＣＧ名"), m_cgName);
   writer.WriteString(SJIS("フラット名"), m_flatName);
   writer.WriteString(SJIS("テキスト"), m_text);

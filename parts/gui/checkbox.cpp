@@ -113,12 +113,7 @@ bool CGUICheckBoxModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteBool(m_checked);
   for (int32_t channel : m_colour)
     writer.WriteInt32(channel);
-  writer.WriteInt32(m_textProperty.fontType);
-  writer.WriteInt32(m_textProperty.fontSize);
-  WriteWidgetBGR(writer, m_textProperty.color);
-  writer.WriteFloat(m_textProperty.weight);
-  writer.WriteFloat(m_textProperty.edgeWidth);
-  WriteWidgetBGR(writer, m_textProperty.edgeColor);
+  WriteWidgetFont(writer, m_textProperty);
   for (const std::string* name : {&m_cgName, &m_overrideCGName, &m_overrideCheckedCGName, &m_flatName,
                                   &m_overrideFlatName, &m_overrideCheckedFlatName, &m_text})
     writer.WriteCString(*name);
@@ -137,9 +132,7 @@ bool CGUICheckBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& rea
     if (!reader.ReadInt32(channel))
       return false;
   }
-  if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
-      !ReadWidgetBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
-      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadWidgetBGR(reader, m_textProperty.edgeColor))
+  if (!ReadWidgetFont(reader, m_textProperty))
     return false;
   const bool overrides = version >= kWidgetOverrideNamesVersion;
   if (!reader.ReadCString(m_cgName))
@@ -169,17 +162,11 @@ bool CGUICheckBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& rea
 
 bool CGUICheckBoxModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  const textsurface::CTextSurfaceProperty& p = m_textProperty;
   writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
   writer.WriteBool(SJIS("有効状態"), m_enabled);
   writer.WriteBool(SJIS("チェック状態"), m_checked);
   writer.WriteInts(SJIS("ボタンの色"), {m_colour[0], m_colour[1], m_colour[2]});
-  writer.WriteInt(SJIS("フォントタイプ"), p.fontType);
-  writer.WriteInt(SJIS("フォントサイズ"), p.fontSize);
-  writer.WriteInts(SJIS("フォント色"), {p.color.r, p.color.g, p.color.b});
-  writer.WriteFloat(SJIS("フォント太さ"), p.weight);
-  writer.WriteFloat(SJIS("フォント縁取り"), p.edgeWidth);
-  writer.WriteInts(SJIS("フォント縁取り色"), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+  DumpWidgetFont(writer, m_textProperty);
   writer.WriteString(SJIS("ＣＧ名"), m_cgName);
   writer.WriteString(SJIS("上書きＣＧ名"), m_overrideCGName);
   writer.WriteString(SJIS("上書きチェックＣＧ名"), m_overrideCheckedCGName);

@@ -222,12 +222,7 @@ bool CGUIMessageWindowModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteInt32(m_textArea.size.width);
   writer.WriteInt32(m_textArea.size.height);
   writer.WriteU8(m_textPosition);
-  writer.WriteInt32(m_textProperty.fontType);
-  writer.WriteInt32(m_textProperty.fontSize);
-  WriteWidgetBGR(writer, m_textProperty.color);
-  writer.WriteFloat(m_textProperty.weight);
-  writer.WriteFloat(m_textProperty.edgeWidth);
-  WriteWidgetBGR(writer, m_textProperty.edgeColor);
+  WriteWidgetFont(writer, m_textProperty);
   writer.WriteInt32(m_charSpeed);
   writer.WriteInt32(m_charSpacing);
   writer.WriteInt32(m_lineSpacing);
@@ -274,9 +269,7 @@ bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser
       return false;
     m_textPosition = uint8_t(position & 0xFF);
   }
-  if (!reader.ReadInt32(m_textProperty.fontType) || !reader.ReadInt32(m_textProperty.fontSize) ||
-      !ReadWidgetBGR(reader, m_textProperty.color) || !reader.ReadFloat(m_textProperty.weight) ||
-      !reader.ReadFloat(m_textProperty.edgeWidth) || !ReadWidgetBGR(reader, m_textProperty.edgeColor))
+  if (!ReadWidgetFont(reader, m_textProperty))
     return false;
   if (!reader.ReadInt32(m_charSpeed) || !reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing) ||
       !reader.ReadBool(m_alreadyRead) || !reader.ReadInt32(m_messageNumber))
@@ -288,7 +281,6 @@ bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser
 
 bool CGUIMessageWindowModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  const textsurface::CTextSurfaceProperty& p = m_textProperty;
   writer.WriteBool(SJIS("アクティブ"), m_active);
   writer.WriteInts(SJIS("非アクティブ時の乗算カラー"), {m_inactiveColor[0], m_inactiveColor[1], m_inactiveColor[2]});
   writer.WriteString(SJIS("ＣＧ名"), m_cgName);
@@ -306,12 +298,7 @@ bool CGUIMessageWindowModel::Dump(const std::string& indent, std::string& out) c
   writer.WriteInts(SJIS("テキストエリア"),
                    {m_textArea.position.x, m_textArea.position.y, m_textArea.size.width, m_textArea.size.height});
   writer.WriteInt(SJIS("テキスト位置"), m_textPosition);
-  writer.WriteInt(SJIS("フォントタイプ"), p.fontType);
-  writer.WriteInt(SJIS("フォントサイズ"), p.fontSize);
-  writer.WriteInts(SJIS("フォント色"), {p.color.r, p.color.g, p.color.b});
-  writer.WriteFloat(SJIS("フォント太さ"), p.weight);
-  writer.WriteFloat(SJIS("フォント縁取り"), p.edgeWidth);
-  writer.WriteInts(SJIS("フォント縁取り色"), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+  DumpWidgetFont(writer, m_textProperty);
   writer.WriteInt(SJIS("字速度"), m_charSpeed);
   writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
   writer.WriteInt(SJIS("行間隔"), m_lineSpacing);

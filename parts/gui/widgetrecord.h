@@ -1,6 +1,6 @@
 // What the widget models share in their records: the comparison of text
-// looks, colours stored blue first, and the setter that marks a model
-// changed.
+// looks, a text look in a record and in a dump, and the setter that marks a
+// model changed.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +12,21 @@ class CFileImageAnalyser;
 class CFileImageMaker;
 }  // namespace fileimage
 
-namespace common {
-struct SColor;
-}  // namespace common
-
 namespace partsengine {
+
+class CDumpWriter;
 
 // Whether two text looks differ in any drawn field (the alphas are not
 // compared: a widget's text is always opaque).
 bool WidgetTextPropertyDiffers(const textsurface::CTextSurfaceProperty& a, const textsurface::CTextSurfaceProperty& b);
 
-// A colour as three int32 in the order blue, green, red; read with alpha 255.
-bool ReadWidgetBGR(fileimage::CFileImageAnalyser& reader, common::SColor& colour);
-void WriteWidgetBGR(fileimage::CFileImageMaker& writer, const common::SColor& colour);
+// A text look in a record: type and size (int32), colour (three int32,
+// blue first), weight and edge width (floats), edge colour (blue first);
+// the colours read back with alpha 255.
+void WriteWidgetFont(fileimage::CFileImageMaker& writer, const textsurface::CTextSurfaceProperty& property);
+bool ReadWidgetFont(fileimage::CFileImageAnalyser& reader, textsurface::CTextSurfaceProperty& property);
+// The same in a dump: "フォントタイプ" to "フォント縁取り色".
+void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& property);
 
 // Stores the value and marks the model changed, only when it differs.
 template <class T>
