@@ -48,12 +48,7 @@ void CGUIButtonModel::SetSize(int32_t width, int32_t height) {
   m_changed = true;
 }
 
-void CGUIButtonModel::SetEnabled(bool enabled) {
-  if (enabled == m_enabled)
-    return;
-  m_enabled = enabled;
-  m_changed = true;
-}
+void CGUIButtonModel::SetEnabled(bool enabled) { SetWidgetField(m_enabled, enabled, m_changed); }
 
 void CGUIButtonModel::SetColour(int32_t red, int32_t green, int32_t blue) {
   if (red == m_colour[0] && green == m_colour[1] && blue == m_colour[2])
@@ -87,33 +82,13 @@ void CGUIButtonModel::SetFlatName(const std::string& name) {
   m_changed = true;
 }
 
-void CGUIButtonModel::SetText(const std::string& text) {
-  if (text == m_text)
-    return;
-  m_text = text;
-  m_changed = true;
-}
+void CGUIButtonModel::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
 
-void CGUIButtonModel::SetTextPosition(uint8_t position) {
-  if (position == m_textPosition)
-    return;
-  m_textPosition = position;
-  m_changed = true;
-}
+void CGUIButtonModel::SetTextPosition(uint8_t position) { SetWidgetField(m_textPosition, position, m_changed); }
 
-void CGUIButtonModel::SetCharSpacing(int32_t spacing) {
-  if (spacing == m_charSpacing)
-    return;
-  m_charSpacing = spacing;
-  m_changed = true;
-}
+void CGUIButtonModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
 
-void CGUIButtonModel::SetLineSpacing(int32_t spacing) {
-  if (spacing == m_lineSpacing)
-    return;
-  m_lineSpacing = spacing;
-  m_changed = true;
-}
+void CGUIButtonModel::SetLineSpacing(int32_t spacing) { SetWidgetField(m_lineSpacing, spacing, m_changed); }
 
 void CGUIButtonModel::SetCustomDrawer(int32_t index, IAddConstructionPartsProcess* drawer) {
   if (m_drawers[index & 3] == drawer)

@@ -85,12 +85,7 @@ CGUIMessageWindowModel::CGUIMessageWindowModel() {
   m_textProperty.Construct(0, 26, 255, 255, 255, 0.0f, 0.0f, 0, 0, 0);
 }
 
-void CGUIMessageWindowModel::SetActive(bool active) {
-  if (active == m_active)
-    return;
-  m_active = active;
-  m_changed = true;
-}
+void CGUIMessageWindowModel::SetActive(bool active) { SetWidgetField(m_active, active, m_changed); }
 
 void CGUIMessageWindowModel::SetInactiveMultiplyColor(int32_t red, int32_t green, int32_t blue) {
   if (red == m_inactiveColor[0] && green == m_inactiveColor[1] && blue == m_inactiveColor[2])
@@ -101,19 +96,9 @@ void CGUIMessageWindowModel::SetInactiveMultiplyColor(int32_t red, int32_t green
   m_changed = true;
 }
 
-void CGUIMessageWindowModel::SetCGName(const std::string& name) {
-  if (name == m_cgName)
-    return;
-  m_cgName = name;
-  m_changed = true;
-}
+void CGUIMessageWindowModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
 
-void CGUIMessageWindowModel::SetFlatName(const std::string& name) {
-  if (name == m_flatName)
-    return;
-  m_flatName = name;
-  m_changed = true;
-}
+void CGUIMessageWindowModel::SetFlatName(const std::string& name) { SetWidgetField(m_flatName, name, m_changed); }
 
 void CGUIMessageWindowModel::SetKeyWaitMarkLoopCG(const std::string& name, int32_t start, int32_t count,
                                                   int32_t milliseconds) {
@@ -127,10 +112,7 @@ void CGUIMessageWindowModel::SetKeyWaitMarkLoopCG(const std::string& name, int32
 }
 
 void CGUIMessageWindowModel::SetKeyWaitMarkFlatName(const std::string& name) {
-  if (name == m_markFlatName)
-    return;
-  m_markFlatName = name;
-  m_changed = true;
+  SetWidgetField(m_markFlatName, name, m_changed);
 }
 
 void CGUIMessageWindowModel::SetKeyWaitMarkPos(int32_t x, int32_t y, int32_t z) {
@@ -142,12 +124,7 @@ void CGUIMessageWindowModel::SetKeyWaitMarkPos(int32_t x, int32_t y, int32_t z) 
   m_changed = true;
 }
 
-void CGUIMessageWindowModel::SetKeyWaitMarkShow(bool shown) {
-  if (shown == m_markShown)
-    return;
-  m_markShown = shown;
-  m_changed = true;
-}
+void CGUIMessageWindowModel::SetKeyWaitMarkShow(bool shown) { SetWidgetField(m_markShown, shown, m_changed); }
 
 void CGUIMessageWindowModel::SetMessage(const std::string& text, int32_t number, const std::string& scenarioName,
                                         int32_t scenarioTag, int32_t position) {
@@ -170,12 +147,7 @@ void CGUIMessageWindowModel::SetTextArea(int32_t x, int32_t y, int32_t width, in
   m_changed = true;
 }
 
-void CGUIMessageWindowModel::SetTextPosition(uint8_t position) {
-  if (position == m_textPosition)
-    return;
-  m_textPosition = position;
-  m_changed = true;
-}
+void CGUIMessageWindowModel::SetTextPosition(uint8_t position) { SetWidgetField(m_textPosition, position, m_changed); }
 
 void CGUIMessageWindowModel::SetTextProperty(int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue,
                                              float weight, float edgeWidth, int32_t edgeRed, int32_t edgeGreen,
@@ -189,10 +161,7 @@ void CGUIMessageWindowModel::SetTextProperty(int32_t type, int32_t size, int32_t
 }
 
 void CGUIMessageWindowModel::SetCharSpeed(int32_t milliseconds) {
-  if (milliseconds == m_charSpeed)
-    return;
-  m_charSpeed = milliseconds;
-  m_changed = true;
+  SetWidgetField(m_charSpeed, milliseconds, m_changed);
 }
 
 void CGUIMessageWindowModel::SetSpacing(int32_t charSpacing, int32_t lineSpacing) {
