@@ -202,4 +202,28 @@ TEST_F(OffscreenPixels, OcclusionDarkensTheInnerCornerOfAStep) {
   ExpectPixel(blue.Get(), 60, 28, {0, 0, 255, 255}, 2);
 }
 
+TEST_F(OffscreenPixels, AfterTheEngineRemadeItsDeviceTheQuadsComeBackAndDrawAgain) {
+  sealengine::CShadowMap map(&Engine());
+  ASSERT_TRUE(map.Create(5));
+  ASSERT_TRUE(Engine().ResetDeviceObjects());
+  ASSERT_TRUE(Engine().RestoreDeviceObjects());
+  ASSERT_TRUE(map.RestoreQuads());
+  // An empty caster pass, blurred, then the debug sprite: the cleared
+  // moments (1, 1) over the sprite's 128 x 128.
+  Engine().SetViewSize(kOffscreenMapSide, kOffscreenMapSide);
+  ASSERT_TRUE(Engine().BeginFrame());
+  ASSERT_TRUE(map.BeginCasterPass());
+  ASSERT_TRUE(map.EndCasterPass());
+  auto blurred = ReadBackTarget(map.GetShadowTexture(), kOffscreenMapSide, kOffscreenMapSide);
+  EXPECT_NEAR(MomentsAt(blurred.Get(), 3, 3).depth, 1.0f, 1e-3f);
+  auto screen = common::AdoptInterface(Engine().CreateRenderTexture());
+  ASSERT_TRUE(screen->Create(kOffscreenMapSide, kOffscreenMapSide, 0, 1, 0, false));
+  ASSERT_TRUE(screen->Begin());
+  ASSERT_TRUE(Engine().Clear(0xFF000000));
+  ASSERT_TRUE(map.DrawDebugSprite());
+  ASSERT_TRUE(screen->End());
+  auto debug = ReadBackTarget(screen.Get(), kOffscreenMapSide, kOffscreenMapSide);
+  ExpectPixel(debug.Get(), 127, 127, {255, 255, 0, 255}, 1);
+}
+
 }  // namespace
