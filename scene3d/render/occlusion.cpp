@@ -58,7 +58,8 @@ bool COcclusionBuffer::Composite(IGraphEngine* engine, uint32_t color, bool debu
   if (!engine->SetZTest(false) || !engine->SetZWrite(false) || !occlusion->Bind(0, kTargetFilterPoint, 0, true))
     return false;
   const uint32_t tint = debug ? 0xFFFFFFFFu : (0xFF000000u | (color & 0x00FFFFFFu));
-  if (!engine->SetupTransformedSpriteDraw(true, false, false, false, false, tint))
+  // The occlusion's own alpha goes through to the blend modes below.
+  if (!engine->SetupTransformedSpriteDraw(true, false, true, false, false, tint))
     return false;
   common::CInterfacePtr<IViewport> viewport(engine->CreateViewport(), common::AdoptRef);
   if (viewport.IsNull())

@@ -232,7 +232,7 @@ TEST_F(Offscreen, OcclusionCompositesInItsColourOrInWhiteForTheDebugView) {
     engine->calls.clear();
     ASSERT_TRUE(occlusion.Composite(engine.Get(), 0xAB123456, c.debug));
     EXPECT_EQ(engine->calls, (OffscreenCalls{"SetZTest 0", "SetZWrite 0", "RenderTexture.Bind 0 0 1",
-                                             "SetupTransformedSpriteDraw 10000 " + c.color, "CreateViewport",
+                                             "SetupTransformedSpriteDraw 10100 " + c.color, "CreateViewport",
                                              "Viewport.Set 5,7 800x600", "Viewport.Apply", c.blend, "VertexBuffer.Bind",
                                              "VertexBuffer.DrawStrip", "Viewport.Restore"}));
   }

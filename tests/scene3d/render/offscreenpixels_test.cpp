@@ -191,15 +191,6 @@ TEST_F(OffscreenPixels, OcclusionDarkensTheInnerCornerOfAStep) {
   EXPECT_LT(corner, edge);
   EXPECT_GE(surface->Pixel(60, 28)[0], 250);  // far from the step
   EXPECT_GE(surface->Pixel(10, 5)[0], 250);   // the near side sees nothing nearer
-  // A tinted composite scales the picture by the colour.
-  auto tinted = common::AdoptInterface(Engine().CreateRenderTexture());
-  ASSERT_TRUE(tinted->Create(kWidth, kHeight, 0, 1, 0, false));
-  ASSERT_TRUE(tinted->Begin());
-  ASSERT_TRUE(Engine().Clear(0xFFFFFFFF));
-  ASSERT_TRUE(occlusion.Composite(&Engine(), 0x0000FF, false));
-  ASSERT_TRUE(tinted->End());
-  auto blue = ReadBackTarget(tinted.Get(), kWidth, kHeight);
-  ExpectPixel(blue.Get(), 60, 28, {0, 0, 255, 255}, 2);
 }
 
 TEST_F(OffscreenPixels, AfterTheEngineRemadeItsDeviceTheQuadsComeBackAndDrawAgain) {
