@@ -22,6 +22,11 @@ static_assert(sizeof(SQuadVertex) == CScreenQuad::kVertexSize);
 
 CScreenQuad::~CScreenQuad() { m_buffer.Release(); }
 
+void CScreenQuad::Release() {
+  m_buffer.Release();
+  m_made = 0;
+}
+
 bool CScreenQuad::Create(float x, float y, IGraphEngine* engine, float width, float height) {
   m_buffer.Release();
   m_made = 0;

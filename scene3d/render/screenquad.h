@@ -33,6 +33,8 @@ public:
   bool Restore();
   // Binds the buffer and draws the strip; false without a buffer.
   bool Draw();
+  // Lets the buffer go and clears the made flag.
+  void Release();
 
   bool IsMade() const { return m_made != 0; }
 

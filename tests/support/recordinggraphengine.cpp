@@ -2,7 +2,9 @@
 #include "tests/support/recordinggraphengine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "graphics/engine/buffers.h"
 #include "interfaces/iindexbuffer.h"
@@ -17,6 +19,16 @@ namespace testsupport {
 namespace {
 
 std::string Sizes(int a, int b) { return std::to_string(a) + "x" + std::to_string(b); }
+
+std::string Floats(std::initializer_list<float> values) {
+  std::string out;
+  char text[32];
+  for (float v : values) {
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    out += (out.empty() ? "" : " ") + std::string(text);
+  }
+  return out;
+}
 
 // The resources record through their engine, which they keep alive.
 template <class I>
@@ -193,7 +205,7 @@ private:
 
 bool CRecordingGraphEngine::Step(const std::string& name, const std::string& arguments) {
   calls.push_back(arguments.empty() ? name : name + " " + arguments);
-  return failing.count(name) == 0;
+  return failing.count(name) == 0 && !(failWhen && failWhen(name));
 }
 
 bool CRecordingGraphEngine::Initialize() {
@@ -273,6 +285,24 @@ bool CRecordingGraphEngine::SetupTransformedSpriteDraw(bool flagA, bool flagB, b
   return Step("SetupTransformedSpriteDraw", std::to_string(flagA) + std::to_string(flagB) + std::to_string(blend) +
                                                 std::to_string(flagD) + std::to_string(backBufferSize) + " " +
                                                 std::to_string(color));
+}
+
+bool CRecordingGraphEngine::SetupShadeOff(bool gVariant, bool wVariant, int taps, bool horizontal, int width,
+                                          int height) {
+  return Step("SetupShadeOff", std::to_string(gVariant) + std::to_string(wVariant) + " " + std::to_string(taps) + " " +
+                                   std::to_string(horizontal) + " " + Sizes(width, height));
+}
+
+bool CRecordingGraphEngine::SetupDepthOfField(float p1, float p2, float p3, float p4, float width, float height) {
+  return Step("SetupDepthOfField", Floats({p1, p2, p3, p4, width, height}));
+}
+
+bool CRecordingGraphEngine::SetupSsao(int a, int b, float fieldOfView, float p4, float p5, float p6, float turns,
+                                      float minRadius, float maxRadius, float nearPlane, float farPlane, int width,
+                                      int height) {
+  return Step("SetupSsao", Floats({static_cast<float>(a), static_cast<float>(b), fieldOfView, p4, p5, p6, turns,
+                                   minRadius, maxRadius, nearPlane, farPlane, static_cast<float>(width),
+                                   static_cast<float>(height)}));
 }
 
 bool CRecordingGraphEngine::SetupBicubic(int a, int b, int sourceWidth, int sourceHeight) {

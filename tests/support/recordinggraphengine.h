@@ -28,6 +28,9 @@ public:
   // ---- test controls -------------------------------------------------------------
   std::vector<std::string> calls;  // every call by name, with arguments where they matter
   std::set<std::string> failing;   // names (without arguments) of calls that answer false
+  // Asked with each call's name (without arguments) after `failing`: true
+  // makes that one call answer false (to fail, say, only the second of two).
+  std::function<bool(const std::string&)> failWhen;
   bool hasDevice = false;          // Initialize sets it unless it fails
   bool pluginActive = true;
   bool needsRestore = false;
@@ -118,11 +121,12 @@ public:
       onSetupDraw(render, draw, switches);
     return Step("SetupDraw");
   }
-  bool SetupShadeOff(bool, bool, int, bool, int, int) override { return Step("SetupShadeOff"); }
-  bool SetupDepthOfField(float, float, float, float, float, float) override { return Step("SetupDepthOfField"); }
-  bool SetupSsao(int, int, float, float, float, float, float, float, float, float, float, int, int) override {
-    return Step("SetupSsao");
-  }
+  // "SetupShadeOff <g><w> <taps> <horizontal> <width>x<height>".
+  bool SetupShadeOff(bool gVariant, bool wVariant, int taps, bool horizontal, int width, int height) override;
+  // The values as "%g", space-separated.
+  bool SetupDepthOfField(float p1, float p2, float p3, float p4, float width, float height) override;
+  bool SetupSsao(int a, int b, float fieldOfView, float p4, float p5, float p6, float turns, float minRadius,
+                 float maxRadius, float nearPlane, float farPlane, int width, int height) override;
   bool SetupBicubic(int a, int b, int sourceWidth, int sourceHeight) override;
   bool EndShaderUse() override { return Step("EndShaderUse"); }
   int GetResourceBytes() override { return 0; }
