@@ -155,7 +155,7 @@ TEST_F(CheckBoxFunctionsTest, TheSizeIsMeasuredFromTheNormalImage) {
       {"", "", 21, 22},
       {"", "over", 21, 22},  // no base name: no image
       {"box", "", pictures.plain.width, pictures.plain.height},
-      {"box", "over", spritestest::kTrimCanvasWidth, spritestest::kTrimCanvasHeight},
+      {"box", "over", pictures.trim.width, pictures.trim.height},
       {"missing", "", 21, 22},
   };
   for (const SMeasureCase& c : cases) {

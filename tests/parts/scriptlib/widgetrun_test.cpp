@@ -5,7 +5,9 @@
 // which shows the widgets where the program put them.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/icgsurface.h"
@@ -89,6 +91,23 @@ TEST(PartsEngineWidgetRun, AProgramDrivesAButtonACheckBoxAndScrollBars) {
   ASSERT_TRUE(shot);
   ASSERT_EQ(shot->GetWidth(), 1280);
   ASSERT_EQ(shot->GetHeight(), 720);
+  const auto pixel = [&](int x, int y) { return shot->GetPixelAddress(x, y); };
+  // The button's face in its red, away from the text.
+  for (const auto& [x, y] : {std::pair{50, 70}, std::pair{150, 50}}) {
+    EXPECT_GT(pixel(x, y)[0], 150) << x << "," << y;
+    EXPECT_LT(pixel(x, y)[1], 90) << x << "," << y;
+  }
+  // The check box in its blue.
+  EXPECT_GT(pixel(45, 150)[2], 150);
+  EXPECT_LT(pixel(45, 150)[0], 90);
+  // The bars' grey tracks, darker where the bar sits: at the bottom of the
+  // vertical track (position 80 of 80), in the middle of the horizontal one
+  // (rate 0.5).
+  EXPECT_LT(pixel(310, 200)[0] + 20, pixel(310, 120)[0]);
+  EXPECT_LT(pixel(140, 310)[0] + 20, pixel(90, 310)[0]);
+  EXPECT_LT(pixel(140, 310)[0] + 20, pixel(200, 310)[0]);
+  // Nothing elsewhere.
+  EXPECT_LT(pixel(200, 200)[0], 30);
 }
 
 }  // namespace
