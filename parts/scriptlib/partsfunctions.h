@@ -237,145 +237,145 @@
   X(209, BUILT, SetPartsSpeedUp, kVoid, kInt, kBool)                                                                   \
   X(210, BUILT, IsPartsSpeedUp, kBool, kInt)                                                                           \
   /* button (view type 0) */                                                                                           \
-  X(211, WAITING, SetButtonSize, kVoid, kInt, kInt, kInt)                                                              \
-  X(212, WAITING, SetButtonEnabled, kVoid, kInt, kBool)                                                                \
-  X(213, WAITING, IsButtonEnabled, kBool, kInt)                                                                        \
-  X(214, WAITING, SetButtonColor, kVoid, kInt, kInt, kInt, kInt)                                                       \
-  X(215, WAITING, GetButtonColorR, kInt, kInt)                                                                         \
-  X(216, WAITING, GetButtonColorG, kInt, kInt)                                                                         \
-  X(217, WAITING, GetButtonColorB, kInt, kInt)                                                                         \
-  X(218, WAITING, SetButtonFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)          \
-  X(219, WAITING, GetButtonFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,         \
+  X(211, BUILT, SetButtonSize, kVoid, kInt, kInt, kInt)                                                                \
+  X(212, BUILT, SetButtonEnabled, kVoid, kInt, kBool)                                                                  \
+  X(213, BUILT, IsButtonEnabled, kBool, kInt)                                                                          \
+  X(214, BUILT, SetButtonColor, kVoid, kInt, kInt, kInt, kInt)                                                         \
+  X(215, BUILT, GetButtonColorR, kInt, kInt)                                                                           \
+  X(216, BUILT, GetButtonColorG, kInt, kInt)                                                                           \
+  X(217, BUILT, GetButtonColorB, kInt, kInt)                                                                           \
+  X(218, BUILT, SetButtonFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)            \
+  X(219, BUILT, GetButtonFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,           \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(220, WAITING, SetButtonCGName, kVoid, kInt, kString)                                                               \
-  X(221, WAITING, GetButtonCGName, kString, kInt)                                                                      \
-  X(222, WAITING, SetButtonFlatName, kVoid, kInt, kString)                                                             \
-  X(223, WAITING, GetButtonFlatName, kString, kInt)                                                                    \
-  X(224, WAITING, SetButtonText, kVoid, kInt, kString)                                                                 \
-  X(225, WAITING, GetButtonText, kString, kInt)                                                                        \
-  X(226, WAITING, SetButtonTextPosition, kVoid, kInt, kInt)                                                            \
-  X(227, WAITING, GetButtonTextPosition, kInt, kInt)                                                                   \
-  X(228, WAITING, SetButtonCharSpacing, kVoid, kInt, kInt)                                                             \
-  X(229, WAITING, GetButtonCharSpacing, kInt, kInt)                                                                    \
-  X(230, WAITING, SetButtonLineSpacing, kVoid, kInt, kInt)                                                             \
-  X(231, WAITING, GetButtonLineSpacing, kInt, kInt)                                                                    \
+  X(220, BUILT, SetButtonCGName, kVoid, kInt, kString)                                                                 \
+  X(221, BUILT, GetButtonCGName, kString, kInt)                                                                        \
+  X(222, BUILT, SetButtonFlatName, kVoid, kInt, kString)                                                               \
+  X(223, BUILT, GetButtonFlatName, kString, kInt)                                                                      \
+  X(224, BUILT, SetButtonText, kVoid, kInt, kString)                                                                   \
+  X(225, BUILT, GetButtonText, kString, kInt)                                                                          \
+  X(226, BUILT, SetButtonTextPosition, kVoid, kInt, kInt)                                                              \
+  X(227, BUILT, GetButtonTextPosition, kInt, kInt)                                                                     \
+  X(228, BUILT, SetButtonCharSpacing, kVoid, kInt, kInt)                                                               \
+  X(229, BUILT, GetButtonCharSpacing, kInt, kInt)                                                                      \
+  X(230, BUILT, SetButtonLineSpacing, kVoid, kInt, kInt)                                                               \
+  X(231, BUILT, GetButtonLineSpacing, kInt, kInt)                                                                      \
   /* check box (view type 1) */                                                                                        \
-  X(232, WAITING, SetCheckBoxSize, kVoid, kInt, kInt, kInt)                                                            \
-  X(233, WAITING, GetCheckBoxWidth, kInt, kInt)                                                                        \
-  X(234, WAITING, GetCheckBoxHeight, kInt, kInt)                                                                       \
-  X(235, WAITING, SetCheckBoxEnabled, kVoid, kInt, kBool)                                                              \
-  X(236, WAITING, IsCheckBoxEnabled, kBool, kInt)                                                                      \
-  X(237, WAITING, SetCheckBoxChecked, kVoid, kInt, kBool)                                                              \
-  X(238, WAITING, IsCheckBoxChecked, kBool, kInt)                                                                      \
-  X(239, WAITING, SetCheckBoxColor, kVoid, kInt, kInt, kInt, kInt)                                                     \
-  X(240, WAITING, GetCheckBoxColorR, kInt, kInt)                                                                       \
-  X(241, WAITING, GetCheckBoxColorG, kInt, kInt)                                                                       \
-  X(242, WAITING, GetCheckBoxColorB, kInt, kInt)                                                                       \
-  X(243, WAITING, SetCheckBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)        \
-  X(244, WAITING, GetCheckBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,       \
+  X(232, BUILT, SetCheckBoxSize, kVoid, kInt, kInt, kInt)                                                              \
+  X(233, BUILT, GetCheckBoxWidth, kInt, kInt)                                                                          \
+  X(234, BUILT, GetCheckBoxHeight, kInt, kInt)                                                                         \
+  X(235, BUILT, SetCheckBoxEnabled, kVoid, kInt, kBool)                                                                \
+  X(236, BUILT, IsCheckBoxEnabled, kBool, kInt)                                                                        \
+  X(237, BUILT, SetCheckBoxChecked, kVoid, kInt, kBool)                                                                \
+  X(238, BUILT, IsCheckBoxChecked, kBool, kInt)                                                                        \
+  X(239, BUILT, SetCheckBoxColor, kVoid, kInt, kInt, kInt, kInt)                                                       \
+  X(240, BUILT, GetCheckBoxColorR, kInt, kInt)                                                                         \
+  X(241, BUILT, GetCheckBoxColorG, kInt, kInt)                                                                         \
+  X(242, BUILT, GetCheckBoxColorB, kInt, kInt)                                                                         \
+  X(243, BUILT, SetCheckBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)          \
+  X(244, BUILT, GetCheckBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,         \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(245, WAITING, SetCheckBoxCGName, kVoid, kInt, kString)                                                             \
-  X(246, WAITING, GetCheckBoxCGName, kString, kInt)                                                                    \
-  X(247, WAITING, SetCheckBoxOverrideCGName, kVoid, kInt, kString)                                                     \
-  X(248, WAITING, GetCheckBoxOverrideCGName, kString, kInt)                                                            \
-  X(249, WAITING, SetCheckBoxOverrideCheckCGName, kVoid, kInt, kString)                                                \
-  X(250, WAITING, GetCheckBoxOverrideCheckCGName, kString, kInt)                                                       \
-  X(251, WAITING, SetCheckBoxFlatName, kVoid, kInt, kString)                                                           \
-  X(252, WAITING, GetCheckBoxFlatName, kString, kInt)                                                                  \
-  X(253, WAITING, SetCheckBoxOverrideFlatName, kVoid, kInt, kString)                                                   \
-  X(254, WAITING, GetCheckBoxOverrideFlatName, kString, kInt)                                                          \
-  X(255, WAITING, SetCheckBoxOverrideCheckFlatName, kVoid, kInt, kString)                                              \
-  X(256, WAITING, GetCheckBoxOverrideCheckFlatName, kString, kInt)                                                     \
-  X(257, WAITING, SetCheckBoxText, kVoid, kInt, kString)                                                               \
-  X(258, WAITING, GetCheckBoxText, kString, kInt)                                                                      \
-  X(259, WAITING, SetCheckBoxTextPosition, kVoid, kInt, kInt)                                                          \
-  X(260, WAITING, GetCheckBoxTextPosition, kInt, kInt)                                                                 \
-  X(261, WAITING, SetCheckBoxButtonMode, kVoid, kInt, kBool)                                                           \
-  X(262, WAITING, IsCheckBoxButtonMode, kBool, kInt)                                                                   \
-  X(263, WAITING, SetCheckBoxCharSpacing, kVoid, kInt, kInt)                                                           \
-  X(264, WAITING, GetCheckBoxCharSpacing, kInt, kInt)                                                                  \
-  X(265, WAITING, SetCheckBoxLineSpacing, kVoid, kInt, kInt)                                                           \
-  X(266, WAITING, GetCheckBoxLineSpacing, kInt, kInt)                                                                  \
+  X(245, BUILT, SetCheckBoxCGName, kVoid, kInt, kString)                                                               \
+  X(246, BUILT, GetCheckBoxCGName, kString, kInt)                                                                      \
+  X(247, BUILT, SetCheckBoxOverrideCGName, kVoid, kInt, kString)                                                       \
+  X(248, BUILT, GetCheckBoxOverrideCGName, kString, kInt)                                                              \
+  X(249, BUILT, SetCheckBoxOverrideCheckCGName, kVoid, kInt, kString)                                                  \
+  X(250, BUILT, GetCheckBoxOverrideCheckCGName, kString, kInt)                                                         \
+  X(251, BUILT, SetCheckBoxFlatName, kVoid, kInt, kString)                                                             \
+  X(252, BUILT, GetCheckBoxFlatName, kString, kInt)                                                                    \
+  X(253, BUILT, SetCheckBoxOverrideFlatName, kVoid, kInt, kString)                                                     \
+  X(254, BUILT, GetCheckBoxOverrideFlatName, kString, kInt)                                                            \
+  X(255, BUILT, SetCheckBoxOverrideCheckFlatName, kVoid, kInt, kString)                                                \
+  X(256, BUILT, GetCheckBoxOverrideCheckFlatName, kString, kInt)                                                       \
+  X(257, BUILT, SetCheckBoxText, kVoid, kInt, kString)                                                                 \
+  X(258, BUILT, GetCheckBoxText, kString, kInt)                                                                        \
+  X(259, BUILT, SetCheckBoxTextPosition, kVoid, kInt, kInt)                                                            \
+  X(260, BUILT, GetCheckBoxTextPosition, kInt, kInt)                                                                   \
+  X(261, BUILT, SetCheckBoxButtonMode, kVoid, kInt, kBool)                                                             \
+  X(262, BUILT, IsCheckBoxButtonMode, kBool, kInt)                                                                     \
+  X(263, BUILT, SetCheckBoxCharSpacing, kVoid, kInt, kInt)                                                             \
+  X(264, BUILT, GetCheckBoxCharSpacing, kInt, kInt)                                                                    \
+  X(265, BUILT, SetCheckBoxLineSpacing, kVoid, kInt, kInt)                                                             \
+  X(266, BUILT, GetCheckBoxLineSpacing, kInt, kInt)                                                                    \
   /* vertical scroll bar (view type 2) */                                                                              \
-  X(267, WAITING, SetVScrollbarSize, kVoid, kInt, kInt, kInt)                                                          \
-  X(268, WAITING, SetVScrollbarPrevSize, kVoid, kInt, kInt)                                                            \
-  X(269, WAITING, SetVScrollbarNextSize, kVoid, kInt, kInt)                                                            \
-  X(270, WAITING, GetVScrollbarPrevSize, kInt, kInt)                                                                   \
-  X(271, WAITING, GetVScrollbarNextSize, kInt, kInt)                                                                   \
-  X(272, WAITING, SetVScrollbarTotal, kVoid, kInt, kInt)                                                               \
-  X(273, WAITING, SetVScrollbarVisible, kVoid, kInt, kInt)                                                             \
-  X(274, WAITING, SetVScrollbarPos, kVoid, kInt, kInt)                                                                 \
-  X(275, WAITING, SetVScrollbarRate, kVoid, kInt, kFloat)                                                              \
-  X(276, WAITING, SetVScrollbarClickStep, kVoid, kInt, kInt)                                                           \
-  X(277, WAITING, GetVScrollbarTotal, kInt, kInt)                                                                      \
-  X(278, WAITING, GetVScrollbarVisible, kInt, kInt)                                                                    \
-  X(279, WAITING, GetVScrollbarPos, kInt, kInt)                                                                        \
-  X(280, WAITING, GetVScrollbarRate, kFloat, kInt)                                                                     \
-  X(281, WAITING, GetVScrollbarClickStep, kInt, kInt)                                                                  \
-  X(282, WAITING, SetVScrollbarCGName, kVoid, kInt, kString)                                                           \
-  X(283, WAITING, GetVScrollbarCGName, kString, kInt)                                                                  \
-  X(284, WAITING, SetVScrollbarPrevCGName, kVoid, kInt, kString)                                                       \
-  X(285, WAITING, GetVScrollbarPrevCGName, kString, kInt)                                                              \
-  X(286, WAITING, SetVScrollbarNextCGName, kVoid, kInt, kString)                                                       \
-  X(287, WAITING, GetVScrollbarNextCGName, kString, kInt)                                                              \
-  X(288, WAITING, SetVScrollbarBarCGName, kVoid, kInt, kString)                                                        \
-  X(289, WAITING, GetVScrollbarBarCGName, kString, kInt)                                                               \
-  X(290, WAITING, SetVScrollbarBackgroundCGName, kVoid, kInt, kString)                                                 \
-  X(291, WAITING, GetVScrollbarBackgroundCGName, kString, kInt)                                                        \
-  X(292, WAITING, SetVScrollbarFlatName, kVoid, kInt, kString)                                                         \
-  X(293, WAITING, GetVScrollbarFlatName, kString, kInt)                                                                \
-  X(294, WAITING, SetVScrollbarPrevFlatName, kVoid, kInt, kString)                                                     \
-  X(295, WAITING, GetVScrollbarPrevFlatName, kString, kInt)                                                            \
-  X(296, WAITING, SetVScrollbarNextFlatName, kVoid, kInt, kString)                                                     \
-  X(297, WAITING, GetVScrollbarNextFlatName, kString, kInt)                                                            \
-  X(298, WAITING, SetVScrollbarBarFlatName, kVoid, kInt, kString)                                                      \
-  X(299, WAITING, GetVScrollbarBarFlatName, kString, kInt)                                                             \
-  X(300, WAITING, SetVScrollbarBackgroundFlatName, kVoid, kInt, kString)                                               \
-  X(301, WAITING, GetVScrollbarBackgroundFlatName, kString, kInt)                                                      \
-  X(302, WAITING, SetVScrollbarTotalLink, kVoid, kInt, kInt)                                                           \
-  X(303, WAITING, SetVScrollbarVisibleLink, kVoid, kInt, kInt)                                                         \
-  X(304, WAITING, GetVScrollbarTotalLink, kInt, kInt)                                                                  \
-  X(305, WAITING, GetVScrollbarVisibleLink, kInt, kInt)                                                                \
+  X(267, BUILT, SetVScrollbarSize, kVoid, kInt, kInt, kInt)                                                            \
+  X(268, BUILT, SetVScrollbarPrevSize, kVoid, kInt, kInt)                                                              \
+  X(269, BUILT, SetVScrollbarNextSize, kVoid, kInt, kInt)                                                              \
+  X(270, BUILT, GetVScrollbarPrevSize, kInt, kInt)                                                                     \
+  X(271, BUILT, GetVScrollbarNextSize, kInt, kInt)                                                                     \
+  X(272, BUILT, SetVScrollbarTotal, kVoid, kInt, kInt)                                                                 \
+  X(273, BUILT, SetVScrollbarVisible, kVoid, kInt, kInt)                                                               \
+  X(274, BUILT, SetVScrollbarPos, kVoid, kInt, kInt)                                                                   \
+  X(275, BUILT, SetVScrollbarRate, kVoid, kInt, kFloat)                                                                \
+  X(276, BUILT, SetVScrollbarClickStep, kVoid, kInt, kInt)                                                             \
+  X(277, BUILT, GetVScrollbarTotal, kInt, kInt)                                                                        \
+  X(278, BUILT, GetVScrollbarVisible, kInt, kInt)                                                                      \
+  X(279, BUILT, GetVScrollbarPos, kInt, kInt)                                                                          \
+  X(280, BUILT, GetVScrollbarRate, kFloat, kInt)                                                                       \
+  X(281, BUILT, GetVScrollbarClickStep, kInt, kInt)                                                                    \
+  X(282, BUILT, SetVScrollbarCGName, kVoid, kInt, kString)                                                             \
+  X(283, BUILT, GetVScrollbarCGName, kString, kInt)                                                                    \
+  X(284, BUILT, SetVScrollbarPrevCGName, kVoid, kInt, kString)                                                         \
+  X(285, BUILT, GetVScrollbarPrevCGName, kString, kInt)                                                                \
+  X(286, BUILT, SetVScrollbarNextCGName, kVoid, kInt, kString)                                                         \
+  X(287, BUILT, GetVScrollbarNextCGName, kString, kInt)                                                                \
+  X(288, BUILT, SetVScrollbarBarCGName, kVoid, kInt, kString)                                                          \
+  X(289, BUILT, GetVScrollbarBarCGName, kString, kInt)                                                                 \
+  X(290, BUILT, SetVScrollbarBackgroundCGName, kVoid, kInt, kString)                                                   \
+  X(291, BUILT, GetVScrollbarBackgroundCGName, kString, kInt)                                                          \
+  X(292, BUILT, SetVScrollbarFlatName, kVoid, kInt, kString)                                                           \
+  X(293, BUILT, GetVScrollbarFlatName, kString, kInt)                                                                  \
+  X(294, BUILT, SetVScrollbarPrevFlatName, kVoid, kInt, kString)                                                       \
+  X(295, BUILT, GetVScrollbarPrevFlatName, kString, kInt)                                                              \
+  X(296, BUILT, SetVScrollbarNextFlatName, kVoid, kInt, kString)                                                       \
+  X(297, BUILT, GetVScrollbarNextFlatName, kString, kInt)                                                              \
+  X(298, BUILT, SetVScrollbarBarFlatName, kVoid, kInt, kString)                                                        \
+  X(299, BUILT, GetVScrollbarBarFlatName, kString, kInt)                                                               \
+  X(300, BUILT, SetVScrollbarBackgroundFlatName, kVoid, kInt, kString)                                                 \
+  X(301, BUILT, GetVScrollbarBackgroundFlatName, kString, kInt)                                                        \
+  X(302, BUILT, SetVScrollbarTotalLink, kVoid, kInt, kInt)                                                             \
+  X(303, BUILT, SetVScrollbarVisibleLink, kVoid, kInt, kInt)                                                           \
+  X(304, BUILT, GetVScrollbarTotalLink, kInt, kInt)                                                                    \
+  X(305, BUILT, GetVScrollbarVisibleLink, kInt, kInt)                                                                  \
   /* horizontal scroll bar (view type 3): the vertical rows, 39 further on */                                          \
-  X(306, WAITING, SetHScrollbarSize, kVoid, kInt, kInt, kInt)                                                          \
-  X(307, WAITING, SetHScrollbarPrevSize, kVoid, kInt, kInt)                                                            \
-  X(308, WAITING, SetHScrollbarNextSize, kVoid, kInt, kInt)                                                            \
-  X(309, WAITING, GetHScrollbarPrevSize, kInt, kInt)                                                                   \
-  X(310, WAITING, GetHScrollbarNextSize, kInt, kInt)                                                                   \
-  X(311, WAITING, SetHScrollbarTotal, kVoid, kInt, kInt)                                                               \
-  X(312, WAITING, SetHScrollbarVisible, kVoid, kInt, kInt)                                                             \
-  X(313, WAITING, SetHScrollbarPos, kVoid, kInt, kInt)                                                                 \
-  X(314, WAITING, SetHScrollbarRate, kVoid, kInt, kFloat)                                                              \
-  X(315, WAITING, SetHScrollbarClickStep, kVoid, kInt, kInt)                                                           \
-  X(316, WAITING, GetHScrollbarTotal, kInt, kInt)                                                                      \
-  X(317, WAITING, GetHScrollbarVisible, kInt, kInt)                                                                    \
-  X(318, WAITING, GetHScrollbarPos, kInt, kInt)                                                                        \
-  X(319, WAITING, GetHScrollbarRate, kFloat, kInt)                                                                     \
-  X(320, WAITING, GetHScrollbarClickStep, kInt, kInt)                                                                  \
-  X(321, WAITING, SetHScrollbarCGName, kVoid, kInt, kString)                                                           \
-  X(322, WAITING, GetHScrollbarCGName, kString, kInt)                                                                  \
-  X(323, WAITING, SetHScrollbarPrevCGName, kVoid, kInt, kString)                                                       \
-  X(324, WAITING, GetHScrollbarPrevCGName, kString, kInt)                                                              \
-  X(325, WAITING, SetHScrollbarNextCGName, kVoid, kInt, kString)                                                       \
-  X(326, WAITING, GetHScrollbarNextCGName, kString, kInt)                                                              \
-  X(327, WAITING, SetHScrollbarBarCGName, kVoid, kInt, kString)                                                        \
-  X(328, WAITING, GetHScrollbarBarCGName, kString, kInt)                                                               \
-  X(329, WAITING, SetHScrollbarBackgroundCGName, kVoid, kInt, kString)                                                 \
-  X(330, WAITING, GetHScrollbarBackgroundCGName, kString, kInt)                                                        \
-  X(331, WAITING, SetHScrollbarFlatName, kVoid, kInt, kString)                                                         \
-  X(332, WAITING, GetHScrollbarFlatName, kString, kInt)                                                                \
-  X(333, WAITING, SetHScrollbarPrevFlatName, kVoid, kInt, kString)                                                     \
-  X(334, WAITING, GetHScrollbarPrevFlatName, kString, kInt)                                                            \
-  X(335, WAITING, SetHScrollbarNextFlatName, kVoid, kInt, kString)                                                     \
-  X(336, WAITING, GetHScrollbarNextFlatName, kString, kInt)                                                            \
-  X(337, WAITING, SetHScrollbarBarFlatName, kVoid, kInt, kString)                                                      \
-  X(338, WAITING, GetHScrollbarBarFlatName, kString, kInt)                                                             \
-  X(339, WAITING, SetHScrollbarBackgroundFlatName, kVoid, kInt, kString)                                               \
-  X(340, WAITING, GetHScrollbarBackgroundFlatName, kString, kInt)                                                      \
-  X(341, WAITING, SetHScrollbarTotalLink, kVoid, kInt, kInt)                                                           \
-  X(342, WAITING, SetHScrollbarVisibleLink, kVoid, kInt, kInt)                                                         \
-  X(343, WAITING, GetHScrollbarTotalLink, kInt, kInt)                                                                  \
-  X(344, WAITING, GetHScrollbarVisibleLink, kInt, kInt)                                                                \
+  X(306, BUILT, SetHScrollbarSize, kVoid, kInt, kInt, kInt)                                                            \
+  X(307, BUILT, SetHScrollbarPrevSize, kVoid, kInt, kInt)                                                              \
+  X(308, BUILT, SetHScrollbarNextSize, kVoid, kInt, kInt)                                                              \
+  X(309, BUILT, GetHScrollbarPrevSize, kInt, kInt)                                                                     \
+  X(310, BUILT, GetHScrollbarNextSize, kInt, kInt)                                                                     \
+  X(311, BUILT, SetHScrollbarTotal, kVoid, kInt, kInt)                                                                 \
+  X(312, BUILT, SetHScrollbarVisible, kVoid, kInt, kInt)                                                               \
+  X(313, BUILT, SetHScrollbarPos, kVoid, kInt, kInt)                                                                   \
+  X(314, BUILT, SetHScrollbarRate, kVoid, kInt, kFloat)                                                                \
+  X(315, BUILT, SetHScrollbarClickStep, kVoid, kInt, kInt)                                                             \
+  X(316, BUILT, GetHScrollbarTotal, kInt, kInt)                                                                        \
+  X(317, BUILT, GetHScrollbarVisible, kInt, kInt)                                                                      \
+  X(318, BUILT, GetHScrollbarPos, kInt, kInt)                                                                          \
+  X(319, BUILT, GetHScrollbarRate, kFloat, kInt)                                                                       \
+  X(320, BUILT, GetHScrollbarClickStep, kInt, kInt)                                                                    \
+  X(321, BUILT, SetHScrollbarCGName, kVoid, kInt, kString)                                                             \
+  X(322, BUILT, GetHScrollbarCGName, kString, kInt)                                                                    \
+  X(323, BUILT, SetHScrollbarPrevCGName, kVoid, kInt, kString)                                                         \
+  X(324, BUILT, GetHScrollbarPrevCGName, kString, kInt)                                                                \
+  X(325, BUILT, SetHScrollbarNextCGName, kVoid, kInt, kString)                                                         \
+  X(326, BUILT, GetHScrollbarNextCGName, kString, kInt)                                                                \
+  X(327, BUILT, SetHScrollbarBarCGName, kVoid, kInt, kString)                                                          \
+  X(328, BUILT, GetHScrollbarBarCGName, kString, kInt)                                                                 \
+  X(329, BUILT, SetHScrollbarBackgroundCGName, kVoid, kInt, kString)                                                   \
+  X(330, BUILT, GetHScrollbarBackgroundCGName, kString, kInt)                                                          \
+  X(331, BUILT, SetHScrollbarFlatName, kVoid, kInt, kString)                                                           \
+  X(332, BUILT, GetHScrollbarFlatName, kString, kInt)                                                                  \
+  X(333, BUILT, SetHScrollbarPrevFlatName, kVoid, kInt, kString)                                                       \
+  X(334, BUILT, GetHScrollbarPrevFlatName, kString, kInt)                                                              \
+  X(335, BUILT, SetHScrollbarNextFlatName, kVoid, kInt, kString)                                                       \
+  X(336, BUILT, GetHScrollbarNextFlatName, kString, kInt)                                                              \
+  X(337, BUILT, SetHScrollbarBarFlatName, kVoid, kInt, kString)                                                        \
+  X(338, BUILT, GetHScrollbarBarFlatName, kString, kInt)                                                               \
+  X(339, BUILT, SetHScrollbarBackgroundFlatName, kVoid, kInt, kString)                                                 \
+  X(340, BUILT, GetHScrollbarBackgroundFlatName, kString, kInt)                                                        \
+  X(341, BUILT, SetHScrollbarTotalLink, kVoid, kInt, kInt)                                                             \
+  X(342, BUILT, SetHScrollbarVisibleLink, kVoid, kInt, kInt)                                                           \
+  X(343, BUILT, GetHScrollbarTotalLink, kInt, kInt)                                                                    \
+  X(344, BUILT, GetHScrollbarVisibleLink, kInt, kInt)                                                                  \
   /* text box (view type 4) */                                                                                         \
   X(345, WAITING, SetTextBoxSize, kVoid, kInt, kInt, kInt)                                                             \
   X(346, WAITING, SetTextBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)         \
