@@ -11,6 +11,7 @@
 #include "media/archive/afafactorylib.h"
 #include "media/cg/cgmanagerlib.h"
 #include "parts/scriptlib/partslibrary.h"
+#include "scene3d/scene/sealenginelibrary.h"
 #include "scriptlibs/builtin/arraylib.h"
 #include "scriptlibs/builtin/delegatelib.h"
 #include "scriptlibs/builtin/hashmaplib.h"
@@ -67,6 +68,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &mainexfile::MainEXFileLibrary,
     &::InstallInfoLibrary,
     &::FileDialogLibrary,
+    &sealengine::SealEngineLibrary,
     &::HTTPDownloaderLibrary,
     &::ClipboardLibrary,
     &qeb43vm::Qeb43VMLibrary,

@@ -1487,6 +1487,262 @@ end
 )";
 }
 
+std::string SealEngineLibrary() {
+  // Scene and instance numbers are ints; script arrays are "ref array<T>".
+  return R"(
+library SealEngine
+  function GetSceneCount int
+  function ExistsScene bool int
+  function ExistsResourceFile bool string int
+  function HasMotionFiles bool string
+  function GetMotionFileList array<string> string
+  function ReloadDefinitions void
+  function SetUpdateRate void int
+  function CreateInstance int int
+  function DeleteInstance bool int int
+  function LoadInstances bool int ref array<int> ref array<string>
+  function LoadInstance bool int int string
+  function SaveLightParamFile bool int int string
+  function IsInstanceLoading bool int int
+  function CreatePolygonModel bool int int ref array<float> ref array<float> ref array<float> ref array<int> ref array<int> ref array<int> bool
+  function ExistsInstanceResourceFile bool int int string
+  function GetInstanceName bool int int ref string
+  function SetInstanceKind bool int int int
+  function SetPos bool int int float float float
+  function GetPos bool int int ref float ref float ref float
+  function SetRotateY bool int int float
+  function SetRotateX bool int int float
+  function SetRotateZ bool int int float
+  function GetRotateY bool int int ref float
+  function GetRotateX bool int int ref float
+  function GetRotateZ bool int int ref float
+  function GetScaleX float int int
+  function GetScaleY float int int
+  function GetScaleZ float int int
+  function SetScaleX bool int int float
+  function SetScaleY bool int int float
+  function SetScaleZ bool int int float
+  function SetCornerPos bool int int int float float float
+  function SetCornerUV bool int int int float float
+  function SetMulColor bool int int float float float
+  function GetMulColor bool int int ref float ref float ref float
+  function SetAddColor bool int int float float float
+  function GetAddColor bool int int ref float ref float ref float
+  function SetAlpha bool int int float
+  function GetAlpha bool int int ref float
+  function SetMaterialFactor bool int int float
+  function GetMaterialFactor bool int int ref float
+  function SetShow bool int int bool
+  function SetDrawFlagA bool int int bool
+  function SetDrawFlagB bool int int bool
+  function IsShow bool int int
+  function GetDrawFlagA bool int int
+  function GetDrawFlagB bool int int
+  function SetDrawSwitch bool int int int int
+  function GetDrawSwitch bool int int int ref int
+  function LoadMotion bool int int string
+  function ExistsMotionFile bool int int string
+  function GetMotionState int int int
+  function GetMotionFrame float int int
+  function SetMotionState bool int int int
+  function SetMotionFrame bool int int float
+  function SetMotionFrameRange bool int int float float
+  function SetMotionLoopRange bool int int float float
+  function LoadNextMotion bool int int string
+  function SetNextMotionState bool int int int
+  function SetNextMotionFrame bool int int float
+  function SetNextMotionFrameRange bool int int float float
+  function SetNextMotionLoopRange bool int int float float
+  function SetMotionBlendRate bool int int float
+  function SetMotionBlend bool int int bool
+  function IsMotionBlend bool int int
+  function SwapMotions bool int int
+  function ClearNextMotion bool int int
+  function GetMaterialCount int int int
+  function GetMaterialName bool int int int ref string
+  function NoOpFloat float int int int int
+  function NoOpBoolA bool int int int int float
+  function NoOpBoolB bool int int
+  function SetLink bool int int int int
+  function GetLink int int int int
+  function GetMotionFPS float int int
+  function SetMotionFPS bool int int float
+  function GetBoneCount int int int
+  function GetBoneName bool int int int ref string
+  function GetBoneParent bool int int int ref int
+  function FindMotionTrack int int int string
+  function TransformBonePoint bool int int int float float float ref float ref float ref float
+  function SaveBoneFile bool int int
+  function IsBonePhysics bool int int int
+  function SetBonePhysics bool int int int bool
+  function GetBoneRotation bool int int int ref float ref float ref float
+  function GetBoneAngleMin bool int int int ref float ref float ref float
+  function GetBoneAngleMax bool int int int ref float ref float ref float
+  function SetBoneAngleMin bool int int int float float float
+  function SetBoneAngleMax bool int int int float float float
+  function SetBoneMass bool int int int float
+  function SetBoneDamping bool int int int float
+  function SetBoneCollisionVelocityScale bool int int int float
+  function GetBoneMass float int int int
+  function GetBoneDamping float int int int
+  function GetBoneCollisionVelocityScale float int int int
+  function GetColliderCount int int int
+  function GetColliderType int int int int
+  function GetColliderPoint1 bool int int int ref float ref float ref float
+  function GetColliderPoint2 bool int int int ref float ref float ref float
+  function GetColliderRadius float int int int
+  function GetColliderBone int int int int
+  function SetColliderType bool int int int int
+  function SetColliderPoint1 bool int int int float float float
+  function SetColliderPoint2 bool int int int float float float
+  function SetColliderRadius bool int int int float
+  function SetColliderBone bool int int int int
+  function AddCollider bool int int
+  function RemoveCollider bool int int int
+  function GetPolygonCount int int int
+  function GetVertexCount int int int
+  function GetNormalCount int int int
+  function GetObjectCount int int int
+  function GetObjectName bool int int int ref string
+  function GetObjectMaterial1 int int int int
+  function GetObjectMaterial2 int int int int
+  function GetObjectPolygonCount int int int int
+  function IsObjectAlpha bool int int int
+  function GetTextureCount int int int
+  function GetModelInfoText string int int
+  function GetMaterialInfoText string int int
+  function GetBoundingBox bool int int ref float ref float ref float ref float ref float ref float
+  function GetHeightAt bool int int float float ref float
+  function ClearDebugLines bool int int
+  function AddDebugLine bool int int float float float int float float float int
+  function GetRadius float int int
+  function SetRadius bool int int float
+  function CopySceneLightToInstance bool int int
+  function CopyInstanceLightToScene bool int int
+  function SetFollowSceneRate bool int int bool
+  function IsFollowSceneRate bool int int
+  function GetScriptFlag bool int int
+  function SetScriptFlag bool int int bool
+  function DrawSkeletonLines bool int int int int int
+  function DrawColliderLines bool int int int int int
+  function GetParticleFrameRange bool int int ref int ref int
+  function SetCameraPos bool int float float float
+  function SetCameraYaw bool int float
+  function SetCameraPitch bool int float
+  function GetCameraPos bool int ref float ref float ref float
+  function GetCameraYaw bool int ref float
+  function GetCameraPitch bool int ref float
+  function GetCameraAxisX bool int ref float ref float ref float
+  function GetCameraAxisY bool int ref float ref float ref float
+  function GetCameraAxisZ bool int ref float ref float ref float
+  function SetPostEffect bool int bool
+  function SetPostEffectValue1 bool int float
+  function SetPostEffectValue2 bool int float
+  function SetPostEffectValue3 bool int float
+  function IsPostEffect bool int ref bool
+  function GetPostEffectValue1 bool int ref float
+  function GetPostEffectValue2 bool int ref float
+  function GetPostEffectValue3 bool int ref float
+  function SetShadowDirection bool int float float float
+  function GetShadowDirection bool int ref float ref float ref float
+  function SetShadowValueC bool int float
+  function GetShadowValueC float int
+  function GetShadowListA float int int
+  function GetShadowSplitCount int int
+  function GetShadowListB float int int
+  function SetShadowOption bool int int
+  function SetShadowDirection2 bool int float float float
+  function SetShadowBias bool int float
+  function SetShadowListA bool int int float
+  function SetShadowSplitCount bool int int
+  function SetShadowListB bool int int float
+  function SetShadowValueD bool int float
+  function GetShadowValueD float int
+  function SetRenderMode bool int int
+  function SetRenderValue1 bool int float
+  function SetRenderValue2 bool int float
+  function SetRenderColor bool int float float float
+  function GetRenderMode int int
+  function GetRenderValue1 float int
+  function GetRenderValue2 float int
+  function GetRenderColor void int ref float ref float ref float
+  function SetRenderValue3 bool int float
+  function GetRenderValue3 float int
+  function SetRenderValue4 bool int float
+  function GetRenderValue4 float int
+  function SetRenderValue5 bool int float
+  function GetRenderValue5 float int
+  function SetRenderVector bool int float float float
+  function GetRenderVector bool int ref float ref float ref float
+  function SetViewport bool int int int int int
+  function SetProjection bool int float float float float float
+  function SetDrawMode bool int int
+  function GetDrawMode int int
+  function SetLightListEntry bool int int int
+  function GetLightListEntry int int int
+  function SetShadowMode bool int int
+  function SetLightOption1 bool int int
+  function SetLightOption4 bool int int
+  function SetLightOption5 bool int int
+  function SetLightOption6 bool int int
+  function SetLightOption7 bool int int
+  function SetLightOption8 bool int int
+  function SetRenderOptionA bool int int
+  function GetShadowMode int int
+  function GetLightOption1 int int
+  function GetLightOption4 int int
+  function GetLightOption5 int int
+  function GetLightOption6 int int
+  function GetLightOption7 int int
+  function GetLightOption8 int int
+  function GetRenderOptionA int int
+  function SetRenderSwitch bool int int int
+  function GetRenderSwitch int int int
+  function GetRenderOptionB int int
+  function GetRenderOptionC int int
+  function SetRenderOptionB bool int int
+  function SetRenderOptionC bool int int
+  function GetLightOption2 int int
+  function SetLightOption2 bool int int
+  function GetLightOption3 int int
+  function SetLightOption3 bool int int
+  function GetRenderTable float int int
+  function SetRenderTable bool int int float
+  function PickInstance bool int int int int ref float ref float ref float
+  function GetCollisionHeight bool int float float ref float
+  function MoveWithCollision bool int float float float float float float float ref float ref float ref float
+  function PickCollision bool int int int ref float ref float ref float
+  function FindRoute bool int float float float float float float
+  function GetRoutePoints bool int ref array<float> ref array<float> ref array<float>
+  function GetSmoothedRoutePoints bool int ref array<float> ref array<float> ref array<float>
+  function WorldToScreen bool int float float float ref int ref int
+  function IsSceneBusy bool int
+  function ResetLightParams bool int
+  function SetLightParam bool int int float
+  function GetLightParam float int int
+  function SetBackgroundLoading bool int bool
+  function IsBackgroundLoading bool int
+  function ClearResourceCaches bool int
+  function SuspendScene bool int
+  function IsSceneSuspended bool int
+  function ResumeScene bool int
+  function GetFrameHistogram bool int ref array<int>
+  function GetInstanceSlotCount int int
+  function GetScreenRay bool int int int ref float ref float ref float ref float ref float ref float
+  function ReloadParticleEffectText bool int int string
+  function GetEmitterPosition bool int int int ref float ref float ref float
+  function GetEmitterFrameRange bool int int int ref int ref int
+  function SetEmitterSwitch bool int int int int bool
+  function SetEmitterOptionA bool int int int bool
+  function SetEmitterOptionB bool int int int bool
+  function EvaluateCurve float float float float float float
+  function ApplyModelDefinitionText bool string string
+  function ApplyMotionDefinitionText bool string string string
+  function ExportFBX string int int
+end
+)";
+}
+
 std::vector<SDeclaredFunction> DeclaredFunctions(const std::string& source) {
   std::vector<SDeclaredFunction> functions;
   std::istringstream lines(source);

@@ -56,6 +56,10 @@ std::string InputStringLibrary();
 // array<T>".
 std::string PartsEngineLibrary();
 
+// "SealEngine": all 248 functions.  Scene and instance numbers are ints;
+// script arrays are passed as "ref array<T>".
+std::string SealEngineLibrary();
+
 // The functions a library source declares, in order: name, result type and
 // argument types as written ("int", "ref float", "ref array<int>").
 struct SDeclaredFunction {

@@ -264,6 +264,7 @@ const std::vector<SExpectedLibrary> kExpected = {
       "GetKeepSnapshot", "SetWait", "GetWait", "SetSleepWhenInactive", "GetSleepWhenInactive", "SetSkipRequest",
       "GetSkipRequest", "SetSkipPermission", "GetSkipPermission", "SetSkipBlock", "GetSkipBlock", "Reserved18"}},
     {"PartsEngine", DeclaredNames(builtinlibsource::PartsEngineLibrary())},
+    {"SealEngine", DeclaredNames(builtinlibsource::SealEngineLibrary())},
     {"MainEXFile", {"Reload",          "LoadFile",           "ReleaseFile",      "AddMainFile",    "AddMainTextFile",
                     "SaveLoadedFiles", "RestoreLoadedFiles", "GetTableRowCount", "GetArrayCount",  "GetType",
                     "GetArrayType",    "GetTableType",       "Exists",           "ExistsInArray",  "ExistsInTable",

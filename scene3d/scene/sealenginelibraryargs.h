@@ -1,0 +1,205 @@
+// The values a "SealEngine" function receives and answers, by kind.
+//
+// The function listing (sealenginerows.h) names every argument and result by
+// one of the kinds below; the row template (sealenginelibraryrow.h) reads
+// each argument record as the parameter type of its kind and turns the
+// body's answer into the result record.
+//
+//   kind         body parameter        script side
+//   Void         (result only)         type 0, no value
+//   Int          int32_t               int (10)
+//   Bool         bool                  bool (47)
+//   Float        float                 float (11)
+//   String       const std::string&    string (12), a copy of the text
+//   Scene        int32_t               int: a scene number S
+//   Instance     int32_t               int: an instance number I
+//   RefInt       CSealRefInt           ref int
+//   RefBool      CSealRefBool          ref bool
+//   RefFloat     CSealRefFloat         ref float
+//   RefString    CSealRefString        ref string
+//   IntArray     CSealIntArray         array<int>, by reference
+//   FloatArray   CSealFloatArray       array<float>, by reference
+//   StringArray  CSealStringArray      array<string>, by reference; as a
+//                                      result, a new array (79)
+//
+// Script programs are outside input: a program may declare any type for any
+// argument and pass references that name no variable.  Every reference and
+// array view looks its variable up again on each access (a write never lands
+// in storage the call moved or freed); a reference that names no variable
+// reads 0, false, 0.0 or "" and skips writes, each write on its own; an
+// array is used only within its length and only when its elements are of
+// the kind (any other array counts as missing).
+//
+// These views follow the ones of the "PartsEngine" library; the 3D scene
+// keeps its own so that it does not depend on the parts engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/math3d.h"
+
+namespace qeb43vm {
+class CHLLArg;
+class IVMArray;
+}  // namespace qeb43vm
+
+class IString;
+
+namespace sealengine {
+
+enum class ESealKind : uint8_t {
+  Void,
+  Int,
+  Bool,
+  Float,
+  String,
+  Scene,
+  Instance,
+  RefInt,
+  RefBool,
+  RefFloat,
+  RefString,
+  IntArray,
+  FloatArray,
+  StringArray,
+};
+
+// The result record's type code of a result kind (void 0, int 10, bool 47,
+// float 11, string 12, array of strings 79); -1 for a kind no function
+// answers.
+constexpr int32_t SealResultTypeCode(ESealKind kind) {
+  switch (kind) {
+    case ESealKind::Void:
+      return 0;
+    case ESealKind::Int:
+      return 10;
+    case ESealKind::Bool:
+      return 47;
+    case ESealKind::Float:
+      return 11;
+    case ESealKind::String:
+      return 12;
+    case ESealKind::StringArray:
+      return 79;
+    default:
+      return -1;
+  }
+}
+
+// The kind as a declaration writes an argument of it: "int" (scene and
+// instance numbers too), "ref float", "ref array<int>".  A result kind is
+// written without "ref" (SealResultKindText).
+const char* SealArgumentKindText(ESealKind kind);
+const char* SealResultKindText(ESealKind kind);
+
+// ---------------------------------------------------------------------------
+// References.  Exists: the argument names a variable of the kind.
+
+class CSealRefInt {
+public:
+  explicit CSealRefInt(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
+  bool Exists() const;
+  int32_t Get() const;
+  void Set(int32_t value) const;
+
+private:
+  const qeb43vm::CHLLArg* m_arg;
+};
+
+class CSealRefBool {
+public:
+  explicit CSealRefBool(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
+  bool Exists() const;
+  bool Get() const;
+  // Stores 1 or 0.
+  void Set(bool value) const;
+
+private:
+  const qeb43vm::CHLLArg* m_arg;
+};
+
+class CSealRefFloat {
+public:
+  explicit CSealRefFloat(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
+  bool Exists() const;
+  float Get() const;
+  void Set(float value) const;
+
+private:
+  const qeb43vm::CHLLArg* m_arg;
+};
+
+class CSealRefString {
+public:
+  explicit CSealRefString(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
+  bool Exists() const;
+  std::string Get() const;
+  void Set(const std::string& text) const;
+
+private:
+  IString* Page() const;
+
+  const qeb43vm::CHLLArg* m_arg;
+};
+
+// Three float references (a position, a direction, a colour): each
+// component is written on its own, a missing one skipped.
+struct SSealFloatRefs3 {
+  CSealRefFloat x;
+  CSealRefFloat y;
+  CSealRefFloat z;
+
+  void Write(const math3d::S3D& value) const {
+    x.Set(value.x);
+    y.Set(value.y);
+    z.Set(value.z);
+  }
+  void Write(float a, float b, float c) const { Write(math3d::S3D{a, b, c}); }
+  math3d::S3D Read() const { return math3d::S3D{x.Get(), y.Get(), z.Get()}; }
+};
+
+// ---------------------------------------------------------------------------
+// Arrays passed by reference, of int, float or string elements.
+
+template <typename T>
+class CSealArray {
+public:
+  explicit CSealArray(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
+
+  // The argument names an array of this element kind.
+  bool Exists() const { return Page() != nullptr; }
+  // 0 when missing.
+  int32_t Count() const;
+  // False when missing or shorter: a function that needs n elements treats
+  // a short array as a missing one.
+  bool HasAtLeast(int32_t count) const { return Exists() && Count() >= count; }
+  // The element; 0, 0.0 or "" outside the array or when missing.
+  T At(int32_t index) const;
+  // At most `limit` elements from the first (all when limit is negative).
+  std::vector<T> Values(int32_t limit = -1) const;
+  // Writes one element inside the array; false outside it or when missing.
+  bool SetAt(int32_t index, const T& value) const;
+  // Resizes the array to the values' count and writes them in order; false
+  // when missing, when the array cannot take them or an element write fails.
+  bool Assign(const std::vector<T>& values) const;
+  // Resizes to `count` elements, keeping the first ones; false when missing,
+  // for a negative count or when refused.
+  bool Resize(int32_t count) const;
+
+private:
+  qeb43vm::IVMArray* Page() const;
+
+  const qeb43vm::CHLLArg* m_arg;
+};
+
+using CSealIntArray = CSealArray<int32_t>;
+using CSealFloatArray = CSealArray<float>;
+using CSealStringArray = CSealArray<std::string>;
+
+extern template class CSealArray<int32_t>;
+extern template class CSealArray<float>;
+extern template class CSealArray<std::string>;
+
+}  // namespace sealengine

@@ -1,0 +1,288 @@
+// The "SealEngine" library's functions: one row per function number, in the
+// order a compiled program declares them (the program binds by position).
+//
+//   X(number, marker, Name, result kind, argument kinds...)
+//
+// Kinds and the values a body receives for them: sealenginelibraryargs.h.
+// The marker is WAITING for a row whose family is not written yet and BUILT
+// for a row whose body script::Name exists (sealenginelibraryrow.h).  What a
+// row does is written with its body.
+//
+// Conventions every family keeps: Scene is a scene number S, the position
+// of a 3D-layer plug-in in the application's plug-in table; Instance is an
+// instance number I, a position in that scene's instance table (both found
+// through sealenginelibraryscenes.h).  A bad S or I changes nothing and
+// answers the row's failure value (SealFailureInt, SealFailureFloat; false,
+// "", an empty array, no value) without writing any reference.  Angles are
+// degrees, colours floats 0 to 1 (the debug-line colours 32-bit ints),
+// frames float frame numbers.
+#pragma once
+
+// clang-format off
+#define TAZRE_SEALENGINE_FUNCTIONS(X)                                                                                  \
+  /* scenes, resources and instance lifecycle */                                                                       \
+  X(  0, WAITING, GetSceneCount, Int)                                                                                  \
+  X(  1, WAITING, ExistsScene, Bool, Scene)                                                                            \
+  X(  2, WAITING, ExistsResourceFile, Bool, String, Int)                                                               \
+  X(  3, WAITING, HasMotionFiles, Bool, String)                                                                        \
+  X(  4, WAITING, GetMotionFileList, StringArray, String)                                                              \
+  X(  5, WAITING, ReloadDefinitions, Void)                                                                             \
+  X(  6, WAITING, SetUpdateRate, Void, Int)                                                                            \
+  X(  7, WAITING, CreateInstance, Int, Scene)                                                                          \
+  X(  8, WAITING, DeleteInstance, Bool, Scene, Instance)                                                               \
+  X(  9, WAITING, LoadInstances, Bool, Scene, IntArray, StringArray)                                                   \
+  X( 10, WAITING, LoadInstance, Bool, Scene, Instance, String)                                                         \
+  X( 11, WAITING, SaveLightParamFile, Bool, Scene, Instance, String)                                                   \
+  X( 12, WAITING, IsInstanceLoading, Bool, Scene, Instance)                                                            \
+  X( 13, WAITING, CreatePolygonModel, Bool, Scene, Instance, FloatArray, FloatArray, FloatArray,                       \
+      IntArray, IntArray, IntArray, Bool)                                                                              \
+  X( 14, WAITING, ExistsInstanceResourceFile, Bool, Scene, Instance, String)                                           \
+  X( 15, WAITING, GetInstanceName, Bool, Scene, Instance, RefString)                                                   \
+  X( 16, WAITING, SetInstanceKind, Bool, Scene, Instance, Int)                                                         \
+  /* instance placement and appearance */                                                                              \
+  X( 17, WAITING, SetPos, Bool, Scene, Instance, Float, Float, Float)                                                  \
+  X( 18, WAITING, GetPos, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                         \
+  X( 19, WAITING, SetRotateY, Bool, Scene, Instance, Float)                                                            \
+  X( 20, WAITING, SetRotateX, Bool, Scene, Instance, Float)                                                            \
+  X( 21, WAITING, SetRotateZ, Bool, Scene, Instance, Float)                                                            \
+  X( 22, WAITING, GetRotateY, Bool, Scene, Instance, RefFloat)                                                         \
+  X( 23, WAITING, GetRotateX, Bool, Scene, Instance, RefFloat)                                                         \
+  X( 24, WAITING, GetRotateZ, Bool, Scene, Instance, RefFloat)                                                         \
+  X( 25, WAITING, GetScaleX, Float, Scene, Instance)                                                                   \
+  X( 26, WAITING, GetScaleY, Float, Scene, Instance)                                                                   \
+  X( 27, WAITING, GetScaleZ, Float, Scene, Instance)                                                                   \
+  X( 28, WAITING, SetScaleX, Bool, Scene, Instance, Float)                                                             \
+  X( 29, WAITING, SetScaleY, Bool, Scene, Instance, Float)                                                             \
+  X( 30, WAITING, SetScaleZ, Bool, Scene, Instance, Float)                                                             \
+  X( 31, WAITING, SetCornerPos, Bool, Scene, Instance, Int, Float, Float, Float)                                       \
+  X( 32, WAITING, SetCornerUV, Bool, Scene, Instance, Int, Float, Float)                                               \
+  X( 33, WAITING, SetMulColor, Bool, Scene, Instance, Float, Float, Float)                                             \
+  X( 34, WAITING, GetMulColor, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                    \
+  X( 35, WAITING, SetAddColor, Bool, Scene, Instance, Float, Float, Float)                                             \
+  X( 36, WAITING, GetAddColor, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                    \
+  X( 37, WAITING, SetAlpha, Bool, Scene, Instance, Float)                                                              \
+  X( 38, WAITING, GetAlpha, Bool, Scene, Instance, RefFloat)                                                           \
+  X( 39, WAITING, SetMaterialFactor, Bool, Scene, Instance, Float)                                                     \
+  X( 40, WAITING, GetMaterialFactor, Bool, Scene, Instance, RefFloat)                                                  \
+  X( 41, WAITING, SetShow, Bool, Scene, Instance, Bool)                                                                \
+  X( 42, WAITING, SetDrawFlagA, Bool, Scene, Instance, Bool)                                                           \
+  X( 43, WAITING, SetDrawFlagB, Bool, Scene, Instance, Bool)                                                           \
+  X( 44, WAITING, IsShow, Bool, Scene, Instance)                                                                       \
+  X( 45, WAITING, GetDrawFlagA, Bool, Scene, Instance)                                                                 \
+  X( 46, WAITING, GetDrawFlagB, Bool, Scene, Instance)                                                                 \
+  X( 47, WAITING, SetDrawSwitch, Bool, Scene, Instance, Int, Int)                                                      \
+  X( 48, WAITING, GetDrawSwitch, Bool, Scene, Instance, Int, RefInt)                                                   \
+  /* motion playback (49-66, 74, 75); bones, physics settings and model data */                                        \
+  X( 49, WAITING, LoadMotion, Bool, Scene, Instance, String)                                                           \
+  X( 50, WAITING, ExistsMotionFile, Bool, Scene, Instance, String)                                                     \
+  X( 51, WAITING, GetMotionState, Int, Scene, Instance)                                                                \
+  X( 52, WAITING, GetMotionFrame, Float, Scene, Instance)                                                              \
+  X( 53, WAITING, SetMotionState, Bool, Scene, Instance, Int)                                                          \
+  X( 54, WAITING, SetMotionFrame, Bool, Scene, Instance, Float)                                                        \
+  X( 55, WAITING, SetMotionFrameRange, Bool, Scene, Instance, Float, Float)                                            \
+  X( 56, WAITING, SetMotionLoopRange, Bool, Scene, Instance, Float, Float)                                             \
+  X( 57, WAITING, LoadNextMotion, Bool, Scene, Instance, String)                                                       \
+  X( 58, WAITING, SetNextMotionState, Bool, Scene, Instance, Int)                                                      \
+  X( 59, WAITING, SetNextMotionFrame, Bool, Scene, Instance, Float)                                                    \
+  X( 60, WAITING, SetNextMotionFrameRange, Bool, Scene, Instance, Float, Float)                                        \
+  X( 61, WAITING, SetNextMotionLoopRange, Bool, Scene, Instance, Float, Float)                                         \
+  X( 62, WAITING, SetMotionBlendRate, Bool, Scene, Instance, Float)                                                    \
+  X( 63, WAITING, SetMotionBlend, Bool, Scene, Instance, Bool)                                                         \
+  X( 64, WAITING, IsMotionBlend, Bool, Scene, Instance)                                                                \
+  X( 65, WAITING, SwapMotions, Bool, Scene, Instance)                                                                  \
+  X( 66, WAITING, ClearNextMotion, Bool, Scene, Instance)                                                              \
+  X( 67, WAITING, GetMaterialCount, Int, Scene, Instance)                                                              \
+  X( 68, WAITING, GetMaterialName, Bool, Scene, Instance, Int, RefString)                                              \
+  X( 69, WAITING, NoOpFloat, Float, Scene, Instance, Int, Int)                                                         \
+  X( 70, WAITING, NoOpBoolA, Bool, Scene, Instance, Int, Int, Float)                                                   \
+  X( 71, WAITING, NoOpBoolB, Bool, Scene, Instance)                                                                    \
+  X( 72, WAITING, SetLink, Bool, Scene, Instance, Int, Int)                                                            \
+  X( 73, WAITING, GetLink, Int, Scene, Instance, Int)                                                                  \
+  X( 74, WAITING, GetMotionFPS, Float, Scene, Instance)                                                                \
+  X( 75, WAITING, SetMotionFPS, Bool, Scene, Instance, Float)                                                          \
+  X( 76, WAITING, GetBoneCount, Int, Scene, Instance)                                                                  \
+  X( 77, WAITING, GetBoneName, Bool, Scene, Instance, Int, RefString)                                                  \
+  X( 78, WAITING, GetBoneParent, Bool, Scene, Instance, Int, RefInt)                                                   \
+  X( 79, WAITING, FindMotionTrack, Int, Scene, Instance, String)                                                       \
+  X( 80, WAITING, TransformBonePoint, Bool, Scene, Instance, Int, Float, Float, Float, RefFloat, RefFloat, RefFloat)   \
+  X( 81, WAITING, SaveBoneFile, Bool, Scene, Instance)                                                                 \
+  X( 82, WAITING, IsBonePhysics, Bool, Scene, Instance, Int)                                                           \
+  X( 83, WAITING, SetBonePhysics, Bool, Scene, Instance, Int, Bool)                                                    \
+  X( 84, WAITING, GetBoneRotation, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
+  X( 85, WAITING, GetBoneAngleMin, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
+  X( 86, WAITING, GetBoneAngleMax, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
+  X( 87, WAITING, SetBoneAngleMin, Bool, Scene, Instance, Int, Float, Float, Float)                                    \
+  X( 88, WAITING, SetBoneAngleMax, Bool, Scene, Instance, Int, Float, Float, Float)                                    \
+  X( 89, WAITING, SetBoneMass, Bool, Scene, Instance, Int, Float)                                                      \
+  X( 90, WAITING, SetBoneDamping, Bool, Scene, Instance, Int, Float)                                                   \
+  X( 91, WAITING, SetBoneCollisionVelocityScale, Bool, Scene, Instance, Int, Float)                                    \
+  X( 92, WAITING, GetBoneMass, Float, Scene, Instance, Int)                                                            \
+  X( 93, WAITING, GetBoneDamping, Float, Scene, Instance, Int)                                                         \
+  X( 94, WAITING, GetBoneCollisionVelocityScale, Float, Scene, Instance, Int)                                          \
+  X( 95, WAITING, GetColliderCount, Int, Scene, Instance)                                                              \
+  X( 96, WAITING, GetColliderType, Int, Scene, Instance, Int)                                                          \
+  X( 97, WAITING, GetColliderPoint1, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                         \
+  X( 98, WAITING, GetColliderPoint2, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                         \
+  X( 99, WAITING, GetColliderRadius, Float, Scene, Instance, Int)                                                      \
+  X(100, WAITING, GetColliderBone, Int, Scene, Instance, Int)                                                          \
+  X(101, WAITING, SetColliderType, Bool, Scene, Instance, Int, Int)                                                    \
+  X(102, WAITING, SetColliderPoint1, Bool, Scene, Instance, Int, Float, Float, Float)                                  \
+  X(103, WAITING, SetColliderPoint2, Bool, Scene, Instance, Int, Float, Float, Float)                                  \
+  X(104, WAITING, SetColliderRadius, Bool, Scene, Instance, Int, Float)                                                \
+  X(105, WAITING, SetColliderBone, Bool, Scene, Instance, Int, Int)                                                    \
+  X(106, WAITING, AddCollider, Bool, Scene, Instance)                                                                  \
+  X(107, WAITING, RemoveCollider, Bool, Scene, Instance, Int)                                                          \
+  X(108, WAITING, GetPolygonCount, Int, Scene, Instance)                                                               \
+  X(109, WAITING, GetVertexCount, Int, Scene, Instance)                                                                \
+  X(110, WAITING, GetNormalCount, Int, Scene, Instance)                                                                \
+  X(111, WAITING, GetObjectCount, Int, Scene, Instance)                                                                \
+  X(112, WAITING, GetObjectName, Bool, Scene, Instance, Int, RefString)                                                \
+  X(113, WAITING, GetObjectMaterial1, Int, Scene, Instance, Int)                                                       \
+  X(114, WAITING, GetObjectMaterial2, Int, Scene, Instance, Int)                                                       \
+  X(115, WAITING, GetObjectPolygonCount, Int, Scene, Instance, Int)                                                    \
+  X(116, WAITING, IsObjectAlpha, Bool, Scene, Instance, Int)                                                           \
+  /* instance queries, light copies and debug lines */                                                                 \
+  X(117, WAITING, GetTextureCount, Int, Scene, Instance)                                                               \
+  X(118, WAITING, GetModelInfoText, String, Scene, Instance)                                                           \
+  X(119, WAITING, GetMaterialInfoText, String, Scene, Instance)                                                        \
+  X(120, WAITING, GetBoundingBox, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat)   \
+  X(121, WAITING, GetHeightAt, Bool, Scene, Instance, Float, Float, RefFloat)                                          \
+  X(122, WAITING, ClearDebugLines, Bool, Scene, Instance)                                                              \
+  X(123, WAITING, AddDebugLine, Bool, Scene, Instance, Float, Float, Float, Int, Float, Float, Float, Int)             \
+  X(124, WAITING, GetRadius, Float, Scene, Instance)                                                                   \
+  X(125, WAITING, SetRadius, Bool, Scene, Instance, Float)                                                             \
+  X(126, WAITING, CopySceneLightToInstance, Bool, Scene, Instance)                                                     \
+  X(127, WAITING, CopyInstanceLightToScene, Bool, Scene, Instance)                                                     \
+  X(128, WAITING, SetFollowSceneRate, Bool, Scene, Instance, Bool)                                                     \
+  X(129, WAITING, IsFollowSceneRate, Bool, Scene, Instance)                                                            \
+  X(130, WAITING, GetScriptFlag, Bool, Scene, Instance)                                                                \
+  X(131, WAITING, SetScriptFlag, Bool, Scene, Instance, Bool)                                                          \
+  X(132, WAITING, DrawSkeletonLines, Bool, Scene, Int, Int, Int, Int)                                                  \
+  X(133, WAITING, DrawColliderLines, Bool, Scene, Int, Int, Int, Int)                                                  \
+  X(134, WAITING, GetParticleFrameRange, Bool, Scene, Instance, RefInt, RefInt)                                        \
+  /* camera, projection and post effect */                                                                             \
+  X(135, WAITING, SetCameraPos, Bool, Scene, Float, Float, Float)                                                      \
+  X(136, WAITING, SetCameraYaw, Bool, Scene, Float)                                                                    \
+  X(137, WAITING, SetCameraPitch, Bool, Scene, Float)                                                                  \
+  X(138, WAITING, GetCameraPos, Bool, Scene, RefFloat, RefFloat, RefFloat)                                             \
+  X(139, WAITING, GetCameraYaw, Bool, Scene, RefFloat)                                                                 \
+  X(140, WAITING, GetCameraPitch, Bool, Scene, RefFloat)                                                               \
+  X(141, WAITING, GetCameraAxisX, Bool, Scene, RefFloat, RefFloat, RefFloat)                                           \
+  X(142, WAITING, GetCameraAxisY, Bool, Scene, RefFloat, RefFloat, RefFloat)                                           \
+  X(143, WAITING, GetCameraAxisZ, Bool, Scene, RefFloat, RefFloat, RefFloat)                                           \
+  X(144, WAITING, SetPostEffect, Bool, Scene, Bool)                                                                    \
+  X(145, WAITING, SetPostEffectValue1, Bool, Scene, Float)                                                             \
+  X(146, WAITING, SetPostEffectValue2, Bool, Scene, Float)                                                             \
+  X(147, WAITING, SetPostEffectValue3, Bool, Scene, Float)                                                             \
+  X(148, WAITING, IsPostEffect, Bool, Scene, RefBool)                                                                  \
+  X(149, WAITING, GetPostEffectValue1, Bool, Scene, RefFloat)                                                          \
+  X(150, WAITING, GetPostEffectValue2, Bool, Scene, RefFloat)                                                          \
+  X(151, WAITING, GetPostEffectValue3, Bool, Scene, RefFloat)                                                          \
+  /* shadow and render settings; viewport and projection (183, 184); draw mode, light list, options */                 \
+  X(152, WAITING, SetShadowDirection, Bool, Scene, Float, Float, Float)                                                \
+  X(153, WAITING, GetShadowDirection, Bool, Scene, RefFloat, RefFloat, RefFloat)                                       \
+  X(154, WAITING, SetShadowValueC, Bool, Scene, Float)                                                                 \
+  X(155, WAITING, GetShadowValueC, Float, Scene)                                                                       \
+  X(156, WAITING, GetShadowListA, Float, Scene, Int)                                                                   \
+  X(157, WAITING, GetShadowSplitCount, Int, Scene)                                                                     \
+  X(158, WAITING, GetShadowListB, Float, Scene, Int)                                                                   \
+  X(159, WAITING, SetShadowOption, Bool, Scene, Int)                                                                   \
+  X(160, WAITING, SetShadowDirection2, Bool, Scene, Float, Float, Float)                                               \
+  X(161, WAITING, SetShadowBias, Bool, Scene, Float)                                                                   \
+  X(162, WAITING, SetShadowListA, Bool, Scene, Int, Float)                                                             \
+  X(163, WAITING, SetShadowSplitCount, Bool, Scene, Int)                                                               \
+  X(164, WAITING, SetShadowListB, Bool, Scene, Int, Float)                                                             \
+  X(165, WAITING, SetShadowValueD, Bool, Scene, Float)                                                                 \
+  X(166, WAITING, GetShadowValueD, Float, Scene)                                                                       \
+  X(167, WAITING, SetRenderMode, Bool, Scene, Int)                                                                     \
+  X(168, WAITING, SetRenderValue1, Bool, Scene, Float)                                                                 \
+  X(169, WAITING, SetRenderValue2, Bool, Scene, Float)                                                                 \
+  X(170, WAITING, SetRenderColor, Bool, Scene, Float, Float, Float)                                                    \
+  X(171, WAITING, GetRenderMode, Int, Scene)                                                                           \
+  X(172, WAITING, GetRenderValue1, Float, Scene)                                                                       \
+  X(173, WAITING, GetRenderValue2, Float, Scene)                                                                       \
+  X(174, WAITING, GetRenderColor, Void, Scene, RefFloat, RefFloat, RefFloat)                                           \
+  X(175, WAITING, SetRenderValue3, Bool, Scene, Float)                                                                 \
+  X(176, WAITING, GetRenderValue3, Float, Scene)                                                                       \
+  X(177, WAITING, SetRenderValue4, Bool, Scene, Float)                                                                 \
+  X(178, WAITING, GetRenderValue4, Float, Scene)                                                                       \
+  X(179, WAITING, SetRenderValue5, Bool, Scene, Float)                                                                 \
+  X(180, WAITING, GetRenderValue5, Float, Scene)                                                                       \
+  X(181, WAITING, SetRenderVector, Bool, Scene, Float, Float, Float)                                                   \
+  X(182, WAITING, GetRenderVector, Bool, Scene, RefFloat, RefFloat, RefFloat)                                          \
+  X(183, WAITING, SetViewport, Bool, Scene, Int, Int, Int, Int)                                                        \
+  X(184, WAITING, SetProjection, Bool, Scene, Float, Float, Float, Float, Float)                                       \
+  X(185, WAITING, SetDrawMode, Bool, Scene, Int)                                                                       \
+  X(186, WAITING, GetDrawMode, Int, Scene)                                                                             \
+  X(187, WAITING, SetLightListEntry, Bool, Scene, Int, Int)                                                            \
+  X(188, WAITING, GetLightListEntry, Int, Scene, Int)                                                                  \
+  X(189, WAITING, SetShadowMode, Bool, Scene, Int)                                                                     \
+  X(190, WAITING, SetLightOption1, Bool, Scene, Int)                                                                   \
+  X(191, WAITING, SetLightOption4, Bool, Scene, Int)                                                                   \
+  X(192, WAITING, SetLightOption5, Bool, Scene, Int)                                                                   \
+  X(193, WAITING, SetLightOption6, Bool, Scene, Int)                                                                   \
+  X(194, WAITING, SetLightOption7, Bool, Scene, Int)                                                                   \
+  X(195, WAITING, SetLightOption8, Bool, Scene, Int)                                                                   \
+  X(196, WAITING, SetRenderOptionA, Bool, Scene, Int)                                                                  \
+  X(197, WAITING, GetShadowMode, Int, Scene)                                                                           \
+  X(198, WAITING, GetLightOption1, Int, Scene)                                                                         \
+  X(199, WAITING, GetLightOption4, Int, Scene)                                                                         \
+  X(200, WAITING, GetLightOption5, Int, Scene)                                                                         \
+  X(201, WAITING, GetLightOption6, Int, Scene)                                                                         \
+  X(202, WAITING, GetLightOption7, Int, Scene)                                                                         \
+  X(203, WAITING, GetLightOption8, Int, Scene)                                                                         \
+  X(204, WAITING, GetRenderOptionA, Int, Scene)                                                                        \
+  X(205, WAITING, SetRenderSwitch, Bool, Scene, Int, Int)                                                              \
+  X(206, WAITING, GetRenderSwitch, Int, Scene, Int)                                                                    \
+  X(207, WAITING, GetRenderOptionB, Int, Scene)                                                                        \
+  X(208, WAITING, GetRenderOptionC, Int, Scene)                                                                        \
+  X(209, WAITING, SetRenderOptionB, Bool, Scene, Int)                                                                  \
+  X(210, WAITING, SetRenderOptionC, Bool, Scene, Int)                                                                  \
+  X(211, WAITING, GetLightOption2, Int, Scene)                                                                         \
+  X(212, WAITING, SetLightOption2, Bool, Scene, Int)                                                                   \
+  X(213, WAITING, GetLightOption3, Int, Scene)                                                                         \
+  X(214, WAITING, SetLightOption3, Bool, Scene, Int)                                                                   \
+  X(215, WAITING, GetRenderTable, Float, Scene, Int)                                                                   \
+  X(216, WAITING, SetRenderTable, Bool, Scene, Int, Float)                                                             \
+  /* collision, picking and routes */                                                                                  \
+  X(217, WAITING, PickInstance, Bool, Scene, Instance, Int, Int, RefFloat, RefFloat, RefFloat)                         \
+  X(218, WAITING, GetCollisionHeight, Bool, Scene, Float, Float, RefFloat)                                             \
+  X(219, WAITING, MoveWithCollision, Bool, Scene, Float, Float, Float, Float,                                          \
+      Float, Float, Float, RefFloat, RefFloat, RefFloat)                                                               \
+  X(220, WAITING, PickCollision, Bool, Scene, Int, Int, RefFloat, RefFloat, RefFloat)                                  \
+  X(221, WAITING, FindRoute, Bool, Scene, Float, Float, Float, Float, Float, Float)                                    \
+  X(222, WAITING, GetRoutePoints, Bool, Scene, FloatArray, FloatArray, FloatArray)                                     \
+  X(223, WAITING, GetSmoothedRoutePoints, Bool, Scene, FloatArray, FloatArray, FloatArray)                             \
+  X(224, WAITING, WorldToScreen, Bool, Scene, Float, Float, Float, RefInt, RefInt)                                     \
+  /* scene state, light parameters and frame capture */                                                                \
+  X(225, WAITING, IsSceneBusy, Bool, Scene)                                                                            \
+  X(226, WAITING, ResetLightParams, Bool, Scene)                                                                       \
+  X(227, WAITING, SetLightParam, Bool, Scene, Int, Float)                                                              \
+  X(228, WAITING, GetLightParam, Float, Scene, Int)                                                                    \
+  X(229, WAITING, SetBackgroundLoading, Bool, Scene, Bool)                                                             \
+  X(230, WAITING, IsBackgroundLoading, Bool, Scene)                                                                    \
+  X(231, WAITING, ClearResourceCaches, Bool, Scene)                                                                    \
+  X(232, WAITING, SuspendScene, Bool, Scene)                                                                           \
+  X(233, WAITING, IsSceneSuspended, Bool, Scene)                                                                       \
+  X(234, WAITING, ResumeScene, Bool, Scene)                                                                            \
+  X(235, WAITING, GetFrameHistogram, Bool, Scene, IntArray)                                                            \
+  X(236, WAITING, GetInstanceSlotCount, Int, Scene)                                                                    \
+  /* screen rays, particle emitters, definitions and export */                                                         \
+  X(237, WAITING, GetScreenRay, Bool, Scene, Int, Int, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat)     \
+  X(238, WAITING, ReloadParticleEffectText, Bool, Scene, Instance, String)                                             \
+  X(239, WAITING, GetEmitterPosition, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                        \
+  X(240, WAITING, GetEmitterFrameRange, Bool, Scene, Instance, Int, RefInt, RefInt)                                    \
+  X(241, WAITING, SetEmitterSwitch, Bool, Scene, Instance, Int, Int, Bool)                                             \
+  X(242, WAITING, SetEmitterOptionA, Bool, Scene, Instance, Int, Bool)                                                 \
+  X(243, WAITING, SetEmitterOptionB, Bool, Scene, Instance, Int, Bool)                                                 \
+  X(244, WAITING, EvaluateCurve, Float, Float, Float, Float, Float, Float)                                             \
+  X(245, WAITING, ApplyModelDefinitionText, Bool, String, String)                                                      \
+  X(246, WAITING, ApplyMotionDefinitionText, Bool, String, String, String)                                             \
+  X(247, WAITING, ExportFBX, String, Scene, Instance)                                                                  \
+  /* end of the listing */
+// clang-format on
+
+namespace sealengine {
+// The number of functions; a number outside 0 .. count - 1 answers none.
+inline constexpr int kSealEngineFunctionCount = 248;
+}  // namespace sealengine
