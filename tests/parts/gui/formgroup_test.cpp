@@ -25,7 +25,7 @@ namespace {
 
 using namespace partsengine;
 using partstest::ToSJIS;
-using F = CGUIFormView;
+using GroupForm = CGUIFormView;
 using Columns = std::vector<std::vector<int32_t>>;
 
 class FormGroupTest : public testing::Test {
@@ -60,11 +60,11 @@ protected:
   void DropIcon(int32_t moving, int32_t target, int32_t onPart, int32_t x = 0, int32_t y = 0) {
     CGUIFormView& dragged = FormOf(moving);
     dragged.SetFocus(true);
-    Raise(dragged.SubPart(F::kIcon), SDragBeginEventArgs(1));
+    Raise(dragged.SubPart(GroupForm::kIcon), SDragBeginEventArgs(1));
     if (onPart >= 0)
       Raise(FormOf(target).SubPart(onPart), SDroppedEventArgs(moving, x, y));
-    Raise(dragged.SubPart(F::kIcon), SDraggedEventArgs(target, x, y));
-    Raise(dragged.SubPart(F::kIcon), SDragEndEventArgs(1, false));
+    Raise(dragged.SubPart(GroupForm::kIcon), SDraggedEventArgs(target, x, y));
+    Raise(dragged.SubPart(GroupForm::kIcon), SDragEndEventArgs(1, false));
   }
 
   testsupport::CPartsScreen screen{1280, 720};
@@ -100,14 +100,14 @@ TEST_F(FormGroupTest, IconDropsDockOnEdgesAndElsewhereUndock) {
   AddForm(4, 600, 10).Model().SetMinimumSize(250, 24);
   Update();
   // B on A's right edge: a column of its own after A, keeping its width.
-  DropIcon(3, 2, F::kRightEdge);
+  DropIcon(3, 2, GroupForm::kRightEdge);
   EXPECT_EQ(Entries(), (std::vector<Columns>{{{2}, {3}}, {{4}}}));
   Update();
   EXPECT_EQ(ModelOf(3).x, 250.0f);
   EXPECT_EQ(ModelOf(3).y, 60.0f);
   EXPECT_EQ(FormOf(3).Model().GetWidth(), 150);
   // C below A: A's column, as wide as C's minimum, C directly below A.
-  DropIcon(4, 2, F::kBottomEdge);
+  DropIcon(4, 2, GroupForm::kBottomEdge);
   EXPECT_EQ(Entries(), (std::vector<Columns>{{{2, 4}, {3}}}));
   Update();
   EXPECT_EQ(FormOf(4).Model().GetWidth(), 250);
@@ -117,7 +117,7 @@ TEST_F(FormGroupTest, IconDropsDockOnEdgesAndElsewhereUndock) {
   EXPECT_EQ(ModelOf(3).x, 300.0f);
   // A drop on the caption of a form docks nothing; a drop on a parts that
   // is no form undocks at the drop point.
-  DropIcon(3, 2, F::kCaptionBar);
+  DropIcon(3, 2, GroupForm::kCaptionBar);
   EXPECT_EQ(Entries(), (std::vector<Columns>{{{2, 4}, {3}}}));
   registry.GetOrCreateComponent(20);
   DropIcon(3, 20, -1, 700, 500);
@@ -128,7 +128,7 @@ TEST_F(FormGroupTest, IconDropsDockOnEdgesAndElsewhereUndock) {
   EXPECT_EQ(Entries(), (std::vector<Columns>{{{2, 4}}, {{3}}}));
   EXPECT_EQ(ModelOf(3).x, 700.0f);
   // Hiding a docked form: the forms below it move up.
-  DropIcon(3, 4, F::kBottomEdge);
+  DropIcon(3, 4, GroupForm::kBottomEdge);
   EXPECT_EQ(Entries(), (std::vector<Columns>{{{2, 4, 3}}}));
   Update();
   EXPECT_EQ(ModelOf(3).y, 460.0f);
@@ -143,7 +143,7 @@ TEST_F(FormGroupTest, CaptionDragsSnapToTheScreenEdges) {
   CGUIFormView& form = AddForm(2, 300, 100);
   Update();
   form.SetFocus(true);
-  CGUIComponent& caption = form.SubPart(F::kCaptionBar);
+  CGUIComponent& caption = form.SubPart(GroupForm::kCaptionBar);
   Raise(caption, SDragBeginEventArgs(1));
   Raise(caption, SDragingEventArgs(310, 110, 20, 110, 1));
   EXPECT_TRUE(Group().Model().IsSnappedLeft(2));
