@@ -38,6 +38,12 @@ protected:
       llparts->DrawSprites();
     return Render();
   }
+  static void ExpectBackground(const Surface& picture, int x, int y, const char* what) {
+    const Rgba got = PixelAt(*picture.Get(), x, y);
+    EXPECT_EQ((std::vector<int>{got[0], got[1], got[2]}),
+              (std::vector<int>{kBackground[0], kBackground[1], kBackground[2]}))
+        << what;
+  }
   static void ExpectGrey(const Surface& picture, int x, int y, int grey, const char* what) {
     const Rgba got = PixelAt(*picture.Get(), x, y);
     for (int i = 0; i < 3; ++i)
@@ -67,7 +73,7 @@ TEST_F(FormRender, APanelsTopBandAndAFormsCaptionAndClientReadBack) {
   Surface picture = Draw({panel.get(), form.get()});
   // The panel: transparent at the top edge, half way in the band's middle,
   // its colour below the band.
-  EXPECT_EQ(PixelAt(*picture.Get(), 110, 70), kBackground);
+  ExpectBackground(picture, 110, 70, "panel top row");
   const Rgba half = PixelAt(*picture.Get(), 110, 75);
   EXPECT_NEAR(half[0], 110, 6);
   EXPECT_NEAR(half[2], 237, 6);
@@ -77,7 +83,12 @@ TEST_F(FormRender, APanelsTopBandAndAFormsCaptionAndClientReadBack) {
   ExpectGrey(picture, 10 + 60, 10 + 2, 80, "caption");
   ExpectGrey(picture, 10 + 35, 10 + 60, 120, "client");
   ExpectGrey(picture, 10 + 1, 10 + 60, 80, "frame border");
-  EXPECT_EQ(PixelAt(*picture.Get(), 10 + 71, 10 + 60), kBackground);
+  ExpectBackground(picture, 10 + 71, 10 + 60, "beside the form");
+  // Both offer their drawing as a mask: the panel its own, the form its
+  // client's.
+  EXPECT_NE(panel->GetClipperSprite(), nullptr);
+  EXPECT_NE(form->GetClipperSprite(), nullptr);
+  EXPECT_NE(form->GetClipperSprite(), formView.SubPart(CGUIFormView::kFrame).GetClipperSprite());
   KeepScreenshot("panel_and_form", {picture});
   ExpectNoGLErrors();
 }

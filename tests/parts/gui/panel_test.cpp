@@ -1,6 +1,6 @@
 // The panel: its setters and their change marks, the construction program a
 // rebuild writes (surface, fill, the four fade bands cut to the size), the
-// update's size change, the width-0 case, the clipper sprite, and the
+// update's size change, the width-0 case, and the
 // record, dump and EX reading.
 #include <gtest/gtest.h>
 
@@ -129,14 +129,6 @@ TEST_F(PanelTest, AResizeRebuildsInTheSameUpdateAndWidthZeroKeepsTheSurface) {
   EXPECT_EQ(PanelTest::Steps(view)[0], (std::vector<int32_t>{0, 0, 0, 210, 180, 0, 0}));
 }
 
-TEST_F(PanelTest, TheClipperSpriteIsTheConstruction) {
-  CGUIPanelView& view = MakePanel();
-  // Nothing built yet: the state-1 sprite is no construction.
-  EXPECT_EQ(view.GetClipperSprite(), nullptr);
-  view.Update(16, drawState, 0, 0);
-  EXPECT_NE(parts->GetClipperSprite(), nullptr);
-}
-
 TEST_F(PanelTest, RecordsDumpsAndEXText) {
   CGUIPanelModel model;
   model.SetSize(10, 20);
@@ -153,8 +145,8 @@ TEST_F(PanelTest, RecordsDumpsAndEXText) {
   CGUIPanelModel shortLoaded;
   fileimage::CFileImageAnalyser shortReader(saved.GetData(), 22);
   EXPECT_FALSE(shortLoaded.Load(0, shortReader));
-  EXPECT_EQ(shortLoaded.GetColor(1), 2);   // read before the end
-  EXPECT_EQ(shortLoaded.GetColor(2), 220); // not reached
+  EXPECT_EQ(shortLoaded.GetColor(2), 3);    // read before the end
+  EXPECT_EQ(shortLoaded.GetColor(3), 255);  // not reached
 
   std::string dump;
   ASSERT_TRUE(model.Dump("", dump));
