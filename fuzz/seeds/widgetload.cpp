@@ -1,7 +1,8 @@
 // Seeds of the widget records: a button, a check box, both kinds of scroll
-// bar and a radio button box saved by their views, and records written by
-// the tests' record writers at the versions around the override names and
-// the one-byte text position.
+// bar, a radio button box, a layout box, a panel, a form, a form group and a
+// user component saved by their views, records written by the tests' record
+// writers at the versions around the override names and the one-byte text
+// position, and a layout box record of the version before its byte fields.
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/core/component.h"
@@ -9,8 +10,13 @@
 #include "parts/core/partsnumber.h"
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
+#include "parts/gui/form.h"
+#include "parts/gui/formgroup.h"
+#include "parts/gui/layoutbox.h"
+#include "parts/gui/panel.h"
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/gui/scrollbar.h"
+#include "parts/gui/usercomponent.h"
 #include "tests/support/buttonrecordwriter.h"
 #include "tests/support/widgetrecordwriter.h"
 
@@ -93,4 +99,64 @@ TAZRE_FUZZ_SEEDS(widgetload) {
   Add("radio button box",
       WidgetInput(partsengine::kPartsTypeRadioButtonBox, partsengine::kPartsDataVersion,
                   widgetrecordwriter::WriteRadioButtonBoxRecord(3, {5, 7, 5})));
+
+  // The layout box, panel, form, form group and user component as saved.
+  auto saveWidget = [&](int32_t number, int32_t type, auto fill) {
+    partsengine::CGUIView* view = registry.GetOrCreateComponent(number)->GetTypedView(type);
+    fill(view);
+    fileimage::CFileImageMaker out;
+    view->Save(out);
+    return out.GetBytes();
+  };
+  Add("saved layout box", WidgetInput(partsengine::kPartsTypeLayoutBox, partsengine::kPartsDataVersion,
+                                      saveWidget(20, partsengine::kPartsTypeLayoutBox, [](partsengine::CGUIView* v) {
+                                        auto& model = static_cast<partsengine::CGUILayoutBoxView*>(v)->Model();
+                                        model.SetLayoutType(2);
+                                        model.SetWrap(true, 0.5f);
+                                        model.SetWrapSizeIsRate(true);
+                                        model.SetArrangement(9);
+                                        model.SetPadding(1, 2, 3, 4);
+                                      })));
+  fileimage::CFileImageMaker oldBox;
+  oldBox.WriteInt32(1);
+  oldBox.WriteU8(1);
+  oldBox.WriteFloat(40.0f);
+  oldBox.WriteU8(0);
+  oldBox.WriteInt32(5);
+  for (int32_t padding : {5, 0, 10, 0})
+    oldBox.WriteInt32(padding);
+  Add("layout box 38",
+      WidgetInput(partsengine::kPartsTypeLayoutBox, partsengine::kLayoutBoxByteFieldsVersion - 1, oldBox.GetBytes()));
+  Add("saved panel", WidgetInput(partsengine::kPartsTypePanel, partsengine::kPartsDataVersion,
+                                 saveWidget(21, partsengine::kPartsTypePanel, [](partsengine::CGUIView* v) {
+                                   auto& model = static_cast<partsengine::CGUIPanelView*>(v)->Model();
+                                   model.SetColor(1, 2, 3, 128);
+                                   model.SetGradient(0, 10);
+                                   model.SetGradient(3, 500);
+                                 })));
+  Add("saved form", WidgetInput(partsengine::kPartsTypeForm, partsengine::kPartsDataVersion,
+                                saveWidget(22, partsengine::kPartsTypeForm, [](partsengine::CGUIView* v) {
+                                  auto& model = static_cast<partsengine::CGUIFormView*>(v)->Model();
+                                  model.SetTitle("title \"q\"");
+                                  model.SetIconName("icon");
+                                  model.SetFolded(true);
+                                  model.SetCloseStep(1);
+                                })));
+  Add("saved form group", WidgetInput(partsengine::kPartsTypeFormGroup, partsengine::kPartsDataVersion,
+                                      saveWidget(23, partsengine::kPartsTypeFormGroup, [](partsengine::CGUIView* v) {
+                                        auto& model = static_cast<partsengine::CGUIFormGroupView*>(v)->Model();
+                                        model.DockBelow(3, 5);
+                                        model.DockRight(3, 8);
+                                        model.SetSnapOf(5, true, false, false, true);
+                                        model.AddEntry();
+                                        model.AddMemberList(1);
+                                      })));
+  Add("saved user component",
+      WidgetInput(partsengine::kPartsTypeUserComponent, partsengine::kPartsDataVersion,
+                  saveWidget(24, partsengine::kPartsTypeUserComponent, [](partsengine::CGUIView* v) {
+                    auto& model = static_cast<partsengine::CGUIUserComponentView*>(v)->Model();
+                    model.SetName("component");
+                    model.SetData("key", "value");
+                    model.SetData("", "");
+                  })));
 }

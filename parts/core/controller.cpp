@@ -151,14 +151,15 @@ void CGUIController::Update(int32_t elapsed, int32_t boostedElapsed, bool window
   // 4, 5.
   RefreshFocus();
   UpdateTree(elapsed, boostedElapsed, windowShown, effect1, effect2);
-  // 6. The sprites of the shown parts, in drawing order.
+  // 6. The sprites of the shown parts, in drawing order; what a view asks
+  // to collect (a form's edges and highlights) goes on top of the layer.
   m_drawParts.clear();
   for (const SSortKey* key : m_sorted) {
     const CGUIModel& model = key->component->Model();
     if (!model.shown || !model.shownInEditor || model.alpha == 0)
       continue;
     if (CGUIView* view = key->component->GetView())
-      view->CollectDrawParts(m_drawParts, true);
+      view->CollectDrawParts(m_drawParts, false);
   }
   for (CLLParts* parts : m_drawParts)
     parts->DrawSprites();

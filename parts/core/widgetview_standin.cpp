@@ -4,9 +4,14 @@
 #include "parts/core/component.h"
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
+#include "parts/gui/form.h"
+#include "parts/gui/formgroup.h"
+#include "parts/gui/layoutbox.h"
 #include "parts/gui/messagewindow.h"
+#include "parts/gui/panel.h"
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/gui/scrollbar.h"
+#include "parts/gui/usercomponent.h"
 
 namespace partsengine {
 
@@ -29,6 +34,16 @@ CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTabl
     return CreateScrollbarView(type, context, registry, component);
   if (type == kPartsTypeRadioButtonBox)
     return CreateRadioButtonBoxView(registry, component);
+  if (type == kPartsTypeLayoutBox)
+    return CreateLayoutBoxView(context, registry, component);
+  if (type == kPartsTypePanel)
+    return CreatePanelView(context, registry, component);
+  if (type == kPartsTypeForm)
+    return CreateFormView(context, registry, component);
+  if (type == kPartsTypeFormGroup)
+    return CreateFormGroupView(context, registry, component);
+  if (type == kPartsTypeUserComponent)
+    return CreateUserComponentView(context, registry, component);
   return new CPlaceholderWidgetView(type, component);
 }
 
