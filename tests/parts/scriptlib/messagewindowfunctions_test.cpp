@@ -30,9 +30,9 @@ namespace {
 
 using namespace partsengine;
 
-constexpr int32_t kWindow = 30;
+constexpr int32_t kMessageWindowParts = 30;
 // What a variable holds before a getter writes it.
-constexpr const char* kUnwritten = "-7";
+constexpr const char* kMessageWindowUnwritten = "-7";
 
 // The save folder's "MsgSkip.msk": 10 messages, message 3 read; the
 // position record "scene" with id 2 at position 50.
@@ -81,7 +81,7 @@ protected:
     ASSERT_TRUE(Engine().FlatFileManager().Init(flatHost.get()));
   }
 
-  CGUIMessageWindowView& Window(int32_t parts = kWindow) {
+  CGUIMessageWindowView& Window(int32_t parts = kMessageWindowParts) {
     CGUIView* view = Stack().FindComponent(parts)->GetView();
     EXPECT_EQ(view->GetViewType(), kPartsTypeMessageWindow);
     return *static_cast<CGUIMessageWindowView*>(view);
@@ -89,9 +89,9 @@ protected:
   void SetText(const std::string& text, int32_t number, const std::string& readName = "", int32_t readId = 0,
                int32_t readPos = 0) {
     Call("SetMessageWindowText",
-         h.Args().Int(kWindow).String(text).Int(number).String(readName).Int(readId).Int(readPos));
+         h.Args().Int(kMessageWindowParts).String(text).Int(number).String(readName).Int(readId).Int(readPos));
   }
-  bool Flag(std::string_view name, int32_t parts = kWindow) { return Int(name, h.Args().Int(parts)) != 0; }
+  bool Flag(std::string_view name, int32_t parts = kMessageWindowParts) { return Int(name, h.Args().Int(parts)) != 0; }
   void UpdateFrame(int32_t elapsed) {
     Call("UpdateFrame", h.Args().Int(elapsed).Int(elapsed).Bool(true).Float(1.0f).Float(1.0f));
   }
@@ -99,8 +99,7 @@ protected:
   // A getter of references: `kinds` names each one ('s' string, 'i' int,
   // 'f' float), every variable starts at -7 and `missing` names none.  The
   // values as text, "-" for the missing one.
-  std::vector<std::string> ReadRefs(std::string_view getter, int32_t parts, std::string_view kinds,
-                                    int missing = -1) {
+  std::vector<std::string> ReadRefs(std::string_view getter, int32_t parts, std::string_view kinds, int missing = -1) {
     hllharness::CArgBuilder args = h.Args();
     args.Int(parts);
     std::vector<SSlot> slots(kinds.size());
@@ -108,7 +107,7 @@ protected:
     for (size_t k = 0; k < kinds.size(); ++k) {
       const bool none = int(k) == missing;
       if (kinds[k] == 's') {
-        pages[k] = none ? -1 : h.NewString(kUnwritten);
+        pages[k] = none ? -1 : h.NewString(kMessageWindowUnwritten);
         args.Page(RefStringType(), pages[k]);
       } else if (kinds[k] == 'f') {
         slots[k] = none ? NoVariable() : h.NewFloatVariable(-7.0f);
@@ -140,7 +139,7 @@ protected:
   std::unique_ptr<fakevmhost::CFakeVMHost> flatHost;
 };
 
-using Texts = std::vector<std::string>;
+using MessageWindowTexts = std::vector<std::string>;
 
 // Each setter, what its getters then answer, whether it marks the model
 // changed, and that the same values again leave no mark.
@@ -169,16 +168,16 @@ TEST_F(MessageWindowFunctionsTest, SettersStoreWhatGettersReadAndAnEqualValueLea
   };
   for (const SFieldCase& c : cases) {
     for (int round = 0; round < 2; ++round) {
-      Call("RefreshMessageWindowText", h.Args().Int(kWindow));
+      Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
       ASSERT_FALSE(Window().Model().IsChanged());
       hllharness::CArgBuilder args = h.Args();
-      args.Int(kWindow);
+      args.Int(kMessageWindowParts);
       for (int32_t value : c.values)
         args.Int(value);
       Call(c.setter, args);
       EXPECT_EQ(Window().Model().IsChanged(), c.marks && round == 0) << c.setter << " round " << round;
       for (size_t i = 0; i < c.getters.size(); ++i)
-        EXPECT_EQ(Int(c.getters[i], h.Args().Int(kWindow)), c.answers[i]) << c.getters[i];
+        EXPECT_EQ(Int(c.getters[i], h.Args().Int(kMessageWindowParts)), c.answers[i]) << c.getters[i];
     }
   }
 
@@ -190,18 +189,18 @@ TEST_F(MessageWindowFunctionsTest, SettersStoreWhatGettersReadAndAnEqualValueLea
                              SNameCase{"SetMessageWindowFlatName", "GetMessageWindowFlatName"},
                              SNameCase{"SetMessageWindowKeyWaitFlatName", "GetMessageWindowKeyWaitFlatName"}}) {
     for (int round = 0; round < 2; ++round) {
-      Call("RefreshMessageWindowText", h.Args().Int(kWindow));
-      Call(c.setter, h.Args().Int(kWindow).String("name"));
+      Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
+      Call(c.setter, h.Args().Int(kMessageWindowParts).String("name"));
       EXPECT_EQ(Window().Model().IsChanged(), round == 0) << c.setter;
-      EXPECT_EQ(Text(c.getter, h.Args().Int(kWindow)), "name") << c.getter;
+      EXPECT_EQ(Text(c.getter, h.Args().Int(kMessageWindowParts)), "name") << c.getter;
     }
   }
 
   // The flags: active has no getter.
   for (int round = 0; round < 2; ++round) {
-    Call("RefreshMessageWindowText", h.Args().Int(kWindow));
-    Call("SetMessageWindowActive", h.Args().Int(kWindow).Bool(true));
-    Call("SetMessageWindowKeyWaitShown", h.Args().Int(kWindow).Bool(true));
+    Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
+    Call("SetMessageWindowActive", h.Args().Int(kMessageWindowParts).Bool(true));
+    Call("SetMessageWindowKeyWaitShown", h.Args().Int(kMessageWindowParts).Bool(true));
     EXPECT_EQ(Window().Model().IsChanged(), round == 0);
   }
   EXPECT_TRUE(Window().Model().IsActive());
@@ -210,14 +209,14 @@ TEST_F(MessageWindowFunctionsTest, SettersStoreWhatGettersReadAndAnEqualValueLea
 
 TEST_F(MessageWindowFunctionsTest, GroupedValuesGoTogetherAndReferenceGettersSkipAMissingReference) {
   // A parts that showed a CG is given the window view first.
-  ASSERT_EQ(Int("SetPartsCG", h.Args().Int(kWindow).String("abc").Int(1)), 1);
-  Call("SetMessageWindowKeyWaitCG", h.Args().Int(kWindow).String("mark").Int(1).Int(3).Int(250));
-  EXPECT_EQ(TypeOf(kWindow, 1), kPartsTypeMessageWindow);
-  Call("SetMessageWindowTextArea", h.Args().Int(kWindow).Int(5).Int(-6).Int(700).Int(80));
-  Call("SetMessageWindowSpacing", h.Args().Int(kWindow).Int(2).Int(-1));
+  ASSERT_EQ(Int("SetPartsCG", h.Args().Int(kMessageWindowParts).String("abc").Int(1)), 1);
+  Call("SetMessageWindowKeyWaitCG", h.Args().Int(kMessageWindowParts).String("frame").Int(1).Int(2).Int(250));
+  EXPECT_EQ(TypeOf(kMessageWindowParts, 1), kPartsTypeMessageWindow);
+  Call("SetMessageWindowTextArea", h.Args().Int(kMessageWindowParts).Int(5).Int(-6).Int(700).Int(80));
+  Call("SetMessageWindowSpacing", h.Args().Int(kMessageWindowParts).Int(2).Int(-1));
   // Colours clamped; the script order puts the edge colour before its width.
   Call("SetMessageWindowFont", h.Args()
-                                   .Int(kWindow)
+                                   .Int(kMessageWindowParts)
                                    .Int(1)
                                    .Int(28)
                                    .Int(300)
@@ -232,35 +231,37 @@ TEST_F(MessageWindowFunctionsTest, GroupedValuesGoTogetherAndReferenceGettersSki
   struct SRefCase {
     const char* getter;
     const char* kinds;
-    Texts values;
+    MessageWindowTexts values;
   };
   const SRefCase cases[] = {
-      {"GetMessageWindowKeyWaitCG", "siii", {"mark", "1", "3", "250"}},
+      {"GetMessageWindowKeyWaitCG", "siii", {"frame", "1", "2", "250"}},
       {"GetMessageWindowTextArea", "iiii", {"5", "-6", "700", "80"}},
       {"GetMessageWindowSpacing", "ii", {"2", "-1"}},
       {"GetMessageWindowFont", "iiiiifiiif", {"1", "28", "255", "0", "9", "1.5", "10", "20", "255", "2.5"}},
   };
   for (const SRefCase& c : cases) {
-    EXPECT_EQ(ReadRefs(c.getter, kWindow, c.kinds), c.values) << c.getter;
+    EXPECT_EQ(ReadRefs(c.getter, kMessageWindowParts, c.kinds), c.values) << c.getter;
     const int count = int(c.values.size());
     for (int missing : {0, count / 2, count - 1}) {
-      Texts expected = c.values;
+      MessageWindowTexts expected = c.values;
       expected[size_t(missing)] = "-";
-      EXPECT_EQ(ReadRefs(c.getter, kWindow, c.kinds, missing), expected) << c.getter << " missing " << missing;
+      EXPECT_EQ(ReadRefs(c.getter, kMessageWindowParts, c.kinds, missing), expected)
+          << c.getter << " missing " << missing;
     }
     // No window: nothing written.
-    EXPECT_EQ(ReadRefs(c.getter, 0, c.kinds), Texts(c.values.size(), kUnwritten)) << c.getter;
+    EXPECT_EQ(ReadRefs(c.getter, 0, c.kinds), MessageWindowTexts(c.values.size(), kMessageWindowUnwritten)) << c.getter;
   }
 
   // The key-wait CG's four are stored when any one differs, and not again.
-  Call("RefreshMessageWindowText", h.Args().Int(kWindow));
-  Call("SetMessageWindowKeyWaitCG", h.Args().Int(kWindow).String("mark").Int(1).Int(3).Int(250));
-  Call("SetMessageWindowSpacing", h.Args().Int(kWindow).Int(2).Int(-1));
-  Call("SetMessageWindowTextArea", h.Args().Int(kWindow).Int(5).Int(-6).Int(700).Int(80));
+  Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
+  Call("SetMessageWindowKeyWaitCG", h.Args().Int(kMessageWindowParts).String("frame").Int(1).Int(2).Int(250));
+  Call("SetMessageWindowSpacing", h.Args().Int(kMessageWindowParts).Int(2).Int(-1));
+  Call("SetMessageWindowTextArea", h.Args().Int(kMessageWindowParts).Int(5).Int(-6).Int(700).Int(80));
   EXPECT_FALSE(Window().Model().IsChanged());
-  Call("SetMessageWindowKeyWaitCG", h.Args().Int(kWindow).String("mark").Int(1).Int(3).Int(251));
+  Call("SetMessageWindowKeyWaitCG", h.Args().Int(kMessageWindowParts).String("frame").Int(1).Int(2).Int(251));
   EXPECT_TRUE(Window().Model().IsChanged());
-  EXPECT_EQ(ReadRefs("GetMessageWindowKeyWaitCG", kWindow, "siii"), (Texts{"mark", "1", "3", "251"}));
+  EXPECT_EQ(ReadRefs("GetMessageWindowKeyWaitCG", kMessageWindowParts, "siii"),
+            (MessageWindowTexts{"frame", "1", "2", "251"}));
 }
 
 // The judgement is made when the text or number is new: a number above 0
@@ -289,13 +290,13 @@ TEST_F(MessageWindowFunctionsTest, TheReadJudgementComesFromTheMessageSkipStore)
   for (const SReadCase& c : cases) {
     SetText(c.text, c.number, c.readName, c.readId, c.readPos);
     EXPECT_EQ(Window().Model().IsAlreadyRead(), c.read) << c.text;
-    EXPECT_EQ(Text("GetMessageWindowText", h.Args().Int(kWindow)), c.text);
+    EXPECT_EQ(Text("GetMessageWindowText", h.Args().Int(kMessageWindowParts)), c.text);
   }
 
   // The same text and number: nothing, whatever the read arguments say.
   SetText("shown", 3);
   ASSERT_TRUE(Window().Model().IsAlreadyRead());
-  Call("RefreshMessageWindowText", h.Args().Int(kWindow));
+  Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
   CTextSprite& sprite = *Window().GetTextSprite();
   ASSERT_EQ(sprite.GetText(), "shown");
   SetText("shown", 3, "other", 2, 0);
@@ -312,7 +313,10 @@ TEST_F(MessageWindowFunctionsTest, TheReadJudgementComesFromTheMessageSkipStore)
 }
 
 TEST_F(MessageWindowFunctionsTest, ANewTextIsAtStartOnlyOnceTheWindowHasShownIt) {
-  SetText("abc", 1);
+  SetText("old", 1);
+  Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
+  ASSERT_EQ(Window().GetTextSprite()->GetText(), "old");
+  SetText("abc", 2);
   EXPECT_EQ(Window().GetTextSprite()->GetText(), "") << "the shown text is emptied at once";
   EXPECT_FALSE(Flag("IsMessageWindowTextAtStart")) << "not applied yet";
   UpdateFrame(0);
@@ -323,9 +327,9 @@ TEST_F(MessageWindowFunctionsTest, ANewTextIsAtStartOnlyOnceTheWindowHasShownIt)
   EXPECT_TRUE(Flag("IsMessageWindowTextAtStart"));
 
   // A refresh applies the model and shows the whole text at once.
-  SetText("xyz", 1);
-  Call("SetMessageWindowCharSpeed", h.Args().Int(kWindow).Int(500));
-  Call("RefreshMessageWindowText", h.Args().Int(kWindow));
+  SetText("xyz", 2);
+  Call("SetMessageWindowCharSpeed", h.Args().Int(kMessageWindowParts).Int(500));
+  Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
   EXPECT_FALSE(Window().Model().IsChanged());
   EXPECT_EQ(Window().GetTextSprite()->GetText(), "xyz");
   EXPECT_EQ(Window().GetTextSprite()->GetCharTime(), 500);
@@ -333,13 +337,13 @@ TEST_F(MessageWindowFunctionsTest, ANewTextIsAtStartOnlyOnceTheWindowHasShownIt)
 }
 
 TEST_F(MessageWindowFunctionsTest, TheEndFrameIsComparedAtOnceAndACGBackgroundHasNoFlatToMove) {
-  Call("SetMessageWindowCGName", h.Args().Int(kWindow).String("abc"));
-  Call("RefreshMessageWindowText", h.Args().Int(kWindow));
+  Call("SetMessageWindowCGName", h.Args().Int(kMessageWindowParts).String("abc"));
+  Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
   CGUIComponent& background = Window().Background();
   ASSERT_EQ(background.GetPartsView()->GetLLParts()->GetSpriteType(1), kSpriteTypeCG);
   // A background without a flat is at frame 0.
   for (const auto& [frame, atEnd] : {std::pair{0, true}, std::pair{-1, true}, std::pair{1, false}}) {
-    Call("SetMessageWindowFlatEndFrame", h.Args().Int(kWindow).Int(frame));
+    Call("SetMessageWindowFlatEndFrame", h.Args().Int(kMessageWindowParts).Int(frame));
     EXPECT_FALSE(Window().Model().IsChanged());
     EXPECT_EQ(Flag("IsMessageWindowFlatAtEnd"), atEnd) << frame;
   }
@@ -351,9 +355,9 @@ TEST_F(MessageWindowFunctionsTest, TheEndFrameIsComparedAtOnceAndACGBackgroundHa
 TEST_F(MessageWindowFunctionsTest, AFlatBackgroundIsSoughtToItsEndAndRestarted) {
   ASSERT_NO_FATAL_FAILURE(ServeFrameFlat());
 
-  Call("SetMessageWindowFlatName", h.Args().Int(kWindow).String("frame"));
-  Call("SetMessageWindowFlatEndFrame", h.Args().Int(kWindow).Int(19));
-  Call("RefreshMessageWindowText", h.Args().Int(kWindow));
+  Call("SetMessageWindowFlatName", h.Args().Int(kMessageWindowParts).String("frame"));
+  Call("SetMessageWindowFlatEndFrame", h.Args().Int(kMessageWindowParts).Int(19));
+  Call("RefreshMessageWindowText", h.Args().Int(kMessageWindowParts));
   ASSERT_EQ(Window().Background().GetPartsView()->GetLLParts()->GetSpriteType(1), kSpriteTypeFlat);
   EXPECT_FALSE(Flag("IsMessageWindowFlatAtEnd"));
   EXPECT_TRUE(Flag("SeekMessageWindowFlatToEnd"));

@@ -124,8 +124,7 @@ TEST(PartsEngineWidgetRun, AProgramFillsARadioBoxAndShowsAReadMessageInItsWindow
            WindowRunCall("AddRadioButtonBoxMember") + WindowRunInts({800, 999}) +
            WindowRunCall("AddRadioButtonBoxMember") + WindowRunInts({800, 802}) +
            WindowRunCall("AddRadioButtonBoxMember") + members({0, 1, -1, 2}) + WindowRunInts({800, 1}) +
-           WindowRunCall("GetPartsType") + ShowInt() + WindowRunInts({999}) + WindowRunCall("ExistsParts") +
-           ShowBool(),
+           WindowRunCall("GetPartsType") + ShowInt() + WindowRunInts({999}) + WindowRunCall("ExistsParts") + ShowBool(),
        {"2", "801", "802", "0", "0", "9", "false"}},
       {WindowRunInts({800, 803}) + WindowRunCall("IsRadioButtonBoxMember") + ShowBool() + WindowRunInts({800, 801}) +
            WindowRunCall("RemoveRadioButtonBoxMember") + members({0}) + WindowRunInts({800}) +
@@ -136,14 +135,14 @@ TEST(PartsEngineWidgetRun, AProgramFillsARadioBoxAndShowsAReadMessageInItsWindow
       // The window: a CG, active, its text area, font and spacings.
       {WindowRunInts({700}) + WindowRunText("window") + WindowRunCall("SetMessageWindowCGName") +
            WindowRunInts({700, 1}) + WindowRunCall("SetMessageWindowActive") +
-           WindowRunInts({700, kWindowRunTextX, kWindowRunTextY, 400, 60}) +
-           WindowRunCall("SetMessageWindowTextArea") + WindowRunInts({700, 1}) +
-           WindowRunCall("SetMessageWindowTextPosition") + WindowRunInts({700, 0, 40, 255, 255, 255}) +
-           "  Push 0.0\n" + WindowRunInts({0, 0, 0}) + "  Push 0.0\n" + WindowRunCall("SetMessageWindowFont") +
-           WindowRunInts({700, 2, 4}) + WindowRunCall("SetMessageWindowSpacing") + WindowRunInts({700}) +
-           "  Push " + std::to_string(kWindowRunX) + ".0\n  Push " + std::to_string(kWindowRunY) + ".0\n" +
-           WindowRunCall("SetPartsPos") + WindowRunInts({700, 1}) + WindowRunCall("GetPartsType") + ShowInt() +
-           WindowRunInts({700}) + WindowRunCall("GetMessageWindowCGName") + Show(),
+           WindowRunInts({700, kWindowRunTextX, kWindowRunTextY, 400, 60}) + WindowRunCall("SetMessageWindowTextArea") +
+           WindowRunInts({700, 1}) + WindowRunCall("SetMessageWindowTextPosition") +
+           WindowRunInts({700, 0, 40, 255, 255, 255}) + "  Push 0.0\n" + WindowRunInts({0, 0, 0}) + "  Push 0.0\n" +
+           WindowRunCall("SetMessageWindowFont") + WindowRunInts({700, 2, 4}) +
+           WindowRunCall("SetMessageWindowSpacing") + WindowRunInts({700}) + "  Push " + std::to_string(kWindowRunX) +
+           ".0\n  Push " + std::to_string(kWindowRunY) + ".0\n" + WindowRunCall("SetPartsPos") +
+           WindowRunInts({700, 1}) + WindowRunCall("GetPartsType") + ShowInt() + WindowRunInts({700}) +
+           WindowRunCall("GetMessageWindowCGName") + Show(),
        {"10", "window"}},
       {WindowRunInts({700}) + RefGlobal(0) + RefGlobal(1) + RefGlobal(2) + RefGlobal(3) +
            WindowRunCall("GetMessageWindowTextArea") + PushGlobal(2) + ShowInt() + PushGlobal(3) + ShowInt() +
@@ -152,12 +151,11 @@ TEST(PartsEngineWidgetRun, AProgramFillsARadioBoxAndShowsAReadMessageInItsWindow
        {"400", "60", "2", "4"}},
       // The store has seen "scene" id 2 up to position 9: a message at 5
       // is read.
-      {WindowRunText("scene") + WindowRunInts({2, 9}) + "  CallHll MsgSkip SetReadPosition 0\n" +
-           WindowRunInts({700}) + WindowRunText("TAZRE") + WindowRunInts({0}) + WindowRunText("scene") +
-           WindowRunInts({2, 5}) + WindowRunCall("SetMessageWindowText") + WindowRunInts({700}) +
-           WindowRunCall("GetMessageWindowText") + Show() + WindowRunInts({700}) +
-           WindowRunCall("IsMessageWindowTextAtStart") + ShowBool() + WindowRunInts({700}) +
-           WindowRunCall("RefreshMessageWindowText") + WindowRunInts({700}) +
+      {WindowRunText("scene") + WindowRunInts({2, 9}) + "  CallHll MsgSkip SetReadPosition 0\n" + WindowRunInts({700}) +
+           WindowRunText("TAZRE") + WindowRunInts({0}) + WindowRunText("scene") + WindowRunInts({2, 5}) +
+           WindowRunCall("SetMessageWindowText") + WindowRunInts({700}) + WindowRunCall("GetMessageWindowText") +
+           Show() + WindowRunInts({700}) + WindowRunCall("IsMessageWindowTextAtStart") + ShowBool() +
+           WindowRunInts({700}) + WindowRunCall("RefreshMessageWindowText") + WindowRunInts({700}) +
            WindowRunCall("IsMessageWindowTextAtStart") + ShowBool(),
        {"TAZRE", "false", "true"}},
       // The end frame is compared at once; a CG background has no flat.
