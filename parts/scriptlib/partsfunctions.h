@@ -533,52 +533,52 @@
   X(489, WAITING, GetLayoutBoxPadding3, kInt, kInt)                                                                    \
   X(490, WAITING, GetLayoutBoxPadding4, kInt, kInt)                                                                    \
   /* radio button box (view type 9) */                                                                                 \
-  X(491, WAITING, IsRadioButtonBoxMember, kBool, kInt, kInt)                                                           \
-  X(492, WAITING, ClearRadioButtonBox, kVoid, kInt)                                                                    \
-  X(493, WAITING, AddRadioButtonBoxMember, kVoid, kInt, kInt)                                                          \
-  X(494, WAITING, RemoveRadioButtonBoxMember, kVoid, kInt, kInt)                                                       \
-  X(495, WAITING, GetRadioButtonBoxMemberCount, kInt, kInt)                                                            \
-  X(496, WAITING, GetRadioButtonBoxMember, kInt, kInt, kInt)                                                           \
+  X(491, BUILT, IsRadioButtonBoxMember, kBool, kInt, kInt)                                                             \
+  X(492, BUILT, ClearRadioButtonBox, kVoid, kInt)                                                                      \
+  X(493, BUILT, AddRadioButtonBoxMember, kVoid, kInt, kInt)                                                            \
+  X(494, BUILT, RemoveRadioButtonBoxMember, kVoid, kInt, kInt)                                                         \
+  X(495, BUILT, GetRadioButtonBoxMemberCount, kInt, kInt)                                                              \
+  X(496, BUILT, GetRadioButtonBoxMember, kInt, kInt, kInt)                                                             \
   /* message window (view type 10) */                                                                                  \
-  X(497, WAITING, SetMessageWindowActive, kVoid, kInt, kBool)                                                          \
-  X(498, WAITING, SetMessageWindowInactiveColor, kVoid, kInt, kInt, kInt, kInt)                                        \
-  X(499, WAITING, GetMessageWindowInactiveColorR, kInt, kInt)                                                          \
-  X(500, WAITING, GetMessageWindowInactiveColorG, kInt, kInt)                                                          \
-  X(501, WAITING, GetMessageWindowInactiveColorB, kInt, kInt)                                                          \
-  X(502, WAITING, SetMessageWindowCGName, kVoid, kInt, kString)                                                        \
-  X(503, WAITING, GetMessageWindowCGName, kString, kInt)                                                               \
-  X(504, WAITING, SetMessageWindowFlatName, kVoid, kInt, kString)                                                      \
-  X(505, WAITING, GetMessageWindowFlatName, kString, kInt)                                                             \
-  X(506, WAITING, SetMessageWindowFlatEndFrame, kVoid, kInt, kInt)                                                     \
-  X(507, WAITING, GetMessageWindowFlatEndFrame, kInt, kInt)                                                            \
-  X(508, WAITING, IsMessageWindowFlatAtEnd, kBool, kInt)                                                               \
-  X(509, WAITING, RestartMessageWindowFlat, kBool, kInt)                                                               \
-  X(510, WAITING, SeekMessageWindowFlatToEnd, kBool, kInt)                                                             \
-  X(511, WAITING, SetMessageWindowKeyWaitCG, kVoid, kInt, kString, kInt, kInt, kInt)                                   \
-  X(512, WAITING, GetMessageWindowKeyWaitCG, kVoid, kInt, kRefString, kRefInt, kRefInt, kRefInt)                       \
-  X(513, WAITING, SetMessageWindowKeyWaitFlatName, kVoid, kInt, kString)                                               \
-  X(514, WAITING, GetMessageWindowKeyWaitFlatName, kString, kInt)                                                      \
-  X(515, WAITING, SetMessageWindowKeyWaitPos, kVoid, kInt, kInt, kInt, kInt)                                           \
-  X(516, WAITING, GetMessageWindowKeyWaitPosX, kInt, kInt)                                                             \
-  X(517, WAITING, GetMessageWindowKeyWaitPosY, kInt, kInt)                                                             \
-  X(518, WAITING, GetMessageWindowKeyWaitPosZ, kInt, kInt)                                                             \
-  X(519, WAITING, SetMessageWindowKeyWaitShown, kVoid, kInt, kBool)                                                    \
-  X(520, WAITING, IsMessageWindowKeyWaitShown, kBool, kInt)                                                            \
-  X(521, WAITING, SetMessageWindowText, kVoid, kInt, kString, kInt, kString, kInt, kInt)                               \
-  X(522, WAITING, GetMessageWindowText, kString, kInt)                                                                 \
-  X(523, WAITING, RefreshMessageWindowText, kVoid, kInt)                                                               \
-  X(524, WAITING, IsMessageWindowTextAtStart, kBool, kInt)                                                             \
-  X(525, WAITING, SetMessageWindowTextArea, kVoid, kInt, kInt, kInt, kInt, kInt)                                       \
-  X(526, WAITING, GetMessageWindowTextArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt)                           \
-  X(527, WAITING, SetMessageWindowTextPosition, kVoid, kInt, kInt)                                                     \
-  X(528, WAITING, GetMessageWindowTextPosition, kInt, kInt)                                                            \
-  X(529, WAITING, SetMessageWindowFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)   \
-  X(530, WAITING, GetMessageWindowFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,  \
+  X(497, BUILT, SetMessageWindowActive, kVoid, kInt, kBool)                                                            \
+  X(498, BUILT, SetMessageWindowInactiveColor, kVoid, kInt, kInt, kInt, kInt)                                          \
+  X(499, BUILT, GetMessageWindowInactiveColorR, kInt, kInt)                                                            \
+  X(500, BUILT, GetMessageWindowInactiveColorG, kInt, kInt)                                                            \
+  X(501, BUILT, GetMessageWindowInactiveColorB, kInt, kInt)                                                            \
+  X(502, BUILT, SetMessageWindowCGName, kVoid, kInt, kString)                                                          \
+  X(503, BUILT, GetMessageWindowCGName, kString, kInt)                                                                 \
+  X(504, BUILT, SetMessageWindowFlatName, kVoid, kInt, kString)                                                        \
+  X(505, BUILT, GetMessageWindowFlatName, kString, kInt)                                                               \
+  X(506, BUILT, SetMessageWindowFlatEndFrame, kVoid, kInt, kInt)                                                       \
+  X(507, BUILT, GetMessageWindowFlatEndFrame, kInt, kInt)                                                              \
+  X(508, BUILT, IsMessageWindowFlatAtEnd, kBool, kInt)                                                                 \
+  X(509, BUILT, RestartMessageWindowFlat, kBool, kInt)                                                                 \
+  X(510, BUILT, SeekMessageWindowFlatToEnd, kBool, kInt)                                                               \
+  X(511, BUILT, SetMessageWindowKeyWaitCG, kVoid, kInt, kString, kInt, kInt, kInt)                                     \
+  X(512, BUILT, GetMessageWindowKeyWaitCG, kVoid, kInt, kRefString, kRefInt, kRefInt, kRefInt)                         \
+  X(513, BUILT, SetMessageWindowKeyWaitFlatName, kVoid, kInt, kString)                                                 \
+  X(514, BUILT, GetMessageWindowKeyWaitFlatName, kString, kInt)                                                        \
+  X(515, BUILT, SetMessageWindowKeyWaitPos, kVoid, kInt, kInt, kInt, kInt)                                             \
+  X(516, BUILT, GetMessageWindowKeyWaitPosX, kInt, kInt)                                                               \
+  X(517, BUILT, GetMessageWindowKeyWaitPosY, kInt, kInt)                                                               \
+  X(518, BUILT, GetMessageWindowKeyWaitPosZ, kInt, kInt)                                                               \
+  X(519, BUILT, SetMessageWindowKeyWaitShown, kVoid, kInt, kBool)                                                      \
+  X(520, BUILT, IsMessageWindowKeyWaitShown, kBool, kInt)                                                              \
+  X(521, BUILT, SetMessageWindowText, kVoid, kInt, kString, kInt, kString, kInt, kInt)                                 \
+  X(522, BUILT, GetMessageWindowText, kString, kInt)                                                                   \
+  X(523, BUILT, RefreshMessageWindowText, kVoid, kInt)                                                                 \
+  X(524, BUILT, IsMessageWindowTextAtStart, kBool, kInt)                                                               \
+  X(525, BUILT, SetMessageWindowTextArea, kVoid, kInt, kInt, kInt, kInt, kInt)                                         \
+  X(526, BUILT, GetMessageWindowTextArea, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt)                             \
+  X(527, BUILT, SetMessageWindowTextPosition, kVoid, kInt, kInt)                                                       \
+  X(528, BUILT, GetMessageWindowTextPosition, kInt, kInt)                                                              \
+  X(529, BUILT, SetMessageWindowFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)     \
+  X(530, BUILT, GetMessageWindowFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,    \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(531, WAITING, SetMessageWindowCharSpeed, kVoid, kInt, kInt)                                                        \
-  X(532, WAITING, GetMessageWindowCharSpeed, kInt, kInt)                                                               \
-  X(533, WAITING, SetMessageWindowSpacing, kVoid, kInt, kInt, kInt)                                                    \
-  X(534, WAITING, GetMessageWindowSpacing, kVoid, kInt, kRefInt, kRefInt)                                              \
+  X(531, BUILT, SetMessageWindowCharSpeed, kVoid, kInt, kInt)                                                          \
+  X(532, BUILT, GetMessageWindowCharSpeed, kInt, kInt)                                                                 \
+  X(533, BUILT, SetMessageWindowSpacing, kVoid, kInt, kInt, kInt)                                                      \
+  X(534, BUILT, GetMessageWindowSpacing, kVoid, kInt, kRefInt, kRefInt)                                                \
   /* spin box (view type 11) */                                                                                        \
   X(535, WAITING, SetSpinBoxSize, kVoid, kInt, kInt, kInt)                                                             \
   X(536, WAITING, SetSpinBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)         \
