@@ -16,19 +16,14 @@
 #include "parts/scriptlib/partsbodies.h"
 #include "parts/scriptlib/scriptparts.h"
 #include "parts/scriptlib/scriptvalues.h"
+#include "parts/scriptlib/widgetaccess.h"
 
 namespace partsengine::script {
 namespace {
 
-// Same as the widget accessor: the parts' message window view, the parts
-// made when missing and another view replaced by a fresh one; null for a
-// number below 1 or without an engine.
+// The parts' message window view (widgetaccess.h).
 CGUIMessageWindowView* MessageWindowViewOf(int32_t parts) {
-  CGUIControllerStack* stack = MainStack();
-  if (!stack || !IsPartsNumber(parts))
-    return nullptr;
-  CGUIView* view = stack->GetTypedView(parts, kPartsTypeMessageWindow);
-  return view && view->GetViewType() == kPartsTypeMessageWindow ? static_cast<CGUIMessageWindowView*>(view) : nullptr;
+  return WidgetViewAs<CGUIMessageWindowView>(parts, kPartsTypeMessageWindow);
 }
 
 // A model getter: `none` without a view.

@@ -14,20 +14,14 @@
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/scriptlib/partsbodies.h"
 #include "parts/scriptlib/scriptparts.h"
+#include "parts/scriptlib/widgetaccess.h"
 
 namespace partsengine::script {
 namespace {
 
-// Same as the widget accessor: the parts' radio button box view, the parts
-// made when missing and another view replaced by a fresh one; null for a
-// number below 1 or without an engine.
+// The parts' radio button box view (widgetaccess.h).
 CGUIRadioButtonBoxView* RadioButtonBoxViewOf(int32_t parts) {
-  CGUIControllerStack* stack = MainStack();
-  if (!stack || !IsPartsNumber(parts))
-    return nullptr;
-  CGUIView* view = stack->GetTypedView(parts, CGUIRadioButtonBoxView::kViewType);
-  return view && view->GetViewType() == CGUIRadioButtonBoxView::kViewType ? static_cast<CGUIRadioButtonBoxView*>(view)
-                                                                          : nullptr;
+  return WidgetViewAs<CGUIRadioButtonBoxView>(parts, CGUIRadioButtonBoxView::kViewType);
 }
 
 }  // namespace
