@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/sjis.h"
@@ -381,7 +382,7 @@ TEST_F(Scene3D, ShutDownSceneLetsGoOfTheSharedObjects) {
   m_scene->SetDrawMode(1);
   // The queued load is cancelled or waited out; nothing is left to run on
   // the scene afterwards.
-  std::thread releaser([this] { ReleaseWorker(); });
+  std::thread releaser([this] { m_release.set_value(); });
   m_scene->Shutdown();
   releaser.join();
   EXPECT_EQ(m_scene->GetInstances().GetSlotCount(), 0);
