@@ -29,6 +29,7 @@
 #include "tests/support/hllharness.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
+#include "tests/support/sealdefinitionwriter.h"
 
 namespace apptest {
 
@@ -228,7 +229,8 @@ TEST_F(App3D, MissingArchiveIsReportedAndTheLooseFolderServesInDebugMode) {
   m_game.WriteFile("DebugData/01_First/3D/chara/hero/hero.pol", "pol");
   m_game.WriteFile("DebugData/01_First/3D/fx/tree/tree.png", "png");
   m_game.WriteFile("DebugData/01_First/3D/light/sun", "litp");
-  m_game.WriteFile("DebugData/01_First/3D/fx/fire/fire.txtex", "txtex");
+  m_game.WriteFile("DebugData/01_First/3D/fx/fire/fire.txtex",
+                   sealdefinitionwriter::CDefinitionText().Line("ループ開始フレーム = 5").Build());
   {
     testsupport::CNoticeCapture capture;
     EXPECT_EQ(m_app->CreatePlugin(), 0);
