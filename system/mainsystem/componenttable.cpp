@@ -21,6 +21,9 @@
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/scriptlib/partscomponent.h"
+#include "parts/sprites/layer3dsprite.h"
+#include "scene3d/scene/app.h"
+#include "scene3d/scene/modelengine.h"
 #include "scriptlibs/builtin/hashmaplib.h"
 #include "scriptlibs/files/textfile.h"
 #include "scriptlibs/files/vsfile.h"
@@ -74,6 +77,23 @@ void DestroySystemService() {
   systemservice::SetViewRenderer(nullptr);
 }
 
+// The 3D application, handed to the parts engine's 3D layers as their
+// plug-in table while it lives.  The tests make its start fail through the
+// failing-start hook.
+bool CreateSealEngine(const SComponentContext& context) {
+  if (mainsystem::standins::StepFailsForTest("sealengine"))
+    return false;
+  if (!sealengine::CreateComponent(context.supplier))
+    return false;
+  partsengine::Set3DLayerScene(sealengine::GetApp());
+  return true;
+}
+
+void DestroySealEngine() {
+  partsengine::Set3DLayerScene(nullptr);
+  sealengine::DestroyComponent();
+}
+
 // The script debugger's controller is made by the first debug plug-in load,
 // not at the start; as the last row its global is the first thing released.
 bool DebuggerLinkMadeByThePlugins(const SComponentContext&) { return true; }
@@ -98,8 +118,7 @@ const SComponentRow kComponents[] = {
     TAZRE_COMPONENT(chipmunk),
     TAZRE_COMPONENT(kiwi),
     TAZRE_COMPONENT(partsengine),
-    {"sealengine", [](const SComponentContext& c) { return sealengine::CreateComponent(c.supplier); },
-     &sealengine::DestroyComponent},
+    {"sealengine", &CreateSealEngine, &DestroySealEngine},
     TAZRE_COMPONENT(anteater),
     TAZRE_COMPONENT(commonsystemdata),
     {"crayfish", [](const SComponentContext& c) { return crayfish::CreateComponent(c.instance); },
@@ -133,9 +152,9 @@ void* CComponentSupplier::GetComponent(const SInterfaceId* id) {
   }
   if (*id == kSurfaceFactoryId)
     return surfacefactory::GetSurfaceFactory().Detach();
-  // The model engine has no object yet: its stand-in answers nothing.
+  // The model engine is not counted: it is handed out borrowed.
   if (*id == kMarmotModelEngineId)
-    return nullptr;
+    return static_cast<IMarmotModelEngine*>(marmot::GetModelEngine());
   if (*id == kPartsEngineId)
     return partsengine::QueryDrawD3DPluginManager(id);
   if (*id == kDecompressorId)

@@ -11,6 +11,7 @@
 #include "media/archive/afafactorylib.h"
 #include "media/cg/cgmanagerlib.h"
 #include "parts/scriptlib/partslibrary.h"
+#include "scene3d/scene/modelenginelibrary.h"
 #include "scene3d/scene/sealenginelibrary.h"
 #include "scriptlibs/builtin/arraylib.h"
 #include "scriptlibs/builtin/delegatelib.h"
@@ -51,6 +52,7 @@ constexpr HLLLibraryFunction kLibraries[] = {
     &hashmap::HashMapLibrary,
     &delegatelib::DelegateLibrary,
     &math::MathLibrary,
+    &marmot::MarmotModelEngineLibrary,
     &::FileOperationLibrary,
     &ibis::IbisInputEngineLibrary,
     &anteater::AnteaterADVLogListLibrary,

@@ -27,9 +27,8 @@ class IComponentSupplier;
 // ---- components --------------------------------------------------------------
 // X(namespace, parameters of CreateComponent).  Each stand-in replaces its
 // global with a new one and answers true unless a test made it fail.
-#define TAZRE_STANDIN_COMPONENTS(X)              \
-  X(marmot, ())                                  \
-  X(sealengine, (IComponentSupplier * supplier)) \
+// Every component has landed: the list is empty.
+#define TAZRE_STANDIN_COMPONENTS(X) \
   /* every entry ends with a backslash; the list ends here */
 
 #define TAZRE_STANDIN_DECLARE(ns, parameters) \
@@ -43,8 +42,10 @@ TAZRE_STANDIN_COMPONENTS(TAZRE_STANDIN_DECLARE)
 
 namespace mainsystem::standins {
 
-// A stand-in whose start fails, by its name in the order log ("sealengine",
-// "marmot", ...); empty: none fails.
+// A start that fails, by its name in the order log, for tests of a failed
+// component start; empty: none fails.  With every stand-in landed the 3D
+// engine's row ("sealengine") still asks it (StepFailsForTest).
 void SetFailingStep(const std::string& name);
+bool StepFailsForTest(const std::string& name);
 
 }  // namespace mainsystem::standins

@@ -670,6 +670,14 @@ end
 )";
 }
 
+std::string MarmotModelEngineLibrary() {
+  return R"(
+library MarmotModelEngine
+  function Update bool
+end
+)";
+}
+
 std::string PartsEngineLibrary() {
   // A font is ten values: type, size, red, green, blue, weight, edge red,
   // green, blue, edge width; a font getter takes ten references to them.

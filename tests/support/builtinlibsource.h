@@ -51,6 +51,8 @@ std::string TextFileLibrary();
 std::string AnteaterADVLogListLibrary();
 std::string OutputLogLibrary();
 std::string InputStringLibrary();
+// "MarmotModelEngine": Update, once a frame.
+std::string MarmotModelEngineLibrary();
 
 // "PartsEngine": all 808 functions.  Script arrays are passed as "ref
 // array<T>".

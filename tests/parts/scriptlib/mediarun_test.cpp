@@ -1,7 +1,7 @@
 // The "PartsEngine" movie and 3D layer functions end to end: tazrerun in
 // console mode runs a program that shows a written movie in a parts,
 // stopped at its first picture, and writes the screen; another parts'
-// unopenable movie and a 3D layer without a 3D scene give their answers.
+// unopenable movie gives its answers, and a 3D layer gets its plug-in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,8 +49,11 @@ TEST(PartsEngineMediaRun, AProgramShowsAMoviePictureAndSeesTheFailures) {
       {"  Push 101\n  NewString \"gone.apg\"\n" + movieArgs + MediaCall("CreatePartsMovie") + ShowBool(), {"false"}},
       {"  Push 101\n  Push 0\n  Push 1\n" + MediaCall("PlayPartsMovie") + ShowBool(), {"false"}},
       {"  Push 101\n  Push 1\n" + MediaCall("IsPartsMovieFinished") + ShowBool(), {"true"}},
-      {"  Push 102\n  Push 1\n" + MediaCall("CreateParts3DLayer") + ShowBool(), {"false"}},
-      {"  Push 102\n  Push 1\n" + MediaCall("GetParts3DLayerPluginId") + ShowInt(), {"-1"}},
+      // The 3D application gives the layer plug-in 0; the game has no
+      // "3D.afa", which the first plug-in's start reports.
+      {"  Push 102\n  Push 1\n" + MediaCall("CreateParts3DLayer") + ShowBool(),
+       {"3DAFAファイルの読み込みに失敗しました", "true"}},
+      {"  Push 102\n  Push 1\n" + MediaCall("GetParts3DLayerPluginId") + ShowInt(), {"0"}},
       {"  Push 102\n  Push 1\n" + MediaCall("ReleaseParts3DLayer") + ShowBool(), {"true"}},
   };
   const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));

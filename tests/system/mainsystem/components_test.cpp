@@ -10,6 +10,7 @@
 #include "graphics/sprites/spriteengine.h"
 #include "parts/scriptlib/partscomponent.h"
 #include "platform/dynlib.h"
+#include "scene3d/scene/app.h"
 #include "sound/soundengine.h"
 #include "system/mainsystem/components.h"
 #include "system/standins/standins.h"

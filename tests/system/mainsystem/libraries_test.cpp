@@ -296,6 +296,7 @@ const std::vector<SExpectedLibrary> kExpected = {
                   "Remove",      "Move",          "SetPartial",     "SetInt",       "SetFloat",       "SetString",
                   "AddArrayInt", "AddArrayFloat", "AddArrayString", "AddIntColumn", "AddFloatColumn", "AddStringColumn",
                   "AddTableInt", "AddTableFloat", "AddTableString"}},
+    {"MarmotModelEngine", DeclaredNames(builtinlibsource::MarmotModelEngineLibrary())},
     {"KiwiSoundEngine",
      {"SetPlayInBackground", "FindFreeSetNumber",   "ExistsSet",          "SetSetOptions",         "PlaySetSound",
       "ReleaseSet",          "IsSetPlaying",        "FindFreeChannelNumber", "ExistsChannel",      "LoadChannel",
