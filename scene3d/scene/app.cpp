@@ -14,6 +14,7 @@
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"
+#include "scene3d/scene/sealenginelibraryscenes.h"
 
 namespace sealengine {
 namespace {
@@ -369,9 +370,41 @@ void CApp::Shutdown() {
 
 CApp* GetApp() { return GlobalApp().get(); }
 
+namespace {
+
+// What the "SealEngine" functions find through the one application: its
+// plug-in table's scenes, their instance tables and the resource manager.
+class CAppSceneDirectory final : public ISealEngineScenes {
+public:
+  int32_t GetSceneSlotCount() override {
+    CApp* app = GetApp();
+    if (app == nullptr)
+      return 0;
+    const auto lock = app->LockPluginsShared();
+    return app->GetPluginCount();
+  }
+  CScene* FindScene(int32_t slot) override {
+    CApp* app = GetApp();
+    return app ? app->FindScene(slot) : nullptr;
+  }
+  CInstanceList* GetInstanceList(CScene& scene) override { return &scene.GetInstances(); }
+  CResourceManager* GetResourceManager() override {
+    CApp* app = GetApp();
+    return app ? app->GetResourceManager() : nullptr;
+  }
+};
+
+CAppSceneDirectory& AppSceneDirectory() {
+  static CAppSceneDirectory directory;
+  return directory;
+}
+
+}  // namespace
+
 bool CreateComponent(IComponentSupplier* supplier) {
   DestroyComponent();
   GlobalApp() = std::make_unique<CApp>(supplier);
+  SetSealEngineScenes(&AppSceneDirectory());
   return true;
 }
 
@@ -379,6 +412,9 @@ void DestroyComponent() {
   std::unique_ptr<CApp>& app = GlobalApp();
   if (!app)
     return;
+  // The library finds nothing from here on.
+  if (GetSealEngineScenes() == &AppSceneDirectory())
+    SetSealEngineScenes(nullptr);
   app->Shutdown();
   app.reset();
 }

@@ -23,6 +23,7 @@
 #include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/modelengine.h"
 #include "scene3d/scene/modelenginelibrary.h"
+#include "scene3d/scene/sealenginelibraryscenes.h"
 #include "tests/support/afawriter.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
@@ -262,6 +263,25 @@ TEST_F(App3D, ArchiveServesPackedFilesWithoutAMessage) {
   EXPECT_TRUE(m_app->ExistsDataFile("chara\\hero", 2));
   EXPECT_FALSE(m_app->ExistsDataFile("chara\\prop", 2));
   EXPECT_FALSE(CApp(&m_supplier).ExistsDataFile("chara\\hero", 2)) << "no resources";
+}
+
+TEST_F(App3D, TheLibraryFindsTheComponentsScenesWhileItRuns) {
+  ASSERT_TRUE(sealengine::CreateComponent(&m_supplier));
+  {
+    testsupport::CNoticeCapture discard;
+    ASSERT_EQ(sealengine::GetApp()->CreatePlugin(), 0);
+  }
+  EXPECT_EQ(sealengine::GetSealSceneCount(), 1);
+  ASSERT_NE(sealengine::FindSealScene(0), nullptr);
+  EXPECT_EQ(sealengine::FindSealScene(0), sealengine::GetApp()->FindScene(0));
+  EXPECT_EQ(sealengine::FindSealScene(1), nullptr);
+  EXPECT_EQ(sealengine::FindSealScene(-1), nullptr);
+  EXPECT_EQ(sealengine::FindSealInstance(0, 0), nullptr) << "no instance made yet";
+  EXPECT_EQ(sealengine::GetSealResourceManager(), sealengine::GetApp()->GetResourceManager());
+  sealengine::DestroyComponent();
+  EXPECT_EQ(sealengine::GetSealEngineScenes(), nullptr);
+  EXPECT_EQ(sealengine::FindSealScene(0), nullptr);
+  EXPECT_EQ(sealengine::GetSealSceneCount(), 0);
 }
 
 TEST_F(App3D, BindingGoesThroughTheManagerAndKeepsTheNumber) {
