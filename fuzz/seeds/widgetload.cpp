@@ -1,7 +1,7 @@
 // Seeds of the widget records: a button, a check box, both kinds of scroll
-// bar and a radio button box saved by their views, and records written by
-// the tests' record writers at the versions around the override names and
-// the one-byte text position.
+// bar, a radio button box, a list box and a combo box saved by their views,
+// and records written by the tests' record writers (at the versions around
+// the override names and the one-byte text position where they differ).
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/core/component.h"
@@ -9,9 +9,12 @@
 #include "parts/core/partsnumber.h"
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
+#include "parts/gui/combobox.h"
+#include "parts/gui/listbox.h"
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/gui/scrollbar.h"
 #include "tests/support/buttonrecordwriter.h"
+#include "tests/support/listrecordwriter.h"
 #include "tests/support/widgetrecordwriter.h"
 
 namespace {
@@ -93,4 +96,41 @@ TAZRE_FUZZ_SEEDS(widgetload) {
   Add("radio button box",
       WidgetInput(partsengine::kPartsTypeRadioButtonBox, partsengine::kPartsDataVersion,
                   widgetrecordwriter::WriteRadioButtonBoxRecord(3, {5, 7, 5})));
+
+  auto* list = static_cast<partsengine::CGUIListBoxView*>(
+      registry.GetOrCreateComponent(20)->GetTypedView(partsengine::kPartsTypeListBox));
+  for (const char* item : {"one", "two", "three"})
+    list->Model().AddItem(item);
+  list->Model().SetSelection(1);
+  list->Model().SetCGName("list");
+  fileimage::CFileImageMaker savedList;
+  list->Save(savedList);
+  Add("saved list box",
+      WidgetInput(partsengine::kPartsTypeListBox, partsengine::kPartsDataVersion, savedList.GetBytes()));
+  listrecordwriter::SListBoxRecord listRecord;
+  listRecord.rowHeight = 0;
+  listRecord.items = {"a", "b"};
+  listRecord.selection = 5;
+  Add("written list box", WidgetInput(partsengine::kPartsTypeListBox, partsengine::kPartsDataVersion,
+                                      listrecordwriter::WriteListBoxRecord(listRecord)));
+  listRecord.count = 0x7FFFFFFF;
+  Add("list box claiming many items", WidgetInput(partsengine::kPartsTypeListBox, partsengine::kPartsDataVersion,
+                                                  listrecordwriter::WriteListBoxRecord(listRecord)));
+
+  auto* combo = static_cast<partsengine::CGUIComboBoxView*>(
+      registry.GetOrCreateComponent(21)->GetTypedView(partsengine::kPartsTypeComboBox));
+  for (const char* item : {"red", "green"})
+    combo->AddItem(item);
+  combo->Select(1);
+  fileimage::CFileImageMaker savedCombo;
+  combo->Save(savedCombo);
+  Add("saved combo box",
+      WidgetInput(partsengine::kPartsTypeComboBox, partsengine::kPartsDataVersion, savedCombo.GetBytes()));
+  listrecordwriter::SComboBoxRecord comboRecord;
+  comboRecord.text = "chosen";
+  comboRecord.listRowHeight = -3;
+  comboRecord.items = {"x", "y", "z"};
+  comboRecord.selection = 2;
+  Add("written combo box", WidgetInput(partsengine::kPartsTypeComboBox, partsengine::kPartsDataVersion,
+                                       listrecordwriter::WriteComboBoxRecord(comboRecord)));
 }

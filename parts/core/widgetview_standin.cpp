@@ -4,6 +4,8 @@
 #include "parts/core/component.h"
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
+#include "parts/gui/combobox.h"
+#include "parts/gui/listbox.h"
 #include "parts/gui/messagewindow.h"
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/gui/scrollbar.h"
@@ -27,6 +29,10 @@ CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTabl
     return CreateCheckBoxView(context, registry, component);
   if (type == kPartsTypeVScrollbar || type == kPartsTypeHScrollbar)
     return CreateScrollbarView(type, context, registry, component);
+  if (type == kPartsTypeListBox)
+    return CreateListBoxView(context, registry, component);
+  if (type == kPartsTypeComboBox)
+    return CreateComboBoxView(context, registry, component);
   if (type == kPartsTypeRadioButtonBox)
     return CreateRadioButtonBoxView(registry, component);
   return new CPlaceholderWidgetView(type, component);
