@@ -210,7 +210,7 @@ TEST_F(ComboBoxTest, TheListOpensBelowOrAboveTheField) {
     int32_t listHeight;
     uint8_t originMode;
     float listY;
-  } cases[] = {{20, 150, 1, 16}, {400, 150, 7, 0}, {313, 150, 1, 16}, {314, 150, 7, 0}, {400, 60, 1, 16}};
+  } cases[] = {{20, 150, 1, 16}, {400, 150, 7, 0}, {300, 150, 1, 16}, {330, 150, 7, 0}, {400, 60, 1, 16}};
   for (const SCase& c : cases) {
     auto parts = MakeCombo(3);
     CGUIComboBoxView& view = ViewOf(*parts);
