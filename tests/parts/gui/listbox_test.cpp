@@ -202,12 +202,14 @@ TEST_F(ListBoxTest, RowsHighlightsBarAndBackgroundAsRebuilt) {
   Update(*parts);
   EXPECT_EQ(view.Model().GetScrollPos(), 3);
   EXPECT_EQ(RowText(*view.Rows()[0]), "item3");
-  // Past the items a row shows nothing.
+  // Room for every item: the bar has no range left and the window goes
+  // back to the first item.
   view.Model().SetSize(120, 160);
   Update(*parts);
   Update(*parts);
   ASSERT_EQ(view.Rows().size(), 10u);
-  EXPECT_EQ(RowText(*view.Rows()[9]), "");
+  EXPECT_EQ(view.Model().GetScrollPos(), 0);
+  EXPECT_EQ(RowText(*view.Rows()[9]), "item9");
   // Fewer items, fewer rows.
   view.Model().RemoveItem(9);
   view.Model().RemoveItem(8);
