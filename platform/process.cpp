@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -195,6 +196,16 @@ uint64_t WorkingSetBytes() {
   if (pageSize <= 0)
     return 0;
   return residentPages * static_cast<unsigned long long>(pageSize);
+}
+
+void KeepFreedHeapForFrames() {
+#if defined(__GLIBC__)
+  // Setting one threshold stops the allocator from raising the other by
+  // itself: blocks up to 32 MiB come from the heap too, as they would after
+  // their first free.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 }  // namespace platform
