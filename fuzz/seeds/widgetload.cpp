@@ -1,8 +1,10 @@
 // Seeds of the widget records: a button, a check box, both kinds of scroll
-// bar, a radio button box, a layout box, a panel, a form, a form group and a
-// user component saved by their views, records written by the tests' record
-// writers at the versions around the override names and the one-byte text
-// position, and a layout box record of the version before its byte fields.
+// Seeds of the widget records: a button, a check box, both kinds of scroll
+// bar, a radio button box, a list box, a combo box, a layout box, a panel, a
+// form, a form group and a user component saved by their views, records
+// written by the tests' record writers at the versions around the override
+// names and the one-byte text position, and a layout box record of the
+// version before its byte fields.
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/core/component.h"
@@ -10,14 +12,17 @@
 #include "parts/core/partsnumber.h"
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
+#include "parts/gui/combobox.h"
 #include "parts/gui/form.h"
 #include "parts/gui/formgroup.h"
 #include "parts/gui/layoutbox.h"
+#include "parts/gui/listbox.h"
 #include "parts/gui/panel.h"
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/gui/scrollbar.h"
 #include "parts/gui/usercomponent.h"
 #include "tests/support/buttonrecordwriter.h"
+#include "tests/support/listrecordwriter.h"
 #include "tests/support/widgetrecordwriter.h"
 
 namespace {
@@ -159,4 +164,41 @@ TAZRE_FUZZ_SEEDS(widgetload) {
                     model.SetData("key", "value");
                     model.SetData("", "");
                   })));
+
+  auto* list = static_cast<partsengine::CGUIListBoxView*>(
+      registry.GetOrCreateComponent(40)->GetTypedView(partsengine::kPartsTypeListBox));
+  for (const char* item : {"one", "two", "three"})
+    list->Model().AddItem(item);
+  list->Model().SetSelection(1);
+  list->Model().SetCGName("list");
+  fileimage::CFileImageMaker savedList;
+  list->Save(savedList);
+  Add("saved list box",
+      WidgetInput(partsengine::kPartsTypeListBox, partsengine::kPartsDataVersion, savedList.GetBytes()));
+  listrecordwriter::SListBoxRecord listRecord;
+  listRecord.rowHeight = 0;
+  listRecord.items = {"a", "b"};
+  listRecord.selection = 5;
+  Add("written list box", WidgetInput(partsengine::kPartsTypeListBox, partsengine::kPartsDataVersion,
+                                      listrecordwriter::WriteListBoxRecord(listRecord)));
+  listRecord.count = 0x7FFFFFFF;
+  Add("list box claiming many items", WidgetInput(partsengine::kPartsTypeListBox, partsengine::kPartsDataVersion,
+                                                  listrecordwriter::WriteListBoxRecord(listRecord)));
+
+  auto* combo = static_cast<partsengine::CGUIComboBoxView*>(
+      registry.GetOrCreateComponent(41)->GetTypedView(partsengine::kPartsTypeComboBox));
+  for (const char* item : {"red", "green"})
+    combo->AddItem(item);
+  combo->Select(1);
+  fileimage::CFileImageMaker savedCombo;
+  combo->Save(savedCombo);
+  Add("saved combo box",
+      WidgetInput(partsengine::kPartsTypeComboBox, partsengine::kPartsDataVersion, savedCombo.GetBytes()));
+  listrecordwriter::SComboBoxRecord comboRecord;
+  comboRecord.text = "chosen";
+  comboRecord.listRowHeight = -3;
+  comboRecord.items = {"x", "y", "z"};
+  comboRecord.selection = 2;
+  Add("written combo box", WidgetInput(partsengine::kPartsTypeComboBox, partsengine::kPartsDataVersion,
+                                       listrecordwriter::WriteComboBoxRecord(comboRecord)));
 }

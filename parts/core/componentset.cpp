@@ -147,6 +147,16 @@ void CComponentSet::CollectDrawParts(LLPartsList& list, bool collect) {
   }
 }
 
+void CComponentSet::CollectTopDrawParts(LLPartsList& list) {
+  for (const std::shared_ptr<CGUIComponent>& child : m_children) {
+    const CGUIModel& model = child->Model();
+    if (!model.shown || !model.shownInEditor || model.alpha == 0)
+      continue;
+    if (CGUIView* view = child->GetView())
+      view->CollectTopDrawParts(list);
+  }
+}
+
 bool CComponentSet::HitTest(int32_t x, int32_t y, int32_t state) {
   for (const std::shared_ptr<CGUIComponent>& child : m_children) {
     CGUIView* view = child->GetView();

@@ -47,6 +47,7 @@ public:
   void UpdateAll(int32_t elapsed, const SPartsDrawState& state, int32_t widthChange, int32_t heightChange);
   void CollectControllers(PartsControllerList& first, PartsControllerList& second, bool toSecond);
   void CollectDrawParts(LLPartsList& list, bool collect);
+  void CollectTopDrawParts(LLPartsList& list);
   bool HitTest(int32_t x, int32_t y, int32_t state);
   void SuspendTextures();
   void ResumeTextures();

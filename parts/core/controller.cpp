@@ -161,6 +161,14 @@ void CGUIController::Update(int32_t elapsed, int32_t boostedElapsed, bool window
     if (CGUIView* view = key->component->GetView())
       view->CollectDrawParts(m_drawParts, false);
   }
+  // What lies on top of everything (open drop-down lists) comes last.
+  for (const SSortKey* key : m_sorted) {
+    const CGUIModel& model = key->component->Model();
+    if (!model.shown || !model.shownInEditor || model.alpha == 0)
+      continue;
+    if (CGUIView* view = key->component->GetView())
+      view->CollectTopDrawParts(m_drawParts);
+  }
   for (CLLParts* parts : m_drawParts)
     parts->DrawSprites();
   m_drawParts.clear();

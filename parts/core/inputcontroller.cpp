@@ -183,6 +183,7 @@ bool CGUIInputController::Load(fileimage::CFileImageAnalyser& reader) {
 
 void CGUIInputController::BuildControllerList(const std::vector<SSortKey*>& components) {
   m_list.clear();
+  m_unusedList.clear();
   if (m_none)
     m_list.push_back(m_none);
   for (const SSortKey* key : components) {
@@ -192,9 +193,11 @@ void CGUIInputController::BuildControllerList(const std::vector<SSortKey*>& comp
     const common::CInterfacePtr<CGUIView> view = component->GetViewRef();
     if (!view)
       continue;
-    m_unusedList.clear();
     view->CollectControllers(m_list, m_unusedList, false);
   }
+  // Controllers a view asked to put last (an open drop-down list) come
+  // after all others, so they are the first to take the pointer.
+  m_list.insert(m_list.end(), m_unusedList.begin(), m_unusedList.end());
   // A view may hand in an empty slot; nothing below expects one.
   m_list.erase(std::remove(m_list.begin(), m_list.end(), nullptr), m_list.end());
   m_unusedList.clear();

@@ -71,6 +71,9 @@ public:
   // collect: appends the view's low-level parts to the list; otherwise they
   // draw at once.
   virtual void CollectDrawParts(LLPartsList& list, bool collect) = 0;
+  // Appends what the view draws on top of all other parts (an open
+  // drop-down list); the core gathers these after every other parts.
+  virtual void CollectTopDrawParts(LLPartsList& list) { (void)list; }
   // A screen point in view pixels.
   virtual bool HitTest(int32_t x, int32_t y, int32_t state) = 0;
   virtual bool IsMouseOver() const = 0;

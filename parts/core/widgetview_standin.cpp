@@ -4,9 +4,11 @@
 #include "parts/core/component.h"
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
+#include "parts/gui/combobox.h"
 #include "parts/gui/form.h"
 #include "parts/gui/formgroup.h"
 #include "parts/gui/layoutbox.h"
+#include "parts/gui/listbox.h"
 #include "parts/gui/messagewindow.h"
 #include "parts/gui/panel.h"
 #include "parts/gui/radiobuttonbox.h"
@@ -32,6 +34,10 @@ CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTabl
     return CreateCheckBoxView(context, registry, component);
   if (type == kPartsTypeVScrollbar || type == kPartsTypeHScrollbar)
     return CreateScrollbarView(type, context, registry, component);
+  if (type == kPartsTypeListBox)
+    return CreateListBoxView(context, registry, component);
+  if (type == kPartsTypeComboBox)
+    return CreateComboBoxView(context, registry, component);
   if (type == kPartsTypeRadioButtonBox)
     return CreateRadioButtonBoxView(registry, component);
   if (type == kPartsTypeLayoutBox)

@@ -55,6 +55,7 @@ public:
     m_set.CollectControllers(first, second, toSecond);
   }
   void CollectDrawParts(LLPartsList& list, bool collect) override { m_set.CollectDrawParts(list, collect); }
+  void CollectTopDrawParts(LLPartsList& list) override { m_set.CollectTopDrawParts(list); }
   bool HitTest(int32_t x, int32_t y, int32_t state) override { return m_set.HitTest(x, y, state); }
   bool IsMouseOver() const override { return m_set.GetHoverTime() != -1; }
   void SuspendTextures() override { m_set.SuspendTextures(); }
