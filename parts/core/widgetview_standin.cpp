@@ -5,8 +5,11 @@
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
 #include "parts/gui/messagewindow.h"
+#include "parts/gui/multilinetextbox.h"
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/gui/scrollbar.h"
+#include "parts/gui/spinbox.h"
+#include "parts/gui/textbox.h"
 
 namespace partsengine {
 
@@ -29,6 +32,12 @@ CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTabl
     return CreateScrollbarView(type, context, registry, component);
   if (type == kPartsTypeRadioButtonBox)
     return CreateRadioButtonBoxView(registry, component);
+  if (type == kPartsTypeTextBox)
+    return CreateTextBoxView(context, registry, component);
+  if (type == kPartsTypeMultiTextBox)
+    return CreateMultiTextBoxView(context, registry, component);
+  if (type == kPartsTypeSpinBox)
+    return CreateSpinBoxView(context, registry, component);
   return new CPlaceholderWidgetView(type, component);
 }
 
