@@ -318,9 +318,7 @@ void CGUIMultiTextBoxView::MeasureToCaret(int32_t& x, int32_t& y) const {
     const size_t length = common::IsSJISLeadByte(uint8_t(text[i])) ? 2 : 1;
     if (i + length > text.size())
       break;
-    int32_t drawn = 0;
-    if (!textsurface::GetCharWidth(property, text.substr(i, length), drawn))
-      drawn = 0;
+    const int32_t drawn = TextEditCharWidth(property, text.substr(i, length));
     cx += drawn + spacing;
     i += length;
   }
@@ -441,7 +439,7 @@ void CGUIMultiTextBoxView::Rebuild() {
     BuildConstruction(caret, 1);
   }
   int32_t textWidth = 0, textHeight = 0;
-  MeasureWidgetText(m_model.GetTextProperty(), m_model.GetText(), m_model.GetCharSpacing(),
+  MeasureTextEditLines(m_model.GetTextProperty(), m_model.GetText(), m_model.GetCharSpacing(),
                     m_model.GetLineSpacing(), textWidth, textHeight);
   CGUIScrollbarView& vbar = VScrollbar();
   CGUIScrollbarView& hbar = HScrollbar();
@@ -622,9 +620,7 @@ void CGUIMultiTextBoxView::SetCaretFromMouse() {
       lineBottom += pitch;
       cx = -hpos;
     } else {
-      int32_t drawn = 0;
-      if (!textsurface::GetCharWidth(property, character, drawn))
-        drawn = 0;
+      const int32_t drawn = TextEditCharWidth(property, character);
       cx += drawn + int64_t(m_model.GetCharSpacing());
     }
   }

@@ -364,9 +364,7 @@ int32_t CGUITextBoxView::MeasureText(const std::string& text, bool dropLastSpaci
   int64_t width = 0;
   for (size_t i = 0; i < text.size();) {
     const size_t length = SJISCharOffset(text.substr(i), 1);
-    int32_t drawn = 0;
-    if (!textsurface::GetCharWidth(property, text.substr(i, length), drawn))
-      drawn = 0;
+    const int32_t drawn = TextEditCharWidth(property, text.substr(i, length));
     width += drawn + spacing;
     i += length;
   }
@@ -414,9 +412,7 @@ void CGUITextBoxView::SetCaretFromMouse() {
     const std::string character = rest.substr(0, length);
     rest.erase(0, length);
     m_before += character;
-    int32_t drawn = 0;
-    if (!textsurface::GetCharWidth(property, character, drawn))
-      drawn = 0;
+    const int32_t drawn = TextEditCharWidth(property, character);
     left += drawn + int64_t(m_model.GetCharSpacing());
   }
   m_after = rest;

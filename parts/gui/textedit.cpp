@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "base/sjis.h"
 #include "interfaces/iwindowservices.h"
+#include "parts/sprites/glyphsource.h"
 #include "scriptlibs/stores/clipboard.h"
 #include "scriptlibs/system/inputstring.h"
 #include "interfaces/imainsystem.h"
@@ -139,6 +140,41 @@ std::string FilterPastedText(const std::string& text, bool keepLineFeeds) {
       out += c;
   }
   return out;
+}
+
+// ===========================================================================
+// Measuring
+// ===========================================================================
+
+int32_t TextEditCharWidth(const textsurface::CTextSurfaceProperty& property, const std::string& character) {
+  int32_t width = 0;
+  if (!GetGlyphSource().GetCharWidth(property, character, width))
+    return 0;
+  return width;
+}
+
+void MeasureTextEditLines(const textsurface::CTextSurfaceProperty& property, const std::string& text,
+                          int32_t charSpacing, int32_t lineSpacing, int32_t& width, int32_t& height) {
+  width = height = 0;
+  if (text.empty())
+    return;
+  int64_t widest = 0, line = 0, lines = 1;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\n') {
+      widest = std::max(widest, line);
+      line = 0;
+      ++lines;
+      ++i;
+      continue;
+    }
+    const size_t length = std::min(SJISCharLengthAt(text, i), text.size() - i);
+    line += int64_t(charSpacing) + TextEditCharWidth(property, text.substr(i, length));
+    i += length;
+  }
+  widest = std::max(widest, line);
+  width = int32_t(std::clamp<int64_t>(widest - charSpacing, INT32_MIN, INT32_MAX));
+  height = int32_t(std::clamp<int64_t>(lines * (int64_t(property.GetCellSize()) + lineSpacing) - lineSpacing,
+                                       INT32_MIN, INT32_MAX));
 }
 
 // ===========================================================================

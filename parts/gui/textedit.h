@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "interfaces/textsurface.h"
+
 class IInputString;
 
 namespace partsengine {
@@ -57,6 +59,16 @@ size_t SJISCharOffset(const std::string& text, int32_t index);
 // (single line) or stays (multi-line); every other byte 0x00-0x1F and 0x7F
 // is dropped.
 std::string FilterPastedText(const std::string& text, bool keepLineFeeds);
+
+// ---- measuring ----------------------------------------------------------------------
+// A character's drawn width from the glyph source the text sprites use; 0
+// when it cannot be measured.
+int32_t TextEditCharWidth(const textsurface::CTextSurfaceProperty& property, const std::string& character);
+// The size of a text of lines: the widest line (each character its width
+// plus the spacing) less one spacing, by lines × (cell + line spacing) less
+// one line spacing; 0 x 0 when empty.
+void MeasureTextEditLines(const textsurface::CTextSurfaceProperty& property, const std::string& text,
+                          int32_t charSpacing, int32_t lineSpacing, int32_t& width, int32_t& height);
 
 // ---- the clipboard -------------------------------------------------------------------
 // Shift-JIS text on a clipboard.
