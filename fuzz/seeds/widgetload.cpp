@@ -1,5 +1,6 @@
 // Seeds of the widget records: a button, a check box, both kinds of scroll
-// bar and a radio button box saved by their views, and records written by
+// bar, a radio button box, a text box, a multi-line text box and a spin
+// box saved by their views, and records written by
 // the tests' record writers at the versions around the override names and
 // the one-byte text position.
 #include "base/fileimage.h"
@@ -9,8 +10,11 @@
 #include "parts/core/partsnumber.h"
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
+#include "parts/gui/multilinetextbox.h"
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/gui/scrollbar.h"
+#include "parts/gui/spinbox.h"
+#include "parts/gui/textbox.h"
 #include "tests/support/buttonrecordwriter.h"
 #include "tests/support/widgetrecordwriter.h"
 
@@ -93,4 +97,37 @@ TAZRE_FUZZ_SEEDS(widgetload) {
   Add("radio button box",
       WidgetInput(partsengine::kPartsTypeRadioButtonBox, partsengine::kPartsDataVersion,
                   widgetrecordwriter::WriteRadioButtonBoxRecord(3, {5, 7, 5})));
+
+  // The text boxes and the spin box, saved by their views.
+  auto* textBox = static_cast<partsengine::CGUITextBoxView*>(
+      registry.GetOrCreateComponent(20)->GetTypedView(partsengine::kPartsTypeTextBox));
+  textBox->Model().SetText("abc\x82\xA0");
+  textBox->Model().SetMaxChars(4);
+  textBox->Model().SetCGName("frame");
+  fileimage::CFileImageMaker savedTextBox;
+  textBox->Save(savedTextBox);
+  Add("saved text box",
+      WidgetInput(partsengine::kPartsTypeTextBox, partsengine::kPartsDataVersion, savedTextBox.GetBytes()));
+  auto* memo = static_cast<partsengine::CGUIMultiTextBoxView*>(
+      registry.GetOrCreateComponent(21)->GetTypedView(partsengine::kPartsTypeMultiTextBox));
+  memo->Model().SetText("a\nbb\n\x82\xA0");
+  memo->Model().SetScrollPos(40, 7);
+  memo->Model().SetScrollbarShown(1, false);
+  memo->Model().SetCGName("memo");
+  memo->Model().SetPadding(1, 2, 3, 4);
+  fileimage::CFileImageMaker savedMemo;
+  memo->Save(savedMemo);
+  Add("saved multi-line text box",
+      WidgetInput(partsengine::kPartsTypeMultiTextBox, partsengine::kPartsDataVersion, savedMemo.GetBytes()));
+  auto* spin = static_cast<partsengine::CGUISpinBoxView*>(
+      registry.GetOrCreateComponent(22)->GetTypedView(partsengine::kPartsTypeSpinBox));
+  spin->Model().SetMinimum(-5.0f);
+  spin->Model().SetMaximum(5.0f);
+  spin->Model().SetDecimals(2);
+  spin->Model().SetValue(1.25f);
+  spin->Model().SetCGName("spin");
+  fileimage::CFileImageMaker savedSpin;
+  spin->Save(savedSpin);
+  Add("saved spin box",
+      WidgetInput(partsengine::kPartsTypeSpinBox, partsengine::kPartsDataVersion, savedSpin.GetBytes()));
 }
