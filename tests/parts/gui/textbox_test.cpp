@@ -185,7 +185,7 @@ TEST_F(TextBoxTest, AClickPlacesTheCaretAndADragSelects) {
   }
   MouseAt(*parts, 10);
   Hold(face, 1);
-  MouseAt(*parts, 3 + 36 + 7);
+  MouseAt(*parts, 3 + 36 + 5);
   InputOf(face).Notify(SKeyDownEventArgs(1));
   Release(face, 1);
   ASSERT_TRUE(view.HasSelection());
