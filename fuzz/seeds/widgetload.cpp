@@ -16,6 +16,7 @@
 #include "parts/gui/spinbox.h"
 #include "parts/gui/textbox.h"
 #include "tests/support/buttonrecordwriter.h"
+#include "tests/support/textboxrecordwriter.h"
 #include "tests/support/widgetrecordwriter.h"
 
 namespace {
@@ -130,4 +131,24 @@ TAZRE_FUZZ_SEEDS(widgetload) {
   spin->Save(savedSpin);
   Add("saved spin box",
       WidgetInput(partsengine::kPartsTypeSpinBox, partsengine::kPartsDataVersion, savedSpin.GetBytes()));
+
+  textboxrecordwriter::STextBoxRecord boxRecord;
+  boxRecord.text = "abcdef";
+  boxRecord.maxChars = 3;
+  boxRecord.readOnly = 2;
+  Add("written text box", WidgetInput(partsengine::kPartsTypeTextBox, partsengine::kPartsDataVersion,
+                                      textboxrecordwriter::WriteTextBoxRecord(boxRecord)));
+  textboxrecordwriter::SMultiTextBoxRecord memoRecord;
+  memoRecord.text = "a\n\nb";
+  memoRecord.scrollPos[0] = -3;
+  memoRecord.padding[0] = 300;
+  Add("written multi-line text box",
+      WidgetInput(partsengine::kPartsTypeMultiTextBox, partsengine::kPartsDataVersion,
+                  textboxrecordwriter::WriteMultiTextBoxRecord(memoRecord)));
+  textboxrecordwriter::SSpinBoxRecord spinRecord;
+  spinRecord.minimum = 5.0f;
+  spinRecord.maximum = 1.0f;
+  spinRecord.decimals = -1;
+  Add("written spin box", WidgetInput(partsengine::kPartsTypeSpinBox, partsengine::kPartsDataVersion,
+                                      textboxrecordwriter::WriteSpinBoxRecord(spinRecord)));
 }

@@ -10,9 +10,12 @@
 
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
+#include "parts/gui/multilinetextbox.h"
+#include "parts/gui/spinbox.h"
 #include "parts/gui/textbox.h"
 #include "parts/gui/textedit.h"
 #include "tests/parts/gui/textboxfixture.h"
+#include "tests/support/textboxrecordwriter.h"
 
 namespace {
 
@@ -399,6 +402,61 @@ TEST_F(TextBoxTest, TheDumpAndEXReading) {
   EXPECT_EQ(empty.GetWidth(), 200);
   EXPECT_EQ(empty.GetHeight(), 30);
   EXPECT_TRUE(empty.GetInputState());
+}
+
+// Records written field by field: the flags are true only for the byte 1,
+// the text box cuts its text to the maximum, the multi-line box does not,
+// and the spin box clamps its value.
+TEST_F(TextBoxTest, HandWrittenRecordsOfTheThreeBoxesLoad) {
+  textboxrecordwriter::STextBoxRecord box;
+  box.readOnly = 2;
+  box.inputState = 2;
+  box.text = "abcdef";
+  box.maxChars = 4;
+  box.font.colour[0] = 9;
+  const textboxrecordwriter::Bytes boxBytes = textboxrecordwriter::WriteTextBoxRecord(box);
+  auto textBox = MakeParts(1, kPartsTypeTextBox);
+  fileimage::CFileImageAnalyser boxReader(boxBytes.data(), int(boxBytes.size()));
+  ASSERT_TRUE(textBox->GetView()->Load(kPartsDataVersion, boxReader));
+  const CGUITextBoxModel& boxModel = ViewOf(*textBox).Model();
+  EXPECT_FALSE(boxModel.IsReadOnly());
+  EXPECT_FALSE(boxModel.GetInputState());
+  EXPECT_EQ(boxModel.GetText(), "abcd");
+  EXPECT_EQ(boxModel.GetTextProperty().color.r, 9);
+
+  textboxrecordwriter::SMultiTextBoxRecord memo;
+  memo.text = "a\nbcdef";
+  memo.maxChars = 2;
+  memo.scrollbarShown[0] = 2;
+  memo.padding[3] = 7;
+  const textboxrecordwriter::Bytes memoBytes = textboxrecordwriter::WriteMultiTextBoxRecord(memo);
+  auto memoParts = MakeParts(2, kPartsTypeMultiTextBox);
+  fileimage::CFileImageAnalyser memoReader(memoBytes.data(), int(memoBytes.size()));
+  ASSERT_TRUE(memoParts->GetView()->Load(kPartsDataVersion, memoReader));
+  const auto& memoModel = static_cast<CGUIMultiTextBoxView*>(memoParts->GetView())->Model();
+  EXPECT_EQ(memoModel.GetText(), "a\nbcdef");
+  EXPECT_FALSE(memoModel.IsScrollbarShown(0));
+  EXPECT_TRUE(memoModel.IsScrollbarShown(1));
+  EXPECT_EQ(memoModel.GetPadding(3), 7);
+
+  textboxrecordwriter::SSpinBoxRecord spin;
+  spin.value = 50.0f;
+  spin.maximum = 10.0f;
+  spin.readOnly = 2;
+  spin.decimals = 3;
+  const textboxrecordwriter::Bytes spinBytes = textboxrecordwriter::WriteSpinBoxRecord(spin);
+  auto spinParts = MakeParts(3, kPartsTypeSpinBox);
+  fileimage::CFileImageAnalyser spinReader(spinBytes.data(), int(spinBytes.size()));
+  ASSERT_TRUE(spinParts->GetView()->Load(kPartsDataVersion, spinReader));
+  const auto& spinModel = static_cast<CGUISpinBoxView*>(spinParts->GetView())->Model();
+  EXPECT_EQ(spinModel.GetValue(), 10.0f);
+  EXPECT_FALSE(spinModel.IsReadOnly());
+  EXPECT_EQ(spinModel.GetDecimals(), 3);
+  for (size_t cut : {size_t(0), spinBytes.size() - 1}) {
+    auto shorter = MakeParts(4, kPartsTypeSpinBox);
+    fileimage::CFileImageAnalyser part(spinBytes.data(), int(cut));
+    EXPECT_FALSE(shorter->GetView()->Load(kPartsDataVersion, part)) << cut;
+  }
 }
 
 }  // namespace
