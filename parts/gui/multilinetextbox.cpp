@@ -439,8 +439,8 @@ void CGUIMultiTextBoxView::Rebuild() {
     BuildConstruction(caret, 1);
   }
   int32_t textWidth = 0, textHeight = 0;
-  MeasureTextEditLines(m_model.GetTextProperty(), m_model.GetText(), m_model.GetCharSpacing(),
-                    m_model.GetLineSpacing(), textWidth, textHeight);
+  MeasureTextEditLines(m_model.GetTextProperty(), m_model.GetText(), m_model.GetCharSpacing(), m_model.GetLineSpacing(),
+                       textWidth, textHeight);
   CGUIScrollbarView& vbar = VScrollbar();
   CGUIScrollbarView& hbar = HScrollbar();
   vbar.Model().SetCGName(m_model.GetVScrollbarCGName());

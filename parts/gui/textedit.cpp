@@ -5,11 +5,11 @@
 #include "base/interfaceptr.h"
 #include "base/path.h"
 #include "base/sjis.h"
+#include "interfaces/imainsystem.h"
 #include "interfaces/iwindowservices.h"
 #include "parts/sprites/glyphsource.h"
 #include "scriptlibs/stores/clipboard.h"
 #include "scriptlibs/system/inputstring.h"
-#include "interfaces/imainsystem.h"
 
 namespace partsengine {
 
@@ -173,8 +173,8 @@ void MeasureTextEditLines(const textsurface::CTextSurfaceProperty& property, con
   }
   widest = std::max(widest, line);
   width = int32_t(std::clamp<int64_t>(widest - charSpacing, INT32_MIN, INT32_MAX));
-  height = int32_t(std::clamp<int64_t>(lines * (int64_t(property.GetCellSize()) + lineSpacing) - lineSpacing,
-                                       INT32_MIN, INT32_MAX));
+  height = int32_t(
+      std::clamp<int64_t>(lines * (int64_t(property.GetCellSize()) + lineSpacing) - lineSpacing, INT32_MIN, INT32_MAX));
 }
 
 // ===========================================================================

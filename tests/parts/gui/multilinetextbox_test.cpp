@@ -223,8 +223,7 @@ TEST_F(MultiTextBoxTest, TheWheelScrollsThreeLinesANotchAndKeysScrollToTheCaret)
 TEST_F(MultiTextBoxTest, AClickOpensTheInputMethodAndOnlyTheLostFocusClosesIt) {
   auto parts = MakeBox("");
   CGUIMultiTextBoxView& view = ViewOf(*parts);
-  EXPECT_EQ(ime.Take({"SetFont", "SetCompositionPos", "ClearText"}),
-            (std::vector<std::string>{"Enable", "OpenIME"}));
+  EXPECT_EQ(ime.Take({"SetFont", "SetCompositionPos", "ClearText"}), (std::vector<std::string>{"Enable", "OpenIME"}));
   Tap(view.Background(), 1);
   Tap(view.Background(), 13);
   Update(*parts);

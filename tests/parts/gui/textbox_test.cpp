@@ -65,8 +65,13 @@ TEST(TextEditWalks, ShiftJISCharactersAndPasteFilter) {
     std::string text;
     int32_t count;
     std::string expected;
-  } cuts[] = {{"abc", 0, ""}, {"abc", -1, ""}, {"abc", 3, "abc"}, {"abc", 2, "ab"},
-              {a2 + a2 + "x", 2, a2 + a2}, {"a\x82", 5, "a\x82"}, {a2 + "\x82", 2, a2 + "\x82"}};
+  } cuts[] = {{"abc", 0, ""},
+              {"abc", -1, ""},
+              {"abc", 3, "abc"},
+              {"abc", 2, "ab"},
+              {a2 + a2 + "x", 2, a2 + a2},
+              {"a\x82", 5, "a\x82"},
+              {a2 + "\x82", 2, a2 + "\x82"}};
   for (SCutCase& c : cuts) {
     TruncateSJISString(c.text, c.count);
     EXPECT_EQ(c.text, c.expected) << c.count;
