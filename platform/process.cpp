@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -195,6 +196,12 @@ uint64_t WorkingSetBytes() {
   if (pageSize <= 0)
     return 0;
   return residentPages * static_cast<unsigned long long>(pageSize);
+}
+
+void KeepFreedHeapForFrames() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 }  // namespace platform

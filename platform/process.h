@@ -51,6 +51,13 @@ bool TerminationOverdue();
 // Forgets a request (tests).
 void ClearTerminationRequest();
 
+// Keeps up to 64 MiB of freed memory at the top of the heap instead of
+// handing it back to the system at every free.  The renderer's per-frame
+// allocations (the GL driver's vertex and command buffers among them) then
+// reuse the same pages frame after frame instead of faulting fresh ones in
+// and flushing them out again.  Called once at start-up.
+void KeepFreedHeapForFrames();
+
 // The resident set size of this process in bytes; 0 when the system cannot
 // report it.
 uint64_t WorkingSetBytes();

@@ -72,9 +72,14 @@ bool ModelDrawConstants(const IRenderParam& r, const IDrawParam& d, const math3d
   std::memset(out, 0, sizeof(float) * kModelDrawFloats);
   const math3d::SMatrix& view = OrIdentity(r.GetViewMatrix());
   const math3d::SMatrix& projection = OrIdentity(r.GetProjectionMatrix());
-  TransposedProduct(out, world);
-  TransposedProduct(out + 16, world, &view);
-  TransposedProduct(out + 32, world, &view, &projection);
+  // world, world x view, world x view x projection, then that x toTexture
+  // below: one product each, multiplied left to right as TransposedProduct does.
+  math3d::SMatrix chain = world;
+  TransposedProduct(out, chain);
+  math3d::MultiplyMatrix(chain, chain, view);
+  TransposedProduct(out + 16, chain);
+  math3d::MultiplyMatrix(chain, chain, projection);
+  TransposedProduct(out + 32, chain);
   if (shadowMode) {
     const IRenderShadowParam* shadow = r.GetShadowParam();
     if (shadow == nullptr)
@@ -89,7 +94,7 @@ bool ModelDrawConstants(const IRenderParam& r, const IDrawParam& d, const math3d
   toTexture.m[1][1] = -0.5f;
   toTexture.m[3][0] = r.GetZMapWidth() == 0 ? 0.5f : 0.5f + 0.5f / static_cast<float>(r.GetZMapWidth());
   toTexture.m[3][1] = r.GetZMapHeight() == 0 ? 0.5f : 0.5f + 0.5f / static_cast<float>(r.GetZMapHeight());
-  TransposedProduct(out + 64, world, &view, &projection, &toTexture);
+  TransposedProduct(out + 64, chain, &toTexture);
   if (edge) {
     out[80] = r.GetEdgeColorR(), out[81] = r.GetEdgeColorG(), out[82] = r.GetEdgeColorB();
   } else {

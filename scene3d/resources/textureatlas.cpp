@@ -105,7 +105,8 @@ common::CInterfacePtr<ISurface> CTextureAtlas::Render(ISurfaceFactory* factory, 
   common::CInterfacePtr<ISurface> page(made, common::AdoptRef);
   if (page.IsNull())
     return {};
-  graph->FillPixels(page.Get(), 0, 0, m_size.width, m_size.height, 0, 0, 0, 0);
+  // A new surface is transparent black already: only the placements are
+  // copied, and what no copy covers is never written.
   for (const STexturePlacement& p : m_placements)
     graph->CopyPixels(page.Get(), p.quadrant.position.x, p.quadrant.position.y, p.surface.Get(), 0, 0,
                       p.surface->GetWidth(), p.surface->GetHeight());

@@ -100,8 +100,11 @@ void CDrawList::GroupPending(bool instancing) {
     pending.clear();
     return;
   }
-  std::stable_sort(pending.begin(), pending.end(),
-                   [](const CMesh* a, const CMesh* b) { return MeshInstancingLess(*a, *b); });
+  // A frame usually adds its meshes in the order of the last one, often
+  // already sorted: a sorted list is left as it is (the stable sort would).
+  const auto less = [](const CMesh* a, const CMesh* b) { return MeshInstancingLess(*a, *b); };
+  if (!std::is_sorted(pending.begin(), pending.end(), less))
+    std::stable_sort(pending.begin(), pending.end(), less);
   for (size_t start = 0; start < pending.size();) {
     size_t end = start + 1;
     while (end < pending.size() && MeshInstancingEqual(*pending[start], *pending[end]))
