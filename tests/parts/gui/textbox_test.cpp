@@ -86,8 +86,9 @@ TEST_F(TextBoxTest, TheTextIsDrawnAtASizeFromTheHeight) {
     float edge;
     int32_t size;
   } cases[] = {{30, 0.0f, 24}, {31, 0.0f, 26}, {31, 1.5f, 22}, {6, 0.0f, 0}};
+  int32_t number = 1;
   for (const SSizeCase& c : cases) {
-    CGUITextBoxView* view = static_cast<CGUITextBoxView*>(MakeParts(1, kPartsTypeTextBox)->GetView());
+    CGUITextBoxView* view = static_cast<CGUITextBoxView*>(MakeParts(number++, kPartsTypeTextBox)->GetView());
     textsurface::CTextSurfaceProperty property = view->Model().GetTextProperty();
     EXPECT_EQ(property.fontSize, 24);
     property.fontSize = 50;

@@ -34,7 +34,8 @@ class TextBoxRender : public PartsRenderTest {};
 
 TEST_F(TextBoxRender, SelectionAndCaretReadBack) {
   glyphboxes::CGlyphBoxes boxes;
-  // Low boxes, so the selection shows under the characters.
+  // Low boxes standing on the line's bottom, so the selection shows above
+  // the characters.
   for (const char* character : {"a", "b", "c", "d"})
     boxes.heights[character] = 8;
   glyphboxes::CUseGlyphBoxes useBoxes(boxes);
@@ -85,11 +86,13 @@ TEST_F(TextBoxRender, SelectionAndCaretReadBack) {
   expectGrey(10, 20, 100, "outer frame");
   expectGrey(11, 20, 100, "inner frame");
   expectGrey(80, 20, 255, "fill");
-  expectGrey(19, 30, 255, "under an unselected character");
-  expectGrey(45, 30, 200, "under a selected character");
-  expectGrey(37, 30, 0, "caret");
-  expectGrey(38, 30, 200, "right of the caret");
-  EXPECT_EQ(PixelAt(*picture.Get(), 43, 15)[0], 'c') << "the glyph box of c";
+  expectGrey(19, 20, 255, "above an unselected character");
+  expectGrey(45, 20, 200, "above a selected character");
+  expectGrey(37, 20, 0, "caret");
+  expectGrey(37, 32, 0, "caret over the characters");
+  expectGrey(38, 20, 200, "right of the caret");
+  EXPECT_EQ(PixelAt(*picture.Get(), 43, 32)[0], 'c') << "the glyph box of c";
+  EXPECT_EQ(PixelAt(*picture.Get(), 19, 32)[0], 'a') << "the glyph box of a";
   EXPECT_EQ(PixelAt(*picture.Get(), 5, 5), kBackground);
   KeepScreenshot("textbox_selection", {picture});
   ExpectNoGLErrors();
