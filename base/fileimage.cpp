@@ -21,23 +21,11 @@ uint8_t RotateLeft(uint8_t value, int shift) { return std::rotl(value, shift); }
 // CFileImageMaker
 // ===========================================================================
 
-void CFileImageMaker::WriteU8(int value) { m_data.push_back(static_cast<uint8_t>(value)); }
-
-void CFileImageMaker::WriteBool(bool value) { m_data.push_back(value ? 1 : 0); }
-
 void CFileImageMaker::WriteU16(int value) {
   const auto bits = static_cast<uint32_t>(value);
-  m_data.push_back(static_cast<uint8_t>(bits));
-  m_data.push_back(static_cast<uint8_t>(bits >> 8));
+  const uint8_t bytes[2] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8)};
+  m_data.insert(m_data.end(), bytes, bytes + 2);
 }
-
-void CFileImageMaker::WriteInt32(int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i)
-    m_data.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-}
-
-void CFileImageMaker::WriteFloat(float value) { WriteInt32(std::bit_cast<int32_t>(value)); }
 
 void CFileImageMaker::WriteString(std::string_view text) { m_data.insert(m_data.end(), text.begin(), text.end()); }
 

@@ -16,6 +16,7 @@
 // bits is stored most significant bit first.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,11 +40,16 @@ public:
   CFileImageMaker() = default;
   virtual ~CFileImageMaker() = default;
 
-  void WriteU8(int value);
-  void WriteBool(bool value);
+  void WriteU8(int value) { m_data.push_back(static_cast<uint8_t>(value)); }
+  void WriteBool(bool value) { m_data.push_back(value ? 1 : 0); }
   void WriteU16(int value);
-  void WriteInt32(int32_t value);
-  void WriteFloat(float value);
+  void WriteInt32(int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                              static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+    m_data.insert(m_data.end(), bytes, bytes + 4);
+  }
+  void WriteFloat(float value) { WriteInt32(std::bit_cast<int32_t>(value)); }
   // The bytes only, no terminator.
   void WriteString(std::string_view text);
   // The bytes, then one zero byte.
@@ -52,6 +58,10 @@ public:
   void WriteBytes(const void* data, int count);
   // A field of text.size() bytes, each rotated as ReadRotatedString expects.
   void WriteRotatedString(std::string_view text);
+
+  // Sets aside room for `bytes` in all (a hint: writes never fail for lack
+  // of it).
+  void Reserve(size_t bytes) { m_data.reserve(bytes); }
 
   const uint8_t* GetData() const { return m_data.data(); }
   size_t GetSize() const { return m_data.size(); }

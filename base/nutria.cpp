@@ -1,8 +1,10 @@
 #include "base/nutria.h"
 
-#include <zlib.h>
-
 #include <cstring>
+#include <memory>
+#include <vector>
+
+#include <zlib.h>
 
 namespace nutria {
 
@@ -29,36 +31,46 @@ common::CInterfacePtr<IDecompressor> CreateZlibDecompressor() {
 IMemory* CZlibCompressor::Compress(const void* input, int32_t inputSize) {
   if (inputSize < 0 || (!input && inputSize > 0))
     return nullptr;
-  const int64_t bound = int64_t{inputSize} * 2 + 1024;
-  if (bound > INT32_MAX)
+  // The output of the worst input (stored blocks) must still be addressable
+  // by a 32-bit size: twice the input plus 1024 bytes is well above it.
+  if (int64_t{inputSize} * 2 + 1024 > INT32_MAX)
     return nullptr;
 
   z_stream stream{};
   if (deflateInit2(&stream, m_level, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
     return nullptr;
 
-  common::CInterfacePtr<IMemory> buffer(common::CreateMemory(), common::AdoptRef);
-  if (!buffer->Allocate(static_cast<int32_t>(bound))) {
-    deflateEnd(&stream);
-    return nullptr;
-  }
-
   // zlib's input pointer is not const but deflate never writes through it.
   static const Bytef kEmpty = 0;
   stream.next_in = inputSize > 0 ? static_cast<Bytef*>(const_cast<void*>(input)) : const_cast<Bytef*>(&kEmpty);
   stream.avail_in = static_cast<uInt>(inputSize);
-  stream.next_out = buffer->GetData();
-  stream.avail_out = static_cast<uInt>(bound);
 
-  // The bound always suffices, so one call finishes the stream; a stream that
-  // did not finish is never handed out as if it were complete.
-  const int result = deflate(&stream, Z_FINISH);
-  if (result != Z_STREAM_END || !buffer->Resize(static_cast<int32_t>(stream.total_out))) {
-    deflateEnd(&stream);
+  // The stream goes out through a fixed window and is gathered as it comes:
+  // most data packs far below its size, so nothing is set aside (and
+  // cleared) for the worst case.  A stream that did not finish is never
+  // handed out as if it were complete.
+  constexpr size_t kWindowBytes = 64 * 1024;
+  const auto window = std::make_unique_for_overwrite<uint8_t[]>(kWindowBytes);
+  std::vector<uint8_t> packed;
+  int result = Z_OK;
+  do {
+    stream.next_out = window.get();
+    stream.avail_out = static_cast<uInt>(kWindowBytes);
+    result = deflate(&stream, Z_FINISH);
+    const size_t produced = kWindowBytes - stream.avail_out;
+    if ((result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) || (result == Z_BUF_ERROR && produced == 0))
+      break;
+    packed.insert(packed.end(), window.get(), window.get() + produced);
+  } while (result != Z_STREAM_END);
+  const bool finished = result == Z_STREAM_END;
+  if (deflateEnd(&stream) != Z_OK || !finished)
     return nullptr;
-  }
-  if (deflateEnd(&stream) != Z_OK)
+
+  common::CInterfacePtr<IMemory> buffer(common::CreateMemory(), common::AdoptRef);
+  if (!buffer->Allocate(static_cast<int32_t>(packed.size())))
     return nullptr;
+  if (!packed.empty())
+    std::memcpy(buffer->GetData(), packed.data(), packed.size());
   return buffer.Detach();
 }
 

@@ -17,7 +17,6 @@
 #include "interfaces/isurfacefactory.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "platform/process.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/constmeshlist.h"
 #include "scene3d/resources/polydata.h"
@@ -147,9 +146,6 @@ struct SBatchBench {
 
 SBatchBench& BatchBench() {
   static SBatchBench* bench = [] {
-    // As tazrerun does at start-up: both ways of drawing then run on a heap
-    // that keeps its pages.
-    platform::KeepFreedHeapForFrames();
     auto* b = new SBatchBench();
     b->Make();
     return b;

@@ -200,6 +200,10 @@ uint64_t WorkingSetBytes() {
 
 void KeepFreedHeapForFrames() {
 #if defined(__GLIBC__)
+  // Setting one threshold stops the allocator from raising the other by
+  // itself: blocks up to 32 MiB come from the heap too, as they would after
+  // their first free.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }

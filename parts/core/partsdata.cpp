@@ -341,6 +341,8 @@ bool CGUIScene::LoadParts(int32_t number, int32_t version, fileimage::CFileImage
 
 bool CGUIEngine::WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter,
                                  bool withNumbers) {
+  // A record is usually about the size of the largest one before it.
+  writer.Reserve(writer.GetSize() + static_cast<size_t>(GetLargestSaveSize()));
   writer.WriteInt32(kPartsDataVersion);
   if (!m_mainScene->Save(writer, filter))
     return false;

@@ -57,6 +57,23 @@ TEST(Nutria, EveryTypeRoundTripsIntoAnExactBufferAndFailsOneByteShort) {
   }
 }
 
+TEST(Nutria, StreamsLongerThanTheOutputWindowRoundTrip) {
+  // Noise packs to about its own size: several 64 KiB windows of output.
+  std::vector<uint8_t> input(300000);
+  std::mt19937 random(11);
+  for (uint8_t& byte : input)
+    byte = static_cast<uint8_t>(random());
+  for (int type = 0; type <= 3; ++type) {
+    SCOPED_TRACE(type);
+    auto stream = CompressWith(type, input);
+    ASSERT_TRUE(stream.IsNotNull());
+    EXPECT_GT(stream->GetSize(), 4 * 65536);
+    std::vector<uint8_t> output(input.size());
+    EXPECT_TRUE(DecompressInto(output, stream));
+    EXPECT_EQ(output, input);
+  }
+}
+
 TEST(Nutria, LevelsFollowTheType) {
   const auto input = SampleBlock(50000);
   const auto best = CompressWith(2, input);
