@@ -1,10 +1,10 @@
 // Seeds of the widget records: a button, a check box, both kinds of scroll
-// Seeds of the widget records: a button, a check box, both kinds of scroll
-// bar, a radio button box, a list box, a combo box, a layout box, a panel, a
-// form, a form group and a user component saved by their views, records
-// written by the tests' record writers at the versions around the override
-// names and the one-byte text position, and a layout box record of the
-// version before its byte fields.
+// bar, a radio button box, a list box, a combo box, a text box, a
+// multi-line text box, a spin box, a layout box, a panel, a form, a form
+// group and a user component saved by their views, records written by the
+// tests' record writers at the versions around the override names and the
+// one-byte text position, and a layout box record of the version before its
+// byte fields.
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/core/component.h"
@@ -17,12 +17,16 @@
 #include "parts/gui/formgroup.h"
 #include "parts/gui/layoutbox.h"
 #include "parts/gui/listbox.h"
+#include "parts/gui/multilinetextbox.h"
 #include "parts/gui/panel.h"
 #include "parts/gui/radiobuttonbox.h"
 #include "parts/gui/scrollbar.h"
+#include "parts/gui/spinbox.h"
+#include "parts/gui/textbox.h"
 #include "parts/gui/usercomponent.h"
 #include "tests/support/buttonrecordwriter.h"
 #include "tests/support/listrecordwriter.h"
+#include "tests/support/textboxrecordwriter.h"
 #include "tests/support/widgetrecordwriter.h"
 
 namespace {
@@ -201,4 +205,57 @@ TAZRE_FUZZ_SEEDS(widgetload) {
   comboRecord.selection = 2;
   Add("written combo box", WidgetInput(partsengine::kPartsTypeComboBox, partsengine::kPartsDataVersion,
                                        listrecordwriter::WriteComboBoxRecord(comboRecord)));
+
+  // The text boxes and the spin box, saved by their views.
+  auto* textBox = static_cast<partsengine::CGUITextBoxView*>(
+      registry.GetOrCreateComponent(50)->GetTypedView(partsengine::kPartsTypeTextBox));
+  textBox->Model().SetText("abc\x82\xA0");
+  textBox->Model().SetMaxChars(4);
+  textBox->Model().SetCGName("frame");
+  fileimage::CFileImageMaker savedTextBox;
+  textBox->Save(savedTextBox);
+  Add("saved text box",
+      WidgetInput(partsengine::kPartsTypeTextBox, partsengine::kPartsDataVersion, savedTextBox.GetBytes()));
+  auto* memo = static_cast<partsengine::CGUIMultiTextBoxView*>(
+      registry.GetOrCreateComponent(51)->GetTypedView(partsengine::kPartsTypeMultiTextBox));
+  memo->Model().SetText("a\nbb\n\x82\xA0");
+  memo->Model().SetScrollPos(40, 7);
+  memo->Model().SetScrollbarShown(1, false);
+  memo->Model().SetCGName("memo");
+  memo->Model().SetPadding(1, 2, 3, 4);
+  fileimage::CFileImageMaker savedMemo;
+  memo->Save(savedMemo);
+  Add("saved multi-line text box",
+      WidgetInput(partsengine::kPartsTypeMultiTextBox, partsengine::kPartsDataVersion, savedMemo.GetBytes()));
+  auto* spin = static_cast<partsengine::CGUISpinBoxView*>(
+      registry.GetOrCreateComponent(52)->GetTypedView(partsengine::kPartsTypeSpinBox));
+  spin->Model().SetMinimum(-5.0f);
+  spin->Model().SetMaximum(5.0f);
+  spin->Model().SetDecimals(2);
+  spin->Model().SetValue(1.25f);
+  spin->Model().SetCGName("spin");
+  fileimage::CFileImageMaker savedSpin;
+  spin->Save(savedSpin);
+  Add("saved spin box",
+      WidgetInput(partsengine::kPartsTypeSpinBox, partsengine::kPartsDataVersion, savedSpin.GetBytes()));
+
+  textboxrecordwriter::STextBoxRecord boxRecord;
+  boxRecord.text = "abcdef";
+  boxRecord.maxChars = 3;
+  boxRecord.readOnly = 2;
+  Add("written text box", WidgetInput(partsengine::kPartsTypeTextBox, partsengine::kPartsDataVersion,
+                                      textboxrecordwriter::WriteTextBoxRecord(boxRecord)));
+  textboxrecordwriter::SMultiTextBoxRecord memoRecord;
+  memoRecord.text = "a\n\nb";
+  memoRecord.scrollPos[0] = -3;
+  memoRecord.padding[0] = 300;
+  Add("written multi-line text box",
+      WidgetInput(partsengine::kPartsTypeMultiTextBox, partsengine::kPartsDataVersion,
+                  textboxrecordwriter::WriteMultiTextBoxRecord(memoRecord)));
+  textboxrecordwriter::SSpinBoxRecord spinRecord;
+  spinRecord.minimum = 5.0f;
+  spinRecord.maximum = 1.0f;
+  spinRecord.decimals = -1;
+  Add("written spin box", WidgetInput(partsengine::kPartsTypeSpinBox, partsengine::kPartsDataVersion,
+                                      textboxrecordwriter::WriteSpinBoxRecord(spinRecord)));
 }

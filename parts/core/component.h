@@ -67,8 +67,8 @@ using WidgetViewFactory = CGUIView* (*)(int32_t type, SSpriteContext* context, C
                                         CGUIComponent& component);
 // The parts view made for type codes 16 and above.
 CGUIView* CreatePartsView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& component);
-// The widget views: the button for 0, a placeholder per code for the
-// controls still to come.
+// The widget view of type codes 0 to 15 (parts/core/widgetviews.cpp); null
+// for any other code.
 CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTable* registry,
                            CGUIComponent& component);
 
