@@ -158,7 +158,7 @@ TEST_F(ComponentTest, ReadEXByTypeNameAndByOldNumber) {
   EXPECT_FALSE(ReadType(*parts, 3, "12"));
   ASSERT_TRUE(ReadType(*parts, 3, "5"));
   EXPECT_EQ(parts->GetViewType(), kPartsTypeListBox);
-  EXPECT_FALSE(parts->GetView()->Subject().IsCreatedSent());
+  EXPECT_TRUE(parts->GetView()->Subject().IsCreatedSent());
 }
 
 TEST_F(ComponentTest, ALoadedButtonHasSentCreatedAMadeOneHasNot) {

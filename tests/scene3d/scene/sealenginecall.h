@@ -3,6 +3,7 @@
 // application stand-in that answers the library's scene lookups.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -101,15 +102,17 @@ public:
 
   // The token standing for the scene of a slot.
   sealengine::CScene* SceneToken(int32_t slot) {
-    return reinterpret_cast<sealengine::CScene*>(&m_tokens[size_t(slot) % kTokens]);
+    return reinterpret_cast<sealengine::CScene*>(&m_tokens[(size_t(slot) % kTokens) * kTokenStride]);
   }
 
   std::vector<SSlotEntry> slots;
   int readsOutside = 0;
 
 private:
+  // Aligned as any object, so a reference bound to a token is well formed.
   static constexpr size_t kTokens = 16;
-  char m_tokens[kTokens] = {};
+  static constexpr size_t kTokenStride = alignof(std::max_align_t);
+  alignas(std::max_align_t) unsigned char m_tokens[kTokens * kTokenStride] = {};
 };
 
 }  // namespace sealenginetest

@@ -21,6 +21,7 @@
 #include "interfaces/ivertexbuffer.h"
 #include "platform/dialogs.h"
 #include "platform/filedialogs.h"
+#include "platform/gfx/device.h"
 #include "platform/window.h"
 #include "system/mainwindow/graphenginefactory.h"
 #include "scriptlibs/stores/filedialog.h"
@@ -249,6 +250,10 @@ TEST_F(RealEngineTest, AWindowOnAnXServerDrawsThroughTheEngine) {
   // SDL picks its video driver once per process: this test needs its own.
   if (platform::IsVideoRunning())
     GTEST_SKIP() << "SDL video already runs in this process (run one test per process, as ctest does)";
+  // Earlier tests of this process may have drawn through the surfaceless
+  // context: it ends first, so the driver takes the X server's display
+  // afresh.
+  platform::gfx::CDevice::EndSurfaceless();
   CXvfb server;
   ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
   const char* oldDriver = std::getenv("SDL_VIDEODRIVER");
