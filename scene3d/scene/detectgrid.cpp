@@ -17,8 +17,16 @@ struct SDetectLinkPair {
 // Working arrays of the build, kept by each thread that builds grids (about
 // 60 bytes a polygon) so a rebuild, at every position change of a collision
 // instance, reuses them.
+// One bucket an edge of polygon a is looked up in.
+struct SLinkProbe {
+  uint32_t bucket;
+  uint32_t a;
+  uint32_t edge;
+};
+
 struct SLinkScratch {
   std::vector<uint32_t> bucketOf;
+  std::vector<SLinkProbe> probes;
   std::vector<uint32_t> offsets;
   std::vector<uint32_t> edges;
   std::vector<SDetectLinkPair> pairs;
@@ -84,30 +92,48 @@ public:
     m_offsets[0] = 0;
   }
 
-  // Calls f(first polygon, second polygon) for pairs of polygons with
-  // matching edges (a pair may come more than once, either way round).
   // Calls f(a, b) with a < b for pairs of polygons with matching edges (a
-  // pair may come more than once), walking the polygons in order.
+  // pair may come more than once), walking the polygons in order.  The
+  // buckets every edge is looked up in are listed first; the walk over them
+  // then asks for each bucket's memory a few lookups ahead, as the files are
+  // hashed all over a table far larger than the caches.
   template <class F>
-  void ForEachMatch(F&& f) const {
+  void ForEachMatch(std::vector<SLinkProbe>& probes, F&& f) const {
     const auto count = static_cast<uint32_t>(m_polygons.size());
+    probes.clear();
     for (uint32_t a = 0; a < count; ++a) {
       const SDetectPolygon& polygon = m_polygons[a];
       uint64_t keys[3][8];
       int counts[3];
       for (int c = 0; c < 3; ++c)
         counts[c] = NearKeys(polygon.corners[c], keys[c]);
-      for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
+      for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t j = (i + 1) % 3;
         for (int ka = 0; ka < counts[i]; ++ka)
-          for (int kb = 0; kb < counts[j]; ++kb) {
-            const size_t bucket = BucketOf(keys[i][ka], keys[j][kb]);
-            for (uint32_t k = m_offsets[bucket]; k < m_offsets[bucket + 1]; ++k) {
-              const uint32_t other = m_edges[k];
-              if (other / 3 > a && SDetectPolygon::EdgesMatch(polygon, i, m_polygons[other / 3], static_cast<int>(other % 3)))
-                f(a, other / 3);
-            }
-          }
+          for (int kb = 0; kb < counts[j]; ++kb)
+            probes.push_back({static_cast<uint32_t>(BucketOf(keys[i][ka], keys[j][kb])), a, i});
+      }
+    }
+    constexpr size_t kOffsetsAhead = 16, kEdgesAhead = 8, kPolygonAhead = 4;
+    const size_t probeCount = probes.size();
+    for (size_t p = 0; p < probeCount; ++p) {
+      if (p + kOffsetsAhead < probeCount)
+        __builtin_prefetch(&m_offsets[probes[p + kOffsetsAhead].bucket]);
+      if (p + kEdgesAhead < probeCount)
+        __builtin_prefetch(&m_edges[m_offsets[probes[p + kEdgesAhead].bucket]]);
+      if (p + kPolygonAhead < probeCount) {
+        const uint32_t bucket = probes[p + kPolygonAhead].bucket;
+        if (m_offsets[bucket] < m_offsets[bucket + 1])
+          __builtin_prefetch(&m_polygons[m_edges[m_offsets[bucket]] / 3]);
+      }
+      const SLinkProbe& probe = probes[p];
+      const SDetectPolygon& polygon = m_polygons[probe.a];
+      for (uint32_t k = m_offsets[probe.bucket]; k < m_offsets[probe.bucket + 1]; ++k) {
+        const uint32_t other = m_edges[k];
+        if (other / 3 > probe.a &&
+            SDetectPolygon::EdgesMatch(polygon, static_cast<int>(probe.edge), m_polygons[other / 3],
+                                       static_cast<int>(other % 3)))
+          f(probe.a, other / 3);
       }
     }
   }
@@ -218,7 +244,7 @@ void CDetectPolygonGrid::LinkNeighbours(const std::vector<CPolygonCells::SRange>
   const CLinkEdgeFiles files(m_polygons, scratch);
   std::vector<SDetectLinkPair>& pairs = scratch.pairs;
   pairs.clear();
-  files.ForEachMatch([&](uint32_t a, uint32_t b) {
+  files.ForEachMatch(scratch.probes, [&](uint32_t a, uint32_t b) {
     const CPolygonCells::SRange& ra = ranges[a];
     const CPolygonCells::SRange& rb = ranges[b];
     const int32_t cx = std::max(ra.x0, rb.x0);

@@ -7,17 +7,6 @@
 
 namespace sealengine {
 
-namespace {
-
-float DetectCornerDistanceSquared(const math3d::S3D& a, const math3d::S3D& b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  const float dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
-}  // namespace
-
 SDetectPolygon SDetectPolygon::FromCorners(const math3d::S3D& p0, const math3d::S3D& p1, const math3d::S3D& p2) {
   SDetectPolygon polygon;
   polygon.corners[0] = p0;
@@ -27,15 +16,6 @@ SDetectPolygon SDetectPolygon::FromCorners(const math3d::S3D& p0, const math3d::
   polygon.centroid = {((p1.x + p0.x) + p2.x) * 0.33333334f, ((p1.y + p0.y) + p2.y) * 0.33333334f,
                       ((p1.z + p0.z) + p2.z) * 0.33333334f};
   return polygon;
-}
-
-bool SDetectPolygon::EdgesMatch(const SDetectPolygon& a, int i, const SDetectPolygon& b, int j) {
-  const math3d::S3D& a0 = a.corners[i];
-  const math3d::S3D& a1 = a.corners[(i + 1) % 3];
-  const math3d::S3D& b0 = b.corners[j];
-  const math3d::S3D& b1 = b.corners[(j + 1) % 3];
-  return (DetectCornerDistanceSquared(a0, b0) <= kLinkTolerance && DetectCornerDistanceSquared(a1, b1) <= kLinkTolerance) ||
-         (DetectCornerDistanceSquared(a0, b1) <= kLinkTolerance && DetectCornerDistanceSquared(a1, b0) <= kLinkTolerance);
 }
 
 bool SDetectPolygon::ShareAnEdge(const SDetectPolygon& a, const SDetectPolygon& b) {

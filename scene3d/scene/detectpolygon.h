@@ -30,7 +30,20 @@ struct SDetectPolygon : SPlanePolygon {
 
   // Whether edge i of a and edge j of b join the same two points (either
   // way round).
-  static bool EdgesMatch(const SDetectPolygon& a, int i, const SDetectPolygon& b, int j);
+  static bool EdgesMatch(const SDetectPolygon& a, int i, const SDetectPolygon& b, int j) {
+    const math3d::S3D& a0 = a.corners[i];
+    const math3d::S3D& a1 = a.corners[(i + 1) % 3];
+    const math3d::S3D& b0 = b.corners[j];
+    const math3d::S3D& b1 = b.corners[(j + 1) % 3];
+    return (CornersMeet(a0, b0) && CornersMeet(a1, b1)) || (CornersMeet(a0, b1) && CornersMeet(a1, b0));
+  }
+  // Whether two corners are one point for edge matching.
+  static bool CornersMeet(const math3d::S3D& a, const math3d::S3D& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz <= kLinkTolerance;
+  }
   // Whether any edge of a matches any edge of b.
   static bool ShareAnEdge(const SDetectPolygon& a, const SDetectPolygon& b);
   // For every edge of a without a link, every matching edge j of b: a's
