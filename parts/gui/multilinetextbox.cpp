@@ -51,44 +51,7 @@ bool SplitsSJISChar(const std::string& text, size_t from, size_t position) {
 // The model
 // ===========================================================================
 
-CGUIMultiTextBoxModel::CGUIMultiTextBoxModel() { m_property.Construct(0, 16, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0); }
-
-void CGUIMultiTextBoxModel::SetSize(int32_t width, int32_t height) {
-  if (width == m_width && height == m_height)
-    return;
-  m_width = width;
-  m_height = height;
-  m_changed = true;
-}
-
-void CGUIMultiTextBoxModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
-  if (!WidgetTextPropertyDiffers(property, m_property))
-    return;
-  m_property = property;
-  m_changed = true;
-}
-
-void CGUIMultiTextBoxModel::SetReadOnly(bool readOnly) { SetWidgetField(m_readOnly, readOnly, m_changed); }
-
-void CGUIMultiTextBoxModel::SetText(const std::string& text) {
-  if (text == m_text)
-    return;
-  m_text = text;
-  TruncateSJISString(m_text, m_maxChars);
-  m_changed = true;
-}
-
-void CGUIMultiTextBoxModel::SetMaxChars(int32_t count) {
-  if (count == m_maxChars)
-    return;
-  m_maxChars = count;
-  TruncateSJISString(m_text, m_maxChars);
-  m_changed = true;
-}
-
-void CGUIMultiTextBoxModel::SetColour(int32_t index, int32_t red, int32_t green, int32_t blue) {
-  SetWidgetField(m_colours[index & 3], STextBoxColour{{red, green, blue}}, m_changed);
-}
+CGUIMultiTextBoxModel::CGUIMultiTextBoxModel() : CTextBoxModelBase(256, 256, 16) {}
 
 void CGUIMultiTextBoxModel::SetScrollbarShown(int32_t index, bool shown) {
   SetWidgetField(m_scrollbarShown[index & 1], shown, m_changed);
@@ -103,8 +66,6 @@ void CGUIMultiTextBoxModel::SetCGName(const std::string& name) {
   m_backgroundCGName = name.empty() ? std::string() : name + SJIS("／背景");
   m_changed = true;
 }
-
-void CGUIMultiTextBoxModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
 
 void CGUIMultiTextBoxModel::SetLineSpacing(int32_t spacing) { SetWidgetField(m_lineSpacing, spacing, m_changed); }
 

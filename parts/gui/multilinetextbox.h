@@ -32,28 +32,13 @@ namespace partsengine {
 
 class CGUIScrollbarView;
 
-class CGUIMultiTextBoxModel {
+class CGUIMultiTextBoxModel : public CTextBoxModelBase {
 public:
   CGUIMultiTextBoxModel();
   virtual ~CGUIMultiTextBoxModel() = default;
   CGUIMultiTextBoxModel(const CGUIMultiTextBoxModel&) = default;
   CGUIMultiTextBoxModel& operator=(const CGUIMultiTextBoxModel&) = default;
 
-  // Every setter marks the model changed only when it stores.
-  void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
-  void SetTextProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_property; }
-  void SetReadOnly(bool readOnly);
-  bool IsReadOnly() const { return m_readOnly; }
-  // Stored, then cut to the maximum characters (line feeds count).
-  void SetText(const std::string& text);
-  const std::string& GetText() const { return m_text; }
-  void SetMaxChars(int32_t count);
-  int32_t GetMaxChars() const { return m_maxChars; }
-  void SetColour(int32_t index, int32_t red, int32_t green, int32_t blue);
-  const STextBoxColour& GetColour(int32_t index) const { return m_colours[index & 3]; }
   // Stored without marking changed.
   void SetScrollPos(int32_t vertical, int32_t horizontal) {
     m_scrollPos[0] = vertical;
@@ -69,16 +54,11 @@ public:
   const std::string& GetHScrollbarCGName() const { return m_hScrollbarCGName; }
   const std::string& GetVScrollbarCGName() const { return m_vScrollbarCGName; }
   const std::string& GetBackgroundCGName() const { return m_backgroundCGName; }
-  void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
   void SetLineSpacing(int32_t spacing);
   int32_t GetLineSpacing() const { return m_lineSpacing; }
   // Top, bottom, left, right.
   void SetPadding(int32_t top, int32_t bottom, int32_t left, int32_t right);
   int32_t GetPadding(int32_t index) const { return m_padding[index & 3]; }
-
-  bool IsChanged() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
 
   bool Save(fileimage::CFileImageMaker& writer) const;
   // The text is not cut; false at the first short read; changed.
@@ -87,23 +67,14 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  int32_t m_width = 256;
-  int32_t m_height = 256;
-  textsurface::CTextSurfaceProperty m_property;
-  bool m_readOnly = false;
-  std::string m_text;
-  int32_t m_maxChars = 2000;
-  STextBoxColour m_colours[4] = {{{255, 255, 255}}, {{150, 150, 150}}, {{100, 100, 100}}, {{200, 200, 200}}};
   int32_t m_scrollPos[2] = {0, 0};
   bool m_scrollbarShown[2] = {true, true};
   std::string m_cgName;
   std::string m_hScrollbarCGName;
   std::string m_vScrollbarCGName;
   std::string m_backgroundCGName;
-  int32_t m_charSpacing = 0;
   int32_t m_lineSpacing = 0;
   int32_t m_padding[4] = {3, 3, 3, 3};
-  bool m_changed = true;
 };
 
 class CGUIMultiTextBoxView final : public CGUIWidgetView, public CTextEditCore {

@@ -91,9 +91,12 @@ void ReadTextBoxColoursEX(const common::CEXTreeReader& tree, STextBoxColour (&co
 // The model
 // ===========================================================================
 
-CGUITextBoxModel::CGUITextBoxModel() { m_property.Construct(0, 24, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0); }
+CTextBoxModelBase::CTextBoxModelBase(int32_t width, int32_t height, int32_t fontSize)
+    : m_width(width), m_height(height) {
+  m_property.Construct(0, fontSize, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0);
+}
 
-void CGUITextBoxModel::SetSize(int32_t width, int32_t height) {
+void CTextBoxModelBase::SetSize(int32_t width, int32_t height) {
   if (width == m_width && height == m_height)
     return;
   m_width = width;
@@ -101,16 +104,16 @@ void CGUITextBoxModel::SetSize(int32_t width, int32_t height) {
   m_changed = true;
 }
 
-void CGUITextBoxModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
+void CTextBoxModelBase::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
   if (!WidgetTextPropertyDiffers(property, m_property))
     return;
   m_property = property;
   m_changed = true;
 }
 
-void CGUITextBoxModel::SetReadOnly(bool readOnly) { SetWidgetField(m_readOnly, readOnly, m_changed); }
+void CTextBoxModelBase::SetReadOnly(bool readOnly) { SetWidgetField(m_readOnly, readOnly, m_changed); }
 
-void CGUITextBoxModel::SetText(const std::string& text) {
+void CTextBoxModelBase::SetText(const std::string& text) {
   if (text == m_text)
     return;
   m_text = text;
@@ -118,7 +121,7 @@ void CGUITextBoxModel::SetText(const std::string& text) {
   m_changed = true;
 }
 
-void CGUITextBoxModel::SetMaxChars(int32_t count) {
+void CTextBoxModelBase::SetMaxChars(int32_t count) {
   if (count == m_maxChars)
     return;
   m_maxChars = count;
@@ -126,13 +129,15 @@ void CGUITextBoxModel::SetMaxChars(int32_t count) {
   m_changed = true;
 }
 
-void CGUITextBoxModel::SetColour(int32_t index, int32_t red, int32_t green, int32_t blue) {
+void CTextBoxModelBase::SetColour(int32_t index, int32_t red, int32_t green, int32_t blue) {
   SetWidgetField(m_colours[index & 3], STextBoxColour{{red, green, blue}}, m_changed);
 }
 
-void CGUITextBoxModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
+void CTextBoxModelBase::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
 
-void CGUITextBoxModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
+CGUITextBoxModel::CGUITextBoxModel() : CTextBoxModelBase(200, 30, 24) {}
+
+void CGUITextBoxModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
 
 bool CGUITextBoxModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteInt32(m_width);

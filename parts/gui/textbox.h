@@ -39,14 +39,11 @@ struct STextBoxColour {
   bool operator==(const STextBoxColour& other) const = default;
 };
 
-class CGUITextBoxModel {
+// What both text boxes keep and set alike: size, font, read-only flag, text
+// with its maximum, the four colours and the character spacing.  Every
+// setter marks the model changed only when it stores.
+class CTextBoxModelBase {
 public:
-  CGUITextBoxModel();
-  virtual ~CGUITextBoxModel() = default;
-  CGUITextBoxModel(const CGUITextBoxModel&) = default;
-  CGUITextBoxModel& operator=(const CGUITextBoxModel&) = default;
-
-  // Every setter marks the model changed only when it stores.
   void SetSize(int32_t width, int32_t height);
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }
@@ -54,7 +51,7 @@ public:
   const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_property; }
   void SetReadOnly(bool readOnly);
   bool IsReadOnly() const { return m_readOnly; }
-  // Stored, then cut to the maximum characters.
+  // Stored, then cut to the maximum characters (a line feed counts as one).
   void SetText(const std::string& text);
   const std::string& GetText() const { return m_text; }
   // The stored text is cut to a new maximum.
@@ -63,16 +60,42 @@ public:
   // 0 background, 1 read-only background, 2 frame, 3 selection.
   void SetColour(int32_t index, int32_t red, int32_t green, int32_t blue);
   const STextBoxColour& GetColour(int32_t index) const { return m_colours[index & 3]; }
-  void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
   void SetCharSpacing(int32_t spacing);
   int32_t GetCharSpacing() const { return m_charSpacing; }
-  // Stored without marking changed.
-  void SetInputState(bool on) { m_inputState = on; }
-  bool GetInputState() const { return m_inputState; }
 
   bool IsChanged() const { return m_changed; }
   void SetChanged(bool changed) { m_changed = changed; }
+
+protected:
+  // A box of the given size with a black font of fontSize.
+  CTextBoxModelBase(int32_t width, int32_t height, int32_t fontSize);
+  ~CTextBoxModelBase() = default;
+  CTextBoxModelBase(const CTextBoxModelBase&) = default;
+  CTextBoxModelBase& operator=(const CTextBoxModelBase&) = default;
+
+  int32_t m_width;
+  int32_t m_height;
+  textsurface::CTextSurfaceProperty m_property;
+  bool m_readOnly = false;
+  std::string m_text;
+  int32_t m_maxChars = 2000;
+  STextBoxColour m_colours[4] = {{{255, 255, 255}}, {{150, 150, 150}}, {{100, 100, 100}}, {{200, 200, 200}}};
+  int32_t m_charSpacing = 0;
+  bool m_changed = true;
+};
+
+class CGUITextBoxModel : public CTextBoxModelBase {
+public:
+  CGUITextBoxModel();
+  virtual ~CGUITextBoxModel() = default;
+  CGUITextBoxModel(const CGUITextBoxModel&) = default;
+  CGUITextBoxModel& operator=(const CGUITextBoxModel&) = default;
+
+  void SetCGName(const std::string& name);
+  const std::string& GetCGName() const { return m_cgName; }
+  // Stored without marking changed.
+  void SetInputState(bool on) { m_inputState = on; }
+  bool GetInputState() const { return m_inputState; }
 
   bool Save(fileimage::CFileImageMaker& writer) const;
   // False at the first short read (what was read before stays); on success
@@ -84,17 +107,8 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  int32_t m_width = 200;
-  int32_t m_height = 30;
-  textsurface::CTextSurfaceProperty m_property;
-  bool m_readOnly = false;
-  std::string m_text;
-  int32_t m_maxChars = 2000;
-  STextBoxColour m_colours[4] = {{{255, 255, 255}}, {{150, 150, 150}}, {{100, 100, 100}}, {{200, 200, 200}}};
   std::string m_cgName;
-  int32_t m_charSpacing = 0;
   bool m_inputState = true;
-  bool m_changed = true;
 };
 
 // Model record helpers the multi-line box shares.
