@@ -32,12 +32,7 @@
 #include <string>
 #include <vector>
 
-namespace qeb43vm {
-class CHLLArg;
-class IVMArray;
-}  // namespace qeb43vm
-
-class IString;
+#include "vm/hll/hllargs.h"
 
 namespace partsengine {
 
@@ -78,90 +73,16 @@ constexpr int32_t ResultTypeCode(EScriptKind kind) {
 const char* ScriptKindText(EScriptKind kind);
 
 // ---------------------------------------------------------------------------
-// References.  Exists: the argument names a variable of the kind.
+// References and arrays (vm/hll/hllargs.h).
 
-class CRefInt {
-public:
-  explicit CRefInt(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-  bool Exists() const;
-  int32_t Get() const;
-  void Set(int32_t value) const;
-
-private:
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-class CRefBool {
-public:
-  explicit CRefBool(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-  bool Exists() const;
-  bool Get() const;
-  // Stores 1 or 0.
-  void Set(bool value) const;
-
-private:
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-class CRefFloat {
-public:
-  explicit CRefFloat(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-  bool Exists() const;
-  float Get() const;
-  void Set(float value) const;
-
-private:
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-class CRefString {
-public:
-  explicit CRefString(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-  bool Exists() const;
-  std::string Get() const;
-  void Set(const std::string& text) const;
-
-private:
-  IString* Page() const;
-
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-// ---------------------------------------------------------------------------
-// Arrays passed by reference, of int, float or string elements.
-
+using CRefInt = qeb43vm::CHLLRefInt;
+using CRefBool = qeb43vm::CHLLRefBool;
+using CRefFloat = qeb43vm::CHLLRefFloat;
+using CRefString = qeb43vm::CHLLRefString;
 template <typename T>
-class CScriptArray {
-public:
-  explicit CScriptArray(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-
-  bool Exists() const { return Page() != nullptr; }
-  // 0 when missing.
-  int32_t Count() const;
-  // False when missing or shorter: a function that needs n elements treats
-  // a short array as a missing one.
-  bool HasAtLeast(int32_t count) const { return Exists() && Count() >= count; }
-  // The element; 0, 0.0 or "" outside the array or when missing.
-  T At(int32_t index) const;
-  std::vector<T> Values() const;
-  // Writes one element inside the array; false outside it or when missing.
-  bool SetAt(int32_t index, const T& value) const;
-  // Resizes the array to the values' count and writes them in order; false
-  // when missing or when the array cannot take them.
-  bool Assign(const std::vector<T>& values) const;
-
-private:
-  qeb43vm::IVMArray* Page() const;
-
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-using CIntArray = CScriptArray<int32_t>;
-using CFloatArray = CScriptArray<float>;
-using CStringArray = CScriptArray<std::string>;
-
-extern template class CScriptArray<int32_t>;
-extern template class CScriptArray<float>;
-extern template class CScriptArray<std::string>;
+using CScriptArray = qeb43vm::CHLLArray<T>;
+using CIntArray = qeb43vm::CHLLIntArray;
+using CFloatArray = qeb43vm::CHLLFloatArray;
+using CStringArray = qeb43vm::CHLLStringArray;
 
 }  // namespace partsengine

@@ -30,8 +30,6 @@
 // array is used only within its length and only when its elements are of
 // the kind (any other array counts as missing).
 //
-// These views follow the ones of the "PartsEngine" library; the 3D scene
-// keeps its own so that it does not depend on the parts engine.
 #pragma once
 
 #include <cstdint>
@@ -39,13 +37,7 @@
 #include <vector>
 
 #include "base/math3d.h"
-
-namespace qeb43vm {
-class CHLLArg;
-class IVMArray;
-}  // namespace qeb43vm
-
-class IString;
+#include "vm/hll/hllargs.h"
 
 namespace sealengine {
 
@@ -95,54 +87,17 @@ const char* SealArgumentKindText(ESealKind kind);
 const char* SealResultKindText(ESealKind kind);
 
 // ---------------------------------------------------------------------------
-// References.  Exists: the argument names a variable of the kind.
+// References and arrays (vm/hll/hllargs.h).
 
-class CSealRefInt {
-public:
-  explicit CSealRefInt(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-  bool Exists() const;
-  int32_t Get() const;
-  void Set(int32_t value) const;
-
-private:
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-class CSealRefBool {
-public:
-  explicit CSealRefBool(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-  bool Exists() const;
-  bool Get() const;
-  // Stores 1 or 0.
-  void Set(bool value) const;
-
-private:
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-class CSealRefFloat {
-public:
-  explicit CSealRefFloat(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-  bool Exists() const;
-  float Get() const;
-  void Set(float value) const;
-
-private:
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-class CSealRefString {
-public:
-  explicit CSealRefString(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-  bool Exists() const;
-  std::string Get() const;
-  void Set(const std::string& text) const;
-
-private:
-  IString* Page() const;
-
-  const qeb43vm::CHLLArg* m_arg;
-};
+using CSealRefInt = qeb43vm::CHLLRefInt;
+using CSealRefBool = qeb43vm::CHLLRefBool;
+using CSealRefFloat = qeb43vm::CHLLRefFloat;
+using CSealRefString = qeb43vm::CHLLRefString;
+template <typename T>
+using CSealArray = qeb43vm::CHLLArray<T>;
+using CSealIntArray = qeb43vm::CHLLIntArray;
+using CSealFloatArray = qeb43vm::CHLLFloatArray;
+using CSealStringArray = qeb43vm::CHLLStringArray;
 
 // Three float references (a position, a direction, a colour): each
 // component is written on its own, a missing one skipped.
@@ -159,47 +114,5 @@ struct SSealFloatRefs3 {
   void Write(float a, float b, float c) const { Write(math3d::S3D{a, b, c}); }
   math3d::S3D Read() const { return math3d::S3D{x.Get(), y.Get(), z.Get()}; }
 };
-
-// ---------------------------------------------------------------------------
-// Arrays passed by reference, of int, float or string elements.
-
-template <typename T>
-class CSealArray {
-public:
-  explicit CSealArray(const qeb43vm::CHLLArg& arg) : m_arg(&arg) {}
-
-  // The argument names an array of this element kind.
-  bool Exists() const { return Page() != nullptr; }
-  // 0 when missing.
-  int32_t Count() const;
-  // False when missing or shorter: a function that needs n elements treats
-  // a short array as a missing one.
-  bool HasAtLeast(int32_t count) const { return Exists() && Count() >= count; }
-  // The element; 0, 0.0 or "" outside the array or when missing.
-  T At(int32_t index) const;
-  // At most `limit` elements from the first (all when limit is negative).
-  std::vector<T> Values(int32_t limit = -1) const;
-  // Writes one element inside the array; false outside it or when missing.
-  bool SetAt(int32_t index, const T& value) const;
-  // Resizes the array to the values' count and writes them in order; false
-  // when missing, when the array cannot take them or an element write fails.
-  bool Assign(const std::vector<T>& values) const;
-  // Resizes to `count` elements, keeping the first ones; false when missing,
-  // for a negative count or when refused.
-  bool Resize(int32_t count) const;
-
-private:
-  qeb43vm::IVMArray* Page() const;
-
-  const qeb43vm::CHLLArg* m_arg;
-};
-
-using CSealIntArray = CSealArray<int32_t>;
-using CSealFloatArray = CSealArray<float>;
-using CSealStringArray = CSealArray<std::string>;
-
-extern template class CSealArray<int32_t>;
-extern template class CSealArray<float>;
-extern template class CSealArray<std::string>;
 
 }  // namespace sealengine
