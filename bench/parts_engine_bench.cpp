@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/partsbenchruntime.h"
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
@@ -46,11 +47,6 @@ constexpr int kHeight = 720;
 constexpr int kParts = 5000;
 constexpr int kSide = 64;  // the CG's size
 constexpr int32_t kFirstNumber = 1000;
-
-class CTimer final : public ITimer {
-public:
-  int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
-};
 
 // One CG, "cg", in memory.
 class CArchive final : public common::SuicideRefCounter<IAFAFile> {
@@ -91,12 +87,7 @@ void PartsPosition(int i, int side, float& x, float& y) {
   y = static_cast<float>((h >> 11) % static_cast<uint32_t>(kHeight - side));
 }
 
-struct SFixture {
-  common::CInterfacePtr<graphengined3d11::CGraphEngine> graphics;
-  testsupport::CFakeMainWindow window;
-  CTimer timer;
-  testsupport::CFakeMainSystem system;
-  std::unique_ptr<testsupport::CSystemServiceRun> services;
+struct SFixture : partsbench::SPartsBenchRuntime {
   common::CInterfacePtr<IAFAFile> archive;
   std::unique_ptr<partsengine::CGUIEngine> parts;
   std::vector<std::shared_ptr<chipmunk::CSprite>> records;  // the parts' records, in drawing order
@@ -117,28 +108,8 @@ bool SFixture::Make() {
   archive = common::AdoptInterface<IAFAFile>(new CArchive);
   if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
     return error = "no CG manager", false;
-  graphengined3d11::SGraphEngineCreate create;
-  create.viewWidth = create.backBufferWidth = kWidth;
-  create.viewHeight = create.backBufferHeight = kHeight;
-  create.window = 1;
-  graphics.Attach(new graphengined3d11::CGraphEngine(create));
-  if (!graphics->Initialize())
-    return error = "no GL context", false;
-  window.renderWidth = kWidth;
-  window.renderHeight = kHeight;
-  system.Serve<ITimer>(&timer);
-  system.Serve(common::InterfaceIdOf<IGraphEngine>(), [this]() -> void* {
-    graphics->AddRef();
-    return static_cast<IGraphEngine*>(graphics.Get());
-  });
-  // The parts read the view's size through SystemService.
-  services = std::make_unique<testsupport::CSystemServiceRun>(system, &window);
-  if (!services->ready)
-    return error = "no SystemService", false;
-  if (!chipmunk::CreateComponent() || !chipmunk::InitSpriteEngine(&system) ||
-      chipmunk::GetSpriteEngine()->View() == nullptr)
-    return error = "no sprite engine", false;
-  partsengine::CreateGlobalProjection(kWidth, kHeight);
+  if (!Start(kWidth, kHeight, error))
+    return false;
   parts = std::make_unique<partsengine::CGUIEngine>();
   for (int i = 0; i < kParts; ++i) {
     std::shared_ptr<partsengine::CGUIComponent> component = parts->GetComponent(kFirstNumber + i);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/partsbenchruntime.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
 #include "graphics/engine/graphengine.h"
@@ -35,17 +36,7 @@
 
 namespace {
 
-class CListBenchTimer final : public ITimer {
-public:
-  int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
-};
-
-struct SListBenchFixture {
-  common::CInterfacePtr<graphengined3d11::CGraphEngine> graphics;
-  testsupport::CFakeMainWindow window;
-  CListBenchTimer timer;
-  testsupport::CFakeMainSystem system;
-  std::unique_ptr<testsupport::CSystemServiceRun> services;
+struct SListBenchFixture : partsbench::SPartsBenchRuntime {
   partsengine::SSpriteContext context;
   std::unique_ptr<partsengine::CPartsListTable> registry;
   std::shared_ptr<partsengine::CGUIComponent> shortList;
@@ -70,26 +61,8 @@ std::shared_ptr<partsengine::CGUIComponent> MakeBenchList(partsengine::CPartsLis
 bool SListBenchFixture::Make() {
   graph::CreateComponent();
   surfacefactory::CreateComponent();
-  graphengined3d11::SGraphEngineCreate create;
-  create.viewWidth = create.backBufferWidth = 640;
-  create.viewHeight = create.backBufferHeight = 480;
-  create.window = 1;
-  graphics.Attach(new graphengined3d11::CGraphEngine(create));
-  if (!graphics->Initialize())
-    return error = "no GL context", false;
-  window.renderWidth = 640;
-  window.renderHeight = 480;
-  system.Serve<ITimer>(&timer);
-  system.Serve(common::InterfaceIdOf<IGraphEngine>(), [this]() -> void* {
-    graphics->AddRef();
-    return static_cast<IGraphEngine*>(graphics.Get());
-  });
-  services = std::make_unique<testsupport::CSystemServiceRun>(system, &window);
-  if (!services->ready)
-    return error = "no SystemService", false;
-  if (!chipmunk::CreateComponent() || !chipmunk::InitSpriteEngine(&system))
-    return error = "no sprite engine", false;
-  partsengine::CreateGlobalProjection(640, 480);
+  if (!Start(640, 480, error))
+    return false;
   registry = std::make_unique<partsengine::CPartsListTable>(nullptr, &context);
   layer.SetProjection(partsengine::CGUIModel().projection);
   shortList = MakeBenchList(*registry, 10, 20, 0.0f);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/partsbenchruntime.h"
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
@@ -84,17 +85,7 @@ private:
 // 200 buttons, one with 200 CG parts (one image each), each frame the
 // engine's update (sort keys, the tree's drawing states, the views, the
 // pushes to the sprite engine).
-class CWidgetBenchTimer final : public ITimer {
-public:
-  int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
-};
-
-struct SWidgetEngineFixture {
-  common::CInterfacePtr<graphengined3d11::CGraphEngine> graphics;
-  testsupport::CFakeMainWindow window;
-  CWidgetBenchTimer timer;
-  testsupport::CFakeMainSystem system;
-  std::unique_ptr<testsupport::CSystemServiceRun> services;
+struct SWidgetEngineFixture : partsbench::SPartsBenchRuntime {
   common::CInterfacePtr<IAFAFile> archive;
   std::unique_ptr<partsengine::CGUIEngine> buttons;
   std::unique_ptr<partsengine::CGUIEngine> cgParts;
@@ -111,26 +102,8 @@ bool SWidgetEngineFixture::Make() {
   archive = common::AdoptInterface<IAFAFile>(new CWidgetBenchArchive);
   if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
     return error = "no CG manager", false;
-  graphengined3d11::SGraphEngineCreate create;
-  create.viewWidth = create.backBufferWidth = 1280;
-  create.viewHeight = create.backBufferHeight = 720;
-  create.window = 1;
-  graphics.Attach(new graphengined3d11::CGraphEngine(create));
-  if (!graphics->Initialize())
-    return error = "no GL context", false;
-  window.renderWidth = 1280;
-  window.renderHeight = 720;
-  system.Serve<ITimer>(&timer);
-  system.Serve(common::InterfaceIdOf<IGraphEngine>(), [this]() -> void* {
-    graphics->AddRef();
-    return static_cast<IGraphEngine*>(graphics.Get());
-  });
-  services = std::make_unique<testsupport::CSystemServiceRun>(system, &window);
-  if (!services->ready)
-    return error = "no SystemService", false;
-  if (!chipmunk::CreateComponent() || !chipmunk::InitSpriteEngine(&system))
-    return error = "no sprite engine", false;
-  partsengine::CreateGlobalProjection(1280, 720);
+  if (!Start(1280, 720, error))
+    return false;
   buttons = std::make_unique<partsengine::CGUIEngine>();
   cgParts = std::make_unique<partsengine::CGUIEngine>();
   for (int i = 0; i < kWidgetBenchParts; ++i) {
