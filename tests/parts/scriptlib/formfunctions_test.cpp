@@ -326,6 +326,7 @@ TEST_F(FormFunctionsTest, FormGroupFlagsLetBottomAndRightWin) {
     EXPECT_EQ(Flags(kFormGroupParts, group), (std::vector<int32_t>{0, 0, 0, 0})) << group;
 
   // A reference that names no variable is skipped; the others are written.
+  Call("SetFormGroupFlags", h.Args().Int(kFormGroupParts).Int(1).Bool(false).Bool(true).Bool(false).Bool(true));
   EXPECT_EQ(Flags(kFormGroupParts, 1, 1), (std::vector<int32_t>{0, -1, 0, 1}));
   EXPECT_EQ(Flags(kFormGroupParts, 1, 3), (std::vector<int32_t>{0, 1, 0, -1}));
   // No group parts: nothing written.

@@ -46,8 +46,8 @@ std::string FormRunUpdate() {
 }
 
 // Where the program puts what is drawn: a red 200 x 100 panel at (600, 40),
-// a 300 x 200 form with a green client area at (40, 300), a 160 x 32 spin
-// box at (600, 300).
+// a 300 x 150 form (its maximum height) with a green client area and a
+// blue caption at (40, 300), a 160 x 32 spin box at (600, 300).
 constexpr int kFormRunPanelX = 600, kFormRunPanelY = 40;
 constexpr int kFormRunFormX = 40, kFormRunFormY = 300;
 constexpr int kFormRunSpinX = 600, kFormRunSpinY = 300;
@@ -154,6 +154,7 @@ TEST(PartsEngineWidgetRun, AProgramDrivesLayoutSpinPanelFormAndGroupWidgets) {
   const uint8_t* caption = pixel(kFormRunFormX + 150, kFormRunFormY + 10);
   EXPECT_GT(caption[2], 150);
   EXPECT_LT(caption[1], 80);
+  EXPECT_LT(pixel(kFormRunFormX + 150, kFormRunFormY + 170)[1], 30) << "no taller than its maximum";
   // The spin box: a white field with the black digits of 5.00 in it.
   int white = 0, dark = 0;
   for (int y = kFormRunSpinY + 2; y < kFormRunSpinY + 30; ++y)
