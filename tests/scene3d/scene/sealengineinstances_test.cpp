@@ -97,13 +97,13 @@ TEST_F(SealEngineInstances, DataFilesAreMappedByKindAndOtherKindsAskNothing) {
   for (const SCase& c : cases)
     EXPECT_EQ(SealBool(2, m_h.Args().String(c.name).Int(c.kind)), c.exists) << c.name << " kind " << c.kind;
 
-  m_archive->asked.clear();
+  m_recording->asked.clear();
   EXPECT_FALSE(SealBool(2, m_h.Args().String("fx\\spark").Int(3)));
-  EXPECT_EQ(m_archive->asked, std::vector<std::string>{"fx\\spark\\spark.png.zlb"});
-  m_archive->asked.clear();
+  EXPECT_EQ(m_recording->asked, std::vector<std::string>{"fx\\spark\\spark.png.zlb"});
+  m_recording->asked.clear();
   EXPECT_FALSE(SealBool(2, m_h.Args().String("chara\\hero").Int(5)));
   EXPECT_FALSE(SealBool(2, m_h.Args().String("fx\\spark").Int(-1)));
-  EXPECT_TRUE(m_archive->asked.empty());
+  EXPECT_TRUE(m_recording->asked.empty());
 
   // The same by an instance's kind.
   const int32_t billboard = Make(CInstance::kBillboard);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ public:
   IMemory* Read(const char* name, uint32_t maximum) override { return m_inner->Read(name, maximum); }
   IMemory* ReadAll(const char* name) override { return m_inner->ReadAll(name); }
   bool Exists(const char* name) override {
-    asked.emplace_back(name);
+    {
+      std::lock_guard<std::mutex> lock(m_askedLock);
+      asked.emplace_back(name);
+    }
     return m_inner->Exists(name);
   }
   int32_t GetEntryCount() override { return m_inner->GetEntryCount(); }
@@ -52,6 +56,7 @@ public:
 
 private:
   common::CInterfacePtr<IAFAFile> m_inner;
+  std::mutex m_askedLock;
 };
 
 // The library's lookups answered by real scenes (a null entry is an empty
@@ -125,8 +130,8 @@ protected:
   // directory.  Threaded: loads run on the worker (started or not).
   void Start(bool threaded, bool startWorker = true) {
     const common::CInterfacePtr<IAFAFile> archive = OpenArchive();
-    m_archive = std::make_unique<CRecordingArchive>(archive.Get());
-    m_manager = std::make_unique<sealengine::CResourceManager>(m_archive.get(), m_factory.Get(), m_graph.Get(),
+    m_recording = std::make_unique<CRecordingArchive>(archive.Get());
+    m_manager = std::make_unique<sealengine::CResourceManager>(m_recording.get(), m_factory.Get(), m_graph.Get(),
                                                                m_decoder.Get(), true);
     ASSERT_TRUE(m_manager->Init(DataFolder()));
     m_textures = std::make_unique<sealengine::CGameTextureCache>(*m_manager);
@@ -138,7 +143,7 @@ protected:
     m_directory.scenes.push_back(nullptr);
     m_directory.scenes.push_back(MakeScene(threaded));
     m_installed = std::make_unique<sealengine::CSealEngineScenesScope>(&m_directory);
-    m_archive->asked.clear();
+    m_recording->asked.clear();
   }
 
   std::unique_ptr<sealengine::CScene> MakeScene(bool threaded) {
@@ -177,7 +182,7 @@ protected:
   }
 
   CHLLHarness m_h;
-  std::unique_ptr<CRecordingArchive> m_archive;
+  std::unique_ptr<CRecordingArchive> m_recording;
   std::unique_ptr<thread::CWorkerQueue> m_queue = std::make_unique<thread::CWorkerQueue>();
   std::unique_ptr<sealengine::CGameTextureCache> m_textures;
   CSealSceneDirectory m_directory;
