@@ -275,7 +275,7 @@ TEST_F(SealEngineMotion, AMotionOnTheWorkerIsWaitedForAndAMissingOneIsReported) 
   ASSERT_TRUE(m_queue->Start());
   testsupport::CNoticeCapture capture;
   Settle();
-  EXPECT_EQ(capture.Errors(), std::vector<std::string>{"ネクストモーション【 chara\\hero - none 】\nの読み込みに失敗しました"});
+  EXPECT_EQ(capture.Errors(), std::vector<std::string>{"ネクストモーション【 chara\\hero - none 】\nの読み込みに失敗しました\n"});
   EXPECT_NE(Instance(0, hero)->GetMotionSlot(), nullptr);
   EXPECT_EQ(Instance(0, hero)->GetNextMotionSlot(), nullptr);
   EXPECT_EQ(Instance(0, hero)->MotionState().end, 100.0f);
