@@ -148,15 +148,7 @@ TEST_F(Scene3D, StartsWithItsDefaults) {
   EXPECT_FALSE(scene.postEffect.enabled);
   EXPECT_EQ(scene.postEffect.value3, 0.0f);
 
-  EXPECT_EQ(scene.shadow.mode, 0);
-  EXPECT_EQ(scene.shadow.option, 0);
-  EXPECT_EQ(scene.shadow.direction.y, -1.0f);
-  EXPECT_EQ(scene.shadow.bias, 0.007f);
-  EXPECT_EQ(scene.shadow.splitCount, 2);
-  EXPECT_EQ(scene.shadow.listA, (std::array<uint32_t, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(scene.shadow.listB, (std::array<float, 4>{0.0f, 0.965f, 0.975f, 1.0f}));
-  EXPECT_EQ(scene.shadow.valueC, 0.5f);
-  EXPECT_EQ(scene.shadow.valueD, 0.1f);
+  EXPECT_EQ(scene.shadow, sealengine::CShadowSettings());
 
   EXPECT_EQ(scene.render.mode, 0);
   EXPECT_EQ(scene.render.value1, 1.0f);
