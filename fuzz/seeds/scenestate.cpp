@@ -20,7 +20,7 @@ TAZRE_FUZZ_SEEDS(scenestate) {
   instances.slots[2].instance.kind = 2;
   instances.slots[2].instance.motionName = "walk";
   instances.camera = {1.0f, 2.0f, 3.0f, -90.0f, 400.0f};
-  instances.lightList = {{0, 1}, {7, 2}};
+  instances.renderOptions.pairs = {{0, 1}, {7, 2}};
   Add("instances", WriteScene(instances));
 
   SSceneRecord suspended;
@@ -34,6 +34,6 @@ TAZRE_FUZZ_SEEDS(scenestate) {
   lying.slots[0].instance.debugLineCount = 0x40000000u;
   Add("huge_count", WriteScene(lying));
   SSceneRecord pairs;
-  pairs.lightCount = 0x20000000u;
+  pairs.renderOptions.count = 0x20000000u;
   Add("wrapping_pairs", WriteScene(pairs));
 }

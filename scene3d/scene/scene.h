@@ -27,6 +27,8 @@
 #include "base/types.h"
 #include "base/workerqueue.h"
 #include "interfaces/igraphengine.h"
+#include "scene3d/render/dofsettings.h"
+#include "scene3d/render/renderoptions.h"
 #include "scene3d/render/shadowsettings.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/scene/camera.h"
@@ -80,14 +82,6 @@ using RendererFactory = std::function<std::unique_ptr<CRenderer>()>;
 // Installs the factory every later CreateRenderer uses; an empty one
 // restores the renderer that draws nothing.  Main thread.
 void SetRendererFactory(RendererFactory factory);
-
-// A full-screen pass of the renderer.
-struct SPostEffect {
-  bool enabled = false;
-  float value1 = 0.0f;
-  float value2 = 0.0f;
-  float value3 = 0.0f;
-};
 
 struct SRenderSettings {
   int32_t mode = 0;
@@ -216,13 +210,12 @@ public:
 
   // ---- settings the script library and the renderer read and write ------------
   SCameraPose camera;
-  SPostEffect postEffect;
+  CDofSettings postEffect;
   CShadowSettings shadow;
   SRenderSettings render;
   common::CRect viewport{0, 0, 1280, 720};
   SProjection projection;
-  std::map<int32_t, int32_t> lightList{{0, 0}, {1, 1}, {2, 0}};
-  std::array<int32_t, 8> lightOptions{};
+  CRenderOptions renderOptions;
   int32_t renderOptionA = 0;
   // Positions 0, 2 and 6 switch the instance views' debug display of
   // normals, bounding spheres and bones; not saved.

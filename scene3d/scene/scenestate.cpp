@@ -192,33 +192,6 @@ bool ReadInstanceStateRecord(fileimage::CFileImageAnalyser& reader, SInstanceSta
   return reader.ReadFloat(r.boundsMargin) && reader.ReadBool(r.threadLoading) && reader.ReadBool(r.scriptFlag);
 }
 
-// The light list and the eight light options: a u32 pair count, the pairs
-// in key order, the eight options.
-void WriteStateLightList(fileimage::CFileImageMaker& writer, const CScene& scene) {
-  WriteStateCount(writer, scene.lightList.size());
-  for (const auto& [key, value] : scene.lightList) {
-    writer.WriteInt32(key);
-    writer.WriteInt32(value);
-  }
-  for (const int32_t option : scene.lightOptions)
-    writer.WriteInt32(option);
-}
-
-bool ReadStateLightList(fileimage::CFileImageAnalyser& reader, CScene& scene) {
-  uint32_t count = 0;
-  if (!reader.ReadUInt32(count) || (count & 0x80000000u) != 0 ||
-      static_cast<uint64_t>(count) * 8 + 32 > reader.GetRemaining())
-    return false;
-  scene.lightList.clear();
-  for (uint32_t i = 0; i < count; ++i) {
-    const int32_t key = reader.ReadInt32Unchecked();
-    scene.lightList[key] = reader.ReadInt32Unchecked();
-  }
-  for (int32_t& option : scene.lightOptions)
-    option = reader.ReadInt32Unchecked();
-  return true;
-}
-
 }  // namespace
 
 // ===========================================================================
@@ -397,10 +370,7 @@ void CScene::WriteFields(fileimage::CFileImageMaker& writer) const {
   m_instances.Write(writer);
   for (const float value : {camera.position.x, camera.position.y, camera.position.z, camera.yaw, camera.pitch})
     writer.WriteFloat(value);
-  writer.WriteBool(postEffect.enabled);
-  writer.WriteFloat(postEffect.value1);
-  writer.WriteFloat(postEffect.value2);
-  writer.WriteFloat(postEffect.value3);
+  postEffect.Write(writer);
   shadow.Write(writer);
   writer.WriteInt32(render.mode);
   writer.WriteFloat(render.value1);
@@ -422,7 +392,7 @@ void CScene::WriteFields(fileimage::CFileImageMaker& writer) const {
   writer.WriteInt32(viewport.size.width);
   writer.WriteInt32(viewport.size.height);
   writer.WriteInt32(m_drawMode);
-  WriteStateLightList(writer, *this);
+  renderOptions.Write(writer);
   writer.WriteInt32(renderOptionA);
   writer.WriteInt32(renderOptionB);
   writer.WriteInt32(renderOptionC);
@@ -443,14 +413,7 @@ bool CScene::ReadFields(fileimage::CFileImageAnalyser& reader) {
   camera.yaw = scenestate::WrapSavedAngle(cameraValues[3], camera.yaw);
   camera.pitch = scenestate::WrapSavedAngle(cameraValues[4], camera.pitch);
 
-  if (reader.GetRemaining() < 13)
-    return false;
-  reader.ReadBool(postEffect.enabled);
-  reader.ReadFloat(postEffect.value1);
-  reader.ReadFloat(postEffect.value2);
-  reader.ReadFloat(postEffect.value3);
-
-  if (!shadow.Read(reader))
+  if (!postEffect.Read(reader) || !shadow.Read(reader))
     return false;
 
   int32_t renderMode = 0;
@@ -483,7 +446,7 @@ bool CScene::ReadFields(fileimage::CFileImageAnalyser& reader) {
   const int32_t viewHeight = reader.ReadInt32Unchecked();
   viewport = common::CRect(x, y, viewWidth, viewHeight);
 
-  if (!reader.ReadInt32(m_drawMode) || !ReadStateLightList(reader, *this) || !reader.ReadInt32(renderOptionA) ||
+  if (!reader.ReadInt32(m_drawMode) || !renderOptions.Read(reader) || !reader.ReadInt32(renderOptionA) ||
       !reader.ReadInt32(renderOptionB) || !reader.ReadInt32(renderOptionC))
     return false;
 

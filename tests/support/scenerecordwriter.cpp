@@ -110,9 +110,7 @@ Bytes WriteScene(const SSceneRecord& r) {
   maker.WriteU8(r.listThreadLoading);
   for (const float value : r.camera)
     maker.WriteFloat(value);
-  maker.WriteU8(r.postEffectOn);
-  for (const float value : r.postEffect)
-    maker.WriteFloat(value);
+  AppendBytes(maker, renderrecordswriter::WriteDofSettings(r.postEffect));
   AppendBytes(maker, shadowsettingswriter::WriteShadowSettings(r.shadow));
   maker.WriteInt32(r.renderMode);
   maker.WriteFloat(r.renderValue1);
@@ -131,13 +129,7 @@ Bytes WriteScene(const SSceneRecord& r) {
   for (const int32_t value : r.viewport)
     maker.WriteInt32(value);
   maker.WriteInt32(r.drawMode);
-  WriteCount(maker, r.lightCount, r.lightList.size());
-  for (const auto& [key, value] : r.lightList) {
-    maker.WriteInt32(key);
-    maker.WriteInt32(value);
-  }
-  for (const int32_t value : r.lightOptions)
-    maker.WriteInt32(value);
+  AppendBytes(maker, renderrecordswriter::WriteRenderOptions(r.renderOptions));
   maker.WriteInt32(r.renderOptionA);
   maker.WriteInt32(r.renderOptionB);
   maker.WriteInt32(r.renderOptionC);

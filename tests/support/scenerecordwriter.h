@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/litpwriter.h"
+#include "tests/support/renderrecordswriter.h"
 #include "tests/support/shadowsettingswriter.h"
 
 namespace scenerecordwriter {
@@ -96,8 +97,7 @@ struct SSceneRecord {
   std::optional<uint32_t> slotCount;
   uint8_t listThreadLoading = 1;
   std::array<float, 5> camera{};  // x, y, z, yaw, pitch
-  uint8_t postEffectOn = 0;
-  std::array<float, 3> postEffect{};
+  renderrecordswriter::SDofSettingsRecord postEffect;
   shadowsettingswriter::SShadowSettingsRecord shadow;
   int32_t renderMode = 0;
   float renderValue1 = 1.0f;
@@ -112,9 +112,7 @@ struct SSceneRecord {
   std::array<float, 3> projection{10.0f, 70.0f, 45.0f};  // near, far, field of view
   std::array<int32_t, 4> viewport{0, 0, 1280, 720};
   int32_t drawMode = 0;
-  std::vector<std::pair<int32_t, int32_t>> lightList{{0, 0}, {1, 1}, {2, 0}};
-  std::optional<uint32_t> lightCount;
-  std::array<int32_t, 8> lightOptions{};
+  renderrecordswriter::SRenderOptionsRecord renderOptions;  // the light list and options
   int32_t renderOptionA = 0;
   int32_t renderOptionB = 0;
   int32_t renderOptionC = 1;

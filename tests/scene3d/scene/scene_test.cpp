@@ -145,8 +145,7 @@ TEST_F(Scene3D, StartsWithItsDefaults) {
   EXPECT_EQ(scene.camera.position.x, 0.0f);
   EXPECT_EQ(scene.camera.yaw, 0.0f);
   EXPECT_EQ(scene.camera.pitch, 0.0f);
-  EXPECT_FALSE(scene.postEffect.enabled);
-  EXPECT_EQ(scene.postEffect.value3, 0.0f);
+  EXPECT_EQ(scene.postEffect, sealengine::CDofSettings());
 
   EXPECT_EQ(scene.shadow, sealengine::CShadowSettings());
 
@@ -168,8 +167,7 @@ TEST_F(Scene3D, StartsWithItsDefaults) {
   EXPECT_EQ(scene.projection.farZ, 70.0f);
   EXPECT_EQ(scene.projection.fieldOfView, 45.0f);
 
-  EXPECT_EQ(scene.lightList, (std::map<int32_t, int32_t>{{0, 0}, {1, 1}, {2, 0}}));
-  EXPECT_EQ(scene.lightOptions, (std::array<int32_t, 8>{}));
+  EXPECT_EQ(scene.renderOptions, sealengine::CRenderOptions());
   EXPECT_EQ(scene.renderOptionA, 0);
   EXPECT_EQ(scene.renderSwitches, (std::array<int32_t, 7>{}));
   EXPECT_EQ(scene.renderOptionB, 0);

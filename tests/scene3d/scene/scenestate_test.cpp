@@ -192,7 +192,8 @@ protected:
     scene.GetInstances().FreeInstance(3);
 
     scene.camera = {{4.0f, 5.0f, -6.0f}, 45.0f, 350.0f};
-    scene.postEffect = {true, 0.5f, 2.0f, 300.0f};
+    scene.postEffect.on = true;
+    scene.postEffect.values[2] = 300.0f;
     scene.shadow.on = 1;
     scene.shadow.fitMode = 1;
     scene.shadow.margins = {0.5f, 1.0f};
@@ -203,8 +204,8 @@ protected:
     scene.render.vector = {1.0f, 2.0f, 3.0f, 4.0f};
     scene.projection.Set(640, 480, 1.0f, 500.0f, 60.0f);
     scene.viewport = common::CRect(10, 20, 640, 480);
-    scene.lightList = {{0, 1}, {1, 0}, {5, 7}};
-    scene.lightOptions = {1, 2, 3, 4, 5, 6, 7, 8};
+    scene.renderOptions.values = {{0, 1}, {1, 0}, {5, 7}};
+    scene.renderOptions.ints = {1, 2, 3, 4, 5, 6, 7, 8};
     scene.renderOptionA = 3;
     scene.renderOptionB = -4;
     scene.renderOptionC = 0;
@@ -447,8 +448,8 @@ TEST_F(SceneState, LyingCountsAreRefusedBeforeAnythingIsSizedByThem) {
       {"debug lines", [](SSceneRecord& r) { r.slots[0].instance.debugLineCount = 0x08000000u; }},
       {"light presence without a record", [](SSceneRecord& r) { r.slots[0].instance.lightPresence = 1; }},
       // 0x20000000 pairs of 8 bytes wrap to 0 in 32 bits.
-      {"light pairs", [](SSceneRecord& r) { r.lightCount = 0x20000000u; }},
-      {"light pairs top bit", [](SSceneRecord& r) { r.lightCount = 0x80000000u; }},
+      {"light pairs", [](SSceneRecord& r) { r.renderOptions.count = 0x20000000u; }},
+      {"light pairs past the end", [](SSceneRecord& r) { r.renderOptions.count = 0x7FFFFFFFu; }},
       {"render table", [](SSceneRecord& r) { r.renderTableCount = 10; }},
   };
   for (const SLyingCase& c : cases) {
@@ -470,14 +471,20 @@ TEST_F(SceneState, RecordCutAtEveryByteFailsCleanly) {
   EXPECT_TRUE(Load(NewScene(), saved));
 }
 
-TEST_F(SceneState, LightListReadsEmptyTheListFirstAndKeepTheLaterOfRepeatedKeys) {
+TEST_F(SceneState, LightListReadsOnlyTheSavedKeys) {
   scenerecordwriter::SSceneRecord record;
-  record.lightList = {{4, 1}, {4, 9}};
-  record.lightOptions = {8, 7, 6, 5, 4, 3, 2, 1};
+  record.renderOptions.pairs = {{4, 1}, {4, 9}};
+  record.renderOptions.ints[0] = 8;
   CScene& scene = NewScene();
   ASSERT_TRUE(Load(scene, scenerecordwriter::WriteScene(record)));
-  EXPECT_EQ(scene.lightList, (std::map<int32_t, int32_t>{{4, 9}}));
-  EXPECT_EQ(scene.lightOptions[0], 8);
+  EXPECT_EQ(scene.renderOptions.values, (std::map<int32_t, int32_t>{{4, 9}}));
+  EXPECT_EQ(scene.renderOptions.ints[0], 8);
+
+  // A pair count with its top bit set stands for no pairs.
+  record.renderOptions.pairs.clear();
+  record.renderOptions.count = 0x80000003u;
+  ASSERT_TRUE(Load(scene, scenerecordwriter::WriteScene(record)));
+  EXPECT_TRUE(scene.renderOptions.values.empty());
 }
 
 }  // namespace scenestatetest
