@@ -34,7 +34,8 @@ namespace fbxexporttest {
 using sealengine::CInstance;
 
 // Two triangles over the square (0, 0, 0) - (50, 0, 50) in file units
-// (1.27 scene units a side): corners 0 1 2 and 0 2 3.
+// (1.27 scene units a side): corners 0 1 2 and 0 2 3 in the file, which
+// the model holds in the other winding (2 1 0 and 3 2 0).
 std::string TwoTrianglePol() {
   polwriter::SPolFile file;
   file.materials.push_back({"mat", 0, {}, {}, {}, {}});
@@ -156,7 +157,7 @@ TEST_F(FbxExport, GeneratedValuesFollowTheInstance) {
     EXPECT_NEAR(values[i * 3 + 1], expected.y * 100.0, 1e-3) << i;
     EXPECT_NEAR(values[i * 3 + 2], -expected.z * 100.0, 1e-3) << i;
   }
-  EXPECT_EQ(ListAfter(text, "PolygonVertexIndex: *"), (std::vector<double>{0, 2, -2, 0, 3, -3}));
+  EXPECT_EQ(ListAfter(text, "PolygonVertexIndex: *"), (std::vector<double>{2, 0, -2, 3, 0, -3}));
 }
 
 TEST_F(FbxExport, NothingToExportGivesTheEmptyText) {

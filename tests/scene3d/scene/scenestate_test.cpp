@@ -74,7 +74,6 @@ private:
 // A data folder (debug mode, loose files) with:
 //   chara\hero   model with 2 bones and a collision object, motions walk
 //                and run; its definition lists walk at 0-100 looping 10-20
-//                and run at 0-29
 //   light\sun    light parameters
 //   fx\tree      billboard frames tree.png, tree[1].png
 class SceneState : public scene3dtest::CTextureFolder {
@@ -92,9 +91,6 @@ protected:
                                           .Line("モーション * walk")
                                           .Line("** フレーム = [0, 100]")
                                           .Line("** ループフレーム = [10, 20]")
-                                          .Line("モーション * run")
-                                          .Line("** フレーム = [0, 29]")
-                                          .Line("** ループフレーム = [0, 29]")
                                           .Build());
     litpwriter::SLitpRecord light;
     light.values[5] = 0.25f;
@@ -254,7 +250,8 @@ TEST_F(SceneState, FullSceneSavesLoadsAndSavesAgainToTheSameBytes) {
   EXPECT_EQ(hero.MotionState().frame, 15.5f);
   EXPECT_EQ(hero.MotionState().loopStart, 10.0f);
   EXPECT_EQ(hero.MotionState().end, 100.0f);
-  EXPECT_EQ(hero.NextMotionState().end, 29.0f);
+  EXPECT_EQ(hero.NextMotionState().mode, 1);  // run has no entry: its saved range stays
+  EXPECT_EQ(hero.NextMotionState().frame, 3.0f);
   EXPECT_EQ(hero.GetPosition().z, 3.0f);
   EXPECT_EQ(hero.rotation.matrix.m[2][0], source.GetInstance(0)->rotation.matrix.m[2][0]);
   EXPECT_EQ(hero.GetBoundsMargin(), 0.75f);  // not the model's
