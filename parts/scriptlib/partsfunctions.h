@@ -518,20 +518,20 @@
   X(475, WAITING, GetMultiTextBoxPadding3, kInt, kInt)                                                                 \
   X(476, WAITING, GetMultiTextBoxPadding4, kInt, kInt)                                                                 \
   /* layout box (view type 8) */                                                                                       \
-  X(477, WAITING, SetLayoutBoxType, kVoid, kInt, kInt)                                                                 \
-  X(478, WAITING, GetLayoutBoxType, kInt, kInt)                                                                        \
-  X(479, WAITING, SetLayoutBoxWrap, kVoid, kInt, kBool, kFloat)                                                        \
-  X(480, WAITING, IsLayoutBoxWrap, kBool, kInt)                                                                        \
-  X(481, WAITING, GetLayoutBoxWrapSize, kFloat, kInt)                                                                  \
-  X(482, WAITING, SetLayoutBoxWrapSizeIsRate, kVoid, kInt, kBool)                                                      \
-  X(483, WAITING, IsLayoutBoxWrapSizeRate, kBool, kInt)                                                                \
-  X(484, WAITING, SetLayoutBoxAlignment, kVoid, kInt, kInt)                                                            \
-  X(485, WAITING, GetLayoutBoxAlignment, kInt, kInt)                                                                   \
-  X(486, WAITING, SetLayoutBoxPadding, kVoid, kInt, kInt, kInt, kInt, kInt)                                            \
-  X(487, WAITING, GetLayoutBoxPadding1, kInt, kInt)                                                                    \
-  X(488, WAITING, GetLayoutBoxPadding2, kInt, kInt)                                                                    \
-  X(489, WAITING, GetLayoutBoxPadding3, kInt, kInt)                                                                    \
-  X(490, WAITING, GetLayoutBoxPadding4, kInt, kInt)                                                                    \
+  X(477, BUILT, SetLayoutBoxType, kVoid, kInt, kInt)                                                                   \
+  X(478, BUILT, GetLayoutBoxType, kInt, kInt)                                                                          \
+  X(479, BUILT, SetLayoutBoxWrap, kVoid, kInt, kBool, kFloat)                                                          \
+  X(480, BUILT, IsLayoutBoxWrap, kBool, kInt)                                                                          \
+  X(481, BUILT, GetLayoutBoxWrapSize, kFloat, kInt)                                                                    \
+  X(482, BUILT, SetLayoutBoxWrapSizeIsRate, kVoid, kInt, kBool)                                                        \
+  X(483, BUILT, IsLayoutBoxWrapSizeRate, kBool, kInt)                                                                  \
+  X(484, BUILT, SetLayoutBoxAlignment, kVoid, kInt, kInt)                                                              \
+  X(485, BUILT, GetLayoutBoxAlignment, kInt, kInt)                                                                     \
+  X(486, BUILT, SetLayoutBoxPadding, kVoid, kInt, kInt, kInt, kInt, kInt)                                              \
+  X(487, BUILT, GetLayoutBoxPadding1, kInt, kInt)                                                                      \
+  X(488, BUILT, GetLayoutBoxPadding2, kInt, kInt)                                                                      \
+  X(489, BUILT, GetLayoutBoxPadding3, kInt, kInt)                                                                      \
+  X(490, BUILT, GetLayoutBoxPadding4, kInt, kInt)                                                                      \
   /* radio button box (view type 9) */                                                                                 \
   X(491, BUILT, IsRadioButtonBoxMember, kBool, kInt, kInt)                                                             \
   X(492, BUILT, ClearRadioButtonBox, kVoid, kInt)                                                                      \
@@ -580,113 +580,113 @@
   X(533, BUILT, SetMessageWindowSpacing, kVoid, kInt, kInt, kInt)                                                      \
   X(534, BUILT, GetMessageWindowSpacing, kVoid, kInt, kRefInt, kRefInt)                                                \
   /* spin box (view type 11) */                                                                                        \
-  X(535, WAITING, SetSpinBoxSize, kVoid, kInt, kInt, kInt)                                                             \
-  X(536, WAITING, SetSpinBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)         \
-  X(537, WAITING, GetSpinBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,        \
+  X(535, BUILT, SetSpinBoxSize, kVoid, kInt, kInt, kInt)                                                               \
+  X(536, BUILT, SetSpinBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)           \
+  X(537, BUILT, GetSpinBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,          \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(538, WAITING, SetSpinBoxReadOnly, kVoid, kInt, kBool)                                                              \
-  X(539, WAITING, IsSpinBoxReadOnly, kBool, kInt)                                                                      \
-  X(540, WAITING, SetSpinBoxValue, kVoid, kInt, kFloat)                                                                \
-  X(541, WAITING, GetSpinBoxValue, kFloat, kInt)                                                                       \
-  X(542, WAITING, SetSpinBoxDefaultValue, kVoid, kInt, kFloat)                                                         \
-  X(543, WAITING, GetSpinBoxDefaultValue, kFloat, kInt)                                                                \
-  X(544, WAITING, SetSpinBoxMax, kVoid, kInt, kFloat)                                                                  \
-  X(545, WAITING, GetSpinBoxMax, kFloat, kInt)                                                                         \
-  X(546, WAITING, SetSpinBoxMin, kVoid, kInt, kFloat)                                                                  \
-  X(547, WAITING, GetSpinBoxMin, kFloat, kInt)                                                                         \
-  X(548, WAITING, SetSpinBoxStep, kVoid, kInt, kFloat)                                                                 \
-  X(549, WAITING, GetSpinBoxStep, kFloat, kInt)                                                                        \
-  X(550, WAITING, SetSpinBoxDecimals, kVoid, kInt, kInt)                                                               \
-  X(551, WAITING, GetSpinBoxDecimals, kInt, kInt)                                                                      \
-  X(552, WAITING, SetSpinBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
-  X(553, WAITING, GetSpinBoxBackColorR, kInt, kInt)                                                                    \
-  X(554, WAITING, GetSpinBoxBackColorG, kInt, kInt)                                                                    \
-  X(555, WAITING, GetSpinBoxBackColorB, kInt, kInt)                                                                    \
-  X(556, WAITING, SetSpinBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                          \
-  X(557, WAITING, GetSpinBoxReadOnlyBackColorR, kInt, kInt)                                                            \
-  X(558, WAITING, GetSpinBoxReadOnlyBackColorG, kInt, kInt)                                                            \
-  X(559, WAITING, GetSpinBoxReadOnlyBackColorB, kInt, kInt)                                                            \
-  X(560, WAITING, SetSpinBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                                 \
-  X(561, WAITING, GetSpinBoxFrameColorR, kInt, kInt)                                                                   \
-  X(562, WAITING, GetSpinBoxFrameColorG, kInt, kInt)                                                                   \
-  X(563, WAITING, GetSpinBoxFrameColorB, kInt, kInt)                                                                   \
-  X(564, WAITING, SetSpinBoxSelectionColor, kVoid, kInt, kInt, kInt, kInt)                                             \
-  X(565, WAITING, GetSpinBoxSelectionColorR, kInt, kInt)                                                               \
-  X(566, WAITING, GetSpinBoxSelectionColorG, kInt, kInt)                                                               \
-  X(567, WAITING, GetSpinBoxSelectionColorB, kInt, kInt)                                                               \
-  X(568, WAITING, SetSpinBoxCGName, kVoid, kInt, kString)                                                              \
-  X(569, WAITING, GetSpinBoxCGName, kString, kInt)                                                                     \
-  X(570, WAITING, SetSpinBoxCharSpacing, kVoid, kInt, kInt)                                                            \
-  X(571, WAITING, GetSpinBoxCharSpacing, kInt, kInt)                                                                   \
-  X(572, WAITING, ResetSpinBoxInput, kVoid, kInt)                                                                      \
+  X(538, BUILT, SetSpinBoxReadOnly, kVoid, kInt, kBool)                                                                \
+  X(539, BUILT, IsSpinBoxReadOnly, kBool, kInt)                                                                        \
+  X(540, BUILT, SetSpinBoxValue, kVoid, kInt, kFloat)                                                                  \
+  X(541, BUILT, GetSpinBoxValue, kFloat, kInt)                                                                         \
+  X(542, BUILT, SetSpinBoxDefaultValue, kVoid, kInt, kFloat)                                                           \
+  X(543, BUILT, GetSpinBoxDefaultValue, kFloat, kInt)                                                                  \
+  X(544, BUILT, SetSpinBoxMax, kVoid, kInt, kFloat)                                                                    \
+  X(545, BUILT, GetSpinBoxMax, kFloat, kInt)                                                                           \
+  X(546, BUILT, SetSpinBoxMin, kVoid, kInt, kFloat)                                                                    \
+  X(547, BUILT, GetSpinBoxMin, kFloat, kInt)                                                                           \
+  X(548, BUILT, SetSpinBoxStep, kVoid, kInt, kFloat)                                                                   \
+  X(549, BUILT, GetSpinBoxStep, kFloat, kInt)                                                                          \
+  X(550, BUILT, SetSpinBoxDecimals, kVoid, kInt, kInt)                                                                 \
+  X(551, BUILT, GetSpinBoxDecimals, kInt, kInt)                                                                        \
+  X(552, BUILT, SetSpinBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                                    \
+  X(553, BUILT, GetSpinBoxBackColorR, kInt, kInt)                                                                      \
+  X(554, BUILT, GetSpinBoxBackColorG, kInt, kInt)                                                                      \
+  X(555, BUILT, GetSpinBoxBackColorB, kInt, kInt)                                                                      \
+  X(556, BUILT, SetSpinBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                            \
+  X(557, BUILT, GetSpinBoxReadOnlyBackColorR, kInt, kInt)                                                              \
+  X(558, BUILT, GetSpinBoxReadOnlyBackColorG, kInt, kInt)                                                              \
+  X(559, BUILT, GetSpinBoxReadOnlyBackColorB, kInt, kInt)                                                              \
+  X(560, BUILT, SetSpinBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                                   \
+  X(561, BUILT, GetSpinBoxFrameColorR, kInt, kInt)                                                                     \
+  X(562, BUILT, GetSpinBoxFrameColorG, kInt, kInt)                                                                     \
+  X(563, BUILT, GetSpinBoxFrameColorB, kInt, kInt)                                                                     \
+  X(564, BUILT, SetSpinBoxSelectionColor, kVoid, kInt, kInt, kInt, kInt)                                               \
+  X(565, BUILT, GetSpinBoxSelectionColorR, kInt, kInt)                                                                 \
+  X(566, BUILT, GetSpinBoxSelectionColorG, kInt, kInt)                                                                 \
+  X(567, BUILT, GetSpinBoxSelectionColorB, kInt, kInt)                                                                 \
+  X(568, BUILT, SetSpinBoxCGName, kVoid, kInt, kString)                                                                \
+  X(569, BUILT, GetSpinBoxCGName, kString, kInt)                                                                       \
+  X(570, BUILT, SetSpinBoxCharSpacing, kVoid, kInt, kInt)                                                              \
+  X(571, BUILT, GetSpinBoxCharSpacing, kInt, kInt)                                                                     \
+  X(572, BUILT, ResetSpinBoxInput, kVoid, kInt)                                                                        \
   /* panel (view type 12) */                                                                                           \
-  X(573, WAITING, SetPanelSize, kVoid, kInt, kInt, kInt)                                                               \
-  X(574, WAITING, SetPanelColor, kVoid, kInt, kInt, kInt, kInt, kInt)                                                  \
-  X(575, WAITING, GetPanelColorR, kInt, kInt)                                                                          \
-  X(576, WAITING, GetPanelColorG, kInt, kInt)                                                                          \
-  X(577, WAITING, GetPanelColorB, kInt, kInt)                                                                          \
-  X(578, WAITING, GetPanelColorA, kInt, kInt)                                                                          \
-  X(579, WAITING, SetPanelAlphaGradation1, kVoid, kInt, kInt)                                                          \
-  X(580, WAITING, SetPanelAlphaGradation2, kVoid, kInt, kInt)                                                          \
-  X(581, WAITING, SetPanelAlphaGradation3, kVoid, kInt, kInt)                                                          \
-  X(582, WAITING, SetPanelAlphaGradation4, kVoid, kInt, kInt)                                                          \
-  X(583, WAITING, GetPanelAlphaGradation1, kInt, kInt)                                                                 \
-  X(584, WAITING, GetPanelAlphaGradation2, kInt, kInt)                                                                 \
-  X(585, WAITING, GetPanelAlphaGradation3, kInt, kInt)                                                                 \
-  X(586, WAITING, GetPanelAlphaGradation4, kInt, kInt)                                                                 \
+  X(573, BUILT, SetPanelSize, kVoid, kInt, kInt, kInt)                                                                 \
+  X(574, BUILT, SetPanelColor, kVoid, kInt, kInt, kInt, kInt, kInt)                                                    \
+  X(575, BUILT, GetPanelColorR, kInt, kInt)                                                                            \
+  X(576, BUILT, GetPanelColorG, kInt, kInt)                                                                            \
+  X(577, BUILT, GetPanelColorB, kInt, kInt)                                                                            \
+  X(578, BUILT, GetPanelColorA, kInt, kInt)                                                                            \
+  X(579, BUILT, SetPanelAlphaGradation1, kVoid, kInt, kInt)                                                            \
+  X(580, BUILT, SetPanelAlphaGradation2, kVoid, kInt, kInt)                                                            \
+  X(581, BUILT, SetPanelAlphaGradation3, kVoid, kInt, kInt)                                                            \
+  X(582, BUILT, SetPanelAlphaGradation4, kVoid, kInt, kInt)                                                            \
+  X(583, BUILT, GetPanelAlphaGradation1, kInt, kInt)                                                                   \
+  X(584, BUILT, GetPanelAlphaGradation2, kInt, kInt)                                                                   \
+  X(585, BUILT, GetPanelAlphaGradation3, kInt, kInt)                                                                   \
+  X(586, BUILT, GetPanelAlphaGradation4, kInt, kInt)                                                                   \
   /* form (view type 13) */                                                                                            \
-  X(587, WAITING, CloseForm, kVoid, kInt)                                                                              \
-  X(588, WAITING, CancelFormClose, kVoid, kInt)                                                                        \
-  X(589, WAITING, SetFormSize, kVoid, kInt, kInt, kInt)                                                                \
-  X(590, WAITING, SetFormMinSize, kVoid, kInt, kInt, kInt)                                                             \
-  X(591, WAITING, GetFormMinWidth, kInt, kInt)                                                                         \
-  X(592, WAITING, GetFormMinHeight, kInt, kInt)                                                                        \
-  X(593, WAITING, SetFormMaxSize, kVoid, kInt, kInt, kInt)                                                             \
-  X(594, WAITING, GetFormMaxWidth, kInt, kInt)                                                                         \
-  X(595, WAITING, GetFormMaxHeight, kInt, kInt)                                                                        \
-  X(596, WAITING, SetFormResizable, kVoid, kInt, kBool)                                                                \
-  X(597, WAITING, IsFormResizable, kBool, kInt)                                                                        \
-  X(598, WAITING, SetFormTitleBarExtra, kVoid, kInt, kInt)                                                             \
-  X(599, WAITING, GetFormTitleBarExtra, kInt, kInt)                                                                    \
-  X(600, WAITING, SetFormIcon, kVoid, kInt, kString)                                                                   \
-  X(601, WAITING, GetFormIcon, kString, kInt)                                                                          \
-  X(602, WAITING, SetFormTitle, kVoid, kInt, kString)                                                                  \
-  X(603, WAITING, GetFormTitle, kString, kInt)                                                                         \
-  X(604, WAITING, SetFormCaptionColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
-  X(605, WAITING, GetFormCaptionColorR, kInt, kInt)                                                                    \
-  X(606, WAITING, GetFormCaptionColorG, kInt, kInt)                                                                    \
-  X(607, WAITING, GetFormCaptionColorB, kInt, kInt)                                                                    \
-  X(608, WAITING, SetFormClientColor, kVoid, kInt, kInt, kInt, kInt)                                                   \
-  X(609, WAITING, GetFormClientColorR, kInt, kInt)                                                                     \
-  X(610, WAITING, GetFormClientColorG, kInt, kInt)                                                                     \
-  X(611, WAITING, GetFormClientColorB, kInt, kInt)                                                                     \
-  X(612, WAITING, SetFormFolded, kVoid, kInt, kBool)                                                                   \
-  X(613, WAITING, IsFormFolded, kBool, kInt)                                                                           \
-  X(614, WAITING, SetFormCloseButtonEnabled, kVoid, kInt, kBool)                                                       \
-  X(615, WAITING, IsFormCloseButtonEnabled, kBool, kInt)                                                               \
-  X(616, WAITING, SetFormVScrollPos, kVoid, kInt, kInt)                                                                \
-  X(617, WAITING, GetFormVScrollPos, kInt, kInt)                                                                       \
-  X(618, WAITING, GetFormVScrollTotal, kInt, kInt)                                                                     \
-  X(619, WAITING, GetFormVScrollVisible, kInt, kInt)                                                                   \
-  X(620, WAITING, SetFormHScrollPos, kVoid, kInt, kInt)                                                                \
-  X(621, WAITING, GetFormHScrollPos, kInt, kInt)                                                                       \
-  X(622, WAITING, GetFormHScrollTotal, kInt, kInt)                                                                     \
-  X(623, WAITING, GetFormHScrollVisible, kInt, kInt)                                                                   \
+  X(587, BUILT, CloseForm, kVoid, kInt)                                                                                \
+  X(588, BUILT, CancelFormClose, kVoid, kInt)                                                                          \
+  X(589, BUILT, SetFormSize, kVoid, kInt, kInt, kInt)                                                                  \
+  X(590, BUILT, SetFormMinSize, kVoid, kInt, kInt, kInt)                                                               \
+  X(591, BUILT, GetFormMinWidth, kInt, kInt)                                                                           \
+  X(592, BUILT, GetFormMinHeight, kInt, kInt)                                                                          \
+  X(593, BUILT, SetFormMaxSize, kVoid, kInt, kInt, kInt)                                                               \
+  X(594, BUILT, GetFormMaxWidth, kInt, kInt)                                                                           \
+  X(595, BUILT, GetFormMaxHeight, kInt, kInt)                                                                          \
+  X(596, BUILT, SetFormResizable, kVoid, kInt, kBool)                                                                  \
+  X(597, BUILT, IsFormResizable, kBool, kInt)                                                                          \
+  X(598, BUILT, SetFormTitleBarExtra, kVoid, kInt, kInt)                                                               \
+  X(599, BUILT, GetFormTitleBarExtra, kInt, kInt)                                                                      \
+  X(600, BUILT, SetFormIcon, kVoid, kInt, kString)                                                                     \
+  X(601, BUILT, GetFormIcon, kString, kInt)                                                                            \
+  X(602, BUILT, SetFormTitle, kVoid, kInt, kString)                                                                    \
+  X(603, BUILT, GetFormTitle, kString, kInt)                                                                           \
+  X(604, BUILT, SetFormCaptionColor, kVoid, kInt, kInt, kInt, kInt)                                                    \
+  X(605, BUILT, GetFormCaptionColorR, kInt, kInt)                                                                      \
+  X(606, BUILT, GetFormCaptionColorG, kInt, kInt)                                                                      \
+  X(607, BUILT, GetFormCaptionColorB, kInt, kInt)                                                                      \
+  X(608, BUILT, SetFormClientColor, kVoid, kInt, kInt, kInt, kInt)                                                     \
+  X(609, BUILT, GetFormClientColorR, kInt, kInt)                                                                       \
+  X(610, BUILT, GetFormClientColorG, kInt, kInt)                                                                       \
+  X(611, BUILT, GetFormClientColorB, kInt, kInt)                                                                       \
+  X(612, BUILT, SetFormFolded, kVoid, kInt, kBool)                                                                     \
+  X(613, BUILT, IsFormFolded, kBool, kInt)                                                                             \
+  X(614, BUILT, SetFormCloseButtonEnabled, kVoid, kInt, kBool)                                                         \
+  X(615, BUILT, IsFormCloseButtonEnabled, kBool, kInt)                                                                 \
+  X(616, BUILT, SetFormVScrollPos, kVoid, kInt, kInt)                                                                  \
+  X(617, BUILT, GetFormVScrollPos, kInt, kInt)                                                                         \
+  X(618, BUILT, GetFormVScrollTotal, kInt, kInt)                                                                       \
+  X(619, BUILT, GetFormVScrollVisible, kInt, kInt)                                                                     \
+  X(620, BUILT, SetFormHScrollPos, kVoid, kInt, kInt)                                                                  \
+  X(621, BUILT, GetFormHScrollPos, kInt, kInt)                                                                         \
+  X(622, BUILT, GetFormHScrollTotal, kInt, kInt)                                                                       \
+  X(623, BUILT, GetFormHScrollVisible, kInt, kInt)                                                                     \
   /* form group (view type 14) */                                                                                      \
-  X(624, WAITING, GetFormGroupCount, kInt, kInt)                                                                       \
-  X(625, WAITING, GetFormGroupFlags, kVoid, kInt, kInt, kRefBool, kRefBool, kRefBool, kRefBool)                        \
-  X(626, WAITING, GetFormGroupListCount, kInt, kInt, kInt)                                                             \
-  X(627, WAITING, GetFormGroupListLength, kInt, kInt, kInt, kInt)                                                      \
-  X(628, WAITING, GetFormGroupMember, kInt, kInt, kInt, kInt, kInt)                                                    \
-  X(629, WAITING, ClearFormGroups, kVoid, kInt)                                                                        \
-  X(630, WAITING, SetFormGroupFlags, kVoid, kInt, kInt, kBool, kBool, kBool, kBool)                                    \
-  X(631, WAITING, ClearFormGroup, kVoid, kInt, kInt)                                                                   \
-  X(632, WAITING, AddFormGroupMember, kVoid, kInt, kInt, kInt, kInt)                                                   \
+  X(624, BUILT, GetFormGroupCount, kInt, kInt)                                                                         \
+  X(625, BUILT, GetFormGroupFlags, kVoid, kInt, kInt, kRefBool, kRefBool, kRefBool, kRefBool)                          \
+  X(626, BUILT, GetFormGroupListCount, kInt, kInt, kInt)                                                               \
+  X(627, BUILT, GetFormGroupListLength, kInt, kInt, kInt, kInt)                                                        \
+  X(628, BUILT, GetFormGroupMember, kInt, kInt, kInt, kInt, kInt)                                                      \
+  X(629, BUILT, ClearFormGroups, kVoid, kInt)                                                                          \
+  X(630, BUILT, SetFormGroupFlags, kVoid, kInt, kInt, kBool, kBool, kBool, kBool)                                      \
+  X(631, BUILT, ClearFormGroup, kVoid, kInt, kInt)                                                                     \
+  X(632, BUILT, AddFormGroupMember, kVoid, kInt, kInt, kInt, kInt)                                                     \
   /* user component (view type 15) */                                                                                  \
-  X(633, WAITING, SetUserComponentName, kVoid, kInt, kString)                                                          \
-  X(634, WAITING, GetUserComponentName, kString, kInt)                                                                 \
-  X(635, WAITING, SetUserComponentData, kVoid, kInt, kString, kString)                                                 \
-  X(636, WAITING, GetUserComponentData, kString, kInt, kString)                                                        \
+  X(633, BUILT, SetUserComponentName, kVoid, kInt, kString)                                                            \
+  X(634, BUILT, GetUserComponentName, kString, kInt)                                                                   \
+  X(635, BUILT, SetUserComponentData, kVoid, kInt, kString, kString)                                                   \
+  X(636, BUILT, GetUserComponentData, kString, kInt, kString)                                                          \
   /* CG sprite (sprite type 17), loop CG sprite (18); a sprite row ends with the state */                              \
   X(637, BUILT, SetPartsCGWithTransform, kBool, kInt, kString, kInt, kInt)                                             \
   X(638, BUILT, SetPartsCG, kBool, kInt, kString, kInt)                                                                \
