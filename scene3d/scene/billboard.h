@@ -87,6 +87,7 @@ public:
   int32_t GetCurrentFrame() const { return m_currentFrame; }
   const std::vector<GameTexturePtr>& GetFrames() const { return m_frames; }
   size_t GetTextureCount() const { return m_textures.size(); }
+  ITexture* GetFrameTexture(size_t i) const { return i < m_textures.size() ? m_textures[i].Get() : nullptr; }
   float GetAlpha() const { return m_alpha; }
   float GetMaterialFactor() const { return m_materialFactor; }
   int32_t GetBlend() const { return m_blend; }
