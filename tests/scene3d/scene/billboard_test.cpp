@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -297,7 +298,7 @@ TEST_F(BillboardTest, ADrawBlendsByTheFramesAlphaAndTheBlendValue) {
       if (call.rfind("Set", 0) == 0)
         states.push_back(call);
     EXPECT_EQ(states, c.want) << c.alpha << " " << c.blend;
-    EXPECT_EQ(engine->calls.back(), "VertexBuffer.DrawStrip");
+    EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), "VertexBuffer.DrawStrip"), 1);
     EXPECT_EQ(seen.sampler, 1);
     EXPECT_EQ(seen.lighting, 0);
     EXPECT_FLOAT_EQ(seen.factor, 0.5f);

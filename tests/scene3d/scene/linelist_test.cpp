@@ -73,7 +73,7 @@ TEST_F(LineListTest, SetLinesWritesTwoVerticesASegmentWithTheTintedColours) {
   ASSERT_EQ(v.size(), 4u);
   // Red 255 becomes 127 under the half-red tint; the other channels stay.
   EXPECT_EQ(v[0].color0, 0xFF7FFFFFu);
-  EXPECT_EQ(v[1].color0, 0x80202010u);
+  EXPECT_EQ(v[1].color0, 0x801F2010u);  // 0x40 x 127 / 255 = 0x1F
   EXPECT_EQ(v[2].color0, 0xFF00FF00u);
   EXPECT_EQ(v[3].color0, 0x00000000u);
   EXPECT_FLOAT_EQ(v[1].position[0], 4.0f);

@@ -185,7 +185,10 @@ TEST_F(SceneObjectDraw, ABillboardFacesTheCameraAtEveryYawWithItsTexelsWhereThey
     const math3d::S3D right{turn.m[0][0], turn.m[0][1], turn.m[0][2]};
     const math3d::S3D up{turn.m[1][0], turn.m[1][1], turn.m[1][2]};
     const math3d::S3D forward{turn.m[2][0], turn.m[2][1], turn.m[2][2]};
-    pose.position = math3d::Sub(centre, math3d::Scale(forward, 5.0f));
+    // Five units in front, shifted so that the billboard shows off the
+    // middle of the picture.
+    pose.position = math3d::Add(math3d::Sub(centre, math3d::Scale(forward, 5.0f)),
+                                math3d::Add(math3d::Scale(right, 0.8f), math3d::Scale(up, -0.5f)));
     m_context.viewMatrix = sealengine::MakeViewMatrix(pose);
     math3d::SMatrix viewProjection;
     math3d::MultiplyMatrix(viewProjection, m_context.viewMatrix, m_context.projectionMatrix);
