@@ -250,6 +250,12 @@ ITexture* CRecordingGraphEngine::NewTexture(const std::string& name, bool hasAlp
   return new CRecordingTexture(*this, name, hasAlpha);
 }
 
+ITexture* CRecordingGraphEngine::GetCachedTexture(ISurface* surface, bool mipmaps) {
+  if (!cachesTextures || surface == nullptr || !Step("GetCachedTexture", std::to_string(mipmaps)))
+    return nullptr;
+  return NewTexture("Texture", surface->HasAlpha());
+}
+
 IVertexBuffer* CRecordingGraphEngine::CreateVertexBuffer() {
   if (!Step("CreateVertexBuffer"))
     return nullptr;

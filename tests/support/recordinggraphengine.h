@@ -47,6 +47,9 @@ public:
   bool higherProfile = true;  // QueryCapability2: render level 3
   bool anisotropy = true;
   int maxAnisotropy = 16;
+  // When set, GetCachedTexture records "GetCachedTexture <mipmaps>" and
+  // answers a new recording texture "Texture" with the surface's alpha flag.
+  bool cachesTextures = false;
   const graphengined3d11::SGraphEngineCreate& Created() const { return m_create; }
   // A texture outside the engine's own factory (CreateTexture answers null)
   // that records as "<name>.Bind <stage> <filter> <clamp>"; one reference for
@@ -78,7 +81,7 @@ public:
   ITexture* CreateTexture() override { return nullptr; }
   IVertexBuffer* CreateVertexBuffer() override;
   IViewport* CreateViewport() override;
-  ITexture* GetCachedTexture(ISurface*, bool) override { return nullptr; }
+  ITexture* GetCachedTexture(ISurface* surface, bool mipmaps) override;
   bool Clear(uint32_t argb) override;
   bool ClearWithDepth(uint32_t argb, float) override { return Clear(argb); }
   bool PrepareFrame() override { return Step("PrepareFrame"); }
