@@ -435,88 +435,88 @@
     kRefInt, kRefInt, kRefFloat)                                                                                       \
   X(398, BUILT, SelectListBoxItem, kVoid, kInt, kInt)                                                                  \
   X(399, BUILT, GetListBoxSelectedIndex, kInt, kInt)                                                                   \
-  X(400, WAITING, SetListBoxCharSpacing, kVoid, kInt, kInt)                                                            \
-  X(401, WAITING, GetListBoxCharSpacing, kInt, kInt)                                                                   \
+  X(400, BUILT, SetListBoxCharSpacing, kVoid, kInt, kInt)                                                              \
+  X(401, BUILT, GetListBoxCharSpacing, kInt, kInt)                                                                     \
   /* combo box (view type 6) */                                                                                        \
-  X(402, WAITING, SetComboBoxSize, kVoid, kInt, kInt, kInt)                                                            \
-  X(403, WAITING, SetComboBoxMargin, kVoid, kInt, kInt, kInt)                                                          \
-  X(404, WAITING, GetComboBoxMarginX, kInt, kInt)                                                                      \
-  X(405, WAITING, GetComboBoxMarginY, kInt, kInt)                                                                      \
-  X(406, WAITING, SetComboBoxCGName, kVoid, kInt, kString)                                                             \
-  X(407, WAITING, GetComboBoxCGName, kString, kInt)                                                                    \
-  X(408, WAITING, SetComboBoxText, kVoid, kInt, kString)                                                               \
-  X(409, WAITING, GetComboBoxText, kString, kInt)                                                                      \
-  X(410, WAITING, SetComboBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)        \
-  X(411, WAITING, GetComboBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,       \
+  X(402, BUILT, SetComboBoxSize, kVoid, kInt, kInt, kInt)                                                              \
+  X(403, BUILT, SetComboBoxMargin, kVoid, kInt, kInt, kInt)                                                            \
+  X(404, BUILT, GetComboBoxMarginX, kInt, kInt)                                                                        \
+  X(405, BUILT, GetComboBoxMarginY, kInt, kInt)                                                                        \
+  X(406, BUILT, SetComboBoxCGName, kVoid, kInt, kString)                                                               \
+  X(407, BUILT, GetComboBoxCGName, kString, kInt)                                                                      \
+  X(408, BUILT, SetComboBoxText, kVoid, kInt, kString)                                                                 \
+  X(409, BUILT, GetComboBoxText, kString, kInt)                                                                        \
+  X(410, BUILT, SetComboBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)          \
+  X(411, BUILT, GetComboBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,         \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(412, WAITING, SetComboBoxCharSpacing, kVoid, kInt, kInt)                                                           \
-  X(413, WAITING, GetComboBoxCharSpacing, kInt, kInt)                                                                  \
-  X(414, WAITING, SetComboBoxListSize, kVoid, kInt, kInt)                                                              \
-  X(415, WAITING, SetComboBoxListRowHeight, kVoid, kInt, kInt)                                                         \
-  X(416, WAITING, GetComboBoxListSize, kInt, kInt)                                                                     \
-  X(417, WAITING, GetComboBoxListRowHeight, kInt, kInt)                                                                \
-  X(418, WAITING, SetComboBoxListMargin, kVoid, kInt, kInt, kInt)                                                      \
-  X(419, WAITING, GetComboBoxListMarginX, kInt, kInt)                                                                  \
-  X(420, WAITING, GetComboBoxListMarginY, kInt, kInt)                                                                  \
-  X(421, WAITING, SetComboBoxListScrollPos, kVoid, kInt, kInt)                                                         \
-  X(422, WAITING, GetComboBoxListScrollPos, kInt, kInt)                                                                \
-  X(423, WAITING, AddComboBoxItem, kVoid, kInt, kString)                                                               \
-  X(424, WAITING, InsertComboBoxItem, kVoid, kInt, kInt, kString)                                                      \
-  X(425, WAITING, SetComboBoxItem, kVoid, kInt, kInt, kString)                                                         \
-  X(426, WAITING, GetComboBoxItemCount, kInt, kInt)                                                                    \
-  X(427, WAITING, GetComboBoxItem, kString, kInt, kInt)                                                                \
-  X(428, WAITING, RemoveComboBoxItem, kVoid, kInt, kInt)                                                               \
-  X(429, WAITING, ClearComboBoxItems, kVoid, kInt)                                                                     \
-  X(430, WAITING, SetComboBoxListFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)    \
-  X(431, WAITING, GetComboBoxListFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,   \
+  X(412, BUILT, SetComboBoxCharSpacing, kVoid, kInt, kInt)                                                             \
+  X(413, BUILT, GetComboBoxCharSpacing, kInt, kInt)                                                                    \
+  X(414, BUILT, SetComboBoxListSize, kVoid, kInt, kInt)                                                                \
+  X(415, BUILT, SetComboBoxListRowHeight, kVoid, kInt, kInt)                                                           \
+  X(416, BUILT, GetComboBoxListSize, kInt, kInt)                                                                       \
+  X(417, BUILT, GetComboBoxListRowHeight, kInt, kInt)                                                                  \
+  X(418, BUILT, SetComboBoxListMargin, kVoid, kInt, kInt, kInt)                                                        \
+  X(419, BUILT, GetComboBoxListMarginX, kInt, kInt)                                                                    \
+  X(420, BUILT, GetComboBoxListMarginY, kInt, kInt)                                                                    \
+  X(421, BUILT, SetComboBoxListScrollPos, kVoid, kInt, kInt)                                                           \
+  X(422, BUILT, GetComboBoxListScrollPos, kInt, kInt)                                                                  \
+  X(423, BUILT, AddComboBoxItem, kVoid, kInt, kString)                                                                 \
+  X(424, BUILT, InsertComboBoxItem, kVoid, kInt, kInt, kString)                                                        \
+  X(425, BUILT, SetComboBoxItem, kVoid, kInt, kInt, kString)                                                           \
+  X(426, BUILT, GetComboBoxItemCount, kInt, kInt)                                                                      \
+  X(427, BUILT, GetComboBoxItem, kString, kInt, kInt)                                                                  \
+  X(428, BUILT, RemoveComboBoxItem, kVoid, kInt, kInt)                                                                 \
+  X(429, BUILT, ClearComboBoxItems, kVoid, kInt)                                                                       \
+  X(430, BUILT, SetComboBoxListFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)      \
+  X(431, BUILT, GetComboBoxListFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,     \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(432, WAITING, SelectComboBoxItem, kVoid, kInt, kInt)                                                               \
-  X(433, WAITING, GetComboBoxSelectedIndex, kInt, kInt)                                                                \
-  X(434, WAITING, SetComboBoxListCharSpacing, kVoid, kInt, kInt)                                                       \
-  X(435, WAITING, GetComboBoxListCharSpacing, kInt, kInt)                                                              \
-  X(436, WAITING, IsComboBoxListShown, kBool, kInt)                                                                    \
+  X(432, BUILT, SelectComboBoxItem, kVoid, kInt, kInt)                                                                 \
+  X(433, BUILT, GetComboBoxSelectedIndex, kInt, kInt)                                                                  \
+  X(434, BUILT, SetComboBoxListCharSpacing, kVoid, kInt, kInt)                                                         \
+  X(435, BUILT, GetComboBoxListCharSpacing, kInt, kInt)                                                                \
+  X(436, BUILT, IsComboBoxListShown, kBool, kInt)                                                                      \
   /* multi-line text box (view type 7) */                                                                              \
-  X(437, WAITING, SetMultiTextBoxSize, kVoid, kInt, kInt, kInt)                                                        \
-  X(438, WAITING, SetMultiTextBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)    \
-  X(439, WAITING, GetMultiTextBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,   \
+  X(437, BUILT, SetMultiTextBoxSize, kVoid, kInt, kInt, kInt)                                                          \
+  X(438, BUILT, SetMultiTextBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)      \
+  X(439, BUILT, GetMultiTextBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,     \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(440, WAITING, SetMultiTextBoxReadOnly, kVoid, kInt, kBool)                                                         \
-  X(441, WAITING, IsMultiTextBoxReadOnly, kBool, kInt)                                                                 \
-  X(442, WAITING, SetMultiTextBoxText, kVoid, kInt, kString)                                                           \
-  X(443, WAITING, GetMultiTextBoxText, kString, kInt)                                                                  \
-  X(444, WAITING, SetMultiTextBoxMaxChars, kVoid, kInt, kInt)                                                          \
-  X(445, WAITING, GetMultiTextBoxMaxChars, kInt, kInt)                                                                 \
-  X(446, WAITING, SetMultiTextBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                             \
-  X(447, WAITING, GetMultiTextBoxBackColorR, kInt, kInt)                                                               \
-  X(448, WAITING, GetMultiTextBoxBackColorG, kInt, kInt)                                                               \
-  X(449, WAITING, GetMultiTextBoxBackColorB, kInt, kInt)                                                               \
-  X(450, WAITING, SetMultiTextBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                     \
-  X(451, WAITING, GetMultiTextBoxReadOnlyBackColorR, kInt, kInt)                                                       \
-  X(452, WAITING, GetMultiTextBoxReadOnlyBackColorG, kInt, kInt)                                                       \
-  X(453, WAITING, GetMultiTextBoxReadOnlyBackColorB, kInt, kInt)                                                       \
-  X(454, WAITING, SetMultiTextBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                            \
-  X(455, WAITING, GetMultiTextBoxFrameColorR, kInt, kInt)                                                              \
-  X(456, WAITING, GetMultiTextBoxFrameColorG, kInt, kInt)                                                              \
-  X(457, WAITING, GetMultiTextBoxFrameColorB, kInt, kInt)                                                              \
-  X(458, WAITING, SetMultiTextBoxSelectionColor, kVoid, kInt, kInt, kInt, kInt)                                        \
-  X(459, WAITING, GetMultiTextBoxSelectionColorR, kInt, kInt)                                                          \
-  X(460, WAITING, GetMultiTextBoxSelectionColorG, kInt, kInt)                                                          \
-  X(461, WAITING, GetMultiTextBoxSelectionColorB, kInt, kInt)                                                          \
-  X(462, WAITING, SetMultiTextBoxScrollBarShown1, kVoid, kInt, kBool)                                                  \
-  X(463, WAITING, SetMultiTextBoxScrollBarShown2, kVoid, kInt, kBool)                                                  \
-  X(464, WAITING, IsMultiTextBoxScrollBarShown1, kBool, kInt)                                                          \
-  X(465, WAITING, IsMultiTextBoxScrollBarShown2, kBool, kInt)                                                          \
-  X(466, WAITING, SetMultiTextBoxCGName, kVoid, kInt, kString)                                                         \
-  X(467, WAITING, GetMultiTextBoxCGName, kString, kInt)                                                                \
-  X(468, WAITING, SetMultiTextBoxCharSpacing, kVoid, kInt, kInt)                                                       \
-  X(469, WAITING, GetMultiTextBoxCharSpacing, kInt, kInt)                                                              \
-  X(470, WAITING, SetMultiTextBoxLineSpacing, kVoid, kInt, kInt)                                                       \
-  X(471, WAITING, GetMultiTextBoxLineSpacing, kInt, kInt)                                                              \
-  X(472, WAITING, SetMultiTextBoxPadding, kVoid, kInt, kInt, kInt, kInt, kInt)                                         \
-  X(473, WAITING, GetMultiTextBoxPadding1, kInt, kInt)                                                                 \
-  X(474, WAITING, GetMultiTextBoxPadding2, kInt, kInt)                                                                 \
-  X(475, WAITING, GetMultiTextBoxPadding3, kInt, kInt)                                                                 \
-  X(476, WAITING, GetMultiTextBoxPadding4, kInt, kInt)                                                                 \
+  X(440, BUILT, SetMultiTextBoxReadOnly, kVoid, kInt, kBool)                                                           \
+  X(441, BUILT, IsMultiTextBoxReadOnly, kBool, kInt)                                                                   \
+  X(442, BUILT, SetMultiTextBoxText, kVoid, kInt, kString)                                                             \
+  X(443, BUILT, GetMultiTextBoxText, kString, kInt)                                                                    \
+  X(444, BUILT, SetMultiTextBoxMaxChars, kVoid, kInt, kInt)                                                            \
+  X(445, BUILT, GetMultiTextBoxMaxChars, kInt, kInt)                                                                   \
+  X(446, BUILT, SetMultiTextBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                               \
+  X(447, BUILT, GetMultiTextBoxBackColorR, kInt, kInt)                                                                 \
+  X(448, BUILT, GetMultiTextBoxBackColorG, kInt, kInt)                                                                 \
+  X(449, BUILT, GetMultiTextBoxBackColorB, kInt, kInt)                                                                 \
+  X(450, BUILT, SetMultiTextBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                       \
+  X(451, BUILT, GetMultiTextBoxReadOnlyBackColorR, kInt, kInt)                                                         \
+  X(452, BUILT, GetMultiTextBoxReadOnlyBackColorG, kInt, kInt)                                                         \
+  X(453, BUILT, GetMultiTextBoxReadOnlyBackColorB, kInt, kInt)                                                         \
+  X(454, BUILT, SetMultiTextBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                              \
+  X(455, BUILT, GetMultiTextBoxFrameColorR, kInt, kInt)                                                                \
+  X(456, BUILT, GetMultiTextBoxFrameColorG, kInt, kInt)                                                                \
+  X(457, BUILT, GetMultiTextBoxFrameColorB, kInt, kInt)                                                                \
+  X(458, BUILT, SetMultiTextBoxSelectionColor, kVoid, kInt, kInt, kInt, kInt)                                          \
+  X(459, BUILT, GetMultiTextBoxSelectionColorR, kInt, kInt)                                                            \
+  X(460, BUILT, GetMultiTextBoxSelectionColorG, kInt, kInt)                                                            \
+  X(461, BUILT, GetMultiTextBoxSelectionColorB, kInt, kInt)                                                            \
+  X(462, BUILT, SetMultiTextBoxScrollBarShown1, kVoid, kInt, kBool)                                                    \
+  X(463, BUILT, SetMultiTextBoxScrollBarShown2, kVoid, kInt, kBool)                                                    \
+  X(464, BUILT, IsMultiTextBoxScrollBarShown1, kBool, kInt)                                                            \
+  X(465, BUILT, IsMultiTextBoxScrollBarShown2, kBool, kInt)                                                            \
+  X(466, BUILT, SetMultiTextBoxCGName, kVoid, kInt, kString)                                                           \
+  X(467, BUILT, GetMultiTextBoxCGName, kString, kInt)                                                                  \
+  X(468, BUILT, SetMultiTextBoxCharSpacing, kVoid, kInt, kInt)                                                         \
+  X(469, BUILT, GetMultiTextBoxCharSpacing, kInt, kInt)                                                                \
+  X(470, BUILT, SetMultiTextBoxLineSpacing, kVoid, kInt, kInt)                                                         \
+  X(471, BUILT, GetMultiTextBoxLineSpacing, kInt, kInt)                                                                \
+  X(472, BUILT, SetMultiTextBoxPadding, kVoid, kInt, kInt, kInt, kInt, kInt)                                           \
+  X(473, BUILT, GetMultiTextBoxPadding1, kInt, kInt)                                                                   \
+  X(474, BUILT, GetMultiTextBoxPadding2, kInt, kInt)                                                                   \
+  X(475, BUILT, GetMultiTextBoxPadding3, kInt, kInt)                                                                   \
+  X(476, BUILT, GetMultiTextBoxPadding4, kInt, kInt)                                                                   \
   /* layout box (view type 8) */                                                                                       \
   X(477, BUILT, SetLayoutBoxType, kVoid, kInt, kInt)                                                                   \
   X(478, BUILT, GetLayoutBoxType, kInt, kInt)                                                                          \
