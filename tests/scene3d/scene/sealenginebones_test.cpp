@@ -17,6 +17,7 @@ namespace sealengine {
 namespace {
 
 using namespace sealenginemodeltest;
+using sealenginetest::SSlot;
 
 class SealEngineBones : public CSealModelScene {};
 
