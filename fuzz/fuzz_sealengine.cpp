@@ -8,28 +8,34 @@
 #include <vector>
 
 #include "fuzz/partsenginefuzz.h"
+#include "scene3d/scene/scene.h"
 #include "scene3d/scene/sceneinstance.h"
 #include "scene3d/scene/sealenginelibrary.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
 
 namespace {
 
-// One scene position holding a scene with one instance, and an empty one.
+// One scene position holding a scene (without timer, caches or worker
+// queue) with one instance, and an empty one.
 class CFuzzSealScenes final : public sealengine::ISealEngineScenes {
 public:
-  CFuzzSealScenes() : m_instances(nullptr) { m_instances.CreateInstance(nullptr); }
+  CFuzzSealScenes() { m_scene.GetInstances().CreateInstance(nullptr); }
   int32_t GetSceneSlotCount() override { return 2; }
   sealengine::CScene* FindScene(int32_t slot) override {
     if (slot < 0 || slot >= 2)
       __builtin_trap();  // the lookup reads only positions inside the table
-    return slot == 0 ? reinterpret_cast<sealengine::CScene*>(&m_token) : nullptr;
+    return slot == 0 ? &m_scene : nullptr;
   }
-  sealengine::CInstanceList* GetInstanceList(sealengine::CScene&) override { return &m_instances; }
+  sealengine::CInstanceList* GetInstanceList(sealengine::CScene& scene) override { return &scene.GetInstances(); }
   sealengine::CResourceManager* GetResourceManager() override { return nullptr; }
+  // What one input added to the instance goes with it.
+  void Forget() {
+    if (sealengine::CInstance* instance = m_scene.GetInstance(0))
+      instance->debugLines.clear();
+  }
 
 private:
-  char m_token = 0;
-  sealengine::CInstanceList m_instances;
+  sealengine::CScene m_scene{nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 
 }  // namespace
@@ -51,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     partsenginefuzz::AddRecord(h, args, in);
   std::vector<qeb43vm::CHLLArg> records = args.Build();
   const qeb43vm::CHLLValue result = h.Call(&sealengine::SealEngineDispatcher, index, records);
+  scenes->Forget();
   // Every answer is of the listed kind; outside the list, none.
   const auto rows = sealengine::SealEngineSignatures();
   const bool listed = index >= 0 && size_t(index) < rows.size();

@@ -393,6 +393,14 @@ const SLightParam* CInstance::GetLightParam() const {
 
 SLightParam* CInstance::GetLightParam() { return m_loading[kLightPart].load() ? nullptr : m_light.get(); }
 
+SLightParam* CInstance::MakeLightParam() {
+  if (m_loading[kLightPart].load())
+    return nullptr;
+  if (!m_light)
+    m_light = std::make_unique<SLightParam>();
+  return m_light.get();
+}
+
 std::shared_ptr<CParticleEffect> CInstance::GetParticleEffect() const {
   return m_loading[kParticlePart].load() ? nullptr : m_particle;
 }

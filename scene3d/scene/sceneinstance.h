@@ -211,6 +211,9 @@ public:
   // Null while loading.
   const SLightParam* GetLightParam() const;
   SLightParam* GetLightParam();
+  // The light parameters, made with the defaults when there are none; null
+  // while they load (or after their load failed).
+  SLightParam* MakeLightParam();
   std::shared_ptr<CParticleEffect> GetParticleEffect() const;
   const CMotionSlot* GetMotionSlot() const;
   const CMotionSlot* GetNextMotionSlot() const;

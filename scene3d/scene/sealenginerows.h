@@ -91,75 +91,75 @@
   X( 64, BUILT, IsMotionBlend, Bool, Scene, Instance)                                                                  \
   X( 65, BUILT, SwapMotions, Bool, Scene, Instance)                                                                    \
   X( 66, BUILT, ClearNextMotion, Bool, Scene, Instance)                                                                \
-  X( 67, WAITING, GetMaterialCount, Int, Scene, Instance)                                                              \
-  X( 68, WAITING, GetMaterialName, Bool, Scene, Instance, Int, RefString)                                              \
-  X( 69, WAITING, NoOpFloat, Float, Scene, Instance, Int, Int)                                                         \
-  X( 70, WAITING, NoOpBoolA, Bool, Scene, Instance, Int, Int, Float)                                                   \
-  X( 71, WAITING, NoOpBoolB, Bool, Scene, Instance)                                                                    \
-  X( 72, WAITING, SetLink, Bool, Scene, Instance, Int, Int)                                                            \
-  X( 73, WAITING, GetLink, Int, Scene, Instance, Int)                                                                  \
+  X( 67, BUILT,   GetMaterialCount, Int, Scene, Instance)                                                              \
+  X( 68, BUILT,   GetMaterialName, Bool, Scene, Instance, Int, RefString)                                              \
+  X( 69, BUILT,   NoOpFloat, Float, Scene, Instance, Int, Int)                                                         \
+  X( 70, BUILT,   NoOpBoolA, Bool, Scene, Instance, Int, Int, Float)                                                   \
+  X( 71, BUILT,   NoOpBoolB, Bool, Scene, Instance)                                                                    \
+  X( 72, BUILT,   SetLink, Bool, Scene, Instance, Int, Int)                                                            \
+  X( 73, BUILT,   GetLink, Int, Scene, Instance, Int)                                                                  \
   X( 74, BUILT, GetMotionFPS, Float, Scene, Instance)                                                                  \
   X( 75, BUILT, SetMotionFPS, Bool, Scene, Instance, Float)                                                            \
-  X( 76, WAITING, GetBoneCount, Int, Scene, Instance)                                                                  \
-  X( 77, WAITING, GetBoneName, Bool, Scene, Instance, Int, RefString)                                                  \
-  X( 78, WAITING, GetBoneParent, Bool, Scene, Instance, Int, RefInt)                                                   \
-  X( 79, WAITING, FindMotionTrack, Int, Scene, Instance, String)                                                       \
-  X( 80, WAITING, TransformBonePoint, Bool, Scene, Instance, Int, Float, Float, Float, RefFloat, RefFloat, RefFloat)   \
-  X( 81, WAITING, SaveBoneFile, Bool, Scene, Instance)                                                                 \
-  X( 82, WAITING, IsBonePhysics, Bool, Scene, Instance, Int)                                                           \
-  X( 83, WAITING, SetBonePhysics, Bool, Scene, Instance, Int, Bool)                                                    \
-  X( 84, WAITING, GetBoneRotation, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
-  X( 85, WAITING, GetBoneAngleMin, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
-  X( 86, WAITING, GetBoneAngleMax, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
-  X( 87, WAITING, SetBoneAngleMin, Bool, Scene, Instance, Int, Float, Float, Float)                                    \
-  X( 88, WAITING, SetBoneAngleMax, Bool, Scene, Instance, Int, Float, Float, Float)                                    \
-  X( 89, WAITING, SetBoneMass, Bool, Scene, Instance, Int, Float)                                                      \
-  X( 90, WAITING, SetBoneDamping, Bool, Scene, Instance, Int, Float)                                                   \
-  X( 91, WAITING, SetBoneCollisionVelocityScale, Bool, Scene, Instance, Int, Float)                                    \
-  X( 92, WAITING, GetBoneMass, Float, Scene, Instance, Int)                                                            \
-  X( 93, WAITING, GetBoneDamping, Float, Scene, Instance, Int)                                                         \
-  X( 94, WAITING, GetBoneCollisionVelocityScale, Float, Scene, Instance, Int)                                          \
-  X( 95, WAITING, GetColliderCount, Int, Scene, Instance)                                                              \
-  X( 96, WAITING, GetColliderType, Int, Scene, Instance, Int)                                                          \
-  X( 97, WAITING, GetColliderPoint1, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                         \
-  X( 98, WAITING, GetColliderPoint2, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                         \
-  X( 99, WAITING, GetColliderRadius, Float, Scene, Instance, Int)                                                      \
-  X(100, WAITING, GetColliderBone, Int, Scene, Instance, Int)                                                          \
-  X(101, WAITING, SetColliderType, Bool, Scene, Instance, Int, Int)                                                    \
-  X(102, WAITING, SetColliderPoint1, Bool, Scene, Instance, Int, Float, Float, Float)                                  \
-  X(103, WAITING, SetColliderPoint2, Bool, Scene, Instance, Int, Float, Float, Float)                                  \
-  X(104, WAITING, SetColliderRadius, Bool, Scene, Instance, Int, Float)                                                \
-  X(105, WAITING, SetColliderBone, Bool, Scene, Instance, Int, Int)                                                    \
-  X(106, WAITING, AddCollider, Bool, Scene, Instance)                                                                  \
-  X(107, WAITING, RemoveCollider, Bool, Scene, Instance, Int)                                                          \
-  X(108, WAITING, GetPolygonCount, Int, Scene, Instance)                                                               \
-  X(109, WAITING, GetVertexCount, Int, Scene, Instance)                                                                \
-  X(110, WAITING, GetNormalCount, Int, Scene, Instance)                                                                \
-  X(111, WAITING, GetObjectCount, Int, Scene, Instance)                                                                \
-  X(112, WAITING, GetObjectName, Bool, Scene, Instance, Int, RefString)                                                \
-  X(113, WAITING, GetObjectMaterial1, Int, Scene, Instance, Int)                                                       \
-  X(114, WAITING, GetObjectMaterial2, Int, Scene, Instance, Int)                                                       \
-  X(115, WAITING, GetObjectPolygonCount, Int, Scene, Instance, Int)                                                    \
-  X(116, WAITING, IsObjectAlpha, Bool, Scene, Instance, Int)                                                           \
+  X( 76, BUILT,   GetBoneCount, Int, Scene, Instance)                                                                  \
+  X( 77, BUILT,   GetBoneName, Bool, Scene, Instance, Int, RefString)                                                  \
+  X( 78, BUILT,   GetBoneParent, Bool, Scene, Instance, Int, RefInt)                                                   \
+  X( 79, BUILT,   FindMotionTrack, Int, Scene, Instance, String)                                                       \
+  X( 80, BUILT,   TransformBonePoint, Bool, Scene, Instance, Int, Float, Float, Float, RefFloat, RefFloat, RefFloat)   \
+  X( 81, BUILT,   SaveBoneFile, Bool, Scene, Instance)                                                                 \
+  X( 82, BUILT,   IsBonePhysics, Bool, Scene, Instance, Int)                                                           \
+  X( 83, BUILT,   SetBonePhysics, Bool, Scene, Instance, Int, Bool)                                                    \
+  X( 84, BUILT,   GetBoneRotation, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
+  X( 85, BUILT,   GetBoneAngleMin, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
+  X( 86, BUILT,   GetBoneAngleMax, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                           \
+  X( 87, BUILT,   SetBoneAngleMin, Bool, Scene, Instance, Int, Float, Float, Float)                                    \
+  X( 88, BUILT,   SetBoneAngleMax, Bool, Scene, Instance, Int, Float, Float, Float)                                    \
+  X( 89, BUILT,   SetBoneMass, Bool, Scene, Instance, Int, Float)                                                      \
+  X( 90, BUILT,   SetBoneDamping, Bool, Scene, Instance, Int, Float)                                                   \
+  X( 91, BUILT,   SetBoneCollisionVelocityScale, Bool, Scene, Instance, Int, Float)                                    \
+  X( 92, BUILT,   GetBoneMass, Float, Scene, Instance, Int)                                                            \
+  X( 93, BUILT,   GetBoneDamping, Float, Scene, Instance, Int)                                                         \
+  X( 94, BUILT,   GetBoneCollisionVelocityScale, Float, Scene, Instance, Int)                                          \
+  X( 95, BUILT,   GetColliderCount, Int, Scene, Instance)                                                              \
+  X( 96, BUILT,   GetColliderType, Int, Scene, Instance, Int)                                                          \
+  X( 97, BUILT,   GetColliderPoint1, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                         \
+  X( 98, BUILT,   GetColliderPoint2, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                         \
+  X( 99, BUILT,   GetColliderRadius, Float, Scene, Instance, Int)                                                      \
+  X(100, BUILT,   GetColliderBone, Int, Scene, Instance, Int)                                                          \
+  X(101, BUILT,   SetColliderType, Bool, Scene, Instance, Int, Int)                                                    \
+  X(102, BUILT,   SetColliderPoint1, Bool, Scene, Instance, Int, Float, Float, Float)                                  \
+  X(103, BUILT,   SetColliderPoint2, Bool, Scene, Instance, Int, Float, Float, Float)                                  \
+  X(104, BUILT,   SetColliderRadius, Bool, Scene, Instance, Int, Float)                                                \
+  X(105, BUILT,   SetColliderBone, Bool, Scene, Instance, Int, Int)                                                    \
+  X(106, BUILT,   AddCollider, Bool, Scene, Instance)                                                                  \
+  X(107, BUILT,   RemoveCollider, Bool, Scene, Instance, Int)                                                          \
+  X(108, BUILT,   GetPolygonCount, Int, Scene, Instance)                                                               \
+  X(109, BUILT,   GetVertexCount, Int, Scene, Instance)                                                                \
+  X(110, BUILT,   GetNormalCount, Int, Scene, Instance)                                                                \
+  X(111, BUILT,   GetObjectCount, Int, Scene, Instance)                                                                \
+  X(112, BUILT,   GetObjectName, Bool, Scene, Instance, Int, RefString)                                                \
+  X(113, BUILT,   GetObjectMaterial1, Int, Scene, Instance, Int)                                                       \
+  X(114, BUILT,   GetObjectMaterial2, Int, Scene, Instance, Int)                                                       \
+  X(115, BUILT,   GetObjectPolygonCount, Int, Scene, Instance, Int)                                                    \
+  X(116, BUILT,   IsObjectAlpha, Bool, Scene, Instance, Int)                                                           \
   /* instance queries, light copies and debug lines */                                                                 \
-  X(117, WAITING, GetTextureCount, Int, Scene, Instance)                                                               \
-  X(118, WAITING, GetModelInfoText, String, Scene, Instance)                                                           \
-  X(119, WAITING, GetMaterialInfoText, String, Scene, Instance)                                                        \
-  X(120, WAITING, GetBoundingBox, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat)   \
-  X(121, WAITING, GetHeightAt, Bool, Scene, Instance, Float, Float, RefFloat)                                          \
-  X(122, WAITING, ClearDebugLines, Bool, Scene, Instance)                                                              \
-  X(123, WAITING, AddDebugLine, Bool, Scene, Instance, Float, Float, Float, Int, Float, Float, Float, Int)             \
-  X(124, WAITING, GetRadius, Float, Scene, Instance)                                                                   \
-  X(125, WAITING, SetRadius, Bool, Scene, Instance, Float)                                                             \
-  X(126, WAITING, CopySceneLightToInstance, Bool, Scene, Instance)                                                     \
-  X(127, WAITING, CopyInstanceLightToScene, Bool, Scene, Instance)                                                     \
-  X(128, WAITING, SetFollowSceneRate, Bool, Scene, Instance, Bool)                                                     \
-  X(129, WAITING, IsFollowSceneRate, Bool, Scene, Instance)                                                            \
-  X(130, WAITING, GetScriptFlag, Bool, Scene, Instance)                                                                \
-  X(131, WAITING, SetScriptFlag, Bool, Scene, Instance, Bool)                                                          \
-  X(132, WAITING, DrawSkeletonLines, Bool, Scene, Int, Int, Int, Int)                                                  \
-  X(133, WAITING, DrawColliderLines, Bool, Scene, Int, Int, Int, Int)                                                  \
-  X(134, WAITING, GetParticleFrameRange, Bool, Scene, Instance, RefInt, RefInt)                                        \
+  X(117, BUILT,   GetTextureCount, Int, Scene, Instance)                                                               \
+  X(118, BUILT,   GetModelInfoText, String, Scene, Instance)                                                           \
+  X(119, BUILT,   GetMaterialInfoText, String, Scene, Instance)                                                        \
+  X(120, BUILT,   GetBoundingBox, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat)   \
+  X(121, BUILT,   GetHeightAt, Bool, Scene, Instance, Float, Float, RefFloat)                                          \
+  X(122, BUILT,   ClearDebugLines, Bool, Scene, Instance)                                                              \
+  X(123, BUILT,   AddDebugLine, Bool, Scene, Instance, Float, Float, Float, Int, Float, Float, Float, Int)             \
+  X(124, BUILT,   GetRadius, Float, Scene, Instance)                                                                   \
+  X(125, BUILT,   SetRadius, Bool, Scene, Instance, Float)                                                             \
+  X(126, BUILT,   CopySceneLightToInstance, Bool, Scene, Instance)                                                     \
+  X(127, BUILT,   CopyInstanceLightToScene, Bool, Scene, Instance)                                                     \
+  X(128, BUILT,   SetFollowSceneRate, Bool, Scene, Instance, Bool)                                                     \
+  X(129, BUILT,   IsFollowSceneRate, Bool, Scene, Instance)                                                            \
+  X(130, BUILT,   GetScriptFlag, Bool, Scene, Instance)                                                                \
+  X(131, BUILT,   SetScriptFlag, Bool, Scene, Instance, Bool)                                                          \
+  X(132, BUILT,   DrawSkeletonLines, Bool, Scene, Int, Int, Int, Int)                                                  \
+  X(133, BUILT,   DrawColliderLines, Bool, Scene, Int, Int, Int, Int)                                                  \
+  X(134, BUILT,   GetParticleFrameRange, Bool, Scene, Instance, RefInt, RefInt)                                        \
   /* camera, projection and post effect */                                                                             \
   X(135, WAITING, SetCameraPos, Bool, Scene, Float, Float, Float)                                                      \
   X(136, WAITING, SetCameraYaw, Bool, Scene, Float)                                                                    \

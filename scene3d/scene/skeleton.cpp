@@ -67,6 +67,21 @@ bool StaysInsideFolder(const std::string& path) {
   return endPart();
 }
 
+// Where an edited bone file is saved: below the loose 3D data folder.
+std::string SavedBoneFilePath(const std::string& boneFilePath) {
+  filesystem::CFilePath path;
+  path.SetDebugDataFirst();
+  path.AddBackslash();
+  path += bonefile::kDataFolder;
+  path.AddBackslash();
+  path += boneFilePath;
+  return path.Get();
+}
+
+// A bone file holds 40 bytes a bone and a few colliders; anything near this
+// size is no bone file.
+constexpr uint32_t kMaxSavedBoneFileBytes = 64u << 20;
+
 }  // namespace
 
 math3d::SMatrix SBone::Identity() {
@@ -339,6 +354,10 @@ bool CSkeleton::LoadBoneFile(const CResourceManager* folder) {
   common::CInterfacePtr<IMemory> memory;
   if (!folder->LoadMemory(m_boneFilePath, memory) || memory.IsNull())
     folder->LoadArchiveEntry(m_boneFilePath, memory);
+  // The data folder's listing is made once; a file saved since then (see
+  // SaveBoneFile) is read from where it was saved.
+  if (memory.IsNull() && folder->IsDebugMode() && StaysInsideFolder(m_boneFilePath))
+    memory = filesystem::ReadFileToMemory(SavedBoneFilePath(m_boneFilePath), kMaxSavedBoneFileBytes);
   if (memory.IsNull() || memory->GetSize() == 0)
     return true;  // no file: no physics bones, no colliders
   return LoadBoneData(static_cast<const uint8_t*>(memory->GetData()), memory->GetSize());
@@ -429,12 +448,7 @@ bool CSkeleton::SaveBoneFile() const {
   // a place inside the data folder.
   if (!StaysInsideFolder(m_boneFilePath))
     return false;
-  filesystem::CFilePath path;
-  path.SetDebugDataFirst();
-  path.AddBackslash();
-  path += bonefile::kDataFolder;
-  path.AddBackslash();
-  path += m_boneFilePath;
+  filesystem::CFilePath path(SavedBoneFilePath(m_boneFilePath));
   const std::string folder = path.GetDirectory();
   if (!folder.empty() && !filesystem::CreateDirectoryRecursive(folder))
     return false;

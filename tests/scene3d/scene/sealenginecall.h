@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scene3d/scene/scene.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
 #include "tests/support/hllharness.h"
 #include "vm/pages/arraypage.h"
@@ -74,14 +75,16 @@ inline std::vector<float> SealFloatElements(CHLLHarness& h, int32_t page) {
 }
 
 // The application's answers as a table: slot i holds scene i (null for an
-// empty slot) with its instance list (null for none).  The scenes are
-// tokens the library hands back, never looks into.  A slot read outside the
-// table is counted: the lookups must not make one.
+// empty slot) with its instance list (null for none).  A slot's scene is a
+// token the library hands back and must not look into, or a real scene
+// (`scene`), whose own instance table serves when `instances` is null.  A
+// slot read outside the table is counted: the lookups must not make one.
 class CFakeSealScenes final : public sealengine::ISealEngineScenes {
 public:
   struct SSlotEntry {
     bool hasScene = false;
     sealengine::CInstanceList* instances = nullptr;
+    sealengine::CScene* scene = nullptr;
   };
 
   int32_t GetSceneSlotCount() override { return int32_t(slots.size()); }
@@ -90,12 +93,18 @@ public:
       ++readsOutside;
       return nullptr;
     }
-    return slots[size_t(slot)].hasScene ? SceneToken(slot) : nullptr;
+    const SSlotEntry& entry = slots[size_t(slot)];
+    if (!entry.hasScene)
+      return nullptr;
+    return entry.scene ? entry.scene : SceneToken(slot);
   }
   sealengine::CInstanceList* GetInstanceList(sealengine::CScene& scene) override {
-    for (size_t i = 0; i < slots.size(); ++i)
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].scene && &scene == slots[i].scene)
+        return slots[i].instances ? slots[i].instances : &slots[i].scene->GetInstances();
       if (&scene == SceneToken(int32_t(i)))
         return slots[i].instances;
+    }
     return nullptr;
   }
   sealengine::CResourceManager* GetResourceManager() override { return nullptr; }

@@ -219,12 +219,13 @@ TEST(SealEngineSweep, EveryFunctionTakesEveryProfileWithoutApplication) {
 
 // Scene 0 holds instance 0, so the profiles naming it find both: a row
 // whose family is not written still answers its failure value and leaves
-// the instance as it was.
+// the instance as it was.  The scene is a real one (without timer, caches
+// or worker queue): written rows look into it.
 TEST(SealEngineSweep, EveryFunctionTakesEveryProfileWithAScene) {
-  CInstanceList instances(nullptr);
-  ASSERT_EQ(instances.CreateInstance(nullptr), 0);
+  CScene scene(nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(scene.GetInstances().CreateInstance(nullptr), 0);
   CFakeSealScenes app;
-  app.slots = {{true, &instances}, {false, nullptr}};
+  app.slots = {{true, nullptr, &scene}, {false, nullptr}};
   CSealEngineScenesScope installed(&app);
   ASSERT_NE(FindSealInstance(0, 0), nullptr);
   for (const SSealProfile& profile : kSealProfiles) {
