@@ -188,14 +188,19 @@ void CSceneRenderer::UpdateRenderLevel(int32_t requested) {
 
 void CSceneRenderer::BuildCameraFrame(const SCameraOrientation& camera, const SProjection& projection,
                                       math3d::S3D& up, math3d::S3D& right) {
+  // The pose's quaternion is the view rotation (world to camera), the one
+  // the scene's own view matrix uses; its conjugate turns the camera's axes
+  // into the world.
   const math3d::SQuaternion conjugate{-camera.rotation.x, -camera.rotation.y, -camera.rotation.z,
                                       camera.rotation.w};
-  math3d::SMatrix rotation;
-  math3d::QuaternionToMatrix(conjugate, rotation);
-  math3d::TransformCoord({0.0f, 1.0f, 0.0f}, rotation, up);
-  math3d::TransformCoord({1.0f, 0.0f, 0.0f}, rotation, right);
-  math3d::TransformCoord({0.0f, 0.0f, 1.0f}, rotation, m_cameraForward);
+  math3d::SMatrix cameraToWorld;
+  math3d::QuaternionToMatrix(conjugate, cameraToWorld);
+  math3d::TransformCoord({0.0f, 1.0f, 0.0f}, cameraToWorld, up);
+  math3d::TransformCoord({1.0f, 0.0f, 0.0f}, cameraToWorld, right);
+  math3d::TransformCoord({0.0f, 0.0f, 1.0f}, cameraToWorld, m_cameraForward);
   m_cameraPosition = camera.position;
+  math3d::SMatrix rotation;
+  math3d::QuaternionToMatrix(camera.rotation, rotation);
   math3d::SMatrix translation;
   math3d::SetTranslation(translation, {-camera.position.x, -camera.position.y, -camera.position.z});
   math3d::MultiplyMatrix(m_view, translation, rotation);

@@ -77,8 +77,8 @@ void AddLitSceneBox(CQuadModel& model, const math3d::S3D& l, const math3d::S3D& 
   model.AddQuad({{l.x, l.y, h.z}, {l.x, l.y, l.z}, {h.x, l.y, l.z}, {h.x, l.y, h.z}}, {0, -1, 0});
 }
 
-// The stand-in view list: the meshes of the cube and the floor, and the
-// cube's bounding sphere as the frame's one shadow caster.
+// The stand-in view list: the meshes of the cube and the floor, and their
+// bounding spheres as the frame's shadow casters.
 class CLitSceneViews final : public sealengine::IRenderViews {
 public:
   bool Sync(const sealengine::SViewSync&) override { return true; }
@@ -87,6 +87,7 @@ public:
   bool Update(const sealengine::SViewFrame&) override { return true; }
   void CollectShadowBounds(std::vector<sealengine::CSphereVolume>& casters) override {
     casters.push_back(sealengine::CSphereVolume(0.0f, 1.0f, 0.0f, 0.9f));
+    casters.push_back(sealengine::CSphereVolume(0.0f, 0.0f, 0.0f, 8.5f));
   }
   void CollectDrawInstances(sealengine::CDrawList& drawList) override {
     for (sealengine::CMeshList* meshes : lists)
@@ -116,7 +117,8 @@ protected:
     m_floor.AddQuad({{-6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {6, 0, -6}}, {0, 1, 0});
     MakeMeshes(m_cube, m_cubeList, m_cubeMeshes, m_cubeOwner);
     MakeMeshes(m_floor, m_floorList, m_floorMeshes, m_floorOwner);
-    m_cubeOwner.castsShadow = true;
+    // Both cast, so the light's box holds the floor's depths too.
+    m_cubeOwner.castsShadow = m_floorOwner.castsShadow = true;
     m_floorOwner.receivesShadow = true;
 
     // Light slanting down toward +x; a camera in front, above, looking down.
@@ -133,7 +135,7 @@ protected:
       v[sealengine::SLightParam::kThirdLightColor + c] = 0.0f;
     }
     m_pose.position = {0.0f, 4.0f, -7.0f};
-    m_pose.pitch = 25.0f;
+    m_pose.pitch = -25.0f;
     m_renderer->SetSettingsHook([this](sealengine::SRenderFrameSettings& s) {
       s.requestedLevel = 2;
       s.viewport = common::CRect(0, 0, kLitSceneSide, kLitSceneSide);
@@ -200,7 +202,10 @@ protected:
   }
   int Brightness(testsupport::CTestSurface* surface, const math3d::S3D& point) const {
     const auto [x, y] = PixelOf(point);
-    EXPECT_TRUE(x >= 0 && y >= 0 && x < kLitSceneSide && y < kLitSceneSide) << x << "," << y;
+    if (!(x >= 0 && y >= 0 && x < kLitSceneSide && y < kLitSceneSide)) {
+      ADD_FAILURE() << "outside the picture: " << x << "," << y;
+      return -1;
+    }
     const std::vector<uint8_t> p = surface->Pixel(x, y);
     return p[0] + p[1] + p[2];
   }
