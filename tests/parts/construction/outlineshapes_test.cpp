@@ -21,7 +21,7 @@ std::unique_ptr<ps::CSurfaceShapeTarget> Black(int w = 48, int h = 48, bool alph
 
 int R(const ps::CSurfaceShapeTarget& t, int x, int y) { return At(t, x, y)[0]; }
 
-std::vector<SRecord> OnSurface(const std::vector<SRecord>& v, int width, int height) {
+std::vector<SRecord> OutlineOnSurface(const std::vector<SRecord>& v, int width, int height) {
   std::vector<SRecord> out;
   for (const SRecord& r : v) {
     if (r.x >= 0 && r.x < width && r.y >= 0 && r.y < height)
@@ -99,7 +99,7 @@ TEST(RingWalks, AgreeWithTheFullWalk) {
     ASSERT_TRUE(circle.Rasterize(got));
     std::vector<SRecord> want;
     ReferenceCircleRing(cx + 0.5, cy + 0.5, rx, w, want);
-    EXPECT_EQ(got.On(40, 36), OnSurface(want, 40, 36)) << "circle " << i;
+    EXPECT_EQ(got.On(40, 36), OutlineOnSurface(want, 40, 36)) << "circle " << i;
     // Ellipse outline.
     ps::CEllipseOutlineShape ellipse(t.get());
     ellipse.centreX = cx + 0.5;
@@ -120,7 +120,7 @@ TEST(RingWalks, AgreeWithTheFullWalk) {
     walk.rotation = rot;
     std::vector<SRecord> ewant;
     ReferenceEllipse(walk, ewant);
-    EXPECT_EQ(egot.On(40, 36), OnSurface(ewant, 40, 36)) << "ellipse " << i;
+    EXPECT_EQ(egot.On(40, 36), OutlineOnSurface(ewant, 40, 36)) << "ellipse " << i;
   }
 }
 

@@ -36,7 +36,7 @@ protected:
   std::vector<int32_t> points;
 };
 
-ps::SShapeStep Step(int kind) {
+ps::SShapeStep ShapeStepOfKind(int kind) {
   ps::SShapeStep s;
   s.Command = kind;
   s.Color1[0] = s.Color1[1] = s.Color1[2] = s.Color1[3] = 255;
@@ -44,7 +44,7 @@ ps::SShapeStep Step(int kind) {
 }
 
 ps::SShapeStep Line(int kind, int x1, int y1, int x2, int y2, int width, bool rounding = false) {
-  ps::SShapeStep s = Step(kind);
+  ps::SShapeStep s = ShapeStepOfKind(kind);
   s.DestRect[0] = x1;
   s.DestRect[1] = y1;
   s.DestRect[2] = x2;
@@ -87,7 +87,7 @@ TEST_F(ShapeSteps, KindsAndRecords) {
   for (int kind : {-1, 0, 9, 11, 17, 19, 29, 128})
     EXPECT_EQ(ps::FindShapeStep(kind), nullptr) << kind;
   auto t = Picture32(0, 0, 0, 255);
-  EXPECT_FALSE(Run(*t, Step(3)));
+  EXPECT_FALSE(Run(*t, ShapeStepOfKind(3)));
 }
 
 TEST_F(ShapeSteps, LinePixelWidthOne) {
@@ -108,17 +108,17 @@ TEST_F(ShapeSteps, SilentFailuresAndSuccesses) {
   EXPECT_FALSE(Run(empty, Line(32, 1, 1, 9, 9, 3)));
   EXPECT_TRUE(printed.empty());
   auto t = Picture32(0, 0, 0, 255);
-  ps::SShapeStep polyline = Step(34);
+  ps::SShapeStep polyline = ShapeStepOfKind(34);
   points = {5, 5};
   polyline.Points = points;
   EXPECT_FALSE(Run(*t, polyline));
   polyline.Command = 37;
   EXPECT_FALSE(Run(*t, polyline));
-  ps::SShapeStep polygon = Step(43);
+  ps::SShapeStep polygon = ShapeStepOfKind(43);
   polygon.Points = points;
   EXPECT_FALSE(Run(*t, polygon));
   EXPECT_TRUE(printed.empty());
-  ps::SShapeStep rectangle = Step(10);
+  ps::SShapeStep rectangle = ShapeStepOfKind(10);
   rectangle.DestRect[4] = 0;
   rectangle.DestRect[5] = 5;
   EXPECT_TRUE(Run(*t, rectangle));
@@ -130,7 +130,7 @@ TEST_F(ShapeSteps, SilentFailuresAndSuccesses) {
 
 TEST_F(ShapeSteps, FailureMessages) {
   auto t = Picture32(0, 0, 0, 255);
-  ps::SShapeStep rectangle = Step(10);
+  ps::SShapeStep rectangle = ShapeStepOfKind(10);
   rectangle.DestRect[0] = 3;
   rectangle.DestRect[1] = 4;
   rectangle.DestRect[4] = 1;
@@ -178,14 +178,14 @@ TEST_F(ShapeSteps, BlendModes) {
 
 TEST_F(ShapeSteps, PolylinesAndPolygons) {
   auto t = Picture32(0, 0, 0, 255);
-  ps::SShapeStep polyline = Step(34);
+  ps::SShapeStep polyline = ShapeStepOfKind(34);
   points = {2, 20, 20, 20};
   polyline.Points = points;
   polyline.LineWidth = 1;
   ASSERT_TRUE(Run(*t, polyline));
   EXPECT_EQ(Changed(*t, {0, 0, 0, 255}).size(), 19u);
   auto alpha = Picture32(10, 20, 30, 255);
-  ps::SShapeStep polygon = Step(45);
+  ps::SShapeStep polygon = ShapeStepOfKind(45);
   points = {4, 4, 20, 4, 20, 20};
   polygon.Points = points;
   polygon.Color1[3] = 60;
@@ -217,7 +217,7 @@ TEST_F(ShapeSteps, EveryKind) {
     const bool alphaOnly = std::string(ps::ShapeStepName(kind)).find("AlphaOnly") != std::string::npos;
     const bool blend = std::string(ps::ShapeStepName(kind)).find("Blend") != std::string::npos;
     const bool inRect = std::string(ps::ShapeStepName(kind)).find("InRect") != std::string::npos;
-    ps::SShapeStep draw = Step(kind);
+    ps::SShapeStep draw = ShapeStepOfKind(kind);
     const int32_t rect[6] = {10, 12, 50, 40, 30, 24};
     std::copy(rect, rect + 6, draw.DestRect);
     draw.Color1[0] = 200;
@@ -286,7 +286,7 @@ TEST_F(ShapeSteps, EveryKind) {
 
 TEST_F(ShapeSteps, MessagesOfTheShapeFamilies) {
   auto t = MakeTarget(64, 64);
-  ps::SShapeStep arc = Step(69);
+  ps::SShapeStep arc = ShapeStepOfKind(69);
   arc.DestRect[0] = 1, arc.DestRect[1] = 2, arc.DestRect[4] = 0, arc.DestRect[5] = 7;
   arc.ArcAngles[0] = -30, arc.ArcAngles[1] = 400;
   arc.Color1[0] = 10, arc.Color1[1] = 20, arc.Color1[2] = 30;
@@ -303,14 +303,14 @@ TEST_F(ShapeSteps, MessagesOfTheShapeFamilies) {
   EXPECT_EQ(printed,
             "【構築手順】扇形描画（アルファブレンド）に失敗しました。Ｘ：1 Ｙ：2 長径：70000 短径：70000 開始角度：-30 "
             "移動角度：400 Ｒ：10 Ｇ：20 Ｂ：30 Ａ：99 線幅：5 角度：45\n");
-  ps::SShapeStep polygon = Step(95);
+  ps::SShapeStep polygon = ShapeStepOfKind(95);
   points = {0, 0, 5, 5, 7};  // the odd value is left out
   polygon.Points = points;
   polygon.Color1[3] = 12;
   polygon.RotationAngle = 7;
   EXPECT_FALSE(Run(*t, polygon));
   EXPECT_EQ(printed, "【構築手順】多角形塗りつぶし（アルファのみ）に失敗しました。頂点数：2 Ａ：12 丸め：0 角度：7\n");
-  ps::SShapeStep circle = Step(104);
+  ps::SShapeStep circle = ShapeStepOfKind(104);
   circle.DestRect[0] = circle.DestRect[1] = -50;
   circle.Radius[0] = 3;
   EXPECT_FALSE(Run(*t, circle));
@@ -329,7 +329,7 @@ TEST_F(ShapeSteps, CircleAndEllipseForms) {
     EXPECT_EQ(Run(*t, s), wantOk) << s.Command;
     return Picture(*t);
   };
-  ps::SShapeStep inRect = Step(49);
+  ps::SShapeStep inRect = ShapeStepOfKind(49);
   inRect.DestRect[4] = 10, inRect.DestRect[5] = 4;
   inRect.LineWidth = 1;
   auto t = MakeTarget(40, 40);
@@ -341,34 +341,34 @@ TEST_F(ShapeSteps, CircleAndEllipseForms) {
   EXPECT_EQ(box.ClipToSize(40, 40), common::CRect(0, 0, 12, 12));  // radius 5 about (5.5, 5.5)
   // One side 0: a circle of the other side; the other forms skip.
   inRect.DestRect[4] = 0, inRect.DestRect[5] = 8;
-  ps::SShapeStep byRadius = Step(48);
+  ps::SShapeStep byRadius = ShapeStepOfKind(48);
   byRadius.DestRect[0] = byRadius.DestRect[1] = 4;
   byRadius.Radius[0] = 4;
   byRadius.LineWidth = 1;
   EXPECT_EQ(picture(inRect), picture(byRadius));
   inRect.Command = 51;
-  EXPECT_EQ(picture(inRect), picture(Step(-1), false));
-  ps::SShapeStep ellipse = Step(108);  // equal radii: the circle, the angle unused
+  EXPECT_EQ(picture(inRect), picture(ShapeStepOfKind(-1), false));
+  ps::SShapeStep ellipse = ShapeStepOfKind(108);  // equal radii: the circle, the angle unused
   ellipse.DestRect[0] = ellipse.DestRect[1] = 12;
   ellipse.Radius[0] = ellipse.Radius[1] = 5;
   ellipse.RotationAngle = 30;
-  ps::SShapeStep circle = Step(98);
+  ps::SShapeStep circle = ShapeStepOfKind(98);
   circle.DestRect[0] = circle.DestRect[1] = 12;
   circle.Radius[0] = 5;
   EXPECT_EQ(picture(ellipse), picture(circle));
   // 20 x 10 and 20 x -3 at (0, 0): radius 10 about (10.5, 10.5).
-  ps::SShapeStep fillInRect = Step(99);
+  ps::SShapeStep fillInRect = ShapeStepOfKind(99);
   fillInRect.DestRect[4] = 20, fillInRect.DestRect[5] = 10;
   circle.DestRect[0] = circle.DestRect[1] = 10;
   circle.Radius[0] = 10;
   EXPECT_EQ(picture(fillInRect), picture(circle));
   fillInRect.DestRect[5] = -3;
   EXPECT_EQ(picture(fillInRect), picture(circle));
-  ps::SShapeStep flat = Step(111);
+  ps::SShapeStep flat = ShapeStepOfKind(111);
   flat.DestRect[4] = 10;
-  EXPECT_EQ(picture(flat), picture(Step(-1), false));
+  EXPECT_EQ(picture(flat), picture(ShapeStepOfKind(-1), false));
   auto pixelOnly = MakeTarget(20, 20, false);
-  ps::SShapeStep alphaCircle = Step(52);
+  ps::SShapeStep alphaCircle = ShapeStepOfKind(52);
   alphaCircle.Radius[0] = 5;
   EXPECT_FALSE(Run(*pixelOnly, alphaCircle));
   EXPECT_EQ(printed, "");
@@ -377,7 +377,7 @@ TEST_F(ShapeSteps, CircleAndEllipseForms) {
 TEST_F(ShapeSteps, Fills) {
   auto t = MakeTarget(12, 10);
   FillTarget(*t, 0, 0, 0, 255);
-  ps::SShapeStep rect = Step(88);
+  ps::SShapeStep rect = ShapeStepOfKind(88);
   rect.DestRect[0] = rect.DestRect[1] = 2;
   rect.DestRect[4] = 4, rect.DestRect[5] = 3;
   rect.Color1[1] = rect.Color1[2] = 0;
@@ -392,7 +392,7 @@ TEST_F(ShapeSteps, Fills) {
 
   // A quarter below and right of the centre; a negative start draws nothing.
   auto quarter = MakeTarget(40, 40);
-  ps::SShapeStep sector = Step(118);
+  ps::SShapeStep sector = ShapeStepOfKind(118);
   sector.DestRect[0] = sector.DestRect[1] = 20;
   sector.Radius[0] = sector.Radius[1] = 10;
   sector.ArcAngles[1] = 90;
@@ -411,7 +411,7 @@ TEST_F(ShapeSteps, Fills) {
   // the larger alpha.
   auto under = MakeTarget(12, 10);
   FillTarget(*under, 0, 0, 255, 100);
-  ps::SShapeStep blend = Step(91);
+  ps::SShapeStep blend = ShapeStepOfKind(91);
   blend.DestRect[4] = 8, blend.DestRect[5] = 8;
   blend.Color1[1] = blend.Color1[2] = 0;
   blend.Color1[3] = 128;

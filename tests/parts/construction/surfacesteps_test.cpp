@@ -20,7 +20,7 @@ using partsengine::CConstructionProcess;
 using partsengine::CSpriteSurface;
 using partstest::ToSJIS;
 
-CConstructionProcess Step(int kind, int x, int y, int w, int h, std::vector<int32_t> c1 = {},
+CConstructionProcess SurfaceStepProcess(int kind, int x, int y, int w, int h, std::vector<int32_t> c1 = {},
                           std::vector<int32_t> c2 = {}) {
   CConstructionProcess s;
   s.Command = kind;
@@ -64,59 +64,59 @@ TEST_F(SurfaceSteps, FillsFiltersAndGradients) {
     std::vector<std::pair<std::pair<int, int>, Rgba>> pixels;
     const char* message;  // UTF-8, empty for none
   };
-  CConstructionProcess whole = Step(3, 100, 100, 0, 0, {1, 2, 3});
+  CConstructionProcess whole = SurfaceStepProcess(3, 100, 100, 0, 0, {1, 2, 3});
   whole.Whole = true;
-  CConstructionProcess blur0 = Step(27, 0, 0, 32, 1);
+  CConstructionProcess blur0 = SurfaceStepProcess(27, 0, 0, 32, 1);
   blur0.Blur = 0;
-  CConstructionProcess blurNarrow = Step(28, 4, 0, 1, 1);
+  CConstructionProcess blurNarrow = SurfaceStepProcess(28, 4, 0, 1, 1);
   blurNarrow.Blur = 5;
   const SCase cases[] = {
-      {"add", Step(16, 0, 0, 1, 1, {200, 0, 0}), {100, 10, 10, 9}, true, true, {{{0, 0}, {255, 10, 10, 9}}}, ""},
-      {"multiply", Step(17, 0, 0, 1, 1, {128, 255, 0}), {200, 200, 200, 9}, true, true,
+      {"add", SurfaceStepProcess(16, 0, 0, 1, 1, {200, 0, 0}), {100, 10, 10, 9}, true, true, {{{0, 0}, {255, 10, 10, 9}}}, ""},
+      {"multiply", SurfaceStepProcess(17, 0, 0, 1, 1, {128, 255, 0}), {200, 200, 200, 9}, true, true,
        {{{0, 0}, {100, 200, 0, 9}}}, ""},
-      {"grayscale", Step(15, 0, 0, 1, 1), {255, 0, 0, 9}, true, true, {{{0, 0}, {76, 76, 76, 9}}}, ""},
-      {"fill clamps and prints the values as given", Step(3, 40, 0, 4, 4, {300, -5, 7}), {1, 1, 1, 9}, true, false,
+      {"grayscale", SurfaceStepProcess(15, 0, 0, 1, 1), {255, 0, 0, 9}, true, true, {{{0, 0}, {76, 76, 76, 9}}}, ""},
+      {"fill clamps and prints the values as given", SurfaceStepProcess(3, 40, 0, 4, 4, {300, -5, 7}), {1, 1, 1, 9}, true, false,
        {}, "【構築手順】塗りつぶしに失敗しました。Ｘ：40 Ｙ：0 幅：4 高さ：4 Ｒ：300 Ｇ：-5 Ｂ：7\n"},
-      {"fill clamps", Step(3, 0, 0, 2, 2, {300, -5, 7}), {1, 1, 1, 9}, true, true, {{{1, 1}, {255, 0, 7, 9}}}, ""},
-      {"width -10 at x 20 fills 10..19", Step(3, 20, 0, -10, 1, {9, 9, 9}), {0, 0, 0, 1}, true, true,
+      {"fill clamps", SurfaceStepProcess(3, 0, 0, 2, 2, {300, -5, 7}), {1, 1, 1, 9}, true, true, {{{1, 1}, {255, 0, 7, 9}}}, ""},
+      {"width -10 at x 20 fills 10..19", SurfaceStepProcess(3, 20, 0, -10, 1, {9, 9, 9}), {0, 0, 0, 1}, true, true,
        {{{9, 0}, {0, 0, 0, 1}}, {{10, 0}, {9, 9, 9, 1}}, {{19, 0}, {9, 9, 9, 1}}, {{20, 0}, {0, 0, 0, 1}}}, ""},
       {"whole ignores the rectangle", whole, {0, 0, 0, 1}, true, true, {{{31, 7}, {1, 2, 3, 1}}}, ""},
-      {"blend fill", Step(4, 0, 0, 1, 1, {255, 0, 0, 128}), {0, 0, 200, 9}, true, true,
+      {"blend fill", SurfaceStepProcess(4, 0, 0, 1, 1, {255, 0, 0, 128}), {0, 0, 200, 9}, true, true,
        {{{0, 0}, {128, 0, 99, 9}}}, ""},
-      {"blend fill with A beyond the table", Step(4, 0, 0, 1, 1, {255, 0, 0, 9999}), {0, 0, 200, 9}, true, true,
+      {"blend fill with A beyond the table", SurfaceStepProcess(4, 0, 0, 1, 1, {255, 0, 0, 9999}), {0, 0, 200, 9}, true, true,
        {{{0, 0}, {255, 0, 0, 9}}}, ""},
-      {"alpha only: low 8 bits", Step(5, 0, 0, 1, 1, {0, 0, 0, 256}), {5, 5, 5, 9}, true, true,
+      {"alpha only: low 8 bits", SurfaceStepProcess(5, 0, 0, 1, 1, {0, 0, 0, 256}), {5, 5, 5, 9}, true, true,
        {{{0, 0}, {5, 5, 5, 0}}}, ""},
-      {"alpha only without alpha map", Step(5, 0, 0, 1, 1, {0, 0, 0, 7}), {5, 5, 5, 9}, false, true,
+      {"alpha only without alpha map", SurfaceStepProcess(5, 0, 0, 1, 1, {0, 0, 0, 7}), {5, 5, 5, 9}, false, true,
        {{{0, 0}, {5, 5, 5, 9}}},
        "【構築手順】サーフェイスにアルファマップが含まれていません。\n手順をスキップします。Ｘ：0 Ｙ：0 幅：1 高さ：1 "
        "Ａ：7\n"},
-      {"fill with alpha", Step(6, 0, 0, 1, 1, {1, 2, 3, 400}), {5, 5, 5, 9}, true, true, {{{0, 0}, {1, 2, 3, 255}}},
+      {"fill with alpha", SurfaceStepProcess(6, 0, 0, 1, 1, {1, 2, 3, 400}), {5, 5, 5, 9}, true, true, {{{0, 0}, {1, 2, 3, 255}}},
        ""},
       // The colour fill of a colour-only surface leaves its (unused) alpha byte at 255.
-      {"fill with alpha without alpha map", Step(6, 0, 0, 1, 1, {1, 2, 3, 4}), {5, 5, 5, 9}, false, true,
+      {"fill with alpha without alpha map", SurfaceStepProcess(6, 0, 0, 1, 1, {1, 2, 3, 4}), {5, 5, 5, 9}, false, true,
        {{{0, 0}, {1, 2, 3, 255}}},
        "【構築手順】サーフェイスにアルファマップが含まれていません。\nＡ要素を無視してアルファ込み塗りつぶしを実行します。"
        "Ｘ：0 Ｙ：0 幅：1 高さ：1 Ｒ：1 Ｇ：2 Ｂ：3 Ａ：4\n"},
-      {"gradient over 4 rows", Step(9, 0, 0, 1, 4, {0, 0, 0}, {255, 0, 0}), {9, 9, 9, 9}, true, true,
+      {"gradient over 4 rows", SurfaceStepProcess(9, 0, 0, 1, 4, {0, 0, 0}, {255, 0, 0}), {9, 9, 9, 9}, true, true,
        {{{0, 0}, {0, 0, 0, 9}}, {{0, 1}, {63, 0, 0, 9}}, {{0, 2}, {127, 0, 0, 9}}, {{0, 3}, {191, 0, 0, 9}}}, ""},
-      {"gradient of height 0", Step(9, 0, 0, 1, 0, {0, 0, 0}, {255, 0, 0}), {9, 9, 9, 9}, true, true, {}, ""},
-      {"gradient hanging below the surface", Step(9, 0, 6, 1, 4, {0, 0, 0}, {255, 0, 0}), {9, 9, 9, 9}, true,
+      {"gradient of height 0", SurfaceStepProcess(9, 0, 0, 1, 0, {0, 0, 0}, {255, 0, 0}), {9, 9, 9, 9}, true, true, {}, ""},
+      {"gradient hanging below the surface", SurfaceStepProcess(9, 0, 6, 1, 4, {0, 0, 0}, {255, 0, 0}), {9, 9, 9, 9}, true,
        false, {{{0, 6}, {0, 0, 0, 9}}, {{0, 7}, {63, 0, 0, 9}}},
        "【構築手順】グラデーションの書き込みに失敗しました。Ｘ：0 Ｙ：6 幅：1 高さ：4\n"},
       // Values whose products overflow 32 bits still ramp.
-      {"gradient of huge values", Step(9, 0, 0, 1, 2, {INT_MIN + 1, 0, 0}, {INT_MAX, 0, 0}), {9, 9, 9, 9}, true,
+      {"gradient of huge values", SurfaceStepProcess(9, 0, 0, 1, 2, {INT_MIN + 1, 0, 0}, {INT_MAX, 0, 0}), {9, 9, 9, 9}, true,
        true, {{{0, 0}, {0, 0, 0, 9}}, {{0, 1}, {0, 0, 0, 9}}}, ""},
-      {"alpha gradient down 2 rows", Step(25, 0, 0, 1, 2, {0, 0, 0, 255}, {0, 0, 0, 0}), {9, 9, 9, 255}, true, true,
+      {"alpha gradient down 2 rows", SurfaceStepProcess(25, 0, 0, 1, 2, {0, 0, 0, 255}, {0, 0, 0, 0}), {9, 9, 9, 255}, true, true,
        {{{0, 0}, {9, 9, 9, 255}}, {{0, 1}, {9, 9, 9, 128}}}, ""},
-      {"alpha gradient across 2 columns", Step(26, 0, 0, 2, 1, {0, 0, 0, 255}, {0, 0, 0, 0}), {9, 9, 9, 255}, true,
+      {"alpha gradient across 2 columns", SurfaceStepProcess(26, 0, 0, 2, 1, {0, 0, 0, 255}, {0, 0, 0, 0}), {9, 9, 9, 255}, true,
        true, {{{0, 0}, {9, 9, 9, 255}}, {{1, 0}, {9, 9, 9, 128}}}, ""},
-      {"alpha gradient off the surface", Step(26, 31, 0, 3, 1, {0, 0, 0, 255}, {0, 0, 0, 0}), {9, 9, 9, 255}, true,
+      {"alpha gradient off the surface", SurfaceStepProcess(26, 31, 0, 3, 1, {0, 0, 0, 255}, {0, 0, 0, 0}), {9, 9, 9, 255}, true,
        false, {{{31, 0}, {9, 9, 9, 255}}},
        "【構築手順】アルファマップグラデーションの書き込みに失敗しました。Ｘ：31 Ｙ：0 幅：3 高さ：1\n"},
       {"blur radius 0 counts as 1", blur0, {9, 9, 9, 9}, true, true, {{{0, 0}, {9, 9, 9, 9}}}, ""},
       {"blur of a one-pixel run keeps it", blurNarrow, {9, 9, 9, 9}, true, true, {{{4, 0}, {9, 9, 9, 9}}}, ""},
-      {"filter off the surface", Step(15, 32, 0, 1, 1), {9, 9, 9, 9}, true, false, {},
+      {"filter off the surface", SurfaceStepProcess(15, 32, 0, 1, 1), {9, 9, 9, 9}, true, false, {},
        "【構築手順】グレイスケールフィルタに失敗しました。Ｘ：32 Ｙ：0 幅：1 高さ：1\n"},
   };
   for (const SCase& c : cases) {
@@ -138,7 +138,7 @@ TEST_F(SurfaceSteps, BlurAveragesFromASnapshot) {
   CSpriteSurface t;
   Make(t, {0, 0, 0, 9});
   ASSERT_TRUE(t.FillRect(4, 0, 1, 1, 90, 90, 90));
-  CConstructionProcess blur = Step(27, 0, 0, 32, 1);
+  CConstructionProcess blur = SurfaceStepProcess(27, 0, 0, 32, 1);
   blur.Blur = 1;
   ASSERT_TRUE(Run(t, blur));
   EXPECT_EQ(At(t, 3, 0), (Rgba{30, 30, 30, 9}));
@@ -149,18 +149,18 @@ TEST_F(SurfaceSteps, BlurAveragesFromASnapshot) {
 
 TEST_F(SurfaceSteps, CreationStepsAndEmptyTargets) {
   CSpriteSurface t;
-  ASSERT_TRUE(Run(t, Step(0, 0, 0, 3, 2)));
+  ASSERT_TRUE(Run(t, SurfaceStepProcess(0, 0, 0, 3, 2)));
   EXPECT_EQ(At(t, 2, 1), (Rgba{0, 0, 0, 255})) << "opaque black";
   EXPECT_TRUE(t.HasAlphaMap());
-  ASSERT_TRUE(Run(t, Step(1, 0, 0, 5, 4)));
+  ASSERT_TRUE(Run(t, SurfaceStepProcess(1, 0, 0, 5, 4)));
   EXPECT_FALSE(t.HasAlphaMap());
   EXPECT_EQ(t.GetWidth(), 5);
 
   CDebugOutputCapture capture;
-  EXPECT_FALSE(Run(t, Step(0, 0, 0, 0, 7)));
+  EXPECT_FALSE(Run(t, SurfaceStepProcess(0, 0, 0, 0, 7)));
   EXPECT_FALSE(t.HasSprite()) << "a failed creation leaves the target empty";
-  EXPECT_FALSE(Run(t, Step(0, 0, 0, 1 << 20, 1 << 20))) << "beyond the surface factory's cap";
-  CConstructionProcess cg = Step(2, 0, 0, 0, 0);
+  EXPECT_FALSE(Run(t, SurfaceStepProcess(0, 0, 0, 1 << 20, 1 << 20))) << "beyond the surface factory's cap";
+  CConstructionProcess cg = SurfaceStepProcess(2, 0, 0, 0, 0);
   cg.CGName = "missing";
   EXPECT_FALSE(Run(t, cg));
   std::vector<std::string> steps;
@@ -175,7 +175,7 @@ TEST_F(SurfaceSteps, CreationStepsAndEmptyTargets) {
   cg.CGName = "";
   EXPECT_TRUE(Run(t, cg)) << "an empty name empties the target";
   for (int kind : {3, 4, 5, 6, 9, 15, 16, 17, 25, 26, 27, 28})
-    EXPECT_FALSE(Run(t, Step(kind, 0, 0, 1, 1))) << kind;
+    EXPECT_FALSE(Run(t, SurfaceStepProcess(kind, 0, 0, 1, 1))) << kind;
   EXPECT_TRUE(capture.Texts().empty()) << "an empty target fails silently";
   cg.CGName = "abc";
   ASSERT_TRUE(Run(t, cg));

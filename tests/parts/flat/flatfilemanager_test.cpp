@@ -22,7 +22,7 @@ namespace {
 using namespace flattest;
 using partsengine::CFlatFileManager;
 
-constexpr char kFirst[] = "DebugData/01_First/Flat/";
+constexpr char kFlatFirstFolder[] = "DebugData/01_First/Flat/";
 constexpr char kLast[] = "DebugData/02_Last/Flat/";
 
 // A flat told apart by its frame rate.
@@ -93,7 +93,7 @@ TEST_F(FlatFileManagerTest, InitNeedsTheArchiveFactoryTheMainSystemAndItsSetting
 }
 
 TEST_F(FlatFileManagerTest, LooseFilesAreReadOnlyInDebugMode) {
-  Put(std::string(kFirst) + "x.flat", FlatOfRate(1));
+  Put(std::string(kFlatFirstFolder) + "x.flat", FlatOfRate(1));
   Put(std::string(kLast) + "y.flat", FlatOfRate(3));
   ASSERT_TRUE(Start(false));
   EXPECT_EQ(RateOf("x"), -1);
@@ -119,7 +119,7 @@ TEST_F(FlatFileManagerTest, TheFirstFolderBeatsTheArchiveWhichBeatsTheLastFolder
     std::filesystem::remove_all(host.GameFolder() / "DebugData");
     std::filesystem::remove(host.GameFolder() / "codeFlat.afa");
     if (c.first)
-      Put(std::string(kFirst) + "x.flat", FlatOfRate(1));
+      Put(std::string(kFlatFirstFolder) + "x.flat", FlatOfRate(1));
     if (c.last)
       Put(std::string(kLast) + "x.flat", FlatOfRate(3));
     afawriter::CAFAWriter archive(3);
@@ -134,9 +134,9 @@ TEST_F(FlatFileManagerTest, TheFirstFolderBeatsTheArchiveWhichBeatsTheLastFolder
 }
 
 TEST_F(FlatFileManagerTest, FoldersAndUnreadableFilesArePassedOver) {
-  std::filesystem::create_directories(host.GameFolder() / kFirst / "x.flat");
-  std::filesystem::create_directories(host.GameFolder() / kFirst / "z.flat");
-  Put(std::string(kFirst) + "y.flat", {'j', 'u', 'n', 'k'});
+  std::filesystem::create_directories(host.GameFolder() / kFlatFirstFolder / "x.flat");
+  std::filesystem::create_directories(host.GameFolder() / kFlatFirstFolder / "z.flat");
+  Put(std::string(kFlatFirstFolder) + "y.flat", {'j', 'u', 'n', 'k'});
   PutArchive(afawriter::CAFAWriter(3).Add("x", FlatOfRate(2)).Add("y", FlatOfRate(4)));
   ASSERT_TRUE(Start(true));
   EXPECT_EQ(RateOf("x"), 2);
@@ -146,12 +146,12 @@ TEST_F(FlatFileManagerTest, FoldersAndUnreadableFilesArePassedOver) {
 }
 
 TEST_F(FlatFileManagerTest, TheSameObjectWhileHeldAndANewReadAfterRelease) {
-  Put(std::string(kFirst) + "x.flat", FlatOfRate(1));
+  Put(std::string(kFlatFirstFolder) + "x.flat", FlatOfRate(1));
   ASSERT_TRUE(Start(true));
   std::shared_ptr<partsengine::CFlatData> a = manager.Load("x");
   ASSERT_TRUE(a);
   EXPECT_EQ(manager.Load("x.flat"), a);
-  Put(std::string(kFirst) + "x.flat", FlatOfRate(5));
+  Put(std::string(kFlatFirstFolder) + "x.flat", FlatOfRate(5));
   EXPECT_EQ(manager.Load("x"), a);
   a.reset();
   EXPECT_EQ(RateOf("x"), 5);
@@ -176,10 +176,10 @@ TEST_F(FlatFileManagerTest, TheCompanionSoundIsStoredUnderTheEmptyName) {
   } cases[] = {
       {"the archive entry", {}, true, {0xA0}},
       {".wav before .ogg, first folder before the archive",
-       {{std::string(kFirst) + "x.wav", {0xB1}}, {std::string(kFirst) + "x.ogg", {0xB2}}},
+       {{std::string(kFlatFirstFolder) + "x.wav", {0xB1}}, {std::string(kFlatFirstFolder) + "x.ogg", {0xB2}}},
        true,
        {0xB1}},
-      {"an .ogg alone", {{std::string(kFirst) + "x.ogg", {0xB2, 0xB3}}}, false, {0xB2, 0xB3}},
+      {"an .ogg alone", {{std::string(kFlatFirstFolder) + "x.ogg", {0xB2, 0xB3}}}, false, {0xB2, 0xB3}},
       {"the archive before the last folder", {{std::string(kLast) + "x.wav", {0xC1}}}, true, {0xA0}},
       {"the last folder", {{std::string(kLast) + "x.wav", {0xC1}}}, false, {0xC1}},
       {"none", {}, false, {}},
@@ -210,8 +210,8 @@ TEST_F(FlatFileManagerTest, TheCompanionSoundIsStoredUnderTheEmptyName) {
 
 TEST_F(FlatFileManagerTest, AnEmptyCompanionSoundLeavesTheFlatUnloaded) {
   PutArchive(afawriter::CAFAWriter(3).Add("x", FlatOfRate(2)).Add(SJIS("x／効果音"), Bytes{}));
-  Put(std::string(kFirst) + "y.flat", FlatOfRate(1));
-  Put(std::string(kFirst) + "y.wav", {});
+  Put(std::string(kFlatFirstFolder) + "y.flat", FlatOfRate(1));
+  Put(std::string(kFlatFirstFolder) + "y.wav", {});
   ASSERT_TRUE(Start(true));
   EXPECT_FALSE(manager.Load("x"));
   EXPECT_FALSE(manager.Load("y"));

@@ -27,7 +27,7 @@ namespace {
 using namespace partsengine;
 using partstest::ToSJIS;
 
-struct SEventLog : IEventObserver {
+struct SButtonEventLog : IEventObserver {
   std::vector<int32_t> types;
   void OnEvent(IEventSender*, const IEventArgs& args) override { types.push_back(args.GetEventType()); }
 };
@@ -144,7 +144,7 @@ TEST_F(ButtonTest, FaceEventsReachTheScriptExceptClicksWhileDisabled) {
     auto button = MakeButton(c.enabled ? 1 : 2);
     ViewOf(*button).Model().SetEnabled(c.enabled);
     Update(*button);
-    SEventLog log;
+    SButtonEventLog log;
     button->AddObserver(&log);
     Inject(*button, SMouseOnCursorEventArgs(5, 5, 0));
     Update(*button);  // the set raises MouseEnter and MouseOnCursor
@@ -185,7 +185,7 @@ TEST_F(ButtonTest, FocusAndTheHoveredStateComeFromTheFace) {
 
 TEST_F(ButtonTest, CreatedOnceAfterTheFirstUpdateAndNeverForALoadedButton) {
   auto button = MakeButton();
-  SEventLog log;
+  SButtonEventLog log;
   button->AddObserver(&log);
   button->Update(16, 16, drawState, 0, 0);
   button->Update(16, 16, drawState, 0, 0);
@@ -197,7 +197,7 @@ TEST_F(ButtonTest, CreatedOnceAfterTheFirstUpdateAndNeverForALoadedButton) {
   auto loaded = registry.GetOrCreateComponent(2);
   fileimage::CFileImageAnalyser reader(saved.GetData(), saved.GetSize());
   ASSERT_TRUE(loaded->Load(kPartsDataVersion, reader));
-  SEventLog loadedLog;
+  SButtonEventLog loadedLog;
   loaded->AddObserver(&loadedLog);
   loaded->Update(16, 16, drawState, 0, 0);
   EXPECT_TRUE(loadedLog.types.empty());

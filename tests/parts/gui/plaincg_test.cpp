@@ -17,12 +17,12 @@ using namespace partsengine;
 
 // One step as the tests compare it: kind, x, y, (x2, y2 or width, height)
 // and the first colour.
-struct SStep {
+struct SPlainCGStep {
   int32_t kind, x, y, a, b, r, g, bl;
-  bool operator==(const SStep&) const = default;
+  bool operator==(const SPlainCGStep&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const SStep& s) {
+std::ostream& operator<<(std::ostream& out, const SPlainCGStep& s) {
   return out << "{" << s.kind << ", " << s.x << "," << s.y << ", " << s.a << "," << s.b << ", " << s.r << "," << s.g
              << "," << s.bl << "}";
 }
@@ -43,7 +43,7 @@ protected:
     return static_cast<CConstructionSprite*>(slot.Get())->GetSteps().Steps();
   }
 
-  static SStep Brief(const CConstructionProcess& s) {
+  static SPlainCGStep Brief(const CConstructionProcess& s) {
     if (s.Command == 30)
       return {30, s.DestRect[0], s.DestRect[1], s.DestRect[2], s.DestRect[3], s.Color1[0], s.Color1[1], s.Color1[2]};
     return {s.Command,     s.DestRect[0], s.DestRect[1], s.DestRect[4],
@@ -76,11 +76,11 @@ TEST_F(PlainCGTest, TheFiveFacesAt200x30) {
                                     steps[0].Color2[1], steps[0].Color2[2]}),
               (std::vector<int32_t>{f.top, f.top, f.top, f.bottom, f.bottom, f.bottom}))
         << f.what;
-    std::vector<SStep> frame;
+    std::vector<SPlainCGStep> frame;
     for (size_t i = 1; i < steps.size(); ++i)
       frame.push_back(Brief(steps[i]));
     const int32_t l = f.light, d = f.dark;
-    EXPECT_EQ(frame, (std::vector<SStep>{{10, 0, 0, 200, 2, l, l, l},
+    EXPECT_EQ(frame, (std::vector<SPlainCGStep>{{10, 0, 0, 200, 2, l, l, l},
                                          {10, 0, 28, 200, 2, d, d, d},
                                          {30, 0, 2, 0, 28, l, l, l},
                                          {30, 1, 2, 1, 27, l, l, l},
@@ -94,8 +94,8 @@ TEST_F(PlainCGTest, TheFrameNeedsBothSidesAtLeastEight) {
   const std::vector<CConstructionProcess> square = Run(&CGUIPlainCG::DrawNormal, 8, 8);
   ASSERT_EQ(square.size(), 7u);
   // Lines of 4 to 6 pixels on the sides.
-  EXPECT_EQ(Brief(square[3]), (SStep{30, 0, 2, 0, 6, 240, 240, 240}));
-  EXPECT_EQ(Brief(square[6]), (SStep{30, 7, 1, 7, 5, 110, 110, 110}));
+  EXPECT_EQ(Brief(square[3]), (SPlainCGStep{30, 0, 2, 0, 6, 240, 240, 240}));
+  EXPECT_EQ(Brief(square[6]), (SPlainCGStep{30, 7, 1, 7, 5, 110, 110, 110}));
   for (auto [w, h] : {std::pair{7, 8}, std::pair{8, 7}, std::pair{1, 1}}) {
     const std::vector<CConstructionProcess> steps = Run(&CGUIPlainCG::DrawNormal, w, h);
     ASSERT_EQ(steps.size(), 1u) << w << "x" << h;
@@ -127,13 +127,13 @@ TEST_F(PlainCGTest, MarksAfterTheFaceShiftedInTheDownVariants) {
     ASSERT_EQ(down.size(), normal.size()) << m.what;
     ASSERT_EQ(disabled.size(), normal.size()) << m.what;
     for (size_t i = 7; i < normal.size(); ++i) {
-      SStep n = Brief(normal[i]);
-      SStep d = Brief(down[i]);
+      SPlainCGStep n = Brief(normal[i]);
+      SPlainCGStep d = Brief(down[i]);
       EXPECT_EQ(n.kind, 30) << m.what;
       EXPECT_EQ((std::vector<int32_t>{n.r, n.g, n.bl}), (std::vector<int32_t>{0, 0, 0})) << m.what;
       EXPECT_EQ((std::vector<int32_t>{d.x, d.y, d.a, d.b}), (std::vector<int32_t>{n.x + 1, n.y + 1, n.a + 1, n.b + 1}))
           << m.what << " step " << i;
-      const SStep g = Brief(disabled[i]);
+      const SPlainCGStep g = Brief(disabled[i]);
       EXPECT_EQ((std::vector<int32_t>{g.r, g.g, g.bl}),
                 (std::vector<int32_t>{m.disabledGrey, m.disabledGrey, m.disabledGrey}))
           << m.what;
@@ -143,11 +143,11 @@ TEST_F(PlainCGTest, MarksAfterTheFaceShiftedInTheDownVariants) {
   // the base 8 pixels wide at the bottom.
   const std::vector<CConstructionProcess> up = Run(&CGUIPlainCG::DrawUpArrowNormal, 20, 20);
   ASSERT_EQ(up.size(), 7u + 8u);
-  EXPECT_EQ(Brief(up[7]), (SStep{30, 10, 6, 10, 6, 0, 0, 0}));
-  EXPECT_EQ(Brief(up[14]), (SStep{30, 14, 13, 6, 13, 0, 0, 0}));
+  EXPECT_EQ(Brief(up[7]), (SPlainCGStep{30, 10, 6, 10, 6, 0, 0, 0}));
+  EXPECT_EQ(Brief(up[14]), (SPlainCGStep{30, 14, 13, 6, 13, 0, 0, 0}));
   // The down face without a mark shifts nothing.
   const std::vector<CConstructionProcess> face = Run(&CGUIPlainCG::DrawDown, 20, 20);
-  EXPECT_EQ(Brief(face[1]), (SStep{10, 0, 0, 20, 2, 150, 150, 150}));
+  EXPECT_EQ(Brief(face[1]), (SPlainCGStep{10, 0, 0, 20, 2, 150, 150, 150}));
 }
 
 TEST_F(PlainCGTest, TheCheckMarkStrokes) {
@@ -155,9 +155,9 @@ TEST_F(PlainCGTest, TheCheckMarkStrokes) {
   // a long one of 8, each column 2 pixels long.
   const std::vector<CConstructionProcess> steps = Run(&CGUIPlainCG::DrawCheckNormal, 20, 20);
   ASSERT_EQ(steps.size(), 7u + 3u + 8u);
-  EXPECT_EQ(Brief(steps[7]), (SStep{30, 4, 10, 4, 12, 0, 0, 0}));
-  EXPECT_EQ(Brief(steps[10]), (SStep{30, 7, 13, 7, 15, 0, 0, 0}));
-  EXPECT_EQ(Brief(steps[17]), (SStep{30, 14, 6, 14, 8, 0, 0, 0}));
+  EXPECT_EQ(Brief(steps[7]), (SPlainCGStep{30, 4, 10, 4, 12, 0, 0, 0}));
+  EXPECT_EQ(Brief(steps[10]), (SPlainCGStep{30, 7, 13, 7, 15, 0, 0, 0}));
+  EXPECT_EQ(Brief(steps[17]), (SPlainCGStep{30, 14, 6, 14, 8, 0, 0, 0}));
 }
 
 TEST_F(PlainCGTest, TheRoutineAndTheChangedFlag) {

@@ -164,7 +164,7 @@ TEST_F(CGSprite, SaveBlocksOfBothFieldFormsLoad) {
 }
 
 // The sprite's dump as the EX tree "S", read into a fresh sprite.
-CCGSprite* ReadBack(const CCGSprite& source, std::string& text) {
+CCGSprite* ReadBackCGSprite(const CCGSprite& source, std::string& text) {
   text = "S\r\n";
   source.Dump(partsengine::kDumpNestUnit, text);
   const common::CInterfacePtr<IEXReader> reader = partstest::ReadEXText(text);
@@ -178,13 +178,13 @@ TEST_F(CGSprite, TheDumpReadsBackAsEX) {
   CCGSprite source;
   std::string text;
   {
-    partsengine::SpritePtr read(ReadBack(source, text), common::AdoptRef);
+    partsengine::SpritePtr read(ReadBackCGSprite(source, text), common::AdoptRef);
     EXPECT_EQ(text, ToSJIS("S\r\n*\tＣＧ名 = \"\"\r\n*\t変形 = 0\r\n*\tサーフェイスエリア = [0, 0, 0, 0]\r\n"));
   }
   for (const std::string& name : {awkwardName, longName, std::string("abc")}) {
     ASSERT_TRUE(source.SetCG(name, 2));
     source.SetSurfaceArea(1, 2, 30, 40);
-    partsengine::SpritePtr held(ReadBack(source, text), common::AdoptRef);
+    partsengine::SpritePtr held(ReadBackCGSprite(source, text), common::AdoptRef);
     const auto& read = static_cast<const CCGSprite&>(*held.Get());
     EXPECT_EQ(read.GetCGName(), name);
     EXPECT_EQ(read.GetTransform(), 2);

@@ -16,7 +16,7 @@
 namespace spritestest {
 namespace {
 
-using Surface = common::CInterfacePtr<testsupport::CTestSurface>;
+using SpriteRenderPicture = common::CInterfacePtr<testsupport::CTestSurface>;
 
 class CGSpriteRender : public spritetest::SpriteEngineTest {
 protected:
@@ -92,7 +92,7 @@ TEST_F(CGSpriteRender, MirroredAnchoredCroppedCGsReadBackAtTheirPixels) {
     sprite.ApplyDrawState(state);
     sprite.Draw();
   }
-  Surface picture = Render();
+  SpriteRenderPicture picture = Render();
 
   for (const SCase& c : cases) {
     const int32_t ox = partsengine::GetAnchorOffsetX(c.anchor, c.width);

@@ -19,7 +19,7 @@ namespace {
 using partsengine::CTextDecoration;
 using partsengine::CTextLineSprite;
 
-const std::string kDash = "\x81\x5C";  // ―
+const std::string kTextLineDash = "\x81\x5C";  // ―
 const std::string kFullA = "\x82\x60";  // Ａ
 const std::string kMa = "\x83\x7D";     // マ: its trail byte is a closing brace
 
@@ -206,12 +206,12 @@ TEST_F(TextSegment, DashRunsBecomeOneBar) {
     std::string kinds;
   };
   const SCase cases[] = {
-      {"two", kDash + kDash, true, "LR"},
-      {"three", kDash + kDash + kDash, true, "LMR"},
-      {"five", kDash + kDash + kDash + kDash + kDash, true, "LMMMR"},
-      {"single", "a" + kDash + "b", true, "ggg"},
-      {"two runs", kDash + kDash + "a" + kDash + kDash + kDash, true, "LRgLMR"},
-      {"joining off", kDash + kDash + kDash, false, "ggg"},
+      {"two", kTextLineDash + kTextLineDash, true, "LR"},
+      {"three", kTextLineDash + kTextLineDash + kTextLineDash, true, "LMR"},
+      {"five", kTextLineDash + kTextLineDash + kTextLineDash + kTextLineDash + kTextLineDash, true, "LMMMR"},
+      {"single", "a" + kTextLineDash + "b", true, "ggg"},
+      {"two runs", kTextLineDash + kTextLineDash + "a" + kTextLineDash + kTextLineDash + kTextLineDash, true, "LRgLMR"},
+      {"joining off", kTextLineDash + kTextLineDash + kTextLineDash, false, "ggg"},
   };
   for (const SCase& c : cases) {
     boxes.dashCalls = 0;
@@ -239,14 +239,14 @@ TEST_F(TextSegment, DashRunsBecomeOneBar) {
   }
 
   // The bar is unbroken: each piece starts where the one before ends.
-  auto bar = Segment(kDash + kDash + kDash, Decoration(16, 0));
+  auto bar = Segment(kTextLineDash + kTextLineDash + kTextLineDash, Decoration(16, 0));
   bar->DrawText(10, 0, cell, StateAt(0, 0), 0, 0, common::CRect(), 0);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(ScreenBox(*bar->GetGlyphs()[i]).left, 10 + 16 * float(i));
 
   // A dash that cannot be measured gives pieces of width 0: empty holders.
   boxes.measurable = false;
-  auto unmeasured = Segment(kDash + kDash, Decoration(17));
+  auto unmeasured = Segment(kTextLineDash + kTextLineDash, Decoration(17));
   ASSERT_EQ(unmeasured->GetGlyphs().size(), 2u);
   EXPECT_FALSE(unmeasured->GetGlyphs()[0]->HasSprite());
   EXPECT_FALSE(unmeasured->GetGlyphs()[1]->HasSprite());

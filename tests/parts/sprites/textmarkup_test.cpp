@@ -28,7 +28,7 @@ TextSpritePtr TaggedSprite(bool tags = true) {
 // Each segment as "text" (line breaks as "/"), then "@anchor", " s<size>"
 // when the size is not 16, " t<start>-<end>" when it takes time and "^ruby"
 // when it has one.
-std::string Describe(const CTextSprite& sprite) {
+std::string DescribeMarkupSegments(const CTextSprite& sprite) {
   std::string out;
   for (const auto& segment : sprite.GetSegments()) {
     if (!out.empty())
@@ -161,7 +161,7 @@ b"@7 t0-200 ^r)"},
     TextSpritePtr sprite = TaggedSprite();
     sprite->SetCharTime(100);
     sprite->SetText(ToSJIS(c.text));
-    EXPECT_EQ(Describe(*sprite), ToSJIS(c.segments)) << c.what;
+    EXPECT_EQ(DescribeMarkupSegments(*sprite), ToSJIS(c.segments)) << c.what;
   }
   // The line feed inside a ruby group is no character.
   TextSpritePtr ruby = TaggedSprite();
@@ -192,7 +192,7 @@ TEST_F(TextMarkup, FontColoursAndRubyLooksFollowTheTags) {
   TextSpritePtr shown = TaggedSprite(false);
   shown->SetShowNewline(true);
   shown->SetText("a\nb");
-  EXPECT_EQ(Describe(*shown), R"("a"@7 | " "@7 | / | "b"@7)");
+  EXPECT_EQ(DescribeMarkupSegments(*shown), R"("a"@7 | " "@7 | / | "b"@7)");
 }
 
 }  // namespace

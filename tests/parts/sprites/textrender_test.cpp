@@ -24,7 +24,7 @@
 namespace texttest {
 namespace {
 
-using Picture = common::CInterfacePtr<testsupport::CTestSurface>;
+using TextPicture = common::CInterfacePtr<testsupport::CTestSurface>;
 
 class TextRender : public spritetest::SpriteEngineTest {
 protected:
@@ -44,12 +44,12 @@ protected:
     spritetest::SpriteEngineTest::TearDown();
   }
 
-  static int32_t Ink(const Picture& picture, int32_t x, int32_t y) {
+  static int32_t Ink(const TextPicture& picture, int32_t x, int32_t y) {
     const std::vector<uint8_t> p = picture->Pixel(x, y);
     return p[0] + p[1] + p[2];
   }
   // The ink summed over a screen box.
-  static int64_t InkIn(const Picture& picture, const SBox& box) {
+  static int64_t InkIn(const TextPicture& picture, const SBox& box) {
     int64_t ink = 0;
     for (int32_t y = int32_t(box.top); y < int32_t(box.bottom); ++y)
       for (int32_t x = int32_t(box.left); x < int32_t(box.right); ++x)
@@ -57,7 +57,7 @@ protected:
     return ink;
   }
 
-  static void WriteScreenshot(const Picture& picture) {
+  static void WriteScreenshot(const TextPicture& picture) {
     const char* path = std::getenv("TAZRE_TEXT_SCREENSHOT");
     if (path == nullptr)
       return;
@@ -96,7 +96,7 @@ TEST_F(TextRender, AMarkedUpTextRevealsWithRubyDashesAndAHighlight) {
   partsengine::SPartsDrawState state = StateAt(2, 12);
   sprite->ApplyDrawState(state);
   sprite->Draw();
-  const Picture picture = Render();
+  const TextPicture picture = Render();
   WriteScreenshot(picture);
 
   const auto& segments = sprite->GetSegments();

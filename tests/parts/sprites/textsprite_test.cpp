@@ -19,13 +19,13 @@ namespace {
 
 using partsengine::CTextSprite;
 
-struct CTextSpriteDeleter {
+struct CTextSpriteTestDeleter {
   void operator()(CTextSprite* sprite) const { sprite->Release(); }
 };
-using TextSpritePtr = std::unique_ptr<CTextSprite, CTextSpriteDeleter>;
+using TextSpriteTestPtr = std::unique_ptr<CTextSprite, CTextSpriteTestDeleter>;
 
-TextSpritePtr NewText(const std::string& text = "") {
-  TextSpritePtr sprite(new CTextSprite());
+TextSpriteTestPtr NewText(const std::string& text = "") {
+  TextSpriteTestPtr sprite(new CTextSprite());
   sprite->SetText(text);
   return sprite;
 }
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(TextSprite, DefaultsAndWhatLaysTheTextOutAgain) {
-  TextSpritePtr sprite = NewText();
+  TextSpriteTestPtr sprite = NewText();
   EXPECT_EQ(sprite->GetType(), 19);
   EXPECT_EQ(sprite->GetRubyDecoration().property.fontSize, 10);
   EXPECT_EQ(sprite->GetTextDecoration().property.fontSize, 16);
@@ -108,7 +108,7 @@ TEST_F(TextSprite, DefaultsAndWhatLaysTheTextOutAgain) {
 }
 
 TEST_F(TextSprite, RemoveFirstLineKeepsWhatFollowsTheFirstLineFeed) {
-  TextSpritePtr sprite = NewText("ab");
+  TextSpriteTestPtr sprite = NewText("ab");
   sprite->ClearDirty();
   sprite->RemoveFirstLine();
   EXPECT_EQ(sprite->GetText(), "ab");
@@ -129,14 +129,14 @@ TEST_F(TextSprite, TextSizeCountsLinesAndTheirBreaks) {
       {"ab\n\nab", 16, 48}, {"ab\n", 16, 32}, {"", 0, 0}, {"\n", 0, 32}, {"abc\nd", 24, 32},
   };
   for (const SCase& c : cases) {
-    TextSpritePtr sprite = NewText(c.text);
+    TextSpriteTestPtr sprite = NewText(c.text);
     int32_t w = -1, h = -1;
     sprite->GetTextSize(w, h);
     EXPECT_EQ(w, c.width) << c.text;
     EXPECT_EQ(h, c.height) << c.text;
   }
   // The line break's own spacing goes below its line.
-  TextSpritePtr spaced = NewText("a\nb");
+  TextSpriteTestPtr spaced = NewText("a\nb");
   spaced->SetLineSpacing(5);
   Place(*spaced);
   EXPECT_EQ(ScreenBox(Glyph(*spaced, 2, 0)).top, 21);
@@ -147,7 +147,7 @@ TEST_F(TextSprite, TheSurfaceAreaIsAWindowIntoTheText) {
   // A text 300 wide and 200 high: two lines of one 300 x 100 glyph.
   boxes.widths["W"] = 300;
   boxes.heights["W"] = 100;
-  TextSpritePtr sprite = NewText("W\nW");
+  TextSpriteTestPtr sprite = NewText("W\nW");
   struct SCase {
     common::CRect area;
     int32_t width, height;
@@ -189,7 +189,7 @@ TEST_F(TextSprite, TheSurfaceAreaIsAWindowIntoTheText) {
 
 TEST_F(TextSprite, BlockOffsetsComeFromTheOriginModeOnTheShownSize) {
   boxes.widths["x"] = 5;
-  TextSpritePtr sprite = NewText("x");
+  TextSpriteTestPtr sprite = NewText("x");
   struct SCase {
     int32_t originMode;
     float left, top;
@@ -212,7 +212,7 @@ TEST_F(TextSprite, SegmentsAlignWithinTheirLineAndTheText) {
   };
   const SRow rows[] = {{7, 8, 0}, {1, 0, 0}, {4, 4, 0}, {9, 8, 0}};
   for (const SRow& r : rows) {
-    TextSpritePtr sprite = NewText();
+    TextSpriteTestPtr sprite = NewText();
     sprite->SetTagProcessing(true);
     sprite->SetTextPosition(static_cast<uint8_t>(r.position));
     sprite->SetText("a${font size=24}b");
@@ -226,7 +226,7 @@ TEST_F(TextSprite, SegmentsAlignWithinTheirLineAndTheText) {
   boxes.widths["L"] = 100;
   boxes.widths["S"] = 60;
   for (const auto& [position, shift] : {std::pair{8, 20.0f}, std::pair{3, 40.0f}, std::pair{7, 0.0f}}) {
-    TextSpritePtr sprite = NewText();
+    TextSpriteTestPtr sprite = NewText();
     sprite->SetTextPosition(static_cast<uint8_t>(position));
     sprite->SetText("L\nS");
     Place(*sprite, 10, 10);
@@ -238,7 +238,7 @@ TEST_F(TextSprite, SegmentsAlignWithinTheirLineAndTheText) {
 TEST_F(TextSprite, HighlightsAreCutIntoTheSegmentsCharacters) {
   // Start 3, count 4 over abc / defgh: the first segment gets an element of
   // count 0, the third one d to g.
-  TextSpritePtr sprite = NewText("abc\ndefgh");
+  TextSpriteTestPtr sprite = NewText("abc\ndefgh");
   sprite->AddHighlight(3, 4, 10, 20, 30);
   sprite->AddHighlight(100, 2, 1, 1, 1);
   Place(*sprite);
@@ -264,7 +264,7 @@ TEST_F(TextSprite, HighlightsAreCutIntoTheSegmentsCharacters) {
 TEST_F(TextSprite, AppendedCharactersContinueTheReveal) {
   // 30 characters at 50 ms, fully shown; 10 more appended at 2000 ms
   // reveal at 1500 to 1950.
-  TextSpritePtr sprite = NewText();
+  TextSpriteTestPtr sprite = NewText();
   sprite->SetCharTime(50);
   sprite->SetText(std::string(30, 'a'));
   sprite->AdvanceTime(2000);
@@ -363,13 +363,13 @@ TEST_F(TextSprite, ALayoutAgainShowsWhatANewSpriteShows) {
        true},
   };
   for (const SCase& c : cases) {
-    TextSpritePtr again = NewText();
+    TextSpriteTestPtr again = NewText();
     c.before(*again);
     const int64_t fetched = boxes.textCalls;
     c.last(*again);
     if (c.fetchesNothing)
       EXPECT_EQ(boxes.textCalls, fetched) << c.what;
-    TextSpritePtr fresh = NewText();
+    TextSpriteTestPtr fresh = NewText();
     c.last(*fresh);
     for (CTextSprite* s : {again.get(), fresh.get()}) {
       s->RestartTime();
@@ -400,7 +400,7 @@ TEST_F(TextSprite, TheSaveBlockOfEitherVersionLoads) {
   for (int32_t version : {38, 39, 45}) {
     const spriteblockwriter::Bytes bytes = spriteblockwriter::WriteTextSpriteBlock(SampleBlock(), version);
     EXPECT_EQ(bytes.size(), 48u * 2 + 1 + 4 + 4 + (version < 39 ? 4 : 1) + 16 + 4 + 20 + 6 + 2) << version;
-    TextSpritePtr sprite = NewText();
+    TextSpriteTestPtr sprite = NewText();
     fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
     ASSERT_TRUE(sprite->Load(version, reader, false)) << version;
     EXPECT_TRUE(reader.IsAtEnd()) << version;
@@ -429,25 +429,25 @@ TEST_F(TextSprite, TheSaveBlockOfEitherVersionLoads) {
   spriteblockwriter::STextSpriteFields overclaimed = SampleBlock();
   overclaimed.claimedHighlights = 0x7FFFFFFF;
   const spriteblockwriter::Bytes claimed = spriteblockwriter::WriteTextSpriteBlock(overclaimed, 45);
-  TextSpritePtr sprite = NewText();
+  TextSpriteTestPtr sprite = NewText();
   fileimage::CFileImageAnalyser reader(claimed.data(), claimed.size());
   EXPECT_FALSE(sprite->Load(45, reader, false));
   const spriteblockwriter::Bytes whole = spriteblockwriter::WriteTextSpriteBlock(SampleBlock(), 45);
   for (size_t cut : {size_t(0), size_t(50), size_t(97), size_t(130), whole.size() - 1}) {
-    TextSpritePtr shorter = NewText();
+    TextSpriteTestPtr shorter = NewText();
     fileimage::CFileImageAnalyser r(whole.data(), cut);
     EXPECT_FALSE(shorter->Load(45, r, false)) << cut;
   }
 
   // Textures suspended at load: every holder is made suspended.
-  TextSpritePtr suspended = NewText();
+  TextSpriteTestPtr suspended = NewText();
   fileimage::CFileImageAnalyser again(whole.data(), whole.size());
   ASSERT_TRUE(suspended->Load(45, again, true));
   EXPECT_TRUE(suspended->GetSegments()[0]->GetGlyphs()[0]->IsTextureSuspended());
 }
 
 TEST_F(TextSprite, TheDumpReadsBackAndMissingKeysTakeTheirDefaults) {
-  TextSpritePtr sprite = NewText();
+  TextSpriteTestPtr sprite = NewText();
   const spriteblockwriter::Bytes bytes = spriteblockwriter::WriteTextSpriteBlock(SampleBlock(), 45);
   fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
   ASSERT_TRUE(sprite->Load(45, reader, false));
@@ -488,7 +488,7 @@ TEST_F(TextSprite, TheDumpReadsBackAndMissingKeysTakeTheirDefaults) {
 
   const auto tree = partstest::ReadEXText(dump);
   ASSERT_TRUE(tree.IsNotNull());
-  TextSpritePtr read = NewText();
+  TextSpriteTestPtr read = NewText();
   ASSERT_TRUE(read->ReadEX(45, common::CEXTreeReader(tree->GetNode("S")), false));
   fileimage::CFileImageMaker a, b;
   sprite->RestartTime();  // the clock is not dumped

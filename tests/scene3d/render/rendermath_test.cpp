@@ -20,7 +20,7 @@ void ExpectMatrixNear(const SMatrix& a, const SMatrix& b, float tolerance = 1e-5
       EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "m" << r << c;
 }
 
-SMatrix Identity() {
+SMatrix RenderIdentity() {
   SMatrix m;
   math3d::SetIdentity(m);
   return m;
@@ -40,7 +40,7 @@ SMatrix Affine(std::mt19937& random) {
 
 TEST(RenderMath, LookAtPutsTheTargetStraightAhead) {
   const SMatrix view = sealengine::MakeLookAtMatrix({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
-  SMatrix expected = Identity();
+  SMatrix expected = RenderIdentity();
   expected.m[3][2] = 5;
   ExpectMatrixNear(view, expected);
   const SMatrix turned = sealengine::MakeLookAtMatrix({3, 2, 1}, {3, 2, 9}, {0, 1, 0});
@@ -73,10 +73,10 @@ TEST(RenderMath, RotationTranslationAndAffineProducts) {
     ExpectMatrixNear(sealengine::MultiplyAffine(a, b), full, 1e-4f);
     SMatrix product;
     math3d::MultiplyMatrix(product, a, sealengine::InverseAffine(a));
-    ExpectMatrixNear(product, Identity(), 1e-4f);
+    ExpectMatrixNear(product, RenderIdentity(), 1e-4f);
   }
   // The fourth column is the first factor's, whatever the second holds.
-  SMatrix a = Identity(), b = Identity();
+  SMatrix a = RenderIdentity(), b = RenderIdentity();
   a.m[0][3] = 7;
   b.m[1][3] = 9;
   EXPECT_EQ(sealengine::MultiplyAffine(a, b).m[0][3], 7);

@@ -101,7 +101,7 @@ TEST(LightParam, BadRecordsKeepTheDefaults) {
 // Guide drawings
 // ---------------------------------------------------------------------------
 
-math3d::SMatrix Identity() {
+math3d::SMatrix LightIdentity() {
   math3d::SMatrix m;
   math3d::SetIdentity(m);
   return m;
@@ -109,7 +109,7 @@ math3d::SMatrix Identity() {
 
 TEST(GuideDrawings, ConeIsARingOfTwentyAndTwentySpokes) {
   sealengine::CLineSegmentList lines;
-  sealengine::DrawGuideCone(lines, 2, 3, {10, 0, 0}, {0, 1, 0, 1}, Identity());
+  sealengine::DrawGuideCone(lines, 2, 3, {10, 0, 0}, {0, 1, 0, 1}, LightIdentity());
   ASSERT_EQ(lines.size(), 40u);
   EXPECT_FLOAT_EQ(lines[0].start.position.x, 12);
   EXPECT_FLOAT_EQ(lines[0].start.position.y, 0);

@@ -38,7 +38,7 @@ STrack Track(const std::string& name, int32_t id, int32_t parentId, int frames, 
   return track;
 }
 
-common::CInterfacePtr<CMotionData> Load(const SMotFile& file, IEXTreeReader* tree = nullptr,
+common::CInterfacePtr<CMotionData> LoadMotionFile(const SMotFile& file, IEXTreeReader* tree = nullptr,
                                         const std::string& key = "chara\\hero/walk") {
   common::CInterfacePtr<CMotionData> motion(new CMotionData(key, nullptr), common::AdoptRef);
   const motwriter::Bytes bytes = motwriter::Write(file);
@@ -56,7 +56,7 @@ SMotFile TwoTracks(int frames = 10) {
 // ---------------------------------------------------------------------------
 
 TEST(MotFile, KeysAreScaledAndTurnedToXYZW) {
-  const auto motion = Load(TwoTracks());
+  const auto motion = LoadMotionFile(TwoTracks());
   ASSERT_TRUE(motion);
   EXPECT_EQ(motion->GetFrameCount(), 10);
   ASSERT_EQ(motion->GetTracks().size(), 2u);
@@ -95,12 +95,12 @@ TEST(MotFile, HeaderCountAndLinkRules) {
     SCOPED_TRACE(c.name);
     SMotFile file = TwoTracks();
     c.change(file);
-    EXPECT_EQ(Load(file).IsNotNull(), c.ok);
+    EXPECT_EQ(LoadMotionFile(file).IsNotNull(), c.ok);
   }
   const auto empty = [] {
     SMotFile file;
     file.frameCount = 2;
-    return Load(file);
+    return LoadMotionFile(file);
   }();
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->GetFrameCount(), 2);
@@ -108,7 +108,7 @@ TEST(MotFile, HeaderCountAndLinkRules) {
 
   SMotFile links;
   links.tracks = {Track("a", 5, 99, 1), Track("b", 7, 5, 1), Track("c", 7, -1, 1), Track("d", 8, 7, 1)};
-  const auto linked = Load(links);
+  const auto linked = LoadMotionFile(links);
   ASSERT_TRUE(linked);
   EXPECT_EQ(linked->GetTracks()[0].parentIndex, -1);  // no track has ID 99
   EXPECT_EQ(linked->GetTracks()[1].parentIndex, 0);
@@ -148,7 +148,7 @@ SMotionKey KeyAt(float k) {
 }
 
 TEST(MotionPose, SamplesClampAndInterpolate) {
-  const auto motion = Load(TwoTracks());
+  const auto motion = LoadMotionFile(TwoTracks());
   struct SCase {
     float frame;
     float key;
@@ -170,7 +170,7 @@ TEST(MotionPose, SamplesClampAndInterpolate) {
   // Without keys a track gives the default key at any frame.
   SMotFile none;
   none.tracks = {Track("bare", 1, -1, 0)};
-  const auto bare = Load(none);
+  const auto bare = LoadMotionFile(none);
   for (float frame : {-1.0f, 3.0f}) {
     const std::vector<SMotionKey> pose = sealengine::SampleMotionPose(bare.Get(), frame);
     ASSERT_EQ(pose.size(), 1u);
@@ -184,19 +184,19 @@ math3d::SMatrix Matrix(const SMotionKey& key) {
   return sealengine::MakeRotationTranslationMatrix(key.rotation, key.position);
 }
 
-void ExpectMatrixNear(const math3d::SMatrix& a, const math3d::SMatrix& b) {
+void ExpectMotionMatrixNear(const math3d::SMatrix& a, const math3d::SMatrix& b) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4) << r << c;
 }
 
 TEST(MotionBlend, CrossFadesAndChainsParents) {
-  const auto a = Load(TwoTracks());
+  const auto a = LoadMotionFile(TwoTracks());
   SMotFile other = TwoTracks();
   for (STrack& track : other.tracks)
     for (SKey& key : track.keys)
       key.z = 50.0f;
-  const auto b = Load(other);
+  const auto b = LoadMotionFile(other);
   std::vector<math3d::SMatrix> out(7);
   sealengine::BlendMotionPoseMatrices(a.Get(), 2.0f, 3.0f, b.Get(), 0.0f, out);
   ASSERT_EQ(out.size(), 2u);
@@ -204,14 +204,14 @@ TEST(MotionBlend, CrossFadesAndChainsParents) {
   arm.position.x += 100.0f * 0.0254f;
   math3d::SMatrix chained;
   math3d::MultiplyMatrix(chained, Matrix(arm), Matrix(KeyAt(2.0f)));
-  ExpectMatrixNear(out[0], Matrix(KeyAt(2.0f)));
-  ExpectMatrixNear(out[1], chained);
+  ExpectMotionMatrixNear(out[0], Matrix(KeyAt(2.0f)));
+  ExpectMotionMatrixNear(out[1], chained);
 
   // Blend 1 is motion B at its own frame.
   sealengine::BlendMotionPoseMatrices(a.Get(), 2.0f, 3.0f, b.Get(), 1.0f, out);
   SMotionKey root = KeyAt(3.0f);
   root.position.z = 50.0f * 0.0254f;
-  ExpectMatrixNear(out[0], Matrix(root));
+  ExpectMotionMatrixNear(out[0], Matrix(root));
 
   // At frame -0.5 keys 0 and 1 are taken with t = -0.5: positions extrapolate.
   sealengine::BlendMotionPoseMatrices(a.Get(), -0.5f, -0.5f, a.Get(), 0.0f, out);
@@ -221,7 +221,7 @@ TEST(MotionBlend, CrossFadesAndChainsParents) {
 TEST(MotionBlend, ParentLoopsEndAndShortMotionsLendTheirKeys) {
   SMotFile loop;
   loop.tracks = {Track("a", 1, 2, 2), Track("b", 2, 1, 2), Track("self", 3, 3, 2)};
-  const auto looped = Load(loop);
+  const auto looped = LoadMotionFile(loop);
   ASSERT_EQ(looped->GetTracks()[0].parentIndex, 1);
   ASSERT_EQ(looped->GetTracks()[1].parentIndex, 0);
   std::vector<math3d::SMatrix> out;
@@ -232,7 +232,7 @@ TEST(MotionBlend, ParentLoopsEndAndShortMotionsLendTheirKeys) {
   SMotFile chain;
   for (int t = 0; t < 5000; ++t)
     chain.tracks.push_back({"b" + std::to_string(t), t, t - 1, {SKey{1.0f, 0, 0, 1, 0, 0, 0, {}}}});
-  const auto long_chain = Load(chain);
+  const auto long_chain = LoadMotionFile(chain);
   sealengine::BlendMotionPoseMatrices(long_chain.Get(), 0.0f, 0.0f, long_chain.Get(), 0.0f, out);
   ASSERT_EQ(out.size(), 5000u);
   EXPECT_NEAR(out.back().m[3][0], 5000 * 0.0254f, 1e-2);
@@ -243,8 +243,8 @@ TEST(MotionBlend, ParentLoopsEndAndShortMotionsLendTheirKeys) {
   shorter.tracks.pop_back();
   for (SKey& key : shorter.tracks[0].keys)
     key.z = 80.0f;
-  const auto a = Load(TwoTracks());
-  const auto b = Load(shorter);
+  const auto a = LoadMotionFile(TwoTracks());
+  const auto b = LoadMotionFile(shorter);
   sealengine::BlendMotionPoseMatrices(a.Get(), 1.0f, 1.0f, b.Get(), 1.0f, out);
   ASSERT_EQ(out.size(), 2u);
   SMotionKey root = KeyAt(1.0f);
@@ -253,21 +253,21 @@ TEST(MotionBlend, ParentLoopsEndAndShortMotionsLendTheirKeys) {
   arm.position.x += 100.0f * 0.0254f;
   math3d::SMatrix chained;
   math3d::MultiplyMatrix(chained, Matrix(arm), Matrix(root));
-  ExpectMatrixNear(out[1], chained);
+  ExpectMotionMatrixNear(out[1], chained);
 }
 
 // ---------------------------------------------------------------------------
 // Extra data
 // ---------------------------------------------------------------------------
 
-common::CInterfacePtr<IEXReader> Definition(const std::string& utf8) {
+common::CInterfacePtr<IEXReader> MotionDefinition(const std::string& utf8) {
   std::string text;
   common::UTF8ToSJIS(text, utf8);
   return exfile::CreateTextEXReader(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 TEST(MotionExtraData, FramesBecomeSortedKeyLists) {
-  const auto tree = Definition(
+  const auto tree = MotionDefinition(
       "モーション追加データ * walk\n"
       "** \"30\"\n"
       "*** オブジェクトディフューズ乗算カラー = [0.5, 0.25]\n"
@@ -286,7 +286,7 @@ TEST(MotionExtraData, FramesBecomeSortedKeyLists) {
       "** \"5\"\n"
       "*** オブジェクトアルファ乗算カラー = 0.1\n");
   ASSERT_TRUE(tree);
-  const auto motion = Load(TwoTracks(), tree.Get());
+  const auto motion = LoadMotionFile(TwoTracks(), tree.Get());
   ASSERT_TRUE(motion);
   ASSERT_EQ(motion->objectDiffuse.size(), 2u);
   EXPECT_EQ(motion->objectDiffuse[0].frame, 0);
@@ -310,7 +310,7 @@ TEST(MotionExtraData, FramesBecomeSortedKeyLists) {
   EXPECT_TRUE(motion->meshAmbient.empty());
 
   // Reloading replaces the keys from a new tree; tracks stay.
-  const auto other = Definition("モーション追加データ * walk\n** \"1\"\n*** オブジェクトアルファ乗算カラー = 0.2\n");
+  const auto other = MotionDefinition("モーション追加データ * walk\n** \"1\"\n*** オブジェクトアルファ乗算カラー = 0.2\n");
   EXPECT_TRUE(motion->ReloadExtraData(other.Get()));
   EXPECT_TRUE(motion->objectDiffuse.empty());
   ASSERT_EQ(motion->objectAlpha.size(), 1u);
@@ -320,7 +320,7 @@ TEST(MotionExtraData, FramesBecomeSortedKeyLists) {
 }
 
 TEST(MotionExtraData, AFrameNameThatIsNoNumberIsReportedAndTheMotionStillLoads) {
-  const auto tree = Definition(
+  const auto tree = MotionDefinition(
       "モーション追加データ * walk\n"
       "** \"3\"\n"
       "*** オブジェクトアルファ乗算カラー = 0.5\n"
@@ -329,7 +329,7 @@ TEST(MotionExtraData, AFrameNameThatIsNoNumberIsReportedAndTheMotionStillLoads) 
   testsupport::CNoticeCapture notices;
   sealengine::SetMainThread();
   // A name without "/" is the motion name itself.
-  const auto motion = Load(TwoTracks(), tree.Get(), "walk");
+  const auto motion = LoadMotionFile(TwoTracks(), tree.Get(), "walk");
   ASSERT_TRUE(motion);
   EXPECT_EQ(notices.Errors(), std::vector<std::string>{"フレーム番号の解析に失敗しました"});
   ASSERT_EQ(motion->objectAlpha.size(), 1u);

@@ -24,7 +24,7 @@ using sealengine::CPolyData;
 using scene3dtest::EWhere;
 using PolyDataPtr = common::CInterfacePtr<CPolyData>;
 
-common::CInterfacePtr<IEXReader> Definition(const std::string& utf8) {
+common::CInterfacePtr<IEXReader> PolyDefinition(const std::string& utf8) {
   std::string text;
   common::UTF8ToSJIS(text, utf8);
   auto reader = exfile::CreateTextEXReader(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -333,7 +333,7 @@ TEST_F(PolyData, MaterialTexturesAndTheirMessages) {
 
 TEST_F(PolyData, MergingNeedsTheFlagEqualSettingsAndRoomForBones) {
   SPolFile file = Model({Strip("a", 1), Strip("b", 1), Strip("c", 1), Strip("d(env)", 1)});
-  const auto tree = Definition("メッシュ追加データ * c\n** メッシュ統合許可 = 0\n");
+  const auto tree = PolyDefinition("メッシュ追加データ * c\n** メッシュ統合許可 = 0\n");
   for (const bool merge : {false, true}) {
     const PolyDataPtr data = Build(file, tree.Get(), merge);
     ASSERT_TRUE(data);
@@ -359,7 +359,7 @@ TEST_F(PolyData, DamagedModelsFailTheBuild) {
 // Extra data
 
 TEST_F(PolyData, ExtraDataSetsPlacementObjectsAndMotions) {
-  const auto tree = Definition(
+  const auto tree = PolyDefinition(
       "オフセット位置 = [1, 2]\n"
       "スケール = 2.5\n"
       "メッシュ追加データ * arm\n"
@@ -429,7 +429,7 @@ TEST_F(PolyData, ExtraDataSetsPlacementObjectsAndMotions) {
   EXPECT_EQ(data->motions[1].frameEnd, 20.0f);
 
   // Without partial matching only the exact name is chosen.
-  const auto exact = Definition("メッシュ追加データ * arm\n** シャドウ描画 = 0\n");
+  const auto exact = PolyDefinition("メッシュ追加データ * arm\n** シャドウ描画 = 0\n");
   const PolyDataPtr second = Build(Model({Strip("arm_l", 1), Strip("arm", 1)}), exact.Get());
   ASSERT_TRUE(second);
   EXPECT_TRUE(second->objects[0]->shadowDraw);
@@ -437,7 +437,7 @@ TEST_F(PolyData, ExtraDataSetsPlacementObjectsAndMotions) {
 }
 
 TEST_F(PolyData, AnEmptySectionNameSelectsEveryObject) {
-  const auto tree = Definition("メッシュ追加データ * \"\"\n** 両面レンダリング = 1\n");
+  const auto tree = PolyDefinition("メッシュ追加データ * \"\"\n** 両面レンダリング = 1\n");
   const PolyDataPtr data = Build(Model({Strip("a", 1), Strip("b", 2)}), tree.Get());
   ASSERT_TRUE(data);
   EXPECT_EQ(data->objects[0]->triangles.size(), 2u);
@@ -446,7 +446,7 @@ TEST_F(PolyData, AnEmptySectionNameSelectsEveryObject) {
 }
 
 TEST_F(PolyData, ReapplyingResetsFromNamesAndDoublesAgain) {
-  const auto old = Definition(
+  const auto old = PolyDefinition(
       "メッシュ追加データ * wall\n** シャドウ描画 = 0\n** 両面レンダリング = 1\n"
       "モーション * idle\n** フレーム = [1, 2]\n");
   const PolyDataPtr data = Build(Model({Strip("wall", 2), Strip("pane(both)", 1)}), old.Get());
@@ -457,7 +457,7 @@ TEST_F(PolyData, ReapplyingResetsFromNamesAndDoublesAgain) {
   EXPECT_FALSE(wall.shadowDraw);
   const size_t normals = data->normals.size();
 
-  const auto replaced = Definition("スケール = 3\n");
+  const auto replaced = PolyDefinition("スケール = 3\n");
   data->ReapplyExtraData(replaced.Get());
   EXPECT_TRUE(wall.shadowDraw);
   EXPECT_EQ(wall.shadowDrawValue, 1.0f);

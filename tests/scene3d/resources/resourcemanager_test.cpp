@@ -9,7 +9,7 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
+using ResourceNames = std::vector<std::string>;
 using scene3dtest::Text;
 
 class ResourceManager : public scene3dtest::CDataFolder {
@@ -132,12 +132,12 @@ TEST_F(ResourceManager, MotionsFromTheFolderAndTheArchiveMarker) {
   EXPECT_TRUE(m_manager->HasMotion("chara\\hero"));
   EXPECT_TRUE(m_manager->HasMotion("Chara\\Hero"));
   EXPECT_FALSE(m_manager->HasMotion("chara\\heroine"));  // no marker
-  EXPECT_EQ(m_manager->ListMotions("chara\\hero"), (Names{"walk", "run"}));
-  EXPECT_EQ(m_manager->ListMotions("CHARA\\HERO"), (Names{"walk", "run"}));
+  EXPECT_EQ(m_manager->ListMotions("chara\\hero"), (ResourceNames{"walk", "run"}));
+  EXPECT_EQ(m_manager->ListMotions("CHARA\\HERO"), (ResourceNames{"walk", "run"}));
 
   MakeManager(true);
   // Loose files first, in name order; one present in both comes twice.
-  EXPECT_EQ(m_manager->ListMotions("chara\\hero"), (Names{"jump", "walk", "walk", "run"}));
+  EXPECT_EQ(m_manager->ListMotions("chara\\hero"), (ResourceNames{"jump", "walk", "walk", "run"}));
   EXPECT_FALSE(m_manager->HasMotion("props\\box"));
   PutLoose("props/box/open.mot", "o");
   // Motion lists read the folder afresh.
@@ -170,7 +170,7 @@ TEST_F(ResourceManager, AnEntryThatCannotBeReadIsReported) {
   sealengine::SetMainThread();
   common::CInterfacePtr<IMemory> memory;
   EXPECT_FALSE(manager.LoadMemory("a\\b.pol", memory));
-  EXPECT_EQ(notices.Errors(), Names{"AFAデータ【 a\\b.pol.zlb 】の取得に失敗しました"});
+  EXPECT_EQ(notices.Errors(), ResourceNames{"AFAデータ【 a\\b.pol.zlb 】の取得に失敗しました"});
 }
 
 }  // namespace

@@ -34,13 +34,13 @@ SBoneFile ThreeBoneFile() {
   return file;
 }
 
-bool Load(CSkeleton& skeleton, const bonewriter::Bytes& bytes, const SSkeletonModel& model = kThreeBones) {
+bool LoadBoneFile(CSkeleton& skeleton, const bonewriter::Bytes& bytes, const SSkeletonModel& model = kThreeBones) {
   return skeleton.Create(&model, bytes.data(), bytes.size());
 }
 
 TEST(BoneFile, ReadsEveryFieldAndIdsOnceInOrder) {
   CSkeleton skeleton;
-  ASSERT_TRUE(Load(skeleton, bonewriter::Write(ThreeBoneFile())));
+  ASSERT_TRUE(LoadBoneFile(skeleton, bonewriter::Write(ThreeBoneFile())));
   const auto& bones = skeleton.GetBones();
   EXPECT_FALSE(bones[0].physicsEnabled);
   EXPECT_TRUE(bones[1].physicsEnabled);
@@ -99,7 +99,7 @@ TEST(BoneFile, RandomSettingsRoundTripBitForBit) {
     }
     const bonewriter::Bytes bytes = bonewriter::Write(file);
     CSkeleton skeleton;
-    ASSERT_TRUE(Load(skeleton, bytes));
+    ASSERT_TRUE(LoadBoneFile(skeleton, bytes));
     EXPECT_EQ(skeleton.MakeBoneData(), bytes) << round;
   }
 }
@@ -128,7 +128,7 @@ TEST(BoneFile, DamagedFiles) {
     SBoneFile file = ThreeBoneFile();
     c.damage(file);
     CSkeleton skeleton;
-    EXPECT_EQ(Load(skeleton, bonewriter::Write(file)), c.ok);
+    EXPECT_EQ(LoadBoneFile(skeleton, bonewriter::Write(file)), c.ok);
     ASSERT_EQ(skeleton.GetBones().size(), 3u);  // built before the file is read
     EXPECT_EQ(skeleton.GetBones()[1].mass, c.bonesStored ? 2.5f : 1.0f);
     EXPECT_EQ(skeleton.GetColliders().size(), c.colliders);
@@ -140,10 +140,10 @@ TEST(BoneFile, EveryCutFailsCleanlyAndAnEmptyFileIsNone) {
   for (size_t size = 0; size < bytes.size(); ++size) {
     CSkeleton skeleton;
     const bonewriter::Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-    EXPECT_EQ(Load(skeleton, cut), size == 0) << size;
+    EXPECT_EQ(LoadBoneFile(skeleton, cut), size == 0) << size;
   }
   CSkeleton skeleton;
-  EXPECT_TRUE(Load(skeleton, {}));
+  EXPECT_TRUE(LoadBoneFile(skeleton, {}));
   EXPECT_FALSE(skeleton.HasPhysics());
 }
 

@@ -14,13 +14,13 @@ using math3d::S3D;
 using math3d::SMatrix;
 using sealengine::SCameraPose;
 
-void ExpectMatrixNear(const SMatrix& a, const SMatrix& b, float tolerance = 1e-5f) {
+void ExpectCameraMatrixNear(const SMatrix& a, const SMatrix& b, float tolerance = 1e-5f) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "m" << r << c;
 }
 
-SMatrix Identity() {
+SMatrix CameraIdentity() {
   SMatrix m;
   math3d::SetIdentity(m);
   return m;
@@ -53,12 +53,12 @@ SMatrix RotationPart(SMatrix m) {
 
 TEST(CameraMath, LevelCameraLooksDownZFromItsPosition) {
   const SCameraPose pose{{3, -4, 5}, 0, 0};
-  SMatrix view = Identity();
+  SMatrix view = CameraIdentity();
   view.m[3][0] = -3;
   view.m[3][1] = 4;
   view.m[3][2] = -5;
-  ExpectMatrixNear(sealengine::MakeViewMatrix(pose), view, 0);
-  ExpectMatrixNear(sealengine::MakeCameraRotation(pose), Identity(), 0);
+  ExpectCameraMatrixNear(sealengine::MakeViewMatrix(pose), view, 0);
+  ExpectCameraMatrixNear(sealengine::MakeCameraRotation(pose), CameraIdentity(), 0);
   const sealengine::SCameraOrientation orientation = sealengine::MakeCameraOrientation(pose);
   EXPECT_EQ(orientation.rotation.x, 0);
   EXPECT_EQ(orientation.rotation.y, 0);
@@ -95,22 +95,22 @@ TEST(CameraMath, RandomPosesAgreeWithTheComposedMatrices) {
     const SMatrix view = sealengine::MakeViewMatrix(pose);
     SMatrix move;
     math3d::SetTranslationByValue(move, -pose.position.x, -pose.position.y, -pose.position.z);
-    ExpectMatrixNear(view, Product(Product(move, RotY(pose.yaw)), RotX(pose.pitch)), 1e-4f);
+    ExpectCameraMatrixNear(view, Product(Product(move, RotY(pose.yaw)), RotX(pose.pitch)), 1e-4f);
 
     SMatrix transposed = RotationPart(view);
     math3d::TransposeMatrix(transposed);
-    ExpectMatrixNear(sealengine::MakeCameraRotation(pose), transposed, 1e-6f);
+    ExpectCameraMatrixNear(sealengine::MakeCameraRotation(pose), transposed, 1e-6f);
 
     const sealengine::SCameraOrientation orientation = sealengine::MakeCameraOrientation(pose);
     SMatrix fromQuaternion;
     math3d::QuaternionToMatrix(orientation.rotation, fromQuaternion);
-    ExpectMatrixNear(fromQuaternion, RotationPart(view), 1e-5f);
+    ExpectCameraMatrixNear(fromQuaternion, RotationPart(view), 1e-5f);
   }
 }
 
 TEST(EulerRotation, MatrixTurnsAboutYThenXThenZ) {
   sealengine::CEulerRotation rotation;
-  ExpectMatrixNear(rotation.matrix, Identity(), 0);
+  ExpectCameraMatrixNear(rotation.matrix, CameraIdentity(), 0);
   rotation.angle0 = 30;
   rotation.angle1 = 45;
   rotation.angle2 = 60;
@@ -123,7 +123,7 @@ TEST(EulerRotation, MatrixTurnsAboutYThenXThenZ) {
                              {-sC * cB, cC * cB, sB, 0},
                              {sB * cA * sC + cC * sA, sC * sA - sB * cA * cC, cB * cA, 0},
                              {0, 0, 0, 1}}};
-  ExpectMatrixNear(rotation.matrix, expected, 1e-6f);
+  ExpectCameraMatrixNear(rotation.matrix, expected, 1e-6f);
 }
 
 TEST(EulerRotation, ReadTakesTwelveBytesOrChangesNothing) {
@@ -139,13 +139,13 @@ TEST(EulerRotation, ReadTakesTwelveBytesOrChangesNothing) {
   EXPECT_FALSE(rotation.Read(shortReader));
   EXPECT_EQ(shortReader.GetRemaining(), 11u);
   EXPECT_EQ(rotation.angle0, 5);
-  ExpectMatrixNear(rotation.matrix, before, 0);
+  ExpectCameraMatrixNear(rotation.matrix, before, 0);
 
   fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
   EXPECT_TRUE(rotation.Read(reader));
   EXPECT_TRUE(reader.IsAtEnd());
   EXPECT_EQ(rotation.angle0, 90);
-  ExpectMatrixNear(rotation.matrix, RotY(90), 1e-6f);
+  ExpectCameraMatrixNear(rotation.matrix, RotY(90), 1e-6f);
 }
 
 }  // namespace

@@ -18,16 +18,16 @@ using collisionfloors::P;
 using collisionfloors::Triangles;
 using collisionfloors::Up;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kQueryNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kQueryInf = std::numeric_limits<float>::infinity();
 
-const auto kFlat = [](float, float) { return 0.0f; };
+const auto kQueryFlat = [](float, float) { return 0.0f; };
 const auto kNoHoles = [](int, int) { return false; };
 
 // Two corridors of 1 x 1 squares: x in [0, 10], z in [0, 2] and z in [4, 6].
 Triangles Corridors() {
-  Triangles out = GridFloor(10, 2, 1.0f, kFlat, kNoHoles);
-  Triangles second = GridFloor(10, 2, 1.0f, kFlat, kNoHoles);
+  Triangles out = GridFloor(10, 2, 1.0f, kQueryFlat, kNoHoles);
+  Triangles second = GridFloor(10, 2, 1.0f, kQueryFlat, kNoHoles);
   for (auto& t : second)
     for (auto& p : t.points)
       p.z += 4.0f;
@@ -96,8 +96,8 @@ TEST(CollisionMove, InputsWithoutAFiniteCellAreHarmless) {
     float r;
   };
   const SCase cases[] = {
-      {P(5, 0, 1), P(5, 0, 1), kNaN},     {P(5, 0, 1), P(5, 0, 1), kInf},  {P(5, 0, 1), P(5, 0, 1), 3e38f},
-      {P(kNaN, 0, 1), P(5, 0, 1), 0.5f}, {P(5, 0, 1), P(-kInf, 0, kInf), 0.5f}, {P(-3e38f, 0, 1), P(3e38f, 0, 1), 0.5f},
+      {P(5, 0, 1), P(5, 0, 1), kQueryNaN},     {P(5, 0, 1), P(5, 0, 1), kQueryInf},  {P(5, 0, 1), P(5, 0, 1), 3e38f},
+      {P(kQueryNaN, 0, 1), P(5, 0, 1), 0.5f}, {P(5, 0, 1), P(-kQueryInf, 0, kQueryInf), 0.5f}, {P(-3e38f, 0, 1), P(3e38f, 0, 1), 0.5f},
       {P(5, 0, 1), P(5, 0, 1), -1.0f},
   };
   for (const SCase& c : cases) {
@@ -105,7 +105,7 @@ TEST(CollisionMove, InputsWithoutAFiniteCellAreHarmless) {
     grid->MoveWithCollision(c.start, c.target, c.r, out);
   }
   math3d::S3D out;
-  EXPECT_TRUE(grid->MoveWithCollision(P(5, 0, 1), P(5, 0, 1), kNaN, out));  // no walls gathered, no push
+  EXPECT_TRUE(grid->MoveWithCollision(P(5, 0, 1), P(5, 0, 1), kQueryNaN, out));  // no walls gathered, no push
   EXPECT_EQ(out.x, 5.0f);
 }
 
@@ -145,7 +145,7 @@ TEST(CollisionPick, NearestHitByDepth) {
       {"in the floor's plane", P(0.5f, 0, 0.5f), P(3.5f, 0, 0.5f), highest, false, {}},
       {"short of the floor", P(2, 20, 2), P(2, 11, 2), highest, false, {}},
       {"outside the grid", P(-5, 5, -5), P(-6, -5, -6), highest, false, {}},
-      {"not a number", P(kNaN, 5, 2), P(2, -5, 2), highest, false, {}},
+      {"not a number", P(kQueryNaN, 5, 2), P(2, -5, 2), highest, false, {}},
       {"huge", P(-3e38f, 5, 2), P(3e38f, -5, 2), highest, false, {}},
   };
   for (const SCase& c : cases) {

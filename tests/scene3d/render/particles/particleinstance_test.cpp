@@ -20,7 +20,7 @@ using sealengine::CParticle;
 using sealengine::CParticleEmitterDef;
 using sealengine::CParticleEmitterInstance;
 
-math3d::SMatrix Identity() {
+math3d::SMatrix ParticleIdentity() {
   math3d::SMatrix m;
   math3d::SetIdentity(m);
   return m;
@@ -53,7 +53,7 @@ TEST(EmitterInstance, ParticlesSpreadOverTheKeysAndTheCountIsCapped) {
   }
   CParticleEmitterInstance outside;
   EXPECT_FALSE(outside.Build(1, *effect));
-  outside.Update(3, nullptr, *effect, 1, Identity());  // nothing happens
+  outside.Update(3, nullptr, *effect, 1, ParticleIdentity());  // nothing happens
   // A kind that cannot be made fails the build.
   def.count = 2;
   def.kind = 9;
@@ -180,12 +180,12 @@ TEST(EmitterInstance, LoopCopiesShiftTheirFrames) {
 class CHostPlacement final : public sealengine::IParticleHost {
 public:
   math3d::SMatrix GetWorldMatrix() override {
-    math3d::SMatrix m = Identity();
+    math3d::SMatrix m = ParticleIdentity();
     m.m[3][0] = 100.0f;
     return m;
   }
   IParticleHost* GetLinkedHost() override { return nullptr; }
-  math3d::SMatrix GetBoneWorldMatrix(const std::string&) override { return Identity(); }
+  math3d::SMatrix GetBoneWorldMatrix(const std::string&) override { return ParticleIdentity(); }
   bool DriveBone(const std::string&, const math3d::S3D&, const math3d::S3D&) override { return false; }
 };
 
@@ -302,7 +302,7 @@ TEST(ParticleMotion, LinkTypesAndGoals) {
     one.def.positionKeys = {PositionKey(0, 1, 0), PositionKey(100, 0, 10)};
     one.def.count = 1;
     CParticle& p = one.Build();
-    one.instance.Update(50, nullptr, *one.effect, 1, Identity());
+    one.instance.Update(50, nullptr, *one.effect, 1, ParticleIdentity());
     // Link 0 stays at the spawn point; link 1 follows the emitter to x = 5.
     EXPECT_FLOAT_EQ(p.worldPosition.x, link == 0 ? 0.0f : 5.0f);
     EXPECT_FLOAT_EQ(one.instance.worldPosition.x, 5.0f);
@@ -322,7 +322,7 @@ TEST(ParticleMotion, LinkTypesAndGoals) {
   ASSERT_TRUE(top[1]->Build(1, *one.effect));
   for (const float t : {50.0f, 100.0f}) {
     for (const auto& instance : top)
-      instance->Update(t, nullptr, *one.effect, 1, Identity());
+      instance->Update(t, nullptr, *one.effect, 1, ParticleIdentity());
     for (const auto& instance : top)
       instance->ApplyGoals(top);
     const math3d::S3D at = top[0]->particles[0]->worldPosition;
@@ -349,12 +349,12 @@ TEST(ParticleMotion, IndependentParticlesRunOnAcrossALoopJump) {
   ASSERT_TRUE(instance.Build(0, effect));
   const CParticle& p = *instance.particles.at(0);
   for (float t = 0; t <= 50; t += 1)
-    instance.Update(t, nullptr, effect, 1, Identity());
+    instance.Update(t, nullptr, effect, 1, ParticleIdentity());
   EXPECT_FLOAT_EQ(p.ownClock, 50.0f);
   // The instance jumps from 50 back to 0 (a loop of 60 frames): the
   // particle's own clock goes on, 50 - 50 + 60.
   CHostPlacement moved;
-  instance.Update(0, &moved, effect, -50, Identity());
+  instance.Update(0, &moved, effect, -50, ParticleIdentity());
   EXPECT_FLOAT_EQ(p.clock, 60.0f);
   EXPECT_FLOAT_EQ(p.worldPosition.y, 60.0f * 0.03f);
   // The placement captured at the spawn frame is kept: the move is ignored.
@@ -363,10 +363,10 @@ TEST(ParticleMotion, IndependentParticlesRunOnAcrossALoopJump) {
   def.lifetime = {10, 0};
   ASSERT_TRUE(instance.Build(0, effect));
   for (float t = 0; t <= 20; t += 1)
-    instance.Update(t, nullptr, effect, 1, Identity());
-  instance.Update(5, nullptr, effect, -15, Identity());
+    instance.Update(t, nullptr, effect, 1, ParticleIdentity());
+  instance.Update(5, nullptr, effect, -15, ParticleIdentity());
   EXPECT_EQ(instance.particles[0]->clock, FLT_MAX);
-  instance.Update(15, nullptr, effect, -5, Identity());
+  instance.Update(15, nullptr, effect, -5, ParticleIdentity());
   EXPECT_EQ(instance.particles[0]->clock, 15.0f);
 }
 
@@ -375,7 +375,7 @@ public:
   math3d::SMatrix GetWorldMatrix() override { return world; }
   IParticleHost* GetLinkedHost() override { return linked; }
   math3d::SMatrix GetBoneWorldMatrix(const std::string& bone) override {
-    math3d::SMatrix m = Identity();
+    math3d::SMatrix m = ParticleIdentity();
     if (bone == "hand")
       m.m[3][1] = 2.0f;
     return m;
@@ -387,7 +387,7 @@ public:
     return true;
   }
 
-  math3d::SMatrix world = Identity();
+  math3d::SMatrix world = ParticleIdentity();
   IParticleHost* linked = nullptr;
   std::map<std::string, std::pair<math3d::S3D, math3d::S3D>> driven;
 };
@@ -410,13 +410,13 @@ TEST(ParticleMotion, BonesAreFollowedAndDriven) {
   ASSERT_TRUE(a.Build(0, *effect));
   ASSERT_TRUE(b.Build(1, *effect));
   // Without a linked host the instance's own placement holds.
-  a.Update(0, &self, *effect, 1, Identity());
+  a.Update(0, &self, *effect, 1, ParticleIdentity());
   EXPECT_FLOAT_EQ(a.worldPosition.x, 10.0f);
   self.linked = &host;
-  a.Update(0, &self, *effect, 1, Identity());
+  a.Update(0, &self, *effect, 1, ParticleIdentity());
   EXPECT_FLOAT_EQ(a.worldPosition.x, 0.0f);
   EXPECT_FLOAT_EQ(a.worldPosition.y, 2.0f);
-  b.Update(0, &self, *effect, 1, Identity());
+  b.Update(0, &self, *effect, 1, ParticleIdentity());
   ASSERT_EQ(host.driven.count("hand"), 1u);
   EXPECT_FLOAT_EQ(host.driven["hand"].first.z, 3.0f);
   EXPECT_FLOAT_EQ(host.driven["hand"].second.x, 6.0f);
@@ -424,7 +424,7 @@ TEST(ParticleMotion, BonesAreFollowedAndDriven) {
   // Another bone name moves nothing.
   driver.referenceBone = "foot";
   host.driven.clear();
-  b.Update(0, &self, *effect, 1, Identity());
+  b.Update(0, &self, *effect, 1, ParticleIdentity());
   EXPECT_TRUE(host.driven.empty());
 }
 
