@@ -40,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CFuzzSealScenes* const scenes = new CFuzzSealScenes();
   partsenginefuzz::CReader in(data, size);
   const int32_t index = int32_t(in.Word());
-  sealengine::CSealEngineScenesScope installed((in.Byte() & 1) ? scenes : nullptr);
+  // A light instance saves its record to the file a program names: with an
+  // application, the fuzzer would write files wherever its input says.
+  constexpr int32_t kSaveLightParamFile = 11;
+  const bool withScene = (in.Byte() & 1) != 0 && index != kSaveLightParamFile;
+  sealengine::CSealEngineScenesScope installed(withScene ? scenes : nullptr);
   hllharness::CHLLHarness h;
   hllharness::CArgBuilder args = h.Args();
   for (size_t i = 0; i < partsenginefuzz::kMaxRecords && !in.AtEnd(); ++i)

@@ -18,6 +18,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev libepoxy-dev xvfb
   libpcre2-dev
   lld lua5.4 python3
+  assimp-utils
 )
 
 deps() {

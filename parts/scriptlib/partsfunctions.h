@@ -377,64 +377,64 @@
   X(343, BUILT, GetHScrollbarTotalLink, kInt, kInt)                                                                    \
   X(344, BUILT, GetHScrollbarVisibleLink, kInt, kInt)                                                                  \
   /* text box (view type 4) */                                                                                         \
-  X(345, WAITING, SetTextBoxSize, kVoid, kInt, kInt, kInt)                                                             \
-  X(346, WAITING, SetTextBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)         \
-  X(347, WAITING, GetTextBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,        \
+  X(345, BUILT, SetTextBoxSize, kVoid, kInt, kInt, kInt)                                                               \
+  X(346, BUILT, SetTextBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)           \
+  X(347, BUILT, GetTextBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,          \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(348, WAITING, SetTextBoxReadOnly, kVoid, kInt, kBool)                                                              \
-  X(349, WAITING, IsTextBoxReadOnly, kBool, kInt)                                                                      \
-  X(350, WAITING, SetTextBoxText, kVoid, kInt, kString)                                                                \
-  X(351, WAITING, GetTextBoxText, kString, kInt)                                                                       \
-  X(352, WAITING, SetTextBoxMaxChars, kVoid, kInt, kInt)                                                               \
-  X(353, WAITING, GetTextBoxMaxChars, kInt, kInt)                                                                      \
-  X(354, WAITING, SetTextBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
-  X(355, WAITING, GetTextBoxBackColorR, kInt, kInt)                                                                    \
-  X(356, WAITING, GetTextBoxBackColorG, kInt, kInt)                                                                    \
-  X(357, WAITING, GetTextBoxBackColorB, kInt, kInt)                                                                    \
-  X(358, WAITING, SetTextBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                          \
-  X(359, WAITING, GetTextBoxReadOnlyBackColorR, kInt, kInt)                                                            \
-  X(360, WAITING, GetTextBoxReadOnlyBackColorG, kInt, kInt)                                                            \
-  X(361, WAITING, GetTextBoxReadOnlyBackColorB, kInt, kInt)                                                            \
-  X(362, WAITING, SetTextBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                                 \
-  X(363, WAITING, GetTextBoxFrameColorR, kInt, kInt)                                                                   \
-  X(364, WAITING, GetTextBoxFrameColorG, kInt, kInt)                                                                   \
-  X(365, WAITING, GetTextBoxFrameColorB, kInt, kInt)                                                                   \
-  X(366, WAITING, SetTextBoxSelectColor, kVoid, kInt, kInt, kInt, kInt)                                                \
-  X(367, WAITING, GetTextBoxSelectColorR, kInt, kInt)                                                                  \
-  X(368, WAITING, GetTextBoxSelectColorG, kInt, kInt)                                                                  \
-  X(369, WAITING, GetTextBoxSelectColorB, kInt, kInt)                                                                  \
-  X(370, WAITING, SetTextBoxCGName, kVoid, kInt, kString)                                                              \
-  X(371, WAITING, GetTextBoxCGName, kString, kInt)                                                                     \
-  X(372, WAITING, SetTextBoxCharSpacing, kVoid, kInt, kInt)                                                            \
-  X(373, WAITING, GetTextBoxCharSpacing, kInt, kInt)                                                                   \
-  X(374, WAITING, SetTextBoxInputState, kVoid, kInt, kBool)                                                            \
-  X(375, WAITING, GetTextBoxInputState, kBool, kInt)                                                                   \
-  X(376, WAITING, ResetTextBoxInput, kVoid, kInt)                                                                      \
+  X(348, BUILT, SetTextBoxReadOnly, kVoid, kInt, kBool)                                                                \
+  X(349, BUILT, IsTextBoxReadOnly, kBool, kInt)                                                                        \
+  X(350, BUILT, SetTextBoxText, kVoid, kInt, kString)                                                                  \
+  X(351, BUILT, GetTextBoxText, kString, kInt)                                                                         \
+  X(352, BUILT, SetTextBoxMaxChars, kVoid, kInt, kInt)                                                                 \
+  X(353, BUILT, GetTextBoxMaxChars, kInt, kInt)                                                                        \
+  X(354, BUILT, SetTextBoxBackColor, kVoid, kInt, kInt, kInt, kInt)                                                    \
+  X(355, BUILT, GetTextBoxBackColorR, kInt, kInt)                                                                      \
+  X(356, BUILT, GetTextBoxBackColorG, kInt, kInt)                                                                      \
+  X(357, BUILT, GetTextBoxBackColorB, kInt, kInt)                                                                      \
+  X(358, BUILT, SetTextBoxReadOnlyBackColor, kVoid, kInt, kInt, kInt, kInt)                                            \
+  X(359, BUILT, GetTextBoxReadOnlyBackColorR, kInt, kInt)                                                              \
+  X(360, BUILT, GetTextBoxReadOnlyBackColorG, kInt, kInt)                                                              \
+  X(361, BUILT, GetTextBoxReadOnlyBackColorB, kInt, kInt)                                                              \
+  X(362, BUILT, SetTextBoxFrameColor, kVoid, kInt, kInt, kInt, kInt)                                                   \
+  X(363, BUILT, GetTextBoxFrameColorR, kInt, kInt)                                                                     \
+  X(364, BUILT, GetTextBoxFrameColorG, kInt, kInt)                                                                     \
+  X(365, BUILT, GetTextBoxFrameColorB, kInt, kInt)                                                                     \
+  X(366, BUILT, SetTextBoxSelectColor, kVoid, kInt, kInt, kInt, kInt)                                                  \
+  X(367, BUILT, GetTextBoxSelectColorR, kInt, kInt)                                                                    \
+  X(368, BUILT, GetTextBoxSelectColorG, kInt, kInt)                                                                    \
+  X(369, BUILT, GetTextBoxSelectColorB, kInt, kInt)                                                                    \
+  X(370, BUILT, SetTextBoxCGName, kVoid, kInt, kString)                                                                \
+  X(371, BUILT, GetTextBoxCGName, kString, kInt)                                                                       \
+  X(372, BUILT, SetTextBoxCharSpacing, kVoid, kInt, kInt)                                                              \
+  X(373, BUILT, GetTextBoxCharSpacing, kInt, kInt)                                                                     \
+  X(374, BUILT, SetTextBoxInputState, kVoid, kInt, kBool)                                                              \
+  X(375, BUILT, GetTextBoxInputState, kBool, kInt)                                                                     \
+  X(376, BUILT, ResetTextBoxInput, kVoid, kInt)                                                                        \
   /* list box (view type 5) */                                                                                         \
-  X(377, WAITING, SetListBoxSize, kVoid, kInt, kInt, kInt)                                                             \
-  X(378, WAITING, SetListBoxRowHeight, kVoid, kInt, kInt)                                                              \
-  X(379, WAITING, GetListBoxRowHeight, kInt, kInt)                                                                     \
-  X(380, WAITING, SetListBoxMargin, kVoid, kInt, kInt, kInt)                                                           \
-  X(381, WAITING, GetListBoxMarginX, kInt, kInt)                                                                       \
-  X(382, WAITING, GetListBoxMarginY, kInt, kInt)                                                                       \
-  X(383, WAITING, SetListBoxCGName, kVoid, kInt, kString)                                                              \
-  X(384, WAITING, GetListBoxCGName, kString, kInt)                                                                     \
-  X(385, WAITING, SetListBoxScrollPos, kVoid, kInt, kInt)                                                              \
-  X(386, WAITING, GetListBoxScrollPos, kInt, kInt)                                                                     \
-  X(387, WAITING, AddListBoxItem, kVoid, kInt, kString)                                                                \
-  X(388, WAITING, InsertListBoxItem, kVoid, kInt, kInt, kString)                                                       \
-  X(389, WAITING, SetListBoxItem, kVoid, kInt, kInt, kString)                                                          \
-  X(390, WAITING, GetListBoxItemCount, kInt, kInt)                                                                     \
-  X(391, WAITING, GetListBoxItem, kString, kInt, kInt)                                                                 \
-  X(392, WAITING, RemoveListBoxItem, kVoid, kInt, kInt)                                                                \
-  X(393, WAITING, ClearListBoxItems, kVoid, kInt)                                                                      \
-  X(394, WAITING, GetListBoxCursorIndex, kInt, kInt)                                                                   \
-  X(395, WAITING, GetListBoxCursorItem, kString, kInt)                                                                 \
-  X(396, WAITING, SetListBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)         \
-  X(397, WAITING, GetListBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,        \
+  X(377, BUILT, SetListBoxSize, kVoid, kInt, kInt, kInt)                                                               \
+  X(378, BUILT, SetListBoxRowHeight, kVoid, kInt, kInt)                                                                \
+  X(379, BUILT, GetListBoxRowHeight, kInt, kInt)                                                                       \
+  X(380, BUILT, SetListBoxMargin, kVoid, kInt, kInt, kInt)                                                             \
+  X(381, BUILT, GetListBoxMarginX, kInt, kInt)                                                                         \
+  X(382, BUILT, GetListBoxMarginY, kInt, kInt)                                                                         \
+  X(383, BUILT, SetListBoxCGName, kVoid, kInt, kString)                                                                \
+  X(384, BUILT, GetListBoxCGName, kString, kInt)                                                                       \
+  X(385, BUILT, SetListBoxScrollPos, kVoid, kInt, kInt)                                                                \
+  X(386, BUILT, GetListBoxScrollPos, kInt, kInt)                                                                       \
+  X(387, BUILT, AddListBoxItem, kVoid, kInt, kString)                                                                  \
+  X(388, BUILT, InsertListBoxItem, kVoid, kInt, kInt, kString)                                                         \
+  X(389, BUILT, SetListBoxItem, kVoid, kInt, kInt, kString)                                                            \
+  X(390, BUILT, GetListBoxItemCount, kInt, kInt)                                                                       \
+  X(391, BUILT, GetListBoxItem, kString, kInt, kInt)                                                                   \
+  X(392, BUILT, RemoveListBoxItem, kVoid, kInt, kInt)                                                                  \
+  X(393, BUILT, ClearListBoxItems, kVoid, kInt)                                                                        \
+  X(394, BUILT, GetListBoxCursorIndex, kInt, kInt)                                                                     \
+  X(395, BUILT, GetListBoxCursorItem, kString, kInt)                                                                   \
+  X(396, BUILT, SetListBoxFont, kVoid, kInt, kInt, kInt, kInt, kInt, kInt, kFloat, kInt, kInt, kInt, kFloat)           \
+  X(397, BUILT, GetListBoxFont, kVoid, kInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefInt, kRefFloat, kRefInt,          \
     kRefInt, kRefInt, kRefFloat)                                                                                       \
-  X(398, WAITING, SelectListBoxItem, kVoid, kInt, kInt)                                                                \
-  X(399, WAITING, GetListBoxSelectedIndex, kInt, kInt)                                                                 \
+  X(398, BUILT, SelectListBoxItem, kVoid, kInt, kInt)                                                                  \
+  X(399, BUILT, GetListBoxSelectedIndex, kInt, kInt)                                                                   \
   X(400, WAITING, SetListBoxCharSpacing, kVoid, kInt, kInt)                                                            \
   X(401, WAITING, GetListBoxCharSpacing, kInt, kInt)                                                                   \
   /* combo box (view type 6) */                                                                                        \

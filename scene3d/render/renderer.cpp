@@ -79,23 +79,9 @@ SRenderFrameSettings ReadSceneRenderSettings(const CScene& scene) {
   s.camera = MakeCameraOrientation(scene.camera);
   s.projection = scene.projection;
   s.viewport = scene.viewport;
-  s.options.values = scene.lightList;
-  std::copy(scene.lightOptions.begin(), scene.lightOptions.end(), s.options.ints.begin());
-  s.dof.on = scene.postEffect.enabled;
-  s.dof.values[0] = scene.postEffect.value1;
-  s.dof.values[1] = scene.postEffect.value2;
-  s.dof.values[2] = scene.postEffect.value3;
-  s.shadow.on = scene.shadow.mode;
-  s.shadow.fitMode = scene.shadow.option;
-  s.shadow.lightDirection = scene.shadow.direction;
-  s.shadow.bias = scene.shadow.bias;
-  s.shadow.sizeLevel = scene.shadow.splitCount;
-  s.shadow.margins.clear();
-  for (uint32_t bits : scene.shadow.listA)
-    s.shadow.margins.push_back(RendererFloatOf(bits));
-  s.shadow.splits.assign(scene.shadow.listB.begin(), scene.shadow.listB.end());
-  s.shadow.density = scene.shadow.valueC;
-  s.shadow.minimumRadius = scene.shadow.valueD;
+  s.options = scene.renderOptions;
+  s.dof = scene.postEffect;
+  s.shadow = scene.shadow;
   s.fogMode = scene.render.mode;
   s.viewValues[0] = scene.render.value1;
   s.viewValues[1] = scene.render.value2;

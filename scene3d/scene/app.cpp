@@ -299,20 +299,22 @@ bool CApp::BuildModels() {
 
 bool CApp::ExistsDataFile(const std::string& name, int32_t kind) const {
   const CResourceManager* resources = m_resources.get();
-  if (!resources)
-    return false;
+  return resources && ExistsDataFileOfKind(*resources, name, kind);
+}
+
+bool ExistsDataFileOfKind(const CResourceManager& resources, const std::string& name, int32_t kind) {
   switch (kind) {
-    case kDataPolygonModel:
-    case kDataMotionModel:
-    case kDataUnmergedPolygonModel:
-    case kDataUnmergedMotionModel:
-      return resources->ExistsPlainOrZlb(MakePolFileName(name));
-    case kDataBillboard:
-      return resources->ExistsPlainOrZlb(MakePngFileName(name));
-    case kDataLight:
-      return resources->ExistsPlainOrZlb(name);
-    case kDataParticleEffect:
-      return resources->ExistsPlainOrZlb(MakeTxtexFileName(name));
+    case CApp::kDataPolygonModel:
+    case CApp::kDataMotionModel:
+    case CApp::kDataUnmergedPolygonModel:
+    case CApp::kDataUnmergedMotionModel:
+      return resources.ExistsPlainOrZlb(MakePolFileName(name));
+    case CApp::kDataBillboard:
+      return resources.ExistsPlainOrZlb(MakePngFileName(name));
+    case CApp::kDataLight:
+      return resources.ExistsPlainOrZlb(name);
+    case CApp::kDataParticleEffect:
+      return resources.ExistsPlainOrZlb(MakeTxtexFileName(name));
     default:
       return false;
   }
@@ -393,6 +395,12 @@ public:
     CApp* app = GetApp();
     return app ? app->GetResourceManager() : nullptr;
   }
+  CDetectMapManager* GetDetectMaps(CScene& scene) override { return &scene.GetDetectMaps(); }
+  CGameTextureCache* GetTextureCache() override {
+    CApp* app = GetApp();
+    return app ? app->GetTextureCache() : nullptr;
+  }
+  void SetSceneRate(CScene& scene, int32_t rate) override { scene.rate = rate; }
 };
 
 CAppSceneDirectory& AppSceneDirectory() {

@@ -175,6 +175,10 @@ private:
   bool m_shutDown = false;
 };
 
+// CApp::ExistsDataFile over the given resources: whether they hold the
+// file of a name for a data kind, plain or packed.
+bool ExistsDataFileOfKind(const CResourceManager& resources, const std::string& name, int32_t kind);
+
 // The application of the running engine (borrowed), or null.
 CApp* GetApp();
 

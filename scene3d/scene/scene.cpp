@@ -274,12 +274,4 @@ bool CScene::WorldToScreen(const math3d::S3D& point, int32_t& x, int32_t& y) con
   return true;
 }
 
-// ===========================================================================
-// Scene state record
-// ===========================================================================
-
-bool CScene::Save(fileimage::CFileImageMaker&) const { return true; }
-
-bool CScene::Load(fileimage::CFileImageAnalyser&) { return true; }
-
 }  // namespace sealengine

@@ -27,6 +27,9 @@
 #include "base/types.h"
 #include "base/workerqueue.h"
 #include "interfaces/igraphengine.h"
+#include "scene3d/render/dofsettings.h"
+#include "scene3d/render/renderoptions.h"
+#include "scene3d/render/shadowsettings.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/scene/camera.h"
 #include "scene3d/scene/detectmap.h"
@@ -77,33 +80,14 @@ public:
     (void)counts;
     return false;
   }
+  // Set once a saved scene state has been read and its views built.
+  virtual void SetAfterLoadMark() {}
 };
 
 using RendererFactory = std::function<std::unique_ptr<CRenderer>()>;
 // Installs the factory every later CreateRenderer uses; an empty one
 // restores the renderer that draws nothing.  Main thread.
 void SetRendererFactory(RendererFactory factory);
-
-// A full-screen pass of the renderer.
-struct SPostEffect {
-  bool enabled = false;
-  float value1 = 0.0f;
-  float value2 = 0.0f;
-  float value3 = 0.0f;
-};
-
-// What the renderer's shadow maps read.
-struct SShadowSettings {
-  int32_t mode = 0;
-  int32_t option = 0;
-  math3d::S3D direction{0.0f, -1.0f, 0.0f};
-  float bias = 0.007f;
-  int32_t splitCount = 2;
-  std::array<uint32_t, 4> listA{};
-  std::array<float, 4> listB{0.0f, 0.965f, 0.975f, 1.0f};
-  float valueC = 0.5f;
-  float valueD = 0.1f;
-};
 
 struct SRenderSettings {
   int32_t mode = 0;
@@ -202,11 +186,20 @@ public:
   // and bottom edges are outside).
   bool WorldToScreen(const math3d::S3D& point, int32_t& x, int32_t& y) const;
 
-  // ---- scene state record ------------------------------------------------------
-  // Nothing is written or read yet: a 3D layer saves an empty state and
-  // loads it back.
+  // ---- scene state record (scenestate.cpp) -------------------------------------
+  // Version 0, the persistent fields, the threaded-view-building and the
+  // suspended bytes.
   bool Save(fileimage::CFileImageMaker& writer) const;
+  // Reads a saved state over this scene and rebuilds it: the instances load
+  // their data at once, the renderer is made when the draw mode asks for it
+  // and the views are built once on the main thread.  False for another
+  // version, a short or inconsistent record, or a failed load or build;
+  // fields read before the failure keep their new values.
   bool Load(fileimage::CFileImageAnalyser& reader);
+  // The persistent fields: the instance table, the camera and every
+  // setting below that is saved.
+  void WriteFields(fileimage::CFileImageMaker& writer) const;
+  bool ReadFields(fileimage::CFileImageAnalyser& reader);
 
   // Lets go of the application's shared objects before the application
   // deletes them: the queue is waited idle, the instances and collision
@@ -223,13 +216,12 @@ public:
 
   // ---- settings the script library and the renderer read and write ------------
   SCameraPose camera;
-  SPostEffect postEffect;
-  SShadowSettings shadow;
+  CDofSettings postEffect;
+  CShadowSettings shadow;
   SRenderSettings render;
   common::CRect viewport{0, 0, 1280, 720};
   SProjection projection;
-  std::map<int32_t, int32_t> lightList{{0, 0}, {1, 1}, {2, 0}};
-  std::array<int32_t, 8> lightOptions{};
+  CRenderOptions renderOptions;
   int32_t renderOptionA = 0;
   // Positions 0, 2 and 6 switch the instance views' debug display of
   // normals, bounding spheres and bones; not saved.

@@ -39,6 +39,11 @@
 #include "scene3d/scene/detectpolygon.h"
 #include "scene3d/scene/skeleton.h"
 
+namespace fileimage {
+class CFileImageAnalyser;
+class CFileImageMaker;
+}  // namespace fileimage
+
 namespace sealengine {
 
 class CGameTextureCache;
@@ -221,6 +226,17 @@ public:
   // ---- collision maps -------------------------------------------------------------
   ETriangles GetCollisionTriangles(std::vector<SCollisionTriangle>& triangles) const override;
 
+  // ---- saved state (scenestate.cpp) ---------------------------------------------------
+  // The instance record: kind, data name, placement, colours, flags, motion
+  // play states and names, links, light parameters, debug lines.
+  void Write(fileimage::CFileImageMaker& writer) const;
+  // Reads an instance record over this instance, then loads its data name
+  // and named motions at once (threaded loading is off meanwhile); the
+  // saved modes and frames are kept and the frame ranges come from the
+  // model.  False for a short or inconsistent record (nothing changed) or
+  // a failed load.
+  bool Read(fileimage::CFileImageAnalyser& reader, CGameTextureCache& textures, CResourceManager& manager);
+
   // ---- fields of the main thread ---------------------------------------------------
   int32_t GetKind() const { return m_kind; }
   const std::string& GetName() const { return m_name; }
@@ -342,6 +358,16 @@ public:
   bool IsThreadLoading() const { return m_threadLoading; }
   bool IsLoading() const;
   thread::CWorkerQueue* GetWorkerQueue() const { return m_queue; }
+
+  // ---- saved state (scenestate.cpp) ----------------------------------------------
+  // The slot count, each slot (1 and an instance record, or 0) and the
+  // threaded-loading byte.
+  void Write(fileimage::CFileImageMaker& writer) const;
+  // The table takes the saved slot count; a slot saved as present gets an
+  // instance (made with `maps` when free) and reads its record, any other
+  // slot is freed.  False at the first failure.
+  bool Read(fileimage::CFileImageAnalyser& reader, CDetectMapManager* maps, CGameTextureCache& textures,
+            CResourceManager& manager);
 
 private:
   std::vector<std::shared_ptr<CInstance>> m_instances;

@@ -18,6 +18,8 @@
 
 namespace sealengine {
 
+class CDetectMapManager;
+class CGameTextureCache;
 class CInstance;
 class CInstanceList;
 class CMotionSlot;
@@ -41,6 +43,15 @@ public:
   virtual CInstanceList* GetInstanceList(CScene& scene) = 0;
   // Null until the first scene made it.
   virtual CResourceManager* GetResourceManager() = 0;
+
+  // What the instance lifecycle functions use of a real scene.  The
+  // defaults answer as a directory whose scenes have none of it.
+  // The scene's collision maps (null: its instances keep none).
+  virtual CDetectMapManager* GetDetectMaps(CScene& /*scene*/) { return nullptr; }
+  // The texture cache the scenes share; null until the first scene made it.
+  virtual CGameTextureCache* GetTextureCache() { return nullptr; }
+  // Stores the rate by which the scene's instances advance.
+  virtual void SetSceneRate(CScene& /*scene*/, int32_t /*rate*/) {}
 
 protected:
   ~ISealEngineScenes() = default;

@@ -21,76 +21,76 @@
 // clang-format off
 #define TAZRE_SEALENGINE_FUNCTIONS(X)                                                                                  \
   /* scenes, resources and instance lifecycle */                                                                       \
-  X(  0, WAITING, GetSceneCount, Int)                                                                                  \
-  X(  1, WAITING, ExistsScene, Bool, Scene)                                                                            \
-  X(  2, WAITING, ExistsResourceFile, Bool, String, Int)                                                               \
-  X(  3, WAITING, HasMotionFiles, Bool, String)                                                                        \
-  X(  4, WAITING, GetMotionFileList, StringArray, String)                                                              \
-  X(  5, WAITING, ReloadDefinitions, Void)                                                                             \
-  X(  6, WAITING, SetUpdateRate, Void, Int)                                                                            \
-  X(  7, WAITING, CreateInstance, Int, Scene)                                                                          \
-  X(  8, WAITING, DeleteInstance, Bool, Scene, Instance)                                                               \
-  X(  9, WAITING, LoadInstances, Bool, Scene, IntArray, StringArray)                                                   \
-  X( 10, WAITING, LoadInstance, Bool, Scene, Instance, String)                                                         \
-  X( 11, WAITING, SaveLightParamFile, Bool, Scene, Instance, String)                                                   \
-  X( 12, WAITING, IsInstanceLoading, Bool, Scene, Instance)                                                            \
-  X( 13, WAITING, CreatePolygonModel, Bool, Scene, Instance, FloatArray, FloatArray, FloatArray,                       \
+  X(  0, BUILT, GetSceneCount, Int)                                                                                    \
+  X(  1, BUILT, ExistsScene, Bool, Scene)                                                                              \
+  X(  2, BUILT, ExistsResourceFile, Bool, String, Int)                                                                 \
+  X(  3, BUILT, HasMotionFiles, Bool, String)                                                                          \
+  X(  4, BUILT, GetMotionFileList, StringArray, String)                                                                \
+  X(  5, BUILT, ReloadDefinitions, Void)                                                                               \
+  X(  6, BUILT, SetUpdateRate, Void, Int)                                                                              \
+  X(  7, BUILT, CreateInstance, Int, Scene)                                                                            \
+  X(  8, BUILT, DeleteInstance, Bool, Scene, Instance)                                                                 \
+  X(  9, BUILT, LoadInstances, Bool, Scene, IntArray, StringArray)                                                     \
+  X( 10, BUILT, LoadInstance, Bool, Scene, Instance, String)                                                           \
+  X( 11, BUILT, SaveLightParamFile, Bool, Scene, Instance, String)                                                     \
+  X( 12, BUILT, IsInstanceLoading, Bool, Scene, Instance)                                                              \
+  X( 13, BUILT, CreatePolygonModel, Bool, Scene, Instance, FloatArray, FloatArray, FloatArray,                         \
       IntArray, IntArray, IntArray, Bool)                                                                              \
-  X( 14, WAITING, ExistsInstanceResourceFile, Bool, Scene, Instance, String)                                           \
-  X( 15, WAITING, GetInstanceName, Bool, Scene, Instance, RefString)                                                   \
-  X( 16, WAITING, SetInstanceKind, Bool, Scene, Instance, Int)                                                         \
+  X( 14, BUILT, ExistsInstanceResourceFile, Bool, Scene, Instance, String)                                             \
+  X( 15, BUILT, GetInstanceName, Bool, Scene, Instance, RefString)                                                     \
+  X( 16, BUILT, SetInstanceKind, Bool, Scene, Instance, Int)                                                           \
   /* instance placement and appearance */                                                                              \
-  X( 17, WAITING, SetPos, Bool, Scene, Instance, Float, Float, Float)                                                  \
-  X( 18, WAITING, GetPos, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                         \
-  X( 19, WAITING, SetRotateY, Bool, Scene, Instance, Float)                                                            \
-  X( 20, WAITING, SetRotateX, Bool, Scene, Instance, Float)                                                            \
-  X( 21, WAITING, SetRotateZ, Bool, Scene, Instance, Float)                                                            \
-  X( 22, WAITING, GetRotateY, Bool, Scene, Instance, RefFloat)                                                         \
-  X( 23, WAITING, GetRotateX, Bool, Scene, Instance, RefFloat)                                                         \
-  X( 24, WAITING, GetRotateZ, Bool, Scene, Instance, RefFloat)                                                         \
-  X( 25, WAITING, GetScaleX, Float, Scene, Instance)                                                                   \
-  X( 26, WAITING, GetScaleY, Float, Scene, Instance)                                                                   \
-  X( 27, WAITING, GetScaleZ, Float, Scene, Instance)                                                                   \
-  X( 28, WAITING, SetScaleX, Bool, Scene, Instance, Float)                                                             \
-  X( 29, WAITING, SetScaleY, Bool, Scene, Instance, Float)                                                             \
-  X( 30, WAITING, SetScaleZ, Bool, Scene, Instance, Float)                                                             \
-  X( 31, WAITING, SetCornerPos, Bool, Scene, Instance, Int, Float, Float, Float)                                       \
-  X( 32, WAITING, SetCornerUV, Bool, Scene, Instance, Int, Float, Float)                                               \
-  X( 33, WAITING, SetMulColor, Bool, Scene, Instance, Float, Float, Float)                                             \
-  X( 34, WAITING, GetMulColor, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                    \
-  X( 35, WAITING, SetAddColor, Bool, Scene, Instance, Float, Float, Float)                                             \
-  X( 36, WAITING, GetAddColor, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                    \
-  X( 37, WAITING, SetAlpha, Bool, Scene, Instance, Float)                                                              \
-  X( 38, WAITING, GetAlpha, Bool, Scene, Instance, RefFloat)                                                           \
-  X( 39, WAITING, SetMaterialFactor, Bool, Scene, Instance, Float)                                                     \
-  X( 40, WAITING, GetMaterialFactor, Bool, Scene, Instance, RefFloat)                                                  \
-  X( 41, WAITING, SetShow, Bool, Scene, Instance, Bool)                                                                \
-  X( 42, WAITING, SetDrawFlagA, Bool, Scene, Instance, Bool)                                                           \
-  X( 43, WAITING, SetDrawFlagB, Bool, Scene, Instance, Bool)                                                           \
-  X( 44, WAITING, IsShow, Bool, Scene, Instance)                                                                       \
-  X( 45, WAITING, GetDrawFlagA, Bool, Scene, Instance)                                                                 \
-  X( 46, WAITING, GetDrawFlagB, Bool, Scene, Instance)                                                                 \
-  X( 47, WAITING, SetDrawSwitch, Bool, Scene, Instance, Int, Int)                                                      \
-  X( 48, WAITING, GetDrawSwitch, Bool, Scene, Instance, Int, RefInt)                                                   \
+  X( 17, BUILT, SetPos, Bool, Scene, Instance, Float, Float, Float)                                                    \
+  X( 18, BUILT, GetPos, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                           \
+  X( 19, BUILT, SetRotateY, Bool, Scene, Instance, Float)                                                              \
+  X( 20, BUILT, SetRotateX, Bool, Scene, Instance, Float)                                                              \
+  X( 21, BUILT, SetRotateZ, Bool, Scene, Instance, Float)                                                              \
+  X( 22, BUILT, GetRotateY, Bool, Scene, Instance, RefFloat)                                                           \
+  X( 23, BUILT, GetRotateX, Bool, Scene, Instance, RefFloat)                                                           \
+  X( 24, BUILT, GetRotateZ, Bool, Scene, Instance, RefFloat)                                                           \
+  X( 25, BUILT, GetScaleX, Float, Scene, Instance)                                                                     \
+  X( 26, BUILT, GetScaleY, Float, Scene, Instance)                                                                     \
+  X( 27, BUILT, GetScaleZ, Float, Scene, Instance)                                                                     \
+  X( 28, BUILT, SetScaleX, Bool, Scene, Instance, Float)                                                               \
+  X( 29, BUILT, SetScaleY, Bool, Scene, Instance, Float)                                                               \
+  X( 30, BUILT, SetScaleZ, Bool, Scene, Instance, Float)                                                               \
+  X( 31, BUILT, SetCornerPos, Bool, Scene, Instance, Int, Float, Float, Float)                                         \
+  X( 32, BUILT, SetCornerUV, Bool, Scene, Instance, Int, Float, Float)                                                 \
+  X( 33, BUILT, SetMulColor, Bool, Scene, Instance, Float, Float, Float)                                               \
+  X( 34, BUILT, GetMulColor, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                      \
+  X( 35, BUILT, SetAddColor, Bool, Scene, Instance, Float, Float, Float)                                               \
+  X( 36, BUILT, GetAddColor, Bool, Scene, Instance, RefFloat, RefFloat, RefFloat)                                      \
+  X( 37, BUILT, SetAlpha, Bool, Scene, Instance, Float)                                                                \
+  X( 38, BUILT, GetAlpha, Bool, Scene, Instance, RefFloat)                                                             \
+  X( 39, BUILT, SetMaterialFactor, Bool, Scene, Instance, Float)                                                       \
+  X( 40, BUILT, GetMaterialFactor, Bool, Scene, Instance, RefFloat)                                                    \
+  X( 41, BUILT, SetShow, Bool, Scene, Instance, Bool)                                                                  \
+  X( 42, BUILT, SetDrawFlagA, Bool, Scene, Instance, Bool)                                                             \
+  X( 43, BUILT, SetDrawFlagB, Bool, Scene, Instance, Bool)                                                             \
+  X( 44, BUILT, IsShow, Bool, Scene, Instance)                                                                         \
+  X( 45, BUILT, GetDrawFlagA, Bool, Scene, Instance)                                                                   \
+  X( 46, BUILT, GetDrawFlagB, Bool, Scene, Instance)                                                                   \
+  X( 47, BUILT, SetDrawSwitch, Bool, Scene, Instance, Int, Int)                                                        \
+  X( 48, BUILT, GetDrawSwitch, Bool, Scene, Instance, Int, RefInt)                                                     \
   /* motion playback (49-66, 74, 75); bones, physics settings and model data */                                        \
-  X( 49, WAITING, LoadMotion, Bool, Scene, Instance, String)                                                           \
-  X( 50, WAITING, ExistsMotionFile, Bool, Scene, Instance, String)                                                     \
-  X( 51, WAITING, GetMotionState, Int, Scene, Instance)                                                                \
-  X( 52, WAITING, GetMotionFrame, Float, Scene, Instance)                                                              \
-  X( 53, WAITING, SetMotionState, Bool, Scene, Instance, Int)                                                          \
-  X( 54, WAITING, SetMotionFrame, Bool, Scene, Instance, Float)                                                        \
-  X( 55, WAITING, SetMotionFrameRange, Bool, Scene, Instance, Float, Float)                                            \
-  X( 56, WAITING, SetMotionLoopRange, Bool, Scene, Instance, Float, Float)                                             \
-  X( 57, WAITING, LoadNextMotion, Bool, Scene, Instance, String)                                                       \
-  X( 58, WAITING, SetNextMotionState, Bool, Scene, Instance, Int)                                                      \
-  X( 59, WAITING, SetNextMotionFrame, Bool, Scene, Instance, Float)                                                    \
-  X( 60, WAITING, SetNextMotionFrameRange, Bool, Scene, Instance, Float, Float)                                        \
-  X( 61, WAITING, SetNextMotionLoopRange, Bool, Scene, Instance, Float, Float)                                         \
-  X( 62, WAITING, SetMotionBlendRate, Bool, Scene, Instance, Float)                                                    \
-  X( 63, WAITING, SetMotionBlend, Bool, Scene, Instance, Bool)                                                         \
-  X( 64, WAITING, IsMotionBlend, Bool, Scene, Instance)                                                                \
-  X( 65, WAITING, SwapMotions, Bool, Scene, Instance)                                                                  \
-  X( 66, WAITING, ClearNextMotion, Bool, Scene, Instance)                                                              \
+  X( 49, BUILT, LoadMotion, Bool, Scene, Instance, String)                                                             \
+  X( 50, BUILT, ExistsMotionFile, Bool, Scene, Instance, String)                                                       \
+  X( 51, BUILT, GetMotionState, Int, Scene, Instance)                                                                  \
+  X( 52, BUILT, GetMotionFrame, Float, Scene, Instance)                                                                \
+  X( 53, BUILT, SetMotionState, Bool, Scene, Instance, Int)                                                            \
+  X( 54, BUILT, SetMotionFrame, Bool, Scene, Instance, Float)                                                          \
+  X( 55, BUILT, SetMotionFrameRange, Bool, Scene, Instance, Float, Float)                                              \
+  X( 56, BUILT, SetMotionLoopRange, Bool, Scene, Instance, Float, Float)                                               \
+  X( 57, BUILT, LoadNextMotion, Bool, Scene, Instance, String)                                                         \
+  X( 58, BUILT, SetNextMotionState, Bool, Scene, Instance, Int)                                                        \
+  X( 59, BUILT, SetNextMotionFrame, Bool, Scene, Instance, Float)                                                      \
+  X( 60, BUILT, SetNextMotionFrameRange, Bool, Scene, Instance, Float, Float)                                          \
+  X( 61, BUILT, SetNextMotionLoopRange, Bool, Scene, Instance, Float, Float)                                           \
+  X( 62, BUILT, SetMotionBlendRate, Bool, Scene, Instance, Float)                                                      \
+  X( 63, BUILT, SetMotionBlend, Bool, Scene, Instance, Bool)                                                           \
+  X( 64, BUILT, IsMotionBlend, Bool, Scene, Instance)                                                                  \
+  X( 65, BUILT, SwapMotions, Bool, Scene, Instance)                                                                    \
+  X( 66, BUILT, ClearNextMotion, Bool, Scene, Instance)                                                                \
   X( 67, WAITING, GetMaterialCount, Int, Scene, Instance)                                                              \
   X( 68, WAITING, GetMaterialName, Bool, Scene, Instance, Int, RefString)                                              \
   X( 69, WAITING, NoOpFloat, Float, Scene, Instance, Int, Int)                                                         \
@@ -98,8 +98,8 @@
   X( 71, WAITING, NoOpBoolB, Bool, Scene, Instance)                                                                    \
   X( 72, WAITING, SetLink, Bool, Scene, Instance, Int, Int)                                                            \
   X( 73, WAITING, GetLink, Int, Scene, Instance, Int)                                                                  \
-  X( 74, WAITING, GetMotionFPS, Float, Scene, Instance)                                                                \
-  X( 75, WAITING, SetMotionFPS, Bool, Scene, Instance, Float)                                                          \
+  X( 74, BUILT, GetMotionFPS, Float, Scene, Instance)                                                                  \
+  X( 75, BUILT, SetMotionFPS, Bool, Scene, Instance, Float)                                                            \
   X( 76, WAITING, GetBoneCount, Int, Scene, Instance)                                                                  \
   X( 77, WAITING, GetBoneName, Bool, Scene, Instance, Int, RefString)                                                  \
   X( 78, WAITING, GetBoneParent, Bool, Scene, Instance, Int, RefInt)                                                   \

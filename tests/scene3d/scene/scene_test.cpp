@@ -145,18 +145,9 @@ TEST_F(Scene3D, StartsWithItsDefaults) {
   EXPECT_EQ(scene.camera.position.x, 0.0f);
   EXPECT_EQ(scene.camera.yaw, 0.0f);
   EXPECT_EQ(scene.camera.pitch, 0.0f);
-  EXPECT_FALSE(scene.postEffect.enabled);
-  EXPECT_EQ(scene.postEffect.value3, 0.0f);
+  EXPECT_EQ(scene.postEffect, sealengine::CDofSettings());
 
-  EXPECT_EQ(scene.shadow.mode, 0);
-  EXPECT_EQ(scene.shadow.option, 0);
-  EXPECT_EQ(scene.shadow.direction.y, -1.0f);
-  EXPECT_EQ(scene.shadow.bias, 0.007f);
-  EXPECT_EQ(scene.shadow.splitCount, 2);
-  EXPECT_EQ(scene.shadow.listA, (std::array<uint32_t, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(scene.shadow.listB, (std::array<float, 4>{0.0f, 0.965f, 0.975f, 1.0f}));
-  EXPECT_EQ(scene.shadow.valueC, 0.5f);
-  EXPECT_EQ(scene.shadow.valueD, 0.1f);
+  EXPECT_EQ(scene.shadow, sealengine::CShadowSettings());
 
   EXPECT_EQ(scene.render.mode, 0);
   EXPECT_EQ(scene.render.value1, 1.0f);
@@ -176,8 +167,7 @@ TEST_F(Scene3D, StartsWithItsDefaults) {
   EXPECT_EQ(scene.projection.farZ, 70.0f);
   EXPECT_EQ(scene.projection.fieldOfView, 45.0f);
 
-  EXPECT_EQ(scene.lightList, (std::map<int32_t, int32_t>{{0, 0}, {1, 1}, {2, 0}}));
-  EXPECT_EQ(scene.lightOptions, (std::array<int32_t, 8>{}));
+  EXPECT_EQ(scene.renderOptions, sealengine::CRenderOptions());
   EXPECT_EQ(scene.renderOptionA, 0);
   EXPECT_EQ(scene.renderSwitches, (std::array<int32_t, 7>{}));
   EXPECT_EQ(scene.renderOptionB, 0);
