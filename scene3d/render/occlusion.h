@@ -1,7 +1,9 @@
 // Ambient occlusion: the Z map is turned into raw occlusion (one quad
-// through the engine's occlusion set-up into a colour target), blurred
-// (kernel 3, flags 0 and 1), then composited over the picture in the
-// occlusion colour, or in white as a view of the buffer alone.
+// through the engine's occlusion set-up into a colour target: white, with
+// the occlusion in alpha), blurred (kernel 3, flags 0 and 1), then
+// composited over the picture: alpha blended in the occlusion colour, so
+// each pixel moves toward that colour by how occluded it is, or in white
+// by one minus alpha as a view of the visibility alone.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "media/archive/afafactory.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
+#include "scene3d/render/renderer.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"
@@ -413,6 +414,7 @@ bool CreateComponent(IComponentSupplier* supplier) {
   DestroyComponent();
   GlobalApp() = std::make_unique<CApp>(supplier);
   SetSealEngineScenes(&AppSceneDirectory());
+  SetRendererFactory([] { return std::make_unique<CSceneRenderer>(); });
   return true;
 }
 

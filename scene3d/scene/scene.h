@@ -74,6 +74,12 @@ public:
   virtual bool AreViewsLoading() const = 0;
   virtual bool IsWorkPending() const = 0;
   virtual bool ViewsMatchInstances(const CInstanceList& instances) const = 0;
+  // Draws one frame off screen at the viewport's size and adds each pixel's
+  // three colour bytes into counts[value]; false when it cannot.
+  virtual bool CaptureHistogram(std::array<int32_t, 256>& counts) {
+    (void)counts;
+    return false;
+  }
   // Set once a saved scene state has been read and its views built.
   virtual void SetAfterLoadMark() {}
 };

@@ -45,6 +45,13 @@ public:
   int deviceGeneration = 0;
   // Capability answers.
   bool higherProfile = true;  // QueryCapability2: render level 3
+  bool levelTwo = true;       // QueryCapability1: render level 2
+  bool shadowMaps = true;     // QueryCapability3
+  bool softFogEdge = true;    // QueryCapability4
+  bool depthOfField = true;   // QueryCapability5
+  bool occlusion = true;      // QueryCapability6
+  bool instancing = true;     // QueryCapability7
+  std::set<int> unsupportedFormats;  // render-target format kinds refused
   bool anisotropy = true;
   int maxAnisotropy = 16;
   // When set, GetCachedTexture records "GetCachedTexture <mipmaps>" and
@@ -92,18 +99,18 @@ public:
   // Fills the surface with the last colour given to Clear (opaque black
   // before), bytes red, green, blue, alpha.
   bool RenderToSurface(ISurface* surface) override;
-  bool IsRenderTargetFormatSupported(int) override { return true; }
+  bool IsRenderTargetFormatSupported(int kind) override { return unsupportedFormats.count(kind) == 0; }
   int GetAntiAliasLevel() override { return antiAliasLevel; }
   bool IsAntiAliasLevelSupported(int) override { return true; }
-  bool QueryCapability1() override { return true; }
+  bool QueryCapability1() override { return levelTwo; }
   bool QueryCapability2() override { return higherProfile; }
   bool IsAnisotropicFilterSupported() override { return anisotropy; }
   int GetMaxAnisotropy() override { return maxAnisotropy; }
-  bool QueryCapability3() override { return true; }
-  bool QueryCapability4() override { return true; }
-  bool QueryCapability5() override { return true; }
-  bool QueryCapability6() override { return true; }
-  bool QueryCapability7() override { return true; }
+  bool QueryCapability3() override { return shadowMaps; }
+  bool QueryCapability4() override { return softFogEdge; }
+  bool QueryCapability5() override { return depthOfField; }
+  bool QueryCapability6() override { return occlusion; }
+  bool QueryCapability7() override { return instancing; }
   void ResetRenderStates() override { Step("ResetRenderStates"); }
   bool SetupSpriteDraw(int, bool, int, bool, uint32_t, uint32_t, bool, bool, bool, float, float, float, float, float,
                        float, float, bool, float, float, float, float, float, float) override {

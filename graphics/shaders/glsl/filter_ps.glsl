@@ -4,7 +4,8 @@
 //                      row share their y, those of a column their x);
 //                      constants: entry 0 the source size in texels,
 //                      entries 2-17 the 16 tap offsets row by row
-//   2 SSAO             stage 0 holds linear view depth; entry 0.x the
+//   2 SSAO             white with the occlusion (0 none, 1 full) in alpha;
+//                      stage 0 holds linear view depth; entry 0.x the
 //                      strength, entry 1 the depth difference from which a
 //                      sample occludes (x) and beyond which it no longer
 //                      does (y), entry 2.zw the factors from view units to
@@ -66,7 +67,7 @@ void main() {
 void main() {
   float depth = texture(Texture0, vTexcoord).r;
   if (depth <= 0.0) {
-    result = vec4(1.0);
+    result = vec4(1.0, 1.0, 1.0, 0.0);
     return;
   }
   vec2 toTexture = 0.5 * entries[2].zw / depth;
@@ -76,7 +77,10 @@ void main() {
     if (nearer > entries[1].x && nearer < entries[1].y)
       occluded += 1.0;
   }
-  result = vec4(vec3(clamp(1.0 - entries[0].x * occluded / 24.0, 0.0, 1.0)), 1.0);
+  // White, with the occlusion in alpha: blended over the picture it moves
+  // each pixel toward the occlusion colour by how occluded it is, and a
+  // view of it alone shows the visibility (one minus alpha) in white.
+  result = vec4(1.0, 1.0, 1.0, clamp(entries[0].x * occluded / 24.0, 0.0, 1.0));
 }
 
 #elif FILTER_PROGRAM == 3

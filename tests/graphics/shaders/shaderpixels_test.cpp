@@ -136,13 +136,14 @@ TEST_F(ShaderPixelTest, SsaoDarkensOnlyBehindADepthStep) {
              m_system->SetupSsao(kWidth, kHeight, 90, 0.05f, 1.0f, 1.0f, 3, 0.05f, 0.2f, 0.1f, 10, kWidth, kHeight);
     });
   };
+  // White, the occlusion in alpha.
   auto flat = run(false);
-  EXPECT_TRUE(flat->IsUniform(255, 255, 255, 255));
+  EXPECT_TRUE(flat->IsUniform(255, 255, 255, 0));
   auto stepped = run(true);
   Screenshot(stepped.Get(), "ssao_step");
-  EXPECT_LT(stepped->Pixel(33, 16)[0], 200);  // far side, next to the step
-  ExpectPixel(stepped.Get(), 20, 16, {255, 255, 255, 255});  // the near side sees nothing nearer
-  ExpectPixel(stepped.Get(), 62, 16, {255, 255, 255, 255});  // out of reach of the step
+  EXPECT_GT(stepped->Pixel(33, 16)[3], 55);  // far side, next to the step
+  ExpectPixel(stepped.Get(), 20, 16, {255, 255, 255, 0});  // the near side sees nothing nearer
+  ExpectPixel(stepped.Get(), 62, 16, {255, 255, 255, 0});  // out of reach of the step
 }
 
 // ---------------------------------------------------------------------------

@@ -174,23 +174,38 @@ TEST_F(OffscreenPixels, OcclusionDarkensTheInnerCornerOfAStep) {
   ASSERT_TRUE(Engine().BeginFrame());
   ASSERT_TRUE(occlusion.Draw(&Engine(), depth.Get(), kWidth, kHeight, projection, settings));
 
-  const auto composite = [&](bool debug) {
+  // Over a mid-grey picture: the occlusion colour (black here) takes each
+  // pixel by how occluded it is; the debug view shows the visibility alone in
+  // white, whatever lay under it.
+  const auto composite = [&](uint32_t color, bool debug) {
     auto target = common::AdoptInterface(Engine().CreateRenderTexture());
     EXPECT_TRUE(target->Create(kWidth, kHeight, 0, 1, 0, false));
     EXPECT_TRUE(target->Begin());
-    EXPECT_TRUE(Engine().Clear(0xFFFFFFFF));
-    EXPECT_TRUE(occlusion.Composite(&Engine(), 0xFFFFFF, debug));
+    EXPECT_TRUE(Engine().Clear(0xFF808080));
+    EXPECT_TRUE(occlusion.Composite(&Engine(), color, debug));
     EXPECT_TRUE(target->End());
     return ReadBackTarget(target.Get(), kWidth, kHeight);
   };
-  auto surface = composite(false);
+  auto surface = composite(0x000000, false);
   Screenshot(surface.Get(), "occlusion_composite");
   const int corner = surface->Pixel(33, 17)[0];
   const int edge = surface->Pixel(33, 28)[0];
-  EXPECT_LT(corner, 200);
+  EXPECT_LT(corner, 110);
   EXPECT_LT(corner, edge);
-  EXPECT_GE(surface->Pixel(60, 28)[0], 250);  // far from the step
-  EXPECT_GE(surface->Pixel(10, 5)[0], 250);   // the near side sees nothing nearer
+  EXPECT_NEAR(surface->Pixel(60, 28)[0], 128, 2);  // far from the step: the picture unchanged
+  EXPECT_NEAR(surface->Pixel(10, 5)[0], 128, 2);   // the near side sees nothing nearer
+  EXPECT_EQ(surface->Pixel(33, 17)[1], corner) << "black darkens every channel alike";
+
+  // A white occlusion colour lightens instead.
+  auto white = composite(0xFFFFFF, false);
+  EXPECT_GT(white->Pixel(33, 17)[0], 150);
+  EXPECT_NEAR(white->Pixel(60, 28)[0], 128, 2);
+
+  auto debug = composite(0x000000, true);
+  Screenshot(debug.Get(), "occlusion_debug");
+  EXPECT_LT(debug->Pixel(33, 17)[0], 200);
+  EXPECT_GE(debug->Pixel(60, 28)[0], 250);  // unoccluded shows white, not the picture
+  EXPECT_GE(debug->Pixel(10, 5)[0], 250);
 }
 
 TEST_F(OffscreenPixels, AfterTheEngineRemadeItsDeviceTheQuadsComeBackAndDrawAgain) {

@@ -1,0 +1,272 @@
+// The scene renderer on the GL engine: a lit cube standing over a floor with
+// a shadow map.  The floor in the cube's shadow is darker than the floor in
+// the light, the face toward the light brighter than a face turned from it;
+// the histogram of a frame is the read-back frame's bytes counted.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/interfaceptr.h"
+#include "interfaces/irendertexture.h"
+#include "scene3d/render/renderer.h"
+#include "scene3d/resources/constmeshlist.h"
+#include "scene3d/resources/lightparam.h"
+#include "scene3d/resources/polydata.h"
+#include "scene3d/resources/surfacetexture.h"
+#include "scene3d/scene/mesh.h"
+#include "scene3d/scene/meshdrawlist.h"
+#include "scene3d/scene/scene.h"
+#include "tests/graphics/shaders/shaderdraw.h"
+#include "tests/support/testsurface.h"
+
+namespace {
+
+constexpr int kLitSceneSide = 96;
+
+// One model of quads, each with its own normal: the polygon data the mesh
+// lists are built from.
+class CQuadModel {
+public:
+  explicit CQuadModel(const char* name)
+      : name(name), data(new sealengine::CPolyData(name, nullptr), common::AdoptRef) {
+    data->materials[0] = std::make_unique<sealengine::CPolyDataMaterial>();
+    data->materials[0]->name = "paint";
+    auto object = std::make_unique<sealengine::CPolyDataObject>();
+    object->name = name;
+    data->objects.push_back(std::move(object));
+  }
+  // Corners counter-clockwise seen from the side the normal points to.
+  void AddQuad(const math3d::S3D (&corners)[4], const math3d::S3D& normal) {
+    sealengine::SPolyDataNormal n;
+    n.normal = normal;
+    const int32_t normalIndex = static_cast<int32_t>(data->normals.size());
+    data->normals.push_back(n);
+    const int32_t first = static_cast<int32_t>(data->positions.size());
+    for (const math3d::S3D& p : corners) {
+      sealengine::SPolyDataPosition position;
+      position.point = p;
+      data->positions.push_back(position);
+    }
+    const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& t : triangles) {
+      sealengine::SPolyDataTriangle triangle;
+      for (int c = 0; c < 3; ++c) {
+        triangle.corners[c].position = first + t[c];
+        triangle.corners[c].normal = normalIndex;
+        triangle.corners[c].color = 0xFFFFFFFF;
+      }
+      data->objects[0]->triangles.push_back(triangle);
+    }
+  }
+
+  std::string name;
+  common::CInterfacePtr<sealengine::CPolyData> data;
+};
+
+// A box from `low` to `high`, faces outward.
+void AddLitSceneBox(CQuadModel& model, const math3d::S3D& l, const math3d::S3D& h) {
+  model.AddQuad({{l.x, l.y, l.z}, {l.x, h.y, l.z}, {h.x, h.y, l.z}, {h.x, l.y, l.z}}, {0, 0, -1});
+  model.AddQuad({{h.x, l.y, h.z}, {h.x, h.y, h.z}, {l.x, h.y, h.z}, {l.x, l.y, h.z}}, {0, 0, 1});
+  model.AddQuad({{l.x, l.y, h.z}, {l.x, h.y, h.z}, {l.x, h.y, l.z}, {l.x, l.y, l.z}}, {-1, 0, 0});
+  model.AddQuad({{h.x, l.y, l.z}, {h.x, h.y, l.z}, {h.x, h.y, h.z}, {h.x, l.y, h.z}}, {1, 0, 0});
+  model.AddQuad({{l.x, h.y, l.z}, {l.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, l.z}}, {0, 1, 0});
+  model.AddQuad({{l.x, l.y, h.z}, {l.x, l.y, l.z}, {h.x, l.y, l.z}, {h.x, l.y, h.z}}, {0, -1, 0});
+}
+
+// The stand-in view list: the meshes of the cube and the floor, and their
+// bounding spheres as the frame's shadow casters.
+class CLitSceneViews final : public sealengine::IRenderViews {
+public:
+  bool Sync(const sealengine::SViewSync&) override { return true; }
+  bool BuildParticleCameras(const sealengine::SCameraOrientation&) override { return true; }
+  bool UpdateParticles(const sealengine::SViewFrame&) override { return true; }
+  bool Update(const sealengine::SViewFrame&) override { return true; }
+  void CollectShadowBounds(std::vector<sealengine::CSphereVolume>& casters) override {
+    casters.push_back(sealengine::CSphereVolume(0.0f, 1.0f, 0.0f, 0.9f));
+    casters.push_back(sealengine::CSphereVolume(0.0f, 0.0f, 0.0f, 8.5f));
+  }
+  void CollectDrawInstances(sealengine::CDrawList& drawList) override {
+    for (sealengine::CMeshList* meshes : lists)
+      meshes->AddTo(drawList);
+  }
+  bool IsLoading() const override { return false; }
+  bool IsWorkPending() const override { return false; }
+  bool IsInSync(const sealengine::CInstanceList&) const override { return true; }
+  void SetThreadedBuilding(bool) override {}
+
+  std::vector<sealengine::CMeshList*> lists;
+};
+
+class RendererPixels : public graphtest::ShaderDrawTest {
+protected:
+  void SetUp() override {
+    ShaderDrawTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    m_scene = std::make_unique<sealengine::CScene>(nullptr, &Engine(), nullptr, nullptr, nullptr);
+    m_renderer = std::make_unique<sealengine::CSceneRenderer>([this] {
+      auto views = std::make_unique<CLitSceneViews>();
+      views->lists = {&m_cubeMeshes, &m_floorMeshes};
+      return views;
+    });
+    AddLitSceneBox(m_cube, {-0.5f, 0.5f, -0.5f}, {0.5f, 1.5f, 0.5f});
+    m_floor.AddQuad({{-6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {6, 0, -6}}, {0, 1, 0});
+    MakeMeshes(m_cube, m_cubeList, m_cubeMeshes, m_cubeOwner);
+    MakeMeshes(m_floor, m_floorList, m_floorMeshes, m_floorOwner);
+    // Both cast, so the light's box holds the floor's depths too.
+    m_cubeOwner.castsShadow = m_floorOwner.castsShadow = true;
+    m_floorOwner.receivesShadow = true;
+
+    // Light slanting down toward +x; a camera in front, above, looking down.
+    m_light = math3d::S3D{0.6f, -1.0f, 0.0f};
+    m_lights = std::make_shared<sealengine::SLightParam>();
+    float* v = m_lights->values;
+    const float length = std::sqrt(0.36f + 1.0f);
+    v[sealengine::SLightParam::kLightDirection] = m_light.x / length;
+    v[sealengine::SLightParam::kLightDirection + 1] = m_light.y / length;
+    v[sealengine::SLightParam::kLightDirection + 2] = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+      v[sealengine::SLightParam::kLightColor + c] = 1.0f;
+      v[sealengine::SLightParam::kAmbientColor + c] = 0.15f;
+      v[sealengine::SLightParam::kThirdLightColor + c] = 0.0f;
+    }
+    m_pose.position = {0.0f, 4.0f, -7.0f};
+    m_pose.pitch = -25.0f;
+    m_renderer->SetSettingsHook([this](sealengine::SRenderFrameSettings& s) {
+      s.requestedLevel = 2;
+      s.viewport = common::CRect(0, 0, kLitSceneSide, kLitSceneSide);
+      s.projection.Set(kLitSceneSide, kLitSceneSide, 0.5f, 40.0f, 60.0f);
+      s.camera = sealengine::MakeCameraOrientation(m_pose);
+      s.shadow.on = m_shadows ? 1 : 0;
+      s.shadow.fitMode = sealengine::kShadowFitCasters;
+      s.shadow.sizeLevel = 3;  // 512 texels a side
+      s.shadow.lightDirection = m_light;
+      s.shadow.density = 0.8f;
+      s.shadow.minimumRadius = 1.0f;
+      s.lights = m_lights;
+      s.filterLevel = 0;
+    });
+    ASSERT_TRUE(m_renderer->Initialize(m_scene.get(), &Engine()));
+  }
+  void TearDown() override {
+    m_renderer.reset();
+    m_scene.reset();
+    ShaderDrawTest::TearDown();
+  }
+
+  void MakeMeshes(CQuadModel& model, common::CInterfacePtr<sealengine::CConstMeshList>& constList,
+                  sealengine::CMeshList& meshes, sealengine::SMeshOwner& owner) {
+    constList = common::CInterfacePtr<sealengine::CConstMeshList>(
+        new sealengine::CConstMeshList(model.name, nullptr), common::AdoptRef);
+    ASSERT_TRUE(constList->Build(*model.data.Get(), false, m_surfaces));
+    ASSERT_TRUE(constList->CreateVertexBuffer(*model.data.Get(), false, false, &Engine()));
+    ASSERT_TRUE(constList->CreateIndexBuffer(&Engine()));
+    ASSERT_TRUE(meshes.Build(*model.data.Get(), &owner, constList.Get()));
+    meshes.ComputeCentres(*model.data.Get());
+    const float grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const float none[4] = {0, 0, 0, 0};
+    meshes.SetMultiplyColours(grey, nullptr, 0);
+    meshes.SetAddColours(none, nullptr, 0);
+    meshes.SetAlpha(1.0f, nullptr, 0);
+  }
+
+  // One frame built and drawn into a target of the viewport's size.
+  common::CInterfacePtr<testsupport::CTestSurface> Frame() {
+    EXPECT_TRUE(m_renderer->BuildViews(m_scene->GetInstances(), 16, nullptr, nullptr, nullptr));
+    auto target = common::AdoptInterface(Engine().CreateRenderTexture());
+    auto surface = common::AdoptInterface(new testsupport::CTestSurface(kLitSceneSide, kLitSceneSide));
+    EXPECT_TRUE(target->Create(kLitSceneSide, kLitSceneSide, 0, 1, 0, true));
+    EXPECT_TRUE(Engine().BeginFrame());
+    EXPECT_TRUE(target->Begin());
+    EXPECT_TRUE(Engine().ClearWithDepth(0xFF000000, 1.0f));
+    EXPECT_TRUE(m_renderer->Render());
+    EXPECT_TRUE(target->End());
+    EXPECT_TRUE(target->ReadBack(surface.Get()));
+    return surface;
+  }
+
+  // The pixel a world point shows at (row 0 at the top).
+  std::array<int, 2> PixelOf(const math3d::S3D& point) const {
+    sealengine::SProjection projection;
+    projection.Set(kLitSceneSide, kLitSceneSide, 0.5f, 40.0f, 60.0f);
+    math3d::SMatrix viewProjection;
+    math3d::MultiplyMatrix(viewProjection, sealengine::MakeViewMatrix(m_pose), projection.matrix);
+    math3d::S3D clip;
+    math3d::TransformCoord(point, viewProjection, clip);
+    return {static_cast<int>((clip.x * 0.5f + 0.5f) * kLitSceneSide),
+            static_cast<int>((0.5f - clip.y * 0.5f) * kLitSceneSide)};
+  }
+  int Brightness(testsupport::CTestSurface* surface, const math3d::S3D& point) const {
+    const auto [x, y] = PixelOf(point);
+    if (!(x >= 0 && y >= 0 && x < kLitSceneSide && y < kLitSceneSide)) {
+      ADD_FAILURE() << "outside the picture: " << x << "," << y;
+      return -1;
+    }
+    const std::vector<uint8_t> p = surface->Pixel(x, y);
+    return p[0] + p[1] + p[2];
+  }
+
+  std::unique_ptr<sealengine::CScene> m_scene;
+  std::unique_ptr<sealengine::CSceneRenderer> m_renderer;
+  sealengine::CSurfaceTextureCache m_surfaces;
+  CQuadModel m_cube{"cube"};
+  CQuadModel m_floor{"floor"};
+  common::CInterfacePtr<sealengine::CConstMeshList> m_cubeList, m_floorList;
+  sealengine::CMeshList m_cubeMeshes, m_floorMeshes;
+  sealengine::SMeshOwner m_cubeOwner, m_floorOwner;
+  std::shared_ptr<sealengine::SLightParam> m_lights;
+  math3d::S3D m_light;
+  sealengine::SCameraPose m_pose;
+  bool m_shadows = true;
+};
+
+TEST_F(RendererPixels, ALitCubeCastsItsShadowOnTheFloor) {
+  auto surface = Frame();
+  Screenshot(surface.Get(), "renderer_lit_cube", 4);
+  ASSERT_TRUE(m_renderer->AreShadowMapsBuilt());
+  // The floor beside the cube toward +x lies in its shadow; far to the -x
+  // side it is in the light.
+  const math3d::S3D shadowed{1.1f, 0.0f, 0.0f};
+  const math3d::S3D lit{-2.5f, 0.0f, -1.5f};
+  const int inShadow = Brightness(surface.Get(), shadowed);
+  const int inLight = Brightness(surface.Get(), lit);
+  EXPECT_LT(inShadow + 60, inLight) << inShadow << " " << inLight;
+  // The top faces the light; the front face is turned from it.
+  const int top = Brightness(surface.Get(), {0.0f, 1.5f, 0.0f});
+  const int front = Brightness(surface.Get(), {0.0f, 1.0f, -0.5f});
+  EXPECT_LT(front + 60, top) << front << " " << top;
+
+  // Without the shadow map the same floor pixel is lit.
+  m_shadows = false;
+  auto unshadowed = Frame();
+  EXPECT_FALSE(m_renderer->AreShadowMapsBuilt());
+  EXPECT_NEAR(Brightness(unshadowed.Get(), shadowed), inLight, 24);
+}
+
+TEST_F(RendererPixels, TheHistogramCountsTheFramesColourBytes) {
+  auto surface = Frame();
+  std::array<int32_t, 256> expected{};
+  for (int y = 0; y < kLitSceneSide; ++y)
+    for (int x = 0; x < kLitSceneSide; ++x) {
+      const std::vector<uint8_t> p = surface->Pixel(x, y);
+      for (int c = 0; c < 3; ++c)
+        ++expected[p[c]];
+    }
+  std::array<int32_t, 256> counts{};
+  ASSERT_TRUE(m_renderer->RenderHistogram(counts, m_scene->GetInstances(), nullptr, nullptr, nullptr));
+  int total = 0;
+  for (int32_t n : counts)
+    total += n;
+  EXPECT_EQ(total, kLitSceneSide * kLitSceneSide * 3);
+  // The same picture, up to a few pixels of rasterising noise.
+  int differing = 0;
+  for (int i = 0; i < 256; ++i)
+    differing += std::abs(counts[i] - expected[i]);
+  EXPECT_LE(differing, 6) << "background " << counts[0] << " vs " << expected[0];
+}
+
+}  // namespace
