@@ -401,6 +401,10 @@ public:
     return app ? app->GetTextureCache() : nullptr;
   }
   void SetSceneRate(CScene& scene, int32_t rate) override { scene.rate = rate; }
+  bool SwitchDrawMode(int32_t slot, CScene& /*scene*/, int32_t mode) override {
+    CApp* app = GetApp();
+    return app && app->SetDrawMode(slot, mode);
+  }
 };
 
 CAppSceneDirectory& AppSceneDirectory() {

@@ -2,9 +2,13 @@
 
 #include <atomic>
 
+#include "scene3d/scene/scene.h"
 #include "scene3d/scene/sceneinstance.h"
 
 namespace sealengine {
+
+bool ISealEngineScenes::SwitchDrawMode(int32_t /*slot*/, CScene& scene, int32_t mode) { return scene.SetDrawMode(mode); }
+
 namespace {
 
 // Set by the application on the main thread; atomic so that a reader on

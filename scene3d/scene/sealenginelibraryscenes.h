@@ -52,6 +52,10 @@ public:
   virtual CGameTextureCache* GetTextureCache() { return nullptr; }
   // Stores the rate by which the scene's instances advance.
   virtual void SetSceneRate(CScene& /*scene*/, int32_t /*rate*/) {}
+  // Switches the draw mode of the scene at `slot`; the application also
+  // registers with the graph engine and binds or unbinds its plug-ins.  The
+  // default only stores the mode on the scene.
+  virtual bool SwitchDrawMode(int32_t slot, CScene& scene, int32_t mode);
 
 protected:
   ~ISealEngineScenes() = default;

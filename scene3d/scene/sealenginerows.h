@@ -161,89 +161,89 @@
   X(133, BUILT,   DrawColliderLines, Bool, Scene, Int, Int, Int, Int)                                                  \
   X(134, BUILT,   GetParticleFrameRange, Bool, Scene, Instance, RefInt, RefInt)                                        \
   /* camera, projection and post effect */                                                                             \
-  X(135, WAITING, SetCameraPos, Bool, Scene, Float, Float, Float)                                                      \
-  X(136, WAITING, SetCameraYaw, Bool, Scene, Float)                                                                    \
-  X(137, WAITING, SetCameraPitch, Bool, Scene, Float)                                                                  \
-  X(138, WAITING, GetCameraPos, Bool, Scene, RefFloat, RefFloat, RefFloat)                                             \
-  X(139, WAITING, GetCameraYaw, Bool, Scene, RefFloat)                                                                 \
-  X(140, WAITING, GetCameraPitch, Bool, Scene, RefFloat)                                                               \
-  X(141, WAITING, GetCameraAxisX, Bool, Scene, RefFloat, RefFloat, RefFloat)                                           \
-  X(142, WAITING, GetCameraAxisY, Bool, Scene, RefFloat, RefFloat, RefFloat)                                           \
-  X(143, WAITING, GetCameraAxisZ, Bool, Scene, RefFloat, RefFloat, RefFloat)                                           \
-  X(144, WAITING, SetPostEffect, Bool, Scene, Bool)                                                                    \
-  X(145, WAITING, SetPostEffectValue1, Bool, Scene, Float)                                                             \
-  X(146, WAITING, SetPostEffectValue2, Bool, Scene, Float)                                                             \
-  X(147, WAITING, SetPostEffectValue3, Bool, Scene, Float)                                                             \
-  X(148, WAITING, IsPostEffect, Bool, Scene, RefBool)                                                                  \
-  X(149, WAITING, GetPostEffectValue1, Bool, Scene, RefFloat)                                                          \
-  X(150, WAITING, GetPostEffectValue2, Bool, Scene, RefFloat)                                                          \
-  X(151, WAITING, GetPostEffectValue3, Bool, Scene, RefFloat)                                                          \
+  X(135, BUILT, SetCameraPos, Bool, Scene, Float, Float, Float)                                                       \
+  X(136, BUILT, SetCameraYaw, Bool, Scene, Float)                                                                     \
+  X(137, BUILT, SetCameraPitch, Bool, Scene, Float)                                                                   \
+  X(138, BUILT, GetCameraPos, Bool, Scene, RefFloat, RefFloat, RefFloat)                                              \
+  X(139, BUILT, GetCameraYaw, Bool, Scene, RefFloat)                                                                  \
+  X(140, BUILT, GetCameraPitch, Bool, Scene, RefFloat)                                                                \
+  X(141, BUILT, GetCameraAxisX, Bool, Scene, RefFloat, RefFloat, RefFloat)                                            \
+  X(142, BUILT, GetCameraAxisY, Bool, Scene, RefFloat, RefFloat, RefFloat)                                            \
+  X(143, BUILT, GetCameraAxisZ, Bool, Scene, RefFloat, RefFloat, RefFloat)                                            \
+  X(144, BUILT, SetPostEffect, Bool, Scene, Bool)                                                                     \
+  X(145, BUILT, SetPostEffectValue1, Bool, Scene, Float)                                                              \
+  X(146, BUILT, SetPostEffectValue2, Bool, Scene, Float)                                                              \
+  X(147, BUILT, SetPostEffectValue3, Bool, Scene, Float)                                                              \
+  X(148, BUILT, IsPostEffect, Bool, Scene, RefBool)                                                                   \
+  X(149, BUILT, GetPostEffectValue1, Bool, Scene, RefFloat)                                                           \
+  X(150, BUILT, GetPostEffectValue2, Bool, Scene, RefFloat)                                                           \
+  X(151, BUILT, GetPostEffectValue3, Bool, Scene, RefFloat)                                                           \
   /* shadow and render settings; viewport and projection (183, 184); draw mode, light list, options */                 \
-  X(152, WAITING, SetShadowDirection, Bool, Scene, Float, Float, Float)                                                \
-  X(153, WAITING, GetShadowDirection, Bool, Scene, RefFloat, RefFloat, RefFloat)                                       \
-  X(154, WAITING, SetShadowValueC, Bool, Scene, Float)                                                                 \
-  X(155, WAITING, GetShadowValueC, Float, Scene)                                                                       \
-  X(156, WAITING, GetShadowListA, Float, Scene, Int)                                                                   \
-  X(157, WAITING, GetShadowSplitCount, Int, Scene)                                                                     \
-  X(158, WAITING, GetShadowListB, Float, Scene, Int)                                                                   \
-  X(159, WAITING, SetShadowOption, Bool, Scene, Int)                                                                   \
-  X(160, WAITING, SetShadowDirection2, Bool, Scene, Float, Float, Float)                                               \
-  X(161, WAITING, SetShadowBias, Bool, Scene, Float)                                                                   \
-  X(162, WAITING, SetShadowListA, Bool, Scene, Int, Float)                                                             \
-  X(163, WAITING, SetShadowSplitCount, Bool, Scene, Int)                                                               \
-  X(164, WAITING, SetShadowListB, Bool, Scene, Int, Float)                                                             \
-  X(165, WAITING, SetShadowValueD, Bool, Scene, Float)                                                                 \
-  X(166, WAITING, GetShadowValueD, Float, Scene)                                                                       \
-  X(167, WAITING, SetRenderMode, Bool, Scene, Int)                                                                     \
-  X(168, WAITING, SetRenderValue1, Bool, Scene, Float)                                                                 \
-  X(169, WAITING, SetRenderValue2, Bool, Scene, Float)                                                                 \
-  X(170, WAITING, SetRenderColor, Bool, Scene, Float, Float, Float)                                                    \
-  X(171, WAITING, GetRenderMode, Int, Scene)                                                                           \
-  X(172, WAITING, GetRenderValue1, Float, Scene)                                                                       \
-  X(173, WAITING, GetRenderValue2, Float, Scene)                                                                       \
-  X(174, WAITING, GetRenderColor, Void, Scene, RefFloat, RefFloat, RefFloat)                                           \
-  X(175, WAITING, SetRenderValue3, Bool, Scene, Float)                                                                 \
-  X(176, WAITING, GetRenderValue3, Float, Scene)                                                                       \
-  X(177, WAITING, SetRenderValue4, Bool, Scene, Float)                                                                 \
-  X(178, WAITING, GetRenderValue4, Float, Scene)                                                                       \
-  X(179, WAITING, SetRenderValue5, Bool, Scene, Float)                                                                 \
-  X(180, WAITING, GetRenderValue5, Float, Scene)                                                                       \
-  X(181, WAITING, SetRenderVector, Bool, Scene, Float, Float, Float)                                                   \
-  X(182, WAITING, GetRenderVector, Bool, Scene, RefFloat, RefFloat, RefFloat)                                          \
-  X(183, WAITING, SetViewport, Bool, Scene, Int, Int, Int, Int)                                                        \
-  X(184, WAITING, SetProjection, Bool, Scene, Float, Float, Float, Float, Float)                                       \
-  X(185, WAITING, SetDrawMode, Bool, Scene, Int)                                                                       \
-  X(186, WAITING, GetDrawMode, Int, Scene)                                                                             \
-  X(187, WAITING, SetLightListEntry, Bool, Scene, Int, Int)                                                            \
-  X(188, WAITING, GetLightListEntry, Int, Scene, Int)                                                                  \
-  X(189, WAITING, SetShadowMode, Bool, Scene, Int)                                                                     \
-  X(190, WAITING, SetLightOption1, Bool, Scene, Int)                                                                   \
-  X(191, WAITING, SetLightOption4, Bool, Scene, Int)                                                                   \
-  X(192, WAITING, SetLightOption5, Bool, Scene, Int)                                                                   \
-  X(193, WAITING, SetLightOption6, Bool, Scene, Int)                                                                   \
-  X(194, WAITING, SetLightOption7, Bool, Scene, Int)                                                                   \
-  X(195, WAITING, SetLightOption8, Bool, Scene, Int)                                                                   \
-  X(196, WAITING, SetRenderOptionA, Bool, Scene, Int)                                                                  \
-  X(197, WAITING, GetShadowMode, Int, Scene)                                                                           \
-  X(198, WAITING, GetLightOption1, Int, Scene)                                                                         \
-  X(199, WAITING, GetLightOption4, Int, Scene)                                                                         \
-  X(200, WAITING, GetLightOption5, Int, Scene)                                                                         \
-  X(201, WAITING, GetLightOption6, Int, Scene)                                                                         \
-  X(202, WAITING, GetLightOption7, Int, Scene)                                                                         \
-  X(203, WAITING, GetLightOption8, Int, Scene)                                                                         \
-  X(204, WAITING, GetRenderOptionA, Int, Scene)                                                                        \
-  X(205, WAITING, SetRenderSwitch, Bool, Scene, Int, Int)                                                              \
-  X(206, WAITING, GetRenderSwitch, Int, Scene, Int)                                                                    \
-  X(207, WAITING, GetRenderOptionB, Int, Scene)                                                                        \
-  X(208, WAITING, GetRenderOptionC, Int, Scene)                                                                        \
-  X(209, WAITING, SetRenderOptionB, Bool, Scene, Int)                                                                  \
-  X(210, WAITING, SetRenderOptionC, Bool, Scene, Int)                                                                  \
-  X(211, WAITING, GetLightOption2, Int, Scene)                                                                         \
-  X(212, WAITING, SetLightOption2, Bool, Scene, Int)                                                                   \
-  X(213, WAITING, GetLightOption3, Int, Scene)                                                                         \
-  X(214, WAITING, SetLightOption3, Bool, Scene, Int)                                                                   \
-  X(215, WAITING, GetRenderTable, Float, Scene, Int)                                                                   \
-  X(216, WAITING, SetRenderTable, Bool, Scene, Int, Float)                                                             \
+  X(152, BUILT, SetShadowDirection, Bool, Scene, Float, Float, Float)                                                 \
+  X(153, BUILT, GetShadowDirection, Bool, Scene, RefFloat, RefFloat, RefFloat)                                        \
+  X(154, BUILT, SetShadowValueC, Bool, Scene, Float)                                                                  \
+  X(155, BUILT, GetShadowValueC, Float, Scene)                                                                        \
+  X(156, BUILT, GetShadowListA, Float, Scene, Int)                                                                    \
+  X(157, BUILT, GetShadowSplitCount, Int, Scene)                                                                      \
+  X(158, BUILT, GetShadowListB, Float, Scene, Int)                                                                    \
+  X(159, BUILT, SetShadowOption, Bool, Scene, Int)                                                                    \
+  X(160, BUILT, SetShadowDirection2, Bool, Scene, Float, Float, Float)                                                \
+  X(161, BUILT, SetShadowBias, Bool, Scene, Float)                                                                    \
+  X(162, BUILT, SetShadowListA, Bool, Scene, Int, Float)                                                              \
+  X(163, BUILT, SetShadowSplitCount, Bool, Scene, Int)                                                                \
+  X(164, BUILT, SetShadowListB, Bool, Scene, Int, Float)                                                              \
+  X(165, BUILT, SetShadowValueD, Bool, Scene, Float)                                                                  \
+  X(166, BUILT, GetShadowValueD, Float, Scene)                                                                        \
+  X(167, BUILT, SetRenderMode, Bool, Scene, Int)                                                                      \
+  X(168, BUILT, SetRenderValue1, Bool, Scene, Float)                                                                  \
+  X(169, BUILT, SetRenderValue2, Bool, Scene, Float)                                                                  \
+  X(170, BUILT, SetRenderColor, Bool, Scene, Float, Float, Float)                                                     \
+  X(171, BUILT, GetRenderMode, Int, Scene)                                                                            \
+  X(172, BUILT, GetRenderValue1, Float, Scene)                                                                        \
+  X(173, BUILT, GetRenderValue2, Float, Scene)                                                                        \
+  X(174, BUILT, GetRenderColor, Void, Scene, RefFloat, RefFloat, RefFloat)                                            \
+  X(175, BUILT, SetRenderValue3, Bool, Scene, Float)                                                                  \
+  X(176, BUILT, GetRenderValue3, Float, Scene)                                                                        \
+  X(177, BUILT, SetRenderValue4, Bool, Scene, Float)                                                                  \
+  X(178, BUILT, GetRenderValue4, Float, Scene)                                                                        \
+  X(179, BUILT, SetRenderValue5, Bool, Scene, Float)                                                                  \
+  X(180, BUILT, GetRenderValue5, Float, Scene)                                                                        \
+  X(181, BUILT, SetRenderVector, Bool, Scene, Float, Float, Float)                                                    \
+  X(182, BUILT, GetRenderVector, Bool, Scene, RefFloat, RefFloat, RefFloat)                                           \
+  X(183, BUILT, SetViewport, Bool, Scene, Int, Int, Int, Int)                                                         \
+  X(184, BUILT, SetProjection, Bool, Scene, Float, Float, Float, Float, Float)                                        \
+  X(185, BUILT, SetDrawMode, Bool, Scene, Int)                                                                         \
+  X(186, BUILT, GetDrawMode, Int, Scene)                                                                              \
+  X(187, BUILT, SetLightListEntry, Bool, Scene, Int, Int)                                                             \
+  X(188, BUILT, GetLightListEntry, Int, Scene, Int)                                                                   \
+  X(189, BUILT, SetShadowMode, Bool, Scene, Int)                                                                      \
+  X(190, BUILT, SetLightOption1, Bool, Scene, Int)                                                                    \
+  X(191, BUILT, SetLightOption4, Bool, Scene, Int)                                                                    \
+  X(192, BUILT, SetLightOption5, Bool, Scene, Int)                                                                    \
+  X(193, BUILT, SetLightOption6, Bool, Scene, Int)                                                                    \
+  X(194, BUILT, SetLightOption7, Bool, Scene, Int)                                                                    \
+  X(195, BUILT, SetLightOption8, Bool, Scene, Int)                                                                    \
+  X(196, BUILT, SetRenderOptionA, Bool, Scene, Int)                                                                   \
+  X(197, BUILT, GetShadowMode, Int, Scene)                                                                            \
+  X(198, BUILT, GetLightOption1, Int, Scene)                                                                          \
+  X(199, BUILT, GetLightOption4, Int, Scene)                                                                          \
+  X(200, BUILT, GetLightOption5, Int, Scene)                                                                          \
+  X(201, BUILT, GetLightOption6, Int, Scene)                                                                          \
+  X(202, BUILT, GetLightOption7, Int, Scene)                                                                          \
+  X(203, BUILT, GetLightOption8, Int, Scene)                                                                          \
+  X(204, BUILT, GetRenderOptionA, Int, Scene)                                                                         \
+  X(205, BUILT, SetRenderSwitch, Bool, Scene, Int, Int)                                                               \
+  X(206, BUILT, GetRenderSwitch, Int, Scene, Int)                                                                     \
+  X(207, BUILT, GetRenderOptionB, Int, Scene)                                                                         \
+  X(208, BUILT, GetRenderOptionC, Int, Scene)                                                                         \
+  X(209, BUILT, SetRenderOptionB, Bool, Scene, Int)                                                                   \
+  X(210, BUILT, SetRenderOptionC, Bool, Scene, Int)                                                                   \
+  X(211, BUILT, GetLightOption2, Int, Scene)                                                                          \
+  X(212, BUILT, SetLightOption2, Bool, Scene, Int)                                                                    \
+  X(213, BUILT, GetLightOption3, Int, Scene)                                                                          \
+  X(214, BUILT, SetLightOption3, Bool, Scene, Int)                                                                    \
+  X(215, BUILT, GetRenderTable, Float, Scene, Int)                                                                    \
+  X(216, BUILT, SetRenderTable, Bool, Scene, Int, Float)                                                              \
   /* collision, picking and routes */                                                                                  \
   X(217, WAITING, PickInstance, Bool, Scene, Instance, Int, Int, RefFloat, RefFloat, RefFloat)                         \
   X(218, WAITING, GetCollisionHeight, Bool, Scene, Float, Float, RefFloat)                                             \
