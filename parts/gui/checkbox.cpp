@@ -281,7 +281,8 @@ void CGUICheckBoxView::SetChecked(bool checked) {
 
 void CGUICheckBoxView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
   if (extraWidth != 0 || extraHeight != 0) {
-    m_model.SetSize(m_model.GetWidth() + extraWidth, m_model.GetHeight() + extraHeight);
+    m_model.SetSize(GrowWidgetExtent(m_model.GetWidth(), extraWidth),
+                    GrowWidgetExtent(m_model.GetHeight(), extraHeight));
     m_model.SetChanged(true);
   }
   m_set.UpdateMouseOver();

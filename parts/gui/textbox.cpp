@@ -295,7 +295,8 @@ void CGUITextBoxView::EndTextInput() {
 
 void CGUITextBoxView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
   if (extraWidth != 0 || extraHeight != 0) {
-    m_model.SetSize(m_model.GetWidth() + extraWidth, m_model.GetHeight() + extraHeight);
+    m_model.SetSize(GrowWidgetExtent(m_model.GetWidth(), extraWidth),
+                    GrowWidgetExtent(m_model.GetHeight(), extraHeight));
     m_model.SetChanged(true);
   }
   m_blink += elapsed;

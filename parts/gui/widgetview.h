@@ -33,6 +33,13 @@ struct SSpriteContext;
 // places at 0, 0).
 void GetWidgetOriginOffset(int32_t originMode, int32_t width, int32_t height, int32_t& x, int32_t& y);
 
+// A widget size grown by the extra room its owner hands down at an update,
+// held within the int range (a script can store any size).
+inline int32_t GrowWidgetExtent(int32_t size, int32_t extra) {
+  const int64_t grown = int64_t(size) + int64_t(extra);
+  return grown > INT32_MAX ? INT32_MAX : grown < INT32_MIN ? INT32_MIN : int32_t(grown);
+}
+
 class CGUIWidgetView : public CGUIView {
 public:
   // The events in `masked` never leave the view.

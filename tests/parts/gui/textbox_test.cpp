@@ -465,4 +465,14 @@ TEST_F(TextBoxTest, HandWrittenRecordsOfTheThreeBoxesLoad) {
   }
 }
 
+// A script can store any size; the extra room an owner hands down at an
+// update then grows it only up to the int range.
+TEST_F(TextBoxTest, ExtraRoomGrowsAHugeSizeOnlyToTheIntRange) {
+  auto parts = MakeParts(1, kPartsTypeTextBox);
+  ViewOf(*parts).Model().SetSize(INT32_MAX - 5, 30);
+  ViewOf(*parts).Update(16, drawState, 100, -40);
+  EXPECT_EQ(ViewOf(*parts).Model().GetWidth(), INT32_MAX);
+  EXPECT_EQ(ViewOf(*parts).Model().GetHeight(), -10);
+}
+
 }  // namespace
