@@ -438,25 +438,9 @@ void CGUITextBoxView::InputMethodStep(int32_t x, int32_t y) {
 }
 
 void CGUITextBoxView::UpdateHighlight() {
-  CTextSprite* sprite = PartsViewOf(*m_text).GetTextSprite(1);
-  if (sprite == nullptr)
-    return;
-  if (!HasSelection() || !IsFocused()) {
-    if (!sprite->GetHighlights().empty())
-      sprite->ClearHighlights();
-    return;
-  }
-  const int32_t caret = CaretIndex();
-  if (caret == m_lastHighlight)
-    return;
-  const int32_t lo = std::min(m_anchor, caret);
-  const int32_t hi = std::max(m_anchor, caret);
-  sprite->ClearHighlights();
-  if (lo != hi) {
-    const STextBoxColour& colour = m_model.GetColour(3);
-    sprite->AddHighlight(lo, hi - lo, colour.rgb[0], colour.rgb[1], colour.rgb[2]);
-  }
-  m_lastHighlight = caret;
+  const STextBoxColour& colour = m_model.GetColour(3);
+  ShowSelectionHighlight(PartsViewOf(*m_text).GetTextSprite(1), IsFocused(), colour.rgb[0], colour.rgb[1],
+                         colour.rgb[2]);
 }
 
 bool CGUITextBoxView::IsCaretShown() const { return m_caret->Model().shown; }

@@ -8,6 +8,7 @@
 #include "interfaces/imainsystem.h"
 #include "interfaces/iwindowservices.h"
 #include "parts/sprites/glyphsource.h"
+#include "parts/sprites/textsprite.h"
 #include "scriptlibs/stores/clipboard.h"
 #include "scriptlibs/system/inputstring.h"
 
@@ -399,6 +400,26 @@ void CTextEditCore::SelectAll() {
   m_anchor = 0;
   CaretEnd();
   CommitEditText(EditText());
+}
+
+void CTextEditCore::ShowSelectionHighlight(CTextSprite* sprite, bool focused, int32_t red, int32_t green,
+                                           int32_t blue) {
+  if (sprite == nullptr)
+    return;
+  if (!HasSelection() || !focused) {
+    if (!sprite->GetHighlights().empty())
+      sprite->ClearHighlights();
+    return;
+  }
+  const int32_t caret = CaretIndex();
+  if (caret == m_lastHighlight)
+    return;
+  const int32_t lo = std::min(m_anchor, caret);
+  const int32_t hi = std::max(m_anchor, caret);
+  sprite->ClearHighlights();
+  if (lo != hi)
+    sprite->AddHighlight(lo, hi - lo, red, green, blue);
+  m_lastHighlight = caret;
 }
 
 }  // namespace partsengine

@@ -20,6 +20,8 @@ class IInputString;
 
 namespace partsengine {
 
+class CTextSprite;
+
 // ---- keys (virtual-key codes; 1 is the left mouse button) ---------------------------
 inline constexpr int32_t kTextEditKeyLeftButton = 1;
 inline constexpr int32_t kTextEditKeyBackspace = 8;
@@ -169,6 +171,10 @@ protected:
   virtual void CommitEditText(const std::string& text) = 0;
   // The text removed by DeleteRange.
   virtual void OnRangeRemoved(const std::string& removed) { (void)removed; }
+  // Shows the selection on the box's text sprite in the colour given while
+  // the box has the focus, else no highlight; set again only when the caret
+  // moved since it was last set.
+  void ShowSelectionHighlight(CTextSprite* sprite, bool focused, int32_t red, int32_t green, int32_t blue);
 
   std::string m_before;
   std::string m_after;
