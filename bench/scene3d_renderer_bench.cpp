@@ -1,13 +1,29 @@
 // A frame of the scene renderer: 200 copies of a skinned 2,000-triangle
 // model with 40 bones through BuildViews and Render (draw list, sort, render
-// parameter, viewport, every pass), against a plain loop over the same 200
-// meshes that binds the same draw parameters (the same palettes) through the
-// same shader binder and draws the same index ranges, in the same run on the
-// GL engine.  Every frame ends with a read-back, so the GPU work counts.
+// parameter, viewport, every pass), against two loops over the same 200
+// meshes in the same run on the GL engine:
+//   - the binder loop binds the same draw parameters (the same palettes)
+//     through the same shader binder and draws the same index ranges;
+//   - the plain GL loop uses the engine's GL context, the program object
+//     and vertex array the renderer's draws use, and per draw uploads that
+//     draw's uniform blocks (world, colours, bone palette) with
+//     glBufferSubData and draws its index range with glDrawElements; blocks
+//     equal for every draw (the view) go up once a frame.  Its picture is
+//     checked against the renderer's, pixel for pixel.
+// "vs_plain_gl" is the plain loop's frame time over the renderer's (1.0:
+// as fast, higher is better); "vs_binder" the same against the binder loop.
+// Every frame ends with a read-back, so the GPU work counts.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/interfaceptr.h"
@@ -74,6 +90,178 @@ common::CInterfacePtr<sealengine::CPolyData> RendererBenchModel() {
   return data;
 }
 
+// ---------------------------------------------------------------------------
+// The few GL 3.3 entry points and names the plain loop uses, resolved from
+// the driver at run time (the benchmark includes no GL header).
+namespace rawgl {
+
+using GLenum = unsigned int;
+using GLuint = unsigned int;
+using GLint = int;
+using GLsizei = int;
+using GLboolean = unsigned char;
+using GLintptr = std::ptrdiff_t;
+using GLsizeiptr = std::ptrdiff_t;
+
+constexpr GLenum kTriangles = 0x0004;
+constexpr GLenum kUnsignedShort = 0x1403;
+constexpr GLenum kUnsignedInt = 0x1405;
+constexpr GLenum kCullFace = 0x0B44;
+constexpr GLenum kCullFaceMode = 0x0B45;
+constexpr GLenum kFrontFace = 0x0B46;
+constexpr GLenum kDepthTest = 0x0B71;
+constexpr GLenum kDepthWriteMask = 0x0B72;
+constexpr GLenum kDepthFunc = 0x0B74;
+constexpr GLenum kBlend = 0x0BE2;
+constexpr GLenum kBufferSize = 0x8764;
+constexpr GLenum kElementArrayBuffer = 0x8893;
+constexpr GLenum kStreamDraw = 0x88E0;
+constexpr GLenum kUniformBuffer = 0x8A11;
+constexpr GLenum kUniformBufferBinding = 0x8A28;
+constexpr GLenum kUniformBufferStart = 0x8A29;
+constexpr GLenum kUniformBufferSize = 0x8A2A;
+constexpr GLenum kActiveUniformBlocks = 0x8A36;
+constexpr GLenum kUniformBlockBinding = 0x8A3F;
+constexpr GLenum kUniformBlockDataSize = 0x8A40;
+constexpr GLenum kCurrentProgram = 0x8B8D;
+constexpr GLenum kCopyReadBuffer = 0x8F36;
+constexpr GLenum kColor = 0x1800;
+constexpr GLenum kDepth = 0x1801;
+
+struct SFunctions {
+  void (*GetIntegerv)(GLenum, GLint*) = nullptr;
+  void (*GetIntegeri_v)(GLenum, GLuint, GLint*) = nullptr;
+  GLboolean (*IsEnabled)(GLenum) = nullptr;
+  void (*Enable)(GLenum) = nullptr;
+  void (*Disable)(GLenum) = nullptr;
+  void (*DepthFunc)(GLenum) = nullptr;
+  void (*DepthMask)(GLboolean) = nullptr;
+  void (*CullFace)(GLenum) = nullptr;
+  void (*FrontFace)(GLenum) = nullptr;
+  void (*GetProgramiv)(GLuint, GLenum, GLint*) = nullptr;
+  void (*GetActiveUniformBlockiv)(GLuint, GLuint, GLenum, GLint*) = nullptr;
+  void (*GenBuffers)(GLsizei, GLuint*) = nullptr;
+  void (*DeleteBuffers)(GLsizei, const GLuint*) = nullptr;
+  void (*BindBuffer)(GLenum, GLuint) = nullptr;
+  void (*BindBufferBase)(GLenum, GLuint, GLuint) = nullptr;
+  void (*BindBufferRange)(GLenum, GLuint, GLuint, GLintptr, GLsizeiptr) = nullptr;
+  void (*BufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
+  void (*BufferSubData)(GLenum, GLintptr, GLsizeiptr, const void*) = nullptr;
+  void (*GetBufferSubData)(GLenum, GLintptr, GLsizeiptr, void*) = nullptr;
+  void (*GetBufferParameteriv)(GLenum, GLenum, GLint*) = nullptr;
+  void (*UseProgram)(GLuint) = nullptr;
+  void (*DrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+  void (*ClearBufferfv)(GLenum, GLint, const float*) = nullptr;
+
+  // False when the driver's loader or an entry point is missing.
+  bool Load() {
+    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    using GetProc = void* (*)(const char*);
+    auto* getProc = egl != nullptr ? reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress")) : nullptr;
+    if (getProc == nullptr)
+      return false;
+    bool all = true;
+    const auto load = [&](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(getProc(name));
+      all = all && entry != nullptr;
+    };
+    load(GetIntegerv, "glGetIntegerv");
+    load(GetIntegeri_v, "glGetIntegeri_v");
+    load(IsEnabled, "glIsEnabled");
+    load(Enable, "glEnable");
+    load(Disable, "glDisable");
+    load(DepthFunc, "glDepthFunc");
+    load(DepthMask, "glDepthMask");
+    load(CullFace, "glCullFace");
+    load(FrontFace, "glFrontFace");
+    load(GetProgramiv, "glGetProgramiv");
+    load(GetActiveUniformBlockiv, "glGetActiveUniformBlockiv");
+    load(GenBuffers, "glGenBuffers");
+    load(DeleteBuffers, "glDeleteBuffers");
+    load(BindBuffer, "glBindBuffer");
+    load(BindBufferBase, "glBindBufferBase");
+    load(BindBufferRange, "glBindBufferRange");
+    load(BufferData, "glBufferData");
+    load(BufferSubData, "glBufferSubData");
+    load(GetBufferSubData, "glGetBufferSubData");
+    load(GetBufferParameteriv, "glGetBufferParameteriv");
+    load(UseProgram, "glUseProgram");
+    load(DrawElements, "glDrawElements");
+    load(ClearBufferfv, "glClearBufferfv");
+    return all;
+  }
+
+  GLint Integer(GLenum name) const {
+    GLint value = 0;
+    GetIntegerv(name, &value);
+    return value;
+  }
+  GLint IndexedInteger(GLenum name, GLuint index) const {
+    GLint value = 0;
+    GetIntegeri_v(name, index, &value);
+    return value;
+  }
+};
+
+// The fixed-function state the draws need, read from GL and put back.
+struct SDrawState {
+  bool depthTest = false, blend = false, cull = false;
+  GLint depthFunc = 0, depthWrite = 0, cullMode = 0, frontFace = 0;
+
+  void Read(const SFunctions& gl) {
+    depthTest = gl.IsEnabled(kDepthTest) != 0;
+    blend = gl.IsEnabled(kBlend) != 0;
+    cull = gl.IsEnabled(kCullFace) != 0;
+    depthFunc = gl.Integer(kDepthFunc);
+    depthWrite = gl.Integer(kDepthWriteMask);
+    cullMode = gl.Integer(kCullFaceMode);
+    frontFace = gl.Integer(kFrontFace);
+  }
+  void Apply(const SFunctions& gl) const {
+    (depthTest ? gl.Enable : gl.Disable)(kDepthTest);
+    (blend ? gl.Enable : gl.Disable)(kBlend);
+    (cull ? gl.Enable : gl.Disable)(kCullFace);
+    gl.DepthFunc(static_cast<GLenum>(depthFunc));
+    gl.DepthMask(static_cast<GLboolean>(depthWrite != 0));
+    gl.CullFace(static_cast<GLenum>(cullMode));
+    gl.FrontFace(static_cast<GLenum>(frontFace));
+  }
+};
+
+// A uniform buffer binding point as the engine left it.
+struct SBlockBinding {
+  GLuint buffer = 0;
+  GLint start = 0;
+  GLint size = 0;
+};
+
+}  // namespace rawgl
+
+// One draw of the plain loop: its index range and, per uniform block of the
+// program, the bytes it reads.
+struct SRendererBenchRawDraw {
+  rawgl::GLsizei indexCount = 0;
+  std::uintptr_t indexOffset = 0;
+  std::vector<std::vector<uint8_t>> blocks;
+};
+
+// What the plain loop uploads and draws with.
+struct SRendererBenchRaw {
+  rawgl::SFunctions gl;
+  rawgl::GLuint program = 0;
+  rawgl::GLenum indexType = rawgl::kUnsignedShort;
+  rawgl::SDrawState state;
+  // Per block of the program: its binding point, its size, whether every
+  // draw uploads its own bytes, the buffer it is uploaded into, and the
+  // engine's binding put back after the loop.
+  std::vector<rawgl::GLuint> bindings;
+  std::vector<rawgl::GLsizeiptr> sizes;
+  std::vector<bool> perDraw;
+  std::vector<rawgl::GLuint> buffers;
+  std::vector<rawgl::SBlockBinding> engineBindings;
+  std::vector<SRendererBenchRawDraw> draws;
+};
+
 class CRendererBenchViews final : public sealengine::IRenderViews {
 public:
   explicit CRendererBenchViews(const std::vector<std::unique_ptr<sealengine::CMeshList>>& meshes)
@@ -109,6 +297,9 @@ struct SRendererBench {
   std::unique_ptr<sealengine::CSceneRenderer> renderer;
   common::CInterfacePtr<IRenderTexture> target;
   common::CInterfacePtr<ISurface> readBack;
+  SRendererBenchRaw raw;
+  // The renderer's picture, top row first.
+  std::vector<uint8_t> rendererPixels;
   std::string error;
 
   bool Make() {
@@ -176,13 +367,148 @@ struct SRendererBench {
   // The same meshes' draws in the opaque pass, one after another, with the
   // renderer's render parameter.
   bool PlainFrame() {
-    context.viewMatrix = renderer->GetContext().viewMatrix;
-    context.projectionMatrix = renderer->GetContext().projectionMatrix;
+    static_cast<sealengine::CRenderParam&>(context) = renderer->GetContext();
+    context.shaderSettings = renderer->GetContext().shaderSettings;
     bool ok = engine->BeginFrame() && target->Begin() && engine->ClearWithDepth(0xFF000000, 1.0f);
+    engine->SetBlendMode(0);
     for (const auto& meshList : meshes)
       for (const auto& mesh : meshList->GetMeshes())
         ok = ok && mesh->Draw(sealengine::kPassOpaque, &context, engine.Get());
     engine->EndShaderUse();
+    ok = target->End() && ok;
+    return target->ReadBack(readBack.Get()) && ok;
+  }
+
+  std::vector<uint8_t> Pixels() {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < kRendererBenchSide; ++y) {
+      const uint8_t* row = readBack->GetPixelAddress(0, y);
+      if (row == nullptr)
+        return {};
+      pixels.insert(pixels.end(), row, row + kRendererBenchSide * 4);
+    }
+    return pixels;
+  }
+
+  // Draws the renderer's meshes once through the binder, as its opaque pass
+  // does, and after each draw reads back from GL what the plain loop needs:
+  // the program, the fixed-function state, the index range and the bytes of
+  // every uniform block the program reads.
+  bool MakeRaw() {
+    namespace gl = rawgl;
+    const gl::SFunctions& f = raw.gl;
+    if (!raw.gl.Load())
+      return error = "no GL entry points", false;
+    static_cast<sealengine::CRenderParam&>(context) = renderer->GetContext();
+    context.shaderSettings = renderer->GetContext().shaderSettings;
+    if (!engine->BeginFrame() || !target->Begin() || !engine->ClearWithDepth(0xFF000000, 1.0f))
+      return error = "no capture frame", false;
+    engine->SetBlendMode(0);
+    size_t totalIndices = 0;
+    for (const auto& node : list->GetNodes())
+      totalIndices += 3 * static_cast<size_t>(node->GetPart().GetTriangleCount());
+    for (const auto& meshList : meshes)
+      for (const auto& mesh : meshList->GetMeshes()) {
+        if (!mesh->Draw(sealengine::kPassOpaque, &context, engine.Get()))
+          return error = "a capture draw failed", false;
+        const auto program = static_cast<gl::GLuint>(f.Integer(gl::kCurrentProgram));
+        if (raw.program == 0) {
+          raw.program = program;
+          raw.state.Read(f);
+          gl::GLint bufferSize = 0;
+          f.GetBufferParameteriv(gl::kElementArrayBuffer, gl::kBufferSize, &bufferSize);
+          raw.indexType = static_cast<size_t>(bufferSize) >= 4 * totalIndices ? gl::kUnsignedInt : gl::kUnsignedShort;
+          gl::GLint blocks = 0;
+          f.GetProgramiv(program, gl::kActiveUniformBlocks, &blocks);
+          for (gl::GLint b = 0; b < blocks; ++b) {
+            gl::GLint binding = 0, size = 0;
+            f.GetActiveUniformBlockiv(program, static_cast<gl::GLuint>(b), gl::kUniformBlockBinding, &binding);
+            f.GetActiveUniformBlockiv(program, static_cast<gl::GLuint>(b), gl::kUniformBlockDataSize, &size);
+            raw.bindings.push_back(static_cast<gl::GLuint>(binding));
+            raw.sizes.push_back(size);
+            raw.engineBindings.push_back(
+                {static_cast<gl::GLuint>(f.IndexedInteger(gl::kUniformBufferBinding, static_cast<gl::GLuint>(binding))),
+                 f.IndexedInteger(gl::kUniformBufferStart, static_cast<gl::GLuint>(binding)),
+                 f.IndexedInteger(gl::kUniformBufferSize, static_cast<gl::GLuint>(binding))});
+          }
+          raw.perDraw.assign(raw.bindings.size(), false);
+        } else if (program != raw.program) {
+          return error = "the draws use more than one program", false;
+        }
+        const sealengine::CMeshPart& part = mesh->GetGeometry()->GetPart();
+        SRendererBenchRawDraw draw;
+        draw.indexCount = 3 * part.GetTriangleCount();
+        draw.indexOffset = static_cast<std::uintptr_t>(part.GetStartIndex()) *
+                           (raw.indexType == gl::kUnsignedInt ? 4u : 2u);
+        for (size_t b = 0; b < raw.bindings.size(); ++b) {
+          std::vector<uint8_t> bytes(static_cast<size_t>(raw.sizes[b]));
+          const auto buffer = static_cast<gl::GLuint>(f.IndexedInteger(gl::kUniformBufferBinding, raw.bindings[b]));
+          const gl::GLint start = f.IndexedInteger(gl::kUniformBufferStart, raw.bindings[b]);
+          f.BindBuffer(gl::kCopyReadBuffer, buffer);
+          f.GetBufferSubData(gl::kCopyReadBuffer, start, raw.sizes[b], bytes.data());
+          f.BindBuffer(gl::kCopyReadBuffer, 0);
+          if (!raw.draws.empty() && bytes != raw.draws.front().blocks[b])
+            raw.perDraw[b] = true;
+          draw.blocks.push_back(std::move(bytes));
+        }
+        raw.draws.push_back(std::move(draw));
+      }
+    engine->EndShaderUse();
+    if (!target->End() || raw.draws.empty())
+      return error = "no capture frame", false;
+    for (size_t b = 0; b < raw.bindings.size(); ++b) {
+      gl::GLuint buffer = 0;
+      f.GenBuffers(1, &buffer);
+      f.BindBuffer(gl::kUniformBuffer, buffer);
+      f.BufferData(gl::kUniformBuffer, raw.sizes[b], raw.draws.front().blocks[b].data(), gl::kStreamDraw);
+      raw.buffers.push_back(buffer);
+    }
+    f.BindBuffer(gl::kUniformBuffer, 0);
+    return true;
+  }
+
+  // The plain GL loop: the engine begins the frame and its target; then
+  // plain GL calls clear, set the draw state, program and uniform blocks,
+  // and draw; the engine's own bindings and state are put back after.
+  bool RawFrame() {
+    namespace gl = rawgl;
+    const gl::SFunctions& f = raw.gl;
+    bool ok = engine->BeginFrame() && target->Begin();
+    if (ok) {
+      gl::SDrawState previous;
+      previous.Read(f);
+      const auto previousProgram = static_cast<gl::GLuint>(f.Integer(gl::kCurrentProgram));
+      raw.state.Apply(f);
+      f.DepthMask(1);
+      const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f}, far = 1.0f;
+      f.ClearBufferfv(gl::kColor, 0, black);
+      f.ClearBufferfv(gl::kDepth, 0, &far);
+      f.DepthMask(static_cast<gl::GLboolean>(raw.state.depthWrite != 0));
+      f.UseProgram(raw.program);
+      for (size_t b = 0; b < raw.buffers.size(); ++b) {
+        f.BindBufferBase(gl::kUniformBuffer, raw.bindings[b], raw.buffers[b]);
+        if (!raw.perDraw[b])
+          f.BufferSubData(gl::kUniformBuffer, 0, raw.sizes[b], raw.draws.front().blocks[b].data());
+      }
+      for (const SRendererBenchRawDraw& draw : raw.draws) {
+        for (size_t b = 0; b < raw.buffers.size(); ++b)
+          if (raw.perDraw[b]) {
+            f.BindBuffer(gl::kUniformBuffer, raw.buffers[b]);
+            f.BufferSubData(gl::kUniformBuffer, 0, raw.sizes[b], draw.blocks[b].data());
+          }
+        f.DrawElements(gl::kTriangles, draw.indexCount, raw.indexType, reinterpret_cast<const void*>(draw.indexOffset));
+      }
+      for (size_t b = 0; b < raw.buffers.size(); ++b) {
+        const gl::SBlockBinding& e = raw.engineBindings[b];
+        if (e.size > 0)
+          f.BindBufferRange(gl::kUniformBuffer, raw.bindings[b], e.buffer, e.start, e.size);
+        else
+          f.BindBufferBase(gl::kUniformBuffer, raw.bindings[b], e.buffer);
+      }
+      f.BindBuffer(gl::kUniformBuffer, 0);
+      f.UseProgram(previousProgram);
+      previous.Apply(f);
+    }
     ok = target->End() && ok;
     return target->ReadBack(readBack.Get()) && ok;
   }
@@ -191,33 +517,64 @@ struct SRendererBench {
 SRendererBench& RendererBench() {
   static SRendererBench* bench = [] {
     auto* b = new SRendererBench();
-    b->Make();
-    // One frame so both loops start from the same warm state.
-    if (b->error.empty() && !b->RendererFrame())
-      b->error = "the first frame failed";
+    // One renderer frame so every loop starts from the same warm state; its
+    // picture is the one the plain loop must give.
+    if (b->Make()) {
+      if (!b->RendererFrame())
+        b->error = "the first frame failed";
+      else
+        b->rendererPixels = b->Pixels();
+    }
+    if (b->error.empty() && b->MakeRaw() && (!b->RawFrame() || b->Pixels() != b->rendererPixels))
+      b->error = "the plain GL frame differs from the renderer's";
     return b;
   }();
   return *bench;
 }
 
-void RendererBenchLoop(benchmark::State& state, bool renderer) {
+using RendererBenchClock = std::chrono::steady_clock;
+
+// Each iteration draws one frame each way (the order turns every
+// iteration); the reported time is the renderer's.
+void BM_SceneRendererSkinnedFrame(benchmark::State& state) {
   SRendererBench& b = RendererBench();
   if (!b.error.empty()) {
     state.SkipWithError(b.error.c_str());
     return;
   }
-  for (auto _ : state)
-    if (!(renderer ? b.RendererFrame() : b.PlainFrame())) {
+  double rendererTotal = 0.0, rawTotal = 0.0, binderTotal = 0.0;
+  int round = 0;
+  for (auto _ : state) {
+    double times[3] = {0.0, 0.0, 0.0};
+    bool ok = true;
+    for (int k = 0; k < 3; ++k) {
+      const int which = (k + round) % 3;
+      const auto begin = RendererBenchClock::now();
+      ok = ok && (which == 0 ? b.RendererFrame() : which == 1 ? b.RawFrame() : b.PlainFrame());
+      times[which] = std::chrono::duration<double>(RendererBenchClock::now() - begin).count();
+    }
+    ++round;
+    if (!ok) {
       state.SkipWithError("a frame failed");
       return;
     }
+    state.SetIterationTime(times[0]);
+    rendererTotal += times[0];
+    rawTotal += times[1];
+    binderTotal += times[2];
+  }
+  // The last frame of each way still gives the same picture.
+  if (!b.RawFrame() || b.Pixels() != b.rendererPixels) {
+    state.SkipWithError("the plain GL frame changed");
+    return;
+  }
   state.SetItemsProcessed(state.iterations() * kRendererBenchCopies);
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["plain_gl_ms"] = rawTotal * 1e3 / iterations;
+  state.counters["binder_ms"] = binderTotal * 1e3 / iterations;
+  state.counters["vs_plain_gl"] = rendererTotal > 0.0 ? rawTotal / rendererTotal : 0.0;
+  state.counters["vs_binder"] = rendererTotal > 0.0 ? binderTotal / rendererTotal : 0.0;
 }
-
-void BM_SceneRendererSkinnedFrame(benchmark::State& state) { RendererBenchLoop(state, true); }
-BENCHMARK(BM_SceneRendererSkinnedFrame)->Unit(benchmark::kMillisecond);
-
-void BM_SceneRendererPlainSkinnedDraws(benchmark::State& state) { RendererBenchLoop(state, false); }
-BENCHMARK(BM_SceneRendererPlainSkinnedDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRendererSkinnedFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

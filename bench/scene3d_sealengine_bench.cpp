@@ -4,10 +4,12 @@
 // the instances directly.  Each iteration runs both passes (which goes
 // first alternates) with new values each time, so every store does its
 // work; the reported time is the library's and "vs_direct" the ratio of the
-// two.
+// two.  Both passes are timed in the thread's CPU time, which a loaded
+// machine's preemptions do not reach.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstring>
 #include <vector>
 
@@ -18,7 +20,12 @@
 
 namespace {
 
-using BenchClock = std::chrono::steady_clock;
+// Seconds of CPU time of the calling thread.
+double SealBenchThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 constexpr int32_t kSealBenchInstances = 1000;
 constexpr int kSealBenchValueSets = 2;
 
@@ -48,16 +55,16 @@ int SealBenchIndex(const char* name) {
 }
 
 double RunSealBenchCalls(std::vector<SSealBenchCall>& calls) {
-  const auto start = BenchClock::now();
+  const double start = SealBenchThreadSeconds();
   for (SSealBenchCall& call : calls) {
     qeb43vm::CHLLValue result;
     benchmark::DoNotOptimize(sealengine::SealEngineDispatcher(&result, call.index, &call.args));
   }
-  return std::chrono::duration<double>(BenchClock::now() - start).count();
+  return SealBenchThreadSeconds() - start;
 }
 
 double RunSealBenchDirect(const std::vector<sealengine::CInstance*>& instances, int set, float& sink) {
-  const auto start = BenchClock::now();
+  const double start = SealBenchThreadSeconds();
   for (size_t i = 0; i < instances.size(); ++i) {
     sealengine::CInstance& instance = *instances[i];
     const float f = float(i % 640) + float(set);
@@ -72,7 +79,7 @@ double RunSealBenchDirect(const std::vector<sealengine::CInstance*>& instances, 
     sink += position.x + position.y + position.z;
   }
   benchmark::DoNotOptimize(sink);
-  return std::chrono::duration<double>(BenchClock::now() - start).count();
+  return SealBenchThreadSeconds() - start;
 }
 
 void BM_SealEngineInstancePlacement(benchmark::State& state) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -74,10 +75,14 @@ constexpr float SealFailureFloat(int32_t function) { return function >= 25 && fu
 
 template <ESealKind K>
 struct SSealParameter;
+// A plain int or float argument, the kinds a compiled call passes, is read
+// from its stored word here; every other kind converts in the record.
 template <>
 struct SSealParameter<ESealKind::Int> {
   using Type = int32_t;
-  static Type Read(const qeb43vm::CHLLArg& arg) { return arg.GetInt(); }
+  static Type Read(const qeb43vm::CHLLArg& arg) {
+    return arg.GetTypeCode() == qeb43vm::kTypeInt ? arg.GetValue() : arg.GetInt();
+  }
 };
 template <>
 struct SSealParameter<ESealKind::Scene> : SSealParameter<ESealKind::Int> {};
@@ -91,7 +96,9 @@ struct SSealParameter<ESealKind::Bool> {
 template <>
 struct SSealParameter<ESealKind::Float> {
   using Type = float;
-  static Type Read(const qeb43vm::CHLLArg& arg) { return arg.GetFloat(); }
+  static Type Read(const qeb43vm::CHLLArg& arg) {
+    return arg.GetTypeCode() == qeb43vm::kTypeFloat ? std::bit_cast<float>(arg.GetValue()) : arg.GetFloat();
+  }
 };
 template <>
 struct SSealParameter<ESealKind::String> {

@@ -27,18 +27,25 @@ int32_t GetSealSceneCount() {
   return count > 0 ? count : 0;
 }
 
-CScene* FindSealScene(int32_t scene) {
-  ISealEngineScenes* scenes = GetSealEngineScenes();
+namespace {
+
+CScene* FindSealSceneIn(ISealEngineScenes* scenes, int32_t scene) {
   if (!scenes || scene < 0 || scene >= scenes->GetSceneSlotCount())
     return nullptr;
   return scenes->FindScene(scene);
 }
 
+}  // namespace
+
+CScene* FindSealScene(int32_t scene) { return FindSealSceneIn(GetSealEngineScenes(), scene); }
+
+// Every function taking S and I comes here: the answers are read once.
 CInstance* FindSealInstance(int32_t scene, int32_t instance) {
-  CScene* found = FindSealScene(scene);
+  ISealEngineScenes* scenes = GetSealEngineScenes();
+  CScene* found = FindSealSceneIn(scenes, scene);
   if (!found)
     return nullptr;
-  CInstanceList* list = GetSealEngineScenes()->GetInstanceList(*found);
+  CInstanceList* list = scenes->GetInstanceList(*found);
   if (!list || instance < 0 || instance >= list->GetSlotCount())
     return nullptr;
   return list->GetInstancePointer(instance);

@@ -168,7 +168,20 @@ bool CHLLArg::ReadText(const SRead& read, std::string& text) const {
   return true;
 }
 
+// The accessors first answer the plain value kinds a compiled call passes
+// most (int, float, bool by value) straight from the stored word; every
+// other kind goes through Resolve.  Both give the same value.
+
 bool CHLLArg::GetBool() const {
+  switch (m_type.GetCode()) {
+    case kTypeInt:
+    case kTypeBool:
+      return m_value != 0;
+    case kTypeFloat:
+      return WordToFloat(m_value) != 0.0f;
+    default:
+      break;
+  }
   SRead read;
   if (!Resolve(read))
     return false;
@@ -182,6 +195,16 @@ bool CHLLArg::GetBool() const {
 }
 
 int32_t CHLLArg::GetInt() const {
+  switch (m_type.GetCode()) {
+    case kTypeInt:
+      return m_value;
+    case kTypeBool:
+      return m_value != 0 ? 1 : 0;
+    case kTypeFloat:
+      return FloatToInt(WordToFloat(m_value));
+    default:
+      break;
+  }
   SRead read;
   if (!Resolve(read))
     return 0;
@@ -197,6 +220,16 @@ int32_t CHLLArg::GetInt() const {
 }
 
 float CHLLArg::GetFloat() const {
+  switch (m_type.GetCode()) {
+    case kTypeFloat:
+      return WordToFloat(m_value);
+    case kTypeInt:
+      return static_cast<float>(m_value);
+    case kTypeBool:
+      return m_value != 0 ? 1.0f : 0.0f;
+    default:
+      break;
+  }
   SRead read;
   if (!Resolve(read))
     return 0.0f;
@@ -256,15 +289,21 @@ int32_t RefCodeForPointer(const CObjType& innermost) {
 }  // namespace
 
 int32_t* CHLLArg::GetRefIntPtr() const {
-  if (m_type.GetCode() == kTypeGeneric)
+  const int32_t code = m_type.GetCode();
+  if (code == kTypeRefInt || code == kTypeRefBool || code == kTypeRefEnum)
+    return SlotPointer();
+  if (code == kTypeGeneric)
     return GenericKind(m_flags) == kGenericScalar && GenericRef(m_flags) ? SlotPointer() : nullptr;
-  const int32_t code = RefCodeForPointer(Innermost());
-  return code == kTypeRefInt || code == kTypeRefBool || code == kTypeRefEnum ? SlotPointer() : nullptr;
+  const int32_t innermost = RefCodeForPointer(Innermost());
+  return innermost == kTypeRefInt || innermost == kTypeRefBool || innermost == kTypeRefEnum ? SlotPointer() : nullptr;
 }
 
 float* CHLLArg::GetRefFloatPtr() const {
   int32_t* slot = nullptr;
-  if (m_type.GetCode() == kTypeGeneric) {
+  const int32_t code = m_type.GetCode();
+  if (code == kTypeRefFloat) {
+    slot = SlotPointer();
+  } else if (code == kTypeGeneric) {
     if (GenericKind(m_flags) == kGenericScalar && GenericRef(m_flags))
       slot = SlotPointer();
   } else if (RefCodeForPointer(Innermost()) == kTypeRefFloat) {
