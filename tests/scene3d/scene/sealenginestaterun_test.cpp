@@ -49,6 +49,16 @@ std::string StateFrameAndPixel() {
          PushGlobal(2) + "  CallHll SystemService CaptureScreen 0\n" + ShowBool() + StateElement(2, 8 * 1280 + 8);
 }
 
+// "SystemService" as far as SaveScreenBitmap: a program binds a library's
+// functions by position.
+std::string StateSystemService() {
+  std::string text = builtinlibsource::SystemServiceCaptureLibrary();
+  text.erase(text.rfind("end"));
+  return text +
+         "  function CaptureScreenReduced bool ref array<int> int\n  function SetViewFollowsWindow void bool\n"
+         "  function IsViewFollowingWindow bool\n  function SaveScreenBitmap bool string int int int int\nend\n";
+}
+
 TEST(SealEngineStateRun, AProgramCountsItsFrameSuspendsResumesAndReadsTheScreen) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("sealstate");
@@ -58,9 +68,7 @@ TEST(SealEngineStateRun, AProgramCountsItsFrameSuspendsResumesAndReadsTheScreen)
 
   // Globals: 0 the bins, 1 an array of strings, 2 the screen.
   const std::string declarations =
-      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SealEngineLibrary() +
-      "\nlibrary SystemService\n  function CaptureScreen bool ref array<int>\n"
-      "  function SaveScreenBitmap bool string int int int int\nend\n"
+      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SealEngineLibrary() + StateSystemService() +
       "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n"
       "global array<int> bins\nglobal array<string> texts\nglobal array<int> pixels\n";
   const std::vector<SStep> steps = {
