@@ -88,11 +88,11 @@ public:
   bool BindPlugin(int32_t id, int32_t) override { return id == 0; }
   bool UnbindPlugin(int32_t id) override { return id == 0; }
   bool ReleasePlugin(int32_t) override { return true; }
-  bool SavePluginState(int32_t id, fileimage::CFileImageMaker& writer) override {
+  bool SaveSceneState(int32_t id, fileimage::CFileImageMaker& writer) override {
     writer.WriteInt32(m_state);
     return id == 0;
   }
-  bool LoadPluginState(int32_t id, fileimage::CFileImageAnalyser& reader) override {
+  bool LoadSceneState(int32_t id, fileimage::CFileImageAnalyser& reader) override {
     return id == 0 && reader.ReadInt32(m_state);
   }
 

@@ -25,10 +25,11 @@ public:
   // Unbinds and removes the plug-in and frees the entry; false for an id
   // outside the table, true for an empty entry.
   virtual bool ReleasePlugin(int32_t id) = 0;
-  // The plug-in's state in the save stream; false for a bad id or an empty
-  // entry, and for a state that cannot be read.
-  virtual bool SavePluginState(int32_t id, fileimage::CFileImageMaker& writer) = 0;
-  virtual bool LoadPluginState(int32_t id, fileimage::CFileImageAnalyser& reader) = 0;
+  // The state record of the plug-in's scene in the save stream; false for
+  // a bad id or an empty entry, and, loading, for a record that cannot be
+  // read.
+  virtual bool SaveSceneState(int32_t id, fileimage::CFileImageMaker& writer) = 0;
+  virtual bool LoadSceneState(int32_t id, fileimage::CFileImageAnalyser& reader) = 0;
 
 protected:
   ~I3DLayerScene() = default;

@@ -82,7 +82,7 @@ bool C3DLayerSprite::Save(fileimage::CFileImageMaker& writer) const {
   if (!hasPlugin)
     return true;
   I3DLayerScene* scene = Get3DLayerScene();
-  return scene && scene->SavePluginState(m_pluginId, writer);
+  return scene && scene->SaveSceneState(m_pluginId, writer);
 }
 
 bool C3DLayerSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool) {
@@ -95,7 +95,7 @@ bool C3DLayerSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool) 
     if (!Create())
       return false;
     I3DLayerScene* scene = Get3DLayerScene();
-    if (!scene || !scene->LoadPluginState(m_pluginId, reader))
+    if (!scene || !scene->LoadSceneState(m_pluginId, reader))
       return false;
   }
   m_dirty = true;

@@ -11,8 +11,11 @@
 // nothing is shown to the player.  A failed unbind or release keeps the
 // plug-in id, so a later Release tries again.
 //
-// Save block: one byte, 1 with a plug-in; then, with one, the plug-in's
-// state as the 3D scene writes it.  Dump and ReadEX carry nothing.
+// Save block: one byte, 1 with a plug-in; then, with one, the state record
+// of the plug-in's scene as the 3D scene writes it (SaveSceneState).
+// Loading a 1 makes and binds a new plug-in before its scene reads the
+// record (LoadSceneState); any other byte releases the plug-in.  Dump and
+// ReadEX carry nothing.
 #pragma once
 
 #include <cstdint>

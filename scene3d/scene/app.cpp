@@ -16,6 +16,7 @@
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
+#include "scene3d/scene/sealenginestate.h"
 
 namespace sealengine {
 namespace {
@@ -224,14 +225,15 @@ bool CApp::UnbindAllPlugins() {
   return true;
 }
 
-bool CApp::SavePluginState(int32_t number, fileimage::CFileImageMaker& writer) {
+bool CApp::SaveSceneState(int32_t number, fileimage::CFileImageMaker& writer) {
+  // The plug-in is held through the call.
   common::CInterfacePtr<CPlugin> plugin = GetPlugin(number);
-  return plugin.IsNotNull() && plugin->GetScene().Save(writer);
+  return plugin.IsNotNull() && sealengine::SaveSceneState(number, writer);
 }
 
-bool CApp::LoadPluginState(int32_t number, fileimage::CFileImageAnalyser& reader) {
+bool CApp::LoadSceneState(int32_t number, fileimage::CFileImageAnalyser& reader) {
   common::CInterfacePtr<CPlugin> plugin = GetPlugin(number);
-  return plugin.IsNotNull() && plugin->GetScene().Load(reader);
+  return plugin.IsNotNull() && sealengine::LoadSceneState(number, reader);
 }
 
 // ===========================================================================

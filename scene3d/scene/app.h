@@ -98,8 +98,11 @@ public:
   // Unbinds the stored number, takes the plug-in out of its parts and
   // empties the slot.
   bool ReleasePlugin(int32_t number) override;
-  bool SavePluginState(int32_t number, fileimage::CFileImageMaker& writer) override;
-  bool LoadPluginState(int32_t number, fileimage::CFileImageAnalyser& reader) override;
+  // The plug-in's scene state record, through the "SealEngine" save hooks
+  // (sealenginestate.h), which find the scene of the number in this, the
+  // one application.
+  bool SaveSceneState(int32_t number, fileimage::CFileImageMaker& writer) override;
+  bool LoadSceneState(int32_t number, fileimage::CFileImageAnalyser& reader) override;
 
   // A positive mode registers the application with the graph engine (on
   // failure: "描画モードの切り替えに失敗しました", nothing changes), sets the

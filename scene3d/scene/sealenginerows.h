@@ -255,18 +255,18 @@
   X(223, WAITING, GetSmoothedRoutePoints, Bool, Scene, FloatArray, FloatArray, FloatArray)                             \
   X(224, WAITING, WorldToScreen, Bool, Scene, Float, Float, Float, RefInt, RefInt)                                     \
   /* scene state, light parameters and frame capture */                                                                \
-  X(225, WAITING, IsSceneBusy, Bool, Scene)                                                                            \
-  X(226, WAITING, ResetLightParams, Bool, Scene)                                                                       \
-  X(227, WAITING, SetLightParam, Bool, Scene, Int, Float)                                                              \
-  X(228, WAITING, GetLightParam, Float, Scene, Int)                                                                    \
-  X(229, WAITING, SetBackgroundLoading, Bool, Scene, Bool)                                                             \
-  X(230, WAITING, IsBackgroundLoading, Bool, Scene)                                                                    \
-  X(231, WAITING, ClearResourceCaches, Bool, Scene)                                                                    \
-  X(232, WAITING, SuspendScene, Bool, Scene)                                                                           \
-  X(233, WAITING, IsSceneSuspended, Bool, Scene)                                                                       \
-  X(234, WAITING, ResumeScene, Bool, Scene)                                                                            \
-  X(235, WAITING, GetFrameHistogram, Bool, Scene, IntArray)                                                            \
-  X(236, WAITING, GetInstanceSlotCount, Int, Scene)                                                                    \
+  X(225, BUILT, IsSceneBusy, Bool, Scene)                                                                              \
+  X(226, BUILT, ResetLightParams, Bool, Scene)                                                                         \
+  X(227, BUILT, SetLightParam, Bool, Scene, Int, Float)                                                                \
+  X(228, BUILT, GetLightParam, Float, Scene, Int)                                                                      \
+  X(229, BUILT, SetBackgroundLoading, Bool, Scene, Bool)                                                               \
+  X(230, BUILT, IsBackgroundLoading, Bool, Scene)                                                                      \
+  X(231, BUILT, ClearResourceCaches, Bool, Scene)                                                                      \
+  X(232, BUILT, SuspendScene, Bool, Scene)                                                                             \
+  X(233, BUILT, IsSceneSuspended, Bool, Scene)                                                                         \
+  X(234, BUILT, ResumeScene, Bool, Scene)                                                                              \
+  X(235, BUILT, GetFrameHistogram, Bool, Scene, IntArray)                                                              \
+  X(236, BUILT, GetInstanceSlotCount, Int, Scene)                                                                      \
   /* screen rays, particle emitters, definitions and export */                                                         \
   X(237, WAITING, GetScreenRay, Bool, Scene, Int, Int, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat)     \
   X(238, WAITING, ReloadParticleEffectText, Bool, Scene, Instance, String)                                             \

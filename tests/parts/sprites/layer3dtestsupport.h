@@ -70,12 +70,12 @@ public:
     live.erase(id);
     return true;
   }
-  bool SavePluginState(int32_t id, fileimage::CFileImageMaker& writer) override {
+  bool SaveSceneState(int32_t id, fileimage::CFileImageMaker& writer) override {
     calls.push_back("save " + std::to_string(id));
     writer.WriteInt32(states[id]);
     return live.count(id) > 0;
   }
-  bool LoadPluginState(int32_t id, fileimage::CFileImageAnalyser& reader) override {
+  bool LoadSceneState(int32_t id, fileimage::CFileImageAnalyser& reader) override {
     calls.push_back("load " + std::to_string(id));
     int32_t state = 0;
     if (loadFails || !reader.ReadInt32(state))
