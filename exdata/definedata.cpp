@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "base/format/format.h"
@@ -22,12 +24,35 @@ int32_t TruncateFloat(float value) {
 }
 
 // ===========================================================================
+// CCompactText
+// ===========================================================================
+
+char* CCompactText::Reset(size_t size) {
+  Release();
+  if (size <= kInlineBytes) {
+    m_bytes[kTagByte] = static_cast<uint8_t>(size);
+    return reinterpret_cast<char*>(m_bytes);
+  }
+  if (size > UINT32_MAX) {
+    m_bytes[kTagByte] = 0;
+    throw std::length_error("text too long");
+  }
+  char* data = new char[size];
+  const auto size32 = static_cast<uint32_t>(size);
+  std::memcpy(m_bytes, &data, sizeof data);
+  std::memcpy(m_bytes + 8, &size32, sizeof size32);
+  m_bytes[kTagByte] = kLargeTag;
+  return data;
+}
+
+// ===========================================================================
 // CDefineData
 // ===========================================================================
 
 struct CDefineData::SDetails {
   std::string name;        // masked
   std::string sourceText;  // masked
+  bool partial = false;
   std::unique_ptr<CDefineDataTable> table;
   std::unique_ptr<CDefineDataArray> array;
   std::unique_ptr<CDefineDataTree> tree;
@@ -48,7 +73,6 @@ CDefineData::CDefineData(const std::string& name, int line)
     Details().name = MaskString(name);
 }
 
-CDefineData::CDefineData(SUnnamed, int line) : m_line(line), m_int(MaskInt(0)), m_floatBits(MaskFloatBits(0.0f)) {}
 
 CDefineData::CDefineData(SMaskedName name, int line)
     : m_line(line), m_int(MaskInt(0)), m_floatBits(MaskFloatBits(0.0f)) {
@@ -60,9 +84,11 @@ CDefineData::~CDefineData() = default;
 CDefineData::CDefineData(CDefineData&&) noexcept = default;
 CDefineData& CDefineData::operator=(CDefineData&&) noexcept = default;
 
+void CDefineData::SDeleteDetails::operator()(SDetails* details) const { delete details; }
+
 CDefineData::SDetails& CDefineData::Details() {
   if (!m_details)
-    m_details = std::make_unique<SDetails>();
+    m_details.reset(new SDetails());
   return *m_details;
 }
 
@@ -74,16 +100,21 @@ void CDefineData::SetSourceText(const std::string& text) {
     Details().sourceText = MaskString(text);
 }
 
-void CDefineData::SetInt(int32_t value) { m_int = MaskInt(value); }
-int32_t CDefineData::GetIntField() const { return MaskInt(m_int); }
-void CDefineData::SetFloat(float value) { m_floatBits = MaskFloatBits(value); }
-float CDefineData::GetFloatField() const { return UnmaskFloatBits(m_floatBits); }
-void CDefineData::SetString(const std::string& text) { m_string = MaskString(text); }
-void CDefineData::SetString(std::string&& text) {
-  MaskStringInPlace(text);
-  m_string = std::move(text);
+bool CDefineData::IsPartial() const { return m_details && m_details->partial; }
+void CDefineData::SetPartial(bool partial) {
+  if (m_details || partial)
+    Details().partial = partial;
 }
-std::string CDefineData::GetStringField() const { return MaskString(m_string); }
+
+void CDefineData::SetString(const std::string& text) { SetStringBytes(text.data(), text.size()); }
+void CDefineData::SetString(std::string&& text) { SetStringBytes(text.data(), text.size()); }
+void CDefineData::SetStringBytes(const char* text, size_t size) { CopyMasked(m_string.Reset(size), text, size); }
+std::string CDefineData::GetStringField() const {
+  const std::string_view masked = m_string.View();
+  std::string text(masked.size(), '\0');
+  CopyMasked(text.data(), masked.data(), masked.size());
+  return text;
+}
 
 int32_t CDefineData::ReadInt(int32_t defaultValue) const {
   if (m_type == kTypeInt)
@@ -134,13 +165,13 @@ bool CDefineData::Swap(CDefineData* other) {
   if (!other)
     return false;
   std::swap(m_type, other->m_type);
-  std::swap(m_partial, other->m_partial);
   std::swap(m_int, other->m_int);
   std::swap(m_floatBits, other->m_floatBits);
   std::swap(m_string, other->m_string);
   if (m_details || other->m_details) {
     SDetails& mine = Details();
     SDetails& theirs = other->Details();
+    std::swap(mine.partial, theirs.partial);
     std::swap(mine.table, theirs.table);
     std::swap(mine.array, theirs.array);
     std::swap(mine.tree, theirs.tree);
@@ -160,12 +191,86 @@ void CDefineData::DropObjects() {
 // CDefineDataArray
 // ===========================================================================
 
-CDefineData* CDefineDataArray::AddElement(int line) { return &m_elements.emplace_back(CDefineData::SUnnamed{}, line); }
+namespace {
+
+CDefineData* AllocateDefineCells(size_t count) {
+  return static_cast<CDefineData*>(::operator new(count * sizeof(CDefineData), std::align_val_t{alignof(CDefineData)}));
+}
+
+void FreeDefineCells(CDefineData* cells) {
+  if (cells)
+    ::operator delete(static_cast<void*>(cells), std::align_val_t{alignof(CDefineData)});
+}
+
+}  // namespace
+
+CDefineDataArray::~CDefineDataArray() { Release(); }
+
+CDefineDataArray::CDefineDataArray(CDefineDataArray&& other) noexcept
+    : m_elements(std::exchange(other.m_elements, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)),
+      m_owned(std::exchange(other.m_owned, true)) {}
+
+CDefineDataArray& CDefineDataArray::operator=(CDefineDataArray&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_elements = std::exchange(other.m_elements, nullptr);
+    m_size = std::exchange(other.m_size, 0);
+    m_capacity = std::exchange(other.m_capacity, 0);
+    m_owned = std::exchange(other.m_owned, true);
+  }
+  return *this;
+}
+
+void CDefineDataArray::Release() {
+  for (uint32_t i = 0; i < m_size; ++i)
+    m_elements[i].~CDefineData();
+  if (m_owned)
+    FreeDefineCells(m_elements);
+  m_elements = nullptr;
+  m_size = m_capacity = 0;
+  m_owned = true;
+}
+
+void CDefineDataArray::Clear() {
+  for (uint32_t i = 0; i < m_size; ++i)
+    m_elements[i].~CDefineData();
+  m_size = 0;
+}
+
+void CDefineDataArray::UseSharedStorage(CDefineData* storage, uint32_t capacity) {
+  m_elements = storage;
+  m_capacity = capacity;
+  m_owned = false;
+}
+
+void CDefineDataArray::MoveToStorage(size_t capacity) {
+  if (capacity > UINT32_MAX)
+    throw std::length_error("too many elements");
+  CDefineData* storage = AllocateDefineCells(capacity);
+  for (uint32_t i = 0; i < m_size; ++i) {
+    new (&storage[i]) CDefineData(std::move(m_elements[i]));
+    m_elements[i].~CDefineData();
+  }
+  if (m_owned)
+    FreeDefineCells(m_elements);
+  m_elements = storage;
+  m_capacity = static_cast<uint32_t>(capacity);
+  m_owned = true;
+}
+
+void CDefineDataArray::Reserve(size_t count) {
+  if (count > m_capacity)
+    MoveToStorage(count);
+}
+
+void CDefineDataArray::Grow() { MoveToStorage(m_capacity < 4 ? 4 : size_t{m_capacity} * 2); }
 
 CDefineData* CDefineDataArray::GetElement(int index) const {
-  if (index < 0 || static_cast<size_t>(index) >= m_elements.size())
+  if (index < 0 || static_cast<uint32_t>(index) >= m_size)
     return nullptr;
-  return const_cast<CDefineData*>(&m_elements[static_cast<size_t>(index)]);
+  return &m_elements[index];
 }
 
 int CDefineDataArray::GetType(int index) {
@@ -175,7 +280,7 @@ int CDefineDataArray::GetType(int index) {
 
 bool CDefineDataArray::Exists(int index) { return GetElement(index) != nullptr; }
 
-int CDefineDataArray::GetCount() { return static_cast<int>(m_elements.size()); }
+int CDefineDataArray::GetCount() { return static_cast<int>(m_size); }
 
 int CDefineDataArray::GetInt(int index, int defaultValue) {
   const CDefineData* element = GetElement(index);
@@ -260,7 +365,29 @@ bool CFormatDataList::Equals(const CFormatDataList& other) const {
 // CDefineDataTable
 // ===========================================================================
 
-CDefineDataArray* CDefineDataTable::AddRow() { return &m_rows.emplace_back(); }
+void CDefineDataTable::SFreeCells::operator()(CDefineData* cells) const { FreeDefineCells(cells); }
+
+void CDefineDataTable::ReserveRowsWithCells(size_t rows, size_t cellsPerRow) {
+  m_rows.reserve(m_rows.size() + rows);
+  m_blockRowsLeft = 0;
+  if (rows == 0 || cellsPerRow == 0 || cellsPerRow > UINT32_MAX)
+    return;
+  std::unique_ptr<CDefineData, SFreeCells> block(AllocateDefineCells(rows * cellsPerRow));
+  m_blockNext = block.get();
+  m_cellBlocks.push_back(std::move(block));
+  m_blockRowsLeft = rows;
+  m_blockCellsPerRow = static_cast<uint32_t>(cellsPerRow);
+}
+
+CDefineDataArray* CDefineDataTable::AddRow() {
+  CDefineDataArray& row = m_rows.emplace_back();
+  if (m_blockRowsLeft > 0) {
+    row.UseSharedStorage(m_blockNext, m_blockCellsPerRow);
+    m_blockNext += m_blockCellsPerRow;
+    --m_blockRowsLeft;
+  }
+  return &row;
+}
 
 CDefineDataArray* CDefineDataTable::GetRow(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= m_rows.size())
@@ -270,6 +397,9 @@ CDefineDataArray* CDefineDataTable::GetRow(int index) const {
 
 void CDefineDataTable::Clear() {
   m_rows.clear();
+  m_cellBlocks.clear();
+  m_blockNext = nullptr;
+  m_blockRowsLeft = 0;
   m_columns.Clear();
   m_intKeys.clear();
   m_stringKeys.clear();
@@ -307,7 +437,7 @@ bool CDefineDataTable::Finish(std::string& log) {
     if (intKeys)
       m_intKeys.emplace_back(MaskInt(cell->ReadInt(0)), static_cast<int32_t>(row));
     else
-      m_stringKeys.emplace_back(cell->GetType() == kTypeString ? cell->MaskedStringField() : std::string(),
+      m_stringKeys.emplace_back(cell->GetType() == kTypeString ? std::string(cell->MaskedStringField()) : std::string(),
                                 static_cast<int32_t>(row));
   }
   // Sorted by key and then by row, the first row of each key leads its run

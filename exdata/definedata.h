@@ -12,11 +12,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "exdata/exmask.h"
 #include "exdata/exreader.h"
 
 namespace exfile {
@@ -40,6 +44,66 @@ class CDefineDataTable;
 class CDefineDataArray;
 class CDefineDataTree;
 
+// A record's string value in 16 bytes: up to 15 bytes in place, longer texts
+// in a block of their own.  Table cells and array elements are the bulk of a
+// set, and most of their texts are short.
+class CCompactText {
+public:
+  CCompactText() noexcept { m_bytes[kTagByte] = 0; }
+  ~CCompactText() { Release(); }
+  CCompactText(const CCompactText&) = delete;
+  CCompactText& operator=(const CCompactText&) = delete;
+  CCompactText(CCompactText&& other) noexcept {
+    std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+    other.m_bytes[kTagByte] = 0;
+  }
+  CCompactText& operator=(CCompactText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+      other.m_bytes[kTagByte] = 0;
+    }
+    return *this;
+  }
+
+  std::string_view View() const {
+    if (!IsLarge())
+      return {reinterpret_cast<const char*>(m_bytes), m_bytes[kTagByte]};
+    return {LargeData(), LargeSize()};
+  }
+  // Makes room for exactly `size` bytes (the old content is lost) and
+  // answers where to write them.
+  char* Reset(size_t size);
+  void Assign(std::string_view text) {
+    char* out = Reset(text.size());
+    if (!text.empty())
+      std::memcpy(out, text.data(), text.size());
+  }
+
+private:
+  static constexpr size_t kInlineBytes = 15;
+  static constexpr size_t kTagByte = 15;  // the size in place, or kLargeTag
+  static constexpr uint8_t kLargeTag = 0xFF;
+
+  bool IsLarge() const { return m_bytes[kTagByte] == kLargeTag; }
+  char* LargeData() const {
+    char* data;
+    std::memcpy(&data, m_bytes, sizeof data);
+    return data;
+  }
+  size_t LargeSize() const {
+    uint32_t size;
+    std::memcpy(&size, m_bytes + 8, sizeof size);
+    return size;
+  }
+  void Release() {
+    if (IsLarge())
+      delete[] LargeData();
+  }
+
+  alignas(8) uint8_t m_bytes[16];
+};
+
 // ===========================================================================
 // One definition; also one array element and one table cell (empty name).
 // ===========================================================================
@@ -48,7 +112,7 @@ public:
   CDefineData(const std::string& name, int line);
   // An unnamed record: an array element or a table cell.
   struct SUnnamed {};
-  CDefineData(SUnnamed, int line);
+  CDefineData(SUnnamed, int line) : m_line(line), m_int(MaskInt(0)), m_floatBits(MaskFloatBits(0.0f)) {}
   ~CDefineData();
   CDefineData(const CDefineData&) = delete;
   CDefineData& operator=(const CDefineData&) = delete;
@@ -62,18 +126,19 @@ public:
 
   int32_t GetType() const { return m_type; }
   void SetType(int32_t type) { m_type = type; }
-  bool IsPartial() const { return m_partial; }
-  void SetPartial(bool partial) { m_partial = partial; }
+  bool IsPartial() const;
+  void SetPartial(bool partial);
   int GetLine() const { return m_line; }
 
   // Raw value fields (plain in, plain out); the type is not changed.
-  void SetInt(int32_t value);
-  int32_t GetIntField() const;
-  void SetFloat(float value);
-  float GetFloatField() const;
+  void SetInt(int32_t value) { m_int = MaskInt(value); }
+  int32_t GetIntField() const { return MaskInt(m_int); }
+  void SetFloat(float value) { m_floatBits = MaskFloatBits(value); }
+  float GetFloatField() const { return UnmaskFloatBits(m_floatBits); }
   void SetString(const std::string& text);
-  // The same, masking the text in place.
   void SetString(std::string&& text);
+  // The same from plain bytes, masked as they are copied.
+  void SetStringBytes(const char* text, size_t size);
   std::string GetStringField() const;
 
   // Typed reading shared by every reader:
@@ -113,21 +178,24 @@ private:
     const std::string& masked;
   };
   CDefineData(SMaskedName name, int line);
-  const std::string& MaskedStringField() const { return m_string; }
+  std::string_view MaskedStringField() const { return m_string.View(); }
 
   // What most records never have (array elements and table cells are the
-  // bulk of a set): a name, a source text and the composite objects.  Held
-  // apart, so a record stays small and is made and destroyed quickly.
+  // bulk of a set): a name, a source text, the partial flag and the
+  // composite objects.  Held apart, so a record stays small (40 bytes) and
+  // is made and destroyed quickly.
   struct SDetails;
+  struct SDeleteDetails {
+    void operator()(SDetails* details) const;
+  };
   SDetails& Details();
 
   int32_t m_type = kTypeNone;
-  bool m_partial = false;
   int m_line;
-  int32_t m_int;         // masked
-  uint32_t m_floatBits;  // masked bit pattern
-  std::string m_string;  // masked
-  std::unique_ptr<SDetails> m_details;
+  int32_t m_int;          // masked
+  uint32_t m_floatBits;   // masked bit pattern
+  CCompactText m_string;  // masked
+  std::unique_ptr<SDetails, SDeleteDetails> m_details;
 };
 
 // Converts a float as the records do when an integer is asked for.
@@ -136,22 +204,31 @@ int32_t TruncateFloat(float value);
 // ===========================================================================
 // An array: element records (empty names) in index order, held in place:
 // a pointer to an element stays valid until the next AddElement or Clear.
+// A table's row may keep its first cells in the table's cell block (see
+// CDefineDataTable::ReserveRowsWithCells) and moves them to storage of its
+// own only when it outgrows its share.
 // ===========================================================================
 class CDefineDataArray : public IEXArrayReader {
 public:
   CDefineDataArray() = default;
-  ~CDefineDataArray() override = default;
+  ~CDefineDataArray() override;
   CDefineDataArray(const CDefineDataArray&) = delete;
   CDefineDataArray& operator=(const CDefineDataArray&) = delete;
-  CDefineDataArray(CDefineDataArray&&) noexcept = default;
-  CDefineDataArray& operator=(CDefineDataArray&&) noexcept = default;
+  CDefineDataArray(CDefineDataArray&& other) noexcept;
+  CDefineDataArray& operator=(CDefineDataArray&& other) noexcept;
 
-  CDefineData* AddElement(int line);
+  CDefineData* AddElement(int line) {
+    if (m_size == m_capacity)
+      Grow();
+    CDefineData* element = new (&m_elements[m_size]) CDefineData(CDefineData::SUnnamed{}, line);
+    ++m_size;
+    return element;
+  }
   CDefineData* GetElement(int index) const;
   // Room for `count` elements (callers check counts from data first).
-  void Reserve(size_t count) { m_elements.reserve(count); }
-  size_t Size() const { return m_elements.size(); }
-  void Clear() { m_elements.clear(); }
+  void Reserve(size_t count);
+  size_t Size() const { return m_size; }
+  void Clear();
 
   // IEXArrayReader
   int GetType(int index) override;
@@ -162,7 +239,18 @@ public:
   void GetString(IString* out, int index, const char* defaultText) override;
 
 private:
-  std::vector<CDefineData> m_elements;
+  friend class CDefineDataTable;
+  // Storage the array does not own: room for `capacity` elements.  Only for
+  // an array without elements and without storage.
+  void UseSharedStorage(CDefineData* storage, uint32_t capacity);
+  void MoveToStorage(size_t capacity);
+  void Grow();
+  void Release();
+
+  CDefineData* m_elements = nullptr;
+  uint32_t m_size = 0;
+  uint32_t m_capacity = 0;
+  bool m_owned = true;  // whether m_elements is this array's own block
 };
 
 // ===========================================================================
@@ -250,6 +338,10 @@ public:
   CDefineDataArray* GetRow(int index) const;
   // Room for `count` rows (callers check counts from data first).
   void ReserveRows(size_t count) { m_rows.reserve(count); }
+  // Room for `rows` more rows whose first `cellsPerRow` cells all lie in
+  // one block: the next `rows` rows AddRow makes take their share of it
+  // (callers check counts from data first).
+  void ReserveRowsWithCells(size_t rows, size_t cellsPerRow);
   size_t RowCount() const { return m_rows.size(); }
   // Destroys all rows and all columns.
   void Clear();
@@ -273,7 +365,17 @@ public:
 private:
   void ReportDuplicateKeys(int keyColumn, bool intKeys, std::string& log) const;
 
+  struct SFreeCells {
+    void operator()(CDefineData* cells) const;
+  };
+
   CFormatDataList m_columns;
+  // Raw storage shared by rows; the rows make and destroy the cells in it
+  // (declared before m_rows, so the rows go first).
+  std::vector<std::unique_ptr<CDefineData, SFreeCells>> m_cellBlocks;
+  CDefineData* m_blockNext = nullptr;
+  size_t m_blockRowsLeft = 0;
+  uint32_t m_blockCellsPerRow = 0;
   std::vector<CDefineDataArray> m_rows;
   // (masked key, row), one entry per key (its first row), sorted: integers
   // by their plain value, texts by their masked bytes.  One block per

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -27,20 +28,67 @@ std::string NamedDataFailure(const std::string& name) {
 
 bool ReadU32(fileimage::CFileImageAnalyser& reader, uint32_t& out) { return reader.ReadUInt32(out); }
 
-// A counted string: the length, then that many bytes cut at the first NUL.
-bool ReadCounted(fileimage::CFileImageAnalyser& reader, std::string& out) {
-  uint32_t length = 0;
-  if (!reader.ReadUInt32(length) || length > reader.GetRemaining() || length > uint32_t{INT_MAX})
-    return false;
-  return reader.ReadFixedString(out, static_cast<int>(length));
-}
-
 // Every cell takes at least its type word.
 bool RowCountFits(uint32_t rows, uint32_t cellsPerRow, size_t remaining) {
   return uint64_t{rows} * cellsPerRow * 4 <= remaining;
 }
 
 }  // namespace
+
+// Reads never pass the end; a failed read leaves the cursor where it was.
+struct CEXBinaryAnalyser::SCursor {
+  const uint8_t* cursor;
+  const uint8_t* end;
+
+  size_t GetRemaining() const { return static_cast<size_t>(end - cursor); }
+  bool Skip(size_t count) {
+    if (count > GetRemaining())
+      return false;
+    cursor += count;
+    return true;
+  }
+  bool ReadU32(uint32_t& out) {
+    if (GetRemaining() < 4)
+      return false;
+    out = uint32_t{cursor[0]} | uint32_t{cursor[1]} << 8 | uint32_t{cursor[2]} << 16 | uint32_t{cursor[3]} << 24;
+    cursor += 4;
+    return true;
+  }
+  bool ReadInt32(int32_t& out) {
+    uint32_t bits = 0;
+    if (!ReadU32(bits))
+      return false;
+    out = static_cast<int32_t>(bits);
+    return true;
+  }
+  // A counted string: the length, then that many bytes cut at the first
+  // NUL; `text` and `size` point at the bytes kept.
+  bool ReadCounted(const char*& text, size_t& size) {
+    uint32_t length = 0;
+    if (GetRemaining() < 4)
+      return false;
+    const uint8_t* start = cursor;
+    cursor += 4;
+    length = uint32_t{start[0]} | uint32_t{start[1]} << 8 | uint32_t{start[2]} << 16 | uint32_t{start[3]} << 24;
+    if (length > GetRemaining() || length > uint32_t{INT_MAX}) {
+      cursor = start;
+      return false;
+    }
+    text = reinterpret_cast<const char*>(cursor);
+    const void* zero = length > 0 ? std::memchr(text, 0, length) : nullptr;
+    size = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : length;
+    cursor += length;
+    return true;
+  }
+  bool ReadCounted(std::string& out) {
+    const char* text = nullptr;
+    size_t size = 0;
+    if (!ReadCounted(text, size))
+      return false;
+    out.assign(text, size);
+    return true;
+  }
+};
 
 namespace {
 
@@ -78,7 +126,7 @@ bool CEXBinaryAnalyser::Analyse(const uint8_t* data, size_t size, CDefineDataFac
   size_t unpackedSize = 0;
   if (!ReadData(reader, unpacked, unpackedSize))
     return false;
-  Reader records(unpacked.get(), unpackedSize);
+  SCursor records{unpacked.get(), unpacked.get() + unpackedSize};
   return ReadRecords(records, recordCount, set);
 }
 
@@ -134,7 +182,7 @@ bool CEXBinaryAnalyser::ReadData(Reader& reader, Buffer& unpacked, size_t& unpac
   return nutria::InflateWhole(packed.get(), packedSize, unpacked.get(), declared);
 }
 
-bool CEXBinaryAnalyser::ReadRecords(Reader& reader, int32_t recordCount, CDefineDataFactory& set) {
+bool CEXBinaryAnalyser::ReadRecords(SCursor& reader, int32_t recordCount, CDefineDataFactory& set) {
   for (int32_t i = 0; i < recordCount; ++i) {
     if (reader.GetRemaining() < 8) {
       Log(DataFailure());
@@ -142,14 +190,14 @@ bool CEXBinaryAnalyser::ReadRecords(Reader& reader, int32_t recordCount, CDefine
     }
     uint32_t type = 0;
     uint32_t size = 0;
-    if (!ReadU32(reader, type) || !ReadU32(reader, size) || size == 0)
+    if (!reader.ReadU32(type) || !reader.ReadU32(size) || size == 0)
       return false;
     if (size > reader.GetRemaining()) {
       Log(DataFailure());
       return false;
     }
     std::string name;
-    if (!ReadCounted(reader, name))
+    if (!reader.ReadCounted(name))
       return false;
     // A plain name takes one look-up; a dotted or quoted one is checked as a
     // path, as a reader would ask for it.
@@ -172,14 +220,33 @@ bool CEXBinaryAnalyser::ReadRecords(Reader& reader, int32_t recordCount, CDefine
 // Value bodies
 // ===========================================================================
 
-bool CEXBinaryAnalyser::ReadValue(Reader& reader, uint32_t type, CDefineData& target, int depth) {
+bool CEXBinaryAnalyser::ReadValue(SCursor& reader, uint32_t type, CDefineData& target, int depth) {
   switch (type) {
-    case kTypeInt:
-      return ReadInt(reader, target);
-    case kTypeFloat:
-      return ReadFloat(reader, target);
-    case kTypeString:
-      return ReadString(reader, target);
+    case kTypeInt: {
+      uint32_t bits = 0;
+      if (!reader.ReadU32(bits))
+        return false;
+      target.SetType(kTypeInt);
+      target.SetInt(static_cast<int32_t>(bits));
+      return true;
+    }
+    case kTypeFloat: {
+      uint32_t bits = 0;
+      if (!reader.ReadU32(bits))
+        return false;
+      target.SetType(kTypeFloat);
+      target.SetFloat(std::bit_cast<float>(bits));
+      return true;
+    }
+    case kTypeString: {
+      const char* text = nullptr;
+      size_t size = 0;
+      if (!reader.ReadCounted(text, size))
+        return false;
+      target.SetType(kTypeString);
+      target.SetStringBytes(text, size);
+      return true;
+    }
     case kTypeTable:
       return depth < kMaxNestingDepth && ReadTable(reader, target, depth + 1);
     case kTypeArray:
@@ -191,42 +258,15 @@ bool CEXBinaryAnalyser::ReadValue(Reader& reader, uint32_t type, CDefineData& ta
   }
 }
 
-bool CEXBinaryAnalyser::ReadInt(Reader& reader, CDefineData& target) {
-  int32_t value = 0;
-  if (!reader.ReadInt32(value))
-    return false;
-  target.SetType(kTypeInt);
-  target.SetInt(value);
-  return true;
-}
-
-bool CEXBinaryAnalyser::ReadFloat(Reader& reader, CDefineData& target) {
-  float value = 0.0f;
-  if (!reader.ReadFloat(value))
-    return false;
-  target.SetType(kTypeFloat);
-  target.SetFloat(value);
-  return true;
-}
-
-bool CEXBinaryAnalyser::ReadString(Reader& reader, CDefineData& target) {
-  std::string text;
-  if (!ReadCounted(reader, text))
-    return false;
-  target.SetType(kTypeString);
-  target.SetString(std::move(text));
-  return true;
-}
-
-bool CEXBinaryAnalyser::ReadTable(Reader& reader, CDefineData& target, int depth) {
+bool CEXBinaryAnalyser::ReadTable(SCursor& reader, CDefineData& target, int depth) {
   target.SetType(kTypeTable);
   CDefineDataTable& table = *target.GetOrCreateTable();
   return ReadColumns(reader, table) && ReadRows(reader, table, depth) && table.Finish(*m_log);
 }
 
-bool CEXBinaryAnalyser::ReadColumns(Reader& reader, CDefineDataTable& table) {
+bool CEXBinaryAnalyser::ReadColumns(SCursor& reader, CDefineDataTable& table) {
   uint32_t count = 0;
-  if (!ReadU32(reader, count))
+  if (!reader.ReadU32(count))
     return false;
   if (!extf::IsListCount(count))
     return true;
@@ -236,7 +276,7 @@ bool CEXBinaryAnalyser::ReadColumns(Reader& reader, CDefineDataTable& table) {
     std::string name;
     int32_t hasDefault = 0;
     int32_t key = 0;
-    if (!reader.ReadInt32(type) || !ReadCounted(reader, name) || !reader.ReadInt32(hasDefault) ||
+    if (!reader.ReadInt32(type) || !reader.ReadCounted(name) || !reader.ReadInt32(hasDefault) ||
         !reader.ReadInt32(key))
       return false;
     if (columns.Contains(name) || (key == extf::kYes && columns.HasKeyColumn()))
@@ -251,7 +291,7 @@ bool CEXBinaryAnalyser::ReadColumns(Reader& reader, CDefineDataTable& table) {
   return true;
 }
 
-bool CEXBinaryAnalyser::ReadColumnDefault(Reader& reader, int32_t type, CDefineDataTable& table, int column) {
+bool CEXBinaryAnalyser::ReadColumnDefault(SCursor& reader, int32_t type, CDefineDataTable& table, int column) {
   CFormatData& format = *table.Columns().At(column);
   switch (type) {
     case kTypeInt: {
@@ -262,15 +302,15 @@ bool CEXBinaryAnalyser::ReadColumnDefault(Reader& reader, int32_t type, CDefineD
       return true;
     }
     case kTypeFloat: {
-      float value = 0.0f;
-      if (!reader.ReadFloat(value))
+      uint32_t bits = 0;
+      if (!reader.ReadU32(bits))
         return false;
-      format.SetFloatDefault(value);
+      format.SetFloatDefault(std::bit_cast<float>(bits));
       return true;
     }
     case kTypeString: {
       std::string text;
-      if (!ReadCounted(reader, text))
+      if (!reader.ReadCounted(text))
         return false;
       format.SetStringDefault(text);
       return true;
@@ -280,10 +320,10 @@ bool CEXBinaryAnalyser::ReadColumnDefault(Reader& reader, int32_t type, CDefineD
   }
 }
 
-bool CEXBinaryAnalyser::ReadRows(Reader& reader, CDefineDataTable& table, int depth) {
+bool CEXBinaryAnalyser::ReadRows(SCursor& reader, CDefineDataTable& table, int depth) {
   uint32_t rows = 0;
   uint32_t cellsPerRow = 0;
-  if (!ReadU32(reader, rows) || !ReadU32(reader, cellsPerRow))
+  if (!reader.ReadU32(rows) || !reader.ReadU32(cellsPerRow))
     return false;
   if (!extf::IsListCount(rows))
     return true;
@@ -295,24 +335,24 @@ bool CEXBinaryAnalyser::ReadRows(Reader& reader, CDefineDataTable& table, int de
     return false;
   if (cells == 0)
     m_rowsWithoutCellsLeft -= rows;
-  table.ReserveRows(table.RowCount() + rows);
+  // One block holds every cell of these rows.
+  table.ReserveRowsWithCells(rows, cells);
   for (uint32_t r = 0; r < rows; ++r) {
     CDefineDataArray& row = *table.AddRow();
-    row.Reserve(cells);
     for (uint32_t c = 0; c < cells; ++c) {
       uint32_t type = 0;
-      if (!ReadU32(reader, type) || !ReadValue(reader, type, *row.AddElement(kNoLine), depth))
+      if (!reader.ReadU32(type) || !ReadValue(reader, type, *row.AddElement(kNoLine), depth))
         return false;
     }
   }
   return true;
 }
 
-bool CEXBinaryAnalyser::ReadArray(Reader& reader, CDefineData& target, int depth) {
+bool CEXBinaryAnalyser::ReadArray(SCursor& reader, CDefineData& target, int depth) {
   target.SetType(kTypeArray);
   CDefineDataArray& array = *target.GetOrCreateArray();
   uint32_t count = 0;
-  if (!ReadU32(reader, count))
+  if (!reader.ReadU32(count))
     return false;
   if (!extf::IsListCount(count))
     return true;
@@ -320,7 +360,7 @@ bool CEXBinaryAnalyser::ReadArray(Reader& reader, CDefineData& target, int depth
   array.Reserve(array.Size() + std::min<size_t>(count, reader.GetRemaining() / 12));
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t type = 0;
-    if (reader.GetRemaining() < 8 || !ReadU32(reader, type) || !reader.Skip(4))
+    if (reader.GetRemaining() < 8 || !reader.ReadU32(type) || !reader.Skip(4))
       return false;
     if (!ReadValue(reader, type, *array.AddElement(kNoLine), depth))
       return false;
@@ -328,23 +368,25 @@ bool CEXBinaryAnalyser::ReadArray(Reader& reader, CDefineData& target, int depth
   return true;
 }
 
-bool CEXBinaryAnalyser::ReadTree(Reader& reader, CDefineData& target, int depth) {
+bool CEXBinaryAnalyser::ReadTree(SCursor& reader, CDefineData& target, int depth) {
   target.SetType(kTypeTree);
-  std::string ignoredName;
-  if (!ReadCounted(reader, ignoredName))
+  const char* ignoredName = nullptr;
+  size_t ignoredSize = 0;
+  if (!reader.ReadCounted(ignoredName, ignoredSize))
     return false;
   return ReadTreeNode(reader, *target.GetTree(), depth);
 }
 
-bool CEXBinaryAnalyser::ReadTreeNode(Reader& reader, CDefineDataTree& node, int depth) {
+bool CEXBinaryAnalyser::ReadTreeNode(SCursor& reader, CDefineDataTree& node, int depth) {
   int32_t hasDefinition = 0;
   if (!reader.ReadInt32(hasDefinition))
     return false;
   if (hasDefinition == extf::kYes) {
     uint32_t type = 0;
     uint32_t size = 0;
-    std::string ignoredName;
-    if (!ReadU32(reader, type) || !ReadU32(reader, size) || size == 0 || !ReadCounted(reader, ignoredName))
+    const char* ignoredName = nullptr;
+    size_t ignoredSize = 0;
+    if (!reader.ReadU32(type) || !reader.ReadU32(size) || size == 0 || !reader.ReadCounted(ignoredName, ignoredSize))
       return false;
     if (!ReadValue(reader, type, *node.GetOrCreateDefinition(kNoLine), depth)) {
       Log(NamedDataFailure(node.GetName()));
@@ -358,7 +400,7 @@ bool CEXBinaryAnalyser::ReadTreeNode(Reader& reader, CDefineDataTree& node, int 
     return false;
   for (int32_t i = 0; i < childCount; ++i) {
     std::string name;
-    if (!ReadCounted(reader, name) || !ReadTreeNode(reader, *node.AddChild(name), depth + 1))
+    if (!reader.ReadCounted(name) || !ReadTreeNode(reader, *node.AddChild(name), depth + 1))
       return false;
   }
   return true;

@@ -52,6 +52,9 @@ public:
 
 private:
   using Reader = fileimage::CFileImageAnalyser;
+  // The cursor over the unpacked records, read with inline steps: a record
+  // stream is mostly small numbers.
+  struct SCursor;
   struct SFree {
     void operator()(uint8_t* bytes) const { std::free(bytes); }
   };
@@ -59,19 +62,16 @@ private:
 
   bool ReadHeader(Reader& reader, int32_t& recordCount);
   bool ReadData(Reader& reader, Buffer& unpacked, size_t& unpackedSize);
-  bool ReadRecords(Reader& reader, int32_t recordCount, CDefineDataFactory& set);
+  bool ReadRecords(SCursor& reader, int32_t recordCount, CDefineDataFactory& set);
 
-  bool ReadValue(Reader& reader, uint32_t type, CDefineData& target, int depth);
-  bool ReadInt(Reader& reader, CDefineData& target);
-  bool ReadFloat(Reader& reader, CDefineData& target);
-  bool ReadString(Reader& reader, CDefineData& target);
-  bool ReadTable(Reader& reader, CDefineData& target, int depth);
-  bool ReadColumns(Reader& reader, CDefineDataTable& table);
-  bool ReadColumnDefault(Reader& reader, int32_t type, CDefineDataTable& table, int column);
-  bool ReadRows(Reader& reader, CDefineDataTable& table, int depth);
-  bool ReadArray(Reader& reader, CDefineData& target, int depth);
-  bool ReadTree(Reader& reader, CDefineData& target, int depth);
-  bool ReadTreeNode(Reader& reader, CDefineDataTree& node, int depth);
+  bool ReadValue(SCursor& reader, uint32_t type, CDefineData& target, int depth);
+  bool ReadTable(SCursor& reader, CDefineData& target, int depth);
+  bool ReadColumns(SCursor& reader, CDefineDataTable& table);
+  bool ReadColumnDefault(SCursor& reader, int32_t type, CDefineDataTable& table, int column);
+  bool ReadRows(SCursor& reader, CDefineDataTable& table, int depth);
+  bool ReadArray(SCursor& reader, CDefineData& target, int depth);
+  bool ReadTree(SCursor& reader, CDefineData& target, int depth);
+  bool ReadTreeNode(SCursor& reader, CDefineDataTree& node, int depth);
 
   void Log(const std::string& line);
 

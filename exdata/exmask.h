@@ -12,6 +12,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,8 @@ inline int32_t MaskInt(int32_t value) { return static_cast<int32_t>(static_cast<
 float MaskFloat(float value);
 std::string MaskString(const std::string& text);
 void MaskStringInPlace(std::string& text);
+// Copies `size` bytes of text, masked as a string of that length is.
+void CopyMasked(char* out, const char* text, size_t size);
 
 // A float's masked bit pattern, and back.  The mask word holds the same
 // byte in every position, so the host's byte order does not change them.

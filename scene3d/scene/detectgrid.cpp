@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace sealengine {
 
@@ -15,24 +16,21 @@ struct SDetectLinkPair {
 };
 
 // Working arrays of the build, kept by each thread that builds grids (about
-// 60 bytes a polygon) so a rebuild, at every position change of a collision
+// 80 bytes a polygon) so a rebuild, at every position change of a collision
 // instance, reuses them.
-// One bucket an edge of polygon a is looked up in.
-struct SLinkProbe {
-  uint32_t bucket;
-  uint32_t a;
-  uint32_t edge;
-};
-
 struct SLinkScratch {
-  std::vector<uint32_t> bucketOf;
-  std::vector<SLinkProbe> probes;
-  std::vector<uint32_t> offsets;
-  std::vector<uint32_t> edges;
+  std::vector<uint32_t> vertexOf;      // corner (polygon x 3 + i) -> vertex
+  std::vector<uint32_t> vertexSlots;   // open addressing: vertex + 1, 0 free
+  std::vector<math3d::S3D> vertices;   // distinct corner positions (bit for bit)
+  std::vector<uint64_t> vertexCubes;   // each vertex's cube key
+  std::vector<uint32_t> cubeOffsets;   // vertices filed by cube key
+  std::vector<uint32_t> cubeVertices;
+  std::vector<uint32_t> nearOffsets;   // vertex -> the vertices it meets
+  std::vector<uint32_t> nearVertices;
+  std::vector<uint32_t> edgeOffsets;   // lower vertex -> the edges from it
+  std::vector<uint64_t> edgeEntries;   // higher vertex << 32 | edge (polygon x 3 + i)
   std::vector<SDetectLinkPair> pairs;
   std::vector<uint64_t> pairKeys;
-  std::vector<CPolygonCells::SExtent> extents;
-  std::vector<CPolygonCells::SRange> ranges;
 };
 
 SLinkScratch& LinkScratch() {
@@ -41,101 +39,50 @@ SLinkScratch& LinkScratch() {
 }
 
 // Finds the pairs of polygons that may share an edge within the link
-// tolerance.  Every edge is filed under the pair of cubes its ends lie in
-// (either way round), the files laid out bucket after bucket.  Two edges
-// whose ends lie in the same cubes meet in one bucket; an edge with an end
-// within kReach of a cube's side is also looked up in the buckets of the
-// neighbouring cubes.  kReach is above the tolerance distance (0.0316) by
-// more than the rounding of a squared distance, so every pair the exact test
-// accepts is offered; unrelated edges sharing a bucket fail that test.
-class CLinkEdgeFiles {
+// tolerance.  Corners at the same position (bit for bit) become one vertex;
+// each vertex lists the vertices it meets (CornersMeet, itself included
+// unless a coordinate is not a number), found through cubes: a vertex within
+// kReach of a cube's side is also looked up in the neighbouring cube.  kReach
+// is above the tolerance distance (0.0316) by more than the rounding of a
+// squared distance, so no meeting pair is missed.  An edge then matches the
+// edges whose two vertices meet its two vertices, found in the list of edges
+// filed under their lower vertex: a walk over vertex numbers, which follow
+// the polygons' order, instead of over polygons spread across memory.
+class CLinkEdgeIndex {
 public:
-  CLinkEdgeFiles(const std::vector<SDetectPolygon>& polygons, SLinkScratch& scratch)
-      : m_polygons(polygons), m_offsets(scratch.offsets), m_edges(scratch.edges) {
-    const size_t edges = polygons.size() * 3;
-    // Cubes of half the mean edge length: most edges then have a bucket of
-    // their own with their twin, and most ends lie in one cube only.
-    double total = 0.0;
-    for (const SDetectPolygon& polygon : polygons)
-      for (int i = 0; i < 3; ++i) {
-        const math3d::S3D& a = polygon.corners[i];
-        const math3d::S3D& b = polygon.corners[(i + 1) % 3];
-        total += std::sqrt(Square(double{b.x} - a.x) + Square(double{b.y} - a.y) + Square(double{b.z} - a.z));
-      }
-    const double mean = edges ? total / static_cast<double>(edges) : 1.0;
-    m_cubeSize = std::isfinite(mean) ? std::clamp(mean * 0.5, kMinCubeSize, 1e30) : 1e30;
-    size_t capacity = 16;
-    while (capacity < edges)
-      capacity *= 2;
-    m_mask = capacity - 1;
-
-    std::vector<uint32_t>& bucketOf = scratch.bucketOf;
-    bucketOf.resize(edges);
-    m_offsets.assign(capacity + 1, 0);
-    for (size_t p = 0; p < polygons.size(); ++p) {
-      const uint64_t keys[3] = {PointKey(polygons[p].corners[0]), PointKey(polygons[p].corners[1]),
-                                PointKey(polygons[p].corners[2])};
-      for (size_t i = 0; i < 3; ++i) {
-        const uint32_t bucket = static_cast<uint32_t>(BucketOf(keys[i], keys[(i + 1) % 3]));
-        bucketOf[p * 3 + i] = bucket;
-        ++m_offsets[bucket + 1];
-      }
-    }
-    for (size_t i = 1; i <= capacity; ++i)
-      m_offsets[i] += m_offsets[i - 1];
-    // Each bucket's edges in edge order.
-    m_edges.resize(edges);
-    for (size_t e = 0; e < edges; ++e)
-      m_edges[m_offsets[bucketOf[e]]++] = static_cast<uint32_t>(e);
-    for (size_t i = capacity; i > 0; --i)
-      m_offsets[i] = m_offsets[i - 1];
-    m_offsets[0] = 0;
+  CLinkEdgeIndex(const std::vector<SDetectPolygon>& polygons, SLinkScratch& scratch)
+      : m_polygons(polygons), m_scratch(scratch) {
+    MakeVertices();
+    MakeNearLists();
+    FileEdges();
   }
 
   // Calls f(a, b) with a < b for pairs of polygons with matching edges (a
-  // pair may come more than once), walking the polygons in order.  The
-  // buckets every edge is looked up in are listed first; the walk over them
-  // then asks for each bucket's memory a few lookups ahead, as the files are
-  // hashed all over a table far larger than the caches.
+  // pair may come more than once), walking the polygons in order.
   template <class F>
-  void ForEachMatch(std::vector<SLinkProbe>& probes, F&& f) const {
+  void ForEachMatch(F&& f) const {
+    const std::vector<uint32_t>& vertexOf = m_scratch.vertexOf;
+    const std::vector<uint32_t>& nearOffsets = m_scratch.nearOffsets;
+    const std::vector<uint32_t>& nearVertices = m_scratch.nearVertices;
+    const std::vector<uint32_t>& edgeOffsets = m_scratch.edgeOffsets;
+    const std::vector<uint64_t>& edgeEntries = m_scratch.edgeEntries;
     const auto count = static_cast<uint32_t>(m_polygons.size());
-    probes.clear();
-    for (uint32_t a = 0; a < count; ++a) {
-      const SDetectPolygon& polygon = m_polygons[a];
-      uint64_t keys[3][8];
-      int counts[3];
-      for (int c = 0; c < 3; ++c)
-        counts[c] = NearKeys(polygon.corners[c], keys[c]);
+    for (uint32_t a = 0; a < count; ++a)
       for (uint32_t i = 0; i < 3; ++i) {
-        const uint32_t j = (i + 1) % 3;
-        for (int ka = 0; ka < counts[i]; ++ka)
-          for (int kb = 0; kb < counts[j]; ++kb)
-            probes.push_back({static_cast<uint32_t>(BucketOf(keys[i][ka], keys[j][kb])), a, i});
+        const uint32_t p = vertexOf[a * 3 + i];
+        const uint32_t q = vertexOf[a * 3 + (i + 1) % 3];
+        for (uint32_t m = nearOffsets[p]; m < nearOffsets[p + 1]; ++m)
+          for (uint32_t n = nearOffsets[q]; n < nearOffsets[q + 1]; ++n) {
+            const uint32_t w0 = nearVertices[m], w1 = nearVertices[n];
+            const uint32_t low = std::min(w0, w1), high = std::max(w0, w1);
+            for (uint32_t k = edgeOffsets[low]; k < edgeOffsets[low + 1]; ++k) {
+              const uint64_t entry = edgeEntries[k];
+              const auto other = static_cast<uint32_t>(entry) / 3;
+              if (static_cast<uint32_t>(entry >> 32) == high && other > a)
+                f(a, other);
+            }
+          }
       }
-    }
-    constexpr size_t kOffsetsAhead = 16, kEdgesAhead = 8, kPolygonAhead = 4;
-    const size_t probeCount = probes.size();
-    for (size_t p = 0; p < probeCount; ++p) {
-      if (p + kOffsetsAhead < probeCount)
-        __builtin_prefetch(&m_offsets[probes[p + kOffsetsAhead].bucket]);
-      if (p + kEdgesAhead < probeCount)
-        __builtin_prefetch(&m_edges[m_offsets[probes[p + kEdgesAhead].bucket]]);
-      if (p + kPolygonAhead < probeCount) {
-        const uint32_t bucket = probes[p + kPolygonAhead].bucket;
-        if (m_offsets[bucket] < m_offsets[bucket + 1])
-          __builtin_prefetch(&m_polygons[m_edges[m_offsets[bucket]] / 3]);
-      }
-      const SLinkProbe& probe = probes[p];
-      const SDetectPolygon& polygon = m_polygons[probe.a];
-      for (uint32_t k = m_offsets[probe.bucket]; k < m_offsets[probe.bucket + 1]; ++k) {
-        const uint32_t other = m_edges[k];
-        if (other / 3 > probe.a &&
-            SDetectPolygon::EdgesMatch(polygon, static_cast<int>(probe.edge), m_polygons[other / 3],
-                                       static_cast<int>(other % 3)))
-          f(probe.a, other / 3);
-      }
-    }
   }
 
 private:
@@ -145,6 +92,142 @@ private:
 
   static double Square(double v) { return v * v; }
 
+  static uint32_t BitsOf(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+  }
+
+  static uint64_t HashPosition(const math3d::S3D& p) {
+    uint64_t h = BitsOf(p.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29)) + BitsOf(p.y) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ (h >> 32)) + BitsOf(p.z) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 31);
+  }
+
+  static bool SameBits(const math3d::S3D& a, const math3d::S3D& b) {
+    return BitsOf(a.x) == BitsOf(b.x) && BitsOf(a.y) == BitsOf(b.y) && BitsOf(a.z) == BitsOf(b.z);
+  }
+
+  // Numbers the distinct corner positions in the order they first appear.
+  void MakeVertices() {
+    const size_t corners = m_polygons.size() * 3;
+    size_t capacity = 16;
+    while (capacity < corners * 2)
+      capacity *= 2;
+    const size_t mask = capacity - 1;
+    std::vector<uint32_t>& slots = m_scratch.vertexSlots;
+    slots.assign(capacity, 0);
+    std::vector<math3d::S3D>& vertices = m_scratch.vertices;
+    vertices.clear();
+    std::vector<uint32_t>& vertexOf = m_scratch.vertexOf;
+    vertexOf.resize(corners);
+    for (size_t c = 0; c < corners; ++c) {
+      const math3d::S3D& p = m_polygons[c / 3].corners[c % 3];
+      for (size_t slot = HashPosition(p) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t entry = slots[slot];
+        if (entry == 0) {
+          vertices.push_back(p);
+          slots[slot] = static_cast<uint32_t>(vertices.size());
+          vertexOf[c] = static_cast<uint32_t>(vertices.size() - 1);
+          break;
+        }
+        if (SameBits(vertices[entry - 1], p)) {
+          vertexOf[c] = entry - 1;
+          break;
+        }
+      }
+    }
+  }
+
+  // Lists for each vertex the vertices it meets, in vertex order.
+  void MakeNearLists() {
+    const std::vector<math3d::S3D>& vertices = m_scratch.vertices;
+    const size_t count = vertices.size();
+    // Cubes of half the mean edge length: most vertices then lie in one cube
+    // only and share it with few others.
+    double total = 0.0;
+    for (const SDetectPolygon& polygon : m_polygons)
+      for (int i = 0; i < 3; ++i) {
+        const math3d::S3D& a = polygon.corners[i];
+        const math3d::S3D& b = polygon.corners[(i + 1) % 3];
+        total += std::sqrt(Square(double{b.x} - a.x) + Square(double{b.y} - a.y) + Square(double{b.z} - a.z));
+      }
+    const size_t edges = m_polygons.size() * 3;
+    const double mean = edges ? total / static_cast<double>(edges) : 1.0;
+    m_cubeSize = std::isfinite(mean) ? std::clamp(mean * 0.5, kMinCubeSize, 1e30) : 1e30;
+    size_t capacity = 16;
+    while (capacity < count)
+      capacity *= 2;
+    m_cubeMask = capacity - 1;
+
+    std::vector<uint64_t>& cubes = m_scratch.vertexCubes;
+    std::vector<uint32_t>& offsets = m_scratch.cubeOffsets;
+    std::vector<uint32_t>& filed = m_scratch.cubeVertices;
+    cubes.resize(count);
+    offsets.assign(capacity + 1, 0);
+    for (size_t v = 0; v < count; ++v) {
+      cubes[v] = PointKey(vertices[v]);
+      ++offsets[(cubes[v] & m_cubeMask) + 1];
+    }
+    for (size_t i = 1; i <= capacity; ++i)
+      offsets[i] += offsets[i - 1];
+    filed.resize(count);
+    for (size_t v = 0; v < count; ++v)
+      filed[offsets[cubes[v] & m_cubeMask]++] = static_cast<uint32_t>(v);
+    for (size_t i = capacity; i > 0; --i)
+      offsets[i] = offsets[i - 1];
+    offsets[0] = 0;
+
+    std::vector<uint32_t>& nearOffsets = m_scratch.nearOffsets;
+    std::vector<uint32_t>& nearVertices = m_scratch.nearVertices;
+    nearOffsets.resize(count + 1);
+    nearVertices.clear();
+    for (size_t v = 0; v < count; ++v) {
+      nearOffsets[v] = static_cast<uint32_t>(nearVertices.size());
+      uint64_t keys[8];
+      const int keyCount = NearKeys(vertices[v], keys);
+      size_t buckets[8];
+      int bucketCount = 0;
+      for (int k = 0; k < keyCount; ++k) {
+        const size_t bucket = keys[k] & m_cubeMask;
+        if (std::find(buckets, buckets + bucketCount, bucket) == buckets + bucketCount)
+          buckets[bucketCount++] = bucket;
+      }
+      const size_t first = nearVertices.size();
+      for (int b = 0; b < bucketCount; ++b)
+        for (uint32_t k = offsets[buckets[b]]; k < offsets[buckets[b] + 1]; ++k)
+          if (SDetectPolygon::CornersMeet(vertices[v], vertices[filed[k]]))
+            nearVertices.push_back(filed[k]);
+      if (nearVertices.size() - first > 1)
+        std::sort(nearVertices.begin() + static_cast<std::ptrdiff_t>(first), nearVertices.end());
+    }
+    nearOffsets[count] = static_cast<uint32_t>(nearVertices.size());
+  }
+
+  // Files every edge under its lower vertex, with its higher vertex.
+  void FileEdges() {
+    const size_t count = m_scratch.vertices.size();
+    const std::vector<uint32_t>& vertexOf = m_scratch.vertexOf;
+    std::vector<uint32_t>& offsets = m_scratch.edgeOffsets;
+    std::vector<uint64_t>& entries = m_scratch.edgeEntries;
+    const size_t edges = m_polygons.size() * 3;
+    offsets.assign(count + 1, 0);
+    for (size_t e = 0; e < edges; ++e) {
+      const uint32_t p = vertexOf[e], q = vertexOf[e - e % 3 + (e % 3 + 1) % 3];
+      ++offsets[std::min(p, q) + 1];
+    }
+    for (size_t i = 1; i <= count; ++i)
+      offsets[i] += offsets[i - 1];
+    entries.resize(edges);
+    for (size_t e = 0; e < edges; ++e) {
+      const uint32_t p = vertexOf[e], q = vertexOf[e - e % 3 + (e % 3 + 1) % 3];
+      entries[offsets[std::min(p, q)]++] = uint64_t{std::max(p, q)} << 32 | e;
+    }
+    for (size_t i = count; i > 0; --i)
+      offsets[i] = offsets[i - 1];
+    offsets[0] = 0;
+  }
 
   int64_t CubeOf(double v) const {
     return static_cast<int64_t>(std::clamp(std::floor(v / m_cubeSize), -kCubeLimit, kCubeLimit));
@@ -187,19 +270,10 @@ private:
     return n;
   }
 
-  size_t BucketOf(uint64_t a, uint64_t b) const {
-    const uint64_t low = std::min(a, b), high = std::max(a, b);
-    uint64_t h = low * 0xD6E8FEB86659FD93ull + high;
-    h ^= h >> 32;
-    h *= 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 29)) & m_mask;
-  }
-
   const std::vector<SDetectPolygon>& m_polygons;
+  SLinkScratch& m_scratch;
   double m_cubeSize = 1.0;
-  size_t m_mask = 0;
-  std::vector<uint32_t>& m_offsets;  // bucket i files m_edges[m_offsets[i] .. m_offsets[i + 1])
-  std::vector<uint32_t>& m_edges;    // polygon index x 3 + edge number
+  size_t m_cubeMask = 0;
 };
 
 }  // namespace
@@ -241,10 +315,10 @@ void CDetectPolygonGrid::LinkNeighbours(const std::vector<CPolygonCells::SRange>
     polygon.links[0] = polygon.links[1] = polygon.links[2] = nullptr;
 
   SLinkScratch& scratch = LinkScratch();
-  const CLinkEdgeFiles files(m_polygons, scratch);
+  const CLinkEdgeIndex index(m_polygons, scratch);
   std::vector<SDetectLinkPair>& pairs = scratch.pairs;
   pairs.clear();
-  files.ForEachMatch(scratch.probes, [&](uint32_t a, uint32_t b) {
+  index.ForEachMatch([&](uint32_t a, uint32_t b) {
     const CPolygonCells::SRange& ra = ranges[a];
     const CPolygonCells::SRange& rb = ranges[b];
     const int32_t cx = std::max(ra.x0, rb.x0);
