@@ -101,24 +101,31 @@ TEST(ParticleKinds, CarriersTakeTheirEmitterOrTheFollowingFolderMembersAndCycles
 }
 
 TEST(ParticleKinds, AViewStopsAtItsParticleCapCarriedParticlesIncluded) {
-  // 1024 carriers of 1024 particles each: exactly the cap; one more fails.
+  // Carriers of 2 particles, each carrying 1024: 2 + 2048 particles.
   auto effect = particletest::MakeEffect(2);
   effect->GetEmitter(0)->kind = sealengine::kKindCarrier;
-  effect->GetEmitter(0)->count = 1023;
+  effect->GetEmitter(0)->count = 2;
   effect->GetEmitter(0)->referenceEmitter = "e1";
   effect->GetEmitter(1)->kind = sealengine::kKindNothing;
   effect->GetEmitter(1)->count = 1024;
-  {
+  const struct {
+    int64_t before;  // particles the view already has
+    bool built;
+  } cases[] = {
+      {0, true},
+      {SParticleBuild::kMaxViewParticles - 2050, true},      // exactly the cap
+      {SParticleBuild::kMaxViewParticles - 2049, false},     // the last carried one passes it
+      {SParticleBuild::kMaxViewParticles - 1, false},        // the carriers themselves pass it
+  };
+  for (const auto& c : cases) {
     SParticleBuild build;
+    build.particleCount = c.before;
     CParticleEmitterInstance instance;
-    ASSERT_TRUE(instance.Build(0, *effect, build));
-    EXPECT_EQ(build.particleCount, 1023 + 1023 * 1024);
+    EXPECT_EQ(instance.Build(0, *effect, build), c.built) << c.before;
+    EXPECT_LE(build.particleCount, SParticleBuild::kMaxViewParticles);
+    if (c.built)
+      EXPECT_EQ(build.particleCount, c.before + 2050);
   }
-  effect->GetEmitter(0)->count = 1024;
-  SParticleBuild build;
-  CParticleEmitterInstance instance;
-  EXPECT_FALSE(instance.Build(0, *effect, build));
-  EXPECT_LE(build.particleCount, SParticleBuild::kMaxViewParticles);
 }
 
 TEST(ParticleKinds, KindsOutsideTheTableFailAndDrawlessKindsAddNothing) {
@@ -167,7 +174,7 @@ TEST(ParticleOrientation, PostureTypesGiveTheirBases) {
   scene.effect = effect.get();
   math3d::SetRotationYDegrees(scene.secondMatrix, 90.0f);
   const math3d::S3D up{0, 1, 0}, right{1, 0, 0};
-  const math3d::S3D back{0, 0, -1};  // -(up x right)
+  const math3d::S3D back{0, 0, 1};  // -(up x right)
 
   const auto oriented = [&](int32_t posture, const std::string& target = "e1") {
     def->postureType = posture;

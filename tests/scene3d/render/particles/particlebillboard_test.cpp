@@ -253,6 +253,8 @@ protected:
     m_data.Write("fx/a.png", SolidPicture(255, 0, 0, true));
     m_data.Write("fx/b.png", SolidPicture(0, 255, 0, true));
     m_context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(m_engine.Get()));
+    m_context.shaderSettings = {2, 0};
+    m_context.filterLevel = 0;
     m_engine->cachesTextures = true;
     m_engine->onSetupDraw = [this](IRenderParam*, IDrawParam* draw, IShaderParam*) {
       m_drawn.push_back(draw->GetTexture());

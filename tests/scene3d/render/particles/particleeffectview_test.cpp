@@ -217,17 +217,18 @@ protected:
 };
 
 TEST_F(ParticleEffectSound, TheFirstBuildPlaysFromTheFramesTruncatedPosition) {
-  // Frame 9 is 299.99998 ms: truncated to 299, inside the third step.
+  // Frame 9 is 299.99998 ms: truncated to 299, inside the third step
+  // (3000, heard at half level on its set; 300 ms would give 4000).
   ASSERT_TRUE(BuildStarts(9.0f));
   ASSERT_TRUE(Heard(1));
-  EXPECT_EQ(m_sound.Pull(10)[0], 3000);
+  EXPECT_EQ(m_sound.Pull(10)[0], 1500);
   EXPECT_EQ(m_view.GetLastSoundFrame(), 9.0f);
 }
 
 TEST_F(ParticleEffectSound, OnlyTheSameFrameALoopBackOrAResetPlayItAgain) {
   ASSERT_TRUE(BuildStarts(0.0f));
   ASSERT_TRUE(Heard(1));
-  EXPECT_EQ(m_sound.Pull(10)[0], 1000);
+  EXPECT_EQ(m_sound.Pull(10)[0], 500);
   m_sound.Pull(250);
   EXPECT_FALSE(BuildStarts(4.0f));  // forward
   EXPECT_FALSE(BuildStarts(8.0f));
@@ -237,6 +238,7 @@ TEST_F(ParticleEffectSound, OnlyTheSameFrameALoopBackOrAResetPlayItAgain) {
   EXPECT_FALSE(BuildStarts(2.0f, false));  // not playing: nothing, not even the frame
   EXPECT_EQ(m_view.GetLastSoundFrame(), 8.0f);
   EXPECT_TRUE(BuildStarts(2.0f));  // the loop back
+  ASSERT_TRUE(Heard(3));
   m_sound.Pull(250);
   // After a reset (a new set-up) the first build plays again.
   ASSERT_TRUE(m_view.Setup(*m_effect, nullptr, nullptr, nullptr));
@@ -350,8 +352,14 @@ TEST_F(ParticleEffectViewPixels, AModelParticleDrawsItsModel) {
   // cube in the middle of the target, in front of the far plane.
   SParticleScene scene = ViewSceneOf(effect.get(), 0.0f);
   math3d::SMatrix move;
-  math3d::SetScalingByValue(scene.secondMatrix, 0.2f, 0.2f, 0.2f);
   math3d::SetTranslationByValue(move, 0.0f, 0.0f, 0.5f);
+  // The model's own units: scaled so that half a side is 0.2.
+  const auto& model = m_view->GetEmitterInstances()[0]->particles[0]->model;
+  ASSERT_TRUE(model && model->polyData.IsNotNull());
+  math3d::S3D low, high;
+  ASSERT_TRUE(model->polyData->GetBoundingBox(low, high));
+  const float size = 0.2f / high.x;
+  math3d::SetScalingByValue(scene.secondMatrix, size, size, size);
   math3d::MultiplyMatrix(scene.secondMatrix, scene.secondMatrix, move);
   SParticleCamera camera;
   camera.engine = &Engine();
@@ -360,8 +368,11 @@ TEST_F(ParticleEffectViewPixels, AModelParticleDrawsItsModel) {
   ASSERT_EQ(m_view->GetModelDraws().size(), 1u);
   auto surface = DrawView();
   Screenshot(surface.Get(), "particle_model");
+  // Half a side of 0.2 in clip units: 3 pixels around the middle.
   const std::vector<uint8_t> middle = surface->Pixel(kViewDrawSide / 2, kViewDrawSide / 2);
   EXPECT_GT(middle[0], 128) << "the cube is drawn";
+  EXPECT_GT(surface->Pixel(kViewDrawSide / 2 + 2, kViewDrawSide / 2 - 2)[0], 128);
+  EXPECT_EQ(surface->Pixel(kViewDrawSide / 2 + 5, kViewDrawSide / 2)[0], 0);
   const std::vector<uint8_t> corner = surface->Pixel(1, 1);
   EXPECT_EQ(corner[0], 0);
   EXPECT_EQ(corner[2], 255);
