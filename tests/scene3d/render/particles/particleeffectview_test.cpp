@@ -251,16 +251,20 @@ TEST_F(ParticleEffectSound, OnlyTheSameFrameALoopBackOrAResetPlayItAgain) {
 
 constexpr int kViewDrawSide = 32;
 
-// A white unlit cube of side 2 about the origin.
+// A white unlit cube of side 2 about the origin on one bone.
 polwriter::SPolFile ViewCubeFile() {
   polwriter::SPolFile file;
   file.version = 4;
+  polwriter::SBone root;
+  root.name = "root";
+  file.bones.push_back(root);
   file.materials.push_back({"paint", 0, {}, {}, {}, {}});
   polwriter::SSlot slot;
   polwriter::SObject& cube = slot.object;
   cube.name = "cube(nolighting)";
   for (int k = 0; k < 8; ++k)
-    cube.vertices.push_back({k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? 1.0f : -1.0f, {}, {}});
+    cube.vertices.push_back(
+        {k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? 1.0f : -1.0f, {polwriter::SWeight{0, 1.0f}}, {}});
   cube.uv1 = {0.0f, 0.0f};
   cube.colors = {0xFFFFFFFFu};
   const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
@@ -342,6 +346,7 @@ TEST_F(ParticleEffectViewPixels, AModelParticleDrawsItsModel) {
   def->kind = sealengine::kKindModel;
   def->count = 1;
   def->polygon = "ball";
+  def->postureType = 0;
   for (sealengine::SParticleRange* range : {&def->size, &def->sizeX, &def->sizeY, &def->sizeZ})
     *range = {1.0f, 0.0f, 1.0f, 0.0f, true};
   ASSERT_TRUE(m_view->Setup(*effect, m_textures.get(), m_manager.get(), &m_surfaces));
