@@ -333,7 +333,8 @@ math3d::S3D CParticle::GetLocalPosition(float c, const math3d::SMatrix& parent) 
 }
 
 void CParticle::Update(float t, const CParticleEffect& effect, float delta, const math3d::SMatrix& parent,
-                       const math3d::SMatrix& world, bool showGuides) {
+                       const math3d::SMatrix& world, bool showGuides, IParticleHost* host,
+                       const math3d::S3D& sceneScale) {
   const math3d::SMatrix* placement = &world;
   float c = t;
   if (def->independent) {
@@ -347,18 +348,29 @@ void CParticle::Update(float t, const CParticleEffect& effect, float delta, cons
     const math3d::S3D next = Transform(GetLocalPosition(c + 1.0f, parent), *placement);
     motionDirection = ParticleNormalised(Sub(next, worldPosition));
   }
+  if (!carried.empty()) {
+    // Carried instances play at the particle's age, placed by its matrix.
+    math3d::SMatrix own = GetTransform(c, sceneScale);
+    math3d::SMatrix at;
+    math3d::SetTranslation(at, worldPosition);
+    math3d::MultiplyMatrix(own, own, at);
+    for (const auto& instance : carried)
+      instance->Update(c - spawnFrame, host, effect, delta, own, sceneScale);
+  }
 }
 
 void CParticle::ApplyGoal(const std::vector<std::unique_ptr<CParticleEmitterInstance>>& topLevel) {
-  if (def->goalType == 0 || goalEmitter < 0)
-    return;
   for (const auto& instance : topLevel) {
+    if (def->goalType == 0 || goalEmitter < 0)
+      break;
     if (instance->emitterIndex != goalEmitter)
       continue;
     const float f = lifeProgress * def->goalInfluence;
     worldPosition = Add(worldPosition, Scale(Sub(instance->worldPosition, worldPosition), f));
-    return;
+    break;
   }
+  for (const auto& instance : carried)
+    instance->ApplyGoals(topLevel);
 }
 
 bool CParticle::IsVisible(float c) const {
@@ -419,19 +431,28 @@ math3d::S3D CParticle::GetRotationAngles(float c) const {
 
 // ---- emitter instances ----------------------------------------------------------------------
 
-bool CParticleEmitterInstance::BuildParticles(int32_t index, const CParticleEffect& effect) {
+bool CParticleEmitterInstance::BuildParticles(int32_t index, const CParticleEffect& effect, SParticleBuild* build) {
   emitterIndex = -1;
   particles.clear();
   const CParticleEmitterDef* def = effect.GetEmitter(index);
   if (def == nullptr || def->count > CParticle::kMaxCount)
     return false;
+  const int32_t count = std::max(def->count, 0);
+  if (build != nullptr) {
+    // Counted before anything is made, so carriers of carriers cannot
+    // multiply past the cap.
+    if (build->particleCount + count > SParticleBuild::kMaxViewParticles)
+      return false;
+    build->particleCount += count;
+  }
   auto random = std::make_unique<math::CRand521>();
   random->Seed(def->randomSeed);
-  const int32_t count = std::max(def->count, 0);
   particles.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     auto particle = std::make_unique<CParticle>();
     if (!particle->Initialise(index, i, count, *random, effect))
+      return false;
+    if (build != nullptr && !particle->InitialiseKind(index, effect, *build))
       return false;
     particles.push_back(std::move(particle));
   }
@@ -440,6 +461,23 @@ bool CParticleEmitterInstance::BuildParticles(int32_t index, const CParticleEffe
 }
 
 bool CParticleEmitterInstance::Build(int32_t index, const CParticleEffect& effect) {
+  return BuildAll(index, effect, nullptr);
+}
+
+bool CParticleEmitterInstance::Build(int32_t index, const CParticleEffect& effect, SParticleBuild& build) {
+  if (std::find(build.chain.begin(), build.chain.end(), index) != build.chain.end()) {
+    emitterIndex = -1;
+    particles.clear();
+    children.clear();
+    return false;
+  }
+  build.chain.push_back(index);
+  const bool built = BuildAll(index, effect, &build);
+  build.chain.pop_back();
+  return built;
+}
+
+bool CParticleEmitterInstance::BuildAll(int32_t index, const CParticleEffect& effect, SParticleBuild* build) {
   children.clear();
   const CParticleEmitterDef* def = effect.GetEmitter(index);
   const auto [start, end] = def ? def->GetFrameRange() : std::make_pair(0, 0);
@@ -453,7 +491,7 @@ bool CParticleEmitterInstance::Build(int32_t index, const CParticleEffect& effec
     particles.clear();
     return false;
   }
-  if (!BuildParticles(index, effect))
+  if (!BuildParticles(index, effect, build))
     return false;
   frameOffset = 0.0f;
   loopStart = loopEnd = -1;
@@ -461,7 +499,7 @@ bool CParticleEmitterInstance::Build(int32_t index, const CParticleEffect& effec
     return true;
   for (int32_t i = 1; i <= copies; ++i) {
     auto copy = std::make_unique<CParticleEmitterInstance>();
-    if (!copy->BuildParticles(index, effect))
+    if (!copy->BuildParticles(index, effect, build))
       return false;
     copy->frameOffset =
         static_cast<float>(static_cast<double>(int64_t{i} * (int64_t{end} - start)) / (double{1} + copies));
@@ -482,7 +520,7 @@ float CParticleEmitterInstance::MapFrame(float t) const {
 }
 
 void CParticleEmitterInstance::Update(float frame, IParticleHost* host, const CParticleEffect& effect, float delta,
-                                      const math3d::SMatrix& parent) {
+                                      const math3d::SMatrix& parent, const math3d::S3D& sceneScale) {
   const CParticleEmitterDef* def = effect.GetEmitter(emitterIndex);
   if (def == nullptr)
     return;
@@ -503,9 +541,9 @@ void CParticleEmitterInstance::Update(float frame, IParticleHost* host, const CP
   worldMatrix = world;
   worldPosition = Transform({p.x, p.y, p.z}, world);
   for (const auto& particle : particles)
-    particle->Update(t, effect, delta, parent, world, def->showParticleGuides);
+    particle->Update(t, effect, delta, parent, world, def->showParticleGuides, host, sceneScale);
   for (const auto& child : children)
-    child->Update(t, host, effect, delta, parent);
+    child->Update(t, host, effect, delta, parent, sceneScale);
 }
 
 void CParticleEmitterInstance::ApplyGoals(const std::vector<std::unique_ptr<CParticleEmitterInstance>>& topLevel) {

@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "base/math3d.h"
+#include "scene3d/render/particles/particle.h"
+#include "scene3d/render/particles/particlebillboard.h"
 #include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/scene/linesegment.h"
 
 namespace math {
 struct CRand521;
@@ -46,9 +49,15 @@ protected:
 };
 
 class CParticleEmitterInstance;
+using ParticleInstanceList = std::vector<std::unique_ptr<CParticleEmitterInstance>>;
 
 class CParticle {
 public:
+  CParticle();
+  ~CParticle();
+  CParticle(const CParticle&) = delete;
+  CParticle& operator=(const CParticle&) = delete;
+
   // The most particles one instance makes; a larger "個数" fails the build.
   static constexpr int32_t kMaxCount = 65536;
 
@@ -59,7 +68,8 @@ public:
   // One frame: the clock, life progress, world position and (for posture 7
   // or guides) the motion direction.
   void Update(float t, const CParticleEffect& effect, float delta, const math3d::SMatrix& parent,
-              const math3d::SMatrix& world, bool showGuides);
+              const math3d::SMatrix& world, bool showGuides, IParticleHost* host = nullptr,
+              const math3d::S3D& sceneScale = {1.0f, 1.0f, 1.0f});
   // Pulls the world position toward the goal emitter's first top-level
   // instance by life progress x influence.
   void ApplyGoal(const std::vector<std::unique_ptr<CParticleEmitterInstance>>& topLevel);
@@ -108,7 +118,40 @@ public:
   math3d::S3D motionDirection;
   int32_t goalEmitter = -1;
 
+  // ---- drawing by kind (particle.cpp) ---------------------------------------------------
+  // After the spawn values: the target emitter and, by kind, the billboard
+  // textures, the model or the carried instances.  False for a kind outside
+  // 0 to 6, a missing loader, a model that cannot be made, or a carried
+  // instance that cannot be built.
+  bool InitialiseKind(int32_t emitterIndex, const CParticleEffect& effect, SParticleBuild& build);
+  // GPU resources: billboard textures, model buffers, carried instances.
+  bool PrepareDraw(IGraphEngine* engine);
+  // Drops everything drawn by kind.
+  void ResetDraw();
+  bool CastsShadow() const;
+  math3d::SMatrix GetOrientation(float t, const SParticleScene& scene, const math3d::S3D& up,
+                                 const math3d::S3D& right) const;
+  math3d::SMatrix GetTransform(float t, const math3d::S3D& sceneScale) const;
+  bool CollectDraws(bool shown, float t, const SParticleScene& scene, const SParticleParentState& parent,
+                    const SParticleCamera& camera, CParticleBillboardBatch& batch,
+                    std::vector<IDrawInstance*>& models);
+  bool GetCameraPlacement(const SParticleScene& scene, const math3d::S3D& emitterPosition,
+                          const math3d::SQuaternion& emitterRotation, SParticleCameraPlacement& placement) const;
+  bool DrawGuides(float t, std::vector<SLineSegment>& lines, const CParticleEffect& effect,
+                  const math3d::S3D& cameraDirection) const;
+
+  int32_t emitterIndex = 0;
+  int32_t targetEmitter = -1;
+  bool visible = false;
+  std::unique_ptr<CParticleBillboard> billboard;
+  std::unique_ptr<SParticleModel> model;
+  ParticleInstanceList carried;
+
 private:
+  bool SetUpModel(const CParticleEffect& effect, SParticleBuild& build);
+  bool SetUpCarrier(const CParticleEffect& effect, SParticleBuild& build);
+  bool DrawModel(float age, const SParticleScene& scene, const math3d::SMatrix& matrix, const float multiply[4],
+                 const float add[4], float alpha, const SParticleCamera& camera, std::vector<IDrawInstance*>& models);
   float AdvanceOwnClock(float t, float delta, const CParticleEffect& effect, const math3d::SMatrix& world);
 };
 
@@ -119,16 +162,29 @@ public:
   // the effect, a particle that cannot be made, or more particles than the
   // cap (the copies' particles counted with the instance's).
   bool Build(int32_t emitterIndex, const CParticleEffect& effect);
-  bool BuildParticles(int32_t emitterIndex, const CParticleEffect& effect);
+  bool BuildParticles(int32_t emitterIndex, const CParticleEffect& effect, SParticleBuild* build = nullptr);
+  // The same with the loaders: each particle also sets up what it draws.
+  // False as well when the emitter is already being built further up the
+  // chain (a carrier cycle) or the view's particle cap would be passed.
+  bool Build(int32_t emitterIndex, const CParticleEffect& effect, SParticleBuild& build);
 
   // One frame: loop mapping, placement (bone following and bone driving),
   // the particles, the copies.  The host may be null (identity placement).
   void Update(float t, IParticleHost* host, const CParticleEffect& effect, float delta,
-              const math3d::SMatrix& parent);
+              const math3d::SMatrix& parent, const math3d::S3D& sceneScale = {1.0f, 1.0f, 1.0f});
   // After every top-level instance was updated.
   void ApplyGoals(const std::vector<std::unique_ptr<CParticleEmitterInstance>>& topLevel);
   // The instance frame after the loop mapping of a copy.
   float MapFrame(float t) const;
+
+  // ---- drawing walks (particle.cpp) -----------------------------------------------------
+  bool PrepareDraw(IGraphEngine* engine);
+  bool CastsShadow() const;
+  bool CollectDraws(bool shown, float t, const SParticleScene& scene, const SParticleParentState& parent,
+                    const SParticleCamera& camera, CParticleBillboardBatch& batch,
+                    std::vector<IDrawInstance*>& models);
+  bool DrawGuides(float t, std::vector<SLineSegment>& lines, const CParticleEffect& effect,
+                  const math3d::S3D& cameraDirection) const;
 
   std::vector<std::unique_ptr<CParticle>> particles;
   int32_t emitterIndex = -1;
@@ -138,6 +194,9 @@ public:
   math3d::S3D worldPosition;
   math3d::SMatrix worldMatrix;  // of the last update
   std::vector<std::unique_ptr<CParticleEmitterInstance>> children;
+
+private:
+  bool BuildAll(int32_t emitterIndex, const CParticleEffect& effect, SParticleBuild* build);
 };
 
 }  // namespace sealengine
