@@ -199,8 +199,13 @@ bool CInstanceView::Build(const std::shared_ptr<CInstance>& instance, const SVie
     built = BuildBillboard(*instance, context);
   else if (kind == CInstance::kParticleEffect)
     built = BuildEffectView(instance, context);
-  if (!built)
+  if (!built) {
+    // A load that failed keeps its flag set and the kind: like a failed
+    // worker load it is not tried again (nor reported) every frame.
+    if (IsLoading())
+      m_kind = kind;
     return false;
+  }
   m_kind = kind;
   return true;
 }
