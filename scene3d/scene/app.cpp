@@ -15,6 +15,7 @@
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"
+#include "scene3d/scene/instanceview.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
 #include "scene3d/scene/sealenginestate.h"
 
@@ -420,7 +421,9 @@ bool CreateComponent(IComponentSupplier* supplier) {
   DestroyComponent();
   GlobalApp() = std::make_unique<CApp>(supplier);
   SetSealEngineScenes(&AppSceneDirectory());
-  SetRendererFactory([] { return std::make_unique<CSceneRenderer>(); });
+  SetRendererFactory([] {
+    return std::make_unique<CSceneRenderer>([] { return std::make_unique<CInstanceViewList>(); });
+  });
   return true;
 }
 
