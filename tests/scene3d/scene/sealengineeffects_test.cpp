@@ -82,7 +82,7 @@ std::string SingleEmitterText() {
       .Line("** 個数 = 0")
       .Line("** 位置リスト(int f, int m, float x, float y = 0, float z = 0, float r = 0, float a = 0)")
       .Line("{")
-      .Line("  0, 0, 0, 0, 0")
+      .Line("  0, 1, 0, 0, 0")
       .Line("  10, 0, 10, 0, 0")
       .Line("}")
       .Build();
