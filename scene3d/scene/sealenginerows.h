@@ -269,16 +269,16 @@
   X(236, BUILT, GetInstanceSlotCount, Int, Scene)                                                                      \
   /* screen rays, particle emitters, definitions and export */                                                         \
   X(237, WAITING, GetScreenRay, Bool, Scene, Int, Int, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat)     \
-  X(238, WAITING, ReloadParticleEffectText, Bool, Scene, Instance, String)                                             \
-  X(239, WAITING, GetEmitterPosition, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                        \
-  X(240, WAITING, GetEmitterFrameRange, Bool, Scene, Instance, Int, RefInt, RefInt)                                    \
-  X(241, WAITING, SetEmitterSwitch, Bool, Scene, Instance, Int, Int, Bool)                                             \
-  X(242, WAITING, SetEmitterOptionA, Bool, Scene, Instance, Int, Bool)                                                 \
-  X(243, WAITING, SetEmitterOptionB, Bool, Scene, Instance, Int, Bool)                                                 \
-  X(244, WAITING, EvaluateCurve, Float, Float, Float, Float, Float, Float)                                             \
-  X(245, WAITING, ApplyModelDefinitionText, Bool, String, String)                                                      \
-  X(246, WAITING, ApplyMotionDefinitionText, Bool, String, String, String)                                             \
-  X(247, WAITING, ExportFBX, String, Scene, Instance)                                                                  \
+  X(238, BUILT, ReloadParticleEffectText, Bool, Scene, Instance, String)                                               \
+  X(239, BUILT, GetEmitterPosition, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                          \
+  X(240, BUILT, GetEmitterFrameRange, Bool, Scene, Instance, Int, RefInt, RefInt)                                      \
+  X(241, BUILT, SetEmitterSwitch, Bool, Scene, Instance, Int, Int, Bool)                                               \
+  X(242, BUILT, SetEmitterOptionA, Bool, Scene, Instance, Int, Bool)                                                   \
+  X(243, BUILT, SetEmitterOptionB, Bool, Scene, Instance, Int, Bool)                                                   \
+  X(244, BUILT, EvaluateCurve, Float, Float, Float, Float, Float, Float)                                               \
+  X(245, BUILT, ApplyModelDefinitionText, Bool, String, String)                                                        \
+  X(246, BUILT, ApplyMotionDefinitionText, Bool, String, String, String)                                               \
+  X(247, BUILT, ExportFBX, String, Scene, Instance)                                                                    \
   /* end of the listing */
 // clang-format on
 

@@ -4,6 +4,7 @@
 // draws: the definitions are read once and then only read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -173,6 +174,13 @@ public:
   int32_t parentFolder = 0;
   bool showEmitterGuides = false;
   bool showParticleGuides = false;
+
+  // Set by scripts, never read from the definition: every Load starts them
+  // at 0.  Switch numbers run from 0 to kSwitchCount - 1.
+  static constexpr int32_t kSwitchCount = 11;
+  std::array<uint8_t, kSwitchCount> switches{};
+  uint8_t optionA = 0;
+  uint8_t optionB = 0;
 };
 
 class CParticleEffect {
