@@ -1,7 +1,7 @@
 // Particle effects on arbitrary EX text: the text that analyses is loaded as
 // an effect, an instance is built for every emitter and the instances are
-// updated over 100 frames forwards and then backwards, goals applied and
-// every particle's drawing values asked.  Inputs whose emitters would make
+// updated over 100 frames forwards and then backwards, goals applied,
+// every particle's drawing values asked and the emitters' guides drawn.  Inputs whose emitters would make
 // more than a few thousand particles are skipped to keep runs short; the
 // build's own cap is what the unit tests show.
 #include <algorithm>
@@ -59,8 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   };
-  for (int t = 0; t < 100; ++t)
+  sealengine::CLineSegmentList guides;
+  const auto drawGuides = [&](float t) {
+    guides.clear();
+    for (int32_t i = 0; i < effect.GetEmitterCount(); ++i)
+      sealengine::DrawEmitterGuides(*effect.GetEmitter(i), t, effect, guides);
+  };
+  for (int t = 0; t < 100; ++t) {
     frame(static_cast<float>(t), 1.0f);
+    if (t % 10 == 0)
+      drawGuides(static_cast<float>(t));
+  }
   for (int t = 99; t >= 0; --t)
     frame(static_cast<float>(t), -1.0f);
   return 0;

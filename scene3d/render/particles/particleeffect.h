@@ -15,6 +15,7 @@
 #include "base/math3d.h"
 #include "scene3d/render/particles/particlekeys.h"
 #include "scene3d/scene/bezier.h"
+#include "scene3d/scene/linesegment.h"
 
 class IEXTreeReader;
 
@@ -241,6 +242,17 @@ math3d::SMatrix EulerToMatrix(float yDegrees, float xDegrees, float zDegrees);
 math3d::SQuaternion RotationMatrixToQuaternion(const math3d::SMatrix& m);
 // k! / (i! (k - i)!) u^i (1 - u)^(k - i).
 float BernsteinBasis(int i, int k, float u);
+
+// The emitter's guides at frame t, appended to the line list: a box at each
+// position key (edge 0.1; white, under movement type 1 every third key
+// cyan) joined by white segments; a yellow box of edge 0.2 where the
+// emitter is when t lies within its keys; for direction type 1 at the first
+// key's frame an arrow along "方向" and, for an angle between 0 and 90, its
+// cone; and the spawn shape at the current position.  Camera emitters (kind
+// 4) draw camera markers in place of the boxes.  Everything turns with the
+// guide orientation.
+void DrawEmitterGuides(const CParticleEmitterDef& def, float t, const CParticleEffect& effect,
+                       CLineSegmentList& lines);
 
 // A colour key as six 32-bit values: frame, mode, R, G, B, A.
 void WriteColorKey(fileimage::CFileImageMaker& writer, const SParticleColorKey& key);
