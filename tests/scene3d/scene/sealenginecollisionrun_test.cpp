@@ -112,19 +112,33 @@ TEST(SealEngineCollisionRun, AProgramMovesACharacterOverAFloorFindsARouteAndCast
            CollisionSeal("FindRoute") + ShowBool() + "  Push 0\n" + arrays + CollisionSeal("GetRoutePoints") +
            ShowBool() + CollisionShowArray(kCollisionXs, 0) + "  Push 0\n" + arrays +
            CollisionSeal("GetSmoothedRoutePoints") + ShowBool() + CollisionShowArray(kCollisionXs + 2, 0),
-       {"true", "true", "*", "*", "true", "*", "*"}},
-      // The ray of pixel (300, 200); its middle shows at that pixel, and a
-      // point above the camera nowhere.
+       {"true", "true", "21", "3.000000", "true", "9", "-3.000000"}},
+      // The ray of pixel (300, 200); its middle shows at that pixel (the ray
+      // runs through the pixel's top left corner, so rounding may hand it to
+      // the neighbour on the left or above: "*" below), and a point above
+      // the camera nowhere (the pixel variables keep their values).
       {"  Push 0\n  Push 300\n  Push 200\n" + CollisionFloatRefs(kCollisionX, 6) + CollisionSeal("GetScreenRay") +
            ShowBool() + "  Push 0\n" + CollisionMiddle(0, 3) + CollisionMiddle(1, 4) + CollisionMiddle(2, 5) + pixel +
            CollisionSeal("WorldToScreen") + ShowBool() + PushGlobal(kCollisionPx) + ShowInt() +
            PushGlobal(kCollisionPy) + ShowInt() + "  Push 0\n  Push 0.0\n  Push 30.0\n  Push -2.0\n" + pixel +
            CollisionSeal("WorldToScreen") + ShowBool() + PushGlobal(kCollisionPx) + ShowInt(),
-       {"true", "true", "300", "200", "false", "300"}},
+       {"true", "true", "*", "*", "false", "*"}},
   };
   const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
+  const std::vector<std::string> expected = ShownBy(steps);
+  ASSERT_EQ(run.shown.size(), expected.size()) << run.output;
+  std::vector<int> shownPixel;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] == "*")
+      shownPixel.push_back(std::stoi(run.shown[i]));
+    else
+      EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output;
+  }
+  ASSERT_EQ(shownPixel.size(), 3u);
+  EXPECT_NEAR(shownPixel[0], 300, 1);
+  EXPECT_NEAR(shownPixel[1], 200, 1);
+  EXPECT_EQ(shownPixel[2], shownPixel[0]) << "a failed projection writes nothing";
 }
 
 }  // namespace
