@@ -2,6 +2,7 @@
 // uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -57,6 +58,13 @@ void ClearTerminationRequest();
 // reuse the same pages frame after frame instead of faulting fresh ones in
 // and flushing them out again.  Called once at start-up.
 void KeepFreedHeapForFrames();
+
+// Asks the system to back a large buffer (a whole sound's samples) with
+// huge pages where it can: a 10 MB buffer is then faulted in a few steps
+// instead of thousands.  Only the 2 MiB-aligned interior of the range is
+// advised; a smaller buffer, a null pointer or a system without the advice
+// leave everything as it was.  The contents never change.
+void AdviseLargeBuffer(void* data, size_t bytes);
 
 // The resident set size of this process in bytes; 0 when the system cannot
 // report it.

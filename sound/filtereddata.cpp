@@ -128,9 +128,9 @@ bool CSoundDataFiltered::Read(void* destination, uint32_t requested, uint32_t* d
   const uint64_t longest = static_cast<uint64_t>(kFilteredMaxTailSeconds) * static_cast<uint32_t>(m_format->GetSamplesPerSec());
   const auto room = static_cast<size_t>(
       std::min<uint64_t>(requestedFrames, sourceFrames + std::min<uint64_t>(ChainTailLength(m_filters, static_cast<uint32_t>(sourceFrames)), longest)));
-  m_left.reserve(room);
+  ReserveSamples(m_left, room);
   if (channels == 2)
-    m_right.reserve(room);
+    ReserveSamples(m_right, room);
   if (channels == 1) {
     const uint32_t count = bits == 8 ? got : got / 2;
     m_left.resize(count);

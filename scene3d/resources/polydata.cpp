@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <cstdint>
 
 #include "base/format/format.h"
 #include "base/sjis.h"
@@ -119,23 +119,26 @@ bool HasNormalTexture(const CPolyDataMaterial& material) {
 // holding a NaN equals nothing, so it is appended and never indexed.
 class CPolyData::CNormalIndex {
 public:
+  // The index of the normals already there: the first of equal records is
+  // the one found.
   explicit CNormalIndex(std::vector<SPolyDataNormal>& normals) : m_normals(normals) {
-    m_index.reserve(normals.size());
+    Grow(normals.size());
     for (size_t i = 0; i < normals.size(); ++i)
-      if (Indexable(normals[i]))
-        m_index.try_emplace(normals[i], static_cast<int32_t>(i));
+      if (Indexable(normals[i]) && Find(normals[i]) < 0)
+        Insert(static_cast<int32_t>(i));
   }
 
   int32_t FindOrAdd(const SPolyDataNormal& record) {
-    if (Indexable(record)) {
-      const auto found = m_index.find(record);
-      if (found != m_index.end())
-        return found->second;
+    const bool indexable = Indexable(record);
+    if (indexable) {
+      const int32_t found = Find(record);
+      if (found >= 0)
+        return found;
     }
     const int32_t index = static_cast<int32_t>(m_normals.size());
     m_normals.push_back(record);
-    if (Indexable(record))
-      m_index.emplace(record, index);
+    if (indexable)
+      Insert(index);
     return index;
   }
 
@@ -143,31 +146,77 @@ private:
   static bool Indexable(const SPolyDataNormal& r) {
     return !std::isnan(r.normal.x) && !std::isnan(r.normal.y) && !std::isnan(r.normal.z);
   }
-  struct SHash {
-    static size_t Bits(float value) {
-      if (value == 0.0f)
-        value = 0.0f;  // -0 hashes as +0
-      uint32_t bits = 0;
-      std::memcpy(&bits, &value, 4);
-      return bits;
+  static uint64_t Bits(float value) {
+    if (value == 0.0f)
+      value = 0.0f;  // -0 hashes as +0
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+  }
+  static uint64_t Hash(const SPolyDataNormal& r) {
+    uint64_t h = Bits(r.normal.x);
+    const auto mix = [&h](uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(Bits(r.normal.y));
+    mix(Bits(r.normal.z));
+    mix(static_cast<uint32_t>(r.position));
+    mix(static_cast<uint32_t>(r.sourceObject));
+    mix(static_cast<uint32_t>(r.subMaterialKey));
+    return h * 0x9E3779B97F4A7C15ull;
+  }
+  size_t Slot(uint64_t hash) const { return static_cast<size_t>(hash >> m_shift); }
+
+  // The index of an equal record, or -1.
+  int32_t Find(const SPolyDataNormal& record) const {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = Slot(Hash(record));; slot = (slot + 1) & mask) {
+      const int32_t index = m_slots[slot];
+      if (index < 0)
+        return -1;
+      if (SameNormal(m_normals[static_cast<size_t>(index)], record))
+        return index;
     }
-    size_t operator()(const SPolyDataNormal& r) const {
-      size_t h = Bits(r.normal.x);
-      const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-      mix(Bits(r.normal.y));
-      mix(Bits(r.normal.z));
-      mix(static_cast<uint32_t>(r.position));
-      mix(static_cast<uint32_t>(r.sourceObject));
-      mix(static_cast<uint32_t>(r.subMaterialKey));
-      return h;
+  }
+
+  // Adds the record at `index`, known not to be there yet.
+  void Insert(int32_t index) {
+    if ((m_count + 1) * 2 > m_slots.size())
+      Grow(m_count + 1);
+    Place(index);
+    ++m_count;
+  }
+
+  void Place(int32_t index) {
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = Slot(Hash(m_normals[static_cast<size_t>(index)]));
+    while (m_slots[slot] >= 0)
+      slot = (slot + 1) & mask;
+    m_slots[slot] = index;
+  }
+
+  // Room for at least `count` records at half load; the records already
+  // indexed keep their places relative to each other.
+  void Grow(size_t count) {
+    size_t capacity = 16;
+    int bits = 4;
+    while (capacity < count * 2) {
+      capacity *= 2;
+      ++bits;
     }
-  };
-  struct SEqual {
-    bool operator()(const SPolyDataNormal& a, const SPolyDataNormal& b) const { return SameNormal(a, b); }
-  };
+    if (capacity <= m_slots.size())
+      return;
+    std::vector<int32_t> old(capacity, -1);
+    old.swap(m_slots);
+    m_shift = 64 - bits;
+    for (int32_t index : old)
+      if (index >= 0)
+        Place(index);
+  }
 
   std::vector<SPolyDataNormal>& m_normals;
-  std::unordered_map<SPolyDataNormal, int32_t, SHash, SEqual> m_index;
+  // Indices into the normals by hash, linear probing; -1 is empty.
+  std::vector<int32_t> m_slots;
+  size_t m_count = 0;
+  int m_shift = 60;
 };
 
 // ---- materials ----------------------------------------------------------------------

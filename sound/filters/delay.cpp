@@ -170,13 +170,22 @@ void CMultiCombFilterProcess::Run(std::vector<float>& samples, uint32_t requeste
     return;
   }
   // Every comb hears the same input; the first writes the output, the
-  // others add theirs.
-  m_input.assign(samples.begin(), samples.end());
-  samples.resize(std::max<size_t>(m_input.size(), requested));
-  bool add = false;
-  for (const auto& comb : combs) {
-    comb->RunLeftInto(m_input.data(), m_input.size(), requested, samples.data(), add);
-    add = true;
+  // others add theirs.  The input is set aside a block at a time (the combs
+  // keep their lines between blocks), so a whole sound is not copied.
+  constexpr size_t kMultiCombBlock = 16384;
+  const size_t count = samples.size();
+  const size_t length = std::max<size_t>(count, requested);
+  samples.resize(length);
+  m_input.resize(std::min(length, kMultiCombBlock));
+  for (size_t start = 0; start < length; start += kMultiCombBlock) {
+    const size_t run = std::min(kMultiCombBlock, length - start);
+    const size_t heard = start < count ? std::min(run, count - start) : 0;
+    std::copy_n(samples.data() + start, heard, m_input.data());
+    bool add = false;
+    for (const auto& comb : combs) {
+      comb->RunLeftInto(m_input.data(), heard, static_cast<uint32_t>(run), samples.data() + start, add);
+      add = true;
+    }
   }
 }
 

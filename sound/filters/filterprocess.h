@@ -25,6 +25,7 @@
 
 #include "base/interface.h"
 #include "base/interfaceptr.h"
+#include "platform/process.h"
 
 namespace kiwi {
 
@@ -53,6 +54,14 @@ public:
   uint32_t GetTailLength(uint32_t /*frames*/) override { return 0; }
   bool NeedsStereo() override { return false; }
 };
+
+// Reserves room for `count` samples.  A whole sound's vectors are large
+// and new: they are backed by huge pages where the system allows, so that
+// filling them faults a few pages in instead of thousands.
+inline void ReserveSamples(std::vector<float>& samples, size_t count) {
+  samples.reserve(count);
+  platform::AdviseLargeBuffer(samples.data(), samples.capacity() * sizeof(float));
+}
 
 // Appends min(tail, requested - n) zeros to a vector of n < requested samples.
 inline void PadForTail(std::vector<float>& samples, uint32_t requested, uint32_t tail) {

@@ -23,7 +23,7 @@ void CReverbMix::ProcessStereo(std::vector<float>& left, std::vector<float>& rig
   const size_t room = std::max<size_t>(std::max(left.size(), right.size()), requested);
   const auto copy = [room](std::vector<float>& to, const std::vector<float>& from) {
     to.clear();
-    to.reserve(room);
+    ReserveSamples(to, room);
     to.insert(to.end(), from.begin(), from.end());
   };
   copy(m_wetL, left);

@@ -98,4 +98,29 @@ TEST(WorkingSet, ReportsAndGrowsWithTouchedMemory) {
   EXPECT_EQ(block[block.size() - 1], 1);
 }
 
+TEST(LargeBuffers, AdviceKeepsTheContentsAndIgnoresWhatItCannotAdvise) {
+  // A buffer written before the advice and one written after it read back
+  // the same; a small, a null and a wrapping range are left alone.
+  std::vector<uint32_t> written(3u << 20);
+  for (size_t i = 0; i < written.size(); ++i)
+    written[i] = uint32_t(i * 2654435761u);
+  platform::AdviseLargeBuffer(written.data(), written.size() * sizeof(uint32_t));
+  size_t wrong = 0;
+  for (size_t i = 0; i < written.size(); ++i)
+    wrong += written[i] == uint32_t(i * 2654435761u) ? 0 : 1;
+  EXPECT_EQ(wrong, 0u);
+
+  std::vector<uint32_t> later;
+  later.reserve(3u << 20);
+  platform::AdviseLargeBuffer(later.data(), later.capacity() * sizeof(uint32_t));
+  later.assign(written.begin(), written.end());
+  EXPECT_TRUE(later == written);
+
+  uint32_t small[4] = {1, 2, 3, 4};
+  platform::AdviseLargeBuffer(small, sizeof(small));
+  platform::AdviseLargeBuffer(nullptr, 64u << 20);
+  platform::AdviseLargeBuffer(written.data(), ~size_t{0});
+  EXPECT_EQ(small[3], 4u);
+}
+
 }  // namespace

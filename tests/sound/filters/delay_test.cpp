@@ -150,6 +150,35 @@ TEST(DelayFilterTest, MultiCombSumsItsCombsAndAnEmptyListSilencesTheChannel) {
   EXPECT_EQ(mono, std::vector<float>{1.0f});
 }
 
+TEST(DelayFilterTest, MultiCombOverAWholeSoundEqualsItsCombsRunWhole) {
+  // A whole sound is longer than the blocks the multi-comb sets its input
+  // aside in: the sound's end and the tail fall inside blocks, and a second
+  // call goes on from the lines the first left.
+  auto format = Millis();
+  auto multi = One({Kind(kind::kMultiComb), "tapL = [7, 13]", "feedbackRatio = 0.75", "inputRatio = 0.25"},
+                   format.Get());
+  auto seven = One({Kind(kind::kComb), "delayTime = 7", "feedbackRatio = 0.75", "inputRatio = 0.25"}, format.Get());
+  auto thirteen =
+      One({Kind(kind::kComb), "delayTime = 13", "feedbackRatio = 0.75", "inputRatio = 0.25"}, format.Get());
+  ASSERT_TRUE(multi.IsNotNull() && seven.IsNotNull() && thirteen.IsNotNull());
+  for (uint32_t requested : {50000u, 70001u}) {
+    std::vector<float> left(40000);
+    for (size_t i = 0; i < left.size(); ++i)
+      left[i] = float(int(i * 7919 % 2001) - 1000);
+    std::vector<float> right(left.begin(), left.begin() + 100);
+    std::vector<float> a = left;
+    std::vector<float> b = left;
+    seven->ProcessMono(a, requested);
+    thirteen->ProcessMono(b, requested);
+    multi->ProcessStereo(left, right, requested);
+    ASSERT_EQ(left.size(), requested);
+    size_t differing = 0;
+    for (size_t i = 0; i < requested; ++i)
+      differing += left[i] == a[i] + b[i] ? 0 : 1;
+    EXPECT_EQ(differing, 0u) << requested;
+  }
+}
+
 TEST(DelayFilterTest, MultiTapDelaysReadTheirTapsBack) {
   auto format = Millis();
   // A tap of 0 reads the current sample: the left doubles, the right has no taps.
