@@ -245,15 +245,15 @@
   X(215, BUILT, GetRenderTable, Float, Scene, Int)                                                                    \
   X(216, BUILT, SetRenderTable, Bool, Scene, Int, Float)                                                              \
   /* collision, picking and routes */                                                                                  \
-  X(217, WAITING, PickInstance, Bool, Scene, Instance, Int, Int, RefFloat, RefFloat, RefFloat)                         \
-  X(218, WAITING, GetCollisionHeight, Bool, Scene, Float, Float, RefFloat)                                             \
-  X(219, WAITING, MoveWithCollision, Bool, Scene, Float, Float, Float, Float,                                          \
+  X(217, BUILT, PickInstance, Bool, Scene, Instance, Int, Int, RefFloat, RefFloat, RefFloat)                           \
+  X(218, BUILT, GetCollisionHeight, Bool, Scene, Float, Float, RefFloat)                                               \
+  X(219, BUILT, MoveWithCollision, Bool, Scene, Float, Float, Float, Float,                                            \
       Float, Float, Float, RefFloat, RefFloat, RefFloat)                                                               \
-  X(220, WAITING, PickCollision, Bool, Scene, Int, Int, RefFloat, RefFloat, RefFloat)                                  \
-  X(221, WAITING, FindRoute, Bool, Scene, Float, Float, Float, Float, Float, Float)                                    \
-  X(222, WAITING, GetRoutePoints, Bool, Scene, FloatArray, FloatArray, FloatArray)                                     \
-  X(223, WAITING, GetSmoothedRoutePoints, Bool, Scene, FloatArray, FloatArray, FloatArray)                             \
-  X(224, WAITING, WorldToScreen, Bool, Scene, Float, Float, Float, RefInt, RefInt)                                     \
+  X(220, BUILT, PickCollision, Bool, Scene, Int, Int, RefFloat, RefFloat, RefFloat)                                    \
+  X(221, BUILT, FindRoute, Bool, Scene, Float, Float, Float, Float, Float, Float)                                      \
+  X(222, BUILT, GetRoutePoints, Bool, Scene, FloatArray, FloatArray, FloatArray)                                       \
+  X(223, BUILT, GetSmoothedRoutePoints, Bool, Scene, FloatArray, FloatArray, FloatArray)                               \
+  X(224, BUILT, WorldToScreen, Bool, Scene, Float, Float, Float, RefInt, RefInt)                                       \
   /* scene state, light parameters and frame capture */                                                                \
   X(225, BUILT, IsSceneBusy, Bool, Scene)                                                                              \
   X(226, BUILT, ResetLightParams, Bool, Scene)                                                                         \
@@ -268,7 +268,7 @@
   X(235, BUILT, GetFrameHistogram, Bool, Scene, IntArray)                                                              \
   X(236, BUILT, GetInstanceSlotCount, Int, Scene)                                                                      \
   /* screen rays, particle emitters, definitions and export */                                                         \
-  X(237, WAITING, GetScreenRay, Bool, Scene, Int, Int, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat)     \
+  X(237, BUILT, GetScreenRay, Bool, Scene, Int, Int, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat, RefFloat)       \
   X(238, BUILT, ReloadParticleEffectText, Bool, Scene, Instance, String)                                               \
   X(239, BUILT, GetEmitterPosition, Bool, Scene, Instance, Int, RefFloat, RefFloat, RefFloat)                          \
   X(240, BUILT, GetEmitterFrameRange, Bool, Scene, Instance, Int, RefInt, RefInt)                                      \
