@@ -346,7 +346,7 @@ void CGUIMultiTextBoxView::Update(int32_t elapsed, const SPartsDrawState& state,
                     GrowWidgetExtent(m_model.GetHeight(), extraHeight));
     m_model.SetChanged(true);
   }
-  m_blink += elapsed;
+  m_blink = AdvanceCaretBlink(m_blink, elapsed);
   if (m_model.IsChanged())
     Rebuild();
   UpdateText(state);

@@ -299,7 +299,7 @@ void CGUITextBoxView::Update(int32_t elapsed, const SPartsDrawState& state, int3
                     GrowWidgetExtent(m_model.GetHeight(), extraHeight));
     m_model.SetChanged(true);
   }
-  m_blink += elapsed;
+  m_blink = AdvanceCaretBlink(m_blink, elapsed);
   m_set.UpdateMouseOver();
   if (m_model.IsChanged())
     Rebuild();

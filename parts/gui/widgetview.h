@@ -40,6 +40,13 @@ inline int32_t GrowWidgetExtent(int32_t size, int32_t extra) {
   return grown > INT32_MAX ? INT32_MAX : grown < INT32_MIN ? INT32_MIN : int32_t(grown);
 }
 
+// An edit caret's blink clock moved on by a frame's time.  The caret reads
+// the clock modulo its 1000 ms period, so the clock keeps that remainder: a
+// script's frame time near the int limit cannot overflow it.
+inline int32_t AdvanceCaretBlink(int32_t blink, int32_t elapsed) {
+  return static_cast<int32_t>((int64_t(blink) + int64_t(elapsed)) % 1000);
+}
+
 class CGUIWidgetView : public CGUIView {
 public:
   // The events in `masked` never leave the view.

@@ -475,4 +475,22 @@ TEST_F(TextBoxTest, ExtraRoomGrowsAHugeSizeOnlyToTheIntRange) {
   EXPECT_EQ(ViewOf(*parts).Model().GetHeight(), -10);
 }
 
+// A script's frame time can be anything: the caret's blink clock keeps only
+// its place in the 1000 ms period, so huge times in a row cannot overflow it
+// and the blink phase is what the whole time gives.
+TEST_F(TextBoxTest, HugeFrameTimesKeepTheCaretClockInItsPeriod) {
+  struct SCase {
+    int32_t blink;
+    int32_t elapsed;
+    int32_t expected;
+  };
+  const SCase cases[] = {{0, 16, 16}, {990, 16, 6}, {999, INT32_MAX, 646}, {500, INT32_MAX, 147}, {0, 0, 0}};
+  for (const SCase& c : cases)
+    EXPECT_EQ(AdvanceCaretBlink(c.blink, c.elapsed), c.expected) << c.blink << " + " << c.elapsed;
+
+  auto parts = MakeParts(1, kPartsTypeTextBox);
+  for (int i = 0; i < 3; ++i)
+    ViewOf(*parts).Update(INT32_MAX, drawState, 0, 0);
+}
+
 }  // namespace
