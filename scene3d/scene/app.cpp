@@ -15,6 +15,7 @@
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"
+#include "scene3d/scene/effectinstanceview.h"
 #include "scene3d/scene/instanceview.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
 #include "scene3d/scene/sealenginestate.h"
@@ -424,6 +425,7 @@ bool CreateComponent(IComponentSupplier* supplier) {
   SetRendererFactory([] {
     return std::make_unique<CSceneRenderer>([] { return std::make_unique<CInstanceViewList>(); });
   });
+  InstallEffectInstanceViews();
   return true;
 }
 

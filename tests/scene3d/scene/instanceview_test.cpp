@@ -21,6 +21,7 @@
 #include "scene3d/render/renderer.h"
 #include "scene3d/resources/surfacetexture.h"
 #include "scene3d/scene/billboard.h"
+#include "scene3d/scene/effectinstanceview.h"
 #include "scene3d/scene/linelist.h"
 #include "scene3d/scene/mesh.h"
 #include "scene3d/scene/meshdrawlist.h"
@@ -482,6 +483,47 @@ TEST_F(InstanceViews, TheEffectViewIsBuiltOnTheWorkerAndDrivenEveryFrame) {
   }
   ASSERT_EQ(notices.Errors().size(), 1u);
   EXPECT_NE(notices.Errors()[0].find("パーティクルエフェクトビューのカメラビルドに失敗しました"), std::string::npos);
+}
+
+// The application's effect view: the kind-8 instance hosts its emitters,
+// so an emitter stands at the instance's position plus its own key
+// position, and the view is handed to the renderer as one translucent draw.
+TEST_F(InstanceViews, TheApplicationsEffectViewPlacesItsEmittersAtTheInstance) {
+  sealengine::InstallEffectInstanceViews();
+  const int32_t number = Instance(CInstance::kParticleEffect, "fx\\spark");
+  CInstance& instance = At(number);
+  instance.SetPosition(10.0f, 0.0f, 0.0f);
+  instance.MotionState().frame = 5.0f;
+  instance.MotionState().mode = 1;
+  EXPECT_TRUE(Sync());
+  EXPECT_TRUE(Sync());
+  EXPECT_TRUE(views.BuildParticleCameras({}));
+  sealengine::SViewFrame frame;
+  frame.instances = &m_scene->GetInstances();
+  frame.engine = engine.Get();
+  math3d::SetIdentity(frame.view);
+  math3d::SetIdentity(frame.projection);
+  ASSERT_TRUE(views.UpdateParticles(frame));
+  ASSERT_TRUE(Update(views));
+
+  CInstanceView* view = views.GetView(static_cast<size_t>(number));
+  ASSERT_NE(view, nullptr);
+  auto* effectView = dynamic_cast<sealengine::CEffectInstanceView*>(view->GetEffectView());
+  ASSERT_NE(effectView, nullptr);
+  const sealengine::CParticleEffectView& particles = effectView->GetView();
+  EXPECT_TRUE(particles.IsEnabled());
+  ASSERT_FALSE(particles.GetEmitterInstances().empty());
+  const math3d::S3D at = particles.GetEmitterInstances()[0]->worldPosition;
+  EXPECT_NEAR(at.x, 11.0f, 1e-4f);
+  EXPECT_NEAR(at.y, 2.0f, 1e-4f);
+  EXPECT_NEAR(at.z, 3.0f, 1e-4f);
+
+  sealengine::CDrawList drawList;
+  views.CollectDrawInstances(drawList);
+  const auto found = std::find(drawList.singles.begin(), drawList.singles.end(),
+                               static_cast<const sealengine::IDrawInstance*>(&particles));
+  ASSERT_NE(found, drawList.singles.end());
+  EXPECT_TRUE((*found)->IsTranslucent());
 }
 
 // An instance of an unknown kind fails the views' build once, and the
