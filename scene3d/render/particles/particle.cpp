@@ -528,7 +528,7 @@ bool CParticleEmitterInstance::DrawGuides(float t, std::vector<SLineSegment>& li
     return true;
   const float at = MapFrame(t);
   if (def->showEmitterGuides)
-    DrawGuideArrow(lines, worldPosition, def->SampleGuideOrientation(at, effect));
+    DrawEmitterGuides(*def, t, effect, lines);
   if (def->showParticleGuides) {
     for (const auto& particle : particles)
       if (!particle->DrawGuides(at, lines, effect, cameraDirection))

@@ -342,4 +342,28 @@ TEST(EmitterGuides, SpawnShapesAndCameraMarkers) {
   EXPECT_EQ(GuideColours(lines), (std::map<uint32_t, int>{{shape, 20}}));
 }
 
+// An emitter instance whose emitter shows its guides draws exactly those
+// guides in its walk; without the flag it draws none.
+TEST(EmitterGuides, TheInstanceWalkDrawsTheEmittersGuides) {
+  auto effect = MakeEffect(1);
+  CParticleEmitterDef& def = *effect->GetEmitter(0);
+  for (int k = 0; k < 3; ++k)
+    def.positionKeys.push_back(PositionKey(10 * k, 1, static_cast<float>(k)));
+  const auto instance = SpawnBuild(*effect);
+  sealengine::CLineSegmentList walked;
+  ASSERT_TRUE(instance->DrawGuides(12.0f, walked, *effect, {0.0f, 0.0f, 1.0f}));
+  EXPECT_TRUE(walked.empty());
+
+  def.showEmitterGuides = true;
+  ASSERT_TRUE(instance->DrawGuides(12.0f, walked, *effect, {0.0f, 0.0f, 1.0f}));
+  sealengine::CLineSegmentList direct;
+  sealengine::DrawEmitterGuides(def, 12.0f, *effect, direct);
+  ASSERT_FALSE(direct.empty());
+  ASSERT_EQ(walked.size(), direct.size());
+  for (size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(walked[i].start.position.x, direct[i].start.position.x) << i;
+    EXPECT_EQ(walked[i].end.position.y, direct[i].end.position.y) << i;
+  }
+}
+
 }  // namespace particlespawntest
