@@ -11,6 +11,7 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/controller.h"
+#include "parts/core/drawstatecopy.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/core/projection.h"
@@ -899,10 +900,10 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
   params.alpha = FloatToIntSaturated(float(m_model.alpha) * (scrollRate * m_model.onCursorFade) * factor2);
   params.shown = m_model.shown && m_model.shownInEditor && windowShown && checkBoxShown ? 1 : 0;
   params.alphaClipper = GetAlphaClipper();
-  SPartsDrawState state = inherited;
-  state.Apply(GetDrawX() + layoutOffsetX + scriptOffsetX, GetDrawY() + layoutOffsetY + scriptOffsetY,
-              m_model.scaleX, params);
-  m_drawState = std::move(state);
+  // Refilled in place: the shared pointers usually stay what they were.
+  AssignDrawState(m_drawState, inherited);
+  m_drawState.Apply(GetDrawX() + layoutOffsetX + scriptOffsetX, GetDrawY() + layoutOffsetY + scriptOffsetY,
+                    m_model.scaleX, params);
   // 8.
   if (!inheritClip)
     m_drawState.ResetClipAndClipper();
