@@ -51,6 +51,28 @@ void WalkUp(const CGUIComponent& start, FVisit visit) {
   }
 }
 
+// A reference to a component's view for the length of its update (the
+// view's Update may give the parts another type).  Views are installed and
+// released on the main thread only, where updates run, so the pointer is
+// read without its lock.
+class CUpdateViewHold {
+public:
+  explicit CUpdateViewHold(CGUIView* view) : m_view(view) {
+    if (m_view)
+      m_view->AddRef();
+  }
+  ~CUpdateViewHold() {
+    if (m_view)
+      m_view->Release();
+  }
+  CUpdateViewHold(const CUpdateViewHold&) = delete;
+  CUpdateViewHold& operator=(const CUpdateViewHold&) = delete;
+  CGUIView* Get() const { return m_view; }
+
+private:
+  CGUIView* m_view;
+};
+
 // The most parts a walk down may visit: every registry parts once, and the
 // widget sub-part it may start at.
 int64_t WalkLimit(const CPartsListTable* registry) {
@@ -856,7 +878,8 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
   checkBoxShown = IsShownByLinkedCheckBox();
 
   // 6. A size change of the parent.
-  common::CInterfacePtr<CGUIView> view = GetViewRef();
+  const CUpdateViewHold held(GetView());
+  CGUIView* const view = held.Get();
   const bool passThrough =
       view && view->GetSpriteType(1) == kPartsTypeLayoutBox && view->GetLayoutType() == 0;
   int32_t viewWidthChange = widthChange;
