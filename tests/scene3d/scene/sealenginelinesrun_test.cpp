@@ -168,7 +168,7 @@ TEST(SealEngineLinesRun, AProgramDrawsDebugLinesAndAPosedSkeletonInTheirColours)
       {"  Push 0\n" + LinesPoint(view.camera) + LinesSeal("SetCameraPos") + ShowBool() + "  Push 0\n" +
            LinesFloat(float(kScreenWidth)) + LinesFloat(float(kScreenHeight)) + LinesFloat(view.near) +
            LinesFloat(view.far) + LinesFloat(view.fieldOfView) + LinesSeal("SetProjection") + ShowBool() +
-           "  Push 0\n  Push 1\n" + LinesSeal("SetDrawMode") + ShowBool(),
+           "  Push 0\n  Push 2\n" + LinesSeal("SetDrawMode") + ShowBool(),
        {"true", "true", "true"}},
       // Instance 0 the model, 1 and 2 line lists.
       {"  Push 0\n" + LinesSeal("CreateInstance") + ShowInt() + "  Push 0\n" + LinesSeal("CreateInstance") +

@@ -220,7 +220,7 @@ TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume
        {"true", "true"}},
       {StateCamera(start.camera) + StateScene() + StateFloat(float(kScreenWidth)) + StateFloat(float(kScreenHeight)) +
            StateFloat(start.near) + StateFloat(start.far) + StateFloat(start.fieldOfView) +
-           StateSeal("SetProjection") + ShowBool() + StateScene() + StateInt(1) + StateSeal("SetDrawMode") +
+           StateSeal("SetProjection") + ShowBool() + StateScene() + StateInt(2) + StateSeal("SetDrawMode") +
            ShowBool(),
        {"true", "true", "true"}},
       {StateScene() + StateSeal("CreateInstance") + ShowInt() + StateScene() + StateInt(0) + StateInt(1) +
