@@ -165,6 +165,7 @@ TEST(SealEngineLinesRun, AProgramDrawsDebugLinesAndAPosedSkeletonInTheirColours)
            "  CallHll PartsEngine CreateParts3DLayer 0\n" +
            ShowBool() + "  Push 102\n  Push 100\n  CallHll PartsEngine SetPartsZ 0\n",
        {"true", "true"}},
+      // Draw mode 2: at 1 the 3D shaders draw nothing.
       {"  Push 0\n" + LinesPoint(view.camera) + LinesSeal("SetCameraPos") + ShowBool() + "  Push 0\n" +
            LinesFloat(float(kScreenWidth)) + LinesFloat(float(kScreenHeight)) + LinesFloat(view.near) +
            LinesFloat(view.far) + LinesFloat(view.fieldOfView) + LinesSeal("SetProjection") + ShowBool() +

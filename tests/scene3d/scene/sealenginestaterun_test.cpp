@@ -218,6 +218,8 @@ TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume
            StateInt(1) + "  CallHll PartsEngine CreateParts3DLayer 0\n" + ShowBool() + StateInt(102) +
            StateInt(100) + "  CallHll PartsEngine SetPartsZ 0\n",
        {"true", "true"}},
+      // Draw mode 2: at 1 the 3D shaders draw nothing, and a scene with a
+      // model fails its frame.
       {StateCamera(start.camera) + StateScene() + StateFloat(float(kScreenWidth)) + StateFloat(float(kScreenHeight)) +
            StateFloat(start.near) + StateFloat(start.far) + StateFloat(start.fieldOfView) +
            StateSeal("SetProjection") + ShowBool() + StateScene() + StateInt(2) + StateSeal("SetDrawMode") +

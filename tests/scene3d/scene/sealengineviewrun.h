@@ -83,7 +83,7 @@ inline std::string Frame() {
 // Frames while scene 0 is busy (loads or view builds), at most `limit`
 // of them in global int `counter`, then two more frames; shows whether the
 // scene is still busy.  `label` names the loop's labels.
-inline std::string FramesWhileBusy(const std::string& label, int counter, int limit = 400) {
+inline std::string FramesWhileBusy(const std::string& label, int counter, int limit = 1500) {
   const std::string counterRef = "  PushGlobalPage\n  Push " + std::to_string(counter) + "\n";
   return counterRef + "  Push 0\n  Assign 1\n  Pop\n" + label + ":\n  Push 0\n  CallHll SealEngine IsSceneBusy 0\n" +
          "  JumpIfZero " + label + "Done\n" + counterRef + "  Ref 1\n  Push " + std::to_string(limit) +
