@@ -104,6 +104,8 @@ SRenderFrameSettings ReadSceneRenderSettings(CScene& scene) {
 // ===========================================================================
 
 CSceneRenderer::CSceneRenderer(RenderViewsFactory views) : m_viewsFactory(std::move(views)) {
+  // The collision lines lie on the floors they outline.
+  m_debugLines.SetZOffset(true);
   math3d::SetIdentity(m_view);
   math3d::SetIdentity(m_projection);
 }
@@ -262,7 +264,8 @@ bool CSceneRenderer::PrepareDebugLines(const SRenderFrameSettings& s) {
   if (s.debugLineSource && !s.debugLineSource(m_debugLineScratch))
     return false;
   // Untinted; the list keeps its depth switches (both on), so the lines are
-  // hidden by nearer geometry.
+  // hidden by nearer geometry, and its small pull toward the camera keeps
+  // them above the floors they lie on.
   return m_debugLines.SetLines(m_debugLineScratch, math3d::SColorF{1.0f, 1.0f, 1.0f, 1.0f}, m_debugLines.IsDepthTest(),
                                m_debugLines.IsDepthWrite(), m_engine.Get());
 }

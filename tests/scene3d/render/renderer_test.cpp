@@ -605,6 +605,7 @@ TEST_F(SceneRenderer, TheCollisionDisplayAsksForItsLinesOnlyWhenOnAndDrawsThemLa
     return !sourceFails;
   };
   ASSERT_TRUE(Start());
+  ASSERT_TRUE(Build());
   const auto draw = Draw("a");
   const auto lineCalls = [this] {
     RendererCalls out;

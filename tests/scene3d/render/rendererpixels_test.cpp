@@ -299,9 +299,9 @@ TEST_F(RendererPixels, TheCollisionDisplayDrawsTheCollisionFloorsEdges) {
   m_shadows = false;
   const CLitSceneCollisionFloor collision;
   ASSERT_TRUE(m_scene->GetDetectMaps().BuildInstanceMap(collision));
-  // Walls cyan (bytes blue, green, red), the linked diagonal dark red.
-  const auto wall = [](const std::vector<uint8_t>& p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; };
-  const auto link = [](const std::vector<uint8_t>& p) { return p[2] > 90 && p[1] < 40 && p[0] < 40; };
+  // Walls cyan, the linked diagonal dark red.
+  const auto wall = [](const std::vector<uint8_t>& p) { return p[0] < 60 && p[1] > 200 && p[2] > 200; };
+  const auto link = [](const std::vector<uint8_t>& p) { return p[0] > 90 && p[1] < 40 && p[2] < 40; };
   const auto count = [&](testsupport::CTestSurface* surface, auto test) {
     int n = 0;
     for (int y = 0; y < kLitSceneSide; ++y)
