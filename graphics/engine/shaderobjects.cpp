@@ -138,13 +138,19 @@ bool CConstantBuffer::BindPixel() {
 }
 
 bool CConstantBuffer::Update(const void* data, size_t size) {
-  gfx::CContext* context = m_engine.Holder().GetContext();
-  if (m_buffer.IsNull() || data == nullptr || context == nullptr || size != m_shadow.size())
+  if (size != m_shadow.size())
     return false;
-  if (std::memcmp(data, m_shadow.data(), m_shadow.size()) == 0)
+  return UpdatePrefix(data, size);
+}
+
+bool CConstantBuffer::UpdatePrefix(const void* data, size_t size) {
+  gfx::CContext* context = m_engine.Holder().GetContext();
+  if (m_buffer.IsNull() || data == nullptr || context == nullptr || size == 0 || size > m_shadow.size())
+    return false;
+  if (std::memcmp(data, m_shadow.data(), size) == 0)
     return true;
-  context->UpdateSubresource(m_buffer.Get(), data);
-  std::memcpy(m_shadow.data(), data, m_shadow.size());
+  context->UpdateSubresourcePrefix(m_buffer.Get(), data, static_cast<uint32_t>(size));
+  std::memcpy(m_shadow.data(), data, size);
   return true;
 }
 

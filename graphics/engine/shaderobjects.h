@@ -76,6 +76,10 @@ public:
   // Uploads the buffer's whole contents from `size` bytes of `data`; false
   // (and nothing sent) when size is not the buffer's size.
   bool Update(const void* data, size_t size);
+  // Uploads the first `size` bytes alone (at most the buffer's size); the
+  // rest keeps what it held.  For blocks of records of which a draw reads
+  // only the first few.
+  bool UpdatePrefix(const void* data, size_t size);
   int GetSize() const { return static_cast<int>(m_shadow.size()); }
   bool IsCreated() const { return m_buffer.IsNotNull(); }
 

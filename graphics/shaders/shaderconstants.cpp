@@ -67,34 +67,61 @@ void ModelViewConstants(const IRenderParam& r, float out[kModelViewFloats]) {
   out[25] = -(L(20) + L(21));
 }
 
-bool ModelDrawConstants(const IRenderParam& r, const IDrawParam& d, const math3d::SMatrix& world, bool shadowMode,
-                        bool edge, float out[kModelDrawFloats]) {
-  std::memset(out, 0, sizeof(float) * kModelDrawFloats);
-  const math3d::SMatrix& view = OrIdentity(r.GetViewMatrix());
-  const math3d::SMatrix& projection = OrIdentity(r.GetProjectionMatrix());
-  // world, world x view, world x view x projection, then that x toTexture
-  // below: one product each, multiplied left to right as TransposedProduct does.
-  math3d::SMatrix chain = world;
-  TransposedProduct(out, chain);
-  math3d::MultiplyMatrix(chain, chain, view);
-  TransposedProduct(out + 16, chain);
-  math3d::MultiplyMatrix(chain, chain, projection);
-  TransposedProduct(out + 32, chain);
+bool ModelTransformFrame(const IRenderParam& r, bool shadowMode, SModelTransformFrame& out) {
+  out.view = OrIdentity(r.GetViewMatrix());
+  out.projection = OrIdentity(r.GetProjectionMatrix());
+  out.shadowMode = shadowMode;
   if (shadowMode) {
     const IRenderShadowParam* shadow = r.GetShadowParam();
     if (shadow == nullptr)
       return false;
-    TransposedProduct(out + 48, world, &OrIdentity(shadow->GetShadowMatrix()));
+    out.shadow = OrIdentity(shadow->GetShadowMatrix());
   } else {
-    TransposedProduct(out + 48, Identity());
+    out.shadow = Identity();
   }
   // Clip space to the Z map's texels (top row first).
-  math3d::SMatrix toTexture = Identity();
-  toTexture.m[0][0] = 0.5f;
-  toTexture.m[1][1] = -0.5f;
-  toTexture.m[3][0] = r.GetZMapWidth() == 0 ? 0.5f : 0.5f + 0.5f / static_cast<float>(r.GetZMapWidth());
-  toTexture.m[3][1] = r.GetZMapHeight() == 0 ? 0.5f : 0.5f + 0.5f / static_cast<float>(r.GetZMapHeight());
-  TransposedProduct(out + 64, chain, &toTexture);
+  out.toTexture = Identity();
+  out.toTexture.m[0][0] = 0.5f;
+  out.toTexture.m[1][1] = -0.5f;
+  out.toTexture.m[3][0] = r.GetZMapWidth() == 0 ? 0.5f : 0.5f + 0.5f / static_cast<float>(r.GetZMapWidth());
+  out.toTexture.m[3][1] = r.GetZMapHeight() == 0 ? 0.5f : 0.5f + 0.5f / static_cast<float>(r.GetZMapHeight());
+  return true;
+}
+
+void ModelTransforms(const SModelTransformFrame& frame, const math3d::SMatrix& world,
+                     float out[kModelInstanceFloats]) {
+  const auto transposed = [](const math3d::SMatrix& m, float* to) {
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        to[r * 4 + c] = m.m[c][r];
+  };
+  // world, world x view, world x view x projection, world x shadow (the
+  // identity without shadows, written as it is), then the third x toTexture:
+  // one product each, multiplied left to right.
+  math3d::SMatrix chain = world;
+  transposed(chain, out);
+  math3d::MultiplyMatrix(chain, chain, frame.view);
+  transposed(chain, out + 16);
+  math3d::MultiplyMatrix(chain, chain, frame.projection);
+  transposed(chain, out + 32);
+  if (frame.shadowMode) {
+    math3d::SMatrix shadowed;
+    math3d::MultiplyMatrix(shadowed, world, frame.shadow);
+    transposed(shadowed, out + 48);
+  } else {
+    transposed(frame.shadow, out + 48);
+  }
+  math3d::MultiplyMatrix(chain, chain, frame.toTexture);
+  transposed(chain, out + 64);
+}
+
+bool ModelDrawConstants(const IRenderParam& r, const IDrawParam& d, const math3d::SMatrix& world, bool shadowMode,
+                        bool edge, float out[kModelDrawFloats]) {
+  std::memset(out, 0, sizeof(float) * kModelDrawFloats);
+  SModelTransformFrame frame;
+  if (!ModelTransformFrame(r, shadowMode, frame))
+    return false;
+  ModelTransforms(frame, world, out);
   if (edge) {
     out[80] = r.GetEdgeColorR(), out[81] = r.GetEdgeColorG(), out[82] = r.GetEdgeColorB();
   } else {

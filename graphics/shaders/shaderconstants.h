@@ -47,6 +47,22 @@ void ModelViewConstants(const IRenderParam& render, float out[kModelViewFloats])
 bool ModelDrawConstants(const IRenderParam& render, const IDrawParam& draw, const math3d::SMatrix& world,
                         bool shadowMode, bool edge, float out[kModelDrawFloats]);
 
+// What the five transforms of model 1 take from the view, read once for
+// many worlds.  False when shadowMode is on and the view has no shadow
+// parameters.
+struct SModelTransformFrame {
+  math3d::SMatrix view;
+  math3d::SMatrix projection;
+  math3d::SMatrix toTexture;
+  math3d::SMatrix shadow;
+  bool shadowMode = false;
+};
+bool ModelTransformFrame(const IRenderParam& render, bool shadowMode, SModelTransformFrame& out);
+// The first kModelInstanceFloats floats of model 1 for `world`, computed
+// exactly as ModelDrawConstants computes them: one record of model 3.
+void ModelTransforms(const SModelTransformFrame& frame, const math3d::SMatrix& world,
+                     float out[kModelInstanceFloats]);
+
 // The model pixel constants: the light (direction toward the light, its
 // colour, ambient and third colours), the tone curve, camera, material
 // values, the alpha reference, shadow density, specular colour and

@@ -363,14 +363,14 @@ bool CShaderSystem::SetupCaster(const IRenderParam& render, const IDrawParam& dr
   }
   const int instances = draw.GetInstanceCount();
   if (instances >= 1) {
-    m_scratch.assign(kCaster3Bytes / sizeof(float), 0.0f);
+    m_scratch.resize(kCaster3Bytes / sizeof(float));
     for (int i = 0; i < instances; ++i) {
       const math3d::SMatrix* world = draw.GetInstanceMatrix(i);
       if (world == nullptr)
         return false;
       TransposedProduct(m_scratch.data() + i * 16, *world, &view, &projection);
     }
-    if (!m_caster3.Update(m_scratch.data(), kCaster3Bytes))
+    if (!m_caster3.UpdatePrefix(m_scratch.data(), static_cast<size_t>(instances) * 16 * sizeof(float)))
       return false;
   }
   if (!m_caster0.BindVertex(0) || !m_caster1.BindVertex(1) || !m_caster3.BindVertex(3))
@@ -404,16 +404,19 @@ bool CShaderSystem::SetupModel(const IRenderParam& render, const IDrawParam& dra
   }
   const int instances = draw.GetInstanceCount();
   if (instances >= 1) {
-    m_scratch.assign(kModel3Bytes / sizeof(float), 0.0f);
-    float record[kModelDrawFloats];
+    // The view's part is read once; only the records the draw reads are
+    // written and sent.
+    SModelTransformFrame frame;
+    if (!ModelTransformFrame(render, switches.GetShadowMode(), frame))
+      return false;
+    m_scratch.resize(kModel3Bytes / sizeof(float));
     for (int i = 0; i < instances; ++i) {
       const math3d::SMatrix* instanceWorld = draw.GetInstanceMatrix(i);
-      if (instanceWorld == nullptr ||
-          !ModelDrawConstants(render, draw, *instanceWorld, switches.GetShadowMode(), switches.GetEdge(), record))
+      if (instanceWorld == nullptr)
         return false;
-      std::copy(record, record + kModelInstanceFloats, m_scratch.data() + i * kModelInstanceFloats);
+      ModelTransforms(frame, *instanceWorld, m_scratch.data() + i * kModelInstanceFloats);
     }
-    if (!m_model3.Update(m_scratch.data(), kModel3Bytes))
+    if (!m_model3.UpdatePrefix(m_scratch.data(), static_cast<size_t>(instances) * kModelInstanceFloats * sizeof(float)))
       return false;
   }
   float pixel[kModelPixelFloats];

@@ -1,6 +1,7 @@
 // The immediate context over GL: bindings, states, draws, maps and copies.
 // Every operation counts as one command; the GL calls it makes are counted
 // apart (SStats).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -466,11 +467,18 @@ void CContext::Unmap(CResource* resource) {
 }
 
 void CContext::UpdateSubresource(CBuffer* buffer, const void* data) {
+  UpdateSubresourcePrefix(buffer, data, buffer != nullptr ? buffer->Desc().byteWidth : 0);
+}
+
+void CContext::UpdateSubresourcePrefix(CBuffer* buffer, const void* data, uint32_t bytes) {
   ++m_gl->stats.commands;
   if (buffer == nullptr || data == nullptr || buffer->Desc().usage == EUsage::kImmutable || !m_gl->Use())
     return;
+  bytes = std::min(bytes, buffer->Desc().byteWidth);
+  if (bytes == 0)
+    return;
   GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->m_buffer));
-  GLCALL(glBufferSubData(GL_COPY_WRITE_BUFFER, 0, buffer->Desc().byteWidth, data));
+  GLCALL(glBufferSubData(GL_COPY_WRITE_BUFFER, 0, bytes, data));
   GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, 0));
 }
 

@@ -503,6 +503,9 @@ public:
   void Unmap(CResource* resource);
   // Whole buffer from data.
   void UpdateSubresource(CBuffer* buffer, const void* data);
+  // The buffer's first `bytes` bytes from data (clamped to its size); the
+  // rest keeps its contents.
+  void UpdateSubresourcePrefix(CBuffer* buffer, const void* data, uint32_t bytes);
   // Same size and format; into a staging texture this reads the pixels back.
   void CopyResource(CTexture2D* dest, CTexture2D* source);
   void ResolveSubresource(CTexture2D* dest, CTexture2D* source, EFormat format);

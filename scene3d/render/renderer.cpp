@@ -67,7 +67,7 @@ void SortDraws(std::vector<IDrawInstance*>& draws) {
 }
 
 // The one place that knows which scene fields hold the renderer's settings.
-SRenderFrameSettings ReadSceneRenderSettings(const CScene& scene) {
+SRenderFrameSettings ReadSceneRenderSettings(CScene& scene) {
   SRenderFrameSettings s;
   s.requestedLevel = scene.GetDrawMode();
   s.reductionLevel = scene.renderOptionB;
@@ -76,6 +76,10 @@ SRenderFrameSettings ReadSceneRenderSettings(const CScene& scene) {
   s.debugView = scene.renderSwitches[kSwitchDebugView];
   s.showShadowMaps = scene.renderSwitches[kSwitchShowShadowMaps] != 0;
   s.skipCameraBuild = scene.renderSwitches[kSwitchSkipCameraBuild] != 0;
+  s.showDebugLines = scene.renderSwitches[kSwitchShowDebugLines] != 0;
+  s.debugLineSource = [maps = &scene.GetDetectMaps()](std::vector<SDetectLine>& lines) {
+    return maps->GetDebugLines(lines);
+  };
   s.camera = MakeCameraOrientation(scene.camera);
   s.projection = scene.projection;
   s.viewport = scene.viewport;
@@ -100,6 +104,8 @@ SRenderFrameSettings ReadSceneRenderSettings(const CScene& scene) {
 // ===========================================================================
 
 CSceneRenderer::CSceneRenderer(RenderViewsFactory views) : m_viewsFactory(std::move(views)) {
+  // The collision lines lie on the floors they outline.
+  m_debugLines.SetZOffset(true);
   math3d::SetIdentity(m_view);
   math3d::SetIdentity(m_projection);
 }
@@ -130,6 +136,7 @@ void CSceneRenderer::Reset() {
   m_occlusionMade = false;
   m_zMap.Release();
   m_zMapMade = false;
+  m_debugLines.ReleaseBuffer();
   m_dofBlur.Release();
   m_dofTarget.Release();
   m_viewport.Release();
@@ -247,7 +254,20 @@ bool CSceneRenderer::BuildViews(CInstanceList& instances, int32_t elapsed, threa
   m_shadowMaps.casters.clear();
   if (m_views)
     m_views->CollectShadowBounds(m_shadowMaps.casters);
-  return PrepareTargets(s);
+  return PrepareTargets(s) && PrepareDebugLines(s);
+}
+
+bool CSceneRenderer::PrepareDebugLines(const SRenderFrameSettings& s) {
+  if (!s.showDebugLines)
+    return true;
+  m_debugLineScratch.clear();
+  if (s.debugLineSource && !s.debugLineSource(m_debugLineScratch))
+    return false;
+  // Untinted; the list keeps its depth switches (both on), so the lines are
+  // hidden by nearer geometry, and its small pull toward the camera keeps
+  // them above the floors they lie on.
+  return m_debugLines.SetLines(m_debugLineScratch, math3d::SColorF{1.0f, 1.0f, 1.0f, 1.0f}, m_debugLines.IsDepthTest(),
+                               m_debugLines.IsDepthWrite(), m_engine.Get());
 }
 
 int CSceneRenderer::PreferredSamples() {
@@ -477,6 +497,10 @@ bool CSceneRenderer::DrawScenePasses(const CDrawList& list, const SRenderFrameSe
     for (size_t i = 0; i < m_shadowMaps.GetCount(); ++i)
       if (!m_shadowMaps.GetMap(i)->DrawDebugSprite())
         return undo();
+  // The list draws in the pass its depth switches give it; asked for the
+  // overlay pass alone, a depth-tested list would draw nothing.
+  if (s.showDebugLines && !m_debugLines.Draw(m_debugLines.GetDrawPass(), &m_context, engine))
+    return undo();
   engine->EndShaderUse();
 
   if (depthOfField) {

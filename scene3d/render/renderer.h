@@ -40,6 +40,8 @@
 #include "scene3d/render/shadowsettings.h"
 #include "scene3d/resources/surfacetexture.h"
 #include "scene3d/scene/camera.h"
+#include "scene3d/scene/detectpolygon.h"
+#include "scene3d/scene/linelist.h"
 #include "scene3d/scene/projection.h"
 #include "scene3d/scene/scene.h"
 
@@ -71,15 +73,21 @@ struct SRenderFrameSettings {
   ViewSwitches switches{};
   bool showShadowMaps = false;
   bool skipCameraBuild = false;
+  // The collision display: each build asks the source for the scene's
+  // collision lines, and the frame draws them after the scene.
+  bool showDebugLines = false;
+  std::function<bool(std::vector<SDetectLine>&)> debugLineSource;
 };
 
 // The scene's render switches the renderer reads itself.
 inline constexpr size_t kSwitchShowShadowMaps = 1;
+inline constexpr size_t kSwitchShowDebugLines = 3;
 inline constexpr size_t kSwitchSkipCameraBuild = 4;
 inline constexpr size_t kSwitchDebugView = 5;
 inline constexpr int32_t kDebugViewOcclusion = 5;
 
-SRenderFrameSettings ReadSceneRenderSettings(const CScene& scene);
+// The debug line source is the scene's collision maps.
+SRenderFrameSettings ReadSceneRenderSettings(CScene& scene);
 
 // The draw order: opaque draws first, by light-map key, then base-texture
 // key (unsigned, ascending); translucent draws after them, farthest first.
@@ -142,6 +150,7 @@ public:
   const math3d::S3D& GetCameraForward() const { return m_cameraForward; }
   CSurfaceTextureCache& GetSurfaceTextures() { return m_surfaces; }
   IRenderViews* GetViews() const { return m_views.get(); }
+  const CLineListView& GetDebugLines() const { return m_debugLines; }
   void SetAllTexturesAtOnce(bool on) { m_allTexturesAtOnce = on; }
 
 private:
@@ -150,6 +159,7 @@ private:
   void BuildCameraFrame(const SCameraOrientation& camera, const SProjection& projection, math3d::S3D& up,
                         math3d::S3D& right);
   bool PrepareTargets(const SRenderFrameSettings& s);
+  bool PrepareDebugLines(const SRenderFrameSettings& s);
   bool PrepareShadowMaps(const SRenderFrameSettings& s);
   void FillRenderParam(const SRenderFrameSettings& s);
   bool DrawZMap(const CDrawList& list);
@@ -183,6 +193,9 @@ private:
   CRenderTargetHolder m_zMap;
   bool m_occlusionMade = false;
   COcclusionBuffer m_occlusion;
+  // The collision display's lines, in world coordinates, depth-tested.
+  CLineListView m_debugLines;
+  std::vector<SDetectLine> m_debugLineScratch;
   bool m_allTexturesAtOnce = false;
   CSurfaceTextureCache m_surfaces;
   std::function<void(SRenderFrameSettings&)> m_settingsHook;

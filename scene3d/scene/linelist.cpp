@@ -191,6 +191,7 @@ bool CLineListView::Draw(int pass, CRenderContext* context, IGraphEngine* engine
   CDrawParam draw;
   draw.SetWorldMatrix(m_world);
   draw.lighting = 0;
+  draw.zOffset = m_zOffset ? 1 : 0;
   if (engine != nullptr) {
     engine->SetZTest(m_depthTest);
     engine->SetZWrite(m_depthWrite);

@@ -59,6 +59,11 @@ public:
   void ReleaseBuffer();
 
   void SetWorld(const math3d::SMatrix& world) { m_world = world; }
+  // Pulls the lines slightly toward the camera, so lines lying on a
+  // surface (a collision floor on its visible floor) pass the depth test
+  // there; off at construction.
+  void SetZOffset(bool on) { m_zOffset = on; }
+  bool IsZOffset() const { return m_zOffset; }
   const math3d::SMatrix& GetWorld() const { return m_world; }
   int32_t GetLineCount() const { return m_lineCount; }
   bool IsDepthTest() const { return m_depthTest; }
@@ -81,6 +86,7 @@ private:
   int32_t m_lineCount = 0;
   bool m_depthTest = true;
   bool m_depthWrite = true;
+  bool m_zOffset = false;
   math3d::SMatrix m_world;
 };
 

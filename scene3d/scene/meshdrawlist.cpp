@@ -101,14 +101,29 @@ void CDrawList::GroupPending(bool instancing) {
     return;
   }
   // A frame usually adds its meshes in the order of the last one, often
-  // already sorted: a sorted list is left as it is (the stable sort would).
-  const auto less = [](const CMesh* a, const CMesh* b) { return MeshInstancingLess(*a, *b); };
-  if (!std::is_sorted(pending.begin(), pending.end(), less))
+  // already sorted: a sorted list is left as it is (the stable sort would),
+  // and one comparison of each neighbouring pair both checks the order and
+  // finds where the runs of equal meshes end.
+  std::vector<size_t> runEnds;
+  bool sorted = true;
+  for (size_t i = 1; i < pending.size() && sorted; ++i) {
+    const int order = CompareBatchMeshes(*pending[i - 1], *pending[i]);
+    sorted = order <= 0;
+    if (order < 0)
+      runEnds.push_back(i);
+  }
+  if (!sorted) {
+    const auto less = [](const CMesh* a, const CMesh* b) { return MeshInstancingLess(*a, *b); };
     std::stable_sort(pending.begin(), pending.end(), less);
-  for (size_t start = 0; start < pending.size();) {
-    size_t end = start + 1;
-    while (end < pending.size() && MeshInstancingEqual(*pending[start], *pending[end]))
-      ++end;
+    runEnds.clear();
+    for (size_t i = 1; i < pending.size(); ++i)
+      if (!MeshInstancingEqual(*pending[i - 1], *pending[i]))
+        runEnds.push_back(i);
+  }
+  if (!pending.empty())
+    runEnds.push_back(pending.size());
+  size_t start = 0;
+  for (const size_t end : runEnds) {
     if (end - start == 1)
       singles.push_back(pending[start]);
     else

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +21,9 @@
 #include "base/interfaceptr.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/resources/constmeshlist.h"
+#include "scene3d/resources/meshvertex.h"
 #include "scene3d/resources/polydata.h"
+#include "scene3d/scene/detectmap.h"
 #include "scene3d/scene/drawinstance.h"
 #include "scene3d/scene/mesh.h"
 #include "scene3d/scene/meshdrawlist.h"
@@ -576,6 +579,135 @@ TEST(SceneRendererOrder, OpaqueDrawsByLightMapThenBaseAndTranslucentBackToFront)
                             owned.begin()]);
     EXPECT_EQ(order, c.order) << c.what;
   }
+}
+
+// ---- collision display ------------------------------------------------------------------
+
+// A collision floor of two triangles for the scene's collision maps.
+class CRendererCollisionFloor final : public sealengine::IDetectMapSource {
+public:
+  ETriangles GetCollisionTriangles(std::vector<sealengine::SCollisionTriangle>& triangles) const override {
+    triangles.push_back({{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}});
+    triangles.push_back({{{0, 0, 0}, {1, 0, 1}, {1, 0, 0}}});
+    return ETriangles::kCollected;
+  }
+  math3d::S3D GetPosition() const override { return {}; }
+};
+
+TEST_F(SceneRenderer, TheCollisionDisplayAsksForItsLinesOnlyWhenOnAndDrawsThemLast) {
+  int asked = 0;
+  size_t lineCount = 2;
+  bool sourceFails = false;
+  frame.debugLineSource = [&](std::vector<sealengine::SDetectLine>& lines) {
+    ++asked;
+    for (size_t i = 0; i < lineCount; ++i)
+      lines.push_back({{{0, 0, 0}, 0xFF800000u}, {{1, 0, static_cast<float>(i)}, 0xFF00FFFFu}});
+    return !sourceFails;
+  };
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Build());
+  const auto draw = Draw("a");
+  const auto lineCalls = [this] {
+    RendererCalls out;
+    for (const std::string& call : engine->calls)
+      if (call.rfind("VertexBuffer.", 0) == 0 || call.rfind("SetZ", 0) == 0 || call == "Draw a 6" ||
+          call == "Viewport.Restore")
+        out.push_back(call);
+    engine->calls.clear();
+    return out;
+  };
+
+  // Off: never asked, nothing made or drawn.
+  engine->calls.clear();
+  ASSERT_TRUE(Build());
+  ASSERT_TRUE(renderer.Render());
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(lineCalls(), (RendererCalls{"Draw a 6", "Viewport.Restore"}));
+
+  // On: asked once a build, filled into a line buffer of two vertices a
+  // line, drawn depth-tested after the overlay pass.
+  frame.showDebugLines = true;
+  ASSERT_TRUE(Build());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(lineCalls(),
+            (RendererCalls{"VertexBuffer.CreateDynamic 4 1,2,3,4,5,6,7,8,9,10", "VertexBuffer.Lock", "VertexBuffer.Unlock"}));
+  EXPECT_EQ(renderer.GetDebugLines().GetLineCount(), 2);
+  // Untinted: each end keeps its colour.
+  ASSERT_EQ(engine->lastVertices.size(), 4 * sizeof(sealengine::SMeshVertex));
+  sealengine::SMeshVertex ends[2];
+  std::memcpy(ends, engine->lastVertices.data(), sizeof ends);
+  EXPECT_EQ(ends[0].color0, 0xFF800000u);
+  EXPECT_EQ(ends[1].color0, 0xFF00FFFFu);
+  EXPECT_EQ(ends[1].position[0], 1.0f);
+  ASSERT_TRUE(renderer.Render());
+  EXPECT_EQ(asked, 1) << "drawing does not ask again";
+  EXPECT_EQ(lineCalls(), (RendererCalls{"Draw a 6", "SetZTest 1", "SetZWrite 1", "VertexBuffer.Bind",
+                                        "VertexBuffer.DrawLines", "Viewport.Restore"}));
+
+  // The same count refills the buffer; no lines draw nothing.
+  ASSERT_TRUE(Build());
+  EXPECT_EQ(lineCalls(), (RendererCalls{"VertexBuffer.Lock", "VertexBuffer.Unlock"}));
+  lineCount = 0;
+  ASSERT_TRUE(Build());
+  ASSERT_TRUE(renderer.Render());
+  EXPECT_EQ(lineCalls(), (RendererCalls{"Draw a 6", "Viewport.Restore"}));
+  lineCount = 2;
+
+  // A failing source or buffer fails the build, a failing line draw the
+  // frame, all without a message.
+  testsupport::CNoticeCapture capture;
+  sourceFails = true;
+  EXPECT_FALSE(Build());
+  sourceFails = false;
+  engine->failing = {"VertexBuffer.Lock"};
+  EXPECT_FALSE(Build());
+  engine->failing.clear();
+  ASSERT_TRUE(Build());
+  engine->failing = {"VertexBuffer.DrawLines"};
+  EXPECT_FALSE(renderer.Render());
+  engine->failing.clear();
+  EXPECT_TRUE(renderer.Render());
+  EXPECT_TRUE(capture.Errors().empty());
+
+  renderer.Reset();
+  EXPECT_FALSE(renderer.GetDebugLines().HasBuffer());
+  EXPECT_EQ(renderer.GetDebugLines().GetLineCount(), 0);
+}
+
+TEST_F(SceneRenderer, RenderSwitchThreeShowsTheScenesCollisionLines) {
+  const CRendererCollisionFloor floor;
+  ASSERT_TRUE(scene.GetDetectMaps().BuildInstanceMap(floor));
+  std::vector<sealengine::SDetectLine> expected;
+  ASSERT_TRUE(scene.GetDetectMaps().GetDebugLines(expected));
+  ASSERT_EQ(expected.size(), 6u);
+
+  for (const int32_t value : {0, 1, -1}) {
+    scene.renderSwitches = {};
+    scene.renderSwitches[sealengine::kSwitchShowDebugLines] = value;
+    const SRenderFrameSettings s = sealengine::ReadSceneRenderSettings(scene);
+    EXPECT_EQ(s.showDebugLines, value != 0) << value;
+  }
+  const SRenderFrameSettings s = sealengine::ReadSceneRenderSettings(scene);
+  std::vector<sealengine::SDetectLine> lines;
+  ASSERT_TRUE(s.debugLineSource);
+  ASSERT_TRUE(s.debugLineSource(lines));
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].start.color, expected[i].start.color) << i;
+    EXPECT_EQ(lines[i].end.position.z, expected[i].end.position.z) << i;
+  }
+
+  // Through the renderer: the scene's six lines are filled and drawn.
+  frame = s;
+  frame.requestedLevel = 3;
+  frame.viewport = common::CRect(0, 0, 320, 240);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Build());
+  EXPECT_EQ(renderer.GetDebugLines().GetLineCount(), 6);
+  engine->calls.clear();
+  ASSERT_TRUE(renderer.Render());
+  EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), "VertexBuffer.DrawLines"), 1);
+  scene.GetDetectMaps().Clear();
 }
 
 // ---- failures -------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The scene renderer on the GL engine: a lit cube standing over a floor with
 // a shadow map.  The floor in the cube's shadow is darker than the floor in
 // the light, the face toward the light brighter than a face turned from it;
-// the histogram of a frame is the read-back frame's bytes counted.
+// the histogram of a frame is the read-back frame's bytes counted; the
+// collision display draws the collision floor's edges over the floor.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/polydata.h"
 #include "scene3d/resources/surfacetexture.h"
+#include "scene3d/scene/detectmap.h"
 #include "scene3d/scene/mesh.h"
 #include "scene3d/scene/meshdrawlist.h"
 #include "scene3d/scene/scene.h"
@@ -99,6 +101,19 @@ public:
   void SetThreadedBuilding(bool) override {}
 
   std::vector<sealengine::CMeshList*> lists;
+};
+
+// A square collision floor lying on the visible floor, its diagonal
+// passing under the cube.
+class CLitSceneCollisionFloor final : public sealengine::IDetectMapSource {
+public:
+  ETriangles GetCollisionTriangles(std::vector<sealengine::SCollisionTriangle>& triangles) const override {
+    const math3d::S3D a{-2, 0, -2}, b{-2, 0, 2}, c{2, 0, 2}, d{2, 0, -2};
+    triangles.push_back({{a, b, c}});
+    triangles.push_back({{a, c, d}});
+    return ETriangles::kCollected;
+  }
+  math3d::S3D GetPosition() const override { return {}; }
 };
 
 class RendererPixels : public graphtest::ShaderDrawTest {
@@ -200,6 +215,17 @@ protected:
     return {static_cast<int>((clip.x * 0.5f + 0.5f) * kLitSceneSide),
             static_cast<int>((0.5f - clip.y * 0.5f) * kLitSceneSide)};
   }
+  // Whether a pixel within one of the point's shows the colour test.
+  template <class Test>
+  bool ShowsNear(testsupport::CTestSurface* surface, const math3d::S3D& point, Test test) const {
+    const auto [x, y] = PixelOf(point);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (x + dx >= 0 && y + dy >= 0 && x + dx < kLitSceneSide && y + dy < kLitSceneSide &&
+            test(surface->Pixel(x + dx, y + dy)))
+          return true;
+    return false;
+  }
   int Brightness(testsupport::CTestSurface* surface, const math3d::S3D& point) const {
     const auto [x, y] = PixelOf(point);
     if (!(x >= 0 && y >= 0 && x < kLitSceneSide && y < kLitSceneSide)) {
@@ -267,6 +293,41 @@ TEST_F(RendererPixels, TheHistogramCountsTheFramesColourBytes) {
   for (int i = 0; i < 256; ++i)
     differing += std::abs(counts[i] - expected[i]);
   EXPECT_LE(differing, 6) << "background " << counts[0] << " vs " << expected[0];
+}
+
+TEST_F(RendererPixels, TheCollisionDisplayDrawsTheCollisionFloorsEdges) {
+  m_shadows = false;
+  const CLitSceneCollisionFloor collision;
+  ASSERT_TRUE(m_scene->GetDetectMaps().BuildInstanceMap(collision));
+  // Walls cyan, the linked diagonal dark red.
+  const auto wall = [](const std::vector<uint8_t>& p) { return p[0] < 60 && p[1] > 200 && p[2] > 200; };
+  const auto link = [](const std::vector<uint8_t>& p) { return p[0] > 90 && p[1] < 40 && p[2] < 40; };
+  const auto count = [&](testsupport::CTestSurface* surface, auto test) {
+    int n = 0;
+    for (int y = 0; y < kLitSceneSide; ++y)
+      for (int x = 0; x < kLitSceneSide; ++x)
+        n += test(surface->Pixel(x, y)) ? 1 : 0;
+    return n;
+  };
+
+  auto hidden = Frame();
+  EXPECT_EQ(count(hidden.Get(), wall), 0);
+  EXPECT_EQ(count(hidden.Get(), link), 0);
+
+  m_scene->renderSwitches[sealengine::kSwitchShowDebugLines] = 1;
+  auto shown = Frame();
+  Screenshot(shown.Get(), "renderer_collision_lines", 4);
+  for (const math3d::S3D& edge : {math3d::S3D{0, 0, -2}, math3d::S3D{-2, 0, 0}, math3d::S3D{2, 0, 0}})
+    EXPECT_TRUE(ShowsNear(shown.Get(), edge, wall)) << edge.x << "," << edge.z;
+  EXPECT_TRUE(ShowsNear(shown.Get(), {-1.5f, 0, -1.5f}, link));
+  EXPECT_GT(count(shown.Get(), wall), kLitSceneSide / 2);
+  // Depth-tested: the cube hides the diagonal where it runs beneath it.
+  EXPECT_FALSE(ShowsNear(shown.Get(), {0.0f, 1.0f, -0.5f}, link));
+
+  m_scene->renderSwitches[sealengine::kSwitchShowDebugLines] = 0;
+  auto again = Frame();
+  EXPECT_EQ(count(again.Get(), wall), 0);
+  m_scene->GetDetectMaps().Clear();
 }
 
 }  // namespace

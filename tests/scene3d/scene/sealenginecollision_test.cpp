@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/math3d.h"
+#include "scene3d/render/renderer.h"
 #include "scene3d/scene/camera.h"
 #include "scene3d/scene/sceneinstance.h"
 #include "tests/scene3d/scene/sealenginecollisionfloor.h"
@@ -359,6 +360,28 @@ TEST_F(SealEngineCollision, WithoutCollisionInstancesEveryQueryFailsAndTheRouteL
     EXPECT_FALSE(CallBool(name, m_h.Args().Int(1).Page(floats, kept).Page(floats, kept).Page(floats, kept))) << name;
     EXPECT_EQ(SealFloatElements(m_h, kept), std::vector<float>{4}) << name;
   }
+}
+
+TEST_F(SealEngineCollision, RenderSwitchThreeShowsTheFloorsCollisionLinesToTheRenderer) {
+  Floor();
+  std::vector<SDetectLine> expected;
+  ASSERT_TRUE(Maps().GetDebugLines(expected));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_FALSE(ReadSceneRenderSettings(Scene(0)).showDebugLines) << "off in a new scene";
+
+  ASSERT_TRUE(CallBool("SetRenderSwitch", m_h.Args().Int(0).Int(3).Int(1)));
+  const SRenderFrameSettings shown = ReadSceneRenderSettings(Scene(0));
+  EXPECT_TRUE(shown.showDebugLines);
+  std::vector<SDetectLine> lines;
+  ASSERT_TRUE(shown.debugLineSource && shown.debugLineSource(lines));
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].start.color, expected[i].start.color) << i;
+    ExpectCollisionPointEq(lines[i].end.position, expected[i].end.position, "line " + std::to_string(i));
+  }
+
+  ASSERT_TRUE(CallBool("SetRenderSwitch", m_h.Args().Int(0).Int(3).Int(0)));
+  EXPECT_FALSE(ReadSceneRenderSettings(Scene(0)).showDebugLines);
 }
 
 TEST_F(SealEngineCollision, WorldPointsMapToPixelsInsideTheViewOnly) {
