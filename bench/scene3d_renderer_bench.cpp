@@ -267,7 +267,7 @@ public:
   explicit CRendererBenchViews(const std::vector<std::unique_ptr<sealengine::CMeshList>>& meshes)
       : m_meshes(meshes) {}
   bool Sync(const sealengine::SViewSync&) override { return true; }
-  bool BuildParticleCameras(const sealengine::SCameraOrientation&) override { return true; }
+  bool BuildParticleCameras(sealengine::SCameraOrientation&) override { return true; }
   bool UpdateParticles(const sealengine::SViewFrame&) override { return true; }
   bool Update(const sealengine::SViewFrame&) override { return true; }
   void CollectShadowBounds(std::vector<sealengine::CSphereVolume>&) override {}
