@@ -534,7 +534,7 @@ TEST_F(InstanceViews, TheApplicationsEffectViewPlacesItsEmittersAtTheInstance) {
 // scene's camera.
 TEST_F(InstanceViews, ACameraEmitterPlacesTheFramesCamera) {
   PutLoose("fx/shot/shot.txtex", sealdefinitionwriter::CDefinitionText()
-                                     .Line("エミッタリスト * \"cam\"")
+                                     .Line("エミッタリスト * \"1\"")
                                      .Line("** 種類 = 4")
                                      .Line("** 個数 = 1")
                                      .Line("** 位置リスト(int f, int m, float x, float y = 0, float z = 0)")
