@@ -92,6 +92,9 @@ protected:
     engine->hasDevice = true;
     engine->cachesTextures = true;
     views.SetThreadedBuilding(false);
+    // An application made by an earlier test may have left its effect view
+    // factory installed: kind 8 builds nothing here unless a test asks.
+    sealengine::SetEffectViewFactory({});
   }
   void TearDown() override {
     views.ReleaseDeviceObjects();  // the views go before the caches they purge
