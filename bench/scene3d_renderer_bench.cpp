@@ -15,18 +15,16 @@
 // Every frame ends with a read-back, so the GPU work counts.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "base/interfaceptr.h"
+#include "bench/benchgl.h"
 #include "graphics/engine/graphengine.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
@@ -90,152 +88,8 @@ common::CInterfacePtr<sealengine::CPolyData> RendererBenchModel() {
   return data;
 }
 
-// ---------------------------------------------------------------------------
-// The few GL 3.3 entry points and names the plain loop uses, resolved from
-// the driver at run time (the benchmark includes no GL header).
-namespace rawgl {
-
-using GLenum = unsigned int;
-using GLuint = unsigned int;
-using GLint = int;
-using GLsizei = int;
-using GLboolean = unsigned char;
-using GLintptr = std::ptrdiff_t;
-using GLsizeiptr = std::ptrdiff_t;
-
-constexpr GLenum kTriangles = 0x0004;
-constexpr GLenum kUnsignedShort = 0x1403;
-constexpr GLenum kUnsignedInt = 0x1405;
-constexpr GLenum kCullFace = 0x0B44;
-constexpr GLenum kCullFaceMode = 0x0B45;
-constexpr GLenum kFrontFace = 0x0B46;
-constexpr GLenum kDepthTest = 0x0B71;
-constexpr GLenum kDepthWriteMask = 0x0B72;
-constexpr GLenum kDepthFunc = 0x0B74;
-constexpr GLenum kBlend = 0x0BE2;
-constexpr GLenum kBufferSize = 0x8764;
-constexpr GLenum kElementArrayBuffer = 0x8893;
-constexpr GLenum kStreamDraw = 0x88E0;
-constexpr GLenum kUniformBuffer = 0x8A11;
-constexpr GLenum kUniformBufferBinding = 0x8A28;
-constexpr GLenum kUniformBufferStart = 0x8A29;
-constexpr GLenum kUniformBufferSize = 0x8A2A;
-constexpr GLenum kActiveUniformBlocks = 0x8A36;
-constexpr GLenum kUniformBlockBinding = 0x8A3F;
-constexpr GLenum kUniformBlockDataSize = 0x8A40;
-constexpr GLenum kCurrentProgram = 0x8B8D;
-constexpr GLenum kCopyReadBuffer = 0x8F36;
-constexpr GLenum kColor = 0x1800;
-constexpr GLenum kDepth = 0x1801;
-
-struct SFunctions {
-  void (*GetIntegerv)(GLenum, GLint*) = nullptr;
-  void (*GetIntegeri_v)(GLenum, GLuint, GLint*) = nullptr;
-  GLboolean (*IsEnabled)(GLenum) = nullptr;
-  void (*Enable)(GLenum) = nullptr;
-  void (*Disable)(GLenum) = nullptr;
-  void (*DepthFunc)(GLenum) = nullptr;
-  void (*DepthMask)(GLboolean) = nullptr;
-  void (*CullFace)(GLenum) = nullptr;
-  void (*FrontFace)(GLenum) = nullptr;
-  void (*GetProgramiv)(GLuint, GLenum, GLint*) = nullptr;
-  void (*GetActiveUniformBlockiv)(GLuint, GLuint, GLenum, GLint*) = nullptr;
-  void (*GenBuffers)(GLsizei, GLuint*) = nullptr;
-  void (*DeleteBuffers)(GLsizei, const GLuint*) = nullptr;
-  void (*BindBuffer)(GLenum, GLuint) = nullptr;
-  void (*BindBufferBase)(GLenum, GLuint, GLuint) = nullptr;
-  void (*BindBufferRange)(GLenum, GLuint, GLuint, GLintptr, GLsizeiptr) = nullptr;
-  void (*BufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
-  void (*BufferSubData)(GLenum, GLintptr, GLsizeiptr, const void*) = nullptr;
-  void (*GetBufferSubData)(GLenum, GLintptr, GLsizeiptr, void*) = nullptr;
-  void (*GetBufferParameteriv)(GLenum, GLenum, GLint*) = nullptr;
-  void (*UseProgram)(GLuint) = nullptr;
-  void (*DrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
-  void (*ClearBufferfv)(GLenum, GLint, const float*) = nullptr;
-
-  // False when the driver's loader or an entry point is missing.
-  bool Load() {
-    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    using GetProc = void* (*)(const char*);
-    auto* getProc = egl != nullptr ? reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress")) : nullptr;
-    if (getProc == nullptr)
-      return false;
-    bool all = true;
-    const auto load = [&](auto& entry, const char* name) {
-      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(getProc(name));
-      all = all && entry != nullptr;
-    };
-    load(GetIntegerv, "glGetIntegerv");
-    load(GetIntegeri_v, "glGetIntegeri_v");
-    load(IsEnabled, "glIsEnabled");
-    load(Enable, "glEnable");
-    load(Disable, "glDisable");
-    load(DepthFunc, "glDepthFunc");
-    load(DepthMask, "glDepthMask");
-    load(CullFace, "glCullFace");
-    load(FrontFace, "glFrontFace");
-    load(GetProgramiv, "glGetProgramiv");
-    load(GetActiveUniformBlockiv, "glGetActiveUniformBlockiv");
-    load(GenBuffers, "glGenBuffers");
-    load(DeleteBuffers, "glDeleteBuffers");
-    load(BindBuffer, "glBindBuffer");
-    load(BindBufferBase, "glBindBufferBase");
-    load(BindBufferRange, "glBindBufferRange");
-    load(BufferData, "glBufferData");
-    load(BufferSubData, "glBufferSubData");
-    load(GetBufferSubData, "glGetBufferSubData");
-    load(GetBufferParameteriv, "glGetBufferParameteriv");
-    load(UseProgram, "glUseProgram");
-    load(DrawElements, "glDrawElements");
-    load(ClearBufferfv, "glClearBufferfv");
-    return all;
-  }
-
-  GLint Integer(GLenum name) const {
-    GLint value = 0;
-    GetIntegerv(name, &value);
-    return value;
-  }
-  GLint IndexedInteger(GLenum name, GLuint index) const {
-    GLint value = 0;
-    GetIntegeri_v(name, index, &value);
-    return value;
-  }
-};
-
-// The fixed-function state the draws need, read from GL and put back.
-struct SDrawState {
-  bool depthTest = false, blend = false, cull = false;
-  GLint depthFunc = 0, depthWrite = 0, cullMode = 0, frontFace = 0;
-
-  void Read(const SFunctions& gl) {
-    depthTest = gl.IsEnabled(kDepthTest) != 0;
-    blend = gl.IsEnabled(kBlend) != 0;
-    cull = gl.IsEnabled(kCullFace) != 0;
-    depthFunc = gl.Integer(kDepthFunc);
-    depthWrite = gl.Integer(kDepthWriteMask);
-    cullMode = gl.Integer(kCullFaceMode);
-    frontFace = gl.Integer(kFrontFace);
-  }
-  void Apply(const SFunctions& gl) const {
-    (depthTest ? gl.Enable : gl.Disable)(kDepthTest);
-    (blend ? gl.Enable : gl.Disable)(kBlend);
-    (cull ? gl.Enable : gl.Disable)(kCullFace);
-    gl.DepthFunc(static_cast<GLenum>(depthFunc));
-    gl.DepthMask(static_cast<GLboolean>(depthWrite != 0));
-    gl.CullFace(static_cast<GLenum>(cullMode));
-    gl.FrontFace(static_cast<GLenum>(frontFace));
-  }
-};
-
-// A uniform buffer binding point as the engine left it.
-struct SBlockBinding {
-  GLuint buffer = 0;
-  GLint start = 0;
-  GLint size = 0;
-};
-
-}  // namespace rawgl
+// The plain loop's GL entry points (resolved at run time, no GL header).
+namespace rawgl = benchgl;
 
 // One draw of the plain loop: its index range and, per uniform block of the
 // program, the bytes it reads.
@@ -267,7 +121,7 @@ public:
   explicit CRendererBenchViews(const std::vector<std::unique_ptr<sealengine::CMeshList>>& meshes)
       : m_meshes(meshes) {}
   bool Sync(const sealengine::SViewSync&) override { return true; }
-  bool BuildParticleCameras(const sealengine::SCameraOrientation&) override { return true; }
+  bool BuildParticleCameras(sealengine::SCameraOrientation&) override { return true; }
   bool UpdateParticles(const sealengine::SViewFrame&) override { return true; }
   bool Update(const sealengine::SViewFrame&) override { return true; }
   void CollectShadowBounds(std::vector<sealengine::CSphereVolume>&) override {}

@@ -229,11 +229,14 @@ bool CSceneRenderer::BuildViews(CInstanceList& instances, int32_t elapsed, threa
   sync.engine = engine;
   if (m_views && !m_views->Sync(sync))
     return ReportError(SJIS("インスタンスビューリストの生成に失敗しました"));
-  if (!s.skipCameraBuild && m_views && !m_views->BuildParticleCameras(s.camera))
+  // The scene's camera, unless an effect's camera emitter places it for
+  // this frame.
+  SCameraOrientation camera = s.camera;
+  if (!s.skipCameraBuild && m_views && !m_views->BuildParticleCameras(camera))
     return ReportError(SJIS("インスタンスビューリストのカメラビルドに失敗しました"));
 
   SViewFrame frame;
-  BuildCameraFrame(s.camera, s.projection, frame.cameraUp, frame.cameraRight);
+  BuildCameraFrame(camera, s.projection, frame.cameraUp, frame.cameraRight);
   frame.instances = &instances;
   frame.switches = s.switches;
   frame.cameraPosition = m_cameraPosition;

@@ -148,6 +148,8 @@ public:
   const CRenderContext& GetContext() const { return m_context; }
   const math3d::SMatrix& GetViewMatrix() const { return m_view; }
   const math3d::S3D& GetCameraForward() const { return m_cameraForward; }
+  // The position the last built frame is drawn from.
+  const math3d::S3D& GetCameraPosition() const { return m_cameraPosition; }
   CSurfaceTextureCache& GetSurfaceTextures() { return m_surfaces; }
   IRenderViews* GetViews() const { return m_views.get(); }
   const CLineListView& GetDebugLines() const { return m_debugLines; }

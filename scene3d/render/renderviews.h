@@ -67,8 +67,11 @@ public:
   // Makes views for new instances, drops those of gone ones, reloads the
   // changed ones.
   virtual bool Sync(const SViewSync& sync) = 0;
-  // The particle views' cameras from the scene camera.
-  virtual bool BuildParticleCameras(const SCameraOrientation& camera) = 0;
+  // The particle views' cameras from the scene camera.  A view whose effect
+  // places the camera (a camera emitter at the frame) writes its placement
+  // into `camera`; the frame is then drawn from it.  Views later in the list
+  // override earlier ones.
+  virtual bool BuildParticleCameras(SCameraOrientation& camera) = 0;
   // The particle views' early step, before the main build.
   virtual bool UpdateParticles(const SViewFrame& frame) = 0;
   // Every view's world matrices, depths, skinning and bounds for the frame.

@@ -122,16 +122,21 @@ bool CEffectInstanceView::UpdateParticles(CInstance& instance) {
   return m_view.Advance(scene.frame, scene);
 }
 
-bool CEffectInstanceView::BuildCamera(const SCameraOrientation& camera) {
+bool CEffectInstanceView::BuildCamera(SCameraOrientation& camera) {
   const std::shared_ptr<CInstance> instance = m_instance.lock();
   if (!instance)
     return true;
+  // The placement starts as the camera handed in and stays so unless a
+  // camera emitter places it at this frame.
   SParticleCameraPlacement placement;
   placement.rotation = camera.rotation;
   placement.position = camera.position;
-  const bool built = m_view.BuildCamera(MakeScene(*instance), placement);
+  if (!m_view.BuildCamera(MakeScene(*instance), placement))
+    return false;
   m_placement = placement;
-  return built;
+  camera.rotation = placement.rotation;
+  camera.position = placement.position;
+  return true;
 }
 
 bool CEffectInstanceView::Update(CInstance& instance, const SViewFrame& frame) {

@@ -40,7 +40,7 @@ public:
              CGameTextureCache* textures, CResourceManager* manager, CSurfaceTextureCache* surfaces) override;
   bool FinishBuild(IGraphEngine* engine) override;
   bool UpdateParticles(CInstance& instance) override;
-  bool BuildCamera(const SCameraOrientation& camera) override;
+  bool BuildCamera(SCameraOrientation& camera) override;
   bool Update(CInstance& instance, const SViewFrame& frame) override;
   IDrawInstance* GetDrawInstance() override;
 

@@ -598,7 +598,7 @@ bool CInstanceView::UpdateParticles(CInstance& instance) {
   return view == nullptr || view->UpdateParticles(instance);
 }
 
-bool CInstanceView::BuildParticleCamera(const SCameraOrientation& camera) {
+bool CInstanceView::BuildParticleCamera(SCameraOrientation& camera) {
   IEffectInstanceView* view = FinishedEffectView();
   return view == nullptr || view->BuildCamera(camera);
 }
@@ -734,7 +734,7 @@ bool CInstanceViewList::UpdateParticles(const SViewFrame& frame) {
   return true;
 }
 
-bool CInstanceViewList::BuildParticleCameras(const SCameraOrientation& camera) {
+bool CInstanceViewList::BuildParticleCameras(SCameraOrientation& camera) {
   if (m_instances == nullptr || m_instances->GetSlotCount() < 1)
     return true;
   for (size_t i = 0; i < m_views.size(); ++i) {

@@ -102,8 +102,9 @@ public:
   virtual bool FinishBuild(IGraphEngine* engine) = 0;
   // Advances the particles to the instance's current frame.
   virtual bool UpdateParticles(CInstance& instance) = 0;
-  // The camera-dependent data of the emitters.
-  virtual bool BuildCamera(const SCameraOrientation& camera) = 0;
+  // The camera-dependent data of the emitters; an effect that places the
+  // camera at this frame writes its placement into `camera`.
+  virtual bool BuildCamera(SCameraOrientation& camera) = 0;
   // The frame's update against the camera.
   virtual bool Update(CInstance& instance, const SViewFrame& frame) = 0;
   // What the frame draws (also its shadow bounds); null for nothing.
@@ -144,7 +145,7 @@ public:
   // sphere marker.
   bool Update(CInstance& instance, const SViewFrame& frame, const math3d::SMatrix& viewProjection);
   bool UpdateParticles(CInstance& instance);
-  bool BuildParticleCamera(const SCameraOrientation& camera);
+  bool BuildParticleCamera(SCameraOrientation& camera);
   void CollectShadowBounds(std::vector<CSphereVolume>& casters) const;
   // The draw instances of a shown view, nothing of a kind that loads.
   void AddDrawInstances(CDrawList& drawList) const;
@@ -246,7 +247,7 @@ public:
 
   // ---- IRenderViews -----------------------------------------------------------------
   bool Sync(const SViewSync& sync) override;
-  bool BuildParticleCameras(const SCameraOrientation& camera) override;
+  bool BuildParticleCameras(SCameraOrientation& camera) override;
   bool UpdateParticles(const SViewFrame& frame) override;
   bool Update(const SViewFrame& frame) override;
   void CollectShadowBounds(std::vector<CSphereVolume>& casters) override;

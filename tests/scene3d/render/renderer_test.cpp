@@ -72,7 +72,7 @@ private:
 class CStandInViews final : public sealengine::IRenderViews {
 public:
   bool Sync(const sealengine::SViewSync&) override { return Call("Sync"); }
-  bool BuildParticleCameras(const sealengine::SCameraOrientation&) override { return Call("BuildParticleCameras"); }
+  bool BuildParticleCameras(sealengine::SCameraOrientation&) override { return Call("BuildParticleCameras"); }
   bool UpdateParticles(const sealengine::SViewFrame&) override { return Call("UpdateParticles"); }
   bool Update(const sealengine::SViewFrame& frame) override {
     lastFrame = frame;

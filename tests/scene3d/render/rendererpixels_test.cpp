@@ -84,7 +84,7 @@ void AddLitSceneBox(CQuadModel& model, const math3d::S3D& l, const math3d::S3D& 
 class CLitSceneViews final : public sealengine::IRenderViews {
 public:
   bool Sync(const sealengine::SViewSync&) override { return true; }
-  bool BuildParticleCameras(const sealengine::SCameraOrientation&) override { return true; }
+  bool BuildParticleCameras(sealengine::SCameraOrientation&) override { return true; }
   bool UpdateParticles(const sealengine::SViewFrame&) override { return true; }
   bool Update(const sealengine::SViewFrame&) override { return true; }
   void CollectShadowBounds(std::vector<sealengine::CSphereVolume>& casters) override {

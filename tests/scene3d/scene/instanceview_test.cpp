@@ -66,7 +66,7 @@ public:
   }
   bool FinishBuild(IGraphEngine*) override { return Record("FinishBuild"); }
   bool UpdateParticles(CInstance&) override { return Record("UpdateParticles"); }
-  bool BuildCamera(const sealengine::SCameraOrientation&) override { return Record("BuildCamera"); }
+  bool BuildCamera(sealengine::SCameraOrientation&) override { return Record("BuildCamera"); }
   bool Update(CInstance&, const sealengine::SViewFrame&) override { return Record("Update"); }
   sealengine::IDrawInstance* GetDrawInstance() override { return &m_draw; }
 
@@ -92,6 +92,9 @@ protected:
     engine->hasDevice = true;
     engine->cachesTextures = true;
     views.SetThreadedBuilding(false);
+    // An application made by an earlier test may have left its effect view
+    // factory installed: kind 8 builds nothing here unless a test asks.
+    sealengine::SetEffectViewFactory({});
   }
   void TearDown() override {
     views.ReleaseDeviceObjects();  // the views go before the caches they purge
@@ -176,6 +179,8 @@ protected:
   ViewSwitches switches{};
   CInstanceViewList views;
   std::vector<std::string> effectCalls;
+  // The camera handed to the particle cameras' build.
+  sealengine::SCameraOrientation camera;
 };
 
 const ViewDraws kHeroMeshes = {"mesh body", "mesh collision", "mesh ground", "mesh cape(alpha)"};
@@ -458,7 +463,7 @@ TEST_F(InstanceViews, TheEffectViewIsBuiltOnTheWorkerAndDrivenEveryFrame) {
   m_queue.WaitIdle();
   EXPECT_EQ(effectCalls, std::vector<std::string>{"Build fx\\spark"});
   EXPECT_TRUE(Sync());
-  EXPECT_TRUE(views.BuildParticleCameras({}));
+  EXPECT_TRUE(views.BuildParticleCameras(camera));
   sealengine::SViewFrame frame;
   frame.instances = &m_scene->GetInstances();
   EXPECT_TRUE(views.UpdateParticles(frame));
@@ -471,7 +476,7 @@ TEST_F(InstanceViews, TheEffectViewIsBuiltOnTheWorkerAndDrivenEveryFrame) {
   At(number).shown = false;
   effectCalls.clear();
   EXPECT_TRUE(Sync());
-  EXPECT_TRUE(views.BuildParticleCameras({}));
+  EXPECT_TRUE(views.BuildParticleCameras(camera));
   EXPECT_TRUE(views.UpdateParticles(frame));
   EXPECT_EQ(effectCalls, std::vector<std::string>{"BuildCamera"});
 
@@ -479,7 +484,7 @@ TEST_F(InstanceViews, TheEffectViewIsBuiltOnTheWorkerAndDrivenEveryFrame) {
   {
     sealengine::CErrorDeferral scope;
     CRecordedEffectView::failing = "BuildCamera";
-    EXPECT_FALSE(views.BuildParticleCameras({}));
+    EXPECT_FALSE(views.BuildParticleCameras(camera));
   }
   ASSERT_EQ(notices.Errors().size(), 1u);
   EXPECT_NE(notices.Errors()[0].find("パーティクルエフェクトビューのカメラビルドに失敗しました"), std::string::npos);
@@ -497,7 +502,7 @@ TEST_F(InstanceViews, TheApplicationsEffectViewPlacesItsEmittersAtTheInstance) {
   instance.MotionState().mode = 1;
   EXPECT_TRUE(Sync());
   EXPECT_TRUE(Sync());
-  EXPECT_TRUE(views.BuildParticleCameras({}));
+  EXPECT_TRUE(views.BuildParticleCameras(camera));
   sealengine::SViewFrame frame;
   frame.instances = &m_scene->GetInstances();
   frame.engine = engine.Get();
@@ -524,6 +529,86 @@ TEST_F(InstanceViews, TheApplicationsEffectViewPlacesItsEmittersAtTheInstance) {
                                static_cast<const sealengine::IDrawInstance*>(&particles));
   ASSERT_NE(found, drawList.singles.end());
   EXPECT_TRUE((*found)->IsTranslucent());
+}
+
+// An effect with a camera emitter moves the camera the renderer draws the
+// frame from to the emitter's placement (the instance's position plus the
+// emitter's key position), frame by frame; an effect without one leaves the
+// scene's camera.
+TEST_F(InstanceViews, ACameraEmitterPlacesTheFramesCamera) {
+  PutLoose("fx/shot/shot.txtex", sealdefinitionwriter::CDefinitionText()
+                                     .Line("エミッタリスト * \"1\"")
+                                     .Line("** 種類 = 4")
+                                     .Line("** 個数 = 1")
+                                     .Line("** 位置リスト(int f, int m, float x, float y = 0, float z = 0)")
+                                     .Line("{")
+                                     .Line("  0, 0, 0, 1, -5")
+                                     .Line("  10, 0, 4, 1, -5")
+                                     .Line("}")
+                                     .Build());
+  ASSERT_TRUE(m_manager->Init(DataFolder()));
+  sealengine::InstallEffectInstanceViews();
+  sealengine::SCameraPose pose;
+  pose.position = {0.0f, 3.0f, -9.0f};
+  pose.yaw = 30.0f;
+  const sealengine::SCameraOrientation sceneCamera = sealengine::MakeCameraOrientation(pose);
+
+  sealengine::CSceneRenderer renderer([] { return std::make_unique<CInstanceViewList>(); });
+  ASSERT_TRUE(renderer.Initialize(m_scene.get(), engine.Get()));
+  renderer.SetInstanceViewFlag(false);
+  renderer.SetSettingsHook([&](sealengine::SRenderFrameSettings& s) { s.camera = sceneCamera; });
+  const auto build = [&] {
+    sealengine::CErrorDeferral scope;
+    return renderer.BuildViews(m_scene->GetInstances(), 16, &m_queue, m_textures.get(), m_manager.get());
+  };
+  // The frame is drawn from `at` without a turn: the view matrix is the
+  // translation by minus it.
+  const auto expectCameraAt = [&](const math3d::S3D& at, const char* label) {
+    SCOPED_TRACE(label);
+    EXPECT_NEAR(renderer.GetCameraPosition().x, at.x, 1e-4f);
+    EXPECT_NEAR(renderer.GetCameraPosition().y, at.y, 1e-4f);
+    EXPECT_NEAR(renderer.GetCameraPosition().z, at.z, 1e-4f);
+    const math3d::SMatrix& view = renderer.GetViewMatrix();
+    EXPECT_NEAR(view.m[0][0], 1.0f, 1e-4f);
+    EXPECT_NEAR(view.m[3][0], -at.x, 1e-4f);
+    EXPECT_NEAR(view.m[3][1], -at.y, 1e-4f);
+    EXPECT_NEAR(view.m[3][2], -at.z, 1e-4f);
+  };
+
+  // Without an effect that places it, the camera is the scene's.
+  Instance(CInstance::kParticleEffect, "fx\\spark");
+  ASSERT_TRUE(build());
+  ASSERT_TRUE(build());
+  EXPECT_NEAR(renderer.GetCameraPosition().z, -9.0f, 1e-5f);
+  const math3d::SMatrix sceneView = sealengine::MakeViewMatrix(pose);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(renderer.GetViewMatrix().m[r][c], sceneView.m[r][c], 1e-5f) << r << c;
+
+  const int32_t shot = Instance(CInstance::kParticleEffect, "fx\\shot");
+  CInstance& instance = At(shot);
+  instance.SetPosition(10.0f, 0.0f, 0.0f);
+  instance.MotionState().mode = 1;
+  ASSERT_TRUE(build());
+  ASSERT_TRUE(build());
+  expectCameraAt({10.0f, 1.0f, -5.0f}, "frame 0");
+  instance.MotionState().frame = 10.0f;
+  ASSERT_TRUE(build());
+  expectCameraAt({14.0f, 1.0f, -5.0f}, "frame 10");
+
+  // The skip switch keeps the scene's camera.
+  renderer.SetSettingsHook([&](sealengine::SRenderFrameSettings& s) {
+    s.camera = sceneCamera;
+    s.skipCameraBuild = true;
+  });
+  ASSERT_TRUE(build());
+  EXPECT_NEAR(renderer.GetCameraPosition().z, -9.0f, 1e-5f);
+  // Once the camera effect is gone the scene's camera is back.
+  renderer.SetSettingsHook([&](sealengine::SRenderFrameSettings& s) { s.camera = sceneCamera; });
+  ASSERT_TRUE(m_scene->GetInstances().FreeInstance(shot));
+  ASSERT_TRUE(build());
+  EXPECT_NEAR(renderer.GetCameraPosition().z, -9.0f, 1e-5f);
+  renderer.Reset();
 }
 
 // An instance of an unknown kind fails the views' build once, and the

@@ -16,8 +16,8 @@
 #include "scene3d/scene/meshdrawlist.h"
 #include "scene3d/scene/meshmaterial.h"
 #include "scene3d/scene/polygonobject.h"
-#include "tests/graphics/shaders/shaderdraw.h"
 #include "tests/support/polwriter.h"
+#include "tests/support/scenedrawtest.h"
 #include "tests/support/testsurface.h"
 
 namespace {
@@ -54,24 +54,17 @@ polwriter::SPolFile CubeFile() {
   return file;
 }
 
-class PolyObjectDraw : public graphtest::ShaderDrawTest {
+class PolyObjectDraw : public testsupport::CSceneDrawTest {
 protected:
   void SetUp() override {
-    ShaderDrawTest::SetUp();
+    CSceneDrawTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    m_context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(&Engine()));
-    m_context.shaderSettings = {2, 0};
-    m_context.filterLevel = 0;
     m_gameTextures = std::make_unique<sealengine::CGameTextureCache>(m_manager);
     const polwriter::Bytes bytes = polwriter::Write(CubeFile());
     m_cube = common::CInterfacePtr<sealengine::CPolyData>(new sealengine::CPolyData("cube", nullptr), common::AdoptRef);
     ASSERT_TRUE(m_cube->Build(bytes.data(), bytes.size(), nullptr, "cube\\base.pol", *m_gameTextures, m_manager,
                               nullptr, nullptr, false));
-  }
-  void TearDown() override {
-    m_context.SetShaderBinder(nullptr);
-    ShaderDrawTest::TearDown();
   }
 
   // A cube object of half size at x, with the colour and alpha.
@@ -103,22 +96,12 @@ protected:
     drawList.GroupPending(instancing);
     if (drawCount != nullptr)
       *drawCount = drawList.singles.size() + drawList.batches.size();
-    auto target = common::AdoptInterface(Engine().CreateRenderTexture());
-    auto surface = common::AdoptInterface(new testsupport::CTestSurface(kPolyDrawSide, kPolyDrawSide));
-    EXPECT_TRUE(target->Create(kPolyDrawSide, kPolyDrawSide, 0, 1, 0, false));
-    EXPECT_TRUE(Engine().BeginFrame());
-    EXPECT_TRUE(target->Begin());
-    EXPECT_TRUE(Engine().ClearWithDepth(0xFF0000FF, 1.0f));
-    EXPECT_TRUE(Engine().SetCullMode(0));
-    EXPECT_TRUE(drawList.DrawPass(sealengine::kPassOpaque, &m_context, &Engine()));
-    EXPECT_TRUE(drawList.DrawPass(sealengine::kPassAlphaBlend, &m_context, &Engine()));
-    EXPECT_TRUE(Engine().EndShaderUse());
-    EXPECT_TRUE(target->End());
-    EXPECT_TRUE(target->ReadBack(surface.Get()));
-    return surface;
+    return DrawToTarget(kPolyDrawSide, 0xFF0000FF, [&] {
+      EXPECT_TRUE(drawList.DrawPass(sealengine::kPassOpaque, &m_context, &Engine()));
+      EXPECT_TRUE(drawList.DrawPass(sealengine::kPassAlphaBlend, &m_context, &Engine()));
+    });
   }
 
-  sealengine::CRenderContext m_context;
   sealengine::CResourceManager m_manager{nullptr, nullptr, nullptr, nullptr, false};
   std::unique_ptr<sealengine::CGameTextureCache> m_gameTextures;
   sealengine::CSurfaceTextureCache m_surfaces;

@@ -20,12 +20,12 @@
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"
-#include "tests/graphics/shaders/shaderdraw.h"
 #include "tests/scene3d/render/particles/particletest.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/imagewriters.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
+#include "tests/support/scenedrawtest.h"
 
 namespace {
 
@@ -423,25 +423,14 @@ TEST_F(ParticleBillboardBatches, TheBufferOnlyGrowsAndAnEmptyBatchDrawsNothing) 
 
 constexpr int kParticleSide = 64;
 
-class ParticleBillboardPixels : public graphtest::ShaderDrawTest {
+class ParticleBillboardPixels : public testsupport::CSceneDrawTest {
 protected:
-  void SetUp() override {
-    ShaderDrawTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    sealengine::SetMainThread();
-    m_context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(&Engine()));
-    m_context.shaderSettings = {2, 0};
-    m_context.filterLevel = 0;
-  }
   void TearDown() override {
-    m_context.SetShaderBinder(nullptr);
     m_data.Release();
-    ShaderDrawTest::TearDown();
+    CSceneDrawTest::TearDown();
   }
 
   BillboardData m_data;
-  sealengine::CRenderContext m_context;
 };
 
 TEST_F(ParticleBillboardPixels, AnAdditiveBatchLightensExactlyTheQuadsPixels) {
@@ -470,17 +459,8 @@ TEST_F(ParticleBillboardPixels, AnAdditiveBatchLightensExactlyTheQuadsPixels) {
   ASSERT_TRUE(batch.PrepareVertexBuffer(&Engine()));
   ASSERT_TRUE(batch.UploadVertices());
 
-  auto target = common::AdoptInterface(Engine().CreateRenderTexture());
-  auto surface = common::AdoptInterface(new testsupport::CTestSurface(kParticleSide, kParticleSide));
-  ASSERT_TRUE(target->Create(kParticleSide, kParticleSide, 0, 1, 0, false));
-  ASSERT_TRUE(Engine().BeginFrame());
-  ASSERT_TRUE(target->Begin());
   const uint8_t dark = 0x20;
-  ASSERT_TRUE(Engine().ClearWithDepth(0xFF202020, 1.0f));
-  EXPECT_TRUE(batch.Draw(&m_context, &Engine()));
-  EXPECT_TRUE(Engine().EndShaderUse());
-  ASSERT_TRUE(target->End());
-  ASSERT_TRUE(target->ReadBack(surface.Get()));
+  auto surface = DrawToTarget(kParticleSide, 0xFF202020, [&] { EXPECT_TRUE(batch.Draw(&m_context, &Engine())); });
   Screenshot(surface.Get(), "particle_billboards_additive");
 
   const auto inside = [&](int x, int y, int margin) {

@@ -22,11 +22,11 @@
 #include "scene3d/resources/surfacetexture.h"
 #include "scene3d/scene/errorqueue.h"
 #include "sound/soundmanager.h"
-#include "tests/graphics/shaders/shaderdraw.h"
 #include "tests/sound/soundfixture.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
 #include "tests/support/polwriter.h"
+#include "tests/support/scenedrawtest.h"
 
 namespace {
 
@@ -284,16 +284,12 @@ polwriter::SPolFile ViewCubeFile() {
   return file;
 }
 
-class ParticleEffectViewPixels : public graphtest::ShaderDrawTest {
+class ParticleEffectViewPixels : public testsupport::CSceneDrawTest {
 protected:
   void SetUp() override {
-    ShaderDrawTest::SetUp();
+    CSceneDrawTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    sealengine::SetMainThread();
-    m_context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(&Engine()));
-    m_context.shaderSettings = {2, 0};
-    m_context.filterLevel = 0;
     const polwriter::Bytes pol = polwriter::Write(ViewCubeFile());
     m_game.WriteFile("DebugData/01_First/3D/fx/ball/ball.pol", std::string(pol.begin(), pol.end()));
     m_manager = std::make_unique<sealengine::CResourceManager>(nullptr, m_factory.Get(), m_graph.Get(),
@@ -302,29 +298,19 @@ protected:
     m_textures = std::make_unique<sealengine::CGameTextureCache>(*m_manager);
   }
   void TearDown() override {
-    m_context.SetShaderBinder(nullptr);
     m_view.reset();
     m_surfaces.Clear();
     m_textures.reset();
     m_manager.reset();
-    ShaderDrawTest::TearDown();
+    CSceneDrawTest::TearDown();
   }
 
   common::CInterfacePtr<testsupport::CTestSurface> DrawView() {
-    auto target = common::AdoptInterface(Engine().CreateRenderTexture());
-    auto surface = common::AdoptInterface(new testsupport::CTestSurface(kViewDrawSide, kViewDrawSide));
-    EXPECT_TRUE(target->Create(kViewDrawSide, kViewDrawSide, 0, 1, 0, false));
-    EXPECT_TRUE(Engine().BeginFrame());
-    EXPECT_TRUE(target->Begin());
-    EXPECT_TRUE(Engine().ClearWithDepth(0xFF0000FF, 1.0f));
-    EXPECT_TRUE(Engine().SetCullMode(0));
-    for (const int pass : {sealengine::kPassOpaque, sealengine::kPassTranslucentDepth, sealengine::kPassAlphaBlend,
-                           sealengine::kPassAdditive})
-      EXPECT_TRUE(m_view->Draw(pass, &m_context, &Engine())) << pass;
-    EXPECT_TRUE(Engine().EndShaderUse());
-    EXPECT_TRUE(target->End());
-    EXPECT_TRUE(target->ReadBack(surface.Get()));
-    return surface;
+    return DrawToTarget(kViewDrawSide, 0xFF0000FF, [&] {
+      for (const int pass : {sealengine::kPassOpaque, sealengine::kPassTranslucentDepth, sealengine::kPassAlphaBlend,
+                             sealengine::kPassAdditive})
+        EXPECT_TRUE(m_view->Draw(pass, &m_context, &Engine())) << pass;
+    });
   }
 
   testsupport::CGameFolder m_game;
@@ -336,7 +322,6 @@ protected:
   std::unique_ptr<sealengine::CResourceManager> m_manager;
   std::unique_ptr<sealengine::CGameTextureCache> m_textures;
   sealengine::CSurfaceTextureCache m_surfaces;
-  sealengine::CRenderContext m_context;
   std::unique_ptr<CParticleEffectView> m_view = std::make_unique<CParticleEffectView>();
 };
 
