@@ -33,7 +33,7 @@ common::CRect CPixelBounds::ClipToSize(int32_t width, int32_t height) const {
 
 namespace {
 
-// A buffer of more cells than this is refused (4 bytes each: 1 GiB).
+// A buffer of more cells than this is refused (2 bytes each: 512 MiB).
 constexpr int64_t kMaxCells = int64_t{1} << 28;
 
 }  // namespace
@@ -44,7 +44,7 @@ bool CCoverageBuffer::Resize(int32_t width, int32_t height) {
     return false;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   // Left uninitialised: Row() sets cells to -1 as a row's span grows.
-  m_cells.reset(new (std::nothrow) int32_t[count]);
+  m_cells.reset(new (std::nothrow) int16_t[count]);
   if (!m_cells)
     return false;
   m_rowSpans.assign(static_cast<size_t>(height), SRowSpan{INT32_MAX, -1});
@@ -61,8 +61,8 @@ void CCoverageBuffer::Clear() {
   m_touched.Reset();
 }
 
-int32_t* CCoverageBuffer::Row(int32_t y, int32_t first, int32_t last) {
-  int32_t* row = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
+int16_t* CCoverageBuffer::Row(int32_t y, int32_t first, int32_t last) {
+  int16_t* row = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
   SRowSpan& span = m_rowSpans[static_cast<size_t>(y)];
   if (span.first > span.last) {
     std::fill(row + first, row + last + 1, -1);
@@ -83,8 +83,8 @@ int32_t* CCoverageBuffer::Row(int32_t y, int32_t first, int32_t last) {
 bool CCoverageBuffer::Add(int32_t x, int32_t y, int32_t coverage) {
   if (!m_cells || x < 0 || x >= m_width || y < 0 || y >= m_height)
     return false;
-  int32_t& cell = Row(y, x, x)[x];
-  const int32_t c = ClampByte(coverage);
+  int16_t& cell = Row(y, x, x)[x];
+  const int16_t c = static_cast<int16_t>(ClampByte(coverage));
   if (cell < c) {
     cell = c;
     m_touched.Include(x, y);
@@ -99,8 +99,8 @@ void CCoverageBuffer::AddRun(int32_t x, int32_t y, int32_t count, int32_t covera
   const int64_t last = std::min<int64_t>(int64_t{x} + count - 1, m_width - 1);
   if (last < first)
     return;
-  int32_t* row = Row(y, static_cast<int32_t>(first), static_cast<int32_t>(last));
-  const int32_t c = ClampByte(coverage);
+  int16_t* row = Row(y, static_cast<int32_t>(first), static_cast<int32_t>(last));
+  const int16_t c = static_cast<int16_t>(ClampByte(coverage));
   int64_t lo = -1;
   int64_t hi = -1;
   for (int64_t i = first; i <= last; ++i) {
@@ -154,11 +154,11 @@ namespace {
 // Calls write(x, cell) for the cells of first..last that are not -1; runs of
 // untouched cells are passed over eight at a time.
 template <class Write>
-void ForEachCoveredCell(const int32_t* cells, int32_t first, int32_t last, Write&& write) {
+void ForEachCoveredCell(const int16_t* cells, int32_t first, int32_t last, Write&& write) {
   int32_t x = first;
   while (x <= last) {
     if (last - x >= 7) {
-      const int32_t* c = cells + x;
+      const int16_t* c = cells + x;
       if ((c[0] & c[1] & c[2] & c[3] & c[4] & c[5] & c[6] & c[7]) < 0) {  // all eight are -1
         x += 8;
         continue;
@@ -195,7 +195,7 @@ bool CCoverageBuffer::Flush(int mode, int32_t r, int32_t g, int32_t b, int32_t a
     const int32_t last = std::min(box.position.x + box.size.width - 1, span.last);
     if (last < first)
       continue;
-    const int32_t* cells = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
+    const int16_t* cells = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
     uint8_t* const origin = surface->GetPixelAddress(first, y);
     switch (mode) {
       case kCoverageColor:

@@ -105,11 +105,11 @@ public:
 
 private:
   // Row y with its cells first..last (inside the buffer) ready.
-  int32_t* Row(int32_t y, int32_t first, int32_t last);
+  int16_t* Row(int32_t y, int32_t first, int32_t last);
   // mode 1 colour, 2 alpha, 3 colour and alpha.
   bool Flush(int mode, int32_t r, int32_t g, int32_t b, int32_t a, ISurface* surface) const;
 
-  std::unique_ptr<int32_t[]> m_cells;
+  std::unique_ptr<int16_t[]> m_cells;  // -1 .. 255
   // Per row the ready span; an untouched row has first > last.
   struct SRowSpan {
     int32_t first;
