@@ -457,7 +457,9 @@ struct SAngleFilter {
 
 // Visits the positions of rows x cols that have coverage, in walk order.
 // exact(dx, dy) is the shape's own 8 x 8 coverage; the angle filter, when
-// active, is tested once per position; out gets the pixels.
+// active, decides each position by its direction (tested per position on
+// short runs, by the run's cuts at the range's edges on long ones) before
+// any sample is taken; out gets the pixels.
 template <class Exact>
 void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion& region, Exact&& exact,
                 const SAngleFilter& angle, CCoverageOutput& out) {
