@@ -1,6 +1,7 @@
 #include "parts/construction/coverage.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
 #include "interfaces/isurface.h"
@@ -32,7 +33,7 @@ common::CRect CPixelBounds::ClipToSize(int32_t width, int32_t height) const {
 
 namespace {
 
-// A buffer of more cells than this is refused (4 bytes each: 1 GiB).
+// A buffer of more cells than this is refused (2 bytes each: 512 MiB).
 constexpr int64_t kMaxCells = int64_t{1} << 28;
 
 }  // namespace
@@ -42,11 +43,11 @@ bool CCoverageBuffer::Resize(int32_t width, int32_t height) {
   if (width < 1 || height < 1 || int64_t{width} * height > kMaxCells)
     return false;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  // Left uninitialised: Row() sets a row to -1 when a stroke first reaches it.
-  m_cells.reset(new (std::nothrow) int32_t[count]);
+  // Left uninitialised: Row() sets cells to -1 as a row's span grows.
+  m_cells.reset(new (std::nothrow) int16_t[count]);
   if (!m_cells)
     return false;
-  m_rowReady.assign(static_cast<size_t>(height), 0);
+  m_rowSpans.assign(static_cast<size_t>(height), SRowSpan{INT32_MAX, -1});
   m_width = width;
   m_height = height;
   return true;
@@ -54,17 +55,27 @@ bool CCoverageBuffer::Resize(int32_t width, int32_t height) {
 
 void CCoverageBuffer::Clear() {
   m_cells.reset();
-  std::vector<uint8_t>().swap(m_rowReady);
+  std::vector<SRowSpan>().swap(m_rowSpans);
   m_width = 0;
   m_height = 0;
   m_touched.Reset();
 }
 
-int32_t* CCoverageBuffer::Row(int32_t y) {
-  int32_t* row = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
-  if (!m_rowReady[static_cast<size_t>(y)]) {
-    std::fill(row, row + m_width, -1);
-    m_rowReady[static_cast<size_t>(y)] = 1;
+int16_t* CCoverageBuffer::Row(int32_t y, int32_t first, int32_t last) {
+  int16_t* row = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
+  SRowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+  if (span.first > span.last) {
+    std::fill(row + first, row + last + 1, -1);
+    span = SRowSpan{first, last};
+    return row;
+  }
+  if (first < span.first) {
+    std::fill(row + first, row + span.first, -1);
+    span.first = first;
+  }
+  if (last > span.last) {
+    std::fill(row + span.last + 1, row + last + 1, -1);
+    span.last = last;
   }
   return row;
 }
@@ -72,8 +83,8 @@ int32_t* CCoverageBuffer::Row(int32_t y) {
 bool CCoverageBuffer::Add(int32_t x, int32_t y, int32_t coverage) {
   if (!m_cells || x < 0 || x >= m_width || y < 0 || y >= m_height)
     return false;
-  int32_t& cell = Row(y)[x];
-  const int32_t c = ClampByte(coverage);
+  int16_t& cell = Row(y, x, x)[x];
+  const int16_t c = static_cast<int16_t>(ClampByte(coverage));
   if (cell < c) {
     cell = c;
     m_touched.Include(x, y);
@@ -88,8 +99,8 @@ void CCoverageBuffer::AddRun(int32_t x, int32_t y, int32_t count, int32_t covera
   const int64_t last = std::min<int64_t>(int64_t{x} + count - 1, m_width - 1);
   if (last < first)
     return;
-  int32_t* row = Row(y);
-  const int32_t c = ClampByte(coverage);
+  int16_t* row = Row(y, static_cast<int32_t>(first), static_cast<int32_t>(last));
+  const int16_t c = static_cast<int16_t>(ClampByte(coverage));
   int64_t lo = -1;
   int64_t hi = -1;
   for (int64_t i = first; i <= last; ++i) {
@@ -107,7 +118,10 @@ void CCoverageBuffer::AddRun(int32_t x, int32_t y, int32_t count, int32_t covera
 }
 
 int32_t CCoverageBuffer::GetCell(int32_t x, int32_t y) const {
-  if (!m_cells || x < 0 || x >= m_width || y < 0 || y >= m_height || !m_rowReady[static_cast<size_t>(y)])
+  if (!m_cells || x < 0 || x >= m_width || y < 0 || y >= m_height)
+    return -1;
+  const SRowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+  if (x < span.first || x > span.last)
     return -1;
   return m_cells[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
 }
@@ -135,8 +149,37 @@ bool CCoverageBuffer::FlushColorAlpha(int32_t r, int32_t g, int32_t b, int32_t a
   return Flush(kCoverageColorAlpha, r, g, b, a, surface.Get());
 }
 
+namespace {
+
+// Calls write(x, cell) for the cells of first..last that are not -1; runs of
+// untouched cells are passed over eight at a time.
+template <class Write>
+void ForEachCoveredCell(const int16_t* cells, int32_t first, int32_t last, Write&& write) {
+  int32_t x = first;
+  while (x <= last) {
+    if (last - x >= 7) {
+      const int16_t* c = cells + x;
+      if ((c[0] & c[1] & c[2] & c[3] & c[4] & c[5] & c[6] & c[7]) < 0) {  // all eight are -1
+        x += 8;
+        continue;
+      }
+      for (const int32_t end = x + 8; x < end; ++x) {
+        if (cells[x] >= 0)
+          write(x, cells[x]);
+      }
+      continue;
+    }
+    if (cells[x] >= 0)
+      write(x, cells[x]);
+    ++x;
+  }
+}
+
+}  // namespace
+
 // The touched box, clipped to the buffer and to the surface itself (a buffer
-// sized to a canvas larger than its surface never writes past the surface).
+// sized to a canvas larger than its surface never writes past the surface);
+// per row only the span strokes reached.
 bool CCoverageBuffer::Flush(int mode, int32_t r, int32_t g, int32_t b, int32_t a, ISurface* surface) const {
   if (surface->GetBitsPerPixel() != 32)
     return true;
@@ -147,30 +190,36 @@ bool CCoverageBuffer::Flush(int mode, int32_t r, int32_t g, int32_t b, int32_t a
   const uint8_t cb = static_cast<uint8_t>(ClampByte(b));
   const int32_t ca = ClampByte(a);
   for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
-    if (!m_rowReady[static_cast<size_t>(y)])
+    const SRowSpan& span = m_rowSpans[static_cast<size_t>(y)];
+    const int32_t first = std::max(box.position.x, span.first);
+    const int32_t last = std::min(box.position.x + box.size.width - 1, span.last);
+    if (last < first)
       continue;
-    const int32_t* cells = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
-    uint8_t* pixel = surface->GetPixelAddress(box.position.x, y);
-    for (int32_t x = box.position.x; x < box.position.x + box.size.width; ++x, pixel += 4) {
-      const int32_t cell = cells[x];
-      if (cell < 0)
-        continue;
-      switch (mode) {
-        case kCoverageColor:
+    const int16_t* cells = m_cells.get() + static_cast<size_t>(y) * static_cast<size_t>(m_width);
+    uint8_t* const origin = surface->GetPixelAddress(first, y);
+    switch (mode) {
+      case kCoverageColor:
+        ForEachCoveredCell(cells, first, last, [&](int32_t x, int32_t cell) {
+          uint8_t* pixel = origin + static_cast<ptrdiff_t>(x - first) * 4;
           pixel[0] = static_cast<uint8_t>(cell * cr / 255);
           pixel[1] = static_cast<uint8_t>(cell * cg / 255);
           pixel[2] = static_cast<uint8_t>(cell * cb / 255);
-          break;
-        case kCoverageAlpha:
-          pixel[3] = static_cast<uint8_t>(cell * ca / 255);
-          break;
-        default:
+        });
+        break;
+      case kCoverageAlpha:
+        ForEachCoveredCell(cells, first, last, [&](int32_t x, int32_t cell) {
+          origin[static_cast<ptrdiff_t>(x - first) * 4 + 3] = static_cast<uint8_t>(cell * ca / 255);
+        });
+        break;
+      default:
+        ForEachCoveredCell(cells, first, last, [&](int32_t x, int32_t cell) {
+          uint8_t* pixel = origin + static_cast<ptrdiff_t>(x - first) * 4;
           pixel[0] = cr;
           pixel[1] = cg;
           pixel[2] = cb;
           pixel[3] = static_cast<uint8_t>(cell * ca / 255);
-          break;
-      }
+        });
+        break;
     }
   }
   return true;

@@ -66,8 +66,10 @@ public:
 
 // The per-surface buffer of a buffered shape: one cell per pixel, -1 while
 // untouched, else the largest clamped coverage added (0..255).  It holds
-// memory only between Resize and Clear; rows are set to -1 when first
-// touched, so sizing a large surface costs nothing until a stroke reaches it.
+// memory only between Resize and Clear.  Each row keeps the span of columns
+// strokes have reached; cells are set to -1 as the span grows, and cells
+// outside it read as untouched, so sizing a large surface costs nothing and
+// a flush walks only the spans of the touched rows.
 class CCoverageBuffer {
 public:
   CCoverageBuffer() = default;
@@ -102,12 +104,18 @@ public:
   int32_t GetCell(int32_t x, int32_t y) const;
 
 private:
-  int32_t* Row(int32_t y);
+  // Row y with its cells first..last (inside the buffer) ready.
+  int16_t* Row(int32_t y, int32_t first, int32_t last);
   // mode 1 colour, 2 alpha, 3 colour and alpha.
   bool Flush(int mode, int32_t r, int32_t g, int32_t b, int32_t a, ISurface* surface) const;
 
-  std::unique_ptr<int32_t[]> m_cells;
-  std::vector<uint8_t> m_rowReady;
+  std::unique_ptr<int16_t[]> m_cells;  // -1 .. 255
+  // Per row the ready span; an untouched row has first > last.
+  struct SRowSpan {
+    int32_t first;
+    int32_t last;
+  };
+  std::vector<SRowSpan> m_rowSpans;
   int32_t m_width = 0;
   int32_t m_height = 0;
   CPixelBounds m_touched;

@@ -1,6 +1,7 @@
 #include "parts/construction/geometry.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "parts/construction/ellipseform.h"
 
@@ -91,38 +92,57 @@ void PointAlongDirection(const common::CPoint& p, const common::CPoint& q, doubl
 
 // ---- sample coverage -------------------------------------------------------------
 
-int CircleRingCoverage(double dx, double dy, double innerSquared, double outerSquared) {
-  double xs[8];
-  for (int i = 0; i < 8; ++i) {
-    const double sx = dx + i * 0.125;
-    xs[i] = sx * sx;
+// The sample tests below run on pairs of samples (two-lane vectors of the
+// compiler): each sample still takes the very operations of the scalar
+// test, so every decision is the same; a lane comparison gives -1 for true.
+namespace {
+
+typedef double SampleLanes __attribute__((vector_size(16)));
+typedef int64_t SampleMask __attribute__((vector_size(16)));
+
+// The number of samples whose lanes were counted down from 0 by -1s.
+int SampleCount(SampleMask down) { return static_cast<int>(-(down[0] + down[1])); }
+
+// Sample columns dx + i / 8 as four lane pairs.
+void SampleColumns(double dx, SampleLanes columns[4]) {
+  for (int k = 0; k < 4; ++k) {
+    columns[k][0] = dx + (2 * k) * 0.125;
+    columns[k][1] = dx + (2 * k + 1) * 0.125;
   }
-  int n = 0;
+}
+
+}  // namespace
+
+int CircleRingCoverage(double dx, double dy, double innerSquared, double outerSquared) {
+  SampleLanes xs[4];
+  SampleColumns(dx, xs);
+  for (SampleLanes& x : xs)
+    x = x * x;
+  SampleMask down = {0, 0};
   for (int j = 0; j < 8; ++j) {
     const double sy = dy + j * 0.125;
     const double y2 = sy * sy;
-    for (int i = 0; i < 8; ++i) {
-      const double d = xs[i] + y2;
-      n += (innerSquared <= d && d <= outerSquared);
+    for (const SampleLanes& x : xs) {
+      const SampleLanes d = x + y2;
+      down += (innerSquared <= d) & (d <= outerSquared);
     }
   }
-  return CountToCoverage(n);
+  return CountToCoverage(SampleCount(down));
 }
 
 int CircleCoverage(double dx, double dy, double radiusSquared) {
-  double xs[8];
-  for (int i = 0; i < 8; ++i) {
-    const double sx = dx + i * 0.125;
-    xs[i] = sx * sx;
-  }
-  int n = 0;
+  SampleLanes xs[4];
+  SampleColumns(dx, xs);
+  for (SampleLanes& x : xs)
+    x = x * x;
+  SampleMask down = {0, 0};
   for (int j = 0; j < 8; ++j) {
     const double sy = dy + j * 0.125;
     const double y2 = sy * sy;
-    for (int i = 0; i < 8; ++i)
-      n += (radiusSquared >= xs[i] + y2);
+    for (const SampleLanes& x : xs)
+      down += radiusSquared >= x + y2;
   }
-  return CountToCoverage(n);
+  return CountToCoverage(SampleCount(down));
 }
 
 // The test divides by the radii; multiplying by their reciprocals gives the
@@ -148,8 +168,65 @@ bool InsideByDivision(double u, double v, double rx, double ry, double irx, doub
 
 }  // namespace
 
-int EllipseRingCoverage(double dx, double dy, double innerRx, double innerRy, double outerRx, double outerRy,
-                        double cosine, double sine) {
+namespace {
+
+// The ring test of every sample by the reciprocals alone; false when a
+// sample lies so near either edge that the division has to decide.
+template <bool kHole>
+bool QuickRingCount(double dx, double dy, double iirx, double iiry, double iorx, double iory, double cosine,
+                    double sine, int& count) {
+  SampleLanes xc[4];
+  SampleLanes xsn[4];
+  SampleColumns(dx, xc);
+  for (int k = 0; k < 4; ++k) {
+    xsn[k] = xc[k] * sine;
+    xc[k] = xc[k] * cosine;
+  }
+  const SampleLanes below = {1.0 - kNearOne, 1.0 - kNearOne};
+  const SampleLanes above = {1.0 + kNearOne, 1.0 + kNearOne};
+  // A settled sample is either below or above the band around 1 (NaN is
+  // neither), so settled tests count one each; inside the ring a settled
+  // sample is below the outer band and above the inner one.
+  SampleMask down = {0, 0};
+  SampleMask settled = {0, 0};
+  for (int j = 0; j < 8; ++j) {
+    const double sy = dy + j * 0.125;
+    const double ys = sy * sine;
+    const double yc = sy * cosine;
+    const SampleLanes ysLanes = {ys, ys};
+    const SampleLanes ycLanes = {yc, yc};
+    for (int k = 0; k < 4; ++k) {
+      const SampleLanes u = xc[k] - ysLanes;
+      const SampleLanes v = xsn[k] + ycLanes;
+      const SampleLanes ovq = v * iory;
+      const SampleLanes ouq = u * iorx;
+      const SampleLanes outer = ovq * ovq + ouq * ouq;
+      const SampleMask inside = outer < below;
+      settled += inside;
+      settled += outer > above;
+      if constexpr (kHole) {
+        const SampleLanes ivq = v * iiry;
+        const SampleLanes iuq = u * iirx;
+        const SampleLanes inner = ivq * ivq + iuq * iuq;
+        const SampleMask clear = inner > above;
+        settled += inner < below;
+        settled += clear;
+        down += inside & clear;
+      } else {
+        down += inside;
+      }
+    }
+  }
+  count = SampleCount(down);
+  return SampleCount(settled) == (kHole ? 128 : 64);
+}
+
+}  // namespace
+
+namespace {
+
+int EllipseRingCoverageByDivision(double dx, double dy, double innerRx, double innerRy, double outerRx,
+                                  double outerRy, double cosine, double sine) {
   double xc[8];
   double xsn[8];
   for (int i = 0; i < 8; ++i) {
@@ -178,28 +255,43 @@ int EllipseRingCoverage(double dx, double dy, double innerRx, double innerRy, do
   return CountToCoverage(n);
 }
 
+}  // namespace
+
+int EllipseRingCoverage(double dx, double dy, double innerRx, double innerRy, double outerRx, double outerRy,
+                        double cosine, double sine) {
+  const double iorx = 1.0 / outerRx;
+  const double iory = 1.0 / outerRy;
+  int n = 0;
+  const bool settled = innerRx > 0.0 && innerRy > 0.0
+                           ? QuickRingCount<true>(dx, dy, 1.0 / innerRx, 1.0 / innerRy, iorx, iory, cosine, sine, n)
+                           : QuickRingCount<false>(dx, dy, 0.0, 0.0, iorx, iory, cosine, sine, n);
+  if (settled)
+    return CountToCoverage(n);
+  return EllipseRingCoverageByDivision(dx, dy, innerRx, innerRy, outerRx, outerRy, cosine, sine);
+}
+
 int EllipseCoverage(double dx, double dy, double rx, double ry, double cosine, double sine) {
   const double irx = 1.0 / rx;
   const double iry = 1.0 / ry;
-  double xc[8];
-  double xsn[8];
-  for (int i = 0; i < 8; ++i) {
-    const double sx = dx + i * 0.125;
-    xc[i] = sx * cosine;
-    xsn[i] = sx * sine;
+  SampleLanes xc[4];
+  SampleLanes xsn[4];
+  SampleColumns(dx, xc);
+  for (int k = 0; k < 4; ++k) {
+    xsn[k] = xc[k] * sine;
+    xc[k] = xc[k] * cosine;
   }
-  int n = 0;
+  SampleMask down = {0, 0};
   for (int j = 0; j < 8; ++j) {
     const double sy = dy + j * 0.125;
     const double ys = sy * sine;
     const double yc = sy * cosine;
-    for (int i = 0; i < 8; ++i) {
-      const double u = (xc[i] - ys) * irx;
-      const double v = (xsn[i] + yc) * iry;
-      n += (v * v + u * u <= 1.0);
+    for (int k = 0; k < 4; ++k) {
+      const SampleLanes u = (xc[k] - ys) * irx;
+      const SampleLanes v = (xsn[k] + yc) * iry;
+      down += v * v + u * u <= 1.0;
     }
   }
-  return CountToCoverage(n);
+  return CountToCoverage(SampleCount(down));
 }
 
 // ---- CCoverageMask ----------------------------------------------------------------

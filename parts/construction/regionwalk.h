@@ -457,7 +457,9 @@ struct SAngleFilter {
 
 // Visits the positions of rows x cols that have coverage, in walk order.
 // exact(dx, dy) is the shape's own 8 x 8 coverage; the angle filter, when
-// active, is tested once per position; out gets the pixels.
+// active, decides each position by its direction (tested per position on
+// short runs, by the run's cuts at the range's edges on long ones) before
+// any sample is taken; out gets the pixels.
 template <class Exact>
 void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion& region, Exact&& exact,
                 const SAngleFilter& angle, CCoverageOutput& out) {
@@ -478,23 +480,10 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
         out.Pixel(cols.Pixel(k), y, 255);
     };
     auto passes = [&](int64_t k) { return angle.Passes(cols.Position(k), py); };
-    ClassifyRow(region, cols, dy, [&](int64_t k0, int64_t k1, ESpan kind) {
-      if (kind == ESpan::kZero)
-        return;
-      if (kind == ESpan::kSample) {
-        for (int64_t k = k0; k <= k1; ++k) {
-          const int c = exact(cols.Offset(k), dy);
-          if (c > 0 && (!angle.active || passes(k)))
-            out.Pixel(cols.Pixel(k), y, c);
-        }
-        return;
-      }
-      if (!angle.active) {
-        emitRun(k0, k1);
-        return;
-      }
-      // Along a row the direction turns monotonically, so "at or past the
-      // start" and "at or before the end" each flip at most once.
+    // The parts of k0..k1 inside the angle range.  Along a row the
+    // direction turns monotonically, so "at or past the start" and "at or
+    // before the end" each flip at most once.
+    auto forPassingRuns = [&](int64_t k0, int64_t k1, auto&& visit) {
       int64_t cuts[4] = {k0, k1 + 1, k1 + 1, k1 + 1};
       int n = 2;
       for (const int bound : {angle.start, angle.end}) {
@@ -513,8 +502,38 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
         if (cuts[i] >= cuts[i + 1])
           continue;
         if (passes(cuts[i]))
-          emitRun(cuts[i], cuts[i + 1] - 1);
+          visit(cuts[i], cuts[i + 1] - 1);
       }
+    };
+    auto sample = [&](int64_t k0, int64_t k1) {
+      for (int64_t k = k0; k <= k1; ++k) {
+        const int c = exact(cols.Offset(k), dy);
+        if (c > 0)
+          out.Pixel(cols.Pixel(k), y, c);
+      }
+    };
+    ClassifyRow(region, cols, dy, [&](int64_t k0, int64_t k1, ESpan kind) {
+      if (kind == ESpan::kZero)
+        return;
+      if (kind == ESpan::kSample) {
+        if (!angle.active) {
+          sample(k0, k1);
+        } else if (k1 - k0 < 8) {
+          // Short runs: the direction test is cheaper than the samples.
+          for (int64_t k = k0; k <= k1; ++k) {
+            if (passes(k))
+              sample(k, k);
+          }
+        } else {
+          forPassingRuns(k0, k1, sample);
+        }
+        return;
+      }
+      if (!angle.active) {
+        emitRun(k0, k1);
+        return;
+      }
+      forPassingRuns(k0, k1, emitRun);
     });
   }
 }

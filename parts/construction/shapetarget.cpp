@@ -1,6 +1,7 @@
 #include "parts/construction/shapetarget.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,6 +92,14 @@ void CShapeWriter::Write(uint8_t* p, int64_t count, uint32_t word) const {
   }
 }
 
+uint8_t* CShapeWriter::RowStart(int32_t y) {
+  if (y != m_rowY) {
+    m_row = m_surface->GetPixelAddress(0, y);
+    m_rowY = y;
+  }
+  return m_row;
+}
+
 void CShapeWriter::Pixel(int32_t x, int32_t y, int32_t coverage) {
   if (m_mode == EWriterMode::kAccumulate) {
     m_target.GetCoverageBuffer().Add(x, y, coverage);
@@ -98,7 +107,7 @@ void CShapeWriter::Pixel(int32_t x, int32_t y, int32_t coverage) {
   }
   if (!Open() || x < 0 || x >= m_width || y < 0 || y >= m_height)
     return;
-  Write(m_surface->GetPixelAddress(x, y), 1, Word(coverage));
+  Write(RowStart(y) + static_cast<ptrdiff_t>(x) * 4, 1, Word(coverage));
   m_written.Include(x, y);
 }
 
@@ -113,7 +122,7 @@ void CShapeWriter::Run(int32_t x, int32_t y, int32_t count, int32_t coverage) {
   const int64_t last = std::min<int64_t>(int64_t{x} + count - 1, m_width - 1);
   if (last < first)
     return;
-  Write(m_surface->GetPixelAddress(static_cast<int32_t>(first), y), last - first + 1, Word(coverage));
+  Write(RowStart(y) + first * 4, last - first + 1, Word(coverage));
   m_written.Include(static_cast<int32_t>(first), y);
   m_written.Include(static_cast<int32_t>(last), y);
 }

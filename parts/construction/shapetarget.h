@@ -119,6 +119,8 @@ private:
   // The four bytes for a coverage, as the word written under m_writeMask.
   uint32_t Word(int32_t coverage);
   void Write(uint8_t* p, int64_t count, uint32_t word) const;
+  // The first pixel of row y (kept while the rows follow one another).
+  uint8_t* RowStart(int32_t y);
 
   IShapeTarget& m_target;
   EWriterMode m_mode;
@@ -134,6 +136,8 @@ private:
   uint32_t m_writeMask = 0;
   int32_t m_lastCoverage = -1;
   uint32_t m_lastWord = 0;
+  int32_t m_rowY = -1;
+  uint8_t* m_row = nullptr;
   CPixelBounds m_written;
 };
 
