@@ -2,7 +2,8 @@
 // that a text may give the effect its emitters) runs a program that plays a
 // kind-8 instance in a 3D layer.  Its one emitter moves from left to right
 // over its keys; at two frames the program shows the emitter's position
-// through "system" ErrorBox.
+// through "system" ErrorBox, and reads back through SystemService
+// CaptureScreen that the particle's magenta billboard follows it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include "tests/support/glcontext.h"
 #include "tests/support/imagewriters.h"
 #include "tests/support/sealdefinitionwriter.h"
+#include "tests/scene3d/scene/sealengineviewrun.h"
 
 namespace {
 
@@ -72,6 +74,9 @@ TEST(SealEngineParticlesRun, AProgramPlaysAnEffectAndItsEmitterMovesBetweenTwoFr
   // The 3D archive the engine opens; the effect's emitters come from text.
   afawriter::CAFAWriter archive(3);
   archive.Add("fx\\glow\\HasMotion", "");
+  // The billboard's texture, fx\glow\glow.png, stored as an image entry.
+  archive.Add("fx\\glow\\glow.png.qnt",
+              imagewriters::WriteQNT(ParticlesRunFlat(16, 16, ParticlesRunRgb{255, 0, 255}), true, true));
   ASSERT_TRUE(archive.WriteFile(game.Folder().HostPath() + "/3D.afa"));
   afawriter::CAFAWriter cgs(3);
   const ParticlesRunRgb dark{32, 32, 32};
@@ -86,6 +91,7 @@ TEST(SealEngineParticlesRun, AProgramPlaysAnEffectAndItsEmitterMovesBetweenTwoFr
                                  .Line("** 寿命 = [200, 0]")
                                  .Line("** サイズ = [1]")
                                  .Line("** ブレンドタイプ = 1")
+                                 .Line("** テクスチャ = \"glow\"")
                                  .Line("** エミッタ連動タイプ = 1")
                                  .Line("** 位置リスト(int f, int m, float x, float y = 0, float z = 0)")
                                  .Line("{")
@@ -114,11 +120,24 @@ TEST(SealEngineParticlesRun, AProgramPlaysAnEffectAndItsEmitterMovesBetweenTwoFr
     return text;
   };
 
+  // The screen captured at a frame: the pixel at the emitter's place and at
+  // its place at the other frame shown, the thumbnail kept as `name`.
+  const sealviewrun::SView view;  // the camera and projection set below
+  const math3d::S3D left{-3.0f, 0.0f, 0.0f}, right{3.0f, 0.0f, 0.0f};
+  std::vector<std::string> shots;
+  const auto capture = [&](const std::string& name, const math3d::S3D& lit, const math3d::S3D& unlit) {
+    shots.push_back(name);
+    return PushGlobal(4) + "  CallHll SystemService CaptureScreen 0\n" + ShowBool() +
+           sealviewrun::ShowPixel(4, sealviewrun::Project(view, lit)) +
+           sealviewrun::ShowPixel(4, sealviewrun::Project(view, unlit)) + "  NewString \"" + name + ".qnt\"\n" +
+           ParticlesRunInt(kParticlesRunWidth) + ParticlesRunParts("SaveScreenThumbnail") + ShowBool();
+  };
+
   const std::string declarations =
       builtinlibsource::PartsEngineLibrary() + builtinlibsource::SealEngineLibrary() +
-      builtinlibsource::MarmotModelEngineLibrary() +
+      builtinlibsource::MarmotModelEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
       "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" +
-      "global int unused\nglobal float x\nglobal float y\nglobal float z\n";
+      "global int unused\nglobal float x\nglobal float y\nglobal float z\nglobal array<int> pixels\n";
   const std::vector<SStep> steps = {
       {ParticlesRunInt(101) + ParticlesRunText("under") + ParticlesRunInt(1) + ParticlesRunParts("SetPartsCG") +
            ShowBool() + ParticlesRunInt(101) + ParticlesRunInt(10) + ParticlesRunParts("SetPartsZ") +
@@ -137,8 +156,10 @@ TEST(SealEngineParticlesRun, AProgramPlaysAnEffectAndItsEmitterMovesBetweenTwoFr
            ParticlesRunLiteral(effect) + "\n" + ParticlesRunSeal("ReloadParticleEffectText") + ShowBool() +
            whileLoading("TextLoads"),
        {"0", "true", "true", "true"}},
-      {atFrame(0.0f), {"true", "true", "-3.000000", "0.000000", "0.000000"}},
-      {atFrame(60.0f), {"true", "true", "3.000000", "0.000000", "0.000000"}},
+      {atFrame(0.0f) + capture("particles_frame0", left, right),
+       {"true", "true", "-3.000000", "0.000000", "0.000000", "true", "", "", "true"}},
+      {atFrame(60.0f) + capture("particles_frame60", right, left),
+       {"true", "true", "3.000000", "0.000000", "0.000000", "true", "", "", "true"}},
   };
   const std::string source = MainProgram(declarations, BodyOf(steps));
   std::string error;
@@ -147,8 +168,32 @@ TEST(SealEngineParticlesRun, AProgramPlaysAnEffectAndItsEmitterMovesBetweenTwoFr
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<std::string> expected = ShownBy(steps);
   ASSERT_EQ(run.shown.size(), expected.size()) << run.output;
-  for (size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output.substr(0, 4000);
+  std::vector<sealviewrun::Rgb> pixels;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].empty())
+      pixels.push_back(sealviewrun::Channels(std::stoi(run.shown[i])));
+    else
+      EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output.substr(0, 4000);
+  }
+  for (const std::string& name : shots)
+    sealviewrun::KeepScreenshot(game.Folder().Get(name + ".qnt"), name);
+
+  // At each frame the additive magenta billboard lights the emitter's place
+  // (red and blue up, green as the part under it) and leaves the other
+  // place as the part under the layer.
+  ASSERT_EQ(pixels.size(), 4u);
+  const char* const what[] = {"frame 0 at (-3, 0, 0)", "frame 0 at (3, 0, 0)", "frame 60 at (3, 0, 0)",
+                              "frame 60 at (-3, 0, 0)"};
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const sealviewrun::Rgb& got = pixels[i];
+    if (i % 2 == 0) {
+      EXPECT_GT(got[0], dark[0] + 60) << what[i] << ": " << sealviewrun::Text(got);
+      EXPECT_GT(got[2], dark[2] + 60) << what[i] << ": " << sealviewrun::Text(got);
+      EXPECT_LE(std::abs(got[1] - dark[1]), 6) << what[i] << ": " << sealviewrun::Text(got);
+    } else {
+      EXPECT_LE(sealviewrun::Distance(got, dark), 6) << what[i] << ": " << sealviewrun::Text(got);
+    }
+  }
 }
 
 }  // namespace
