@@ -177,9 +177,12 @@ void CheckSprite(int32_t version, fileimage::CFileImageAnalyser& reader, TArgs..
   state.transform.halfScreenHeight = 16;
   state.transform.Compose(10, 10, partsengine::GetGlobalProjection(), 1, 1, 0, 30, 20, 0, 0, true, false);
   sprite->ApplyDrawState(state);
-  for (int32_t y = -2; y < 34; y += 3)
-    for (int32_t x = -2; x < 66; x += 3)
-      sprite->HitTest(x, y, state, (x + y) % 2 == 0);
+  // A coarse grid around the screen's edges and inside it: a hit test places
+  // every glyph of a numeral again, so a dense grid over a 1,024-digit row
+  // spends the run's time budget on one input.
+  for (int32_t y = -2; y < 34; y += 6)
+    for (int32_t x = -2; x < 66; x += 6)
+      sprite->HitTest(x, y, state, (x + y) % 4 == 0);
   (void)sprite->GetWidth();
   (void)sprite->GetHeight();
   std::string text;
