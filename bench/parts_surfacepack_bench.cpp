@@ -4,10 +4,13 @@
 // 1,000 surfaces of 12 to 32 pixels a side (and, for comparison, the first
 // 60 of them, which fit one row of a pack).  BM_SurfacePackList builds a
 // pack list of size 2048 from them (sort, guillotine placement, atlas of the
-// used extent, nine border copies a surface) and reports "of_side_by_side":
-// the time of the reference, measured in the same run before its loop, over
-// its own time.  The reference makes one surface as wide as all of them and
-// copies each in with the pixel engine's rectangle copy.
+// used extent, each surface copied in with its one-pixel border) and reports
+// "of_side_by_side": the time of the reference, measured in the same run
+// before its loop, over its own time.  The reference makes one surface as
+// wide as all of them and copies each in with the pixel engine's rectangle
+// copy.  The cut rule lays the 1,000 out along two edges of the square, so
+// their atlas is 2047 x 2048 with about a seventh of it covered: clearing it
+// costs more than the whole reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -8,13 +8,14 @@
 // CG: a button's face places an image in each of its three states on every
 // update, a CG parts with one image places one.
 //
-// Each iteration is one pair (which goes first alternates); the reported
-// time is the buttons' and "vs_cg" is the median of the pairs' button / CG
-// ratios (1.0: a button costs what a CG parts costs).
+// Each iteration is one pair (which goes first alternates), timed in the
+// thread's CPU time; the reported time is the buttons' and "vs_cg" is the
+// median of the pairs' button / CG ratios (1.0: a button costs what a CG
+// parts costs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,8 +198,13 @@ SWidgetBenchFixture& WidgetBenchFixture() {
   return *fixture;
 }
 
+// The calling thread's CPU time: a run of a tenth of a millisecond on a
+// busy machine is often taken off its core, and the time it waits there is
+// not the update's.
 double WidgetBenchSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double WidgetBenchMedian(std::vector<double> values) {

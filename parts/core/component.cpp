@@ -11,6 +11,7 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/controller.h"
+#include "parts/core/drawstatecopy.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/core/projection.h"
@@ -49,6 +50,28 @@ void WalkUp(const CGUIComponent& start, FVisit visit) {
     current = hold.get();
   }
 }
+
+// A reference to a component's view for the length of its update (the
+// view's Update may give the parts another type).  Views are installed and
+// released on the main thread only, where updates run, so the pointer is
+// read without its lock.
+class CUpdateViewHold {
+public:
+  explicit CUpdateViewHold(CGUIView* view) : m_view(view) {
+    if (m_view)
+      m_view->AddRef();
+  }
+  ~CUpdateViewHold() {
+    if (m_view)
+      m_view->Release();
+  }
+  CUpdateViewHold(const CUpdateViewHold&) = delete;
+  CUpdateViewHold& operator=(const CUpdateViewHold&) = delete;
+  CGUIView* Get() const { return m_view; }
+
+private:
+  CGUIView* m_view;
+};
 
 // The most parts a walk down may visit: every registry parts once, and the
 // widget sub-part it may start at.
@@ -855,7 +878,8 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
   checkBoxShown = IsShownByLinkedCheckBox();
 
   // 6. A size change of the parent.
-  common::CInterfacePtr<CGUIView> view = GetViewRef();
+  const CUpdateViewHold held(GetView());
+  CGUIView* const view = held.Get();
   const bool passThrough =
       view && view->GetSpriteType(1) == kPartsTypeLayoutBox && view->GetLayoutType() == 0;
   int32_t viewWidthChange = widthChange;
@@ -899,10 +923,10 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
   params.alpha = FloatToIntSaturated(float(m_model.alpha) * (scrollRate * m_model.onCursorFade) * factor2);
   params.shown = m_model.shown && m_model.shownInEditor && windowShown && checkBoxShown ? 1 : 0;
   params.alphaClipper = GetAlphaClipper();
-  SPartsDrawState state = inherited;
-  state.Apply(GetDrawX() + layoutOffsetX + scriptOffsetX, GetDrawY() + layoutOffsetY + scriptOffsetY,
-              m_model.scaleX, params);
-  m_drawState = std::move(state);
+  // Refilled in place: the shared pointers usually stay what they were.
+  AssignDrawState(m_drawState, inherited);
+  m_drawState.Apply(GetDrawX() + layoutOffsetX + scriptOffsetX, GetDrawY() + layoutOffsetY + scriptOffsetY,
+                    m_model.scaleX, params);
   // 8.
   if (!inheritClip)
     m_drawState.ResetClipAndClipper();

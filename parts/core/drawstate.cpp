@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "parts/core/drawstatecopy.h"
 #include "parts/core/projection.h"
 
 namespace partsengine {
@@ -31,6 +33,25 @@ math3d::SMatrix Scaling(float x, float y) {
   return m;
 }
 
+// The point on the reference plane that the screen pixel (x, y) maps to,
+// in view units: the fourth row of BuildPartsMatrix.
+math3d::S3D PartsPositionToView(float x, float y, const CProjection& projection) {
+  return TransformByProjection(
+      math3d::S3D{x * projection.xToUnit, -(y * projection.yToUnit), projection.referenceDepth}, projection.inverse);
+}
+
+// Whether every entry is finite.  A product with a matrix of zeros and ones
+// may then leave out the terms that multiply by 0: each is a zero, and
+// adding a zero changes no other value (at most the sign of a zero result).
+bool IsFinitePartsMatrix(const math3d::SMatrix& matrix) {
+  uint32_t bits[16];
+  std::memcpy(bits, matrix.m, sizeof(bits));
+  uint32_t notFinite = 0;
+  for (uint32_t value : bits)
+    notFinite |= (value & 0x7F800000u) == 0x7F800000u ? 1u : 0u;
+  return notFinite == 0;
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -49,8 +70,7 @@ SPartsTransform::SPartsTransform() {
 math3d::SMatrix BuildPartsMatrix(float x, float y, const CProjection& projection, float scaleX, float scaleY,
                                  float rotationX, float rotationY, float rotationZ) {
   // The pixel position on the reference plane, in view units.
-  const math3d::S3D position = TransformByProjection(
-      math3d::S3D{x * projection.xToUnit, -(y * projection.yToUnit), projection.referenceDepth}, projection.inverse);
+  const math3d::S3D position = PartsPositionToView(x, y, projection);
   math3d::SMatrix m = Scaling(scaleX, scaleY);
   // Each rotation only when its angle is not 0 (a NaN is not 0).
   const float ay = -rotationY * math3d::kDegreesToRadians;
@@ -82,6 +102,23 @@ void SPartsTransform::Compose(float x, float y, const CProjection& projection, f
   scaleY *= sy;
   if (rx != 0.0f || ry != 0.0f || rz != 0.0f)
     rotated = 1;
+  // A parts placed without flips, origin offset or rotation (most of them):
+  // the flips matrix is the identity and BuildPartsMatrix a scaling with a
+  // fourth row, so the product changes the first, second and fourth rows
+  // alone, by the same sums the full products form.
+  if (!flipH && !flipV && originX == 0 && originY == 0 && rx == 0.0f && ry == 0.0f && rz == 0.0f &&
+      std::isfinite(sx) && std::isfinite(sy) && IsFinitePartsMatrix(matrix)) {
+    const math3d::S3D position = PartsPositionToView(x, y, projection);
+    if (std::isfinite(position.x) && std::isfinite(position.y)) {
+      auto& m = matrix.m;
+      for (int j = 0; j < 4; ++j) {
+        m[3][j] = position.x * m[0][j] + position.y * m[1][j] + m[3][j];
+        m[0][j] = sx * m[0][j];
+        m[1][j] = sy * m[1][j];
+      }
+      return;
+    }
+  }
   math3d::SMatrix f = Scaling(flipH ? -1.0f : 1.0f, flipV ? -1.0f : 1.0f);
   if (originX != 0 || originY != 0) {
     math3d::SMatrix offset;
@@ -94,7 +131,16 @@ void SPartsTransform::Compose(float x, float y, const CProjection& projection, f
 }
 
 void SPartsTransform::Translate(float x, float y, const CProjection& projection) {
-  math3d::MultiplyMatrix(matrix, BuildPartsMatrix(x, y, projection, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f), matrix);
+  if (!IsFinitePartsMatrix(matrix)) {
+    math3d::MultiplyMatrix(matrix, BuildPartsMatrix(x, y, projection, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f), matrix);
+    return;
+  }
+  // BuildPartsMatrix at scale 1 without rotation is the identity with a
+  // fourth row: the product changes the fourth row alone.
+  const math3d::S3D position = PartsPositionToView(x, y, projection);
+  auto& m = matrix.m;
+  for (int j = 0; j < 4; ++j)
+    m[3][j] = position.x * m[0][j] + position.y * m[1][j] + m[3][j];
 }
 
 void SPartsTransform::Combine(const SPartsTransform& other) {
@@ -227,5 +273,36 @@ void SPartsDrawState::SetProjection(const CProjection& given) {
 }
 
 void SPartsDrawState::Translate(float x, float y) { transform.Translate(x, y, GetProjection()); }
+
+// Every field of SPartsDrawState: a field added to the state must be added
+// here (the size check below fails until it is).
+void AssignDrawState(SPartsDrawState& target, const SPartsDrawState& source) {
+  static_assert(sizeof(void*) != 8 || sizeof(SPartsDrawState) == 272, "a field of SPartsDrawState is not copied");
+  if (&target == &source)
+    return;
+  target.transform = source.transform;
+  target.surfaceArea = source.surfaceArea;
+  target.clipSet = source.clipSet;
+  target.clipRect = source.clipRect;
+  target.originMode = source.originMode;
+  for (int i = 0; i < 3; ++i) {
+    target.multiplyColor[i] = source.multiplyColor[i];
+    target.addColor[i] = source.addColor[i];
+  }
+  target.drawFilter = source.drawFilter;
+  target.textureFiltering = source.textureFiltering;
+  target.textureAddressing = source.textureAddressing;
+  target.alpha = source.alpha;
+  target.shown = source.shown;
+  target.windowShown = source.windowShown;
+  target.windowBrightnessRate = source.windowBrightnessRate;
+  target.windowAlphaRate = source.windowAlphaRate;
+  if (target.alphaClipper != source.alphaClipper)
+    target.alphaClipper = source.alphaClipper;
+  if (target.clipperSprite != source.clipperSprite)
+    target.clipperSprite = source.clipperSprite;
+  if (target.projection != source.projection)
+    target.projection = source.projection;
+}
 
 }  // namespace partsengine

@@ -4,7 +4,7 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
+#include "parts/core/drawstatecopy.h"
 #include "parts/core/partsnumber.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/flat/flatsprite.h"
@@ -145,6 +145,9 @@ bool CLLParts::PlayClickSound() { return m_sounds[3] && m_sounds[3]->Play(); }
 void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, int32_t extraWidth,
                       int32_t extraHeight) {
   const int32_t shown = ResolveState(m_currentState);
+  // One copy refilled for each sprite (a sprite may change the copy it is
+  // given).
+  SPartsDrawState copy = state;
   for (int32_t i = 1; i < kLLPartsSlotCount; ++i) {
     // Slots are replaced on this thread only: no reference is needed here.
     CSprite* sprite = m_slots[i].Get();
@@ -159,7 +162,8 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
       }
     }
     sprite->SetMipmap(component.Model().mipmap);
-    SPartsDrawState copy = state;
+    if (i > 1)
+      AssignDrawState(copy, state);
     copy.shown = state.shown && i == shown ? 1 : 0;
     sprite->ApplyDrawState(copy);
     sprite->ClearDirty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "parts/core/drawstate.h"
@@ -35,6 +36,40 @@ math3d::SMatrix Translation(float x, float y) {
   math3d::SMatrix m;
   math3d::SetTranslationByValue(m, x, y, 0.0f);
   return m;
+}
+
+// Rows 0, 1 and 3 of scaling(kx, ky, 1) x parts x translation(tx, ty) (the
+// corners of a quad lie at z 0, so row 2 is never read), formed without the
+// terms that multiply by a 0 of the scaling or the translation.  With every
+// entry involved finite each such term is a zero and the sums are those of
+// the full products; false, and nothing written, otherwise.
+bool FoldClipMatrix(const math3d::SMatrix& parts, float kx, float ky, float tx, float ty, math3d::SMatrix& out) {
+  const auto& p = parts.m;
+  float rows[3][4];
+  for (int j = 0; j < 4; ++j) {
+    rows[0][j] = kx * p[0][j];
+    rows[1][j] = ky * p[1][j];
+    rows[2][j] = p[3][j];
+  }
+  // An exponent of all ones: infinite or NaN.
+  uint32_t bits[16 + 8];
+  std::memcpy(bits, p, sizeof(float) * 16);
+  std::memcpy(bits + 16, rows, sizeof(float) * 8);
+  uint32_t notFinite = 0;
+  for (uint32_t value : bits)
+    notFinite |= (value & 0x7F800000u) == 0x7F800000u ? 1u : 0u;
+  if (notFinite != 0)
+    return false;
+  static constexpr int kFoldedRow[3] = {0, 1, 3};
+  for (int r = 0; r < 3; ++r) {
+    float* row = out.m[kFoldedRow[r]];
+    const float* in = rows[r];
+    row[0] = in[0] + in[3] * tx;
+    row[1] = in[1] + in[3] * ty;
+    row[2] = in[2];
+    row[3] = in[3];
+  }
+  return true;
 }
 
 std::unique_ptr<CProjection>& GlobalProjection() {
@@ -227,11 +262,13 @@ void ProjectPartsQuad(const math3d::SMatrix& parts, SPointF corners[4], float va
 void ProjectQuadToClip(const math3d::SMatrix& parts, const SPointF corners[4], float vanishX, float vanishY,
                        const CProjection& projection, float out[16]) {
   const auto& p = projection.matrix.m;
-  math3d::SMatrix toView;
-  math3d::SetScaling(toView, math3d::S3D{projection.kx, projection.ky, 1.0f});
   math3d::SMatrix m;
-  math3d::MultiplyMatrix(m, toView, parts);
-  math3d::MultiplyMatrix(m, m, Translation(-vanishX * projection.kx, -vanishY * projection.ky));
+  if (!FoldClipMatrix(parts, projection.kx, projection.ky, -vanishX * projection.kx, -vanishY * projection.ky, m)) {
+    math3d::SMatrix toView;
+    math3d::SetScaling(toView, math3d::S3D{projection.kx, projection.ky, 1.0f});
+    math3d::MultiplyMatrix(m, toView, parts);
+    math3d::MultiplyMatrix(m, m, Translation(-vanishX * projection.kx, -vanishY * projection.ky));
+  }
   const float shiftX = SafeDivide(vanishX * 2.0f, static_cast<float>(projection.width));
   const float shiftY = SafeDivide(vanishY * 2.0f, static_cast<float>(projection.height));
   for (int i = 0; i < 4; ++i) {
@@ -243,9 +280,11 @@ void ProjectQuadToClip(const math3d::SMatrix& parts, const SPointF corners[4], f
     float w1 = px * m.m[0][3] + py * m.m[1][3] + m.m[3][3];
     if (w1 == 0.0f)
       w1 = 1.0f;
-    const float x2 = x1 / w1;
-    const float y2 = y1 / w1;
-    const float z2 = z1 / w1 + kReferenceZ;
+    // Dividing by 1 changes nothing: most quads have no depth.
+    const bool unit = w1 == 1.0f;
+    const float x2 = unit ? x1 : x1 / w1;
+    const float y2 = unit ? y1 : y1 / w1;
+    const float z2 = (unit ? z1 : z1 / w1) + kReferenceZ;
     const float w = p[2][3] * z2 + p[3][3];
     float* v = out + i * 4;
     v[0] = p[0][0] * x2 + w * shiftX;

@@ -1,6 +1,8 @@
 #include "parts/core/surfacepack.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "interfaces/igraph.h"
 #include "interfaces/isurfacefactory.h"
@@ -11,12 +13,9 @@ namespace partsengine {
 // CSurfacePack
 // ===========================================================================
 
-int32_t CSurfacePack::AddNode(int32_t parent, int32_t x, int32_t y, int32_t width, int32_t height) {
+int32_t CSurfacePack::AddNode(int32_t x, int32_t y, int32_t width, int32_t height) {
   CSurfacePackNode node;
   node.rect = common::CRect(x, y, width, height);
-  node.parent = parent;
-  node.freeWidth = width;
-  node.freeHeight = height;
   m_nodes.push_back(std::move(node));
   return static_cast<int32_t>(m_nodes.size()) - 1;
 }
@@ -37,9 +36,10 @@ bool CSurfacePack::Insert(ISurface* surface) {
       return false;
     return InsertIntoTree(surface, cellWidth, cellHeight);
   }
-  AddNode(-1, 0, 0, m_size, m_size);
+  m_free.push_back({m_size, m_size, AddNode(0, 0, m_size, m_size)});
   if (!InsertIntoTree(surface, cellWidth, cellHeight)) {
     m_nodes.clear();
+    m_free.clear();
     return false;
   }
   m_alpha = surface->HasAlpha();
@@ -47,90 +47,66 @@ bool CSurfacePack::Insert(ISurface* surface) {
 }
 
 bool CSurfacePack::InsertIntoTree(ISurface* surface, int32_t cellWidth, int32_t cellHeight) {
-  // Depth first, first child first, without recursion: a pack of thousands
-  // of tiny cells makes long chains of nodes.  An entry of -1 - i marks that
-  // both children of node i refused, which is recorded at i.
-  std::vector<int32_t>& stack = m_walk;
-  stack.assign(1, 0);
-  while (!stack.empty()) {
-    const int32_t entry = stack.back();
-    stack.pop_back();
-    if (entry < 0) {
-      CSurfacePackNode& refused = m_nodes[size_t(-1 - entry)];
-      refused.refusedWidth = cellWidth;
-      refused.refusedHeight = cellHeight;
-      continue;
-    }
-    const CSurfacePackNode& node = m_nodes[size_t(entry)];
-    if (node.surface || node.freeWidth < cellWidth || node.freeHeight < cellHeight)
-      continue;
-    if (node.refusedWidth > 0 && cellWidth >= node.refusedWidth && cellHeight >= node.refusedHeight)
-      continue;
-    if (node.IsLeaf()) {
-      Place(entry, surface, cellWidth, cellHeight);
-      return true;
-    }
-    stack.push_back(-1 - entry);
-    stack.push_back(node.children[1]);
-    stack.push_back(node.children[0]);
-  }
-  return false;
-}
+  // The first empty leaf in tree order that is wide and high enough: the
+  // leaf the walk down the tree (first child first) would reach.
+  const size_t count = m_free.size();
+  size_t found = 0;
+  while (found < count && (m_free[found].width < cellWidth || m_free[found].height < cellHeight))
+    ++found;
+  if (found == count)
+    return false;
 
-void CSurfacePack::Place(int32_t index, ISurface* surface, int32_t cellWidth, int32_t cellHeight) {
-  const common::CRect rect = m_nodes[size_t(index)].rect;
-  const int32_t x = rect.position.x;
-  const int32_t y = rect.position.y;
-  const int32_t w = rect.size.width;
-  const int32_t h = rect.size.height;
-  if (cellWidth == w && cellHeight == h) {
-    CSurfacePackNode& node = m_nodes[size_t(index)];
-    m_held.emplace_back(surface);
-    node.surface = surface;
-    m_positions.emplace(surface, common::CPoint(x + 1, y + 1));
-    m_usedRight = std::max(m_usedRight, x + w);
-    m_usedBottom = std::max(m_usedBottom, y + h);
-    UpdateFreeExtents(index);
-    return;
-  }
   // Cut where more room is left: a column when there is more to the right,
-  // else a row; the cell then goes into the first child.
-  int32_t first;
-  int32_t second;
-  if (h - cellHeight < w - cellWidth) {
-    first = AddNode(index, x, y, cellWidth, h);
-    second = AddNode(index, x + cellWidth, y, w - cellWidth, h);
-  } else {
-    first = AddNode(index, x, y, w, cellHeight);
-    second = AddNode(index, x, y + cellHeight, w, h - cellHeight);
-  }
-  m_nodes[size_t(index)].children[0] = first;
-  m_nodes[size_t(index)].children[1] = second;
-  Place(first, surface, cellWidth, cellHeight);
-}
-
-void CSurfacePack::UpdateFreeExtents(int32_t index) {
-  for (; index >= 0; index = m_nodes[size_t(index)].parent) {
-    CSurfacePackNode& node = m_nodes[size_t(index)];
-    int32_t freeWidth = 0;
-    int32_t freeHeight = 0;
-    if (node.IsLeaf()) {
-      if (!node.surface) {
-        freeWidth = node.rect.size.width;
-        freeHeight = node.rect.size.height;
-      }
+  // else a row; the cell goes into the first child, which is cut once more
+  // the other way unless it fits exactly.  The second children are the new
+  // empty leaves, the inner one first in tree order.
+  int32_t index = m_free[found].node;
+  SFreeLeaf left[2];
+  int32_t leftCount = 0;
+  for (;;) {
+    const common::CRect rect = m_nodes[size_t(index)].rect;
+    const int32_t x = rect.position.x;
+    const int32_t y = rect.position.y;
+    const int32_t w = rect.size.width;
+    const int32_t h = rect.size.height;
+    if (cellWidth == w && cellHeight == h)
+      break;
+    int32_t first;
+    int32_t second;
+    if (h - cellHeight < w - cellWidth) {
+      first = AddNode(x, y, cellWidth, h);
+      second = AddNode(x + cellWidth, y, w - cellWidth, h);
     } else {
-      for (int32_t child : node.children) {
-        freeWidth = std::max(freeWidth, m_nodes[size_t(child)].freeWidth);
-        freeHeight = std::max(freeHeight, m_nodes[size_t(child)].freeHeight);
-      }
+      first = AddNode(x, y, w, cellHeight);
+      second = AddNode(x, y + cellHeight, w, h - cellHeight);
     }
-    // Above an unchanged node nothing changes either.
-    if (node.freeWidth == freeWidth && node.freeHeight == freeHeight && !node.IsLeaf())
-      return;
-    node.freeWidth = freeWidth;
-    node.freeHeight = freeHeight;
+    CSurfacePackNode& cut = m_nodes[size_t(index)];
+    cut.children[0] = first;
+    cut.children[1] = second;
+    // A leaf narrower or lower than 3 pixels refuses every cell.
+    const common::CSize rest = m_nodes[size_t(second)].rect.size;
+    if (rest.width >= 3 && rest.height >= 3)
+      left[leftCount++] = {rest.width, rest.height, second};
+    index = first;
   }
+  // Two cuts at most, the second one's leftover lying before the first one's.
+  if (leftCount == 2)
+    std::swap(left[0], left[1]);
+  if (leftCount == 0)
+    m_free.erase(m_free.begin() + std::ptrdiff_t(found));
+  else
+    m_free[found] = left[0];
+  if (leftCount == 2)
+    m_free.insert(m_free.begin() + std::ptrdiff_t(found) + 1, left[1]);
+
+  CSurfacePackNode& node = m_nodes[size_t(index)];
+  m_held.emplace_back(surface);
+  node.surface = surface;
+  const common::CRect& rect = node.rect;
+  m_positions.emplace(surface, common::CPoint(rect.position.x + 1, rect.position.y + 1));
+  m_usedRight = std::max(m_usedRight, rect.position.x + rect.size.width);
+  m_usedBottom = std::max(m_usedBottom, rect.position.y + rect.size.height);
+  return true;
 }
 
 bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
@@ -145,6 +121,10 @@ bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
   if (!atlas)
     return false;
   m_atlas.Attach(atlas);
+  if (atlas->GetWidth() < m_usedRight || atlas->GetHeight() < m_usedBottom || atlas->GetPixelAddress(0, 0) == nullptr) {
+    m_atlas.Release();
+    return false;
+  }
   for (const CSurfacePackNode& node : m_nodes) {
     if (node.surface)
       Blit(node, graph);
@@ -154,26 +134,32 @@ bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
 
 void CSurfacePack::Blit(const CSurfacePackNode& node, IGraph* graph) {
   ISurface* atlas = m_atlas.Get();
-  ISurface* source = node.surface;
   const int32_t x = node.rect.position.x;
   const int32_t y = node.rect.position.y;
   const int32_t w = node.rect.size.width;
   const int32_t h = node.rect.size.height;
-  const int32_t sw = w - 2;
-  const int32_t sh = h - 2;
-  graph->CopyPixels(atlas, x + 1, y + 1, source, 0, 0, sw, sh);
-  // The border repeats the edge pixels: the side columns from the copy just
-  // made, then the top and bottom rows across the whole cell, corners
-  // included.
-  graph->CopyPixels(atlas, x, y + 1, atlas, x + 1, y + 1, 1, sh);
-  graph->CopyPixels(atlas, x + w - 1, y + 1, atlas, x + w - 2, y + 1, 1, sh);
-  graph->CopyPixels(atlas, x, y, atlas, x, y + 1, w, 1);
-  graph->CopyPixels(atlas, x, y + h - 1, atlas, x, y + h - 2, w, 1);
+  // The surface itself, then its border in one pass over the rows just
+  // written: each row's end pixels repeated outwards, then the first and
+  // last rows (corners included) repeated above and below.
+  graph->CopyPixels(atlas, x + 1, y + 1, node.surface, 0, 0, w - 2, h - 2);
+  const ptrdiff_t pitch = atlas->GetPitch();
+  uint8_t* top = atlas->GetPixelAddress(x, y);
+  const size_t rowBytes = size_t(w) * 4;
+  uint8_t* row = top + pitch;
+  for (int32_t r = 1; r < h - 1; ++r, row += pitch) {
+    std::memcpy(row, row + 4, 4);
+    std::memcpy(row + rowBytes - 4, row + rowBytes - 8, 4);
+  }
+  std::memcpy(top, top + pitch, rowBytes);
+  uint8_t* bottom = top + pitch * (h - 1);
+  std::memcpy(bottom, bottom - pitch, rowBytes);
 }
 
 void CSurfacePack::Reserve(size_t surfaces) {
-  // A placement adds at most four nodes (a cut, then the exact cell).
+  // A placement adds at most four nodes (a cut, then the exact cell) and
+  // one empty leaf.
   m_nodes.reserve(m_nodes.size() + 1 + 4 * surfaces);
+  m_free.reserve(m_free.size() + 1 + surfaces);
   m_positions.reserve(m_positions.size() + surfaces);
 }
 

@@ -31,15 +31,6 @@ struct CSurfacePackNode {
   common::CRect rect;
   ISurface* surface = nullptr;  // the pack holds its reference
   int32_t children[2] = {-1, -1};  // node indexes; both -1 in a leaf
-  int32_t parent = -1;
-  // The widest and the highest empty leaf at or below this node (0 when
-  // none): a subtree that cannot take a cell is passed over without a walk.
-  int32_t freeWidth = 0;
-  int32_t freeHeight = 0;
-  // A cell size this subtree refused once: free space only ever shrinks, so
-  // it refuses every cell at least as wide and as high.  0 x 0 before any.
-  int32_t refusedWidth = 0;
-  int32_t refusedHeight = 0;
 
   bool IsLeaf() const { return children[0] < 0; }
 };
@@ -52,7 +43,8 @@ public:
   virtual ~CSurfacePack() = default;
 
   // Places the surface: the first empty leaf in tree order (first child
-  // first) that can hold its cell.  A pack that holds surfaces takes only
+  // first) that can hold its cell.  The empty leaves are kept apart in that
+  // order, so a placement scans a flat list instead of walking the tree.  A pack that holds surfaces takes only
   // surfaces of its alpha kind; the first one sets it.
   bool Insert(ISurface* surface);
   // Makes the atlas of the used extent (with alpha when the pack's surfaces
@@ -71,14 +63,20 @@ public:
   const std::vector<CSurfacePackNode>& GetNodes() const { return m_nodes; }
 
 private:
+  // An empty leaf that can still take a cell, in tree order.
+  struct SFreeLeaf {
+    int32_t width;
+    int32_t height;
+    int32_t node;
+  };
+
   bool InsertIntoTree(ISurface* surface, int32_t cellWidth, int32_t cellHeight);
-  void Place(int32_t index, ISurface* surface, int32_t cellWidth, int32_t cellHeight);
-  int32_t AddNode(int32_t parent, int32_t x, int32_t y, int32_t width, int32_t height);
-  void UpdateFreeExtents(int32_t index);
+  int32_t AddNode(int32_t x, int32_t y, int32_t width, int32_t height);
   void Blit(const CSurfacePackNode& node, IGraph* graph);
 
   int32_t m_size;
   std::vector<CSurfacePackNode> m_nodes;  // index 0 is the root
+  std::vector<SFreeLeaf> m_free;  // the empty leaves of at least 3 x 3
   std::deque<common::CInterfacePtr<ISurface>> m_held;  // the placed surfaces
   bool m_alpha = false;
   common::CInterfacePtr<ISurface> m_atlas;
@@ -86,7 +84,6 @@ private:
   std::unordered_map<ISurface*, common::CPoint> m_positions;
   int32_t m_usedRight = 0;
   int32_t m_usedBottom = 0;
-  std::vector<int32_t> m_walk;  // the insertion walk's stack, kept between inserts
 };
 
 class CSurfacePackList {

@@ -320,18 +320,21 @@ void CNumeralSprite::ApplyDrawState(SPartsDrawState& state) {
   const int32_t ay = GetAnchorOffsetY(state.originMode, SaturateNumeral(shownHeight));
   const CProjection& projection = state.GetProjection();
   float pen = 0.0f;
+  // One copy for the row: each glyph sets its own transform, area, shown
+  // flag and anchor.
+  SPartsDrawState copy = state;
+  copy.originMode = 1;
   for (const auto& holder : m_glyphs) {
     const int64_t column = static_cast<int64_t>(pen);
     const int64_t start = std::max(column, areaX);
     const int64_t visibleWidth =
         std::max<int64_t>(0, std::min(shownWidth - start, int64_t{holder->GetWidth()} - (start - column)));
     const int64_t visibleHeight = std::max<int64_t>(0, std::min(shownHeight - areaY, int64_t{holder->GetHeight()}));
-    SPartsDrawState copy = state;
+    copy.transform = state.transform;
     copy.transform.Translate(pen + static_cast<float>(ax), static_cast<float>(ay), projection);
     copy.surfaceArea = common::CRect(SaturateNumeral(start - column), SaturateNumeral(areaY), SaturateNumeral(visibleWidth),
                                      SaturateNumeral(visibleHeight));
     copy.shown = state.shown != 0 && visibleWidth > 0 && visibleHeight > 0 ? 1 : 0;
-    copy.originMode = 1;
     holder->ApplyDrawState(copy);
     pen += static_cast<float>(int64_t{m_spacing} + visibleWidth);
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 
 #include "base/fileimage.h"
 #include "base/sjis.h"
@@ -29,6 +29,29 @@ constexpr uint64_t kMinBone = 1 + pol::kBoneFixedSize;
 // NaN sorts after every number, so the orders below stay strict.
 float SortKey(float value) { return std::isnan(value) ? std::numeric_limits<float>::infinity() : value; }
 
+// A face height as an unsigned number in the order SortKey gives it: -0 and
+// +0 alike, NaN with +infinity.
+uint32_t PolHeightOrder(float value) {
+  float key = SortKey(value);
+  if (key == 0.0f)
+    key = 0.0f;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &key, 4);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Little-endian values of a block whose length was checked beforehand.
+int32_t PolLoadInt32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+float PolLoadFloat(const uint8_t* p) {
+  const int32_t bits = PolLoadInt32(p);
+  float value = 0.0f;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
 uint8_t ColorChannel(float value) {
   const float scaled = value * 255.0f;
   if (!(scaled > 0.0f))
@@ -37,6 +60,8 @@ uint8_t ColorChannel(float value) {
     return 255;
   return static_cast<uint8_t>(scaled);
 }
+
+void SortFacesByHeight(std::vector<SPolFace>& faces);
 
 class CReader {
 public:
@@ -72,9 +97,20 @@ private:
   bool ReadLegacyTrailer();
   bool ReadBones();
   bool ResolveBones();
+  // The cursor for a block of `size` bytes, moved past it; null when fewer
+  // remain.
+  const uint8_t* TakeBlock(size_t size) {
+    const uint8_t* block = m_in.GetCursor();
+    if (size > m_in.GetRemaining() || size > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+        !m_in.Skip(static_cast<int>(size)))
+      return nullptr;
+    return block;
+  }
 
   CPolFile& m_file;
   fileimage::CFileImageAnalyser m_in;
+  // One vertex's weights as read, before they are cut to the kept few.
+  std::vector<SPolWeight> m_weights;
 };
 
 bool CReader::Read() {
@@ -233,27 +269,28 @@ bool CReader::ReadObject(SPolObject& object) {
   if (!ReadFaces(object, thirdUVCount, colors, alphas, layers))
     return false;
 
-  std::stable_sort(object.faces.begin(), object.faces.end(), [](const SPolFace& a, const SPolFace& b) {
-    return SortKey(a.lowestHeight) < SortKey(b.lowestHeight);
-  });
-  for (SPolVertex& vertex : object.vertices) {
-    if (vertex.weights.size() < 5)
-      continue;
-    std::stable_sort(vertex.weights.begin(), vertex.weights.end(), [](const SPolWeight& a, const SPolWeight& b) {
-      return SortKey(-a.weight) < SortKey(-b.weight);
-    });
-    vertex.weights.resize(4);
-    float sum = 0.0f;
-    for (const SPolWeight& weight : vertex.weights)
-      sum += weight.weight;
-    // Four weights summing to 0 are left as they are.
-    if (sum != 0.0f) {
-      const float inverse = 1.0f / sum;
-      for (SPolWeight& weight : vertex.weights)
-        weight.weight *= inverse;
-    }
-  }
+  SortFacesByHeight(object.faces);
   return true;
+}
+
+// Faces in ascending lowest height, equal heights in file order.  Files
+// mostly hold them in that order already; otherwise the faces move once,
+// after their keys (height order, then file position) are sorted.
+void SortFacesByHeight(std::vector<SPolFace>& faces) {
+  bool sorted = true;
+  for (size_t i = 1; i < faces.size() && sorted; ++i)
+    sorted = PolHeightOrder(faces[i - 1].lowestHeight) <= PolHeightOrder(faces[i].lowestHeight);
+  if (sorted)
+    return;
+  std::vector<uint64_t> keys(faces.size());
+  for (size_t i = 0; i < faces.size(); ++i)
+    keys[i] = static_cast<uint64_t>(PolHeightOrder(faces[i].lowestHeight)) << 32 | i;
+  std::sort(keys.begin(), keys.end());
+  std::vector<SPolFace> ordered;
+  ordered.reserve(faces.size());
+  for (const uint64_t key : keys)
+    ordered.push_back(std::move(faces[static_cast<size_t>(key & 0xFFFFFFFFu)]));
+  faces.swap(ordered);
 }
 
 bool CReader::ReadVertices(SPolObject& object) {
@@ -262,42 +299,57 @@ bool CReader::ReadVertices(SPolObject& object) {
   if (!ReadCount(count, 12 + (shortWeights ? 2 : 4)))
     return false;
   object.vertices.resize(static_cast<size_t>(count));
+  const size_t countSize = shortWeights ? 2 : 4;
+  const size_t weightSize = shortWeights ? pol::kShortWeightSize : pol::kLongWeightSize;
   for (SPolVertex& vertex : object.vertices) {
-    if (!ReadVector3(m_in, vertex.position))
+    const uint8_t* p = TakeBlock(12 + countSize);
+    if (p == nullptr)
       return false;
-    vertex.position = {vertex.position.x * m_file.unitScale, vertex.position.y * m_file.unitScale,
-                       vertex.position.z * m_file.unitScale};
-    int32_t weightCount = 0;
-    if (shortWeights) {
-      uint8_t bytes[2];
-      if (!m_in.ReadBytes(bytes, 2))
-        return false;
-      weightCount = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
-    } else if (!m_in.ReadInt32(weightCount)) {
+    vertex.position = {PolLoadFloat(p) * m_file.unitScale, PolLoadFloat(p + 4) * m_file.unitScale,
+                       PolLoadFloat(p + 8) * m_file.unitScale};
+    const int32_t weightCount = shortWeights ? static_cast<int16_t>(p[12] | p[13] << 8) : PolLoadInt32(p + 12);
+    if (!Fits(weightCount, weightSize))
       return false;
-    }
-    if (!Fits(weightCount, shortWeights ? pol::kShortWeightSize : pol::kLongWeightSize))
+    const uint8_t* w = TakeBlock(static_cast<size_t>(weightCount) * weightSize);
+    if (w == nullptr)
       return false;
-    vertex.weights.reserve(static_cast<size_t>(weightCount));
+    m_weights.resize(static_cast<size_t>(weightCount));
     float sum = 0.0f;
-    for (int32_t i = 0; i < weightCount; ++i) {
-      SPolWeight weight;
+    for (SPolWeight& weight : m_weights) {
+      weight = SPolWeight{};
       if (shortWeights) {
-        uint8_t bytes[2];
-        m_in.ReadBytes(bytes, 2);
-        weight.boneId = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+        weight.boneId = static_cast<int16_t>(w[0] | w[1] << 8);
+        weight.weight = PolLoadFloat(w + 2);
       } else {
-        weight.boneId = ReadInt();
+        weight.boneId = PolLoadInt32(w);
+        weight.weight = PolLoadFloat(w + 4);
       }
-      weight.weight = ReadFloat();
+      w += weightSize;
       sum += weight.weight;
-      vertex.weights.push_back(weight);
     }
     if (sum > 0.0f && (sum < 0.95f || sum > 1.05f)) {
       const float inverse = 1.0f / sum;
-      for (SPolWeight& weight : vertex.weights)
+      for (SPolWeight& weight : m_weights)
         weight.weight *= inverse;
     }
+    // More weights than a vertex keeps: the heaviest (the first of equal
+    // ones), summing to 1 again unless they sum to 0.
+    if (m_weights.size() > kMaxPolVertexWeights) {
+      std::stable_sort(m_weights.begin(), m_weights.end(), [](const SPolWeight& a, const SPolWeight& b) {
+        return SortKey(-a.weight) < SortKey(-b.weight);
+      });
+      m_weights.resize(kMaxPolVertexWeights);
+      float kept = 0.0f;
+      for (const SPolWeight& weight : m_weights)
+        kept += weight.weight;
+      if (kept != 0.0f) {
+        const float inverse = 1.0f / kept;
+        for (SPolWeight& weight : m_weights)
+          weight.weight *= inverse;
+      }
+    }
+    for (const SPolWeight& weight : m_weights)
+      vertex.weights.push_back(weight);
   }
   return true;
 }
@@ -305,13 +357,12 @@ bool CReader::ReadVertices(SPolObject& object) {
 bool CReader::ReadUVSet(SPolObject& object, int32_t& count) {
   if (!ReadCount(count, 8))
     return false;
+  const uint8_t* p = TakeBlock(static_cast<size_t>(count) * 8);
+  if (p == nullptr)
+    return false;
   object.uvs.reserve(object.uvs.size() + static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    SPolUV uv;
-    uv.u = ReadFloat();
-    uv.v = ReadFloat();
-    object.uvs.push_back(uv);
-  }
+  for (int32_t i = 0; i < count; ++i, p += 8)
+    object.uvs.push_back({PolLoadFloat(p), PolLoadFloat(p + 4)});
   return true;
 }
 
@@ -321,11 +372,17 @@ bool CReader::ReadColors(std::vector<uint32_t>& colors) {
   if (!ReadCount(count, packed ? 4 : 12))
     return false;
   colors.resize(static_cast<size_t>(count));
-  for (uint32_t& color : colors) {
-    if (packed) {
-      color = static_cast<uint32_t>(ReadInt());
-      continue;
+  if (packed) {
+    const uint8_t* p = TakeBlock(static_cast<size_t>(count) * 4);
+    if (p == nullptr)
+      return false;
+    for (uint32_t& color : colors) {
+      color = static_cast<uint32_t>(PolLoadInt32(p));
+      p += 4;
     }
+    return true;
+  }
+  for (uint32_t& color : colors) {
     const uint32_t r = ColorChannel(ReadFloat());
     const uint32_t g = ColorChannel(ReadFloat());
     const uint32_t b = ColorChannel(ReadFloat());
@@ -347,34 +404,39 @@ bool CReader::ReadFaces(SPolObject& object, int32_t thirdUVCount, const std::vec
   const bool hasThirdUV = thirdUVCount > 0;
   const int groups = (object.hasSecondUV ? 1 : 0) + (hasThirdUV ? 1 : 0) + (alphas.empty() ? 0 : 1) +
                      (layers.empty() ? 0 : 1);
+  const size_t faceSize = static_cast<size_t>(pol::kFaceBaseSize + pol::kFaceGroupSize * groups);
   int32_t count = 0;
-  if (!ReadCount(count, pol::kFaceBaseSize + pol::kFaceGroupSize * groups))
+  if (!ReadCount(count, faceSize))
     return false;
   object.faces.resize(static_cast<size_t>(count));
   const auto inList = [](int32_t index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; };
   for (SPolFace& face : object.faces) {
-    for (int32_t& index : face.vertices)
-      index = ReadInt();
-    for (int32_t& index : face.uv1)
-      index = ReadInt();
+    const uint8_t* p = TakeBlock(faceSize);
+    if (p == nullptr)
+      return false;
+    const auto take = [&p](int32_t(&indices)[3]) {
+      for (int32_t& index : indices) {
+        index = PolLoadInt32(p);
+        p += 4;
+      }
+    };
+    take(face.vertices);
+    take(face.uv1);
     if (object.hasSecondUV)
-      for (int32_t& index : face.uv2)
-        index = ReadInt();
+      take(face.uv2);
     if (hasThirdUV)
-      for (int32_t& index : face.uv3)
-        index = ReadInt();
+      take(face.uv3);
     int32_t colorIndex[3], alphaIndex[3] = {}, layerIndex[3] = {};
-    for (int32_t& index : colorIndex)
-      index = ReadInt();
+    take(colorIndex);
     if (!alphas.empty())
-      for (int32_t& index : alphaIndex)
-        index = ReadInt();
+      take(alphaIndex);
     if (!layers.empty())
-      for (int32_t& index : layerIndex)
-        index = ReadInt();
-    for (math3d::S3D& normal : face.normals)
-      normal = ReadVector3Unchecked(m_in);
-    face.subMaterial = ReadInt();
+      take(layerIndex);
+    for (math3d::S3D& normal : face.normals) {
+      normal = {PolLoadFloat(p), PolLoadFloat(p + 4), PolLoadFloat(p + 8)};
+      p += 12;
+    }
+    face.subMaterial = PolLoadInt32(p);
 
     for (int k = 0; k < 3; ++k) {
       if (!inList(face.vertices[k], object.vertices.size()) || !inList(face.uv1[k], object.uvs.size()) ||
@@ -448,13 +510,16 @@ bool CReader::ReadBones() {
 }
 
 bool CReader::ResolveBones() {
-  // The first bone of each ID.
-  std::unordered_map<int32_t, int32_t> byId;
+  // The first bone of each ID: (ID, position) pairs in ascending order,
+  // searched by halving.
+  std::vector<std::pair<int32_t, int32_t>> byId;
+  byId.reserve(m_file.bones.size());
   for (size_t i = 0; i < m_file.bones.size(); ++i)
-    byId.try_emplace(m_file.bones[i].id, static_cast<int32_t>(i));
+    byId.emplace_back(m_file.bones[i].id, static_cast<int32_t>(i));
+  std::sort(byId.begin(), byId.end());
   const auto find = [&byId](int32_t id) {
-    const auto it = byId.find(id);
-    return it == byId.end() ? -1 : it->second;
+    const auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, std::numeric_limits<int32_t>::min()));
+    return it == byId.end() || it->first != id ? -1 : it->second;
   };
   for (SPolBone& bone : m_file.bones)
     bone.parentIndex = find(bone.parentId);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/math3d.h"
+#include "scene3d/resources/inlinelist.h"
 
 namespace sealengine {
 
@@ -34,9 +35,13 @@ struct SPolWeight {
   int32_t boneIndex = -1;  // position of the first bone with that ID
 };
 
+// A vertex keeps at most this many weights: the heaviest, when the file
+// gives more.
+inline constexpr size_t kMaxPolVertexWeights = 4;
+
 struct SPolVertex {
   math3d::S3D position;  // scaled
-  std::vector<SPolWeight> weights;
+  CInlineList<SPolWeight, kMaxPolVertexWeights> weights;
 };
 
 struct SPolUV {

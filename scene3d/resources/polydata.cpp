@@ -114,15 +114,20 @@ bool HasNormalTexture(const CPolyDataMaterial& material) {
 // ---- the normal table's index ------------------------------------------------------
 
 // Finds the first normal record equal to a given one, as a search of the
-// table from its start would, without walking the table: records are hashed
-// on their six values (-0 and +0 alike, as they compare equal).  A record
-// holding a NaN equals nothing, so it is appended and never indexed.
+// table from its start would, without walking the table.  Equal records
+// share their position, so each position keeps the chain of its records in
+// table order, and a search walks only that chain.  A position with more
+// records than kChainLimit (a hub of many faces with their own normals)
+// moves them to a hash index on the six values (-0 and +0 alike, as they
+// compare equal), so no search is long.  A record holding a NaN equals
+// nothing: it is appended and never indexed.
 class CPolyData::CNormalIndex {
 public:
   // The index of the normals already there: the first of equal records is
   // the one found.
-  explicit CNormalIndex(std::vector<SPolyDataNormal>& normals) : m_normals(normals) {
-    Grow(normals.size());
+  CNormalIndex(std::vector<SPolyDataNormal>& normals, const std::vector<SPolyDataPosition>& positions)
+      : m_normals(normals), m_positions(positions) {
+    m_next.assign(normals.size(), -1);
     for (size_t i = 0; i < normals.size(); ++i)
       if (Indexable(normals[i]) && Find(normals[i]) < 0)
         Insert(static_cast<int32_t>(i));
@@ -137,15 +142,69 @@ public:
     }
     const int32_t index = static_cast<int32_t>(m_normals.size());
     m_normals.push_back(record);
+    m_next.push_back(-1);
     if (indexable)
       Insert(index);
     return index;
   }
 
 private:
+  static constexpr uint32_t kChainLimit = 16;
+  static constexpr uint32_t kHashed = UINT32_MAX;  // a chain's length once hashed
+
+  struct SChain {
+    int32_t first = -1;
+    int32_t last = -1;
+    uint32_t length = 0;
+  };
+
   static bool Indexable(const SPolyDataNormal& r) {
     return !std::isnan(r.normal.x) && !std::isnan(r.normal.y) && !std::isnan(r.normal.z);
   }
+
+  // The chain of the record's position; null for a position outside the
+  // table (searched through the hash) or one already hashed.
+  SChain* ChainOf(int32_t position) {
+    if (position < 0 || static_cast<size_t>(position) >= m_positions.size())
+      return nullptr;
+    if (static_cast<size_t>(position) >= m_chains.size())
+      m_chains.resize(m_positions.size());
+    SChain& chain = m_chains[static_cast<size_t>(position)];
+    return chain.length == kHashed ? nullptr : &chain;
+  }
+
+  // The index of an equal record, or -1.
+  int32_t Find(const SPolyDataNormal& record) {
+    if (const SChain* chain = ChainOf(record.position)) {
+      for (int32_t index = chain->first; index >= 0; index = m_next[static_cast<size_t>(index)])
+        if (SameNormal(m_normals[static_cast<size_t>(index)], record))
+          return index;
+      return -1;
+    }
+    return m_hash.empty() ? -1 : FindHashed(record);
+  }
+
+  // Adds the record at `index`, known not to be there yet.
+  void Insert(int32_t index) {
+    SChain* chain = ChainOf(m_normals[static_cast<size_t>(index)].position);
+    if (chain == nullptr) {
+      InsertHashed(index);
+      return;
+    }
+    if (chain->last >= 0)
+      m_next[static_cast<size_t>(chain->last)] = index;
+    else
+      chain->first = index;
+    chain->last = index;
+    if (++chain->length <= kChainLimit)
+      return;
+    for (int32_t i = chain->first; i >= 0; i = m_next[static_cast<size_t>(i)])
+      InsertHashed(i);
+    chain->length = kHashed;
+  }
+
+  // ---- the hash index of long chains ----
+
   static uint64_t Bits(float value) {
     if (value == 0.0f)
       value = 0.0f;  // -0 hashes as +0
@@ -165,11 +224,10 @@ private:
   }
   size_t Slot(uint64_t hash) const { return static_cast<size_t>(hash >> m_shift); }
 
-  // The index of an equal record, or -1.
-  int32_t Find(const SPolyDataNormal& record) const {
-    const size_t mask = m_slots.size() - 1;
+  int32_t FindHashed(const SPolyDataNormal& record) const {
+    const size_t mask = m_hash.size() - 1;
     for (size_t slot = Slot(Hash(record));; slot = (slot + 1) & mask) {
-      const int32_t index = m_slots[slot];
+      const int32_t index = m_hash[slot];
       if (index < 0)
         return -1;
       if (SameNormal(m_normals[static_cast<size_t>(index)], record))
@@ -177,24 +235,22 @@ private:
     }
   }
 
-  // Adds the record at `index`, known not to be there yet.
-  void Insert(int32_t index) {
-    if ((m_count + 1) * 2 > m_slots.size())
-      Grow(m_count + 1);
+  void InsertHashed(int32_t index) {
+    if ((m_hashCount + 1) * 2 > m_hash.size())
+      Grow(m_hashCount + 1);
     Place(index);
-    ++m_count;
+    ++m_hashCount;
   }
 
   void Place(int32_t index) {
-    const size_t mask = m_slots.size() - 1;
+    const size_t mask = m_hash.size() - 1;
     size_t slot = Slot(Hash(m_normals[static_cast<size_t>(index)]));
-    while (m_slots[slot] >= 0)
+    while (m_hash[slot] >= 0)
       slot = (slot + 1) & mask;
-    m_slots[slot] = index;
+    m_hash[slot] = index;
   }
 
-  // Room for at least `count` records at half load; the records already
-  // indexed keep their places relative to each other.
+  // Room for at least `count` records at half load.
   void Grow(size_t count) {
     size_t capacity = 16;
     int bits = 4;
@@ -202,10 +258,10 @@ private:
       capacity *= 2;
       ++bits;
     }
-    if (capacity <= m_slots.size())
+    if (capacity <= m_hash.size())
       return;
     std::vector<int32_t> old(capacity, -1);
-    old.swap(m_slots);
+    old.swap(m_hash);
     m_shift = 64 - bits;
     for (int32_t index : old)
       if (index >= 0)
@@ -213,9 +269,12 @@ private:
   }
 
   std::vector<SPolyDataNormal>& m_normals;
+  const std::vector<SPolyDataPosition>& m_positions;
+  std::vector<SChain> m_chains;  // by position
+  std::vector<int32_t> m_next;   // by record: the next record of its chain, -1 at the end
   // Indices into the normals by hash, linear probing; -1 is empty.
-  std::vector<int32_t> m_slots;
-  size_t m_count = 0;
+  std::vector<int32_t> m_hash;
+  size_t m_hashCount = 0;
   int m_shift = 60;
 };
 
@@ -299,7 +358,7 @@ bool CPolyData::Build(const uint8_t* data, size_t size, IEXTreeReader* tree, con
   std::stable_sort(order.begin(), order.end(), [&pol](size_t a, size_t b) {
     return pol.objects[a]->materialIndex < pol.objects[b]->materialIndex;
   });
-  CNormalIndex normalIndex(normals);
+  CNormalIndex normalIndex(normals, positions);
   for (const size_t index : order)
     if (!ConvertObject(pol, index, normalIndex))
       return false;
@@ -341,25 +400,44 @@ bool CPolyData::ConvertObject(const CPolFile& pol, size_t index, CNormalIndex& n
   const bool multi = top != materials.end() && !top->second->children.empty();
 
   const size_t base = positions.size();
-  positions.reserve(base + source.vertices.size());
-  for (const SPolVertex& vertex : source.vertices) {
-    SPolyDataPosition position;
+  positions.resize(base + source.vertices.size());
+  for (size_t v = 0; v < source.vertices.size(); ++v) {
+    const SPolVertex& vertex = source.vertices[v];
+    SPolyDataPosition& position = positions[base + v];
     position.point = vertex.position;
     for (const SPolWeight& weight : vertex.weights) {
       position.bones.push_back(weight.boneIndex);
       position.weights.push_back(weight.weight);
     }
-    positions.push_back(std::move(position));
   }
 
+  // One triangle list per sub-material key (one key, 0, when the material
+  // has no children), keys ascending: the faces are counted per key first,
+  // so every list is sized once; an object without faces makes no list.
+  std::vector<int32_t> keys;
+  std::vector<size_t> counts;
+  if (multi) {
+    std::map<int32_t, size_t> perKey;
+    for (const SPolFace& face : source.faces)
+      ++perKey[face.subMaterial];
+    for (const auto& [key, count] : perKey) {
+      keys.push_back(key);
+      counts.push_back(count);
+    }
+  } else if (!source.faces.empty()) {
+    keys.push_back(0);
+    counts.push_back(source.faces.size());
+  }
+  std::vector<std::vector<SPolyDataTriangle>> lists(keys.size());
+  for (size_t i = 0; i < lists.size(); ++i)
+    lists[i].reserve(counts[i]);
+
   const auto inList = [](int32_t i, size_t count) { return i >= 0 && static_cast<size_t>(i) < count; };
-  std::map<int32_t, std::vector<SPolyDataTriangle>> byKey;
-  // One list when the material has no children: sized once, not grown (an
-  // object without faces makes no list).
-  if (!multi && !source.faces.empty())
-    byKey[0].reserve(source.faces.size());
+  size_t list = 0;
   for (const SPolFace& face : source.faces) {
     const int32_t key = multi ? face.subMaterial : 0;
+    if (keys[list] != key)
+      list = static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
     SPolyDataTriangle triangle;
     for (int c = 0; c < 3; ++c) {
       const int k = 2 - c;
@@ -379,16 +457,16 @@ bool CPolyData::ConvertObject(const CPolFile& pol, size_t index, CNormalIndex& n
       corner.color = face.colors[k];
       corner.layer = face.layers[k];
     }
-    byKey[key].push_back(triangle);
+    lists[list].push_back(triangle);
   }
-  for (const auto& [key, triangles] : byKey)
-    if (!MakeObjects(source, source.materialIndex, key, triangles))
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (!MakeObjects(source, source.materialIndex, keys[i], std::move(lists[i])))
       return false;
   return true;
 }
 
 bool CPolyData::MakeObjects(const SPolObject& source, int32_t material, int32_t key,
-                            const std::vector<SPolyDataTriangle>& triangles) {
+                            std::vector<SPolyDataTriangle>&& triangles) {
   int32_t subMaterial = key;
   const auto top = materials.find(material);
   if (top != materials.end() && !top->second->children.empty()) {
@@ -420,8 +498,12 @@ bool CPolyData::MakeObjects(const SPolObject& source, int32_t material, int32_t 
   // The current object takes triangles [first, end) in one go when it ends.
   size_t first = 0;
   const auto finish = [&](size_t end) {
-    object->triangles.assign(triangles.begin() + static_cast<ptrdiff_t>(first),
-                             triangles.begin() + static_cast<ptrdiff_t>(end));
+    // An object of all the triangles (no split) takes the list itself.
+    if (first == 0 && end == triangles.size())
+      object->triangles = std::move(triangles);
+    else
+      object->triangles.assign(triangles.begin() + static_cast<ptrdiff_t>(first),
+                               triangles.begin() + static_cast<ptrdiff_t>(end));
     first = end;
     std::sort(list.begin(), list.end());
     object->bones = list;
@@ -488,16 +570,19 @@ void CPolyData::DoubleBothSided(CNormalIndex& normalIndex) {
   for (const auto& object : objects) {
     if (!object->bothSided)
       continue;
-    std::vector<SPolyDataTriangle> copies = object->triangles;
-    for (SPolyDataTriangle& triangle : copies) {
+    std::vector<SPolyDataTriangle>& triangles = object->triangles;
+    const size_t count = triangles.size();
+    triangles.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+      SPolyDataTriangle triangle = triangles[i];
       for (SPolyDataCorner& corner : triangle.corners) {
         SPolyDataNormal record = normals[static_cast<size_t>(corner.normal)];
         record.normal = {-record.normal.x, -record.normal.y, -record.normal.z};
         corner.normal = normalIndex.FindOrAdd(record);
       }
       std::swap(triangle.corners[1], triangle.corners[2]);
+      triangles.push_back(triangle);
     }
-    object->triangles.insert(object->triangles.end(), copies.begin(), copies.end());
   }
 }
 
@@ -712,7 +797,7 @@ void CPolyData::ReapplyExtraData(IEXTreeReader* tree) {
     ResetObjectSettings(*object, material != nullptr && material->sprite);
   }
   ApplyExtraData(tree);
-  CNormalIndex normalIndex(normals);
+  CNormalIndex normalIndex(normals, positions);
   DoubleBothSided(normalIndex);
   CountTriangles();
 }

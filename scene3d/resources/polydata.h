@@ -52,10 +52,11 @@ struct SPolyDataTriangle {
 
 struct SPolyDataPosition {
   math3d::S3D point;
-  // One pair per weight of the vertex, in file order.  A weight naming no
-  // bone keeps index -1 here; bone lists leave it out.
-  std::vector<int32_t> bones;
-  std::vector<float> weights;
+  // One pair per weight of the vertex (at most four, the file's heaviest),
+  // in file order.  A weight naming no bone keeps index -1 here; bone lists
+  // leave it out.
+  CInlineList<int32_t, kMaxPolVertexWeights> bones;
+  CInlineList<float, kMaxPolVertexWeights> weights;
 };
 
 // Corners share a normal only when all six values are equal.
@@ -202,8 +203,10 @@ private:
 
   bool ReadMaterials(const CPolFile& pol, CGameTextureCache& textures);
   bool ConvertObject(const CPolFile& pol, size_t index, CNormalIndex& normals);
+  // Makes the objects of one sub-material key from its triangles (moved
+  // into the object when no split is needed).
   bool MakeObjects(const SPolObject& source, int32_t material, int32_t key,
-                   const std::vector<SPolyDataTriangle>& triangles);
+                   std::vector<SPolyDataTriangle>&& triangles);
   void ComputeTangents();
   void DoubleBothSided(CNormalIndex& normals);
   // Packs the colour textures of combinable objects into atlas pages and

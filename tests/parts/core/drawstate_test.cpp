@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
+#include "graphics/sprites/sprite.h"
 #include "parts/core/component.h"
 #include "parts/core/drawstate.h"
+#include "parts/core/drawstatecopy.h"
 #include "parts/core/projection.h"
 
 namespace {
@@ -294,6 +298,178 @@ TEST(DrawStateScreen, WithoutAWindowTheHalfScreenIsZero) {
   EXPECT_EQ(transform.halfScreenHeight, 0.0f);
   EXPECT_EQ(transform.matrix.m[3][3], 1.0f);
   EXPECT_EQ(transform.scaleX, 1.0f);
+}
+
+// Every entry equal (NaN to NaN; a zero may differ in its sign).
+void ExpectSameMatrix(const math3d::SMatrix& expected, const math3d::SMatrix& actual, const char* what) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const float e = expected.m[i][j], a = actual.m[i][j];
+      EXPECT_TRUE(e == a || (std::isnan(e) && std::isnan(a))) << what << " m" << i << j << ": " << e << " vs " << a;
+    }
+}
+
+// Parent matrices of every kind a placement meets: plain, scaled and moved,
+// rotated, with signed zeros, huge, and not finite.
+std::vector<math3d::SMatrix> ParentMatrices(const CProjection& projection) {
+  std::vector<math3d::SMatrix> out;
+  math3d::SMatrix identity;
+  math3d::SetIdentity(identity);
+  out.push_back(identity);
+  out.push_back(BuildPartsMatrix(37.5f, -12.25f, projection, 1.5f, 0.75f, 0.0f, 0.0f, 0.0f));
+  out.push_back(BuildPartsMatrix(300.0f, 200.0f, projection, 2.0f, 2.0f, 30.0f, -45.0f, 12.0f));
+  math3d::SMatrix zeros = identity;
+  zeros.m[0][1] = -0.0f;
+  zeros.m[1][0] = -0.0f;
+  zeros.m[3][2] = -0.0f;
+  out.push_back(zeros);
+  math3d::SMatrix huge = identity;
+  huge.m[0][0] = 3.0e38f;
+  huge.m[3][0] = -3.0e38f;
+  out.push_back(huge);
+  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    math3d::SMatrix broken = identity;
+    broken.m[2][1] = bad;
+    out.push_back(broken);
+  }
+  return out;
+}
+
+// Translate and Compose give what the full matrix products give, on every
+// kind of parent matrix and for every kind of placement.
+TEST_F(DrawStateTest, TranslateAndComposeEqualTheFullProducts) {
+  const CProjection& projection = GetGlobalProjection();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float x, y, sx, sy, rx, ry, rz;
+    int32_t ox, oy;
+    bool flipH, flipV;
+  } placements[] = {
+      {100, 50, 1, 1, 0, 0, 0, 0, 0, false, false},     {-3.5f, 0, 2, 0.5f, 0, 0, 0, 0, 0, false, false},
+      {0, 0, 0, 1, 0, 0, 0, 0, 0, false, false},        {10, 20, 1, 1, 0, 0, 90, 0, 0, false, false},
+      {10, 20, 1, 1, 0, 0, 0, 5, -7, false, false},     {10, 20, 1, 1, 0, 0, 0, 0, 0, true, false},
+      {1.0e30f, 20, 1, 1, 0, 0, 0, 0, 0, false, false}, {10, 20, inf, 1, 0, 0, 0, 0, 0, false, false},
+      {10, 20, 1, std::nanf(""), 0, 0, 0, 0, 0, false, false},
+  };
+  for (const math3d::SMatrix& parent : ParentMatrices(projection)) {
+    for (const auto& p : placements) {
+      SPartsTransform composed;
+      composed.matrix = parent;
+      composed.Compose(p.x, p.y, projection, p.sx, p.sy, p.rx, p.ry, p.rz, p.ox, p.oy, p.flipH, p.flipV);
+      math3d::SMatrix f;
+      math3d::SetScaling(f, math3d::S3D{p.flipH ? -1.0f : 1.0f, p.flipV ? -1.0f : 1.0f, 1.0f});
+      if (p.ox != 0 || p.oy != 0) {
+        math3d::SMatrix offset;
+        math3d::SetTranslationByValue(offset, -static_cast<float>(p.ox) * projection.kx,
+                                      -static_cast<float>(p.oy) * projection.ky, 0.0f);
+        math3d::MultiplyMatrix(f, f, offset);
+      }
+      math3d::MultiplyMatrix(f, f, BuildPartsMatrix(p.x, p.y, projection, p.sx, p.sy, p.rx, p.ry, p.rz));
+      math3d::SMatrix expected;
+      math3d::MultiplyMatrix(expected, f, parent);
+      ExpectSameMatrix(expected, composed.matrix, "Compose");
+
+      SPartsTransform moved;
+      moved.matrix = parent;
+      moved.Translate(p.x, p.y, projection);
+      math3d::MultiplyMatrix(expected, BuildPartsMatrix(p.x, p.y, projection, 1, 1, 0, 0, 0), parent);
+      ExpectSameMatrix(expected, moved.matrix, "Translate");
+    }
+  }
+}
+
+// A quad goes to clip space as the full products (scaling x parts x
+// vanishing-point shift) place its corners.
+TEST_F(DrawStateTest, QuadsToClipEqualTheFullProducts) {
+  const CProjection& projection = GetGlobalProjection();
+  const SPointF quad[4] = {{-2, 3}, {40, 3}, {-2, 33.5f}, {40, 33.5f}};
+  for (const math3d::SMatrix& parts : ParentMatrices(projection)) {
+    for (float vanish : {0.0f, 640.0f}) {
+      float actual[16];
+      ProjectQuadToClip(parts, quad, vanish, vanish * 0.5f, projection, actual);
+      math3d::SMatrix toView, shift, m;
+      math3d::SetScaling(toView, math3d::S3D{projection.kx, projection.ky, 1.0f});
+      math3d::MultiplyMatrix(m, toView, parts);
+      math3d::SetTranslationByValue(shift, -vanish * projection.kx, -(vanish * 0.5f) * projection.ky, 0.0f);
+      math3d::MultiplyMatrix(m, m, shift);
+      // Each corner's clip x and y from the full product.
+      for (int c = 0; c < 4; ++c) {
+        const float x1 = quad[c].x * m.m[0][0] + quad[c].y * m.m[1][0] + m.m[3][0];
+        const float w1raw = quad[c].x * m.m[0][3] + quad[c].y * m.m[1][3] + m.m[3][3];
+        const float w1 = w1raw == 0.0f ? 1.0f : w1raw;
+        const float x2 = x1 / w1;
+        const float y1 = quad[c].x * m.m[0][1] + quad[c].y * m.m[1][1] + m.m[3][1];
+        const float y2 = y1 / w1;
+        const float z2 = (quad[c].x * m.m[0][2] + quad[c].y * m.m[1][2] + m.m[3][2]) / w1 + 20.0f;
+        const auto& pm = projection.matrix.m;
+        const float w = pm[2][3] * z2 + pm[3][3];
+        const float shiftX = vanish * 2.0f / static_cast<float>(projection.width);
+        const float shiftY = (vanish * 0.5f) * 2.0f / static_cast<float>(projection.height);
+        const float vx = pm[0][0] * x2 + w * shiftX;
+        const float vy = pm[1][1] * y2 - w * shiftY;
+        EXPECT_TRUE(vx == actual[c * 4] || (std::isnan(vx) && std::isnan(actual[c * 4]))) << c;
+        EXPECT_TRUE(vy == actual[c * 4 + 1] || (std::isnan(vy) && std::isnan(actual[c * 4 + 1]))) << c;
+      }
+    }
+  }
+}
+
+// Refilling a kept state gives a plain copy, every field and pointer.
+TEST_F(DrawStateTest, AssignDrawStateEqualsACopy) {
+  SPartsDrawState source;
+  source.transform.Compose(12, 34, GetGlobalProjection(), 2, 3, 0, 0, 45, 1, 2, true, false);
+  source.surfaceArea = common::CRect(1, 2, 3, 4);
+  source.clipSet = 1;
+  source.clipRect = common::CRect(5, 6, 7, 8);
+  source.originMode = 5;
+  source.multiplyColor[1] = 9;
+  source.addColor[2] = -10;
+  source.drawFilter = 2;
+  source.textureFiltering = 0;
+  source.textureAddressing = 1;
+  source.alpha = 77;
+  source.shown = 0;
+  source.windowShown = 0;
+  source.windowBrightnessRate = 0.25f;
+  source.windowAlphaRate = 0.5f;
+  source.alphaClipper = NewClipper(3);
+  source.clipperSprite = std::make_shared<chipmunk::CSprite>();
+  source.SetProjection(GetGlobalProjection());
+  SPartsDrawState kept;
+  kept.projection = source.projection;
+  kept.alphaClipper = NewClipper(4);
+  AssignDrawState(kept, source);
+  const SPartsDrawState copy = source;
+  EXPECT_EQ(0, std::memcmp(&copy.transform.matrix, &kept.transform.matrix, sizeof(math3d::SMatrix)));
+  EXPECT_EQ(copy.transform.halfScreenWidth, kept.transform.halfScreenWidth);
+  EXPECT_EQ(copy.transform.halfScreenHeight, kept.transform.halfScreenHeight);
+  EXPECT_EQ(copy.transform.horizontalFlip, kept.transform.horizontalFlip);
+  EXPECT_EQ(copy.transform.verticalFlip, kept.transform.verticalFlip);
+  EXPECT_EQ(copy.transform.scaleX, kept.transform.scaleX);
+  EXPECT_EQ(copy.transform.scaleY, kept.transform.scaleY);
+  EXPECT_EQ(copy.transform.rotated, kept.transform.rotated);
+  EXPECT_EQ(copy.surfaceArea, kept.surfaceArea);
+  EXPECT_EQ(copy.clipSet, kept.clipSet);
+  EXPECT_EQ(copy.clipRect, kept.clipRect);
+  EXPECT_EQ(copy.originMode, kept.originMode);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(copy.multiplyColor[i], kept.multiplyColor[i]);
+    EXPECT_EQ(copy.addColor[i], kept.addColor[i]);
+  }
+  EXPECT_EQ(copy.drawFilter, kept.drawFilter);
+  EXPECT_EQ(copy.textureFiltering, kept.textureFiltering);
+  EXPECT_EQ(copy.textureAddressing, kept.textureAddressing);
+  EXPECT_EQ(copy.alpha, kept.alpha);
+  EXPECT_EQ(copy.shown, kept.shown);
+  EXPECT_EQ(copy.windowShown, kept.windowShown);
+  EXPECT_EQ(copy.windowBrightnessRate, kept.windowBrightnessRate);
+  EXPECT_EQ(copy.windowAlphaRate, kept.windowAlphaRate);
+  EXPECT_EQ(copy.alphaClipper, kept.alphaClipper);
+  EXPECT_EQ(copy.clipperSprite, kept.clipperSprite);
+  EXPECT_EQ(copy.projection, kept.projection);
+  // A source without pointers empties them.
+  AssignDrawState(kept, SPartsDrawState());
+  EXPECT_FALSE(kept.alphaClipper || kept.clipperSprite || kept.projection);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -172,6 +174,143 @@ TEST_F(SurfacePackTest, ManyRandomSizesAreAllFoundWithoutOverlap) {
                          a.position.y + a.size.height <= b.position.y || b.position.y + b.size.height <= a.position.y;
       EXPECT_TRUE(apart) << i << " and " << j;
     }
+}
+
+// The packing rule written out plainly: a recursive guillotine tree, the
+// first fitting empty leaf in tree order, cut where more room is left, and
+// a cell's pixels drawn one by one with its border.  The pack must put every
+// surface where this puts it and make the same atlas.
+struct SPlainPackNode {
+  common::CRect rect;
+  ISurface* surface = nullptr;
+  std::unique_ptr<SPlainPackNode> children[2];
+
+  bool Insert(ISurface* s, int32_t w, int32_t h) {
+    if (surface || rect.size.width < w || rect.size.height < h)
+      return false;
+    if (children[0])
+      return children[0]->Insert(s, w, h) || children[1]->Insert(s, w, h);
+    Place(s, w, h);
+    return true;
+  }
+  void Place(ISurface* s, int32_t w, int32_t h) {
+    const int32_t x = rect.position.x, y = rect.position.y, W = rect.size.width, H = rect.size.height;
+    if (w == W && h == H) {
+      surface = s;
+      return;
+    }
+    children[0] = std::make_unique<SPlainPackNode>();
+    children[1] = std::make_unique<SPlainPackNode>();
+    if (H - h < W - w) {
+      children[0]->rect = common::CRect(x, y, w, H);
+      children[1]->rect = common::CRect(x + w, y, W - w, H);
+    } else {
+      children[0]->rect = common::CRect(x, y, W, h);
+      children[1]->rect = common::CRect(x, y + h, W, H - h);
+    }
+    children[0]->Place(s, w, h);
+  }
+  void Cells(std::vector<const SPlainPackNode*>& out) const {
+    if (surface)
+      out.push_back(this);
+    for (const auto& child : children)
+      if (child)
+        child->Cells(out);
+  }
+};
+
+struct SPlainPack {
+  bool alpha = false;
+  std::unique_ptr<SPlainPackNode> root;
+};
+
+TEST_F(SurfacePackTest, PlacementsAndAtlasesFollowThePlainRule) {
+  struct SCase {
+    const char* what;
+    int32_t packSize, minSide, maxSide, count;
+    bool mixedAlpha;
+  };
+  const SCase cases[] = {
+      {"characters of 12 to 32 pixels, one pack", 2048, 12, 32, 1000, false},
+      {"characters overflowing small packs", 256, 4, 40, 300, false},
+      {"thin and flat surfaces", 300, 1, 90, 400, false},
+      {"both alpha kinds", 200, 1, 30, 300, true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 random(uint32_t(c.count * 7 + c.packSize));
+    std::uniform_int_distribution<int32_t> side(c.minSide, c.maxSide);
+    std::vector<SurfacePtr> surfaces;
+    for (int i = 0; i < c.count; ++i) {
+      const int32_t w = side(random), h = side(random);
+      surfaces.push_back(Make(w, h, uint8_t(i), !c.mixedAlpha || random() % 3 != 0));
+    }
+    CSurfacePackList list(c.packSize);
+    ASSERT_TRUE(Build(list, surfaces));
+
+    // The plain rule, in the same order (largest side first, stable).
+    std::vector<ISurface*> order;
+    for (const SurfacePtr& s : surfaces)
+      order.push_back(s.Get());
+    std::stable_sort(order.begin(), order.end(), [](ISurface* a, ISurface* b) {
+      return std::max(a->GetWidth(), a->GetHeight()) > std::max(b->GetWidth(), b->GetHeight());
+    });
+    std::vector<SPlainPack> plain;
+    for (ISurface* s : order) {
+      bool placed = false;
+      for (SPlainPack& pack : plain)
+        if (pack.alpha == s->HasAlpha() && pack.root->Insert(s, s->GetWidth() + 2, s->GetHeight() + 2)) {
+          placed = true;
+          break;
+        }
+      if (!placed) {
+        SPlainPack pack;
+        pack.alpha = s->HasAlpha();
+        pack.root = std::make_unique<SPlainPackNode>();
+        pack.root->rect = common::CRect(0, 0, c.packSize, c.packSize);
+        ASSERT_TRUE(pack.root->Insert(s, s->GetWidth() + 2, s->GetHeight() + 2));
+        plain.push_back(std::move(pack));
+      }
+    }
+    ASSERT_EQ(list.GetPacks().size(), plain.size());
+
+    for (size_t p = 0; p < plain.size(); ++p) {
+      std::vector<const SPlainPackNode*> cells;
+      plain[p].root->Cells(cells);
+      int32_t right = 0, bottom = 0;
+      for (const SPlainPackNode* cell : cells) {
+        right = std::max(right, cell->rect.position.x + cell->rect.size.width);
+        bottom = std::max(bottom, cell->rect.position.y + cell->rect.size.height);
+      }
+      ISurface* atlas = list.GetPacks()[p]->GetAtlas();
+      ASSERT_NE(atlas, nullptr);
+      ASSERT_EQ(atlas->GetWidth(), right) << p;
+      ASSERT_EQ(atlas->GetHeight(), bottom) << p;
+      EXPECT_EQ(atlas->HasAlpha(), plain[p].alpha);
+      // Every pixel: the cell's nearest surface pixel inside cells, zero
+      // outside them.
+      std::vector<uint8_t> expected(size_t(right) * size_t(bottom) * 4, 0);
+      for (const SPlainPackNode* cell : cells) {
+        ISurface* found = nullptr;
+        common::CPoint at;
+        ASSERT_TRUE(list.Find(cell->surface, found, at));
+        ASSERT_EQ(found, atlas);
+        ASSERT_EQ(at, common::CPoint(cell->rect.position.x + 1, cell->rect.position.y + 1));
+        const int32_t sw = cell->surface->GetWidth(), sh = cell->surface->GetHeight();
+        for (int32_t y = -1; y <= sh; ++y)
+          for (int32_t x = -1; x <= sw; ++x) {
+            const std::vector<uint8_t> pixel =
+                Pixel(cell->surface, std::clamp(x, 0, sw - 1), std::clamp(y, 0, sh - 1));
+            std::copy(pixel.begin(), pixel.end(), expected.begin() + (ptrdiff_t(at.y + y) * right + at.x + x) * 4);
+          }
+      }
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < bottom; ++y)
+        wrong += std::memcmp(atlas->GetPixelAddress(0, y), expected.data() + size_t(y) * size_t(right) * 4,
+                             size_t(right) * 4) != 0;
+      EXPECT_EQ(wrong, 0) << "rows differ in pack " << p;
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include "base/sjis.h"
 #include "scene3d/scene/errorqueue.h"
@@ -272,6 +275,45 @@ TEST(PolFile, PositionsAreScaledAndFacesSortedByLowestHeight) {
   EXPECT_EQ(bone.rotation.w, 0.5f);
   EXPECT_EQ(bone.rotation.x, 0.1f);
   EXPECT_EQ(bone.rotation.z, 0.3f);
+}
+
+TEST(PolFile, FaceHeightsOrderLikeNumbersWithNaNLastAndTiesInFileOrder) {
+  // Face i lies flat at the height of vertex i; its sub-material marks it.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::nanf("");
+  const std::vector<std::vector<float>> orders = {
+      {0.0f, 1.0f, 2.0f, 2.0f, 3.0f},  // already in order
+      {3.0f, -0.0f, 0.0f, nan, -inf, inf, 1.0f, 3.0f, -0.0f, nan, 1e-30f, -1e-30f, -2.5f, inf, -inf, 0.0f},
+      {5.0f, 4.0f, 3.0f, 3.0f, 2.0f, 1.0f, -1.0f, -1.0f},
+  };
+  for (const std::vector<float>& heights : orders) {
+    SObject object;
+    object.uv1 = {0.0f, 0.0f};
+    object.colors = {0xFFFFFFFFu};
+    for (size_t i = 0; i < heights.size(); ++i) {
+      object.vertices.push_back({0.0f, heights[i], 0.0f, {{0, 1.0f}}, {}});
+      SFace face;
+      for (int k = 0; k < 3; ++k)
+        face.vertices[k] = static_cast<int32_t>(i);
+      face.subMaterial = static_cast<int32_t>(i);
+      object.faces.push_back(face);
+    }
+    // What a stable sort on the heights, NaN taken as +infinity, gives.
+    std::vector<int32_t> expected(heights.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+      expected[i] = static_cast<int32_t>(i);
+    const auto key = [&heights](int32_t i) {
+      const float h = heights[static_cast<size_t>(i)];
+      return std::isnan(h) ? std::numeric_limits<float>::infinity() : h;
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&key](int32_t a, int32_t b) { return key(a) < key(b); });
+    CPolFile pol;
+    ASSERT_TRUE(Read(OneObject(4, object), pol));
+    std::vector<int32_t> read;
+    for (const sealengine::SPolFace& face : pol.objects[0]->faces)
+      read.push_back(face.subMaterial);
+    EXPECT_EQ(read, expected);
+  }
 }
 
 TEST(PolFile, BonesAndWeightsResolveByFirstMatchingID) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 
 #include "base/sjis.h"
 #include "exdata/exfile.h"
@@ -14,6 +16,7 @@
 #include "tests/scene3d/resources/texturefolder.h"
 #include "tests/support/notices.h"
 #include "tests/support/polwriter.h"
+#include "tests/support/polydatadigest.h"
 
 namespace {
 
@@ -206,6 +209,84 @@ TEST_F(PolyData, NormalsAreSharedAsAFloatComparisonFromTheStartWouldShareThem) {
   EXPECT_EQ(data->normals.size(), 5u);
 }
 
+TEST_F(PolyData, BusyCornersShareNormalsAsALinearSearchWouldShareThem) {
+  // Forty faces over the same three vertices: the file's first corner
+  // cycles through 24 normals (more than a handful at one position), with
+  // -0 for +0 on every third face and NaNs; the second corner through two.
+  // The object is both-sided, so its back halves look up negated records.
+  SObject object = Strip("hub(both)", 1);
+  object.faces.clear();
+  for (int f = 0; f < 40; ++f) {
+    SFace face;
+    face.uv1[2] = 1;
+    face.normals[0] = static_cast<float>(f % 24) * 0.125f;
+    face.normals[1] = f % 3 == 0 ? -0.0f : 0.0f;
+    face.normals[2] = 1.0f;
+    face.normals[3] = static_cast<float>(f % 2);
+    if (f == 30 || f == 31)
+      face.normals[0] = std::nanf("");
+    object.faces.push_back(face);
+  }
+
+  // The records a search from the table's start gives, front halves then
+  // back halves.
+  std::vector<sealengine::SPolyDataNormal> expected;
+  const auto findOrAdd = [&expected](const sealengine::SPolyDataNormal& r) {
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const sealengine::SPolyDataNormal& e = expected[i];
+      if (e.normal.x == r.normal.x && e.normal.y == r.normal.y && e.normal.z == r.normal.z &&
+          e.position == r.position && e.sourceObject == r.sourceObject && e.subMaterialKey == r.subMaterialKey)
+        return static_cast<int32_t>(i);
+    }
+    expected.push_back(r);
+    return static_cast<int32_t>(expected.size() - 1);
+  };
+  std::vector<std::array<int32_t, 3>> corners;
+  for (const SFace& face : object.faces) {
+    std::array<int32_t, 3> triangle{};
+    for (int c = 0; c < 3; ++c) {
+      const int k = 2 - c;
+      triangle[static_cast<size_t>(c)] = findOrAdd(
+          {{face.normals[3 * k], face.normals[3 * k + 1], face.normals[3 * k + 2]}, face.vertices[k], 0, 0});
+    }
+    corners.push_back(triangle);
+  }
+  const size_t fronts = corners.size();
+  const auto addBackHalves = [&] {
+    corners.resize(fronts);
+    for (size_t t = 0; t < fronts; ++t) {
+      std::array<int32_t, 3> back{};
+      for (size_t c = 0; c < 3; ++c) {
+        sealengine::SPolyDataNormal record = expected[static_cast<size_t>(corners[t][c])];
+        record.normal = {-record.normal.x, -record.normal.y, -record.normal.z};
+        back[c] = findOrAdd(record);
+      }
+      std::swap(back[1], back[2]);
+      corners.push_back(back);
+    }
+  };
+  addBackHalves();
+
+  const PolyDataPtr data = Build(Model({object}));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->objects.size(), 1u);
+  const auto check = [&] {
+    ASSERT_EQ(data->normals.size(), expected.size());
+    const auto& triangles = data->objects[0]->triangles;
+    ASSERT_EQ(triangles.size(), corners.size());
+    for (size_t t = 0; t < triangles.size(); ++t)
+      for (size_t c = 0; c < 3; ++c)
+        EXPECT_EQ(triangles[t].corners[c].normal, corners[t][c]) << "triangle " << t << " corner " << c;
+  };
+  check();
+  // Reapplying drops the back halves and looks their records up again:
+  // found but for the NaN ones, which are added anew.
+  data->ReapplyExtraData(nullptr);
+  addBackHalves();
+  EXPECT_EQ(expected.size(), 60u);
+  check();
+}
+
 TEST_F(PolyData, ObjectsSplitAtTheBoneLimitWithoutSplittingTriangles) {
   SPolFile file = Model({Strip("skin", 300)});
   for (int b = 0; b < 300; ++b)
@@ -353,6 +434,82 @@ TEST_F(PolyData, DamagedModelsFailTheBuild) {
   cut.resize(cut.size() / 2);
   EXPECT_FALSE(BuildBytes(cut));
   EXPECT_FALSE(BuildBytes({}));
+}
+
+// A grid of side x side vertices on uneven ground (so the reader reorders
+// its faces), two triangles a cell, normals per vertex (shared corners share
+// them) but for one face, sub-materials by cell, and weights that vary from
+// one to six per vertex (six are cut to four) over bone IDs 10 to 15 and an
+// ID no bone has.
+SObject PinnedGrid(const std::string& name, int32_t material, int side, int seed) {
+  SObject object;
+  object.name = name;
+  object.material = material;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int i = y * side + x;
+      polwriter::SVertex vertex{static_cast<float>(x), static_cast<float>((x * 3 + y * 5 + seed) % 7) * 0.5f,
+                                static_cast<float>(y), {}, {}};
+      const int weights = (i + seed) % 6 + 1;
+      for (int w = 0; w < weights; ++w)
+        vertex.weights.push_back({w == 5 ? 99 : 10 + (i + w) % 6, 0.1f * static_cast<float>(w + 1)});
+      object.vertices.push_back(vertex);
+      object.uv1.push_back(static_cast<float>(x) / static_cast<float>(side));
+      object.uv1.push_back(static_cast<float>(y) / static_cast<float>(side) - 0.25f);
+      object.colors.push_back(0x80000000u | static_cast<uint32_t>(i * 977));
+    }
+  const auto normal = [side](int vertex, float* out) {
+    out[0] = static_cast<float>(vertex % side % 3) - 1.0f;
+    out[1] = 1.0f;
+    out[2] = static_cast<float>(vertex / side % 2);
+  };
+  for (int y = 0; y + 1 < side; ++y)
+    for (int x = 0; x + 1 < side; ++x) {
+      const int a = y * side + x;
+      const int corners[2][3] = {{a, a + side, a + 1}, {a + 1, a + side, a + side + 1}};
+      for (const auto& c : corners) {
+        SFace face;
+        for (int k = 0; k < 3; ++k) {
+          face.vertices[k] = face.uv1[k] = face.colors[k] = c[k];
+          normal(c[k], &face.normals[3 * k]);
+        }
+        face.subMaterial = (x + y) % 4;  // 3 lies outside three sub-materials
+        object.faces.push_back(face);
+      }
+    }
+  object.faces[3].normals[1] = 0.5f;
+  return object;
+}
+
+TEST_F(PolyData, TheBuildOfASkinnedModelWithSeveralMaterialsIsPinned) {
+  SPolFile file;
+  file.materials.push_back({"plain", 0, {}, {}, {}, {}});
+  file.materials.push_back({"multi", 1, {}, {}, {}, {}});
+  for (int i = 0; i < 3; ++i)
+    file.materials[1].subMaterials.push_back({"sub" + std::to_string(i), 0, {}, {}, {}, {}});
+  file.materials.push_back({"third(sprite)", 0, {{"n.png", sealengine::pol::kTextureNormalMap}}, {}, {}, {}});
+  PutImage("m/n.png", imagewriters::WritePNG(scene3dtest::Flat(4, 4, 1, 2, 3, 4), 6, 8), EWhere::kLoose);
+  for (int b = 0; b < 6; ++b)
+    file.bones.push_back({"bone" + std::to_string(b), 10 + b, b == 0 ? -1 : 9 + b, 0.0f, static_cast<float>(b)});
+  // Objects out of material order; "d" and "e" can merge, "b(both)" is
+  // doubled, "c(alpha)" sorts after its material's opaque objects.
+  for (const auto& [name, material, side] : std::vector<std::tuple<std::string, int32_t, int>>{
+           {"a", 1, 6}, {"b(both)", 0, 5}, {"c(alpha)", 2, 4}, {"d", 0, 4}, {"e", 0, 3}, {"f", 2, 4}}) {
+    file.slots.push_back({0, PinnedGrid(name, material, side, static_cast<int>(file.slots.size()))});
+  }
+  // The expected values are the digests of the data this build gave when it
+  // was checked by the tests above; any change to the built positions,
+  // normals, objects, triangles or bone lists changes them.
+  const PolyDataPtr apart = Build(file, nullptr, false);
+  const PolyDataPtr merged = Build(file, nullptr, true);
+  ASSERT_TRUE(apart);
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(apart->objects.size(), 9u);
+  EXPECT_EQ(merged->objects.size(), 7u);
+  EXPECT_EQ(apart->tangents.size(), apart->positions.size());
+  EXPECT_EQ(apart->triangleCount, 50 + 2 * 32 + 18 + 18 + 8 + 18);
+  EXPECT_EQ(polydatadigest::Digest(*apart.Get()), 17698443207066263246ull);
+  EXPECT_EQ(polydatadigest::Digest(*merged.Get()), 12988274281312702825ull);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // Billboards on a recording engine: frame file names, frames loaded through
-// the game-texture cache from the data folder, textures and the size
+// the game-texture cache from the data folder or the archive, textures and the size
 // message, the quad written by Update, which frame draws, and the blend and
 // alpha-test states of a draw.
 #include "scene3d/scene/billboard.h"
@@ -165,6 +165,44 @@ TEST_F(BillboardTest, FramesLoadThroughTheCacheAndTheirTexturesComeFromTheEngine
   EXPECT_EQ(board.GetCurrentFrame(), -1);
   EXPECT_TRUE(board.GetName().empty());
   EXPECT_FALSE(board.IsBuilt());
+}
+
+// A game's 3D archive holds each frame as an image entry under its file
+// name + ".qnt" (QNT, or any image the decoder knows); data files are the
+// ones packed as name + ".zlb".  Outside debug mode the instance counts the
+// frames there and the billboard loads them.
+TEST_F(BillboardTest, FramesLoadFromTheArchiveAsAGameStoresThem) {
+  PutImage("fx\\glow\\glow.png", imagewriters::WriteQNT(scene3dtest::Flat(8, 4, 200, 10, 20, 255), true, true),
+           scene3dtest::EWhere::kArchive);
+  PutImage("fx\\glow\\glow[1].png",
+           imagewriters::WritePNG(scene3dtest::Flat(4, 4, 30, 40, 250, 128), 6, 8), scene3dtest::EWhere::kArchive);
+  // A frame image packed like a data file is not an image entry.
+  const imagewriters::Bytes png = imagewriters::WritePNG(scene3dtest::Flat(4, 4, 1, 2, 3, 255), 6, 8);
+  AddPacked("fx\\packed\\packed.png", std::string(png.begin(), png.end()));
+  sealengine::CResourceManager& manager = MakeImageManager(false);
+  sealengine::CGameTextureCache cache(manager);
+
+  instance.SetKind(sealengine::CInstance::kBillboard);
+  ASSERT_TRUE(instance.Load("fx\\glow", cache, manager));
+  ASSERT_EQ(instance.GetBillboardFrameCount(), 2);
+
+  CBillboard board;
+  ASSERT_TRUE(board.LoadFrames("fx\\glow", instance.GetBillboardFrameCount(), cache));
+  ASSERT_EQ(board.GetFrames().size(), 2u);
+  const common::CInterfacePtr<ISurface> first = board.GetFrames()[0]->GetDrawSurface();
+  const common::CInterfacePtr<ISurface> second = board.GetFrames()[1]->GetDrawSurface();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->GetWidth(), 8);
+  EXPECT_EQ(scene3dtest::PixelOf(first.Get(), 7, 3), (std::vector<uint8_t>{200, 10, 20, 255}));
+  EXPECT_EQ(scene3dtest::PixelOf(second.Get(), 0, 0), (std::vector<uint8_t>{30, 40, 250, 128}));
+  engine->cachesTextures = true;
+  EXPECT_TRUE(board.CreateTextures(engine.Get()));
+  EXPECT_EQ(board.GetTextureCount(), 2u);
+
+  // The packed copy passes the existence test but does not decode.
+  ASSERT_TRUE(instance.Load("fx\\packed", cache, manager));
+  EXPECT_EQ(instance.GetBillboardFrameCount(), 1);
+  EXPECT_FALSE(board.LoadFrames("fx\\packed", 1, cache));
 }
 
 TEST_F(BillboardTest, UpdateWritesAQuadFacingTheCameraAroundTheInstance) {

@@ -1,7 +1,9 @@
 // The first 3D pictures end to end: tazrerun in console mode runs a program
 // that puts a 3D layer between two 2D parts, and in its scene a static
-// model, a skinned model playing a looping motion and a line list; after some frames it reads the screen back through "SystemService"
-// CaptureScreen.  Each object shows where the scene's camera and projection
+// model, a skinned model playing a looping motion, a billboard and a line
+// list; after some frames it reads the screen back through "SystemService"
+// CaptureScreen.  Every file comes from the game's 3D archive as a game lays
+// it out: data files packed as name + ".zlb", images as name + ".qnt".  Each object shows where the scene's camera and projection
 // put it, the 2D part above covers the 3D picture and the one below shows
 // around it.  With TAZRE_SCREENSHOT_DIR set the frame is written there.
 #include <gtest/gtest.h>
@@ -153,13 +155,16 @@ void SaveViewRunScreenshot(ICGSurface* shot, const std::string& name) {
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
-TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelAndLinesBetweenTwo2DParts) {
+TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelABillboardAndLinesBetweenTwo2DParts) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("instanceviews");
   afawriter::CAFAWriter archive(3);
   archive.Add("stat\\box\\box.pol.zlb", zlbwriter::Pack(ViewRunSquareModel(1.0f, false)));
   archive.Add("chara\\bob\\bob.pol.zlb", zlbwriter::Pack(ViewRunSquareModel(1.0f, true)));
   archive.Add("chara\\bob\\swing.mot.zlb", zlbwriter::Pack(ViewRunBobMotion()));
+  // The billboard's one frame, fx\glow\glow.png, stored as an image entry.
+  const ViewRunRgb magenta{255, 0, 255};
+  archive.Add("fx\\glow\\glow.png.qnt", imagewriters::WriteQNT(ViewRunFlat(16, 16, magenta), true, true));
   ASSERT_TRUE(archive.WriteFile(game.Folder().HostPath() + "/3D.afa"));
   afawriter::CAFAWriter cgs(3);
   const ViewRunRgb grey{128, 128, 128}, cyan{0, 255, 255};
@@ -167,11 +172,13 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelAndLinesBetweenTwo2DParts)
   cgs.Add("over", imagewriters::WriteQNT(ViewRunFlat(24, 24, cyan), true, true));
   ASSERT_TRUE(cgs.WriteFile(game.Folder().At("codeCG.afa")));
 
-  const math3d::S3D model{-4.0f, 0.0f, 0.0f}, skinned{-1.2f, 0.0f, 0.0f};
+  const math3d::S3D model{-4.0f, 0.0f, 0.0f}, skinned{-1.2f, 0.0f, 0.0f}, glow{1.5f, 0.0f, 0.0f};
+  // The billboard's half side in metres along the camera's right and up.
+  constexpr float kGlowHalf = 0.6f;
   const math3d::S3D lineFrom{3.5f, -1.5f, 0.0f}, lineTo{5.5f, 1.5f, 0.0f};
   const SViewRunPixel modelAt = ViewRunProject(model);
 
-  // Instance 0 the model, 1 the skinned model, 2 left empty, 3 the lines.
+  // Instance 0 the model, 1 the skinned model, 2 the billboard, 3 the lines.
   auto load = [](int instance, int kind, const std::string& name, const math3d::S3D& at) {
     std::string text = ViewRunAt(instance) + ViewRunInt(kind) + ViewRunSeal("SetInstanceKind") + ShowBool();
     if (!name.empty())
@@ -189,8 +196,16 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelAndLinesBetweenTwo2DParts)
       {"the static model beside the part above", {model.x + 0.7f, model.y - 0.7f, 0.0f}, {}, false},
       {"the part above the static model", {}, modelAt, true},
       {"the skinned model", skinned, {}, false},
+      {"the billboard's centre", glow, {}, false},
+      {"the billboard near a corner", {glow.x + 0.5f, glow.y + 0.5f, glow.z}, {}, false},
+      {"just outside the billboard", {glow.x + 0.75f, glow.y, glow.z}, {}, false},
       {"the part below, far from everything", {}, {40, 680}, true},
   };
+  std::string corners;
+  for (int corner = 0; corner < 4; ++corner)
+    corners += ViewRunAt(2) + ViewRunInt(corner) + ViewRunFloat(corner % 2 == 0 ? -kGlowHalf : kGlowHalf) +
+               ViewRunFloat(corner < 2 ? -kGlowHalf : kGlowHalf) + ViewRunFloat(0.0f) + ViewRunSeal("SetCornerPos") +
+               ShowBool();
   std::string reads;
   std::vector<std::string> readsShown;
   for (const SViewRunProbe& probe : probes) {
@@ -223,6 +238,7 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelAndLinesBetweenTwo2DParts)
        {"3"}},
       {load(0, 1, "stat\\\\box", model), {"true", "true", "true"}},
       {load(1, 2, "chara\\\\bob", skinned), {"true", "true", "true"}},
+      {load(2, 3, "fx\\\\glow", glow) + corners, {"true", "true", "true", "true", "true", "true", "true"}},
       {load(3, 9, "", {0, 0, 0}) + ViewRunAt(3) + ViewRunFloat(lineFrom.x) + ViewRunFloat(lineFrom.y) +
            ViewRunFloat(lineFrom.z) + "  Push -256\n" + ViewRunFloat(lineTo.x) + ViewRunFloat(lineTo.y) +
            ViewRunFloat(lineTo.z) + "  Push -256\n" + ViewRunSeal("AddDebugLine") + ShowBool(),
@@ -256,7 +272,10 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelAndLinesBetweenTwo2DParts)
   EXPECT_GT(ViewRunDistance(got[0], grey), 30) << seen(0);
   EXPECT_LE(ViewRunDistance(got[1], cyan), 6) << seen(1);
   EXPECT_GT(ViewRunDistance(got[2], grey), 30) << seen(2);
-  EXPECT_LE(ViewRunDistance(got[3], grey), 6) << seen(3);
+  EXPECT_LE(ViewRunDistance(got[3], magenta), 6) << seen(3);
+  EXPECT_LE(ViewRunDistance(got[4], magenta), 6) << seen(4);
+  EXPECT_LE(ViewRunDistance(got[5], grey), 6) << seen(5);
+  EXPECT_LE(ViewRunDistance(got[6], grey), 6) << seen(6);
 
   surfacefactory::CSurfaceFactory factory;
   decodecg::CDecodeCG decoder{common::CInterfacePtr<ISurfaceFactory>(&factory)};

@@ -3,7 +3,9 @@
 // colours of its off-screen frame at two viewport sizes, suspends and
 // resumes it, sets light parameters and the loading switch, and reads the
 // screen back through "SystemService" CaptureScreen before and after moving
-// the camera; the answers go through "system" ErrorBox.
+// the camera; the answers go through "system" ErrorBox.  A second program
+// shows a model and follows its pixels as the camera moves, the viewport
+// shrinks and the scene is suspended and resumed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +20,10 @@
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
+#include "tests/support/imagewriters.h"
+#include "tests/support/polwriter.h"
+#include "tests/support/zlbwriter.h"
+#include "tests/scene3d/scene/sealengineviewrun.h"
 
 namespace {
 
@@ -128,6 +134,162 @@ TEST(SealEngineStateRun, AProgramCountsItsFrameSuspendsResumesAndReadsTheScreen)
                                std::filesystem::copy_options::overwrite_existing, error);
     EXPECT_FALSE(error) << error.message();
   }
+}
+
+// ---- a model under a moving camera, a smaller viewport, suspend and resume ----
+
+// What a probe of the screen should show: the model, or the part under the
+// 3D layer.
+enum class EStateProbe { kModel, kUnder };
+struct SStateProbe {
+  std::string what;
+  sealviewrun::SPixel at;
+  EStateProbe expect;
+};
+
+std::string StateFloat(float value) { return "  Push " + std::to_string(value) + "\n"; }
+std::string StateCamera(const math3d::S3D& at) {
+  return StateScene() + StateFloat(at.x) + StateFloat(at.y) + StateFloat(at.z) + StateSeal("SetCameraPos") +
+         ShowBool();
+}
+
+TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume) {
+  TAZRE_REQUIRE_GL();
+  using namespace sealviewrun;
+  CConsoleGame game("sealstatemodel");
+  // A square 2 m wide facing the camera, without bones.
+  polwriter::SPolFile box;
+  box.materials.push_back({"paint", 0, {}, {}, {}, {}});
+  box.slots.push_back({0, Square("square", 0, 0.0f, 0.0f, 1.0f)});
+  afawriter::CAFAWriter archive(3);
+  archive.Add("stat\\box\\box.pol.zlb", zlbwriter::Pack(PolBytes(box)));
+  ASSERT_TRUE(archive.WriteFile(game.Folder().HostPath() + "/3D.afa"));
+  const Rgb under{128, 128, 128};
+  afawriter::CAFAWriter cgs(3);
+  cgs.Add("under", imagewriters::WriteQNT(FlatPicture(kScreenWidth, kScreenHeight, under), true, true));
+  ASSERT_TRUE(cgs.WriteFile(game.Folder().At("codeCG.afa")));
+
+  // The camera 10 m before the model, then 3 m to the right of that; then
+  // back, with the viewport the top left quarter of the screen.
+  SView start;
+  SView moved = start;
+  moved.camera.x = 3.0f;
+  SView quarter = start;
+  quarter.viewportWidth = kScreenWidth / 2;
+  quarter.viewportHeight = kScreenHeight / 2;
+  const math3d::S3D centre{0.0f, 0.0f, 0.0f}, corner{0.8f, 0.8f, 0.0f}, lower{0.8f, -0.8f, 0.0f};
+  const SPixel screenCentre{kScreenWidth / 2, kScreenHeight / 2};
+  const SPixel nowhere{40, 680};
+
+  // Globals: 0 the screen, 1 the bins, 2 a frame counter, 3 the sum of the
+  // bins, 4 a bin index.
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SealEngineLibrary() +
+      builtinlibsource::MarmotModelEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
+      "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n"
+      "global array<int> pixels\nglobal array<int> bins\nglobal int frames\nglobal int sum\nglobal int bin\n";
+
+  std::vector<SStateProbe> probes;
+  std::vector<std::string> shots;
+  // A capture of the screen, its thumbnail kept as `name`, and the probes'
+  // pixels shown.
+  auto capture = [&](const std::string& name, const std::vector<SStateProbe>& looks) {
+    SStep step{PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n" + ShowBool(), {"true"}};
+    for (const SStateProbe& probe : looks) {
+      step.code += ShowPixel(0, probe.at);
+      step.shown.push_back("");
+      probes.push_back(probe);
+    }
+    step.code += "  NewString \"" + name + ".qnt\"\n" + StateInt(kScreenWidth) +
+                 "  CallHll PartsEngine SaveScreenThumbnail 0\n" + ShowBool();
+    step.shown.push_back("true");
+    shots.push_back(name);
+    return step;
+  };
+  const std::string sumOfBins = RefGlobal(3) + "  Push 0\n  Assign 1\n  Pop\n" + RefGlobal(4) +
+                                "  Push 0\n  Assign 1\n  Pop\nSumBins:\n" + RefGlobal(3) + PushGlobal(1) +
+                                PushGlobal(4) + "  Ref 1\n  IntPlusAssign\n  Pop\n" + RefGlobal(4) +
+                                "  VariableInc\n" + PushGlobal(4) + "  Push 256\n  IntLess\n  JumpIfNotZero SumBins\n" +
+                                PushGlobal(3) + ShowInt();
+
+  const std::vector<SStep> steps = {
+      {StateInt(101) + "  NewString \"under\"\n" + StateInt(1) + "  CallHll PartsEngine SetPartsCG 0\n" +
+           ShowBool() + StateInt(101) + StateInt(10) + "  CallHll PartsEngine SetPartsZ 0\n" + StateInt(102) +
+           StateInt(1) + "  CallHll PartsEngine CreateParts3DLayer 0\n" + ShowBool() + StateInt(102) +
+           StateInt(100) + "  CallHll PartsEngine SetPartsZ 0\n",
+       {"true", "true"}},
+      // Draw mode 2: at 1 the 3D shaders draw nothing, and a scene with a
+      // model fails its frame.
+      {StateCamera(start.camera) + StateScene() + StateFloat(float(kScreenWidth)) + StateFloat(float(kScreenHeight)) +
+           StateFloat(start.near) + StateFloat(start.far) + StateFloat(start.fieldOfView) +
+           StateSeal("SetProjection") + ShowBool() + StateScene() + StateInt(2) + StateSeal("SetDrawMode") +
+           ShowBool(),
+       {"true", "true", "true"}},
+      {StateScene() + StateSeal("CreateInstance") + ShowInt() + StateScene() + StateInt(0) + StateInt(1) +
+           StateSeal("SetInstanceKind") + ShowBool() + StateScene() + StateInt(0) +
+           "  NewString \"stat\\\\box\"\n" + StateSeal("LoadInstance") + ShowBool() +
+           FramesWhileBusy("BoxLoads", 2) + ShowBool(),
+       {"0", "true", "true", "false"}},
+      capture("state_start", {{"the model's centre", Project(start, centre), EStateProbe::kModel},
+                              {"near the model's corner", Project(start, corner), EStateProbe::kModel},
+                              {"3 m left of the model", Project(start, {-3.0f, 0.0f, 0.0f}), EStateProbe::kUnder},
+                              {"far from the model", nowhere, EStateProbe::kUnder}}),
+      {StateCamera(moved.camera) + Frame() + Frame(), {"true"}},
+      capture("state_camera", {{"the model's centre, moved left", Project(moved, centre), EStateProbe::kModel},
+                               {"near its lower corner", Project(moved, lower), EStateProbe::kModel},
+                               {"the screen's centre, where it was", screenCentre, EStateProbe::kUnder}}),
+      {StateCamera(start.camera) + StateViewport(quarter.viewportWidth, quarter.viewportHeight) + Frame() + Frame(),
+       {"true", "true"}},
+      capture("state_viewport",
+              {{"the model's centre in the viewport", Project(quarter, centre), EStateProbe::kModel},
+               {"near its corner in the viewport", Project(quarter, corner), EStateProbe::kModel},
+               {"where its corner was on the whole screen", Project(start, corner), EStateProbe::kUnder},
+               {"the screen's centre, outside the viewport", screenCentre, EStateProbe::kUnder},
+               {"the model's centre mirrored downwards", {Project(quarter, centre).x, kScreenHeight - 1 -
+                                                          Project(quarter, centre).y}, EStateProbe::kUnder}}),
+      {StateScene() + StateSeal("SuspendScene") + ShowBool() + StateScene() + StateSeal("IsSceneSuspended") +
+           ShowBool() + Frame() + Frame(),
+       {"true", "true"}},
+      capture("state_suspended",
+              {{"the model's centre while suspended", Project(quarter, centre), EStateProbe::kUnder}}),
+      {StateScene() + StateSeal("ResumeScene") + ShowBool() + StateScene() + StateSeal("IsSceneSuspended") +
+           ShowBool() + FramesWhileBusy("ViewsRebuild", 2) + ShowBool(),
+       {"true", "false", "false"}},
+      capture("state_resumed", {{"the model's centre after resuming", Project(quarter, centre), EStateProbe::kModel},
+                                {"the screen's centre after resuming", screenCentre, EStateProbe::kUnder}}),
+      // The histogram of the viewport's frame with the model in it: three
+      // counts a pixel, not all of them 0.
+      {StateScene() + PushGlobal(1) + StateSeal("GetFrameHistogram") + ShowBool() + PushGlobal(1) +
+           "  ArrayNumof\n" + ShowInt() + sumOfBins + StateElement(1, 0),
+       {"true", "256", std::to_string(3 * quarter.viewportWidth * quarter.viewportHeight), ""}},
+  };
+  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> expected = ShownBy(steps);
+  ASSERT_EQ(run.shown.size(), expected.size()) << run.output;
+  std::vector<int32_t> seen;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].empty())
+      seen.push_back(std::stoi(run.shown[i]));
+    else
+      EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output;
+  }
+  for (const std::string& name : shots)
+    KeepScreenshot(game.Folder().Get(name + ".qnt"), name);
+  ASSERT_EQ(seen.size(), probes.size() + 1);
+
+  // The model's colour is that of its centre in the first picture; every
+  // probe of the model shows it, every other probe the part under the layer.
+  const Rgb model = Channels(seen[0]);
+  EXPECT_GT(Distance(model, under), 30) << Text(model);
+  for (size_t i = 0; i < probes.size(); ++i) {
+    const Rgb got = Channels(seen[i]);
+    const Rgb& want = probes[i].expect == EStateProbe::kModel ? model : under;
+    EXPECT_LE(Distance(got, want), 6) << probes[i].what << " at " << probes[i].at.x << "," << probes[i].at.y
+                                      << ": " << Text(got) << ", not " << Text(want);
+  }
+  const int32_t zeros = seen.back();
+  EXPECT_LT(zeros, 3 * quarter.viewportWidth * quarter.viewportHeight - 1000) << "the model adds no colour";
 }
 
 }  // namespace
