@@ -32,13 +32,16 @@ std::span<const SSealSignature> SealEngineSignatures() { return kSealSignatures;
 
 // The generic table dispatcher's behaviour, with the row's value built in
 // place in the result record: the record's old value is destroyed first,
-// as an assignment would, but no temporary is moved from and destroyed.
+// as an assignment would, but no temporary is moved from and destroyed.  The
+// record the machine hands over is new (none), which holds no page, host or
+// nested value: there is nothing to destroy then.
 qeb43vm::CHLLValue* SealEngineDispatcher(qeb43vm::CHLLValue* result, int index, std::vector<qeb43vm::CHLLArg>* args) {
   const qeb43vm::HLLHandler handler =
       index >= 0 && size_t(index) < std::size(kSealRows) ? kSealRows[size_t(index)].handler : nullptr;
   if (!handler)
     return qeb43vm::SetResult(result, qeb43vm::CHLLValue::ConstructNone());
-  result->~CHLLValue();
+  if (!result->IsNone())
+    result->~CHLLValue();
   try {
     ::new (static_cast<void*>(result)) qeb43vm::CHLLValue(handler(args));
   } catch (...) {

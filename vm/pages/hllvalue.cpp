@@ -14,6 +14,10 @@ namespace qeb43vm {
 namespace {
 CPageTable* g_nativePageTable = nullptr;
 
+bool IsPlainHLLWordCode(int32_t code) {
+  return code == kTypeNone || code == kTypeVoid || code == kTypeInt || code == kTypeFloat || code == kTypeBool;
+}
+
 // A new int-like array page holding `words`, one word per element; -1 on
 // failure (nothing left behind).
 int32_t MakeWordArray(CPageTable& table, int32_t elementCode, const int32_t* words, size_t count) {
@@ -93,7 +97,14 @@ CHLLValue& CHLLValue::operator=(CHLLValue&& other) noexcept {
   return *this;
 }
 
-CHLLValue::~CHLLValue() { Destroy(); }
+// Most values a library answers are plain numbers, which hold no page (not
+// IsPageRefType), write nothing back (no reference code) and nest nothing:
+// those go without the walk through Destroy.
+CHLLValue::~CHLLValue() {
+  if (!m_host && !m_nested && IsPlainHLLWordCode(m_type))
+    return;
+  Destroy();
+}
 
 void CHLLValue::Destroy() {
   WriteBack();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,6 +88,38 @@ TEST(SealEngineLibrary, ANumberOutsideTheTableAnswersNone) {
     EXPECT_EQ(h.Call(&SealEngineDispatcher, index, args).GetType(), qeb43vm::kTypeNone) << index;
   }
   EXPECT_EQ(h.ReadSlot(variable), 77);
+}
+
+// The dispatcher writes into the record it is handed: a value already there
+// goes first, its page dropped and a bound reference written back; a new
+// (none) record is simply filled.
+TEST(SealEngineLibrary, AValueAlreadyInTheResultRecordGoesFirst) {
+  CHLLHarness h;
+  const int32_t before = h.Pages().CountPages();
+  std::vector<qeb43vm::CHLLArg> args = h.Args().Int(0).Int(0).Build();
+  constexpr int kGetScaleX = 25;  // 1.0 without application
+
+  float host = 0.0f;
+  qeb43vm::CHLLValue result = qeb43vm::CHLLValue::ConstructRefFloatBound(&host);
+  ASSERT_EQ(result.GetType(), qeb43vm::kTypeRefFloat);
+  const float written = 4.5f;
+  int32_t word = 0;
+  std::memcpy(&word, &written, sizeof word);
+  h.Pages().SetPageSlot(result.GetPage(), 0, word);
+  ASSERT_EQ(SealEngineDispatcher(&result, kGetScaleX, &args), &result);
+  EXPECT_EQ(host, 4.5f) << "the bound reference wrote back";
+  EXPECT_EQ(result.GetType(), qeb43vm::kTypeFloat);
+  EXPECT_EQ(result.GetFloatValue(), 1.0f);
+
+  result = qeb43vm::CHLLValue::ConstructString("old");
+  ASSERT_EQ(SealEngineDispatcher(&result, kGetScaleX, &args), &result);
+  EXPECT_EQ(result.GetFloatValue(), 1.0f);
+  EXPECT_EQ(h.Pages().CountPages(), before) << "the string and the bound slot were dropped";
+
+  qeb43vm::CHLLValue fresh;
+  ASSERT_EQ(SealEngineDispatcher(&fresh, kGetScaleX, &args), &fresh);
+  EXPECT_EQ(fresh.GetType(), qeb43vm::kTypeFloat);
+  EXPECT_EQ(fresh.GetFloatValue(), 1.0f);
 }
 
 // The failure values, written out here from the functions' own

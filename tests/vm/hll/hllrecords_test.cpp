@@ -302,6 +302,37 @@ TEST(HLLValue, BoundReferencesWriteBackWhenDestroyed) {
   EXPECT_TRUE(CHLLValue::ConstructRefIntBound(nullptr).IsNone());
 }
 
+// Plain numbers are let go without a call; every value that holds a page, a
+// host or a nested value must still give it back or write it back.
+TEST(HLLValue, OnlyPlainNumbersGoWithoutGivingAnythingBack) {
+  CHLLHarness h;
+  const SSlot variable = h.NewIntVariable(0);
+  const int32_t before = h.Pages().CountPages();
+  float host = 1.5f;
+  {
+    std::vector<CHLLValue> values;
+    values.push_back(CHLLValue::ConstructFloat(std::numeric_limits<float>::quiet_NaN()));
+    values.push_back(CHLLValue::ConstructBool(true));
+    values.push_back(CHLLValue::ConstructVoid());
+    values.push_back(CHLLValue::ConstructOption(CHLLValue::ConstructString("inside")));
+    values.push_back(CHLLValue::ConstructIntArray({1, 2}));
+    values.push_back(CHLLValue::ConstructRefFloatBound(&host));
+    values.push_back(CHLLValue::ConstructReference(variable.page, 0, qeb43vm::kTypeFloat));
+    EXPECT_TRUE(std::isnan(values[0].GetFloatValue()));
+    EXPECT_EQ(values[1].GetType(), qeb43vm::kTypeBool);
+    EXPECT_EQ(values[1].GetValue(), 1);
+    EXPECT_EQ(values[2].GetType(), qeb43vm::kTypeVoid);
+    EXPECT_EQ(values[2].GetPage(), -1);
+    ASSERT_EQ(values[5].GetType(), qeb43vm::kTypeRefFloat);
+    h.Pages().SetPageSlot(values[5].GetPage(), 0, Bits(-2.25f));
+    EXPECT_EQ(RefCount(h, variable.page), 2);
+    EXPECT_GT(h.Pages().CountPages(), before);
+  }
+  EXPECT_EQ(h.Pages().CountPages(), before) << "the option's string, the array and the bound slot are gone";
+  EXPECT_EQ(RefCount(h, variable.page), 1);
+  EXPECT_EQ(host, -2.25f) << "a bound float writes back";
+}
+
 TEST(HLLValue, ReferencesCountTheirPageAndANullReferenceCountsNothing) {
   CHLLHarness h;
   const SSlot variable = h.NewIntVariable(0);
