@@ -31,13 +31,14 @@
 #include "tests/support/motwriter.h"
 #include "tests/support/polwriter.h"
 #include "tests/support/zlbwriter.h"
+#include "tests/scene3d/scene/sealengineviewrun.h"
 
 namespace {
 
 using namespace testsupport::consoleprogram;
 using testsupport::CConsoleGame;
 using testsupport::SConsoleRun;
-using ViewRunRgb = std::array<int, 3>;
+using ViewRunRgb = sealviewrun::Rgb;
 
 constexpr int kViewRunWidth = 1280;
 constexpr int kViewRunHeight = 720;
@@ -93,48 +94,14 @@ std::string ViewRunBobMotion() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-imagewriters::SPicture ViewRunFlat(int width, int height, ViewRunRgb rgb) {
-  imagewriters::SPicture picture{width, height, imagewriters::Bytes(size_t(width) * size_t(height) * 4)};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = picture.At(x, y);
-      p[0] = uint8_t(rgb[0]), p[1] = uint8_t(rgb[1]), p[2] = uint8_t(rgb[2]), p[3] = 255;
-    }
-  return picture;
-}
-
-ViewRunRgb ViewRunChannels(int32_t word) {
-  const uint32_t w = uint32_t(word);
-  return {int(w & 0xFF), int((w >> 8) & 0xFF), int((w >> 16) & 0xFF)};
-}
-
-int ViewRunDistance(const ViewRunRgb& a, const ViewRunRgb& b) {
-  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-}
-
-// Where the scene's camera and projection put a world point on the screen.
-struct SViewRunPixel {
-  int x, y;
-};
-SViewRunPixel ViewRunProject(const math3d::S3D& point) {
-  sealengine::SCameraPose pose;
-  pose.position = {0.0f, 0.0f, -10.0f};
-  sealengine::SProjection projection;
-  projection.Set(kViewRunWidth, kViewRunHeight, 1.0f, 100.0f, 60.0f);
-  math3d::SMatrix viewProjection;
-  math3d::MultiplyMatrix(viewProjection, sealengine::MakeViewMatrix(pose), projection.matrix);
-  const math3d::SMatrix& m = viewProjection;
-  const float x = point.x * m.m[0][0] + point.y * m.m[1][0] + point.z * m.m[2][0] + m.m[3][0];
-  const float y = point.x * m.m[0][1] + point.y * m.m[1][1] + point.z * m.m[2][1] + m.m[3][1];
-  const float w = point.x * m.m[0][3] + point.y * m.m[1][3] + point.z * m.m[2][3] + m.m[3][3];
-  return {static_cast<int>((x / w + 1.0f) * 0.5f * kViewRunWidth),
-          static_cast<int>((1.0f - y / w) * 0.5f * kViewRunHeight)};
-}
+// Where the scene's camera and projection (the view's defaults) put a world
+// point on the screen.
+sealviewrun::SPixel ViewRunProject(const math3d::S3D& point) { return sealviewrun::Project({}, point); }
 
 struct SViewRunProbe {
   const char* what;
   math3d::S3D world;  // or, with screen set, the pixel itself
-  SViewRunPixel screen;
+  sealviewrun::SPixel screen;
   bool useScreen;
 };
 
@@ -164,19 +131,19 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelABillboardAndLinesBetweenT
   archive.Add("chara\\bob\\swing.mot.zlb", zlbwriter::Pack(ViewRunBobMotion()));
   // The billboard's one frame, fx\glow\glow.png, stored as an image entry.
   const ViewRunRgb magenta{255, 0, 255};
-  archive.Add("fx\\glow\\glow.png.qnt", imagewriters::WriteQNT(ViewRunFlat(16, 16, magenta), true, true));
+  archive.Add("fx\\glow\\glow.png.qnt", imagewriters::WriteQNT(sealviewrun::FlatPicture(16, 16, magenta), true, true));
   ASSERT_TRUE(archive.WriteFile(game.Folder().HostPath() + "/3D.afa"));
   afawriter::CAFAWriter cgs(3);
   const ViewRunRgb grey{128, 128, 128}, cyan{0, 255, 255};
-  cgs.Add("under", imagewriters::WriteQNT(ViewRunFlat(kViewRunWidth, kViewRunHeight, grey), true, true));
-  cgs.Add("over", imagewriters::WriteQNT(ViewRunFlat(24, 24, cyan), true, true));
+  cgs.Add("under", imagewriters::WriteQNT(sealviewrun::FlatPicture(kViewRunWidth, kViewRunHeight, grey), true, true));
+  cgs.Add("over", imagewriters::WriteQNT(sealviewrun::FlatPicture(24, 24, cyan), true, true));
   ASSERT_TRUE(cgs.WriteFile(game.Folder().At("codeCG.afa")));
 
   const math3d::S3D model{-4.0f, 0.0f, 0.0f}, skinned{-1.2f, 0.0f, 0.0f}, glow{1.5f, 0.0f, 0.0f};
   // The billboard's half side in metres along the camera's right and up.
   constexpr float kGlowHalf = 0.6f;
   const math3d::S3D lineFrom{3.5f, -1.5f, 0.0f}, lineTo{5.5f, 1.5f, 0.0f};
-  const SViewRunPixel modelAt = ViewRunProject(model);
+  const sealviewrun::SPixel modelAt = ViewRunProject(model);
 
   // Instance 0 the model, 1 the skinned model, 2 the billboard, 3 the lines.
   auto load = [](int instance, int kind, const std::string& name, const math3d::S3D& at) {
@@ -209,7 +176,7 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelABillboardAndLinesBetweenT
   std::string reads;
   std::vector<std::string> readsShown;
   for (const SViewRunProbe& probe : probes) {
-    const SViewRunPixel p = probe.useScreen ? probe.screen : ViewRunProject(probe.world);
+    const sealviewrun::SPixel p = probe.useScreen ? probe.screen : ViewRunProject(probe.world);
     reads += PushGlobal(0) + ViewRunInt(p.y * kViewRunWidth + p.x) + "  Ref 1\n" + ShowInt();
     readsShown.push_back("");
   }
@@ -260,7 +227,7 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelABillboardAndLinesBetweenT
   std::vector<ViewRunRgb> got;
   for (size_t i = 0; i < expected.size(); ++i) {
     if (expected[i].empty())
-      got.push_back(ViewRunChannels(std::stoi(run.shown[i])));
+      got.push_back(sealviewrun::Channels(std::stoi(run.shown[i])));
     else
       EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output;
   }
@@ -269,13 +236,13 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelABillboardAndLinesBetweenT
     return std::string(probes[i].what) + ": " + std::to_string(got[i][0]) + "," + std::to_string(got[i][1]) + "," +
            std::to_string(got[i][2]);
   };
-  EXPECT_GT(ViewRunDistance(got[0], grey), 30) << seen(0);
-  EXPECT_LE(ViewRunDistance(got[1], cyan), 6) << seen(1);
-  EXPECT_GT(ViewRunDistance(got[2], grey), 30) << seen(2);
-  EXPECT_LE(ViewRunDistance(got[3], magenta), 6) << seen(3);
-  EXPECT_LE(ViewRunDistance(got[4], magenta), 6) << seen(4);
-  EXPECT_LE(ViewRunDistance(got[5], grey), 6) << seen(5);
-  EXPECT_LE(ViewRunDistance(got[6], grey), 6) << seen(6);
+  EXPECT_GT(sealviewrun::Distance(got[0], grey), 30) << seen(0);
+  EXPECT_LE(sealviewrun::Distance(got[1], cyan), 6) << seen(1);
+  EXPECT_GT(sealviewrun::Distance(got[2], grey), 30) << seen(2);
+  EXPECT_LE(sealviewrun::Distance(got[3], magenta), 6) << seen(3);
+  EXPECT_LE(sealviewrun::Distance(got[4], magenta), 6) << seen(4);
+  EXPECT_LE(sealviewrun::Distance(got[5], grey), 6) << seen(5);
+  EXPECT_LE(sealviewrun::Distance(got[6], grey), 6) << seen(6);
 
   surfacefactory::CSurfaceFactory factory;
   decodecg::CDecodeCG decoder{common::CInterfacePtr<ISurfaceFactory>(&factory)};
@@ -285,7 +252,7 @@ TEST(InstanceViewRun, AProgramShowsAModelASkinnedModelABillboardAndLinesBetweenT
   ASSERT_TRUE(shot);
   SaveViewRunScreenshot(shot.Get(), "instanceview_run");
   // The line: yellow pixels near its middle.
-  const SViewRunPixel middle =
+  const sealviewrun::SPixel middle =
       ViewRunProject({(lineFrom.x + lineTo.x) / 2, (lineFrom.y + lineTo.y) / 2, (lineFrom.z + lineTo.z) / 2});
   int yellow = 0;
   for (int y = middle.y - 3; y <= middle.y + 3; ++y)

@@ -27,7 +27,7 @@ namespace {
 using namespace testsupport::consoleprogram;
 using testsupport::CConsoleGame;
 using testsupport::SConsoleRun;
-using ParticlesRunRgb = std::array<int, 3>;
+using ParticlesRunRgb = sealviewrun::Rgb;
 
 constexpr int kParticlesRunWidth = 1280;
 constexpr int kParticlesRunHeight = 720;
@@ -58,16 +58,6 @@ std::string ParticlesRunLiteral(const std::string& bytes) {
   return out + "\"";
 }
 
-imagewriters::SPicture ParticlesRunFlat(int width, int height, ParticlesRunRgb rgb) {
-  imagewriters::SPicture picture{width, height, imagewriters::Bytes(size_t(width) * size_t(height) * 4)};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = picture.At(x, y);
-      p[0] = uint8_t(rgb[0]), p[1] = uint8_t(rgb[1]), p[2] = uint8_t(rgb[2]), p[3] = 255;
-    }
-  return picture;
-}
-
 TEST(SealEngineParticlesRun, AProgramPlaysAnEffectAndItsEmitterMovesBetweenTwoFrames) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("sealparticles");
@@ -76,11 +66,11 @@ TEST(SealEngineParticlesRun, AProgramPlaysAnEffectAndItsEmitterMovesBetweenTwoFr
   archive.Add("fx\\glow\\HasMotion", "");
   // The billboard's texture, fx\glow\glow.png, stored as an image entry.
   archive.Add("fx\\glow\\glow.png.qnt",
-              imagewriters::WriteQNT(ParticlesRunFlat(16, 16, ParticlesRunRgb{255, 0, 255}), true, true));
+              imagewriters::WriteQNT(sealviewrun::FlatPicture(16, 16, ParticlesRunRgb{255, 0, 255}), true, true));
   ASSERT_TRUE(archive.WriteFile(game.Folder().HostPath() + "/3D.afa"));
   afawriter::CAFAWriter cgs(3);
   const ParticlesRunRgb dark{32, 32, 32};
-  cgs.Add("under", imagewriters::WriteQNT(ParticlesRunFlat(kParticlesRunWidth, kParticlesRunHeight, dark), true, true));
+  cgs.Add("under", imagewriters::WriteQNT(sealviewrun::FlatPicture(kParticlesRunWidth, kParticlesRunHeight, dark), true, true));
   ASSERT_TRUE(cgs.WriteFile(game.Folder().At("codeCG.afa")));
 
   // One billboard particle that follows its emitter, which goes from
