@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
+#include "bench/benchscene.h"
 #include "graphics/engine/graphengine.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
-#include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/constmeshlist.h"
@@ -81,17 +81,8 @@ struct SBatchBench {
   std::string error;
 
   bool Make() {
-    graph::CreateComponent();
-    surfacefactory::CreateComponent();
-    graphengined3d11::SGraphEngineCreate create;
-    create.viewWidth = create.backBufferWidth = kBatchBenchSide;
-    create.viewHeight = create.backBufferHeight = kBatchBenchSide;
-    create.window = 1;
-    engine.Attach(new graphengined3d11::CGraphEngine(create));
-    if (!engine->Initialize())
+    if (!benchscene::MakeSceneEngine(kBatchBenchSide, engine, context))
       return error = "no GL engine", false;
-    context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(engine.Get()));
-    context.shaderSettings = {2, 0};
     for (int k = 0; k < 2; ++k)
       if (!MakeSet(sets[k], k == 0))
         return false;

@@ -22,12 +22,12 @@
 #include "base/interfaceptr.h"
 #include "base/sjis.h"
 #include "bench/benchgl.h"
+#include "bench/benchscene.h"
 #include "exdata/exfile.h"
 #include "graphics/engine/graphengine.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
-#include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/render/particles/particleeffect.h"
@@ -127,17 +127,8 @@ struct SParticlesBench {
 
   bool Make() {
     sealengine::SetMainThread();
-    graph::CreateComponent();
-    surfacefactory::CreateComponent();
-    graphengined3d11::SGraphEngineCreate create;
-    create.viewWidth = create.backBufferWidth = kParticlesBenchSide;
-    create.viewHeight = create.backBufferHeight = kParticlesBenchSide;
-    create.window = 1;
-    engine.Attach(new graphengined3d11::CGraphEngine(create));
-    if (!engine->Initialize())
+    if (!benchscene::MakeSceneEngine(kParticlesBenchSide, engine, context))
       return error = "no GL engine", false;
-    context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(engine.Get()));
-    context.shaderSettings = {2, 0};
     context.filterLevel = 0;
     context.viewportWidth = context.viewportHeight = kParticlesBenchSide;
     effect = ParticlesBenchEffect();

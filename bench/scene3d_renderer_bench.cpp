@@ -25,11 +25,11 @@
 
 #include "base/interfaceptr.h"
 #include "bench/benchgl.h"
+#include "bench/benchscene.h"
 #include "graphics/engine/graphengine.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
-#include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "scene3d/render/renderer.h"
 #include "scene3d/render/shaderbinder.h"
@@ -157,17 +157,8 @@ struct SRendererBench {
   std::string error;
 
   bool Make() {
-    graph::CreateComponent();
-    surfacefactory::CreateComponent();
-    graphengined3d11::SGraphEngineCreate create;
-    create.viewWidth = create.backBufferWidth = kRendererBenchSide;
-    create.viewHeight = create.backBufferHeight = kRendererBenchSide;
-    create.window = 1;
-    engine.Attach(new graphengined3d11::CGraphEngine(create));
-    if (!engine->Initialize())
+    if (!benchscene::MakeSceneEngine(kRendererBenchSide, engine, context))
       return error = "no GL engine", false;
-    context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(engine.Get()));
-    context.shaderSettings = {2, 0};
     model = RendererBenchModel();
     list = common::CInterfacePtr<sealengine::CConstMeshList>(new sealengine::CConstMeshList("grid", nullptr),
                                                              common::AdoptRef);
