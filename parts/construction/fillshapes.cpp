@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "parts/construction/geometry.h"
 #include "parts/construction/regionwalk.h"
@@ -139,9 +141,11 @@ public:
       return t < v ? t + 1.0 : t;
     };
     std::vector<uint32_t> bucketOf(n);
+    m_edges.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const double y0 = y[i];
       const double y1 = y[i + 1 == n ? 0 : i + 1];
+      m_edges[i] = MakeEdge(i);
       const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
       const bool meets = y0 != y1 && k < pastLastSubRow && k <= std::max(y0, y1) * 8.0;
       bucketOf[i] = meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
@@ -207,23 +211,18 @@ public:
       m_active.push_back(m_bucketed[i]);
     m_crossings.clear();
     m_waiting.clear();
+    const double lo = m_start;
+    const double hi = m_end;
     for (const uint32_t index : m_active) {
-      const size_t i1 = index + 1 == m_n ? 0 : index + 1;
-      const double y0 = m_y[index];
-      const double y1 = m_y[i1];
-      const bool up = y0 < y1;
-      const double yl = up ? y0 : y1;
-      const double yh = up ? y1 : y0;
-      if (yh < ys)
+      const SEdge& e = m_edges[index];
+      if (e.yh < ys)
         continue;
-      if (yl > ys || (ys == y1 && ThroughEnd(index))) {
+      if (e.yl > ys || ys == e.skipY) {
         m_waiting.push_back(index);
         continue;
       }
-      const double xl = up ? m_x[index] : m_x[i1];
-      const double xh = up ? m_x[i1] : m_x[index];
-      const double x = (xh - xl) * (ys - yl) / (yh - yl) + xl;
-      m_crossings.push_back(std::clamp(x, static_cast<double>(m_start), static_cast<double>(m_end)));
+      const double x = e.dx * (ys - e.yl) / e.dy + e.xl;
+      m_crossings.push_back(std::clamp(x, lo, hi));
       m_order.push_back(index);
     }
     // Insertion sort of the crossings, carrying their edges along.
@@ -253,6 +252,34 @@ public:
   }
 
 private:
+  // An edge from its lower end (xl, yl) to its upper end, spanning dx, dy
+  // (yh - yl); skipY is the y of its end vertex when the outline passes
+  // monotonically through that vertex (the next edge then counts it), NaN
+  // otherwise.
+  struct SEdge {
+    double yl;
+    double yh;
+    double xl;
+    double dx;
+    double dy;
+    double skipY;
+  };
+
+  SEdge MakeEdge(size_t i) const {
+    const size_t i1 = i + 1 == m_n ? 0 : i + 1;
+    const double y0 = m_y[i];
+    const double y1 = m_y[i1];
+    const bool up = y0 < y1;
+    SEdge e;
+    e.yl = up ? y0 : y1;
+    e.yh = up ? y1 : y0;
+    e.xl = up ? m_x[i] : m_x[i1];
+    e.dx = (up ? m_x[i1] : m_x[i]) - e.xl;
+    e.dy = e.yh - e.yl;
+    e.skipY = y0 != y1 && ThroughEnd(i) ? y1 : std::numeric_limits<double>::quiet_NaN();
+    return e;
+  }
+
   // Whether the outline passes monotonically through the end vertex of edge
   // i (the next edge then counts that vertex).
   bool ThroughEnd(size_t i) const {
@@ -289,6 +316,7 @@ private:
   int32_t m_end;
   std::vector<size_t> m_bucketStart;
   std::vector<uint32_t> m_bucketed;
+  std::vector<SEdge> m_edges;
   std::vector<uint32_t> m_active;
   std::vector<uint32_t> m_order;
   std::vector<uint32_t> m_waiting;
@@ -304,7 +332,8 @@ class CRowAccumulator {
 public:
   CRowAccumulator(int32_t start, int32_t end)
       : m_start(start), m_end(end), m_point(static_cast<size_t>(end - start) + 2, 0),
-        m_step(static_cast<size_t>(end - start) + 2, 0), m_marked(static_cast<size_t>(end - start) + 2, 0) {}
+        m_step(static_cast<size_t>(end - start) + 2, 0),
+        m_marked((static_cast<size_t>(end - start) + 2 + 63) / 64, 0) {}
 
   void AddSpans(const std::vector<double>& c) {
     for (size_t k = 0; k + 1 < c.size(); k += 2) {
@@ -324,7 +353,19 @@ public:
 
   // Hands out coverage = sum / 8 per column in runs, then clears the row.
   void Emit(int32_t y, CCoverageOutput& out) {
-    std::sort(m_touched.begin(), m_touched.end());
+    // The touched columns in order, their marks cleared.
+    if (m_lowWord <= m_highWord) {
+      for (size_t w = m_lowWord; w <= m_highWord; ++w) {
+        uint64_t bits = m_marked[w];
+        m_marked[w] = 0;
+        while (bits != 0) {
+          m_touched.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+          bits &= bits - 1;
+        }
+      }
+      m_lowWord = SIZE_MAX;
+      m_highWord = 0;
+    }
     const int32_t columns = m_end - m_start;
     int64_t level = 0;
     int32_t runStart = 0;
@@ -353,7 +394,6 @@ public:
       }
       m_step[static_cast<size_t>(j)] = 0;
       m_point[static_cast<size_t>(j)] = 0;
-      m_marked[static_cast<size_t>(j)] = 0;
     }
     if (runCoverage > 0 && runLength > 0)
       out.Run(m_start + runStart, y, runLength, runCoverage);
@@ -363,10 +403,10 @@ public:
 private:
   static int32_t Coverage(int64_t sum) { return static_cast<int32_t>(std::min<int64_t>(sum / 8, INT32_MAX)); }
   void Touch(int32_t j) {
-    if (!m_marked[static_cast<size_t>(j)]) {
-      m_marked[static_cast<size_t>(j)] = 1;
-      m_touched.push_back(j);
-    }
+    const size_t w = static_cast<size_t>(j) / 64;
+    m_marked[w] |= uint64_t{1} << (static_cast<unsigned>(j) % 64);
+    m_lowWord = std::min(m_lowWord, w);
+    m_highWord = std::max(m_highWord, w);
   }
   void AddPoint(int32_t column, int64_t value) {
     if (column < m_start || column >= m_end)
@@ -390,7 +430,9 @@ private:
   int32_t m_end;
   std::vector<int64_t> m_point;
   std::vector<int64_t> m_step;
-  std::vector<uint8_t> m_marked;
+  std::vector<uint64_t> m_marked;  // one bit per column touched this row
+  size_t m_lowWord = SIZE_MAX;     // the words of m_marked that may hold bits
+  size_t m_highWord = 0;
   std::vector<int32_t> m_touched;
 };
 

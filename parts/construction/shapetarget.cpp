@@ -82,9 +82,32 @@ uint32_t CShapeWriter::Word(int32_t coverage) {
   return m_lastWord;
 }
 
+namespace {
+
+// Four pixels as one vector of the compiler (any target; SSE2 on x86-64).
+typedef uint32_t PixelLanes __attribute__((vector_size(16)));
+
+}  // namespace
+
+// Runs go four pixels at a time: a mode that writes all four bytes only
+// stores, the others keep their untouched bytes with one and/or per vector.
 void CShapeWriter::Write(uint8_t* p, int64_t count, uint32_t word) const {
   const uint32_t keep = ~m_writeMask;
-  for (int64_t i = 0; i < count; ++i) {
+  const PixelLanes words = {word, word, word, word};
+  const PixelLanes keeps = {keep, keep, keep, keep};
+  int64_t i = 0;
+  if (keep == 0) {
+    for (; i + 4 <= count; i += 4)
+      std::memcpy(p + 4 * i, &words, 16);
+  } else {
+    for (; i + 4 <= count; i += 4) {
+      PixelLanes v;
+      std::memcpy(&v, p + 4 * i, 16);
+      v = (v & keeps) | words;
+      std::memcpy(p + 4 * i, &v, 16);
+    }
+  }
+  for (; i < count; ++i) {
     uint32_t v = 0;
     std::memcpy(&v, p + 4 * i, 4);
     v = (v & keep) | word;
