@@ -18,19 +18,117 @@ bool CCircleFillShape::Rasterize(CoverageSink sink) {
   return Rasterize(out);
 }
 
+namespace {
+
+// The walk of a filled circle, row by row: the sample square of a position
+// spans [d, d + 7/8] on either axis, so a row's bounds on y and a position's
+// bounds on x settle it as wholly inside or wholly outside whenever the
+// bounds clear r^2 by kDiscSlack (far more than the rounding of the sample
+// test and of the bounds themselves); the positions between are sampled.
+// Along a row "empty" flips once on either side of the centre and "full"
+// holds on one interval, so short searches from the chord's estimate find
+// the boundaries.  Positions and emission order are those of WalkRegion.
+constexpr double kDiscSlack = 64.0 * 2.220446049250313e-16;
+
+void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverageOutput& out) {
+  const double fullBound = r2 * (1.0 - kDiscSlack);
+  const double emptyBound = r2 * (1.0 + kDiscSlack);
+  const int64_t c0 = cols.first;
+  const int64_t c1 = cols.last;
+  if (c1 < c0)
+    return;
+  // Left of split every square lies left of the centre; left of middle the
+  // far side of a square is its left side.
+  const int64_t split = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan),
+                                      [&](int64_t k) { return cols.Offset(k) + kSampleSpan >= 0.0; });
+  const int64_t middleOfRow = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan / 2),
+                                            [&](int64_t k) { return cols.Offset(k) + kSampleSpan / 2 >= 0.0; });
+  for (int64_t j = rows.first; j <= rows.last; ++j) {
+    const double dy = rows.Offset(j);
+    const double dyEnd = dy + kSampleSpan;
+    const double nearY = (dy <= 0.0 && 0.0 <= dyEnd) ? 0.0 : std::min(std::fabs(dy), std::fabs(dyEnd));
+    const double farY = std::max(std::fabs(dy), std::fabs(dyEnd));
+    const double nearY2 = nearY * nearY;
+    const double farY2 = farY * farY;
+    if (!(nearY2 <= emptyBound))
+      continue;
+    const int32_t y = rows.Pixel(j);
+    auto empty = [&](int64_t k) {
+      const double dx = cols.Offset(k);
+      const double dxEnd = dx + kSampleSpan;
+      const double nearX = (dx <= 0.0 && 0.0 <= dxEnd) ? 0.0 : std::min(std::fabs(dx), std::fabs(dxEnd));
+      return nearX * nearX + nearY2 > emptyBound;
+    };
+    auto full = [&](int64_t k) {
+      const double dx = cols.Offset(k);
+      const double farX = std::max(std::fabs(dx), std::fabs(dx + kSampleSpan));
+      return farX * farX + farY2 <= fullBound;
+    };
+    const double halfEmpty = std::sqrt(std::max(emptyBound - nearY2, 0.0));
+    const int64_t a = FirstTrueNear(c0, split - 1, cols.IndexNear(-halfEmpty - kSampleSpan),
+                                    [&](int64_t k) { return !empty(k); });
+    const int64_t b = FirstTrueNear(split, c1, cols.IndexNear(halfEmpty), empty) - 1;
+    if (b < a)
+      continue;
+    int64_t f0 = 1;
+    int64_t f1 = 0;
+    if (farY2 < fullBound) {
+      const double halfFull = std::sqrt(fullBound - farY2);
+      const int64_t middle = std::clamp(middleOfRow, a, b + 1);
+      const int64_t left = FirstTrueNear(a, middle - 1, cols.IndexNear(-halfFull), full);
+      const bool rightFull = middle <= b && full(middle);
+      if (left <= middle - 1 || rightFull) {
+        f0 = left;
+        f1 = rightFull ? LastTrueNear(middle, b, cols.IndexNear(halfFull - kSampleSpan), full) : middle - 1;
+      }
+    }
+    auto sample = [&](int64_t k0, int64_t k1) {
+      for (int64_t k = k0; k <= k1; ++k) {
+        const int c = CircleCoverage(cols.Offset(k), dy, r2);
+        if (c > 0)
+          out.Pixel(cols.Pixel(k), y, c);
+      }
+    };
+    if (f1 < f0) {
+      sample(a, b);
+      continue;
+    }
+    sample(a, f0 - 1);
+    const int32_t x0 = cols.Pixel(f0);
+    const int32_t x1 = cols.Pixel(f1);
+    if (int64_t{x1} - x0 == f1 - f0) {
+      out.Run(x0, y, static_cast<int32_t>(f1 - f0 + 1), 255);
+    } else {
+      for (int64_t k = f0; k <= f1; ++k)
+        out.Pixel(cols.Pixel(k), y, 255);
+    }
+    sample(f1 + 1, b);
+  }
+}
+
+}  // namespace
+
 bool CCircleFillShape::Rasterize(CCoverageOutput& out) {
   if (!HoldsSurface(target) || !(radius > 0.0))
     return false;
   const SWalkAxis rows = MakeStepAxis(centreY - radius, centreY + radius, centreY, target->GetHeight());
   const SWalkAxis cols = MakeStepAxis(centreX - radius, centreX + radius, centreX, target->GetWidth());
   const double r2 = radius * radius;
-  const SRingRegion region = MakeRingRegion(radius, radius, 0.0, 0.0, 1.0, 0.0, radius + 1.0);
-  auto exact = [r2](double dx, double dy) { return CircleCoverage(dx, dy, r2); };
+  auto walk = [&](CCoverageOutput& to) {
+    // Radii below 1 and near the end of the double range take the general walk.
+    if (r2 >= 1.0 && r2 < 1e300) {
+      WalkDisc(rows, cols, r2, to);
+      return;
+    }
+    const SRingRegion region = MakeRingRegion(radius, radius, 0.0, 0.0, 1.0, 0.0, radius + 1.0);
+    auto exact = [r2](double dx, double dy) { return CircleCoverage(dx, dy, r2); };
+    WalkRegion(rows, cols, region, exact, SAngleFilter(), to);
+  };
   if (mask != nullptr) {
     CMaskedOutput masked(*mask, out);
-    WalkRegion(rows, cols, region, exact, SAngleFilter(), masked);
+    walk(masked);
   } else {
-    WalkRegion(rows, cols, region, exact, SAngleFilter(), out);
+    walk(out);
   }
   return true;
 }
