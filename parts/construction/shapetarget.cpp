@@ -43,6 +43,7 @@ bool CShapeWriter::Open() {
   m_width = std::min(m_target.GetWidth(), s->GetWidth());
   m_height = std::min(m_target.GetHeight(), s->GetHeight());
   m_alpha = s->HasAlpha();
+  m_pitch = s->GetPitch();
   // Which bytes of a pixel the mode writes.
   static constexpr uint8_t kColour[4] = {0xFF, 0xFF, 0xFF, 0};
   static constexpr uint8_t kAlpha[4] = {0, 0, 0, 0xFF};
@@ -130,8 +131,13 @@ void CShapeWriter::Pixel(int32_t x, int32_t y, int32_t coverage) {
   }
   if (!Open() || x < 0 || x >= m_width || y < 0 || y >= m_height)
     return;
-  Write(RowStart(y) + static_cast<ptrdiff_t>(x) * 4, 1, Word(coverage));
+  uint8_t* p = RowStart(y) + static_cast<ptrdiff_t>(x) * 4;
+  Write(p, 1, Word(coverage));
   m_written.Include(x, y);
+  // Shapes go down row by row with their edges moving little: fetch the
+  // pixel below early.
+  if (y + 1 < m_height)
+    __builtin_prefetch(p + m_pitch, 1);
 }
 
 void CShapeWriter::Run(int32_t x, int32_t y, int32_t count, int32_t coverage) {
@@ -145,7 +151,10 @@ void CShapeWriter::Run(int32_t x, int32_t y, int32_t count, int32_t coverage) {
   const int64_t last = std::min<int64_t>(int64_t{x} + count - 1, m_width - 1);
   if (last < first)
     return;
-  Write(RowStart(y) + first * 4, last - first + 1, Word(coverage));
+  uint8_t* p = RowStart(y) + first * 4;
+  Write(p, last - first + 1, Word(coverage));
+  if (y + 1 < m_height)
+    __builtin_prefetch(p + m_pitch, 1);
   m_written.Include(static_cast<int32_t>(first), y);
   m_written.Include(static_cast<int32_t>(last), y);
 }

@@ -137,6 +137,7 @@ private:
   int32_t m_lastCoverage = -1;
   uint32_t m_lastWord = 0;
   int32_t m_rowY = -1;
+  ptrdiff_t m_pitch = 0;
   uint8_t* m_row = nullptr;
   CPixelBounds m_written;
 };
