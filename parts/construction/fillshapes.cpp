@@ -297,18 +297,31 @@ public:
       i = j;
     }
     std::sort(m_runs.begin(), m_runs.end(), [](const SRunCrossing& a, const SRunCrossing& b) { return a.y < b.y; });
+    // Room for every edge's crossing and every run's.
+    m_crossings.resize(n + m_runs.size());
+    m_order.resize(n);
+    m_waiting.resize(n);
+    m_active.reserve(n);
   }
 
   // Crossings of the sub-row ys (ys never decreases between calls), sorted,
-  // coincident ones merged.  The active edges are kept in the order of their
-  // last crossings, so each sub-row sorts an almost sorted list.
-  const std::vector<double>& Crossings(size_t subRow, double ys) {
+  // coincident ones merged; valid until the next call.  The active edges
+  // are kept in the order of their last crossings, so each sub-row sorts an
+  // almost sorted list.
+  struct SCrossings {
+    const double* x;
+    size_t count;
+  };
+  SCrossings Crossings(size_t subRow, double ys) {
     const size_t b = subRow + 1;
     const size_t last = b + 1 < m_bucketStart.size() ? m_bucketStart[b + 1] : m_bucketed.size();
     for (size_t i = m_bucketStart[b]; i < last; ++i)
       m_active.push_back(m_bucketed[i]);
-    m_crossings.clear();
-    m_waiting.clear();
+    double* const c = m_crossings.data();
+    uint32_t* const order = m_order.data();
+    uint32_t* const waiting = m_waiting.data();
+    size_t count = 0;
+    size_t waits = 0;
     const double lo = m_start;
     const double hi = m_end;
     for (const uint32_t index : m_active) {
@@ -316,37 +329,41 @@ public:
       if (e.yh < ys)
         continue;
       if (e.yl > ys || ys == e.skipY) {
-        m_waiting.push_back(index);
+        waiting[waits++] = index;
         continue;
       }
       const double x = e.dx * (ys - e.yl) / e.dy + e.xl;
-      m_crossings.push_back(std::clamp(x, lo, hi));
-      m_order.push_back(index);
+      c[count] = std::clamp(x, lo, hi);
+      order[count++] = index;
     }
     // Insertion sort of the crossings, carrying their edges along.
-    for (size_t i = 1; i < m_crossings.size(); ++i) {
-      const double x = m_crossings[i];
-      const uint32_t e = m_order[i];
+    for (size_t i = 1; i < count; ++i) {
+      const double x = c[i];
+      if (!(c[i - 1] > x))
+        continue;
+      const uint32_t e = order[i];
       size_t j = i;
-      for (; j > 0 && m_crossings[j - 1] > x; --j) {
-        m_crossings[j] = m_crossings[j - 1];
-        m_order[j] = m_order[j - 1];
+      for (; j > 0 && c[j - 1] > x; --j) {
+        c[j] = c[j - 1];
+        order[j] = order[j - 1];
       }
-      m_crossings[j] = x;
-      m_order[j] = e;
+      c[j] = x;
+      order[j] = e;
     }
-    m_active.swap(m_order);
-    m_active.insert(m_active.end(), m_waiting.begin(), m_waiting.end());
-    m_order.clear();
+    m_active.assign(order, order + count);
+    m_active.insert(m_active.end(), waiting, waiting + waits);
     while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
       ++m_nextRun;
     for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
-      const double x = std::clamp(m_runs[r].x, static_cast<double>(m_start), static_cast<double>(m_end));
-      m_crossings.insert(std::upper_bound(m_crossings.begin(), m_crossings.end(), x), x);
+      const double x = std::clamp(m_runs[r].x, lo, hi);
+      double* at = std::upper_bound(c, c + count, x);
+      std::copy_backward(at, c + count, c + count + 1);
+      *at = x;
+      ++count;
     }
-    if (m_crossings.size() > 1)
-      MergeCoincident();
-    return m_crossings;
+    if (count > 1)
+      count = MergeCoincident(c, count);
+    return SCrossings{c, count};
   }
 
 private:
@@ -390,21 +407,22 @@ private:
   // A run's extra crossing duplicates the adjacent edge's; equal neighbours
   // are removed one at a time, the examined length shrinking by one at the
   // ends of the list and by two elsewhere.
-  void MergeCoincident() {
-    std::vector<double>& c = m_crossings;
-    int64_t last = static_cast<int64_t>(c.size()) - 1;
-    int64_t penultimate = static_cast<int64_t>(c.size()) - 2;
+  static size_t MergeCoincident(double* c, size_t count) {
+    int64_t last = static_cast<int64_t>(count) - 1;
+    int64_t penultimate = static_cast<int64_t>(count) - 2;
     int64_t j = 0;
     while (j < last) {
       if (c[static_cast<size_t>(j)] != c[static_cast<size_t>(j + 1)]) {
         ++j;
         continue;
       }
-      c.erase(c.begin() + j);
+      std::copy(c + j + 1, c + count, c + j);
+      --count;
       const int64_t by = (j == 0 || j == penultimate) ? 1 : 2;
       last -= by;
       penultimate -= by;
     }
+    return count;
   }
 
   const std::vector<double>& m_x;
@@ -433,8 +451,8 @@ public:
         m_step(static_cast<size_t>(end - start) + 2, 0),
         m_marked((static_cast<size_t>(end - start) + 2 + 63) / 64, 0) {}
 
-  void AddSpans(const std::vector<double>& c) {
-    for (size_t k = 0; k + 1 < c.size(); k += 2) {
+  void AddSpans(const double* c, size_t count) {
+    for (size_t k = 0; k + 1 < count; k += 2) {
       const double a = c[k];
       const double b = c[k + 1];
       const int32_t ja = static_cast<int32_t>(a);
@@ -571,8 +589,10 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   CRowAccumulator row(start, end);
   size_t subRow = 0;
   for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
-    for (int s = 0; s < 8; ++s)
-      row.AddSpans(scan.Crossings(subRow++, y + s * 0.125));
+    for (int s = 0; s < 8; ++s) {
+      const auto crossings = scan.Crossings(subRow++, y + s * 0.125);
+      row.AddSpans(crossings.x, crossings.count);
+    }
     row.Emit(y, out);
   }
   return true;
