@@ -470,17 +470,15 @@ public:
   // Hands out coverage = sum / 8 per column in runs, then clears the row.
   void Emit(int32_t y, CCoverageOutput& out) {
     // The touched columns in order, their marks cleared.
-    if (m_lowWord <= m_highWord) {
-      for (size_t w = m_lowWord; w <= m_highWord; ++w) {
-        uint64_t bits = m_marked[w];
-        m_marked[w] = 0;
-        while (bits != 0) {
-          m_touched.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
-          bits &= bits - 1;
-        }
+    for (size_t w = 0; w < m_marked.size(); ++w) {
+      uint64_t bits = m_marked[w];
+      if (bits == 0)
+        continue;
+      m_marked[w] = 0;
+      while (bits != 0) {
+        m_touched.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+        bits &= bits - 1;
       }
-      m_lowWord = SIZE_MAX;
-      m_highWord = 0;
     }
     const int32_t columns = m_end - m_start;
     int64_t level = 0;
@@ -521,8 +519,6 @@ private:
   void Touch(int32_t j) {
     const size_t w = static_cast<size_t>(j) / 64;
     m_marked[w] |= uint64_t{1} << (static_cast<unsigned>(j) % 64);
-    m_lowWord = std::min(m_lowWord, w);
-    m_highWord = std::max(m_highWord, w);
   }
   void AddPoint(int32_t column, int64_t value) {
     if (column < m_start || column >= m_end)
@@ -547,8 +543,6 @@ private:
   std::vector<int64_t> m_point;
   std::vector<int64_t> m_step;
   std::vector<uint64_t> m_marked;  // one bit per column touched this row
-  size_t m_lowWord = SIZE_MAX;     // the words of m_marked that may hold bits
-  size_t m_highWord = 0;
   std::vector<int32_t> m_touched;
 };
 

@@ -63,6 +63,14 @@ bool CShapeWriter::Open() {
 uint32_t CShapeWriter::Word(int32_t coverage) {
   if (coverage == m_lastCoverage)
     return m_lastWord;
+  const bool tabled = coverage >= 0 && coverage <= 255;
+  const size_t bit = static_cast<size_t>(coverage) % 64;
+  const size_t slot = static_cast<size_t>(coverage) / 64;
+  if (tabled && (m_known[slot] >> bit & 1) != 0) {
+    m_lastCoverage = coverage;
+    m_lastWord = m_words[static_cast<size_t>(coverage)];
+    return m_lastWord;
+  }
   const int64_t c = coverage;
   uint8_t bytes[4];
   if (m_mode == EWriterMode::kPixel) {
@@ -80,6 +88,10 @@ uint32_t CShapeWriter::Word(int32_t coverage) {
   std::memcpy(&word, bytes, 4);
   m_lastCoverage = coverage;
   m_lastWord = word & m_writeMask;
+  if (tabled) {
+    m_words[static_cast<size_t>(coverage)] = m_lastWord;
+    m_known[slot] |= uint64_t{1} << bit;
+  }
   return m_lastWord;
 }
 
