@@ -167,8 +167,10 @@ void CShapeWriter::Run(int32_t x, int32_t y, int32_t count, int32_t coverage) {
   Write(p, last - first + 1, Word(coverage));
   if (y + 1 < m_height)
     __builtin_prefetch(p + m_pitch, 1);
-  m_written.Include(static_cast<int32_t>(first), y);
-  m_written.Include(static_cast<int32_t>(last), y);
+  m_written.left = std::min(m_written.left, static_cast<int32_t>(first));
+  m_written.right = std::max(m_written.right, static_cast<int32_t>(last));
+  m_written.top = std::min(m_written.top, y);
+  m_written.bottom = std::max(m_written.bottom, y);
 }
 
 void CShapeWriter::Finish() {
