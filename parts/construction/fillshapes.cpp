@@ -239,11 +239,9 @@ public:
       return t < v ? t + 1.0 : t;
     };
     std::vector<uint32_t> bucketOf(n);
-    m_edges.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const double y0 = y[i];
       const double y1 = y[i + 1 == n ? 0 : i + 1];
-      m_edges[i] = MakeEdge(i);
       const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
       const bool meets = y0 != y1 && k < pastLastSubRow && k <= std::max(y0, y1) * 8.0;
       bucketOf[i] = meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
@@ -297,11 +295,7 @@ public:
       i = j;
     }
     std::sort(m_runs.begin(), m_runs.end(), [](const SRunCrossing& a, const SRunCrossing& b) { return a.y < b.y; });
-    // Room for every edge's crossing and every run's.
-    m_crossings.resize(n + m_runs.size());
-    m_order.resize(n);
-    m_waiting.resize(n);
-    m_active.reserve(n);
+
   }
 
   // Crossings of the sub-row ys (ys never decreases between calls), sorted,
@@ -317,6 +311,15 @@ public:
     const size_t last = b + 1 < m_bucketStart.size() ? m_bucketStart[b + 1] : m_bucketed.size();
     for (size_t i = m_bucketStart[b]; i < last; ++i)
       m_active.push_back(m_bucketed[i]);
+    // Room for a crossing of every active edge and of every run left.
+    const size_t edges = m_active.size();
+    if (m_order.size() < edges) {
+      m_order.resize(std::max(edges, 2 * m_order.size()));
+      m_waiting.resize(m_order.size());
+    }
+    const size_t room = edges + (m_runs.size() - m_nextRun);
+    if (m_crossings.size() < room)
+      m_crossings.resize(std::max(room, 2 * m_crossings.size()));
     double* const c = m_crossings.data();
     uint32_t* const order = m_order.data();
     uint32_t* const waiting = m_waiting.data();
@@ -325,14 +328,21 @@ public:
     const double lo = m_start;
     const double hi = m_end;
     for (const uint32_t index : m_active) {
-      const SEdge& e = m_edges[index];
-      if (e.yh < ys)
+      const size_t i1 = index + 1 == m_n ? 0 : index + 1;
+      const double y0 = m_y[index];
+      const double y1 = m_y[i1];
+      const bool up = y0 < y1;
+      const double yl = up ? y0 : y1;
+      const double yh = up ? y1 : y0;
+      if (yh < ys)
         continue;
-      if (e.yl > ys || ys == e.skipY) {
+      if (yl > ys || (ys == y1 && ThroughEnd(index, i1))) {
         waiting[waits++] = index;
         continue;
       }
-      const double x = e.dx * (ys - e.yl) / e.dy + e.xl;
+      const double xl = up ? m_x[index] : m_x[i1];
+      const double xh = up ? m_x[i1] : m_x[index];
+      const double x = (xh - xl) * (ys - yl) / (yh - yl) + xl;
       c[count] = std::clamp(x, lo, hi);
       order[count++] = index;
     }
@@ -367,42 +377,15 @@ public:
   }
 
 private:
-  // An edge from its lower end (xl, yl) to its upper end, spanning dx, dy
-  // (yh - yl); skipY is the y of its end vertex when the outline passes
-  // monotonically through that vertex (the next edge then counts it), NaN
-  // otherwise.
-  struct SEdge {
-    double yl;
-    double yh;
-    double xl;
-    double dx;
-    double dy;
-    double skipY;
-  };
-
-  SEdge MakeEdge(size_t i) const {
-    const size_t i1 = i + 1 == m_n ? 0 : i + 1;
+  // Whether the outline passes monotonically through the end vertex i1 of
+  // edge i (the next edge then counts that vertex).
+  bool ThroughEnd(size_t i, size_t i1) const {
     const double y0 = m_y[i];
     const double y1 = m_y[i1];
-    const bool up = y0 < y1;
-    SEdge e;
-    e.yl = up ? y0 : y1;
-    e.yh = up ? y1 : y0;
-    e.xl = up ? m_x[i] : m_x[i1];
-    e.dx = (up ? m_x[i1] : m_x[i]) - e.xl;
-    e.dy = e.yh - e.yl;
-    e.skipY = y0 != y1 && ThroughEnd(i) ? y1 : std::numeric_limits<double>::quiet_NaN();
-    return e;
-  }
-
-  // Whether the outline passes monotonically through the end vertex of edge
-  // i (the next edge then counts that vertex).
-  bool ThroughEnd(size_t i) const {
-    const double y0 = m_y[i];
-    const double y1 = m_y[(i + 1) % m_n];
-    const double y2 = m_y[(i + 2) % m_n];  // only at a sub-row through a vertex
+    const double y2 = m_y[i1 + 1 == m_n ? 0 : i1 + 1];
     return (y1 - y0 < 0.0 && y2 - y1 < 0.0) || (y1 - y0 > 0.0 && y2 - y1 > 0.0);
   }
+
 
   // A run's extra crossing duplicates the adjacent edge's; equal neighbours
   // are removed one at a time, the examined length shrinking by one at the
@@ -432,7 +415,6 @@ private:
   int32_t m_end;
   std::vector<size_t> m_bucketStart;
   std::vector<uint32_t> m_bucketed;
-  std::vector<SEdge> m_edges;
   std::vector<uint32_t> m_active;
   std::vector<uint32_t> m_order;
   std::vector<uint32_t> m_waiting;
