@@ -538,16 +538,37 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   // are the extremes truncated.
   const std::vector<double>& xs = path.Xs();
   const std::vector<double>& ys = path.Ys();
+  // Two vertices a step, in separate chains; any coordinate that is NaN or
+  // infinite refuses the path.
   double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
-  double check = 0.0;  // NaN or infinite once any coordinate is
-  for (size_t i = 0; i < n; ++i) {
+  double minX2 = minX, maxX2 = maxX, minY2 = minY, maxY2 = maxY;
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  auto bad = [](double v) { return static_cast<unsigned>(!(std::fabs(v) <= kLargest)); };
+  unsigned refused = 0;
+  size_t i = 0;
+  for (; i + 1 < n; i += 2) {
     minX = std::min(minX, xs[i]);
     maxX = std::max(maxX, xs[i]);
     minY = std::min(minY, ys[i]);
     maxY = std::max(maxY, ys[i]);
-    check += (xs[i] - xs[i]) + (ys[i] - ys[i]);
+    minX2 = std::min(minX2, xs[i + 1]);
+    maxX2 = std::max(maxX2, xs[i + 1]);
+    minY2 = std::min(minY2, ys[i + 1]);
+    maxY2 = std::max(maxY2, ys[i + 1]);
+    refused |= bad(xs[i]) | bad(ys[i]) | bad(xs[i + 1]) | bad(ys[i + 1]);
   }
-  if (check != 0.0 || width <= 0 || height <= 0)
+  for (; i < n; ++i) {
+    minX = std::min(minX, xs[i]);
+    maxX = std::max(maxX, xs[i]);
+    minY = std::min(minY, ys[i]);
+    maxY = std::max(maxY, ys[i]);
+    refused |= bad(xs[i]) | bad(ys[i]);
+  }
+  minX = std::min(minX, minX2);
+  maxX = std::max(maxX, maxX2);
+  minY = std::min(minY, minY2);
+  maxY = std::max(maxY, maxY2);
+  if (refused != 0 || width <= 0 || height <= 0)
     return false;
   CPixelBounds bounds;
   bounds.Include(TruncToInt(minX), TruncToInt(minY));

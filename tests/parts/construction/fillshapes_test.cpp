@@ -365,6 +365,30 @@ TEST(PolygonFill, AgreesWithTheDefinedFiller) {
   }
 }
 
+// A coordinate that is NaN or infinite, at any vertex and on either axis,
+// refuses the whole path: nothing is emitted.
+TEST(PolygonFill, NonFiniteCoordinatesRefuseThePath) {
+  const double bad[] = {std::nan(""), INFINITY, -INFINITY};
+  for (const double v : bad) {
+    for (int count : {4, 5}) {
+      for (int at = 0; at < count; ++at) {
+        for (const bool onY : {false, true}) {
+          ps::CPolygonPath path;
+          for (int k = 0; k < count; ++k) {
+            double x = 2.5 + 10.0 * (k == 1 || k == 2), y = 2.5 + 10.0 * (k >= 2);
+            if (k == at)
+              (onY ? y : x) = v;
+            path.AddPointF(x, y, false);
+          }
+          CRecorder rec;
+          EXPECT_FALSE(ps::FillPolygonPath(path, 20, 20, rec)) << v << " at " << at << " of " << count;
+          EXPECT_TRUE(rec.records.empty());
+        }
+      }
+    }
+  }
+}
+
 TEST(PolygonFill, ManyVerticesStayOnTheSurfaceRows) {
   auto t = MakeTarget(64, 64);
   ps::CPolygonFillShape shape(t.get());
