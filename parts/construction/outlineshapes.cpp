@@ -8,6 +8,7 @@
 #include "parts/construction/geometry.h"
 #include "parts/construction/polygonpath.h"
 #include "parts/construction/regionwalk.h"
+#include "parts/construction/ringsampler.h"
 #include "parts/construction/shapeentry.h"
 #include "parts/construction/shapetarget.h"
 #include "parts/construction/strokeshapes.h"
@@ -208,7 +209,9 @@ void CArcShape::RasterizeRing(const CEllipsePointSet& points) {
   angle.centreY = points.GetCentreY();
   angle.start = points.GetRangeStart();
   angle.end = points.GetRangeEnd();
-  auto exact = [=](double dx, double dy) { return EllipseRingCoverage(dx, dy, irx, iry, orx, ory, cosine, sine); };
+  auto samples = [=](double dx, double dy) { return EllipseRingCoverage(dx, dy, irx, iry, orx, ory, cosine, sine); };
+  CRingRowSampler sampler(orx, ory, irx, iry, cosine, sine, half + 1.0);
+  auto exact = [&](double dx, double dy) { return sampler.Coverage(dx, dy, samples); };
   CShapeWriter buffer(*target, EWriterMode::kAccumulate, 0, 0, 0, 0);
   WalkRegion(rows, cols, region, exact, angle, buffer);
 }
