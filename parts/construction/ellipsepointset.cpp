@@ -59,6 +59,16 @@ bool CEllipsePointSet::Generate(double centreX, double centreY, double radiusX, 
   return true;
 }
 
+bool CEllipsePointSet::Place(double centreX, double centreY, double radiusX, double radiusY) {
+  if (m_kind == kUnsetKind)
+    return true;
+  if (radiusX > kMaxRadius || radiusY > kMaxRadius)
+    return false;
+  m_centreX = centreX;
+  m_centreY = centreY;
+  return true;
+}
+
 bool CEllipsePointSet::AddMirrored(double x, double y) {
   if (m_kind != kArc && m_kind != kSector)
     return false;
