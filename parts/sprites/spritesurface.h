@@ -182,7 +182,7 @@ public:
   // Writes the drawing state into the record: colours, alpha, filters, clip,
   // clipper, and the quads placing the shown part of the image by the
   // anchor, the margins, the state's surface area and flips.  Allocates
-  // nothing.
+  // nothing; quads placed from the same inputs as last time are kept.
   void ApplyDrawState(const SPartsDrawState& state);
   // Queues the record when it is visible, has pixels and an alpha above 0.
   void Draw();
