@@ -15,6 +15,10 @@
 //   places.  "vs_cg" is the median of the pairs' text / CG ratios (goal: at
 //   most 1.5).
 //
+//   BM_TextFrame400Moving: the same pass with the clock moving on by a
+//   60 Hz frame each time (over half a second mid-reveal, then from its
+//   start again), so the glyphs fading in change from pass to pass.
+//
 // Each iteration is one pair, the order alternating.
 #include <benchmark/benchmark.h>
 
@@ -306,5 +310,38 @@ void BM_TextFrame400(benchmark::State& state) {
     state.SkipWithError("the reveal ended");
 }
 BENCHMARK(BM_TextFrame400)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(501);
+
+void BM_TextFrame400Moving(benchmark::State& state) {
+  SFixture& f = Fixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
+  sprite->SetTagProcessing(true);
+  sprite->SetTextProperty(f.look);
+  sprite->SetCharTime(30);
+  sprite->SetText(f.page);
+  sprite->AddHighlight(50, 40, 0, 0, 160);
+  const partsengine::SPartsDrawState textState = TextState();
+  int32_t frame = 0;
+  RunPairs(
+      state, "vs_cg",
+      [&] {
+        sprite->RestartTime();
+        sprite->AdvanceTime(6000 + (frame++ % 32) * 16);
+        partsengine::SPartsDrawState copy = textState;
+        sprite->ApplyDrawState(copy);
+      },
+      [&] {
+        for (size_t i = 0; i < f.cgs.size(); ++i) {
+          partsengine::SPartsDrawState copy = f.cgStates[i];
+          f.cgs[i]->ApplyDrawState(copy);
+        }
+      });
+  if (sprite->IsRevealFinished())
+    state.SkipWithError("the reveal ended");
+}
+BENCHMARK(BM_TextFrame400Moving)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(501);
 
 }  // namespace

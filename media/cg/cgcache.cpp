@@ -1,6 +1,21 @@
 #include "media/cg/cgcache.h"
 
+#include <atomic>
+
 namespace cgmanager {
+
+namespace {
+
+std::atomic<uint64_t>& CacheGeneration() {
+  static std::atomic<uint64_t> generation{0};
+  return generation;
+}
+
+}  // namespace
+
+uint64_t GetCacheGeneration() { return CacheGeneration().load(std::memory_order_acquire); }
+
+CCGCache::~CCGCache() { CacheGeneration().fetch_add(1, std::memory_order_acq_rel); }
 
 uint64_t CCGCache::SizeOf(ISurface& surface) {
   const int64_t size = (int64_t{surface.GetPitch()} + surface.GetAuxPitch()) * surface.GetHeight();
@@ -39,6 +54,10 @@ common::CInterfacePtr<ISurface> CCGCache::Add(const std::string& name, const com
       m_index.erase(listed);
       evicted.splice(evicted.end(), m_entries, last);
     }
+    // Within the section: a lookup that no longer finds an evicted name
+    // sees the new generation.
+    if (!evicted.empty())
+      CacheGeneration().fetch_add(1, std::memory_order_acq_rel);
     result = surface;
   }
   return result;

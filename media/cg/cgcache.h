@@ -11,6 +11,12 @@
 // The section is held for one lookup or one addition, never while a caller
 // decodes: two threads loading one name both decode it, and the first to
 // add wins for both.
+//
+// Generation: one number for all caches of the process, changed whenever a
+// listed pair leaves a list (evicted, or its cache deleted).  While it stays
+// the same, every surface a cache answered for a name is still the one it
+// answers: a caller that read the generation before a load may use the
+// answer again, without asking, until the number moves on.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +33,14 @@ namespace cgmanager {
 // 64 MiB of pixels.
 inline constexpr uint64_t kCGCacheBudget = 67108864;
 
+// The caches' generation (see above); safe from any thread.
+uint64_t GetCacheGeneration();
+
 class CCGCache {
 public:
   explicit CCGCache(uint64_t budget = kCGCacheBudget) : m_budget(budget) {}
-  virtual ~CCGCache() = default;
+  // Moves the generation on.
+  virtual ~CCGCache();
   CCGCache(const CCGCache&) = delete;
   CCGCache& operator=(const CCGCache&) = delete;
 

@@ -119,9 +119,7 @@ void CCGManager::Reset() {
 }
 
 // ---- names -------------------------------------------------------------------------------
-bool CCGManager::IsSaveName(const std::string& name) const {
-  return name.compare(0, globals::SaveFolderPrefix().size(), globals::SaveFolderPrefix()) == 0;
-}
+bool CCGManager::IsSaveName(const std::string& name) const { return !IsCachedCGName(name); }
 
 std::string CCGManager::SavePath(const std::string& name) const {
   if (m_saveFolderPath.empty())
@@ -363,6 +361,10 @@ bool OpenArchiveAndInit(IMainSystem* mainSystem, bool debugMode) {
   std::unique_lock lock(GlobalLock());
   CCGManager* manager = GlobalManager().get();
   return manager && manager->Init(archive.Get(), debugMode, mainSystem);
+}
+
+bool IsCachedCGName(const std::string& name) {
+  return name.compare(0, globals::SaveFolderPrefix().size(), globals::SaveFolderPrefix()) != 0;
 }
 
 common::CInterfacePtr<ISurface> LoadCGSurface(const std::string& name) {

@@ -140,6 +140,10 @@ bool GetCGSize(const std::string& name, int32_t& width, int32_t& height);
 int32_t GetCGWidth(const std::string& name);
 int32_t GetCGHeight(const std::string& name);
 bool IsCGLoaderBusy();
+// Whether a load of the name goes through the cache (so that the caches'
+// generation tells when its answer may change): every name but "<save>"
+// ones, which are read from their file on each load.
+bool IsCachedCGName(const std::string& name);
 
 // ICGManager over whichever global manager exists at each call; uncounted
 // and lives for the process, so the main system can hand it out by its

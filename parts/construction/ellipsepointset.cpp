@@ -59,6 +59,16 @@ bool CEllipsePointSet::Generate(double centreX, double centreY, double radiusX, 
   return true;
 }
 
+bool CEllipsePointSet::Place(double centreX, double centreY, double radiusX, double radiusY) {
+  if (m_kind == kUnsetKind)
+    return true;
+  if (radiusX > kMaxRadius || radiusY > kMaxRadius)
+    return false;
+  m_centreX = centreX;
+  m_centreY = centreY;
+  return true;
+}
+
 bool CEllipsePointSet::AddMirrored(double x, double y) {
   if (m_kind != kArc && m_kind != kSector)
     return false;
@@ -69,15 +79,39 @@ bool CEllipsePointSet::AddMirrored(double x, double y) {
   return true;
 }
 
-void CEllipsePointSet::AddQuadrantPoint(double px, double py, int quadrant) {
-  if (quadrant < 0 || static_cast<size_t>(quadrant) >= m_quadrants.size())
-    return;
-  double t = std::atan2(py - m_centreY, px - m_centreX) * 65536.0 * 0.15915494309189535;
+namespace {
+
+// The direction of (dx, dy) in whole turn units, truncated.
+int DirectionUnits(double dx, double dy) {
+  double t = std::atan2(dy, dx) * 65536.0 * 0.15915494309189535;
   while (t < 0.0)
     t += 65536.0;
   while (t > 65536.0)
     t -= 65536.0;
-  const int units = static_cast<int>(t);
+  return static_cast<int>(t);
+}
+
+// The same through the quick arc tangent (within 0.002 units) wherever the
+// truncation cannot depend on that error: away from whole units and from the
+// wrap through 0.
+int QuickDirectionUnits(double dx, double dy) {
+  double q = QuickAtan2(dy, dx) * 65536.0 * 0.15915494309189535;
+  if (q < 0.0)
+    q += 65536.0;
+  if (q > 0.0625 && q < 65536.0 - 0.0625) {
+    const double whole = static_cast<double>(static_cast<int>(q));
+    if (q - whole > 0.0625 && q - whole < 1.0 - 0.0625)
+      return static_cast<int>(whole);
+  }
+  return DirectionUnits(dx, dy);
+}
+
+}  // namespace
+
+void CEllipsePointSet::AddQuadrantPoint(double px, double py, int quadrant) {
+  if (quadrant < 0 || static_cast<size_t>(quadrant) >= m_quadrants.size())
+    return;
+  const int units = QuickDirectionUnits(px - m_centreX, py - m_centreY);
   if (!SAngleFilter::InRange(units, m_start, m_end))
     return;
   CPolygonPath& path = m_quadrants[static_cast<size_t>(quadrant)];

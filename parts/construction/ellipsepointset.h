@@ -41,6 +41,9 @@ public:
   // Stores the centre and traces the ellipse; nothing for kind 0.  False
   // (nothing stored) for a radius above kMaxRadius.
   bool Generate(double centreX, double centreY, double radiusX, double radiusY);
+  // Generate's checks and centre without tracing (for owners that need only
+  // the centre and the range).
+  bool Place(double centreX, double centreY, double radiusX, double radiusY);
   bool AddMirrored(double x, double y);
   void AddQuadrantPoint(double px, double py, int quadrant);
   void Rotate(double radians);

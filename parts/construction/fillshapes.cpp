@@ -168,9 +168,12 @@ bool CSectorFillShape::Prepare() {
   points.ResizeQuadrants();
   points.SetKind(CEllipsePointSet::kSector);
   points.SetAngles(startAngle, sweepAngle);
-  if (!points.Generate(centreX, centreY, radiusX, radiusY))
+  // The traced points only give the box the rotation turns about.
+  const double turn = DegreesToRadians(rotation);
+  if (!(turn == 0.0 ? points.Place(centreX, centreY, radiusX, radiusY)
+                    : points.Generate(centreX, centreY, radiusX, radiusY)))
     return false;
-  points.Rotate(DegreesToRadians(rotation));
+  points.Rotate(turn);
   centreX = points.GetCentreX();
   centreY = points.GetCentreY();
   points.SetAngles(SaturateToInt(int64_t{rotation} + startAngle), sweepAngle);

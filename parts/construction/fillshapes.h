@@ -70,7 +70,8 @@ public:
 class CSectorFillShape {
 public:
   explicit CSectorFillShape(IShapeTarget* target) : target(target) {}
-  // Traces the point set and moves the centre with the rotation.
+  // Sets up the point set and moves the centre with the rotation (the
+  // points are traced only for a rotation, which turns about their box).
   bool Prepare();
   bool Rasterize(CoverageSink sink);
   bool Rasterize(CCoverageOutput& out);

@@ -8,6 +8,7 @@
 #include "parts/construction/geometry.h"
 #include "parts/construction/polygonpath.h"
 #include "parts/construction/regionwalk.h"
+#include "parts/construction/ringsampler.h"
 #include "parts/construction/shapeentry.h"
 #include "parts/construction/shapetarget.h"
 #include "parts/construction/strokeshapes.h"
@@ -41,17 +42,21 @@ void SetAngles(Shape& s, int start, int sweep, int width, int rotation) {
   s.rotation = rotation;
 }
 
-// The point set traced for an arc (kind 1) or a sector (kind 2).
+// The point set traced for an arc (kind 1) or a sector (kind 2); untraced
+// (centre and range only) when the caller needs no point and there is no
+// rotation to turn about their box.
 template <class Shape>
-bool PrepareSet(Shape& s, CEllipsePointSet& set, int kind) {
+bool PrepareSet(Shape& s, CEllipsePointSet& set, int kind, bool trace = true) {
   if (!HoldsSurface(s.target) || !(s.radiusX > 0.0) || !(s.radiusY > 0.0))
     return false;
   set.ResizeQuadrants();
   set.SetKind(kind);
   set.SetAngles(s.startAngle, s.sweepAngle);
-  if (!set.Generate(s.centreX, s.centreY, s.radiusX, s.radiusY))
+  const double turn = DegreesToRadians(s.rotation);
+  if (!(trace || turn != 0.0 ? set.Generate(s.centreX, s.centreY, s.radiusX, s.radiusY)
+                             : set.Place(s.centreX, s.centreY, s.radiusX, s.radiusY)))
     return false;
-  set.Rotate(DegreesToRadians(s.rotation));
+  set.Rotate(turn);
   s.centreX = set.GetCentreX();
   s.centreY = set.GetCentreY();
   set.SetAngles(SaturateToInt(int64_t{s.rotation} + s.startAngle), s.sweepAngle);
@@ -163,7 +168,8 @@ bool CArcShape::DrawPixelAlphaInRect(int x, int y, int w, int h, int start, int 
 
 bool CArcShape::Draw(int mode) {
   CEllipsePointSet points;
-  if (!Prepare(points))
+  // Only rounded ends take the traced end points.
+  if (!PrepareSet(*this, points, CEllipsePointSet::kArc, roundedEnds && lineWidth >= 2))
     return false;
   return Rasterize(mode, points);
 }
@@ -208,7 +214,9 @@ void CArcShape::RasterizeRing(const CEllipsePointSet& points) {
   angle.centreY = points.GetCentreY();
   angle.start = points.GetRangeStart();
   angle.end = points.GetRangeEnd();
-  auto exact = [=](double dx, double dy) { return EllipseRingCoverage(dx, dy, irx, iry, orx, ory, cosine, sine); };
+  auto samples = [=](double dx, double dy) { return EllipseRingCoverage(dx, dy, irx, iry, orx, ory, cosine, sine); };
+  CRingRowSampler sampler(orx, ory, irx, iry, cosine, sine, half + 1.0);
+  auto exact = [&](double dx, double dy) { return sampler.Coverage(dx, dy, samples); };
   CShapeWriter buffer(*target, EWriterMode::kAccumulate, 0, 0, 0, 0);
   WalkRegion(rows, cols, region, exact, angle, buffer);
 }

@@ -457,9 +457,9 @@ struct SAngleFilter {
 
 // Visits the positions of rows x cols that have coverage, in walk order.
 // exact(dx, dy) is the shape's own 8 x 8 coverage; the angle filter, when
-// active, decides each position by its direction (tested per position on
-// short runs, by the run's cuts at the range's edges on long ones) before
-// any sample is taken; out gets the pixels.
+// active, decides each position by its direction (from the two places per
+// row where the range's edges cross it) before any sample is taken; out
+// gets the pixels.
 template <class Exact>
 void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion& region, Exact&& exact,
                 const SAngleFilter& angle, CCoverageOutput& out) {
@@ -479,29 +479,48 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
       for (int64_t k = k0; k <= k1; ++k)
         out.Pixel(cols.Pixel(k), y, 255);
     };
-    auto passes = [&](int64_t k) { return angle.Passes(cols.Position(k), py); };
-    // The parts of k0..k1 inside the angle range.  Along a row the
-    // direction turns monotonically, so "at or past the start" and "at or
-    // before the end" each flip at most once.
-    auto forPassingRuns = [&](int64_t k0, int64_t k1, auto&& visit) {
-      int64_t cuts[4] = {k0, k1 + 1, k1 + 1, k1 + 1};
-      int n = 2;
-      for (const int bound : {angle.start, angle.end}) {
-        const bool atBound = bound == angle.start;
+    // Along a row the direction turns monotonically, so "at or past the
+    // start" and "at or before the end" each flip at most once: the row's two
+    // flips (found once, from where the rays cross the row) decide every
+    // position, and a run's passing parts lie between them.
+    bool sidesFound = false;
+    bool firstSide[2] = {false, false};
+    int64_t flip[2] = {0, 0};
+    auto findSides = [&] {
+      sidesFound = true;
+      const double ry = py - angle.centreY;
+      for (int b = 0; b < 2; ++b) {
+        const int bound = b == 0 ? angle.start : angle.end;
         auto side = [&](int64_t k) {
-          const double dx = cols.Position(k) - angle.centreX;
-          const double dy = py - angle.centreY;
-          return atBound ? SAngleFilter::AtLeast(dx, dy, bound) : SAngleFilter::AtMost(dx, dy, bound);
+          const double rx = cols.Position(k) - angle.centreX;
+          return b == 0 ? SAngleFilter::AtLeast(rx, ry, bound) : SAngleFilter::AtMost(rx, ry, bound);
         };
-        const bool first = side(k0);
-        if (first != side(k1))
-          cuts[n++] = FirstTrue(k0 + 1, k1, [&](int64_t k) { return side(k) != first; });
-      }
-      std::sort(cuts, cuts + n);
-      for (int i = 0; i + 1 < n; ++i) {
-        if (cuts[i] >= cuts[i + 1])
+        firstSide[b] = side(cols.first);
+        flip[b] = cols.last + 1;
+        if (firstSide[b] == side(cols.last))
           continue;
-        if (passes(cuts[i]))
+        // Where the bound's ray meets the row: a starting point only.
+        const double t = std::tan((bound + 0.5) / SAngleFilter::kUnitsPerRadian);
+        const double x = angle.centreX + ry / t;
+        const int64_t hint = cols.IndexNear(x - cols.centre);
+        flip[b] = FirstTrueNear(cols.first + 1, cols.last, hint, [&](int64_t k) { return side(k) != firstSide[b]; });
+      }
+    };
+    auto passes = [&](int64_t k) {
+      if (!sidesFound)
+        findSides();
+      const bool atStart = k < flip[0] ? firstSide[0] : !firstSide[0];
+      const bool atEnd = k < flip[1] ? firstSide[1] : !firstSide[1];
+      return angle.start > angle.end ? atStart || atEnd : atStart && atEnd;
+    };
+    auto forPassingRuns = [&](int64_t k0, int64_t k1, auto&& visit) {
+      if (!sidesFound)
+        findSides();
+      int64_t cuts[4] = {k0, std::clamp(flip[0], k0, k1 + 1), std::clamp(flip[1], k0, k1 + 1), k1 + 1};
+      if (cuts[1] > cuts[2])
+        std::swap(cuts[1], cuts[2]);
+      for (int i = 0; i < 3; ++i) {
+        if (cuts[i] < cuts[i + 1] && passes(cuts[i]))
           visit(cuts[i], cuts[i + 1] - 1);
       }
     };
@@ -516,17 +535,10 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
       if (kind == ESpan::kZero)
         return;
       if (kind == ESpan::kSample) {
-        if (!angle.active) {
+        if (!angle.active)
           sample(k0, k1);
-        } else if (k1 - k0 < 8) {
-          // Short runs: the direction test is cheaper than the samples.
-          for (int64_t k = k0; k <= k1; ++k) {
-            if (passes(k))
-              sample(k, k);
-          }
-        } else {
+        else
           forPassingRuns(k0, k1, sample);
-        }
         return;
       }
       if (!angle.active) {

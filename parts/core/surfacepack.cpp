@@ -1,6 +1,7 @@
 #include "parts/core/surfacepack.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -47,6 +48,12 @@ bool CSurfacePack::Insert(ISurface* surface) {
 }
 
 bool CSurfacePack::InsertIntoTree(ISurface* surface, int32_t cellWidth, int32_t cellHeight) {
+  if (cellWidth < m_minCellWidth || cellHeight < m_minCellHeight) {
+    // Smaller than announced: the leaves left out may take it.
+    m_minCellWidth = 3;
+    m_minCellHeight = 3;
+    CollectFreeLeaves();
+  }
   // The first empty leaf in tree order that is wide and high enough: the
   // leaf the walk down the tree (first child first) would reach.
   const size_t count = m_free.size();
@@ -83,9 +90,9 @@ bool CSurfacePack::InsertIntoTree(ISurface* surface, int32_t cellWidth, int32_t 
     CSurfacePackNode& cut = m_nodes[size_t(index)];
     cut.children[0] = first;
     cut.children[1] = second;
-    // A leaf narrower or lower than 3 pixels refuses every cell.
+    // A leaf narrower or lower than the smallest cell refuses every cell.
     const common::CSize rest = m_nodes[size_t(second)].rect.size;
-    if (rest.width >= 3 && rest.height >= 3)
+    if (rest.width >= m_minCellWidth && rest.height >= m_minCellHeight)
       left[leftCount++] = {rest.width, rest.height, second};
     index = first;
   }
@@ -107,6 +114,43 @@ bool CSurfacePack::InsertIntoTree(ISurface* surface, int32_t cellWidth, int32_t 
   m_usedRight = std::max(m_usedRight, rect.position.x + rect.size.width);
   m_usedBottom = std::max(m_usedBottom, rect.position.y + rect.size.height);
   return true;
+}
+
+void CSurfacePack::ExpectCellsOfAtLeast(int32_t cellWidth, int32_t cellHeight) {
+  cellWidth = std::max(cellWidth, 3);
+  cellHeight = std::max(cellHeight, 3);
+  const bool lower = cellWidth < m_minCellWidth || cellHeight < m_minCellHeight;
+  m_minCellWidth = cellWidth;
+  m_minCellHeight = cellHeight;
+  if (lower) {
+    // Leaves left out before may take these cells.
+    CollectFreeLeaves();
+    return;
+  }
+  m_free.erase(std::remove_if(m_free.begin(), m_free.end(),
+                              [this](const SFreeLeaf& leaf) {
+                                return leaf.width < m_minCellWidth || leaf.height < m_minCellHeight;
+                              }),
+               m_free.end());
+}
+
+void CSurfacePack::CollectFreeLeaves() {
+  m_free.clear();
+  if (m_nodes.empty())
+    return;
+  // First child first, with a stack of the second children still to visit.
+  std::vector<int32_t> pending{0};
+  while (!pending.empty()) {
+    const int32_t index = pending.back();
+    pending.pop_back();
+    const CSurfacePackNode& node = m_nodes[size_t(index)];
+    if (!node.IsLeaf()) {
+      pending.push_back(node.children[1]);
+      pending.push_back(node.children[0]);
+    } else if (!node.surface && node.rect.size.width >= m_minCellWidth && node.rect.size.height >= m_minCellHeight) {
+      m_free.push_back({node.rect.size.width, node.rect.size.height, index});
+    }
+  }
 }
 
 bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
@@ -180,10 +224,22 @@ bool CSurfacePackList::Build(const std::vector<common::CInterfacePtr<ISurface>>&
   // Largest side first; the sizes are read once.
   std::vector<std::pair<int32_t, ISurface*>> order;
   order.reserve(surfaces.size());
+  int32_t minWidth = m_packSize;
+  int32_t minHeight = m_packSize;
   for (const auto& surface : surfaces) {
     ISurface* s = surface.Get();
     order.emplace_back(s ? std::max(s->GetWidth(), s->GetHeight()) : -1, s);
+    if (s) {
+      minWidth = std::min(minWidth, s->GetWidth());
+      minHeight = std::min(minHeight, s->GetHeight());
+    }
   }
+  // The build's smallest cells; a surface no pack takes ends the build
+  // before it is searched for, whatever its size.
+  m_minCellWidth = std::clamp(minWidth, 1, INT32_MAX - 2) + 2;
+  m_minCellHeight = std::clamp(minHeight, 1, INT32_MAX - 2) + 2;
+  for (const auto& pack : m_packs)
+    pack->ExpectCellsOfAtLeast(m_minCellWidth, m_minCellHeight);
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   m_pending = order.size();
   for (const auto& entry : order) {
@@ -206,6 +262,8 @@ bool CSurfacePackList::Insert(ISurface* surface) {
   }
   auto pack = std::make_unique<CSurfacePack>(m_packSize);
   pack->Reserve(m_pending);
+  if (m_pending > 0)
+    pack->ExpectCellsOfAtLeast(m_minCellWidth, m_minCellHeight);
   if (!pack->Insert(surface))
     return false;
   m_packs.push_back(std::move(pack));

@@ -56,6 +56,10 @@ public:
   // Room for about this many more surfaces, so that placing them allocates
   // nothing.
   void Reserve(size_t surfaces);
+  // The cells still to come are at least this wide and high: empty leaves
+  // narrower or lower than that are left out of the search.  A smaller cell
+  // later brings them back, so placements never depend on it.
+  void ExpectCellsOfAtLeast(int32_t cellWidth, int32_t cellHeight);
 
   bool HasRoot() const { return !m_nodes.empty(); }
   bool HasAlpha() const { return m_alpha; }
@@ -71,12 +75,18 @@ private:
   };
 
   bool InsertIntoTree(ISurface* surface, int32_t cellWidth, int32_t cellHeight);
+  // Gathers the empty leaves of at least the smallest cell size again, in
+  // tree order.
+  void CollectFreeLeaves();
   int32_t AddNode(int32_t x, int32_t y, int32_t width, int32_t height);
   void Blit(const CSurfacePackNode& node, IGraph* graph);
 
   int32_t m_size;
   std::vector<CSurfacePackNode> m_nodes;  // index 0 is the root
-  std::vector<SFreeLeaf> m_free;  // the empty leaves of at least 3 x 3
+  std::vector<SFreeLeaf> m_free;  // the empty leaves of at least the smallest cell
+  // The smallest cell the search expects; no cell is below 3 x 3.
+  int32_t m_minCellWidth = 3;
+  int32_t m_minCellHeight = 3;
   std::deque<common::CInterfacePtr<ISurface>> m_held;  // the placed surfaces
   bool m_alpha = false;
   common::CInterfacePtr<ISurface> m_atlas;
@@ -110,6 +120,9 @@ private:
   int32_t m_packSize;
   std::vector<std::unique_ptr<CSurfacePack>> m_packs;
   size_t m_pending = 0;  // surfaces of the running build still to place
+  // The smallest cell width and height of the running build's surfaces.
+  int32_t m_minCellWidth = 3;
+  int32_t m_minCellHeight = 3;
 };
 
 }  // namespace partsengine

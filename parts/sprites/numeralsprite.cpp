@@ -163,28 +163,31 @@ void CNumeralSprite::SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t
 // ===========================================================================
 
 std::vector<int32_t> CNumeralSprite::BuildGlyphList() const {
+  std::vector<int32_t> list;
+  FillGlyphList(list);
+  return list;
+}
+
+void CNumeralSprite::FillGlyphList(std::vector<int32_t>& list) const {
   // The magnitude in 64 bits: -2147483648 has one too.
   uint64_t magnitude = m_value < 0 ? uint64_t{0} - static_cast<uint64_t>(int64_t{m_value})
                                    : static_cast<uint64_t>(m_value);
-  std::vector<int32_t> digits;
-  do {
-    digits.push_back(static_cast<int32_t>(magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  const size_t wanted = static_cast<size_t>(std::min(m_digitCount, kMaxBuiltDigits));
-  if (digits.size() < wanted)
-    digits.resize(wanted, 0);
-  std::vector<int32_t> list;
-  list.reserve(digits.size() + digits.size() / 3 + 1);
-  for (size_t i = 0; i < digits.size(); ++i) {
+  size_t digits = 0;
+  for (uint64_t rest = magnitude; digits == 0 || rest != 0; rest /= 10)
+    ++digits;
+  digits = std::max(digits, static_cast<size_t>(std::min(m_digitCount, kMaxBuiltDigits)));
+  // Least significant first, then turned round.
+  list.clear();
+  list.reserve(digits + digits / 3 + 1);
+  for (size_t i = 0; i < digits; ++i) {
     if (m_separators && i > 0 && i % 3 == 0)
       list.push_back(m_separatorIndex);
-    list.push_back(digits[i]);
+    list.push_back(static_cast<int32_t>(magnitude % 10));
+    magnitude /= 10;
   }
   if (m_value < 0)
     list.push_back(m_minusIndex);
   std::reverse(list.begin(), list.end());
-  return list;
 }
 
 bool CNumeralSprite::FillGlyph(CSpriteSurface& glyph, int32_t index, const std::vector<std::string>& texts) {
@@ -215,6 +218,8 @@ const std::string& CNumeralSprite::GlyphCGName(int32_t index) {
     for (int32_t i = 0; i < kGlyphCount; ++i)
       m_glyphCGNames.push_back(common::FormatString(m_name, i));
     m_glyphCGNamesOf = m_name;
+    for (SKeptCG& kept : m_keptCGs)
+      kept = SKeptCG();
   }
   return m_glyphCGNames[static_cast<size_t>(index)];
 }
@@ -222,8 +227,19 @@ const std::string& CNumeralSprite::GlyphCGName(int32_t index) {
 common::CInterfacePtr<ISurface> CNumeralSprite::SharedGlyphSurface(int32_t index,
                                                                    const std::vector<std::string>& texts) {
   switch (m_displayType) {
-    case 0:
-      return cgmanager::LoadCGSurface(GlyphCGName(index));
+    case 0: {
+      const std::string& name = GlyphCGName(index);
+      SKeptCG& kept = m_keptCGs[index];
+      const uint64_t generation = cgmanager::GetCacheGeneration();
+      if (kept.surface.IsNotNull() && kept.generation == generation)
+        return kept.surface;
+      common::CInterfacePtr<ISurface> surface = cgmanager::LoadCGSurface(name);
+      // Only a cached answer is kept: one that failed, or came from a file
+      // read anew on each load, is asked for again next time.
+      kept.surface = cgmanager::IsCachedCGName(name) ? surface : common::CInterfacePtr<ISurface>();
+      kept.generation = generation;
+      return surface;
+    }
     case 2:
       return GetGlyphSource().MakeTextSurface(m_textProperty, texts[static_cast<size_t>(index)]);
     default:
@@ -252,7 +268,8 @@ void CNumeralSprite::RebuildGlyphs(bool reuse) {
   m_glyphIndices.clear();
   m_rowWidth = 0;
   m_rowHeight = 0;
-  const std::vector<int32_t> entries = BuildGlyphList();
+  std::vector<int32_t>& entries = m_entries;
+  FillGlyphList(entries);
   const std::vector<std::string>& texts = m_fullWidth ? m_fullTexts : m_halfTexts;
   int64_t rowWidth = 0;
   for (int32_t entry : entries) {

@@ -119,6 +119,8 @@ private:
   // The surface a fresh fill of the glyph would show, for the kinds that
   // answer a shared one (CGs and text glyphs); empty otherwise.
   common::CInterfacePtr<ISurface> SharedGlyphSurface(int32_t index, const std::vector<std::string>& texts);
+  // BuildGlyphList into the list (its room kept).
+  void FillGlyphList(std::vector<int32_t>& list) const;
 
   int32_t m_minusIndex = 10;
   int32_t m_separatorIndex = 11;
@@ -142,6 +144,15 @@ private:
   std::vector<std::unique_ptr<CSpriteSurface>> m_spareGlyphs[kGlyphCount];
   std::vector<std::string> m_glyphCGNames;
   std::string m_glyphCGNamesOf;  // the name m_glyphCGNames were formatted from
+  // A type 0 glyph's CG as last loaded for m_glyphCGNames, with the CG
+  // caches' generation read before the load: while the generation stays,
+  // a load of the name answers the same surface.
+  struct SKeptCG {
+    common::CInterfacePtr<ISurface> surface;
+    uint64_t generation = 0;
+  };
+  SKeptCG m_keptCGs[kGlyphCount];
+  std::vector<int32_t> m_entries;  // RebuildGlyphs' glyph list
   int32_t m_rowWidth = 0;
   int32_t m_rowHeight = 0;
   common::CRect m_area;

@@ -29,12 +29,14 @@ CSpriteSurface::~CSpriteSurface() = default;
 void CSpriteSurface::CreateSprite() {
   Release();
   m_sprite = std::make_shared<chipmunk::CSprite>();
+  m_placedValid = false;
   if (m_noTexture)
     m_sprite->ReleaseTexture();
 }
 
 void CSpriteSurface::Release() {
   m_sprite.reset();
+  m_placedValid = false;
   m_cgInfo.Release();
   m_visible = true;
 }

@@ -182,7 +182,7 @@ public:
   // Writes the drawing state into the record: colours, alpha, filters, clip,
   // clipper, and the quads placing the shown part of the image by the
   // anchor, the margins, the state's surface area and flips.  Allocates
-  // nothing.
+  // nothing; quads placed from the same inputs as last time are kept.
   void ApplyDrawState(const SPartsDrawState& state);
   // Queues the record when it is visible, has pixels and an alpha above 0.
   void Draw();
@@ -411,7 +411,31 @@ private:
   bool IsTexelOpaque(float u, float v) const;
   void TakeMargins(ICGInfo* info);
 
+  // Everything the record's quads and texels are computed from, bit for
+  // bit: equal inputs give the quads the record already holds.  Four-byte
+  // fields only, so the struct has no padding and compares with memcmp.
+  struct SPlacementInputs {
+    float matrix[16];
+    float halfScreenWidth;
+    float halfScreenHeight;
+    int32_t flips;
+    int32_t originMode;
+    int32_t surfaceArea[4];
+    int32_t size[2];
+    int32_t margins[4];
+    int32_t hasMargins;
+    int32_t hasArea;
+    int32_t area[4];
+    float projection[8];
+    int32_t viewSize[2];
+  };
+  void ReadPlacementInputs(const SPartsDrawState& state, const CProjection& projection,
+                           SPlacementInputs& inputs) const;
+
   std::shared_ptr<chipmunk::CSprite> m_sprite;
+  // The inputs of the quads the record holds; invalid for a new record.
+  SPlacementInputs m_placed{};
+  bool m_placedValid = false;
   common::CInterfacePtr<ICGInfo> m_cgInfo;
   bool m_infoHasMargins = false;  // what m_cgInfo reports, read when taken
   common::CSize m_leftTopMargin;

@@ -9,6 +9,7 @@
 // corners, which the hit test reads.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/spriteengine.h"
@@ -153,6 +154,15 @@ void CSpriteSurface::ApplyDrawState(const SPartsDrawState& state) {
     sprite->SetClipper(state.clipperSprite);
   m_transformed = transform.rotated != 0;
 
+  // A parts that did not move keeps its quads (most parts, most frames).
+  const CProjection& projection = state.projection ? *state.projection : GetGlobalProjection();
+  SPlacementInputs inputs;
+  ReadPlacementInputs(state, projection, inputs);
+  if (m_placedValid && std::memcmp(&inputs, &m_placed, sizeof(inputs)) == 0)
+    return;
+  m_placed = inputs;
+  m_placedValid = true;
+
   const bool flipH = transform.horizontalFlip != 0;
   const bool flipV = transform.verticalFlip != 0;
   const int32_t left = m_leftTopMargin.width;
@@ -180,7 +190,6 @@ void CSpriteSurface::ApplyDrawState(const SPartsDrawState& state) {
   const int32_t anchor = state.originMode;
   const int32_t offsetX = GetAnchorOffsetX(anchor, narrow(canvasWidth));
   const int32_t offsetY = GetAnchorOffsetY(anchor, narrow(canvasHeight));
-  const CProjection& projection = state.projection ? *state.projection : GetGlobalProjection();
   const float halfWidth = transform.halfScreenWidth;
   const float halfHeight = transform.halfScreenHeight;
 
@@ -198,6 +207,40 @@ void CSpriteSurface::ApplyDrawState(const SPartsDrawState& state) {
     canvasQuad = canvas;
   }
   sprite->SetTransform(drawn, canvasQuad, texels, common::CSize(projection.width, projection.height));
+}
+
+void CSpriteSurface::ReadPlacementInputs(const SPartsDrawState& state, const CProjection& projection,
+                                         SPlacementInputs& inputs) const {
+  static_assert(sizeof(SPlacementInputs) == 46 * sizeof(int32_t), "SPlacementInputs has padding");
+  const SPartsTransform& transform = state.transform;
+  std::memcpy(inputs.matrix, transform.matrix.m, sizeof(inputs.matrix));
+  inputs.halfScreenWidth = transform.halfScreenWidth;
+  inputs.halfScreenHeight = transform.halfScreenHeight;
+  inputs.flips = (transform.horizontalFlip != 0 ? 1 : 0) | (transform.verticalFlip != 0 ? 2 : 0);
+  inputs.originMode = state.originMode;
+  const common::CRect& surfaceArea = state.surfaceArea;
+  inputs.surfaceArea[0] = surfaceArea.position.x;
+  inputs.surfaceArea[1] = surfaceArea.position.y;
+  inputs.surfaceArea[2] = surfaceArea.size.width;
+  inputs.surfaceArea[3] = surfaceArea.size.height;
+  inputs.size[0] = GetWidth();
+  inputs.size[1] = GetHeight();
+  inputs.margins[0] = m_leftTopMargin.width;
+  inputs.margins[1] = m_leftTopMargin.height;
+  inputs.margins[2] = m_rightBottomMargin.width;
+  inputs.margins[3] = m_rightBottomMargin.height;
+  inputs.hasMargins = HasMargins() ? 1 : 0;
+  inputs.hasArea = m_hasArea ? 1 : 0;
+  inputs.area[0] = m_hasArea ? m_area.position.x : 0;
+  inputs.area[1] = m_hasArea ? m_area.position.y : 0;
+  inputs.area[2] = m_hasArea ? m_area.size.width : 0;
+  inputs.area[3] = m_hasArea ? m_area.size.height : 0;
+  // What the projection of the quads reads of the camera.
+  const auto& p = projection.matrix.m;
+  const float camera[8] = {p[0][0], p[1][1], p[2][2], p[2][3], p[3][2], p[3][3], projection.kx, projection.ky};
+  std::memcpy(inputs.projection, camera, sizeof(camera));
+  inputs.viewSize[0] = projection.width;
+  inputs.viewSize[1] = projection.height;
 }
 
 // ===========================================================================

@@ -1,7 +1,9 @@
 #include "parts/sprites/textline.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -277,9 +279,13 @@ void ApplyGlyphDrawState(CSpriteSurface& holder, const SPartsDrawState& state, S
   scratch.transform.Translate(drawX, drawY, state.GetProjection());
   scratch.surfaceArea = crop;
   scratch.originMode = 1;
-  const int64_t faded = FloatToIntSaturated(fade * 255.0f);
-  scratch.alpha = FloatToIntSaturated(static_cast<float>(faded * state.alpha) * (1.0f / 255.0f));
+  scratch.alpha = GlyphAlpha(fade, state.alpha);
   holder.ApplyDrawState(scratch);
+}
+
+int32_t GlyphAlpha(float fade, int32_t stateAlpha) {
+  const int64_t faded = FloatToIntSaturated(fade * 255.0f);
+  return FloatToIntSaturated(static_cast<float>(faded * stateAlpha) * (1.0f / 255.0f));
 }
 
 float GlyphFade(int32_t elapsed, int64_t start) {
@@ -287,6 +293,51 @@ float GlyphFade(int32_t elapsed, int64_t start) {
   if (!(t > 0.0f))
     return 0.0f;
   return t >= 1.0f ? 1.0f : t;
+}
+
+// ===========================================================================
+// Placing holders
+// ===========================================================================
+
+class CTextLineSprite::CScratchState {
+public:
+  explicit CScratchState(const SPartsDrawState& state) : m_state(state) {}
+  SPartsDrawState& Get() {
+    if (!m_copy)
+      m_copy.emplace(m_state);
+    return *m_copy;
+  }
+
+private:
+  const SPartsDrawState& m_state;
+  std::optional<SPartsDrawState> m_copy;
+};
+
+void CTextLineSprite::SetPlacementSerial(uint64_t serial) {
+  if (serial == m_placementSerial)
+    return;
+  ForgetPlacements();
+  m_placementSerial = serial;
+}
+
+void CTextLineSprite::ForgetPlacements() {
+  m_glyphPlacements.clear();
+  m_rubyPlacements.clear();
+  m_highlightPlacements.clear();
+}
+
+void CTextLineSprite::PlaceHolder(CSpriteSurface& holder, SPlacement& last, const SPartsDrawState& state,
+                                  CScratchState& scratch, const SGlyphClip& placed, float fade) {
+  const int32_t alpha = GlyphAlpha(fade, state.alpha);
+  // Bit for bit: the same inputs give the same corners.
+  auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+  if (m_placementSerial != 0 && last.placed && last.visible == placed.visible && last.alpha == alpha &&
+      same(last.drawX, placed.drawX) && same(last.drawY, placed.drawY) && last.crop == placed.crop)
+    return;
+  if (holder.HasSprite())
+    holder.SetVisible(placed.visible);
+  ApplyGlyphDrawState(holder, state, scratch.Get(), placed.drawX, placed.drawY, placed.crop, fade);
+  last = SPlacement{placed.drawX, placed.drawY, placed.crop, alpha, placed.visible, true};
 }
 
 // ===========================================================================
@@ -319,6 +370,7 @@ void CTextLineSprite::SetText(const std::string& text, const std::string& ruby, 
     return;
   m_glyphs.clear();
   m_rubyGlyphs.clear();
+  ForgetPlacements();
   if (text.size() == 1 && text[0] == '\n') {
     m_text = text;
     m_ruby.clear();
@@ -480,9 +532,11 @@ void CTextLineSprite::DrawText(float x, float y, int32_t, const SPartsDrawState&
     m_charTime = 0;
     m_highlightRects.clear();
     m_highlightLooks.clear();
+    m_highlightPlacements.clear();
     return;
   }
-  SPartsDrawState scratch = state;
+  m_glyphPlacements.resize(m_glyphs.size());
+  CScratchState scratch(state);
   int64_t advanceSum = 0;
   bool allShown = true;
   for (size_t i = 0; i < m_glyphs.size(); ++i) {
@@ -494,15 +548,13 @@ void CTextLineSprite::DrawText(float x, float y, int32_t, const SPartsDrawState&
     const int32_t advance = SaturateLine(int64_t{gw} + m_decoration.charSpacing);
     advanceSum += advance;
     const SGlyphClip placed = ClipGlyphToArea(gx, gy, gw, gh, dx, dy, clip);
-    if (holder.HasSprite())
-      holder.SetVisible(placed.visible);
     float fade = 1.0f;
     if (m_charTime > 0) {
       fade = GlyphFade(elapsed, static_cast<int64_t>(i) * m_charTime + m_startTime);
       if (fade < 1.0f)
         allShown = false;
     }
-    ApplyGlyphDrawState(holder, state, scratch, placed.drawX, placed.drawY, placed.crop, fade);
+    PlaceHolder(holder, m_glyphPlacements[i], state, scratch, placed, fade);
     const int32_t index = static_cast<int32_t>(std::min<size_t>(i, std::numeric_limits<int32_t>::max()));
     for (const CTextHighlightModel& h : m_highlights) {
       if (h.start <= index && index <= h.end) {
@@ -513,16 +565,19 @@ void CTextLineSprite::DrawText(float x, float y, int32_t, const SPartsDrawState&
   }
   m_highlightRects.resize(rects);
   m_highlightLooks.resize(rects);
+  m_highlightPlacements.resize(rects);
   if (allShown)
     m_charTime = 0;
 }
 
 void CTextLineSprite::AddHighlightRect(size_t index, int32_t width, int32_t height, const SPartsDrawState& state,
-                                       SPartsDrawState& scratch, float x, float y, float dx, float dy,
+                                       CScratchState& scratch, float x, float y, float dx, float dy,
                                        const common::CRect& clip, float fade, const CTextHighlightModel& colour) {
   width = std::min(width, kMaxHighlightSide);
   height = std::min(height, kMaxHighlightSide);
   const SHighlightRect look{width, height, colour.red, colour.green, colour.blue};
+  if (m_highlightPlacements.size() <= index)
+    m_highlightPlacements.resize(index + 1);
   // A rectangle of the same size and colour as last time is kept.
   const bool same = index < m_highlightRects.size() && m_highlightLooks[index].width == look.width &&
                     m_highlightLooks[index].height == look.height && m_highlightLooks[index].red == look.red &&
@@ -539,23 +594,23 @@ void CTextLineSprite::AddHighlightRect(size_t index, int32_t width, int32_t heig
       m_highlightRects.push_back(std::move(holder));
       m_highlightLooks.push_back(look);
     }
+    m_highlightPlacements[index] = SPlacement();
   }
   CSpriteSurface& rect = *m_highlightRects[index];
   const SGlyphClip placed = ClipGlyphToArea(x, y, rect.GetWidth(), rect.GetHeight(), dx, dy, clip);
-  if (rect.HasSprite())
-    rect.SetVisible(placed.visible);
-  ApplyGlyphDrawState(rect, state, scratch, placed.drawX, placed.drawY, placed.crop, fade);
+  PlaceHolder(rect, m_highlightPlacements[index], state, scratch, placed, fade);
 }
 
 void CTextLineSprite::DrawRuby(float x, float y, const SPartsDrawState& state, float dx, float dy,
                                const common::CRect& clip, int32_t elapsed) {
   if (m_rubyGlyphs.empty())
     return;
+  m_rubyPlacements.resize(m_rubyGlyphs.size());
   const float rubyCharTime =
       static_cast<float>(int64_t{m_endTime} - m_startTime) / static_cast<float>(std::max(1, m_rubyCharacterCount));
   const float baseline = y - static_cast<float>(m_rubyDecoration.lineSpacing);
   float rx = x + static_cast<float>(int64_t{m_width} - m_rubyWidth) * 0.5f;
-  SPartsDrawState scratch = state;
+  CScratchState scratch(state);
   for (size_t k = 0; k < m_rubyGlyphs.size(); ++k) {
     CSpriteSurface& holder = *m_rubyGlyphs[k];
     const int32_t gw = holder.GetWidth();
@@ -564,8 +619,6 @@ void CTextLineSprite::DrawRuby(float x, float y, const SPartsDrawState& state, f
     const float gy = baseline - static_cast<float>(gh);
     rx += static_cast<float>(int64_t{gw} + m_rubyDecoration.charSpacing);
     const SGlyphClip placed = ClipGlyphToArea(gx, gy, gw, gh, dx, dy, clip);
-    if (holder.HasSprite())
-      holder.SetVisible(placed.visible);
     float fade = 1.0f;
     if (m_charTime > 0) {
       const float t = (static_cast<float>(elapsed) -
@@ -573,7 +626,7 @@ void CTextLineSprite::DrawRuby(float x, float y, const SPartsDrawState& state, f
                       0.005f;
       fade = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
     }
-    ApplyGlyphDrawState(holder, state, scratch, placed.drawX, placed.drawY, placed.crop, fade);
+    PlaceHolder(holder, m_rubyPlacements[k], state, scratch, placed, fade);
   }
 }
 
@@ -583,11 +636,14 @@ void CTextLineSprite::ResetForReuse() {
       if (holder->HasSprite())
         holder->SetVisible(true);
   ClearHighlights();
+  ForgetPlacements();
+  m_placementSerial = 0;
 }
 
 void CTextLineSprite::ClearHighlights() {
   m_highlightRects.clear();
   m_highlightLooks.clear();
+  m_highlightPlacements.clear();
   m_highlights.clear();
 }
 

@@ -149,6 +149,8 @@ void ApplyGlyphDrawState(CSpriteSurface& holder, const SPartsDrawState& state, S
 // The fade of a character that starts at `start` ms: 0 before it, rising to
 // 1 over 200 ms.
 float GlyphFade(int32_t elapsed, int64_t start);
+// The alpha a holder is placed with: the state's alpha scaled by the fade.
+int32_t GlyphAlpha(float fade, int32_t stateAlpha);
 
 // ---- the segment ------------------------------------------------------------------------
 
@@ -173,6 +175,14 @@ public:
   // Width: the dash character's width in the decoration (0 when it cannot
   // be measured); height: the decoration's cell height.
   void GetDashSize(int32_t& width, int32_t& height) const;
+
+  // The layout pass's placement serial: one number per drawing state (see
+  // the text sprite).  While it stays the same and is not 0, DrawText and
+  // DrawRuby leave a holder as it is when it would be placed, shown and
+  // faded exactly as by the last pass; any other serial places every holder
+  // again.  A new or reset segment has 0.
+  void SetPlacementSerial(uint64_t serial);
+  uint64_t GetPlacementSerial() const { return m_placementSerial; }
 
   // Places, clips, fades and highlights the text glyphs, the segment's top
   // left at (x, y); (dx, dy): the block's offsets; clip: the clip window.
@@ -246,12 +256,29 @@ private:
     int32_t blue = 0;
   };
 
+  // What a holder was last placed with by a pass of the current serial.
+  struct SPlacement {
+    float drawX = 0.0f;
+    float drawY = 0.0f;
+    common::CRect crop;
+    int32_t alpha = 0;
+    bool visible = false;
+    bool placed = false;
+  };
+  // The drawing state copied once per pass, when a holder needs it.
+  class CScratchState;
+
   void BuildGlyphs(const std::string& text, SpriteSurfaceList& target, bool dashJoin,
                    const textsurface::CTextSurfaceProperty& property);
   CSpriteSurface& AddHolder(SpriteSurfaceList& target);
   void AddHighlightRect(size_t index, int32_t width, int32_t height, const SPartsDrawState& state,
-                        SPartsDrawState& scratch, float x, float y, float dx, float dy, const common::CRect& clip,
+                        CScratchState& scratch, float x, float y, float dx, float dy, const common::CRect& clip,
                         float fade, const CTextHighlightModel& colour);
+  // Shows or hides the holder by the clip and places it, unless the last
+  // pass of this serial left it so.
+  void PlaceHolder(CSpriteSurface& holder, SPlacement& last, const SPartsDrawState& state, CScratchState& scratch,
+                   const SGlyphClip& placed, float fade);
+  void ForgetPlacements();
   void UpdateMeasures();
 
   std::string m_text;
@@ -262,6 +289,12 @@ private:
   SpriteSurfaceList m_rubyGlyphs;
   SpriteSurfaceList m_highlightRects;
   std::vector<SHighlightRect> m_highlightLooks;  // size and colour of each rectangle
+  // One per holder of m_glyphs, m_rubyGlyphs and m_highlightRects, for
+  // m_placementSerial.
+  std::vector<SPlacement> m_glyphPlacements;
+  std::vector<SPlacement> m_rubyPlacements;
+  std::vector<SPlacement> m_highlightPlacements;
+  uint64_t m_placementSerial = 0;
   std::vector<CTextHighlightModel> m_highlights;
   int32_t m_anchor = 7;
   bool m_dashJoin = true;

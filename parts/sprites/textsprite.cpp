@@ -1,6 +1,9 @@
 #include "parts/sprites/textsprite.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 
 #include "base/fileimage.h"
 #include "base/format/format.h"
@@ -48,7 +51,65 @@ int RowOf(int32_t anchor) {
   }
 }
 
+// Placement serials of all text sprites: each new drawing state takes the
+// next one, so a segment never mistakes one sprite's or pass's for another.
+uint64_t NextPlacementSerial() {
+  static std::atomic<uint64_t> serial{0};
+  return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
+
+// Every value of a drawing state that placing a holder reads, bit for bit,
+// except what each holder is given of its own (its place, crop, origin mode
+// and faded alpha): states of one key place a holder alike.
+struct CTextSprite::SPlacementKey {
+  static constexpr size_t kWords = 96;
+  std::array<uint32_t, kWords> words{};
+  size_t count = 0;
+
+  bool operator==(const SPlacementKey& other) const { return words == other.words; }
+
+  void Add(uint32_t word) {
+    if (count < kWords)
+      words[count++] = word;
+  }
+  void Add(float value) { Add(std::bit_cast<uint32_t>(value)); }
+  void Add(const math3d::SMatrix& matrix) {
+    for (const auto& row : matrix.m)
+      for (float value : row)
+        Add(value);
+  }
+
+  explicit SPlacementKey(const SPartsDrawState& state) {
+    const SPartsTransform& t = state.transform;
+    Add(t.halfScreenWidth);
+    Add(t.halfScreenHeight);
+    Add(t.matrix);
+    Add(uint32_t{t.verticalFlip} | uint32_t{t.horizontalFlip} << 8 | uint32_t{t.rotated} << 16);
+    Add(t.scaleX);
+    Add(t.scaleY);
+    const CProjection& p = state.GetProjection();
+    Add(p.matrix);
+    Add(p.inverse);
+    for (float value : {p.reference.x, p.reference.y, p.reference.z, p.referenceDepth, p.halfWidth, p.halfHeight,
+                        p.xToUnit, p.yToUnit, p.nearZ, p.farZ, p.angle, p.nearHalfWidth, p.nearHalfHeight,
+                        p.farHalfWidth, p.farHalfHeight, p.kx, p.ky})
+      Add(value);
+    Add(static_cast<uint32_t>(p.width));
+    Add(static_cast<uint32_t>(p.height));
+    Add(uint32_t{state.clipSet} | uint32_t{state.drawFilter} << 8 | uint32_t{state.textureFiltering} << 16 |
+        uint32_t{state.textureAddressing} << 24);
+    for (int32_t value : {state.clipRect.position.x, state.clipRect.position.y, state.clipRect.size.width,
+                          state.clipRect.size.height, state.multiplyColor[0], state.multiplyColor[1],
+                          state.multiplyColor[2], state.addColor[0], state.addColor[1], state.addColor[2],
+                          state.alpha, int32_t{state.shown}})
+      Add(static_cast<uint32_t>(value));
+    const auto clipper = reinterpret_cast<uintptr_t>(state.clipperSprite.get());
+    Add(static_cast<uint32_t>(clipper));
+    Add(static_cast<uint32_t>(uint64_t{clipper} >> 32));
+  }
+};
 
 CTextSprite::CTextSprite() : m_buildContext(std::make_unique<CTextBuildContext>()) {
   m_rubyDecoration.property.fontSize = kRubyFontSize;
@@ -352,7 +413,22 @@ void CTextSprite::DistributeHighlights() {
   }
 }
 
+uint64_t CTextSprite::PlacementSerialOf(const SPartsDrawState& state) {
+  SPlacementKey key(state);
+  if (m_placementKey && *m_placementKey == key)
+    return m_placementSerial;
+  if (m_placementKey)
+    *m_placementKey = key;
+  else
+    m_placementKey = std::make_unique<SPlacementKey>(key);
+  m_placementSerial = NextPlacementSerial();
+  return m_placementSerial;
+}
+
 void CTextSprite::ApplyDrawState(SPartsDrawState& state) {
+  // Holders that a pass of the same state would place as the last pass did
+  // are left as they are: mid-reveal, only the fading glyphs change.
+  const uint64_t serial = PlacementSerialOf(state);
   int32_t textWidth = 0, textHeight = 0;
   GetTextSize(textWidth, textHeight);
   DistributeHighlights();
@@ -389,6 +465,7 @@ void CTextSprite::ApplyDrawState(SPartsDrawState& state) {
     }
     const float x = static_cast<float>(alignX) + cursorX;
     const float y = static_cast<float>(alignY) + cursorY;
+    segment.SetPlacementSerial(serial);
     segment.DrawText(x, y, segmentHeight, state, dx, dy, clip, m_elapsed);
     segment.DrawRuby(x, y, state, dx, dy, clip, m_elapsed);
     if (segment.IsLineBreak()) {

@@ -10,7 +10,9 @@
 // a new line at each line break, aligns each segment within its line by its
 // anchor (the text position, or a pos tag), hands the highlights to the
 // segments and lets every segment place, clip, fade and highlight its glyphs.
-// Text never wraps by itself.
+// Text never wraps by itself.  A pass under the same drawing state as the
+// last one leaves alone every holder that would be placed as before, so a
+// frame mid-reveal touches only the glyphs that are fading in.
 //
 // Reveal clock: AdvanceTime adds each update's milliseconds, RestartTime
 // sets it back to 0; a new layout's segments reveal from time 0 on, so
@@ -138,7 +140,13 @@ public:
   void CollectEngineSprites(EngineSpriteList& list) const override;
 
 private:
+  // What a layout pass hands every holder from its drawing state.
+  struct SPlacementKey;
+
   STextMarkupSettings MarkupSettings();
+  // The serial of the state's placement key: the last one while the key is
+  // the same, otherwise a new one.
+  uint64_t PlacementSerialOf(const SPartsDrawState& state);
 
   CTextDecoration m_textDecoration;
   CTextDecoration m_rubyDecoration;
@@ -161,6 +169,9 @@ private:
   bool m_noTexture = false;
   // The layout's fetched glyphs and budget; the segments borrow it.
   std::unique_ptr<CTextBuildContext> m_buildContext;
+  // The last layout pass's placement key and its serial.
+  std::unique_ptr<SPlacementKey> m_placementKey;
+  uint64_t m_placementSerial = 0;
 };
 
 }  // namespace partsengine

@@ -20,7 +20,9 @@ struct SProgramStart {
   // Called with all output so far after each read; a signal number it
   // returns is sent to the program (0: none).
   std::function<int(const std::string& output)> watch;
-  int timeoutSeconds = 60;  // then the program is killed
+  // Then the program is killed. This only guards against a hang: a
+  // sanitizer build on a busy machine can take minutes for a long program.
+  int timeoutSeconds = 300;
 };
 
 struct SProgramRun {

@@ -255,6 +255,40 @@ TEST_F(CGManager, TheCacheDropsTheLeastRecentlyUsedBeyondItsBudget) {
   EXPECT_EQ(bg->GetWidth(), 40) << "holders keep evicted surfaces";
 }
 
+// The generation tells a holder of a loaded surface when a load of its name
+// may answer another one: it moves when a cached CG leaves, never on hits
+// or additions that keep every listed CG.
+TEST_F(CGManager, TheCacheGenerationMovesWhenACachedCGMayChange) {
+  StartWithStandardArchive();
+  Manager().SetCacheBudget(12288 + 4800);  // ev001 and bg, as above
+  ASSERT_TRUE(Start());
+  uint64_t generation = cgmanager::GetCacheGeneration();
+  ASSERT_TRUE(Load("ev001"));
+  ASSERT_TRUE(Load("bg"));
+  ASSERT_TRUE(Load("ev001"));
+  EXPECT_FALSE(Load("missing"));
+  EXPECT_EQ(cgmanager::GetCacheGeneration(), generation) << "loads that evict nothing";
+  ASSERT_TRUE(Load("trim"));
+  EXPECT_NE(cgmanager::GetCacheGeneration(), generation) << "an eviction";
+  generation = cgmanager::GetCacheGeneration();
+  ASSERT_TRUE(Start());
+  EXPECT_NE(cgmanager::GetCacheGeneration(), generation) << "Init drops the cache";
+  generation = cgmanager::GetCacheGeneration();
+  Manager().Reset();
+  EXPECT_NE(cgmanager::GetCacheGeneration(), generation) << "Reset drops the cache";
+  generation = cgmanager::GetCacheGeneration();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Load("ev001"));
+  cgmanager::DestroyComponent();
+  EXPECT_NE(cgmanager::GetCacheGeneration(), generation) << "the manager goes";
+
+  // "<save>" names are read from their file on every load.
+  EXPECT_FALSE(cgmanager::IsCachedCGName("<save>shot.png"));
+  EXPECT_TRUE(cgmanager::IsCachedCGName("<SAVE>shot.png")) << "the prefix is case-sensitive";
+  EXPECT_TRUE(cgmanager::IsCachedCGName("ev001"));
+  EXPECT_TRUE(cgmanager::IsCachedCGName(""));
+}
+
 TEST_F(CGManager, BaseChainsAreBounded) {
   const SPicture p = Pattern(32, 32, 14);
   auto dcfOver = [&](const std::string& base) {

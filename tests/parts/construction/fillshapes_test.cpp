@@ -240,6 +240,14 @@ TEST(SectorFill, AnglesAndRotation) {
   ps::CSectorFillShape bad(t.get());
   bad.radiusX = 5;
   EXPECT_FALSE(bad.Rasterize(*quarter));
+  // A radius past the traced limit fails turned or not.
+  for (const int rotation : {0, 360, 30}) {
+    ps::CSectorFillShape huge(t.get());
+    huge.radiusX = huge.radiusY = ps::CEllipsePointSet::kMaxRadius * 2;
+    huge.sweepAngle = 90;
+    huge.rotation = rotation;
+    EXPECT_FALSE(huge.Rasterize(*quarter)) << rotation;
+  }
 }
 
 TEST(SectorFill, AgreesWithTheFullWalk) {

@@ -313,4 +313,74 @@ TEST_F(SurfacePackTest, PlacementsAndAtlasesFollowThePlainRule) {
   }
 }
 
+TEST_F(SurfacePackTest, SmallerSurfacesAfterABuildFollowThePlainRule) {
+  // A build of larger surfaces leaves narrow leaves out of its search; a
+  // smaller surface inserted afterwards, or a later build of smaller ones,
+  // must still find them in tree order.
+  const auto largestFirst = [](std::vector<ISurface*> order) {
+    std::stable_sort(order.begin(), order.end(), [](ISurface* a, ISurface* b) {
+      return std::max(a->GetWidth(), a->GetHeight()) > std::max(b->GetWidth(), b->GetHeight());
+    });
+    return order;
+  };
+  for (const bool insertBetween : {true, false}) {
+    SCOPED_TRACE(insertBetween ? "inserted, then built again" : "built again");
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int32_t> side(20, 40);
+    std::vector<SurfacePtr> first;
+    std::vector<ISurface*> firstOrder;
+    for (int i = 0; i < 60; ++i) {
+      first.push_back(Make(side(random), side(random), uint8_t(i)));
+      firstOrder.push_back(first.back().Get());
+    }
+    const std::vector<SurfacePtr> later = {Make(1, 1, 1), Make(5, 3, 2), Make(2, 30, 3), Make(30, 1, 4),
+                                           Make(19, 19, 5)};
+    std::vector<SurfacePtr> again;
+    std::vector<ISurface*> againOrder;
+    for (int i = 0; i < 40; ++i) {
+      again.push_back(Make(1 + i % 7, 1 + i % 5, uint8_t(i)));
+      againOrder.push_back(again.back().Get());
+    }
+
+    CSurfacePackList list(256);
+    ASSERT_TRUE(Build(list, first));
+    std::vector<ISurface*> order = largestFirst(firstOrder);
+    if (insertBetween) {
+      for (const SurfacePtr& s : later) {
+        ASSERT_TRUE(list.Insert(s.Get()));
+        order.push_back(s.Get());
+      }
+    }
+    ASSERT_TRUE(Build(list, again));
+    for (ISurface* s : largestFirst(againOrder))
+      order.push_back(s);
+
+    std::vector<std::unique_ptr<SPlainPackNode>> plain;
+    for (ISurface* s : order) {
+      bool placed = false;
+      for (auto& root : plain)
+        if (root->Insert(s, s->GetWidth() + 2, s->GetHeight() + 2)) {
+          placed = true;
+          break;
+        }
+      if (!placed) {
+        plain.push_back(std::make_unique<SPlainPackNode>());
+        plain.back()->rect = common::CRect(0, 0, 256, 256);
+        ASSERT_TRUE(plain.back()->Insert(s, s->GetWidth() + 2, s->GetHeight() + 2));
+      }
+    }
+    ASSERT_EQ(list.GetPacks().size(), plain.size());
+    for (size_t p = 0; p < plain.size(); ++p) {
+      std::vector<const SPlainPackNode*> cells;
+      plain[p]->Cells(cells);
+      for (const SPlainPackNode* cell : cells) {
+        common::CPoint at;
+        ASSERT_TRUE(list.GetPacks()[p]->FindSurface(cell->surface, at));
+        EXPECT_EQ(at, common::CPoint(cell->rect.position.x + 1, cell->rect.position.y + 1))
+            << cell->surface->GetWidth() << " x " << cell->surface->GetHeight();
+      }
+    }
+  }
+}
+
 }  // namespace

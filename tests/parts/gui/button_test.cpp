@@ -5,15 +5,18 @@
 // placing, and the button's record, dump and EX reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
+#include "graphics/sprites/sprite.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
 #include "parts/core/partsview.h"
+#include "parts/core/projection.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/button.h"
 #include "parts/gui/plaincg.h"
@@ -227,6 +230,65 @@ TEST_F(ButtonTest, TheFaceSitsAtTheOwnersOriginOffset) {
     EXPECT_EQ(ViewOf(*button).Face().Model().x, c.x) << int(c.mode);
     EXPECT_EQ(ViewOf(*button).Face().Model().y, c.y) << int(c.mode);
   }
+}
+
+// The face's three state sprites keep their quads while nothing they are
+// placed from changes; a change after such an update reaches all three.
+TEST_F(ButtonTest, EveryFaceStateFollowsAChangeAfterAnUnchangedUpdate) {
+  auto parent = registry.GetOrCreateComponent(10);
+  auto button = MakeButton(11);
+  ASSERT_TRUE(parent->TreeLink().AttachChild(11));
+  parent->Model().AddChildNumber(11);
+  parent->Model().x = 40;
+  parent->Model().y = 20;
+  auto frame = [&] { parent->Update(16, 16, drawState, 0, 0); };
+  auto record = [&](int32_t state) -> const chipmunk::CSprite& {
+    CGUIPartsView& face = *ViewOf(*button).Face().GetPartsView();
+    return *GetConstructionSprite(face, state)->Surface().GetSprite();
+  };
+  // Left, top, right and bottom of every state's record, and its view size
+  // and alpha.
+  auto expectEveryState = [&](const char* what, float left, float top, float right, float bottom,
+                              common::CSize viewSize, int32_t alpha) {
+    for (int32_t state = 1; state <= 3; ++state) {
+      const chipmunk::CSprite& s = record(state);
+      float box[4] = {s.screenCorners[0][0], s.screenCorners[0][1], s.screenCorners[0][0], s.screenCorners[0][1]};
+      for (const auto& corner : s.screenCorners) {
+        box[0] = std::min(box[0], corner[0]);
+        box[1] = std::min(box[1], corner[1]);
+        box[2] = std::max(box[2], corner[0]);
+        box[3] = std::max(box[3], corner[1]);
+      }
+      const float expected[4] = {left, top, right, bottom};
+      for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(box[i], expected[i], 1e-3f) << what << ", state " << state << ", edge " << i;
+      EXPECT_EQ(s.viewSize, viewSize) << what << ", state " << state;
+      EXPECT_EQ(s.alpha, alpha) << what << ", state " << state;
+    }
+  };
+  frame();
+  frame();
+  expectEveryState("unchanged", 40, 20, 240, 50, common::CSize(640, 480), 255);
+
+  parent->Model().x = 45;
+  parent->Model().y = 23;
+  frame();
+  expectEveryState("the parent moved", 45, 23, 245, 53, common::CSize(640, 480), 255);
+  frame();
+  button->Model().alpha = 100;
+  frame();
+  expectEveryState("alpha", 45, 23, 245, 53, common::CSize(640, 480), 100);
+  frame();
+  CProjection wide;
+  wide.Setup(1280, 480, 30.0f);
+  drawState.SetProjection(wide);
+  frame();
+  expectEveryState("the projection", 45, 23, 245, 53, common::CSize(1280, 480), 100);
+  frame();
+  // A new image of another size on every state.
+  ViewOf(*button).Model().SetSize(120, 24);
+  frame();
+  expectEveryState("the image", 45, 23, 165, 47, common::CSize(1280, 480), 100);
 }
 
 TEST_F(ButtonTest, TheFaceTakesTheOwnersInputSettingsAndSoundsWhileEnabled) {

@@ -12,6 +12,7 @@
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
+#include "media/cg/cgmanager.h"
 #include "tests/parts/partstest.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 #include "tests/parts/sprites/texttestsupport.h"
@@ -239,6 +240,57 @@ TEST_F(NumeralSprite, ValuesInTurnShowWhatTheLastValueAloneShows) {
   ASSERT_EQ(numeral.GetGlyphs().size(), 2u);
   for (const auto& glyph : numeral.GetGlyphs())
     EXPECT_EQ(std::count(old.begin(), old.end(), glyph->GetSprite()), 0);
+}
+
+// Named glyphs always show what a load of their name answers now: a new
+// value may keep the CGs it found, but only while the CG cache still holds
+// them, and a new name or a new manager finds its CGs afresh.
+TEST_F(NumeralSprite, NamedGlyphsShowWhatTheirNamesLoadNow) {
+  CNumeralSprite numeral;
+  auto expectLoads = [&](const std::string& what, const std::vector<std::string>& names) {
+    ASSERT_EQ(numeral.GetGlyphs().size(), names.size()) << what;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const common::CInterfacePtr<ISurface> loaded = cgmanager::LoadCGSurface(names[i]);
+      ASSERT_TRUE(loaded.IsNotNull()) << what;
+      EXPECT_EQ(numeral.GetGlyphs()[i]->GetSprite()->surface.Get(), loaded.Get()) << what << ", glyph " << i;
+      EXPECT_EQ(numeral.GetGlyphs()[i]->GetWidth(), loaded->GetWidth()) << what << ", glyph " << i;
+    }
+  };
+  auto surfaceOf = [&](size_t i) { return numeral.GetGlyphs().at(i)->GetSprite()->surface.Get(); };
+
+  numeral.SetCGName("g%d");
+  numeral.SetValue(10);
+  expectLoads("first value", {"g1", "g0"});
+  const ISurface* one = surfaceOf(0);
+  numeral.SetValue(11);
+  expectLoads("a new value", {"g1", "g1"});
+  EXPECT_EQ(surfaceOf(1), one) << "the cached CG is shown again";
+
+  // A cache that holds the strip alone: loading it evicts every glyph CG.
+  const uint64_t stripSize = cgmanager::CCGCache::SizeOf(*cgmanager::LoadCGSurface("strip").Get());
+  cgmanager::GetCGManager()->SetCacheBudget(stripSize);
+  ASSERT_TRUE(cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr));
+  numeral.SetValue(10);
+  expectLoads("a new manager", {"g1", "g0"});
+  EXPECT_NE(surfaceOf(0), one);
+  one = surfaceOf(0);
+  ASSERT_TRUE(cgmanager::LoadCGSurface("strip").IsNotNull());
+  numeral.SetValue(10);
+  expectLoads("evicted", {"g1", "g0"});
+  EXPECT_NE(surfaceOf(0), one) << "decoded anew";
+
+  // Other pictures under the same names, then another name.
+  archive->Put("g1", imagewriters::WriteQNT(MakePicture(9, 5, Marker), true, true));
+  ASSERT_TRUE(cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr));
+  numeral.SetValue(10);
+  expectLoads("a changed archive", {"g1", "g0"});
+  EXPECT_EQ(numeral.GetRowWidth(), 9 + 1);
+  for (int i = 0; i < 12; ++i)
+    archive->Put("h" + std::to_string(i), imagewriters::WriteQNT(MakePicture(20 - i, 6, Marker), true, true));
+  numeral.SetCGName("h%d");
+  expectLoads("another name", {"h1", "h0"});
+  numeral.SetValue(-3);
+  expectLoads("another value", {"h10", "h3"});
 }
 
 TEST_F(NumeralSprite, TheRowIsCutByTheAreaAndAnchoredWhole) {

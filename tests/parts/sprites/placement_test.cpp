@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 #include <string>
@@ -220,6 +221,98 @@ TEST_F(Placement, SurfaceAreasCropWithoutDriftingAndFlipsKeepTexelsOnCorners) {
   packed.ApplyDrawState(StateAt(0, 0));
   EXPECT_EQ(Texels(*packed.GetSprite()), "8 16 13 16 8 19 13 19 ");
   EXPECT_TRUE(BoxIs(packed.GetSprite()->screenCorners, {0, 0, 5, 3}));
+}
+
+// A holder placed again with what it was placed with keeps its quads; each
+// change after such an update must still reach the record exactly as a
+// fresh holder places it.
+TEST_F(Placement, AChangeAfterAnUnchangedUpdateIsPlacedAsAFreshHolderPlacesIt) {
+  // The record's placement, bit for bit, against a new holder of the same
+  // surface size and area given the same state once.
+  auto placedAsFresh = [&](const CSpriteSurface& surface, const SPartsDrawState& state) {
+    CSpriteSurface fresh;
+    Make(fresh, surface.GetSprite()->GetSurfaceWidth(), surface.GetSprite()->GetSurfaceHeight());
+    if (surface.HasArea())
+      fresh.SetArea(surface.GetArea());
+    fresh.ApplyDrawState(state);
+    const chipmunk::CSprite& a = *surface.GetSprite();
+    const chipmunk::CSprite& b = *fresh.GetSprite();
+    return std::memcmp(a.corners, b.corners, sizeof(a.corners)) == 0 &&
+           std::memcmp(a.screenCorners, b.screenCorners, sizeof(a.screenCorners)) == 0 &&
+           std::memcmp(a.secondScreenCorners, b.secondScreenCorners, sizeof(a.secondScreenCorners)) == 0 &&
+           std::memcmp(a.texels, b.texels, sizeof(a.texels)) == 0 && a.viewSize == b.viewSize &&
+           a.alpha == b.alpha && a.visible == b.visible;
+  };
+  CSpriteSurface surface;
+  Make(surface, 6, 4);
+  const chipmunk::CSprite& s = *surface.GetSprite();
+  SPartsDrawState state = StateAt(10, 5);
+  surface.ApplyDrawState(state);
+  surface.ApplyDrawState(state);
+  EXPECT_TRUE(BoxIs(s.screenCorners, {10, 5, 16, 9}));
+  EXPECT_TRUE(placedAsFresh(surface, state));
+
+  const struct {
+    const char* what;
+    std::function<void(SPartsDrawState&)> change;
+    SBox box;
+  } changes[] = {
+      {"the parent moved", [](SPartsDrawState& st) { st.Translate(3, 2); }, {13, 7, 19, 11}},
+      {"alpha", [](SPartsDrawState& st) { st.alpha = 90; }, {13, 7, 19, 11}},
+      {"the anchor", [](SPartsDrawState& st) { st.originMode = 5; }, {10, 5, 16, 9}},
+      {"the surface area", [](SPartsDrawState& st) { st.surfaceArea = common::CRect(1, 1, 2, 2); }, {12, 6, 14, 8}},
+      {"a mirror", [](SPartsDrawState& st) { st.transform.horizontalFlip = 1; }, {12, 6, 14, 8}},
+      {"the screen centre", [](SPartsDrawState& st) { st.transform.halfScreenWidth += 1.0f; }, {12, 6, 14, 8}},
+  };
+  for (const auto& c : changes) {
+    c.change(state);
+    surface.ApplyDrawState(state);
+    EXPECT_TRUE(placedAsFresh(surface, state)) << c.what;
+    EXPECT_TRUE(BoxIs(s.screenCorners, c.box)) << c.what;
+    EXPECT_EQ(s.alpha, state.alpha) << c.what;
+    surface.ApplyDrawState(state);
+    EXPECT_TRUE(placedAsFresh(surface, state)) << c.what << ", again";
+  }
+
+  // Another projection with the same values changes nothing; one of another
+  // screen size replaces the quads and the record's view size.
+  state = StateAt(10, 5);
+  surface.ApplyDrawState(state);
+  state.SetProjection(partsengine::GetGlobalProjection());
+  surface.ApplyDrawState(state);
+  EXPECT_TRUE(placedAsFresh(surface, state));
+  partsengine::CProjection wide;
+  wide.Setup(kScreenWidth * 2, kScreenHeight, 30.0f);
+  state.SetProjection(wide);
+  surface.ApplyDrawState(state);
+  EXPECT_EQ(s.viewSize, common::CSize(kScreenWidth * 2, kScreenHeight));
+  EXPECT_TRUE(placedAsFresh(surface, state));
+  // The global projection set up anew for another screen, in place of the
+  // one the state named.
+  state.projection.reset();
+  surface.ApplyDrawState(state);
+  partsengine::CreateGlobalProjection(kScreenWidth, kScreenHeight * 2);
+  surface.ApplyDrawState(state);
+  EXPECT_EQ(s.viewSize, common::CSize(kScreenWidth, kScreenHeight * 2));
+  EXPECT_TRUE(placedAsFresh(surface, state));
+
+  // The image: another size, an area of a shared surface, a new record.
+  ASSERT_TRUE(surface.CreateSurface(8, 3, 0, 0, 0, 255));
+  surface.ApplyDrawState(state);
+  EXPECT_TRUE(placedAsFresh(surface, state));
+  EXPECT_NEAR(BoxOf(surface.GetSprite()->screenCorners).right - BoxOf(surface.GetSprite()->screenCorners).left, 8.0f,
+              1e-3f);
+  surface.SetArea(common::CRect(2, 1, 5, 2));
+  surface.ApplyDrawState(state);
+  EXPECT_EQ(Texels(*surface.GetSprite()), "2 1 7 1 2 3 7 3 ");
+  EXPECT_TRUE(placedAsFresh(surface, state));
+  surface.SetArea(common::CRect(3, 1, 5, 2));
+  surface.ApplyDrawState(state);
+  EXPECT_EQ(Texels(*surface.GetSprite()), "3 1 8 1 3 3 8 3 ");
+  surface.CreateSprite();
+  ASSERT_TRUE(surface.CreateSurface(8, 3, 0, 0, 0, 255));
+  surface.ApplyDrawState(state);
+  EXPECT_TRUE(placedAsFresh(surface, state));
 }
 
 TEST_F(Placement, DrawPushesOnlyVisibleRecordsWithPixelsAndAlpha) {

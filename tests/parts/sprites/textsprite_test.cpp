@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 
 #include "base/fileimage.h"
@@ -377,6 +378,137 @@ TEST_F(TextSprite, ALayoutAgainShowsWhatANewSpriteShows) {
       Place(*s, 10, 20);
     }
     EXPECT_EQ(Shows(*again), Shows(*fresh)) << c.what;
+  }
+}
+
+// Everything a layout pass writes into the holders' records, bit for bit,
+// holder by holder.
+std::vector<std::string> Records(const CTextSprite& sprite) {
+  std::vector<std::string> lines;
+  auto bits = [](std::string& out, const float* values, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      out += " " + std::to_string(std::bit_cast<uint32_t>(values[i]));
+  };
+  for (const auto& segment : sprite.GetSegments()) {
+    lines.push_back(segment->GetText());
+    for (const auto* list : {&segment->GetGlyphs(), &segment->GetRubyGlyphs(), &segment->GetHighlightRects()})
+      for (const auto& holder : *list) {
+        const chipmunk::CSprite* r = holder->GetSprite().get();
+        if (r == nullptr) {
+          lines.push_back("  none");
+          continue;
+        }
+        std::string line = "  a" + std::to_string(r->alpha) + (r->visible ? " v" : " h") +
+                           (holder->IsVisible() ? "v" : "h") + " m" + std::to_string(r->drawMode) +
+                           (r->linearFilter ? " l" : " n") + (r->repeat ? "r" : "") + (r->subtract ? " s" : "") +
+                           (r->sourceRectOn ? " clip" : "") + " " + std::to_string(r->sourceRect.position.x) + "," +
+                           std::to_string(r->sourceRect.position.y) + "," + std::to_string(r->sourceRect.size.width) +
+                           "," + std::to_string(r->sourceRect.size.height) + (r->clipper ? " clipper" : "");
+        for (int i = 0; i < 4; ++i)
+          line += " " + std::to_string(r->multiplyColor[i]) + "/" + std::to_string(r->addColor[i]);
+        bits(line, &r->corners[0][0], 16);
+        bits(line, &r->screenCorners[0][0], 16);
+        bits(line, &r->secondScreenCorners[0][0], 16);
+        bits(line, r->texels, 8);
+        bits(line, r->repeatScale, 2);
+        lines.push_back(line);
+      }
+  }
+  return lines;
+}
+
+// A pass under the drawing state of the last pass may leave the holders
+// that come out alike as they are: whatever passes went before, a pass must
+// leave the records as one pass of a new sprite does.
+TEST_F(TextSprite, APassShowsWhatAFirstPassShows) {
+  const std::string page = "${ruby text=xy}ab${/ruby}c\n" + std::string("\x81\x5C\x81\x5C\x81\x5C") + "de\nfgh";
+  auto set = [&](CTextSprite& s) {
+    s.SetTagProcessing(true);
+    s.SetCharTime(30);
+    s.SetText(page);
+    s.AddHighlight(1, 4, 9, 8, 7);
+  };
+  auto at = [](CTextSprite& s, int32_t elapsed, const partsengine::SPartsDrawState& state) {
+    s.RestartTime();
+    s.AdvanceTime(elapsed);
+    partsengine::SPartsDrawState copy = state;
+    s.ApplyDrawState(copy);
+  };
+  const partsengine::SPartsDrawState home = StateAt(10, 20);
+  auto changed = [&](const std::function<void(partsengine::SPartsDrawState&)>& change) {
+    partsengine::SPartsDrawState state = home;
+    change(state);
+    return state;
+  };
+  auto other = std::make_shared<chipmunk::CSprite>();
+  partsengine::CProjection wide;
+  wide.Setup(800, 600, 30.0f);
+  struct SCase {
+    const char* what;
+    std::function<void(CTextSprite&)> before;  // on the sprite placed before only
+    std::function<void(CTextSprite&)> last;    // on both, before the pass
+  };
+  auto nothing = [](CTextSprite&) {};
+  std::vector<SCase> cases = {
+      {"the same pass again", [&](CTextSprite& s) { at(s, 75, home), at(s, 75, home); }, nothing},
+      {"the clock moving", [&](CTextSprite& s) { at(s, 10, home), at(s, 40, home), at(s, 90, home); }, nothing},
+      {"moved by a pixel", [&](CTextSprite& s) { at(s, 75, StateAt(11, 20)); }, nothing},
+      {"moved by a fraction", [&](CTextSprite& s) { at(s, 75, StateAt(10.25f, 20)); }, nothing},
+      {"another origin mode", [&](CTextSprite& s) { at(s, 75, StateAt(10, 20, 5)); }, nothing},
+      {"another global projection",
+       [&](CTextSprite& s) {
+         partsengine::CreateGlobalProjection(800, 600);
+         at(s, 75, home);
+         partsengine::CreateGlobalProjection(kScreenWidth, kScreenHeight);
+       },
+       nothing},
+      {"the state's own projection",
+       [&](CTextSprite& s) { at(s, 75, changed([&](auto& st) { st.SetProjection(wide); })); }, nothing},
+      {"clipped by the text rectangle", [&](CTextSprite& s) { s.SetTextRect(2, 1, 14, 12), at(s, 75, home); },
+       [](CTextSprite& s) { s.SetTextRect(0, 0, 0, 0); }},
+      {"highlights changed",
+       [&](CTextSprite& s) {
+         s.ClearHighlights(), at(s, 75, home), s.AddHighlight(0, 20, 1, 2, 3), at(s, 75, home);
+         s.ClearHighlights(), s.AddHighlight(1, 4, 9, 8, 7);
+       },
+       nothing},
+      {"a hit test under another state", [&](CTextSprite& s) { at(s, 75, home), s.HitTest(1, 1, StateAt(50, 60), true); },
+       nothing},
+      {"laid out again, the segments taken over",
+       [&](CTextSprite& s) { at(s, 75, home), s.SetText(""), s.SetText(page); }, nothing},
+  };
+  const std::pair<const char*, std::function<void(partsengine::SPartsDrawState&)>> changes[] = {
+      {"alpha", [](auto& st) { st.alpha = 128; }},
+      {"shown", [](auto& st) { st.shown = 0; }},
+      {"multiply colour", [](auto& st) { st.multiplyColor[1] = 90; }},
+      {"add colour", [](auto& st) { st.addColor[2] = 40; }},
+      {"subtracted colour", [](auto& st) { st.addColor[0] = st.addColor[1] = st.addColor[2] = -5; }},
+      {"draw filter", [](auto& st) { st.drawFilter = 1; }},
+      {"texture filtering", [](auto& st) { st.textureFiltering = 0; }},
+      {"texture addressing", [](auto& st) { st.textureAddressing = 1; }},
+      {"clip rectangle", [](auto& st) { st.IntersectClip(common::CRect(0, 0, 20, 30)); }},
+      {"clipper", [&](auto& st) { st.clipperSprite = other; }},
+      {"flipped", [](auto& st) { st.transform.horizontalFlip = 1; }},
+      {"scaled", [](auto& st) { st.transform.scaleX = 2.0f; }},
+      {"rotated", [](auto& st) { st.transform.rotated = 1; }},
+      {"half screen", [](auto& st) { st.transform.halfScreenWidth += 1.0f; }},
+      {"negative zero", [](auto& st) { st.transform.matrix.m[2][0] = -0.0f; }},
+  };
+  for (const auto& entry : changes) {
+    const auto change = entry.second;
+    cases.push_back({entry.first, [&, change](CTextSprite& s) { at(s, 75, changed(change)); }, nothing});
+  }
+  for (const SCase& c : cases) {
+    TextSpriteTestPtr again = NewText();
+    set(*again);
+    c.before(*again);
+    c.last(*again);
+    TextSpriteTestPtr fresh = NewText();
+    set(*fresh);
+    c.last(*fresh);
+    at(*again, 75, home);
+    at(*fresh, 75, home);
+    EXPECT_EQ(Records(*again), Records(*fresh)) << c.what;
   }
 }
 

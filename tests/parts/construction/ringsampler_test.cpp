@@ -1,0 +1,102 @@
+// The row sampler of ring and ellipse edges gives the 8 x 8 sample coverage
+// at every position, including sample rows that graze an ellipse's top and
+// positions whose samples sit on an edge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "parts/construction/geometry.h"
+#include "parts/construction/ringsampler.h"
+
+namespace {
+
+namespace ps = partsengine;
+
+struct SRingCase {
+  double orx, ory, irx, iry;
+  int rotation;
+};
+
+// Every position of the box about the centre, row by row as the walk goes,
+// with the offsets of the walk (whole, halves, and arbitrary fractions).
+void ExpectSameAsSamples(const SRingCase& c, double fraction) {
+  const double theta = ps::AxisAngle(c.rotation);
+  const double cosine = std::cos(theta);
+  const double sine = std::sin(theta);
+  const double half = std::max(c.orx, c.ory);
+  ps::CRingRowSampler ring(c.orx, c.ory, c.irx, c.iry, cosine, sine, half + 1.0);
+  ps::CRingRowSampler disc(c.orx, c.ory, 0.0, 0.0, cosine, sine, half + 1.0);
+  int sampled = 0;
+  auto ringSamples = [&](double dx, double dy) {
+    ++sampled;
+    return ps::EllipseRingCoverage(dx, dy, c.irx, c.iry, c.orx, c.ory, cosine, sine);
+  };
+  auto discSamples = [&](double dx, double dy) {
+    ++sampled;
+    return ps::EllipseCoverage(dx, dy, c.orx, c.ory, cosine, sine);
+  };
+  const int n = static_cast<int>(2.0 * half) + 2;
+  int mismatches = 0;
+  int positions = 0;
+  for (int j = -1; j < n; ++j) {
+    const double dy = j - half + fraction;
+    for (int i = -1; i < n; ++i) {
+      const double dx = i - half + fraction;
+      const int ringWant = ps::EllipseRingCoverage(dx, dy, c.irx, c.iry, c.orx, c.ory, cosine, sine);
+      const int discWant = ps::EllipseCoverage(dx, dy, c.orx, c.ory, cosine, sine);
+      mismatches += ring.Coverage(dx, dy, ringSamples) != ringWant;
+      mismatches += disc.Coverage(dx, dy, discSamples) != discWant;
+      positions += 2;
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << c.orx << "x" << c.ory << " hole " << c.irx << "x" << c.iry << " rot " << c.rotation
+                           << " +" << fraction;
+  // The intervals settle nearly every position on their own.
+  EXPECT_LT(sampled, positions / 20 + 8) << c.orx << "x" << c.ory << " rot " << c.rotation;
+}
+
+TEST(RingRowSampler, GivesTheSampleCoverageEverywhere) {
+  const SRingCase cases[] = {
+      {4, 4, 0, 0, 0},       {10, 10, 6, 6, 0},    {20.5, 20.5, 12.5, 12.5, 0}, {13, 7, 9, 3, 0},
+      {13, 7, 9, 3, 30},     {13, 7, 9, 3, 90},    {40, 3, 36, 0, 45},          {1, 1, 0, 0, 0},
+      {0.5, 2.5, 0, 0, 300}, {25, 25, 24, 24, 0},  {60, 30, 45, 15, 17},
+  };
+  for (const SRingCase& c : cases) {
+    for (const double fraction : {0.0, 0.5, 0.3125, 0.0703125})
+      ExpectSameAsSamples(c, fraction);
+  }
+}
+
+// Sample rows exactly through an ellipse's top and sample columns exactly on
+// its sides: the intervals leave those positions to the samples.
+TEST(RingRowSampler, EdgesThroughSamplesAreSampled) {
+  const double r = 8.0;
+  ps::CRingRowSampler disc(r, r, 0.0, 0.0, 1.0, 0.0, r + 1.0);
+  int sampled = 0;
+  auto samples = [&](double dx, double dy) {
+    ++sampled;
+    return ps::EllipseCoverage(dx, dy, r, r, 1.0, 0.0);
+  };
+  // Row -8 holds the sample (0, -8) on the circle; column 8 the sample (8, 0).
+  EXPECT_EQ(disc.Coverage(-0.5, -8.0, samples), ps::EllipseCoverage(-0.5, -8.0, r, r, 1.0, 0.0));
+  EXPECT_EQ(disc.Coverage(8.0, -0.5, samples), ps::EllipseCoverage(8.0, -0.5, r, r, 1.0, 0.0));
+  EXPECT_EQ(sampled, 2);
+}
+
+TEST(RingRowSampler, UnusableFormsFallBackToTheSamples) {
+  int sampled = 0;
+  auto samples = [&](double, double) {
+    ++sampled;
+    return 7;
+  };
+  ps::CRingRowSampler none(0.0, 5.0, 0.0, 0.0, 1.0, 0.0, 6.0);
+  EXPECT_EQ(none.Coverage(1.0, 1.0, samples), 7);
+  ps::CRingRowSampler wide(1e9, 1e-3, 0.0, 0.0, 1.0, 0.0, 1e9);
+  EXPECT_EQ(wide.Coverage(1.0, 1.0, samples), 7);
+  ps::CRingRowSampler nan(5.0, 5.0, 0.0, 0.0, 1.0, 0.0, std::nan(""));
+  EXPECT_EQ(nan.Coverage(1.0, 1.0, samples), 7);
+  EXPECT_EQ(sampled, 3);
+}
+
+}  // namespace
