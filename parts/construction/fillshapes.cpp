@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "parts/construction/geometry.h"
 #include "parts/construction/regionwalk.h"
@@ -16,19 +18,117 @@ bool CCircleFillShape::Rasterize(CoverageSink sink) {
   return Rasterize(out);
 }
 
+namespace {
+
+// The walk of a filled circle, row by row: the sample square of a position
+// spans [d, d + 7/8] on either axis, so a row's bounds on y and a position's
+// bounds on x settle it as wholly inside or wholly outside whenever the
+// bounds clear r^2 by kDiscSlack (far more than the rounding of the sample
+// test and of the bounds themselves); the positions between are sampled.
+// Along a row "empty" flips once on either side of the centre and "full"
+// holds on one interval, so short searches from the chord's estimate find
+// the boundaries.  Positions and emission order are those of WalkRegion.
+constexpr double kDiscSlack = 64.0 * 2.220446049250313e-16;
+
+void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverageOutput& out) {
+  const double fullBound = r2 * (1.0 - kDiscSlack);
+  const double emptyBound = r2 * (1.0 + kDiscSlack);
+  const int64_t c0 = cols.first;
+  const int64_t c1 = cols.last;
+  if (c1 < c0)
+    return;
+  // Left of split every square lies left of the centre; left of middle the
+  // far side of a square is its left side.
+  const int64_t split = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan),
+                                      [&](int64_t k) { return cols.Offset(k) + kSampleSpan >= 0.0; });
+  const int64_t middleOfRow = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan / 2),
+                                            [&](int64_t k) { return cols.Offset(k) + kSampleSpan / 2 >= 0.0; });
+  for (int64_t j = rows.first; j <= rows.last; ++j) {
+    const double dy = rows.Offset(j);
+    const double dyEnd = dy + kSampleSpan;
+    const double nearY = (dy <= 0.0 && 0.0 <= dyEnd) ? 0.0 : std::min(std::fabs(dy), std::fabs(dyEnd));
+    const double farY = std::max(std::fabs(dy), std::fabs(dyEnd));
+    const double nearY2 = nearY * nearY;
+    const double farY2 = farY * farY;
+    if (!(nearY2 <= emptyBound))
+      continue;
+    const int32_t y = rows.Pixel(j);
+    auto empty = [&](int64_t k) {
+      const double dx = cols.Offset(k);
+      const double dxEnd = dx + kSampleSpan;
+      const double nearX = (dx <= 0.0 && 0.0 <= dxEnd) ? 0.0 : std::min(std::fabs(dx), std::fabs(dxEnd));
+      return nearX * nearX + nearY2 > emptyBound;
+    };
+    auto full = [&](int64_t k) {
+      const double dx = cols.Offset(k);
+      const double farX = std::max(std::fabs(dx), std::fabs(dx + kSampleSpan));
+      return farX * farX + farY2 <= fullBound;
+    };
+    const double halfEmpty = std::sqrt(std::max(emptyBound - nearY2, 0.0));
+    const int64_t a = FirstTrueNear(c0, split - 1, cols.IndexNear(-halfEmpty - kSampleSpan),
+                                    [&](int64_t k) { return !empty(k); });
+    const int64_t b = FirstTrueNear(split, c1, cols.IndexNear(halfEmpty), empty) - 1;
+    if (b < a)
+      continue;
+    int64_t f0 = 1;
+    int64_t f1 = 0;
+    if (farY2 < fullBound) {
+      const double halfFull = std::sqrt(fullBound - farY2);
+      const int64_t middle = std::clamp(middleOfRow, a, b + 1);
+      const int64_t left = FirstTrueNear(a, middle - 1, cols.IndexNear(-halfFull), full);
+      const bool rightFull = middle <= b && full(middle);
+      if (left <= middle - 1 || rightFull) {
+        f0 = left;
+        f1 = rightFull ? LastTrueNear(middle, b, cols.IndexNear(halfFull - kSampleSpan), full) : middle - 1;
+      }
+    }
+    auto sample = [&](int64_t k0, int64_t k1) {
+      for (int64_t k = k0; k <= k1; ++k) {
+        const int c = CircleCoverage(cols.Offset(k), dy, r2);
+        if (c > 0)
+          out.Pixel(cols.Pixel(k), y, c);
+      }
+    };
+    if (f1 < f0) {
+      sample(a, b);
+      continue;
+    }
+    sample(a, f0 - 1);
+    const int32_t x0 = cols.Pixel(f0);
+    const int32_t x1 = cols.Pixel(f1);
+    if (int64_t{x1} - x0 == f1 - f0) {
+      out.Run(x0, y, static_cast<int32_t>(f1 - f0 + 1), 255);
+    } else {
+      for (int64_t k = f0; k <= f1; ++k)
+        out.Pixel(cols.Pixel(k), y, 255);
+    }
+    sample(f1 + 1, b);
+  }
+}
+
+}  // namespace
+
 bool CCircleFillShape::Rasterize(CCoverageOutput& out) {
   if (!HoldsSurface(target) || !(radius > 0.0))
     return false;
   const SWalkAxis rows = MakeStepAxis(centreY - radius, centreY + radius, centreY, target->GetHeight());
   const SWalkAxis cols = MakeStepAxis(centreX - radius, centreX + radius, centreX, target->GetWidth());
   const double r2 = radius * radius;
-  const SRingRegion region = MakeRingRegion(radius, radius, 0.0, 0.0, 1.0, 0.0, radius + 1.0);
-  auto exact = [r2](double dx, double dy) { return CircleCoverage(dx, dy, r2); };
+  auto walk = [&](CCoverageOutput& to) {
+    // Radii below 1 and near the end of the double range take the general walk.
+    if (r2 >= 1.0 && r2 < 1e300) {
+      WalkDisc(rows, cols, r2, to);
+      return;
+    }
+    const SRingRegion region = MakeRingRegion(radius, radius, 0.0, 0.0, 1.0, 0.0, radius + 1.0);
+    auto exact = [r2](double dx, double dy) { return CircleCoverage(dx, dy, r2); };
+    WalkRegion(rows, cols, region, exact, SAngleFilter(), to);
+  };
   if (mask != nullptr) {
     CMaskedOutput masked(*mask, out);
-    WalkRegion(rows, cols, region, exact, SAngleFilter(), masked);
+    walk(masked);
   } else {
-    WalkRegion(rows, cols, region, exact, SAngleFilter(), out);
+    walk(out);
   }
   return true;
 }
@@ -198,18 +298,38 @@ public:
       i = j;
     }
     std::sort(m_runs.begin(), m_runs.end(), [](const SRunCrossing& a, const SRunCrossing& b) { return a.y < b.y; });
+
   }
 
   // Crossings of the sub-row ys (ys never decreases between calls), sorted,
-  // coincident ones merged.  The active edges are kept in the order of their
-  // last crossings, so each sub-row sorts an almost sorted list.
-  const std::vector<double>& Crossings(size_t subRow, double ys) {
+  // coincident ones merged; valid until the next call.  The active edges
+  // are kept in the order of their last crossings, so each sub-row sorts an
+  // almost sorted list.
+  struct SCrossings {
+    const double* x;
+    size_t count;
+  };
+  SCrossings Crossings(size_t subRow, double ys) {
     const size_t b = subRow + 1;
     const size_t last = b + 1 < m_bucketStart.size() ? m_bucketStart[b + 1] : m_bucketed.size();
     for (size_t i = m_bucketStart[b]; i < last; ++i)
       m_active.push_back(m_bucketed[i]);
-    m_crossings.clear();
-    m_waiting.clear();
+    // Room for a crossing of every active edge and of every run left.
+    const size_t edges = m_active.size();
+    if (m_order.size() < edges) {
+      m_order.resize(std::max(edges, 2 * m_order.size()));
+      m_waiting.resize(m_order.size());
+    }
+    const size_t room = edges + (m_runs.size() - m_nextRun);
+    if (m_crossings.size() < room)
+      m_crossings.resize(std::max(room, 2 * m_crossings.size()));
+    double* const c = m_crossings.data();
+    uint32_t* const order = m_order.data();
+    uint32_t* const waiting = m_waiting.data();
+    size_t count = 0;
+    size_t waits = 0;
+    const double lo = m_start;
+    const double hi = m_end;
     for (const uint32_t index : m_active) {
       const size_t i1 = index + 1 == m_n ? 0 : index + 1;
       const double y0 = m_y[index];
@@ -219,70 +339,76 @@ public:
       const double yh = up ? y1 : y0;
       if (yh < ys)
         continue;
-      if (yl > ys || (ys == y1 && ThroughEnd(index))) {
-        m_waiting.push_back(index);
+      if (yl > ys || (ys == y1 && ThroughEnd(index, i1))) {
+        waiting[waits++] = index;
         continue;
       }
       const double xl = up ? m_x[index] : m_x[i1];
       const double xh = up ? m_x[i1] : m_x[index];
       const double x = (xh - xl) * (ys - yl) / (yh - yl) + xl;
-      m_crossings.push_back(std::clamp(x, static_cast<double>(m_start), static_cast<double>(m_end)));
-      m_order.push_back(index);
+      c[count] = std::clamp(x, lo, hi);
+      order[count++] = index;
     }
     // Insertion sort of the crossings, carrying their edges along.
-    for (size_t i = 1; i < m_crossings.size(); ++i) {
-      const double x = m_crossings[i];
-      const uint32_t e = m_order[i];
+    for (size_t i = 1; i < count; ++i) {
+      const double x = c[i];
+      if (!(c[i - 1] > x))
+        continue;
+      const uint32_t e = order[i];
       size_t j = i;
-      for (; j > 0 && m_crossings[j - 1] > x; --j) {
-        m_crossings[j] = m_crossings[j - 1];
-        m_order[j] = m_order[j - 1];
+      for (; j > 0 && c[j - 1] > x; --j) {
+        c[j] = c[j - 1];
+        order[j] = order[j - 1];
       }
-      m_crossings[j] = x;
-      m_order[j] = e;
+      c[j] = x;
+      order[j] = e;
     }
-    m_active.swap(m_order);
-    m_active.insert(m_active.end(), m_waiting.begin(), m_waiting.end());
-    m_order.clear();
+    m_active.assign(order, order + count);
+    m_active.insert(m_active.end(), waiting, waiting + waits);
     while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
       ++m_nextRun;
     for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
-      const double x = std::clamp(m_runs[r].x, static_cast<double>(m_start), static_cast<double>(m_end));
-      m_crossings.insert(std::upper_bound(m_crossings.begin(), m_crossings.end(), x), x);
+      const double x = std::clamp(m_runs[r].x, lo, hi);
+      double* at = std::upper_bound(c, c + count, x);
+      std::copy_backward(at, c + count, c + count + 1);
+      *at = x;
+      ++count;
     }
-    if (m_crossings.size() > 1)
-      MergeCoincident();
-    return m_crossings;
+    if (count > 1)
+      count = MergeCoincident(c, count);
+    return SCrossings{c, count};
   }
 
 private:
-  // Whether the outline passes monotonically through the end vertex of edge
-  // i (the next edge then counts that vertex).
-  bool ThroughEnd(size_t i) const {
+  // Whether the outline passes monotonically through the end vertex i1 of
+  // edge i (the next edge then counts that vertex).
+  bool ThroughEnd(size_t i, size_t i1) const {
     const double y0 = m_y[i];
-    const double y1 = m_y[(i + 1) % m_n];
-    const double y2 = m_y[(i + 2) % m_n];  // only at a sub-row through a vertex
+    const double y1 = m_y[i1];
+    const double y2 = m_y[i1 + 1 == m_n ? 0 : i1 + 1];
     return (y1 - y0 < 0.0 && y2 - y1 < 0.0) || (y1 - y0 > 0.0 && y2 - y1 > 0.0);
   }
+
 
   // A run's extra crossing duplicates the adjacent edge's; equal neighbours
   // are removed one at a time, the examined length shrinking by one at the
   // ends of the list and by two elsewhere.
-  void MergeCoincident() {
-    std::vector<double>& c = m_crossings;
-    int64_t last = static_cast<int64_t>(c.size()) - 1;
-    int64_t penultimate = static_cast<int64_t>(c.size()) - 2;
+  static size_t MergeCoincident(double* c, size_t count) {
+    int64_t last = static_cast<int64_t>(count) - 1;
+    int64_t penultimate = static_cast<int64_t>(count) - 2;
     int64_t j = 0;
     while (j < last) {
       if (c[static_cast<size_t>(j)] != c[static_cast<size_t>(j + 1)]) {
         ++j;
         continue;
       }
-      c.erase(c.begin() + j);
+      std::copy(c + j + 1, c + count, c + j);
+      --count;
       const int64_t by = (j == 0 || j == penultimate) ? 1 : 2;
       last -= by;
       penultimate -= by;
     }
+    return count;
   }
 
   const std::vector<double>& m_x;
@@ -307,10 +433,11 @@ class CRowAccumulator {
 public:
   CRowAccumulator(int32_t start, int32_t end)
       : m_start(start), m_end(end), m_point(static_cast<size_t>(end - start) + 2, 0),
-        m_step(static_cast<size_t>(end - start) + 2, 0), m_marked(static_cast<size_t>(end - start) + 2, 0) {}
+        m_step(static_cast<size_t>(end - start) + 2, 0),
+        m_marked((static_cast<size_t>(end - start) + 2 + 63) / 64, 0) {}
 
-  void AddSpans(const std::vector<double>& c) {
-    for (size_t k = 0; k + 1 < c.size(); k += 2) {
+  void AddSpans(const double* c, size_t count) {
+    for (size_t k = 0; k + 1 < count; k += 2) {
       const double a = c[k];
       const double b = c[k + 1];
       const int32_t ja = static_cast<int32_t>(a);
@@ -327,7 +454,17 @@ public:
 
   // Hands out coverage = sum / 8 per column in runs, then clears the row.
   void Emit(int32_t y, CCoverageOutput& out) {
-    std::sort(m_touched.begin(), m_touched.end());
+    // The touched columns in order, their marks cleared.
+    for (size_t w = 0; w < m_marked.size(); ++w) {
+      uint64_t bits = m_marked[w];
+      if (bits == 0)
+        continue;
+      m_marked[w] = 0;
+      while (bits != 0) {
+        m_touched.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+        bits &= bits - 1;
+      }
+    }
     const int32_t columns = m_end - m_start;
     int64_t level = 0;
     int32_t runStart = 0;
@@ -356,7 +493,6 @@ public:
       }
       m_step[static_cast<size_t>(j)] = 0;
       m_point[static_cast<size_t>(j)] = 0;
-      m_marked[static_cast<size_t>(j)] = 0;
     }
     if (runCoverage > 0 && runLength > 0)
       out.Run(m_start + runStart, y, runLength, runCoverage);
@@ -366,10 +502,8 @@ public:
 private:
   static int32_t Coverage(int64_t sum) { return static_cast<int32_t>(std::min<int64_t>(sum / 8, INT32_MAX)); }
   void Touch(int32_t j) {
-    if (!m_marked[static_cast<size_t>(j)]) {
-      m_marked[static_cast<size_t>(j)] = 1;
-      m_touched.push_back(j);
-    }
+    const size_t w = static_cast<size_t>(j) / 64;
+    m_marked[w] |= uint64_t{1} << (static_cast<unsigned>(j) % 64);
   }
   void AddPoint(int32_t column, int64_t value) {
     if (column < m_start || column >= m_end)
@@ -393,7 +527,7 @@ private:
   int32_t m_end;
   std::vector<int64_t> m_point;
   std::vector<int64_t> m_step;
-  std::vector<uint8_t> m_marked;
+  std::vector<uint64_t> m_marked;  // one bit per column touched this row
   std::vector<int32_t> m_touched;
 };
 
@@ -407,16 +541,37 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   // are the extremes truncated.
   const std::vector<double>& xs = path.Xs();
   const std::vector<double>& ys = path.Ys();
+  // Two vertices a step, in separate chains; any coordinate that is NaN or
+  // infinite refuses the path.
   double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
-  double check = 0.0;  // NaN or infinite once any coordinate is
-  for (size_t i = 0; i < n; ++i) {
+  double minX2 = minX, maxX2 = maxX, minY2 = minY, maxY2 = maxY;
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  auto bad = [](double v) { return static_cast<unsigned>(!(std::fabs(v) <= kLargest)); };
+  unsigned refused = 0;
+  size_t i = 0;
+  for (; i + 1 < n; i += 2) {
     minX = std::min(minX, xs[i]);
     maxX = std::max(maxX, xs[i]);
     minY = std::min(minY, ys[i]);
     maxY = std::max(maxY, ys[i]);
-    check += (xs[i] - xs[i]) + (ys[i] - ys[i]);
+    minX2 = std::min(minX2, xs[i + 1]);
+    maxX2 = std::max(maxX2, xs[i + 1]);
+    minY2 = std::min(minY2, ys[i + 1]);
+    maxY2 = std::max(maxY2, ys[i + 1]);
+    refused |= bad(xs[i]) | bad(ys[i]) | bad(xs[i + 1]) | bad(ys[i + 1]);
   }
-  if (check != 0.0 || width <= 0 || height <= 0)
+  for (; i < n; ++i) {
+    minX = std::min(minX, xs[i]);
+    maxX = std::max(maxX, xs[i]);
+    minY = std::min(minY, ys[i]);
+    maxY = std::max(maxY, ys[i]);
+    refused |= bad(xs[i]) | bad(ys[i]);
+  }
+  minX = std::min(minX, minX2);
+  maxX = std::max(maxX, maxX2);
+  minY = std::min(minY, minY2);
+  maxY = std::max(maxY, maxY2);
+  if (refused != 0 || width <= 0 || height <= 0)
     return false;
   CPixelBounds bounds;
   bounds.Include(TruncToInt(minX), TruncToInt(minY));
@@ -434,8 +589,10 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   CRowAccumulator row(start, end);
   size_t subRow = 0;
   for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
-    for (int s = 0; s < 8; ++s)
-      row.AddSpans(scan.Crossings(subRow++, y + s * 0.125));
+    for (int s = 0; s < 8; ++s) {
+      const auto crossings = scan.Crossings(subRow++, y + s * 0.125);
+      row.AddSpans(crossings.x, crossings.count);
+    }
     row.Emit(y, out);
   }
   return true;

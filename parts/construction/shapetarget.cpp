@@ -43,6 +43,7 @@ bool CShapeWriter::Open() {
   m_width = std::min(m_target.GetWidth(), s->GetWidth());
   m_height = std::min(m_target.GetHeight(), s->GetHeight());
   m_alpha = s->HasAlpha();
+  m_pitch = s->GetPitch();
   // Which bytes of a pixel the mode writes.
   static constexpr uint8_t kColour[4] = {0xFF, 0xFF, 0xFF, 0};
   static constexpr uint8_t kAlpha[4] = {0, 0, 0, 0xFF};
@@ -62,6 +63,14 @@ bool CShapeWriter::Open() {
 uint32_t CShapeWriter::Word(int32_t coverage) {
   if (coverage == m_lastCoverage)
     return m_lastWord;
+  const bool tabled = coverage >= 0 && coverage <= 255;
+  const size_t bit = static_cast<size_t>(coverage) % 64;
+  const size_t slot = static_cast<size_t>(coverage) / 64;
+  if (tabled && (m_known[slot] >> bit & 1) != 0) {
+    m_lastCoverage = coverage;
+    m_lastWord = m_words[static_cast<size_t>(coverage)];
+    return m_lastWord;
+  }
   const int64_t c = coverage;
   uint8_t bytes[4];
   if (m_mode == EWriterMode::kPixel) {
@@ -79,12 +88,39 @@ uint32_t CShapeWriter::Word(int32_t coverage) {
   std::memcpy(&word, bytes, 4);
   m_lastCoverage = coverage;
   m_lastWord = word & m_writeMask;
+  if (tabled) {
+    m_words[static_cast<size_t>(coverage)] = m_lastWord;
+    m_known[slot] |= uint64_t{1} << bit;
+  }
   return m_lastWord;
 }
 
+namespace {
+
+// Four pixels as one vector of the compiler (any target; SSE2 on x86-64).
+typedef uint32_t PixelLanes __attribute__((vector_size(16)));
+
+}  // namespace
+
+// Runs go four pixels at a time: a mode that writes all four bytes only
+// stores, the others keep their untouched bytes with one and/or per vector.
 void CShapeWriter::Write(uint8_t* p, int64_t count, uint32_t word) const {
   const uint32_t keep = ~m_writeMask;
-  for (int64_t i = 0; i < count; ++i) {
+  const PixelLanes words = {word, word, word, word};
+  const PixelLanes keeps = {keep, keep, keep, keep};
+  int64_t i = 0;
+  if (keep == 0) {
+    for (; i + 4 <= count; i += 4)
+      std::memcpy(p + 4 * i, &words, 16);
+  } else {
+    for (; i + 4 <= count; i += 4) {
+      PixelLanes v;
+      std::memcpy(&v, p + 4 * i, 16);
+      v = (v & keeps) | words;
+      std::memcpy(p + 4 * i, &v, 16);
+    }
+  }
+  for (; i < count; ++i) {
     uint32_t v = 0;
     std::memcpy(&v, p + 4 * i, 4);
     v = (v & keep) | word;
@@ -107,8 +143,13 @@ void CShapeWriter::Pixel(int32_t x, int32_t y, int32_t coverage) {
   }
   if (!Open() || x < 0 || x >= m_width || y < 0 || y >= m_height)
     return;
-  Write(RowStart(y) + static_cast<ptrdiff_t>(x) * 4, 1, Word(coverage));
+  uint8_t* p = RowStart(y) + static_cast<ptrdiff_t>(x) * 4;
+  Write(p, 1, Word(coverage));
   m_written.Include(x, y);
+  // Shapes go down row by row with their edges moving little: fetch the
+  // pixel below early.
+  if (y + 1 < m_height)
+    __builtin_prefetch(p + m_pitch, 1);
 }
 
 void CShapeWriter::Run(int32_t x, int32_t y, int32_t count, int32_t coverage) {
@@ -122,9 +163,14 @@ void CShapeWriter::Run(int32_t x, int32_t y, int32_t count, int32_t coverage) {
   const int64_t last = std::min<int64_t>(int64_t{x} + count - 1, m_width - 1);
   if (last < first)
     return;
-  Write(RowStart(y) + first * 4, last - first + 1, Word(coverage));
-  m_written.Include(static_cast<int32_t>(first), y);
-  m_written.Include(static_cast<int32_t>(last), y);
+  uint8_t* p = RowStart(y) + first * 4;
+  Write(p, last - first + 1, Word(coverage));
+  if (y + 1 < m_height)
+    __builtin_prefetch(p + m_pitch, 1);
+  m_written.left = std::min(m_written.left, static_cast<int32_t>(first));
+  m_written.right = std::max(m_written.right, static_cast<int32_t>(last));
+  m_written.top = std::min(m_written.top, y);
+  m_written.bottom = std::max(m_written.bottom, y);
 }
 
 void CShapeWriter::Finish() {

@@ -136,7 +136,11 @@ private:
   uint32_t m_writeMask = 0;
   int32_t m_lastCoverage = -1;
   uint32_t m_lastWord = 0;
+  // The words of coverages 0..255 met so far (bit c of m_known set).
+  uint64_t m_known[4] = {0, 0, 0, 0};
+  uint32_t m_words[256];
   int32_t m_rowY = -1;
+  ptrdiff_t m_pitch = 0;
   uint8_t* m_row = nullptr;
   CPixelBounds m_written;
 };

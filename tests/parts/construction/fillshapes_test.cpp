@@ -95,6 +95,42 @@ TEST(CircleFill, AgreesWithTheFullWalk) {
   }
 }
 
+// Rows settled from bounds: centres and radii on the sample grid put
+// samples exactly on the circle (3-4-5 and 5-12-13 offsets), large radii
+// give rows that the edge only grazes; every pixel must be the full walk's.
+TEST(CircleFill, SettledRowsAgreeWithTheFullWalk) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> eighths(0, 7);
+  for (int i = 0; i < 120; ++i) {
+    const int w = 24 + i % 17;
+    const int h = 20 + i % 13;
+    double cx = 0.0, cy = 0.0, r = 0.0;
+    if (i % 3 == 0) {  // on the grid: whole and half radii, centres on eighths
+      r = (i % 6 == 0 ? 5.0 : 13.0) + (i % 4 == 0 ? 0.5 : 0.0) + i % 5;
+      cx = w / 2 + eighths(random) * 0.125;
+      cy = h / 2 + eighths(random) * 0.125;
+    } else if (i % 3 == 1) {  // anywhere, cut by the edges
+      r = 1.0 + (random() % 4000) / 100.0;
+      cx = static_cast<double>(random() % 6000) / 100.0 - 10.0;
+      cy = static_cast<double>(random() % 5000) / 100.0 - 10.0;
+    } else {  // a large disc whose top edge crosses the surface
+      r = 60.0 + random() % 140;
+      cx = w / 2 + eighths(random) * 0.125 + 0.03125 * (i % 4);
+      cy = h / 2 + r - 3.0 + eighths(random) * 0.125;
+    }
+    auto t = MakeTarget(w, h);
+    ps::CCircleFillShape shape(t.get());
+    shape.centreX = cx;
+    shape.centreY = cy;
+    shape.radius = r;
+    CRecorder rec;
+    ASSERT_TRUE(shape.Rasterize(rec));
+    std::vector<SRecord> want;
+    ReferenceCircle(cx, cy, r, want);
+    ASSERT_EQ(rec.On(w, h), OnSurface(want, w, h)) << i << ": " << cx << "," << cy << " r " << r;
+  }
+}
+
 // A circle of radius 2^30 on a 64 x 64 surface costs the surface, not the box.
 TEST(CircleFill, HugeRadiusIsClippedToTheSurface) {
   auto t = MakeTarget(64, 64);
@@ -334,6 +370,30 @@ TEST(PolygonFill, AgreesWithTheDefinedFiller) {
     CRecorder rec;
     ASSERT_EQ(shape.Rasterize(rec), wantOk) << i;
     ASSERT_EQ(rec.records, want) << i;
+  }
+}
+
+// A coordinate that is NaN or infinite, at any vertex and on either axis,
+// refuses the whole path: nothing is emitted.
+TEST(PolygonFill, NonFiniteCoordinatesRefuseThePath) {
+  const double bad[] = {std::nan(""), INFINITY, -INFINITY};
+  for (const double v : bad) {
+    for (int count : {4, 5}) {
+      for (int at = 0; at < count; ++at) {
+        for (const bool onY : {false, true}) {
+          ps::CPolygonPath path;
+          for (int k = 0; k < count; ++k) {
+            double x = 2.5 + 10.0 * (k == 1 || k == 2), y = 2.5 + 10.0 * (k >= 2);
+            if (k == at)
+              (onY ? y : x) = v;
+            path.AddPointF(x, y, false);
+          }
+          CRecorder rec;
+          EXPECT_FALSE(ps::FillPolygonPath(path, 20, 20, rec)) << v << " at " << at << " of " << count;
+          EXPECT_TRUE(rec.records.empty());
+        }
+      }
+    }
   }
 }
 
