@@ -279,26 +279,28 @@ void BM_TextSetText400NewSprite(benchmark::State& state) {
 }
 BENCHMARK(BM_TextSetText400NewSprite)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(101);
 
-void BM_TextFrame400(benchmark::State& state) {
-  SFixture& f = Fixture();
-  if (!f.error.empty()) {
-    state.SkipWithError(f.error.c_str());
-    return;
-  }
+// The page on a text sprite revealing it 30 ms a character, highlighted.
+common::CInterfacePtr<partsengine::CTextSprite> RevealingPage(const SFixture& f) {
   common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
   sprite->SetTagProcessing(true);
   sprite->SetTextProperty(f.look);
   sprite->SetCharTime(30);
   sprite->SetText(f.page);
   sprite->AddHighlight(50, 40, 0, 0, 160);
-  sprite->AdvanceTime(6000);
+  return sprite;
+}
+
+// Pairs of one frame pass over the page (after `advance` set its clock)
+// and one over the 400 CG sprites.
+template <typename Advance>
+void RunFramePairs(benchmark::State& state, SFixture& f, partsengine::CTextSprite& sprite, Advance advance) {
   const partsengine::SPartsDrawState textState = TextState();
   RunPairs(
       state, "vs_cg",
       [&] {
-        // Mid-reveal: the clock stays at 6 s, half-way through the page.
+        advance();
         partsengine::SPartsDrawState copy = textState;
-        sprite->ApplyDrawState(copy);
+        sprite.ApplyDrawState(copy);
       },
       [&] {
         for (size_t i = 0; i < f.cgs.size(); ++i) {
@@ -306,8 +308,20 @@ void BM_TextFrame400(benchmark::State& state) {
           f.cgs[i]->ApplyDrawState(copy);
         }
       });
-  if (sprite->IsRevealFinished())
+  if (sprite.IsRevealFinished())
     state.SkipWithError("the reveal ended");
+}
+
+void BM_TextFrame400(benchmark::State& state) {
+  SFixture& f = Fixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  common::CInterfacePtr<partsengine::CTextSprite> sprite = RevealingPage(f);
+  // Mid-reveal: the clock stays at 6 s, half-way through the page.
+  sprite->AdvanceTime(6000);
+  RunFramePairs(state, f, *sprite, [] {});
 }
 BENCHMARK(BM_TextFrame400)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(501);
 
@@ -317,30 +331,13 @@ void BM_TextFrame400Moving(benchmark::State& state) {
     state.SkipWithError(f.error.c_str());
     return;
   }
-  common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
-  sprite->SetTagProcessing(true);
-  sprite->SetTextProperty(f.look);
-  sprite->SetCharTime(30);
-  sprite->SetText(f.page);
-  sprite->AddHighlight(50, 40, 0, 0, 160);
-  const partsengine::SPartsDrawState textState = TextState();
+  common::CInterfacePtr<partsengine::CTextSprite> sprite = RevealingPage(f);
+  // The clock moves a 60 Hz frame a pass, so the fading glyphs change.
   int32_t frame = 0;
-  RunPairs(
-      state, "vs_cg",
-      [&] {
-        sprite->RestartTime();
-        sprite->AdvanceTime(6000 + (frame++ % 32) * 16);
-        partsengine::SPartsDrawState copy = textState;
-        sprite->ApplyDrawState(copy);
-      },
-      [&] {
-        for (size_t i = 0; i < f.cgs.size(); ++i) {
-          partsengine::SPartsDrawState copy = f.cgStates[i];
-          f.cgs[i]->ApplyDrawState(copy);
-        }
-      });
-  if (sprite->IsRevealFinished())
-    state.SkipWithError("the reveal ended");
+  RunFramePairs(state, f, *sprite, [&] {
+    sprite->RestartTime();
+    sprite->AdvanceTime(6000 + (frame++ % 32) * 16);
+  });
 }
 BENCHMARK(BM_TextFrame400Moving)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(501);
 

@@ -22,13 +22,9 @@ void CEllipsePointSet::SetAngles(int startDegrees, int sweepDegrees) {
 // are not whole or half-whole the decision terms can settle where neither
 // coordinate moves; the trace ends there.
 bool CEllipsePointSet::Generate(double centreX, double centreY, double radiusX, double radiusY) {
-  if (m_kind == kUnsetKind)
-    return true;
-  if (radiusX > kMaxRadius || radiusY > kMaxRadius)
+  if (!Place(centreX, centreY, radiusX, radiusY))
     return false;
-  m_centreX = centreX;
-  m_centreY = centreY;
-  if (radiusX < 0.0)
+  if (m_kind == kUnsetKind || radiusX < 0.0)
     return true;
   const double a = radiusX;
   const double b = radiusY;
