@@ -321,7 +321,7 @@ void BM_TextFrame400(benchmark::State& state) {
   common::CInterfacePtr<partsengine::CTextSprite> sprite = RevealingPage(f);
   // Mid-reveal: the clock stays at 6 s, half-way through the page.
   sprite->AdvanceTime(6000);
-  RunFramePairs(state, f, *sprite, [] {});
+  RunFramePairs(state, f, *sprite.Get(), [] {});
 }
 BENCHMARK(BM_TextFrame400)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(501);
 
@@ -334,7 +334,7 @@ void BM_TextFrame400Moving(benchmark::State& state) {
   common::CInterfacePtr<partsengine::CTextSprite> sprite = RevealingPage(f);
   // The clock moves a 60 Hz frame a pass, so the fading glyphs change.
   int32_t frame = 0;
-  RunFramePairs(state, f, *sprite, [&] {
+  RunFramePairs(state, f, *sprite.Get(), [&] {
     sprite->RestartTime();
     sprite->AdvanceTime(6000 + (frame++ % 32) * 16);
   });
