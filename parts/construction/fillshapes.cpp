@@ -256,21 +256,8 @@ public:
       m_bucketStart[r] = sum;
       sum += count;
     }
-    // Each edge's crossing terms, lower end first.
-    m_edges.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      const size_t i1 = i + 1 == n ? 0 : i + 1;
-      const bool up = y[i] < y[i1];
-      SEdge& e = m_edges[i];
-      e.yl = up ? y[i] : y[i1];
-      e.yh = up ? y[i1] : y[i];
-      e.xl = up ? x[i] : x[i1];
-      e.dx = (up ? x[i1] : x[i]) - e.xl;
-      e.dy = e.yh - e.yl;
-      // The next edge counts the end vertex where the outline passes it.
-      e.handOver = ThroughEnd(i, i1) ? y[i1] : std::numeric_limits<double>::quiet_NaN();
-    }
     m_bucketed.resize(sum);
+    m_edges.reserve(sum);
     {
       std::vector<size_t> fill(m_bucketStart.begin() + 1, m_bucketStart.end());
       for (size_t i = 0; i < n; ++i) {
@@ -325,8 +312,11 @@ public:
   SCrossings Crossings(size_t subRow, double ys) {
     const size_t b = subRow + 1;
     const size_t last = b + 1 < m_bucketStart.size() ? m_bucketStart[b + 1] : m_bucketed.size();
-    for (size_t i = m_bucketStart[b]; i < last; ++i)
-      m_active.push_back(m_bucketed[i]);
+    // An edge joins with its crossing terms; the active list holds their slots.
+    for (size_t i = m_bucketStart[b]; i < last; ++i) {
+      m_active.push_back(static_cast<uint32_t>(m_edges.size()));
+      m_edges.push_back(MakeEdge(m_bucketed[i]));
+    }
     // Room for a crossing of every active edge and of every run left.
     const size_t edges = m_active.size();
     if (m_order.size() < edges) {
@@ -387,6 +377,33 @@ public:
   }
 
 private:
+  // An edge's crossing at sub-row ys is dx * (ys - yl) / dy + xl; handOver
+  // is the y of an end vertex the next edge counts (NaN for none).
+  struct SEdge {
+    double yl;
+    double yh;
+    double xl;
+    double dx;
+    double dy;
+    double handOver;
+  };
+
+  // The terms of edge i, lower end first.
+  SEdge MakeEdge(size_t i) const {
+    const size_t i1 = i + 1 == m_n ? 0 : i + 1;
+    const double y0 = m_y[i];
+    const double y1 = m_y[i1];
+    const bool up = y0 < y1;
+    SEdge e;
+    e.yl = up ? y0 : y1;
+    e.yh = up ? y1 : y0;
+    e.xl = up ? m_x[i] : m_x[i1];
+    e.dx = (up ? m_x[i1] : m_x[i]) - e.xl;
+    e.dy = e.yh - e.yl;
+    e.handOver = ThroughEnd(i, i1) ? y1 : std::numeric_limits<double>::quiet_NaN();
+    return e;
+  }
+
   // Whether the outline passes monotonically through the end vertex i1 of
   // edge i (the next edge then counts that vertex).
   bool ThroughEnd(size_t i, size_t i1) const {
@@ -418,21 +435,10 @@ private:
     return count;
   }
 
-  // An edge's crossing at sub-row ys is dx * (ys - yl) / dy + xl; handOver
-  // is the y of an end vertex the next edge counts (NaN for none).
-  struct SEdge {
-    double yl;
-    double yh;
-    double xl;
-    double dx;
-    double dy;
-    double handOver;
-  };
-
   const std::vector<double>& m_x;
   const std::vector<double>& m_y;
   size_t m_n;
-  std::vector<SEdge> m_edges;
+  std::vector<SEdge> m_edges;  // the joined edges' terms, by slot
   int32_t m_start;
   int32_t m_end;
   std::vector<size_t> m_bucketStart;
