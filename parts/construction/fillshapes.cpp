@@ -88,8 +88,7 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
         if (c > 0)
           out.Pixel(cols.Pixel(k), y, c);
       }
-    };
-    if (f1 < f0) {
+    };    if (f1 < f0) {
       sample(a, b);
       continue;
     }
@@ -258,6 +257,7 @@ public:
       sum += count;
     }
     m_bucketed.resize(sum);
+    m_edges.reserve(sum);
     {
       std::vector<size_t> fill(m_bucketStart.begin() + 1, m_bucketStart.end());
       for (size_t i = 0; i < n; ++i) {
@@ -312,8 +312,11 @@ public:
   SCrossings Crossings(size_t subRow, double ys) {
     const size_t b = subRow + 1;
     const size_t last = b + 1 < m_bucketStart.size() ? m_bucketStart[b + 1] : m_bucketed.size();
-    for (size_t i = m_bucketStart[b]; i < last; ++i)
-      m_active.push_back(m_bucketed[i]);
+    // An edge joins with its crossing terms; the active list holds their slots.
+    for (size_t i = m_bucketStart[b]; i < last; ++i) {
+      m_active.push_back(static_cast<uint32_t>(m_edges.size()));
+      m_edges.push_back(MakeEdge(m_bucketed[i]));
+    }
     // Room for a crossing of every active edge and of every run left.
     const size_t edges = m_active.size();
     if (m_order.size() < edges) {
@@ -330,22 +333,16 @@ public:
     size_t waits = 0;
     const double lo = m_start;
     const double hi = m_end;
+    const SEdge* const table = m_edges.data();
     for (const uint32_t index : m_active) {
-      const size_t i1 = index + 1 == m_n ? 0 : index + 1;
-      const double y0 = m_y[index];
-      const double y1 = m_y[i1];
-      const bool up = y0 < y1;
-      const double yl = up ? y0 : y1;
-      const double yh = up ? y1 : y0;
-      if (yh < ys)
+      const SEdge& e = table[index];
+      if (e.yh < ys)
         continue;
-      if (yl > ys || (ys == y1 && ThroughEnd(index, i1))) {
+      if (e.yl > ys || ys == e.handOver) {
         waiting[waits++] = index;
         continue;
       }
-      const double xl = up ? m_x[index] : m_x[i1];
-      const double xh = up ? m_x[i1] : m_x[index];
-      const double x = (xh - xl) * (ys - yl) / (yh - yl) + xl;
+      const double x = e.dx * (ys - e.yl) / e.dy + e.xl;
       c[count] = std::clamp(x, lo, hi);
       order[count++] = index;
     }
@@ -380,6 +377,33 @@ public:
   }
 
 private:
+  // An edge's crossing at sub-row ys is dx * (ys - yl) / dy + xl; handOver
+  // is the y of an end vertex the next edge counts (NaN for none).
+  struct SEdge {
+    double yl;
+    double yh;
+    double xl;
+    double dx;
+    double dy;
+    double handOver;
+  };
+
+  // The terms of edge i, lower end first.
+  SEdge MakeEdge(size_t i) const {
+    const size_t i1 = i + 1 == m_n ? 0 : i + 1;
+    const double y0 = m_y[i];
+    const double y1 = m_y[i1];
+    const bool up = y0 < y1;
+    SEdge e;
+    e.yl = up ? y0 : y1;
+    e.yh = up ? y1 : y0;
+    e.xl = up ? m_x[i] : m_x[i1];
+    e.dx = (up ? m_x[i1] : m_x[i]) - e.xl;
+    e.dy = e.yh - e.yl;
+    e.handOver = ThroughEnd(i, i1) ? y1 : std::numeric_limits<double>::quiet_NaN();
+    return e;
+  }
+
   // Whether the outline passes monotonically through the end vertex i1 of
   // edge i (the next edge then counts that vertex).
   bool ThroughEnd(size_t i, size_t i1) const {
@@ -414,6 +438,7 @@ private:
   const std::vector<double>& m_x;
   const std::vector<double>& m_y;
   size_t m_n;
+  std::vector<SEdge> m_edges;  // the joined edges' terms, by slot
   int32_t m_start;
   int32_t m_end;
   std::vector<size_t> m_bucketStart;
@@ -434,7 +459,8 @@ public:
   CRowAccumulator(int32_t start, int32_t end)
       : m_start(start), m_end(end), m_point(static_cast<size_t>(end - start) + 2, 0),
         m_step(static_cast<size_t>(end - start) + 2, 0),
-        m_marked((static_cast<size_t>(end - start) + 2 + 63) / 64, 0) {}
+        m_marked((static_cast<size_t>(end - start) + 2 + 63) / 64, 0),
+        m_span(static_cast<size_t>(end - start) + 2, 0) {}
 
   void AddSpans(const double* c, size_t count) {
     for (size_t k = 0; k + 1 < count; k += 2) {
@@ -470,6 +496,28 @@ public:
     int32_t runStart = 0;
     int32_t runLength = 0;
     int32_t runCoverage = 0;
+    // Single pixels gather into one span of neighbours (their coverages at
+    // m_span[0..spanLength-1]); longer runs go out as runs.
+    int32_t spanStart = 0;
+    int32_t spanLength = 0;
+    auto flushSpan = [&] {
+      if (spanLength > 0)
+        out.Span(m_start + spanStart, y, spanLength, m_span.data());
+      spanLength = 0;
+    };
+    auto endRun = [&] {
+      if (runLength == 1) {
+        if (spanLength > 0 && spanStart + spanLength != runStart)
+          flushSpan();
+        if (spanLength == 0)
+          spanStart = runStart;
+        m_span[static_cast<size_t>(spanLength++)] = runCoverage;
+        return;
+      }
+      flushSpan();
+      if (runCoverage > 0 && runLength > 0)
+        out.Run(m_start + runStart, y, runLength, runCoverage);
+    };
     auto put = [&](int32_t j, int32_t count, int32_t coverage) {
       if (count <= 0)
         return;
@@ -477,8 +525,7 @@ public:
         runLength += count;
         return;
       }
-      if (runCoverage > 0 && runLength > 0)
-        out.Run(m_start + runStart, y, runLength, runCoverage);
+      endRun();
       runStart = j;
       runLength = count;
       runCoverage = coverage;
@@ -494,8 +541,8 @@ public:
       m_step[static_cast<size_t>(j)] = 0;
       m_point[static_cast<size_t>(j)] = 0;
     }
-    if (runCoverage > 0 && runLength > 0)
-      out.Run(m_start + runStart, y, runLength, runCoverage);
+    endRun();
+    flushSpan();
     m_touched.clear();
   }
 
@@ -529,6 +576,7 @@ private:
   std::vector<int64_t> m_step;
   std::vector<uint64_t> m_marked;  // one bit per column touched this row
   std::vector<int32_t> m_touched;
+  std::vector<int32_t> m_span;
 };
 
 }  // namespace

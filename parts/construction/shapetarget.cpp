@@ -18,6 +18,13 @@ void CCoverageOutput::Run(int32_t x, int32_t y, int32_t count, int32_t coverage)
     Pixel(x + i, y, coverage);
 }
 
+void CCoverageOutput::Span(int32_t x, int32_t y, int32_t count, const int32_t* coverages) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (coverages[i] > 0)
+      Pixel(x + i, y, coverages[i]);
+  }
+}
+
 void CMaskedOutput::Pixel(int32_t x, int32_t y, int32_t coverage) {
   const int m = m_mask.Evaluate(x, y);
   if (m < 0)
@@ -169,6 +176,41 @@ void CShapeWriter::Run(int32_t x, int32_t y, int32_t count, int32_t coverage) {
     __builtin_prefetch(p + m_pitch, 1);
   m_written.left = std::min(m_written.left, static_cast<int32_t>(first));
   m_written.right = std::max(m_written.right, static_cast<int32_t>(last));
+  m_written.top = std::min(m_written.top, y);
+  m_written.bottom = std::max(m_written.bottom, y);
+}
+
+void CShapeWriter::Span(int32_t x, int32_t y, int32_t count, const int32_t* coverages) {
+  if (m_mode == EWriterMode::kAccumulate) {
+    CCoverageOutput::Span(x, y, count, coverages);
+    return;
+  }
+  if (!Open() || y < 0 || y >= m_height || count <= 0)
+    return;
+  const int64_t first = std::max<int64_t>(x, 0);
+  const int64_t last = std::min<int64_t>(int64_t{x} + count - 1, m_width - 1);
+  uint8_t* const row = RowStart(y);
+  const uint32_t keep = ~m_writeMask;
+  int64_t left = INT64_MAX;
+  int64_t right = -1;
+  for (int64_t px = first; px <= last; ++px) {
+    const int32_t c = coverages[px - x];
+    if (c <= 0)
+      continue;
+    uint8_t* const p = row + px * 4;
+    uint32_t v = 0;
+    std::memcpy(&v, p, 4);
+    v = (v & keep) | Word(c);
+    std::memcpy(p, &v, 4);
+    left = std::min(left, px);
+    right = px;
+  }
+  if (right < 0)
+    return;
+  if (y + 1 < m_height)
+    __builtin_prefetch(row + left * 4 + m_pitch, 1);
+  m_written.left = std::min(m_written.left, static_cast<int32_t>(left));
+  m_written.right = std::max(m_written.right, static_cast<int32_t>(right));
   m_written.top = std::min(m_written.top, y);
   m_written.bottom = std::max(m_written.bottom, y);
 }

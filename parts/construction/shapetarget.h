@@ -67,12 +67,15 @@ inline bool HoldsSurface(const IShapeTarget* target) { return target != nullptr 
 // ---- coverage outputs ---------------------------------------------------------------
 
 // Where a rasteriser's pixels go.  Run stands for count pixels of one
-// coverage from (x, y) rightward, in that order.
+// coverage from (x, y) rightward, in that order; Span for the pixels from
+// (x, y) rightward taking coverages[0..count-1] in turn, those at 0 or
+// below left out.
 class CCoverageOutput {
 public:
   virtual ~CCoverageOutput() = default;
   virtual void Pixel(int32_t x, int32_t y, int32_t coverage) = 0;
   virtual void Run(int32_t x, int32_t y, int32_t count, int32_t coverage);
+  virtual void Span(int32_t x, int32_t y, int32_t count, const int32_t* coverages);
 };
 
 // Calls a CoverageSink per pixel (an empty sink raises bad_function_call).
@@ -112,6 +115,7 @@ public:
 
   void Pixel(int32_t x, int32_t y, int32_t coverage) override;
   void Run(int32_t x, int32_t y, int32_t count, int32_t coverage) override;
+  void Span(int32_t x, int32_t y, int32_t count, const int32_t* coverages) override;
   void Finish();
 
 private:

@@ -1,6 +1,8 @@
 // The coverage buffer, its flushes, the writers and the plain-surface target.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "parts/construction/coverage.h"
 #include "tests/parts/construction/shapetestsupport.h"
 
@@ -166,6 +168,64 @@ TEST(ShapeWriter, ModesScaleAndClamp) {
     EXPECT_EQ(At(*t, 2, 1), c.want) << int(c.mode) << " " << c.r;
     EXPECT_EQ(t->GetDrawnBounds(), c.bounds ? common::CRect(2, 1, 1, 1) : common::CRect());
   }
+}
+
+// A span writes what the same pixels one by one write: coverages at 0 or
+// below left alone and out of the drawn bounds, the surface's edges clipping,
+// values above 255 clamped as single pixels are; the accumulating writer
+// adds the nonzero cells only.
+TEST(ShapeWriter, SpanWritesAsItsPixels) {
+  const int32_t coverages[] = {0, 40, 300, -3, 255, 128, 0, 17, 0};
+  const int count = static_cast<int>(std::size(coverages));
+  struct SCase {
+    ps::EWriterMode mode;
+    int x, y;
+  } cases[] = {
+      {ps::EWriterMode::kPixel, 1, 2},       {ps::EWriterMode::kPixel, -3, 0},     // left edge cut
+      {ps::EWriterMode::kPixelAlpha, 4, 5},  {ps::EWriterMode::kAlphaOnly, -1, 1},  // right edge cut
+      {ps::EWriterMode::kPixel, 0, 7},       {ps::EWriterMode::kPixel, 20, 3},     // below, right of it
+      {ps::EWriterMode::kPixel, -20, 3},     {ps::EWriterMode::kPixel, 0, 6},       // all zeros written
+  };
+  for (const SCase& c : cases) {
+    auto spanned = MakeTarget(8, 7);
+    auto single = MakeTarget(8, 7);
+    FillTarget(*spanned, 9, 9, 9, 9);
+    FillTarget(*single, 9, 9, 9, 9);
+    {
+      ps::CShapeWriter w(*spanned, c.mode, 200, 100, 50, 90);
+      w.Span(c.x, c.y, count, coverages);
+      ps::CShapeWriter one(*single, c.mode, 200, 100, 50, 90);
+      for (int i = 0; i < count; ++i) {
+        if (coverages[i] > 0)
+          one.Pixel(c.x + i, c.y, coverages[i]);
+      }
+    }
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(At(*spanned, x, y), At(*single, x, y)) << int(c.mode) << " " << c.x << "," << c.y;
+    }
+    EXPECT_EQ(spanned->GetDrawnBounds(), single->GetDrawnBounds()) << c.x << "," << c.y;
+  }
+  // The row at x 0..: zeros left untouched, the rest written.
+  auto t = MakeTarget(12, 2);
+  FillTarget(*t, 9, 9, 9, 9);
+  {
+    ps::CShapeWriter w(*t, ps::EWriterMode::kPixel, 200, 100, 50, 0);
+    w.Span(0, 1, count, coverages);
+  }
+  EXPECT_EQ(At(*t, 0, 1), (Pixel{9, 9, 9, 9}));
+  EXPECT_EQ(At(*t, 2, 1), (Pixel{235, 117, 58, 9}));  // 300 scaled as it stands
+  EXPECT_EQ(At(*t, 3, 1), (Pixel{9, 9, 9, 9}));
+  EXPECT_EQ(t->GetDrawnBounds(), common::CRect(1, 1, 7, 1));
+
+  auto acc = MakeTarget(12, 2);
+  ASSERT_TRUE(ps::PrepareCoverage(*acc));
+  ps::CShapeWriter adds(*acc, ps::EWriterMode::kAccumulate, 0, 0, 0, 0);
+  adds.Span(0, 0, count, coverages);
+  EXPECT_EQ(acc->GetCoverageBuffer().GetCell(0, 0), -1);
+  EXPECT_EQ(acc->GetCoverageBuffer().GetCell(2, 0), 255);
+  EXPECT_EQ(acc->GetCoverageBuffer().GetCell(5, 0), 128);
+  EXPECT_EQ(acc->GetCoverageBuffer().GetCell(6, 0), -1);
 }
 
 TEST(ShapeWriter, SinkAndAccumulate) {
