@@ -61,8 +61,7 @@ void CTextBuildContext::Reset() {
   m_refused = false;
 }
 
-common::CInterfacePtr<ISurface> CTextBuildContext::Fetch(const textsurface::CTextSurfaceProperty& property,
-                                                         const std::string& character) {
+CTextBuildContext::SFetched& CTextBuildContext::FetchedFor(const textsurface::CTextSurfaceProperty& property) {
   auto found = std::find_if(m_fetched.begin(), m_fetched.end(),
                             [&](const std::unique_ptr<SFetched>& f) { return f->property == property; });
   if (found == m_fetched.end()) {
@@ -74,14 +73,32 @@ common::CInterfacePtr<ISurface> CTextBuildContext::Fetch(const textsurface::CTex
     std::rotate(m_fetched.begin(), found, found + 1);
     found = m_fetched.begin();
   }
-  auto& surfaces = (*found)->surfaces;
+  return **found;
+}
+
+common::CInterfacePtr<ISurface> CTextBuildContext::FetchFrom(SFetched& fetched, const std::string& character) {
+  auto& surfaces = fetched.surfaces;
   const uint32_t key = CharacterKey(character);
   auto known = surfaces.find(key);
   if (known != surfaces.end())
     return known->second;
-  common::CInterfacePtr<ISurface> surface = GetGlyphSource().MakeTextSurface(property, character);
+  common::CInterfacePtr<ISurface> surface = GetGlyphSource().MakeTextSurface(fetched.property, character);
   surfaces.emplace(key, surface);
   return surface;
+}
+
+common::CInterfacePtr<ISurface> CTextBuildContext::Fetch(const textsurface::CTextSurfaceProperty& property,
+                                                         const std::string& character) {
+  return FetchFrom(FetchedFor(property), character);
+}
+
+void CTextBuildContext::FetchEach(const textsurface::CTextSurfaceProperty& property,
+                                  const std::vector<std::string>& characters, std::vector<SGlyphEntry>& entries) {
+  if (characters.empty())
+    return;
+  SFetched& fetched = FetchedFor(property);
+  for (const std::string& character : characters)
+    entries.push_back(SGlyphEntry{FetchFrom(fetched, character), character});
 }
 
 bool CTextBuildContext::TakeCharacters(int64_t count) {
@@ -189,18 +206,31 @@ std::vector<SGlyphEntry> MakeGlyphList(const std::vector<std::string>& character
                                        CTextBuildContext* context) {
   std::vector<SGlyphEntry> entries;
   entries.reserve(characters.size());
-  for (const std::string& character : characters) {
-    SGlyphEntry entry;
-    entry.surface = context != nullptr ? context->Fetch(property, character)
-                                       : GetGlyphSource().MakeTextSurface(property, character);
-    entry.character = character;
-    entries.push_back(std::move(entry));
+  if (context != nullptr) {
+    context->FetchEach(property, characters, entries);
+    return entries;
   }
+  for (const std::string& character : characters)
+    entries.push_back(SGlyphEntry{GetGlyphSource().MakeTextSurface(property, character), character});
   return entries;
 }
 
 std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vector<SGlyphEntry>& entries) {
   std::vector<common::CInterfacePtr<ISurface>> surfaces;
+  // A segment's few characters are checked against those kept so far; a
+  // long one goes through a set.
+  constexpr size_t kScanned = 32;
+  if (entries.size() <= kScanned) {
+    surfaces.reserve(entries.size());
+    for (const SGlyphEntry& entry : entries) {
+      ISurface* surface = entry.surface.Get();
+      if (surface != nullptr && std::none_of(surfaces.begin(), surfaces.end(), [surface](const auto& kept) {
+            return kept.Get() == surface;
+          }))
+        surfaces.push_back(entry.surface);
+    }
+    return surfaces;
+  }
   std::unordered_set<ISurface*> seen;
   for (const SGlyphEntry& entry : entries) {
     ISurface* surface = entry.surface.Get();

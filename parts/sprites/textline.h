@@ -56,6 +56,8 @@ inline constexpr int32_t kMaxHighlightSide = 2 * textsurface::kMaxDrawnFontSize;
 
 using SpriteSurfaceList = std::vector<std::unique_ptr<CSpriteSurface>>;
 
+struct SGlyphEntry;
+
 // What the segments of one layout share: the character surfaces fetched so
 // far and the layout's budget.
 class CTextBuildContext {
@@ -73,6 +75,10 @@ public:
   // The glyph source's surface for the character, fetched once per layout.
   common::CInterfacePtr<ISurface> Fetch(const textsurface::CTextSurfaceProperty& property,
                                         const std::string& character);
+  // Fetch for each character in turn, appending an entry per character; the
+  // property is looked up once for the whole run.
+  void FetchEach(const textsurface::CTextSurfaceProperty& property, const std::vector<std::string>& characters,
+                 std::vector<SGlyphEntry>& entries);
   // Takes from the budget; false (and nothing taken) when it does not cover
   // the amount.  The first refusal of a layout writes a debug line.
   bool TakeCharacters(int64_t count);
@@ -90,6 +96,9 @@ private:
   void Refuse();
 
   struct SFetched;
+  // The property's fetches, made the most recent.
+  SFetched& FetchedFor(const textsurface::CTextSurfaceProperty& property);
+  common::CInterfacePtr<ISurface> FetchFrom(SFetched& fetched, const std::string& character);
   std::vector<std::unique_ptr<SFetched>> m_fetched;  // one per property, recent first
   struct SDashPiece;
   std::vector<std::unique_ptr<SDashPiece>> m_dashPieces;  // oldest first; Reset keeps them
