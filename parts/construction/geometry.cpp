@@ -111,6 +111,15 @@ void SampleColumns(double dx, SampleLanes columns[4]) {
   }
 }
 
+// The columns times the rotation's cosine (in `cosines`) and sine.
+void RotatedSampleColumns(double dx, double cosine, double sine, SampleLanes cosines[4], SampleLanes sines[4]) {
+  SampleColumns(dx, cosines);
+  for (int k = 0; k < 4; ++k) {
+    sines[k] = cosines[k] * sine;
+    cosines[k] = cosines[k] * cosine;
+  }
+}
+
 }  // namespace
 
 int CircleRingCoverage(double dx, double dy, double innerSquared, double outerSquared) {
@@ -177,11 +186,7 @@ bool QuickRingCount(double dx, double dy, double iirx, double iiry, double iorx,
                     double sine, int& count) {
   SampleLanes xc[4];
   SampleLanes xsn[4];
-  SampleColumns(dx, xc);
-  for (int k = 0; k < 4; ++k) {
-    xsn[k] = xc[k] * sine;
-    xc[k] = xc[k] * cosine;
-  }
+  RotatedSampleColumns(dx, cosine, sine, xc, xsn);
   const SampleLanes below = {1.0 - kNearOne, 1.0 - kNearOne};
   const SampleLanes above = {1.0 + kNearOne, 1.0 + kNearOne};
   // A settled sample is either below or above the band around 1 (NaN is
@@ -275,11 +280,7 @@ int EllipseCoverage(double dx, double dy, double rx, double ry, double cosine, d
   const double iry = 1.0 / ry;
   SampleLanes xc[4];
   SampleLanes xsn[4];
-  SampleColumns(dx, xc);
-  for (int k = 0; k < 4; ++k) {
-    xsn[k] = xc[k] * sine;
-    xc[k] = xc[k] * cosine;
-  }
+  RotatedSampleColumns(dx, cosine, sine, xc, xsn);
   SampleMask down = {0, 0};
   for (int j = 0; j < 8; ++j) {
     const double sy = dy + j * 0.125;
