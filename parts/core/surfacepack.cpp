@@ -471,17 +471,34 @@ bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
 
 void CSurfacePack::Blit(const CSurfacePackNode& node, IGraph* graph) {
   ISurface* atlas = m_atlas.Get();
+  ISurface* surface = node.surface;
   const int32_t x = node.rect.position.x;
   const int32_t y = node.rect.position.y;
   const int32_t w = node.rect.size.width;
   const int32_t h = node.rect.size.height;
-  // The surface itself, then its border in one pass over the rows just
-  // written: each row's end pixels repeated outwards, then the first and
-  // last rows (corners included) repeated above and below.
-  graph->CopyPixels(atlas, x + 1, y + 1, node.surface, 0, 0, w - 2, h - 2);
   const ptrdiff_t pitch = atlas->GetPitch();
   uint8_t* top = atlas->GetPixelAddress(x, y);
   const size_t rowBytes = size_t(w) * 4;
+  const size_t surfaceBytes = rowBytes - 8;
+  const uint8_t* source = surface->GetPixelAddress(0, 0);
+  const ptrdiff_t sourcePitch = surface->GetPitch();
+  if (source != nullptr && surface->GetBitsPerPixel() == 32 && sourcePitch >= ptrdiff_t(surfaceBytes)) {
+    // Each row of the cell straight from its surface row (the first and
+    // last twice), its end pixels repeated outwards: every pixel is written
+    // once, and nothing is read back from rows still on their way out.
+    uint8_t* row = top;
+    for (int32_t r = 0; r < h; ++r, row += pitch) {
+      const uint8_t* from = source + ptrdiff_t{std::clamp(r - 1, 0, h - 3)} * sourcePitch;
+      std::memcpy(row, from, 4);
+      std::memcpy(row + 4, from, surfaceBytes);
+      std::memcpy(row + 4 + surfaceBytes, from + surfaceBytes - 4, 4);
+    }
+    return;
+  }
+  // A surface whose pixels cannot be read: the pixel engine's copy, which
+  // leaves what it cannot copy as it was, then the border from the rows
+  // written.
+  graph->CopyPixels(atlas, x + 1, y + 1, surface, 0, 0, w - 2, h - 2);
   uint8_t* row = top + pitch;
   for (int32_t r = 1; r < h - 1; ++r, row += pitch) {
     std::memcpy(row, row + 4, 4);
