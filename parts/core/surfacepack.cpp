@@ -419,22 +419,18 @@ bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
   m_nodes[0].rect.size = common::CSize(m_usedRight, m_usedBottom);
   if (!factory || !graph)
     return false;
-  // The cells in node order, the order they are drawn in.
-  std::vector<const CSurfacePackNode*> placed;
-  std::vector<common::CRect> cells;
-  placed.reserve(m_held.size());
-  cells.reserve(m_held.size());
-  for (const CSurfacePackNode& node : m_nodes) {
-    if (node.surface) {
-      placed.push_back(&node);
-      cells.push_back(node.rect);
-    }
-  }
   // The engine's own factory makes plain memory surfaces: an atlas of the
   // same kind may then come from the pool.
   CAtlasSurface* pooled = nullptr;
   ISurface* atlas = nullptr;
   if (dynamic_cast<surfacefactory::CSurfaceFactory*>(factory)) {
+    // The cells in node order, the order they are drawn in.
+    std::vector<common::CRect> cells;
+    cells.reserve(m_held.size());
+    for (const CSurfacePackNode& node : m_nodes) {
+      if (node.surface)
+        cells.push_back(node.rect);
+    }
     pooled = CAtlasSurface::Create(m_usedRight, m_usedBottom, m_alpha, cells);
     atlas = pooled;
   } else {
@@ -444,25 +440,13 @@ bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
   if (!atlas)
     return false;
   m_atlas.Attach(atlas);
-  uint8_t* origin = atlas->GetPixelAddress(0, 0);
-  if (atlas->GetWidth() < m_usedRight || atlas->GetHeight() < m_usedBottom || origin == nullptr) {
+  if (atlas->GetWidth() < m_usedRight || atlas->GetHeight() < m_usedBottom || atlas->GetPixelAddress(0, 0) == nullptr) {
     m_atlas.Release();
     return false;
   }
-  // A cell's rows lie a pitch apart, where no hardware prefetch follows:
-  // the next cell's rows are asked for while this one is drawn.
-  const ptrdiff_t pitch = atlas->GetPitch();
-  for (size_t i = 0; i < placed.size(); ++i) {
-    if (i + 1 < cells.size()) {
-      const common::CRect& next = cells[i + 1];
-      uint8_t* row = origin + ptrdiff_t{next.position.y} * pitch + ptrdiff_t{next.position.x} * 4;
-      const ptrdiff_t last = ptrdiff_t{next.size.width} * 4 - 1;
-      for (int32_t r = 0; r < next.size.height; ++r, row += pitch) {
-        __builtin_prefetch(row, 1);
-        __builtin_prefetch(row + last, 1);
-      }
-    }
-    Blit(*placed[i], graph);
+  for (const CSurfacePackNode& node : m_nodes) {
+    if (node.surface)
+      Blit(node, graph);
   }
   if (pooled)
     pooled->FinishWriting();
