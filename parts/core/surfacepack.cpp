@@ -12,7 +12,6 @@
 #include "interfaces/igraph.h"
 #include "interfaces/isurfacefactory.h"
 #include "media/surface/surface.h"
-#include "platform/process.h"
 
 namespace partsengine {
 
@@ -57,24 +56,15 @@ struct SAtlasMemory {
   bool anywhere = false;
 };
 
-// A large atlas is written a few rows at a time all over its height, a page
-// or two apart: it starts on a huge page boundary and asks for huge pages,
-// so that those writes do not each need a page of their own.
-constexpr size_t kHugePage = size_t{2} << 20;
-constexpr size_t kLargeAtlas = 2 * kHugePage;
-
-// Zeroed memory for `size` bytes from a multiple of 8 (of a huge page for a
-// large atlas); false when there is none.
+// Zeroed memory for `size` bytes from a multiple of 8; false when there is
+// none.
 bool AllocateAtlasMemory(size_t size, SAtlasMemory& out) {
-  const size_t align = size >= kLargeAtlas ? kHugePage : 8;
-  out.bytes.reset(static_cast<uint8_t*>(std::calloc(size + align - 1, 1)));
+  out.bytes.reset(static_cast<uint8_t*>(std::calloc(size + 7, 1)));
   if (!out.bytes)
     return false;
   const uintptr_t start = reinterpret_cast<uintptr_t>(out.bytes.get());
-  out.pixels = out.bytes.get() + (((start + align - 1) & ~uintptr_t{align - 1}) - start);
+  out.pixels = out.bytes.get() + (((start + 7) & ~uintptr_t{7}) - start);
   out.size = size;
-  if (align == kHugePage)
-    platform::AdviseLargeBuffer(out.pixels, size);
   return true;
 }
 
