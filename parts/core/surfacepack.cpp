@@ -469,11 +469,14 @@ void CSurfacePack::Blit(const CSurfacePackNode& node, IGraph* graph) {
     }
     return;
   }
-  // A surface whose pixels cannot be read: the pixel engine's copy, which
-  // leaves what it cannot copy as it was, then the border from the rows
-  // written.
+  // A surface whose pixels cannot be read: the pixel engine's copy over a
+  // cleared cell (it leaves what it cannot copy as it was), then the border
+  // from the rows written.
+  uint8_t* row = top;
+  for (int32_t r = 0; r < h; ++r, row += pitch)
+    std::memset(row, 0, rowBytes);
   graph->CopyPixels(atlas, x + 1, y + 1, surface, 0, 0, w - 2, h - 2);
-  uint8_t* row = top + pitch;
+  row = top + pitch;
   for (int32_t r = 1; r < h - 1; ++r, row += pitch) {
     std::memcpy(row, row + 4, 4);
     std::memcpy(row + rowBytes - 4, row + rowBytes - 8, 4);

@@ -536,3 +536,46 @@ TEST_F(SurfacePackPoolTest, ThePoolStaysWithinItsCap) {
   EXPECT_EQ(GetAtlasPoolState().buffers, 0u);
   EXPECT_EQ(GetAtlasPoolState().bytes, 0u);
 }
+
+// A surface that has a size but gives no pixels.
+class CBlindSurface final : public common::SuicideRefCounter<ISurface> {
+public:
+  CBlindSurface(int32_t width, int32_t height) : m_width(width), m_height(height) {}
+  uint8_t* GetPixelAddress(int32_t, int32_t) override { return nullptr; }
+  uint8_t* GetAuxPixelAddress(int32_t, int32_t) override { return nullptr; }
+  int32_t GetWidth() override { return m_width; }
+  int32_t GetHeight() override { return m_height; }
+  int32_t GetBitsPerPixel() override { return 32; }
+  int32_t GetPitch() override { return m_width * 4; }
+  int32_t GetAuxPitch() override { return 0; }
+  bool HasColour() override { return true; }
+  bool HasAlpha() override { return true; }
+
+private:
+  int32_t m_width;
+  int32_t m_height;
+};
+
+TEST_F(SurfacePackPoolTest, ASurfaceWithoutPixelsLeavesItsCellZero) {
+  // The same cells twice: the second time the kept memory holds the first
+  // build's pixels where the blind surface's cell lies.
+  const std::vector<SurfacePtr> seen = Square(64, {Make(20, 20, 1), Make(6, 5, 2)});
+  std::vector<SurfacePtr> blind = seen;
+  blind[2] = common::AdoptInterface<ISurface>(new CBlindSurface(20, 20));
+  {
+    CSurfacePackList first(64);
+    ASSERT_TRUE(Build(first, seen));
+  }
+  ASSERT_EQ(GetAtlasPoolState().buffers, 1u);
+  CSurfacePackList list(64);
+  ASSERT_TRUE(Build(list, blind));
+  EXPECT_EQ(GetAtlasPoolState().buffers, 0u);
+  ISurface* atlas = nullptr;
+  common::CPoint at;
+  ASSERT_TRUE(list.Find(blind[2].Get(), atlas, at));
+  for (int32_t y = -1; y <= 20; ++y)
+    for (int32_t x = -1; x <= 20; ++x)
+      ASSERT_EQ(Pixel(atlas, at.x + x, at.y + y), (std::vector<uint8_t>{0, 0, 0, 0})) << x << "," << y;
+  ASSERT_TRUE(list.Find(blind[3].Get(), atlas, at));
+  EXPECT_EQ(Pixel(atlas, at.x + 5, at.y + 4), (std::vector<uint8_t>{5, 4, 2, 255}));
+}
