@@ -522,10 +522,11 @@ TEST_F(SurfacePackPoolTest, ThePoolStaysWithinItsCap) {
   EXPECT_EQ(GetAtlasPoolState().buffers, 16u);
   // Three atlases of a whole square: two are kept.
   {
+    const SurfacePtr whole = common::AdoptInterface(m_factory.CreateSurface(2046, 2046, 32));
     std::vector<std::unique_ptr<CSurfacePackList>> lists;
     for (int i = 0; i < 3; ++i) {
       lists.push_back(std::make_unique<CSurfacePackList>(2048));
-      ASSERT_TRUE(Build(*lists.back(), {Make(2046, 2046, uint8_t(i))}));
+      ASSERT_TRUE(Build(*lists.back(), {whole}));
     }
   }
   const SAtlasPoolState state = GetAtlasPoolState();
