@@ -10,7 +10,11 @@
 // wide as all of them and copies each in with the pixel engine's rectangle
 // copy.  The cut rule lays the 1,000 out along two edges of the square, so
 // their atlas is 2047 x 2048 with about a seventh of it covered: clearing it
-// costs more than the whole reference.
+// would cost more than the whole reference.  Each pack list here is dropped
+// at the end of its iteration with nobody else holding its atlas, so from
+// the second iteration on the atlas is made on the memory the last one
+// kept, and only the cells are written (as a text sprite laid out again
+// finds the memory its last pages left).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,18 +1,261 @@
 #include "parts/core/surfacepack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "interfaces/igraph.h"
 #include "interfaces/isurfacefactory.h"
+#include "media/surface/surface.h"
 
 namespace partsengine {
 
 // ===========================================================================
+// Atlas memory
+// ===========================================================================
+//
+// A text's cells cover a small part of its atlas (the cut rule lays many of
+// them along two edges of the square), so most of the cost of a fresh atlas
+// is zeroing memory that nothing is drawn on.  Atlas pixel memory is
+// therefore kept for the next pack once the last reference to its atlas is
+// gone.  A kept buffer is all zero except the cells its last atlas wrote;
+// the next atlas that takes it clears only those, and not even those that
+// it writes again whole (the same cell at the same place).
+//
+// That list is only worth anything while nobody else could have written:
+// the first time anybody but the pack asks the atlas for its pixels (to
+// upload, read or draw on them), the atlas stops trusting it and its buffer
+// is cleared whole when taken again.
+
+namespace {
+
+// The pool keeps at most two atlases of a whole 2048 square (32 MB and a
+// little) in at most 16 buffers; the buffers kept longest go first.
+constexpr size_t kPoolBytes =
+    2 * (size_t(surfacefactory::PitchForWidth(2048)) * 2048 + size_t(surfacefactory::kSpareBytes));
+constexpr size_t kPoolBuffers = 16;
+
+struct SFreeBytes {
+  void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
+// Pixel memory for an atlas, with what may not be zero in it.
+struct SAtlasMemory {
+  std::unique_ptr<uint8_t, SFreeBytes> bytes;
+  uint8_t* pixels = nullptr;  // the first row; a multiple of 8
+  size_t size = 0;  // bytes from `pixels` to the end of the block
+  // The cells written, rows `pitch` bytes apart; everything else is zero
+  // unless `anywhere`.
+  std::vector<common::CRect> cells;
+  int64_t pitch = 0;
+  bool anywhere = false;
+};
+
+// Zeroed memory for `size` bytes from a multiple of 8; false when there is
+// none.
+bool AllocateAtlasMemory(size_t size, SAtlasMemory& out) {
+  out.bytes.reset(static_cast<uint8_t*>(std::calloc(size + 7, 1)));
+  if (!out.bytes)
+    return false;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(out.bytes.get());
+  out.pixels = out.bytes.get() + (((start + 7) & ~uintptr_t{7}) - start);
+  out.size = size;
+  return true;
+}
+
+class CAtlasMemoryPool {
+public:
+  // The buffer that fits `size` best, when one is no more than a quarter
+  // larger.
+  bool Take(size_t size, SAtlasMemory& out) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto best = m_buffers.end();
+    for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it) {
+      if (it->size >= size && it->size - size <= size / 4 && (best == m_buffers.end() || it->size < best->size))
+        best = it;
+    }
+    if (best == m_buffers.end())
+      return false;
+    m_bytes -= best->size;
+    out = std::move(*best);
+    m_buffers.erase(best);
+    return true;
+  }
+
+  void Give(SAtlasMemory&& memory) {
+    if (memory.size > kPoolBytes)
+      return;
+    std::deque<SAtlasMemory> dropped;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_bytes += memory.size;
+      m_buffers.push_back(std::move(memory));
+      while (m_bytes > kPoolBytes || m_buffers.size() > kPoolBuffers) {
+        m_bytes -= m_buffers.front().size;
+        dropped.push_back(std::move(m_buffers.front()));
+        m_buffers.pop_front();
+      }
+    }
+    // Freed outside the lock.
+  }
+
+  SAtlasPoolState GetState() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return {m_buffers.size(), m_bytes};
+  }
+
+  void Clear() {
+    std::deque<SAtlasMemory> dropped;
+    std::lock_guard<std::mutex> lock(m_lock);
+    dropped.swap(m_buffers);
+    m_bytes = 0;
+  }
+
+private:
+  std::mutex m_lock;
+  std::deque<SAtlasMemory> m_buffers;  // oldest first
+  size_t m_bytes = 0;
+};
+
+CAtlasMemoryPool& Pool() {
+  static auto* pool = new CAtlasMemoryPool;  // lives for the run: atlases may go after static destruction began
+  return *pool;
+}
+
+// An atlas surface: to its users exactly what the surface factory makes
+// (32 bits, the factory's pitch and spare bytes, zero where nothing was
+// drawn), whose memory goes back to the pool with its last reference.
+class CAtlasSurface final : public common::SuicideRefCounter<ISurface> {
+public:
+  // An atlas on memory of the pool or fresh memory, all zero but for the
+  // given cells, which the caller writes whole before anybody else sees the
+  // atlas.  Null when the size is out of the factory's range or no memory
+  // is left.
+  static CAtlasSurface* Create(int32_t width, int32_t height, bool alpha, const std::vector<common::CRect>& cells) {
+    if (width < 1 || height < 1)
+      return nullptr;
+    const int64_t pitch = surfacefactory::PitchForWidth(width);
+    const int64_t bytes = pitch * height + surfacefactory::kSpareBytes;
+    if (bytes > surfacefactory::kMaxSurfaceBytes)
+      return nullptr;
+    const size_t size = static_cast<size_t>(bytes);
+    SAtlasMemory memory;
+    if (Pool().Take(size, memory))
+      ClearForCells(memory, pitch, cells);
+    else if (!AllocateAtlasMemory(size, memory))
+      return nullptr;
+    memory.cells = cells;
+    memory.pitch = pitch;
+    memory.anywhere = false;
+    return new CAtlasSurface(std::move(memory), width, height, alpha);
+  }
+
+  ~CAtlasSurface() override {
+    m_memory.anywhere = m_lent.load(std::memory_order_relaxed);
+    Pool().Give(std::move(m_memory));
+  }
+
+  uint8_t* GetPixelAddress(int32_t x, int32_t y) override {
+    if (!m_lent.load(std::memory_order_relaxed))
+      m_lent.store(true, std::memory_order_relaxed);
+    return m_pixelStart + static_cast<ptrdiff_t>(x) * 4 + static_cast<ptrdiff_t>(y) * m_pitch;
+  }
+  uint8_t* GetAuxPixelAddress(int32_t, int32_t) override { return nullptr; }
+  int32_t GetWidth() override { return m_width; }
+  int32_t GetHeight() override { return m_height; }
+  int32_t GetBitsPerPixel() override { return 32; }
+  int32_t GetPitch() override { return m_pitch; }
+  int32_t GetAuxPitch() override { return 0; }
+  bool HasColour() override { return true; }
+  bool HasAlpha() override { return m_alpha; }
+
+  // The pack has written its cells: from here on, whoever asks for the
+  // pixels may write any of them.
+  void FinishWriting() { m_lent.store(false, std::memory_order_relaxed); }
+
+private:
+  CAtlasSurface(SAtlasMemory&& memory, int32_t width, int32_t height, bool alpha)
+      : m_memory(std::move(memory)),
+        m_pixelStart(m_memory.pixels),
+        m_width(width),
+        m_height(height),
+        m_pitch(static_cast<int32_t>(m_memory.pitch)),
+        m_alpha(alpha) {}
+
+  // Brings kept memory back to zero, but for the cells that the next atlas
+  // (rows `pitch` apart) writes again whole at the same place.
+  static void ClearForCells(SAtlasMemory& memory, int64_t pitch, const std::vector<common::CRect>& cells) {
+    if (memory.anywhere) {
+      std::memset(memory.pixels, 0, memory.size);
+      return;
+    }
+    uint8_t* start = memory.pixels;
+    const bool samePitch = memory.pitch == pitch;
+    for (size_t i = 0; i < memory.cells.size(); ++i) {
+      const common::CRect& cell = memory.cells[i];
+      if (samePitch && i < cells.size() && cells[i] == cell)
+        continue;
+      uint8_t* row = start + static_cast<ptrdiff_t>(cell.position.y) * memory.pitch + ptrdiff_t{cell.position.x} * 4;
+      const size_t rowBytes = static_cast<size_t>(cell.size.width) * 4;
+      for (int32_t r = 0; r < cell.size.height; ++r, row += memory.pitch)
+        std::memset(row, 0, rowBytes);
+    }
+  }
+
+  SAtlasMemory m_memory;
+  uint8_t* m_pixelStart;
+  int32_t m_width;
+  int32_t m_height;
+  int32_t m_pitch;
+  bool m_alpha;
+  // Somebody else may have written: set by every pixel request after the
+  // pack's own writes.
+  std::atomic<bool> m_lent{true};
+};
+
+}  // namespace
+
+SAtlasPoolState GetAtlasPoolState() { return Pool().GetState(); }
+
+void ReleaseAtlasPool() { Pool().Clear(); }
+
+// ===========================================================================
 // CSurfacePack
 // ===========================================================================
+
+CSurfacePack::~CSurfacePack() {
+  for (ISurface* surface : m_held)
+    surface->Release();
+}
+
+size_t CSurfacePack::PositionSlot(ISurface* surface) const {
+  const size_t mask = m_positions.size() - 1;
+  size_t slot = size_t((uint64_t(reinterpret_cast<uintptr_t>(surface)) * 0x9E3779B97F4A7C15u) >> 32) & mask;
+  while (m_positions[slot].surface != nullptr && m_positions[slot].surface != surface)
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+void CSurfacePack::GrowPositions(size_t count) {
+  if (2 * count <= m_positions.size())
+    return;
+  size_t slots = 16;
+  while (slots < 2 * count)
+    slots *= 2;
+  if (slots <= m_positions.size())
+    return;
+  std::vector<SPosition> old(slots, SPosition{nullptr, common::CPoint()});
+  old.swap(m_positions);
+  for (const SPosition& entry : old) {
+    if (entry.surface)
+      m_positions[PositionSlot(entry.surface)] = entry;
+  }
+}
 
 int32_t CSurfacePack::AddNode(int32_t x, int32_t y, int32_t width, int32_t height) {
   CSurfacePackNode node;
@@ -107,10 +350,16 @@ bool CSurfacePack::InsertIntoTree(ISurface* surface, int32_t cellWidth, int32_t 
     m_free.insert(m_free.begin() + std::ptrdiff_t(found) + 1, left[1]);
 
   CSurfacePackNode& node = m_nodes[size_t(index)];
-  m_held.emplace_back(surface);
+  m_held.push_back(surface);
+  surface->AddRef();
   node.surface = surface;
   const common::CRect& rect = node.rect;
-  m_positions.emplace(surface, common::CPoint(rect.position.x + 1, rect.position.y + 1));
+  GrowPositions(m_positionCount + 1);
+  SPosition& entry = m_positions[PositionSlot(surface)];
+  if (!entry.surface) {
+    entry = {surface, common::CPoint(rect.position.x + 1, rect.position.y + 1)};
+    ++m_positionCount;
+  }
   m_usedRight = std::max(m_usedRight, rect.position.x + rect.size.width);
   m_usedBottom = std::max(m_usedBottom, rect.position.y + rect.size.height);
   return true;
@@ -155,13 +404,29 @@ void CSurfacePack::CollectFreeLeaves() {
 
 bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
   m_atlas.Release();
-  if (m_positions.empty())
+  if (m_positionCount == 0)
     return true;
   m_nodes[0].rect.size = common::CSize(m_usedRight, m_usedBottom);
   if (!factory || !graph)
     return false;
-  ISurface* atlas = m_alpha ? factory->CreateSurface(m_usedRight, m_usedBottom, 32)
-                            : factory->CreateColourSurface(m_usedRight, m_usedBottom, 32);
+  // The engine's own factory makes plain memory surfaces: an atlas of the
+  // same kind may then come from the pool.
+  CAtlasSurface* pooled = nullptr;
+  ISurface* atlas = nullptr;
+  if (dynamic_cast<surfacefactory::CSurfaceFactory*>(factory)) {
+    // The cells in node order, the order they are drawn in.
+    std::vector<common::CRect> cells;
+    cells.reserve(m_held.size());
+    for (const CSurfacePackNode& node : m_nodes) {
+      if (node.surface)
+        cells.push_back(node.rect);
+    }
+    pooled = CAtlasSurface::Create(m_usedRight, m_usedBottom, m_alpha, cells);
+    atlas = pooled;
+  } else {
+    atlas = m_alpha ? factory->CreateSurface(m_usedRight, m_usedBottom, 32)
+                    : factory->CreateColourSurface(m_usedRight, m_usedBottom, 32);
+  }
   if (!atlas)
     return false;
   m_atlas.Attach(atlas);
@@ -173,23 +438,45 @@ bool CSurfacePack::Render(ISurfaceFactory* factory, IGraph* graph) {
     if (node.surface)
       Blit(node, graph);
   }
+  if (pooled)
+    pooled->FinishWriting();
   return true;
 }
 
 void CSurfacePack::Blit(const CSurfacePackNode& node, IGraph* graph) {
   ISurface* atlas = m_atlas.Get();
+  ISurface* surface = node.surface;
   const int32_t x = node.rect.position.x;
   const int32_t y = node.rect.position.y;
   const int32_t w = node.rect.size.width;
   const int32_t h = node.rect.size.height;
-  // The surface itself, then its border in one pass over the rows just
-  // written: each row's end pixels repeated outwards, then the first and
-  // last rows (corners included) repeated above and below.
-  graph->CopyPixels(atlas, x + 1, y + 1, node.surface, 0, 0, w - 2, h - 2);
   const ptrdiff_t pitch = atlas->GetPitch();
   uint8_t* top = atlas->GetPixelAddress(x, y);
   const size_t rowBytes = size_t(w) * 4;
-  uint8_t* row = top + pitch;
+  const size_t surfaceBytes = rowBytes - 8;
+  const uint8_t* source = surface->GetPixelAddress(0, 0);
+  const ptrdiff_t sourcePitch = surface->GetPitch();
+  if (source != nullptr && surface->GetBitsPerPixel() == 32 && sourcePitch >= ptrdiff_t(surfaceBytes)) {
+    // Each row of the cell straight from its surface row (the first and
+    // last twice), its end pixels repeated outwards: every pixel is written
+    // once, and nothing is read back from rows still on their way out.
+    uint8_t* row = top;
+    for (int32_t r = 0; r < h; ++r, row += pitch) {
+      const uint8_t* from = source + ptrdiff_t{std::clamp(r - 1, 0, h - 3)} * sourcePitch;
+      std::memcpy(row, from, 4);
+      std::memcpy(row + 4, from, surfaceBytes);
+      std::memcpy(row + 4 + surfaceBytes, from + surfaceBytes - 4, 4);
+    }
+    return;
+  }
+  // A surface whose pixels cannot be read: the pixel engine's copy over a
+  // cleared cell (it leaves what it cannot copy as it was), then the border
+  // from the rows written.
+  uint8_t* row = top;
+  for (int32_t r = 0; r < h; ++r, row += pitch)
+    std::memset(row, 0, rowBytes);
+  graph->CopyPixels(atlas, x + 1, y + 1, surface, 0, 0, w - 2, h - 2);
+  row = top + pitch;
   for (int32_t r = 1; r < h - 1; ++r, row += pitch) {
     std::memcpy(row, row + 4, 4);
     std::memcpy(row + rowBytes - 4, row + rowBytes - 8, 4);
@@ -204,20 +491,55 @@ void CSurfacePack::Reserve(size_t surfaces) {
   // one empty leaf.
   m_nodes.reserve(m_nodes.size() + 1 + 4 * surfaces);
   m_free.reserve(m_free.size() + 1 + surfaces);
-  m_positions.reserve(m_positions.size() + surfaces);
+  m_held.reserve(m_held.size() + surfaces);
+  GrowPositions(m_positionCount + surfaces);
 }
 
 bool CSurfacePack::FindSurface(ISurface* surface, common::CPoint& position) const {
-  const auto found = m_positions.find(surface);
-  if (found == m_positions.end())
+  if (m_positionCount == 0 || surface == nullptr)
     return false;
-  position = found->second;
+  const SPosition& entry = m_positions[PositionSlot(surface)];
+  if (entry.surface != surface)
+    return false;
+  position = entry.position;
   return true;
 }
 
 // ===========================================================================
 // CSurfacePackList
 // ===========================================================================
+
+namespace {
+
+// Largest side first, equal sides in their given order.  A text's sides
+// span a few dozen values: they are counted instead of compared.
+void SortLargestFirst(std::vector<std::pair<int32_t, ISurface*>>& order) {
+  if (order.size() < 2)
+    return;
+  int32_t low = order[0].first;
+  int32_t high = order[0].first;
+  for (const auto& entry : order) {
+    low = std::min(low, entry.first);
+    high = std::max(high, entry.first);
+  }
+  const int64_t span = int64_t{high} - low + 1;
+  if (span > 4096) {
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return;
+  }
+  // starts[k]: where the entries of side high - k begin.
+  std::vector<size_t> starts(size_t(span) + 1, 0);
+  for (const auto& entry : order)
+    ++starts[size_t(high - entry.first) + 1];
+  for (size_t k = 1; k < starts.size(); ++k)
+    starts[k] += starts[k - 1];
+  std::vector<std::pair<int32_t, ISurface*>> sorted(order.size());
+  for (const auto& entry : order)
+    sorted[starts[size_t(high - entry.first)]++] = entry;
+  order.swap(sorted);
+}
+
+}  // namespace
 
 bool CSurfacePackList::Build(const std::vector<common::CInterfacePtr<ISurface>>& surfaces, ISurfaceFactory* factory,
                              IGraph* graph) {
@@ -240,7 +562,7 @@ bool CSurfacePackList::Build(const std::vector<common::CInterfacePtr<ISurface>>&
   m_minCellHeight = std::clamp(minHeight, 1, INT32_MAX - 2) + 2;
   for (const auto& pack : m_packs)
     pack->ExpectCellsOfAtLeast(m_minCellWidth, m_minCellHeight);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  SortLargestFirst(order);
   m_pending = order.size();
   for (const auto& entry : order) {
     const bool placed = Insert(entry.second);

@@ -8,12 +8,15 @@
 // at its edges never bleeds in a neighbour); its pixels sit at the cell's
 // position + (1, 1).  All surfaces of a pack share one alpha kind, and a
 // pack's atlas is only as large as the part of the square its cells use.
+//
+// Atlases made with the engine's own surface factory are kept apart: once
+// the last reference to one is gone, its memory waits in a small pool for
+// the next pack of about its size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "base/interfaceptr.h"
@@ -40,7 +43,7 @@ public:
   explicit CSurfacePack(int32_t size) : m_size(size) {}
   CSurfacePack(const CSurfacePack&) = delete;
   CSurfacePack& operator=(const CSurfacePack&) = delete;
-  virtual ~CSurfacePack() = default;
+  virtual ~CSurfacePack();
 
   // Places the surface: the first empty leaf in tree order (first child
   // first) that can hold its cell.  The empty leaves are kept apart in that
@@ -79,6 +82,10 @@ private:
   // tree order.
   void CollectFreeLeaves();
   int32_t AddNode(int32_t x, int32_t y, int32_t width, int32_t height);
+  // The slot of the surface in the position table, or the empty slot where
+  // it would go.
+  size_t PositionSlot(ISurface* surface) const;
+  void GrowPositions(size_t count);
   void Blit(const CSurfacePackNode& node, IGraph* graph);
 
   int32_t m_size;
@@ -87,11 +94,18 @@ private:
   // The smallest cell the search expects; no cell is below 3 x 3.
   int32_t m_minCellWidth = 3;
   int32_t m_minCellHeight = 3;
-  std::deque<common::CInterfacePtr<ISurface>> m_held;  // the placed surfaces
+  std::vector<ISurface*> m_held;  // the placed surfaces, a reference each
   bool m_alpha = false;
   common::CInterfacePtr<ISurface> m_atlas;
-  // Where each surface's pixels lie (its first placement).
-  std::unordered_map<ISurface*, common::CPoint> m_positions;
+  // Where each surface's pixels lie (its first placement): open addressing
+  // by identity, a power of two of slots at most half full; an empty slot
+  // has no surface.
+  struct SPosition {
+    ISurface* surface;
+    common::CPoint position;
+  };
+  std::vector<SPosition> m_positions;
+  size_t m_positionCount = 0;
   int32_t m_usedRight = 0;
   int32_t m_usedBottom = 0;
 };
@@ -124,5 +138,15 @@ private:
   int32_t m_minCellWidth = 3;
   int32_t m_minCellHeight = 3;
 };
+
+// The atlas memory kept for later packs: at most two atlases of a whole
+// 2048 square (32 MB and a little) in 16 buffers.
+struct SAtlasPoolState {
+  size_t buffers = 0;
+  size_t bytes = 0;
+};
+SAtlasPoolState GetAtlasPoolState();
+// Frees the kept atlas memory.
+void ReleaseAtlasPool();
 
 }  // namespace partsengine

@@ -384,3 +384,199 @@ TEST_F(SurfacePackTest, SmallerSurfacesAfterABuildFollowThePlainRule) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Atlas memory kept for later packs
+
+class SurfacePackPoolTest : public SurfacePackTest {
+protected:
+  void SetUp() override { ReleaseAtlasPool(); }
+  void TearDown() override { ReleaseAtlasPool(); }
+
+  // In a pack of 64, a 62 x 10 and a 10 x 50 surface come first and make
+  // the atlas 64 x 64 whatever fills the 52 x 52 left; a pack of 68 with a
+  // 66 x 10 and a 10 x 54 makes it 68 x 68.
+  std::vector<SurfacePtr> Square(int32_t packSize, const std::vector<SurfacePtr>& rest, bool alpha = true) {
+    std::vector<SurfacePtr> surfaces = {Make(packSize - 2, 10, 200, alpha), Make(10, packSize - 14, 201, alpha)};
+    surfaces.insert(surfaces.end(), rest.begin(), rest.end());
+    return surfaces;
+  }
+
+  std::vector<SurfacePtr> Random(int count, int32_t minSide, int32_t maxSide, uint32_t seed, bool alpha = true) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> side(minSide, maxSide);
+    std::vector<SurfacePtr> out;
+    for (int i = 0; i < count; ++i) {
+      const int32_t w = side(random);
+      out.push_back(Make(w, side(random), uint8_t(seed + uint32_t(i)), alpha));
+    }
+    return out;
+  }
+
+  // Every byte a user may read: the rows with their tails and the spare
+  // bytes after the last row.
+  static std::vector<uint8_t> Bytes(ISurface* surface) {
+    const uint8_t* start = surface->GetPixelAddress(0, 0);
+    return std::vector<uint8_t>(
+        start, start + size_t(surface->GetPitch()) * size_t(surface->GetHeight()) + surfacefactory::kSpareBytes);
+  }
+
+  // The atlas these surfaces make from fresh memory.
+  std::vector<uint8_t> FreshBytes(int32_t packSize, const std::vector<SurfacePtr>& surfaces) {
+    ReleaseAtlasPool();
+    CSurfacePackList list(packSize);
+    EXPECT_TRUE(Build(list, surfaces));
+    return Bytes(list.GetPacks().at(0)->GetAtlas());
+  }
+};
+
+TEST_F(SurfacePackPoolTest, AnAtlasOnKeptMemoryEqualsAFreshOne) {
+  struct SCase {
+    const char* what;
+    int32_t firstPack;
+    std::vector<SurfacePtr> first;
+    std::vector<SurfacePtr> then;
+    bool writeIntoFirst;  // somebody draws into a gap of the first atlas
+  };
+  const SCase cases[] = {
+      {"many small, then a few large", 64, Square(64, Random(25, 1, 10, 1)), Square(64, Random(2, 18, 24, 2)), false},
+      {"a few large, then many small", 64, Square(64, Random(2, 18, 24, 3)), Square(64, Random(25, 1, 10, 4)), false},
+      {"fewer of the same", 64, Square(64, Random(30, 2, 8, 5)), Square(64, Random(12, 2, 8, 5)), false},
+      {"the same cells, other pixels", 64, Square(64, Random(30, 3, 10, 6)), Square(64, Random(30, 3, 10, 6)), false},
+      {"alpha, then colour only", 64, Square(64, Random(30, 3, 10, 7)), Square(64, Random(30, 3, 10, 8, false), false),
+       false},
+      {"a wider atlas before", 68, Square(68, Random(25, 1, 10, 9)), Square(64, Random(25, 1, 10, 10)), false},
+      {"the first atlas drawn on", 64, Square(64, Random(5, 3, 6, 11)), Square(64, Random(5, 3, 6, 11)), true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReleaseAtlasPool();
+    {
+      CSurfacePackList first(c.firstPack);
+      ASSERT_TRUE(Build(first, c.first));
+      ASSERT_EQ(first.GetPacks().size(), 1u);
+      if (c.writeIntoFirst) {
+        ISurface* atlas = first.GetPacks()[0]->GetAtlas();
+        std::memset(atlas->GetPixelAddress(atlas->GetWidth() - 1, atlas->GetHeight() - 1), 0x5A, 4);
+      }
+    }
+    ASSERT_EQ(GetAtlasPoolState().buffers, 1u);
+
+    CSurfacePackList then(64);
+    ASSERT_TRUE(Build(then, c.then));
+    EXPECT_EQ(GetAtlasPoolState().buffers, 0u) << "the kept memory was not taken";
+    ISurface* atlas = then.GetPacks().at(0)->GetAtlas();
+    ASSERT_EQ(atlas->GetWidth(), 64);
+    ASSERT_EQ(atlas->GetHeight(), 64);
+    EXPECT_EQ(atlas->GetPitch(), 256);
+    EXPECT_EQ(atlas->GetBitsPerPixel(), 32);
+    EXPECT_TRUE(atlas->HasColour());
+    EXPECT_EQ(atlas->HasAlpha(), c.then[0]->HasAlpha());
+    const std::vector<uint8_t> kept = Bytes(atlas);
+    EXPECT_TRUE(kept == FreshBytes(64, c.then));
+  }
+}
+
+TEST_F(SurfacePackPoolTest, AnAtlasHeldElsewhereIsNotKept) {
+  SurfacePtr held;
+  std::vector<uint8_t> before;
+  {
+    CSurfacePackList list(64);
+    ASSERT_TRUE(Build(list, Square(64, Random(20, 2, 12, 20))));
+    held.Reset(list.GetPacks()[0]->GetAtlas());
+    before = Bytes(held.Get());
+  }
+  EXPECT_EQ(GetAtlasPoolState().buffers, 0u);
+
+  // Another pack of the same size gets other memory and leaves the held
+  // atlas as it was.
+  {
+    CSurfacePackList list(64);
+    ASSERT_TRUE(Build(list, Square(64, Random(20, 2, 12, 21))));
+    EXPECT_NE(list.GetPacks()[0]->GetAtlas(), held.Get());
+  }
+  EXPECT_TRUE(Bytes(held.Get()) == before);
+
+  // Its memory is kept once the last holder lets it go; it was read, so it
+  // is cleared whole before it serves again.
+  ReleaseAtlasPool();
+  held.Release();
+  EXPECT_EQ(GetAtlasPoolState().buffers, 1u);
+  const std::vector<SurfacePtr> again = Square(64, Random(3, 2, 5, 22));
+  CSurfacePackList list(64);
+  ASSERT_TRUE(Build(list, again));
+  EXPECT_EQ(GetAtlasPoolState().buffers, 0u);
+  EXPECT_TRUE(Bytes(list.GetPacks()[0]->GetAtlas()) == FreshBytes(64, again));
+}
+
+TEST_F(SurfacePackPoolTest, ThePoolStaysWithinItsCap) {
+  const size_t wholeSquare = size_t(surfacefactory::PitchForWidth(2048)) * 2048 + surfacefactory::kSpareBytes;
+  // Many small atlases: at most 16 are kept.
+  {
+    std::vector<std::unique_ptr<CSurfacePackList>> lists;
+    for (int32_t i = 0; i < 24; ++i) {
+      lists.push_back(std::make_unique<CSurfacePackList>(256));
+      ASSERT_TRUE(Build(*lists.back(), {Make(10 + i * 8, 12)}));
+    }
+  }
+  EXPECT_EQ(GetAtlasPoolState().buffers, 16u);
+  // Three atlases of a whole square: two are kept.
+  {
+    const SurfacePtr whole = common::AdoptInterface(m_factory.CreateSurface(2046, 2046, 32));
+    std::vector<std::unique_ptr<CSurfacePackList>> lists;
+    for (int i = 0; i < 3; ++i) {
+      lists.push_back(std::make_unique<CSurfacePackList>(2048));
+      ASSERT_TRUE(Build(*lists.back(), {whole}));
+    }
+  }
+  const SAtlasPoolState state = GetAtlasPoolState();
+  EXPECT_LE(state.bytes, 2 * wholeSquare);
+  EXPECT_GE(state.bytes, 2 * wholeSquare - 16);  // the two large ones
+  EXPECT_LE(state.buffers, 16u);
+  ReleaseAtlasPool();
+  EXPECT_EQ(GetAtlasPoolState().buffers, 0u);
+  EXPECT_EQ(GetAtlasPoolState().bytes, 0u);
+}
+
+// A surface that has a size but gives no pixels.
+class CBlindSurface final : public common::SuicideRefCounter<ISurface> {
+public:
+  CBlindSurface(int32_t width, int32_t height) : m_width(width), m_height(height) {}
+  uint8_t* GetPixelAddress(int32_t, int32_t) override { return nullptr; }
+  uint8_t* GetAuxPixelAddress(int32_t, int32_t) override { return nullptr; }
+  int32_t GetWidth() override { return m_width; }
+  int32_t GetHeight() override { return m_height; }
+  int32_t GetBitsPerPixel() override { return 32; }
+  int32_t GetPitch() override { return m_width * 4; }
+  int32_t GetAuxPitch() override { return 0; }
+  bool HasColour() override { return true; }
+  bool HasAlpha() override { return true; }
+
+private:
+  int32_t m_width;
+  int32_t m_height;
+};
+
+TEST_F(SurfacePackPoolTest, ASurfaceWithoutPixelsLeavesItsCellZero) {
+  // The same cells twice: the second time the kept memory holds the first
+  // build's pixels where the blind surface's cell lies.
+  const std::vector<SurfacePtr> seen = Square(64, {Make(20, 20, 1), Make(6, 5, 2)});
+  std::vector<SurfacePtr> blind = seen;
+  blind[2] = common::AdoptInterface<ISurface>(new CBlindSurface(20, 20));
+  {
+    CSurfacePackList first(64);
+    ASSERT_TRUE(Build(first, seen));
+  }
+  ASSERT_EQ(GetAtlasPoolState().buffers, 1u);
+  CSurfacePackList list(64);
+  ASSERT_TRUE(Build(list, blind));
+  EXPECT_EQ(GetAtlasPoolState().buffers, 0u);
+  ISurface* atlas = nullptr;
+  common::CPoint at;
+  ASSERT_TRUE(list.Find(blind[2].Get(), atlas, at));
+  for (int32_t y = -1; y <= 20; ++y)
+    for (int32_t x = -1; x <= 20; ++x)
+      ASSERT_EQ(Pixel(atlas, at.x + x, at.y + y), (std::vector<uint8_t>{0, 0, 0, 0})) << x << "," << y;
+  ASSERT_TRUE(list.Find(blind[3].Get(), atlas, at));
+  EXPECT_EQ(Pixel(atlas, at.x + 5, at.y + 4), (std::vector<uint8_t>{5, 4, 2, 255}));
+}
