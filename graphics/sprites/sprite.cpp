@@ -93,8 +93,12 @@ void CSprite::CopyFrom(const CSprite& other) {
 }
 
 CSprite::~CSprite() {
-  drawPlugin.Release();
-  m_builtFrom.Release();
+  // In this order; an empty pointer has nothing to release (and most
+  // records never had a plug-in or a texture).
+  if (drawPlugin.IsNotNull())
+    drawPlugin.Release();
+  if (m_builtFrom.IsNotNull())
+    m_builtFrom.Release();
   DropTexture();
   surface.Release();
   clipper.reset();

@@ -24,6 +24,10 @@ CSpriteSurface::CSpriteSurface() : m_surfaceFactory(surfacefactory::GetSurfaceFa
   graph::AssignGlobalGraph(m_graph);
 }
 
+CSpriteSurface::CSpriteSurface(const common::CInterfacePtr<ISurfaceFactory>& factory,
+                               const common::CInterfacePtr<IGraph>& graph)
+    : m_surfaceFactory(factory), m_graph(graph) {}
+
 CSpriteSurface::~CSpriteSurface() = default;
 
 void CSpriteSurface::CreateSprite() {
@@ -37,7 +41,8 @@ void CSpriteSurface::CreateSprite() {
 void CSpriteSurface::Release() {
   m_sprite.reset();
   m_placedValid = false;
-  m_cgInfo.Release();
+  if (m_cgInfo.IsNotNull())
+    m_cgInfo.Release();
   m_visible = true;
 }
 

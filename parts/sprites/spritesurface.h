@@ -92,6 +92,10 @@ void BuildQuad(float x, float y, float w, float h, bool horizontalFlip, bool ver
 class CSpriteSurface final : public IShapeTarget {
 public:
   CSpriteSurface();
+  // A holder that draws through this surface factory and pixel engine (the
+  // global ones the default constructor takes), for an owner that makes
+  // many holders at once and fetched them already.
+  CSpriteSurface(const common::CInterfacePtr<ISurfaceFactory>& factory, const common::CInterfacePtr<IGraph>& graph);
   ~CSpriteSurface();
   CSpriteSurface(const CSpriteSurface&) = delete;
   CSpriteSurface& operator=(const CSpriteSurface&) = delete;
