@@ -26,7 +26,9 @@ CSpriteSurface::CSpriteSurface() : m_surfaceFactory(surfacefactory::GetSurfaceFa
 
 CSpriteSurface::CSpriteSurface(const common::CInterfacePtr<ISurfaceFactory>& factory,
                                const common::CInterfacePtr<IGraph>& graph)
-    : m_surfaceFactory(factory), m_graph(graph) {}
+    // The caller's pointers hold their objects: a reference of our own is
+    // all it takes (no copy of a pointer, with its lock).
+    : m_surfaceFactory(factory.Get()), m_graph(graph.Get()) {}
 
 CSpriteSurface::~CSpriteSurface() = default;
 

@@ -556,10 +556,14 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
     }
   };
 
+  // A glyph's holder only shows its part of a page and never draws on it:
+  // it goes without surface factory and pixel engine (and the references
+  // to them).  Dash pieces are drawn by their holders.
+  const common::CInterfacePtr<ISurfaceFactory> noFactory;
+  const common::CInterfacePtr<IGraph> noGraph;
   const size_t count = characters.size();
   target.reserve(target.size() + count);
   for (size_t i = 0; i < count;) {
-    CSpriteSurface& holder = AddHolder(target, factory, graph);
     if (dashJoin && IsDash(characters[i])) {
       size_t end = i + 1;
       while (end < count && IsDash(characters[end]))
@@ -567,7 +571,7 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
       if (end - i >= 2) {
         if (!tried[0] && !tried[1] && !tried[2])
           GetDashSize(dashWidth, dashHeight);
-        makePiece(holder, 0);
+        makePiece(AddHolder(target, factory, graph), 0);
         for (size_t k = i + 1; k + 1 < end; ++k)
           makePiece(AddHolder(target, factory, graph), 1);
         makePiece(AddHolder(target, factory, graph), 2);
@@ -575,7 +579,7 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
         continue;
       }
     }
-    PlaceGlyph(holder, packs, glyphs.surfaces[i]);
+    PlaceGlyph(AddHolder(target, noFactory, noGraph), packs, glyphs.surfaces[i]);
     ++i;
   }
 }
