@@ -93,15 +93,14 @@ void CSprite::CopyFrom(const CSprite& other) {
 }
 
 CSprite::~CSprite() {
-  // In this order; an empty pointer has nothing to release (and most
-  // records never had a plug-in or a texture).
+  // The plug-in first, then the texture's objects; the members then go in
+  // their order (the surface, then the clipper).  An empty pointer has
+  // nothing to release, and most records never had a plug-in or texture.
   if (drawPlugin.IsNotNull())
     drawPlugin.Release();
   if (m_builtFrom.IsNotNull())
     m_builtFrom.Release();
   DropTexture();
-  surface.Release();
-  clipper.reset();
 }
 
 // ---------------------------------------------------------------------------
