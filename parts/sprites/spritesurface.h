@@ -92,9 +92,9 @@ void BuildQuad(float x, float y, float w, float h, bool horizontalFlip, bool ver
 class CSpriteSurface final : public IShapeTarget {
 public:
   CSpriteSurface();
-  // A holder that draws through this surface factory and pixel engine (the
-  // global ones the default constructor takes), for an owner that makes
-  // many holders at once and fetched them already.
+  // A holder drawing through this surface factory and pixel engine, for an
+  // owner making many holders that fetched them already; with empty ones it
+  // only shows surfaces made elsewhere (it makes and draws nothing).
   CSpriteSurface(const common::CInterfacePtr<ISurfaceFactory>& factory, const common::CInterfacePtr<IGraph>& graph);
   ~CSpriteSurface();
   CSpriteSurface(const CSpriteSurface&) = delete;
