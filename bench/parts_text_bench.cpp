@@ -8,7 +8,9 @@
 //
 //   BM_TextSetText400NewSprite: the same page laid out by a new sprite,
 //   which has no earlier layout to take segments over from: each segment's
-//   glyphs fetched, packed onto pages and held, its dash bar drawn.
+//   glyphs fetched, packed onto pages and held (its dash bar pieces are
+//   those an earlier sprite drew: text sprites share them), and the sprite
+//   released again.
 //
 //   BM_TextFrame400: the per-frame layout pass over the page mid-reveal
 //   (with a highlight), beside ApplyDrawState of 400 CG sprites at the same
@@ -254,7 +256,7 @@ BENCHMARK(BM_TextSetText400)->Unit(benchmark::kMicrosecond)->UseManualTime()->It
 
 // The same page laid out by a sprite that never showed it (nothing of an
 // earlier layout to take over): every segment's glyphs packed, every dash
-// bar drawn.
+// bar's holders made.
 void BM_TextSetText400NewSprite(benchmark::State& state) {
   SFixture& f = Fixture();
   if (!f.error.empty()) {

@@ -93,11 +93,14 @@ void CSprite::CopyFrom(const CSprite& other) {
 }
 
 CSprite::~CSprite() {
-  drawPlugin.Release();
-  m_builtFrom.Release();
+  // The plug-in first, then the texture's objects; the members then go in
+  // their order (the surface, then the clipper).  An empty pointer has
+  // nothing to release, and most records never had a plug-in or texture.
+  if (drawPlugin.IsNotNull())
+    drawPlugin.Release();
+  if (m_builtFrom.IsNotNull())
+    m_builtFrom.Release();
   DropTexture();
-  surface.Release();
-  clipper.reset();
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,7 @@ public:
 
 CTextSurfaceGlyphs g_textSurfaces;
 std::atomic<IGlyphSource*> g_source{nullptr};
+std::atomic<uint64_t> g_generation{0};
 
 }  // namespace
 
@@ -32,6 +33,11 @@ IGlyphSource& GetGlyphSource() {
   return source != nullptr ? *source : g_textSurfaces;
 }
 
-void SetGlyphSource(IGlyphSource* source) { g_source.store(source, std::memory_order_release); }
+void SetGlyphSource(IGlyphSource* source) {
+  g_generation.fetch_add(1, std::memory_order_acq_rel);
+  g_source.store(source, std::memory_order_release);
+}
+
+uint64_t GetGlyphSourceGeneration() { return g_generation.load(std::memory_order_acquire); }
 
 }  // namespace partsengine

@@ -37,5 +37,9 @@ IGlyphSource& GetGlyphSource();
 // puts the text surfaces back).  The source must outlive its use; set it
 // before any sprite asks, never while another thread draws text.
 void SetGlyphSource(IGlyphSource* source);
+// Changes with every SetGlyphSource: pictures kept from a source of an
+// earlier number may not be what the source in use makes (a test's source
+// can even take a gone one's address).
+uint64_t GetGlyphSourceGeneration();
 
 }  // namespace partsengine

@@ -24,6 +24,12 @@ CSpriteSurface::CSpriteSurface() : m_surfaceFactory(surfacefactory::GetSurfaceFa
   graph::AssignGlobalGraph(m_graph);
 }
 
+CSpriteSurface::CSpriteSurface(const common::CInterfacePtr<ISurfaceFactory>& factory,
+                               const common::CInterfacePtr<IGraph>& graph)
+    // The caller's pointers hold their objects: a reference of our own is
+    // all it takes (no copy of a pointer, with its lock).
+    : m_surfaceFactory(factory.Get()), m_graph(graph.Get()) {}
+
 CSpriteSurface::~CSpriteSurface() = default;
 
 void CSpriteSurface::CreateSprite() {
@@ -37,7 +43,8 @@ void CSpriteSurface::CreateSprite() {
 void CSpriteSurface::Release() {
   m_sprite.reset();
   m_placedValid = false;
-  m_cgInfo.Release();
+  if (m_cgInfo.IsNotNull())
+    m_cgInfo.Release();
   m_visible = true;
 }
 

@@ -92,6 +92,10 @@ void BuildQuad(float x, float y, float w, float h, bool horizontalFlip, bool ver
 class CSpriteSurface final : public IShapeTarget {
 public:
   CSpriteSurface();
+  // A holder drawing through this surface factory and pixel engine, for an
+  // owner making many holders that fetched them already; with empty ones it
+  // only shows surfaces made elsewhere (it makes and draws nothing).
+  CSpriteSurface(const common::CInterfacePtr<ISurfaceFactory>& factory, const common::CInterfacePtr<IGraph>& graph);
   ~CSpriteSurface();
   CSpriteSurface(const CSpriteSurface&) = delete;
   CSpriteSurface& operator=(const CSpriteSurface&) = delete;

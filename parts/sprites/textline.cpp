@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,29 +77,28 @@ CTextBuildContext::SFetched& CTextBuildContext::FetchedFor(const textsurface::CT
   return **found;
 }
 
-common::CInterfacePtr<ISurface> CTextBuildContext::FetchFrom(SFetched& fetched, const std::string& character) {
+ISurface* CTextBuildContext::FetchFrom(SFetched& fetched, const std::string& character) {
   auto& surfaces = fetched.surfaces;
   const uint32_t key = CharacterKey(character);
   auto known = surfaces.find(key);
   if (known != surfaces.end())
-    return known->second;
-  common::CInterfacePtr<ISurface> surface = GetGlyphSource().MakeTextSurface(fetched.property, character);
-  surfaces.emplace(key, surface);
-  return surface;
+    return known->second.Get();
+  return surfaces.emplace(key, GetGlyphSource().MakeTextSurface(fetched.property, character))
+      .first->second.Get();
 }
 
 common::CInterfacePtr<ISurface> CTextBuildContext::Fetch(const textsurface::CTextSurfaceProperty& property,
                                                          const std::string& character) {
-  return FetchFrom(FetchedFor(property), character);
+  return common::CInterfacePtr<ISurface>(FetchFrom(FetchedFor(property), character));
 }
 
 void CTextBuildContext::FetchEach(const textsurface::CTextSurfaceProperty& property,
-                                  const std::vector<std::string>& characters, std::vector<SGlyphEntry>& entries) {
+                                  const std::vector<std::string>& characters, std::vector<ISurface*>& surfaces) {
   if (characters.empty())
     return;
   SFetched& fetched = FetchedFor(property);
   for (const std::string& character : characters)
-    entries.push_back(SGlyphEntry{FetchFrom(fetched, character), character});
+    surfaces.push_back(FetchFrom(fetched, character));
 }
 
 bool CTextBuildContext::TakeCharacters(int64_t count) {
@@ -119,43 +119,72 @@ bool CTextBuildContext::TakePixels(int64_t count) {
   return true;
 }
 
-struct CTextBuildContext::SDashPiece {
-  const IGlyphSource* source = nullptr;  // the pieces are cut from its bars
-  textsurface::CTextSurfaceProperty property;
-  int32_t width = 0;
-  int32_t height = 0;
-  int kind = 0;
-  common::CInterfacePtr<ISurface> surface;
+namespace {
+
+// The dash bar pieces kept for every text sprite, oldest first: a look's
+// three pieces, a few looks over (the text and its ruby, a tag's colour).
+class CKeptDashPieces {
+public:
+  static constexpr size_t kPieces = 12;
+  // Larger pieces (of very large type) are made again each time.
+  static constexpr int64_t kMaxPixels = 65536;
+
+  common::CInterfacePtr<ISurface> Find(const textsurface::CTextSurfaceProperty& property, int32_t width,
+                                       int32_t height, int kind) {
+    const IGlyphSource* source = &GetGlyphSource();
+    const uint64_t generation = GetGlyphSourceGeneration();
+    std::lock_guard lock(m_lock);
+    for (const SPiece& piece : m_pieces)
+      if (piece.source == source && piece.generation == generation && piece.kind == kind && piece.width == width &&
+          piece.height == height && piece.property == property)
+        return piece.surface;
+    return {};
+  }
+
+  void Keep(const textsurface::CTextSurfaceProperty& property, int32_t width, int32_t height, int kind,
+            const common::CInterfacePtr<ISurface>& surface) {
+    if (surface.IsNull() || int64_t{width} * height > kMaxPixels)
+      return;
+    SPiece piece{&GetGlyphSource(), GetGlyphSourceGeneration(), property, width, height, kind, surface};
+    std::lock_guard lock(m_lock);
+    // Pieces of a source no longer in use are never found again.
+    std::erase_if(m_pieces, [&](const SPiece& p) { return p.generation != piece.generation; });
+    if (m_pieces.size() >= kPieces)
+      m_pieces.erase(m_pieces.begin());
+    m_pieces.push_back(std::move(piece));
+  }
+
+private:
+  struct SPiece {
+    const IGlyphSource* source = nullptr;  // the pieces are cut from its bars
+    uint64_t generation = 0;
+    textsurface::CTextSurfaceProperty property;
+    int32_t width = 0;
+    int32_t height = 0;
+    int kind = 0;
+    common::CInterfacePtr<ISurface> surface;
+  };
+
+  std::mutex m_lock;
+  std::vector<SPiece> m_pieces;
 };
 
-// A look's three pieces, a few looks over: the text and its ruby, a tag's
-// colour.
-constexpr size_t kKeptDashPieces = 12;
+// Never destroyed: its surfaces may outlive the components at exit.
+CKeptDashPieces& KeptDashPieces() {
+  static CKeptDashPieces* pieces = new CKeptDashPieces();
+  return *pieces;
+}
+
+}  // namespace
 
 common::CInterfacePtr<ISurface> CTextBuildContext::FindDashPiece(const textsurface::CTextSurfaceProperty& property,
                                                                  int32_t width, int32_t height, int kind) const {
-  const IGlyphSource* source = &GetGlyphSource();
-  for (const auto& piece : m_dashPieces)
-    if (piece->source == source && piece->kind == kind && piece->width == width && piece->height == height &&
-        piece->property == property)
-      return piece->surface;
-  return {};
+  return KeptDashPieces().Find(property, width, height, kind);
 }
 
 void CTextBuildContext::KeepDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width,
                                       int32_t height, int kind, const common::CInterfacePtr<ISurface>& surface) {
-  if (surface.IsNull())
-    return;
-  if (m_dashPieces.size() >= kKeptDashPieces)
-    m_dashPieces.erase(m_dashPieces.begin());
-  auto piece = std::make_unique<SDashPiece>();
-  piece->source = &GetGlyphSource();
-  piece->property = property;
-  piece->width = width;
-  piece->height = height;
-  piece->kind = kind;
-  piece->surface = surface;
-  m_dashPieces.push_back(std::move(piece));
+  KeptDashPieces().Keep(property, width, height, kind, surface);
 }
 
 bool CTextBuildContext::CanTake(int64_t characters, int64_t pixels) const {
@@ -201,47 +230,46 @@ int32_t CountTextCharacters(const std::string& text) {
   return SaturateLine(count);
 }
 
-std::vector<SGlyphEntry> MakeGlyphList(const std::vector<std::string>& characters,
-                                       const textsurface::CTextSurfaceProperty& property,
-                                       CTextBuildContext* context) {
-  std::vector<SGlyphEntry> entries;
-  entries.reserve(characters.size());
+SGlyphList MakeGlyphList(const std::vector<std::string>& characters, const textsurface::CTextSurfaceProperty& property,
+                         CTextBuildContext* context) {
+  SGlyphList list;
+  list.surfaces.reserve(characters.size());
   if (context != nullptr) {
-    context->FetchEach(property, characters, entries);
-    return entries;
+    context->FetchEach(property, characters, list.surfaces);
+    return list;
   }
-  for (const std::string& character : characters)
-    entries.push_back(SGlyphEntry{GetGlyphSource().MakeTextSurface(property, character), character});
-  return entries;
+  list.held.reserve(characters.size());
+  for (const std::string& character : characters) {
+    list.held.push_back(GetGlyphSource().MakeTextSurface(property, character));
+    list.surfaces.push_back(list.held.back().Get());
+  }
+  return list;
 }
 
-std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vector<SGlyphEntry>& entries) {
+std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vector<ISurface*>& glyphs) {
   std::vector<common::CInterfacePtr<ISurface>> surfaces;
   // A segment's few characters are checked against those kept so far; a
   // long one goes through a set.
   constexpr size_t kScanned = 32;
-  if (entries.size() <= kScanned) {
-    surfaces.reserve(entries.size());
-    for (const SGlyphEntry& entry : entries) {
-      ISurface* surface = entry.surface.Get();
+  if (glyphs.size() <= kScanned) {
+    surfaces.reserve(glyphs.size());
+    for (ISurface* surface : glyphs) {
       if (surface != nullptr && std::none_of(surfaces.begin(), surfaces.end(), [surface](const auto& kept) {
             return kept.Get() == surface;
           }))
-        surfaces.push_back(entry.surface);
+        surfaces.emplace_back(surface);
     }
     return surfaces;
   }
   std::unordered_set<ISurface*> seen;
-  for (const SGlyphEntry& entry : entries) {
-    ISurface* surface = entry.surface.Get();
+  for (ISurface* surface : glyphs) {
     if (surface != nullptr && seen.insert(surface).second)
-      surfaces.push_back(entry.surface);
+      surfaces.emplace_back(surface);
   }
   return surfaces;
 }
 
-bool PlaceGlyph(CSpriteSurface& holder, const CSurfacePackList& packs, const SGlyphEntry& entry) {
-  ISurface* surface = entry.surface.Get();
+bool PlaceGlyph(CSpriteSurface& holder, const CSurfacePackList& packs, ISurface* surface) {
   if (surface == nullptr)
     return false;
   ISurface* page = nullptr;
@@ -443,8 +471,10 @@ void CTextLineSprite::GetDashSize(int32_t& width, int32_t& height) const {
   height = m_decoration.property.GetCellSize();
 }
 
-CSpriteSurface& CTextLineSprite::AddHolder(SpriteSurfaceList& target) {
-  target.push_back(std::make_unique<CSpriteSurface>());
+CSpriteSurface& CTextLineSprite::AddHolder(SpriteSurfaceList& target,
+                                           const common::CInterfacePtr<ISurfaceFactory>& factory,
+                                           const common::CInterfacePtr<IGraph>& graph) {
+  target.push_back(std::make_unique<CSpriteSurface>(factory, graph));
   CSpriteSurface& holder = *target.back();
   if (m_noTexture)
     holder.SuspendTexture();
@@ -463,8 +493,12 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
     }
     m_builtCharacters += static_cast<int64_t>(characters.size());
   }
-  const std::vector<SGlyphEntry> entries = MakeGlyphList(characters, property, m_context);
-  const std::vector<common::CInterfacePtr<ISurface>> surfaces = CollectGlyphSurfaces(entries);
+  const SGlyphList glyphs = MakeGlyphList(characters, property, m_context);
+  const std::vector<common::CInterfacePtr<ISurface>> surfaces = CollectGlyphSurfaces(glyphs.surfaces);
+  // Fetched once for the pages and every holder.
+  const common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+  common::CInterfacePtr<IGraph> graph;
+  graph::AssignGlobalGraph(graph);
   CSurfacePackList packs(kGlyphPageSize);
   if (!surfaces.empty()) {
     if (m_context != nullptr) {
@@ -477,9 +511,6 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
       }
       m_builtPixels += cells;
     }
-    common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
-    common::CInterfacePtr<IGraph> graph;
-    graph::AssignGlobalGraph(graph);
     if (!packs.Build(surfaces, factory.Get(), graph.Get())) {
       m_buildComplete = false;
       return;
@@ -525,24 +556,30 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
     }
   };
 
-  for (size_t i = 0; i < entries.size();) {
-    CSpriteSurface& holder = AddHolder(target);
-    if (dashJoin && IsDash(entries[i].character)) {
+  // A glyph's holder only shows its part of a page and never draws on it:
+  // it goes without surface factory and pixel engine (and the references
+  // to them).  Dash pieces are drawn by their holders.
+  const common::CInterfacePtr<ISurfaceFactory> noFactory;
+  const common::CInterfacePtr<IGraph> noGraph;
+  const size_t count = characters.size();
+  target.reserve(target.size() + count);
+  for (size_t i = 0; i < count;) {
+    if (dashJoin && IsDash(characters[i])) {
       size_t end = i + 1;
-      while (end < entries.size() && IsDash(entries[end].character))
+      while (end < count && IsDash(characters[end]))
         ++end;
       if (end - i >= 2) {
         if (!tried[0] && !tried[1] && !tried[2])
           GetDashSize(dashWidth, dashHeight);
-        makePiece(holder, 0);
+        makePiece(AddHolder(target, factory, graph), 0);
         for (size_t k = i + 1; k + 1 < end; ++k)
-          makePiece(AddHolder(target), 1);
-        makePiece(AddHolder(target), 2);
+          makePiece(AddHolder(target, factory, graph), 1);
+        makePiece(AddHolder(target, factory, graph), 2);
         i = end;
         continue;
       }
     }
-    PlaceGlyph(holder, packs, entries[i]);
+    PlaceGlyph(AddHolder(target, noFactory, noGraph), packs, glyphs.surfaces[i]);
     ++i;
   }
 }

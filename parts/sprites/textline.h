@@ -30,7 +30,9 @@
 #include "base/interfaceptr.h"
 #include "base/types.h"
 #include "graphics/text/textmetrics.h"
+#include "interfaces/igraph.h"
 #include "interfaces/isurface.h"
+#include "interfaces/isurfacefactory.h"
 #include "interfaces/textsurface.h"
 #include "parts/sprites/sprite.h"
 #include "parts/sprites/textdecoration.h"
@@ -56,8 +58,6 @@ inline constexpr int32_t kMaxHighlightSide = 2 * textsurface::kMaxDrawnFontSize;
 
 using SpriteSurfaceList = std::vector<std::unique_ptr<CSpriteSurface>>;
 
-struct SGlyphEntry;
-
 // What the segments of one layout share: the character surfaces fetched so
 // far and the layout's budget.
 class CTextBuildContext {
@@ -75,10 +75,11 @@ public:
   // The glyph source's surface for the character, fetched once per layout.
   common::CInterfacePtr<ISurface> Fetch(const textsurface::CTextSurfaceProperty& property,
                                         const std::string& character);
-  // Fetch for each character in turn, appending an entry per character; the
-  // property is looked up once for the whole run.
+  // Fetch for each character in turn, appending its surface (null: none)
+  // per character; the property is looked up once for the whole run.  The
+  // context holds the surfaces until its next Reset.
   void FetchEach(const textsurface::CTextSurfaceProperty& property, const std::vector<std::string>& characters,
-                 std::vector<SGlyphEntry>& entries);
+                 std::vector<ISurface*>& surfaces);
   // Takes from the budget; false (and nothing taken) when it does not cover
   // the amount.  The first refusal of a layout writes a debug line.
   bool TakeCharacters(int64_t count);
@@ -86,7 +87,10 @@ public:
   // Whether the budget still covers both amounts (nothing taken).
   bool CanTake(int64_t characters, int64_t pixels) const;
   // Dash bar pieces (kind 0 left, 1 middle, 2 right) of a look and size
-  // made by earlier segments or layouts of this context; a few are kept.
+  // made from the glyph source in use by earlier segments or layouts, of
+  // this sprite or another: a piece is the same picture wherever it shows,
+  // and nobody draws on a shared one.  A few small ones are kept for the
+  // whole process.
   common::CInterfacePtr<ISurface> FindDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width,
                                                 int32_t height, int kind) const;
   void KeepDashPiece(const textsurface::CTextSurfaceProperty& property, int32_t width, int32_t height, int kind,
@@ -98,19 +102,19 @@ private:
   struct SFetched;
   // The property's fetches, made the most recent.
   SFetched& FetchedFor(const textsurface::CTextSurfaceProperty& property);
-  common::CInterfacePtr<ISurface> FetchFrom(SFetched& fetched, const std::string& character);
+  ISurface* FetchFrom(SFetched& fetched, const std::string& character);
   std::vector<std::unique_ptr<SFetched>> m_fetched;  // one per property, recent first
-  struct SDashPiece;
-  std::vector<std::unique_ptr<SDashPiece>> m_dashPieces;  // oldest first; Reset keeps them
   int64_t m_characters = 0;
   int64_t m_pixels = 0;
   bool m_refused = false;
 };
 
-// One character of a text with its surface (possibly empty).
-struct SGlyphEntry {
-  common::CInterfacePtr<ISurface> surface;
-  std::string character;
+// The surfaces of a text's characters, one per character (null: none).
+// They are held by the context that fetched them, or, without one, by the
+// list itself.
+struct SGlyphList {
+  std::vector<ISurface*> surfaces;
+  std::vector<common::CInterfacePtr<ISurface>> held;
 };
 
 // ---- shared pieces of the layout --------------------------------------------------
@@ -121,16 +125,15 @@ struct SGlyphEntry {
 std::vector<std::string> SplitTextCharacters(const std::string& text);
 // How many strings SplitTextCharacters makes, without making them.
 int32_t CountTextCharacters(const std::string& text);
-// Each character with the surface the glyph source (or the context, when
-// given) makes for it.
-std::vector<SGlyphEntry> MakeGlyphList(const std::vector<std::string>& characters,
-                                       const textsurface::CTextSurfaceProperty& property,
-                                       CTextBuildContext* context = nullptr);
-// The distinct non-empty surfaces of the entries, in first-seen order.
-std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vector<SGlyphEntry>& entries);
-// The holder shows the entry's surface where the pack list placed it; false
-// (the holder left empty) when no page holds it or the entry has none.
-bool PlaceGlyph(CSpriteSurface& holder, const CSurfacePackList& packs, const SGlyphEntry& entry);
+// The surface the glyph source (or the context, when given) makes for each
+// character.
+SGlyphList MakeGlyphList(const std::vector<std::string>& characters, const textsurface::CTextSurfaceProperty& property,
+                         CTextBuildContext* context = nullptr);
+// The distinct non-null surfaces, in first-seen order.
+std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vector<ISurface*>& glyphs);
+// The holder shows the surface where the pack list placed it; false (the
+// holder left empty) when no page holds it or the surface is null.
+bool PlaceGlyph(CSpriteSurface& holder, const CSurfacePackList& packs, ISurface* surface);
 // The holders' widths plus the spacing between them.
 int32_t GetGlyphRowWidth(int32_t charSpacing, const SpriteSurfaceList& holders);
 // The larger of the property's cell height and the tallest holder.
@@ -279,7 +282,8 @@ private:
 
   void BuildGlyphs(const std::string& text, SpriteSurfaceList& target, bool dashJoin,
                    const textsurface::CTextSurfaceProperty& property);
-  CSpriteSurface& AddHolder(SpriteSurfaceList& target);
+  CSpriteSurface& AddHolder(SpriteSurfaceList& target, const common::CInterfacePtr<ISurfaceFactory>& factory,
+                            const common::CInterfacePtr<IGraph>& graph);
   void AddHighlightRect(size_t index, int32_t width, int32_t height, const SPartsDrawState& state,
                         CScratchState& scratch, float x, float y, float dx, float dy, const common::CRect& clip,
                         float fade, const CTextHighlightModel& colour);

@@ -417,6 +417,48 @@ std::vector<std::string> Records(const CTextSprite& sprite) {
   return lines;
 }
 
+// Dash bar pieces of one glyph source, look and size are one picture: a
+// sprite takes those another sprite made, even one gone since, and shows
+// what it would show with pieces of its own.  Another look, or another
+// glyph source in place, makes its own.
+TEST_F(TextSprite, SpritesShareTheDashPiecesOfOneSourceAndLook) {
+  const std::string bar = "a" + std::string("\x81\x5C\x81\x5C\x81\x5C");
+  auto pieces = [](const CTextSprite& s) {
+    std::vector<ISurface*> surfaces;
+    for (size_t i = 1; i < 4; ++i)
+      surfaces.push_back(Glyph(s, 0, i).GetTexture().Get());
+    return surfaces;
+  };
+  TextSpriteTestPtr first = NewText(bar);
+  ASSERT_EQ(boxes.dashCalls, 3) << "left, middle and right piece";
+  const std::vector<ISurface*> made = pieces(*first);
+  Place(*first, 10, 20);
+  const std::vector<std::string> shown = Shows(*first);
+  const std::vector<std::string> records = Records(*first);
+  first.reset();
+
+  TextSpriteTestPtr second = NewText(bar);
+  EXPECT_EQ(boxes.dashCalls, 3) << "no bar drawn again";
+  EXPECT_EQ(pieces(*second), made);
+  Place(*second, 10, 20);
+  EXPECT_EQ(Shows(*second), shown);
+  EXPECT_EQ(Records(*second), records);
+
+  TextSpriteTestPtr larger(new CTextSprite());
+  larger->SetTextProperty(Look(24));
+  larger->SetText(bar);
+  EXPECT_EQ(boxes.dashCalls, 6);
+  EXPECT_EQ(Glyph(*larger, 0, 1).GetWidth(), 24);
+
+  glyphboxes::CGlyphBoxes other;
+  glyphboxes::CUseGlyphBoxes useOther(other);
+  TextSpriteTestPtr elsewhere = NewText(bar);
+  EXPECT_EQ(other.dashCalls, 3) << "pieces of another source are not taken";
+  EXPECT_EQ(boxes.dashCalls, 6);
+  for (ISurface* piece : pieces(*elsewhere))
+    EXPECT_EQ(std::count(made.begin(), made.end(), piece), 0);
+}
+
 // A pass under the drawing state of the last pass may leave the holders
 // that come out alike as they are: whatever passes went before, a pass must
 // leave the records as one pass of a new sprite does.
