@@ -386,6 +386,17 @@ TEST_F(ButtonTest, TheFaceFollowsEveryKindOfChangeAfterAnUnchangedUpdate) {
   frame();
   EXPECT_EQ(Steps(*button, 3)[1].Color1[0], 240);  // the disabled gradient's top
   expectLook("disabled", {40, 20, 240}, 255, 1, common::CSize(1280, 480));
+
+  // A button at the origin is placed alike by both projections; its face,
+  // 100 pixels to the left, is not.
+  button->Model().x = 0;
+  button->Model().y = 0;
+  button->Model().originMode = 5;
+  frame();
+  expectLook("at the origin", {-100, -15, 100}, 255, 1, common::CSize(1280, 480));
+  CreateGlobalProjection(640, 480);
+  frame();
+  expectLook("at the origin, the first projection again", {-100, -15, 100}, 255, 1);
 }
 
 TEST_F(ButtonTest, TheFaceTakesTheOwnersInputSettingsAndSoundsWhileEnabled) {
