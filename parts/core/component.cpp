@@ -863,8 +863,9 @@ void CGUIComponent::UpdateOnCursorFade(int32_t elapsed) {
 // no update lock, links, gaze point, clip, rate coordinates or size change
 // and shows the plain parts view (a widget's faces): its own values, what
 // it inherits, and what the placement reads of the projection.  Four-byte
-// fields only, so the values compare with memcmp; the inherited state
-// compares as the bytes it had up to its shared pointers.
+// fields only, so the values compare bit for bit; the inherited state
+// compares as the bytes it had up to its shared pointers (padding that
+// differs only sends an update down the long way).
 struct CGUIComponent::SOwnDrawInputs {
   struct SValues {
     float x, y, scaleX, scaleY;
