@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 #include "base/debugoutput.h"
@@ -378,9 +379,15 @@ bool CGUIComponent::HasAlphaClipperInTree() {
 
 common::CInterfacePtr<CGUIView> CGUIComponent::GetViewRef() const { return m_view; }
 
-void CGUIComponent::InstallView(CGUIView* view) { m_view.Attach(view); }
+void CGUIComponent::InstallView(CGUIView* view) {
+  ForgetOwnDrawInputs();
+  m_view.Attach(view);
+}
 
-void CGUIComponent::ReleaseView() { m_view.Release(); }
+void CGUIComponent::ReleaseView() {
+  ForgetOwnDrawInputs();
+  m_view.Release();
+}
 
 void CGUIComponent::InstallViewOfType(int32_t type) {
   if (type < 0)
@@ -852,6 +859,135 @@ void CGUIComponent::UpdateOnCursorFade(int32_t elapsed) {
   m_model.onCursorFade = std::clamp(fade, 0.0f, 1.0f);
 }
 
+// What a widget sub-part's own drawing state is computed from while it has
+// no update lock, links, gaze point, clip, rate coordinates or size change
+// and shows the plain parts view (a widget's faces): its own values, what
+// it inherits, and what the placement reads of the projection.  Four-byte
+// fields only, so the values compare bit for bit; the inherited state
+// compares as the bytes it had up to its shared pointers (padding that
+// differs only sends an update down the long way).
+struct CGUIComponent::SOwnDrawInputs {
+  struct SValues {
+    float x, y, scaleX, scaleY;
+    int32_t displayArea[4];
+    float rotation[3];
+    int32_t origin[2];
+    // Origin mode, flips, subtracted add colour, shown, shown in the
+    // editor, inherited clip.
+    int32_t modes;
+    // Draw filter, texture filtering, texture addressing.
+    int32_t filters;
+    int32_t addColor[3];
+    int32_t multiplyColor[3];
+    int32_t alpha;
+    float offsets[4];
+    float projectionInverse[16];
+    float projectionScales[5];
+    int32_t zero;  // rounds the size up to whole eight bytes
+  };
+  SValues values;
+  unsigned char inherited[sizeof(SPartsDrawState)];
+  bool valid = false;
+};
+
+namespace {
+
+// Whether two byte ranges of a multiple of 8 bytes hold the same bits: one
+// pass without early exit (they are the same on almost every update).
+bool SameBits(const void* a, const void* b, size_t size) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  uint64_t differ = 0;
+  for (size_t i = 0; i + 8 <= size; i += 8) {
+    uint64_t u = 0, v = 0;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    differ |= u ^ v;
+  }
+  return differ == 0;
+}
+
+}  // namespace
+
+void CGUIComponent::ForgetOwnDrawInputsSlow() { m_ownDrawInputs->valid = false; }
+
+bool CGUIComponent::KeepsOwnDrawState(const SPartsDrawState& inherited, int32_t widthChange, int32_t heightChange) {
+  const CGUIModel& m = m_model;
+  // Each of these makes the state depend on more than the values below.
+  if (m_owner == nullptr || widthChange != 0 || heightChange != 0 || m.updateLock != 0 || m.windowShowLink ||
+      m.windowEffectLink || m.onCursorShowLinkNumber != 0 || m.scrollXLinkNumber != 0 || m.scrollYLinkNumber != 0 ||
+      m.scrollAlphaLinkNumber != 0 || m.checkBoxShowLinkNumber != 0 || m.alphaClipperNumber != 0 ||
+      m.gazePointUpdate || m.clipEnabled || m.coordinatesAsRate || inherited.alphaClipper) {
+    ForgetOwnDrawInputs();
+    return false;
+  }
+  CGUIView* view = GetView();
+  if (view == nullptr || view->GetViewType() != kPartsTypeLowLevel) {
+    ForgetOwnDrawInputs();
+    return false;
+  }
+  SOwnDrawInputs::SValues values;
+  static_assert(sizeof(values) == 48 * 4, "SOwnDrawInputs::SValues has padding");
+  values.x = m.x;
+  values.y = m.y;
+  values.scaleX = m.scaleX;
+  values.scaleY = m.scaleY;
+  values.displayArea[0] = m.displayArea.position.x;
+  values.displayArea[1] = m.displayArea.position.y;
+  values.displayArea[2] = m.displayArea.size.width;
+  values.displayArea[3] = m.displayArea.size.height;
+  values.rotation[0] = m.rotationX;
+  values.rotation[1] = m.rotationY;
+  values.rotation[2] = m.rotationZ;
+  values.origin[0] = m.originX;
+  values.origin[1] = m.originY;
+  values.modes = int32_t(m.originMode) | (m.flipHorizontal ? 1 << 8 : 0) | (m.flipVertical ? 1 << 9 : 0) |
+                 (m.subtractColor ? 1 << 10 : 0) | (m.shown ? 1 << 11 : 0) | (m.shownInEditor ? 1 << 12 : 0) |
+                 (inheritClip ? 1 << 13 : 0);
+  values.filters = int32_t(m.drawFilter) | int32_t(m.textureFiltering) << 8 | int32_t(m.textureAddressing) << 16;
+  for (int i = 0; i < 3; ++i) {
+    values.addColor[i] = m.addColor[i];
+    values.multiplyColor[i] = m.multiplyColor[i];
+  }
+  values.alpha = m.alpha;
+  values.offsets[0] = layoutOffsetX;
+  values.offsets[1] = layoutOffsetY;
+  values.offsets[2] = scriptOffsetX;
+  values.offsets[3] = scriptOffsetY;
+  const CProjection& projection = inherited.GetProjection();
+  static_assert(sizeof(projection.inverse) == sizeof(values.projectionInverse));
+  std::memcpy(values.projectionInverse, &projection.inverse, sizeof(values.projectionInverse));
+  values.projectionScales[0] = projection.xToUnit;
+  values.projectionScales[1] = projection.yToUnit;
+  values.projectionScales[2] = projection.referenceDepth;
+  values.projectionScales[3] = projection.kx;
+  values.projectionScales[4] = projection.ky;
+  values.zero = 0;
+
+  if (!m_ownDrawInputs)
+    m_ownDrawInputs = std::make_unique<SOwnDrawInputs>();
+  SOwnDrawInputs& kept = *m_ownDrawInputs;
+  // The inherited values before its shared pointers: without an alpha
+  // clipper the state gets no clipper sprite, and the projection counts by
+  // the values above (a layer hands on a new copy of the same one each
+  // frame).
+  const auto* inheritedBytes = reinterpret_cast<const unsigned char*>(&inherited);
+  const size_t inheritedSize =
+      size_t(reinterpret_cast<const unsigned char*>(&inherited.alphaClipper) - inheritedBytes);
+  static_assert(alignof(std::shared_ptr<CGUIComponent>) % 8 == 0, "the inherited bytes are not whole eight bytes");
+  if (kept.valid && SameBits(&kept.values, &values, sizeof(values)) &&
+      SameBits(kept.inherited, inheritedBytes, inheritedSize)) {
+    if (m_drawState.projection != inherited.projection)
+      m_drawState.projection = inherited.projection;
+    return true;
+  }
+  // The caller computes the state from these; the next update compares.
+  kept.values = values;
+  std::memcpy(kept.inherited, inheritedBytes, inheritedSize);
+  kept.valid = true;
+  return false;
+}
+
 bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SPartsDrawState& inherited,
                                int32_t widthChange, int32_t heightChange, int32_t& childWidthChange,
                                int32_t& childHeightChange) {
@@ -862,6 +998,20 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
     return false;
   // 2. The time this parts runs on.
   const int32_t time = m_model.speedUpEnabled ? boostedElapsed : elapsed;
+  if (KeepsOwnDrawState(inherited, widthChange, heightChange)) {
+    // Steps 3 to 10 would give the state it has: without links, the
+    // values of no link; without a size change, nothing for the children.
+    m_model.onCursorFade = 1.0f;
+    linkedScrollX = 0;
+    linkedScrollY = 0;
+    linkedScrollRate = 1.0f;
+    checkBoxShown = true;
+    const CUpdateViewHold held(GetView());
+    held.Get()->Update(time, m_drawState, 0, 0);
+    childWidthChange = 0;
+    childHeightChange = 0;
+    return true;
+  }
   // 3.
   UpdateOnCursorFade(time);
   // 4. The message window's values.

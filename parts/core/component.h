@@ -196,7 +196,12 @@ public:
   float GetDrawY() const;
   void StoreViewSize();
   const SPartsDrawState& GetDrawState() const { return m_drawState; }
-  SPartsDrawState& DrawState() { return m_drawState; }
+  // A caller that changes the state also drops what a sub-part's next
+  // update would keep it by.
+  SPartsDrawState& DrawState() {
+    ForgetOwnDrawInputs();
+    return m_drawState;
+  }
   SSortKey& SortKey() { return m_sortKey; }
   void RefreshSortKey(int32_t absoluteZ);
   void RefreshSortKey(int32_t absoluteZ, float displayScale);
@@ -236,6 +241,15 @@ private:
   // The projected parts point (0, 0) in window pixels.
   void ProjectOrigin(const SPartsDrawState& state, float& x, float& y) const;
   void InstallViewOfType(int32_t type);
+  // A widget sub-part keeps the inputs its drawing state was last computed
+  // from; an update that finds them bit for bit the same keeps the state.
+  struct SOwnDrawInputs;
+  bool KeepsOwnDrawState(const SPartsDrawState& inherited, int32_t widthChange, int32_t heightChange);
+  void ForgetOwnDrawInputs() {
+    if (m_ownDrawInputs)
+      ForgetOwnDrawInputsSlow();
+  }
+  void ForgetOwnDrawInputsSlow();
   // Visits this parts and its descendants with an explicit stack; each
   // visit gets the parent's value and makes it its own for its children.
   template <class TValue, class FVisit>
@@ -254,6 +268,7 @@ private:
   bool m_focusable = true;
   SSortKey m_sortKey;
   SPartsDrawState m_drawState;
+  std::unique_ptr<SOwnDrawInputs> m_ownDrawInputs;
 };
 
 // A walk over a list of parts numbers that yields the existing components

@@ -281,9 +281,15 @@ void CGUIButtonView::BuildState(CGUIPartsView& face, int32_t state, int32_t inde
 }
 
 void CGUIButtonView::SynchroniseFace() {
-  PlaceAtOrigin(*m_face);
   const CGUIModel& owner = GetOwner().Model();
   CGUIModel& face = m_face->Model();
+  // The origin offset for the size GetWidth(1) and GetHeight(1) report,
+  // with one look at the size.
+  int32_t width = 0, height = 0, x = 0, y = 0;
+  GetSize(width, height, 1);
+  GetWidgetOriginOffset(owner.originMode, width, height, x, y);
+  face.x = float(x);
+  face.y = float(y);
   face.clickAllowed = true;
   face.pointerPassesThrough = owner.pointerPassesThrough;
   face.swipeMode = owner.swipeMode;

@@ -59,6 +59,9 @@ CGUIComponent* CGUIWidgetView::AddSubPart() {
 CGUIPartsView& CGUIWidgetView::PartsViewOf(CGUIComponent& part) { return *part.GetPartsView(); }
 
 void CGUIWidgetView::NotifyCreated() {
+  // Once sent, Created goes nowhere.
+  if (m_subject.IsCreatedSent())
+    return;
   SCreatedEventArgs created;
   m_subject.Notify(created);
 }

@@ -291,6 +291,114 @@ TEST_F(ButtonTest, EveryFaceStateFollowsAChangeAfterAnUnchangedUpdate) {
   expectEveryState("the image", 45, 23, 165, 47, common::CSize(1280, 480), 100);
 }
 
+// The face keeps its drawing state while what it is computed from stays
+// the same; every other kind of change after such an update still reaches
+// the face and its three state sprites.
+TEST_F(ButtonTest, TheFaceFollowsEveryKindOfChangeAfterAnUnchangedUpdate) {
+  auto button = MakeButton();
+  button->Model().x = 40;
+  button->Model().y = 20;
+  CGUIComponent& face = ViewOf(*button).Face();
+  auto frame = [&] {
+    button->Update(16, 16, drawState, 0, 0);
+    button->Update(16, 16, drawState, 0, 0);
+  };
+  auto record = [&](int32_t state) -> const chipmunk::CSprite& {
+    return *GetConstructionSprite(*face.GetPartsView(), state)->Surface().GetSprite();
+  };
+  // The left, top and right edge of the state's screen corners.
+  auto edges = [&](int32_t state) {
+    float corners[8] = {};
+    face.GetScreenCorners(corners, state);
+    return std::vector<float>{std::min(corners[0], corners[4]), std::min(corners[1], corners[3]),
+                              std::max(corners[2], corners[6])};
+  };
+  auto expectLook = [&](const char* what, std::vector<float> expected, int32_t alpha, int32_t shownState,
+                        common::CSize viewSize = common::CSize(640, 480)) {
+    for (int32_t state = 1; state <= 3; ++state) {
+      const std::vector<float> got = edges(state);
+      for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], expected[i], 1e-3f) << what << ", state " << state << ", edge " << i;
+      EXPECT_EQ(record(state).alpha, alpha) << what << ", state " << state;
+      EXPECT_EQ(record(state).visible, state == shownState) << what << ", state " << state;
+      EXPECT_EQ(record(state).viewSize, viewSize) << what << ", state " << state;
+    }
+  };
+  frame();
+  expectLook("unchanged", {40, 20, 240}, 255, 1);
+
+  face.GetPartsView()->SetState(2);
+  frame();
+  expectLook("the face's state", {40, 20, 240}, 255, 2);
+  button->Model().shown = false;
+  frame();
+  EXPECT_EQ(face.GetDrawState().shown, 0);
+  expectLook("hidden", {40, 20, 240}, 255, 0);
+  button->Model().shown = true;
+  frame();
+  expectLook("shown again", {40, 20, 240}, 255, 2);
+  face.GetPartsView()->SetState(1);
+
+  // Changes to the face alone (the button places it again at every update,
+  // so its position is the button's to give).
+  face.Model().alpha = 51;
+  frame();
+  expectLook("the face's alpha", {40, 20, 240}, 51, 1);
+  face.Model().alpha = 255;
+  face.Model().scaleX = 2.0f;
+  frame();
+  expectLook("the face's scale", {40, 20, 440}, 255, 1);
+  face.Model().scaleX = 1.0f;
+  face.scriptOffsetX = 3.0f;
+  frame();
+  expectLook("the face's offset", {43, 20, 243}, 255, 1);
+  face.scriptOffsetX = 0.0f;
+  face.Model().multiplyColor[0] = 128;
+  frame();
+  EXPECT_EQ(face.GetDrawState().multiplyColor[0], 128);
+  EXPECT_EQ(record(1).multiplyColor[0], 128);
+  face.Model().multiplyColor[0] = 255;
+  frame();
+  EXPECT_EQ(record(1).multiplyColor[0], 255);
+  // A state written from outside is computed again at the next update.
+  face.DrawState().alpha = 3;
+  frame();
+  EXPECT_EQ(face.GetDrawState().alpha, 255);
+  expectLook("the state written from outside", {40, 20, 240}, 255, 1);
+
+  // The button's origin mode moves the face; so does another global
+  // projection.
+  button->Model().originMode = 5;
+  frame();
+  expectLook("the origin mode", {-60, 5, 140}, 255, 1);
+  button->Model().originMode = 1;
+  frame();
+  CreateGlobalProjection(1280, 480);
+  frame();
+  expectLook("the global projection", {40, 20, 240}, 255, 1, common::CSize(1280, 480));
+  // A new text rebuilds every state; a disabled button shows its disabled
+  // face in all three.
+  ViewOf(*button).Model().SetText("A");
+  frame();
+  EXPECT_FALSE(ViewOf(*button).Model().IsChanged());
+  expectLook("the text", {40, 20, 240}, 255, 1, common::CSize(1280, 480));
+  ViewOf(*button).Model().SetEnabled(false);
+  frame();
+  EXPECT_EQ(Steps(*button, 3)[1].Color1[0], 240);  // the disabled gradient's top
+  expectLook("disabled", {40, 20, 240}, 255, 1, common::CSize(1280, 480));
+
+  // A button at the origin is placed alike by both projections; its face,
+  // 100 pixels to the left, is not.
+  button->Model().x = 0;
+  button->Model().y = 0;
+  button->Model().originMode = 5;
+  frame();
+  expectLook("at the origin", {-100, -15, 100}, 255, 1, common::CSize(1280, 480));
+  CreateGlobalProjection(640, 480);
+  frame();
+  expectLook("at the origin, the first projection again", {-100, -15, 100}, 255, 1);
+}
+
 TEST_F(ButtonTest, TheFaceTakesTheOwnersInputSettingsAndSoundsWhileEnabled) {
   auto button = MakeButton();
   CGUIModel& owner = button->Model();
