@@ -7,12 +7,21 @@
 #include "parts/construction/polygonpath.h"
 #include "parts/construction/shapeentry.h"
 #include "parts/construction/shapetarget.h"
+#include "parts/construction/smallpolygonfill.h"
 
 namespace partsengine {
 
 namespace {
 
 SStrokePoint Vertex(const CPolygonPath& path, size_t i) { return SStrokePoint{path.X(i), path.Y(i)}; }
+
+// A segment's or joint's outline into the target's coverage buffer; the few
+// corners of an unmasked outline skip the general filler's set-up.
+bool AccumulateOutline(IShapeTarget& target, const CPolygonPath& outline, const CCoverageMask* mask) {
+  if (mask == nullptr && target.HasTexture() && FitsSmallPolygonFill(outline))
+    return AccumulateSmallPolygon(outline, target.GetWidth(), target.GetHeight(), target.GetCoverageBuffer());
+  return FillRegionValue(target, outline, mask);
+}
 
 enum class EMitre { kBuilt, kFailed, kParallel };
 
@@ -152,7 +161,7 @@ bool CLineShape::RasterizeThick(int mode, double x0, double y0, double x1, doubl
   const bool own = mode != kCoverageAccumulate;
   if (own && !PrepareCoverage(*target))
     return false;
-  if (!FillRegionValue(*target, outline, mask)) {
+  if (!AccumulateOutline(*target, outline, mask)) {
     if (own)
       target->GetCoverageBuffer().Clear();
     return false;
@@ -220,7 +229,7 @@ bool CLineShape::FillJoinedSegment(SStrokePoint pa, SStrokePoint pb, SStrokePoin
     case EMitre::kBuilt:
       break;
   }
-  return FillRegionValue(*target, outline, mask);
+  return AccumulateOutline(*target, outline, mask);
 }
 
 // ---- CPolylineShape ---------------------------------------------------------------------------

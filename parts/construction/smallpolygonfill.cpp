@@ -1,0 +1,361 @@
+#include "parts/construction/smallpolygonfill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "parts/construction/coverage.h"
+#include "parts/construction/geometry.h"
+#include "parts/construction/polygonpath.h"
+
+namespace partsengine {
+
+namespace {
+
+constexpr size_t kMaxCrossings = 2 * kSmallPolygonVertices;
+// Rows up to this many columns keep their sums on the stack.
+constexpr int32_t kStackColumns = 256;
+
+// A non-horizontal edge, lower end first.  It crosses sub-row ys when
+// yl <= ys <= yh, except at an end vertex the outline passes through
+// monotonically (handOver; NaN for none), which the next edge counts.
+struct SEdge {
+  double yl;
+  double yh;
+  double xl;
+  double dx;
+  double dy;
+  double handOver;
+
+  bool Crosses(double ys) const { return yl <= ys && ys <= yh && ys != handOver; }
+  double At(double ys) const { return dx * (ys - yl) / dy + xl; }
+};
+
+// The crossing a run of horizontal edges adds on its own line.
+struct SRunCrossing {
+  double y;
+  double x;
+};
+
+// Equal neighbours removed one at a time, the examined length shrinking by
+// one at the ends of the list and by two elsewhere (the general filler's
+// merge of a run's crossing with its edge's).
+size_t MergeCoincident(double* c, size_t count) {
+  int64_t last = static_cast<int64_t>(count) - 1;
+  int64_t penultimate = static_cast<int64_t>(count) - 2;
+  int64_t j = 0;
+  while (j < last) {
+    if (c[static_cast<size_t>(j)] != c[static_cast<size_t>(j + 1)]) {
+      ++j;
+      continue;
+    }
+    std::copy(c + j + 1, c + count, c + j);
+    --count;
+    const int64_t by = (j == 0 || j == penultimate) ? 1 : 2;
+    last -= by;
+    penultimate -= by;
+  }
+  return count;
+}
+
+// Column sums of one pixel row over columns start..end - 1: point values
+// and steps of 255 whose running level covers whole columns.  Spans go to
+// two sets of sums by turns, which halves the chains of additions to one
+// cell when the spans of a row start in the same column; the emit adds the
+// sets.  Only the index range touched since the last emit is walked and
+// cleared.
+class CRowSums {
+public:
+  CRowSums(int32_t start, int32_t end) : m_start(start), m_end(end), m_columns(end - start) {
+    const size_t cells = static_cast<size_t>(m_columns) + 2;
+    int32_t* base = m_stack;
+    if (m_columns > kStackColumns) {
+      m_heap.resize(kArrays * cells);
+      base = m_heap.data();
+    }
+    std::fill(base, base + kArrays * cells, 0);
+    for (size_t set = 0; set < 2; ++set) {
+      m_point[set] = base + (2 * set) * cells;
+      m_step[set] = base + (2 * set + 1) * cells;
+    }
+    m_coverage = base + 4 * cells;
+  }
+  CRowSums(const CRowSums&) = delete;
+  CRowSums& operator=(const CRowSums&) = delete;
+
+  // Adds the spans (a[k], b[k]) of one row's sub-rows, a[k] <= b[k].
+  void AddSpans(const double* a, const double* b, size_t count) {
+    // The touched range lives in locals: the sums are stores through int
+    // pointers the compiler would otherwise have to assume alias it.
+    int32_t low = m_low;
+    int32_t high = m_high;
+    const int32_t start = m_start;
+    const int32_t end = m_end;
+    for (size_t k = 0; k < count; ++k) {
+      int32_t* const sums = m_point[k & 1];
+      int32_t* const steps = m_step[k & 1];
+      auto point = [&](int32_t column, int32_t value) {
+        if (column < start || column >= end)
+          return;
+        sums[column - start] += value;
+        low = std::min(low, column - start);
+        high = std::max(high, column - start);
+      };
+      const int32_t ja = static_cast<int32_t>(a[k]);
+      const int32_t jb = static_cast<int32_t>(b[k]);
+      if (ja == jb) {
+        point(ja, static_cast<int32_t>((b[k] - a[k]) * 255.0));
+        continue;
+      }
+      point(ja, static_cast<int32_t>(255.0 - (a[k] - ja) * 255.0));
+      const int32_t first = std::max(ja + 1, start);
+      const int32_t last = std::min(jb, end - 1);
+      if (first <= last) {
+        steps[first - start] += 255;
+        steps[last - start + 1] -= 255;
+        low = std::min(low, first - start);
+        high = std::max(high, last - start + 1);
+      }
+      point(jb + 1, static_cast<int32_t>((b[k] - jb) * 255.0));
+    }
+    m_low = low;
+    m_high = high;
+  }
+
+  // Coverage = sum / 8 per column into the buffer's row y, then a clear row.
+  void Emit(int32_t y, CCoverageBuffer& buffer) {
+    const int32_t low = m_low;
+    const int32_t high = m_high;
+    if (high < low)
+      return;
+    int32_t* const point0 = m_point[0];
+    int32_t* const point1 = m_point[1];
+    int32_t* const step0 = m_step[0];
+    int32_t* const step1 = m_step[1];
+    int32_t* const coverage = m_coverage;
+    int32_t level = 0;
+    for (int32_t j = low; j <= high; ++j) {
+      level += step0[j] + step1[j];
+      coverage[j - low] = (level + point0[j] + point1[j]) / 8;
+      step0[j] = 0;
+      step1[j] = 0;
+      point0[j] = 0;
+      point1[j] = 0;
+    }
+    const int32_t last = std::min(high, m_columns - 1);
+    if (last >= low)
+      buffer.AddSpan(m_start + low, y, last - low + 1, coverage);
+    m_low = INT32_MAX;
+    m_high = -1;
+  }
+
+private:
+  static constexpr size_t kArrays = 5;  // two sets of points and steps, the coverages
+
+  int32_t m_start;
+  int32_t m_end;
+  int32_t m_columns;
+  int32_t m_low = INT32_MAX;
+  int32_t m_high = -1;
+  int32_t* m_point[2];
+  int32_t* m_step[2];
+  int32_t* m_coverage;
+  int32_t m_stack[kArrays * (kStackColumns + 2)];
+  std::vector<int32_t> m_heap;
+};
+
+// The edges and horizontal runs of an outline, read as the general filler
+// reads them.
+class CSmallOutline {
+public:
+  explicit CSmallOutline(const CPolygonPath& path) : m_x(path.Xs().data()), m_y(path.Ys().data()), m_n(path.Count()) {
+    for (size_t i = 0; i < m_n; ++i) {
+      const size_t i1 = Next(i);
+      const double y0 = m_y[i];
+      const double y1 = m_y[i1];
+      if (y0 == y1)
+        continue;
+      const bool up = y0 < y1;
+      SEdge& e = m_edges[m_edgeCount++];
+      e.yl = up ? y0 : y1;
+      e.yh = up ? y1 : y0;
+      e.xl = up ? m_x[i] : m_x[i1];
+      e.dx = (up ? m_x[i1] : m_x[i]) - e.xl;
+      e.dy = e.yh - e.yl;
+      const double y2 = m_y[Next(i1)];
+      const bool through = (y1 - y0 < 0.0 && y2 - y1 < 0.0) || (y1 - y0 > 0.0 && y2 - y1 > 0.0);
+      e.handOver = through ? y1 : std::numeric_limits<double>::quiet_NaN();
+    }
+    // A run starts at a horizontal edge, takes in the horizontal edges after
+    // it on the same line, and adds one crossing at the end toward the next
+    // vertex's side (none when the walk reaches the last edge).
+    for (size_t i = 0; i < m_n; ++i) {
+      if (m_y[i] != m_y[Next(i)])
+        continue;
+      const double line = m_y[i];
+      double lo = std::min(m_x[i], m_x[Next(i)]);
+      double hi = std::max(m_x[i], m_x[Next(i)]);
+      size_t j = i;
+      while (j < m_n) {
+        const size_t k = (j + 2) % m_n;
+        if (m_y[k] == line) {
+          ++j;
+          lo = std::min(lo, m_x[k]);
+          hi = std::max(hi, m_x[k]);
+          continue;
+        }
+        m_runs[m_runCount++] = SRunCrossing{line, m_x[k] > hi ? hi : lo};
+        break;
+      }
+      i = j;
+    }
+  }
+
+  // Whether every sub-row of pixel row y meets the same two edges and no
+  // run; their indices then.
+  bool SteadyPair(int32_t y, size_t& first, size_t& second) const {
+    const double top = y;
+    const double bottom = top + 0.875;
+    size_t found = 0;
+    for (size_t i = 0; i < m_edgeCount; ++i) {
+      const SEdge& e = m_edges[i];
+      if (e.yh < top || e.yl > bottom)
+        continue;
+      if (!(e.yl <= top && bottom <= e.yh) || (e.handOver >= top && e.handOver <= bottom) || found == 2)
+        return false;
+      (found == 0 ? first : second) = i;
+      ++found;
+    }
+    if (found != 2)
+      return false;
+    for (size_t r = 0; r < m_runCount; ++r) {
+      if (m_runs[r].y >= top && m_runs[r].y <= bottom)
+        return false;
+    }
+    return true;
+  }
+
+  // The sub-row's crossings clamped to lo..hi, sorted, coincident ones
+  // merged, as the general filler lists them.
+  size_t Crossings(double ys, double lo, double hi, double* c) const {
+    size_t count = 0;
+    for (size_t i = 0; i < m_edgeCount; ++i) {
+      const SEdge& e = m_edges[i];
+      if (e.Crosses(ys))
+        c[count++] = std::clamp(e.At(ys), lo, hi);
+    }
+    for (size_t i = 1; i < count; ++i) {
+      const double x = c[i];
+      size_t j = i;
+      for (; j > 0 && c[j - 1] > x; --j)
+        c[j] = c[j - 1];
+      c[j] = x;
+    }
+    for (size_t r = 0; r < m_runCount; ++r) {
+      if (m_runs[r].y != ys)
+        continue;
+      const double x = std::clamp(m_runs[r].x, lo, hi);
+      double* at = std::upper_bound(c, c + count, x);
+      std::copy_backward(at, c + count, c + count + 1);
+      *at = x;
+      ++count;
+    }
+    return count > 1 ? MergeCoincident(c, count) : count;
+  }
+
+  const SEdge& Edge(size_t i) const { return m_edges[i]; }
+
+private:
+  size_t Next(size_t i) const { return i + 1 == m_n ? 0 : i + 1; }
+
+  const double* m_x;
+  const double* m_y;
+  size_t m_n;
+  SEdge m_edges[kSmallPolygonVertices];
+  size_t m_edgeCount = 0;
+  SRunCrossing m_runs[kSmallPolygonVertices];
+  size_t m_runCount = 0;
+};
+
+}  // namespace
+
+bool FitsSmallPolygonFill(const CPolygonPath& path) {
+  const size_t n = path.Count();
+  if (n > kSmallPolygonVertices)
+    return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!(std::fabs(path.X(i)) <= kSmallPolygonReach) || !(std::fabs(path.Y(i)) <= kSmallPolygonReach))
+      return false;
+  }
+  return true;
+}
+
+bool AccumulateSmallPolygon(const CPolygonPath& path, int32_t width, int32_t height, CCoverageBuffer& buffer) {
+  const size_t n = path.Count();
+  if (n < 3 || !FitsSmallPolygonFill(path) || width <= 0 || height <= 0)
+    return false;
+  double minX = path.X(0), maxX = minX, minY = path.Y(0), maxY = minY;
+  for (size_t i = 1; i < n; ++i) {
+    minX = std::min(minX, path.X(i));
+    maxX = std::max(maxX, path.X(i));
+    minY = std::min(minY, path.Y(i));
+    maxY = std::max(maxY, path.Y(i));
+  }
+  CPixelBounds bounds;
+  bounds.Include(TruncToInt(minX), TruncToInt(minY));
+  bounds.Include(TruncToInt(maxX), TruncToInt(maxY));
+  const common::CRect box = bounds.ClipToSize(width, height);
+  if (box.size.height <= 0)
+    return false;
+  // Crossings are clamped to one column either side of the box.
+  const int64_t first = int64_t{box.position.x} - 1;
+  const int64_t last = int64_t{box.position.x} + box.size.width + 1;
+  const int32_t start = first > 0 ? static_cast<int32_t>(first) : 0;
+  const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, width));
+  if (end <= start)
+    return false;
+  const double lo = start;
+  const double hi = end;
+  const CSmallOutline outline(path);
+  CRowSums sums(start, end);
+  double c[kMaxCrossings];
+  // A row's spans: at most half the crossings of each of its eight sub-rows.
+  double spanStart[8 * kMaxCrossings / 2];
+  double spanEnd[8 * kMaxCrossings / 2];
+  for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
+    size_t spans = 0;
+    size_t left = 0;
+    size_t right = 0;
+    if (outline.SteadyPair(y, left, right)) {
+      const SEdge& a = outline.Edge(left);
+      const SEdge& b = outline.Edge(right);
+      for (int s = 0; s < 8; ++s) {
+        const double ys = y + s * 0.125;
+        const double xa = std::clamp(a.At(ys), lo, hi);
+        const double xb = std::clamp(b.At(ys), lo, hi);
+        spanStart[s] = std::min(xa, xb);
+        spanEnd[s] = std::max(xa, xb);
+      }
+      // Equal crossings merge into one, which opens no span.
+      for (int s = 0; s < 8; ++s) {
+        spanStart[spans] = spanStart[s];
+        spanEnd[spans] = spanEnd[s];
+        spans += spanStart[s] != spanEnd[s] ? 1 : 0;
+      }
+    } else {
+      for (int s = 0; s < 8; ++s) {
+        const size_t count = outline.Crossings(y + s * 0.125, lo, hi, c);
+        for (size_t k = 0; k + 1 < count; k += 2) {
+          spanStart[spans] = c[k];
+          spanEnd[spans++] = c[k + 1];
+        }
+      }
+    }
+    sums.AddSpans(spanStart, spanEnd, spans);
+    sums.Emit(y, buffer);
+  }
+  return true;
+}
+
+}  // namespace partsengine
