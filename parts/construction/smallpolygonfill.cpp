@@ -16,6 +16,8 @@ namespace {
 constexpr size_t kMaxCrossings = 2 * kSmallPolygonVertices;
 // Rows up to this many columns keep their sums on the stack.
 constexpr int32_t kStackColumns = 256;
+// A row's spans: at most half the crossings of each of its eight sub-rows.
+constexpr size_t kRowSpans = 8 * kMaxCrossings / 2;
 
 // A non-horizontal edge, lower end first.  It crosses sub-row ys when
 // yl <= ys <= yh, except at an end vertex the outline passes through
@@ -84,40 +86,50 @@ public:
   CRowSums(const CRowSums&) = delete;
   CRowSums& operator=(const CRowSums&) = delete;
 
-  // Adds the spans (a[k], b[k]) of one row's sub-rows, a[k] <= b[k].
+  // Adds the spans (a[k], b[k]) of one row's sub-rows, start <= a[k] <=
+  // b[k] <= end.  A span whose columns differ adds its partial ends as
+  // points on its first column and the column after its last, and 255 to
+  // the columns between through the steps; one within a column adds its
+  // width there.  Parts that fall outside the columns go to the spare cell
+  // past the end, so a span costs no branches.
   void AddSpans(const double* a, const double* b, size_t count) {
-    // The touched range lives in locals: the sums are stores through int
-    // pointers the compiler would otherwise have to assume alias it.
+    // The columns and parts of all spans side by side first (the loops
+    // run on vector lanes), then the additions.
+    int32_t ja[kRowSpans];
+    int32_t jb[kRowSpans];
+    int32_t head[kRowSpans];
+    int32_t tail[kRowSpans];
+    for (size_t k = 0; k < count; ++k) {
+      ja[k] = static_cast<int32_t>(a[k]);
+      jb[k] = static_cast<int32_t>(b[k]);
+    }
+    for (size_t k = 0; k < count; ++k) {
+      // Within one column the width is below 255; elsewhere it is not used.
+      const int32_t width = static_cast<int32_t>(std::min((b[k] - a[k]) * 255.0, 255.0));
+      const int32_t rest = static_cast<int32_t>(255.0 - (a[k] - ja[k]) * 255.0);
+      const int32_t within = -static_cast<int32_t>(ja[k] == jb[k]);
+      head[k] = (width & within) | (rest & ~within);
+      tail[k] = static_cast<int32_t>((b[k] - jb[k]) * 255.0);
+    }
+    // Locals, not members: the sums are stores through int pointers the
+    // compiler would otherwise have to assume alias them.
     int32_t low = m_low;
     int32_t high = m_high;
     const int32_t start = m_start;
     const int32_t end = m_end;
+    const int32_t spare = m_columns + 1;
     for (size_t k = 0; k < count; ++k) {
       int32_t* const sums = m_point[k & 1];
       int32_t* const steps = m_step[k & 1];
-      auto point = [&](int32_t column, int32_t value) {
-        if (column < start || column >= end)
-          return;
-        sums[column - start] += value;
-        low = std::min(low, column - start);
-        high = std::max(high, column - start);
-      };
-      const int32_t ja = static_cast<int32_t>(a[k]);
-      const int32_t jb = static_cast<int32_t>(b[k]);
-      if (ja == jb) {
-        point(ja, static_cast<int32_t>((b[k] - a[k]) * 255.0));
-        continue;
-      }
-      point(ja, static_cast<int32_t>(255.0 - (a[k] - ja) * 255.0));
-      const int32_t first = std::max(ja + 1, start);
-      const int32_t last = std::min(jb, end - 1);
-      if (first <= last) {
-        steps[first - start] += 255;
-        steps[last - start + 1] -= 255;
-        low = std::min(low, first - start);
-        high = std::max(high, last - start + 1);
-      }
-      point(jb + 1, static_cast<int32_t>((b[k] - jb) * 255.0));
+      const bool within = ja[k] == jb[k];
+      sums[ja[k] < end ? ja[k] - start : spare] += head[k];
+      sums[!within && jb[k] + 1 < end ? jb[k] + 1 - start : spare] += tail[k];
+      const int32_t last = std::min(jb[k], end - 1);
+      const int32_t run = !within && ja[k] + 1 <= last ? 255 : 0;
+      steps[ja[k] + 1 - start] += run;
+      steps[last + 1 - start] -= run;
+      low = std::min(low, ja[k] - start);
+      high = std::max(high, std::min(jb[k] + 1 - start, m_columns));
     }
     m_low = low;
     m_high = high;
@@ -143,6 +155,8 @@ public:
       point0[j] = 0;
       point1[j] = 0;
     }
+    const size_t spare = static_cast<size_t>(m_columns) + 1;
+    point0[spare] = point1[spare] = step0[spare] = step1[spare] = 0;
     const int32_t last = std::min(high, m_columns - 1);
     if (last >= low)
       buffer.AddSpan(m_start + low, y, last - low + 1, coverage);
@@ -320,9 +334,8 @@ bool AccumulateSmallPolygon(const CPolygonPath& path, int32_t width, int32_t hei
   const CSmallOutline outline(path);
   CRowSums sums(start, end);
   double c[kMaxCrossings];
-  // A row's spans: at most half the crossings of each of its eight sub-rows.
-  double spanStart[8 * kMaxCrossings / 2];
-  double spanEnd[8 * kMaxCrossings / 2];
+  double spanStart[kRowSpans];
+  double spanEnd[kRowSpans];
   for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
     size_t spans = 0;
     size_t left = 0;
