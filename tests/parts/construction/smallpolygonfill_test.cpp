@@ -171,7 +171,7 @@ TEST(SmallPolygonFill, TakesOnlyFewVerticesWithinReach) {
   ps::CPolygonPath nine = eight;
   nine.AddPointF(9, 9, false);
   EXPECT_FALSE(ps::FitsSmallPolygonFill(nine));
-  for (const double bad : {std::nan(""), INFINITY, 2.0 * ps::kSmallPolygonReach}) {
+  for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 2.0 * ps::kSmallPolygonReach}) {
     ps::CPolygonPath path = PathOf({{1, 1}, {5, 1}, {5, 5}});
     path.AddPointF(1, bad, false);
     EXPECT_FALSE(ps::FitsSmallPolygonFill(path)) << bad;
