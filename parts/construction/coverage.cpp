@@ -125,21 +125,20 @@ void CCoverageBuffer::AddSpan(int32_t x, int32_t y, int32_t count, const int32_t
   if (last < first)
     return;
   int16_t* row = Row(y, static_cast<int32_t>(first), static_cast<int32_t>(last));
-  int64_t lo = -1;
+  // Without branches: a coverage at 0 or below becomes -1, which no cell
+  // is below.
+  int64_t lo = INT64_MAX;
   int64_t hi = -1;
   for (int64_t i = first; i <= last; ++i) {
     const int32_t coverage = coverages[i - x];
-    if (coverage <= 0)
-      continue;
-    const int16_t c = static_cast<int16_t>(ClampByte(coverage));
-    if (row[i] < c) {
-      row[i] = c;
-      if (lo < 0)
-        lo = i;
-      hi = i;
-    }
+    const int16_t c = static_cast<int16_t>(coverage > 0 ? ClampByte(coverage) : -1);
+    const int16_t cell = row[i];
+    const bool raised = cell < c;
+    row[i] = raised ? c : cell;
+    lo = raised ? std::min(lo, i) : lo;
+    hi = raised ? i : hi;
   }
-  if (lo >= 0) {
+  if (hi >= 0) {
     m_touched.Include(static_cast<int32_t>(lo), y);
     m_touched.Include(static_cast<int32_t>(hi), y);
   }

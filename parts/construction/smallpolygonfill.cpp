@@ -135,6 +135,55 @@ public:
     m_high = high;
   }
 
+  // A row of eight spans, one a sub-row, none empty, where every span
+  // starts in a column left of every span's last column and all of them end
+  // before the last column: its sums come straight from the spans (the
+  // columns between the starts and the ends are wholly covered), without
+  // the additions.  False, with nothing done, for any other row.
+  bool EmitApart(const double* a, const double* b, int32_t y, CCoverageBuffer& buffer) {
+    int32_t ja[8];
+    int32_t jb[8];
+    int32_t head[8];
+    int32_t tail[8];
+    for (int s = 0; s < 8; ++s) {
+      ja[s] = static_cast<int32_t>(a[s]);
+      jb[s] = static_cast<int32_t>(b[s]);
+    }
+    int32_t minA = ja[0], maxA = ja[0], minB = jb[0], maxB = jb[0];
+    bool empty = false;
+    for (int s = 0; s < 8; ++s) {
+      head[s] = static_cast<int32_t>(255.0 - (a[s] - ja[s]) * 255.0);
+      tail[s] = static_cast<int32_t>((b[s] - jb[s]) * 255.0);
+      minA = std::min(minA, ja[s]);
+      maxA = std::max(maxA, ja[s]);
+      minB = std::min(minB, jb[s]);
+      maxB = std::max(maxB, jb[s]);
+      empty |= a[s] == b[s];
+    }
+    if (empty || maxA + 1 > minB || maxB + 1 >= m_end)
+      return false;
+    int32_t* const coverage = m_coverage;
+    int32_t n = 0;
+    // Starts: a span's first column takes its part, the columns after it 255.
+    for (int32_t j = minA; j <= maxA + 1; ++j) {
+      int32_t sum = 0;
+      for (int s = 0; s < 8; ++s)
+        sum += (ja[s] == j ? head[s] : 0) + (ja[s] < j ? 255 : 0);
+      coverage[n++] = sum / 8;
+    }
+    for (int32_t j = maxA + 2; j <= minB; ++j)
+      coverage[n++] = 255;
+    // Ends: 255 up to a span's last column, its part on the column after.
+    for (int32_t j = minB + 1; j <= maxB + 1; ++j) {
+      int32_t sum = 0;
+      for (int s = 0; s < 8; ++s)
+        sum += (j <= jb[s] ? 255 : 0) + (jb[s] + 1 == j ? tail[s] : 0);
+      coverage[n++] = sum / 8;
+    }
+    buffer.AddSpan(minA, y, n, coverage);
+    return true;
+  }
+
   // Coverage = sum / 8 per column into the buffer's row y, then a clear row.
   void Emit(int32_t y, CCoverageBuffer& buffer) {
     const int32_t low = m_low;
@@ -350,6 +399,8 @@ bool AccumulateSmallPolygon(const CPolygonPath& path, int32_t width, int32_t hei
         spanStart[s] = std::min(xa, xb);
         spanEnd[s] = std::max(xa, xb);
       }
+      if (sums.EmitApart(spanStart, spanEnd, y, buffer))
+        continue;
       // Equal crossings merge into one, which opens no span.
       for (int s = 0; s < 8; ++s) {
         spanStart[spans] = spanStart[s];
