@@ -159,7 +159,7 @@ TEST(PolylineShape, CollinearObliqueJoint) {
 // same sample offsets: a chain must read back exactly as its segments drawn
 // one by one, each with its own disc, in one buffer.  Widths odd and even,
 // turned chains (centres off the pixel grid) and joints on and past the
-// surface's edges.
+// surface's edges; closed outlines the same.
 TEST(PolylineShape, RoundJointsMatchSegmentsDrawnOneByOne) {
   const std::vector<int32_t> chains[] = {
       {5, 30, 14, 8, 22, 33, 31, 12, 40, 30, 47, 5},
@@ -184,6 +184,23 @@ TEST(PolylineShape, RoundJointsMatchSegmentsDrawnOneByOne) {
         ASSERT_TRUE(ps::FlushShape(*want, ps::kCoverageColor, 250, 120, 40, 0));
         EXPECT_EQ(Picture(*drawn), Picture(*want)) << what;
         EXPECT_EQ(drawn->GetDrawnBounds(), want->GetDrawnBounds()) << what;
+
+        // The same points as a closed outline: every edge starts with a disc.
+        auto outline = BlackStrokeTarget(50, 45);
+        ASSERT_TRUE(ps::CClosedOutlineShape(outline.get()).DrawPolygonPixel(chain, 250, 120, 40, width, true, angle))
+            << what;
+        ps::CPolygonPath closed;
+        closed.AddPoints(ps::MakePointList(chain), false);
+        closed.RotateDegrees(angle);
+        auto wantClosed = BlackStrokeTarget(50, 45);
+        ASSERT_TRUE(ps::PrepareCoverage(*wantClosed));
+        for (size_t i = 0; i < closed.Count(); ++i) {
+          const size_t j = (i + 1) % closed.Count();
+          ps::DrawLineMode4(*wantClosed, width, 3, 0, nullptr, closed.X(i), closed.Y(i), closed.X(j), closed.Y(j));
+        }
+        ASSERT_TRUE(ps::FlushShape(*wantClosed, ps::kCoverageColor, 250, 120, 40, 0));
+        EXPECT_EQ(Picture(*outline), Picture(*wantClosed)) << "closed " << what;
+        EXPECT_EQ(outline->GetDrawnBounds(), wantClosed->GetDrawnBounds()) << "closed " << what;
       }
     }
   }
