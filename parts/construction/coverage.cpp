@@ -117,6 +117,33 @@ void CCoverageBuffer::AddRun(int32_t x, int32_t y, int32_t count, int32_t covera
   }
 }
 
+void CCoverageBuffer::AddSpan(int32_t x, int32_t y, int32_t count, const int32_t* coverages) {
+  if (!m_cells || y < 0 || y >= m_height || count <= 0)
+    return;
+  const int64_t first = std::max<int64_t>(x, 0);
+  const int64_t last = std::min<int64_t>(int64_t{x} + count - 1, m_width - 1);
+  if (last < first)
+    return;
+  int16_t* row = Row(y, static_cast<int32_t>(first), static_cast<int32_t>(last));
+  // Without branches: a coverage at 0 or below becomes -1, which no cell
+  // is below.
+  int64_t lo = INT64_MAX;
+  int64_t hi = -1;
+  for (int64_t i = first; i <= last; ++i) {
+    const int32_t coverage = coverages[i - x];
+    const int16_t c = static_cast<int16_t>(coverage > 0 ? ClampByte(coverage) : -1);
+    const int16_t cell = row[i];
+    const bool raised = cell < c;
+    row[i] = raised ? c : cell;
+    lo = raised ? std::min(lo, i) : lo;
+    hi = raised ? i : hi;
+  }
+  if (hi >= 0) {
+    m_touched.Include(static_cast<int32_t>(lo), y);
+    m_touched.Include(static_cast<int32_t>(hi), y);
+  }
+}
+
 int32_t CCoverageBuffer::GetCell(int32_t x, int32_t y) const {
   if (!m_cells || x < 0 || x >= m_width || y < 0 || y >= m_height)
     return -1;

@@ -88,6 +88,9 @@ public:
   bool Add(int32_t x, int32_t y, int32_t coverage);
   // Add for count cells from (x, y) rightward, clipped to the buffer.
   void AddRun(int32_t x, int32_t y, int32_t count, int32_t coverage);
+  // Add of coverages[i] at (x + i, y) for count cells, those at 0 or below
+  // left out, clipped to the buffer.
+  void AddSpan(int32_t x, int32_t y, int32_t count, const int32_t* coverages);
 
   // Write the touched cells into a surface (see coverage.cpp); false when
   // the buffer has no cells or the surface is missing.  The buffer keeps

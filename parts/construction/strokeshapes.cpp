@@ -1,18 +1,28 @@
 #include "parts/construction/strokeshapes.h"
 
 #include <cmath>
+#include <vector>
 
 #include "parts/construction/fillshapes.h"
 #include "parts/construction/geometry.h"
 #include "parts/construction/polygonpath.h"
 #include "parts/construction/shapeentry.h"
 #include "parts/construction/shapetarget.h"
+#include "parts/construction/smallpolygonfill.h"
 
 namespace partsengine {
 
 namespace {
 
 SStrokePoint Vertex(const CPolygonPath& path, size_t i) { return SStrokePoint{path.X(i), path.Y(i)}; }
+
+// A segment's or joint's outline into the target's coverage buffer; the few
+// corners of an unmasked outline skip the general filler's set-up.
+bool AccumulateOutline(IShapeTarget& target, const CPolygonPath& outline, const CCoverageMask* mask) {
+  if (mask == nullptr && target.HasTexture() && FitsSmallPolygonFill(outline))
+    return AccumulateSmallPolygon(outline, target.GetWidth(), target.GetHeight(), target.GetCoverageBuffer());
+  return FillRegionValue(target, outline, mask);
+}
 
 enum class EMitre { kBuilt, kFailed, kParallel };
 
@@ -72,6 +82,139 @@ EMitre BuildMitreOutline(SStrokePoint a, SStrokePoint b, SStrokePoint c, int wid
 }
 
 }  // namespace
+
+// ---- CJointDiscs --------------------------------------------------------------------------
+
+// The discs on a chain's round joints share their radius, and their centres
+// (pixel centres, turned or not) often share their fractions.  A disc's
+// coverage depends only on the offsets of its sample positions from the
+// centre; so the first disc that lies wholly on the target is rasterised
+// while its pixels are recorded relative to the pixel of its first
+// position, and a later disc whose positions have the recorded offsets and
+// step one pixel at a time takes the recorded pixels at its own place.  Any
+// other disc is rasterised as usual.
+class CJointDiscs {
+public:
+  // False when the caller has to rasterise the disc itself.
+  bool Add(IShapeTarget& target, double x, double y, double radius);
+
+private:
+  // The sample positions of one axis: start + k for k = 0 .. count - 1
+  // while start + k <= centre + radius.
+  struct SAxis {
+    double start = 0.0;
+    double centre = 0.0;
+    int64_t count = 0;
+    int32_t pixel = 0;
+  };
+  struct SEntry {
+    int32_t dx;
+    int32_t dy;
+    int32_t count;
+    int32_t coverage;
+  };
+  class CRecorder;
+
+  // The axis of a disc whose positions all fall on pixels 0 .. size - 1, a
+  // pixel apart; false for any other.
+  static bool MakeAxis(double centre, double radius, int32_t size, SAxis& axis);
+  // Whether the axis's positions sit at the recorded offsets.
+  static bool SameOffsets(const SAxis& axis, const SAxis& recorded);
+
+  // Discs up to this radius are recorded (at most 2 * 64 + 2 positions a side).
+  static constexpr double kLargestRadius = 64.0;
+
+  bool m_recorded = false;
+  bool m_refused = false;
+  double m_radius = 0.0;
+  SAxis m_cols;
+  SAxis m_rows;
+  std::vector<SEntry> m_entries;
+};
+
+// Forwards to the buffer and keeps what it adds.
+class CJointDiscs::CRecorder final : public CCoverageOutput {
+public:
+  CRecorder(CCoverageBuffer& buffer, int32_t x, int32_t y, std::vector<SEntry>& entries)
+      : m_buffer(buffer), m_x(x), m_y(y), m_entries(entries) {}
+  void Pixel(int32_t x, int32_t y, int32_t coverage) override {
+    m_entries.push_back(SEntry{x - m_x, y - m_y, 1, coverage});
+    m_buffer.Add(x, y, coverage);
+  }
+  void Run(int32_t x, int32_t y, int32_t count, int32_t coverage) override {
+    m_entries.push_back(SEntry{x - m_x, y - m_y, count, coverage});
+    m_buffer.AddRun(x, y, count, coverage);
+  }
+
+private:
+  CCoverageBuffer& m_buffer;
+  int32_t m_x;
+  int32_t m_y;
+  std::vector<SEntry>& m_entries;
+};
+
+bool CJointDiscs::MakeAxis(double centre, double radius, int32_t size, SAxis& axis) {
+  axis.centre = centre;
+  axis.start = centre - radius;
+  const double end = centre + radius;
+  if (!(axis.start <= end) || !(axis.start >= 0.0))
+    return false;
+  axis.pixel = TruncToInt(axis.start);
+  int64_t k = 0;
+  for (; axis.start + static_cast<double>(k) <= end; ++k) {
+    if (k > 2 * static_cast<int64_t>(kLargestRadius) + 2 ||
+        TruncToInt(axis.start + static_cast<double>(k)) != int64_t{axis.pixel} + k)
+      return false;
+  }
+  axis.count = k;
+  return k > 0 && int64_t{axis.pixel} + k <= size;
+}
+
+bool CJointDiscs::SameOffsets(const SAxis& axis, const SAxis& recorded) {
+  if (axis.count != recorded.count)
+    return false;
+  for (int64_t k = 0; k < axis.count; ++k) {
+    const double d = static_cast<double>(k);
+    if ((axis.start + d) - axis.centre != (recorded.start + d) - recorded.centre)
+      return false;
+  }
+  return true;
+}
+
+bool CJointDiscs::Add(IShapeTarget& target, double x, double y, double radius) {
+  if (m_refused || !(radius > 0.0) || radius > kLargestRadius || !HoldsSurface(&target))
+    return false;
+  SAxis cols;
+  SAxis rows;
+  if (!MakeAxis(x, radius, target.GetWidth(), cols) || !MakeAxis(y, radius, target.GetHeight(), rows))
+    return false;
+  CCoverageBuffer& buffer = target.GetCoverageBuffer();
+  if (!m_recorded) {
+    CCircleFillShape disc(&target);
+    disc.centreX = x;
+    disc.centreY = y;
+    disc.radius = radius;
+    CRecorder recorder(buffer, cols.pixel, rows.pixel, m_entries);
+    if (!disc.Rasterize(recorder)) {
+      m_refused = true;
+      return true;
+    }
+    m_recorded = true;
+    m_radius = radius;
+    m_cols = cols;
+    m_rows = rows;
+    return true;
+  }
+  if (radius != m_radius || !SameOffsets(cols, m_cols) || !SameOffsets(rows, m_rows))
+    return false;
+  for (const SEntry& e : m_entries) {
+    if (e.count == 1)
+      buffer.Add(cols.pixel + e.dx, rows.pixel + e.dy, e.coverage);
+    else
+      buffer.AddRun(cols.pixel + e.dx, rows.pixel + e.dy, e.count, e.coverage);
+  }
+  return true;
+}
 
 // ---- CLineShape ---------------------------------------------------------------------------
 
@@ -152,7 +295,7 @@ bool CLineShape::RasterizeThick(int mode, double x0, double y0, double x1, doubl
   const bool own = mode != kCoverageAccumulate;
   if (own && !PrepareCoverage(*target))
     return false;
-  if (!FillRegionValue(*target, outline, mask)) {
+  if (!AccumulateOutline(*target, outline, mask)) {
     if (own)
       target->GetCoverageBuffer().Clear();
     return false;
@@ -168,6 +311,8 @@ bool CLineShape::RasterizeThick(int mode, double x0, double y0, double x1, doubl
 
 void CLineShape::AddRoundCap(double x, double y, int cap) {
   if (cap != 3 || width < 2)
+    return;
+  if (joints != nullptr && joints->Add(*target, x, y, width * 0.5))
     return;
   CCircleFillShape disc(target);
   disc.centreX = x;
@@ -220,7 +365,7 @@ bool CLineShape::FillJoinedSegment(SStrokePoint pa, SStrokePoint pb, SStrokePoin
     case EMitre::kBuilt:
       break;
   }
-  return FillRegionValue(*target, outline, mask);
+  return AccumulateOutline(*target, outline, mask);
 }
 
 // ---- CPolylineShape ---------------------------------------------------------------------------
@@ -293,10 +438,13 @@ bool CPolylineShape::Rasterize(int mode, const CPolygonPath& path) {
   if (!PrepareCoverage(*target))
     return false;
   if (roundJoins) {
+    CJointDiscs joints;
+    CLineShape line(target);
+    line.joints = &joints;
     for (size_t i = 0; i + 1 < n; ++i) {
       const int start = i == 0 ? startCap : 3;
       const int end = i + 2 == n ? endCap : 0;
-      DrawLineMode4(*target, width, start, end, nullptr, path.X(i), path.Y(i), path.X(i + 1), path.Y(i + 1));
+      line.RasterizeMode4(path.X(i), path.Y(i), path.X(i + 1), path.Y(i + 1), width, start, end, nullptr);
     }
   } else {
     CLineShape(target).AccumulateJoined(Vertex(path, 0), Vertex(path, 1), Vertex(path, 2), width, startCap, nullptr);
@@ -411,13 +559,17 @@ bool CClosedOutlineShape::Rasterize(int mode, const CPolygonPath& path) {
   }
   if (!PrepareCoverage(*target))
     return false;
+  CJointDiscs joints;
   for (size_t i = 0; i < n; ++i) {
     const SStrokePoint p0 = Vertex(path, i);
     const SStrokePoint p1 = Vertex(path, (i + 1) % n);
-    if (roundJoins)
-      CLineShape(target).RasterizeMode4(p0.x, p0.y, p1.x, p1.y, width, 3, 0, nullptr);
-    else
+    if (!roundJoins) {
       CLineShape(target).AccumulateJoined(p0, p1, Vertex(path, (i + 2) % n), width, 0, nullptr);
+      continue;
+    }
+    CLineShape line(target);
+    line.joints = &joints;
+    line.RasterizeMode4(p0.x, p0.y, p1.x, p1.y, width, 3, 0, nullptr);
   }
   FlushShape(*target, mode, r, g, b, a);
   target->GetCoverageBuffer().Clear();

@@ -30,6 +30,7 @@
 namespace partsengine {
 
 class CCoverageMask;
+class CJointDiscs;
 class CPolygonPath;
 class IShapeTarget;
 
@@ -68,6 +69,8 @@ public:
   int32_t startCap = 1;
   int32_t endCap = 1;
   const CCoverageMask* mask = nullptr;
+  // Where the round caps of a chain's joints repeat one disc (may be null).
+  CJointDiscs* joints = nullptr;
 
 private:
   bool RasterizeThin(int mode, double x0, double y0, double x1, double y1);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "parts/construction/polygonpath.h"
 #include "parts/construction/shapeentry.h"
@@ -150,6 +152,57 @@ TEST(PolylineShape, CollinearObliqueJoint) {
       EXPECT_LE(along, 40.5 * std::sqrt(2.0) + width + 1.5) << width;
     }
     EXPECT_EQ(RedOfStroke(*t, 25, 25), 255) << width;
+  }
+}
+
+// Round joints repeat the first joint's disc wherever a later one has the
+// same sample offsets: a chain must read back exactly as its segments drawn
+// one by one, each with its own disc, in one buffer.  Widths odd and even,
+// turned chains (centres off the pixel grid) and joints on and past the
+// surface's edges; closed outlines the same.
+TEST(PolylineShape, RoundJointsMatchSegmentsDrawnOneByOne) {
+  const std::vector<int32_t> chains[] = {
+      {5, 30, 14, 8, 22, 33, 31, 12, 40, 30, 47, 5},
+      {-2, 10, 12, 2, 25, -1, 38, 12, 52, 20, 45, 41, 30, 47},
+      {3, 3, 3, 20, 20, 20, 20, 3, 36, 44},
+  };
+  for (const auto& chain : chains) {
+    for (int width : {4, 5, 6, 9}) {
+      for (int angle : {0, 33, 90}) {
+        const std::string what = std::to_string(width) + " at " + std::to_string(angle);
+        auto drawn = BlackStrokeTarget(50, 45);
+        ASSERT_TRUE(ps::CPolylineShape(drawn.get()).DrawPixel(chain, 250, 120, 40, width, false, true, angle)) << what;
+        ps::CPolygonPath path;
+        path.AddOpenPath(chain, false);
+        path.RotateDegrees(angle);
+        auto want = BlackStrokeTarget(50, 45);
+        ASSERT_TRUE(ps::PrepareCoverage(*want));
+        for (size_t i = 0; i + 1 < path.Count(); ++i) {
+          ps::DrawLineMode4(*want, width, i == 0 ? 1 : 3, i + 2 == path.Count() ? 1 : 0, nullptr, path.X(i), path.Y(i),
+                            path.X(i + 1), path.Y(i + 1));
+        }
+        ASSERT_TRUE(ps::FlushShape(*want, ps::kCoverageColor, 250, 120, 40, 0));
+        EXPECT_EQ(Picture(*drawn), Picture(*want)) << what;
+        EXPECT_EQ(drawn->GetDrawnBounds(), want->GetDrawnBounds()) << what;
+
+        // The same points as a closed outline: every edge starts with a disc.
+        auto outline = BlackStrokeTarget(50, 45);
+        ASSERT_TRUE(ps::CClosedOutlineShape(outline.get()).DrawPolygonPixel(chain, 250, 120, 40, width, true, angle))
+            << what;
+        ps::CPolygonPath closed;
+        closed.AddPoints(ps::MakePointList(chain), false);
+        closed.RotateDegrees(angle);
+        auto wantClosed = BlackStrokeTarget(50, 45);
+        ASSERT_TRUE(ps::PrepareCoverage(*wantClosed));
+        for (size_t i = 0; i < closed.Count(); ++i) {
+          const size_t j = (i + 1) % closed.Count();
+          ps::DrawLineMode4(*wantClosed, width, 3, 0, nullptr, closed.X(i), closed.Y(i), closed.X(j), closed.Y(j));
+        }
+        ASSERT_TRUE(ps::FlushShape(*wantClosed, ps::kCoverageColor, 250, 120, 40, 0));
+        EXPECT_EQ(Picture(*outline), Picture(*wantClosed)) << "closed " << what;
+        EXPECT_EQ(outline->GetDrawnBounds(), wantClosed->GetDrawnBounds()) << "closed " << what;
+      }
+    }
   }
 }
 
