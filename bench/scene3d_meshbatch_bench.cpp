@@ -4,8 +4,14 @@
 // against the same 1,000 meshes as one draw each (the path taken when the
 // engine reports no instancing), in the same run on the GL engine.  Every
 // frame ends with a read-back, so the GPU work counts.
+//
+// The pair benchmark runs both ways in turn, one frame each, so that both
+// see the same load on a shared machine; its ratio is the median of the
+// pairs' ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,5 +171,45 @@ BENCHMARK(BM_MeshCopiesBatched)->Arg(0)->Arg(2)->Arg(12)->Unit(benchmark::kMilli
 
 void BM_MeshCopiesOneDrawEach(benchmark::State& state) { MeshCopies(state, false); }
 BENCHMARK(BM_MeshCopiesOneDrawEach)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
+
+double BatchBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// One batched and one one-draw-each frame an iteration, their order
+// alternating; the iteration's time is the batched frame's.
+void BM_MeshCopiesPair(benchmark::State& state) {
+  SBatchBench& b = BatchBench();
+  if (!b.error.empty()) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  const SBatchBenchSet* set = &b.sets[state.range(0) == 2 ? 0 : 1];
+  std::vector<double> batched, oneEach, ratios;
+  bool batchedFirst = true;
+  for (auto _ : state) {
+    double seconds[2] = {0, 0};  // batched, one draw each
+    for (int k = 0; k < 2; ++k) {
+      const bool instancing = (k == 0) == batchedFirst;
+      const auto start = std::chrono::steady_clock::now();
+      if (!b.Frame(set, instancing)) {
+        state.SkipWithError("a frame failed");
+        return;
+      }
+      seconds[instancing ? 0 : 1] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    batchedFirst = !batchedFirst;
+    state.SetIterationTime(seconds[0]);
+    batched.push_back(seconds[0]);
+    oneEach.push_back(seconds[1]);
+    ratios.push_back(seconds[0] > 0 ? seconds[1] / seconds[0] : 0.0);
+  }
+  state.counters["batched_ms"] = BatchBenchMedian(batched) * 1000.0;
+  state.counters["one_each_ms"] = BatchBenchMedian(oneEach) * 1000.0;
+  state.counters["ratio"] = BatchBenchMedian(ratios);
+  state.SetItemsProcessed(state.iterations() * kBatchBenchCopies);
+}
+BENCHMARK(BM_MeshCopiesPair)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -3,8 +3,10 @@
 // apart (SStats).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/glstate.h"
@@ -335,6 +337,7 @@ GLuint SGLState::Adopt(CVertexShader* vs, CPixelShader* ps, GLuint linked) {
     if (location >= 0)
       GLCALL(glUniform1i(location, unit));
   }
+  copyLocations[linked] = GLCALL(glGetUniformLocation(linked, "InstanceCopies"));
   for (int slot = 0; slot < 5; ++slot) {
     const std::string name = slot < 4 ? "VSConstants" + std::to_string(slot) : std::string("PSConstants0");
     const GLuint index = GLCALL(glGetUniformBlockIndex(linked, name.c_str()));
@@ -419,9 +422,170 @@ void CContext::DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount,
   (void)firstInstance;
   if (instanceCount == 1 && baseVertex == 0)
     GLCALL(glDrawElements(mode, static_cast<GLsizei>(indexCount), type, indices));
+  else if (instanceCount > 1 && DrawCopied(*m_gl, indexCount, instanceCount, firstIndex, baseVertex))
+    return;
   else
     GLCALL(glDrawElementsInstancedBaseVertex(mode, static_cast<GLsizei>(indexCount), type, indices,
                                              static_cast<GLsizei>(instanceCount), baseVertex));
+}
+
+namespace {
+
+// Bounds of a copied piece: a copy's vertices and indices, all copies'
+// vertices and indices, and the pieces kept.
+constexpr uint32_t kMaxCopiedVertices = 256;
+constexpr uint32_t kMaxCopiedIndices = 768;
+constexpr uint32_t kMaxCopiesVertices = 512;
+constexpr uint32_t kMaxCopiesIndices = 1024;
+constexpr uint32_t kMaxCopies = 64;
+constexpr size_t kMaxCopiedPieces = 256;
+
+struct SReadableBuffer {
+  GLuint name;
+  uint32_t byteWidth;
+};
+
+// Reads a buffer's bytes [offset, offset + bytes); false when they lie
+// outside it.
+bool ReadBufferBytes(const SReadableBuffer& buffer, uint64_t offset, uint64_t bytes, void* out) {
+  if (offset + bytes > buffer.byteWidth)
+    return false;
+  GLCALL(glBindBuffer(GL_COPY_READ_BUFFER, buffer.name));
+  GLCALL(glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), out));
+  GLCALL(glBindBuffer(GL_COPY_READ_BUFFER, 0));
+  return true;
+}
+
+GLuint NewStaticBuffer(const void* data, size_t bytes) {
+  GLuint buffer = 0;
+  GLCALL(glGenBuffers(1, &buffer));
+  GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer));
+  GLCALL(glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW));
+  GLCALL(glBindBuffer(GL_COPY_WRITE_BUFFER, 0));
+  return buffer;
+}
+
+// The copies of the piece the key names; copies stays 0 when the piece is
+// too large to copy or its indices lie outside its buffers.
+SGLState::SCopiedPiece CopyPiece(const SGLState::SPieceKey& key, const SReadableBuffer& vertices,
+                                 const SReadableBuffer& indices) {
+  SGLState::SCopiedPiece piece;
+  if (key.indexCount == 0 || key.indexCount > kMaxCopiedIndices || key.stride == 0)
+    return piece;
+  const uint32_t indexBytes = key.wideIndices ? 4 : 2;
+  std::vector<uint8_t> raw(static_cast<size_t>(key.indexCount) * indexBytes);
+  if (!ReadBufferBytes(indices, key.indexOffset, raw.size(), raw.data()))
+    return piece;
+  std::vector<int64_t> read(key.indexCount);
+  int64_t lowest = INT64_MAX, highest = -1;
+  for (uint32_t i = 0; i < key.indexCount; ++i) {
+    uint32_t index = 0;
+    if (key.wideIndices)
+      std::memcpy(&index, raw.data() + static_cast<size_t>(i) * 4, 4);
+    else {
+      uint16_t narrow = 0;
+      std::memcpy(&narrow, raw.data() + static_cast<size_t>(i) * 2, 2);
+      index = narrow;
+    }
+    read[i] = static_cast<int64_t>(index) + key.baseVertex;
+    lowest = std::min(lowest, read[i]);
+    highest = std::max(highest, read[i]);
+  }
+  if (lowest < 0 || highest - lowest + 1 > kMaxCopiedVertices)
+    return piece;
+  const auto vertexCount = static_cast<uint32_t>(highest - lowest + 1);
+  const uint32_t copies = std::min({kMaxCopies, kMaxCopiesVertices / vertexCount, kMaxCopiesIndices / key.indexCount});
+  if (copies < 2)
+    return piece;
+  const size_t copyBytes = static_cast<size_t>(vertexCount) * key.stride;
+  std::vector<uint8_t> vertexData(copyBytes * copies);
+  if (!ReadBufferBytes(vertices, key.vertexOffset + static_cast<uint64_t>(lowest) * key.stride, copyBytes,
+                       vertexData.data()))
+    return piece;
+  std::vector<uint32_t> indexData(static_cast<size_t>(key.indexCount) * copies);
+  for (uint32_t k = 0; k < copies; ++k) {
+    if (k > 0)
+      std::memcpy(vertexData.data() + copyBytes * k, vertexData.data(), copyBytes);
+    for (uint32_t i = 0; i < key.indexCount; ++i)
+      indexData[static_cast<size_t>(k) * key.indexCount + i] =
+          static_cast<uint32_t>(read[i] - lowest) + k * vertexCount;
+  }
+  piece.vertexBuffer = NewStaticBuffer(vertexData.data(), vertexData.size());
+  piece.indexBuffer = NewStaticBuffer(indexData.data(), indexData.size() * sizeof(uint32_t));
+  piece.vertexCount = vertexCount;
+  piece.copies = copies;
+  return piece;
+}
+
+}  // namespace
+
+// Many instances of a small piece of immutable buffers, drawn by a program
+// that reads "InstanceCopies": each instance of the GL draw covers several
+// of the caller's instances through a copied piece, in the same order (so
+// the same triangles meet the depth test in the same order).  The program
+// finds instance record first + GL instance x copies + vertex / vertices.
+// False, with nothing drawn, when the draw does not qualify.
+bool CContext::DrawCopied(SGLState& gl, uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex,
+                          int32_t baseVertex) {
+  if (gl.topology != ETopology::kTriangleList || gl.vertexBuffer == nullptr || gl.indexBuffer == nullptr ||
+      gl.vertexBuffer->Desc().usage != EUsage::kImmutable || gl.indexBuffer->Desc().usage != EUsage::kImmutable)
+    return false;
+  const auto location = gl.copyLocations.find(gl.program);
+  if (location == gl.copyLocations.end() || location->second < 0)
+    return false;
+  const bool wide = gl.indexFormat == EFormat::kR32Uint;
+  const SGLState::SPieceKey key{gl.vertexBuffer->Id(),
+                                gl.indexBuffer->Id(),
+                                gl.stride,
+                                gl.vertexOffset,
+                                gl.indexOffset + firstIndex * (wide ? 4u : 2u),
+                                indexCount,
+                                baseVertex,
+                                wide};
+  auto found = gl.copiedPieces.find(key);
+  if (found == gl.copiedPieces.end()) {
+    if (gl.copiedPieces.size() >= kMaxCopiedPieces)
+      gl.ForgetCopiedPieces();
+    const SReadableBuffer vertices{gl.vertexBuffer->m_buffer, gl.vertexBuffer->Desc().byteWidth};
+    const SReadableBuffer indices{gl.indexBuffer->m_buffer, gl.indexBuffer->Desc().byteWidth};
+    found = gl.copiedPieces.emplace(key, CopyPiece(key, vertices, indices)).first;
+  }
+  const SGLState::SCopiedPiece& piece = found->second;
+  if (piece.copies < 2)
+    return false;
+  // The attributes read the copies; the next draw points them back.
+  GLCALL(glBindBuffer(GL_ARRAY_BUFFER, piece.vertexBuffer));
+  for (const SInputElement& element : gl.layout->Elements()) {
+    SFormatGL format;
+    FormatToGL(element.format, format);
+    const auto* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(element.offset));
+    const GLsizei stride = static_cast<GLsizei>(gl.stride);
+    if (format.integer)
+      GLCALL(glVertexAttribIPointer(element.location, format.components, format.type, stride, offset));
+    else
+      GLCALL(glVertexAttribPointer(element.location, format.components, format.type,
+                                   format.normalized ? GL_TRUE : GL_FALSE, stride, offset));
+  }
+  gl.attributesDirty = true;
+  GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, piece.indexBuffer));
+  // The instances in even groups of at most `copies`; the last group's
+  // shortfall is drawn as one instance of fewer copies.
+  const uint32_t groups = (instanceCount + piece.copies - 1) / piece.copies;
+  const uint32_t perGroup = (instanceCount + groups - 1) / groups;
+  const uint32_t whole = instanceCount / perGroup, rest = instanceCount % perGroup;
+  const auto vertices = static_cast<GLint>(piece.vertexCount);
+  if (whole > 0) {
+    GLCALL(glUniform3i(location->second, 0, static_cast<GLint>(perGroup), vertices));
+    GLCALL(glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount * perGroup), GL_UNSIGNED_INT, nullptr,
+                                   static_cast<GLsizei>(whole)));
+  }
+  if (rest > 0) {
+    GLCALL(glUniform3i(location->second, static_cast<GLint>(whole * perGroup), static_cast<GLint>(rest), vertices));
+    GLCALL(glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount * rest), GL_UNSIGNED_INT, nullptr, 1));
+  }
+  GLCALL(glUniform3i(location->second, 0, 0, 0));
+  GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer->m_buffer));
+  return true;
 }
 
 // ---------------------------------------------------------------------------

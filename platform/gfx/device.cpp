@@ -33,8 +33,11 @@ CTexture2D::~CTexture2D() {
 }
 
 CBuffer::~CBuffer() {
-  if (m_buffer != 0 && m_gl->Use())
+  if (m_buffer != 0 && m_gl->Use()) {
+    if (m_desc.usage == EUsage::kImmutable)
+      m_gl->ForgetBuffer(m_id);
     GLCALL(glDeleteBuffers(1, &m_buffer));
+  }
 }
 
 CSamplerState::~CSamplerState() {

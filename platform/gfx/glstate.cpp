@@ -232,6 +232,8 @@ void SGLState::Destroy() {
     GLCALL(glDeleteFramebuffers(1, &framebuffer));
   programs.clear();
   framebuffers.clear();
+  copyLocations.clear();
+  ForgetCopiedPieces();
   if (vao != 0)
     GLCALL(glDeleteVertexArrays(1, &vao));
   alive = false;
@@ -315,9 +317,39 @@ void SGLState::ForgetShader(uint64_t id) {
         program = 0;
       }
       GLCALL(glDeleteProgram(it->second));
+      copyLocations.erase(it->second);
     }
     it = programs.erase(it);
   }
+}
+
+namespace {
+
+void DeleteCopiedPiece(SGLState::SCopiedPiece& piece) {
+  if (piece.vertexBuffer != 0)
+    GLCALL(glDeleteBuffers(1, &piece.vertexBuffer));
+  if (piece.indexBuffer != 0)
+    GLCALL(glDeleteBuffers(1, &piece.indexBuffer));
+  piece = {};
+}
+
+}  // namespace
+
+void SGLState::ForgetBuffer(uint64_t id) {
+  for (auto it = copiedPieces.begin(); it != copiedPieces.end();) {
+    if (it->first.vertexBuffer != id && it->first.indexBuffer != id) {
+      ++it;
+      continue;
+    }
+    DeleteCopiedPiece(it->second);
+    it = copiedPieces.erase(it);
+  }
+}
+
+void SGLState::ForgetCopiedPieces() {
+  for (auto& [key, piece] : copiedPieces)
+    DeleteCopiedPiece(piece);
+  copiedPieces.clear();
 }
 
 void SGLState::RebindOutput() {

@@ -52,6 +52,28 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   std::map<std::pair<uint64_t, uint64_t>, GLuint> programs;
   // Framebuffer objects by (colour texture id, depth texture id); 0 for none.
   std::map<std::pair<uint64_t, uint64_t>, GLuint> framebuffers;
+  // The location of each linked program's "InstanceCopies" uniform (-1 for
+  // programs without it).
+  std::map<GLuint, GLint> copyLocations;
+
+  // A small indexed piece of immutable buffers laid out `copies` times one
+  // after another, so that one instance of a draw covers that many: copy k
+  // holds the piece's vertices lowest first, its indices (32-bit) point into
+  // copy k.  Made on the first instanced draw of the piece.
+  struct SCopiedPiece {
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    uint32_t vertexCount = 0;  // vertices of one copy
+    uint32_t copies = 0;       // 0: the piece is not copied (too large, or unreadable)
+  };
+  struct SPieceKey {
+    uint64_t vertexBuffer, indexBuffer;
+    uint32_t stride, vertexOffset, indexOffset, indexCount;
+    int32_t baseVertex;
+    bool wideIndices;
+    auto operator<=>(const SPieceKey&) const = default;
+  };
+  std::map<SPieceKey, SCopiedPiece> copiedPieces;
 
   // ---- what the context has bound (each holds one reference) ---------------
   CRenderTargetView* target = nullptr;
@@ -96,6 +118,9 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   // Forgets the framebuffer objects and programs that use an object.
   void ForgetTexture(uint64_t id);
   void ForgetShader(uint64_t id);
+  // Forgets the copied pieces made from a buffer.
+  void ForgetBuffer(uint64_t id);
+  void ForgetCopiedPieces();
   // Binds the current output again after a temporary framebuffer was used.
   void RebindOutput();
   void SetColorMask(uint8_t mask);

@@ -42,6 +42,10 @@ layout(std140) uniform VSConstants2 { vec4 bones[768]; };
 #endif
 #ifdef DRAWINSTANCING
 layout(std140) uniform VSConstants3 { SDrawTransforms instances[64]; };
+// Set by the device while one instance covers several copies of the mesh
+// laid one after another: the first record, the records an instance covers
+// and the vertices of one copy; 0 vertices: one record an instance.
+uniform ivec3 InstanceCopies;
 #endif
 
 layout(location = 1) in vec3 position;
@@ -83,7 +87,13 @@ void main() {
   }
 #endif
 #ifdef DRAWINSTANCING
-  SDrawTransforms m = instances[gl_InstanceID];
+  int record = gl_InstanceID;
+  if (InstanceCopies.z > 0)
+    // The copy by a float quotient: exact for these small whole numbers,
+    // and cheaper than an integer division lane by lane.
+    record = InstanceCopies.x + gl_InstanceID * InstanceCopies.y +
+             int((float(gl_VertexID) + 0.5) / float(InstanceCopies.z));
+  SDrawTransforms m = instances[record];
 #else
   SDrawTransforms m = draw;
 #endif

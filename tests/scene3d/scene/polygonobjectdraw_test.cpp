@@ -147,49 +147,54 @@ TEST_F(PolyObjectDraw, NothingShowsUntilTheModelsTexturesAreMade) {
 TEST_F(PolyObjectDraw, CopiesInInstancedBatchesShowThePictureOfOneDrawEach) {
   const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
   const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-  // 72 small orange cubes on a grid (a full batch of 64 and one of 8), two
-  // green ones (a batch of 2) and a translucent one (always single).
-  std::vector<std::unique_ptr<sealengine::CPolyObject>> objects;
-  // Half a side 0.06: about two pixels a cube.
-  math3d::S3D low, high;
-  ASSERT_TRUE(m_cube->GetBoundingBox(low, high));
-  const float scale = high.x > 0.0f ? 0.06f / high.x : 1.0f;
-  const auto place = [&](const float colour[4], float alpha, float x, float y) {
-    objects.push_back(Cube(0.0f, colour, alpha));
-    math3d::SMatrix world, identity;
-    math3d::SetScalingByValue(world, scale, scale, scale);
-    world.m[3][0] = x;
-    world.m[3][1] = y;
-    world.m[3][2] = 0.5f;
-    math3d::SetIdentity(identity);
-    objects.back()->Update(world, identity, 0.0f, 0.0f);
-  };
-  for (int i = 0; i < 72; ++i)
-    place(orange, 1.0f, -0.88f + 0.22f * static_cast<float>(i % 9), -0.88f + 0.22f * static_cast<float>(i / 9));
-  place(green, 1.0f, 0.9f, 0.9f);
-  place(green, 1.0f, -0.9f, 0.9f);
-  place(green, 0.5f, 0.0f, 0.95f);
-  std::vector<sealengine::CPolyObject*> all;
-  for (const auto& object : objects)
-    all.push_back(object.get());
+  // Small orange cubes on a grid: 72 (a full batch of 64 and one of 8) or 50
+  // (one batch, whose instances do not split evenly into the device's
+  // groups); two green ones (a batch of 2) and a translucent one (always
+  // single).
+  for (const int copies : {72, 50}) {
+    SCOPED_TRACE(copies);
+    std::vector<std::unique_ptr<sealengine::CPolyObject>> objects;
+    // Half a side 0.06: about two pixels a cube.
+    math3d::S3D low, high;
+    ASSERT_TRUE(m_cube->GetBoundingBox(low, high));
+    const float scale = high.x > 0.0f ? 0.06f / high.x : 1.0f;
+    const auto place = [&](const float colour[4], float alpha, float x, float y) {
+      objects.push_back(Cube(0.0f, colour, alpha));
+      math3d::SMatrix world, identity;
+      math3d::SetScalingByValue(world, scale, scale, scale);
+      world.m[3][0] = x;
+      world.m[3][1] = y;
+      world.m[3][2] = 0.5f;
+      math3d::SetIdentity(identity);
+      objects.back()->Update(world, identity, 0.0f, 0.0f);
+    };
+    for (int i = 0; i < copies; ++i)
+      place(orange, 1.0f, -0.88f + 0.22f * static_cast<float>(i % 9), -0.88f + 0.22f * static_cast<float>(i / 9));
+    place(green, 1.0f, 0.9f, 0.9f);
+    place(green, 1.0f, -0.9f, 0.9f);
+    place(green, 0.5f, 0.0f, 0.95f);
+    std::vector<sealengine::CPolyObject*> all;
+    for (const auto& object : objects)
+      all.push_back(object.get());
 
-  size_t batchedDraws = 0, singleDraws = 0;
-  auto batched = DrawFrame(all, &batchedDraws, true);
-  auto single = DrawFrame(all, &singleDraws, false);
-  Screenshot(batched.Get(), "polyobject_instanced_copies");
-  EXPECT_EQ(batchedDraws, 3u) << "two batches and the translucent single";
-  EXPECT_EQ(singleDraws, all.size());
-  int differing = 0;
-  for (int y = 0; y < kPolyDrawSide; ++y)
-    for (int x = 0; x < kPolyDrawSide; ++x)
-      differing += batched->Pixel(x, y) != single->Pixel(x, y) ? 1 : 0;
-  EXPECT_EQ(differing, 0);
-  // Every copy shows at its centre, those past the first 64 too.
-  for (int i = 0; i < 72; ++i) {
-    const float x = -0.88f + 0.22f * static_cast<float>(i % 9), y = -0.88f + 0.22f * static_cast<float>(i / 9);
-    const std::vector<uint8_t> p = batched->Pixel(static_cast<int>((x * 0.5f + 0.5f) * kPolyDrawSide),
-                                                  static_cast<int>((0.5f - y * 0.5f) * kPolyDrawSide));
-    EXPECT_TRUE(p[0] == 255 && p[1] > 100 && p[2] == 0) << "copy " << i;
+    size_t batchedDraws = 0, singleDraws = 0;
+    auto batched = DrawFrame(all, &batchedDraws, true);
+    auto single = DrawFrame(all, &singleDraws, false);
+    Screenshot(batched.Get(), "polyobject_instanced_copies");
+    EXPECT_EQ(batchedDraws, 3u) << "two batches and the translucent single";
+    EXPECT_EQ(singleDraws, all.size());
+    int differing = 0;
+    for (int y = 0; y < kPolyDrawSide; ++y)
+      for (int x = 0; x < kPolyDrawSide; ++x)
+        differing += batched->Pixel(x, y) != single->Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    // Every copy shows at its centre, those past the first 64 too.
+    for (int i = 0; i < copies; ++i) {
+      const float x = -0.88f + 0.22f * static_cast<float>(i % 9), y = -0.88f + 0.22f * static_cast<float>(i / 9);
+      const std::vector<uint8_t> p = batched->Pixel(static_cast<int>((x * 0.5f + 0.5f) * kPolyDrawSide),
+                                                    static_cast<int>((0.5f - y * 0.5f) * kPolyDrawSide));
+      EXPECT_TRUE(p[0] == 255 && p[1] > 100 && p[2] == 0) << "copy " << i;
+    }
   }
 }
 
