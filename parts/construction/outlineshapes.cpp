@@ -218,7 +218,7 @@ void CArcShape::RasterizeRing(const CEllipsePointSet& points) {
   CRingRowSampler sampler(orx, ory, irx, iry, cosine, sine, half + 1.0);
   auto exact = [&](double dx, double dy) { return sampler.Coverage(dx, dy, samples); };
   CShapeWriter buffer(*target, EWriterMode::kAccumulate, 0, 0, 0, 0);
-  WalkRegion(rows, cols, region, exact, angle, buffer);
+  WalkRegion(rows, cols, region, exact, angle, buffer, &sampler);
 }
 
 void CArcShape::AddRoundedEnd(double x, double y) {
