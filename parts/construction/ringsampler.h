@@ -204,28 +204,34 @@ private:
   // grazes the ellipse: nothing is surely inside, and f stays above 1 + m
   // beyond 2 sqrt(m / a) of the chord's centre.  Any w' >= w does as well
   // (the inside shrinks, the outside moves out): away from the ellipse's ends
-  // one w' bounds every chord's w and saves a division.
-  static void Chords(const SChordForm& c, double y, SInterval& in, SInterval& maybe) {
+  // one w' bounds every chord's w and saves a division.  RowChords gives the
+  // two intervals of the eight sample rows of the row dy as sample indices,
+  // without a branch per sample row so that the rows overlap.
+  void RowChords(const SChordForm& c, double dy, SRange* in, SRange* maybe) const {
     const SEllipseForm& f = c.form;
-    const double bb = f.b * y;
-    const double disc = bb * bb - 4.0 * f.a * (f.c * y * y - 1.0);
-    const double centre = -bb * c.halfOverA;
-    in = SInterval();
-    maybe = SInterval();
-    if (!(disc > -c.fourAM))
-      return;
-    if (!(disc >= c.fourAM)) {
-      maybe.lo = centre - c.graze;
-      maybe.hi = centre + c.graze;
-      return;
+    double inLo[kSampleRows];
+    double inHi[kSampleRows];
+    double maybeLo[kSampleRows];
+    double maybeHi[kSampleRows];
+    for (int j = 0; j < kSampleRows; ++j) {
+      const double y = dy + j * 0.125;
+      const double bb = f.b * y;
+      const double disc = bb * bb - 4.0 * f.a * (f.c * y * y - 1.0);
+      const double centre = -bb * c.halfOverA;
+      const bool cuts = disc >= c.fourAM;
+      const bool grazes = disc > -c.fourAM;
+      const double root = std::sqrt(cuts ? disc : 1.0);
+      const double half = root * c.halfOverA;
+      const double w = disc >= c.wideDisc ? c.narrowW : 2.0 * c.band / root;
+      inLo[j] = cuts ? centre - half + w : 1.0;
+      inHi[j] = cuts ? centre + half - w : -1.0;
+      maybeLo[j] = cuts ? centre - half - w : (grazes ? centre - c.graze : 1.0);
+      maybeHi[j] = cuts ? centre + half + w : (grazes ? centre + c.graze : -1.0);
     }
-    const double root = std::sqrt(disc);
-    const double half = root * c.halfOverA;
-    const double w = disc >= c.wideDisc ? c.narrowW : 2.0 * c.band / root;
-    in.lo = centre - half + w;
-    in.hi = centre + half - w;
-    maybe.lo = centre - half - w;
-    maybe.hi = centre + half + w;
+    for (int j = 0; j < kSampleRows; ++j) {
+      in[j] = Indices(SInterval{inLo[j], inHi[j]});
+      maybe[j] = Indices(SInterval{maybeLo[j], maybeHi[j]});
+    }
   }
 
   // floor and ceil of a value within +-2^44 (exact through int64).
@@ -327,24 +333,12 @@ private:
     SRange outerMaybe[kSampleRows];
     SRange holeIn[kSampleRows];
     SRange holeMaybe[kSampleRows];
-    for (int j = 0; j < kSampleRows; ++j) {
-      const double sy = dy + j * 0.125;
-      SInterval in;
-      SInterval maybe;
-      Chords(m_outer, sy, in, maybe);
-      outerIn[j] = Indices(in);
-      outerMaybe[j] = Indices(maybe);
-      holeIn[j] = SRange{1, 0};
-      holeMaybe[j] = SRange{1, 0};
-    }
+    RowChords(m_outer, dy, outerIn, outerMaybe);
     if (m_hasInner) {
-      for (int j = 0; j < kSampleRows; ++j) {
-        SInterval in;
-        SInterval maybe;
-        Chords(m_inner, dy + j * 0.125, in, maybe);
-        holeIn[j] = Indices(in);
-        holeMaybe[j] = Indices(maybe);
-      }
+      RowChords(m_inner, dy, holeIn, holeMaybe);
+    } else {
+      for (int j = 0; j < kSampleRows; ++j)
+        holeIn[j] = holeMaybe[j] = SRange{1, 0};
     }
     auto counted = [this](int64_t a, int64_t b, int e0, int e1) { AddCounted(a, b, e0, e1); };
     auto unsure = [this](int64_t a, int64_t b, int e0, int e1) { AddUnsure(a, b, e0, e1); };

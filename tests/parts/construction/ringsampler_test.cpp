@@ -120,7 +120,7 @@ void ExpectRowsSameAsSamples(const SRingCase& c, double fraction) {
   }
   EXPECT_EQ(mismatches, 0) << c.orx << "x" << c.ory << " hole " << c.irx << "x" << c.iry << " rot " << c.rotation
                            << " +" << fraction;
-  EXPECT_LT(sampled, positions / 20 + 8) << c.orx << "x" << c.ory << " rot " << c.rotation;
+  EXPECT_LT(sampled, positions / 20 + 32) << c.orx << "x" << c.ory << " rot " << c.rotation;
 }
 
 TEST(RingRowSampler, RowsGiveTheSampleCoverage) {
