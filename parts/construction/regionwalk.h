@@ -468,6 +468,12 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
                 const SAngleFilter& angle, CCoverageOutput& out, CRingRowSampler* rowSampler = nullptr) {
   if (angle.active && (angle.start < 0 || angle.end < 0))
     return;
+  // The slopes of the range's two rays (search hints only).
+  double rayTan[2] = {0.0, 0.0};
+  if (angle.active) {
+    rayTan[0] = std::tan((angle.start + 0.5) / SAngleFilter::kUnitsPerRadian);
+    rayTan[1] = std::tan((angle.end + 0.5) / SAngleFilter::kUnitsPerRadian);
+  }
   for (int64_t j = rows.first; j <= rows.last; ++j) {
     const double dy = rows.Offset(j);
     const double py = rows.Position(j);
@@ -504,8 +510,7 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
         if (firstSide[b] == side(cols.last))
           continue;
         // Where the bound's ray meets the row: a starting point only.
-        const double t = std::tan((bound + 0.5) / SAngleFilter::kUnitsPerRadian);
-        const double x = angle.centreX + ry / t;
+        const double x = angle.centreX + ry / rayTan[b];
         const int64_t hint = cols.IndexNear(x - cols.centre);
         flip[b] = FirstTrueNear(cols.first + 1, cols.last, hint, [&](int64_t k) { return side(k) != firstSide[b]; });
       }
