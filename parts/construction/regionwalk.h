@@ -543,6 +543,11 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
     if (rowSampler != nullptr && cols.first <= cols.last) {
       const int64_t c0 = cols.first;
       auto run = [&](int64_t i0, int64_t i1, int coverage) {
+        if (i0 == i1) {
+          if (!angle.active || passes(c0 + i0))
+            out.Pixel(cols.Pixel(c0 + i0), y, coverage);
+          return;
+        }
         if (!angle.active) {
           emitRunOf(c0 + i0, c0 + i1, coverage);
           return;
