@@ -57,8 +57,6 @@ public:
       m_inner = MakeChordForm(inner, innerBand);
   }
 
-  bool Usable() const { return m_usable; }
-
   // The coverage of the position with sample origin (dx, dy); exact(dx, dy)
   // is the shape's own sample test, called where the intervals cannot
   // settle every sample.  The positions of one row lie whole pixels apart.
