@@ -206,7 +206,8 @@ bool CSectorFillShape::Rasterize(CCoverageOutput& out) {
   const double rx = radiusX;
   const double ry = radiusY;
   auto exact = [=](double dx, double dy) { return EllipseCoverage(dx, dy, rx, ry, cosine, sine); };
-  WalkRegion(rows, cols, region, exact, angle, out);
+  CRingRowSampler rowSampler(rx, ry, 0.0, 0.0, cosine, sine, half + 1.0);
+  WalkRegion(rows, cols, region, exact, angle, out, &rowSampler);
   return true;
 }
 

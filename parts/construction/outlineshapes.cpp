@@ -176,10 +176,61 @@ bool CArcShape::Draw(int mode) {
 
 bool CArcShape::Prepare(CEllipsePointSet& points) { return PrepareSet(*this, points, CEllipsePointSet::kArc); }
 
+namespace {
+
+// The writer mode that puts a shape's coverage on the target's surface as
+// flushing it from the coverage buffer would (same bytes, same drawn
+// bounds); false where only the buffer does it that way.
+bool DirectWriterMode(IShapeTarget& target, int mode, EWriterMode& direct) {
+  const common::CInterfacePtr<ISurface> surface = target.GetWritableTexture();
+  ISurface* s = surface.Get();
+  if (s == nullptr || s->GetBitsPerPixel() != 32 || s->GetWidth() < target.GetWidth() ||
+      s->GetHeight() < target.GetHeight())
+    return false;
+  if (mode == kCoverageColor) {
+    direct = EWriterMode::kPixel;
+    return true;
+  }
+  if (mode == kCoverageAlpha && s->HasAlpha()) {
+    direct = EWriterMode::kAlphaOnly;
+    return true;
+  }
+  if (mode == kCoverageColorAlpha) {
+    direct = s->HasAlpha() ? EWriterMode::kPixelAlpha : EWriterMode::kPixel;
+    return true;
+  }
+  return false;
+}
+
+// No two kept positions of the axis fall on one pixel (positions truncate
+// toward zero, so one in (-1, 0) shares pixel 0 with the next).
+bool PixelsApart(const SWalkAxis& axis) {
+  if (axis.Empty())
+    return true;
+  for (int64_t k = axis.first; k <= axis.last && k <= axis.first + 1; ++k) {
+    const double p = axis.Position(k);
+    if (p > -1.0 && p < 0.0)
+      return false;
+  }
+  return int64_t{axis.Pixel(axis.last)} - axis.Pixel(axis.first) == axis.last - axis.first;
+}
+
+}  // namespace
+
 bool CArcShape::Rasterize(int mode, const CEllipsePointSet& points) {
   const bool own = mode != kCoverageAccumulate;
   if (own && !PrepareCoverage(*target))
     return false;
+  // A ring without rounded ends gives every pixel once: it goes straight to
+  // the surface.
+  EWriterMode direct = EWriterMode::kPixel;
+  if (own && !(roundedEnds && lineWidth >= 2) && DirectWriterMode(*target, mode, direct)) {
+    CShapeWriter writer(*target, direct, ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
+    if (WalkRing(points, writer, true)) {
+      target->GetCoverageBuffer().Clear();
+      return true;
+    }
+  }
   RasterizeRing(points);
   AddRoundedEnd(points.GetStartPointX(), points.GetStartPointY());
   AddRoundedEnd(points.GetEndPointX(), points.GetEndPointY());
@@ -193,6 +244,11 @@ bool CArcShape::Rasterize(int mode, const CEllipsePointSet& points) {
 // The ring about the (moved) centre, one direction test per position
 // against the set's range: the ends are cut along rays in whole pixels.
 void CArcShape::RasterizeRing(const CEllipsePointSet& points) {
+  CShapeWriter buffer(*target, EWriterMode::kAccumulate, 0, 0, 0, 0);
+  WalkRing(points, buffer, false);
+}
+
+bool CArcShape::WalkRing(const CEllipsePointSet& points, CCoverageOutput& out, bool apart) {
   const double theta = AxisAngle(rotation);
   const double cosine = std::cos(theta);
   const double sine = std::sin(theta);
@@ -204,9 +260,11 @@ void CArcShape::RasterizeRing(const CEllipsePointSet& points) {
   const double half = std::max(orx, ory);
   const int64_t n = TruncToCount(2.0 * half);
   if (n <= 0)
-    return;
+    return true;
   const SWalkAxis rows = MakeCentredAxis(centreY, half, n, target->GetHeight());
   const SWalkAxis cols = MakeCentredAxis(centreX, half, n, target->GetWidth());
+  if (apart && !(PixelsApart(rows) && PixelsApart(cols)))
+    return false;
   const SRingRegion region = MakeRingRegion(orx, ory, irx, iry, cosine, sine, half + 1.0);
   SAngleFilter angle;
   angle.active = true;
@@ -217,8 +275,8 @@ void CArcShape::RasterizeRing(const CEllipsePointSet& points) {
   auto samples = [=](double dx, double dy) { return EllipseRingCoverage(dx, dy, irx, iry, orx, ory, cosine, sine); };
   CRingRowSampler sampler(orx, ory, irx, iry, cosine, sine, half + 1.0);
   auto exact = [&](double dx, double dy) { return sampler.Coverage(dx, dy, samples); };
-  CShapeWriter buffer(*target, EWriterMode::kAccumulate, 0, 0, 0, 0);
-  WalkRegion(rows, cols, region, exact, angle, buffer);
+  WalkRegion(rows, cols, region, exact, angle, out, &sampler);
+  return true;
 }
 
 void CArcShape::AddRoundedEnd(double x, double y) {

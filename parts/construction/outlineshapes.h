@@ -90,6 +90,9 @@ public:
   bool Rasterize(int mode, const CEllipsePointSet& points);
   void RasterizeRing(const CEllipsePointSet& points);
   void AddRoundedEnd(double x, double y);
+  // The ring's walk into out; with apart, false (nothing walked) when two
+  // of its positions share a pixel.
+  bool WalkRing(const CEllipsePointSet& points, CCoverageOutput& out, bool apart);
 
   IShapeTarget* target;
   double centreX = 0.0;

@@ -29,6 +29,7 @@
 
 #include "parts/construction/ellipseform.h"
 #include "parts/construction/geometry.h"
+#include "parts/construction/ringsampler.h"
 #include "parts/construction/shapetarget.h"
 
 namespace partsengine {
@@ -459,26 +460,35 @@ struct SAngleFilter {
 // exact(dx, dy) is the shape's own 8 x 8 coverage; the angle filter, when
 // active, decides each position by its direction (from the two places per
 // row where the range's edges cross it) before any sample is taken; out
-// gets the pixels.
+// gets the pixels.  A row sampler of the same shape, when given, settles
+// whole rows from its intervals (runs of one coverage and the positions it
+// leaves to exact); rows it cannot settle take the runs of ClassifyRow.
 template <class Exact>
 void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion& region, Exact&& exact,
-                const SAngleFilter& angle, CCoverageOutput& out) {
+                const SAngleFilter& angle, CCoverageOutput& out, CRingRowSampler* rowSampler = nullptr) {
   if (angle.active && (angle.start < 0 || angle.end < 0))
     return;
+  // The slopes of the range's two rays (search hints only).
+  double rayTan[2] = {0.0, 0.0};
+  if (angle.active) {
+    rayTan[0] = std::tan((angle.start + 0.5) / SAngleFilter::kUnitsPerRadian);
+    rayTan[1] = std::tan((angle.end + 0.5) / SAngleFilter::kUnitsPerRadian);
+  }
   for (int64_t j = rows.first; j <= rows.last; ++j) {
     const double dy = rows.Offset(j);
     const double py = rows.Position(j);
     const int32_t y = rows.Pixel(j);
-    auto emitRun = [&](int64_t k0, int64_t k1) {
+    auto emitRunOf = [&](int64_t k0, int64_t k1, int coverage) {
       const int32_t x0 = cols.Pixel(k0);
       const int32_t x1 = cols.Pixel(k1);
       if (int64_t{x1} - x0 == k1 - k0) {
-        out.Run(x0, y, static_cast<int32_t>(k1 - k0 + 1), 255);
+        out.Run(x0, y, static_cast<int32_t>(k1 - k0 + 1), coverage);
         return;
       }
       for (int64_t k = k0; k <= k1; ++k)
-        out.Pixel(cols.Pixel(k), y, 255);
+        out.Pixel(cols.Pixel(k), y, coverage);
     };
+    auto emitRun = [&](int64_t k0, int64_t k1) { emitRunOf(k0, k1, 255); };
     // Along a row the direction turns monotonically, so "at or past the
     // start" and "at or before the end" each flip at most once: the row's two
     // flips (found once, from where the rays cross the row) decide every
@@ -500,8 +510,7 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
         if (firstSide[b] == side(cols.last))
           continue;
         // Where the bound's ray meets the row: a starting point only.
-        const double t = std::tan((bound + 0.5) / SAngleFilter::kUnitsPerRadian);
-        const double x = angle.centreX + ry / t;
+        const double x = angle.centreX + ry / rayTan[b];
         const int64_t hint = cols.IndexNear(x - cols.centre);
         flip[b] = FirstTrueNear(cols.first + 1, cols.last, hint, [&](int64_t k) { return side(k) != firstSide[b]; });
       }
@@ -531,6 +540,31 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
           out.Pixel(cols.Pixel(k), y, c);
       }
     };
+    if (rowSampler != nullptr && cols.first <= cols.last) {
+      const int64_t c0 = cols.first;
+      auto run = [&](int64_t i0, int64_t i1, int coverage) {
+        if (i0 == i1) {
+          if (!angle.active || passes(c0 + i0))
+            out.Pixel(cols.Pixel(c0 + i0), y, coverage);
+          return;
+        }
+        if (!angle.active) {
+          emitRunOf(c0 + i0, c0 + i1, coverage);
+          return;
+        }
+        forPassingRuns(c0 + i0, c0 + i1, [&](int64_t k0, int64_t k1) { emitRunOf(k0, k1, coverage); });
+      };
+      auto one = [&](int64_t i) {
+        const int64_t k = c0 + i;
+        if (angle.active && !passes(k))
+          return;
+        const int c = exact(cols.Offset(k), dy);
+        if (c > 0)
+          out.Pixel(cols.Pixel(k), y, c);
+      };
+      if (rowSampler->Row(dy, cols.Offset(c0), cols.Offset(cols.last), cols.last - c0 + 1, run, one))
+        continue;
+    }
     ClassifyRow(region, cols, dy, [&](int64_t k0, int64_t k1, ESpan kind) {
       if (kind == ESpan::kZero)
         return;

@@ -11,12 +11,17 @@
 // between the two is counted from the intervals alone, as whole sample
 // indices; any other position goes to the shape's own sample test, so every
 // coverage is the one the samples give.
+//
+// Row() settles a whole row from the same intervals: every interval end is
+// filed under the edge it stands for (outer left, hole left, hole right,
+// outer right), and the pixels between the edges' hulls hold no end, so each
+// stretch between two hulls has one coverage, counted once and given as a
+// run; only the pixels of the hulls are counted one by one.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "parts/construction/ellipseform.h"
 #include "parts/construction/geometry.h"
@@ -71,28 +76,83 @@ public:
     // Apart by whole pixels up to rounding, which moves a sample far less
     // than the bands are wide.
     const double whole = std::nearbyint(step);
-    if (!(std::fabs(step - whole) <= 1.4210854715202004e-14 * (std::fabs(dx) + std::fabs(m_rowDx) + 1.0)))
+    if (!WholeStep(step, whole, m_rowDx, dx))
       return exact(dx, dy);
     const int64_t k = static_cast<int64_t>(whole);
-    for (const SRange& u : m_unsure) {
-      if (u.first <= k && k <= u.last)
-        return exact(dx, dy);
+    if (Unsure(k))
+      return exact(dx, dy);
+    return CountToCoverage(Count(k));
+  }
+
+  // The positions 0 .. count - 1 of the row dy, at offsets dx0 + i (the last
+  // at dxLast), in order: run(i0, i1, coverage) for a stretch of one counted
+  // coverage above 0, sample(i) for a position the intervals leave to the
+  // samples.  False (nothing visited) when the row cannot be settled this
+  // way; the caller then takes each position on its own.
+  template <class Run, class Sample>
+  bool Row(double dy, double dx0, double dxLast, int64_t count, Run&& run, Sample&& sample) {
+    if (!m_usable || count <= 0 || !(static_cast<double>(count) < kIndexLimit) || !std::isfinite(dy) ||
+        !std::isfinite(dx0) || !std::isfinite(dxLast))
+      return false;
+    const double span = dxLast - dx0;
+    if (!WholeStep(span, static_cast<double>(count - 1), dx0, dxLast))
+      return false;
+    SetRow(dy, dx0);
+    // The hulls of the four edges, in pixels, clipped to the row.
+    SRange hulls[4];
+    int n = 0;
+    for (const SRange& h : m_hulls) {
+      const SRange c{std::max<int64_t>(h.first, 0), std::min<int64_t>(h.last, count - 1)};
+      if (Empty(c))
+        continue;
+      int at = n++;
+      for (; at > 0 && hulls[at - 1].first > c.first; --at)
+        hulls[at] = hulls[at - 1];
+      hulls[at] = c;
     }
-    const int64_t first = 8 * k;
-    const int64_t last = first + 7;
-    int64_t count = 0;
-    for (const SRange& c : m_counted) {
-      const int64_t a = c.first > first ? c.first : first;
-      const int64_t b = c.last < last ? c.last : last;
-      count += b >= a ? b - a + 1 : 0;
+    auto one = [&](int64_t i) {
+      if (Unsure(i)) {
+        sample(i);
+        return;
+      }
+      const int c = CountToCoverage(Count(i));
+      if (c > 0)
+        run(i, i, c);
+    };
+    // A stretch holding no interval end: the count of its first pixel is
+    // that of every pixel.
+    auto stretch = [&](int64_t i0, int64_t i1) {
+      if (Unsure(i0)) {
+        for (int64_t i = i0; i <= i1; ++i)
+          one(i);
+        return;
+      }
+      const int c = CountToCoverage(Count(i0));
+      if (c > 0)
+        run(i0, i1, c);
+    };
+    int64_t next = 0;
+    for (int h = 0; h < n; ++h) {
+      // Hulls overlapping the ones before are taken from where those end.
+      const int64_t first = std::max(hulls[h].first, next);
+      if (next < first)
+        stretch(next, first - 1);
+      for (int64_t i = first; i <= hulls[h].last; ++i)
+        one(i);
+      next = std::max(next, hulls[h].last + 1);
     }
-    return static_cast<int>(count * 255 / 64);
+    if (next <= count - 1)
+      stretch(next, count - 1);
+    return true;
   }
 
 private:
   // Offsets beyond this are left to the samples (whole sample indices stay
   // far inside int64).
   static constexpr double kIndexLimit = 1099511627776.0;  // 2^40
+  static constexpr int kSampleRows = 8;
+  // The edges an interval end stands for.
+  enum EEdge { kOuterLeft, kHoleLeft, kHoleRight, kOuterRight };
 
   struct SInterval {
     double lo = 1.0;  // empty while lo > hi
@@ -104,6 +164,13 @@ private:
     int64_t last;
   };
 
+  static int CountToCoverage(int64_t count) { return static_cast<int>(count * 255 / 64); }
+
+  // step = to - from lies within rounding of the whole number whole.
+  static bool WholeStep(double step, double whole, double from, double to) {
+    return std::fabs(step - whole) <= 1.4210854715202004e-14 * (std::fabs(to) + std::fabs(from) + 1.0);
+  }
+
   // One ellipse's precomputed terms: f(x, y) - 1 = a (x - L)(x - R) on a
   // line y, with a disc(y) = (a (R - L))^2 / ... as in SEllipseForm::Roots.
   struct SChordForm {
@@ -112,6 +179,8 @@ private:
     double halfOverA = 0.0;  // 1 / (2 a)
     double fourAM = 0.0;     // 4 a m
     double graze = 0.0;      // 2 sqrt(m / a)
+    double wideDisc = 0.0;   // above this disc, w is at most narrowW
+    double narrowW = 0.0;
   };
 
   static SChordForm MakeChordForm(const SEllipseForm& form, double band) {
@@ -121,6 +190,8 @@ private:
     c.halfOverA = 0.5 / form.a;
     c.fourAM = 4.0 * form.a * band;
     c.graze = 2.0 * std::sqrt(band / form.a);
+    c.wideDisc = c.fourAM * 1048576.0;
+    c.narrowW = 2.0 * band / std::sqrt(c.wideDisc) * (1.0 + 1e-9);
     return c;
   }
 
@@ -129,28 +200,50 @@ private:
   // and w = 2 m / sqrt(D), f - 1 is at least 2m at R + w (and L - w) and at
   // most -m at R - w (and L + w) while D >= 4 a m.  Below that the line
   // grazes the ellipse: nothing is surely inside, and f stays above 1 + m
-  // beyond 2 sqrt(m / a) of the chord's centre.
-  static void Chords(const SChordForm& c, double y, SInterval& in, SInterval& maybe) {
+  // beyond 2 sqrt(m / a) of the chord's centre.  Any w' >= w does as well
+  // (the inside shrinks, the outside moves out): away from the ellipse's ends
+  // one w' bounds every chord's w and saves a division.  RowChords gives the
+  // two intervals of the eight sample rows of the row dy as sample indices,
+  // without a branch per sample row so that the rows overlap.
+  void RowChords(const SChordForm& c, double dy, SRange* in, SRange* maybe) const {
     const SEllipseForm& f = c.form;
-    const double bb = f.b * y;
-    const double disc = bb * bb - 4.0 * f.a * (f.c * y * y - 1.0);
-    const double centre = -bb * c.halfOverA;
-    in = SInterval();
-    maybe = SInterval();
-    if (!(disc > -c.fourAM))
-      return;
-    if (!(disc >= c.fourAM)) {
-      maybe.lo = centre - c.graze;
-      maybe.hi = centre + c.graze;
-      return;
+    double inLo[kSampleRows];
+    double inHi[kSampleRows];
+    double maybeLo[kSampleRows];
+    double maybeHi[kSampleRows];
+    for (int j = 0; j < kSampleRows; ++j) {
+      const double y = dy + j * 0.125;
+      const double bb = f.b * y;
+      const double disc = bb * bb - 4.0 * f.a * (f.c * y * y - 1.0);
+      const double centre = -bb * c.halfOverA;
+      const bool cuts = disc >= c.fourAM;
+      const bool grazes = disc > -c.fourAM;
+      const double root = std::sqrt(cuts ? disc : 1.0);
+      const double half = root * c.halfOverA;
+      const double w = disc >= c.wideDisc ? c.narrowW : 2.0 * c.band / root;
+      inLo[j] = cuts ? centre - half + w : 1.0;
+      inHi[j] = cuts ? centre + half - w : -1.0;
+      maybeLo[j] = cuts ? centre - half - w : (grazes ? centre - c.graze : 1.0);
+      maybeHi[j] = cuts ? centre + half + w : (grazes ? centre + c.graze : -1.0);
     }
-    const double root = std::sqrt(disc);
-    const double half = root * c.halfOverA;
-    const double w = 2.0 * c.band / root;
-    in.lo = centre - half + w;
-    in.hi = centre + half - w;
-    maybe.lo = centre - half - w;
-    maybe.hi = centre + half + w;
+    for (int j = 0; j < kSampleRows; ++j) {
+      in[j] = Indices(SInterval{inLo[j], inHi[j]});
+      maybe[j] = Indices(SInterval{maybeLo[j], maybeHi[j]});
+    }
+  }
+
+  // floor and ceil of a value within +-2^44 (exact through int64).
+  static int64_t Floor(double v) {
+    if (!(v == v))
+      return 0;
+    const int64_t t = static_cast<int64_t>(v);
+    return static_cast<double>(t) > v ? t - 1 : t;
+  }
+  static int64_t Ceil(double v) {
+    if (!(v == v))
+      return 1;
+    const int64_t t = static_cast<int64_t>(v);
+    return static_cast<double>(t) < v ? t + 1 : t;
   }
 
   // The sample indices (dx of the row's first position + i / 8) inside an
@@ -161,60 +254,99 @@ private:
       return SRange{1, 0};
     const double a = std::clamp((s.lo - m_rowDx) * 8.0, -8.0 * kIndexLimit, 8.0 * kIndexLimit);
     const double b = std::clamp((s.hi - m_rowDx) * 8.0, -8.0 * kIndexLimit, 8.0 * kIndexLimit);
-    return SRange{static_cast<int64_t>(std::ceil(a)), static_cast<int64_t>(std::floor(b))};
+    return SRange{Ceil(a), Floor(b)};
   }
 
   static bool Empty(const SRange& r) { return r.last < r.first; }
+  static int64_t PixelOf(int64_t i) { return i >= 0 ? i / 8 : -((-i + 7) / 8); }
 
-  void AddCounted(int64_t first, int64_t last) {
-    if (first <= last)
-      m_counted.push_back(SRange{first, last});
+  void Extend(int edge, int64_t pixel) {
+    SRange& h = m_hulls[edge];
+    h.first = std::min(h.first, pixel);
+    h.last = std::max(h.last, pixel);
   }
-  // Positions holding a sample of first..last.
-  void AddUnsure(int64_t first, int64_t last) {
+  void AddCounted(int64_t first, int64_t last, int firstEdge, int lastEdge) {
     if (first > last)
       return;
-    auto pixel = [](int64_t i) { return i >= 0 ? i / 8 : -((-i + 7) / 8); };
-    m_unsure.push_back(SRange{pixel(first), pixel(last)});
+    m_counted[m_countedCount++] = SRange{first, last};
+    Extend(firstEdge, PixelOf(first));
+    Extend(lastEdge, PixelOf(last));
   }
-  // The indices of outer that inner does not hold.
-  void AddDifference(const SRange& outer, const SRange& inner, bool unsure) {
+  // Positions holding a sample of first..last.
+  void AddUnsure(int64_t first, int64_t last, int firstEdge, int lastEdge) {
+    if (first > last)
+      return;
+    const SRange r{PixelOf(first), PixelOf(last)};
+    m_unsure[m_unsureCount++] = r;
+    Extend(firstEdge, r.first);
+    Extend(lastEdge, r.last);
+  }
+  // The indices of outer that inner does not hold; the pieces' ends stand
+  // for the edges given (left and right of outer, left and right of inner).
+  template <class Add>
+  static void AddDifference(const SRange& outer, const SRange& inner, int outerLeft, int innerLeft, int innerRight,
+                            int outerRight, Add&& add) {
     if (Empty(outer))
       return;
-    auto add = [&](int64_t a, int64_t b) { unsure ? AddUnsure(a, b) : AddCounted(a, b); };
     if (Empty(inner)) {
-      add(outer.first, outer.last);
+      add(outer.first, outer.last, outerLeft, outerRight);
       return;
     }
-    add(outer.first, std::min(outer.last, inner.first - 1));
-    add(std::max(outer.first, inner.last + 1), outer.last);
+    const int64_t leftEnd = std::min(outer.last, inner.first - 1);
+    add(outer.first, leftEnd, outerLeft, leftEnd == outer.last ? outerRight : innerLeft);
+    const int64_t rightStart = std::max(outer.first, inner.last + 1);
+    add(rightStart, outer.last, rightStart == outer.first ? outerLeft : innerRight, outerRight);
+  }
+
+  bool Unsure(int64_t k) const {
+    for (int u = 0; u < m_unsureCount; ++u) {
+      if (m_unsure[u].first <= k && k <= m_unsure[u].last)
+        return true;
+    }
+    return false;
+  }
+  // The counted samples of position k.
+  int64_t Count(int64_t k) const {
+    const int64_t first = 8 * k;
+    const int64_t last = first + 7;
+    int64_t count = 0;
+    for (int c = 0; c < m_countedCount; ++c) {
+      const int64_t a = m_counted[c].first > first ? m_counted[c].first : first;
+      const int64_t b = m_counted[c].last < last ? m_counted[c].last : last;
+      count += b >= a ? b - a + 1 : 0;
+    }
+    return count;
   }
 
   void SetRow(double dy, double dx) {
     m_rowDy = dy;
     m_rowDx = dx;
-    m_counted.clear();
-    m_unsure.clear();
-    for (int j = 0; j < 8; ++j) {
-      const double sy = dy + j * 0.125;
-      SInterval in;
-      SInterval maybe;
-      Chords(m_outer, sy, in, maybe);
-      const SRange outerIn = Indices(in);
-      const SRange outerMaybe = Indices(maybe);
+    m_countedCount = 0;
+    m_unsureCount = 0;
+    for (SRange& h : m_hulls)
+      h = SRange{INT64_MAX, INT64_MIN};
+    // The intervals of every sample row first (independent of each other),
+    // then the pieces they make.
+    SRange outerIn[kSampleRows];
+    SRange outerMaybe[kSampleRows];
+    SRange holeIn[kSampleRows];
+    SRange holeMaybe[kSampleRows];
+    RowChords(m_outer, dy, outerIn, outerMaybe);
+    if (m_hasInner) {
+      RowChords(m_inner, dy, holeIn, holeMaybe);
+    } else {
+      for (int j = 0; j < kSampleRows; ++j)
+        holeIn[j] = holeMaybe[j] = SRange{1, 0};
+    }
+    auto counted = [this](int64_t a, int64_t b, int e0, int e1) { AddCounted(a, b, e0, e1); };
+    auto unsure = [this](int64_t a, int64_t b, int e0, int e1) { AddUnsure(a, b, e0, e1); };
+    for (int j = 0; j < kSampleRows; ++j) {
       // Counted: inside the outer edge, clear of the hole.  Unsure: between
       // the two intervals of either edge (a sample there takes the test).
-      SRange holeIn{1, 0};
-      SRange holeMaybe{1, 0};
-      if (m_hasInner) {
-        Chords(m_inner, sy, in, maybe);
-        holeIn = Indices(in);
-        holeMaybe = Indices(maybe);
-      }
-      AddDifference(outerIn, holeMaybe, false);
-      AddDifference(outerMaybe, outerIn, true);
-      if (!Empty(outerMaybe))
-        AddDifference(holeMaybe, holeIn, true);
+      AddDifference(outerIn[j], holeMaybe[j], kOuterLeft, kHoleLeft, kHoleRight, kOuterRight, counted);
+      AddDifference(outerMaybe[j], outerIn[j], kOuterLeft, kOuterLeft, kOuterRight, kOuterRight, unsure);
+      if (!Empty(outerMaybe[j]))
+        AddDifference(holeMaybe[j], holeIn[j], kHoleLeft, kHoleLeft, kHoleRight, kHoleRight, unsure);
     }
   }
 
@@ -224,8 +356,12 @@ private:
   bool m_usable = false;
   double m_rowDy = std::nan("");
   double m_rowDx = 0.0;
-  std::vector<SRange> m_counted;
-  std::vector<SRange> m_unsure;
+  // At most two pieces per sample row counted, four unsure.
+  SRange m_counted[2 * kSampleRows];
+  int m_countedCount = 0;
+  SRange m_unsure[4 * kSampleRows];
+  int m_unsureCount = 0;
+  SRange m_hulls[4];
 };
 
 }  // namespace partsengine

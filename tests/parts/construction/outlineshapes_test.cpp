@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "parts/construction/ellipsepointset.h"
 #include "parts/construction/outlineshapes.h"
@@ -218,6 +220,68 @@ TEST(ArcShape, RoundedEnds) {
     ASSERT_TRUE(ps::PrepareCoverage(*t));
     arc.AddRoundedEnd(set.GetStartPointX(), set.GetStartPointY());
     EXPECT_TRUE(t->GetCoverageBuffer().GetTouched().IsEmpty());
+  }
+}
+
+// An arc without rounded ends writes its ring straight to the surface: the
+// pixels and the drawn bounds are those of the ring flushed from the coverage
+// buffer, for every mode, with and without alpha map, with colours out of
+// range, and for rings reaching past the top left corner (where two positions
+// fall on pixel 0 and only the buffer keeps the larger coverage).
+TEST(ArcShape, DirectRingMatchesTheFlushedBuffer) {
+  struct SCase {
+    double cx, cy;
+    int rx, ry, start, sweep, width, rotation;
+  };
+  const SCase cases[] = {
+      {20.5, 20.5, 12, 12, 0, 270, 4, 0},   {20.5, 18.5, 15, 9, 30, 200, 6, 35},  {0.5, 0.5, 10, 10, 0, 300, 5, 0},
+      {-0.5, 12.5, 9, 14, 200, 150, 3, 0},  {39.5, 39.5, 16, 16, 90, 359, 8, 0},  {20.5, 20.5, 30, 30, 10, 100, 30, 0},
+      {21.0, 19.5, 11, 11, 300, 120, 1, 0}, {20.5, 20.5, 6, 17, 45, 250, 2, 120}, {3.0, 2.0, 8, 8, 0, 359, 3, 0},
+      {2.0, 30.5, 7, 9, 100, 200, 5, 0},
+  };
+  const int colours[][4] = {{255, 128, 64, 200}, {300, -20, 90, 400}};
+  for (const SCase& c : cases) {
+    for (const bool alpha : {true, false}) {
+      for (int mode = ps::kCoverageColor; mode <= ps::kCoverageColorAlpha; ++mode) {
+        for (const auto& colour : colours) {
+          auto direct = Black(40, 40, alpha);
+          auto flushed = Black(40, 40, alpha);
+          auto setUp = [&](ps::CArcShape& arc) {
+            arc.centreX = c.cx;
+            arc.centreY = c.cy;
+            arc.radiusX = c.rx;
+            arc.radiusY = c.ry;
+            arc.startAngle = c.start;
+            arc.sweepAngle = c.sweep;
+            arc.lineWidth = c.width;
+            arc.rotation = c.rotation;
+            arc.r = colour[0], arc.g = colour[1], arc.b = colour[2], arc.a = colour[3];
+          };
+          ps::CArcShape a(direct.get());
+          setUp(a);
+          ps::CEllipsePointSet setA;
+          ASSERT_TRUE(a.Prepare(setA));
+          ASSERT_TRUE(a.Rasterize(mode, setA));
+          ps::CArcShape b(flushed.get());
+          setUp(b);
+          ps::CEllipsePointSet setB;
+          ASSERT_TRUE(b.Prepare(setB));
+          ASSERT_TRUE(ps::PrepareCoverage(*flushed));
+          b.RasterizeRing(setB);
+          ps::FlushShape(*flushed, mode, colour[0], colour[1], colour[2], colour[3]);
+          flushed->GetCoverageBuffer().Clear();
+          const std::string what = "centre " + std::to_string(c.cx) + "," + std::to_string(c.cy) + " mode " +
+                                   std::to_string(mode) + (alpha ? " alpha" : "") + " colour " +
+                                   std::to_string(colour[0]);
+          EXPECT_EQ(Changed(*direct, {0, 0, 0, 255}), Changed(*flushed, {0, 0, 0, 255})) << what;
+          const common::CRect da = direct->GetDrawnBounds();
+          const common::CRect fb = flushed->GetDrawnBounds();
+          EXPECT_EQ(std::tie(da.position.x, da.position.y, da.size.width, da.size.height),
+                    std::tie(fb.position.x, fb.position.y, fb.size.width, fb.size.height))
+              << what;
+        }
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "parts/construction/geometry.h"
 #include "parts/construction/ringsampler.h"
@@ -66,6 +67,90 @@ TEST(RingRowSampler, GivesTheSampleCoverageEverywhere) {
     for (const double fraction : {0.0, 0.5, 0.3125, 0.0703125})
       ExpectSameAsSamples(c, fraction);
   }
+}
+
+// Whole rows at once: the runs and the positions left to the samples give
+// every position's sample coverage, over the whole row and over windows cut
+// from it (the walk clips rows to the surface).
+void ExpectRowsSameAsSamples(const SRingCase& c, double fraction) {
+  const double theta = ps::AxisAngle(c.rotation);
+  const double cosine = std::cos(theta);
+  const double sine = std::sin(theta);
+  const double half = std::max(c.orx, c.ory);
+  const bool hole = c.irx > 0.0 && c.iry > 0.0;
+  auto want = [&](double dx, double dy) {
+    return hole ? ps::EllipseRingCoverage(dx, dy, c.irx, c.iry, c.orx, c.ory, cosine, sine)
+                : ps::EllipseCoverage(dx, dy, c.orx, c.ory, cosine, sine);
+  };
+  ps::CRingRowSampler sampler(c.orx, c.ory, c.irx, c.iry, cosine, sine, half + 1.0);
+  const int n = static_cast<int>(2.0 * half) + 2;
+  const int windows[][2] = {{-1, n - 1}, {n / 3, n - 1}, {-1, n / 2}, {n / 2, n / 2}};
+  int mismatches = 0;
+  int sampled = 0;
+  int positions = 0;
+  for (const auto& w : windows) {
+    const int count = w[1] - w[0] + 1;
+    for (int j = -1; j < n; ++j) {
+      const double dy = j - half + fraction;
+      auto at = [&](int64_t i) { return static_cast<double>(w[0] + i) - half + fraction; };
+      std::vector<int> got(static_cast<size_t>(count), 0);
+      std::vector<int> visits(static_cast<size_t>(count), 0);
+      int64_t last = -1;
+      auto run = [&](int64_t i0, int64_t i1, int coverage) {
+        mismatches += i0 <= last || coverage <= 0;
+        for (int64_t i = i0; i <= i1; ++i) {
+          got[static_cast<size_t>(i)] = coverage;
+          ++visits[static_cast<size_t>(i)];
+        }
+        last = i1;
+      };
+      auto sample = [&](int64_t i) {
+        mismatches += i <= last;
+        ++sampled;
+        got[static_cast<size_t>(i)] = want(at(i), dy);
+        ++visits[static_cast<size_t>(i)];
+        last = i;
+      };
+      ASSERT_TRUE(sampler.Row(dy, at(0), at(count - 1), count, run, sample));
+      for (int i = 0; i < count; ++i) {
+        mismatches += got[static_cast<size_t>(i)] != want(at(i), dy) || visits[static_cast<size_t>(i)] > 1;
+        ++positions;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << c.orx << "x" << c.ory << " hole " << c.irx << "x" << c.iry << " rot " << c.rotation
+                           << " +" << fraction;
+  EXPECT_LT(sampled, positions / 20 + 32) << c.orx << "x" << c.ory << " rot " << c.rotation;
+}
+
+TEST(RingRowSampler, RowsGiveTheSampleCoverage) {
+  const SRingCase cases[] = {
+      {4, 4, 0, 0, 0},     {10, 10, 6, 6, 0},   {20.5, 20.5, 12.5, 12.5, 0}, {13, 7, 9, 3, 0},
+      {13, 7, 9, 3, 30},   {13, 7, 9, 3, 90},   {40, 3, 36, 0, 45},          {1, 1, 0, 0, 0},
+      {0.5, 2.5, 0, 0, 300}, {25, 25, 24, 24, 0}, {60, 30, 45, 15, 17},       {204, 204, 196, 196, 0},
+      {8, 8, 0, 0, 0},     {30, 12, 0, 0, 200},
+  };
+  for (const SRingCase& c : cases) {
+    for (const double fraction : {0.0, 0.5, 0.3125, 0.0703125})
+      ExpectRowsSameAsSamples(c, fraction);
+  }
+}
+
+// Rows whose positions are not whole pixels apart, and unusable forms, are
+// handed back to the caller untouched.
+TEST(RingRowSampler, RowsItCannotSettleAreRefused) {
+  int visits = 0;
+  auto run = [&](int64_t, int64_t, int) { ++visits; };
+  auto sample = [&](int64_t) { ++visits; };
+  ps::CRingRowSampler disc(8.0, 8.0, 0.0, 0.0, 1.0, 0.0, 9.0);
+  EXPECT_FALSE(disc.Row(0.5, -8.0, 8.5, 17, run, sample));
+  EXPECT_FALSE(disc.Row(std::nan(""), -8.0, 8.0, 17, run, sample));
+  EXPECT_FALSE(disc.Row(0.5, -8.0, 8.0, 0, run, sample));
+  ps::CRingRowSampler wide(1e9, 1e-3, 0.0, 0.0, 1.0, 0.0, 1e9);
+  EXPECT_FALSE(wide.Row(0.5, -8.0, 8.0, 17, run, sample));
+  EXPECT_EQ(visits, 0);
+  EXPECT_TRUE(disc.Row(0.5, -8.0, 8.0, 17, run, sample));
+  EXPECT_GT(visits, 0);
 }
 
 // Sample rows exactly through an ellipse's top and sample columns exactly on
