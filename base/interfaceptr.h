@@ -54,9 +54,21 @@ public:
     m_ptr.store(p, std::memory_order_release);
   }
 
-  CInterfacePtr(CInterfacePtr&& other) noexcept { *this = std::move(other); }
+  // Nobody else can reach a pointer under construction: only the source is
+  // locked.
+  CInterfacePtr(CInterfacePtr&& other) noexcept {
+    std::unique_lock source(other.m_lock);
+    m_ptr.store(other.m_ptr.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_release);
+  }
 
-  ~CInterfacePtr() { Release(); }
+  // Nor can anybody reach one being destroyed: no lock, and an empty pointer
+  // costs one load.
+  ~CInterfacePtr() {
+    if (T* old = m_ptr.load(std::memory_order_acquire)) {
+      m_ptr.store(nullptr, std::memory_order_relaxed);
+      old->Release();
+    }
+  }
 
   CInterfacePtr& operator=(const CInterfacePtr& other) {
     if (&other == this)
