@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "parts/construction/geometry.h"
@@ -28,7 +29,87 @@ namespace {
 // Along a row "empty" flips once on either side of the centre and "full"
 // holds on one interval, so short searches from the chord's estimate find
 // the boundaries.  Positions and emission order are those of WalkRegion.
+// The edge positions of a disc row are counted with the very operations of
+// CircleCoverage: sample rows dy + j / 8 squared once a row, sample columns
+// dx + i / 8 squared per position, a sample inside when r^2 >= x^2 + y^2.
+// The counting runs on lanes of the compiler's vectors (no fused
+// multiply-add is ever formed: the wide variant enables no such
+// instructions), so every sample decides as in the scalar test.
+typedef double DiscLanes2 __attribute__((vector_size(16)));
+typedef int64_t DiscMask2 __attribute__((vector_size(16)));
+typedef double DiscLanes4 __attribute__((vector_size(32)));
+typedef int64_t DiscMask4 __attribute__((vector_size(32)));
+
+struct SDiscRow {
+  double y2[8];
+  double r2;
+};
+
+SDiscRow MakeDiscRow(double dy, double r2) {
+  SDiscRow row;
+  for (int j = 0; j < 8; ++j) {
+    const double sy = dy + j * 0.125;
+    row.y2[j] = sy * sy;
+  }
+  row.r2 = r2;
+  return row;
+}
+
+// Coverages of positions k0..k1 into coverages[0..].
+void CountDiscNarrow(const SWalkAxis& cols, int64_t k0, int64_t k1, const SDiscRow& row, int32_t* coverages) {
+  for (int64_t k = k0; k <= k1; ++k) {
+    const double dx = cols.Offset(k);
+    DiscLanes2 xs[4];
+    for (int m = 0; m < 4; ++m) {
+      xs[m][0] = dx + (2 * m) * 0.125;
+      xs[m][1] = dx + (2 * m + 1) * 0.125;
+      xs[m] = xs[m] * xs[m];
+    }
+    DiscMask2 down = {0, 0};
+    for (int j = 0; j < 8; ++j) {
+      const double y2 = row.y2[j];
+      for (const DiscLanes2& x : xs)
+        down += row.r2 >= x + y2;
+    }
+    coverages[k - k0] = static_cast<int32_t>(-(down[0] + down[1])) * 255 / 64;
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAZRE_DISC_WIDE 1
+__attribute__((target("avx2"))) void CountDiscWide(const SWalkAxis& cols, int64_t k0, int64_t k1,
+                                                   const SDiscRow& row, int32_t* coverages) {
+  for (int64_t k = k0; k <= k1; ++k) {
+    const double dx = cols.Offset(k);
+    DiscLanes4 xs[2];
+    for (int m = 0; m < 2; ++m) {
+      for (int i = 0; i < 4; ++i)
+        xs[m][i] = dx + (4 * m + i) * 0.125;
+      xs[m] = xs[m] * xs[m];
+    }
+    DiscMask4 down = {0, 0, 0, 0};
+    for (int j = 0; j < 8; ++j) {
+      const double y2 = row.y2[j];
+      down += row.r2 >= xs[0] + y2;
+      down += row.r2 >= xs[1] + y2;
+    }
+    coverages[k - k0] = static_cast<int32_t>(-(down[0] + down[1] + down[2] + down[3])) * 255 / 64;
+  }
+}
+#endif
+
+using DiscCounter = void (*)(const SWalkAxis&, int64_t, int64_t, const SDiscRow&, int32_t*);
+
+DiscCounter PickDiscCounter() {
+#ifdef TAZRE_DISC_WIDE
+  if (__builtin_cpu_supports("avx2"))
+    return CountDiscWide;
+#endif
+  return CountDiscNarrow;
+}
+
 constexpr double kDiscSlack = 64.0 * 2.220446049250313e-16;
+constexpr size_t kDiscBatch = 256;
 
 void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverageOutput& out) {
   const double fullBound = r2 * (1.0 - kDiscSlack);
@@ -41,6 +122,8 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
   // far side of a square is its left side.
   const int64_t split = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan),
                                       [&](int64_t k) { return cols.Offset(k) + kSampleSpan >= 0.0; });
+  const DiscCounter count = PickDiscCounter();
+  int32_t coverages[kDiscBatch];
   const int64_t middleOfRow = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan / 2),
                                             [&](int64_t k) { return cols.Offset(k) + kSampleSpan / 2 >= 0.0; });
   for (int64_t j = rows.first; j <= rows.last; ++j) {
@@ -82,13 +165,28 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
         f1 = rightFull ? LastTrueNear(middle, b, cols.IndexNear(halfFull - kSampleSpan), full) : middle - 1;
       }
     }
+    const SDiscRow discRow = MakeDiscRow(dy, r2);
+    // Positions k0..k1 counted, then handed out as spans of neighbouring
+    // pixels (a position whose pixel does not follow the last starts a new
+    // span).
     auto sample = [&](int64_t k0, int64_t k1) {
-      for (int64_t k = k0; k <= k1; ++k) {
-        const int c = CircleCoverage(cols.Offset(k), dy, r2);
-        if (c > 0)
-          out.Pixel(cols.Pixel(k), y, c);
+      while (k0 <= k1) {
+        const int64_t k2 = std::min(k1, k0 + static_cast<int64_t>(kDiscBatch) - 1);
+        count(cols, k0, k2, discRow, coverages);
+        int64_t from = k0;
+        int32_t x = cols.Pixel(k0);
+        for (int64_t k = k0 + 1; k <= k2 + 1; ++k) {
+          const int32_t next = k <= k2 ? cols.Pixel(k) : 0;
+          if (k <= k2 && int64_t{next} == int64_t{x} + (k - from))
+            continue;
+          out.Span(x, y, static_cast<int32_t>(k - from), coverages + (from - k0));
+          from = k;
+          x = next;
+        }
+        k0 = k2 + 1;
       }
-    };    if (f1 < f0) {
+    };
+    if (f1 < f0) {
       sample(a, b);
       continue;
     }
@@ -213,6 +311,10 @@ bool CSectorFillShape::Rasterize(CCoverageOutput& out) {
 // ---- polygon --------------------------------------------------------------------------------
 
 namespace {
+
+// Coordinates up to this size keep every difference and crossing finite
+// or infinite, never NaN.
+constexpr double kTameCoordinate = 1e300;
 
 // The crossing a horizontal run adds on its own row.
 struct SRunCrossing {
@@ -376,6 +478,15 @@ public:
     return SCrossings{c, count};
   }
 
+  // The crossings of the eight sub-rows y + s / 8 of pixel row `row` (rows
+  // follow one another, from the box's top), each as Crossings would give
+  // them: the same values, sorted, runs added, coincident ones merged.  For
+  // paths whose coordinates stay within kTameCoordinate no crossing is NaN,
+  // so a sub-row's sorted list depends only on its values; the eight
+  // sub-rows' crossings of every active edge are then made together.
+  // Sub-row s is rows[s] / counts[s], valid until the next call.
+  void RowCrossings(size_t row, int32_t y, const double* rows[8], size_t counts[8]);
+
 private:
   // An edge's crossing at sub-row ys is dx * (ys - yl) / dy + xl; handOver
   // is the y of an end vertex the next edge counts (NaN for none).
@@ -449,7 +560,158 @@ private:
   std::vector<SRunCrossing> m_runs;
   size_t m_nextRun = 0;
   std::vector<double> m_crossings;
+  // RowCrossings: the active edges' eight values each, which sub-rows they
+  // cross, and each sub-row's list.
+  std::vector<double> m_lanes;
+  std::vector<uint8_t> m_crossed;
+  std::vector<double> m_keys;
+  std::vector<double> m_subRows[8];
 };
+
+// The eight crossings of each of n edges of table at sub-rows y + s / 8,
+// into lanes[8 i + s], clamped to lo..hi as std::clamp does; bit s of
+// crossed[i] tells whether the edge meets sub-row s (not after its high
+// end, not before its low end, not at a hand-over).  The arithmetic is the
+// scalar crossing's, lane by lane.
+typedef double RowLanes __attribute__((vector_size(32)));
+typedef int64_t RowMask __attribute__((vector_size(32)));
+
+template <class Edge>
+__attribute__((always_inline)) inline void CrossRowEdges(const Edge* table, const uint32_t* active, size_t n,
+                                                         double y, double lo, double hi, double* lanes,
+                                                         uint8_t* crossed) {
+  const RowLanes ys[2] = {{y + 0 * 0.125, y + 1 * 0.125, y + 2 * 0.125, y + 3 * 0.125},
+                          {y + 4 * 0.125, y + 5 * 0.125, y + 6 * 0.125, y + 7 * 0.125}};
+  const RowLanes los = {lo, lo, lo, lo};
+  const RowLanes his = {hi, hi, hi, hi};
+  for (size_t i = 0; i < n; ++i) {
+    const Edge& e = table[active[i]];
+    unsigned bits = 0;
+    for (int h = 0; h < 2; ++h) {
+      const RowMask meets = ~(e.yh < ys[h]) & ~(e.yl > ys[h]) & ~(ys[h] == e.handOver);
+      const RowLanes x = e.dx * (ys[h] - e.yl) / e.dy + e.xl;
+      const RowLanes c = x < los ? los : (his < x ? his : x);
+      std::memcpy(lanes + 8 * i + 4 * h, &c, sizeof c);
+      for (int s = 0; s < 4; ++s)
+        bits |= static_cast<unsigned>(meets[s] & 1) << (4 * h + s);
+    }
+    crossed[i] = static_cast<uint8_t>(bits);
+  }
+}
+
+template <class Edge>
+void CrossRowEdgesNarrow(const Edge* table, const uint32_t* active, size_t n, double y, double lo, double hi,
+                         double* lanes, uint8_t* crossed) {
+  CrossRowEdges(table, active, n, y, lo, hi, lanes, crossed);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAZRE_ROW_WIDE 1
+template <class Edge>
+__attribute__((target("avx2"))) void CrossRowEdgesWide(const Edge* table, const uint32_t* active, size_t n,
+                                                         double y, double lo, double hi, double* lanes,
+                                                         uint8_t* crossed) {
+  CrossRowEdges(table, active, n, y, lo, hi, lanes, crossed);
+}
+#endif
+
+void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], size_t counts[8]) {
+  // Every edge joining on this row's sub-rows joins now: before its first
+  // sub-row its low end lies below the sub-row, which leaves it out.
+  const size_t b0 = row * 8 + 1;
+  const size_t bEnd = std::min(b0 + 8, m_bucketStart.size());
+  const size_t last = bEnd < m_bucketStart.size() ? m_bucketStart[bEnd] : m_bucketed.size();
+  for (size_t i = m_bucketStart[b0]; i < last; ++i) {
+    m_active.push_back(static_cast<uint32_t>(m_edges.size()));
+    m_edges.push_back(MakeEdge(m_bucketed[i]));
+  }
+  const size_t n = m_active.size();
+  if (m_lanes.size() < 8 * n) {
+    m_lanes.resize(std::max(8 * n, 2 * m_lanes.size()));
+    m_crossed.resize(m_lanes.size() / 8);
+    m_keys.resize(m_lanes.size() / 8);
+  }
+  const double lo = m_start;
+  const double hi = m_end;
+  const double fy = y;
+  static const auto cross = [] {
+#ifdef TAZRE_ROW_WIDE
+    if (__builtin_cpu_supports("avx2"))
+      return &CrossRowEdgesWide<SEdge>;
+#endif
+    return &CrossRowEdgesNarrow<SEdge>;
+  }();
+  cross(m_edges.data(), m_active.data(), n, fy, lo, hi, m_lanes.data(), m_crossed.data());
+  // Each sub-row's values in the active order (sorted by the last row's
+  // crossings, so nearly sorted), then sorted.
+  const size_t runsLeft = m_runs.size() - m_nextRun;
+  for (int s = 0; s < 8; ++s) {
+    std::vector<double>& list = m_subRows[s];
+    if (list.size() < n + runsLeft)
+      list.resize(std::max(n + runsLeft, 2 * list.size()));
+    double* const c = list.data();
+    size_t count = 0;
+    const double* lane = m_lanes.data() + s;
+    const uint8_t* crossed = m_crossed.data();
+    for (size_t i = 0; i < n; ++i) {
+      c[count] = lane[8 * i];
+      count += (crossed[i] >> s) & 1;
+    }
+    for (size_t i = 1; i < count; ++i) {
+      const double x = c[i];
+      if (!(c[i - 1] > x))
+        continue;
+      size_t j = i;
+      for (; j > 0 && c[j - 1] > x; --j)
+        c[j] = c[j - 1];
+      c[j] = x;
+    }
+    const double ys = fy + s * 0.125;
+    while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
+      ++m_nextRun;
+    for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
+      const double x = std::clamp(m_runs[r].x, lo, hi);
+      double* at = std::upper_bound(c, c + count, x);
+      std::copy_backward(at, c + count, c + count + 1);
+      *at = x;
+      ++count;
+    }
+    if (count > 1)
+      count = MergeCoincident(c, count);
+    rows[s] = c;
+    counts[s] = count;
+  }
+  // The edges still to meet a later sub-row stay, ordered by their last
+  // crossing on this row (edges that crossed none keep their place
+  // after those that did).
+  const double ysLast = fy + 7 * 0.125;
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t index = m_active[i];
+    if (m_edges[index].yh <= ysLast)
+      continue;
+    const unsigned bits = m_crossed[i];
+    m_keys[kept] = bits == 0 ? std::numeric_limits<double>::infinity()
+                             : m_lanes[8 * i + static_cast<size_t>(31 - __builtin_clz(bits))];
+    m_active[kept++] = index;
+  }
+  m_active.resize(kept);
+  double* const keys = m_keys.data();
+  uint32_t* const order = m_active.data();
+  for (size_t i = 1; i < kept; ++i) {
+    const double key = keys[i];
+    if (!(keys[i - 1] > key))
+      continue;
+    const uint32_t e = order[i];
+    size_t j = i;
+    for (; j > 0 && keys[j - 1] > key; --j) {
+      keys[j] = keys[j - 1];
+      order[j] = order[j - 1];
+    }
+    keys[j] = key;
+    order[j] = e;
+  }
+}
 
 // Column sums of one pixel row: point values, plus runs of 255 kept as steps
 // of a running level; only the columns where something starts or stops are
@@ -635,6 +897,20 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
     return false;
   CPolygonScan scan(path, start, end, box.position.y, box.size.height);
   CRowAccumulator row(start, end);
+  // Within kTameCoordinate no crossing term overflows into a NaN.
+  const bool tame = std::max(std::max(-minX, maxX), std::max(-minY, maxY)) <= kTameCoordinate;
+  if (tame) {
+    size_t index = 0;
+    for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y, ++index) {
+      const double* rows[8];
+      size_t counts[8];
+      scan.RowCrossings(index, y, rows, counts);
+      for (int s = 0; s < 8; ++s)
+        row.AddSpans(rows[s], counts[s]);
+      row.Emit(y, out);
+    }
+    return true;
+  }
   size_t subRow = 0;
   for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
     for (int s = 0; s < 8; ++s) {
