@@ -21,14 +21,6 @@ bool CCircleFillShape::Rasterize(CoverageSink sink) {
 
 namespace {
 
-// The walk of a filled circle, row by row: the sample square of a position
-// spans [d, d + 7/8] on either axis, so a row's bounds on y and a position's
-// bounds on x settle it as wholly inside or wholly outside whenever the
-// bounds clear r^2 by kDiscSlack (far more than the rounding of the sample
-// test and of the bounds themselves); the positions between are sampled.
-// Along a row "empty" flips once on either side of the centre and "full"
-// holds on one interval, so short searches from the chord's estimate find
-// the boundaries.  Positions and emission order are those of WalkRegion.
 // The edge positions of a disc row are counted with the very operations of
 // CircleCoverage: sample rows dy + j / 8 squared once a row, sample columns
 // dx + i / 8 squared per position, a sample inside when r^2 >= x^2 + y^2.
@@ -108,6 +100,14 @@ DiscCounter PickDiscCounter() {
   return CountDiscNarrow;
 }
 
+// The walk of a filled circle, row by row: the sample square of a position
+// spans [d, d + 7/8] on either axis, so a row's bounds on y and a position's
+// bounds on x settle it as wholly inside or wholly outside whenever the
+// bounds clear r^2 by kDiscSlack (far more than the rounding of the sample
+// test and of the bounds themselves); the positions between are sampled.
+// Along a row "empty" flips once on either side of the centre and "full"
+// holds on one interval, so short searches from the chord's estimate find
+// the boundaries.  Positions and emission order are those of WalkRegion.
 constexpr double kDiscSlack = 64.0 * 2.220446049250313e-16;
 constexpr size_t kDiscBatch = 256;
 
@@ -315,6 +315,9 @@ namespace {
 // Coordinates up to this size keep every difference and crossing finite
 // or infinite, never NaN.
 constexpr double kTameCoordinate = 1e300;
+// The mean sub-rows an edge spans from which the eight sub-rows of a row
+// are crossed together.
+constexpr double kLongEdge = 24.0;
 
 // The crossing a horizontal run adds on its own row.
 struct SRunCrossing {
@@ -343,13 +346,18 @@ public:
       return t < v ? t + 1.0 : t;
     };
     std::vector<uint32_t> bucketOf(n);
+    size_t firstFlat = n;  // the first horizontal edge
     for (size_t i = 0; i < n; ++i) {
       const double y0 = y[i];
       const double y1 = y[i + 1 == n ? 0 : i + 1];
       const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
-      const bool meets = y0 != y1 && k < pastLastSubRow && k <= std::max(y0, y1) * 8.0;
+      const double high = std::max(y0, y1) * 8.0;
+      const bool meets = y0 != y1 && k < pastLastSubRow && k <= high;
       bucketOf[i] = meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
       ++m_bucketStart[bucketOf[i]];
+      m_extent += meets ? std::min(high, pastLastSubRow) - k : 0.0;
+      if (y0 == y1 && firstFlat == n)
+        firstFlat = i;
     }
     // m_bucketStart[b + 1] counts sub-row b; turn the counts into starts.
     size_t sum = 0;
@@ -373,7 +381,7 @@ public:
     // at a horizontal edge, takes in the horizontal edges after it on the
     // same line, and adds one crossing at the end toward the next vertex's
     // side (none when the walk reaches the last edge).
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = firstFlat; i < n; ++i) {
       const size_t i1 = i + 1 == n ? 0 : i + 1;
       if (y[i] != y[i1])
         continue;
@@ -486,6 +494,9 @@ public:
   // sub-rows' crossings of every active edge are then made together.
   // Sub-row s is rows[s] / counts[s], valid until the next call.
   void RowCrossings(size_t row, int32_t y, const double* rows[8], size_t counts[8]);
+  // Whether the edges span enough sub-rows on average for RowCrossings to
+  // pay (an edge costs it eight crossings on every row it touches).
+  bool LongEdges() const { return m_extent >= kLongEdge * static_cast<double>(m_bucketed.size()); }
 
 private:
   // An edge's crossing at sub-row ys is dx * (ys - yl) / dy + xl; handOver
@@ -566,6 +577,7 @@ private:
   std::vector<uint8_t> m_crossed;
   std::vector<double> m_keys;
   std::vector<double> m_subRows[8];
+  double m_extent = 0.0;  // the sub-rows the edges span on the box
 };
 
 // The eight crossings of each of n edges of table at sub-rows y + s / 8,
@@ -851,37 +863,36 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   // are the extremes truncated.
   const std::vector<double>& xs = path.Xs();
   const std::vector<double>& ys = path.Ys();
-  // Two vertices a step, in separate chains; any coordinate that is NaN or
-  // infinite refuses the path.
-  double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
-  double minX2 = minX, maxX2 = maxX, minY2 = minY, maxY2 = maxY;
-  constexpr double kLargest = std::numeric_limits<double>::max();
-  auto bad = [](double v) { return static_cast<unsigned>(!(std::fabs(v) <= kLargest)); };
-  unsigned refused = 0;
+  // Two vertices a step, in the lanes of the compiler's vectors; any
+  // coordinate that is NaN or infinite refuses the path (v - v is 0 for all
+  // others, so the lanes' sum of v - v stays 0 only without one).
+  typedef double BoxLanes __attribute__((vector_size(16)));
+  BoxLanes lowX = {xs[0], xs[0]}, highX = lowX, lowY = {ys[0], ys[0]}, highY = lowY;
+  BoxLanes nonFinite = {0.0, 0.0};
   size_t i = 0;
   for (; i + 1 < n; i += 2) {
-    minX = std::min(minX, xs[i]);
-    maxX = std::max(maxX, xs[i]);
-    minY = std::min(minY, ys[i]);
-    maxY = std::max(maxY, ys[i]);
-    minX2 = std::min(minX2, xs[i + 1]);
-    maxX2 = std::max(maxX2, xs[i + 1]);
-    minY2 = std::min(minY2, ys[i + 1]);
-    maxY2 = std::max(maxY2, ys[i + 1]);
-    refused |= bad(xs[i]) | bad(ys[i]) | bad(xs[i + 1]) | bad(ys[i + 1]);
+    BoxLanes x;
+    BoxLanes y;
+    std::memcpy(&x, xs.data() + i, sizeof x);
+    std::memcpy(&y, ys.data() + i, sizeof y);
+    lowX = x < lowX ? x : lowX;
+    highX = highX < x ? x : highX;
+    lowY = y < lowY ? y : lowY;
+    highY = highY < y ? y : highY;
+    nonFinite += (x - x) + (y - y);
   }
+  double minX = std::min(lowX[0], lowX[1]), maxX = std::max(highX[0], highX[1]);
+  double minY = std::min(lowY[0], lowY[1]), maxY = std::max(highY[0], highY[1]);
+  double nonFiniteSum = nonFinite[0] + nonFinite[1];
   for (; i < n; ++i) {
     minX = std::min(minX, xs[i]);
     maxX = std::max(maxX, xs[i]);
     minY = std::min(minY, ys[i]);
     maxY = std::max(maxY, ys[i]);
-    refused |= bad(xs[i]) | bad(ys[i]);
+    nonFiniteSum += (xs[i] - xs[i]) + (ys[i] - ys[i]);
   }
-  minX = std::min(minX, minX2);
-  maxX = std::max(maxX, maxX2);
-  minY = std::min(minY, minY2);
-  maxY = std::max(maxY, maxY2);
-  if (refused != 0 || width <= 0 || height <= 0)
+  const bool refused = !(nonFiniteSum == 0.0);
+  if (refused || width <= 0 || height <= 0)
     return false;
   CPixelBounds bounds;
   bounds.Include(TruncToInt(minX), TruncToInt(minY));
@@ -899,7 +910,7 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   CRowAccumulator row(start, end);
   // Within kTameCoordinate no crossing term overflows into a NaN.
   const bool tame = std::max(std::max(-minX, maxX), std::max(-minY, maxY)) <= kTameCoordinate;
-  if (tame) {
+  if (tame && scan.LongEdges()) {
     size_t index = 0;
     for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y, ++index) {
       const double* rows[8];
