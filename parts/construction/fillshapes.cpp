@@ -111,6 +111,51 @@ DiscCounter PickDiscCounter() {
 constexpr double kDiscSlack = 64.0 * 2.220446049250313e-16;
 constexpr size_t kDiscBatch = 256;
 
+// Columns on the sample grid: when the box's start and the centre are
+// multiples of 1/8 and every offset is small, each sample column
+// dx + i / 8 is exactly n / 8 for a whole n, its square is exact, and the
+// sample test r^2 >= x^2 + y^2 holds exactly for |n| up to some N on each
+// sample row (the sum grows with |n|).  A row then takes its eight N from a
+// square root and a few exact tests, and a position's coverage is counted
+// from them: the same samples decide, with far less work.
+struct SDiscGrid {
+  bool on = false;
+  int64_t n0 = 0;  // 8 x the offset of cols.first; position k is n0 + 8 (k - first)
+  int64_t limit = 0;
+};
+
+SDiscGrid MakeDiscGrid(const SWalkAxis& cols) {
+  SDiscGrid grid;
+  constexpr double kSmall = 1099511627776.0;  // 2^40
+  constexpr double kSmallOffset = 4194304.0;  // 2^22: (8 offset)^2 stays below 2^53
+  auto onGrid = [](double v) { return std::fabs(v) <= kSmall && std::floor(v * 8.0) == v * 8.0; };
+  if (!cols.fromStart || cols.Empty() || !onGrid(cols.start) || !onGrid(cols.centre) ||
+      !(std::fabs(static_cast<double>(cols.last)) <= kSmall))
+    return grid;
+  const double first = cols.Offset(cols.first);
+  const double last = cols.Offset(cols.last);
+  if (!(std::fabs(first) <= kSmallOffset) || !(std::fabs(last) + 1.0 <= kSmallOffset))
+    return grid;
+  grid.on = true;
+  grid.n0 = static_cast<int64_t>(first * 8.0);
+  grid.limit = static_cast<int64_t>(kSmallOffset) * 8;
+  return grid;
+}
+
+// The largest n >= 0 whose sample on the row of y2 lies inside, -1 for none.
+int64_t DiscRowReach(double y2, double r2, int64_t limit) {
+  auto inside = [&](int64_t n) {
+    const double sx = static_cast<double>(n) * 0.125;
+    const double x2 = sx * sx;
+    return r2 >= x2 + y2;
+  };
+  if (!inside(0))
+    return -1;
+  // The root is the reach without the rounding of the sum: a close hint.
+  const int64_t hint = static_cast<int64_t>(std::min(std::sqrt(r2 - y2) * 8.0, static_cast<double>(limit)));
+  return LastTrueNear(0, limit, hint, inside);
+}
+
 void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverageOutput& out) {
   const double fullBound = r2 * (1.0 - kDiscSlack);
   const double emptyBound = r2 * (1.0 + kDiscSlack);
@@ -126,8 +171,84 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
   int32_t coverages[kDiscBatch];
   const int64_t middleOfRow = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan / 2),
                                             [&](int64_t k) { return cols.Offset(k) + kSampleSpan / 2 >= 0.0; });
+  const SDiscGrid grid = MakeDiscGrid(cols);
+  // Positions k0..k1 with their coverages at coverages[0..], handed out as
+  // spans of neighbouring pixels (a position whose pixel does not follow the
+  // last starts a new span).
+  auto emit = [&](int64_t k0, int64_t k1, int32_t y) {
+    int64_t from = k0;
+    int32_t x = cols.Pixel(k0);
+    for (int64_t k = k0 + 1; k <= k1 + 1; ++k) {
+      const int32_t next = k <= k1 ? cols.Pixel(k) : 0;
+      if (k <= k1 && int64_t{next} == int64_t{x} + (k - from))
+        continue;
+      out.Span(x, y, static_cast<int32_t>(k - from), coverages + (from - k0));
+      from = k;
+      x = next;
+    }
+  };
+  auto fullRun = [&](int64_t f0, int64_t f1, int32_t y) {
+    const int32_t x0 = cols.Pixel(f0);
+    const int32_t x1 = cols.Pixel(f1);
+    if (int64_t{x1} - x0 == f1 - f0) {
+      out.Run(x0, y, static_cast<int32_t>(f1 - f0 + 1), 255);
+    } else {
+      for (int64_t k = f0; k <= f1; ++k)
+        out.Pixel(cols.Pixel(k), y, 255);
+    }
+  };
   for (int64_t j = rows.first; j <= rows.last; ++j) {
     const double dy = rows.Offset(j);
+    if (grid.on) {
+      int64_t reach[8];
+      int64_t most = -1;
+      int64_t least = grid.limit;
+      for (int s = 0; s < 8; ++s) {
+        const double sy = dy + s * 0.125;
+        reach[s] = DiscRowReach(sy * sy, r2, grid.limit);
+        most = std::max(most, reach[s]);
+        least = std::min(least, reach[s]);
+      }
+      if (most < 0)
+        continue;
+      // Position k holds the samples n0 + 8 (k - c0) + 0..7; floor and
+      // ceiling divisions by 8 by shifts.
+      auto firstFrom = [&](int64_t n) { return c0 - ((grid.n0 - n) >> 3); };  // first k with its n >= n
+      auto lastUpTo = [&](int64_t n) { return c0 + ((n - grid.n0) >> 3); };   // last k with its n <= n
+      const int64_t a = std::max(c0, firstFrom(-most - 7));
+      const int64_t b = std::min(c1, lastUpTo(most));
+      if (b < a)
+        continue;
+      const int32_t y = rows.Pixel(j);
+      auto counted = [&](int64_t k0, int64_t k1) {
+        for (int64_t k = k0; k <= k1;) {
+          const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
+          for (int64_t q = k; q <= k2; ++q) {
+            const int64_t n = grid.n0 + 8 * (q - c0);
+            int64_t samples = 0;
+            for (int s = 0; s < 8; ++s)
+              samples += std::max<int64_t>(0, std::min(n + 7, reach[s]) - std::max(n, -reach[s]) + 1);
+            coverages[q - k] = static_cast<int32_t>(samples) * 255 / 64;
+          }
+          emit(k, k2, y);
+          k = k2 + 1;
+        }
+      };
+      int64_t f0 = b + 1;
+      int64_t f1 = b;
+      if (least >= 3) {
+        f0 = std::max(a, firstFrom(-least));
+        f1 = std::min(b, lastUpTo(least - 7));
+      }
+      if (f1 < f0) {
+        counted(a, b);
+        continue;
+      }
+      counted(a, f0 - 1);
+      fullRun(f0, f1, y);
+      counted(f1 + 1, b);
+      continue;
+    }
     const double dyEnd = dy + kSampleSpan;
     const double nearY = (dy <= 0.0 && 0.0 <= dyEnd) ? 0.0 : std::min(std::fabs(dy), std::fabs(dyEnd));
     const double farY = std::max(std::fabs(dy), std::fabs(dyEnd));
@@ -166,23 +287,11 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
       }
     }
     const SDiscRow discRow = MakeDiscRow(dy, r2);
-    // Positions k0..k1 counted, then handed out as spans of neighbouring
-    // pixels (a position whose pixel does not follow the last starts a new
-    // span).
     auto sample = [&](int64_t k0, int64_t k1) {
       while (k0 <= k1) {
         const int64_t k2 = std::min(k1, k0 + static_cast<int64_t>(kDiscBatch) - 1);
         count(cols, k0, k2, discRow, coverages);
-        int64_t from = k0;
-        int32_t x = cols.Pixel(k0);
-        for (int64_t k = k0 + 1; k <= k2 + 1; ++k) {
-          const int32_t next = k <= k2 ? cols.Pixel(k) : 0;
-          if (k <= k2 && int64_t{next} == int64_t{x} + (k - from))
-            continue;
-          out.Span(x, y, static_cast<int32_t>(k - from), coverages + (from - k0));
-          from = k;
-          x = next;
-        }
+        emit(k0, k2, y);
         k0 = k2 + 1;
       }
     };
@@ -191,14 +300,7 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
       continue;
     }
     sample(a, f0 - 1);
-    const int32_t x0 = cols.Pixel(f0);
-    const int32_t x1 = cols.Pixel(f1);
-    if (int64_t{x1} - x0 == f1 - f0) {
-      out.Run(x0, y, static_cast<int32_t>(f1 - f0 + 1), 255);
-    } else {
-      for (int64_t k = f0; k <= f1; ++k)
-        out.Pixel(cols.Pixel(k), y, 255);
-    }
+    fullRun(f0, f1, y);
     sample(f1 + 1, b);
   }
 }
