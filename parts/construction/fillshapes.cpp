@@ -151,8 +151,15 @@ int64_t DiscRowReach(double y2, double r2, int64_t limit) {
   };
   if (!inside(0))
     return -1;
-  // The root is the reach without the rounding of the sum: a close hint.
+  // The root is the reach without the rounding of the sum: a close hint,
+  // mostly right or one short.
   const int64_t hint = static_cast<int64_t>(std::min(std::sqrt(r2 - y2) * 8.0, static_cast<double>(limit)));
+  if (hint < limit && inside(hint)) {
+    if (!inside(hint + 1))
+      return hint;
+    if (hint + 1 == limit || !inside(hint + 2))
+      return hint + 1;
+  }
   return LastTrueNear(0, limit, hint, inside);
 }
 
@@ -211,6 +218,9 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
       }
       if (most < 0)
         continue;
+      int32_t reach32[8];  // within 2^25
+      for (int s = 0; s < 8; ++s)
+        reach32[s] = static_cast<int32_t>(reach[s]);
       // Position k holds the samples n0 + 8 (k - c0) + 0..7; floor and
       // ceiling divisions by 8 by shifts.
       auto firstFrom = [&](int64_t n) { return c0 - ((grid.n0 - n) >> 3); };  // first k with its n >= n
@@ -225,10 +235,22 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
           const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
           for (int64_t q = k; q <= k2; ++q) {
             const int64_t n = grid.n0 + 8 * (q - c0);
-            int64_t samples = 0;
-            for (int s = 0; s < 8; ++s)
-              samples += std::max<int64_t>(0, std::min(n + 7, reach[s]) - std::max(n, -reach[s]) + 1);
-            coverages[q - k] = static_cast<int32_t>(samples) * 255 / 64;
+            int32_t samples = 0;
+            if (n + 7 < 0) {  // left of the centre: the samples from -reach on
+              const int32_t from = static_cast<int32_t>(n + 8);
+              for (int s = 0; s < 8; ++s)
+                samples += std::clamp(from + reach32[s], 0, 8);
+            } else if (n >= 0) {  // right of it: the samples up to reach
+              const int32_t to = static_cast<int32_t>(1 - n);
+              for (int s = 0; s < 8; ++s)
+                samples += std::clamp(reach32[s] + to, 0, 8);
+            } else {
+              for (int s = 0; s < 8; ++s) {
+                samples += static_cast<int32_t>(
+                    std::max<int64_t>(0, std::min(n + 7, reach[s]) - std::max(n, -reach[s]) + 1));
+              }
+            }
+            coverages[q - k] = samples * 255 / 64;
           }
           emit(k, k2, y);
           k = k2 + 1;
