@@ -787,10 +787,10 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
       list.resize(std::max(n + runsLeft, 2 * list.size()));
     double* const c = list.data();
     size_t count = 0;
-    const double* lane = m_lanes.data() + s;
-    const uint8_t* crossed = m_crossed.data();
+    const double* const lanes = m_lanes.data();
+    const uint8_t* const crossed = m_crossed.data();
     for (size_t i = 0; i < n; ++i) {
-      c[count] = lane[8 * i];
+      c[count] = lanes[8 * i + static_cast<size_t>(s)];
       count += (crossed[i] >> s) & 1;
     }
     for (size_t i = 1; i < count; ++i) {
