@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "parts/construction/geometry.h"
 #include "parts/construction/regionwalk.h"
@@ -142,8 +143,10 @@ SDiscGrid MakeDiscGrid(const SWalkAxis& cols) {
   return grid;
 }
 
-// The largest n >= 0 whose sample on the row of y2 lies inside, -1 for none.
-int64_t DiscRowReach(double y2, double r2, int64_t limit) {
+// The largest n >= 0 whose sample on the row of y2 lies inside (-1 for
+// none), found from a hint: the root of r^2 - y^2 is the reach without the
+// rounding of the sum, so the hint is mostly right or one short.
+int64_t DiscRowReach(double y2, double r2, int64_t hint, int64_t limit) {
   auto inside = [&](int64_t n) {
     const double sx = static_cast<double>(n) * 0.125;
     const double x2 = sx * sx;
@@ -151,9 +154,6 @@ int64_t DiscRowReach(double y2, double r2, int64_t limit) {
   };
   if (!inside(0))
     return -1;
-  // The root is the reach without the rounding of the sum: a close hint,
-  // mostly right or one short.
-  const int64_t hint = static_cast<int64_t>(std::min(std::sqrt(r2 - y2) * 8.0, static_cast<double>(limit)));
   if (hint < limit && inside(hint)) {
     if (!inside(hint + 1))
       return hint;
@@ -161,6 +161,11 @@ int64_t DiscRowReach(double y2, double r2, int64_t limit) {
       return hint + 1;
   }
   return LastTrueNear(0, limit, hint, inside);
+}
+
+// The hint for a row of y2: the root scaled to eighths (0 off the disc).
+double DiscRowRoot(double y2, double r2, int64_t limit) {
+  return std::min(std::sqrt(std::max(r2 - y2, 0.0)) * 8.0, static_cast<double>(limit));
 }
 
 void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverageOutput& out) {
@@ -179,6 +184,18 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
   const int64_t middleOfRow = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan / 2),
                                             [&](int64_t k) { return cols.Offset(k) + kSampleSpan / 2 >= 0.0; });
   const SDiscGrid grid = MakeDiscGrid(cols);
+  // With the rows on the grid too, sample row n / 8 and its mirror -n / 8
+  // square to the same y^2 and share their reach: each is found once.
+  const SDiscGrid rowGrid = grid.on ? MakeDiscGrid(rows) : SDiscGrid();
+  constexpr int64_t kMirrorCache = 1 << 16;
+  std::vector<int64_t> mirrored;
+  if (rowGrid.on) {
+    const int64_t nFirst = rowGrid.n0;
+    const int64_t nLast = rowGrid.n0 + 8 * (rows.last - rows.first) + 7;
+    const int64_t widest = std::max(nFirst < 0 ? -nFirst : nFirst, nLast < 0 ? -nLast : nLast);
+    if (widest < kMirrorCache)
+      mirrored.assign(static_cast<size_t>(widest) + 1, -2);
+  }
   // Positions k0..k1 with their coverages at coverages[0..], handed out as
   // spans of neighbouring pixels (a position whose pixel does not follow the
   // last starts a new span).
@@ -210,9 +227,26 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
       int64_t reach[8];
       int64_t most = -1;
       int64_t least = grid.limit;
+      double y2[8];
+      double roots[8];
+      int64_t* known[8] = {};
       for (int s = 0; s < 8; ++s) {
         const double sy = dy + s * 0.125;
-        reach[s] = DiscRowReach(sy * sy, r2, grid.limit);
+        y2[s] = sy * sy;
+        roots[s] = DiscRowRoot(y2[s], r2, grid.limit);
+        if (!mirrored.empty()) {
+          const int64_t n = rowGrid.n0 + 8 * (j - rows.first) + s;
+          known[s] = &mirrored[static_cast<size_t>(n < 0 ? -n : n)];
+        }
+      }
+      for (int s = 0; s < 8; ++s) {
+        if (known[s] != nullptr && *known[s] != -2) {
+          reach[s] = *known[s];
+        } else {
+          reach[s] = DiscRowReach(y2[s], r2, static_cast<int64_t>(roots[s]), grid.limit);
+          if (known[s] != nullptr)
+            *known[s] = reach[s];
+        }
         most = std::max(most, reach[s]);
         least = std::min(least, reach[s]);
       }
