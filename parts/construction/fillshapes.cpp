@@ -119,6 +119,8 @@ constexpr size_t kDiscBatch = 256;
 // sample row (the sum grows with |n|).  A row then takes its eight N from a
 // square root and a few exact tests, and a position's coverage is counted
 // from them: the same samples decide, with far less work.
+typedef int32_t ReachLanes __attribute__((vector_size(16)));
+
 struct SDiscGrid {
   bool on = false;
   int64_t n0 = 0;  // 8 x the offset of cols.first; position k is n0 + 8 (k - first)
@@ -252,9 +254,9 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
       }
       if (most < 0)
         continue;
-      int32_t reach32[8];  // within 2^25
+      ReachLanes reachLanes[2];  // within 2^25
       for (int s = 0; s < 8; ++s)
-        reach32[s] = static_cast<int32_t>(reach[s]);
+        reachLanes[s / 4][s % 4] = static_cast<int32_t>(reach[s]);
       // Position k holds the samples n0 + 8 (k - c0) + 0..7; floor and
       // ceiling divisions by 8 by shifts.
       auto firstFrom = [&](int64_t n) { return c0 - ((grid.n0 - n) >> 3); };  // first k with its n >= n
@@ -270,14 +272,21 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
           for (int64_t q = k; q <= k2; ++q) {
             const int64_t n = grid.n0 + 8 * (q - c0);
             int32_t samples = 0;
-            if (n + 7 < 0) {  // left of the centre: the samples from -reach on
-              const int32_t from = static_cast<int32_t>(n + 8);
-              for (int s = 0; s < 8; ++s)
-                samples += std::clamp(from + reach32[s], 0, 8);
-            } else if (n >= 0) {  // right of it: the samples up to reach
-              const int32_t to = static_cast<int32_t>(1 - n);
-              for (int s = 0; s < 8; ++s)
-                samples += std::clamp(reach32[s] + to, 0, 8);
+            if (n + 7 < 0 || n >= 0) {
+              // Left of the centre the samples from -reach on, right of it
+              // those up to reach: reach + shift, clamped to 0..8, a row.
+              const int32_t shift = static_cast<int32_t>(n < 0 ? n + 8 : 1 - n);
+              const ReachLanes shifts = {shift, shift, shift, shift};
+              const ReachLanes zero = {0, 0, 0, 0};
+              const ReachLanes eight = {8, 8, 8, 8};
+              ReachLanes sum = zero;
+              for (const ReachLanes& r : reachLanes) {
+                ReachLanes t = r + shifts;
+                t = t > zero ? t : zero;
+                t = t < eight ? t : eight;
+                sum += t;
+              }
+              samples = sum[0] + sum[1] + sum[2] + sum[3];
             } else {
               for (int s = 0; s < 8; ++s) {
                 samples += static_cast<int32_t>(
