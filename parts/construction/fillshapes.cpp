@@ -230,16 +230,18 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
       int64_t most = -1;
       int64_t least = grid.limit;
       double y2[8];
-      double roots[8];
+      double roots[8] = {};
       int64_t* known[8] = {};
       for (int s = 0; s < 8; ++s) {
         const double sy = dy + s * 0.125;
         y2[s] = sy * sy;
-        roots[s] = DiscRowRoot(y2[s], r2, grid.limit);
         if (!mirrored.empty()) {
           const int64_t n = rowGrid.n0 + 8 * (j - rows.first) + s;
           known[s] = &mirrored[static_cast<size_t>(n < 0 ? -n : n)];
+          if (*known[s] != -2)
+            continue;
         }
+        roots[s] = DiscRowRoot(y2[s], r2, grid.limit);
       }
       for (int s = 0; s < 8; ++s) {
         if (known[s] != nullptr && *known[s] != -2) {
