@@ -905,20 +905,24 @@ public:
         m_marked((static_cast<size_t>(end - start) + 2 + 63) / 64, 0),
         m_span(static_cast<size_t>(end - start) + 2, 0) {}
 
+  // The spans' columns grow along a sub-row, so their marks gather in one
+  // word at a time, written when the next mark lies in another.
   void AddSpans(const double* c, size_t count) {
+    SMarks marks{m_marked.data()};
     for (size_t k = 0; k + 1 < count; k += 2) {
       const double a = c[k];
       const double b = c[k + 1];
       const int32_t ja = static_cast<int32_t>(a);
       const int32_t jb = static_cast<int32_t>(b);
       if (ja == jb) {
-        AddPoint(ja, static_cast<int64_t>((b - a) * 255.0));
+        AddPoint(ja, static_cast<int64_t>((b - a) * 255.0), marks);
         continue;
       }
-      AddPoint(ja, static_cast<int64_t>(255.0 - (a - ja) * 255.0));
-      AddRange(ja + 1, jb);
-      AddPoint(jb + 1, static_cast<int64_t>((b - jb) * 255.0));
+      AddPoint(ja, static_cast<int64_t>(255.0 - (a - ja) * 255.0), marks);
+      AddRange(ja + 1, jb, marks);
+      AddPoint(jb + 1, static_cast<int64_t>((b - jb) * 255.0), marks);
     }
+    marks.Flush();
   }
 
   // Hands out coverage = sum / 8 per column in runs, then clears the row.
@@ -991,26 +995,41 @@ public:
 
 private:
   static int32_t Coverage(int64_t sum) { return static_cast<int32_t>(std::min<int64_t>(sum / 8, INT32_MAX)); }
-  void Touch(int32_t j) {
-    const size_t w = static_cast<size_t>(j) / 64;
-    m_marked[w] |= uint64_t{1} << (static_cast<unsigned>(j) % 64);
-  }
-  void AddPoint(int32_t column, int64_t value) {
+  // Marks of touched columns, one word held back.
+  struct SMarks {
+    uint64_t* words;
+    size_t word = SIZE_MAX;
+    uint64_t bits = 0;
+    void Touch(int32_t j) {
+      const size_t w = static_cast<size_t>(j) / 64;
+      if (w != word) {
+        Flush();
+        word = w;
+      }
+      bits |= uint64_t{1} << (static_cast<unsigned>(j) % 64);
+    }
+    void Flush() {
+      if (bits != 0)
+        words[word] |= bits;
+      bits = 0;
+    }
+  };
+  void AddPoint(int32_t column, int64_t value, SMarks& marks) {
     if (column < m_start || column >= m_end)
       return;
     const int32_t j = column - m_start;
     m_point[static_cast<size_t>(j)] += value;
-    Touch(j);
+    marks.Touch(j);
   }
-  void AddRange(int32_t first, int32_t last) {
+  void AddRange(int32_t first, int32_t last, SMarks& marks) {
     first = std::max(first, m_start);
     last = std::min(last, m_end - 1);
     if (last < first)
       return;
     m_step[static_cast<size_t>(first - m_start)] += 255;
     m_step[static_cast<size_t>(last - m_start) + 1] -= 255;
-    Touch(first - m_start);
-    Touch(last - m_start + 1);
+    marks.Touch(first - m_start);
+    marks.Touch(last - m_start + 1);
   }
 
   int32_t m_start;
