@@ -213,14 +213,31 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
       x = next;
     }
   };
+  // Wholly covered positions f0..f1 as runs of neighbouring pixels.  Their
+  // pixels follow one another when every position start + k is exact (it is
+  // for both ends, hence for all between, whose magnitudes are no larger)
+  // and none changes sign; otherwise positions can share a pixel or skip
+  // one, and the runs break there.
+  auto exactPosition = [&](int64_t k) {
+    const double step = static_cast<double>(k);
+    const double sum = cols.start + step;
+    const double back = sum - cols.start;
+    return (cols.start - (sum - back)) + (step - back) == 0.0;
+  };
   auto fullRun = [&](int64_t f0, int64_t f1, int32_t y) {
-    const int32_t x0 = cols.Pixel(f0);
-    const int32_t x1 = cols.Pixel(f1);
-    if (int64_t{x1} - x0 == f1 - f0) {
-      out.Run(x0, y, static_cast<int32_t>(f1 - f0 + 1), 255);
-    } else {
-      for (int64_t k = f0; k <= f1; ++k)
-        out.Pixel(cols.Pixel(k), y, 255);
+    if (exactPosition(f0) && exactPosition(f1) && (cols.Position(f0) >= 0.0 || cols.Position(f1) <= 0.0)) {
+      out.Run(cols.Pixel(f0), y, static_cast<int32_t>(f1 - f0 + 1), 255);
+      return;
+    }
+    int64_t from = f0;
+    int32_t x = cols.Pixel(f0);
+    for (int64_t k = f0 + 1; k <= f1 + 1; ++k) {
+      const int32_t next = k <= f1 ? cols.Pixel(k) : 0;
+      if (k <= f1 && int64_t{next} == int64_t{x} + (k - from))
+        continue;
+      out.Run(x, y, static_cast<int32_t>(k - from), 255);
+      from = k;
+      x = next;
     }
   };
   for (int64_t j = rows.first; j <= rows.last; ++j) {
