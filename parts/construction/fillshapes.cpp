@@ -843,18 +843,30 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
   // Each sub-row's values in the active order (sorted by the last row's
   // crossings, so nearly sorted), then sorted.
   const size_t runsLeft = m_runs.size() - m_nextRun;
+  double* lists[8];
+  size_t sizes[8] = {};
   for (int s = 0; s < 8; ++s) {
     std::vector<double>& list = m_subRows[s];
-    if (list.size() < n + runsLeft)
-      list.resize(std::max(n + runsLeft, 2 * list.size()));
-    double* const c = list.data();
-    size_t count = 0;
+    if (list.size() < n + runsLeft + 1)
+      list.resize(std::max(n + runsLeft + 1, 2 * list.size()));
+    lists[s] = list.data();
+  }
+  {
+    // One pass hands every edge's crossings to their sub-rows (each value
+    // is written, and kept only where the edge crosses).
     const double* const lanes = m_lanes.data();
     const uint8_t* const crossed = m_crossed.data();
     for (size_t i = 0; i < n; ++i) {
-      c[count] = lanes[8 * i + static_cast<size_t>(s)];
-      count += (crossed[i] >> s) & 1;
+      const unsigned bits = crossed[i];
+      for (int s = 0; s < 8; ++s) {
+        lists[s][sizes[s]] = lanes[8 * i + static_cast<size_t>(s)];
+        sizes[s] += (bits >> s) & 1;
+      }
     }
+  }
+  for (int s = 0; s < 8; ++s) {
+    double* const c = lists[s];
+    size_t count = sizes[s];
     for (size_t i = 1; i < count; ++i) {
       const double x = c[i];
       if (!(c[i - 1] > x))
