@@ -214,10 +214,13 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
     }
   };
   // Wholly covered positions f0..f1 as runs of neighbouring pixels.  Their
-  // pixels follow one another when every position start + k is exact (it is
-  // for both ends, hence for all between, whose magnitudes are no larger)
-  // and none changes sign; otherwise positions can share a pixel or skip
-  // one, and the runs break there.
+  // pixels follow one another when every position start + k is exact and
+  // none changes sign; otherwise positions can share a pixel or skip one,
+  // and the runs break there.  With start and k below 2^52 (start a multiple
+  // of its last bit, which is at most 1) start + k is exact up to some
+  // magnitude, so exact ends of one sign make every position between exact.
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  const bool smallStart = std::fabs(cols.start) < kWhole;
   auto exactPosition = [&](int64_t k) {
     const double step = static_cast<double>(k);
     const double sum = cols.start + step;
@@ -225,7 +228,8 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
     return (cols.start - (sum - back)) + (step - back) == 0.0;
   };
   auto fullRun = [&](int64_t f0, int64_t f1, int32_t y) {
-    if (exactPosition(f0) && exactPosition(f1) && (cols.Position(f0) >= 0.0 || cols.Position(f1) <= 0.0)) {
+    if (smallStart && static_cast<double>(f1) < kWhole && exactPosition(f0) && exactPosition(f1) &&
+        (cols.Position(f0) >= 0.0 || cols.Position(f1) <= 0.0)) {
       out.Run(cols.Pixel(f0), y, static_cast<int32_t>(f1 - f0 + 1), 255);
       return;
     }
