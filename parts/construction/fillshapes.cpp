@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "parts/construction/geometry.h"
 #include "parts/construction/regionwalk.h"
@@ -20,6 +22,85 @@ bool CCircleFillShape::Rasterize(CoverageSink sink) {
 
 namespace {
 
+// The edge positions of a disc row are counted with the very operations of
+// CircleCoverage: sample rows dy + j / 8 squared once a row, sample columns
+// dx + i / 8 squared per position, a sample inside when r^2 >= x^2 + y^2.
+// The counting runs on lanes of the compiler's vectors (no fused
+// multiply-add is ever formed: the wide variant enables no such
+// instructions), so every sample decides as in the scalar test.
+typedef double DiscLanes2 __attribute__((vector_size(16)));
+typedef int64_t DiscMask2 __attribute__((vector_size(16)));
+typedef double DiscLanes4 __attribute__((vector_size(32)));
+typedef int64_t DiscMask4 __attribute__((vector_size(32)));
+
+struct SDiscRow {
+  double y2[8];
+  double r2;
+};
+
+SDiscRow MakeDiscRow(double dy, double r2) {
+  SDiscRow row;
+  for (int j = 0; j < 8; ++j) {
+    const double sy = dy + j * 0.125;
+    row.y2[j] = sy * sy;
+  }
+  row.r2 = r2;
+  return row;
+}
+
+// Coverages of positions k0..k1 into coverages[0..].
+void CountDiscNarrow(const SWalkAxis& cols, int64_t k0, int64_t k1, const SDiscRow& row, int32_t* coverages) {
+  for (int64_t k = k0; k <= k1; ++k) {
+    const double dx = cols.Offset(k);
+    DiscLanes2 xs[4];
+    for (int m = 0; m < 4; ++m) {
+      xs[m][0] = dx + (2 * m) * 0.125;
+      xs[m][1] = dx + (2 * m + 1) * 0.125;
+      xs[m] = xs[m] * xs[m];
+    }
+    DiscMask2 down = {0, 0};
+    for (int j = 0; j < 8; ++j) {
+      const double y2 = row.y2[j];
+      for (const DiscLanes2& x : xs)
+        down += row.r2 >= x + y2;
+    }
+    coverages[k - k0] = static_cast<int32_t>(-(down[0] + down[1])) * 255 / 64;
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAZRE_DISC_WIDE 1
+__attribute__((target("avx2"))) void CountDiscWide(const SWalkAxis& cols, int64_t k0, int64_t k1,
+                                                   const SDiscRow& row, int32_t* coverages) {
+  for (int64_t k = k0; k <= k1; ++k) {
+    const double dx = cols.Offset(k);
+    DiscLanes4 xs[2];
+    for (int m = 0; m < 2; ++m) {
+      for (int i = 0; i < 4; ++i)
+        xs[m][i] = dx + (4 * m + i) * 0.125;
+      xs[m] = xs[m] * xs[m];
+    }
+    DiscMask4 down = {0, 0, 0, 0};
+    for (int j = 0; j < 8; ++j) {
+      const double y2 = row.y2[j];
+      down += row.r2 >= xs[0] + y2;
+      down += row.r2 >= xs[1] + y2;
+    }
+    coverages[k - k0] = static_cast<int32_t>(-(down[0] + down[1] + down[2] + down[3])) * 255 / 64;
+  }
+}
+#endif
+
+using DiscCounter = void (*)(const SWalkAxis&, int64_t, int64_t, const SDiscRow&, int32_t*);
+
+DiscCounter PickDiscCounter() {
+#ifdef TAZRE_DISC_WIDE
+  if (__builtin_cpu_supports("avx2"))
+    return CountDiscWide;
+#endif
+  return CountDiscNarrow;
+}
+
 // The walk of a filled circle, row by row: the sample square of a position
 // spans [d, d + 7/8] on either axis, so a row's bounds on y and a position's
 // bounds on x settle it as wholly inside or wholly outside whenever the
@@ -29,6 +110,65 @@ namespace {
 // holds on one interval, so short searches from the chord's estimate find
 // the boundaries.  Positions and emission order are those of WalkRegion.
 constexpr double kDiscSlack = 64.0 * 2.220446049250313e-16;
+constexpr size_t kDiscBatch = 256;
+
+// Columns on the sample grid: when the box's start and the centre are
+// multiples of 1/8 and every offset is small, each sample column
+// dx + i / 8 is exactly n / 8 for a whole n, its square is exact, and the
+// sample test r^2 >= x^2 + y^2 holds exactly for |n| up to some N on each
+// sample row (the sum grows with |n|).  A row then takes its eight N from a
+// square root and a few exact tests, and a position's coverage is counted
+// from them: the same samples decide, with far less work.
+typedef int32_t ReachLanes __attribute__((vector_size(16)));
+
+struct SDiscGrid {
+  bool on = false;
+  int64_t n0 = 0;  // 8 x the offset of cols.first; position k is n0 + 8 (k - first)
+  int64_t limit = 0;
+};
+
+SDiscGrid MakeDiscGrid(const SWalkAxis& cols) {
+  SDiscGrid grid;
+  constexpr double kSmall = 1099511627776.0;  // 2^40
+  constexpr double kSmallOffset = 4194304.0;  // 2^22: (8 offset)^2 stays below 2^53
+  auto onGrid = [](double v) { return std::fabs(v) <= kSmall && std::floor(v * 8.0) == v * 8.0; };
+  if (!cols.fromStart || cols.Empty() || !onGrid(cols.start) || !onGrid(cols.centre) ||
+      !(std::fabs(static_cast<double>(cols.last)) <= kSmall))
+    return grid;
+  const double first = cols.Offset(cols.first);
+  const double last = cols.Offset(cols.last);
+  if (!(std::fabs(first) <= kSmallOffset) || !(std::fabs(last) + 1.0 <= kSmallOffset))
+    return grid;
+  grid.on = true;
+  grid.n0 = static_cast<int64_t>(first * 8.0);
+  grid.limit = static_cast<int64_t>(kSmallOffset) * 8;
+  return grid;
+}
+
+// The largest n >= 0 whose sample on the row of y2 lies inside (-1 for
+// none), found from a hint: the root of r^2 - y^2 is the reach without the
+// rounding of the sum, so the hint is mostly right or one short.
+int64_t DiscRowReach(double y2, double r2, int64_t hint, int64_t limit) {
+  auto inside = [&](int64_t n) {
+    const double sx = static_cast<double>(n) * 0.125;
+    const double x2 = sx * sx;
+    return r2 >= x2 + y2;
+  };
+  if (!inside(0))
+    return -1;
+  if (hint < limit && inside(hint)) {
+    if (!inside(hint + 1))
+      return hint;
+    if (hint + 1 == limit || !inside(hint + 2))
+      return hint + 1;
+  }
+  return LastTrueNear(0, limit, hint, inside);
+}
+
+// The hint for a row of y2: the root scaled to eighths (0 off the disc).
+double DiscRowRoot(double y2, double r2, int64_t limit) {
+  return std::min(std::sqrt(std::max(r2 - y2, 0.0)) * 8.0, static_cast<double>(limit));
+}
 
 void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverageOutput& out) {
   const double fullBound = r2 * (1.0 - kDiscSlack);
@@ -41,10 +181,162 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
   // far side of a square is its left side.
   const int64_t split = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan),
                                       [&](int64_t k) { return cols.Offset(k) + kSampleSpan >= 0.0; });
+  const DiscCounter count = PickDiscCounter();
+  int32_t coverages[kDiscBatch];
   const int64_t middleOfRow = FirstTrueNear(c0, c1, cols.IndexNear(-kSampleSpan / 2),
                                             [&](int64_t k) { return cols.Offset(k) + kSampleSpan / 2 >= 0.0; });
+  const SDiscGrid grid = MakeDiscGrid(cols);
+  // With the rows on the grid too, sample row n / 8 and its mirror -n / 8
+  // square to the same y^2 and share their reach: each is found once.
+  const SDiscGrid rowGrid = grid.on ? MakeDiscGrid(rows) : SDiscGrid();
+  constexpr int64_t kMirrorCache = 1 << 16;
+  std::vector<int64_t> mirrored;
+  if (rowGrid.on) {
+    const int64_t nFirst = rowGrid.n0;
+    const int64_t nLast = rowGrid.n0 + 8 * (rows.last - rows.first) + 7;
+    const int64_t widest = std::max(nFirst < 0 ? -nFirst : nFirst, nLast < 0 ? -nLast : nLast);
+    if (widest < kMirrorCache)
+      mirrored.assign(static_cast<size_t>(widest) + 1, -2);
+  }
+  // Positions k0..k1 with their coverages at coverages[0..], handed out as
+  // spans of neighbouring pixels (a position whose pixel does not follow the
+  // last starts a new span).
+  auto emit = [&](int64_t k0, int64_t k1, int32_t y) {
+    int64_t from = k0;
+    int32_t x = cols.Pixel(k0);
+    for (int64_t k = k0 + 1; k <= k1 + 1; ++k) {
+      const int32_t next = k <= k1 ? cols.Pixel(k) : 0;
+      if (k <= k1 && int64_t{next} == int64_t{x} + (k - from))
+        continue;
+      out.Span(x, y, static_cast<int32_t>(k - from), coverages + (from - k0));
+      from = k;
+      x = next;
+    }
+  };
+  // Wholly covered positions f0..f1 as runs of neighbouring pixels.  Their
+  // pixels follow one another when every position start + k is exact and
+  // none changes sign; otherwise positions can share a pixel or skip one,
+  // and the runs break there.  With start and k below 2^52 (start a multiple
+  // of its last bit, which is at most 1) start + k is exact up to some
+  // magnitude, so exact ends of one sign make every position between exact.
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  const bool smallStart = std::fabs(cols.start) < kWhole;
+  auto exactPosition = [&](int64_t k) {
+    const double step = static_cast<double>(k);
+    const double sum = cols.start + step;
+    const double back = sum - cols.start;
+    return (cols.start - (sum - back)) + (step - back) == 0.0;
+  };
+  auto fullRun = [&](int64_t f0, int64_t f1, int32_t y) {
+    if (smallStart && static_cast<double>(f1) < kWhole && exactPosition(f0) && exactPosition(f1) &&
+        (cols.Position(f0) >= 0.0 || cols.Position(f1) <= 0.0)) {
+      out.Run(cols.Pixel(f0), y, static_cast<int32_t>(f1 - f0 + 1), 255);
+      return;
+    }
+    int64_t from = f0;
+    int32_t x = cols.Pixel(f0);
+    for (int64_t k = f0 + 1; k <= f1 + 1; ++k) {
+      const int32_t next = k <= f1 ? cols.Pixel(k) : 0;
+      if (k <= f1 && int64_t{next} == int64_t{x} + (k - from))
+        continue;
+      out.Run(x, y, static_cast<int32_t>(k - from), 255);
+      from = k;
+      x = next;
+    }
+  };
   for (int64_t j = rows.first; j <= rows.last; ++j) {
     const double dy = rows.Offset(j);
+    if (grid.on) {
+      int64_t reach[8];
+      int64_t most = -1;
+      int64_t least = grid.limit;
+      double y2[8];
+      double roots[8] = {};
+      int64_t* known[8] = {};
+      for (int s = 0; s < 8; ++s) {
+        const double sy = dy + s * 0.125;
+        y2[s] = sy * sy;
+        if (!mirrored.empty()) {
+          const int64_t n = rowGrid.n0 + 8 * (j - rows.first) + s;
+          known[s] = &mirrored[static_cast<size_t>(n < 0 ? -n : n)];
+          if (*known[s] != -2)
+            continue;
+        }
+        roots[s] = DiscRowRoot(y2[s], r2, grid.limit);
+      }
+      for (int s = 0; s < 8; ++s) {
+        if (known[s] != nullptr && *known[s] != -2) {
+          reach[s] = *known[s];
+        } else {
+          reach[s] = DiscRowReach(y2[s], r2, static_cast<int64_t>(roots[s]), grid.limit);
+          if (known[s] != nullptr)
+            *known[s] = reach[s];
+        }
+        most = std::max(most, reach[s]);
+        least = std::min(least, reach[s]);
+      }
+      if (most < 0)
+        continue;
+      ReachLanes reachLanes[2];  // within 2^25
+      for (int s = 0; s < 8; ++s)
+        reachLanes[s / 4][s % 4] = static_cast<int32_t>(reach[s]);
+      // Position k holds the samples n0 + 8 (k - c0) + 0..7; floor and
+      // ceiling divisions by 8 by shifts.
+      auto firstFrom = [&](int64_t n) { return c0 - ((grid.n0 - n) >> 3); };  // first k with its n >= n
+      auto lastUpTo = [&](int64_t n) { return c0 + ((n - grid.n0) >> 3); };   // last k with its n <= n
+      const int64_t a = std::max(c0, firstFrom(-most - 7));
+      const int64_t b = std::min(c1, lastUpTo(most));
+      if (b < a)
+        continue;
+      const int32_t y = rows.Pixel(j);
+      auto counted = [&](int64_t k0, int64_t k1) {
+        for (int64_t k = k0; k <= k1;) {
+          const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
+          for (int64_t q = k; q <= k2; ++q) {
+            const int64_t n = grid.n0 + 8 * (q - c0);
+            int32_t samples = 0;
+            if (n + 7 < 0 || n >= 0) {
+              // Left of the centre the samples from -reach on, right of it
+              // those up to reach: reach + shift, clamped to 0..8, a row.
+              const int32_t shift = static_cast<int32_t>(n < 0 ? n + 8 : 1 - n);
+              const ReachLanes shifts = {shift, shift, shift, shift};
+              const ReachLanes zero = {0, 0, 0, 0};
+              const ReachLanes eight = {8, 8, 8, 8};
+              ReachLanes sum = zero;
+              for (const ReachLanes& r : reachLanes) {
+                ReachLanes t = r + shifts;
+                t = t > zero ? t : zero;
+                t = t < eight ? t : eight;
+                sum += t;
+              }
+              samples = sum[0] + sum[1] + sum[2] + sum[3];
+            } else {
+              for (int s = 0; s < 8; ++s) {
+                samples += static_cast<int32_t>(
+                    std::max<int64_t>(0, std::min(n + 7, reach[s]) - std::max(n, -reach[s]) + 1));
+              }
+            }
+            coverages[q - k] = samples * 255 / 64;
+          }
+          emit(k, k2, y);
+          k = k2 + 1;
+        }
+      };
+      int64_t f0 = b + 1;
+      int64_t f1 = b;
+      if (least >= 3) {
+        f0 = std::max(a, firstFrom(-least));
+        f1 = std::min(b, lastUpTo(least - 7));
+      }
+      if (f1 < f0) {
+        counted(a, b);
+        continue;
+      }
+      counted(a, f0 - 1);
+      fullRun(f0, f1, y);
+      counted(f1 + 1, b);
+      continue;
+    }
     const double dyEnd = dy + kSampleSpan;
     const double nearY = (dy <= 0.0 && 0.0 <= dyEnd) ? 0.0 : std::min(std::fabs(dy), std::fabs(dyEnd));
     const double farY = std::max(std::fabs(dy), std::fabs(dyEnd));
@@ -82,25 +374,21 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
         f1 = rightFull ? LastTrueNear(middle, b, cols.IndexNear(halfFull - kSampleSpan), full) : middle - 1;
       }
     }
+    const SDiscRow discRow = MakeDiscRow(dy, r2);
     auto sample = [&](int64_t k0, int64_t k1) {
-      for (int64_t k = k0; k <= k1; ++k) {
-        const int c = CircleCoverage(cols.Offset(k), dy, r2);
-        if (c > 0)
-          out.Pixel(cols.Pixel(k), y, c);
+      while (k0 <= k1) {
+        const int64_t k2 = std::min(k1, k0 + static_cast<int64_t>(kDiscBatch) - 1);
+        count(cols, k0, k2, discRow, coverages);
+        emit(k0, k2, y);
+        k0 = k2 + 1;
       }
-    };    if (f1 < f0) {
+    };
+    if (f1 < f0) {
       sample(a, b);
       continue;
     }
     sample(a, f0 - 1);
-    const int32_t x0 = cols.Pixel(f0);
-    const int32_t x1 = cols.Pixel(f1);
-    if (int64_t{x1} - x0 == f1 - f0) {
-      out.Run(x0, y, static_cast<int32_t>(f1 - f0 + 1), 255);
-    } else {
-      for (int64_t k = f0; k <= f1; ++k)
-        out.Pixel(cols.Pixel(k), y, 255);
-    }
+    fullRun(f0, f1, y);
     sample(f1 + 1, b);
   }
 }
@@ -215,6 +503,13 @@ bool CSectorFillShape::Rasterize(CCoverageOutput& out) {
 
 namespace {
 
+// Coordinates up to this size keep every difference and crossing finite
+// or infinite, never NaN.
+constexpr double kTameCoordinate = 1e300;
+// The mean sub-rows an edge spans from which the eight sub-rows of a row
+// are crossed together.
+constexpr double kLongEdge = 24.0;
+
 // The crossing a horizontal run adds on its own row.
 struct SRunCrossing {
   double y;
@@ -242,13 +537,18 @@ public:
       return t < v ? t + 1.0 : t;
     };
     std::vector<uint32_t> bucketOf(n);
+    size_t firstFlat = n;  // the first horizontal edge
     for (size_t i = 0; i < n; ++i) {
       const double y0 = y[i];
       const double y1 = y[i + 1 == n ? 0 : i + 1];
       const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
-      const bool meets = y0 != y1 && k < pastLastSubRow && k <= std::max(y0, y1) * 8.0;
+      const double high = std::max(y0, y1) * 8.0;
+      const bool meets = y0 != y1 && k < pastLastSubRow && k <= high;
       bucketOf[i] = meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
       ++m_bucketStart[bucketOf[i]];
+      m_extent += meets ? std::min(high, pastLastSubRow) - k : 0.0;
+      if (y0 == y1 && firstFlat == n)
+        firstFlat = i;
     }
     // m_bucketStart[b + 1] counts sub-row b; turn the counts into starts.
     size_t sum = 0;
@@ -272,7 +572,7 @@ public:
     // at a horizontal edge, takes in the horizontal edges after it on the
     // same line, and adds one crossing at the end toward the next vertex's
     // side (none when the walk reaches the last edge).
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = firstFlat; i < n; ++i) {
       const size_t i1 = i + 1 == n ? 0 : i + 1;
       if (y[i] != y[i1])
         continue;
@@ -377,6 +677,18 @@ public:
     return SCrossings{c, count};
   }
 
+  // The crossings of the eight sub-rows y + s / 8 of pixel row `row` (rows
+  // follow one another, from the box's top), each as Crossings would give
+  // them: the same values, sorted, runs added, coincident ones merged.  For
+  // paths whose coordinates stay within kTameCoordinate no crossing is NaN,
+  // so a sub-row's sorted list depends only on its values; the eight
+  // sub-rows' crossings of every active edge are then made together.
+  // Sub-row s is rows[s] / counts[s], valid until the next call.
+  void RowCrossings(size_t row, int32_t y, const double* rows[8], size_t counts[8]);
+  // Whether the edges span enough sub-rows on average for RowCrossings to
+  // pay (an edge costs it eight crossings on every row it touches).
+  bool LongEdges() const { return m_extent >= kLongEdge * static_cast<double>(m_bucketed.size()); }
+
 private:
   // An edge's crossing at sub-row ys is dx * (ys - yl) / dy + xl; handOver
   // is the y of an end vertex the next edge counts (NaN for none).
@@ -450,7 +762,171 @@ private:
   std::vector<SRunCrossing> m_runs;
   size_t m_nextRun = 0;
   std::vector<double> m_crossings;
+  // RowCrossings: the active edges' eight values each, which sub-rows they
+  // cross, and each sub-row's list.
+  std::vector<double> m_lanes;
+  std::vector<uint8_t> m_crossed;
+  std::vector<double> m_keys;
+  std::vector<double> m_subRows[8];
+  double m_extent = 0.0;  // the sub-rows the edges span on the box
 };
+
+// The eight crossings of each of n edges of table at sub-rows y + s / 8,
+// into lanes[8 i + s], clamped to lo..hi as std::clamp does; bit s of
+// crossed[i] tells whether the edge meets sub-row s (not after its high
+// end, not before its low end, not at a hand-over).  The arithmetic is the
+// scalar crossing's, lane by lane.
+typedef double RowLanes __attribute__((vector_size(32)));
+typedef int64_t RowMask __attribute__((vector_size(32)));
+
+template <class Edge>
+__attribute__((always_inline)) inline void CrossRowEdges(const Edge* table, const uint32_t* active, size_t n,
+                                                         double y, double lo, double hi, double* lanes,
+                                                         uint8_t* crossed) {
+  const RowLanes ys[2] = {{y + 0 * 0.125, y + 1 * 0.125, y + 2 * 0.125, y + 3 * 0.125},
+                          {y + 4 * 0.125, y + 5 * 0.125, y + 6 * 0.125, y + 7 * 0.125}};
+  const RowLanes los = {lo, lo, lo, lo};
+  const RowLanes his = {hi, hi, hi, hi};
+  for (size_t i = 0; i < n; ++i) {
+    const Edge& e = table[active[i]];
+    unsigned bits = 0;
+    for (int h = 0; h < 2; ++h) {
+      const RowMask meets = ~(e.yh < ys[h]) & ~(e.yl > ys[h]) & ~(ys[h] == e.handOver);
+      const RowLanes x = e.dx * (ys[h] - e.yl) / e.dy + e.xl;
+      const RowLanes c = x < los ? los : (his < x ? his : x);
+      std::memcpy(lanes + 8 * i + 4 * h, &c, sizeof c);
+      for (int s = 0; s < 4; ++s)
+        bits |= static_cast<unsigned>(meets[s] & 1) << (4 * h + s);
+    }
+    crossed[i] = static_cast<uint8_t>(bits);
+  }
+}
+
+template <class Edge>
+void CrossRowEdgesNarrow(const Edge* table, const uint32_t* active, size_t n, double y, double lo, double hi,
+                         double* lanes, uint8_t* crossed) {
+  CrossRowEdges(table, active, n, y, lo, hi, lanes, crossed);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAZRE_ROW_WIDE 1
+template <class Edge>
+__attribute__((target("avx2"))) void CrossRowEdgesWide(const Edge* table, const uint32_t* active, size_t n,
+                                                         double y, double lo, double hi, double* lanes,
+                                                         uint8_t* crossed) {
+  CrossRowEdges(table, active, n, y, lo, hi, lanes, crossed);
+}
+#endif
+
+void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], size_t counts[8]) {
+  // Every edge joining on this row's sub-rows joins now: before its first
+  // sub-row its low end lies below the sub-row, which leaves it out.
+  const size_t b0 = row * 8 + 1;
+  const size_t bEnd = std::min(b0 + 8, m_bucketStart.size());
+  const size_t last = bEnd < m_bucketStart.size() ? m_bucketStart[bEnd] : m_bucketed.size();
+  for (size_t i = m_bucketStart[b0]; i < last; ++i) {
+    m_active.push_back(static_cast<uint32_t>(m_edges.size()));
+    m_edges.push_back(MakeEdge(m_bucketed[i]));
+  }
+  const size_t n = m_active.size();
+  if (m_lanes.size() < 8 * n) {
+    m_lanes.resize(std::max(8 * n, 2 * m_lanes.size()));
+    m_crossed.resize(m_lanes.size() / 8);
+    m_keys.resize(m_lanes.size() / 8);
+  }
+  const double lo = m_start;
+  const double hi = m_end;
+  const double fy = y;
+  static const auto cross = [] {
+#ifdef TAZRE_ROW_WIDE
+    if (__builtin_cpu_supports("avx2"))
+      return &CrossRowEdgesWide<SEdge>;
+#endif
+    return &CrossRowEdgesNarrow<SEdge>;
+  }();
+  cross(m_edges.data(), m_active.data(), n, fy, lo, hi, m_lanes.data(), m_crossed.data());
+  // Each sub-row's values in the active order (sorted by the last row's
+  // crossings, so nearly sorted), then sorted.
+  const size_t runsLeft = m_runs.size() - m_nextRun;
+  double* lists[8];
+  size_t sizes[8] = {};
+  for (int s = 0; s < 8; ++s) {
+    std::vector<double>& list = m_subRows[s];
+    if (list.size() < n + runsLeft + 1)
+      list.resize(std::max(n + runsLeft + 1, 2 * list.size()));
+    lists[s] = list.data();
+  }
+  {
+    // One pass hands every edge's crossings to their sub-rows (each value
+    // is written, and kept only where the edge crosses).
+    const double* const lanes = m_lanes.data();
+    const uint8_t* const crossed = m_crossed.data();
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned bits = crossed[i];
+      for (int s = 0; s < 8; ++s) {
+        lists[s][sizes[s]] = lanes[8 * i + static_cast<size_t>(s)];
+        sizes[s] += (bits >> s) & 1;
+      }
+    }
+  }
+  for (int s = 0; s < 8; ++s) {
+    double* const c = lists[s];
+    size_t count = sizes[s];
+    for (size_t i = 1; i < count; ++i) {
+      const double x = c[i];
+      if (!(c[i - 1] > x))
+        continue;
+      size_t j = i;
+      for (; j > 0 && c[j - 1] > x; --j)
+        c[j] = c[j - 1];
+      c[j] = x;
+    }
+    const double ys = fy + s * 0.125;
+    while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
+      ++m_nextRun;
+    for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
+      const double x = std::clamp(m_runs[r].x, lo, hi);
+      double* at = std::upper_bound(c, c + count, x);
+      std::copy_backward(at, c + count, c + count + 1);
+      *at = x;
+      ++count;
+    }
+    if (count > 1)
+      count = MergeCoincident(c, count);
+    rows[s] = c;
+    counts[s] = count;
+  }
+  // The edges still to meet a later sub-row stay, ordered by their last
+  // crossing on this row (edges that crossed none keep their place
+  // after those that did).
+  const double ysLast = fy + 7 * 0.125;
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t index = m_active[i];
+    if (m_edges[index].yh <= ysLast)
+      continue;
+    const unsigned bits = m_crossed[i];
+    m_keys[kept] = bits == 0 ? std::numeric_limits<double>::infinity()
+                             : m_lanes[8 * i + static_cast<size_t>(31 - __builtin_clz(bits))];
+    m_active[kept++] = index;
+  }
+  m_active.resize(kept);
+  double* const keys = m_keys.data();
+  uint32_t* const order = m_active.data();
+  for (size_t i = 1; i < kept; ++i) {
+    const double key = keys[i];
+    if (!(keys[i - 1] > key))
+      continue;
+    const uint32_t e = order[i];
+    size_t j = i;
+    for (; j > 0 && keys[j - 1] > key; --j) {
+      keys[j] = keys[j - 1];
+      order[j] = order[j - 1];
+    }
+    keys[j] = key;
+    order[j] = e;
+  }
+}
 
 // Column sums of one pixel row: point values, plus runs of 255 kept as steps
 // of a running level; only the columns where something starts or stops are
@@ -463,20 +939,24 @@ public:
         m_marked((static_cast<size_t>(end - start) + 2 + 63) / 64, 0),
         m_span(static_cast<size_t>(end - start) + 2, 0) {}
 
+  // The spans' columns grow along a sub-row, so their marks gather in one
+  // word at a time, written when the next mark lies in another.
   void AddSpans(const double* c, size_t count) {
+    SMarks marks{m_marked.data()};
     for (size_t k = 0; k + 1 < count; k += 2) {
       const double a = c[k];
       const double b = c[k + 1];
       const int32_t ja = static_cast<int32_t>(a);
       const int32_t jb = static_cast<int32_t>(b);
       if (ja == jb) {
-        AddPoint(ja, static_cast<int64_t>((b - a) * 255.0));
+        AddPoint(ja, static_cast<int64_t>((b - a) * 255.0), marks);
         continue;
       }
-      AddPoint(ja, static_cast<int64_t>(255.0 - (a - ja) * 255.0));
-      AddRange(ja + 1, jb);
-      AddPoint(jb + 1, static_cast<int64_t>((b - jb) * 255.0));
+      AddPoint(ja, static_cast<int64_t>(255.0 - (a - ja) * 255.0), marks);
+      AddRange(ja + 1, jb, marks);
+      AddPoint(jb + 1, static_cast<int64_t>((b - jb) * 255.0), marks);
     }
+    marks.Flush();
   }
 
   // Hands out coverage = sum / 8 per column in runs, then clears the row.
@@ -549,26 +1029,41 @@ public:
 
 private:
   static int32_t Coverage(int64_t sum) { return static_cast<int32_t>(std::min<int64_t>(sum / 8, INT32_MAX)); }
-  void Touch(int32_t j) {
-    const size_t w = static_cast<size_t>(j) / 64;
-    m_marked[w] |= uint64_t{1} << (static_cast<unsigned>(j) % 64);
-  }
-  void AddPoint(int32_t column, int64_t value) {
+  // Marks of touched columns, one word held back.
+  struct SMarks {
+    uint64_t* words;
+    size_t word = SIZE_MAX;
+    uint64_t bits = 0;
+    void Touch(int32_t j) {
+      const size_t w = static_cast<size_t>(j) / 64;
+      if (w != word) {
+        Flush();
+        word = w;
+      }
+      bits |= uint64_t{1} << (static_cast<unsigned>(j) % 64);
+    }
+    void Flush() {
+      if (bits != 0)
+        words[word] |= bits;
+      bits = 0;
+    }
+  };
+  void AddPoint(int32_t column, int64_t value, SMarks& marks) {
     if (column < m_start || column >= m_end)
       return;
     const int32_t j = column - m_start;
     m_point[static_cast<size_t>(j)] += value;
-    Touch(j);
+    marks.Touch(j);
   }
-  void AddRange(int32_t first, int32_t last) {
+  void AddRange(int32_t first, int32_t last, SMarks& marks) {
     first = std::max(first, m_start);
     last = std::min(last, m_end - 1);
     if (last < first)
       return;
     m_step[static_cast<size_t>(first - m_start)] += 255;
     m_step[static_cast<size_t>(last - m_start) + 1] -= 255;
-    Touch(first - m_start);
-    Touch(last - m_start + 1);
+    marks.Touch(first - m_start);
+    marks.Touch(last - m_start + 1);
   }
 
   int32_t m_start;
@@ -590,37 +1085,36 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   // are the extremes truncated.
   const std::vector<double>& xs = path.Xs();
   const std::vector<double>& ys = path.Ys();
-  // Two vertices a step, in separate chains; any coordinate that is NaN or
-  // infinite refuses the path.
-  double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
-  double minX2 = minX, maxX2 = maxX, minY2 = minY, maxY2 = maxY;
-  constexpr double kLargest = std::numeric_limits<double>::max();
-  auto bad = [](double v) { return static_cast<unsigned>(!(std::fabs(v) <= kLargest)); };
-  unsigned refused = 0;
+  // Two vertices a step, in the lanes of the compiler's vectors; any
+  // coordinate that is NaN or infinite refuses the path (v - v is 0 for all
+  // others, so the lanes' sum of v - v stays 0 only without one).
+  typedef double BoxLanes __attribute__((vector_size(16)));
+  BoxLanes lowX = {xs[0], xs[0]}, highX = lowX, lowY = {ys[0], ys[0]}, highY = lowY;
+  BoxLanes nonFinite = {0.0, 0.0};
   size_t i = 0;
   for (; i + 1 < n; i += 2) {
-    minX = std::min(minX, xs[i]);
-    maxX = std::max(maxX, xs[i]);
-    minY = std::min(minY, ys[i]);
-    maxY = std::max(maxY, ys[i]);
-    minX2 = std::min(minX2, xs[i + 1]);
-    maxX2 = std::max(maxX2, xs[i + 1]);
-    minY2 = std::min(minY2, ys[i + 1]);
-    maxY2 = std::max(maxY2, ys[i + 1]);
-    refused |= bad(xs[i]) | bad(ys[i]) | bad(xs[i + 1]) | bad(ys[i + 1]);
+    BoxLanes x;
+    BoxLanes y;
+    std::memcpy(&x, xs.data() + i, sizeof x);
+    std::memcpy(&y, ys.data() + i, sizeof y);
+    lowX = x < lowX ? x : lowX;
+    highX = highX < x ? x : highX;
+    lowY = y < lowY ? y : lowY;
+    highY = highY < y ? y : highY;
+    nonFinite += (x - x) + (y - y);
   }
+  double minX = std::min(lowX[0], lowX[1]), maxX = std::max(highX[0], highX[1]);
+  double minY = std::min(lowY[0], lowY[1]), maxY = std::max(highY[0], highY[1]);
+  double nonFiniteSum = nonFinite[0] + nonFinite[1];
   for (; i < n; ++i) {
     minX = std::min(minX, xs[i]);
     maxX = std::max(maxX, xs[i]);
     minY = std::min(minY, ys[i]);
     maxY = std::max(maxY, ys[i]);
-    refused |= bad(xs[i]) | bad(ys[i]);
+    nonFiniteSum += (xs[i] - xs[i]) + (ys[i] - ys[i]);
   }
-  minX = std::min(minX, minX2);
-  maxX = std::max(maxX, maxX2);
-  minY = std::min(minY, minY2);
-  maxY = std::max(maxY, maxY2);
-  if (refused != 0 || width <= 0 || height <= 0)
+  const bool refused = !(nonFiniteSum == 0.0);
+  if (refused || width <= 0 || height <= 0)
     return false;
   CPixelBounds bounds;
   bounds.Include(TruncToInt(minX), TruncToInt(minY));
@@ -636,6 +1130,20 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
     return false;
   CPolygonScan scan(path, start, end, box.position.y, box.size.height);
   CRowAccumulator row(start, end);
+  // Within kTameCoordinate no crossing term overflows into a NaN.
+  const bool tame = std::max(std::max(-minX, maxX), std::max(-minY, maxY)) <= kTameCoordinate;
+  if (tame && scan.LongEdges()) {
+    size_t index = 0;
+    for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y, ++index) {
+      const double* rows[8];
+      size_t counts[8];
+      scan.RowCrossings(index, y, rows, counts);
+      for (int s = 0; s < 8; ++s)
+        row.AddSpans(rows[s], counts[s]);
+      row.Emit(y, out);
+    }
+    return true;
+  }
   size_t subRow = 0;
   for (int32_t y = box.position.y; y < box.position.y + box.size.height; ++y) {
     for (int s = 0; s < 8; ++s) {

@@ -37,9 +37,7 @@ CShapeWriter::CShapeWriter(IShapeTarget& target, EWriterMode mode, int32_t r, in
 
 CShapeWriter::~CShapeWriter() { Finish(); }
 
-bool CShapeWriter::Open() {
-  if (m_opened)
-    return m_width > 0;
+bool CShapeWriter::OpenSurface() {
   m_opened = true;
   if (m_mode == EWriterMode::kAccumulate)
     return false;
@@ -67,17 +65,10 @@ bool CShapeWriter::Open() {
   return m_width > 0;
 }
 
-uint32_t CShapeWriter::Word(int32_t coverage) {
-  if (coverage == m_lastCoverage)
-    return m_lastWord;
+uint32_t CShapeWriter::MakeWord(int32_t coverage) {
   const bool tabled = coverage >= 0 && coverage <= 255;
   const size_t bit = static_cast<size_t>(coverage) % 64;
   const size_t slot = static_cast<size_t>(coverage) / 64;
-  if (tabled && (m_known[slot] >> bit & 1) != 0) {
-    m_lastCoverage = coverage;
-    m_lastWord = m_words[static_cast<size_t>(coverage)];
-    return m_lastWord;
-  }
   const int64_t c = coverage;
   uint8_t bytes[4];
   if (m_mode == EWriterMode::kPixel) {

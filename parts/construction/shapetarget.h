@@ -119,9 +119,22 @@ public:
   void Finish();
 
 private:
-  bool Open();
+  // Whether pixels can be written (the surface is taken on the first call).
+  bool Open() { return m_opened ? m_width > 0 : OpenSurface(); }
+  bool OpenSurface();
   // The four bytes for a coverage, as the word written under m_writeMask.
-  uint32_t Word(int32_t coverage);
+  uint32_t Word(int32_t coverage) {
+    if (coverage == m_lastCoverage)
+      return m_lastWord;
+    if (coverage >= 0 && coverage <= 255 &&
+        (m_known[static_cast<size_t>(coverage) / 64] >> (static_cast<size_t>(coverage) % 64) & 1) != 0) {
+      m_lastCoverage = coverage;
+      m_lastWord = m_words[static_cast<size_t>(coverage)];
+      return m_lastWord;
+    }
+    return MakeWord(coverage);
+  }
+  uint32_t MakeWord(int32_t coverage);
   void Write(uint8_t* p, int64_t count, uint32_t word) const;
   // The first pixel of row y (kept while the rows follow one another).
   uint8_t* RowStart(int32_t y);

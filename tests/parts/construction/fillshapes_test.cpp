@@ -80,6 +80,8 @@ TEST(CircleFill, AgreesWithTheFullWalk) {
       {10.5, 10.5, 2, 32, 32},   {20.5, 17.5, 15, 40, 40},   {0.5, 0.5, 9, 12, 12},   {-3.25, 8.5, 7.5, 16, 16},
       {30.5, 30.5, 40, 24, 24},  {12.0, 3.7, 25.3, 20, 30},  {-30.5, 5.5, 12, 8, 8},  {5.5, 5.5, 0.3, 8, 8},
       {64.5, 40.5, 60, 100, 70}, {0.0, 0.0, 1.0, 4, 4},
+      // Positions start + k not exact: two share pixel 0, one skips pixel 31.
+      {23.729999999999997, -0.468, 25.73, 33, 18},
   };
   for (const SCase& c : cases) {
     auto t = MakeTarget(c.w, c.h);
@@ -128,6 +130,55 @@ TEST(CircleFill, SettledRowsAgreeWithTheFullWalk) {
     std::vector<SRecord> want;
     ReferenceCircle(cx, cy, r, want);
     ASSERT_EQ(rec.On(w, h), OnSurface(want, w, h)) << i << ": " << cx << "," << cy << " r " << r;
+  }
+}
+
+// Centres on eighths put every sample column on the sample grid, where a
+// row's reach on each sample row decides its coverages; radii on and off the
+// grid, cut by every side, straddling column 0 (two positions on pixel 0),
+// and radii so large that the rounding of the sums moves the reach.
+TEST(CircleFill, GridCentresAgreeWithTheFullWalk) {
+  const double radii[] = {1.0, 1.5, 2.3, 3.0, 5.0, 7.77, 12.5, 13.0, 20.0 / 3.0};
+  const double centres[] = {0.0, 0.5, 3.125, -0.875, 9.375, 17.75, 24.0};
+  for (const double r : radii) {
+    for (const double cx : centres) {
+      for (const double cy : {5.5, 11.625, -1.25}) {
+        auto t = MakeTarget(22, 18);
+        ps::CCircleFillShape shape(t.get());
+        shape.centreX = cx;
+        shape.centreY = cy;
+        shape.radius = r;
+        CRecorder rec;
+        ASSERT_TRUE(shape.Rasterize(rec));
+        std::vector<SRecord> want;
+        ReferenceCircle(cx, cy, r, want);
+        ASSERT_EQ(rec.On(22, 18), OnSurface(want, 22, 18)) << cx << "," << cy << " r " << r;
+      }
+    }
+  }
+  // Huge radii: only the rows near the top edge are on the surface.
+  for (const double r : {1e6 + 0.3, 4294967296.0, 1e12, 1e15}) {
+    for (const double dx : {0.0, 0.375, 5.5}) {
+      auto t = MakeTarget(16, 16);
+      ps::CCircleFillShape shape(t.get());
+      shape.centreX = 8.0 + dx;
+      shape.centreY = 6.0 + r;
+      shape.radius = r;
+      CRecorder rec;
+      ASSERT_TRUE(shape.Rasterize(rec));
+      std::vector<SRecord> want;
+      for (double y = 0; y < 16; y += 1.0) {
+        for (double x = -1; x <= 17; x += 1.0) {
+          // The positions of the full walk on the surface, sampled as defined.
+          const double px = (shape.centreX - r) + std::ceil(x - (shape.centreX - r));
+          const double py = (shape.centreY - r) + std::ceil(y - (shape.centreY - r));
+          const int c = ps::CircleCoverage(px - shape.centreX, py - shape.centreY, r * r);
+          if (c > 0 && ps::TruncToInt(px) >= 0 && ps::TruncToInt(px) < 16 && ps::TruncToInt(py) == y)
+            want.push_back({ps::TruncToInt(px), ps::TruncToInt(py), c});
+        }
+      }
+      EXPECT_EQ(rec.On(16, 16), want) << "r " << r << " dx " << dx;
+    }
   }
 }
 
@@ -369,6 +420,47 @@ TEST(PolygonFill, AgreesWithTheDefinedFiller) {
     shape.path = path;
     CRecorder rec;
     ASSERT_EQ(shape.Rasterize(rec), wantOk) << i;
+    ASSERT_EQ(rec.records, want) << i;
+  }
+}
+
+// The filler crosses the sub-rows of a row one at a time or, for outlines
+// of long edges, all eight together; both must give the defined pixels:
+// many short edges (a round outline with a jagged rim), long edges meeting
+// in sharp points and on sub-rows (stars), and coordinates too large for
+// the eight-together crossings.
+TEST(PolygonFill, ShortLongAndHugeEdgesAgreeWithTheDefinedFiller) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> eighth(0, 7);
+  for (int i = 0; i < 60; ++i) {
+    ps::CPolygonPath path;
+    const double cx = 17 + eighth(random) * 0.125, cy = 15 + eighth(random) * 0.125;
+    if (i % 3 == 0) {
+      const int n = 40 + i * 3;
+      for (int k = 0; k < n; ++k) {
+        const double a = k * 2 * M_PI / n;
+        const double r = 12 + (k % 2) * 0.3 + eighth(random) * 0.05;
+        path.AddPointF(cx + r * std::cos(a), cy + r * std::sin(a), false);
+      }
+    } else if (i % 3 == 1) {
+      const int points = 4 + 2 * (i % 9);
+      for (int k = 0; k < points; ++k) {
+        const double a = k * M_PI / (points / 2) + i * 0.01;
+        const double r = k % 2 ? 4.0 + i % 5 : 20.0;
+        path.AddPointF(cx + r * std::cos(a), cy + std::round(r * std::sin(a) * 8) / 8, false);
+      }
+    } else {
+      const double far = i % 8 == 2 ? 1e301 : 1e299;
+      path.AddPointF(cx - 10, cy - 12, false);
+      path.AddPointF(cx + 12, cy - 3 - i % 4, false);
+      path.AddPointF(i % 4 == 2 ? far : cx, cy + 40, false);
+      path.AddPointF(cx - 14, cy + 9, false);
+    }
+    auto t = MakeTarget(34, 30);
+    std::vector<SRecord> want;
+    const bool wantOk = ReferencePolygon(path, 34, 30, want);
+    CRecorder rec;
+    ASSERT_EQ(ps::FillPolygonPath(path, 34, 30, rec), wantOk) << i;
     ASSERT_EQ(rec.records, want) << i;
   }
 }
