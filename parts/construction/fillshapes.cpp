@@ -213,23 +213,10 @@ void WalkDisc(const SWalkAxis& rows, const SWalkAxis& cols, double r2, CCoverage
       x = next;
     }
   };
-  // Wholly covered positions f0..f1 as runs of neighbouring pixels.  Their
-  // pixels follow one another when every position start + k is exact and
-  // none changes sign; otherwise positions can share a pixel or skip one,
-  // and the runs break there.  With start and k below 2^52 (start a multiple
-  // of its last bit, which is at most 1) start + k is exact up to some
-  // magnitude, so exact ends of one sign make every position between exact.
-  constexpr double kWhole = 4503599627370496.0;  // 2^52
-  const bool smallStart = std::fabs(cols.start) < kWhole;
-  auto exactPosition = [&](int64_t k) {
-    const double step = static_cast<double>(k);
-    const double sum = cols.start + step;
-    const double back = sum - cols.start;
-    return (cols.start - (sum - back)) + (step - back) == 0.0;
-  };
+  // Wholly covered positions f0..f1 as runs of neighbouring pixels; where
+  // positions share or skip a pixel, the runs break there.
   auto fullRun = [&](int64_t f0, int64_t f1, int32_t y) {
-    if (smallStart && static_cast<double>(f1) < kWhole && exactPosition(f0) && exactPosition(f1) &&
-        (cols.Position(f0) >= 0.0 || cols.Position(f1) <= 0.0)) {
+    if (cols.OnNeighbouringPixels(f0, f1)) {
       out.Run(cols.Pixel(f0), y, static_cast<int32_t>(f1 - f0 + 1), 255);
       return;
     }

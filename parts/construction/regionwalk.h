@@ -123,6 +123,32 @@ struct SWalkAxis {
     return fromStart ? (start + static_cast<double>(k)) - centre : static_cast<double>(k) - half;
   }
   int32_t Pixel(int64_t k) const { return TruncToInt(Position(k)); }
+  // Whether positions k0..k1 (k0 <= k1) fall on neighbouring pixels, one
+  // each, so that they can be written as one run.  They do when both end
+  // positions are exact sums and lie on one side of zero: within one sign
+  // a position's fraction is the same for every k, so the positions between
+  // are exact too, and only truncation across zero (every position in
+  // (-1, 1) is pixel 0) could put two on one pixel.  Otherwise rounding can
+  // put two positions on one pixel and skip the next, even with the ends
+  // the right distance apart.
+  bool OnNeighbouringPixels(int64_t k0, int64_t k1) const {
+    constexpr double kWhole = 4503599627370496.0;  // 2^52: k and k - half are exact
+    if (!(std::fabs(static_cast<double>(k0)) < kWhole && std::fabs(static_cast<double>(k1)) < kWhole))
+      return false;
+    auto exact = [this](int64_t k) {
+      const double step = static_cast<double>(k);
+      if (fromStart)
+        return SumIsExact(start, step);
+      return SumIsExact(step, -half) && SumIsExact(centre, step - half);
+    };
+    return exact(k0) && exact(k1) && (Position(k0) >= 0.0 || Position(k1) <= 0.0);
+  }
+  // Whether a + b is a double (the rounding error of the sum is 0).
+  static bool SumIsExact(double a, double b) {
+    const double sum = a + b;
+    const double back = sum - a;
+    return (a - (sum - back)) + (b - back) == 0.0;
+  }
   // An index whose offset is near the given one (a search hint).
   int64_t IndexNear(double offset) const {
     const double k = fromStart ? offset + centre - start : offset + half;
@@ -479,10 +505,8 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
     const double py = rows.Position(j);
     const int32_t y = rows.Pixel(j);
     auto emitRunOf = [&](int64_t k0, int64_t k1, int coverage) {
-      const int32_t x0 = cols.Pixel(k0);
-      const int32_t x1 = cols.Pixel(k1);
-      if (int64_t{x1} - x0 == k1 - k0) {
-        out.Run(x0, y, static_cast<int32_t>(k1 - k0 + 1), coverage);
+      if (cols.OnNeighbouringPixels(k0, k1)) {
+        out.Run(cols.Pixel(k0), y, static_cast<int32_t>(k1 - k0 + 1), coverage);
         return;
       }
       for (int64_t k = k0; k <= k1; ++k)

@@ -126,6 +126,25 @@ TEST(RingWalks, AgreeWithTheFullWalk) {
   }
 }
 
+// Positions start + k that are not exact: with the walk starting at
+// -2.0000000000000036 two positions share pixel 0 and one skips pixel 32,
+// so the row's ends are the right distance apart yet its pixels are not
+// one each.  The ring wide enough to fill the disc makes that row one
+// covered run.
+TEST(RingWalks, InexactPositionsAreWrittenAsTheyFall) {
+  auto t = MakeTarget(40, 36);
+  ps::CCircleOutlineShape circle(t.get());
+  circle.centreX = 23.729999999999997;
+  circle.centreY = 17.5;
+  circle.radius = 12.73;
+  circle.lineWidth = 26;
+  CRecorder got;
+  ASSERT_TRUE(circle.Rasterize(got));
+  std::vector<SRecord> want;
+  ReferenceCircleRing(circle.centreX, circle.centreY, circle.radius, circle.lineWidth, want);
+  EXPECT_EQ(got.On(40, 36), OutlineOnSurface(want, 40, 36));
+}
+
 TEST(ArcShape, QuarterArc) {
   auto t = Black();
   ASSERT_TRUE(ps::DrawArcPixel(*t, 20, 20, 10, 10, 0, 90, 255, 255, 255, 1, false, 0));
