@@ -14,6 +14,7 @@
 #include "parts/sprites/moviesprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 #include "parts/sprites/spritekinds.h"
+#include "parts/sprites/spritesurface.h"
 
 namespace partsengine {
 namespace {
@@ -145,6 +146,7 @@ bool CLLParts::PlayClickSound() { return m_sounds[3] && m_sounds[3]->Play(); }
 void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, int32_t extraWidth,
                       int32_t extraHeight) {
   const int32_t shown = ResolveState(m_currentState);
+  const uint64_t offered = CPlacementStampScope::OfferedTo(&component);
   // One copy refilled for each sprite (a sprite may change the copy it is
   // given).
   SPartsDrawState copy = state;
@@ -165,6 +167,11 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
     if (i > 1)
       AssignDrawState(copy, state);
     copy.shown = state.shown && i == shown ? 1 : 0;
+    // CG and construction sprites change only the surface area of the state
+    // they pass to their holder, which compares it with the shown flag.
+    const int32_t type = sprite->GetType();
+    const CPlacementStampScope placing(type == kSpriteTypeCG || type == kSpriteTypeConstruction ? offered : 0,
+                                       nullptr);
     sprite->ApplyDrawState(copy);
     sprite->ClearDirty();
   }
