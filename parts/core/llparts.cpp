@@ -153,7 +153,8 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
   for (int32_t i = 1; i < kLLPartsSlotCount; ++i) {
     // Slots are replaced on this thread only: no reference is needed here.
     CSprite* sprite = m_slots[i].Get();
-    if (sprite->GetType() == kSpriteTypeRectangleDetection) {
+    const int32_t type = sprite->GetType();
+    if (type == kSpriteTypeRectangleDetection) {
       auto* detection = static_cast<CRectangleDetectionSprite*>(sprite);
       if (detection->IsRectangleMode()) {
         // The extra size is added to what the sprite reports, so it grows
@@ -164,14 +165,13 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
       }
     }
     sprite->SetMipmap(component.Model().mipmap);
+    // CG and construction sprites change only the surface area of the state
+    // they pass to their holder, which compares it with the shown flag.
+    const bool areaOnly = type == kSpriteTypeCG || type == kSpriteTypeConstruction;
     if (i > 1)
       AssignDrawState(copy, state);
     copy.shown = state.shown && i == shown ? 1 : 0;
-    // CG and construction sprites change only the surface area of the state
-    // they pass to their holder, which compares it with the shown flag.
-    const int32_t type = sprite->GetType();
-    const CPlacementStampScope placing(type == kSpriteTypeCG || type == kSpriteTypeConstruction ? offered : 0,
-                                       nullptr);
+    const CPlacementStampScope placing(areaOnly ? offered : 0, nullptr);
     sprite->ApplyDrawState(copy);
     sprite->ClearDirty();
   }
