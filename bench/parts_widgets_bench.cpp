@@ -7,8 +7,9 @@
 // argument is the number of states (1 to 3) in which the CG parts shows the
 // CG: a button's face places an image in each of its three states on every
 // update, a CG parts with one image places one.  A face whose inputs did not
-// change keeps its drawing state (it is not composed again), but its three
-// state sprites are still placed.
+// change keeps its drawing state (it is not composed again), and its three
+// state sprites keep their records when nothing wrote to them since their
+// last placement.
 //
 // Each iteration is one pair (which goes first alternates), timed in the
 // thread's CPU time; the reported time is the buttons' and "vs_cg" is the

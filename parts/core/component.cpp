@@ -17,6 +17,7 @@
 #include "parts/core/partsview.h"
 #include "parts/core/projection.h"
 #include "parts/sprites/sprite.h"
+#include "parts/sprites/spritesurface.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
@@ -887,6 +888,9 @@ struct CGUIComponent::SOwnDrawInputs {
   };
   SValues values;
   unsigned char inherited[sizeof(SPartsDrawState)];
+  // New for each set of inputs stored: the updates that keep the state pass
+  // it to the sprites as the placement stamp.
+  uint64_t stamp = 0;
   bool valid = false;
 };
 
@@ -985,6 +989,9 @@ bool CGUIComponent::KeepsOwnDrawState(const SPartsDrawState& inherited, int32_t 
   kept.values = values;
   std::memcpy(kept.inherited, inheritedBytes, inheritedSize);
   kept.valid = true;
+  // One count for all parts (main thread only): a stamp is never reused.
+  static uint64_t lastStamp = 0;
+  kept.stamp = ++lastStamp;
   return false;
 }
 
@@ -1007,6 +1014,7 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
     linkedScrollRate = 1.0f;
     checkBoxShown = true;
     const CUpdateViewHold held(GetView());
+    const CPlacementStampScope offer(m_ownDrawInputs->stamp, this);
     held.Get()->Update(time, m_drawState, 0, 0);
     childWidthChange = 0;
     childHeightChange = 0;

@@ -14,6 +14,7 @@
 #include "parts/sprites/moviesprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 #include "parts/sprites/spritekinds.h"
+#include "parts/sprites/spritesurface.h"
 
 namespace partsengine {
 namespace {
@@ -145,13 +146,15 @@ bool CLLParts::PlayClickSound() { return m_sounds[3] && m_sounds[3]->Play(); }
 void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, int32_t extraWidth,
                       int32_t extraHeight) {
   const int32_t shown = ResolveState(m_currentState);
+  const uint64_t offered = CPlacementStampScope::OfferedTo(&component);
   // One copy refilled for each sprite (a sprite may change the copy it is
   // given).
   SPartsDrawState copy = state;
   for (int32_t i = 1; i < kLLPartsSlotCount; ++i) {
     // Slots are replaced on this thread only: no reference is needed here.
     CSprite* sprite = m_slots[i].Get();
-    if (sprite->GetType() == kSpriteTypeRectangleDetection) {
+    const int32_t type = sprite->GetType();
+    if (type == kSpriteTypeRectangleDetection) {
       auto* detection = static_cast<CRectangleDetectionSprite*>(sprite);
       if (detection->IsRectangleMode()) {
         // The extra size is added to what the sprite reports, so it grows
@@ -162,9 +165,13 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
       }
     }
     sprite->SetMipmap(component.Model().mipmap);
+    // CG and construction sprites change only the surface area of the state
+    // they pass to their holder, which compares it with the shown flag.
+    const bool areaOnly = type == kSpriteTypeCG || type == kSpriteTypeConstruction;
     if (i > 1)
       AssignDrawState(copy, state);
     copy.shown = state.shown && i == shown ? 1 : 0;
+    const CPlacementStampScope placing(areaOnly ? offered : 0, nullptr);
     sprite->ApplyDrawState(copy);
     sprite->ClearDirty();
   }

@@ -33,6 +33,7 @@ CSpriteSurface::CSpriteSurface(const common::CInterfacePtr<ISurfaceFactory>& fac
 CSpriteSurface::~CSpriteSurface() = default;
 
 void CSpriteSurface::CreateSprite() {
+  ++m_writes;
   Release();
   m_sprite = std::make_shared<chipmunk::CSprite>();
   m_placedValid = false;
@@ -41,6 +42,7 @@ void CSpriteSurface::CreateSprite() {
 }
 
 void CSpriteSurface::Release() {
+  ++m_writes;
   m_sprite.reset();
   m_placedValid = false;
   if (m_cgInfo.IsNotNull())
@@ -49,6 +51,7 @@ void CSpriteSurface::Release() {
 }
 
 void CSpriteSurface::SetSurface(ISurface* surface) {
+  ++m_writes;
   if (!m_sprite)
     CreateSprite();
   m_sprite->SetSurface(surface);
@@ -77,6 +80,7 @@ common::CInterfacePtr<ISurface> CSpriteSurface::GetWritableTexture() {
   common::CInterfacePtr<ISurface> copy = DuplicateSurface(source);
   if (copy.IsNull())
     return {};
+  ++m_writes;
   m_sprite->SetSurface(copy.Get());
   return copy;
 }
@@ -118,12 +122,14 @@ int32_t CSpriteSurface::GetHeight() const {
 }
 
 void CSpriteSurface::SetVisible(bool visible) {
+  ++m_writes;
   m_visible = visible;
   if (m_sprite)
     m_sprite->visible = visible;
 }
 
 void CSpriteSurface::SetArea(const common::CRect& area) {
+  ++m_writes;
   m_hasArea = true;
   m_area = area;
 }
@@ -131,6 +137,7 @@ void CSpriteSurface::SetArea(const common::CRect& area) {
 bool CSpriteSurface::HasMargins() const { return m_cgInfo.IsNotNull() && m_infoHasMargins; }
 
 void CSpriteSurface::TakeMargins(ICGInfo* info) {
+  ++m_writes;
   m_cgInfo.Reset(info);
   if (info == nullptr) {
     m_leftTopMargin = common::CSize();
@@ -149,6 +156,7 @@ void CSpriteSurface::TakeMargins(ICGInfo* info) {
 // ===========================================================================
 
 bool CSpriteSurface::LoadCG(const std::string& name, bool keepMargins) {
+  ++m_writes;
   if (name.empty()) {
     Release();
     return true;
@@ -177,6 +185,7 @@ bool CSpriteSurface::LoadCG(const std::string& name, bool keepMargins) {
 }
 
 bool CSpriteSurface::LoadCGAsync(const std::string& name) {
+  ++m_writes;
   if (name.empty()) {
     Release();
     return true;
@@ -205,6 +214,7 @@ bool CSpriteSurface::LoadCGWithReverse(const std::string& name, int32_t transfor
 }
 
 bool CSpriteSurface::LoadCGPart(const std::string& name, const common::CRect& crop) {
+  ++m_writes;
   if (name.empty()) {
     Release();
     return true;
@@ -245,6 +255,7 @@ bool CSpriteSurface::LoadCGPart(const std::string& name, const common::CRect& cr
 }
 
 bool CSpriteSurface::ReplaceByMirror(bool horizontal) {
+  ++m_writes;
   common::CInterfacePtr<ISurface> source = GetTexture();
   if (source.IsNull())
     return false;
@@ -344,6 +355,7 @@ bool CSpriteSurface::CreateDashMiddle(int32_t width, int32_t height) {
 bool CSpriteSurface::CreateDashRight(int32_t width, int32_t height) { return CreateDashPiece(width, height, 2, width); }
 
 bool CSpriteSurface::CaptureScreen() {
+  ++m_writes;
   int32_t width = 0;
   int32_t height = 0;
   GetPartsScreenSize(width, height);
@@ -366,18 +378,21 @@ bool CSpriteSurface::CaptureScreen() {
 // ===========================================================================
 
 void CSpriteSurface::SuspendTexture() {
+  ++m_writes;
   m_noTexture = true;
   if (m_sprite)
     m_sprite->ReleaseTexture();
 }
 
 void CSpriteSurface::ResumeTexture() {
+  ++m_writes;
   m_noTexture = false;
   if (m_sprite)
     m_sprite->noTexture = false;
 }
 
 bool CSpriteSurface::AttachDrawPlugin(IDrawD3DPlugin* plugin) {
+  ++m_writes;
   if (!m_sprite)
     return false;
   m_sprite->drawPlugin.Reset(plugin);
@@ -385,6 +400,7 @@ bool CSpriteSurface::AttachDrawPlugin(IDrawD3DPlugin* plugin) {
 }
 
 bool CSpriteSurface::DetachDrawPlugin() {
+  ++m_writes;
   if (!m_sprite)
     return false;
   m_sprite->drawPlugin.Release();

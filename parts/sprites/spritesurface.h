@@ -89,6 +89,37 @@ SSourceArea ComputeSourceArea(int32_t left, int32_t top, int32_t right, int32_t 
 // so each corner keeps the texel ComputeSourceArea swapped onto it.
 void BuildQuad(float x, float y, float w, float h, bool horizontalFlip, bool verticalFlip, SPointF out[4]);
 
+// A placement stamp (not 0) vouches that every value of the states given
+// to ApplyDrawState under it, except the shown flag, the surface area and
+// the projection's address, is bit for bit the same as in the last state a
+// holder placed under the same stamp.  A parts' update that keeps its
+// drawing state offers a stamp that is new for each drawing state (owner:
+// the parts); its sprite list places each sprite that passes the state on
+// unchanged under a scope without owner.  Scopes nest (main thread only).
+class CPlacementStampScope {
+public:
+  CPlacementStampScope(uint64_t stamp, const void* owner) : m_outerStamp(s_stamp), m_outerOwner(s_owner) {
+    s_stamp = stamp;
+    s_owner = owner;
+  }
+  ~CPlacementStampScope() {
+    s_stamp = m_outerStamp;
+    s_owner = m_outerOwner;
+  }
+  CPlacementStampScope(const CPlacementStampScope&) = delete;
+  CPlacementStampScope& operator=(const CPlacementStampScope&) = delete;
+  // The stamp of the placements made now.
+  static uint64_t Current() { return s_owner == nullptr ? s_stamp : 0; }
+  // The stamp the owner's update offers now.
+  static uint64_t OfferedTo(const void* owner) { return owner != nullptr && owner == s_owner ? s_stamp : 0; }
+
+private:
+  static inline uint64_t s_stamp = 0;
+  static inline const void* s_owner = nullptr;
+  uint64_t m_outerStamp;
+  const void* m_outerOwner;
+};
+
 class CSpriteSurface final : public IShapeTarget {
 public:
   CSpriteSurface();
@@ -171,7 +202,10 @@ public:
 
   // ---- explicit area ---------------------------------------------------------------
   void SetArea(const common::CRect& area);
-  void ClearArea() { m_hasArea = false; }
+  void ClearArea() {
+    ++m_writes;
+    m_hasArea = false;
+  }
   bool HasArea() const { return m_hasArea; }
   const common::CRect& GetArea() const { return m_area; }
 
@@ -187,6 +221,10 @@ public:
   // clipper, and the quads placing the shown part of the image by the
   // anchor, the margins, the state's surface area and flips.  Allocates
   // nothing; quads placed from the same inputs as last time are kept.
+  // Under a placement stamp (CPlacementStampScope) equal to the last
+  // placement's, a holder nothing wrote to since, given the same shown flag,
+  // surface area, size and camera, writes nothing: the record already holds
+  // what it would write.
   void ApplyDrawState(const SPartsDrawState& state);
   // Queues the record when it is visible, has pixels and an alpha above 0.
   void Draw();
@@ -435,8 +473,18 @@ private:
   };
   void ReadPlacementInputs(const SPartsDrawState& state, const CProjection& projection,
                            SPlacementInputs& inputs) const;
+  bool KeepsPlacement(const SPartsDrawState& state, const CProjection& projection) const;
 
   std::shared_ptr<chipmunk::CSprite> m_sprite;
+  // Counts the writes to the record and to the holder's values a placement
+  // reads (surface, CG information, margins, area, visibility, textures),
+  // the placements included.  Every member that writes them counts.
+  uint64_t m_writes = 0;
+  // The count, the state's stamp and its shown flag as the last placement
+  // left them.
+  uint64_t m_placedWrites = 0;
+  uint64_t m_placedStamp = 0;
+  uint8_t m_placedShown = 0;
   // The inputs of the quads the record holds; invalid for a new record.
   SPlacementInputs m_placed{};
   bool m_placedValid = false;

@@ -25,6 +25,9 @@ namespace {
 // A colour channel for the record: negative values 0, above 255 255.
 int32_t ClampPlacementChannel(int64_t value) { return value < 0 ? 0 : (value > 255 ? 255 : static_cast<int32_t>(value)); }
 
+// Whether two floats hold the same bits (as the placement inputs compare).
+bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+
 int32_t ClampIndex(int32_t value, int32_t size) { return std::clamp(value, 0, size - 1); }
 
 // The record's screen corners carry the camera's float noise (an upright
@@ -130,6 +133,11 @@ void CSpriteSurface::ApplyDrawState(const SPartsDrawState& state) {
   chipmunk::CSprite* sprite = m_sprite.get();
   if (sprite == nullptr)
     return;
+  const CProjection& projection = state.projection ? *state.projection : GetGlobalProjection();
+  const uint64_t stamp = CPlacementStampScope::Current();
+  if (stamp != 0 && stamp == m_placedStamp && m_writes == m_placedWrites && m_placedValid &&
+      KeepsPlacement(state, projection))
+    return;
   const int32_t* add = state.addColor;
   // Negative add values darken only when all three are 0 or below.
   const bool subtract = add[0] < 1 && add[1] < 1 && add[2] < 1;
@@ -155,9 +163,11 @@ void CSpriteSurface::ApplyDrawState(const SPartsDrawState& state) {
   m_transformed = transform.rotated != 0;
 
   // A parts that did not move keeps its quads (most parts, most frames).
-  const CProjection& projection = state.projection ? *state.projection : GetGlobalProjection();
   SPlacementInputs inputs;
   ReadPlacementInputs(state, projection, inputs);
+  m_placedWrites = ++m_writes;
+  m_placedStamp = stamp;
+  m_placedShown = state.shown;
   if (m_placedValid && std::memcmp(&inputs, &m_placed, sizeof(inputs)) == 0)
     return;
   m_placed = inputs;
@@ -207,6 +217,24 @@ void CSpriteSurface::ApplyDrawState(const SPartsDrawState& state) {
     canvasQuad = canvas;
   }
   sprite->SetTransform(drawn, canvasQuad, texels, common::CSize(projection.width, projection.height));
+}
+
+// What a stamped state may differ in from the last placement's: the shown
+// flag and surface area the sprite and its parts set, the size of a surface
+// an asynchronous load fills, and the camera (the stamp vouches for equal
+// projection values the update compares, not for all the placement reads).
+bool CSpriteSurface::KeepsPlacement(const SPartsDrawState& state, const CProjection& projection) const {
+  const common::CRect& surfaceArea = state.surfaceArea;
+  const auto& p = projection.matrix.m;
+  return state.shown == m_placedShown && surfaceArea.position.x == m_placed.surfaceArea[0] &&
+         surfaceArea.position.y == m_placed.surfaceArea[1] && surfaceArea.size.width == m_placed.surfaceArea[2] &&
+         surfaceArea.size.height == m_placed.surfaceArea[3] && GetWidth() == m_placed.size[0] &&
+         GetHeight() == m_placed.size[1] && SameFloat(p[0][0], m_placed.projection[0]) &&
+         SameFloat(p[1][1], m_placed.projection[1]) && SameFloat(p[2][2], m_placed.projection[2]) &&
+         SameFloat(p[2][3], m_placed.projection[3]) && SameFloat(p[3][2], m_placed.projection[4]) &&
+         SameFloat(p[3][3], m_placed.projection[5]) && SameFloat(projection.kx, m_placed.projection[6]) &&
+         SameFloat(projection.ky, m_placed.projection[7]) && projection.width == m_placed.viewSize[0] &&
+         projection.height == m_placed.viewSize[1];
 }
 
 void CSpriteSurface::ReadPlacementInputs(const SPartsDrawState& state, const CProjection& projection,

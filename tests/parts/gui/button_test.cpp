@@ -399,6 +399,74 @@ TEST_F(ButtonTest, TheFaceFollowsEveryKindOfChangeAfterAnUnchangedUpdate) {
   expectLook("at the origin, the first projection again", {-100, -15, 100}, 255, 1);
 }
 
+// Between two updates that keep the face's drawing state, whatever writes a
+// state sprite's record (a hit test placing it with the shown flag, a
+// visibility switch, another area, a new record) is followed by the record
+// the update places.
+TEST_F(ButtonTest, AStateSpriteWrittenBetweenUnchangedUpdatesIsPlacedAgain) {
+  auto button = MakeButton();
+  button->Model().x = 40;
+  button->Model().y = 20;
+  CGUIComponent& face = ViewOf(*button).Face();
+  auto frame = [&] {
+    button->Update(16, 16, drawState, 0, 0);
+    button->Update(16, 16, drawState, 0, 0);
+  };
+  auto holder = [&](int32_t state) -> CSpriteSurface& {
+    return GetConstructionSprite(*face.GetPartsView(), state)->Surface();
+  };
+  // Each state's record: shown only in state 1, its left, top and right
+  // screen edge.
+  auto expectPlaced = [&](const char* what, float right = 240.0f) {
+    for (int32_t state = 1; state <= 3; ++state) {
+      const chipmunk::CSprite& record = *holder(state).GetSprite();
+      EXPECT_EQ(record.visible, state == 1) << what << ", state " << state;
+      const auto& c = record.screenCorners;
+      EXPECT_NEAR(std::min({c[0][0], c[1][0], c[2][0], c[3][0]}), 40.0f, 1e-3f) << what << ", state " << state;
+      EXPECT_NEAR(std::min({c[0][1], c[1][1], c[2][1], c[3][1]}), 20.0f, 1e-3f) << what << ", state " << state;
+      EXPECT_NEAR(std::max({c[0][0], c[1][0], c[2][0], c[3][0]}), state == 2 ? right : 240.0f, 1e-3f)
+          << what << ", state " << state;
+    }
+  };
+  frame();
+  frame();
+  expectPlaced("unchanged");
+
+  // A hit test places the hidden state's sprite shown and elsewhere.
+  SPartsDrawState hitState = face.GetDrawState();
+  hitState.shown = 1;
+  hitState.Translate(7.0f, 0.0f);
+  GetConstructionSprite(*face.GetPartsView(), 2)->HitTest(50, 25, hitState, false);
+  ASSERT_TRUE(holder(2).GetSprite()->visible);
+  ASSERT_NEAR(holder(2).GetSprite()->screenCorners[0][0], 47.0f, 1e-3f);
+  frame();
+  expectPlaced("after a hit test");
+
+  // Visibility switched off and on shows the record of a hidden state.
+  holder(2).SetVisible(false);
+  holder(2).SetVisible(true);
+  ASSERT_TRUE(holder(2).GetSprite()->visible);
+  frame();
+  expectPlaced("after a visibility switch");
+
+  // Another area gives the sprite another size.
+  holder(2).SetArea(common::CRect(0, 0, 100, 30));
+  frame();
+  expectPlaced("after another area", 140.0f);
+  holder(2).ClearArea();
+  frame();
+  expectPlaced("after the area is cleared");
+
+  // A new record showing the same surface.
+  const common::CInterfacePtr<ISurface> surface = holder(2).GetTexture();
+  holder(2).CreateSprite();
+  holder(2).SetSurface(surface.Get());
+  ASSERT_TRUE(holder(2).GetSprite()->visible);
+  frame();
+  expectPlaced("after a new record");
+  EXPECT_EQ(holder(2).GetSprite()->surface.Get(), surface.Get());
+}
+
 TEST_F(ButtonTest, TheFaceTakesTheOwnersInputSettingsAndSoundsWhileEnabled) {
   auto button = MakeButton();
   CGUIModel& owner = button->Model();
