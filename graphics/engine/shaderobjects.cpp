@@ -110,6 +110,7 @@ bool CConstantBuffer::Create(int size) {
   desc.bindFlags = gfx::kBindConstantBuffer;
   // Made zeroed, as the shadow says it is.
   m_shadow.assign(static_cast<size_t>(size), 0);
+  m_shadowKnown = true;
   m_buffer.Attach(device->CreateBuffer(desc, m_shadow.data()));
   if (m_buffer.IsNull()) {
     m_shadow.clear();
@@ -147,10 +148,21 @@ bool CConstantBuffer::UpdatePrefix(const void* data, size_t size) {
   gfx::CContext* context = m_engine.Holder().GetContext();
   if (m_buffer.IsNull() || data == nullptr || context == nullptr || size == 0 || size > m_shadow.size())
     return false;
-  if (std::memcmp(data, m_shadow.data(), size) == 0)
+  if (m_shadowKnown && std::memcmp(data, m_shadow.data(), size) == 0)
     return true;
   context->UpdateSubresourcePrefix(m_buffer.Get(), data, static_cast<uint32_t>(size));
   std::memcpy(m_shadow.data(), data, size);
+  if (size == m_shadow.size())
+    m_shadowKnown = true;
+  return true;
+}
+
+bool CConstantBuffer::WritePrefix(const void* data, size_t size) {
+  gfx::CContext* context = m_engine.Holder().GetContext();
+  if (m_buffer.IsNull() || data == nullptr || context == nullptr || size == 0 || size > m_shadow.size())
+    return false;
+  context->UpdateSubresourcePrefix(m_buffer.Get(), data, static_cast<uint32_t>(size));
+  m_shadowKnown = false;
   return true;
 }
 

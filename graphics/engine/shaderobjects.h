@@ -80,6 +80,9 @@ public:
   // rest keeps what it held.  For blocks of records of which a draw reads
   // only the first few.
   bool UpdatePrefix(const void* data, size_t size);
+  // As UpdatePrefix, but always sends the bytes without comparing them with
+  // what the buffer holds: for blocks rewritten by nearly every draw.
+  bool WritePrefix(const void* data, size_t size);
   int GetSize() const { return static_cast<int>(m_shadow.size()); }
   bool IsCreated() const { return m_buffer.IsNotNull(); }
 
@@ -87,6 +90,9 @@ private:
   CGraphEngine& m_engine;
   common::CInterfacePtr<gfx::CBuffer> m_buffer;
   std::vector<uint8_t> m_shadow;
+  // False once WritePrefix sent bytes the shadow did not keep, until a
+  // whole-buffer update makes the shadow true again.
+  bool m_shadowKnown = true;
 };
 
 }  // namespace graphengined3d11

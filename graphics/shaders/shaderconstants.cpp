@@ -88,31 +88,55 @@ bool ModelTransformFrame(const IRenderParam& r, bool shadowMode, SModelTransform
   return true;
 }
 
+namespace {
+
+// out = a x b (as math3d::MultiplyMatrix: each element summed left to right
+// over k), row by row so that the compiler keeps four columns in one
+// register; also written transposed to `to`.
+inline void ModelProductInto(math3d::SMatrix& out, const math3d::SMatrix& a, const math3d::SMatrix& b, float* to) {
+  math3d::SMatrix result;
+  for (int i = 0; i < 4; ++i) {
+    float row[4];
+    for (int j = 0; j < 4; ++j)
+      row[j] = a.m[i][0] * b.m[0][j];
+    for (int j = 0; j < 4; ++j)
+      row[j] += a.m[i][1] * b.m[1][j];
+    for (int j = 0; j < 4; ++j)
+      row[j] += a.m[i][2] * b.m[2][j];
+    for (int j = 0; j < 4; ++j)
+      row[j] += a.m[i][3] * b.m[3][j];
+    for (int j = 0; j < 4; ++j) {
+      result.m[i][j] = row[j];
+      to[j * 4 + i] = row[j];
+    }
+  }
+  out = result;
+}
+
+void ModelTransposedInto(const math3d::SMatrix& m, float* to) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      to[r * 4 + c] = m.m[c][r];
+}
+
+}  // namespace
+
 void ModelTransforms(const SModelTransformFrame& frame, const math3d::SMatrix& world,
                      float out[kModelInstanceFloats]) {
-  const auto transposed = [](const math3d::SMatrix& m, float* to) {
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c)
-        to[r * 4 + c] = m.m[c][r];
-  };
   // world, world x view, world x view x projection, world x shadow (the
   // identity without shadows, written as it is), then the third x toTexture:
   // one product each, multiplied left to right.
-  math3d::SMatrix chain = world;
-  transposed(chain, out);
-  math3d::MultiplyMatrix(chain, chain, frame.view);
-  transposed(chain, out + 16);
-  math3d::MultiplyMatrix(chain, chain, frame.projection);
-  transposed(chain, out + 32);
+  math3d::SMatrix chain;
+  ModelTransposedInto(world, out);
+  ModelProductInto(chain, world, frame.view, out + 16);
+  ModelProductInto(chain, chain, frame.projection, out + 32);
   if (frame.shadowMode) {
     math3d::SMatrix shadowed;
-    math3d::MultiplyMatrix(shadowed, world, frame.shadow);
-    transposed(shadowed, out + 48);
+    ModelProductInto(shadowed, world, frame.shadow, out + 48);
   } else {
-    transposed(frame.shadow, out + 48);
+    ModelTransposedInto(frame.shadow, out + 48);
   }
-  math3d::MultiplyMatrix(chain, chain, frame.toTexture);
-  transposed(chain, out + 64);
+  ModelProductInto(chain, chain, frame.toTexture, out + 64);
 }
 
 bool ModelDrawConstants(const IRenderParam& r, const IDrawParam& d, const math3d::SMatrix& world, bool shadowMode,

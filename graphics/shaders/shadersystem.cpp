@@ -416,7 +416,8 @@ bool CShaderSystem::SetupModel(const IRenderParam& render, const IDrawParam& dra
         return false;
       ModelTransforms(frame, *instanceWorld, m_scratch.data() + i * kModelInstanceFloats);
     }
-    if (!m_model3.UpdatePrefix(m_scratch.data(), static_cast<size_t>(instances) * kModelInstanceFloats * sizeof(float)))
+    // Each batch carries new worlds: sent without a compare.
+    if (!m_model3.WritePrefix(m_scratch.data(), static_cast<size_t>(instances) * kModelInstanceFloats * sizeof(float)))
       return false;
   }
   float pixel[kModelPixelFloats];

@@ -348,6 +348,30 @@ TEST_F(ResourceTest, UnchangedConstantsAndTopologiesSendNothing) {
   EXPECT_EQ(Stats().commands, commands);
 }
 
+TEST_F(ResourceTest, ConstantsWrittenWithoutACompareAreNeverTakenAsUnchanged) {
+  CConstantBuffer buffer(Engine());
+  ASSERT_TRUE(buffer.Create(64));
+  const std::vector<uint8_t> held(64, 7);
+  const std::vector<uint8_t> written(32, 9);
+  ASSERT_TRUE(buffer.Update(held.data(), held.size()));
+  uint64_t commands = Stats().commands;
+  // Always sent, even when equal to what the buffer holds.
+  ASSERT_TRUE(buffer.WritePrefix(held.data(), 32));
+  ASSERT_TRUE(buffer.WritePrefix(written.data(), written.size()));
+  EXPECT_EQ(Stats().commands, commands + 2);
+  // The buffer no longer holds `held`: sending it again is not skipped, for
+  // a prefix as for the whole.
+  ASSERT_TRUE(buffer.UpdatePrefix(held.data(), 32));
+  ASSERT_TRUE(buffer.Update(held.data(), held.size()));
+  EXPECT_EQ(Stats().commands, commands + 4);
+  // Known again after the whole update.
+  ASSERT_TRUE(buffer.Update(held.data(), held.size()));
+  EXPECT_EQ(Stats().commands, commands + 4);
+  EXPECT_FALSE(buffer.WritePrefix(held.data(), 80));
+  EXPECT_FALSE(buffer.WritePrefix(held.data(), 0));
+  EXPECT_EQ(Stats().commands, commands + 4);
+}
+
 // ---------------------------------------------------------------------------
 // Purge and restore
 
