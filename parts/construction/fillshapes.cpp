@@ -490,6 +490,24 @@ bool CSectorFillShape::Rasterize(CCoverageOutput& out) {
 
 namespace {
 
+// Insertion sort of keys ascending (stable), carrying each key's edge
+// along (the lists are short).
+void SortCarrying(double* keys, uint32_t* order, size_t count) {
+  for (size_t i = 1; i < count; ++i) {
+    const double key = keys[i];
+    if (!(keys[i - 1] > key))
+      continue;
+    const uint32_t e = order[i];
+    size_t j = i;
+    for (; j > 0 && keys[j - 1] > key; --j) {
+      keys[j] = keys[j - 1];
+      order[j] = order[j - 1];
+    }
+    keys[j] = key;
+    order[j] = e;
+  }
+}
+
 // Coordinates up to this size keep every difference and crossing finite
 // or infinite, never NaN.
 constexpr double kTameCoordinate = 1e300;
@@ -634,20 +652,7 @@ public:
       c[count] = std::clamp(x, lo, hi);
       order[count++] = index;
     }
-    // Insertion sort of the crossings, carrying their edges along.
-    for (size_t i = 1; i < count; ++i) {
-      const double x = c[i];
-      if (!(c[i - 1] > x))
-        continue;
-      const uint32_t e = order[i];
-      size_t j = i;
-      for (; j > 0 && c[j - 1] > x; --j) {
-        c[j] = c[j - 1];
-        order[j] = order[j - 1];
-      }
-      c[j] = x;
-      order[j] = e;
-    }
+    SortCarrying(c, order, count);
     m_active.assign(order, order + count);
     m_active.insert(m_active.end(), waiting, waiting + waits);
     while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
@@ -660,7 +665,7 @@ public:
       ++count;
     }
     if (count > 1)
-      count = MergeCoincident(c, count);
+      count = MergeCoincidentCrossings(c, count);
     return SCrossings{c, count};
   }
 
@@ -713,27 +718,6 @@ private:
     return (y1 - y0 < 0.0 && y2 - y1 < 0.0) || (y1 - y0 > 0.0 && y2 - y1 > 0.0);
   }
 
-
-  // A run's extra crossing duplicates the adjacent edge's; equal neighbours
-  // are removed one at a time, the examined length shrinking by one at the
-  // ends of the list and by two elsewhere.
-  static size_t MergeCoincident(double* c, size_t count) {
-    int64_t last = static_cast<int64_t>(count) - 1;
-    int64_t penultimate = static_cast<int64_t>(count) - 2;
-    int64_t j = 0;
-    while (j < last) {
-      if (c[static_cast<size_t>(j)] != c[static_cast<size_t>(j + 1)]) {
-        ++j;
-        continue;
-      }
-      std::copy(c + j + 1, c + count, c + j);
-      --count;
-      const int64_t by = (j == 0 || j == penultimate) ? 1 : 2;
-      last -= by;
-      penultimate -= by;
-    }
-    return count;
-  }
 
   const std::vector<double>& m_x;
   const std::vector<double>& m_y;
@@ -879,7 +863,7 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
       ++count;
     }
     if (count > 1)
-      count = MergeCoincident(c, count);
+      count = MergeCoincidentCrossings(c, count);
     rows[s] = c;
     counts[s] = count;
   }
@@ -900,19 +884,7 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
   m_active.resize(kept);
   double* const keys = m_keys.data();
   uint32_t* const order = m_active.data();
-  for (size_t i = 1; i < kept; ++i) {
-    const double key = keys[i];
-    if (!(keys[i - 1] > key))
-      continue;
-    const uint32_t e = order[i];
-    size_t j = i;
-    for (; j > 0 && keys[j - 1] > key; --j) {
-      keys[j] = keys[j - 1];
-      order[j] = order[j - 1];
-    }
-    keys[j] = key;
-    order[j] = e;
-  }
+  SortCarrying(keys, order, kept);
 }
 
 // Column sums of one pixel row: point values, plus runs of 255 kept as steps

@@ -15,6 +15,8 @@
 // (y radius).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/types.h"
@@ -83,5 +85,27 @@ public:
   double cosine = 1.0;
   double sine = 0.0;
 };
+
+// A polygon row's sorted crossings with a horizontal run's extra crossing
+// merged into its adjacent edge's: equal neighbours are removed one at a
+// time, the examined length shrinking by one at the ends of the list and by
+// two elsewhere.  Returns the count left.
+inline size_t MergeCoincidentCrossings(double* c, size_t count) {
+  int64_t last = static_cast<int64_t>(count) - 1;
+  int64_t penultimate = static_cast<int64_t>(count) - 2;
+  int64_t j = 0;
+  while (j < last) {
+    if (c[static_cast<size_t>(j)] != c[static_cast<size_t>(j + 1)]) {
+      ++j;
+      continue;
+    }
+    std::copy(c + j + 1, c + count, c + j);
+    --count;
+    const int64_t by = (j == 0 || j == penultimate) ? 1 : 2;
+    last -= by;
+    penultimate -= by;
+  }
+  return count;
+}
 
 }  // namespace partsengine

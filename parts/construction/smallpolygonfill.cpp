@@ -40,27 +40,6 @@ struct SRunCrossing {
   double x;
 };
 
-// Equal neighbours removed one at a time, the examined length shrinking by
-// one at the ends of the list and by two elsewhere (the general filler's
-// merge of a run's crossing with its edge's).
-size_t MergeCoincident(double* c, size_t count) {
-  int64_t last = static_cast<int64_t>(count) - 1;
-  int64_t penultimate = static_cast<int64_t>(count) - 2;
-  int64_t j = 0;
-  while (j < last) {
-    if (c[static_cast<size_t>(j)] != c[static_cast<size_t>(j + 1)]) {
-      ++j;
-      continue;
-    }
-    std::copy(c + j + 1, c + count, c + j);
-    --count;
-    const int64_t by = (j == 0 || j == penultimate) ? 1 : 2;
-    last -= by;
-    penultimate -= by;
-  }
-  return count;
-}
-
 // Column sums of one pixel row over columns start..end - 1: point values
 // and steps of 255 whose running level covers whole columns.  Spans go to
 // two sets of sums by turns, which halves the chains of additions to one
@@ -324,7 +303,7 @@ public:
       *at = x;
       ++count;
     }
-    return count > 1 ? MergeCoincident(c, count) : count;
+    return count > 1 ? MergeCoincidentCrossings(c, count) : count;
   }
 
   const SEdge& Edge(size_t i) const { return m_edges[i]; }
