@@ -529,9 +529,12 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
       return;
     }
     tried[kind] = true;
-    const int64_t pixels = int64_t{dashWidth} * dashHeight * (kind == 1 ? 4 : 3);
     if (dashWidth < 1 || dashHeight < 1)
       return;
+    // The bar a piece is cut from is three (a middle piece four) pieces
+    // wide; the sides of a huge font can make that more than a count holds.
+    const int64_t area = int64_t{dashWidth} * dashHeight;
+    const int64_t pixels = area > std::numeric_limits<int64_t>::max() / 4 ? std::numeric_limits<int64_t>::max() : area * (kind == 1 ? 4 : 3);
     if (m_context != nullptr) {
       if (!m_context->TakePixels(pixels)) {
         m_buildComplete = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 #include "base/fileimage.h"
@@ -194,6 +195,17 @@ TEST_F(TextSegment, DistinctCharactersArePackedOnceOntoAPage) {
   EXPECT_TRUE(huge->GetGlyphs().empty());
   EXPECT_EQ(huge->GetHeight(), 16);
   EXPECT_EQ(huge->GetCharacterCount(), 2);
+}
+
+// A dash as wide as an int in a font as tall: the pieces' pixel count is
+// more than a 64-bit count holds, and no piece is made so large.
+TEST_F(TextSegment, AHugeDashRunMakesNoPiece) {
+  boxes.widths[kTextLineDash] = INT32_MAX;
+  auto segment = Segment(kTextLineDash + kTextLineDash + kTextLineDash, Decoration(INT32_MAX - 1), 0, 0, true);
+  const auto& glyphs = segment->GetGlyphs();
+  ASSERT_EQ(glyphs.size(), 3u);
+  for (const auto& glyph : glyphs)
+    EXPECT_TRUE(glyph->GetTexture().IsNull());
 }
 
 TEST_F(TextSegment, DashRunsBecomeOneBar) {
