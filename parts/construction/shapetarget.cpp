@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "media/surface/surfacefactory.h"
 #include "parts/construction/geometry.h"
 #include "parts/construction/polygonpath.h"
@@ -98,6 +102,27 @@ namespace {
 // Four pixels as one vector of the compiler (any target; SSE2 on x86-64).
 typedef uint32_t PixelLanes __attribute__((vector_size(16)));
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAZRE_WRITER_MASKED 1
+// A run that keeps some bytes of each pixel, sixteen pixels to a byte-masked
+// store: the kept bytes are neither read nor written, so no load waits on the
+// surface.  pixelBytes bit k stands for byte k of every pixel.
+__attribute__((target("avx512f,avx512bw"))) void WriteMasked(uint8_t* p, int64_t count, uint32_t word,
+                                                             unsigned pixelBytes) {
+  uint64_t lanes = 0;
+  for (int k = 0; k < 16; ++k)
+    lanes |= uint64_t{pixelBytes} << (4 * k);
+  const __m512i words = _mm512_set1_epi32(static_cast<int>(word));
+  int64_t i = 0;
+  for (; i + 16 <= count; i += 16)
+    _mm512_mask_storeu_epi8(p + 4 * i, lanes, words);
+  if (i < count)
+    _mm512_mask_storeu_epi8(p + 4 * i, lanes & ((uint64_t{1} << (4 * (count - i))) - 1), words);
+}
+
+bool HasMaskedStores() { return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f"); }
+#endif
+
 }  // namespace
 
 // Runs go four pixels at a time: a mode that writes all four bytes only
@@ -107,6 +132,16 @@ void CShapeWriter::Write(uint8_t* p, int64_t count, uint32_t word) const {
   const PixelLanes words = {word, word, word, word};
   const PixelLanes keeps = {keep, keep, keep, keep};
   int64_t i = 0;
+#ifdef TAZRE_WRITER_MASKED
+  static const bool masked = HasMaskedStores();
+  if (keep != 0 && count >= 8 && masked) {
+    unsigned pixelBytes = 0;
+    for (int k = 0; k < 4; ++k)
+      pixelBytes |= ((m_writeMask >> (8 * k)) & 0xFF) != 0 ? 1u << k : 0u;
+    WriteMasked(p, count, word, pixelBytes);
+    return;
+  }
+#endif
   if (keep == 0) {
     for (; i + 4 <= count; i += 4)
       std::memcpy(p + 4 * i, &words, 16);

@@ -228,6 +228,38 @@ TEST(ShapeWriter, SpanWritesAsItsPixels) {
   EXPECT_EQ(acc->GetCoverageBuffer().GetCell(6, 0), -1);
 }
 
+// A run writes what its pixels one by one write, for every length across
+// the widths the writers take at once, and nothing past its ends: the bytes
+// a mode keeps stay as they were.
+TEST(ShapeWriter, RunWritesAsItsPixels) {
+  const ps::EWriterMode modes[] = {ps::EWriterMode::kPixel, ps::EWriterMode::kPixelAlpha,
+                                   ps::EWriterMode::kAlphaOnly};
+  for (const ps::EWriterMode mode : modes) {
+    for (const bool alpha : {true, false}) {
+      for (int count = 1; count <= 40; ++count) {
+        for (const int x : {0, 3}) {
+          auto run = MakeTarget(48, 2, alpha);
+          auto single = MakeTarget(48, 2, alpha);
+          FillTarget(*run, 9, 8, 7, 6);
+          FillTarget(*single, 9, 8, 7, 6);
+          {
+            ps::CShapeWriter w(*run, mode, 200, 100, 50, 90);
+            w.Run(x, 1, count, 128);
+            ps::CShapeWriter one(*single, mode, 200, 100, 50, 90);
+            for (int i = 0; i < count; ++i)
+              one.Pixel(x + i, 1, 128);
+          }
+          for (int y = 0; y < 2; ++y) {
+            for (int px = 0; px < 48; ++px)
+              ASSERT_EQ(At(*run, px, y), At(*single, px, y))
+                  << int(mode) << " " << alpha << " " << count << " at " << x << ": " << px << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ShapeWriter, SinkAndAccumulate) {
   auto t = MakeTarget(4, 4);
   ASSERT_TRUE(ps::PrepareCoverage(*t));
