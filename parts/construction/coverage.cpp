@@ -5,6 +5,7 @@
 #include <new>
 
 #include "interfaces/isurface.h"
+#include "parts/construction/geometry.h"
 
 namespace partsengine {
 
@@ -27,6 +28,21 @@ common::CRect CPixelBounds::ClipToSize(int32_t width, int32_t height) const {
   if (r < l || b < t)
     return common::CRect();
   return common::CRect(l, t, r - l + 1, b - t + 1);
+}
+
+bool PolygonColumnsOnSurface(double minX, double minY, double maxX, double maxY, int32_t width, int32_t height,
+                             SPolygonColumns& out) {
+  CPixelBounds bounds;
+  bounds.Include(TruncToInt(minX), TruncToInt(minY));
+  bounds.Include(TruncToInt(maxX), TruncToInt(maxY));
+  out.box = bounds.ClipToSize(width, height);
+  if (out.box.size.height <= 0)
+    return false;
+  const int64_t first = int64_t{out.box.position.x} - 1;
+  const int64_t last = int64_t{out.box.position.x} + out.box.size.width + 1;
+  out.start = first > 0 ? static_cast<int32_t>(first) : 0;
+  out.end = static_cast<int32_t>(std::min<int64_t>(last, width));
+  return out.end > out.start;
 }
 
 // ---- CCoverageBuffer -------------------------------------------------------------

@@ -64,6 +64,18 @@ public:
   int32_t bottom = INT32_MIN;
 };
 
+// Where a polygon with the given coordinate extremes is filled on a surface
+// of the given size: `box`, its pixels clipped to the surface, and the
+// columns start..end - 1 its crossings are clamped to (one either side of
+// the box, within the surface).  False when nothing of it is on the surface.
+struct SPolygonColumns {
+  common::CRect box;
+  int32_t start = 0;
+  int32_t end = 0;
+};
+bool PolygonColumnsOnSurface(double minX, double minY, double maxX, double maxY, int32_t width, int32_t height,
+                             SPolygonColumns& out);
+
 // The per-surface buffer of a buffered shape: one cell per pixel, -1 while
 // untouched, else the largest clamped coverage added (0..255).  It holds
 // memory only between Resize and Clear.  Each row keeps the span of columns

@@ -655,17 +655,7 @@ public:
     SortCarrying(c, order, count);
     m_active.assign(order, order + count);
     m_active.insert(m_active.end(), waiting, waiting + waits);
-    while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
-      ++m_nextRun;
-    for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
-      const double x = std::clamp(m_runs[r].x, lo, hi);
-      double* at = std::upper_bound(c, c + count, x);
-      std::copy_backward(at, c + count, c + count + 1);
-      *at = x;
-      ++count;
-    }
-    if (count > 1)
-      count = MergeCoincidentCrossings(c, count);
+    count = AddRunCrossings(ys, c, count, lo, hi);
     return SCrossings{c, count};
   }
 
@@ -682,6 +672,24 @@ public:
   bool LongEdges() const { return m_extent >= kLongEdge * static_cast<double>(m_bucketed.size()); }
 
 private:
+  // Puts the crossings the horizontal runs of sub-row ys add among the
+  // count sorted ones at c (room is kept for them), then merges coincident
+  // ones; the new count.
+  size_t AddRunCrossings(double ys, double* c, size_t count, double lo, double hi) {
+    while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
+      ++m_nextRun;
+    for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
+      const double x = std::clamp(m_runs[r].x, lo, hi);
+      double* at = std::upper_bound(c, c + count, x);
+      std::copy_backward(at, c + count, c + count + 1);
+      *at = x;
+      ++count;
+    }
+    if (count > 1)
+      count = MergeCoincidentCrossings(c, count);
+    return count;
+  }
+
   // An edge's crossing at sub-row ys is dx * (ys - yl) / dy + xl; handOver
   // is the y of an end vertex the next edge counts (NaN for none).
   struct SEdge {
@@ -853,17 +861,7 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
       c[j] = x;
     }
     const double ys = fy + s * 0.125;
-    while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
-      ++m_nextRun;
-    for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
-      const double x = std::clamp(m_runs[r].x, lo, hi);
-      double* at = std::upper_bound(c, c + count, x);
-      std::copy_backward(at, c + count, c + count + 1);
-      *at = x;
-      ++count;
-    }
-    if (count > 1)
-      count = MergeCoincidentCrossings(c, count);
+    count = AddRunCrossings(ys, c, count, lo, hi);
     rows[s] = c;
     counts[s] = count;
   }
@@ -1075,18 +1073,12 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
   const bool refused = !(nonFiniteSum == 0.0);
   if (refused || width <= 0 || height <= 0)
     return false;
-  CPixelBounds bounds;
-  bounds.Include(TruncToInt(minX), TruncToInt(minY));
-  bounds.Include(TruncToInt(maxX), TruncToInt(maxY));
-  const common::CRect box = bounds.ClipToSize(width, height);
-  if (box.size.height <= 0)
+  SPolygonColumns columns;
+  if (!PolygonColumnsOnSurface(minX, minY, maxX, maxY, width, height, columns))
     return false;
-  const int64_t first = int64_t{box.position.x} - 1;
-  const int64_t last = int64_t{box.position.x} + box.size.width + 1;
-  const int32_t start = first > 0 ? static_cast<int32_t>(first) : 0;
-  const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, width));
-  if (end <= start)
-    return false;
+  const common::CRect& box = columns.box;
+  const int32_t start = columns.start;
+  const int32_t end = columns.end;
   CPolygonScan scan(path, start, end, box.position.y, box.size.height);
   CRowAccumulator row(start, end);
   // Within kTameCoordinate no crossing term overflows into a NaN.

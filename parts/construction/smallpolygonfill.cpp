@@ -344,19 +344,12 @@ bool AccumulateSmallPolygon(const CPolygonPath& path, int32_t width, int32_t hei
     minY = std::min(minY, path.Y(i));
     maxY = std::max(maxY, path.Y(i));
   }
-  CPixelBounds bounds;
-  bounds.Include(TruncToInt(minX), TruncToInt(minY));
-  bounds.Include(TruncToInt(maxX), TruncToInt(maxY));
-  const common::CRect box = bounds.ClipToSize(width, height);
-  if (box.size.height <= 0)
+  SPolygonColumns columns;
+  if (!PolygonColumnsOnSurface(minX, minY, maxX, maxY, width, height, columns))
     return false;
-  // Crossings are clamped to one column either side of the box.
-  const int64_t first = int64_t{box.position.x} - 1;
-  const int64_t last = int64_t{box.position.x} + box.size.width + 1;
-  const int32_t start = first > 0 ? static_cast<int32_t>(first) : 0;
-  const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, width));
-  if (end <= start)
-    return false;
+  const common::CRect& box = columns.box;
+  const int32_t start = columns.start;
+  const int32_t end = columns.end;
   const double lo = start;
   const double hi = end;
   const CSmallOutline outline(path);

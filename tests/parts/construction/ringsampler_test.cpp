@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -57,13 +58,15 @@ void ExpectSameAsSamples(const SRingCase& c, double fraction) {
   EXPECT_LT(sampled, positions / 20 + 8) << c.orx << "x" << c.ory << " rot " << c.rotation;
 }
 
+// Discs and rings, round and flat, turned and not, thin and wide.
+const SRingCase kRingCases[] = {
+    {4, 4, 0, 0, 0},       {10, 10, 6, 6, 0},    {20.5, 20.5, 12.5, 12.5, 0}, {13, 7, 9, 3, 0},
+    {13, 7, 9, 3, 30},     {13, 7, 9, 3, 90},    {40, 3, 36, 0, 45},          {1, 1, 0, 0, 0},
+    {0.5, 2.5, 0, 0, 300}, {25, 25, 24, 24, 0},  {60, 30, 45, 15, 17},
+};
+
 TEST(RingRowSampler, GivesTheSampleCoverageEverywhere) {
-  const SRingCase cases[] = {
-      {4, 4, 0, 0, 0},       {10, 10, 6, 6, 0},    {20.5, 20.5, 12.5, 12.5, 0}, {13, 7, 9, 3, 0},
-      {13, 7, 9, 3, 30},     {13, 7, 9, 3, 90},    {40, 3, 36, 0, 45},          {1, 1, 0, 0, 0},
-      {0.5, 2.5, 0, 0, 300}, {25, 25, 24, 24, 0},  {60, 30, 45, 15, 17},
-  };
-  for (const SRingCase& c : cases) {
+  for (const SRingCase& c : kRingCases) {
     for (const double fraction : {0.0, 0.5, 0.3125, 0.0703125})
       ExpectSameAsSamples(c, fraction);
   }
@@ -124,12 +127,10 @@ void ExpectRowsSameAsSamples(const SRingCase& c, double fraction) {
 }
 
 TEST(RingRowSampler, RowsGiveTheSampleCoverage) {
-  const SRingCase cases[] = {
-      {4, 4, 0, 0, 0},     {10, 10, 6, 6, 0},   {20.5, 20.5, 12.5, 12.5, 0}, {13, 7, 9, 3, 0},
-      {13, 7, 9, 3, 30},   {13, 7, 9, 3, 90},   {40, 3, 36, 0, 45},          {1, 1, 0, 0, 0},
-      {0.5, 2.5, 0, 0, 300}, {25, 25, 24, 24, 0}, {60, 30, 45, 15, 17},       {204, 204, 196, 196, 0},
-      {8, 8, 0, 0, 0},     {30, 12, 0, 0, 200},
-  };
+  // A wide ring of a large radius, a disc on whole pixels and a turned flat
+  // disc besides the shared cases.
+  std::vector<SRingCase> cases(std::begin(kRingCases), std::end(kRingCases));
+  cases.insert(cases.end(), {{204, 204, 196, 196, 0}, {8, 8, 0, 0, 0}, {30, 12, 0, 0, 200}});
   for (const SRingCase& c : cases) {
     for (const double fraction : {0.0, 0.5, 0.3125, 0.0703125})
       ExpectRowsSameAsSamples(c, fraction);
