@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
+#include "bench/benchturns.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/construction/constructionprocess.h"
@@ -119,13 +120,6 @@ void Loops() {
   benchmark::DoNotOptimize(pixels.data());
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 void BM_ConstructionProgram(benchmark::State& state) {
   static SComponents components;
   const partsengine::CConstructionProcessList program = Program();
@@ -141,9 +135,9 @@ void BM_ConstructionProgram(benchmark::State& state) {
     };
     double r = 0, l = 0;
     auto time = [](const std::function<void()>& f) {
-      const double start = Seconds();
+      const double start = benchturns::Seconds();
       f();
-      return Seconds() - start;
+      return benchturns::Seconds() - start;
     };
     if (loopsFirst) {
       l = time(Loops);
@@ -158,9 +152,9 @@ void BM_ConstructionProgram(benchmark::State& state) {
     loops.push_back(l);
     ratios.push_back(r / l);
   }
-  state.counters["of_loops"] = Median(ratios);
-  state.counters["run_ms"] = Median(runs) * 1000.0;
-  state.counters["loops_ms"] = Median(loops) * 1000.0;
+  state.counters["of_loops"] = benchturns::Median(ratios);
+  state.counters["run_ms"] = benchturns::Median(runs) * 1000.0;
+  state.counters["loops_ms"] = benchturns::Median(loops) * 1000.0;
 }
 BENCHMARK(BM_ConstructionProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 

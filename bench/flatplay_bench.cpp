@@ -22,6 +22,7 @@
 
 #include "base/interfaceptr.h"
 #include "base/thread.h"
+#include "bench/benchturns.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/imainsystem.h"
@@ -244,13 +245,6 @@ bool PlacedFrame(SFixture& f) {
   return FinishFrame(f);
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 // A playback of the flat with its first frame shown; the state of a parts
 // at the top left.
 struct SFlatRun {
@@ -290,36 +284,12 @@ void RunPairs(benchmark::State& state, SFixture& f, SFlatRun& run, size_t expect
     state.SkipWithError(("the flat pushed " + std::to_string(pushed) + " sprites").c_str());
     return;
   }
-  std::vector<double> flatTimes, placedTimes, ratios;
-  bool placedFirst = true;
-  for (auto _ : state) {
-    double placedTime = -1;
-    if (placedFirst) {
-      const double start = Seconds();
-      PlacedFrame(f);
-      placedTime = Seconds() - start;
-    }
-    const double start = Seconds();
-    const bool ok = run.Frame(1000 / kFrameRate) && FinishFrame(f);
-    const double flatTime = Seconds() - start;
-    if (!placedFirst) {
-      const double placedStart = Seconds();
-      PlacedFrame(f);
-      placedTime = Seconds() - placedStart;
-    }
-    placedFirst = !placedFirst;
-    if (!ok) {
-      state.SkipWithError("flat frame failed");
-      return;
-    }
-    state.SetIterationTime(flatTime);
-    flatTimes.push_back(flatTime);
-    placedTimes.push_back(placedTime);
-    ratios.push_back(flatTime / placedTime);
-  }
-  state.counters["vs_placed"] = Median(ratios);
-  state.counters["flat_ms"] = Median(flatTimes) * 1000.0;
-  state.counters["placed_ms"] = Median(placedTimes) * 1000.0;
+  std::array<std::vector<double>, 2> times;
+  if (!benchturns::RunInTurns<2>(
+          state, {[&] { return run.Frame(1000 / kFrameRate) && FinishFrame(f); }, [&] { return PlacedFrame(f); }},
+          times, {.first = 1}))
+    return;
+  benchturns::ReportPairs(state, times, "vs_placed", false, "flat_ms", "placed_ms", 1000.0);
 }
 
 void BM_FlatTick300Layers(benchmark::State& state) {

@@ -19,6 +19,7 @@
 
 #include "base/interfaceptr.h"
 #include "base/thread.h"
+#include "bench/benchturns.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/imainsystem.h"
@@ -283,13 +284,6 @@ bool BareFrame(SFixture& f, uint32_t& pixel) {
   return f.ReadBack(pixel);
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void BM_SpriteEngineFrame5000(benchmark::State& state) {
   SFixture& f = Fixture();
   if (!f.error.empty()) {
@@ -305,38 +299,12 @@ void BM_SpriteEngineFrame5000(benchmark::State& state) {
     state.SkipWithError("a frame failed or drew nothing");
     return;
   }
-  std::vector<double> engineTimes, bareTimes, ratios;
-  bool bareFirst = true;
-  for (auto _ : state) {
-    uint32_t pixel = 0;
-    double bare = -1;
-    if (bareFirst) {
-      const double start = Seconds();
-      BareFrame(f, pixel);
-      bare = Seconds() - start;
-    }
-    const double start = Seconds();
-    const bool ok = EngineFrame(f, pixel);
-    const double engine = Seconds() - start;
-    if (!bareFirst) {
-      const double bareStart = Seconds();
-      BareFrame(f, pixel);
-      bare = Seconds() - bareStart;
-    }
-    bareFirst = !bareFirst;
-    if (!ok) {
-      state.SkipWithError("engine frame failed");
-      return;
-    }
-    state.SetIterationTime(engine);
-    engineTimes.push_back(engine);
-    bareTimes.push_back(bare);
-    ratios.push_back(bare / engine);
-  }
-  state.counters["vs_bare"] = Median(ratios);
-  state.counters["engine_ms"] = Median(engineTimes) * 1000.0;
-  state.counters["bare_ms"] = Median(bareTimes) * 1000.0;
-  state.counters["pairs"] = static_cast<double>(ratios.size());
+  uint32_t pixel = 0;
+  std::array<std::vector<double>, 2> times;
+  if (!benchturns::RunInTurns<2>(state, {[&] { return EngineFrame(f, pixel); }, [&] { return BareFrame(f, pixel); }},
+                                 times, {.first = 1}))
+    return;
+  benchturns::ReportPairs(state, times, "vs_bare", true, "engine_ms", "bare_ms", 1000.0);
 }
 // Sprites of 16 and 32 pixels a side: the first leaves the GPU little to
 // do, so the engine's own work weighs most.

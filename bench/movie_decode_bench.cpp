@@ -28,6 +28,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/benchturns.h"
 #include "movie/apegcodes.h"
 #include "movie/apegheader.h"
 #include "movie/framebuffer.h"
@@ -171,19 +172,6 @@ private:
   std::array<apeg::CFrameBuffer, 3> m_frames;
 };
 
-// The calling thread's processor time: on a loaded machine the wall clock
-// also counts the time the thread waited for a core.
-double DecodeThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double MedianOfRuns(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void Report(benchmark::State& state, double reference, double secondsPerPicture) {
   const SSequence& sequence = Sequence();
   state.counters["pictures_per_period"] = kFramePeriod / secondsPerPicture;
@@ -199,15 +187,17 @@ void BM_MovieDecode(benchmark::State& state) {
   const double pictures = double(sequence.pictures.size());
   std::vector<double> processor;
   for (auto _ : state) {
-    const double start = DecodeThreadSeconds();
+    // The thread's processor time: on a loaded machine the wall clock also
+    // counts the time the thread waited for a core.
+    const double start = benchturns::ThreadSeconds();
     if (!group.Run()) {
       state.SkipWithError("a picture failed");
       return;
     }
-    processor.push_back(DecodeThreadSeconds() - start);
+    processor.push_back(benchturns::ThreadSeconds() - start);
   }
   Report(state, reference, Seconds([&] { group.Run(); }) / pictures);
-  state.counters["pictures_per_period_cpu"] = kFramePeriod / (MedianOfRuns(processor) / pictures);
+  state.counters["pictures_per_period_cpu"] = kFramePeriod / (benchturns::Median(processor) / pictures);
 }
 BENCHMARK(BM_MovieDecode)->Unit(benchmark::kMillisecond);
 
@@ -225,15 +215,15 @@ void BM_MovieDecodeAndPack(benchmark::State& state) {
   const double pictures = double(sequence.pictures.size());
   std::vector<double> processor;
   for (auto _ : state) {
-    const double start = DecodeThreadSeconds();
+    const double start = benchturns::ThreadSeconds();
     if (!group.Run(pack)) {
       state.SkipWithError("a picture failed");
       return;
     }
-    processor.push_back(DecodeThreadSeconds() - start);
+    processor.push_back(benchturns::ThreadSeconds() - start);
   }
   Report(state, reference, Seconds([&] { group.Run(pack); }) / pictures);
-  state.counters["pictures_per_period_cpu"] = kFramePeriod / (MedianOfRuns(processor) / pictures);
+  state.counters["pictures_per_period_cpu"] = kFramePeriod / (benchturns::Median(processor) / pictures);
 }
 BENCHMARK(BM_MovieDecodeAndPack)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 
 #include "base/fileimage.h"
 #include "base/nutria.h"
+#include "bench/benchturns.h"
 #include "exdata/mainexfile.h"
 #include "media/archive/afacomponent.h"
 #include "media/surface/graphcomponent.h"
@@ -46,15 +47,6 @@ struct SPartsDataBench {
   std::unique_ptr<partsengine::CGUIEngine> engine;
 };
 
-double PartsDataBenchSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double PartsDataBenchMedian(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void BM_PartsDataSaveAllCompressed5000(benchmark::State& state) {
   static SPartsDataBench fixture;
   fileimage::CFileImageMaker record;
@@ -69,18 +61,18 @@ void BM_PartsDataSaveAllCompressed5000(benchmark::State& state) {
   for (auto _ : state) {
     double deflateTime = 0;
     auto deflate = [&] {
-      const double start = PartsDataBenchSeconds();
+      const double start = benchturns::Seconds();
       common::CInterfacePtr<IMemory> packed(compressor->Compress(record.GetData(), int32_t(record.GetSize())),
                                             common::AdoptRef);
       benchmark::DoNotOptimize(packed.Get());
-      deflateTime = PartsDataBenchSeconds() - start;
+      deflateTime = benchturns::Seconds() - start;
     };
     if (saveFirst)
       deflate();
     std::vector<int32_t> words;
-    const double start = PartsDataBenchSeconds();
+    const double start = benchturns::Seconds();
     const bool saved = fixture.engine->SaveAll(words, true);
-    const double saveTime = PartsDataBenchSeconds() - start;
+    const double saveTime = benchturns::Seconds() - start;
     if (!saveFirst)
       deflate();
     saveFirst = !saveFirst;
@@ -94,9 +86,9 @@ void BM_PartsDataSaveAllCompressed5000(benchmark::State& state) {
     deflateTimes.push_back(deflateTime);
     ratios.push_back(deflateTime / saveTime);
   }
-  state.counters["vs_deflate"] = PartsDataBenchMedian(ratios);
-  state.counters["save_ms"] = PartsDataBenchMedian(saveTimes) * 1000.0;
-  state.counters["deflate_ms"] = PartsDataBenchMedian(deflateTimes) * 1000.0;
+  state.counters["vs_deflate"] = benchturns::Median(ratios);
+  state.counters["save_ms"] = benchturns::Median(saveTimes) * 1000.0;
+  state.counters["deflate_ms"] = benchturns::Median(deflateTimes) * 1000.0;
   state.counters["record_bytes"] = double(record.GetSize());
   state.counters["packed_words"] = double(packedWords);
 }

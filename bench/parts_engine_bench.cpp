@@ -22,6 +22,7 @@
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
+#include "bench/benchturns.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/iafafile.h"
@@ -197,13 +198,6 @@ bool PartsFrame(SFixture& f, uint32_t& pixel, int side) {
   return FinishFrame(f, pixel, side);
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void BM_PartsEngineFrame5000(benchmark::State& state) {
   SFixture& f = Fixture();
   if (!f.error.empty()) {
@@ -220,38 +214,14 @@ void BM_PartsEngineFrame5000(benchmark::State& state) {
     state.SkipWithError("a frame failed, a parts was not drawn or the two frames differ");
     return;
   }
-  std::vector<double> partsTimes, pushedTimes, ratios;
-  bool pushedFirst = true;
-  for (auto _ : state) {
-    uint32_t pixel = 0;
-    double pushedTime = -1;
-    if (pushedFirst) {
-      const double start = Seconds();
-      PushedFrame(f, pixel, side);
-      pushedTime = Seconds() - start;
-    }
-    const double start = Seconds();
-    const bool ok = PartsFrame(f, pixel, side);
-    const double partsTime = Seconds() - start;
-    if (!pushedFirst) {
-      const double pushedStart = Seconds();
-      PushedFrame(f, pixel, side);
-      pushedTime = Seconds() - pushedStart;
-    }
-    pushedFirst = !pushedFirst;
-    if (!ok) {
-      state.SkipWithError("parts frame failed");
-      return;
-    }
-    state.SetIterationTime(partsTime);
-    partsTimes.push_back(partsTime);
-    pushedTimes.push_back(pushedTime);
-    ratios.push_back(pushedTime / partsTime);
-  }
-  state.counters["vs_pushed"] = Median(ratios);
-  state.counters["parts_ms"] = Median(partsTimes) * 1000.0;
-  state.counters["pushed_ms"] = Median(pushedTimes) * 1000.0;
-  state.counters["pairs"] = static_cast<double>(ratios.size());
+  uint32_t pixel = 0;
+  std::array<std::vector<double>, 2> times;
+  if (!benchturns::RunInTurns<2>(
+          state,
+          {[&] { return PartsFrame(f, pixel, side); }, [&] { return PushedFrame(f, pixel, side); }},
+          times, {.first = 1}))
+    return;
+  benchturns::ReportPairs(state, times, "vs_pushed", true, "parts_ms", "pushed_ms", 1000.0);
 }
 BENCHMARK(BM_PartsEngineFrame5000)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 

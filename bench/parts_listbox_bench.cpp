@@ -19,6 +19,7 @@
 #include "bench/partsbenchruntime.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
+#include "bench/benchturns.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/imainsystem.h"
@@ -84,28 +85,19 @@ SListBenchFixture& ListBenchFixture() {
   return *fixture;
 }
 
-double ListBenchSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double ListBenchMedian(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 // Ten one-row scrolls, each followed by its two updates.  The window runs
 // between 0 and 11 (the 20-item list's last top) in both lists.
 double TimeListScrolls(SListBenchFixture& f, partsengine::CGUIComponent& parts, int& step) {
   auto& view = *static_cast<partsengine::CGUIListBoxView*>(parts.GetView());
   partsengine::CGUIScrollbarModel& bar = view.Scrollbar().Model();
-  const double start = ListBenchSeconds();
+  const double start = benchturns::Seconds();
   for (int repeat = 0; repeat < 10; ++repeat, ++step) {
     const int phase = step % 22;
     bar.SetScrollPos(phase < 11 ? phase + 1 : 21 - phase);
     parts.Update(16, 16, f.layer, 0, 0);
     parts.Update(16, 16, f.layer, 0, 0);
   }
-  return ListBenchSeconds() - start;
+  return benchturns::Seconds() - start;
 }
 
 void BM_PartsListBoxScroll10000(benchmark::State& state) {
@@ -132,9 +124,9 @@ void BM_PartsListBoxScroll10000(benchmark::State& state) {
     shortTimes.push_back(shortTime);
     ratios.push_back(longTime / shortTime);
   }
-  state.counters["vs_20"] = ListBenchMedian(ratios);
-  state.counters["long_ms"] = ListBenchMedian(longTimes) * 100.0;
-  state.counters["short_ms"] = ListBenchMedian(shortTimes) * 100.0;
+  state.counters["vs_20"] = benchturns::Median(ratios);
+  state.counters["long_ms"] = benchturns::Median(longTimes) * 100.0;
+  state.counters["short_ms"] = benchturns::Median(shortTimes) * 100.0;
   state.counters["pairs"] = static_cast<double>(ratios.size());
 }
 BENCHMARK(BM_PartsListBoxScroll10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);

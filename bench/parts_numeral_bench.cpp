@@ -13,6 +13,7 @@
 
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
+#include "bench/benchturns.h"
 #include "interfaces/iafafile.h"
 #include "media/cg/cgmanager.h"
 #include "media/codec/decodecgcomponent.h"
@@ -55,13 +56,6 @@ private:
   std::map<std::string, imagewriters::Bytes> m_cgs;
 };
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void BM_NumeralNewValue10(benchmark::State& state) {
   static const bool started = [] {
     graph::CreateComponent();
@@ -93,7 +87,7 @@ void BM_NumeralNewValue10(benchmark::State& state) {
     double numeralTime = 0, loadTime = 0;
     for (int k = 0; k < 2; ++k) {
       const bool runNumeral = (k == 0) == numeralFirst;
-      const double start = Seconds();
+      const double start = benchturns::Seconds();
       if (runNumeral) {
         value = value >= 2000000000 ? 1000000000 : value + 1234567;
         numeral.SetValue(value);
@@ -106,7 +100,7 @@ void BM_NumeralNewValue10(benchmark::State& state) {
         for (int i = 0; i < 10; ++i, v /= 10)
           sink += cgmanager::LoadCGSurface("digit" + std::to_string(v % 10))->GetWidth();
       }
-      (runNumeral ? numeralTime : loadTime) = Seconds() - start;
+      (runNumeral ? numeralTime : loadTime) = benchturns::Seconds() - start;
     }
     numeralFirst = !numeralFirst;
     state.SetIterationTime(numeralTime);
@@ -115,9 +109,9 @@ void BM_NumeralNewValue10(benchmark::State& state) {
     ratios.push_back(numeralTime / loadTime);
   }
   benchmark::DoNotOptimize(sink);
-  state.counters["vs_load"] = Median(ratios);
-  state.counters["numeral_us"] = Median(numeralTimes) * 1e6;
-  state.counters["load_us"] = Median(loadTimes) * 1e6;
+  state.counters["vs_load"] = benchturns::Median(ratios);
+  state.counters["numeral_us"] = benchturns::Median(numeralTimes) * 1e6;
+  state.counters["load_us"] = benchturns::Median(loadTimes) * 1e6;
 }
 BENCHMARK(BM_NumeralNewValue10)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(2001);
 

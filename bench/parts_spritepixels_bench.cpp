@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
+#include "bench/benchturns.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/sprites/spritesurface.h"
@@ -53,17 +54,10 @@ SFixture& Fixture() {
   return *fixture;
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 double Time(const std::function<void()>& work) {
-  const double start = Seconds();
+  const double start = benchturns::Seconds();
   work();
-  return Seconds() - start;
+  return benchturns::Seconds() - start;
 }
 
 // Pairs of (reference, holder); reports the holder's time and the median
@@ -91,9 +85,9 @@ void RunPairs(benchmark::State& state, const std::function<void()>& reference, c
     referenceTimes.push_back(r);
     ratios.push_back(holderOverReference ? h / r : r / h);
   }
-  state.counters[counter] = Median(ratios);
-  state.counters["holder_ms"] = Median(holderTimes) * 1000.0;
-  state.counters["reference_ms"] = Median(referenceTimes) * 1000.0;
+  state.counters[counter] = benchturns::Median(ratios);
+  state.counters["holder_ms"] = benchturns::Median(holderTimes) * 1000.0;
+  state.counters["reference_ms"] = benchturns::Median(referenceTimes) * 1000.0;
 }
 
 void BM_HolderGrayscale(benchmark::State& state) {

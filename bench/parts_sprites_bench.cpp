@@ -22,6 +22,7 @@
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
+#include "bench/benchturns.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/iafafile.h"
@@ -236,13 +237,6 @@ bool CGSpriteFrame(SFixture& f, uint32_t& pixel, int side) {
   return FinishFrame(f, pixel, side);
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void BM_CGSpriteFrame5000(benchmark::State& state) {
   SFixture& f = Fixture();
   if (!f.error.empty()) {
@@ -259,38 +253,14 @@ void BM_CGSpriteFrame5000(benchmark::State& state) {
     state.SkipWithError("a frame failed or the two frames differ");
     return;
   }
-  std::vector<double> spriteTimes, placedTimes, ratios;
-  bool placedFirst = true;
-  for (auto _ : state) {
-    uint32_t pixel = 0;
-    double placedTime = -1;
-    if (placedFirst) {
-      const double start = Seconds();
-      PlacedFrame(f, pixel, side);
-      placedTime = Seconds() - start;
-    }
-    const double start = Seconds();
-    const bool ok = CGSpriteFrame(f, pixel, side);
-    const double spriteTime = Seconds() - start;
-    if (!placedFirst) {
-      const double placedStart = Seconds();
-      PlacedFrame(f, pixel, side);
-      placedTime = Seconds() - placedStart;
-    }
-    placedFirst = !placedFirst;
-    if (!ok) {
-      state.SkipWithError("CG sprite frame failed");
-      return;
-    }
-    state.SetIterationTime(spriteTime);
-    spriteTimes.push_back(spriteTime);
-    placedTimes.push_back(placedTime);
-    ratios.push_back(placedTime / spriteTime);
-  }
-  state.counters["vs_placed"] = Median(ratios);
-  state.counters["sprites_ms"] = Median(spriteTimes) * 1000.0;
-  state.counters["placed_ms"] = Median(placedTimes) * 1000.0;
-  state.counters["pairs"] = static_cast<double>(ratios.size());
+  uint32_t pixel = 0;
+  std::array<std::vector<double>, 2> times;
+  if (!benchturns::RunInTurns<2>(
+          state,
+          {[&] { return CGSpriteFrame(f, pixel, side); }, [&] { return PlacedFrame(f, pixel, side); }},
+          times, {.first = 1}))
+    return;
+  benchturns::ReportPairs(state, times, "vs_placed", true, "sprites_ms", "placed_ms", 1000.0);
 }
 // Sprites of 16 and 32 pixels a side, as the reference benchmark draws.
 BENCHMARK(BM_CGSpriteFrame5000)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);

@@ -32,6 +32,7 @@
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/sjis.h"
+#include "bench/benchturns.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "interfaces/iafafile.h"
 #include "interfaces/textsurface.h"
@@ -183,13 +184,6 @@ SFixture& Fixture() {
   return *fixture;
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 partsengine::SPartsDrawState TextState() {
   const partsengine::CProjection& projection = partsengine::GetGlobalProjection();
   partsengine::SPartsDrawState state;
@@ -200,32 +194,13 @@ partsengine::SPartsDrawState TextState() {
   return state;
 }
 
-// Times a and b in pairs, alternating which goes first; reports a's time
-// and the median a / b ratio under the name.
+// Times a and b in pairs, a first in the first pair; reports a's time and
+// the median a / b ratio under the name.
 template <class TA, class TB>
 void RunPairs(benchmark::State& state, const char* ratioName, TA a, TB b) {
-  std::vector<double> aTimes, bTimes, ratios;
-  bool aFirst = true;
-  for (auto _ : state) {
-    double aTime = 0, bTime = 0;
-    for (int k = 0; k < 2; ++k) {
-      const bool runA = (k == 0) == aFirst;
-      const double start = Seconds();
-      if (runA)
-        a();
-      else
-        b();
-      (runA ? aTime : bTime) = Seconds() - start;
-    }
-    aFirst = !aFirst;
-    state.SetIterationTime(aTime);
-    aTimes.push_back(aTime);
-    bTimes.push_back(bTime);
-    ratios.push_back(aTime / bTime);
-  }
-  state.counters[ratioName] = Median(ratios);
-  state.counters["text_us"] = Median(aTimes) * 1e6;
-  state.counters["reference_us"] = Median(bTimes) * 1e6;
+  std::array<std::vector<double>, 2> times;
+  if (benchturns::RunInTurns<2>(state, {[&] { return a(), true; }, [&] { return b(), true; }}, times))
+    benchturns::ReportPairs(state, times, ratioName, false, "text_us", "reference_us", 1e6);
 }
 
 void BM_TextSetText400(benchmark::State& state) {

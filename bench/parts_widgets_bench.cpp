@@ -27,6 +27,7 @@
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
+#include "bench/benchturns.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/iafafile.h"
@@ -201,26 +202,22 @@ SWidgetBenchFixture& WidgetBenchFixture() {
   return *fixture;
 }
 
-// The calling thread's CPU time: a run of a tenth of a millisecond on a
-// busy machine is often taken off its core, and the time it waits there is
-// not the update's.
-double WidgetBenchSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double WidgetBenchMedian(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double TimeUpdates(SWidgetBenchFixture& f, std::vector<std::shared_ptr<partsengine::CGUIComponent>>& parts) {
-  const double start = WidgetBenchSeconds();
+// Ten updates of each of the parts.
+bool RunUpdates(SWidgetBenchFixture& f, std::vector<std::shared_ptr<partsengine::CGUIComponent>>& parts) {
   for (int repeat = 0; repeat < 10; ++repeat)
     for (auto& component : parts)
       component->Update(16, 16, f.layer, 0, 0);
-  return WidgetBenchSeconds() - start;
+  return true;
+}
+
+// The buttons and the CG parts in turns, buttons first, each side timed on
+// the calling thread's CPU clock (a run of a tenth of a millisecond on a
+// busy machine is often taken off its core, and the time it waits there is
+// not the update's); one pair's time is that of ten updates.
+void RunButtonPairs(benchmark::State& state, const std::function<bool()>& buttons, const std::function<bool()>& cg) {
+  std::array<std::vector<double>, 2> times;
+  if (benchturns::RunInTurns<2>(state, {buttons, cg}, times, {.clock = benchturns::ThreadSeconds}))
+    benchturns::ReportPairs(state, times, "vs_cg", false, "buttons_ms", "cg_ms", 100.0);
 }
 
 void BM_PartsButtonUpdate200(benchmark::State& state) {
@@ -230,37 +227,16 @@ void BM_PartsButtonUpdate200(benchmark::State& state) {
     return;
   }
   auto& reference = state.range(0) == 3 ? f.cgParts3 : f.cgParts;
-  std::vector<double> buttonTimes, cgTimes, ratios;
-  bool buttonsFirst = true;
-  for (auto _ : state) {
-    double buttonTime = 0, cgTime = 0;
-    if (buttonsFirst) {
-      buttonTime = TimeUpdates(f, f.buttons);
-      cgTime = TimeUpdates(f, reference);
-    } else {
-      cgTime = TimeUpdates(f, reference);
-      buttonTime = TimeUpdates(f, f.buttons);
-    }
-    buttonsFirst = !buttonsFirst;
-    state.SetIterationTime(buttonTime);
-    buttonTimes.push_back(buttonTime);
-    cgTimes.push_back(cgTime);
-    ratios.push_back(buttonTime / cgTime);
-  }
-  state.counters["vs_cg"] = WidgetBenchMedian(ratios);
-  state.counters["buttons_ms"] = WidgetBenchMedian(buttonTimes) * 100.0;
-  state.counters["cg_ms"] = WidgetBenchMedian(cgTimes) * 100.0;
-  state.counters["pairs"] = static_cast<double>(ratios.size());
+  RunButtonPairs(state, [&] { return RunUpdates(f, f.buttons); }, [&] { return RunUpdates(f, reference); });
 }
 BENCHMARK(BM_PartsButtonUpdate200)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
 
-double TimeEngineFrames(partsengine::CGUIEngine& engine) {
-  const double start = WidgetBenchSeconds();
+bool RunEngineFrames(partsengine::CGUIEngine& engine) {
   for (int repeat = 0; repeat < 10; ++repeat) {
     chipmunk::ClearDrawSprites();
     engine.Update(16, 16, true, 1.0f, 1.0f);
   }
-  return WidgetBenchSeconds() - start;
+  return true;
 }
 
 void BM_PartsButtonEngineUpdate200(benchmark::State& state) {
@@ -269,27 +245,7 @@ void BM_PartsButtonEngineUpdate200(benchmark::State& state) {
     state.SkipWithError(f.error.c_str());
     return;
   }
-  std::vector<double> buttonTimes, cgTimes, ratios;
-  bool buttonsFirst = true;
-  for (auto _ : state) {
-    double buttonTime = 0, cgTime = 0;
-    if (buttonsFirst) {
-      buttonTime = TimeEngineFrames(*f.buttons);
-      cgTime = TimeEngineFrames(*f.cgParts);
-    } else {
-      cgTime = TimeEngineFrames(*f.cgParts);
-      buttonTime = TimeEngineFrames(*f.buttons);
-    }
-    buttonsFirst = !buttonsFirst;
-    state.SetIterationTime(buttonTime);
-    buttonTimes.push_back(buttonTime);
-    cgTimes.push_back(cgTime);
-    ratios.push_back(buttonTime / cgTime);
-  }
-  state.counters["vs_cg"] = WidgetBenchMedian(ratios);
-  state.counters["buttons_ms"] = WidgetBenchMedian(buttonTimes) * 100.0;
-  state.counters["cg_ms"] = WidgetBenchMedian(cgTimes) * 100.0;
-  state.counters["pairs"] = static_cast<double>(ratios.size());
+  RunButtonPairs(state, [&] { return RunEngineFrames(*f.buttons); }, [&] { return RunEngineFrames(*f.cgParts); });
 }
 BENCHMARK(BM_PartsButtonEngineUpdate200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
 

@@ -23,6 +23,7 @@
 #include "base/sjis.h"
 #include "bench/benchgl.h"
 #include "bench/benchscene.h"
+#include "bench/benchturns.h"
 #include "exdata/exfile.h"
 #include "graphics/engine/graphengine.h"
 #include "interfaces/irendertexture.h"
@@ -404,8 +405,6 @@ SParticlesBench& ParticlesBench() {
   return *bench;
 }
 
-using ParticlesBenchClock = std::chrono::steady_clock;
-
 // Each iteration draws one frame each way (the order turns every
 // iteration); the reported time is the view's.
 void BM_ParticleEffectViewBillboards(benchmark::State& state) {
@@ -414,26 +413,10 @@ void BM_ParticleEffectViewBillboards(benchmark::State& state) {
     state.SkipWithError(b.error.c_str());
     return;
   }
-  double viewTotal = 0.0, rawTotal = 0.0;
-  int round = 0;
-  for (auto _ : state) {
-    double times[2] = {0.0, 0.0};
-    bool ok = true;
-    for (int k = 0; k < 2; ++k) {
-      const int which = (k + round) % 2;
-      const auto begin = ParticlesBenchClock::now();
-      ok = ok && (which == 0 ? b.ViewFrame() : b.RawFrame());
-      times[which] = std::chrono::duration<double>(ParticlesBenchClock::now() - begin).count();
-    }
-    ++round;
-    if (!ok) {
-      state.SkipWithError("a frame failed");
-      return;
-    }
-    state.SetIterationTime(times[0]);
-    viewTotal += times[0];
-    rawTotal += times[1];
-  }
+  std::array<std::vector<double>, 2> times;
+  if (!benchturns::RunInTurns<2>(state, {[&] { return b.ViewFrame(); }, [&] { return b.RawFrame(); }}, times))
+    return;
+  const double viewTotal = benchturns::Sum(times[0]), rawTotal = benchturns::Sum(times[1]);
   // The last frames of both ways still give the same picture.
   if (!b.ViewFrame() || b.Pixels() != b.viewPixels || !b.RawFrame() || b.Pixels() != b.viewPixels) {
     state.SkipWithError("a frame's picture changed");

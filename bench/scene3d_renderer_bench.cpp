@@ -26,6 +26,7 @@
 #include "base/interfaceptr.h"
 #include "bench/benchgl.h"
 #include "bench/benchscene.h"
+#include "bench/benchturns.h"
 #include "graphics/engine/graphengine.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
@@ -377,8 +378,6 @@ SRendererBench& RendererBench() {
   return *bench;
 }
 
-using RendererBenchClock = std::chrono::steady_clock;
-
 // Each iteration draws one frame each way (the order turns every
 // iteration); the reported time is the renderer's.
 void BM_SceneRendererSkinnedFrame(benchmark::State& state) {
@@ -387,27 +386,13 @@ void BM_SceneRendererSkinnedFrame(benchmark::State& state) {
     state.SkipWithError(b.error.c_str());
     return;
   }
-  double rendererTotal = 0.0, rawTotal = 0.0, binderTotal = 0.0;
-  int round = 0;
-  for (auto _ : state) {
-    double times[3] = {0.0, 0.0, 0.0};
-    bool ok = true;
-    for (int k = 0; k < 3; ++k) {
-      const int which = (k + round) % 3;
-      const auto begin = RendererBenchClock::now();
-      ok = ok && (which == 0 ? b.RendererFrame() : which == 1 ? b.RawFrame() : b.PlainFrame());
-      times[which] = std::chrono::duration<double>(RendererBenchClock::now() - begin).count();
-    }
-    ++round;
-    if (!ok) {
-      state.SkipWithError("a frame failed");
-      return;
-    }
-    state.SetIterationTime(times[0]);
-    rendererTotal += times[0];
-    rawTotal += times[1];
-    binderTotal += times[2];
-  }
+  std::array<std::vector<double>, 3> times;
+  if (!benchturns::RunInTurns<3>(
+          state, {[&] { return b.RendererFrame(); }, [&] { return b.RawFrame(); }, [&] { return b.PlainFrame(); }},
+          times))
+    return;
+  const double rendererTotal = benchturns::Sum(times[0]), rawTotal = benchturns::Sum(times[1]),
+               binderTotal = benchturns::Sum(times[2]);
   // The last frame of each way still gives the same picture.
   if (!b.RawFrame() || b.Pixels() != b.rendererPixels) {
     state.SkipWithError("the plain GL frame changed");

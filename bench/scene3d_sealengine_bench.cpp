@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/benchturns.h"
 #include "scene3d/scene/scene.h"
 #include "scene3d/scene/sealenginelibrary.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
@@ -20,12 +21,6 @@
 
 namespace {
 
-// Seconds of CPU time of the calling thread.
-double SealBenchThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 constexpr int32_t kSealBenchInstances = 1000;
 constexpr int kSealBenchValueSets = 2;
 
@@ -55,16 +50,16 @@ int SealBenchIndex(const char* name) {
 }
 
 double RunSealBenchCalls(std::vector<SSealBenchCall>& calls) {
-  const double start = SealBenchThreadSeconds();
+  const double start = benchturns::ThreadSeconds();
   for (SSealBenchCall& call : calls) {
     qeb43vm::CHLLValue result;
     benchmark::DoNotOptimize(sealengine::SealEngineDispatcher(&result, call.index, &call.args));
   }
-  return SealBenchThreadSeconds() - start;
+  return benchturns::ThreadSeconds() - start;
 }
 
 double RunSealBenchDirect(const std::vector<sealengine::CInstance*>& instances, int set, float& sink) {
-  const double start = SealBenchThreadSeconds();
+  const double start = benchturns::ThreadSeconds();
   for (size_t i = 0; i < instances.size(); ++i) {
     sealengine::CInstance& instance = *instances[i];
     const float f = float(i % 640) + float(set);
@@ -79,7 +74,7 @@ double RunSealBenchDirect(const std::vector<sealengine::CInstance*>& instances, 
     sink += position.x + position.y + position.z;
   }
   benchmark::DoNotOptimize(sink);
-  return SealBenchThreadSeconds() - start;
+  return benchturns::ThreadSeconds() - start;
 }
 
 void BM_SealEngineInstancePlacement(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchturns.h"
 #include "tests/support/fakevmhost.h"
 #include "vm/program/ainfile.h"
 
@@ -83,15 +84,6 @@ const std::map<std::string, std::string>& LuaSources() {
   return sources;
 }
 
-// CPU seconds of the calling thread: both sides are timed as CPU time
-// (Lua's os.clock is its process's), so time the machine lends to other
-// work counts on neither side.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Seconds of one run of the Lua workload, timed inside the interpreter so
 // its start-up is left out; negative when lua5.4 is missing or fails.
 double LuaSeconds(const std::filesystem::path& script) {
@@ -142,9 +134,11 @@ void RunMachine(benchmark::State& state, const char* function, int32_t n) {
         << LuaSources().at(function) << "io.write(string.format('%.9f', os.clock() - t0))\n";
   }
   const auto runMachine = [&]() -> double {
-    const double start = ThreadSeconds();
+    // Both sides are timed as CPU time (Lua's os.clock is its process's), so
+    // time the machine lends to other work counts on neither side.
+    const double start = benchturns::ThreadSeconds();
     qeb43vm::SRunResult result = vm->RunSubroutine(f, -1, {n});
-    const double seconds = ThreadSeconds() - start;
+    const double seconds = benchturns::ThreadSeconds() - start;
     benchmark::DoNotOptimize(result.words);
     return result.ok && vm->GetReportCount() == 0 ? seconds : -1.0;
   };
