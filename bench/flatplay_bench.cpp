@@ -23,6 +23,7 @@
 #include "base/interfaceptr.h"
 #include "base/thread.h"
 #include "bench/benchturns.h"
+#include "bench/partsbenchruntime.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/imainsystem.h"
@@ -51,11 +52,6 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kSide = 32;
 constexpr int kFrameRate = 60;
-
-class CTimer final : public ITimer {
-public:
-  int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
-};
 
 imagewriters::Bytes Picture() {
   imagewriters::SPicture picture{kSide, kSide, imagewriters::Bytes(kSide * kSide * 4)};
@@ -145,14 +141,9 @@ imagewriters::Bytes EmitterFlat(int frames) {
   return w.Build();
 }
 
-struct SFixture {
-  common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
-  testsupport::CFakeMainWindow window;
-  CTimer timer;
-  testsupport::CFakeMainSystem system;
+struct SFixture : partsbench::SPartsBenchRuntime {
   std::vector<std::shared_ptr<chipmunk::CSprite>> placed;
-  common::CInterfacePtr<platform::gfx::CRenderTargetView> target;
-  common::CInterfacePtr<platform::gfx::CTexture2D> staging;
+  partsbench::SBackBufferReader backBuffer;
   std::string error;
 
   bool Make();
@@ -164,38 +155,9 @@ bool SFixture::Make() {
   graph::CreateComponent();
   surfacefactory::CreateComponent();
   decodecg::CreateComponent();
-  graphengined3d11::SGraphEngineCreate create;
-  create.viewWidth = create.backBufferWidth = kWidth;
-  create.viewHeight = create.backBufferHeight = kHeight;
-  create.window = 1;
-  engine.Attach(new graphengined3d11::CGraphEngine(create));
-  if (!engine->Initialize())
-    return error = "no GL context", false;
-  window.renderWidth = kWidth;
-  window.renderHeight = kHeight;
-  system.Serve<IMainWindow>(&window);
-  system.Serve<ITimer>(&timer);
-  system.Serve(common::InterfaceIdOf<IGraphEngine>(), [this]() -> void* {
-    engine->AddRef();
-    return static_cast<IGraphEngine*>(engine.Get());
-  });
-  mainsystem::SetMainSystem(&system);
-  if (!chipmunk::CreateComponent() || !chipmunk::InitSpriteEngine(&system) ||
-      chipmunk::GetSpriteEngine()->View() == nullptr)
-    return error = "no sprite engine", false;
-  ps::CreateGlobalProjection(kWidth, kHeight);
-  if (!engine->Holder().SetBackBufferTargets())
-    return error = "no back buffer", false;
-  target.Reset(engine->Holder().GetCurrentTarget());
-  platform::gfx::STexture2DDesc desc = target->Texture()->Desc();
-  desc.usage = platform::gfx::EUsage::kStaging;
-  desc.bindFlags = 0;
-  desc.cpuAccess = platform::gfx::kCpuRead;
-  desc.sampleCount = 1;
-  staging = common::AdoptInterface(engine->Holder().GetDevice()->CreateTexture2D(desc, nullptr));
-  if (!staging)
-    return error = "no staging texture", false;
-  return true;
+  if (!Start(kWidth, kHeight, error))
+    return false;
+  return backBuffer.Start(*graphics.Get(), error);
 }
 
 void SFixture::Place(int count, ISurface* surface) {
@@ -220,22 +182,10 @@ SFixture& Fixture() {
   return *fixture;
 }
 
+// The rest of a frame after the pushes, and the back buffer read back.
 bool FinishFrame(SFixture& f) {
-  if (!chipmunk::FrameStep())
-    return false;
-  IGraphEngine* engine = f.engine.Get();
-  if (!engine->PrepareFrame())
-    return false;
-  engine->ResetRenderStates();
-  if (!engine->BeginFrame() || !engine->DrawPlugins() || !engine->EndFrame())
-    return false;
-  platform::gfx::CContext* context = f.engine->Holder().GetContext();
-  context->CopyResource(f.staging.Get(), f.target->Texture());
-  platform::gfx::SMapped mapped;
-  if (!context->Map(f.staging.Get(), mapped))
-    return false;
-  context->Unmap(f.staging.Get());
-  return true;
+  uint32_t pixel = 0;
+  return partsbench::EndFrame(*f.graphics.Get()) && f.backBuffer.Pixel(*f.graphics.Get(), 0, 0, pixel);
 }
 
 bool PlacedFrame(SFixture& f) {

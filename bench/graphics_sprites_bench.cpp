@@ -214,7 +214,7 @@ bool SFixture::ReadBack(uint32_t& pixel) {
     return false;
   float x = 0, y = 0;
   SpritePosition(0, x, y);
-  const auto* row = static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(y) + g_side / 2 * mapped.rowPitch;
+  const auto* row = static_cast<const uint8_t*>(mapped.data) + (static_cast<size_t>(y) + g_side / 2) * mapped.rowPitch;
   std::memcpy(&pixel, row + (static_cast<size_t>(x) + g_side / 2) * 4, 4);
   context->Unmap(staging.Get());
   return true;

@@ -49,38 +49,6 @@ constexpr int kParts = 5000;
 constexpr int kSide = 64;  // the CG's size
 constexpr int32_t kFirstNumber = 1000;
 
-// One CG, "cg", in memory.
-class CArchive final : public common::SuicideRefCounter<IAFAFile> {
-public:
-  CArchive() {
-    imagewriters::SPicture picture{kSide, kSide, imagewriters::Bytes(kSide * kSide * 4)};
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) {
-        uint8_t* p = picture.At(x, y);
-        p[0] = static_cast<uint8_t>(x * 4), p[1] = static_cast<uint8_t>(y * 4), p[2] = 200, p[3] = 255;
-      }
-    m_cg = imagewriters::WriteQNT(picture, true, true);
-  }
-  IMemory* Read(const char* name, uint32_t maximum) override {
-    if (std::string(name) != "cg")
-      return nullptr;
-    const size_t size = maximum == 0 ? m_cg.size() : std::min<size_t>(maximum, m_cg.size());
-    return common::CreateMemory(m_cg.data(), static_cast<int32_t>(size));
-  }
-  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
-  bool Exists(const char* name) override { return std::string(name) == "cg"; }
-  int32_t GetEntryCount() override { return 1; }
-  void GetEntryName(IString*, int32_t) override {}
-  int32_t FindContaining(const char*) override { return 0; }
-  int32_t FindPrefix(const char*) override { return 0; }
-  int32_t FindSuffix(const char*) override { return 0; }
-  int32_t GetResultCount() override { return 0; }
-  void GetResultName(IString*, int32_t) override {}
-
-private:
-  imagewriters::Bytes m_cg;
-};
-
 // Where parts i stands: a fixed scatter over the view.
 void PartsPosition(int i, int side, float& x, float& y) {
   const uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
@@ -92,8 +60,7 @@ struct SFixture : partsbench::SPartsBenchRuntime {
   common::CInterfacePtr<IAFAFile> archive;
   std::unique_ptr<partsengine::CGUIEngine> parts;
   std::vector<std::shared_ptr<chipmunk::CSprite>> records;  // the parts' records, in drawing order
-  common::CInterfacePtr<platform::gfx::CRenderTargetView> target;  // the back buffer
-  common::CInterfacePtr<platform::gfx::CTexture2D> staging;
+  partsbench::SBackBufferReader backBuffer;
   std::string error;
 
   bool Make();
@@ -106,7 +73,7 @@ bool SFixture::Make() {
   surfacefactory::CreateComponent();
   decodecg::CreateComponent();
   cgmanager::CreateComponent();
-  archive = common::AdoptInterface<IAFAFile>(new CArchive);
+  archive = partsbench::GradientCGArchive(kSide, kSide, 4, 4);
   if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
     return error = "no CG manager", false;
   if (!Start(kWidth, kHeight, error))
@@ -117,18 +84,7 @@ bool SFixture::Make() {
     if (!component->GetPartsView()->SetCGName("cg", 1))
       return error = "SetCG failed", false;
   }
-  if (!graphics->Holder().SetBackBufferTargets())
-    return error = "no back buffer", false;
-  target.Reset(graphics->Holder().GetCurrentTarget());
-  platform::gfx::STexture2DDesc desc = target->Texture()->Desc();
-  desc.usage = platform::gfx::EUsage::kStaging;
-  desc.bindFlags = 0;
-  desc.cpuAccess = platform::gfx::kCpuRead;
-  desc.sampleCount = 1;
-  staging = common::AdoptInterface(graphics->Holder().GetDevice()->CreateTexture2D(desc, nullptr));
-  if (!staging)
-    return error = "no staging texture", false;
-  return true;
+  return backBuffer.Start(*graphics.Get(), error);
 }
 
 // Every parts at its place and scale; the records as one update leaves them.
@@ -149,17 +105,9 @@ void SFixture::Place(int side) {
 }
 
 bool SFixture::ReadBack(uint32_t& pixel, int side) {
-  platform::gfx::CContext* context = graphics->Holder().GetContext();
-  context->CopyResource(staging.Get(), target->Texture());
-  platform::gfx::SMapped mapped;
-  if (!context->Map(staging.Get(), mapped))
-    return false;
   float x = 0, y = 0;
   PartsPosition(kParts - 1, side, x, y);
-  const auto* row = static_cast<const uint8_t*>(mapped.data) + (static_cast<size_t>(y) + side / 2) * mapped.rowPitch;
-  std::memcpy(&pixel, row + (static_cast<size_t>(x) + side / 2) * 4, 4);
-  context->Unmap(staging.Get());
-  return true;
+  return backBuffer.Pixel(*graphics.Get(), static_cast<size_t>(x) + side / 2, static_cast<size_t>(y) + side / 2, pixel);
 }
 
 SFixture& Fixture() {
@@ -172,18 +120,9 @@ SFixture& Fixture() {
   return *fixture;
 }
 
-// The rest of a frame after the pushes: the frame step, the graphics
-// engine's frame as the main view runs it (without presenting), read back.
+// The rest of a frame after the pushes, read back.
 bool FinishFrame(SFixture& f, uint32_t& pixel, int side) {
-  if (!chipmunk::FrameStep())
-    return false;
-  IGraphEngine* engine = f.graphics.Get();
-  if (!engine->PrepareFrame())
-    return false;
-  engine->ResetRenderStates();
-  if (!engine->BeginFrame() || !engine->DrawPlugins() || !engine->EndFrame())
-    return false;
-  return f.ReadBack(pixel, side);
+  return partsbench::EndFrame(*f.graphics.Get()) && f.ReadBack(pixel, side);
 }
 
 bool PushedFrame(SFixture& f, uint32_t& pixel, int side) {

@@ -14,6 +14,7 @@
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "bench/benchturns.h"
+#include "bench/partsbenchruntime.h"
 #include "interfaces/iafafile.h"
 #include "media/cg/cgmanager.h"
 #include "media/codec/decodecgcomponent.h"
@@ -26,43 +27,20 @@
 
 namespace {
 
-// "digit0" .. "digit11": 24 x 32 pictures.
-class CArchive final : public common::SuicideRefCounter<IAFAFile> {
-public:
-  CArchive() {
-    for (int i = 0; i < 12; ++i) {
-      imagewriters::SPicture picture{24, 32, imagewriters::Bytes(24 * 32 * 4, static_cast<uint8_t>(i * 20))};
-      m_cgs["digit" + std::to_string(i)] = imagewriters::WriteQNT(picture, true, true);
-    }
-  }
-  IMemory* Read(const char* name, uint32_t maximum) override {
-    const auto found = m_cgs.find(name);
-    if (found == m_cgs.end())
-      return nullptr;
-    const size_t size = maximum == 0 ? found->second.size() : std::min<size_t>(maximum, found->second.size());
-    return common::CreateMemory(found->second.data(), static_cast<int32_t>(size));
-  }
-  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
-  bool Exists(const char* name) override { return m_cgs.count(name) > 0; }
-  int32_t GetEntryCount() override { return 0; }
-  void GetEntryName(IString*, int32_t) override {}
-  int32_t FindContaining(const char*) override { return 0; }
-  int32_t FindPrefix(const char*) override { return 0; }
-  int32_t FindSuffix(const char*) override { return 0; }
-  int32_t GetResultCount() override { return 0; }
-  void GetResultName(IString*, int32_t) override {}
-
-private:
-  std::map<std::string, imagewriters::Bytes> m_cgs;
-};
-
 void BM_NumeralNewValue10(benchmark::State& state) {
   static const bool started = [] {
     graph::CreateComponent();
     surfacefactory::CreateComponent();
     decodecg::CreateComponent();
     cgmanager::CreateComponent();
-    static common::CInterfacePtr<IAFAFile> archive = common::AdoptInterface<IAFAFile>(new CArchive);
+    // "digit0" .. "digit11": 24 x 32 pictures.
+    static common::CInterfacePtr<IAFAFile> archive = [] {
+      auto* cgs = new partsbench::CCGArchive;
+      for (int i = 0; i < 12; ++i)
+        cgs->Put("digit" + std::to_string(i),
+                 imagewriters::SPicture{24, 32, imagewriters::Bytes(24 * 32 * 4, static_cast<uint8_t>(i * 20))});
+      return common::AdoptInterface<IAFAFile>(cgs);
+    }();
     partsengine::CreateGlobalProjection(1280, 720);
     return cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr);
   }();

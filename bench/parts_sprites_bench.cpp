@@ -23,6 +23,7 @@
 #include "base/interfaceptr.h"
 #include "base/thread.h"
 #include "bench/benchturns.h"
+#include "bench/partsbenchruntime.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/iafafile.h"
@@ -47,43 +48,6 @@ constexpr int kHeight = 720;
 constexpr int kSprites = 5000;
 constexpr int kSide = 64;  // the CG's size
 
-class CTimer final : public ITimer {
-public:
-  int GetTime() override { return static_cast<int>(thread::GetMonotonicTime()); }
-};
-
-// One CG, "cg", in memory.
-class CArchive final : public common::SuicideRefCounter<IAFAFile> {
-public:
-  CArchive() {
-    imagewriters::SPicture picture{kSide, kSide, imagewriters::Bytes(kSide * kSide * 4)};
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) {
-        uint8_t* p = picture.At(x, y);
-        p[0] = static_cast<uint8_t>(x * 4), p[1] = static_cast<uint8_t>(y * 4), p[2] = 200, p[3] = 255;
-      }
-    m_cg = imagewriters::WriteQNT(picture, true, true);
-  }
-  IMemory* Read(const char* name, uint32_t maximum) override {
-    if (std::string(name) != "cg")
-      return nullptr;
-    const size_t size = maximum == 0 ? m_cg.size() : std::min<size_t>(maximum, m_cg.size());
-    return common::CreateMemory(m_cg.data(), static_cast<int32_t>(size));
-  }
-  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
-  bool Exists(const char* name) override { return std::string(name) == "cg"; }
-  int32_t GetEntryCount() override { return 1; }
-  void GetEntryName(IString*, int32_t) override {}
-  int32_t FindContaining(const char*) override { return 0; }
-  int32_t FindPrefix(const char*) override { return 0; }
-  int32_t FindSuffix(const char*) override { return 0; }
-  int32_t GetResultCount() override { return 0; }
-  void GetResultName(IString*, int32_t) override {}
-
-private:
-  imagewriters::Bytes m_cg;
-};
-
 // Where sprite i stands: a fixed scatter over the view.
 void SpritePosition(int i, int side, float& x, float& y) {
   const uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
@@ -91,17 +55,12 @@ void SpritePosition(int i, int side, float& x, float& y) {
   y = static_cast<float>((h >> 11) % static_cast<uint32_t>(kHeight - side));
 }
 
-struct SFixture {
-  common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
-  testsupport::CFakeMainWindow window;
-  CTimer timer;
-  testsupport::CFakeMainSystem system;
+struct SFixture : partsbench::SPartsBenchRuntime {
   common::CInterfacePtr<IAFAFile> archive;
   std::vector<std::shared_ptr<chipmunk::CSprite>> placed;
   std::vector<common::CInterfacePtr<partsengine::CCGSprite>> sprites;
   std::vector<partsengine::SPartsDrawState> states;
-  common::CInterfacePtr<platform::gfx::CRenderTargetView> target;  // the back buffer
-  common::CInterfacePtr<platform::gfx::CTexture2D> staging;
+  partsbench::SBackBufferReader backBuffer;
   std::string error;
 
   bool Make();
@@ -115,29 +74,11 @@ bool SFixture::Make() {
   surfacefactory::CreateComponent();
   decodecg::CreateComponent();
   cgmanager::CreateComponent();
-  archive = common::AdoptInterface<IAFAFile>(new CArchive);
+  archive = partsbench::GradientCGArchive(kSide, kSide, 4, 4);
   if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
     return error = "no CG manager", false;
-  graphengined3d11::SGraphEngineCreate create;
-  create.viewWidth = create.backBufferWidth = kWidth;
-  create.viewHeight = create.backBufferHeight = kHeight;
-  create.window = 1;
-  engine.Attach(new graphengined3d11::CGraphEngine(create));
-  if (!engine->Initialize())
-    return error = "no GL context", false;
-  window.renderWidth = kWidth;
-  window.renderHeight = kHeight;
-  system.Serve<IMainWindow>(&window);
-  system.Serve<ITimer>(&timer);
-  system.Serve(common::InterfaceIdOf<IGraphEngine>(), [this]() -> void* {
-    engine->AddRef();
-    return static_cast<IGraphEngine*>(engine.Get());
-  });
-  mainsystem::SetMainSystem(&system);
-  if (!chipmunk::CreateComponent() || !chipmunk::InitSpriteEngine(&system) ||
-      chipmunk::GetSpriteEngine()->View() == nullptr)
-    return error = "no sprite engine", false;
-  partsengine::CreateGlobalProjection(kWidth, kHeight);
+  if (!Start(kWidth, kHeight, error))
+    return false;
 
   common::CInterfacePtr<ISurface> cg = cgmanager::LoadCGSurface("cg");
   if (cg.IsNull())
@@ -151,18 +92,7 @@ bool SFixture::Make() {
       return error = "SetCG failed", false;
     sprites.push_back(std::move(sprite));
   }
-  if (!engine->Holder().SetBackBufferTargets())
-    return error = "no back buffer", false;
-  target.Reset(engine->Holder().GetCurrentTarget());
-  platform::gfx::STexture2DDesc desc = target->Texture()->Desc();
-  desc.usage = platform::gfx::EUsage::kStaging;
-  desc.bindFlags = 0;
-  desc.cpuAccess = platform::gfx::kCpuRead;
-  desc.sampleCount = 1;
-  staging = common::AdoptInterface(engine->Holder().GetDevice()->CreateTexture2D(desc, nullptr));
-  if (!staging)
-    return error = "no staging texture", false;
-  return true;
+  return backBuffer.Start(*graphics.Get(), error);
 }
 
 void SFixture::Place(int side) {
@@ -183,17 +113,9 @@ void SFixture::Place(int side) {
 }
 
 bool SFixture::ReadBack(uint32_t& pixel, int side) {
-  platform::gfx::CContext* context = engine->Holder().GetContext();
-  context->CopyResource(staging.Get(), target->Texture());
-  platform::gfx::SMapped mapped;
-  if (!context->Map(staging.Get(), mapped))
-    return false;
   float x = 0, y = 0;
   SpritePosition(0, side, x, y);
-  const auto* row = static_cast<const uint8_t*>(mapped.data) + (static_cast<size_t>(y) + side / 2) * mapped.rowPitch;
-  std::memcpy(&pixel, row + (static_cast<size_t>(x) + side / 2) * 4, 4);
-  context->Unmap(staging.Get());
-  return true;
+  return backBuffer.Pixel(*graphics.Get(), static_cast<size_t>(x) + side / 2, static_cast<size_t>(y) + side / 2, pixel);
 }
 
 SFixture& Fixture() {
@@ -206,18 +128,9 @@ SFixture& Fixture() {
   return *fixture;
 }
 
-// The rest of a frame after the pushes: the frame step, the graphics
-// engine's frame as the main view runs it (without presenting), read back.
+// The rest of a frame after the pushes, read back.
 bool FinishFrame(SFixture& f, uint32_t& pixel, int side) {
-  if (!chipmunk::FrameStep())
-    return false;
-  IGraphEngine* engine = f.engine.Get();
-  if (!engine->PrepareFrame())
-    return false;
-  engine->ResetRenderStates();
-  if (!engine->BeginFrame() || !engine->DrawPlugins() || !engine->EndFrame())
-    return false;
-  return f.ReadBack(pixel, side);
+  return partsbench::EndFrame(*f.graphics.Get()) && f.ReadBack(pixel, side);
 }
 
 bool PlacedFrame(SFixture& f, uint32_t& pixel, int side) {

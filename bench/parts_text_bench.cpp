@@ -33,6 +33,7 @@
 #include "base/interfaceptr.h"
 #include "base/sjis.h"
 #include "bench/benchturns.h"
+#include "bench/partsbenchruntime.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "interfaces/iafafile.h"
 #include "interfaces/textsurface.h"
@@ -52,33 +53,6 @@
 namespace {
 
 constexpr int kCharacters = 400;
-
-// One 24 x 24 CG, "cg", in memory.
-class CArchive final : public common::SuicideRefCounter<IAFAFile> {
-public:
-  CArchive() {
-    imagewriters::SPicture picture{24, 24, imagewriters::Bytes(24 * 24 * 4, 200)};
-    m_cg = imagewriters::WriteQNT(picture, true, true);
-  }
-  IMemory* Read(const char* name, uint32_t maximum) override {
-    if (std::string(name) != "cg")
-      return nullptr;
-    const size_t size = maximum == 0 ? m_cg.size() : std::min<size_t>(maximum, m_cg.size());
-    return common::CreateMemory(m_cg.data(), static_cast<int32_t>(size));
-  }
-  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
-  bool Exists(const char* name) override { return std::string(name) == "cg"; }
-  int32_t GetEntryCount() override { return 1; }
-  void GetEntryName(IString*, int32_t) override {}
-  int32_t FindContaining(const char*) override { return 0; }
-  int32_t FindPrefix(const char*) override { return 0; }
-  int32_t FindSuffix(const char*) override { return 0; }
-  int32_t GetResultCount() override { return 0; }
-  void GetResultName(IString*, int32_t) override {}
-
-private:
-  imagewriters::Bytes m_cg;
-};
 
 // The page: ten lines of 40 characters of kana and kanji, with ruby, a
 // dash run, colour, time and alignment tags.
@@ -136,7 +110,10 @@ bool SFixture::Make() {
   surfacefactory::CreateComponent();
   decodecg::CreateComponent();
   cgmanager::CreateComponent();
-  archive = common::AdoptInterface<IAFAFile>(new CArchive);
+  // One 24 x 24 CG, "cg", every byte 200.
+  auto* cgArchive = new partsbench::CCGArchive;
+  cgArchive->Put("cg", imagewriters::SPicture{24, 24, imagewriters::Bytes(24 * 24 * 4, 200)});
+  archive = common::AdoptInterface<IAFAFile>(cgArchive);
   if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
     return error = "no CG manager", false;
   if (!textsurface::CreateComponent() ||

@@ -53,39 +53,6 @@ constexpr int kWidgetBenchParts = 200;
 constexpr int kWidgetBenchWidth = 200;
 constexpr int kWidgetBenchHeight = 30;
 
-// One CG, "cg", of the buttons' size, in memory.
-class CWidgetBenchArchive final : public common::SuicideRefCounter<IAFAFile> {
-public:
-  CWidgetBenchArchive() {
-    imagewriters::SPicture picture{kWidgetBenchWidth, kWidgetBenchHeight,
-                                   imagewriters::Bytes(kWidgetBenchWidth * kWidgetBenchHeight * 4)};
-    for (int y = 0; y < kWidgetBenchHeight; ++y)
-      for (int x = 0; x < kWidgetBenchWidth; ++x) {
-        uint8_t* p = picture.At(x, y);
-        p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y * 4), p[2] = 200, p[3] = 255;
-      }
-    m_cg = imagewriters::WriteQNT(picture, true, true);
-  }
-  IMemory* Read(const char* name, uint32_t maximum) override {
-    if (std::string(name) != "cg")
-      return nullptr;
-    const size_t size = maximum == 0 ? m_cg.size() : std::min<size_t>(maximum, m_cg.size());
-    return common::CreateMemory(m_cg.data(), static_cast<int32_t>(size));
-  }
-  IMemory* ReadAll(const char* name) override { return Read(name, 0); }
-  bool Exists(const char* name) override { return std::string(name) == "cg"; }
-  int32_t GetEntryCount() override { return 1; }
-  void GetEntryName(IString*, int32_t) override {}
-  int32_t FindContaining(const char*) override { return 0; }
-  int32_t FindPrefix(const char*) override { return 0; }
-  int32_t FindSuffix(const char*) override { return 0; }
-  int32_t GetResultCount() override { return 0; }
-  void GetResultName(IString*, int32_t) override {}
-
-private:
-  imagewriters::Bytes m_cg;
-};
-
 // The same comparison as whole frames of the parts engine: one engine with
 // 200 buttons, one with 200 CG parts (one image each), each frame the
 // engine's update (sort keys, the tree's drawing states, the views, the
@@ -104,7 +71,7 @@ bool SWidgetEngineFixture::Make() {
   surfacefactory::CreateComponent();
   decodecg::CreateComponent();
   cgmanager::CreateComponent();
-  archive = common::AdoptInterface<IAFAFile>(new CWidgetBenchArchive);
+  archive = partsbench::GradientCGArchive(kWidgetBenchWidth, kWidgetBenchHeight, 1, 4);
   if (!cgmanager::GetCGManager()->Init(archive.Get(), false, nullptr))
     return error = "no CG manager", false;
   if (!Start(1280, 720, error))
