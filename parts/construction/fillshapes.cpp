@@ -918,17 +918,6 @@ public:
 
   // Hands out coverage = sum / 8 per column in runs, then clears the row.
   void Emit(int32_t y, CCoverageOutput& out) {
-    // The touched columns in order, their marks cleared.
-    for (size_t w = 0; w < m_marked.size(); ++w) {
-      uint64_t bits = m_marked[w];
-      if (bits == 0)
-        continue;
-      m_marked[w] = 0;
-      while (bits != 0) {
-        m_touched.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
-        bits &= bits - 1;
-      }
-    }
     const int32_t columns = m_end - m_start;
     int64_t level = 0;
     int32_t runStart = 0;
@@ -968,20 +957,38 @@ public:
       runLength = count;
       runCoverage = coverage;
     };
-    for (size_t i = 0; i < m_touched.size(); ++i) {
-      const int32_t j = m_touched[i];
+    // A touched column's own pixel, then the level it leaves up to the next
+    // touched column.
+    auto visit = [&](int32_t j, int32_t next) {
       level += m_step[static_cast<size_t>(j)];
       if (j < columns) {
         put(j, 1, Coverage(level + m_point[static_cast<size_t>(j)]));
-        const int32_t next = i + 1 < m_touched.size() ? std::min(m_touched[i + 1], columns) : columns;
-        put(j + 1, next - j - 1, Coverage(level));
+        put(j + 1, std::min(next, columns) - j - 1, Coverage(level));
       }
       m_step[static_cast<size_t>(j)] = 0;
       m_point[static_cast<size_t>(j)] = 0;
+    };
+    // The touched columns in order, straight from their marks (cleared on
+    // the way); each is visited once the one after it is known.
+    int32_t pending = -1;
+    uint64_t* const marked = m_marked.data();
+    for (size_t w = 0; w < m_marked.size(); ++w) {
+      uint64_t bits = marked[w];
+      if (bits == 0)
+        continue;
+      marked[w] = 0;
+      do {
+        const int32_t j = static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+        if (pending >= 0)
+          visit(pending, j);
+        pending = j;
+        bits &= bits - 1;
+      } while (bits != 0);
     }
+    if (pending >= 0)
+      visit(pending, columns);
     endRun();
     flushSpan();
-    m_touched.clear();
   }
 
 private:
@@ -1028,7 +1035,6 @@ private:
   std::vector<int64_t> m_point;
   std::vector<int64_t> m_step;
   std::vector<uint64_t> m_marked;  // one bit per column touched this row
-  std::vector<int32_t> m_touched;
   std::vector<int32_t> m_span;
 };
 
