@@ -674,8 +674,10 @@ public:
 private:
   // Puts the crossings the horizontal runs of sub-row ys add among the
   // count sorted ones at c (room is kept for them), then merges coincident
-  // ones; the new count.
-  size_t AddRunCrossings(double ys, double* c, size_t count, double lo, double hi) {
+  // ones; the new count.  A caller that knows no two neighbours at c are
+  // equal passes maybeEqual false: with no run added there is then nothing
+  // to merge.
+  size_t AddRunCrossings(double ys, double* c, size_t count, double lo, double hi, bool maybeEqual = true) {
     while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
       ++m_nextRun;
     for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
@@ -684,8 +686,9 @@ private:
       std::copy_backward(at, c + count, c + count + 1);
       *at = x;
       ++count;
+      maybeEqual = true;
     }
-    if (count > 1)
+    if (count > 1 && maybeEqual)
       count = MergeCoincidentCrossings(c, count);
     return count;
   }
@@ -851,17 +854,23 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
   for (int s = 0; s < 8; ++s) {
     double* const c = lists[s];
     size_t count = sizes[s];
+    // Whether two neighbours may be equal once sorted: surely not when the
+    // list was in order already and no neighbours in it were equal.
+    bool moved = false;
+    bool equal = false;
     for (size_t i = 1; i < count; ++i) {
       const double x = c[i];
+      equal |= c[i - 1] == x;
       if (!(c[i - 1] > x))
         continue;
+      moved = true;
       size_t j = i;
       for (; j > 0 && c[j - 1] > x; --j)
         c[j] = c[j - 1];
       c[j] = x;
     }
     const double ys = fy + s * 0.125;
-    count = AddRunCrossings(ys, c, count, lo, hi);
+    count = AddRunCrossings(ys, c, count, lo, hi, moved || equal);
     rows[s] = c;
     counts[s] = count;
   }
