@@ -535,26 +535,11 @@ public:
     const double firstSubRow = static_cast<double>(top) * 8.0;
     const double pastLastSubRow = (static_cast<double>(top) + rows) * 8.0;
     // Bucket + 1 of each edge, 0 for none.
-    auto ceiling = [](double v) {
-      if (!(std::fabs(v) < 4503599627370496.0))
-        return std::ceil(v);
-      const double t = static_cast<double>(static_cast<int64_t>(v));
-      return t < v ? t + 1.0 : t;
-    };
     std::vector<uint32_t> bucketOf(n);
-    size_t firstFlat = n;  // the first horizontal edge
-    for (size_t i = 0; i < n; ++i) {
-      const double y0 = y[i];
-      const double y1 = y[i + 1 == n ? 0 : i + 1];
-      const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
-      const double high = std::max(y0, y1) * 8.0;
-      const bool meets = y0 != y1 && k < pastLastSubRow && k <= high;
-      bucketOf[i] = meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
-      ++m_bucketStart[bucketOf[i]];
-      m_extent += meets ? std::min(high, pastLastSubRow) - k : 0.0;
-      if (y0 == y1 && firstFlat == n)
-        firstFlat = i;
-    }
+    const SEdgeBuckets buckets =
+        BucketPolygonEdges(y.data(), n, firstSubRow, pastLastSubRow, bucketOf.data(), m_bucketStart.data());
+    m_extent = buckets.extent;
+    const size_t firstFlat = buckets.firstFlat;  // the first horizontal edge
     // m_bucketStart[b + 1] counts sub-row b; turn the counts into starts.
     size_t sum = 0;
     for (size_t r = 1; r < m_bucketStart.size(); ++r) {
