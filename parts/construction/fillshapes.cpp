@@ -1032,6 +1032,75 @@ private:
   std::vector<int32_t> m_span;
 };
 
+// The extremes of a path's n >= 1 coordinates; nonFinite is 0 unless one
+// of them is NaN or infinite (v - v is 0 for all others, so a sum of v - v
+// stays 0 only without one).  Which of two equal extremes of opposite sign
+// is kept may vary; truncation and the size checks treat them alike.
+struct SPathBox {
+  double minX;
+  double minY;
+  double maxX;
+  double maxY;
+  double nonFinite;
+};
+
+// Two groups of Lanes a step, each group its own extremes so that the
+// steps do not wait on one another.
+template <class Lanes>
+__attribute__((always_inline)) inline SPathBox PathBoxLanes(const double* xs, const double* ys, size_t n) {
+  constexpr size_t kLanes = sizeof(Lanes) / sizeof(double);
+  const Lanes zero = {};
+  Lanes lowX[2] = {zero + xs[0], zero + xs[0]};
+  Lanes lowY[2] = {zero + ys[0], zero + ys[0]};
+  Lanes highX[2] = {lowX[0], lowX[0]};
+  Lanes highY[2] = {lowY[0], lowY[0]};
+  Lanes nonFinite[2] = {zero, zero};
+  size_t i = 0;
+  for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+    for (size_t h = 0; h < 2; ++h) {
+      Lanes x;
+      Lanes y;
+      std::memcpy(&x, xs + i + h * kLanes, sizeof x);
+      std::memcpy(&y, ys + i + h * kLanes, sizeof y);
+      lowX[h] = x < lowX[h] ? x : lowX[h];
+      highX[h] = highX[h] < x ? x : highX[h];
+      lowY[h] = y < lowY[h] ? y : lowY[h];
+      highY[h] = highY[h] < y ? y : highY[h];
+      nonFinite[h] += (x - x) + (y - y);
+    }
+  }
+  SPathBox box{xs[0], ys[0], xs[0], ys[0], 0.0};
+  for (size_t h = 0; h < 2; ++h) {
+    for (size_t l = 0; l < kLanes; ++l) {
+      box.minX = std::min(box.minX, lowX[h][l]);
+      box.maxX = std::max(box.maxX, highX[h][l]);
+      box.minY = std::min(box.minY, lowY[h][l]);
+      box.maxY = std::max(box.maxY, highY[h][l]);
+      box.nonFinite += nonFinite[h][l];
+    }
+  }
+  for (; i < n; ++i) {
+    box.minX = std::min(box.minX, xs[i]);
+    box.maxX = std::max(box.maxX, xs[i]);
+    box.minY = std::min(box.minY, ys[i]);
+    box.maxY = std::max(box.maxY, ys[i]);
+    box.nonFinite += (xs[i] - xs[i]) + (ys[i] - ys[i]);
+  }
+  return box;
+}
+
+typedef double BoxLanesNarrow __attribute__((vector_size(16)));
+SPathBox PathBoxNarrow(const double* xs, const double* ys, size_t n) {
+  return PathBoxLanes<BoxLanesNarrow>(xs, ys, n);
+}
+
+#ifdef TAZRE_ROW_WIDE
+typedef double BoxLanesWide __attribute__((vector_size(32)));
+__attribute__((target("avx2"))) SPathBox PathBoxWide(const double* xs, const double* ys, size_t n) {
+  return PathBoxLanes<BoxLanesWide>(xs, ys, n);
+}
+#endif
+
 }  // namespace
 
 bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CCoverageOutput& out) {
@@ -1040,36 +1109,17 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
     return false;
   // The box in one pass: truncation is monotone, so the truncated extremes
   // are the extremes truncated.
-  const std::vector<double>& xs = path.Xs();
-  const std::vector<double>& ys = path.Ys();
-  // Two vertices a step, in the lanes of the compiler's vectors; any
-  // coordinate that is NaN or infinite refuses the path (v - v is 0 for all
-  // others, so the lanes' sum of v - v stays 0 only without one).
-  typedef double BoxLanes __attribute__((vector_size(16)));
-  BoxLanes lowX = {xs[0], xs[0]}, highX = lowX, lowY = {ys[0], ys[0]}, highY = lowY;
-  BoxLanes nonFinite = {0.0, 0.0};
-  size_t i = 0;
-  for (; i + 1 < n; i += 2) {
-    BoxLanes x;
-    BoxLanes y;
-    std::memcpy(&x, xs.data() + i, sizeof x);
-    std::memcpy(&y, ys.data() + i, sizeof y);
-    lowX = x < lowX ? x : lowX;
-    highX = highX < x ? x : highX;
-    lowY = y < lowY ? y : lowY;
-    highY = highY < y ? y : highY;
-    nonFinite += (x - x) + (y - y);
-  }
-  double minX = std::min(lowX[0], lowX[1]), maxX = std::max(highX[0], highX[1]);
-  double minY = std::min(lowY[0], lowY[1]), maxY = std::max(highY[0], highY[1]);
-  double nonFiniteSum = nonFinite[0] + nonFinite[1];
-  for (; i < n; ++i) {
-    minX = std::min(minX, xs[i]);
-    maxX = std::max(maxX, xs[i]);
-    minY = std::min(minY, ys[i]);
-    maxY = std::max(maxY, ys[i]);
-    nonFiniteSum += (xs[i] - xs[i]) + (ys[i] - ys[i]);
-  }
+  static const auto boxOf = [] {
+#ifdef TAZRE_ROW_WIDE
+    if (__builtin_cpu_supports("avx2"))
+      return &PathBoxWide;
+#endif
+    return &PathBoxNarrow;
+  }();
+  const SPathBox pathBox = boxOf(path.Xs().data(), path.Ys().data(), n);
+  const double minX = pathBox.minX, maxX = pathBox.maxX;
+  const double minY = pathBox.minY, maxY = pathBox.maxY;
+  const double nonFiniteSum = pathBox.nonFinite;
   const bool refused = !(nonFiniteSum == 0.0);
   if (refused || width <= 0 || height <= 0)
     return false;
