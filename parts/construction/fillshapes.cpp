@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "parts/construction/geometry.h"
 #include "parts/construction/regionwalk.h"
 #include "parts/construction/shapetarget.h"
@@ -785,6 +789,39 @@ __attribute__((target("avx2"))) void CrossRowEdgesWide(const Edge* table, const 
 }
 #endif
 
+#ifdef TAZRE_ROW_WIDE
+// The leading edges of lanes that cross all eight sub-rows, four at a time:
+// their values go to lists[s][i] as the edge-by-edge hand-out puts them
+// (each four-by-four block of lanes turned over in the vectors).  Returns
+// how many edges were handed out; every list then holds that many.
+__attribute__((target("avx2"))) size_t HandOutFullEdgesWide(const double* lanes, const uint8_t* crossed,
+                                                            size_t n, double* const lists[8]) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t all = 0;
+    std::memcpy(&all, crossed + i, sizeof all);
+    if (all != 0xFFFFFFFFu)
+      break;
+    for (size_t h = 0; h < 2; ++h) {
+      const double* const at = lanes + 8 * i + 4 * h;
+      const __m256d r0 = _mm256_loadu_pd(at);
+      const __m256d r1 = _mm256_loadu_pd(at + 8);
+      const __m256d r2 = _mm256_loadu_pd(at + 16);
+      const __m256d r3 = _mm256_loadu_pd(at + 24);
+      const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
+      const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
+      const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+      const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+      _mm256_storeu_pd(lists[4 * h + 0] + i, _mm256_permute2f128_pd(t0, t2, 0x20));
+      _mm256_storeu_pd(lists[4 * h + 1] + i, _mm256_permute2f128_pd(t1, t3, 0x20));
+      _mm256_storeu_pd(lists[4 * h + 2] + i, _mm256_permute2f128_pd(t0, t2, 0x31));
+      _mm256_storeu_pd(lists[4 * h + 3] + i, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+  }
+  return i;
+}
+#endif
+
 void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], size_t counts[8]) {
   // Every edge joining on this row's sub-rows joins now: before its first
   // sub-row its low end lies below the sub-row, which leaves it out.
@@ -828,7 +865,16 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
     // is written, and kept only where the edge crosses).
     const double* const lanes = m_lanes.data();
     const uint8_t* const crossed = m_crossed.data();
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#ifdef TAZRE_ROW_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+      i = HandOutFullEdgesWide(lanes, crossed, n, lists);
+      for (int s = 0; s < 8; ++s)
+        sizes[s] = i;
+    }
+#endif
+    for (; i < n; ++i) {
       const unsigned bits = crossed[i];
       for (int s = 0; s < 8; ++s) {
         lists[s][sizes[s]] = lanes[8 * i + static_cast<size_t>(s)];
