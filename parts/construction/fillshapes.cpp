@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -539,9 +540,10 @@ public:
     const double firstSubRow = static_cast<double>(top) * 8.0;
     const double pastLastSubRow = (static_cast<double>(top) + rows) * 8.0;
     // Bucket + 1 of each edge, 0 for none.
-    std::vector<uint32_t> bucketOf(n);
+    // Every entry is written by the bucketing.
+    const std::unique_ptr<uint32_t[]> bucketOf(new uint32_t[n]);
     const SEdgeBuckets buckets =
-        BucketPolygonEdges(y.data(), n, firstSubRow, pastLastSubRow, bucketOf.data(), m_bucketStart.data());
+        BucketPolygonEdges(y.data(), n, firstSubRow, pastLastSubRow, bucketOf.get(), m_bucketStart.data());
     m_extent = buckets.extent;
     const size_t firstFlat = buckets.firstFlat;  // the first horizontal edge
     // m_bucketStart[b + 1] counts sub-row b; turn the counts into starts.
@@ -554,8 +556,21 @@ public:
     m_bucketed.resize(sum);
     m_edges.reserve(sum);
     {
+      // Most edges of a finely divided outline meet no sub-row: groups of
+      // four such edges are passed over together.
       std::vector<size_t> fill(m_bucketStart.begin() + 1, m_bucketStart.end());
-      for (size_t i = 0; i < n; ++i) {
+      size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        uint64_t four[2];
+        std::memcpy(four, bucketOf.get() + i, sizeof four);
+        if ((four[0] | four[1]) == 0)
+          continue;
+        for (size_t k = i; k < i + 4; ++k) {
+          if (bucketOf[k] != 0)
+            m_bucketed[fill[bucketOf[k] - 1]++] = static_cast<uint32_t>(k);
+        }
+      }
+      for (; i < n; ++i) {
         if (bucketOf[i] != 0)
           m_bucketed[fill[bucketOf[i] - 1]++] = static_cast<uint32_t>(i);
       }
