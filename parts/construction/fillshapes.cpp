@@ -539,13 +539,16 @@ public:
     const std::vector<double>& y = m_y;
     const double firstSubRow = static_cast<double>(top) * 8.0;
     const double pastLastSubRow = (static_cast<double>(top) + rows) * 8.0;
-    // Bucket + 1 of each edge, 0 for none.
-    // Every entry is written by the bucketing.
+    // Bucket + 1 of each edge, 0 for none (every entry is written by the
+    // bucketing), and the edges that meet a sub-row, in order.
     const std::unique_ptr<uint32_t[]> bucketOf(new uint32_t[n]);
-    const SEdgeBuckets buckets =
-        BucketPolygonEdges(y.data(), n, firstSubRow, pastLastSubRow, bucketOf.get(), m_bucketStart.data());
+    const std::unique_ptr<uint32_t[]> metEdges(new uint32_t[n]);
+    const SEdgeBuckets buckets = BucketPolygonEdges(y.data(), n, firstSubRow, pastLastSubRow, bucketOf.get(),
+                                                    metEdges.get());
     m_extent = buckets.extent;
     const size_t firstFlat = buckets.firstFlat;  // the first horizontal edge
+    for (size_t k = 0; k < buckets.met; ++k)
+      ++m_bucketStart[bucketOf[metEdges[k]]];
     // m_bucketStart[b + 1] counts sub-row b; turn the counts into starts.
     size_t sum = 0;
     for (size_t r = 1; r < m_bucketStart.size(); ++r) {
@@ -556,23 +559,10 @@ public:
     m_bucketed.resize(sum);
     m_edges.reserve(sum);
     {
-      // Most edges of a finely divided outline meet no sub-row: groups of
-      // four such edges are passed over together.
       std::vector<size_t> fill(m_bucketStart.begin() + 1, m_bucketStart.end());
-      size_t i = 0;
-      for (; i + 4 <= n; i += 4) {
-        uint64_t four[2];
-        std::memcpy(four, bucketOf.get() + i, sizeof four);
-        if ((four[0] | four[1]) == 0)
-          continue;
-        for (size_t k = i; k < i + 4; ++k) {
-          if (bucketOf[k] != 0)
-            m_bucketed[fill[bucketOf[k] - 1]++] = static_cast<uint32_t>(k);
-        }
-      }
-      for (; i < n; ++i) {
-        if (bucketOf[i] != 0)
-          m_bucketed[fill[bucketOf[i] - 1]++] = static_cast<uint32_t>(i);
+      for (size_t k = 0; k < buckets.met; ++k) {
+        const uint32_t i = metEdges[k];
+        m_bucketed[fill[bucketOf[i] - 1]++] = i;
       }
     }
     const double firstRow = top;

@@ -38,12 +38,13 @@ inline uint32_t EdgeBucket(double y0, double y1, double firstSubRow, double past
 
 // Edges from..n-1 one at a time.
 void BucketEdgesNarrow(const double* ys, size_t from, size_t n, double firstSubRow, double pastLastSubRow,
-                       uint32_t* bucketOf, size_t* counts, SEdgeBuckets& result) {
+                       uint32_t* bucketOf, uint32_t* metEdges, SEdgeBuckets& result) {
   for (size_t i = from; i < n; ++i) {
     const double y0 = ys[i];
     const double y1 = ys[i + 1 == n ? 0 : i + 1];
     bucketOf[i] = EdgeBucket(y0, y1, firstSubRow, pastLastSubRow, result.extent);
-    ++counts[bucketOf[i]];
+    metEdges[result.met] = static_cast<uint32_t>(i);
+    result.met += bucketOf[i] != 0 ? 1 : 0;
     if (y0 == y1 && result.firstFlat == n)
       result.firstFlat = i;
   }
@@ -55,7 +56,7 @@ void BucketEdgesNarrow(const double* ys, size_t from, size_t n, double firstSubR
 // last edges, and the one closing the outline, go one at a time.  Bucket
 // values must fit an int32.
 __attribute__((target("avx2"))) void BucketEdgesWide(const double* ys, size_t n, double firstSubRow,
-                                                     double pastLastSubRow, uint32_t* bucketOf, size_t* counts,
+                                                     double pastLastSubRow, uint32_t* bucketOf, uint32_t* metEdges,
                                                      SEdgeBuckets& result) {
   const __m256d first = _mm256_set1_pd(firstSubRow);
   const __m256d past = _mm256_set1_pd(pastLastSubRow);
@@ -80,11 +81,10 @@ __attribute__((target("avx2"))) void BucketEdgesWide(const double* ys, size_t n,
         _mm256_permutevar8x32_epi32(_mm256_castpd_si256(meets), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     const __m128i bucket = _mm_and_si128(_mm_add_epi32(offset, one), mask);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bucketOf + i), bucket);
-    if (met == 0) {
-      counts[0] += 4;
-    } else {
-      for (int l = 0; l < 4; ++l)
-        ++counts[bucketOf[i + static_cast<size_t>(l)]];
+    // Every lane writes its index; only met ones stay.
+    for (unsigned l = 0; l < 4; ++l) {
+      metEdges[result.met] = static_cast<uint32_t>(i + l);
+      result.met += (static_cast<unsigned>(met) >> l) & 1u;
     }
     if (result.firstFlat == n) {
       const int flat = _mm256_movemask_pd(_mm256_cmp_pd(y0, y1, _CMP_EQ_OQ));
@@ -95,25 +95,25 @@ __attribute__((target("avx2"))) void BucketEdgesWide(const double* ys, size_t n,
   double lanes[4];
   _mm256_storeu_pd(lanes, extent);
   result.extent = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-  BucketEdgesNarrow(ys, i, n, firstSubRow, pastLastSubRow, bucketOf, counts, result);
+  BucketEdgesNarrow(ys, i, n, firstSubRow, pastLastSubRow, bucketOf, metEdges, result);
 }
 #endif
 
 }  // namespace
 
 SEdgeBuckets BucketPolygonEdges(const double* ys, size_t n, double firstSubRow, double pastLastSubRow,
-                                uint32_t* bucketOf, size_t* counts, bool wide) {
+                                uint32_t* bucketOf, uint32_t* metEdges, bool wide) {
   SEdgeBuckets result;
   result.firstFlat = n;
 #ifdef TAZRE_BUCKETS_WIDE
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (wide && avx2 && pastLastSubRow - firstSubRow < 2147483647.0) {
-    BucketEdgesWide(ys, n, firstSubRow, pastLastSubRow, bucketOf, counts, result);
+    BucketEdgesWide(ys, n, firstSubRow, pastLastSubRow, bucketOf, metEdges, result);
     return result;
   }
 #endif
   (void)wide;
-  BucketEdgesNarrow(ys, 0, n, firstSubRow, pastLastSubRow, bucketOf, counts, result);
+  BucketEdgesNarrow(ys, 0, n, firstSubRow, pastLastSubRow, bucketOf, metEdges, result);
   return result;
 }
 

@@ -1,6 +1,7 @@
 // Angles, joins, cut points, the 8 x 8 coverage functions and coverage masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -195,28 +196,34 @@ TEST(Geometry, EdgeBucketsAgreeFourAtATimeAndOneAtATime) {
     const double first = top * 8.0;
     const double past = (static_cast<double>(top) + rows) * 8.0;
     std::vector<uint32_t> bucketsNarrow(n, 99), bucketsWide(n, 77);
-    std::vector<size_t> countsNarrow(static_cast<size_t>(rows) * 8 + 2, 0), countsWide(countsNarrow);
+    std::vector<uint32_t> metNarrow(n, 5), metWide(n, 6);
     const ps::SEdgeBuckets narrow =
-        ps::BucketPolygonEdges(ys.data(), n, first, past, bucketsNarrow.data(), countsNarrow.data(), false);
+        ps::BucketPolygonEdges(ys.data(), n, first, past, bucketsNarrow.data(), metNarrow.data(), false);
     const ps::SEdgeBuckets wide =
-        ps::BucketPolygonEdges(ys.data(), n, first, past, bucketsWide.data(), countsWide.data(), true);
+        ps::BucketPolygonEdges(ys.data(), n, first, past, bucketsWide.data(), metWide.data(), true);
     ASSERT_EQ(bucketsWide, bucketsNarrow) << i;
-    ASSERT_EQ(countsWide, countsNarrow) << i;
+    ASSERT_EQ(wide.met, narrow.met) << i;
+    metNarrow.resize(narrow.met);
+    metWide.resize(wide.met);
+    ASSERT_EQ(metWide, metNarrow) << i;
+    for (size_t k = 0; k < n; ++k)
+      ASSERT_EQ(bucketsNarrow[k] != 0, std::count(metNarrow.begin(), metNarrow.end(), k) == 1) << i << " " << k;
     ASSERT_EQ(wide.firstFlat, narrow.firstFlat) << i;
     ASSERT_NEAR(wide.extent, narrow.extent, 1e-9 * (1.0 + std::fabs(narrow.extent))) << i;
   }
   // A plain case by hand: edges 0 -> 1 -> 1 -> 0.2 on rows 0..1 (sub-rows 0..15).
   const double ys[] = {0.0, 1.0, 1.0, 0.2};
   uint32_t buckets[4];
-  size_t counts[18] = {};
-  const ps::SEdgeBuckets b = ps::BucketPolygonEdges(ys, 4, 0.0, 16.0, buckets, counts);
+  uint32_t met[4];
+  const ps::SEdgeBuckets b = ps::BucketPolygonEdges(ys, 4, 0.0, 16.0, buckets, met);
   EXPECT_EQ(buckets[0], 1u);  // from sub-row 0
   EXPECT_EQ(buckets[1], 0u);  // horizontal
   EXPECT_EQ(buckets[2], 3u);  // low end 0.2 * 8 = 1.6: from sub-row 2
   EXPECT_EQ(buckets[3], 1u);  // 0.2 -> 0: from sub-row 0 to 1.6
-  EXPECT_EQ(counts[0], 1u);
-  EXPECT_EQ(counts[1], 2u);
-  EXPECT_EQ(counts[3], 1u);
+  ASSERT_EQ(b.met, 3u);
+  EXPECT_EQ(met[0], 0u);
+  EXPECT_EQ(met[1], 2u);
+  EXPECT_EQ(met[2], 3u);
   EXPECT_EQ(b.firstFlat, 1u);
   EXPECT_DOUBLE_EQ(b.extent, 8.0 + 6.0 + 1.6);
 }
