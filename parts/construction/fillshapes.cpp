@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "parts/construction/geometry.h"
 #include "parts/construction/regionwalk.h"
@@ -534,27 +539,16 @@ public:
     const std::vector<double>& y = m_y;
     const double firstSubRow = static_cast<double>(top) * 8.0;
     const double pastLastSubRow = (static_cast<double>(top) + rows) * 8.0;
-    // Bucket + 1 of each edge, 0 for none.
-    auto ceiling = [](double v) {
-      if (!(std::fabs(v) < 4503599627370496.0))
-        return std::ceil(v);
-      const double t = static_cast<double>(static_cast<int64_t>(v));
-      return t < v ? t + 1.0 : t;
-    };
-    std::vector<uint32_t> bucketOf(n);
-    size_t firstFlat = n;  // the first horizontal edge
-    for (size_t i = 0; i < n; ++i) {
-      const double y0 = y[i];
-      const double y1 = y[i + 1 == n ? 0 : i + 1];
-      const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
-      const double high = std::max(y0, y1) * 8.0;
-      const bool meets = y0 != y1 && k < pastLastSubRow && k <= high;
-      bucketOf[i] = meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
-      ++m_bucketStart[bucketOf[i]];
-      m_extent += meets ? std::min(high, pastLastSubRow) - k : 0.0;
-      if (y0 == y1 && firstFlat == n)
-        firstFlat = i;
-    }
+    // Bucket + 1 of each edge, 0 for none (every entry is written by the
+    // bucketing), and the edges that meet a sub-row, in order.
+    const std::unique_ptr<uint32_t[]> bucketOf(new uint32_t[n]);
+    const std::unique_ptr<uint32_t[]> metEdges(new uint32_t[n]);
+    const SEdgeBuckets buckets = BucketPolygonEdges(y.data(), n, firstSubRow, pastLastSubRow, bucketOf.get(),
+                                                    metEdges.get());
+    m_extent = buckets.extent;
+    const size_t firstFlat = buckets.firstFlat;  // the first horizontal edge
+    for (size_t k = 0; k < buckets.met; ++k)
+      ++m_bucketStart[bucketOf[metEdges[k]]];
     // m_bucketStart[b + 1] counts sub-row b; turn the counts into starts.
     size_t sum = 0;
     for (size_t r = 1; r < m_bucketStart.size(); ++r) {
@@ -566,9 +560,9 @@ public:
     m_edges.reserve(sum);
     {
       std::vector<size_t> fill(m_bucketStart.begin() + 1, m_bucketStart.end());
-      for (size_t i = 0; i < n; ++i) {
-        if (bucketOf[i] != 0)
-          m_bucketed[fill[bucketOf[i] - 1]++] = static_cast<uint32_t>(i);
+      for (size_t k = 0; k < buckets.met; ++k) {
+        const uint32_t i = metEdges[k];
+        m_bucketed[fill[bucketOf[i] - 1]++] = i;
       }
     }
     const double firstRow = top;
@@ -674,8 +668,10 @@ public:
 private:
   // Puts the crossings the horizontal runs of sub-row ys add among the
   // count sorted ones at c (room is kept for them), then merges coincident
-  // ones; the new count.
-  size_t AddRunCrossings(double ys, double* c, size_t count, double lo, double hi) {
+  // ones; the new count.  A caller that knows no two neighbours at c are
+  // equal passes maybeEqual false: with no run added there is then nothing
+  // to merge.
+  size_t AddRunCrossings(double ys, double* c, size_t count, double lo, double hi, bool maybeEqual = true) {
     while (m_nextRun < m_runs.size() && m_runs[m_nextRun].y < ys)
       ++m_nextRun;
     for (size_t r = m_nextRun; r < m_runs.size() && m_runs[r].y == ys; ++r) {
@@ -684,8 +680,9 @@ private:
       std::copy_backward(at, c + count, c + count + 1);
       *at = x;
       ++count;
+      maybeEqual = true;
     }
-    if (count > 1)
+    if (count > 1 && maybeEqual)
       count = MergeCoincidentCrossings(c, count);
     return count;
   }
@@ -797,6 +794,39 @@ __attribute__((target("avx2"))) void CrossRowEdgesWide(const Edge* table, const 
 }
 #endif
 
+#ifdef TAZRE_ROW_WIDE
+// The leading edges of lanes that cross all eight sub-rows, four at a time:
+// their values go to lists[s][i] as the edge-by-edge hand-out puts them
+// (each four-by-four block of lanes turned over in the vectors).  Returns
+// how many edges were handed out; every list then holds that many.
+__attribute__((target("avx2"))) size_t HandOutFullEdgesWide(const double* lanes, const uint8_t* crossed,
+                                                            size_t n, double* const lists[8]) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t all = 0;
+    std::memcpy(&all, crossed + i, sizeof all);
+    if (all != 0xFFFFFFFFu)
+      break;
+    for (size_t h = 0; h < 2; ++h) {
+      const double* const at = lanes + 8 * i + 4 * h;
+      const __m256d r0 = _mm256_loadu_pd(at);
+      const __m256d r1 = _mm256_loadu_pd(at + 8);
+      const __m256d r2 = _mm256_loadu_pd(at + 16);
+      const __m256d r3 = _mm256_loadu_pd(at + 24);
+      const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
+      const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
+      const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+      const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+      _mm256_storeu_pd(lists[4 * h + 0] + i, _mm256_permute2f128_pd(t0, t2, 0x20));
+      _mm256_storeu_pd(lists[4 * h + 1] + i, _mm256_permute2f128_pd(t1, t3, 0x20));
+      _mm256_storeu_pd(lists[4 * h + 2] + i, _mm256_permute2f128_pd(t0, t2, 0x31));
+      _mm256_storeu_pd(lists[4 * h + 3] + i, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+  }
+  return i;
+}
+#endif
+
 void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], size_t counts[8]) {
   // Every edge joining on this row's sub-rows joins now: before its first
   // sub-row its low end lies below the sub-row, which leaves it out.
@@ -840,7 +870,16 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
     // is written, and kept only where the edge crosses).
     const double* const lanes = m_lanes.data();
     const uint8_t* const crossed = m_crossed.data();
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#ifdef TAZRE_ROW_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+      i = HandOutFullEdgesWide(lanes, crossed, n, lists);
+      for (int s = 0; s < 8; ++s)
+        sizes[s] = i;
+    }
+#endif
+    for (; i < n; ++i) {
       const unsigned bits = crossed[i];
       for (int s = 0; s < 8; ++s) {
         lists[s][sizes[s]] = lanes[8 * i + static_cast<size_t>(s)];
@@ -851,17 +890,23 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
   for (int s = 0; s < 8; ++s) {
     double* const c = lists[s];
     size_t count = sizes[s];
+    // Whether two neighbours may be equal once sorted: surely not when the
+    // list was in order already and no neighbours in it were equal.
+    bool moved = false;
+    bool equal = false;
     for (size_t i = 1; i < count; ++i) {
       const double x = c[i];
+      equal |= c[i - 1] == x;
       if (!(c[i - 1] > x))
         continue;
+      moved = true;
       size_t j = i;
       for (; j > 0 && c[j - 1] > x; --j)
         c[j] = c[j - 1];
       c[j] = x;
     }
     const double ys = fy + s * 0.125;
-    count = AddRunCrossings(ys, c, count, lo, hi);
+    count = AddRunCrossings(ys, c, count, lo, hi, moved || equal);
     rows[s] = c;
     counts[s] = count;
   }
@@ -918,17 +963,6 @@ public:
 
   // Hands out coverage = sum / 8 per column in runs, then clears the row.
   void Emit(int32_t y, CCoverageOutput& out) {
-    // The touched columns in order, their marks cleared.
-    for (size_t w = 0; w < m_marked.size(); ++w) {
-      uint64_t bits = m_marked[w];
-      if (bits == 0)
-        continue;
-      m_marked[w] = 0;
-      while (bits != 0) {
-        m_touched.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
-        bits &= bits - 1;
-      }
-    }
     const int32_t columns = m_end - m_start;
     int64_t level = 0;
     int32_t runStart = 0;
@@ -968,20 +1002,38 @@ public:
       runLength = count;
       runCoverage = coverage;
     };
-    for (size_t i = 0; i < m_touched.size(); ++i) {
-      const int32_t j = m_touched[i];
+    // A touched column's own pixel, then the level it leaves up to the next
+    // touched column.
+    auto visit = [&](int32_t j, int32_t next) {
       level += m_step[static_cast<size_t>(j)];
       if (j < columns) {
         put(j, 1, Coverage(level + m_point[static_cast<size_t>(j)]));
-        const int32_t next = i + 1 < m_touched.size() ? std::min(m_touched[i + 1], columns) : columns;
-        put(j + 1, next - j - 1, Coverage(level));
+        put(j + 1, std::min(next, columns) - j - 1, Coverage(level));
       }
       m_step[static_cast<size_t>(j)] = 0;
       m_point[static_cast<size_t>(j)] = 0;
+    };
+    // The touched columns in order, straight from their marks (cleared on
+    // the way); each is visited once the one after it is known.
+    int32_t pending = -1;
+    uint64_t* const marked = m_marked.data();
+    for (size_t w = 0; w < m_marked.size(); ++w) {
+      uint64_t bits = marked[w];
+      if (bits == 0)
+        continue;
+      marked[w] = 0;
+      do {
+        const int32_t j = static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+        if (pending >= 0)
+          visit(pending, j);
+        pending = j;
+        bits &= bits - 1;
+      } while (bits != 0);
     }
+    if (pending >= 0)
+      visit(pending, columns);
     endRun();
     flushSpan();
-    m_touched.clear();
   }
 
 private:
@@ -1028,9 +1080,77 @@ private:
   std::vector<int64_t> m_point;
   std::vector<int64_t> m_step;
   std::vector<uint64_t> m_marked;  // one bit per column touched this row
-  std::vector<int32_t> m_touched;
   std::vector<int32_t> m_span;
 };
+
+// The extremes of a path's n >= 1 coordinates; nonFinite is 0 unless one
+// of them is NaN or infinite (v - v is 0 for all others, so a sum of v - v
+// stays 0 only without one).  Which of two equal extremes of opposite sign
+// is kept may vary; truncation and the size checks treat them alike.
+struct SPathBox {
+  double minX;
+  double minY;
+  double maxX;
+  double maxY;
+  double nonFinite;
+};
+
+// Two groups of Lanes a step, each group its own extremes so that the
+// steps do not wait on one another.
+template <class Lanes>
+__attribute__((always_inline)) inline SPathBox PathBoxLanes(const double* xs, const double* ys, size_t n) {
+  constexpr size_t kLanes = sizeof(Lanes) / sizeof(double);
+  const Lanes zero = {};
+  Lanes lowX[2] = {zero + xs[0], zero + xs[0]};
+  Lanes lowY[2] = {zero + ys[0], zero + ys[0]};
+  Lanes highX[2] = {lowX[0], lowX[0]};
+  Lanes highY[2] = {lowY[0], lowY[0]};
+  Lanes nonFinite[2] = {zero, zero};
+  size_t i = 0;
+  for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+    for (size_t h = 0; h < 2; ++h) {
+      Lanes x;
+      Lanes y;
+      std::memcpy(&x, xs + i + h * kLanes, sizeof x);
+      std::memcpy(&y, ys + i + h * kLanes, sizeof y);
+      lowX[h] = x < lowX[h] ? x : lowX[h];
+      highX[h] = highX[h] < x ? x : highX[h];
+      lowY[h] = y < lowY[h] ? y : lowY[h];
+      highY[h] = highY[h] < y ? y : highY[h];
+      nonFinite[h] += (x - x) + (y - y);
+    }
+  }
+  SPathBox box{xs[0], ys[0], xs[0], ys[0], 0.0};
+  for (size_t h = 0; h < 2; ++h) {
+    for (size_t l = 0; l < kLanes; ++l) {
+      box.minX = std::min(box.minX, lowX[h][l]);
+      box.maxX = std::max(box.maxX, highX[h][l]);
+      box.minY = std::min(box.minY, lowY[h][l]);
+      box.maxY = std::max(box.maxY, highY[h][l]);
+      box.nonFinite += nonFinite[h][l];
+    }
+  }
+  for (; i < n; ++i) {
+    box.minX = std::min(box.minX, xs[i]);
+    box.maxX = std::max(box.maxX, xs[i]);
+    box.minY = std::min(box.minY, ys[i]);
+    box.maxY = std::max(box.maxY, ys[i]);
+    box.nonFinite += (xs[i] - xs[i]) + (ys[i] - ys[i]);
+  }
+  return box;
+}
+
+typedef double BoxLanesNarrow __attribute__((vector_size(16)));
+SPathBox PathBoxNarrow(const double* xs, const double* ys, size_t n) {
+  return PathBoxLanes<BoxLanesNarrow>(xs, ys, n);
+}
+
+#ifdef TAZRE_ROW_WIDE
+typedef double BoxLanesWide __attribute__((vector_size(32)));
+__attribute__((target("avx2"))) SPathBox PathBoxWide(const double* xs, const double* ys, size_t n) {
+  return PathBoxLanes<BoxLanesWide>(xs, ys, n);
+}
+#endif
 
 }  // namespace
 
@@ -1040,36 +1160,17 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
     return false;
   // The box in one pass: truncation is monotone, so the truncated extremes
   // are the extremes truncated.
-  const std::vector<double>& xs = path.Xs();
-  const std::vector<double>& ys = path.Ys();
-  // Two vertices a step, in the lanes of the compiler's vectors; any
-  // coordinate that is NaN or infinite refuses the path (v - v is 0 for all
-  // others, so the lanes' sum of v - v stays 0 only without one).
-  typedef double BoxLanes __attribute__((vector_size(16)));
-  BoxLanes lowX = {xs[0], xs[0]}, highX = lowX, lowY = {ys[0], ys[0]}, highY = lowY;
-  BoxLanes nonFinite = {0.0, 0.0};
-  size_t i = 0;
-  for (; i + 1 < n; i += 2) {
-    BoxLanes x;
-    BoxLanes y;
-    std::memcpy(&x, xs.data() + i, sizeof x);
-    std::memcpy(&y, ys.data() + i, sizeof y);
-    lowX = x < lowX ? x : lowX;
-    highX = highX < x ? x : highX;
-    lowY = y < lowY ? y : lowY;
-    highY = highY < y ? y : highY;
-    nonFinite += (x - x) + (y - y);
-  }
-  double minX = std::min(lowX[0], lowX[1]), maxX = std::max(highX[0], highX[1]);
-  double minY = std::min(lowY[0], lowY[1]), maxY = std::max(highY[0], highY[1]);
-  double nonFiniteSum = nonFinite[0] + nonFinite[1];
-  for (; i < n; ++i) {
-    minX = std::min(minX, xs[i]);
-    maxX = std::max(maxX, xs[i]);
-    minY = std::min(minY, ys[i]);
-    maxY = std::max(maxY, ys[i]);
-    nonFiniteSum += (xs[i] - xs[i]) + (ys[i] - ys[i]);
-  }
+  static const auto boxOf = [] {
+#ifdef TAZRE_ROW_WIDE
+    if (__builtin_cpu_supports("avx2"))
+      return &PathBoxWide;
+#endif
+    return &PathBoxNarrow;
+  }();
+  const SPathBox pathBox = boxOf(path.Xs().data(), path.Ys().data(), n);
+  const double minX = pathBox.minX, maxX = pathBox.maxX;
+  const double minY = pathBox.minY, maxY = pathBox.maxY;
+  const double nonFiniteSum = pathBox.nonFinite;
   const bool refused = !(nonFiniteSum == 0.0);
   if (refused || width <= 0 || height <= 0)
     return false;

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TAZRE_BUCKETS_WIDE 1
+#endif
+
 #include "parts/construction/ellipseform.h"
 
 namespace partsengine {
@@ -15,7 +20,102 @@ constexpr double kTurnUnitsPerDegree = 182.04444444444445;
 
 int CountToCoverage(int n) { return n * 255 / 64; }
 
+// The bucket value of edge y0 -> y1 (see BucketPolygonEdges); adds its
+// span of sub-rows to extent.
+inline uint32_t EdgeBucket(double y0, double y1, double firstSubRow, double pastLastSubRow, double& extent) {
+  auto ceiling = [](double v) {
+    if (!(std::fabs(v) < 4503599627370496.0))
+      return std::ceil(v);
+    const double t = static_cast<double>(static_cast<int64_t>(v));
+    return t < v ? t + 1.0 : t;
+  };
+  const double k = std::max(ceiling(std::min(y0, y1) * 8.0), firstSubRow);
+  const double high = std::max(y0, y1) * 8.0;
+  const bool meets = y0 != y1 && k < pastLastSubRow && k <= high;
+  extent += meets ? std::min(high, pastLastSubRow) - k : 0.0;
+  return meets ? static_cast<uint32_t>(k - firstSubRow) + 1 : 0;
+}
+
+// Edges from..n-1 one at a time.
+void BucketEdgesNarrow(const double* ys, size_t from, size_t n, double firstSubRow, double pastLastSubRow,
+                       uint32_t* bucketOf, uint32_t* metEdges, SEdgeBuckets& result) {
+  for (size_t i = from; i < n; ++i) {
+    const double y0 = ys[i];
+    const double y1 = ys[i + 1 == n ? 0 : i + 1];
+    bucketOf[i] = EdgeBucket(y0, y1, firstSubRow, pastLastSubRow, result.extent);
+    metEdges[result.met] = static_cast<uint32_t>(i);
+    result.met += bucketOf[i] != 0 ? 1 : 0;
+    if (y0 == y1 && result.firstFlat == n)
+      result.firstFlat = i;
+  }
+}
+
+#ifdef TAZRE_BUCKETS_WIDE
+// Four edges a step with EdgeBucket's arithmetic lane by lane (the minimum
+// and maximum pick as std::min and std::max do, the ceiling is exact); the
+// last edges, and the one closing the outline, go one at a time.  Bucket
+// values must fit an int32.
+__attribute__((target("avx2"))) void BucketEdgesWide(const double* ys, size_t n, double firstSubRow,
+                                                     double pastLastSubRow, uint32_t* bucketOf, uint32_t* metEdges,
+                                                     SEdgeBuckets& result) {
+  const __m256d first = _mm256_set1_pd(firstSubRow);
+  const __m256d past = _mm256_set1_pd(pastLastSubRow);
+  const __m256d eight = _mm256_set1_pd(8.0);
+  __m256d extent = _mm256_setzero_pd();
+  size_t i = 0;
+  for (; i + 5 <= n; i += 4) {
+    const __m256d y0 = _mm256_loadu_pd(ys + i);
+    const __m256d y1 = _mm256_loadu_pd(ys + i + 1);
+    // _mm256_min_pd(a, b) is a < b ? a : b, std::min(y0, y1) is y1 < y0 ? y1 : y0.
+    const __m256d low = _mm256_mul_pd(_mm256_min_pd(y1, y0), eight);
+    const __m256d high = _mm256_mul_pd(_mm256_max_pd(y1, y0), eight);
+    const __m256d k = _mm256_max_pd(first, _mm256_round_pd(low, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+    const __m256d meets = _mm256_and_pd(_mm256_cmp_pd(y0, y1, _CMP_NEQ_UQ),
+                                        _mm256_and_pd(_mm256_cmp_pd(k, past, _CMP_LT_OQ),
+                                                      _mm256_cmp_pd(k, high, _CMP_LE_OQ)));
+    extent = _mm256_add_pd(extent, _mm256_and_pd(meets, _mm256_sub_pd(_mm256_min_pd(past, high), k)));
+    const int met = _mm256_movemask_pd(meets);
+    const __m128i offset = _mm256_cvttpd_epi32(_mm256_sub_pd(k, first));
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i mask = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(meets), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    const __m128i bucket = _mm_and_si128(_mm_add_epi32(offset, one), mask);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bucketOf + i), bucket);
+    // Every lane writes its index; only met ones stay.
+    for (unsigned l = 0; l < 4; ++l) {
+      metEdges[result.met] = static_cast<uint32_t>(i + l);
+      result.met += (static_cast<unsigned>(met) >> l) & 1u;
+    }
+    if (result.firstFlat == n) {
+      const int flat = _mm256_movemask_pd(_mm256_cmp_pd(y0, y1, _CMP_EQ_OQ));
+      if (flat != 0)
+        result.firstFlat = i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(flat)));
+    }
+  }
+  double lanes[4];
+  _mm256_storeu_pd(lanes, extent);
+  result.extent = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  BucketEdgesNarrow(ys, i, n, firstSubRow, pastLastSubRow, bucketOf, metEdges, result);
+}
+#endif
+
 }  // namespace
+
+SEdgeBuckets BucketPolygonEdges(const double* ys, size_t n, double firstSubRow, double pastLastSubRow,
+                                uint32_t* bucketOf, uint32_t* metEdges, bool wide) {
+  SEdgeBuckets result;
+  result.firstFlat = n;
+#ifdef TAZRE_BUCKETS_WIDE
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (wide && avx2 && pastLastSubRow - firstSubRow < 2147483647.0) {
+    BucketEdgesWide(ys, n, firstSubRow, pastLastSubRow, bucketOf, metEdges, result);
+    return result;
+  }
+#endif
+  (void)wide;
+  BucketEdgesNarrow(ys, 0, n, firstSubRow, pastLastSubRow, bucketOf, metEdges, result);
+  return result;
+}
 
 int32_t ReduceDegrees(int64_t degrees) {
   const int64_t d = degrees % 360;

@@ -86,6 +86,26 @@ public:
   double sine = 0.0;
 };
 
+// Sorts the edges of a closed outline by the sub-rows (the values k / 8) a
+// scan meets them on.  Edge i runs from ys[i] to ys[i + 1] (the last back to
+// ys[0]); it meets the sub-rows first..past-1 (firstSubRow = first / 8 ...)
+// when it is not horizontal and the smallest sub-row at or above its low end
+// that is not before first lies before past and not beyond its high end.
+// bucketOf[i] is then that sub-row less first, plus 1, else 0; metEdges
+// (room for n) gets the met edges' indices in order, `met` of them; extent
+// gets the sub-rows the met edges span (a sum whose last bits depend on the
+// order of its terms), firstFlat the first horizontal edge (n for none).
+// The ys must be finite.  wide lets the processor's vectors take four edges
+// at a time where it has them: all but extent's last bits are the same
+// either way.
+struct SEdgeBuckets {
+  double extent = 0.0;
+  size_t firstFlat = 0;
+  size_t met = 0;
+};
+SEdgeBuckets BucketPolygonEdges(const double* ys, size_t n, double firstSubRow, double pastLastSubRow,
+                                uint32_t* bucketOf, uint32_t* metEdges, bool wide = true);
+
 // A polygon row's sorted crossings with a horizontal run's extra crossing
 // merged into its adjacent edge's: equal neighbours are removed one at a
 // time, the examined length shrinking by one at the ends of the list and by

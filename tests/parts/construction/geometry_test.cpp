@@ -1,8 +1,10 @@
 // Angles, joins, cut points, the 8 x 8 coverage functions and coverage masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "parts/construction/geometry.h"
 
@@ -166,6 +168,64 @@ TEST(AngleFilter, QuickAnswersAgreeWithTurnUnits) {
     for (const auto& [s, e] : ranges)
       ASSERT_EQ(ps::SAngleFilter::Contains(x, y, s, e), ps::SAngleFilter::InRange(units, s, e)) << x << "," << y;
   }
+}
+
+// The polygon filler's edge buckets come out the same four edges at a time
+// as one at a time: outlines of every length around the step of four, with
+// horizontal edges (first at every position), vertices on and between
+// sub-rows, negative and huge coordinates, and boxes not starting at row 0.
+TEST(Geometry, EdgeBucketsAgreeFourAtATimeAndOneAtATime) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coord(-80, 400);
+  std::uniform_int_distribution<int> eighth(0, 7);
+  const double far[] = {1e300, -1e300, 3e307, -0.0, 0.0625, 1e17 + 0.5};
+  for (int i = 0; i < 600; ++i) {
+    const size_t n = 3 + static_cast<size_t>(i % 23);
+    std::vector<double> ys(n);
+    for (size_t k = 0; k < n; ++k) {
+      ys[k] = coord(random) * 0.25 + (i % 2 ? eighth(random) * 0.125 : 0.03125 * eighth(random));
+      if (i % 5 == 1 && k > 0 && (k + static_cast<size_t>(i)) % 3 == 0)
+        ys[k] = ys[k - 1];  // horizontal edges
+      if (i % 7 == 3 && k == static_cast<size_t>(i) % n)
+        ys[k] = far[static_cast<size_t>(i) % 6];
+    }
+    if (i % 11 == 4)
+      ys[n - 1] = ys[0];  // the closing edge horizontal
+    const int32_t top = i % 3 == 0 ? 0 : coord(random) / 8 + 10;
+    const int32_t rows = 1 + (i % 4 == 0 ? 3 : coord(random) / 4 + 20);
+    const double first = top * 8.0;
+    const double past = (static_cast<double>(top) + rows) * 8.0;
+    std::vector<uint32_t> bucketsNarrow(n, 99), bucketsWide(n, 77);
+    std::vector<uint32_t> metNarrow(n, 5), metWide(n, 6);
+    const ps::SEdgeBuckets narrow =
+        ps::BucketPolygonEdges(ys.data(), n, first, past, bucketsNarrow.data(), metNarrow.data(), false);
+    const ps::SEdgeBuckets wide =
+        ps::BucketPolygonEdges(ys.data(), n, first, past, bucketsWide.data(), metWide.data(), true);
+    ASSERT_EQ(bucketsWide, bucketsNarrow) << i;
+    ASSERT_EQ(wide.met, narrow.met) << i;
+    metNarrow.resize(narrow.met);
+    metWide.resize(wide.met);
+    ASSERT_EQ(metWide, metNarrow) << i;
+    for (size_t k = 0; k < n; ++k)
+      ASSERT_EQ(bucketsNarrow[k] != 0, std::count(metNarrow.begin(), metNarrow.end(), k) == 1) << i << " " << k;
+    ASSERT_EQ(wide.firstFlat, narrow.firstFlat) << i;
+    ASSERT_NEAR(wide.extent, narrow.extent, 1e-9 * (1.0 + std::fabs(narrow.extent))) << i;
+  }
+  // A plain case by hand: edges 0 -> 1 -> 1 -> 0.2 on rows 0..1 (sub-rows 0..15).
+  const double ys[] = {0.0, 1.0, 1.0, 0.2};
+  uint32_t buckets[4];
+  uint32_t met[4];
+  const ps::SEdgeBuckets b = ps::BucketPolygonEdges(ys, 4, 0.0, 16.0, buckets, met);
+  EXPECT_EQ(buckets[0], 1u);  // from sub-row 0
+  EXPECT_EQ(buckets[1], 0u);  // horizontal
+  EXPECT_EQ(buckets[2], 3u);  // low end 0.2 * 8 = 1.6: from sub-row 2
+  EXPECT_EQ(buckets[3], 1u);  // 0.2 -> 0: from sub-row 0 to 1.6
+  ASSERT_EQ(b.met, 3u);
+  EXPECT_EQ(met[0], 0u);
+  EXPECT_EQ(met[1], 2u);
+  EXPECT_EQ(met[2], 3u);
+  EXPECT_EQ(b.firstFlat, 1u);
+  EXPECT_DOUBLE_EQ(b.extent, 8.0 + 6.0 + 1.6);
 }
 
 }  // namespace
