@@ -13,9 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -43,11 +43,19 @@ std::unique_ptr<ps::CSurfaceShapeTarget> Target(int32_t w, int32_t h) {
       common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(w, h, true, true)));
 }
 
+// The calling thread's CPU time, so that time the thread spends switched
+// out on a loaded machine counts for neither side of a ratio.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Seconds(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   f();
   benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 // Times the shape once per iteration and each reference next to it; reports
