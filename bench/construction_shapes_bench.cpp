@@ -3,7 +3,8 @@
 //
 // Every iteration draws the shape and its reference back to back, in
 // alternating order; a counter is the median over the iterations of the
-// shape's time divided by the reference's (below 1: the shape is faster).
+// shape's time divided by the reference's (below 1: the shape is faster);
+// shape_us and vs_<name>_us are the medians of the times themselves.
 //   vs_cairo: cairo's fill or stroke of the same geometry (8-bit coverage
 //             anti-aliasing, ARGB32 image surface);
 //   vs_spans: a plain loop writing the same pixel count as solid spans (the
@@ -63,6 +64,7 @@ double Seconds(const std::function<void()>& f) {
 void Compare(benchmark::State& state, const std::function<void()>& shape,
              const std::map<std::string, std::function<void()>>& references) {
   std::map<std::string, std::vector<double>> ratios;
+  std::map<std::string, std::vector<double>> times;  // microseconds
   bool flip = false;
   for (auto _ : state) {
     for (const auto& [name, reference] : references) {
@@ -76,12 +78,16 @@ void Compare(benchmark::State& state, const std::function<void()>& shape,
         r = Seconds(reference);
       }
       ratios[name].push_back(s / r);
+      times["shape_us"].push_back(s * 1e6);
+      times[name + "_us"].push_back(r * 1e6);
     }
     flip = !flip;
   }
-  for (auto& [name, v] : ratios) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    state.counters[name] = v[v.size() / 2];
+  for (auto* medians : {&ratios, &times}) {
+    for (auto& [name, v] : *medians) {
+      std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+      state.counters[name] = v[v.size() / 2];
+    }
   }
 }
 

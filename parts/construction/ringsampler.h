@@ -60,6 +60,7 @@ public:
     m_outer = MakeChordForm(outer, outerBand);
     if (m_hasInner)
       m_inner = MakeChordForm(inner, innerBand);
+    m_mirrorChords = outer.b == 0.0 && (!m_hasInner || inner.b == 0.0);
   }
 
   // Declares the shape's sample test to be that of an unrotated filled
@@ -454,6 +455,60 @@ private:
     }
   }
 
+  // Both ellipses' intervals of the eight sample rows of the row dy.
+  void Chords(double dy, SRange* outerIn, SRange* outerMaybe, SRange* holeIn, SRange* holeMaybe) const {
+    RowChords(m_outer, dy, outerIn, outerMaybe);
+    if (m_hasInner) {
+      RowChords(m_inner, dy, holeIn, holeMaybe);
+    } else {
+      for (int j = 0; j < kSampleRows; ++j)
+        holeIn[j] = holeMaybe[j] = SRange{1, 0};
+    }
+  }
+
+  // The same, shared between mirrored sample rows: without a cross term
+  // (b = 0) the sample rows y and -y give the very same intervals, so rows
+  // on the eighths keep theirs by 8 |y| while the row's first offset stays.
+  void MirroredChords(double dy, SRange* outerIn, SRange* outerMaybe, SRange* holeIn, SRange* holeMaybe) {
+    if (!m_mirrorChords || !OnEighths(dy) || !(std::fabs(dy) < kMirrorRows / 8 - 1)) {
+      Chords(dy, outerIn, outerMaybe, holeIn, holeMaybe);
+      return;
+    }
+    if (!(m_chordsDx == m_rowDx)) {
+      m_chordsDx = m_rowDx;
+      m_chordsKnown.assign(m_chordsKnown.size(), 0);
+    }
+    const int64_t top = static_cast<int64_t>(dy * 8.0);
+    int64_t keys[kSampleRows];
+    bool known = true;
+    size_t most = 0;
+    for (int j = 0; j < kSampleRows; ++j) {
+      keys[j] = top + j < 0 ? -(top + j) : top + j;
+      most = std::max(most, static_cast<size_t>(keys[j]));
+    }
+    if (most >= m_chordsKnown.size()) {
+      m_chordsKnown.resize(most + 1, 0);
+      m_chords.resize(most + 1);
+    }
+    for (int j = 0; j < kSampleRows; ++j)
+      known = known && m_chordsKnown[static_cast<size_t>(keys[j])] != 0;
+    if (known) {
+      for (int j = 0; j < kSampleRows; ++j) {
+        const SMirrorChords& m = m_chords[static_cast<size_t>(keys[j])];
+        outerIn[j] = m.outerIn;
+        outerMaybe[j] = m.outerMaybe;
+        holeIn[j] = m.holeIn;
+        holeMaybe[j] = m.holeMaybe;
+      }
+      return;
+    }
+    Chords(dy, outerIn, outerMaybe, holeIn, holeMaybe);
+    for (int j = 0; j < kSampleRows; ++j) {
+      m_chords[static_cast<size_t>(keys[j])] = SMirrorChords{outerIn[j], outerMaybe[j], holeIn[j], holeMaybe[j]};
+      m_chordsKnown[static_cast<size_t>(keys[j])] = 1;
+    }
+  }
+
   // dxLast: the last position of the row when all of them lie exactly at
   // dx + whole numbers (dx otherwise).
   void SetRow(double dy, double dx, double dxLast) {
@@ -474,13 +529,7 @@ private:
     SRange outerMaybe[kSampleRows];
     SRange holeIn[kSampleRows];
     SRange holeMaybe[kSampleRows];
-    RowChords(m_outer, dy, outerIn, outerMaybe);
-    if (m_hasInner) {
-      RowChords(m_inner, dy, holeIn, holeMaybe);
-    } else {
-      for (int j = 0; j < kSampleRows; ++j)
-        holeIn[j] = holeMaybe[j] = SRange{1, 0};
-    }
+    MirroredChords(dy, outerIn, outerMaybe, holeIn, holeMaybe);
     auto counted = [this](int64_t a, int64_t b, int e0, int e1) { AddCounted(a, b, e0, e1); };
     auto unsure = [this](int64_t a, int64_t b, int e0, int e1) { AddUnsure(a, b, e0, e1); };
     for (int j = 0; j < kSampleRows; ++j) {
@@ -512,6 +561,18 @@ private:
   double m_invRx = 0.0;
   double m_invRy = 0.0;
   std::vector<int64_t> m_mirror;
+  // The intervals of sample rows already found, by 8 |sy|, for rows whose
+  // first offset is m_chordsDx.
+  struct SMirrorChords {
+    SRange outerIn;
+    SRange outerMaybe;
+    SRange holeIn;
+    SRange holeMaybe;
+  };
+  bool m_mirrorChords = false;
+  double m_chordsDx = std::nan("");
+  std::vector<SMirrorChords> m_chords;
+  std::vector<uint8_t> m_chordsKnown;
 };
 
 }  // namespace partsengine
