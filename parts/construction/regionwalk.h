@@ -533,6 +533,19 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
           const double rx = cols.Position(k) - angle.centreX;
           return b == 0 ? SAngleFilter::AtLeast(rx, ry, bound) : SAngleFilter::AtMost(rx, ry, bound);
         };
+        // Below the centre every direction lies in 0 .. 32768, above it in
+        // 32767 .. 65536 (rounding can reach either end): a bound outside
+        // the row's range gives every position the same side.
+        if (ry > 0.0 || ry < 0.0) {
+          const int lo = ry > 0.0 ? 0 : 32766;
+          const int hi = ry > 0.0 ? 32769 : 65536;
+          const bool known = b == 0 ? (bound <= lo || bound > hi) : (bound >= hi || bound < lo);
+          if (known) {
+            firstSide[b] = b == 0 ? bound <= lo : bound >= hi;
+            flip[b] = cols.last + 1;
+            continue;
+          }
+        }
         // Where the bound's ray meets the row: a starting point only.
         const double x = angle.centreX + ry / rayTan[b];
         const int64_t hint = cols.IndexNear(x - cols.centre);

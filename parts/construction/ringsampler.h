@@ -75,6 +75,7 @@ public:
     m_reachMode = true;
     m_invRx = 1.0 / rx;
     m_invRy = 1.0 / ry;
+    m_eightRx = 8.0 * rx;
   }
 
   // The coverage of the position with sample origin (dx, dy); exact(dx, dy)
@@ -389,7 +390,7 @@ private:
   int64_t Reach(double v2) const {
     if (!ReachInside(0, v2))
       return -1;
-    const double root = std::sqrt(std::max(1.0 - v2, 0.0)) / m_invRx * 8.0;
+    const double root = std::sqrt(std::max(1.0 - v2, 0.0)) * m_eightRx;
     int64_t lo = static_cast<int64_t>(std::min(root, static_cast<double>(kReachLimit)));
     int64_t hi = 0;
     if (ReachInside(lo, v2)) {
@@ -435,23 +436,30 @@ private:
   // sample row and its mirror, which square to the same value.
   void SetReachRow(double dy, double dx) {
     const int64_t n0 = static_cast<int64_t>(dx * 8.0);
+    const int64_t most = static_cast<int64_t>(std::max(std::fabs(dy), std::fabs(dy + 0.875)) * 8.0);
+    const bool mirrored = most < kMirrorRows;
+    if (mirrored && static_cast<size_t>(most) >= m_mirror.size())
+      m_mirror.resize(static_cast<size_t>(most) + 1, -2);
+    int64_t reach[kSampleRows];
+    int64_t keys[kSampleRows];
+    double v2[kSampleRows];
     for (int j = 0; j < kSampleRows; ++j) {
       const double sy = dy + j * 0.125;
-      const int64_t row = static_cast<int64_t>(std::fabs(sy) * 8.0);
-      int64_t reach = -2;
-      if (row < kMirrorRows) {
-        if (static_cast<size_t>(row) >= m_mirror.size())
-          m_mirror.resize(static_cast<size_t>(row) + 1, -2);
-        reach = m_mirror[static_cast<size_t>(row)];
-      }
-      if (reach == -2) {
-        const double v = sy * m_invRy;
-        reach = Reach(v * v);
-        if (row < kMirrorRows)
-          m_mirror[static_cast<size_t>(row)] = reach;
-      }
-      if (reach >= 0)
-        AddCounted(-reach - n0, reach - n0, kOuterLeft, kOuterRight);
+      keys[j] = static_cast<int64_t>(std::fabs(sy) * 8.0);
+      reach[j] = mirrored ? m_mirror[static_cast<size_t>(keys[j])] : -2;
+      const double v = sy * m_invRy;
+      v2[j] = v * v;
+    }
+    for (int j = 0; j < kSampleRows; ++j) {
+      if (reach[j] != -2)
+        continue;
+      reach[j] = Reach(v2[j]);
+      if (mirrored)
+        m_mirror[static_cast<size_t>(keys[j])] = reach[j];
+    }
+    for (int j = 0; j < kSampleRows; ++j) {
+      if (reach[j] >= 0)
+        AddCounted(-reach[j] - n0, reach[j] - n0, kOuterLeft, kOuterRight);
     }
   }
 
@@ -560,6 +568,7 @@ private:
   bool m_reachRow = false;
   double m_invRx = 0.0;
   double m_invRy = 0.0;
+  double m_eightRx = 0.0;
   std::vector<int64_t> m_mirror;
   // The intervals of sample rows already found, by 8 |sy|, for rows whose
   // first offset is m_chordsDx.

@@ -337,11 +337,13 @@ TEST(SectorFill, AgreesWithTheFullWalk) {
 }
 
 // Unrotated sectors count their edge samples row by row; a table of radii
-// (whole, quarters, eighths, flat and tall, below one) and rays against the
-// walk of every position.
+// (whole, quarters, eighths, flat and tall, below one) and rays (some on the
+// horizontal through the centre, where rows above and below change side)
+// against the walk of every position.
 TEST(SectorFill, UnrotatedAgreesWithTheFullWalk) {
   const double radii[][2] = {{7.25, 7.25}, {12, 5}, {0.75, 3.5}, {20, 20}, {9.125, 14}, {13.3, 13.3}};
-  const int rays[][2] = {{0, 90}, {30, 240}, {350, 20}, {135, 359}, {270, 90}};
+  const int rays[][2] = {{0, 90},  {30, 240},  {350, 20}, {135, 359}, {270, 90},
+                         {0, 180}, {180, 180}, {179, 2},  {359, 2},   {180, 1}};
   int i = 0;
   for (const auto& r : radii) {
     for (const auto& ray : rays) {
