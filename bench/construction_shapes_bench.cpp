@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,6 +25,7 @@
 #include <cairo.h>
 #endif
 
+#include "bench/benchturns.h"
 #include "media/surface/surface.h"
 #include "parts/construction/fillshapes.h"
 #include "parts/construction/shapeentry.h"
@@ -44,19 +44,13 @@ std::unique_ptr<ps::CSurfaceShapeTarget> Target(int32_t w, int32_t h) {
       common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(w, h, true, true)));
 }
 
-// The calling thread's CPU time, so that time the thread spends switched
+// In the calling thread's CPU time, so that time the thread spends switched
 // out on a loaded machine counts for neither side of a ratio.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 double Seconds(const std::function<void()>& f) {
-  const double start = ThreadSeconds();
+  const double start = benchturns::ThreadSeconds();
   f();
   benchmark::ClobberMemory();
-  return ThreadSeconds() - start;
+  return benchturns::ThreadSeconds() - start;
 }
 
 // Times the shape once per iteration and each reference next to it; reports
