@@ -3,7 +3,8 @@
 //
 // Every iteration draws the shape and its reference back to back, in
 // alternating order; a counter is the median over the iterations of the
-// shape's time divided by the reference's (below 1: the shape is faster).
+// shape's time divided by the reference's (below 1: the shape is faster);
+// shape_us and vs_<name>_us are the medians of the times themselves.
 //   vs_cairo: cairo's fill or stroke of the same geometry (8-bit coverage
 //             anti-aliasing, ARGB32 image surface);
 //   vs_spans: a plain loop writing the same pixel count as solid spans (the
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -25,6 +25,7 @@
 #include <cairo.h>
 #endif
 
+#include "bench/benchturns.h"
 #include "media/surface/surface.h"
 #include "parts/construction/fillshapes.h"
 #include "parts/construction/shapeentry.h"
@@ -43,11 +44,13 @@ std::unique_ptr<ps::CSurfaceShapeTarget> Target(int32_t w, int32_t h) {
       common::AdoptInterface<ISurface>(surfacefactory::CSurface::Create(w, h, true, true)));
 }
 
+// In the calling thread's CPU time, so that time the thread spends switched
+// out on a loaded machine counts for neither side of a ratio.
 double Seconds(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = benchturns::ThreadSeconds();
   f();
   benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return benchturns::ThreadSeconds() - start;
 }
 
 // Times the shape once per iteration and each reference next to it; reports
@@ -55,6 +58,7 @@ double Seconds(const std::function<void()>& f) {
 void Compare(benchmark::State& state, const std::function<void()>& shape,
              const std::map<std::string, std::function<void()>>& references) {
   std::map<std::string, std::vector<double>> ratios;
+  std::map<std::string, std::vector<double>> times;  // microseconds
   bool flip = false;
   for (auto _ : state) {
     for (const auto& [name, reference] : references) {
@@ -68,12 +72,16 @@ void Compare(benchmark::State& state, const std::function<void()>& shape,
         r = Seconds(reference);
       }
       ratios[name].push_back(s / r);
+      times["shape_us"].push_back(s * 1e6);
+      times[name + "_us"].push_back(r * 1e6);
     }
     flip = !flip;
   }
-  for (auto& [name, v] : ratios) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    state.counters[name] = v[v.size() / 2];
+  for (auto* medians : {&ratios, &times}) {
+    for (auto& [name, v] : *medians) {
+      std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+      state.counters[name] = v[v.size() / 2];
+    }
   }
 }
 

@@ -487,6 +487,8 @@ bool CSectorFillShape::Rasterize(CCoverageOutput& out) {
   const double ry = radiusY;
   auto exact = [=](double dx, double dy) { return EllipseCoverage(dx, dy, rx, ry, cosine, sine); };
   CRingRowSampler rowSampler(rx, ry, 0.0, 0.0, cosine, sine, half + 1.0);
+  if (cosine == 1.0 && sine == 0.0)
+    rowSampler.UseAxisEllipseTest(rx, ry);  // the test above, unrotated
   WalkRegion(rows, cols, region, exact, angle, out, &rowSampler);
   return true;
 }

@@ -496,9 +496,13 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
     return;
   // The slopes of the range's two rays (search hints only).
   double rayTan[2] = {0.0, 0.0};
+  double raySin[2] = {0.0, 0.0};
   if (angle.active) {
-    rayTan[0] = std::tan((angle.start + 0.5) / SAngleFilter::kUnitsPerRadian);
-    rayTan[1] = std::tan((angle.end + 0.5) / SAngleFilter::kUnitsPerRadian);
+    for (int b = 0; b < 2; ++b) {
+      const double t = ((b == 0 ? angle.start : angle.end) + 0.5) / SAngleFilter::kUnitsPerRadian;
+      rayTan[b] = std::tan(t);
+      raySin[b] = std::sin(t);
+    }
   }
   for (int64_t j = rows.first; j <= rows.last; ++j) {
     const double dy = rows.Offset(j);
@@ -529,13 +533,45 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
           const double rx = cols.Position(k) - angle.centreX;
           return b == 0 ? SAngleFilter::AtLeast(rx, ry, bound) : SAngleFilter::AtMost(rx, ry, bound);
         };
+        // Below the centre every direction lies in 0 .. 32768, above it in
+        // 32767 .. 65536 (rounding can reach either end): a bound outside
+        // the row's range gives every position the same side.
+        if (ry > 0.0 || ry < 0.0) {
+          const int lo = ry > 0.0 ? 0 : 32766;
+          const int hi = ry > 0.0 ? 32769 : 65536;
+          const bool known = b == 0 ? (bound <= lo || bound > hi) : (bound >= hi || bound < lo);
+          if (known) {
+            firstSide[b] = b == 0 ? bound <= lo : bound >= hi;
+            flip[b] = cols.last + 1;
+            continue;
+          }
+        }
+        // Where the bound's ray meets the row: a starting point only.
+        const double x = angle.centreX + ry / rayTan[b];
+        const int64_t hint = cols.IndexNear(x - cols.centre);
+        // With one flip at most, two neighbours that differ place it and
+        // give the side of every position before it (tried where the ray,
+        // not its extension back through the centre, meets the row).
+        bool placed = false;
+        for (const int64_t k : {hint + 1, hint}) {
+          if (!(ry * raySin[b] > 0.0))
+            break;
+          if (k - 1 < cols.first || k > cols.last)
+            continue;
+          const bool before = side(k - 1);
+          if (before != side(k)) {
+            firstSide[b] = before;
+            flip[b] = k;
+            placed = true;
+            break;
+          }
+        }
+        if (placed)
+          continue;
         firstSide[b] = side(cols.first);
         flip[b] = cols.last + 1;
         if (firstSide[b] == side(cols.last))
           continue;
-        // Where the bound's ray meets the row: a starting point only.
-        const double x = angle.centreX + ry / rayTan[b];
-        const int64_t hint = cols.IndexNear(x - cols.centre);
         flip[b] = FirstTrueNear(cols.first + 1, cols.last, hint, [&](int64_t k) { return side(k) != firstSide[b]; });
       }
     };

@@ -22,6 +22,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "parts/construction/ellipseform.h"
 #include "parts/construction/geometry.h"
@@ -55,6 +60,22 @@ public:
     m_outer = MakeChordForm(outer, outerBand);
     if (m_hasInner)
       m_inner = MakeChordForm(inner, innerBand);
+    m_mirrorChords = outer.b == 0.0 && (!m_hasInner || inner.b == 0.0);
+  }
+
+  // Declares the shape's sample test to be that of an unrotated filled
+  // ellipse: a sample (sx, sy) is inside when (sy / ry)^2 + (sx / rx)^2 <= 1,
+  // each quotient taken as a product with 1 / r.  Rows whose samples lie on
+  // the eighths then take, on each sample row, the exact reach of that test
+  // (on a sample row it holds for |sx| up to some bound, the sum growing
+  // with |sx|) and sample nothing.
+  void UseAxisEllipseTest(double rx, double ry) {
+    if (m_hasInner || !(rx > 0.0) || !(ry > 0.0) || !(rx < kReachRadius) || !(ry < kReachRadius))
+      return;
+    m_reachMode = true;
+    m_invRx = 1.0 / rx;
+    m_invRy = 1.0 / ry;
+    m_eightRx = 8.0 * rx;
   }
 
   // The coverage of the position with sample origin (dx, dy); exact(dx, dy)
@@ -67,7 +88,7 @@ public:
     if (!(dy == m_rowDy)) {
       if (!std::isfinite(dy) || !std::isfinite(dx))
         return exact(dx, dy);
-      SetRow(dy, dx);
+      SetRow(dy, dx, dx);
     }
     // The position's pixel index from the row's first position.
     const double step = dx - m_rowDx;
@@ -77,6 +98,8 @@ public:
     // than the bands are wide.
     const double whole = std::nearbyint(step);
     if (!WholeStep(step, whole, m_rowDx, dx))
+      return exact(dx, dy);
+    if (m_reachRow && !(step == whole))
       return exact(dx, dy);
     const int64_t k = static_cast<int64_t>(whole);
     if (Unsure(k))
@@ -97,7 +120,7 @@ public:
     const double span = dxLast - dx0;
     if (!WholeStep(span, static_cast<double>(count - 1), dx0, dxLast))
       return false;
-    SetRow(dy, dx0);
+    SetRow(dy, dx0, span == static_cast<double>(count - 1) ? dxLast : dx0);
     // The hulls of the four edges, in pixels, clipped to the row.
     SRange hulls[4];
     int n = 0;
@@ -171,6 +194,16 @@ private:
     return std::fabs(step - whole) <= 1.4210854715202004e-14 * (std::fabs(to) + std::fabs(from) + 1.0);
   }
 
+  typedef double ChordLanes __attribute__((vector_size(16)));
+  typedef int64_t ChordMask __attribute__((vector_size(16)));
+  static ChordLanes Sqrt(ChordLanes v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(v);
+#else
+    return ChordLanes{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+  }
+
   // One ellipse's precomputed terms: f(x, y) - 1 = a (x - L)(x - R) on a
   // line y, with a disc(y) = (a (R - L))^2 / ... as in SEllipseForm::Roots.
   struct SChordForm {
@@ -207,24 +240,43 @@ private:
   // without a branch per sample row so that the rows overlap.
   void RowChords(const SChordForm& c, double dy, SRange* in, SRange* maybe) const {
     const SEllipseForm& f = c.form;
-    double inLo[kSampleRows];
-    double inHi[kSampleRows];
-    double maybeLo[kSampleRows];
-    double maybeHi[kSampleRows];
-    for (int j = 0; j < kSampleRows; ++j) {
-      const double y = dy + j * 0.125;
-      const double bb = f.b * y;
-      const double disc = bb * bb - 4.0 * f.a * (f.c * y * y - 1.0);
-      const double centre = -bb * c.halfOverA;
-      const bool cuts = disc >= c.fourAM;
-      const bool grazes = disc > -c.fourAM;
-      const double root = std::sqrt(cuts ? disc : 1.0);
-      const double half = root * c.halfOverA;
-      const double w = disc >= c.wideDisc ? c.narrowW : 2.0 * c.band / root;
-      inLo[j] = cuts ? centre - half + w : 1.0;
-      inHi[j] = cuts ? centre + half - w : -1.0;
-      maybeLo[j] = cuts ? centre - half - w : (grazes ? centre - c.graze : 1.0);
-      maybeHi[j] = cuts ? centre + half + w : (grazes ? centre + c.graze : -1.0);
+    alignas(16) double inLo[kSampleRows];
+    alignas(16) double inHi[kSampleRows];
+    alignas(16) double maybeLo[kSampleRows];
+    alignas(16) double maybeHi[kSampleRows];
+    // Two sample rows at a time on the compiler's vectors: every lane takes
+    // the operations of one row in the same order (no fused multiply-add is
+    // formed), so the ends are those of the row on its own.
+    const double fourA = 4.0 * f.a;
+    const double twoBand = 2.0 * c.band;
+    for (int j = 0; j < kSampleRows; j += 2) {
+      const ChordLanes y = {dy + j * 0.125, dy + (j + 1) * 0.125};
+      const ChordLanes bb = f.b * y;
+      const ChordLanes disc = bb * bb - fourA * (f.c * y * y - 1.0);
+      const ChordLanes centre = -bb * c.halfOverA;
+      const ChordMask cuts = disc >= c.fourAM;
+      const ChordMask grazes = disc > -c.fourAM;
+      const ChordLanes one = {1.0, 1.0};
+      const ChordLanes root = Sqrt(cuts ? disc : one);
+      const ChordLanes half = root * c.halfOverA;
+      const ChordLanes narrow = {c.narrowW, c.narrowW};
+      const ChordLanes w = disc >= c.wideDisc ? narrow : twoBand / root;
+      const ChordLanes lo = centre - half;
+      const ChordLanes hi = centre + half;
+      const ChordLanes empty = {1.0, 1.0};
+      const ChordLanes emptyHi = {-1.0, -1.0};
+      const ChordLanes grazeLo = grazes ? centre - c.graze : empty;
+      const ChordLanes grazeHi = grazes ? centre + c.graze : emptyHi;
+      const ChordLanes il = cuts ? lo + w : empty;
+      const ChordLanes ih = cuts ? hi - w : emptyHi;
+      const ChordLanes ml = cuts ? lo - w : grazeLo;
+      const ChordLanes mh = cuts ? hi + w : grazeHi;
+      for (int l = 0; l < 2; ++l) {
+        inLo[j + l] = il[l];
+        inHi[j + l] = ih[l];
+        maybeLo[j + l] = ml[l];
+        maybeHi[j + l] = mh[l];
+      }
     }
     for (int j = 0; j < kSampleRows; ++j) {
       in[j] = Indices(SInterval{inLo[j], inHi[j]});
@@ -318,19 +370,101 @@ private:
     return count;
   }
 
-  void SetRow(double dy, double dx) {
-    m_rowDy = dy;
-    m_rowDx = dx;
-    m_countedCount = 0;
-    m_unsureCount = 0;
-    for (SRange& h : m_hulls)
-      h = SRange{INT64_MAX, INT64_MIN};
-    // The intervals of every sample row first (independent of each other),
-    // then the pieces they make.
-    SRange outerIn[kSampleRows];
-    SRange outerMaybe[kSampleRows];
-    SRange holeIn[kSampleRows];
-    SRange holeMaybe[kSampleRows];
+  // Offsets this small keep every sample n / 8 and its square exact; with
+  // both radii below kReachRadius, no sample beyond them is inside.
+  static constexpr double kReachOffset = 4194304.0;  // 2^22
+  static constexpr double kReachRadius = 1048576.0;  // 2^20
+  static constexpr int64_t kReachLimit = 8 * 4194304;
+
+  static bool OnEighths(double v) { return std::fabs(v) <= kReachOffset && std::floor(v * 8.0) == v * 8.0; }
+
+  // The sample test of UseAxisEllipseTest for the sample column n / 8 on a
+  // sample row whose (sy / ry)^2 is v2.
+  bool ReachInside(int64_t n, double v2) const {
+    const double u = static_cast<double>(n) * 0.125 * m_invRx;
+    return v2 + u * u <= 1.0;
+  }
+
+  // The largest n >= 0 whose sample is inside on the row of v2 (-1 for
+  // none): from the root's estimate, stepped and halved by the test itself.
+  int64_t Reach(double v2) const {
+    if (!ReachInside(0, v2))
+      return -1;
+    const double root = std::sqrt(std::max(1.0 - v2, 0.0)) * m_eightRx;
+    int64_t lo = static_cast<int64_t>(std::min(root, static_cast<double>(kReachLimit)));
+    int64_t hi = 0;
+    if (ReachInside(lo, v2)) {
+      // Inside at lo: find an outside sample above it.
+      for (int64_t step = 1;; step *= 2) {
+        if (lo + step > kReachLimit) {
+          hi = kReachLimit + 1;
+          break;
+        }
+        if (!ReachInside(lo + step, v2)) {
+          hi = lo + step;
+          break;
+        }
+        lo += step;
+      }
+    } else {
+      // Outside at lo: find an inside sample below it (0 is one).
+      hi = lo;
+      for (int64_t step = 1;; step *= 2) {
+        if (hi - step <= 0) {
+          lo = 0;
+          break;
+        }
+        if (ReachInside(hi - step, v2)) {
+          lo = hi - step;
+          break;
+        }
+        hi -= step;
+      }
+    }
+    while (hi - lo > 1) {
+      const int64_t m = lo + (hi - lo) / 2;
+      if (ReachInside(m, v2))
+        lo = m;
+      else
+        hi = m;
+    }
+    return lo;
+  }
+
+  // A row of an unrotated filled ellipse on the eighths: each sample row
+  // counts the samples -reach..reach (n = 8 dx + index), found once for a
+  // sample row and its mirror, which square to the same value.
+  void SetReachRow(double dy, double dx) {
+    const int64_t n0 = static_cast<int64_t>(dx * 8.0);
+    const int64_t most = static_cast<int64_t>(std::max(std::fabs(dy), std::fabs(dy + 0.875)) * 8.0);
+    const bool mirrored = most < kMirrorRows;
+    if (mirrored && static_cast<size_t>(most) >= m_mirror.size())
+      m_mirror.resize(static_cast<size_t>(most) + 1, -2);
+    int64_t reach[kSampleRows];
+    int64_t keys[kSampleRows];
+    double v2[kSampleRows];
+    for (int j = 0; j < kSampleRows; ++j) {
+      const double sy = dy + j * 0.125;
+      keys[j] = static_cast<int64_t>(std::fabs(sy) * 8.0);
+      reach[j] = mirrored ? m_mirror[static_cast<size_t>(keys[j])] : -2;
+      const double v = sy * m_invRy;
+      v2[j] = v * v;
+    }
+    for (int j = 0; j < kSampleRows; ++j) {
+      if (reach[j] != -2)
+        continue;
+      reach[j] = Reach(v2[j]);
+      if (mirrored)
+        m_mirror[static_cast<size_t>(keys[j])] = reach[j];
+    }
+    for (int j = 0; j < kSampleRows; ++j) {
+      if (reach[j] >= 0)
+        AddCounted(-reach[j] - n0, reach[j] - n0, kOuterLeft, kOuterRight);
+    }
+  }
+
+  // Both ellipses' intervals of the eight sample rows of the row dy.
+  void Chords(double dy, SRange* outerIn, SRange* outerMaybe, SRange* holeIn, SRange* holeMaybe) const {
     RowChords(m_outer, dy, outerIn, outerMaybe);
     if (m_hasInner) {
       RowChords(m_inner, dy, holeIn, holeMaybe);
@@ -338,6 +472,72 @@ private:
       for (int j = 0; j < kSampleRows; ++j)
         holeIn[j] = holeMaybe[j] = SRange{1, 0};
     }
+  }
+
+  // The same, shared between mirrored sample rows: without a cross term
+  // (b = 0) the sample rows y and -y give the very same intervals, so rows
+  // on the eighths keep theirs by 8 |y| while the row's first offset stays.
+  void MirroredChords(double dy, SRange* outerIn, SRange* outerMaybe, SRange* holeIn, SRange* holeMaybe) {
+    if (!m_mirrorChords || !OnEighths(dy) || !(std::fabs(dy) < kMirrorRows / 8 - 1)) {
+      Chords(dy, outerIn, outerMaybe, holeIn, holeMaybe);
+      return;
+    }
+    if (!(m_chordsDx == m_rowDx)) {
+      m_chordsDx = m_rowDx;
+      m_chordsKnown.assign(m_chordsKnown.size(), 0);
+    }
+    const int64_t top = static_cast<int64_t>(dy * 8.0);
+    int64_t keys[kSampleRows];
+    bool known = true;
+    size_t most = 0;
+    for (int j = 0; j < kSampleRows; ++j) {
+      keys[j] = top + j < 0 ? -(top + j) : top + j;
+      most = std::max(most, static_cast<size_t>(keys[j]));
+    }
+    if (most >= m_chordsKnown.size()) {
+      m_chordsKnown.resize(most + 1, 0);
+      m_chords.resize(most + 1);
+    }
+    for (int j = 0; j < kSampleRows; ++j)
+      known = known && m_chordsKnown[static_cast<size_t>(keys[j])] != 0;
+    if (known) {
+      for (int j = 0; j < kSampleRows; ++j) {
+        const SMirrorChords& m = m_chords[static_cast<size_t>(keys[j])];
+        outerIn[j] = m.outerIn;
+        outerMaybe[j] = m.outerMaybe;
+        holeIn[j] = m.holeIn;
+        holeMaybe[j] = m.holeMaybe;
+      }
+      return;
+    }
+    Chords(dy, outerIn, outerMaybe, holeIn, holeMaybe);
+    for (int j = 0; j < kSampleRows; ++j) {
+      m_chords[static_cast<size_t>(keys[j])] = SMirrorChords{outerIn[j], outerMaybe[j], holeIn[j], holeMaybe[j]};
+      m_chordsKnown[static_cast<size_t>(keys[j])] = 1;
+    }
+  }
+
+  // dxLast: the last position of the row when all of them lie exactly at
+  // dx + whole numbers (dx otherwise).
+  void SetRow(double dy, double dx, double dxLast) {
+    m_rowDy = dy;
+    m_rowDx = dx;
+    m_countedCount = 0;
+    m_unsureCount = 0;
+    for (SRange& h : m_hulls)
+      h = SRange{INT64_MAX, INT64_MIN};
+    m_reachRow = m_reachMode && OnEighths(dy) && OnEighths(dx) && OnEighths(dxLast);
+    if (m_reachRow) {
+      SetReachRow(dy, dx);
+      return;
+    }
+    // The intervals of every sample row first (independent of each other),
+    // then the pieces they make.
+    SRange outerIn[kSampleRows];
+    SRange outerMaybe[kSampleRows];
+    SRange holeIn[kSampleRows];
+    SRange holeMaybe[kSampleRows];
+    MirroredChords(dy, outerIn, outerMaybe, holeIn, holeMaybe);
     auto counted = [this](int64_t a, int64_t b, int e0, int e1) { AddCounted(a, b, e0, e1); };
     auto unsure = [this](int64_t a, int64_t b, int e0, int e1) { AddUnsure(a, b, e0, e1); };
     for (int j = 0; j < kSampleRows; ++j) {
@@ -362,6 +562,26 @@ private:
   SRange m_unsure[4 * kSampleRows];
   int m_unsureCount = 0;
   SRange m_hulls[4];
+  // The exact reaches of UseAxisEllipseTest, by 8 |sy|.
+  static constexpr int64_t kMirrorRows = 1 << 16;
+  bool m_reachMode = false;
+  bool m_reachRow = false;
+  double m_invRx = 0.0;
+  double m_invRy = 0.0;
+  double m_eightRx = 0.0;
+  std::vector<int64_t> m_mirror;
+  // The intervals of sample rows already found, by 8 |sy|, for rows whose
+  // first offset is m_chordsDx.
+  struct SMirrorChords {
+    SRange outerIn;
+    SRange outerMaybe;
+    SRange holeIn;
+    SRange holeMaybe;
+  };
+  bool m_mirrorChords = false;
+  double m_chordsDx = std::nan("");
+  std::vector<SMirrorChords> m_chords;
+  std::vector<uint8_t> m_chordsKnown;
 };
 
 }  // namespace partsengine

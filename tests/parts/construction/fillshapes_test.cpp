@@ -336,6 +336,51 @@ TEST(SectorFill, AgreesWithTheFullWalk) {
   }
 }
 
+// Unrotated sectors count their edge samples row by row; a table of radii
+// (whole, quarters, eighths, flat and tall, below one) and rays (some on the
+// horizontal through the centre, where rows above and below change side)
+// against the walk of every position.
+TEST(SectorFill, UnrotatedAgreesWithTheFullWalk) {
+  const double radii[][2] = {{7.25, 7.25}, {12, 5}, {0.75, 3.5}, {20, 20}, {9.125, 14}, {13.3, 13.3}};
+  const int rays[][2] = {{0, 90},  {30, 240},  {350, 20}, {135, 359}, {270, 90},
+                         {0, 180}, {180, 180}, {179, 2},  {359, 2},   {180, 1}};
+  int i = 0;
+  for (const auto& r : radii) {
+    for (const auto& ray : rays) {
+      for (const int rotation : {0, 360, 180}) {
+        auto t = MakeTarget(36, 30);
+        ps::CSectorFillShape s(t.get());
+        s.centreX = 17.5 + (i % 3) * 0.25;
+        s.centreY = 14.0 + (i % 2) * 0.5;
+        s.radiusX = r[0];
+        s.radiusY = r[1];
+        s.startAngle = ray[0];
+        s.sweepAngle = ray[1];
+        s.rotation = rotation;
+        ++i;
+        CRecorder rec;
+        ASSERT_TRUE(s.Rasterize(rec));
+        SEllipseWalk w;
+        w.cx = s.centreX;
+        w.cy = s.centreY;
+        w.orx = s.radiusX;
+        w.ory = s.radiusY;
+        w.rotation = s.rotation;
+        w.filled = true;
+        w.angle = true;
+        w.acx = s.points.GetCentreX();
+        w.acy = s.points.GetCentreY();
+        w.start = s.points.GetRangeStart();
+        w.end = s.points.GetRangeEnd();
+        std::vector<SRecord> want;
+        ReferenceEllipse(w, want);
+        EXPECT_EQ(rec.On(36, 30), OnSurface(want, 36, 30))
+            << r[0] << "x" << r[1] << " " << ray[0] << "+" << ray[1] << " rot " << rotation;
+      }
+    }
+  }
+}
+
 TEST(PolygonFill, CoverageTables) {
   auto t = MakeTarget(10, 7);
   ps::CPolygonFillShape rect(t.get());

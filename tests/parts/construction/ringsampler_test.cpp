@@ -75,7 +75,7 @@ TEST(RingRowSampler, GivesTheSampleCoverageEverywhere) {
 // Whole rows at once: the runs and the positions left to the samples give
 // every position's sample coverage, over the whole row and over windows cut
 // from it (the walk clips rows to the surface).
-void ExpectRowsSameAsSamples(const SRingCase& c, double fraction) {
+void ExpectRowsSameAsSamples(const SRingCase& c, double fraction, bool axisTest = false) {
   const double theta = ps::AxisAngle(c.rotation);
   const double cosine = std::cos(theta);
   const double sine = std::sin(theta);
@@ -86,6 +86,8 @@ void ExpectRowsSameAsSamples(const SRingCase& c, double fraction) {
                 : ps::EllipseCoverage(dx, dy, c.orx, c.ory, cosine, sine);
   };
   ps::CRingRowSampler sampler(c.orx, c.ory, c.irx, c.iry, cosine, sine, half + 1.0);
+  if (axisTest)
+    sampler.UseAxisEllipseTest(c.orx, c.ory);
   const int n = static_cast<int>(2.0 * half) + 2;
   const int windows[][2] = {{-1, n - 1}, {n / 3, n - 1}, {-1, n / 2}, {n / 2, n / 2}};
   int mismatches = 0;
@@ -124,6 +126,9 @@ void ExpectRowsSameAsSamples(const SRingCase& c, double fraction) {
   EXPECT_EQ(mismatches, 0) << c.orx << "x" << c.ory << " hole " << c.irx << "x" << c.iry << " rot " << c.rotation
                            << " +" << fraction;
   EXPECT_LT(sampled, positions / 20 + 32) << c.orx << "x" << c.ory << " rot " << c.rotation;
+  // Unrotated fills on the eighths count every sample from the rows' reaches.
+  if (axisTest && std::floor(fraction * 8.0) == fraction * 8.0 && std::floor(half * 8.0) == half * 8.0)
+    EXPECT_EQ(sampled, 0) << c.orx << "x" << c.ory << " +" << fraction;
 }
 
 TEST(RingRowSampler, RowsGiveTheSampleCoverage) {
@@ -134,6 +139,19 @@ TEST(RingRowSampler, RowsGiveTheSampleCoverage) {
   for (const SRingCase& c : cases) {
     for (const double fraction : {0.0, 0.5, 0.3125, 0.0703125})
       ExpectRowsSameAsSamples(c, fraction);
+  }
+}
+
+// Unrotated filled ellipses told their sample test: on the eighths the rows
+// count every sample exactly (the reach of each sample row), elsewhere they
+// take the intervals as before.
+TEST(RingRowSampler, AxisEllipseRowsCountEverySample) {
+  const SRingCase cases[] = {{4, 4, 0, 0, 0},     {8, 8, 0, 0, 0},     {13, 7, 0, 0, 0},
+                             {0.5, 2.5, 0, 0, 0}, {1, 1, 0, 0, 0},     {7.25, 3.125, 0, 0, 0},
+                             {60, 60, 0, 0, 0},   {2.3, 5.7, 0, 0, 0}, {0.125, 0.25, 0, 0, 0}};
+  for (const SRingCase& c : cases) {
+    for (const double fraction : {0.0, 0.5, 0.375, 0.3125, 0.0703125})
+      ExpectRowsSameAsSamples(c, fraction, true);
   }
 }
 
