@@ -204,7 +204,7 @@ bool CLLParts::KeepsSlots(uint64_t offered, int32_t shown, const SPartsDrawState
   if (offered == 0 || offered != m_kept.stamp || shown != m_kept.shown || state.shown != m_kept.stateShown ||
       mipmap != m_kept.mipmap)
     return false;
-  // The stamp vouches for the state's values but the camera's: its own
+  // The stamp vouches for every value of the state but the camera: its own
   // projection, or the global one, may have been set up anew since.
   SKeptCamera camera;
   ReadKeptCamera(state, camera);
