@@ -195,6 +195,8 @@ void CConstructionSprite::Show(ISurface* surface) {
 bool CConstructionSprite::Build() {
   if (!BeginBuild())
     return true;
+  // Built here (or nothing shown): the picture has its size.
+  m_sizeMayChange = false;
   if (m_worker == nullptr)
     return false;
   bool failed = false;
@@ -208,6 +210,7 @@ bool CConstructionSprite::Build() {
 bool CConstructionSprite::BuildAsync() {
   if (!BeginBuild())
     return true;
+  m_sizeMayChange = true;
   if (m_worker == nullptr)
     return false;
   const common::CInterfacePtr<ISurface> surface = m_worker->StartBuild(m_steps);
@@ -225,7 +228,7 @@ void CConstructionSprite::ApplyDrawState(SPartsDrawState& state) {
   // The size is read before the holder places: a size the worker changes in
   // between then tells the next update to place again.
   m_placedStamp = CPlacementStampScope::Current();
-  if (m_placedStamp != 0) {
+  if (m_placedStamp != 0 && m_sizeMayChange) {
     m_placedWidth = m_surface.GetWidth();
     m_placedHeight = m_surface.GetHeight();
   }

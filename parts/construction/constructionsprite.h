@@ -76,9 +76,11 @@ public:
   bool BuildAsync();
 
   // Taking the holder to change it ends what KeepsPlacementUnder vouches
-  // for: take it anew for each change.
+  // for, and from then on the picture's size is watched as for a picture
+  // the worker paints: take it anew for each change.
   CSpriteSurface& Surface() {
     ForgetPlacement();
+    m_sizeMayChange = true;
     return m_surface;
   }
   const CSpriteSurface& Surface() const { return m_surface; }
@@ -86,10 +88,11 @@ public:
   // and nothing changed the sprite, its holder or the size of its picture
   // since: SetMipmap with the value given then, an ApplyDrawState under the
   // stamp with the same shown flag and camera, and ClearDirty would change
-  // nothing.
+  // nothing.  Only a picture the worker thread paints changes its size by
+  // itself.
   bool KeepsPlacementUnder(uint64_t stamp) const {
-    return stamp != 0 && stamp == m_placedStamp && !m_dirty && m_surface.GetWidth() == m_placedWidth &&
-           m_surface.GetHeight() == m_placedHeight;
+    return stamp != 0 && stamp == m_placedStamp && !m_dirty &&
+           (!m_sizeMayChange || (m_surface.GetWidth() == m_placedWidth && m_surface.GetHeight() == m_placedHeight));
   }
 
   // ---- the sprite --------------------------------------------------------------------
@@ -132,10 +135,12 @@ private:
   CConstructionProcessList m_steps;
   common::CRect m_area;
   bool m_dirty = true;
-  // The stamp of the last placement and the picture size read before it.
+  // The stamp of the last placement and, while the picture's size may
+  // still change, the size read before it.
   uint64_t m_placedStamp = 0;
   int32_t m_placedWidth = 0;
   int32_t m_placedHeight = 0;
+  bool m_sizeMayChange = false;
 };
 
 }  // namespace partsengine

@@ -44,6 +44,8 @@ bool CCGSprite::SetCG(const std::string& name, int32_t transform) {
   m_name = name;
   m_transform = static_cast<uint8_t>(transform);
   m_dirty = true;
+  // Loaded here: the image has its size.
+  m_sizeMayChange = false;
   return true;
 }
 
@@ -51,6 +53,7 @@ bool CCGSprite::SetCGAsync(const std::string& name) {
   if (name == m_name && m_transform == 0)
     return true;
   ForgetPlacement();
+  m_sizeMayChange = true;
   if (!name.empty()) {
     if (!cgmanager::ExistsCG(name)) {
       DebugPrint(SJIS("ＣＧファイルが存在しませんでした。【") + name + SJIS("】\n\n"));
@@ -83,7 +86,7 @@ void CCGSprite::ApplyDrawState(SPartsDrawState& state) {
   // The size is read before the holder places: a size an asynchronous load
   // changes in between then tells the next update to place again.
   m_placedStamp = CPlacementStampScope::Current();
-  if (m_placedStamp != 0) {
+  if (m_placedStamp != 0 && m_sizeMayChange) {
     m_placedWidth = m_surface.GetWidth();
     m_placedHeight = m_surface.GetHeight();
   }

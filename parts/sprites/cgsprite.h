@@ -39,9 +39,11 @@ public:
   uint8_t GetTransform() const { return m_transform; }
   const common::CRect& GetSurfaceArea() const { return m_area; }
   // Taking the holder to change it ends what KeepsPlacementUnder vouches
-  // for: take it anew for each change.
+  // for, and from then on the image's size is watched as for an image the
+  // loader thread fills: take it anew for each change.
   CSpriteSurface& Surface() {
     ForgetPlacement();
+    m_sizeMayChange = true;
     return m_surface;
   }
   const CSpriteSurface& Surface() const { return m_surface; }
@@ -49,10 +51,11 @@ public:
   // and nothing changed the sprite, its holder or the size of its image
   // since: SetMipmap with the value given then, an ApplyDrawState under the
   // stamp with the same shown flag and camera, and ClearDirty would change
-  // nothing.
+  // nothing.  Only an image the loader thread fills changes its size by
+  // itself.
   bool KeepsPlacementUnder(uint64_t stamp) const {
-    return stamp != 0 && stamp == m_placedStamp && !m_dirty && m_surface.GetWidth() == m_placedWidth &&
-           m_surface.GetHeight() == m_placedHeight;
+    return stamp != 0 && stamp == m_placedStamp && !m_dirty &&
+           (!m_sizeMayChange || (m_surface.GetWidth() == m_placedWidth && m_surface.GetHeight() == m_placedHeight));
   }
 
   int32_t GetType() const override { return kSpriteTypeCG; }
@@ -91,10 +94,12 @@ private:
   CSpriteSurface m_surface;
   common::CRect m_area;
   bool m_dirty = true;
-  // The stamp of the last placement and the image size read before it.
+  // The stamp of the last placement and, while the image's size may still
+  // change, the size read before it.
   uint64_t m_placedStamp = 0;
   int32_t m_placedWidth = 0;
   int32_t m_placedHeight = 0;
+  bool m_sizeMayChange = false;
 };
 
 }  // namespace partsengine
