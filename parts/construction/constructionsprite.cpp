@@ -165,6 +165,7 @@ bool CConstructionSprite::AddStep(const CConstructionProcess& step) {
 }
 
 void CConstructionSprite::SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  ForgetPlacement();
   if (x < 0 || y < 0 || width < 0 || height < 0)
     return;
   m_area = common::CRect(x, y, width, height);
@@ -176,6 +177,7 @@ void CConstructionSprite::SetSurfaceArea(int32_t x, int32_t y, int32_t width, in
 // ===========================================================================
 
 bool CConstructionSprite::BeginBuild() {
+  ForgetPlacement();
   if (m_steps.IsEmpty())
     return false;
   m_surface.Release();
@@ -185,11 +187,16 @@ bool CConstructionSprite::BeginBuild() {
 
 // The holder's SetSurface makes the engine sprite when there is none, clears
 // the explicit area and, for a surface still empty, the one-frame hold.
-void CConstructionSprite::Show(ISurface* surface) { m_surface.SetSurface(surface); }
+void CConstructionSprite::Show(ISurface* surface) {
+  ForgetPlacement();
+  m_surface.SetSurface(surface);
+}
 
 bool CConstructionSprite::Build() {
   if (!BeginBuild())
     return true;
+  // Built here (or nothing shown): the picture has its size.
+  m_sizeMayChange = false;
   if (m_worker == nullptr)
     return false;
   bool failed = false;
@@ -203,6 +210,7 @@ bool CConstructionSprite::Build() {
 bool CConstructionSprite::BuildAsync() {
   if (!BeginBuild())
     return true;
+  m_sizeMayChange = true;
   if (m_worker == nullptr)
     return false;
   const common::CInterfacePtr<ISurface> surface = m_worker->StartBuild(m_steps);
@@ -217,6 +225,13 @@ bool CConstructionSprite::BuildAsync() {
 // ===========================================================================
 
 void CConstructionSprite::ApplyDrawState(SPartsDrawState& state) {
+  // The size is read before the holder places: a size the worker changes in
+  // between then tells the next update to place again.
+  m_placedStamp = CPlacementStampScope::Current();
+  if (m_placedStamp != 0 && m_sizeMayChange) {
+    m_placedWidth = m_surface.GetWidth();
+    m_placedHeight = m_surface.GetHeight();
+  }
   if (!m_surface.HasSprite())
     return;
   state.surfaceArea = m_area;
@@ -224,6 +239,7 @@ void CConstructionSprite::ApplyDrawState(SPartsDrawState& state) {
 }
 
 void CConstructionSprite::SetMipmap(bool mipmap) {
+  ForgetPlacement();
   if (m_surface.HasSprite())
     m_surface.GetSprite()->mipmap = mipmap;
 }
@@ -231,6 +247,7 @@ void CConstructionSprite::SetMipmap(bool mipmap) {
 bool CConstructionSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) {
   SPartsDrawState copy = state;
   ApplyDrawState(copy);
+  ForgetPlacement();
   return m_surface.HitTest(x, y, pixelTest);
 }
 
@@ -261,6 +278,7 @@ bool CConstructionSprite::Save(fileimage::CFileImageMaker& writer) const {
 // built and the area is kept.  Each step takes at least four bytes, so the
 // count bounds nothing but the loop.
 bool CConstructionSprite::Load(int32_t version, fileimage::CFileImageAnalyser& reader, bool texturesSuspended) {
+  ForgetPlacement();
   if (texturesSuspended)
     m_surface.SuspendTexture();
   else
@@ -303,6 +321,7 @@ bool CConstructionSprite::Dump(const std::string& indent, std::string& out) cons
 }
 
 bool CConstructionSprite::ReadEX(int32_t version, const common::CEXTreeReader& tree, bool texturesSuspended) {
+  ForgetPlacement();
   if (texturesSuspended)
     m_surface.SuspendTexture();
   else

@@ -75,7 +75,25 @@ public:
   // worker cannot start; the sprite shows nothing until the worker is done.
   bool BuildAsync();
 
-  CSpriteSurface& Surface() { return m_surface; }
+  // Taking the holder to change it ends what KeepsPlacementUnder vouches
+  // for, and from then on the picture's size is watched as for a picture
+  // the worker paints: take it anew for each change.
+  CSpriteSurface& Surface() {
+    ForgetPlacement();
+    m_sizeMayChange = true;
+    return m_surface;
+  }
+  const CSpriteSurface& Surface() const { return m_surface; }
+  // Whether the last ApplyDrawState ran under this placement stamp (not 0)
+  // and nothing changed the sprite, its holder or the size of its picture
+  // since: SetMipmap with the value given then, an ApplyDrawState under the
+  // stamp with the same shown flag and camera, and ClearDirty would change
+  // nothing.  Only a picture the worker thread paints changes its size by
+  // itself.
+  bool KeepsPlacementUnder(uint64_t stamp) const {
+    return stamp != 0 && stamp == m_placedStamp && !m_dirty &&
+           (!m_sizeMayChange || (m_surface.GetWidth() == m_placedWidth && m_surface.GetHeight() == m_placedHeight));
+  }
 
   // ---- the sprite --------------------------------------------------------------------
   int32_t GetType() const override { return kSpriteTypeConstruction; }
@@ -88,8 +106,14 @@ public:
   bool HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) override;
   int32_t GetWidth() const override;
   int32_t GetHeight() const override;
-  void SuspendTextures() override { m_surface.SuspendTexture(); }
-  void ResumeTextures() override { m_surface.ResumeTexture(); }
+  void SuspendTextures() override {
+    ForgetPlacement();
+    m_surface.SuspendTexture();
+  }
+  void ResumeTextures() override {
+    ForgetPlacement();
+    m_surface.ResumeTexture();
+  }
   void AdvanceTime(int32_t) override {}
   void RestartTime() override {}
   bool Save(fileimage::CFileImageMaker& writer) const override;
@@ -103,12 +127,20 @@ private:
   // Drops the picture and marks dirty; false for an empty list.
   bool BeginBuild();
   void Show(ISurface* surface);
+  // Every member that may write to the holder calls this first.
+  void ForgetPlacement() { m_placedStamp = 0; }
 
   CConstructionWorker* const m_worker;
   CSpriteSurface m_surface;
   CConstructionProcessList m_steps;
   common::CRect m_area;
   bool m_dirty = true;
+  // The stamp of the last placement and, while the picture's size may
+  // still change, the size read before it.
+  uint64_t m_placedStamp = 0;
+  int32_t m_placedWidth = 0;
+  int32_t m_placedHeight = 0;
+  bool m_sizeMayChange = false;
 };
 
 }  // namespace partsengine

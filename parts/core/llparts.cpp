@@ -1,11 +1,14 @@
 #include "parts/core/llparts.h"
 
+#include <cstring>
+
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
 #include "parts/core/drawstatecopy.h"
 #include "parts/core/partsnumber.h"
+#include "parts/core/projection.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/flat/flatsprite.h"
 #include "parts/gui/dumpwriter.h"
@@ -147,6 +150,9 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
                       int32_t extraHeight) {
   const int32_t shown = ResolveState(m_currentState);
   const uint64_t offered = CPlacementStampScope::OfferedTo(&component);
+  const bool mipmap = component.Model().mipmap;
+  if (KeepsSlots(offered, shown, state, mipmap))
+    return;
   // One copy refilled for each sprite (a sprite may change the copy it is
   // given).
   SPartsDrawState copy = state;
@@ -164,7 +170,7 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
         detection->SetRectCorners(width, height);
       }
     }
-    sprite->SetMipmap(component.Model().mipmap);
+    sprite->SetMipmap(mipmap);
     // CG and construction sprites change only the surface area of the state
     // they pass to their holder, which compares it with the shown flag.
     const bool areaOnly = type == kSpriteTypeCG || type == kSpriteTypeConstruction;
@@ -175,6 +181,54 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
     sprite->ApplyDrawState(copy);
     sprite->ClearDirty();
   }
+  m_kept.stamp = offered;
+  if (offered != 0) {
+    m_kept.shown = shown;
+    m_kept.stateShown = state.shown;
+    m_kept.mipmap = mipmap;
+    ReadKeptCamera(state, m_kept.camera);
+  }
+}
+
+void CLLParts::ReadKeptCamera(const SPartsDrawState& state, SKeptCamera& camera) {
+  const CProjection& projection = state.GetProjection();
+  static_assert(sizeof(camera.matrix) == sizeof(projection.matrix.m));
+  std::memcpy(camera.matrix, projection.matrix.m, sizeof(camera.matrix));
+  camera.kx = projection.kx;
+  camera.ky = projection.ky;
+  camera.width = projection.width;
+  camera.height = projection.height;
+}
+
+bool CLLParts::KeepsSlots(uint64_t offered, int32_t shown, const SPartsDrawState& state, bool mipmap) const {
+  if (offered == 0 || offered != m_kept.stamp || shown != m_kept.shown || state.shown != m_kept.stateShown ||
+      mipmap != m_kept.mipmap)
+    return false;
+  // The stamp vouches for every value of the state but the camera: its own
+  // projection, or the global one, may have been set up anew since.
+  SKeptCamera camera;
+  ReadKeptCamera(state, camera);
+  if (std::memcmp(&camera, &m_kept.camera, sizeof(camera)) != 0)
+    return false;
+  // Only CG and construction sprites are placed under the stamp; a
+  // rectangle detection sprite grows on every update and any other kind
+  // places itself anew.
+  for (int32_t i = 1; i < kLLPartsSlotCount; ++i) {
+    const CSprite* sprite = m_slots[i].Get();
+    switch (sprite->GetType()) {
+      case kSpriteTypeCG:
+        if (!static_cast<const CCGSprite*>(sprite)->KeepsPlacementUnder(offered))
+          return false;
+        break;
+      case kSpriteTypeConstruction:
+        if (!static_cast<const CConstructionSprite*>(sprite)->KeepsPlacementUnder(offered))
+          return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
 }
 
 void CLLParts::AdvanceTime(int32_t elapsed) {

@@ -81,7 +81,11 @@ public:
   bool PlayClickSound();
 
   // Corners of rectangle detection, mipmap, the drawing state with only the
-  // shown state visible, dirty flags cleared; states 1-3.
+  // shown state visible, dirty flags cleared; states 1-3.  Under a placement
+  // stamp offered to the component, an update that finds the same stamp,
+  // shown state, shown flag, mipmap and camera as the last one, and each
+  // slot a CG or construction sprite that vouches it kept its placement,
+  // has nothing to do.
   void Update(CGUIComponent& component, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight);
   void AdvanceTime(int32_t elapsed);
   void DrawSprites();
@@ -104,7 +108,24 @@ public:
   CConstructionWorker* GetConstructionWorker() const { return m_constructionWorker; }
 
 private:
+  // The projection values a sprite's placement reads beside the state's.
+  struct SKeptCamera {
+    float matrix[16];
+    float kx, ky;
+    int32_t width, height;
+  };
+  // What the last update placed the slots with; stamp 0 when it had none.
+  struct SKept {
+    uint64_t stamp = 0;
+    int32_t shown = 0;
+    uint8_t stateShown = 0;
+    bool mipmap = false;
+    SKeptCamera camera{};
+  };
+
   ~CLLParts() override = default;
+  static void ReadKeptCamera(const SPartsDrawState& state, SKeptCamera& camera);
+  bool KeepsSlots(uint64_t offered, int32_t shown, const SPartsDrawState& state, bool mipmap) const;
   bool TexturesSuspended() const;
   int32_t ReadPartsType(const common::CEXTreeReader& tree, const std::string& key, int32_t partsVersion) const;
 
@@ -118,6 +139,7 @@ private:
   CFlatFileManager* m_flatFileManager;
   CConstructionWorker* m_constructionWorker;
   CGUIComponent* m_component;
+  SKept m_kept;
 };
 
 }  // namespace partsengine

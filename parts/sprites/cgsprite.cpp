@@ -27,6 +27,7 @@ constexpr int32_t kMaxTransform = 2;
 bool CCGSprite::SetCG(const std::string& name, int32_t transform) {
   if (name == m_name && transform == m_transform)
     return true;
+  ForgetPlacement();
   // Refused before loading, so the sprite keeps showing what it showed.
   if (transform < 0 || transform > kMaxTransform)
     return false;
@@ -43,12 +44,16 @@ bool CCGSprite::SetCG(const std::string& name, int32_t transform) {
   m_name = name;
   m_transform = static_cast<uint8_t>(transform);
   m_dirty = true;
+  // Loaded here: the image has its size.
+  m_sizeMayChange = false;
   return true;
 }
 
 bool CCGSprite::SetCGAsync(const std::string& name) {
   if (name == m_name && m_transform == 0)
     return true;
+  ForgetPlacement();
+  m_sizeMayChange = true;
   if (!name.empty()) {
     if (!cgmanager::ExistsCG(name)) {
       DebugPrint(SJIS("ＣＧファイルが存在しませんでした。【") + name + SJIS("】\n\n"));
@@ -66,6 +71,7 @@ bool CCGSprite::SetCGAsync(const std::string& name) {
 }
 
 void CCGSprite::SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  ForgetPlacement();
   if (x < 0 || y < 0 || width < 0 || height < 0)
     return;
   m_area = common::CRect(x, y, width, height);
@@ -77,6 +83,13 @@ void CCGSprite::SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t heig
 // ===========================================================================
 
 void CCGSprite::ApplyDrawState(SPartsDrawState& state) {
+  // The size is read before the holder places: a size an asynchronous load
+  // changes in between then tells the next update to place again.
+  m_placedStamp = CPlacementStampScope::Current();
+  if (m_placedStamp != 0 && m_sizeMayChange) {
+    m_placedWidth = m_surface.GetWidth();
+    m_placedHeight = m_surface.GetHeight();
+  }
   if (!m_surface.HasSprite())
     return;
   state.surfaceArea = m_area;
@@ -84,6 +97,7 @@ void CCGSprite::ApplyDrawState(SPartsDrawState& state) {
 }
 
 void CCGSprite::SetMipmap(bool mipmap) {
+  ForgetPlacement();
   if (m_surface.HasSprite())
     m_surface.GetSprite()->mipmap = mipmap;
 }
@@ -91,6 +105,7 @@ void CCGSprite::SetMipmap(bool mipmap) {
 bool CCGSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) {
   SPartsDrawState copy = state;
   ApplyDrawState(copy);
+  ForgetPlacement();
   return m_surface.HitTest(x, y, pixelTest);
 }
 
@@ -105,6 +120,7 @@ int32_t CCGSprite::GetHeight() const {
 void CCGSprite::CollectEngineSprites(EngineSpriteList& list) const { list.push_back(m_surface.GetSprite()); }
 
 void CCGSprite::SetTextureMode(bool suspended) {
+  ForgetPlacement();
   if (suspended)
     m_surface.SuspendTexture();
   else

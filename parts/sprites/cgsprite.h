@@ -38,8 +38,25 @@ public:
   const std::string& GetCGName() const { return m_name; }
   uint8_t GetTransform() const { return m_transform; }
   const common::CRect& GetSurfaceArea() const { return m_area; }
-  CSpriteSurface& Surface() { return m_surface; }
+  // Taking the holder to change it ends what KeepsPlacementUnder vouches
+  // for, and from then on the image's size is watched as for an image the
+  // loader thread fills: take it anew for each change.
+  CSpriteSurface& Surface() {
+    ForgetPlacement();
+    m_sizeMayChange = true;
+    return m_surface;
+  }
   const CSpriteSurface& Surface() const { return m_surface; }
+  // Whether the last ApplyDrawState ran under this placement stamp (not 0)
+  // and nothing changed the sprite, its holder or the size of its image
+  // since: SetMipmap with the value given then, an ApplyDrawState under the
+  // stamp with the same shown flag and camera, and ClearDirty would change
+  // nothing.  Only an image the loader thread fills changes its size by
+  // itself.
+  bool KeepsPlacementUnder(uint64_t stamp) const {
+    return stamp != 0 && stamp == m_placedStamp && !m_dirty &&
+           (!m_sizeMayChange || (m_surface.GetWidth() == m_placedWidth && m_surface.GetHeight() == m_placedHeight));
+  }
 
   int32_t GetType() const override { return kSpriteTypeCG; }
   bool IsDirty() const override { return m_dirty; }
@@ -51,8 +68,14 @@ public:
   bool HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) override;
   int32_t GetWidth() const override;
   int32_t GetHeight() const override;
-  void SuspendTextures() override { m_surface.SuspendTexture(); }
-  void ResumeTextures() override { m_surface.ResumeTexture(); }
+  void SuspendTextures() override {
+    ForgetPlacement();
+    m_surface.SuspendTexture();
+  }
+  void ResumeTextures() override {
+    ForgetPlacement();
+    m_surface.ResumeTexture();
+  }
   void AdvanceTime(int32_t) override {}
   void RestartTime() override {}
   bool Save(fileimage::CFileImageMaker& writer) const override;
@@ -63,12 +86,20 @@ public:
 
 private:
   void SetTextureMode(bool suspended);
+  // Every member that may write to the holder calls this first.
+  void ForgetPlacement() { m_placedStamp = 0; }
 
   std::string m_name;
   uint8_t m_transform = 0;
   CSpriteSurface m_surface;
   common::CRect m_area;
   bool m_dirty = true;
+  // The stamp of the last placement and, while the image's size may still
+  // change, the size read before it.
+  uint64_t m_placedStamp = 0;
+  int32_t m_placedWidth = 0;
+  int32_t m_placedHeight = 0;
+  bool m_sizeMayChange = false;
 };
 
 }  // namespace partsengine

@@ -156,6 +156,39 @@ TEST_F(Worker, SpritesShareBuildsAndAnAsynchronousBuildFillsInLater) {
   EXPECT_FALSE(worker.HasPendingBuilds());
 }
 
+// A picture the worker paints gets its size by itself: a placement under a
+// stamp made while it is painted is not vouched for once it is done; a
+// picture built here keeps its size.
+TEST_F(Worker, APlacementWhileTheWorkerPaintsIsNotVouchedForOnceItIsDone) {
+  CConstructionWorker worker;
+  SGate gate;
+  worker.Push(thread::MakeWorkerThread([&gate] { gate.Enter(); }));
+  CConstructionSprite sprite(&worker);
+  auto place = [&](uint64_t stamp) {
+    const partsengine::CPlacementStampScope scope(stamp, nullptr);
+    partsengine::SPartsDrawState state = StateAt(0, 0);
+    sprite.ApplyDrawState(state);
+    sprite.ClearDirty();
+  };
+  ASSERT_TRUE(sprite.AddCreateSurface(100, 50));
+  ASSERT_TRUE(sprite.BuildAsync());
+  gate.WaitEntered();
+  place(5);
+  EXPECT_EQ(sprite.GetWidth(), 0) << "not built yet";
+  EXPECT_TRUE(sprite.KeepsPlacementUnder(5)) << "nothing changed yet";
+  gate.Open();
+  worker.WaitIdle();
+  ASSERT_EQ(sprite.GetWidth(), 100);
+  EXPECT_FALSE(sprite.KeepsPlacementUnder(5)) << "the picture got its size";
+  place(6);
+  EXPECT_TRUE(sprite.KeepsPlacementUnder(6));
+
+  ASSERT_TRUE(sprite.Build());
+  EXPECT_FALSE(sprite.KeepsPlacementUnder(6)) << "built again";
+  place(7);
+  EXPECT_TRUE(sprite.KeepsPlacementUnder(7)) << "built here";
+}
+
 TEST_F(Worker, SpriteProgramOperationsAndBuilds) {
   CConstructionWorker worker;
   CConstructionSprite sprite(&worker);

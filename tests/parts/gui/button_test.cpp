@@ -15,12 +15,14 @@
 #include "graphics/sprites/sprite.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
+#include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/core/projection.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/button.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/sprites/rectangledetectionsprite.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/buttonrecordwriter.h"
 #include "tests/support/partsscreen.h"
@@ -465,6 +467,73 @@ TEST_F(ButtonTest, AStateSpriteWrittenBetweenUnchangedUpdatesIsPlacedAgain) {
   frame();
   expectPlaced("after a new record");
   EXPECT_EQ(holder(2).GetSprite()->surface.Get(), surface.Get());
+}
+
+// While the face keeps its drawing state, what that state does not hold
+// still reaches its state sprites: a sprite's own change, the mipmap, the
+// shown state, and a rectangle detection sprite in a state's slot, whose
+// corners every update writes.  The records are read without taking the
+// holders to change them.
+TEST_F(ButtonTest, AKeptFaceStillPassesOnWhatItsStateDoesNotHold) {
+  auto button = MakeButton();
+  button->Model().x = 40;
+  button->Model().y = 20;
+  CGUIComponent& face = ViewOf(*button).Face();
+  CGUIPartsView& view = *face.GetPartsView();
+  auto frame = [&] {
+    button->Update(16, 16, drawState, 0, 0);
+    button->Update(16, 16, drawState, 0, 0);
+  };
+  auto record = [&](int32_t state) -> const chipmunk::CSprite& {
+    const CConstructionSprite& sprite = *GetConstructionSprite(view, state);
+    return *sprite.Surface().GetSprite();
+  };
+  auto right = [&](int32_t state) {
+    const auto& c = record(state).screenCorners;
+    return std::max({c[0][0], c[1][0], c[2][0], c[3][0]});
+  };
+  auto expectStates = [&](const char* what, int32_t shownState, bool mipmap, float rightOf2 = 240.0f) {
+    for (int32_t state = 1; state <= 3; ++state) {
+      EXPECT_EQ(record(state).visible, state == shownState) << what << ", state " << state;
+      EXPECT_EQ(record(state).mipmap, mipmap) << what << ", state " << state;
+      EXPECT_NEAR(right(state), state == 2 ? rightOf2 : 240.0f, 1e-3f) << what << ", state " << state;
+    }
+  };
+  frame();
+  frame();
+  expectStates("unchanged", 1, false);
+
+  GetConstructionSprite(view, 2)->SetSurfaceArea(0, 0, 100, 30);
+  frame();
+  expectStates("a sprite's area", 1, false, 140.0f);
+  GetConstructionSprite(view, 2)->SetSurfaceArea(0, 0, 0, 0);
+  frame();
+  expectStates("the whole picture again", 1, false);
+
+  face.Model().mipmap = true;
+  frame();
+  expectStates("the face's mipmap", 1, true);
+  GetConstructionSprite(view, 3)->SetMipmap(false);
+  frame();
+  expectStates("a sprite's mipmap set from outside", 1, true);
+
+  view.SetState(3);
+  frame();
+  expectStates("the down state", 3, true);
+  view.SetState(1);
+  frame();
+  expectStates("the normal state", 1, true);
+
+  // A rectangle detection sprite's rectangle is cut to its area by the
+  // update after it was set.
+  view.SetSpriteType(kSpriteTypeRectangleDetection, 3);
+  frame();
+  auto* detection = static_cast<CRectangleDetectionSprite*>(view.GetLLParts()->GetSlot(3).Get());
+  detection->SetRectSize(100, 50);
+  detection->SetSurfaceArea(0, 0, 40, 20);
+  button->Update(16, 16, drawState, 0, 0);
+  EXPECT_EQ(detection->GetCorners()[3].x, 40.0f);
+  EXPECT_EQ(detection->GetCorners()[3].y, 20.0f);
 }
 
 TEST_F(ButtonTest, TheFaceTakesTheOwnersInputSettingsAndSoundsWhileEnabled) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "base/debugoutput.h"
 #include "base/fileimage.h"
 #include "base/sjis.h"
@@ -113,6 +116,51 @@ TEST_F(CGSprite, SizesClipTheAreaByTheEitherRule) {
   sprite.ApplyDrawState(state);
   EXPECT_EQ(state.surfaceArea, common::CRect(5, 5, 20, 10));
   EXPECT_EQ(sprite.Surface().GetSprite()->texels[0], 5.0f) << "the crop reaches the record";
+}
+
+// A placement made under a placement stamp is vouched for until anything
+// may have changed the sprite or its holder; a placement without a stamp,
+// or under another one, vouches for nothing.
+TEST_F(CGSprite, APlacementUnderAStampIsVouchedForUntilTheSpriteChanges) {
+  constexpr uint64_t kStamp = 7;
+  auto place = [](CCGSprite& sprite, uint64_t stamp) {
+    const partsengine::CPlacementStampScope scope(stamp, nullptr);
+    partsengine::SPartsDrawState state = StateAt(2, 3);
+    sprite.ApplyDrawState(state);
+    sprite.ClearDirty();
+  };
+  struct SCase {
+    const char* what;
+    std::function<void(CCGSprite&)> change;
+    bool kept;
+  };
+  const SCase cases[] = {
+      {"nothing", [](CCGSprite&) {}, true},
+      {"the same CG again", [](CCGSprite& s) { s.SetCG("abc", 0); }, true},
+      {"the holder read", [](CCGSprite& s) { (void)std::as_const(s).Surface().GetWidth(); }, true},
+      {"another CG", [](CCGSprite& s) { s.SetCG("plain", 0); }, false},
+      {"a mirrored CG", [](CCGSprite& s) { s.SetCG("abc", 1); }, false},
+      {"no CG", [](CCGSprite& s) { s.SetCG("", 0); }, false},
+      {"an area", [](CCGSprite& s) { s.SetSurfaceArea(1, 1, 2, 2); }, false},
+      {"a mipmap", [](CCGSprite& s) { s.SetMipmap(true); }, false},
+      {"a hit test", [](CCGSprite& s) { s.HitTest(0, 0, StateAt(9, 9), false); }, false},
+      {"suspended textures", [](CCGSprite& s) { s.SuspendTextures(); }, false},
+      {"resumed textures", [](CCGSprite& s) { s.ResumeTextures(); }, false},
+      {"the holder taken to change it", [](CCGSprite& s) { s.Surface().SetVisible(false); }, false},
+      {"a placement without a stamp", [&](CCGSprite& s) { place(s, 0); }, false},
+      {"a placement under another stamp", [&](CCGSprite& s) { place(s, kStamp + 1); }, false},
+  };
+  for (const SCase& c : cases) {
+    CCGSprite sprite;
+    EXPECT_FALSE(sprite.KeepsPlacementUnder(kStamp)) << "a new sprite";
+    ASSERT_TRUE(sprite.SetCG("abc", 0));
+    place(sprite, kStamp);
+    ASSERT_TRUE(sprite.KeepsPlacementUnder(kStamp)) << c.what;
+    EXPECT_FALSE(sprite.KeepsPlacementUnder(kStamp + 1)) << c.what;
+    EXPECT_FALSE(sprite.KeepsPlacementUnder(0)) << c.what;
+    c.change(sprite);
+    EXPECT_EQ(sprite.KeepsPlacementUnder(kStamp), c.kept) << c.what;
+  }
 }
 
 TEST_F(CGSprite, SaveBlocksOfBothFieldFormsLoad) {
