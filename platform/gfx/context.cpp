@@ -485,11 +485,13 @@ void CContext::DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount,
 namespace {
 
 // Bounds of a copied piece: a copy's vertices and indices, all copies'
-// vertices and indices, and the pieces kept.
+// vertices and indices, and the pieces kept.  A twelve-triangle box is laid
+// out 64 times: a whole batch is one GL instance, drawn with one value of
+// "InstanceCopies".
 constexpr uint32_t kMaxCopiedVertices = 256;
 constexpr uint32_t kMaxCopiedIndices = 768;
 constexpr uint32_t kMaxCopiesVertices = 512;
-constexpr uint32_t kMaxCopiesIndices = 1024;
+constexpr uint32_t kMaxCopiesIndices = 64 * 36;
 constexpr uint32_t kMaxCopies = 64;
 constexpr size_t kMaxCopiedPieces = 256;
 
