@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <ctime>
@@ -147,8 +148,17 @@ struct SBatchBench {
 
 SBatchBench& BatchBench() {
   static SBatchBench* bench = [] {
+    // The software GL draws on the calling thread for both sides alike
+    // (unless LP_NUM_THREADS is set already): handing each frame to
+    // rasterizer threads and back adds a wait that a loaded machine
+    // stretches at random, and the pairs' ratios scatter.  It takes effect
+    // when this benchmark makes the process's first GL context (run it by
+    // its filter); the variable is put back once the context is made.
+    const bool set = getenv("LP_NUM_THREADS") == nullptr && setenv("LP_NUM_THREADS", "0", 0) == 0;
     auto* b = new SBatchBench();
     b->Make();
+    if (set)
+      unsetenv("LP_NUM_THREADS");
     return b;
   }();
   return *bench;
