@@ -7,13 +7,18 @@
 //
 // The pair benchmark runs both ways in turn, one frame each, so that both
 // see the same load on a shared machine; its ratio is the median of the
-// pairs' ratios.
+// pairs' ratios of process CPU time (all of the GL engine's threads: the
+// figure a busy machine disturbs least), wall_ratio the same by the clock.
+// One untimed pair first builds what the first frames would (programs,
+// copied pieces).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <ctime>
 #include <vector>
 
 #include "base/interfaceptr.h"
@@ -143,8 +148,17 @@ struct SBatchBench {
 
 SBatchBench& BatchBench() {
   static SBatchBench* bench = [] {
+    // The software GL draws on the calling thread for both sides alike
+    // (unless LP_NUM_THREADS is set already): handing each frame to
+    // rasterizer threads and back adds a wait that a loaded machine
+    // stretches at random, and the pairs' ratios scatter.  It takes effect
+    // when this benchmark makes the process's first GL context (run it by
+    // its filter); the variable is put back once the context is made.
+    const bool set = getenv("LP_NUM_THREADS") == nullptr && setenv("LP_NUM_THREADS", "0", 0) == 0;
     auto* b = new SBatchBench();
     b->Make();
+    if (set)
+      unsetenv("LP_NUM_THREADS");
     return b;
   }();
   return *bench;
@@ -177,6 +191,13 @@ double BatchBenchMedian(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// CPU time of every thread of the process, in seconds.
+double BatchBenchProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // One batched and one one-draw-each frame an iteration, their order
 // alternating; the iteration's time is the batched frame's.
 void BM_MeshCopiesPair(benchmark::State& state) {
@@ -186,28 +207,40 @@ void BM_MeshCopiesPair(benchmark::State& state) {
     return;
   }
   const SBatchBenchSet* set = &b.sets[state.range(0) == 2 ? 0 : 1];
-  std::vector<double> batched, oneEach, ratios;
+  if (!b.Frame(set, true) || !b.Frame(set, false)) {
+    state.SkipWithError("a frame failed");
+    return;
+  }
+  std::vector<double> batched, oneEach, ratios, batchedCpu, oneEachCpu, cpuRatios;
   bool batchedFirst = true;
   for (auto _ : state) {
-    double seconds[2] = {0, 0};  // batched, one draw each
+    double seconds[2] = {0, 0}, cpu[2] = {0, 0};  // batched, one draw each
     for (int k = 0; k < 2; ++k) {
       const bool instancing = (k == 0) == batchedFirst;
+      const double startCpu = BatchBenchProcessSeconds();
       const auto start = std::chrono::steady_clock::now();
       if (!b.Frame(set, instancing)) {
         state.SkipWithError("a frame failed");
         return;
       }
       seconds[instancing ? 0 : 1] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      cpu[instancing ? 0 : 1] = BatchBenchProcessSeconds() - startCpu;
     }
     batchedFirst = !batchedFirst;
     state.SetIterationTime(seconds[0]);
     batched.push_back(seconds[0]);
     oneEach.push_back(seconds[1]);
     ratios.push_back(seconds[0] > 0 ? seconds[1] / seconds[0] : 0.0);
+    batchedCpu.push_back(cpu[0]);
+    oneEachCpu.push_back(cpu[1]);
+    cpuRatios.push_back(cpu[0] > 0 ? cpu[1] / cpu[0] : 0.0);
   }
   state.counters["batched_ms"] = BatchBenchMedian(batched) * 1000.0;
   state.counters["one_each_ms"] = BatchBenchMedian(oneEach) * 1000.0;
-  state.counters["ratio"] = BatchBenchMedian(ratios);
+  state.counters["wall_ratio"] = BatchBenchMedian(ratios);
+  state.counters["batched_cpu_ms"] = BatchBenchMedian(batchedCpu) * 1000.0;
+  state.counters["one_each_cpu_ms"] = BatchBenchMedian(oneEachCpu) * 1000.0;
+  state.counters["ratio"] = BatchBenchMedian(cpuRatios);
   state.SetItemsProcessed(state.iterations() * kBatchBenchCopies);
 }
 BENCHMARK(BM_MeshCopiesPair)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "interfaces/idrawparam.h"
 #include "interfaces/imatrixlist.h"
 #include "interfaces/irenderparam.h"
@@ -90,6 +94,37 @@ bool ModelTransformFrame(const IRenderParam& r, bool shadowMode, SModelTransform
 
 namespace {
 
+#if defined(__SSE2__)
+
+// out = a x b (as math3d::MultiplyMatrix: each element summed left to right
+// over k, a product then a sum, the same operations lane by lane), a row of
+// four columns in one register; also written transposed to `to`.
+inline void ModelProductInto(math3d::SMatrix& out, const math3d::SMatrix& a, const math3d::SMatrix& b, float* to) {
+  const __m128 b0 = _mm_loadu_ps(b.m[0]), b1 = _mm_loadu_ps(b.m[1]), b2 = _mm_loadu_ps(b.m[2]),
+               b3 = _mm_loadu_ps(b.m[3]);
+  __m128 rows[4];
+  for (int i = 0; i < 4; ++i) {
+    __m128 row = _mm_mul_ps(_mm_set1_ps(a.m[i][0]), b0);
+    row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(a.m[i][1]), b1));
+    row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(a.m[i][2]), b2));
+    rows[i] = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(a.m[i][3]), b3));
+  }
+  for (int i = 0; i < 4; ++i)
+    _mm_storeu_ps(out.m[i], rows[i]);
+  _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+  for (int i = 0; i < 4; ++i)
+    _mm_storeu_ps(to + i * 4, rows[i]);
+}
+
+void ModelTransposedInto(const math3d::SMatrix& m, float* to) {
+  __m128 rows[4] = {_mm_loadu_ps(m.m[0]), _mm_loadu_ps(m.m[1]), _mm_loadu_ps(m.m[2]), _mm_loadu_ps(m.m[3])};
+  _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+  for (int i = 0; i < 4; ++i)
+    _mm_storeu_ps(to + i * 4, rows[i]);
+}
+
+#else
+
 // out = a x b (as math3d::MultiplyMatrix: each element summed left to right
 // over k), row by row so that the compiler keeps four columns in one
 // register; also written transposed to `to`.
@@ -118,6 +153,8 @@ void ModelTransposedInto(const math3d::SMatrix& m, float* to) {
     for (int c = 0; c < 4; ++c)
       to[r * 4 + c] = m.m[c][r];
 }
+
+#endif
 
 }  // namespace
 

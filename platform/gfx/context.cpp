@@ -243,6 +243,8 @@ void CContext::PSSetShader(CPixelShader* shader) {
 
 void CContext::IASetInputLayout(CInputLayout* layout) {
   ++m_gl->stats.commands;
+  if (layout != m_gl->layout)
+    m_gl->attributesPiece = 0;
   Hold(m_gl->layout, layout);
   m_gl->attributesDirty = true;
 }
@@ -260,8 +262,10 @@ void CContext::IASetIndexBuffer(CBuffer* buffer, EFormat format, uint32_t offset
   Hold(m_gl->indexBuffer, buffer);
   m_gl->indexFormat = format == EFormat::kR32Uint ? EFormat::kR32Uint : EFormat::kR16Uint;
   m_gl->indexOffset = offset;
-  if (m_gl->Use())
+  if (m_gl->Use()) {
     GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer != nullptr ? buffer->m_buffer : 0));
+    m_gl->elementsPiece = 0;
+  }
 }
 
 void CContext::IASetPrimitiveTopology(ETopology topology) {
@@ -337,7 +341,8 @@ GLuint SGLState::Adopt(CVertexShader* vs, CPixelShader* ps, GLuint linked) {
     if (location >= 0)
       GLCALL(glUniform1i(location, unit));
   }
-  copyLocations[linked] = GLCALL(glGetUniformLocation(linked, "InstanceCopies"));
+  ForgetCopiesUniform(linked);
+  copyUniforms[linked].location = GLCALL(glGetUniformLocation(linked, "InstanceCopies"));
   for (int slot = 0; slot < 5; ++slot) {
     const std::string name = slot < 4 ? "VSConstants" + std::to_string(slot) : std::string("PSConstants0");
     const GLuint index = GLCALL(glGetUniformBlockIndex(linked, name.c_str()));
@@ -345,15 +350,63 @@ GLuint SGLState::Adopt(CVertexShader* vs, CPixelShader* ps, GLuint linked) {
       GLCALL(glUniformBlockBinding(linked, index, static_cast<GLuint>(slot)));
   }
   const std::pair<uint64_t, uint64_t> key(vs->Id(), ps->Id());
-  if (auto found = programs.find(key); found != programs.end() && found->second != 0 && found->second != linked)
+  if (auto found = programs.find(key); found != programs.end() && found->second != 0 && found->second != linked) {
     GLCALL(glDeleteProgram(found->second));
+    ForgetCopiesUniform(found->second);
+  }
   programs[key] = linked;
   return linked;
 }
 
-// Everything a draw needs; false when the draw cannot happen.  A draw that
-// goes ahead with depth writes on may change the bound depth buffer.
-bool CContext::Ready(SGLState& gl) {
+namespace {
+
+// Points the attributes of the bound layout at a buffer (none: 0) from `offset`,
+// switching on the locations the layout reads and off the others.
+void PointAttributes(SGLState& gl, GLuint buffer, uint32_t offset) {
+  uint32_t enabled = 0;
+  if (buffer != 0)
+    GLCALL(glBindBuffer(GL_ARRAY_BUFFER, buffer));
+  for (const SInputElement& element : gl.layout->Elements()) {
+    SFormatGL format;
+    FormatToGL(element.format, format);
+    const auto* at = reinterpret_cast<const void*>(static_cast<uintptr_t>(element.offset + offset));
+    const GLsizei stride = static_cast<GLsizei>(gl.stride);
+    if (format.integer)
+      GLCALL(glVertexAttribIPointer(element.location, format.components, format.type, stride, at));
+    else
+      GLCALL(glVertexAttribPointer(element.location, format.components, format.type,
+                                   format.normalized ? GL_TRUE : GL_FALSE, stride, at));
+    enabled |= 1u << element.location;
+  }
+  for (GLuint location = 0; location < 16; ++location) {
+    const uint32_t bit = 1u << location;
+    if ((enabled & bit) != 0 && (gl.enabledAttributes & bit) == 0)
+      GLCALL(glEnableVertexAttribArray(location));
+    else if ((enabled & bit) == 0 && (gl.enabledAttributes & bit) != 0)
+      GLCALL(glDisableVertexAttribArray(location));
+  }
+  gl.enabledAttributes = enabled;
+}
+
+// Sets the current program's "InstanceCopies" to (first, count, vertices)
+// where it holds another value.
+void SetInstanceCopies(SGLState& gl, SGLState::SCopiesUniform& copies, GLint first, GLint count, GLint vertices) {
+  GLint* value = copies.value;
+  if (value[0] == first && value[1] == count && value[2] == vertices)
+    return;
+  const bool wasCopying = value[0] != 0 || value[1] != 0 || value[2] != 0;
+  const bool copying = first != 0 || count != 0 || vertices != 0;
+  GLCALL(glUniform3i(copies.location, first, count, vertices));
+  value[0] = first, value[1] = count, value[2] = vertices;
+  gl.programsCopying += (copying ? 1 : 0) - (wasCopying ? 1 : 0);
+}
+
+}  // namespace
+
+// Everything a draw needs but the attribute pointers; false when the draw
+// cannot happen.  A draw that goes ahead with depth writes on may change
+// the bound depth buffer.
+bool CContext::ReadyProgram(SGLState& gl) {
   if (!gl.Use())
     return false;
   const GLuint program = Program(gl);
@@ -365,32 +418,31 @@ bool CContext::Ready(SGLState& gl) {
     GLCALL(glUseProgram(program));
     gl.program = program;
   }
+  return true;
+}
+
+// The rest of a draw that reads the bound buffers, one record an instance:
+// the index buffer and attribute pointers back from a copied piece, and
+// "InstanceCopies" back to 0s.
+void CContext::ReadyPlain(SGLState& gl) {
+  if (gl.elementsPiece != 0) {
+    GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer != nullptr ? gl.indexBuffer->m_buffer : 0));
+    gl.elementsPiece = 0;
+  }
+  if (gl.programsCopying > 0)
+    if (const auto found = gl.copyUniforms.find(gl.program); found != gl.copyUniforms.end())
+      SetInstanceCopies(gl, found->second, 0, 0, 0);
   if (!gl.attributesDirty)
-    return true;
-  uint32_t enabled = 0;
-  if (gl.vertexBuffer != nullptr)
-    GLCALL(glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer->m_buffer));
-  for (const SInputElement& element : gl.layout->Elements()) {
-    SFormatGL format;
-    FormatToGL(element.format, format);
-    const auto* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(element.offset + gl.vertexOffset));
-    const GLsizei stride = static_cast<GLsizei>(gl.stride);
-    if (format.integer)
-      GLCALL(glVertexAttribIPointer(element.location, format.components, format.type, stride, offset));
-    else
-      GLCALL(glVertexAttribPointer(element.location, format.components, format.type,
-                                   format.normalized ? GL_TRUE : GL_FALSE, stride, offset));
-    enabled |= 1u << element.location;
-  }
-  for (GLuint location = 0; location < 16; ++location) {
-    const uint32_t bit = 1u << location;
-    if ((enabled & bit) != 0 && (gl.enabledAttributes & bit) == 0)
-      GLCALL(glEnableVertexAttribArray(location));
-    else if ((enabled & bit) == 0 && (gl.enabledAttributes & bit) != 0)
-      GLCALL(glDisableVertexAttribArray(location));
-  }
-  gl.enabledAttributes = enabled;
+    return;
+  PointAttributes(gl, gl.vertexBuffer != nullptr ? gl.vertexBuffer->m_buffer : 0, gl.vertexOffset);
   gl.attributesDirty = false;
+  gl.attributesPiece = 0;
+}
+
+bool CContext::Ready(SGLState& gl) {
+  if (!ReadyProgram(gl))
+    return false;
+  ReadyPlain(gl);
   return true;
 }
 
@@ -409,9 +461,12 @@ void CContext::DrawIndexed(uint32_t indexCount, uint32_t firstIndex, int32_t bas
 void CContext::DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex,
                                     int32_t baseVertex, uint32_t firstInstance) {
   ++m_gl->stats.commands;
-  if (indexCount == 0 || instanceCount == 0 || m_gl->indexBuffer == nullptr || !Ready(*m_gl))
+  if (indexCount == 0 || instanceCount == 0 || m_gl->indexBuffer == nullptr || !ReadyProgram(*m_gl))
     return;
   ++m_gl->stats.draws;
+  if (instanceCount > 1 && DrawCopied(*m_gl, indexCount, instanceCount, firstIndex, baseVertex))
+    return;
+  ReadyPlain(*m_gl);
   const bool wide = m_gl->indexFormat == EFormat::kR32Uint;
   const uintptr_t offset = m_gl->indexOffset + static_cast<uintptr_t>(firstIndex) * (wide ? 4u : 2u);
   const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
@@ -422,8 +477,6 @@ void CContext::DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount,
   (void)firstInstance;
   if (instanceCount == 1 && baseVertex == 0)
     GLCALL(glDrawElements(mode, static_cast<GLsizei>(indexCount), type, indices));
-  else if (instanceCount > 1 && DrawCopied(*m_gl, indexCount, instanceCount, firstIndex, baseVertex))
-    return;
   else
     GLCALL(glDrawElementsInstancedBaseVertex(mode, static_cast<GLsizei>(indexCount), type, indices,
                                              static_cast<GLsizei>(instanceCount), baseVertex));
@@ -432,11 +485,13 @@ void CContext::DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount,
 namespace {
 
 // Bounds of a copied piece: a copy's vertices and indices, all copies'
-// vertices and indices, and the pieces kept.
+// vertices and indices, and the pieces kept.  A twelve-triangle box is laid
+// out 64 times: a whole batch is one GL instance, drawn with one value of
+// "InstanceCopies".
 constexpr uint32_t kMaxCopiedVertices = 256;
 constexpr uint32_t kMaxCopiedIndices = 768;
 constexpr uint32_t kMaxCopiesVertices = 512;
-constexpr uint32_t kMaxCopiesIndices = 1024;
+constexpr uint32_t kMaxCopiesIndices = 64 * 36;
 constexpr uint32_t kMaxCopies = 64;
 constexpr size_t kMaxCopiedPieces = 256;
 
@@ -530,9 +585,10 @@ bool CContext::DrawCopied(SGLState& gl, uint32_t indexCount, uint32_t instanceCo
   if (gl.topology != ETopology::kTriangleList || gl.vertexBuffer == nullptr || gl.indexBuffer == nullptr ||
       gl.vertexBuffer->Desc().usage != EUsage::kImmutable || gl.indexBuffer->Desc().usage != EUsage::kImmutable)
     return false;
-  const auto location = gl.copyLocations.find(gl.program);
-  if (location == gl.copyLocations.end() || location->second < 0)
+  const auto uniform = gl.copyUniforms.find(gl.program);
+  if (uniform == gl.copyUniforms.end() || uniform->second.location < 0)
     return false;
+  SGLState::SCopiesUniform& copies = uniform->second;
   const bool wide = gl.indexFormat == EFormat::kR32Uint;
   const SGLState::SPieceKey key{gl.vertexBuffer->Id(),
                                 gl.indexBuffer->Id(),
@@ -549,25 +605,22 @@ bool CContext::DrawCopied(SGLState& gl, uint32_t indexCount, uint32_t instanceCo
     const SReadableBuffer vertices{gl.vertexBuffer->m_buffer, gl.vertexBuffer->Desc().byteWidth};
     const SReadableBuffer indices{gl.indexBuffer->m_buffer, gl.indexBuffer->Desc().byteWidth};
     found = gl.copiedPieces.emplace(key, CopyPiece(key, vertices, indices)).first;
+    found->second.serial = gl.nextId++;
   }
   const SGLState::SCopiedPiece& piece = found->second;
   if (piece.copies < 2)
     return false;
-  // The attributes read the copies; the next draw points them back.
-  GLCALL(glBindBuffer(GL_ARRAY_BUFFER, piece.vertexBuffer));
-  for (const SInputElement& element : gl.layout->Elements()) {
-    SFormatGL format;
-    FormatToGL(element.format, format);
-    const auto* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(element.offset));
-    const GLsizei stride = static_cast<GLsizei>(gl.stride);
-    if (format.integer)
-      GLCALL(glVertexAttribIPointer(element.location, format.components, format.type, stride, offset));
-    else
-      GLCALL(glVertexAttribPointer(element.location, format.components, format.type,
-                                   format.normalized ? GL_TRUE : GL_FALSE, stride, offset));
+  // The attributes read the copies until a draw that does not copy this
+  // piece points them back.
+  if (gl.attributesPiece != piece.serial) {
+    PointAttributes(gl, piece.vertexBuffer, 0);
+    gl.attributesDirty = true;
+    gl.attributesPiece = piece.serial;
   }
-  gl.attributesDirty = true;
-  GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, piece.indexBuffer));
+  if (gl.elementsPiece != piece.serial) {
+    GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, piece.indexBuffer));
+    gl.elementsPiece = piece.serial;
+  }
   // The instances in even groups of at most `copies`; the last group's
   // shortfall is drawn as one instance of fewer copies.
   const uint32_t groups = (instanceCount + piece.copies - 1) / piece.copies;
@@ -575,16 +628,14 @@ bool CContext::DrawCopied(SGLState& gl, uint32_t indexCount, uint32_t instanceCo
   const uint32_t whole = instanceCount / perGroup, rest = instanceCount % perGroup;
   const auto vertices = static_cast<GLint>(piece.vertexCount);
   if (whole > 0) {
-    GLCALL(glUniform3i(location->second, 0, static_cast<GLint>(perGroup), vertices));
+    SetInstanceCopies(gl, copies, 0, static_cast<GLint>(perGroup), vertices);
     GLCALL(glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount * perGroup), GL_UNSIGNED_INT, nullptr,
                                    static_cast<GLsizei>(whole)));
   }
   if (rest > 0) {
-    GLCALL(glUniform3i(location->second, static_cast<GLint>(whole * perGroup), static_cast<GLint>(rest), vertices));
+    SetInstanceCopies(gl, copies, static_cast<GLint>(whole * perGroup), static_cast<GLint>(rest), vertices);
     GLCALL(glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount * rest), GL_UNSIGNED_INT, nullptr, 1));
   }
-  GLCALL(glUniform3i(location->second, 0, 0, 0));
-  GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer->m_buffer));
   return true;
 }
 
@@ -715,6 +766,7 @@ void CContext::ClearState() {
   for (GLuint slot = 0; slot < 5; ++slot)
     GLCALL(glBindBufferBase(GL_UNIFORM_BUFFER, slot, 0));
   GLCALL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
+  gl.elementsPiece = 0;
   GLCALL(glUseProgram(0));
   gl.program = 0;
   gl.RebindOutput();

@@ -518,6 +518,8 @@ private:
   ~CContext() override;
   static uint32_t Program(SGLState& gl);
   static bool Ready(SGLState& gl);
+  static bool ReadyProgram(SGLState& gl);
+  static void ReadyPlain(SGLState& gl);
   static bool DrawCopied(SGLState& gl, uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex,
                          int32_t baseVertex);
 

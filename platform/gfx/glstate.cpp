@@ -232,7 +232,8 @@ void SGLState::Destroy() {
     GLCALL(glDeleteFramebuffers(1, &framebuffer));
   programs.clear();
   framebuffers.clear();
-  copyLocations.clear();
+  copyUniforms.clear();
+  programsCopying = 0;
   ForgetCopiedPieces();
   if (vao != 0)
     GLCALL(glDeleteVertexArrays(1, &vao));
@@ -264,6 +265,7 @@ void SGLState::ReleaseBindings() {
     ReleaseSlot(buffer);
   ReleaseSlot(pixelConstants);
   attributesDirty = true;
+  attributesPiece = 0;
 }
 
 GLuint SGLState::Framebuffer(CTexture2D* color, CTexture2D* depthTexture) {
@@ -317,7 +319,7 @@ void SGLState::ForgetShader(uint64_t id) {
         program = 0;
       }
       GLCALL(glDeleteProgram(it->second));
-      copyLocations.erase(it->second);
+      ForgetCopiesUniform(it->second);
     }
     it = programs.erase(it);
   }
@@ -344,6 +346,16 @@ void SGLState::ForgetBuffer(uint64_t id) {
     DeleteCopiedPiece(it->second);
     it = copiedPieces.erase(it);
   }
+}
+
+void SGLState::ForgetCopiesUniform(GLuint linked) {
+  const auto found = copyUniforms.find(linked);
+  if (found == copyUniforms.end())
+    return;
+  const GLint* value = found->second.value;
+  if (value[0] != 0 || value[1] != 0 || value[2] != 0)
+    --programsCopying;
+  copyUniforms.erase(found);
 }
 
 void SGLState::ForgetCopiedPieces() {

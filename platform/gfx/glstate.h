@@ -52,9 +52,18 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   std::map<std::pair<uint64_t, uint64_t>, GLuint> programs;
   // Framebuffer objects by (colour texture id, depth texture id); 0 for none.
   std::map<std::pair<uint64_t, uint64_t>, GLuint> framebuffers;
-  // The location of each linked program's "InstanceCopies" uniform (-1 for
-  // programs without it).
-  std::map<GLuint, GLint> copyLocations;
+  // Each linked program's "InstanceCopies" uniform: its location (-1 for
+  // programs without it) and the value it holds (a new program's is 0s).
+  // The value stays after a copied draw; the next draw of the program that
+  // does not copy sets it back to 0s.
+  struct SCopiesUniform {
+    GLint location = -1;
+    GLint value[3] = {0, 0, 0};
+  };
+  std::map<GLuint, SCopiesUniform> copyUniforms;
+  int programsCopying = 0;  // programs whose "InstanceCopies" is not 0s
+  // Forgets a deleted program's "InstanceCopies".
+  void ForgetCopiesUniform(GLuint linked);
 
   // A small indexed piece of immutable buffers laid out `copies` times one
   // after another, so that one instance of a draw covers that many: copy k
@@ -65,6 +74,7 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
     GLuint indexBuffer = 0;
     uint32_t vertexCount = 0;  // vertices of one copy
     uint32_t copies = 0;       // 0: the piece is not copied (too large, or unreadable)
+    uint64_t serial = 0;       // names the piece for attributesPiece
   };
   struct SPieceKey {
     uint64_t vertexBuffer, indexBuffer;
@@ -99,6 +109,13 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   GLuint boundFramebuffer = 0;
   GLuint program = 0;
   bool attributesDirty = true;
+  // The serial of the copied piece the attribute pointers read, with the
+  // bound layout (0: none).  Copied draws of one piece in a row point them
+  // once.
+  uint64_t attributesPiece = 0;
+  // The serial of the copied piece whose indices are bound in place of
+  // indexBuffer's (0: none).
+  uint64_t elementsPiece = 0;
   uint32_t enabledAttributes = 0;  // bit per location
   uint8_t colorMask = 0x0F;
   bool depthMask = true;

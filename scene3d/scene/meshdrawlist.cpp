@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "interfaces/igraphengine.h"
 #include "scene3d/render/drawparam.h"
@@ -22,10 +23,22 @@ int CompareBatchFloat(float a, float b) {
   return a < b ? -1 : b < a ? 1 : 0;
 }
 
+// Every value the order compares the same bits: equal (a NaN equals
+// itself).  Neighbours in a frame's list are mostly copies of one mesh.
+bool SameBatchBits(const CMesh& a, const CMesh& b) {
+  return std::memcmp(a.multiplyColour, b.multiplyColour, sizeof(a.multiplyColour)) == 0 &&
+         std::memcmp(a.addColour, b.addColour, sizeof(a.addColour)) == 0 &&
+         std::memcmp(&a.materialFactor, &b.materialFactor, sizeof(float)) == 0 && a.textureIndex == b.textureIndex &&
+         std::memcmp(&a.scrollU, &b.scrollU, sizeof(float)) == 0 &&
+         std::memcmp(&a.scrollV, &b.scrollV, sizeof(float)) == 0;
+}
+
 int CompareBatchMeshes(const CMesh& a, const CMesh& b) {
   const uint32_t ga = a.GetGeometrySerial(), gb = b.GetGeometrySerial();
   if (ga != gb)
     return ga < gb ? -1 : 1;
+  if (SameBatchBits(a, b))
+    return 0;
   for (int c = 0; c < 4; ++c)
     if (const int r = CompareBatchFloat(a.multiplyColour[c], b.multiplyColour[c]); r != 0)
       return r;

@@ -129,7 +129,7 @@ bool CMeshPart::Draw(CRenderContext& context, CDrawParam draw, IVertexBuffer* ve
   return context.BindShader(draw) && DrawIndexed(vertexBuffer);
 }
 
-bool CMeshPart::DrawInstanced(CRenderContext& context, CDrawParam draw, IVertexBuffer* vertexBuffer) const {
+bool CMeshPart::DrawInstanced(CRenderContext& context, CDrawParam& draw, IVertexBuffer* vertexBuffer) const {
   if (draw.vertexOperation != 0)
     draw.matrixIndexList = &m_palette;
   if (!context.BindShader(draw) || vertexBuffer == nullptr)

@@ -95,8 +95,10 @@ public:
   // One indexed draw of the part.  With the parameter's skinning switch set
   // the palette is this part's; the shader is bound through the context.
   bool Draw(CRenderContext& context, CDrawParam draw, IVertexBuffer* vertexBuffer) const;
-  // The same for every instance matrix of the parameter.
-  bool DrawInstanced(CRenderContext& context, CDrawParam draw, IVertexBuffer* vertexBuffer) const;
+  // The same for every instance matrix of the parameter, which is not
+  // copied (a batch's 64 matrices each draw): with the skinning switch set
+  // it keeps this part's palette.
+  bool DrawInstanced(CRenderContext& context, CDrawParam& draw, IVertexBuffer* vertexBuffer) const;
   // A shadow-caster draw: bind through the shadow map, draw, end the draw.
   bool DrawShadowCaster(CShadowMap& shadowMap, const math3d::SMatrix& world, IMatrixList* bones,
                         IVertexBuffer* vertexBuffer, uint8_t vertexOperation, CDrawParam draw) const;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "base/math3d.h"
 #include "graphics/shaders/shaderconstants.h"
 #include "tests/support/fake3dparams.h"
 
@@ -190,6 +192,47 @@ TEST(ShaderConstants, ModelDrawTransposesTheProducts) {
   render.shadow.matrix = testsupport::Scaling(0.5f);
   ASSERT_TRUE(ModelDrawConstants(render, draw, world, true, false, out));
   EXPECT_EQ(Slice(out, 48, 4), (std::vector<float>{0.5f, 0, 0, 0.5f}));
+}
+
+// Products of matrices whose sums round: each element as MultiplyMatrix
+// gives it, bit for bit, transposed.
+TEST(ShaderConstants, ModelDrawProductsRoundAsTheMatrixProduct) {
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / 3000000.0f;
+  };
+  const auto matrix = [&] {
+    math3d::SMatrix m;
+    for (auto& row : m.m)
+      for (float& value : row)
+        value = next();
+    return m;
+  };
+  CFakeRenderParam render;
+  CFakeDrawParam draw;
+  const math3d::SMatrix world = matrix();
+  render.view = matrix();
+  render.projection = matrix();
+  render.hasShadow = true;
+  render.shadow.matrix = matrix();
+  float out[kModelDrawFloats];
+  ASSERT_TRUE(ModelDrawConstants(render, draw, world, true, false, out));
+  math3d::SMatrix worldView, worldViewProjection, worldShadow;
+  math3d::MultiplyMatrix(worldView, world, render.view);
+  math3d::MultiplyMatrix(worldViewProjection, worldView, render.projection);
+  math3d::MultiplyMatrix(worldShadow, world, render.shadow.matrix);
+  const auto transposed = [](const math3d::SMatrix& m) {
+    std::vector<float> t;
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r)
+        t.push_back(m.m[r][c]);
+    return t;
+  };
+  EXPECT_EQ(Slice(out, 0, 16), transposed(world));
+  EXPECT_EQ(Slice(out, 16, 16), transposed(worldView));
+  EXPECT_EQ(Slice(out, 32, 16), transposed(worldViewProjection));
+  EXPECT_EQ(Slice(out, 48, 16), transposed(worldShadow));
 }
 
 TEST(ShaderConstants, BonePaletteChecksEveryIndex) {

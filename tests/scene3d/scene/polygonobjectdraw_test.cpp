@@ -54,6 +54,29 @@ polwriter::SPolFile CubeFile() {
   return file;
 }
 
+// 144 small triangles on a 12 x 12 grid over the cube's front, each with
+// its own three corners: 432 vertices, too many to lay out in copies, so
+// its instanced draws read one record an instance.
+polwriter::SPolFile GridFile() {
+  polwriter::SPolFile file = CubeFile();
+  polwriter::SObject& grid = file.slots.front().object;
+  grid.name = "grid(nolighting)";
+  grid.vertices.clear();
+  grid.faces.clear();
+  for (int cell = 0; cell < 144; ++cell) {
+    const float x = -1.0f + static_cast<float>(cell % 12) / 6.0f, y = -1.0f + static_cast<float>(cell / 12) / 6.0f;
+    const int first = static_cast<int>(grid.vertices.size());
+    grid.vertices.push_back({x, y, -1.0f, {}, {}});
+    grid.vertices.push_back({x + 0.16f, y, -1.0f, {}, {}});
+    grid.vertices.push_back({x, y + 0.16f, -1.0f, {}, {}});
+    polwriter::SFace face;
+    for (int k = 0; k < 3; ++k)
+      face.vertices[k] = first + k;
+    grid.faces.push_back(face);
+  }
+  return file;
+}
+
 class PolyObjectDraw : public testsupport::CSceneDrawTest {
 protected:
   void SetUp() override {
@@ -102,10 +125,38 @@ protected:
     });
   }
 
+  // A grid object (GridFile) placed about (x, y), in the colour.
+  std::unique_ptr<sealengine::CPolyObject> Grid(const float colour[4], float x, float y) {
+    if (m_grid.IsNull()) {
+      const polwriter::Bytes bytes = polwriter::Write(GridFile());
+      m_grid =
+          common::CInterfacePtr<sealengine::CPolyData>(new sealengine::CPolyData("grid", nullptr), common::AdoptRef);
+      EXPECT_TRUE(m_grid->Build(bytes.data(), bytes.size(), nullptr, "grid\\base.pol", *m_gameTextures, m_manager,
+                                nullptr, nullptr, false));
+    }
+    auto object = std::make_unique<sealengine::CPolyObject>();
+    EXPECT_TRUE(object->Build(m_grid.Get(), m_manager, m_surfaces));
+    EXPECT_TRUE(object->CreateDeviceObjects(&Engine()));
+    const float none[4] = {0, 0, 0, 0};
+    object->SetColours(colour, none, 1.0f, 0.0f);
+    math3d::S3D low, high;
+    EXPECT_TRUE(m_grid->GetBoundingBox(low, high));
+    const float scale = high.x > 0.0f ? 0.12f / high.x : 1.0f;
+    math3d::SMatrix world, identity;
+    math3d::SetScalingByValue(world, scale, scale, scale);
+    world.m[3][0] = x;
+    world.m[3][1] = y;
+    world.m[3][2] = 0.5f;
+    math3d::SetIdentity(identity);
+    object->Update(world, identity, 0.0f, 0.0f);
+    return object;
+  }
+
   sealengine::CResourceManager m_manager{nullptr, nullptr, nullptr, nullptr, false};
   std::unique_ptr<sealengine::CGameTextureCache> m_gameTextures;
   sealengine::CSurfaceTextureCache m_surfaces;
   common::CInterfacePtr<sealengine::CPolyData> m_cube;
+  common::CInterfacePtr<sealengine::CPolyData> m_grid;
 };
 
 TEST_F(PolyObjectDraw, AnOpaqueCubeShowsItsColourAndATranslucentCopyBlendsOverTheBackground) {
@@ -195,6 +246,53 @@ TEST_F(PolyObjectDraw, CopiesInInstancedBatchesShowThePictureOfOneDrawEach) {
                                                     static_cast<int>((0.5f - y * 0.5f) * kPolyDrawSide));
       EXPECT_TRUE(p[0] == 255 && p[1] > 100 && p[2] == 0) << "copy " << i;
     }
+  }
+}
+
+// Batches of copied pieces, then a batch of a model too large to copy drawn
+// by the same program, twice over: every instance of the large model reads
+// its own record, and the cubes stay where they are.
+TEST_F(PolyObjectDraw, ALargeModelsBatchAfterCopiedBatchesShowsThePictureOfOneDrawEach) {
+  const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  std::vector<std::unique_ptr<sealengine::CPolyObject>> objects;
+  math3d::S3D low, high;
+  ASSERT_TRUE(m_cube->GetBoundingBox(low, high));
+  const float scale = high.x > 0.0f ? 0.06f / high.x : 1.0f;
+  for (int i = 0; i < 20; ++i) {
+    objects.push_back(Cube(0.0f, orange, 1.0f));
+    math3d::SMatrix world, identity;
+    math3d::SetScalingByValue(world, scale, scale, scale);
+    world.m[3][0] = -0.88f + 0.22f * static_cast<float>(i % 9);
+    world.m[3][1] = -0.88f + 0.22f * static_cast<float>(i / 9);
+    world.m[3][2] = 0.5f;
+    math3d::SetIdentity(identity);
+    objects.back()->Update(world, identity, 0.0f, 0.0f);
+  }
+  for (int i = 0; i < 6; ++i)
+    objects.push_back(Grid(green, -0.75f + 0.3f * static_cast<float>(i), 0.6f));
+  std::vector<sealengine::CPolyObject*> all;
+  for (const auto& object : objects)
+    all.push_back(object.get());
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    size_t batchedDraws = 0;
+    auto batched = DrawFrame(all, &batchedDraws, true);
+    auto single = DrawFrame(all, nullptr, false);
+    EXPECT_EQ(batchedDraws, 2u) << "the cubes' batch and the grids' batch";
+    int differing = 0;
+    for (int y = 0; y < kPolyDrawSide; ++y)
+      for (int x = 0; x < kPolyDrawSide; ++x)
+        differing += batched->Pixel(x, y) != single->Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    int green = 0;
+    for (int y = 0; y < kPolyDrawSide; ++y)
+      for (int x = 0; x < kPolyDrawSide; ++x) {
+        const std::vector<uint8_t> p = batched->Pixel(x, y);
+        green += p[0] == 0 && p[1] == 255 && p[2] == 0 ? 1 : 0;
+      }
+    EXPECT_GE(green, 6) << "the grids show";
   }
 }
 
