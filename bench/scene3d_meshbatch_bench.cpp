@@ -13,16 +13,15 @@
 // copied pieces).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <ctime>
 #include <vector>
 
 #include "base/interfaceptr.h"
 #include "bench/benchscene.h"
+#include "bench/benchturns.h"
 #include "graphics/engine/graphengine.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/isurface.h"
@@ -186,18 +185,6 @@ BENCHMARK(BM_MeshCopiesBatched)->Arg(0)->Arg(2)->Arg(12)->Unit(benchmark::kMilli
 void BM_MeshCopiesOneDrawEach(benchmark::State& state) { MeshCopies(state, false); }
 BENCHMARK(BM_MeshCopiesOneDrawEach)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
 
-double BatchBenchMedian(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-// CPU time of every thread of the process, in seconds.
-double BatchBenchProcessSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // One batched and one one-draw-each frame an iteration, their order
 // alternating; the iteration's time is the batched frame's.
 void BM_MeshCopiesPair(benchmark::State& state) {
@@ -217,14 +204,14 @@ void BM_MeshCopiesPair(benchmark::State& state) {
     double seconds[2] = {0, 0}, cpu[2] = {0, 0};  // batched, one draw each
     for (int k = 0; k < 2; ++k) {
       const bool instancing = (k == 0) == batchedFirst;
-      const double startCpu = BatchBenchProcessSeconds();
+      const double startCpu = benchturns::ProcessSeconds();
       const auto start = std::chrono::steady_clock::now();
       if (!b.Frame(set, instancing)) {
         state.SkipWithError("a frame failed");
         return;
       }
       seconds[instancing ? 0 : 1] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      cpu[instancing ? 0 : 1] = BatchBenchProcessSeconds() - startCpu;
+      cpu[instancing ? 0 : 1] = benchturns::ProcessSeconds() - startCpu;
     }
     batchedFirst = !batchedFirst;
     state.SetIterationTime(seconds[0]);
@@ -235,12 +222,12 @@ void BM_MeshCopiesPair(benchmark::State& state) {
     oneEachCpu.push_back(cpu[1]);
     cpuRatios.push_back(cpu[0] > 0 ? cpu[1] / cpu[0] : 0.0);
   }
-  state.counters["batched_ms"] = BatchBenchMedian(batched) * 1000.0;
-  state.counters["one_each_ms"] = BatchBenchMedian(oneEach) * 1000.0;
-  state.counters["wall_ratio"] = BatchBenchMedian(ratios);
-  state.counters["batched_cpu_ms"] = BatchBenchMedian(batchedCpu) * 1000.0;
-  state.counters["one_each_cpu_ms"] = BatchBenchMedian(oneEachCpu) * 1000.0;
-  state.counters["ratio"] = BatchBenchMedian(cpuRatios);
+  state.counters["batched_ms"] = benchturns::Median(batched) * 1000.0;
+  state.counters["one_each_ms"] = benchturns::Median(oneEach) * 1000.0;
+  state.counters["wall_ratio"] = benchturns::Median(ratios);
+  state.counters["batched_cpu_ms"] = benchturns::Median(batchedCpu) * 1000.0;
+  state.counters["one_each_cpu_ms"] = benchturns::Median(oneEachCpu) * 1000.0;
+  state.counters["ratio"] = benchturns::Median(cpuRatios);
   state.SetItemsProcessed(state.iterations() * kBatchBenchCopies);
 }
 BENCHMARK(BM_MeshCopiesPair)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond)->UseManualTime();
