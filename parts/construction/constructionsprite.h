@@ -77,7 +77,8 @@ public:
 
   // Taking the holder to change it ends what KeepsPlacementUnder vouches
   // for, and from then on the picture's size is watched as for a picture
-  // the worker paints: take it anew for each change.
+  // the worker paints.  Later writes through a holder kept from here are
+  // seen by the holder's own count.
   CSpriteSurface& Surface() {
     ForgetPlacement();
     m_sizeMayChange = true;
@@ -91,7 +92,7 @@ public:
   // nothing.  Only a picture the worker thread paints changes its size by
   // itself.
   bool KeepsPlacementUnder(uint64_t stamp) const {
-    return stamp != 0 && stamp == m_placedStamp && !m_dirty &&
+    return stamp != 0 && stamp == m_placedStamp && !m_dirty && m_surface.UnwrittenSincePlacedUnder(stamp) &&
            (!m_sizeMayChange || (m_surface.GetWidth() == m_placedWidth && m_surface.GetHeight() == m_placedHeight));
   }
 

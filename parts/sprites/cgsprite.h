@@ -40,7 +40,8 @@ public:
   const common::CRect& GetSurfaceArea() const { return m_area; }
   // Taking the holder to change it ends what KeepsPlacementUnder vouches
   // for, and from then on the image's size is watched as for an image the
-  // loader thread fills: take it anew for each change.
+  // loader thread fills.  Later writes through a holder kept from here are
+  // seen by the holder's own count.
   CSpriteSurface& Surface() {
     ForgetPlacement();
     m_sizeMayChange = true;
@@ -54,7 +55,7 @@ public:
   // nothing.  Only an image the loader thread fills changes its size by
   // itself.
   bool KeepsPlacementUnder(uint64_t stamp) const {
-    return stamp != 0 && stamp == m_placedStamp && !m_dirty &&
+    return stamp != 0 && stamp == m_placedStamp && !m_dirty && m_surface.UnwrittenSincePlacedUnder(stamp) &&
            (!m_sizeMayChange || (m_surface.GetWidth() == m_placedWidth && m_surface.GetHeight() == m_placedHeight));
   }
 

@@ -226,6 +226,13 @@ public:
   // surface area, size and camera, writes nothing: the record already holds
   // what it would write.
   void ApplyDrawState(const SPartsDrawState& state);
+  // Whether nothing wrote to the holder since its last placement, made
+  // under this stamp (not 0); also true for a holder without a record,
+  // whose placement writes nothing.  What the state and the camera hold is
+  // the caller's to compare.
+  bool UnwrittenSincePlacedUnder(uint64_t stamp) const {
+    return m_sprite == nullptr || (stamp != 0 && stamp == m_placedStamp && m_writes == m_placedWrites && m_placedValid);
+  }
   // Queues the record when it is visible, has pixels and an alpha above 0.
   void Draw();
   // Whether the screen point (pixels from the top left) hits the sprite as

@@ -517,6 +517,14 @@ TEST_F(ButtonTest, AKeptFaceStillPassesOnWhatItsStateDoesNotHold) {
   frame();
   expectStates("a sprite's mipmap set from outside", 1, true);
 
+  // A hidden state's holder, taken before an update and made visible after
+  // it: its record shows at once, and the next update hides it again.
+  CSpriteSurface& kept = GetConstructionSprite(view, 2)->Surface();
+  frame();
+  kept.SetVisible(true);
+  frame();
+  expectStates("a kept holder made visible", 1, true);
+
   view.SetState(3);
   frame();
   expectStates("the down state", 3, true);
