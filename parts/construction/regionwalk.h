@@ -499,6 +499,15 @@ public:
       const double t = ((b == 0 ? angle.start : angle.end) + 0.5) / SAngleFilter::kUnitsPerRadian;
       m_rayTan[b] = std::tan(t);
       m_raySin[b] = std::sin(t);
+      // The lines a quarter unit either side of the direction each side
+      // test compares with (see Find).
+      const int threshold = b == 0 ? angle.start : angle.end + 1;
+      const double lo = (threshold - 0.25) / SAngleFilter::kUnitsPerRadian;
+      const double hi = (threshold + 0.25) / SAngleFilter::kUnitsPerRadian;
+      m_lines[b][0] = std::sin(lo);
+      m_lines[b][1] = std::cos(lo);
+      m_lines[b][2] = std::sin(hi);
+      m_lines[b][3] = std::cos(hi);
     }
   }
 
@@ -538,8 +547,28 @@ private:
     const double ry = m_py - angle.centreY;
     for (int b = 0; b < 2; ++b) {
       const int bound = b == 0 ? angle.start : angle.end;
+      // "At or past the start" is Units >= start, "at or before the end" is
+      // not Units >= end + 1.  Where the row's half plane holds both lines a
+      // quarter unit either side of that direction, r sin(theta - phi) =
+      // cos(phi) ry - sin(phi) rx clear of its rounding settles a position
+      // (theta past the far line or short of the near one) without an arc
+      // tangent; the others take the range test.
+      const int threshold = b == 0 ? bound : bound + 1;
+      const bool cross = ry > 0.0 ? (threshold >= 2 && threshold <= 32765)
+                                  : (ry < 0.0 && threshold >= 32771 && threshold <= 65533);
+      const double sinLo = m_lines[b][0];
+      const double cosLo = m_lines[b][1];
+      const double sinHi = m_lines[b][2];
+      const double cosHi = m_lines[b][3];
       auto side = [&](int64_t k) {
         const double rx = cols.Position(k) - angle.centreX;
+        if (cross) {
+          const double margin = 1e-9 * (std::fabs(rx) + std::fabs(ry));
+          if (cosHi * ry - sinHi * rx > margin)
+            return b == 0;  // Units >= threshold
+          if (cosLo * ry - sinLo * rx < -margin)
+            return b != 0;  // Units < threshold
+        }
         return b == 0 ? SAngleFilter::AtLeast(rx, ry, bound) : SAngleFilter::AtMost(rx, ry, bound);
       };
       // Below the centre every direction lies in 0 .. 32768, above it in
@@ -590,6 +619,7 @@ private:
   const SWalkAxis& m_cols;
   double m_rayTan[2] = {0.0, 0.0};
   double m_raySin[2] = {0.0, 0.0};
+  double m_lines[2][4] = {};  // sin and cos of the near line, then of the far one
   double m_py = 0.0;
   bool m_found = false;
   bool m_firstSide[2] = {false, false};
