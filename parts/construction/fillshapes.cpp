@@ -527,6 +527,9 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
       mirrored.assign(static_cast<size_t>(widest) + 1, -2);
   }
   CRowSides sides(angle, cols);
+  // When the whole clipped row falls on neighbouring pixels, so does every
+  // stretch of it.
+  const bool neighbours = cols.OnNeighbouringPixels(c0, c1);
   int32_t coverages[kDiscBatch];
   auto firstFrom = [&](int64_t n) { return c0 - ((n0 - n) >> 3); };  // first k with its n >= n
   auto lastUpTo = [&](int64_t n) { return c0 + ((n - n0) >> 3); };   // last k with its n <= n
@@ -578,7 +581,7 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
         const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
         for (int64_t q = k; q <= k2; ++q)
           coverages[q - k] = CountFromReaches(n0 + 8 * (q - c0), reach, reachLanes) * 255 / 64;
-        if (cols.OnNeighbouringPixels(k, k2)) {
+        if (neighbours) {
           out.Span(cols.Pixel(k), y, static_cast<int32_t>(k2 - k + 1), coverages);
           k = k2 + 1;
           continue;
@@ -597,7 +600,7 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
       }
     };
     auto fullRun = [&](int64_t k0, int64_t k1) {
-      if (cols.OnNeighbouringPixels(k0, k1)) {
+      if (neighbours || cols.OnNeighbouringPixels(k0, k1)) {
         out.Run(cols.Pixel(k0), y, static_cast<int32_t>(k1 - k0 + 1), 255);
         return;
       }
