@@ -441,6 +441,190 @@ bool CEllipseFillShape::Rasterize(CCoverageOutput& out) {
 
 // ---- sector ---------------------------------------------------------------------------------
 
+namespace {
+
+// The walk of an unrotated sector whose rows and columns lie on the sample
+// grid (the box's half size a multiple of 1/8): a sample (sx, sy) is inside
+// when (sy / ry)^2 + (sx / rx)^2 <= 1, each quotient a product with 1 / r,
+// as EllipseCoverage takes it unrotated.  On a sample row that holds for
+// |n| up to a reach N (sx = n / 8, exact, the sum growing with |n|), so a
+// row takes its eight reaches from a square root confirmed by the test, cuts
+// its positions to those the direction range passes, and writes whole runs
+// of full coverage, counting only the edge positions from the reaches.
+struct SAxisSectorTest {
+  double invRx;
+  double invRy;
+  double eightRx;
+  bool Inside(int64_t n, double v2) const {
+    const double u = static_cast<double>(n) * 0.125 * invRx;
+    return v2 + u * u <= 1.0;
+  }
+  // The largest n >= 0 inside on the sample row of v2 (-1 for none): the
+  // root is the reach without the rounding of the test, so it is mostly
+  // right or one short; a search from it settles the rest.
+  int64_t Reach(double v2, int64_t limit) const {
+    if (!(v2 <= 1.0))  // the test at n = 0
+      return -1;
+    const int64_t hint =
+        static_cast<int64_t>(std::min(std::sqrt(std::max(1.0 - v2, 0.0)) * eightRx, static_cast<double>(limit)));
+    if (hint < limit && Inside(hint, v2)) {
+      if (!Inside(hint + 1, v2))
+        return hint;
+      if (hint + 1 == limit || !Inside(hint + 2, v2))
+        return hint + 1;
+    }
+    return LastTrueNear(0, limit, hint, [&](int64_t n) { return Inside(n, v2); });
+  }
+};
+
+// Samples first..first + 7 of a position on rows whose reaches are given.
+int32_t CountFromReaches(int64_t n, const int64_t* reach, const ReachLanes* reachLanes) {
+  int32_t samples = 0;
+  if (n + 7 < 0 || n >= 0) {
+    // Left of the centre the samples from -reach on, right of it those up
+    // to reach: reach + shift, clamped to 0..8, a row.
+    const int32_t shift = static_cast<int32_t>(n < 0 ? n + 8 : 1 - n);
+    const ReachLanes shifts = {shift, shift, shift, shift};
+    const ReachLanes zero = {0, 0, 0, 0};
+    const ReachLanes eight = {8, 8, 8, 8};
+    ReachLanes sum = zero;
+    for (int l = 0; l < 2; ++l) {
+      ReachLanes t = reachLanes[l] + shifts;
+      t = t > zero ? t : zero;
+      t = t < eight ? t : eight;
+      sum += t;
+    }
+    return sum[0] + sum[1] + sum[2] + sum[3];
+  }
+  for (int s = 0; s < 8; ++s)
+    samples += static_cast<int32_t>(std::max<int64_t>(0, std::min(n + 7, reach[s]) - std::max(n, -reach[s]) + 1));
+  return samples;
+}
+
+// Whether the offsets of a centred axis (k - half) lie on the eighths with
+// every sample index small.
+bool CentredOnEighths(const SWalkAxis& axis, double limit) {
+  return !axis.fromStart && std::fabs(axis.half) <= limit && std::floor(axis.half * 8.0) == axis.half * 8.0;
+}
+
+void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSectorTest& test,
+                    const SAngleFilter& angle, CCoverageOutput& out) {
+  const int64_t c0 = cols.first;
+  const int64_t c1 = cols.last;
+  if (c1 < c0 || rows.Empty())
+    return;
+  constexpr int64_t kLimit = 8 * 4194304;  // sample indices of offsets up to 2^22
+  // Position k holds the samples n0 + 8 (k - c0) + 0..7.
+  const int64_t n0 = static_cast<int64_t>(cols.Offset(c0) * 8.0);
+  const int64_t rowN0 = static_cast<int64_t>(rows.Offset(rows.first) * 8.0);
+  // Sample row n / 8 and its mirror -n / 8 share their reach.
+  constexpr int64_t kMirrorCache = 1 << 16;
+  std::vector<int64_t> mirrored;
+  {
+    const int64_t nLast = rowN0 + 8 * (rows.last - rows.first) + 7;
+    const int64_t widest = std::max(rowN0 < 0 ? -rowN0 : rowN0, nLast < 0 ? -nLast : nLast);
+    if (widest < kMirrorCache)
+      mirrored.assign(static_cast<size_t>(widest) + 1, -2);
+  }
+  CRowSides sides(angle, cols);
+  // When the whole clipped row falls on neighbouring pixels, so does every
+  // stretch of it.
+  const bool neighbours = cols.OnNeighbouringPixels(c0, c1);
+  int32_t coverages[kDiscBatch];
+  auto firstFrom = [&](int64_t n) { return c0 - ((n0 - n) >> 3); };  // first k with its n >= n
+  auto lastUpTo = [&](int64_t n) { return c0 + ((n - n0) >> 3); };   // last k with its n <= n
+  for (int64_t j = rows.first; j <= rows.last; ++j) {
+    const double dy = rows.Offset(j);
+    int64_t reach[8];
+    int64_t most = -1;
+    int64_t least = kLimit;
+    for (int s = 0; s < 8; ++s) {
+      const double sy = dy + s * 0.125;
+      int64_t* known = nullptr;
+      if (!mirrored.empty()) {
+        const int64_t n = rowN0 + 8 * (j - rows.first) + s;
+        known = &mirrored[static_cast<size_t>(n < 0 ? -n : n)];
+      }
+      if (known != nullptr && *known != -2) {
+        reach[s] = *known;
+      } else {
+        const double v = sy * test.invRy;
+        reach[s] = test.Reach(v * v, kLimit);
+        if (known != nullptr)
+          *known = reach[s];
+      }
+      most = std::max(most, reach[s]);
+      least = std::min(least, reach[s]);
+    }
+    if (most < 0)
+      continue;
+    const int64_t a = std::max(c0, firstFrom(-most - 7));
+    const int64_t b = std::min(c1, lastUpTo(most));
+    if (b < a)
+      continue;
+    // Within 2^25; built from the values, not reloaded from their stores.
+    const ReachLanes reachLanes[2] = {
+        ReachLanes{static_cast<int32_t>(reach[0]), static_cast<int32_t>(reach[1]), static_cast<int32_t>(reach[2]),
+                   static_cast<int32_t>(reach[3])},
+        ReachLanes{static_cast<int32_t>(reach[4]), static_cast<int32_t>(reach[5]), static_cast<int32_t>(reach[6]),
+                   static_cast<int32_t>(reach[7])}};
+    int64_t f0 = b + 1;
+    int64_t f1 = b;
+    if (least >= 3) {
+      f0 = std::max(a, firstFrom(-least));
+      f1 = std::min(b, lastUpTo(least - 7));
+    }
+    const int32_t y = rows.Pixel(j);
+    // Counted positions k0..k1 as spans of neighbouring pixels.
+    auto counted = [&](int64_t k0, int64_t k1) {
+      for (int64_t k = k0; k <= k1;) {
+        const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
+        for (int64_t q = k; q <= k2; ++q)
+          coverages[q - k] = CountFromReaches(n0 + 8 * (q - c0), reach, reachLanes) * 255 / 64;
+        if (neighbours) {
+          out.Span(cols.Pixel(k), y, static_cast<int32_t>(k2 - k + 1), coverages);
+          k = k2 + 1;
+          continue;
+        }
+        int64_t from = k;
+        int32_t x = cols.Pixel(k);
+        for (int64_t q = k + 1; q <= k2 + 1; ++q) {
+          const int32_t next = q <= k2 ? cols.Pixel(q) : 0;
+          if (q <= k2 && int64_t{next} == int64_t{x} + (q - from))
+            continue;
+          out.Span(x, y, static_cast<int32_t>(q - from), coverages + (from - k));
+          from = q;
+          x = next;
+        }
+        k = k2 + 1;
+      }
+    };
+    auto fullRun = [&](int64_t k0, int64_t k1) {
+      if (neighbours || cols.OnNeighbouringPixels(k0, k1)) {
+        out.Run(cols.Pixel(k0), y, static_cast<int32_t>(k1 - k0 + 1), 255);
+        return;
+      }
+      for (int64_t k = k0; k <= k1; ++k)
+        out.Pixel(cols.Pixel(k), y, 255);
+    };
+    auto stretch = [&](int64_t k0, int64_t k1) {
+      const int64_t g0 = std::max(k0, f0);
+      const int64_t g1 = std::min(k1, f1);
+      if (g1 < g0) {
+        counted(k0, k1);
+        return;
+      }
+      counted(k0, g0 - 1);
+      fullRun(g0, g1);
+      counted(g1 + 1, k1);
+    };
+    sides.SetRow(rows.Position(j));
+    sides.ForPassingRuns(a, b, stretch);
+  }
+}
+
+}  // namespace
+
 bool CSectorFillShape::Prepare() {
   if (!HoldsSurface(target) || !(radiusX > 0.0) || !(radiusY > 0.0))
     return false;
@@ -486,6 +670,12 @@ bool CSectorFillShape::Rasterize(CCoverageOutput& out) {
   const double rx = radiusX;
   const double ry = radiusY;
   auto exact = [=](double dx, double dy) { return EllipseCoverage(dx, dy, rx, ry, cosine, sine); };
+  if (cosine == 1.0 && sine == 0.0 && rx < 1048576.0 && ry < 1048576.0 && CentredOnEighths(rows, 4194304.0) &&
+      CentredOnEighths(cols, 4194304.0)) {
+    if (angle.start >= 0 && angle.end >= 0)
+      WalkAxisSector(rows, cols, SAxisSectorTest{1.0 / rx, 1.0 / ry, 8.0 * rx}, angle, out);
+    return true;
+  }
   CRingRowSampler rowSampler(rx, ry, 0.0, 0.0, cosine, sine, half + 1.0);
   if (cosine == 1.0 && sine == 0.0)
     rowSampler.UseAxisEllipseTest(rx, ry);  // the test above, unrotated

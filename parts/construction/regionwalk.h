@@ -426,10 +426,13 @@ struct SAngleFilter {
   int end = -1;
 
   static constexpr double kUnitsPerRadian = 10430.378350470453;
+  static constexpr double kQuarterTurn = 1.5707963267948966;
   static constexpr double kQuickError = 0.05;  // turn units, far above the quick error
 
   static int Units(double dx, double dy) {
-    double t = std::atan2(dy, dx) * kUnitsPerRadian;
+    // Straight up or down atan2 gives a quarter turn exactly.
+    double t = (dx == 0.0 && (dy > 0.0 || dy < 0.0) ? (dy > 0.0 ? kQuarterTurn : -kQuarterTurn) : std::atan2(dy, dx)) *
+               kUnitsPerRadian;
     while (t < 0.0)
       t += 65536.0;
     while (t > 65536.0)
@@ -480,6 +483,149 @@ struct SAngleFilter {
   bool Passes(double px, double py) const { return Contains(px - centreX, py - centreY, start, end); }
 };
 
+// ---- the direction cut of a row ----------------------------------------------------------------
+
+// Along a row the direction turns monotonically, so "at or past the start"
+// and "at or before the end" each flip at most once: a row's two flips
+// (found once, from where the rays cross the row) decide every position,
+// and a run's passing parts lie between them.
+class CRowSides {
+public:
+  CRowSides(const SAngleFilter& angle, const SWalkAxis& cols) : m_angle(angle), m_cols(cols) {
+    if (!angle.active)
+      return;
+    // The slopes of the range's two rays (search hints only).
+    for (int b = 0; b < 2; ++b) {
+      const double t = ((b == 0 ? angle.start : angle.end) + 0.5) / SAngleFilter::kUnitsPerRadian;
+      m_rayTan[b] = std::tan(t);
+      m_raySin[b] = std::sin(t);
+      // The lines a quarter unit either side of the direction each side
+      // test compares with (see Find).
+      const int threshold = b == 0 ? angle.start : angle.end + 1;
+      const double lo = (threshold - 0.25) / SAngleFilter::kUnitsPerRadian;
+      const double hi = (threshold + 0.25) / SAngleFilter::kUnitsPerRadian;
+      m_lines[b][0] = std::sin(lo);
+      m_lines[b][1] = std::cos(lo);
+      m_lines[b][2] = std::sin(hi);
+      m_lines[b][3] = std::cos(hi);
+    }
+  }
+
+  // Starts the row at position py (its flips are found when first needed).
+  void SetRow(double py) {
+    m_py = py;
+    m_found = false;
+  }
+
+  bool Passes(int64_t k) {
+    if (!m_found)
+      Find();
+    const bool atStart = k < m_flip[0] ? m_firstSide[0] : !m_firstSide[0];
+    const bool atEnd = k < m_flip[1] ? m_firstSide[1] : !m_firstSide[1];
+    return m_angle.start > m_angle.end ? atStart || atEnd : atStart && atEnd;
+  }
+
+  // visit(k0', k1') for each passing stretch of k0..k1, in order.
+  template <class Visit>
+  void ForPassingRuns(int64_t k0, int64_t k1, Visit&& visit) {
+    if (!m_found)
+      Find();
+    int64_t cuts[4] = {k0, std::clamp(m_flip[0], k0, k1 + 1), std::clamp(m_flip[1], k0, k1 + 1), k1 + 1};
+    if (cuts[1] > cuts[2])
+      std::swap(cuts[1], cuts[2]);
+    for (int i = 0; i < 3; ++i) {
+      if (cuts[i] < cuts[i + 1] && Passes(cuts[i]))
+        visit(cuts[i], cuts[i + 1] - 1);
+    }
+  }
+
+private:
+  void Find() {
+    m_found = true;
+    const SAngleFilter& angle = m_angle;
+    const SWalkAxis& cols = m_cols;
+    const double ry = m_py - angle.centreY;
+    for (int b = 0; b < 2; ++b) {
+      const int bound = b == 0 ? angle.start : angle.end;
+      // "At or past the start" is Units >= start, "at or before the end" is
+      // not Units >= end + 1.  Where the row's half plane holds both lines a
+      // quarter unit either side of that direction, r sin(theta - phi) =
+      // cos(phi) ry - sin(phi) rx clear of its rounding settles a position
+      // (theta past the far line or short of the near one) without an arc
+      // tangent; the others take the range test.
+      const int threshold = b == 0 ? bound : bound + 1;
+      const bool cross = ry > 0.0 ? (threshold >= 2 && threshold <= 32765)
+                                  : (ry < 0.0 && threshold >= 32771 && threshold <= 65533);
+      const double sinLo = m_lines[b][0];
+      const double cosLo = m_lines[b][1];
+      const double sinHi = m_lines[b][2];
+      const double cosHi = m_lines[b][3];
+      auto side = [&](int64_t k) {
+        const double rx = cols.Position(k) - angle.centreX;
+        if (cross) {
+          const double margin = 1e-9 * (std::fabs(rx) + std::fabs(ry));
+          if (cosHi * ry - sinHi * rx > margin)
+            return b == 0;  // Units >= threshold
+          if (cosLo * ry - sinLo * rx < -margin)
+            return b != 0;  // Units < threshold
+        }
+        return b == 0 ? SAngleFilter::AtLeast(rx, ry, bound) : SAngleFilter::AtMost(rx, ry, bound);
+      };
+      // Below the centre every direction lies in 0 .. 32768, above it in
+      // 32767 .. 65536 (rounding can reach either end): a bound outside
+      // the row's range gives every position the same side.
+      if (ry > 0.0 || ry < 0.0) {
+        const int lo = ry > 0.0 ? 0 : 32766;
+        const int hi = ry > 0.0 ? 32769 : 65536;
+        const bool known = b == 0 ? (bound <= lo || bound > hi) : (bound >= hi || bound < lo);
+        if (known) {
+          m_firstSide[b] = b == 0 ? bound <= lo : bound >= hi;
+          m_flip[b] = cols.last + 1;
+          continue;
+        }
+      }
+      // Where the bound's ray meets the row: a starting point only.
+      const double x = angle.centreX + ry / m_rayTan[b];
+      const int64_t hint = cols.IndexNear(x - cols.centre);
+      // With one flip at most, two neighbours that differ place it and
+      // give the side of every position before it (tried where the ray,
+      // not its extension back through the centre, meets the row).
+      // The hint's own side serves both pairs.
+      if (ry * m_raySin[b] > 0.0 && hint >= cols.first && hint <= cols.last) {
+        const bool atHint = side(hint);
+        if (hint + 1 <= cols.last && side(hint + 1) != atHint) {
+          m_firstSide[b] = atHint;
+          m_flip[b] = hint + 1;
+          continue;
+        }
+        if (hint - 1 >= cols.first) {
+          const bool before = side(hint - 1);
+          if (before != atHint) {
+            m_firstSide[b] = before;
+            m_flip[b] = hint;
+            continue;
+          }
+        }
+      }
+      m_firstSide[b] = side(cols.first);
+      m_flip[b] = cols.last + 1;
+      if (m_firstSide[b] == side(cols.last))
+        continue;
+      m_flip[b] = FirstTrueNear(cols.first + 1, cols.last, hint, [&](int64_t k) { return side(k) != m_firstSide[b]; });
+    }
+  }
+
+  const SAngleFilter& m_angle;
+  const SWalkAxis& m_cols;
+  double m_rayTan[2] = {0.0, 0.0};
+  double m_raySin[2] = {0.0, 0.0};
+  double m_lines[2][4] = {};  // sin and cos of the near line, then of the far one
+  double m_py = 0.0;
+  bool m_found = false;
+  bool m_firstSide[2] = {false, false};
+  int64_t m_flip[2] = {0, 0};
+};
+
 // ---- the walk ---------------------------------------------------------------------------------
 
 // Visits the positions of rows x cols that have coverage, in walk order.
@@ -494,16 +640,7 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
                 const SAngleFilter& angle, CCoverageOutput& out, CRingRowSampler* rowSampler = nullptr) {
   if (angle.active && (angle.start < 0 || angle.end < 0))
     return;
-  // The slopes of the range's two rays (search hints only).
-  double rayTan[2] = {0.0, 0.0};
-  double raySin[2] = {0.0, 0.0};
-  if (angle.active) {
-    for (int b = 0; b < 2; ++b) {
-      const double t = ((b == 0 ? angle.start : angle.end) + 0.5) / SAngleFilter::kUnitsPerRadian;
-      rayTan[b] = std::tan(t);
-      raySin[b] = std::sin(t);
-    }
-  }
+  CRowSides sides(angle, cols);
   for (int64_t j = rows.first; j <= rows.last; ++j) {
     const double dy = rows.Offset(j);
     const double py = rows.Position(j);
@@ -517,82 +654,9 @@ void WalkRegion(const SWalkAxis& rows, const SWalkAxis& cols, const SRingRegion&
         out.Pixel(cols.Pixel(k), y, coverage);
     };
     auto emitRun = [&](int64_t k0, int64_t k1) { emitRunOf(k0, k1, 255); };
-    // Along a row the direction turns monotonically, so "at or past the
-    // start" and "at or before the end" each flip at most once: the row's two
-    // flips (found once, from where the rays cross the row) decide every
-    // position, and a run's passing parts lie between them.
-    bool sidesFound = false;
-    bool firstSide[2] = {false, false};
-    int64_t flip[2] = {0, 0};
-    auto findSides = [&] {
-      sidesFound = true;
-      const double ry = py - angle.centreY;
-      for (int b = 0; b < 2; ++b) {
-        const int bound = b == 0 ? angle.start : angle.end;
-        auto side = [&](int64_t k) {
-          const double rx = cols.Position(k) - angle.centreX;
-          return b == 0 ? SAngleFilter::AtLeast(rx, ry, bound) : SAngleFilter::AtMost(rx, ry, bound);
-        };
-        // Below the centre every direction lies in 0 .. 32768, above it in
-        // 32767 .. 65536 (rounding can reach either end): a bound outside
-        // the row's range gives every position the same side.
-        if (ry > 0.0 || ry < 0.0) {
-          const int lo = ry > 0.0 ? 0 : 32766;
-          const int hi = ry > 0.0 ? 32769 : 65536;
-          const bool known = b == 0 ? (bound <= lo || bound > hi) : (bound >= hi || bound < lo);
-          if (known) {
-            firstSide[b] = b == 0 ? bound <= lo : bound >= hi;
-            flip[b] = cols.last + 1;
-            continue;
-          }
-        }
-        // Where the bound's ray meets the row: a starting point only.
-        const double x = angle.centreX + ry / rayTan[b];
-        const int64_t hint = cols.IndexNear(x - cols.centre);
-        // With one flip at most, two neighbours that differ place it and
-        // give the side of every position before it (tried where the ray,
-        // not its extension back through the centre, meets the row).
-        bool placed = false;
-        for (const int64_t k : {hint + 1, hint}) {
-          if (!(ry * raySin[b] > 0.0))
-            break;
-          if (k - 1 < cols.first || k > cols.last)
-            continue;
-          const bool before = side(k - 1);
-          if (before != side(k)) {
-            firstSide[b] = before;
-            flip[b] = k;
-            placed = true;
-            break;
-          }
-        }
-        if (placed)
-          continue;
-        firstSide[b] = side(cols.first);
-        flip[b] = cols.last + 1;
-        if (firstSide[b] == side(cols.last))
-          continue;
-        flip[b] = FirstTrueNear(cols.first + 1, cols.last, hint, [&](int64_t k) { return side(k) != firstSide[b]; });
-      }
-    };
-    auto passes = [&](int64_t k) {
-      if (!sidesFound)
-        findSides();
-      const bool atStart = k < flip[0] ? firstSide[0] : !firstSide[0];
-      const bool atEnd = k < flip[1] ? firstSide[1] : !firstSide[1];
-      return angle.start > angle.end ? atStart || atEnd : atStart && atEnd;
-    };
-    auto forPassingRuns = [&](int64_t k0, int64_t k1, auto&& visit) {
-      if (!sidesFound)
-        findSides();
-      int64_t cuts[4] = {k0, std::clamp(flip[0], k0, k1 + 1), std::clamp(flip[1], k0, k1 + 1), k1 + 1};
-      if (cuts[1] > cuts[2])
-        std::swap(cuts[1], cuts[2]);
-      for (int i = 0; i < 3; ++i) {
-        if (cuts[i] < cuts[i + 1] && passes(cuts[i]))
-          visit(cuts[i], cuts[i + 1] - 1);
-      }
-    };
+    sides.SetRow(py);
+    auto passes = [&](int64_t k) { return sides.Passes(k); };
+    auto forPassingRuns = [&](int64_t k0, int64_t k1, auto&& visit) { sides.ForPassingRuns(k0, k1, visit); };
     auto sample = [&](int64_t k0, int64_t k1) {
       for (int64_t k = k0; k <= k1; ++k) {
         const int c = exact(cols.Offset(k), dy);

@@ -381,6 +381,50 @@ TEST(SectorFill, UnrotatedAgreesWithTheFullWalk) {
   }
 }
 
+// Unrotated sectors on the sample grid write whole runs between the rays and
+// count only their edges: a table of centres (sub-pixel, near and past the
+// surface's edges), radii (whole, eighths, flat, tall, wider than the
+// surface, below one) and rays against the walk of every position.
+TEST(SectorFill, GridSectorsAgreeWithTheFullWalkWhereClipped) {
+  const double centres[][2] = {{11.5, 9.5}, {12.25, 10.875}, {-3.5, 5}, {22.75, 18.5}, {10.5, -6.25}, {0, 0}};
+  const double radii[][2] = {{8, 8}, {9.5, 4}, {4, 9.875}, {30, 30}, {1, 1}, {0.5, 2.125}};
+  const int rays[][2] = {{0, 90}, {90, 90}, {180, 45}, {359, 2}, {10, 300}, {200, 200}, {0, 1}, {270, 359}};
+  constexpr int kWidth = 24;
+  constexpr int kHeight = 20;
+  for (const auto& c : centres) {
+    for (const auto& r : radii) {
+      for (const auto& ray : rays) {
+        auto t = MakeTarget(kWidth, kHeight);
+        ps::CSectorFillShape s(t.get());
+        s.centreX = c[0];
+        s.centreY = c[1];
+        s.radiusX = r[0];
+        s.radiusY = r[1];
+        s.startAngle = ray[0];
+        s.sweepAngle = ray[1];
+        CRecorder rec;
+        ASSERT_TRUE(s.Rasterize(rec));
+        SEllipseWalk w;
+        w.cx = s.centreX;
+        w.cy = s.centreY;
+        w.orx = s.radiusX;
+        w.ory = s.radiusY;
+        w.filled = true;
+        w.angle = true;
+        w.acx = s.points.GetCentreX();
+        w.acy = s.points.GetCentreY();
+        w.start = s.points.GetRangeStart();
+        w.end = s.points.GetRangeEnd();
+        std::vector<SRecord> want;
+        ReferenceEllipse(w, want);
+        EXPECT_EQ(rec.On(kWidth, kHeight), OnSurface(want, kWidth, kHeight))
+            << "centre " << c[0] << "," << c[1] << " radii " << r[0] << "x" << r[1] << " " << ray[0] << "+"
+            << ray[1];
+      }
+    }
+  }
+}
+
 TEST(PolygonFill, CoverageTables) {
   auto t = MakeTarget(10, 7);
   ps::CPolygonFillShape rect(t.get());
