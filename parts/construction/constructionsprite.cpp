@@ -196,7 +196,7 @@ bool CConstructionSprite::Build() {
   if (!BeginBuild())
     return true;
   // Built here (or nothing shown): the picture has its size.
-  m_sizeMayChange = false;
+  m_kept.WatchSize(false);
   if (m_worker == nullptr)
     return false;
   bool failed = false;
@@ -210,7 +210,7 @@ bool CConstructionSprite::Build() {
 bool CConstructionSprite::BuildAsync() {
   if (!BeginBuild())
     return true;
-  m_sizeMayChange = true;
+  m_kept.WatchSize(true);
   if (m_worker == nullptr)
     return false;
   const common::CInterfacePtr<ISurface> surface = m_worker->StartBuild(m_steps);
@@ -227,11 +227,7 @@ bool CConstructionSprite::BuildAsync() {
 void CConstructionSprite::ApplyDrawState(SPartsDrawState& state) {
   // The size is read before the holder places: a size the worker changes in
   // between then tells the next update to place again.
-  m_placedStamp = CPlacementStampScope::Current();
-  if (m_placedStamp != 0 && m_sizeMayChange) {
-    m_placedWidth = m_surface.GetWidth();
-    m_placedHeight = m_surface.GetHeight();
-  }
+  m_kept.Record(m_surface);
   if (!m_surface.HasSprite())
     return;
   state.surfaceArea = m_area;

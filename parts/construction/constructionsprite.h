@@ -80,8 +80,8 @@ public:
   // the worker paints.  Later writes through a holder kept from here are
   // seen by the holder's own count.
   CSpriteSurface& Surface() {
-    ForgetPlacement();
-    m_sizeMayChange = true;
+    m_kept.Forget();
+    m_kept.WatchSize(true);
     return m_surface;
   }
   const CSpriteSurface& Surface() const { return m_surface; }
@@ -92,8 +92,7 @@ public:
   // nothing.  Only a picture the worker thread paints changes its size by
   // itself.
   bool KeepsPlacementUnder(uint64_t stamp) const {
-    return stamp != 0 && stamp == m_placedStamp && !m_dirty && m_surface.UnwrittenSincePlacedUnder(stamp) &&
-           (!m_sizeMayChange || (m_surface.GetWidth() == m_placedWidth && m_surface.GetHeight() == m_placedHeight));
+    return !m_dirty && m_kept.Keeps(stamp, m_surface);
   }
 
   // ---- the sprite --------------------------------------------------------------------
@@ -129,7 +128,7 @@ private:
   bool BeginBuild();
   void Show(ISurface* surface);
   // Every member that may write to the holder calls this first.
-  void ForgetPlacement() { m_placedStamp = 0; }
+  void ForgetPlacement() { m_kept.Forget(); }
 
   CConstructionWorker* const m_worker;
   CSpriteSurface m_surface;
@@ -138,10 +137,7 @@ private:
   bool m_dirty = true;
   // The stamp of the last placement and, while the picture's size may
   // still change, the size read before it.
-  uint64_t m_placedStamp = 0;
-  int32_t m_placedWidth = 0;
-  int32_t m_placedHeight = 0;
-  bool m_sizeMayChange = false;
+  CKeptPlacement m_kept;
 };
 
 }  // namespace partsengine

@@ -45,7 +45,7 @@ bool CCGSprite::SetCG(const std::string& name, int32_t transform) {
   m_transform = static_cast<uint8_t>(transform);
   m_dirty = true;
   // Loaded here: the image has its size.
-  m_sizeMayChange = false;
+  m_kept.WatchSize(false);
   return true;
 }
 
@@ -53,7 +53,7 @@ bool CCGSprite::SetCGAsync(const std::string& name) {
   if (name == m_name && m_transform == 0)
     return true;
   ForgetPlacement();
-  m_sizeMayChange = true;
+  m_kept.WatchSize(true);
   if (!name.empty()) {
     if (!cgmanager::ExistsCG(name)) {
       DebugPrint(SJIS("ＣＧファイルが存在しませんでした。【") + name + SJIS("】\n\n"));
@@ -85,11 +85,7 @@ void CCGSprite::SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t heig
 void CCGSprite::ApplyDrawState(SPartsDrawState& state) {
   // The size is read before the holder places: a size an asynchronous load
   // changes in between then tells the next update to place again.
-  m_placedStamp = CPlacementStampScope::Current();
-  if (m_placedStamp != 0 && m_sizeMayChange) {
-    m_placedWidth = m_surface.GetWidth();
-    m_placedHeight = m_surface.GetHeight();
-  }
+  m_kept.Record(m_surface);
   if (!m_surface.HasSprite())
     return;
   state.surfaceArea = m_area;

@@ -43,8 +43,8 @@ public:
   // loader thread fills.  Later writes through a holder kept from here are
   // seen by the holder's own count.
   CSpriteSurface& Surface() {
-    ForgetPlacement();
-    m_sizeMayChange = true;
+    m_kept.Forget();
+    m_kept.WatchSize(true);
     return m_surface;
   }
   const CSpriteSurface& Surface() const { return m_surface; }
@@ -55,8 +55,7 @@ public:
   // nothing.  Only an image the loader thread fills changes its size by
   // itself.
   bool KeepsPlacementUnder(uint64_t stamp) const {
-    return stamp != 0 && stamp == m_placedStamp && !m_dirty && m_surface.UnwrittenSincePlacedUnder(stamp) &&
-           (!m_sizeMayChange || (m_surface.GetWidth() == m_placedWidth && m_surface.GetHeight() == m_placedHeight));
+    return !m_dirty && m_kept.Keeps(stamp, m_surface);
   }
 
   int32_t GetType() const override { return kSpriteTypeCG; }
@@ -88,7 +87,7 @@ public:
 private:
   void SetTextureMode(bool suspended);
   // Every member that may write to the holder calls this first.
-  void ForgetPlacement() { m_placedStamp = 0; }
+  void ForgetPlacement() { m_kept.Forget(); }
 
   std::string m_name;
   uint8_t m_transform = 0;
@@ -97,10 +96,7 @@ private:
   bool m_dirty = true;
   // The stamp of the last placement and, while the image's size may still
   // change, the size read before it.
-  uint64_t m_placedStamp = 0;
-  int32_t m_placedWidth = 0;
-  int32_t m_placedHeight = 0;
-  bool m_sizeMayChange = false;
+  CKeptPlacement m_kept;
 };
 
 }  // namespace partsengine

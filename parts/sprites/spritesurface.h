@@ -515,4 +515,35 @@ private:
 // The EX key that names a sprite's CG: "ＣＧ名" in Shift-JIS.
 const std::string& CGNameKey();
 
+// What a sprite showing one holder vouches for about its last placement:
+// that ApplyDrawState ran under a placement stamp, nothing wrote to the
+// holder since, and the picture kept its size where a loader or worker
+// thread can change it without a write to the holder.
+class CKeptPlacement {
+public:
+  // Called first by every member that may change the placement.
+  void Forget() { m_stamp = 0; }
+  // Whether the picture's size is compared: for a picture another thread
+  // fills, or a holder handed out to be changed.
+  void WatchSize(bool watch) { m_watchSize = watch; }
+  // At the start of the sprite's ApplyDrawState.
+  void Record(const CSpriteSurface& holder) {
+    m_stamp = CPlacementStampScope::Current();
+    if (m_stamp != 0 && m_watchSize) {
+      m_width = holder.GetWidth();
+      m_height = holder.GetHeight();
+    }
+  }
+  bool Keeps(uint64_t stamp, const CSpriteSurface& holder) const {
+    return stamp != 0 && stamp == m_stamp && holder.UnwrittenSincePlacedUnder(stamp) &&
+           (!m_watchSize || (holder.GetWidth() == m_width && holder.GetHeight() == m_height));
+  }
+
+private:
+  uint64_t m_stamp = 0;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  bool m_watchSize = false;
+};
+
 }  // namespace partsengine
