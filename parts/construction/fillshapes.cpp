@@ -678,6 +678,30 @@ struct SAxisRingEdge {
   }
 };
 
+// Samples of a position within the outer reaches and beyond the hole's
+// (each hole reach at most its outer one), as CountFromReaches takes them.
+inline int32_t CountBetweenReaches(int64_t n, const int64_t* reach, const ReachLanes* reachLanes,
+                                   const int64_t* inner, const ReachLanes* innerLanes) {
+  if (n + 7 < 0 || n >= 0) {
+    const int32_t shift = static_cast<int32_t>(n < 0 ? n + 8 : 1 - n);
+    const ReachLanes shifts = {shift, shift, shift, shift};
+    const ReachLanes zero = {0, 0, 0, 0};
+    const ReachLanes eight = {8, 8, 8, 8};
+    ReachLanes sum = zero;
+    for (int l = 0; l < 2; ++l) {
+      ReachLanes t = reachLanes[l] + shifts;
+      t = t > zero ? t : zero;
+      t = t < eight ? t : eight;
+      ReachLanes u = innerLanes[l] + shifts;
+      u = u > zero ? u : zero;
+      u = u < eight ? u : eight;
+      sum += t - u;
+    }
+    return sum[0] + sum[1] + sum[2] + sum[3];
+  }
+  return CountFromReaches(n, reach, reachLanes) - CountFromReaches(n, inner, innerLanes);
+}
+
 // The walk of an unrotated ring on the sample grid: per sample row an outer
 // reach and a hole reach; a position counts the samples within the first and
 // beyond the second.  Whole runs go out as runs, the hole is skipped, and
@@ -790,8 +814,7 @@ void WalkAxisRingRows(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisR
         const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
         for (int64_t q = k; q <= k2; ++q) {
           const int64_t n = n0 + 8 * (q - c0);
-          coverages[q - k] =
-              (CountFromReaches(n, reach, reachLanes) - CountFromReaches(n, inner, innerLanes)) * 255 / 64;
+          coverages[q - k] = CountBetweenReaches(n, reach, reachLanes, inner, innerLanes) * 255 / 64;
         }
         write(k, k2 - k + 1);
         k = k2 + 1;
