@@ -623,7 +623,245 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
   }
 }
 
+// One edge of an unrotated ring as its sample test takes it: (v / ry)^2 +
+// (u / rx)^2 against 1 (strictly below for the hole's edge), settled by the
+// products with 1 / r except within a few units in the last place of 1,
+// where the quotients decide.  Every step of the sum is monotone in |u|, and
+// so is the choice between the two forms, so on a sample row the test holds
+// for |n| up to a reach N (u = n / 8).
+struct SAxisRingEdge {
+  double rx;
+  double ry;
+  double invRx;
+  double invRy;
+  double eightRx;
+  bool strict;
+
+  static constexpr double kNearOne = 16 * 2.220446049250313e-16;
+
+  struct SRow {
+    double quick;  // (v * invRy)^2
+    double exact;  // (v / ry)^2
+  };
+  SRow Row(double v) const {
+    const double vq = v * invRy;
+    const double vd = v / ry;
+    return SRow{vq * vq, vd * vd};
+  }
+  bool Inside(int64_t n, const SRow& row) const {
+    const double u = static_cast<double>(n) * 0.125;
+    const double uq = u * invRx;
+    const double quick = row.quick + uq * uq;
+    if (quick < 1.0 - kNearOne)
+      return true;
+    if (quick > 1.0 + kNearOne)
+      return false;
+    const double ud = u / rx;
+    const double exact = row.exact + ud * ud;
+    return strict ? exact < 1.0 : exact <= 1.0;
+  }
+  // The largest n >= 0 inside on the row (-1 for none), from the square
+  // root, settled by the test.
+  int64_t Reach(double v, int64_t limit) const {
+    const SRow row = Row(v);
+    if (!Inside(0, row))
+      return -1;
+    const int64_t hint = static_cast<int64_t>(
+        std::min(std::sqrt(std::max(1.0 - row.quick, 0.0)) * eightRx, static_cast<double>(limit)));
+    if (hint < limit && Inside(hint, row)) {
+      if (!Inside(hint + 1, row))
+        return hint;
+      if (hint + 1 == limit || !Inside(hint + 2, row))
+        return hint + 1;
+    }
+    return LastTrueNear(0, limit, hint, [&](int64_t n) { return Inside(n, row); });
+  }
+};
+
+// Samples of a position within the outer reaches and beyond the hole's
+// (each hole reach at most its outer one), as CountFromReaches takes them.
+inline int32_t CountBetweenReaches(int64_t n, const int64_t* reach, const ReachLanes* reachLanes,
+                                   const int64_t* inner, const ReachLanes* innerLanes) {
+  if (n + 7 < 0 || n >= 0) {
+    const int32_t shift = static_cast<int32_t>(n < 0 ? n + 8 : 1 - n);
+    const ReachLanes shifts = {shift, shift, shift, shift};
+    const ReachLanes zero = {0, 0, 0, 0};
+    const ReachLanes eight = {8, 8, 8, 8};
+    ReachLanes sum = zero;
+    for (int l = 0; l < 2; ++l) {
+      ReachLanes t = reachLanes[l] + shifts;
+      t = t > zero ? t : zero;
+      t = t < eight ? t : eight;
+      ReachLanes u = innerLanes[l] + shifts;
+      u = u > zero ? u : zero;
+      u = u < eight ? u : eight;
+      sum += t - u;
+    }
+    return sum[0] + sum[1] + sum[2] + sum[3];
+  }
+  return CountFromReaches(n, reach, reachLanes) - CountFromReaches(n, inner, innerLanes);
+}
+
+// The walk of an unrotated ring on the sample grid: per sample row an outer
+// reach and a hole reach; a position counts the samples within the first and
+// beyond the second.  Whole runs go out as runs, the hole is skipped, and
+// only the positions on either edge are counted.
+void WalkAxisRingRows(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisRingEdge& outer,
+                      const SAxisRingEdge* hole, const SAngleFilter& angle, CCoverageOutput& out) {
+  const int64_t c0 = cols.first;
+  const int64_t c1 = cols.last;
+  if (c1 < c0 || rows.Empty())
+    return;
+  constexpr int64_t kLimit = 8 * 4194304;
+  const int64_t n0 = static_cast<int64_t>(cols.Offset(c0) * 8.0);
+  const int64_t rowN0 = static_cast<int64_t>(rows.Offset(rows.first) * 8.0);
+  // Sample row n / 8 and its mirror -n / 8 share their reaches.
+  constexpr int64_t kMirrorCache = 1 << 16;
+  std::vector<int64_t> mirrored;
+  {
+    const int64_t nLast = rowN0 + 8 * (rows.last - rows.first) + 7;
+    const int64_t widest = std::max(rowN0 < 0 ? -rowN0 : rowN0, nLast < 0 ? -nLast : nLast);
+    if (widest < kMirrorCache)
+      mirrored.assign(2 * (static_cast<size_t>(widest) + 1), -2);
+  }
+  CRowSides sides(angle, cols);
+  const bool neighbours = cols.OnNeighbouringPixels(c0, c1);
+  int32_t coverages[kDiscBatch];
+  auto firstFrom = [&](int64_t n) { return c0 - ((n0 - n) >> 3); };  // first k with its n >= n
+  auto lastUpTo = [&](int64_t n) { return c0 + ((n - n0) >> 3); };   // last k with its n <= n
+  for (int64_t j = rows.first; j <= rows.last; ++j) {
+    const double dy = rows.Offset(j);
+    int64_t reach[8];
+    int64_t inner[8];
+    int64_t most = -1;
+    int64_t least = kLimit;
+    int64_t innerMost = -1;
+    int64_t innerLeast = kLimit;
+    for (int s = 0; s < 8; ++s) {
+      const double sy = dy + s * 0.125;
+      int64_t* known = nullptr;
+      if (!mirrored.empty()) {
+        const int64_t n = rowN0 + 8 * (j - rows.first) + s;
+        known = &mirrored[2 * static_cast<size_t>(n < 0 ? -n : n)];
+      }
+      if (known != nullptr && known[0] != -2) {
+        reach[s] = known[0];
+        inner[s] = known[1];
+      } else {
+        reach[s] = outer.Reach(sy, kLimit);
+        // Samples inside the hole are out only where the outer edge lets
+        // them in at all.
+        inner[s] = hole != nullptr && reach[s] >= 0 ? std::min(hole->Reach(sy, kLimit), reach[s]) : -1;
+        if (known != nullptr) {
+          known[0] = reach[s];
+          known[1] = inner[s];
+        }
+      }
+      most = std::max(most, reach[s]);
+      least = std::min(least, reach[s]);
+      innerMost = std::max(innerMost, inner[s]);
+      innerLeast = std::min(innerLeast, inner[s]);
+    }
+    if (most < 0)
+      continue;
+    const int64_t a = std::max(c0, firstFrom(-most - 7));
+    const int64_t b = std::min(c1, lastUpTo(most));
+    if (b < a)
+      continue;
+    const ReachLanes reachLanes[2] = {
+        ReachLanes{static_cast<int32_t>(reach[0]), static_cast<int32_t>(reach[1]), static_cast<int32_t>(reach[2]),
+                   static_cast<int32_t>(reach[3])},
+        ReachLanes{static_cast<int32_t>(reach[4]), static_cast<int32_t>(reach[5]), static_cast<int32_t>(reach[6]),
+                   static_cast<int32_t>(reach[7])}};
+    const ReachLanes innerLanes[2] = {
+        ReachLanes{static_cast<int32_t>(inner[0]), static_cast<int32_t>(inner[1]), static_cast<int32_t>(inner[2]),
+                   static_cast<int32_t>(inner[3])},
+        ReachLanes{static_cast<int32_t>(inner[4]), static_cast<int32_t>(inner[5]), static_cast<int32_t>(inner[6]),
+                   static_cast<int32_t>(inner[7])}};
+    // Ordered stretches: full on the left, the hole, full on the right (each
+    // possibly empty).  Full: every sample beyond every hole reach and within
+    // every outer reach; hole: every sample within every hole reach.
+    int64_t spans[3][2];
+    spans[0][0] = std::max(a, firstFrom(-least));
+    spans[0][1] = std::min(b, lastUpTo(-innerMost - 1 - 7));
+    spans[1][0] = b + 1;
+    spans[1][1] = b;
+    if (innerLeast >= 0) {
+      spans[1][0] = std::max(a, firstFrom(-innerLeast));
+      spans[1][1] = std::min(b, lastUpTo(innerLeast - 7));
+    }
+    spans[2][0] = std::max(a, firstFrom(innerMost + 1));
+    spans[2][1] = std::min(b, lastUpTo(least - 7));
+    const int32_t y = rows.Pixel(j);
+    auto write = [&](int64_t k, int64_t count) {
+      // Positions k.. of coverages[0..count) above 0, as spans of
+      // neighbouring pixels.
+      int64_t from = -1;
+      int32_t x = 0;
+      for (int64_t q = 0; q <= count; ++q) {
+        const bool on = q < count && coverages[q] > 0;
+        if (on && from >= 0 && (neighbours || int64_t{cols.Pixel(k + q)} == int64_t{x} + (q - from)))
+          continue;
+        if (from >= 0)
+          out.Span(x, y, static_cast<int32_t>(q - from), coverages + from);
+        from = on ? q : -1;
+        if (on)
+          x = cols.Pixel(k + q);
+      }
+    };
+    auto counted = [&](int64_t k0, int64_t k1) {
+      for (int64_t k = k0; k <= k1;) {
+        const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
+        for (int64_t q = k; q <= k2; ++q) {
+          const int64_t n = n0 + 8 * (q - c0);
+          coverages[q - k] = CountBetweenReaches(n, reach, reachLanes, inner, innerLanes) * 255 / 64;
+        }
+        write(k, k2 - k + 1);
+        k = k2 + 1;
+      }
+    };
+    auto fullRun = [&](int64_t k0, int64_t k1) {
+      if (neighbours || cols.OnNeighbouringPixels(k0, k1)) {
+        out.Run(cols.Pixel(k0), y, static_cast<int32_t>(k1 - k0 + 1), 255);
+        return;
+      }
+      for (int64_t k = k0; k <= k1; ++k)
+        out.Pixel(cols.Pixel(k), y, 255);
+    };
+    auto stretch = [&](int64_t k0, int64_t k1) {
+      int64_t at = k0;
+      for (int i = 0; i < 3; ++i) {
+        const int64_t g0 = std::max(at, spans[i][0]);
+        const int64_t g1 = std::min(k1, spans[i][1]);
+        if (g1 < g0)
+          continue;
+        counted(at, g0 - 1);
+        if (i != 1)
+          fullRun(g0, g1);
+        at = g1 + 1;
+      }
+      counted(at, k1);
+    };
+    sides.SetRow(rows.Position(j));
+    sides.ForPassingRuns(a, b, stretch);
+  }
+}
+
 }  // namespace
+
+bool WalkAxisRing(const SWalkAxis& rows, const SWalkAxis& cols, double innerRx, double innerRy, double outerRx,
+                  double outerRy, const SAngleFilter& angle, CCoverageOutput& out) {
+  if (!(outerRx > 0.0 && outerRy > 0.0 && outerRx < 1048576.0 && outerRy < 1048576.0) ||
+      !CentredOnEighths(rows, 4194304.0) || !CentredOnEighths(cols, 4194304.0))
+    return false;
+  if (angle.active && (angle.start < 0 || angle.end < 0))
+    return true;
+  const SAxisRingEdge outer{outerRx, outerRy, 1.0 / outerRx, 1.0 / outerRy, 8.0 * outerRx, false};
+  const SAxisRingEdge hole{innerRx, innerRy, 1.0 / innerRx, 1.0 / innerRy, 8.0 * innerRx, true};
+  const bool hasHole = innerRx > 0.0 && innerRy > 0.0;
+  WalkAxisRingRows(rows, cols, outer, hasHole ? &hole : nullptr, angle, out);
+  return true;
+}
 
 bool CSectorFillShape::Prepare() {
   if (!HoldsSurface(target) || !(radiusX > 0.0) || !(radiusY > 0.0))

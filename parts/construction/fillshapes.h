@@ -31,6 +31,17 @@ namespace partsengine {
 class CCoverageMask;
 class CCoverageOutput;
 class IShapeTarget;
+struct SAngleFilter;
+struct SWalkAxis;
+
+// The unrotated ring between the ellipses of the inner radii (strictly
+// inside is out; none when either is 0) and the outer ones, on rows and
+// columns centred on the sample grid (half sizes multiples of 1/8), cut by
+// the direction range: each position's coverage as the sample test gives
+// it, positions of coverage 0 left out.  False, writing nothing, where the
+// axes or radii do not suit it.
+bool WalkAxisRing(const SWalkAxis& rows, const SWalkAxis& cols, double innerRx, double innerRy, double outerRx,
+                  double outerRy, const SAngleFilter& angle, CCoverageOutput& out);
 
 class CCircleFillShape {
 public:

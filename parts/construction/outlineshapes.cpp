@@ -272,6 +272,8 @@ bool CArcShape::WalkRing(const CEllipsePointSet& points, CCoverageOutput& out, b
   angle.centreY = points.GetCentreY();
   angle.start = points.GetRangeStart();
   angle.end = points.GetRangeEnd();
+  if (cosine == 1.0 && sine == 0.0 && WalkAxisRing(rows, cols, irx, iry, orx, ory, angle, out))
+    return true;
   auto samples = [=](double dx, double dy) { return EllipseRingCoverage(dx, dy, irx, iry, orx, ory, cosine, sine); };
   CRingRowSampler sampler(orx, ory, irx, iry, cosine, sine, half + 1.0);
   auto exact = [&](double dx, double dy) { return sampler.Coverage(dx, dy, samples); };

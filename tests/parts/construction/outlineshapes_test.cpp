@@ -349,6 +349,92 @@ TEST(ArcShape, RingAgreesWithTheFullWalk) {
   }
 }
 
+// Unrotated rings whose box lies on the sample grid take the walk by sample
+// row reaches; any radius, width, sweep or centre must give the pixels of
+// the per-position walk, also where the box runs off the surface.
+TEST(ArcShape, UnrotatedRingsAgreeWithTheFullWalk) {
+  struct SCase {
+    double cx, cy, rx, ry;
+    int width, start, sweep;
+  };
+  const SCase cases[] = {
+      {20.5, 20.5, 10, 10, 1, 0, 270},       {20.5, 20.5, 10, 10, 8, 0, 270},
+      {20, 20, 12, 12, 30, 45, 300},         {20.25, 19.875, 9.5, 9.5, 3, 10, 350},
+      {20.3, 20.7, 11.25, 11.25, 4, 0, 359}, {19.5, 21.5, 14, 7, 5, 90, 180},
+      {20.5, 20.5, 7.375, 15.125, 2, 200, 120}, {20.5, 20.5, 3, 3, 12, 0, 359},
+      {20.5, 20.5, 0.5, 0.5, 1, 0, 359},     {2.5, 3.5, 25, 25, 6, 0, 300},
+      {38.5, 37.5, 24, 18, 9, 170, 260},     {-3.5, 20.5, 16, 16, 14, 300, 200},
+      {20.5, 45.5, 18, 18, 30, 0, 359},      {20.125, 20.625, 40, 40, 7, 20, 330},
+      {20.5, 20.5, 10.3, 10.3, 4, 0, 270},   {20.5, 20.5, 6, 6, 21, 350, 20},
+  };
+  int i = 0;
+  for (const SCase& c : cases) {
+    auto t = MakeTarget(40, 40);
+    ps::CArcShape arc(t.get());
+    arc.centreX = c.cx;
+    arc.centreY = c.cy;
+    arc.radiusX = c.rx;
+    arc.radiusY = c.ry;
+    arc.startAngle = c.start;
+    arc.sweepAngle = c.sweep;
+    arc.rotation = 0;
+    arc.lineWidth = c.width;
+    ps::CEllipsePointSet set;
+    ASSERT_TRUE(arc.Prepare(set));
+    ASSERT_TRUE(ps::PrepareCoverage(*t));
+    arc.RasterizeRing(set);
+    SEllipseWalk w;
+    w.cx = arc.centreX;
+    w.cy = arc.centreY;
+    w.irx = std::max(arc.radiusX - arc.lineWidth * 0.5, 0.0);
+    w.iry = std::max(arc.radiusY - arc.lineWidth * 0.5, 0.0);
+    w.orx = arc.radiusX + arc.lineWidth * 0.5;
+    w.ory = arc.radiusY + arc.lineWidth * 0.5;
+    w.angle = true;
+    w.acx = set.GetCentreX();
+    w.acy = set.GetCentreY();
+    w.start = set.GetRangeStart();
+    w.end = set.GetRangeEnd();
+    std::vector<SRecord> want;
+    ReferenceEllipse(w, want);
+    ps::CCoverageBuffer expected;
+    ASSERT_TRUE(expected.Resize(40, 40));
+    for (const SRecord& r : want)
+      expected.Add(r.x, r.y, r.coverage);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(t->GetCoverageBuffer().GetCell(x, y), expected.GetCell(x, y)) << i << ": " << x << "," << y;
+    }
+    // Straight to the surface: the bytes and bounds of the flushed buffer.
+    auto direct = MakeTarget(40, 40);
+    FillTarget(*direct, 0, 0, 0, 255);
+    ps::CArcShape d(direct.get());
+    d.centreX = c.cx, d.centreY = c.cy, d.radiusX = c.rx, d.radiusY = c.ry;
+    d.startAngle = c.start, d.sweepAngle = c.sweep, d.lineWidth = c.width, d.rotation = 0;
+    d.r = 255, d.g = 128, d.b = 64, d.a = 200;
+    ps::CEllipsePointSet setD;
+    ASSERT_TRUE(d.Prepare(setD));
+    ASSERT_TRUE(d.Rasterize(ps::kCoverageColor, setD));
+    auto flushed = MakeTarget(40, 40);
+    FillTarget(*flushed, 0, 0, 0, 255);
+    ASSERT_TRUE(ps::PrepareCoverage(*flushed));
+    ps::CArcShape f(flushed.get());
+    f.centreX = c.cx, f.centreY = c.cy, f.radiusX = c.rx, f.radiusY = c.ry;
+    f.startAngle = c.start, f.sweepAngle = c.sweep, f.lineWidth = c.width, f.rotation = 0;
+    ps::CEllipsePointSet setF;
+    ASSERT_TRUE(f.Prepare(setF));
+    f.RasterizeRing(setF);
+    ps::FlushShape(*flushed, ps::kCoverageColor, 255, 128, 64, 200);
+    EXPECT_EQ(Changed(*direct, {0, 0, 0, 255}), Changed(*flushed, {0, 0, 0, 255})) << i;
+    const common::CRect db = direct->GetDrawnBounds();
+    const common::CRect fb = flushed->GetDrawnBounds();
+    EXPECT_EQ(std::tie(db.position.x, db.position.y, db.size.width, db.size.height),
+              std::tie(fb.position.x, fb.position.y, fb.size.width, fb.size.height))
+        << i;
+    ++i;
+  }
+}
+
 TEST(SectorOutline, ThinIsOnePixelPolylines) {
   auto t = Black();
   ASSERT_TRUE(ps::CSectorOutlineShape(t.get()).DrawPixel(20, 20, 10, 10, 0, 90, 255, 255, 255, 1, 0));
