@@ -507,6 +507,78 @@ bool CentredOnEighths(const SWalkAxis& axis, double limit) {
   return !axis.fromStart && std::fabs(axis.half) <= limit && std::floor(axis.half * 8.0) == axis.half * 8.0;
 }
 
+// Sample rows n / 8 and -n / 8 share their reaches: the number of |n| a
+// cache of them holds for the rows (first sample row rowN0), 0 for none.
+size_t MirrorCacheRows(const SWalkAxis& rows, int64_t rowN0) {
+  constexpr int64_t kMirrorCache = 1 << 16;
+  const int64_t nLast = rowN0 + 8 * (rows.last - rows.first) + 7;
+  const int64_t widest = std::max(rowN0 < 0 ? -rowN0 : rowN0, nLast < 0 ? -nLast : nLast);
+  return widest < kMirrorCache ? static_cast<size_t>(widest) + 1 : 0;
+}
+
+// A row's eight reaches (within 2^25) as lanes, built from the values.
+void ToReachLanes(const int64_t* reach, ReachLanes* lanes) {
+  lanes[0] = ReachLanes{static_cast<int32_t>(reach[0]), static_cast<int32_t>(reach[1]),
+                        static_cast<int32_t>(reach[2]), static_cast<int32_t>(reach[3])};
+  lanes[1] = ReachLanes{static_cast<int32_t>(reach[4]), static_cast<int32_t>(reach[5]),
+                        static_cast<int32_t>(reach[6]), static_cast<int32_t>(reach[7])};
+}
+
+// The writes of one row of an axis walk: whole runs of full coverage, and
+// counted positions as spans of neighbouring pixels (a span leaves
+// coverages at 0 or below alone).
+class CAxisRowWriter {
+public:
+  CAxisRowWriter(const SWalkAxis& cols, CCoverageOutput& out, bool neighbours, int32_t y)
+      : m_cols(cols), m_out(out), m_neighbours(neighbours), m_y(y) {}
+
+  void FullRun(int64_t k0, int64_t k1) {
+    if (m_neighbours || m_cols.OnNeighbouringPixels(k0, k1)) {
+      m_out.Run(m_cols.Pixel(k0), m_y, static_cast<int32_t>(k1 - k0 + 1), 255);
+      return;
+    }
+    for (int64_t k = k0; k <= k1; ++k)
+      m_out.Pixel(m_cols.Pixel(k), m_y, 255);
+  }
+  // Positions k0..k1, each of count(k) samples.
+  template <class Count>
+  void Counted(int64_t k0, int64_t k1, Count&& count) {
+    for (int64_t k = k0; k <= k1;) {
+      const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
+      for (int64_t q = k; q <= k2; ++q)
+        m_coverages[q - k] = count(q) * 255 / 64;
+      Write(k, k2 - k + 1);
+      k = k2 + 1;
+    }
+  }
+
+private:
+  void Write(int64_t k, int64_t count) {
+    if (m_neighbours) {
+      m_out.Span(m_cols.Pixel(k), m_y, static_cast<int32_t>(count), m_coverages);
+      return;
+    }
+    int64_t from = -1;
+    int32_t x = 0;
+    for (int64_t q = 0; q <= count; ++q) {
+      const bool on = q < count && m_coverages[q] > 0;
+      if (on && from >= 0 && (m_neighbours || int64_t{m_cols.Pixel(k + q)} == int64_t{x} + (q - from)))
+        continue;
+      if (from >= 0)
+        m_out.Span(x, m_y, static_cast<int32_t>(q - from), m_coverages + from);
+      from = on ? q : -1;
+      if (on)
+        x = m_cols.Pixel(k + q);
+    }
+  }
+
+  const SWalkAxis& m_cols;
+  CCoverageOutput& m_out;
+  const bool m_neighbours;
+  const int32_t m_y;
+  int32_t m_coverages[kDiscBatch];
+};
+
 void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSectorTest& test,
                     const SAngleFilter& angle, CCoverageOutput& out) {
   const int64_t c0 = cols.first;
@@ -518,19 +590,11 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
   const int64_t n0 = static_cast<int64_t>(cols.Offset(c0) * 8.0);
   const int64_t rowN0 = static_cast<int64_t>(rows.Offset(rows.first) * 8.0);
   // Sample row n / 8 and its mirror -n / 8 share their reach.
-  constexpr int64_t kMirrorCache = 1 << 16;
-  std::vector<int64_t> mirrored;
-  {
-    const int64_t nLast = rowN0 + 8 * (rows.last - rows.first) + 7;
-    const int64_t widest = std::max(rowN0 < 0 ? -rowN0 : rowN0, nLast < 0 ? -nLast : nLast);
-    if (widest < kMirrorCache)
-      mirrored.assign(static_cast<size_t>(widest) + 1, -2);
-  }
+  std::vector<int64_t> mirrored(MirrorCacheRows(rows, rowN0), -2);
   CRowSides sides(angle, cols);
   // When the whole clipped row falls on neighbouring pixels, so does every
   // stretch of it.
   const bool neighbours = cols.OnNeighbouringPixels(c0, c1);
-  int32_t coverages[kDiscBatch];
   auto firstFrom = [&](int64_t n) { return c0 - ((n0 - n) >> 3); };  // first k with its n >= n
   auto lastUpTo = [&](int64_t n) { return c0 + ((n - n0) >> 3); };   // last k with its n <= n
   for (int64_t j = rows.first; j <= rows.last; ++j) {
@@ -562,50 +626,17 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
     const int64_t b = std::min(c1, lastUpTo(most));
     if (b < a)
       continue;
-    // Within 2^25; built from the values, not reloaded from their stores.
-    const ReachLanes reachLanes[2] = {
-        ReachLanes{static_cast<int32_t>(reach[0]), static_cast<int32_t>(reach[1]), static_cast<int32_t>(reach[2]),
-                   static_cast<int32_t>(reach[3])},
-        ReachLanes{static_cast<int32_t>(reach[4]), static_cast<int32_t>(reach[5]), static_cast<int32_t>(reach[6]),
-                   static_cast<int32_t>(reach[7])}};
+    ReachLanes reachLanes[2];
+    ToReachLanes(reach, reachLanes);
     int64_t f0 = b + 1;
     int64_t f1 = b;
     if (least >= 3) {
       f0 = std::max(a, firstFrom(-least));
       f1 = std::min(b, lastUpTo(least - 7));
     }
-    const int32_t y = rows.Pixel(j);
-    // Counted positions k0..k1 as spans of neighbouring pixels.
+    CAxisRowWriter row(cols, out, neighbours, rows.Pixel(j));
     auto counted = [&](int64_t k0, int64_t k1) {
-      for (int64_t k = k0; k <= k1;) {
-        const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
-        for (int64_t q = k; q <= k2; ++q)
-          coverages[q - k] = CountFromReaches(n0 + 8 * (q - c0), reach, reachLanes) * 255 / 64;
-        if (neighbours) {
-          out.Span(cols.Pixel(k), y, static_cast<int32_t>(k2 - k + 1), coverages);
-          k = k2 + 1;
-          continue;
-        }
-        int64_t from = k;
-        int32_t x = cols.Pixel(k);
-        for (int64_t q = k + 1; q <= k2 + 1; ++q) {
-          const int32_t next = q <= k2 ? cols.Pixel(q) : 0;
-          if (q <= k2 && int64_t{next} == int64_t{x} + (q - from))
-            continue;
-          out.Span(x, y, static_cast<int32_t>(q - from), coverages + (from - k));
-          from = q;
-          x = next;
-        }
-        k = k2 + 1;
-      }
-    };
-    auto fullRun = [&](int64_t k0, int64_t k1) {
-      if (neighbours || cols.OnNeighbouringPixels(k0, k1)) {
-        out.Run(cols.Pixel(k0), y, static_cast<int32_t>(k1 - k0 + 1), 255);
-        return;
-      }
-      for (int64_t k = k0; k <= k1; ++k)
-        out.Pixel(cols.Pixel(k), y, 255);
+      row.Counted(k0, k1, [&](int64_t q) { return CountFromReaches(n0 + 8 * (q - c0), reach, reachLanes); });
     };
     auto stretch = [&](int64_t k0, int64_t k1) {
       const int64_t g0 = std::max(k0, f0);
@@ -615,7 +646,7 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
         return;
       }
       counted(k0, g0 - 1);
-      fullRun(g0, g1);
+      row.FullRun(g0, g1);
       counted(g1 + 1, k1);
     };
     sides.SetRow(rows.Position(j));
@@ -716,17 +747,9 @@ void WalkAxisRingRows(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisR
   const int64_t n0 = static_cast<int64_t>(cols.Offset(c0) * 8.0);
   const int64_t rowN0 = static_cast<int64_t>(rows.Offset(rows.first) * 8.0);
   // Sample row n / 8 and its mirror -n / 8 share their reaches.
-  constexpr int64_t kMirrorCache = 1 << 16;
-  std::vector<int64_t> mirrored;
-  {
-    const int64_t nLast = rowN0 + 8 * (rows.last - rows.first) + 7;
-    const int64_t widest = std::max(rowN0 < 0 ? -rowN0 : rowN0, nLast < 0 ? -nLast : nLast);
-    if (widest < kMirrorCache)
-      mirrored.assign(2 * (static_cast<size_t>(widest) + 1), -2);
-  }
+  std::vector<int64_t> mirrored(2 * MirrorCacheRows(rows, rowN0), -2);
   CRowSides sides(angle, cols);
   const bool neighbours = cols.OnNeighbouringPixels(c0, c1);
-  int32_t coverages[kDiscBatch];
   auto firstFrom = [&](int64_t n) { return c0 - ((n0 - n) >> 3); };  // first k with its n >= n
   auto lastUpTo = [&](int64_t n) { return c0 + ((n - n0) >> 3); };   // last k with its n <= n
   for (int64_t j = rows.first; j <= rows.last; ++j) {
@@ -768,16 +791,10 @@ void WalkAxisRingRows(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisR
     const int64_t b = std::min(c1, lastUpTo(most));
     if (b < a)
       continue;
-    const ReachLanes reachLanes[2] = {
-        ReachLanes{static_cast<int32_t>(reach[0]), static_cast<int32_t>(reach[1]), static_cast<int32_t>(reach[2]),
-                   static_cast<int32_t>(reach[3])},
-        ReachLanes{static_cast<int32_t>(reach[4]), static_cast<int32_t>(reach[5]), static_cast<int32_t>(reach[6]),
-                   static_cast<int32_t>(reach[7])}};
-    const ReachLanes innerLanes[2] = {
-        ReachLanes{static_cast<int32_t>(inner[0]), static_cast<int32_t>(inner[1]), static_cast<int32_t>(inner[2]),
-                   static_cast<int32_t>(inner[3])},
-        ReachLanes{static_cast<int32_t>(inner[4]), static_cast<int32_t>(inner[5]), static_cast<int32_t>(inner[6]),
-                   static_cast<int32_t>(inner[7])}};
+    ReachLanes reachLanes[2];
+    ReachLanes innerLanes[2];
+    ToReachLanes(reach, reachLanes);
+    ToReachLanes(inner, innerLanes);
     // Ordered stretches: full on the left, the hole, full on the right (each
     // possibly empty).  Full: every sample beyond every hole reach and within
     // every outer reach; hole: every sample within every hole reach.
@@ -792,41 +809,11 @@ void WalkAxisRingRows(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisR
     }
     spans[2][0] = std::max(a, firstFrom(innerMost + 1));
     spans[2][1] = std::min(b, lastUpTo(least - 7));
-    const int32_t y = rows.Pixel(j);
-    auto write = [&](int64_t k, int64_t count) {
-      // Positions k.. of coverages[0..count) above 0, as spans of
-      // neighbouring pixels.
-      int64_t from = -1;
-      int32_t x = 0;
-      for (int64_t q = 0; q <= count; ++q) {
-        const bool on = q < count && coverages[q] > 0;
-        if (on && from >= 0 && (neighbours || int64_t{cols.Pixel(k + q)} == int64_t{x} + (q - from)))
-          continue;
-        if (from >= 0)
-          out.Span(x, y, static_cast<int32_t>(q - from), coverages + from);
-        from = on ? q : -1;
-        if (on)
-          x = cols.Pixel(k + q);
-      }
-    };
+    CAxisRowWriter row(cols, out, neighbours, rows.Pixel(j));
     auto counted = [&](int64_t k0, int64_t k1) {
-      for (int64_t k = k0; k <= k1;) {
-        const int64_t k2 = std::min(k1, k + static_cast<int64_t>(kDiscBatch) - 1);
-        for (int64_t q = k; q <= k2; ++q) {
-          const int64_t n = n0 + 8 * (q - c0);
-          coverages[q - k] = CountBetweenReaches(n, reach, reachLanes, inner, innerLanes) * 255 / 64;
-        }
-        write(k, k2 - k + 1);
-        k = k2 + 1;
-      }
-    };
-    auto fullRun = [&](int64_t k0, int64_t k1) {
-      if (neighbours || cols.OnNeighbouringPixels(k0, k1)) {
-        out.Run(cols.Pixel(k0), y, static_cast<int32_t>(k1 - k0 + 1), 255);
-        return;
-      }
-      for (int64_t k = k0; k <= k1; ++k)
-        out.Pixel(cols.Pixel(k), y, 255);
+      row.Counted(k0, k1, [&](int64_t q) {
+        return CountBetweenReaches(n0 + 8 * (q - c0), reach, reachLanes, inner, innerLanes);
+      });
     };
     auto stretch = [&](int64_t k0, int64_t k1) {
       int64_t at = k0;
@@ -837,7 +824,7 @@ void WalkAxisRingRows(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisR
           continue;
         counted(at, g0 - 1);
         if (i != 1)
-          fullRun(g0, g1);
+          row.FullRun(g0, g1);
         at = g1 + 1;
       }
       counted(at, k1);
