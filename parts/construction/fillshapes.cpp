@@ -1137,6 +1137,10 @@ public:
   // word at a time, written when the next mark lies in another.
   void AddSpans(const double* c, size_t count) {
     SMarks marks{m_marked.data()};
+    int64_t* const point = m_point.data();
+    int64_t* const step = m_step.data();
+    const int32_t start = m_start;
+    const int32_t end = m_end;
     for (size_t k = 0; k + 1 < count; k += 2) {
       const double a = c[k];
       const double b = c[k + 1];
@@ -1148,19 +1152,19 @@ public:
       }
       const int64_t head = static_cast<int64_t>(255.0 - (a - ja) * 255.0);
       const int64_t tail = static_cast<int64_t>((b - jb) * 255.0);
-      if (ja >= m_start && jb < m_end) {
+      if (ja >= start && jb < end) {
         // The run of 255 from ja + 1 through jb starts one column early, at
         // ja, whose point takes the 255 back: the same sums, one column
         // fewer to visit.  Its end and the tail share column jb + 1.
-        const size_t first = static_cast<size_t>(ja - m_start);
-        const size_t past = static_cast<size_t>(jb - m_start) + 1;
-        m_point[first] += head - 255;
-        m_step[first] += 255;
-        m_step[past] -= 255;
+        const size_t first = static_cast<size_t>(ja - start);
+        const size_t past = static_cast<size_t>(jb - start) + 1;
+        point[first] += head - 255;
+        step[first] += 255;
+        step[past] -= 255;
         marks.Touch(static_cast<int32_t>(first));
         marks.Touch(static_cast<int32_t>(past));
-        if (jb + 1 < m_end)
-          m_point[past] += tail;
+        if (jb + 1 < end)
+          point[past] += tail;
         continue;
       }
       AddPoint(ja, head, marks);
@@ -1180,12 +1184,15 @@ public:
     const int32_t columns = m_end - m_start;
     int64_t level = 0;
     int32_t* const span = m_span.data();
+    int64_t* const point = m_point.data();
+    int64_t* const step = m_step.data();
+    const int32_t start = m_start;
     int32_t spanStart = 0;
     int32_t spanLength = 0;
     int32_t spanUsed = 0;  // the span up to its last pixel above 0
     auto flushSpan = [&] {
       if (spanUsed > 0)
-        out.Span(m_start + spanStart, y, spanUsed, span);
+        out.Span(start + spanStart, y, spanUsed, span);
       spanLength = 0;
       spanUsed = 0;
     };
@@ -1193,9 +1200,9 @@ public:
     // touched column.  The span stays one stretch of neighbours: it starts
     // at a pixel above 0 and takes every pixel after it until flushed.
     auto visit = [&](int32_t j, int32_t next) {
-      level += m_step[static_cast<size_t>(j)];
+      level += step[static_cast<size_t>(j)];
       if (j < columns) {
-        const int32_t c = Coverage(level + m_point[static_cast<size_t>(j)]);
+        const int32_t c = Coverage(level + point[static_cast<size_t>(j)]);
         if (spanLength > 0 || c > 0) {
           if (spanLength == 0)
             spanStart = j;
@@ -1209,7 +1216,7 @@ public:
           if (gap >= kLongRun) {
             flushSpan();
             if (between > 0)
-              out.Run(m_start + j + 1, y, gap, between);
+              out.Run(start + j + 1, y, gap, between);
           } else if (spanLength > 0 || between > 0) {
             if (spanLength == 0)
               spanStart = j + 1;
@@ -1220,8 +1227,8 @@ public:
           }
         }
       }
-      m_step[static_cast<size_t>(j)] = 0;
-      m_point[static_cast<size_t>(j)] = 0;
+      step[static_cast<size_t>(j)] = 0;
+      point[static_cast<size_t>(j)] = 0;
     };
     // The touched columns in order, straight from their marks (cleared on
     // the way); each is visited once the one after it is known.
