@@ -1362,6 +1362,10 @@ public:
   // word at a time, written when the next mark lies in another.
   void AddSpans(const double* c, size_t count) {
     SMarks marks{m_marked.data()};
+    int64_t* const point = m_point.data();
+    int64_t* const step = m_step.data();
+    const int32_t start = m_start;
+    const int32_t end = m_end;
     for (size_t k = 0; k + 1 < count; k += 2) {
       const double a = c[k];
       const double b = c[k + 1];
@@ -1371,64 +1375,85 @@ public:
         AddPoint(ja, static_cast<int64_t>((b - a) * 255.0), marks);
         continue;
       }
-      AddPoint(ja, static_cast<int64_t>(255.0 - (a - ja) * 255.0), marks);
+      const int64_t head = static_cast<int64_t>(255.0 - (a - ja) * 255.0);
+      const int64_t tail = static_cast<int64_t>((b - jb) * 255.0);
+      if (ja >= start && jb < end) {
+        // The run of 255 from ja + 1 through jb starts one column early, at
+        // ja, whose point takes the 255 back: the same sums, one column
+        // fewer to visit.  Its end and the tail share column jb + 1.
+        const size_t first = static_cast<size_t>(ja - start);
+        const size_t past = static_cast<size_t>(jb - start) + 1;
+        point[first] += head - 255;
+        step[first] += 255;
+        step[past] -= 255;
+        marks.Touch(static_cast<int32_t>(first));
+        marks.Touch(static_cast<int32_t>(past));
+        if (jb + 1 < end)
+          point[past] += tail;
+        continue;
+      }
+      AddPoint(ja, head, marks);
       AddRange(ja + 1, jb, marks);
-      AddPoint(jb + 1, static_cast<int64_t>((b - jb) * 255.0), marks);
+      AddPoint(jb + 1, tail, marks);
     }
     marks.Flush();
   }
 
-  // Hands out coverage = sum / 8 per column in runs, then clears the row.
+  // Hands out coverage = sum / 8 per column, then clears the row.  A writer
+  // call costs far more than a pixel, so the pixels of a stretch go out
+  // together as one span (their coverages at m_span; a pixel at 0 or below
+  // is left out by the span as it is by the runs); only where the level
+  // stays the same for kLongRun columns or more does a run go out on its own
+  // (or nothing, for a level at 0 or below).
   void Emit(int32_t y, CCoverageOutput& out) {
     const int32_t columns = m_end - m_start;
     int64_t level = 0;
-    int32_t runStart = 0;
-    int32_t runLength = 0;
-    int32_t runCoverage = 0;
-    // Single pixels gather into one span of neighbours (their coverages at
-    // m_span[0..spanLength-1]); longer runs go out as runs.
+    int32_t* const span = m_span.data();
+    int64_t* const point = m_point.data();
+    int64_t* const step = m_step.data();
+    const int32_t start = m_start;
     int32_t spanStart = 0;
     int32_t spanLength = 0;
+    int32_t spanUsed = 0;  // the span up to its last pixel above 0
     auto flushSpan = [&] {
-      if (spanLength > 0)
-        out.Span(m_start + spanStart, y, spanLength, m_span.data());
+      if (spanUsed > 0)
+        out.Span(start + spanStart, y, spanUsed, span);
       spanLength = 0;
-    };
-    auto endRun = [&] {
-      if (runLength == 1) {
-        if (spanLength > 0 && spanStart + spanLength != runStart)
-          flushSpan();
-        if (spanLength == 0)
-          spanStart = runStart;
-        m_span[static_cast<size_t>(spanLength++)] = runCoverage;
-        return;
-      }
-      flushSpan();
-      if (runCoverage > 0 && runLength > 0)
-        out.Run(m_start + runStart, y, runLength, runCoverage);
-    };
-    auto put = [&](int32_t j, int32_t count, int32_t coverage) {
-      if (count <= 0)
-        return;
-      if (coverage == runCoverage && runStart + runLength == j) {
-        runLength += count;
-        return;
-      }
-      endRun();
-      runStart = j;
-      runLength = count;
-      runCoverage = coverage;
+      spanUsed = 0;
     };
     // A touched column's own pixel, then the level it leaves up to the next
-    // touched column.
+    // touched column.  The span stays one stretch of neighbours: it starts
+    // at a pixel above 0 and takes every pixel after it until flushed.
     auto visit = [&](int32_t j, int32_t next) {
-      level += m_step[static_cast<size_t>(j)];
+      level += step[static_cast<size_t>(j)];
       if (j < columns) {
-        put(j, 1, Coverage(level + m_point[static_cast<size_t>(j)]));
-        put(j + 1, std::min(next, columns) - j - 1, Coverage(level));
+        const int32_t c = Coverage(level + point[static_cast<size_t>(j)]);
+        if (spanLength > 0 || c > 0) {
+          if (spanLength == 0)
+            spanStart = j;
+          span[spanLength++] = c;
+          if (c > 0)
+            spanUsed = spanLength;
+        }
+        const int32_t gap = std::min(next, columns) - j - 1;
+        if (gap > 0) {
+          const int32_t between = Coverage(level);
+          if (gap >= kLongRun) {
+            flushSpan();
+            if (between > 0)
+              out.Run(start + j + 1, y, gap, between);
+          } else if (spanLength > 0 || between > 0) {
+            if (spanLength == 0)
+              spanStart = j + 1;
+            std::fill_n(span + spanLength, gap, between);
+            spanLength += gap;
+            if (between > 0)
+              spanUsed = spanLength;
+          }
+        }
       }
-      m_step[static_cast<size_t>(j)] = 0;
-      m_point[static_cast<size_t>(j)] = 0;
+      step[static_cast<size_t>(j)] = 0;
+      point[static_cast<size_t>(j)] = 0;
     };
     // The touched columns in order, straight from their marks (cleared on
     // the way); each is visited once the one after it is known.
@@ -1449,11 +1474,12 @@ public:
     }
     if (pending >= 0)
       visit(pending, columns);
-    endRun();
     flushSpan();
   }
 
 private:
+  // The shortest run of one coverage that goes out as a run.
+  static constexpr int32_t kLongRun = 16;
   static int32_t Coverage(int64_t sum) { return static_cast<int32_t>(std::min<int64_t>(sum / 8, INT32_MAX)); }
   // Marks of touched columns, one word held back.
   struct SMarks {

@@ -260,6 +260,53 @@ TEST(ShapeWriter, RunWritesAsItsPixels) {
   }
 }
 
+// A span whose pixels share one coverage writes what a run of that coverage
+// writes, drawn bounds and accumulated cells included, wherever the surface
+// cuts it: the fillers send short runs inside spans.
+TEST(ShapeWriter, SpanOfOneCoverageWritesAsARun) {
+  const ps::EWriterMode modes[] = {ps::EWriterMode::kPixel, ps::EWriterMode::kPixelAlpha,
+                                   ps::EWriterMode::kAlphaOnly, ps::EWriterMode::kAccumulate};
+  for (const ps::EWriterMode mode : modes) {
+    for (const bool alpha : {true, false}) {
+      for (const int coverage : {255, 128, 1, 300}) {
+        for (const int x : {-5, 0, 3, 14}) {
+          for (int count = 1; count <= 20; count += (count < 9 ? 1 : 5)) {
+            auto run = MakeTarget(20, 3, alpha);
+            auto span = MakeTarget(20, 3, alpha);
+            FillTarget(*run, 9, 8, 7, 6);
+            FillTarget(*span, 9, 8, 7, 6);
+            ASSERT_TRUE(ps::PrepareCoverage(*run));
+            ASSERT_TRUE(ps::PrepareCoverage(*span));
+            const std::vector<int32_t> coverages(static_cast<size_t>(count), coverage);
+            {
+              ps::CShapeWriter w(*run, mode, 200, 100, 50, 90);
+              w.Run(x, 1, count, coverage);
+              ps::CShapeWriter s(*span, mode, 200, 100, 50, 90);
+              s.Span(x, 1, count, coverages.data());
+            }
+            const std::string where = std::to_string(int(mode)) + " " + std::to_string(alpha) + " " +
+                                      std::to_string(coverage) + " " + std::to_string(x) + "+" +
+                                      std::to_string(count);
+            for (int y = 0; y < 3; ++y) {
+              for (int px = 0; px < 20; ++px) {
+                ASSERT_EQ(At(*span, px, y), At(*run, px, y)) << where << ": " << px << "," << y;
+                ASSERT_EQ(span->GetCoverageBuffer().GetCell(px, y), run->GetCoverageBuffer().GetCell(px, y))
+                    << where << ": " << px << "," << y;
+              }
+            }
+            ASSERT_EQ(span->GetDrawnBounds(), run->GetDrawnBounds()) << where;
+            const ps::CPixelBounds& a = span->GetCoverageBuffer().GetTouched();
+            const ps::CPixelBounds& b = run->GetCoverageBuffer().GetTouched();
+            ASSERT_EQ(std::vector<int32_t>({a.left, a.top, a.right, a.bottom}),
+                      std::vector<int32_t>({b.left, b.top, b.right, b.bottom}))
+                << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ShapeWriter, SinkAndAccumulate) {
   auto t = MakeTarget(4, 4);
   ASSERT_TRUE(ps::PrepareCoverage(*t));

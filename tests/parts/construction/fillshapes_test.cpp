@@ -554,6 +554,53 @@ TEST(PolygonFill, ShortLongAndHugeEdgesAgreeWithTheDefinedFiller) {
   }
 }
 
+// The filler hands a row's pixels to a writer in few calls, short runs of
+// one coverage inside spans: what it writes must equal its pixels written
+// one at a time, drawn bounds included, for spikes whose full parts are
+// from one pixel to long runs wide, gaps between them of every width, and
+// outlines cut by the surface's edges.
+TEST(PolygonFill, WritersTakeWhatThePixelsOneByOneWrite) {
+  const ps::EWriterMode modes[] = {ps::EWriterMode::kPixel, ps::EWriterMode::kPixelAlpha,
+                                   ps::EWriterMode::kAccumulate};
+  for (int i = 0; i < 12; ++i) {
+    ps::CPolygonPath path;
+    const int points = 8 + 4 * (i % 4);
+    const double cx = 30.5 + (i % 3) * 0.375 + (i >= 8 ? -24 : i >= 4 ? 20 : 0);
+    const double cy = 24.25 + (i % 2) * 0.5;
+    const double inner = 4.0 + 3 * (i % 5);
+    for (int k = 0; k < points; ++k) {
+      const double a = k * M_PI / (points / 2) + i * 0.07;
+      const double r = k % 2 ? inner : 26.0;
+      path.AddPointF(cx + r * std::cos(a), cy + r * std::sin(a), false);
+    }
+    for (const ps::EWriterMode mode : modes) {
+      auto whole = MakeTarget(64, 48);
+      auto single = MakeTarget(64, 48);
+      FillTarget(*whole, 9, 8, 7, 200);
+      FillTarget(*single, 9, 8, 7, 200);
+      ASSERT_TRUE(ps::PrepareCoverage(*whole));
+      ASSERT_TRUE(ps::PrepareCoverage(*single));
+      CRecorder rec;
+      ASSERT_TRUE(ps::FillPolygonPath(path, 64, 48, rec));
+      {
+        ps::CShapeWriter w(*whole, mode, 200, 100, 50, 90);
+        ASSERT_TRUE(ps::FillPolygonPath(path, 64, 48, w));
+        ps::CShapeWriter one(*single, mode, 200, 100, 50, 90);
+        for (const SRecord& r : rec.records)
+          one.Pixel(r.x, r.y, r.coverage);
+      }
+      for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+          ASSERT_EQ(At(*whole, x, y), At(*single, x, y)) << i << " " << int(mode) << ": " << x << "," << y;
+          ASSERT_EQ(whole->GetCoverageBuffer().GetCell(x, y), single->GetCoverageBuffer().GetCell(x, y))
+              << i << " " << int(mode) << ": " << x << "," << y;
+        }
+      }
+      EXPECT_EQ(whole->GetDrawnBounds(), single->GetDrawnBounds()) << i << " " << int(mode);
+    }
+  }
+}
+
 // A coordinate that is NaN or infinite, at any vertex and on either axis,
 // refuses the whole path: nothing is emitted.
 TEST(PolygonFill, NonFiniteCoordinatesRefuseThePath) {
