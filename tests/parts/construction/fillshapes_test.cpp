@@ -301,6 +301,26 @@ TEST(SectorFill, AnglesAndRotation) {
   }
 }
 
+// The walk of every position of a rasterized sector, about the centre its
+// point set moved.
+std::vector<SRecord> SectorWalk(const ps::CSectorFillShape& s) {
+  SEllipseWalk w;
+  w.cx = s.centreX;
+  w.cy = s.centreY;
+  w.orx = s.radiusX;
+  w.ory = s.radiusY;
+  w.rotation = s.rotation;
+  w.filled = true;
+  w.angle = true;
+  w.acx = s.points.GetCentreX();
+  w.acy = s.points.GetCentreY();
+  w.start = s.points.GetRangeStart();
+  w.end = s.points.GetRangeEnd();
+  std::vector<SRecord> want;
+  ReferenceEllipse(w, want);
+  return want;
+}
+
 TEST(SectorFill, AgreesWithTheFullWalk) {
   std::mt19937 random(5);
   std::uniform_int_distribution<int> degrees(0, 359);
@@ -317,22 +337,7 @@ TEST(SectorFill, AgreesWithTheFullWalk) {
     s.rotation = i % 2 ? degrees(random) : 0;
     CRecorder rec;
     ASSERT_TRUE(s.Rasterize(rec));
-    // The walk runs about the centre the point set moved.
-    SEllipseWalk w;
-    w.cx = s.centreX;
-    w.cy = s.centreY;
-    w.orx = s.radiusX;
-    w.ory = s.radiusY;
-    w.rotation = s.rotation;
-    w.filled = true;
-    w.angle = true;
-    w.acx = s.points.GetCentreX();
-    w.acy = s.points.GetCentreY();
-    w.start = s.points.GetRangeStart();
-    w.end = s.points.GetRangeEnd();
-    std::vector<SRecord> want;
-    ReferenceEllipse(w, want);
-    EXPECT_EQ(rec.On(36, 30), OnSurface(want, 36, 30)) << i;
+    EXPECT_EQ(rec.On(36, 30), OnSurface(SectorWalk(s), 36, 30)) << i;
   }
 }
 
@@ -360,21 +365,7 @@ TEST(SectorFill, UnrotatedAgreesWithTheFullWalk) {
         ++i;
         CRecorder rec;
         ASSERT_TRUE(s.Rasterize(rec));
-        SEllipseWalk w;
-        w.cx = s.centreX;
-        w.cy = s.centreY;
-        w.orx = s.radiusX;
-        w.ory = s.radiusY;
-        w.rotation = s.rotation;
-        w.filled = true;
-        w.angle = true;
-        w.acx = s.points.GetCentreX();
-        w.acy = s.points.GetCentreY();
-        w.start = s.points.GetRangeStart();
-        w.end = s.points.GetRangeEnd();
-        std::vector<SRecord> want;
-        ReferenceEllipse(w, want);
-        EXPECT_EQ(rec.On(36, 30), OnSurface(want, 36, 30))
+        EXPECT_EQ(rec.On(36, 30), OnSurface(SectorWalk(s), 36, 30))
             << r[0] << "x" << r[1] << " " << ray[0] << "+" << ray[1] << " rot " << rotation;
       }
     }
@@ -404,20 +395,7 @@ TEST(SectorFill, GridSectorsAgreeWithTheFullWalkWhereClipped) {
         s.sweepAngle = ray[1];
         CRecorder rec;
         ASSERT_TRUE(s.Rasterize(rec));
-        SEllipseWalk w;
-        w.cx = s.centreX;
-        w.cy = s.centreY;
-        w.orx = s.radiusX;
-        w.ory = s.radiusY;
-        w.filled = true;
-        w.angle = true;
-        w.acx = s.points.GetCentreX();
-        w.acy = s.points.GetCentreY();
-        w.start = s.points.GetRangeStart();
-        w.end = s.points.GetRangeEnd();
-        std::vector<SRecord> want;
-        ReferenceEllipse(w, want);
-        EXPECT_EQ(rec.On(kWidth, kHeight), OnSurface(want, kWidth, kHeight))
+        EXPECT_EQ(rec.On(kWidth, kHeight), OnSurface(SectorWalk(s), kWidth, kHeight))
             << "centre " << c[0] << "," << c[1] << " radii " << r[0] << "x" << r[1] << " " << ray[0] << "+"
             << ray[1];
       }

@@ -304,6 +304,35 @@ TEST(ArcShape, DirectRingMatchesTheFlushedBuffer) {
   }
 }
 
+// The ring an arc rasterized into the 40 x 40 target's coverage buffer
+// holds the cells of the walk of every position.
+void ExpectTheRingsWalk(const ps::CArcShape& arc, const ps::CEllipsePointSet& set, ps::CSurfaceShapeTarget& t,
+                        int i) {
+  SEllipseWalk w;
+  w.cx = arc.centreX;
+  w.cy = arc.centreY;
+  w.irx = std::max(arc.radiusX - arc.lineWidth * 0.5, 0.0);
+  w.iry = std::max(arc.radiusY - arc.lineWidth * 0.5, 0.0);
+  w.orx = arc.radiusX + arc.lineWidth * 0.5;
+  w.ory = arc.radiusY + arc.lineWidth * 0.5;
+  w.rotation = arc.rotation;
+  w.angle = true;
+  w.acx = set.GetCentreX();
+  w.acy = set.GetCentreY();
+  w.start = set.GetRangeStart();
+  w.end = set.GetRangeEnd();
+  std::vector<SRecord> want;
+  ReferenceEllipse(w, want);
+  ps::CCoverageBuffer expected;
+  ASSERT_TRUE(expected.Resize(40, 40));
+  for (const SRecord& r : want)
+    expected.Add(r.x, r.y, r.coverage);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(t.GetCoverageBuffer().GetCell(x, y), expected.GetCell(x, y)) << i << ": " << x << "," << y;
+  }
+}
+
 TEST(ArcShape, RingAgreesWithTheFullWalk) {
   std::mt19937 random(23);
   std::uniform_int_distribution<int> degrees(0, 359);
@@ -323,29 +352,9 @@ TEST(ArcShape, RingAgreesWithTheFullWalk) {
     ASSERT_TRUE(arc.Prepare(set));
     ASSERT_TRUE(ps::PrepareCoverage(*t));
     arc.RasterizeRing(set);
-    SEllipseWalk w;
-    w.cx = arc.centreX;
-    w.cy = arc.centreY;
-    w.irx = std::max(arc.radiusX - arc.lineWidth * 0.5, 0.0);
-    w.iry = std::max(arc.radiusY - arc.lineWidth * 0.5, 0.0);
-    w.orx = arc.radiusX + arc.lineWidth * 0.5;
-    w.ory = arc.radiusY + arc.lineWidth * 0.5;
-    w.rotation = arc.rotation;
-    w.angle = true;
-    w.acx = set.GetCentreX();
-    w.acy = set.GetCentreY();
-    w.start = set.GetRangeStart();
-    w.end = set.GetRangeEnd();
-    std::vector<SRecord> want;
-    ReferenceEllipse(w, want);
-    ps::CCoverageBuffer expected;
-    ASSERT_TRUE(expected.Resize(40, 40));
-    for (const SRecord& r : want)
-      expected.Add(r.x, r.y, r.coverage);
-    for (int y = 0; y < 40; ++y) {
-      for (int x = 0; x < 40; ++x)
-        ASSERT_EQ(t->GetCoverageBuffer().GetCell(x, y), expected.GetCell(x, y)) << i << ": " << x << "," << y;
-    }
+    ExpectTheRingsWalk(arc, set, *t, i);
+    if (::testing::Test::HasFatalFailure())
+      return;
   }
 }
 
@@ -383,28 +392,9 @@ TEST(ArcShape, UnrotatedRingsAgreeWithTheFullWalk) {
     ASSERT_TRUE(arc.Prepare(set));
     ASSERT_TRUE(ps::PrepareCoverage(*t));
     arc.RasterizeRing(set);
-    SEllipseWalk w;
-    w.cx = arc.centreX;
-    w.cy = arc.centreY;
-    w.irx = std::max(arc.radiusX - arc.lineWidth * 0.5, 0.0);
-    w.iry = std::max(arc.radiusY - arc.lineWidth * 0.5, 0.0);
-    w.orx = arc.radiusX + arc.lineWidth * 0.5;
-    w.ory = arc.radiusY + arc.lineWidth * 0.5;
-    w.angle = true;
-    w.acx = set.GetCentreX();
-    w.acy = set.GetCentreY();
-    w.start = set.GetRangeStart();
-    w.end = set.GetRangeEnd();
-    std::vector<SRecord> want;
-    ReferenceEllipse(w, want);
-    ps::CCoverageBuffer expected;
-    ASSERT_TRUE(expected.Resize(40, 40));
-    for (const SRecord& r : want)
-      expected.Add(r.x, r.y, r.coverage);
-    for (int y = 0; y < 40; ++y) {
-      for (int x = 0; x < 40; ++x)
-        ASSERT_EQ(t->GetCoverageBuffer().GetCell(x, y), expected.GetCell(x, y)) << i << ": " << x << "," << y;
-    }
+    ExpectTheRingsWalk(arc, set, *t, i);
+    if (::testing::Test::HasFatalFailure())
+      return;
     // Straight to the surface: the bytes and bounds of the flushed buffer.
     auto direct = MakeTarget(40, 40);
     FillTarget(*direct, 0, 0, 0, 255);
