@@ -11,6 +11,9 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "parts/construction/geometry.h"
 #include "parts/construction/regionwalk.h"
@@ -477,6 +480,44 @@ struct SAxisSectorTest {
   }
 };
 
+// The reaches of a row's eight sample rows (v2 each), limit at most 2^25:
+// the square roots are taken two at a time, and where the root's reach
+// passes the test and the next one fails (the common case) that settles
+// it; the others take Reach.
+inline void SectorReaches(const SAxisSectorTest& test, const double* v2, int64_t limit, int64_t* reach) {
+#if defined(__SSE2__)
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d eightRx = _mm_set1_pd(test.eightRx);
+  const __m128d top = _mm_set1_pd(static_cast<double>(limit));
+  const __m128d step = _mm_set1_pd(0.125);
+  const __m128d invRx = _mm_set1_pd(test.invRx);
+  for (int s = 0; s < 8; s += 2) {
+    const __m128d w = _mm_loadu_pd(v2 + s);
+    // (0 > d ? 0 : d), as std::max(d, 0.0) takes it.
+    const __m128d root = _mm_sqrt_pd(_mm_max_pd(zero, _mm_sub_pd(one, w)));
+    // min(root * eightRx, limit) as std::min takes it, truncated.
+    const __m128d scaled = _mm_mul_pd(root, eightRx);
+    const __m128i hint = _mm_cvttpd_epi32(_mm_min_pd(top, scaled));
+    const __m128d h = _mm_cvtepi32_pd(hint);
+    const __m128d u0 = _mm_mul_pd(_mm_mul_pd(h, step), invRx);
+    const __m128d u1 = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(h, one), step), invRx);
+    const __m128d in0 = _mm_cmple_pd(_mm_add_pd(w, _mm_mul_pd(u0, u0)), one);
+    const __m128d in1 = _mm_cmple_pd(_mm_add_pd(w, _mm_mul_pd(u1, u1)), one);
+    const __m128d below = _mm_cmplt_pd(h, top);
+    const __m128d inRow = _mm_cmple_pd(w, one);
+    const int settled = _mm_movemask_pd(_mm_and_pd(_mm_and_pd(inRow, below), _mm_andnot_pd(in1, in0)));
+    const int32_t h0 = _mm_cvtsi128_si32(hint);
+    const int32_t h1 = _mm_cvtsi128_si32(_mm_srli_si128(hint, 4));
+    reach[s] = (settled & 1) != 0 ? h0 : test.Reach(v2[s], limit);
+    reach[s + 1] = (settled & 2) != 0 ? h1 : test.Reach(v2[s + 1], limit);
+  }
+#else
+  for (int s = 0; s < 8; ++s)
+    reach[s] = test.Reach(v2[s], limit);
+#endif
+}
+
 // Samples first..first + 7 of a position on rows whose reaches are given.
 int32_t CountFromReaches(int64_t n, const int64_t* reach, const ReachLanes* reachLanes) {
   int32_t samples = 0;
@@ -602,21 +643,41 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
     int64_t reach[8];
     int64_t most = -1;
     int64_t least = kLimit;
+    // The mirror cache holds every reach of a row or none (but for the
+    // row that crosses the centre); the row's square roots are taken
+    // together where any is missing.
+    int64_t* known[8] = {};
+    bool missing = mirrored.empty();
+    if (!missing) {
+      const int64_t nj = rowN0 + 8 * (j - rows.first);
+      for (int s = 0; s < 8; ++s) {
+        const int64_t n = nj + s;
+        known[s] = &mirrored[static_cast<size_t>(n < 0 ? -n : n)];
+        missing = missing || *known[s] == -2;
+      }
+    }
+    if (missing) {
+      double v2[8];
+      for (int s = 0; s < 8; ++s) {
+        const double v = (dy + s * 0.125) * test.invRy;
+        v2[s] = v * v;
+      }
+      int64_t fresh[8];
+      SectorReaches(test, v2, kLimit, fresh);
+      for (int s = 0; s < 8; ++s) {
+        if (known[s] != nullptr && *known[s] != -2) {
+          reach[s] = *known[s];
+          continue;
+        }
+        reach[s] = fresh[s];
+        if (known[s] != nullptr)
+          *known[s] = reach[s];
+      }
+    } else {
+      for (int s = 0; s < 8; ++s)
+        reach[s] = *known[s];
+    }
     for (int s = 0; s < 8; ++s) {
-      const double sy = dy + s * 0.125;
-      int64_t* known = nullptr;
-      if (!mirrored.empty()) {
-        const int64_t n = rowN0 + 8 * (j - rows.first) + s;
-        known = &mirrored[static_cast<size_t>(n < 0 ? -n : n)];
-      }
-      if (known != nullptr && *known != -2) {
-        reach[s] = *known;
-      } else {
-        const double v = sy * test.invRy;
-        reach[s] = test.Reach(v * v, kLimit);
-        if (known != nullptr)
-          *known = reach[s];
-      }
       most = std::max(most, reach[s]);
       least = std::min(least, reach[s]);
     }
