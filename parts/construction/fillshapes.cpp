@@ -1165,41 +1165,10 @@ private:
     return count;
   }
 
-  // An edge's crossing at sub-row ys is dx * (ys - yl) / dy + xl; handOver
-  // is the y of an end vertex the next edge counts (NaN for none).
-  struct SEdge {
-    double yl;
-    double yh;
-    double xl;
-    double dx;
-    double dy;
-    double handOver;
-  };
+  using SEdge = SPolygonEdge;
 
-  // The terms of edge i, lower end first.
-  SEdge MakeEdge(size_t i) const {
-    const size_t i1 = i + 1 == m_n ? 0 : i + 1;
-    const double y0 = m_y[i];
-    const double y1 = m_y[i1];
-    const bool up = y0 < y1;
-    SEdge e;
-    e.yl = up ? y0 : y1;
-    e.yh = up ? y1 : y0;
-    e.xl = up ? m_x[i] : m_x[i1];
-    e.dx = (up ? m_x[i1] : m_x[i]) - e.xl;
-    e.dy = e.yh - e.yl;
-    e.handOver = ThroughEnd(i, i1) ? y1 : std::numeric_limits<double>::quiet_NaN();
-    return e;
-  }
-
-  // Whether the outline passes monotonically through the end vertex i1 of
-  // edge i (the next edge then counts that vertex).
-  bool ThroughEnd(size_t i, size_t i1) const {
-    const double y0 = m_y[i];
-    const double y1 = m_y[i1];
-    const double y2 = m_y[i1 + 1 == m_n ? 0 : i1 + 1];
-    return (y1 - y0 < 0.0 && y2 - y1 < 0.0) || (y1 - y0 > 0.0 && y2 - y1 > 0.0);
-  }
+  // The terms of edge i.
+  SEdge MakeEdge(size_t i) const { return MakePolygonEdge(m_x.data(), m_y.data(), m_n, i); }
 
 
   const std::vector<double>& m_x;

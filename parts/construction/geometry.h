@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "base/types.h"
 
@@ -105,6 +106,41 @@ struct SEdgeBuckets {
 };
 SEdgeBuckets BucketPolygonEdges(const double* ys, size_t n, double firstSubRow, double pastLastSubRow,
                                 uint32_t* bucketOf, uint32_t* metEdges, bool wide = true);
+
+// An edge of a closed outline as the polygon fillers cross it, lower end
+// first: it crosses sub-row ys at dx * (ys - yl) / dy + xl when yl <= ys <=
+// yh, except at an end vertex the outline passes through monotonically
+// (handOver; NaN for none), which the next edge counts.
+struct SPolygonEdge {
+  double yl;
+  double yh;
+  double xl;
+  double dx;
+  double dy;
+  double handOver;
+
+  bool Crosses(double ys) const { return yl <= ys && ys <= yh && ys != handOver; }
+  double At(double ys) const { return dx * (ys - yl) / dy + xl; }
+};
+
+// Edge i of the outline of n points xs, ys (to point i + 1, the last back to
+// point 0); not for a horizontal edge.
+inline SPolygonEdge MakePolygonEdge(const double* xs, const double* ys, size_t n, size_t i) {
+  const size_t i1 = i + 1 == n ? 0 : i + 1;
+  const double y0 = ys[i];
+  const double y1 = ys[i1];
+  const double y2 = ys[i1 + 1 == n ? 0 : i1 + 1];
+  const bool up = y0 < y1;
+  SPolygonEdge e;
+  e.yl = up ? y0 : y1;
+  e.yh = up ? y1 : y0;
+  e.xl = up ? xs[i] : xs[i1];
+  e.dx = (up ? xs[i1] : xs[i]) - e.xl;
+  e.dy = e.yh - e.yl;
+  const bool through = (y1 - y0 < 0.0 && y2 - y1 < 0.0) || (y1 - y0 > 0.0 && y2 - y1 > 0.0);
+  e.handOver = through ? y1 : std::numeric_limits<double>::quiet_NaN();
+  return e;
+}
 
 // A polygon row's sorted crossings with a horizontal run's extra crossing
 // merged into its adjacent edge's: equal neighbours are removed one at a

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "parts/construction/coverage.h"
@@ -19,20 +18,7 @@ constexpr int32_t kStackColumns = 256;
 // A row's spans: at most half the crossings of each of its eight sub-rows.
 constexpr size_t kRowSpans = 8 * kMaxCrossings / 2;
 
-// A non-horizontal edge, lower end first.  It crosses sub-row ys when
-// yl <= ys <= yh, except at an end vertex the outline passes through
-// monotonically (handOver; NaN for none), which the next edge counts.
-struct SEdge {
-  double yl;
-  double yh;
-  double xl;
-  double dx;
-  double dy;
-  double handOver;
-
-  bool Crosses(double ys) const { return yl <= ys && ys <= yh && ys != handOver; }
-  double At(double ys) const { return dx * (ys - yl) / dy + xl; }
-};
+using SEdge = SPolygonEdge;
 
 // The crossing a run of horizontal edges adds on its own line.
 struct SRunCrossing {
@@ -213,21 +199,8 @@ class CSmallOutline {
 public:
   explicit CSmallOutline(const CPolygonPath& path) : m_x(path.Xs().data()), m_y(path.Ys().data()), m_n(path.Count()) {
     for (size_t i = 0; i < m_n; ++i) {
-      const size_t i1 = Next(i);
-      const double y0 = m_y[i];
-      const double y1 = m_y[i1];
-      if (y0 == y1)
-        continue;
-      const bool up = y0 < y1;
-      SEdge& e = m_edges[m_edgeCount++];
-      e.yl = up ? y0 : y1;
-      e.yh = up ? y1 : y0;
-      e.xl = up ? m_x[i] : m_x[i1];
-      e.dx = (up ? m_x[i1] : m_x[i]) - e.xl;
-      e.dy = e.yh - e.yl;
-      const double y2 = m_y[Next(i1)];
-      const bool through = (y1 - y0 < 0.0 && y2 - y1 < 0.0) || (y1 - y0 > 0.0 && y2 - y1 > 0.0);
-      e.handOver = through ? y1 : std::numeric_limits<double>::quiet_NaN();
+      if (m_y[i] != m_y[Next(i)])
+        m_edges[m_edgeCount++] = MakePolygonEdge(m_x, m_y, m_n, i);
     }
     // A run starts at a horizontal edge, takes in the horizontal edges after
     // it on the same line, and adds one crossing at the end toward the next
