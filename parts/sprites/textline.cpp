@@ -56,6 +56,7 @@ CTextBuildContext::CTextBuildContext() = default;
 CTextBuildContext::~CTextBuildContext() = default;
 
 void CTextBuildContext::Reset() {
+  FinishLayout();
   m_fetched.clear();
   m_characters = 0;
   m_pixels = 0;
@@ -100,6 +101,37 @@ void CTextBuildContext::FetchEach(const textsurface::CTextSurfaceProperty& prope
   for (const std::string& character : characters)
     surfaces.push_back(FetchFrom(fetched, character));
 }
+
+void CTextBuildContext::BeginLayout() {
+  FinishLayout();
+  m_layoutOpen = true;
+}
+
+void CTextBuildContext::FinishLayout() {
+  m_layoutOpen = false;
+  if (m_waiting.empty())
+    return;
+  std::vector<CTextLineSprite*> waiting;
+  waiting.swap(m_waiting);
+  std::vector<ISurface*> all;
+  for (const CTextLineSprite* segment : waiting)
+    segment->CollectWaitingSurfaces(all);
+  const std::vector<common::CInterfacePtr<ISurface>> surfaces = CollectGlyphSurfaces(all);
+  const common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+  common::CInterfacePtr<IGraph> graph;
+  graph::AssignGlobalGraph(graph);
+  CSurfacePackList packs(kGlyphPageSize);
+  const bool built = packs.Build(surfaces, factory.Get(), graph.Get());
+  for (CTextLineSprite* segment : waiting)
+    segment->PlaceWaitingGlyphs(built ? &packs : nullptr);
+}
+
+void CTextBuildContext::AddWaitingSegment(CTextLineSprite* segment) {
+  if (std::find(m_waiting.begin(), m_waiting.end(), segment) == m_waiting.end())
+    m_waiting.push_back(segment);
+}
+
+void CTextBuildContext::ForgetWaitingSegment(CTextLineSprite* segment) { std::erase(m_waiting, segment); }
 
 bool CTextBuildContext::TakeCharacters(int64_t count) {
   if (count > kMaxCharacters - m_characters) {
@@ -404,7 +436,10 @@ void CTextLineSprite::PlaceHolder(CSpriteSurface& holder, SPlacement& last, cons
 
 CTextLineSprite::CTextLineSprite() { UpdateMeasures(); }
 
-CTextLineSprite::~CTextLineSprite() = default;
+CTextLineSprite::~CTextLineSprite() {
+  if (!m_waiting.empty() && m_context != nullptr)
+    m_context->ForgetWaitingSegment(this);
+}
 
 void CTextLineSprite::SetDecoration(const CTextDecoration& decoration) {
   if (decoration == m_decoration)
@@ -426,6 +461,11 @@ void CTextLineSprite::SetText(const std::string& text, const std::string& ruby, 
                               int32_t& cursor) {
   if (text == m_text && ruby == m_ruby && dashJoin == m_dashJoin && charTime == m_charTime && m_startTime == cursor)
     return;
+  if (!m_waiting.empty()) {
+    m_waiting.clear();
+    if (m_context != nullptr)
+      m_context->ForgetWaitingSegment(this);
+  }
   m_glyphs.clear();
   m_rubyGlyphs.clear();
   ForgetPlacements();
@@ -452,6 +492,8 @@ void CTextLineSprite::SetText(const std::string& text, const std::string& ruby, 
   m_endTime = SaturateLine(int64_t{cursor} + int64_t{charTime} * m_characterCount);
   cursor = m_endTime;
   UpdateMeasures();
+  if (!m_waiting.empty())
+    m_context->AddWaitingSegment(this);
 }
 
 void CTextLineSprite::Rebuild() {
@@ -499,6 +541,8 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
   const common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
   common::CInterfacePtr<IGraph> graph;
   graph::AssignGlobalGraph(graph);
+  // In an open layout the glyphs go onto the layout's pages later.
+  const bool wait = m_context != nullptr && m_context->IsLayoutOpen();
   CSurfacePackList packs(kGlyphPageSize);
   if (!surfaces.empty()) {
     if (m_context != nullptr) {
@@ -511,7 +555,7 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
       }
       m_builtPixels += cells;
     }
-    if (!packs.Build(surfaces, factory.Get(), graph.Get())) {
+    if (!wait && !packs.Build(surfaces, factory.Get(), graph.Get())) {
       m_buildComplete = false;
       return;
     }
@@ -582,9 +626,57 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
         continue;
       }
     }
-    PlaceGlyph(AddHolder(target, noFactory, noGraph), packs, glyphs.surfaces[i]);
+    CSpriteSurface& holder = AddHolder(target, noFactory, noGraph);
+    if (!wait)
+      PlaceGlyph(holder, packs, glyphs.surfaces[i]);
+    else if (glyphs.surfaces[i] != nullptr)
+      m_waiting.push_back({&target == &m_rubyGlyphs, static_cast<uint32_t>(target.size() - 1), glyphs.surfaces[i]});
     ++i;
   }
+}
+
+void CTextLineSprite::CollectWaitingSurfaces(std::vector<ISurface*>& surfaces) const {
+  for (const SWaitingGlyph& glyph : m_waiting)
+    surfaces.push_back(glyph.surface);
+}
+
+void CTextLineSprite::PlaceWaitingGlyphs(const CSurfacePackList* packs) {
+  std::vector<SWaitingGlyph> waiting;
+  waiting.swap(m_waiting);
+  auto holderOf = [this](const SWaitingGlyph& glyph) -> CSpriteSurface* {
+    SpriteSurfaceList& list = glyph.ruby ? m_rubyGlyphs : m_glyphs;
+    return glyph.index < list.size() ? list[glyph.index].get() : nullptr;
+  };
+  if (packs != nullptr) {
+    for (const SWaitingGlyph& glyph : waiting)
+      if (CSpriteSurface* holder = holderOf(glyph))
+        PlaceGlyph(*holder, *packs, glyph.surface);
+  } else {
+    // Each list on pages of its own; one whose pages cannot be made shows
+    // nothing, as when its segment is built outside a layout.
+    const common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+    common::CInterfacePtr<IGraph> graph;
+    graph::AssignGlobalGraph(graph);
+    for (const bool ruby : {false, true}) {
+      std::vector<ISurface*> own;
+      for (const SWaitingGlyph& glyph : waiting)
+        if (glyph.ruby == ruby)
+          own.push_back(glyph.surface);
+      if (own.empty())
+        continue;
+      CSurfacePackList ownPacks(kGlyphPageSize);
+      if (!ownPacks.Build(CollectGlyphSurfaces(own), factory.Get(), graph.Get())) {
+        (ruby ? m_rubyGlyphs : m_glyphs).clear();
+        m_buildComplete = false;
+        continue;
+      }
+      for (const SWaitingGlyph& glyph : waiting)
+        if (glyph.ruby == ruby)
+          if (CSpriteSurface* holder = holderOf(glyph))
+            PlaceGlyph(*holder, ownPacks, glyph.surface);
+    }
+  }
+  UpdateMeasures();
 }
 
 void CTextLineSprite::UpdateMeasures() {

@@ -41,6 +41,7 @@ namespace partsengine {
 
 class CSpriteSurface;
 class CSurfacePackList;
+class CTextLineSprite;
 struct SPartsDrawState;
 
 // The two bytes of the dash character that dash joining draws as one bar.
@@ -70,8 +71,25 @@ public:
   CTextBuildContext();
   ~CTextBuildContext();
 
-  // Forgets the fetched surfaces and refills the budget.
+  // Forgets the fetched surfaces and refills the budget (placing the
+  // glyphs of a layout still open first).
   void Reset();
+
+  // A layout's shared pages.  Between BeginLayout and FinishLayout the
+  // segments built with this context fetch their glyphs and make their
+  // holders, but leave the glyph holders empty; FinishLayout packs the
+  // distinct glyphs of all of them once, onto pages the whole layout
+  // shares, and places every waiting holder.  A character that comes back
+  // all over a page is then copied once, and the page draws from a texture
+  // or two instead of one per segment.  Outside a layout every segment
+  // packs its own glyphs.
+  void BeginLayout();
+  void FinishLayout();
+  bool IsLayoutOpen() const { return m_layoutOpen; }
+  // The segment's holders wait for FinishLayout; a segment destroyed before
+  // it is forgotten.
+  void AddWaitingSegment(CTextLineSprite* segment);
+  void ForgetWaitingSegment(CTextLineSprite* segment);
   // The glyph source's surface for the character, fetched once per layout.
   common::CInterfacePtr<ISurface> Fetch(const textsurface::CTextSurfaceProperty& property,
                                         const std::string& character);
@@ -104,6 +122,8 @@ private:
   SFetched& FetchedFor(const textsurface::CTextSurfaceProperty& property);
   ISurface* FetchFrom(SFetched& fetched, const std::string& character);
   std::vector<std::unique_ptr<SFetched>> m_fetched;  // one per property, recent first
+  bool m_layoutOpen = false;
+  std::vector<CTextLineSprite*> m_waiting;  // segments whose glyph holders wait, in build order
   int64_t m_characters = 0;
   int64_t m_pixels = 0;
   bool m_refused = false;
@@ -258,6 +278,16 @@ public:
   // layout pass: every holder visible, no highlights.
   void ResetForReuse();
 
+  // Whether glyph holders wait for the layout's pages; their surfaces, in
+  // order (null left out).
+  bool HasWaitingGlyphs() const { return !m_waiting.empty(); }
+  void CollectWaitingSurfaces(std::vector<ISurface*>& surfaces) const;
+  // Places the waiting holders on the layout's pages.  Without them (the
+  // layout's pages could not be made) each list packs its own glyphs, as
+  // outside a layout, and a list whose pages cannot be made either loses
+  // its holders.
+  void PlaceWaitingGlyphs(const CSurfacePackList* packs);
+
 private:
   // The size and colour a highlight rectangle was made with.
   struct SHighlightRect {
@@ -321,6 +351,14 @@ private:
   int32_t m_height = 0;
   int32_t m_rubyWidth = 0;
   CTextBuildContext* m_context = nullptr;
+  // A glyph holder waiting for the layout's pages: its list (ruby or text),
+  // its place there and its surface (held by the context).
+  struct SWaitingGlyph {
+    bool ruby;
+    uint32_t index;
+    ISurface* surface;
+  };
+  std::vector<SWaitingGlyph> m_waiting;
   int64_t m_builtCharacters = 0;
   int64_t m_builtPixels = 0;
   bool m_buildComplete = false;

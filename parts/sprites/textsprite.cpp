@@ -143,6 +143,7 @@ void CTextSprite::AppendText(const std::string& text) {
   m_buildContext->Reset();
   STextMarkupSettings settings = MarkupSettings();
   settings.retired = &m_retired;
+  m_buildContext->BeginLayout();
   CTextSegmentBuilder builder(settings, m_segments);
   // Tokens go to the builder as they are cut: nothing holds the whole list.
   CTextTokenizer tokenizer(m_text, m_tagProcessing);
@@ -152,6 +153,7 @@ void CTextSprite::AppendText(const std::string& text) {
       builder.Add(" ");
     builder.Add(token);
   }
+  m_buildContext->FinishLayout();
   if (!m_segments.empty())
     m_retired.clear();
   m_buildContext->Reset();
@@ -184,12 +186,14 @@ std::vector<std::string> CTextSprite::Tokenize(const std::string& text) const {
 void CTextSprite::BuildSegments(const std::vector<std::string>& tokens) {
   m_buildContext->Reset();
   const STextMarkupSettings settings = MarkupSettings();
+  m_buildContext->BeginLayout();
   CTextSegmentBuilder builder(settings, m_segments);
   for (const std::string& token : tokens) {
     if (builder.Full())
       break;
     builder.Add(token);
   }
+  m_buildContext->FinishLayout();
   m_buildContext->Reset();
 }
 

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <functional>
+#include <set>
 
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
@@ -379,6 +380,70 @@ TEST_F(TextSprite, ALayoutAgainShowsWhatANewSpriteShows) {
     }
     EXPECT_EQ(Shows(*again), Shows(*fresh)) << c.what;
   }
+}
+
+// A layout packs the distinct glyphs of all its segments once, onto pages
+// they share.  A glyph no page can take costs only its own list its
+// holders: the layout's other glyphs go onto pages of their own segment.
+TEST_F(TextSprite, ALayoutSharesItsPagesAndAGlyphNoPageTakesCostsOnlyItsList) {
+  struct SShown {
+    std::set<ISurface*> pages;
+    std::set<std::pair<int32_t, int32_t>> places;
+    size_t holders = 0;
+  };
+  // Every holder shows its own character's box; what pages and places the
+  // segments' holders use.
+  auto look = [](const CTextSprite& sprite, size_t first, size_t last) {
+    SShown shown;
+    for (size_t i = first; i <= last; ++i) {
+      const auto& segment = *sprite.GetSegments().at(i);
+      for (const bool ruby : {false, true}) {
+        const auto& holders = ruby ? segment.GetRubyGlyphs() : segment.GetGlyphs();
+        const auto characters = partsengine::SplitTextCharacters(ruby ? segment.GetRuby() : segment.GetText());
+        for (size_t k = 0; k < holders.size(); ++k) {
+          ISurface* page = holders[k]->GetTexture().Get();
+          if (page == nullptr || !holders[k]->HasArea())
+            continue;
+          const common::CRect& area = holders[k]->GetArea();
+          const uint8_t* texel = page->GetPixelAddress(area.position.x + 3, area.position.y + 2);
+          EXPECT_EQ((std::vector<int>{texel[0], texel[1], texel[2], texel[3]}),
+                    (std::vector<int>{characters.at(k).back(), 3, 2, 255}))
+              << segment.GetText() << " " << k;
+          shown.pages.insert(page);
+          shown.places.insert({area.position.x, area.position.y});
+          ++shown.holders;
+        }
+      }
+    }
+    return shown;
+  };
+
+  TextSpriteTestPtr sprite(new CTextSprite());
+  sprite->SetTagProcessing(true);
+  sprite->SetText("ab${ruby text=ba}ba${/ruby}ab\nbab");
+  ASSERT_EQ(sprite->GetSegments().size(), 5u) << "with the line break";
+  const SShown shared = look(*sprite, 0, 4);
+  EXPECT_EQ(shared.holders, 11u);
+  EXPECT_EQ(shared.pages.size(), 1u) << "one page for the whole layout";
+  EXPECT_EQ(shared.places.size(), 4u) << "a and b, in the text's look and in the ruby's, each copied once";
+
+  boxes.widths["W"] = 3000;
+  TextSpriteTestPtr wide(new CTextSprite());
+  wide->SetTagProcessing(true);
+  wide->SetText("ab${ruby text=W}ba${/ruby}ab");
+  const auto& segments = wide->GetSegments();
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[1]->GetRuby(), "W");
+  EXPECT_TRUE(segments[1]->GetRubyGlyphs().empty()) << "no page takes the ruby's glyph";
+  EXPECT_FALSE(segments[1]->IsBuildComplete());
+  EXPECT_TRUE(segments[0]->IsBuildComplete());
+  EXPECT_TRUE(segments[2]->IsBuildComplete());
+  const SShown first = look(*wide, 0, 0);
+  const SShown middle = look(*wide, 1, 1);
+  const SShown last = look(*wide, 2, 2);
+  EXPECT_EQ(first.holders + middle.holders + last.holders, 6u) << "every text glyph shown";
+  EXPECT_EQ(first.pages.size() + middle.pages.size() + last.pages.size(), 3u) << "a page of each segment's own";
+  EXPECT_EQ(segments[1]->GetWidth(), 2 * 8) << "measured on the glyphs placed";
 }
 
 // Everything a layout pass writes into the holders' records, bit for bit,
