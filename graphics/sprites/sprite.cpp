@@ -49,7 +49,11 @@ void ResetLargeTextureNoticeForTest() { g_largeTextureNoticeShown = false; }
 // ---------------------------------------------------------------------------
 // Life
 
-CSprite::CSprite() {
+CSprite::CSprite() { ResetCorners(); }
+
+CSprite::CSprite(ISurface* shownSurface) : surface(shownSurface) { ResetCorners(); }
+
+void CSprite::ResetCorners() {
   for (int i = 0; i < 4; ++i) {
     SetCorner(corners[i], 0, 0, 0, 1);
     SetCorner(screenCorners[i], 0, 0, 0, 1);

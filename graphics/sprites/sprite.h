@@ -57,6 +57,10 @@ struct CSpriteTexture {
 class CSprite {
 public:
   CSprite();
+  // A new record already showing the surface (a reference added): what
+  // SetSurface on a new record gives, without guarding a pointer nobody
+  // else can reach yet.
+  explicit CSprite(ISurface* shownSurface);
   // The snapshot copy: every drawing field; the surfaces, clipper and 3D
   // plug-in are shared; the second screen corners, the texture, the
   // built-from surface, the first vertex and the no-texture flag start empty.
@@ -143,6 +147,7 @@ private:
     bool mipmap = false;
   };
 
+  void ResetCorners();
   void DropTexture() {
     m_texture.reset();
     m_built = STextureUse();

@@ -543,13 +543,20 @@ void SortLargestFirst(std::vector<std::pair<int32_t, ISurface*>>& order) {
 
 bool CSurfacePackList::Build(const std::vector<common::CInterfacePtr<ISurface>>& surfaces, ISurfaceFactory* factory,
                              IGraph* graph) {
+  std::vector<ISurface*> raw;
+  raw.reserve(surfaces.size());
+  for (const auto& surface : surfaces)
+    raw.push_back(surface.Get());
+  return Build(raw, factory, graph);
+}
+
+bool CSurfacePackList::Build(const std::vector<ISurface*>& surfaces, ISurfaceFactory* factory, IGraph* graph) {
   // Largest side first; the sizes are read once.
   std::vector<std::pair<int32_t, ISurface*>> order;
   order.reserve(surfaces.size());
   int32_t minWidth = m_packSize;
   int32_t minHeight = m_packSize;
-  for (const auto& surface : surfaces) {
-    ISurface* s = surface.Get();
+  for (ISurface* s : surfaces) {
     order.emplace_back(s ? std::max(s->GetWidth(), s->GetHeight()) : -1, s);
     if (s) {
       minWidth = std::min(minWidth, s->GetWidth());

@@ -121,6 +121,8 @@ public:
   // first surface no pack can take (larger than a pack with its border, or
   // null) or the first atlas that cannot be made ends it with false.
   bool Build(const std::vector<common::CInterfacePtr<ISurface>>& surfaces, ISurfaceFactory* factory, IGraph* graph);
+  // The same over surfaces the caller holds.
+  bool Build(const std::vector<ISurface*>& surfaces, ISurfaceFactory* factory, IGraph* graph);
   // Offers the surface to each pack in creation order, then to a new one.
   bool Insert(ISurface* surface);
   // The atlas holding the surface and where its pixels lie there: the first

@@ -32,10 +32,12 @@ CSpriteSurface::CSpriteSurface(const common::CInterfacePtr<ISurfaceFactory>& fac
 
 CSpriteSurface::~CSpriteSurface() = default;
 
-void CSpriteSurface::CreateSprite() {
+void CSpriteSurface::CreateSprite() { CreateSpriteShowing(nullptr); }
+
+void CSpriteSurface::CreateSpriteShowing(ISurface* surface) {
   ++m_writes;
   Release();
-  m_sprite = std::make_shared<chipmunk::CSprite>();
+  m_sprite = std::allocate_shared<chipmunk::CSprite>(memory::CCachedBlockAllocator<chipmunk::CSprite>(), surface);
   m_placedValid = false;
   if (m_noTexture)
     m_sprite->ReleaseTexture();
@@ -53,8 +55,9 @@ void CSpriteSurface::Release() {
 void CSpriteSurface::SetSurface(ISurface* surface) {
   ++m_writes;
   if (!m_sprite)
-    CreateSprite();
-  m_sprite->SetSurface(surface);
+    CreateSpriteShowing(surface);
+  else
+    m_sprite->SetSurface(surface);
   m_hasArea = false;
   if (IsTextureEmpty())
     m_holdOneFrame = false;

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "base/blockcache.h"
 #include "base/interfaceptr.h"
 #include "base/types.h"
 #include "interfaces/icginfo.h"
@@ -122,6 +123,11 @@ private:
 
 class CSpriteSurface final : public IShapeTarget {
 public:
+  // Holders are made and dropped by the hundred (a text's glyphs): their
+  // memory, and their records', comes from the thread's block cache.
+  static void* operator new(size_t size) { return memory::AllocateCachedBlock(size); }
+  static void operator delete(void* block, size_t size) noexcept { memory::FreeCachedBlock(block, size); }
+
   CSpriteSurface();
   // A holder drawing through this surface factory and pixel engine, for an
   // owner making many holders that fetched them already; with empty ones it
@@ -435,6 +441,8 @@ public:
   void ExtendBoundsByPoints(const CPolygonPath& region);
 
 private:
+  // CreateSprite with the new record showing the surface (null: none).
+  void CreateSpriteShowing(ISurface* surface);
   bool PrepareRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
   // The rectangle also inside the texture's own size (for the holder's own
   // loops); false when nothing is left.

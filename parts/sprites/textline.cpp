@@ -6,7 +6,6 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/debugoutput.h"
 #include "base/path.h"
@@ -116,7 +115,7 @@ void CTextBuildContext::FinishLayout() {
   std::vector<ISurface*> all;
   for (const CTextLineSprite* segment : waiting)
     segment->CollectWaitingSurfaces(all);
-  const std::vector<common::CInterfacePtr<ISurface>> surfaces = CollectGlyphSurfaces(all);
+  const std::vector<ISurface*> surfaces = CollectGlyphSurfaces(all);
   const common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
   common::CInterfacePtr<IGraph> graph;
   graph::AssignGlobalGraph(graph);
@@ -278,8 +277,8 @@ SGlyphList MakeGlyphList(const std::vector<std::string>& characters, const texts
   return list;
 }
 
-std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vector<ISurface*>& glyphs) {
-  std::vector<common::CInterfacePtr<ISurface>> surfaces;
+std::vector<ISurface*> CollectGlyphSurfaces(const std::vector<ISurface*>& glyphs) {
+  std::vector<ISurface*> surfaces;
   // A segment's few characters are checked against those kept so far; a
   // long one goes through a set.
   constexpr size_t kScanned = 32;
@@ -287,16 +286,28 @@ std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vec
     surfaces.reserve(glyphs.size());
     for (ISurface* surface : glyphs) {
       if (surface != nullptr && std::none_of(surfaces.begin(), surfaces.end(), [surface](const auto& kept) {
-            return kept.Get() == surface;
+            return kept == surface;
           }))
         surfaces.emplace_back(surface);
     }
     return surfaces;
   }
-  std::unordered_set<ISurface*> seen;
+  // Open addressing by identity, at most half full.
+  size_t slots = 64;
+  while (slots < 2 * glyphs.size())
+    slots *= 2;
+  std::vector<ISurface*> seen(slots, nullptr);
+  const size_t mask = slots - 1;
   for (ISurface* surface : glyphs) {
-    if (surface != nullptr && seen.insert(surface).second)
+    if (surface == nullptr)
+      continue;
+    size_t slot = size_t((uint64_t(reinterpret_cast<uintptr_t>(surface)) * 0x9E3779B97F4A7C15u) >> 32) & mask;
+    while (seen[slot] != nullptr && seen[slot] != surface)
+      slot = (slot + 1) & mask;
+    if (seen[slot] == nullptr) {
+      seen[slot] = surface;
       surfaces.emplace_back(surface);
+    }
   }
   return surfaces;
 }
@@ -536,11 +547,16 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
     m_builtCharacters += static_cast<int64_t>(characters.size());
   }
   const SGlyphList glyphs = MakeGlyphList(characters, property, m_context);
-  const std::vector<common::CInterfacePtr<ISurface>> surfaces = CollectGlyphSurfaces(glyphs.surfaces);
-  // Fetched once for the pages and every holder.
-  const common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+  const std::vector<ISurface*> surfaces = CollectGlyphSurfaces(glyphs.surfaces);
+  // Fetched once for the pages and the dash holders, when there are any.
+  common::CInterfacePtr<ISurfaceFactory> factory;
   common::CInterfacePtr<IGraph> graph;
-  graph::AssignGlobalGraph(graph);
+  auto fetchTools = [&] {
+    if (factory.IsNotNull())
+      return;
+    factory = surfacefactory::GetSurfaceFactory();
+    graph::AssignGlobalGraph(graph);
+  };
   // In an open layout the glyphs go onto the layout's pages later.
   const bool wait = m_context != nullptr && m_context->IsLayoutOpen();
   CSurfacePackList packs(kGlyphPageSize);
@@ -555,7 +571,7 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
       }
       m_builtPixels += cells;
     }
-    if (!wait && !packs.Build(surfaces, factory.Get(), graph.Get())) {
+    if (!wait && (fetchTools(), !packs.Build(surfaces, factory.Get(), graph.Get()))) {
       m_buildComplete = false;
       return;
     }
@@ -618,6 +634,7 @@ void CTextLineSprite::BuildGlyphs(const std::string& text, SpriteSurfaceList& ta
       if (end - i >= 2) {
         if (!tried[0] && !tried[1] && !tried[2])
           GetDashSize(dashWidth, dashHeight);
+        fetchTools();
         makePiece(AddHolder(target, factory, graph), 0);
         for (size_t k = i + 1; k + 1 < end; ++k)
           makePiece(AddHolder(target, factory, graph), 1);

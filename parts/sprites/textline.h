@@ -149,8 +149,9 @@ int32_t CountTextCharacters(const std::string& text);
 // character.
 SGlyphList MakeGlyphList(const std::vector<std::string>& characters, const textsurface::CTextSurfaceProperty& property,
                          CTextBuildContext* context = nullptr);
-// The distinct non-null surfaces, in first-seen order.
-std::vector<common::CInterfacePtr<ISurface>> CollectGlyphSurfaces(const std::vector<ISurface*>& glyphs);
+// The distinct non-null surfaces, in first-seen order (held by the caller's
+// list).
+std::vector<ISurface*> CollectGlyphSurfaces(const std::vector<ISurface*>& glyphs);
 // The holder shows the surface where the pack list placed it; false (the
 // holder left empty) when no page holds it or the surface is null.
 bool PlaceGlyph(CSpriteSurface& holder, const CSurfacePackList& packs, ISurface* surface);
