@@ -42,7 +42,8 @@ inline constexpr int32_t kFontTypeExternal = 256;
 // the order but never in drawing.
 class CTextSurfaceProperty {
 public:
-  CTextSurfaceProperty() { ConstructDefault(); }
+  // The defaults of ConstructDefault.
+  CTextSurfaceProperty() = default;
   CTextSurfaceProperty(const CTextSurfaceProperty&) = default;
   CTextSurfaceProperty& operator=(const CTextSurfaceProperty&) = default;
   virtual ~CTextSurfaceProperty() = default;
@@ -67,10 +68,10 @@ public:
 
   int32_t fontType = kFontTypeGothic;
   int32_t fontSize = 16;  // the em height in pixels
-  common::SColor color;
+  common::SColor color{255, 255, 255, 255};
   float weight = 0.0f;     // thickening radius in pixels
   float edgeWidth = 0.0f;  // outline radius in pixels
-  common::SColor edgeColor;
+  common::SColor edgeColor{0, 0, 0, 255};
 };
 
 // The text service.  Each answers empty (or false) while the text-surface

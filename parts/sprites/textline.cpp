@@ -502,8 +502,10 @@ void CTextLineSprite::SetText(const std::string& text, const std::string& ruby, 
   m_startTime = cursor;
   m_endTime = SaturateLine(int64_t{cursor} + int64_t{charTime} * m_characterCount);
   cursor = m_endTime;
-  UpdateMeasures();
-  if (!m_waiting.empty())
+  // Glyphs waiting for the layout's pages are measured once placed.
+  if (m_waiting.empty())
+    UpdateMeasures();
+  else
     m_context->AddWaitingSegment(this);
 }
 
