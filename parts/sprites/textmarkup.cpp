@@ -384,9 +384,10 @@ std::unique_ptr<CTextLineSprite> CTextSegmentBuilder::TakeRetired(const std::str
   TextSegmentList* retired = m_settings.retired;
   CTextBuildContext* context = m_settings.context;
   // Line breaks and empty texts build nothing: nothing to save there.
-  if (retired == nullptr || context == nullptr || text.empty() || (text.size() == 1 && text[0] == '\n'))
+  if (retired == nullptr || context == nullptr || m_retiredNext >= retired->size() || text.empty() ||
+      (text.size() == 1 && text[0] == '\n'))
     return nullptr;
-  const CTextDecoration plainRuby;
+  static const CTextDecoration plainRuby;
   const CTextDecoration& rubyDecoration = withRuby ? m_rubyDecoration : plainRuby;
   // Segments come in text order: the search looks a few places past the
   // last one taken, so a text changed early on costs no quadratic search.
