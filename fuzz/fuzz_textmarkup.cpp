@@ -8,7 +8,7 @@
 // times and through a surface area leaves the sprite's size the same; the
 // save block of the laid-out sprite loads back to the same bytes and the
 // same segments; the reveal finishes once the clock has passed every
-// character.
+// character.  The tag readers also take the raw text as one tag.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "parts/core/drawstate.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/projection.h"
+#include "parts/sprites/textmarkup.h"
 #include "parts/sprites/textsprite.h"
 #include "tests/support/glyphboxes.h"
 
@@ -58,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Texts are zero-ended strings: a NUL ends one.
   std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
   text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+
+  std::string ruby;
+  partsengine::CTextDecoration decoration;
+  partsengine::ParseRubyTag(text, ruby, decoration);
+  partsengine::ParseFontTag(text, decoration);
+  (void)partsengine::ParsePosTag(text);
+  (void)partsengine::ParseTimeTag(text);
 
   TextPtr sprite(new partsengine::CTextSprite());
   sprite->SetTagProcessing((flags & 1) != 0);

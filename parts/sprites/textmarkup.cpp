@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "base/debugoutput.h"
-#include "base/path.h"
 #include "base/sjis.h"
 #include "parts/sprites/textline.h"
 
@@ -15,23 +14,89 @@ namespace {
 
 bool IsScanSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
+// The lead bytes of two-byte Shift-JIS characters, as common::IsSJISLeadByte
+// has them; here inline, since the token and tag walks ask it of every byte.
+bool IsLeadByte(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
+}
+
 // The inside of a tag: without "${" and the closing brace.
-std::string TagInside(const std::string& token) {
+std::string_view TagInside(std::string_view token) {
   if (token.size() < 3)
-    return std::string();
+    return std::string_view();
   return token.substr(2, token.size() - 3);
 }
 
-// The words of the tag's inside split at spaces, each split at "=": the
-// (key, value) pairs of the words that give exactly two parts.
-std::vector<std::pair<std::string, std::string>> TagKeys(const std::string& token) {
-  std::vector<std::pair<std::string, std::string>> keys;
-  for (const std::string& word : SplitTagText(TagInside(token), " ")) {
-    std::vector<std::string> parts = SplitTagText(word, "=");
-    if (parts.size() == 2)
-      keys.emplace_back(std::move(parts[0]), std::move(parts[1]));
+// The tag's name as a view into the token; empty when it is no tag.
+std::string_view TagName(std::string_view token) {
+  if (token.size() < 3 || token[0] != '$' || token[1] != '{' || token.back() != '}')
+    return std::string_view();
+  size_t p = 2;
+  while (p < token.size() && token[p] != ' ' && token[p] != '}')
+    p += IsLeadByte(token[p]) ? 2 : 1;
+  return token.substr(2, std::min(p, token.size()) - 2);
+}
+
+// The words of a text split at any of the separator bytes, one after
+// another, as views into the text.  A word runs from a byte that is no
+// separator to the next separator outside double quotes; a double quote
+// opens a run that ends after the next one (or at the text's end).  Bytes
+// are taken one by one: a trail byte that equals a separator splits.
+class CTagWords {
+public:
+  CTagWords(std::string_view text, std::string_view separators) : m_text(text), m_separators(separators) {}
+
+  bool Next(std::string_view& word) {
+    const size_t size = m_text.size();
+    while (m_position < size && m_text[m_position] != '"' && IsSeparator(m_text[m_position]))
+      ++m_position;
+    if (m_position >= size)
+      return false;
+    const size_t start = m_position;
+    while (m_position < size) {
+      const char c = m_text[m_position];
+      if (c == '"') {
+        const size_t close = m_text.find('"', m_position + 1);
+        m_position = close == std::string_view::npos ? size : close + 1;
+      } else if (IsSeparator(c)) {
+        break;
+      } else {
+        ++m_position;
+      }
+    }
+    word = m_text.substr(start, m_position - start);
+    return true;
   }
-  return keys;
+
+private:
+  // Separator sets are a byte or two: a plain loop beats a memchr call.
+  bool IsSeparator(char c) const {
+    for (const char separator : m_separators)
+      if (c == separator)
+        return true;
+    return false;
+  }
+
+  std::string_view m_text;
+  std::string_view m_separators;
+  size_t m_position = 0;
+};
+
+// Calls use(key, value) for each word of the tag's inside (split at
+// spaces) that splits at "=" into exactly two parts, left to right.
+template <typename Use>
+void ForEachTagKey(std::string_view token, Use use) {
+  CTagWords words(TagInside(token), " ");
+  std::string_view word;
+  while (words.Next(word)) {
+    CTagWords parts(word, "=");
+    std::string_view key;
+    std::string_view value;
+    std::string_view extra;
+    if (parts.Next(key) && parts.Next(value) && !parts.Next(extra))
+      use(key, value);
+  }
 }
 
 void SetChannel(common::SColor& color, int index, int32_t value) {
@@ -42,6 +107,56 @@ void SetChannel(common::SColor& color, int index, int32_t value) {
     color.g = clamped;
   else
     color.b = clamped;
+}
+
+// The colour channel (0 red, 1 green, 2 blue) a one-letter key names, with
+// the given prefix before it ("" or "e"); -1 for any other key.
+int ChannelKey(std::string_view key, std::string_view prefix) {
+  if (key.size() != prefix.size() + 1 || key.substr(0, prefix.size()) != prefix)
+    return -1;
+  switch (key.back()) {
+    case 'r':
+      return 0;
+    case 'g':
+      return 1;
+    case 'b':
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+// Applies one key=value of a font tag when the value reads as the key's
+// kind of number; other keys change nothing.
+void ApplyFontKey(std::string_view key, std::string_view value, CTextDecoration& decoration) {
+  textsurface::CTextSurfaceProperty& property = decoration.property;
+  int32_t i = 0;
+  float f = 0.0f;
+  if (const int channel = ChannelKey(key, ""); channel >= 0) {
+    if (ScanInt(value, i))
+      SetChannel(property.color, channel, i);
+  } else if (const int edgeChannel = ChannelKey(key, "e"); edgeChannel >= 0) {
+    if (ScanInt(value, i))
+      SetChannel(property.edgeColor, edgeChannel, i);
+  } else if (key == "type") {
+    if (ScanInt(value, i))
+      property.fontType = i;
+  } else if (key == "size") {
+    if (ScanInt(value, i))
+      property.fontSize = i;
+  } else if (key == "bold") {
+    if (ScanFloat(value, f))
+      property.weight = f;
+  } else if (key == "edge") {
+    if (ScanFloat(value, f))
+      property.edgeWidth = f;
+  } else if (key == "leading") {
+    if (ScanInt(value, i))
+      decoration.lineSpacing = i;
+  } else if (key == "tracking") {
+    if (ScanInt(value, i))
+      decoration.charSpacing = i;
+  }
 }
 
 }  // namespace
@@ -64,7 +179,7 @@ size_t CTextTokenizer::FindClosingBrace(size_t from) {
   size_t found = std::string::npos;
   for (size_t p = from; p < m_text.size();) {
     const char c = m_text[p];
-    if (common::IsSJISLeadByte(c)) {
+    if (IsLeadByte(c)) {
       p += 2;
       continue;
     }
@@ -82,13 +197,14 @@ size_t CTextTokenizer::FindClosingBrace(size_t from) {
   return found;
 }
 
-std::string CTextTokenizer::NextToken() {
+std::string_view CTextTokenizer::NextTokenView() {
+  const std::string_view text = m_text;
   const size_t start = m_position;
-  const size_t size = m_text.size();
+  const size_t size = text.size();
   size_t p = start;
   while (p < size) {
-    const char c = m_text[p];
-    if (common::IsSJISLeadByte(c)) {
+    const char c = text[p];
+    if (IsLeadByte(c)) {
       if (p + 2 > size)
         break;
       p += 2;
@@ -97,21 +213,21 @@ std::string CTextTokenizer::NextToken() {
     if (c == '\n') {
       if (p == start) {
         m_position = p + 1;
-        return "\n";
+        return text.substr(p, 1);
       }
       m_position = p;
-      return m_text.substr(start, p - start);
+      return text.substr(start, p - start);
     }
-    if (c == '$' && m_tagProcessing && p + 1 < size && m_text[p + 1] == '{') {
+    if (c == '$' && m_tagProcessing && p + 1 < size && text[p + 1] == '{') {
       if (p != start) {
         m_position = p;
-        return m_text.substr(start, p - start);
+        return text.substr(start, p - start);
       }
       const size_t close = FindClosingBrace(p + 2);
       if (close != std::string::npos) {
         // An even number of quotes lies inside the tag: the parity stays.
         m_position = close + 1;
-        return m_text.substr(start, close + 1 - start);
+        return text.substr(start, close + 1 - start);
       }
       if (m_messages < kMaxMarkupMessages) {
         ++m_messages;
@@ -125,17 +241,17 @@ std::string CTextTokenizer::NextToken() {
     ++p;
   }
   m_position = size;
-  return m_text.substr(start);
+  return text.substr(start);
 }
 
 std::vector<std::string> TokenizeText(const std::string& text, bool tagProcessing, bool showNewline) {
   std::vector<std::string> tokens;
   CTextTokenizer tokenizer(text, tagProcessing);
   while (!tokenizer.AtEnd()) {
-    std::string token = tokenizer.NextToken();
+    const std::string_view token = tokenizer.NextTokenView();
     if (showNewline && token == "\n")
       tokens.emplace_back(" ");
-    tokens.push_back(std::move(token));
+    tokens.emplace_back(token);
   }
   return tokens;
 }
@@ -144,41 +260,18 @@ std::vector<std::string> TokenizeText(const std::string& text, bool tagProcessin
 // Tags
 // ===========================================================================
 
-std::string GetTagName(const std::string& token) {
-  if (token.size() < 3 || token[0] != '$' || token[1] != '{' || token.back() != '}')
-    return std::string();
-  size_t p = 2;
-  while (p < token.size() && token[p] != ' ' && token[p] != '}')
-    p += common::IsSJISLeadByte(token[p]) ? 2 : 1;
-  return token.substr(2, std::min(p, token.size()) - 2);
-}
+std::string GetTagName(const std::string& token) { return std::string(TagName(token)); }
 
 std::vector<std::string> SplitTagText(const std::string& text, const std::string& separators) {
   std::vector<std::string> words;
-  std::string word;
-  for (size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c == '"') {
-      const size_t close = text.find('"', i + 1);
-      const size_t end = close == std::string::npos ? text.size() : close + 1;
-      word.append(text, i, end - i);
-      i = end;
-    } else if (separators.find(c) != std::string::npos) {
-      if (!word.empty())
-        words.push_back(std::move(word));
-      word.clear();
-      ++i;
-    } else {
-      word.push_back(c);
-      ++i;
-    }
-  }
-  if (!word.empty())
-    words.push_back(std::move(word));
+  CTagWords split(text, separators);
+  std::string_view word;
+  while (split.Next(word))
+    words.emplace_back(word);
   return words;
 }
 
-int32_t ParsePosTag(const std::string& token) {
+int32_t ParsePosTag(std::string_view token) {
   static const char* const kNames[9] = {"左上", "中上", "右上", "左中", "中中", "右中", "左下", "中下", "右下"};
   static const std::vector<std::string> names = [] {
     std::vector<std::string> made;
@@ -186,70 +279,47 @@ int32_t ParsePosTag(const std::string& token) {
       made.push_back(common::SJISFromUTF8Literal(name));
     return made;
   }();
-  const std::vector<std::string> words = SplitTagText(TagInside(token), " ");
-  if (words.size() != 2)
+  // Exactly two words: the name and the place.
+  CTagWords words(TagInside(token), " ");
+  std::string_view word;
+  std::string_view place;
+  if (!words.Next(word) || !words.Next(place) || words.Next(word))
     return 7;
   for (size_t i = 0; i < names.size(); ++i)
-    if (words[1] == names[i])
+    if (place == names[i])
       return static_cast<int32_t>(i) + 1;
   return 7;
 }
 
-int32_t ParseTimeTag(const std::string& token) {
-  const std::vector<std::string> words = SplitTagText(token, " @");
+int32_t ParseTimeTag(std::string_view token) {
+  CTagWords words(token, " @");
+  std::string_view word;
+  std::string_view number;
   int32_t value = 0;
-  if (words.size() != 2 || !ScanInt(words[1], value))
+  if (!words.Next(word) || !words.Next(number) || words.Next(word) || !ScanInt(number, value))
     return 0;
   return value;
 }
 
-void ParseFontTag(const std::string& token, CTextDecoration& decoration) {
-  textsurface::CTextSurfaceProperty& property = decoration.property;
-  for (const auto& [key, value] : TagKeys(token)) {
-    int32_t i = 0;
-    float f = 0.0f;
-    const bool isInt = ScanInt(value, i);
-    const bool isFloat = ScanFloat(value, f);
-    if (key == "type") {
-      if (isInt)
-        property.fontType = i;
-    } else if (key == "size") {
-      if (isInt)
-        property.fontSize = i;
-    } else if (key == "r" || key == "g" || key == "b") {
-      if (isInt)
-        SetChannel(property.color, key == "r" ? 0 : (key == "g" ? 1 : 2), i);
-    } else if (key == "bold") {
-      if (isFloat)
-        property.weight = f;
-    } else if (key == "edge") {
-      if (isFloat)
-        property.edgeWidth = f;
-    } else if (key == "er" || key == "eg" || key == "eb") {
-      if (isInt)
-        SetChannel(property.edgeColor, key == "er" ? 0 : (key == "eg" ? 1 : 2), i);
-    } else if (key == "leading") {
-      if (isInt)
-        decoration.lineSpacing = i;
-    } else if (key == "tracking") {
-      if (isInt)
-        decoration.charSpacing = i;
-    }
-  }
+void ParseFontTag(std::string_view token, CTextDecoration& decoration) {
+  ForEachTagKey(token, [&](std::string_view key, std::string_view value) { ApplyFontKey(key, value, decoration); });
 }
 
-void ParseRubyTag(const std::string& token, std::string& rubyText, CTextDecoration& rubyDecoration) {
-  for (const auto& [key, value] : TagKeys(token))
+void ParseRubyTag(std::string_view token, std::string& rubyText, CTextDecoration& rubyDecoration) {
+  // "text" is no font key: one walk over the keys serves both.
+  ForEachTagKey(token, [&](std::string_view key, std::string_view value) {
     if (key == "text")
-      rubyText = value;
+      rubyText.assign(value);
+    else
+      ApplyFontKey(key, value, rubyDecoration);
+  });
   if (!rubyText.empty() && rubyText.front() == '"')
     rubyText.erase(0, 1);
   if (!rubyText.empty() && rubyText.back() == '"')
     rubyText.pop_back();
-  ParseFontTag(token, rubyDecoration);
 }
 
-bool ScanInt(const std::string& text, int32_t& value) {
+bool ScanInt(std::string_view text, int32_t& value) {
   size_t p = 0;
   while (p < text.size() && IsScanSpace(text[p]))
     ++p;
@@ -268,7 +338,7 @@ bool ScanInt(const std::string& text, int32_t& value) {
   return true;
 }
 
-bool ScanFloat(const std::string& text, float& value) {
+bool ScanFloat(std::string_view text, float& value) {
   size_t p = 0;
   while (p < text.size() && IsScanSpace(text[p]))
     ++p;
@@ -314,9 +384,10 @@ std::unique_ptr<CTextLineSprite> CTextSegmentBuilder::TakeRetired(const std::str
   TextSegmentList* retired = m_settings.retired;
   CTextBuildContext* context = m_settings.context;
   // Line breaks and empty texts build nothing: nothing to save there.
-  if (retired == nullptr || context == nullptr || text.empty() || (text.size() == 1 && text[0] == '\n'))
+  if (retired == nullptr || context == nullptr || m_retiredNext >= retired->size() || text.empty() ||
+      (text.size() == 1 && text[0] == '\n'))
     return nullptr;
-  const CTextDecoration plainRuby;
+  static const CTextDecoration plainRuby;
   const CTextDecoration& rubyDecoration = withRuby ? m_rubyDecoration : plainRuby;
   // Segments come in text order: the search looks a few places past the
   // last one taken, so a text changed early on costs no quadratic search.
@@ -362,9 +433,12 @@ void CTextSegmentBuilder::MakeSegment(const std::string& text, const std::string
   m_segments.push_back(std::move(segment));
 }
 
-void CTextSegmentBuilder::Add(const std::string& token) {
-  const std::string name = m_settings.tagProcessing ? GetTagName(token) : std::string();
-  if (name == "pos") {
+void CTextSegmentBuilder::Add(std::string_view token) {
+  // Names are looked up only where a token can be a tag: "${" ... "}".
+  const std::string_view name = m_settings.tagProcessing ? TagName(token) : std::string_view();
+  if (name.empty()) {
+    AddText(token, false);
+  } else if (name == "pos") {
     if (m_anchorStack.size() >= kMaxTagNesting) {
       ++m_anchorOverflow;
       return;
@@ -415,29 +489,33 @@ void CTextSegmentBuilder::Add(const std::string& token) {
     m_inRuby = true;
     ParseRubyTag(token, m_rubyText, m_rubyDecoration);
   } else {
-    if (m_alignChanged) {
-      if (!m_atLineStart && (token.empty() || token[0] != '\n')) {
-        MakeSegment("\n", std::string(), false);
-        m_atLineStart = true;
-      }
-      m_alignChanged = false;
+    AddText(token, name == "/ruby");
+  }
+}
+
+void CTextSegmentBuilder::AddText(std::string_view token, bool closesRuby) {
+  if (m_alignChanged) {
+    if (!m_atLineStart && (token.empty() || token[0] != '\n')) {
+      MakeSegment("\n", std::string(), false);
+      m_atLineStart = true;
     }
-    if (!m_inRuby || name == "/ruby") {
-      if (name == "/ruby") {
-        if (!m_rubyBase.empty())
-          m_atLineStart = m_rubyBase.back() == '\n';
-        MakeSegment(m_rubyBase, m_rubyText, true);
-        m_rubyBase.clear();
-        m_rubyText.clear();
-        m_inRuby = false;
-      } else {
-        if (!token.empty())
-          m_atLineStart = token.back() == '\n';
-        MakeSegment(token, std::string(), false);
-      }
-    } else {
-      m_rubyBase += token;
-    }
+    m_alignChanged = false;
+  }
+  if (closesRuby) {
+    if (!m_rubyBase.empty())
+      m_atLineStart = m_rubyBase.back() == '\n';
+    MakeSegment(m_rubyBase, m_rubyText, true);
+    m_rubyBase.clear();
+    m_rubyText.clear();
+    m_inRuby = false;
+  } else if (m_inRuby) {
+    m_rubyBase += token;
+  } else {
+    if (!token.empty())
+      m_atLineStart = token.back() == '\n';
+    // The segment copies its text: one buffer serves every token.
+    m_tokenText.assign(token);
+    MakeSegment(m_tokenText, std::string(), false);
   }
 }
 

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parts/sprites/textdecoration.h"
@@ -49,7 +50,9 @@ public:
 
   bool AtEnd() const { return m_position >= m_text.size(); }
   // The next token; empty at the end.
-  std::string NextToken();
+  std::string NextToken() { return std::string(NextTokenView()); }
+  // The same as a view into the text.
+  std::string_view NextTokenView();
 
 private:
   // The first closing brace at or after `from` outside double quotes, or
@@ -81,21 +84,21 @@ std::string GetTagName(const std::string& token);
 // (quotes kept) never splits; empty words dropped.
 std::vector<std::string> SplitTagText(const std::string& text, const std::string& separators);
 // The anchor of a pos tag: 1-9 by name, 7 for anything else.
-int32_t ParsePosTag(const std::string& token);
+int32_t ParsePosTag(std::string_view token);
 // The time tag's number (whole token split at spaces and '@', exactly two
 // words, the second read as %d reads it); 0 when that fails.
-int32_t ParseTimeTag(const std::string& token);
+int32_t ParseTimeTag(std::string_view token);
 // Applies each readable key=value of a font tag, left to right.
-void ParseFontTag(const std::string& token, CTextDecoration& decoration);
+void ParseFontTag(std::string_view token, CTextDecoration& decoration);
 // The ruby text of text=..., one pair of double quotes removed, and the
 // tag's font keys applied to the ruby decoration.
-void ParseRubyTag(const std::string& token, std::string& rubyText, CTextDecoration& rubyDecoration);
+void ParseRubyTag(std::string_view token, std::string& rubyText, CTextDecoration& rubyDecoration);
 
 // Decimal readings as "%d" and "%f" read: leading white space skipped, then
 // as much as forms a number; false when nothing does.  Integers saturate at
 // the 32-bit range.
-bool ScanInt(const std::string& text, int32_t& value);
-bool ScanFloat(const std::string& text, float& value);
+bool ScanInt(std::string_view text, int32_t& value);
+bool ScanFloat(std::string_view text, float& value);
 
 // What the segments of one text are made with.
 using TextSegmentList = std::vector<std::unique_ptr<CTextLineSprite>>;
@@ -125,10 +128,14 @@ public:
   CTextSegmentBuilder(const STextMarkupSettings& settings, TextSegmentList& segments);
   ~CTextSegmentBuilder();
 
-  void Add(const std::string& token);
+  // The token is read during the call only.
+  void Add(std::string_view token);
   bool Full() const { return m_segments.size() >= kMaxSegments; }
 
 private:
+  // A token that is no tag the builder acts on (or the closing of a ruby
+  // group): text for a segment or for the ruby group gathering.
+  void AddText(std::string_view token, bool closesRuby);
   void MakeSegment(const std::string& text, const std::string& ruby, bool withRuby);
   // A retired segment built exactly as MakeSegment would build this one,
   // taken out of the retired list with its budget taken; null when none.
@@ -152,6 +159,7 @@ private:
   bool m_inRuby = false;
   std::string m_rubyBase;
   std::string m_rubyText;
+  std::string m_tokenText;  // the text of the token being made a segment
   int32_t m_cursor = 0;
   // How far past the last retired segment taken TakeRetired looks.
   static constexpr size_t kRetiredLookAhead = 16;

@@ -148,7 +148,7 @@ void CTextSprite::AppendText(const std::string& text) {
   // Tokens go to the builder as they are cut: nothing holds the whole list.
   CTextTokenizer tokenizer(m_text, m_tagProcessing);
   while (!tokenizer.AtEnd() && !builder.Full()) {
-    const std::string token = tokenizer.NextToken();
+    const std::string_view token = tokenizer.NextTokenView();
     if (m_showNewline && token == "\n")
       builder.Add(" ");
     builder.Add(token);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/debugoutput.h"
+#include "base/path.h"
 #include "parts/sprites/textsprite.h"
 #include "tests/parts/sprites/texttestsupport.h"
 
@@ -83,6 +84,16 @@ TEST_F(TextMarkup, TokensAreLineFeedsTagsAndRunsOfText) {
   EXPECT_EQ(partsengine::TokenizeText("${ruby text=" + ma, true, false),
             std::vector<std::string>{"${ruby text=" + ma});
   EXPECT_EQ(capture.Texts().size(), 1u);
+
+  // Exactly the Shift-JIS lead bytes take the next byte with them, in text
+  // and in a tag's brace search alike.
+  for (int b = 1; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const bool lead = common::IsSJISLeadByte(static_cast<uint8_t>(b));
+    EXPECT_EQ(partsengine::TokenizeText(byte + "\nx", true, false).size(), lead ? 1u : 3u) << b;
+    if (b != '"')
+      EXPECT_EQ(partsengine::TokenizeText("${" + byte + "}}", true, false).size(), lead ? 1u : 2u) << b;
+  }
 }
 
 TEST(TextTags, EachTagReadsItsWords) {
@@ -130,6 +141,70 @@ TEST(TextTags, EachTagReadsItsWords) {
   EXPECT_EQ(rubyDecoration.property.fontSize, 12);
   partsengine::ParseRubyTag("${ruby}", ruby, rubyDecoration);
   EXPECT_EQ(ruby, ToSJIS("か な")) << "without text= the ruby keeps its value";
+}
+
+// Tag words and key=value pairs are cut byte by byte: a quoted run never
+// splits, a trail byte equal to a separator does, and a pair needs exactly
+// two non-empty parts.
+TEST(TextTags, WordsAndKeysOnTrickyInputs) {
+  const std::string ma = "\x83\x7D";  // マ: its trail byte is a closing brace
+  const std::string xa = "\x83\x40";  // ァ: its trail byte is "@"
+  struct SSplit {
+    std::string text, separators;
+    std::vector<std::string> words;
+  };
+  const SSplit splits[] = {
+      {"", " ", {}},
+      {"   ", " ", {}},
+      {" a  b ", " ", {"a", "b"}},
+      {"a=\"b c\" d", " ", {"a=\"b c\"", "d"}},
+      {"a\"b c", " ", {"a\"b c"}},
+      {"\"\" x", " ", {"\"\"", "x"}},
+      {"k=\"x=y\"", "=", {"k", "\"x=y\""}},
+      {"==a==b=", "=", {"a", "b"}},
+      {"a b@c", " @", {"a", "b", "c"}},
+      {"t" + xa + "5", " @", {"t\x83", "5"}},
+      {"t" + ma + "}", " ", {"t" + ma + "}"}},
+  };
+  for (const SSplit& c : splits)
+    EXPECT_EQ(partsengine::SplitTagText(c.text, c.separators), c.words) << c.text << " / " << c.separators;
+
+  struct SKeys {
+    std::string token;
+    std::string ruby;  // after the ruby tag, starting from "old"
+    int32_t size;      // the ruby decoration's font size, starting from 10
+    int32_t red;       // its colour's red, starting from 255
+  };
+  const SKeys keys[] = {
+      {"${ruby text=a}", "a", 10, 255},
+      {"${ruby text=\"a=b\"}", "a=b", 10, 255},
+      {"${ruby text=\"a b\" size=12}", "a b", 12, 255},
+      {"${ruby text=}", "old", 10, 255},
+      {"${ruby =a size= r=}", "old", 10, 255},
+      {"${ruby text==x}", "x", 10, 255},
+      {"${ruby text=x=y size=1=2}", "old", 10, 255},
+      {"${ruby text=a text=b}", "b", 10, 255},
+      {"${ruby text=\"a}", "a", 10, 255},
+      {"${ruby text=" + ma + " r=4}", ma, 10, 4},
+      {"${ruby text=" + xa + " size=" + xa + "}", xa, 10, 255},
+      {"${ruby rr=1 e=2 er=3 text=q}", "q", 10, 255},
+      {"${ruby size=+7 r=-1}", "old", 7, 0},
+      {"${ruby size= 7}", "old", 10, 255},
+  };
+  for (const SKeys& c : keys) {
+    std::string ruby = "old";
+    partsengine::CTextDecoration decoration = Decoration(10);
+    partsengine::ParseRubyTag(c.token, ruby, decoration);
+    EXPECT_EQ(ruby, c.ruby) << c.token;
+    EXPECT_EQ(decoration.property.fontSize, c.size) << c.token;
+    EXPECT_EQ(decoration.property.color.r, c.red) << c.token;
+  }
+  // Edge colour keys, and a key that only starts like one.
+  partsengine::CTextDecoration decoration = Decoration(16);
+  partsengine::ParseFontTag("${font er=1 eg=2 eb=3 ebb=9 e=9 b=7 bb=9 edge=0.5 edged=9}", decoration);
+  EXPECT_EQ(decoration.property.edgeColor, (common::SColor{1, 2, 3, 255}));
+  EXPECT_EQ(decoration.property.color.b, 7);
+  EXPECT_EQ(decoration.property.edgeWidth, 0.5f);
 }
 
 TEST_F(TextMarkup, TagsShapeTheSegments) {
