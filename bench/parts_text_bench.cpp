@@ -7,10 +7,11 @@
 //   fetch ratios (goal: at most 2).
 //
 //   BM_TextSetText400NewSprite: the same page laid out by a new sprite,
-//   which has no earlier layout to take segments over from: each segment's
-//   glyphs fetched, packed onto pages and held (its dash bar pieces are
-//   those an earlier sprite drew: text sprites share them), and the sprite
-//   released again.
+//   which has no earlier layout to take segments over from: every
+//   segment's glyphs fetched, the page's distinct glyphs packed onto the
+//   pages its segments share, a holder made for every character (its dash
+//   bar pieces are those an earlier sprite drew: text sprites share them),
+//   and the sprite released again.
 //
 //   BM_TextFrame400: the per-frame layout pass over the page mid-reveal
 //   (with a highlight), beside ApplyDrawState of 400 CG sprites at the same
@@ -207,8 +208,8 @@ void BM_TextSetText400(benchmark::State& state) {
 BENCHMARK(BM_TextSetText400)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(201);
 
 // The same page laid out by a sprite that never showed it (nothing of an
-// earlier layout to take over): every segment's glyphs packed, every dash
-// bar's holders made.
+// earlier layout to take over): the page's glyphs packed, every holder
+// made.
 void BM_TextSetText400NewSprite(benchmark::State& state) {
   SFixture& f = Fixture();
   if (!f.error.empty()) {
