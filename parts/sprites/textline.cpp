@@ -32,6 +32,10 @@ int32_t SaturateLine(int64_t value) {
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// The glyph pages kept from earlier layouts (below).
+std::shared_ptr<const CSurfacePackList> FindKeptGlyphPages(const std::vector<ISurface*>& surfaces);
+void KeepGlyphPages(const std::shared_ptr<const CSurfacePackList>& packs);
+
 // A character as a number: its bytes and its length.
 uint32_t CharacterKey(const std::string& character) {
   uint32_t key = static_cast<uint32_t>(character.size()) << 16;
@@ -116,13 +120,19 @@ void CTextBuildContext::FinishLayout() {
   for (const CTextLineSprite* segment : waiting)
     segment->CollectWaitingSurfaces(all);
   const std::vector<ISurface*> surfaces = CollectGlyphSurfaces(all);
-  const common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
-  common::CInterfacePtr<IGraph> graph;
-  graph::AssignGlobalGraph(graph);
-  CSurfacePackList packs(kGlyphPageSize);
-  const bool built = packs.Build(surfaces, factory.Get(), graph.Get());
+  std::shared_ptr<const CSurfacePackList> packs = FindKeptGlyphPages(surfaces);
+  if (!packs) {
+    const common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+    common::CInterfacePtr<IGraph> graph;
+    graph::AssignGlobalGraph(graph);
+    auto made = std::make_shared<CSurfacePackList>(kGlyphPageSize);
+    if (made->Build(surfaces, factory.Get(), graph.Get())) {
+      packs = made;
+      KeepGlyphPages(packs);
+    }
+  }
   for (CTextLineSprite* segment : waiting)
-    segment->PlaceWaitingGlyphs(built ? &packs : nullptr);
+    segment->PlaceWaitingGlyphs(packs.get());
 }
 
 void CTextBuildContext::AddWaitingSegment(CTextLineSprite* segment) {
@@ -206,7 +216,101 @@ CKeptDashPieces& KeptDashPieces() {
   return *pieces;
 }
 
+// The glyph pages of the last few layouts, of every text sprite, most
+// recently used first.  A layout whose distinct glyphs all lie on a kept
+// page shows that page instead of copying them again: a page never changes
+// once made, and a text shown again (a screen made anew, a second sprite
+// with the same text) is common.  A kept page holds its glyph surfaces, so
+// a glyph found there by identity is the very picture that was copied.
+class CKeptGlyphPages {
+public:
+
+  std::shared_ptr<const CSurfacePackList> Find(const std::vector<ISurface*>& surfaces) {
+    const uint64_t generation = GetGlyphSourceGeneration();
+    std::lock_guard lock(m_lock);
+    for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
+      if (it->generation != generation)
+        continue;
+      ISurface* atlas = nullptr;
+      common::CPoint position;
+      if (!std::all_of(surfaces.begin(), surfaces.end(),
+                       [&](ISurface* surface) { return it->packs->Find(surface, atlas, position); }))
+        continue;
+      std::rotate(m_pages.begin(), it, it + 1);
+      return m_pages.front().packs;
+    }
+    return nullptr;
+  }
+
+  void Keep(const std::shared_ptr<const CSurfacePackList>& packs) {
+    int64_t bytes = 0;
+    for (const auto& pack : packs->GetPacks())
+      if (ISurface* atlas = pack->GetAtlas())
+        bytes += int64_t{atlas->GetPitch()} * atlas->GetHeight();
+    if (bytes > kMaxKeptGlyphPageBytes)
+      return;
+    const uint64_t generation = GetGlyphSourceGeneration();
+    std::vector<SPages> dropped;  // released outside the lock
+    std::lock_guard lock(m_lock);
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+      if (it->generation != generation) {
+        m_bytes -= it->bytes;
+        dropped.push_back(std::move(*it));
+        it = m_pages.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    m_pages.insert(m_pages.begin(), SPages{generation, bytes, packs});
+    m_bytes += bytes;
+    while (m_pages.size() > kKeptGlyphLayouts || m_bytes > kMaxKeptGlyphPageBytes) {
+      m_bytes -= m_pages.back().bytes;
+      dropped.push_back(std::move(m_pages.back()));
+      m_pages.pop_back();
+    }
+  }
+
+  void Clear() {
+    std::vector<SPages> dropped;
+    std::lock_guard lock(m_lock);
+    dropped.swap(m_pages);
+    m_bytes = 0;
+  }
+
+  size_t Count() {
+    std::lock_guard lock(m_lock);
+    return m_pages.size();
+  }
+
+private:
+  struct SPages {
+    uint64_t generation = 0;
+    int64_t bytes = 0;
+    std::shared_ptr<const CSurfacePackList> packs;
+  };
+
+  std::mutex m_lock;
+  std::vector<SPages> m_pages;
+  int64_t m_bytes = 0;
+};
+
+// Never destroyed, as the dash pieces.
+CKeptGlyphPages& KeptGlyphPages() {
+  static CKeptGlyphPages* pages = new CKeptGlyphPages();
+  return *pages;
+}
+
+std::shared_ptr<const CSurfacePackList> FindKeptGlyphPages(const std::vector<ISurface*>& surfaces) {
+  return KeptGlyphPages().Find(surfaces);
+}
+
+void KeepGlyphPages(const std::shared_ptr<const CSurfacePackList>& packs) { KeptGlyphPages().Keep(packs); }
+
 }  // namespace
+
+void ReleaseKeptGlyphPages() { KeptGlyphPages().Clear(); }
+
+size_t CountKeptGlyphPages() { return KeptGlyphPages().Count(); }
 
 common::CInterfacePtr<ISurface> CTextBuildContext::FindDashPiece(const textsurface::CTextSurfaceProperty& property,
                                                                  int32_t width, int32_t height, int kind) const {

@@ -81,8 +81,10 @@ public:
   // distinct glyphs of all of them once, onto pages the whole layout
   // shares, and places every waiting holder.  A character that comes back
   // all over a page is then copied once, and the page draws from a texture
-  // or two instead of one per segment.  Outside a layout every segment
-  // packs its own glyphs.
+  // or two instead of one per segment.  The pages of the last few layouts
+  // (of any text sprite) are kept: a layout whose glyphs all lie on one of
+  // them shows those.  Outside a layout every segment packs its own
+  // glyphs.
   void BeginLayout();
   void FinishLayout();
   bool IsLayoutOpen() const { return m_layoutOpen; }
@@ -136,6 +138,15 @@ struct SGlyphList {
   std::vector<ISurface*> surfaces;
   std::vector<common::CInterfacePtr<ISurface>> held;
 };
+
+// How many layouts' glyph pages are kept, and how many atlas bytes at most
+// (a few pages of running text); a larger layout's pages are not kept.
+inline constexpr size_t kKeptGlyphLayouts = 4;
+inline constexpr int64_t kMaxKeptGlyphPageBytes = int64_t{8} << 20;
+// Drops the glyph pages kept from earlier layouts (their memory goes once
+// no holder shows them), and how many layouts' pages are kept.
+void ReleaseKeptGlyphPages();
+size_t CountKeptGlyphPages();
 
 // ---- shared pieces of the layout --------------------------------------------------
 

@@ -446,6 +446,54 @@ TEST_F(TextSprite, ALayoutSharesItsPagesAndAGlyphNoPageTakesCostsOnlyItsList) {
   EXPECT_EQ(segments[1]->GetWidth(), 2 * 8) << "measured on the glyphs placed";
 }
 
+// The pages of a layout stay for the next few layouts of any text sprite:
+// a text whose glyphs all lie on one of them shows that page instead of
+// copying them again; any other makes its own.  Pages of a glyph source no
+// longer in use are never shown again.
+TEST_F(TextSprite, LayoutsShowTheKeptPagesThatHoldAllTheirGlyphs) {
+  partsengine::ReleaseKeptGlyphPages();
+  auto texel = [](const partsengine::CSpriteSurface& holder) {
+    const common::CRect& area = holder.GetArea();
+    return int{holder.GetTexture()->GetPixelAddress(area.position.x + 1, area.position.y + 2)[0]};
+  };
+  TextSpriteTestPtr first = NewText("abcab");
+  ISurface* page = Glyph(*first, 0, 0).GetTexture().Get();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(partsengine::CountKeptGlyphPages(), 1u);
+  const common::CRect bArea = Glyph(*first, 0, 1).GetArea();
+  first.reset();
+
+  TextSpriteTestPtr subset = NewText("cab");
+  EXPECT_EQ(Glyph(*subset, 0, 0).GetTexture().Get(), page) << "every glyph lies on the kept page";
+  EXPECT_EQ(Glyph(*subset, 0, 2).GetArea(), bArea);
+  EXPECT_EQ(texel(Glyph(*subset, 0, 0)), 'c');
+  EXPECT_EQ(texel(Glyph(*subset, 0, 2)), 'b');
+  EXPECT_EQ(partsengine::CountKeptGlyphPages(), 1u) << "found, not kept twice";
+
+  TextSpriteTestPtr other = NewText("abd");
+  EXPECT_NE(Glyph(*other, 0, 0).GetTexture().Get(), page) << "d is not on it";
+  EXPECT_EQ(texel(Glyph(*other, 0, 2)), 'd');
+  EXPECT_EQ(partsengine::CountKeptGlyphPages(), 2u);
+
+  // The last few layouts only.
+  std::vector<TextSpriteTestPtr> later;
+  for (size_t i = 0; i < partsengine::kKeptGlyphLayouts; ++i)
+    later.push_back(NewText(std::string(1, char('e' + i))));
+  EXPECT_EQ(partsengine::CountKeptGlyphPages(), partsengine::kKeptGlyphLayouts);
+  TextSpriteTestPtr dropped = NewText("cab");
+  EXPECT_NE(Glyph(*dropped, 0, 0).GetTexture().Get(), page) << "the first page is no longer kept";
+
+  // Another glyph source: its boxes are other pictures.
+  glyphboxes::CGlyphBoxes other2;
+  glyphboxes::CUseGlyphBoxes useOther(other2);
+  ISurface* kept = Glyph(*dropped, 0, 0).GetTexture().Get();
+  TextSpriteTestPtr elsewhere = NewText("cab");
+  EXPECT_NE(Glyph(*elsewhere, 0, 0).GetTexture().Get(), kept);
+  EXPECT_EQ(partsengine::CountKeptGlyphPages(), 1u) << "pages of the source no longer in use are dropped";
+  partsengine::ReleaseKeptGlyphPages();
+  EXPECT_EQ(partsengine::CountKeptGlyphPages(), 0u);
+}
+
 // Everything a layout pass writes into the holders' records, bit for bit,
 // holder by holder.
 std::vector<std::string> Records(const CTextSprite& sprite) {

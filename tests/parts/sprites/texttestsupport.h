@@ -105,6 +105,8 @@ protected:
     partsengine::CreateGlobalProjection(kScreenWidth, kScreenHeight);
   }
   void TearDown() override {
+    // Pages kept for later layouts hold this test's boxes.
+    partsengine::ReleaseKeptGlyphPages();
     partsengine::DestroyGlobalProjection();
     surfacefactory::DestroyComponent();
     graph::DestroyComponent();
