@@ -11,7 +11,12 @@
 //   segment's glyphs fetched, the page's distinct glyphs packed onto the
 //   pages its segments share, a holder made for every character (its dash
 //   bar pieces are those an earlier sprite drew: text sprites share them),
-//   and the sprite released again.
+//   and the sprite released again.  Its glyphs are found on the page an
+//   earlier layout of the same text packed (text sprites keep the pages of
+//   their last few layouts, and share them).
+//
+//   BM_TextSetText400NewSpriteNewPages: the same, with the kept pages let
+//   go first: a page of glyphs no kept page holds.
 //
 //   BM_TextFrame400: the per-frame layout pass over the page mid-reveal
 //   (with a highlight), beside ApplyDrawState of 400 CG sprites at the same
@@ -233,6 +238,33 @@ void BM_TextSetText400NewSprite(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_TextSetText400NewSprite)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(101);
+
+// The same with no kept page to show: the page's distinct glyphs copied
+// onto a page of its own (after the earlier one is let go).
+void BM_TextSetText400NewSpriteNewPages(benchmark::State& state) {
+  SFixture& f = Fixture();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  int64_t sink = 0;
+  RunPairs(
+      state, "vs_fetch",
+      [&] {
+        partsengine::ReleaseKeptGlyphPages();
+        common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
+        sprite->SetTagProcessing(true);
+        sprite->SetTextProperty(f.look);
+        sprite->SetText(f.page);
+        sink += static_cast<int64_t>(sprite->GetSegments().size());
+      },
+      [&] {
+        for (const std::string& c : f.characters)
+          sink += textsurface::MakeTextSurface(f.look, c)->GetWidth();
+      });
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_TextSetText400NewSpriteNewPages)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(101);
 
 // The page on a text sprite revealing it 30 ms a character, highlighted.
 common::CInterfacePtr<partsengine::CTextSprite> RevealingPage(const SFixture& f) {
