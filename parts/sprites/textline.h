@@ -6,7 +6,8 @@
 //
 // Glyphs: each character of the text (and of the ruby) gets one sprite
 // surface holder.  The characters' surfaces come from the glyph source; the
-// distinct ones of a segment are packed once into 2048 x 2048 pages, and
+// distinct ones are packed once into 2048 x 2048 pages (those of a segment,
+// or in a text sprite's layout those of all its segments at once), and
 // each holder shows its character's rectangle of a page.  With dash joining
 // on, a run of two or more dashes (0x81 0x5C) becomes left, middle and right
 // pieces of one unbroken bar.
