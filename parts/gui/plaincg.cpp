@@ -1,5 +1,8 @@
 #include "parts/gui/plaincg.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/llparts.h"
 
@@ -15,8 +18,15 @@ struct SPlainRGB {
   int32_t r, g, b;
 };
 
+// A script's colour can be any number: the offset saturates instead of
+// wrapping past the ends of the range.
+int32_t PlainOffsetChannel(int32_t value, int32_t offset) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} + offset, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 SPlainRGB PlainOffsetColour(int32_t r, int32_t g, int32_t b, int32_t offset) {
-  return {r + offset, g + offset, b + offset};
+  return {PlainOffsetChannel(r, offset), PlainOffsetChannel(g, offset), PlainOffsetChannel(b, offset)};
 }
 
 void AddPlainLine(CConstructionSprite& sprite, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const SPlainRGB& c) {

@@ -4,6 +4,7 @@
 // changed flag.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,25 @@ TEST_F(PlainCGTest, TheFiveFacesAt200x30) {
                                          {30, 199, 1, 199, 27, d, d, d}}))
         << f.what;
   }
+}
+
+// Colours come from scripts: the faces' offsets saturate at the ends of the
+// range instead of overflowing.
+TEST_F(PlainCGTest, FaceOffsetsSaturateAtTheEndsOfTheRange) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  holder->SetSpriteType(kSpriteTypeConstruction, 1);
+  CGUIPlainCG drawer(kMax, kMin, 5);
+  drawer.SetRoutine(&CGUIPlainCG::DrawNormal);
+  drawer.AddConstruction(*holder.Get(), 200, 30, 1);
+  const auto& steps = static_cast<CConstructionSprite*>(holder->GetSlot(1).Get())->GetSteps().Steps();
+  ASSERT_EQ(steps.size(), 7u);
+  // Top +10, bottom -10, light +40, dark -90 on (max, min, 5).
+  EXPECT_EQ((std::vector<int32_t>{steps[0].Color1[0], steps[0].Color1[1], steps[0].Color1[2], steps[0].Color2[0],
+                                  steps[0].Color2[1], steps[0].Color2[2]}),
+            (std::vector<int32_t>{kMax, kMin + 10, 15, kMax - 10, kMin, -5}));
+  EXPECT_EQ(Brief(steps[1]), (SPlainCGStep{10, 0, 0, 200, 2, kMax, kMin + 40, 45}));
+  EXPECT_EQ(Brief(steps[2]), (SPlainCGStep{10, 0, 28, 200, 2, kMax - 90, kMin, -85}));
 }
 
 TEST_F(PlainCGTest, TheFrameNeedsBothSidesAtLeastEight) {
