@@ -212,10 +212,12 @@ void BM_TextSetText400(benchmark::State& state) {
 }
 BENCHMARK(BM_TextSetText400)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(201);
 
-// The same page laid out by a sprite that never showed it (nothing of an
-// earlier layout to take over): the page's glyphs packed, every holder
-// made.
-void BM_TextSetText400NewSprite(benchmark::State& state) {
+// Pairs of the page laid out by a sprite that never showed it (nothing of
+// an earlier layout to take over: the page's glyphs packed, or found on a
+// kept page, and every holder made) and the page's fetches; with
+// `newPages`, the kept pages are let go before each layout, so that its
+// distinct glyphs are copied onto a page of its own.
+void RunNewSpritePairs(benchmark::State& state, bool newPages) {
   SFixture& f = Fixture();
   if (!f.error.empty()) {
     state.SkipWithError(f.error.c_str());
@@ -225,6 +227,8 @@ void BM_TextSetText400NewSprite(benchmark::State& state) {
   RunPairs(
       state, "vs_fetch",
       [&] {
+        if (newPages)
+          partsengine::ReleaseKeptGlyphPages();
         common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
         sprite->SetTagProcessing(true);
         sprite->SetTextProperty(f.look);
@@ -237,33 +241,11 @@ void BM_TextSetText400NewSprite(benchmark::State& state) {
       });
   benchmark::DoNotOptimize(sink);
 }
+
+void BM_TextSetText400NewSprite(benchmark::State& state) { RunNewSpritePairs(state, false); }
 BENCHMARK(BM_TextSetText400NewSprite)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(101);
 
-// The same with no kept page to show: the page's distinct glyphs copied
-// onto a page of its own (after the earlier one is let go).
-void BM_TextSetText400NewSpriteNewPages(benchmark::State& state) {
-  SFixture& f = Fixture();
-  if (!f.error.empty()) {
-    state.SkipWithError(f.error.c_str());
-    return;
-  }
-  int64_t sink = 0;
-  RunPairs(
-      state, "vs_fetch",
-      [&] {
-        partsengine::ReleaseKeptGlyphPages();
-        common::CInterfacePtr<partsengine::CTextSprite> sprite(new partsengine::CTextSprite(), common::AdoptRef);
-        sprite->SetTagProcessing(true);
-        sprite->SetTextProperty(f.look);
-        sprite->SetText(f.page);
-        sink += static_cast<int64_t>(sprite->GetSegments().size());
-      },
-      [&] {
-        for (const std::string& c : f.characters)
-          sink += textsurface::MakeTextSurface(f.look, c)->GetWidth();
-      });
-  benchmark::DoNotOptimize(sink);
-}
+void BM_TextSetText400NewSpriteNewPages(benchmark::State& state) { RunNewSpritePairs(state, true); }
 BENCHMARK(BM_TextSetText400NewSpriteNewPages)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(101);
 
 // The page on a text sprite revealing it 30 ms a character, highlighted.
