@@ -772,6 +772,8 @@ struct SAxisRingEdge {
 
 // Samples of a position within the outer reaches and beyond the hole's
 // (each hole reach at most its outer one), as CountFromReaches takes them.
+// The lanes' case is CountFromReaches of both clamped in one loop: two
+// calls cost a ring's walk about 3%.
 inline int32_t CountBetweenReaches(int64_t n, const int64_t* reach, const ReachLanes* reachLanes,
                                    const int64_t* inner, const ReachLanes* innerLanes) {
   if (n + 7 < 0 || n >= 0) {
