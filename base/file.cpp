@@ -78,11 +78,6 @@ bool ResolveCreate(const std::string& path, std::string& resolved) {
   return ToNativePath(path, native) && platform::ResolveForCreate(native, resolved);
 }
 
-bool IsFolder(const std::string& path) {
-  std::string native;
-  platform::SFileInfo info;
-  return ResolveRead(path, native) && platform::GetFileInfo(native, info) && info.isFolder;
-}
 
 std::string JoinEngine(const std::string& folder, const std::string& name) {
   std::string path = folder;
@@ -202,6 +197,12 @@ bool GetFileTime(ETime which, const std::string& path, int& year, int& month, in
 
 }  // namespace
 
+bool IsFolder(const std::string& path) {
+  std::string native;
+  platform::SFileInfo info;
+  return ResolveRead(path, native) && platform::GetFileInfo(native, info) && info.isFolder;
+}
+
 // ---------------------------------------------------------------------------
 // Path conversion
 
@@ -229,6 +230,50 @@ bool ToNativePath(const std::string& path, std::string& native) {
   if (native.empty())
     native = ".";
   return true;
+}
+
+namespace {
+
+bool CanonicalEnginePath(const std::string& path, std::string& canonical) {
+  std::string native;
+  std::string resolved;
+  return ToNativePath(path, native) && platform::ResolveExisting(native, resolved) &&
+         platform::CanonicalPath(resolved, canonical);
+}
+
+}  // namespace
+
+bool IsConfinedWritePath(const std::string& path) {
+  std::string native;
+  std::string resolved;
+  if (!ToNativePath(path, native) || !platform::ResolveForCreate(native, resolved))
+    return false;
+  const size_t slash = resolved.rfind('/');
+  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..")
+    return false;
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
+  std::string canonical;
+  if (!platform::CanonicalPath(folder, canonical))
+    return false;
+  bool anyRoot = false;
+  for (const std::string* root : {&globals::GameFolder(), &globals::SaveRoot(), &globals::SaveFolder()}) {
+    if (root->empty())
+      continue;
+    anyRoot = true;
+    std::string rootCanonical;
+    if (CanonicalEnginePath(*root, rootCanonical) && platform::IsWithinFolder(canonical, rootCanonical))
+      return true;
+  }
+  std::string current;
+  return !anyRoot && platform::CanonicalPath(".", current) && platform::IsWithinFolder(canonical, current);
+}
+
+bool LiesWithinFolder(const std::string& path, const std::string& folder) {
+  std::string canonical;
+  std::string folderCanonical;
+  return CanonicalEnginePath(path, canonical) && CanonicalEnginePath(folder, folderCanonical) &&
+         platform::IsWithinFolder(canonical, folderCanonical);
 }
 
 bool FromNativePath(const std::string& native, std::string& path) {

@@ -41,6 +41,18 @@ bool ToNativePath(const std::string& path, std::string& native);
 // becomes "\tmp\x").  False when a name has no Shift-JIS form.
 bool FromNativePath(const std::string& native, std::string& path);
 
+// Whether a script or game data may write the file at an engine path: once
+// every symbolic link and ".." step of its folder is resolved, the folder
+// lies inside the game folder, the save root or the save folder (the current
+// folder while none is set), and the last name is a plain name.  A drive
+// letter, an absolute path or ".." steps that lead out of all of them are
+// refused.  The file itself is opened without following a link.
+bool IsConfinedWritePath(const std::string& path);
+// Whether the existing entry at an engine path lies in the existing folder
+// at another (the folder itself counts), once every symbolic link and ".."
+// step of both is resolved.  False when either does not exist.
+bool LiesWithinFolder(const std::string& path, const std::string& folder);
+
 class CFile {
 public:
   static constexpr uint32_t kWriteSize = 0xFFFFFFFFu;  // the size while writing
@@ -152,6 +164,8 @@ std::vector<std::string> ListFilesRecursive(const std::string& folder);
 // writer that no writer holds.
 void RemoveStaleTemporaryFiles(const std::string& folder);
 
+// Whether the path names an existing folder (or a link to one).
+bool IsFolder(const std::string& path);
 // Creates the folder and any missing folders above it; true when it exists.
 bool CreateDirectoryRecursive(const std::string& path);
 // Deletes the folder with everything in it; true when the path is not a

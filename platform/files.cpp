@@ -213,6 +213,23 @@ bool ResolveExisting(const std::string& path, std::string& resolved) { return Re
 
 bool ResolveForCreate(const std::string& path, std::string& resolved) { return Resolve(path, true, resolved); }
 
+bool CanonicalPath(const std::string& path, std::string& canonical) {
+  if (path.empty())
+    return false;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr)
+    return false;
+  canonical = real;
+  std::free(real);
+  return true;
+}
+
+bool IsWithinFolder(const std::string& path, const std::string& folder) {
+  if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
+    return false;
+  return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 
@@ -514,7 +531,7 @@ CInPlaceFile::EOpen CInPlaceFile::Open(const std::string& path) {
   // what it has.
   int fd;
   do {
-    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return EOpen::kFailed;

@@ -32,6 +32,14 @@ bool ResolveExisting(const std::string& path, std::string& resolved);
 // when there is one, and is otherwise kept as given.
 bool ResolveForCreate(const std::string& path, std::string& resolved);
 
+// The absolute path of an existing entry with every symbolic link, "." and
+// ".." resolved.  False when it does not exist.
+bool CanonicalPath(const std::string& path, std::string& canonical);
+
+// Whether an absolute canonical path is the folder itself or lies below it
+// (both as CanonicalPath gives them).
+bool IsWithinFolder(const std::string& path, const std::string& folder);
+
 // ---------------------------------------------------------------------------
 // Queries
 

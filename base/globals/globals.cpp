@@ -19,6 +19,11 @@ std::string& SaveFolder() {
   return value;
 }
 
+std::string& SaveRoot() {
+  static std::string value;
+  return value;
+}
+
 std::string& GameTitle() {
   static std::string value;
   return value;

@@ -29,6 +29,9 @@ std::string& StartupToken();
 std::string& GameFolder();
 // The game's save folder, set by the main system.
 std::string& SaveFolder();
+// The save root the save folder lies in (Shift-JIS, trailing backslash), set
+// by the main system; empty while no game runs.
+std::string& SaveRoot();
 // The game name from the start-up settings: caption of every user notice.
 std::string& GameTitle();
 // Console mode (command-line switch "C"): notices become debug-output lines.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/debugoutput.h"
 #include "base/istring.h"
 #include "scriptlibs/system/sjistext.h"
 
@@ -91,6 +92,10 @@ bool CTextFileReader::ReadLine(std::string& line) {
 // ---- writer ------------------------------------------------------------------------
 bool CTextFileWriter::Open(const std::string& path) {
   m_afterCarriageReturn = false;
+  if (!filesystem::IsConfinedWritePath(path)) {
+    DebugPrintLine("TextFile: " + path + " lies outside the game folder and the save root: not written");
+    return false;
+  }
   return m_file.OpenWriteInPlace(path);
 }
 

@@ -171,11 +171,20 @@ bool CMainSystem::Init(uintptr_t instance, const std::string& commandLine) {
 bool CMainSystem::SetupFolders() {
   const std::string saveRoot = m_paths.GetSaveRoot();
   const std::string saveFolder = WithTrailingBackslash(saveRoot + m_iniFile.GetSaveFolder());
+  globals::SaveRoot() = saveRoot;
   globals::SaveFolder() = saveFolder;
   // A folder that cannot be made is reported by whoever writes into it.
   if (!filesystem::CreateDirectoryRecursive(common::RemoveTrailingBackslash(saveFolder)))
     DebugPrintLine("cannot create the save folder " + saveFolder);
   filesystem::CreateDirectoryRecursive(saveRoot + "Screenshot");
+  // Saves, settings and screenshots go where the save root says: a save or
+  // screenshot folder that a symbolic link leads out of it would send every
+  // write elsewhere, so the game does not start.
+  for (const std::string& folder : {common::RemoveTrailingBackslash(saveFolder), saveRoot + "Screenshot"}) {
+    if (filesystem::IsFolder(folder) && !filesystem::LiesWithinFolder(folder, saveRoot))
+      return usernotice::Error(
+          ComposeMessage(SJIS("フォルダ【 %s 】がリンクで、セーブフォルダの外を指しています"), {folder}));
+  }
   // Writes a kill cut short in an earlier run leave nothing behind.
   filesystem::RemoveStaleTemporaryFiles(common::RemoveTrailingBackslash(saveFolder));
   if (m_debugFile.IsDebugMode())

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "base/globals/globals.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
 #include "tests/support/tempfolder.h"
@@ -197,6 +198,73 @@ TEST_F(TextFile, ARestartClosesAndKeepsWhatWasWritten) {
   EXPECT_EQ(m_folder.GetText("pending.txt"), "kept\r\n");
   EXPECT_FALSE(Write(kWriteString, handle, "x"));
   EXPECT_EQ(Open(kOpenToWrite, "next.txt"), 0);
+}
+
+// Writes stay inside the game folder and the save root: names that lead
+// out of them, by "..", a root, a drive letter or a symbolic link, are
+// refused and write nothing; names that stay inside, however spelt, write.
+TEST(TextFileConfinement, WritesStayInsideTheGameFolderAndTheSaveRoot) {
+  ASSERT_TRUE(textfile::CreateComponent());
+  testsupport::CTempFolder top;
+  top.MakeFolder("game/SaveData");
+  top.MakeFolder("root");
+  top.MakeFolder("outside");
+  top.PutText("outside/victim.txt", "kept");
+  std::filesystem::create_symlink(top.At("outside/victim.txt"), top.At("game/SaveData/u.txt"));
+  std::filesystem::create_symlink(top.At("outside"), top.At("game/away"));
+  const std::string savedGame = globals::GameFolder();
+  const std::string savedRoot = globals::SaveRoot();
+  const std::string savedSave = globals::SaveFolder();
+  globals::GameFolder() = top.EngineAt("game");
+  globals::SaveRoot() = top.EngineAt("root") + "\\";
+  globals::SaveFolder() = top.EngineAt("game/SaveData") + "\\";
+  hllharness::CHLLHarness h;
+  const auto write = [&h](const std::string& path) {
+    std::vector<CHLLArg> args = h.Args().String(path).String("text").Build();
+    return h.Call(textfile::TextFileDispatcher, kWrite, args).GetValue() != 0;
+  };
+  const auto open = [&h](const std::string& path) {
+    std::vector<CHLLArg> args = h.Args().String(path).Build();
+    return h.Call(textfile::TextFileDispatcher, kOpenToWrite, args).GetValue();
+  };
+  const std::string refused[] = {
+      "..\\x.txt",
+      "SaveData\\..\\..\\x.txt",
+      "..\\outside\\victim.txt",
+      top.EngineAt("outside/victim.txt"),
+      "C:\\tazre-textfile-confinement.txt",
+      "\\tazre-textfile-confinement.txt",
+      "SaveData\\u.txt",        // a link to a file elsewhere
+      "away\\victim.txt",       // a folder link leading out
+      "away\\new.txt",
+  };
+  for (const std::string& path : refused) {
+    EXPECT_FALSE(write(path)) << path;
+    EXPECT_EQ(open(path), -1) << path;
+  }
+  EXPECT_EQ(top.GetText("outside/victim.txt"), "kept");
+  EXPECT_FALSE(top.Exists("x.txt"));
+  EXPECT_FALSE(top.Exists("outside/new.txt"));
+  EXPECT_FALSE(std::filesystem::exists("/tazre-textfile-confinement.txt"));
+
+  const struct {
+    std::string path;
+    std::string file;  // where it lands, below the top folder
+  } allowed[] = {
+      {"a.txt", "game/a.txt"},
+      {"SaveData\\b.txt", "game/SaveData/b.txt"},
+      {"SaveData\\..\\c.txt", "game/c.txt"},
+      {top.EngineAt("game/d.txt"), "game/d.txt"},
+      {top.EngineAt("root/e.txt"), "root/e.txt"},
+  };
+  for (const auto& c : allowed) {
+    EXPECT_TRUE(write(c.path)) << c.path;
+    EXPECT_EQ(top.GetText(c.file), "text") << c.path;
+  }
+  globals::GameFolder() = savedGame;
+  globals::SaveRoot() = savedRoot;
+  globals::SaveFolder() = savedSave;
+  textfile::DestroyComponent();
 }
 
 }  // namespace

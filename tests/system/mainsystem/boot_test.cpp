@@ -50,6 +50,31 @@ TEST_F(BootTest, NormalStartEndsWithZeroAndMakesTheSaveFolders) {
   EXPECT_TRUE(std::filesystem::is_directory(m_home.HostPath() + "/TazreSoft/Boot Game/Screenshot"));
 }
 
+// A save or screenshot folder that is a symbolic link leading out of the
+// save root would send every save elsewhere: the start fails and names it,
+// and nothing is written where the link points.  A link that stays inside
+// the save root is a folder like any other.
+TEST_F(BootTest, ASaveFolderLinkLeadingOutOfTheSaveRootEndsTheStart) {
+  const std::string root = m_home.HostPath() + "/TazreSoft/Boot Game";
+  CGameFolder elsewhere;
+  for (const char* folder : {"SaveData", "Screenshot"}) {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    std::filesystem::create_directory_symlink(elsewhere.HostPath(), root + "/" + folder);
+    const SRunResult result = Run();
+    EXPECT_NE(result.status, 0) << folder;
+    EXPECT_NE(result.output.find(std::string(folder) + " 】がリンクで、セーブフォルダの外を指しています"),
+              std::string::npos)
+        << result.output;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.HostPath())) << folder;
+  }
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/Inside");
+  std::filesystem::create_directory_symlink(root + "/Inside", root + "/SaveData");
+  const SRunResult result = Run();
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
 TEST_F(BootTest, FailedStartsExitNonZeroWithTheirMessage) {
   const struct {
     const char* name;
