@@ -46,8 +46,7 @@ public:
   CFuzzBases(const uint8_t* data, size_t size, IDecodeCG* decoder, int depth)
       : m_data(data), m_size(size), m_decoder(decoder), m_depth(depth) {}
 
-  // Made once for the run; the target never starts the components, whose
-  // start-up functions the main system's stand-ins still carry.
+  // Made once for the run; the target never starts the components.
   static surfacefactory::CSurfaceFactory& Factory() {
     static auto* factory = new surfacefactory::CSurfaceFactory;
     return *factory;

@@ -3,8 +3,8 @@
 // for its position and whether it plays, and removed.
 //
 // The sound engine links itself here when it starts (SetMovieSoundChannels)
-// and unlinks when it stops.  STAND-IN until then: while nothing is linked,
-// the player treats a movie's sound as absent, so a movie with sound plays
+// and unlinks when it stops.  While nothing is linked (a player made
+// without a running sound engine, as in some tests) the player treats a movie's sound as absent, so a movie with sound plays
 // silently on the main system's timer like a movie without sound.  Once a
 // sound engine is linked, a movie with sound follows its channel, and
 // fails to open when the engine has no sound manager.

@@ -14,16 +14,14 @@ The rules:
      interfaces/.
   3. interfaces/ includes only base/ and interfaces/.
   4. base/ includes only base/ and platform/; platform/ only platform/.
-  5. The stand-in headers (system/standins/) are included only by the
-     stand-ins, the component table and the engine-start list.
-  6. The include graph between the top folders has no loop.
-  7. The engine's lower folders (platform/, base/, interfaces/, exdata/,
+  5. The include graph between the top folders has no loop.
+  6. The engine's lower folders (platform/, base/, interfaces/, exdata/,
      media/, graphics/, vm/) include none of the upper subsystems: parts/,
      sound/, movie/, scene3d/.  One exception: graphics/ may include the 3D
      parameter sets (SHARED_3D_HEADERS), which the screen transitions draw
      with; those headers are header-only and include only base/ and
      interfaces/, so they add no edge to the folder graph.
-  8. scene3d/ reaches the graphics engine only through interfaces/: it
+  7. scene3d/ reaches the graphics engine only through interfaces/: it
      includes nothing of graphics/.
 
 Each violation is printed as "file:line: message"; the exit status is 1 when
@@ -55,8 +53,6 @@ SHARED_3D_HEADERS = (
     "scene3d/render/renderparam.h",
     "scene3d/render/shaderparam.h",
 )
-STANDINS = "system/standins/"
-STANDINS_USERS = ("system/standins/", "system/mainsystem/componenttable.cpp", "system/mainsystem/enginestart.cpp")
 
 
 def top_folder(path):
@@ -117,8 +113,6 @@ def check(root):
             if folder == "scene3d" and to == "graphics":
                 problems.append("%s: scene3d/ includes %s (reach the graphics engine through interfaces/)" %
                                 (where, target))
-            if target.startswith(STANDINS) and not path.startswith(STANDINS_USERS):
-                problems.append("%s: stand-in headers are for the component table and the engine start" % where)
             if to != folder and not shared:
                 edges.setdefault((folder, to), where)
     problems.extend(loops(edges))
@@ -159,8 +153,6 @@ PLANTS = [
     ("system/mainsystem/mainsystem.cpp", '#include "vm/machine/jaffavm.h"', "system/ includes"),
     ("interfaces/ivm.h", '#include "vm/pages/page.h"', "interfaces/ includes"),
     ("base/path.cpp", '#include "interfaces/ivm.h"', "base/ includes"),
-    ("system/ibis/mousecursor.cpp", '#include "system/standins/standins.h"', "stand-in headers"),
-    ("system/mainwindow/mainview.cpp", '#include "system/standins/graphengine.h"', "stand-in headers"),
     ("devtools/debugfile/debugfile.cpp", '#include "system/mainsystem/mainsystem.h"', "include loop"),
     ("graphics/engine/graphengine.cpp", '#include "parts/core/partsnumber.h"', "never reaches up"),
     ("graphics/engine/graphengine.cpp", '#include "scene3d/render/shaderbinder.h"', "never reaches up"),

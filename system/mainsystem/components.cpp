@@ -27,6 +27,17 @@ std::vector<std::string>& OrderLog() {
 }
 
 // ---- component manager -----------------------------------------------------------
+namespace {
+
+std::string& FailingComponentForTest() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+void SetFailingComponentForTest(const std::string& name) { FailingComponentForTest() = name; }
+
 bool CComponentManager::CreateAll(uintptr_t instance, IMainSystem* mainSystem, IComponentSupplier* supplier) {
   DestroyAll();
   SetMainSystem(mainSystem);
@@ -34,6 +45,8 @@ bool CComponentManager::CreateAll(uintptr_t instance, IMainSystem* mainSystem, I
   for (const SComponentRow& row : ComponentTable()) {
     if (row.name)
       OrderLog().push_back(std::string("create ") + row.name);
+    if (row.name && !FailingComponentForTest().empty() && FailingComponentForTest() == row.name)
+      return false;
     if (!row.create(context))
       return false;
     ++m_created;

@@ -44,6 +44,11 @@ std::span<const SComponentRow> ComponentTable();
 // what test fakes add.
 std::vector<std::string>& OrderLog();
 
+// For tests of a failed start: the row of this name fails its start-up
+// without calling it, as a component that cannot start does; empty (the
+// default): every row starts.
+void SetFailingComponentForTest(const std::string& name);
+
 class CComponentManager {
 public:
   CComponentManager() = default;

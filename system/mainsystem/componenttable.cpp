@@ -6,8 +6,6 @@
 // exposes `bool <ns>::CreateComponent()` and `void <ns>::DestroyComponent()`
 // (TAZRE_COMPONENT below); one that needs the instance handle, the main
 // system or the supplier takes them from the context in a row of its own.
-// Landing a component: include its header here and delete its stand-in
-// (system/standins/standins.h); the row stays as it is.
 #include "base/nutria.h"
 #include "devtools/debugger/controller.h"
 #include "devtools/logwindow/crayfishlogviewer.h"
@@ -42,7 +40,6 @@
 #include "system/hostapi/sysinfo.h"
 #include "system/ibis/inputengine.h"
 #include "system/mainsystem/components.h"
-#include "system/standins/standins.h"
 
 namespace mainsystem {
 namespace {
@@ -78,11 +75,8 @@ void DestroySystemService() {
 }
 
 // The 3D application, handed to the parts engine's 3D layers as their
-// plug-in table while it lives.  The tests make its start fail through the
-// failing-start hook.
+// plug-in table while it lives.
 bool CreateSealEngine(const SComponentContext& context) {
-  if (mainsystem::standins::StepFailsForTest("sealengine"))
-    return false;
   if (!sealengine::CreateComponent(context.supplier))
     return false;
   partsengine::Set3DLayerScene(sealengine::GetApp());

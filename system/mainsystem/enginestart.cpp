@@ -1,7 +1,5 @@
 // The engine-side start as one list of steps {name in the order log, call,
-// message shown when it fails}.  Steps of subsystems not built yet are
-// stand-ins (system/standins/standins.h); landing one means including its
-// header here and deleting its stand-in, the row stays as it is.
+// message shown when it fails}.
 #include "system/mainsystem/enginestart.h"
 
 #include <string>
@@ -20,7 +18,6 @@
 #include "scriptlibs/system/mathcomponent.h"
 #include "sound/soundengine.h"
 #include "system/mainsystem/components.h"
-#include "system/standins/standins.h"
 
 namespace mainsystem {
 namespace {

@@ -13,7 +13,6 @@
 #include "scene3d/scene/app.h"
 #include "sound/soundengine.h"
 #include "system/mainsystem/components.h"
-#include "system/standins/standins.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
@@ -48,7 +47,7 @@ class ComponentManagerTest : public ::testing::Test {
 protected:
   void SetUp() override { mainsystem::OrderLog().clear(); }
   void TearDown() override {
-    mainsystem::standins::SetFailingStep("");
+    mainsystem::SetFailingComponentForTest("");
     m_manager.DestroyAll();
   }
 
@@ -85,7 +84,7 @@ TEST_F(ComponentManagerTest, CreatingAgainDestroysTheOldSetFirst) {
 }
 
 TEST_F(ComponentManagerTest, FailingStartUpStopsAndKeepsTheEarlierComponents) {
-  mainsystem::standins::SetFailingStep("sealengine");
+  mainsystem::SetFailingComponentForTest("sealengine");
   EXPECT_FALSE(m_manager.CreateAll(0, &m_system, nullptr));
   EXPECT_TRUE(chipmunk::ComponentExists());
   EXPECT_TRUE(kiwi::ComponentExists());

@@ -17,7 +17,6 @@
 #include "system/mainsystem/machine.h"
 #include "system/mainsystem/mainsystem.h"
 #include "system/mainwindow/mainwindow.h"
-#include "system/standins/standins.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/extfwriter.h"
@@ -49,7 +48,7 @@ protected:
   }
   void TearDown() override {
     mainsystem::SetMachineFactory(nullptr);
-    mainsystem::standins::SetFailingStep("");
+    mainsystem::SetFailingComponentForTest("");
     globals::GameFolder().clear();
     globals::SaveFolder().clear();
     globals::GameTitle().clear();
@@ -248,7 +247,7 @@ TEST_F(MainSystemTest, FailedStarts) {
        [](CGameFolder& game, auto&) { game.WriteFile("code.DebugA", ""); },
        {"デバッグ情報ファイル【 code.DebugA 】の読み込みに失敗しました"}},
       {"failing component",
-       [](auto&, auto&) { mainsystem::standins::SetFailingStep("sealengine"); },
+       [](auto&, auto&) { mainsystem::SetFailingComponentForTest("sealengine"); },
        {"コンポーネントの初期化に失敗しました"}},
       {"missing plug-in",
        [this](CGameFolder& game, auto&) {
@@ -295,7 +294,7 @@ TEST_F(MainSystemTest, FailedStarts) {
     EXPECT_FALSE(mainexfile::ComponentExists()) << row.name;
     EXPECT_FALSE(chipmunk::ComponentExists()) << row.name;
     EXPECT_EQ(mainsystem::GetMainSystem(), nullptr) << row.name;
-    mainsystem::standins::SetFailingStep("");
+    mainsystem::SetFailingComponentForTest("");
     std::filesystem::remove(m_game.HostPath() + "/codeSound.afa");
   }
 }
@@ -335,7 +334,7 @@ TEST_F(MainSystemTest, AnUnsafeLockFolderIsNamed) {
 
 TEST_F(MainSystemTest, FailedRebuildEndsTheRunWithFailure) {
   m_script.onRun = [](IMainSystem* mainSystem, int) {
-    mainsystem::standins::SetFailingStep("sealengine");
+    mainsystem::SetFailingComponentForTest("sealengine");
     mainSystem->RequestRestart();
   };
   mainsystem::CMainSystem system;
