@@ -36,8 +36,8 @@ void ReleaseSlot(T*& slot) {
     old->Release();
 }
 
-// The driver a window's context loaded (Mesa's "*_dri.so") is unloaded with
-// the last window and leaves allocations behind as the libraries of
+// The driver a window or its context loaded (Mesa's "*_dri.so") is unloaded
+// with the last window and leaves allocations behind as the libraries of
 // PrepareWindowAttributes do: it is kept loaded for the life of the process.
 void PinLoadedDrivers() {
   dl_iterate_phdr(
@@ -188,8 +188,12 @@ void EndSurfacelessContext() {
 }
 
 void RegisterWindow(void* nativeWindow) {
-  if (nativeWindow != nullptr)
-    LiveWindows().insert(nativeWindow);
+  if (nativeWindow == nullptr)
+    return;
+  LiveWindows().insert(nativeWindow);
+  // Making a GL window may already have loaded the driver (an EGL display):
+  // a start that fails before any context is made unloads it too.
+  PinLoadedDrivers();
 }
 
 void ForgetWindow(void* nativeWindow) {
