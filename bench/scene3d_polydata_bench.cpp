@@ -55,7 +55,7 @@ void BM_PolyDataLoad(benchmark::State& state) {
   SArchive& archive = Archive();
   for (auto _ : state) {
     sealengine::CResourceFileImage image;
-    if (!archive.manager->LoadResourceFile(kModel, image) || !image.IsLoaded()) {
+    if (!archive.manager->LoadResourceFile(kModel, image, sealengine::kMaxPolFileBytes) || !image.IsLoaded()) {
       state.SkipWithError("the entry does not load");
       break;
     }
@@ -75,7 +75,7 @@ void BM_Reference_PolyDataReadAndInflate(benchmark::State& state) {
   SArchive& archive = Archive();
   for (auto _ : state) {
     common::CInterfacePtr<IMemory> memory;
-    if (!archive.manager->LoadMemory(kModel, memory) || memory.IsNull()) {
+    if (!archive.manager->LoadMemory(kModel, memory, sealengine::kMaxPolFileBytes) || memory.IsNull()) {
       state.SkipWithError("the entry does not load");
       break;
     }

@@ -9,20 +9,22 @@
 #include "base/fileimage.h"
 #include "base/nutria.h"
 #include "scene3d/resources/lightparam.h"
+#include "scene3d/resources/resourcemanager.h"
 #include "scene3d/resources/zlbfile.h"
 #include "scene3d/resources/zlbformat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static IDecompressor* const decompressor = nutria::CreateZlibDecompressor().Detach();
   common::CInterfacePtr<IMemory> memory;
-  if (sealengine::ReadZlbFile(data, size, decompressor, memory)) {
+  if (sealengine::ReadZlbFile(data, size, decompressor, memory, sealengine::kMaxPolFileBytes)) {
     uint32_t unpacked = 0;
     int32_t packed = 0;
     std::memcpy(&unpacked, data + 8, 4);
     std::memcpy(&packed, data + 12, 4);
     const uint64_t expected = packed <= 0 ? 0 : unpacked;
     if (memory.IsNull() || static_cast<uint64_t>(memory->GetSize()) != expected ||
-        expected > static_cast<uint64_t>(packed > 0 ? packed : 0) * sealengine::zlb::kMaxExpansion)
+        expected > static_cast<uint64_t>(packed > 0 ? packed : 0) * sealengine::zlb::kMaxExpansion ||
+        expected > sealengine::kMaxPolFileBytes)
       __builtin_trap();
   }
 

@@ -60,6 +60,7 @@ TAZRE_FUZZ_SEEDS(mot) {
   motwriter::SMotFile empty;
   empty.frameCount = 2;
   Add("no_tracks", motwriter::Write(empty));
+  Add("wrapping_counts", motwriter::WriteWrappingCounts());
 }
 
 TAZRE_FUZZ_SEEDS(polydata) {

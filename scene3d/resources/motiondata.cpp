@@ -33,8 +33,12 @@ bool CMotFile::Read(const uint8_t* data, size_t size) {
   if (!in.ReadCString(tag) || tag != mot::kTag || !in.ReadInt32(version) || version != mot::kVersion ||
       !in.ReadInt32(frames) || !in.ReadInt32(trackCount) || frames < 0 || trackCount < 0)
     return false;
+  // Each track's keys must fit in what is left before the track count may
+  // multiply them: frames and tracks both near INT32_MAX wrap 64 bits.
   const uint64_t keyBytes = static_cast<uint64_t>(frames) * mot::kKeySize;
-  if (static_cast<uint64_t>(trackCount) * (mot::kMinTrackSize + keyBytes) > in.GetRemaining())
+  const uint64_t remaining = in.GetRemaining();
+  if (trackCount > 0 &&
+      (keyBytes > remaining || static_cast<uint64_t>(trackCount) > remaining / (mot::kMinTrackSize + keyBytes)))
     return false;
   frameCount = frames;
   tracks.resize(static_cast<size_t>(trackCount));

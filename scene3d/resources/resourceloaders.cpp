@@ -33,7 +33,7 @@ common::CInterfacePtr<CPolyData> CResourceManager::GetPolyData(const std::string
   return m_polyDataCache.GetOrLoad(name, [&]() -> common::CInterfacePtr<CPolyData> {
     const std::string path = MakePolFileName(name);
     CResourceFileImage image;
-    if (!LoadResourceFile(path, image) || !image.IsLoaded())
+    if (!LoadResourceFile(path, image, kMaxPolFileBytes) || !image.IsLoaded())
       return {};
     common::CInterfacePtr<CPolyData> data(new CPolyData(name, &m_polyDataCache), common::AdoptRef);
     IEXTreeReader* tree = m_definitions ? m_definitions->GetTree(name) : nullptr;
@@ -134,7 +134,7 @@ common::CInterfacePtr<CPolyData> CResourceManager::CreatePolyDataFromTriangles(
 
 std::unique_ptr<SLightParam> CResourceManager::LoadLightParam(const std::string& name) const {
   CResourceFileImage image;
-  if (!LoadResourceFile(name, image) || image.GetSize() == 0)
+  if (!LoadResourceFile(name, image, kMaxLightFileBytes) || image.GetSize() == 0)
     return nullptr;
   auto param = std::make_unique<SLightParam>();
   fileimage::CFileImageAnalyser reader(image.GetData(), image.GetSize());
@@ -149,7 +149,7 @@ common::CInterfacePtr<IMemory> CResourceManager::GetSoundMemory(const std::strin
   if (found != m_soundFiles.end())
     return found->second;
   common::CInterfacePtr<IMemory> memory;
-  if (!LoadMemory(name, memory) || memory.IsNull())
+  if (!LoadMemory(name, memory, kMaxSoundFileBytes) || memory.IsNull())
     return {};
   m_soundFiles.emplace(name, memory);
   return memory;

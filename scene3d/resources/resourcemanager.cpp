@@ -23,8 +23,6 @@ namespace {
 // ".mot" motion files and the archive's marker of a folder that has them.
 constexpr const char* kMotionExtension = "mot";
 constexpr const char* kHasMotionMarker = "\\HasMotion";
-// A file of the debug data folder holds at most what a packed one unpacks to.
-constexpr uint32_t kMaxResourceFileBytes = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
 
 // A folder name as the archive lists it: ASCII lower case, backslashes.
 std::string ArchiveFolderForm(const std::string& name) {
@@ -56,6 +54,30 @@ std::string MakeTxtexFileName(const std::string& name) {
 }
 std::string MakeMotFileName(const std::string& model, const std::string& motion) {
   return InModelFolder(model, motion + ".mot");
+}
+
+bool StaysInsideFolder(const std::string& path) {
+  if (path.empty() || path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':'))
+    return false;
+  std::string part;
+  auto endPart = [&part]() {
+    const bool parent = part == "..";
+    part.clear();
+    return !parent;
+  };
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (common::IsSJISLeadByte(c) && i + 1 < path.size()) {
+      part += path[i];
+      part += path[++i];
+    } else if (c == '\\' || c == '/') {
+      if (!endPart())
+        return false;
+    } else {
+      part += path[i];
+    }
+  }
+  return endPart();
 }
 
 CResourceManager::CResourceManager(IAFAFile* archive, ISurfaceFactory* surfaceFactory, IGraph* graph,
@@ -132,7 +154,8 @@ bool CResourceManager::LoadArchiveEntry(const std::string& name, common::CInterf
   return true;
 }
 
-bool CResourceManager::LoadZlb(const std::string& name, common::CInterfacePtr<IMemory>& memory) const {
+bool CResourceManager::LoadZlb(const std::string& name, common::CInterfacePtr<IMemory>& memory,
+                               uint32_t maxBytes) const {
   common::CInterfacePtr<IMemory> packed;
   if (!LoadArchiveEntry(name + zlb::kExtension, packed))
     return false;
@@ -140,26 +163,29 @@ bool CResourceManager::LoadZlb(const std::string& name, common::CInterfacePtr<IM
     return true;
   if (packed->GetSize() <= 0)
     return false;
-  return ReadZlbFile(packed->GetData(), static_cast<size_t>(packed->GetSize()), m_decompressor.Get(), memory);
+  return ReadZlbFile(packed->GetData(), static_cast<size_t>(packed->GetSize()), m_decompressor.Get(), memory,
+                     maxBytes);
 }
 
-bool CResourceManager::LoadMemory(const std::string& name, common::CInterfacePtr<IMemory>& memory) const {
+bool CResourceManager::LoadMemory(const std::string& name, common::CInterfacePtr<IMemory>& memory,
+                                  uint32_t maxBytes) const {
   if (Exists(name)) {
-    memory = filesystem::ReadFileToMemory(FolderPath(name), kMaxResourceFileBytes);
+    memory = filesystem::ReadFileToMemory(FolderPath(name), maxBytes);
     return memory.IsNotNull();
   }
-  return LoadZlb(name, memory);
+  return LoadZlb(name, memory, maxBytes);
 }
 
-bool CResourceManager::LoadResourceFile(const std::string& name, CResourceFileImage& image) const {
+bool CResourceManager::LoadResourceFile(const std::string& name, CResourceFileImage& image, uint32_t maxBytes) const {
   if (Exists(name))
-    return image.LoadBytes([&](std::vector<uint8_t>& bytes) {
-      return filesystem::ReadFileToVector(FolderPath(name), bytes, kMaxResourceFileBytes);
-    });
-  return image.LoadMemory([&](common::CInterfacePtr<IMemory>& memory) { return LoadZlb(name, memory); });
+    return image.LoadBytes(
+        [&](std::vector<uint8_t>& bytes) { return filesystem::ReadFileToVector(FolderPath(name), bytes, maxBytes); });
+  return image.LoadMemory([&](common::CInterfacePtr<IMemory>& memory) { return LoadZlb(name, memory, maxBytes); });
 }
 
 bool CResourceManager::HasMotion(const std::string& model) const {
+  if (!StaysInsideFolder(model))
+    return false;
   if (m_debugMode) {
     const std::vector<std::string> files = filesystem::ListFiles(common::RemoveTrailingBackslash(FolderPath(model)));
     if (std::any_of(files.begin(), files.end(),
@@ -180,7 +206,7 @@ common::CInterfacePtr<CMotionData> CResourceManager::GetMotionData(const std::st
   const std::string key = MotionKey(model, motion);
   return m_motionCache.GetOrLoad(key, [&]() -> common::CInterfacePtr<CMotionData> {
     CResourceFileImage image;
-    if (!LoadResourceFile(MakeMotFileName(model, motion), image) || !image.IsLoaded())
+    if (!LoadResourceFile(MakeMotFileName(model, motion), image, kMaxMotFileBytes) || !image.IsLoaded())
       return {};
     common::CInterfacePtr<CMotionData> data(new CMotionData(key, &m_motionCache), common::AdoptRef);
     IEXTreeReader* tree = m_definitions ? m_definitions->GetTree(model) : nullptr;
@@ -204,6 +230,8 @@ bool CResourceManager::ApplyMotionDataDefinitionText(const std::string& model, c
 
 std::vector<std::string> CResourceManager::ListMotions(const std::string& model) const {
   std::vector<std::string> motions;
+  if (!StaysInsideFolder(model))
+    return motions;
   if (m_debugMode)
     for (const std::string& file : filesystem::ListFiles(common::RemoveTrailingBackslash(FolderPath(model))))
       if (common::GetExtensionLower(file) == kMotionExtension)

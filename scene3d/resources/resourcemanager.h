@@ -51,6 +51,25 @@ std::string MakePngFileName(const std::string& name);
 std::string MakeTxtexFileName(const std::string& name);
 std::string MakeMotFileName(const std::string& model, const std::string& motion);
 
+// A relative path that stays below its folder: not empty, no root, no
+// drive, no ".." step (Shift-JIS aware, "\" or "/" as separators).  Names
+// from scripts and saves pass it before they reach the disk.
+bool StaysInsideFolder(const std::string& path);
+
+// The most bytes a data file of each kind may hold, loose or unpacked from
+// its "ZLB" copy; a larger file or claim is refused before anything is read
+// or reserved.
+//   model      a few million triangles with every optional list
+//   motion     about 3,000 frames of 1,000 bones (44 bytes a key)
+//   light      one 172-byte record, with room for tools that pad it
+//   bone       40 bytes a bone and a few colliders
+//   sound      a whole sound in memory, as the sound layer keeps one
+inline constexpr uint32_t kMaxPolFileBytes = 256u << 20;
+inline constexpr uint32_t kMaxMotFileBytes = 128u << 20;
+inline constexpr uint32_t kMaxLightFileBytes = 4u << 10;
+inline constexpr uint32_t kMaxBoneFileBytes = 64u << 20;
+inline constexpr uint32_t kMaxSoundFileBytes = 256u << 20;
+
 class CResourceManager {
 public:
   // Any interface may be null (an archive-less manager reads loose files
@@ -81,17 +100,21 @@ public:
   // reported and answers false.
   bool LoadArchiveEntry(const std::string& name, common::CInterfacePtr<IMemory>& memory) const;
   // The archive's name + ".zlb" unpacked.  Missing: true and empty.  A bad
-  // "ZLB" file fails silently and leaves `memory` alone.
-  bool LoadZlb(const std::string& name, common::CInterfacePtr<IMemory>& memory) const;
+  // "ZLB" file, or one that unpacks to more than maxBytes, fails silently
+  // and leaves `memory` alone.
+  bool LoadZlb(const std::string& name, common::CInterfacePtr<IMemory>& memory, uint32_t maxBytes) const;
   // The data file as a memory: the loose file when it exists, else the
-  // archive's packed copy.
-  bool LoadMemory(const std::string& name, common::CInterfacePtr<IMemory>& memory) const;
+  // archive's packed copy; either holds at most maxBytes (the kind's cap
+  // above).
+  bool LoadMemory(const std::string& name, common::CInterfacePtr<IMemory>& memory, uint32_t maxBytes) const;
   // The same into a file image.  True with an unloaded image means the file
   // is missing.
-  bool LoadResourceFile(const std::string& name, CResourceFileImage& image) const;
+  bool LoadResourceFile(const std::string& name, CResourceFileImage& image, uint32_t maxBytes) const;
 
   // Whether a model folder has motion files: a loose ".mot" directly in it
-  // (debug mode), or the archive's marker entry folder + "\HasMotion".
+  // (debug mode), or the archive's marker entry folder + "\HasMotion".  A
+  // model name that leads out of the data folder has none (and ListMotions
+  // lists none).
   bool HasMotion(const std::string& model) const;
   // The motion names (file names without folder and extension) of a model
   // folder: the loose ones first (debug mode), then the archive's; a name

@@ -10,7 +10,8 @@
 
 namespace sealengine {
 
-bool ReadZlbFile(const uint8_t* data, size_t size, IDecompressor* decompressor, common::CInterfacePtr<IMemory>& out) {
+bool ReadZlbFile(const uint8_t* data, size_t size, IDecompressor* decompressor, common::CInterfacePtr<IMemory>& out,
+                 uint32_t maxBytes) {
   if (data == nullptr || decompressor == nullptr || size < static_cast<size_t>(zlb::kHeaderSize))
     return false;
   fileimage::CFileImageAnalyser reader(data, size);
@@ -28,9 +29,9 @@ bool ReadZlbFile(const uint8_t* data, size_t size, IDecompressor* decompressor, 
   }
   if (static_cast<uint64_t>(zlb::kHeaderSize) + static_cast<uint64_t>(packedSize) > size)
     return false;
-  // The header is outside input: refuse a size the stream cannot reach or a
-  // memory cannot hold before reserving anything.
-  if (unpackedSize > static_cast<uint64_t>(packedSize) * zlb::kMaxExpansion ||
+  // The header is outside input: refuse a size the stream cannot reach, the
+  // file's kind cannot need or a memory cannot hold before reserving anything.
+  if (unpackedSize > static_cast<uint64_t>(packedSize) * zlb::kMaxExpansion || unpackedSize > maxBytes ||
       unpackedSize > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
     return false;
   if (!memory->Allocate(static_cast<int32_t>(unpackedSize)))

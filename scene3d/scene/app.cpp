@@ -141,13 +141,19 @@ bool CApp::InitResources() {
     return false;
   const std::string folder = filesystem::MakeCurrentDirectoryPath(kApp3DDataFolder);
 
+  // A game without 3D archive gets the number's empty archive and no word;
+  // only an archive that is there and does not open is reported.
   common::CInterfacePtr<IAFAFile> archive;
   IAFAFactory* archives = afafactory::GetAFAFactory();
-  if (archives && filesystem::FileExistsInCurrentDirectory(kApp3DArchiveName) &&
-      archives->Open(kAFANumber3D, kApp3DArchiveName))
-    archive.Reset(archives->GetFile(kAFANumber3D));
-  if (archive.IsNull())
-    usernotice::Error(SJIS("3DAFAファイルの読み込みに失敗しました"));
+  if (!filesystem::FileExistsInCurrentDirectory(kApp3DArchiveName)) {
+    if (archives)
+      archive.Reset(archives->GetFile(kAFANumber3D));
+  } else {
+    if (archives && archives->Open(kAFANumber3D, kApp3DArchiveName))
+      archive.Reset(archives->GetFile(kAFANumber3D));
+    if (archive.IsNull())
+      usernotice::Error(SJIS("3DAFAファイルの読み込みに失敗しました"));
+  }
 
   const bool debug = debugMode && debugMode->IsDebugMode();
   auto resources = std::make_unique<CResourceManager>(archive.Get(), surfaceFactory.Get(), graph.Get(),

@@ -217,19 +217,43 @@ bool CInstance::CountBillboardFrames(const CResourceManager& manager) {
 
 // ---- bodies ------------------------------------------------------------------------
 
+void CInstance::EndFailedPart(EPart part) {
+  switch (part) {
+    case kModelPart:
+      m_model.Reset(nullptr);
+      m_skeleton.Create(nullptr, nullptr, 0);
+      math3d::SetIdentity(m_baseMatrix);
+      break;
+    case kLightPart:
+      m_light.reset();
+      break;
+    case kParticlePart:
+      m_particle.reset();
+      break;
+    default:
+      break;
+  }
+  FinishPart(part);
+}
+
 bool CInstance::DoLoadModel(CGameTextureCache& textures, CResourceManager& manager) {
   const bool merge = m_kind != kUnmergedPolygonModel && m_kind != kUnmergedMotionModel;
   m_model = manager.GetPolyData(m_name, merge, textures);
-  if (!m_model)
-    return ReportInstanceLoadError(SJIS("ポリゴンデータ【 "), m_name, SJIS(" 】\nの読み込みに失敗しました"));
+  if (!m_model) {
+    ReportInstanceLoadError(SJIS("ポリゴンデータ【 "), m_name, SJIS(" 】\nの読み込みに失敗しました"));
+    EndFailedPart(kModelPart);
+    return false;
+  }
   SSkeletonModel skeleton;
   skeleton.parents.reserve(m_model->bones.size());
   for (const SPolyDataBone& bone : m_model->bones)
     skeleton.parents.push_back(bone.parent);
   skeleton.filePath = m_model->sourcePath;
-  if (!m_skeleton.Create(&skeleton, &manager))
-    return ReportInstanceLoadError(SJIS("ポリゴンデータ【 "), m_name,
-                                   SJIS(" 】\nからのスケルトン作成に失敗しました"));
+  if (!m_skeleton.Create(&skeleton, &manager)) {
+    ReportInstanceLoadError(SJIS("ポリゴンデータ【 "), m_name, SJIS(" 】\nからのスケルトン作成に失敗しました"));
+    EndFailedPart(kModelPart);
+    return false;
+  }
 
   math3d::SMatrix scaling;
   math3d::SetScalingByValue(scaling, m_model->scale, m_model->scale, m_model->scale);
@@ -241,9 +265,11 @@ bool CInstance::DoLoadModel(CGameTextureCache& textures, CResourceManager& manag
   // The map is built and the flag cleared under the lock a position change
   // takes, so a move made meanwhile is either seen here or rebuilds the map.
   thread::CCriticalLock lock(m_mapBuildLock);
-  if (m_maps && m_model->HasCollisionObject() && !m_maps->BuildInstanceMap(*this))
-    return ReportInstanceLoadError(SJIS("ポリゴンデータ【 "), m_name,
-                                   SJIS(" 】\nからの衝突判定マップの作成に失敗しました"));
+  if (m_maps && m_model->HasCollisionObject() && !m_maps->BuildInstanceMap(*this)) {
+    ReportInstanceLoadError(SJIS("ポリゴンデータ【 "), m_name, SJIS(" 】\nからの衝突判定マップの作成に失敗しました"));
+    EndFailedPart(kModelPart);
+    return false;
+  }
   FinishPart(kModelPart);
   return true;
 }
@@ -272,18 +298,22 @@ bool CInstance::DoLoadMotionSlot(bool next, CResourceManager& manager) {
 
 bool CInstance::LoadLightParam(CResourceManager& manager) {
   m_light = manager.LoadLightParam(m_name);
-  if (!m_light)
-    return ReportInstanceLoadError(SJIS("ライトパラメータデータ【 "), m_name,
-                                   SJIS(" 】\nの読み込みに失敗しました"));
+  if (!m_light) {
+    ReportInstanceLoadError(SJIS("ライトパラメータデータ【 "), m_name, SJIS(" 】\nの読み込みに失敗しました"));
+    EndFailedPart(kLightPart);
+    return false;
+  }
   FinishPart(kLightPart);
   return true;
 }
 
 bool CInstance::LoadParticleEffect(CResourceManager& manager) {
   m_particle = manager.CreateParticleEffect(m_name);
-  if (!m_particle)
-    return ReportInstanceLoadError(SJIS("パーティクルエフェクト【 "), m_name,
-                                   SJIS(" 】\nの読み込みに失敗しました"));
+  if (!m_particle) {
+    ReportInstanceLoadError(SJIS("パーティクルエフェクト【 "), m_name, SJIS(" 】\nの読み込みに失敗しました"));
+    EndFailedPart(kParticlePart);
+    return false;
+  }
   // The frame range and the play-mode request are applied on the main
   // thread.
   m_framesArrived[kParticlePart] = true;

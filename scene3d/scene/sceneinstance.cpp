@@ -127,13 +127,26 @@ void CInstance::ClearParticleEffect() {
   m_particlePlayRequest = 0;
 }
 
+void CInstance::FinishPendingPart(EPart part) {
+  if (m_tasks[part]) {
+    const common::CInterfacePtr<IWorkerThread> task = m_tasks[part];
+    m_tasks[part].Reset(nullptr);
+    if (m_queue)
+      m_queue->Cancel(task.Get());
+    // Taken off the queue before it ran: it runs here instead, so the load
+    // it stands for is not lost.
+    if (m_loading[part].load())
+      task->Execute();
+  }
+  m_loading[part].store(false);
+}
+
 void CInstance::SwapMotions() {
-  // A running load writes its slot: let both settle first.
+  // A queued or running load writes its slot: both finish first, and the
+  // frames they bring are applied before the slots trade places.
+  FinishPendingPart(kMotionPart);
+  FinishPendingPart(kNextMotionPart);
   ApplyArrivedFrames();
-  if (m_loading[kMotionPart].load())
-    WaitOutPart(kMotionPart);
-  if (m_loading[kNextMotionPart].load())
-    WaitOutPart(kNextMotionPart);
   std::swap(m_motionState, m_nextMotionState);
   std::swap(m_motionSlot, m_nextMotionSlot);
 }

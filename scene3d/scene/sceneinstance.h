@@ -13,8 +13,9 @@
 // light, particle effect) has an atomic loading flag: the main thread sets
 // it before it queues the part's task, the task writes only its own part and
 // clears the flag with an atomic exchange as its last write, and the main
-// thread reads the part only while the flag is clear.  A failed part keeps
-// its flag set until the part is cleared.  The play-state frames that a load
+// thread reads the part only while the flag is clear.  A load that fails
+// reports it, leaves its part empty and clears the flag all the same: the
+// instance shows nothing of it and the scene is not kept busy.  The play-state frames that a load
 // brings (the model's motion-list entry, the effect's frame range) are
 // handed over the same way and applied on the main thread.  The position is
 // the one field both threads read at any time: it has its own lock.
@@ -212,7 +213,7 @@ public:
   const SLightParam* GetLightParam() const;
   SLightParam* GetLightParam();
   // The light parameters, made with the defaults when there are none; null
-  // while they load (or after their load failed).
+  // while they load.
   SLightParam* MakeLightParam();
   std::shared_ptr<CParticleEffect> GetParticleEffect() const;
   const CMotionSlot* GetMotionSlot() const;
@@ -299,6 +300,12 @@ private:
   void WaitOutPart(EPart part);
   // The flag's clear as a task's last write.
   void FinishPart(EPart part) { m_loading[part].exchange(false); }
+  // A body's end after a reported failure: the part emptied, then its flag
+  // cleared.
+  void EndFailedPart(EPart part);
+  // Lets the part's queued or running task finish (a task still queued runs
+  // here, at once), then clears what is left of its flag.
+  void FinishPendingPart(EPart part);
   void InitMotionFrames(bool next);
   void InitParticleFrames();
   bool RebuildCollisionMap();

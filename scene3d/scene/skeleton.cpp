@@ -41,32 +41,6 @@ float Clamp(float value, float low, float high) {
   return value;
 }
 
-// A relative path that stays below its folder: no root, no drive, no ".."
-// step (Shift-JIS aware, "\" or "/" as separators).
-bool StaysInsideFolder(const std::string& path) {
-  if (path.empty() || path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':'))
-    return false;
-  std::string part;
-  auto endPart = [&part]() {
-    const bool parent = part == "..";
-    part.clear();
-    return !parent;
-  };
-  for (size_t i = 0; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (common::IsSJISLeadByte(c) && i + 1 < path.size()) {
-      part += path[i];
-      part += path[++i];
-    } else if (c == '\\' || c == '/') {
-      if (!endPart())
-        return false;
-    } else {
-      part += path[i];
-    }
-  }
-  return endPart();
-}
-
 // Where an edited bone file is saved: below the loose 3D data folder.
 std::string SavedBoneFilePath(const std::string& boneFilePath) {
   filesystem::CFilePath path;
@@ -77,10 +51,6 @@ std::string SavedBoneFilePath(const std::string& boneFilePath) {
   path += boneFilePath;
   return path.Get();
 }
-
-// A bone file holds 40 bytes a bone and a few colliders; anything near this
-// size is no bone file.
-constexpr uint32_t kMaxSavedBoneFileBytes = 64u << 20;
 
 }  // namespace
 
@@ -352,12 +322,12 @@ bool CSkeleton::LoadBoneFile(const CResourceManager* folder) {
   if (!folder)
     return true;
   common::CInterfacePtr<IMemory> memory;
-  if (!folder->LoadMemory(m_boneFilePath, memory) || memory.IsNull())
+  if (!folder->LoadMemory(m_boneFilePath, memory, kMaxBoneFileBytes) || memory.IsNull())
     folder->LoadArchiveEntry(m_boneFilePath, memory);
   // The data folder's listing is made once; a file saved since then (see
   // SaveBoneFile) is read from where it was saved.
   if (memory.IsNull() && folder->IsDebugMode() && StaysInsideFolder(m_boneFilePath))
-    memory = filesystem::ReadFileToMemory(SavedBoneFilePath(m_boneFilePath), kMaxSavedBoneFileBytes);
+    memory = filesystem::ReadFileToMemory(SavedBoneFilePath(m_boneFilePath), kMaxBoneFileBytes);
   if (memory.IsNull() || memory->GetSize() == 0)
     return true;  // no file: no physics bones, no colliders
   return LoadBoneData(static_cast<const uint8_t*>(memory->GetData()), memory->GetSize());

@@ -185,8 +185,11 @@ bool CMainSystem::SetupFolders() {
       return usernotice::Error(
           ComposeMessage(SJIS("フォルダ【 %s 】がリンクで、セーブフォルダの外を指しています"), {folder}));
   }
-  // Writes a kill cut short in an earlier run leave nothing behind.
+  // Writes a kill cut short in an earlier run leave nothing behind: in the
+  // save folder, and in the game folder, where scripts save files of their
+  // own (3D light files).
   filesystem::RemoveStaleTemporaryFiles(common::RemoveTrailingBackslash(saveFolder));
+  filesystem::RemoveStaleTemporaryFiles(common::RemoveTrailingBackslash(m_paths.GetGameFolder()));
   if (m_debugFile.IsDebugMode())
     filesystem::CreateDirectoryRecursive(saveFolder + "Snapshot");
   return true;

@@ -33,4 +33,18 @@ Bytes Write(const SMotFile& file) {
   return out.GetBytes();
 }
 
+Bytes WriteWrappingCounts() {
+  constexpr int32_t kFrames = 350179828;
+  constexpr int32_t kTracks = 1197225396;
+  static_assert(static_cast<uint64_t>(kTracks) *
+                    (sealengine::mot::kMinTrackSize + static_cast<uint64_t>(kFrames) * sealengine::mot::kKeySize) ==
+                20);  // modulo 2^64
+  SMotFile file;
+  file.frameCount = kFrames;
+  file.trackCount = kTracks;
+  Bytes bytes = Write(file);
+  bytes.resize(103, 0);
+  return bytes;
+}
+
 }  // namespace motwriter

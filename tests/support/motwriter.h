@@ -35,4 +35,9 @@ struct SMotFile {
 
 Bytes Write(const SMotFile& file);
 
+// A 103-byte motion whose frame and track counts, both below INT32_MAX,
+// make tracks x (least track + frames x key size) wrap 64 bits to 20, less
+// than the bytes after the header.
+Bytes WriteWrappingCounts();
+
 }  // namespace motwriter

@@ -41,4 +41,22 @@ Bytes Pack(const Bytes& data) { return Write(SZlbFile{data}); }
 
 Bytes Pack(const std::string& data) { return Pack(Bytes(data.begin(), data.end())); }
 
+Bytes WriteUnpackClaim(uint32_t unpackedSize) {
+  const uint64_t expansion = sealengine::zlb::kMaxExpansion;
+  Bytes stream(static_cast<size_t>((unpackedSize + expansion - 1) / expansion));
+  uint32_t noise = 0x9E3779B9u;
+  for (uint8_t& byte : stream) {
+    noise = noise * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(noise >> 24);
+  }
+  if (stream.size() >= 2) {
+    stream[0] = 0x78;  // a deflate stream with a 32 KB window
+    stream[1] = 0x9C;
+  }
+  SZlbFile file;
+  file.unpackedSize = unpackedSize;
+  file.stream = std::move(stream);
+  return Write(file);
+}
+
 }  // namespace zlbwriter

@@ -35,5 +35,10 @@ Bytes Write(const SZlbFile& file);
 // A sound packed copy of the data.
 Bytes Pack(const Bytes& data);
 Bytes Pack(const std::string& data);
+// A file whose header claims `unpackedSize` over the shortest stream the
+// reader could believe it of (the size over the most a deflate stream
+// expands, rounded up): about 2 MB claim 2 GiB.  The stream is zlib's
+// header and noise that does not inflate.
+Bytes WriteUnpackClaim(uint32_t unpackedSize);
 
 }  // namespace zlbwriter

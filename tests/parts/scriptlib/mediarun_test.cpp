@@ -50,9 +50,8 @@ TEST(PartsEngineMediaRun, AProgramShowsAMoviePictureAndSeesTheFailures) {
       {"  Push 101\n  Push 0\n  Push 1\n" + MediaCall("PlayPartsMovie") + ShowBool(), {"false"}},
       {"  Push 101\n  Push 1\n" + MediaCall("IsPartsMovieFinished") + ShowBool(), {"true"}},
       // The 3D application gives the layer plug-in 0; the game has no
-      // "3D.afa", which the first plug-in's start reports.
-      {"  Push 102\n  Push 1\n" + MediaCall("CreateParts3DLayer") + ShowBool(),
-       {"3DAFAファイルの読み込みに失敗しました", "true"}},
+      // "3D.afa", which is no fault: nothing is reported.
+      {"  Push 102\n  Push 1\n" + MediaCall("CreateParts3DLayer") + ShowBool(), {"true"}},
       {"  Push 102\n  Push 1\n" + MediaCall("GetParts3DLayerPluginId") + ShowInt(), {"0"}},
       {"  Push 102\n  Push 1\n" + MediaCall("ReleaseParts3DLayer") + ShowBool(), {"true"}},
   };

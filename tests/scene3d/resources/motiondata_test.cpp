@@ -128,6 +128,14 @@ TEST(MotFile, EveryTruncationFailsCleanly) {
   }
 }
 
+TEST(MotFile, CountsWhoseSizeWrapsAreRefusedBeforeAnyAllocation) {
+  const motwriter::Bytes bytes = motwriter::WriteWrappingCounts();
+  ASSERT_EQ(bytes.size(), 103u);
+  CMotionData motion("m", nullptr);
+  EXPECT_FALSE(motion.Load(bytes.data(), bytes.size(), nullptr));
+  EXPECT_TRUE(motion.GetTracks().empty());
+}
+
 // ---------------------------------------------------------------------------
 // Sampling and cross-fades
 // ---------------------------------------------------------------------------

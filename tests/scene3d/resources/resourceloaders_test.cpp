@@ -9,6 +9,7 @@
 #include "scene3d/resources/polfile.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "tests/scene3d/resources/texturefolder.h"
+#include "tests/support/largefiles.h"
 #include "tests/support/litpwriter.h"
 #include "tests/support/notices.h"
 #include "tests/support/polwriter.h"
@@ -143,6 +144,55 @@ TEST_F(ResourceLoaders, LightParametersEffectsAndSounds) {
   EXPECT_FALSE(none->GetSound());
   EXPECT_FALSE(m_manager->CreateParticleEffect("fx\\bad"));
   EXPECT_FALSE(m_manager->GetSoundMemory("fx\\none\\none.wav"));
+}
+
+// The claims a "3D.afa" of about 2 MB can make: each entry's header says
+// 2 GiB, which its stream could only just give.  Every kind refuses it by
+// its own cap before reserving anything.
+TEST_F(ResourceLoaders, EachKindRefusesAnUnpackClaimPastItsCapBeforeAllocating) {
+  const zlbwriter::Bytes claim = zlbwriter::WriteUnpackClaim(0x7FFFFFFFu);
+  ASSERT_LT(claim.size(), 2100000u);
+  AddRaw("m\\m.pol.zlb", claim);
+  AddRaw("m\\walk.mot.zlb", claim);
+  AddRaw("m\\m.bone.zlb", claim);
+  AddRaw("light\\sun.litp.zlb", claim);
+  AddRaw("fx\\fire\\fire.wav.zlb", claim);
+  MakeImageManager(false);
+  sealengine::CGameTextureCache textures(*m_manager);
+  const testsupport::CPeakGrowth growth;
+  EXPECT_FALSE(m_manager->GetPolyData("m", false, textures));
+  EXPECT_FALSE(m_manager->GetMotionData("m", "walk"));
+  EXPECT_FALSE(m_manager->LoadLightParam("light\\sun.litp"));
+  EXPECT_FALSE(m_manager->GetSoundMemory("fx\\fire\\fire.wav"));
+  common::CInterfacePtr<IMemory> bones;
+  EXPECT_FALSE(m_manager->LoadMemory("m\\m.bone", bones, sealengine::kMaxBoneFileBytes));
+  EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
+}
+
+TEST_F(ResourceLoaders, LightFilesAndLooseFilesAreHeldToTheirKindsCap) {
+  litpwriter::SLitpRecord record;
+  record.values[3] = 0.5f;
+  std::string padded = [&] {
+    const auto bytes = litpwriter::Write(record);
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  padded.resize(sealengine::kMaxLightFileBytes, '\0');
+  AddPacked("light\\padded.litp", padded);
+  AddPacked("light\\over.litp", padded + '\0');
+  PutLoose("light/loose.litp", padded + '\0');
+  PutLoose("big/big.pol", "");
+  // A loose model of 1 GiB that takes no disk.
+  ASSERT_TRUE(testsupport::WriteSparseFile(m_game.At(std::string(kDataFolder) + "/big/big.pol"), {}, 1u << 30));
+  MakeImageManager(true);
+  const auto light = m_manager->LoadLightParam("light\\padded.litp");
+  ASSERT_TRUE(light);
+  EXPECT_EQ(light->values[3], 0.5f);
+  EXPECT_FALSE(m_manager->LoadLightParam("light\\over.litp"));
+  EXPECT_FALSE(m_manager->LoadLightParam("light\\loose.litp"));
+  sealengine::CGameTextureCache textures(*m_manager);
+  const testsupport::CPeakGrowth growth;
+  EXPECT_FALSE(m_manager->GetPolyData("big", false, textures));
+  EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes);
 }
 
 }  // namespace

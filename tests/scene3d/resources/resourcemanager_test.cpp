@@ -16,7 +16,7 @@ class ResourceManager : public scene3dtest::CDataFolder {
 protected:
   std::string LoadText(const std::string& name, bool* ok = nullptr) {
     common::CInterfacePtr<IMemory> memory;
-    const bool loaded = m_manager->LoadMemory(name, memory);
+    const bool loaded = m_manager->LoadMemory(name, memory, sealengine::kMaxPolFileBytes);
     if (ok)
       *ok = loaded;
     return memory ? "[" + Text(memory.Get()) + "]" : "<none>";
@@ -44,7 +44,7 @@ TEST_F(ResourceManager, LooseFilesWinOnlyInDebugMode) {
     EXPECT_TRUE(m_manager->ExistsPlainOrZlb("chara\\hero\\hero.pol"));
     EXPECT_EQ(LoadText("chara\\hero\\hero.pol"), debug ? "[loose]" : "[archive]");
     sealengine::CResourceFileImage image;
-    ASSERT_TRUE(m_manager->LoadResourceFile("chara\\hero\\hero.pol", image));
+    ASSERT_TRUE(m_manager->LoadResourceFile("chara\\hero\\hero.pol", image, sealengine::kMaxPolFileBytes));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.GetData()), image.GetSize()),
               debug ? "loose" : "archive");
   }
@@ -98,10 +98,10 @@ TEST_F(ResourceManager, PackedFileRules) {
 
   // A packed size of 0 still counts as a loaded file, of no bytes.
   sealengine::CResourceFileImage image;
-  ASSERT_TRUE(m_manager->LoadResourceFile("empty.pol", image));
+  ASSERT_TRUE(m_manager->LoadResourceFile("empty.pol", image, sealengine::kMaxPolFileBytes));
   EXPECT_TRUE(image.IsLoaded());
   EXPECT_EQ(image.GetSize(), 0u);
-  ASSERT_TRUE(m_manager->LoadResourceFile("missing.pol", image));
+  ASSERT_TRUE(m_manager->LoadResourceFile("missing.pol", image, sealengine::kMaxPolFileBytes));
   EXPECT_FALSE(image.IsLoaded());
 }
 
@@ -144,6 +144,20 @@ TEST_F(ResourceManager, MotionsFromTheFolderAndTheArchiveMarker) {
   EXPECT_TRUE(m_manager->HasMotion("props\\box"));
 }
 
+TEST_F(ResourceManager, MotionQueriesRefuseModelNamesThatLeadOutOfTheDataFolder) {
+  m_game.WriteFile("DebugData/01_First/outside/walk.mot", "w");
+  m_game.WriteFile("DebugData/01_First/3D/chara/hero/walk.mot", "w");
+  MakeManager(true);
+  ASSERT_TRUE(m_manager->HasMotion("chara\\hero"));
+  const std::string outside = m_game.At("DebugData/01_First/outside");
+  for (const std::string& model : {std::string("..\\outside"), std::string("chara\\..\\..\\outside"),
+                                   std::string("../outside"), outside, std::string("C:") + outside}) {
+    SCOPED_TRACE(model);
+    EXPECT_FALSE(m_manager->HasMotion(model));
+    EXPECT_TRUE(m_manager->ListMotions(model).empty());
+  }
+}
+
 // An archive whose every entry exists and none can be read.
 class CUnreadableArchive final : public common::SuicideRefCounter<IAFAFile> {
 public:
@@ -169,7 +183,7 @@ TEST_F(ResourceManager, AnEntryThatCannotBeReadIsReported) {
   testsupport::CNoticeCapture notices;
   sealengine::SetMainThread();
   common::CInterfacePtr<IMemory> memory;
-  EXPECT_FALSE(manager.LoadMemory("a\\b.pol", memory));
+  EXPECT_FALSE(manager.LoadMemory("a\\b.pol", memory, sealengine::kMaxPolFileBytes));
   EXPECT_EQ(notices.Errors(), ResourceNames{"AFAデータ【 a\\b.pol.zlb 】の取得に失敗しました"});
 }
 

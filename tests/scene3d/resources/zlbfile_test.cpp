@@ -24,11 +24,11 @@ struct SResult {
   Bytes bytes;
 };
 
-SResult Unpack(const Bytes& file) {
+SResult Unpack(const Bytes& file, uint32_t maxBytes = UINT32_MAX) {
   const common::CInterfacePtr<IDecompressor> decompressor = nutria::CreateZlibDecompressor();
   common::CInterfacePtr<IMemory> memory;
   SResult result;
-  result.ok = sealengine::ReadZlbFile(file.data(), file.size(), decompressor.Get(), memory);
+  result.ok = sealengine::ReadZlbFile(file.data(), file.size(), decompressor.Get(), memory, maxBytes);
   result.hasMemory = memory.IsNotNull();
   if (memory && memory->GetSize() > 0)
     result.bytes.assign(memory->GetData(), memory->GetData() + memory->GetSize());
@@ -109,6 +109,14 @@ TEST(ZlbFile, HugeUnpackedSizeOverASmallStreamFailsBeforeAllocating) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   file.unpackedSize = 0x7FFFFFFFu;
   EXPECT_FALSE(Unpack(zlbwriter::Write(file)).ok);
+}
+
+TEST(ZlbFile, AnUnpackedSizePastTheKindsCapIsRefused) {
+  const Bytes packed = zlbwriter::Pack(Sample());
+  EXPECT_TRUE(Unpack(packed, 3003).ok);
+  const SResult past = Unpack(packed, 3002);
+  EXPECT_FALSE(past.ok);
+  EXPECT_FALSE(past.hasMemory);
 }
 
 TEST(ZlbFile, EveryTruncationFailsCleanly) {

@@ -15,6 +15,7 @@
 
 #include "base/globals/globals.h"
 #include "base/sjis.h"
+#include "interfaces/iafafile.h"
 #include "interfaces/idebugfile.h"
 #include "media/archive/afafactory.h"
 #include "media/codec/decodecgcomponent.h"
@@ -225,7 +226,27 @@ TEST_F(App3D, EarlierStepsStayAfterALaterFailure) {
   EXPECT_EQ(m_engineRequests, 1);
 }
 
-TEST_F(App3D, MissingArchiveIsReportedAndTheLooseFolderServesInDebugMode) {
+TEST_F(App3D, MissingArchiveIsAnEmptyOneWithoutAMessage) {
+  testsupport::CNoticeCapture capture;
+  EXPECT_EQ(m_app->CreatePlugin(), 0);
+  EXPECT_TRUE(capture.Errors().empty());
+  ASSERT_NE(m_app->GetResourceManager(), nullptr);
+  IAFAFile* archive = m_app->GetResourceManager()->GetArchive();
+  ASSERT_NE(archive, nullptr) << "the number's empty archive";
+  EXPECT_EQ(archive->GetEntryCount(), 0);
+  EXPECT_FALSE(m_app->ExistsDataFile("chara\\hero", 2));
+}
+
+TEST_F(App3D, AnArchiveThatDoesNotOpenIsReportedAndTheManagerWorksWithoutOne) {
+  m_game.WriteFile("3D.afa", "not an archive at all");
+  testsupport::CNoticeCapture capture;
+  EXPECT_EQ(m_app->CreatePlugin(), 0);
+  EXPECT_EQ(capture.Errors(), std::vector<std::string>{"3DAFAファイルの読み込みに失敗しました"});
+  ASSERT_NE(m_app->GetResourceManager(), nullptr);
+  EXPECT_EQ(m_app->GetResourceManager()->GetArchive(), nullptr);
+}
+
+TEST_F(App3D, MissingArchiveLeavesTheLooseFolderServingInDebugMode) {
   m_debugMode.debug = true;
   m_game.WriteFile("DebugData/01_First/3D/chara/hero/hero.pol", "pol");
   m_game.WriteFile("DebugData/01_First/3D/fx/tree/tree.png", "png");
@@ -235,7 +256,7 @@ TEST_F(App3D, MissingArchiveIsReportedAndTheLooseFolderServesInDebugMode) {
   {
     testsupport::CNoticeCapture capture;
     EXPECT_EQ(m_app->CreatePlugin(), 0);
-    EXPECT_EQ(capture.Errors(), std::vector<std::string>{"3DAFAファイルの読み込みに失敗しました"});
+    EXPECT_TRUE(capture.Errors().empty());
   }
   struct SRow {
     const char* name;

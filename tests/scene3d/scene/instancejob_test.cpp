@@ -154,8 +154,11 @@ TEST_F(InstanceJobs, MissingModelThreadedAnswersTrueAndReportsAtTheNextFrameStep
   EXPECT_TRUE(Load(threaded, "chara\\ghost"));
   m_queue->WaitIdle();
   EXPECT_TRUE(capture.Errors().empty());
-  EXPECT_TRUE(threaded.IsLoading());  // a failed part keeps its flag
-  EXPECT_TRUE(m_list->IsLoading());
+  // The failed load has ended: nothing loads and nothing is shown.
+  EXPECT_FALSE(threaded.IsLoading());
+  EXPECT_FALSE(m_list->IsLoading());
+  EXPECT_EQ(threaded.GetModel(), nullptr);
+  EXPECT_EQ(threaded.GetBoneCount(), 0);
   {
     sealengine::CErrorDeferral frameStep;
     m_list->UpdateAll(16.0f, 1.0f);
@@ -168,12 +171,68 @@ TEST_F(InstanceJobs, MissingModelThreadedAnswersTrueAndReportsAtTheNextFrameStep
   EXPECT_FALSE(Load(direct, "chara\\ghost"));
   ASSERT_EQ(capture.Errors().size(), 1u);  // at once, outside any frame step
   EXPECT_EQ(capture.Errors()[0], "ポリゴンデータ【 chara\\ghost 】\nの読み込みに失敗しました");
-  EXPECT_TRUE(direct.IsLoading());
+  EXPECT_FALSE(direct.IsLoading());
+  EXPECT_EQ(direct.GetModel(), nullptr);
 
-  // Clearing the part ends the failed state.
-  threaded.SetKind(CInstance::kBillboard);
-  direct.Reset();
+  // The same instances load a model that is there afterwards.
+  EXPECT_TRUE(Load(threaded, "chara\\hero"));
+  EXPECT_TRUE(Load(direct, "chara\\prop"));
+  m_queue->WaitIdle();
   EXPECT_FALSE(m_list->IsLoading());
+  EXPECT_NE(threaded.GetModel(), nullptr);
+  EXPECT_NE(direct.GetModel(), nullptr);
+}
+
+// The worker paused: a next motion still queued is loaded before the swap,
+// not dropped from the queue.
+TEST_F(InstanceJobs, SwapMotionsFinishesAQueuedLoadFirst) {
+  ASSERT_TRUE(m_queue->Start());
+  CInstance& hero = Make(CInstance::kMotionModel);
+  ASSERT_TRUE(Load(hero, "chara\\hero"));
+  ASSERT_TRUE(hero.LoadMotion("run", *m_manager));
+  m_queue->WaitIdle();
+  m_queue->Stop();
+  ASSERT_TRUE(hero.LoadNextMotion("walk", *m_manager));
+  ASSERT_TRUE(hero.IsPartLoading(CInstance::kNextMotionPart));
+  ASSERT_EQ(m_queue->PendingCount(), 1u);
+
+  hero.SwapMotions();
+  EXPECT_FALSE(hero.IsLoading());
+  EXPECT_EQ(m_queue->PendingCount(), 0u);
+  ASSERT_NE(hero.GetMotionSlot(), nullptr);
+  EXPECT_EQ(hero.GetMotionSlot()->GetName(), "walk");
+  EXPECT_EQ(hero.MotionState().loopEnd, 20.0f);  // walk's frames came along
+  ASSERT_NE(hero.GetNextMotionSlot(), nullptr);
+  EXPECT_EQ(hero.GetNextMotionSlot()->GetName(), "run");
+  ASSERT_TRUE(m_queue->Start());
+  m_queue->WaitIdle();
+  EXPECT_EQ(hero.GetMotionSlot()->GetName(), "walk") << "nothing ran a second time";
+}
+
+TEST_F(InstanceJobs, FailedLightAndEffectLoadsEndTheirLoadingToo) {
+  PutLoose("fx/bad/bad.txtex", sealdefinitionwriter::CDefinitionText().Line("エミッタリスト * \"x\"").Build());
+  MakeImageManager(true);
+  m_textures = std::make_unique<sealengine::CGameTextureCache>(*m_manager);
+  ASSERT_TRUE(m_queue->Start());
+  testsupport::CNoticeCapture capture;
+  CInstance& light = Make(CInstance::kLight);
+  CInstance& effect = Make(CInstance::kParticleEffect);
+  EXPECT_TRUE(Load(light, "light\\none"));
+  EXPECT_TRUE(Load(effect, "fx\\bad"));
+  m_queue->WaitIdle();
+  EXPECT_FALSE(m_list->IsLoading());
+  EXPECT_EQ(light.GetLightParam(), nullptr);
+  EXPECT_EQ(effect.GetParticleEffect(), nullptr);
+  {
+    sealengine::CErrorDeferral frameStep;
+    m_list->UpdateAll(16.0f, 1.0f);
+  }
+  // Both failures are reported, together at the frame step.
+  std::string shown;
+  for (const std::string& error : capture.Errors())
+    shown += error;
+  EXPECT_NE(shown.find("ライトパラメータデータ【 light\\none 】"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("パーティクルエフェクト【 fx\\bad 】"), std::string::npos) << shown;
 }
 
 TEST_F(InstanceJobs, MotionsLoadWithTheirFramesAndPoseTheSkeleton) {
@@ -442,11 +501,9 @@ TEST_F(InstanceJobs, StressOfInstancesChangedWhileTheWorkerLoads) {
     std::shared_ptr<CInstance> instance = m_list->GetInstance(n);
     if (!instance)
       continue;
-    const bool failed = CInstance::IsModelKind(instance->GetKind()) && instance->GetName() == "chara\\ghost";
-    EXPECT_EQ(instance->IsPartLoading(CInstance::kModelPart), failed) << n;
-    for (const auto part : {CInstance::kMotionPart, CInstance::kNextMotionPart, CInstance::kLightPart,
-                            CInstance::kParticlePart})
-      EXPECT_FALSE(instance->IsPartLoading(part)) << n;
+    EXPECT_FALSE(instance->IsLoading()) << n;  // failed loads (chara\ghost) end too
+    if (CInstance::IsModelKind(instance->GetKind()) && instance->GetName() == "chara\\ghost")
+      EXPECT_EQ(instance->GetModel(), nullptr) << n;
     const bool collides = instance->GetModel() && instance->GetModel()->HasCollisionObject();
     EXPECT_EQ(m_maps.HasMap(*instance), collides) << n;
     if (!collides)

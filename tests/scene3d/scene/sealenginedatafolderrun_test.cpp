@@ -130,13 +130,13 @@ TEST(SealEngineDataFolderRun, AProgramLoadsModelMotionsLightsAndBillboardsAndSho
            DataSeal("SetInstanceKind") + ShowBool(),
        {"true", "true", "true", "true", "false", "true"}},
       // The missing file's message comes at the end of a frame step once
-      // the worker got to it; its instance stays loading.
+      // the worker got to it; its load has ended, with nothing loaded.
       {DataFramesUntilZero("HeroLoads", kHero, "IsInstanceLoading") +
            DataFramesUntilZero("SunLoads", kSun, "IsInstanceLoading") +
            "  CallHll MarmotModelEngine Update 0\n  Pop\n" + DataAt(kGhost) + DataSeal("IsInstanceLoading") +
            ShowBool() + DataAt(kTree) + PushGlobal(3) + DataSeal("GetInstanceName") + ShowBool() +
            ShowGlobalString(3),
-       {"ライトパラメータデータ【 light\\none 】\nの読み込みに失敗しました\n", "true", "true", "fx\\tree"}},
+       {"ライトパラメータデータ【 light\\none 】\nの読み込みに失敗しました\n", "false", "true", "fx\\tree"}},
       // The model's data: three bones in a chain, two objects (the second
       // the collision object) of one material.
       {DataAt(kHero) + DataSeal("GetBoneCount") + ShowInt() + boneName(0) + boneName(2) + boneParent(0) +

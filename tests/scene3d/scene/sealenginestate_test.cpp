@@ -188,6 +188,29 @@ TEST_F(SealEngineState, SuspendAndResumeWaitWhileTheSceneIsBusy) {
   EXPECT_EQ(Scene(2).GetRenderer(), nullptr) << "draw mode 0 makes no renderer";
 }
 
+// A script that waits for a load with a missing model file: the failed load
+// is reported and ends, so the wait ends and the scene may suspend.
+TEST_F(SealEngineState, AFailedLoadEndsTheWaitOnLoadingAndBusy) {
+  constexpr int kLoadInstance = 10;
+  constexpr int kIsInstanceLoading = 12;
+  Start(true, false);
+  const int32_t ghost = Make(CInstance::kMotionModel, 2);
+  ASSERT_TRUE(SealBool(kLoadInstance, At(2, ghost).String("chara\\ghost")));
+  EXPECT_TRUE(SealBool(kIsInstanceLoading, At(2, ghost)));
+  ASSERT_TRUE(m_queue->Start());
+  testsupport::CNoticeCapture capture;
+  int frames = 0;
+  while ((SealBool(kIsInstanceLoading, At(2, ghost)) || SealBool(kIsSceneBusy, m_h.Args().Int(2))) && frames < 50) {
+    Settle();
+    ++frames;
+  }
+  EXPECT_LT(frames, 50) << "the wait never ends";
+  EXPECT_EQ(capture.Errors(), std::vector<std::string>{"ポリゴンデータ【 chara\\ghost 】\nの読み込みに失敗しました\n"});
+  EXPECT_EQ(Instance(2, ghost)->GetModel(), nullptr);
+  EXPECT_TRUE(SealBool(kSuspendScene, m_h.Args().Int(2)));
+  EXPECT_TRUE(SealBool(kResumeScene, m_h.Args().Int(2)));
+}
+
 TEST_F(SealEngineState, ResumeMakesTheRendererOfADrawingSceneAndStaysSuspendedWhenItCannot) {
   Start(false);
   ASSERT_TRUE(SealBool(kSetDrawMode, m_h.Args().Int(0).Int(2)));

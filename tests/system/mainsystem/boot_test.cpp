@@ -280,11 +280,14 @@ TEST_F(BootProcessTest, HugeDataFilesFailTheirReadersAtOnce) {
 
 // Whole-file writes a kill cut short leave temporary files beside their
 // targets; the next start removes every one of them in the save folder,
-// also those of files it does not write itself.
+// also those of files it does not write itself, and in the game folder (a
+// light file a script saved there).
 TEST_F(BootProcessTest, WritesKilledInAnEarlierRunLeaveNothingAfterTheNextStart) {
   std::filesystem::create_directories(SaveFolder() + "/sub");
+  std::filesystem::create_directories(m_game.At("light"));
   const std::string helper = std::string(TAZRE_HELPER_DIR) + "/tazre_helper_atomicwrite";
-  for (const std::string& target : {SaveFolder() + "/WindowSetting.sav", SaveFolder() + "/sub/group.asd"}) {
+  for (const std::string& target :
+       {SaveFolder() + "/WindowSetting.sav", SaveFolder() + "/sub/group.asd", m_game.At("light/sun.litp")}) {
     testsupport::CGameProcess::SOptions options;
     options.arguments = {target, "64", "4096", "stall"};
     testsupport::CGameProcess writer(helper, options);
@@ -294,11 +297,12 @@ TEST_F(BootProcessTest, WritesKilledInAnEarlierRunLeaveNothingAfterTheNextStart)
   }
   const auto temporaries = [&] {
     int count = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(SaveFolder()))
-      count += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    for (const std::string& folder : {SaveFolder(), m_game.HostPath()})
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        count += entry.path().filename().string().find(".tmp-") != std::string::npos;
     return count;
   };
-  ASSERT_EQ(temporaries(), 2);
+  ASSERT_EQ(temporaries(), 3);
   testsupport::CGameProcess game = Start({"-C=1"});
   EXPECT_EQ(game.Wait(120000), 0) << game.All();
   EXPECT_EQ(temporaries(), 0);
