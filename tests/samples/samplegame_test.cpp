@@ -246,7 +246,7 @@ TEST_F(SampleGame, PlaysToItsEndWithoutAnyNoticeButItsScreenshots) {
     }
     ADD_FAILURE() << "unexpected output: " << line;
   }
-  EXPECT_EQ(shots, (std::vector<std::string>{"shot_title.bmp", "shot_title_press.bmp", "shot_scene.bmp",
+  EXPECT_EQ(shots, (std::vector<std::string>{"shot_title.bmp", "shot_title_press.bmp", "shot_typing.bmp", "shot_scene.bmp",
                                              "shot_stage.bmp", "shot_saved.bmp", "shot_changed.bmp",
                                              "shot_loaded.bmp", "shot_movie.bmp", "shot_movie_late.bmp",
                                              "shot_end.bmp"}));
@@ -291,6 +291,13 @@ TEST_F(SampleGame, TheSceneShowsTheWindowsTwoLinesTheAnimationThePictureAndTheCo
   const auto white = Near({255, 255, 255}, 60);
   EXPECT_GT(scene.Count(128, 546, 1150, 582, white), 400) << "the first line";
   EXPECT_GT(scene.Count(128, 598, 1150, 634, white), 400) << "the second line";
+  // A moment after the text was set, the window had written only the start
+  // of the first line.
+  const CShot typing = Shot("shot_typing.bmp");
+  ASSERT_TRUE(typing.Valid());
+  EXPECT_GT(typing.Count(128, 546, 400, 582, white), 50) << "the first line's start";
+  EXPECT_LT(typing.Count(900, 546, 1150, 582, white), 10) << "the first line's end";
+  EXPECT_LT(typing.Count(128, 598, 1150, 634, white), 10) << "the second line";
   // The animation's square, near where its last frame leaves it.
   EXPECT_GT(scene.Count(540, 20, 700, 160, Near({255, 200, 60}, 30)), 300);
 }
