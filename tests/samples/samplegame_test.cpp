@@ -298,6 +298,9 @@ TEST_F(SampleGame, TheSceneShowsTheWindowsTwoLinesTheAnimationThePictureAndTheCo
   EXPECT_GT(typing.Count(128, 546, 400, 582, white), 50) << "the first line's start";
   EXPECT_LT(typing.Count(900, 546, 1150, 582, white), 10) << "the first line's end";
   EXPECT_LT(typing.Count(128, 598, 1150, 634, white), 10) << "the second line";
+  // The gauge was counting then: filled at its start, not yet at its end.
+  ExpectPoints(typing, {{"the counting gauge's start", 70, 76, {240, 160, 0}}});
+  EXPECT_GT(Distance(typing.At(455, 76), {240, 160, 0}), 100) << "the gauge was full from the start";
   // The animation's square, near where its last frame leaves it.
   EXPECT_GT(scene.Count(540, 20, 700, 160, Near({255, 200, 60}, 30)), 300);
 }
