@@ -13,6 +13,7 @@
 // and the library declarations the program is assembled with (every
 // function of a library in its number order, since a program binds them by
 // position).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>

@@ -7,6 +7,7 @@
 // screen against the saved one, and a clean end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
