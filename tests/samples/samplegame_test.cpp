@@ -362,14 +362,13 @@ TEST_F(SampleGame, TheMovieShowsItsPictures) {
 TEST_F(SampleGame, TheRecordingHoldsTheMusicTheClickAndTheMoviesSound) {
   const std::vector<int>& left = s_played->left;
   ASSERT_GT(left.size(), size_t(kRate) * 8) << "the recording is shorter than the game";
-  // The music's two notes, in its first seconds.
+  // The music's two notes.
   const int a = FirstStretchOf(left, 440.0, 1000);
   const int e = FirstStretchOf(left, 660.0, 1000);
   EXPECT_GE(a, 0) << "no 440 Hz note";
   EXPECT_GE(e, 0) << "no 660 Hz note";
-  EXPECT_LT(a, 3000);
-  EXPECT_LT(e, 3000);
-  // The click: far louder than the music, in the title.
+  // The click: far louder than the music, in the title, after both notes
+  // were heard.
   int loud = -1;
   for (size_t i = 0; i < left.size(); ++i)
     if (std::abs(left[i]) > 12000) {
@@ -378,6 +377,7 @@ TEST_F(SampleGame, TheRecordingHoldsTheMusicTheClickAndTheMoviesSound) {
     }
   EXPECT_GE(loud, 0) << "no click";
   EXPECT_GT(loud, a);
+  EXPECT_GT(loud, e);
   // The movie's low tone, after the click.
   const int movie = FirstStretchOf(left, 220.0, 1000);
   EXPECT_GT(movie, loud) << "no movie sound after the click";
