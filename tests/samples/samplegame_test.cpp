@@ -126,13 +126,21 @@ void ExpectPoints(const CShot& shot, const std::vector<SPoint>& points) {
         << ", not " << Text(p.colour);
 }
 
+// The edge of the start button's face: normal, under the cursor, pressed.
+Rgb StartEdge(const Rgb& face) {
+  if (Distance(face, {200, 120, 40}) < 20)
+    return {255, 220, 120};
+  if (Distance(face, {90, 120, 220}) < 20)
+    return {255, 255, 255};
+  return {230, 230, 240};
+}
+
 // The title's points; the start button's face is given.
 std::vector<SPoint> TitlePoints(const Rgb& startFace) {
   return {{"the sky at the top", 20, 4, {40, 60, 150}},
           {"the sea at the bottom", 20, 715, {10, 10, 40}},
           {"the start button's face", 750, 470, startFace},
-          {"the start button's edge", 501, 421, Distance(startFace, {200, 120, 40}) < 20 ? Rgb{255, 220, 120}
-                                                                                         : Rgb{230, 230, 240}},
+          {"the start button's edge", 501, 421, StartEdge(startFace)},
           {"the quit button's face", 750, 560, {60, 70, 120}}};
 }
 
@@ -247,7 +255,7 @@ TEST_F(SampleGame, PlaysToItsEndWithoutAnyNoticeButItsScreenshots) {
     }
     ADD_FAILURE() << "unexpected output: " << line;
   }
-  EXPECT_EQ(shots, (std::vector<std::string>{"shot_title.bmp", "shot_title_press.bmp", "shot_typing.bmp", "shot_scene.bmp",
+  EXPECT_EQ(shots, (std::vector<std::string>{"shot_title.bmp", "shot_title_hover.bmp", "shot_title_press.bmp", "shot_typing.bmp", "shot_scene.bmp",
                                              "shot_stage.bmp", "shot_saved.bmp", "shot_changed.bmp",
                                              "shot_loaded.bmp", "shot_movie.bmp", "shot_movie_late.bmp",
                                              "shot_end.bmp"}));
@@ -263,7 +271,12 @@ TEST_F(SampleGame, TheTitleShowsItsPicturesTextAndButtonFaces) {
   // The buttons' labels.
   EXPECT_GT(title.Count(530, 430, 640, 470, Near({255, 255, 255}, 60)), 80);
 
-  // Nobody clicked: the game pressed the start button itself.
+  // Nobody clicked: the game pressed the start button itself, showing its
+  // face under the cursor first.
+  const CShot hover = Shot("shot_title_hover.bmp");
+  ASSERT_TRUE(hover.Valid());
+  ExpectPoints(hover, TitlePoints({90, 120, 220}));
+
   const CShot pressed = Shot("shot_title_press.bmp");
   ASSERT_TRUE(pressed.Valid());
   ExpectPoints(pressed, TitlePoints({200, 120, 40}));
