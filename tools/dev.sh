@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up and build entry point.
-#   tools/dev.sh sample   install what is missing, build, run the sample game
+#   tools/dev.sh sample   install what is missing, build, play the sample game
 #   tools/dev.sh test     install what is missing, build, run every test
 #   tools/dev.sh bench    release build of the benchmarks, then run them
 #   tools/dev.sh deps     only install what is missing
@@ -45,11 +45,20 @@ build_release() {
 }
 
 sample() {
+  # With a display the game opens its window and plays through the sound
+  # device SDL picks; without one it plays headless in console mode, silent
+  # unless SDL_AUDIODRIVER names a driver (disk records the mix into the
+  # file SDL_DISKAUDIOFILE names).  Either way it plays to its end by itself
+  # when nobody clicks, and leaves a screenshot of each step in the folder.
   deps
   build_release
   local game=build/release/samples/game
   echo "running the sample game in $game"
-  (cd "$game" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$ROOT/build/release/system/tazrerun" -C=1)
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    (cd "$game" && "$ROOT/build/release/system/tazrerun")
+  else
+    (cd "$game" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$ROOT/build/release/system/tazrerun" -C=1)
+  fi
 }
 
 fuzz_smoke() {
