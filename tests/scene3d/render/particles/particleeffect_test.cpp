@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/fileimage.h"
 #include "tests/scene3d/render/particles/particletest.h"
@@ -195,6 +196,17 @@ TEST(ParticleSampling, ScalarAndColourLists) {
   EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{1, 1, 1, 1}));
   sealengine::SampleMulColorKeys({{0, 2, 0, 0, 0, 1}, {4, 0, 1, 0.5f, 0, 1}}, 1, out);
   EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{0.25f, 0.125f, 0, 1}));
+}
+
+TEST(ParticleSampling, KeysAtTheFarEndsOfTheFrameRangeStillInterpolate) {
+  // Two keys further apart than an int32 reaches: the middle frame lies
+  // half way between their values, key by key and on the curve alike.
+  const auto wide = Scalars({{INT32_MIN, 1, 0.0f}, {INT32_MAX, 0, 4.0f}});
+  EXPECT_NEAR(sealengine::SampleScalarKeys(wide, 0.0f), 2.0f, 1e-3f);
+  const std::vector<sealengine::SParticlePositionKey> keys = {PositionKey(INT32_MIN, 1, 0),
+                                                              PositionKey(INT32_MAX, 1, 100)};
+  for (const int32_t movement : {0, 1})
+    EXPECT_NEAR(sealengine::SamplePositionKeys(keys, 0.0f, movement).x, 50.0f, 1e-2f) << movement;
 }
 
 TEST(ParticleSampling, CurvesThroughRunsOfKeys) {
