@@ -214,7 +214,7 @@ public:
   int32_t GetLoopStart() const { return m_loopStart; }
   int32_t GetLoopEnd() const { return m_loopEnd; }
   const std::string& GetName() const { return m_name; }
-  // The effect's sound, set by its loader; released by every Load.
+  // The effect's sound, set by its loader; released by every load that succeeds.
   common::CInterfacePtr<IInterface> GetSound() const { return m_sound; }
   void SetSound(IInterface* sound) { m_sound.Reset(sound); }
 
