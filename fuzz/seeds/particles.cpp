@@ -34,4 +34,15 @@ TAZRE_FUZZ_SEEDS(particles) {
       "* \"2\"\n** 種類 = 3\n** 参照ボーン = \"hand\"\n** ParentFolderUID = 1\n** 方向タイプ = 5\n"
       "** 生成位置タイプ = 4\n** 個数 = 4\n"
       "* \"3\"\n** 姿勢タイプ = 4\n** ターゲット名 = \"a\"\n** 種類 = 4\n** 生成位置タイプ = 3\n** 方向タイプ = 6\n"));
+  // A reload half way through with more entries than the playing effect
+  // holds, then one whose name holds no number: it must change nothing.
+  fuzzseeds::Bytes reload = Text(
+      "エミッタリスト * \"1\"\n** 個数 = 3\n** 寿命 = [20, 0]\n** 速度 = [1, 0]\n"
+      "* \"2\"\n** 種類 = 2\n** 個数 = 1\n");
+  reload.push_back(0);
+  const fuzzseeds::Bytes failing = Text(
+      "エミッタリスト * \"4\"\n** 個数 = 1\n* \"5\"\n** 個数 = 2\n* \"6\"\n** 個数 = 1\n"
+      "* \"7\"\n** 個数 = 1\n* \"ab\"\n** 個数 = 1\n");
+  reload.insert(reload.end(), failing.begin(), failing.end());
+  Add("failed_reload", reload);
 }

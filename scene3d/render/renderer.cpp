@@ -480,8 +480,9 @@ bool CSceneRenderer::DrawScenePasses(const CDrawList& list, const SRenderFrameSe
 
   const bool occlusionView = s.debugView == kDebugViewOcclusion;
   if (m_occlusionMade) {
+    // A script sets the colour: NaN counts as 0, anything past 1 as 1.
     const auto channel = [](float v) {
-      return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFFu;
+      return static_cast<uint32_t>((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f);
     };
     const uint32_t color = channel(s.occlusion[0]) << 16 | channel(s.occlusion[1]) << 8 | channel(s.occlusion[2]);
     if (!m_occlusion.Composite(engine, color, occlusionView))

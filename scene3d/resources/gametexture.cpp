@@ -135,7 +135,7 @@ GameTexturePtr CGameTextureCache::GetOrLoad(const std::string& key, const Load& 
   if (found != m_textures.end())
     return found->second;
   GameTexturePtr texture = std::make_shared<CGameTexture>();
-  texture->SetReductionLevel(m_reductionLevel);
+  texture->SetReductionLevel(m_reductionLevel.load(std::memory_order_acquire));
   if (!load(*texture))
     return nullptr;
   m_textures.emplace(key, texture);
@@ -166,8 +166,12 @@ void CGameTextureCache::PurgeUnused() {
 }
 
 bool CGameTextureCache::SetReductionLevel(int32_t level) {
+  // Every frame asks for the level it wants: the usual answer is that
+  // nothing changes, and that must not wait for a worker's decode.
+  if (level == m_reductionLevel.load(std::memory_order_acquire))
+    return true;
   thread::CCriticalLock lock(m_lock);
-  if (level == m_reductionLevel)
+  if (level == m_reductionLevel.load(std::memory_order_relaxed))
     return true;
   for (auto& [key, texture] : m_textures) {
     if (texture->GetReductionLevel() == level)
@@ -176,14 +180,11 @@ bool CGameTextureCache::SetReductionLevel(int32_t level) {
     if (texture->GetLoadedSurface().IsNotNull() && !texture->CreateReducedSurface(m_manager))
       return false;
   }
-  m_reductionLevel = level;
+  m_reductionLevel.store(level, std::memory_order_release);
   return true;
 }
 
-int32_t CGameTextureCache::GetReductionLevel() const {
-  thread::CCriticalLock lock(m_lock);
-  return m_reductionLevel;
-}
+int32_t CGameTextureCache::GetReductionLevel() const { return m_reductionLevel.load(std::memory_order_acquire); }
 
 size_t CGameTextureCache::GetEntryCount() const {
   thread::CCriticalLock lock(m_lock);

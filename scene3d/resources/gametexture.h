@@ -8,8 +8,10 @@
 // The GPU textures made from these surfaces belong to the surface-texture
 // cache.
 //
-// Threads: the cache's map, its level and its loads run under the cache's
-// lock, so loading workers and the main thread may ask at once.  Each
+// Threads: the cache's map, its loads and changes of its level run under
+// the cache's lock, so loading workers and the main thread may ask at once.
+// A worker holds that lock across whole image decodes: the level itself is
+// atomic, so a frame that sets the level it already has never waits.  Each
 // surface pointer has its own reader/writer lock: the reduced copy may be
 // replaced while another thread reads it.
 #pragma once
@@ -102,7 +104,8 @@ public:
   void PurgeUnused();
   // Remakes every texture's reduced copy for the level; the first failure
   // answers false and keeps the cache's old level (textures already updated
-  // keep the new one).
+  // keep the new one).  The level the cache has already answers true at
+  // once, without the lock.
   bool SetReductionLevel(int32_t level);
 
   int32_t GetReductionLevel() const;
@@ -116,7 +119,8 @@ private:
   CResourceManager& m_manager;
   mutable thread::CCriticalSection m_lock;
   std::unordered_map<std::string, GameTexturePtr> m_textures;
-  int32_t m_reductionLevel = 0;
+  // Written under m_lock; read without it.
+  std::atomic<int32_t> m_reductionLevel{0};
 };
 
 // The frames of an animated texture, frame 0 first.

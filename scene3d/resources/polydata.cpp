@@ -648,7 +648,18 @@ void CPolyData::MergeObjects() {
       if (other == nullptr || !target->mergeAllowed || !other->mergeAllowed || !SameSettings(*target, *other) ||
           UnionSize(target->bones, other->bones) > static_cast<size_t>(boneLimit))
         continue;
-      target->triangles.insert(target->triangles.end(), other->triangles.begin(), other->triangles.end());
+      std::vector<SPolyDataTriangle>& triangles = target->triangles;
+      if (target->bothSided) {
+        // A both-sided object holds its fronts, then their backs: the merged
+        // one keeps that shape (all fronts, then all backs), so that a new
+        // definition can drop the backs as the second half and double again.
+        const auto otherBacks = other->triangles.begin() + static_cast<ptrdiff_t>(other->triangles.size() / 2);
+        triangles.insert(triangles.begin() + static_cast<ptrdiff_t>(triangles.size() / 2),
+                         other->triangles.begin(), otherBacks);
+        triangles.insert(triangles.end(), otherBacks, other->triangles.end());
+      } else {
+        triangles.insert(triangles.end(), other->triangles.begin(), other->triangles.end());
+      }
       std::vector<int32_t> merged;
       std::set_union(target->bones.begin(), target->bones.end(), other->bones.begin(), other->bones.end(),
                      std::back_inserter(merged));

@@ -8,6 +8,8 @@
 #include "interfaces/igraphengine.h"
 #include "interfaces/iindexbuffer.h"
 #include "interfaces/ivertexbuffer.h"
+#include "scene3d/render/drawparam.h"
+#include "scene3d/render/shaderbinder.h"
 
 namespace sealengine {
 
@@ -143,16 +145,25 @@ bool CSphere::SetSphere(const CSphereVolume& volume) {
 }
 
 bool CSphere::Draw(int pass, CRenderContext* context, IGraphEngine* engine) {
-  (void)context;
-  (void)engine;
   if (m_vertexBuffer.IsNull() || m_indexBuffer.IsNull())
     return true;
   if (pass != kPassAlphaBlend || !m_ready)
     return true;
-  // The translucent draw sets its states and binds its shader through the 3D
-  // draw and render parameters, which are not part of the tree yet; until
-  // they are, the sphere has nothing to draw with.
-  return true;
+  if (!m_vertexBuffer->Bind() || !m_indexBuffer->Bind())
+    return false;
+  // Half see-through over what is already drawn, leaving the depth buffer
+  // to the models it marks.
+  CDrawParam draw;
+  draw.SetWorldMatrix(m_world);
+  if (engine != nullptr) {
+    engine->SetBlendMode(1);
+    engine->SetZTest(true);
+    engine->SetZWrite(false);
+  }
+  draw.colorFactor = 0.5f;
+  if (context == nullptr || !context->BindShader(draw))
+    return false;
+  return m_vertexBuffer->DrawIndexedTriangles(0, 0, GetVertexCount(), 0, GetIndexCount() / 3);
 }
 
 CSphereVolume MakeBoundingSphere(const std::vector<CSphereVolume>& spheres) {

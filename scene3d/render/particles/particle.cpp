@@ -348,9 +348,10 @@ math3d::SMatrix CParticle::GetTransform(float t, const math3d::S3D& sceneScale) 
     default:
       return out;
   }
-  if (def->postureType == 1) {
-    // The camera orientation supplies the rotation: only the plain scaling
-    // stays in the upper 3 x 3.
+  if (def->postureType == 1 && def->kind != kKindModel) {
+    // A billboard or carrier facing the camera: the camera orientation
+    // supplies the rotation, only the plain scaling stays in the upper 3 x 3.
+    // A model keeps its angles, its Z size and its own scale.
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
         out.m[i][j] = 0.0f;

@@ -203,13 +203,19 @@ CParticleEmitterDef::CParticleEmitterDef(int32_t emitterId, IEXTreeReader* tree)
 bool CParticleEffect::Load(IEXTreeReader* tree) {
   if (tree == nullptr)
     return false;
+  // The new list is read beside the old one: views built on this generation
+  // keep pointing into the old definitions until they see a new generation,
+  // so a definition that fails half way leaves the effect as it was.
+  std::vector<CParticleEmitterDef> previous;
+  previous.swap(m_emitters);
+  if (!ReadEmitterList(tree->GetNode(SJIS("エミッタリスト").c_str()))) {
+    m_emitters.swap(previous);
+    return false;
+  }
+  MakeEmitterIdsUnique();
   m_sound.Release();
-  m_emitters.clear();
   m_loopStart = tree->GetInt(SJIS("ループ開始フレーム").c_str(), -1);
   m_loopEnd = tree->GetInt(SJIS("ループ終了フレーム").c_str(), -1);
-  if (!ReadEmitterList(tree->GetNode(SJIS("エミッタリスト").c_str())))
-    return false;
-  MakeEmitterIdsUnique();
   ++m_generation;
   return true;
 }

@@ -190,9 +190,9 @@ public:
   CParticleEffect(const CParticleEffect&) = delete;
   CParticleEffect& operator=(const CParticleEffect&) = delete;
 
-  // Reads the whole definition; false for a null tree (nothing changes) or
-  // an emitter entry whose name holds no number (the emitters before it
-  // stay; the generation stays).
+  // Reads the whole definition and raises the generation; false for a null
+  // tree or an emitter entry whose name holds no number, and then nothing
+  // changes (the old definitions, loop, sound and generation stay).
   bool Load(IEXTreeReader* tree);
   bool ReadEmitterList(IEXTreeReader* list);
   bool AddEmitter(IEXTreeReader* entry, const std::string& entryName);
@@ -214,7 +214,7 @@ public:
   int32_t GetLoopStart() const { return m_loopStart; }
   int32_t GetLoopEnd() const { return m_loopEnd; }
   const std::string& GetName() const { return m_name; }
-  // The effect's sound, set by its loader; released by every Load.
+  // The effect's sound, set by its loader; released by every load that succeeds.
   common::CInterfacePtr<IInterface> GetSound() const { return m_sound; }
   void SetSound(IInterface* sound) { m_sound.Reset(sound); }
 

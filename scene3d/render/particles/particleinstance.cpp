@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "scene3d/scene/bezier.h"
 #include "scriptlibs/system/rand521.h"
@@ -270,7 +271,7 @@ float CParticle::AdvanceOwnClock(float t, float delta, const CParticleEffect& ef
     if (def->lifetime.base != 0 && outside(ownClock))
       c = outside(t) ? t : FLT_MAX;
     else
-      c = ownClock + delta + static_cast<float>(effect.GetLoopEnd() - effect.GetLoopStart());
+      c = ownClock + delta + static_cast<float>(int64_t{effect.GetLoopEnd()} - int64_t{effect.GetLoopStart()});
   }
   ownClock = c;
   return c;

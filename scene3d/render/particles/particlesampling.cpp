@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "scene3d/render/particles/particleeffect.h"
 #include "scene3d/resources/lightparam.h"
@@ -17,6 +18,10 @@ using math3d::kDegreesToRadians;
 
 template <size_t N>
 using Values = std::array<float, N>;
+
+// The frames from one key to another: key frames are whole numbers from a
+// file, any two of which may lie further apart than an int32 reaches.
+float KeySpan(int32_t from, int32_t to) { return static_cast<float>(int64_t{to} - int64_t{from}); }
 
 template <size_t N>
 Values<N> Lerp(const Values<N>& a, const Values<N>& b, float f) {
@@ -40,8 +45,8 @@ Result WalkKeys(const std::vector<Key>& keys, float t, const Value& value, const
     const Key& n = keys[i + 1];
     if (t >= static_cast<float>(n.frame))
       continue;
-    if (n.frame - k.frame > 0 && (k.mode == 1 || k.mode == 2))
-      return interpolate(k, n, (t - static_cast<float>(k.frame)) / static_cast<float>(n.frame - k.frame));
+    if (n.frame > k.frame && (k.mode == 1 || k.mode == 2))
+      return interpolate(k, n, (t - static_cast<float>(k.frame)) / KeySpan(k.frame, n.frame));
     return value(k);
   }
   return value(keys.front());
@@ -127,7 +132,7 @@ Values<N> SampleCurves(const std::vector<Key>& keys, float t, Values<N> (*value)
       if (next.frame == k.frame)
         return value(k);
       return Lerp(value(k), value(next),
-                  (t - static_cast<float>(k.frame)) / static_cast<float>(next.frame - k.frame));
+                  (t - static_cast<float>(k.frame)) / KeySpan(k.frame, next.frame));
     }
     if (b + 3 < n) {
       if (t >= static_cast<float>(keys[b + 3].frame)) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -395,6 +396,32 @@ TEST_F(SceneRenderer, TheOcclusionViewCompositesInWhiteAndTheSceneInItsColour) {
     // The occlusion is drawn from the Z map before the scene.
     EXPECT_NE(std::find_if(calls.begin(), composite, [](const std::string& s) { return s.rfind("SetupSsao", 0) == 0; }),
               composite);
+  }
+}
+
+TEST_F(SceneRenderer, OcclusionColoursOutsideZeroToOneAreHeldAtTheirEnds) {
+  frame.options.ints[sealengine::kRenderOptionIntOcclusion] = 1;
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Build());
+  const struct {
+    std::array<float, 3> colour;
+    uint32_t tint;
+  } cases[] = {
+      {{kNaN, kInfinity, -kInfinity}, 0xFF00FF00u},
+      {{2.0f, -1.0f, kNaN}, 0xFFFF0000u},
+      {{-kNaN, 1e30f, 0.5f}, 0xFF00FF7Fu},
+  };
+  for (const auto& c : cases) {
+    frame.occlusion = {c.colour[0], c.colour[1], c.colour[2], 0, 0, 0, 0, 0, 0};
+    engine->calls.clear();
+    ASSERT_TRUE(renderer.Render());
+    const RendererCalls& calls = engine->calls;
+    const auto composite =
+        std::find_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("SetupTransformed", 0) == 0; });
+    ASSERT_NE(composite, calls.end());
+    EXPECT_EQ(*composite, "SetupTransformedSpriteDraw 10100 " + std::to_string(c.tint));
   }
 }
 

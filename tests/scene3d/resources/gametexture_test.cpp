@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+#include <utility>
+
+#include "base/interface.h"
+#include "interfaces/idecodecg.h"
 #include "tests/scene3d/resources/texturefolder.h"
 #include "tests/support/notices.h"
 
@@ -149,6 +158,64 @@ TEST_F(GameTextures, AFailedReductionKeepsTheCachesLevel) {
   sealengine::CGameTexture other;
   other.SetReductionLevel(1);
   EXPECT_FALSE(other.Load(*m_manager, "wide.png"));
+}
+
+// A decoder that runs a hook before it decodes: the hook runs on the
+// loading thread while that thread holds the cache.
+class CHookedDecoder final : public common::SuicideRefCounter<IDecodeCG> {
+public:
+  explicit CHookedDecoder(common::CInterfacePtr<IDecodeCG> inner) : m_inner(std::move(inner)) {}
+  ICGSurface* Decode(const uint8_t* data, int32_t size) override {
+    if (hook)
+      hook();
+    return m_inner->Decode(data, size);
+  }
+  int32_t GetFormat(const uint8_t* data, int32_t size) override { return m_inner->GetFormat(data, size); }
+
+  std::function<void()> hook;
+
+private:
+  common::CInterfacePtr<IDecodeCG> m_inner;
+};
+
+TEST_F(GameTextures, AskingForTheLevelItHasNeverWaitsForALoad) {
+  PutImage("wall.png", Png(8, 8), EWhere::kLoose);
+  PutImage("roof.png", Png(8, 8), EWhere::kLoose);
+  auto* hooked = new CHookedDecoder(m_decoder);
+  m_decoder = common::AdoptInterface(static_cast<IDecodeCG*>(hooked));
+  MakeImageManager(true);
+  sealengine::CGameTextureCache cache(*m_manager);
+  ASSERT_TRUE(cache.SetReductionLevel(1));
+
+  // While a worker decodes, another thread (the frame) sets the level the
+  // cache has and reads it back; the decode waits for that frame at most a
+  // generous while, so a frame that waited for the decode shows as a
+  // frame that did not finish in time.
+  bool frameFinished = false;
+  std::atomic<int32_t> frameLevel{-1};
+  std::future<bool> frame;
+  hooked->hook = [&] {
+    frame = std::async(std::launch::async, [&cache, &frameLevel] {
+      const bool set = cache.SetReductionLevel(1);
+      frameLevel = cache.GetReductionLevel();
+      return set;
+    });
+    frameFinished = frame.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  };
+  std::thread worker([&cache] { EXPECT_TRUE(cache.Get("wall.png", "")); });
+  worker.join();
+  EXPECT_TRUE(frameFinished);
+  ASSERT_TRUE(frame.valid());
+  EXPECT_TRUE(frame.get());
+  EXPECT_EQ(frameLevel.load(), 1);
+
+  // A new level still waits for the load and then remakes every copy.
+  hooked->hook = nullptr;
+  const auto roof = cache.Get("roof.png", "");
+  ASSERT_TRUE(roof);
+  ASSERT_TRUE(cache.SetReductionLevel(2));
+  EXPECT_EQ(roof->GetReductionLevel(), 2);
+  EXPECT_EQ(roof->GetDrawSurface()->GetWidth(), 2);
 }
 
 TEST_F(GameTextures, ListsTakeNumberedFramesUntilOneIsMissing) {

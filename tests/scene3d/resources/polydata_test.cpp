@@ -627,6 +627,35 @@ TEST_F(PolyData, ReapplyingResetsFromNamesAndDoublesAgain) {
   EXPECT_EQ(data->motions.size(), 1u);  // the list only grows
 }
 
+TEST_F(PolyData, ReapplyingToMergedBothSidedObjectsKeepsEveryObjectsFaces) {
+  // Two both-sided objects of one material merge into one; a new definition
+  // must give back each one's fronts and backs, not the first one's twice.
+  const PolyDataPtr data = Build(Model({Strip("p(both)", 1), Strip("q(both)", 2)}), nullptr, true);
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->objects.size(), 1u);
+  const auto& merged = *data->objects[0];
+  EXPECT_EQ(merged.mergeCount, 1);
+  using Corners = std::vector<std::array<int32_t, 6>>;
+  const auto corners = [&merged] {
+    Corners out;
+    for (const auto& t : merged.triangles)
+      out.push_back({t.corners[0].position, t.corners[1].position, t.corners[2].position, t.corners[0].normal,
+                     t.corners[1].normal, t.corners[2].normal});
+    return out;
+  };
+  const Corners built = corners();
+  ASSERT_EQ(built.size(), 6u);
+  // Fronts of both, then their backs: the same positions, the winding turned.
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(built[i + 3][0], built[i][0]) << i;
+    EXPECT_EQ(built[i + 3][1], built[i][2]) << i;
+    EXPECT_NE(built[i + 3][3], built[i][3]) << i;
+  }
+  data->ReapplyExtraData(PolyDefinition("スケール = 2\n").Get());
+  EXPECT_EQ(corners(), built);
+  EXPECT_EQ(data->triangleCount, 6);
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "scene3d/render/renderer.h"
+#include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/surfacetexture.h"
 #include "scene3d/scene/billboard.h"
 #include "scene3d/scene/effectinstanceview.h"
@@ -437,6 +438,20 @@ TEST_F(InstanceViews, TheBoundingSphereMarkerAndTheShadowBoundsOfCasters) {
   std::vector<ViewDraws> frame = Frame();
   EXPECT_EQ(frame[static_cast<size_t>(model)].back(), "marker");
   EXPECT_EQ(frame[static_cast<size_t>(hero)], (ViewDraws{"motion", "marker"}));
+  // The marker draws its sphere, placed on the hero's bounds, in the alpha
+  // pass.
+  {
+    sealengine::CRenderContext context;
+    context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(engine.Get()));
+    context.shaderSettings = {2, 0};
+    sealengine::CMotionObjectShadowSphere* marker = views.GetView(static_cast<size_t>(hero))->GetShadowSphere();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_GT(marker->sphere.GetWorldMatrix().m[0][0], 0.0f);
+    engine->calls.clear();
+    EXPECT_TRUE(marker->Draw(sealengine::kPassAlphaBlend, &context, engine.Get()));
+    EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), "VertexBuffer.DrawIndexedTriangles 0 448"), 1);
+    context.SetShaderBinder(nullptr);
+  }
   std::vector<sealengine::CSphereVolume> casters;
   views.CollectShadowBounds(casters);
   ASSERT_EQ(casters.size(), 2u);

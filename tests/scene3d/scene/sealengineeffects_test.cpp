@@ -16,6 +16,7 @@
 #include "base/interface.h"
 #include "base/workerqueue.h"
 #include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/render/particles/particleeffectview.h"
 #include "scene3d/resources/exdefinitionset.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/polydata.h"
@@ -265,6 +266,41 @@ TEST_F(SealEngineEffects, ReloadingFromTextReplacesTheEmittersAndKeepsTheSound) 
   // Without resource manager there is no definition to replace.
   m_directory.manager = nullptr;
   EXPECT_FALSE(CallBool("ReloadParticleEffectText", On(spark).String(SingleEmitterText())));
+}
+
+// Particles keep pointers into their effect's definitions until their view
+// sees a new generation: a reload that fails after reading more entries
+// than the effect held must leave those definitions where they are.
+TEST_F(SealEngineEffects, AFailedReloadLeavesAPlayingViewsDefinitionsInPlace) {
+  const int32_t spark = Load(CInstance::kParticleEffect, "fx\\spark");
+  CParticleEffect& effect = Effect(spark);
+  CParticleEffectView view;
+  ASSERT_TRUE(view.Setup(effect, nullptr, nullptr, nullptr));
+  view.SetEnabled(true);
+  SParticleScene scene;
+  scene.effect = &effect;
+  const auto play = [&](float frame) {
+    scene.frame = frame;
+    return view.Advance(frame, scene) && view.Build(scene, SParticleCamera());
+  };
+  ASSERT_TRUE(play(6.0f));
+  const int32_t generation = effect.GetGeneration();
+  const CParticleEmitterDef* first = effect.GetEmitter(0);
+  sealdefinitionwriter::CDefinitionText text;
+  text.Line("エミッタリスト * \"11\"").Line("** 個数 = 1");
+  for (const char* name : {"12", "13", "14", "15", "ab"})
+    text.Line(std::string("* \"") + name + "\"").Line("** 個数 = 1");
+  EXPECT_FALSE(CallBool("ReloadParticleEffectText", On(spark).String(text.Build())));
+  // The view sees the same generation and plays on over the definitions it
+  // was built on (the sanitizers watch its particles read them).
+  EXPECT_EQ(view.GetEffectGeneration(), effect.GetGeneration());
+  EXPECT_TRUE(play(7.0f));
+  EXPECT_TRUE(play(12.0f));
+  EXPECT_FALSE(view.GetEmitterInstances()[0]->particles.empty());
+  EXPECT_EQ(effect.GetGeneration(), generation);
+  ASSERT_EQ(effect.GetEmitterCount(), 2);
+  EXPECT_EQ(effect.GetEmitter(0), first);
+  EXPECT_EQ(first->id, 1);
 }
 
 // The worker may be reading the effect's emitters, or the definition being

@@ -124,18 +124,21 @@ TEST(SealEngineLibrary, AValueAlreadyInTheResultRecordGoesFirst) {
 
 // The failure values, written out here from the functions' own
 // descriptions: -1 for the rows whose "none" is -1, 1.0 for the scale
-// getters, the input t for the easing curve, false, "" and an empty array.
+// getters, false, "" and an empty array.  Without application every row
+// fails but the easing curve, which needs no scene: its own tests say what
+// it answers.
 TEST(SealEngineLibrary, RowsWithoutAScaleAnswerTheirFailureValues) {
   const std::set<int32_t> minusOne = {7, 73, 79, 96, 100, 113, 114, 186, 197, 198, 208};
+  ASSERT_EQ(GetSealEngineScenes(), nullptr);
   CHLLHarness h;
   for (const SSealSignature& row : SealEngineSignatures()) {
-    if (!row.waiting)
-      continue;  // its family's tests say what it answers
+    if (row.index == kSealEvaluateCurveFunction)
+      continue;
     hllharness::CArgBuilder builder = h.Args();
     for (size_t k = 0; k < row.argumentCount; ++k) {
       switch (row.arguments[k]) {
         case ESealKind::Float:
-          builder.Float(0.375f);  // t of the curve: answered unchanged
+          builder.Float(0.375f);
           break;
         case ESealKind::String:
           builder.String("chara\\hero");
@@ -156,7 +159,7 @@ TEST(SealEngineLibrary, RowsWithoutAScaleAnswerTheirFailureValues) {
         EXPECT_EQ(result.GetValue(), 0) << row.name;
         break;
       case ESealKind::Float: {
-        const float expected = row.index >= 25 && row.index <= 27 ? 1.0f : row.index == 244 ? 0.375f : 0.0f;
+        const float expected = row.index >= 25 && row.index <= 27 ? 1.0f : 0.0f;
         EXPECT_EQ(result.GetFloatValue(), expected) << row.name;
         break;
       }

@@ -4,8 +4,9 @@
 // the infinities), once without application and once with one whose scene 0
 // holds instance 0: no call crashes or reaches outside a page (the
 // sanitizers and the page heap's reports watch), every result is of the
-// listed kind, and a row whose family is not written answers its failure
-// value and writes no variable or array it is handed.
+// listed kind.  Without application every row but the easing curve (which
+// needs no scene) answers its failure value and writes no variable or array
+// it is handed; with the scene, the rows whose family is not written do.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -180,7 +181,9 @@ void ExpectSealFailureValue(CHLLHarness& h, const SSealSignature& row, const qeb
   }
 }
 
-void SweepAllSealRows(CHLLHarness& h, const SSealProfile& profile, const std::string& setting) {
+// `everyRow`: every row answers its failure value (no application), not
+// only the rows whose family is not written.
+void SweepAllSealRows(CHLLHarness& h, const SSealProfile& profile, const std::string& setting, bool everyRow) {
   for (const SSealSignature& row : SealEngineSignatures()) {
     SSealHanded handed;
     std::vector<qeb43vm::CHLLArg> args = SealArgumentsFor(h, row, profile, handed);
@@ -189,7 +192,8 @@ void SweepAllSealRows(CHLLHarness& h, const SSealProfile& profile, const std::st
     ASSERT_EQ(result.GetType(), SealResultTypeCode(row.result)) << where;
     if (row.result == ESealKind::String || row.result == ESealKind::StringArray)
       EXPECT_GE(result.GetPage(), 0) << where;
-    if (!row.waiting)
+    // The easing curve needs no scene: it answers the curve, not a failure.
+    if ((!row.waiting && !everyRow) || (everyRow && row.index == kSealEvaluateCurveFunction))
       continue;
     ExpectSealFailureValue(h, row, result, profile, where);
     for (SSlot slot : handed.variables)
@@ -212,7 +216,7 @@ TEST(SealEngineSweep, EveryFunctionTakesEveryProfileWithoutApplication) {
   ASSERT_EQ(GetSealEngineScenes(), nullptr);
   for (const SSealProfile& profile : kSealProfiles) {
     CHLLHarness h;
-    SweepAllSealRows(h, profile, "no application");
+    SweepAllSealRows(h, profile, "no application", true);
     EXPECT_TRUE(h.Host().errors.empty()) << profile.name << ": " << h.Host().errors.front();
   }
 }
@@ -230,7 +234,7 @@ TEST(SealEngineSweep, EveryFunctionTakesEveryProfileWithAScene) {
   ASSERT_NE(FindSealInstance(0, 0), nullptr);
   for (const SSealProfile& profile : kSealProfiles) {
     CHLLHarness h;
-    SweepAllSealRows(h, profile, "scene 0 with instance 0");
+    SweepAllSealRows(h, profile, "scene 0 with instance 0", false);
     EXPECT_TRUE(h.Host().errors.empty()) << profile.name << ": " << h.Host().errors.front();
   }
   const CInstance& instance = *FindSealInstance(0, 0);

@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "base/interfaceptr.h"
+#include "scene3d/render/shaderbinder.h"
+#include "scene3d/scene/instanceview.h"
 #include "tests/support/recordinggraphengine.h"
+#include "tests/support/scenedrawtest.h"
+#include "tests/support/testsurface.h"
 
 namespace {
 
@@ -168,6 +175,67 @@ TEST_F(Sphere, DrawsNothingOutsideTheAlphaPass) {
   EXPECT_FALSE(sphere.HasShadowBounds());
   EXPECT_EQ(&sphere.GetBoundingSphere(), &sealengine::EmptySphereVolume());
   EXPECT_EQ(sphere.GetBoundingSphere().radius, 0);
+}
+
+TEST_F(Sphere, TheAlphaPassDrawsItHalfSeeThroughWithoutWritingDepth) {
+  sealengine::CRenderContext context;
+  context.SetShaderBinder(std::make_unique<sealengine::CShaderBinder>(&Engine()));
+  context.shaderSettings = {2, 0};
+  CSphere sphere;
+  ASSERT_TRUE(sphere.Create(&Engine()));
+  ASSERT_TRUE(sphere.SetSphere({1, 2, 3, 4}));
+  struct {
+    float factor = 0, worldX = 0, worldZ = 0;
+  } seen;
+  Engine().onSetupDraw = [&](IRenderParam*, IDrawParam* draw, IShaderParam*) {
+    seen.factor = draw->GetColorFactor();
+    seen.worldX = draw->GetWorldMatrix()->m[0][0];
+    seen.worldZ = draw->GetWorldMatrix()->m[3][2];
+  };
+  Engine().calls.clear();
+  ASSERT_TRUE(sphere.Draw(sealengine::kPassAlphaBlend, &context, &Engine()));
+  std::vector<std::string> steps;
+  for (const std::string& call : Engine().calls)
+    if (call.rfind("Set", 0) == 0 || call.find("Bind") != std::string::npos || call.rfind("VertexBuffer.Draw", 0) == 0)
+      steps.push_back(call);
+  EXPECT_EQ(steps, (std::vector<std::string>{"VertexBuffer.Bind", "IndexBuffer.Bind", "SetBlendMode 1", "SetZTest 1",
+                                             "SetZWrite 0", "SetupDraw", "VertexBuffer.DrawIndexedTriangles 0 448"}));
+  EXPECT_FLOAT_EQ(seen.factor, 0.5f);
+  EXPECT_FLOAT_EQ(seen.worldX, 4.0f);
+  EXPECT_FLOAT_EQ(seen.worldZ, 3.0f);
+
+  // A buffer that cannot be bound, or no render context, fails the draw.
+  for (const char* step : {"VertexBuffer.Bind", "IndexBuffer.Bind", "SetupDraw"}) {
+    Engine().failing = {step};
+    EXPECT_FALSE(sphere.Draw(sealengine::kPassAlphaBlend, &context, &Engine())) << step;
+  }
+  Engine().failing.clear();
+  EXPECT_FALSE(sphere.Draw(sealengine::kPassAlphaBlend, nullptr, &Engine()));
+  context.SetShaderBinder(nullptr);
+}
+
+// The marker the bounding-sphere display puts on an instance, on llvmpipe:
+// the alpha pass tints what lies behind it.
+class SpherePixels : public testsupport::CSceneDrawTest {};
+
+TEST_F(SpherePixels, TheMarkerTintsTheBackgroundRedInTheAlphaPass) {
+  const CSphereVolume bounds(0.0f, 0.0f, 0.0f, 0.5f);
+  sealengine::CMotionObjectShadowSphere marker;
+  ASSERT_TRUE(marker.sphere.Create(&Engine()));
+  ASSERT_TRUE(marker.sphere.SetSphere(bounds));
+  constexpr int kSide = 32;
+  auto surface = DrawToTarget(kSide, 0xFF0000FF, [&] {
+    for (const int pass : {sealengine::kPassOpaque, sealengine::kPassAlphaBlend})
+      EXPECT_TRUE(marker.Draw(pass, &m_context, &Engine())) << pass;
+  });
+  Screenshot(surface.Get(), "sphere_marker");
+  const std::vector<uint8_t> middle = surface->Pixel(kSide / 2, kSide / 2);
+  EXPECT_GT(middle[0], 20) << "red over the blue background";
+  EXPECT_LT(middle[2], 250) << "the background shows through";
+  EXPECT_GT(middle[2], 20) << "the background shows through";
+  const std::vector<uint8_t> corner = surface->Pixel(1, 1);
+  EXPECT_EQ(corner[0], 0);
+  EXPECT_EQ(corner[2], 255);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/fileimage.h"
 #include "tests/scene3d/render/particles/particletest.h"
@@ -35,7 +36,7 @@ TEST(ParticleEffect, EmitterIdsAreReadAndMadeUnique) {
       {{"3", "3a", "1"}, true, {3, 4, 1}},
       {{"2", "02", "+2"}, true, {2, 3, 4}},
       {{"12ab", " -4"}, true, {12, -4}},
-      {{"7", "ab", "8"}, false, {7}},  // the list stops at the entry without a number
+      {{"7", "ab", "8"}, false, {}},  // an entry without a number fails the whole load
   };
   for (const auto& c : cases) {
     std::string text = "ループ開始フレーム = 5\nエミッタリスト";
@@ -45,11 +46,25 @@ TEST(ParticleEffect, EmitterIdsAreReadAndMadeUnique) {
     ASSERT_EQ(effect.Load(Definition(text).Get()), c.loads) << text;
     EXPECT_EQ(Ids(effect), c.ids) << text;
     EXPECT_EQ(effect.GetGeneration(), c.loads ? 1 : 0);
-    EXPECT_EQ(effect.GetLoopStart(), 5);
+    EXPECT_EQ(effect.GetLoopStart(), c.loads ? 5 : -1);
     EXPECT_EQ(effect.GetLoopEnd(), -1);
   }
   CParticleEffect effect("fx");
   EXPECT_FALSE(effect.Load(nullptr));
+  // A failed load over a loaded effect keeps every old definition where it
+  // was, with its loop and generation, however long the new list grew.
+  ASSERT_TRUE(effect.Load(Definition("ループ開始フレーム = 2\nエミッタリスト * \"1\"\n** 個数 = 3\n").Get()));
+  const CParticleEmitterDef* old = effect.GetEmitter(0);
+  std::string failing = "ループ開始フレーム = 9\nエミッタリスト";
+  for (int i = 0; i < 40; ++i)
+    failing += (i == 0 ? " * \"" : "* \"") + std::to_string(10 + i) + "\"\n** 個数 = 1\n";
+  failing += "* \"ab\"\n** 個数 = 1\n";
+  EXPECT_FALSE(effect.Load(Definition(failing).Get()));
+  EXPECT_EQ(effect.GetGeneration(), 1);
+  EXPECT_EQ(effect.GetEmitter(0), old);
+  EXPECT_EQ(Ids(effect), std::vector<int32_t>{1});
+  EXPECT_EQ(old->count, 3);
+  EXPECT_EQ(effect.GetLoopStart(), 2);
   // No list: an effect without emitters and the range (0, 0).
   ASSERT_TRUE(effect.Load(Definition("ループ終了フレーム = 9\n").Get()));
   EXPECT_EQ(effect.GetEmitterCount(), 0);
@@ -181,6 +196,17 @@ TEST(ParticleSampling, ScalarAndColourLists) {
   EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{1, 1, 1, 1}));
   sealengine::SampleMulColorKeys({{0, 2, 0, 0, 0, 1}, {4, 0, 1, 0.5f, 0, 1}}, 1, out);
   EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{0.25f, 0.125f, 0, 1}));
+}
+
+TEST(ParticleSampling, KeysAtTheFarEndsOfTheFrameRangeStillInterpolate) {
+  // Two keys further apart than an int32 reaches: the middle frame lies
+  // half way between their values, key by key and on the curve alike.
+  const auto wide = Scalars({{INT32_MIN, 1, 0.0f}, {INT32_MAX, 0, 4.0f}});
+  EXPECT_NEAR(sealengine::SampleScalarKeys(wide, 0.0f), 2.0f, 1e-3f);
+  const std::vector<sealengine::SParticlePositionKey> keys = {PositionKey(INT32_MIN, 1, 0),
+                                                              PositionKey(INT32_MAX, 1, 100)};
+  for (const int32_t movement : {0, 1})
+    EXPECT_NEAR(sealengine::SamplePositionKeys(keys, 0.0f, movement).x, 50.0f, 1e-2f) << movement;
 }
 
 TEST(ParticleSampling, CurvesThroughRunsOfKeys) {

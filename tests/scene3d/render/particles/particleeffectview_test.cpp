@@ -368,4 +368,45 @@ TEST_F(ParticleEffectViewPixels, AModelParticleDrawsItsModel) {
   EXPECT_EQ(corner[2], 255);
 }
 
+TEST_F(ParticleEffectViewPixels, AModelParticleFacingTheCameraKeepsItsRotationAndScale) {
+  auto effect = particletest::MakeEffect(1);
+  auto* def = effect->GetEmitter(0);
+  def->kind = sealengine::kKindModel;
+  def->count = 1;
+  def->polygon = "ball";
+  def->postureType = 1;
+  for (sealengine::SParticleRange* range : {&def->size, &def->sizeY, &def->sizeZ})
+    *range = {1.0f, 0.0f, 1.0f, 0.0f, true};
+  // Three times as wide as high, turned a quarter about Z: a tall box.
+  def->sizeX = {3.0f, 0.0f, 3.0f, 0.0f, true};
+  def->rotation[2] = {90.0f, 0.0f, 90.0f, 0.0f, false};
+  ASSERT_TRUE(m_view->Setup(*effect, m_textures.get(), m_manager.get(), &m_surfaces));
+  ASSERT_TRUE(m_view->PrepareDraw(&Engine()));
+  m_view->SetEnabled(true);
+
+  // The model's own scale brings half a side to 0.2; the identity camera
+  // makes the facing rotation the identity.
+  const auto& model = m_view->GetEmitterInstances()[0]->particles[0]->model;
+  ASSERT_TRUE(model && model->polyData.IsNotNull());
+  math3d::S3D low, high;
+  ASSERT_TRUE(model->polyData->GetBoundingBox(low, high));
+  model->polyData->scale = 0.2f / high.x;
+  SParticleScene scene = ViewSceneOf(effect.get(), 0.0f);
+  SParticleCamera camera;
+  camera.engine = &Engine();
+  ASSERT_TRUE(m_view->Advance(0.0f, scene));
+  ASSERT_TRUE(m_view->Build(scene, camera));
+  ASSERT_EQ(m_view->GetModelDraws().size(), 1u);
+  auto surface = DrawView();
+  Screenshot(surface.Get(), "particle_model_facing");
+  // Half a width of 0.2 and half a height of 0.6 in clip units.
+  const int middle = kViewDrawSide / 2;
+  EXPECT_GT(surface->Pixel(middle, middle)[0], 128) << "the box is drawn";
+  EXPECT_GT(surface->Pixel(middle, middle + 7)[0], 128) << "tall";
+  EXPECT_GT(surface->Pixel(middle, middle - 7)[0], 128) << "tall";
+  EXPECT_EQ(surface->Pixel(middle + 7, middle)[0], 0) << "narrow";
+  EXPECT_EQ(surface->Pixel(middle - 7, middle)[0], 0) << "narrow";
+  EXPECT_EQ(surface->Pixel(1, 1)[2], 255);
+}
+
 }  // namespace

@@ -370,6 +370,25 @@ TEST(ParticleMotion, IndependentParticlesRunOnAcrossALoopJump) {
   EXPECT_EQ(instance.particles[0]->clock, 15.0f);
 }
 
+TEST(ParticleMotion, ALoopAsLongAsTheFrameRangeCarriesTheClockOnWithoutWrapping) {
+  sealengine::CParticleEffect effect("fx");
+  ASSERT_TRUE(effect.Load(particletest::Definition("ループ開始フレーム = -2147483647\n"
+                                                   "ループ終了フレーム = 2147483647\nエミッタリスト * \"0\"\n")
+                              .Get()));
+  ASSERT_EQ(effect.GetLoopStart(), -2147483647);
+  CParticleEmitterDef& def = *effect.GetEmitter(0);
+  def.independent = true;
+  def.lifetime = {100, 0};
+  CParticleEmitterInstance instance;
+  ASSERT_TRUE(instance.Build(0, effect));
+  const CParticle& p = *instance.particles.at(0);
+  for (float t = 0; t <= 10; t += 1)
+    instance.Update(t, nullptr, effect, 1, ParticleIdentity());
+  // Back over the loop: the clock goes on by the loop's 4294967294 frames.
+  instance.Update(0, nullptr, effect, -10, ParticleIdentity());
+  EXPECT_FLOAT_EQ(p.ownClock, 4294967294.0f);
+}
+
 class CHost final : public sealengine::IParticleHost {
 public:
   math3d::SMatrix GetWorldMatrix() override { return world; }
