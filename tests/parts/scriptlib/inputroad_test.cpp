@@ -96,17 +96,19 @@ protected:
   }
   int32_t Int(std::string_view name, hllharness::CArgBuilder& args) { return Call(name, args).GetValue(); }
   int32_t Int(std::string_view name) { return Call(name).GetValue(); }
-  void SetDisplayScale(float scale) {
+  // A "SystemService" function by name.
+  void CallSystem(std::string_view name, hllharness::CArgBuilder args) {
     const qeb43vm::SHLLTable& table = SystemServiceLibrary();
     for (size_t i = 0; i < table.rows.size(); ++i) {
-      if (std::string_view(table.rows[i].name) == "SetDisplayScale") {
-        std::vector<qeb43vm::CHLLArg> built = h.Args().Float(scale).Build();
+      if (std::string_view(table.rows[i].name) == name) {
+        std::vector<qeb43vm::CHLLArg> built = args.Build();
         h.Call(table.dispatcher, int(i), built);
         return;
       }
     }
-    ADD_FAILURE() << "no SetDisplayScale";
+    ADD_FAILURE() << "no " << name;
   }
+  void SetDisplayScale(float scale) { CallSystem("SetDisplayScale", h.Args().Float(scale)); }
   // The script's frame: the window's messages, then the parts update.
   void Frame() {
     ASSERT_TRUE(m_window->PumpMessages());
@@ -287,7 +289,9 @@ TEST_F(InputRoadTest, AClickLandsWhereThePlayerPointsAtEveryScaleAndShape) {
     float scale;
     int clientWidth, clientHeight;  // 0: as the scale makes it
   };
-  // The window takes scales from 0.1 to 1.0.
+  // The window takes scales from 0.1 to 1.0.  A size the player gives the
+  // window keeps the picture's shape but not its size: the picture is then
+  // scaled into the client area, and the pointer scaled back.
   for (const SCase& c : {SCase{1.0f, 0, 0}, SCase{0.75f, 0, 0}, SCase{0.5f, 0, 0}, SCase{1.0f, 1000, 1000},
                          SCase{0.75f, 2000, 900}}) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << " client " << c.clientWidth << "x" << c.clientHeight);
