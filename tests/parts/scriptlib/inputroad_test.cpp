@@ -265,6 +265,17 @@ TEST_F(InputRoadTest, AClickReachesTheScriptOnlyWhileInputIsNotSuspended) {
   Frame();
   read = Read();
   EXPECT_FALSE(HasEvent(read, "ok", kEventMouseClick)) << Text(read);
+  // Nor one pressed before a suspend and let go after the resume.
+  Push(platform::EEventKind::MouseDown, platform::vk::kLButton);
+  Frame();
+  Call("SuspendInput");
+  Frame();
+  Call("ResumeInput");
+  Frame();
+  Push(platform::EEventKind::MouseUp, platform::vk::kLButton);
+  Frame();
+  read = Read();
+  EXPECT_FALSE(HasEvent(read, "ok", kEventMouseClick)) << Text(read);
   // Resumed: clicks again.
   Click();
   read = Read();
