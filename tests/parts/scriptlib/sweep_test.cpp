@@ -42,6 +42,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 const SProfile kProfiles[] = {
     {"zeros", 0, 0, 0, 0.0f, false, "", true, 0},
     {"parts -1, state 1, no variables", -1, 1, 1, 1.0f, true, "name", false, 1},
+    {"parts -1, state 2", -1, 1, 2, 0.25f, false, "name", true, 2},
     {"parts 0, state 0", 0, 2, 0, 0.5f, true, "\x82\xa0", true, 2},
     {"fresh parts, state -1", 0x7fff0000, 3, -1, -2.5f, false, "%s%n%d", true, 1},
     {"fresh parts, state 4", 0x7fff0000, 40, 4, 1e30f, true, "a\nb", false, -1},
