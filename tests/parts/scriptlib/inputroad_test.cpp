@@ -336,6 +336,40 @@ TEST_F(InputRoadTest, AClickLandsWhereThePlayerPointsAtEveryScaleAndShape) {
   }
 }
 
+// A 4:3 view makes a 4:3 window: the parts take the view's size and the
+// pointer the window's.
+TEST_F(InputRoadTest, AClickLandsInAFourToThreeWindow) {
+  CallSystem("SetViewSize", h.Args().Int(960).Int(720));
+  Button("ok", 300, 200);
+  for (int i = 0; i < 3; ++i)
+    Frame();
+  Read();
+  int width = 0, height = 0;
+  m_window->PlatformWindow()->GetClientSize(width, height);
+  ASSERT_EQ(width * 3, height * 4);
+  // The offscreen driver's pointer outside its focus is read relative to the
+  // window, not the screen: the window is kept at the screen's origin so the
+  // two agree.
+  m_window->PlatformWindow()->SetPosition(0, 0);
+  Frame();
+  PointAtView(395, 235);
+  Frame();
+  Click();
+  Messages read = Read();
+  EXPECT_TRUE(HasNear(read, Clicked("ok", 395, 235))) << Text(read);
+  PointAtView(405, 245);
+  Frame();
+  Click();
+  read = Read();
+  EXPECT_FALSE(HasEvent(read, "ok", kEventMouseClick)) << Text(read);
+  // The right-hand edge of the 4:3 window still takes the pointer.
+  PointAtView(950, 700);
+  Frame();
+  Click();
+  read = Read();
+  EXPECT_TRUE(HasNear(read, "0:" + std::to_string(kEventMouseClick) + "(950,700,1)")) << Text(read);
+}
+
 TEST_F(InputRoadTest, TypedTextReachesTheFocusedTextBoxAndLetterKeysReachTheGameWithout) {
   const int32_t box = 150;
   m_names.emplace_back("box", box);
