@@ -115,6 +115,10 @@ public:
   // Reads the conversion candidates; true when there is at least one.
   virtual bool UpdateCandidates() = 0;
   virtual ~IInputString() = default;
+  // The composition in progress (Shift-JIS), which the text boxes draw at
+  // their caret; empty when none.  Last, so the operations above keep their
+  // places.
+  virtual const char* GetComposition() { return ""; }
 };
 
 TAZRE_INTERFACE_ID(IWinMsg, "{17540B16-68CB-49C0-9960-8BF5DA1E2B37}");

@@ -160,6 +160,104 @@ bool TakeInjectedEvent(SEvent& event) {
   return true;
 }
 
+namespace {
+
+int ScancodeOfVirtualKey(int virtualKey) {
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    if (VirtualKeyFromScancode(scancode) == virtualKey)
+      return scancode;
+  }
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+uint8_t MouseButtonOfVirtualKey(int virtualKey) {
+  switch (virtualKey) {
+    case vk::kLButton:
+      return SDL_BUTTON_LEFT;
+    case vk::kRButton:
+      return SDL_BUTTON_RIGHT;
+    case vk::kMButton:
+      return SDL_BUTTON_MIDDLE;
+    default:
+      return 0;
+  }
+}
+
+// SDL's text events hold at most 31 bytes and a zero.
+bool CopyEventText(const std::string& text, char* out, size_t capacity) {
+  if (text.size() >= capacity)
+    return false;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+bool PushSystemEvent(const SEvent& event) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    return false;
+  SDL_Event out;
+  std::memset(&out, 0, sizeof out);
+  SDL_Window* focus = SDL_GetKeyboardFocus() != nullptr ? SDL_GetKeyboardFocus() : SDL_GetMouseFocus();
+  const uint32_t windowID = focus != nullptr ? SDL_GetWindowID(focus) : 0;
+  switch (event.kind) {
+    case EEventKind::KeyDown:
+    case EEventKind::KeyUp: {
+      const int scancode = ScancodeOfVirtualKey(event.sidedKey != 0 ? event.sidedKey : event.virtualKey);
+      if (scancode == SDL_SCANCODE_UNKNOWN)
+        return false;
+      out.type = event.kind == EEventKind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+      out.key.windowID = windowID;
+      out.key.state = event.kind == EEventKind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+      out.key.repeat = event.repeat ? 1 : 0;
+      out.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+      out.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+      out.key.keysym.mod = static_cast<uint16_t>((event.shift ? KMOD_LSHIFT : 0) | (event.control ? KMOD_LCTRL : 0) |
+                                                 (event.alt ? KMOD_LALT : 0));
+      break;
+    }
+    case EEventKind::MouseDown:
+    case EEventKind::MouseUp: {
+      const uint8_t button = MouseButtonOfVirtualKey(event.virtualKey);
+      if (button == 0)
+        return false;
+      out.type = event.kind == EEventKind::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      out.button.windowID = windowID;
+      out.button.button = button;
+      out.button.state = event.kind == EEventKind::MouseDown ? SDL_PRESSED : SDL_RELEASED;
+      out.button.clicks = 1;
+      out.button.x = event.x;
+      out.button.y = event.y;
+      break;
+    }
+    case EEventKind::MouseWheel:
+      if (event.wheelDelta % 120 != 0)
+        return false;
+      out.type = SDL_MOUSEWHEEL;
+      out.wheel.windowID = windowID;
+      out.wheel.y = event.wheelDelta / 120;
+      out.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+      break;
+    case EEventKind::TextInput:
+      out.type = SDL_TEXTINPUT;
+      out.text.windowID = windowID;
+      if (!CopyEventText(event.text, out.text.text, sizeof out.text.text))
+        return false;
+      break;
+    case EEventKind::TextEditing:
+      out.type = SDL_TEXTEDITING;
+      out.edit.windowID = windowID;
+      if (!CopyEventText(event.text, out.edit.text, sizeof out.edit.text))
+        return false;
+      out.edit.start = 0;
+      out.edit.length = 0;
+      break;
+    default:
+      return false;
+  }
+  return SDL_PushEvent(&out) == 1;
+}
+
 }  // namespace platform
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "parts/core/activitydata.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/fileimage.h"
@@ -133,6 +134,7 @@ CActivityData& CActivityData::operator=(CActivityData&& other) noexcept {
     return *this;
   ReleaseEXNumber();
   m_parts = std::move(other.m_parts);
+  m_numbers = std::move(other.m_numbers);
   m_names = std::move(other.m_names);
   m_closed = std::move(other.m_closed);
   m_locked = std::move(other.m_locked);
@@ -142,6 +144,7 @@ CActivityData& CActivityData::operator=(CActivityData&& other) noexcept {
   m_extension = std::move(other.m_extension);
   m_background = std::move(other.m_background);
   other.m_parts.clear();
+  other.m_numbers.clear();
   other.m_names.clear();
   other.m_closed.clear();
   other.m_locked.clear();
@@ -163,6 +166,7 @@ void CActivityData::ReleaseEXNumber() {
 void CActivityData::Clear() {
   ReleaseEXNumber();
   m_parts.clear();
+  m_numbers.clear();
   m_names.clear();
   m_closed.clear();
   m_locked.clear();
@@ -179,16 +183,17 @@ void CActivityData::Clear() {
 bool CActivityData::RegisterName(const std::string& name, int32_t number) {
   // Names are saved as NUL-ended strings: one holding a NUL byte (a text
   // document can carry one) would come back as another name.
-  if (name.find('\0') != std::string::npos || m_parts.count(name) || m_names.count(number))
+  if (name.find('\0') != std::string::npos || m_numbers.count(name) || m_names.count(number))
     return false;
-  m_parts.emplace(name, number);
+  m_parts.emplace_back(name, number);
+  m_numbers.emplace(name, number);
   m_names.emplace(number, name);
   return true;
 }
 
 int32_t CActivityData::FindNumber(const std::string& name) const {
-  const auto found = m_parts.find(name);
-  return found == m_parts.end() ? 0 : found->second;
+  const auto found = m_numbers.find(name);
+  return found == m_numbers.end() ? 0 : found->second;
 }
 
 std::string CActivityData::FindName(int32_t number) const {
@@ -199,25 +204,25 @@ std::string CActivityData::FindName(int32_t number) const {
 bool CActivityData::GetEntry(int32_t index, std::string& name, int32_t& number) const {
   if (index < 0 || index >= GetCount())
     return false;
-  auto it = m_parts.begin();
-  std::advance(it, index);
-  name = it->first;
-  number = it->second;
+  name = m_parts[size_t(index)].first;
+  number = m_parts[size_t(index)].second;
   return true;
 }
 
 void CActivityData::DropName(const std::string& name) {
-  const auto found = m_parts.find(name);
-  if (found == m_parts.end())
+  const auto found = m_numbers.find(name);
+  if (found == m_numbers.end())
     return;
   m_names.erase(found->second);
-  m_parts.erase(found);
+  m_numbers.erase(found);
+  m_parts.erase(std::find_if(m_parts.begin(), m_parts.end(), [&](const auto& entry) { return entry.first == name; }));
 }
 
 void CActivityData::ReleaseNames() {
   for (const auto& entry : m_parts)
     m_released.insert(entry.first);
   m_parts.clear();
+  m_numbers.clear();
   m_names.clear();
 }
 
@@ -461,7 +466,7 @@ bool CActivityData::MergeFile(const uint8_t* data, size_t size, CGUIScene* scene
   std::vector<const SActivityPathEntry*> added;
   std::set<std::string> seen;
   for (const SActivityPathEntry& entry : collected) {
-    if (m_parts.count(entry.name) || m_released.count(entry.name) || !seen.insert(entry.name).second)
+    if (m_numbers.count(entry.name) || m_released.count(entry.name) || !seen.insert(entry.name).second)
       continue;
     added.push_back(&entry);
   }

@@ -114,7 +114,8 @@ public:
   // Empty when unknown.
   std::string FindName(int32_t number) const;
   int32_t GetCount() const { return int32_t(m_parts.size()); }
-  // The index-th entry in name order; false outside 0..count-1.
+  // The index-th entry in the order the names were registered; false
+  // outside 0..count-1.
   bool GetEntry(int32_t index, std::string& name, int32_t& number) const;
 
   // Releases the current EX number, keeps the text and registers a text EX
@@ -149,14 +150,18 @@ public:
   const std::set<std::string>& ClosedNames() const { return m_closed; }
   const std::set<std::string>& LockedNames() const { return m_locked; }
   const std::set<std::string>& ReleasedNames() const { return m_released; }
-  const std::map<std::string, int32_t>& Parts() const { return m_parts; }
+  // (name, number) in the order the names were registered.
+  const std::vector<std::pair<std::string, int32_t>>& Parts() const { return m_parts; }
+  bool HasName(const std::string& name) const { return m_numbers.count(name) != 0; }
 
 private:
   void ReleaseEXNumber();
   void DropName(const std::string& name);
 
-  // Name order keeps the dump, the save block and every walk stable.
-  std::map<std::string, int32_t> m_parts;
+  // Registration order (the order the document or the save listed them)
+  // is the order of the listing, the dump, the save block and every walk.
+  std::vector<std::pair<std::string, int32_t>> m_parts;
+  std::unordered_map<std::string, int32_t> m_numbers;
   std::unordered_map<int32_t, std::string> m_names;
   std::set<std::string> m_closed;
   std::set<std::string> m_locked;

@@ -185,6 +185,7 @@ CGUIControllerStack::CGUIControllerStack(IEventObserver* observer, SSpriteContex
   const int32_t root = m_registry.NumberAllocator().Allocate();
   const int32_t auxiliary = m_registry.NumberAllocator().Allocate();
   m_base = MakeController(auxiliary, root);
+  m_base->Input().SetEnabled(m_suspendCount == 0);
 }
 
 CGUIControllerStack::~CGUIControllerStack() {
@@ -214,13 +215,9 @@ void CGUIControllerStack::PushController(int32_t auxiliaryNumber, int32_t rootNu
     return;
   std::unique_ptr<CGUIController> controller = MakeController(auxiliaryNumber, rootNumber);
   controller->NameLayerParts();
-  if (m_enableDepth >= 1) {
-    controller->ClearLayerFocus();
-    if (!controller->Input().IsEnabled()) {
-      controller->Input().SetEnabled(true);
-      controller->Input().ResetKeepingButtons();
-    }
-  }
+  // A layer pushed while input is suspended starts suspended.
+  controller->Input().SetEnabled(m_suspendCount == 0);
+  controller->Input().ResetKeepingButtons();
   if (position < 0) {
     const int32_t active = IndexOf(m_active);
     position = active >= 0 ? active + 1 : int32_t(m_pushed.size());
@@ -407,21 +404,27 @@ void CGUIControllerStack::UpdateTrees(bool windowShown, float effect1, float eff
 // CGUIControllerStack: input
 // ===========================================================================
 
-void CGUIControllerStack::ResetInputStates() {
-  ForEachController([](CGUIController& controller) {
-    controller.ClearLayerFocus();
-    if (!controller.Input().IsEnabled()) {
-      controller.Input().SetEnabled(true);
+void CGUIControllerStack::ApplySuspendCount(bool reset) {
+  const bool enabled = m_suspendCount == 0;
+  ForEachController([enabled, reset](CGUIController& controller) {
+    if (reset)
       controller.Input().ResetKeepingButtons();
-    }
+    controller.Input().SetEnabled(enabled);
   });
 }
 
-void CGUIControllerStack::ClearInputStates() {
-  ForEachController([](CGUIController& controller) {
-    controller.Input().SetEnabled(false);
-    controller.Input().ClearAll();
-  });
+void CGUIControllerStack::SuspendInput() {
+  if (m_suspendCount < INT32_MAX)
+    ++m_suspendCount;
+  ForEachController([](CGUIController& controller) { controller.ClearLayerFocus(); });
+  ApplySuspendCount(true);
+}
+
+void CGUIControllerStack::ResumeInput() {
+  if (m_suspendCount == 0)
+    return;
+  if (--m_suspendCount == 0)
+    ApplySuspendCount(true);
 }
 
 void CGUIControllerStack::SetInputEnabled(bool enabled) {
@@ -430,20 +433,6 @@ void CGUIControllerStack::SetInputEnabled(bool enabled) {
   m_inputEnabled = enabled;
   if (!enabled)
     ForEachController([](CGUIController& controller) { controller.Input().ClearAll(); });
-}
-
-void CGUIControllerStack::EnableInput() {
-  if (m_enableDepth >= 1)
-    ClearInputStates();
-  ResetInputStates();
-  ++m_enableDepth;
-}
-
-void CGUIControllerStack::DisableInput() {
-  ClearInputStates();
-  if (m_enableDepth > 1)
-    ResetInputStates();
-  m_enableDepth = std::max(m_enableDepth - 1, 0);
 }
 
 }  // namespace partsengine

@@ -140,12 +140,13 @@ public:
   void NameBaseLayer();
 
   // ---- parts data (partsdata.cpp) ----------------------------------------------------
-  // Depth, enabled flag, click sound, the registry (parts the filter takes),
+  // Suspend count, enabled flag, click sound, the registry (parts the filter takes),
   // the active root, the base layer and the pushed layers.  False without a
   // base layer or when a parts' record fails.
   bool Save(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter) const;
   // Replaces the stack with the one read (layers and parts; new parts attach
-  // to no layer meanwhile).  False at the first failure.
+  // to no layer meanwhile); every layer's input then follows the count read.
+  // False at the first failure.
   bool Load(int32_t version, fileimage::CFileImageAnalyser& reader);
 
   // ---- parts ------------------------------------------------------------------------
@@ -171,17 +172,16 @@ public:
   void UpdateTrees(bool windowShown, float effect1, float effect2);
 
   // ---- input ------------------------------------------------------------------------
-  // Every layer: focus cleared; a disabled input controller enabled and
-  // reset keeping the mouse-button states.
-  void ResetInputStates();
-  // Every layer: the input controller disabled and fully reset.
-  void ClearInputStates();
+  // The script's suspend count: every layer takes input while it is 0.
+  // SuspendInput counts up and turns every layer's input off, letting go of
+  // hover and focus but keeping the mouse buttons held now as seen, so a
+  // button held across the change does not click.  ResumeInput counts down,
+  // never below 0, and at 0 turns every layer's input back on the same way.
+  void SuspendInput();
+  void ResumeInput();
+  int32_t GetInputSuspendCount() const { return m_suspendCount; }
   void SetInputEnabled(bool enabled);
   bool IsInputEnabled() const { return m_inputEnabled; }
-  // The script's enable and disable of input, nested by the depth.
-  void EnableInput();
-  void DisableInput();
-  int32_t GetInputEnableDepth() const { return m_enableDepth; }
   void SetClickSound(const std::string& name) { m_clickSound = name; }
   const std::string& GetClickSound() const { return m_clickSound; }
 
@@ -189,13 +189,16 @@ private:
   int32_t IndexOf(const CGUIController* controller) const;
   template <class F>
   void ForEachController(F f);
+  // Every layer's input on or off as the suspend count says; with `reset`
+  // each is reset keeping the mouse buttons held now.
+  void ApplySuspendCount(bool reset);
 
   CPartsListTable m_registry;
   std::unique_ptr<CGUIController> m_base;
   std::vector<std::unique_ptr<CGUIController>> m_pushed;
   CGUIController* m_active = nullptr;
   std::string m_clickSound;
-  int32_t m_enableDepth = 0;
+  int32_t m_suspendCount = 0;
   bool m_inputEnabled = true;
   IEventObserver* m_observer;
 };

@@ -215,7 +215,7 @@ bool CPartsListTable::Load(int32_t version, fileimage::CFileImageAnalyser& reade
 // ===========================================================================
 
 bool CGUIControllerStack::Save(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter) const {
-  writer.WriteInt32(m_enableDepth);
+  writer.WriteInt32(m_suspendCount);
   writer.WriteU8(m_inputEnabled ? 1 : 0);
   writer.WriteCString(m_clickSound);
   if (!m_registry.Save(writer, filter))
@@ -243,7 +243,7 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   int32_t depth = 0;
   if (!reader.ReadInt32(depth))
     return false;
-  m_enableDepth = depth;
+  m_suspendCount = std::max(depth, 0);
   m_inputEnabled = true;
   if (version >= kPartsDataInputEnabledVersion) {
     uint8_t enabled = 0;
@@ -294,6 +294,7 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   // No active root: none marked, which means the top layer.
   m_active = activeRoot != 0 ? FindController(activeRoot) : nullptr;
   m_registry.SetControllerStack(this);
+  ApplySuspendCount(false);
   return true;
 }
 

@@ -486,8 +486,13 @@ void CGUIMultiTextBoxView::UpdateText(const SPartsDrawState& state) {
       }
     }
     CTextSprite* sprite = PartsViewOf(*m_text).GetTextSprite(1);
-    if (sprite != nullptr && sprite->GetText() != EditText())
-      sprite->SetText(EditText());
+    // The composition being typed is drawn at the caret until it is
+    // committed; it is not the box's text.
+    const std::string composition =
+        IsFocused() && GetOwner().IsInActiveController() ? m_input.Composition() : std::string();
+    const std::string shown = composition.empty() ? EditText() : m_before + composition + m_after;
+    if (sprite != nullptr && sprite->GetText() != shown)
+      sprite->SetText(shown);
     UpdateHighlight();
     if (sprite != nullptr)
       sprite->SetTextRect(std::max(HScrollbar().GetScrollPos(), 0), std::max(VScrollbar().GetScrollPos(), 0),

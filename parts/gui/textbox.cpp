@@ -465,8 +465,13 @@ void CGUITextBoxView::UpdateText(const SPartsDrawState& state) {
       sprite->SetTextProperty(property);
       sprite->SetCharSpacing(m_model.GetCharSpacing());
     }
+    // The composition being typed is drawn at the caret, which follows it;
+    // it is not part of the box's text until the input method commits it.
+    std::string composition;
     if (IsFocused() && GetOwner().IsInActiveController()) {
-      const int32_t w = MeasureText(m_before, m_after.empty());
+      composition = m_input.Composition();
+      const int32_t start = MeasureText(m_before, m_after.empty() && composition.empty());
+      const int32_t w = composition.empty() ? start : MeasureText(m_before + composition, m_after.empty());
       ClampScroll(w);
       const float caretX = float(int64_t(m_scroll) + x0 + kTextBoxInset + w);
       const float caretY = float(y0 + kTextBoxInset);
@@ -476,10 +481,11 @@ void CGUITextBoxView::UpdateText(const SPartsDrawState& state) {
       float originX = 0.0f, originY = 0.0f;
       GetOwner().GetScreenOrigin(originX, originY);
       const float scale = systemservice::GetDisplayScale();
-      InputMethodStep(int32_t((originX + caretX) * scale), int32_t((originY + caretY) * scale));
+      const float compositionX = float(int64_t(m_scroll) + x0 + kTextBoxInset + start);
+      InputMethodStep(int32_t((originX + compositionX) * scale), int32_t((originY + caretY) * scale));
     }
     if (sprite != nullptr) {
-      const std::string text = EditText();
+      const std::string text = composition.empty() ? EditText() : m_before + composition + m_after;
       if (sprite->GetText() != text)
         sprite->SetText(text);
     }

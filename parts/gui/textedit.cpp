@@ -270,6 +270,12 @@ void CTextEditInput::ClearCollected() {
     input->ClearText();
 }
 
+std::string CTextEditInput::Composition() {
+  IInputString* input = Service();
+  const char* text = input != nullptr && input->IsComposing() ? input->GetComposition() : nullptr;
+  return text != nullptr ? text : "";
+}
+
 // ===========================================================================
 // The edit text
 // ===========================================================================

@@ -111,6 +111,8 @@ public:
   // The text collected since it was last emptied.
   std::string TakeCollected();
   void ClearCollected();
+  // The composition in progress (Shift-JIS), empty when none.
+  std::string Composition();
 
 private:
   IInputString* m_service = nullptr;

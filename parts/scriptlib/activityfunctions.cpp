@@ -150,7 +150,7 @@ bool GetActivityPartsAt(int32_t index, const std::string& activity, CRefString c
 }
 
 bool ExistsActivityParts(const std::string& activity, const std::string& child) {
-  return ReadActivity(activity, false, [&](const CActivityData& d) { return d.Parts().count(child) != 0; });
+  return ReadActivity(activity, false, [&](const CActivityData& d) { return d.HasName(child); });
 }
 
 bool ActivityHasParts(const std::string& activity, int32_t parts) {

@@ -19,6 +19,7 @@
 // Arrays shorter than that, or of another element kind, count as missing:
 // nothing is added and nothing is written.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "parts/construction/constructionsprite.h"
@@ -61,8 +62,9 @@ CConstructionProcess StepFromArrays(const std::vector<int32_t>& v, const CFloatA
   text.fontSize = v[23];
   text.color.Set(v[24], v[25], v[26], 255);
   text.edgeColor.Set(v[27], v[28], v[29], 255);
-  text.weight = floats.At(0);
-  text.edgeWidth = floats.At(1);
+  // A NaN would break the ordering of the text cache's keys: it reads as 0.
+  text.weight = std::isnan(floats.At(0)) ? 0.0f : floats.At(0);
+  text.edgeWidth = std::isnan(floats.At(1)) ? 0.0f : floats.At(1);
   step.Whole = v[30] != 0;
   step.Blur = v[31];
   step.Radius[0] = v[32];

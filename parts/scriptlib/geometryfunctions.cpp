@@ -59,11 +59,12 @@ void SetPartsType(int32_t parts, int32_t type, int32_t state) {
 }
 
 // A widget answers its widget type; -1 without a view.
+// -1 below parts 1, for a state outside 0..3 and without a view.
 int32_t GetPartsType(int32_t parts, int32_t state) {
   if (!IsSpriteState(state))
-    return 0;
+    return -1;
   CGUIComponent* p = PartsOf(parts);
-  return p ? p->GetSpriteType(state) : 0;
+  return p ? p->GetSpriteType(state) : -1;
 }
 
 // Button, check box, the scrollbars, text box, list box, combo box,

@@ -124,16 +124,15 @@ void SetMessageWindowState(bool messageWindowShown, float effect1, float effect2
     stack->UpdateTrees(messageWindowShown, effect1, effect2);
 }
 
-// The stack's enable depth is the suspend count: EnableInput releases every
-// layer's states and counts up, DisableInput counts down (never below 0).
+// Input is on while the suspend count is 0 (see CGUIControllerStack).
 void SuspendInput() {
   if (CGUIControllerStack* stack = MainStack())
-    stack->EnableInput();
+    stack->SuspendInput();
 }
 
 void ResumeInput() {
   if (CGUIControllerStack* stack = MainStack())
-    stack->DisableInput();
+    stack->ResumeInput();
 }
 
 void SetInputEnabled(bool enabled) {

@@ -8,9 +8,10 @@ namespace {
 
 // AllocatePartsNumber, GetLayerIndex, GetLayerRootAt,
 // GetActivityExtensionNumber, GetMessageUserID, GetMessageUserSubID,
-// GetMessageEventID, GetPartsUserID, GetPartsAlphaClipper,
-// GetListBoxCursorIndex, GetParts3DLayerPluginId, AllocateEngineId.
-constexpr int32_t kMinusOne[] = {1, 8, 9, 41, 59, 60, 61, 67, 150, 394, 783, 799};
+// GetMessageEventID, GetPartsUserID, GetPartsType, GetPartsAlphaClipper,
+// GetListBoxCursorIndex, GetPartsFlatLastFrame, GetParts3DLayerPluginId,
+// AllocateEngineId.
+constexpr int32_t kMinusOne[] = {1, 8, 9, 41, 59, 60, 61, 67, 75, 150, 394, 746, 783, 799};
 constexpr int32_t kGetLayoutBoxAlignment = 485;
 // IsMessageWindowFlatAtEnd, IsPartsFlatAtEnd, IsPartsMovieFinished.
 constexpr int32_t kTrue[] = {508, 740, 789};

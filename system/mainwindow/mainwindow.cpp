@@ -294,6 +294,9 @@ bool CMainWindow::Create(IMainSystem* mainSystem) {
     create.y = m_settings.savedTop;
   }
   m_window = platform::CreatePlatformWindow(create);
+  // The system starts text input with its video; it stays off until a text
+  // box collects typed text, so the game's letter keys arrive as keys.
+  m_inputString.SyncTextInput();
   m_view.SetNativeWindow(m_window->GetNativeWindow());
   // Message boxes belong to this window from now on, so none opens behind it.
   platform::SetDialogOwner(m_window->GetNativeWindow());

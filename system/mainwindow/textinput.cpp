@@ -50,11 +50,43 @@ void CInputString::OnTextInput(const std::string& utf8) {
   }
 }
 
-void CInputString::OnTextEditing(const std::string& utf8) { m_composing = !utf8.empty(); }
+void CInputString::OnTextEditing(const std::string& utf8) {
+  m_composing = !utf8.empty();
+  // Characters Shift-JIS cannot hold are left out of what is drawn.
+  m_composition.clear();
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const size_t length = std::min(SequenceLength(static_cast<uint8_t>(utf8[at])), utf8.size() - at);
+    std::string character;
+    if (common::UTF8ToSJIS(character, std::string_view(utf8).substr(at, length)) && !character.empty() &&
+        IsTypedCharacter(static_cast<uint8_t>(character[0])))
+      m_composition += character;
+    at += length;
+  }
+}
+
+void CInputString::SyncTextInput() {
+  const bool wanted = m_enabled || m_imeOpen;
+  if (wanted == m_input.IsActive())
+    return;
+  if (wanted) {
+    m_input.Start();
+  } else {
+    m_input.Stop();
+    m_composing = false;
+    m_composition.clear();
+  }
+}
 
 void CInputString::Enable() {
   m_enabled = true;
   m_text.clear();
+  SyncTextInput();
+}
+
+void CInputString::Disable() {
+  m_enabled = false;
+  SyncTextInput();
 }
 
 void CInputString::OpenIME() {
@@ -63,13 +95,15 @@ void CInputString::OpenIME() {
 }
 
 // Closing cannot switch the input method itself off: the player's own
-// toggle key does that.  Text input stays on, because stopping it would
-// also stop plain typed characters, which a closed input method still
-// delivers.
+// toggle key does that.  While text is still collected, text input stays
+// on, because stopping it would also stop plain typed characters, which a
+// closed input method still delivers; otherwise it goes off.
 void CInputString::CloseIME() {
   m_input.CancelComposition();
   m_composing = false;
+  m_composition.clear();
   m_imeOpen = false;
+  SyncTextInput();
 }
 
 bool CInputString::IsIMEOpen() { return m_imeOpen && m_input.IsActive(); }

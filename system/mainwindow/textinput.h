@@ -5,6 +5,10 @@
 // The window hands every committed text event to OnTextInput and every
 // composition event to OnTextEditing, and every 200 ms gives the current
 // view transform to SetViewTransform.
+//
+// The system's text input is on only while typed text is collected or the
+// input method is open, so an input method left on does not take the
+// game's keys while no text box wants them.
 #pragma once
 
 #include <string>
@@ -29,7 +33,7 @@ public:
   void SetFont(int size, const char* face, int weight) override;
   void SetCompositionPos(int x, int y) override;
   void Enable() override;
-  void Disable() override { m_enabled = false; }
+  void Disable() override;
   void OpenIME() override;
   void CloseIME() override;
   bool IsIMEOpen() override;
@@ -37,6 +41,7 @@ public:
   void ClearText() override { m_text.clear(); }
   bool IsComposing() override { return m_composing; }
   bool UpdateCandidates() override;
+  const char* GetComposition() override { return m_composition.c_str(); }
 
   // ---- fed by the window -------------------------------------------------------
   // Committed text (UTF-8).  Each character goes to AddText in Shift-JIS;
@@ -47,6 +52,9 @@ public:
   // Performs the stored font and position requests again under the current
   // transform (after the view changed without a transform change).
   void ReapplyRequests();
+  // Turns the system's text input on or off as collecting and the input
+  // method ask (off at start: nothing collects yet).
+  void SyncTextInput();
 
   const std::vector<std::string>& Candidates() const { return m_candidates; }
   // The composition's font height in client pixels (0 before any font).
@@ -58,6 +66,7 @@ private:
 
   platform::ITextInput& m_input;
   std::string m_text;  // Shift-JIS
+  std::string m_composition;  // Shift-JIS
   std::vector<std::string> m_candidates;
   bool m_enabled = false;
   bool m_composing = false;

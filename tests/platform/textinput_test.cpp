@@ -107,7 +107,7 @@ TEST_F(InputTextInputTest, CompositionEventsSetTheComposingFlag) {
   EXPECT_FALSE(m_input.IsComposing());
   EXPECT_FALSE(m_input.IsIMEOpen());
   EXPECT_EQ(m_ime.cancels, 1);
-  EXPECT_EQ(m_ime.stops, 0);
+  EXPECT_EQ(m_ime.stops, 1) << "nothing collects: text input goes off";
 
   // Typed characters still arrive with the input method closed.
   m_input.Enable();
@@ -116,6 +116,33 @@ TEST_F(InputTextInputTest, CompositionEventsSetTheComposingFlag) {
   EXPECT_STREQ(m_input.GetText(), "a");
   EXPECT_FALSE(m_input.UpdateCandidates());
   EXPECT_TRUE(m_input.Candidates().empty());
+}
+
+// Text input (and with it the input method) is on only while typed text is
+// collected or the input method is asked open, so the game's letter keys
+// arrive as keys everywhere else; the composition is kept for drawing.
+TEST_F(InputTextInputTest, TextInputIsOnOnlyWhileCollectingOrOpen) {
+  m_ime.active = true;  // the system starts it with its video
+  m_input.SyncTextInput();
+  EXPECT_FALSE(m_ime.active);
+  m_input.Enable();
+  EXPECT_TRUE(m_ime.active);
+  m_input.CloseIME();  // still collecting: plain characters keep coming
+  EXPECT_TRUE(m_ime.active);
+  m_input.OpenIME();
+  m_input.Disable();  // the input method is still asked open
+  EXPECT_TRUE(m_ime.active);
+  PushEditing("にほん");
+  Pump();
+  EXPECT_EQ(std::string(m_input.GetComposition()), SJIS("にほん"));
+  m_input.CloseIME();
+  EXPECT_FALSE(m_ime.active);
+  EXPECT_FALSE(m_input.IsComposing());
+  EXPECT_STREQ(m_input.GetComposition(), "");
+  m_input.Enable();
+  EXPECT_TRUE(m_ime.active);
+  m_input.Disable();
+  EXPECT_FALSE(m_ime.active);
 }
 
 TEST_F(InputTextInputTest, SystemTextInputSwitchesOnTheWindowsInputMethod) {

@@ -53,6 +53,7 @@ public:
   }
   bool IsComposing() override { return composing; }
   bool UpdateCandidates() override { return candidates; }
+  const char* GetComposition() override { return composition.c_str(); }
 
   // The calls made since the last take, leaving out the ones named.
   std::vector<std::string> Take(const std::vector<std::string>& without = {}) {
@@ -81,6 +82,7 @@ public:
   bool enabled = false;
   bool open = false;
   bool composing = false;
+  std::string composition;  // Shift-JIS, read while composing
   bool candidates = false;
 };
 

@@ -198,7 +198,7 @@ TEST_F(ActivityTest, SaveBlocksOfEachVersionLoadAndCutBlocksFail) {
     CActivityData data;
     ASSERT_TRUE(data.Load(reader)) << c.version;
     EXPECT_TRUE(reader.IsAtEnd()) << c.version;
-    EXPECT_EQ(data.Parts(), (std::map<std::string, int32_t>{{"a", 7}, {"b", 9}})) << c.version;
+    EXPECT_EQ(data.Parts(), (std::vector<std::pair<std::string, int32_t>>{{"a", 7}, {"b", 9}})) << c.version;
     EXPECT_EQ(data.ReleasedNames(), c.released) << c.version;
     EXPECT_EQ(data.EndKeys(), (std::set<int32_t>{13, 27})) << c.version;
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
@@ -207,9 +207,10 @@ TEST_F(ActivityTest, SaveBlocksOfEachVersionLoadAndCutBlocksFail) {
       EXPECT_FALSE(shortData.Load(shortReader)) << c.version << " cut at " << cut;
     }
   }
-  // The block saved is version 6 and loads back the same.
+  // The block saved is version 6 and loads back the same, its names in the
+  // order they were listed (a block in name order is just one such order).
   pw::SBlock block;
-  block.parts = {{"a", 7}};
+  block.parts = {{"z", 9}, {"a", 7}};
   block.released = {"gone"};
   block.endKeys = {1};
   const pw::Bytes bytes = pw::WriteBlock(block);

@@ -167,23 +167,27 @@ TEST_F(ControllerStackTest, AnUnknownActiveRootLeavesTheTopLayerActive) {
   EXPECT_EQ(stack.GetActiveController()->GetRootNumber(), b);
 }
 
-TEST_F(ControllerStackTest, InputIsEnabledByDepth) {
+TEST_F(ControllerStackTest, InputIsOnWhileTheSuspendCountIsZero) {
   Push();
   auto enabled = [&](size_t i) { return stack.GetPushed(i)->Input().IsEnabled(); };
-  EXPECT_FALSE(enabled(0));
-  stack.EnableInput();
   EXPECT_TRUE(enabled(0));
   EXPECT_TRUE(stack.GetBaseController()->Input().IsEnabled());
-  Push();  // pushed at depth 1: enabled at once
-  EXPECT_TRUE(enabled(1));
-  stack.EnableInput();
-  stack.DisableInput();
-  EXPECT_TRUE(enabled(0) && enabled(1));
-  stack.DisableInput();
+  stack.SuspendInput();
+  EXPECT_FALSE(enabled(0));
+  EXPECT_FALSE(stack.GetBaseController()->Input().IsEnabled());
+  Push();  // pushed while suspended: off at once
+  EXPECT_FALSE(enabled(1));
+  stack.SuspendInput();
+  stack.ResumeInput();
   EXPECT_FALSE(enabled(0) || enabled(1));
-  stack.DisableInput();
-  EXPECT_EQ(stack.GetInputEnableDepth(), 0);
-  Push();  // at depth 0: disabled
+  stack.ResumeInput();
+  EXPECT_TRUE(enabled(0) && enabled(1));
+  EXPECT_TRUE(stack.GetBaseController()->Input().IsEnabled());
+  stack.ResumeInput();
+  EXPECT_EQ(stack.GetInputSuspendCount(), 0);
+  Push();  // at 0: on
+  EXPECT_TRUE(enabled(2));
+  stack.SuspendInput();  // one resume too many was not stored
   EXPECT_FALSE(enabled(2));
 }
 

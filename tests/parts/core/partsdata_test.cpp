@@ -4,6 +4,7 @@
 // one parts saved alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ protected:
     ASSERT_TRUE(parent->TreeLink().AttachChild(61));
     parent->Model().AddChildNumber(61);
     Stack().SetClickSound("click");
-    Stack().EnableInput();
+    Stack().SuspendInput();
     SChangedEventArgs changed;
     engine->GetComponent(60)->OnEvent(nullptr, changed);
     SMouseEnterEventArgs enter(3, 4);
@@ -124,7 +125,11 @@ TEST_F(PartsDataTest, TheWholeSceneSavesLoadsAndSavesTheSameBytes) {
   // What came back.
   EXPECT_EQ(Stack().GetPushedCount(), 2u);
   EXPECT_EQ(Stack().GetClickSound(), "click");
-  EXPECT_EQ(Stack().GetInputEnableDepth(), 1);
+  EXPECT_EQ(Stack().GetInputSuspendCount(), 1);
+  // Saved suspended, loaded suspended: no layer takes input.
+  EXPECT_FALSE(Stack().GetBaseController()->Input().IsEnabled());
+  for (size_t i = 0; i < Stack().GetPushedCount(); ++i)
+    EXPECT_FALSE(Stack().GetPushed(i)->Input().IsEnabled()) << i;
   for (int32_t type = kPartsTypeCG; type <= kPartsTypeMovie; ++type) {
     std::shared_ptr<CGUIComponent> parts = engine->FindComponent(100 + type);
     ASSERT_TRUE(parts) << type;
@@ -143,6 +148,28 @@ TEST_F(PartsDataTest, TheWholeSceneSavesLoadsAndSavesTheSameBytes) {
   // New layers take numbers the loaded parts do not hold.
   const int32_t fresh = Stack().Registry().NumberAllocator().Allocate();
   EXPECT_FALSE(engine->MainScene().Exists(fresh));
+}
+
+// The first word is the suspend count: layers take input while it is 0,
+// whatever their own records say; a negative count reads as 0.
+TEST_F(PartsDataTest, TheLayersInputFollowsTheSuspendCountRead) {
+  struct SCase {
+    int32_t count;
+    uint8_t layerFlag;
+    bool enabled;
+  };
+  for (const SCase& c : {SCase{0, 0, true}, SCase{0, 1, true}, SCase{-3, 0, true}, SCase{1, 1, false},
+                         SCase{2, 0, false}}) {
+    dw::SRecord record = dw::MakeMinimalRecord(kPartsDataVersion);
+    record.enableDepth = c.count;
+    record.base.enabled = c.layerFlag;
+    for (dw::SLayer& layer : record.pushed)
+      layer.enabled = c.layerFlag;
+    ASSERT_TRUE(engine->LoadAll(dw::Pack(dw::WriteRecord(record), false))) << c.count;
+    EXPECT_EQ(Stack().GetInputSuspendCount(), std::max(c.count, 0));
+    EXPECT_EQ(Stack().GetBaseController()->Input().IsEnabled(), c.enabled) << c.count;
+    EXPECT_EQ(Stack().GetPushed(0)->Input().IsEnabled(), c.enabled) << c.count;
+  }
 }
 
 TEST_F(PartsDataTest, RecordsOfOlderVersionsLoadWithTheirGates) {

@@ -78,12 +78,11 @@ protected:
     m_names[number] = name;
     return *parts;
   }
-  // Input on, the parts placed, the pointer at (0, 0); what that raised is
-  // dropped.
+  // The parts placed, the pointer at (0, 0) (input is on from the start);
+  // what that raised is dropped.
   void Ready() {
     if (m_stack->GetPushedCount() == 0)
       m_stack->GetTopController();
-    m_stack->EnableInput();
     m_stack->UpdateTrees(true, 1.0f, 1.0f);
     Frame();
     m_recorder.Take();

@@ -86,7 +86,6 @@ TEST_F(PartsInputWindowTest, AnInjectedClickOnAPartsReachesTheScenesQueue) {
   parts->Model().x = 100.0f;
   parts->Model().y = 50.0f;
   parts->Model().clickAllowed = true;
-  m_scene->Stack().EnableInput();
   m_scene->Stack().UpdateTrees(true, 1.0f, 1.0f);
   Frame();
   Inject(platform::EEventKind::MouseDown);

@@ -137,7 +137,11 @@ TEST_F(ActivityFunctionsTest, ATextReadSkipsEditorHiddenPartsUnlessAskedAndNames
     names.push_back(name);
     EXPECT_TRUE(Exists(number)) << name;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"other", "title", SJIS("ルートパーツ")}));
+  // In the order the document gave them, and written back in that order.
+  EXPECT_EQ(names, (std::vector<std::string>{SJIS("ルートパーツ"), "title", "other"}));
+  const std::string text = TextOf("menu");
+  EXPECT_LT(text.find(SJIS("\"ルートパーツ\"")), text.find("\"other\"")) << text;
+  EXPECT_NE(text.find("\"other\""), std::string::npos) << text;
   const int32_t root = Number("menu", SJIS("ルートパーツ"));
   EXPECT_EQ(Int("GetPartsChildCount", h.Args().Int(root)), 1);
   EXPECT_EQ(Comment(root), "");  // no debug names
@@ -226,7 +230,8 @@ TEST_F(ActivityFunctionsTest, ChildrenByNameAndNumber) {
   for (const SAdd& add : adds)
     EXPECT_EQ(Int("AddActivityParts", h.Args().String("a").String(add.child).Int(add.parts)), add.answer)
         << add.child << " " << add.parts;
-  EXPECT_EQ(Children("a"), (std::vector<std::pair<std::string, int32_t>>{{"a", 10}, {"b", 20}}));
+  // Listed in the order they were added.
+  EXPECT_EQ(Children("a"), (std::vector<std::pair<std::string, int32_t>>{{"b", 20}, {"a", 10}}));
   EXPECT_EQ(Int("ExistsActivityParts", h.Args().String("a").String("b")), 1);
   EXPECT_EQ(Int("ActivityHasParts", h.Args().String("a").Int(20)), 1);
   EXPECT_EQ(Int("ActivityHasParts", h.Args().String("a").Int(30)), 0);
@@ -276,8 +281,8 @@ TEST_F(ActivityFunctionsTest, ReleaseRemovesTheChildrenAndHandsBackTheirUserIds)
 
   const int32_t ids = h.NewIntArray({-7});
   EXPECT_EQ(Int("ReleaseActivity", h.Args().String("menu").Page(RefArrayOf(qeb43vm::kTypeInt), ids)), 1);
-  // Name order: "other", "title", "~layer", the root.
-  EXPECT_EQ(IntElements(h, ids), (std::vector<int32_t>{40, -1, -1, 42}));
+  // The order they were added: the root, "title", "other", "~layer".
+  EXPECT_EQ(IntElements(h, ids), (std::vector<int32_t>{40, -1, 42, -1}));
   for (const auto& [name, number] : children)
     EXPECT_FALSE(Exists(number)) << name;
   EXPECT_TRUE(Exists(layer));
@@ -287,7 +292,7 @@ TEST_F(ActivityFunctionsTest, ReleaseRemovesTheChildrenAndHandsBackTheirUserIds)
   // Without children the array stays as it was.
   ASSERT_EQ(Int("CreateActivity", h.Args().String("empty")), 1);
   EXPECT_EQ(Int("ReleaseActivity", h.Args().String("empty").Page(RefArrayOf(qeb43vm::kTypeInt), ids)), 1);
-  EXPECT_EQ(IntElements(h, ids), (std::vector<int32_t>{40, -1, -1, 42}));
+  EXPECT_EQ(IntElements(h, ids), (std::vector<int32_t>{40, -1, 42, -1}));
 }
 
 TEST_F(ActivityFunctionsTest, TheExtensionKeepsOneMainEXNumberWhileItParses) {

@@ -83,7 +83,8 @@ std::vector<SStep> Steps(const SRunCase& c) {
            IntLiteral(0) + EngineCall("LoadActivity") + ShowBool(),
        {"true", "false", "false"}},
       {StringLiteral("menu") + EngineCall("GetActivityPartsCount") + ShowInt(), {"3"}},
-      {ChildAt(0, "menu") + ShowGlobalString(0) + ChildAt(1, "menu") + ShowGlobalString(0) + ChildAt(2, "menu") +
+      // Children in the document's order, read back to front.
+      {ChildAt(2, "menu") + ShowGlobalString(0) + ChildAt(1, "menu") + ShowGlobalString(0) + ChildAt(0, "menu") +
            ShowGlobalString(0),
        {"true", "other", "true", "title", "true", "ルートパーツ"}},
       {StringLiteral("menu") + EngineCall("GetActivityEndKeyCount") + ShowInt() + StringLiteral("menu") +
@@ -102,7 +103,7 @@ std::vector<SStep> Steps(const SRunCase& c) {
        {"true", "(text)"}},
       {StringLiteral("copy") + PushGlobal(3) + IntLiteral(0) + EngineCall("LoadActivityFromText") + ShowBool() +
            StringLiteral("copy") + EngineCall("GetActivityPartsCount") + ShowInt() + StringLiteral("copy") +
-           EngineCall("GetActivityBackgroundImage") + Show() + ChildAt(2, "copy") + PushGlobal(1) +
+           EngineCall("GetActivityBackgroundImage") + Show() + ChildAt(0, "copy") + PushGlobal(1) +
            EngineCall("GetPartsComment") + Show(),
        {"true", "3", "bg_menu", "true", c.textRootComment}},
       {StringLiteral("copy") + StringLiteral("saved.pact") + EngineCall("SaveActivity") + ShowBool(), {c.saved}},
@@ -110,7 +111,7 @@ std::vector<SStep> Steps(const SRunCase& c) {
            EngineCall("IsActivityLoaded") + ShowBool() + PushGlobal(2) + IntLiteral(0) + "  Ref 1\n" + ShowInt() +
            PushGlobal(2) + IntLiteral(1) + "  Ref 1\n" + ShowInt() + PushGlobal(2) + IntLiteral(2) + "  Ref 1\n" +
            ShowInt(),
-       {"true", "false", "-1", "-1", "7"}},
+       {"true", "false", "7", "-1", "-1"}},
       {StringLiteral("Fade") + EngineCall("GetPartsMotionFirstFrame") + ShowInt() + StringLiteral("Fade") +
            EngineCall("GetPartsMotionEndFrame") + ShowInt(),
        {"10", "13"}},

@@ -148,7 +148,8 @@ TEST(PartsEngineRun, AProgramWorksLayersAndParts) {
            Call("SetPartsAlpha") + "  Push 300\n" + Call("GetPartsAlpha") + ShowInt() + "  Push 300\n" +
            Call("GetPartsZ") + ShowInt(),
        {"255", "3"}},
-      {"  Push 16\n  Push 16\n  Push 0\n  Push 1.0\n  Push 1.0\n" + Call("UpdateFrame") + "  Push 300\n" +
+      // Input suspended: the frame queues no pointer messages.
+      {Call("SuspendInput") + "  Push 16\n  Push 16\n  Push 0\n  Push 1.0\n  Push 1.0\n" + Call("UpdateFrame") + "  Push 300\n" +
            RefGlobal(1) + RefGlobal(2) + Call("GetPartsScreenPos") + PushGlobal(1) + "  ToString 11\n" + Show() +
            PushGlobal(2) + "  ToString 11\n" + Show(),
        {"~12.5", "~40"}},

@@ -179,13 +179,20 @@ TEST_F(LayerFunctionsTest, TheSuspendCountNestsAndNeverFallsBelowZero) {
                          {"ResumeInput", 0},  {"ResumeInput", 0}};
   for (const SStep& step : steps) {
     Call(step.function);
-    EXPECT_EQ(Stack().GetInputEnableDepth(), step.depth) << step.function;
+    EXPECT_EQ(Stack().GetInputSuspendCount(), step.depth) << step.function;
+    EXPECT_EQ(Stack().GetBaseController()->Input().IsEnabled(), step.depth == 0) << step.function;
   }
-  // A layer pushed while suspended starts suspended like the others:
-  // focus released, its input controller on.
+  // A layer made at 0 takes input; one made while suspended starts
+  // suspended, and both take input again once the count is back at 0.
+  const int32_t open = CreateLayer(0);
+  EXPECT_TRUE(Stack().FindController(open)->Input().IsEnabled());
   Call("SuspendInput");
   const int32_t root = CreateLayer(0);
+  EXPECT_FALSE(Stack().FindController(root)->Input().IsEnabled());
+  EXPECT_FALSE(Stack().FindController(open)->Input().IsEnabled());
+  Call("ResumeInput");
   EXPECT_TRUE(Stack().FindController(root)->Input().IsEnabled());
+  EXPECT_TRUE(Stack().FindController(open)->Input().IsEnabled());
 
   Call("SetInputEnabled", h.Args().Bool(false));
   EXPECT_EQ(Int("IsInputEnabled"), 0);

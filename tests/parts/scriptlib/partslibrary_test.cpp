@@ -74,10 +74,10 @@ TEST(PartsEngineLibrary, AnIndexOutsideTheTableAnswersNone) {
   }
 }
 
-// What a row whose family is not written answers: the value for no parts,
-// view or data, which is not always the zero of its kind (a script waiting
-// for one of the three ends must see the end).
-TEST(PartsEngineLibrary, WaitingRowsAnswerTheirNoPartsValues) {
+// What a row answers while no parts engine runs, for parts 0 and -1: the
+// value for no parts, view or data, which is not always the zero of its
+// kind (a script waiting for one of the three ends must see the end).
+TEST(PartsEngineLibrary, RowsAnswerTheirNoPartsValuesWithoutAnEngine) {
   struct SCase {
     int index;
     int32_t type;
@@ -96,6 +96,7 @@ TEST(PartsEngineLibrary, WaitingRowsAnswerTheirNoPartsValues) {
       {60, qeb43vm::kTypeInt, -1, 0.0f},    // GetMessageUserSubID
       {61, qeb43vm::kTypeInt, -1, 0.0f},    // GetMessageEventID
       {67, qeb43vm::kTypeInt, -1, 0.0f},    // GetPartsUserID
+      {75, qeb43vm::kTypeInt, -1, 0.0f},    // GetPartsType
       {80, qeb43vm::kTypeFloat, 0, 0.0f},   // GetPartsPosX
       {110, qeb43vm::kTypeInt, 0, 0.0f},    // GetPartsAlpha
       {150, qeb43vm::kTypeInt, -1, 0.0f},   // GetPartsAlphaClipper
@@ -112,15 +113,15 @@ TEST(PartsEngineLibrary, WaitingRowsAnswerTheirNoPartsValues) {
   };
   CHLLHarness h;
   for (const SCase& c : cases) {
-    if (!PartsEngineSignatures()[size_t(c.index)].waiting)
-      continue;  // its family's tests say what it answers
-    std::vector<qeb43vm::CHLLArg> args = h.Args().Int(0).Int(1).Build();
-    const qeb43vm::CHLLValue result = h.Call(&PartsEngineDispatcher, c.index, args);
-    EXPECT_EQ(result.GetType(), c.type) << c.index;
-    if (c.type == qeb43vm::kTypeFloat)
-      EXPECT_EQ(result.GetFloatValue(), c.real) << c.index;
-    else if (c.type != qeb43vm::kTypeVoid)
-      EXPECT_EQ(result.GetValue(), c.value) << c.index;
+    for (int32_t parts : {0, -1}) {
+      std::vector<qeb43vm::CHLLArg> args = h.Args().Int(parts).Int(1).Build();
+      const qeb43vm::CHLLValue result = h.Call(&PartsEngineDispatcher, c.index, args);
+      EXPECT_EQ(result.GetType(), c.type) << c.index << " parts " << parts;
+      if (c.type == qeb43vm::kTypeFloat)
+        EXPECT_EQ(result.GetFloatValue(), c.real) << c.index << " parts " << parts;
+      else if (c.type != qeb43vm::kTypeVoid)
+        EXPECT_EQ(result.GetValue(), c.value) << c.index << " parts " << parts;
+    }
   }
 
   std::vector<qeb43vm::CHLLArg> args = h.Args().Int(0).Int(1).Build();

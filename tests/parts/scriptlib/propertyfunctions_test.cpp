@@ -52,7 +52,7 @@ const SDefault kDefaults[] = {
     {"GetPartsPosX", 0, 0},
     {"GetPartsPosY", 0, 0},
     {"GetPartsZ", 0, 0},
-    {"GetPartsType", 17, 0, 1},  // a parts view with CG sprites
+    {"GetPartsType", 17, -1, 1},  // a parts view with CG sprites; -1 for none
     {"IsPartsFocusWidget", 0, 0},
     {"GetPartsWidth", 0, 0, 1},
     {"IsPartsShow", 1, 0},
@@ -211,7 +211,7 @@ TEST_F(PropertyFunctionsTest, TheStateLockHoldsTheShownState) {
 TEST_F(PropertyFunctionsTest, AStateOutsideTheFourSlotsActsAsNoView) {
   for (int32_t state : {-1, 4, 1 << 30}) {
     Call("SetPartsType", h.Args().Int(60).Int(kPartsTypeCG).Int(state));
-    EXPECT_EQ(Get("GetPartsType", 60, state), 0) << state;
+    EXPECT_EQ(Get("GetPartsType", 60, state), -1) << state;
     EXPECT_EQ(Get("GetPartsWidth", 60, state), 0) << state;
     EXPECT_EQ(Get("GetPartsScreenLeft", 60, state), 0) << state;
     const SSlot w = h.NewIntVariable(-7), hh = h.NewIntVariable(-8);

@@ -3,16 +3,19 @@
 // and 4; references that name no variable; missing, empty and short arrays;
 // the extreme ints and floats) on a fresh engine: no call crashes or reaches
 // outside a page (the sanitizers and the page heap's reports watch), every
-// result is of the listed kind, and a row whose family is not written
-// writes no variable it is handed.
+// result is of the listed kind, and a row called for parts 0 or -1 (which
+// name no parts) answers its value for no parts and writes no variable it
+// is handed.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "parts/scriptlib/noparts.h"
 #include "parts/scriptlib/partslibrary.h"
 #include "system/mainsystem/components.h"
 #include "tests/parts/scriptlib/partscall.h"
@@ -39,6 +42,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 const SProfile kProfiles[] = {
     {"zeros", 0, 0, 0, 0.0f, false, "", true, 0},
     {"parts -1, state 1, no variables", -1, 1, 1, 1.0f, true, "name", false, 1},
+    {"parts -1, state 2", -1, 1, 2, 0.25f, false, "name", true, 2},
     {"parts 0, state 0", 0, 2, 0, 0.5f, true, "\x82\xa0", true, 2},
     {"fresh parts, state -1", 0x7fff0000, 3, -1, -2.5f, false, "%s%n%d", true, 1},
     {"fresh parts, state 4", 0x7fff0000, 40, 4, 1e30f, true, "a\nb", false, -1},
@@ -72,6 +76,19 @@ private:
   const mainsystem::SComponentRow* m_row;
   bool m_created = false;
 };
+
+// Whether the row's first int names a parts: not for CreateLayer (a root
+// to push after, and a layer is made whatever it is) and GetLayerRootAt (a
+// position).
+bool TakesParts(const SScriptSignature& row) {
+  if (row.argumentCount == 0 || row.arguments[0] != kInt)
+    return false;
+  static const std::set<int32_t> kOtherFirstInt = {3, 9};
+  return kOtherFirstInt.count(row.index) == 0;
+}
+
+// GetPartsDrawBounds writes four zeros for a parts that does not exist.
+constexpr int32_t kWritesZerosForNoParts = 807;
 
 // The variables and arrays one call was handed, to see what it changed.
 struct SHanded {
@@ -163,10 +180,23 @@ TEST(PartsEngineSweep, EveryFunctionTakesEveryProfile) {
       ASSERT_EQ(result.GetType(), ResultTypeCode(row.result)) << where;
       if (row.result == kString)
         EXPECT_GE(result.GetPage(), 0) << where;
-      if (!row.waiting)
+      // Parts 0 and -1 name no parts: a row taking a parts answers what it
+      // answers for none.
+      const bool noParts = (profile.parts == 0 || profile.parts == -1) && TakesParts(row);
+      if (!row.waiting && !noParts)
         continue;
+      if (noParts) {
+        if (row.result == kInt)
+          EXPECT_EQ(result.GetValue(), NoPartsInt(row.index)) << where;
+        else if (row.result == kBool)
+          EXPECT_EQ(result.GetValue() != 0, NoPartsBool(row.index)) << where;
+        else if (row.result == kFloat)
+          EXPECT_EQ(result.GetFloatValue(), NoPartsFloat(row.index)) << where;
+        else if (row.result == kString)
+          EXPECT_EQ(h.ResultText(result), "") << where;
+      }
       for (const auto& [kind, slot] : handed.variables)
-        EXPECT_EQ(h.ReadSlot(slot), kSentinel) << where;
+        EXPECT_EQ(h.ReadSlot(slot), row.index == kWritesZerosForNoParts ? 0 : kSentinel) << where;
       for (int32_t page : handed.strings)
         EXPECT_EQ(h.PageText(page), "unchanged") << where;
       for (const auto& [kind, page] : handed.arrays) {
