@@ -144,8 +144,10 @@ bool CAudioBuffer::Unlock(const SRegion& region) {
 
 bool CAudioBuffer::Play(bool looping) {
   std::lock_guard lock(m_mixer->m_lock);
-  if (!m_playing)
+  if (!m_playing) {
     m_converterPrimed = false;
+    ForgetHeld();
+  }
   m_playing = true;
   m_looping = looping;
   return true;
@@ -181,7 +183,23 @@ bool CAudioBuffer::SetCurrentPosition(uint32_t offset) {
   const uint32_t align = static_cast<uint32_t>(m_format.BlockAlign());
   m_cursor = offset - offset % align;
   m_converterPrimed = false;
+  ForgetHeld();
   return true;
+}
+
+void CAudioBuffer::ForgetHeld() {
+  m_draining = false;
+  m_madeFrames = m_taken * kMixRate / static_cast<uint64_t>(m_format.rate);
+}
+
+CAudioBuffer::SPlayCounts CAudioBuffer::GetPlayCounts() {
+  std::lock_guard lock(m_mixer->m_lock);
+  SPlayCounts counts;
+  counts.cursor = m_cursor;
+  counts.taken = m_taken;
+  counts.heard = m_converter ? std::min(m_taken, m_madeFrames * static_cast<uint64_t>(m_format.rate) / kMixRate)
+                             : m_taken;
+  return counts;
 }
 
 bool CAudioBuffer::SetVolume(int32_t volume) {
@@ -263,6 +281,7 @@ void CAudioMixer::MixDirect(CAudioBuffer& buffer, float* acc, uint32_t frames) {
     if (buffer.m_gain > 0.0f)
       AddFrames(buffer.m_format, buffer.Bytes() + buffer.m_cursor, n, buffer.m_gain, acc + 2 * done);
     done += n;
+    buffer.m_taken += n;
     buffer.m_cursor += n * align;
     if (buffer.m_cursor >= total * align) {
       buffer.m_cursor = 0;
@@ -276,6 +295,7 @@ void CAudioMixer::MixConverted(CAudioBuffer& buffer, float* acc, uint32_t frames
   SRC_STATE* converter = Converter(buffer.m_converter);
   if (!buffer.m_converterPrimed) {
     src_reset(converter);
+    buffer.ForgetHeld();
     buffer.m_converterPrimed = true;
   }
   const int channels = buffer.m_format.channels;
@@ -285,42 +305,47 @@ void CAudioMixer::MixConverted(CAudioBuffer& buffer, float* acc, uint32_t frames
   m_converterOutput.resize(static_cast<size_t>(frames) * channels);
   uint32_t done = 0;
   while (done < frames && buffer.m_playing) {
-    const uint32_t at = buffer.m_cursor / align;
-    const uint32_t wanted = static_cast<uint32_t>((frames - done) / ratio) + 16;
-    const uint32_t n = std::min(wanted, total - at);
-    m_converterInput.resize(static_cast<size_t>(n) * channels);
-    ToFloat(buffer.m_format, buffer.Bytes() + buffer.m_cursor, n, m_converterInput.data());
     SRC_DATA data{};
-    data.data_in = m_converterInput.data();
     data.data_out = m_converterOutput.data();
-    data.input_frames = n;
     data.output_frames = frames - done;
     data.src_ratio = ratio;
+    uint32_t n = 0;
+    if (buffer.m_draining) {
+      // A one-shot play gave the converter its last input: let out what it
+      // holds, so the sound ends with its last sample.
+      data.data_in = m_converterInput.data();
+      data.end_of_input = 1;
+    } else {
+      const uint32_t at = buffer.m_cursor / align;
+      const uint32_t wanted = static_cast<uint32_t>((frames - done) / ratio) + 16;
+      n = std::min(wanted, total - at);
+      m_converterInput.resize(static_cast<size_t>(n) * channels);
+      ToFloat(buffer.m_format, buffer.Bytes() + buffer.m_cursor, n, m_converterInput.data());
+      data.data_in = m_converterInput.data();
+      data.input_frames = n;
+    }
     if (src_process(converter, &data) != 0)
       break;
     const auto used = static_cast<uint32_t>(data.input_frames_used);
     const auto made = static_cast<uint32_t>(data.output_frames_gen);
     AddConverted(channels, m_converterOutput.data(), made, buffer.m_gain, acc + 2 * done);
     done += made;
-    buffer.m_cursor += used * align;
-    if (buffer.m_cursor >= total * align) {
-      buffer.m_cursor = 0;
-      if (!buffer.m_looping) {
-        // The converter still holds the last input: let it out, then stop.
-        SRC_DATA tail{};
-        tail.data_in = m_converterInput.data();
-        tail.data_out = m_converterOutput.data();
-        tail.input_frames = 0;
-        tail.output_frames = frames - done;
-        tail.end_of_input = 1;
-        tail.src_ratio = ratio;
-        if (frames > done && src_process(converter, &tail) == 0) {
-          const auto tailMade = static_cast<uint32_t>(tail.output_frames_gen);
-          AddConverted(channels, m_converterOutput.data(), tailMade, buffer.m_gain, acc + 2 * done);
-        }
+    buffer.m_madeFrames += made;
+    if (buffer.m_draining) {
+      if (made == 0) {
         buffer.m_converterPrimed = false;
         buffer.StopLocked();
       }
+      continue;
+    }
+    buffer.m_taken += used;
+    buffer.m_cursor += used * align;
+    if (buffer.m_cursor >= total * align) {
+      buffer.m_cursor = 0;
+      // A looping play goes on into the ring's start with the converter's
+      // state, so the loop has no seam.
+      if (!buffer.m_looping)
+        buffer.m_draining = true;
     }
     if (used == 0 && made == 0)
       break;

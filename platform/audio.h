@@ -90,6 +90,17 @@ public:
   // Called when a playing buffer stops; empty: none.
   void SetStopNotification(std::function<void()> notify);
 
+  // Frames of the buffer's own rate taken from the ring since the buffer was
+  // made, and those of them that have reached the output.  Both only grow, so
+  // unlike the cursor they cannot lap the ring; a 22050 Hz buffer's converter
+  // holds a few frames taken but not yet heard.
+  struct SPlayCounts {
+    uint32_t cursor = 0;
+    uint64_t taken = 0;
+    uint64_t heard = 0;
+  };
+  SPlayCounts GetPlayCounts();
+
   const SPcmFormat& Format() const { return m_format; }
   uint32_t Size() const { return m_size; }
 
@@ -110,10 +121,17 @@ private:
   int32_t m_volume = kMaxVolume;
   float m_gain = 1.0f;
   std::function<void()> m_notify;
-  // The rate converter of a 22050 Hz buffer (libsamplerate's state) and
-  // whether it holds input of the current play.
+  // The rate converter of a 22050 Hz buffer (libsamplerate's state), whether
+  // it holds input of the current play, and whether a one-shot play has given
+  // it all its input and is letting out what it holds before it stops.
   void* m_converter = nullptr;
   bool m_converterPrimed = false;
+  bool m_draining = false;
+  uint64_t m_taken = 0;
+  uint64_t m_madeFrames = 0;  // output frames, at the mix rate
+  // Starts the counts of what was heard again from what was taken (when the
+  // converter drops what it holds).
+  void ForgetHeld();
 };
 
 class CAudioMixer : public std::enable_shared_from_this<CAudioMixer> {
