@@ -106,6 +106,7 @@ CAudioBuffer::CAudioBuffer(std::shared_ptr<CAudioMixer> mixer, const SPcmFormat&
 CAudioBuffer::~CAudioBuffer() {
   {
     std::lock_guard lock(m_mixer->m_lock);
+    std::lock_guard notifyLock(m_mixer->m_notifyLock);
     auto& list = m_mixer->m_buffers;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
@@ -154,8 +155,9 @@ bool CAudioBuffer::Play(bool looping) {
 }
 
 bool CAudioBuffer::Stop() {
-  std::lock_guard lock(m_mixer->m_lock);
+  std::unique_lock lock(m_mixer->m_lock);
   StopLocked();
+  m_mixer->DeliverStops(lock);
   return true;
 }
 
@@ -163,8 +165,8 @@ void CAudioBuffer::StopLocked() {
   if (!m_playing)
     return;
   m_playing = false;
-  if (m_notify)
-    m_notify();
+  m_stopDue.store(true);
+  m_mixer->m_stopsDue.fetch_add(1);
 }
 
 bool CAudioBuffer::GetCurrentPosition(uint32_t* play, uint32_t* write) {
@@ -220,7 +222,7 @@ uint32_t CAudioBuffer::GetStatus() {
 }
 
 void CAudioBuffer::SetStopNotification(std::function<void()> notify) {
-  std::lock_guard lock(m_mixer->m_lock);
+  std::lock_guard lock(m_mixer->m_notifyLock);
   m_notify = std::move(notify);
 }
 
@@ -228,7 +230,35 @@ void CAudioBuffer::SetStopNotification(std::function<void()> notify) {
 
 std::shared_ptr<CAudioMixer> CAudioMixer::Create() { return std::shared_ptr<CAudioMixer>(new CAudioMixer()); }
 
+CAudioMixer::CAudioMixer() {
+  // A block's converter takes at most half a block of 22050 Hz input and a
+  // few frames of slack (MixConverted), in up to two channels.
+  m_accumulator.resize(static_cast<size_t>(kMixBlock) * kMixChannels);
+  m_converterInput.resize((static_cast<size_t>(kMixBlock) / 2 + 16) * 2);
+  m_converterOutput.resize(static_cast<size_t>(kMixBlock) * 2);
+  m_buffers.reserve(16);
+}
+
 CAudioMixer::~CAudioMixer() = default;
+
+size_t CAudioMixer::ScratchBytes() {
+  std::lock_guard lock(m_lock);
+  return (m_accumulator.capacity() + m_converterInput.capacity() + m_converterOutput.capacity()) * sizeof(float);
+}
+
+void CAudioMixer::DeliverStops(std::unique_lock<std::mutex>& mix) {
+  if (m_stopsDue.load() == 0) {
+    mix.unlock();
+    return;
+  }
+  std::lock_guard notifyLock(m_notifyLock);
+  mix.unlock();
+  m_stopsDue.store(0);
+  for (CAudioBuffer* buffer : m_buffers) {
+    if (buffer->m_stopDue.exchange(false) && buffer->m_notify)
+      buffer->m_notify();
+  }
+}
 
 std::unique_ptr<CAudioBuffer> CAudioMixer::CreateBuffer(const SPcmFormat& format, uint32_t bytes) {
   if (!format.IsPlayable() || bytes == 0 || bytes % static_cast<uint32_t>(format.BlockAlign()) != 0)
@@ -236,9 +266,27 @@ std::unique_ptr<CAudioBuffer> CAudioMixer::CreateBuffer(const SPcmFormat& format
   std::unique_ptr<CAudioBuffer> buffer(new CAudioBuffer(shared_from_this(), format, bytes));
   if (format.rate != kMixRate && !buffer->m_converter)
     return nullptr;
-  std::lock_guard lock(m_lock);
-  m_buffers.push_back(buffer.get());
-  return buffer;
+  // The list's storage grows outside the locks; under them it only takes a
+  // copy of the pointers and the swap.
+  std::vector<CAudioBuffer*> grown;
+  for (;;) {
+    {
+      std::lock_guard lock(m_lock);
+      std::lock_guard notifyLock(m_notifyLock);
+      if (m_buffers.size() < m_buffers.capacity()) {
+        m_buffers.push_back(buffer.get());
+        return buffer;
+      }
+      if (grown.capacity() > m_buffers.size()) {
+        grown.assign(m_buffers.begin(), m_buffers.end());
+        grown.push_back(buffer.get());
+        m_buffers.swap(grown);
+        break;
+      }
+      grown.reserve(m_buffers.size() * 2 + 16);
+    }
+  }
+  return buffer;  // the old storage goes with `grown`, outside the locks
 }
 
 uint64_t CAudioMixer::FramesMixed() {
@@ -253,9 +301,19 @@ int CAudioMixer::PlayingCount() {
 }
 
 void CAudioMixer::Mix(int16_t* out, uint32_t frames) {
-  std::lock_guard lock(m_lock);
-  m_accumulator.assign(static_cast<size_t>(frames) * kMixChannels, 0.0f);
+  std::unique_lock lock(m_lock);
+  while (frames > 0) {
+    const uint32_t n = std::min(frames, kMixBlock);
+    MixBlock(out, n);
+    out += static_cast<size_t>(n) * kMixChannels;
+    frames -= n;
+  }
+  DeliverStops(lock);
+}
+
+void CAudioMixer::MixBlock(int16_t* out, uint32_t frames) {
   float* acc = m_accumulator.data();
+  std::fill_n(acc, static_cast<size_t>(frames) * kMixChannels, 0.0f);
   for (size_t i = 0; i < m_buffers.size(); ++i) {
     CAudioBuffer& buffer = *m_buffers[i];
     if (!buffer.m_playing)
@@ -302,7 +360,6 @@ void CAudioMixer::MixConverted(CAudioBuffer& buffer, float* acc, uint32_t frames
   const uint32_t align = static_cast<uint32_t>(buffer.m_format.BlockAlign());
   const uint32_t total = buffer.m_size / align;
   const double ratio = static_cast<double>(kMixRate) / buffer.m_format.rate;
-  m_converterOutput.resize(static_cast<size_t>(frames) * channels);
   uint32_t done = 0;
   while (done < frames && buffer.m_playing) {
     SRC_DATA data{};
@@ -319,7 +376,6 @@ void CAudioMixer::MixConverted(CAudioBuffer& buffer, float* acc, uint32_t frames
       const uint32_t at = buffer.m_cursor / align;
       const uint32_t wanted = static_cast<uint32_t>((frames - done) / ratio) + 16;
       n = std::min(wanted, total - at);
-      m_converterInput.resize(static_cast<size_t>(n) * channels);
       ToFloat(buffer.m_format, buffer.Bytes() + buffer.m_cursor, n, m_converterInput.data());
       data.data_in = m_converterInput.data();
       data.input_frames = n;
@@ -428,7 +484,7 @@ public:
 
 private:
   void Run() {
-    std::vector<int16_t> scratch;
+    std::vector<int16_t> scratch(static_cast<size_t>(4096) * kMixChannels);
     const uint64_t start = Clock().Nanoseconds();
     uint64_t mixed = 0;
     std::unique_lock lock(m_lock);
@@ -439,7 +495,6 @@ private:
         mixed = due - kMixRate / 10;
       while (mixed < due) {
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(due - mixed, 4096));
-        scratch.resize(static_cast<size_t>(n) * kMixChannels);
         m_mixer->Mix(scratch.data(), n);
         mixed += n;
       }

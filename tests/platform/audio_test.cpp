@@ -208,6 +208,51 @@ TEST(AudioMixerTest, HalfRateBuffersEndWithTheirLastSampleAndLoopWithoutASeam) {
     ASSERT_NEAR(out[i], 9000, 180) << i;
 }
 
+// The mix's scratch is reserved with the mixer: a larger pull after a
+// smaller one, with direct and converted buffers playing, grows nothing, and
+// what it mixes in blocks is what one pull of the same length gives.
+TEST(AudioMixerTest, PullsOfAnySizeGrowNoScratch) {
+  std::vector<int16_t> tone;
+  for (int i = 0; i < 3000; ++i)
+    tone.push_back(static_cast<int16_t>(std::lround(8000 * std::sin(i * 0.03))));
+  std::vector<std::vector<int16_t>> heard;
+  for (bool inPieces : {false, true}) {
+    CNullAudioOutput output;
+    auto direct = Filled(output, {2, 44100, 16}, Words(tone));
+    auto converted = Filled(output, {1, 22050, 16}, Words(tone));
+    direct->Play(true);
+    converted->Play(true);
+    std::vector<int16_t> out = output.Pull(64);
+    const size_t scratch = output.Mixer()->ScratchBytes();
+    EXPECT_GT(scratch, 0u);
+    const std::vector<uint32_t> pulls = inPieces ? std::vector<uint32_t>{441, 4096, 4097, 20000, 100000}
+                                                 : std::vector<uint32_t>{441 + 4096 + 4097 + 20000 + 100000};
+    for (uint32_t frames : pulls) {
+      const auto block = output.Pull(frames);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(output.Mixer()->ScratchBytes(), scratch);
+    heard.push_back(out);
+  }
+  EXPECT_EQ(heard[0], heard[1]);
+}
+
+// The stop notification runs after the mixer's lock is let go: it may ask
+// the buffer about itself.
+TEST(AudioMixerTest, StopNotificationsRunOutsideTheMixersLock) {
+  CNullAudioOutput output;
+  auto buffer = Filled(output, {1, 44100, 16}, Words({500, 500}));
+  uint32_t statusSeen = 99;
+  buffer->SetStopNotification([&] { statusSeen = buffer->GetStatus(); });
+  buffer->Play(false);
+  output.Pull(4);
+  EXPECT_EQ(statusSeen, 0u);
+  statusSeen = 99;
+  buffer->Play(true);
+  buffer->Stop();
+  EXPECT_EQ(statusSeen, 0u);
+}
+
 TEST(AudioMixerTest, DestroyedBuffersLeaveTheMix) {
   CNullAudioOutput output;
   auto buffer = Filled(output, {1, 44100, 16}, Words({500, 500}));
