@@ -1,15 +1,34 @@
 // Fuzzes the Ogg Vorbis source: the input is a whole file image.  Whatever
 // opens reads to its stated size without delivering more than asked, seeks
-// anywhere and reads again.
+// anywhere and reads again; and it loads as a whole sound into a buffer of
+// the null device, which is filled as it decodes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio.h"
 #include "sound/oggdata.h"
+#include "sound/wholebuffer.h"
 
 namespace {
 
 constexpr uint32_t kMaxReadBytes = 4u << 20;  // enough of a stream: a lying length is not decoded for ever
+
+// A whole-sound load of the file and its fill, waited for by Unload.
+void LoadWhole(const uint8_t* data, size_t size) {
+  auto ogg = common::AdoptInterface(new kiwi::CSoundDataOgg());
+  if (!ogg->OpenMemory(data, static_cast<uint32_t>(size)) || ogg->GetSize() > kMaxReadBytes)
+    return;
+  auto format = kiwi::NewWaveFormat();
+  ogg->GetFormat(format.Get());
+  static platform::audio::CNullAudioOutput output;
+  kiwi::SBufferContext context;
+  context.mixer = output.Mixer();
+  auto buffer = common::AdoptInterface(new kiwi::CDirectSoundBuffer(context));
+  if (buffer->Load(ogg.Get(), format.Get()))
+    output.Pull(64);
+  buffer->Unload();
+}
 
 }  // namespace
 
@@ -41,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ogg->Read(buffer.data(), 1000, &delivered);
   if (delivered > 1000)
     __builtin_trap();
+  LoadWhole(data, size);
   return 0;
 }

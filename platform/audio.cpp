@@ -106,6 +106,7 @@ CAudioBuffer::CAudioBuffer(std::shared_ptr<CAudioMixer> mixer, const SPcmFormat&
 CAudioBuffer::~CAudioBuffer() {
   {
     std::lock_guard lock(m_mixer->m_lock);
+    std::lock_guard notifyLock(m_mixer->m_notifyLock);
     auto& list = m_mixer->m_buffers;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
@@ -144,16 +145,19 @@ bool CAudioBuffer::Unlock(const SRegion& region) {
 
 bool CAudioBuffer::Play(bool looping) {
   std::lock_guard lock(m_mixer->m_lock);
-  if (!m_playing)
+  if (!m_playing) {
     m_converterPrimed = false;
+    ForgetHeld();
+  }
   m_playing = true;
   m_looping = looping;
   return true;
 }
 
 bool CAudioBuffer::Stop() {
-  std::lock_guard lock(m_mixer->m_lock);
+  std::unique_lock lock(m_mixer->m_lock);
   StopLocked();
+  m_mixer->DeliverStops(lock);
   return true;
 }
 
@@ -161,8 +165,8 @@ void CAudioBuffer::StopLocked() {
   if (!m_playing)
     return;
   m_playing = false;
-  if (m_notify)
-    m_notify();
+  m_stopDue.store(true);
+  m_mixer->m_stopsDue.fetch_add(1);
 }
 
 bool CAudioBuffer::GetCurrentPosition(uint32_t* play, uint32_t* write) {
@@ -181,7 +185,23 @@ bool CAudioBuffer::SetCurrentPosition(uint32_t offset) {
   const uint32_t align = static_cast<uint32_t>(m_format.BlockAlign());
   m_cursor = offset - offset % align;
   m_converterPrimed = false;
+  ForgetHeld();
   return true;
+}
+
+void CAudioBuffer::ForgetHeld() {
+  m_draining = false;
+  m_madeFrames = m_taken * kMixRate / static_cast<uint64_t>(m_format.rate);
+}
+
+CAudioBuffer::SPlayCounts CAudioBuffer::GetPlayCounts() {
+  std::lock_guard lock(m_mixer->m_lock);
+  SPlayCounts counts;
+  counts.cursor = m_cursor;
+  counts.taken = m_taken;
+  counts.heard = m_converter ? std::min(m_taken, m_madeFrames * static_cast<uint64_t>(m_format.rate) / kMixRate)
+                             : m_taken;
+  return counts;
 }
 
 bool CAudioBuffer::SetVolume(int32_t volume) {
@@ -202,7 +222,7 @@ uint32_t CAudioBuffer::GetStatus() {
 }
 
 void CAudioBuffer::SetStopNotification(std::function<void()> notify) {
-  std::lock_guard lock(m_mixer->m_lock);
+  std::lock_guard lock(m_mixer->m_notifyLock);
   m_notify = std::move(notify);
 }
 
@@ -210,7 +230,35 @@ void CAudioBuffer::SetStopNotification(std::function<void()> notify) {
 
 std::shared_ptr<CAudioMixer> CAudioMixer::Create() { return std::shared_ptr<CAudioMixer>(new CAudioMixer()); }
 
+CAudioMixer::CAudioMixer() {
+  // A block's converter takes at most half a block of 22050 Hz input and a
+  // few frames of slack (MixConverted), in up to two channels.
+  m_accumulator.resize(static_cast<size_t>(kMixBlock) * kMixChannels);
+  m_converterInput.resize((static_cast<size_t>(kMixBlock) / 2 + 16) * 2);
+  m_converterOutput.resize(static_cast<size_t>(kMixBlock) * 2);
+  m_buffers.reserve(16);
+}
+
 CAudioMixer::~CAudioMixer() = default;
+
+size_t CAudioMixer::ScratchBytes() {
+  std::lock_guard lock(m_lock);
+  return (m_accumulator.capacity() + m_converterInput.capacity() + m_converterOutput.capacity()) * sizeof(float);
+}
+
+void CAudioMixer::DeliverStops(std::unique_lock<std::mutex>& mix) {
+  if (m_stopsDue.load() == 0) {
+    mix.unlock();
+    return;
+  }
+  std::lock_guard notifyLock(m_notifyLock);
+  mix.unlock();
+  m_stopsDue.store(0);
+  for (CAudioBuffer* buffer : m_buffers) {
+    if (buffer->m_stopDue.exchange(false) && buffer->m_notify)
+      buffer->m_notify();
+  }
+}
 
 std::unique_ptr<CAudioBuffer> CAudioMixer::CreateBuffer(const SPcmFormat& format, uint32_t bytes) {
   if (!format.IsPlayable() || bytes == 0 || bytes % static_cast<uint32_t>(format.BlockAlign()) != 0)
@@ -218,9 +266,27 @@ std::unique_ptr<CAudioBuffer> CAudioMixer::CreateBuffer(const SPcmFormat& format
   std::unique_ptr<CAudioBuffer> buffer(new CAudioBuffer(shared_from_this(), format, bytes));
   if (format.rate != kMixRate && !buffer->m_converter)
     return nullptr;
-  std::lock_guard lock(m_lock);
-  m_buffers.push_back(buffer.get());
-  return buffer;
+  // The list's storage grows outside the locks; under them it only takes a
+  // copy of the pointers and the swap.
+  std::vector<CAudioBuffer*> grown;
+  for (;;) {
+    {
+      std::lock_guard lock(m_lock);
+      std::lock_guard notifyLock(m_notifyLock);
+      if (m_buffers.size() < m_buffers.capacity()) {
+        m_buffers.push_back(buffer.get());
+        return buffer;
+      }
+      if (grown.capacity() > m_buffers.size()) {
+        grown.assign(m_buffers.begin(), m_buffers.end());
+        grown.push_back(buffer.get());
+        m_buffers.swap(grown);
+        break;
+      }
+      grown.reserve(m_buffers.size() * 2 + 16);
+    }
+  }
+  return buffer;  // the old storage goes with `grown`, outside the locks
 }
 
 uint64_t CAudioMixer::FramesMixed() {
@@ -235,9 +301,19 @@ int CAudioMixer::PlayingCount() {
 }
 
 void CAudioMixer::Mix(int16_t* out, uint32_t frames) {
-  std::lock_guard lock(m_lock);
-  m_accumulator.assign(static_cast<size_t>(frames) * kMixChannels, 0.0f);
+  std::unique_lock lock(m_lock);
+  while (frames > 0) {
+    const uint32_t n = std::min(frames, kMixBlock);
+    MixBlock(out, n);
+    out += static_cast<size_t>(n) * kMixChannels;
+    frames -= n;
+  }
+  DeliverStops(lock);
+}
+
+void CAudioMixer::MixBlock(int16_t* out, uint32_t frames) {
   float* acc = m_accumulator.data();
+  std::fill_n(acc, static_cast<size_t>(frames) * kMixChannels, 0.0f);
   for (size_t i = 0; i < m_buffers.size(); ++i) {
     CAudioBuffer& buffer = *m_buffers[i];
     if (!buffer.m_playing)
@@ -263,6 +339,7 @@ void CAudioMixer::MixDirect(CAudioBuffer& buffer, float* acc, uint32_t frames) {
     if (buffer.m_gain > 0.0f)
       AddFrames(buffer.m_format, buffer.Bytes() + buffer.m_cursor, n, buffer.m_gain, acc + 2 * done);
     done += n;
+    buffer.m_taken += n;
     buffer.m_cursor += n * align;
     if (buffer.m_cursor >= total * align) {
       buffer.m_cursor = 0;
@@ -276,51 +353,55 @@ void CAudioMixer::MixConverted(CAudioBuffer& buffer, float* acc, uint32_t frames
   SRC_STATE* converter = Converter(buffer.m_converter);
   if (!buffer.m_converterPrimed) {
     src_reset(converter);
+    buffer.ForgetHeld();
     buffer.m_converterPrimed = true;
   }
   const int channels = buffer.m_format.channels;
   const uint32_t align = static_cast<uint32_t>(buffer.m_format.BlockAlign());
   const uint32_t total = buffer.m_size / align;
   const double ratio = static_cast<double>(kMixRate) / buffer.m_format.rate;
-  m_converterOutput.resize(static_cast<size_t>(frames) * channels);
   uint32_t done = 0;
   while (done < frames && buffer.m_playing) {
-    const uint32_t at = buffer.m_cursor / align;
-    const uint32_t wanted = static_cast<uint32_t>((frames - done) / ratio) + 16;
-    const uint32_t n = std::min(wanted, total - at);
-    m_converterInput.resize(static_cast<size_t>(n) * channels);
-    ToFloat(buffer.m_format, buffer.Bytes() + buffer.m_cursor, n, m_converterInput.data());
     SRC_DATA data{};
-    data.data_in = m_converterInput.data();
     data.data_out = m_converterOutput.data();
-    data.input_frames = n;
     data.output_frames = frames - done;
     data.src_ratio = ratio;
+    uint32_t n = 0;
+    if (buffer.m_draining) {
+      // A one-shot play gave the converter its last input: let out what it
+      // holds, so the sound ends with its last sample.
+      data.data_in = m_converterInput.data();
+      data.end_of_input = 1;
+    } else {
+      const uint32_t at = buffer.m_cursor / align;
+      const uint32_t wanted = static_cast<uint32_t>((frames - done) / ratio) + 16;
+      n = std::min(wanted, total - at);
+      ToFloat(buffer.m_format, buffer.Bytes() + buffer.m_cursor, n, m_converterInput.data());
+      data.data_in = m_converterInput.data();
+      data.input_frames = n;
+    }
     if (src_process(converter, &data) != 0)
       break;
     const auto used = static_cast<uint32_t>(data.input_frames_used);
     const auto made = static_cast<uint32_t>(data.output_frames_gen);
     AddConverted(channels, m_converterOutput.data(), made, buffer.m_gain, acc + 2 * done);
     done += made;
-    buffer.m_cursor += used * align;
-    if (buffer.m_cursor >= total * align) {
-      buffer.m_cursor = 0;
-      if (!buffer.m_looping) {
-        // The converter still holds the last input: let it out, then stop.
-        SRC_DATA tail{};
-        tail.data_in = m_converterInput.data();
-        tail.data_out = m_converterOutput.data();
-        tail.input_frames = 0;
-        tail.output_frames = frames - done;
-        tail.end_of_input = 1;
-        tail.src_ratio = ratio;
-        if (frames > done && src_process(converter, &tail) == 0) {
-          const auto tailMade = static_cast<uint32_t>(tail.output_frames_gen);
-          AddConverted(channels, m_converterOutput.data(), tailMade, buffer.m_gain, acc + 2 * done);
-        }
+    buffer.m_madeFrames += made;
+    if (buffer.m_draining) {
+      if (made == 0) {
         buffer.m_converterPrimed = false;
         buffer.StopLocked();
       }
+      continue;
+    }
+    buffer.m_taken += used;
+    buffer.m_cursor += used * align;
+    if (buffer.m_cursor >= total * align) {
+      buffer.m_cursor = 0;
+      // A looping play goes on into the ring's start with the converter's
+      // state, so the loop has no seam.
+      if (!buffer.m_looping)
+        buffer.m_draining = true;
     }
     if (used == 0 && made == 0)
       break;
@@ -403,7 +484,7 @@ public:
 
 private:
   void Run() {
-    std::vector<int16_t> scratch;
+    std::vector<int16_t> scratch(static_cast<size_t>(4096) * kMixChannels);
     const uint64_t start = Clock().Nanoseconds();
     uint64_t mixed = 0;
     std::unique_lock lock(m_lock);
@@ -414,7 +495,6 @@ private:
         mixed = due - kMixRate / 10;
       while (mixed < due) {
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(due - mixed, 4096));
-        scratch.resize(static_cast<size_t>(n) * kMixChannels);
         m_mixer->Mix(scratch.data(), n);
         mixed += n;
       }

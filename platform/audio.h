@@ -22,6 +22,7 @@
 // engine then takes it instead of opening one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,10 +51,10 @@ float GainOfVolume(int32_t volume);
 
 class CAudioMixer;
 
-// One secondary buffer.  Every operation is safe from any thread; the
-// notification runs on the thread that mixes, under the mixer's lock, so it
-// must not call back into the mixer or its buffers (setting an event is the
-// intended use).
+// One secondary buffer.  Every operation is safe from any thread.  The stop
+// notification runs on the thread that stopped the buffer (the mixing thread
+// at its end), after the mixer's lock is let go, so the mix never waits on
+// it; it should be short (setting an event is the intended use).
 class CAudioBuffer {
 public:
   ~CAudioBuffer();
@@ -90,13 +91,25 @@ public:
   // Called when a playing buffer stops; empty: none.
   void SetStopNotification(std::function<void()> notify);
 
+  // Frames of the buffer's own rate taken from the ring since the buffer was
+  // made, and those of them that have reached the output.  Both only grow, so
+  // unlike the cursor they cannot lap the ring; a 22050 Hz buffer's converter
+  // holds a few frames taken but not yet heard.
+  struct SPlayCounts {
+    uint32_t cursor = 0;
+    uint64_t taken = 0;
+    uint64_t heard = 0;
+  };
+  SPlayCounts GetPlayCounts();
+
   const SPcmFormat& Format() const { return m_format; }
   uint32_t Size() const { return m_size; }
 
 private:
   friend class CAudioMixer;
   CAudioBuffer(std::shared_ptr<CAudioMixer> mixer, const SPcmFormat& format, uint32_t bytes);
-  // Stops under the mixer's lock, notifying a playing buffer.
+  // Stops under the mixer's lock; a playing buffer's notification is then
+  // due, delivered by CAudioMixer::DeliverStops.
   void StopLocked();
   uint8_t* Bytes();
 
@@ -109,11 +122,19 @@ private:
   bool m_looping = false;
   int32_t m_volume = kMaxVolume;
   float m_gain = 1.0f;
-  std::function<void()> m_notify;
-  // The rate converter of a 22050 Hz buffer (libsamplerate's state) and
-  // whether it holds input of the current play.
+  std::function<void()> m_notify;  // under the mixer's notification lock
+  std::atomic<bool> m_stopDue{false};
+  // The rate converter of a 22050 Hz buffer (libsamplerate's state), whether
+  // it holds input of the current play, and whether a one-shot play has given
+  // it all its input and is letting out what it holds before it stops.
   void* m_converter = nullptr;
   bool m_converterPrimed = false;
+  bool m_draining = false;
+  uint64_t m_taken = 0;
+  uint64_t m_madeFrames = 0;  // output frames, at the mix rate
+  // Starts the counts of what was heard again from what was taken (when the
+  // converter drops what it holds).
+  void ForgetHeld();
 };
 
 class CAudioMixer : public std::enable_shared_from_this<CAudioMixer> {
@@ -136,16 +157,32 @@ public:
   uint64_t FramesMixed();
   // Buffers that play now.
   int PlayingCount();
+  // Bytes of the mix's scratch (accumulator and converter blocks), all
+  // reserved when the mixer is made: no pull, of any size, grows them.
+  size_t ScratchBytes();
+
+  // The mix works through blocks of at most this many frames.
+  static constexpr uint32_t kMixBlock = 4096;
 
 private:
   friend class CAudioBuffer;
-  CAudioMixer() = default;
+  CAudioMixer();
+  // Delivers the stop notifications that became due under `mix`, after
+  // letting go of it (the notification lock is taken first, so a buffer
+  // being destroyed waits for its own notification to finish).
+  void DeliverStops(std::unique_lock<std::mutex>& mix);
+  void MixBlock(int16_t* out, uint32_t frames);
   // Adds one buffer's next frames to the accumulator; false when it stopped.
   void MixBuffer(CAudioBuffer& buffer, float* accumulator, uint32_t frames);
   void MixDirect(CAudioBuffer& buffer, float* accumulator, uint32_t frames);
   void MixConverted(CAudioBuffer& buffer, float* accumulator, uint32_t frames);
 
+  // Lock order: m_lock, then m_notifyLock.  The buffer list changes under
+  // both; its storage grows outside them (CreateBuffer), so the mix never
+  // waits on an allocation.
   std::mutex m_lock;
+  std::mutex m_notifyLock;
+  std::atomic<int> m_stopsDue{0};
   std::vector<CAudioBuffer*> m_buffers;
   std::vector<float> m_accumulator;
   std::vector<float> m_converterInput;

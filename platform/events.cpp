@@ -1,5 +1,6 @@
 // SDL events turned into engine events.
 #include "platform/events.h"
+#include "platform/instancelock.h"
 #include "platform/keymap.h"
 
 #include <SDL.h>
@@ -401,10 +402,12 @@ bool CUserMessageSocket::Receive(SUserMessage& message) {
 }
 
 std::string RuntimeSocketFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || runtime[0] != '/')
+  std::string folder = PrivateRuntimeFolder();
+  if (folder.empty())
     return {};
-  return std::string(runtime) + "/tazrerun-" + std::to_string(getpid());
+  if (folder == "/")
+    folder.clear();
+  return folder + "/tazrerun-" + std::to_string(getpid());
 }
 
 bool SendUserMessage(const std::string& path, const SUserMessage& message) {

@@ -128,7 +128,7 @@ bool PushSystemEvent(const SEvent& event);
 //
 // Programs of the same user (the development tools) send the window its
 // messages 0x8A00 to 0x8A03 through a Unix-domain socket in a private folder
-// under $XDG_RUNTIME_DIR.  One connection carries one message:
+// of this user (RuntimeSocketFolder).  One connection carries one message:
 //   u32 message, u32 wParam, i32 lParam, u32 text length, the text bytes
 // (little-endian, text at most kUserMessageMaxText bytes, used up to its
 // first zero byte).  A peer of another user, a malformed or oversized
@@ -180,8 +180,9 @@ private:
   std::vector<int> m_pending;  // accepted connections whose message has not arrived
 };
 
-// The folder for this process's sockets: $XDG_RUNTIME_DIR/tazrerun-<pid>;
-// empty when $XDG_RUNTIME_DIR is not set.
+// The folder for this process's sockets: tazrerun-<pid> in this user's
+// private runtime folder ($XDG_RUNTIME_DIR, else a private folder below the
+// temporary folder; platform/instancelock.h); empty when there is none.
 std::string RuntimeSocketFolder();
 // Makes the folder with mode 0700, or accepts it when it exists as a real
 // folder of this user that nobody else can enter; false otherwise.

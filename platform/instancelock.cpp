@@ -67,6 +67,11 @@ std::string LockPath(std::string_view name, std::string& refused) {
 
 }  // namespace
 
+std::string PrivateRuntimeFolder() {
+  std::string refused;
+  return LockFolder(refused);
+}
+
 std::string InstanceLockPath(std::string_view name) {
   std::string refused;
   return LockPath(name, refused);

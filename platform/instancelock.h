@@ -26,6 +26,11 @@ namespace platform {
 // empty when there is no folder that only this user can write to.
 std::string InstanceLockPath(std::string_view name);
 
+// The folder the lock files lie in, which other per-user runtime files (the
+// tool sockets' folders) share: $XDG_RUNTIME_DIR or the private temporary
+// folder, as above, made when needed; empty when there is none.
+std::string PrivateRuntimeFolder();
+
 class CInstanceLock {
 public:
   enum class EResult {

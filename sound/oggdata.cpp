@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "base/file.h"
 
@@ -89,7 +90,15 @@ bool CSoundDataOgg::StartDecoder() {
   const vorbis_info* info = ov_info(Decoder(m_decoder), -1);
   if (!info || total < 0)
     return false;
-  m_totalFrames = static_cast<int32_t>(total);
+  // The length is the stream's own claim (its last granule position).  Each
+  // audio packet costs at least one lacing byte and decodes to at most half
+  // a long block, so the compressed bytes bound what it can hold.
+  const long longBlock = vorbis_info_blocksize(const_cast<vorbis_info*>(info), 1);
+  if (info->channels <= 0 || longBlock <= 0)
+    return false;
+  const int64_t reachable = (static_cast<int64_t>(m_length) + 2) * (longBlock / 2);
+  const int64_t fitting = std::numeric_limits<int32_t>::max() / (static_cast<int64_t>(info->channels) * 2);
+  m_totalFrames = static_cast<int32_t>(std::min({static_cast<int64_t>(total), reachable, fitting}));
   m_channels = info->channels;
   m_samplesPerSec = static_cast<int32_t>(info->rate);
   m_formatTag = 1;

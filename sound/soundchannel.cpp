@@ -55,17 +55,34 @@ CSoundChannel::~CSoundChannel() {
 }
 
 bool CSoundChannel::Load(const void* bytes, uint32_t size, const std::string& filter) {
+  return LoadAs(SJIS("（メモリ）"), bytes, size, filter);
+}
+
+bool CSoundChannel::LoadAs(const std::string& what, const void* bytes, uint32_t size, const std::string& filter) {
   StopFade();
   m_buffer->Stop();
   m_buffer->Unload();
+  // A sound that does not load says which and why, once, in the debug output.
+  auto refuse = [&what](const std::string& reason) {
+    DebugPrint(SJIS("サウンド【 ") + what + SJIS(" 】の読み込みに失敗しました：") + reason + "\n");
+    return false;
+  };
   auto format = NewWaveFormat();
   common::CInterfacePtr<ISoundData> data = CreateSoundDataFromMemory(bytes, size, format.Get());
+  if (data.IsNull())
+    return refuse(SJIS("壊れているか、WAVでもOggでもありません"));
+  std::string reason;
+  if (!IsPlayableFormat(format.Get(), &reason))
+    return refuse(reason);
   // A filter name wraps the data in its filter chain (which may make the
   // format stereo).
-  if (data.IsNotNull() && !filter.empty())
+  if (!filter.empty()) {
     data = CreateFilteredSoundData(data.Get(), format.Get(), filter);
-  if (data.IsNull() || !m_buffer->Load(data.Get(), format.Get()))
-    return false;
+    if (data.IsNull())
+      return refuse(SJIS("フィルタ【 ") + filter + SJIS(" 】を掛けられません"));
+  }
+  if (!m_buffer->Load(data.Get(), format.Get()))
+    return refuse(SJIS("サウンドバッファに読み込めません"));
   group = m_streaming ? 1 : 2;
   m_buffer->SetLoopCount(m_streaming ? 0 : 1);
   name.clear();
@@ -75,7 +92,7 @@ bool CSoundChannel::Load(const void* bytes, uint32_t size, const std::string& fi
 bool CSoundChannel::LoadNamed(const std::string& soundName, IMemory* memory, const std::string& filter) {
   if (!memory || memory->GetSize() <= 0)
     return false;
-  if (!Load(memory->GetData(), static_cast<uint32_t>(memory->GetSize()), filter))
+  if (!LoadAs(soundName, memory->GetData(), static_cast<uint32_t>(memory->GetSize()), filter))
     return false;
   name = soundName;
   return true;

@@ -66,6 +66,8 @@ public:
   std::string name;
 
 private:
+  // Load, naming the sound `what` in the debug line of a failure.
+  bool LoadAs(const std::string& what, const void* bytes, uint32_t size, const std::string& filter);
   void Fade();
 
   common::CInterfacePtr<ISoundBuffer> m_buffer;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/sjis.h"
 #include "sound/oggdata.h"
 #include "sound/wavdata.h"
 
@@ -50,6 +51,26 @@ uint32_t BytesToMilliseconds(IWaveFormat* format, uint32_t bytes) {
   if (perSecond != 0)
     return static_cast<uint32_t>(static_cast<uint64_t>(bytes) * 1000u / static_cast<uint32_t>(perSecond));
   return BytesToMillisecondsByFrames(format, bytes);
+}
+
+bool IsPlayableFormat(IWaveFormat* format, std::string* reason) {
+  if (!format)
+    return false;
+  const int32_t channels = format->GetChannels();
+  const int32_t bits = format->GetBitsPerSample();
+  const int32_t rate = format->GetSamplesPerSec();
+  const int32_t align = format->GetBlockAlign();
+  const int32_t perSecond = format->GetAvgBytesPerSec();
+  const bool frames = (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && (rate == 22050 || rate == 44100);
+  const int32_t frameBytes = frames ? channels * bits / 8 : 0;
+  if (frames && (align == 0 || align == frameBytes) && (perSecond == 0 || perSecond == frameBytes * rate))
+    return true;
+  if (reason) {
+    *reason = std::to_string(channels) + SJIS("チャンネル ") + std::to_string(bits) + SJIS("ビット ") +
+              std::to_string(rate) + SJIS("Hz ブロック") + std::to_string(align) + SJIS("バイト 毎秒") +
+              std::to_string(perSecond) + SJIS("バイトは再生できない形式です");
+  }
+  return false;
 }
 
 int DetectSoundFormat(const void* bytes, uint32_t size) {

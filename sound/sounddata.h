@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/interface.h"
 #include "base/interfaceptr.h"
@@ -93,6 +94,12 @@ uint32_t MillisecondsToBytes(IWaveFormat* format, uint32_t ms);
 uint32_t BytesToMillisecondsByFrames(IWaveFormat* format, uint32_t bytes);
 // bytes × 1000 / avgBytesPerSec, or by frames when that is 0.
 uint32_t BytesToMilliseconds(IWaveFormat* format, uint32_t bytes);
+
+// Whether the buffers play the format: 1 or 2 channels of 8 or 16 bits at
+// 22050 or 44100 Hz, with a block alignment and a byte rate (when given) that
+// are those of its frames.  When not and `reason` is given, it says what the
+// format claims.
+bool IsPlayableFormat(IWaveFormat* format, std::string* reason = nullptr);
 
 // -1 for size ≤ 11 or unknown bytes, 1 for "Ogg", 0 for "RIFF"…"WAVE".
 constexpr int kSoundFormatUnknown = -1;

@@ -230,7 +230,8 @@ int32_t CSoundManager::GetSoundLength(const std::string& name) {
     return 0;
   auto format = NewWaveFormat();
   auto data = CreateSoundDataFromMemory(memory->GetData(), static_cast<uint32_t>(memory->GetSize()), format.Get());
-  if (data.IsNull())
+  // A sound that cannot load has no length.
+  if (data.IsNull() || data->GetSize() == 0 || !IsPlayableFormat(format.Get()))
     return 0;
   return static_cast<int32_t>(BytesToMilliseconds(format.Get(), data->GetSize()));
 }

@@ -1,6 +1,7 @@
 #include "sound/soundvolume.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/sjis.h"
 #include "base/usernotice/usernotice.h"
@@ -10,6 +11,9 @@
 
 namespace kiwi {
 namespace {
+
+// Default volumes beyond this many times full volume are taken as this.
+constexpr float kDefaultVolumeReach = 1000.0f;
 
 const std::string& GroupTableName() { return SJIS("Ｅ＿サウンドグループ設定"); }
 const std::string& DefaultVolumeColumn() { return SJIS("デフォルトボリューム"); }
@@ -130,7 +134,12 @@ bool CSoundVolumeManager::GetGroupMute(int32_t group) { return InRange(group) &&
 
 void CSoundVolumeManager::InitDefaults() {
   for (int32_t i = 0; i < kMaxGroups; ++i) {
-    const float value = m_tree ? m_tree->GetDefaultVolume(i) : 0.8f;
+    float value = m_tree ? m_tree->GetDefaultVolume(i) : 0.8f;
+    // The game's data gives the value: no number counts as the default, and
+    // a huge one stops where its hundredths still fit an integer.
+    if (std::isnan(value))
+      value = 0.8f;
+    value = std::clamp(value, -kDefaultVolumeReach, kDefaultVolumeReach);
     const auto d = static_cast<int32_t>(value * 100.0f);
     m_entries[i].defaultVolume = d;
     m_entries[i].volume = std::clamp(d, 0, 100);

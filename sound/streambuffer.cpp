@@ -49,7 +49,7 @@ bool CDirectMusicBuffer::Load(ISoundData* data, IWaveFormat* format) {
   const int32_t channels = format->GetChannels();
   const int32_t bits = format->GetBitsPerSample();
   const int32_t rate = format->GetSamplesPerSec();
-  if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || (rate != 22050 && rate != 44100))
+  if (!IsPlayableFormat(format))
     return false;
   const auto align = static_cast<uint32_t>(channels * bits / 8);
   m_bufferBytes = align * static_cast<uint32_t>(rate);
@@ -90,6 +90,8 @@ bool CDirectMusicBuffer::Play() {
     if (m_context.mixer && !m_buffer)
       return false;
   }
+  // Stop and the new thread's start are one step for every other caller.
+  thread::CCriticalLock lock(m_stopLock);
   Stop();
   m_stopEvent.Reset();
   m_pauseEvent.Reset();
@@ -101,7 +103,10 @@ bool CDirectMusicBuffer::Play() {
   return StartThread();
 }
 
-bool CDirectMusicBuffer::StartThread() { return m_thread.Start([this] { Run(); }); }
+bool CDirectMusicBuffer::StartThread() {
+  thread::CCriticalLock lock(m_stopLock);
+  return m_thread.Start([this] { Run(); });
+}
 
 bool CDirectMusicBuffer::Stop() {
   thread::CCriticalLock lock(m_stopLock);
@@ -213,9 +218,11 @@ bool CDirectMusicBuffer::StartStream() {
   m_positionOffset = 0;
   m_pendingOffset = 0;
   m_passesDone = 0;
+  m_countBase = 0;
+  m_taken = 0;
   m_played = 0;
-  m_lastCursor = 0;
   m_fillCursor = 0;
+  m_fillTaken = 0;
   m_endWritten = false;
   const uint32_t start = StartBytes();
   const uint32_t end = EndBytes();
@@ -232,7 +239,10 @@ bool CDirectMusicBuffer::StartStream() {
   }
   if (m_context.mixer) {
     thread::CCriticalLock lock(m_bufferLock);
-    if (!m_buffer->SetCurrentPosition(0) || !m_buffer->Play(true))
+    if (!m_buffer->SetCurrentPosition(0))
+      return false;
+    m_countBase = m_buffer->GetPlayCounts().taken;
+    if (!m_buffer->Play(true))
       return false;
   } else {
     m_silentBase = Now();
@@ -268,15 +278,21 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
 
   uint32_t cursor = 0;
   if (m_context.mixer) {
-    thread::CCriticalLock lock(m_bufferLock);
-    if (!m_buffer->GetCurrentPosition(&cursor, nullptr))
-      return EStep::kGoOn;
+    CAudioBuffer::SPlayCounts counts;
+    {
+      thread::CCriticalLock lock(m_bufferLock);
+      counts = m_buffer->GetPlayCounts();
+    }
+    const uint64_t align = GetBlockAlign(m_format.Get());
+    cursor = counts.cursor;
+    m_taken = (counts.taken - std::min(counts.taken, m_countBase)) * align;
+    m_played = (counts.heard - std::min(counts.heard, m_countBase)) * align;
   } else {
-    const auto elapsed = static_cast<uint32_t>(Now() - m_silentPaused - m_silentBase);
+    const auto elapsed = static_cast<uint32_t>(std::max(Now() - m_silentPaused - m_silentBase, 0));
     cursor = (elapsed % 1000u) * (m_bufferBytes / 1000u);
+    m_taken = static_cast<uint64_t>(elapsed) * (m_bufferBytes / 1000u);
+    m_played = m_taken;
   }
-  m_played += (cursor + m_bufferBytes - m_lastCursor) % m_bufferBytes;
-  m_lastCursor = cursor;
   const uint32_t half = m_bufferBytes / 2;
 
   if (cursor < half && m_pendingOffset != 0) {
@@ -300,6 +316,7 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
       return EStep::kEnded;
     thread::CCriticalLock lock(m_fillLock);
     m_fillCursor = cursor;
+    m_fillTaken = m_taken;
     if (!FillHalf(m_nextHalf))
       return EStep::kEnded;
     if (m_nextHalf == 1) {
@@ -335,7 +352,7 @@ void CDirectMusicBuffer::RecordEnd(uint32_t offset) {
     return;
   m_endWritten = true;
   const uint32_t ahead = offset >= m_fillCursor ? offset - m_fillCursor : offset + m_bufferBytes - m_fillCursor;
-  m_endPlayed = m_played + ahead;
+  m_endPlayed = m_fillTaken + ahead;
 }
 
 bool CDirectMusicBuffer::ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offset) {
@@ -350,7 +367,8 @@ bool CDirectMusicBuffer::ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offse
     const int32_t count = m_loopCount.load();
     if (count > 0 && m_passesDone >= count) {
       RecordEnd(offset + filled);
-      std::memset(out + filled, 0, bytes - filled);
+      // Silence: 8-bit samples are unsigned.
+      std::memset(out + filled, m_format->GetBitsPerSample() == 8 ? 0x80 : 0, bytes - filled);
       return true;
     }
     const uint32_t chunk = pos < end ? std::min(end - pos, bytes - filled) : 0;
@@ -402,10 +420,12 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
   if (!m_context.mixer)
     return true;
   uint32_t write = 0;
+  uint64_t taken = 0;
   {
     thread::CCriticalLock lock(m_bufferLock);
-    if (!m_buffer->GetCurrentPosition(nullptr, &write))
-      return true;
+    const CAudioBuffer::SPlayCounts counts = m_buffer->GetPlayCounts();
+    write = counts.cursor;
+    taken = (counts.taken - std::min(counts.taken, m_countBase)) * GetBlockAlign(m_format.Get());
   }
   const uint32_t half = m_bufferBytes / 2;
   uint32_t regionEnd = m_bufferBytes;
@@ -425,6 +445,7 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
   if (!m_buffer->Lock(write, regionEnd - write, CAudioBuffer::kLockFromWriteCursor, region))
     return true;
   m_fillCursor = write;
+  m_fillTaken = taken;
   m_endWritten = false;
   if (ReadLooped(region.first, region.firstBytes, write) && region.second)
     ReadLooped(region.second, region.secondBytes, 0);

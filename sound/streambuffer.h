@@ -85,12 +85,15 @@ private:
   int32_t m_pendingOffset = 0;
   std::atomic<bool> m_paused{false};
   int32_t m_lengthMs = 0;
-  // Bytes played since the stream started (from the cursor's moves), the
-  // cursor of the last round and of the fill under way, and, once the last
-  // pass is written, the count of bytes played at which it ends.
+  // Bytes taken from the ring and bytes heard since the stream started (from
+  // the mixer's counts, which never lap the ring, or from the timer), the
+  // cursor and the bytes taken when the fill under way began, and, once the
+  // last pass is written, the count of bytes heard at which it ends.
+  uint64_t m_countBase = 0;
+  uint64_t m_taken = 0;
   uint64_t m_played = 0;
-  uint32_t m_lastCursor = 0;
   uint32_t m_fillCursor = 0;
+  uint64_t m_fillTaken = 0;
   bool m_endWritten = false;
   uint64_t m_endPlayed = 0;
   std::atomic<bool> m_endedByItself{false};

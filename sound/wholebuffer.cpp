@@ -31,7 +31,7 @@ bool CDirectSoundBuffer::Load(ISoundData* data, IWaveFormat* format) {
   const int32_t channels = format->GetChannels();
   const int32_t bits = format->GetBitsPerSample();
   const int32_t rate = format->GetSamplesPerSec();
-  if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || (rate != 22050 && rate != 44100))
+  if (!IsPlayableFormat(format))
     return false;
   const uint32_t byteLength = data->GetSize();
   const uint32_t align = static_cast<uint32_t>(channels * bits / 8);
@@ -59,28 +59,50 @@ bool CDirectSoundBuffer::Load(ISoundData* data, IWaveFormat* format) {
   return true;
 }
 
-bool CDirectSoundBuffer::Fill(common::CInterfacePtr<ISoundData> data, uint32_t bytes) {
-  std::vector<uint8_t> pcm(bytes);
+namespace {
+
+// Reads exactly `bytes` into `out`; false on a failed or short read.
+bool ReadAll(ISoundData* data, uint8_t* out, uint32_t bytes) {
   uint32_t got = 0;
   while (got < bytes) {
     uint32_t delivered = 0;
-    if (!data->Read(pcm.data() + got, bytes - got, &delivered) || delivered == 0)
+    if (!data->Read(out + got, bytes - got, &delivered) || delivered == 0 || delivered > bytes - got)
       return false;
     got += delivered;
   }
-  thread::CCriticalLock lock(m_lock);
-  if (!m_buffer)
-    return true;
+  return true;
+}
+
+}  // namespace
+
+bool CDirectSoundBuffer::Fill(common::CInterfacePtr<ISoundData> data, uint32_t bytes) {
   CAudioBuffer::SRegion region;
-  if (!m_buffer->Lock(0, bytes, 0, region)) {
-    m_pendingError = SJIS("サウンドバッファのロックに失敗しました\n");
-    ReportDeviceLost(*m_context.deviceLostShown);
-    return false;
+  {
+    thread::CCriticalLock lock(m_lock);
+    if (m_buffer && !m_buffer->Lock(0, bytes, 0, region)) {
+      m_pendingError = SJIS("サウンドバッファのロックに失敗しました\n");
+      ReportDeviceLost(*m_context.deviceLostShown);
+      return false;
+    }
   }
-  std::copy_n(pcm.data(), region.firstBytes, region.first);
-  if (region.second)
-    std::copy_n(pcm.data() + region.firstBytes, region.secondBytes, region.second);
-  return m_buffer->Unlock(region);
+  if (!region.first) {
+    // Without a device the sound is read all the same (a short read fails
+    // the play), a piece at a time.
+    std::vector<uint8_t> piece(std::min<uint32_t>(bytes, 64u << 10));
+    for (uint32_t done = 0; done < bytes;) {
+      const uint32_t n = std::min<uint32_t>(bytes - done, static_cast<uint32_t>(piece.size()));
+      if (!ReadAll(data.Get(), piece.data(), n))
+        return false;
+      done += n;
+    }
+    return true;
+  }
+  // The sound is decoded straight into the buffer, which stays until Unload
+  // has waited for this task.
+  const bool read = ReadAll(data.Get(), region.first, region.firstBytes) &&
+                    (!region.second || ReadAll(data.Get(), region.second, region.secondBytes));
+  thread::CCriticalLock lock(m_lock);
+  return m_buffer->Unlock(region) && read;
 }
 
 void CDirectSoundBuffer::WaitForFill() {
@@ -118,12 +140,14 @@ bool CDirectSoundBuffer::Play() {
   // Without a device a buffer that was never loaded has nothing to play.
   if (!m_fill.valid())
     return false;
+  thread::CCriticalLock lock(m_stopLock);
   if (m_thread.IsRunning())
     return true;
   return StartThread();
 }
 
 bool CDirectSoundBuffer::StartThread() {
+  thread::CCriticalLock lock(m_stopLock);
   m_stopEvent.Reset();
   m_notifyEvent.Reset();
   if (!m_thread.Start([this] { Run(); })) {
@@ -187,6 +211,7 @@ void CDirectSoundBuffer::Run() {
 }
 
 bool CDirectSoundBuffer::Stop() {
+  thread::CCriticalLock lock(m_stopLock);
   if (m_thread.IsRunning())
     m_stopEvent.Set();
   m_thread.Join();

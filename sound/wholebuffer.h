@@ -66,6 +66,9 @@ private:
   thread::CEvent m_stopEvent;
   thread::CEvent m_notifyEvent;
   thread::CCriticalSection m_lock;
+  // Around Stop and the start of the thread: a fade that stops at its end
+  // calls Stop on the fade thread while the game may Stop or Play.
+  thread::CCriticalSection m_stopLock;
   std::string m_pendingError;
   common::CInterfacePtr<IWaveFormat> m_format;
 };

@@ -39,6 +39,9 @@ TAZRE_FUZZ_SEEDS(volumesav) {
 TAZRE_FUZZ_SEEDS(ogg) {
   Add("stereo44100", oggwriter::Encode(wavwriter::Sine(4410, 44100, 440.0, 9000.0, 2), 2, 44100));
   Add("mono22050", oggwriter::Encode(wavwriter::Sine(2205, 22050, 300.0, 9000.0, 1), 1, 22050, 0.0f));
+  // A small file whose last page claims far more than its bytes can hold.
+  Add("claimsmore", oggwriter::WithClaimedFrames(
+                        oggwriter::Encode(wavwriter::Sine(2205, 44100, 440.0, 9000.0, 1), 1, 44100), 60000000));
   oggwriter::Bytes cut = oggwriter::Encode(wavwriter::Sine(8820, 44100, 500.0, 9000.0, 1), 1, 44100);
   cut.resize(cut.size() * 2 / 3);
   Add("cut", cut);

@@ -27,6 +27,18 @@ uint32_t Growth(uint32_t frames, float factor) {
   return static_cast<uint32_t>(tail);
 }
 
+// Grains add at most this many samples per sample of the block (or of the
+// window, for a block shorter than it).  A window much longer than its hop
+// would otherwise make a block take window / hop times longer: past the
+// bound, grains are taken at a wider stride.
+constexpr int64_t kGrainWorkPerSample = 32;
+
+int64_t GrainStride(int64_t grains, int32_t window, size_t samples) {
+  const int64_t budget = std::max<int64_t>(static_cast<int64_t>(samples), window) * kGrainWorkPerSample;
+  const int64_t work = grains * window;
+  return std::max<int64_t>(1, (work + budget - 1) / budget);
+}
+
 }  // namespace
 
 void AddGrain(std::vector<float>& out, const std::vector<float>& in, int64_t readStart, int64_t writeStart,
@@ -83,7 +95,8 @@ void CPitchShiftProcess::ProcessMono(std::vector<float>& samples, uint32_t /*req
   samples.assign(n, 0.0f);
   const int64_t hop = m_windowWidth - m_fadeWidth;
   const int64_t grains = static_cast<int64_t>(n) / hop + 1;
-  for (int64_t k = 0; k < grains; ++k) {
+  const int64_t stride = GrainStride(grains, m_windowWidth, n);
+  for (int64_t k = 0; k < grains; k += stride) {
     const int64_t s = k * hop - m_fadeWidth;
     AddGrain(samples, m_in, s, s, m_windowWidth, m_fadeWidth, m_ratio);
   }
@@ -102,8 +115,9 @@ void CTimeStretchProcess::ProcessMono(std::vector<float>& samples, uint32_t requ
   PadForTail(samples, requested, GetTailLength(static_cast<uint32_t>(n)));
   const int64_t hop = m_windowWidth - m_fadeWidth;
   const int64_t grains = static_cast<int64_t>(samples.size()) / hop + 1;
+  const int64_t stride = GrainStride(grains, m_windowWidth, samples.size());
   const float inverse = 1.0f / m_ratio;
-  for (int64_t k = 0; k < grains; ++k) {
+  for (int64_t k = 0; k < grains; k += stride) {
     const int64_t s = k * hop - m_fadeWidth;
     AddGrain(samples, m_in, ToInt(static_cast<float>(s) * inverse), s, m_windowWidth, m_fadeWidth, 1.0f);
   }
@@ -147,9 +161,6 @@ namespace {
 using filterkeys::kMaxRatio;
 constexpr float kMaxRateChange = 256.0f;
 constexpr int32_t kMaxWindow = 1 << 16;
-// Grains overlap at most this many deep (window / hop), so that a window
-// barely longer than its fade cannot make a block take window times longer.
-constexpr int32_t kMaxGrainOverlap = 32;
 
 // A speed or time ratio: positive and finite, held to 1/256..256; NaN when
 // the definition gives anything else.
@@ -170,8 +181,9 @@ SGrains Grains(IEXTreeReader* tree) {
   SGrains g;
   g.window = filterkeys::Int(tree, "windowWidth", 2048, 1, kMaxWindow);
   g.fade = filterkeys::Int(tree, "fadeWidth", 1024, 0, kMaxWindow);
-  const int32_t hop = g.window - g.fade;
-  g.usable = hop > 0 && g.window <= hop * kMaxGrainOverlap;
+  // Any hop but 0 places grains; how deep they may overlap is bounded per
+  // block when they are added.
+  g.usable = g.window != g.fade;
   return g;
 }
 

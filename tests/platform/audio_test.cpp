@@ -170,6 +170,89 @@ TEST(AudioMixerTest, HalfRateBuffersPlayAtTheirPitchAndLength) {
   EXPECT_NEAR(peak, 10000, 300);
 }
 
+// 10,000 frames of one level at 22050 Hz are 20,000 frames at the mix rate,
+// whatever the size of the blocks pulled: the converter lets out what it
+// holds before the buffer stops, and a looping buffer keeps its converter
+// across the ring's end.
+TEST(AudioMixerTest, HalfRateBuffersEndWithTheirLastSampleAndLoopWithoutASeam) {
+  const int16_t level = (200 - 128) * 256;
+  for (uint32_t block : {1024u, 441u, 20000u}) {
+    CNullAudioOutput output;
+    auto buffer = Filled(output, {1, 22050, 8}, std::vector<uint8_t>(10000, 200));
+    int stops = 0;
+    buffer->SetStopNotification([&stops] { ++stops; });
+    buffer->Play(false);
+    std::vector<int16_t> out;
+    for (int blocks = 0; blocks < 100 && buffer->GetStatus() != 0; ++blocks) {
+      const auto pulled = output.Pull(block);
+      out.insert(out.end(), pulled.begin(), pulled.end());
+    }
+    EXPECT_EQ(stops, 1);
+    size_t end = out.size() / 2;
+    while (end > 0 && out[2 * (end - 1)] == 0)
+      --end;
+    EXPECT_NEAR(static_cast<double>(end), 20000.0, 1.0) << block;
+    ASSERT_GE(out.size(), 2 * 20000u);
+    for (size_t k = 200; k < 19970; ++k)
+      ASSERT_NEAR(out[2 * k], level, level / 50) << block << " frame " << k;
+    // The counts: every frame taken was heard.
+    const auto counts = buffer->GetPlayCounts();
+    EXPECT_EQ(counts.taken, 10000u);
+    EXPECT_EQ(counts.heard, 10000u);
+  }
+  CNullAudioOutput output;
+  auto buffer = Filled(output, {2, 22050, 16}, Words(std::vector<int16_t>(2 * 300, 9000)));
+  buffer->Play(true);
+  const auto out = output.Pull(4000);
+  for (size_t i = 400; i < out.size(); ++i)
+    ASSERT_NEAR(out[i], 9000, 180) << i;
+}
+
+// The mix's scratch is reserved with the mixer: a larger pull after a
+// smaller one, with direct and converted buffers playing, grows nothing, and
+// what it mixes in blocks is what one pull of the same length gives.
+TEST(AudioMixerTest, PullsOfAnySizeGrowNoScratch) {
+  std::vector<int16_t> tone;
+  for (int i = 0; i < 3000; ++i)
+    tone.push_back(static_cast<int16_t>(std::lround(8000 * std::sin(i * 0.03))));
+  std::vector<std::vector<int16_t>> heard;
+  for (bool inPieces : {false, true}) {
+    CNullAudioOutput output;
+    auto direct = Filled(output, {2, 44100, 16}, Words(tone));
+    auto converted = Filled(output, {1, 22050, 16}, Words(tone));
+    direct->Play(true);
+    converted->Play(true);
+    std::vector<int16_t> out = output.Pull(64);
+    const size_t scratch = output.Mixer()->ScratchBytes();
+    EXPECT_GT(scratch, 0u);
+    const std::vector<uint32_t> pulls = inPieces ? std::vector<uint32_t>{441, 4096, 4097, 20000, 100000}
+                                                 : std::vector<uint32_t>{441 + 4096 + 4097 + 20000 + 100000};
+    for (uint32_t frames : pulls) {
+      const auto block = output.Pull(frames);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(output.Mixer()->ScratchBytes(), scratch);
+    heard.push_back(out);
+  }
+  EXPECT_EQ(heard[0], heard[1]);
+}
+
+// The stop notification runs after the mixer's lock is let go: it may ask
+// the buffer about itself.
+TEST(AudioMixerTest, StopNotificationsRunOutsideTheMixersLock) {
+  CNullAudioOutput output;
+  auto buffer = Filled(output, {1, 44100, 16}, Words({500, 500}));
+  uint32_t statusSeen = 99;
+  buffer->SetStopNotification([&] { statusSeen = buffer->GetStatus(); });
+  buffer->Play(false);
+  output.Pull(4);
+  EXPECT_EQ(statusSeen, 0u);
+  statusSeen = 99;
+  buffer->Play(true);
+  buffer->Stop();
+  EXPECT_EQ(statusSeen, 0u);
+}
+
 TEST(AudioMixerTest, DestroyedBuffersLeaveTheMix) {
   CNullAudioOutput output;
   auto buffer = Filled(output, {1, 44100, 16}, Words({500, 500}));

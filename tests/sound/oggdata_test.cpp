@@ -58,6 +58,28 @@ TEST(OggDataTest, ReportsTheStreamsFormat) {
   }
 }
 
+// A small file whose last page claims a huge length is held to what its
+// bytes can decode to (at most half of the longest block per byte); its
+// sound is delivered and the rest of the claim is silence.
+TEST(OggDataTest, ALengthClaimIsBoundedByWhatTheBytesCanHold) {
+  const std::vector<int16_t> sine = wavwriter::Sine(4410, 44100, 440.0, 9000.0, 1);
+  const Bytes file = oggwriter::Encode(sine, 1, 44100);
+  const uint64_t bound = (file.size() + 2) * 4096u * 2u;
+  for (int64_t claim : {int64_t{60000000}, int64_t{1} << 40, int64_t{1} << 62}) {
+    const Bytes lying = oggwriter::WithClaimedFrames(file, claim);
+    auto ogg = NewOgg();
+    ASSERT_TRUE(ogg->OpenMemory(lying.data(), static_cast<uint32_t>(lying.size()))) << claim;
+    EXPECT_GE(ogg->GetSize(), 4410u * 2u) << claim;
+    EXPECT_LE(ogg->GetSize(), bound) << claim;
+    const std::vector<uint8_t> all = ReadEverything(*ogg.Get(), 65536);
+    EXPECT_EQ(all.size(), ogg->GetSize());
+  }
+  // An honest claim stays as it is.
+  auto honest = NewOgg();
+  ASSERT_TRUE(honest->OpenMemory(file.data(), static_cast<uint32_t>(file.size())));
+  EXPECT_EQ(honest->GetSize(), 4410u * 2u);
+}
+
 TEST(OggDataTest, ReadsWhatTheDecoderGivesInPiecesOfAnySize) {
   const std::vector<uint8_t> expected = AsBytes(oggwriter::Decode(StereoFile()));
   for (uint32_t piece : {1u, 1000u, 4096u, 100000u}) {

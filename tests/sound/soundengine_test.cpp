@@ -324,6 +324,76 @@ TEST_F(SoundEngineTest, FadesFollowTheClockAndAnAbortedFadeStopsAtEnd) {
   EXPECT_FALSE(manager.IsPlaying(1));
 }
 
+// A fade that stops at its end stops the buffer on the fade thread while the
+// game stops and plays the same channel: every round ends cleanly, for both
+// kinds of buffer.
+TEST_F(SoundEngineTest, FadesStoppingAtTheirEndRaceStopAndPlayCleanly) {
+  m_sound.WriteArchive({{"se.wav", RampWave(4410), 2}});
+  ASSERT_TRUE(m_sound.Start());
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  for (bool streaming : {false, true}) {
+    ASSERT_TRUE(manager.LoadNamedToChannel(1, "se", "", streaming));
+    for (int round = 0; round < 25; ++round) {
+      manager.PlayChannel(1);
+      ASSERT_TRUE(manager.FadeChannel(1, 1, 0.5f, true, 0));
+      m_sound.clock.Advance(1);  // the fade ends now and stops the buffer
+      manager.StopChannel(1);
+      manager.PlayChannel(1);
+      manager.PlayChannel(1);
+      manager.StopChannel(1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !manager.IsChannelFading(1); }));
+    manager.StopChannel(1);
+    EXPECT_FALSE(manager.IsPlaying(1));
+    EXPECT_TRUE(WaitUntil([&] { return m_sound.Playing() == 0; }));
+  }
+}
+
+// Damaged sounds: each refused load writes one debug line naming the sound
+// and the reason, and a sound that cannot load has no length.
+TEST_F(SoundEngineTest, DamagedSoundsAreRefusedWithALineAndHaveNoLength) {
+  auto wave = [](auto change) {
+    wavwriter::SWave w;
+    w.pcm = wavwriter::Pcm16(std::vector<int16_t>(4410 * 2, 1000));
+    change(w);
+    return wavwriter::Write(w);
+  };
+  wavwriter::Bytes garbage = wave([](wavwriter::SWave&) {});
+  std::fill(garbage.begin() + 12, garbage.begin() + 40, uint8_t{0xEE});
+  struct SCase {
+    const char* name;
+    wavwriter::Bytes bytes;
+  };
+  const std::vector<SCase> cases = {
+      {"wide", wave([](wavwriter::SWave& w) { w.channels = 65535; })},
+      {"slow", wave([](wavwriter::SWave& w) { w.avgBytesPerSec = 1; })},
+      {"odd", wave([](wavwriter::SWave& w) { w.rate = 48000; })},
+      {"misaligned", wave([](wavwriter::SWave& w) { w.blockAlign = 7; })},
+      {"garbage", garbage},
+  };
+  std::vector<SSound> sounds = {{"good.wav", wave([](wavwriter::SWave&) {}), 2}};
+  for (const SCase& c : cases)
+    sounds.push_back({std::string(c.name) + ".wav", c.bytes, 2});
+  m_sound.WriteArchive(sounds);
+  ASSERT_TRUE(m_sound.Start());
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  m_notices.Clear();
+  EXPECT_EQ(manager.GetSoundLength("good"), 100);
+  EXPECT_TRUE(manager.LoadNamedToChannel(1, "good", "", false));
+  EXPECT_TRUE(m_notices.SawNothing());
+  for (const SCase& c : cases) {
+    for (bool streaming : {false, true}) {
+      m_notices.Clear();
+      EXPECT_EQ(manager.GetSoundLength(c.name), 0) << c.name;
+      EXPECT_FALSE(manager.LoadNamedToChannel(2, c.name, "", streaming)) << c.name;
+      const std::string line = SJIS("サウンド【 ") + c.name + SJIS(" 】の読み込みに失敗しました：");
+      EXPECT_TRUE(m_notices.Saw(line)) << c.name;
+      EXPECT_EQ(m_notices.Lines().size(), 1u) << c.name;
+      manager.RemoveChannel(2);
+    }
+  }
+}
+
 TEST_F(SoundEngineTest, SoundsWithoutInformationGetDefaultGroupsAndNoLoop) {
   m_sound.WriteArchive({{"known.wav", RampWave(441), 5}, {"plain.wav", RampWave(441), 0, 0, 0, false}});
   ASSERT_TRUE(m_sound.Start());

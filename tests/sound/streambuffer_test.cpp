@@ -121,6 +121,71 @@ TEST_F(StreamBufferTest, CountedPassesEndAfterTheLastSampleAndPlayAgainFromTheSt
   }
 }
 
+// An 8-bit mono 22050 Hz sound of one level is heard at 44100 Hz for twice
+// its frames, to its last sample, through both kinds of channel; silence
+// follows, whatever the width of the samples.
+TEST_F(StreamBufferTest, ConvertedSoundsEndWithTheirLastSample) {
+  wavwriter::SWave wave;
+  wave.channels = 1;
+  wave.rate = 22050;
+  wave.bits = 8;
+  wave.pcm.assign(10000, 200);
+  m_sound.WriteArchive({{"low.wav", wavwriter::Write(wave), 1}});
+  ASSERT_TRUE(m_sound.Start());
+  const int16_t level = (200 - 128) * 256;
+  struct SCase {
+    bool streaming;
+    int32_t passes;
+  };
+  for (const SCase c : {SCase{false, 1}, SCase{true, 1}, SCase{true, 2}}) {
+    const std::string what = std::string(c.streaming ? "streaming" : "whole") + " x" + std::to_string(c.passes);
+    ASSERT_TRUE(m_sound.Manager().LoadNamedToChannel(1, "low", "", c.streaming));
+    m_sound.Manager().ChannelMap().Find(1)->Buffer()->SetLoopCount(c.passes);
+    ASSERT_TRUE(m_sound.Manager().PlayChannel(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; })) << what;
+    std::vector<int16_t> heard;
+    for (int step = 0; step < 50 * c.passes + 20; ++step) {
+      const auto out = m_sound.Pull(10);
+      heard.insert(heard.end(), out.begin(), out.end());
+      if (c.streaming)
+        Settle();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(1); })) << what;
+    // Where the level ends (half way down its last step), and where the
+    // converter's ringing after it (into the silence a stream writes after
+    // its end) has died away.
+    size_t end = heard.size() / 2;
+    while (end > 0 && heard[2 * (end - 1)] == 0)
+      --end;
+    size_t levelEnd = end;
+    while (levelEnd > 0 && heard[2 * (levelEnd - 1)] < level / 2)
+      --levelEnd;
+    const size_t expected = 20000u * static_cast<size_t>(c.passes);
+    EXPECT_NEAR(static_cast<double>(levelEnd), static_cast<double>(expected), 2.0) << what;
+    EXPECT_GE(end, levelEnd);
+    EXPECT_LE(end, expected + 64) << what;
+    for (size_t k = levelEnd; k < end; ++k)
+      ASSERT_LT(std::abs(heard[2 * k]), level / 4) << what << " frame " << k;
+    for (size_t k = 1000; k + 20 < expected && k < heard.size() / 2; k += 97)
+      ASSERT_NEAR(heard[2 * k], level, level / 20) << what << " frame " << k;
+    ASSERT_GE(heard.size() / 2, expected);
+    EXPECT_NEAR(heard[2 * (expected - 20)], level, level / 20) << what;
+    m_sound.Manager().RemoveChannel(1);
+  }
+}
+
+// A stream whose thread sees the mixer only after more than a second has
+// played (the cursor has gone once round the ring) still ends at once.
+TEST_F(StreamBufferTest, ACountedStreamEndsOnTimeAfterALongStall) {
+  m_sound.WriteArchive({{"short.wav", NumberedWave(13230), 1}});
+  ASSERT_TRUE(m_sound.Start());
+  Play("short", 1);
+  Settle();
+  m_sound.Pull(1100);
+  Settle();
+  EXPECT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(1); }));
+}
+
 TEST_F(StreamBufferTest, PauseResumeAndSeekContinueAtTheRightSample) {
   m_sound.WriteArchive({{"bgm.wav", NumberedWave(3 * 44100), 1, 0, 3 * 44100}});
   ASSERT_TRUE(m_sound.Start());

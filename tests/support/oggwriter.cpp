@@ -135,4 +135,28 @@ std::vector<int16_t> Decode(const Bytes& file) {
   return out;
 }
 
+Bytes WithClaimedFrames(Bytes file, int64_t frames) {
+  size_t last = file.size();
+  for (size_t at = 0; at + 27 <= file.size(); ++at) {
+    if (std::memcmp(file.data() + at, "OggS", 4) == 0)
+      last = at;
+  }
+  if (last == file.size())
+    return file;
+  uint8_t* header = file.data() + last;
+  for (int i = 0; i < 8; ++i)
+    header[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(frames) >> (8 * i));
+  const long segments = header[26];
+  long body = 0;
+  for (long i = 0; i < segments; ++i)
+    body += header[27 + i];
+  ogg_page page;
+  page.header = header;
+  page.header_len = 27 + segments;
+  page.body = header + page.header_len;
+  page.body_len = body;
+  ogg_page_checksum_set(&page);
+  return file;
+}
+
 }  // namespace oggwriter

@@ -151,13 +151,40 @@ TEST(PitchFilterTest, DefinitionsThatWouldDivideByZeroOrNeverEndAreNotMade) {
       {Kind(kind::kSpeed), "ratio = 0.0"},
       {Kind(kind::kSpeed), "ratio = -2.0"},
       {Kind(kind::kPitchShift), "windowWidth = 1024", "fadeWidth = 1024"},
-      {Kind(kind::kPitchShift), "windowWidth = 1000", "fadeWidth = 2000"},
       {Kind(kind::kTimeStretch), "ratio = 0.0"},
-      {Kind(kind::kTimeStretch), "ratio = 2.0", "windowWidth = 2048", "fadeWidth = 2047"},
+      {Kind(kind::kTimeStretch), "ratio = 2.0", "windowWidth = 2048", "fadeWidth = 2048"},
   };
   for (const auto& lines : rejected)
     EXPECT_TRUE(One(lines, format.Get()).IsNull()) << lines[0] << " " << lines[1];
   EXPECT_TRUE(One({Kind(kind::kPitchShift), "windowWidth = 64", "fadeWidth = 0"}, format.Get()).IsNotNull());
+}
+
+// Only a hop of 0 is refused: windows many hops long play, and a block costs
+// a bounded amount of work however deep the grains would overlap.
+TEST(PitchFilterTest, WindowsManyHopsLongPlayWithinABoundedWorkPerBlock) {
+  auto format = Format(1);
+  const std::vector<std::vector<std::string>> deep = {
+      {Kind(kind::kPitchShift), "stretch = 1.5", "windowWidth = 4096", "fadeWidth = 4000"},
+      {Kind(kind::kPitchShift), "stretch = 1.5", "windowWidth = 65536", "fadeWidth = 65535"},
+      {Kind(kind::kTimeStretch), "ratio = 2.0", "windowWidth = 2048", "fadeWidth = 2047"},
+      {Kind(kind::kTimeStretch), "ratio = 1.5", "windowWidth = 65536", "fadeWidth = 65535"},
+      {Kind(kind::kPitchShift), "stretch = 1.5", "windowWidth = 1000", "fadeWidth = 2000"},
+  };
+  const std::vector<float> tone = [] {
+    std::vector<float> v(1 << 18);
+    for (size_t i = 0; i < v.size(); ++i)
+      v[i] = 1000.0f * std::sin(static_cast<float>(i) * 0.05f);
+    return v;
+  }();
+  for (const auto& lines : deep) {
+    auto filter = One(lines, format.Get());
+    ASSERT_TRUE(filter.IsNotNull()) << lines[1] << " " << lines[2] << " " << lines[3];
+    std::vector<float> v = tone;
+    filter->ProcessMono(v, static_cast<uint32_t>(2 * tone.size()));
+    EXPECT_GE(v.size(), tone.size());
+    if (lines[3] != "fadeWidth = 2000")  // a negative hop places one grain before the block
+      EXPECT_TRUE(std::any_of(v.begin(), v.end(), [](float x) { return std::fabs(x) > 100.0f; })) << lines[2];
+  }
 }
 
 }  // namespace
