@@ -20,6 +20,7 @@
 #include <string>
 
 #include "interfaces/textsurface.h"
+#include "parts/gui/dumpwriter.h"
 #include "parts/gui/textbox.h"
 #include "parts/gui/textedit.h"
 #include "parts/gui/widgetview.h"
@@ -47,14 +48,14 @@ public:
   void SetValue(float value);
   float GetValue() const { return m_value; }
   // Stored as given.
-  void SetDefaultValue(float value) { m_defaultValue = value; }
+  void SetDefaultValue(float value) { m_defaultValue = FiniteDumpFloat(value); }
   float GetDefaultValue() const { return m_defaultValue; }
   // The value is clamped anew.
   void SetMaximum(float maximum);
   float GetMaximum() const { return m_maximum; }
   void SetMinimum(float minimum);
   float GetMinimum() const { return m_minimum; }
-  void SetIncrement(float increment) { m_increment = increment; }
+  void SetIncrement(float increment) { m_increment = FiniteDumpFloat(increment); }
   float GetIncrement() const { return m_increment; }
   void SetDecimals(int32_t decimals) { m_decimals = decimals; }
   int32_t GetDecimals() const { return m_decimals; }
