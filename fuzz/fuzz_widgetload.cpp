@@ -83,9 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   int32_t width = 0, height = 0;
   view->GetSize(width, height, 1);
-  std::string text = "W\r\n";
+  const std::string root = "W\r\n";
+  std::string text = root;
   view->Dump(partsengine::kDumpNestUnit, text, [](int32_t) { return std::string(); });
-  if (!HoldsUnwritableString(text) &&
+  // (A group with nothing in it, as an empty radio list dumps, is no text
+  // the reader takes either.)
+  if (text != root && !HoldsUnwritableString(text) &&
       exfile::CreateTextEXReader(reinterpret_cast<const uint8_t*>(text.data()), text.size()).IsNull())
     std::abort();
   return 0;
