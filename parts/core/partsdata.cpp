@@ -247,6 +247,13 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   // Parts made while loading attach to no layer; the links come from their
   // own records.
   m_registry.SetControllerStack(nullptr);
+  // The layers' parts count against the registry's block budget as well.
+  const size_t blockBudget = PartsDataBlockBudget(reader.GetRemaining());
+  const auto withinBlockBudget = [&](int32_t auxiliary, int32_t root) {
+    const size_t more = (m_registry.FindList(auxiliary) ? 0 : 1) +
+                        (m_registry.FindList(root) || GetPartsBlock(root) == GetPartsBlock(auxiliary) ? 0 : 1);
+    return m_registry.GetBlockCount() + more <= blockBudget;
+  };
   int32_t depth = 0;
   if (!reader.ReadInt32(depth))
     return false;
@@ -266,7 +273,8 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   if (!reader.ReadInt32(activeRoot) || !reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
     return false;
   // Layer parts need valid numbers: a damaged record makes no layer of 0.
-  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root)
+  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root ||
+      !withinBlockBudget(auxiliary, root))
     return false;
   std::unique_ptr<CGUIController> base = MakeController(auxiliary, root);
   base->NameLayerParts();
@@ -284,7 +292,8 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   for (int32_t i = 0; i < count; ++i) {
     if (!reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
       return false;
-    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root)
+    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root ||
+        !withinBlockBudget(auxiliary, root))
       return false;
     // Numbers already serving a layer cannot make another.
     const std::shared_ptr<CGUIComponent> existingAuxiliary = m_registry.FindComponent(auxiliary);

@@ -260,6 +260,30 @@ TEST_F(PartsDataTest, ARecordNamesNoMoreRegistryBlocksThanItsBytesPay) {
   EXPECT_TRUE(sawPast);
 }
 
+TEST_F(PartsDataTest, PushedLayersCountAgainstTheSameBlockBudget) {
+  // Layers pushed on numbers of blocks no parts record names: their parts
+  // are made by the load and count as the registry's do.
+  dw::SRecord record = dw::MakeMinimalRecord(45);
+  const size_t stackAt = dw::ItemOffsets(record)[0];
+  bool sawAt = false;
+  bool sawPast = false;
+  for (int32_t block = 1; block <= 400 && !sawPast; ++block) {
+    record.pushed.push_back({block * kPartsBlockSize + 1, block * kPartsBlockSize + 2});
+    const dw::Bytes bytes = dw::WriteRecord(record);
+    // The layers' own block, then one block a pushed layer.
+    const size_t blocks = 1 + size_t(block);
+    const size_t budget = PartsDataBlockBudget(bytes.size() - stackAt);
+    if (blocks < budget)
+      continue;
+    const bool loaded = engine->LoadAll(dw::Pack(bytes, true));
+    EXPECT_EQ(loaded, blocks <= budget) << blocks << " blocks, budget " << budget;
+    sawAt |= blocks == budget;
+    sawPast |= blocks == budget + 1;
+  }
+  EXPECT_TRUE(sawAt);
+  EXPECT_TRUE(sawPast);
+}
+
 TEST_F(PartsDataTest, ASceneSavedWithoutPushedLayersLoads) {
   // Saved before the first update pushed a layer.
   ASSERT_EQ(Stack().GetPushedCount(), 0u);
