@@ -920,8 +920,8 @@ bool CGUIComponent::KeepsOwnDrawState(const SPartsDrawState& inherited, int32_t 
   // Each of these makes the state depend on more than the values below.
   if (m_owner == nullptr || widthChange != 0 || heightChange != 0 || m.updateLock != 0 || m.windowShowLink ||
       m.windowEffectLink || m.onCursorShowLinkNumber != 0 || m.scrollXLinkNumber != 0 || m.scrollYLinkNumber != 0 ||
-      m.scrollAlphaLinkNumber != 0 || m.checkBoxShowLinkNumber != 0 || m.alphaClipperNumber != 0 ||
-      m.gazePointUpdate || m.clipEnabled || m.coordinatesAsRate || !inherited.alphaClipper.expired()) {
+      m.scrollAlphaLinkNumber != 0 || m.checkBoxShowLinkNumber != 0 || m.alphaClipperNumber != 0 || m.gazePointUpdate ||
+      m.clipEnabled || m.coordinatesAsRate || !inherited.alphaClipper.expired()) {
     ForgetOwnDrawInputs();
     return false;
   }

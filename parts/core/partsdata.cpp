@@ -273,8 +273,7 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   if (!reader.ReadInt32(activeRoot) || !reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
     return false;
   // Layer parts need valid numbers: a damaged record makes no layer of 0.
-  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root ||
-      !withinBlockBudget(auxiliary, root))
+  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root || !withinBlockBudget(auxiliary, root))
     return false;
   std::unique_ptr<CGUIController> base = MakeController(auxiliary, root);
   base->NameLayerParts();
@@ -292,8 +291,7 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   for (int32_t i = 0; i < count; ++i) {
     if (!reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
       return false;
-    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root ||
-        !withinBlockBudget(auxiliary, root))
+    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root || !withinBlockBudget(auxiliary, root))
       return false;
     // Numbers already serving a layer cannot make another.
     const std::shared_ptr<CGUIComponent> existingAuxiliary = m_registry.FindComponent(auxiliary);

@@ -57,7 +57,8 @@ bool CGUIRadioButtonBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reade
   int32_t count = 0;
   if (!reader.ReadInt32(count))
     return false;
-  // A negative count is an empty list.  Number by number: the count is only trusted as far as the record goes.
+  // A negative count is an empty list.  Number by number: the count is only
+  // trusted as far as the record goes.
   for (int32_t i = 0; i < count; ++i) {
     int32_t number = 0;
     if (!reader.ReadInt32(number))

@@ -47,7 +47,7 @@ public:
   // The value clamped; changed when it differs.
   void SetValue(float value);
   float GetValue() const { return m_value; }
-  // Stored as given.
+  // Stored as given, but finite (FiniteDumpFloat), as every float here.
   void SetDefaultValue(float value) { m_defaultValue = FiniteDumpFloat(value); }
   float GetDefaultValue() const { return m_defaultValue; }
   // The value is clamped anew.

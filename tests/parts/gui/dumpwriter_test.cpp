@@ -97,8 +97,12 @@ TEST(DumpWriter, NonFiniteFloatsAreWrittenAsFiniteValuesTheReaderTakes) {
     float read;
   };
   const SCase cases[] = {
-      {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {-std::numeric_limits<float>::quiet_NaN(), 0.0f},
-      {inf, max}, {-inf, -max}, {max, max}, {-2.5f, -2.5f},
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {-std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {inf, max},
+      {-inf, -max},
+      {max, max},
+      {-2.5f, -2.5f},
   };
   for (const SCase& c : cases) {
     EXPECT_EQ(FiniteDumpFloat(c.value), c.read) << c.value;

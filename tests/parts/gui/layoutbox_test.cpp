@@ -208,8 +208,8 @@ TEST_F(LayoutBoxTest, TheViewReadsTheRateFlagByTheActivityVersion) {
     bool rate;
   };
   for (const SCase& c : {SCase{45, 4, false}, SCase{45, 5, true}, SCase{4, 5, true}, SCase{5, 3, false}}) {
-    ASSERT_TRUE(view.ReadEX(c.partsVersion, c.activityVersion, common::CEXTreeReader(tree->GetNode("S")),
-                            PartsNumberOf()));
+    ASSERT_TRUE(
+        view.ReadEX(c.partsVersion, c.activityVersion, common::CEXTreeReader(tree->GetNode("S")), PartsNumberOf()));
     EXPECT_EQ(view.Model().IsWrapSizeRate(), c.rate) << c.partsVersion << " " << c.activityVersion;
   }
 }

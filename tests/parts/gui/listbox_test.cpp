@@ -437,10 +437,10 @@ TEST_F(ListBoxTest, ALoadedBoxTallerThanTheViewMakesOnlyTheRowsThatCanBeSeen) {
     int32_t visible;
   };
   const SCase cases[] = {
-      {16, 31 * 16, 31, 31},           // fits the view: every visible row
-      {16, 32 * 16, 32, 32},           // as many as the view shows
-      {16, 33 * 16, 32, 33},           // one more visible row than the view shows
-      {16, 1 << 30, 32, 20000},        // a huge height
+      {16, 31 * 16, 31, 31},     // fits the view: every visible row
+      {16, 32 * 16, 32, 32},     // as many as the view shows
+      {16, 33 * 16, 32, 33},     // one more visible row than the view shows
+      {16, 1 << 30, 32, 20000},  // a huge height
       {1, 1 << 30, 482, 20000},
   };
   const std::vector<std::string> items(20000, std::string());

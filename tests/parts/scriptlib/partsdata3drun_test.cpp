@@ -50,9 +50,9 @@ TEST(PartsData3DRun, AModelInA3DLayerShowsAfterThePartsDataIsSavedAndLoaded) {
   ASSERT_TRUE(archive.WriteFile(game.Folder().HostPath() + "/3D.afa"));
   afawriter::CAFAWriter cgs(3);
   const sealviewrun::Rgb grey{128, 128, 128};
-  cgs.Add("under", imagewriters::WriteQNT(
-                       sealviewrun::FlatPicture(sealviewrun::kScreenWidth, sealviewrun::kScreenHeight, grey), true,
-                       true));
+  cgs.Add("under",
+          imagewriters::WriteQNT(sealviewrun::FlatPicture(sealviewrun::kScreenWidth, sealviewrun::kScreenHeight, grey),
+                                 true, true));
   ASSERT_TRUE(cgs.WriteFile(game.Folder().At("codeCG.afa")));
 
   const sealviewrun::SPixel modelAt = sealviewrun::Project({}, {0.0f, 0.0f, 0.0f});
@@ -60,11 +60,11 @@ TEST(PartsData3DRun, AModelInA3DLayerShowsAfterThePartsDataIsSavedAndLoaded) {
   const std::string reads = sealviewrun::ShowPixel(0, modelAt) + sealviewrun::ShowPixel(0, away);
   const std::string capture = PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n" + ShowBool();
 
-  const std::string declarations =
-      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SealEngineLibrary() +
-      builtinlibsource::MarmotModelEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
-      "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" +
-      "global array<int> pixels\nglobal array<int> words\nglobal int counter\n";
+  const std::string declarations = builtinlibsource::PartsEngineLibrary() + builtinlibsource::SealEngineLibrary() +
+                                   builtinlibsource::MarmotModelEngineLibrary() +
+                                   builtinlibsource::SystemServiceCaptureLibrary() +
+                                   "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" +
+                                   "global array<int> pixels\nglobal array<int> words\nglobal int counter\n";
   const std::vector<SStep> steps = {
       {Parts3DInt(101) + Parts3DText("under") + Parts3DInt(1) + Parts3DParts("SetPartsCG") + ShowBool() +
            Parts3DInt(101) + Parts3DInt(10) + Parts3DParts("SetPartsZ") + Parts3DInt(102) + Parts3DInt(1) +
@@ -73,9 +73,8 @@ TEST(PartsData3DRun, AModelInA3DLayerShowsAfterThePartsDataIsSavedAndLoaded) {
        {"true", "true"}},
       {"  Push 0\n" + Parts3DFloat(0.0f) + Parts3DFloat(0.0f) + Parts3DFloat(-10.0f) + Parts3DSeal("SetCameraPos") +
            ShowBool() + "  Push 0\n" + Parts3DFloat(sealviewrun::kScreenWidth) +
-           Parts3DFloat(sealviewrun::kScreenHeight) + Parts3DFloat(1.0f) + Parts3DFloat(100.0f) +
-           Parts3DFloat(60.0f) + Parts3DSeal("SetProjection") + ShowBool() + "  Push 0\n  Push 2\n" +
-           Parts3DSeal("SetDrawMode") + ShowBool(),
+           Parts3DFloat(sealviewrun::kScreenHeight) + Parts3DFloat(1.0f) + Parts3DFloat(100.0f) + Parts3DFloat(60.0f) +
+           Parts3DSeal("SetProjection") + ShowBool() + "  Push 0\n  Push 2\n" + Parts3DSeal("SetDrawMode") + ShowBool(),
        {"true", "true", "true"}},
       {"  Push 0\n" + Parts3DSeal("CreateInstance") + ShowInt() + "  Push 0\n  Push 0\n  Push 1\n" +
            Parts3DSeal("SetInstanceKind") + ShowBool() + "  Push 0\n  Push 0\n" + Parts3DText("stat\\\\box") +
