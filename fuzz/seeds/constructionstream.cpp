@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fuzz/seeds/registry.h"
+#include "parts/construction/constructionstream.h"
 #include "tests/support/constructionstreamwriter.h"
 
 namespace {
@@ -35,4 +36,9 @@ TAZRE_FUZZ_SEEDS(constructionstream) {
   Add("empty steps", Input(45, WriteConstructionStream(empties, area, 45)));
   Add("overclaimed", Input(45, WriteConstructionStream(empties, area, 45, 0x7FFFFFFF)));
   Add("nothing", Input(45, WriteConstructionStream(partsengine::CConstructionProcessList(), area, 45)));
+  // Empty steps just past what their bytes pay for.
+  partsengine::CConstructionProcessList many;
+  for (size_t i = 0; i < partsengine::ConstructionStepBudget(0) * 4 / 3 + 2; ++i)
+    many.Append(empty);
+  Add("empty steps past the budget", Input(45, WriteConstructionStream(many, area, 45)));
 }

@@ -1,6 +1,7 @@
 // Seeds of the parts engine's readers, written by the tests' writers.
 #include "fuzz/seeds/registry.h"
 #include "parts/core/events.h"
+#include "parts/core/messagelist.h"
 #include "parts/core/model.h"
 #include "tests/support/messagelistwriter.h"
 #include "tests/support/modelwriter.h"
@@ -34,6 +35,10 @@ TAZRE_FUZZ_SEEDS(messagelist) {
   std::vector<mw::SMessage> overclaimed = Messages();
   overclaimed[1].valueCount = 0x7FFFFFFF;
   Add("overclaimed values", WithVersion(45, mw::WriteMessageList(overclaimed, 45)));
+  // One value more than any event carries.
+  std::vector<mw::SMessage> crowded = Messages();
+  crowded[1].values.assign(partsengine::kMaxMessageValues + 1, mw::OtherKind(9));
+  Add("one value too many", WithVersion(45, mw::WriteMessageList(crowded, 45)));
 }
 
 TAZRE_FUZZ_SEEDS(partsmodel) {

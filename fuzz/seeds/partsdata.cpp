@@ -4,6 +4,8 @@
 #include "fuzz/seeds/registry.h"
 #include "parts/core/activitydata.h"
 #include "parts/core/events.h"
+#include "parts/core/partsdata.h"
+#include "parts/core/partsnumber.h"
 #include "tests/support/pactwriter.h"
 #include "tests/support/partsdatawriter.h"
 
@@ -71,4 +73,10 @@ TAZRE_FUZZ_SEEDS(partsdata) {
     const fuzzseeds::Bytes bytes = partsdatawriter::WriteRecord(record);
     Add("version " + std::to_string(version), PartsDataSeedBytes(partsdatawriter::Pack(bytes, version % 2 == 1)));
   }
+  // Parts each in a registry block of its own, past the blocks the bytes
+  // pay for.
+  partsdatawriter::SRecord spread = partsdatawriter::MakeMinimalRecord(45);
+  for (size_t block = 1; block <= 2 * partsengine::kPartsDataFreeBlocks; ++block)
+    spread.parts.push_back({.number = int32_t(block) * partsengine::kPartsBlockSize + 1});
+  Add("blocks past the budget", PartsDataSeedBytes(partsdatawriter::Pack(partsdatawriter::WriteRecord(spread), true)));
 }

@@ -188,6 +188,12 @@ TAZRE_FUZZ_SEEDS(widgetload) {
   listRecord.count = 0x7FFFFFFF;
   Add("list box claiming many items", WidgetInput(partsengine::kPartsTypeListBox, partsengine::kPartsDataVersion,
                                                   listrecordwriter::WriteListBoxRecord(listRecord)));
+  listrecordwriter::SListBoxRecord tallList;
+  tallList.rowHeight = 1;
+  tallList.height = 0x40000000;
+  tallList.items.assign(4000, std::string());
+  Add("list box taller than any view", WidgetInput(partsengine::kPartsTypeListBox, partsengine::kPartsDataVersion,
+                                                   listrecordwriter::WriteListBoxRecord(tallList)));
 
   auto* combo = static_cast<partsengine::CGUIComboBoxView*>(
       registry.GetOrCreateComponent(41)->GetTypedView(partsengine::kPartsTypeComboBox));

@@ -271,8 +271,8 @@ bool CConstructionSprite::Save(fileimage::CFileImageMaker& writer) const {
 }
 
 // A short stream fails at once: the steps read so far stay, nothing is
-// built and the area is kept.  Each step takes at least four bytes, so the
-// count bounds nothing but the loop.
+// built and the area is kept.  So does a stream of more steps than its
+// bytes pay for (ConstructionStepBudget).
 bool CConstructionSprite::Load(int32_t version, fileimage::CFileImageAnalyser& reader, bool texturesSuspended) {
   ForgetPlacement();
   if (texturesSuspended)
@@ -280,10 +280,13 @@ bool CConstructionSprite::Load(int32_t version, fileimage::CFileImageAnalyser& r
   else
     m_surface.ResumeTexture();
   m_steps.Clear();
+  const size_t budget = ConstructionStepBudget(reader.GetRemaining());
   int32_t count = 0;
   if (!reader.ReadInt32(count))
     return false;
   for (int32_t i = 0; i < count; ++i) {
+    if (size_t(i) >= budget)
+      return false;
     CConstructionProcess step;
     if (!ReadConstructionStep(reader, version, step))
       return false;

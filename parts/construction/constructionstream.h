@@ -19,6 +19,7 @@
 // anything; a short stream fails.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "parts/construction/constructionprocess.h"
@@ -32,6 +33,16 @@ namespace partsengine {
 
 // The version whose layout Save writes.
 inline constexpr int32_t kConstructionStreamVersion = 45;
+
+// A loaded step costs far more memory than its bytes (an empty one is
+// four): a stream reads this many steps freely and one more for every
+// kConstructionBytesPerStep bytes it holds from its count on; a stream
+// claiming more steps fails as a short one does.
+inline constexpr size_t kConstructionFreeSteps = 256;
+inline constexpr size_t kConstructionBytesPerStep = 16;
+constexpr size_t ConstructionStepBudget(size_t streamBytes) {
+  return kConstructionFreeSteps + streamBytes / kConstructionBytesPerStep;
+}
 
 void WriteConstructionStep(fileimage::CFileImageMaker& writer, const CConstructionProcess& step, int32_t version);
 // A fresh step filled from the stream; false on a short read (the step

@@ -920,8 +920,8 @@ bool CGUIComponent::KeepsOwnDrawState(const SPartsDrawState& inherited, int32_t 
   // Each of these makes the state depend on more than the values below.
   if (m_owner == nullptr || widthChange != 0 || heightChange != 0 || m.updateLock != 0 || m.windowShowLink ||
       m.windowEffectLink || m.onCursorShowLinkNumber != 0 || m.scrollXLinkNumber != 0 || m.scrollYLinkNumber != 0 ||
-      m.scrollAlphaLinkNumber != 0 || m.checkBoxShowLinkNumber != 0 || m.alphaClipperNumber != 0 ||
-      m.gazePointUpdate || m.clipEnabled || m.coordinatesAsRate || inherited.alphaClipper) {
+      m.scrollAlphaLinkNumber != 0 || m.checkBoxShowLinkNumber != 0 || m.alphaClipperNumber != 0 || m.gazePointUpdate ||
+      m.clipEnabled || m.coordinatesAsRate || !inherited.alphaClipper.expired()) {
     ForgetOwnDrawInputs();
     return false;
   }
@@ -978,7 +978,7 @@ bool CGUIComponent::KeepsOwnDrawState(const SPartsDrawState& inherited, int32_t 
   const auto* inheritedBytes = reinterpret_cast<const unsigned char*>(&inherited);
   const size_t inheritedSize =
       size_t(reinterpret_cast<const unsigned char*>(&inherited.alphaClipper) - inheritedBytes);
-  static_assert(alignof(std::shared_ptr<CGUIComponent>) % 8 == 0, "the inherited bytes are not whole eight bytes");
+  static_assert(alignof(std::weak_ptr<CGUIComponent>) % 8 == 0, "the inherited bytes are not whole eight bytes");
   if (kept.valid && SameBits(&kept.values, &values, sizeof(values)) &&
       SameBits(kept.inherited, inheritedBytes, inheritedSize)) {
     if (m_drawState.projection != inherited.projection)

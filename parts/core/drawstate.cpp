@@ -178,7 +178,8 @@ SPartsDrawState& SPartsDrawState::Apply(float x, float y, float scaleX, const SP
   surfaceArea = p.surfaceArea;
   if (p.alphaClipper)
     alphaClipper = p.alphaClipper;
-  clipperSprite = alphaClipper ? GetAlphaClipperMaskSprite(*alphaClipper) : nullptr;
+  const std::shared_ptr<CGUIComponent> clipper = alphaClipper.lock();
+  clipperSprite = clipper ? GetAlphaClipperMaskSprite(*clipper) : nullptr;
   transform.Compose(x, y, GetProjection(), scaleX, p.scaleY, p.rotationX, p.rotationY, p.rotationZ, p.originX,
                     p.originY, p.flipHorizontal != 0, p.flipVertical != 0);
   return *this;
@@ -199,7 +200,7 @@ void SPartsDrawState::Multiply(const SPartsDrawState& other) {
     textureAddressing = 1;
   surfaceArea = other.surfaceArea;
   originMode = other.originMode & 0xFF;
-  if (other.alphaClipper)
+  if (!other.alphaClipper.expired())
     alphaClipper = other.alphaClipper;
   if (other.clipperSprite)
     clipperSprite = other.clipperSprite;
@@ -297,7 +298,7 @@ void AssignDrawState(SPartsDrawState& target, const SPartsDrawState& source) {
   target.windowShown = source.windowShown;
   target.windowBrightnessRate = source.windowBrightnessRate;
   target.windowAlphaRate = source.windowAlphaRate;
-  if (target.alphaClipper != source.alphaClipper)
+  if (target.alphaClipper.owner_before(source.alphaClipper) || source.alphaClipper.owner_before(target.alphaClipper))
     target.alphaClipper = source.alphaClipper;
   if (target.clipperSprite != source.clipperSprite)
     target.clipperSprite = source.clipperSprite;

@@ -126,7 +126,10 @@ struct SPartsDrawState {
   float windowBrightnessRate = 1.0f;
   float windowAlphaRate = 1.0f;
   // The parts whose image masks this parts, and its sprite-engine sprite.
-  std::shared_ptr<CGUIComponent> alphaClipper;
+  // Held weakly: a parts may clip itself, and a widget's sub-parts inherit
+  // the clipper, so a strong hold would keep a removed widget alive
+  // through its own sub-parts.
+  std::weak_ptr<CGUIComponent> alphaClipper;
   std::shared_ptr<chipmunk::CSprite> clipperSprite;
   // Empty: the global projection.
   std::shared_ptr<CProjection> projection;

@@ -220,6 +220,9 @@ private:
   bool WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter, bool withNumbers);
   // Loads into a fresh scene and swaps it in on success.
   bool LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version, fileimage::CFileImageAnalyser& reader);
+  // Binds the plug-in of every 3D layer of the main scene to its parts
+  // again (after a load, whichever scene stays).
+  void RebindLoaded3DLayers();
 
   // The entry in the main system's callback list: its first Release
   // finalises the engine.  It is counted and outlives the engine when the

@@ -212,8 +212,10 @@ bool LoadMessage(int32_t version, fileimage::CFileImageAnalyser& reader, CGUIMes
   uint32_t count = 0;
   if (!reader.ReadInt32(message.eventType) || !reader.ReadUInt32(count))
     return false;
-  // Every value takes at least one byte, so a count the record cannot hold
-  // ends at a short read; nothing is reserved from it.
+  // A value of one byte costs a whole record in memory: no more are read
+  // than an event can carry.
+  if (count > kMaxMessageValues)
+    return false;
   for (uint32_t i = 0; i < count; ++i) {
     CGUIMessageVariable value;
     if (!LoadValue(version, reader, value))

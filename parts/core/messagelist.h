@@ -32,6 +32,9 @@ namespace partsengine {
 
 inline constexpr int32_t kMessageSecondTagVersion = 41;
 inline constexpr int32_t kMessageByteKindVersion = 39;
+// No event has more values; a loaded message claiming more fails as a
+// short read does.
+inline constexpr uint32_t kMaxMessageValues = 5;
 
 class CGUIMessage {
 public:

@@ -10,6 +10,7 @@
 #include "base/fileimage.h"
 #include "base/nutria.h"
 #include "base/sjis.h"
+#include "interfaces/i3dlayerscene.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/imachineservices.h"
 #include "interfaces/imainsystem.h"
@@ -18,6 +19,8 @@
 #include "parts/core/controller.h"
 #include "parts/core/engine.h"
 #include "parts/core/partsnumber.h"
+#include "parts/core/partsview.h"
+#include "parts/sprites/layer3dsprite.h"
 #include "parts/sprites/sprite.h"
 #include "vm/pages/vminterfaces.h"
 
@@ -183,6 +186,8 @@ bool CPartsListTable::Save(fileimage::CFileImageMaker& writer, const PartsSaveFi
 
 bool CPartsListTable::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
   Clear();
+  const size_t blockBudget = PartsDataBlockBudget(reader.GetRemaining());
+  size_t blocksMade = 0;
   if (!m_alphaClippers.Load(reader))
     return false;
   int32_t count = 0;
@@ -198,6 +203,8 @@ bool CPartsListTable::Load(int32_t version, fileimage::CFileImageAnalyser& reade
       continue;
     int32_t number = 0;
     if (!reader.ReadInt32(number))
+      return false;
+    if (number >= 1 && !FindList(number) && ++blocksMade > blockBudget)
       return false;
     std::shared_ptr<CGUIComponent> parts = GetOrCreateComponent(number);
     if (!parts || !parts->Load(version, reader))
@@ -240,6 +247,13 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   // Parts made while loading attach to no layer; the links come from their
   // own records.
   m_registry.SetControllerStack(nullptr);
+  // The layers' parts count against the registry's block budget as well.
+  const size_t blockBudget = PartsDataBlockBudget(reader.GetRemaining());
+  const auto withinBlockBudget = [&](int32_t auxiliary, int32_t root) {
+    const size_t more = (m_registry.FindList(auxiliary) ? 0 : 1) +
+                        (m_registry.FindList(root) || GetPartsBlock(root) == GetPartsBlock(auxiliary) ? 0 : 1);
+    return m_registry.GetBlockCount() + more <= blockBudget;
+  };
   int32_t depth = 0;
   if (!reader.ReadInt32(depth))
     return false;
@@ -259,7 +273,7 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   if (!reader.ReadInt32(activeRoot) || !reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
     return false;
   // Layer parts need valid numbers: a damaged record makes no layer of 0.
-  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root)
+  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root || !withinBlockBudget(auxiliary, root))
     return false;
   std::unique_ptr<CGUIController> base = MakeController(auxiliary, root);
   base->NameLayerParts();
@@ -277,7 +291,7 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   for (int32_t i = 0; i < count; ++i) {
     if (!reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
       return false;
-    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root)
+    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root || !withinBlockBudget(auxiliary, root))
       return false;
     // Numbers already serving a layer cannot make another.
     const std::shared_ptr<CGUIComponent> existingAuxiliary = m_registry.FindComponent(auxiliary);
@@ -377,12 +391,38 @@ bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t vers
     graph->PurgeResources();
   // The live scene stays as it is until the record has loaded whole.
   auto fresh = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
-  if (!fresh->Load(version, reader))
-    return false;
-  scene.swap(fresh);
+  const bool loaded = fresh->Load(version, reader);
+  if (loaded)
+    scene.swap(fresh);
+  // The scene left behind (the old one, or the fresh one that failed)
+  // unbinds its layers by number as it goes, which reaches the main scene.
   fresh.reset();
+  RebindLoaded3DLayers();
+  if (!loaded)
+    return false;
   scene->Stack().NameBaseLayer();
   return true;
+}
+
+void CGUIEngine::RebindLoaded3DLayers() {
+  // A loading scene's layers bind their plug-ins by number in the main
+  // scene of the moment, and the scene dropped after the load detaches by
+  // number in the one kept: each layer of the main scene binds again.
+  I3DLayerScene* scene3d = Get3DLayerScene();
+  if (!scene3d)
+    return;
+  std::vector<std::pair<int32_t, int32_t>> bindings;
+  MainStack().Registry().ForEachComponent([&](CGUIComponent& parts) {
+    if (parts.GetSpriteType(1) != kSpriteType3DLayer)
+      return;
+    CGUIPartsView* view = parts.GetPartsView();
+    const SpritePtr sprite = view ? view->GetLLParts()->GetSlot(1) : SpritePtr();
+    const auto* layer = dynamic_cast<const C3DLayerSprite*>(sprite.Get());
+    if (layer && layer->GetPluginId() != -1)
+      bindings.emplace_back(layer->GetPluginId(), parts.GetNumber());
+  });
+  for (const auto& [plugin, number] : bindings)
+    (void)scene3d->BindPlugin(plugin, number);
 }
 
 bool CGUIEngine::LoadAll(const std::vector<int32_t>& words) {

@@ -22,6 +22,7 @@
 // on, the last word padded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ inline constexpr uint32_t kMaxPartsDataBytes = 256u << 20;
 inline constexpr uint32_t kPartsDataMaxInflateRatio = 1032;
 // The smallest record: its version.
 inline constexpr int32_t kMinPartsDataBytes = 4;
+// A registry block made by a load costs a slot array far larger than any
+// bytes that name it: a load makes this many blocks freely and one more for
+// every kPartsDataBytesPerBlock bytes of the record still to read where the
+// stack (and, within it, the registry) begins.  A record whose parts and
+// layers name more distinct blocks fails as a short one does.
+inline constexpr size_t kPartsDataFreeBlocks = 64;
+inline constexpr size_t kPartsDataBytesPerBlock = 4096;
+constexpr size_t PartsDataBlockBudget(size_t bytes) { return kPartsDataFreeBlocks + bytes / kPartsDataBytesPerBlock; }
 
 // "バージョン３４未満のパーツデータはロードすることが出来ません"
 const std::string& PartsDataTooOldMessage();

@@ -128,8 +128,8 @@ bool CGUIPartsView::HitTest(int32_t x, int32_t y, int32_t state) {
     if (x < left || x >= left + clip.size.width || y < top || y >= top + clip.size.height)
       hit = false;
   }
-  if (hit && drawState.alphaClipper && drawState.alphaClipper.get() != m_component) {
-    std::shared_ptr<CGUIComponent> clipper = drawState.alphaClipper;
+  const std::shared_ptr<CGUIComponent> clipper = hit ? drawState.alphaClipper.lock() : nullptr;
+  if (clipper && clipper.get() != m_component) {
     const bool pixelTest = clipper->Model().pixelHitTest;
     clipper->Model().pixelHitTest = true;
     common::CInterfacePtr<CGUIView> clipperView = clipper->GetViewRef();

@@ -1,5 +1,8 @@
 #include "parts/gui/dumpwriter.h"
 
+#include <cmath>
+#include <limits>
+
 #include "base/utility.h"
 
 namespace partsengine {
@@ -12,7 +15,15 @@ std::string EscapeDumpString(const std::string& text) {
 
 std::string DumpIntText(int32_t value) { return common::IntToString(value); }
 
-std::string DumpFloatText(float value) { return common::FloatToString(value); }
+float FiniteDumpFloat(float value) {
+  if (std::isnan(value))
+    return 0.0f;
+  if (std::isinf(value))
+    return value > 0.0f ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+  return value;
+}
+
+std::string DumpFloatText(float value) { return common::FloatToString(FiniteDumpFloat(value)); }
 
 std::string DumpQuotedText(const std::string& text) { return "\"" + EscapeDumpString(text) + "\""; }
 

@@ -7,7 +7,8 @@
 // text reader places a line by the units that begin it.  Value forms:
 //   integer / one-byte enumeration   "%d"
 //   boolean                          "%d" of 0 or 1 (any nonzero value is 1)
-//   float                            "%f" (six decimals)
+//   float                            "%f" (six decimals) of the finite
+//                                    value (FiniteDumpFloat)
 //   string                           the escaped text between double quotes
 //   fixed tuple                      "[a, b, c]"
 //   parts references                 "[" then "\"name\", " per parts, "]";
@@ -65,6 +66,11 @@ private:
   const std::string& m_indent;
   std::string& m_out;
 };
+
+// The float as dumps write it and widget loads and setters keep it: NaN as
+// 0, an infinity as the largest finite value of its sign (the EX text
+// reader refuses "nan" and "inf", and with them the whole text).
+float FiniteDumpFloat(float value);
 
 // Texts of single values, as the lines write them.
 std::string DumpIntText(int32_t value);

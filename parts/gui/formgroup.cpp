@@ -20,10 +20,6 @@ namespace {
 constexpr float kFormGroupSnapDistance = 30.0f;
 // The free depth steps between two forms' ranges.
 constexpr int64_t kFormGroupDepthGap = 10;
-// Past this index, an entry or column group that the text does not hold
-// ends the reading: a huge count in the text reads no endless empty lists.
-constexpr int32_t kFormGroupMaxMissingEX = 4096;
-
 float FormGroupScreenWidth() { return systemservice::WindowToViewFloat(float(systemservice::GetViewWidth())); }
 float FormGroupScreenHeight() { return systemservice::WindowToViewFloat(float(systemservice::GetViewHeight())); }
 
@@ -324,14 +320,15 @@ bool CGUIFormGroupModel::Dump(const std::string& indent, std::string& out) const
 }
 
 bool CGUIFormGroupModel::ReadEX(const common::CEXTreeReader& tree) {
-  // Only as many entries and columns as the text has groups for take room;
-  // a count beyond them reads as empty entries or columns, bounded by the
-  // groups the reader can hold.
+  // Only as many entries and columns as the text has groups for take room:
+  // the first group missing ends its list, so a huge count in a short text
+  // reads no endless empty lists.  (A dump writes a group line for every
+  // entry and every column, empty or not.)
   const int32_t entryCount = std::max(0, tree.GetInt(SJIS("テーブルリスト数"), 0));
   m_entries.clear();
   for (int32_t i = 0; i < entryCount; ++i) {
     IEXTreeReader* node = tree.GetNode(SJIS("テーブルリスト") + DumpIntText(i));
-    if (node == nullptr && i >= kFormGroupMaxMissingEX)
+    if (node == nullptr)
       break;
     const common::CEXTreeReader entryTree(node);
     CGUIFormGroupEntry entry;
@@ -343,7 +340,7 @@ bool CGUIFormGroupModel::ReadEX(const common::CEXTreeReader& tree) {
     const int32_t columnCount = std::max(0, entryTree.GetInt(SJIS("縦リスト数"), 0));
     for (int32_t j = 0; j < columnCount; ++j) {
       IEXTreeReader* columnNode = entryTree.GetNode(SJIS("縦リスト") + DumpIntText(j));
-      if (columnNode == nullptr && j >= kFormGroupMaxMissingEX)
+      if (columnNode == nullptr)
         break;
       const common::CEXTreeReader columnTree(columnNode);
       const common::CEXArrayReader numbers(columnTree.GetArray(SJIS("フォーム番号")));

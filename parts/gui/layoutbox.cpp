@@ -74,6 +74,7 @@ std::vector<SLayoutBoxChild> CollectLayoutBoxChildren(const CGUIComponent& owner
 void CGUILayoutBoxModel::SetLayoutType(uint8_t type) { SetWidgetField(m_layoutType, type, m_changed); }
 
 void CGUILayoutBoxModel::SetWrap(bool allowed, float size) {
+  size = FiniteDumpFloat(size);
   if (allowed == m_wrapAllowed && size == m_wrapSize)
     return;
   m_wrapAllowed = allowed;
@@ -117,6 +118,7 @@ bool CGUILayoutBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& re
   if (!readByteField(m_layoutType) || !reader.ReadBool(m_wrapAllowed) || !reader.ReadFloat(m_wrapSize) ||
       !reader.ReadBool(m_wrapRate) || !readByteField(m_arrangement))
     return false;
+  m_wrapSize = FiniteDumpFloat(m_wrapSize);
   for (int32_t& padding : m_padding) {
     if (!reader.ReadInt32(padding))
       return false;

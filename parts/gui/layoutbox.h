@@ -62,7 +62,7 @@ public:
   bool Load(int32_t version, fileimage::CFileImageAnalyser& reader);
   bool Dump(const std::string& indent, std::string& out) const;
   // Missing keys read as 0 (a box without "レイアウトタイプ" is free); the
-  // rate flag is read only above EX version 4.
+  // rate flag is read only above activity version 4.
   bool ReadEX(int32_t version, const common::CEXTreeReader& tree);
 
 private:
@@ -97,8 +97,8 @@ public:
   bool Dump(const std::string& indent, std::string& out, const PartsNameOf&) const override {
     return m_model.Dump(indent, out);
   }
-  bool ReadEX(int32_t partsVersion, int32_t, const common::CEXTreeReader& tree, const PartsNumberOf&) override {
-    return m_model.ReadEX(partsVersion, tree);
+  bool ReadEX(int32_t, int32_t activityVersion, const common::CEXTreeReader& tree, const PartsNumberOf&) override {
+    return m_model.ReadEX(activityVersion, tree);
   }
 
   // Wrap size in pixels: with the rate flag divided by the window's size

@@ -30,6 +30,18 @@ constexpr int32_t kListBoxHighlightAlpha = 200;
 
 int32_t SaturateListBoxInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
+// The view height taken when the view's size is unknown.
+constexpr int32_t kListBoxUnknownViewHeight = 2048;
+
+// How many rows of the height can be on the screen at once: a row costs a
+// whole sub-parts, so a box taller than the screen (a saved height may be
+// anything) makes only these; a part row at the top and at the bottom
+// counts.
+int32_t ListBoxRowsThatCanBeSeen(int32_t rowHeight) {
+  const int32_t view = systemservice::GetViewHeight();
+  return (view > 0 ? view : kListBoxUnknownViewHeight) / rowHeight + 2;
+}
+
 // The margin limited to 0..half of the size (a negative size limits to 0).
 int32_t LimitListBoxMargin(int32_t margin, int32_t size) {
   const int32_t half = std::max(size / 2, 0);
@@ -334,13 +346,14 @@ void CGUIListBoxView::Rebuild() {
   const int32_t rowHeight = m_model.GetUsableRowHeight();
   const int32_t height = std::max(m_model.GetHeight(), kListBoxMinLayoutHeight);
   const int32_t visible = std::min(height / rowHeight, m_model.GetItemCount());
+  const int32_t made = std::min(visible, ListBoxRowsThatCanBeSeen(rowHeight));
   const int32_t mx = LimitListBoxMargin(m_model.GetMarginX(), width);
   const int32_t my = LimitListBoxMargin(m_model.GetMarginY(), height);
   const textsurface::CTextSurfaceProperty property = FitListTextProperty(m_model.GetFontProperty(), rowHeight, my);
 
-  while (int32_t(m_rows.size()) < visible)
+  while (int32_t(m_rows.size()) < made)
     m_rows.push_back(AddSubPart());
-  while (int32_t(m_rows.size()) > visible) {
+  while (int32_t(m_rows.size()) > made) {
     CGUIComponent* row = m_rows.back();
     m_rows.pop_back();
     m_set.RemoveComponent(row);

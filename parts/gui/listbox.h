@@ -8,8 +8,10 @@
 // SetScrollPos.
 //
 // Sub-parts, in order: background, selection highlight, cursor highlight,
-// scroll bar, then one text row per visible row (added and removed by the
-// rebuild).  Scroll, Changed and ChangedFlg never leave the view.
+// scroll bar, then one text row per visible row that can be on the screen
+// (added and removed by the rebuild): a box taller than the view makes rows
+// for the view's height only.  Scroll, Changed and ChangedFlg never leave
+// the view.
 //
 // A row height below 1 (a record or EX data may hold one) counts as 1 for
 // every row computation, as the script setter stores it.

@@ -55,9 +55,10 @@ bool CGUIRadioButtonBoxModel::Save(fileimage::CFileImageMaker& writer) const {
 bool CGUIRadioButtonBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   Clear();
   int32_t count = 0;
-  if (!reader.ReadInt32(count) || count < 0)
+  if (!reader.ReadInt32(count))
     return false;
-  // Number by number: the count is only trusted as far as the record goes.
+  // A negative count is an empty list.  Number by number: the count is only
+  // trusted as far as the record goes.
   for (int32_t i = 0; i < count; ++i) {
     int32_t number = 0;
     if (!reader.ReadInt32(number))
@@ -116,7 +117,9 @@ void CGUIRadioButtonBoxView::Update(int32_t, const SPartsDrawState&, int32_t, in
 }
 
 CGUICheckBoxView* CGUIRadioButtonBoxView::FindMember(int32_t number, std::shared_ptr<CGUIComponent>* found) {
-  if (m_registry == nullptr)
+  // The box is never its own member (a saved list may name it): giving it
+  // type 1 would turn the box itself into a check box.
+  if (m_registry == nullptr || number == m_owner->GetNumber())
     return nullptr;
   std::shared_ptr<CGUIComponent> parts = m_registry->FindComponent(number);
   if (!parts)

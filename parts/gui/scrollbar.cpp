@@ -202,6 +202,7 @@ bool CGUIScrollbarModel::Load(int32_t version, fileimage::CFileImageAnalyser& re
   }
   if (!reader.ReadFloat(m_rate) || !reader.ReadInt32(m_step))
     return false;
+  m_rate = FiniteDumpFloat(m_rate);
   const bool overrides = version >= kWidgetOverrideNamesVersion;
   std::string* const cgNames[] = {&m_cgName, &m_prevCGName, &m_nextCGName, &m_barCGName, &m_backgroundCGName};
   std::string* const flatNames[] = {&m_flatName, &m_prevFlatName, &m_nextFlatName, &m_barFlatName,

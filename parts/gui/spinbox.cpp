@@ -76,6 +76,7 @@ void CGUISpinBoxModel::SetStyle(const textsurface::CTextSurfaceProperty& propert
 void CGUISpinBoxModel::SetReadOnly(bool readOnly) { SetWidgetField(m_readOnly, readOnly, m_changed); }
 
 void CGUISpinBoxModel::SetValue(float value) {
+  value = FiniteDumpFloat(value);
   if (value == m_value)
     return;
   m_value = Clamp(value);
@@ -83,6 +84,7 @@ void CGUISpinBoxModel::SetValue(float value) {
 }
 
 void CGUISpinBoxModel::SetMaximum(float maximum) {
+  maximum = FiniteDumpFloat(maximum);
   if (maximum == m_maximum)
     return;
   m_maximum = maximum;
@@ -91,6 +93,7 @@ void CGUISpinBoxModel::SetMaximum(float maximum) {
 }
 
 void CGUISpinBoxModel::SetMinimum(float minimum) {
+  minimum = FiniteDumpFloat(minimum);
   if (minimum == m_minimum)
     return;
   m_minimum = minimum;
@@ -138,6 +141,7 @@ bool CGUISpinBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   for (float* value : {&m_value, &m_defaultValue, &m_maximum, &m_minimum, &m_increment}) {
     if (!reader.ReadFloat(*value))
       return false;
+    *value = FiniteDumpFloat(*value);
   }
   if (!reader.ReadInt32(m_decimals) || !ReadTextBoxColours(reader, m_colours) || !reader.ReadCString(m_cgName) ||
       !reader.ReadInt32(m_charSpacing))

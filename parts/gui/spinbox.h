@@ -20,6 +20,7 @@
 #include <string>
 
 #include "interfaces/textsurface.h"
+#include "parts/gui/dumpwriter.h"
 #include "parts/gui/textbox.h"
 #include "parts/gui/textedit.h"
 #include "parts/gui/widgetview.h"
@@ -46,15 +47,15 @@ public:
   // The value clamped; changed when it differs.
   void SetValue(float value);
   float GetValue() const { return m_value; }
-  // Stored as given.
-  void SetDefaultValue(float value) { m_defaultValue = value; }
+  // Stored as given, but finite (FiniteDumpFloat), as every float here.
+  void SetDefaultValue(float value) { m_defaultValue = FiniteDumpFloat(value); }
   float GetDefaultValue() const { return m_defaultValue; }
   // The value is clamped anew.
   void SetMaximum(float maximum);
   float GetMaximum() const { return m_maximum; }
   void SetMinimum(float minimum);
   float GetMinimum() const { return m_minimum; }
-  void SetIncrement(float increment) { m_increment = increment; }
+  void SetIncrement(float increment) { m_increment = FiniteDumpFloat(increment); }
   float GetIncrement() const { return m_increment; }
   void SetDecimals(int32_t decimals) { m_decimals = decimals; }
   int32_t GetDecimals() const { return m_decimals; }

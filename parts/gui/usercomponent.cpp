@@ -38,9 +38,10 @@ bool CGUIUserComponentModel::Save(fileimage::CFileImageMaker& writer) const {
 bool CGUIUserComponentModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   m_data.clear();
   int32_t count = 0;
-  if (!reader.ReadCString(m_name) || !reader.ReadInt32(count) || count < 0)
+  if (!reader.ReadCString(m_name) || !reader.ReadInt32(count))
     return false;
-  // The pairs are read as they come: the count only bounds the loop.
+  // The pairs are read as they come: the count only bounds the loop, and a
+  // negative one is an empty list.
   for (int32_t i = 0; i < count; ++i) {
     std::string key, value;
     if (!reader.ReadCString(key) || !reader.ReadCString(value))

@@ -41,9 +41,13 @@ void WriteWidgetFont(fileimage::CFileImageMaker& writer, const textsurface::CTex
 }
 
 bool ReadWidgetFont(fileimage::CFileImageAnalyser& reader, textsurface::CTextSurfaceProperty& property) {
-  return reader.ReadInt32(property.fontType) && reader.ReadInt32(property.fontSize) &&
-         ReadWidgetBGR(reader, property.color) && reader.ReadFloat(property.weight) &&
-         reader.ReadFloat(property.edgeWidth) && ReadWidgetBGR(reader, property.edgeColor);
+  if (!reader.ReadInt32(property.fontType) || !reader.ReadInt32(property.fontSize) ||
+      !ReadWidgetBGR(reader, property.color) || !reader.ReadFloat(property.weight) ||
+      !reader.ReadFloat(property.edgeWidth) || !ReadWidgetBGR(reader, property.edgeColor))
+    return false;
+  property.weight = FiniteDumpFloat(property.weight);
+  property.edgeWidth = FiniteDumpFloat(property.edgeWidth);
+  return true;
 }
 
 void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& p) {

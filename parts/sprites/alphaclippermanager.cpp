@@ -1,5 +1,9 @@
 #include "parts/sprites/alphaclippermanager.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "base/fileimage.h"
 
 namespace partsengine {
@@ -32,8 +36,11 @@ int32_t CAlphaClipperManager::GetUseCount(int32_t number) const {
 }
 
 bool CAlphaClipperManager::Save(fileimage::CFileImageMaker& writer) const {
-  writer.WriteInt32(static_cast<int32_t>(m_counts.size()));
-  for (const auto& [number, count] : m_counts) {
+  // In number order, so that the same registry always writes the same bytes.
+  std::vector<std::pair<int32_t, int32_t>> entries(m_counts.begin(), m_counts.end());
+  std::sort(entries.begin(), entries.end());
+  writer.WriteInt32(static_cast<int32_t>(entries.size()));
+  for (const auto& [number, count] : entries) {
     writer.WriteInt32(number);
     writer.WriteInt32(count);
   }

@@ -4,7 +4,7 @@
 // count may fall to 0 or below and the entry stays (and is saved).
 //
 // Save block: the entry count (int32), then per entry the parts number and
-// the use count (int32 each), in the map's order.
+// the use count (int32 each), in number order.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // conversions on reading, short streams, and every kind round-tripping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -194,6 +195,36 @@ TEST_F(ConstructionSave, AShortStreamKeepsThePictureAndTheArea) {
   ASSERT_TRUE(loaded.Load(45, in, false));
   for (int y = 0; y < 4; ++y)
     EXPECT_EQ(PixelOf(loaded.Surface().GetTexture().Get(), 3, y), PixelOf(source.Surface().GetTexture().Get(), 3, y));
+}
+
+TEST_F(ConstructionSave, AStreamReadsNoMoreStepsThanItsBytesPay) {
+  // Empty steps (a command of no kind, four bytes each): as many as the
+  // stream's budget load; one more fails as a short stream does, keeping
+  // the steps read before it.
+  partsengine::CConstructionWorker worker;
+  bool sawAt = false;
+  bool sawPast = false;
+  for (int32_t count = 1; count < 2000 && !sawPast; ++count) {
+    fileimage::CFileImageMaker writer;
+    writer.WriteInt32(count);
+    for (int32_t i = 0; i < count; ++i)
+      writer.WriteInt32(1000);
+    for (int32_t value : {0, 0, 4, 4})
+      writer.WriteInt32(value);
+    const size_t budget = partsengine::ConstructionStepBudget(writer.GetSize());
+    if (size_t(count) < budget)
+      continue;
+    partsengine::CConstructionSprite sprite(&worker);
+    fileimage::CFileImageAnalyser reader(writer.GetBytes().data(), writer.GetSize());
+    CDebugOutputCapture quiet;
+    const bool loaded = sprite.Load(45, reader, false);
+    EXPECT_EQ(loaded, size_t(count) <= budget) << count << " steps, budget " << budget;
+    EXPECT_EQ(sprite.GetStepCount(), int32_t(std::min<size_t>(size_t(count), budget))) << count;
+    sawAt |= size_t(count) == budget;
+    sawPast |= size_t(count) == budget + 1;
+  }
+  EXPECT_TRUE(sawAt);
+  EXPECT_TRUE(sawPast);
 }
 
 }  // namespace

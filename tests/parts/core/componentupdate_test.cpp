@@ -204,7 +204,7 @@ TEST_F(ComponentUpdateTest, LinksToMissingPartsFallBack) {
   EXPECT_EQ(parts->GetDrawX(), 30.0f);
   EXPECT_EQ(view->lastState.alpha, 255);
   EXPECT_EQ(view->lastState.shown, 1);
-  EXPECT_EQ(view->lastState.alphaClipper, nullptr);
+  EXPECT_EQ(view->lastState.alphaClipper.lock(), nullptr);
   EXPECT_EQ(registry.FindComponent(507), nullptr) << "an update makes no parts";
 }
 

@@ -116,18 +116,18 @@ TEST_F(DrawStateTest, AClipperIsInheritedUntilAChildNamesItsOwn) {
   SPartsDrawParams params;
   params.alphaClipper = a;
   state.Apply(0, 0, 1, params);
-  EXPECT_EQ(state.alphaClipper, a);
+  EXPECT_EQ(state.alphaClipper.lock(), a);
   EXPECT_EQ(state.clipperSprite, nullptr);
   params.alphaClipper.reset();
   state.Apply(0, 0, 1, params);
-  EXPECT_EQ(state.alphaClipper, a);
+  EXPECT_EQ(state.alphaClipper.lock(), a);
   params.alphaClipper = b;
   state.Apply(0, 0, 1, params);
-  EXPECT_EQ(state.alphaClipper, b);
+  EXPECT_EQ(state.alphaClipper.lock(), b);
 
   state.clipSet = 1;
   state.ResetClipAndClipper();
-  EXPECT_EQ(state.alphaClipper, nullptr);
+  EXPECT_EQ(state.alphaClipper.lock(), nullptr);
   EXPECT_EQ(state.clipSet, 0);
 }
 
@@ -221,7 +221,8 @@ TEST_F(DrawStateTest, MultiplyFoldsAChildStateIn) {
   layer.alpha = 200;
   layer.addColor[1] = 5;
   layer.drawFilter = 3;
-  layer.alphaClipper = NewClipper(3);
+  const auto clipper = NewClipper(3);
+  layer.alphaClipper = clipper;
   SPartsDrawState child;
   child.multiplyColor[0] = 100;
   child.alpha = 100;
@@ -237,7 +238,7 @@ TEST_F(DrawStateTest, MultiplyFoldsAChildStateIn) {
   EXPECT_EQ(layer.drawFilter, 3);
   EXPECT_EQ(layer.surfaceArea, common::CRect(1, 1, 8, 8));
   EXPECT_EQ(layer.originMode, 5);
-  EXPECT_NE(layer.alphaClipper, nullptr);  // the child has none: kept
+  EXPECT_EQ(layer.alphaClipper.lock(), clipper);  // the child has none: kept
   EXPECT_EQ(layer.transform.horizontalFlip, 1);
   EXPECT_EQ(layer.transform.scaleY, 3.0f);
 }
@@ -432,12 +433,14 @@ TEST_F(DrawStateTest, AssignDrawStateEqualsACopy) {
   source.windowShown = 0;
   source.windowBrightnessRate = 0.25f;
   source.windowAlphaRate = 0.5f;
-  source.alphaClipper = NewClipper(3);
+  const auto clipper = NewClipper(3);
+  source.alphaClipper = clipper;
   source.clipperSprite = std::make_shared<chipmunk::CSprite>();
   source.SetProjection(GetGlobalProjection());
   SPartsDrawState kept;
   kept.projection = source.projection;
-  kept.alphaClipper = NewClipper(4);
+  const auto other = NewClipper(4);
+  kept.alphaClipper = other;
   AssignDrawState(kept, source);
   const SPartsDrawState copy = source;
   EXPECT_EQ(0, std::memcmp(&copy.transform.matrix, &kept.transform.matrix, sizeof(math3d::SMatrix)));
@@ -464,12 +467,13 @@ TEST_F(DrawStateTest, AssignDrawStateEqualsACopy) {
   EXPECT_EQ(copy.windowShown, kept.windowShown);
   EXPECT_EQ(copy.windowBrightnessRate, kept.windowBrightnessRate);
   EXPECT_EQ(copy.windowAlphaRate, kept.windowAlphaRate);
-  EXPECT_EQ(copy.alphaClipper, kept.alphaClipper);
+  EXPECT_EQ(copy.alphaClipper.lock(), kept.alphaClipper.lock());
+  EXPECT_EQ(kept.alphaClipper.lock(), clipper);
   EXPECT_EQ(copy.clipperSprite, kept.clipperSprite);
   EXPECT_EQ(copy.projection, kept.projection);
   // A source without pointers empties them.
   AssignDrawState(kept, SPartsDrawState());
-  EXPECT_FALSE(kept.alphaClipper || kept.clipperSprite || kept.projection);
+  EXPECT_FALSE(!kept.alphaClipper.expired() || kept.clipperSprite || kept.projection);
 }
 
 }  // namespace

@@ -249,6 +249,25 @@ TEST(MessageList, CountsTheRecordCannotHoldFailWithoutReservingForThem) {
   EXPECT_EQ(loaded.size(), 1u);
 }
 
+TEST(MessageList, AMessageCarriesAtMostFiveValues) {
+  // Values of one byte each (a kind without body): five load, a sixth
+  // fails the list as a short read does, keeping the messages before it.
+  for (size_t count : {size_t{5}, size_t{6}}) {
+    std::vector<mw::SMessage> messages = SampleMessages();
+    messages[1].values.assign(count, mw::OtherKind(9));
+    const mw::Bytes bytes = mw::WriteMessageList(messages, 45);
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    MessageVector loaded;
+    EXPECT_EQ(LoadMessages(45, reader, loaded), count <= kMaxMessageValues) << count;
+    if (count <= kMaxMessageValues) {
+      ASSERT_EQ(loaded.size(), messages.size());
+      EXPECT_EQ(loaded[1]->values.size(), count);
+    } else {
+      EXPECT_EQ(loaded.size(), 1u);
+    }
+  }
+}
+
 TEST(MessageList, SavedListsLoadBackAsTheyWere) {
   const mw::Bytes bytes = mw::WriteMessageList(SampleMessages(), 45);
   fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());

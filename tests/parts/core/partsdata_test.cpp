@@ -258,6 +258,59 @@ TEST_F(PartsDataTest, RefusedAndDamagedDataLeaveTheSceneAsItWas) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(PartsDataTest, ARecordNamesNoMoreRegistryBlocksThanItsBytesPay) {
+  // Parts each in a block of its own, and the layers' parts in one more:
+  // the record loads while its distinct blocks stay within the budget of
+  // its bytes from the registry on, and fails from one block past it.
+  dw::SRecord record = dw::MakeMinimalRecord(45);
+  // The stack item: depth, the input flag, an empty click sound; then the
+  // registry.
+  const size_t registryAt = dw::ItemOffsets(record)[0] + 4 + 1 + 1;
+  bool sawAt = false;
+  bool sawPast = false;
+  for (int32_t block = 1; block <= 400 && !sawPast; ++block) {
+    record.parts.push_back({.number = block * kPartsBlockSize + 7});
+    const dw::Bytes bytes = dw::WriteRecord(record);
+    const size_t blocks = record.parts.size() - 4 + 1;
+    const size_t budget = PartsDataBlockBudget(bytes.size() - registryAt);
+    if (blocks < budget)
+      continue;
+    const std::vector<int32_t> before = Snapshot();
+    const bool loaded = engine->LoadAll(dw::Pack(bytes, true));
+    EXPECT_EQ(loaded, blocks <= budget) << blocks << " blocks, budget " << budget;
+    if (!loaded)
+      EXPECT_EQ(Snapshot(), before) << "a refused record leaves the scene";
+    sawAt |= blocks == budget;
+    sawPast |= blocks == budget + 1;
+  }
+  EXPECT_TRUE(sawAt);
+  EXPECT_TRUE(sawPast);
+}
+
+TEST_F(PartsDataTest, PushedLayersCountAgainstTheSameBlockBudget) {
+  // Layers pushed on numbers of blocks no parts record names: their parts
+  // are made by the load and count as the registry's do.
+  dw::SRecord record = dw::MakeMinimalRecord(45);
+  const size_t stackAt = dw::ItemOffsets(record)[0];
+  bool sawAt = false;
+  bool sawPast = false;
+  for (int32_t block = 1; block <= 400 && !sawPast; ++block) {
+    record.pushed.push_back({block * kPartsBlockSize + 1, block * kPartsBlockSize + 2});
+    const dw::Bytes bytes = dw::WriteRecord(record);
+    // The layers' own block, then one block a pushed layer.
+    const size_t blocks = 1 + size_t(block);
+    const size_t budget = PartsDataBlockBudget(bytes.size() - stackAt);
+    if (blocks < budget)
+      continue;
+    const bool loaded = engine->LoadAll(dw::Pack(bytes, true));
+    EXPECT_EQ(loaded, blocks <= budget) << blocks << " blocks, budget " << budget;
+    sawAt |= blocks == budget;
+    sawPast |= blocks == budget + 1;
+  }
+  EXPECT_TRUE(sawAt);
+  EXPECT_TRUE(sawPast);
+}
+
 TEST_F(PartsDataTest, ASceneSavedWithoutPushedLayersLoads) {
   // Saved before the first update pushed a layer.
   ASSERT_EQ(Stack().GetPushedCount(), 0u);

@@ -13,6 +13,8 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
+#include "parts/core/controller.h"
+#include "parts/core/messagelist.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/checkbox.h"
@@ -407,6 +409,44 @@ namespace {
 using namespace partsengine;
 
 // A check box whose unchecked normal image is a CG of the game's archive.
+TEST_F(CheckBoxTest, ClippedBoxesGoWithTheirLayer) {
+  // Boxes masked by themselves, by a sibling and by their parent: each
+  // box's sub-parts inherit the clipper from the box's drawing state.
+  // When the layer goes, every box goes with it, sub-parts and all.
+  CGUIMessageList messages;
+  CGUIControllerStack stack{&messages, &context};
+  std::vector<std::weak_ptr<CGUIComponent>> boxes;
+  // The lowest pushed layer is never popped.
+  stack.GetTopController();
+  for (int round = 0; round < 2; ++round) {
+    const int32_t auxiliary = stack.Registry().NumberAllocator().Allocate();
+    const int32_t root = stack.Registry().NumberAllocator().Allocate();
+    stack.PushControllerAfter(auxiliary, root, -1);
+    const int32_t first = 100 + round * 10;
+    for (int32_t number = first; number < first + 3; ++number) {
+      auto box = stack.GetOrCreateComponent(number);
+      box->SetType(kPartsTypeCheckBox, 1);
+      ViewOf(*box).Model().SetText("label");
+      boxes.push_back(box);
+    }
+    stack.FindComponent(first)->Model().alphaClipperNumber = first;
+    stack.FindComponent(first + 1)->Model().alphaClipperNumber = first + 2;
+    stack.FindComponent(first + 2)->Model().alphaClipperNumber = root;
+    for (int frame = 0; frame < 2; ++frame)
+      stack.Update(16, 16, true, 1.0f, 1.0f);
+    ASSERT_FALSE(boxes.back().expired());
+    std::vector<int32_t> tags;
+    if (round == 0) {
+      stack.PopControllerByRoot(tags, root);
+    } else {
+      // Removed one by one from the registry, the layer still there.
+      stack.Registry().RemoveComponents({first, first + 1, first + 2});
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+      EXPECT_TRUE(boxes[i].expired()) << "round " << round << ", box " << i;
+  }
+}
+
 class CheckBoxCGTest : public cgtest::CCGGameFolder {};
 
 TEST_F(CheckBoxCGTest, TheUncheckedNormalCGGivesTheModelItsSize) {

@@ -2,6 +2,7 @@
 // what the EX text reader makes of it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,36 @@ TEST(DumpWriter, TheEXTextReaderReadsTheDumpBack) {
   EXPECT_EQ(references.GetString(0, "?"), "x\"y");
   EXPECT_EQ(references.GetString(1, "?"), "z");
   EXPECT_EQ(tree.GetFloat("g.f", 0.0f), 1.25f);
+}
+
+TEST(DumpWriter, NonFiniteFloatsAreWrittenAsFiniteValuesTheReaderTakes) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float max = std::numeric_limits<float>::max();
+  struct SCase {
+    float value;
+    float read;
+  };
+  const SCase cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {-std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {inf, max},
+      {-inf, -max},
+      {max, max},
+      {-2.5f, -2.5f},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_EQ(FiniteDumpFloat(c.value), c.read) << c.value;
+    std::string out = "D\r\n";
+    const std::string indent = kDumpNestUnit;
+    CDumpWriter w(indent, out);
+    w.WriteFloat("f", c.value);
+    w.WriteFloats("t", {1.0f, c.value});
+    const common::CInterfacePtr<IEXReader> reader = partstest::ReadEXText(out);
+    ASSERT_TRUE(reader.IsNotNull()) << out;
+    const common::CEXTreeReader tree(reader->GetNode("D"));
+    EXPECT_EQ(tree.GetFloat("f", 7.0f), c.read) << out;
+    EXPECT_EQ(common::CEXArrayReader(tree.GetArray("t")).GetFloat(1, 7.0f), c.read) << out;
+  }
 }
 
 }  // namespace

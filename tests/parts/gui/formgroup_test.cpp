@@ -268,6 +268,21 @@ TEST_F(FormGroupTest, RecordsDumpsAndEXText) {
   read.Save(readBytes);
   EXPECT_EQ(readBytes.GetBytes(), saved.GetBytes());
 
+  // Counts past the groups the text holds end at the first missing group:
+  // two entries, of which the second holds its first two columns (an empty
+  // one between two others keeps its place).
+  const auto claiming = partstest::ReadEXText(
+      ToSJIS("S\r\n*\tテーブルリスト数 = 100000\r\n*\tテーブルリスト0\r\n*\t*\t縦リスト数 = 0\r\n"
+             "*\tテーブルリスト1\r\n*\t*\t縦リスト数 = 100000\r\n*\t*\t縦リスト0\r\n*\t*\t縦リスト1\r\n"
+             "*\t*\t縦リスト2\r\n*\t*\t*\tフォーム番号 = [7, ]\r\n*\t*\t縦リスト4\r\n*\t*\t*\tフォーム番号 = [9, ]\r\n"
+             "*\tテーブルリスト3\r\n*\t*\t縦リスト数 = 1\r\n"));
+  ASSERT_TRUE(claiming);
+  CGUIFormGroupModel fromClaiming;
+  ASSERT_TRUE(fromClaiming.ReadEX(common::CEXTreeReader(claiming->GetNode("S"))));
+  ASSERT_EQ(fromClaiming.GetEntryCount(), 2);
+  EXPECT_TRUE(fromClaiming.Entries()[0].columns.empty());
+  EXPECT_EQ(fromClaiming.Entries()[1].columns, (std::vector<std::vector<int32_t>>{{}, {}, {7}}));
+
   const auto negative = partstest::ReadEXText(ToSJIS("S\r\n*\tテーブルリスト数 = -4\r\n"));
   ASSERT_TRUE(negative);
   ASSERT_TRUE(read.ReadEX(common::CEXTreeReader(negative->GetNode("S"))));

@@ -198,6 +198,22 @@ TEST_F(LayoutBoxTest, HiddenBoxesLayOutOnlyForAnAlphaClipper) {
   EXPECT_EQ(registry.FindComponent(3)->Model().y, 25.0f);
 }
 
+TEST_F(LayoutBoxTest, TheViewReadsTheRateFlagByTheActivityVersion) {
+  CGUILayoutBoxView& view = MakeBox({});
+  const auto tree = partstest::ReadEXText(ToSJIS("S\r\n*\t折り返しサイズをレートとして認識する = 1\r\n"));
+  ASSERT_TRUE(tree);
+  struct SCase {
+    int32_t partsVersion;
+    int32_t activityVersion;
+    bool rate;
+  };
+  for (const SCase& c : {SCase{45, 4, false}, SCase{45, 5, true}, SCase{4, 5, true}, SCase{5, 3, false}}) {
+    ASSERT_TRUE(
+        view.ReadEX(c.partsVersion, c.activityVersion, common::CEXTreeReader(tree->GetNode("S")), PartsNumberOf()));
+    EXPECT_EQ(view.Model().IsWrapSizeRate(), c.rate) << c.partsVersion << " " << c.activityVersion;
+  }
+}
+
 TEST_F(LayoutBoxTest, RecordsDumpsAndEXText) {
   CGUILayoutBoxModel model;
   model.SetLayoutType(2);

@@ -425,6 +425,43 @@ TEST_F(ListBoxTest, ARowHeightOf0OrLessCountsAs1) {
   }
 }
 
+TEST_F(ListBoxTest, ALoadedBoxTallerThanTheViewMakesOnlyTheRowsThatCanBeSeen) {
+  // Empty items cost a byte each in the record; a row costs a sub-parts.
+  // The view is 480 pixels high: 16-pixel rows fill it with 30 rows, and a
+  // part row at the top and the bottom makes 32; a row height of 1 makes
+  // 482.
+  struct SCase {
+    int32_t rowHeight;
+    int32_t height;
+    size_t rows;
+    int32_t visible;
+  };
+  const SCase cases[] = {
+      {16, 31 * 16, 31, 31},     // fits the view: every visible row
+      {16, 32 * 16, 32, 32},     // as many as the view shows
+      {16, 33 * 16, 32, 33},     // one more visible row than the view shows
+      {16, 1 << 30, 32, 20000},  // a huge height
+      {1, 1 << 30, 482, 20000},
+  };
+  const std::vector<std::string> items(20000, std::string());
+  for (const SCase& c : cases) {
+    listrecordwriter::SListBoxRecord record;
+    record.rowHeight = c.rowHeight;
+    record.height = c.height;
+    record.items = items;
+    const listrecordwriter::Bytes bytes = listrecordwriter::WriteListBoxRecord(record);
+    auto parts = MakeList(0, 7);
+    CGUIListBoxView& view = ViewOf(*parts);
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    ASSERT_TRUE(view.Load(kPartsDataVersion, reader));
+    Update(*parts);
+    EXPECT_EQ(view.Rows().size(), c.rows) << c.rowHeight << " " << c.height;
+    EXPECT_EQ(view.GetVisibleRowCount(), c.visible) << c.rowHeight << " " << c.height;
+    EXPECT_EQ(view.Scrollbar().GetDisplay(), c.visible) << "the bar pages by the box's own rows";
+    registry.RemoveComponents({7});
+  }
+}
+
 TEST_F(ListBoxTest, TheDumpReadsBackAndAnEmptyListHasNoItemLine) {
   CGUIListBoxModel model;
   std::string empty;

@@ -4,6 +4,7 @@
 // after a load, and detaching when it goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -195,7 +196,8 @@ TEST_F(RadioButtonBoxTest, TheRecordIsReadNumberByNumber) {
       {"repeats end up at their last place", 3, {5, 7, 5}, true, {7, 5}},
       {"empty", 0, {}, true, {}},
       {"a count far beyond the record", 0x7FFFFFFF, {1, 2}, false, {1, 2}},
-      {"a negative count", -1, {}, false, {}},
+      {"a negative count is an empty list", -1, {}, true, {}},
+      {"the lowest count", INT32_MIN, {}, true, {}},
   };
   for (const SLoadCase& c : cases) {
     CGUIRadioButtonBoxModel model;
@@ -243,6 +245,37 @@ TEST_F(RadioButtonBoxTest, ABoxLoadedBeforeItsMembersBindsThemAfterTheLoad) {
   loadedBox->Update(16, 16, drawState, 0, 0);
   EXPECT_TRUE(log.Take().empty());
   loadedBox->RemoveObserver(&log);
+}
+
+TEST_F(RadioButtonBoxTest, ALoadedListNamingItsOwnBoxSkipsThatNumber) {
+  for (int32_t number : {2, 3})
+    Box().AddCheckBox(number);
+  fileimage::CFileImageMaker out;
+  ASSERT_TRUE(registry.FindComponent(9)->Save(out));
+  // The same box record with its own number listed among the members.
+  const widgetrecordwriter::Bytes list = widgetrecordwriter::WriteRadioButtonBoxRecord(2, {2, 3});
+  const widgetrecordwriter::Bytes selfList = widgetrecordwriter::WriteRadioButtonBoxRecord(3, {2, 9, 3});
+  widgetrecordwriter::Bytes bytes = out.GetBytes();
+  ASSERT_GE(bytes.size(), list.size());
+  ASSERT_TRUE(std::equal(list.begin(), list.end(), bytes.end() - std::ptrdiff_t(list.size())));
+  bytes.resize(bytes.size() - list.size());
+  bytes.insert(bytes.end(), selfList.begin(), selfList.end());
+
+  CPartsListTable other{nullptr, &context};
+  for (int32_t number : {2, 3})
+    other.GetOrCreateComponent(number)->SetType(kPartsTypeCheckBox, 1);
+  fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+  auto loadedBox = other.GetOrCreateComponent(9);
+  ASSERT_TRUE(loadedBox->Load(kPartsDataVersion, reader));
+  loadedBox->RelinkRadioButtons();
+  loadedBox->Update(16, 16, drawState, 0, 0);
+  ASSERT_EQ(loadedBox->GetViewType(), kPartsTypeRadioButtonBox) << "the box stays a radio button box";
+  auto& two = *static_cast<CGUICheckBoxView*>(other.FindComponent(2)->GetView());
+  auto& three = *static_cast<CGUICheckBoxView*>(other.FindComponent(3)->GetView());
+  two.SetChecked(true);
+  three.SetChecked(true);
+  EXPECT_FALSE(two.IsChecked()) << "the members are attached";
+  EXPECT_EQ(loadedBox->GetViewType(), kPartsTypeRadioButtonBox);
 }
 
 TEST_F(RadioButtonBoxTest, TheDumpNamesTheMembersAndReadsBack) {

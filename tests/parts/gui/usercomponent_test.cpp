@@ -59,7 +59,7 @@ TEST(UserComponentTest, TakesItsSizeFromTheFirstChildAndHandsItsOriginMode) {
   EXPECT_EQ(owner->GetView()->GetWidth(1), 64);
 }
 
-TEST(UserComponentTest, RecordsFailOnNegativeOrShortCounts) {
+TEST(UserComponentTest, RecordsFailOnShortCountsAndReadNegativeOnesAsEmpty) {
   CGUIUserComponentModel model;
   model.SetName("name");
   model.SetData("k", "v");
@@ -82,7 +82,8 @@ TEST(UserComponentTest, RecordsFailOnNegativeOrShortCounts) {
     size_t kept;
   } cases[] = {
       {"no pairs", 0, 0, true, 0},
-      {"a negative count", -1, 0, false, 0},
+      {"a negative count is an empty list", -1, 0, true, 0},
+      {"the lowest count", INT32_MIN, 0, true, 0},
       {"more pairs counted than written", 3, 1, false, 1},
       {"a repeated key keeps its first value", 2, 2, true, 1},
   };

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "base/fileimage.h"
 #include "tests/support/spriteblockwriter.h"
@@ -76,6 +79,35 @@ TEST(AlphaClipperManager, LoadReadsWhatIsThere) {
     EXPECT_EQ(Entries(registry), c.entries) << c.what;
     EXPECT_EQ(c.block.size() - reader.GetRemaining(), c.consumed) << c.what;
   }
+}
+
+TEST(AlphaClipperManager, TheBlockListsEntriesInNumberOrder) {
+  // However the entries came (uses in any order, or a block loaded in
+  // another order), the same registry saves the same bytes.
+  std::vector<std::pair<int32_t, int32_t>> sorted;
+  for (int32_t number = 1; number <= 40; ++number)
+    sorted.emplace_back(number * 37, number % 3);
+  std::vector<std::pair<int32_t, int32_t>> shuffled(sorted.rbegin(), sorted.rend());
+  std::rotate(shuffled.begin(), shuffled.begin() + 13, shuffled.end());
+  const spriteblockwriter::Bytes expected = spriteblockwriter::WriteAlphaClipperBlock(sorted);
+  for (const auto& block : {expected, spriteblockwriter::WriteAlphaClipperBlock(shuffled)}) {
+    CAlphaClipperManager registry;
+    fileimage::CFileImageAnalyser reader(block.data(), block.size());
+    ASSERT_TRUE(registry.Load(reader));
+    fileimage::CFileImageMaker saved;
+    ASSERT_TRUE(registry.Save(saved));
+    EXPECT_EQ(saved.GetBytes(), expected);
+  }
+  CAlphaClipperManager used;
+  for (auto it = shuffled.begin(); it != shuffled.end(); ++it)
+    for (int32_t i = 0; i <= it->second; ++i)
+      used.AddClipper(it->first);
+  fileimage::CFileImageMaker saved;
+  ASSERT_TRUE(used.Save(saved));
+  std::vector<std::pair<int32_t, int32_t>> counted = sorted;
+  for (auto& entry : counted)
+    ++entry.second;
+  EXPECT_EQ(saved.GetBytes(), spriteblockwriter::WriteAlphaClipperBlock(counted));
 }
 
 }  // namespace
