@@ -37,9 +37,6 @@ using Rgb = std::array<int, 3>;
 // The recording's format: the engine mixes 16-bit stereo at 44100 Hz.
 constexpr int kRate = 44100;
 
-// Whether a loaded parts data draws its 3D layer again.  Until it does, the
-// loaded screen is compared with the saved one outside the model only.
-constexpr bool kLoadedThreeDLayerDraws = false;
 // Whether a movie parts shows the pictures after its first one.
 constexpr bool kMoviePartsPlaysOn = false;
 
@@ -344,16 +341,12 @@ TEST_F(SampleGame, TheLoadedScreenIsTheSavedOne) {
   const auto white = Near({255, 255, 255}, 60);
   EXPECT_GT(saved.Count(40, 4, 660, 44, white), 400);
   EXPECT_LT(changed.Count(40, 4, 660, 44, white), 50);
-  // The loaded screen: pixel for pixel the saved one (outside the model
-  // while the 3D layer of loaded parts data draws nothing).
+  // The loaded screen: pixel for pixel the saved one, the 3D layer's model
+  // included.
   int differing = 0;
   for (int y = 0; y < 720; ++y)
-    for (int x = 0; x < 1280; ++x) {
-      const bool model = x >= 320 && x < 960 && y >= 48 && y < 672;
-      if (!kLoadedThreeDLayerDraws && model)
-        continue;
+    for (int x = 0; x < 1280; ++x)
       differing += Distance(saved.At(x, y), loaded.At(x, y)) > 6 ? 1 : 0;
-    }
   EXPECT_EQ(differing, 0);
 }
 
