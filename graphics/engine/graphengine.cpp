@@ -82,6 +82,7 @@ void CGraphEngine::ReleaseDeviceObjects() {
   m_spriteShader.ReleaseAll();
   m_transformedSpriteShader.ReleaseAll();
   m_shaderSystem.reset();
+  m_shaderSystemFailed = false;
   ForgetBoundObjects();
   m_holder.Release();
   ResetStateValues();
@@ -152,6 +153,7 @@ bool CGraphEngine::ResetDeviceObjects() {
   m_samplers.Release();
   m_blendStates.Release();
   m_shaderSystem.reset();
+  m_shaderSystemFailed = false;
   if (!m_transformedSpriteShader.ReleaseBuffers() || !m_spriteShader.ReleaseBuffers())
     return false;
   ForEachObject(m_registry.pixelShaders, [](CPixelShader* shader) { shader->ReleaseDeviceObjects(); });
@@ -497,9 +499,13 @@ bool CGraphEngine::SetupTransformedSpriteDraw(bool flagA, bool flagB, bool blend
 bool CGraphEngine::EnsureShaderSystem() {
   if (m_shaderSystem)
     return true;
-  auto system = std::make_unique<CShaderSystem>(*this, m_instance, m_debugMode);
-  if (!system->Init())
+  if (m_shaderSystemFailed)
     return false;
+  auto system = std::make_unique<CShaderSystem>(*this, m_instance, m_debugMode);
+  if (!system->Init()) {
+    m_shaderSystemFailed = true;
+    return false;
+  }
   m_shaderSystem = std::move(system);
   return true;
 }

@@ -196,6 +196,9 @@ private:
   CSpriteShader m_spriteShader;
   CTransformedSpriteShader m_transformedSpriteShader;
   std::unique_ptr<CShaderSystem> m_shaderSystem;
+  // The shader system could not start (a damaged "Data\Shader.slk"): no
+  // draw tries again until the device objects are released.
+  bool m_shaderSystemFailed = false;
   CBlendStateTable m_blendStates;
   CSamplerTable m_samplers;
   bool m_zTest = false;

@@ -60,7 +60,8 @@ bool CSpriteView::Draw(IGraphEngine* engine) {
     if (engine == nullptr || !engine->ClearWithDepth(0, 1.0f) || !current.Draw(engine))
       return false;
   }
-  built = false;
+  // The flag stays: a second render within the frame (a screenshot after
+  // the window's draw) shows the same picture, not an empty one.
   return true;
 }
 

@@ -8,8 +8,10 @@
 // snapshot is the previous screen that a screen transition blends with the
 // current list.
 //
-// Invariants: a view is built at most once per frame step and drawn once;
-// the built flag links the two, so a frame without a build draws nothing.
+// Invariants: a view is built at most once per frame step; the built flag
+// links the build to the draws, so nothing is drawn before the first build,
+// and every draw until the next build (the window's frame, each screenshot
+// and capture within the frame) shows the same built view.
 // Without a graphics engine, a device or a transition object the view is
 // never built and nothing is drawn, without a message.  After
 // ReleaseDrawing the plug-in has no graphics engine and every later build

@@ -135,7 +135,7 @@ bool CDXTransitionType::WriteSets() {
 bool CDXTransitionType::Draw(IGraphEngine* engine, ITexture* newScreen, ITexture* oldScreen, float progress) {
   if (engine == nullptr || newScreen == nullptr || oldScreen == nullptr)
     return false;
-  Compute(progress);
+  Compute(ClampProgress(progress));
   return WriteSets() && DrawSets(engine, newScreen, oldScreen);
 }
 
@@ -235,6 +235,9 @@ public:
     Quad(m_b, 0, 0, F(m_width), F(m_height), kOpaqueWhite);
     const float w = F(m_width), h = F(m_height);
     const int sx = BlindStart(m_width, p), sy = BlindStart(m_height, p);
+    // At the start the band's last stripe would reach pixel 0: nothing of
+    // the new screen shows yet.
+    const bool started = p > 0.0f;
     // Stripe k along a side: its start and width, or false when out of range.
     auto stripe = [](int s, int size, int k, int& start, int& width) {
       start = s + 16 * k;
@@ -245,7 +248,7 @@ public:
         width = size - 16 * k - s;
       return true;
     };
-    for (int k = 0; k < 15; ++k) {
+    for (int k = 0; started && k < 15; ++k) {
       int start = 0, width = 0;
       if (m_vertical) {
         if (!stripe(sx, m_width, k, start, width))

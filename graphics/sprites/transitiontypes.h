@@ -57,6 +57,13 @@ inline constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 int NextRandom();
 uint32_t RandomState();
 
+// A script's progress held to 0..1; NaN counts as 0.
+inline float ClampProgress(float progress) {
+  if (!(progress > 0.0f))
+    return 0.0f;
+  return progress < 1.0f ? progress : 1.0f;
+}
+
 // One vertex buffer with its count and the counts derived from it.
 class CVertexSet {
 public:
@@ -84,6 +91,7 @@ public:
   // Keeps the size and makes the kind's vertex sets.
   bool Create(IGraphEngine* engine, int width, int height);
   bool Release();
+  // Computes at the progress held to 0..1 (NaN as 0) and draws.
   bool Draw(IGraphEngine* engine, ITexture* newScreen, ITexture* oldScreen, float progress);
 
   // The kind's name and parameters ("ZoomStar new-in-star six-points").

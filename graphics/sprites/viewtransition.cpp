@@ -69,7 +69,7 @@ public:
   }
 
   bool IsRunning() override { return m_running; }
-  void SetProgress(float progress) override { m_progress = progress; }
+  void SetProgress(float progress) override { m_progress = ClampProgress(progress); }
 
 private:
   bool MakeTarget(common::CInterfacePtr<IRenderTexture>& target, int width, int height) {

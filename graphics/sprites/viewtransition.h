@@ -27,6 +27,7 @@ public:
   virtual bool EndSecondTarget() = 0;
   virtual bool DrawEffect(IGraphEngine* engine) = 0;
   virtual bool IsRunning() = 0;
+  // Held to 0..1; NaN counts as 0.
   virtual void SetProgress(float progress) = 0;
 
 protected:

@@ -30,6 +30,268 @@ void ReadInts(const common::CEXTreeReader& tree, const std::string& key, int32_t
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Kind setters
+
+void CConstructionProcess::SetRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  DestRect[0] = x;
+  DestRect[1] = y;
+  DestRect[4] = w;
+  DestRect[5] = h;
+}
+
+void CConstructionProcess::SetRadii(int32_t x, int32_t y, int32_t rx, int32_t ry) {
+  DestRect[0] = x;
+  DestRect[1] = y;
+  Radius[0] = rx;
+  Radius[1] = ry;
+}
+
+void CConstructionProcess::SetColor1(int32_t r, int32_t g, int32_t b, int32_t a) {
+  SetColor1(r, g, b);
+  Color1[3] = a;
+}
+
+void CConstructionProcess::SetColor1(int32_t r, int32_t g, int32_t b) {
+  Color1[0] = r;
+  Color1[1] = g;
+  Color1[2] = b;
+}
+
+void CConstructionProcess::SetCreateCGSurface(const std::string& name) {
+  Command = 2;
+  CGName = name;
+}
+
+void CConstructionProcess::SetFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
+                                   int32_t whole) {
+  Command = 3;
+  SetRect(x, y, w, h);
+  SetColor1(r, g, b);
+  Whole = whole != 0;
+}
+
+void CConstructionProcess::SetBlendFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
+                                        int32_t a, int32_t whole) {
+  Command = 4;
+  SetRect(x, y, w, h);
+  SetColor1(r, g, b, a);
+  Whole = whole != 0;
+}
+
+void CConstructionProcess::SetFillWithAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g,
+                                            int32_t b, int32_t a, int32_t whole) {
+  SetBlendFill(x, y, w, h, r, g, b, a, whole);
+  Command = 6;
+}
+
+void CConstructionProcess::SetTextBlend(int32_t x, int32_t y, const std::string& text,
+                                        const textsurface::CTextSurfaceProperty& property, int32_t charSpacing,
+                                        int32_t lineSpacing) {
+  Command = 7;
+  DestRect[0] = x;
+  DestRect[1] = y;
+  Text = text;
+  TextProperty = property;
+  CharSpacing = charSpacing;
+  LineSpacing = lineSpacing;
+}
+
+void CConstructionProcess::SetGradient(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
+                                       int32_t r2, int32_t g2, int32_t b2, int32_t whole) {
+  Command = 9;
+  SetRect(x, y, w, h);
+  SetColor1(r, g, b);
+  Color2[0] = r2;
+  Color2[1] = g2;
+  Color2[2] = b2;
+  Whole = whole != 0;
+}
+
+void CConstructionProcess::SetRectanglePixel(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g,
+                                             int32_t b, int32_t width, int32_t corner, int32_t angle) {
+  Command = 10;
+  SetRect(x, y, w, h);
+  SetColor1(r, g, b);
+  LineWidth = width;
+  Rounding[1] = corner != 0;
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetCGPartCopy(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h,
+                                         int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint8_t interpolation) {
+  Command = 12;
+  CGName = name;
+  SetRect(x, y, w, h);
+  SourceRect[0] = sx;
+  SourceRect[1] = sy;
+  SourceRect[2] = sw;
+  SourceRect[3] = sh;
+  InterpolationType = interpolation;
+}
+
+void CConstructionProcess::SetAlphaMapGradientVertical(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a,
+                                                       int32_t a2, int32_t whole) {
+  Command = 25;
+  SetRect(x, y, w, h);
+  Color1[3] = a;
+  Color2[3] = a2;
+  Whole = whole != 0;
+}
+
+void CConstructionProcess::SetAlphaMapGradientHorizontal(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a,
+                                                         int32_t a2, int32_t whole) {
+  SetAlphaMapGradientVertical(x, y, w, h, a, a2, whole);
+  Command = 26;
+}
+
+void CConstructionProcess::SetLinePixelAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r, int32_t g,
+                                             int32_t b, int32_t a, int32_t width, int32_t end, int32_t angle) {
+  Command = 30;
+  DestRect[0] = x1;
+  DestRect[1] = y1;
+  DestRect[2] = x2;
+  DestRect[3] = y2;
+  SetColor1(r, g, b, a);
+  LineWidth = width;
+  Rounding[0] = end != 0;
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillEllipseInRectPixelAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r,
+                                                          int32_t g, int32_t b, int32_t a, int32_t angle) {
+  Command = 111;
+  SetRect(x, y, w, h);
+  SetColor1(r, g, b, a);
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillEllipseAlphaOnly(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a,
+                                                   int32_t angle) {
+  Command = 112;
+  SetRadii(x, y, rx, ry);
+  Color1[3] = a;
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillEllipseInRectAlphaOnly(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a,
+                                                         int32_t angle) {
+  Command = 113;
+  SetRect(x, y, w, h);
+  Color1[3] = a;
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillEllipseBlend(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g,
+                                               int32_t b, int32_t a, int32_t angle) {
+  Command = 114;
+  SetRadii(x, y, rx, ry);
+  SetColor1(r, g, b, a);
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillEllipseInRectBlend(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r,
+                                                     int32_t g, int32_t b, int32_t a, int32_t angle) {
+  SetFillEllipseInRectPixelAlpha(x, y, w, h, r, g, b, a, angle);
+  Command = 115;
+}
+
+void CConstructionProcess::SetFillEllipseAlphaBlend(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r,
+                                                    int32_t g, int32_t b, int32_t a, int32_t angle) {
+  SetFillEllipseBlend(x, y, rx, ry, r, g, b, a, angle);
+  Command = 116;
+}
+
+void CConstructionProcess::SetFillEllipseInRectAlphaBlend(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r,
+                                                          int32_t g, int32_t b, int32_t a, int32_t angle) {
+  SetFillEllipseInRectPixelAlpha(x, y, w, h, r, g, b, a, angle);
+  Command = 117;
+}
+
+void CConstructionProcess::SetFillSectorPixel(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start,
+                                              int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t angle) {
+  Command = 118;
+  SetRadii(x, y, rx, ry);
+  ArcAngles[0] = start;
+  ArcAngles[1] = sweep;
+  SetColor1(r, g, b);
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillSectorInRectPixel(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start,
+                                                    int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t angle) {
+  Command = 119;
+  SetRect(x, y, w, h);
+  ArcAngles[0] = start;
+  ArcAngles[1] = sweep;
+  SetColor1(r, g, b);
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillSectorPixelAlpha(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start,
+                                                   int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t a,
+                                                   int32_t angle) {
+  SetFillSectorPixel(x, y, rx, ry, start, sweep, r, g, b, angle);
+  Color1[3] = a;
+  Command = 120;
+}
+
+void CConstructionProcess::SetFillSectorInRectPixelAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start,
+                                                         int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t a,
+                                                         int32_t angle) {
+  SetFillSectorInRectPixel(x, y, w, h, start, sweep, r, g, b, angle);
+  Color1[3] = a;
+  Command = 121;
+}
+
+void CConstructionProcess::SetFillSectorAlphaOnly(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start,
+                                                  int32_t sweep, int32_t a, int32_t angle) {
+  Command = 122;
+  SetRadii(x, y, rx, ry);
+  ArcAngles[0] = start;
+  ArcAngles[1] = sweep;
+  Color1[3] = a;
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillSectorInRectAlphaOnly(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start,
+                                                        int32_t sweep, int32_t a, int32_t angle) {
+  Command = 123;
+  SetRect(x, y, w, h);
+  ArcAngles[0] = start;
+  ArcAngles[1] = sweep;
+  Color1[3] = a;
+  RotationAngle = angle;
+}
+
+void CConstructionProcess::SetFillSectorBlend(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start,
+                                              int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t a,
+                                              int32_t angle) {
+  SetFillSectorPixelAlpha(x, y, rx, ry, start, sweep, r, g, b, a, angle);
+  Command = 124;
+}
+
+void CConstructionProcess::SetFillSectorInRectBlend(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start,
+                                                    int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t a,
+                                                    int32_t angle) {
+  SetFillSectorInRectPixelAlpha(x, y, w, h, start, sweep, r, g, b, a, angle);
+  Command = 125;
+}
+
+void CConstructionProcess::SetFillSectorAlphaBlend(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start,
+                                                   int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t a,
+                                                   int32_t angle) {
+  SetFillSectorPixelAlpha(x, y, rx, ry, start, sweep, r, g, b, a, angle);
+  Command = 126;
+}
+
+void CConstructionProcess::SetFillSectorInRectAlphaBlend(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start,
+                                                         int32_t sweep, int32_t r, int32_t g, int32_t b, int32_t a,
+                                                         int32_t angle) {
+  SetFillSectorInRectPixelAlpha(x, y, w, h, start, sweep, r, g, b, a, angle);
+  Command = 127;
+}
+
 bool CConstructionProcess::operator==(const CConstructionProcess& o) const {
   return Command == o.Command && InterpolationType == o.InterpolationType && SameInts(SourceRect, o.SourceRect, 4) &&
          SameInts(DestRect, o.DestRect, 6) && SameInts(Color1, o.Color1, 4) && SameInts(Color2, o.Color2, 4) &&

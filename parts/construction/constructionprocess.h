@@ -55,6 +55,65 @@ public:
 
   int32_t GetPointCount() const { return static_cast<int32_t>(Points.size()); }
 
+  // Kind setters: each sets Command to its kind and that kind's fields from
+  // its parameters, in the order the save stream keeps them (the CG part
+  // copy takes its destination before its source, the text its whole
+  // property); every other field stays as it is.  Flags are true when
+  // nonzero.  X, Y, W, H: DestRect [0], [1], [4], [5]; X1, Y1, X2, Y2:
+  // DestRect [0] to [3]; RX, RY: Radius.
+  void SetCreateCGSurface(const std::string& name);                                                   // 2
+  void SetFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t whole);  // 3
+  void SetBlendFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t a,
+                    int32_t whole);  // 4
+  void SetFillWithAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t a,
+                        int32_t whole);  // 6
+  void SetTextBlend(int32_t x, int32_t y, const std::string& text, const textsurface::CTextSurfaceProperty& property,
+                    int32_t charSpacing, int32_t lineSpacing);  // 7
+  void SetGradient(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t r2, int32_t g2,
+                   int32_t b2, int32_t whole);  // 9
+  void SetRectanglePixel(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t width,
+                         int32_t corner, int32_t angle);  // 10
+  void SetCGPartCopy(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
+                     int32_t sw, int32_t sh, uint8_t interpolation);  // 12
+  void SetAlphaMapGradientVertical(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a, int32_t a2,
+                                   int32_t whole);  // 25
+  void SetAlphaMapGradientHorizontal(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a, int32_t a2,
+                                     int32_t whole);  // 26
+  void SetLinePixelAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r, int32_t g, int32_t b, int32_t a,
+                         int32_t width, int32_t end, int32_t angle);  // 30
+  void SetFillEllipseInRectPixelAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
+                                      int32_t a, int32_t angle);  // 111
+  void SetFillEllipseAlphaOnly(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int32_t angle);  // 112
+  void SetFillEllipseInRectAlphaOnly(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a, int32_t angle);  // 113
+  void SetFillEllipseBlend(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b, int32_t a,
+                           int32_t angle);  // 114
+  void SetFillEllipseInRectBlend(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
+                                 int32_t a, int32_t angle);  // 115
+  void SetFillEllipseAlphaBlend(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t r, int32_t g, int32_t b,
+                                int32_t a, int32_t angle);  // 116
+  void SetFillEllipseInRectAlphaBlend(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
+                                      int32_t a, int32_t angle);  // 117
+  void SetFillSectorPixel(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r,
+                          int32_t g, int32_t b, int32_t angle);  // 118
+  void SetFillSectorInRectPixel(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start, int32_t sweep, int32_t r,
+                                int32_t g, int32_t b, int32_t angle);  // 119
+  void SetFillSectorPixelAlpha(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r,
+                               int32_t g, int32_t b, int32_t a, int32_t angle);  // 120
+  void SetFillSectorInRectPixelAlpha(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start, int32_t sweep,
+                                     int32_t r, int32_t g, int32_t b, int32_t a, int32_t angle);  // 121
+  void SetFillSectorAlphaOnly(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t a,
+                              int32_t angle);  // 122
+  void SetFillSectorInRectAlphaOnly(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start, int32_t sweep,
+                                    int32_t a, int32_t angle);  // 123
+  void SetFillSectorBlend(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r,
+                          int32_t g, int32_t b, int32_t a, int32_t angle);  // 124
+  void SetFillSectorInRectBlend(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start, int32_t sweep, int32_t r,
+                                int32_t g, int32_t b, int32_t a, int32_t angle);  // 125
+  void SetFillSectorAlphaBlend(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t start, int32_t sweep, int32_t r,
+                               int32_t g, int32_t b, int32_t a, int32_t angle);  // 126
+  void SetFillSectorInRectAlphaBlend(int32_t x, int32_t y, int32_t w, int32_t h, int32_t start, int32_t sweep,
+                                     int32_t r, int32_t g, int32_t b, int32_t a, int32_t angle);  // 127
+
   // The 24 EX text lines of the step (the point list only when not empty).
   void DumpText(CDumpWriter& writer) const;
   // The fields from an EX tree; the record is expected to hold its defaults.
@@ -79,6 +138,12 @@ public:
   int32_t RotationAngle = 0;
   int32_t ArcAngles[2] = {};
   std::vector<int32_t> Points;
+
+private:
+  void SetRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  void SetRadii(int32_t x, int32_t y, int32_t rx, int32_t ry);
+  void SetColor1(int32_t r, int32_t g, int32_t b, int32_t a);
+  void SetColor1(int32_t r, int32_t g, int32_t b);
 };
 
 class CConstructionProcessList {

@@ -31,12 +31,6 @@ CConstructionProcess SizedStep(int32_t kind, int32_t width, int32_t height) {
   return step;
 }
 
-void SetColor(int32_t (&color)[4], int32_t r, int32_t g, int32_t b) {
-  color[0] = r;
-  color[1] = g;
-  color[2] = b;
-}
-
 const std::string& StepListKey() { return SJIS("手順リスト"); }
 
 }  // namespace
@@ -66,49 +60,41 @@ bool CConstructionSprite::AddCreateCGSurface(const std::string& name) {
   m_steps.Clear();
   if (!cgmanager::ExistsCG(name))
     return false;
-  CConstructionProcess step = ProcessOfKind(2);
-  step.CGName = name;
+  CConstructionProcess step;
+  step.SetCreateCGSurface(name);
   return Append(step);
 }
 
 bool CConstructionSprite::AddFill(int32_t width, int32_t height, int32_t r, int32_t g, int32_t b) {
-  CConstructionProcess step = SizedStep(3, width, height);
-  SetColor(step.Color1, r, g, b);
+  CConstructionProcess step;
+  step.SetFill(0, 0, width, height, r, g, b, false);
   return Append(step);
 }
 
 bool CConstructionSprite::AddBlendFill(int32_t width, int32_t height, int32_t r, int32_t g, int32_t b) {
-  CConstructionProcess step = SizedStep(4, width, height);
-  SetColor(step.Color1, r, g, b);
-  step.Color1[3] = 255;
+  CConstructionProcess step;
+  step.SetBlendFill(0, 0, width, height, r, g, b, 255, false);
   return Append(step);
 }
 
 bool CConstructionSprite::AddFillWithAlpha(int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
                                            int32_t a) {
-  CConstructionProcess step = SizedStep(6, width, height);
-  SetColor(step.Color1, r, g, b);
-  step.Color1[3] = a;
+  CConstructionProcess step;
+  step.SetFillWithAlpha(0, 0, width, height, r, g, b, a, false);
   return Append(step);
 }
 
 bool CConstructionSprite::AddGradient(int32_t width, int32_t height, int32_t r1, int32_t g1, int32_t b1, int32_t r2,
                                       int32_t g2, int32_t b2) {
-  CConstructionProcess step = SizedStep(9, width, height);
-  SetColor(step.Color1, r1, g1, b1);
-  SetColor(step.Color2, r2, g2, b2);
+  CConstructionProcess step;
+  step.SetGradient(0, 0, width, height, r1, g1, b1, r2, g2, b2, false);
   return Append(step);
 }
 
 bool CConstructionSprite::AddRectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g,
                                        int32_t b) {
-  CConstructionProcess step = SizedStep(10, width, height);
-  step.DestRect[0] = x;
-  step.DestRect[1] = y;
-  SetColor(step.Color1, r, g, b);
-  step.LineWidth = 1;
-  step.Rounding[1] = false;
-  step.RotationAngle = 0;
+  CConstructionProcess step;
+  step.SetRectanglePixel(x, y, width, height, r, g, b, 1, false, 0);
   return Append(step);
 }
 
@@ -116,46 +102,29 @@ bool CConstructionSprite::AddCGPartCopy(const std::string& name, int32_t destWid
                                         int32_t sourceWidth, int32_t sourceHeight) {
   if (!cgmanager::ExistsCG(name))
     return false;
-  CConstructionProcess step = SizedStep(12, destWidth, destHeight);
-  step.CGName = name;
-  step.SourceRect[0] = 0;
-  step.SourceRect[1] = 0;
-  step.SourceRect[2] = sourceWidth;
-  step.SourceRect[3] = sourceHeight;
-  step.InterpolationType = 1;
+  CConstructionProcess step;
+  step.SetCGPartCopy(name, 0, 0, destWidth, destHeight, 0, 0, sourceWidth, sourceHeight, 1);
   return Append(step);
 }
 
 bool CConstructionSprite::AddAlphaMapGradientVertical(int32_t y, int32_t width, int32_t height, int32_t fromAlpha,
                                                       int32_t toAlpha) {
-  CConstructionProcess step = SizedStep(25, width, height);
-  step.DestRect[1] = y;
-  step.Color1[3] = fromAlpha;
-  step.Color2[3] = toAlpha;
+  CConstructionProcess step;
+  step.SetAlphaMapGradientVertical(0, y, width, height, fromAlpha, toAlpha, false);
   return Append(step);
 }
 
 bool CConstructionSprite::AddAlphaMapGradientHorizontal(int32_t x, int32_t width, int32_t height, int32_t fromAlpha,
                                                         int32_t toAlpha) {
-  CConstructionProcess step = SizedStep(26, width, height);
-  step.DestRect[0] = x;
-  step.Color1[3] = fromAlpha;
-  step.Color2[3] = toAlpha;
+  CConstructionProcess step;
+  step.SetAlphaMapGradientHorizontal(x, 0, width, height, fromAlpha, toAlpha, false);
   return Append(step);
 }
 
 bool CConstructionSprite::AddLineWithAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r, int32_t g,
                                            int32_t b) {
-  CConstructionProcess step = ProcessOfKind(30);
-  step.DestRect[0] = x1;
-  step.DestRect[1] = y1;
-  step.DestRect[2] = x2;
-  step.DestRect[3] = y2;
-  SetColor(step.Color1, r, g, b);
-  step.Color1[3] = 255;
-  step.LineWidth = 1;
-  step.Rounding[0] = false;
-  step.RotationAngle = 0;
+  CConstructionProcess step;
+  step.SetLinePixelAlpha(x1, y1, x2, y2, r, g, b, 255, 1, false, 0);
   return Append(step);
 }
 

@@ -18,6 +18,7 @@
 #include "parts/construction/geometry.h"
 #include "parts/construction/regionwalk.h"
 #include "parts/construction/shapetarget.h"
+#include "parts/construction/shapekernels.h"
 
 namespace partsengine {
 
@@ -103,7 +104,7 @@ using DiscCounter = void (*)(const SWalkAxis&, int64_t, int64_t, const SDiscRow&
 
 DiscCounter PickDiscCounter() {
 #ifdef TAZRE_DISC_WIDE
-  if (__builtin_cpu_supports("avx2"))
+  if (ShapeKernelsUseAvx2())
     return CountDiscWide;
 #endif
   return CountDiscNarrow;
@@ -1295,9 +1296,9 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
   const double lo = m_start;
   const double hi = m_end;
   const double fy = y;
-  static const auto cross = [] {
+  const auto cross = [] {
 #ifdef TAZRE_ROW_WIDE
-    if (__builtin_cpu_supports("avx2"))
+    if (ShapeKernelsUseAvx2())
       return &CrossRowEdgesWide<SEdge>;
 #endif
     return &CrossRowEdgesNarrow<SEdge>;
@@ -1321,8 +1322,7 @@ void CPolygonScan::RowCrossings(size_t row, int32_t y, const double* rows[8], si
     const uint8_t* const crossed = m_crossed.data();
     size_t i = 0;
 #ifdef TAZRE_ROW_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
+    if (ShapeKernelsUseAvx2()) {
       i = HandOutFullEdgesWide(lanes, crossed, n, lists);
       for (int s = 0; s < 8; ++s)
         sizes[s] = i;
@@ -1635,9 +1635,9 @@ bool FillPolygonPath(const CPolygonPath& path, int32_t width, int32_t height, CC
     return false;
   // The box in one pass: truncation is monotone, so the truncated extremes
   // are the extremes truncated.
-  static const auto boxOf = [] {
+  const auto boxOf = [] {
 #ifdef TAZRE_ROW_WIDE
-    if (__builtin_cpu_supports("avx2"))
+    if (ShapeKernelsUseAvx2())
       return &PathBoxWide;
 #endif
     return &PathBoxNarrow;

@@ -9,6 +9,7 @@
 #endif
 
 #include "parts/construction/ellipseform.h"
+#include "parts/construction/shapekernels.h"
 
 namespace partsengine {
 
@@ -106,8 +107,7 @@ SEdgeBuckets BucketPolygonEdges(const double* ys, size_t n, double firstSubRow, 
   SEdgeBuckets result;
   result.firstFlat = n;
 #ifdef TAZRE_BUCKETS_WIDE
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (wide && avx2 && pastLastSubRow - firstSubRow < 2147483647.0) {
+  if (wide && ShapeKernelsUseAvx2() && pastLastSubRow - firstSubRow < 2147483647.0) {
     BucketEdgesWide(ys, n, firstSubRow, pastLastSubRow, bucketOf, metEdges, result);
     return result;
   }

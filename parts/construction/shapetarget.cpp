@@ -12,6 +12,7 @@
 #include "media/surface/surfacefactory.h"
 #include "parts/construction/geometry.h"
 #include "parts/construction/polygonpath.h"
+#include "parts/construction/shapekernels.h"
 
 namespace partsengine {
 
@@ -120,7 +121,6 @@ __attribute__((target("avx512f,avx512bw"))) void WriteMasked(uint8_t* p, int64_t
     _mm512_mask_storeu_epi8(p + 4 * i, lanes & ((uint64_t{1} << (4 * (count - i))) - 1), words);
 }
 
-bool HasMaskedStores() { return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f"); }
 #endif
 
 }  // namespace
@@ -133,8 +133,7 @@ void CShapeWriter::Write(uint8_t* p, int64_t count, uint32_t word) const {
   const PixelLanes keeps = {keep, keep, keep, keep};
   int64_t i = 0;
 #ifdef TAZRE_WRITER_MASKED
-  static const bool masked = HasMaskedStores();
-  if (keep != 0 && count >= 8 && masked) {
+  if (keep != 0 && count >= 8 && ShapeKernelsUseAvx512()) {
     unsigned pixelBytes = 0;
     for (int k = 0; k < 4; ++k)
       pixelBytes |= ((m_writeMask >> (8 * k)) & 0xFF) != 0 ? 1u << k : 0u;

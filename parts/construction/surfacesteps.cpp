@@ -208,9 +208,9 @@ bool MultiplyFilterStep(CSpriteSurface& t, const CConstructionProcess& s) {
 
 // ---- kinds 27, 28: box blurs ------------------------------------------------------------------
 
-// The blur radius is bounded by half the run: r below 1 counts as 1, r of
-// at least run / 2 counts as run / 2 - 1.  A run too short for a radius of 1
-// (one to three pixels) keeps its pixels.
+// The blur radius is bounded by half the run: r below 1 counts as 1 (even
+// over a run of 2 or 3 pixels), r of at least run / 2 counts as run / 2 - 1.
+// A run too short for the bounded radius to reach 1 keeps its pixels.
 bool Blur(CSpriteSurface& t, const CConstructionProcess& s, bool vertical) {
   if (!t.HasSprite())
     return false;
@@ -220,7 +220,7 @@ bool Blur(CSpriteSurface& t, const CConstructionProcess& s, bool vertical) {
   const int32_t run = vertical ? ch : cw;
   const bool inside = !t.IsRectEmpty(cx, cy, cw, ch);
   bool done;
-  if (inside && run / 2 - 1 < 1)
+  if (inside && (run < 2 || (s.Blur >= 1 && run / 2 - 1 < 1)))
     done = true;
   else
     done = vertical ? t.BlurVertical(r.x, r.y, r.width, r.height, s.Blur)

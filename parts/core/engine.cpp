@@ -19,6 +19,7 @@
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/sprites/partssound.h"
+#include "parts/sprites/spritesurface.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
@@ -276,14 +277,19 @@ bool CGUIEngine::SaveScreenThumbnail(const std::string& fileName, int32_t reques
   common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
   if (!factory)
     return false;
-  common::CInterfacePtr<ISurface> screen(factory->CreateColourSurface(viewWidth, viewHeight, 32), common::AdoptRef);
   common::CInterfacePtr<ISurface> small(factory->CreateColourSurface(width, int32_t(height), 32), common::AdoptRef);
-  if (!screen || !small)
+  if (!small)
     return false;
-  if (!chipmunk::DrawToSurface(screen.Get()))
+  // The screen as a holder of no parts captures it; each thumbnail pixel is
+  // the average of the screen area it covers.
+  CSpriteSurface capture;
+  if (!capture.CaptureScreen())
     return false;
-  graph->StretchPixelsBilinear(small.Get(), 0, 0, float(width), float(height), screen.Get(), 0, 0, float(viewWidth),
-                               float(viewHeight));
+  common::CInterfacePtr<ISurface> screen = capture.GetTexture();
+  if (!screen)
+    return false;
+  capture.ShrinkCopy(small.Get(), 0, 0, width, int32_t(height), screen.Get(), 0, 0, screen->GetWidth(),
+                     screen->GetHeight());
   // The file is written whole or not at all (an old one stays).
   return chipmunk::SaveSurfaceAsQNT(fileName, small.Get());
 }

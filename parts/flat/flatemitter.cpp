@@ -9,6 +9,7 @@
 #include "parts/flat/flatimagedrawer.h"
 #include "parts/flat/flatlayer.h"
 #include "parts/flat/flatnamepairs.h"
+#include "parts/flat/flatplayer.h"
 #include "scriptlibs/system/rand521.h"
 
 namespace partsengine {
@@ -378,6 +379,8 @@ void CFlatEmitter::Reset() {
   m_lastFrame = -1;
   m_version = 0;
   m_drawers.clear();
+  m_sequence.reset();
+  m_sequenceName.clear();
   m_history.clear();
   m_generators.Clear();
   m_emitterData.reset();
@@ -463,7 +466,10 @@ void CFlatEmitter::RecordDrawState(const SPartsDrawState& state, bool sameFrame)
   }
   if (sameFrame && !m_history.empty())
     m_history.pop_back();
-  const int64_t limit = std::min<int64_t>(e.Lifetime, kFlatMaxHistory);
+  int64_t limit = std::min<int64_t>(e.Lifetime, kFlatMaxHistory);
+  if (CFlatPlayer* player = m_layer != nullptr ? m_layer->GetPlayer() : nullptr)
+    if (const SFlatTree* tree = player->GetTree(); tree != nullptr && tree->layerObjects > 0)
+      limit = std::min<int64_t>(limit, std::max<int64_t>(kFlatMaxTreeHistory / tree->layerObjects, 2));
   while (!m_history.empty() && static_cast<int64_t>(m_history.size()) >= limit)
     m_history.pop_front();
   if (e.CoordinateMode == 2) {
@@ -503,7 +509,12 @@ CFlatImageDrawer& CFlatEmitter::DrawerAt(int32_t index, const std::string& image
     auto drawer = std::make_unique<CFlatImageDrawer>(m_namePairs);
     if (m_texturesSuspended)
       drawer->SuspendTextures();
-    drawer->Bind(framesPerImage, playMode, m_data, image);
+    if (!m_sequence || m_sequenceName != image) {
+      m_sequence = std::make_shared<const std::vector<std::string>>(
+          CFlatImageDrawer::SequenceNames(framesPerImage, playMode, *m_data, m_namePairs, image));
+      m_sequenceName = image;
+    }
+    drawer->BindShared(framesPerImage, playMode, m_data, image, m_sequence);
     m_drawers.push_back(std::move(drawer));
   }
   return *m_drawers[size_t(index)];

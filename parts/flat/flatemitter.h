@@ -37,6 +37,11 @@ class CFlatNamePairs;
 inline constexpr int32_t kFlatMaxParticlesPerFrame = 65536;
 // The history keeps at most Lifetime states, and never more than this.
 inline constexpr int32_t kFlatMaxHistory = 65536;
+// The histories of one playback together keep about as many states as one
+// frame can show particles: each emitter at most this many over the
+// playback's layer objects (and at least 2).  A particle older than its
+// emitter's history takes the oldest state kept.
+inline constexpr int32_t kFlatMaxTreeHistory = kFlatMaxParticlesPerFrame;
 // The generators of at most Lifetime spawn frames are kept, and never more
 // than this (the numbers drawn do not depend on it).
 inline constexpr int32_t kFlatMaxCachedGenerators = 256;
@@ -168,6 +173,9 @@ private:
   std::shared_ptr<CFlatEmitterData> m_emitterData;
   const CFlatNamePairs* m_namePairs;
   std::vector<std::unique_ptr<CFlatImageDrawer>> m_drawers;
+  // The image sequence the drawers share, and the name it was resolved for.
+  std::shared_ptr<const std::vector<std::string>> m_sequence;
+  std::string m_sequenceName;
   int32_t m_lastFrame = 0;
   std::deque<CFlatLayerDrawState> m_history;
   CFlatLayerDrawState m_current;

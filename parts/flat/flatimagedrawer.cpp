@@ -34,6 +34,8 @@ void CFlatImageDrawer::Reset() {
   m_lastFrame = 0;
   m_images.clear();
   m_data.reset();
+  m_shared.reset();
+  m_sharedShown = 0;
 }
 
 common::CInterfacePtr<ISurface> CFlatImageDrawer::SurfaceByName(const std::string& name) const {
@@ -99,10 +101,67 @@ void CFlatImageDrawer::Bind(int32_t framesPerImage, int32_t playMode, std::share
   }
 }
 
+std::vector<std::string> CFlatImageDrawer::SequenceNames(int32_t framesPerImage, int32_t playMode,
+                                                         const CFlatData& data, const CFlatNamePairs* namePairs,
+                                                         const std::string& name) {
+  std::vector<std::string> names;
+  if (playMode == kFlatPlaySingle || framesPerImage <= 0)
+    return names;
+  auto exists = [&](const std::string& candidate) {
+    if (namePairs != nullptr && namePairs->HasAnyCGPair() && namePairs->GetCGPairSurface(candidate).IsNotNull())
+      return true;
+    return data.GetImage(candidate).IsNotNull();
+  };
+  if (exists(name))
+    names.push_back(name);
+  const std::string stem = common::RemoveExtension(name);
+  const std::string extension = common::GetExtensionLower(name);
+  for (int32_t n = 1; n < INT32_MAX; ++n) {
+    std::string numbered = SequenceName(stem, n, extension);
+    if (!exists(numbered))
+      break;
+    names.push_back(std::move(numbered));
+  }
+  return names;
+}
+
+void CFlatImageDrawer::BindShared(int32_t framesPerImage, int32_t playMode, std::shared_ptr<CFlatData> data,
+                                  const std::string& name, std::shared_ptr<const std::vector<std::string>> names) {
+  if (playMode == kFlatPlaySingle || framesPerImage <= 0 || !names) {
+    Bind(framesPerImage, playMode, std::move(data), name);
+    return;
+  }
+  if (!data)
+    return;
+  Reset();
+  m_data = std::move(data);
+  m_playMode = playMode;
+  m_framesPerImage = framesPerImage;
+  if (names->empty())
+    return;
+  m_shared = std::move(names);
+  m_sharedShown = 0;
+  common::CInterfacePtr<ISurface> surface = SurfaceByName(m_shared->front());
+  AddImage(m_shared->front(), surface.Get());
+}
+
+void CFlatImageDrawer::ShowShared(int32_t index) {
+  if (!m_shared || m_images.empty() || index == m_sharedShown || index < 0 || index >= SequenceLength())
+    return;
+  m_sharedShown = index;
+  SImage& image = m_images.front();
+  image.name = (*m_shared)[size_t(index)];
+  common::CInterfacePtr<ISurface> surface = SurfaceByName(image.name);
+  image.holder->SetSurface(surface.Get());
+  if (chipmunk::CSprite* sprite = image.holder->GetSprite().get())
+    sprite->mipmap = m_data->IsMipmapped(surface.Get());
+  image.hasRect = RectByName(image.name, image.rect);
+}
+
 int32_t CFlatImageDrawer::ImageIndexForFrame(int32_t frame) const {
   if (!m_data || m_images.empty())
     return -1;
-  const int32_t n = static_cast<int32_t>(m_images.size());
+  const int32_t n = SequenceLength();
   if (m_playMode == kFlatPlaySingle || n == 1)
     return 0;
   const int32_t i = (frame < 0 ? 0 : frame) / m_framesPerImage;
@@ -118,13 +177,21 @@ int32_t CFlatImageDrawer::ImageIndexForFrame(int32_t frame) const {
 
 CSpriteSurface* CFlatImageDrawer::ImageForFrame(int32_t frame) {
   const int32_t index = ImageIndexForFrame(frame);
+  if (index >= 0 && m_shared) {
+    ShowShared(index);
+    return m_images.front().holder.get();
+  }
   return index < 0 ? nullptr : m_images[size_t(index)].holder.get();
 }
 
 void CFlatImageDrawer::Update(int32_t frame, const SPartsDrawState& state) {
   if (!m_data || m_images.empty())
     return;
-  const int32_t current = ImageIndexForFrame(frame);
+  int32_t current = ImageIndexForFrame(frame);
+  if (m_shared) {
+    ShowShared(current);
+    current = 0;
+  }
   const common::CRect& area = state.surfaceArea;
   const bool zeroArea =
       area.position.x == 0 && area.position.y == 0 && area.size.width == 0 && area.size.height == 0;

@@ -11,7 +11,12 @@
 // up with position and colour; only the image of the frame is visible.  An
 // image cut from a texture atlas shows its rectangle, and a key's surface
 // area is taken inside that rectangle.  A CG name pair shows its CG whole in
-// place of the flat's image.  Main thread only.
+// place of the flat's image.
+//
+// A particle's drawer shows a sequence through one image holder whose
+// surface follows the frame, the names resolved once by the emitter and
+// shared by all of its drawers: a particle costs one holder, whatever the
+// sequence's length.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +52,14 @@ public:
   // Nothing with empty data.  A sequence with framesPerImage of 0 or less
   // stays empty; a single image is made even when no surface exists for it.
   void Bind(int32_t framesPerImage, int32_t playMode, std::shared_ptr<CFlatData> data, const std::string& name);
+  // The names Bind would give images (empty for a single image or a
+  // framesPerImage of 0 or less, as Bind makes none then).
+  static std::vector<std::string> SequenceNames(int32_t framesPerImage, int32_t playMode, const CFlatData& data,
+                                                const CFlatNamePairs* namePairs, const std::string& name);
+  // One holder showing, at each update, the image of the frame out of
+  // `names` (from SequenceNames); a single image when playMode is single.
+  void BindShared(int32_t framesPerImage, int32_t playMode, std::shared_ptr<CFlatData> data, const std::string& name,
+                  std::shared_ptr<const std::vector<std::string>> names);
 
   // The holder a drawer frame shows; null without data or images.
   CSpriteSurface* ImageForFrame(int32_t frame);
@@ -87,6 +100,11 @@ private:
   };
 
   void AddImage(const std::string& name, ISurface* surface);
+  // The shared holder takes image `index` of the sequence.
+  void ShowShared(int32_t index);
+  int32_t SequenceLength() const {
+    return m_shared ? static_cast<int32_t>(m_shared->size()) : static_cast<int32_t>(m_images.size());
+  }
 
   std::shared_ptr<CFlatData> m_data;
   const CFlatNamePairs* m_namePairs;
@@ -96,6 +114,8 @@ private:
   int32_t m_playMode = kFlatPlaySingle;
   bool m_texturesSuspended = false;
   SPartsDrawState m_scratch;  // the state of an atlas image, reused
+  std::shared_ptr<const std::vector<std::string>> m_shared;  // set: one holder shows these
+  int32_t m_sharedShown = 0;
 };
 
 }  // namespace partsengine

@@ -1,9 +1,10 @@
 #include "parts/flat/flatmask.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <utility>
 
-#include "base/path.h"
 #include "base/sjis.h"
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatformat.h"
@@ -12,6 +13,13 @@ namespace partsengine {
 
 namespace {
 
+// Every lead byte of code page 932, its extensions and its user-defined area
+// included.
+bool IsLeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+// Lead bytes of the code page's extensions and user-defined area (NEC
+// selected IBM extensions, user-defined characters, IBM extensions): every
+// trail byte counts as defined there.
+bool IsExtensionLead(uint8_t byte) { return byte == 0xED || byte == 0xEE || byte >= 0xF0; }
 bool IsTrailByte(uint8_t byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
 bool IsPrintableSingle(uint8_t byte) { return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF); }
 
@@ -34,7 +42,7 @@ bool WalkText(const uint8_t* bytes, size_t size, uint8_t mask, F&& each) {
       ++i;
       continue;
     }
-    if (!common::IsSJISLeadByte(byte) || i + 1 >= size || !IsTrailByte(bytes[i + 1] ^ mask))
+    if (!IsLeadByte(byte) || i + 1 >= size || !IsTrailByte(bytes[i + 1] ^ mask))
       return false;
     each(byte, true);
     i += 2;
@@ -47,14 +55,32 @@ bool WalkText(const uint8_t* bytes, size_t size, uint8_t mask, F&& each) {
 bool IsPrintableName(const uint8_t* bytes, size_t size, uint8_t mask) {
   if (!WalkText(bytes, size, mask, [](uint8_t, bool) {}))
     return false;
-  std::string plain(size, '\0');
-  for (size_t i = 0; i < size; ++i)
-    plain[i] = static_cast<char>(bytes[i] ^ mask);
-  std::string utf8;
-  return common::SJISToUTF8(utf8, plain);
+  std::string character, utf8;
+  for (size_t i = 0; i < size;) {
+    const uint8_t byte = bytes[i] ^ mask;
+    if (IsPrintableSingle(byte)) {
+      ++i;
+      continue;
+    }
+    character.assign({static_cast<char>(byte), static_cast<char>(bytes[i + 1] ^ mask)});
+    if (!IsExtensionLead(byte) && !common::SJISToUTF8(utf8, character))
+      return false;
+    i += 2;
+  }
+  return true;
 }
 
+// The byte of the last record, plus one; 0 for none.
+std::atomic<int> g_recordedMask{0};
+
 }  // namespace
+
+std::optional<uint8_t> RecordedFlatMask() {
+  const int recorded = g_recordedMask.load(std::memory_order_relaxed);
+  return recorded > 0 ? std::optional<uint8_t>(static_cast<uint8_t>(recorded - 1)) : std::nullopt;
+}
+
+void ForgetRecordedFlatMask() { g_recordedMask.store(0, std::memory_order_relaxed); }
 
 void CFlatMaskFinder::AddName(const uint8_t* bytes, size_t size) {
   if (bytes && size > 0)
@@ -72,14 +98,24 @@ void CFlatMaskFinder::AddReference(std::string_view name) {
 }
 
 std::optional<uint8_t> CFlatMaskFinder::Find() const {
-  if (std::optional<uint8_t> known = FromRecords())
-    return known;
+  const std::vector<int64_t> votes = RecordVotes();
+  const int64_t most = *std::max_element(votes.begin(), votes.end());
+  if (most > 0) {
+    std::vector<bool> allowed(256);
+    for (size_t b = 0; b < 256; ++b)
+      allowed[b] = votes[b] == most;
+    const std::optional<uint8_t> mask = BestByNames(allowed, false);
+    if (mask)
+      g_recordedMask.store(int(*mask) + 1, std::memory_order_relaxed);
+    return mask;
+  }
   if (m_names.empty())
     return m_records.empty() ? std::optional<uint8_t>(0) : std::nullopt;
-  return FromNames();
+  return BestByNames(std::vector<bool>(256, true), true);
 }
 
-std::optional<uint8_t> CFlatMaskFinder::FromRecords() const {
+std::vector<int64_t> CFlatMaskFinder::RecordVotes() const {
+  std::vector<int64_t> votes(256);
   for (const SSpan& record : m_records) {
     if (record.size < 4)
       continue;
@@ -89,9 +125,9 @@ std::optional<uint8_t> CFlatMaskFinder::FromRecords() const {
     const uint8_t mask = b[1];
     const uint64_t nameLength = uint8_t(b[0] ^ mask);
     if (4 + FlatPadded(nameLength) <= record.size)
-      return mask;
+      ++votes[mask];
   }
-  return std::nullopt;
+  return votes;
 }
 
 bool CFlatMaskFinder::AllNamesPrintable(uint8_t mask) const {
@@ -104,12 +140,16 @@ bool CFlatMaskFinder::AllNamesPrintable(uint8_t mask) const {
   return true;
 }
 
-int64_t CFlatMaskFinder::NameScore(uint8_t mask) const {
-  int64_t score = 0;
+CFlatMaskFinder::SScore CFlatMaskFinder::Score(uint8_t mask) const {
+  SScore score;
+  score.references = ReferenceMatches(mask);
+  score.recorded = RecordedFlatMask() == mask;
   for (const SSpan& name : m_names)
     WalkText(name.bytes, name.size, mask, [&score](uint8_t first, bool twoByte) {
       if (twoByte || IsNameCharacter(first))
-        ++score;
+        ++score.nameCharacters;
+      if (!twoByte && first >= 'a' && first <= 'z')
+        ++score.lowercase;
     });
   return score;
 }
@@ -128,25 +168,25 @@ int64_t CFlatMaskFinder::ReferenceMatches(uint8_t mask) const {
   return matches;
 }
 
-std::optional<uint8_t> CFlatMaskFinder::FromNames() const {
+std::optional<uint8_t> CFlatMaskFinder::BestByNames(const std::vector<bool>& allowed, bool needText) const {
   std::optional<uint8_t> best;
-  std::pair<int64_t, int64_t> bestScore{-1, -1};
-  bool tie = false;
+  SScore bestScore;
+  bool bestReads = false;
   for (int candidate = 0; candidate < 256; ++candidate) {
-    const uint8_t mask = static_cast<uint8_t>(candidate);
-    if (!AllNamesPrintable(mask))
+    if (!allowed[size_t(candidate)])
       continue;
-    const std::pair<int64_t, int64_t> score{ReferenceMatches(mask), NameScore(mask)};
-    if (score > bestScore) {
+    const uint8_t mask = static_cast<uint8_t>(candidate);
+    const bool reads = AllNamesPrintable(mask);
+    if (needText && !reads)
+      continue;
+    const SScore score = Score(mask);
+    // Strictly better only: of equal bytes the lowest stays.
+    if (!best || std::pair(reads, score) > std::pair(bestReads, bestScore)) {
       best = mask;
       bestScore = score;
-      tie = false;
-    } else if (score == bestScore) {
-      tie = true;
+      bestReads = reads;
     }
   }
-  if (tie)
-    return std::nullopt;
   return best;
 }
 

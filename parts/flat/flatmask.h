@@ -7,23 +7,30 @@
 //
 //   1. Known plain bytes: a masked stop-motion or emitter record begins with
 //      the u32 length of a name, whose three high bytes are zero, so they
-//      show the mask itself.  The first record whose three high bytes agree
-//      (and whose name would fit in the record) gives the mask.
+//      show the mask itself.  Each record whose three high bytes agree (and
+//      whose name would fit in the record) votes for its byte; the byte of
+//      the most votes wins, the names deciding between bytes of equal votes.
 //   2. Otherwise the names: the mask is a byte under which every non-empty
-//      masked name reads as printable Shift-JIS text (no control bytes, only
-//      characters the code page defines).  When several bytes qualify, the
-//      one under which the most masked names equal a name that the file's
-//      layers show (plain text, compared in lookup form) wins; then the one
-//      under which the names hold the most name characters (letters,
-//      digits, "_-./\" and space, two-byte characters).  A tie is no
-//      answer.
+//      masked name reads as printable code page 932 text (no control bytes,
+//      every lead byte of the code page, only characters it defines).  When
+//      several bytes qualify, the one under which the most masked names
+//      equal a name that the file's layers show (plain text, compared in
+//      lookup form) wins; then the one under which the names hold the most
+//      name characters (letters, digits, "_-./\" and space, two-byte
+//      characters); then the byte that a record of an earlier file gave
+//      (the authoring tool masks every file with the same byte, so a file
+//      that shows it settles letters that read as letters under several
+//      bytes); then the one under which they hold the most lowercase
+//      letters; then the lowest byte.
 //
 // A file with nothing masked needs no mask (0 is answered).  A file with
-// masked content but no byte that fits gets no answer, and its load fails.
+// masked names but no byte under which they read as text, and no record,
+// gets no answer, and its load fails.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +38,10 @@
 #include <vector>
 
 namespace partsengine {
+
+// The byte that records last gave, process-wide; tests forget it.
+std::optional<uint8_t> RecordedFlatMask();
+void ForgetRecordedFlatMask();
 
 class CFlatMaskFinder {
 public:
@@ -49,10 +60,22 @@ private:
     size_t size;
   };
 
-  std::optional<uint8_t> FromRecords() const;
-  std::optional<uint8_t> FromNames() const;
+  // How well the names read under a byte, best first when compared.
+  struct SScore {
+    int64_t references = 0;
+    int64_t nameCharacters = 0;
+    bool recorded = false;
+    int64_t lowercase = 0;
+    auto operator<=>(const SScore&) const = default;
+  };
+
+  // Votes of the records for each byte.
+  std::vector<int64_t> RecordVotes() const;
+  // The best byte of those marked in `allowed`; a byte must read every name
+  // as text unless `needText` is false.
+  std::optional<uint8_t> BestByNames(const std::vector<bool>& allowed, bool needText) const;
   bool AllNamesPrintable(uint8_t mask) const;
-  int64_t NameScore(uint8_t mask) const;
+  SScore Score(uint8_t mask) const;
   int64_t ReferenceMatches(uint8_t mask) const;
 
   std::vector<SSpan> m_names;  // non-empty only

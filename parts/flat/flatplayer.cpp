@@ -346,8 +346,10 @@ void CFlatPlayback::Advance(int32_t milliseconds) {
   m_elapsed = SaturateInt32(int64_t{m_elapsed} + scaled);
 }
 
-int64_t CFlatPlayback::SilentStepLimit() const {
+int64_t CFlatPlayback::SilentStepLimit(bool load) const {
   const int64_t objects = std::max<int64_t>(m_tree.layerObjects, 1);
+  if (load)
+    return std::min<int64_t>(kFlatMaxLoadSteps - 1, kFlatMaxLoadLayerUpdates / objects);
   return std::min<int64_t>(kFlatMaxStepsPerTick - 1, kFlatMaxLayerUpdatesPerTick / objects);
 }
 
@@ -444,7 +446,7 @@ void CFlatPlayback::LoadFastForward() {
   CFlatPlayer& player = *m_rootPlayer;
   CVisitedFrames visited;
   int64_t steps = 0;
-  const int64_t limit = SilentStepLimit();
+  const int64_t limit = SilentStepLimit(true);
   for (int64_t i = m_lastTarget; i < int64_t{end} - 1 && steps < limit; ++i, ++steps) {
     const int32_t before = player.GetCurrentFrame();
     const bool held = player.IsHolding();

@@ -6,8 +6,11 @@
 // the elapsed time into a number of steps of the root player.  Frames the
 // display skipped are stepped without drawing (their keys fire); a forward
 // seek steps without the root's own keys and fires the target's.  One tick,
-// seek or load makes at most kFlatMaxStepsPerTick steps, and fewer for a
-// flat of many layers (kFlatMaxLayerUpdatesPerTick), the rest dropped.
+// or seek makes at most kFlatMaxStepsPerTick steps, and fewer for a flat of
+// many layers (kFlatMaxLayerUpdatesPerTick), the rest dropped: a frame rate
+// or playback rate far past any a display shows costs a tick no more than a
+// few steps of the largest flat.  A load's fast forward, made once, may go
+// further (kFlatMaxLoadSteps, kFlatMaxLoadLayerUpdates).
 //
 // CFlatPlayer plays one timeline: the root timeline, or a library timeline
 // shown by a layer.  A step evaluates one frame: its script keys (jumps,
@@ -40,10 +43,12 @@ class CFlatPlayback;
 class CFlatScriptLayer;
 class CFlatSoundLayer;
 
-inline constexpr int64_t kFlatMaxStepsPerTick = int64_t{1} << 20;
-// The undrawn steps of one tick, seek or load also stop once they have
-// updated this many layer objects.
-inline constexpr int64_t kFlatMaxLayerUpdatesPerTick = int64_t{1} << 24;
+inline constexpr int64_t kFlatMaxStepsPerTick = int64_t{1} << 12;
+// The undrawn steps of one tick or seek also stop once they have updated
+// this many layer objects (four steps of a flat of the most layer objects).
+inline constexpr int64_t kFlatMaxLayerUpdatesPerTick = int64_t{1} << 16;
+inline constexpr int64_t kFlatMaxLoadSteps = int64_t{1} << 20;
+inline constexpr int64_t kFlatMaxLoadLayerUpdates = int64_t{1} << 24;
 inline constexpr int32_t kFlatMaxNesting = 32;
 inline constexpr int32_t kFlatMaxLayerObjects = 1 << 14;
 
@@ -187,7 +192,8 @@ public:
 
 private:
   // How many undrawn steps one tick, seek or load may make.
-  int64_t SilentStepLimit() const;
+  // Undrawn steps allowed: a tick's or seek's, or a load's.
+  int64_t SilentStepLimit(bool load = false) const;
 
   std::shared_ptr<CFlatData> m_data;
   const CFlatNamePairs* m_namePairs;

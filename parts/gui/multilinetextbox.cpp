@@ -191,6 +191,17 @@ CGUIMultiTextBoxView::CGUIMultiTextBoxView(SSpriteContext* context, CPartsListTa
   m_hbar->GetTypedView(kPartsTypeHScrollbar);
 }
 
+void CGUIMultiTextBoxView::CollectDrawParts(LLPartsList& list, bool collect) {
+  CGUIWidgetView::CollectDrawParts(list, collect);
+  for (CGUIComponent* bar : {m_vbar, m_hbar}) {
+    const CGUIModel& model = bar->Model();
+    if (!model.shown || !model.shownInEditor || model.alpha == 0)
+      continue;
+    if (CGUIView* view = bar->GetView())
+      view->CollectDrawParts(list, collect);
+  }
+}
+
 CGUIScrollbarView& CGUIMultiTextBoxView::VScrollbar() const {
   return *static_cast<CGUIScrollbarView*>(m_vbar->GetTypedView(kPartsTypeVScrollbar));
 }

@@ -87,6 +87,9 @@ public:
     width = m_model.GetWidth();
     height = m_model.GetHeight();
   }
+  // The sub-parts in order, then each shown scroll bar once more, so that
+  // the bars come out above the text and the caret.
+  void CollectDrawParts(LLPartsList& list, bool collect) override;
   void BeginTextInput() override;
   void EndTextInput() override;
   bool Save(fileimage::CFileImageMaker& writer) const override { return m_model.Save(writer); }

@@ -17,8 +17,6 @@ namespace partsengine {
 
 namespace {
 
-// The construction step that blends a text.
-constexpr int32_t kFaceTextStepKind = 7;
 // The margin around a placed text.
 constexpr int32_t kWidgetTextMargin = 3;
 
@@ -78,13 +76,7 @@ bool ConstructionAddText(CGUIPartsView& view, int32_t x, int32_t y, const std::s
   if (sprite == nullptr)
     return false;
   CConstructionProcess step;
-  step.Command = kFaceTextStepKind;
-  step.DestRect[0] = x;
-  step.DestRect[1] = y;
-  step.Text = text;
-  step.TextProperty = property;
-  step.CharSpacing = charSpacing;
-  step.LineSpacing = lineSpacing;
+  step.SetTextBlend(x, y, text, property, charSpacing, lineSpacing);
   sprite->AddStep(step);
   return true;
 }

@@ -17,14 +17,20 @@ const std::string& ReverseKey() { return SJIS("反転"); }
 
 // The shown part of `full` pixels at numerator n over denominator d: the
 // whole when d is 0 or less (or NaN) or n equals d; else n clamped to 0..d,
-// trunc(full x n / d) in single precision.
+// trunc(full x n / d).  The product is taken in double precision, where no
+// float numerator times a pixel count can overflow, and the result is held
+// to 0..full, so that a huge value from a script, a save or EX text still
+// cuts the gauge by its fraction.
 int32_t ShownLength(int32_t full, float n, float d) {
   if (!(d > 0.0f) || n == d)
     return full;
   float v = n > 0.0f ? n : 0.0f;
   if (v > d)
     v = d;
-  return static_cast<int32_t>(static_cast<float>(full) * v / d);
+  const double shown = static_cast<double>(full) * static_cast<double>(v) / static_cast<double>(d);
+  if (!(shown > 0.0))
+    return 0;
+  return shown >= static_cast<double>(full) ? full : static_cast<int32_t>(shown);
 }
 
 }  // namespace

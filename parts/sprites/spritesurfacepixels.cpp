@@ -280,8 +280,9 @@ bool CSpriteSurface::Blur(int32_t x, int32_t y, int32_t width, int32_t height, i
   common::CInterfacePtr<ISurface> snapshot = DuplicateSurface(GetTexture().Get());
   if (snapshot.IsNull())
     return false;
-  const int32_t length = vertical ? height : width;
-  radius = std::min(std::max(radius, 1), length / 2 - 1);
+  // The graph bounds the radius by the run: below 1 it is 1, even over a run
+  // of 2 or 3 pixels; from half the run on it is that half minus 1.  Bounded
+  // here first, a radius of 1 over such a run would come out as 0.
   common::CInterfacePtr<ISurface> texture = GetWritableTexture();
   if (texture.IsNull())
     return false;

@@ -294,6 +294,14 @@ TEST_F(ShaderSourceTest, ADamagedArchiveFailsInitAndTheMainViewFallsBackToLinear
   CShaderSystem system(Engine(), 0, false);
   EXPECT_FALSE(system.Init());
   EXPECT_FALSE(Engine().SetupBicubic(0, 0, 16, 16));
+  // The failed start is remembered: mended files are not read again on
+  // every filtered frame, only after the next device reset.
+  m_game.Put("Data/Shader.slk", slkwriter::WriteEntries({slkwriter::Entry(5 | 4u << 4, kRedShadeOff)}));
+  EXPECT_FALSE(Engine().SetupBicubic(0, 0, 16, 16));
+  EXPECT_FALSE(Engine().SetupShadeOff(false, false, 3, true, kWidth, kHeight));
+  ASSERT_TRUE(Engine().ResetDeviceObjects());
+  ASSERT_TRUE(Engine().RestoreDeviceObjects());
+  EXPECT_TRUE(Engine().SetupBicubic(kWidth, kHeight, 16, 16));
 }
 
 TEST_F(ShaderSourceTest, CompileModeReadsTheSourceFolderAndReportsItsFailures) {

@@ -296,10 +296,11 @@ TEST_F(SpriteEngineTest, FrameStepBuildsTheViewAndKeepsCopiesAsTheSnapshot) {
   ASSERT_TRUE(chipmunk::FrameStep());
   EXPECT_EQ(View()->snapshot.Sprites()[0]->zValue, 9);
 
-  // Drawing clears the built flag: a frame without a step draws nothing new.
+  // Drawing keeps the built flag: every draw until the next step shows the
+  // built view.
   EXPECT_TRUE(Engine().BeginFrame());
   EXPECT_TRUE(Sprites().Plugin()->Draw());
-  EXPECT_FALSE(View()->built);
+  EXPECT_TRUE(View()->built);
 
   // Switched off, the snapshot is emptied at once and stays empty.
   EXPECT_TRUE(chipmunk::SetKeepSnapshot(false));
@@ -307,6 +308,27 @@ TEST_F(SpriteEngineTest, FrameStepBuildsTheViewAndKeepsCopiesAsTheSnapshot) {
   ASSERT_TRUE(chipmunk::FrameStep());
   EXPECT_TRUE(View()->snapshot.Sprites().empty());
   EXPECT_TRUE(chipmunk::SetKeepSnapshot(false)) << "unchanged still answers true";
+}
+
+// Within one frame every render of the screen shows that frame: the window's
+// draw, then two screenshots straight from the graphics engine, then a
+// capture through the sprite engine.
+TEST_F(SpriteEngineTest, EveryRenderBetweenTwoStepsShowsTheBuiltFrame) {
+  Surface red = SolidSurface(2, 2, kRed);
+  chipmunk::PushDrawSprite(NewSprite(red.Get(), 8, 4, 16, 8));
+  ASSERT_TRUE(chipmunk::FrameStep());
+  EXPECT_TRUE(Engine().BeginFrame());
+  EXPECT_TRUE(Sprites().Plugin()->Draw());
+  for (int shot = 0; shot < 3; ++shot) {
+    Surface picture(new testsupport::CTestSurface(kWidth, kHeight), common::AdoptRef);
+    if (shot < 2)
+      ASSERT_TRUE(Engine().RenderToSurface(picture.Get())) << shot;
+    else
+      picture = Render();
+    EXPECT_EQ(picture->Pixel(8, 4), (std::vector<uint8_t>{255, 0, 0, 255})) << "render " << shot;
+    EXPECT_EQ(picture->Pixel(23, 11), (std::vector<uint8_t>{255, 0, 0, 255})) << "render " << shot;
+    EXPECT_EQ(picture->Pixel(24, 4), (std::vector<uint8_t>{0, 0, 0, 0})) << "render " << shot;
+  }
 }
 
 // Steps reuse the snapshot's records while the list grows and shrinks; each

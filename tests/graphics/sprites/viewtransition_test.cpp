@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -113,11 +114,16 @@ TEST(TransitionGeometry, CrossFadeAndBlinds) {
     EXPECT_EQ(fade->VerticesA()[3].y, kH);
   }
   using Spans = std::vector<std::pair<float, float>>;
-  // At 0 the band starts at -224: only its last stripe, one pixel wide, at 0.
+  // At 0 the band starts at -224 and no stripe shows, along either side.
   auto blind = Computed(8, 0.0f);
   ASSERT_EQ(blind->VerticesA().size(), 96u);
-  EXPECT_EQ(::spritetest::Spans(blind->VerticesA(), true), (Spans{{0, 1}}));
-  EXPECT_EQ(blind->VerticesA()[6].x, -1024);
+  EXPECT_EQ(::spritetest::Spans(blind->VerticesA(), true), (Spans{}));
+  EXPECT_EQ(blind->VerticesA()[0].x, -1024);
+  EXPECT_EQ(::spritetest::Spans(Computed(7, 0.0f)->VerticesA(), false), (Spans{}));
+  EXPECT_EQ(::spritetest::Spans(Computed(9, 0.0f)->VerticesA(), true), (Spans{}));
+  EXPECT_EQ(::spritetest::Spans(Computed(9, 0.0f)->VerticesA(), false), (Spans{}));
+  // Just past 0 the last two stripes come in at the left edge.
+  EXPECT_EQ(::spritetest::Spans(Computed(8, 1.0f / 256)->VerticesA(), true), (Spans{{0, 2}, {16, 17}}));
   // At 0.5 the band starts at -80: stripes 5 to 8.
   blind = Computed(8, 0.5f);
   EXPECT_EQ(::spritetest::Spans(blind->VerticesA(), true), (Spans{{0, 10}, {16, 25}, {32, 40}, {48, 55}}));
@@ -360,7 +366,9 @@ TEST_F(TransitionDrawTest, EffectsDrawTheirScreensAtEachProgress) {
       {1, 0.0f, {{5, 5, {255, 0, 0}}, {60, 30, {255, 0, 0}}}},
       {1, 0.5f, {{5, 5, {128, 0, 127}}}},
       {1, 1.0f, {{5, 5, {0, 0, 255}}}},
-      {8, 0.0f, {{0, 5, {0, 0, 255}}, {1, 5, {255, 0, 0}}}},
+      {8, 0.0f, {{0, 5, {255, 0, 0}}, {1, 5, {255, 0, 0}}}},
+      {7, 0.0f, {{5, 0, {255, 0, 0}}}},
+      {9, 0.0f, {{0, 0, {255, 0, 0}}, {5, 0, {255, 0, 0}}, {0, 5, {255, 0, 0}}}},
       {8, 0.5f, {{5, 5, {0, 0, 255}}, {12, 5, {255, 0, 0}}, {50, 5, {0, 0, 255}}, {60, 5, {255, 0, 0}}}},
       {8, 1.0f, {{5, 5, {0, 0, 255}}, {63, 31, {0, 0, 255}}}},
       {45, 0.0f, {{5, 5, {255, 0, 0}}}},
@@ -400,6 +408,27 @@ TEST_F(TransitionDrawTest, EffectsDrawTheirScreensAtEachProgress) {
   // Midpoint pictures for looking at.
   for (int code : {9, 14, 17, 22, 26, 29, 34, 39, 12})
     graphtest::WriteScreenshot(Effect(code, code == 34 ? 0.3f : 0.5f).Get(), "transition_" + std::to_string(code));
+}
+
+// A script's progress outside 0..1 counts as the nearest end, NaN as 0.
+TEST_F(TransitionDrawTest, ProgressOutsideTheRangeShowsAnEnd) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    std::vector<float> progresses;
+    std::array<uint8_t, 4> shown;
+  } ends[] = {{{nan, -nan, -inf, -1e30f, -3.0f}, kTransitionRed}, {{inf, 1e30f, 2.0f}, kTransitionBlue}};
+  for (int code : {1, 8, 9, 45, 48}) {
+    for (const auto& end : ends)
+      for (float p : end.progresses) {
+        TransitionSurface picture = Effect(code, p);
+        for (const auto& [x, y] : {std::pair{0, 0}, {5, 5}, {kWidth - 1, kHeight - 1}}) {
+          const std::vector<uint8_t> got = picture->Pixel(x, y);
+          for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(got[size_t(channel)], end.shown[size_t(channel)], 1)
+                << "code " << code << " at " << p << ", pixel (" << x << ", " << y << ")";
+        }
+      }
+  }
 }
 
 TEST_F(TransitionDrawTest, WithoutTheSnapshotTheOldScreenIsTransparentBlack) {

@@ -2,11 +2,15 @@
 // reading it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "exdata/exreaderwrappers.h"
+#include "base/fileimage.h"
 #include "parts/construction/constructionprocess.h"
+#include "parts/construction/constructionstream.h"
 #include "parts/gui/dumpwriter.h"
 #include "tests/parts/partstest.h"
 
@@ -140,6 +144,148 @@ TEST(ConstructionProcess, TheDumpReadsBackEqual) {
   CConstructionProcess read;
   read.ReadEX(45, common::CEXTreeReader(reader->GetNode("S")));
   EXPECT_EQ(read, step) << dump;
+}
+
+// ---------------------------------------------------------------------------
+// Kind setters
+
+// A step whose every field holds a value no setter gives.
+CConstructionProcess BusyStep() {
+  CConstructionProcess step;
+  step.Command = 99;
+  step.InterpolationType = 77;
+  for (int32_t* field : {step.SourceRect, step.Color1, step.Color2})
+    std::fill_n(field, 4, -7);
+  std::fill_n(step.DestRect, 6, -7);
+  step.Blur = step.CharSpacing = step.LineSpacing = -7;
+  step.Text = "busy text";
+  step.CGName = "busy cg";
+  step.Whole = true;
+  step.Radius[0] = step.Radius[1] = -7;
+  step.LineWidth = step.RotationAngle = -7;
+  step.Rounding[0] = step.Rounding[1] = true;
+  step.ArcAngles[0] = step.ArcAngles[1] = -7;
+  step.Points = {-7, -7};
+  return step;
+}
+
+// Each setter takes its kind's fields in the order the save stream keeps
+// them: given 1001, 1002, ... (5 for a flag), the stream after the kind
+// reads back the same values in order (a flag as 1).  Fields outside the
+// kind keep their values.
+TEST(ConstructionProcess, KindSettersFillTheirKindsFieldsInStreamOrder) {
+  using Set = void (*)(CConstructionProcess&, const std::vector<int32_t>&);
+  struct SCase {
+    int32_t kind;
+    const char* layout;  // i: int32, b: flag
+    Set set;
+  };
+#define TAZRE_SET(expr) [](CConstructionProcess& s, const std::vector<int32_t>& v) { (void)v; s.expr; }
+  const SCase cases[] = {
+      {3, "iiiiiiib", TAZRE_SET(SetFill(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]))},
+      {4, "iiiiiiiib", TAZRE_SET(SetBlendFill(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))},
+      {6, "iiiiiiiib", TAZRE_SET(SetFillWithAlpha(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))},
+      {9, "iiiiiiiiiib",
+       TAZRE_SET(SetGradient(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]))},
+      {10, "iiiiiiiibi",
+       TAZRE_SET(SetRectanglePixel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]))},
+      {25, "iiiiiib", TAZRE_SET(SetAlphaMapGradientVertical(v[0], v[1], v[2], v[3], v[4], v[5], v[6]))},
+      {26, "iiiiiib", TAZRE_SET(SetAlphaMapGradientHorizontal(v[0], v[1], v[2], v[3], v[4], v[5], v[6]))},
+      {30, "iiiiiiiiibi",
+       TAZRE_SET(SetLinePixelAlpha(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]))},
+      {111, "iiiiiiiii",
+       TAZRE_SET(SetFillEllipseInRectPixelAlpha(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))},
+      {112, "iiiiii", TAZRE_SET(SetFillEllipseAlphaOnly(v[0], v[1], v[2], v[3], v[4], v[5]))},
+      {113, "iiiiii", TAZRE_SET(SetFillEllipseInRectAlphaOnly(v[0], v[1], v[2], v[3], v[4], v[5]))},
+      {114, "iiiiiiiii", TAZRE_SET(SetFillEllipseBlend(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))},
+      {115, "iiiiiiiii",
+       TAZRE_SET(SetFillEllipseInRectBlend(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))},
+      {116, "iiiiiiiii",
+       TAZRE_SET(SetFillEllipseAlphaBlend(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))},
+      {117, "iiiiiiiii",
+       TAZRE_SET(SetFillEllipseInRectAlphaBlend(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))},
+      {118, "iiiiiiiiii",
+       TAZRE_SET(SetFillSectorPixel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]))},
+      {119, "iiiiiiiiii",
+       TAZRE_SET(SetFillSectorInRectPixel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]))},
+      {120, "iiiiiiiiiii",
+       TAZRE_SET(SetFillSectorPixelAlpha(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]))},
+      {121, "iiiiiiiiiii",
+       TAZRE_SET(SetFillSectorInRectPixelAlpha(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]))},
+      {122, "iiiiiiii", TAZRE_SET(SetFillSectorAlphaOnly(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]))},
+      {123, "iiiiiiii", TAZRE_SET(SetFillSectorInRectAlphaOnly(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]))},
+      {124, "iiiiiiiiiii",
+       TAZRE_SET(SetFillSectorBlend(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]))},
+      {125, "iiiiiiiiiii",
+       TAZRE_SET(SetFillSectorInRectBlend(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]))},
+      {126, "iiiiiiiiiii",
+       TAZRE_SET(SetFillSectorAlphaBlend(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]))},
+      {127, "iiiiiiiiiii",
+       TAZRE_SET(SetFillSectorInRectAlphaBlend(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]))},
+  };
+#undef TAZRE_SET
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+    std::vector<int32_t> values;
+    for (const char* f = c.layout; *f != '\0'; ++f)
+      values.push_back(*f == 'b' ? 5 : 1001 + int32_t(f - c.layout));
+    CConstructionProcess step = BusyStep();
+    c.set(step, values);
+    EXPECT_EQ(step.Command, c.kind);
+    fileimage::CFileImageMaker writer;
+    partsengine::WriteConstructionStep(writer, step, partsengine::kConstructionStreamVersion);
+    fileimage::CFileImageAnalyser reader(writer.GetData(), writer.GetSize());
+    int32_t kind = 0;
+    ASSERT_TRUE(reader.ReadInt32(kind));
+    EXPECT_EQ(kind, c.kind);
+    for (const char* f = c.layout; *f != '\0'; ++f) {
+      const size_t at = size_t(f - c.layout);
+      if (*f == 'b') {
+        uint8_t flag = 0;
+        ASSERT_TRUE(reader.ReadU8(flag));
+        EXPECT_EQ(flag, 1) << "field " << at;
+      } else {
+        int32_t value = 0;
+        ASSERT_TRUE(reader.ReadInt32(value));
+        EXPECT_EQ(value, values[at]) << "field " << at;
+      }
+    }
+    EXPECT_TRUE(reader.IsAtEnd());
+    // No kind here has a text, a CG name, a blur or points.
+    EXPECT_EQ(step.Text, "busy text");
+    EXPECT_EQ(step.CGName, "busy cg");
+    EXPECT_EQ(step.Blur, -7);
+    EXPECT_EQ(step.Points, (std::vector<int32_t>{-7, -7}));
+    EXPECT_EQ(step.InterpolationType, 77);
+  }
+
+  // The two kinds whose setters take their fields in an order of their own.
+  CConstructionProcess part = BusyStep();
+  part.SetCGPartCopy("part", 1, 2, 3, 4, 5, 6, 7, 8, 9);
+  CConstructionProcess expected = BusyStep();
+  expected.Command = 12;
+  expected.CGName = "part";
+  expected.DestRect[0] = 1, expected.DestRect[1] = 2, expected.DestRect[4] = 3, expected.DestRect[5] = 4;
+  expected.SourceRect[0] = 5, expected.SourceRect[1] = 6, expected.SourceRect[2] = 7, expected.SourceRect[3] = 8;
+  expected.InterpolationType = 9;
+  EXPECT_EQ(part, expected);
+  textsurface::CTextSurfaceProperty property;
+  property.fontSize = 40;
+  CConstructionProcess text = BusyStep();
+  text.SetTextBlend(11, 12, "hello", property, 13, 14);
+  expected = BusyStep();
+  expected.Command = 7;
+  expected.DestRect[0] = 11, expected.DestRect[1] = 12;
+  expected.Text = "hello";
+  expected.TextProperty = property;
+  expected.CharSpacing = 13, expected.LineSpacing = 14;
+  EXPECT_EQ(text, expected);
+  CConstructionProcess surface = BusyStep();
+  surface.SetCreateCGSurface("cg");
+  expected = BusyStep();
+  expected.Command = 2;
+  expected.CGName = "cg";
+  EXPECT_EQ(surface, expected);
 }
 
 }  // namespace

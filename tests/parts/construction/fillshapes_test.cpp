@@ -73,28 +73,30 @@ TEST(CircleFill, CoverageTables) {
 // The walk settles whole runs and skips what lies off the surface; the
 // pixels and their order on the surface must be those of the full walk.
 TEST(CircleFill, AgreesWithTheFullWalk) {
-  struct SCase {
-    double cx, cy, r;
-    int w, h;
-  } cases[] = {
-      {10.5, 10.5, 2, 32, 32},   {20.5, 17.5, 15, 40, 40},   {0.5, 0.5, 9, 12, 12},   {-3.25, 8.5, 7.5, 16, 16},
-      {30.5, 30.5, 40, 24, 24},  {12.0, 3.7, 25.3, 20, 30},  {-30.5, 5.5, 12, 8, 8},  {5.5, 5.5, 0.3, 8, 8},
-      {64.5, 40.5, 60, 100, 70}, {0.0, 0.0, 1.0, 4, 4},
-      // Positions start + k not exact: two share pixel 0, one skips pixel 31.
-      {23.729999999999997, -0.468, 25.73, 33, 18},
-  };
-  for (const SCase& c : cases) {
-    auto t = MakeTarget(c.w, c.h);
-    ps::CCircleFillShape shape(t.get());
-    shape.centreX = c.cx;
-    shape.centreY = c.cy;
-    shape.radius = c.r;
-    CRecorder rec;
-    ASSERT_TRUE(shape.Rasterize(rec));
-    std::vector<SRecord> want;
-    ReferenceCircle(c.cx, c.cy, c.r, want);
-    EXPECT_EQ(rec.On(c.w, c.h), OnSurface(want, c.w, c.h)) << c.cx << "," << c.cy << " r " << c.r;
-  }
+  ForEachShapeKernels([&] {
+    struct SCase {
+      double cx, cy, r;
+      int w, h;
+    } cases[] = {
+        {10.5, 10.5, 2, 32, 32},   {20.5, 17.5, 15, 40, 40},   {0.5, 0.5, 9, 12, 12},   {-3.25, 8.5, 7.5, 16, 16},
+        {30.5, 30.5, 40, 24, 24},  {12.0, 3.7, 25.3, 20, 30},  {-30.5, 5.5, 12, 8, 8},  {5.5, 5.5, 0.3, 8, 8},
+        {64.5, 40.5, 60, 100, 70}, {0.0, 0.0, 1.0, 4, 4},
+        // Positions start + k not exact: two share pixel 0, one skips pixel 31.
+        {23.729999999999997, -0.468, 25.73, 33, 18},
+    };
+    for (const SCase& c : cases) {
+      auto t = MakeTarget(c.w, c.h);
+      ps::CCircleFillShape shape(t.get());
+      shape.centreX = c.cx;
+      shape.centreY = c.cy;
+      shape.radius = c.r;
+      CRecorder rec;
+      ASSERT_TRUE(shape.Rasterize(rec));
+      std::vector<SRecord> want;
+      ReferenceCircle(c.cx, c.cy, c.r, want);
+      EXPECT_EQ(rec.On(c.w, c.h), OnSurface(want, c.w, c.h)) << c.cx << "," << c.cy << " r " << c.r;
+    }
+  });
 }
 
 // Rows settled from bounds: centres and radii on the sample grid put
@@ -322,23 +324,25 @@ std::vector<SRecord> SectorWalk(const ps::CSectorFillShape& s) {
 }
 
 TEST(SectorFill, AgreesWithTheFullWalk) {
-  std::mt19937 random(5);
-  std::uniform_int_distribution<int> degrees(0, 359);
-  std::uniform_int_distribution<int> r(1, 24);
-  for (int i = 0; i < 30; ++i) {
-    auto t = MakeTarget(36, 30);
-    ps::CSectorFillShape s(t.get());
-    s.centreX = 16.5 + (i % 5) * 3;
-    s.centreY = 14.5 - (i % 4) * 4;
-    s.radiusX = r(random);
-    s.radiusY = i % 3 ? r(random) : s.radiusX;
-    s.startAngle = degrees(random);
-    s.sweepAngle = i == 7 ? 360 : degrees(random);
-    s.rotation = i % 2 ? degrees(random) : 0;
-    CRecorder rec;
-    ASSERT_TRUE(s.Rasterize(rec));
-    EXPECT_EQ(rec.On(36, 30), OnSurface(SectorWalk(s), 36, 30)) << i;
-  }
+  ForEachShapeKernels([&] {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> degrees(0, 359);
+    std::uniform_int_distribution<int> r(1, 24);
+    for (int i = 0; i < 30; ++i) {
+      auto t = MakeTarget(36, 30);
+      ps::CSectorFillShape s(t.get());
+      s.centreX = 16.5 + (i % 5) * 3;
+      s.centreY = 14.5 - (i % 4) * 4;
+      s.radiusX = r(random);
+      s.radiusY = i % 3 ? r(random) : s.radiusX;
+      s.startAngle = degrees(random);
+      s.sweepAngle = i == 7 ? 360 : degrees(random);
+      s.rotation = i % 2 ? degrees(random) : 0;
+      CRecorder rec;
+      ASSERT_TRUE(s.Rasterize(rec));
+      EXPECT_EQ(rec.On(36, 30), OnSurface(SectorWalk(s), 36, 30)) << i;
+    }
+  });
 }
 
 // Unrotated sectors count their edge samples row by row; a table of radii
@@ -462,33 +466,35 @@ TEST(PolygonFill, CoverageAbove255ReachesTheWriters) {
 // Random outlines, with horizontal runs, shared lines, crossings and
 // vertices on sub-rows, against the filler as defined.
 TEST(PolygonFill, AgreesWithTheDefinedFiller) {
-  std::mt19937 random(3);
-  std::uniform_int_distribution<int> coord(-6, 40);
-  std::uniform_int_distribution<int> eighth(0, 7);
-  std::uniform_int_distribution<int> count(3, 12);
-  for (int i = 0; i < 400; ++i) {
-    ps::CPolygonPath path;
-    const int n = count(random);
-    double lastY = 0;
-    for (int k = 0; k < n; ++k) {
-      const double x = coord(random) + (i % 3 == 0 ? eighth(random) * 0.125 : 0.5);
-      double y = coord(random) + (i % 3 == 1 ? eighth(random) * 0.125 : 0.5);
-      if (k > 0 && i % 4 == 0 && k % 2)
-        y = lastY;  // horizontal edges, sometimes in a row
-      path.AddPointF(x, y, false);
-      lastY = y;
+  ForEachShapeKernels([&] {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> coord(-6, 40);
+    std::uniform_int_distribution<int> eighth(0, 7);
+    std::uniform_int_distribution<int> count(3, 12);
+    for (int i = 0; i < 400; ++i) {
+      ps::CPolygonPath path;
+      const int n = count(random);
+      double lastY = 0;
+      for (int k = 0; k < n; ++k) {
+        const double x = coord(random) + (i % 3 == 0 ? eighth(random) * 0.125 : 0.5);
+        double y = coord(random) + (i % 3 == 1 ? eighth(random) * 0.125 : 0.5);
+        if (k > 0 && i % 4 == 0 && k % 2)
+          y = lastY;  // horizontal edges, sometimes in a row
+        path.AddPointF(x, y, false);
+        lastY = y;
+      }
+      if (i % 7 == 0)
+        path.RotateDegrees(i);
+      auto t = MakeTarget(34, 30);
+      std::vector<SRecord> want;
+      const bool wantOk = ReferencePolygon(path, 34, 30, want);
+      ps::CPolygonFillShape shape(t.get());
+      shape.path = path;
+      CRecorder rec;
+      ASSERT_EQ(shape.Rasterize(rec), wantOk) << i;
+      ASSERT_EQ(rec.records, want) << i;
     }
-    if (i % 7 == 0)
-      path.RotateDegrees(i);
-    auto t = MakeTarget(34, 30);
-    std::vector<SRecord> want;
-    const bool wantOk = ReferencePolygon(path, 34, 30, want);
-    ps::CPolygonFillShape shape(t.get());
-    shape.path = path;
-    CRecorder rec;
-    ASSERT_EQ(shape.Rasterize(rec), wantOk) << i;
-    ASSERT_EQ(rec.records, want) << i;
-  }
+  });
 }
 
 // The filler crosses the sub-rows of a row one at a time or, for outlines
@@ -497,39 +503,41 @@ TEST(PolygonFill, AgreesWithTheDefinedFiller) {
 // in sharp points and on sub-rows (stars), and coordinates too large for
 // the eight-together crossings.
 TEST(PolygonFill, ShortLongAndHugeEdgesAgreeWithTheDefinedFiller) {
-  std::mt19937 random(5);
-  std::uniform_int_distribution<int> eighth(0, 7);
-  for (int i = 0; i < 60; ++i) {
-    ps::CPolygonPath path;
-    const double cx = 17 + eighth(random) * 0.125, cy = 15 + eighth(random) * 0.125;
-    if (i % 3 == 0) {
-      const int n = 40 + i * 3;
-      for (int k = 0; k < n; ++k) {
-        const double a = k * 2 * M_PI / n;
-        const double r = 12 + (k % 2) * 0.3 + eighth(random) * 0.05;
-        path.AddPointF(cx + r * std::cos(a), cy + r * std::sin(a), false);
+  ForEachShapeKernels([&] {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> eighth(0, 7);
+    for (int i = 0; i < 60; ++i) {
+      ps::CPolygonPath path;
+      const double cx = 17 + eighth(random) * 0.125, cy = 15 + eighth(random) * 0.125;
+      if (i % 3 == 0) {
+        const int n = 40 + i * 3;
+        for (int k = 0; k < n; ++k) {
+          const double a = k * 2 * M_PI / n;
+          const double r = 12 + (k % 2) * 0.3 + eighth(random) * 0.05;
+          path.AddPointF(cx + r * std::cos(a), cy + r * std::sin(a), false);
+        }
+      } else if (i % 3 == 1) {
+        const int points = 4 + 2 * (i % 9);
+        for (int k = 0; k < points; ++k) {
+          const double a = k * M_PI / (points / 2) + i * 0.01;
+          const double r = k % 2 ? 4.0 + i % 5 : 20.0;
+          path.AddPointF(cx + r * std::cos(a), cy + std::round(r * std::sin(a) * 8) / 8, false);
+        }
+      } else {
+        const double far = i % 8 == 2 ? 1e301 : 1e299;
+        path.AddPointF(cx - 10, cy - 12, false);
+        path.AddPointF(cx + 12, cy - 3 - i % 4, false);
+        path.AddPointF(i % 4 == 2 ? far : cx, cy + 40, false);
+        path.AddPointF(cx - 14, cy + 9, false);
       }
-    } else if (i % 3 == 1) {
-      const int points = 4 + 2 * (i % 9);
-      for (int k = 0; k < points; ++k) {
-        const double a = k * M_PI / (points / 2) + i * 0.01;
-        const double r = k % 2 ? 4.0 + i % 5 : 20.0;
-        path.AddPointF(cx + r * std::cos(a), cy + std::round(r * std::sin(a) * 8) / 8, false);
-      }
-    } else {
-      const double far = i % 8 == 2 ? 1e301 : 1e299;
-      path.AddPointF(cx - 10, cy - 12, false);
-      path.AddPointF(cx + 12, cy - 3 - i % 4, false);
-      path.AddPointF(i % 4 == 2 ? far : cx, cy + 40, false);
-      path.AddPointF(cx - 14, cy + 9, false);
+      auto t = MakeTarget(34, 30);
+      std::vector<SRecord> want;
+      const bool wantOk = ReferencePolygon(path, 34, 30, want);
+      CRecorder rec;
+      ASSERT_EQ(ps::FillPolygonPath(path, 34, 30, rec), wantOk) << i;
+      ASSERT_EQ(rec.records, want) << i;
     }
-    auto t = MakeTarget(34, 30);
-    std::vector<SRecord> want;
-    const bool wantOk = ReferencePolygon(path, 34, 30, want);
-    CRecorder rec;
-    ASSERT_EQ(ps::FillPolygonPath(path, 34, 30, rec), wantOk) << i;
-    ASSERT_EQ(rec.records, want) << i;
-  }
+  });
 }
 
 // The filler hands a row's pixels to a writer in few calls, short runs of
@@ -538,45 +546,47 @@ TEST(PolygonFill, ShortLongAndHugeEdgesAgreeWithTheDefinedFiller) {
 // from one pixel to long runs wide, gaps between them of every width, and
 // outlines cut by the surface's edges.
 TEST(PolygonFill, WritersTakeWhatThePixelsOneByOneWrite) {
-  const ps::EWriterMode modes[] = {ps::EWriterMode::kPixel, ps::EWriterMode::kPixelAlpha,
-                                   ps::EWriterMode::kAccumulate};
-  for (int i = 0; i < 12; ++i) {
-    ps::CPolygonPath path;
-    const int points = 8 + 4 * (i % 4);
-    const double cx = 30.5 + (i % 3) * 0.375 + (i >= 8 ? -24 : i >= 4 ? 20 : 0);
-    const double cy = 24.25 + (i % 2) * 0.5;
-    const double inner = 4.0 + 3 * (i % 5);
-    for (int k = 0; k < points; ++k) {
-      const double a = k * M_PI / (points / 2) + i * 0.07;
-      const double r = k % 2 ? inner : 26.0;
-      path.AddPointF(cx + r * std::cos(a), cy + r * std::sin(a), false);
-    }
-    for (const ps::EWriterMode mode : modes) {
-      auto whole = MakeTarget(64, 48);
-      auto single = MakeTarget(64, 48);
-      FillTarget(*whole, 9, 8, 7, 200);
-      FillTarget(*single, 9, 8, 7, 200);
-      ASSERT_TRUE(ps::PrepareCoverage(*whole));
-      ASSERT_TRUE(ps::PrepareCoverage(*single));
-      CRecorder rec;
-      ASSERT_TRUE(ps::FillPolygonPath(path, 64, 48, rec));
-      {
-        ps::CShapeWriter w(*whole, mode, 200, 100, 50, 90);
-        ASSERT_TRUE(ps::FillPolygonPath(path, 64, 48, w));
-        ps::CShapeWriter one(*single, mode, 200, 100, 50, 90);
-        for (const SRecord& r : rec.records)
-          one.Pixel(r.x, r.y, r.coverage);
+  ForEachShapeKernels([&] {
+    const ps::EWriterMode modes[] = {ps::EWriterMode::kPixel, ps::EWriterMode::kPixelAlpha,
+                                     ps::EWriterMode::kAccumulate};
+    for (int i = 0; i < 12; ++i) {
+      ps::CPolygonPath path;
+      const int points = 8 + 4 * (i % 4);
+      const double cx = 30.5 + (i % 3) * 0.375 + (i >= 8 ? -24 : i >= 4 ? 20 : 0);
+      const double cy = 24.25 + (i % 2) * 0.5;
+      const double inner = 4.0 + 3 * (i % 5);
+      for (int k = 0; k < points; ++k) {
+        const double a = k * M_PI / (points / 2) + i * 0.07;
+        const double r = k % 2 ? inner : 26.0;
+        path.AddPointF(cx + r * std::cos(a), cy + r * std::sin(a), false);
       }
-      for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 64; ++x) {
-          ASSERT_EQ(At(*whole, x, y), At(*single, x, y)) << i << " " << int(mode) << ": " << x << "," << y;
-          ASSERT_EQ(whole->GetCoverageBuffer().GetCell(x, y), single->GetCoverageBuffer().GetCell(x, y))
-              << i << " " << int(mode) << ": " << x << "," << y;
+      for (const ps::EWriterMode mode : modes) {
+        auto whole = MakeTarget(64, 48);
+        auto single = MakeTarget(64, 48);
+        FillTarget(*whole, 9, 8, 7, 200);
+        FillTarget(*single, 9, 8, 7, 200);
+        ASSERT_TRUE(ps::PrepareCoverage(*whole));
+        ASSERT_TRUE(ps::PrepareCoverage(*single));
+        CRecorder rec;
+        ASSERT_TRUE(ps::FillPolygonPath(path, 64, 48, rec));
+        {
+          ps::CShapeWriter w(*whole, mode, 200, 100, 50, 90);
+          ASSERT_TRUE(ps::FillPolygonPath(path, 64, 48, w));
+          ps::CShapeWriter one(*single, mode, 200, 100, 50, 90);
+          for (const SRecord& r : rec.records)
+            one.Pixel(r.x, r.y, r.coverage);
         }
+        for (int y = 0; y < 48; ++y) {
+          for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(At(*whole, x, y), At(*single, x, y)) << i << " " << int(mode) << ": " << x << "," << y;
+            ASSERT_EQ(whole->GetCoverageBuffer().GetCell(x, y), single->GetCoverageBuffer().GetCell(x, y))
+                << i << " " << int(mode) << ": " << x << "," << y;
+          }
+        }
+        EXPECT_EQ(whole->GetDrawnBounds(), single->GetDrawnBounds()) << i << " " << int(mode);
       }
-      EXPECT_EQ(whole->GetDrawnBounds(), single->GetDrawnBounds()) << i << " " << int(mode);
     }
-  }
+  });
 }
 
 // A coordinate that is NaN or infinite, at any vertex and on either axis,

@@ -7,6 +7,7 @@
 // catches any pixel that moves when the rasterisers are made faster.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -220,21 +221,42 @@ const std::vector<SPinnedScene>& PinnedScenes() {
   return scenes;
 }
 
-TEST(ShapePixels, EveryPixelStaysAsRecorded) {
-  uint32_t seed = 1;
-  for (const SPinnedScene& scene : PinnedScenes()) {
-    // The scene on a colour-and-alpha surface and on a colour-only one.
-    uint64_t digest = 0;
-    for (const bool alpha : {true, false}) {
-      auto t = MakeTarget(kPinnedWidth, kPinnedHeight, alpha);
-      PaintPinnedBackground(*t);
-      CPinnedNumbers numbers(seed);
-      scene.draw(*t, numbers);
-      digest = digest * 31 + PinnedDigest(*t);
-    }
-    EXPECT_EQ(digest, scene.digest) << scene.name << ": 0x" << std::hex << digest << "ull";
-    ++seed;
+// The switch: plain is always there, each path the machine has can be
+// forced and reads back, and a reset gives the best path again.
+TEST(ShapeKernels, EachPathTheMachineHasCanBeForced) {
+  const std::vector<ps::EShapeKernels> paths = ps::AvailableShapeKernels();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), ps::EShapeKernels::kPlain);
+  for (ps::EShapeKernels kernels : paths) {
+    ASSERT_TRUE(ps::ForceShapeKernels(kernels));
+    EXPECT_EQ(ps::CurrentShapeKernels(), kernels);
+    EXPECT_EQ(ps::ShapeKernelsUseAvx2(), kernels != ps::EShapeKernels::kPlain);
+    EXPECT_EQ(ps::ShapeKernelsUseAvx512(), kernels == ps::EShapeKernels::kAvx512);
   }
+  for (ps::EShapeKernels missing : {ps::EShapeKernels::kAvx2, ps::EShapeKernels::kAvx512})
+    if (std::find(paths.begin(), paths.end(), missing) == paths.end())
+      EXPECT_FALSE(ps::ForceShapeKernels(missing));
+  ps::ResetShapeKernels();
+  EXPECT_EQ(ps::CurrentShapeKernels(), paths.back());
+}
+
+TEST(ShapePixels, EveryPixelStaysAsRecorded) {
+  ForEachShapeKernels([&] {
+    uint32_t seed = 1;
+    for (const SPinnedScene& scene : PinnedScenes()) {
+      // The scene on a colour-and-alpha surface and on a colour-only one.
+      uint64_t digest = 0;
+      for (const bool alpha : {true, false}) {
+        auto t = MakeTarget(kPinnedWidth, kPinnedHeight, alpha);
+        PaintPinnedBackground(*t);
+        CPinnedNumbers numbers(seed);
+        scene.draw(*t, numbers);
+        digest = digest * 31 + PinnedDigest(*t);
+      }
+      EXPECT_EQ(digest, scene.digest) << scene.name << ": 0x" << std::hex << digest << "ull";
+      ++seed;
+    }
+  });
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 // compare against them).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "media/surface/surface.h"
 #include "parts/construction/geometry.h"
 #include "parts/construction/polygonpath.h"
+#include "parts/construction/shapekernels.h"
 #include "parts/construction/shapetarget.h"
 
 namespace shapetest {
@@ -25,6 +29,24 @@ namespace shapetest {
 namespace ps = partsengine;
 
 using Pixel = std::array<int, 4>;
+
+inline const char* ShapeKernelsName(ps::EShapeKernels kernels) {
+  return kernels == ps::EShapeKernels::kPlain ? "plain" : kernels == ps::EShapeKernels::kAvx2 ? "AVX2" : "AVX-512";
+}
+
+// Runs the body once on each shape kernel path the machine has (the plain
+// loops on every machine), then goes back to the machine's best path.
+inline void ForEachShapeKernels(const std::function<void()>& body) {
+  for (ps::EShapeKernels kernels : ps::AvailableShapeKernels()) {
+    SCOPED_TRACE(testing::Message() << ShapeKernelsName(kernels) << " kernels");
+    if (!ps::ForceShapeKernels(kernels)) {
+      ADD_FAILURE() << "the machine lists a path it cannot run";
+      continue;
+    }
+    body();
+  }
+  ps::ResetShapeKernels();
+}
 
 inline std::unique_ptr<ps::CSurfaceShapeTarget> MakeTarget(int width, int height, bool alpha = true) {
   return std::make_unique<ps::CSurfaceShapeTarget>(

@@ -66,8 +66,6 @@ TEST_F(SurfaceSteps, FillsFiltersAndGradients) {
   };
   CConstructionProcess whole = SurfaceStepProcess(3, 100, 100, 0, 0, {1, 2, 3});
   whole.Whole = true;
-  CConstructionProcess blur0 = SurfaceStepProcess(27, 0, 0, 32, 1);
-  blur0.Blur = 0;
   CConstructionProcess blurNarrow = SurfaceStepProcess(28, 4, 0, 1, 1);
   blurNarrow.Blur = 5;
   const SCase cases[] = {
@@ -114,7 +112,6 @@ TEST_F(SurfaceSteps, FillsFiltersAndGradients) {
       {"alpha gradient off the surface", SurfaceStepProcess(26, 31, 0, 3, 1, {0, 0, 0, 255}, {0, 0, 0, 0}), {9, 9, 9, 255}, true,
        false, {{{31, 0}, {9, 9, 9, 255}}},
        "【構築手順】アルファマップグラデーションの書き込みに失敗しました。Ｘ：31 Ｙ：0 幅：3 高さ：1\n"},
-      {"blur radius 0 counts as 1", blur0, {9, 9, 9, 9}, true, true, {{{0, 0}, {9, 9, 9, 9}}}, ""},
       {"blur of a one-pixel run keeps it", blurNarrow, {9, 9, 9, 9}, true, true, {{{4, 0}, {9, 9, 9, 9}}}, ""},
       {"filter off the surface", SurfaceStepProcess(15, 32, 0, 1, 1), {9, 9, 9, 9}, true, false, {},
        "【構築手順】グレイスケールフィルタに失敗しました。Ｘ：32 Ｙ：0 幅：1 高さ：1\n"},
@@ -145,6 +142,43 @@ TEST_F(SurfaceSteps, BlurAveragesFromASnapshot) {
   EXPECT_EQ(At(t, 4, 0), (Rgba{30, 30, 30, 9}));
   EXPECT_EQ(At(t, 5, 0), (Rgba{30, 30, 30, 9}));
   EXPECT_EQ(At(t, 6, 0), (Rgba{0, 0, 0, 9}));
+}
+
+// The radius over short runs: below 1 it counts as 1, whatever the run's
+// length; from half the run on it counts as that half minus 1.  The run is
+// 0, 30, 90 (or 0, 90) from its start, and 0 around it.
+TEST_F(SurfaceSteps, BlurRadiusOverShortRuns) {
+  struct SCase {
+    const char* what;
+    int kind, length, radius;
+    std::vector<int> after;
+  };
+  const SCase cases[] = {
+      {"blur radius 0 counts as 1", 27, 3, 0, {10, 40, 70}},
+      {"negative radius over 3 rows", 28, 3, -5, {10, 40, 70}},
+      {"radius 0 over 2 pixels", 27, 2, 0, {30, 60}},
+      {"radius 0 over 2 rows", 28, 2, INT_MIN, {30, 60}},
+      {"radius of half a 3-pixel run keeps it", 27, 3, 1, {0, 30, 90}},
+      {"radius past a 6-pixel run is 2", 27, 6, 99, {24, 42, 60, 78, 90, 90}},
+  };
+  for (const SCase& c : cases) {
+    CSpriteSurface t;
+    Make(t, {0, 0, 0, 9});
+    const bool vertical = c.kind == 28;
+    const std::vector<int> run = c.length == 2 ? std::vector<int>{0, 90} : std::vector<int>{0, 30, 90, 90, 90, 90};
+    for (int i = 0; i < c.length; ++i)
+      ASSERT_TRUE(t.FillRect(vertical ? 2 : 2 + i, vertical ? 1 + i : 1, 1, 1, run[size_t(i)], run[size_t(i)],
+                             run[size_t(i)]));
+    CConstructionProcess blur =
+        SurfaceStepProcess(c.kind, 2, 1, vertical ? 1 : c.length, vertical ? c.length : 1);
+    blur.Blur = c.radius;
+    ASSERT_TRUE(Run(t, blur)) << c.what;
+    for (int i = 0; i < c.length; ++i) {
+      const uint8_t v = uint8_t(c.after[size_t(i)]);
+      EXPECT_EQ(At(t, vertical ? 2 : 2 + i, vertical ? 1 + i : 1), (Rgba{v, v, v, 9})) << c.what << " at " << i;
+    }
+    EXPECT_EQ(At(t, vertical ? 2 : 1, vertical ? 0 : 1), (Rgba{0, 0, 0, 9})) << c.what << ": outside the run";
+  }
 }
 
 TEST_F(SurfaceSteps, CreationStepsAndEmptyTargets) {

@@ -345,6 +345,69 @@ TEST(FlatEmitterPlay, DrawersMadeWhileTexturesAreSuspendedHaveNone) {
     EXPECT_FALSE(emitter.GetDrawer(i).GetImage(0).GetSprite()->noTexture);
 }
 
+// The histories of many emitters together keep about what one frame can
+// show: 65536 states over 128 layer objects, 512 each, though every
+// particle lives far longer.
+TEST(FlatEmitterPlay, TheHistoriesOfAPlaybackShareWhatOneFrameCanShow) {
+  SDecoder decoder;
+  const int32_t frames = 800;
+  flatwriter::STimeLine root;
+  for (int l = 0; l < 128; ++l) {
+    flatwriter::SLayer layer = GraphicLayer("emitter" + std::to_string(l), "sparks", 0, frames);
+    for (int32_t i = 0; i < frames; ++i)
+      layer.keys[size_t(i)] = {KeyAt(float(i), 0)};
+    root.layers.push_back(layer);
+  }
+  CPlay play(decoder.Read(BuildFlat(root, [&](CFlatWriter& w) {
+    return std::vector<flatwriter::SEntry>{w.Image("dot", Picture(4, 4)), w.Emitter("sparks", StillEmitter(1, 100'000, 0))};
+  })));
+  ASSERT_EQ(play.playback.GetLayerObjectCount(), 128);
+  for (int i = 0; i < 10; ++i)
+    play.Tick(100);
+  ASSERT_EQ(play.Frame(), frames - 1);
+  for (size_t l = 0; l < 128; l += 31)
+    EXPECT_EQ(play.Layer(l).GetEmitter()->GetHistory().size(), 512u) << l;
+}
+
+// A particle shows a stop motion's sequence through one image holder that
+// follows its age, not a holder for every image of the sequence.
+TEST(FlatEmitterPlay, AParticleShowsAStopMotionThroughOneHolder) {
+  SDecoder decoder;
+  flatwriter::SEmitter sparks = StillEmitter(6, 5, 0);
+  sparks.imageName = "anim";
+  CPlay play(decoder.Read(BuildFlat(
+      [] {
+        flatwriter::STimeLine root;
+        flatwriter::SLayer layer = GraphicLayer("emitter", "sparks", 0, 10);
+        for (int32_t i = 0; i < 10; ++i)
+          layer.keys[size_t(i)] = {KeyAt(10.0f * float(i), 0)};
+        root.layers.push_back(layer);
+        return root;
+      }(),
+      [&](CFlatWriter& w) {
+        std::vector<flatwriter::SEntry> entries = {w.Image("seq.bmp", Picture(4, 4))};
+        for (int n = 1; n <= 9; ++n)
+          entries.push_back(w.Image("seq_0" + std::to_string(n) + ".bmp", Picture(4, 4, n)));
+        entries.push_back(w.StopMotion("anim", {"seq.bmp", 1, 1}));
+        entries.push_back(w.Emitter("sparks", sparks));
+        return entries;
+      })));
+  for (int i = 0; i < 5; ++i)
+    play.Tick();
+  CFlatEmitter& emitter = *play.Layer(0).GetEmitter();
+  ASSERT_EQ(emitter.GetDrawnCount(), 5);
+  for (int32_t i = 0; i < emitter.GetDrawnCount(); ++i) {
+    partsengine::CFlatImageDrawer& drawer = emitter.GetDrawer(i);
+    EXPECT_EQ(drawer.GetImageCount(), 1) << i;
+    const int32_t age = drawer.GetLastFrame();
+    EXPECT_EQ(drawer.GetImageName(0), age == 0 ? std::string("seq.bmp") : "seq_0" + std::to_string(age) + ".bmp")
+        << i;
+    EXPECT_EQ(drawer.ImageForFrame(age), &drawer.GetImage(0));
+    const ISurface* shown = play.playback.GetData()->GetImage(drawer.GetImageName(0)).Get();
+    EXPECT_EQ(drawer.GetImage(0).GetTexture().Get(), shown) << i;
+  }
+}
+
 TEST(FlatEmitterPlay, HugeCountsAreCappedPerFrame) {
   SDecoder decoder;
   CPlay play(EmitterFlat(decoder, StillEmitter(INT32_MAX, 1, 0), 2));

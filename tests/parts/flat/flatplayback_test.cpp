@@ -209,6 +209,38 @@ TEST_F(FlatPlayback, OneTickMakesAtMostTheStepCap) {
   EXPECT_EQ(wide.Frame(), partsengine::kFlatMaxLayerUpdatesPerTick / 64 + 1);
 }
 
+// A frame rate in the file or a playback rate from the script far past any
+// display costs one tick no more than a few steps of the largest flat.
+TEST_F(FlatPlayback, AHugeRateCostsATickAFewStepsOfTheLargestFlat) {
+  flatwriter::STimeLine root;
+  flatwriter::SLayer longLayer = SoundLayer("long", "", {});
+  longLayer.startFrame = 3'000'000;
+  root.layers.push_back(longLayer);
+  for (int i = 0; i < 64; ++i)
+    root.layers.push_back(GraphicLayer("g" + std::to_string(i), "img", 0, 1));
+  auto entries = [](CFlatWriter& w) { return std::vector<flatwriter::SEntry>{w.Image("img", Picture(2, 2))}; };
+  flatwriter::SHeader fast = SmallHeader();
+  fast.frameRate = 1'000'000'000;
+  const int64_t largestStep = partsengine::kFlatMaxLayerObjects;
+  for (bool byScript : {false, true}) {
+    SCOPED_TRACE(byScript ? "playback rate" : "frame rate");
+    CPlay play(Flat(root, entries, byScript ? SmallHeader() : fast));
+    ASSERT_EQ(play.playback.GetLayerObjectCount(), 64);
+    if (byScript)
+      play.pairs.PlaybackRate = 1e30f;
+    for (int tick = 0; tick < 3; ++tick) {
+      const int64_t before = play.Frame();
+      play.Tick(tick == 0 ? 1 : 1000);
+      EXPECT_LE((play.Frame() - before) * 64, 4 * largestStep + 64) << "tick " << tick;
+    }
+    EXPECT_GT(play.Frame(), 1);
+  }
+  // A load's fast forward, made once, still reaches far.
+  CPlay loaded(Flat(root, entries, fast));
+  loaded.playback.LoadFastForward();
+  EXPECT_EQ(loaded.Frame(), (int64_t{1} << 24) / 64);
+}
+
 TEST_F(FlatPlayback, LoadFastForwardRunsScriptsSilentlyToTheFrameBeforeTheLast) {
   CPlay play(ImageFlat(10, {SoundLayer("snd", "s1", {2})}));
   play.playback.LoadFastForward();

@@ -9,12 +9,14 @@
 #include <limits>
 
 #include "base/sjis.h"
+#include "parts/flat/flatmask.h"
 #include "tests/parts/flat/flattestsupport.h"
 
 namespace {
 
 using namespace flattest;
 using flatwriter::SAtlas;
+using flatwriter::SAtlasPart;
 using flatwriter::SEmitter;
 using flatwriter::SEntry;
 using flatwriter::SHeader;
@@ -460,28 +462,77 @@ TEST(FlatReader, TheMaskIsRecoveredFromEachFile) {
   }
 }
 
-TEST(FlatReader, AFileWithoutOneBestFittingMaskFails) {
-  // Under two masks the name reads alike ("ab" and "AB").
-  CFlatWriter ambiguous(0x5A);
-  ambiguous.Header(HeaderOf(15));
-  ambiguous.Atlases({SAtlas{Picture(4, 4), {{"ab", 0, 0, 4, 4}}, {}}});
+TEST(FlatReader, AFileWithoutAMaskUnderWhichItsNamesReadFails) {
   // No mask makes all of these printable.
   CFlatWriter impossible(0x00);
   impossible.Header(HeaderOf(15));
   impossible.Library({impossible.Sound(std::string(1, '\x00'), {1}), impossible.Sound("\x80", {1}),
                       impossible.Sound("\x40", {1}), impossible.Sound("\xC0", {1})});
   SDecoder d;
-  EXPECT_FALSE(d.Read(ambiguous.Build()));
   EXPECT_FALSE(d.Read(impossible.Build()));
 
-  // A layer showing the part tells the two masks apart.
+  // A layer showing the part tells apart two masks under which the name
+  // reads alike ("aB" and "Ab").
   CFlatWriter shown(0x5A);
   shown.Header(HeaderOf(15));
-  shown.Atlases({SAtlas{Picture(4, 4), {{"ab", 0, 0, 4, 4}}, {}}});
-  shown.TimeLine({{GraphicLayer("g", "ab", 0, 1)}, {}});
+  shown.Atlases({SAtlas{Picture(4, 4), {{"aB", 0, 0, 4, 4}}, {}}});
+  shown.TimeLine({{GraphicLayer("g", "aB", 0, 1)}, {}});
   std::shared_ptr<CFlatData> data = d.Read(shown.Build());
   ASSERT_TRUE(data);
-  EXPECT_TRUE(data->HasImage("ab"));
+  EXPECT_TRUE(data->HasImage("aB"));
+}
+
+// Name sets whose mask used to be refused or left open: lead bytes of the
+// code page's extensions and user-defined area under which the right byte
+// was refused, and letters that read as letters under several bytes,
+// settled by the byte a record of the file, or of an earlier file, gave.
+TEST(FlatReader, TheMaskOfNameSetsThatUsedToFail) {
+  struct SCase {
+    const char* what;
+    std::vector<std::string> names;  // atlas parts, all masked
+    bool shown;                      // a layer shows the first name
+    bool withRecord;                 // a stop motion of "walk" in the library
+    bool afterRecord;                // an earlier file with a record was read
+  };
+  const SCase cases[] = {
+      {"IBM extension lead bytes", {"ui\\\xFA\x40_01.png", "bg_\xFB\x41.bmp"}, true, false, false},
+      {"NEC selected IBM extension", {"\xED\x40\xEE\xEC_face.png"}, true, false, false},
+      {"user-defined area", {"icon\xF0\x40.png", "\xF9\xFC_02.bmp"}, true, false, false},
+      {"extension bytes with a record", {"\xFC\x4B.png"}, false, true, false},
+      {"letters with a record", {"ab", "cd"}, false, true, false},
+      {"letters after a file with a record", {"fire", "smoke", "spark"}, false, false, true},
+  };
+  for (const SCase& c : cases)
+    for (int mask : {0x00, 0x20, 0x5A, 0x7A, 0xA5, 0xFF}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", mask " << mask);
+      ps::ForgetRecordedFlatMask();
+      SDecoder d;
+      if (c.afterRecord) {
+        CFlatWriter earlier(static_cast<uint8_t>(mask));
+        earlier.Header(HeaderOf(15));
+        earlier.Library({earlier.Image("frames", Picture(4, 4)), earlier.StopMotion("walk", {"frames", 3, 2})});
+        ASSERT_TRUE(d.Read(earlier.Build()));
+      }
+      CFlatWriter w(static_cast<uint8_t>(mask));
+      w.Header(HeaderOf(15));
+      if (c.withRecord)
+        w.Library({w.Image("walkframes", Picture(4, 4)), w.StopMotion("walk", {"walkframes", 3, 2})});
+      std::vector<SAtlasPart> parts;
+      for (const std::string& name : c.names)
+        parts.push_back({name, 0, 0, 4, 4});
+      w.Atlases({SAtlas{Picture(4, 4), parts, {}}});
+      if (c.shown)
+        w.TimeLine({{GraphicLayer("g", c.names.front(), 0, 1)}, {}});
+      std::shared_ptr<CFlatData> data = d.Read(w.Build());
+      ASSERT_TRUE(data);
+      for (const std::string& name : c.names)
+        EXPECT_TRUE(data->HasImage(name)) << name;
+      if (c.withRecord) {
+        ASSERT_TRUE(data->GetStopMotion("walk"));
+        EXPECT_EQ(data->GetStopMotion("walk")->ImageName, "walkframes");
+      }
+    }
+  ps::ForgetRecordedFlatMask();
 }
 
 // ---------------------------------------------------------------------------
@@ -520,6 +571,8 @@ TEST(FlatReader, FaultsFailTheLoad) {
          CFlatWriter w = withHeader(11);
          w.Atlases({SAtlas{Picture(4, 4), {{"part_1", 0, 0, 4, 4}}, {}}});
          w.Library({w.Sound("part_1", {1})});
+         // The layer tells the mask apart from one that reads "sbqw\2".
+         w.TimeLine({{GraphicLayer("g", "part_1", 0, 1)}, {}});
          return w.Build();
        }},
       {"a sound frame twice",

@@ -4,6 +4,7 @@
 // clicks and focus, no Fixed, and the scroll positions a load restores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,38 @@ TEST_F(MultiTextBoxTest, TheScrollBarsMeasureTheTextAndTheBarsNarrowTheTextArea)
   EXPECT_FALSE(small.VScrollbar().GetOwner().Model().shown);
   EXPECT_FALSE(small.HScrollbar().GetOwner().Model().shown);
   EXPECT_FALSE(small.IsCaretShown());
+}
+
+// The draw parts: the sub-parts in order, then each shown scroll bar once
+// more; a hidden or fully transparent bar is collected in neither pass.
+TEST_F(MultiTextBoxTest, TheShownScrollBarsAreCollectedASecondTimeAtTheEnd) {
+  auto parts = MakeBox(ManyLines(30));
+  CGUIMultiTextBoxView& view = ViewOf(*parts);
+  auto collected = [](CGUIView& v) {
+    LLPartsList list;
+    v.CollectDrawParts(list, true);
+    return list;
+  };
+  auto joined = [](LLPartsList a, const LLPartsList& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const LLPartsList vbar = collected(view.VScrollbar()), hbar = collected(view.HScrollbar());
+  ASSERT_FALSE(vbar.empty());
+  ASSERT_FALSE(hbar.empty());
+  LLPartsList drawn = collected(view);
+  ASSERT_GT(drawn.size(), 2 * (vbar.size() + hbar.size()));
+  const LLPartsList bars = joined(vbar, hbar);
+  EXPECT_EQ(LLPartsList(drawn.end() - std::ptrdiff_t(2 * bars.size()), drawn.end()), joined(bars, bars));
+
+  view.Model().SetScrollbarShown(1, false);
+  Update(*parts);
+  drawn = collected(view);
+  EXPECT_EQ(LLPartsList(drawn.end() - std::ptrdiff_t(2 * vbar.size()), drawn.end()), joined(vbar, vbar));
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), hbar.front()), 0);
+  view.VScrollbar().GetOwner().Model().alpha = 0;
+  drawn = collected(view);
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), vbar.front()), 0);
 }
 
 TEST_F(MultiTextBoxTest, UpAndDownKeepTheByteColumn) {

@@ -107,8 +107,8 @@ TEST(PartsEngineRun, AProgramPutsAPartsOnScreen) {
   const uint8_t* outside = shot->GetPixelAddress(200, 200);
   EXPECT_LT(outside[2], 100);
 
-  // The pixel engine's stretch samples pixel (x, y) of the quarter-size
-  // picture at (4x, 4y) of the full one.
+  // The area-reducing copy makes pixel (x, y) of the quarter-size picture
+  // the average of the 4 x 4 pixels from (4x, 4y) of the full one.
   const std::vector<uint8_t> smallFile = game.Folder().Get("small.qnt");
   common::CInterfacePtr<ICGSurface> small(decoder.Decode(smallFile.data(), int32_t(smallFile.size())),
                                           common::AdoptRef);
@@ -117,9 +117,13 @@ TEST(PartsEngineRun, AProgramPutsAPartsOnScreen) {
   ASSERT_EQ(small->GetHeight(), 180);
   for (const auto& [x, y] : {std::pair{16, 11}, std::pair{19, 14}, std::pair{22, 17}, std::pair{100, 100}}) {
     const uint8_t* reduced = small->GetPixelAddress(x, y);
-    const uint8_t* full = shot->GetPixelAddress(4 * x, 4 * y);
-    for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(reduced[c], full[c], 2) << x << "," << y << " channel " << c;
+    for (int c = 0; c < 3; ++c) {
+      int sum = 0;
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx)
+          sum += shot->GetPixelAddress(4 * x + dx, 4 * y + dy)[c];
+      EXPECT_NEAR(reduced[c], sum / 16, 1) << x << "," << y << " channel " << c;
+    }
   }
 }
 

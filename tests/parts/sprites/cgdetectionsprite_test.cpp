@@ -7,8 +7,11 @@
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/spriteengine.h"
+#include "parts/core/component.h"
+#include "parts/core/partsview.h"
 #include "tests/parts/partstest.h"
 #include "tests/parts/sprites/spritetestsupport.h"
+#include "tests/support/partsscreen.h"
 #include "tests/support/spriteblockwriter.h"
 
 namespace spritestest {
@@ -54,6 +57,40 @@ TEST_F(CGDetectionSprite, HitsOnlyOpaquePixelsAndDrawsNothing) {
   // A CG that cannot be loaded keeps the old one.
   EXPECT_FALSE(sprite.SetCGName("gone"));
   EXPECT_EQ(sprite.GetCGName(), "trim");
+}
+
+// Through the parts tree's mouse test: a parts showing a CG detection
+// sprite is hit on the opaque pixels of its CG only, though the parts asks
+// for a rectangle test, where a CG parts of the same CG is hit on its whole
+// canvas.
+TEST_F(CGDetectionSprite, ThePartsTreesRectangleTestHitsOnlyOpaquePixels) {
+  testsupport::CPartsScreen screen{kScreenWidth, kScreenHeight};
+  ASSERT_TRUE(screen.ready);
+  partsengine::CPartsListTable registry{nullptr, nullptr};
+  auto detection = registry.GetOrCreateComponent(1);
+  CCGDetectionSprite* sprite = detection->GetPartsView()->GetCGDetectionSprite(1);
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_TRUE(sprite->SetCGName("trim"));
+  auto plain = registry.GetOrCreateComponent(2);
+  ASSERT_TRUE(plain->GetPartsView()->SetCG("trim", 0, 1));
+  for (auto* parts : {detection.get(), plain.get()}) {
+    parts->Model().x = 10;
+    parts->Model().y = 10;
+    ASSERT_FALSE(parts->Model().pixelHitTest) << "a rectangle test is asked";
+    parts->Update(0, 0, partsengine::SPartsDrawState(), 0, 0);
+  }
+  EXPECT_EQ(detection->GetSpriteType(1), 25);
+  struct SCase {
+    int32_t x, y;
+    bool detectionHit, cgHit;
+  };
+  const SCase cases[] = {{10 + 5, 10 + 5, true, true},   {10 + 3, 10 + 5, false, true},
+                         {10 + 14, 10 + 11, true, true}, {10 + 21, 10 + 5, false, false},
+                         {10 + 5, 10 + 17, false, false}};
+  for (const SCase& c : cases) {
+    EXPECT_EQ(detection->HitTest(c.x, c.y, 1), c.detectionHit) << c.x << "," << c.y;
+    EXPECT_EQ(plain->HitTest(c.x, c.y, 1), c.cgHit) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(CGDetectionSprite, TheAreaSizesItAndNegativeValuesAreKept) {

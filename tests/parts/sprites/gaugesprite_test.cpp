@@ -37,6 +37,7 @@ protected:
 
 TEST_F(GaugeSprite, TheNumbersCutTheImageFromOneEnd) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   struct SCase {
     const char* what;
     bool vertical;
@@ -60,6 +61,12 @@ TEST_F(GaugeSprite, TheNumbersCutTheImageFromOneEnd) {
       {"zero", false, "wide", 0, 100, false, "", 0, 0},
       {"negative", true, "tall", -5, 100, true, "", 0, 0},
       {"NaN numerator", false, "wide", nan, 100, false, "", 0, 0},
+      // Products past the float range still cut by the fraction.
+      {"huge 1 of 3", false, "wide", 1e38f, 3e38f, false, "(0, 0)-(66, 20)", 0, 0},
+      {"huge 3 of 4 reversed", false, "wide", 0x3p125f, 0x1p127f, true, "(50, 0)-(200, 20)", 50, 0},
+      {"huge vertical", true, "tall", 0x1p126f, 0x1p127f, false, "(0, 100)-(20, 200)", 0, 100},
+      {"infinite denominator", false, "wide", 1e38f, inf, false, "", 0, 0},
+      {"infinite of infinite", false, "wide", inf, inf, false, "(0, 0)-(200, 20)", 0, 0},
   };
   for (const SCase& c : cases) {
     std::unique_ptr<CGaugeSprite> gauge;
