@@ -4,11 +4,14 @@
 // the sprite engine and reading the screen back through "SystemService"
 // CaptureScreen after each step.  Every reset shows the picture of its time
 // and play runs through the pictures in order to the last one, however many
-// frames pass between two reads.
+// frames pass between two reads.  A movie with sound plays on the engine's
+// own mixer under SDL's disk driver, whose recording holds the sound.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,9 @@
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
+#include "tests/support/programrun.h"
+#include "tests/support/soundgame.h"
+#include "tests/support/wavwriter.h"
 
 namespace {
 
@@ -136,6 +142,56 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
   EXPECT_EQ(MovieRunPictureOf(played.back()), kMovieRunPictureCount - 1) << "the last picture stays at the end";
   seen += MovieRunPictureOf(played.back()) != last ? 1 : 0;
   EXPECT_GE(seen, 3) << "pictures changed only " << seen << " times in play";
+}
+
+TEST(PartsEngineMovieRun, AMoviesSoundPlaysToItsEndOnTheMixer) {
+  TAZRE_REQUIRE_GL();
+  CConsoleGame game("moviesound");
+  soundgame::SSettings settings;
+  settings.groups.assign(3, soundgame::SGroup(1.0f));
+  settings.music = 1.0f;
+  settings.effects = 1.0f;
+  settings.movie = 1.0f;
+  game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
+  // 1.2 s of a stereo ramp at 44100 Hz under two pictures.
+  wavwriter::SWave sound;
+  sound.pcm = wavwriter::Pcm16(wavwriter::Ramp(52920, 2, -20000, 1));
+  const apegwriter::Bytes movie =
+      apegwriter::WriteFlatMovie(64, 32, {{'I', 0, 40, true}, {'I', 600, 190, true}}, 1200, wavwriter::Write(sound))
+          .file;
+  game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
+
+  const std::string declarations = builtinlibsource::PartsEngineLibrary() +
+                                   "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n";
+  const std::vector<SStep> steps = {
+      {"  Push 100\n  NewString \"movie.apg\"\n  Push 5\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 1\n" +
+           MovieRunCall("CreatePartsMovie") + ShowBool(),
+       {"true"}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieLength") + ShowInt(), {"1200"}},
+      {"  Push 100\n  Push 0\n  Push 1\n" + MovieRunCall("PlayPartsMovie") + ShowBool(), {"true"}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("IsPartsMovieFinished") + ShowBool(), {"false"}},
+      // Frames every 20 ms until the sound, and so the movie, has ended.
+      {"SoundLoop:\n" + MovieRunFrames(1) + "  Push 20\n  CallHll system Wait 0\n  Push 100\n  Push 1\n" +
+           MovieRunCall("IsPartsMovieFinished") + "  JumpIfZero SoundLoop\n",
+       {}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt(), {"1200"}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("ReleasePartsMovie") + ShowBool(), {"true"}},
+  };
+  const std::string recording = game.Home().HostPath() + "/mix.raw";
+  std::string error;
+  ASSERT_TRUE(game.Folder().WriteProgram("code.ain", MainProgram(declarations, BodyOf(steps)), &error)) << error;
+  const testsupport::SProgramRun run = testsupport::RunProgramIn(
+      game.Folder().HostPath(), TAZRE_TAZRERUN, "-C=1", game.Home().HostPath(),
+      "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + recording +
+          " MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330 LIBGL_ALWAYS_SOFTWARE=1");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(testsupport::ShownTexts(run.output), ShownBy(steps)) << run.output;
+
+  // The recording holds the movie's sound from its first sample to its last.
+  std::ifstream in(recording, std::ios::binary);
+  const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string pcm(sound.pcm.begin(), sound.pcm.end());
+  EXPECT_NE(mix.find(pcm), std::string::npos) << "a recording of " << mix.size() << " bytes";
 }
 
 }  // namespace
