@@ -84,6 +84,8 @@ bool CMovieSprite::Create(const std::string& fileName, int32_t soundId, int32_t 
   m_green = green;
   m_blue = blue;
   ISurface* frame = NextFrame();
+  if (frame)
+    m_surface.SetSurface(frame);
   if (!frame || !FillFrame(frame)) {
     DebugPrint(SJIS("【ムービーパーツ】スプライトの塗りつぶしに失敗しました。"));
     ReleaseMovie();
@@ -111,6 +113,7 @@ bool CMovieSprite::CreateFrameSurfaces() {
 
 bool CMovieSprite::ReleaseMovie() {
   m_player.reset();
+  m_showsBackground = false;
   m_frameA.Release();
   m_frameB.Release();
   m_fileName.clear();
@@ -152,8 +155,19 @@ void CMovieSprite::AdvanceTime(int32_t) {
   if (!m_player)
     return;
   ISurface* target = NextFrame();
-  if (target && !m_player->GetFrame(target))
-    FillFrame(target);
+  if (!target)
+    return;
+  if (m_player->GetFrame(target)) {
+    m_surface.SetSurface(target);
+    m_showsBackground = false;
+    return;
+  }
+  // No picture: a frame that shows the background already stays, so that
+  // an unplayed movie hands the sprite engine no new surface to upload.
+  if (m_showsBackground)
+    return;
+  m_surface.SetSurface(target);
+  FillFrame(target);
 }
 
 ISurface* CMovieSprite::NextFrame() {
@@ -174,7 +188,6 @@ ISurface* CMovieSprite::NextFrame() {
       return nullptr;
     next = std::move(fresh);
   }
-  m_surface.SetSurface(next.Get());
   return next.Get();
 }
 
@@ -185,6 +198,7 @@ bool CMovieSprite::FillFrame(ISurface* frame) {
   const SMovieFillBytes fill = MovieFillBytesOf(m_red, m_green, m_blue);
   graph->FillColour(frame, 0, 0, frame->GetWidth(), frame->GetHeight(), fill.luma, fill.blueDifference,
                     fill.redDifference);
+  m_showsBackground = m_surface.GetTexture().Get() == frame;
   return true;
 }
 

@@ -86,11 +86,11 @@ public:
   void CollectEngineSprites(EngineSpriteList& list) const override { list.push_back(m_surface.GetSprite()); }
 
 private:
-  // The frame surface not shown now, made the holder's source: the one to
-  // write this frame's picture into.  A frame that anyone else still holds
-  // (a texture made from it) is replaced by a fresh surface first, so that
-  // a picture is never written into a surface with a texture of its own.
-  // Null without frame surfaces or when no surface can be made.
+  // The frame surface not shown now: the one to write this frame's picture
+  // into before it is made the holder's source.  A frame that anyone else
+  // still holds (a texture made from it) is replaced by a fresh surface
+  // first, so that a picture is never written into a surface with a texture
+  // of its own.  Null without frame surfaces or when no surface can be made.
   ISurface* NextFrame();
   // Fills the whole frame with the background colour, directly: the frame
   // is this sprite's own, never copied first.
@@ -110,6 +110,8 @@ private:
   int32_t m_green = 0;
   int32_t m_blue = 0;
   bool m_dirty = true;
+  // The shown frame holds the background colour and no picture since.
+  bool m_showsBackground = false;
 };
 
 }  // namespace partsengine

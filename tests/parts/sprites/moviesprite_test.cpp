@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,7 +134,7 @@ TEST_F(MovieSprite, ShowsTheColourUntilAPictureThenTheTwoFramesTakeTurns) {
   EXPECT_FALSE(sprite.Surface().HasAlphaMap());
   ExpectShowsColour(sprite, 31, 15, {10, 20, 255});  // the colour, clamped
 
-  // Not playing yet: no picture, the colour on the next frame surface.
+  // Not playing yet: no picture, the colour stays.
   sprite.AdvanceTime(16);
   ExpectShowsColour(sprite, 0, 0, {10, 20, 255});
 
@@ -163,16 +162,30 @@ TEST_F(MovieSprite, ShowsTheColourUntilAPictureThenTheTwoFramesTakeTurns) {
   }
 }
 
-TEST_F(MovieSprite, AnUnplayedMovieFillsItsOwnTwoFramesWithoutCopies) {
+TEST_F(MovieSprite, AnUnplayedMovieKeepsShowingItsBackgroundFrame) {
+  // The background goes straight into a frame, which stays shown while no
+  // picture comes: no copy of it, no new surface to upload each frame.
   CMovieSprite sprite;
   ASSERT_TRUE(sprite.Create(path, 1, 0, 200, 40, 10));
-  std::set<ISurface*> shown = {sprite.Surface().GetTexture().Get()};
+  ISurface* const shown = sprite.Surface().GetTexture().Get();
   for (int frame = 0; frame < 6; ++frame) {
     sprite.AdvanceTime(16);
+    EXPECT_EQ(sprite.Surface().GetTexture().Get(), shown) << frame;
     ExpectShowsColour(sprite, 31, 15, {200, 40, 10});
-    shown.insert(sprite.Surface().GetTexture().Get());
   }
-  EXPECT_EQ(shown.size(), 2u) << "the background goes into the two frames, not into copies of them";
+  // Another colour for the same movie shows at once and stays.
+  ASSERT_TRUE(sprite.Create(path, 1, 0, 0, 0, 255));
+  ISurface* const recoloured = sprite.Surface().GetTexture().Get();
+  for (int frame = 0; frame < 3; ++frame) {
+    sprite.AdvanceTime(16);
+    EXPECT_EQ(sprite.Surface().GetTexture().Get(), recoloured) << frame;
+    ExpectShowsColour(sprite, 0, 0, {0, 0, 255});
+  }
+  // The first picture replaces it.
+  PlayAndDecode(sprite);
+  At(0);
+  sprite.AdvanceTime(16);
+  EXPECT_EQ(Shown(sprite), Grey(40));
 }
 
 // The sprite engine keeps the surface it made a texture from (its texture
