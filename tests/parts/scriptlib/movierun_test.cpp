@@ -78,10 +78,9 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
   const apegwriter::Bytes movie = apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(length)).file;
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
 
-  const std::string declarations = builtinlibsource::PartsEngineLibrary() +
-                                   builtinlibsource::SystemServiceCaptureLibrary() +
-                                   "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" +
-                                   "global array<int> pixels\n";
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
+      "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> pixels\n";
   std::vector<SStep> steps = {
       {"  Push 100\n  NewString \"movie.apg\"\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 255\n  Push 1\n" +
            MovieRunCall("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" +
@@ -161,8 +160,8 @@ TEST(PartsEngineMovieRun, AMoviesSoundPlaysToItsEndOnTheMixer) {
           .file;
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
 
-  const std::string declarations = builtinlibsource::PartsEngineLibrary() +
-                                   "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n";
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n";
   const std::vector<SStep> steps = {
       {"  Push 100\n  NewString \"movie.apg\"\n  Push 5\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 1\n" +
            MovieRunCall("CreatePartsMovie") + ShowBool(),
