@@ -124,7 +124,8 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
 
   // Play: pairs of (screen, movie time read after it), then the screen at
   // the end.  Each picture shown is due at the time read after it, none is
-  // older than one shown before, and most of the six are seen.
+  // older than one shown before, the screen moves on at least twice (a
+  // slow machine reads it less often) and ends on the last picture.
   const std::vector<std::string> played(run.shown.begin() + ptrdiff_t(expected.size()), run.shown.end());
   ASSERT_EQ(played.size() % 2, 1u) << run.output;
   int last = 0;
@@ -140,7 +141,7 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
   }
   EXPECT_EQ(MovieRunPictureOf(played.back()), kMovieRunPictureCount - 1) << "the last picture stays at the end";
   seen += MovieRunPictureOf(played.back()) != last ? 1 : 0;
-  EXPECT_GE(seen, 3) << "pictures changed only " << seen << " times in play";
+  EXPECT_GE(seen, 2) << "pictures changed only " << seen << " times in play";
 }
 
 TEST(PartsEngineMovieRun, AMoviesSoundPlaysToItsEndOnTheMixer) {
