@@ -31,13 +31,16 @@
 #include "interfaces/i3dlayerscene.h"
 #include "interfaces/iafafile.h"
 #include "interfaces/imainsystem.h"
+#include "media/cg/cgcache.h"
 #include "media/cg/cgmanager.h"
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/graphcomponent.h"
+#include "media/surface/surface.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/core/drawstate.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/projection.h"
+#include "parts/core/surfacepack.h"
 #include "parts/sprites/alphaclippermanager.h"
 #include "parts/sprites/cgdetectionsprite.h"
 #include "parts/sprites/cgsprite.h"
@@ -47,6 +50,7 @@
 #include "parts/sprites/loopcgsprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
+#include "parts/sprites/textline.h"
 #include "parts/sprites/textsprite.h"
 #include "platform/clock.h"
 #include "tests/support/apegwriter.h"
@@ -201,6 +205,22 @@ void CheckRegistry(fileimage::CFileImageAnalyser& reader) {
     std::abort();
 }
 
+// What the sprites keep from input to input stays within its bounds: the
+// glyph pages of the last few layouts, the atlas pool (two whole 2048
+// squares) and the CG cache (its budget, or one CG above it alone).  The
+// run's memory may not creep up through any of them.
+void CheckCacheBounds() {
+  if (partsengine::CountKeptGlyphPages() > partsengine::kKeptGlyphLayouts)
+    std::abort();
+  const partsengine::SAtlasPoolState pool = partsengine::GetAtlasPoolState();
+  const size_t wholeSquare = size_t(surfacefactory::PitchForWidth(2048) * 2048 + surfacefactory::kSpareBytes);
+  if (pool.buffers > 16 || pool.bytes > 2 * wholeSquare)
+    std::abort();
+  cgmanager::CCGCache* cache = cgmanager::GetCGManager()->GetCache();
+  if (cache && cache->GetTotalSize() > cgmanager::GetCGManager()->GetCacheBudget() && cache->GetCount() > 1)
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -236,5 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     CheckSprite<partsengine::CCGSprite>(version, reader);
   Boxes().Forget();
+  CheckCacheBounds();
   return 0;
 }

@@ -1,6 +1,7 @@
 // APEG files: header, index, sound and the picture chunks.
 #include "movie/apegdecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/debugoutput.h"
@@ -27,6 +28,11 @@ uint32_t Remaining(const filesystem::CFile& file) {
 }
 
 }  // namespace
+
+uint32_t MaxPicturePayloadBytes(uint32_t width, uint32_t height) {
+  const uint64_t macroblocks = uint64_t((width + 15) / 16) * ((height + 15) / 16);
+  return uint32_t(std::min<uint64_t>(64 + macroblocks * kMaxMacroblockBytes, UINT32_MAX));
+}
 
 CApegDecoder::CApegDecoder() = default;
 
@@ -57,7 +63,8 @@ bool CApegDecoder::ReadHeader() {
   if (!m_file.Read(magic, 4) || !SameTag(magic, format::kMagic))
     return false;
   uint32_t length = 0;
-  if (!m_file.ReadU32(length) || length < format::kIndexOffset || length > Remaining(m_file))
+  if (!m_file.ReadU32(length) || length < format::kIndexOffset || length > kMaxHeaderBytes ||
+      length > Remaining(m_file))
     return false;
   std::vector<uint8_t> block(length);
   if (!m_file.Read(block.data(), length))
@@ -101,7 +108,7 @@ bool CApegDecoder::ReadThumbnailAndSound() {
   if (!m_file.Read(tag, 4) || !SameTag(tag, format::kSoundTag))
     return false;
   uint32_t length = 0;
-  if (!m_file.ReadU32(length) || length > Remaining(m_file))
+  if (!m_file.ReadU32(length) || length > kMaxSoundBytes || length > Remaining(m_file))
     return false;
   if (length == 0)
     return true;
@@ -146,7 +153,7 @@ bool CApegDecoder::DecodeNextPicture(CFrameBuffer& frame, uint32_t& time) {
       continue;
     }
 
-    if (length > Remaining(m_file))
+    if (length > Remaining(m_file) || length > MaxPicturePayloadBytes(m_header.width, m_header.height))
       return false;
     m_payload.resize(length);
     if (!m_file.Read(m_payload.data(), length))

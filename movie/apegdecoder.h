@@ -9,8 +9,10 @@
 // reference the decoder no longer holds.  The two pictures decoded in modes
 // 2 and 1 are marked settled at once.
 //
-// Every length in the file is checked against what the file holds before
-// anything is reserved or read; sizes beyond kMaxPictureSide are refused.
+// Every length in the file is checked against what the file holds and
+// against what its kind can need before anything is reserved or read: the
+// header block, the sound and each picture's payload have their caps below;
+// sizes beyond kMaxPictureSide are refused.
 #pragma once
 
 #include <atomic>
@@ -19,12 +21,26 @@
 #include <vector>
 
 #include "base/file.h"
+#include "movie/apegformat.h"
 #include "movie/apegheader.h"
 #include "movie/picturedecoder.h"
 
 namespace apeg {
 
 class CFrameBuffer;
+
+// The header block: its fixed fields and at most 2^21 seek points.
+inline constexpr uint32_t kMaxHeaderBytes = format::kIndexOffset + (1u << 21) * format::kIndexEntrySize;
+// A movie's sound is one sound file that the sound engine holds whole: at
+// most 256 MiB of samples, with its header and tags within a further MiB.
+inline constexpr uint32_t kMaxSoundBytes = (256u << 20) + (1u << 20);
+// What one macroblock's codes can take: six blocks of 64 coefficients, each
+// at most an escape code of 28 bits, with room to spare for the block ends,
+// DC sizes, type, quantiser, vectors and pattern.
+inline constexpr uint32_t kMaxMacroblockBytes = 2048;
+// A picture's payload: its time, its header and its macroblocks.  A chunk
+// longer than this for the movie's size is damaged.
+uint32_t MaxPicturePayloadBytes(uint32_t width, uint32_t height);
 
 class CApegDecoder {
 public:

@@ -8,7 +8,9 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
+#include "interfaces/igraph.h"
 #include "interfaces/isurfacefactory.h"
+#include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "movie/apegplayer.h"
 #include "parts/core/drawstate.h"
@@ -39,6 +41,15 @@ SMovieFillBytes MovieFillBytesOf(int32_t red, int32_t green, int32_t blue) {
   return {byte(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0),
           byte(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0),
           byte(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0)};
+}
+
+// Whether anyone but the one holder the caller has (a frame member) keeps a
+// reference to the surface: the sprite engine's texture cache keeps the
+// surfaces it made textures from until the next drawn frame lets them go.
+bool IsHeldElsewhere(ISurface* surface) {
+  const int32_t count = surface->AddRef();
+  surface->Release();
+  return count != 2;
 }
 
 }  // namespace
@@ -72,7 +83,10 @@ bool CMovieSprite::Create(const std::string& fileName, int32_t soundId, int32_t 
   m_red = red;
   m_green = green;
   m_blue = blue;
-  if (!FillBackground()) {
+  ISurface* frame = NextFrame();
+  if (frame)
+    m_surface.SetSurface(frame);
+  if (!frame || !FillFrame(frame)) {
     DebugPrint(SJIS("【ムービーパーツ】スプライトの塗りつぶしに失敗しました。"));
     ReleaseMovie();
     return false;
@@ -99,6 +113,7 @@ bool CMovieSprite::CreateFrameSurfaces() {
 
 bool CMovieSprite::ReleaseMovie() {
   m_player.reset();
+  m_showsBackground = false;
   m_frameA.Release();
   m_frameB.Release();
   m_fileName.clear();
@@ -137,17 +152,54 @@ bool CMovieSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, b
 }
 
 void CMovieSprite::AdvanceTime(int32_t) {
-  if (!m_player || m_frameA.IsNull() || m_frameB.IsNull())
+  if (!m_player)
     return;
-  ISurface* target = m_surface.GetTexture().Get() == m_frameA.Get() ? m_frameB.Get() : m_frameA.Get();
+  ISurface* target = NextFrame();
+  if (!target)
+    return;
+  if (m_player->GetFrame(target)) {
+    m_surface.SetSurface(target);
+    m_showsBackground = false;
+    return;
+  }
+  // No picture: a frame that shows the background already stays, so that
+  // an unplayed movie hands the sprite engine no new surface to upload.
+  if (m_showsBackground)
+    return;
   m_surface.SetSurface(target);
-  if (!m_player->GetFrame(target))
-    FillBackground();
+  FillFrame(target);
 }
 
-bool CMovieSprite::FillBackground() {
+ISurface* CMovieSprite::NextFrame() {
+  if (m_frameA.IsNull() || m_frameB.IsNull())
+    return nullptr;
+  const bool showingA = m_surface.GetTexture().Get() == m_frameA.Get();
+  common::CInterfacePtr<ISurface>& next = showingA ? m_frameB : m_frameA;
+  // A surface that still has a texture made from it is never written: the
+  // texture would be handed out again for the same surface with the old
+  // picture.  It is left to its holders and a fresh one takes its place.
+  if (IsHeldElsewhere(next.Get())) {
+    common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
+    if (factory.IsNull())
+      return nullptr;
+    common::CInterfacePtr<ISurface> fresh =
+        common::AdoptInterface(factory->CreateColourSurface(next->GetWidth(), next->GetHeight(), 32));
+    if (fresh.IsNull())
+      return nullptr;
+    next = std::move(fresh);
+  }
+  return next.Get();
+}
+
+bool CMovieSprite::FillFrame(ISurface* frame) {
+  common::CInterfacePtr<IGraph> graph;
+  if (!graph::AssignGlobalGraph(graph))
+    return false;
   const SMovieFillBytes fill = MovieFillBytesOf(m_red, m_green, m_blue);
-  return m_surface.FillRect(0, 0, GetWidth(), GetHeight(), fill.luma, fill.blueDifference, fill.redDifference);
+  graph->FillColour(frame, 0, 0, frame->GetWidth(), frame->GetHeight(), fill.luma, fill.blueDifference,
+                    fill.redDifference);
+  m_showsBackground = m_surface.GetTexture().Get() == frame;
+  return true;
 }
 
 bool CMovieSprite::RestorePlayTime(int32_t time) {

@@ -5,7 +5,10 @@
 // colour-only frame surfaces of the movie's size take turns as the holder's
 // source, one per frame, so the sprite engine makes a fresh texture from
 // each picture and the surface it drew last is never written while it is
-// shown.  Until a picture exists the frame shows the background colour.
+// shown.  The engine's texture cache keeps a surface it made a texture from
+// until a drawn frame lets it go; a frame still held that way is replaced
+// by a fresh surface rather than written.  Until a picture exists the frame
+// shows the background colour, filled straight into the frame.
 //
 // The sprite is "created" while its holder has an engine sprite: from a
 // successful Create until ReleaseMovie.  Create does not start playback;
@@ -83,7 +86,15 @@ public:
   void CollectEngineSprites(EngineSpriteList& list) const override { list.push_back(m_surface.GetSprite()); }
 
 private:
-  bool FillBackground();
+  // The frame surface not shown now: the one to write this frame's picture
+  // into before it is made the holder's source.  A frame that anyone else
+  // still holds (a texture made from it) is replaced by a fresh surface
+  // first, so that a picture is never written into a surface with a texture
+  // of its own.  Null without frame surfaces or when no surface can be made.
+  ISurface* NextFrame();
+  // Fills the whole frame with the background colour, directly: the frame
+  // is this sprite's own, never copied first.
+  bool FillFrame(ISurface* frame);
   // After a restored Create: Play (time), or, for -1, Play (0) and Seek
   // (length) so that a finished movie comes back finished.
   bool RestorePlayTime(int32_t time);
@@ -99,6 +110,8 @@ private:
   int32_t m_green = 0;
   int32_t m_blue = 0;
   bool m_dirty = true;
+  // The shown frame holds the background colour and no picture since.
+  bool m_showsBackground = false;
 };
 
 }  // namespace partsengine

@@ -871,7 +871,19 @@ void CTextLineSprite::AddHighlightRect(size_t index, int32_t width, int32_t heig
     auto holder = std::make_unique<CSpriteSurface>();
     if (m_noTexture)
       holder->SuspendTexture();
-    holder->CreateSurface(width, height, colour.red, colour.green, colour.blue, 255);
+    // Rectangles of one look share one flat surface: each highlighted glyph
+    // of a large line would otherwise hold its own, up to 16 MB apiece.
+    common::CInterfacePtr<ISurface> shared;
+    for (size_t k = 0; k < m_highlightRects.size() && shared.IsNull(); ++k) {
+      const SHighlightRect& other = m_highlightLooks[k];
+      if (k != index && other.width == look.width && other.height == look.height && other.red == look.red &&
+          other.green == look.green && other.blue == look.blue)
+        shared = m_highlightRects[k]->GetTexture();
+    }
+    if (shared.IsNotNull())
+      holder->SetSurface(shared.Get());
+    else
+      holder->CreateSurface(width, height, colour.red, colour.green, colour.blue, 255);
     if (index < m_highlightRects.size()) {
       m_highlightRects[index] = std::move(holder);
       m_highlightLooks[index] = look;

@@ -8,6 +8,7 @@
 #include "movie/apegdecoder.h"
 #include "movie/framebuffer.h"
 #include "tests/support/apegwriter.h"
+#include "tests/support/largefiles.h"
 #include "tests/support/notices.h"
 #include "tests/support/scratchfolder.h"
 
@@ -285,6 +286,59 @@ TEST_F(ApegFile, UnknownChunksAndShortPayloadsEndDecoding) {
     CApegDecoder decoder;
     ASSERT_TRUE(decoder.Open(Put(file)));
     EXPECT_EQ(DecodeAll(decoder).size(), 1u);
+  }
+}
+
+// Sizes are capped by what their kind can need, not only by the file: a
+// sparse file of 3 GB whose header, sound or picture claims nearly all of
+// it is refused before anything is reserved or read.
+TEST_F(ApegFile, ClaimsBeyondWhatTheirKindCanHoldAreRefusedBeforeAnythingIsReserved) {
+  constexpr uint32_t kClaim = 3000000000u;
+  auto putU32 = [](Bytes& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+      bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+  };
+  struct SCase {
+    const char* what;
+    Bytes head;
+    bool opens;  // and then decodes the one good picture only
+  };
+  Bytes sound = CApegFileWriter(16, 16).Length(100).Build();  // ends with "SOND" and its length
+  putU32(sound, sound.size() - 4, kClaim);
+  Bytes header = CApegFileWriter(16, 16).Length(100).Build();
+  putU32(header, 4, kClaim);
+  Bytes picture = Valid().Build();
+  picture.insert(picture.end(), {'I', 'P', 'I', 'C', 0, 0, 0, 0});
+  putU32(picture, picture.size() - 4, kClaim);
+  const SCase cases[] = {
+      {"sound of 3 GB", sound, false},
+      {"header block of 3 GB", header, false},
+      {"picture of 3 GB", picture, true},
+  };
+  for (const SCase& c : cases) {
+    const std::string path = m_folder.Path("huge.apg");
+    ASSERT_TRUE(testsupport::WriteSparseFile(path, c.head, uint64_t(kClaim) + c.head.size() + 16)) << c.what;
+    const testsupport::CPeakGrowth growth;
+    CApegDecoder decoder;
+    ASSERT_EQ(decoder.Open(path), c.opens) << c.what;
+    if (c.opens)
+      EXPECT_EQ(DecodeAll(decoder).size(), 1u) << c.what;
+    EXPECT_LT(growth.Bytes(), testsupport::kModestGrowthBytes) << c.what;
+  }
+
+  // A picture's cap leaves room for any picture of the movie's size: the
+  // good picture padded up to the cap still decodes, one byte more is
+  // refused.
+  const uint32_t cap = apeg::MaxPicturePayloadBytes(16, 16);
+  for (const uint32_t size : {cap, cap + 1}) {
+    Bytes payload = IntraPayload(7);
+    ASSERT_LT(payload.size(), size);
+    payload.resize(size, 0);
+    CApegDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Put(CApegFileWriter(16, 16).Picture('I', payload, true).Build())));
+    CFrameBuffer frame;
+    uint32_t time = 0;
+    EXPECT_EQ(decoder.DecodeNextPicture(frame, time), size == cap) << size;
   }
 }
 

@@ -134,7 +134,7 @@ TEST_F(MovieSprite, ShowsTheColourUntilAPictureThenTheTwoFramesTakeTurns) {
   EXPECT_FALSE(sprite.Surface().HasAlphaMap());
   ExpectShowsColour(sprite, 31, 15, {10, 20, 255});  // the colour, clamped
 
-  // Not playing yet: no picture, the colour on the next frame surface.
+  // Not playing yet: no picture, the colour stays.
   sprite.AdvanceTime(16);
   ExpectShowsColour(sprite, 0, 0, {10, 20, 255});
 
@@ -160,6 +160,69 @@ TEST_F(MovieSprite, ShowsTheColourUntilAPictureThenTheTwoFramesTakeTurns) {
     EXPECT_TRUE(sprite.HitTest(12, 12, spritestest::StateAt(10, 10), pixelTest));
     EXPECT_FALSE(sprite.HitTest(43, 12, spritestest::StateAt(10, 10), pixelTest));
   }
+}
+
+TEST_F(MovieSprite, AnUnplayedMovieKeepsShowingItsBackgroundFrame) {
+  // The background goes straight into a frame, which stays shown while no
+  // picture comes: no copy of it, no new surface to upload each frame.
+  CMovieSprite sprite;
+  ASSERT_TRUE(sprite.Create(path, 1, 0, 200, 40, 10));
+  ISurface* const shown = sprite.Surface().GetTexture().Get();
+  for (int frame = 0; frame < 6; ++frame) {
+    sprite.AdvanceTime(16);
+    EXPECT_EQ(sprite.Surface().GetTexture().Get(), shown) << frame;
+    ExpectShowsColour(sprite, 31, 15, {200, 40, 10});
+  }
+  // Another colour for the same movie shows at once and stays.
+  ASSERT_TRUE(sprite.Create(path, 1, 0, 0, 0, 255));
+  ISurface* const recoloured = sprite.Surface().GetTexture().Get();
+  for (int frame = 0; frame < 3; ++frame) {
+    sprite.AdvanceTime(16);
+    EXPECT_EQ(sprite.Surface().GetTexture().Get(), recoloured) << frame;
+    ExpectShowsColour(sprite, 0, 0, {0, 0, 255});
+  }
+  // The first picture replaces it.
+  PlayAndDecode(sprite);
+  At(0);
+  sprite.AdvanceTime(16);
+  EXPECT_EQ(Shown(sprite), Grey(40));
+}
+
+// The sprite engine keeps the surface it made a texture from (its texture
+// cache) until a drawn frame lets it go, and hands that texture out again
+// for the same surface: a surface once shown must never change while
+// anyone else holds it, or the screen keeps an old picture.
+TEST_F(MovieSprite, AShownFrameThatIsStillHeldIsNeverWrittenAgain) {
+  CMovieSprite sprite;
+  ASSERT_TRUE(sprite.Create(path, 1, 0, 10, 20, 30));
+  PlayAndDecode(sprite);
+  struct SHeld {
+    common::CInterfacePtr<ISurface> surface;
+    MovieRgb bytes;
+  };
+  std::vector<SHeld> held;
+  for (uint64_t time : {0, 40, 70, 120, 140, 170, 210}) {
+    At(time);
+    sprite.AdvanceTime(16);
+    held.push_back({sprite.Surface().GetTexture(), Shown(sprite)});
+  }
+  EXPECT_EQ(held.front().bytes, Grey(40));
+  EXPECT_EQ(held.back().bytes, Grey(100));
+  for (size_t i = 0; i < held.size(); ++i) {
+    const uint8_t* p = held[i].surface->GetPixelAddress(0, 0);
+    EXPECT_EQ(MovieRgb({p[0], p[1], p[2]}), held[i].bytes) << "frame " << i;
+  }
+  // Let go, the two frames take turns again.
+  held.clear();
+  std::vector<ISurface*> shown;
+  for (uint64_t time : {215, 220, 225, 230}) {
+    At(time);
+    sprite.AdvanceTime(16);
+    shown.push_back(sprite.Surface().GetTexture().Get());
+    EXPECT_EQ(Shown(sprite), Grey(100)) << time;
+  }
+  EXPECT_NE(shown[1], shown[2]);
+  EXPECT_EQ(shown[1], shown[3]);
 }
 
 TEST_F(MovieSprite, CreatingTheSameFileAgainRewindsAndRefillsWithoutANewPlayer) {

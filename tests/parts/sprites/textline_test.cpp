@@ -388,6 +388,24 @@ TEST_F(TextSegment, RunawaySpacingAndSizeGiveHighlightsOfBoundedSize) {
   }
 }
 
+TEST_F(TextSegment, HighlightsOfOneLookShareOneSurface) {
+  // Forty glyphs under two highlights of bounded but large rectangles: one
+  // surface for each look, not one of up to 16 MB for each glyph.
+  auto segment = Segment(std::string(40, 'a'), Decoration(1 << 20, 1 << 30), 100);
+  segment->AddHighlightElement(partsengine::MakeHighlight(0, 30, 10, 20, 30));
+  segment->AddHighlightElement(partsengine::MakeHighlight(30, 10, 40, 50, 60));
+  segment->DrawText(0, 0, 16, StateAt(0, 0), 0, 0, common::CRect(), 150);
+  const auto& rects = segment->GetHighlightRects();
+  ASSERT_EQ(rects.size(), 40u);
+  std::set<ISurface*> surfaces;
+  for (const auto& rect : rects)
+    surfaces.insert(rect->GetTexture().Get());
+  EXPECT_EQ(surfaces.size(), 2u);
+  EXPECT_EQ(rects[0]->GetTexture()->GetPixelAddress(0, 0)[0], 10);
+  EXPECT_EQ(rects[39]->GetTexture()->GetPixelAddress(5, 5)[0], 40);
+  EXPECT_EQ(rects[39]->GetWidth(), partsengine::kMaxHighlightSide);
+}
+
 TEST_F(TextSegment, SuspendedSegmentsMakeSuspendedHolders) {
   CTextLineSprite segment;
   segment.SuspendTextures();

@@ -1,0 +1,156 @@
+// A movie with sound on the sound engine's own mixer: the null device pulled
+// by hand plays the WAV the movie carries, the movie's clock is the play
+// position of that stream, and the movie ends when the stream ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "movie/apegplayer.h"
+#include "sound/streambuffer.h"
+#include "tests/sound/soundfixture.h"
+#include "tests/support/apegwriter.h"
+#include "tests/support/notices.h"
+#include "tests/support/scratchfolder.h"
+
+namespace {
+
+using apeg::CApegPlayer;
+using soundtest::WaitUntil;
+
+// 1.5 s of a 16-bit stereo ramp at 44100 Hz under four flat pictures.
+constexpr uint32_t kMovieSoundFrames = 66150;
+constexpr int32_t kMovieSoundLength = 1500;
+
+class MovieSound : public testing::Test {
+protected:
+  MovieSound() {
+    surfacefactory::CreateComponent();
+    graph::CreateComponent();
+    soundgame::SSettings settings;
+    settings.groups.assign(3, soundgame::SGroup(1.0f));
+    settings.music = 1.0f;
+    settings.effects = 1.0f;
+    m_sound.SetSettings(settings);
+  }
+  ~MovieSound() override {
+    graph::DestroyComponent();
+    surfacefactory::DestroyComponent();
+  }
+
+  std::string WriteMovie() {
+    const apegwriter::Bytes movie =
+        apegwriter::WriteFlatMovie(
+            32, 16, {{'I', 0, 40, true}, {'I', 250, 70, true}, {'I', 500, 100, true}, {'I', 1000, 130, true}},
+            kMovieSoundLength, soundtest::RampWave(kMovieSoundFrames))
+            .file;
+    m_folder.Write("movie.apg", std::string(movie.begin(), movie.end()));
+    return m_folder.Path("movie.apg");
+  }
+  // Pulls `ms` in 10 ms steps, letting the stream's thread go round after
+  // each, and tells whether any sample was heard.
+  bool PullHeard(uint32_t ms) {
+    bool heard = false;
+    for (uint32_t t = 0; t < ms; t += 10) {
+      const std::vector<int16_t> out = m_sound.Pull(10);
+      heard = heard || std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+      if (auto* stream = Stream()) {
+        const uint64_t steps = stream->Steps();
+        WaitUntil([&] { return stream->Steps() >= steps + 2 || !stream->IsThreadRunning(); });
+      }
+    }
+    return heard;
+  }
+  kiwi::CDirectMusicBuffer* Stream() {
+    kiwi::CSoundChannel* channel = m_sound.Manager().ChannelMap().Find(7);
+    return channel ? dynamic_cast<kiwi::CDirectMusicBuffer*>(channel->Buffer()) : nullptr;
+  }
+
+  soundtest::CSoundEngineFixture m_sound;
+  testsupport::CNoticeCapture m_notices;
+  scratch::CScratchFolder m_folder;
+};
+
+TEST_F(MovieSound, TheClockFollowsTheStreamAndTheMovieEndsWithIt) {
+  ASSERT_TRUE(m_sound.Start());
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(WriteMovie(), 7, 0));
+  ASSERT_TRUE(player.HasSound());
+  EXPECT_TRUE(m_sound.Manager().HasChannel(7));
+  ASSERT_NE(Stream(), nullptr) << "a movie's sound streams";
+
+  ASSERT_TRUE(player.Play(0));
+  ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+  EXPECT_EQ(m_sound.Manager().GetChannelLength(7), kMovieSoundLength);
+  EXPECT_EQ(player.GetTime(), 0);
+  EXPECT_TRUE(PullHeard(100));
+  EXPECT_EQ(player.GetTime(), 100) << "the clock is the stream's position, not the timer";
+  m_sound.clock.Advance(1000);
+  EXPECT_EQ(player.GetTime(), 100) << "time passing without the stream moves nothing";
+  EXPECT_FALSE(player.IsFinished());
+
+  ASSERT_TRUE(player.Seek(300));
+  EXPECT_EQ(player.GetTime(), 300);
+  EXPECT_TRUE(PullHeard(100));
+  // What the device had queued before the seek plays first.
+  EXPECT_NEAR(player.GetTime(), 400, 10);
+  ASSERT_TRUE(WaitUntil([&] { return !player.IsDecoding(); }));
+  auto surface = common::AdoptInterface(surfacefactory::GetSurfaceFactory()->CreateColourSurface(32, 16, 32));
+  ASSERT_TRUE(player.GetFrame(surface.Get()));
+  EXPECT_EQ(surface->GetPixelAddress(0, 0)[0], 70) << "the picture of the stream's time";
+
+  // On to the end of the stream, which is the end of the movie.
+  EXPECT_TRUE(PullHeard(1000));
+  EXPECT_FALSE(player.IsFinished());
+  for (int step = 0; step < 30 && m_sound.Manager().IsPlaying(7); ++step) {
+    EXPECT_FALSE(player.IsFinished()) << step;
+    PullHeard(10);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(7); }));
+  EXPECT_TRUE(player.IsFinished());
+  EXPECT_EQ(player.GetTime(), kMovieSoundLength);
+  EXPECT_FALSE(PullHeard(50)) << "one pass only";
+
+  // A reset stops the stream; a new play starts it again where asked.
+  player.ResetToTime(200);
+  EXPECT_EQ(player.GetTime(), 200);
+  ASSERT_TRUE(player.Play(200));
+  ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+  EXPECT_FALSE(player.IsFinished());
+  EXPECT_TRUE(PullHeard(100));
+  EXPECT_NEAR(player.GetTime(), 300, 10);
+  player.ResetToTime(0);
+  EXPECT_FALSE(m_sound.Manager().IsPlaying(7));
+  EXPECT_FALSE(PullHeard(20)) << "stopped by the reset";
+
+  player.Close();
+  EXPECT_FALSE(m_sound.Manager().HasChannel(7)) << "the movie's channel goes with it";
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+// A sound shorter than what the stream queues at its start: playing from 0
+// must not end it at once.
+TEST_F(MovieSound, AShortSoundPlaysFromTheStartToItsEnd) {
+  ASSERT_TRUE(m_sound.Start());
+  const apegwriter::Bytes movie =
+      apegwriter::WriteFlatMovie(32, 16, {{'I', 0, 40, true}}, 300, soundtest::RampWave(13230)).file;
+  m_folder.Write("short.apg", std::string(movie.begin(), movie.end()));
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(m_folder.Path("short.apg"), 7, 0));
+  ASSERT_TRUE(player.Play(0));
+  ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+  EXPECT_TRUE(PullHeard(100));
+  EXPECT_FALSE(player.IsFinished());
+  EXPECT_EQ(player.GetTime(), 100);
+  EXPECT_TRUE(PullHeard(200));
+  for (int step = 0; step < 30 && m_sound.Manager().IsPlaying(7); ++step)
+    PullHeard(10);
+  ASSERT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(7); }));
+  EXPECT_TRUE(player.IsFinished());
+  EXPECT_EQ(player.GetTime(), 300);
+}
+
+}  // namespace

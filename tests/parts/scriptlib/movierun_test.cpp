@@ -1,0 +1,197 @@
+// A movie parts on the screen: tazrerun in console mode runs a program that
+// shows a movie of six distinct flat pictures in a parts, resets it to one
+// time after another and then plays it, stepping frames with UpdateFrame and
+// the sprite engine and reading the screen back through "SystemService"
+// CaptureScreen after each step.  Every reset shows the picture of its time
+// and play runs through the pictures in order to the last one, however many
+// frames pass between two reads.  A movie with sound plays on the engine's
+// own mixer under SDL's disk driver, whose recording holds the sound.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/apegwriter.h"
+#include "tests/support/buildpaths.h"
+#include "tests/support/builtinlibsource.h"
+#include "tests/support/gamefolder.h"
+#include "tests/support/glcontext.h"
+#include "tests/support/programrun.h"
+#include "tests/support/soundgame.h"
+#include "tests/support/wavwriter.h"
+
+namespace {
+
+using namespace testsupport::consoleprogram;
+using testsupport::CConsoleGame;
+using testsupport::SConsoleRun;
+
+constexpr int kMovieRunViewWidth = 1280;
+constexpr int kMovieRunPictureCount = 6;
+constexpr int kMovieRunStep = 150;  // milliseconds between pictures
+// Where the program reads the movie: inside the 64 x 32 picture placed at
+// (100, 100).
+constexpr int kMovieRunProbe = (100 + 16) * kMovieRunViewWidth + 100 + 32;
+
+uint8_t MovieRunLuma(int picture) { return uint8_t(40 + 30 * picture); }
+// A flat picture of luma v shows as grey (v - 16) x 255 / 219.
+int MovieRunGrey(int picture) { return int((MovieRunLuma(picture) - 16) * 255.0 / 219.0 + 0.5); }
+
+// The picture a captured pixel shows, -1 for none of them.
+int MovieRunPictureOf(const std::string& shown) {
+  const uint32_t word = uint32_t(std::stol(shown));
+  const int channels[3] = {int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF)};
+  for (int picture = 0; picture < kMovieRunPictureCount; ++picture) {
+    bool same = true;
+    for (int channel : channels)
+      same = same && std::abs(channel - MovieRunGrey(picture)) <= 3;
+    if (same)
+      return picture;
+  }
+  return -1;
+}
+
+std::string MovieRunCall(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }
+std::string MovieRunFrames(int count) {
+  std::string code;
+  for (int i = 0; i < count; ++i)
+    code += "  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n" + MovieRunCall("UpdateFrame") +
+            "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n";
+  return code;
+}
+std::string MovieRunReadScreen() {
+  return PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" + PushGlobal(0) + "  Push " +
+         std::to_string(kMovieRunProbe) + "\n  Ref 1\n" + ShowInt();
+}
+
+TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
+  TAZRE_REQUIRE_GL();
+  CConsoleGame game("moviepictures");
+  std::vector<apegwriter::SFlatPicture> pictures;
+  for (int i = 0; i < kMovieRunPictureCount; ++i)
+    pictures.push_back({'I', uint32_t(i * kMovieRunStep), MovieRunLuma(i), true});
+  const int32_t length = kMovieRunPictureCount * kMovieRunStep;
+  const apegwriter::Bytes movie = apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(length)).file;
+  game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
+
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
+      "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> pixels\n";
+  std::vector<SStep> steps = {
+      {"  Push 100\n  NewString \"movie.apg\"\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 255\n  Push 1\n" +
+           MovieRunCall("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" +
+           MovieRunCall("SetPartsPos"),
+       {"true"}},
+  };
+  // Resets to the picture times out of order, with odd and even numbers of
+  // frames before the screen is read.
+  struct SReset {
+    int picture;
+    int frames;
+  };
+  const SReset resets[] = {{0, 1}, {3, 2}, {1, 3}, {5, 2}, {2, 1}, {4, 2}, {0, 4}};
+  for (const SReset& reset : resets)
+    steps.push_back({"  Push 100\n  Push " + std::to_string(reset.picture * kMovieRunStep) + "\n  Push 1\n" +
+                         MovieRunCall("ResetPartsMovieToTime") + ShowBool() + MovieRunFrames(reset.frames) +
+                         MovieRunReadScreen(),
+                     {"true", ""}});
+  steps.push_back({"  Push 100\n  Push 0\n  Push 1\n" + MovieRunCall("PlayPartsMovie") + ShowBool(), {"true"}});
+  // Play: two frames, the screen and the movie time after it, until the
+  // movie has finished; then the screen once more.
+  const std::string play = "PlayLoop:\n" + MovieRunFrames(2) + MovieRunReadScreen() + "  Push 100\n  Push 1\n" +
+                           MovieRunCall("GetPartsMovieTime") + ShowInt() + "  Push 100\n  Push 1\n" +
+                           MovieRunCall("IsPartsMovieFinished") + "  JumpIfZero PlayLoop\n" + MovieRunFrames(2) +
+                           MovieRunReadScreen();
+  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps) + play));
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const std::vector<std::string> expected = ShownBy(steps);
+  ASSERT_GT(run.shown.size(), expected.size()) << run.output;
+  size_t resetAt = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (!expected[i].empty()) {
+      EXPECT_EQ(run.shown[i], expected[i]) << i;
+      continue;
+    }
+    const SReset& reset = resets[resetAt++];
+    EXPECT_EQ(MovieRunPictureOf(run.shown[i]), reset.picture)
+        << "reset " << resetAt << " to " << reset.picture * kMovieRunStep << " ms shows " << run.shown[i];
+  }
+
+  // Play: pairs of (screen, movie time read after it), then the screen at
+  // the end.  Each picture shown is due at the time read after it, none is
+  // older than one shown before, the screen moves on at least twice (a
+  // slow machine reads it less often) and ends on the last picture.
+  const std::vector<std::string> played(run.shown.begin() + ptrdiff_t(expected.size()), run.shown.end());
+  ASSERT_EQ(played.size() % 2, 1u) << run.output;
+  int last = 0;
+  int seen = 0;
+  for (size_t i = 0; i + 1 < played.size(); i += 2) {
+    const int picture = MovieRunPictureOf(played[i]);
+    const int time = std::stoi(played[i + 1]);
+    ASSERT_GE(picture, 0) << "read " << i / 2 << " at " << time << " ms shows " << played[i];
+    EXPECT_LE(picture * kMovieRunStep, time) << "read " << i / 2 << ": a picture before its time";
+    EXPECT_GE(picture, last) << "read " << i / 2 << " at " << time << " ms: back to an earlier picture";
+    seen += picture != last ? 1 : 0;
+    last = picture;
+  }
+  EXPECT_EQ(MovieRunPictureOf(played.back()), kMovieRunPictureCount - 1) << "the last picture stays at the end";
+  seen += MovieRunPictureOf(played.back()) != last ? 1 : 0;
+  EXPECT_GE(seen, 2) << "pictures changed only " << seen << " times in play";
+}
+
+TEST(PartsEngineMovieRun, AMoviesSoundPlaysToItsEndOnTheMixer) {
+  TAZRE_REQUIRE_GL();
+  CConsoleGame game("moviesound");
+  soundgame::SSettings settings;
+  settings.groups.assign(3, soundgame::SGroup(1.0f));
+  settings.music = 1.0f;
+  settings.effects = 1.0f;
+  settings.movie = 1.0f;
+  game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
+  // 1.2 s of a stereo ramp at 44100 Hz under two pictures.
+  wavwriter::SWave sound;
+  sound.pcm = wavwriter::Pcm16(wavwriter::Ramp(52920, 2, -20000, 1));
+  const apegwriter::Bytes movie =
+      apegwriter::WriteFlatMovie(64, 32, {{'I', 0, 40, true}, {'I', 600, 190, true}}, 1200, wavwriter::Write(sound))
+          .file;
+  game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
+
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n";
+  const std::vector<SStep> steps = {
+      {"  Push 100\n  NewString \"movie.apg\"\n  Push 5\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 1\n" +
+           MovieRunCall("CreatePartsMovie") + ShowBool(),
+       {"true"}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieLength") + ShowInt(), {"1200"}},
+      {"  Push 100\n  Push 0\n  Push 1\n" + MovieRunCall("PlayPartsMovie") + ShowBool(), {"true"}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("IsPartsMovieFinished") + ShowBool(), {"false"}},
+      // Frames every 20 ms until the sound, and so the movie, has ended.
+      {"SoundLoop:\n" + MovieRunFrames(1) + "  Push 20\n  CallHll system Wait 0\n  Push 100\n  Push 1\n" +
+           MovieRunCall("IsPartsMovieFinished") + "  JumpIfZero SoundLoop\n",
+       {}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt(), {"1200"}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("ReleasePartsMovie") + ShowBool(), {"true"}},
+  };
+  const std::string recording = game.Home().HostPath() + "/mix.raw";
+  std::string error;
+  ASSERT_TRUE(game.Folder().WriteProgram("code.ain", MainProgram(declarations, BodyOf(steps)), &error)) << error;
+  const testsupport::SProgramRun run = testsupport::RunProgramIn(
+      game.Folder().HostPath(), TAZRE_TAZRERUN, "-C=1", game.Home().HostPath(),
+      "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + recording +
+          " MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330 LIBGL_ALWAYS_SOFTWARE=1");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(testsupport::ShownTexts(run.output), ShownBy(steps)) << run.output;
+
+  // The recording holds the movie's sound from its first sample to its last.
+  std::ifstream in(recording, std::ios::binary);
+  const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string pcm(sound.pcm.begin(), sound.pcm.end());
+  EXPECT_NE(mix.find(pcm), std::string::npos) << "a recording of " << mix.size() << " bytes";
+}
+
+}  // namespace
