@@ -5,7 +5,7 @@
 
 #include "base/fileimage.h"
 #include "base/path.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/polformat.h"
 #include "scene3d/resources/resourcemanager.h"
 

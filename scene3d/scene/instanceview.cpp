@@ -6,7 +6,7 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "interfaces/igraphengine.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/scene/billboard.h"

@@ -6,7 +6,7 @@
 #include "base/file.h"
 #include "base/fileimage.h"
 #include "base/sjis.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {

@@ -17,7 +17,7 @@
 
 #include "base/interfaceptr.h"
 #include "base/workerqueue.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/exdefinitionset.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/bezier.h"

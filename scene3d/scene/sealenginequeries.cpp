@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/polydata.h"
 #include "scene3d/scene/scene.h"

@@ -13,7 +13,7 @@
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "base/workerqueue.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/instancejob.h"

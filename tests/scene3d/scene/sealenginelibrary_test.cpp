@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/workerqueue.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/sceneinstance.h"

@@ -1,4 +1,4 @@
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 
 #include <climits>
 #include <cstdlib>

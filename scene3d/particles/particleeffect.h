@@ -13,7 +13,7 @@
 #include "base/interface.h"
 #include "base/interfaceptr.h"
 #include "base/math3d.h"
-#include "scene3d/render/particles/particlekeys.h"
+#include "scene3d/particles/particlekeys.h"
 #include "scene3d/scene/bezier.h"
 #include "scene3d/scene/linesegment.h"
 

@@ -1,6 +1,6 @@
 // Particle effects and emitter definitions read from EX trees, and the key
 // sampling of emitters.
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/fileimage.h"
-#include "tests/scene3d/render/particles/particletest.h"
+#include "tests/scene3d/particles/particletest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene3d/render/particles/particlebillboard.h"
+#include "scene3d/particles/particlebillboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "base/sjis.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/isurface.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/render/drawparam.h"
-#include "scene3d/render/particles/particleeffect.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "scene3d/render/particles/particle.h"
-#include "scene3d/render/particles/particlebillboard.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particle.h"
+#include "scene3d/particles/particlebillboard.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/scene/linesegment.h"
 
 namespace math {

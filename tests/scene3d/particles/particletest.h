@@ -8,7 +8,7 @@
 
 #include "base/sjis.h"
 #include "exdata/exfile.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 
 namespace particletest {
 

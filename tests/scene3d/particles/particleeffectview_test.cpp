@@ -2,7 +2,7 @@
 // guards, the draw-instance answers, the model order, the camera particle
 // choice, and the sound restart heard through the null device pulled by
 // hand.
-#include "scene3d/render/particles/particleeffectview.h"
+#include "scene3d/particles/particleeffectview.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/scene3d/render/particles/particletest.h"
 #include "base/globals/globals.h"
 #include "interfaces/irendertexture.h"
 #include "media/codec/decodecg.h"
@@ -22,6 +21,7 @@
 #include "scene3d/resources/surfacetexture.h"
 #include "scene3d/scene/errorqueue.h"
 #include "sound/soundmanager.h"
+#include "tests/scene3d/particles/particletest.h"
 #include "tests/sound/soundfixture.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/lightparam.h"
 
 namespace sealengine {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scene3d/render/particles/particleinstance.h"
-#include "tests/scene3d/render/particles/particletest.h"
+#include "scene3d/particles/particleinstance.h"
+#include "tests/scene3d/particles/particletest.h"
 
 namespace particlespawntest {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "scene3d/render/particles/particle.h"
-#include "scene3d/render/particles/particleinstance.h"
+#include "scene3d/particles/particle.h"
+#include "scene3d/particles/particleinstance.h"
 #include "scriptlibs/system/rand521.h"
-#include "tests/scene3d/render/particles/particletest.h"
+#include "tests/scene3d/particles/particletest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene3d/render/particles/particleeffectview.h"
+#include "scene3d/particles/particleeffectview.h"
 
 #include <algorithm>
 #include <cmath>

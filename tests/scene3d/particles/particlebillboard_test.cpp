@@ -2,7 +2,7 @@
 // packed vertex colour, the vertex layout, the draw order and runs of the
 // batch with its render states, and on llvmpipe an additive batch that
 // lightens exactly the quads' pixels of a dark target.
-#include "scene3d/render/particles/particlebillboard.h"
+#include "scene3d/particles/particlebillboard.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include "media/codec/decodecg.h"
 #include "media/surface/graph.h"
 #include "media/surface/surface.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/render/drawparam.h"
-#include "scene3d/render/particles/particleeffect.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/errorqueue.h"
-#include "tests/scene3d/render/particles/particletest.h"
+#include "tests/scene3d/particles/particletest.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/imagewriters.h"
 #include "tests/support/notices.h"

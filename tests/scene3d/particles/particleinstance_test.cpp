@@ -1,7 +1,7 @@
 // Emitter instances: particles made up front from the seeded generator,
 // spawn values, loop copies, the update with bones and goals; and the
 // particle motion in closed form.
-#include "scene3d/render/particles/particleinstance.h"
+#include "scene3d/particles/particleinstance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <map>
 
 #include "scene3d/scene/bezier.h"
-#include "tests/scene3d/render/particles/particletest.h"
+#include "tests/scene3d/particles/particletest.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
-#include "scene3d/render/particles/particle.h"
-#include "scene3d/render/particles/particlebillboard.h"
-#include "scene3d/render/particles/particleinstance.h"
+#include "scene3d/particles/particle.h"
+#include "scene3d/particles/particlebillboard.h"
+#include "scene3d/particles/particleinstance.h"
 #include "scene3d/scene/drawinstance.h"
 
 namespace sealengine {

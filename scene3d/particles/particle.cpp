@@ -1,12 +1,12 @@
 // Particles by kind: set-up, orientation, transform, draw collection,
 // camera placement and guides.
-#include "scene3d/render/particles/particle.h"
+#include "scene3d/particles/particle.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/path.h"
-#include "scene3d/render/particles/particleinstance.h"
+#include "scene3d/particles/particleinstance.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/resourcemanager.h"

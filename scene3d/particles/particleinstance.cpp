@@ -1,4 +1,4 @@
-#include "scene3d/render/particles/particleinstance.h"
+#include "scene3d/particles/particleinstance.h"
 
 #include <algorithm>
 #include <cfloat>
