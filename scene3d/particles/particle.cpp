@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "base/path.h"
+#include "scene3d/model/motionobject.h"
 #include "scene3d/particles/particleinstance.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/motionobject.h"
 
 namespace sealengine {
 

@@ -15,8 +15,8 @@
 
 #include "base/interfaceptr.h"
 #include "base/math3d.h"
+#include "scene3d/model/skeleton.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/skeleton.h"
 
 class IGraphEngine;
 

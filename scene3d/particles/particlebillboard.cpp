@@ -9,11 +9,11 @@
 #include "base/sjis.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/isurface.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/particles/particleeffect.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
 

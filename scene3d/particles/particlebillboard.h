@@ -21,9 +21,9 @@
 #include "base/math3d.h"
 #include "interfaces/itexture.h"
 #include "interfaces/ivertexbuffer.h"
+#include "scene3d/math/linesegment.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/meshvertex.h"
-#include "scene3d/scene/linesegment.h"
 
 class IGraphEngine;
 

@@ -1,7 +1,7 @@
 // Particle effects: a named set of emitter definitions read from the 3D EX
-// definitions, with the effect's loop frames and sound; and the key
-// sampling every emitter query is built on.  Nothing here simulates or
-// draws: the definitions are read once and then only read.
+// definitions, with the effect's loop frames and sound (the key sampling
+// every emitter query is built on is scene3d/math/keysampling.h).  Nothing
+// here simulates or draws: the definitions are read once and then only read.
 #pragma once
 
 #include <array>
@@ -13,9 +13,10 @@
 #include "base/interface.h"
 #include "base/interfaceptr.h"
 #include "base/math3d.h"
-#include "scene3d/particles/particlekeys.h"
-#include "scene3d/scene/bezier.h"
-#include "scene3d/scene/linesegment.h"
+#include "scene3d/math/bezier.h"
+#include "scene3d/math/keysampling.h"
+#include "scene3d/math/linesegment.h"
+#include "scene3d/math/particlekeys.h"
 
 class IEXTreeReader;
 
@@ -45,27 +46,6 @@ struct SParticleRange {
 
 // The inner control points of an easing curve; all zero: no easing.
 using SParticleCurve = SCubicBezier;
-
-struct SParticlePositionKey {
-  int32_t frame = 0;
-  int32_t mode = 0;
-  float x = 0.0f, y = 0.0f, z = 0.0f;
-  float radius = 0.0f;
-  float angle = 0.0f;  // degrees
-};
-
-struct SParticleRotationKey {
-  int32_t frame = 0;
-  int32_t mode = 0;
-  float x = 0.0f, y = 0.0f, z = 0.0f;  // degrees
-};
-
-// X, Y, Z, radius, angle.
-struct SParticlePositionSample {
-  float x = 0.0f, y = 0.0f, z = 0.0f;
-  float radius = 0.0f;
-  float angle = 0.0f;
-};
 
 // What the instance tree hands down: world matrix, colours, alpha.
 struct SParticleParentState {
@@ -226,22 +206,6 @@ private:
   common::CInterfacePtr<IInterface> m_sound;
   const std::string m_name;
 };
-
-// ---- samplers of one key list ----------------------------------------------------
-
-float SampleScalarKeys(const std::vector<SParticleScalarKey>& keys, float t);  // empty: 1
-void SampleMulColorKeys(const std::vector<SParticleColorKey>& keys, float t, float out[4]);  // empty: 1s
-void SampleAddColorKeys(const std::vector<SParticleColorKey>& keys, float t, float out[4]);  // empty: 0s
-// Movement type 0 key by key, 1 curves, others all zero / identity.
-SParticlePositionSample SamplePositionKeys(const std::vector<SParticlePositionKey>& keys, float t, int32_t movement);
-math3d::SQuaternion SampleRotationKeys(const std::vector<SParticleRotationKey>& keys, float t, int32_t movement);
-
-// Rotation of Euler angles in degrees, given as Y, X, Z: RotY x RotX x RotZ
-// (row vectors).
-math3d::SMatrix EulerToMatrix(float yDegrees, float xDegrees, float zDegrees);
-math3d::SQuaternion RotationMatrixToQuaternion(const math3d::SMatrix& m);
-// k! / (i! (k - i)!) u^i (1 - u)^(k - i).
-float BernsteinBasis(int i, int k, float u);
 
 // The emitter's guides at frame t, appended to the line list: a box at each
 // position key (edge 0.1; white, under movement type 1 every third key

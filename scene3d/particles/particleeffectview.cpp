@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "scene3d/scene/linelist.h"
-#include "scene3d/scene/sphere.h"
+#include "scene3d/model/linelist.h"
+#include "scene3d/render/sphere.h"
 #include "sound/soundengine.h"
 #include "sound/soundmanager.h"
 

@@ -20,10 +20,10 @@
 
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
+#include "scene3d/common/drawinstance.h"
 #include "scene3d/particles/particle.h"
 #include "scene3d/particles/particlebillboard.h"
 #include "scene3d/particles/particleinstance.h"
-#include "scene3d/scene/drawinstance.h"
 
 namespace sealengine {
 

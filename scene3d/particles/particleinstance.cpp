@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scene3d/scene/bezier.h"
+#include "scene3d/math/bezier.h"
 #include "scriptlibs/system/rand521.h"
 
 namespace sealengine {

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "base/math3d.h"
+#include "scene3d/math/linesegment.h"
 #include "scene3d/particles/particle.h"
 #include "scene3d/particles/particlebillboard.h"
 #include "scene3d/particles/particleeffect.h"
-#include "scene3d/scene/linesegment.h"
 
 namespace math {
 struct CRand521;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "scene3d/model/skeleton.h"
 #include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/polydata.h"
@@ -20,7 +21,6 @@
 #include "scene3d/scene/sceneinstance.h"
 #include "scene3d/scene/sealenginelibrarybodies.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
-#include "scene3d/scene/skeleton.h"
 
 namespace sealengine::script {
 // Helpers of this family, in a namespace of their own so that their names

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 
-#include "scene3d/scene/bezier.h"
+#include "scene3d/math/bezier.h"
 #include "tests/scene3d/particles/particletest.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "scene3d/scene/linelist.h"
+#include "scene3d/model/linelist.h"
 
 class IGraphEngine;
 

@@ -17,8 +17,8 @@
 #include "base/interfaceptr.h"
 #include "base/math3d.h"
 #include "interfaces/ivertexbuffer.h"
-#include "scene3d/scene/drawinstance.h"
-#include "scene3d/scene/linesegment.h"
+#include "scene3d/common/drawinstance.h"
+#include "scene3d/math/linesegment.h"
 
 class IGraphEngine;
 class IMatrixList;

@@ -1,4 +1,4 @@
-#include "scene3d/scene/polygoncells.h"
+#include "scene3d/math/polygoncells.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scene3d/render/rendermath.h"
+#include "scene3d/math/rendermath.h"
 
 namespace sealengine {
 

@@ -1,5 +1,5 @@
 // Meshes and the mesh list.
-#include "scene3d/scene/mesh.h"
+#include "scene3d/model/mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +8,16 @@
 #include "base/sjis.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/imatrixlist.h"
-#include "scene3d/particles/particleeffect.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/common/meshdrawlist.h"
+#include "scene3d/math/keysampling.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/render/shadowmap.h"
 #include "scene3d/resources/constmeshlist.h"
+#include "scene3d/resources/meshmaterial.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/errorqueue.h"
-#include "scene3d/scene/meshdrawlist.h"
-#include "scene3d/scene/meshmaterial.h"
 
 namespace sealengine {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "scene3d/scene/drawinstance.h"
+#include "scene3d/common/drawinstance.h"
 
 class IGraphEngine;
 class IMatrixList;

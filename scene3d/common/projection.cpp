@@ -1,4 +1,4 @@
-#include "scene3d/scene/projection.h"
+#include "scene3d/common/projection.h"
 
 #include <cmath>
 

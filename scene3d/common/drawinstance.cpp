@@ -1,4 +1,4 @@
-#include "scene3d/scene/drawinstance.h"
+#include "scene3d/common/drawinstance.h"
 
 namespace sealengine {
 

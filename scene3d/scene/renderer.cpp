@@ -1,4 +1,4 @@
-#include "scene3d/render/renderer.h"
+#include "scene3d/scene/renderer.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,11 +10,11 @@
 #include "interfaces/isurfacefactory.h"
 #include "interfaces/itexture.h"
 #include "media/surface/surfacefactory.h"
+#include "scene3d/common/drawinstance.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/common/meshdrawlist.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/lightparam.h"
-#include "scene3d/scene/drawinstance.h"
-#include "scene3d/scene/errorqueue.h"
-#include "scene3d/scene/meshdrawlist.h"
 
 namespace sealengine {
 

@@ -1,5 +1,5 @@
 // Line lists and the CPU skinning of their normal lines.
-#include "scene3d/scene/linelist.h"
+#include "scene3d/model/linelist.h"
 
 #include <cstring>
 

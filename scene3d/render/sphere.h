@@ -9,7 +9,7 @@
 #include "base/math3d.h"
 #include "interfaces/iindexbuffer.h"
 #include "interfaces/ivertexbuffer.h"
-#include "scene3d/scene/drawinstance.h"
+#include "scene3d/common/drawinstance.h"
 
 namespace sealengine {
 

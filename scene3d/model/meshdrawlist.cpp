@@ -1,5 +1,5 @@
 // The draw list and the instanced mesh batches.
-#include "scene3d/scene/meshdrawlist.h"
+#include "scene3d/common/meshdrawlist.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "interfaces/igraphengine.h"
+#include "scene3d/model/mesh.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/resources/constmeshlist.h"
-#include "scene3d/scene/mesh.h"
 
 namespace sealengine {
 

@@ -1,4 +1,4 @@
-#include "scene3d/scene/heightgrid.h"
+#include "scene3d/math/heightgrid.h"
 
 #include <algorithm>
 #include <cfloat>

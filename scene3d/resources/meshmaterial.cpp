@@ -1,5 +1,5 @@
 // Material nodes and the material table.
-#include "scene3d/scene/meshmaterial.h"
+#include "scene3d/resources/meshmaterial.h"
 
 #include "scene3d/resources/polformat.h"
 #include "scene3d/resources/polydata.h"

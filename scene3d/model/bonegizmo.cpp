@@ -1,5 +1,5 @@
 // Bone gizmos.
-#include "scene3d/scene/bonegizmo.h"
+#include "scene3d/model/bonegizmo.h"
 
 #include "scene3d/resources/polydata.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "scene3d/scene/collisiontriangle.h"
-#include "scene3d/scene/polygoncells.h"
+#include "scene3d/math/collisiontriangle.h"
+#include "scene3d/math/polygoncells.h"
 
 namespace sealengine {
 

@@ -1,4 +1,4 @@
-#include "scene3d/scene/skeleton.h"
+#include "scene3d/model/skeleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include "base/file.h"
 #include "base/fileimage.h"
 #include "base/path.h"
-#include "scene3d/render/rendermath.h"
+#include "scene3d/math/rendermath.h"
+#include "scene3d/model/boneformat.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/boneformat.h"
 
 namespace sealengine {
 

@@ -1,5 +1,5 @@
 // Matrix lists, mesh buffers and mesh parts.
-#include "scene3d/scene/meshgeometry.h"
+#include "scene3d/resources/meshgeometry.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 // The motion object.
-#include "scene3d/scene/motionobject.h"
+#include "scene3d/model/motionobject.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "interfaces/igraphengine.h"
+#include "scene3d/common/meshdrawlist.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/meshdrawlist.h"
 
 namespace sealengine {
 

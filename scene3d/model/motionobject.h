@@ -19,13 +19,13 @@
 
 #include "base/interfaceptr.h"
 #include "base/math3d.h"
+#include "scene3d/common/drawinstance.h"
+#include "scene3d/model/bonegizmo.h"
+#include "scene3d/model/linelist.h"
+#include "scene3d/model/mesh.h"
 #include "scene3d/resources/constmeshlist.h"
+#include "scene3d/resources/meshgeometry.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/bonegizmo.h"
-#include "scene3d/scene/drawinstance.h"
-#include "scene3d/scene/linelist.h"
-#include "scene3d/scene/mesh.h"
-#include "scene3d/scene/meshgeometry.h"
 
 class IGraphEngine;
 
