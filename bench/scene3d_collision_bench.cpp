@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
 #include "scene3d/scene/detectgrid.h"
 #include "tests/support/collisionfloors.h"
 #include "tests/support/collisionroute.h"

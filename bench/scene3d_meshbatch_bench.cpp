@@ -27,11 +27,11 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "media/surface/surfacefactory.h"
+#include "scene3d/common/meshdrawlist.h"
+#include "scene3d/model/mesh.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/constmeshlist.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/mesh.h"
-#include "scene3d/scene/meshdrawlist.h"
 
 namespace {
 

@@ -30,13 +30,13 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "media/surface/surfacefactory.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/particles/particleeffect.h"
+#include "scene3d/particles/particleeffectview.h"
 #include "scene3d/render/drawparam.h"
-#include "scene3d/render/particles/particleeffect.h"
-#include "scene3d/render/particles/particleeffectview.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace {
 

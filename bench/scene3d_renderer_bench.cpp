@@ -32,13 +32,13 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "media/surface/surfacefactory.h"
-#include "scene3d/render/renderer.h"
+#include "scene3d/common/meshdrawlist.h"
+#include "scene3d/model/mesh.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/constmeshlist.h"
+#include "scene3d/resources/meshgeometry.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/mesh.h"
-#include "scene3d/scene/meshdrawlist.h"
-#include "scene3d/scene/meshgeometry.h"
+#include "scene3d/scene/renderer.h"
 #include "scene3d/scene/scene.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "scene3d/scene/skeleton.h"
+#include "scene3d/model/skeleton.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t claimed = 2;

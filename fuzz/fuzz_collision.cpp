@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
+#include "scene3d/common/projection.h"
+#include "scene3d/math/heightgrid.h"
 #include "scene3d/scene/detectgrid.h"
-#include "scene3d/scene/heightgrid.h"
-#include "scene3d/scene/projection.h"
 #include "tests/support/collisionfloors.h"
 #include "tests/support/collisioninput.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "exdata/exfile.h"
-#include "scene3d/render/particles/particleinstance.h"
+#include "scene3d/particles/particleinstance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16)

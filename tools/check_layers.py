@@ -23,6 +23,9 @@ The rules:
      interfaces/, so they add no edge to the folder graph.
   7. scene3d/ reaches the graphics engine only through interfaces/: it
      includes nothing of graphics/.
+  8. Inside each folder of LOOP_FREE_FOLDERS the include graph between its
+     subfolders has no loop (scene3d/: math and common at the bottom, then
+     render, resources, model, particles, and scene on top).
 
 Each violation is printed as "file:line: message"; the exit status is 1 when
 there is any, 0 otherwise.
@@ -40,6 +43,8 @@ SOURCE_FOLDERS = [
 ]
 LOWER_FOLDERS = ("platform", "base", "interfaces", "exdata", "media", "graphics", "vm")
 UPPER_FOLDERS = ("parts", "sound", "movie", "scene3d")
+# Folders whose subfolders include each other in no loop.
+LOOP_FREE_FOLDERS = ("scene3d",)
 # Folders whose sources are checked for rule 1 only.
 OTHER_FOLDERS = ["tests", "bench", "fuzz", "tools", "samples"]
 EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
@@ -80,6 +85,7 @@ def includes(root, path):
 def check(root):
     problems = []
     edges = {}  # (from folder, to folder) -> first place
+    inner_edges = {folder: {} for folder in LOOP_FREE_FOLDERS}  # folder -> (from, to subfolder) -> first place
     for path in sorted(source_files(root)):
         folder = top_folder(path)
         in_platform = folder == "platform" or path.startswith("tests/platform/")
@@ -115,11 +121,24 @@ def check(root):
                                 (where, target))
             if to != folder and not shared:
                 edges.setdefault((folder, to), where)
+            if to == folder and folder in inner_edges:
+                source_sub, target_sub = sub_folder(path), sub_folder(target)
+                if source_sub and target_sub and source_sub != target_sub:
+                    inner_edges[folder].setdefault((source_sub, target_sub), where)
     problems.extend(loops(edges))
+    for folder in LOOP_FREE_FOLDERS:
+        problems.extend(loops(inner_edges[folder], "subfolders of %s/" % folder))
     return problems
 
 
-def loops(edges):
+def sub_folder(path):
+    """The subfolder of the top folder a path lies in, or None for a file
+    directly in the top folder."""
+    parts = path.split("/")
+    return parts[1] if len(parts) > 2 else None
+
+
+def loops(edges, what="folders"):
     graph = {}
     for (a, b) in edges:
         graph.setdefault(a, set()).add(b)
@@ -132,7 +151,7 @@ def loops(edges):
             if state.get(nxt) == 1:
                 cycle = trail[trail.index(nxt):] + [nxt]
                 steps = ", ".join("%s -> %s at %s" % (a, b, edges[(a, b)]) for a, b in zip(cycle, cycle[1:]))
-                found.append("include loop between folders: %s" % steps)
+                found.append("include loop between %s: %s" % (what, steps))
             elif state.get(nxt) is None:
                 visit(nxt, trail + [nxt])
         state[node] = 2
@@ -158,6 +177,14 @@ PLANTS = [
     ("graphics/engine/graphengine.cpp", '#include "scene3d/render/shaderbinder.h"', "never reaches up"),
     ("scene3d/render/shaderbinder.cpp", '#include "graphics/engine/graphengine.h"', "scene3d/ includes"),
     ("scene3d/render/drawparam.h", '#include "scene3d/resources/polydata.h"', "shared with graphics/"),
+    # Loops inside scene3d/: each planted include points down-up against an
+    # edge the tree has.
+    ("scene3d/render/frustum.cpp", '#include "scene3d/scene/scene.h"', "loop between subfolders of scene3d/"),
+    ("scene3d/common/camera.cpp", '#include "scene3d/render/frustum.h"', "loop between subfolders of scene3d/"),
+    ("scene3d/math/bezier.cpp", '#include "scene3d/render/shaderbinder.h"', "loop between subfolders of scene3d/"),
+    ("scene3d/resources/polydata.cpp", '#include "scene3d/particles/particleeffect.h"',
+     "loop between subfolders of scene3d/"),
+    ("scene3d/model/mesh.cpp", '#include "scene3d/scene/scene.h"', "loop between subfolders of scene3d/"),
 ]
 
 

@@ -13,6 +13,7 @@
 #include "interfaces/ivm.h"
 #include "vm/debug/debugviews.h"
 #include "vm/pages/objtype.h"
+#include "vm/pages/typetext.h"
 
 namespace qvanalysis {
 
@@ -44,53 +45,16 @@ const ObjType* Inner(const ObjType* type) {
 std::string TypeText(const ObjType* type, int depth) {
   if (type == nullptr || depth > kMaxTypeNesting)
     return "???";
-  const auto inner = [&]() { return TypeText(Inner(type), depth + 1); };
-  switch (type->GetType()) {
-    case 0:
-      return "void";
-    case 10:
-      return "int";
-    case 11:
-      return "float";
-    case 12:
-      return "string";
-    case 13:
-    case 100:
-      return type->GetTypeName();
-    case 18:
-      return "ref int";
-    case 19:
-      return "ref float";
-    case 20:
-      return "ref string";
-    case 21:
-    case 89:
-      return "ref " + type->GetTypeName();
-    case 47:
-      return "bool";
-    case 51:
-      return "ref bool";
-    case 63:
-      return "delegate";
-    case 67:
-      return "ref delegate";
-    case 79:
-      return "array<" + inner() + ">";
-    case 80:
-      return "ref array<" + inner() + ">";
-    case 82:
-      return inner() + "&";
-    case 86:
-      return inner() + "?";
-    case 87:
-      return "ref " + inner() + "?";
-    case 92:
-      return "enum";
-    case 93:
-      return "ref enum";
-    default:
-      return "???";
-  }
+  qeb43vm::STypeTextStyle style;
+  // Structs and interfaces read as their names, delegates and enums as the
+  // kind's word.
+  style.name = [type](qeb43vm::ETypeNameKind kind) {
+    if (kind == qeb43vm::ETypeNameKind::kDelegate || kind == qeb43vm::ETypeNameKind::kEnum)
+      return std::string(qeb43vm::TypeNameKindWord(kind));
+    return type->GetTypeName();
+  };
+  style.element = [&]() { return TypeText(Inner(type), depth + 1); };
+  return qeb43vm::TypeCodeText(type->GetType(), style);
 }
 
 bool IsReference(const ObjType* type, int depth) {

@@ -18,6 +18,7 @@
 #include "interfaces/idebugfile.h"
 #include "vm/debug/debugviews.h"
 #include "vm/pages/objtype.h"
+#include "vm/pages/typetext.h"
 
 namespace qvanalysis {
 
@@ -143,70 +144,50 @@ int STypeRecord::GetSlotCount() const {
   }
 }
 
+namespace {
+
+// Codes older program files use for the ones the word list spells.
+int32_t CurrentTypeCode(int32_t code) {
+  switch (code) {
+    case 2:
+      return 10;
+    case 3:
+      return 11;
+    case 4:
+      return 12;
+    case 48:
+      return 47;
+    case 5:
+    case 101:
+      return 13;
+    case 64:
+      return 63;
+    case 78:
+      return 79;
+    case 99:
+      return 82;
+    case 85:
+      return 86;
+    case 91:
+      return 92;
+    default:
+      return code;
+  }
+}
+
+}  // namespace
+
 std::string STypeRecord::GetText() const {
-  const auto nameOr = [this](const char* fallback) { return name.empty() ? std::string(fallback) : name; };
-  const auto element = [this] {
+  qeb43vm::STypeTextStyle style;
+  // A named type without a name reads as its kind's word.
+  style.name = [this](qeb43vm::ETypeNameKind kind) {
+    return name.empty() ? std::string(qeb43vm::TypeNameKindWord(kind)) : name;
+  };
+  style.element = [this] {
     const STypeRecord* inner = Element();
     return inner ? inner->GetText() : std::string("???");
   };
-  switch (code) {
-    case 0:
-      return "void";
-    case 2:
-    case 10:
-      return "int";
-    case 3:
-    case 11:
-      return "float";
-    case 4:
-    case 12:
-      return "string";
-    case 47:
-    case 48:
-      return "bool";
-    case 5:
-    case 13:
-    case 100:
-    case 101:
-      return nameOr("struct");
-    case 18:
-      return "ref int";
-    case 19:
-      return "ref float";
-    case 20:
-      return "ref string";
-    case 51:
-      return "ref bool";
-    case 21:
-      return "ref " + nameOr("struct");
-    case 63:
-    case 64:
-      return nameOr("delegate");
-    case 67:
-      return "ref " + nameOr("delegate");
-    case 78:
-    case 79:
-      return "array<" + element() + ">";
-    case 80:
-      return "ref array<" + element() + ">";
-    case 82:
-    case 99:
-      return element() + "&";
-    case 85:
-    case 86:
-      return element() + "?";
-    case 87:
-      return "ref " + element() + "?";
-    case 89:
-      return "ref " + nameOr("interface");
-    case 91:
-    case 92:
-      return nameOr("enum");
-    case 93:
-      return "ref " + nameOr("enum");
-    default:
-      return "???";
-  }
+  return qeb43vm::TypeCodeText(CurrentTypeCode(code), style);
 }
 
 // ===========================================================================

@@ -3,7 +3,7 @@
 #include "base/sjis.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/itexture.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 
 namespace sealengine {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "scene3d/scene/camera.h"
-#include "scene3d/scene/projection.h"
+#include "scene3d/common/camera.h"
+#include "scene3d/common/projection.h"
 
 namespace sealengine {
 

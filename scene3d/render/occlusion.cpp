@@ -3,7 +3,7 @@
 #include "interfaces/igraphengine.h"
 #include "interfaces/itexture.h"
 #include "interfaces/iviewport.h"
-#include "scene3d/scene/projection.h"
+#include "scene3d/common/projection.h"
 
 namespace sealengine {
 

@@ -2,7 +2,7 @@
 
 #include "base/sjis.h"
 #include "interfaces/igraphengine.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 
 namespace sealengine {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
 
 class IGraphEngine;
 

@@ -5,14 +5,14 @@
 
 #include "base/sjis.h"
 #include "interfaces/itexture.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/common/meshdrawlist.h"
+#include "scene3d/math/rendermath.h"
 #include "scene3d/render/drawparam.h"
-#include "scene3d/render/rendermath.h"
 #include "scene3d/render/renderparam.h"
 #include "scene3d/render/shaderparam.h"
 #include "scene3d/render/shadowsettings.h"
-#include "scene3d/scene/errorqueue.h"
-#include "scene3d/scene/meshdrawlist.h"
-#include "scene3d/scene/sphere.h"
+#include "scene3d/render/sphere.h"
 
 namespace sealengine {
 

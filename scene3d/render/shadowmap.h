@@ -20,9 +20,9 @@
 #include "interfaces/igraphengine.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/iviewport.h"
+#include "scene3d/common/drawinstance.h"
 #include "scene3d/render/blurbuffer.h"
 #include "scene3d/render/screenquad.h"
-#include "scene3d/scene/drawinstance.h"
 
 class IMatrixList;
 class IMatrixIndexList;

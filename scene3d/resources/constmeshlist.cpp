@@ -7,10 +7,10 @@
 
 #include "base/sjis.h"
 #include "interfaces/igraphengine.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/render/shadowmap.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
 

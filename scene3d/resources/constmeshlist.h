@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "base/interface.h"
+#include "scene3d/resources/meshgeometry.h"
+#include "scene3d/resources/meshmaterial.h"
 #include "scene3d/resources/meshvertex.h"
 #include "scene3d/resources/resourcecache.h"
-#include "scene3d/scene/meshgeometry.h"
-#include "scene3d/scene/meshmaterial.h"
 
 class IGraphEngine;
 class IMatrixList;

@@ -14,7 +14,7 @@
 #include "exdata/exfile.h"
 #include "exdata/mainexfile.h"
 #include "interfaces/iafafile.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 
 namespace sealengine {
 

@@ -7,8 +7,8 @@
 #include "base/format/format.h"
 #include "base/path.h"
 #include "base/sjis.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "base/math3d.h"
-#include "scene3d/scene/linesegment.h"
+#include "scene3d/math/linesegment.h"
 
 namespace fileimage {
 class CFileImageAnalyser;

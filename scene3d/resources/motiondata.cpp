@@ -9,10 +9,10 @@
 #include "base/sjis.h"
 #include "base/utility.h"
 #include "exdata/exreader.h"
-#include "scene3d/render/rendermath.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/math/rendermath.h"
 #include "scene3d/resources/motformat.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
 

@@ -12,7 +12,7 @@
 
 #include "base/interfaceptr.h"
 #include "base/math3d.h"
-#include "scene3d/render/particles/particlekeys.h"
+#include "scene3d/math/particlekeys.h"
 #include "scene3d/resources/resourcecache.h"
 
 class IEXTreeReader;

@@ -8,9 +8,9 @@
 
 #include "base/fileimage.h"
 #include "base/sjis.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/resources/binaryio.h"
 #include "scene3d/resources/polformat.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
 

@@ -7,9 +7,9 @@
 
 #include "base/format/format.h"
 #include "base/sjis.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/resources/polformat.h"
 #include "scene3d/resources/textureatlas.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
 

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "base/math3d.h"
+#include "scene3d/math/collisiontriangle.h"
+#include "scene3d/math/heightgrid.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/polfile.h"
 #include "scene3d/resources/resourcecache.h"
-#include "scene3d/scene/collisiontriangle.h"
-#include "scene3d/scene/heightgrid.h"
 
 class IEXTreeReader;
 class IGraph;

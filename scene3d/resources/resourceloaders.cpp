@@ -1,11 +1,10 @@
 // The resource manager's loaders of polygon data, polygon data from
-// triangle lists, light parameters, particle effects and sound files, and
-// the run-time replacement of a model's definition.
+// triangle lists, light parameters and sound files, and the run-time
+// replacement of a model's definition.
 #include <cmath>
 
 #include "base/fileimage.h"
 #include "base/path.h"
-#include "scene3d/render/particles/particleeffect.h"
 #include "scene3d/resources/polformat.h"
 #include "scene3d/resources/resourcemanager.h"
 
@@ -153,16 +152,6 @@ common::CInterfacePtr<IMemory> CResourceManager::GetSoundMemory(const std::strin
     return {};
   m_soundFiles.emplace(name, memory);
   return memory;
-}
-
-std::shared_ptr<CParticleEffect> CResourceManager::CreateParticleEffect(const std::string& name) {
-  auto effect = std::make_shared<CParticleEffect>(name);
-  if (IEXTreeReader* tree = m_definitions ? m_definitions->GetTree(name) : nullptr)
-    if (!effect->Load(tree))
-      return nullptr;
-  const common::CInterfacePtr<IMemory> sound = GetSoundMemory(common::ReplaceExtension(MakeTxtexFileName(name), ".wav"));
-  effect->SetSound(sound.Get());
-  return effect;
 }
 
 bool CResourceManager::ApplyPolyDataDefinitionText(const std::string& model, const std::string& text) {

@@ -12,9 +12,9 @@
 #include "interfaces/idecodecg.h"
 #include "interfaces/igraph.h"
 #include "interfaces/isurfacefactory.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/resources/zlbfile.h"
 #include "scene3d/resources/zlbformat.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
 

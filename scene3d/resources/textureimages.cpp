@@ -14,8 +14,8 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "media/codec/cgdecoder.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/errorqueue.h"
 
 namespace sealengine {
 

@@ -10,10 +10,10 @@
 #include "base/sjis.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/isurface.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/meshvertex.h"
-#include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/sceneinstance.h"
 
 namespace sealengine {

@@ -21,8 +21,8 @@
 #include "base/math3d.h"
 #include "interfaces/itexture.h"
 #include "interfaces/ivertexbuffer.h"
+#include "scene3d/common/drawinstance.h"
 #include "scene3d/resources/gametexture.h"
-#include "scene3d/scene/drawinstance.h"
 
 class IGraphEngine;
 

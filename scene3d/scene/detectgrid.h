@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/math3d.h"
+#include "scene3d/math/polygoncells.h"
 #include "scene3d/scene/detectpolygon.h"
-#include "scene3d/scene/polygoncells.h"
 
 namespace sealengine {
 

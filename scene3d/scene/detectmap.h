@@ -20,7 +20,7 @@
 
 #include "base/math3d.h"
 #include "base/thread.h"
-#include "scene3d/scene/collisiontriangle.h"
+#include "scene3d/math/collisiontriangle.h"
 #include "scene3d/scene/detectgrid.h"
 
 namespace sealengine {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "scene3d/scene/collisiontriangle.h"
-#include "scene3d/scene/linesegment.h"
-#include "scene3d/scene/polygoncells.h"
+#include "scene3d/math/collisiontriangle.h"
+#include "scene3d/math/linesegment.h"
+#include "scene3d/math/polygoncells.h"
 
 namespace sealengine {
 

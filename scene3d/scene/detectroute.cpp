@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <queue>
 
+#include "scene3d/common/camera.h"
+#include "scene3d/common/projection.h"
 #include "scene3d/render/frustum.h"
-#include "scene3d/scene/camera.h"
 #include "scene3d/scene/detectgrid.h"
-#include "scene3d/scene/projection.h"
 
 namespace sealengine {
 

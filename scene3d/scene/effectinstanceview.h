@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "scene3d/render/particles/particleeffectview.h"
+#include "scene3d/particles/particleeffectview.h"
 #include "scene3d/scene/instanceview.h"
 
 namespace sealengine {

@@ -7,9 +7,9 @@
 
 #include "base/sjis.h"
 #include "base/workerqueue.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/sceneinstance.h"
 
 namespace sealengine {

@@ -46,10 +46,10 @@
 
 #include "base/interfaceptr.h"
 #include "base/workerqueue.h"
+#include "scene3d/common/drawinstance.h"
 #include "scene3d/render/renderviews.h"
+#include "scene3d/render/sphere.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/drawinstance.h"
-#include "scene3d/scene/sphere.h"
 
 class IGraphEngine;
 

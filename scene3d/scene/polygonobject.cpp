@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "interfaces/igraphengine.h"
+#include "scene3d/common/meshdrawlist.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/meshdrawlist.h"
 
 namespace sealengine {
 

@@ -12,10 +12,10 @@
 
 #include "base/interfaceptr.h"
 #include "base/math3d.h"
+#include "scene3d/common/drawinstance.h"
+#include "scene3d/model/mesh.h"
 #include "scene3d/resources/constmeshlist.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/drawinstance.h"
-#include "scene3d/scene/mesh.h"
 
 class IGraphEngine;
 

@@ -2,8 +2,8 @@
 
 #include "base/sjis.h"
 #include "interfaces/imainsystem.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/render/frustum.h"
-#include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/instancejob.h"
 
 namespace sealengine {

@@ -27,13 +27,13 @@
 #include "base/types.h"
 #include "base/workerqueue.h"
 #include "interfaces/igraphengine.h"
+#include "scene3d/common/camera.h"
+#include "scene3d/common/projection.h"
 #include "scene3d/render/dofsettings.h"
 #include "scene3d/render/renderoptions.h"
 #include "scene3d/render/shadowsettings.h"
 #include "scene3d/resources/lightparam.h"
-#include "scene3d/scene/camera.h"
 #include "scene3d/scene/detectmap.h"
-#include "scene3d/scene/projection.h"
 #include "scene3d/scene/sceneinstance.h"
 
 class ITimer;

@@ -6,8 +6,8 @@
 #include "base/file.h"
 #include "base/fileimage.h"
 #include "base/sjis.h"
-#include "scene3d/render/particles/particleeffect.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/particles/particleeffect.h"
 
 namespace sealengine {
 

@@ -32,13 +32,13 @@
 #include "base/math3d.h"
 #include "base/thread.h"
 #include "base/workerqueue.h"
+#include "scene3d/common/camera.h"
+#include "scene3d/model/skeleton.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/camera.h"
 #include "scene3d/scene/detectmap.h"
 #include "scene3d/scene/detectpolygon.h"
-#include "scene3d/scene/skeleton.h"
 
 namespace fileimage {
 class CFileImageAnalyser;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "scene3d/model/skeleton.h"
 #include "scene3d/resources/polydata.h"
 #include "scene3d/scene/sceneinstance.h"
 #include "scene3d/scene/sealenginelibrarybodies.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
-#include "scene3d/scene/skeleton.h"
 
 namespace sealengine::script {
 // Helpers of this family, in a namespace of their own so that their names

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
 #include "scene3d/scene/detectmap.h"
 #include "scene3d/scene/scene.h"
 #include "scene3d/scene/sceneinstance.h"

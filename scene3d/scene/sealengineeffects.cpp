@@ -17,10 +17,10 @@
 
 #include "base/interfaceptr.h"
 #include "base/workerqueue.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/math/bezier.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/exdefinitionset.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/bezier.h"
 #include "scene3d/scene/fbxexport.h"
 #include "scene3d/scene/scene.h"
 #include "scene3d/scene/sceneinstance.h"

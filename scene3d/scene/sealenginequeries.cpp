@@ -13,14 +13,14 @@
 #include <memory>
 #include <vector>
 
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/model/skeleton.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/lightparam.h"
 #include "scene3d/resources/polydata.h"
 #include "scene3d/scene/scene.h"
 #include "scene3d/scene/sceneinstance.h"
 #include "scene3d/scene/sealenginelibrarybodies.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
-#include "scene3d/scene/skeleton.h"
 
 namespace sealengine::script {
 // Helpers of this family, in a namespace of their own so that their names

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
 #include "scene3d/scene/scene.h"
 #include "scene3d/scene/sealenginelibrarybodies.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"

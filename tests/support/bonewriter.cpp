@@ -1,7 +1,7 @@
 #include "tests/support/bonewriter.h"
 
 #include "base/fileimage.h"
-#include "scene3d/scene/boneformat.h"
+#include "scene3d/model/boneformat.h"
 
 namespace bonewriter {
 

@@ -1,5 +1,5 @@
 // Writes ".bone" files for tests and fuzz seeds, with the reader's format
-// constants (scene3d/scene/boneformat.h).  Tag, version and both counts can
+// constants (scene3d/model/boneformat.h).  Tag, version and both counts can
 // be set apart from the records to make damaged files.
 #pragma once
 

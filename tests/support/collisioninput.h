@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "scene3d/scene/collisiontriangle.h"
+#include "scene3d/math/collisiontriangle.h"
 
 namespace collisioninput {
 

@@ -6,10 +6,10 @@
 #include <cfloat>
 #include <vector>
 
+#include "scene3d/common/camera.h"
+#include "scene3d/common/projection.h"
 #include "scene3d/render/frustum.h"
-#include "scene3d/scene/camera.h"
 #include "scene3d/scene/detectgrid.h"
-#include "scene3d/scene/projection.h"
 
 namespace collisionroute {
 

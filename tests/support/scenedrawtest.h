@@ -12,8 +12,8 @@
 
 #include "base/interfaceptr.h"
 #include "interfaces/irendertexture.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/render/shaderbinder.h"
-#include "scene3d/scene/errorqueue.h"
 #include "tests/graphics/shaders/shaderdraw.h"
 #include "tests/support/testsurface.h"
 

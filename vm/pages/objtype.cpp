@@ -1,6 +1,7 @@
 // Type descriptors: predicates, derived values, text form, program-file form.
 #include "vm/pages/objtype.h"
 
+#include "vm/pages/typetext.h"
 #include "vm/program/ainfile.h"
 #include "vm/program/programreader.h"
 
@@ -145,47 +146,15 @@ const IDebugFileObjType* CObjType::GetSubType(int32_t index) const {
 }
 
 std::string CObjType::ToText() const {
-  const CObjType* sub = GetFirstSubType();
-  const std::string subText = sub ? sub->ToText() : std::string("unknown_type");
-  switch (m_code) {
-    case 10:
-      return "int";
-    case 11:
-      return "float";
-    case 12:
-      return "string";
-    case 13:
-    case 63:
-    case 92:
-      return GetTypeName();
-    case 18:
-      return "ref int";
-    case 19:
-      return "ref float";
-    case 20:
-      return "ref string";
-    case 21:
-    case 67:
-    case 89:
-    case 93:
-      return "ref " + GetTypeName();
-    case 47:
-      return "bool";
-    case 51:
-      return "ref bool";
-    case 79:
-      return "array<" + subText + ">";
-    case 80:
-      return "ref array<" + subText + ">";
-    case 82:
-      return subText + "&";
-    case 86:
-      return subText + "?";
-    case 87:
-      return "ref " + subText + "?";
-    default:
-      return "unknown_type";
-  }
+  STypeTextStyle style;
+  style.unknown = "unknown_type";
+  style.variableTypesOnly = true;
+  style.name = [this](ETypeNameKind) { return GetTypeName(); };
+  style.element = [this] {
+    const CObjType* sub = GetFirstSubType();
+    return sub ? sub->ToText() : std::string("unknown_type");
+  };
+  return TypeCodeText(m_code, style);
 }
 
 int32_t CObjType::GetWordCount() const {

@@ -13,11 +13,11 @@
 #include "interfaces/iindexbuffer.h"
 #include "interfaces/irendertexture.h"
 #include "interfaces/ivertexbuffer.h"
+#include "scene3d/common/projection.h"
 #include "scene3d/render/dofblur.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/render/occlusion.h"
 #include "scene3d/render/shadowmap.h"
-#include "scene3d/scene/projection.h"
 #include "tests/graphics/shaders/shaderdraw.h"
 #include "tests/support/testsurface.h"
 

@@ -3,7 +3,7 @@
 // a frame call by call, instancing, the draw order, the histogram's
 // failures and every reported failure.  A stand-in view list hands out the
 // frame's draws.
-#include "scene3d/render/renderer.h"
+#include "scene3d/scene/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
+#include "scene3d/common/drawinstance.h"
+#include "scene3d/common/meshdrawlist.h"
+#include "scene3d/model/mesh.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/resources/constmeshlist.h"
 #include "scene3d/resources/meshvertex.h"
 #include "scene3d/resources/polydata.h"
 #include "scene3d/scene/detectmap.h"
-#include "scene3d/scene/drawinstance.h"
-#include "scene3d/scene/mesh.h"
-#include "scene3d/scene/meshdrawlist.h"
 #include "scene3d/scene/scene.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"

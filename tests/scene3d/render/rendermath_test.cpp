@@ -1,13 +1,13 @@
-#include "scene3d/render/rendermath.h"
+#include "scene3d/math/rendermath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
+#include "scene3d/common/camera.h"
+#include "scene3d/common/projection.h"
 #include "scene3d/render/frustum.h"
-#include "scene3d/scene/camera.h"
-#include "scene3d/scene/projection.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/render/shadowmap.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/errorqueue.h"
 #include "tests/support/notices.h"
 #include "tests/support/recordinggraphengine.h"
 

@@ -6,7 +6,7 @@
 #include "base/sjis.h"
 #include "exdata/mainexfile.h"
 #include "interfaces/iafafile.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 #include "tests/scene3d/resources/datafolder.h"
 #include "tests/support/extfwriter.h"
 #include "tests/support/sealdefinitionwriter.h"

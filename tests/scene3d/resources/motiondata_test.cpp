@@ -7,8 +7,8 @@
 
 #include "base/sjis.h"
 #include "exdata/exfile.h"
-#include "scene3d/render/rendermath.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/math/rendermath.h"
 #include "tests/scene3d/resources/datafolder.h"
 #include "tests/support/motwriter.h"
 #include "tests/support/notices.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/sjis.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 #include "tests/support/notices.h"
 #include "tests/support/polwriter.h"
 

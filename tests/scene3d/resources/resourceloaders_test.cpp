@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/polfile.h"
 #include "scene3d/resources/resourcemanager.h"
 #include "tests/scene3d/resources/texturefolder.h"

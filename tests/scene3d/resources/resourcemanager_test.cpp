@@ -4,7 +4,7 @@
 
 #include "base/sjis.h"
 #include "interfaces/iafafile.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 #include "tests/scene3d/resources/datafolder.h"
 
 namespace {

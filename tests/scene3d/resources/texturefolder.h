@@ -14,7 +14,7 @@
 #include "media/codec/decodecg.h"
 #include "media/surface/graph.h"
 #include "media/surface/surface.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 #include "tests/scene3d/resources/datafolder.h"
 #include "tests/support/imagewriters.h"
 

@@ -21,7 +21,7 @@
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/scene/modelengine.h"
 #include "scene3d/scene/modelenginelibrary.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"

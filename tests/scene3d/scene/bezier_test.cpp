@@ -1,4 +1,4 @@
-#include "scene3d/scene/bezier.h"
+#include "scene3d/math/bezier.h"
 
 #include <gtest/gtest.h>
 

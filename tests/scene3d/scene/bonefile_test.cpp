@@ -6,8 +6,8 @@
 #include <random>
 
 #include "base/file.h"
-#include "scene3d/scene/boneformat.h"
-#include "scene3d/scene/skeleton.h"
+#include "scene3d/model/boneformat.h"
+#include "scene3d/model/skeleton.h"
 #include "tests/scene3d/resources/datafolder.h"
 #include "tests/support/bonewriter.h"
 

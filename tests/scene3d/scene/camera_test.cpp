@@ -1,4 +1,4 @@
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include "scene3d/math/heightgrid.h"
 #include "scene3d/scene/detectgrid.h"
-#include "scene3d/scene/heightgrid.h"
 #include "tests/support/collisionfloors.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
 #include "scene3d/scene/detectgrid.h"
 #include "tests/support/collisionfloors.h"
 

@@ -6,10 +6,10 @@
 #include <queue>
 #include <random>
 
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
+#include "scene3d/common/projection.h"
 #include "scene3d/scene/detectgrid.h"
 #include "scene3d/scene/detectmap.h"
-#include "scene3d/scene/projection.h"
 #include "tests/support/collisionfloors.h"
 #include "tests/support/collisionroute.h"
 

@@ -1,4 +1,4 @@
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A model's height grid: upward triangles only, cells without widening, and
 // pick segments that do not cross cell sides they run along.
-#include "scene3d/scene/heightgrid.h"
+#include "scene3d/math/heightgrid.h"
 
 #include <gtest/gtest.h>
 

@@ -18,16 +18,16 @@
 #include <typeinfo>
 #include <vector>
 
-#include "scene3d/render/renderer.h"
+#include "scene3d/common/meshdrawlist.h"
+#include "scene3d/model/linelist.h"
+#include "scene3d/model/mesh.h"
+#include "scene3d/model/motionobject.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/surfacetexture.h"
 #include "scene3d/scene/billboard.h"
 #include "scene3d/scene/effectinstanceview.h"
-#include "scene3d/scene/linelist.h"
-#include "scene3d/scene/mesh.h"
-#include "scene3d/scene/meshdrawlist.h"
-#include "scene3d/scene/motionobject.h"
 #include "scene3d/scene/polygonobject.h"
+#include "scene3d/scene/renderer.h"
 #include "tests/scene3d/scene/sealenginemodelscene.h"
 #include "tests/support/imagewriters.h"
 #include "tests/support/recordinggraphengine.h"

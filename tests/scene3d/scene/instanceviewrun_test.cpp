@@ -20,8 +20,9 @@
 #include "interfaces/icgsurface.h"
 #include "media/codec/decodecg.h"
 #include "media/surface/surface.h"
-#include "scene3d/scene/camera.h"
-#include "scene3d/scene/projection.h"
+#include "scene3d/common/camera.h"
+#include "scene3d/common/projection.h"
+#include "tests/scene3d/scene/sealengineviewrun.h"
 #include "tests/support/afawriter.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
@@ -31,7 +32,6 @@
 #include "tests/support/motwriter.h"
 #include "tests/support/polwriter.h"
 #include "tests/support/zlbwriter.h"
-#include "tests/scene3d/scene/sealengineviewrun.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the bone gizmo set, and the CPU-skinned normal lines of a bent two-bone
 // model, including vertex records that name bones or vertices the model
 // does not have.
-#include "scene3d/scene/linelist.h"
+#include "scene3d/model/linelist.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "interfaces/idrawparam.h"
+#include "scene3d/model/bonegizmo.h"
 #include "scene3d/render/shaderbinder.h"
+#include "scene3d/resources/meshgeometry.h"
 #include "scene3d/resources/meshvertex.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/bonegizmo.h"
-#include "scene3d/scene/meshgeometry.h"
 #include "tests/support/recordinggraphengine.h"
 
 namespace {

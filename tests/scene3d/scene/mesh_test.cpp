@@ -3,7 +3,7 @@
 // the per-frame values (centres, depths, scroll, colours with key lists),
 // the draw list's split and the instanced batches with their order; bone
 // palettes and matrix lists.
-#include "scene3d/scene/mesh.h"
+#include "scene3d/model/mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 #include <utility>
 #include <vector>
 
+#include "scene3d/common/meshdrawlist.h"
 #include "scene3d/render/drawparam.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/render/shadowmap.h"
 #include "scene3d/resources/constmeshlist.h"
+#include "scene3d/resources/meshgeometry.h"
+#include "scene3d/resources/meshmaterial.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/polydata.h"
-#include "scene3d/scene/meshdrawlist.h"
-#include "scene3d/scene/meshgeometry.h"
-#include "scene3d/scene/meshmaterial.h"
 #include "tests/support/recordinggraphengine.h"
 
 namespace {

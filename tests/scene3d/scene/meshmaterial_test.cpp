@@ -1,15 +1,15 @@
 // Material nodes and the material table: textures taken from the surface
 // cache, readiness, normal maps, and the choice of a mesh's materials.
-#include "scene3d/scene/meshmaterial.h"
+#include "scene3d/resources/meshmaterial.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "scene3d/resources/meshgeometry.h"
 #include "scene3d/resources/polydata.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/meshgeometry.h"
 #include "tests/support/testsurface.h"
 
 namespace {

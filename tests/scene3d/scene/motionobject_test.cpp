@@ -3,7 +3,7 @@
 // pose of the wrong size leaves alone, the shadow sphere around the posed
 // bones, the root position, and which passes draw meshes, normal lines and
 // gizmos.
-#include "scene3d/scene/motionobject.h"
+#include "scene3d/model/motionobject.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "scene3d/common/meshdrawlist.h"
 #include "scene3d/render/shaderbinder.h"
+#include "scene3d/resources/meshmaterial.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/meshdrawlist.h"
-#include "scene3d/scene/meshmaterial.h"
 #include "tests/scene3d/scene/skinnedbar.h"
 #include "tests/support/recordinggraphengine.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "scene3d/common/meshdrawlist.h"
 #include "scene3d/render/shaderbinder.h"
+#include "scene3d/resources/meshmaterial.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/meshdrawlist.h"
-#include "scene3d/scene/meshmaterial.h"
 #include "tests/support/recordinggraphengine.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "scene3d/common/meshdrawlist.h"
 #include "scene3d/render/shaderbinder.h"
 #include "scene3d/resources/gametexture.h"
+#include "scene3d/resources/meshmaterial.h"
 #include "scene3d/resources/polydata.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/meshdrawlist.h"
-#include "scene3d/scene/meshmaterial.h"
 #include "scene3d/scene/polygonobject.h"
 #include "tests/support/polwriter.h"
 #include "tests/support/scenedrawtest.h"

@@ -15,9 +15,9 @@
 
 #include "base/sjis.h"
 #include "interfaces/imainsystem.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/resources/gametexture.h"
 #include "scene3d/resources/resourcemanager.h"
-#include "scene3d/scene/errorqueue.h"
 #include "tests/support/notices.h"
 
 namespace scenetest {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "scene3d/render/renderer.h"
-#include "scene3d/scene/camera.h"
+#include "scene3d/common/camera.h"
+#include "scene3d/scene/renderer.h"
 #include "scene3d/scene/sceneinstance.h"
 #include "tests/scene3d/scene/sealenginecollisionfloor.h"
 #include "tests/scene3d/scene/sealenginescenes.h"

@@ -15,8 +15,8 @@
 
 #include "base/interface.h"
 #include "base/workerqueue.h"
-#include "scene3d/render/particles/particleeffect.h"
-#include "scene3d/render/particles/particleeffectview.h"
+#include "scene3d/particles/particleeffect.h"
+#include "scene3d/particles/particleeffectview.h"
 #include "scene3d/resources/exdefinitionset.h"
 #include "scene3d/resources/motiondata.h"
 #include "scene3d/resources/polydata.h"

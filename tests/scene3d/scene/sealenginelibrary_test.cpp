@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/workerqueue.h"
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/common/errorqueue.h"
+#include "scene3d/particles/particleeffect.h"
 #include "scene3d/resources/gametexture.h"
-#include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/sceneinstance.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
 #include "scene3d/scene/sealenginerows.h"

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "base/workerqueue.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/resources/gametexture.h"
-#include "scene3d/scene/errorqueue.h"
 #include "scene3d/scene/scene.h"
 #include "scene3d/scene/sceneinstance.h"
 #include "scene3d/scene/sealenginelibrary.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scene3d/render/particles/particleeffect.h"
+#include "scene3d/particles/particleeffect.h"
 #include "tests/scene3d/scene/sealenginescenes.h"
 
 namespace sealenginetest {

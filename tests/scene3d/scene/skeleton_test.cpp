@@ -1,4 +1,4 @@
-#include "scene3d/scene/skeleton.h"
+#include "scene3d/model/skeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "scene3d/render/rendermath.h"
+#include "scene3d/math/rendermath.h"
 #include "scene3d/resources/polfile.h"
 #include "tests/support/bonewriter.h"
 #include "tests/support/motwriter.h"

@@ -1,4 +1,4 @@
-#include "scene3d/scene/sphere.h"
+#include "scene3d/render/sphere.h"
 
 #include <gtest/gtest.h>
 
