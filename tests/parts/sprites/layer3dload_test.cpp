@@ -20,7 +20,7 @@
 #include "parts/core/partsview.h"
 #include "parts/sprites/layer3dsprite.h"
 #include "scene3d/scene/app.h"
-#include "scene3d/scene/errorqueue.h"
+#include "scene3d/common/errorqueue.h"
 #include "scene3d/scene/modelengine.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
