@@ -5,16 +5,13 @@
 //
 // Every record loads or fails without a crash; a record that loaded saves to
 // a form that loads back at the current version and saves to the same bytes,
-// and dumps to text the EX text reader reads back (unless a string of the
-// record holds what no EX string can: a carriage return, or a lead byte
-// without its trail).
+// and dumps to text the EX text reader reads back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "base/fileimage.h"
-#include "base/path.h"
 #include "exdata/exfile.h"
 #include "parts/core/component.h"
 #include "parts/core/partslist.h"
@@ -28,23 +25,6 @@ namespace {
 partsengine::CGUIView* WidgetViewOf(partsengine::CPartsListTable& registry, int32_t number, int32_t type) {
   partsengine::CGUIView* view = registry.GetOrCreateComponent(number)->GetTypedView(type);
   return view != nullptr && view->GetViewType() == type ? view : nullptr;
-}
-
-// Whether the dump holds a string the EX text form cannot carry: a carriage
-// return that ends no line, or a lead byte whose trail is a quote, a line
-// end or missing.
-bool HoldsUnwritableString(const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t c = uint8_t(text[i]);
-    if (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
-      return true;
-    if (common::IsSJISLeadByte(c)) {
-      if (i + 1 >= text.size() || text[i + 1] == '"' || text[i + 1] == '\r' || text[i + 1] == '\n')
-        return true;
-      ++i;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -86,10 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string root = "W\r\n";
   std::string text = root;
   view->Dump(partsengine::kDumpNestUnit, text, [](int32_t) { return std::string(); });
-  // (A group with nothing in it, as an empty radio list dumps, is no text
-  // the reader takes either.)
-  if (text != root && !HoldsUnwritableString(text) &&
-      exfile::CreateTextEXReader(reinterpret_cast<const uint8_t*>(text.data()), text.size()).IsNull())
+  if (exfile::CreateTextEXReader(reinterpret_cast<const uint8_t*>(text.data()), text.size()).IsNull())
     std::abort();
   return 0;
 }

@@ -13,7 +13,10 @@ public:
   // False without a parts of that number; true without effect when its
   // normal state is no 3D layer.
   virtual bool AttachPlugin(int32_t partsNumber, IDrawD3DPlugin* plugin) = 0;
-  virtual bool DetachPlugin(int32_t partsNumber) = 0;
+  // Takes the plug-in out of the 3D layer of that number only while the
+  // layer draws that very plug-in: a layer since made anew under the number,
+  // drawing another, keeps its own.  Answers as AttachPlugin.
+  virtual bool DetachPlugin(int32_t partsNumber, IDrawD3DPlugin* plugin) = 0;
   // Takes the plug-in out of the first 3D layer parts that draws it.
   virtual bool ReleasePluginFromParts(IDrawD3DPlugin* plugin) = 0;
 

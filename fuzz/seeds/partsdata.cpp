@@ -55,6 +55,27 @@ TAZRE_FUZZ_SEEDS(pact) {
   const fuzzseeds::Bytes document = pactwriter::WriteDocumentBytes(old);
   input.insert(input.end(), document.begin(), document.end());
   Add("numeric types", input);
+
+  // A form group's entries and columns, an empty column among them.
+  pactwriter::SParts group{.name = "group", .type = partsengine::kPartsTypeFormGroup};
+  const std::string unit = "*\t";
+  group.typeLines = {common::SJISFromUTF8Literal("テーブルリスト数 = 2"),
+                     common::SJISFromUTF8Literal("テーブルリスト0"),
+                     unit + common::SJISFromUTF8Literal("画面スナップ = [1, 0, 0, 1]"),
+                     unit + common::SJISFromUTF8Literal("縦リスト数 = 2"),
+                     unit + common::SJISFromUTF8Literal("縦リスト0"),
+                     unit + unit + common::SJISFromUTF8Literal("フォーム番号 = [3, 5, ]"),
+                     unit + common::SJISFromUTF8Literal("縦リスト1"),
+                     common::SJISFromUTF8Literal("テーブルリスト1"),
+                     unit + common::SJISFromUTF8Literal("縦リスト数 = 1"),
+                     unit + common::SJISFromUTF8Literal("縦リスト0"),
+                     unit + unit + common::SJISFromUTF8Literal("フォーム番号 = [8, ]")};
+  pactwriter::SDocument forms;
+  forms.parts = {group};
+  fuzzseeds::Bytes formInput{0};
+  const fuzzseeds::Bytes formDocument = pactwriter::WriteDocumentBytes(forms);
+  formInput.insert(formInput.end(), formDocument.begin(), formDocument.end());
+  Add("form group", formInput);
 }
 
 TAZRE_FUZZ_SEEDS(partsdata) {

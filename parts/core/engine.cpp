@@ -84,8 +84,8 @@ bool CDrawD3DPluginManager::AttachPlugin(int32_t partsNumber, IDrawD3DPlugin* pl
   return m_engine && m_engine->AttachPlugin(partsNumber, plugin);
 }
 
-bool CDrawD3DPluginManager::DetachPlugin(int32_t partsNumber) {
-  return m_engine && m_engine->DetachPlugin(partsNumber);
+bool CDrawD3DPluginManager::DetachPlugin(int32_t partsNumber, IDrawD3DPlugin* plugin) {
+  return m_engine && m_engine->DetachPlugin(partsNumber, plugin);
 }
 
 bool CDrawD3DPluginManager::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
@@ -213,7 +213,7 @@ bool CGUIEngine::AttachPlugin(int32_t number, IDrawD3DPlugin* plugin) {
   return true;
 }
 
-bool CGUIEngine::DetachPlugin(int32_t number) {
+bool CGUIEngine::DetachPlugin(int32_t number, IDrawD3DPlugin* plugin) {
   std::shared_ptr<CGUIComponent> parts = FindComponent(number);
   if (!parts)
     return false;
@@ -226,11 +226,15 @@ bool CGUIEngine::DetachPlugin(int32_t number) {
     sprite->CollectEngineSprites(engineSprites);
   if (engineSprites.empty() || !engineSprites.front())
     return false;
-  engineSprites.front()->drawPlugin.Release();
+  // Only the binding this plug-in made: an old layer let go late must not
+  // take the plug-in of the layer that now stands under the number.
+  engineSprites.front()->ReleaseDrawPluginIfSame(plugin);
   return true;
 }
 
 bool CGUIEngine::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
+  if (plugin == nullptr)
+    return false;
   bool released = false;
   std::vector<std::shared_ptr<CGUIComponent>> layers;
   MainStack().Registry().ForEachComponent([&](CGUIComponent& parts) {
@@ -245,9 +249,9 @@ bool CGUIEngine::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
     EngineSpriteList engineSprites;
     if (sprite)
       sprite->CollectEngineSprites(engineSprites);
-    if (engineSprites.empty() || !engineSprites.front())
+    if (engineSprites.empty() || !engineSprites.front() || engineSprites.front()->drawPlugin.Get() != plugin)
       continue;
-    engineSprites.front()->ReleaseDrawPluginIfSame(plugin);
+    engineSprites.front()->drawPlugin.Release();
     released = true;
   }
   return released;

@@ -107,7 +107,7 @@ public:
   int32_t AddRef() override { return 1; }
   int32_t Release() override { return 1; }
   bool AttachPlugin(int32_t partsNumber, IDrawD3DPlugin* plugin) override;
-  bool DetachPlugin(int32_t partsNumber) override;
+  bool DetachPlugin(int32_t partsNumber, IDrawD3DPlugin* plugin) override;
   bool ReleasePluginFromParts(IDrawD3DPlugin* plugin) override;
   void SetEngine(CGUIEngine* engine) { m_engine = engine; }
 
@@ -151,7 +151,7 @@ public:
   // The plug-in manager with one reference for the caller.
   IDrawD3DPluginManager* GetDrawPluginManager();
   bool AttachPlugin(int32_t number, IDrawD3DPlugin* plugin);
-  bool DetachPlugin(int32_t number);
+  bool DetachPlugin(int32_t number, IDrawD3DPlugin* plugin);
   bool ReleasePluginFromParts(IDrawD3DPlugin* plugin);
 
   // The CG loader, the flat loader or the construction worker has work.

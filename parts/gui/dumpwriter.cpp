@@ -3,14 +3,35 @@
 #include <cmath>
 #include <limits>
 
+#include "base/path.h"
 #include "base/utility.h"
 
 namespace partsengine {
 
 std::string EscapeDumpString(const std::string& text) {
-  // Each pair is one left-to-right scan over whole Shift-JIS characters.
-  static const common::ReplacePairs escapes = {{"\\", "\\\\"}, {"\n", "\\n"}, {"\"", "\\\""}};
-  return common::ReplaceAll(text, escapes);
+  // One left-to-right scan over whole Shift-JIS characters: a two-byte
+  // character goes as it stands, whatever its trail byte.
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (common::IsSJISLeadByte(static_cast<uint8_t>(c))) {
+      // A lead byte without its trail would take the closing quote as its
+      // trail: it is left out.
+      if (i + 1 < text.size())
+        out.append(text, i, 2);
+      ++i;
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '"') {
+      out += "\\\"";
+    } else if (c != '\r') {  // no escape carries a carriage return: it is left out
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 std::string DumpIntText(int32_t value) { return common::IntToString(value); }

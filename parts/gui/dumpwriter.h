@@ -35,8 +35,11 @@ using PartsNumberOf = std::function<int32_t(const std::string& name)>;
 inline constexpr const char* kDumpNestUnit = "*\t";
 
 // The text with backslash, line feed and double quote escaped as the EX text
-// reader undoes them (in that order, so inserted backslashes are not doubled
-// again).  The trail byte of a two-byte character is never examined.
+// reader undoes them.  The trail byte of a two-byte character is never
+// examined.  What no EX string can carry is left out: a carriage return (the
+// reader refuses a line end inside a string and has no escape for it) and a
+// lead byte that ends the text without its trail (it would take the closing
+// quote as its trail).
 std::string EscapeDumpString(const std::string& text);
 
 class CDumpWriter {

@@ -71,7 +71,13 @@ bool CGUIRadioButtonBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reade
 
 bool CGUIRadioButtonBoxModel::Dump(const std::string& indent, std::string& out, const PartsNameOf& nameOf) const {
   CDumpWriter writer(indent, out);
-  writer.WriteReferences(SJIS("チェックボックスリスト"), m_numbers, nameOf);
+  // The EX text reader refuses "[]", and a box's group holding no line at
+  // all: an empty list writes its key alone, as a member group with nothing
+  // in it, which reads back as no list.
+  if (m_numbers.empty())
+    writer.WriteLine(SJIS("チェックボックスリスト"));
+  else
+    writer.WriteReferences(SJIS("チェックボックスリスト"), m_numbers, nameOf);
   return true;
 }
 

@@ -174,7 +174,7 @@ bool CApp::BindPlugin(int32_t number, int32_t partsNumber) {
   if (plugin.IsNull())
     return false;
   if (IDrawD3DPluginManager* manager = m_pluginManager.Get()) {
-    (void)manager->DetachPlugin(plugin->GetBoundPartsNumber());
+    (void)manager->DetachPlugin(plugin->GetBoundPartsNumber(), plugin.Get());
     (void)manager->AttachPlugin(partsNumber, plugin.Get());
   }
   plugin->SetBoundPartsNumber(partsNumber);
@@ -186,7 +186,7 @@ bool CApp::UnbindPlugin(int32_t number) {
   if (plugin.IsNull())
     return false;
   if (IDrawD3DPluginManager* manager = m_pluginManager.Get())
-    (void)manager->DetachPlugin(plugin->GetBoundPartsNumber());
+    (void)manager->DetachPlugin(plugin->GetBoundPartsNumber(), plugin.Get());
   return true;
 }
 
@@ -201,7 +201,7 @@ bool CApp::ReleasePlugin(int32_t number) {
   if (plugin.IsNull())
     return true;
   if (IDrawD3DPluginManager* manager = m_pluginManager.Get()) {
-    (void)manager->DetachPlugin(plugin->GetBoundPartsNumber());
+    (void)manager->DetachPlugin(plugin->GetBoundPartsNumber(), plugin.Get());
     (void)manager->ReleasePluginFromParts(plugin.Get());
   }
   {
@@ -229,7 +229,7 @@ bool CApp::UnbindAllPlugins() {
   if (!manager)
     return true;
   for (const common::CInterfacePtr<CPlugin>& plugin : PluginsInOrder())
-    (void)manager->DetachPlugin(plugin->GetBoundPartsNumber());
+    (void)manager->DetachPlugin(plugin->GetBoundPartsNumber(), plugin.Get());
   return true;
 }
 
@@ -359,7 +359,7 @@ void CApp::Shutdown() {
   // anyway keeps an empty scene, which no longer points at what goes below.
   for (common::CInterfacePtr<CPlugin>& plugin : plugins) {
     if (IDrawD3DPluginManager* manager = m_pluginManager.Get()) {
-      (void)manager->DetachPlugin(plugin->GetBoundPartsNumber());
+      (void)manager->DetachPlugin(plugin->GetBoundPartsNumber(), plugin.Get());
       (void)manager->ReleasePluginFromParts(plugin.Get());
     }
     plugin->GetScene().Shutdown();

@@ -55,6 +55,8 @@ void WriteParts(std::string& out, const std::string& mark, const SParts& parts, 
                                        : SJIS("パーツタイプ = ") + std::to_string(*parts.spriteType - 6);
     Line(out, inner + kUnit + kUnit, spriteLine);
   }
+  for (const std::string& line : parts.typeLines)
+    Line(out, inner + kUnit, line);
   for (const std::string& line : parts.lines)
     Line(out, inner, line);
   if (parts.shown)

@@ -23,6 +23,10 @@ struct SParts {
   // Further lines of the entry's own keys (Shift-JIS, without indent or line
   // end), written one unit inside the entry.
   std::vector<std::string> lines;
+  // Lines of the type's own keys, written inside the type group after the
+  // parts type (and the normal state's group); a line's own leading units
+  // place it deeper, in a group of the lines before it.
+  std::vector<std::string> typeLines;
   std::optional<int32_t> shown;  // "エディタ上表示"; left out when empty
   bool closed = false;
   bool locked = false;

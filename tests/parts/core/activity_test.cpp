@@ -18,6 +18,7 @@
 #include "parts/core/activitydata.h"
 #include "parts/core/component.h"
 #include "parts/core/engine.h"
+#include "parts/gui/formgroup.h"
 #include "system/mainsystem/services.h"
 #include "tests/support/afawriter.h"
 #include "tests/support/fakemainsystem.h"
@@ -116,6 +117,47 @@ TEST_F(ActivityTest, ANestedDocumentBuildsItsTreeAndDumpsToTextThatBuildsTheSame
   EXPECT_NE(dump.find("\"say \\\"hi\\\" \\\\ there\""), std::string::npos);
   EXPECT_NE(dump.find(SJIS("拡張 = \"value = 1\"\r\n背景画像 = \"bg\\\\room\"\r\n")), std::string::npos);
 
+  engine->RecreateSubScene();
+  CActivityData again;
+  ASSERT_TRUE(Build(again, engine->SubScene(), dump));
+  std::string second;
+  ASSERT_TRUE(again.DumpText(second, engine->SubScene()));
+  EXPECT_EQ(second, dump);
+}
+
+TEST_F(ActivityTest, AFormGroupReadsItsEntriesAndColumnsFromItsTypeGroup) {
+  // Two entries: the first snapped to the top and right with a column of
+  // two forms and an empty one, the second with one form.
+  pw::SParts group{.name = "group", .type = kPartsTypeFormGroup};
+  const std::string unit = "*\t";
+  group.typeLines = {SJIS("テーブルリスト数 = 2"),
+                     SJIS("テーブルリスト0"),
+                     unit + SJIS("画面スナップ = [1, 0, 0, 1]"),
+                     unit + SJIS("縦リスト数 = 2"),
+                     unit + SJIS("縦リスト0"),
+                     unit + unit + SJIS("フォーム番号 = [3, 5, ]"),
+                     unit + SJIS("縦リスト1"),
+                     SJIS("テーブルリスト1"),
+                     unit + SJIS("縦リスト数 = 1"),
+                     unit + SJIS("縦リスト0"),
+                     unit + unit + SJIS("フォーム番号 = [8, ]")};
+  pw::SDocument document;
+  document.parts = {group};
+  CActivityData data;
+  const std::string text = Text(document);
+  EXPECT_NE(text.find(SJIS("\t*\t*\t*\t*\tフォーム番号 = [3, 5, ]\r\n")), std::string::npos) << text;
+  ASSERT_TRUE(Build(data, Scene(), text)) << text;
+  const auto parts = Parts(data, "group");
+  ASSERT_TRUE(parts && parts->GetViewType() == kPartsTypeFormGroup);
+  const CGUIFormGroupModel& model = static_cast<CGUIFormGroupView*>(parts->GetView())->Model();
+  ASSERT_EQ(model.GetEntryCount(), 2);
+  const CGUIFormGroupEntry& first = model.Entries()[0];
+  EXPECT_TRUE(first.snappedTop && first.snappedRight && !first.snappedBottom && !first.snappedLeft);
+  EXPECT_EQ(first.columns, (std::vector<std::vector<int32_t>>{{3, 5}, {}}));
+  EXPECT_EQ(model.Entries()[1].columns, (std::vector<std::vector<int32_t>>{{8}}));
+
+  std::string dump;
+  ASSERT_TRUE(data.DumpText(dump, Scene()));
   engine->RecreateSubScene();
   CActivityData again;
   ASSERT_TRUE(Build(again, engine->SubScene(), dump));

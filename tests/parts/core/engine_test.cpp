@@ -139,7 +139,7 @@ TEST_F(EngineStartTest, NumbersAndPlugins) {
   EXPECT_EQ(engine->FindComponent(40), nullptr);
   engine->GetComponent(40);
   EXPECT_TRUE(manager->AttachPlugin(40, nullptr));  // a CG parts: nothing to do
-  EXPECT_TRUE(manager->DetachPlugin(40));
+  EXPECT_TRUE(manager->DetachPlugin(40, nullptr));
   EXPECT_EQ(engine->GetComponent(40)->GetSpriteType(1), kPartsTypeCG);
   EXPECT_FALSE(manager->ReleasePluginFromParts(nullptr));
   EXPECT_EQ(manager->Release(), 1);

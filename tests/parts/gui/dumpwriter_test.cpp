@@ -23,8 +23,13 @@ TEST(DumpWriter, Escapes) {
       {"\\\n\"", "\\\\\\n\\\""},       // backslash first: the inserted ones are not doubled
       {"\x83\x5C", "\x83\x5C"},          // the trail byte of a two-byte character is no backslash
       {"\x83\x5C\\", "\x83\x5C\\\\"},
-      {"x\r\ty", "x\r\ty"},              // carriage returns and tabs stay
-      {"end\x83", "end\x83"},            // a lead byte at the very end stands alone
+      {"x\r\ty", "x\ty"},                // a carriage return is left out, a tab stays
+      {"\r\n\r", "\\n"},
+      {"end\x83", "end"},                // a lead byte without its trail is left out
+      {"\x83\x83", "\x83\x83"},          // (the second byte is a trail)
+      {"\x83\x83\x83", "\x83\x83"},
+      {"\x83\r\x83\n", "\x83\r\x83\n"},  // a two-byte character whatever its trail
+      {"\x83\"", "\x83\""},
       {"", ""},
   };
   for (const auto& c : cases)
@@ -63,8 +68,6 @@ TEST(DumpWriter, LongStringsAreWrittenWhole) {
 }
 
 TEST(DumpWriter, TheEXTextReaderReadsTheDumpBack) {
-  // (A carriage return is written as it stands, and the EX text reader
-  // refuses it inside a string.)
   const std::string special = "a\\b\nc\"d" + ToSJIS("ソ表示") + "\\n";
   const std::string longText(13000, 'z');
   std::string out = ToSJIS("ダンプ") + "\r\n";
@@ -87,6 +90,36 @@ TEST(DumpWriter, TheEXTextReaderReadsTheDumpBack) {
   EXPECT_EQ(references.GetString(0, "?"), "x\"y");
   EXPECT_EQ(references.GetString(1, "?"), "z");
   EXPECT_EQ(tree.GetFloat("g.f", 0.0f), 1.25f);
+}
+
+TEST(DumpWriter, StringsNoEXStringCarriesStillLeaveTheDumpReadable) {
+  // A carriage return, and a lead byte that ends the text, are left out; a
+  // two-byte character keeps any trail byte.
+  const struct {
+    std::string in, read;
+  } cases[] = {
+      {"a\rb", "ab"},
+      {"line\r\nnext\r", "line\nnext"},
+      {"half\x83", "half"},
+      {"\x83\x83\x83", "\x83\x83"},
+      {"\x83\"x", "\x83\"x"},
+      {"\x83\rx\x83\n", "\x83\rx\x83\n"},
+      {"\x83\\", "\x83\\"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "D\r\n";
+    const std::string indent = kDumpNestUnit;
+    CDumpWriter w(indent, out);
+    w.WriteString("s", c.in);
+    w.WriteReferences("r", {1}, [&](int32_t) { return c.in; });
+    w.WriteInt("after", 5);
+    const common::CInterfacePtr<IEXReader> reader = partstest::ReadEXText(out);
+    ASSERT_TRUE(reader.IsNotNull()) << out;
+    const common::CEXTreeReader tree(reader->GetNode("D"));
+    EXPECT_EQ(tree.GetString("s", "?"), c.read) << out;
+    EXPECT_EQ(common::CEXArrayReader(tree.GetArray("r")).GetString(0, "?"), c.read) << out;
+    EXPECT_EQ(tree.GetInt("after", 0), 5) << out;
+  }
 }
 
 TEST(DumpWriter, NonFiniteFloatsAreWrittenAsFiniteValuesTheReaderTakes) {

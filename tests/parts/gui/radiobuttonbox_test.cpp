@@ -285,9 +285,6 @@ TEST_F(RadioButtonBoxTest, TheDumpNamesTheMembersAndReadsBack) {
   std::string dump;
   ASSERT_TRUE(Box().Dump("*\t", dump, nameOf));
   EXPECT_EQ(dump, ToSJIS("*\tチェックボックスリスト = [\"cb3\", \"cb2\", ]\r\n"));
-  std::string empty;
-  CGUIRadioButtonBoxModel().Dump("", empty, nameOf);
-  EXPECT_EQ(empty, "");
 
   const auto tree = partstest::ReadEXText("R\r\n" + dump);
   ASSERT_TRUE(tree);
@@ -303,6 +300,25 @@ TEST_F(RadioButtonBoxTest, TheDumpNamesTheMembersAndReadsBack) {
   read->Update(16, 16, drawState, 0, 0);
   EXPECT_TRUE(log.Take().empty());
   read->RemoveObserver(&log);
+}
+
+TEST_F(RadioButtonBoxTest, AnEmptyListDumpsTextTheReaderTakesAndReadsBackEmpty) {
+  const PartsNameOf nameOf = [](int32_t number) { return "cb" + std::to_string(number); };
+  std::string dump = "R\r\n";
+  ASSERT_TRUE(Box().Dump("*\t", dump, nameOf));
+  EXPECT_EQ(dump, ToSJIS("R\r\n*\tチェックボックスリスト\r\n"));
+  const auto tree = partstest::ReadEXText(dump);
+  ASSERT_TRUE(tree) << dump;
+
+  // A box that had members reads the empty list as empty.
+  auto read = registry.GetOrCreateComponent(10);
+  read->SetType(kPartsTypeRadioButtonBox, 1);
+  auto& view = *static_cast<CGUIRadioButtonBoxView*>(read->GetView());
+  view.AddCheckBox(2);
+  const PartsNumberOf numberOf = [](const std::string& name) { return std::stoi(name.substr(2)); };
+  ASSERT_TRUE(view.ReadEX(0, 0, common::CEXTreeReader(tree->GetNode("R")), numberOf));
+  EXPECT_TRUE(view.Model().GetNumbers().empty());
+  EXPECT_FALSE(Member(2).CheckSubject().HasObserver(&view));
 }
 
 }  // namespace

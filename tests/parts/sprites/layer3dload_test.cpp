@@ -1,7 +1,8 @@
 // 3D layer parts through a parts-data save and load with the real 3D
 // application as the layers' scene and the parts engine's own draw plug-in
 // manager: after a load, and after a load that fails, every 3D layer of the
-// main scene holds its plug-in on its engine sprite.
+// main scene holds its plug-in on its engine sprite; an old layer let go
+// after a new one took its number leaves the new one drawing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -186,6 +187,47 @@ TEST_F(Layer3DLoad, ALoadCutShortAnywhereLeavesEveryLayerDrawing) {
     someFailedBeforeTheSwap |= PluginOf(101) == live;
   }
   EXPECT_TRUE(someFailedBeforeTheSwap);
+}
+
+TEST_F(Layer3DLoad, AnOldLayerLetGoLateLeavesTheNewLayerOfItsNumberDrawing) {
+  MakeLayer(101);
+  MakeLayer(102);
+  IDrawD3DPlugin* const otherPlugin = PluginOf(102);
+  // Someone still holds the old layer sprite when the parts takes another
+  // kind and then a new 3D layer with a plug-in of its own.
+  SpritePtr old = m_engine->FindComponent(101)->GetPartsView()->GetLLParts()->GetSlot(1);
+  ASSERT_TRUE(old);
+  IDrawD3DPlugin* const oldPlugin = PluginOf(101);
+  m_engine->FindComponent(101)->GetPartsView()->GetLLParts()->SetSpriteType(kSpriteTypeCG, 1);
+  MakeLayer(101);
+  ASSERT_NE(PluginOf(101), oldPlugin);
+  ExpectEveryLayerHoldsItsPlugin({101, 102}, "with the old layer held");
+
+  // Its release unbinds and frees its own plug-in only.
+  old.Release();
+  ExpectEveryLayerHoldsItsPlugin({101, 102}, "after the old layer went");
+  EXPECT_EQ(PluginOf(102), otherPlugin);
+  int32_t plugins = 0;
+  for (int32_t i = 0; i < sealengine::GetApp()->GetPluginCount(); ++i)
+    plugins += sealengine::GetApp()->GetPluginSlot(i) ? 1 : 0;
+  EXPECT_EQ(plugins, 2) << "the old layer's plug-in was released";
+}
+
+TEST_F(Layer3DLoad, APluginIsReleasedFromTheLayerThatDrawsIt) {
+  const std::vector<int32_t> numbers{101, 102, 103};
+  for (int32_t number : numbers)
+    MakeLayer(number);
+  IDrawD3DPluginManager* manager = m_engine->GetDrawPluginManager();
+  EXPECT_FALSE(manager->ReleasePluginFromParts(nullptr));
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "parts " << numbers[i]);
+    IDrawD3DPlugin* const plugin = PluginOf(numbers[i]);
+    EXPECT_TRUE(manager->ReleasePluginFromParts(plugin));
+    EXPECT_EQ(DrawnBy(numbers[i]), nullptr);
+    EXPECT_FALSE(manager->ReleasePluginFromParts(plugin)) << "no layer draws it any more";
+    for (size_t j = i + 1; j < numbers.size(); ++j)
+      EXPECT_EQ(DrawnBy(numbers[j]), PluginOf(numbers[j]));
+  }
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ public:
     held[partsNumber] = common::CInterfacePtr<IDrawD3DPlugin>(plugin);
     return true;
   }
-  bool DetachPlugin(int32_t partsNumber) override {
+  bool DetachPlugin(int32_t partsNumber, IDrawD3DPlugin*) override {
     calls.push_back("detach " + std::to_string(partsNumber));
     held.erase(partsNumber);
     return partsNumber >= 0;
