@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const common::CInterfacePtr<IEXReader> dumped =
       exfile::CreateTextEXReader(reinterpret_cast<const uint8_t*>(dump.data()), dump.size());
   partsengine::CGUIMessageWindowView* read = MessageWindowOf(registry, 3);
-  // Floats print with six decimals and texts as they stand (a carriage
-  // return included), so the dump need not read back to the same record.
+  // Floats print with six decimals and texts lose what the EX text cannot
+  // carry (carriage returns, a lone lead byte at the end), so the dump need
+  // not read back to the same record.
   if (dumped && !read->ReadEX(partsengine::kPartsDataVersion, 4, common::CEXTreeReader(dumped->GetNode("W")), {}))
     std::abort();
 
