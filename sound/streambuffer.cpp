@@ -224,6 +224,7 @@ bool CDirectMusicBuffer::StartStream() {
   m_fillCursor = 0;
   m_fillTaken = 0;
   m_endWritten = false;
+  m_passEnds.clear();
   const uint32_t start = StartBytes();
   const uint32_t end = EndBytes();
   if (start >= end) {
@@ -293,6 +294,12 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
     m_taken = static_cast<uint64_t>(elapsed) * (m_bufferBytes / 1000u);
     m_played = m_taken;
   }
+  {
+    // Pass ends the mixer has taken can no longer be sought back over.
+    thread::CCriticalLock lock(m_fillLock);
+    while (!m_passEnds.empty() && m_passEnds.front() <= m_taken)
+      m_passEnds.pop_front();
+  }
   const uint32_t half = m_bufferBytes / 2;
 
   if (cursor < half && m_pendingOffset != 0) {
@@ -347,12 +354,24 @@ bool CDirectMusicBuffer::FillHalf(int half) {
   return m_buffer->Unlock(region) && filled;
 }
 
+uint64_t CDirectMusicBuffer::TakenAt(uint32_t offset) const {
+  const uint32_t ahead = offset >= m_fillCursor ? offset - m_fillCursor : offset + m_bufferBytes - m_fillCursor;
+  return m_fillTaken + ahead;
+}
+
 void CDirectMusicBuffer::RecordEnd(uint32_t offset) {
   if (m_endWritten)
     return;
   m_endWritten = true;
-  const uint32_t ahead = offset >= m_fillCursor ? offset - m_fillCursor : offset + m_bufferBytes - m_fillCursor;
-  m_endPlayed = m_fillTaken + ahead;
+  m_endPlayed = TakenAt(offset);
+}
+
+void CDirectMusicBuffer::TakeBackPassesAfter(uint64_t taken) {
+  while (!m_passEnds.empty() && m_passEnds.back() > taken) {
+    m_passEnds.pop_back();
+    if (m_passesDone > 0)
+      --m_passesDone;
+  }
 }
 
 bool CDirectMusicBuffer::ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offset) {
@@ -382,8 +401,11 @@ bool CDirectMusicBuffer::ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offse
     pos += chunk;
     filled += chunk;
     if (pos >= end) {
-      if (count > 0 && ++m_passesDone >= count)
-        continue;
+      if (count > 0) {
+        m_passEnds.push_back(TakenAt(offset + filled));
+        if (++m_passesDone >= count)
+          continue;
+      }
       if (!m_data->Seek(start))
         return false;
       pos = start;
@@ -417,8 +439,13 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
     return true;
   if (!m_data->Seek(static_cast<uint32_t>(target)))
     return false;
-  if (!m_context.mixer)
+  if (!m_context.mixer) {
+    // The next fill goes on from the target, inside the pass heard now.
+    thread::CCriticalLock fillLock(m_fillLock);
+    TakeBackPassesAfter(m_taken);
+    m_endWritten = false;
     return true;
+  }
   uint32_t write = 0;
   uint64_t taken = 0;
   {
@@ -447,6 +474,9 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
   m_fillCursor = write;
   m_fillTaken = taken;
   m_endWritten = false;
+  // What lies beyond the write cursor is written again from the target, in
+  // the pass heard now: the passes that ended there are not done yet.
+  TakeBackPassesAfter(taken);
   if (ReadLooped(region.first, region.firstBytes, write) && region.second)
     ReadLooped(region.second, region.secondBytes, 0);
   m_buffer->Unlock(region);
