@@ -105,13 +105,7 @@ bool CApegPlayer::Play(int32_t time) {
       return false;
     m_startTime = m_timer->GetTime();
   }
-  // A channel just started stands at its start.  Seeking it there anyway
-  // would make the stream refill what it has queued, and a stream whose
-  // one pass was already queued whole would take that as its end.
-  if (m_hasSound && time == 0)
-    Synchronise();
-  else
-    Seek(time);
+  Seek(time);
   // A thread that still runs keeps decoding; starting another would first
   // wait for it, which never ends while the movie plays.
   if (m_thread.IsRunning())
