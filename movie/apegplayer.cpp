@@ -105,7 +105,13 @@ bool CApegPlayer::Play(int32_t time) {
       return false;
     m_startTime = m_timer->GetTime();
   }
-  Seek(time);
+  // A channel just started stands at its start: a seek there would only
+  // refill what the stream has queued, and start the sound again from
+  // where the mixer may already have taken some of it.
+  if (m_hasSound && time == 0)
+    Synchronise();
+  else
+    Seek(time);
   // A thread that still runs keeps decoding; starting another would first
   // wait for it, which never ends while the movie plays.
   if (m_thread.IsRunning())

@@ -339,6 +339,7 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
 bool CDirectMusicBuffer::FillHalf(int half) {
   const uint32_t offset = half == 0 ? 0 : m_bufferBytes / 2;
   const uint32_t bytes = (m_bufferBytes + static_cast<uint32_t>(half)) / 2;
+  m_fillStart = offset;
   if (!m_context.mixer) {
     // Without a device the data is read all the same, so passes and ends keep their time.
     std::vector<uint8_t> scratch(bytes);
@@ -355,8 +356,11 @@ bool CDirectMusicBuffer::FillHalf(int half) {
 }
 
 uint64_t CDirectMusicBuffer::TakenAt(uint32_t offset) const {
-  const uint32_t ahead = offset >= m_fillCursor ? offset - m_fillCursor : offset + m_bufferBytes - m_fillCursor;
-  return m_fillTaken + ahead;
+  // Counted from where the fill starts: a fill never covers the whole ring,
+  // so an offset at the end of what it wrote is told from its start, even
+  // when the cursor stands right there.
+  auto distance = [this](uint32_t from, uint32_t to) { return to >= from ? to - from : to + m_bufferBytes - from; };
+  return m_fillTaken + distance(m_fillCursor, m_fillStart) + distance(m_fillStart, offset);
 }
 
 void CDirectMusicBuffer::RecordEnd(uint32_t offset) {
@@ -473,6 +477,7 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
     return true;
   m_fillCursor = write;
   m_fillTaken = taken;
+  m_fillStart = write;
   m_endWritten = false;
   // What lies beyond the write cursor is written again from the target, in
   // the pass heard now: the passes that ended there are not done yet.

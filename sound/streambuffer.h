@@ -103,6 +103,7 @@ private:
   uint64_t m_played = 0;
   uint32_t m_fillCursor = 0;
   uint64_t m_fillTaken = 0;
+  uint32_t m_fillStart = 0;  // the ring offset the fill under way starts at
   bool m_endWritten = false;
   // Of a counted stream, the bytes taken at which each pass written and not
   // yet taken ends, oldest first (under the fill lock).
