@@ -105,9 +105,9 @@ bool CApegPlayer::Play(int32_t time) {
       return false;
     m_startTime = m_timer->GetTime();
   }
-  // A channel just started stands at its start.  Seeking it there anyway
-  // would make the stream refill what it has queued, and a stream whose
-  // one pass was already queued whole would take that as its end.
+  // A channel just started stands at its start: a seek there would only
+  // refill what the stream has queued, and start the sound again from
+  // where the mixer may already have taken some of it.
   if (m_hasSound && time == 0)
     Synchronise();
   else
@@ -245,15 +245,21 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
       return CopyCachedFrame(surface, m_cached.Get());
   }
   Synchronise();
-  CFrameBuffer* first = nullptr;
+  const int32_t now = GetTime();
+  CFrameBuffer* due = nullptr;
   {
     thread::CCriticalLock lock(m_lock);
-    if (!m_frameMap.empty() && GetTime() >= m_frameMap.begin()->first)
-      first = m_frameMap.begin()->second;
+    // The latest picture not after now.  The map may still hold the one
+    // before it (kept while the next picture is unsettled), and the newest
+    // I or P picture of a movie is never settled at all: showing the first
+    // of the map would hold that earlier picture on screen.
+    auto next = m_frameMap.upper_bound(now);
+    if (next != m_frameMap.begin())
+      due = std::prev(next)->second;
   }
-  // Only this thread drops pictures from the map: the first one stays.
-  if (first)
-    return RenderFrame(surface, *first);
+  // Only this thread drops pictures from the map: the one found stays.
+  if (due)
+    return RenderFrame(surface, *due);
   return CopyCachedFrame(surface, m_cached.Get());
 }
 

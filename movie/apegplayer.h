@@ -15,7 +15,8 @@
 // it as well when the next picture is the newest unsettled one (it may still
 // be followed by B pictures shown before it); it asks the decoder to jump to
 // the seek point at or after now when the map is empty, starts later than
-// now, or ends before now.
+// now, or ends before now.  GetFrame shows the latest picture not after now
+// (not the first of the map, which may be the one kept before it).
 //
 // Threads: the caller's thread (open, play, seek, frames) and the decoding
 // thread.  The lock guards the frame map and the search for a free buffer;

@@ -224,6 +224,7 @@ bool CDirectMusicBuffer::StartStream() {
   m_fillCursor = 0;
   m_fillTaken = 0;
   m_endWritten = false;
+  m_passEnds.clear();
   const uint32_t start = StartBytes();
   const uint32_t end = EndBytes();
   if (start >= end) {
@@ -293,6 +294,12 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
     m_taken = static_cast<uint64_t>(elapsed) * (m_bufferBytes / 1000u);
     m_played = m_taken;
   }
+  {
+    // Pass ends the mixer has taken can no longer be sought back over.
+    thread::CCriticalLock lock(m_fillLock);
+    while (!m_passEnds.empty() && m_passEnds.front() <= m_taken)
+      m_passEnds.pop_front();
+  }
   const uint32_t half = m_bufferBytes / 2;
 
   if (cursor < half && m_pendingOffset != 0) {
@@ -332,6 +339,7 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
 bool CDirectMusicBuffer::FillHalf(int half) {
   const uint32_t offset = half == 0 ? 0 : m_bufferBytes / 2;
   const uint32_t bytes = (m_bufferBytes + static_cast<uint32_t>(half)) / 2;
+  m_fillStart = offset;
   if (!m_context.mixer) {
     // Without a device the data is read all the same, so passes and ends keep their time.
     std::vector<uint8_t> scratch(bytes);
@@ -347,12 +355,27 @@ bool CDirectMusicBuffer::FillHalf(int half) {
   return m_buffer->Unlock(region) && filled;
 }
 
+uint64_t CDirectMusicBuffer::TakenAt(uint32_t offset) const {
+  // Counted from where the fill starts: a fill never covers the whole ring,
+  // so an offset at the end of what it wrote is told from its start, even
+  // when the cursor stands right there.
+  auto distance = [this](uint32_t from, uint32_t to) { return to >= from ? to - from : to + m_bufferBytes - from; };
+  return m_fillTaken + distance(m_fillCursor, m_fillStart) + distance(m_fillStart, offset);
+}
+
 void CDirectMusicBuffer::RecordEnd(uint32_t offset) {
   if (m_endWritten)
     return;
   m_endWritten = true;
-  const uint32_t ahead = offset >= m_fillCursor ? offset - m_fillCursor : offset + m_bufferBytes - m_fillCursor;
-  m_endPlayed = m_fillTaken + ahead;
+  m_endPlayed = TakenAt(offset);
+}
+
+void CDirectMusicBuffer::TakeBackPassesAfter(uint64_t taken) {
+  while (!m_passEnds.empty() && m_passEnds.back() > taken) {
+    m_passEnds.pop_back();
+    if (m_passesDone > 0)
+      --m_passesDone;
+  }
 }
 
 bool CDirectMusicBuffer::ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offset) {
@@ -382,8 +405,11 @@ bool CDirectMusicBuffer::ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offse
     pos += chunk;
     filled += chunk;
     if (pos >= end) {
-      if (count > 0 && ++m_passesDone >= count)
-        continue;
+      if (count > 0) {
+        m_passEnds.push_back(TakenAt(offset + filled));
+        if (++m_passesDone >= count)
+          continue;
+      }
       if (!m_data->Seek(start))
         return false;
       pos = start;
@@ -417,8 +443,13 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
     return true;
   if (!m_data->Seek(static_cast<uint32_t>(target)))
     return false;
-  if (!m_context.mixer)
+  if (!m_context.mixer) {
+    // The next fill goes on from the target, inside the pass heard now.
+    thread::CCriticalLock fillLock(m_fillLock);
+    TakeBackPassesAfter(m_taken);
+    m_endWritten = false;
     return true;
+  }
   uint32_t write = 0;
   uint64_t taken = 0;
   {
@@ -446,7 +477,11 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
     return true;
   m_fillCursor = write;
   m_fillTaken = taken;
+  m_fillStart = write;
   m_endWritten = false;
+  // What lies beyond the write cursor is written again from the target, in
+  // the pass heard now: the passes that ended there are not done yet.
+  TakeBackPassesAfter(taken);
   if (ReadLooped(region.first, region.firstBytes, write) && region.second)
     ReadLooped(region.second, region.secondBytes, 0);
   m_buffer->Unlock(region);

@@ -5,12 +5,15 @@
 // stands to the loop end, every later pass from the loop start to the loop
 // end.  A loop count of 0 loops for ever; n > 0 plays n passes and ends once
 // the last byte written has been played.  Pause keeps the place; a seek
-// while playing refills from the write cursor.
+// while playing refills from the write cursor, and the passes whose ends
+// were written beyond it are taken back, so the seek lands in the pass that
+// is playing and a stream whose last pass was already written plays on.
 //
 // Lock order: position, then fill, then buffer.
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 
 #include "base/thread.h"
@@ -59,6 +62,12 @@ private:
   // looping and counting passes.
   bool ReadLooped(uint8_t* out, uint32_t bytes, uint32_t offset);
   void RecordEnd(uint32_t offset);
+  // The count of bytes taken from the ring at which the byte written at ring
+  // offset `offset` by the fill under way is taken.
+  uint64_t TakenAt(uint32_t offset) const;
+  // Forgets the passes whose ends were written but not yet taken by the
+  // mixer (before a refill from the write cursor); under the fill lock.
+  void TakeBackPassesAfter(uint64_t taken);
   bool ChangePause();
   bool SeekWhilePlaying();
   uint32_t StartBytes() const;
@@ -94,7 +103,11 @@ private:
   uint64_t m_played = 0;
   uint32_t m_fillCursor = 0;
   uint64_t m_fillTaken = 0;
+  uint32_t m_fillStart = 0;  // the ring offset the fill under way starts at
   bool m_endWritten = false;
+  // Of a counted stream, the bytes taken at which each pass written and not
+  // yet taken ends, oldest first (under the fill lock).
+  std::deque<uint64_t> m_passEnds;
   uint64_t m_endPlayed = 0;
   std::atomic<bool> m_endedByItself{false};
   std::atomic<uint64_t> m_steps{0};

@@ -154,11 +154,10 @@ TEST_F(Player, SilentMovieFollowsTheTimerAndFinishesAtItsLength) {
     uint64_t time;
     int luma;
   };
-  // Each time shows the latest picture not after it, except while the next
-  // picture is the newest unsettled one (the P picture at 200): then the
-  // picture before that latest one still shows.
+  // Each time shows the latest picture not after it, also while the next
+  // picture is the newest unsettled one (the P picture at 200).
   const SCase cases[] = {{0, 40},   {40, 50},  {70, 60},  {99, 60},   {120, 70},
-                         {140, 80}, {170, 80}, {199, 80}, {200, 100}, {232, 100}};
+                         {140, 80}, {170, 90}, {199, 90}, {200, 100}, {232, 100}};
   for (const SCase& c : cases) {
     At(c.time);
     EXPECT_EQ(player.GetTime(), int32_t(c.time));
@@ -203,6 +202,37 @@ TEST_F(Player, MovieWithSoundFollowsItsChannelAndThenReportsItsLength) {
   EXPECT_EQ(channels.calls, (std::vector<std::string>{"load", "play", "remove"}));
   player.Close();
   EXPECT_EQ(channels.calls.size(), 3u) << "a channel is removed once";
+}
+
+// The newest I or P picture of a movie is never settled: the picture before
+// it still shows in its own time, on the channel's clock as on the timer.
+TEST_F(Player, ThePictureBeforeTheLastOneShowsInItsTime) {
+  const std::vector<SFlatPicture> pictures = {{'I', 0, 200, true}, {'P', 700, 120}, {'I', 1400, 60, true}};
+  struct SCase {
+    uint64_t time;
+    int luma;
+  };
+  const SCase cases[] = {{0, 200}, {699, 200}, {700, 120}, {900, 120}, {1399, 120}, {1400, 60}, {1999, 60}};
+  for (bool sound : {false, true}) {
+    CFakeChannels channels;
+    channels.soundLength = 2000;
+    if (sound)
+      apeg::SetMovieSoundChannels(&channels);
+    CApegPlayer player;
+    const apegwriter::Bytes wav = sound ? apegwriter::WriteWav(2000) : apegwriter::Bytes();
+    ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 2000, wav).file), 1, 0));
+    ASSERT_EQ(player.HasSound(), sound);
+    At(0);
+    ASSERT_TRUE(player.Play(0));
+    WaitForDecoding(player);
+    for (const SCase& c : cases) {
+      At(c.time);
+      EXPECT_EQ(player.GetTime(), int32_t(c.time)) << (sound ? "sound " : "timer ") << c.time;
+      EXPECT_EQ(Shown(player), c.luma) << (sound ? "sound " : "timer ") << c.time;
+    }
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
 }
 
 TEST_F(Player, WithoutALinkedSoundEngineSoundIsLeftOutAndTheTimerRuns) {

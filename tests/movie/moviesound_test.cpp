@@ -151,6 +151,46 @@ TEST_F(MovieSound, AShortSoundPlaysFromTheStartToItsEnd) {
   ASSERT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(7); }));
   EXPECT_TRUE(player.IsFinished());
   EXPECT_EQ(player.GetTime(), 300);
+
+  // Playing again from inside the sound: the stream's start queued its one
+  // pass whole, and the seek to the time lands in that pass.
+  player.ResetToTime(100);
+  ASSERT_TRUE(player.Play(100));
+  ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+  EXPECT_TRUE(PullHeard(100));
+  EXPECT_FALSE(player.IsFinished()) << "ended by the seek";
+  EXPECT_NEAR(player.GetTime(), 200, 10);
+  for (int step = 0; step < 30 && m_sound.Manager().IsPlaying(7); ++step)
+    PullHeard(10);
+  ASSERT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(7); }));
+  EXPECT_TRUE(player.IsFinished());
+}
+
+// A seek inside the last second of the sound, once the stream has queued
+// its end: the movie plays on from there to the end of the sound.
+TEST_F(MovieSound, ASeekInTheLastSecondPlaysOnToTheEnd) {
+  ASSERT_TRUE(m_sound.Start());
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(WriteMovie(), 7, 0));
+  ASSERT_TRUE(player.Play(0));
+  ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+  EXPECT_TRUE(PullHeard(700));
+  ASSERT_TRUE(player.Seek(1000));
+  EXPECT_TRUE(PullHeard(100));
+  EXPECT_FALSE(player.IsFinished()) << "ended by the seek";
+  EXPECT_NEAR(player.GetTime(), 1100, 10);
+  ASSERT_TRUE(WaitUntil([&] { return !player.IsDecoding(); }));
+  auto surface = common::AdoptInterface(surfacefactory::GetSurfaceFactory()->CreateColourSurface(32, 16, 32));
+  ASSERT_TRUE(player.GetFrame(surface.Get()));
+  EXPECT_EQ(surface->GetPixelAddress(0, 0)[0], 130) << "the picture of the stream's time";
+  EXPECT_TRUE(PullHeard(300));
+  EXPECT_FALSE(player.IsFinished());
+  for (int step = 0; step < 30 && m_sound.Manager().IsPlaying(7); ++step)
+    PullHeard(10);
+  ASSERT_TRUE(WaitUntil([&] { return !m_sound.Manager().IsPlaying(7); }));
+  EXPECT_TRUE(player.IsFinished());
+  EXPECT_EQ(player.GetTime(), kMovieSoundLength);
+  EXPECT_TRUE(m_notices.Errors().empty());
 }
 
 }  // namespace

@@ -37,9 +37,6 @@ using Rgb = std::array<int, 3>;
 // The recording's format: the engine mixes 16-bit stereo at 44100 Hz.
 constexpr int kRate = 44100;
 
-// Whether a movie parts shows the pictures after its first one.
-constexpr bool kMoviePartsPlaysOn = false;
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -357,12 +354,10 @@ TEST_F(SampleGame, TheMovieShowsItsPictures) {
   ExpectPoints(movie, {{"the movie's first picture", 640, 360, {214, 214, 214}, 9},
                        {"the movie's corner", 481, 271, {214, 214, 214}, 9},
                        {"black beside the movie", 400, 360, {0, 0, 0}, 6}});
-  if (kMoviePartsPlaysOn) {
-    const CShot late = Shot("shot_movie_late.bmp");
-    ASSERT_TRUE(late.Valid());
-    // The second picture (from 700 ms): luma 120 shows as 121.
-    ExpectPoints(late, {{"the movie's second picture", 640, 360, {121, 121, 121}, 9}});
-  }
+  const CShot late = Shot("shot_movie_late.bmp");
+  ASSERT_TRUE(late.Valid());
+  // The second picture (from 700 ms): luma 120 shows as 121.
+  ExpectPoints(late, {{"the movie's second picture", 640, 360, {121, 121, 121}, 9}});
 }
 
 TEST_F(SampleGame, TheRecordingHoldsTheMusicTheClickAndTheMoviesSound) {

@@ -219,6 +219,59 @@ TEST_F(StreamBufferTest, PauseResumeAndSeekContinueAtTheRightSample) {
   EXPECT_EQ(manager.GetChannelLength(1), 0);
 }
 
+// A seek lands in the pass that plays, even when the ring already holds
+// the end of the last pass: the passes after it still follow, and the
+// stream ends after the last of them.  A 300 ms sound from memory, as a
+// movie's sound is loaded.
+TEST_F(StreamBufferTest, ASeekInTheLastPassPlaysOnFromTheTarget) {
+  soundgame::SSettings settings;
+  settings.groups.assign(3, soundgame::SGroup(1.0f));
+  settings.movie = 1.0f;
+  m_sound.SetSettings(settings);
+  ASSERT_TRUE(m_sound.Start());
+  const uint32_t frames = 13230;
+  const auto bytes = NumberedWave(frames);
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  struct SCase {
+    int32_t passes;
+    uint32_t before;  // milliseconds heard before the seek
+    int32_t target;   // milliseconds
+  };
+  const SCase cases[] = {{1, 0, 0}, {1, 100, 0}, {1, 200, 50}, {2, 400, 0}, {2, 100, 250}, {3, 500, 100}};
+  for (const SCase& c : cases) {
+    const std::string name = std::to_string(c.passes) + " passes, " + std::to_string(c.before) + " ms, to " +
+                             std::to_string(c.target) + " ms";
+    ASSERT_TRUE(manager.LoadChannelFromMemory(1, bytes.data(), static_cast<int32_t>(bytes.size()), -1));
+    ASSERT_TRUE(manager.SetChannelLoopCount(1, c.passes));
+    ASSERT_TRUE(manager.PlayChannel(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; })) << name;
+    Settle();
+    std::vector<int16_t> heard = Listen(c.before);
+    ASSERT_TRUE(manager.SetChannelPosition(1, c.target)) << name;
+    Settle();
+    ASSERT_TRUE(manager.IsPlaying(1)) << name << ": ended at the seek";
+    const auto after = Listen(1500);
+    heard.insert(heard.end(), after.begin(), after.end());
+    // The frames expected: what was heard before, the rest of the pass that
+    // played from the target, the passes left, then silence.
+    const uint32_t beforeFrames = c.before * 441 / 10;
+    const uint32_t pass = beforeFrames / frames;
+    std::vector<int64_t> expected;
+    for (uint32_t k = 0; k < beforeFrames; ++k)
+      expected.push_back(k % frames);
+    for (uint32_t k = static_cast<uint32_t>(c.target) * 441 / 10; k < frames; ++k)
+      expected.push_back(k);
+    for (uint32_t p = pass + 1; p < static_cast<uint32_t>(c.passes); ++p)
+      for (uint32_t k = 0; k < frames; ++k)
+        expected.push_back(k);
+    ASSERT_GT(heard.size() / 2, expected.size()) << name;
+    for (size_t k = 0; k < heard.size() / 2; ++k)
+      ASSERT_EQ(FrameOf(heard, k), k < expected.size() ? expected[k] : -1) << name << " frame " << k;
+    EXPECT_TRUE(WaitUntil([&] { return !manager.IsPlaying(1); })) << name;
+    manager.RemoveChannel(1);
+  }
+}
+
 TEST_F(StreamBufferTest, BadLoopPointsAndRatesAreRefused) {
   m_sound.WriteArchive({{"bad.wav", NumberedWave(44100), 1, 1000, 1000},
                         {"slow.wav", NumberedWave(11025, 11025), 1}});

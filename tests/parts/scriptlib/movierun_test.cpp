@@ -5,7 +5,8 @@
 // CaptureScreen after each step.  Every reset shows the picture of its time
 // and play runs through the pictures in order to the last one, however many
 // frames pass between two reads.  A movie with sound plays on the engine's
-// own mixer under SDL's disk driver, whose recording holds the sound.
+// own mixer under SDL's disk driver, whose recording holds the sound, and
+// shows each of its pictures in its time on the sound's clock.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -144,7 +145,7 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
   EXPECT_GE(seen, 2) << "pictures changed only " << seen << " times in play";
 }
 
-TEST(PartsEngineMovieRun, AMoviesSoundPlaysToItsEndOnTheMixer) {
+TEST(PartsEngineMovieRun, AMovieWithSoundShowsEveryPictureAndPlaysItsSoundToItsEnd) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("moviesound");
   soundgame::SSettings settings;
@@ -153,25 +154,33 @@ TEST(PartsEngineMovieRun, AMoviesSoundPlaysToItsEndOnTheMixer) {
   settings.effects = 1.0f;
   settings.movie = 1.0f;
   game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
-  // 1.2 s of a stereo ramp at 44100 Hz under two pictures.
+  // 1.2 s of a stereo ramp at 44100 Hz under three pictures: I, P, and an
+  // I picture that, as the last, is never followed by another and so never
+  // settled.
   wavwriter::SWave sound;
   sound.pcm = wavwriter::Pcm16(wavwriter::Ramp(52920, 2, -20000, 1));
-  const apegwriter::Bytes movie =
-      apegwriter::WriteFlatMovie(64, 32, {{'I', 0, 40, true}, {'I', 600, 190, true}}, 1200, wavwriter::Write(sound))
-          .file;
+  const int shownPictures[] = {0, 3, 5};
+  std::vector<apegwriter::SFlatPicture> pictures;
+  for (int i = 0; i < 3; ++i)
+    pictures.push_back({i == 1 ? 'P' : 'I', uint32_t(400 * i), MovieRunLuma(shownPictures[i]), i != 1});
+  const apegwriter::Bytes movie = apegwriter::WriteFlatMovie(64, 32, pictures, 1200, wavwriter::Write(sound)).file;
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
 
   const std::string declarations =
-      builtinlibsource::PartsEngineLibrary() + "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n";
+      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
+      "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> pixels\n";
   const std::vector<SStep> steps = {
       {"  Push 100\n  NewString \"movie.apg\"\n  Push 5\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 1\n" +
-           MovieRunCall("CreatePartsMovie") + ShowBool(),
+           MovieRunCall("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" +
+           MovieRunCall("SetPartsPos"),
        {"true"}},
       {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieLength") + ShowInt(), {"1200"}},
       {"  Push 100\n  Push 0\n  Push 1\n" + MovieRunCall("PlayPartsMovie") + ShowBool(), {"true"}},
       {"  Push 100\n  Push 1\n" + MovieRunCall("IsPartsMovieFinished") + ShowBool(), {"false"}},
-      // Frames every 20 ms until the sound, and so the movie, has ended.
-      {"SoundLoop:\n" + MovieRunFrames(1) + "  Push 20\n  CallHll system Wait 0\n  Push 100\n  Push 1\n" +
+      // Frames every 20 ms, each one read from the screen with the movie
+      // time after it, until the sound, and so the movie, has ended.
+      {"SoundLoop:\n" + MovieRunFrames(1) + "  Push 20\n  CallHll system Wait 0\n" + MovieRunReadScreen() +
+           "  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt() + "  Push 100\n  Push 1\n" +
            MovieRunCall("IsPartsMovieFinished") + "  JumpIfZero SoundLoop\n",
        {}},
       {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt(), {"1200"}},
@@ -185,7 +194,38 @@ TEST(PartsEngineMovieRun, AMoviesSoundPlaysToItsEndOnTheMixer) {
       "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + recording +
           " MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330 LIBGL_ALWAYS_SOFTWARE=1");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(testsupport::ShownTexts(run.output), ShownBy(steps)) << run.output;
+  // The texts: the steps' own, with the pairs of (screen, movie time) of
+  // the play loop between the fourth step's and the fifth step's.
+  const std::vector<std::string> shown = testsupport::ShownTexts(run.output);
+  const std::vector<std::string> expected = ShownBy(steps);
+  ASSERT_EQ(expected.size(), 6u);
+  ASSERT_GE(shown.size(), expected.size() + 2) << run.output;
+  const size_t loopEnd = shown.size() - 2;
+  EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
+            std::vector<std::string>(expected.begin(), expected.begin() + 4))
+      << run.output;
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + ptrdiff_t(loopEnd), shown.end()),
+            std::vector<std::string>(expected.begin() + 4, expected.end()))
+      << run.output;
+  // Every picture shows in its own time, in order, the P picture between
+  // the two I pictures included.
+  ASSERT_EQ((loopEnd - 4) % 2, 0u) << run.output;
+  std::vector<int> seen;
+  for (size_t i = 4; i < loopEnd; i += 2) {
+    const int picture = MovieRunPictureOf(shown[i]);
+    const int time = std::stoi(shown[i + 1]);
+    // Until the decoding thread has the first picture, the black background.
+    if (seen.empty() && std::stol(shown[i]) % 0x1000000 == 0)
+      continue;
+    int index = -1;
+    for (int k = 0; k < 3; ++k)
+      index = picture == shownPictures[k] ? k : index;
+    ASSERT_GE(index, 0) << "at " << time << " ms the screen shows " << shown[i];
+    EXPECT_LE(400 * index, time) << "a picture before its time";
+    if (seen.empty() || seen.back() != index)
+      seen.push_back(index);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2})) << "the pictures shown in play, in order";
 
   // The recording holds the movie's sound from its first sample to its last.
   std::ifstream in(recording, std::ios::binary);
