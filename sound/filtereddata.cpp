@@ -246,7 +246,7 @@ common::CInterfacePtr<ISoundData> CreateFilteredSoundData(ISoundData* source, IW
   IEXTreeReader* definitions = nullptr;
   if (!filterName.empty()) {
     if (IMainSystem* system = mainsystem::GetMainSystem())
-      definitions = static_cast<IEXReaderList*>(system->QueryInterface(&mainsystem::kMainEXReaderListId));
+      definitions = common::Query<IEXReaderList>(system);
   }
   return CreateFilteredSoundData(source, format, filterName, definitions);
 }

@@ -78,7 +78,7 @@ bool CKiwiSoundEngine::Start() {
   ITimer* timer = common::Query<ITimer>(mainSystem);
   if (!timer)
     return false;
-  auto* reader = static_cast<IEXReaderList*>(mainSystem->QueryInterface(&mainsystem::kMainEXReaderListId));
+  auto* reader = common::Query<IEXReaderList>(mainSystem);
   if (!reader) {
     Stop();
     return false;

@@ -92,9 +92,7 @@ void CQVSound::OnWindowMessage(uintptr_t, uint32_t message, uintptr_t, intptr_t 
       kiwi::CGroupTree tree;
       const bool started = kiwi::GetSoundManager() != nullptr;
       IMainSystem* mainSystem = mainsystem::GetMainSystem();
-      auto* reader = started && mainSystem != nullptr
-                         ? static_cast<IEXReaderList*>(mainSystem->QueryInterface(&mainsystem::kMainEXReaderListId))
-                         : nullptr;
+      auto* reader = started ? common::Query<IEXReaderList>(mainSystem) : nullptr;
       tree.SetReader(reader);
       const ParentOfGroup parentOf = [&tree, reader](int32_t group) {
         return reader != nullptr ? tree.GetParentGroup(group) : -1;

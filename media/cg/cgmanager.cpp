@@ -383,6 +383,19 @@ bool ExistsCG(const std::string& name) {
   return WithManager(false, [&](CCGManager& m) { return m.ExistsCG(name); });
 }
 
+SCGLookUp LookUpCG(const std::string& name, ECGFetch fetch, bool askExists) {
+  return WithManager(SCGLookUp(), [&](CCGManager& m) {
+    SCGLookUp found;
+    found.exists = !askExists || m.ExistsCG(name);
+    if (!found.exists)
+      return found;
+    found.surface = fetch == ECGFetch::kRequest ? m.RequestCG(name) : m.LoadCG(name);
+    if (found.surface.IsNotNull())
+      found.info = m.GetCGInfo(name);
+    return found;
+  });
+}
+
 bool GetCGSize(const std::string& name, int32_t& width, int32_t& height) {
   return WithManager(false, [&](CCGManager& m) { return m.GetCGSize(name, width, height); });
 }

@@ -140,6 +140,19 @@ bool GetCGSize(const std::string& name, int32_t& width, int32_t& height);
 int32_t GetCGWidth(const std::string& name);
 int32_t GetCGHeight(const std::string& name);
 bool IsCGLoaderBusy();
+
+// The questions a sprite asks of one CG name, answered in one look-up under
+// the global manager: whether it exists (asked only with askExists, before
+// anything is fetched; a name that does not exist gives nothing more), its
+// surface (loaded now, or requested from the loader thread) and, once there
+// is a surface, its information.  Without a manager, nothing.
+enum class ECGFetch : uint8_t { kLoad, kRequest };
+struct SCGLookUp {
+  bool exists = false;  // true when not asked
+  common::CInterfacePtr<ISurface> surface;
+  common::CInterfacePtr<ICGInfo> info;
+};
+SCGLookUp LookUpCG(const std::string& name, ECGFetch fetch, bool askExists);
 // Whether a load of the name goes through the cache (so that the caches'
 // generation tells when its answer may change): every name but "<save>"
 // ones, which are read from their file on each load.

@@ -207,6 +207,13 @@ inline int64_t TruncToCount(double v) {
   return static_cast<int64_t>(std::clamp(std::trunc(v), -4503599627370496.0, 4503599627370496.0));
 }
 
+// The reaches of a row's eight sample rows (each within 2^25) as two vectors
+// of four, for the walks on the sample grid (disc, sector, ring) that count
+// a position's samples from them.
+typedef int32_t ReachLanes __attribute__((vector_size(16)));
+// The positions whose coverages those walks count in one batch.
+constexpr size_t kDiscBatch = 256;
+
 // ---- regions ----------------------------------------------------------------------------------
 
 // An ellipse (f <= 1) with an optional hole (samples with f_inner < 1 are

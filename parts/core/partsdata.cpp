@@ -52,7 +52,7 @@ void ShowPartsDataError(const std::string& text) {
   IMainSystem* mainSystem = mainsystem::GetMainSystem();
   if (!mainSystem)
     return;
-  auto* machine = static_cast<IVM*>(mainSystem->QueryInterface(&mainsystem::kVMId));
+  auto* machine = common::Query<IVM>(mainSystem);
   if (auto* box = common::Query<qeb43vm::IErrorMsgBox>(machine))
     box->ShowErrorMessage(text.c_str());
   else

@@ -201,7 +201,7 @@ bool CheckPartsNumber(int32_t number) {
     return true;
   const std::string text = common::FormatString(SJIS("無効なパーツ番号【 %d 】です\n"), number);
   IMainSystem* mainSystem = mainsystem::GetMainSystem();
-  auto* machine = mainSystem ? static_cast<IVM*>(mainSystem->QueryInterface(&mainsystem::kVMId)) : nullptr;
+  auto* machine = common::Query<IVM>(mainSystem);
   if (auto* box = common::Query<qeb43vm::IErrorMsgBox>(machine))
     box->ShowErrorMessage(text.c_str());
   else

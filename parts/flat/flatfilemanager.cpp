@@ -61,11 +61,9 @@ bool CFlatFileManager::Init(IMainSystem* mainSystem) {
   Reset();
   if (!afafactory::GetAFAFactory() || !mainSystem)
     return false;
-  const SInterfaceId debugId = common::InterfaceIdOf<IDebugMode>();
-  auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(&debugId));
+  auto* debugMode = common::Query<IDebugMode>(mainSystem);
   m_loosePathsEnabled = debugMode && debugMode->IsDebugMode();
-  const SInterfaceId iniId = common::InterfaceIdOf<IQeb40Ini2>();
-  auto* ini = static_cast<IQeb40Ini2*>(mainSystem->QueryInterface(&iniId));
+  auto* ini = common::Query<IQeb40Ini2>(mainSystem);
   if (!ini || !ini->GetCodeName())
     return false;
   // Opens the file when it exists; an archive that exists but cannot be

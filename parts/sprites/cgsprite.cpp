@@ -32,11 +32,12 @@ bool CCGSprite::SetCG(const std::string& name, int32_t transform) {
   if (transform < 0 || transform > kMaxTransform)
     return false;
   if (!name.empty()) {
-    if (!cgmanager::ExistsCG(name)) {
+    cgmanager::SCGLookUp cg = cgmanager::LookUpCG(name, cgmanager::ECGFetch::kLoad, true);
+    if (!cg.exists) {
       DebugPrint(SJIS("ＣＧファイルが存在しませんでした。【") + name + SJIS("】\n\n"));
       return false;
     }
-    if (!m_surface.LoadCGWithReverse(name, transform))
+    if (!m_surface.LoadCGWithReverse(name, std::move(cg), transform))
       return false;
   } else {
     m_surface.Release();
@@ -55,11 +56,12 @@ bool CCGSprite::SetCGAsync(const std::string& name) {
   ForgetPlacement();
   m_kept.WatchSize(true);
   if (!name.empty()) {
-    if (!cgmanager::ExistsCG(name)) {
+    cgmanager::SCGLookUp cg = cgmanager::LookUpCG(name, cgmanager::ECGFetch::kRequest, true);
+    if (!cg.exists) {
       DebugPrint(SJIS("ＣＧファイルが存在しませんでした。【") + name + SJIS("】\n\n"));
       return false;
     }
-    if (!m_surface.LoadCGAsync(name))
+    if (!m_surface.LoadCGAsync(std::move(cg)))
       return false;
   } else {
     m_surface.Release();

@@ -159,18 +159,23 @@ void CSpriteSurface::TakeMargins(ICGInfo* info) {
 // ===========================================================================
 
 bool CSpriteSurface::LoadCG(const std::string& name, bool keepMargins) {
-  ++m_writes;
   if (name.empty()) {
+    ++m_writes;
     Release();
     return true;
   }
-  common::CInterfacePtr<ISurface> loaded = cgmanager::LoadCGSurface(name);
+  return TakeCG(name, cgmanager::LookUpCG(name, cgmanager::ECGFetch::kLoad, false), keepMargins);
+}
+
+bool CSpriteSurface::TakeCG(const std::string& name, cgmanager::SCGLookUp&& cg, bool keepMargins) {
+  ++m_writes;
+  common::CInterfacePtr<ISurface> loaded = std::move(cg.surface);
   if (loaded.IsNull()) {
     DebugPrintLine(SJIS("ＣＧの読み込みに失敗しました【") + name + SJIS("】"));
     return false;
   }
   CreateSprite();
-  TakeMargins(cgmanager::GetCGInfo(name).Get());
+  TakeMargins(common::CInterfacePtr<ICGInfo>(std::move(cg.info)).Get());
   if (keepMargins || !HasMargins()) {
     SetSurface(loaded.Get());
     return true;
@@ -188,17 +193,22 @@ bool CSpriteSurface::LoadCG(const std::string& name, bool keepMargins) {
 }
 
 bool CSpriteSurface::LoadCGAsync(const std::string& name) {
-  ++m_writes;
   if (name.empty()) {
+    ++m_writes;
     Release();
     return true;
   }
-  common::CInterfacePtr<ISurface> requested = cgmanager::RequestCGSurface(name);
+  return LoadCGAsync(cgmanager::LookUpCG(name, cgmanager::ECGFetch::kRequest, false));
+}
+
+bool CSpriteSurface::LoadCGAsync(cgmanager::SCGLookUp&& cg) {
+  ++m_writes;
+  common::CInterfacePtr<ISurface> requested = std::move(cg.surface);
   if (requested.IsNull())
     return false;
   m_holdOneFrame = true;
   CreateSprite();
-  TakeMargins(cgmanager::GetCGInfo(name).Get());
+  TakeMargins(common::CInterfacePtr<ICGInfo>(std::move(cg.info)).Get());
   SetSurface(requested.Get());
   return true;
 }
@@ -208,6 +218,14 @@ bool CSpriteSurface::LoadCGWithReverse(const std::string& name, int32_t transfor
     return false;
   if (name.empty())
     return true;
+  return ApplyReverse(transform);
+}
+
+bool CSpriteSurface::LoadCGWithReverse(const std::string& name, cgmanager::SCGLookUp&& cg, int32_t transform) {
+  return TakeCG(name, std::move(cg), true) && ApplyReverse(transform);
+}
+
+bool CSpriteSurface::ApplyReverse(int32_t transform) {
   switch (transform) {
     case 0: return true;
     case 1: return ReverseHorizontal();
@@ -222,10 +240,11 @@ bool CSpriteSurface::LoadCGPart(const std::string& name, const common::CRect& cr
     Release();
     return true;
   }
-  common::CInterfacePtr<ISurface> surface = cgmanager::LoadCGSurface(name);
+  cgmanager::SCGLookUp cg = cgmanager::LookUpCG(name, cgmanager::ECGFetch::kLoad, false);
+  common::CInterfacePtr<ISurface> surface = std::move(cg.surface);
   if (surface.IsNull())
     return false;
-  common::CInterfacePtr<ICGInfo> info = cgmanager::GetCGInfo(name);
+  common::CInterfacePtr<ICGInfo> info = std::move(cg.info);
   if (info.IsNull())
     return false;
   const int32_t left = info->GetMarginLeft();

@@ -47,6 +47,10 @@
 #include "parts/construction/shapetarget.h"
 #include "parts/core/projection.h"
 
+namespace cgmanager {
+struct SCGLookUp;
+}
+
 class IDrawD3DPlugin;
 
 namespace chipmunk {
@@ -179,6 +183,11 @@ public:
   // The crop (canvas coordinates, cut at the canvas) of a CG as the new
   // source surface, margins inside the crop kept as transparent pixels.
   bool LoadCGPart(const std::string& name, const common::CRect& crop);
+  // LoadCGWithReverse and LoadCGAsync of a name that is not empty, over the
+  // caller's own look-up of it (cgmanager::LookUpCG with the matching
+  // fetch), which it has asked whether the name exists.
+  bool LoadCGWithReverse(const std::string& name, cgmanager::SCGLookUp&& cg, int32_t transform);
+  bool LoadCGAsync(cgmanager::SCGLookUp&& cg);
   bool ReverseHorizontal();
   bool ReverseVertical();
 
@@ -467,6 +476,9 @@ private:
   // tile-mode wrap and the clamp to the surface.
   bool IsTexelOpaque(float u, float v) const;
   void TakeMargins(ICGInfo* info);
+  // LoadCG of a name that is not empty, over its look-up.
+  bool TakeCG(const std::string& name, cgmanager::SCGLookUp&& cg, bool keepMargins);
+  bool ApplyReverse(int32_t transform);
 
   // Everything the record's quads and texels are computed from, bit for
   // bit: equal inputs give the quads the record already holds.  Four-byte
