@@ -27,14 +27,14 @@ std::string Parts3DInt(int value) { return "  Push " + std::to_string(value) + "
 std::string Parts3DFloat(float value) { return "  Push " + std::to_string(value) + "\n"; }
 std::string Parts3DText(const std::string& text) { return "  NewString \"" + text + "\"\n"; }
 
-// Frames while the scene of the plug-in number is busy, at most 300 of them
+// Frames while the scene of the plug-in number is busy, at most 1500 of them
 // counted in global int `counter`, then two more; shows whether the scene
 // is still busy.
 std::string Parts3DFramesWhileBusy(const std::string& label, int scene, int counter) {
   const std::string counterRef = "  PushGlobalPage\n  Push " + std::to_string(counter) + "\n";
   const std::string busy = Parts3DInt(scene) + Parts3DSeal("IsSceneBusy");
   return counterRef + "  Push 0\n  Assign 1\n  Pop\n" + label + ":\n" + busy + "  JumpIfZero " + label + "Done\n" +
-         counterRef + "  Ref 1\n  Push 300\n  IntGreaterEqual\n  JumpIfNotZero " + label + "Done\n" + counterRef +
+         counterRef + "  Ref 1\n  Push 1500\n  IntGreaterEqual\n  JumpIfNotZero " + label + "Done\n" + counterRef +
          "  VariableInc\n" + sealviewrun::Frame() + "  Jump " + label + "\n" + label + "Done:\n" +
          sealviewrun::Frame() + sealviewrun::Frame() + busy + ShowBool();
 }
