@@ -1804,4 +1804,15 @@ end
 )";
 }
 
+std::string SystemServiceScreenshotLibrary() {
+  std::string library = SystemServiceCaptureLibrary();
+  library.erase(library.rfind("end\n"));
+  return library + R"(  function CaptureScreenReduced bool ref array<int> int
+  function SetViewFollowsWindow void bool
+  function IsViewFollowingWindow bool
+  function SaveScreenBitmap bool string int int int int
+end
+)";
+}
+
 }  // namespace builtinlibsource

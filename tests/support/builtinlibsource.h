@@ -41,6 +41,8 @@ std::string InstallInfoLibrary();
 // "SystemService" as far as CaptureScreen, for programs that read the screen
 // back (a function's index is its place in the library).
 std::string SystemServiceCaptureLibrary();
+// The same, on to SaveScreenBitmap.
+std::string SystemServiceScreenshotLibrary();
 std::string ClipboardLibrary();
 std::string FileDialogLibrary();
 std::string HTTPDownloaderLibrary();

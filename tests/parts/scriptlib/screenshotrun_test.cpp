@@ -26,35 +26,6 @@ using ShotRgb = std::array<int, 3>;
 
 constexpr int kShotViewWidth = 1280;
 
-// The library as the program declares it, up to SaveScreenBitmap (the index
-// of a function is its place in this list).
-constexpr const char kShotSystemService[] = R"(
-library SystemService
-  function GetGameVersion int
-  function GetGameNameSetting string
-  function IsFullScreen bool
-  function ChangeToWindow bool
-  function ChangeToFullScreen bool
-  function RestoreWindow bool
-  function UpdateScreen bool
-  function GetWindowClientWidth int
-  function GetWindowClientHeight int
-  function GetViewWidth int
-  function GetViewHeight int
-  function SetDisplayScale void float
-  function GetDisplayScale float
-  function SetViewSize void int int
-  function SetWindowPosition void int int
-  function GetWindowX int
-  function GetWindowY int
-  function CaptureScreen bool ref array<int>
-  function CaptureScreenReduced bool ref array<int> int
-  function SetViewFollowsWindow void bool
-  function IsViewFollowingWindow bool
-  function SaveScreenBitmap bool string int int int int
-end
-)";
-
 std::string ShotCall(const std::string& library, const std::string& function) {
   return "  CallHll " + library + " " + function + " 0\n";
 }
@@ -123,9 +94,9 @@ TEST(PartsEngineScreenshotRun, TwoSavesAndACaptureInOneFrameShowTheSamePicture) 
     reads += PushGlobal(0) + PushShotInt(probe[1] * kShotViewWidth + probe[0]) + "  Ref 1\n" + ShowInt();
     readsShown.push_back("");
   }
-  const std::string declarations = builtinlibsource::PartsEngineLibrary() + kShotSystemService +
-                                   "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" +
-                                   "global array<int> pixels\n";
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceScreenshotLibrary() +
+      "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> pixels\n";
   const std::vector<SStep> steps = {
       {show, {"true", "true", "true", "true"}},
       {"  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n" + ShotCall("PartsEngine", "UpdateFrame") +
@@ -133,8 +104,8 @@ TEST(PartsEngineScreenshotRun, TwoSavesAndACaptureInOneFrameShowTheSamePicture) 
        {"1"}},
       {ShotCall("SystemService", "GetViewWidth") + ShowInt() + ShotCall("SystemService", "GetViewHeight") + ShowInt(),
        {std::to_string(kShotViewWidth), ""}},
-      {PushShotText("whole.bmp") + PushShotInt(0) + PushShotInt(0) + PushShotInt(kShotViewWidth) +
-           PushShotInt(4096) + ShotCall("SystemService", "SaveScreenBitmap") + ShowBool(),
+      {PushShotText("whole.bmp") + PushShotInt(0) + PushShotInt(0) + PushShotInt(kShotViewWidth) + PushShotInt(4096) +
+           ShotCall("SystemService", "SaveScreenBitmap") + ShowBool(),
        {"true"}},
       {PushShotText("part.bmp") + PushShotInt(90) + PushShotInt(90) + PushShotInt(60) + PushShotInt(50) +
            ShotCall("SystemService", "SaveScreenBitmap") + ShowBool(),
