@@ -2,7 +2,7 @@
 //
 // A library of many functions lists each once,
 //
-//   X(index, marker, Name, result kind, argument kinds...)
+//   X(index, Name, result kind, argument kinds...)
 //
 // and the listing generates the table rows {"Name", handler} (hlltable.h),
 // the argument reading and result writing of each handler, the signature of
@@ -15,8 +15,7 @@
 // values a row reads and answers, the row template, the signature record.
 // A library adds a small traits record naming its kind type (the shared
 // kinds, plus kinds of its own that read as one of them, such as a scene or
-// instance number read as an int), its argument limit and what a row whose
-// family is not written answers.
+// instance number read as an int) and its argument limit.
 //
 //   kind         body parameter        script side
 //   Void         (result only)         type 0, no value
@@ -195,8 +194,6 @@ using HLLFunction = typename SHLLResult<Traits::Base(R)>::Type(typename SHLLPara
 //   static constexpr size_t kMaxArguments;     the most arguments a row takes
 //   static constexpr EHLLKind Base(Kind);      the shared kind a kind reads as
 //   static constexpr int32_t ResultTypeCode(Kind);   -1: not a result kind
-//   template <int32_t Index, Kind R>
-//   static CHLLValue Failure(HLLArgs args);    a waiting row's answer (R not Void)
 
 template <typename Traits, int32_t Index, typename Traits::Kind R, typename Traits::Kind... A>
 class CHLLRow {
@@ -205,20 +202,10 @@ class CHLLRow {
   static_assert(((Traits::Base(A) != EHLLKind::Void) && ...), "void is no argument kind");
 
 public:
-  // A written row: reads the arguments, runs the body, writes its result.
+  // Reads the arguments, runs the body, writes its result.
   template <HLLFunction<Traits, R, A...>* Body>
   static CHLLValue Call(HLLArgs args) {
     return Run<Body>(args, std::make_index_sequence<sizeof...(A)>{});
-  }
-
-  // A row whose family is not written: the arguments are read and left
-  // unused, and the row answers what the library answers without a subject.
-  static CHLLValue Waiting(HLLArgs args) {
-    Probe(args, std::make_index_sequence<sizeof...(A)>{});
-    if constexpr (Traits::Base(R) == EHLLKind::Void)
-      return CHLLValue::ConstructVoid();
-    else
-      return Traits::template Failure<Index, R>(args);
   }
 
 private:
@@ -230,16 +217,6 @@ private:
     } else {
       return SHLLResult<Traits::Base(R)>::Make(Body(SHLLParameter<Traits::Base(A)>::Read(ArgAt(args, I))...));
     }
-  }
-
-  template <size_t... I>
-  static void Probe(HLLArgs args, std::index_sequence<I...>) {
-    (ProbeOne(SHLLParameter<Traits::Base(A)>::Read(ArgAt(args, I))), ...);
-  }
-  template <typename T>
-  static void ProbeOne(const T& value) {
-    if constexpr (requires { value.Exists(); })
-      static_cast<void>(value.Exists());
   }
 };
 
@@ -254,17 +231,15 @@ struct SHLLSignature {
   Kind result = Kind{};
   uint8_t argumentCount = 0;
   std::array<Kind, Traits::kMaxArguments> arguments{};
-  bool waiting = true;
 };
 
 template <typename Traits>
 constexpr SHLLSignature<Traits> MakeSignature(int32_t index, const char* name, typename Traits::Kind result,
-                                              bool waiting, std::initializer_list<typename Traits::Kind> arguments) {
+                                              std::initializer_list<typename Traits::Kind> arguments) {
   SHLLSignature<Traits> signature;
   signature.index = index;
   signature.name = name;
   signature.result = result;
-  signature.waiting = waiting;
   for (typename Traits::Kind kind : arguments) {
     if (signature.argumentCount < Traits::kMaxArguments)
       signature.arguments[signature.argumentCount++] = kind;
@@ -281,14 +256,12 @@ constexpr SHLLSignature<Traits> MakeSignature(int32_t index, const char* name, t
 // the listing writes them bare).
 
 // clang-format off
-#define TAZRE_HLL_ROW_WAITING(Traits, index, name, result, ...) \
-  qeb43vm::SHLLRow { #name, &::qeb43vm::CHLLRow<Traits, index, result __VA_OPT__(, ) __VA_ARGS__>::Waiting }
-#define TAZRE_HLL_ROW_BUILT(Traits, bodies, index, name, result, ...)                                      \
+#define TAZRE_HLL_ROW(Traits, bodies, index, name, result, ...)                                      \
   qeb43vm::SHLLRow {                                                                                       \
     #name, &::qeb43vm::CHLLRow<Traits, index, result __VA_OPT__(, ) __VA_ARGS__>::template Call<&bodies::name> \
   }
-#define TAZRE_HLL_SIGNATURE(Traits, index, name, result, waiting, ...) \
-  ::qeb43vm::MakeSignature<Traits>(index, #name, result, waiting, {__VA_ARGS__})
+#define TAZRE_HLL_SIGNATURE(Traits, index, name, result, ...) \
+  ::qeb43vm::MakeSignature<Traits>(index, #name, result, {__VA_ARGS__})
 #define TAZRE_HLL_DECLARE_BODY(Traits, name, result, ...) \
   ::qeb43vm::HLLFunction<Traits, result __VA_OPT__(, ) __VA_ARGS__> name;
 

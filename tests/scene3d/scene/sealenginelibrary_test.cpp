@@ -24,6 +24,7 @@
 #include "scene3d/scene/sealenginerows.h"
 #include "tests/scene3d/resources/texturefolder.h"
 #include "tests/scene3d/scene/sealenginecall.h"
+#include "tests/scene3d/scene/sealenginefailures.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/instancedata.h"
 #include "tests/support/litpwriter.h"

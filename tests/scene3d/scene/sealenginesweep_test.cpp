@@ -19,6 +19,7 @@
 #include "scene3d/scene/sealenginelibrary.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
 #include "tests/scene3d/scene/sealenginecall.h"
+#include "tests/scene3d/scene/sealenginefailures.h"
 
 namespace sealengine {
 namespace {
@@ -181,8 +182,8 @@ void ExpectSealFailureValue(CHLLHarness& h, const SSealSignature& row, const qeb
   }
 }
 
-// `everyRow`: every row answers its failure value (no application), not
-// only the rows whose family is not written.
+// `everyRow`: every row answers its failure value (no application); without
+// it only the answer's type is checked.
 void SweepAllSealRows(CHLLHarness& h, const SSealProfile& profile, const std::string& setting, bool everyRow) {
   for (const SSealSignature& row : SealEngineSignatures()) {
     SSealHanded handed;
@@ -193,7 +194,7 @@ void SweepAllSealRows(CHLLHarness& h, const SSealProfile& profile, const std::st
     if (row.result == ESealKind::String || row.result == ESealKind::StringArray)
       EXPECT_GE(result.GetPage(), 0) << where;
     // The easing curve needs no scene: it answers the curve, not a failure.
-    if ((!row.waiting && !everyRow) || (everyRow && row.index == kSealEvaluateCurveFunction))
+    if (!everyRow || row.index == kSealEvaluateCurveFunction)
       continue;
     ExpectSealFailureValue(h, row, result, profile, where);
     for (SSlot slot : handed.variables)
