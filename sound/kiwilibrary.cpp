@@ -24,7 +24,7 @@ struct SKiwiRowTraits {
 // clang-format off
 #define TAZRE_KIWI_KIND(k) ::qeb43vm::EHLLKind::k
 #define TAZRE_KIWI_ROW(index, name, result, ...)                                                  \
-  TAZRE_HLL_ROW(::kiwi::SKiwiRowTraits, ::kiwi::script, index, name,                             \
+  TAZRE_HLL_ROW(::kiwi::SKiwiRowTraits, ::kiwi::script, name,                            \
                 TAZRE_KIWI_KIND(result) __VA_OPT__(, ) TAZRE_HLL_FOR_EACH(TAZRE_KIWI_KIND, __VA_ARGS__)),
 #define TAZRE_KIWI_INDEX(index, name, result, ...) index,
 #define TAZRE_KIWI_DECLARE_BODY(index, name, result, ...)                                         \

@@ -38,8 +38,8 @@ struct SPartsRowTraits {
 template <EScriptKind R, EScriptKind... A>
 using ScriptFunction = qeb43vm::HLLFunction<SPartsRowTraits, R, A...>;
 
-template <int32_t Index, EScriptKind R, EScriptKind... A>
-using CScriptRow = qeb43vm::CHLLRow<SPartsRowTraits, Index, R, A...>;
+template <EScriptKind R, EScriptKind... A>
+using CScriptRow = qeb43vm::CHLLRow<SPartsRowTraits, R, A...>;
 
 // A row's signature, as the listing gives it.
 using SScriptSignature = qeb43vm::SHLLSignature<SPartsRowTraits>;
@@ -51,7 +51,7 @@ using SScriptSignature = qeb43vm::SHLLSignature<SPartsRowTraits>;
 
 // clang-format off
 #define TAZRE_PARTS_LIBRARY_ROW(index, name, result, ...) \
-  TAZRE_HLL_ROW(::partsengine::SPartsRowTraits, ::partsengine::script, index, name, result __VA_OPT__(, ) __VA_ARGS__),
+  TAZRE_HLL_ROW(::partsengine::SPartsRowTraits, ::partsengine::script, name, result __VA_OPT__(, ) __VA_ARGS__),
 
 #define TAZRE_PARTS_SIGNATURE(index, name, result, ...) \
   TAZRE_HLL_SIGNATURE(::partsengine::SPartsRowTraits, index, name, result __VA_OPT__(, ) __VA_ARGS__),

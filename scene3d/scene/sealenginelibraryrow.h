@@ -40,8 +40,8 @@ struct SSealRowTraits {
 template <ESealKind R, ESealKind... A>
 using SealFunction = qeb43vm::HLLFunction<SSealRowTraits, R, A...>;
 
-template <int32_t Index, ESealKind R, ESealKind... A>
-using CSealRow = qeb43vm::CHLLRow<SSealRowTraits, Index, R, A...>;
+template <ESealKind R, ESealKind... A>
+using CSealRow = qeb43vm::CHLLRow<SSealRowTraits, R, A...>;
 
 // A row's signature, as the listing gives it.
 using SSealSignature = qeb43vm::SHLLSignature<SSealRowTraits>;
@@ -56,7 +56,7 @@ using SSealSignature = qeb43vm::SHLLSignature<SSealRowTraits>;
 #define TAZRE_SEAL_KIND(k) ::sealengine::ESealKind::k
 
 #define TAZRE_SEALENGINE_ROW(index, name, result, ...)                                            \
-  TAZRE_HLL_ROW(::sealengine::SSealRowTraits, ::sealengine::script, index, name,                  \
+  TAZRE_HLL_ROW(::sealengine::SSealRowTraits, ::sealengine::script, name,                 \
                 TAZRE_SEAL_KIND(result) __VA_OPT__(, ) TAZRE_HLL_FOR_EACH(TAZRE_SEAL_KIND, __VA_ARGS__)),
 
 #define TAZRE_SEALENGINE_SIGNATURE(index, name, result, ...)                                      \

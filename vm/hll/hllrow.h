@@ -195,7 +195,7 @@ using HLLFunction = typename SHLLResult<Traits::Base(R)>::Type(typename SHLLPara
 //   static constexpr EHLLKind Base(Kind);      the shared kind a kind reads as
 //   static constexpr int32_t ResultTypeCode(Kind);   -1: not a result kind
 
-template <typename Traits, int32_t Index, typename Traits::Kind R, typename Traits::Kind... A>
+template <typename Traits, typename Traits::Kind R, typename Traits::Kind... A>
 class CHLLRow {
   static_assert(Traits::ResultTypeCode(R) >= 0, "not a result kind of this library");
   static_assert(sizeof...(A) <= Traits::kMaxArguments, "raise the library's kMaxArguments");
@@ -256,9 +256,9 @@ constexpr SHLLSignature<Traits> MakeSignature(int32_t index, const char* name, t
 // the listing writes them bare).
 
 // clang-format off
-#define TAZRE_HLL_ROW(Traits, bodies, index, name, result, ...)                                      \
+#define TAZRE_HLL_ROW(Traits, bodies, name, result, ...)                                             \
   qeb43vm::SHLLRow {                                                                                       \
-    #name, &::qeb43vm::CHLLRow<Traits, index, result __VA_OPT__(, ) __VA_ARGS__>::template Call<&bodies::name> \
+    #name, &::qeb43vm::CHLLRow<Traits, result __VA_OPT__(, ) __VA_ARGS__>::template Call<&bodies::name> \
   }
 #define TAZRE_HLL_SIGNATURE(Traits, index, name, result, ...) \
   ::qeb43vm::MakeSignature<Traits>(index, #name, result, {__VA_ARGS__})
