@@ -1,30 +1,48 @@
 #include "sound/kiwilibrary.h"
 
-#include "base/istring.h"
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "sound/kiwirows.h"
 #include "sound/soundengine.h"
+#include "vm/hll/hllrow.h"
+
+namespace kiwi {
+
+// The library's record for the shared row template: the shared kinds as
+// they stand; every row is built.
+struct SKiwiRowTraits {
+  using Kind = qeb43vm::EHLLKind;
+  static constexpr size_t kMaxArguments = 5;
+  static constexpr qeb43vm::EHLLKind Base(Kind kind) { return kind; }
+  static constexpr int32_t ResultTypeCode(Kind kind) { return qeb43vm::HLLResultTypeCode(kind); }
+};
+
+}  // namespace kiwi
+
+// clang-format off
+#define TAZRE_KIWI_KIND(k) ::qeb43vm::EHLLKind::k
+#define TAZRE_KIWI_ROW(index, name, result, ...)                                                  \
+  TAZRE_HLL_ROW(::kiwi::SKiwiRowTraits, ::kiwi::script, name,                            \
+                TAZRE_KIWI_KIND(result) __VA_OPT__(, ) TAZRE_HLL_FOR_EACH(TAZRE_KIWI_KIND, __VA_ARGS__)),
+#define TAZRE_KIWI_INDEX(index, name, result, ...) index,
+#define TAZRE_KIWI_DECLARE_BODY(index, name, result, ...)                                         \
+  TAZRE_HLL_DECLARE_BODY(::kiwi::SKiwiRowTraits, name, TAZRE_KIWI_KIND(result) __VA_OPT__(, ) \
+                         TAZRE_HLL_FOR_EACH(TAZRE_KIWI_KIND, __VA_ARGS__))
+// clang-format on
+
+namespace kiwi::script {
+
+TAZRE_KIWI_FUNCTIONS(TAZRE_KIWI_DECLARE_BODY)
+
+}  // namespace kiwi::script
 
 namespace kiwi {
 namespace {
 
-using qeb43vm::ArgAt;
-using qeb43vm::CHLLValue;
-using qeb43vm::HLLArgs;
-
-CHLLValue Bool(bool value) { return CHLLValue::ConstructBool(value); }
-CHLLValue Int(int32_t value) { return CHLLValue::ConstructInt(value); }
-int32_t IntArg(HLLArgs args, size_t i) { return ArgAt(args, i).GetInt(); }
-bool BoolArg(HLLArgs args, size_t i) { return ArgAt(args, i).GetBool(); }
-std::string TextArg(HLLArgs args, size_t i) { return ArgAt(args, i).GetString(); }
-
-// The result of `f(manager)`, or `fallback` without a started manager.
-template <class F, class R>
-CHLLValue WithManager(F f, R fallback) {
-  CSoundManager* manager = GetSoundManager();
-  if constexpr (std::is_same_v<R, bool>)
-    return Bool(manager ? f(*manager) : fallback);
-  else
-    return Int(manager ? f(*manager) : fallback);
-}
+// The started sound manager; null before the start and after the end.
+CSoundManager* Manager() { return GetSoundManager(); }
 
 // The engine's volume manager when the group is in range.
 CSoundVolumeManager* GroupVolumes(int32_t group) {
@@ -37,238 +55,235 @@ CSoundVolumeManager* GroupVolumes(int32_t group) {
   return &volumes;
 }
 
-CHLLValue SetPlayInBackground(HLLArgs args) {
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sets.
+
+void script::SetPlayInBackground(bool play) {
   if (CKiwiSoundEngine* engine = GetSoundEngine())
-    engine->SetPlayInBackground(BoolArg(args, 0));
-  return CHLLValue::ConstructVoid();
+    engine->SetPlayInBackground(play);
 }
 
-CHLLValue FindFreeSetNumber(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.FindFreeSetNumber(IntArg(args, 0), IntArg(args, 1)); }, 0);
+int32_t script::FindFreeSetNumber(int32_t from, int32_t to) {
+  CSoundManager* m = Manager();
+  return m ? m->FindFreeSetNumber(from, to) : 0;
 }
-CHLLValue ExistsSet(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.ExistsSet(IntArg(args, 0)); }, false);
+bool script::ExistsSet(int32_t set) {
+  CSoundManager* m = Manager();
+  return m && m->ExistsSet(set);
 }
-CHLLValue SetSetOptions(HLLArgs args) {
-  return WithManager(
-      [&](CSoundManager& m) {
-        m.SetSetOptions(IntArg(args, 0), IntArg(args, 1), BoolArg(args, 2));
-        return true;
-      },
-      false);
+bool script::SetSetOptions(int32_t set, int32_t minPlayTime, bool overlap) {
+  CSoundManager* m = Manager();
+  if (!m)
+    return false;
+  m->SetSetOptions(set, minPlayTime, overlap);
+  return true;
 }
-CHLLValue PlaySetSound(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.PlayNamedSound(IntArg(args, 0), TextArg(args, 1), TextArg(args, 2)); },
-                     false);
+bool script::PlaySetSound(int32_t set, const std::string& name, const std::string& filter) {
+  CSoundManager* m = Manager();
+  return m && m->PlayNamedSound(set, name, filter);
 }
-CHLLValue ReleaseSet(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.ReleaseSet(IntArg(args, 0)); }, false);
+bool script::ReleaseSet(int32_t set) {
+  CSoundManager* m = Manager();
+  return m && m->ReleaseSet(set);
 }
-CHLLValue IsSetPlaying(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.IsSetPlaying(IntArg(args, 0)); }, false);
-}
-CHLLValue FindFreeChannelNumber(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.FindFreeChannelNumber(IntArg(args, 0), IntArg(args, 1)); },
-                     0);
-}
-CHLLValue ExistsChannel(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.HasChannel(IntArg(args, 0)); }, false);
-}
-CHLLValue LoadChannel(HLLArgs args) {
-  return WithManager(
-      [&](CSoundManager& m) {
-        return m.LoadNamedToChannel(IntArg(args, 0), TextArg(args, 1), TextArg(args, 2), BoolArg(args, 3));
-      },
-      false);
-}
-CHLLValue RemoveChannel(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.RemoveChannel(IntArg(args, 0)); }, false);
-}
-CHLLValue PlayChannel(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.PlayChannel(IntArg(args, 0)); }, false);
-}
-CHLLValue StopChannel(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.StopChannel(IntArg(args, 0)); }, false);
-}
-CHLLValue IsChannelPlaying(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.IsPlaying(IntArg(args, 0)); }, false);
-}
-CHLLValue SetChannelLoopCount(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.SetChannelLoopCount(IntArg(args, 0), IntArg(args, 1)); },
-                     false);
-}
-CHLLValue GetChannelLoopCount(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.GetChannelLoopCount(IntArg(args, 0)); }, 0);
-}
-CHLLValue PauseChannel(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.PauseChannel(IntArg(args, 0)); }, false);
-}
-CHLLValue ResumeChannel(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.ResumeChannel(IntArg(args, 0)); }, false);
-}
-CHLLValue IsChannelPaused(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.IsChannelPaused(IntArg(args, 0)); }, false);
-}
-CHLLValue FadeChannel(HLLArgs args) {
-  return WithManager(
-      [&](CSoundManager& m) {
-        return m.FadeChannel(IntArg(args, 0), IntArg(args, 1), ArgAt(args, 2).GetFloat(), BoolArg(args, 3),
-                             IntArg(args, 4));
-      },
-      false);
-}
-CHLLValue StopChannelFade(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.StopChannelFade(IntArg(args, 0)); }, false);
-}
-CHLLValue IsChannelFading(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.IsChannelFading(IntArg(args, 0)); }, false);
-}
-CHLLValue SetChannelPosition(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.SetChannelPosition(IntArg(args, 0), IntArg(args, 1)); },
-                     false);
-}
-CHLLValue GetChannelPosition(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.GetChannelPosition(IntArg(args, 0)); }, 0);
-}
-CHLLValue GetChannelLength(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.GetChannelLength(IntArg(args, 0)); }, 0);
-}
-CHLLValue GetChannelGroup(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.GetChannelGroup(IntArg(args, 0)); }, 0);
-}
-CHLLValue ExistsSound(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.SoundExists(TextArg(args, 0)); }, false);
-}
-CHLLValue GetSoundLength(HLLArgs args) {
-  return WithManager([&](CSoundManager& m) { return m.GetSoundLength(TextArg(args, 0)); }, 0);
-}
-CHLLValue GetSoundGroup(HLLArgs args) {
-  return WithManager(
-      [&](CSoundManager& m) {
-        const int32_t group = m.GetSoundGroup(TextArg(args, 0));
-        return group < 0 ? 2 : group;
-      },
-      0);
+bool script::IsSetPlaying(int32_t set) {
+  CSoundManager* m = Manager();
+  return m && m->IsSetPlaying(set);
 }
 
-CHLLValue GetGroupVolumeFactor(HLLArgs args) {
+// ---------------------------------------------------------------------------
+// Numbered channels.
+
+int32_t script::FindFreeChannelNumber(int32_t from, int32_t to) {
+  CSoundManager* m = Manager();
+  return m ? m->FindFreeChannelNumber(from, to) : 0;
+}
+bool script::ExistsChannel(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->HasChannel(channel);
+}
+bool script::LoadChannel(int32_t channel, const std::string& name, const std::string& filter, bool streaming) {
+  CSoundManager* m = Manager();
+  return m && m->LoadNamedToChannel(channel, name, filter, streaming);
+}
+bool script::RemoveChannel(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->RemoveChannel(channel);
+}
+bool script::PlayChannel(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->PlayChannel(channel);
+}
+bool script::StopChannel(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->StopChannel(channel);
+}
+bool script::IsChannelPlaying(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->IsPlaying(channel);
+}
+bool script::SetChannelLoopCount(int32_t channel, int32_t count) {
+  CSoundManager* m = Manager();
+  return m && m->SetChannelLoopCount(channel, count);
+}
+int32_t script::GetChannelLoopCount(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m ? m->GetChannelLoopCount(channel) : 0;
+}
+bool script::PauseChannel(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->PauseChannel(channel);
+}
+bool script::ResumeChannel(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->ResumeChannel(channel);
+}
+bool script::IsChannelPaused(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->IsChannelPaused(channel);
+}
+bool script::FadeChannel(int32_t channel, int32_t duration, float volume, bool stopAtEnd, int32_t fadeType) {
+  CSoundManager* m = Manager();
+  return m && m->FadeChannel(channel, duration, volume, stopAtEnd, fadeType);
+}
+bool script::StopChannelFade(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->StopChannelFade(channel);
+}
+bool script::IsChannelFading(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m && m->IsChannelFading(channel);
+}
+bool script::SetChannelPosition(int32_t channel, int32_t ms) {
+  CSoundManager* m = Manager();
+  return m && m->SetChannelPosition(channel, ms);
+}
+int32_t script::GetChannelPosition(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m ? m->GetChannelPosition(channel) : 0;
+}
+int32_t script::GetChannelLength(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m ? m->GetChannelLength(channel) : 0;
+}
+int32_t script::GetChannelGroup(int32_t channel) {
+  CSoundManager* m = Manager();
+  return m ? m->GetChannelGroup(channel) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Sound information.
+
+bool script::ExistsSound(const std::string& name) {
+  CSoundManager* m = Manager();
+  return m && m->SoundExists(name);
+}
+int32_t script::GetSoundLength(const std::string& name) {
+  CSoundManager* m = Manager();
+  return m ? m->GetSoundLength(name) : 0;
+}
+// A sound of no group plays in group 2.
+int32_t script::GetSoundGroup(const std::string& name) {
+  CSoundManager* m = Manager();
+  if (!m)
+    return 0;
+  const int32_t group = m->GetSoundGroup(name);
+  return group < 0 ? 2 : group;
+}
+
+float script::GetGroupVolumeFactor(int32_t group) {
   CKiwiSoundEngine* engine = GetSoundEngine();
   CVolumeChanger* changer = engine ? engine->GetVolumeChanger() : nullptr;
   if (!changer)
-    return CHLLValue::ConstructFloat(1.0f);
+    return 1.0f;
   if (!changer->IsAudible())
-    return CHLLValue::ConstructFloat(0.0f);
-  return CHLLValue::ConstructFloat(changer->GetFactor(IntArg(args, 0)));
+    return 0.0f;
+  return changer->GetFactor(group);
 }
 
-CHLLValue MulDiv1000(HLLArgs args) {
-  const int64_t product = static_cast<int64_t>(IntArg(args, 0)) * IntArg(args, 1);
-  return Int(static_cast<int32_t>(product / 1000));
+int32_t script::MulDiv1000(int32_t a, int32_t b) {
+  const int64_t product = static_cast<int64_t>(a) * b;
+  return static_cast<int32_t>(product / 1000);
 }
 
-CHLLValue GetGroupCount(HLLArgs) {
+// ---------------------------------------------------------------------------
+// Group volumes.
+
+int32_t script::GetGroupCount() {
   CKiwiSoundEngine* engine = GetSoundEngine();
-  return Int(engine ? engine->GetVolumeManager().GetGroupCount() : 0);
+  return engine ? engine->GetVolumeManager().GetGroupCount() : 0;
 }
 
-CHLLValue GetGroupName(HLLArgs args) {
-  CSoundVolumeManager* volumes = GroupVolumes(IntArg(args, 0));
-  IString* out = ArgAt(args, 1).GetStringPage();
-  if (!volumes || !out)
-    return Bool(false);
-  out->Set(volumes->GetGroupName(IntArg(args, 0)));
-  return Bool(true);
+bool script::GetGroupName(int32_t group, qeb43vm::CHLLRefString name) {
+  CSoundVolumeManager* volumes = GroupVolumes(group);
+  if (!volumes || !name.Exists())
+    return false;
+  const char* text = volumes->GetGroupName(group);
+  name.Set(text ? text : "");
+  return true;
+}
+bool script::GetGroupVolume(int32_t group, qeb43vm::CHLLRefInt volume) {
+  CSoundVolumeManager* volumes = GroupVolumes(group);
+  if (!volumes || !volume.Exists())
+    return false;
+  volume.Set(volumes->GetGroupVolume(group));
+  return true;
+}
+bool script::GetGroupDefaultVolume(int32_t group, qeb43vm::CHLLRefInt volume) {
+  CSoundVolumeManager* volumes = GroupVolumes(group);
+  if (!volumes || !volume.Exists())
+    return false;
+  volume.Set(volumes->GetGroupDefaultVolume(group));
+  return true;
+}
+bool script::GetGroupMute(int32_t group, qeb43vm::CHLLRefBool mute) {
+  CSoundVolumeManager* volumes = GroupVolumes(group);
+  if (!volumes || !mute.Exists())
+    return false;
+  mute.Set(volumes->GetGroupMute(group));
+  return true;
 }
 
-// Writes an int value of a group through a reference argument.
-template <class Get>
-CHLLValue WriteGroupValue(HLLArgs args, Get get) {
-  CSoundVolumeManager* volumes = GroupVolumes(IntArg(args, 0));
-  int32_t* out = ArgAt(args, 1).GetRefIntPtr();
-  if (!volumes || !out)
-    return Bool(false);
-  *out = get(*volumes, IntArg(args, 0));
-  return Bool(true);
-}
-
-CHLLValue GetGroupVolume(HLLArgs args) {
-  return WriteGroupValue(args, [](CSoundVolumeManager& v, int32_t g) { return v.GetGroupVolume(g); });
-}
-CHLLValue GetGroupDefaultVolume(HLLArgs args) {
-  return WriteGroupValue(args, [](CSoundVolumeManager& v, int32_t g) { return v.GetGroupDefaultVolume(g); });
-}
-CHLLValue GetGroupMute(HLLArgs args) {
-  CSoundVolumeManager* volumes = GroupVolumes(IntArg(args, 0));
-  int32_t* out = ArgAt(args, 1).GetRefBoolPtr();
-  if (!volumes || !out)
-    return Bool(false);
-  *out = volumes->GetGroupMute(IntArg(args, 0)) ? 1 : 0;
-  return Bool(true);
-}
-
-CHLLValue SetGroupName(HLLArgs args) {
-  CSoundVolumeManager* volumes = GroupVolumes(IntArg(args, 0));
+bool script::SetGroupName(int32_t group, const std::string& name) {
+  CSoundVolumeManager* volumes = GroupVolumes(group);
   if (!volumes)
-    return Bool(false);
-  volumes->SetGroupName(IntArg(args, 0), TextArg(args, 1));
-  return Bool(true);
+    return false;
+  volumes->SetGroupName(group, name);
+  return true;
 }
-CHLLValue SetGroupVolume(HLLArgs args) {
-  CSoundVolumeManager* volumes = GroupVolumes(IntArg(args, 0));
+bool script::SetGroupVolume(int32_t group, int32_t volume) {
+  CSoundVolumeManager* volumes = GroupVolumes(group);
   if (!volumes)
-    return Bool(false);
-  volumes->SetGroupVolume(IntArg(args, 0), IntArg(args, 1));
-  return Bool(true);
+    return false;
+  volumes->SetGroupVolume(group, volume);
+  return true;
 }
-CHLLValue SetGroupMute(HLLArgs args) {
-  CSoundVolumeManager* volumes = GroupVolumes(IntArg(args, 0));
+bool script::SetGroupMute(int32_t group, bool mute) {
+  CSoundVolumeManager* volumes = GroupVolumes(group);
   if (!volumes)
-    return Bool(false);
-  volumes->SetGroupMute(IntArg(args, 0), BoolArg(args, 1));
-  return Bool(true);
+    return false;
+  volumes->SetGroupMute(group, mute);
+  return true;
 }
 
-constexpr qeb43vm::SHLLRow kRows[] = {
-    {"SetPlayInBackground", SetPlayInBackground},
-    {"FindFreeSetNumber", FindFreeSetNumber},
-    {"ExistsSet", ExistsSet},
-    {"SetSetOptions", SetSetOptions},
-    {"PlaySetSound", PlaySetSound},
-    {"ReleaseSet", ReleaseSet},
-    {"IsSetPlaying", IsSetPlaying},
-    {"FindFreeChannelNumber", FindFreeChannelNumber},
-    {"ExistsChannel", ExistsChannel},
-    {"LoadChannel", LoadChannel},
-    {"RemoveChannel", RemoveChannel},
-    {"PlayChannel", PlayChannel},
-    {"StopChannel", StopChannel},
-    {"IsChannelPlaying", IsChannelPlaying},
-    {"SetChannelLoopCount", SetChannelLoopCount},
-    {"GetChannelLoopCount", GetChannelLoopCount},
-    {"PauseChannel", PauseChannel},
-    {"ResumeChannel", ResumeChannel},
-    {"IsChannelPaused", IsChannelPaused},
-    {"FadeChannel", FadeChannel},
-    {"StopChannelFade", StopChannelFade},
-    {"IsChannelFading", IsChannelFading},
-    {"SetChannelPosition", SetChannelPosition},
-    {"GetChannelPosition", GetChannelPosition},
-    {"GetChannelLength", GetChannelLength},
-    {"GetChannelGroup", GetChannelGroup},
-    {"ExistsSound", ExistsSound},
-    {"GetSoundLength", GetSoundLength},
-    {"GetSoundGroup", GetSoundGroup},
-    {"GetGroupVolumeFactor", GetGroupVolumeFactor},
-    {"MulDiv1000", MulDiv1000},
-    {"GetGroupCount", GetGroupCount},
-    {"GetGroupName", GetGroupName},
-    {"GetGroupVolume", GetGroupVolume},
-    {"GetGroupDefaultVolume", GetGroupDefaultVolume},
-    {"GetGroupMute", GetGroupMute},
-    {"SetGroupName", SetGroupName},
-    {"SetGroupVolume", SetGroupVolume},
-    {"SetGroupMute", SetGroupMute},
-};
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr int32_t kKiwiListedNumbers[] = {TAZRE_KIWI_FUNCTIONS(TAZRE_KIWI_INDEX)};
+
+constexpr bool KiwiListedInNumberOrder() {
+  for (size_t i = 0; i < std::size(kKiwiListedNumbers); ++i) {
+    if (kKiwiListedNumbers[i] != int32_t(i))
+      return false;
+  }
+  return true;
+}
+static_assert(std::size(kKiwiListedNumbers) == size_t(kKiwiFunctionCount), "one row per function");
+static_assert(KiwiListedInNumberOrder(), "row i of the listing is function i");
+
+constexpr qeb43vm::SHLLRow kRows[] = {TAZRE_KIWI_FUNCTIONS(TAZRE_KIWI_ROW)};
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The bodies of the "PartsEngine" functions whose rows are marked BUILT,
-// declared from the listing: a family source defines
+// The bodies of the "PartsEngine" functions, declared from the listing: a
+// family source defines
 //
 //   int32_t partsengine::script::GetPartsAlpha(int32_t parts) { ... }
 //

@@ -1,9 +1,6 @@
-// The values a "PartsEngine" function receives and answers, by kind.
-//
-// The function listing (partsfunctions.h) names every argument and result by
-// one of the kinds below; the row template (scriptrow.h) reads each argument
-// record as the parameter type of its kind and turns the body's answer into
-// the result record.
+// The values a "PartsEngine" function receives and answers, by kind: the
+// shared kinds of the typed rows (vm/hll/hllrow.h), named as the function
+// listing (partsfunctions.h) writes them.
 //
 //   kind          body parameter   script side
 //   kVoid         (result only)    type 0, no value
@@ -33,44 +30,31 @@
 #include <vector>
 
 #include "vm/hll/hllargs.h"
+#include "vm/hll/hllrow.h"
 
 namespace partsengine {
 
-enum EScriptKind : uint8_t {
-  kVoid,
-  kInt,
-  kBool,
-  kFloat,
-  kString,
-  kRefInt,
-  kRefBool,
-  kRefFloat,
-  kRefString,
-  kIntArray,
-  kFloatArray,
-  kStringArray,
-};
+using EScriptKind = qeb43vm::EHLLKind;
+inline constexpr EScriptKind kVoid = EScriptKind::Void;
+inline constexpr EScriptKind kInt = EScriptKind::Int;
+inline constexpr EScriptKind kBool = EScriptKind::Bool;
+inline constexpr EScriptKind kFloat = EScriptKind::Float;
+inline constexpr EScriptKind kString = EScriptKind::String;
+inline constexpr EScriptKind kRefInt = EScriptKind::RefInt;
+inline constexpr EScriptKind kRefBool = EScriptKind::RefBool;
+inline constexpr EScriptKind kRefFloat = EScriptKind::RefFloat;
+inline constexpr EScriptKind kRefString = EScriptKind::RefString;
+inline constexpr EScriptKind kIntArray = EScriptKind::IntArray;
+inline constexpr EScriptKind kFloatArray = EScriptKind::FloatArray;
+inline constexpr EScriptKind kStringArray = EScriptKind::StringArray;
 
 // The result record's type code of a result kind (void 0, int 10, bool 47,
 // float 11, string 12); -1 for a kind no function answers.
 constexpr int32_t ResultTypeCode(EScriptKind kind) {
-  switch (kind) {
-    case kVoid:
-      return 0;
-    case kInt:
-      return 10;
-    case kBool:
-      return 47;
-    case kFloat:
-      return 11;
-    case kString:
-      return 12;
-    default:
-      return -1;
-  }
+  return kind == kStringArray ? -1 : qeb43vm::HLLResultTypeCode(kind);
 }
 // The kind as a declaration writes it: "int", "ref float", "array<string>".
-const char* ScriptKindText(EScriptKind kind);
+inline const char* ScriptKindText(EScriptKind kind) { return qeb43vm::HLLKindText(kind); }
 
 // ---------------------------------------------------------------------------
 // References and arrays (vm/hll/hllargs.h).

@@ -1,9 +1,11 @@
 // The values a "SealEngine" function receives and answers, by kind.
 //
 // The function listing (sealenginerows.h) names every argument and result by
-// one of the kinds below; the row template (sealenginelibraryrow.h) reads
-// each argument record as the parameter type of its kind and turns the
-// body's answer into the result record.
+// one of the kinds below: the shared kinds of the typed rows
+// (vm/hll/hllrow.h) and two of the library's own, a scene and an instance
+// number, which read as ints.  The row template reads each argument record
+// as the parameter type of its kind and turns the body's answer into the
+// result record (sealenginelibraryrow.h).
 //
 //   kind         body parameter        script side
 //   Void         (result only)         type 0, no value
@@ -38,6 +40,7 @@
 
 #include "base/math3d.h"
 #include "vm/hll/hllargs.h"
+#include "vm/hll/hllrow.h"
 
 namespace sealengine {
 
@@ -58,33 +61,54 @@ enum class ESealKind : uint8_t {
   StringArray,
 };
 
-// The result record's type code of a result kind (void 0, int 10, bool 47,
-// float 11, string 12, array of strings 79); -1 for a kind no function
-// answers.
-constexpr int32_t SealResultTypeCode(ESealKind kind) {
+// The shared kind a kind reads and answers as: a scene or instance number
+// is an int.
+constexpr qeb43vm::EHLLKind SealBaseKind(ESealKind kind) {
   switch (kind) {
     case ESealKind::Void:
-      return 0;
+      return qeb43vm::EHLLKind::Void;
     case ESealKind::Int:
-      return 10;
+    case ESealKind::Scene:
+    case ESealKind::Instance:
+      return qeb43vm::EHLLKind::Int;
     case ESealKind::Bool:
-      return 47;
+      return qeb43vm::EHLLKind::Bool;
     case ESealKind::Float:
-      return 11;
+      return qeb43vm::EHLLKind::Float;
     case ESealKind::String:
-      return 12;
+      return qeb43vm::EHLLKind::String;
+    case ESealKind::RefInt:
+      return qeb43vm::EHLLKind::RefInt;
+    case ESealKind::RefBool:
+      return qeb43vm::EHLLKind::RefBool;
+    case ESealKind::RefFloat:
+      return qeb43vm::EHLLKind::RefFloat;
+    case ESealKind::RefString:
+      return qeb43vm::EHLLKind::RefString;
+    case ESealKind::IntArray:
+      return qeb43vm::EHLLKind::IntArray;
+    case ESealKind::FloatArray:
+      return qeb43vm::EHLLKind::FloatArray;
     case ESealKind::StringArray:
-      return 79;
-    default:
-      return -1;
+      return qeb43vm::EHLLKind::StringArray;
   }
+  return qeb43vm::EHLLKind::Void;
+}
+
+// The result record's type code of a result kind (void 0, int 10, bool 47,
+// float 11, string 12, array of strings 79); -1 for a kind no function
+// answers (scene and instance numbers are arguments only).
+constexpr int32_t SealResultTypeCode(ESealKind kind) {
+  if (kind == ESealKind::Scene || kind == ESealKind::Instance)
+    return -1;
+  return qeb43vm::HLLResultTypeCode(SealBaseKind(kind));
 }
 
 // The kind as a declaration writes an argument of it: "int" (scene and
 // instance numbers too), "ref float", "ref array<int>".  A result kind is
 // written without "ref" (SealResultKindText).
-const char* SealArgumentKindText(ESealKind kind);
-const char* SealResultKindText(ESealKind kind);
+inline const char* SealArgumentKindText(ESealKind kind) { return qeb43vm::HLLArgumentKindText(SealBaseKind(kind)); }
+inline const char* SealResultKindText(ESealKind kind) { return qeb43vm::HLLKindText(SealBaseKind(kind)); }
 
 // ---------------------------------------------------------------------------
 // References and arrays (vm/hll/hllargs.h).

@@ -1,5 +1,5 @@
-// The bodies of the "SealEngine" functions whose rows are marked BUILT,
-// declared from the listing: a family source defines
+// The bodies of the "SealEngine" functions, declared from the listing: a
+// family source defines
 //
 //   float sealengine::script::GetScaleX(int32_t scene, int32_t instance) { ... }
 //

@@ -47,7 +47,7 @@ struct SHLLTable {
   HLLDispatcher dispatcher;
 };
 
-// The generic dispatcher: runs row `index` and stores its value in *result.
+// The generic dispatcher: runs row `index` and builds its value in *result.
 CHLLValue* DispatchHLLRow(std::span<const SHLLRow> rows, CHLLValue* result, int index, HLLArgs args);
 
 // Serves the table's dispatcher under its name to the programs loaded from

@@ -1,70 +1,22 @@
-// What the "PartsEngine" tests share: argument types as a program declares
-// them, and readers of what a call left in the script's variables.
+// What the "PartsEngine" tests share: the call helpers of the typed-row
+// libraries (tests/support/hllcall.h) under the tests' namespace.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
-
+#include "tests/support/hllcall.h"
 #include "tests/support/hllharness.h"
-#include "vm/pages/arraypage.h"
 #include "vm/pages/objtype.h"
 
 namespace partstest {
 
 using hllharness::CHLLHarness;
+using hllharness::FloatElements;
+using hllharness::IntElements;
+using hllharness::NewFloatArray;
+using hllharness::NoVariable;
+using hllharness::RefArrayOf;
+using hllharness::RefStringType;
+using hllharness::SlotFloat;
 using hllharness::SSlot;
 using qeb43vm::CObjType;
-
-// "ref array<T>", the form script arrays are passed in.
-inline CObjType RefArrayOf(int32_t elementCode) {
-  CObjType type(qeb43vm::kTypeRefArray);
-  type.AddSubType(CObjType(elementCode));
-  return type;
-}
-
-inline CObjType RefStringType() { return CObjType(qeb43vm::kTypeRefString); }
-
-// A reference that names no variable.
-inline SSlot NoVariable() { return SSlot{-1, 0}; }
-
-inline float SlotFloat(const CHLLHarness& h, SSlot slot) {
-  const int32_t word = h.ReadSlot(slot);
-  float value = 0.0f;
-  std::memcpy(&value, &word, sizeof value);
-  return value;
-}
-
-// A float array page the test holds one reference to.
-inline int32_t NewFloatArray(CHLLHarness& h, const std::vector<float>& values) {
-  const int32_t page = h.Pages().CreateArray(CObjType(qeb43vm::kTypeFloat));
-  qeb43vm::CArrayPage* array = h.Pages().GetArrayPage(page);
-  if (!values.empty())
-    array->AllocElements(int32_t(values.size()), false);
-  for (size_t i = 0; i < values.size(); ++i)
-    array->SetFloat(int32_t(i), values[i]);
-  return page;
-}
-
-inline std::vector<int32_t> IntElements(CHLLHarness& h, int32_t page) {
-  std::vector<int32_t> values;
-  qeb43vm::CArrayPage* array = h.Pages().GetArrayPage(page);
-  for (int32_t i = 0; array && i < array->Numof(); ++i) {
-    const int32_t* element = array->GetIntPointer(i);
-    values.push_back(element ? *element : 0);
-  }
-  return values;
-}
-
-inline std::vector<float> FloatElements(CHLLHarness& h, int32_t page) {
-  std::vector<float> values;
-  qeb43vm::CArrayPage* array = h.Pages().GetArrayPage(page);
-  for (int32_t i = 0; array && i < array->Numof(); ++i) {
-    const float* element = array->GetFloatPointer(i);
-    values.push_back(element ? *element : 0.0f);
-  }
-  return values;
-}
 
 }  // namespace partstest

@@ -14,6 +14,7 @@
 #include "parts/scriptlib/partscomponent.h"
 #include "parts/scriptlib/partslibrary.h"
 #include "tests/parts/scriptlib/partscall.h"
+#include "tests/support/hllcall.h"
 
 namespace partstest {
 
@@ -23,11 +24,10 @@ protected:
   void TearDown() override { partsengine::DestroyComponent(); }
 
   static int32_t IndexOf(std::string_view name) {
-    for (const partsengine::SScriptSignature& row : partsengine::PartsEngineSignatures())
-      if (name == row.name)
-        return row.index;
-    ADD_FAILURE() << "no function " << name;
-    return -1;
+    const int32_t index = hllharness::RowIndexOf(partsengine::PartsEngineSignatures(), name);
+    if (index < 0)
+      ADD_FAILURE() << "no function " << name;
+    return index;
   }
 
   qeb43vm::CHLLValue Call(std::string_view name, hllharness::CArgBuilder& args) {

@@ -2,8 +2,7 @@
 // its own: each argument kind read from the records a program passes
 // (declared kinds that differ from the passed ones, missing arguments,
 // references that name no variable, arrays of the wrong element kind or too
-// short), bodies declared from the listing, results written by kind, and a
-// waiting row.
+// short), bodies declared from the listing and results written by kind.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,11 +15,10 @@
 
 // clang-format off
 #define TEST_ROWS(X)                                                              \
-  X(0, BUILT,   TestScalars, kString, kInt, kFloat, kBool, kString)               \
-  X(1, WAITING, TestWaiting, kInt,    kRefInt, kString, kIntArray)                \
-  X(2, BUILT,   TestRefs,    kBool,   kRefInt, kRefBool, kRefFloat, kRefString)   \
-  X(3, BUILT,   TestArrays,  kInt,    kIntArray, kFloatArray, kStringArray)       \
-  X(4, BUILT,   TestNothing, kVoid)
+  X(0, TestScalars, kString, kInt, kFloat, kBool, kString)               \
+  X(1, TestRefs,    kBool,   kRefInt, kRefBool, kRefFloat, kRefString)   \
+  X(2, TestArrays,  kInt,    kIntArray, kFloatArray, kStringArray)       \
+  X(3, TestNothing, kVoid)
 // clang-format on
 
 namespace partsengine::script {
@@ -128,7 +126,7 @@ TEST_F(ScriptRowTest, ReferencesWriteTheirVariablesAndSkipWhatNamesNone) {
   const SSlot flag = h.NewIntVariable(1);
   const SSlot real = h.NewFloatVariable(1.25f);
   const int32_t text = h.NewString("ab");
-  CHLLValue result = Call(2, h.Args()
+  CHLLValue result = Call(1, h.Args()
                                  .RefInt(number)
                                  .Ref(qeb43vm::kTypeRefBool, flag)
                                  .Ref(qeb43vm::kTypeRefFloat, real)
@@ -144,12 +142,12 @@ TEST_F(ScriptRowTest, ReferencesWriteTheirVariablesAndSkipWhatNamesNone) {
   // ref float are listed: nothing is written.
   const SSlot other = h.NewFloatVariable(4.0f);
   const SSlot otherInt = h.NewIntVariable(9);
-  result = Call(2, h.Args().RefInt(NoVariable()).RefInt(otherInt).RefInt(other).Page(RefStringType(), -1));
+  result = Call(1, h.Args().RefInt(NoVariable()).RefInt(otherInt).RefInt(other).Page(RefStringType(), -1));
   EXPECT_EQ(result.GetValue(), 0);
   EXPECT_EQ(h.ReadSlot(otherInt), 9);
   EXPECT_FLOAT_EQ(SlotFloat(h, other), 4.0f);
 
-  result = Call(2, h.Args());
+  result = Call(1, h.Args());
   EXPECT_EQ(result.GetType(), qeb43vm::kTypeBool) << "no arguments declared";
   EXPECT_EQ(result.GetValue(), 0);
 }
@@ -158,7 +156,7 @@ TEST_F(ScriptRowTest, ArraysAreUsedWithinTheirLengthAndOnlyOfTheirElementKind) {
   const int32_t ints = h.NewIntArray({4, 5});
   const int32_t floats = NewFloatArray(h, {0.5f, 0.25f});
   const int32_t strings = h.NewStringArray({"a", "b", "c"});
-  CHLLValue result = Call(3, h.Args()
+  CHLLValue result = Call(2, h.Args()
                                  .Page(RefArrayOf(qeb43vm::kTypeInt), ints)
                                  .Page(RefArrayOf(qeb43vm::kTypeFloat), floats)
                                  .Page(RefArrayOf(qeb43vm::kTypeString), strings));
@@ -182,7 +180,7 @@ TEST_F(ScriptRowTest, ArraysAreUsedWithinTheirLengthAndOnlyOfTheirElementKind) {
   const int32_t notInts = h.NewStringArray({"x"});
   const int32_t empty = NewFloatArray(h, {});
   const int32_t one = h.NewStringArray({"only"});
-  result = Call(3, h.Args()
+  result = Call(2, h.Args()
                        .Page(RefArrayOf(qeb43vm::kTypeString), notInts)
                        .Page(RefArrayOf(qeb43vm::kTypeFloat), empty)
                        .Page(RefArrayOf(qeb43vm::kTypeString), one));
@@ -196,36 +194,24 @@ TEST_F(ScriptRowTest, ArraysAreUsedWithinTheirLengthAndOnlyOfTheirElementKind) {
   EXPECT_TRUE(h.Host().errors.empty());
 
   // No arrays at all: a page number of -1, and an int where an array is listed.
-  result = Call(3, h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), -1).Int(ints));
+  result = Call(2, h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), -1).Int(ints));
   EXPECT_EQ(result.GetValue(), 0);
   EXPECT_FALSE(g_arrays.intsExist);
   EXPECT_EQ(IntElements(h, ints), (std::vector<int32_t>{7, 8, 9}));
 }
 
-TEST_F(ScriptRowTest, AWaitingRowReadsItsArgumentsAndAnswersItsNoPartsValue) {
-  const SSlot number = h.NewIntVariable(5);
-  const int32_t ints = h.NewIntArray({1});
-  const CHLLValue result = Call(1, h.Args().RefInt(number).String("text").Page(RefArrayOf(qeb43vm::kTypeInt), ints));
-  EXPECT_EQ(result.GetType(), qeb43vm::kTypeInt);
-  EXPECT_EQ(result.GetValue(), NoPartsInt(1));
-  EXPECT_EQ(h.ReadSlot(number), 5);
-  EXPECT_EQ(IntElements(h, ints), (std::vector<int32_t>{1}));
-}
-
 TEST_F(ScriptRowTest, AVoidRowAnswersTypeZeroAndTheSignaturesFollowTheListing) {
   g_nothingCalls = 0;
-  const CHLLValue result = Call(4, h.Args());
+  const CHLLValue result = Call(3, h.Args());
   EXPECT_EQ(result.GetType(), qeb43vm::kTypeVoid);
   EXPECT_EQ(g_nothingCalls, 1);
-  EXPECT_EQ(Call(5, h.Args()).GetType(), qeb43vm::kTypeNone) << "past the table";
+  EXPECT_EQ(Call(4, h.Args()).GetType(), qeb43vm::kTypeNone) << "past the table";
 
-  EXPECT_STREQ(kTestSignatures[2].name, "TestRefs");
-  EXPECT_EQ(kTestSignatures[2].result, kBool);
-  EXPECT_EQ(kTestSignatures[2].argumentCount, 4);
-  EXPECT_EQ(kTestSignatures[2].arguments[3], kRefString);
-  EXPECT_FALSE(kTestSignatures[2].waiting);
-  EXPECT_TRUE(kTestSignatures[1].waiting);
-  EXPECT_EQ(kTestSignatures[4].argumentCount, 0);
+  EXPECT_STREQ(kTestSignatures[1].name, "TestRefs");
+  EXPECT_EQ(kTestSignatures[1].result, kBool);
+  EXPECT_EQ(kTestSignatures[1].argumentCount, 4);
+  EXPECT_EQ(kTestSignatures[1].arguments[3], kRefString);
+  EXPECT_EQ(kTestSignatures[3].argumentCount, 0);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "parts/scriptlib/noparts.h"
 #include "parts/scriptlib/partslibrary.h"
 #include "system/mainsystem/components.h"
+#include "tests/parts/scriptlib/noparts.h"
 #include "tests/parts/scriptlib/partscall.h"
 
 namespace partsengine {
@@ -183,7 +183,7 @@ TEST(PartsEngineSweep, EveryFunctionTakesEveryProfile) {
       // Parts 0 and -1 name no parts: a row taking a parts answers what it
       // answers for none.
       const bool noParts = (profile.parts == 0 || profile.parts == -1) && TakesParts(row);
-      if (!row.waiting && !noParts)
+      if (!noParts)
         continue;
       if (noParts) {
         if (row.result == kInt)

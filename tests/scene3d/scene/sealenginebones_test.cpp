@@ -25,10 +25,10 @@ TEST_F(SealEngineBones, MaterialsObjectsAndCountsOfTheModel) {
   const int32_t hero = Load(CInstance::kUnmergedMotionModel, "chara\\hero");
   EXPECT_EQ(CallInt("GetMaterialCount", On(hero)), 2);
   const int32_t text = m_h.NewString("old");
-  EXPECT_TRUE(CallBool("GetMaterialName", On(hero).Int(1).Page(sealenginetest::SealRefStringType(), text)));
+  EXPECT_TRUE(CallBool("GetMaterialName", On(hero).Int(1).Page(sealenginetest::RefStringType(), text)));
   EXPECT_EQ(m_h.PageText(text), "cloth");
   for (int32_t outside : {-1, 2, INT_MAX})
-    EXPECT_FALSE(CallBool("GetMaterialName", On(hero).Int(outside).Page(sealenginetest::SealRefStringType(), text)));
+    EXPECT_FALSE(CallBool("GetMaterialName", On(hero).Int(outside).Page(sealenginetest::RefStringType(), text)));
   EXPECT_EQ(m_h.PageText(text), "cloth");
 
   // Four squares of four triangles (both windings) over four corners each.
@@ -47,7 +47,7 @@ TEST_F(SealEngineBones, MaterialsObjectsAndCountsOfTheModel) {
       {"body", 0, false}, {"collision", 0, false}, {"ground", 1, false}, {"cape(alpha)", 1, true}};
   for (int32_t n = 0; n < 4; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_TRUE(CallBool("GetObjectName", On(hero).Int(n).Page(sealenginetest::SealRefStringType(), text)));
+    EXPECT_TRUE(CallBool("GetObjectName", On(hero).Int(n).Page(sealenginetest::RefStringType(), text)));
     EXPECT_EQ(m_h.PageText(text), objects[n].name);
     EXPECT_EQ(CallInt("GetObjectMaterial1", On(hero).Int(n)), objects[n].material);
     EXPECT_EQ(CallInt("GetObjectMaterial2", On(hero).Int(n)), 0);
@@ -55,7 +55,7 @@ TEST_F(SealEngineBones, MaterialsObjectsAndCountsOfTheModel) {
     EXPECT_EQ(CallBool("IsObjectAlpha", On(hero).Int(n)), objects[n].alpha);
   }
   for (int32_t outside : {-1, 4}) {
-    EXPECT_FALSE(CallBool("GetObjectName", On(hero).Int(outside).Page(sealenginetest::SealRefStringType(), text)));
+    EXPECT_FALSE(CallBool("GetObjectName", On(hero).Int(outside).Page(sealenginetest::RefStringType(), text)));
     EXPECT_EQ(CallInt("GetObjectMaterial1", On(hero).Int(outside)), -1);
     EXPECT_EQ(CallInt("GetObjectMaterial2", On(hero).Int(outside)), -1);
     EXPECT_EQ(CallInt("GetObjectPolygonCount", On(hero).Int(outside)), 0);
@@ -97,13 +97,13 @@ TEST_F(SealEngineBones, BoneNamesAndParentsWithRootsAnsweringMinusOne) {
   };
   for (const SBoneCase& c : {SBoneCase{kRootBone, "root", -1}, SBoneCase{kSpineBone, "spine", kRootBone},
                              SBoneCase{kHeadBone, "head", kSpineBone}, SBoneCase{kTailBone, "tail", -1}}) {
-    EXPECT_TRUE(CallBool("GetBoneName", On(hero).Int(c.bone).Page(sealenginetest::SealRefStringType(), text)));
+    EXPECT_TRUE(CallBool("GetBoneName", On(hero).Int(c.bone).Page(sealenginetest::RefStringType(), text)));
     EXPECT_EQ(m_h.PageText(text), c.name);
     EXPECT_TRUE(CallBool("GetBoneParent", On(hero).Int(c.bone).RefInt(parent)));
     EXPECT_EQ(m_h.ReadSlot(parent), c.parent) << c.name;
   }
   for (int32_t outside : {-1, 4}) {
-    EXPECT_FALSE(CallBool("GetBoneName", On(hero).Int(outside).Page(sealenginetest::SealRefStringType(), text)));
+    EXPECT_FALSE(CallBool("GetBoneName", On(hero).Int(outside).Page(sealenginetest::RefStringType(), text)));
     EXPECT_FALSE(CallBool("GetBoneParent", On(hero).Int(outside).RefInt(parent)));
   }
   EXPECT_EQ(m_h.PageText(text), "tail");
@@ -384,7 +384,7 @@ TEST_F(SealEngineBones, AModelThatLoadsOrFailedCountsAsNone) {
     EXPECT_EQ(CallInt("GetObjectCount", On(instance)), 0);
     EXPECT_EQ(CallInt("GetPolygonCount", On(instance)), 0);
     EXPECT_EQ(CallInt("GetObjectMaterial1", On(instance).Int(0)), -1);
-    EXPECT_FALSE(CallBool("GetBoneName", On(instance).Int(0).Page(sealenginetest::SealRefStringType(), text)));
+    EXPECT_FALSE(CallBool("GetBoneName", On(instance).Int(0).Page(sealenginetest::RefStringType(), text)));
     EXPECT_FALSE(CallBool("GetBoneParent", On(instance).Int(0).RefInt(parent)));
     EXPECT_EQ(CallInt("GetColliderCount", On(instance)), 0);
     EXPECT_FALSE(CallBool("AddCollider", On(instance)));

@@ -66,12 +66,12 @@ protected:
     return args;
   }
   math3d::S3D Point(const std::vector<SSlot>& slots, size_t first = 0) const {
-    return {SealSlotFloat(m_h, slots[first]), SealSlotFloat(m_h, slots[first + 1]),
-            SealSlotFloat(m_h, slots[first + 2])};
+    return {SlotFloat(m_h, slots[first]), SlotFloat(m_h, slots[first + 1]),
+            SlotFloat(m_h, slots[first + 2])};
   }
   bool Untouched(const std::vector<SSlot>& slots) const {
     for (const SSlot& slot : slots)
-      if (SealSlotFloat(m_h, slot) != -7.0f)
+      if (SlotFloat(m_h, slot) != -7.0f)
         return false;
     return true;
   }
@@ -124,7 +124,7 @@ TEST_F(SealEngineCollision, HeightsAreTheHighestFloorUnderAPointAsTheManagerAnsw
         << c.what;
     float direct = -7.0f;
     EXPECT_EQ(Maps().GetHeight(c.x, c.z, direct), c.found) << c.what;
-    EXPECT_EQ(SealSlotFloat(m_h, y[0]), direct) << c.what;
+    EXPECT_EQ(SlotFloat(m_h, y[0]), direct) << c.what;
     if (c.found)
       EXPECT_NEAR(direct, c.y, 1e-4f) << c.what;
   }
@@ -233,7 +233,7 @@ TEST_F(SealEngineCollision, APixelOutsideTheViewportHasNoRayAndPicksNothing) {
 
 TEST_F(SealEngineCollision, ARouteGoesRoundTheTrenchAndItsPointsFillTheArrays) {
   Floor();
-  const CObjType floats = SealRefArrayOf(qeb43vm::kTypeFloat);
+  const CObjType floats = RefArrayOf(qeb43vm::kTypeFloat);
   EXPECT_TRUE(CallBool("FindRoute", m_h.Args().Int(0).Float(3).Float(0).Float(-3).Float(3).Float(0).Float(3)));
   const struct {
     const char* name;
@@ -241,9 +241,9 @@ TEST_F(SealEngineCollision, ARouteGoesRoundTheTrenchAndItsPointsFillTheArrays) {
   } lists[] = {{"GetRoutePoints", Maps().GetRoutePoints()}, {"GetSmoothedRoutePoints", Maps().GetSmoothedRoute()}};
   for (const auto& list : lists) {
     ASSERT_FALSE(list.direct.empty()) << list.name;
-    const int32_t xs = SealNewFloatArray(m_h, {9});
-    const int32_t ys = SealNewFloatArray(m_h, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
-    const int32_t zs = SealNewFloatArray(m_h, {});
+    const int32_t xs = NewFloatArray(m_h, {9});
+    const int32_t ys = NewFloatArray(m_h, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    const int32_t zs = NewFloatArray(m_h, {});
     EXPECT_TRUE(CallBool(list.name, m_h.Args().Int(0).Page(floats, xs).Page(floats, ys).Page(floats, zs)));
     std::vector<float> x, y, z;
     bool westOfTheTrench = false;
@@ -253,9 +253,9 @@ TEST_F(SealEngineCollision, ARouteGoesRoundTheTrenchAndItsPointsFillTheArrays) {
       z.push_back(point.z);
       westOfTheTrench = westOfTheTrench || point.x < -2.0f;
     }
-    EXPECT_EQ(SealFloatElements(m_h, xs), x) << list.name;
-    EXPECT_EQ(SealFloatElements(m_h, ys), y) << list.name;
-    EXPECT_EQ(SealFloatElements(m_h, zs), z) << list.name;
+    EXPECT_EQ(FloatElements(m_h, xs), x) << list.name;
+    EXPECT_EQ(FloatElements(m_h, ys), y) << list.name;
+    EXPECT_EQ(FloatElements(m_h, zs), z) << list.name;
     EXPECT_TRUE(westOfTheTrench) << list.name;
   }
   // The search itself is the manager's: asked again directly, it finds the
@@ -266,15 +266,15 @@ TEST_F(SealEngineCollision, ARouteGoesRoundTheTrenchAndItsPointsFillTheArrays) {
 
   // A wrongly typed array stops the copy at its resize: the arrays before
   // it are resized, the ones after it untouched.
-  const int32_t xs = SealNewFloatArray(m_h, {});
-  const int32_t zs = SealNewFloatArray(m_h, {5, 5});
+  const int32_t xs = NewFloatArray(m_h, {});
+  const int32_t zs = NewFloatArray(m_h, {5, 5});
   EXPECT_FALSE(CallBool("GetRoutePoints", m_h.Args()
                                               .Int(0)
                                               .Page(floats, xs)
-                                              .Page(SealRefArrayOf(qeb43vm::kTypeInt), m_h.NewIntArray({1}))
+                                              .Page(RefArrayOf(qeb43vm::kTypeInt), m_h.NewIntArray({1}))
                                               .Page(floats, zs)));
-  EXPECT_EQ(SealFloatElements(m_h, xs).size(), raw.size());
-  EXPECT_EQ(SealFloatElements(m_h, zs), (std::vector<float>{5, 5}));
+  EXPECT_EQ(FloatElements(m_h, xs).size(), raw.size());
+  EXPECT_EQ(FloatElements(m_h, zs), (std::vector<float>{5, 5}));
 }
 
 TEST_F(SealEngineCollision, RoutesFailOffTheFloorAndOverPolygonsTheCameraDoesNotSee) {
@@ -347,18 +347,18 @@ TEST_F(SealEngineCollision, WithoutCollisionInstancesEveryQueryFailsAndTheRouteL
   EXPECT_TRUE(Untouched(refs)) << "the manager's start point is not handed back";
   EXPECT_FALSE(CallBool("FindRoute", m_h.Args().Int(0).Float(0).Float(0).Float(0).Float(1).Float(0).Float(1)));
 
-  const CObjType floats = SealRefArrayOf(qeb43vm::kTypeFloat);
+  const CObjType floats = RefArrayOf(qeb43vm::kTypeFloat);
   for (const char* name : {"GetRoutePoints", "GetSmoothedRoutePoints"}) {
-    const int32_t xs = SealNewFloatArray(m_h, {1, 2, 3});
-    const int32_t ys = SealNewFloatArray(m_h, {1});
-    const int32_t zs = SealNewFloatArray(m_h, {});
+    const int32_t xs = NewFloatArray(m_h, {1, 2, 3});
+    const int32_t ys = NewFloatArray(m_h, {1});
+    const int32_t zs = NewFloatArray(m_h, {});
     EXPECT_TRUE(CallBool(name, m_h.Args().Int(0).Page(floats, xs).Page(floats, ys).Page(floats, zs))) << name;
-    EXPECT_TRUE(SealFloatElements(m_h, xs).empty()) << name;
-    EXPECT_TRUE(SealFloatElements(m_h, ys).empty()) << name;
+    EXPECT_TRUE(FloatElements(m_h, xs).empty()) << name;
+    EXPECT_TRUE(FloatElements(m_h, ys).empty()) << name;
     // A scene that does not exist answers false and leaves the arrays.
-    const int32_t kept = SealNewFloatArray(m_h, {4});
+    const int32_t kept = NewFloatArray(m_h, {4});
     EXPECT_FALSE(CallBool(name, m_h.Args().Int(1).Page(floats, kept).Page(floats, kept).Page(floats, kept))) << name;
-    EXPECT_EQ(SealFloatElements(m_h, kept), std::vector<float>{4}) << name;
+    EXPECT_EQ(FloatElements(m_h, kept), std::vector<float>{4}) << name;
   }
 }
 

@@ -73,10 +73,10 @@ TEST_F(SealEngineInstances, NumbersAreReusedAndADeletedNumberFailsInEveryFamilyU
     EXPECT_EQ(SealFloat(74, At(0, 2)), found ? 30.0f : 0.0f);
   };
   familiesAnswer(false);
-  EXPECT_EQ(SealSlotFloat(m_h, x), 7.0f);
+  EXPECT_EQ(SlotFloat(m_h, x), 7.0f);
   EXPECT_EQ(SealInt(7, m_h.Args().Int(0)), 2);
   familiesAnswer(true);
-  EXPECT_EQ(SealSlotFloat(m_h, x), 0.0f);
+  EXPECT_EQ(SlotFloat(m_h, x), 0.0f);
   EXPECT_EQ(SealInt(7, m_h.Args().Int(0)), 5);
 }
 
@@ -146,10 +146,10 @@ TEST_F(SealEngineInstances, LoadingOnTheWorkerIsWaitedForAndASecondLoadOfTheName
   EXPECT_EQ(Instance(0, hero)->GetModel(), model) << "kept";
 
   const int32_t text = m_h.NewString("unchanged");
-  EXPECT_TRUE(SealBool(15, At(0, hero).Page(SealRefStringType(), text)));
+  EXPECT_TRUE(SealBool(15, At(0, hero).Page(RefStringType(), text)));
   EXPECT_EQ(m_h.PageText(text), "chara\\hero");
   const int32_t other = m_h.NewString("unchanged");
-  EXPECT_FALSE(SealBool(15, At(0, 99).Page(SealRefStringType(), other)));
+  EXPECT_FALSE(SealBool(15, At(0, 99).Page(RefStringType(), other)));
   EXPECT_EQ(m_h.PageText(other), "unchanged");
   EXPECT_FALSE(SealBool(10, At(0, 99).String("chara\\hero")));
   EXPECT_FALSE(SealBool(10, At(1, hero).String("chara\\hero")));
@@ -174,8 +174,8 @@ TEST_F(SealEngineInstances, ABatchIsSubmittedOnlyWhenEveryNumberHasAnInstanceAnd
   const auto batch = [&](const std::vector<int32_t>& numbers, int32_t names) {
     return SealBool(9, m_h.Args()
                            .Int(0)
-                           .Page(SealRefArrayOf(qeb43vm::kTypeInt), m_h.NewIntArray(numbers))
-                           .Page(SealRefArrayOf(qeb43vm::kTypeString), names));
+                           .Page(RefArrayOf(qeb43vm::kTypeInt), m_h.NewIntArray(numbers))
+                           .Page(RefArrayOf(qeb43vm::kTypeString), names));
   };
   const int32_t twoNames = m_h.NewStringArray({"chara\\hero", "chara\\prop"});
   struct SCase {
@@ -256,12 +256,12 @@ class SealEnginePolygonModel : public SealEngineScenes {
 protected:
   bool Build(int32_t instance, const std::vector<float>& a, const std::vector<float>& b, const std::vector<float>& c,
              int32_t red, int32_t green, int32_t blue, bool collision) {
-    const CObjType floats = SealRefArrayOf(qeb43vm::kTypeFloat);
-    const CObjType ints = SealRefArrayOf(qeb43vm::kTypeInt);
+    const CObjType floats = RefArrayOf(qeb43vm::kTypeFloat);
+    const CObjType ints = RefArrayOf(qeb43vm::kTypeInt);
     return SealBool(13, At(0, instance)
-                            .Page(floats, SealNewFloatArray(m_h, a))
-                            .Page(floats, SealNewFloatArray(m_h, b))
-                            .Page(floats, SealNewFloatArray(m_h, c))
+                            .Page(floats, NewFloatArray(m_h, a))
+                            .Page(floats, NewFloatArray(m_h, b))
+                            .Page(floats, NewFloatArray(m_h, c))
                             .Page(ints, red)
                             .Page(ints, green)
                             .Page(ints, blue)

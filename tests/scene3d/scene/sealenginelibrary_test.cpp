@@ -24,6 +24,7 @@
 #include "scene3d/scene/sealenginerows.h"
 #include "tests/scene3d/resources/texturefolder.h"
 #include "tests/scene3d/scene/sealenginecall.h"
+#include "tests/scene3d/scene/sealenginefailures.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/instancedata.h"
 #include "tests/support/litpwriter.h"
@@ -268,19 +269,19 @@ TEST(SealEngineArguments, ReferencesNamingNoVariableReadZeroAndSkipTheirWriteAlo
   const int32_t text = h.NewString("old");
   std::vector<qeb43vm::CHLLArg> args = h.Args()
                                            .Ref(qeb43vm::kTypeRefFloat, x)
-                                           .Ref(qeb43vm::kTypeRefFloat, SealNoVariable())
+                                           .Ref(qeb43vm::kTypeRefFloat, NoVariable())
                                            .Ref(qeb43vm::kTypeRefFloat, z)
-                                           .Page(SealRefStringType(), -1)
-                                           .Page(SealRefStringType(), text)
-                                           .Ref(qeb43vm::kTypeRefBool, SealNoVariable())
-                                           .Ref(qeb43vm::kTypeRefInt, SealNoVariable())
+                                           .Page(RefStringType(), -1)
+                                           .Page(RefStringType(), text)
+                                           .Ref(qeb43vm::kTypeRefBool, NoVariable())
+                                           .Ref(qeb43vm::kTypeRefInt, NoVariable())
                                            .Build();
   const SSealFloatRefs3 triple{CSealRefFloat(args[0]), CSealRefFloat(args[1]), CSealRefFloat(args[2])};
   EXPECT_FALSE(triple.y.Exists());
   EXPECT_EQ(triple.Read().y, 0.0f);
   triple.Write(4.0f, 5.0f, 6.0f);
-  EXPECT_EQ(SealSlotFloat(h, x), 4.0f);
-  EXPECT_EQ(SealSlotFloat(h, z), 6.0f);
+  EXPECT_EQ(SlotFloat(h, x), 4.0f);
+  EXPECT_EQ(SlotFloat(h, z), 6.0f);
 
   const CSealRefString missing(args[3]);
   EXPECT_FALSE(missing.Exists());
@@ -300,14 +301,14 @@ TEST(SealEngineArguments, ReferencesNamingNoVariableReadZeroAndSkipTheirWriteAlo
 
 TEST(SealEngineArguments, ArraysAreReadWithinTheirLengthAndOnlyAsTheirElementKind) {
   CHLLHarness h;
-  const int32_t floats = SealNewFloatArray(h, {0.5f, 1.5f});
+  const int32_t floats = NewFloatArray(h, {0.5f, 1.5f});
   const int32_t ints = h.NewIntArray({7, 8, 9});
   const int32_t texts = h.NewStringArray({"a"});
   std::vector<qeb43vm::CHLLArg> args = h.Args()
-                                           .Page(SealRefArrayOf(qeb43vm::kTypeFloat), floats)
-                                           .Page(SealRefArrayOf(qeb43vm::kTypeInt), ints)
-                                           .Page(SealRefArrayOf(qeb43vm::kTypeString), texts)
-                                           .Page(SealRefArrayOf(qeb43vm::kTypeFloat), -1)
+                                           .Page(RefArrayOf(qeb43vm::kTypeFloat), floats)
+                                           .Page(RefArrayOf(qeb43vm::kTypeInt), ints)
+                                           .Page(RefArrayOf(qeb43vm::kTypeString), texts)
+                                           .Page(RefArrayOf(qeb43vm::kTypeFloat), -1)
                                            .Build();
   const CSealFloatArray a(args[0]);
   EXPECT_EQ(a.Count(), 2);
@@ -319,7 +320,7 @@ TEST(SealEngineArguments, ArraysAreReadWithinTheirLengthAndOnlyAsTheirElementKin
   EXPECT_EQ(a.Values(1), std::vector<float>{0.5f});
   EXPECT_FALSE(a.SetAt(2, 4.0f));
   EXPECT_TRUE(a.SetAt(0, 4.0f));
-  EXPECT_EQ(SealFloatElements(h, floats), (std::vector<float>{4.0f, 1.5f}));
+  EXPECT_EQ(FloatElements(h, floats), (std::vector<float>{4.0f, 1.5f}));
 
   // The int array read as floats, or the text array as ints: missing.
   const CSealFloatArray wrong(args[1]);
@@ -330,12 +331,12 @@ TEST(SealEngineArguments, ArraysAreReadWithinTheirLengthAndOnlyAsTheirElementKin
   EXPECT_FALSE(wrong.Assign({1.0f}));
   EXPECT_FALSE(wrongToo.SetAt(0, 1));
   EXPECT_FALSE(wrongToo.Resize(4));
-  EXPECT_EQ(SealIntElements(h, ints), (std::vector<int32_t>{7, 8, 9}));
+  EXPECT_EQ(IntElements(h, ints), (std::vector<int32_t>{7, 8, 9}));
   EXPECT_EQ(h.ArrayTexts(texts), std::vector<std::string>{"a"});
 
   const CSealIntArray numbers(args[1]);
   EXPECT_TRUE(numbers.Assign({1, 2}));
-  EXPECT_EQ(SealIntElements(h, ints), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(IntElements(h, ints), (std::vector<int32_t>{1, 2}));
   EXPECT_FALSE(numbers.Resize(-1));
   EXPECT_TRUE(numbers.Resize(0));
   EXPECT_EQ(numbers.Count(), 0);

@@ -38,6 +38,7 @@
 #include "scene3d/scene/sealenginelibraryscenes.h"
 #include "tests/scene3d/resources/texturefolder.h"
 #include "tests/scene3d/scene/sealenginecall.h"
+#include "tests/support/hllcall.h"
 #include "tests/support/litpwriter.h"
 #include "tests/support/motwriter.h"
 #include "tests/support/notices.h"
@@ -212,14 +213,13 @@ protected:
 
   // Calls the function of that name with the arguments.
   qeb43vm::CHLLValue Call(const std::string& name, hllharness::CArgBuilder args) {
-    for (const sealengine::SSealSignature& row : sealengine::SealEngineSignatures()) {
-      if (name == row.name) {
-        std::vector<qeb43vm::CHLLArg> built = args.Build();
-        return m_h.Call(&sealengine::SealEngineDispatcher, row.index, built);
-      }
+    const int32_t index = hllharness::RowIndexOf(sealengine::SealEngineSignatures(), name);
+    if (index < 0) {
+      ADD_FAILURE() << "no function " << name;
+      return qeb43vm::CHLLValue::ConstructVoid();
     }
-    ADD_FAILURE() << "no function " << name;
-    return qeb43vm::CHLLValue::ConstructVoid();
+    std::vector<qeb43vm::CHLLArg> built = args.Build();
+    return m_h.Call(&sealengine::SealEngineDispatcher, index, built);
   }
   // Scene 0 and the instance, followed by what the caller adds.
   hllharness::CArgBuilder On(int32_t instance) { return m_h.Args().Int(0).Int(instance); }
@@ -245,7 +245,7 @@ protected:
   std::vector<float> Read(const std::vector<hllharness::SSlot>& slots) const {
     std::vector<float> values;
     for (const hllharness::SSlot& slot : slots)
-      values.push_back(sealenginetest::SealSlotFloat(m_h, slot));
+      values.push_back(sealenginetest::SlotFloat(m_h, slot));
     return values;
   }
 

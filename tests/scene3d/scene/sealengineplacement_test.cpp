@@ -32,12 +32,12 @@ protected:
     return builder;
   }
   std::vector<float> Read(const STriple& t) {
-    return {SealSlotFloat(m_h, t.x), SealSlotFloat(m_h, t.y), SealSlotFloat(m_h, t.z)};
+    return {SlotFloat(m_h, t.x), SlotFloat(m_h, t.y), SlotFloat(m_h, t.z)};
   }
   float ReadOne(int index, int32_t instance) {
     const SSlot slot = m_h.NewFloatVariable(-9.0f);
     EXPECT_TRUE(SealBool(index, At(0, instance).Ref(qeb43vm::kTypeRefFloat, slot))) << index;
-    return SealSlotFloat(m_h, slot);
+    return SlotFloat(m_h, slot);
   }
   float HeightAt(float x, float z) {
     float y = -1000.0f;

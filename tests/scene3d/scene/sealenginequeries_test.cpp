@@ -50,10 +50,10 @@ TEST_F(SealEngineQueries, ModelSummariesAndTheHeightUnderAPoint) {
   // The ground object at 0.5 m covers [-2, 2] in the model's own space.
   const SSlot y = m_h.NewFloatVariable(-7.0f);
   EXPECT_TRUE(CallBool("GetHeightAt", On(hero).Float(0.25f).Float(-1.5f).Ref(qeb43vm::kTypeRefFloat, y)));
-  EXPECT_NEAR(sealenginetest::SealSlotFloat(m_h, y), 0.5f, 1e-5f);
+  EXPECT_NEAR(sealenginetest::SlotFloat(m_h, y), 0.5f, 1e-5f);
   const SSlot missed = m_h.NewFloatVariable(-7.0f);
   EXPECT_FALSE(CallBool("GetHeightAt", On(hero).Float(3.0f).Float(0.0f).Ref(qeb43vm::kTypeRefFloat, missed)));
-  EXPECT_EQ(sealenginetest::SealSlotFloat(m_h, missed), -7.0f);
+  EXPECT_EQ(sealenginetest::SlotFloat(m_h, missed), -7.0f);
 
   const int32_t empty = Make(CInstance::kEmpty);
   for (int32_t instance : {empty, 99}) {

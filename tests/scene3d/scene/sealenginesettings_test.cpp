@@ -59,12 +59,12 @@ protected:
     });
     if (result)
       *result = answer;
-    return {SealSlotFloat(h, x), SealSlotFloat(h, y), SealSlotFloat(h, z)};
+    return {SlotFloat(h, x), SlotFloat(h, y), SlotFloat(h, z)};
   }
   float One(int index, int32_t scene) {
     const SSlot v = h.NewFloatVariable(-7.0f);
     CallBool(index, scene, [&](hllharness::CArgBuilder& a) { a.Ref(qeb43vm::kTypeRefFloat, v); });
-    return SealSlotFloat(h, v);
+    return SlotFloat(h, v);
   }
   static std::function<void(hllharness::CArgBuilder&)> Floats(std::vector<float> values) {
     return [values](hllharness::CArgBuilder& a) {

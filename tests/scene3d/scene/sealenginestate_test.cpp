@@ -101,8 +101,8 @@ protected:
     return capture.Errors();
   }
   std::vector<int32_t> Histogram(int32_t scene, int32_t page, bool* result) {
-    *result = SealBool(kGetFrameHistogram, m_h.Args().Int(scene).Page(SealRefArrayOf(qeb43vm::kTypeInt), page));
-    return SealIntElements(m_h, page);
+    *result = SealBool(kGetFrameHistogram, m_h.Args().Int(scene).Page(RefArrayOf(qeb43vm::kTypeInt), page));
+    return IntElements(m_h, page);
   }
 
   SStateRendererControls m_renderers;
@@ -304,12 +304,12 @@ TEST_F(SealEngineState, TheHistogramIs256BinsFilledOnlyByAWholeCapture) {
   // An array of another element kind has no int bins.
   const int32_t texts = m_h.NewStringArray({"a", "b"});
   bool result = true;
-  EXPECT_FALSE(SealBool(kGetFrameHistogram, m_h.Args().Int(0).Page(SealRefArrayOf(qeb43vm::kTypeString), texts)));
+  EXPECT_FALSE(SealBool(kGetFrameHistogram, m_h.Args().Int(0).Page(RefArrayOf(qeb43vm::kTypeString), texts)));
   EXPECT_EQ(m_h.ArrayTexts(texts), (std::vector<std::string>{"a", "b"}));
-  const int32_t floats = SealNewFloatArray(m_h, {1.5f});
-  EXPECT_FALSE(SealBool(kGetFrameHistogram, m_h.Args().Int(0).Page(SealRefArrayOf(qeb43vm::kTypeFloat), floats)));
-  EXPECT_EQ(SealFloatElements(m_h, floats), std::vector<float>{1.5f});
-  EXPECT_FALSE(SealBool(kGetFrameHistogram, m_h.Args().Int(0).Page(SealRefArrayOf(qeb43vm::kTypeInt), -1)));
+  const int32_t floats = NewFloatArray(m_h, {1.5f});
+  EXPECT_FALSE(SealBool(kGetFrameHistogram, m_h.Args().Int(0).Page(RefArrayOf(qeb43vm::kTypeFloat), floats)));
+  EXPECT_EQ(FloatElements(m_h, floats), std::vector<float>{1.5f});
+  EXPECT_FALSE(SealBool(kGetFrameHistogram, m_h.Args().Int(0).Page(RefArrayOf(qeb43vm::kTypeInt), -1)));
 
   ASSERT_TRUE(Scene0(kSuspendScene));
   EXPECT_FALSE(Histogram(0, m_h.NewIntArray({}), &result).empty());

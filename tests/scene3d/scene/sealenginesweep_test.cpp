@@ -19,6 +19,7 @@
 #include "scene3d/scene/sealenginelibrary.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
 #include "tests/scene3d/scene/sealenginecall.h"
+#include "tests/scene3d/scene/sealenginefailures.h"
 
 namespace sealengine {
 namespace {
@@ -82,7 +83,7 @@ int32_t SealSweepArrayFor(CHLLHarness& h, ESealKind kind, ESealArrays arrays, in
     case qeb43vm::kTypeInt:
       return h.NewIntArray(std::vector<int32_t>(n, kSealSentinel));
     case qeb43vm::kTypeFloat:
-      return SealNewFloatArray(h, std::vector<float>(n, 0.5f));
+      return NewFloatArray(h, std::vector<float>(n, 0.5f));
     default:
       return h.NewStringArray(std::vector<std::string>(n, "unchanged"));
   }
@@ -118,7 +119,7 @@ std::vector<qeb43vm::CHLLArg> SealArgumentsFor(CHLLHarness& h, const SSealSignat
         const int32_t code = kind == ESealKind::RefInt    ? qeb43vm::kTypeRefInt
                              : kind == ESealKind::RefBool ? qeb43vm::kTypeRefBool
                                                           : qeb43vm::kTypeRefFloat;
-        const SSlot slot = p.variables ? h.NewIntVariable(kSealSentinel) : SealNoVariable();
+        const SSlot slot = p.variables ? h.NewIntVariable(kSealSentinel) : NoVariable();
         if (p.variables)
           handed.variables.push_back(slot);
         args.Ref(code, slot);
@@ -128,7 +129,7 @@ std::vector<qeb43vm::CHLLArg> SealArgumentsFor(CHLLHarness& h, const SSealSignat
         const int32_t page = p.variables ? h.NewString("unchanged") : -1;
         if (p.variables)
           handed.strings.push_back(page);
-        args.Page(SealRefStringType(), page);
+        args.Page(RefStringType(), page);
         break;
       }
       case ESealKind::IntArray:
@@ -139,7 +140,7 @@ std::vector<qeb43vm::CHLLArg> SealArgumentsFor(CHLLHarness& h, const SSealSignat
         if (page >= 0)
           handed.arrays.emplace_back(elementCode, page);
         // Declared as the listed kind; a wrongly typed page is passed under it.
-        args.Page(SealRefArrayOf(SealElementCodeOf(kind)), page);
+        args.Page(RefArrayOf(SealElementCodeOf(kind)), page);
         break;
       }
       case ESealKind::Void:
@@ -181,8 +182,8 @@ void ExpectSealFailureValue(CHLLHarness& h, const SSealSignature& row, const qeb
   }
 }
 
-// `everyRow`: every row answers its failure value (no application), not
-// only the rows whose family is not written.
+// `everyRow`: every row answers its failure value (no application); without
+// it only the answer's type is checked.
 void SweepAllSealRows(CHLLHarness& h, const SSealProfile& profile, const std::string& setting, bool everyRow) {
   for (const SSealSignature& row : SealEngineSignatures()) {
     SSealHanded handed;
@@ -193,7 +194,7 @@ void SweepAllSealRows(CHLLHarness& h, const SSealProfile& profile, const std::st
     if (row.result == ESealKind::String || row.result == ESealKind::StringArray)
       EXPECT_GE(result.GetPage(), 0) << where;
     // The easing curve needs no scene: it answers the curve, not a failure.
-    if ((!row.waiting && !everyRow) || (everyRow && row.index == kSealEvaluateCurveFunction))
+    if (!everyRow || row.index == kSealEvaluateCurveFunction)
       continue;
     ExpectSealFailureValue(h, row, result, profile, where);
     for (SSlot slot : handed.variables)
@@ -203,9 +204,9 @@ void SweepAllSealRows(CHLLHarness& h, const SSealProfile& profile, const std::st
     for (const auto& [code, page] : handed.arrays) {
       const size_t n = profile.arrays == ESealArrays::kEmpty ? 0 : 1;
       if (code == qeb43vm::kTypeInt)
-        EXPECT_EQ(SealIntElements(h, page), std::vector<int32_t>(n, kSealSentinel)) << where;
+        EXPECT_EQ(IntElements(h, page), std::vector<int32_t>(n, kSealSentinel)) << where;
       else if (code == qeb43vm::kTypeFloat)
-        EXPECT_EQ(SealFloatElements(h, page), std::vector<float>(n, 0.5f)) << where;
+        EXPECT_EQ(FloatElements(h, page), std::vector<float>(n, 0.5f)) << where;
       else
         EXPECT_EQ(h.ArrayTexts(page), std::vector<std::string>(n, "unchanged")) << where;
     }
