@@ -87,6 +87,11 @@ void ReadTextBoxColoursEX(const common::CEXTreeReader& tree, STextBoxColour (&co
   }
 }
 
+void DumpTextBoxColours(CDumpWriter& writer, const STextBoxColour (&colours)[4]) {
+  for (int32_t i = 0; i < 4; ++i)
+    writer.WriteInts(TextBoxColourKey(i), {colours[i].rgb[0], colours[i].rgb[1], colours[i].rgb[2]});
+}
+
 // ===========================================================================
 // The model
 // ===========================================================================

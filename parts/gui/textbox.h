@@ -33,6 +33,8 @@ class CFileImageMaker;
 
 namespace partsengine {
 
+class CDumpWriter;
+
 // Three colour channels R, G, B, stored as given.
 struct STextBoxColour {
   int32_t rgb[3];
@@ -115,6 +117,7 @@ private:
 void WriteTextBoxColours(fileimage::CFileImageMaker& writer, const STextBoxColour (&colours)[4]);
 bool ReadTextBoxColours(fileimage::CFileImageAnalyser& reader, STextBoxColour (&colours)[4]);
 void ReadTextBoxColoursEX(const common::CEXTreeReader& tree, STextBoxColour (&colours)[4]);
+void DumpTextBoxColours(CDumpWriter& writer, const STextBoxColour (&colours)[4]);
 // The four colour keys of the dump and EX data.
 const std::string& TextBoxColourKey(int32_t index);
 

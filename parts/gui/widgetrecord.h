@@ -12,6 +12,10 @@ class CFileImageAnalyser;
 class CFileImageMaker;
 }  // namespace fileimage
 
+namespace common {
+class CEXTreeReader;
+}  // namespace common
+
 namespace partsengine {
 
 class CDumpWriter;
@@ -27,6 +31,10 @@ void WriteWidgetFont(fileimage::CFileImageMaker& writer, const textsurface::CTex
 bool ReadWidgetFont(fileimage::CFileImageAnalyser& reader, textsurface::CTextSurfaceProperty& property);
 // The same in a dump: "フォントタイプ" to "フォント縁取り色".
 void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& property);
+// The same read from EX data: an absent key reads as the size default, the
+// colour default for each text colour element, or 0.
+void ReadWidgetFontEX(const common::CEXTreeReader& tree, textsurface::CTextSurfaceProperty& property,
+                      int32_t sizeDefault, int32_t colourDefault);
 
 // Stores the value and marks the model changed, only when it differs.
 template <class T>
