@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interfaces/textsurface.h"
 #include "parts/gui/textedit.h"
@@ -34,6 +35,8 @@ class CFileImageMaker;
 namespace partsengine {
 
 class CDumpWriter;
+template <class Model>
+struct SWidgetKey;
 
 // Three colour channels R, G, B, stored as given.
 struct STextBoxColour {
@@ -111,6 +114,9 @@ public:
 private:
   std::string m_cgName;
   bool m_inputState = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUITextBoxModel>>& Keys();
 };
 
 // Model record helpers the multi-line box shares.

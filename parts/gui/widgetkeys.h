@@ -227,15 +227,24 @@ struct SWidgetKeyRows {
             {}};
   }
 
-  // The text look; an absent key reads as the size, the colour given here, or 0.
+  // The text look; an absent key reads as the size, the colour given here, or
+  // 0.  Built on the field's current look (or on a fresh one), with every key
+  // after the prefix.
   template <auto Field>
-  static SWidgetKey<Model> FontKey(int32_t sizeDefault, int32_t colourDefault) {
-    return {EWidgetKeyKind::kFont, std::string(), {sizeDefault, colourDefault}, 0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>&) {
-              DumpWidgetFont(writer, model.*Field);
+  static SWidgetKey<Model> FontKey(int32_t sizeDefault, int32_t colourDefault, const std::string& prefix = std::string(),
+                                   bool fresh = false) {
+    return {EWidgetKeyKind::kFont, prefix, {sizeDefault, colourDefault, fresh ? 1 : 0}, 0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
+              DumpWidgetFont(writer, model.*Field, row.key);
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              ReadWidgetFontEX(tree, model.*Field, row.defaults[0], row.defaults[1]);
+              if (row.defaults[2] == 0) {
+                ReadWidgetFontEX(tree, model.*Field, row.defaults[0], row.defaults[1], row.key);
+                return;
+              }
+              textsurface::CTextSurfaceProperty font;
+              ReadWidgetFontEX(tree, font, row.defaults[0], row.defaults[1], row.key);
+              model.*Field = font;
             },
             {}};
   }

@@ -63,23 +63,23 @@ const std::string& FontEdgeColourKey() { return SJIS("フォント縁取り色")
 
 }  // namespace
 
-void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& p) {
-  writer.WriteInt(FontTypeKey(), p.fontType);
-  writer.WriteInt(FontSizeKey(), p.fontSize);
-  writer.WriteInts(FontColourKey(), {p.color.r, p.color.g, p.color.b});
-  writer.WriteFloat(FontWeightKey(), p.weight);
-  writer.WriteFloat(FontEdgeKey(), p.edgeWidth);
-  writer.WriteInts(FontEdgeColourKey(), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& p, const std::string& prefix) {
+  writer.WriteInt(prefix + FontTypeKey(), p.fontType);
+  writer.WriteInt(prefix + FontSizeKey(), p.fontSize);
+  writer.WriteInts(prefix + FontColourKey(), {p.color.r, p.color.g, p.color.b});
+  writer.WriteFloat(prefix + FontWeightKey(), p.weight);
+  writer.WriteFloat(prefix + FontEdgeKey(), p.edgeWidth);
+  writer.WriteInts(prefix + FontEdgeColourKey(), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
 }
 
 void ReadWidgetFontEX(const common::CEXTreeReader& tree, textsurface::CTextSurfaceProperty& property,
-                      int32_t sizeDefault, int32_t colourDefault) {
-  const common::CEXArrayReader colour(tree.GetArray(FontColourKey()));
-  const common::CEXArrayReader edge(tree.GetArray(FontEdgeColourKey()));
-  property.Construct(tree.GetInt(FontTypeKey(), 0), tree.GetInt(FontSizeKey(), sizeDefault),
+                      int32_t sizeDefault, int32_t colourDefault, const std::string& prefix) {
+  const common::CEXArrayReader colour(tree.GetArray(prefix + FontColourKey()));
+  const common::CEXArrayReader edge(tree.GetArray(prefix + FontEdgeColourKey()));
+  property.Construct(tree.GetInt(prefix + FontTypeKey(), 0), tree.GetInt(prefix + FontSizeKey(), sizeDefault),
                      colour.GetInt(0, colourDefault), colour.GetInt(1, colourDefault), colour.GetInt(2, colourDefault),
-                     tree.GetFloat(FontWeightKey(), 0.0f), tree.GetFloat(FontEdgeKey(), 0.0f), edge.GetInt(0, 0),
-                     edge.GetInt(1, 0), edge.GetInt(2, 0));
+                     tree.GetFloat(prefix + FontWeightKey(), 0.0f), tree.GetFloat(prefix + FontEdgeKey(), 0.0f),
+                     edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
 }
 
 }  // namespace partsengine
