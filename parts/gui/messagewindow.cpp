@@ -276,7 +276,8 @@ const WidgetKeys<CGUIMessageWindowModel>& CGUIMessageWindowModel::Keys() {
           },
           [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row) {
             const common::CEXArrayReader area(tree.GetArray(row.key));
-            model.m_textArea = common::CRect(area.GetInt(0, 0), area.GetInt(1, 0), area.GetInt(2, 0), area.GetInt(3, 0));
+            model.m_textArea =
+                common::CRect(area.GetInt(0, 0), area.GetInt(1, 0), area.GetInt(2, 0), area.GetInt(3, 0));
           }),
       K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 0),
       K::FontKey<&M::m_textProperty>(0, 0),

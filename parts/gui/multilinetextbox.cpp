@@ -135,7 +135,9 @@ const WidgetKeys<CGUIMultiTextBoxModel>& CGUIMultiTextBoxModel::Keys() {
       K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
       K::CustomKey(
           std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&) { DumpTextBoxColours(writer, model.m_colours); },
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&) {
+            DumpTextBoxColours(writer, model.m_colours);
+          },
           [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&) {
             ReadTextBoxColoursEX(tree, model.m_colours);
           }),

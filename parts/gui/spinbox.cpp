@@ -163,7 +163,9 @@ const WidgetKeys<CGUISpinBoxModel>& CGUISpinBoxModel::Keys() {
       K::IntKey<&M::m_decimals>(SJIS("小数点以下の表示桁数"), 0),
       K::CustomKey(
           std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&) { DumpTextBoxColours(writer, model.m_colours); },
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&) {
+            DumpTextBoxColours(writer, model.m_colours);
+          },
           [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&) {
             ReadTextBoxColoursEX(tree, model.m_colours);
           }),

@@ -41,7 +41,7 @@ struct SWidgetKey {
   EWidgetKeyKind kind;
   std::string key;
   // Per tuple element (one value for a single field; for a text look the
-  // size and the colour's every element).
+  // size, the colour elements' default and 1 when built on a fresh look).
   std::array<int32_t, 4> defaults;
   float floatDefault;
   DumpFn dump;
@@ -81,8 +81,7 @@ void DumpArray(const Model& model, CDumpWriter& writer, const std::string& key, 
 }
 
 template <auto Field, class Model, std::size_t... I>
-void DumpBoolArray(const Model& model, CDumpWriter& writer, const std::string& key,
-                   std::index_sequence<I...>) {
+void DumpBoolArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
   writer.WriteInts(key, {((model.*Field)[I] ? 1 : 0)...});
 }
 
@@ -99,7 +98,10 @@ struct SWidgetKeyRows {
   template <auto Field>
   static SWidgetKey<Model> IntKey(const std::string& key, int32_t defaultValue) {
     using Value = typename widgetkeys::SMember<decltype(Field)>::Field;
-    return {EWidgetKeyKind::kInt, key, {defaultValue}, 0.0f,
+    return {EWidgetKeyKind::kInt,
+            key,
+            {defaultValue},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               writer.WriteInt(row.key, model.*Field);
             },
@@ -111,7 +113,10 @@ struct SWidgetKeyRows {
 
   template <auto Field>
   static SWidgetKey<Model> BoolKey(const std::string& key, int32_t defaultValue) {
-    return {EWidgetKeyKind::kBool, key, {defaultValue}, 0.0f,
+    return {EWidgetKeyKind::kBool,
+            key,
+            {defaultValue},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               writer.WriteBool(row.key, model.*Field);
             },
@@ -124,7 +129,10 @@ struct SWidgetKeyRows {
   // A float field, written as FiniteDumpFloat writes it.
   template <auto Field>
   static SWidgetKey<Model> FloatKey(const std::string& key, float defaultValue) {
-    return {EWidgetKeyKind::kFloat, key, {}, defaultValue,
+    return {EWidgetKeyKind::kFloat,
+            key,
+            {},
+            defaultValue,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               writer.WriteFloat(row.key, model.*Field);
             },
@@ -137,7 +145,10 @@ struct SWidgetKeyRows {
   // Read with no default text (an absent key gives the empty text).
   template <auto Field>
   static SWidgetKey<Model> StringKey(const std::string& key) {
-    return {EWidgetKeyKind::kString, key, {}, 0.0f,
+    return {EWidgetKeyKind::kString,
+            key,
+            {},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               writer.WriteString(row.key, model.*Field);
             },
@@ -150,7 +161,10 @@ struct SWidgetKeyRows {
   // The same, stored through the model's setter.
   template <auto Field, auto Setter>
   static SWidgetKey<Model> StringKey(const std::string& key) {
-    return {EWidgetKeyKind::kString, key, {}, 0.0f,
+    return {EWidgetKeyKind::kString,
+            key,
+            {},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               writer.WriteString(row.key, model.*Field);
             },
@@ -163,7 +177,10 @@ struct SWidgetKeyRows {
   // Separate integer fields as one tuple, element i read with defaults[i].
   template <auto First, auto... Rest>
   static SWidgetKey<Model> IntsKey(const std::string& key, std::array<int32_t, 4> defaults) {
-    return {EWidgetKeyKind::kInts, key, defaults, 0.0f,
+    return {EWidgetKeyKind::kInts,
+            key,
+            defaults,
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               writer.WriteInts(row.key, {int32_t(model.*First), int32_t(model.*Rest)...});
             },
@@ -181,7 +198,10 @@ struct SWidgetKeyRows {
   static SWidgetKey<Model> IntArrayKey(const std::string& key, int32_t defaultValue) {
     using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
     constexpr std::size_t kCount = std::extent_v<Array>;
-    return {EWidgetKeyKind::kInts, key, {defaultValue}, 0.0f,
+    return {EWidgetKeyKind::kInts,
+            key,
+            {defaultValue},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
             },
@@ -198,7 +218,10 @@ struct SWidgetKeyRows {
   static SWidgetKey<Model> IntArrayKeepKey(const std::string& key) {
     using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
     constexpr std::size_t kCount = std::extent_v<Array>;
-    return {EWidgetKeyKind::kInts, key, {}, 0.0f,
+    return {EWidgetKeyKind::kInts,
+            key,
+            {},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
             },
@@ -215,7 +238,10 @@ struct SWidgetKeyRows {
   static SWidgetKey<Model> BoolArrayKey(const std::string& key, int32_t defaultValue) {
     using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
     constexpr std::size_t kCount = std::extent_v<Array>;
-    return {EWidgetKeyKind::kInts, key, {defaultValue}, 0.0f,
+    return {EWidgetKeyKind::kInts,
+            key,
+            {defaultValue},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               widgetkeys::DumpBoolArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
             },
@@ -231,9 +257,12 @@ struct SWidgetKeyRows {
   // 0.  Built on the field's current look (or on a fresh one), with every key
   // after the prefix.
   template <auto Field>
-  static SWidgetKey<Model> FontKey(int32_t sizeDefault, int32_t colourDefault, const std::string& prefix = std::string(),
-                                   bool fresh = false) {
-    return {EWidgetKeyKind::kFont, prefix, {sizeDefault, colourDefault, fresh ? 1 : 0}, 0.0f,
+  static SWidgetKey<Model> FontKey(int32_t sizeDefault, int32_t colourDefault,
+                                   const std::string& prefix = std::string(), bool fresh = false) {
+    return {EWidgetKeyKind::kFont,
+            prefix,
+            {sizeDefault, colourDefault, fresh ? 1 : 0},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               DumpWidgetFont(writer, model.*Field, row.key);
             },
@@ -252,7 +281,10 @@ struct SWidgetKeyRows {
   // A group line and its member rows; an absent group reads every member's
   // default.
   static SWidgetKey<Model> GroupKey(const std::string& key, WidgetKeys<Model> members) {
-    return {EWidgetKeyKind::kGroup, key, {}, 0.0f,
+    return {EWidgetKeyKind::kGroup,
+            key,
+            {},
+            0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
               writer.WriteLine(row.key);
               const std::string nested = writer.NestedIndent();
@@ -266,8 +298,7 @@ struct SWidgetKeyRows {
             std::move(members)};
   }
 
-  static SWidgetKey<Model> CustomKey(const std::string& key, DumpFn dump,
-                              ReadFn read) {
+  static SWidgetKey<Model> CustomKey(const std::string& key, DumpFn dump, ReadFn read) {
     return {EWidgetKeyKind::kCustom, key, {}, 0.0f, dump, read, {}};
   }
 };
