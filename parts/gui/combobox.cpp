@@ -178,10 +178,10 @@ const WidgetKeys<CGUIComboBoxModel>& CGUIComboBoxModel::Keys() {
       K::IntKey<&M::m_listCharSpacing>(SJIS("リストボックス文字間隔"), 0),
       K::CustomKey(
           SJIS("リストボックスリスト内容"),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row) {
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
             DumpListItems(writer.GetIndent(), writer.GetOutput(), row.key, model.m_items);
           },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row) {
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
             model.m_items = ReadEXListItems(tree, row.key);
           }),
   };

@@ -231,10 +231,10 @@ const WidgetKeys<CGUIListBoxModel>& CGUIListBoxModel::Keys() {
       K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
       K::CustomKey(
           SJIS("リスト内容"),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row) {
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
             DumpListItems(writer.GetIndent(), writer.GetOutput(), row.key, model.m_items);
           },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row) {
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
             model.m_items = ReadEXListItems(tree, row.key);
           }),
   };

@@ -270,11 +270,11 @@ const WidgetKeys<CGUIMessageWindowModel>& CGUIMessageWindowModel::Keys() {
       K::StringKey<&M::m_text>(SJIS("テキスト")),
       K::CustomKey(
           SJIS("テキストエリア"),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row) {
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
             const common::CRect& area = model.m_textArea;
             writer.WriteInts(row.key, {area.position.x, area.position.y, area.size.width, area.size.height});
           },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row) {
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
             const common::CEXArrayReader area(tree.GetArray(row.key));
             model.m_textArea =
                 common::CRect(area.GetInt(0, 0), area.GetInt(1, 0), area.GetInt(2, 0), area.GetInt(3, 0));

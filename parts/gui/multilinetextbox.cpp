@@ -135,10 +135,10 @@ const WidgetKeys<CGUIMultiTextBoxModel>& CGUIMultiTextBoxModel::Keys() {
       K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
       K::CustomKey(
           std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&) {
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
             DumpTextBoxColours(writer, model.m_colours);
           },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&) {
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
             ReadTextBoxColoursEX(tree, model.m_colours);
           }),
       K::IntArrayKey<&M::m_scrollPos>(SJIS("スクロール位置"), 0),

@@ -163,10 +163,10 @@ const WidgetKeys<CGUISpinBoxModel>& CGUISpinBoxModel::Keys() {
       K::IntKey<&M::m_decimals>(SJIS("小数点以下の表示桁数"), 0),
       K::CustomKey(
           std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&) {
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
             DumpTextBoxColours(writer, model.m_colours);
           },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&) {
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
             ReadTextBoxColoursEX(tree, model.m_colours);
           }),
       K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),

@@ -188,8 +188,10 @@ const WidgetKeys<CGUITextBoxModel>& CGUITextBoxModel::Keys() {
       // The font size defaults to the height read above less 6.
       K::CustomKey(
           std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&) { DumpWidgetFont(writer, model.m_property); },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&) {
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            DumpWidgetFont(writer, model.m_property);
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
             ReadWidgetFontEX(tree, model.m_property, model.m_height - 6, 0);
           }),
       K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
@@ -197,10 +199,10 @@ const WidgetKeys<CGUITextBoxModel>& CGUITextBoxModel::Keys() {
       K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
       K::CustomKey(
           std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&) {
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
             DumpTextBoxColours(writer, model.m_colours);
           },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&) {
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
             ReadTextBoxColoursEX(tree, model.m_colours);
           }),
       K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),

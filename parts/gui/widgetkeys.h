@@ -12,6 +12,7 @@
 //   IntArrayKey / BoolArrayKey  an array field as one tuple, one default
 //   IntArrayKeepKey  the same, an absent element keeping its value
 //   FontKey    the six text-look keys (DumpWidgetFont / ReadWidgetFontEX)
+//   ReferenceKey  a parts number as the parts' name (SWidgetKeyContext)
 //   GroupKey   a named group of member rows one nesting unit deeper
 //   CustomKey  a pair of functions for a value of its own form
 #pragma once
@@ -31,12 +32,20 @@
 
 namespace partsengine {
 
-enum class EWidgetKeyKind : uint8_t { kInt, kBool, kFloat, kString, kInts, kFont, kGroup, kCustom };
+enum class EWidgetKeyKind : uint8_t { kInt, kBool, kFloat, kString, kInts, kFont, kReference, kGroup, kCustom };
+
+// What a dump or an EX reading gets besides the model: how parts numbers and
+// names map to each other, and the version of the EX data.
+struct SWidgetKeyContext {
+  const PartsNameOf* nameOf = nullptr;
+  const PartsNumberOf* numberOf = nullptr;
+  int32_t version = 0;
+};
 
 template <class Model>
 struct SWidgetKey {
-  using DumpFn = void (*)(const Model&, CDumpWriter&, const SWidgetKey&);
-  using ReadFn = void (*)(Model&, const common::CEXTreeReader&, const SWidgetKey&);
+  using DumpFn = void (*)(const Model&, CDumpWriter&, const SWidgetKey&, const SWidgetKeyContext&);
+  using ReadFn = void (*)(Model&, const common::CEXTreeReader&, const SWidgetKey&, const SWidgetKeyContext&);
 
   EWidgetKeyKind kind;
   std::string key;
@@ -54,15 +63,17 @@ template <class Model>
 using WidgetKeys = std::vector<SWidgetKey<Model>>;
 
 template <class Model>
-void DumpWidgetKeys(const WidgetKeys<Model>& keys, const Model& model, CDumpWriter& writer) {
+void DumpWidgetKeys(const WidgetKeys<Model>& keys, const Model& model, CDumpWriter& writer,
+                    const SWidgetKeyContext& context = {}) {
   for (const SWidgetKey<Model>& row : keys)
-    row.dump(model, writer, row);
+    row.dump(model, writer, row, context);
 }
 
 template <class Model>
-void ReadWidgetKeys(const WidgetKeys<Model>& keys, Model& model, const common::CEXTreeReader& tree) {
+void ReadWidgetKeys(const WidgetKeys<Model>& keys, Model& model, const common::CEXTreeReader& tree,
+                    const SWidgetKeyContext& context = {}) {
   for (const SWidgetKey<Model>& row : keys)
-    row.read(model, tree, row);
+    row.read(model, tree, row, context);
 }
 
 namespace widgetkeys {
@@ -102,12 +113,11 @@ struct SWidgetKeyRows {
             key,
             {defaultValue},
             0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
               writer.WriteInt(row.key, model.*Field);
             },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              model.*Field = Value(tree.GetInt(row.key, row.defaults[0]));
-            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { model.*Field = Value(tree.GetInt(row.key, row.defaults[0])); },
             {}};
   }
 
@@ -117,11 +127,28 @@ struct SWidgetKeyRows {
             key,
             {defaultValue},
             0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
               writer.WriteBool(row.key, model.*Field);
             },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              model.*Field = tree.GetInt(row.key, row.defaults[0]) == 1;
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { model.*Field = tree.GetInt(row.key, row.defaults[0]) == 1; },
+            {}};
+  }
+
+  // The same, read only from EX data of a version above `afterVersion`
+  // (false from older data).
+  template <auto Field>
+  static SWidgetKey<Model> BoolKeySince(const std::string& key, int32_t defaultValue, int32_t afterVersion) {
+    return {EWidgetKeyKind::kBool,
+            key,
+            {defaultValue, afterVersion},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteBool(row.key, model.*Field);
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext& context) {
+              model.*Field = context.version > row.defaults[1] && tree.GetInt(row.key, row.defaults[0]) == 1;
             },
             {}};
   }
@@ -133,12 +160,11 @@ struct SWidgetKeyRows {
             key,
             {},
             defaultValue,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
               writer.WriteFloat(row.key, model.*Field);
             },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              model.*Field = tree.GetFloat(row.key, row.floatDefault);
-            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { model.*Field = tree.GetFloat(row.key, row.floatDefault); },
             {}};
   }
 
@@ -149,12 +175,11 @@ struct SWidgetKeyRows {
             key,
             {},
             0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
               writer.WriteString(row.key, model.*Field);
             },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              model.*Field = tree.GetString(row.key, std::string());
-            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { model.*Field = tree.GetString(row.key, std::string()); },
             {}};
   }
 
@@ -165,32 +190,32 @@ struct SWidgetKeyRows {
             key,
             {},
             0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
               writer.WriteString(row.key, model.*Field);
             },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              (model.*Setter)(tree.GetString(row.key, std::string()));
-            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { (model.*Setter)(tree.GetString(row.key, std::string())); },
             {}};
   }
 
   // Separate integer fields as one tuple, element i read with defaults[i].
   template <auto First, auto... Rest>
   static SWidgetKey<Model> IntsKey(const std::string& key, std::array<int32_t, 4> defaults) {
-    return {EWidgetKeyKind::kInts,
-            key,
-            defaults,
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
-              writer.WriteInts(row.key, {int32_t(model.*First), int32_t(model.*Rest)...});
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              const common::CEXArrayReader array(tree.GetArray(row.key));
-              model.*First = array.GetInt(0, row.defaults[0]);
-              int32_t index = 1;
-              ((model.*Rest = array.GetInt(index, row.defaults[std::size_t(index)]), ++index), ...);
-            },
-            {}};
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        defaults,
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          writer.WriteInts(row.key, {int32_t(model.*First), int32_t(model.*Rest)...});
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          model.*First = array.GetInt(0, row.defaults[0]);
+          int32_t index = 1;
+          ((model.*Rest = array.GetInt(index, row.defaults[std::size_t(index)]), ++index), ...);
+        },
+        {}};
   }
 
   // An integer array field as one tuple, every element read with the default.
@@ -198,19 +223,20 @@ struct SWidgetKeyRows {
   static SWidgetKey<Model> IntArrayKey(const std::string& key, int32_t defaultValue) {
     using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
     constexpr std::size_t kCount = std::extent_v<Array>;
-    return {EWidgetKeyKind::kInts,
-            key,
-            {defaultValue},
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
-              widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              const common::CEXArrayReader array(tree.GetArray(row.key));
-              for (std::size_t i = 0; i < kCount; ++i)
-                (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]);
-            },
-            {}};
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        {defaultValue},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          for (std::size_t i = 0; i < kCount; ++i)
+            (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]);
+        },
+        {}};
   }
 
   // The same, every element keeping its value when absent.
@@ -218,19 +244,20 @@ struct SWidgetKeyRows {
   static SWidgetKey<Model> IntArrayKeepKey(const std::string& key) {
     using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
     constexpr std::size_t kCount = std::extent_v<Array>;
-    return {EWidgetKeyKind::kInts,
-            key,
-            {},
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
-              widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              const common::CEXArrayReader array(tree.GetArray(row.key));
-              for (std::size_t i = 0; i < kCount; ++i)
-                (model.*Field)[i] = array.GetInt(int(i), (model.*Field)[i]);
-            },
-            {}};
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          for (std::size_t i = 0; i < kCount; ++i)
+            (model.*Field)[i] = array.GetInt(int(i), (model.*Field)[i]);
+        },
+        {}};
   }
 
   // A bool array field as a tuple of 0 and 1, an element true only for 1.
@@ -238,19 +265,20 @@ struct SWidgetKeyRows {
   static SWidgetKey<Model> BoolArrayKey(const std::string& key, int32_t defaultValue) {
     using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
     constexpr std::size_t kCount = std::extent_v<Array>;
-    return {EWidgetKeyKind::kInts,
-            key,
-            {defaultValue},
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
-              widgetkeys::DumpBoolArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              const common::CEXArrayReader array(tree.GetArray(row.key));
-              for (std::size_t i = 0; i < kCount; ++i)
-                (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
-            },
-            {}};
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        {defaultValue},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::DumpBoolArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          for (std::size_t i = 0; i < kCount; ++i)
+            (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
+        },
+        {}};
   }
 
   // The text look; an absent key reads as the size, the colour given here, or
@@ -259,43 +287,69 @@ struct SWidgetKeyRows {
   template <auto Field>
   static SWidgetKey<Model> FontKey(int32_t sizeDefault, int32_t colourDefault,
                                    const std::string& prefix = std::string(), bool fresh = false) {
-    return {EWidgetKeyKind::kFont,
-            prefix,
-            {sizeDefault, colourDefault, fresh ? 1 : 0},
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
-              DumpWidgetFont(writer, model.*Field, row.key);
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              if (row.defaults[2] == 0) {
-                ReadWidgetFontEX(tree, model.*Field, row.defaults[0], row.defaults[1], row.key);
-                return;
-              }
-              textsurface::CTextSurfaceProperty font;
-              ReadWidgetFontEX(tree, font, row.defaults[0], row.defaults[1], row.key);
-              model.*Field = font;
-            },
-            {}};
+    return {
+        EWidgetKeyKind::kFont,
+        prefix,
+        {sizeDefault, colourDefault, fresh ? 1 : 0},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          DumpWidgetFont(writer, model.*Field, row.key);
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          if (row.defaults[2] == 0) {
+            ReadWidgetFontEX(tree, model.*Field, row.defaults[0], row.defaults[1], row.key);
+            return;
+          }
+          textsurface::CTextSurfaceProperty font;
+          ReadWidgetFontEX(tree, font, row.defaults[0], row.defaults[1], row.key);
+          model.*Field = font;
+        },
+        {}};
   }
 
   // A group line and its member rows; an absent group reads every member's
   // default.
   static SWidgetKey<Model> GroupKey(const std::string& key, WidgetKeys<Model> members) {
-    return {EWidgetKeyKind::kGroup,
-            key,
-            {},
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row) {
-              writer.WriteLine(row.key);
-              const std::string nested = writer.NestedIndent();
-              CDumpWriter inner(nested, writer.GetOutput());
-              DumpWidgetKeys(row.members, model, inner);
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row) {
-              const common::CEXTreeReader group(tree.GetNode(row.key));
-              ReadWidgetKeys(row.members, model, group);
-            },
-            std::move(members)};
+    return {
+        EWidgetKeyKind::kGroup,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
+          writer.WriteLine(row.key);
+          const std::string nested = writer.NestedIndent();
+          CDumpWriter inner(nested, writer.GetOutput());
+          DumpWidgetKeys(row.members, model, inner, context);
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+           const SWidgetKeyContext& context) {
+          const common::CEXTreeReader group(tree.GetNode(row.key));
+          ReadWidgetKeys(row.members, model, group, context);
+        },
+        std::move(members)};
+  }
+
+  // A parts number field written as the name the dump gives it (the empty
+  // text without a name function) and read back as the number of that name
+  // (0 without a number function).
+  template <auto Field>
+  static SWidgetKey<Model> ReferenceKey(const std::string& key) {
+    return {
+        EWidgetKeyKind::kReference,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
+          const PartsNameOf* nameOf = context.nameOf;
+          writer.WriteString(row.key, nameOf && *nameOf ? (*nameOf)(model.*Field) : std::string());
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+           const SWidgetKeyContext& context) {
+          const std::string name = tree.GetString(row.key, std::string());
+          const PartsNumberOf* numberOf = context.numberOf;
+          model.*Field = numberOf && *numberOf ? (*numberOf)(name) : 0;
+        },
+        {}};
   }
 
   static SWidgetKey<Model> CustomKey(const std::string& key, DumpFn dump, ReadFn read) {
