@@ -11,6 +11,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 
 namespace partsengine {
@@ -146,41 +147,32 @@ bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reade
   return true;
 }
 
+const WidgetKeys<CGUIButtonModel>& CGUIButtonModel::Keys() {
+  using M = CGUIButtonModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
+      K::BoolKey<&M::m_enabled>(SJIS("有効"), 0),
+      K::IntArrayKey<&M::m_colour>(SJIS("ボタンの色"), 0),
+      K::FontKey<&M::m_textProperty>(0, 0),
+      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
+      K::StringKey<&M::m_flatName, &M::SetFlatName>(SJIS("フラット名")),
+      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 0),
+      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      K::IntKey<&M::m_lineSpacing>(SJIS("行間隔"), 0),
+  };
+  return keys;
+}
+
 bool CGUIButtonModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  writer.WriteBool(SJIS("有効"), m_enabled);
-  writer.WriteInts(SJIS("ボタンの色"), {m_colour[0], m_colour[1], m_colour[2]});
-  DumpWidgetFont(writer, m_textProperty);
-  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
-  writer.WriteString(SJIS("フラット名"), m_flatName);
-  writer.WriteString(SJIS("テキスト"), m_text);
-  writer.WriteInt(SJIS("テキスト位置"), m_textPosition);
-  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
-  writer.WriteInt(SJIS("行間隔"), m_lineSpacing);
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIButtonModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 0);
-  m_height = size.GetInt(1, 0);
-  const common::CEXArrayReader colour(tree.GetArray(SJIS("ボタンの色")));
-  for (int32_t i = 0; i < 3; ++i)
-    m_colour[i] = colour.GetInt(i, 0);
-  const common::CEXArrayReader text(tree.GetArray(SJIS("フォント色")));
-  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
-  m_textProperty.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 0),
-                           text.GetInt(0, 0), text.GetInt(1, 0), text.GetInt(2, 0),
-                           tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
-                           edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
-  m_enabled = tree.GetInt(SJIS("有効"), 0) == 1;
-  SetCGName(tree.GetString(SJIS("ＣＧ名"), std::string()));
-  SetFlatName(tree.GetString(SJIS("フラット名"), std::string()));
-  m_text = tree.GetString(SJIS("テキスト"), std::string());
-  m_textPosition = uint8_t(tree.GetInt(SJIS("テキスト位置"), 0));
-  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
-  m_lineSpacing = tree.GetInt(SJIS("行間隔"), 0);
+  ReadWidgetKeys(Keys(), *this, tree);
   m_changed = true;
   return true;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interfaces/textsurface.h"
 #include "parts/gui/widgetview.h"
@@ -29,6 +30,9 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 class IAddConstructionPartsProcess;
 
@@ -106,6 +110,9 @@ private:
   int32_t m_lineSpacing = 0;
   IAddConstructionPartsProcess* m_drawers[4] = {};
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIButtonModel>>& Keys();
 };
 
 class CGUIButtonView final : public CGUIWidgetView {

@@ -15,6 +15,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
 
@@ -160,53 +161,38 @@ bool CGUICheckBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& rea
   return true;
 }
 
+const WidgetKeys<CGUICheckBoxModel>& CGUICheckBoxModel::Keys() {
+  using M = CGUICheckBoxModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {16, 16}),
+      K::BoolKey<&M::m_enabled>(SJIS("有効状態"), 1),
+      K::BoolKey<&M::m_checked>(SJIS("チェック状態"), 0),
+      K::IntArrayKey<&M::m_colour>(SJIS("ボタンの色"), 200),
+      K::FontKey<&M::m_textProperty>(16, 255),
+      K::StringKey<&M::m_cgName>(SJIS("ＣＧ名")),
+      K::StringKey<&M::m_overrideCGName>(SJIS("上書きＣＧ名")),
+      K::StringKey<&M::m_overrideCheckedCGName>(SJIS("上書きチェックＣＧ名")),
+      K::StringKey<&M::m_flatName>(SJIS("フラット名")),
+      K::StringKey<&M::m_overrideFlatName>(SJIS("上書きフラット名")),
+      K::StringKey<&M::m_overrideCheckedFlatName>(SJIS("上書きチェックフラット名")),
+      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 4),
+      K::BoolKey<&M::m_buttonMode>(SJIS("ボタンモード"), 0),
+      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      K::IntKey<&M::m_lineSpacing>(SJIS("行間隔"), 0),
+  };
+  return keys;
+}
+
 bool CGUICheckBoxModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  writer.WriteBool(SJIS("有効状態"), m_enabled);
-  writer.WriteBool(SJIS("チェック状態"), m_checked);
-  writer.WriteInts(SJIS("ボタンの色"), {m_colour[0], m_colour[1], m_colour[2]});
-  DumpWidgetFont(writer, m_textProperty);
-  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
-  writer.WriteString(SJIS("上書きＣＧ名"), m_overrideCGName);
-  writer.WriteString(SJIS("上書きチェックＣＧ名"), m_overrideCheckedCGName);
-  writer.WriteString(SJIS("フラット名"), m_flatName);
-  writer.WriteString(SJIS("上書きフラット名"), m_overrideFlatName);
-  writer.WriteString(SJIS("上書きチェックフラット名"), m_overrideCheckedFlatName);
-  writer.WriteString(SJIS("テキスト"), m_text);
-  writer.WriteInt(SJIS("テキスト位置"), m_textPosition);
-  writer.WriteBool(SJIS("ボタンモード"), m_buttonMode);
-  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
-  writer.WriteInt(SJIS("行間隔"), m_lineSpacing);
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUICheckBoxModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 16);
-  m_height = size.GetInt(1, 16);
-  m_enabled = tree.GetInt(SJIS("有効状態"), 1) == 1;
-  m_checked = tree.GetInt(SJIS("チェック状態"), 0) == 1;
-  const common::CEXArrayReader colour(tree.GetArray(SJIS("ボタンの色")));
-  for (int32_t i = 0; i < 3; ++i)
-    m_colour[i] = colour.GetInt(i, 200);
-  const common::CEXArrayReader text(tree.GetArray(SJIS("フォント色")));
-  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
-  m_textProperty.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 16),
-                           text.GetInt(0, 255), text.GetInt(1, 255), text.GetInt(2, 255),
-                           tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
-                           edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
-  m_cgName = tree.GetString(SJIS("ＣＧ名"), std::string());
-  m_overrideCGName = tree.GetString(SJIS("上書きＣＧ名"), std::string());
-  m_overrideCheckedCGName = tree.GetString(SJIS("上書きチェックＣＧ名"), std::string());
-  m_flatName = tree.GetString(SJIS("フラット名"), std::string());
-  m_overrideFlatName = tree.GetString(SJIS("上書きフラット名"), std::string());
-  m_overrideCheckedFlatName = tree.GetString(SJIS("上書きチェックフラット名"), std::string());
-  m_text = tree.GetString(SJIS("テキスト"), std::string());
-  m_textPosition = uint8_t(tree.GetInt(SJIS("テキスト位置"), 4));
-  m_buttonMode = tree.GetInt(SJIS("ボタンモード"), 0) == 1;
-  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
-  m_lineSpacing = tree.GetInt(SJIS("行間隔"), 0);
+  ReadWidgetKeys(Keys(), *this, tree);
   m_changed = true;
   return true;
 }

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interfaces/textsurface.h"
 #include "parts/gui/widgetview.h"
@@ -38,6 +39,9 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 // The first data version whose widget records hold the override names.
 inline constexpr int32_t kWidgetOverrideNamesVersion = 37;
@@ -124,6 +128,9 @@ private:
   int32_t m_charSpacing = 0;
   int32_t m_lineSpacing = 0;
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUICheckBoxModel>>& Keys();
 };
 
 class CGUICheckBoxView final : public CGUIWidgetView {

@@ -14,6 +14,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/listbox.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
 #include "scriptlibs/system/systemservice.h"
@@ -31,28 +32,6 @@ constexpr int32_t kComboBoxDownKey = 40;
 int32_t SaturateComboBoxInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 int32_t LimitComboBoxMargin(int32_t margin, int32_t size) { return std::clamp(margin, 0, std::max(size / 2, 0)); }
-
-// The list font in a dump, under the list box's keys.
-void DumpComboBoxListFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& p) {
-  writer.WriteInt(SJIS("リストボックスフォントタイプ"), p.fontType);
-  writer.WriteInt(SJIS("リストボックスフォントサイズ"), p.fontSize);
-  writer.WriteInts(SJIS("リストボックスフォント色"), {p.color.r, p.color.g, p.color.b});
-  writer.WriteFloat(SJIS("リストボックスフォント太さ"), p.weight);
-  writer.WriteFloat(SJIS("リストボックスフォント縁取り"), p.edgeWidth);
-  writer.WriteInts(SJIS("リストボックスフォント縁取り色"), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
-}
-
-// A font from EX keys prefixed by `prefix` ("" or "リストボックス").
-textsurface::CTextSurfaceProperty ReadComboBoxEXFont(const common::CEXTreeReader& tree, const std::string& prefix) {
-  const common::CEXArrayReader colour(tree.GetArray(prefix + SJIS("フォント色")));
-  const common::CEXArrayReader edge(tree.GetArray(prefix + SJIS("フォント縁取り色")));
-  textsurface::CTextSurfaceProperty font;
-  font.Construct(
-      tree.GetInt(prefix + SJIS("フォントタイプ"), 0), tree.GetInt(prefix + SJIS("フォントサイズ"), 0),
-      colour.GetInt(0, 0), colour.GetInt(1, 0), colour.GetInt(2, 0), tree.GetFloat(prefix + SJIS("フォント太さ"), 0.0f),
-      tree.GetFloat(prefix + SJIS("フォント縁取り"), 0.0f), edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
-  return font;
-}
 
 }  // namespace
 
@@ -180,46 +159,43 @@ bool CGUIComboBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   return true;
 }
 
+const WidgetKeys<CGUIComboBoxModel>& CGUIComboBoxModel::Keys() {
+  using M = CGUIComboBoxModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
+      K::IntsKey<&M::m_marginX, &M::m_marginY>(SJIS("マージン"), {0, 0}),
+      K::StringKey<&M::m_cgName>(SJIS("ＣＧ名")),
+      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::FontKey<&M::m_font>(0, 0, std::string(), true),
+      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      K::IntKey<&M::m_listHeight>(SJIS("リストボックスサイズ"), 0),
+      K::IntKey<&M::m_listRowHeight>(SJIS("リストボックス行の高さ"), 0),
+      K::IntsKey<&M::m_listMarginX, &M::m_listMarginY>(SJIS("リストボックスマージン"), {0, 0}),
+      K::IntKey<&M::m_listScrollPos>(SJIS("リストボックススクロール位置"), 0),
+      K::FontKey<&M::m_listFont>(0, 0, SJIS("リストボックス"), true),
+      K::IntKey<&M::m_selection>(SJIS("リストボックス選択インデックス"), 0),
+      K::IntKey<&M::m_listCharSpacing>(SJIS("リストボックス文字間隔"), 0),
+      K::CustomKey(
+          SJIS("リストボックスリスト内容"),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            DumpListItems(writer.GetIndent(), writer.GetOutput(), row.key, model.m_items);
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            model.m_items = ReadEXListItems(tree, row.key);
+          }),
+  };
+  return keys;
+}
+
 bool CGUIComboBoxModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  writer.WriteInts(SJIS("マージン"), {m_marginX, m_marginY});
-  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
-  writer.WriteString(SJIS("テキスト"), m_text);
-  DumpWidgetFont(writer, m_font);
-  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
-  writer.WriteInt(SJIS("リストボックスサイズ"), m_listHeight);
-  writer.WriteInt(SJIS("リストボックス行の高さ"), m_listRowHeight);
-  writer.WriteInts(SJIS("リストボックスマージン"), {m_listMarginX, m_listMarginY});
-  writer.WriteInt(SJIS("リストボックススクロール位置"), m_listScrollPos);
-  DumpComboBoxListFont(writer, m_listFont);
-  writer.WriteInt(SJIS("リストボックス選択インデックス"), m_selection);
-  writer.WriteInt(SJIS("リストボックス文字間隔"), m_listCharSpacing);
-  DumpListItems(indent, out, SJIS("リストボックスリスト内容"), m_items);
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIComboBoxModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 0);
-  m_height = size.GetInt(1, 0);
-  const common::CEXArrayReader margin(tree.GetArray(SJIS("マージン")));
-  m_marginX = margin.GetInt(0, 0);
-  m_marginY = margin.GetInt(1, 0);
-  m_cgName = tree.GetString(SJIS("ＣＧ名"), std::string());
-  m_text = tree.GetString(SJIS("テキスト"), std::string());
-  m_font = ReadComboBoxEXFont(tree, std::string());
-  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
-  m_listHeight = tree.GetInt(SJIS("リストボックスサイズ"), 0);
-  m_listRowHeight = tree.GetInt(SJIS("リストボックス行の高さ"), 0);
-  const common::CEXArrayReader listMargin(tree.GetArray(SJIS("リストボックスマージン")));
-  m_listMarginX = listMargin.GetInt(0, 0);
-  m_listMarginY = listMargin.GetInt(1, 0);
-  m_listScrollPos = tree.GetInt(SJIS("リストボックススクロール位置"), 0);
-  m_listFont = ReadComboBoxEXFont(tree, SJIS("リストボックス"));
-  m_items = ReadEXListItems(tree, SJIS("リストボックスリスト内容"));
-  m_selection = tree.GetInt(SJIS("リストボックス選択インデックス"), 0);
-  m_listCharSpacing = tree.GetInt(SJIS("リストボックス文字間隔"), 0);
+  ReadWidgetKeys(Keys(), *this, tree);
   m_changed = true;
   return true;
 }

@@ -41,6 +41,9 @@ class CFileImageMaker;
 
 namespace partsengine {
 
+template <class Model>
+struct SWidgetKey;
+
 class CGUIListBoxView;
 
 class CGUIComboBoxModel {
@@ -133,6 +136,9 @@ private:
   int32_t m_selection = -1;
   int32_t m_listCharSpacing = 0;
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIComboBoxModel>>& Keys();
 };
 
 class CGUIComboBoxView final : public CGUIWidgetView {

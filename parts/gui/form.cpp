@@ -19,6 +19,7 @@
 #include "parts/gui/formgroup.h"
 #include "parts/gui/panel.h"
 #include "parts/gui/scrollbar.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/sprites/textsprite.h"
 #include "scriptlibs/system/systemservice.h"
 
@@ -184,49 +185,37 @@ bool CGUIFormModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   return true;
 }
 
+const WidgetKeys<CGUIFormModel>& CGUIFormModel::Keys() {
+  using M = CGUIFormModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntKey<&M::m_closeStep>(SJIS("閉じるステップ"), 0),
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
+      K::IntsKey<&M::m_minWidth, &M::m_minHeight>(SJIS("最小サイズ"),
+                                                  {kFormMinimumWidthFloor, kFormMinimumHeightFloor}),
+      K::IntsKey<&M::m_maxWidth, &M::m_maxHeight>(SJIS("最大サイズ"), {kFormMaximumExtent, kFormMaximumExtent}),
+      K::BoolKey<&M::m_resizeAllowed>(SJIS("リサイズ許可"), 0),
+      K::IntKey<&M::m_titleBarExtra>(SJIS("タイトルバー増加量"), 0),
+      // Escaped: a quote or a line feed in them cannot end the value early.
+      K::StringKey<&M::m_iconName>(SJIS("アイコン")),
+      K::StringKey<&M::m_title>(SJIS("タイトル")),
+      K::IntArrayKeepKey<&M::m_captionColor>(SJIS("キャプション色")),
+      K::IntArrayKeepKey<&M::m_clientColor>(SJIS("クライアント色")),
+      K::BoolKey<&M::m_folded>(SJIS("折りたたみ"), 0),
+      K::IntKey<&M::m_foldHeight>(SJIS("折りたたみ時高さ"), 0),
+      K::BoolKey<&M::m_closeButtonEnabled>(SJIS("閉じるボタン有効"), 1),
+  };
+  return keys;
+}
+
 bool CGUIFormModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInt(SJIS("閉じるステップ"), m_closeStep);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  writer.WriteInts(SJIS("最小サイズ"), {m_minWidth, m_minHeight});
-  writer.WriteInts(SJIS("最大サイズ"), {m_maxWidth, m_maxHeight});
-  writer.WriteBool(SJIS("リサイズ許可"), m_resizeAllowed);
-  writer.WriteInt(SJIS("タイトルバー増加量"), m_titleBarExtra);
-  // Escaped: a quote or a line feed in them cannot end the value early.
-  writer.WriteString(SJIS("アイコン"), m_iconName);
-  writer.WriteString(SJIS("タイトル"), m_title);
-  writer.WriteInts(SJIS("キャプション色"), {m_captionColor[0], m_captionColor[1], m_captionColor[2]});
-  writer.WriteInts(SJIS("クライアント色"), {m_clientColor[0], m_clientColor[1], m_clientColor[2]});
-  writer.WriteBool(SJIS("折りたたみ"), m_folded);
-  writer.WriteInt(SJIS("折りたたみ時高さ"), m_foldHeight);
-  writer.WriteBool(SJIS("閉じるボタン有効"), m_closeButtonEnabled);
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIFormModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 0);
-  m_height = size.GetInt(1, 0);
-  const common::CEXArrayReader minimum(tree.GetArray(SJIS("最小サイズ")));
-  m_minWidth = minimum.GetInt(0, kFormMinimumWidthFloor);
-  m_minHeight = minimum.GetInt(1, kFormMinimumHeightFloor);
-  const common::CEXArrayReader maximum(tree.GetArray(SJIS("最大サイズ")));
-  m_maxWidth = maximum.GetInt(0, kFormMaximumExtent);
-  m_maxHeight = maximum.GetInt(1, kFormMaximumExtent);
-  const common::CEXArrayReader caption(tree.GetArray(SJIS("キャプション色")));
-  const common::CEXArrayReader client(tree.GetArray(SJIS("クライアント色")));
-  for (int32_t i = 0; i < 3; ++i) {
-    m_captionColor[i] = caption.GetInt(i, m_captionColor[i]);
-    m_clientColor[i] = client.GetInt(i, m_clientColor[i]);
-  }
-  m_closeStep = tree.GetInt(SJIS("閉じるステップ"), 0);
-  m_titleBarExtra = tree.GetInt(SJIS("タイトルバー増加量"), 0);
-  m_foldHeight = tree.GetInt(SJIS("折りたたみ時高さ"), 0);
-  m_resizeAllowed = tree.GetInt(SJIS("リサイズ許可"), 0) == 1;
-  m_folded = tree.GetInt(SJIS("折りたたみ"), 0) == 1;
-  m_closeButtonEnabled = tree.GetInt(SJIS("閉じるボタン有効"), 1) == 1;
-  m_iconName = tree.GetString(SJIS("アイコン"), std::string());
-  m_title = tree.GetString(SJIS("タイトル"), std::string());
+  ReadWidgetKeys(Keys(), *this, tree);
   m_changed = true;
   return true;
 }

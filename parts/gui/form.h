@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parts/gui/widgetview.h"
 
@@ -29,6 +30,9 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 class CGUIFormGroupView;
 class CGUIPanelView;
@@ -105,6 +109,9 @@ private:
   bool m_folded = false;
   bool m_closeButtonEnabled = true;
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIFormModel>>& Keys();
 };
 
 class CGUIFormView final : public CGUIWidgetView {

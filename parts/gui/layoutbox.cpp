@@ -14,6 +14,7 @@
 #include "parts/core/drawstate.h"
 #include "parts/core/partslist.h"
 #include "parts/gui/dumpwriter.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/alphaclippermanager.h"
 #include "parts/sprites/sprite.h"
@@ -127,27 +128,30 @@ bool CGUILayoutBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& re
   return true;
 }
 
+const WidgetKeys<CGUILayoutBoxModel>& CGUILayoutBoxModel::Keys() {
+  using M = CGUILayoutBoxModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntKey<&M::m_layoutType>(SJIS("レイアウトタイプ"), 0),
+      K::BoolKey<&M::m_wrapAllowed>(SJIS("折り返し許可"), 0),
+      K::FloatKey<&M::m_wrapSize>(SJIS("折り返しサイズ"), 0.0f),
+      K::BoolKeySince<&M::m_wrapRate>(SJIS("折り返しサイズをレートとして認識する"), 0, kLayoutBoxRateFlagEXVersion),
+      K::IntKey<&M::m_arrangement>(SJIS("配置"), 0),
+      K::IntArrayKey<&M::m_padding>(SJIS("パディング"), 0),
+  };
+  return keys;
+}
+
 bool CGUILayoutBoxModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInt(SJIS("レイアウトタイプ"), m_layoutType);
-  writer.WriteBool(SJIS("折り返し許可"), m_wrapAllowed);
-  writer.WriteFloat(SJIS("折り返しサイズ"), m_wrapSize);
-  writer.WriteBool(SJIS("折り返しサイズをレートとして認識する"), m_wrapRate);
-  writer.WriteInt(SJIS("配置"), m_arrangement);
-  writer.WriteInts(SJIS("パディング"), {m_padding[0], m_padding[1], m_padding[2], m_padding[3]});
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUILayoutBoxModel::ReadEX(int32_t version, const common::CEXTreeReader& tree) {
-  m_layoutType = uint8_t(tree.GetInt(SJIS("レイアウトタイプ"), 0) & 0xFF);
-  m_wrapAllowed = tree.GetInt(SJIS("折り返し許可"), 0) == 1;
-  m_wrapSize = tree.GetFloat(SJIS("折り返しサイズ"), 0.0f);
-  m_wrapRate = version > kLayoutBoxRateFlagEXVersion &&
-               tree.GetInt(SJIS("折り返しサイズをレートとして認識する"), 0) == 1;
-  m_arrangement = uint8_t(tree.GetInt(SJIS("配置"), 0) & 0xFF);
-  const common::CEXArrayReader padding(tree.GetArray(SJIS("パディング")));
-  for (int32_t i = 0; i < 4; ++i)
-    m_padding[i] = padding.GetInt(i, 0);
+  SWidgetKeyContext context;
+  context.version = version;
+  ReadWidgetKeys(Keys(), *this, tree, context);
   m_changed = true;
   return true;
 }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "parts/gui/widgetview.h"
 
@@ -30,6 +31,9 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 // The first data version whose layout type and arrangement are bytes.
 inline constexpr int32_t kLayoutBoxByteFieldsVersion = 39;
@@ -73,6 +77,9 @@ private:
   uint8_t m_arrangement = 1;
   int32_t m_padding[4] = {0, 0, 0, 0};
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUILayoutBoxModel>>& Keys();
 };
 
 class CGUILayoutBoxView final : public CGUIWidgetView {

@@ -15,6 +15,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/scrollbar.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
 #include "scriptlibs/system/systemservice.h"
@@ -216,39 +217,38 @@ bool CGUIListBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   return true;
 }
 
+const WidgetKeys<CGUIListBoxModel>& CGUIListBoxModel::Keys() {
+  using M = CGUIListBoxModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
+      K::IntKey<&M::m_rowHeight>(SJIS("行の高さ"), 0),
+      K::IntsKey<&M::m_marginX, &M::m_marginY>(SJIS("マージン"), {0, 0}),
+      K::StringKey<&M::m_cgName>(SJIS("ＣＧ名")),
+      K::IntKey<&M::m_scrollPos>(SJIS("スクロール位置"), 0),
+      K::FontKey<&M::m_font>(0, 0),
+      K::IntKey<&M::m_selection>(SJIS("選択インデックス"), 0),
+      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      K::CustomKey(
+          SJIS("リスト内容"),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            DumpListItems(writer.GetIndent(), writer.GetOutput(), row.key, model.m_items);
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            model.m_items = ReadEXListItems(tree, row.key);
+          }),
+  };
+  return keys;
+}
+
 bool CGUIListBoxModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  writer.WriteInt(SJIS("行の高さ"), m_rowHeight);
-  writer.WriteInts(SJIS("マージン"), {m_marginX, m_marginY});
-  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
-  writer.WriteInt(SJIS("スクロール位置"), m_scrollPos);
-  DumpWidgetFont(writer, m_font);
-  writer.WriteInt(SJIS("選択インデックス"), m_selection);
-  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
-  DumpListItems(indent, out, SJIS("リスト内容"), m_items);
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIListBoxModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 0);
-  m_height = size.GetInt(1, 0);
-  m_rowHeight = tree.GetInt(SJIS("行の高さ"), 0);
-  const common::CEXArrayReader margin(tree.GetArray(SJIS("マージン")));
-  m_marginX = margin.GetInt(0, 0);
-  m_marginY = margin.GetInt(1, 0);
-  m_cgName = tree.GetString(SJIS("ＣＧ名"), std::string());
-  m_scrollPos = tree.GetInt(SJIS("スクロール位置"), 0);
-  const common::CEXArrayReader colour(tree.GetArray(SJIS("フォント色")));
-  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
-  m_font.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 0), colour.GetInt(0, 0),
-                   colour.GetInt(1, 0), colour.GetInt(2, 0), tree.GetFloat(SJIS("フォント太さ"), 0.0f),
-                   tree.GetFloat(SJIS("フォント縁取り"), 0.0f), edge.GetInt(0, 0), edge.GetInt(1, 0),
-                   edge.GetInt(2, 0));
-  m_items = ReadEXListItems(tree, SJIS("リスト内容"));
-  m_selection = tree.GetInt(SJIS("選択インデックス"), 0);
-  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
+  ReadWidgetKeys(Keys(), *this, tree);
   m_changed = true;
   return true;
 }

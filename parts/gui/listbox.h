@@ -39,6 +39,9 @@ class CFileImageMaker;
 
 namespace partsengine {
 
+template <class Model>
+struct SWidgetKey;
+
 class CGUIScrollbarView;
 
 // The width of a list box's scroll bar (and of a combo box's arrow button).
@@ -141,6 +144,9 @@ private:
   int32_t m_selection = -1;
   int32_t m_charSpacing = 0;
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIListBoxModel>>& Keys();
 };
 
 class CGUIListBoxView final : public CGUIWidgetView {

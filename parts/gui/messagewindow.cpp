@@ -17,6 +17,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/loopcgsprite.h"
 #include "parts/sprites/textsprite.h"
@@ -248,67 +249,56 @@ bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser
   return true;
 }
 
+const WidgetKeys<CGUIMessageWindowModel>& CGUIMessageWindowModel::Keys() {
+  using M = CGUIMessageWindowModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::BoolKey<&M::m_active>(SJIS("アクティブ"), 0),
+      K::IntArrayKey<&M::m_inactiveColor>(SJIS("非アクティブ時の乗算カラー"), 0),
+      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
+      K::StringKey<&M::m_flatName, &M::SetFlatName>(SJIS("フラット名")),
+      // Without the group every mark value goes back to empty and 0.
+      K::GroupKey(MessageWindowMarkKey(),
+                  {
+                      K::StringKey<&M::m_markCGName>(SJIS("ＣＧ名")),
+                      K::StringKey<&M::m_markFlatName>(SJIS("フラット名")),
+                      K::IntKey<&M::m_markLoopStart>(SJIS("ループＣＧ開始番号"), 0),
+                      K::IntKey<&M::m_markLoopCount>(SJIS("ループＣＧ枚数"), 0),
+                      K::IntKey<&M::m_markLoopTime>(SJIS("ループＣＧ切り替え時間"), 0),
+                      K::IntArrayKey<&M::m_markPos>(SJIS("座標"), 0),
+                  }),
+      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::CustomKey(
+          SJIS("テキストエリア"),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            const common::CRect& area = model.m_textArea;
+            writer.WriteInts(row.key, {area.position.x, area.position.y, area.size.width, area.size.height});
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            const common::CEXArrayReader area(tree.GetArray(row.key));
+            model.m_textArea =
+                common::CRect(area.GetInt(0, 0), area.GetInt(1, 0), area.GetInt(2, 0), area.GetInt(3, 0));
+          }),
+      K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 0),
+      K::FontKey<&M::m_textProperty>(0, 0),
+      K::IntKey<&M::m_charSpeed>(SJIS("字速度"), 0),
+      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      K::IntKey<&M::m_lineSpacing>(SJIS("行間隔"), 0),
+      K::BoolKey<&M::m_alreadyRead>(SJIS("既読判定"), 0),
+      K::IntKey<&M::m_messageNumber>(SJIS("メッセージ番号"), -1),
+  };
+  return keys;
+}
+
 bool CGUIMessageWindowModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteBool(SJIS("アクティブ"), m_active);
-  writer.WriteInts(SJIS("非アクティブ時の乗算カラー"), {m_inactiveColor[0], m_inactiveColor[1], m_inactiveColor[2]});
-  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
-  writer.WriteString(SJIS("フラット名"), m_flatName);
-  writer.WriteLine(MessageWindowMarkKey());
-  const std::string nested = writer.NestedIndent();
-  CDumpWriter mark(nested, out);
-  mark.WriteString(SJIS("ＣＧ名"), m_markCGName);
-  mark.WriteString(SJIS("フラット名"), m_markFlatName);
-  mark.WriteInt(SJIS("ループＣＧ開始番号"), m_markLoopStart);
-  mark.WriteInt(SJIS("ループＣＧ枚数"), m_markLoopCount);
-  mark.WriteInt(SJIS("ループＣＧ切り替え時間"), m_markLoopTime);
-  mark.WriteInts(SJIS("座標"), {m_markPos[0], m_markPos[1], m_markPos[2]});
-  writer.WriteString(SJIS("テキスト"), m_text);
-  writer.WriteInts(SJIS("テキストエリア"),
-                   {m_textArea.position.x, m_textArea.position.y, m_textArea.size.width, m_textArea.size.height});
-  writer.WriteInt(SJIS("テキスト位置"), m_textPosition);
-  DumpWidgetFont(writer, m_textProperty);
-  writer.WriteInt(SJIS("字速度"), m_charSpeed);
-  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
-  writer.WriteInt(SJIS("行間隔"), m_lineSpacing);
-  writer.WriteBool(SJIS("既読判定"), m_alreadyRead);
-  writer.WriteInt(SJIS("メッセージ番号"), m_messageNumber);
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIMessageWindowModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader inactive(tree.GetArray(SJIS("非アクティブ時の乗算カラー")));
-  for (int32_t i = 0; i < 3; ++i)
-    m_inactiveColor[i] = inactive.GetInt(i, 0);
-  m_active = tree.GetInt(SJIS("アクティブ"), 0) == 1;
-  SetCGName(tree.GetString(SJIS("ＣＧ名"), std::string()));
-  SetFlatName(tree.GetString(SJIS("フラット名"), std::string()));
-  // Without the group every mark value goes back to empty and 0.
-  const common::CEXTreeReader mark(tree.GetNode(MessageWindowMarkKey()));
-  m_markCGName = mark.GetString(SJIS("ＣＧ名"), std::string());
-  m_markFlatName = mark.GetString(SJIS("フラット名"), std::string());
-  m_markLoopStart = mark.GetInt(SJIS("ループＣＧ開始番号"), 0);
-  m_markLoopCount = mark.GetInt(SJIS("ループＣＧ枚数"), 0);
-  m_markLoopTime = mark.GetInt(SJIS("ループＣＧ切り替え時間"), 0);
-  const common::CEXArrayReader markPos(mark.GetArray(SJIS("座標")));
-  for (int32_t i = 0; i < 3; ++i)
-    m_markPos[i] = markPos.GetInt(i, 0);
+  ReadWidgetKeys(Keys(), *this, tree);
   m_markShown = false;
-  const common::CEXArrayReader area(tree.GetArray(SJIS("テキストエリア")));
-  m_textArea = common::CRect(area.GetInt(0, 0), area.GetInt(1, 0), area.GetInt(2, 0), area.GetInt(3, 0));
-  m_text = tree.GetString(SJIS("テキスト"), std::string());
-  m_textPosition = uint8_t(tree.GetInt(SJIS("テキスト位置"), 0));
-  const common::CEXArrayReader colour(tree.GetArray(SJIS("フォント色")));
-  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
-  m_textProperty.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 0),
-                           colour.GetInt(0, 0), colour.GetInt(1, 0), colour.GetInt(2, 0),
-                           tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
-                           edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
-  m_charSpeed = tree.GetInt(SJIS("字速度"), 0);
-  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
-  m_lineSpacing = tree.GetInt(SJIS("行間隔"), 0);
-  m_alreadyRead = tree.GetInt(SJIS("既読判定"), 0) == 1;
-  m_messageNumber = tree.GetInt(SJIS("メッセージ番号"), -1);
   m_changed = true;
   return true;
 }

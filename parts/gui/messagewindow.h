@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/types.h"
 #include "interfaces/textsurface.h"
@@ -40,6 +41,9 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 class CTextSprite;
 
@@ -152,6 +156,9 @@ private:
   bool m_alreadyRead = false;
   int32_t m_messageNumber = -1;
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIMessageWindowModel>>& Keys();
 };
 
 class CGUIMessageWindowView final : public CGUIWidgetView {

@@ -15,6 +15,7 @@
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/scrollbar.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
 #include "scriptlibs/system/systemservice.h"
@@ -123,50 +124,41 @@ bool CGUIMultiTextBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader)
   return true;
 }
 
+const WidgetKeys<CGUIMultiTextBoxModel>& CGUIMultiTextBoxModel::Keys() {
+  using M = CGUIMultiTextBoxModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {256, 256}),
+      K::FontKey<&M::m_property>(16, 0),
+      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
+      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
+      K::CustomKey(
+          std::string(),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            DumpTextBoxColours(writer, model.m_colours);
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            ReadTextBoxColoursEX(tree, model.m_colours);
+          }),
+      K::IntArrayKey<&M::m_scrollPos>(SJIS("スクロール位置"), 0),
+      K::BoolArrayKey<&M::m_scrollbarShown>(SJIS("スクロールバー表示"), 1),
+      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
+      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      K::IntKey<&M::m_lineSpacing>(SJIS("行間隔"), 0),
+      K::IntArrayKey<&M::m_padding>(SJIS("パディング"), 3),
+  };
+  return keys;
+}
+
 bool CGUIMultiTextBoxModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  DumpWidgetFont(writer, m_property);
-  writer.WriteBool(SJIS("読み取り専用"), m_readOnly);
-  writer.WriteString(SJIS("テキスト"), m_text);
-  writer.WriteInt(SJIS("最大文字数"), m_maxChars);
-  for (int32_t i = 0; i < 4; ++i)
-    writer.WriteInts(TextBoxColourKey(i), {m_colours[i].rgb[0], m_colours[i].rgb[1], m_colours[i].rgb[2]});
-  writer.WriteInts(SJIS("スクロール位置"), {m_scrollPos[0], m_scrollPos[1]});
-  writer.WriteInts(SJIS("スクロールバー表示"), {m_scrollbarShown[0] ? 1 : 0, m_scrollbarShown[1] ? 1 : 0});
-  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
-  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
-  writer.WriteInt(SJIS("行間隔"), m_lineSpacing);
-  writer.WriteInts(SJIS("パディング"), {m_padding[0], m_padding[1], m_padding[2], m_padding[3]});
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIMultiTextBoxModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 256);
-  m_height = size.GetInt(1, 256);
-  const common::CEXArrayReader colour(tree.GetArray(SJIS("フォント色")));
-  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
-  m_property.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 16),
-                       colour.GetInt(0, 0), colour.GetInt(1, 0), colour.GetInt(2, 0),
-                       tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
-                       edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
-  m_readOnly = tree.GetInt(SJIS("読み取り専用"), 0) == 1;
-  m_text = tree.GetString(SJIS("テキスト"), std::string());
-  m_maxChars = tree.GetInt(SJIS("最大文字数"), 2000);
-  ReadTextBoxColoursEX(tree, m_colours);
-  const common::CEXArrayReader scroll(tree.GetArray(SJIS("スクロール位置")));
-  m_scrollPos[0] = scroll.GetInt(0, 0);
-  m_scrollPos[1] = scroll.GetInt(1, 0);
-  const common::CEXArrayReader shown(tree.GetArray(SJIS("スクロールバー表示")));
-  m_scrollbarShown[0] = shown.GetInt(0, 1) == 1;
-  m_scrollbarShown[1] = shown.GetInt(1, 1) == 1;
-  SetCGName(tree.GetString(SJIS("ＣＧ名"), std::string()));
-  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
-  m_lineSpacing = tree.GetInt(SJIS("行間隔"), 0);
-  const common::CEXArrayReader padding(tree.GetArray(SJIS("パディング")));
-  for (int32_t i = 0; i < 4; ++i)
-    m_padding[i] = padding.GetInt(i, 3);
+  ReadWidgetKeys(Keys(), *this, tree);
   m_changed = true;
   return true;
 }

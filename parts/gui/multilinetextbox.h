@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interfaces/textsurface.h"
 #include "parts/gui/textbox.h"
@@ -31,6 +32,8 @@
 namespace partsengine {
 
 class CGUIScrollbarView;
+template <class Model>
+struct SWidgetKey;
 
 class CGUIMultiTextBoxModel : public CTextBoxModelBase {
 public:
@@ -75,6 +78,9 @@ private:
   std::string m_backgroundCGName;
   int32_t m_lineSpacing = 0;
   int32_t m_padding[4] = {3, 3, 3, 3};
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIMultiTextBoxModel>>& Keys();
 };
 
 class CGUIMultiTextBoxView final : public CGUIWidgetView, public CTextEditCore {

@@ -12,6 +12,7 @@
 #include "parts/core/partsview.h"
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 
 namespace partsengine {
@@ -68,24 +69,25 @@ bool CGUIPanelModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   return true;
 }
 
+const WidgetKeys<CGUIPanelModel>& CGUIPanelModel::Keys() {
+  using M = CGUIPanelModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
+      K::IntArrayKey<&M::m_color>(SJIS("色"), 0),
+      K::IntArrayKey<&M::m_gradient>(SJIS("アルファグラデーション"), 0),
+  };
+  return keys;
+}
+
 bool CGUIPanelModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  writer.WriteInts(SJIS("色"), {m_color[0], m_color[1], m_color[2], m_color[3]});
-  writer.WriteInts(SJIS("アルファグラデーション"), {m_gradient[0], m_gradient[1], m_gradient[2], m_gradient[3]});
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIPanelModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 0);
-  m_height = size.GetInt(1, 0);
-  const common::CEXArrayReader color(tree.GetArray(SJIS("色")));
-  for (int32_t i = 0; i < 4; ++i)
-    m_color[i] = color.GetInt(i, 0);
-  const common::CEXArrayReader gradient(tree.GetArray(SJIS("アルファグラデーション")));
-  for (int32_t i = 0; i < 4; ++i)
-    m_gradient[i] = gradient.GetInt(i, 0);
+  ReadWidgetKeys(Keys(), *this, tree);
   m_changed = true;
   return true;
 }

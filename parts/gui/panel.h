@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parts/gui/widgetview.h"
 
@@ -24,6 +25,9 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 class CGUIPanelModel {
 public:
@@ -57,6 +61,9 @@ private:
   int32_t m_color[4] = {220, 220, 220, 255};
   int32_t m_gradient[4] = {0, 0, 0, 0};
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIPanelModel>>& Keys();
 };
 
 class CGUIPanelView final : public CGUIWidgetView {

@@ -9,6 +9,7 @@
 #include "parts/core/partslist.h"
 #include "parts/gui/checkbox.h"
 #include "parts/gui/dumpwriter.h"
+#include "parts/gui/widgetkeys.h"
 
 namespace partsengine {
 
@@ -69,26 +70,46 @@ bool CGUIRadioButtonBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reade
   return true;
 }
 
+const WidgetKeys<CGUIRadioButtonBoxModel>& CGUIRadioButtonBoxModel::Keys() {
+  using M = CGUIRadioButtonBoxModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      // The EX text reader refuses "[]", and a box's group holding no line at
+      // all: an empty list writes its key alone, as a member group with
+      // nothing in it, which reads back as no list.
+      K::CustomKey(
+          SJIS("チェックボックスリスト"),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext& context) {
+            if (model.m_numbers.empty())
+              writer.WriteLine(row.key);
+            else
+              writer.WriteReferences(row.key, model.m_numbers, *context.nameOf);
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext& context) {
+            model.Clear();
+            const common::CEXArrayReader list(tree.GetArray(row.key));
+            const int count = list.GetCount();
+            for (int i = 0; i < count; ++i) {
+              const std::string name = list.GetString(i, std::string());
+              model.Add(context.numberOf && *context.numberOf ? (*context.numberOf)(name) : 0);
+            }
+          }),
+  };
+  return keys;
+}
+
 bool CGUIRadioButtonBoxModel::Dump(const std::string& indent, std::string& out, const PartsNameOf& nameOf) const {
   CDumpWriter writer(indent, out);
-  // The EX text reader refuses "[]", and a box's group holding no line at
-  // all: an empty list writes its key alone, as a member group with nothing
-  // in it, which reads back as no list.
-  if (m_numbers.empty())
-    writer.WriteLine(SJIS("チェックボックスリスト"));
-  else
-    writer.WriteReferences(SJIS("チェックボックスリスト"), m_numbers, nameOf);
+  SWidgetKeyContext context;
+  context.nameOf = &nameOf;
+  DumpWidgetKeys(Keys(), *this, writer, context);
   return true;
 }
 
 bool CGUIRadioButtonBoxModel::ReadEX(const common::CEXTreeReader& tree, const PartsNumberOf& numberOf) {
-  Clear();
-  const common::CEXArrayReader list(tree.GetArray(SJIS("チェックボックスリスト")));
-  const int count = list.GetCount();
-  for (int i = 0; i < count; ++i) {
-    const std::string name = list.GetString(i, std::string());
-    Add(numberOf ? numberOf(name) : 0);
-  }
+  SWidgetKeyContext context;
+  context.numberOf = &numberOf;
+  ReadWidgetKeys(Keys(), *this, tree, context);
   m_changed = true;
   return true;
 }

@@ -30,6 +30,9 @@ class CFileImageMaker;
 
 namespace partsengine {
 
+template <class Model>
+struct SWidgetKey;
+
 class CGUICheckBoxView;
 class CPartsListTable;
 
@@ -62,6 +65,9 @@ public:
 private:
   std::vector<int32_t> m_numbers;
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIRadioButtonBoxModel>>& Keys();
 };
 
 class CGUIRadioButtonBoxView final : public CGUIView {

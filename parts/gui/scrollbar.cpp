@@ -20,6 +20,7 @@
 #include "parts/gui/checkbox.h"
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "scriptlibs/system/systemservice.h"
 
@@ -173,15 +174,6 @@ std::string CGUIScrollbarModel::GetBackgroundFlatNameDerived() const {
   return DeriveScrollbarName(m_flatName, m_backgroundFlatName, SJIS("／背景"));
 }
 
-namespace {
-
-// The keys of the ten names, in record and dump order.
-const char* const kScrollbarNameKeys[10] = {
-    "ＣＧ名",     "上書き前ＣＧ名",     "上書き次ＣＧ名",     "上書きバーＣＧ名",     "上書き背景ＣＧ名",
-    "フラット名", "上書き前フラット名", "上書き次フラット名", "上書きバーフラット名", "上書き背景フラット名"};
-
-}  // namespace
-
 bool CGUIScrollbarModel::Save(fileimage::CFileImageMaker& writer) const {
   for (int32_t value : {m_length, m_width, m_prevSize, m_nextSize, m_total, m_display, m_position})
     writer.WriteInt32(value);
@@ -219,47 +211,48 @@ bool CGUIScrollbarModel::Load(int32_t version, fileimage::CFileImageAnalyser& re
   return true;
 }
 
+const WidgetKeys<CGUIScrollbarModel>& CGUIScrollbarModel::Keys() {
+  using M = CGUIScrollbarModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntKey<&M::m_length>(SJIS("長さ"), 0),
+      K::IntKey<&M::m_width>(SJIS("幅"), 0),
+      K::IntKey<&M::m_prevSize>(SJIS("前サイズ"), 0),
+      K::IntKey<&M::m_nextSize>(SJIS("次サイズ"), 0),
+      K::IntKey<&M::m_total>(SJIS("全体スクロール量"), 0),
+      K::IntKey<&M::m_display>(SJIS("表示量"), 0),
+      K::IntKey<&M::m_position>(SJIS("スクロール位置"), 0),
+      K::FloatKey<&M::m_rate>(SJIS("スクロールレート"), 0.0f),
+      K::IntKey<&M::m_step>(SJIS("ボタンクリック移動量"), 0),
+      // The ten names in record order.
+      K::StringKey<&M::m_cgName>(SJIS("ＣＧ名")),
+      K::StringKey<&M::m_prevCGName>(SJIS("上書き前ＣＧ名")),
+      K::StringKey<&M::m_nextCGName>(SJIS("上書き次ＣＧ名")),
+      K::StringKey<&M::m_barCGName>(SJIS("上書きバーＣＧ名")),
+      K::StringKey<&M::m_backgroundCGName>(SJIS("上書き背景ＣＧ名")),
+      K::StringKey<&M::m_flatName>(SJIS("フラット名")),
+      K::StringKey<&M::m_prevFlatName>(SJIS("上書き前フラット名")),
+      K::StringKey<&M::m_nextFlatName>(SJIS("上書き次フラット名")),
+      K::StringKey<&M::m_barFlatName>(SJIS("上書きバーフラット名")),
+      K::StringKey<&M::m_backgroundFlatName>(SJIS("上書き背景フラット名")),
+      K::ReferenceKey<&M::m_totalLink>(SJIS("全体スクロール量サイズ連動")),
+      K::ReferenceKey<&M::m_displayLink>(SJIS("表示量サイズ連動")),
+  };
+  return keys;
+}
+
 bool CGUIScrollbarModel::Dump(const std::string& indent, std::string& out, const PartsNameOf& nameOf) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInt(SJIS("長さ"), m_length);
-  writer.WriteInt(SJIS("幅"), m_width);
-  writer.WriteInt(SJIS("前サイズ"), m_prevSize);
-  writer.WriteInt(SJIS("次サイズ"), m_nextSize);
-  writer.WriteInt(SJIS("全体スクロール量"), m_total);
-  writer.WriteInt(SJIS("表示量"), m_display);
-  writer.WriteInt(SJIS("スクロール位置"), m_position);
-  writer.WriteFloat(SJIS("スクロールレート"), m_rate);
-  writer.WriteInt(SJIS("ボタンクリック移動量"), m_step);
-  const std::string* const names[10] = {&m_cgName,           &m_prevCGName,        &m_nextCGName,   &m_barCGName,
-                                        &m_backgroundCGName, &m_flatName,          &m_prevFlatName, &m_nextFlatName,
-                                        &m_barFlatName,      &m_backgroundFlatName};
-  for (int32_t i = 0; i < 10; ++i)
-    writer.WriteString(common::SJISFromUTF8Literal(kScrollbarNameKeys[i]), *names[i]);
-  writer.WriteString(SJIS("全体スクロール量サイズ連動"), nameOf ? nameOf(m_totalLink) : std::string());
-  writer.WriteString(SJIS("表示量サイズ連動"), nameOf ? nameOf(m_displayLink) : std::string());
+  SWidgetKeyContext context;
+  context.nameOf = &nameOf;
+  DumpWidgetKeys(Keys(), *this, writer, context);
   return true;
 }
 
 bool CGUIScrollbarModel::ReadEX(const common::CEXTreeReader& tree, const PartsNumberOf& numberOf) {
-  m_length = tree.GetInt(SJIS("長さ"), 0);
-  m_width = tree.GetInt(SJIS("幅"), 0);
-  m_prevSize = tree.GetInt(SJIS("前サイズ"), 0);
-  m_nextSize = tree.GetInt(SJIS("次サイズ"), 0);
-  m_total = tree.GetInt(SJIS("全体スクロール量"), 0);
-  m_display = tree.GetInt(SJIS("表示量"), 0);
-  m_position = tree.GetInt(SJIS("スクロール位置"), 0);
-  m_rate = tree.GetFloat(SJIS("スクロールレート"), 0.0f);
-  m_step = tree.GetInt(SJIS("ボタンクリック移動量"), 0);
-  std::string* const names[10] = {&m_cgName,   &m_prevCGName,   &m_nextCGName,   &m_barCGName,   &m_backgroundCGName,
-                                  &m_flatName, &m_prevFlatName, &m_nextFlatName, &m_barFlatName, &m_backgroundFlatName};
-  for (int32_t i = 0; i < 10; ++i)
-    *names[i] = tree.GetString(common::SJISFromUTF8Literal(kScrollbarNameKeys[i]), std::string());
-  auto link = [&](const char* key) {
-    const std::string name = tree.GetString(common::SJISFromUTF8Literal(key), std::string());
-    return numberOf ? numberOf(name) : 0;
-  };
-  m_totalLink = link("全体スクロール量サイズ連動");
-  m_displayLink = link("表示量サイズ連動");
+  SWidgetKeyContext context;
+  context.numberOf = &numberOf;
+  ReadWidgetKeys(Keys(), *this, tree, context);
   m_changed = true;
   return true;
 }

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "parts/core/partsnumber.h"
 #include "parts/gui/plaincg.h"
@@ -40,6 +41,9 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 class CGUIButtonView;
 
@@ -168,6 +172,9 @@ private:
   int32_t m_totalLink = 0;
   int32_t m_displayLink = 0;
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIScrollbarModel>>& Keys();
 };
 
 class CGUIScrollbarView final : public CGUIWidgetView {

@@ -12,15 +12,12 @@
 #include "parts/core/drawstate.h"
 #include "parts/gui/button.h"
 #include "parts/gui/dumpwriter.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 
 namespace partsengine {
 
 namespace {
-
-float SpinBoxFloatOr(const common::CEXTreeReader& tree, const std::string& key, float fallback) {
-  return tree.GetFloat(key, fallback);
-}
 
 // The sub-part's view as the widget of the type (made when it has another).
 template <class View>
@@ -151,44 +148,41 @@ bool CGUISpinBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   return true;
 }
 
+const WidgetKeys<CGUISpinBoxModel>& CGUISpinBoxModel::Keys() {
+  using M = CGUISpinBoxModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {200, 30}),
+      K::FontKey<&M::m_property>(16, 0),
+      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
+      K::FloatKey<&M::m_value>(SJIS("値"), 0.0f),
+      K::FloatKey<&M::m_defaultValue>(SJIS("デフォルト値"), 0.0f),
+      K::FloatKey<&M::m_maximum>(SJIS("最大値"), FLT_MAX),
+      K::FloatKey<&M::m_minimum>(SJIS("最小値"), -FLT_MAX),
+      K::FloatKey<&M::m_increment>(SJIS("増分値"), 1.0f),
+      K::IntKey<&M::m_decimals>(SJIS("小数点以下の表示桁数"), 0),
+      K::CustomKey(
+          std::string(),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            DumpTextBoxColours(writer, model.m_colours);
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            ReadTextBoxColoursEX(tree, model.m_colours);
+          }),
+      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
+      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+  };
+  return keys;
+}
+
 bool CGUISpinBoxModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  DumpWidgetFont(writer, m_property);
-  writer.WriteBool(SJIS("読み取り専用"), m_readOnly);
-  writer.WriteFloat(SJIS("値"), m_value);
-  writer.WriteFloat(SJIS("デフォルト値"), m_defaultValue);
-  writer.WriteFloat(SJIS("最大値"), m_maximum);
-  writer.WriteFloat(SJIS("最小値"), m_minimum);
-  writer.WriteFloat(SJIS("増分値"), m_increment);
-  writer.WriteInt(SJIS("小数点以下の表示桁数"), m_decimals);
-  for (int32_t i = 0; i < 4; ++i)
-    writer.WriteInts(TextBoxColourKey(i), {m_colours[i].rgb[0], m_colours[i].rgb[1], m_colours[i].rgb[2]});
-  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
-  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUISpinBoxModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 200);
-  m_height = size.GetInt(1, 30);
-  const common::CEXArrayReader colour(tree.GetArray(SJIS("フォント色")));
-  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
-  m_property.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), 16),
-                       colour.GetInt(0, 0), colour.GetInt(1, 0), colour.GetInt(2, 0),
-                       tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
-                       edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
-  m_readOnly = tree.GetInt(SJIS("読み取り専用"), 0) == 1;
-  m_value = SpinBoxFloatOr(tree, SJIS("値"), 0.0f);
-  m_defaultValue = SpinBoxFloatOr(tree, SJIS("デフォルト値"), 0.0f);
-  m_maximum = SpinBoxFloatOr(tree, SJIS("最大値"), FLT_MAX);
-  m_minimum = SpinBoxFloatOr(tree, SJIS("最小値"), -FLT_MAX);
-  m_increment = SpinBoxFloatOr(tree, SJIS("増分値"), 1.0f);
-  m_decimals = tree.GetInt(SJIS("小数点以下の表示桁数"), 0);
-  ReadTextBoxColoursEX(tree, m_colours);
-  SetCGName(tree.GetString(SJIS("ＣＧ名"), std::string()));
-  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
+  ReadWidgetKeys(Keys(), *this, tree);
   m_value = Clamp(m_value);
   m_changed = true;
   return true;

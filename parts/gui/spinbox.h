@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interfaces/textsurface.h"
 #include "parts/gui/dumpwriter.h"
@@ -26,6 +27,9 @@
 #include "parts/gui/widgetview.h"
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 class CGUISpinBoxModel {
 public:
@@ -94,6 +98,9 @@ private:
   std::string m_cgName;
   int32_t m_charSpacing = 0;
   bool m_changed = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUISpinBoxModel>>& Keys();
 };
 
 class CGUISpinBoxView final : public CGUIWidgetView {

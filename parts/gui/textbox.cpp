@@ -14,6 +14,7 @@
 #include "parts/core/partsview.h"
 #include "parts/gui/dumpwriter.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
 #include "scriptlibs/system/systemservice.h"
@@ -85,6 +86,11 @@ void ReadTextBoxColoursEX(const common::CEXTreeReader& tree, STextBoxColour (&co
     for (int32_t c = 0; c < 3; ++c)
       colours[i].rgb[c] = array.GetInt(c, kDefaults[i]);
   }
+}
+
+void DumpTextBoxColours(CDumpWriter& writer, const STextBoxColour (&colours)[4]) {
+  for (int32_t i = 0; i < 4; ++i)
+    writer.WriteInts(TextBoxColourKey(i), {colours[i].rgb[0], colours[i].rgb[1], colours[i].rgb[2]});
 }
 
 // ===========================================================================
@@ -174,38 +180,46 @@ bool CGUITextBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   return true;
 }
 
+const WidgetKeys<CGUITextBoxModel>& CGUITextBoxModel::Keys() {
+  using M = CGUITextBoxModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {200, 30}),
+      // The font size defaults to the height read above less 6.
+      K::CustomKey(
+          std::string(),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            DumpWidgetFont(writer, model.m_property);
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            ReadWidgetFontEX(tree, model.m_property, model.m_height - 6, 0);
+          }),
+      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
+      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
+      K::CustomKey(
+          std::string(),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            DumpTextBoxColours(writer, model.m_colours);
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
+            ReadTextBoxColoursEX(tree, model.m_colours);
+          }),
+      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
+      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      K::BoolKey<&M::m_inputState>(SJIS("入力状態"), 1),
+  };
+  return keys;
+}
+
 bool CGUITextBoxModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInts(SJIS("サイズ"), {m_width, m_height});
-  DumpWidgetFont(writer, m_property);
-  writer.WriteBool(SJIS("読み取り専用"), m_readOnly);
-  writer.WriteString(SJIS("テキスト"), m_text);
-  writer.WriteInt(SJIS("最大文字数"), m_maxChars);
-  for (int32_t i = 0; i < 4; ++i)
-    writer.WriteInts(TextBoxColourKey(i), {m_colours[i].rgb[0], m_colours[i].rgb[1], m_colours[i].rgb[2]});
-  writer.WriteString(SJIS("ＣＧ名"), m_cgName);
-  writer.WriteInt(SJIS("文字間隔"), m_charSpacing);
-  writer.WriteBool(SJIS("入力状態"), m_inputState);
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUITextBoxModel::ReadEX(const common::CEXTreeReader& tree) {
-  const common::CEXArrayReader size(tree.GetArray(SJIS("サイズ")));
-  m_width = size.GetInt(0, 200);
-  m_height = size.GetInt(1, 30);
-  const common::CEXArrayReader colour(tree.GetArray(SJIS("フォント色")));
-  const common::CEXArrayReader edge(tree.GetArray(SJIS("フォント縁取り色")));
-  m_property.Construct(tree.GetInt(SJIS("フォントタイプ"), 0), tree.GetInt(SJIS("フォントサイズ"), m_height - 6),
-                       colour.GetInt(0, 0), colour.GetInt(1, 0), colour.GetInt(2, 0),
-                       tree.GetFloat(SJIS("フォント太さ"), 0.0f), tree.GetFloat(SJIS("フォント縁取り"), 0.0f),
-                       edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
-  m_readOnly = tree.GetInt(SJIS("読み取り専用"), 0) == 1;
-  m_text = tree.GetString(SJIS("テキスト"), std::string());
-  m_maxChars = tree.GetInt(SJIS("最大文字数"), 2000);
-  ReadTextBoxColoursEX(tree, m_colours);
-  SetCGName(tree.GetString(SJIS("ＣＧ名"), std::string()));
-  m_charSpacing = tree.GetInt(SJIS("文字間隔"), 0);
-  m_inputState = tree.GetInt(SJIS("入力状態"), 1) == 1;
+  ReadWidgetKeys(Keys(), *this, tree);
   TruncateSJISString(m_text, m_maxChars);
   m_changed = true;
   return true;

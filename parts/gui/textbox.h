@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interfaces/textsurface.h"
 #include "parts/gui/textedit.h"
@@ -32,6 +33,10 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+class CDumpWriter;
+template <class Model>
+struct SWidgetKey;
 
 // Three colour channels R, G, B, stored as given.
 struct STextBoxColour {
@@ -109,12 +114,16 @@ public:
 private:
   std::string m_cgName;
   bool m_inputState = true;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUITextBoxModel>>& Keys();
 };
 
 // Model record helpers the multi-line box shares.
 void WriteTextBoxColours(fileimage::CFileImageMaker& writer, const STextBoxColour (&colours)[4]);
 bool ReadTextBoxColours(fileimage::CFileImageAnalyser& reader, STextBoxColour (&colours)[4]);
 void ReadTextBoxColoursEX(const common::CEXTreeReader& tree, STextBoxColour (&colours)[4]);
+void DumpTextBoxColours(CDumpWriter& writer, const STextBoxColour (&colours)[4]);
 // The four colour keys of the dump and EX data.
 const std::string& TextBoxColourKey(int32_t index);
 

@@ -3,6 +3,7 @@
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "base/types.h"
+#include "exdata/exreaderwrappers.h"
 #include "parts/gui/dumpwriter.h"
 
 namespace partsengine {
@@ -50,13 +51,35 @@ bool ReadWidgetFont(fileimage::CFileImageAnalyser& reader, textsurface::CTextSur
   return true;
 }
 
-void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& p) {
-  writer.WriteInt(SJIS("フォントタイプ"), p.fontType);
-  writer.WriteInt(SJIS("フォントサイズ"), p.fontSize);
-  writer.WriteInts(SJIS("フォント色"), {p.color.r, p.color.g, p.color.b});
-  writer.WriteFloat(SJIS("フォント太さ"), p.weight);
-  writer.WriteFloat(SJIS("フォント縁取り"), p.edgeWidth);
-  writer.WriteInts(SJIS("フォント縁取り色"), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+namespace {
+
+// The text-look keys, in dump order.
+const std::string& FontTypeKey() { return SJIS("フォントタイプ"); }
+const std::string& FontSizeKey() { return SJIS("フォントサイズ"); }
+const std::string& FontColourKey() { return SJIS("フォント色"); }
+const std::string& FontWeightKey() { return SJIS("フォント太さ"); }
+const std::string& FontEdgeKey() { return SJIS("フォント縁取り"); }
+const std::string& FontEdgeColourKey() { return SJIS("フォント縁取り色"); }
+
+}  // namespace
+
+void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& p, const std::string& prefix) {
+  writer.WriteInt(prefix + FontTypeKey(), p.fontType);
+  writer.WriteInt(prefix + FontSizeKey(), p.fontSize);
+  writer.WriteInts(prefix + FontColourKey(), {p.color.r, p.color.g, p.color.b});
+  writer.WriteFloat(prefix + FontWeightKey(), p.weight);
+  writer.WriteFloat(prefix + FontEdgeKey(), p.edgeWidth);
+  writer.WriteInts(prefix + FontEdgeColourKey(), {p.edgeColor.r, p.edgeColor.g, p.edgeColor.b});
+}
+
+void ReadWidgetFontEX(const common::CEXTreeReader& tree, textsurface::CTextSurfaceProperty& property,
+                      int32_t sizeDefault, int32_t colourDefault, const std::string& prefix) {
+  const common::CEXArrayReader colour(tree.GetArray(prefix + FontColourKey()));
+  const common::CEXArrayReader edge(tree.GetArray(prefix + FontEdgeColourKey()));
+  property.Construct(tree.GetInt(prefix + FontTypeKey(), 0), tree.GetInt(prefix + FontSizeKey(), sizeDefault),
+                     colour.GetInt(0, colourDefault), colour.GetInt(1, colourDefault), colour.GetInt(2, colourDefault),
+                     tree.GetFloat(prefix + FontWeightKey(), 0.0f), tree.GetFloat(prefix + FontEdgeKey(), 0.0f),
+                     edge.GetInt(0, 0), edge.GetInt(1, 0), edge.GetInt(2, 0));
 }
 
 }  // namespace partsengine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "interfaces/textsurface.h"
 
@@ -11,6 +12,10 @@ namespace fileimage {
 class CFileImageAnalyser;
 class CFileImageMaker;
 }  // namespace fileimage
+
+namespace common {
+class CEXTreeReader;
+}  // namespace common
 
 namespace partsengine {
 
@@ -25,8 +30,14 @@ bool WidgetTextPropertyDiffers(const textsurface::CTextSurfaceProperty& a, const
 // the colours read back with alpha 255.
 void WriteWidgetFont(fileimage::CFileImageMaker& writer, const textsurface::CTextSurfaceProperty& property);
 bool ReadWidgetFont(fileimage::CFileImageAnalyser& reader, textsurface::CTextSurfaceProperty& property);
-// The same in a dump: "フォントタイプ" to "フォント縁取り色".
-void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& property);
+// The same in a dump: "フォントタイプ" to "フォント縁取り色", each key after
+// the prefix.
+void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty& property,
+                    const std::string& prefix = std::string());
+// The same read from EX data: an absent key reads as the size default, the
+// colour default for each text colour element, or 0.
+void ReadWidgetFontEX(const common::CEXTreeReader& tree, textsurface::CTextSurfaceProperty& property,
+                      int32_t sizeDefault, int32_t colourDefault, const std::string& prefix = std::string());
 
 // Stores the value and marks the model changed, only when it differs.
 template <class T>

@@ -13,53 +13,44 @@
 namespace partsengine::script {
 namespace {
 
-CGUIButtonModel* ButtonModelOf(int32_t parts) {
-  CGUIButtonView* view = WidgetViewAs<CGUIButtonView>(parts, kPartsTypeButton);
-  return view ? &view->Model() : nullptr;
-}
-
-template <class T, class F>
-T ReadButton(int32_t parts, T none, F read) {
-  const CGUIButtonModel* model = ButtonModelOf(parts);
-  return model ? T(read(*model)) : none;
-}
+constexpr CWidgetAccess<CGUIButtonView> kButton(kPartsTypeButton);
 
 }  // namespace
 
 void SetButtonSize(int32_t parts, int32_t width, int32_t height) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetSize(width, height);
 }
 
 void SetButtonEnabled(int32_t parts, bool enabled) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetEnabled(enabled);
 }
 
 bool IsButtonEnabled(int32_t parts) {
-  return ReadButton(parts, false, [](const CGUIButtonModel& m) { return m.IsEnabled(); });
+  return kButton.Read(parts, false, [](const CGUIButtonModel& m) { return m.IsEnabled(); });
 }
 
 // Stored as given, not clamped.
 void SetButtonColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetColour(red, green, blue);
 }
 
 int32_t GetButtonColorR(int32_t parts) {
-  return ReadButton(parts, 0, [](const CGUIButtonModel& m) { return m.GetRed(); });
+  return kButton.Read(parts, 0, [](const CGUIButtonModel& m) { return m.GetRed(); });
 }
 int32_t GetButtonColorG(int32_t parts) {
-  return ReadButton(parts, 0, [](const CGUIButtonModel& m) { return m.GetGreen(); });
+  return kButton.Read(parts, 0, [](const CGUIButtonModel& m) { return m.GetGreen(); });
 }
 int32_t GetButtonColorB(int32_t parts) {
-  return ReadButton(parts, 0, [](const CGUIButtonModel& m) { return m.GetBlue(); });
+  return kButton.Read(parts, 0, [](const CGUIButtonModel& m) { return m.GetBlue(); });
 }
 
 // The font's colours are clamped to 0..255.
 void SetButtonFont(int32_t parts, int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue, float weight,
                    int32_t edgeRed, int32_t edgeGreen, int32_t edgeBlue, float edgeWidth) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetTextProperty(
         MakeTextProperty(type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth));
 }
@@ -67,7 +58,7 @@ void SetButtonFont(int32_t parts, int32_t type, int32_t size, int32_t red, int32
 // Nothing written unless all ten references name variables.
 void GetButtonFont(int32_t parts, CRefInt type, CRefInt size, CRefInt red, CRefInt green, CRefInt blue,
                    CRefFloat weight, CRefInt edgeRed, CRefInt edgeGreen, CRefInt edgeBlue, CRefFloat edgeWidth) {
-  if (const CGUIButtonModel* model = ButtonModelOf(parts))
+  if (const CGUIButtonModel* model = kButton.Model(parts))
     SFontRefs{type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth}.WriteAllOrNothing(
         model->GetTextProperty());
 }
@@ -75,58 +66,58 @@ void GetButtonFont(int32_t parts, CRefInt type, CRefInt size, CRefInt red, CRefI
 // The base name also names the four state images (base + "／通常", "／オン",
 // "／ダウン", "／無効"; none for an empty base).
 void SetButtonCGName(int32_t parts, const std::string& name) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetCGName(name);
 }
 
 std::string GetButtonCGName(int32_t parts) {
-  return ReadButton(parts, std::string(), [](const CGUIButtonModel& m) { return m.GetCGName(); });
+  return kButton.Read(parts, std::string(), [](const CGUIButtonModel& m) { return m.GetCGName(); });
 }
 
 void SetButtonFlatName(int32_t parts, const std::string& name) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetFlatName(name);
 }
 
 std::string GetButtonFlatName(int32_t parts) {
-  return ReadButton(parts, std::string(), [](const CGUIButtonModel& m) { return m.GetFlatName(); });
+  return kButton.Read(parts, std::string(), [](const CGUIButtonModel& m) { return m.GetFlatName(); });
 }
 
 void SetButtonText(int32_t parts, const std::string& text) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetText(text);
 }
 
 std::string GetButtonText(int32_t parts) {
-  return ReadButton(parts, std::string(), [](const CGUIButtonModel& m) { return m.GetText(); });
+  return kButton.Read(parts, std::string(), [](const CGUIButtonModel& m) { return m.GetText(); });
 }
 
 // The position's low 8 bits.
 void SetButtonTextPosition(int32_t parts, int32_t position) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetTextPosition(uint8_t(position & 0xFF));
 }
 
 int32_t GetButtonTextPosition(int32_t parts) {
-  return ReadButton(parts, 0, [](const CGUIButtonModel& m) { return int32_t(m.GetTextPosition()); });
+  return kButton.Read(parts, 0, [](const CGUIButtonModel& m) { return int32_t(m.GetTextPosition()); });
 }
 
 void SetButtonCharSpacing(int32_t parts, int32_t spacing) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetCharSpacing(spacing);
 }
 
 int32_t GetButtonCharSpacing(int32_t parts) {
-  return ReadButton(parts, 0, [](const CGUIButtonModel& m) { return m.GetCharSpacing(); });
+  return kButton.Read(parts, 0, [](const CGUIButtonModel& m) { return m.GetCharSpacing(); });
 }
 
 void SetButtonLineSpacing(int32_t parts, int32_t spacing) {
-  if (CGUIButtonModel* model = ButtonModelOf(parts))
+  if (CGUIButtonModel* model = kButton.Model(parts))
     model->SetLineSpacing(spacing);
 }
 
 int32_t GetButtonLineSpacing(int32_t parts) {
-  return ReadButton(parts, 0, [](const CGUIButtonModel& m) { return m.GetLineSpacing(); });
+  return kButton.Read(parts, 0, [](const CGUIButtonModel& m) { return m.GetLineSpacing(); });
 }
 
 }  // namespace partsengine::script

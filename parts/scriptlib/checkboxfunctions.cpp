@@ -14,82 +14,65 @@
 namespace partsengine::script {
 namespace {
 
-CGUICheckBoxView* CheckBoxViewOf(int32_t parts) { return WidgetViewAs<CGUICheckBoxView>(parts, kPartsTypeCheckBox); }
-
-CGUICheckBoxModel* CheckBoxModelOf(int32_t parts) {
-  CGUICheckBoxView* view = CheckBoxViewOf(parts);
-  return view ? &view->Model() : nullptr;
-}
-
-template <class T, class F>
-T ReadCheckBox(int32_t parts, T none, F read) {
-  const CGUICheckBoxModel* model = CheckBoxModelOf(parts);
-  return model ? T(read(*model)) : none;
-}
-
-template <class F>
-void ChangeCheckBox(int32_t parts, F change) {
-  if (CGUICheckBoxModel* model = CheckBoxModelOf(parts))
-    change(*model);
-}
+constexpr CWidgetAccess<CGUICheckBoxView> kCheckBox(kPartsTypeCheckBox);
 
 }  // namespace
 
 void SetCheckBoxSize(int32_t parts, int32_t width, int32_t height) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetSize(width, height); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetSize(width, height); });
 }
 
 // The normal unchecked CG's size (the override's "／通常" image when the
 // override is set, else the base name's); the stored size when there is no
 // such CG or it measures 0.
 int32_t GetCheckBoxWidth(int32_t parts) {
-  const CGUICheckBoxView* view = CheckBoxViewOf(parts);
+  const CGUICheckBoxView* view = kCheckBox.View(parts);
   return view ? view->GetCGWidth() : 0;
 }
 
 int32_t GetCheckBoxHeight(int32_t parts) {
-  const CGUICheckBoxView* view = CheckBoxViewOf(parts);
+  const CGUICheckBoxView* view = kCheckBox.View(parts);
   return view ? view->GetCGHeight() : 0;
 }
 
 void SetCheckBoxEnabled(int32_t parts, bool enabled) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetEnabled(enabled); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetEnabled(enabled); });
 }
 
 bool IsCheckBoxEnabled(int32_t parts) {
-  return ReadCheckBox(parts, false, [](const CGUICheckBoxModel& m) { return m.IsEnabled(); });
+  return kCheckBox.Read(parts, false, [](const CGUICheckBoxModel& m) { return m.IsEnabled(); });
 }
 
 // Only while the box is enabled: a new state is stored and raises
 // ChangedFlg, which the script reads as a message of the parts.
 void SetCheckBoxChecked(int32_t parts, bool checked) {
-  if (CGUICheckBoxView* view = CheckBoxViewOf(parts))
+  if (CGUICheckBoxView* view = kCheckBox.View(parts))
     view->SetChecked(checked);
 }
 
 bool IsCheckBoxChecked(int32_t parts) {
-  return ReadCheckBox(parts, false, [](const CGUICheckBoxModel& m) { return m.IsChecked(); });
+  return kCheckBox.Read(parts, false, [](const CGUICheckBoxModel& m) { return m.IsChecked(); });
 }
 
 // Stored as given, not clamped.
 void SetCheckBoxColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetColour(red, green, blue); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetColour(red, green, blue); });
 }
 
 int32_t GetCheckBoxColorR(int32_t parts) {
-  return ReadCheckBox(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetRed(); });
+  return kCheckBox.Read(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetRed(); });
 }
 int32_t GetCheckBoxColorG(int32_t parts) {
-  return ReadCheckBox(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetGreen(); });
+  return kCheckBox.Read(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetGreen(); });
 }
 int32_t GetCheckBoxColorB(int32_t parts) {
-  return ReadCheckBox(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetBlue(); });
+  return kCheckBox.Read(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetBlue(); });
 }
 
 // The font's colours are clamped to 0..255.
-void SetCheckBoxFont(int32_t parts, int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue,
-                     float weight, int32_t edgeRed, int32_t edgeGreen, int32_t edgeBlue, float edgeWidth) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) {
+void SetCheckBoxFont(int32_t parts, int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue, float weight,
+                     int32_t edgeRed, int32_t edgeGreen, int32_t edgeBlue, float edgeWidth) {
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) {
     m.SetTextProperty(MakeTextProperty(type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth));
   });
 }
@@ -97,7 +80,7 @@ void SetCheckBoxFont(int32_t parts, int32_t type, int32_t size, int32_t red, int
 // Nothing written unless all ten references name variables.
 void GetCheckBoxFont(int32_t parts, CRefInt type, CRefInt size, CRefInt red, CRefInt green, CRefInt blue,
                      CRefFloat weight, CRefInt edgeRed, CRefInt edgeGreen, CRefInt edgeBlue, CRefFloat edgeWidth) {
-  if (const CGUICheckBoxModel* model = CheckBoxModelOf(parts))
+  if (const CGUICheckBoxModel* model = kCheckBox.Model(parts))
     SFontRefs{type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth}.WriteAllOrNothing(
         model->GetTextProperty());
 }
@@ -105,84 +88,84 @@ void GetCheckBoxFont(int32_t parts, CRefInt type, CRefInt size, CRefInt red, CRe
 // ---- image names ----------------------------------------------------------------------
 
 void SetCheckBoxCGName(int32_t parts, const std::string& name) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetCGName(name); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetCGName(name); });
 }
 std::string GetCheckBoxCGName(int32_t parts) {
-  return ReadCheckBox(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetCGName(); });
+  return kCheckBox.Read(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetCGName(); });
 }
 
 void SetCheckBoxOverrideCGName(int32_t parts, const std::string& name) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetOverrideCGName(name); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetOverrideCGName(name); });
 }
 std::string GetCheckBoxOverrideCGName(int32_t parts) {
-  return ReadCheckBox(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetOverrideCGName(); });
+  return kCheckBox.Read(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetOverrideCGName(); });
 }
 
 void SetCheckBoxOverrideCheckCGName(int32_t parts, const std::string& name) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetOverrideCheckedCGName(name); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetOverrideCheckedCGName(name); });
 }
 std::string GetCheckBoxOverrideCheckCGName(int32_t parts) {
-  return ReadCheckBox(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetOverrideCheckedCGName(); });
+  return kCheckBox.Read(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetOverrideCheckedCGName(); });
 }
 
 void SetCheckBoxFlatName(int32_t parts, const std::string& name) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetFlatName(name); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetFlatName(name); });
 }
 std::string GetCheckBoxFlatName(int32_t parts) {
-  return ReadCheckBox(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetFlatName(); });
+  return kCheckBox.Read(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetFlatName(); });
 }
 
 void SetCheckBoxOverrideFlatName(int32_t parts, const std::string& name) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetOverrideFlatName(name); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetOverrideFlatName(name); });
 }
 std::string GetCheckBoxOverrideFlatName(int32_t parts) {
-  return ReadCheckBox(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetOverrideFlatName(); });
+  return kCheckBox.Read(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetOverrideFlatName(); });
 }
 
 void SetCheckBoxOverrideCheckFlatName(int32_t parts, const std::string& name) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetOverrideCheckedFlatName(name); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetOverrideCheckedFlatName(name); });
 }
 std::string GetCheckBoxOverrideCheckFlatName(int32_t parts) {
-  return ReadCheckBox(parts, std::string(),
-                      [](const CGUICheckBoxModel& m) { return m.GetOverrideCheckedFlatName(); });
+  return kCheckBox.Read(parts, std::string(),
+                        [](const CGUICheckBoxModel& m) { return m.GetOverrideCheckedFlatName(); });
 }
 
 // ---- text, mode and spacings -------------------------------------------------------------
 
 void SetCheckBoxText(int32_t parts, const std::string& text) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetText(text); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetText(text); });
 }
 std::string GetCheckBoxText(int32_t parts) {
-  return ReadCheckBox(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetText(); });
+  return kCheckBox.Read(parts, std::string(), [](const CGUICheckBoxModel& m) { return m.GetText(); });
 }
 
 // The position's low 8 bits.
 void SetCheckBoxTextPosition(int32_t parts, int32_t position) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetTextPosition(uint8_t(position & 0xFF)); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetTextPosition(uint8_t(position & 0xFF)); });
 }
 int32_t GetCheckBoxTextPosition(int32_t parts) {
-  return ReadCheckBox(parts, 0, [](const CGUICheckBoxModel& m) { return int32_t(m.GetTextPosition()); });
+  return kCheckBox.Read(parts, 0, [](const CGUICheckBoxModel& m) { return int32_t(m.GetTextPosition()); });
 }
 
 void SetCheckBoxButtonMode(int32_t parts, bool buttonMode) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetButtonMode(buttonMode); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetButtonMode(buttonMode); });
 }
 bool IsCheckBoxButtonMode(int32_t parts) {
-  return ReadCheckBox(parts, false, [](const CGUICheckBoxModel& m) { return m.IsButtonMode(); });
+  return kCheckBox.Read(parts, false, [](const CGUICheckBoxModel& m) { return m.IsButtonMode(); });
 }
 
 void SetCheckBoxCharSpacing(int32_t parts, int32_t spacing) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetCharSpacing(spacing); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetCharSpacing(spacing); });
 }
 int32_t GetCheckBoxCharSpacing(int32_t parts) {
-  return ReadCheckBox(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetCharSpacing(); });
+  return kCheckBox.Read(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetCharSpacing(); });
 }
 
 void SetCheckBoxLineSpacing(int32_t parts, int32_t spacing) {
-  ChangeCheckBox(parts, [&](CGUICheckBoxModel& m) { m.SetLineSpacing(spacing); });
+  kCheckBox.Change(parts, [&](CGUICheckBoxModel& m) { m.SetLineSpacing(spacing); });
 }
 int32_t GetCheckBoxLineSpacing(int32_t parts) {
-  return ReadCheckBox(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetLineSpacing(); });
+  return kCheckBox.Read(parts, 0, [](const CGUICheckBoxModel& m) { return m.GetLineSpacing(); });
 }
 
 }  // namespace partsengine::script

@@ -17,46 +17,25 @@
 namespace partsengine::script {
 namespace {
 
-CGUIPanelView* PanelViewOf(int32_t parts) { return WidgetViewAs<CGUIPanelView>(parts, kPartsTypePanel); }
-CGUIFormView* FormViewOf(int32_t parts) { return WidgetViewAs<CGUIFormView>(parts, kPartsTypeForm); }
-CGUIFormGroupView* FormGroupViewOf(int32_t parts) {
-  return WidgetViewAs<CGUIFormGroupView>(parts, kPartsTypeFormGroup);
-}
-CGUIUserComponentView* UserComponentViewOf(int32_t parts) {
-  return WidgetViewAs<CGUIUserComponentView>(parts, kPartsTypeUserComponent);
-}
-
-// A getter of the view's model: `none` without a view.
-template <class View, class T, class F>
-T ReadWidgetModelOf(View* (*viewOf)(int32_t), int32_t parts, T none, F read) {
-  const View* view = viewOf(parts);
-  return view ? T(read(view->Model())) : none;
-}
+constexpr CWidgetAccess<CGUIPanelView> kPanel(kPartsTypePanel);
+constexpr CWidgetAccess<CGUIFormView> kForm(kPartsTypeForm);
+constexpr CWidgetAccess<CGUIFormGroupView> kFormGroup(kPartsTypeFormGroup);
+constexpr CWidgetAccess<CGUIUserComponentView> kUserComponent(kPartsTypeUserComponent);
 
 int32_t PanelField(int32_t parts, int32_t (CGUIPanelModel::*get)(int32_t) const, int32_t index) {
-  return ReadWidgetModelOf(PanelViewOf, parts, 0, [&](const CGUIPanelModel& m) { return (m.*get)(index); });
+  return kPanel.Read(parts, 0, [&](const CGUIPanelModel& m) { return (m.*get)(index); });
 }
 
 // One fade band: a value other than the stored one is stored, below 1 as 0.
 void SetPanelGradient(int32_t parts, int32_t side, int32_t value) {
-  if (CGUIPanelView* panel = PanelViewOf(parts))
+  if (CGUIPanelView* panel = kPanel.View(parts))
     panel->Model().SetGradient(side, value);
-}
-
-template <class T, class F>
-T ReadForm(int32_t parts, T none, F read) {
-  return ReadWidgetModelOf(FormViewOf, parts, none, read);
-}
-template <class F>
-void StoreForm(int32_t parts, F store) {
-  if (CGUIFormView* form = FormViewOf(parts))
-    store(form->Model());
 }
 
 // The form's scroll bar child of that direction, kept a scroll bar of it;
 // null without a form.
 CGUIScrollbarView* FormScrollbarOf(int32_t parts, bool vertical) {
-  CGUIFormView* form = FormViewOf(parts);
+  CGUIFormView* form = kForm.View(parts);
   if (!form)
     return nullptr;
   return vertical ? &form->VerticalScrollbar() : &form->HorizontalScrollbar();
@@ -80,23 +59,18 @@ int32_t GetFormScrollVisible(int32_t parts, bool vertical) {
   return bar ? bar->GetDisplay() : 0;
 }
 
-template <class T, class F>
-T ReadFormGroup(int32_t parts, T none, F read) {
-  return ReadWidgetModelOf(FormGroupViewOf, parts, none, read);
-}
-
 }  // namespace
 
 // ---- panel -------------------------------------------------------------------------------
 
 void SetPanelSize(int32_t parts, int32_t width, int32_t height) {
-  if (CGUIPanelView* panel = PanelViewOf(parts))
+  if (CGUIPanelView* panel = kPanel.View(parts))
     panel->Model().SetSize(width, height);
 }
 
 // Stored unclamped; all four when any differs.
 void SetPanelColor(int32_t parts, int32_t red, int32_t green, int32_t blue, int32_t alpha) {
-  if (CGUIPanelView* panel = PanelViewOf(parts))
+  if (CGUIPanelView* panel = kPanel.View(parts))
     panel->Model().SetColor(red, green, blue, alpha);
 }
 int32_t GetPanelColorR(int32_t parts) { return PanelField(parts, &CGUIPanelModel::GetColor, 0); }
@@ -119,111 +93,111 @@ int32_t GetPanelAlphaGradation4(int32_t parts) { return PanelField(parts, &CGUIP
 // The form's next update raises Closing and the one after hides the form.
 // No changed mark: nothing is rebuilt for it.
 void CloseForm(int32_t parts) {
-  StoreForm(parts, [](CGUIFormModel& m) { m.SetCloseStep(1); });
+  kForm.Change(parts, [](CGUIFormModel& m) { m.SetCloseStep(1); });
 }
 // Before the next update: no Closing; between Closing and the hiding: the
 // form stays shown.
 void CancelFormClose(int32_t parts) {
-  StoreForm(parts, [](CGUIFormModel& m) { m.SetCloseStep(0); });
+  kForm.Change(parts, [](CGUIFormModel& m) { m.SetCloseStep(0); });
 }
 
 // ---- form: size --------------------------------------------------------------------------
 
 // Clamped between the minimum and the maximum size.
 void SetFormSize(int32_t parts, int32_t width, int32_t height) {
-  if (CGUIFormView* form = FormViewOf(parts))
+  if (CGUIFormView* form = kForm.View(parts))
     form->SetSizeClamped(width, height);
 }
 // At least 50 by 24 and at most the maximum; the size is clamped again.
 void SetFormMinSize(int32_t parts, int32_t width, int32_t height) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetMinimumSize(width, height); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetMinimumSize(width, height); });
 }
 int32_t GetFormMinWidth(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetMinimumWidth(); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetMinimumWidth(); });
 }
 int32_t GetFormMinHeight(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetMinimumHeight(); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetMinimumHeight(); });
 }
 // At most 2000 each way and at least the minimum; the size is clamped again.
 void SetFormMaxSize(int32_t parts, int32_t width, int32_t height) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetMaximumSize(width, height); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetMaximumSize(width, height); });
 }
 int32_t GetFormMaxWidth(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetMaximumWidth(); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetMaximumWidth(); });
 }
 int32_t GetFormMaxHeight(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetMaximumHeight(); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetMaximumHeight(); });
 }
 
 // Whether the edges resize the form; no changed mark.
 void SetFormResizable(int32_t parts, bool resizable) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetResizeAllowed(resizable); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetResizeAllowed(resizable); });
 }
 bool IsFormResizable(int32_t parts) {
-  return ReadForm(parts, false, [](const CGUIFormModel& m) { return m.IsResizeAllowed(); });
+  return kForm.Read(parts, false, [](const CGUIFormModel& m) { return m.IsResizeAllowed(); });
 }
 
 // ---- form: caption and colours ------------------------------------------------------------
 
 void SetFormTitleBarExtra(int32_t parts, int32_t value) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetTitleBarExtra(value); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetTitleBarExtra(value); });
 }
 int32_t GetFormTitleBarExtra(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetTitleBarExtra(); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetTitleBarExtra(); });
 }
 
 void SetFormIcon(int32_t parts, const std::string& name) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetIconName(name); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetIconName(name); });
 }
 std::string GetFormIcon(int32_t parts) {
-  return ReadForm(parts, std::string(), [](const CGUIFormModel& m) { return m.GetIconName(); });
+  return kForm.Read(parts, std::string(), [](const CGUIFormModel& m) { return m.GetIconName(); });
 }
 void SetFormTitle(int32_t parts, const std::string& title) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetTitle(title); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetTitle(title); });
 }
 std::string GetFormTitle(int32_t parts) {
-  return ReadForm(parts, std::string(), [](const CGUIFormModel& m) { return m.GetTitle(); });
+  return kForm.Read(parts, std::string(), [](const CGUIFormModel& m) { return m.GetTitle(); });
 }
 
 // Stored unclamped; all three when any differs.
 void SetFormCaptionColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetCaptionColor(red, green, blue); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetCaptionColor(red, green, blue); });
 }
 int32_t GetFormCaptionColorR(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetCaptionColor(0); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetCaptionColor(0); });
 }
 int32_t GetFormCaptionColorG(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetCaptionColor(1); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetCaptionColor(1); });
 }
 int32_t GetFormCaptionColorB(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetCaptionColor(2); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetCaptionColor(2); });
 }
 void SetFormClientColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetClientColor(red, green, blue); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetClientColor(red, green, blue); });
 }
 int32_t GetFormClientColorR(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetClientColor(0); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetClientColor(0); });
 }
 int32_t GetFormClientColorG(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetClientColor(1); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetClientColor(1); });
 }
 int32_t GetFormClientColorB(int32_t parts) {
-  return ReadForm(parts, 0, [](const CGUIFormModel& m) { return m.GetClientColor(2); });
+  return kForm.Read(parts, 0, [](const CGUIFormModel& m) { return m.GetClientColor(2); });
 }
 
 // Folding keeps the height to restore; unfolding gives it back.
 void SetFormFolded(int32_t parts, bool folded) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetFolded(folded); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetFolded(folded); });
 }
 bool IsFormFolded(int32_t parts) {
-  return ReadForm(parts, false, [](const CGUIFormModel& m) { return m.IsFolded(); });
+  return kForm.Read(parts, false, [](const CGUIFormModel& m) { return m.IsFolded(); });
 }
 
 void SetFormCloseButtonEnabled(int32_t parts, bool enabled) {
-  StoreForm(parts, [&](CGUIFormModel& m) { m.SetCloseButtonEnabled(enabled); });
+  kForm.Change(parts, [&](CGUIFormModel& m) { m.SetCloseButtonEnabled(enabled); });
 }
 bool IsFormCloseButtonEnabled(int32_t parts) {
-  return ReadForm(parts, false, [](const CGUIFormModel& m) { return m.IsCloseButtonEnabled(); });
+  return kForm.Read(parts, false, [](const CGUIFormModel& m) { return m.IsCloseButtonEnabled(); });
 }
 
 // ---- form: scroll bars ---------------------------------------------------------------------
@@ -244,13 +218,13 @@ int32_t GetFormHScrollVisible(int32_t parts) { return GetFormScrollVisible(parts
 // top, bottom, left and right edge.
 
 int32_t GetFormGroupCount(int32_t parts) {
-  return ReadFormGroup(parts, 0, [](const CGUIFormGroupModel& m) { return m.GetEntryCount(); });
+  return kFormGroup.Read(parts, 0, [](const CGUIFormGroupModel& m) { return m.GetEntryCount(); });
 }
 
 // All false for a group outside the list; a reference that names no
 // variable is skipped.
 void GetFormGroupFlags(int32_t parts, int32_t group, CRefBool top, CRefBool bottom, CRefBool left, CRefBool right) {
-  const CGUIFormGroupView* view = FormGroupViewOf(parts);
+  const CGUIFormGroupView* view = kFormGroup.View(parts);
   if (!view)
     return;
   bool flags[4] = {false, false, false, false};
@@ -263,30 +237,30 @@ void GetFormGroupFlags(int32_t parts, int32_t group, CRefBool top, CRefBool bott
 
 // 0 for any index outside the lists.
 int32_t GetFormGroupListCount(int32_t parts, int32_t group) {
-  return ReadFormGroup(parts, 0, [&](const CGUIFormGroupModel& m) { return m.GetColumnCount(group); });
+  return kFormGroup.Read(parts, 0, [&](const CGUIFormGroupModel& m) { return m.GetColumnCount(group); });
 }
 int32_t GetFormGroupListLength(int32_t parts, int32_t group, int32_t list) {
-  return ReadFormGroup(parts, 0, [&](const CGUIFormGroupModel& m) { return m.GetMemberCount(group, list); });
+  return kFormGroup.Read(parts, 0, [&](const CGUIFormGroupModel& m) { return m.GetMemberCount(group, list); });
 }
 int32_t GetFormGroupMember(int32_t parts, int32_t group, int32_t list, int32_t index) {
-  return ReadFormGroup(parts, 0, [&](const CGUIFormGroupModel& m) { return m.GetMember(group, list, index); });
+  return kFormGroup.Read(parts, 0, [&](const CGUIFormGroupModel& m) { return m.GetMember(group, list, index); });
 }
 
 void ClearFormGroups(int32_t parts) {
-  if (CGUIFormGroupView* view = FormGroupViewOf(parts))
+  if (CGUIFormGroupView* view = kFormGroup.View(parts))
     view->Model().Entries().clear();
 }
 
 // Top and bottom: bottom wins; left and right: right wins.  Nothing for a
 // group outside the list.
 void SetFormGroupFlags(int32_t parts, int32_t group, bool top, bool bottom, bool left, bool right) {
-  if (CGUIFormGroupView* view = FormGroupViewOf(parts))
+  if (CGUIFormGroupView* view = kFormGroup.View(parts))
     view->Model().SetEntryFlags(group, top, bottom, left, right);
 }
 
 // The group's member lists are emptied; the group and its flags stay.
 void ClearFormGroup(int32_t parts, int32_t group) {
-  CGUIFormGroupView* view = FormGroupViewOf(parts);
+  CGUIFormGroupView* view = kFormGroup.View(parts);
   if (!view || group < 0 || group >= view->Model().GetEntryCount())
     return;
   view->Model().Entries()[size_t(group)].columns.clear();
@@ -297,7 +271,7 @@ void ClearFormGroup(int32_t parts, int32_t group) {
 // when the group index still names a group with that list, it joins the
 // end of the list.
 void AddFormGroupMember(int32_t parts, int32_t group, int32_t list, int32_t member) {
-  if (CGUIFormGroupView* view = FormGroupViewOf(parts))
+  if (CGUIFormGroupView* view = kFormGroup.View(parts))
     view->Model().AddMember(group, list, member);
 }
 
@@ -305,23 +279,21 @@ void AddFormGroupMember(int32_t parts, int32_t group, int32_t list, int32_t memb
 
 // No changed mark: the name drives nothing that is drawn.
 void SetUserComponentName(int32_t parts, const std::string& name) {
-  if (CGUIUserComponentView* view = UserComponentViewOf(parts))
+  if (CGUIUserComponentView* view = kUserComponent.View(parts))
     view->Model().SetName(name);
 }
 std::string GetUserComponentName(int32_t parts) {
-  return ReadWidgetModelOf(UserComponentViewOf, parts, std::string(),
-                           [](const CGUIUserComponentModel& m) { return m.GetName(); });
+  return kUserComponent.Read(parts, std::string(), [](const CGUIUserComponentModel& m) { return m.GetName(); });
 }
 
 // Made when missing, replaced otherwise.
 void SetUserComponentData(int32_t parts, const std::string& key, const std::string& value) {
-  if (CGUIUserComponentView* view = UserComponentViewOf(parts))
+  if (CGUIUserComponentView* view = kUserComponent.View(parts))
     view->Model().SetData(key, value);
 }
 // "" for a key never set (which is not added).
 std::string GetUserComponentData(int32_t parts, const std::string& key) {
-  return ReadWidgetModelOf(UserComponentViewOf, parts, std::string(),
-                           [&](const CGUIUserComponentModel& m) { return m.GetData(key); });
+  return kUserComponent.Read(parts, std::string(), [&](const CGUIUserComponentModel& m) { return m.GetData(key); });
 }
 
 }  // namespace partsengine::script

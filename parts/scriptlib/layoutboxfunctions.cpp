@@ -14,82 +14,65 @@
 namespace partsengine::script {
 namespace {
 
-// The parts' layout box view (widgetaccess.h).
-CGUILayoutBoxView* LayoutBoxViewOf(int32_t parts) {
-  return WidgetViewAs<CGUILayoutBoxView>(parts, kPartsTypeLayoutBox);
-}
-
-// A model getter: `none` without a view.
-template <class T, class F>
-T ReadLayoutBox(int32_t parts, T none, F read) {
-  const CGUILayoutBoxView* box = LayoutBoxViewOf(parts);
-  return box ? T(read(box->Model())) : none;
-}
-
-// A model setter; nothing without a view.
-template <class F>
-void StoreLayoutBox(int32_t parts, F store) {
-  if (CGUILayoutBoxView* box = LayoutBoxViewOf(parts))
-    store(box->Model());
-}
+constexpr CWidgetAccess<CGUILayoutBoxView> kLayoutBox(kPartsTypeLayoutBox);
 
 }  // namespace
 
 // 1 stacks top to bottom, 2 left to right, anything else leaves the
 // children where they are; only the low 8 bits are kept.
 void SetLayoutBoxType(int32_t parts, int32_t type) {
-  StoreLayoutBox(parts, [&](CGUILayoutBoxModel& m) { m.SetLayoutType(uint8_t(type & 0xFF)); });
+  kLayoutBox.Change(parts, [&](CGUILayoutBoxModel& m) { m.SetLayoutType(uint8_t(type & 0xFF)); });
 }
 int32_t GetLayoutBoxType(int32_t parts) {
-  return ReadLayoutBox(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetLayoutType(); });
+  return kLayoutBox.Read(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetLayoutType(); });
 }
 
 // The flag and the size together: both stored when either differs.  The
 // size is stored as given (a rate when the rate flag is set).
 void SetLayoutBoxWrap(int32_t parts, bool wrap, float size) {
-  StoreLayoutBox(parts, [&](CGUILayoutBoxModel& m) { m.SetWrap(wrap, size); });
+  kLayoutBox.Change(parts, [&](CGUILayoutBoxModel& m) { m.SetWrap(wrap, size); });
 }
 bool IsLayoutBoxWrap(int32_t parts) {
-  return ReadLayoutBox(parts, false, [](const CGUILayoutBoxModel& m) { return m.IsWrapAllowed(); });
+  return kLayoutBox.Read(parts, false, [](const CGUILayoutBoxModel& m) { return m.IsWrapAllowed(); });
 }
 float GetLayoutBoxWrapSize(int32_t parts) {
-  return ReadLayoutBox(parts, 0.0f, [](const CGUILayoutBoxModel& m) { return m.GetWrapSize(); });
+  return kLayoutBox.Read(parts, 0.0f, [](const CGUILayoutBoxModel& m) { return m.GetWrapSize(); });
 }
 
 void SetLayoutBoxWrapSizeIsRate(int32_t parts, bool isRate) {
-  StoreLayoutBox(parts, [&](CGUILayoutBoxModel& m) { m.SetWrapSizeIsRate(isRate); });
+  kLayoutBox.Change(parts, [&](CGUILayoutBoxModel& m) { m.SetWrapSizeIsRate(isRate); });
 }
 bool IsLayoutBoxWrapSizeRate(int32_t parts) {
-  return ReadLayoutBox(parts, false, [](const CGUILayoutBoxModel& m) { return m.IsWrapSizeRate(); });
+  return kLayoutBox.Read(parts, false, [](const CGUILayoutBoxModel& m) { return m.IsWrapSizeRate(); });
 }
 
 // The anchor 1 to 9 in keypad order; only the low 8 bits are kept.
 void SetLayoutBoxAlignment(int32_t parts, int32_t alignment) {
-  StoreLayoutBox(parts, [&](CGUILayoutBoxModel& m) { m.SetArrangement(uint8_t(alignment & 0xFF)); });
+  kLayoutBox.Change(parts, [&](CGUILayoutBoxModel& m) { m.SetArrangement(uint8_t(alignment & 0xFF)); });
 }
 // The anchor the box places by: one that cannot hold for the stacking
 // direction (a centre across a vertical stack, or across the wrap) reads
 // as 1.  1 without a view.
 int32_t GetLayoutBoxAlignment(int32_t parts) {
-  const CGUILayoutBoxView* box = LayoutBoxViewOf(parts);
+  const CGUILayoutBoxView* box = kLayoutBox.View(parts);
   return box ? box->GetChildOriginMode() : 1;
 }
 
 // Top, bottom, left, right: all four stored when any differs.
 void SetLayoutBoxPadding(int32_t parts, int32_t top, int32_t bottom, int32_t left, int32_t right) {
-  StoreLayoutBox(parts, [&](CGUILayoutBoxModel& m) { m.SetPadding(top, bottom, left, right); });
+  kLayoutBox.Change(parts, [&](CGUILayoutBoxModel& m) { m.SetPadding(top, bottom, left, right); });
 }
 int32_t GetLayoutBoxPadding1(int32_t parts) {
-  return ReadLayoutBox(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetPadding(0); });
+  return kLayoutBox.Read(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetPadding(0); });
 }
 int32_t GetLayoutBoxPadding2(int32_t parts) {
-  return ReadLayoutBox(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetPadding(1); });
+  return kLayoutBox.Read(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetPadding(1); });
 }
 int32_t GetLayoutBoxPadding3(int32_t parts) {
-  return ReadLayoutBox(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetPadding(2); });
+  return kLayoutBox.Read(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetPadding(2); });
 }
 int32_t GetLayoutBoxPadding4(int32_t parts) {
-  return ReadLayoutBox(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetPadding(3); });
+  return kLayoutBox.Read(parts, 0, [](const CGUILayoutBoxModel& m) { return m.GetPadding(3); });
 }
 
 }  // namespace partsengine::script

@@ -15,24 +15,7 @@
 namespace partsengine::script {
 namespace {
 
-CGUIListBoxView* ListBoxViewOf(int32_t parts) { return WidgetViewAs<CGUIListBoxView>(parts, kPartsTypeListBox); }
-
-CGUIListBoxModel* ListBoxModelOf(int32_t parts) {
-  CGUIListBoxView* view = ListBoxViewOf(parts);
-  return view ? &view->Model() : nullptr;
-}
-
-template <class T, class F>
-T ReadListBox(int32_t parts, T none, F read) {
-  const CGUIListBoxModel* model = ListBoxModelOf(parts);
-  return model ? T(read(*model)) : none;
-}
-
-template <class F>
-void ChangeListBox(int32_t parts, F change) {
-  if (CGUIListBoxModel* model = ListBoxModelOf(parts))
-    change(*model);
-}
+constexpr CWidgetAccess<CGUIListBoxView> kListBox(kPartsTypeListBox);
 
 }  // namespace
 
@@ -40,101 +23,101 @@ void ChangeListBox(int32_t parts, F change) {
 void SetListBoxSize(int32_t parts, int32_t width, int32_t height) {
   if (width < 0 || height < 0)
     return;
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) { m.SetSize(width, height); });
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) { m.SetSize(width, height); });
 }
 
 // Rows are at least 1 pixel high.
 void SetListBoxRowHeight(int32_t parts, int32_t height) {
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) { m.SetRowHeight(height < 1 ? 1 : height); });
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) { m.SetRowHeight(height < 1 ? 1 : height); });
 }
 int32_t GetListBoxRowHeight(int32_t parts) {
-  return ReadListBox(parts, 0, [](const CGUIListBoxModel& m) { return m.GetRowHeight(); });
+  return kListBox.Read(parts, 0, [](const CGUIListBoxModel& m) { return m.GetRowHeight(); });
 }
 
 void SetListBoxMargin(int32_t parts, int32_t x, int32_t y) {
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) { m.SetMargin(x, y); });
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) { m.SetMargin(x, y); });
 }
 int32_t GetListBoxMarginX(int32_t parts) {
-  return ReadListBox(parts, 0, [](const CGUIListBoxModel& m) { return m.GetMarginX(); });
+  return kListBox.Read(parts, 0, [](const CGUIListBoxModel& m) { return m.GetMarginX(); });
 }
 int32_t GetListBoxMarginY(int32_t parts) {
-  return ReadListBox(parts, 0, [](const CGUIListBoxModel& m) { return m.GetMarginY(); });
+  return kListBox.Read(parts, 0, [](const CGUIListBoxModel& m) { return m.GetMarginY(); });
 }
 
 void SetListBoxCGName(int32_t parts, const std::string& name) {
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) { m.SetCGName(name); });
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) { m.SetCGName(name); });
 }
 std::string GetListBoxCGName(int32_t parts) {
-  return ReadListBox(parts, std::string(), [](const CGUIListBoxModel& m) { return m.GetCGName(); });
+  return kListBox.Read(parts, std::string(), [](const CGUIListBoxModel& m) { return m.GetCGName(); });
 }
 
 // The box's scroll bar takes the position within its range; the box keeps
 // the position as given (read back by the getter) until the next shown
 // frame update takes the bar's.
 void SetListBoxScrollPos(int32_t parts, int32_t position) {
-  if (CGUIListBoxView* view = ListBoxViewOf(parts))
+  if (CGUIListBoxView* view = kListBox.View(parts))
     view->SetScrollPos(position);
 }
 int32_t GetListBoxScrollPos(int32_t parts) {
-  return ReadListBox(parts, 0, [](const CGUIListBoxModel& m) { return m.GetScrollPos(); });
+  return kListBox.Read(parts, 0, [](const CGUIListBoxModel& m) { return m.GetScrollPos(); });
 }
 
 // ---- items ----------------------------------------------------------------------------
 
 void AddListBoxItem(int32_t parts, const std::string& text) {
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) { m.AddItem(text); });
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) { m.AddItem(text); });
 }
 
 // Before the index limited to 0..count: a negative index inserts first, one
 // past the end appends.  The selection index stays as it was.
 void InsertListBoxItem(int32_t parts, int32_t index, const std::string& text) {
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) { m.InsertItem(index, text); });
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) { m.InsertItem(index, text); });
 }
 
 // Nothing for an index that names no item.
 void SetListBoxItem(int32_t parts, int32_t index, const std::string& text) {
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) { m.SetItem(index, text); });
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) { m.SetItem(index, text); });
 }
 
 int32_t GetListBoxItemCount(int32_t parts) {
-  return ReadListBox(parts, 0, [](const CGUIListBoxModel& m) { return m.GetItemCount(); });
+  return kListBox.Read(parts, 0, [](const CGUIListBoxModel& m) { return m.GetItemCount(); });
 }
 
 // "" for an index that names no item.
 std::string GetListBoxItem(int32_t parts, int32_t index) {
-  return ReadListBox(parts, std::string(), [&](const CGUIListBoxModel& m) { return m.GetItem(index); });
+  return kListBox.Read(parts, std::string(), [&](const CGUIListBoxModel& m) { return m.GetItem(index); });
 }
 
 // Nothing for an index that names no item; otherwise the item goes and the
 // item before it (none for the first) becomes the selection, whatever was
 // selected.
 void RemoveListBoxItem(int32_t parts, int32_t index) {
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) { m.RemoveItem(index); });
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) { m.RemoveItem(index); });
 }
 
 // The selection and the cursor stay as they were, even though they no
 // longer name an item.
 void ClearListBoxItems(int32_t parts) {
-  ChangeListBox(parts, [](CGUIListBoxModel& m) { m.ClearItems(); });
+  kListBox.Change(parts, [](CGUIListBoxModel& m) { m.ClearItems(); });
 }
 
 // ---- cursor, font, selection -----------------------------------------------------------
 
 int32_t GetListBoxCursorIndex(int32_t parts) {
-  const CGUIListBoxView* view = ListBoxViewOf(parts);
+  const CGUIListBoxView* view = kListBox.View(parts);
   return view ? view->GetCursor() : -1;
 }
 
 // "" while the cursor names no item.
 std::string GetListBoxCursorItem(int32_t parts) {
-  const CGUIListBoxView* view = ListBoxViewOf(parts);
+  const CGUIListBoxView* view = kListBox.View(parts);
   return view ? view->GetCursorItem() : std::string();
 }
 
 // The font's colours are clamped to 0..255.
 void SetListBoxFont(int32_t parts, int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue, float weight,
                     int32_t edgeRed, int32_t edgeGreen, int32_t edgeBlue, float edgeWidth) {
-  ChangeListBox(parts, [&](CGUIListBoxModel& m) {
+  kListBox.Change(parts, [&](CGUIListBoxModel& m) {
     m.SetFontProperty(MakeTextProperty(type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth));
   });
 }
@@ -142,7 +125,7 @@ void SetListBoxFont(int32_t parts, int32_t type, int32_t size, int32_t red, int3
 // Nothing written unless all ten references name variables.
 void GetListBoxFont(int32_t parts, CRefInt type, CRefInt size, CRefInt red, CRefInt green, CRefInt blue,
                     CRefFloat weight, CRefInt edgeRed, CRefInt edgeGreen, CRefInt edgeBlue, CRefFloat edgeWidth) {
-  if (const CGUIListBoxModel* model = ListBoxModelOf(parts))
+  if (const CGUIListBoxModel* model = kListBox.Model(parts))
     SFontRefs{type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth}.WriteAllOrNothing(
         model->GetFontProperty());
 }
@@ -153,13 +136,13 @@ void GetListBoxFont(int32_t parts, CRefInt type, CRefInt size, CRefInt red, CRef
 // Selected goes to the script with the selection stored, also when it did
 // not change.
 void SelectListBoxItem(int32_t parts, int32_t index) {
-  if (CGUIListBoxView* view = ListBoxViewOf(parts))
+  if (CGUIListBoxView* view = kListBox.View(parts))
     view->SelectAndNotify(index);
 }
 
 // -1: no item selected.
 int32_t GetListBoxSelectedIndex(int32_t parts) {
-  return ReadListBox(parts, 0, [](const CGUIListBoxModel& m) { return m.GetSelection(); });
+  return kListBox.Read(parts, 0, [](const CGUIListBoxModel& m) { return m.GetSelection(); });
 }
 
 }  // namespace partsengine::script

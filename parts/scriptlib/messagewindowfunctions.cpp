@@ -21,24 +21,7 @@
 namespace partsengine::script {
 namespace {
 
-// The parts' message window view (widgetaccess.h).
-CGUIMessageWindowView* MessageWindowViewOf(int32_t parts) {
-  return WidgetViewAs<CGUIMessageWindowView>(parts, kPartsTypeMessageWindow);
-}
-
-// A model getter: `none` without a view.
-template <class T, class F>
-T ReadMessageWindow(int32_t parts, T none, F read) {
-  const CGUIMessageWindowView* window = MessageWindowViewOf(parts);
-  return window ? T(read(window->Model())) : none;
-}
-
-// A model setter; nothing without a view.
-template <class F>
-void StoreMessageWindow(int32_t parts, F store) {
-  if (CGUIMessageWindowView* window = MessageWindowViewOf(parts))
-    store(window->Model());
-}
+constexpr CWidgetAccess<CGUIMessageWindowView> kMessageWindow(kPartsTypeMessageWindow);
 
 // The flat the background shows in its state-1 slot; null for a CG or plain
 // background, whose slot is left as it is.
@@ -54,57 +37,57 @@ CFlatSprite* MessageWindowBackgroundFlat(CGUIMessageWindowView& window) {
 // ---- look ------------------------------------------------------------------------------
 
 void SetMessageWindowActive(int32_t parts, bool active) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetActive(active); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetActive(active); });
 }
 
 // Stored as given; the tint clamps.
 void SetMessageWindowInactiveColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetInactiveMultiplyColor(red, green, blue); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetInactiveMultiplyColor(red, green, blue); });
 }
 int32_t GetMessageWindowInactiveColorR(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetInactiveRed(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetInactiveRed(); });
 }
 int32_t GetMessageWindowInactiveColorG(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetInactiveGreen(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetInactiveGreen(); });
 }
 int32_t GetMessageWindowInactiveColorB(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetInactiveBlue(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetInactiveBlue(); });
 }
 
 void SetMessageWindowCGName(int32_t parts, const std::string& name) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetCGName(name); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetCGName(name); });
 }
 std::string GetMessageWindowCGName(int32_t parts) {
-  return ReadMessageWindow(parts, std::string(), [](const CGUIMessageWindowModel& m) { return m.GetCGName(); });
+  return kMessageWindow.Read(parts, std::string(), [](const CGUIMessageWindowModel& m) { return m.GetCGName(); });
 }
 void SetMessageWindowFlatName(int32_t parts, const std::string& name) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetFlatName(name); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetFlatName(name); });
 }
 std::string GetMessageWindowFlatName(int32_t parts) {
-  return ReadMessageWindow(parts, std::string(), [](const CGUIMessageWindowModel& m) { return m.GetFlatName(); });
+  return kMessageWindow.Read(parts, std::string(), [](const CGUIMessageWindowModel& m) { return m.GetFlatName(); });
 }
 
 // ---- the background flat -------------------------------------------------------------------
 
 // Only stored: nothing is drawn again for it.
 void SetMessageWindowFlatEndFrame(int32_t parts, int32_t frame) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetFlatFrameThreshold(frame); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetFlatFrameThreshold(frame); });
 }
 int32_t GetMessageWindowFlatEndFrame(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetFlatFrameThreshold(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetFlatFrameThreshold(); });
 }
 
 // The background flat's frame has reached the end frame (a background that
 // shows no flat is at frame 0); true without a view, so a script waiting
 // for the end never waits for ever.
 bool IsMessageWindowFlatAtEnd(int32_t parts) {
-  const CGUIMessageWindowView* window = MessageWindowViewOf(parts);
+  const CGUIMessageWindowView* window = kMessageWindow.View(parts);
   return !window || window->IsFlatFrameReached();
 }
 
 // False when the background shows no flat (a CG background stays).
 bool RestartMessageWindowFlat(int32_t parts) {
-  CGUIMessageWindowView* window = MessageWindowViewOf(parts);
+  CGUIMessageWindowView* window = kMessageWindow.View(parts);
   CFlatSprite* flat = window ? MessageWindowBackgroundFlat(*window) : nullptr;
   if (!flat)
     return false;
@@ -113,7 +96,7 @@ bool RestartMessageWindowFlat(int32_t parts) {
 }
 
 bool SeekMessageWindowFlatToEnd(int32_t parts) {
-  CGUIMessageWindowView* window = MessageWindowViewOf(parts);
+  CGUIMessageWindowView* window = kMessageWindow.View(parts);
   CFlatSprite* flat = window ? MessageWindowBackgroundFlat(*window) : nullptr;
   return flat && flat->Playback().SeekToEnd();
 }
@@ -122,11 +105,11 @@ bool SeekMessageWindowFlatToEnd(int32_t parts) {
 
 // The four together: all stored when any differs.
 void SetMessageWindowKeyWaitCG(int32_t parts, const std::string& name, int32_t start, int32_t count, int32_t time) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetKeyWaitMarkLoopCG(name, start, count, time); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetKeyWaitMarkLoopCG(name, start, count, time); });
 }
 // A reference that names no variable is skipped.
 void GetMessageWindowKeyWaitCG(int32_t parts, CRefString name, CRefInt start, CRefInt count, CRefInt time) {
-  const CGUIMessageWindowView* window = MessageWindowViewOf(parts);
+  const CGUIMessageWindowView* window = kMessageWindow.View(parts);
   if (!window)
     return;
   const CGUIMessageWindowModel& m = window->Model();
@@ -137,33 +120,33 @@ void GetMessageWindowKeyWaitCG(int32_t parts, CRefString name, CRefInt start, CR
 }
 
 void SetMessageWindowKeyWaitFlatName(int32_t parts, const std::string& name) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetKeyWaitMarkFlatName(name); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetKeyWaitMarkFlatName(name); });
 }
 std::string GetMessageWindowKeyWaitFlatName(int32_t parts) {
-  return ReadMessageWindow(parts, std::string(),
-                           [](const CGUIMessageWindowModel& m) { return m.GetKeyWaitMarkFlatName(); });
+  return kMessageWindow.Read(parts, std::string(),
+                             [](const CGUIMessageWindowModel& m) { return m.GetKeyWaitMarkFlatName(); });
 }
 
 // x and y from the window's origin; z the mark's drawing order.
 void SetMessageWindowKeyWaitPos(int32_t parts, int32_t x, int32_t y, int32_t z) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetKeyWaitMarkPos(x, y, z); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetKeyWaitMarkPos(x, y, z); });
 }
 int32_t GetMessageWindowKeyWaitPosX(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetKeyWaitMarkX(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetKeyWaitMarkX(); });
 }
 int32_t GetMessageWindowKeyWaitPosY(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetKeyWaitMarkY(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetKeyWaitMarkY(); });
 }
 int32_t GetMessageWindowKeyWaitPosZ(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetKeyWaitMarkZ(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetKeyWaitMarkZ(); });
 }
 
 // Shows or hides the mark when the window next applies its model.
 void SetMessageWindowKeyWaitShown(int32_t parts, bool shown) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetKeyWaitMarkShow(shown); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetKeyWaitMarkShow(shown); });
 }
 bool IsMessageWindowKeyWaitShown(int32_t parts) {
-  return ReadMessageWindow(parts, false, [](const CGUIMessageWindowModel& m) { return m.IsKeyWaitMarkShown(); });
+  return kMessageWindow.Read(parts, false, [](const CGUIMessageWindowModel& m) { return m.IsKeyWaitMarkShown(); });
 }
 
 // ---- the message ----------------------------------------------------------------------------
@@ -177,33 +160,33 @@ bool IsMessageWindowKeyWaitShown(int32_t parts) {
 // its model.
 void SetMessageWindowText(int32_t parts, const std::string& text, int32_t messageNumber, const std::string& readName,
                           int32_t readId, int32_t readPos) {
-  if (CGUIMessageWindowView* window = MessageWindowViewOf(parts))
+  if (CGUIMessageWindowView* window = kMessageWindow.View(parts))
     window->SetMessage(text, messageNumber, readName, readId, readPos);
 }
 std::string GetMessageWindowText(int32_t parts) {
-  return ReadMessageWindow(parts, std::string(), [](const CGUIMessageWindowModel& m) { return m.GetText(); });
+  return kMessageWindow.Read(parts, std::string(), [](const CGUIMessageWindowModel& m) { return m.GetText(); });
 }
 
 // Applies the model to the sub-parts now and shows the whole text.
 void RefreshMessageWindowText(int32_t parts) {
-  if (CGUIMessageWindowView* window = MessageWindowViewOf(parts))
+  if (CGUIMessageWindowView* window = kMessageWindow.View(parts))
     window->Rebuild();
 }
 
 // False while the model has changes the window has not applied; then
 // whether no character is still waiting to be revealed.
 bool IsMessageWindowTextAtStart(int32_t parts) {
-  CGUIMessageWindowView* window = MessageWindowViewOf(parts);
+  CGUIMessageWindowView* window = kMessageWindow.View(parts);
   return window && window->IsTextDisplayFinished();
 }
 
 // ---- the text's look --------------------------------------------------------------------------
 
 void SetMessageWindowTextArea(int32_t parts, int32_t x, int32_t y, int32_t width, int32_t height) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetTextArea(x, y, width, height); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetTextArea(x, y, width, height); });
 }
 void GetMessageWindowTextArea(int32_t parts, CRefInt x, CRefInt y, CRefInt width, CRefInt height) {
-  const CGUIMessageWindowView* window = MessageWindowViewOf(parts);
+  const CGUIMessageWindowView* window = kMessageWindow.View(parts);
   if (!window)
     return;
   const common::CRect& area = window->Model().GetTextArea();
@@ -215,39 +198,39 @@ void GetMessageWindowTextArea(int32_t parts, CRefInt x, CRefInt y, CRefInt width
 
 // The low 8 bits: 1 to 9 the point of the area in keypad order.
 void SetMessageWindowTextPosition(int32_t parts, int32_t position) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetTextPosition(uint8_t(position & 0xFF)); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetTextPosition(uint8_t(position & 0xFF)); });
 }
 int32_t GetMessageWindowTextPosition(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetTextPosition(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetTextPosition(); });
 }
 
 // Colours clamped to 0..255.
 void SetMessageWindowFont(int32_t parts, int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue,
                           float weight, int32_t edgeRed, int32_t edgeGreen, int32_t edgeBlue, float edgeWidth) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) {
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) {
     m.SetTextProperty(type, size, red, green, blue, weight, edgeWidth, edgeRed, edgeGreen, edgeBlue);
   });
 }
 void GetMessageWindowFont(int32_t parts, CRefInt type, CRefInt size, CRefInt red, CRefInt green, CRefInt blue,
                           CRefFloat weight, CRefInt edgeRed, CRefInt edgeGreen, CRefInt edgeBlue, CRefFloat edgeWidth) {
-  if (const CGUIMessageWindowView* window = MessageWindowViewOf(parts))
+  if (const CGUIMessageWindowView* window = kMessageWindow.View(parts))
     SFontRefs{type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth}.Write(
         window->Model().GetTextProperty());
 }
 
 // Milliseconds per character before the script's speed rate.
 void SetMessageWindowCharSpeed(int32_t parts, int32_t speed) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetCharSpeed(speed); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetCharSpeed(speed); });
 }
 int32_t GetMessageWindowCharSpeed(int32_t parts) {
-  return ReadMessageWindow(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetCharSpeed(); });
+  return kMessageWindow.Read(parts, 0, [](const CGUIMessageWindowModel& m) { return m.GetCharSpeed(); });
 }
 
 void SetMessageWindowSpacing(int32_t parts, int32_t charSpacing, int32_t lineSpacing) {
-  StoreMessageWindow(parts, [&](CGUIMessageWindowModel& m) { m.SetSpacing(charSpacing, lineSpacing); });
+  kMessageWindow.Change(parts, [&](CGUIMessageWindowModel& m) { m.SetSpacing(charSpacing, lineSpacing); });
 }
 void GetMessageWindowSpacing(int32_t parts, CRefInt charSpacing, CRefInt lineSpacing) {
-  const CGUIMessageWindowView* window = MessageWindowViewOf(parts);
+  const CGUIMessageWindowView* window = kMessageWindow.View(parts);
   if (!window)
     return;
   charSpacing.Set(window->Model().GetCharSpacing());

@@ -19,15 +19,12 @@
 namespace partsengine::script {
 namespace {
 
-// The parts' radio button box view (widgetaccess.h).
-CGUIRadioButtonBoxView* RadioButtonBoxViewOf(int32_t parts) {
-  return WidgetViewAs<CGUIRadioButtonBoxView>(parts, CGUIRadioButtonBoxView::kViewType);
-}
+constexpr CWidgetAccess<CGUIRadioButtonBoxView> kRadioButtonBox(CGUIRadioButtonBoxView::kViewType);
 
 }  // namespace
 
 bool IsRadioButtonBoxMember(int32_t parts, int32_t member) {
-  const CGUIRadioButtonBoxView* box = RadioButtonBoxViewOf(parts);
+  const CGUIRadioButtonBoxView* box = kRadioButtonBox.View(parts);
   if (!box)
     return false;
   const std::vector<int32_t>& numbers = box->Model().GetNumbers();
@@ -37,7 +34,7 @@ bool IsRadioButtonBoxMember(int32_t parts, int32_t member) {
 // Every listed member that still exists is left a check box and no longer
 // heard; the list is emptied (changed only when it held any).
 void ClearRadioButtonBox(int32_t parts) {
-  CGUIRadioButtonBoxView* box = RadioButtonBoxViewOf(parts);
+  CGUIRadioButtonBoxView* box = kRadioButtonBox.View(parts);
   if (!box)
     return;
   CGUIControllerStack* stack = MainStack();
@@ -53,25 +50,25 @@ void ClearRadioButtonBox(int32_t parts) {
 // newcomer is unchecked when a member is checked already.  The box hears
 // each member once; a listed number moves to the end.
 void AddRadioButtonBoxMember(int32_t parts, int32_t member) {
-  if (CGUIRadioButtonBoxView* box = RadioButtonBoxViewOf(parts))
+  if (CGUIRadioButtonBoxView* box = kRadioButtonBox.View(parts))
     box->AddCheckBox(member);
 }
 
 // The box stops hearing the member (when it exists) and its first
 // occurrence leaves the list.
 void RemoveRadioButtonBoxMember(int32_t parts, int32_t member) {
-  if (CGUIRadioButtonBoxView* box = RadioButtonBoxViewOf(parts))
+  if (CGUIRadioButtonBoxView* box = kRadioButtonBox.View(parts))
     box->RemoveCheckBox(member);
 }
 
 int32_t GetRadioButtonBoxMemberCount(int32_t parts) {
-  const CGUIRadioButtonBoxView* box = RadioButtonBoxViewOf(parts);
+  const CGUIRadioButtonBoxView* box = kRadioButtonBox.View(parts);
   return box ? int32_t(box->Model().GetNumbers().size()) : 0;
 }
 
 // 0 outside the list.
 int32_t GetRadioButtonBoxMember(int32_t parts, int32_t index) {
-  const CGUIRadioButtonBoxView* box = RadioButtonBoxViewOf(parts);
+  const CGUIRadioButtonBoxView* box = kRadioButtonBox.View(parts);
   if (!box)
     return 0;
   const std::vector<int32_t>& numbers = box->Model().GetNumbers();

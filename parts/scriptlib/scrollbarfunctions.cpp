@@ -14,36 +14,24 @@
 namespace partsengine::script {
 namespace {
 
-CGUIScrollbarView* ScrollbarViewOf(int32_t parts, int32_t type) {
-  return WidgetViewAs<CGUIScrollbarView>(parts, type);
-}
-
-CGUIScrollbarModel* ScrollbarModelOf(int32_t parts, int32_t type) {
-  CGUIScrollbarView* view = ScrollbarViewOf(parts, type);
-  return view ? &view->Model() : nullptr;
-}
-
-template <class T, class F>
-T ReadScrollbar(int32_t parts, int32_t type, T none, F read) {
-  const CGUIScrollbarModel* model = ScrollbarModelOf(parts, type);
-  return model ? T(read(*model)) : none;
-}
+// The scroll bar kind of the direction's code (2 vertical, 3 horizontal).
+CWidgetAccess<CGUIScrollbarView> ScrollbarOf(int32_t type) { return CWidgetAccess<CGUIScrollbarView>(type); }
 
 // The size across and along the bar: a vertical bar's width is its
 // breadth and its height its length, a horizontal bar's the other way.
 void SetScrollbarSizeOf(int32_t parts, int32_t type, int32_t width, int32_t height) {
-  if (CGUIScrollbarView* view = ScrollbarViewOf(parts, type))
+  if (CGUIScrollbarView* view = ScrollbarOf(type).View(parts))
     view->SetSize(width, height);
 }
 
 // A new total or visible amount pulls the position (and the rate) back
 // into the new range.
 void SetScrollbarTotalOf(int32_t parts, int32_t type, int32_t total) {
-  if (CGUIScrollbarView* view = ScrollbarViewOf(parts, type))
+  if (CGUIScrollbarView* view = ScrollbarOf(type).View(parts))
     view->SetTotal(total);
 }
 void SetScrollbarVisibleOf(int32_t parts, int32_t type, int32_t visible) {
-  if (CGUIScrollbarView* view = ScrollbarViewOf(parts, type))
+  if (CGUIScrollbarView* view = ScrollbarOf(type).View(parts))
     view->SetDisplay(visible);
 }
 
@@ -51,34 +39,34 @@ void SetScrollbarVisibleOf(int32_t parts, int32_t type, int32_t visible) {
 // for a horizontal one) while the link names an existing parts with a view;
 // else the stored amount.
 int32_t GetScrollbarTotalOf(int32_t parts, int32_t type) {
-  const CGUIScrollbarView* view = ScrollbarViewOf(parts, type);
+  const CGUIScrollbarView* view = ScrollbarOf(type).View(parts);
   return view ? view->GetTotal() : 0;
 }
 int32_t GetScrollbarVisibleOf(int32_t parts, int32_t type) {
-  const CGUIScrollbarView* view = ScrollbarViewOf(parts, type);
+  const CGUIScrollbarView* view = ScrollbarOf(type).View(parts);
   return view ? view->GetDisplay() : 0;
 }
 
 // A setter of one model field through `set`.
 template <class V>
 void SetScrollbarField(int32_t parts, int32_t type, void (CGUIScrollbarModel::*set)(V), V value) {
-  if (CGUIScrollbarModel* model = ScrollbarModelOf(parts, type))
+  if (CGUIScrollbarModel* model = ScrollbarOf(type).Model(parts))
     (model->*set)(value);
 }
 
 void SetScrollbarName(int32_t parts, int32_t type, void (CGUIScrollbarModel::*set)(const std::string&),
                       const std::string& name) {
-  if (CGUIScrollbarModel* model = ScrollbarModelOf(parts, type))
+  if (CGUIScrollbarModel* model = ScrollbarOf(type).Model(parts))
     (model->*set)(name);
 }
 
 template <class T>
 T GetScrollbarField(int32_t parts, int32_t type, T (CGUIScrollbarModel::*get)() const) {
-  return ReadScrollbar(parts, type, T(), [get](const CGUIScrollbarModel& m) { return (m.*get)(); });
+  return ScrollbarOf(type).Read(parts, T(), [get](const CGUIScrollbarModel& m) { return (m.*get)(); });
 }
 
 std::string GetScrollbarName(int32_t parts, int32_t type, const std::string& (CGUIScrollbarModel::*get)() const) {
-  return ReadScrollbar(parts, type, std::string(), [get](const CGUIScrollbarModel& m) { return (m.*get)(); });
+  return ScrollbarOf(type).Read(parts, std::string(), [get](const CGUIScrollbarModel& m) { return (m.*get)(); });
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 namespace partsengine::script {
 namespace {
 
+constexpr CWidgetAccess<CGUISpinBoxView> kSpinBox(kPartsTypeSpinBox);
+
 // The spin box colours in model order.
 enum ESpinBoxColour : int32_t {
   kSpinBoxBackColour = 0,
@@ -23,54 +25,37 @@ enum ESpinBoxColour : int32_t {
   kSpinBoxSelectionColour = 3,
 };
 
-// The parts' spin box view (widgetaccess.h).
-CGUISpinBoxView* SpinBoxViewOf(int32_t parts) { return WidgetViewAs<CGUISpinBoxView>(parts, kPartsTypeSpinBox); }
-
-// A model getter: `none` without a view.
-template <class T, class F>
-T ReadSpinBox(int32_t parts, T none, F read) {
-  const CGUISpinBoxView* box = SpinBoxViewOf(parts);
-  return box ? T(read(box->Model())) : none;
-}
-
-// A model setter; nothing without a view.
-template <class F>
-void StoreSpinBox(int32_t parts, F store) {
-  if (CGUISpinBoxView* box = SpinBoxViewOf(parts))
-    store(box->Model());
-}
-
 // One channel (0 red, 1 green, 2 blue) of colour `which`.
 int32_t SpinBoxColourChannel(int32_t parts, int32_t which, int32_t channel) {
-  return ReadSpinBox(parts, 0, [&](const CGUISpinBoxModel& m) { return m.GetColour(which).rgb[channel]; });
+  return kSpinBox.Read(parts, 0, [&](const CGUISpinBoxModel& m) { return m.GetColour(which).rgb[channel]; });
 }
 
 }  // namespace
 
 void SetSpinBoxSize(int32_t parts, int32_t width, int32_t height) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetSize(width, height); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetSize(width, height); });
 }
 
 // All ten stored when any differs; colours clamped to 0..255.
 void SetSpinBoxFont(int32_t parts, int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue, float weight,
                     int32_t edgeRed, int32_t edgeGreen, int32_t edgeBlue, float edgeWidth) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) {
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) {
     m.SetStyle(MakeTextProperty(type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth));
   });
 }
 // All ten or nothing: a reference that names no variable writes none.
 void GetSpinBoxFont(int32_t parts, CRefInt type, CRefInt size, CRefInt red, CRefInt green, CRefInt blue,
                     CRefFloat weight, CRefInt edgeRed, CRefInt edgeGreen, CRefInt edgeBlue, CRefFloat edgeWidth) {
-  if (const CGUISpinBoxView* box = SpinBoxViewOf(parts))
+  if (const CGUISpinBoxView* box = kSpinBox.View(parts))
     SFontRefs{type, size, red, green, blue, weight, edgeRed, edgeGreen, edgeBlue, edgeWidth}.WriteAllOrNothing(
         box->Model().GetStyle());
 }
 
 void SetSpinBoxReadOnly(int32_t parts, bool readOnly) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetReadOnly(readOnly); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetReadOnly(readOnly); });
 }
 bool IsSpinBoxReadOnly(int32_t parts) {
-  return ReadSpinBox(parts, false, [](const CGUISpinBoxModel& m) { return m.IsReadOnly(); });
+  return kSpinBox.Read(parts, false, [](const CGUISpinBoxModel& m) { return m.IsReadOnly(); });
 }
 
 // ---- the value ---------------------------------------------------------------------------
@@ -79,16 +64,16 @@ bool IsSpinBoxReadOnly(int32_t parts) {
 // at most the maximum); the text box shows the stored value with the
 // decimals at once, also when nothing changed.
 void SetSpinBoxValue(int32_t parts, float value) {
-  if (CGUISpinBoxView* box = SpinBoxViewOf(parts))
+  if (CGUISpinBoxView* box = kSpinBox.View(parts))
     box->SetValue(value);
 }
 float GetSpinBoxValue(int32_t parts) {
-  return ReadSpinBox(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetValue(); });
+  return kSpinBox.Read(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetValue(); });
 }
 
 // Not clamped: the value an emptied text box commits.
 void SetSpinBoxDefaultValue(int32_t parts, float value) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) {
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) {
     if (value == m.GetDefaultValue())
       return;
     m.SetDefaultValue(value);
@@ -96,27 +81,27 @@ void SetSpinBoxDefaultValue(int32_t parts, float value) {
   });
 }
 float GetSpinBoxDefaultValue(int32_t parts) {
-  return ReadSpinBox(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetDefaultValue(); });
+  return kSpinBox.Read(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetDefaultValue(); });
 }
 
 // A different bound clamps the value again; the text box keeps its text
 // until the box rebuilds.
 void SetSpinBoxMax(int32_t parts, float max) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetMaximum(max); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetMaximum(max); });
 }
 float GetSpinBoxMax(int32_t parts) {
-  return ReadSpinBox(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetMaximum(); });
+  return kSpinBox.Read(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetMaximum(); });
 }
 void SetSpinBoxMin(int32_t parts, float min) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetMinimum(min); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetMinimum(min); });
 }
 float GetSpinBoxMin(int32_t parts) {
-  return ReadSpinBox(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetMinimum(); });
+  return kSpinBox.Read(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetMinimum(); });
 }
 
 // What one press of a button, a key or a wheel notch adds.
 void SetSpinBoxStep(int32_t parts, float step) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) {
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) {
     if (step == m.GetIncrement())
       return;
     m.SetIncrement(step);
@@ -124,12 +109,12 @@ void SetSpinBoxStep(int32_t parts, float step) {
   });
 }
 float GetSpinBoxStep(int32_t parts) {
-  return ReadSpinBox(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetIncrement(); });
+  return kSpinBox.Read(parts, 0.0f, [](const CGUISpinBoxModel& m) { return m.GetIncrement(); });
 }
 
 // The digits after the point the value is shown with.
 void SetSpinBoxDecimals(int32_t parts, int32_t digits) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) {
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) {
     if (digits == m.GetDecimals())
       return;
     m.SetDecimals(digits);
@@ -137,20 +122,20 @@ void SetSpinBoxDecimals(int32_t parts, int32_t digits) {
   });
 }
 int32_t GetSpinBoxDecimals(int32_t parts) {
-  return ReadSpinBox(parts, 0, [](const CGUISpinBoxModel& m) { return m.GetDecimals(); });
+  return kSpinBox.Read(parts, 0, [](const CGUISpinBoxModel& m) { return m.GetDecimals(); });
 }
 
 // ---- colours: stored unclamped, all three when any differs --------------------------------
 
 void SetSpinBoxBackColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetColour(kSpinBoxBackColour, red, green, blue); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetColour(kSpinBoxBackColour, red, green, blue); });
 }
 int32_t GetSpinBoxBackColorR(int32_t parts) { return SpinBoxColourChannel(parts, kSpinBoxBackColour, 0); }
 int32_t GetSpinBoxBackColorG(int32_t parts) { return SpinBoxColourChannel(parts, kSpinBoxBackColour, 1); }
 int32_t GetSpinBoxBackColorB(int32_t parts) { return SpinBoxColourChannel(parts, kSpinBoxBackColour, 2); }
 
 void SetSpinBoxReadOnlyBackColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetColour(kSpinBoxReadOnlyBackColour, red, green, blue); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetColour(kSpinBoxReadOnlyBackColour, red, green, blue); });
 }
 int32_t GetSpinBoxReadOnlyBackColorR(int32_t parts) {
   return SpinBoxColourChannel(parts, kSpinBoxReadOnlyBackColour, 0);
@@ -163,14 +148,14 @@ int32_t GetSpinBoxReadOnlyBackColorB(int32_t parts) {
 }
 
 void SetSpinBoxFrameColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetColour(kSpinBoxFrameColour, red, green, blue); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetColour(kSpinBoxFrameColour, red, green, blue); });
 }
 int32_t GetSpinBoxFrameColorR(int32_t parts) { return SpinBoxColourChannel(parts, kSpinBoxFrameColour, 0); }
 int32_t GetSpinBoxFrameColorG(int32_t parts) { return SpinBoxColourChannel(parts, kSpinBoxFrameColour, 1); }
 int32_t GetSpinBoxFrameColorB(int32_t parts) { return SpinBoxColourChannel(parts, kSpinBoxFrameColour, 2); }
 
 void SetSpinBoxSelectionColor(int32_t parts, int32_t red, int32_t green, int32_t blue) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetColour(kSpinBoxSelectionColour, red, green, blue); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetColour(kSpinBoxSelectionColour, red, green, blue); });
 }
 int32_t GetSpinBoxSelectionColorR(int32_t parts) { return SpinBoxColourChannel(parts, kSpinBoxSelectionColour, 0); }
 int32_t GetSpinBoxSelectionColorG(int32_t parts) { return SpinBoxColourChannel(parts, kSpinBoxSelectionColour, 1); }
@@ -180,23 +165,23 @@ int32_t GetSpinBoxSelectionColorB(int32_t parts) { return SpinBoxColourChannel(p
 
 // The base name of the box's CGs ("／背景" and the button names follow it).
 void SetSpinBoxCGName(int32_t parts, const std::string& name) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetCGName(name); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetCGName(name); });
 }
 std::string GetSpinBoxCGName(int32_t parts) {
-  return ReadSpinBox(parts, std::string(), [](const CGUISpinBoxModel& m) { return m.GetCGName(); });
+  return kSpinBox.Read(parts, std::string(), [](const CGUISpinBoxModel& m) { return m.GetCGName(); });
 }
 
 void SetSpinBoxCharSpacing(int32_t parts, int32_t spacing) {
-  StoreSpinBox(parts, [&](CGUISpinBoxModel& m) { m.SetCharSpacing(spacing); });
+  kSpinBox.Change(parts, [&](CGUISpinBoxModel& m) { m.SetCharSpacing(spacing); });
 }
 int32_t GetSpinBoxCharSpacing(int32_t parts) {
-  return ReadSpinBox(parts, 0, [](const CGUISpinBoxModel& m) { return m.GetCharSpacing(); });
+  return kSpinBox.Read(parts, 0, [](const CGUISpinBoxModel& m) { return m.GetCharSpacing(); });
 }
 
 // The text box (kept a text box) drops what is typed but not committed:
 // its edit buffer goes back to the shown text.
 void ResetSpinBoxInput(int32_t parts) {
-  if (CGUISpinBoxView* box = SpinBoxViewOf(parts))
+  if (CGUISpinBoxView* box = kSpinBox.View(parts))
     box->ResetInput();
 }
 

@@ -27,5 +27,39 @@ V* WidgetViewAs(int32_t number, int32_t type) {
   return dynamic_cast<V*>(WidgetViewOf(number, type));
 }
 
+// One widget kind as the script functions reach it: the control class V of
+// widget code `type`.  A parts without such a view (a number below 1, no
+// engine) makes getters answer their `none` and setters do nothing.
+//   constexpr CWidgetAccess<CGUICheckBoxView> kCheckBox(kPartsTypeCheckBox);
+//   kCheckBox.Read(parts, false, [](const CGUICheckBoxModel& m) { return m.IsEnabled(); });
+template <class V>
+class CWidgetAccess {
+public:
+  constexpr explicit CWidgetAccess(int32_t type) : m_type(type) {}
+
+  // The parts' view of the kind (WidgetViewAs).
+  V* View(int32_t parts) const { return WidgetViewAs<V>(parts, m_type); }
+  // Its model; null without the view.
+  auto* Model(int32_t parts) const {
+    V* view = View(parts);
+    return view ? &view->Model() : nullptr;
+  }
+  // A model getter: `none` without the view.
+  template <class T, class F>
+  T Read(int32_t parts, T none, F read) const {
+    const V* view = View(parts);
+    return view ? T(read(view->Model())) : none;
+  }
+  // A model setter; nothing without the view.
+  template <class F>
+  void Change(int32_t parts, F change) const {
+    if (V* view = View(parts))
+      change(view->Model());
+  }
+
+private:
+  int32_t m_type;
+};
+
 }  // namespace script
 }  // namespace partsengine

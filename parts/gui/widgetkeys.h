@@ -1,0 +1,360 @@
+// One key table per widget model, walked both by the model's dump and by its
+// EX reading, so that a key's text, its field and its value form are written
+// once.  The dump writes the rows in table order; the EX reading reads every
+// row, each with its own default, in the same order.
+//
+// Row kinds:
+//   IntKey     one integer field (any integral type)     "%d"
+//   BoolKey    one bool field, read true only for 1      "%d" of 0 or 1
+//   FloatKey   one float field                           "%f"
+//   StringKey  one string field, stored directly or through a setter
+//   IntsKey    several integer fields as one tuple, one default each
+//   IntArrayKey / BoolArrayKey  an array field as one tuple, one default
+//   IntArrayKeepKey  the same, an absent element keeping its value
+//   FontKey    the six text-look keys (DumpWidgetFont / ReadWidgetFontEX)
+//   ReferenceKey  a parts number as the parts' name (SWidgetKeyContext)
+//   GroupKey   a named group of member rows one nesting unit deeper
+//   CustomKey  a pair of functions for a value of its own form
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "exdata/exreaderwrappers.h"
+#include "parts/gui/dumpwriter.h"
+#include "parts/gui/widgetrecord.h"
+
+namespace partsengine {
+
+enum class EWidgetKeyKind : uint8_t { kInt, kBool, kFloat, kString, kInts, kFont, kReference, kGroup, kCustom };
+
+// What a dump or an EX reading gets besides the model: how parts numbers and
+// names map to each other, and the version of the EX data.
+struct SWidgetKeyContext {
+  const PartsNameOf* nameOf = nullptr;
+  const PartsNumberOf* numberOf = nullptr;
+  int32_t version = 0;
+};
+
+template <class Model>
+struct SWidgetKey {
+  using DumpFn = void (*)(const Model&, CDumpWriter&, const SWidgetKey&, const SWidgetKeyContext&);
+  using ReadFn = void (*)(Model&, const common::CEXTreeReader&, const SWidgetKey&, const SWidgetKeyContext&);
+
+  EWidgetKeyKind kind;
+  std::string key;
+  // Per tuple element (one value for a single field; for a text look the
+  // size, the colour elements' default and 1 when built on a fresh look).
+  std::array<int32_t, 4> defaults;
+  float floatDefault;
+  DumpFn dump;
+  ReadFn read;
+  // The member rows of a group.
+  std::vector<SWidgetKey> members;
+};
+
+template <class Model>
+using WidgetKeys = std::vector<SWidgetKey<Model>>;
+
+template <class Model>
+void DumpWidgetKeys(const WidgetKeys<Model>& keys, const Model& model, CDumpWriter& writer,
+                    const SWidgetKeyContext& context = {}) {
+  for (const SWidgetKey<Model>& row : keys)
+    row.dump(model, writer, row, context);
+}
+
+template <class Model>
+void ReadWidgetKeys(const WidgetKeys<Model>& keys, Model& model, const common::CEXTreeReader& tree,
+                    const SWidgetKeyContext& context = {}) {
+  for (const SWidgetKey<Model>& row : keys)
+    row.read(model, tree, row, context);
+}
+
+namespace widgetkeys {
+
+template <class T>
+struct SMember;
+template <class C, class F>
+struct SMember<F C::*> {
+  using Class = C;
+  using Field = F;
+};
+
+template <auto Field, class Model, std::size_t... I>
+void DumpArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
+  writer.WriteInts(key, {int32_t((model.*Field)[I])...});
+}
+
+template <auto Field, class Model, std::size_t... I>
+void DumpBoolArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
+  writer.WriteInts(key, {((model.*Field)[I] ? 1 : 0)...});
+}
+
+}  // namespace widgetkeys
+
+// The row builders of one model (fields may belong to a base of it):
+//   using K = SWidgetKeyRows<CGUIFooModel>;
+//   K::IntKey<&CGUIFooModel::m_bar>(SJIS("バー"), 0)
+template <class Model>
+struct SWidgetKeyRows {
+  using DumpFn = typename SWidgetKey<Model>::DumpFn;
+  using ReadFn = typename SWidgetKey<Model>::ReadFn;
+
+  template <auto Field>
+  static SWidgetKey<Model> IntKey(const std::string& key, int32_t defaultValue) {
+    using Value = typename widgetkeys::SMember<decltype(Field)>::Field;
+    return {EWidgetKeyKind::kInt,
+            key,
+            {defaultValue},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteInt(row.key, model.*Field);
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { model.*Field = Value(tree.GetInt(row.key, row.defaults[0])); },
+            {}};
+  }
+
+  template <auto Field>
+  static SWidgetKey<Model> BoolKey(const std::string& key, int32_t defaultValue) {
+    return {EWidgetKeyKind::kBool,
+            key,
+            {defaultValue},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteBool(row.key, model.*Field);
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { model.*Field = tree.GetInt(row.key, row.defaults[0]) == 1; },
+            {}};
+  }
+
+  // The same, read only from EX data of a version above `afterVersion`
+  // (false from older data).
+  template <auto Field>
+  static SWidgetKey<Model> BoolKeySince(const std::string& key, int32_t defaultValue, int32_t afterVersion) {
+    return {EWidgetKeyKind::kBool,
+            key,
+            {defaultValue, afterVersion},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteBool(row.key, model.*Field);
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext& context) {
+              model.*Field = context.version > row.defaults[1] && tree.GetInt(row.key, row.defaults[0]) == 1;
+            },
+            {}};
+  }
+
+  // A float field, written as FiniteDumpFloat writes it.
+  template <auto Field>
+  static SWidgetKey<Model> FloatKey(const std::string& key, float defaultValue) {
+    return {EWidgetKeyKind::kFloat,
+            key,
+            {},
+            defaultValue,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteFloat(row.key, model.*Field);
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { model.*Field = tree.GetFloat(row.key, row.floatDefault); },
+            {}};
+  }
+
+  // Read with no default text (an absent key gives the empty text).
+  template <auto Field>
+  static SWidgetKey<Model> StringKey(const std::string& key) {
+    return {EWidgetKeyKind::kString,
+            key,
+            {},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteString(row.key, model.*Field);
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { model.*Field = tree.GetString(row.key, std::string()); },
+            {}};
+  }
+
+  // The same, stored through the model's setter.
+  template <auto Field, auto Setter>
+  static SWidgetKey<Model> StringKey(const std::string& key) {
+    return {EWidgetKeyKind::kString,
+            key,
+            {},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteString(row.key, model.*Field);
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { (model.*Setter)(tree.GetString(row.key, std::string())); },
+            {}};
+  }
+
+  // Separate integer fields as one tuple, element i read with defaults[i].
+  template <auto First, auto... Rest>
+  static SWidgetKey<Model> IntsKey(const std::string& key, std::array<int32_t, 4> defaults) {
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        defaults,
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          writer.WriteInts(row.key, {int32_t(model.*First), int32_t(model.*Rest)...});
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          model.*First = array.GetInt(0, row.defaults[0]);
+          int32_t index = 1;
+          ((model.*Rest = array.GetInt(index, row.defaults[std::size_t(index)]), ++index), ...);
+        },
+        {}};
+  }
+
+  // An integer array field as one tuple, every element read with the default.
+  template <auto Field>
+  static SWidgetKey<Model> IntArrayKey(const std::string& key, int32_t defaultValue) {
+    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    constexpr std::size_t kCount = std::extent_v<Array>;
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        {defaultValue},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          for (std::size_t i = 0; i < kCount; ++i)
+            (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]);
+        },
+        {}};
+  }
+
+  // The same, every element keeping its value when absent.
+  template <auto Field>
+  static SWidgetKey<Model> IntArrayKeepKey(const std::string& key) {
+    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    constexpr std::size_t kCount = std::extent_v<Array>;
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          for (std::size_t i = 0; i < kCount; ++i)
+            (model.*Field)[i] = array.GetInt(int(i), (model.*Field)[i]);
+        },
+        {}};
+  }
+
+  // A bool array field as a tuple of 0 and 1, an element true only for 1.
+  template <auto Field>
+  static SWidgetKey<Model> BoolArrayKey(const std::string& key, int32_t defaultValue) {
+    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    constexpr std::size_t kCount = std::extent_v<Array>;
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        {defaultValue},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::DumpBoolArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          for (std::size_t i = 0; i < kCount; ++i)
+            (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
+        },
+        {}};
+  }
+
+  // The text look; an absent key reads as the size, the colour given here, or
+  // 0.  Built on the field's current look (or on a fresh one), with every key
+  // after the prefix.
+  template <auto Field>
+  static SWidgetKey<Model> FontKey(int32_t sizeDefault, int32_t colourDefault,
+                                   const std::string& prefix = std::string(), bool fresh = false) {
+    return {
+        EWidgetKeyKind::kFont,
+        prefix,
+        {sizeDefault, colourDefault, fresh ? 1 : 0},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          DumpWidgetFont(writer, model.*Field, row.key);
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          if (row.defaults[2] == 0) {
+            ReadWidgetFontEX(tree, model.*Field, row.defaults[0], row.defaults[1], row.key);
+            return;
+          }
+          textsurface::CTextSurfaceProperty font;
+          ReadWidgetFontEX(tree, font, row.defaults[0], row.defaults[1], row.key);
+          model.*Field = font;
+        },
+        {}};
+  }
+
+  // A group line and its member rows; an absent group reads every member's
+  // default.
+  static SWidgetKey<Model> GroupKey(const std::string& key, WidgetKeys<Model> members) {
+    return {
+        EWidgetKeyKind::kGroup,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
+          writer.WriteLine(row.key);
+          const std::string nested = writer.NestedIndent();
+          CDumpWriter inner(nested, writer.GetOutput());
+          DumpWidgetKeys(row.members, model, inner, context);
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+           const SWidgetKeyContext& context) {
+          const common::CEXTreeReader group(tree.GetNode(row.key));
+          ReadWidgetKeys(row.members, model, group, context);
+        },
+        std::move(members)};
+  }
+
+  // A parts number field written as the name the dump gives it (the empty
+  // text without a name function) and read back as the number of that name
+  // (0 without a number function).
+  template <auto Field>
+  static SWidgetKey<Model> ReferenceKey(const std::string& key) {
+    return {
+        EWidgetKeyKind::kReference,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
+          const PartsNameOf* nameOf = context.nameOf;
+          writer.WriteString(row.key, nameOf && *nameOf ? (*nameOf)(model.*Field) : std::string());
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+           const SWidgetKeyContext& context) {
+          const std::string name = tree.GetString(row.key, std::string());
+          const PartsNumberOf* numberOf = context.numberOf;
+          model.*Field = numberOf && *numberOf ? (*numberOf)(name) : 0;
+        },
+        {}};
+  }
+
+  static SWidgetKey<Model> CustomKey(const std::string& key, DumpFn dump, ReadFn read) {
+    return {EWidgetKeyKind::kCustom, key, {}, 0.0f, dump, read, {}};
+  }
+};
+
+}  // namespace partsengine
