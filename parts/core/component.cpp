@@ -13,6 +13,7 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/controller.h"
 #include "parts/core/drawstatecopy.h"
+#include "parts/core/kindtable.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/core/projection.h"
@@ -393,10 +394,7 @@ void CGUIComponent::ReleaseView() {
 void CGUIComponent::InstallViewOfType(int32_t type) {
   if (type < 0)
     return;
-  if (type <= kPartsTypeUserComponent)
-    InstallView(CreateWidgetView(type, m_context, m_registry, *this));
-  else
-    InstallView(CreatePartsView(m_context, m_registry, *this));
+  InstallView(PartsKinds().MakeView(type, m_context, m_registry, *this));
 }
 
 int32_t CGUIComponent::GetViewType() const {

@@ -1,6 +1,7 @@
 // CGUIComponent: one node of the parts tree, the object behind a parts
-// number.  It owns the parts' model, exactly one view (a widget view for
-// type codes 0-15, the parts view for 16 and above), an event subject
+// number.  It owns the parts' model, exactly one view (made by the kind table,
+// parts/core/kindtable.h: a widget view for type codes 0-15, the parts view
+// for 16 and above), an event subject
 // through which it reports its events, its tree link, and the drawing state
 // of its last update.
 //
@@ -61,16 +62,8 @@ struct STransformChainEntry {
   float rotationZ = 0.0f;
 };
 
-// The view of a widget type code (0-15), made with the component's sprite
-// context, registry and the component; the view holds one reference.
-using WidgetViewFactory = CGUIView* (*)(int32_t type, SSpriteContext* context, CPartsListTable* registry,
-                                        CGUIComponent& component);
 // The parts view made for type codes 16 and above.
 CGUIView* CreatePartsView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& component);
-// The widget view of type codes 0 to 15 (parts/core/widgetviews.cpp); null
-// for any other code.
-CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTable* registry,
-                           CGUIComponent& component);
 
 class CGUIComponent : public std::enable_shared_from_this<CGUIComponent>,
                       public IEventObserver,

@@ -7,16 +7,13 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
 #include "parts/core/drawstatecopy.h"
+#include "parts/core/kindtable.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/projection.h"
 #include "parts/construction/constructionsprite.h"
-#include "parts/flat/flatsprite.h"
 #include "parts/gui/dumpwriter.h"
 #include "parts/sprites/cgsprite.h"
-#include "parts/sprites/layer3dsprite.h"
-#include "parts/sprites/moviesprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/sprites/spritekinds.h"
 #include "parts/sprites/spritesurface.h"
 
 namespace partsengine {
@@ -31,26 +28,6 @@ const std::string& FallbackKey() { return SJIS("クリップ許可"); }
 const std::string& TypeKey() { return SJIS("パーツタイプ"); }
 
 }  // namespace
-
-CSprite* CLLParts::MakeSprite(int32_t type, int32_t number, CLLParts* owner) {
-  // Loop CG, text, gauges, numerals and CG detection.
-  if (CSprite* sprite = NewSpriteKind(type))
-    return sprite;
-  switch (static_cast<uint32_t>(type)) {
-    case kSpriteTypeRectangleDetection:
-      return new CRectangleDetectionSprite();
-    case kSpriteTypeFlat:
-      return MakeFlatSprite(owner ? owner->m_flatFileManager : nullptr, owner);
-    case kSpriteTypeConstruction:
-      return new CConstructionSprite(owner ? owner->m_constructionWorker : nullptr);
-    case kSpriteType3DLayer:
-      return new C3DLayerSprite(number);
-    case kSpriteTypeMovie:
-      return new CMovieSprite();
-    default:
-      return new CCGSprite();
-  }
-}
 
 void CLLParts::CollectTransformChain(FlatTransformChain& chain) const {
   if (!m_component)
@@ -84,7 +61,7 @@ void CLLParts::SetSpriteType(int32_t type, int32_t state) {
   if (CSprite* sprite = slot.Get(); sprite && sprite->GetType() == type)
     return;
   slot.Release();
-  slot.Attach(MakeSprite(type, m_number, this));
+  slot.Attach(PartsKinds().MakeSprite(SSpriteKindArgs{type, m_number, this}));
 }
 
 SpritePtr CLLParts::GetSprite(int32_t type, int32_t state) {
