@@ -626,21 +626,21 @@ void CGUIComponent::SetClipRect(int32_t x, int32_t y, int32_t width, int32_t hei
   m_model.clipArea = rect;
 }
 
-void CGUIComponent::CollectTransformChain(std::vector<STransformChainEntry>& chain) const {
+void CGUIComponent::CollectTransformChain(FlatTransformChain& chain) const {
   auto append = [&](const CGUIComponent& parts) {
     const CGUIModel& m = parts.m_model;
-    STransformChainEntry entry;
-    entry.flipHorizontal = m.flipHorizontal ? 1 : 0;
-    entry.flipVertical = m.flipVertical ? 1 : 0;
-    entry.originX = m.originX;
-    entry.originY = m.originY;
-    entry.x = parts.GetDrawX() + parts.layoutOffsetX + parts.scriptOffsetX;
-    entry.y = parts.GetDrawY() + parts.layoutOffsetY + parts.scriptOffsetY;
-    entry.scaleX = m.scaleX;
-    entry.scaleY = m.scaleY;
-    entry.rotationX = m.rotationX;
-    entry.rotationY = m.rotationY;
-    entry.rotationZ = m.rotationZ;
+    SFlatTransformEntry entry;
+    entry.ReverseX = m.flipHorizontal ? 1 : 0;
+    entry.ReverseY = m.flipVertical ? 1 : 0;
+    entry.OriginX = m.originX;
+    entry.OriginY = m.originY;
+    entry.X = parts.GetDrawX() + parts.layoutOffsetX + parts.scriptOffsetX;
+    entry.Y = parts.GetDrawY() + parts.layoutOffsetY + parts.scriptOffsetY;
+    entry.ScaleX = m.scaleX;
+    entry.ScaleY = m.scaleY;
+    entry.RotateX = m.rotationX;
+    entry.RotateY = m.rotationY;
+    entry.RotateZ = m.rotationZ;
     chain.push_back(entry);
   };
   // Owners first (a widget's sub-parts), then the parent chain of the top

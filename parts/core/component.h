@@ -31,6 +31,7 @@
 #include "parts/core/eventsubject.h"
 #include "parts/core/model.h"
 #include "parts/core/partslist.h"
+#include "parts/core/transformchain.h"
 #include "parts/core/view.h"
 
 namespace partsengine {
@@ -45,21 +46,6 @@ struct SSortKey {
   int32_t screenY = 0;
   int32_t screenX = 0;
   CGUIComponent* component = nullptr;
-};
-
-// One parts' placement, as flat layers compose a parts' chain.
-struct STransformChainEntry {
-  uint8_t flipHorizontal = 0;
-  uint8_t flipVertical = 0;
-  int32_t originX = 0;
-  int32_t originY = 0;
-  float x = 0.0f;
-  float y = 0.0f;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  float rotationX = 0.0f;
-  float rotationY = 0.0f;
-  float rotationZ = 0.0f;
 };
 
 // The parts view made for type codes 16 and above.
@@ -166,7 +152,7 @@ public:
   // x, y of the top-left, top-right, bottom-left, bottom-right corners.
   void GetScreenCorners(float corners[8], int32_t spriteState) const;
   void SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height);
-  void CollectTransformChain(std::vector<STransformChainEntry>& chain) const;
+  void CollectTransformChain(FlatTransformChain& chain) const;
   static void PlaceByOriginMode(int32_t originMode, int32_t width, int32_t height, float& left, float& top);
 
   // ---- model ----------------------------------------------------------------------------

@@ -30,13 +30,8 @@ const std::string& TypeKey() { return SJIS("パーツタイプ"); }
 }  // namespace
 
 void CLLParts::CollectTransformChain(FlatTransformChain& chain) const {
-  if (!m_component)
-    return;
-  std::vector<STransformChainEntry> own;
-  m_component->CollectTransformChain(own);
-  for (const STransformChainEntry& e : own)
-    chain.push_back({e.flipHorizontal, e.flipVertical, e.originX, e.originY, e.x, e.y, e.scaleX, e.scaleY,
-                     e.rotationX, e.rotationY, e.rotationZ});
+  if (m_component)
+    m_component->CollectTransformChain(chain);
 }
 
 CLLParts::CLLParts(int32_t number, CGUIComponent* component, void* flatContext, CFlatFileManager* flatFileManager,

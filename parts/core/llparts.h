@@ -24,7 +24,7 @@
 
 #include "base/interface.h"
 #include "base/interfaceptr.h"
-#include "parts/flat/flattransform.h"
+#include "parts/core/transformchain.h"
 #include "parts/sprites/partssound.h"
 #include "parts/sprites/sprite.h"
 

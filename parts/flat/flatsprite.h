@@ -31,10 +31,10 @@
 #include <vector>
 
 #include "base/types.h"
+#include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/flat/flattransform.h"
 #include "parts/sprites/sprite.h"
 
 namespace partsengine {
