@@ -8,9 +8,9 @@
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
 #include "parts/core/drawstate.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
-#include "parts/gui/dumpwriter.h"
 #include "parts/gui/widgetfaces.h"
 #include "parts/gui/widgetrecord.h"
 
