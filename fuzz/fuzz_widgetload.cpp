@@ -14,9 +14,9 @@
 #include "base/fileimage.h"
 #include "exdata/exfile.h"
 #include "parts/core/component.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsnumber.h"
-#include "parts/gui/dumpwriter.h"
 #include "parts/gui/spinbox.h"
 
 namespace {

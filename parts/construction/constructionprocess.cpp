@@ -4,7 +4,7 @@
 
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 
 namespace partsengine {
 

@@ -8,7 +8,7 @@
 #include "parts/construction/constructionstream.h"
 #include "parts/construction/constructionworker.h"
 #include "parts/core/drawstate.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 
 namespace partsengine {
 

@@ -11,8 +11,8 @@
 #include "exdata/mainexfile.h"
 #include "parts/core/component.h"
 #include "parts/core/controller.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/engine.h"
-#include "parts/gui/dumpwriter.h"
 
 namespace partsengine {
 

@@ -13,6 +13,7 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/controller.h"
 #include "parts/core/drawstatecopy.h"
+#include "parts/core/kindtable.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/core/projection.h"
@@ -393,10 +394,7 @@ void CGUIComponent::ReleaseView() {
 void CGUIComponent::InstallViewOfType(int32_t type) {
   if (type < 0)
     return;
-  if (type <= kPartsTypeUserComponent)
-    InstallView(CreateWidgetView(type, m_context, m_registry, *this));
-  else
-    InstallView(CreatePartsView(m_context, m_registry, *this));
+  InstallView(PartsKinds().MakeView(type, m_context, m_registry, *this));
 }
 
 int32_t CGUIComponent::GetViewType() const {
@@ -628,21 +626,21 @@ void CGUIComponent::SetClipRect(int32_t x, int32_t y, int32_t width, int32_t hei
   m_model.clipArea = rect;
 }
 
-void CGUIComponent::CollectTransformChain(std::vector<STransformChainEntry>& chain) const {
+void CGUIComponent::CollectTransformChain(FlatTransformChain& chain) const {
   auto append = [&](const CGUIComponent& parts) {
     const CGUIModel& m = parts.m_model;
-    STransformChainEntry entry;
-    entry.flipHorizontal = m.flipHorizontal ? 1 : 0;
-    entry.flipVertical = m.flipVertical ? 1 : 0;
-    entry.originX = m.originX;
-    entry.originY = m.originY;
-    entry.x = parts.GetDrawX() + parts.layoutOffsetX + parts.scriptOffsetX;
-    entry.y = parts.GetDrawY() + parts.layoutOffsetY + parts.scriptOffsetY;
-    entry.scaleX = m.scaleX;
-    entry.scaleY = m.scaleY;
-    entry.rotationX = m.rotationX;
-    entry.rotationY = m.rotationY;
-    entry.rotationZ = m.rotationZ;
+    SFlatTransformEntry entry;
+    entry.ReverseX = m.flipHorizontal ? 1 : 0;
+    entry.ReverseY = m.flipVertical ? 1 : 0;
+    entry.OriginX = m.originX;
+    entry.OriginY = m.originY;
+    entry.X = parts.GetDrawX() + parts.layoutOffsetX + parts.scriptOffsetX;
+    entry.Y = parts.GetDrawY() + parts.layoutOffsetY + parts.scriptOffsetY;
+    entry.ScaleX = m.scaleX;
+    entry.ScaleY = m.scaleY;
+    entry.RotateX = m.rotationX;
+    entry.RotateY = m.rotationY;
+    entry.RotateZ = m.rotationZ;
     chain.push_back(entry);
   };
   // Owners first (a widget's sub-parts), then the parent chain of the top

@@ -1,6 +1,7 @@
 // CGUIComponent: one node of the parts tree, the object behind a parts
-// number.  It owns the parts' model, exactly one view (a widget view for
-// type codes 0-15, the parts view for 16 and above), an event subject
+// number.  It owns the parts' model, exactly one view (made by the kind table,
+// parts/core/kindtable.h: a widget view for type codes 0-15, the parts view
+// for 16 and above), an event subject
 // through which it reports its events, its tree link, and the drawing state
 // of its last update.
 //
@@ -30,6 +31,7 @@
 #include "parts/core/eventsubject.h"
 #include "parts/core/model.h"
 #include "parts/core/partslist.h"
+#include "parts/core/transformchain.h"
 #include "parts/core/view.h"
 
 namespace partsengine {
@@ -46,31 +48,8 @@ struct SSortKey {
   CGUIComponent* component = nullptr;
 };
 
-// One parts' placement, as flat layers compose a parts' chain.
-struct STransformChainEntry {
-  uint8_t flipHorizontal = 0;
-  uint8_t flipVertical = 0;
-  int32_t originX = 0;
-  int32_t originY = 0;
-  float x = 0.0f;
-  float y = 0.0f;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  float rotationX = 0.0f;
-  float rotationY = 0.0f;
-  float rotationZ = 0.0f;
-};
-
-// The view of a widget type code (0-15), made with the component's sprite
-// context, registry and the component; the view holds one reference.
-using WidgetViewFactory = CGUIView* (*)(int32_t type, SSpriteContext* context, CPartsListTable* registry,
-                                        CGUIComponent& component);
 // The parts view made for type codes 16 and above.
 CGUIView* CreatePartsView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& component);
-// The widget view of type codes 0 to 15 (parts/core/widgetviews.cpp); null
-// for any other code.
-CGUIView* CreateWidgetView(int32_t type, SSpriteContext* context, CPartsListTable* registry,
-                           CGUIComponent& component);
 
 class CGUIComponent : public std::enable_shared_from_this<CGUIComponent>,
                       public IEventObserver,
@@ -173,7 +152,7 @@ public:
   // x, y of the top-left, top-right, bottom-left, bottom-right corners.
   void GetScreenCorners(float corners[8], int32_t spriteState) const;
   void SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height);
-  void CollectTransformChain(std::vector<STransformChainEntry>& chain) const;
+  void CollectTransformChain(FlatTransformChain& chain) const;
   static void PlaceByOriginMode(int32_t originMode, int32_t width, int32_t height, float& left, float& top);
 
   // ---- model ----------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/core/component.h"
+#include "parts/core/kindtable.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/sprites/partssound.h"
@@ -97,6 +98,8 @@ bool CDrawD3DPluginManager::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
 // ===========================================================================
 
 CGUIEngine::CGUIEngine() {
+  // Every kind folder's rows reach the kind table before the first parts.
+  PartsKinds();
   // No flat or parts sound of a former engine plays on.
   ReleasePartsSoundChannels();
   m_spriteContext.flatContext = &m_flatContext;

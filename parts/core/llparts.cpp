@@ -5,18 +5,15 @@
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
+#include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
 #include "parts/core/drawstatecopy.h"
+#include "parts/core/dumpwriter.h"
+#include "parts/core/kindtable.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/projection.h"
-#include "parts/construction/constructionsprite.h"
-#include "parts/flat/flatsprite.h"
-#include "parts/gui/dumpwriter.h"
 #include "parts/sprites/cgsprite.h"
-#include "parts/sprites/layer3dsprite.h"
-#include "parts/sprites/moviesprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/sprites/spritekinds.h"
 #include "parts/sprites/spritesurface.h"
 
 namespace partsengine {
@@ -32,34 +29,9 @@ const std::string& TypeKey() { return SJIS("パーツタイプ"); }
 
 }  // namespace
 
-CSprite* CLLParts::MakeSprite(int32_t type, int32_t number, CLLParts* owner) {
-  // Loop CG, text, gauges, numerals and CG detection.
-  if (CSprite* sprite = NewSpriteKind(type))
-    return sprite;
-  switch (static_cast<uint32_t>(type)) {
-    case kSpriteTypeRectangleDetection:
-      return new CRectangleDetectionSprite();
-    case kSpriteTypeFlat:
-      return MakeFlatSprite(owner ? owner->m_flatFileManager : nullptr, owner);
-    case kSpriteTypeConstruction:
-      return new CConstructionSprite(owner ? owner->m_constructionWorker : nullptr);
-    case kSpriteType3DLayer:
-      return new C3DLayerSprite(number);
-    case kSpriteTypeMovie:
-      return new CMovieSprite();
-    default:
-      return new CCGSprite();
-  }
-}
-
 void CLLParts::CollectTransformChain(FlatTransformChain& chain) const {
-  if (!m_component)
-    return;
-  std::vector<STransformChainEntry> own;
-  m_component->CollectTransformChain(own);
-  for (const STransformChainEntry& e : own)
-    chain.push_back({e.flipHorizontal, e.flipVertical, e.originX, e.originY, e.x, e.y, e.scaleX, e.scaleY,
-                     e.rotationX, e.rotationY, e.rotationZ});
+  if (m_component)
+    m_component->CollectTransformChain(chain);
 }
 
 CLLParts::CLLParts(int32_t number, CGUIComponent* component, void* flatContext, CFlatFileManager* flatFileManager,
@@ -84,7 +56,7 @@ void CLLParts::SetSpriteType(int32_t type, int32_t state) {
   if (CSprite* sprite = slot.Get(); sprite && sprite->GetType() == type)
     return;
   slot.Release();
-  slot.Attach(MakeSprite(type, m_number, this));
+  slot.Attach(PartsKinds().MakeSprite(SSpriteKindArgs{type, m_number, this}));
 }
 
 SpritePtr CLLParts::GetSprite(int32_t type, int32_t state) {

@@ -24,7 +24,7 @@
 
 #include "base/interface.h"
 #include "base/interfaceptr.h"
-#include "parts/flat/flattransform.h"
+#include "parts/core/transformchain.h"
 #include "parts/sprites/partssound.h"
 #include "parts/sprites/sprite.h"
 
@@ -47,15 +47,13 @@ public:
   CLLParts& operator=(const CLLParts&) = delete;
 
   static bool IsSlot(int32_t state) { return state >= 0 && state < kLLPartsSlotCount; }
-  // A new sprite of the type code taken unsigned: 17-28 their kinds, any
-  // other value a CG sprite.
-  static CSprite* MakeSprite(int32_t type, int32_t number, CLLParts* owner);
   // The placement of this parts and its parents, innermost first, for the
   // flat animations its sprites show.
   void CollectTransformChain(FlatTransformChain& chain) const override;
 
   // Nothing when the slot's sprite already has the type (it keeps every
-  // setting); otherwise a new default sprite of the type.
+  // setting); otherwise a new default sprite of the type from the kind
+  // table (parts/core/kindtable.h; a CG sprite for a code without a row).
   void SetSpriteType(int32_t type, int32_t state);
   // SetSpriteType, then the slot's sprite; empty for no slot.
   SpritePtr GetSprite(int32_t type, int32_t state);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/types.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/projection.h"
-#include "parts/gui/dumpwriter.h"
 
 namespace common {
 class CEXTreeReader;

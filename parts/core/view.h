@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/interface.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/eventsubject.h"
-#include "parts/gui/dumpwriter.h"
 
 namespace chipmunk {
 class CSprite;

@@ -19,8 +19,8 @@
 
 #include "base/math3d.h"
 #include "parts/core/drawstate.h"
+#include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/flat/flattransform.h"
 #include "parts/sprites/sprite.h"
 
 namespace math {

@@ -21,8 +21,8 @@
 
 #include "base/interfaceptr.h"
 #include "parts/core/drawstate.h"
+#include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/flat/flattransform.h"
 #include "parts/sprites/partssound.h"
 #include "parts/sprites/sprite.h"
 

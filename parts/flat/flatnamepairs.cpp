@@ -8,8 +8,8 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "media/cg/cgmanager.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/flat/flatdata.h"
-#include "parts/gui/dumpwriter.h"
 
 namespace partsengine {
 

@@ -31,8 +31,8 @@
 
 #include "parts/core/drawstate.h"
 #include "parts/core/projection.h"
+#include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/flat/flattransform.h"
 #include "parts/sprites/sprite.h"
 
 namespace partsengine {

@@ -5,8 +5,8 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/drawstate.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/flat/flatfilemanager.h"
-#include "parts/gui/dumpwriter.h"
 
 namespace partsengine {
 

@@ -18,8 +18,8 @@
 // name pairs block.  EX text: "フラット名", "サーフェイスエリア",
 // "開始時シーク量", then the pairs and "FPS".
 //
-// Registering the kind: the sprite factory of the parts tree makes it for
-// type code 26 with the engine's flat file manager and the parts
+// Registering the kind: its row in the kind table (flatkinds.cpp) makes it
+// for type code 26 with the engine's flat file manager and the parts
 // component's transform chain (see MakeFlatSprite).
 #pragma once
 
@@ -31,10 +31,10 @@
 #include <vector>
 
 #include "base/types.h"
+#include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/flat/flattransform.h"
 #include "parts/sprites/sprite.h"
 
 namespace partsengine {
@@ -149,7 +149,7 @@ private:
   uint64_t m_pendingGeneration = 0;
 };
 
-// A new flat sprite (one reference, the caller's) for the sprite factory's
+// A new flat sprite (one reference, the caller's) for the kind table's
 // type code 26.
 CSprite* MakeFlatSprite(CFlatFileManager* manager, const IFlatPartsLink* owner);
 

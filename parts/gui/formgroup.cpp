@@ -7,8 +7,8 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
-#include "parts/gui/dumpwriter.h"
 #include "parts/gui/form.h"
 #include "scriptlibs/system/systemservice.h"
 

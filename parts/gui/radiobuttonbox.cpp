@@ -6,9 +6,9 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
 #include "parts/gui/checkbox.h"
-#include "parts/gui/dumpwriter.h"
 #include "parts/gui/widgetkeys.h"
 
 namespace partsengine {

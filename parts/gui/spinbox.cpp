@@ -10,8 +10,8 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
 #include "parts/core/drawstate.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/gui/button.h"
-#include "parts/gui/dumpwriter.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 

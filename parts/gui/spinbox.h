@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "interfaces/textsurface.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/gui/textbox.h"
 #include "parts/gui/textedit.h"
 #include "parts/gui/widgetview.h"

@@ -4,8 +4,8 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
-#include "parts/gui/dumpwriter.h"
 
 namespace partsengine {
 

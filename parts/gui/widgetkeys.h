@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "exdata/exreaderwrappers.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/gui/widgetrecord.h"
 
 namespace partsengine {

@@ -7,7 +7,7 @@
 #include "graphics/sprites/sprite.h"
 #include "media/cg/cgmanager.h"
 #include "parts/core/drawstate.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 
 namespace partsengine {
 

@@ -5,7 +5,7 @@
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
 #include "parts/core/drawstate.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 
 namespace partsengine {
 

@@ -14,7 +14,7 @@
 #include "media/surface/surfacefactory.h"
 #include "movie/apegplayer.h"
 #include "parts/core/drawstate.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 
 namespace partsengine {
 namespace {

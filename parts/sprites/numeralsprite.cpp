@@ -8,9 +8,9 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
-#include "parts/core/drawstate.h"
 #include "media/cg/cgmanager.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/drawstate.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/sprites/glyphsource.h"
 
 namespace partsengine {

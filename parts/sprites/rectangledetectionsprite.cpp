@@ -6,7 +6,7 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/drawstate.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

@@ -1,31 +1,51 @@
 #include "parts/sprites/spritekinds.h"
 
+#include "parts/core/kindtable.h"
 #include "parts/sprites/cgdetectionsprite.h"
+#include "parts/sprites/cgsprite.h"
 #include "parts/sprites/gaugesprite.h"
+#include "parts/sprites/layer3dsprite.h"
 #include "parts/sprites/loopcgsprite.h"
+#include "parts/sprites/moviesprite.h"
 #include "parts/sprites/numeralsprite.h"
+#include "parts/sprites/rectangledetectionsprite.h"
 #include "parts/sprites/sprite.h"
 #include "parts/sprites/textsprite.h"
 
 namespace partsengine {
+namespace {
+
+template <typename TSprite>
+CSprite* MakeSpriteKind(const SSpriteKindArgs&) {
+  return new TSprite();
+}
+
+CSprite* Make3DLayerSprite(const SSpriteKindArgs& args) { return new C3DLayerSprite(args.number); }
+
+// The CG sprite first: it is the table's default, not one of NewSpriteKind's.
+const SSpriteKindRow kSpriteKinds[] = {
+    {kSpriteTypeCG, MakeSpriteKind<CCGSprite>},
+    {kSpriteTypeLoopCG, MakeSpriteKind<CLoopCGSprite>},
+    {kSpriteTypeText, MakeSpriteKind<CTextSprite>},
+    {kSpriteTypeHGauge, MakeSpriteKind<CHGaugeSprite>},
+    {kSpriteTypeVGauge, MakeSpriteKind<CVGaugeSprite>},
+    {kSpriteTypeNumeral, MakeSpriteKind<CNumeralSprite>},
+    {kSpriteTypeRectangleDetection, MakeSpriteKind<CRectangleDetectionSprite>},
+    {kSpriteTypeCGDetection, MakeSpriteKind<CCGDetectionSprite>},
+    {kSpriteType3DLayer, Make3DLayerSprite},
+    {kSpriteTypeMovie, MakeSpriteKind<CMovieSprite>},
+};
+
+}  // namespace
+
+void RegisterSpriteKinds(CPartsKindTable& table) { table.AddSprites(kSpriteKinds); }
 
 CSprite* NewSpriteKind(int32_t type) {
-  switch (type) {
-    case kSpriteTypeLoopCG:
-      return new CLoopCGSprite();
-    case kSpriteTypeText:
-      return new CTextSprite();
-    case kSpriteTypeHGauge:
-      return new CHGaugeSprite();
-    case kSpriteTypeVGauge:
-      return new CVGaugeSprite();
-    case kSpriteTypeNumeral:
-      return new CNumeralSprite();
-    case kSpriteTypeCGDetection:
-      return new CCGDetectionSprite();
-    default:
-      return nullptr;
+  for (const SSpriteKindRow& row : kSpriteKinds) {
+    if (row.type == type && type != kSpriteTypeCG)
+      return row.make(SSpriteKindArgs{type, 0, nullptr});
   }
+  return nullptr;
 }
 
 }  // namespace partsengine

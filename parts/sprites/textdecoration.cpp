@@ -3,7 +3,7 @@
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 
 namespace partsengine {
 

@@ -10,8 +10,8 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/drawstate.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/projection.h"
-#include "parts/gui/dumpwriter.h"
 #include "parts/sprites/spritesurface.h"
 
 namespace partsengine {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "exdata/exreaderwrappers.h"
 #include "base/fileimage.h"
+#include "exdata/exreaderwrappers.h"
 #include "parts/construction/constructionprocess.h"
 #include "parts/construction/constructionstream.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 #include "tests/parts/partstest.h"
 
 namespace {

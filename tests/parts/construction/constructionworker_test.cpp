@@ -12,7 +12,7 @@
 #include "parts/construction/constructionprocess.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/construction/constructionworker.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 #include "tests/parts/partstest.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 

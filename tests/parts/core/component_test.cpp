@@ -195,7 +195,7 @@ TEST_F(ComponentTest, ParentCyclesFromDamagedDataHangNothing) {
   auto parts = registry.FindComponent(2);
   EXPECT_EQ(parts->GetAbsoluteZ(), 5);
   EXPECT_EQ(parts->GetLayerRoot(), nullptr);
-  std::vector<STransformChainEntry> chain;
+  std::vector<SFlatTransformEntry> chain;
   parts->CollectTransformChain(chain);
   EXPECT_EQ(chain.size(), 3u);
   SChangedEventArgs changed;

@@ -9,9 +9,9 @@
 
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsnumber.h"
-#include "parts/gui/dumpwriter.h"
 #include "parts/sprites/rectangledetectionsprite.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/llpartsblockwriter.h"

@@ -12,7 +12,7 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 #include "tests/parts/partstest.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 #include "tests/support/spriteblockwriter.h"

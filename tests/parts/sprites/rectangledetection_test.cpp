@@ -7,8 +7,8 @@
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/drawstate.h"
+#include "parts/core/dumpwriter.h"
 #include "parts/core/projection.h"
-#include "parts/gui/dumpwriter.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/spriteblockwriter.h"
 

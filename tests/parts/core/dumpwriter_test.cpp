@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "exdata/exreaderwrappers.h"
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 #include "tests/parts/partstest.h"
 
 namespace {

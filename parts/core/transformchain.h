@@ -1,5 +1,7 @@
-// One level of the placement of something a flat animation draws, and the
-// link to the parts that shows the animation.
+// One level of a placement, the one record of it the parts tree has: the
+// graphic keys of a flat animation and the parts that show one are both
+// listed as such levels (CGUIComponent::CollectTransformChain for the
+// parts), and the link to the parts that shows an animation.
 //
 // A transform chain lists levels from the innermost outwards: the graphic
 // keys of a layer's current frame (last key first), then those of the layer

@@ -1,4 +1,4 @@
-#include "parts/gui/dumpwriter.h"
+#include "parts/core/dumpwriter.h"
 
 #include <cmath>
 #include <limits>

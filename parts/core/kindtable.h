@@ -1,0 +1,88 @@
+// The kind table: how the parts tree makes the view of a parts and the
+// sprites of its states from their type codes.  Core knows no kind by name;
+// each kind folder hands its rows, {type code, make}, to the table:
+//   parts/gui/widgetkinds.cpp              views of the widget codes 0-15
+//   parts/sprites/spritekinds.cpp          sprites 17-23, 25, 27, 28
+//   parts/construction/constructionkinds.cpp  sprite 24
+//   parts/flat/flatkinds.cpp               sprite 26
+// The engine's start-up gathers them (RegisterPartsKinds).  A code with no
+// view row gets the parts view (parts/core/partsview.h); a code with no
+// sprite row, or one outside 0-28, gets the sprite of the CG row (17).
+//
+// Filled once, the first time it is asked for (the engine asks at its
+// start; a parts made without an engine asks at its first view); read-only
+// afterwards, so any thread may read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "parts/core/partsnumber.h"
+
+namespace partsengine {
+
+class CGUIComponent;
+class CGUIView;
+class CLLParts;
+class CPartsListTable;
+class CSprite;
+struct SSpriteContext;
+
+// What a sprite maker is given: the type code, the parts number and the
+// low-level parts the sprite is made for (null for a sprite made alone).
+struct SSpriteKindArgs {
+  int32_t type = 0;
+  int32_t number = 0;
+  CLLParts* owner = nullptr;
+};
+
+// A new sprite with one reference (the caller's).
+using SpriteKindMaker = CSprite* (*)(const SSpriteKindArgs& args);
+// A new view of the component with one reference (the caller's), made with
+// the component's sprite context and registry.
+using ViewKindMaker = CGUIView* (*)(int32_t type, SSpriteContext* context, CPartsListTable* registry,
+                                    CGUIComponent& component);
+
+struct SSpriteKindRow {
+  int32_t type;
+  SpriteKindMaker make;
+};
+
+struct SViewKindRow {
+  int32_t type;
+  ViewKindMaker make;
+};
+
+class CPartsKindTable {
+public:
+  // A later row for the same code replaces the earlier one; a row whose
+  // code is outside 0-28 is ignored.
+  void AddSprites(std::span<const SSpriteKindRow> rows);
+  void AddViews(std::span<const SViewKindRow> rows);
+
+  // The maker of the code's row; null when it has none.
+  SpriteKindMaker FindSprite(int32_t type) const;
+  ViewKindMaker FindView(int32_t type) const;
+
+  // The code's sprite, the CG row's for a code without a row; null only
+  // when the table has no CG row either.
+  CSprite* MakeSprite(const SSpriteKindArgs& args) const;
+  // The code's view, the parts view for a code without a view row.
+  CGUIView* MakeView(int32_t type, SSpriteContext* context, CPartsListTable* registry, CGUIComponent& component) const;
+
+private:
+  static bool IsCode(int32_t type) { return type >= 0 && type < kPartsTypeCount; }
+
+  std::array<SpriteKindMaker, kPartsTypeCount> m_sprites{};
+  std::array<ViewKindMaker, kPartsTypeCount> m_views{};
+};
+
+// The engine's table, with every kind folder's rows.
+const CPartsKindTable& PartsKinds();
+
+// Hands every kind folder's rows to the table; defined by the engine's
+// start-up (parts/scriptlib/partskinds.cpp), which knows the folders.
+void RegisterPartsKinds(CPartsKindTable& table);
+
+}  // namespace partsengine
