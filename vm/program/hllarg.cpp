@@ -54,7 +54,7 @@ float WordToFloat(int32_t word) {
 }
 
 // Truncation toward zero, saturated; NaN reads as 0.
-int32_t FloatToInt(float value) {
+int32_t ArgFloatToInt(float value) {
   if (std::isnan(value))
     return 0;
   if (value >= 2147483648.0f)
@@ -201,7 +201,7 @@ int32_t CHLLArg::GetInt() const {
     case kTypeBool:
       return m_value != 0 ? 1 : 0;
     case kTypeFloat:
-      return FloatToInt(WordToFloat(m_value));
+      return ArgFloatToInt(WordToFloat(m_value));
     default:
       break;
   }
@@ -214,7 +214,7 @@ int32_t CHLLArg::GetInt() const {
   if (read.kind == EClass::Bool)
     return ReadScalarWord(read, word) && word != 0 ? 1 : 0;
   if (read.kind == EClass::Float)
-    return ReadScalarWord(read, word) ? FloatToInt(WordToFloat(word)) : 0;
+    return ReadScalarWord(read, word) ? ArgFloatToInt(WordToFloat(word)) : 0;
   std::string text;
   return ReadText(read, text) ? ScanInt(text) : 0;
 }
