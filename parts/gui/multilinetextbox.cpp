@@ -133,14 +133,7 @@ const WidgetKeys<CGUIMultiTextBoxModel>& CGUIMultiTextBoxModel::Keys() {
       K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
       K::StringKey<&M::m_text>(SJIS("テキスト")),
       K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
-      K::CustomKey(
-          std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
-            DumpTextBoxColours(writer, model.m_colours);
-          },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
-            ReadTextBoxColoursEX(tree, model.m_colours);
-          }),
+      K::FieldKey<&M::m_colours, &DumpTextBoxColours, &ReadTextBoxColoursEX>(),
       K::IntArrayKey<&M::m_scrollPos>(SJIS("スクロール位置"), 0),
       K::BoolArrayKey<&M::m_scrollbarShown>(SJIS("スクロールバー表示"), 1),
       K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),

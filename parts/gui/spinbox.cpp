@@ -161,14 +161,7 @@ const WidgetKeys<CGUISpinBoxModel>& CGUISpinBoxModel::Keys() {
       K::FloatKey<&M::m_minimum>(SJIS("最小値"), -FLT_MAX),
       K::FloatKey<&M::m_increment>(SJIS("増分値"), 1.0f),
       K::IntKey<&M::m_decimals>(SJIS("小数点以下の表示桁数"), 0),
-      K::CustomKey(
-          std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
-            DumpTextBoxColours(writer, model.m_colours);
-          },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
-            ReadTextBoxColoursEX(tree, model.m_colours);
-          }),
+      K::FieldKey<&M::m_colours, &DumpTextBoxColours, &ReadTextBoxColoursEX>(),
       K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
       K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
   };

@@ -197,14 +197,7 @@ const WidgetKeys<CGUITextBoxModel>& CGUITextBoxModel::Keys() {
       K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
       K::StringKey<&M::m_text>(SJIS("テキスト")),
       K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
-      K::CustomKey(
-          std::string(),
-          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
-            DumpTextBoxColours(writer, model.m_colours);
-          },
-          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
-            ReadTextBoxColoursEX(tree, model.m_colours);
-          }),
+      K::FieldKey<&M::m_colours, &DumpTextBoxColours, &ReadTextBoxColoursEX>(),
       K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
       K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
       K::BoolKey<&M::m_inputState>(SJIS("入力状態"), 1),

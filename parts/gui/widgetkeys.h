@@ -15,6 +15,7 @@
 //   ReferenceKey  a parts number as the parts' name (SWidgetKeyContext)
 //   GroupKey   a named group of member rows one nesting unit deeper
 //   CustomKey  a pair of functions for a value of its own form
+//   FieldKey   the same for one field, by a dump and a read function of it
 #pragma once
 
 #include <array>
@@ -354,6 +355,20 @@ struct SWidgetKeyRows {
 
   static SWidgetKey<Model> CustomKey(const std::string& key, DumpFn dump, ReadFn read) {
     return {EWidgetKeyKind::kCustom, key, {}, 0.0f, dump, read, {}};
+  }
+
+  // A field of a form of its own, written by Dump(writer, field) and read by
+  // Read(tree, field) (the keys are theirs, so the row has none).
+  template <auto Field, auto Dump, auto Read>
+  static SWidgetKey<Model> FieldKey() {
+    return CustomKey(
+        std::string(),
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>&, const SWidgetKeyContext&) {
+          Dump(writer, model.*Field);
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>&, const SWidgetKeyContext&) {
+          Read(tree, model.*Field);
+        });
   }
 };
 
