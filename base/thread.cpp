@@ -182,6 +182,9 @@ bool CThread::Start(std::function<void()> body) {
   // Each thread gets its own running flag: a thread let go by Join on itself
   // may still write its flag after a new thread was started.
   auto running = std::make_shared<std::atomic<bool>>(true);
+  // The thread is made under the state lock, so a thread that joins itself
+  // at once finds itself recorded.
+  std::lock_guard<std::mutex> lock(m_stateLock);
   try {
     m_thread = std::thread([running, body = std::move(body)] {
       body();
@@ -190,18 +193,37 @@ bool CThread::Start(std::function<void()> body) {
   } catch (const std::system_error&) {
     return false;
   }
+  m_threadId = m_thread.get_id();
   m_running = std::move(running);
+  m_started.store(true, std::memory_order_release);
   return true;
 }
 
 void CThread::Join() {
-  if (!m_thread.joinable())
-    return;
-  if (m_thread.get_id() == std::this_thread::get_id()) {
-    m_thread.detach();
-    return;
+  std::thread joining;
+  {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    if (!m_started.load(std::memory_order_relaxed))
+      return;
+    if (m_threadId == std::this_thread::get_id()) {
+      // A routine that ends by stopping its own owner: let the thread go.
+      // (When another thread is already joining it, that one waits for it.)
+      if (m_thread.joinable())
+        m_thread.detach();
+      m_started.store(false, std::memory_order_release);
+      return;
+    }
+    if (!m_thread.joinable())
+      return;  // another thread is joining it
+    joining = std::move(m_thread);
   }
-  m_thread.join();
+  joining.join();
+  m_started.store(false, std::memory_order_release);
+}
+
+bool CThread::IsRunning() const {
+  std::lock_guard<std::mutex> lock(m_stateLock);
+  return m_started.load(std::memory_order_relaxed) && m_running->load(std::memory_order_acquire);
 }
 
 // ===========================================================================

@@ -135,13 +135,19 @@ public:
   // ends by destroying its own owner), it lets the thread go instead of
   // waiting for itself.
   void Join();
-  // A thread was started and has not been joined.
-  bool IsStarted() const { return m_thread.joinable(); }
+  // A thread was started and has not been joined.  Both questions may be
+  // asked from any thread, also while another one starts or joins.
+  bool IsStarted() const { return m_started.load(std::memory_order_acquire); }
   // The started thread has not yet returned from its routine.
-  bool IsRunning() const { return m_thread.joinable() && m_running->load(std::memory_order_acquire); }
+  bool IsRunning() const;
 
 private:
   std::thread m_thread;
+  // The state the questions read: m_running and m_threadId only under
+  // m_stateLock; m_thread itself only by Start and Join.
+  mutable std::mutex m_stateLock;
+  std::atomic<bool> m_started{false};
+  std::thread::id m_threadId;
   std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
 };
 

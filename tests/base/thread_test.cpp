@@ -287,6 +287,34 @@ TEST(Thread, AThreadMayDestroyItsOwnObject) {
   EXPECT_TRUE(done.load());
 }
 
+// A sound buffer's thread stops its own owner when its sound ends, while the
+// game thread asks whether it plays or stops it too: the questions and both
+// joins may meet.
+TEST(Thread, QuestionsAndJoinsFromOtherThreadsMeetASelfJoin) {
+  for (int round = 0; round < 200; ++round) {
+    thread::CThread worker;
+    std::atomic<bool> polling{true};
+    std::thread poller([&] {
+      while (polling.load()) {
+        (void)worker.IsRunning();
+        (void)worker.IsStarted();
+      }
+    });
+    ASSERT_TRUE(worker.Start([&worker, round] {
+      if (round % 2)
+        std::this_thread::yield();
+      worker.Join();  // lets itself go
+    }));
+    worker.Join();  // may meet the thread's own Join
+    for (int i = 0; i < 5000 && worker.IsRunning(); ++i)
+      std::this_thread::sleep_for(100us);
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_FALSE(worker.IsStarted());
+    polling = false;
+    poller.join();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Monotonic time
 
