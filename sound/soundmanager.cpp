@@ -245,7 +245,11 @@ bool CSoundManager::LoadNamedSound(CSoundChannel* channel, const std::string& na
   if (!channel)
     return false;
   auto memory = FindSoundData(name);
-  if (memory.IsNull() || !channel->LoadNamed(name, memory.Get(), filter))
+  if (memory.IsNull() || memory->GetSize() <= 0) {
+    DebugPrint(SJIS("サウンド【 ") + name + SJIS(" 】の読み込みに失敗しました：見つかりません\n"));
+    return false;
+  }
+  if (!channel->LoadNamed(name, memory.Get(), filter))
     return false;
   const int32_t group = GetSoundGroup(name);
   channel->group = group >= 0 ? group : (channel->IsStreaming() ? 1 : 2);
@@ -303,10 +307,10 @@ bool CSoundManager::PlayChannel(int32_t number) {
   return channel->Play();
 }
 
-#define TAZRE_CHANNEL_CALL(number, fallback, call) \
+#define TAZRE_CHANNEL_CALL(number, fallback, call)    \
   CSoundChannel* channel = m_channelMap.Find(number); \
-  if (!channel)                                     \
-    return fallback;                                \
+  if (!channel)                                       \
+    return fallback;                                  \
   return channel->Buffer()->call
 
 bool CSoundManager::StopChannel(int32_t number) { TAZRE_CHANNEL_CALL(number, false, Stop()); }

@@ -349,8 +349,8 @@ TEST_F(SoundEngineTest, FadesStoppingAtTheirEndRaceStopAndPlayCleanly) {
   }
 }
 
-// Damaged sounds: each refused load writes one debug line naming the sound
-// and the reason, and a sound that cannot load has no length.
+// Damaged and missing sounds: each refused load writes one debug line naming
+// the sound and the reason, and a sound that cannot load has no length.
 TEST_F(SoundEngineTest, DamagedSoundsAreRefusedWithALineAndHaveNoLength) {
   auto wave = [](auto change) {
     wavwriter::SWave w;
@@ -370,10 +370,13 @@ TEST_F(SoundEngineTest, DamagedSoundsAreRefusedWithALineAndHaveNoLength) {
       {"odd", wave([](wavwriter::SWave& w) { w.rate = 48000; })},
       {"misaligned", wave([](wavwriter::SWave& w) { w.blockAlign = 7; })},
       {"garbage", garbage},
+      {"missing", {}},  // in no archive or folder
   };
   std::vector<SSound> sounds = {{"good.wav", wave([](wavwriter::SWave&) {}), 2}};
-  for (const SCase& c : cases)
-    sounds.push_back({std::string(c.name) + ".wav", c.bytes, 2});
+  for (const SCase& c : cases) {
+    if (!c.bytes.empty())
+      sounds.push_back({std::string(c.name) + ".wav", c.bytes, 2});
+  }
   m_sound.WriteArchive(sounds);
   ASSERT_TRUE(m_sound.Start());
   kiwi::CSoundManager& manager = m_sound.Manager();
@@ -451,7 +454,12 @@ TEST_F(SoundEngineTest, VolumesSurviveARestartAndBadFilesKeepTheDefaults) {
   kiwi::DestroyComponent();
 
   const std::string file = m_sound.save.HostPath() + "/Volume.sav";
-  EXPECT_EQ(ReadHostFile(file), std::string("\0\x04" "d\0\0" "(\0\0" "d\0\0" "\x19\x01\0", 14));
+  EXPECT_EQ(ReadHostFile(file), std::string("\0\x04"
+                                            "d\0\0"
+                                            "(\0\0"
+                                            "d\0\0"
+                                            "\x19\x01\0",
+                                            14));
   ASSERT_TRUE(m_sound.Start());
   EXPECT_EQ(m_sound.Volumes().GetGroupVolume(1), 40);
   EXPECT_EQ(m_sound.Volumes().GetGroupVolume(2), 100);
@@ -466,7 +474,10 @@ TEST_F(SoundEngineTest, VolumesSurviveARestartAndBadFilesKeepTheDefaults) {
   EXPECT_EQ(m_sound.Volumes().GetGroupVolume(1), 50);
   // A record cut short: the ones before it are read.
   kiwi::DestroyComponent();
-  m_sound.save.WriteFile("Volume.sav", std::string("\0\x03" "\x05\0\0" "\x06\0", 7));
+  m_sound.save.WriteFile("Volume.sav", std::string("\0\x03"
+                                                   "\x05\0\0"
+                                                   "\x06\0",
+                                                   7));
   m_notices.Clear();
   ASSERT_TRUE(m_sound.Start());
   EXPECT_EQ(m_notices.Errors().size(), 1u);
@@ -546,8 +557,8 @@ TEST(SoundEngineStartTest, FailsOnBrokenSourcesAndOnlyOnce) {
        {"AFAファイル【 codeVoice.afa 】の読み込みに失敗しました"}},
       {"timemap that is no EX",
        [](CSoundEngineFixture& s) {
-         soundgame::WriteSoundArchive(s.game.HostPath() + "/codeSound.afa", {{"timemap_x.ex", {1, 2, 3, 4}, 0, 0, 0, false}},
-                                      "");
+         soundgame::WriteSoundArchive(s.game.HostPath() + "/codeSound.afa",
+                                      {{"timemap_x.ex", {1, 2, 3, 4}, 0, 0, 0, false}}, "");
        },
        {"外部定義の解析に失敗しました。"}},
       {"timemaps without SoundInfo",
