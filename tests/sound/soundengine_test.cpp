@@ -454,12 +454,7 @@ TEST_F(SoundEngineTest, VolumesSurviveARestartAndBadFilesKeepTheDefaults) {
   kiwi::DestroyComponent();
 
   const std::string file = m_sound.save.HostPath() + "/Volume.sav";
-  EXPECT_EQ(ReadHostFile(file), std::string("\0\x04"
-                                            "d\0\0"
-                                            "(\0\0"
-                                            "d\0\0"
-                                            "\x19\x01\0",
-                                            14));
+  EXPECT_EQ(ReadHostFile(file), std::string("\0\x04" "d\0\0" "(\0\0" "d\0\0" "\x19\x01\0", 14));
   ASSERT_TRUE(m_sound.Start());
   EXPECT_EQ(m_sound.Volumes().GetGroupVolume(1), 40);
   EXPECT_EQ(m_sound.Volumes().GetGroupVolume(2), 100);
@@ -474,10 +469,7 @@ TEST_F(SoundEngineTest, VolumesSurviveARestartAndBadFilesKeepTheDefaults) {
   EXPECT_EQ(m_sound.Volumes().GetGroupVolume(1), 50);
   // A record cut short: the ones before it are read.
   kiwi::DestroyComponent();
-  m_sound.save.WriteFile("Volume.sav", std::string("\0\x03"
-                                                   "\x05\0\0"
-                                                   "\x06\0",
-                                                   7));
+  m_sound.save.WriteFile("Volume.sav", std::string("\0\x03" "\x05\0\0" "\x06\0", 7));
   m_notices.Clear();
   ASSERT_TRUE(m_sound.Start());
   EXPECT_EQ(m_notices.Errors().size(), 1u);
@@ -557,8 +549,8 @@ TEST(SoundEngineStartTest, FailsOnBrokenSourcesAndOnlyOnce) {
        {"AFAファイル【 codeVoice.afa 】の読み込みに失敗しました"}},
       {"timemap that is no EX",
        [](CSoundEngineFixture& s) {
-         soundgame::WriteSoundArchive(s.game.HostPath() + "/codeSound.afa",
-                                      {{"timemap_x.ex", {1, 2, 3, 4}, 0, 0, 0, false}}, "");
+         soundgame::WriteSoundArchive(s.game.HostPath() + "/codeSound.afa", {{"timemap_x.ex", {1, 2, 3, 4}, 0, 0, 0, false}},
+                                      "");
        },
        {"外部定義の解析に失敗しました。"}},
       {"timemaps without SoundInfo",
