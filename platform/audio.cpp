@@ -143,14 +143,27 @@ bool CAudioBuffer::Unlock(const SRegion& region) {
   return inside(region.first, region.firstBytes) && inside(region.second, region.secondBytes);
 }
 
-bool CAudioBuffer::Play(bool looping) {
+bool CAudioBuffer::Play(bool looping) { return PlayPasses(looping ? 0 : 1); }
+
+bool CAudioBuffer::PlayPasses(uint32_t passes) {
   std::lock_guard lock(m_mixer->m_lock);
   if (!m_playing) {
     m_converterPrimed = false;
     ForgetHeld();
   }
   m_playing = true;
-  m_looping = looping;
+  m_looping = passes == 0;
+  m_passesLeft = std::max<uint32_t>(passes, 1);
+  return true;
+}
+
+bool CAudioBuffer::EndOfPassLocked() {
+  if (m_looping)
+    return false;
+  if (m_passesLeft > 1) {
+    --m_passesLeft;
+    return false;
+  }
   return true;
 }
 
@@ -199,8 +212,8 @@ CAudioBuffer::SPlayCounts CAudioBuffer::GetPlayCounts() {
   SPlayCounts counts;
   counts.cursor = m_cursor;
   counts.taken = m_taken;
-  counts.heard = m_converter ? std::min(m_taken, m_madeFrames * static_cast<uint64_t>(m_format.rate) / kMixRate)
-                             : m_taken;
+  counts.heard =
+      m_converter ? std::min(m_taken, m_madeFrames * static_cast<uint64_t>(m_format.rate) / kMixRate) : m_taken;
   return counts;
 }
 
@@ -296,8 +309,8 @@ uint64_t CAudioMixer::FramesMixed() {
 
 int CAudioMixer::PlayingCount() {
   std::lock_guard lock(m_lock);
-  return static_cast<int>(std::count_if(m_buffers.begin(), m_buffers.end(),
-                                        [](const CAudioBuffer* buffer) { return buffer->m_playing; }));
+  return static_cast<int>(
+      std::count_if(m_buffers.begin(), m_buffers.end(), [](const CAudioBuffer* buffer) { return buffer->m_playing; }));
 }
 
 void CAudioMixer::Mix(int16_t* out, uint32_t frames) {
@@ -343,7 +356,7 @@ void CAudioMixer::MixDirect(CAudioBuffer& buffer, float* acc, uint32_t frames) {
     buffer.m_cursor += n * align;
     if (buffer.m_cursor >= total * align) {
       buffer.m_cursor = 0;
-      if (!buffer.m_looping)
+      if (buffer.EndOfPassLocked())
         buffer.StopLocked();
     }
   }
@@ -398,9 +411,10 @@ void CAudioMixer::MixConverted(CAudioBuffer& buffer, float* acc, uint32_t frames
     buffer.m_cursor += used * align;
     if (buffer.m_cursor >= total * align) {
       buffer.m_cursor = 0;
-      // A looping play goes on into the ring's start with the converter's
-      // state, so the loop has no seam.
-      if (!buffer.m_looping)
+      // A looping play, and every pass of a counted play but its last, goes
+      // on into the ring's start with the converter's state, so there is no
+      // seam.
+      if (buffer.EndOfPassLocked())
         buffer.m_draining = true;
     }
     if (used == 0 && made == 0)

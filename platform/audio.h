@@ -76,6 +76,10 @@ public:
   bool Unlock(const SRegion& region);
 
   bool Play(bool looping);
+  // Plays the ring `passes` times from the cursor without a seam between
+  // passes, then stops as a one-shot play does (0: loops until stopped).
+  // The stop notification comes once, at the end of the last pass.
+  bool PlayPasses(uint32_t passes);
   bool Stop();
   // Byte offsets in the ring; the write cursor is the first byte not yet
   // taken by the mixer.
@@ -111,6 +115,9 @@ private:
   // Stops under the mixer's lock; a playing buffer's notification is then
   // due, delivered by CAudioMixer::DeliverStops.
   void StopLocked();
+  // At the ring's end under the mixer's lock: whether the play ends there
+  // (counts a pass of a counted play otherwise).
+  bool EndOfPassLocked();
   uint8_t* Bytes();
 
   std::shared_ptr<CAudioMixer> m_mixer;
@@ -120,6 +127,7 @@ private:
   uint32_t m_cursor = 0;
   bool m_playing = false;
   bool m_looping = false;
+  uint32_t m_passesLeft = 1;  // of a play that is not looping, this one too
   int32_t m_volume = kMaxVolume;
   float m_gain = 1.0f;
   std::function<void()> m_notify;  // under the mixer's notification lock

@@ -161,9 +161,13 @@ void CDirectSoundBuffer::Run() {
   if (!m_fill.valid() || !m_fill.get())
     return;
   const int32_t passes = m_loopCount.load();
+  // A negative count plays once, as 1 does.
+  const int32_t planned = std::max(passes, 1);
   uint32_t startCursor = 0;
+  bool device = false;
   {
     thread::CCriticalLock lock(m_lock);
+    device = m_buffer != nullptr;
     if (m_buffer) {
       m_buffer->Stop();
       if (passes != 0)
@@ -171,36 +175,38 @@ void CDirectSoundBuffer::Run() {
     }
     m_notifyEvent.Reset();
     m_startTime = m_context.Now();
+    // The device plays every pass in one play, so passes follow each other
+    // without a gap; its one notification is the end of the last.
+    m_positionPasses = device && passes != 0 ? planned : 1;
     if (m_buffer)
-      m_buffer->Play(passes == 0);
+      m_buffer->PlayPasses(passes == 0 ? 0 : static_cast<uint32_t>(planned));
   }
   if (passes == 0) {
     while (!m_stopEvent.Wait(1)) {}
+  } else if (device) {
+    // Should the end not be notified, the play ends a little after its time.
+    const uint64_t startMs = BytesToMilliseconds(m_format.Get(), startCursor);
+    const uint64_t guardMs =
+        static_cast<uint64_t>(planned) * static_cast<uint64_t>(std::max(m_lengthMs.load(), 0)) + 100;
+    for (;;) {
+      if (m_stopEvent.TryWait() || m_notifyEvent.Wait(1))
+        break;
+      const auto elapsed = static_cast<uint32_t>(m_context.Now() - m_startTime.load());
+      if (elapsed + startMs >= guardMs)
+        break;
+    }
   } else {
+    // Without a device each pass ends by the clock.
     int32_t done = 0;
-    const uint32_t guard = m_byteLength.load() + MillisecondsToBytes(m_format.Get(), 100);
     for (;;) {
       if (m_stopEvent.TryWait())
         break;
-      if (m_notifyEvent.Wait(1)) {
-        if (++done >= passes)
+      if (m_startTime.load() != -1 && GetPosition() >= GetLength()) {
+        if (++done >= planned)
           break;
-        thread::CCriticalLock lock(m_lock);
-        if (m_buffer) {
-          m_buffer->Stop();
-          m_notifyEvent.Reset();
-          m_buffer->SetCurrentPosition(0);
-          m_buffer->Play(false);
-        }
         m_startTime = m_context.Now();
-        startCursor = 0;
       }
-      // Without a device the end comes from the clock.
-      if (!m_context.mixer && m_startTime.load() != -1 && GetPosition() >= GetLength())
-        m_notifyEvent.Set();
-      const auto elapsed = static_cast<uint32_t>(m_context.Now() - m_startTime.load());
-      if (MillisecondsToBytes(m_format.Get(), elapsed) >= guard - std::min(guard, startCursor))
-        break;
+      m_stopEvent.Wait(1);
     }
   }
   thread::CCriticalLock lock(m_lock);
@@ -223,7 +229,13 @@ int32_t CDirectSoundBuffer::GetPosition() {
   const int32_t start = m_startTime.load();
   if (!m_thread.IsRunning() || start == -1)
     return 0;
-  return m_context.Now() - start;
+  int32_t position = m_context.Now() - start;
+  // In a counted play on the device: the position in the pass playing.
+  const int32_t length = m_lengthMs.load();
+  const int32_t passes = m_positionPasses.load();
+  if (passes > 1 && length > 0 && position >= length)
+    position -= std::min(position / length, passes - 1) * length;
+  return position;
 }
 
 bool CDirectSoundBuffer::SetPosition(int32_t ms) {

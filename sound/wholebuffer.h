@@ -59,6 +59,8 @@ private:
   std::unique_ptr<platform::audio::CAudioBuffer> m_buffer;  // under m_lock
   std::atomic<int32_t> m_loopCount{1};
   std::atomic<int32_t> m_startTime{-1};
+  // Passes the play from m_startTime holds (1 when each pass restarts it).
+  std::atomic<int32_t> m_positionPasses{1};
   std::atomic<int32_t> m_lengthMs{0};
   std::atomic<uint32_t> m_byteLength{0};
   std::shared_future<bool> m_fill;

@@ -206,6 +206,64 @@ TEST_F(SoundEngineTest, CountedPassesLoopingAndASecondPlay) {
   EXPECT_EQ(FramesHeard(m_sound, 2), 0);
 }
 
+// A counted play follows one pass with the next without a gap, also where a
+// pass ends inside a mix block and through the rate converter, and stops
+// after the last; the position runs within the pass playing.
+TEST_F(SoundEngineTest, CountedPassesFollowEachOtherWithoutAGap) {
+  struct SCase {
+    const char* name;
+    uint32_t rate;
+    uint32_t frames;  // not a whole number of 10 ms pulls
+  };
+  const SCase cases[] = {{"direct", 44100, 4410 + 147}, {"converted", 22050, 2205 + 73}};
+  std::vector<SSound> sounds;
+  for (const SCase& c : cases) {
+    wavwriter::SWave wave;
+    wave.rate = c.rate;
+    wave.pcm = wavwriter::Pcm16(std::vector<int16_t>(c.frames * 2, 1000));
+    sounds.push_back({std::string(c.name) + ".wav", wavwriter::Write(wave), 2});
+  }
+  m_sound.WriteArchive(sounds);
+  ASSERT_TRUE(m_sound.Start());
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(manager.LoadNamedToChannel(1, c.name, "", false)) << c.name;
+    manager.ChannelMap().Find(1)->Buffer()->SetLoopCount(3);
+    ASSERT_TRUE(manager.PlayChannel(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+    std::vector<int16_t> heard;
+    std::vector<int32_t> positions;
+    for (int step = 0; step < 40; ++step) {
+      const auto out = m_sound.Pull(10);
+      heard.insert(heard.end(), out.begin(), out.end());
+      WaitUntil([&] { return m_sound.Playing() == 1 || !manager.IsPlaying(1); });
+      if (manager.IsPlaying(1))
+        positions.push_back(manager.GetChannelPosition(1));
+    }
+    const size_t expected = 3 * static_cast<size_t>(c.frames) * 44100 / c.rate;
+    size_t first = heard.size(), last = 0, nonzero = 0;
+    for (size_t i = 0; i < heard.size(); i += 2) {
+      if (heard[i] == 0)
+        continue;
+      first = std::min(first, i / 2);
+      last = i / 2;
+      ++nonzero;
+    }
+    EXPECT_EQ(nonzero, expected) << c.name;
+    EXPECT_EQ(last + 1 - first, nonzero) << c.name << ": silence between passes";
+    EXPECT_FALSE(manager.IsPlaying(1)) << c.name;
+    const int32_t length = manager.GetChannelLength(1);
+    ASSERT_FALSE(positions.empty());
+    for (int32_t position : positions)
+      EXPECT_LE(position, length + 10) << c.name;
+    int wraps = 0;
+    for (size_t i = 1; i < positions.size(); ++i)
+      wraps += positions[i] < positions[i - 1] ? 1 : 0;
+    EXPECT_EQ(wraps, 2) << c.name;
+    manager.RemoveChannel(1);
+  }
+}
+
 TEST_F(SoundEngineTest, SetsOverlapRestartAndKeepAMinimumPlayTime) {
   wavwriter::SWave wave;
   wave.pcm = wavwriter::Pcm16(std::vector<int16_t>(4410 * 2, 1000));  // 100 ms
