@@ -1,8 +1,8 @@
 // The device state of the renderer's full-screen passes, stated once.  Each
 // pass draws a screen quad (screenquad.h) with the depth test and depth
-// writes off.  The shader passes (the two blur directions, the raw
-// occlusion, the depth-of-field mix) then switch blending to opaque before
-// their engine set-up; the sprite passes (the occlusion composite, the
+// writes off.  The shader passes (the separable blur, the raw occlusion,
+// the depth-of-field mix) then switch blending to opaque before their
+// engine set-up; the sprite passes (the occlusion composite, the
 // shadow map's debug sprite) bind their texture point-sampled at stage 0,
 // go through the engine's transformed-sprite set-up and set (or keep) the
 // blend themselves.
