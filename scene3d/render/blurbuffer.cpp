@@ -4,6 +4,7 @@
 #include "interfaces/igraphengine.h"
 #include "interfaces/itexture.h"
 #include "scene3d/common/errorqueue.h"
+#include "scene3d/render/fullscreenpass.h"
 
 namespace sealengine {
 
@@ -31,12 +32,9 @@ void CBlurBuffer::Release() {
 bool CBlurBuffer::Apply(IGraphEngine* engine, ITexture* source, int width, int height) {
   if (engine == nullptr || source == nullptr)
     return false;
-  if (!engine->SetZTest(false) || !engine->SetZWrite(false) || !engine->SetBlendMode(0))
-    return false;
-  if (!engine->SetupShadeOff(m_firstFlag, m_secondFlag, m_kernel, kFirstDirection != 0, width, height))
-    return false;
-  if (!m_targetA.Begin() || !source->Bind(0, kTargetFilterLinear, 0, true) || !m_quad.Draw() || !m_targetA.End() ||
-      !engine->EndShaderUse())
+  if (!BeginFullScreenPass(engine, kShaderPassState) ||
+      !engine->SetupShadeOff(m_firstFlag, m_secondFlag, m_kernel, kFirstDirection != 0, width, height) ||
+      !DrawFullScreenInto(engine, m_targetA, source, kTargetFilterLinear, m_quad))
     return false;
   if (!engine->SetupShadeOff(m_firstFlag, m_secondFlag, m_kernel, kSecondDirection != 0, width, height))
     return false;

@@ -2,6 +2,7 @@
 
 #include "interfaces/igraphengine.h"
 #include "interfaces/itexture.h"
+#include "scene3d/render/fullscreenpass.h"
 
 namespace sealengine {
 
@@ -29,7 +30,7 @@ bool CDofBlur::Apply(ITexture* color, ITexture* zMap, IGraphEngine* engine, floa
   if (!m_blur.Apply(engine, color, color->GetWidth(), color->GetHeight()))
     return false;
   ITexture* blurred = m_blur.GetResult();
-  if (blurred == nullptr || !engine->SetZTest(false) || !engine->SetZWrite(false) || !engine->SetBlendMode(0))
+  if (blurred == nullptr || !BeginFullScreenPass(engine, kShaderPassState))
     return false;
   if (!color->Bind(0, kTargetFilterPoint, 0, true) || !blurred->Bind(1, kTargetFilterLinear, 0, true) ||
       !zMap->Bind(2, kTargetFilterPoint, 0, true))

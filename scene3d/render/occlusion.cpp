@@ -4,6 +4,7 @@
 #include "interfaces/itexture.h"
 #include "interfaces/iviewport.h"
 #include "scene3d/common/projection.h"
+#include "scene3d/render/fullscreenpass.h"
 
 namespace sealengine {
 
@@ -35,7 +36,7 @@ bool COcclusionBuffer::Draw(IGraphEngine* engine, ITexture* zMap, int zWidth, in
                             const SProjection& projection, std::span<const float> settings) {
   if (engine == nullptr || zMap == nullptr)
     return false;
-  if (!engine->SetZTest(false) || !engine->SetZWrite(false) || !engine->SetBlendMode(0))
+  if (!BeginFullScreenPass(engine, kShaderPassState))
     return false;
   float p[kParameterCount] = {};
   for (size_t i = 0; i < kParameterCount; ++i)
@@ -45,8 +46,7 @@ bool COcclusionBuffer::Draw(IGraphEngine* engine, ITexture* zMap, int zWidth, in
   if (!engine->SetupSsao(projection.width, projection.height, projection.fieldOfView, p[0], p[1], p[2], p[3], p[4],
                          p[5], projection.nearZ, projection.farZ, zWidth, zHeight))
     return false;
-  if (!m_target.Begin() || !zMap->Bind(0, kTargetFilterPoint, 0, true) || !m_quad.Draw() || !m_target.End() ||
-      !engine->EndShaderUse())
+  if (!DrawFullScreenInto(engine, m_target, zMap, kTargetFilterPoint, m_quad))
     return false;
   return m_blur.Apply(engine, m_target.GetTexture(), zWidth, zHeight);
 }
@@ -55,11 +55,9 @@ bool COcclusionBuffer::Composite(IGraphEngine* engine, uint32_t color, bool debu
   ITexture* occlusion = GetResult();
   if (engine == nullptr || occlusion == nullptr)
     return false;
-  if (!engine->SetZTest(false) || !engine->SetZWrite(false) || !occlusion->Bind(0, kTargetFilterPoint, 0, true))
-    return false;
-  const uint32_t tint = debug ? 0xFFFFFFFFu : (0xFF000000u | (color & 0x00FFFFFFu));
   // The occlusion's own alpha goes through to the blend modes below.
-  if (!engine->SetupTransformedSpriteDraw(true, false, true, false, false, tint))
+  const SFullScreenSprite sprite{debug ? 0xFFFFFFFFu : (0xFF000000u | (color & 0x00FFFFFFu)), true};
+  if (!BeginFullScreenSprite(engine, occlusion, sprite))
     return false;
   common::CInterfacePtr<IViewport> viewport(engine->CreateViewport(), common::AdoptRef);
   if (viewport.IsNull())

@@ -9,6 +9,7 @@
 #include "scene3d/common/meshdrawlist.h"
 #include "scene3d/math/rendermath.h"
 #include "scene3d/render/drawparam.h"
+#include "scene3d/render/fullscreenpass.h"
 #include "scene3d/render/renderparam.h"
 #include "scene3d/render/shaderparam.h"
 #include "scene3d/render/shadowsettings.h"
@@ -200,9 +201,8 @@ bool CShadowMap::DrawDebugSprite() {
   IRenderTexture* texture = m_texture.Get();
   if (engine == nullptr || texture == nullptr)
     return false;
-  return engine->SetZTest(false) && engine->SetZWrite(false) && texture->Bind(0, kTargetFilterPoint, 0, true) &&
-         engine->SetupTransformedSpriteDraw(true, false, false, false, false, 0xFFFFFFFFu) && m_debugQuad.Draw() &&
-         texture->Unbind(0);
+  // Opaque white: the moments as they stand.
+  return BeginFullScreenSprite(engine, texture, SFullScreenSprite{}) && m_debugQuad.Draw() && texture->Unbind(0);
 }
 
 bool CShadowMap::RestoreQuads() { return m_debugQuad.Restore() && m_blur.RestoreQuad(); }
