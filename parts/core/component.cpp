@@ -685,7 +685,7 @@ bool CGUIComponent::ReadEX(int32_t partsVersion, int32_t activityVersion, const 
   common::CInterfacePtr<CGUIView> view = GetViewRef();
   if (!view)
     return false;
-  if (view->IsCreatedWhenReadFromEX())
+  if (view->IsCreatedWhenLoaded())
     view->Subject().MarkCreatedSent();
   if (!view->ReadEX(partsVersion, activityVersion, sub, numberOf))
     return false;

@@ -124,7 +124,6 @@ public:
   // created already: the node marks Created sent before the view's data is
   // read, and the view's first update does not announce it again.
   virtual bool IsCreatedWhenLoaded() const { return false; }
-  virtual bool IsCreatedWhenReadFromEX() const { return IsCreatedWhenLoaded(); }
   // The mask this parts offers as somebody's alpha clipper; empty when none.
   virtual std::shared_ptr<chipmunk::CSprite> GetClipperSprite() const { return nullptr; }
   // Once the whole scene is loaded (and after the view's own data is

@@ -105,9 +105,7 @@ public:
   bool ReadEX(int32_t partsVersion, int32_t activityVersion, const common::CEXTreeReader& tree,
               const PartsNumberOf& numberOf) override;
   CEventSubject& Subject() override { return m_subject; }
-  // Loaded, the box counts as created; its EX read marks Created itself.
   bool IsCreatedWhenLoaded() const override { return true; }
-  bool IsCreatedWhenReadFromEX() const override { return false; }
   // After a load and once the scene is loaded: attaches to the listed
   // members, keeping the numbers of parts not there (yet): a box may be read
   // before its check boxes.

@@ -117,8 +117,7 @@ TEST_F(ComponentTest, WheelAcceptanceByKindFocusOwnerAndFlag) {
 
 // What the node asks the view of each view code, as the real views answer
 // it: the wheel without focus, following linked parts, handing a size change
-// to the children, and counting as created once loaded or read from EX (the
-// radio-button box marks its own EX read).
+// to the children, and counting as created once loaded or read from EX.
 TEST_F(ComponentTest, EachViewCodesViewAnswersTheNodesQuestions) {
   struct SCase {
     int32_t type;
@@ -128,26 +127,25 @@ TEST_F(ComponentTest, EachViewCodesViewAnswersTheNodesQuestions) {
     bool passesSizeChange;
     bool resizesChildren;
     bool createdWhenLoaded;
-    bool createdWhenReadFromEX;
   };
   const SCase cases[] = {
-      {kPartsTypeButton, false, false, true, false, false, true, true},
-      {kPartsTypeCheckBox, false, false, false, false, false, true, true},  // unchecked
-      {kPartsTypeVScrollbar, false, true, true, false, false, false, false},
-      {kPartsTypeHScrollbar, false, true, true, false, false, false, false},
-      {kPartsTypeTextBox, false, false, true, false, false, false, false},
-      {kPartsTypeListBox, true, false, true, false, false, false, false},
-      {kPartsTypeComboBox, false, false, true, false, false, false, false},
-      {kPartsTypeMultiTextBox, true, false, true, false, false, false, false},
-      {kPartsTypeLayoutBox, false, false, true, false, false, true, true},  // layout type 1
-      {kPartsTypeRadioButtonBox, false, false, true, false, false, true, false},
-      {kPartsTypeMessageWindow, false, false, true, false, false, false, false},
-      {kPartsTypeSpinBox, false, false, true, false, false, true, true},
-      {kPartsTypePanel, false, false, true, false, true, true, true},
-      {kPartsTypeForm, true, false, true, false, true, true, true},
-      {kPartsTypeFormGroup, false, false, true, false, false, true, true},
-      {kPartsTypeUserComponent, false, false, true, false, false, true, true},
-      {kPartsTypeLowLevel, false, false, true, false, false, false, false},
+      {kPartsTypeButton, false, false, true, false, false, true},
+      {kPartsTypeCheckBox, false, false, false, false, false, true},  // unchecked
+      {kPartsTypeVScrollbar, false, true, true, false, false, false},
+      {kPartsTypeHScrollbar, false, true, true, false, false, false},
+      {kPartsTypeTextBox, false, false, true, false, false, false},
+      {kPartsTypeListBox, true, false, true, false, false, false},
+      {kPartsTypeComboBox, false, false, true, false, false, false},
+      {kPartsTypeMultiTextBox, true, false, true, false, false, false},
+      {kPartsTypeLayoutBox, false, false, true, false, false, true},  // layout type 1
+      {kPartsTypeRadioButtonBox, false, false, true, false, false, true},
+      {kPartsTypeMessageWindow, false, false, true, false, false, false},
+      {kPartsTypeSpinBox, false, false, true, false, false, true},
+      {kPartsTypePanel, false, false, true, false, true, true},
+      {kPartsTypeForm, true, false, true, false, true, true},
+      {kPartsTypeFormGroup, false, false, true, false, false, true},
+      {kPartsTypeUserComponent, false, false, true, false, false, true},
+      {kPartsTypeLowLevel, false, false, true, false, false, false},
   };
   for (const SCase& c : cases) {
     auto parts = Make(100 + c.type);
@@ -163,7 +161,6 @@ TEST_F(ComponentTest, EachViewCodesViewAnswersTheNodesQuestions) {
     EXPECT_EQ(view->TakeChildSizeChange(width, height), c.resizesChildren) << c.type;
     EXPECT_EQ(width, c.resizesChildren ? 0 : 7) << c.type << ": the size stored when the view was made";
     EXPECT_EQ(view->IsCreatedWhenLoaded(), c.createdWhenLoaded) << c.type;
-    EXPECT_EQ(view->IsCreatedWhenReadFromEX(), c.createdWhenReadFromEX) << c.type;
   }
 }
 
