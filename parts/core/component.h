@@ -206,8 +206,6 @@ public:
   float scriptOffsetX = 0.0f;
   float scriptOffsetY = 0.0f;
   bool inheritClip = true;
-  // While clear, a parts under a parts view shows its parent's state.
-  bool ownState = false;
 
 private:
   // One parts' own steps of the update (everything but its children); the
