@@ -209,12 +209,7 @@ void CGUIComponent::SetFocusable(bool focusable) {
 
 bool CGUIComponent::AcceptsWheel() const {
   CGUIView* view = GetView();
-  const int32_t type = view ? view->GetSpriteType(1) : -1;
-  if (type == kPartsTypeListBox || type == kPartsTypeMultiTextBox || type == kPartsTypeForm)
-    return true;
-  const bool focusedKind = type == kPartsTypeVScrollbar || type == kPartsTypeHScrollbar ||
-                           type == kPartsTypeComboBox || type == kPartsTypeSpinBox;
-  if (focusedKind && view->IsFocused())
+  if (view && view->TakesWheel())
     return true;
   if (m_owner && m_owner->AcceptsWheel())
     return true;
@@ -420,13 +415,13 @@ void CGUIComponent::SetType(int32_t type, int32_t state) {
   if (IsType(type, state))
     return;
   CGUIView* view = GetView();
-  if (view && type >= kPartsTypeLowLevel && view->GetViewType() > kPartsTypeUserComponent) {
+  if (view && type >= kPartsTypeLowLevel && view->GetViewType() == CGUIPartsView::kViewType) {
     view->SetSpriteType(type, state);
     return;
   }
   ReleaseView();
   InstallViewOfType(type);
-  if (type > kPartsTypeLowLevel && type <= kPartsTypeMovie) {
+  if (IsSpriteType(type)) {
     if (CGUIView* installed = GetView())
       installed->SetSpriteType(type, state);
   }
@@ -452,37 +447,14 @@ CGUIPartsView* CGUIComponent::GetPartsView() {
   return view && view->GetViewType() == CGUIPartsView::kViewType ? static_cast<CGUIPartsView*>(view) : nullptr;
 }
 
-bool CGUIComponent::IsPanelOrForm() const {
-  const int32_t type = GetSpriteType(1);
-  return type == kPartsTypePanel || type == kPartsTypeForm;
-}
-
-bool CGUIComponent::IsInputType() const {
-  const int32_t type = GetSpriteType(1);
-  return (type >= kPartsTypeButton && type <= kPartsTypeMultiTextBox) ||
-         (type >= kPartsTypeSpinBox && type <= kPartsTypeForm) || type == kPartsTypeRectangleDetection;
-}
-
-int32_t CGUIComponent::GetDisplayState() const {
-  if (std::shared_ptr<CGUIComponent> parent = GetParent()) {
-    CGUIView* parentView = parent->GetView();
-    if (parentView && parentView->GetSpriteType(1) > kPartsTypeUserComponent)
-      return parentView->GetState();
-  }
-  CGUIView* view = GetView();
-  return view ? view->GetState() : 1;
-}
-
 bool CGUIComponent::HitTest(int32_t x, int32_t y, int32_t state) {
   common::CInterfacePtr<CGUIView> view = GetViewRef();
   return view && view->HitTest(x, y, state);
 }
 
 void CGUIComponent::RelinkRadioButtons() {
-  if (GetSpriteType(1) != kPartsTypeRadioButtonBox)
-    return;
   if (CGUIView* view = GetView())
-    view->AfterLoad();
+    view->RelinkMembers();
 }
 
 void CGUIComponent::CollectStateSprites(std::vector<std::shared_ptr<chipmunk::CSprite>>& sprites, int32_t state) {
@@ -508,37 +480,12 @@ void CGUIComponent::CollectStateSprites(std::vector<std::shared_ptr<chipmunk::CS
 
 std::shared_ptr<chipmunk::CSprite> CGUIComponent::GetClipperSprite() const {
   CGUIView* view = GetView();
-  if (!view)
-    return nullptr;
-  const int32_t type = view->GetViewType();
-  if (type != kPartsTypePanel && type != kPartsTypeForm && type != kPartsTypeLowLevel)
-    return nullptr;
-  return view->GetClipperSprite();
-}
-
-int32_t CGUIComponent::GetVScrollPos() const {
-  CGUIView* view = GetView();
-  return view && view->GetViewType() == kPartsTypeVScrollbar ? view->GetScrollPos() : 0;
-}
-
-int32_t CGUIComponent::GetHScrollPos() const {
-  CGUIView* view = GetView();
-  return view && view->GetViewType() == kPartsTypeHScrollbar ? view->GetScrollPos() : 0;
-}
-
-float CGUIComponent::GetVScrollRate() const {
-  CGUIView* view = GetView();
-  return view && view->GetViewType() == kPartsTypeVScrollbar ? view->GetScrollRate() : 0.0f;
-}
-
-float CGUIComponent::GetHScrollRate() const {
-  CGUIView* view = GetView();
-  return view && view->GetViewType() == kPartsTypeHScrollbar ? view->GetScrollRate() : 0.0f;
+  return view ? view->GetClipperSprite() : nullptr;
 }
 
 bool CGUIComponent::IsChecked() const {
   CGUIView* view = GetView();
-  return view && view->GetViewType() == kPartsTypeCheckBox && view->IsChecked();
+  return view && view->IsChecked();
 }
 
 // ===========================================================================
@@ -678,30 +625,6 @@ bool CGUIComponent::IsTextureSuspended() const {
 // Data
 // ===========================================================================
 
-namespace {
-
-// Loaded and read widgets that must not announce Created again.
-bool MarksCreatedOnLoad(int32_t type) {
-  switch (type) {
-    case kPartsTypeButton:
-    case kPartsTypeCheckBox:
-    case kPartsTypeLayoutBox:
-    case kPartsTypeRadioButtonBox:
-    case kPartsTypeSpinBox:
-    case kPartsTypePanel:
-    case kPartsTypeForm:
-    case kPartsTypeFormGroup:
-    case kPartsTypeUserComponent:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool MarksCreatedOnReadEX(int32_t type) { return type != kPartsTypeRadioButtonBox && MarksCreatedOnLoad(type); }
-
-}  // namespace
-
 bool CGUIComponent::Save(fileimage::CFileImageMaker& writer) const {
   m_model.Save(writer);
   common::CInterfacePtr<CGUIView> view = GetViewRef();
@@ -720,12 +643,12 @@ bool CGUIComponent::Load(int32_t version, fileimage::CFileImageAnalyser& reader)
   common::CInterfacePtr<CGUIView> view = GetViewRef();
   if (!view)
     return false;
-  if (MarksCreatedOnLoad(type))
+  if (view->IsCreatedWhenLoaded())
     view->Subject().MarkCreatedSent();
   if (!view->Load(version, reader))
     return false;
-  if (type == kPartsTypeRadioButtonBox || type == kPartsTypeSpinBox)
-    view->AfterLoad();
+  view->RelinkMembers();
+  view->AfterLoad();
   StoreViewSize();
   return true;
 }
@@ -762,12 +685,11 @@ bool CGUIComponent::ReadEX(int32_t partsVersion, int32_t activityVersion, const 
   common::CInterfacePtr<CGUIView> view = GetViewRef();
   if (!view)
     return false;
-  if (MarksCreatedOnReadEX(type))
+  if (view->IsCreatedWhenLoaded())
     view->Subject().MarkCreatedSent();
   if (!view->ReadEX(partsVersion, activityVersion, sub, numberOf))
     return false;
-  if (type == kPartsTypeSpinBox)
-    view->AfterLoad();
+  view->AfterLoad();
   StoreViewSize();
   return true;
 }
@@ -777,46 +699,24 @@ bool CGUIComponent::ReadEX(int32_t partsVersion, int32_t activityVersion, const 
 // ===========================================================================
 
 void CGUIComponent::StoreViewSize() {
-  CGUIView* view = GetView();
-  if (!view)
-    return;
-  const int32_t type = view->GetViewType();
-  if (type != kPartsTypePanel && type != kPartsTypeForm)
-    return;
-  lastWidth = view->GetWidth(1);
-  lastHeight = view->GetHeight(1);
+  if (CGUIView* view = GetView())
+    view->RememberSize();
 }
 
 int32_t CGUIComponent::GetLinkedScrollPos(int32_t number) const {
   if (number == 0 || !m_registry)
     return 0;
   std::shared_ptr<CGUIComponent> linked = m_registry->FindComponent(number);
-  if (!linked)
-    return 0;
-  switch (linked->GetSpriteType(1)) {
-    case kPartsTypeVScrollbar:
-      return linked->GetVScrollPos();
-    case kPartsTypeHScrollbar:
-      return linked->GetHScrollPos();
-    default:
-      return 0;
-  }
+  CGUIView* view = linked ? linked->GetView() : nullptr;
+  return view && view->ScrollsLinkedParts() ? view->GetScrollPos() : 0;
 }
 
 float CGUIComponent::GetLinkedScrollRate(int32_t number) const {
   if (number == 0 || !m_registry)
     return 1.0f;
   std::shared_ptr<CGUIComponent> linked = m_registry->FindComponent(number);
-  if (!linked)
-    return 1.0f;
-  switch (linked->GetSpriteType(1)) {
-    case kPartsTypeVScrollbar:
-      return linked->GetVScrollRate();
-    case kPartsTypeHScrollbar:
-      return linked->GetHScrollRate();
-    default:
-      return 1.0f;
-  }
+  CGUIView* view = linked ? linked->GetView() : nullptr;
+  return view && view->ScrollsLinkedParts() ? view->GetScrollRate() : 1.0f;
 }
 
 bool CGUIComponent::IsShownByLinkedCheckBox() const {
@@ -824,9 +724,8 @@ bool CGUIComponent::IsShownByLinkedCheckBox() const {
   if (number == 0 || !m_registry)
     return true;
   std::shared_ptr<CGUIComponent> linked = m_registry->FindComponent(number);
-  if (!linked || linked->GetSpriteType(1) != kPartsTypeCheckBox)
-    return true;
-  return linked->IsChecked();
+  CGUIView* view = linked ? linked->GetView() : nullptr;
+  return view == nullptr || view->ShowsLinkedParts();
 }
 
 std::shared_ptr<CGUIComponent> CGUIComponent::GetAlphaClipper() const {
@@ -924,7 +823,7 @@ bool CGUIComponent::KeepsOwnDrawState(const SPartsDrawState& inherited, int32_t 
     return false;
   }
   CGUIView* view = GetView();
-  if (view == nullptr || view->GetViewType() != kPartsTypeLowLevel) {
+  if (view == nullptr || view->GetViewType() != CGUIPartsView::kViewType) {
     ForgetOwnDrawInputs();
     return false;
   }
@@ -1036,8 +935,7 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
   // 6. A size change of the parent.
   const CUpdateViewHold held(GetView());
   CGUIView* const view = held.Get();
-  const bool passThrough =
-      view && view->GetSpriteType(1) == kPartsTypeLayoutBox && view->GetLayoutType() == 0;
+  const bool passThrough = view && view->PassesSizeChangeThrough();
   int32_t viewWidthChange = widthChange;
   int32_t viewHeightChange = heightChange;
   if (!passThrough) {
@@ -1117,10 +1015,8 @@ bool CGUIComponent::UpdateSelf(int32_t elapsed, int32_t boostedElapsed, const SP
   if (passThrough) {
     childWidthChange = widthChange;
     childHeightChange = heightChange;
-  } else if (view && (view->GetSpriteType(1) == kPartsTypePanel || view->GetSpriteType(1) == kPartsTypeForm)) {
-    childWidthChange = view->GetWidth(1) - lastWidth;
-    childHeightChange = view->GetHeight(1) - lastHeight;
-    StoreViewSize();
+  } else if (view) {
+    view->TakeChildSizeChange(childWidthChange, childHeightChange);
   }
   return true;
 }

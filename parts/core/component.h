@@ -128,17 +128,12 @@ public:
   // Installs a view, adopting its reference (tests install their own).
   void InstallView(CGUIView* view);
   void ReleaseView();
-  bool IsPanelOrForm() const;
-  bool IsInputType() const;
-  int32_t GetDisplayState() const;
   bool HitTest(int32_t x, int32_t y, int32_t state);
+  // Once the whole scene is loaded: the view binds again the parts it names
+  // by number (a radio-button box's members).
   void RelinkRadioButtons();
   void CollectStateSprites(std::vector<std::shared_ptr<chipmunk::CSprite>>& sprites, int32_t state);
   std::shared_ptr<chipmunk::CSprite> GetClipperSprite() const;
-  int32_t GetVScrollPos() const;
-  int32_t GetHScrollPos() const;
-  float GetVScrollRate() const;
-  float GetHScrollRate() const;
   bool IsChecked() const;
 
   // ---- geometry (view pixels) ---------------------------------------------------------
@@ -167,12 +162,17 @@ public:
   void Update(int32_t elapsed, int32_t boostedElapsed, const SPartsDrawState& inherited, int32_t widthChange,
               int32_t heightChange);
   void UpdateOnCursorFade(int32_t elapsed);
+  // What the parts of that number hands to the parts linked to it: its
+  // scroll position (0) and rate (1), and whether it shows them (true); the
+  // value in brackets for no such parts or a view that does not answer.
   int32_t GetLinkedScrollPos(int32_t number) const;
   float GetLinkedScrollRate(int32_t number) const;
   bool IsShownByLinkedCheckBox() const;
   std::shared_ptr<CGUIComponent> GetAlphaClipper() const;
   float GetDrawX() const;
   float GetDrawY() const;
+  // The view remembers its size: the change its children see at the next
+  // update is counted from here.
   void StoreViewSize();
   const SPartsDrawState& GetDrawState() const { return m_drawState; }
   // A caller that changes the state also drops what a sub-part's next
@@ -206,10 +206,6 @@ public:
   float scriptOffsetX = 0.0f;
   float scriptOffsetY = 0.0f;
   bool inheritClip = true;
-  // While clear, a parts under a parts view shows its parent's state.
-  bool ownState = false;
-  int32_t lastWidth = 0;
-  int32_t lastHeight = 0;
 
 private:
   // One parts' own steps of the update (everything but its children); the

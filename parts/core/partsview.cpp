@@ -51,7 +51,7 @@ void CGUIPartsView::OnEvent(IEventSender* sender, const IEventArgs& args) {
 
 void CGUIPartsView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
   CGUIComponent& component = *m_component;
-  if (!component.ownState && component.Model().parentNumber != 0) {
+  if (!ownState && component.Model().parentNumber != 0) {
     // A parts under a parts view shows the parent's state.
     CPartsListTable* registry = component.GetRegistry();
     CGUIComponent* parent = registry ? registry->FindComponentRaw(component.Model().parentNumber) : nullptr;

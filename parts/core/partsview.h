@@ -91,6 +91,8 @@ public:
   // While set, a click on this parts is reported with its top owning parts
   // number; cleared for the base parts of a layer.
   bool clickReport = true;
+  // While clear, a parts under a parts view shows its parent's state.
+  bool ownState = false;
 
   // ---- CG sprite (17) -------------------------------------------------------------------
   CCGSprite* GetCGSprite(int32_t state);

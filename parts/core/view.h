@@ -91,18 +91,47 @@ public:
   // The view's own observers (its component).
   virtual CEventSubject& Subject() = 0;
 
-  // ---- what the core reads of particular widgets ---------------------------------
-  // A scrollbar's position and rate; a check box's state; a layout box's
-  // layout type (0: none).
+  // ---- what the node asks its view ---------------------------------------------------
+  // The node never tests its kind: each answer below is the one most views
+  // give, and the views that behave otherwise override it.
+  //
+  // A scroll bar's position and rate; a check box's state.
   virtual int32_t GetScrollPos() const { return 0; }
   virtual float GetScrollRate() const { return 0.0f; }
   virtual bool IsChecked() const { return false; }
-  virtual uint8_t GetLayoutType() const { return 0; }
+  // The wheel over the parts goes to it whatever its wheel flag (a list
+  // takes it always; a scroll bar, combo box or spin box while focused).
+  virtual bool TakesWheel() const { return false; }
+  // Parts that link their scroll position (x, y) or alpha to this parts
+  // follow GetScrollPos and GetScrollRate; otherwise they see position 0
+  // and rate 1.
+  virtual bool ScrollsLinkedParts() const { return false; }
+  // Parts that link their shown state to this parts are shown.
+  virtual bool ShowsLinkedParts() const { return true; }
+  // A size change handed to the parts goes to its children as it is, and to
+  // the view without the anchors' moves (a layout box without a layout).
+  virtual bool PassesSizeChangeThrough() const { return false; }
+  // After the view's update: the change of its own size since it last
+  // remembered it, which the children get, and remembers the size now.
+  // False (and nothing set) for a view whose children get no change.
+  virtual bool TakeChildSizeChange(int32_t& width, int32_t& height) {
+    (void)width, (void)height;
+    return false;
+  }
+  // Remembers the view's size for TakeChildSizeChange.
+  virtual void RememberSize() {}
+  // A view loaded from parts data, or read from an EX definition, counts as
+  // created already: the node marks Created sent before the view's data is
+  // read, and the view's first update does not announce it again.
+  virtual bool IsCreatedWhenLoaded() const { return false; }
   // The mask this parts offers as somebody's alpha clipper; empty when none.
   virtual std::shared_ptr<chipmunk::CSprite> GetClipperSprite() const { return nullptr; }
+  // Once the whole scene is loaded (and after the view's own data is
+  // loaded): binds again the parts it names by number (a radio-button box's
+  // members).
+  virtual void RelinkMembers() {}
   // After a load or an EX read of the view's data: what needs the whole
-  // scene (a radio-button box re-binds its items, a spin box shows its
-  // value).
+  // scene (a spin box takes its value as the last one reported).
   virtual void AfterLoad() {}
 
 protected:

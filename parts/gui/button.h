@@ -118,6 +118,7 @@ private:
 class CGUIButtonView final : public CGUIWidgetView {
 public:
   CGUIButtonView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool IsCreatedWhenLoaded() const override { return true; }
 
   // MouseClick is dropped while the button is disabled; everything else
   // goes on.

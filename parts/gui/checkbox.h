@@ -136,6 +136,9 @@ private:
 class CGUICheckBoxView final : public CGUIWidgetView {
 public:
   CGUICheckBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool IsCreatedWhenLoaded() const override { return true; }
+  // Linked parts are shown while the box is checked.
+  bool ShowsLinkedParts() const override { return IsChecked(); }
 
   // Moves both sub-parts between normal, on-cursor and down from the mouse;
   // a left-button release over the box toggles it (after passing the

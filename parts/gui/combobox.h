@@ -144,6 +144,7 @@ private:
 class CGUIComboBoxView final : public CGUIWidgetView {
 public:
   CGUIComboBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool TakesWheel() const override { return IsFocused(); }
 
   // The wheel on a closed list selects by notches (never below 0); a click
   // on the field or the arrow opens the list (when there are items) or

@@ -137,6 +137,14 @@ public:
   };
 
   CGUIFormView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool TakesWheel() const override { return true; }
+  bool IsCreatedWhenLoaded() const override { return true; }
+  // The children get the form's own size change.
+  bool TakeChildSizeChange(int32_t& width, int32_t& height) override {
+    m_childSize.TakeChange(*this, width, height);
+    return true;
+  }
+  void RememberSize() override { m_childSize.Remember(*this); }
 
   void OnEvent(IEventSender* sender, const IEventArgs& args) override;
   void Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) override;
@@ -192,6 +200,7 @@ private:
   CGUIPanelView& PanelOf(int32_t index);
   void GetOriginOffset(int32_t& ox, int32_t& oy) const;
 
+  CRememberedWidgetSize m_childSize;
   CGUIComponent* m_parts[kSubPartCount] = {};
   CGUIComponent* m_dragSource = nullptr;
   CGUIComponent* m_dropTarget = nullptr;

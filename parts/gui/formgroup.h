@@ -99,6 +99,7 @@ private:
 class CGUIFormGroupView final : public CGUIWidgetView {
 public:
   CGUIFormGroupView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool IsCreatedWhenLoaded() const override { return true; }
 
   void OnChildEvent(CGUIComponent* child, IEventSender* sender, const IEventArgs& args) override;
   void Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) override;

@@ -85,6 +85,9 @@ private:
 class CGUILayoutBoxView final : public CGUIWidgetView {
 public:
   CGUILayoutBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool IsCreatedWhenLoaded() const override { return true; }
+  // Without a layout the box hands a size change on untouched.
+  bool PassesSizeChangeThrough() const override { return GetLayoutType() == 0; }
 
   void Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) override;
   // The measured content (ceil'd); while a layer update runs, measured only
@@ -98,7 +101,7 @@ public:
   bool IsMouseOver() const override { return false; }
   void SuspendTextures() override {}
   void ResumeTextures() override {}
-  uint8_t GetLayoutType() const override { return m_model.GetLayoutType(); }
+  uint8_t GetLayoutType() const { return m_model.GetLayoutType(); }
   bool Save(fileimage::CFileImageMaker& writer) const override { return m_model.Save(writer); }
   bool Load(int32_t version, fileimage::CFileImageAnalyser& reader) override { return m_model.Load(version, reader); }
   bool Dump(const std::string& indent, std::string& out, const PartsNameOf&) const override {

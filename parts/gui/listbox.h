@@ -152,6 +152,7 @@ private:
 class CGUIListBoxView final : public CGUIWidgetView {
 public:
   CGUIListBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool TakesWheel() const override { return true; }
 
   // MouseMove from the background ends keyboard mode; the wheel moves the
   // window 3 rows per notch; a left or right click on a row selects it and

@@ -86,6 +86,7 @@ private:
 class CGUIMultiTextBoxView final : public CGUIWidgetView, public CTextEditCore {
 public:
   CGUIMultiTextBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool TakesWheel() const override { return true; }
 
   void OnEvent(IEventSender* sender, const IEventArgs& args) override;
   void Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) override;

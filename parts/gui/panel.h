@@ -69,6 +69,13 @@ private:
 class CGUIPanelView final : public CGUIWidgetView {
 public:
   CGUIPanelView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool IsCreatedWhenLoaded() const override { return true; }
+  // The children get the panel's own size change.
+  bool TakeChildSizeChange(int32_t& width, int32_t& height) override {
+    m_childSize.TakeChange(*this, width, height);
+    return true;
+  }
+  void RememberSize() override { m_childSize.Remember(*this); }
 
   void Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) override;
   void GetSize(int32_t& width, int32_t& height, int32_t) const override {
@@ -96,6 +103,7 @@ private:
   void Rebuild();
   void SynchroniseDrawing();
 
+  CRememberedWidgetSize m_childSize;
   CGUIComponent* m_drawing;
   CGUIPanelModel m_model;
 };

@@ -105,9 +105,11 @@ public:
   bool ReadEX(int32_t partsVersion, int32_t activityVersion, const common::CEXTreeReader& tree,
               const PartsNumberOf& numberOf) override;
   CEventSubject& Subject() override { return m_subject; }
-  // After a load: attaches to the listed members, keeping the numbers of
-  // parts not there (yet): a box may be read before its check boxes.
-  void AfterLoad() override { Attach(false); }
+  bool IsCreatedWhenLoaded() const override { return true; }
+  // After a load and once the scene is loaded: attaches to the listed
+  // members, keeping the numbers of parts not there (yet): a box may be read
+  // before its check boxes.
+  void RelinkMembers() override { Attach(false); }
 
   // Ignores the owner's own number, a missing parts and a parts that is no
   // check box; a checked newcomer is unchecked when a member is checked.

@@ -181,6 +181,9 @@ class CGUIScrollbarView final : public CGUIWidgetView {
 public:
   // Vertical; the parts engine switches a type-3 view to horizontal at once.
   CGUIScrollbarView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool TakesWheel() const override { return IsFocused(); }
+  // Linked parts follow the position and rate.
+  bool ScrollsLinkedParts() const override { return true; }
 
   // Up and down arrows, buttons "上ボタン" and "下ボタン"; view type 2.
   void SetVertical();

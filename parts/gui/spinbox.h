@@ -106,6 +106,8 @@ private:
 class CGUISpinBoxView final : public CGUIWidgetView {
 public:
   CGUISpinBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool TakesWheel() const override { return IsFocused(); }
+  bool IsCreatedWhenLoaded() const override { return true; }
 
   void OnEvent(IEventSender* sender, const IEventArgs& args) override;
   void Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) override;

@@ -50,6 +50,7 @@ private:
 class CGUIUserComponentView final : public CGUIWidgetView {
 public:
   CGUIUserComponentView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
+  bool IsCreatedWhenLoaded() const override { return true; }
 
   void Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) override;
   // 200 by 200, or the inner component's size when it has a view.

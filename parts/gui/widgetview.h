@@ -47,6 +47,26 @@ inline int32_t AdvanceCaretBlink(int32_t blink, int32_t elapsed) {
   return static_cast<int32_t>((int64_t(blink) + int64_t(elapsed)) % 1000);
 }
 
+// The size a panel or form last remembered, from which the size change its
+// children see at an update is counted.
+class CRememberedWidgetSize {
+public:
+  void Remember(const CGUIView& view) {
+    m_width = view.GetWidth(1);
+    m_height = view.GetHeight(1);
+  }
+  // The change since the size last remembered; the size now is remembered.
+  void TakeChange(const CGUIView& view, int32_t& width, int32_t& height) {
+    width = view.GetWidth(1) - m_width;
+    height = view.GetHeight(1) - m_height;
+    Remember(view);
+  }
+
+private:
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+};
+
 class CGUIWidgetView : public CGUIView {
 public:
   // The events in `masked` never leave the view.

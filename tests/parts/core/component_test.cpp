@@ -1,5 +1,5 @@
 // The parts component: view changes by type code, event bubbling, focus and
-// wheel rules, origin-mode placement, EX reading and loading with the
+// wheel rules, what each view code's view answers the component, origin-mode placement, EX reading and loading with the
 // Created marks, and walks that survive damaged or very deep trees.
 #include <gtest/gtest.h>
 
@@ -113,6 +113,55 @@ TEST_F(ComponentTest, WheelAcceptanceByKindFocusOwnerAndFlag) {
   InstallRecordingView(*owner, kPartsTypeListBox);
   auto sub = std::make_shared<CGUIComponent>(1, &registry, nullptr, owner.get());
   EXPECT_TRUE(sub->AcceptsWheel());
+}
+
+// What the node asks the view of each view code, as the real views answer
+// it: the wheel without focus, following linked parts, handing a size change
+// to the children, and counting as created once loaded or read from EX.
+TEST_F(ComponentTest, EachViewCodesViewAnswersTheNodesQuestions) {
+  struct SCase {
+    int32_t type;
+    bool wheel;
+    bool scrollsLinked;
+    bool showsLinked;
+    bool passesSizeChange;
+    bool resizesChildren;
+    bool createdWhenLoaded;
+  };
+  const SCase cases[] = {
+      {kPartsTypeButton, false, false, true, false, false, true},
+      {kPartsTypeCheckBox, false, false, false, false, false, true},  // unchecked
+      {kPartsTypeVScrollbar, false, true, true, false, false, false},
+      {kPartsTypeHScrollbar, false, true, true, false, false, false},
+      {kPartsTypeTextBox, false, false, true, false, false, false},
+      {kPartsTypeListBox, true, false, true, false, false, false},
+      {kPartsTypeComboBox, false, false, true, false, false, false},
+      {kPartsTypeMultiTextBox, true, false, true, false, false, false},
+      {kPartsTypeLayoutBox, false, false, true, false, false, true},  // layout type 1
+      {kPartsTypeRadioButtonBox, false, false, true, false, false, true},
+      {kPartsTypeMessageWindow, false, false, true, false, false, false},
+      {kPartsTypeSpinBox, false, false, true, false, false, true},
+      {kPartsTypePanel, false, false, true, false, true, true},
+      {kPartsTypeForm, true, false, true, false, true, true},
+      {kPartsTypeFormGroup, false, false, true, false, false, true},
+      {kPartsTypeUserComponent, false, false, true, false, false, true},
+      {kPartsTypeLowLevel, false, false, true, false, false, false},
+  };
+  for (const SCase& c : cases) {
+    auto parts = Make(100 + c.type);
+    parts->SetType(c.type, 1);
+    CGUIView* view = parts->GetView();
+    ASSERT_NE(view, nullptr) << c.type;
+    ASSERT_EQ(view->GetViewType(), c.type);
+    EXPECT_EQ(view->TakesWheel(), c.wheel) << c.type;
+    EXPECT_EQ(view->ScrollsLinkedParts(), c.scrollsLinked) << c.type;
+    EXPECT_EQ(view->ShowsLinkedParts(), c.showsLinked) << c.type;
+    EXPECT_EQ(view->PassesSizeChangeThrough(), c.passesSizeChange) << c.type;
+    int32_t width = 7, height = 7;
+    EXPECT_EQ(view->TakeChildSizeChange(width, height), c.resizesChildren) << c.type;
+    EXPECT_EQ(width, c.resizesChildren ? 0 : 7) << c.type << ": the size stored when the view was made";
+    EXPECT_EQ(view->IsCreatedWhenLoaded(), c.createdWhenLoaded) << c.type;
+  }
 }
 
 TEST_F(ComponentTest, OriginModesPlaceTheRectangle) {

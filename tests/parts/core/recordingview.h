@@ -1,7 +1,8 @@
 // A view that records what the component asks of it, for the tests of the
 // component, the registry and the component set: a view type and per-state
 // sprite types it is told, focus and mouse-over flags the test sets, and a
-// shared log of child events and updates.
+// shared log of child events and updates.  It answers the node's questions
+// (the wheel, linked parts, size changes) as the real view of its type does.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +72,42 @@ public:
     return true;
   }
   partsengine::CEventSubject& Subject() override { return m_subject; }
-  uint8_t GetLayoutType() const override { return layoutType; }
+  // The node's questions, answered as the real view of the type does.
+  bool TakesWheel() const override {
+    using namespace partsengine;
+    switch (m_viewType) {
+      case kPartsTypeListBox:
+      case kPartsTypeMultiTextBox:
+      case kPartsTypeForm:
+        return true;
+      case kPartsTypeVScrollbar:
+      case kPartsTypeHScrollbar:
+      case kPartsTypeComboBox:
+      case kPartsTypeSpinBox:
+        return focused;
+      default:
+        return false;
+    }
+  }
+  bool ScrollsLinkedParts() const override {
+    return m_viewType == partsengine::kPartsTypeVScrollbar || m_viewType == partsengine::kPartsTypeHScrollbar;
+  }
+  bool ShowsLinkedParts() const override { return m_viewType != partsengine::kPartsTypeCheckBox || IsChecked(); }
+  bool PassesSizeChangeThrough() const override {
+    return m_viewType == partsengine::kPartsTypeLayoutBox && layoutType == 0;
+  }
+  bool TakeChildSizeChange(int32_t& w, int32_t& h) override {
+    if (!RemembersSize())
+      return false;
+    w = width - rememberedWidth;
+    h = height - rememberedHeight;
+    RememberSize();
+    return true;
+  }
+  void RememberSize() override {
+    if (RemembersSize())
+      rememberedWidth = width, rememberedHeight = height;
+  }
 
   int32_t spriteTypes[4] = {17, 17, 17, 17};
   bool focused = false;
@@ -80,6 +116,8 @@ public:
   int32_t height = 0;
   int32_t state = 1;
   uint8_t layoutType = 0;
+  int32_t rememberedWidth = 0;
+  int32_t rememberedHeight = 0;
   int updates = 0;
   int32_t lastElapsed = -1;
   int32_t lastExtraWidth = 0;
@@ -87,6 +125,9 @@ public:
   partsengine::SPartsDrawState lastState;
 
 private:
+  bool RemembersSize() const {
+    return m_viewType == partsengine::kPartsTypePanel || m_viewType == partsengine::kPartsTypeForm;
+  }
   void Log(const std::string& line) {
     if (m_log)
       m_log->push_back(line);

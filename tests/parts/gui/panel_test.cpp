@@ -1,7 +1,7 @@
 // The panel: its setters and their change marks, the construction program a
 // rebuild writes (surface, fill, the four fade bands cut to the size), the
-// update's size change, the width-0 case, and the
-// record, dump and EX reading.
+// update's size change, the width-0 case, what its children see of its
+// growth, and the record, dump and EX reading.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -127,6 +127,27 @@ TEST_F(PanelTest, AResizeRebuildsInTheSameUpdateAndWidthZeroKeepsTheSurface) {
   view.Update(16, drawState, 0, 0);
   EXPECT_FALSE(view.Model().IsChanged());
   EXPECT_EQ(PanelTest::Steps(view)[0], (std::vector<int32_t>{0, 0, 0, 210, 180, 0, 0}));
+}
+
+TEST_F(PanelTest, AChildAnchoredRightMovesOnceByWhatThePanelGrew) {
+  CGUIPanelView& view = MakePanel();
+  auto child = registry.GetOrCreateComponent(2);
+  ASSERT_TRUE(parts->TreeLink().AttachChild(2));
+  parts->Model().AddChildNumber(2);
+  child->Model().anchors[3] = true;  // kept at the right edge
+  // The size the panel was made with counts as seen: nothing moves.
+  parts->Update(16, 16, drawState, 0, 0);
+  EXPECT_EQ(child->Model().x, 0.0f);
+  view.Model().SetSize(230, 200);
+  parts->Update(16, 16, drawState, 0, 0);
+  EXPECT_EQ(child->Model().x, 30.0f);
+  parts->Update(16, 16, drawState, 0, 0);
+  EXPECT_EQ(child->Model().x, 30.0f);
+  // A panel made again starts from its new size.
+  parts->SetType(kPartsTypeButton, 1);
+  parts->SetType(kPartsTypePanel, 1);
+  parts->Update(16, 16, drawState, 0, 0);
+  EXPECT_EQ(child->Model().x, 30.0f);
 }
 
 TEST_F(PanelTest, RecordsDumpsAndEXText) {
