@@ -34,7 +34,7 @@
 #include "parts/core/component.h"
 #include "parts/core/engine.h"
 #include "parts/core/partsview.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "platform/gfx/device.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakemainwindow.h"

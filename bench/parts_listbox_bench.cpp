@@ -27,7 +27,7 @@
 #include "media/surface/surfacefactory.h"
 #include "parts/core/component.h"
 #include "parts/core/partslist.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/listbox.h"
 #include "parts/gui/scrollbar.h"

@@ -20,7 +20,7 @@
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/imainsystem.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "platform/gfx/device.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakemainwindow.h"

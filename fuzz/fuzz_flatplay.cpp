@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/imagedecoder.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"

@@ -9,7 +9,7 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "parts/construction/drawmode.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/shapetarget.h"
 #include "parts/construction/shapestepfamilies.h"
 
 namespace partsengine {

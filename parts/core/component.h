@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/eventsubject.h"
 #include "parts/core/model.h"
 #include "parts/core/partslist.h"

@@ -20,7 +20,7 @@
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/sprites/partssound.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

@@ -7,14 +7,14 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstatecopy.h"
+#include "parts/surface/drawstatecopy.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/kindtable.h"
 #include "parts/core/partsnumber.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 namespace {

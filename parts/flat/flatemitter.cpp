@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "parts/core/curves.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "parts/flat/flatimagedrawer.h"
 #include "parts/flat/flatlayer.h"
 #include "parts/flat/flatnamepairs.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/math3d.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
 #include "parts/sprites/sprite.h"

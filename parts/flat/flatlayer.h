@@ -20,7 +20,7 @@
 #include <string>
 
 #include "base/interfaceptr.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
 #include "parts/sprites/partssound.h"

@@ -8,7 +8,7 @@
 #include "exdata/exreaderwrappers.h"
 #include "media/cg/cgmanager.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"

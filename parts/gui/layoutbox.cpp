@@ -11,7 +11,7 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
 #include "parts/core/controller.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
 #include "parts/gui/widgetkeys.h"

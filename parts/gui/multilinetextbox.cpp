@@ -9,7 +9,7 @@
 #include "media/cg/cgmanager.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/inputsource.h"
 #include "parts/core/partsview.h"

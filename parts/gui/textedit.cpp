@@ -7,7 +7,7 @@
 #include "base/sjis.h"
 #include "interfaces/imainsystem.h"
 #include "interfaces/iwindowservices.h"
-#include "parts/sprites/glyphsource.h"
+#include "parts/surface/glyphsource.h"
 #include "parts/sprites/textsprite.h"
 #include "scriptlibs/stores/clipboard.h"
 #include "scriptlibs/system/inputstring.h"

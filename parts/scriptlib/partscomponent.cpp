@@ -2,7 +2,7 @@
 
 #include "interfaces/imainsystem.h"
 #include "parts/core/engine.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

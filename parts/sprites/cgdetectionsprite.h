@@ -11,7 +11,7 @@
 
 #include "base/types.h"
 #include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -6,7 +6,7 @@
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
 #include "media/cg/cgmanager.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 
 namespace partsengine {

@@ -4,7 +4,7 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 
 namespace partsengine {

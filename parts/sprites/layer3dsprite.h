@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 class I3DLayerScene;
 

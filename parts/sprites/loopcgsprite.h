@@ -20,7 +20,7 @@
 
 #include "base/types.h"
 #include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

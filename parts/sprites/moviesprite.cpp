@@ -13,7 +13,7 @@
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "movie/apegplayer.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 
 namespace partsengine {

@@ -27,7 +27,7 @@
 #include "base/interfaceptr.h"
 #include "interfaces/isurface.h"
 #include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace apeg {
 class CApegPlayer;

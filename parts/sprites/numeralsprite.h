@@ -31,7 +31,7 @@
 #include "base/types.h"
 #include "interfaces/textsurface.h"
 #include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -5,7 +5,7 @@
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "scriptlibs/system/systemservice.h"
 

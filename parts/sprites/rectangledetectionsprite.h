@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "base/types.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "parts/sprites/sprite.h"
 
 namespace partsengine {

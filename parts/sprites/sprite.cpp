@@ -10,10 +10,6 @@ namespace partsengine {
 
 namespace {
 
-// -value with 32-bit wrap-around (the offset of an INT32_MIN size stays
-// defined).
-int32_t Negate(int32_t value) { return static_cast<int32_t>(0u - static_cast<uint32_t>(value)); }
-
 common::CRect ClipArea(int32_t imageWidth, int32_t imageHeight, const common::CRect& area) {
   const int32_t x = std::max(area.position.x, 0);
   const int32_t y = std::max(area.position.y, 0);
@@ -36,22 +32,6 @@ common::CRect ClipSurfaceAreaEither(int32_t imageWidth, int32_t imageHeight, con
   if (area.size.width < 1 || area.size.height < 1)
     return common::CRect(0, 0, imageWidth, imageHeight);
   return ClipArea(imageWidth, imageHeight, area);
-}
-
-int32_t GetAnchorOffsetX(int32_t originMode, int32_t width) {
-  switch (originMode) {
-    case 2: case 5: case 8: return Negate(width / 2);
-    case 3: case 6: case 9: return Negate(width);
-    default: return 0;
-  }
-}
-
-int32_t GetAnchorOffsetY(int32_t originMode, int32_t height) {
-  switch (originMode) {
-    case 4: case 5: case 6: return Negate(height / 2);
-    case 7: case 8: case 9: return Negate(height);
-    default: return 0;
-  }
 }
 
 const std::string& SurfaceAreaKey() { return SJIS("サーフェイスエリア"); }

@@ -127,13 +127,6 @@ common::CRect ClipSurfaceArea(int32_t imageWidth, int32_t imageHeight, const com
 // is the whole image.
 common::CRect ClipSurfaceAreaEither(int32_t imageWidth, int32_t imageHeight, const common::CRect& area);
 
-// The offsets that put the anchor of a box (origin mode 1-9, keypad layout)
-// on the origin: x is -(width / 2) for modes 2, 5, 8 and -width for 3, 6, 9;
-// y is -(height / 2) for modes 4, 5, 6 and -height for 7, 8, 9; halves round
-// toward zero; every other mode gives 0.
-int32_t GetAnchorOffsetX(int32_t originMode, int32_t width);
-int32_t GetAnchorOffsetY(int32_t originMode, int32_t height);
-
 // ---- the kinds' shared EX forms -----------------------------------------------------
 // The surface area's key, "サーフェイスエリア" (Shift-JIS).
 const std::string& SurfaceAreaKey();

@@ -8,7 +8,7 @@
 
 #include "parts/construction/constructionsprite.h"
 #include "parts/construction/constructionworker.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "tests/graphics/sprites/spritefixture.h"
 #include "tests/graphics/shaders/shaderdraw.h"
 #include "tests/parts/sprites/spritetestsupport.h"

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "media/surface/surface.h"
-#include "parts/construction/geometry.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapekernels.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapekernels.h"
+#include "parts/surface/shapetarget.h"
 
 namespace shapetest {
 

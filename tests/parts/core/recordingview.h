@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/view.h"
 
 namespace partstest {

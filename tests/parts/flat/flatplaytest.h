@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/flat/flatlayer.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "parts/flat/flatemitter.h"
 #include "tests/graphics/sprites/spritefixture.h"
 #include "tests/parts/flat/flatplaytest.h"

@@ -17,7 +17,7 @@
 #include "parts/core/component.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/button.h"
 #include "parts/gui/plaincg.h"

@@ -12,7 +12,7 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/partsview.h"

@@ -14,7 +14,7 @@
 
 #include "parts/core/component.h"
 #include "parts/core/controller.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/sprites/gaugesprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "tests/graphics/sprites/spritefixture.h"

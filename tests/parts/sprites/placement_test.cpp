@@ -11,8 +11,8 @@
 #include <string>
 
 #include "graphics/sprites/sprite.h"
-#include "parts/core/drawstate.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/spritesurface.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 
 namespace spritestest {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "parts/sprites/cgsprite.h"
 #include "tests/graphics/sprites/spritefixture.h"
 #include "tests/parts/sprites/spritetestsupport.h"

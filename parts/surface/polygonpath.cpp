@@ -1,9 +1,9 @@
-#include "parts/construction/polygonpath.h"
+#include "parts/surface/polygonpath.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "parts/construction/geometry.h"
+#include "parts/surface/geometry.h"
 
 namespace partsengine {
 

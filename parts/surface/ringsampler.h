@@ -28,8 +28,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "parts/construction/ellipseform.h"
-#include "parts/construction/geometry.h"
+#include "parts/surface/ellipseform.h"
+#include "parts/surface/geometry.h"
 
 namespace partsengine {
 

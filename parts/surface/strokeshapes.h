@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <span>
 
-#include "parts/construction/coverage.h"
+#include "parts/surface/coverage.h"
 
 namespace partsengine {
 

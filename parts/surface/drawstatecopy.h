@@ -5,7 +5,7 @@
 // count.
 #pragma once
 
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "graphics/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

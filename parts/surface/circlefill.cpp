@@ -1,14 +1,14 @@
-#include "parts/construction/fillshapes.h"
+#include "parts/surface/fillshapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "parts/construction/geometry.h"
-#include "parts/construction/regionwalk.h"
-#include "parts/construction/shapekernels.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/regionwalk.h"
+#include "parts/surface/shapekernels.h"
+#include "parts/surface/shapetarget.h"
 
 namespace partsengine {
 

@@ -3,10 +3,10 @@
 // its family and mode (parts/construction/shapeentry.h), which converts the
 // geometry, rasterises and writes through the holder's pixels, coverage
 // buffer and drawn bounds.
-#include "parts/construction/ellipsepointset.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapeentry.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/ellipsepointset.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapeentry.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

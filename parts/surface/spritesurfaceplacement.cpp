@@ -13,10 +13,9 @@
 
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/spriteengine.h"
-#include "parts/core/drawstate.h"
-#include "parts/core/projection.h"
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "parts/construction/coverage.h"
+#include "parts/surface/coverage.h"
 
 namespace partsengine {
 

@@ -1,11 +1,11 @@
-#include "parts/construction/ellipsepointset.h"
+#include "parts/surface/ellipsepointset.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "parts/construction/geometry.h"
-#include "parts/construction/regionwalk.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/regionwalk.h"
 
 namespace partsengine {
 

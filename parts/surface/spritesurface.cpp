@@ -1,7 +1,7 @@
 // The sprite surface holder: its record, loading, made surfaces, textures and
 // bounds.  Placement and hit test are in spritesurfaceplacement.cpp, the
 // pixel operations in spritesurfacepixels.cpp.
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "media/cg/cgmanager.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/sprites/glyphsource.h"
+#include "parts/surface/glyphsource.h"
 
 namespace partsengine {
 

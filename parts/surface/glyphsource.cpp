@@ -1,4 +1,4 @@
-#include "parts/sprites/glyphsource.h"
+#include "parts/surface/glyphsource.h"
 
 #include <atomic>
 

@@ -27,10 +27,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "parts/construction/ellipseform.h"
-#include "parts/construction/geometry.h"
-#include "parts/construction/ringsampler.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/ellipseform.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/ringsampler.h"
+#include "parts/surface/shapetarget.h"
 
 namespace partsengine {
 

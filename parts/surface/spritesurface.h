@@ -43,9 +43,9 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "interfaces/textsurface.h"
-#include "parts/construction/coverage.h"
-#include "parts/construction/shapetarget.h"
-#include "parts/core/projection.h"
+#include "parts/surface/coverage.h"
+#include "parts/surface/shapetarget.h"
+#include "parts/surface/projection.h"
 
 namespace cgmanager {
 struct SCGLookUp;

@@ -135,6 +135,13 @@ struct SPartsDrawState {
   std::shared_ptr<CProjection> projection;
 };
 
+// The offsets that put the anchor of a box (origin mode 1-9, keypad layout)
+// on the origin: x is -(width / 2) for modes 2, 5, 8 and -width for 3, 6, 9;
+// y is -(height / 2) for modes 4, 5, 6 and -height for 7, 8, 9; halves round
+// toward zero; every other mode gives 0.
+int32_t GetAnchorOffsetX(int32_t originMode, int32_t width);
+int32_t GetAnchorOffsetY(int32_t originMode, int32_t height);
+
 // The sprite a parts offers to mask the parts it clips; empty when it
 // offers none.  Defined by the component.
 std::shared_ptr<chipmunk::CSprite> GetAlphaClipperMaskSprite(const CGUIComponent& clipper);

@@ -1,4 +1,4 @@
-#include "parts/construction/fillshapes.h"
+#include "parts/surface/fillshapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "parts/construction/geometry.h"
-#include "parts/construction/regionwalk.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/regionwalk.h"
+#include "parts/surface/shapetarget.h"
 
 namespace partsengine {
 

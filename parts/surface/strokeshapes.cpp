@@ -1,14 +1,14 @@
-#include "parts/construction/strokeshapes.h"
+#include "parts/surface/strokeshapes.h"
 
 #include <cmath>
 #include <vector>
 
-#include "parts/construction/fillshapes.h"
-#include "parts/construction/geometry.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapeentry.h"
-#include "parts/construction/shapetarget.h"
-#include "parts/construction/smallpolygonfill.h"
+#include "parts/surface/fillshapes.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapeentry.h"
+#include "parts/surface/shapetarget.h"
+#include "parts/surface/smallpolygonfill.h"
 
 namespace partsengine {
 

@@ -1,11 +1,11 @@
-#include "parts/construction/coverage.h"
+#include "parts/surface/coverage.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <new>
 
 #include "interfaces/isurface.h"
-#include "parts/construction/geometry.h"
+#include "parts/surface/geometry.h"
 
 namespace partsengine {
 

@@ -1,4 +1,4 @@
-#include "parts/construction/shapekernels.h"
+#include "parts/surface/shapekernels.h"
 
 #include <atomic>
 

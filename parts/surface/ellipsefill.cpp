@@ -1,11 +1,11 @@
-#include "parts/construction/fillshapes.h"
+#include "parts/surface/fillshapes.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "parts/construction/geometry.h"
-#include "parts/construction/regionwalk.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/regionwalk.h"
+#include "parts/surface/shapetarget.h"
 
 namespace partsengine {
 

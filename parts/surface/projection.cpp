@@ -1,11 +1,11 @@
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

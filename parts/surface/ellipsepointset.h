@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "parts/construction/polygonpath.h"
+#include "parts/surface/polygonpath.h"
 
 namespace partsengine {
 

@@ -1,4 +1,4 @@
-#include "parts/construction/geometry.h"
+#include "parts/surface/geometry.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #define TAZRE_BUCKETS_WIDE 1
 #endif
 
-#include "parts/construction/ellipseform.h"
-#include "parts/construction/shapekernels.h"
+#include "parts/surface/ellipseform.h"
+#include "parts/surface/shapekernels.h"
 
 namespace partsengine {
 

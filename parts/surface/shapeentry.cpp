@@ -1,12 +1,12 @@
-#include "parts/construction/shapeentry.h"
+#include "parts/surface/shapeentry.h"
 
-#include "parts/construction/ellipsepointset.h"
-#include "parts/construction/fillshapes.h"
-#include "parts/construction/outlineshapes.h"
-#include "parts/construction/geometry.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapetarget.h"
-#include "parts/construction/strokeshapes.h"
+#include "parts/surface/ellipsepointset.h"
+#include "parts/surface/fillshapes.h"
+#include "parts/surface/outlineshapes.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapetarget.h"
+#include "parts/surface/strokeshapes.h"
 
 namespace partsengine {
 

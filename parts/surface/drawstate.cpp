@@ -1,16 +1,21 @@
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "parts/core/drawstatecopy.h"
-#include "parts/core/projection.h"
+#include "parts/surface/drawstatecopy.h"
+#include "parts/surface/projection.h"
 
 namespace partsengine {
 
 namespace {
+
+// -value with 32-bit wrap-around (the offset of an INT32_MIN size stays
+// defined).
+int32_t NegateAnchor(int32_t value) { return static_cast<int32_t>(0u - static_cast<uint32_t>(value)); }
+
 
 constexpr float kColorFactor = 0.003921569f;  // 1 / 255 in single precision
 constexpr float kProjectionTolerance = 1.1920929e-7f;
@@ -304,6 +309,22 @@ void AssignDrawState(SPartsDrawState& target, const SPartsDrawState& source) {
     target.clipperSprite = source.clipperSprite;
   if (target.projection != source.projection)
     target.projection = source.projection;
+}
+
+int32_t GetAnchorOffsetX(int32_t originMode, int32_t width) {
+  switch (originMode) {
+    case 2: case 5: case 8: return NegateAnchor(width / 2);
+    case 3: case 6: case 9: return NegateAnchor(width);
+    default: return 0;
+  }
+}
+
+int32_t GetAnchorOffsetY(int32_t originMode, int32_t height) {
+  switch (originMode) {
+    case 4: case 5: case 6: return NegateAnchor(height / 2);
+    case 7: case 8: case 9: return NegateAnchor(height);
+    default: return 0;
+  }
 }
 
 }  // namespace partsengine

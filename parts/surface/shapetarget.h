@@ -27,7 +27,7 @@
 #include "base/interfaceptr.h"
 #include "base/types.h"
 #include "interfaces/isurface.h"
-#include "parts/construction/coverage.h"
+#include "parts/surface/coverage.h"
 
 namespace partsengine {
 

@@ -1,4 +1,4 @@
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/shapetarget.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,9 +10,9 @@
 #endif
 
 #include "media/surface/surfacefactory.h"
-#include "parts/construction/geometry.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapekernels.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapekernels.h"
 
 namespace partsengine {
 

@@ -1,12 +1,12 @@
-#include "parts/construction/smallpolygonfill.h"
+#include "parts/surface/smallpolygonfill.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "parts/construction/coverage.h"
-#include "parts/construction/geometry.h"
-#include "parts/construction/polygonpath.h"
+#include "parts/surface/coverage.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/polygonpath.h"
 
 namespace partsengine {
 
@@ -21,7 +21,7 @@ constexpr size_t kRowSpans = 8 * kMaxCrossings / 2;
 using SEdge = SPolygonEdge;
 
 // The crossing a run of horizontal edges adds on its own line.
-struct SRunCrossing {
+struct SSmallRunCrossing {
   double y;
   double x;
 };
@@ -220,7 +220,7 @@ public:
           hi = std::max(hi, m_x[k]);
           continue;
         }
-        m_runs[m_runCount++] = SRunCrossing{line, m_x[k] > hi ? hi : lo};
+        m_runs[m_runCount++] = SSmallRunCrossing{line, m_x[k] > hi ? hi : lo};
         break;
       }
       i = j;
@@ -289,7 +289,7 @@ private:
   size_t m_n;
   SEdge m_edges[kSmallPolygonVertices];
   size_t m_edgeCount = 0;
-  SRunCrossing m_runs[kSmallPolygonVertices];
+  SSmallRunCrossing m_runs[kSmallPolygonVertices];
   size_t m_runCount = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "parts/construction/fillshapes.h"
+#include "parts/surface/fillshapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@
 #include <immintrin.h>
 #endif
 
-#include "parts/construction/coverage.h"
-#include "parts/construction/geometry.h"
-#include "parts/construction/shapekernels.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/coverage.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/shapekernels.h"
+#include "parts/surface/shapetarget.h"
 
 namespace partsengine {
 

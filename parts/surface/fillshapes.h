@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "parts/construction/coverage.h"
-#include "parts/construction/ellipsepointset.h"
-#include "parts/construction/polygonpath.h"
+#include "parts/surface/coverage.h"
+#include "parts/surface/ellipsepointset.h"
+#include "parts/surface/polygonpath.h"
 
 namespace partsengine {
 
