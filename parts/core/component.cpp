@@ -17,7 +17,7 @@
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/surface/projection.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "parts/surface/spritesurface.h"
 #include "scriptlibs/system/systemservice.h"
 

@@ -19,7 +19,7 @@
 #include "parts/core/kindtable.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
-#include "parts/sprites/partssound.h"
+#include "parts/core/partssound.h"
 #include "parts/surface/spritesurface.h"
 #include "scriptlibs/system/systemservice.h"
 
@@ -103,7 +103,9 @@ CGUIEngine::CGUIEngine() {
   // No flat or parts sound of a former engine plays on.
   ReleasePartsSoundChannels();
   m_spriteContext.flatContext = &m_flatContext;
-  m_spriteContext.flatFileManager = &m_flatFileManager;
+  if (FlatFileServiceMaker make = PartsKinds().FindFlatFileService())
+    m_flatFiles = make();
+  m_spriteContext.flatFileManager = m_flatFiles ? &m_flatFiles->Manager() : nullptr;
   m_mainScene = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
   m_subScene = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
   m_pluginManager.SetEngine(this);
@@ -133,7 +135,7 @@ int32_t CGUIEngine::CFinalizer::Release() {
 
 bool CGUIEngine::Init(IMainSystem* mainSystem) {
   SetupPartsSoundChannels();
-  if (!m_flatFileManager.Init(mainSystem))
+  if (!m_flatFiles || !m_flatFiles->Init(mainSystem))
     return usernotice::Error(SJIS("フラットエンジンの初期化に失敗しました"));
   if (!m_activityFileManager.Init(mainSystem))
     return usernotice::Error(SJIS("アクティビティエンジンの初期化に失敗しました"));
@@ -265,7 +267,7 @@ bool CGUIEngine::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
 // ===========================================================================
 
 bool CGUIEngine::IsBusy() {
-  return cgmanager::IsCGLoaderBusy() || m_flatFileManager.IsLoading() || IsConstructionBusy(m_spriteContext);
+  return cgmanager::IsCGLoaderBusy() || (m_flatFiles && m_flatFiles->IsLoading()) || IsConstructionBusy(m_spriteContext);
 }
 
 bool CGUIEngine::SaveScreenThumbnail(const std::string& fileName, int32_t requestedWidth) {

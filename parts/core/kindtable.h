@@ -16,17 +16,21 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
+#include "base/workerqueue.h"
 #include "parts/core/partsnumber.h"
 
 namespace partsengine {
 
+class CConstructionWorker;
 class CGUIComponent;
 class CGUIView;
 class CLLParts;
 class CPartsListTable;
 class CSprite;
+class IFlatFileService;
 struct SSpriteContext;
 
 // What a sprite maker is given: the type code, the parts number and the
@@ -54,6 +58,17 @@ struct SViewKindRow {
   ViewKindMaker make;
 };
 
+// The engine services of the kind folders, one of each per engine (the
+// construction worker one per sprite context): spritecontext.h.
+using FlatFileServiceMaker = std::unique_ptr<IFlatFileService> (*)();
+// A new worker as the queue core drives, and as the construction kinds
+// take it (the same object).
+struct SConstructionWorkerMade {
+  std::unique_ptr<thread::CWorkerQueue> queue;
+  CConstructionWorker* worker = nullptr;
+};
+using ConstructionWorkerMaker = SConstructionWorkerMade (*)();
+
 class CPartsKindTable {
 public:
   // A later row for the same code replaces the earlier one; a row whose
@@ -61,9 +76,14 @@ public:
   void AddSprites(std::span<const SSpriteKindRow> rows);
   void AddViews(std::span<const SViewKindRow> rows);
 
+  void SetFlatFileService(FlatFileServiceMaker make) { m_flatFiles = make; }
+  void SetConstructionWorker(ConstructionWorkerMaker make) { m_constructionWorker = make; }
+
   // The maker of the code's row; null when it has none.
   SpriteKindMaker FindSprite(int32_t type) const;
   ViewKindMaker FindView(int32_t type) const;
+  FlatFileServiceMaker FindFlatFileService() const { return m_flatFiles; }
+  ConstructionWorkerMaker FindConstructionWorker() const { return m_constructionWorker; }
 
   // The code's sprite, the CG row's for a code without a row; null only
   // when the table has no CG row either.
@@ -76,6 +96,8 @@ private:
 
   std::array<SpriteKindMaker, kPartsTypeCount> m_sprites{};
   std::array<ViewKindMaker, kPartsTypeCount> m_views{};
+  FlatFileServiceMaker m_flatFiles = nullptr;
+  ConstructionWorkerMaker m_constructionWorker = nullptr;
 };
 
 // The engine's table, with every kind folder's rows.

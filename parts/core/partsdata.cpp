@@ -20,8 +20,7 @@
 #include "parts/core/engine.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/partsview.h"
-#include "parts/sprites/layer3dsprite.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "vm/pages/vminterfaces.h"
 
 namespace partsengine {
@@ -417,9 +416,8 @@ void CGUIEngine::RebindLoaded3DLayers() {
       return;
     CGUIPartsView* view = parts.GetPartsView();
     const SpritePtr sprite = view ? view->GetLLParts()->GetSlot(1) : SpritePtr();
-    const auto* layer = dynamic_cast<const C3DLayerSprite*>(sprite.Get());
-    if (layer && layer->GetPluginId() != -1)
-      bindings.emplace_back(layer->GetPluginId(), parts.GetNumber());
+    if (sprite && sprite->GetPluginId() != -1)
+      bindings.emplace_back(sprite->GetPluginId(), parts.GetNumber());
   });
   for (const auto& [plugin, number] : bindings)
     (void)scene3d->BindPlugin(plugin, number);

@@ -21,7 +21,7 @@
 
 #include "base/idmanager.h"
 #include "parts/core/partsnumber.h"
-#include "parts/sprites/alphaclippermanager.h"
+#include "parts/core/alphaclippermanager.h"
 
 namespace fileimage {
 class CFileImageMaker;

@@ -21,7 +21,7 @@
 #include "parts/surface/drawstate.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 namespace math {
 struct CRand521;

@@ -28,7 +28,7 @@
 #include "base/types.h"
 #include "interfaces/isurface.h"
 #include "parts/surface/drawstate.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

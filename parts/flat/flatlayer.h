@@ -23,8 +23,8 @@
 #include "parts/surface/drawstate.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/sprites/partssound.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/partssound.h"
+#include "parts/core/sprite.h"
 
 namespace partsengine {
 

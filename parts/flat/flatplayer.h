@@ -33,7 +33,7 @@
 #include "parts/surface/projection.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 namespace partsengine {
 

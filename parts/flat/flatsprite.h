@@ -35,7 +35,7 @@
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 namespace partsengine {
 
@@ -60,6 +60,7 @@ public:
   bool LoadPending();
   // A queued load has not been handed over yet.
   bool IsLoadPending() const;
+  bool IsLoading() override { return IsLoadPending(); }
   const std::string& GetFlatName() const { return m_flatName; }
 
   void SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height);

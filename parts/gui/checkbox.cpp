@@ -12,6 +12,7 @@
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/gui/button.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"

@@ -16,8 +16,8 @@
 #include "parts/core/partslist.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
-#include "parts/sprites/alphaclippermanager.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/alphaclippermanager.h"
+#include "parts/core/sprite.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

@@ -14,6 +14,7 @@
 #include "parts/core/partsview.h"
 #include "parts/surface/projection.h"
 #include "parts/core/spritecontext.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/flat/flatsprite.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"

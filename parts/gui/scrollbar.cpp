@@ -17,6 +17,7 @@
 #include "parts/core/partslist.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/gui/button.h"
 #include "parts/gui/checkbox.h"
 #include "parts/gui/widgetfaces.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/types.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/types.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

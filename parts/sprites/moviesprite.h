@@ -26,7 +26,7 @@
 
 #include "base/interfaceptr.h"
 #include "interfaces/isurface.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "parts/surface/spritesurface.h"
 
 namespace apeg {

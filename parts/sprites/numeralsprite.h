@@ -30,7 +30,7 @@
 
 #include "base/types.h"
 #include "interfaces/textsurface.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

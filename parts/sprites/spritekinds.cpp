@@ -9,7 +9,7 @@
 #include "parts/sprites/moviesprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "parts/sprites/textsprite.h"
 
 namespace partsengine {

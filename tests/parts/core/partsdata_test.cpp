@@ -21,7 +21,7 @@
 #include "parts/core/llparts.h"
 #include "parts/core/partsdata.h"
 #include "parts/core/partsview.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/notices.h"
 #include "tests/support/pactwriter.h"

@@ -16,6 +16,7 @@
 #include "parts/core/component.h"
 #include "parts/core/engine.h"
 #include "parts/core/llparts.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/core/partsview.h"
 #include "parts/flat/flatsprite.h"
 #include "tests/parts/flat/flatplaytest.h"

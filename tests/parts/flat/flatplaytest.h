@@ -13,7 +13,7 @@
 #include "parts/flat/flatlayer.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/sprites/partssound.h"
+#include "parts/core/partssound.h"
 #include "tests/parts/flat/flattestsupport.h"
 
 namespace flattest {

@@ -11,6 +11,7 @@
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/core/partsnumber.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/core/partsview.h"
 #include "parts/flat/flatsprite.h"
 #include "tests/parts/flat/flatplaytest.h"

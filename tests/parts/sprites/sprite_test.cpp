@@ -1,6 +1,6 @@
 // The operations every sprite kind shares: the surface-area clips, the anchor
 // offsets and the reference counting.
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 #include <gtest/gtest.h>
 

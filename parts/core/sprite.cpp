@@ -1,6 +1,7 @@
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
@@ -9,6 +10,8 @@
 namespace partsengine {
 
 namespace {
+
+std::atomic<I3DLayerScene*> g_3DLayerScene{nullptr};
 
 common::CRect ClipArea(int32_t imageWidth, int32_t imageHeight, const common::CRect& area) {
   const int32_t x = std::max(area.position.x, 0);
@@ -46,5 +49,9 @@ common::CRect ReadEXSurfaceArea(const common::CEXTreeReader& tree, bool& present
   const common::CEXArrayReader values(array);
   return common::CRect(values.GetInt(0, 0), values.GetInt(1, 0), values.GetInt(2, 0), values.GetInt(3, 0));
 }
+
+void Set3DLayerScene(I3DLayerScene* scene) { g_3DLayerScene.store(scene); }
+
+I3DLayerScene* Get3DLayerScene() { return g_3DLayerScene.load(); }
 
 }  // namespace partsengine

@@ -1,4 +1,4 @@
-#include "parts/sprites/partssound.h"
+#include "parts/core/partssound.h"
 
 #include <atomic>
 #include <utility>

@@ -31,6 +31,8 @@
 #include "base/interfaceptr.h"
 #include "base/types.h"
 
+class I3DLayerScene;
+
 namespace chipmunk {
 class CSprite;
 }
@@ -113,6 +115,22 @@ public:
   virtual bool Dump(const std::string& indent, std::string& out) const = 0;
   virtual bool ReadEX(int32_t version, const common::CEXTreeReader& tree, bool texturesSuspended) = 0;
   virtual void CollectEngineSprites(EngineSpriteList& list) const = 0;
+
+  // ---- what some kinds answer otherwise --------------------------------------------
+  // The image is still being loaded or built on a worker thread.
+  virtual bool IsLoading() { return false; }
+  // The kind places its surfaces under the parts' placement stamp: it
+  // changes only the surface area of the state it passes on, and the
+  // holder compares it with the shown flag.
+  virtual bool IsPlacedUnderStamp() const { return false; }
+  // The placement made under the stamp still holds (only kinds placed
+  // under the stamp answer true).
+  virtual bool KeepsPlacementUnder(uint64_t) const { return false; }
+  // Grows the kind by the parts' extra size before each update (only the
+  // rectangle detection sprite in rectangle mode does).
+  virtual void ApplyExtraSize(int32_t, int32_t) {}
+  // The draw plug-in bound to the sprite; -1 for none.
+  virtual int32_t GetPluginId() const { return -1; }
 };
 
 // A counted reference to a sprite.
@@ -135,5 +153,11 @@ void DumpSurfaceArea(CDumpWriter& writer, const common::CRect& area);
 // The four integers of the area array; a missing array (present = false)
 // or element gives 0.
 common::CRect ReadEXSurfaceArea(const common::CEXTreeReader& tree, bool& present);
+
+// ---- the 3D layers' plug-in table --------------------------------------------------
+// The 3D scene's plug-in table the 3D layer sprites use (borrowed; null:
+// none, and every layer's Create fails at its plug-in).  Main thread.
+void Set3DLayerScene(I3DLayerScene* scene);
+I3DLayerScene* Get3DLayerScene();
 
 }  // namespace partsengine

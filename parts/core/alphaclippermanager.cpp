@@ -1,4 +1,4 @@
-#include "parts/sprites/alphaclippermanager.h"
+#include "parts/core/alphaclippermanager.h"
 
 #include <algorithm>
 #include <utility>
