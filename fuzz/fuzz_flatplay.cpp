@@ -13,8 +13,8 @@
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/sprites/partssound.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/partssound.h"
+#include "parts/core/sprite.h"
 
 namespace {
 

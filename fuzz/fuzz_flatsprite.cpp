@@ -10,7 +10,7 @@
 
 #include "base/fileimage.h"
 #include "parts/flat/flatsprite.h"
-#include "parts/sprites/partssound.h"
+#include "parts/core/partssound.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include "parts/core/partsnumber.h"
 #include "parts/surface/projection.h"
 #include "parts/core/surfacepack.h"
-#include "parts/sprites/alphaclippermanager.h"
+#include "parts/core/alphaclippermanager.h"
 #include "parts/sprites/cgdetectionsprite.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/layer3dsprite.h"
