@@ -19,7 +19,7 @@ SConstructionWorkerMade MakeConstructionWorker() {
 }
 
 const SSpriteKindRow kConstructionKinds[] = {
-    {kSpriteTypeConstruction, MakeConstructionKind},
+    {kSpriteTypeConstruction, "構築パーツ", MakeConstructionKind},
 };
 
 }  // namespace

@@ -98,8 +98,6 @@ bool CDrawD3DPluginManager::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
 // ===========================================================================
 
 CGUIEngine::CGUIEngine() {
-  // Every kind folder's rows reach the kind table before the first parts.
-  PartsKinds();
   // No flat or parts sound of a former engine plays on.
   ReleasePartsSoundChannels();
   m_spriteContext.flatContext = &m_flatContext;
@@ -205,7 +203,7 @@ bool CGUIEngine::AttachPlugin(int32_t number, IDrawD3DPlugin* plugin) {
   std::shared_ptr<CGUIComponent> parts = FindComponent(number);
   if (!parts)
     return false;
-  if (parts->GetSpriteType(1) != kSpriteType3DLayer)
+  if (parts->GetSpriteType(1) != kPartsType3DLayer)
     return true;
   CGUIPartsView* view = parts->GetPartsView();
   SpritePtr sprite = view ? view->GetLLParts()->GetSlot(1) : SpritePtr();
@@ -222,7 +220,7 @@ bool CGUIEngine::DetachPlugin(int32_t number, IDrawD3DPlugin* plugin) {
   std::shared_ptr<CGUIComponent> parts = FindComponent(number);
   if (!parts)
     return false;
-  if (parts->GetSpriteType(1) != kSpriteType3DLayer)
+  if (parts->GetSpriteType(1) != kPartsType3DLayer)
     return true;
   CGUIPartsView* view = parts->GetPartsView();
   SpritePtr sprite = view ? view->GetLLParts()->GetSlot(1) : SpritePtr();
@@ -243,7 +241,7 @@ bool CGUIEngine::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
   bool released = false;
   std::vector<std::shared_ptr<CGUIComponent>> layers;
   MainStack().Registry().ForEachComponent([&](CGUIComponent& parts) {
-    if (parts.GetSpriteType(1) == kSpriteType3DLayer)
+    if (parts.GetSpriteType(1) == kPartsType3DLayer)
       layers.push_back(parts.shared_from_this());
   });
   for (const std::shared_ptr<CGUIComponent>& parts : layers) {

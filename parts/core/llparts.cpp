@@ -39,7 +39,7 @@ CLLParts::CLLParts(int32_t number, CGUIComponent* component, void* flatContext, 
       m_constructionWorker(constructionWorker),
       m_component(component) {
   for (SpritePtr& slot : m_slots)
-    slot.Attach(PartsKinds().MakeSprite(SSpriteKindArgs{kSpriteTypeCG, number, this}));
+    slot.Attach(PartsKinds().MakeSprite(SSpriteKindArgs{kPartsTypeCG, number, this}));
 }
 
 // ===========================================================================

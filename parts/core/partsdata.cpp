@@ -30,7 +30,7 @@ const std::string& PartsDataTooOldMessage() { return SJIS("バージョン３４
 bool CheckPartsDataVersion(int32_t version) { return version > kPartsDataRefusedUpTo; }
 
 bool IsSaveDataTarget(const CGUIComponent& component) {
-  if (component.GetSpriteType(1) == kSpriteType3DLayer)
+  if (component.GetSpriteType(1) == kPartsType3DLayer)
     return false;
   const CPartsListTable* registry = component.GetRegistry();
   // A parent chain that closes on itself (damaged data) ends at the first
@@ -412,7 +412,7 @@ void CGUIEngine::RebindLoaded3DLayers() {
     return;
   std::vector<std::pair<int32_t, int32_t>> bindings;
   MainStack().Registry().ForEachComponent([&](CGUIComponent& parts) {
-    if (parts.GetSpriteType(1) != kSpriteType3DLayer)
+    if (parts.GetSpriteType(1) != kPartsType3DLayer)
       return;
     CGUIPartsView* view = parts.GetPartsView();
     const SpritePtr sprite = view ? view->GetLLParts()->GetSlot(1) : SpritePtr();

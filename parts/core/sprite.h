@@ -49,22 +49,6 @@ namespace partsengine {
 class CDumpWriter;
 struct SPartsDrawState;
 
-// The type codes of the sprite kinds.
-enum ESpriteType : int32_t {
-  kSpriteTypeCG = 17,
-  kSpriteTypeLoopCG = 18,
-  kSpriteTypeText = 19,
-  kSpriteTypeHGauge = 20,
-  kSpriteTypeVGauge = 21,
-  kSpriteTypeNumeral = 22,
-  kSpriteTypeRectangleDetection = 23,
-  kSpriteTypeConstruction = 24,
-  kSpriteTypeCGDetection = 25,
-  kSpriteTypeFlat = 26,
-  kSpriteType3DLayer = 27,
-  kSpriteTypeMovie = 28,
-};
-
 // The first save-data version in which the one-byte enumerations of the
 // sprite blocks are one byte (before it they were int32, low byte used).
 inline constexpr int32_t kSpriteByteFieldsVersion = 39;

@@ -16,7 +16,7 @@ CSprite* MakeFlatKind(const SSpriteKindArgs& args) {
 std::unique_ptr<IFlatFileService> MakeFlatFileService() { return std::make_unique<CFlatFileManager>(); }
 
 const SSpriteKindRow kFlatKinds[] = {
-    {kSpriteTypeFlat, MakeFlatKind},
+    {kSpriteTypeFlat, "フラットパーツ", MakeFlatKind},
 };
 
 }  // namespace

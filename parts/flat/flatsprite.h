@@ -36,6 +36,7 @@
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
 #include "parts/core/sprite.h"
+#include "parts/flat/flatkinds.h"
 
 namespace partsengine {
 

@@ -2,6 +2,7 @@
 
 #include "interfaces/imainsystem.h"
 #include "parts/core/engine.h"
+#include "parts/scriptlib/partskinds.h"
 #include "parts/surface/projection.h"
 #include "scriptlibs/system/systemservice.h"
 
@@ -11,6 +12,7 @@ bool CreateComponent() {
   DestroyComponent();
   // The view size, 0 x 0 while SystemService has no services.
   CreateGlobalProjection(systemservice::GetViewWidth(), systemservice::GetViewHeight());
+  StartPartsKinds();
   SetGUIEngine(std::make_unique<CGUIEngine>());
   return true;
 }

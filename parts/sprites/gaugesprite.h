@@ -17,6 +17,7 @@
 
 #include "base/types.h"
 #include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

@@ -27,6 +27,7 @@
 #include "base/interfaceptr.h"
 #include "interfaces/isurface.h"
 #include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
 #include "parts/surface/spritesurface.h"
 
 namespace apeg {

@@ -31,6 +31,7 @@
 #include "base/types.h"
 #include "interfaces/textsurface.h"
 #include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

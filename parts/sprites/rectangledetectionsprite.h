@@ -19,6 +19,7 @@
 #include "base/types.h"
 #include "parts/surface/projection.h"
 #include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
 
 namespace partsengine {
 

@@ -33,6 +33,7 @@
 #include "base/types.h"
 #include "interfaces/textsurface.h"
 #include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
 #include "parts/sprites/textdecoration.h"
 #include "parts/sprites/textline.h"
 #include "parts/sprites/textmarkup.h"

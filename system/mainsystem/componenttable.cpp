@@ -19,7 +19,7 @@
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/scriptlib/partscomponent.h"
-#include "parts/sprites/layer3dsprite.h"
+#include "parts/core/sprite.h"
 #include "scene3d/scene/app.h"
 #include "scene3d/scene/modelengine.h"
 #include "scriptlibs/builtin/hashmaplib.h"

@@ -22,6 +22,7 @@
 #include "parts/core/partsdata.h"
 #include "parts/core/partsview.h"
 #include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/notices.h"
 #include "tests/support/pactwriter.h"
