@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/partsbenchruntime.h"
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
 #include "bench/benchturns.h"
+#include "bench/partsbenchruntime.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/iafafile.h"

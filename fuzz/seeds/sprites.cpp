@@ -3,9 +3,9 @@
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/core/alphaclippermanager.h"
+#include "parts/core/sprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/core/sprite.h"
 #include "tests/support/spriteblockwriter.h"
 
 namespace {

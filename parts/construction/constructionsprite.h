@@ -22,9 +22,9 @@
 #include <string>
 
 #include "base/types.h"
+#include "parts/construction/constructionkinds.h"
 #include "parts/construction/constructionprocess.h"
 #include "parts/core/sprite.h"
-#include "parts/construction/constructionkinds.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

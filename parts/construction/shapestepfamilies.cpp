@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "parts/construction/shapesteps.h"
 #include "parts/surface/fillshapes.h"
 #include "parts/surface/outlineshapes.h"
 #include "parts/surface/polygonpath.h"
 #include "parts/surface/shapeentry.h"
-#include "parts/construction/shapesteps.h"
 #include "parts/surface/shapetarget.h"
 #include "parts/surface/strokeshapes.h"
 

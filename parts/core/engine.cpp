@@ -18,8 +18,8 @@
 #include "parts/core/component.h"
 #include "parts/core/kindtable.h"
 #include "parts/core/llparts.h"
-#include "parts/core/partsview.h"
 #include "parts/core/partssound.h"
+#include "parts/core/partsview.h"
 #include "parts/surface/spritesurface.h"
 #include "scriptlibs/system/systemservice.h"
 
@@ -265,7 +265,8 @@ bool CGUIEngine::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
 // ===========================================================================
 
 bool CGUIEngine::IsBusy() {
-  return cgmanager::IsCGLoaderBusy() || (m_flatFiles && m_flatFiles->IsLoading()) || IsConstructionBusy(m_spriteContext);
+  return cgmanager::IsCGLoaderBusy() || (m_flatFiles && m_flatFiles->IsLoading()) ||
+         IsConstructionBusy(m_spriteContext);
 }
 
 bool CGUIEngine::SaveScreenThumbnail(const std::string& fileName, int32_t requestedWidth) {

@@ -1,6 +1,7 @@
 // The kind table: how the parts tree makes the view of a parts and the
-// sprites of its states from their type codes.  Core knows no kind by name;
-// each kind folder hands its rows, {type code, make}, to the table:
+// sprites of its states from their type codes, and the type names.  Core
+// knows no kind by name; each kind folder hands its rows, {type code, type
+// name, make}, and its engine services (spritecontext.h) to the table:
 //   parts/gui/widgetkinds.cpp              views of the widget codes 0-15
 //   parts/sprites/spritekinds.cpp          sprites 17-23, 25, 27, 28
 //   parts/construction/constructionkinds.cpp  sprite 24

@@ -6,10 +6,10 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
-#include "parts/surface/drawstatecopy.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/kindtable.h"
 #include "parts/core/partsnumber.h"
+#include "parts/surface/drawstatecopy.h"
 #include "parts/surface/projection.h"
 #include "parts/surface/spritesurface.h"
 

@@ -27,8 +27,8 @@
 #include "base/interfaceptr.h"
 #include "base/types.h"
 #include "interfaces/isurface.h"
-#include "parts/surface/drawstate.h"
 #include "parts/core/sprite.h"
+#include "parts/surface/drawstate.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

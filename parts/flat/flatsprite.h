@@ -31,12 +31,12 @@
 #include <vector>
 
 #include "base/types.h"
+#include "parts/core/sprite.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
+#include "parts/flat/flatkinds.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/core/sprite.h"
-#include "parts/flat/flatkinds.h"
 
 namespace partsengine {
 

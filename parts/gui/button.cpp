@@ -5,7 +5,6 @@
 #include "exdata/exreaderwrappers.h"
 #include "media/cg/cgmanager.h"
 #include "parts/core/component.h"
-#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
@@ -14,6 +13,7 @@
 #include "parts/gui/widgetfaces.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

@@ -8,7 +8,6 @@
 #include "exdata/exreaderwrappers.h"
 #include "media/cg/cgmanager.h"
 #include "parts/core/component.h"
-#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
@@ -19,6 +18,7 @@
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

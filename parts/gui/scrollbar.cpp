@@ -11,7 +11,6 @@
 #include "media/cg/cgmanager.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
-#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/inputsource.h"
 #include "parts/core/partslist.h"
@@ -23,6 +22,7 @@
 #include "parts/gui/widgetfaces.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
+#include "parts/surface/drawstate.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

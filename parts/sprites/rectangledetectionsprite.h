@@ -17,9 +17,9 @@
 #include <cstdint>
 
 #include "base/types.h"
-#include "parts/surface/projection.h"
 #include "parts/core/sprite.h"
 #include "parts/sprites/spritekinds.h"
+#include "parts/surface/projection.h"
 
 namespace partsengine {
 

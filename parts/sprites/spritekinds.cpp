@@ -1,6 +1,7 @@
 #include "parts/sprites/spritekinds.h"
 
 #include "parts/core/kindtable.h"
+#include "parts/core/sprite.h"
 #include "parts/sprites/cgdetectionsprite.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/gaugesprite.h"
@@ -9,7 +10,6 @@
 #include "parts/sprites/moviesprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/core/sprite.h"
 #include "parts/sprites/textsprite.h"
 
 namespace partsengine {

@@ -13,10 +13,10 @@
 #include "graphics/sprites/sprite.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/surface/drawstate.h"
-#include "parts/surface/projection.h"
 #include "parts/core/surfacepack.h"
+#include "parts/surface/drawstate.h"
 #include "parts/surface/glyphsource.h"
+#include "parts/surface/projection.h"
 #include "parts/surface/spritesurface.h"
 
 namespace partsengine {

@@ -9,8 +9,8 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
-#include "parts/surface/drawstate.h"
 #include "parts/core/dumpwriter.h"
+#include "parts/surface/drawstate.h"
 #include "parts/surface/projection.h"
 #include "parts/surface/spritesurface.h"
 

@@ -2,8 +2,8 @@
 
 #include "parts/surface/ellipsepointset.h"
 #include "parts/surface/fillshapes.h"
-#include "parts/surface/outlineshapes.h"
 #include "parts/surface/geometry.h"
+#include "parts/surface/outlineshapes.h"
 #include "parts/surface/polygonpath.h"
 #include "parts/surface/shapetarget.h"
 #include "parts/surface/strokeshapes.h"

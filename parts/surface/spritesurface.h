@@ -44,8 +44,8 @@
 #include "interfaces/isurfacefactory.h"
 #include "interfaces/textsurface.h"
 #include "parts/surface/coverage.h"
-#include "parts/surface/shapetarget.h"
 #include "parts/surface/projection.h"
+#include "parts/surface/shapetarget.h"
 
 namespace cgmanager {
 struct SCGLookUp;
@@ -351,7 +351,7 @@ public:
                   int32_t sx, int32_t sy, int32_t sourceWidth, int32_t sourceHeight) const;
 
   // ---- anti-aliased shapes ------------------------------------------------------------------
-  // The construction shapes (parts/construction/shapeentry.h) on this
+  // The construction shapes (parts/surface/shapeentry.h) on this
   // holder.  Centre form: centre (x + 0.5, y + 0.5) and the radii;
   // rectangle form (InRect): centre (x + 0.5 + width / 2, y + 0.5 + height /
   // 2) and radii width / 2, height / 2 as doubles.  Equal radii draw circles

@@ -1,6 +1,6 @@
 // The anti-aliased shapes of the sprite surface holder: each operation hands
 // the holder, as the shapes' drawing target, to the construction shape of
-// its family and mode (parts/construction/shapeentry.h), which converts the
+// its family and mode (parts/surface/shapeentry.h), which converts the
 // geometry, rasterises and writes through the holder's pixels, coverage
 // buffer and drawn bounds.
 #include "parts/surface/ellipsepointset.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "parts/core/component.h"
-#include "parts/surface/drawstate.h"
 #include "parts/core/view.h"
+#include "parts/surface/drawstate.h"
 
 namespace partstest {
 

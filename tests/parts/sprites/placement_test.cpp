@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "graphics/sprites/sprite.h"
 #include "parts/surface/drawstate.h"

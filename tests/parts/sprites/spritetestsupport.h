@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "base/imemory.h"
+#include "base/interfaceptr.h"
 #include "base/thread.h"
 #include "graphics/sprites/spriteengine.h"
+#include "interfaces/iafafile.h"
 #include "interfaces/imainsystem.h"
 #include "interfaces/imainwindow.h"
-#include "base/interfaceptr.h"
-#include "interfaces/iafafile.h"
 #include "interfaces/isurface.h"
 #include "media/cg/cgmanager.h"
 #include "media/codec/decodecgcomponent.h"
