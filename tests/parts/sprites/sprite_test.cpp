@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "parts/sprites/cgsprite.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 namespace {
