@@ -164,7 +164,7 @@ bool CGUIPartsView::ReadEX(int32_t partsVersion, int32_t activityVersion, const 
 
 std::shared_ptr<chipmunk::CSprite> CGUIPartsView::GetClipperSprite() const {
   SpritePtr sprite = m_llparts->GetSlot(1);
-  if (!sprite || (sprite->GetType() != kPartsTypeCG && sprite->GetType() != kPartsTypeConstruction))
+  if (!sprite || !sprite->OffersClipperSprite())
     return nullptr;
   EngineSpriteList list;
   sprite->CollectEngineSprites(list);

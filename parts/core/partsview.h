@@ -78,8 +78,9 @@ public:
   bool ReadEX(int32_t partsVersion, int32_t activityVersion, const common::CEXTreeReader& tree,
               const PartsNumberOf& numberOf) override;
   CEventSubject& Subject() override { return m_subject; }
-  // The state-1 sprite's sprite-engine sprite when it is a CG or
-  // construction sprite.
+  // The state-1 sprite's first sprite-engine sprite when its kind offers
+  // one as a clipper (CSprite::OffersClipperSprite: the CG and the
+  // construction sprite).
   std::shared_ptr<chipmunk::CSprite> GetClipperSprite() const override;
 
   static constexpr int32_t kViewType = 16;

@@ -113,6 +113,9 @@ public:
   // Grows the kind by the parts' extra size before each update (only the
   // rectangle detection sprite in rectangle mode does).
   virtual void ApplyExtraSize(int32_t, int32_t) {}
+  // The kind's first engine sprite may mask other parts as their alpha
+  // clipper (the CG and the construction sprite).
+  virtual bool OffersClipperSprite() const { return false; }
   // The draw plug-in bound to the sprite; -1 for none.
   virtual int32_t GetPluginId() const { return -1; }
 };

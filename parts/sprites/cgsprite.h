@@ -65,6 +65,7 @@ public:
   // takes the holder as Surface() does.
   bool IsLoading() override { return Surface().IsTextureEmpty(); }
   bool IsPlacedUnderStamp() const override { return true; }
+  bool OffersClipperSprite() const override { return true; }
   void ClearDirty() override { m_dirty = false; }
   void Draw() override { m_surface.Draw(); }
   void ApplyDrawState(SPartsDrawState& state) override;

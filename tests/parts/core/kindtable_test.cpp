@@ -7,6 +7,7 @@
 
 #include "base/sjis.h"
 #include "parts/core/kindtable.h"
+#include "parts/core/sprite.h"
 #include "parts/core/partsnumber.h"
 #include "parts/scriptlib/partskinds.h"
 
@@ -65,6 +66,21 @@ TEST_F(KindTableTest, CodeClassesFollowTheRows) {
   for (int32_t code = -1; code <= kPartsTypeCount; ++code) {
     EXPECT_EQ(IsWidgetType(code), code >= 0 && code <= 15) << code;
     EXPECT_EQ(IsSpriteType(code), code >= 17 && code <= 28) << code;
+  }
+}
+
+TEST_F(KindTableTest, SpriteKindsAnswerWhatCoreAsksThemByTheirRows) {
+  // Core asks the sprite record instead of testing type codes: only the CG
+  // and the construction sprite are placed under the stamp and offer a
+  // clipper; a new sprite of any kind is loading nothing and has no plug-in.
+  for (int32_t code = kPartsTypeCG; code < kPartsTypeCount; ++code) {
+    SpritePtr sprite(PartsKinds().MakeSprite(SSpriteKindArgs{code, 0, nullptr}), common::AdoptRef);
+    ASSERT_TRUE(sprite) << code;
+    EXPECT_EQ(sprite->GetType(), code);
+    const bool placed = code == kPartsTypeCG || code == kPartsTypeConstruction;
+    EXPECT_EQ(sprite->IsPlacedUnderStamp(), placed) << code;
+    EXPECT_EQ(sprite->OffersClipperSprite(), placed) << code;
+    EXPECT_EQ(sprite->GetPluginId(), -1) << code;
   }
 }
 
