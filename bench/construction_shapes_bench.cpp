@@ -27,10 +27,10 @@
 
 #include "bench/benchturns.h"
 #include "media/surface/surface.h"
-#include "parts/construction/fillshapes.h"
-#include "parts/construction/shapeentry.h"
-#include "parts/construction/shapetarget.h"
-#include "parts/construction/strokeshapes.h"
+#include "parts/surface/fillshapes.h"
+#include "parts/surface/shapeentry.h"
+#include "parts/surface/shapetarget.h"
+#include "parts/surface/strokeshapes.h"
 
 namespace {
 

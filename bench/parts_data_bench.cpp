@@ -23,7 +23,7 @@
 #include "parts/core/engine.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/partsbenchruntime.h"
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
 #include "bench/benchturns.h"
+#include "bench/partsbenchruntime.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/iafafile.h"
@@ -34,7 +34,7 @@
 #include "parts/core/component.h"
 #include "parts/core/engine.h"
 #include "parts/core/partsview.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "platform/gfx/device.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakemainwindow.h"

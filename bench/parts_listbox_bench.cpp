@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/partsbenchruntime.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
 #include "bench/benchturns.h"
+#include "bench/partsbenchruntime.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/imainsystem.h"
@@ -27,10 +27,10 @@
 #include "media/surface/surfacefactory.h"
 #include "parts/core/component.h"
 #include "parts/core/partslist.h"
-#include "parts/core/projection.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/listbox.h"
 #include "parts/gui/scrollbar.h"
+#include "parts/surface/projection.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakemainwindow.h"
 #include "tests/support/partsscreen.h"

@@ -20,9 +20,9 @@
 #include "media/codec/decodecgcomponent.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/core/drawstate.h"
-#include "parts/core/projection.h"
 #include "parts/sprites/numeralsprite.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
 #include "tests/support/imagewriters.h"
 
 namespace {

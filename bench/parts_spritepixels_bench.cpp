@@ -19,7 +19,7 @@
 #include "bench/benchturns.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace {
 

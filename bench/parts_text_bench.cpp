@@ -48,11 +48,11 @@
 #include "media/surface/graph.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/core/drawstate.h"
-#include "parts/core/projection.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/textline.h"
 #include "parts/sprites/textsprite.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
 #include "tests/support/fontenv.h"
 #include "tests/support/imagewriters.h"
 

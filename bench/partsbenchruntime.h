@@ -16,11 +16,12 @@
 #include "base/imemory.h"
 #include "base/interfaceptr.h"
 #include "base/thread.h"
-#include "interfaces/iafafile.h"
 #include "graphics/engine/graphengine.h"
 #include "graphics/sprites/spriteengine.h"
+#include "interfaces/iafafile.h"
 #include "interfaces/imainsystem.h"
-#include "parts/core/projection.h"
+#include "parts/scriptlib/partskinds.h"
+#include "parts/surface/projection.h"
 #include "platform/gfx/device.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakemainwindow.h"
@@ -28,6 +29,10 @@
 #include "tests/support/partsscreen.h"
 
 namespace partsbench {
+
+// The kind folders' rows reach core's kind table before any benchmark makes
+// an engine or a parts, as the engine's start hands them in.
+[[maybe_unused]] inline const bool kPartsKindsStarted = (partsengine::StartPartsKinds(), true);
 
 // CGs by name, in memory.
 class CCGArchive final : public common::SuicideRefCounter<IAFAFile> {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "fuzz/imagedecoder.h"
-#include "parts/core/drawstate.h"
+#include "parts/core/partssound.h"
+#include "parts/core/sprite.h"
 #include "parts/flat/flatdata.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/sprites/partssound.h"
-#include "parts/sprites/sprite.h"
+#include "parts/surface/drawstate.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/fileimage.h"
+#include "parts/core/partssound.h"
 #include "parts/flat/flatsprite.h"
-#include "parts/sprites/partssound.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "exdata/exfile.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsnumber.h"
 #include "parts/gui/messagewindow.h"
+#include "parts/surface/drawstate.h"
 
 namespace {
 

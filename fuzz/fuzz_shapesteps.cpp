@@ -8,7 +8,7 @@
 #include "fuzz/shapestepsfuzz.h"
 #include "media/surface/surface.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/shapetarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool factory = surfacefactory::CreateComponent();

@@ -17,11 +17,11 @@
 #include "base/fileimage.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/partsnumber.h"
-#include "parts/core/projection.h"
 #include "parts/sprites/textmarkup.h"
 #include "parts/sprites/textsprite.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
 #include "tests/support/glyphboxes.h"
 
 namespace {

@@ -25,7 +25,9 @@ The rules:
      includes nothing of graphics/.
   8. Inside each folder of LOOP_FREE_FOLDERS the include graph between its
      subfolders has no loop (scene3d/: math and common at the bottom, then
-     render, resources, model, particles, and scene on top).
+     render, resources, model, particles, and scene on top; parts/: surface
+     at the bottom, then core, the kind folders sprites, construction and
+     flat, then gui, and scriptlib on top).
 
 Each violation is printed as "file:line: message"; the exit status is 1 when
 there is any, 0 otherwise.
@@ -44,7 +46,7 @@ SOURCE_FOLDERS = [
 LOWER_FOLDERS = ("platform", "base", "interfaces", "exdata", "media", "graphics", "vm")
 UPPER_FOLDERS = ("parts", "sound", "movie", "scene3d")
 # Folders whose subfolders include each other in no loop.
-LOOP_FREE_FOLDERS = ("scene3d",)
+LOOP_FREE_FOLDERS = ("scene3d", "parts")
 # Folders whose sources are checked for rule 1 only.
 OTHER_FOLDERS = ["tests", "bench", "fuzz", "tools", "samples"]
 EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c")
@@ -185,6 +187,16 @@ PLANTS = [
     ("scene3d/resources/polydata.cpp", '#include "scene3d/particles/particleeffect.h"',
      "loop between subfolders of scene3d/"),
     ("scene3d/model/mesh.cpp", '#include "scene3d/scene/scene.h"', "loop between subfolders of scene3d/"),
+    # Loops inside parts/, the same way.
+    ("parts/surface/coverage.cpp", '#include "parts/core/component.h"', "loop between subfolders of parts/"),
+    ("parts/core/component.cpp", '#include "parts/sprites/cgsprite.h"', "loop between subfolders of parts/"),
+    ("parts/core/engine.cpp", '#include "parts/flat/flatfilemanager.h"', "loop between subfolders of parts/"),
+    ("parts/core/llparts.cpp", '#include "parts/construction/constructionsprite.h"',
+     "loop between subfolders of parts/"),
+    ("parts/sprites/cgsprite.cpp", '#include "parts/gui/button.h"', "loop between subfolders of parts/"),
+    ("parts/flat/flatsprite.cpp", '#include "parts/gui/button.h"', "loop between subfolders of parts/"),
+    ("parts/gui/button.cpp", '#include "parts/scriptlib/widgetaccess.h"', "loop between subfolders of parts/"),
+    ("parts/core/component.cpp", '#include "parts/scriptlib/widgetaccess.h"', "loop between subfolders of parts/"),
 ]
 
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/seeds/registry.h"
+#include "parts/scriptlib/partskinds.h"
 
 namespace fuzzseeds {
 namespace {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tazre_fuzz_seeds <out-folder>\n");
     return 2;
   }
+  // The seed writers make parts, as the engine's start would.
+  partsengine::StartPartsKinds();
   namespace fs = std::filesystem;
   for (const auto& [target, writer] : fuzzseeds::Writers()) {
     const fs::path folder = fs::path(argv[1]) / target;

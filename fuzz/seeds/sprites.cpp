@@ -2,10 +2,10 @@
 // tests' block writer.
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
-#include "parts/sprites/alphaclippermanager.h"
+#include "parts/core/alphaclippermanager.h"
+#include "parts/core/sprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/sprites/sprite.h"
 #include "tests/support/spriteblockwriter.h"
 
 namespace {

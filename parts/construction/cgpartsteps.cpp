@@ -7,7 +7,7 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "parts/construction/constructionprocess.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -3,7 +3,12 @@
 // (constructionsprite.h), made with the engine's construction worker.
 #pragma once
 
+#include <cstdint>
+
 namespace partsengine {
+
+// The construction sprite's type code (saves and dumps keep it).
+inline constexpr int32_t kSpriteTypeConstruction = 24;
 
 class CPartsKindTable;
 

@@ -7,8 +7,8 @@
 #include "media/cg/cgmanager.h"
 #include "parts/construction/constructionstream.h"
 #include "parts/construction/constructionworker.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

@@ -22,9 +22,10 @@
 #include <string>
 
 #include "base/types.h"
+#include "parts/construction/constructionkinds.h"
 #include "parts/construction/constructionprocess.h"
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/core/sprite.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 
@@ -91,13 +92,18 @@ public:
   // stamp with the same shown flag and camera, and ClearDirty would change
   // nothing.  Only a picture the worker thread paints changes its size by
   // itself.
-  bool KeepsPlacementUnder(uint64_t stamp) const {
+  bool KeepsPlacementUnder(uint64_t stamp) const override {
     return !m_dirty && m_kept.Keeps(stamp, m_surface);
   }
 
   // ---- the sprite --------------------------------------------------------------------
   int32_t GetType() const override { return kSpriteTypeConstruction; }
   bool IsDirty() const override { return m_dirty; }
+  // The image is empty until the loader or the worker has filled it; asking
+  // takes the holder as Surface() does.
+  bool IsLoading() override { return Surface().IsTextureEmpty(); }
+  bool IsPlacedUnderStamp() const override { return true; }
+  bool OffersClipperSprite() const override { return true; }
   void ClearDirty() override { m_dirty = false; }
   void Draw() override { m_surface.Draw(); }
   void ApplyDrawState(SPartsDrawState& state) override;

@@ -7,7 +7,7 @@
 #include "parts/construction/shapesteps.h"
 #include "parts/construction/surfacesteps.h"
 #include "parts/construction/textsteps.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -1,6 +1,6 @@
 #include "parts/construction/drawmode.h"
 
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/shapetarget.h"
 
 namespace partsengine {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "parts/construction/fillshapes.h"
-#include "parts/construction/outlineshapes.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapeentry.h"
 #include "parts/construction/shapesteps.h"
-#include "parts/construction/shapetarget.h"
-#include "parts/construction/strokeshapes.h"
+#include "parts/surface/fillshapes.h"
+#include "parts/surface/outlineshapes.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapeentry.h"
+#include "parts/surface/shapetarget.h"
+#include "parts/surface/strokeshapes.h"
 
 namespace partsengine {
 

@@ -9,8 +9,8 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "parts/construction/drawmode.h"
-#include "parts/construction/shapetarget.h"
 #include "parts/construction/shapestepfamilies.h"
+#include "parts/surface/shapetarget.h"
 
 namespace partsengine {
 

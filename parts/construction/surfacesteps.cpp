@@ -8,8 +8,8 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "parts/construction/constructionprocess.h"
-#include "parts/construction/geometry.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -7,8 +7,8 @@
 #include "base/sjis.h"
 #include "interfaces/textsurface.h"
 #include "parts/construction/constructionprocess.h"
-#include "parts/construction/geometry.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -12,13 +12,13 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/controller.h"
-#include "parts/core/drawstatecopy.h"
 #include "parts/core/kindtable.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
-#include "parts/core/projection.h"
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/core/sprite.h"
+#include "parts/surface/drawstatecopy.h"
+#include "parts/surface/projection.h"
+#include "parts/surface/spritesurface.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

@@ -27,12 +27,12 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/eventsubject.h"
 #include "parts/core/model.h"
 #include "parts/core/partslist.h"
 #include "parts/core/transformchain.h"
 #include "parts/core/view.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

@@ -18,9 +18,9 @@
 #include "parts/core/component.h"
 #include "parts/core/kindtable.h"
 #include "parts/core/llparts.h"
+#include "parts/core/partssound.h"
 #include "parts/core/partsview.h"
-#include "parts/sprites/partssound.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
@@ -98,12 +98,12 @@ bool CDrawD3DPluginManager::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
 // ===========================================================================
 
 CGUIEngine::CGUIEngine() {
-  // Every kind folder's rows reach the kind table before the first parts.
-  PartsKinds();
   // No flat or parts sound of a former engine plays on.
   ReleasePartsSoundChannels();
   m_spriteContext.flatContext = &m_flatContext;
-  m_spriteContext.flatFileManager = &m_flatFileManager;
+  if (FlatFileServiceMaker make = PartsKinds().FindFlatFileService())
+    m_flatFiles = make();
+  m_spriteContext.flatFileManager = m_flatFiles ? &m_flatFiles->Manager() : nullptr;
   m_mainScene = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
   m_subScene = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
   m_pluginManager.SetEngine(this);
@@ -133,7 +133,7 @@ int32_t CGUIEngine::CFinalizer::Release() {
 
 bool CGUIEngine::Init(IMainSystem* mainSystem) {
   SetupPartsSoundChannels();
-  if (!m_flatFileManager.Init(mainSystem))
+  if (!m_flatFiles || !m_flatFiles->Init(mainSystem))
     return usernotice::Error(SJIS("フラットエンジンの初期化に失敗しました"));
   if (!m_activityFileManager.Init(mainSystem))
     return usernotice::Error(SJIS("アクティビティエンジンの初期化に失敗しました"));
@@ -203,7 +203,7 @@ bool CGUIEngine::AttachPlugin(int32_t number, IDrawD3DPlugin* plugin) {
   std::shared_ptr<CGUIComponent> parts = FindComponent(number);
   if (!parts)
     return false;
-  if (parts->GetSpriteType(1) != kSpriteType3DLayer)
+  if (parts->GetSpriteType(1) != kPartsType3DLayer)
     return true;
   CGUIPartsView* view = parts->GetPartsView();
   SpritePtr sprite = view ? view->GetLLParts()->GetSlot(1) : SpritePtr();
@@ -220,7 +220,7 @@ bool CGUIEngine::DetachPlugin(int32_t number, IDrawD3DPlugin* plugin) {
   std::shared_ptr<CGUIComponent> parts = FindComponent(number);
   if (!parts)
     return false;
-  if (parts->GetSpriteType(1) != kSpriteType3DLayer)
+  if (parts->GetSpriteType(1) != kPartsType3DLayer)
     return true;
   CGUIPartsView* view = parts->GetPartsView();
   SpritePtr sprite = view ? view->GetLLParts()->GetSlot(1) : SpritePtr();
@@ -241,7 +241,7 @@ bool CGUIEngine::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
   bool released = false;
   std::vector<std::shared_ptr<CGUIComponent>> layers;
   MainStack().Registry().ForEachComponent([&](CGUIComponent& parts) {
-    if (parts.GetSpriteType(1) == kSpriteType3DLayer)
+    if (parts.GetSpriteType(1) == kPartsType3DLayer)
       layers.push_back(parts.shared_from_this());
   });
   for (const std::shared_ptr<CGUIComponent>& parts : layers) {
@@ -265,7 +265,8 @@ bool CGUIEngine::ReleasePluginFromParts(IDrawD3DPlugin* plugin) {
 // ===========================================================================
 
 bool CGUIEngine::IsBusy() {
-  return cgmanager::IsCGLoaderBusy() || m_flatFileManager.IsLoading() || IsConstructionBusy(m_spriteContext);
+  return cgmanager::IsCGLoaderBusy() || (m_flatFiles && m_flatFiles->IsLoading()) ||
+         IsConstructionBusy(m_spriteContext);
 }
 
 bool CGUIEngine::SaveScreenThumbnail(const std::string& fileName, int32_t requestedWidth) {

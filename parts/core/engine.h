@@ -32,7 +32,6 @@
 #include "parts/core/messagelist.h"
 #include "parts/core/motion.h"
 #include "parts/core/spritecontext.h"
-#include "parts/flat/flatfilemanager.h"
 
 class IMainSystem;
 
@@ -205,7 +204,7 @@ public:
   void ApplyPartsMotion(int32_t number, const std::string& name, int32_t time, int32_t rate);
 
   SSpriteContext& SpriteContext() { return m_spriteContext; }
-  CFlatFileManager& FlatFileManager() { return m_flatFileManager; }
+  CFlatFileManager& FlatFileManager() { return m_flatFiles->Manager(); }
   CActivityFileManager& ActivityFileManager() { return m_activityFileManager; }
   const PartsMotionMap& Motions() const { return m_motions; }
   PartsMotionMap& Motions() { return m_motions; }
@@ -234,7 +233,8 @@ private:
   };
 
   common::CInterfacePtr<CFinalizer> m_finalizer;
-  CFlatFileManager m_flatFileManager;
+  // Made by the flat folder's maker in the kind table.
+  std::unique_ptr<IFlatFileService> m_flatFiles;
   CActivityFileManager m_activityFileManager;
   void* m_flatContext = nullptr;
   SSpriteContext m_spriteContext;

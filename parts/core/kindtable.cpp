@@ -1,21 +1,43 @@
 #include "parts/core/kindtable.h"
 
+#include <algorithm>
+
+#include "base/sjis.h"
 #include "parts/core/component.h"
 
 namespace partsengine {
 
+CPartsKindTable::CPartsKindTable() {
+  m_names[size_t(kPartsTypeLowLevel)] = common::SJISFromUTF8Literal("低レベルパーツ");
+}
+
 void CPartsKindTable::AddSprites(std::span<const SSpriteKindRow> rows) {
   for (const SSpriteKindRow& row : rows) {
-    if (IsCode(row.type))
-      m_sprites[size_t(row.type)] = row.make;
+    if (!IsCode(row.type))
+      continue;
+    m_sprites[size_t(row.type)] = row.make;
+    m_names[size_t(row.type)] = row.name ? common::SJISFromUTF8Literal(row.name) : std::string();
   }
 }
 
 void CPartsKindTable::AddViews(std::span<const SViewKindRow> rows) {
   for (const SViewKindRow& row : rows) {
-    if (IsCode(row.type))
-      m_views[size_t(row.type)] = row.make;
+    if (!IsCode(row.type))
+      continue;
+    m_views[size_t(row.type)] = row.make;
+    m_names[size_t(row.type)] = row.name ? common::SJISFromUTF8Literal(row.name) : std::string();
   }
+}
+
+const std::string& CPartsKindTable::GetName(int32_t type) const {
+  static const std::string none;
+  return IsCode(type) ? m_names[size_t(type)] : none;
+}
+
+int32_t CPartsKindTable::FindCode(const std::string& name) const {
+  if (name.empty())
+    return kPartsTypeCount;
+  return static_cast<int32_t>(std::find(m_names.begin(), m_names.end(), name) - m_names.begin());
 }
 
 SpriteKindMaker CPartsKindTable::FindSprite(int32_t type) const {
@@ -38,13 +60,17 @@ CGUIView* CPartsKindTable::MakeView(int32_t type, SSpriteContext* context, CPart
   return CreatePartsView(context, registry, component);
 }
 
-const CPartsKindTable& PartsKinds() {
-  static const CPartsKindTable table = [] {
-    CPartsKindTable filled;
-    RegisterPartsKinds(filled);
-    return filled;
-  }();
+namespace {
+
+CPartsKindTable& KindTable() {
+  static CPartsKindTable table;
   return table;
 }
+
+}  // namespace
+
+const CPartsKindTable& PartsKinds() { return KindTable(); }
+
+void SetPartsKinds(const CPartsKindTable& table) { KindTable() = table; }
 
 }  // namespace partsengine

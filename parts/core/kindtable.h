@@ -1,32 +1,39 @@
 // The kind table: how the parts tree makes the view of a parts and the
-// sprites of its states from their type codes.  Core knows no kind by name;
-// each kind folder hands its rows, {type code, make}, to the table:
+// sprites of its states from their type codes, and the type names.  Core
+// knows no kind by name; each kind folder hands its rows, {type code, type
+// name, make}, and its engine services (spritecontext.h) to the table:
 //   parts/gui/widgetkinds.cpp              views of the widget codes 0-15
 //   parts/sprites/spritekinds.cpp          sprites 17-23, 25, 27, 28
 //   parts/construction/constructionkinds.cpp  sprite 24
 //   parts/flat/flatkinds.cpp               sprite 26
-// The engine's start-up gathers them (RegisterPartsKinds).  A code with no
-// view row gets the parts view (parts/core/partsview.h); a code with no
-// sprite row, or one outside 0-28, gets the sprite of the CG row (17).
+// The engine's start gathers them (parts/scriptlib/partskinds.h) and hands
+// the filled table to core (SetPartsKinds) before it makes the engine.  A
+// code with no view row gets the parts view (parts/core/partsview.h); a
+// code with no sprite row, or one outside 0-28, gets the sprite of the CG
+// row (17).
 //
-// Filled once, the first time it is asked for (the engine asks at its
-// start; a parts made without an engine asks at its first view); read-only
+// Handed in on the main thread before any parts exists; read-only
 // afterwards, so any thread may read it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 
+#include "base/workerqueue.h"
 #include "parts/core/partsnumber.h"
 
 namespace partsengine {
 
+class CConstructionWorker;
 class CGUIComponent;
 class CGUIView;
 class CLLParts;
 class CPartsListTable;
 class CSprite;
+class IFlatFileService;
 struct SSpriteContext;
 
 // What a sprite maker is given: the type code, the parts number and the
@@ -44,26 +51,55 @@ using SpriteKindMaker = CSprite* (*)(const SSpriteKindArgs& args);
 using ViewKindMaker = CGUIView* (*)(int32_t type, SSpriteContext* context, CPartsListTable* registry,
                                     CGUIComponent& component);
 
+// A row: the type code, the kind's type name (UTF-8; dumps and definition
+// files write it in Shift-JIS, compared byte for byte) and its maker.
 struct SSpriteKindRow {
   int32_t type;
+  const char* name;
   SpriteKindMaker make;
 };
 
 struct SViewKindRow {
   int32_t type;
+  const char* name;
   ViewKindMaker make;
 };
 
+// The engine services of the kind folders, one of each per engine (the
+// construction worker one per sprite context): spritecontext.h.
+using FlatFileServiceMaker = std::unique_ptr<IFlatFileService> (*)();
+// A new worker as the queue core drives, and as the construction kinds
+// take it (the same object).
+struct SConstructionWorkerMade {
+  std::unique_ptr<thread::CWorkerQueue> queue;
+  CConstructionWorker* worker = nullptr;
+};
+using ConstructionWorkerMaker = SConstructionWorkerMade (*)();
+
 class CPartsKindTable {
 public:
+  // Holds the low-level parts' own name (code 16, the parts view's).
+  CPartsKindTable();
+
   // A later row for the same code replaces the earlier one; a row whose
   // code is outside 0-28 is ignored.
   void AddSprites(std::span<const SSpriteKindRow> rows);
   void AddViews(std::span<const SViewKindRow> rows);
 
+  void SetFlatFileService(FlatFileServiceMaker make) { m_flatFiles = make; }
+  void SetConstructionWorker(ConstructionWorkerMaker make) { m_constructionWorker = make; }
+
   // The maker of the code's row; null when it has none.
   SpriteKindMaker FindSprite(int32_t type) const;
   ViewKindMaker FindView(int32_t type) const;
+  FlatFileServiceMaker FindFlatFileService() const { return m_flatFiles; }
+  ConstructionWorkerMaker FindConstructionWorker() const { return m_constructionWorker; }
+
+  // The code's type name in Shift-JIS; empty for a code without a row.
+  const std::string& GetName(int32_t type) const;
+  // The first code whose name is equal byte for byte; kPartsTypeCount for
+  // a name that is none of them (and for the empty name).
+  int32_t FindCode(const std::string& name) const;
 
   // The code's sprite, the CG row's for a code without a row; null only
   // when the table has no CG row either.
@@ -76,13 +112,15 @@ private:
 
   std::array<SpriteKindMaker, kPartsTypeCount> m_sprites{};
   std::array<ViewKindMaker, kPartsTypeCount> m_views{};
+  std::array<std::string, kPartsTypeCount> m_names{};
+  FlatFileServiceMaker m_flatFiles = nullptr;
+  ConstructionWorkerMaker m_constructionWorker = nullptr;
 };
 
-// The engine's table, with every kind folder's rows.
+// The engine's table, with every kind folder's rows once they are handed
+// in; empty before.
 const CPartsKindTable& PartsKinds();
-
-// Hands every kind folder's rows to the table; defined by the engine's
-// start-up (parts/scriptlib/partskinds.cpp), which knows the folders.
-void RegisterPartsKinds(CPartsKindTable& table);
+// Replaces the engine's table with the rows the engine's start gathered.
+void SetPartsKinds(const CPartsKindTable& table);
 
 }  // namespace partsengine

@@ -5,16 +5,13 @@
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
-#include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstatecopy.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/kindtable.h"
 #include "parts/core/partsnumber.h"
-#include "parts/core/projection.h"
-#include "parts/sprites/cgsprite.h"
-#include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/drawstatecopy.h"
+#include "parts/surface/projection.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 namespace {
@@ -42,7 +39,7 @@ CLLParts::CLLParts(int32_t number, CGUIComponent* component, void* flatContext, 
       m_constructionWorker(constructionWorker),
       m_component(component) {
   for (SpritePtr& slot : m_slots)
-    slot.Attach(new CCGSprite());
+    slot.Attach(PartsKinds().MakeSprite(SSpriteKindArgs{kPartsTypeCG, number, this}));
 }
 
 // ===========================================================================
@@ -131,21 +128,11 @@ void CLLParts::Update(CGUIComponent& component, const SPartsDrawState& state, in
   for (int32_t i = 1; i < kLLPartsSlotCount; ++i) {
     // Slots are replaced on this thread only: no reference is needed here.
     CSprite* sprite = m_slots[i].Get();
-    const int32_t type = sprite->GetType();
-    if (type == kSpriteTypeRectangleDetection) {
-      auto* detection = static_cast<CRectangleDetectionSprite*>(sprite);
-      if (detection->IsRectangleMode()) {
-        // The extra size is added to what the sprite reports, so it grows
-        // again on every update.
-        const float width = float(extraWidth) + float(detection->GetWidth());
-        const float height = float(extraHeight) + float(detection->GetHeight());
-        detection->SetRectCorners(width, height);
-      }
-    }
+    sprite->ApplyExtraSize(extraWidth, extraHeight);
     sprite->SetMipmap(mipmap);
     // CG and construction sprites change only the surface area of the state
     // they pass to their holder, which compares it with the shown flag.
-    const bool areaOnly = type == kSpriteTypeCG || type == kSpriteTypeConstruction;
+    const bool areaOnly = sprite->IsPlacedUnderStamp();
     if (i > 1)
       AssignDrawState(copy, state);
     copy.shown = state.shown && i == shown ? 1 : 0;
@@ -186,19 +173,8 @@ bool CLLParts::KeepsSlots(uint64_t offered, int32_t shown, const SPartsDrawState
   // rectangle detection sprite grows on every update and any other kind
   // places itself anew.
   for (int32_t i = 1; i < kLLPartsSlotCount; ++i) {
-    const CSprite* sprite = m_slots[i].Get();
-    switch (sprite->GetType()) {
-      case kSpriteTypeCG:
-        if (!static_cast<const CCGSprite*>(sprite)->KeepsPlacementUnder(offered))
-          return false;
-        break;
-      case kSpriteTypeConstruction:
-        if (!static_cast<const CConstructionSprite*>(sprite)->KeepsPlacementUnder(offered))
-          return false;
-        break;
-      default:
-        return false;
-    }
+    if (!m_slots[i]->KeepsPlacementUnder(offered))
+      return false;
   }
   return true;
 }

@@ -24,9 +24,9 @@
 
 #include "base/interface.h"
 #include "base/interfaceptr.h"
+#include "parts/core/partssound.h"
+#include "parts/core/sprite.h"
 #include "parts/core/transformchain.h"
-#include "parts/sprites/partssound.h"
-#include "parts/sprites/sprite.h"
 
 namespace partsengine {
 

@@ -17,7 +17,7 @@
 
 #include "base/types.h"
 #include "parts/core/dumpwriter.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 
 namespace common {
 class CEXTreeReader;

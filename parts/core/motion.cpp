@@ -8,7 +8,7 @@
 #include "exdata/exreader.h"
 #include "exdata/mainexfile.h"
 #include "parts/core/model.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 
 namespace partsengine {
 

@@ -8,7 +8,7 @@
 #include "parts/core/inputsource.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

@@ -20,8 +20,7 @@
 #include "parts/core/engine.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/partsview.h"
-#include "parts/sprites/layer3dsprite.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "vm/pages/vminterfaces.h"
 
 namespace partsengine {
@@ -31,7 +30,7 @@ const std::string& PartsDataTooOldMessage() { return SJIS("バージョン３４
 bool CheckPartsDataVersion(int32_t version) { return version > kPartsDataRefusedUpTo; }
 
 bool IsSaveDataTarget(const CGUIComponent& component) {
-  if (component.GetSpriteType(1) == kSpriteType3DLayer)
+  if (component.GetSpriteType(1) == kPartsType3DLayer)
     return false;
   const CPartsListTable* registry = component.GetRegistry();
   // A parent chain that closes on itself (damaged data) ends at the first
@@ -413,13 +412,12 @@ void CGUIEngine::RebindLoaded3DLayers() {
     return;
   std::vector<std::pair<int32_t, int32_t>> bindings;
   MainStack().Registry().ForEachComponent([&](CGUIComponent& parts) {
-    if (parts.GetSpriteType(1) != kSpriteType3DLayer)
+    if (parts.GetSpriteType(1) != kPartsType3DLayer)
       return;
     CGUIPartsView* view = parts.GetPartsView();
     const SpritePtr sprite = view ? view->GetLLParts()->GetSlot(1) : SpritePtr();
-    const auto* layer = dynamic_cast<const C3DLayerSprite*>(sprite.Get());
-    if (layer && layer->GetPluginId() != -1)
-      bindings.emplace_back(layer->GetPluginId(), parts.GetNumber());
+    if (sprite && sprite->GetPluginId() != -1)
+      bindings.emplace_back(sprite->GetPluginId(), parts.GetNumber());
   });
   for (const auto& [plugin, number] : bindings)
     (void)scene3d->BindPlugin(plugin, number);

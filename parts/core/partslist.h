@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "base/idmanager.h"
+#include "parts/core/alphaclippermanager.h"
 #include "parts/core/partsnumber.h"
-#include "parts/sprites/alphaclippermanager.h"
 
 namespace fileimage {
 class CFileImageMaker;

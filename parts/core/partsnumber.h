@@ -8,7 +8,8 @@
 // A type code is 0 to 28: 0-15 widget views, 16 the low-level parts, 17-28
 // the sprite kinds one state of a low-level parts shows.  Each code has a
 // Shift-JIS name, compared byte for byte, by which dumps and definition
-// files write the type.
+// files write the type; the names come with each kind folder's rows in the
+// kind table (kindtable.h), and the lookups below read that table.
 #pragma once
 
 #include <cstdint>
@@ -85,8 +86,9 @@ enum EPartsType : int32_t {
 
 inline constexpr int32_t kPartsTypeCount = 29;
 
-constexpr bool IsWidgetType(int32_t code) { return code >= kPartsTypeButton && code <= kPartsTypeUserComponent; }
-constexpr bool IsSpriteType(int32_t code) { return code >= kPartsTypeCG && code <= kPartsTypeMovie; }
+// The code has a widget view row, or a sprite row, in the kind table.
+bool IsWidgetType(int32_t code);
+bool IsSpriteType(int32_t code);
 
 // The 29 names in code order (index = code).
 std::vector<std::string> MakePartsTypeNameList();

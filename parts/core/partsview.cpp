@@ -3,10 +3,6 @@
 #include "graphics/sprites/sprite.h"
 #include "parts/core/component.h"
 #include "parts/core/spritecontext.h"
-#include "parts/construction/constructionsprite.h"
-#include "parts/flat/flatsprite.h"
-#include "parts/sprites/cgsprite.h"
-#include "parts/sprites/rectangledetectionsprite.h"
 
 namespace partsengine {
 
@@ -168,7 +164,7 @@ bool CGUIPartsView::ReadEX(int32_t partsVersion, int32_t activityVersion, const 
 
 std::shared_ptr<chipmunk::CSprite> CGUIPartsView::GetClipperSprite() const {
   SpritePtr sprite = m_llparts->GetSlot(1);
-  if (!sprite || (sprite->GetType() != kSpriteTypeCG && sprite->GetType() != kSpriteTypeConstruction))
+  if (!sprite || !sprite->OffersClipperSprite())
     return nullptr;
   EngineSpriteList list;
   sprite->CollectEngineSprites(list);
@@ -179,18 +175,7 @@ bool CGUIPartsView::PlayOnCursorSound() { return m_llparts->PlayOnCursorSound();
 
 bool CGUIPartsView::IsLoading(int32_t state) const {
   SpritePtr sprite = m_llparts->GetSlot(state);
-  if (!sprite)
-    return false;
-  switch (sprite->GetType()) {
-    case kSpriteTypeCG:
-      return static_cast<CCGSprite*>(sprite.Get())->Surface().IsTextureEmpty();
-    case kSpriteTypeConstruction:
-      return static_cast<CConstructionSprite*>(sprite.Get())->Surface().IsTextureEmpty();
-    case kSpriteTypeFlat:
-      return static_cast<CFlatSprite*>(sprite.Get())->IsLoadPending();
-    default:
-      return false;
-  }
+  return sprite && sprite->IsLoading();
 }
 
 // ===========================================================================
@@ -202,96 +187,6 @@ CSprite* CGUIPartsView::SpriteOfType(int32_t type, int32_t state) {
     return nullptr;
   m_llparts->SetSpriteType(type, state);
   return m_llparts->GetSlot(state).Get();
-}
-
-CCGSprite* CGUIPartsView::GetCGSprite(int32_t state) {
-  return static_cast<CCGSprite*>(SpriteOfType(kSpriteTypeCG, state));
-}
-
-bool CGUIPartsView::SetCG(const std::string& name, int32_t transform, int32_t state) {
-  CCGSprite* sprite = GetCGSprite(state);
-  return sprite && sprite->SetCG(name, transform & 0xFF);
-}
-
-bool CGUIPartsView::SetCGName(const std::string& name, int32_t state) { return SetCG(name, 0, state); }
-
-std::string CGUIPartsView::GetCGName(int32_t state) {
-  CCGSprite* sprite = GetCGSprite(state);
-  return sprite ? sprite->GetCGName() : std::string();
-}
-
-int32_t CGUIPartsView::GetCGOption(int32_t state) {
-  CCGSprite* sprite = GetCGSprite(state);
-  return sprite ? sprite->GetTransform() : 0;
-}
-
-bool CGUIPartsView::SetCGSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height, int32_t state) {
-  CCGSprite* sprite = GetCGSprite(state);
-  if (!sprite)
-    return false;
-  sprite->SetSurfaceArea(x, y, width, height);
-  return true;
-}
-
-bool CGUIPartsView::GetCGSurfaceArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t state) {
-  CCGSprite* sprite = GetCGSprite(state);
-  if (!sprite)
-    return false;
-  const common::CRect& area = sprite->GetSurfaceArea();
-  x = area.position.x;
-  y = area.position.y;
-  width = area.size.width;
-  height = area.size.height;
-  return true;
-}
-
-CRectangleDetectionSprite* CGUIPartsView::GetDetectionSprite(int32_t state) {
-  return static_cast<CRectangleDetectionSprite*>(SpriteOfType(kSpriteTypeRectangleDetection, state));
-}
-
-bool CGUIPartsView::SetDetectionRectSize(int32_t width, int32_t height, int32_t state) {
-  CRectangleDetectionSprite* sprite = GetDetectionSprite(state);
-  if (!sprite)
-    return false;
-  sprite->SetRectSize(width, height);
-  return true;
-}
-
-bool CGUIPartsView::SetDetectionCorners(const int32_t c[8], int32_t state) {
-  CRectangleDetectionSprite* sprite = GetDetectionSprite(state);
-  if (!sprite)
-    return false;
-  sprite->SetQuad(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
-  return true;
-}
-
-bool CGUIPartsView::GetDetectionCorners(int32_t corners[8], int32_t state) {
-  CRectangleDetectionSprite* sprite = GetDetectionSprite(state);
-  if (!sprite)
-    return false;
-  sprite->GetQuad(corners);
-  return true;
-}
-
-bool CGUIPartsView::SetDetectionSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height, int32_t state) {
-  CRectangleDetectionSprite* sprite = GetDetectionSprite(state);
-  if (!sprite)
-    return false;
-  sprite->SetSurfaceArea(x, y, width, height);
-  return true;
-}
-
-bool CGUIPartsView::GetDetectionSurfaceArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height,
-                                            int32_t state) {
-  CRectangleDetectionSprite* sprite = GetDetectionSprite(state);
-  if (!sprite)
-    return false;
-  const common::CRect& area = sprite->GetSurfaceArea();
-  x = area.position.x;
-  y = area.position.y;
-  width = area.size.width;
-  height = area.size.height;
-  return true;
 }
 
 }  // namespace partsengine

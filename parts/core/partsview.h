@@ -10,6 +10,12 @@
 // type therefore answers the new sprite's default.  A state outside 0..3
 // names no slot: setters do nothing (false), getters answer their empty
 // value.
+//
+// The typed sprite operations below are defined in the kind folders, next
+// to the kinds they work on (parts/sprites/partsviewsprites.cpp and
+// partsviewmedia.cpp, parts/flat/partsviewflat.cpp,
+// parts/construction/partsviewconstruction.cpp); this file's own code
+// names no kind.
 #pragma once
 
 #include <cstdint>
@@ -72,8 +78,9 @@ public:
   bool ReadEX(int32_t partsVersion, int32_t activityVersion, const common::CEXTreeReader& tree,
               const PartsNumberOf& numberOf) override;
   CEventSubject& Subject() override { return m_subject; }
-  // The state-1 sprite's sprite-engine sprite when it is a CG or
-  // construction sprite.
+  // The state-1 sprite's first sprite-engine sprite when its kind offers
+  // one as a clipper (CSprite::OffersClipperSprite: the CG and the
+  // construction sprite).
   std::shared_ptr<chipmunk::CSprite> GetClipperSprite() const override;
 
   static constexpr int32_t kViewType = 16;
@@ -107,7 +114,7 @@ public:
   // False (and nothing written) for no slot.
   bool GetCGSurfaceArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t state);
 
-  // ---- 3D layer (27) and movie (28): partsviewmedia.cpp ----------------------------------
+  // ---- 3D layer (27) and movie (28): parts/sprites/partsviewmedia.cpp --------------------
   C3DLayerSprite* Get3DLayerSprite(int32_t state);
   bool Create3DLayer(int32_t state);
   // -1 without a plug-in or slot.
@@ -143,7 +150,8 @@ public:
   CNumeralSprite* GetNumeralSprite(int32_t state);
   CCGDetectionSprite* GetCGDetectionSprite(int32_t state);
 
-  // ---- flat (26) and construction (24) sprites (partsviewflat.cpp) ------------------------
+  // ---- flat (26) and construction (24) sprites (parts/flat/partsviewflat.cpp,
+  // parts/construction/partsviewconstruction.cpp) ----------------------------------------
   // The state's slot as a sprite of the kind; null for no slot.
   CFlatSprite* GetFlatSprite(int32_t state);
   CConstructionSprite* GetConstructionSprite(int32_t state);

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "parts/core/curves.h"
-#include "parts/core/projection.h"
 #include "parts/flat/flatimagedrawer.h"
 #include "parts/flat/flatlayer.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
+#include "parts/surface/projection.h"
 #include "scriptlibs/system/rand521.h"
 
 namespace partsengine {

@@ -13,15 +13,15 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/math3d.h"
-#include "parts/core/drawstate.h"
+#include "parts/core/sprite.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/sprites/sprite.h"
+#include "parts/surface/drawstate.h"
 
 namespace math {
 struct CRand521;

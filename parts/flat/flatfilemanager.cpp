@@ -222,4 +222,14 @@ bool CFlatFileManager::IsLoading() {
   return m_loader && (m_loader->PendingCount() > 0 || m_loader->IsBusy());
 }
 
+void GetFlatPartsSize(const SSpriteContext& context, const std::string& name, int32_t& width, int32_t& height) {
+  if (!context.flatFileManager)
+    return;
+  std::shared_ptr<CFlatData> data = context.flatFileManager->Load(name);
+  if (!data)
+    return;
+  width = data->PartsWidth;
+  height = data->PartsHeight;
+}
+
 }  // namespace partsengine

@@ -33,6 +33,7 @@
 #include "base/thread.h"
 #include "base/workerqueue.h"
 #include "interfaces/iafafile.h"
+#include "parts/core/spritecontext.h"
 #include "parts/flat/flatdata.h"
 
 class IMainSystem;
@@ -42,12 +43,12 @@ namespace partsengine {
 // "Flat.afa": the flat archive's name after the code file's stem.
 inline constexpr char kFlatArchiveName[] = "Flat.afa";
 
-class CFlatFileManager {
+class CFlatFileManager : public IFlatFileService {
 public:
   CFlatFileManager() = default;
   // Resets: the loader stops (a running load finishes), queued loads are
   // dropped, the archive and the cache are let go.
-  virtual ~CFlatFileManager();
+  ~CFlatFileManager() override;
   CFlatFileManager(const CFlatFileManager&) = delete;
   CFlatFileManager& operator=(const CFlatFileManager&) = delete;
 
@@ -57,7 +58,7 @@ public:
   // the main system or without its start-up settings; a missing archive
   // file is no failure (every archive lookup then finds nothing), and the
   // manager shows no message either way.
-  bool Init(IMainSystem* mainSystem);
+  bool Init(IMainSystem* mainSystem) override;
   void Reset();
 
   // The flat of a name (any extension removed): the cached object while
@@ -80,7 +81,8 @@ public:
     return QueueLoad(new thread::CLockedWorkerThread<TSprite, bool>(sprite, &TSprite::LoadPending));
   }
   // The parts engine's busy test: a load is queued or running.
-  bool IsLoading();
+  bool IsLoading() override;
+  CFlatFileManager& Manager() override { return *this; }
 
   bool IsLoosePathsEnabled() const { return m_loosePathsEnabled; }
   // <game folder>\DebugData\01_First\Flat\<name without extension>, and the
@@ -113,5 +115,9 @@ private:
   thread::CCriticalSection m_loaderSection;
   std::unique_ptr<thread::CWorkerQueue> m_loader;  // under m_loaderSection; made by the first StartLoad
 };
+
+// The size a flat takes as a parts; both outputs keep what the caller put
+// in them when there is no flat of that name or no flat file manager.
+void GetFlatPartsSize(const SSpriteContext& context, const std::string& name, int32_t& width, int32_t& height);
 
 }  // namespace partsengine

@@ -27,9 +27,9 @@
 #include "base/interfaceptr.h"
 #include "base/types.h"
 #include "interfaces/isurface.h"
-#include "parts/core/drawstate.h"
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/core/sprite.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

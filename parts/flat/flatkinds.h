@@ -3,7 +3,12 @@
 // the engine's flat file manager and the low-level parts as its link.
 #pragma once
 
+#include <cstdint>
+
 namespace partsengine {
+
+// The flat sprite's type code (saves and dumps keep it).
+inline constexpr int32_t kSpriteTypeFlat = 26;
 
 class CPartsKindTable;
 

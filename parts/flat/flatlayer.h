@@ -20,11 +20,11 @@
 #include <string>
 
 #include "base/interfaceptr.h"
-#include "parts/core/drawstate.h"
+#include "parts/core/partssound.h"
+#include "parts/core/sprite.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/sprites/partssound.h"
-#include "parts/sprites/sprite.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

@@ -19,7 +19,7 @@
 
 #include "base/interfaceptr.h"
 #include "interfaces/isurface.h"
-#include "parts/sprites/partssound.h"
+#include "parts/core/partssound.h"
 
 namespace common {
 class CEXTreeReader;

@@ -29,11 +29,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "parts/core/drawstate.h"
-#include "parts/core/projection.h"
+#include "parts/core/sprite.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
-#include "parts/sprites/sprite.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
 
 namespace partsengine {
 

@@ -31,11 +31,12 @@
 #include <vector>
 
 #include "base/types.h"
+#include "parts/core/sprite.h"
 #include "parts/core/transformchain.h"
 #include "parts/flat/flatdata.h"
+#include "parts/flat/flatkinds.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/sprites/sprite.h"
 
 namespace partsengine {
 
@@ -60,6 +61,7 @@ public:
   bool LoadPending();
   // A queued load has not been handed over yet.
   bool IsLoadPending() const;
+  bool IsLoading() override { return IsLoadPending(); }
   const std::string& GetFlatName() const { return m_flatName; }
 
   void SetSurfaceArea(int32_t x, int32_t y, int32_t width, int32_t height);

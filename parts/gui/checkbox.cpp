@@ -8,16 +8,17 @@
 #include "exdata/exreaderwrappers.h"
 #include "media/cg/cgmanager.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/gui/button.h"
 #include "parts/gui/plaincg.h"
 #include "parts/gui/widgetfaces.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

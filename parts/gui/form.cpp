@@ -9,7 +9,6 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
 #include "parts/core/controller.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/inputsource.h"
 #include "parts/core/llparts.h"
@@ -21,6 +20,7 @@
 #include "parts/gui/scrollbar.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/sprites/textsprite.h"
+#include "parts/surface/drawstate.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

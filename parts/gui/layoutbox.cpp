@@ -9,15 +9,15 @@
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
+#include "parts/core/alphaclippermanager.h"
 #include "parts/core/component.h"
 #include "parts/core/controller.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
+#include "parts/core/sprite.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
-#include "parts/sprites/alphaclippermanager.h"
-#include "parts/sprites/sprite.h"
+#include "parts/surface/drawstate.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

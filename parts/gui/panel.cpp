@@ -7,13 +7,13 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
 #include "parts/gui/widgetfaces.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

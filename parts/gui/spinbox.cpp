@@ -9,11 +9,11 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/gui/button.h"
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

@@ -9,7 +9,6 @@
 #include "media/cg/cgmanager.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/inputsource.h"
 #include "parts/core/partsview.h"
@@ -17,6 +16,7 @@
 #include "parts/gui/widgetkeys.h"
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
+#include "parts/surface/drawstate.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {

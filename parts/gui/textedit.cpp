@@ -7,8 +7,8 @@
 #include "base/sjis.h"
 #include "interfaces/imainsystem.h"
 #include "interfaces/iwindowservices.h"
-#include "parts/sprites/glyphsource.h"
 #include "parts/sprites/textsprite.h"
+#include "parts/surface/glyphsource.h"
 #include "scriptlibs/stores/clipboard.h"
 #include "scriptlibs/system/inputstring.h"
 

@@ -31,22 +31,22 @@ CGUIView* MakeRadioButtonBoxView(int32_t, SSpriteContext*, CPartsListTable* regi
 }
 
 const SViewKindRow kWidgetKinds[] = {
-    {kPartsTypeButton, MakeWidgetView<CreateButtonView>},
-    {kPartsTypeCheckBox, MakeWidgetView<CreateCheckBoxView>},
-    {kPartsTypeVScrollbar, CreateScrollbarView},
-    {kPartsTypeHScrollbar, CreateScrollbarView},
-    {kPartsTypeTextBox, MakeWidgetView<CreateTextBoxView>},
-    {kPartsTypeListBox, MakeWidgetView<CreateListBoxView>},
-    {kPartsTypeComboBox, MakeWidgetView<CreateComboBoxView>},
-    {kPartsTypeMultiTextBox, MakeWidgetView<CreateMultiTextBoxView>},
-    {kPartsTypeLayoutBox, MakeWidgetView<CreateLayoutBoxView>},
-    {kPartsTypeRadioButtonBox, MakeRadioButtonBoxView},
-    {kPartsTypeMessageWindow, MakeWidgetView<CreateMessageWindowView>},
-    {kPartsTypeSpinBox, MakeWidgetView<CreateSpinBoxView>},
-    {kPartsTypePanel, MakeWidgetView<CreatePanelView>},
-    {kPartsTypeForm, MakeWidgetView<CreateFormView>},
-    {kPartsTypeFormGroup, MakeWidgetView<CreateFormGroupView>},
-    {kPartsTypeUserComponent, MakeWidgetView<CreateUserComponentView>},
+    {kPartsTypeButton, "ボタン", MakeWidgetView<CreateButtonView>},
+    {kPartsTypeCheckBox, "チェックボックス", MakeWidgetView<CreateCheckBoxView>},
+    {kPartsTypeVScrollbar, "縦スクロールバー", CreateScrollbarView},
+    {kPartsTypeHScrollbar, "横スクロールバー", CreateScrollbarView},
+    {kPartsTypeTextBox, "テキストボックス", MakeWidgetView<CreateTextBoxView>},
+    {kPartsTypeListBox, "リストボックス", MakeWidgetView<CreateListBoxView>},
+    {kPartsTypeComboBox, "コンボボックス", MakeWidgetView<CreateComboBoxView>},
+    {kPartsTypeMultiTextBox, "マルチラインテキストボックス", MakeWidgetView<CreateMultiTextBoxView>},
+    {kPartsTypeLayoutBox, "レイアウトボックス", MakeWidgetView<CreateLayoutBoxView>},
+    {kPartsTypeRadioButtonBox, "ラジオボタンボックス", MakeRadioButtonBoxView},
+    {kPartsTypeMessageWindow, "メッセージウィンドウ", MakeWidgetView<CreateMessageWindowView>},
+    {kPartsTypeSpinBox, "スピンボックス", MakeWidgetView<CreateSpinBoxView>},
+    {kPartsTypePanel, "パネル", MakeWidgetView<CreatePanelView>},
+    {kPartsTypeForm, "フォーム", MakeWidgetView<CreateFormView>},
+    {kPartsTypeFormGroup, "フォームグループ", MakeWidgetView<CreateFormGroupView>},
+    {kPartsTypeUserComponent, "ユーザコンポーネント", MakeWidgetView<CreateUserComponentView>},
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "parts/core/component.h"
 #include "parts/core/partsview.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 namespace partsengine {
 

@@ -8,6 +8,7 @@
 
 #include "parts/core/engine.h"
 #include "parts/core/partsview.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/flat/flatsprite.h"
 #include "parts/scriptlib/partsbodies.h"
 #include "parts/scriptlib/scriptparts.h"

@@ -2,7 +2,8 @@
 
 #include "interfaces/imainsystem.h"
 #include "parts/core/engine.h"
-#include "parts/core/projection.h"
+#include "parts/scriptlib/partskinds.h"
+#include "parts/surface/projection.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
@@ -11,6 +12,7 @@ bool CreateComponent() {
   DestroyComponent();
   // The view size, 0 x 0 while SystemService has no services.
   CreateGlobalProjection(systemservice::GetViewWidth(), systemservice::GetViewHeight());
+  StartPartsKinds();
   SetGUIEngine(std::make_unique<CGUIEngine>());
   return true;
 }

@@ -1,5 +1,6 @@
-// The kind folders of the parts engine, handed to the kind table at the
-// engine's start (parts/core/kindtable.h).  A new kind folder adds its line.
+// A new kind folder adds its line to RegisterPartsKinds.
+#include "parts/scriptlib/partskinds.h"
+
 #include "parts/construction/constructionkinds.h"
 #include "parts/core/kindtable.h"
 #include "parts/flat/flatkinds.h"
@@ -13,6 +14,12 @@ void RegisterPartsKinds(CPartsKindTable& table) {
   RegisterConstructionKinds(table);
   RegisterFlatKinds(table);
   RegisterWidgetKinds(table);
+}
+
+void StartPartsKinds() {
+  CPartsKindTable table;
+  RegisterPartsKinds(table);
+  SetPartsKinds(table);
 }
 
 }  // namespace partsengine

@@ -3,8 +3,8 @@
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

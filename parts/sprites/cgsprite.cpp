@@ -6,8 +6,8 @@
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
 #include "media/cg/cgmanager.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

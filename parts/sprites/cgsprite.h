@@ -16,8 +16,9 @@
 #include <string>
 
 #include "base/types.h"
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 
@@ -54,12 +55,17 @@ public:
   // stamp with the same shown flag and camera, and ClearDirty would change
   // nothing.  Only an image the loader thread fills changes its size by
   // itself.
-  bool KeepsPlacementUnder(uint64_t stamp) const {
+  bool KeepsPlacementUnder(uint64_t stamp) const override {
     return !m_dirty && m_kept.Keeps(stamp, m_surface);
   }
 
   int32_t GetType() const override { return kSpriteTypeCG; }
   bool IsDirty() const override { return m_dirty; }
+  // The image is empty until the loader or the worker has filled it; asking
+  // takes the holder as Surface() does.
+  bool IsLoading() override { return Surface().IsTextureEmpty(); }
+  bool IsPlacedUnderStamp() const override { return true; }
+  bool OffersClipperSprite() const override { return true; }
   void ClearDirty() override { m_dirty = false; }
   void Draw() override { m_surface.Draw(); }
   void ApplyDrawState(SPartsDrawState& state) override;

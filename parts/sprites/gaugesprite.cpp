@@ -4,8 +4,8 @@
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 

@@ -1,7 +1,5 @@
 #include "parts/sprites/layer3dsprite.h"
 
-#include <atomic>
-
 #include "base/debugoutput.h"
 #include "base/fileimage.h"
 #include "base/sjis.h"
@@ -9,15 +7,6 @@
 #include "interfaces/i3dlayerscene.h"
 
 namespace partsengine {
-namespace {
-
-std::atomic<I3DLayerScene*> g_3DLayerScene{nullptr};
-
-}  // namespace
-
-void Set3DLayerScene(I3DLayerScene* scene) { g_3DLayerScene.store(scene); }
-
-I3DLayerScene* Get3DLayerScene() { return g_3DLayerScene.load(); }
 
 C3DLayerSprite::~C3DLayerSprite() { Release3DLayer(); }
 

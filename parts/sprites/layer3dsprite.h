@@ -20,17 +20,11 @@
 
 #include <cstdint>
 
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
-
-class I3DLayerScene;
+#include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
-
-// The 3D scene's plug-in table the layers use (borrowed; null: none, and
-// every Create fails at its plug-in).  Main thread.
-void Set3DLayerScene(I3DLayerScene* scene);
-I3DLayerScene* Get3DLayerScene();
 
 class C3DLayerSprite final : public CSprite {
 public:
@@ -44,7 +38,7 @@ public:
   // surface and answers false), then releases the surface.
   bool Release3DLayer();
 
-  int32_t GetPluginId() const { return m_pluginId; }
+  int32_t GetPluginId() const override { return m_pluginId; }
   int32_t GetPartsNumber() const { return m_partsNumber; }
   const CSpriteSurface& Surface() const { return m_surface; }
 

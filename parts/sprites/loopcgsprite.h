@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "base/types.h"
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -13,8 +13,8 @@
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "movie/apegplayer.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 namespace {

@@ -26,8 +26,9 @@
 
 #include "base/interfaceptr.h"
 #include "interfaces/isurface.h"
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
+#include "parts/surface/spritesurface.h"
 
 namespace apeg {
 class CApegPlayer;

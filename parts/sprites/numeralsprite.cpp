@@ -9,9 +9,9 @@
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
 #include "media/cg/cgmanager.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
-#include "parts/sprites/glyphsource.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/glyphsource.h"
 
 namespace partsengine {
 

@@ -30,8 +30,9 @@
 
 #include "base/types.h"
 #include "interfaces/textsurface.h"
-#include "parts/sprites/sprite.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -17,8 +17,9 @@
 #include <cstdint>
 
 #include "base/types.h"
-#include "parts/core/projection.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
+#include "parts/surface/projection.h"
 
 namespace partsengine {
 
@@ -45,6 +46,12 @@ public:
   // corners (0, 0), (width, 0), (0, height), (width, height), as floats.
   void SetRectCorners(float width, float height);
 
+  // In rectangle mode the extra size is added to what the sprite reports,
+  // so it grows again on every update.
+  void ApplyExtraSize(int32_t extraWidth, int32_t extraHeight) override {
+    if (IsRectangleMode())
+      SetRectCorners(float(extraWidth) + float(GetWidth()), float(extraHeight) + float(GetHeight()));
+  }
   int32_t GetType() const override { return kSpriteTypeRectangleDetection; }
   bool IsDirty() const override { return false; }
   void ClearDirty() override {}

@@ -1,6 +1,7 @@
 #include "parts/sprites/spritekinds.h"
 
 #include "parts/core/kindtable.h"
+#include "parts/core/sprite.h"
 #include "parts/sprites/cgdetectionsprite.h"
 #include "parts/sprites/cgsprite.h"
 #include "parts/sprites/gaugesprite.h"
@@ -9,7 +10,6 @@
 #include "parts/sprites/moviesprite.h"
 #include "parts/sprites/numeralsprite.h"
 #include "parts/sprites/rectangledetectionsprite.h"
-#include "parts/sprites/sprite.h"
 #include "parts/sprites/textsprite.h"
 
 namespace partsengine {
@@ -24,16 +24,16 @@ CSprite* Make3DLayerSprite(const SSpriteKindArgs& args) { return new C3DLayerSpr
 
 // The CG sprite first: it is the table's default, not one of NewSpriteKind's.
 const SSpriteKindRow kSpriteKinds[] = {
-    {kSpriteTypeCG, MakeSpriteKind<CCGSprite>},
-    {kSpriteTypeLoopCG, MakeSpriteKind<CLoopCGSprite>},
-    {kSpriteTypeText, MakeSpriteKind<CTextSprite>},
-    {kSpriteTypeHGauge, MakeSpriteKind<CHGaugeSprite>},
-    {kSpriteTypeVGauge, MakeSpriteKind<CVGaugeSprite>},
-    {kSpriteTypeNumeral, MakeSpriteKind<CNumeralSprite>},
-    {kSpriteTypeRectangleDetection, MakeSpriteKind<CRectangleDetectionSprite>},
-    {kSpriteTypeCGDetection, MakeSpriteKind<CCGDetectionSprite>},
-    {kSpriteType3DLayer, Make3DLayerSprite},
-    {kSpriteTypeMovie, MakeSpriteKind<CMovieSprite>},
+    {kSpriteTypeCG, "ＣＧパーツ", MakeSpriteKind<CCGSprite>},
+    {kSpriteTypeLoopCG, "ループＣＧパーツ", MakeSpriteKind<CLoopCGSprite>},
+    {kSpriteTypeText, "テキストパーツ", MakeSpriteKind<CTextSprite>},
+    {kSpriteTypeHGauge, "横ゲージパーツ", MakeSpriteKind<CHGaugeSprite>},
+    {kSpriteTypeVGauge, "縦ゲージパーツ", MakeSpriteKind<CVGaugeSprite>},
+    {kSpriteTypeNumeral, "数字パーツ", MakeSpriteKind<CNumeralSprite>},
+    {kSpriteTypeRectangleDetection, "矩形パーツ", MakeSpriteKind<CRectangleDetectionSprite>},
+    {kSpriteTypeCGDetection, "ＣＧ判定パーツ", MakeSpriteKind<CCGDetectionSprite>},
+    {kSpriteType3DLayer, "３Ｄレイヤパーツ", Make3DLayerSprite},
+    {kSpriteTypeMovie, "ムービーパーツ", MakeSpriteKind<CMovieSprite>},
 };
 
 }  // namespace

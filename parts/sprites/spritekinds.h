@@ -16,6 +16,18 @@
 
 namespace partsengine {
 
+// The type codes of this folder's sprite kinds (saves and dumps keep them).
+inline constexpr int32_t kSpriteTypeCG = 17;
+inline constexpr int32_t kSpriteTypeLoopCG = 18;
+inline constexpr int32_t kSpriteTypeText = 19;
+inline constexpr int32_t kSpriteTypeHGauge = 20;
+inline constexpr int32_t kSpriteTypeVGauge = 21;
+inline constexpr int32_t kSpriteTypeNumeral = 22;
+inline constexpr int32_t kSpriteTypeRectangleDetection = 23;
+inline constexpr int32_t kSpriteTypeCGDetection = 25;
+inline constexpr int32_t kSpriteType3DLayer = 27;
+inline constexpr int32_t kSpriteTypeMovie = 28;
+
 class CPartsKindTable;
 class CSprite;
 

@@ -13,11 +13,11 @@
 #include "graphics/sprites/sprite.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/core/drawstate.h"
-#include "parts/core/projection.h"
 #include "parts/core/surfacepack.h"
-#include "parts/sprites/glyphsource.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/glyphsource.h"
+#include "parts/surface/projection.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

@@ -35,7 +35,7 @@
 #include "interfaces/isurface.h"
 #include "interfaces/isurfacefactory.h"
 #include "interfaces/textsurface.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 #include "parts/sprites/textdecoration.h"
 
 namespace partsengine {

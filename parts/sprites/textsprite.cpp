@@ -9,10 +9,10 @@
 #include "base/format/format.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
-#include "parts/core/projection.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
+#include "parts/surface/spritesurface.h"
 
 namespace partsengine {
 

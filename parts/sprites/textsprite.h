@@ -32,7 +32,8 @@
 
 #include "base/types.h"
 #include "interfaces/textsurface.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
+#include "parts/sprites/spritekinds.h"
 #include "parts/sprites/textdecoration.h"
 #include "parts/sprites/textline.h"
 #include "parts/sprites/textmarkup.h"

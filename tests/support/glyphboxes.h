@@ -18,7 +18,7 @@
 
 #include "base/interfaceptr.h"
 #include "interfaces/textsurface.h"
-#include "parts/sprites/glyphsource.h"
+#include "parts/surface/glyphsource.h"
 
 namespace glyphboxes {
 

@@ -2,7 +2,7 @@
 
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "scriptlibs/system/systemservice.h"
 #include "system/mainsystem/components.h"
 

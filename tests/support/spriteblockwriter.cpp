@@ -1,7 +1,7 @@
 #include "tests/support/spriteblockwriter.h"
 
 #include "base/fileimage.h"
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 namespace spriteblockwriter {
 

@@ -8,9 +8,9 @@
 
 #include "parts/construction/constructionsprite.h"
 #include "parts/construction/constructionworker.h"
-#include "parts/core/drawstate.h"
-#include "tests/graphics/sprites/spritefixture.h"
+#include "parts/surface/drawstate.h"
 #include "tests/graphics/shaders/shaderdraw.h"
+#include "tests/graphics/sprites/spritefixture.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 
 namespace spritestest {

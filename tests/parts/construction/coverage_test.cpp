@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "parts/construction/coverage.h"
+#include "parts/surface/coverage.h"
 #include "tests/parts/construction/shapetestsupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "parts/construction/ellipsepointset.h"
+#include "parts/surface/ellipsepointset.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-#include "parts/construction/fillshapes.h"
+#include "parts/surface/fillshapes.h"
 #include "tests/parts/construction/shapetestsupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "parts/construction/geometry.h"
+#include "parts/surface/geometry.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST(CoverageMask, QuickAnswersAgreeWithSampling) {
 
 }  // namespace
 
-#include "parts/construction/regionwalk.h"
+#include "parts/surface/regionwalk.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <tuple>
 
-#include "parts/construction/ellipsepointset.h"
-#include "parts/construction/outlineshapes.h"
-#include "parts/construction/shapeentry.h"
+#include "parts/surface/ellipsepointset.h"
+#include "parts/surface/outlineshapes.h"
+#include "parts/surface/shapeentry.h"
 #include "tests/parts/construction/shapetestsupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "parts/construction/polygonpath.h"
+#include "parts/surface/polygonpath.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "parts/construction/geometry.h"
-#include "parts/construction/ringsampler.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/ringsampler.h"
 
 namespace {
 

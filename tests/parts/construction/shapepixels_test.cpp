@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "parts/construction/fillshapes.h"
-#include "parts/construction/outlineshapes.h"
-#include "parts/construction/shapeentry.h"
-#include "parts/construction/strokeshapes.h"
+#include "parts/surface/fillshapes.h"
+#include "parts/surface/outlineshapes.h"
+#include "parts/surface/shapeentry.h"
+#include "parts/surface/strokeshapes.h"
 #include "tests/parts/construction/shapetestsupport.h"
 
 namespace {

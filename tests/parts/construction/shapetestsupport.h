@@ -13,16 +13,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "media/surface/surface.h"
-#include "parts/construction/geometry.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapekernels.h"
-#include "parts/construction/shapetarget.h"
+#include "parts/surface/geometry.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapekernels.h"
+#include "parts/surface/shapetarget.h"
 
 namespace shapetest {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "parts/construction/fillshapes.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/smallpolygonfill.h"
+#include "parts/surface/fillshapes.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/smallpolygonfill.h"
 #include "tests/parts/construction/shapetestsupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapeentry.h"
-#include "parts/construction/strokeshapes.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapeentry.h"
+#include "parts/surface/strokeshapes.h"
 #include "tests/parts/construction/shapetestsupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "base/debugoutput.h"
 #include "parts/construction/constructionprocess.h"
 #include "parts/construction/constructionworker.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 #include "tests/parts/partstest.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 

@@ -15,7 +15,7 @@
 #include "parts/construction/constructionprocess.h"
 #include "parts/construction/constructionworker.h"
 #include "parts/construction/textsteps.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 #include "tests/parts/partstest.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 #include "tests/support/fontenv.h"

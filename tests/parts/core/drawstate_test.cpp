@@ -10,9 +10,9 @@
 
 #include "graphics/sprites/sprite.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
-#include "parts/core/drawstatecopy.h"
-#include "parts/core/projection.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/drawstatecopy.h"
+#include "parts/surface/projection.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exdata/mainexfile.h"
+#include "interfaces/icgsurface.h"
 #include "media/codec/decodecgcomponent.h"
 #include "parts/core/component.h"
 #include "parts/core/engine.h"

@@ -11,7 +11,7 @@
 #include "parts/core/component.h"
 #include "parts/core/engine.h"
 #include "parts/core/partsview.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 #include "platform/events.h"
 #include "platform/keymap.h"
 #include "platform/window.h"

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "graphics/sprites/sprite.h"
-#include "parts/core/drawstate.h"
-#include "parts/core/projection.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
 
 namespace {
 

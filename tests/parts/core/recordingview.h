@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/view.h"
+#include "parts/surface/drawstate.h"
 
 namespace partstest {
 

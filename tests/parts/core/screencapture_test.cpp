@@ -10,7 +10,7 @@
 #include "media/codec/decodecg.h"
 #include "media/surface/surface.h"
 #include "parts/core/engine.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 #include "tests/parts/core/partsrender.h"
 
 namespace partsrender {

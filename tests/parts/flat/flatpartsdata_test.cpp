@@ -17,6 +17,7 @@
 #include "parts/core/engine.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsview.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/flat/flatsprite.h"
 #include "tests/parts/flat/flatplaytest.h"
 #include "tests/support/fakevmhost.h"

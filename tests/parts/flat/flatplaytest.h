@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "parts/core/drawstate.h"
+#include "parts/core/partssound.h"
 #include "parts/flat/flatlayer.h"
 #include "parts/flat/flatnamepairs.h"
 #include "parts/flat/flatplayer.h"
-#include "parts/sprites/partssound.h"
+#include "parts/surface/drawstate.h"
 #include "tests/parts/flat/flattestsupport.h"
 
 namespace flattest {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "parts/core/projection.h"
 #include "parts/flat/flatemitter.h"
+#include "parts/surface/projection.h"
 #include "tests/graphics/sprites/spritefixture.h"
 #include "tests/parts/flat/flatplaytest.h"
 #include "tests/parts/sprites/spritetestsupport.h"

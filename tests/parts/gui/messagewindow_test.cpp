@@ -14,6 +14,7 @@
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
 #include "exdata/mainexfile.h"
+#include "parts/construction/constructionkinds.h"
 #include "parts/core/component.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsnumber.h"

@@ -12,13 +12,13 @@
 #include "exdata/exreaderwrappers.h"
 #include "parts/construction/constructionsprite.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/panel.h"
 #include "parts/gui/widgetfaces.h"
+#include "parts/surface/drawstate.h"
 #include "tests/parts/partstest.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "parts/core/component.h"
 #include "parts/core/controller.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsview.h"
 #include "parts/core/spritecontext.h"
+#include "parts/surface/drawstate.h"
 #include "scriptlibs/system/inputstring.h"
 #include "tests/parts/core/fakeinput.h"
 #include "tests/parts/partstest.h"

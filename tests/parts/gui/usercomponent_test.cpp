@@ -9,12 +9,12 @@
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/component.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/spritecontext.h"
 #include "parts/gui/panel.h"
 #include "parts/gui/usercomponent.h"
+#include "parts/surface/drawstate.h"
 #include "tests/parts/partstest.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "media/surface/surfacefactory.h"
 #include "parts/core/partsnumber.h"
 #include "parts/core/partsview.h"
+#include "parts/flat/flatfilemanager.h"
 #include "parts/flat/flatsprite.h"
 #include "tests/parts/flat/flatplaytest.h"
 #include "tests/parts/scriptlib/scriptengine.h"

@@ -16,6 +16,8 @@
 #include "media/archive/afacomponent.h"
 #include "parts/core/llparts.h"
 #include "parts/core/partsnumber.h"
+#include "parts/flat/flatfilemanager.h"
+#include "parts/flat/flatkinds.h"
 #include "parts/gui/messagewindow.h"
 #include "parts/sprites/textsprite.h"
 #include "scriptlibs/stores/msgskip.h"

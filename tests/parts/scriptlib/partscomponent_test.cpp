@@ -8,7 +8,7 @@
 
 #include "interfaces/imainsystem.h"
 #include "parts/core/engine.h"
-#include "parts/core/projection.h"
+#include "parts/surface/projection.h"
 
 namespace partsengine {
 namespace {

@@ -1,5 +1,5 @@
 // The alpha-clipper registry: use counts, entries that stay, and its block.
-#include "parts/sprites/alphaclippermanager.h"
+#include "parts/core/alphaclippermanager.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "parts/core/drawstate.h"
 #include "parts/sprites/gaugesprite.h"
 #include "parts/sprites/numeralsprite.h"
+#include "parts/surface/drawstate.h"
 #include "tests/graphics/sprites/spritefixture.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 

@@ -10,7 +10,7 @@
 #include "base/imemory.h"
 #include "parts/core/engine.h"
 #include "parts/core/llparts.h"
-#include "parts/sprites/partssound.h"
+#include "parts/core/partssound.h"
 
 namespace {
 

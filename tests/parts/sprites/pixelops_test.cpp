@@ -12,7 +12,7 @@
 
 #include "graphics/sprites/sprite.h"
 #include "media/surface/graph.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 
 namespace spritestest {

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "graphics/sprites/sprite.h"
-#include "parts/core/drawstate.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/spritesurface.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 
 namespace spritestest {

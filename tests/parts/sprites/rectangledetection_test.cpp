@@ -6,9 +6,9 @@
 
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
-#include "parts/core/drawstate.h"
 #include "parts/core/dumpwriter.h"
-#include "parts/core/projection.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/spriteblockwriter.h"
 

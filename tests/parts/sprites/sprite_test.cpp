@@ -1,12 +1,13 @@
 // The operations every sprite kind shares: the surface-area clips, the anchor
 // offsets and the reference counting.
-#include "parts/sprites/sprite.h"
+#include "parts/core/sprite.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "parts/sprites/cgsprite.h"
+#include "parts/surface/drawstate.h"
 
 namespace partsengine {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "parts/core/drawstate.h"
 #include "parts/sprites/cgsprite.h"
+#include "parts/surface/drawstate.h"
 #include "tests/graphics/sprites/spritefixture.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 

@@ -1,7 +1,7 @@
 // The sprite surface holder: loading CGs (trimmed ones kept or expanded,
 // parts of them, mirrored, asynchronous), made surfaces, copy on write and
 // the drawn bounds.
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/spritesurface.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "graphics/sprites/sprite.h"
 #include "graphics/text/textsurfacemanager.h"
 #include "media/surface/graph.h"
-#include "parts/core/drawstate.h"
+#include "parts/surface/drawstate.h"
 #include "tests/parts/partstest.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 

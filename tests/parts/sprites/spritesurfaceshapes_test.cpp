@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "media/surface/surface.h"
-#include "parts/construction/ellipsepointset.h"
-#include "parts/construction/polygonpath.h"
-#include "parts/construction/shapeentry.h"
-#include "parts/construction/shapetarget.h"
-#include "parts/sprites/spritesurface.h"
+#include "parts/surface/ellipsepointset.h"
+#include "parts/surface/polygonpath.h"
+#include "parts/surface/shapeentry.h"
+#include "parts/surface/shapetarget.h"
+#include "parts/surface/spritesurface.h"
 #include "tests/parts/sprites/spritetestsupport.h"
 
 namespace spritestest {

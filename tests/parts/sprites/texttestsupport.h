@@ -17,10 +17,10 @@
 #include "interfaces/textsurface.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "parts/core/drawstate.h"
-#include "parts/core/projection.h"
-#include "parts/sprites/spritesurface.h"
 #include "parts/sprites/textline.h"
+#include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
+#include "parts/surface/spritesurface.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/glyphboxes.h"
 
