@@ -29,6 +29,7 @@
 
 #include "interfaces/textsurface.h"
 #include "parts/gui/plaincg.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace common {
@@ -55,20 +56,20 @@ public:
 
   // ---- the field (every setter marks changed only when a value differs) -------------
   void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
+  int32_t GetWidth() const { return m_face.width; }
+  int32_t GetHeight() const { return m_face.height; }
   void SetMargin(int32_t x, int32_t y);
-  int32_t GetMarginX() const { return m_marginX; }
-  int32_t GetMarginY() const { return m_marginY; }
+  int32_t GetMarginX() const { return m_face.marginX; }
+  int32_t GetMarginY() const { return m_face.marginY; }
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
+  const std::string& GetCGName() const { return m_face.cgName; }
   void SetText(const std::string& text);
   const std::string& GetText() const { return m_text; }
   // Copied whole when a drawn field differs.
   void SetFontProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetFontProperty() const { return m_font; }
+  const textsurface::CTextSurfaceProperty& GetFontProperty() const { return m_face.textProperty; }
   void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
+  int32_t GetCharSpacing() const { return m_face.charSpacing; }
 
   // ---- the list's settings ------------------------------------------------------------
   void SetListRowHeight(int32_t height);
@@ -118,14 +119,9 @@ public:
 
 private:
   std::string m_emptyItem;
-  int32_t m_width = 200;
-  int32_t m_height = 16;
-  int32_t m_marginX = 8;
-  int32_t m_marginY = 2;
-  std::string m_cgName;
+  // 200 x 16, margin 8, 2, the list's text look.
+  SWidgetFace m_face;
   std::string m_text;
-  textsurface::CTextSurfaceProperty m_font;
-  int32_t m_charSpacing = 0;
   int32_t m_listRowHeight = 16;
   int32_t m_listHeight = 150;
   int32_t m_listMarginX = 8;

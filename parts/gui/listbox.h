@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "interfaces/textsurface.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace common {
@@ -99,25 +100,25 @@ public:
 
   // ---- geometry and look (changed only when a value differs) --------------------------
   void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
+  int32_t GetWidth() const { return m_face.width; }
+  int32_t GetHeight() const { return m_face.height; }
   // Stored as given; the script library limits it (below 2 → 1).
   void SetRowHeight(int32_t height);
   int32_t GetRowHeight() const { return m_rowHeight; }
   // The row height as the rows use it: at least 1.
   int32_t GetUsableRowHeight() const { return m_rowHeight < 1 ? 1 : m_rowHeight; }
   void SetMargin(int32_t x, int32_t y);
-  int32_t GetMarginX() const { return m_marginX; }
-  int32_t GetMarginY() const { return m_marginY; }
+  int32_t GetMarginX() const { return m_face.marginX; }
+  int32_t GetMarginY() const { return m_face.marginY; }
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
+  const std::string& GetCGName() const { return m_face.cgName; }
   void SetScrollPos(int32_t position);
   int32_t GetScrollPos() const { return m_scrollPos; }
   // Copied whole when a drawn field differs.
   void SetFontProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetFontProperty() const { return m_font; }
+  const textsurface::CTextSurfaceProperty& GetFontProperty() const { return m_face.textProperty; }
   void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
+  int32_t GetCharSpacing() const { return m_face.charSpacing; }
 
   bool IsChanged() const { return m_changed; }
   void SetChanged(bool changed) { m_changed = changed; }
@@ -132,17 +133,12 @@ public:
 
 private:
   std::string m_emptyItem;
-  int32_t m_width = 200;
+  // 200 x 150, margin 8, 2, the list's text look.
+  SWidgetFace m_face;
   int32_t m_rowHeight = 16;
-  int32_t m_height = 150;
-  int32_t m_marginX = 8;
-  int32_t m_marginY = 2;
-  std::string m_cgName;
   int32_t m_scrollPos = 0;
-  textsurface::CTextSurfaceProperty m_font;
   std::vector<std::string> m_items;
   int32_t m_selection = -1;
-  int32_t m_charSpacing = 0;
   bool m_changed = true;
 
   // The dump's and the EX data's keys.

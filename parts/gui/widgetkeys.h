@@ -16,6 +16,10 @@
 //   GroupKey   a named group of member rows one nesting unit deeper
 //   CustomKey  a pair of functions for a value of its own form
 //   FieldKey   the same for one field, by a dump and a read function of it
+//
+// A row's field is a member of the model or a path to a field of a record
+// the model keeps (widgetkeys::SPath); SWidgetFaceRows names the rows of the
+// shared face record's fields that way.
 #pragma once
 
 #include <array>
@@ -29,6 +33,7 @@
 
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/dumpwriter.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetrecord.h"
 
 namespace partsengine {
@@ -83,18 +88,43 @@ template <class T>
 struct SMember;
 template <class C, class F>
 struct SMember<F C::*> {
-  using Class = C;
   using Field = F;
 };
 
+// A field of a record the model keeps (such as its SWidgetFace), named in a
+// row as one value: SPath<&Model::m_face, &SWidgetFace::width>{}.
+template <auto Outer, auto Inner>
+struct SPath {
+  template <class M>
+  static auto& Of(M& model) {
+    return (model.*Outer).*Inner;
+  }
+};
+template <auto Outer, auto Inner>
+struct SMember<SPath<Outer, Inner>> {
+  using Field = typename SMember<decltype(Inner)>::Field;
+};
+
+// The field a row names (a member of the model, or a path into one), and its
+// type.
+template <auto Field, class M>
+auto& FieldOf(M& model) {
+  if constexpr (std::is_member_object_pointer_v<decltype(Field)>)
+    return model.*Field;
+  else
+    return decltype(Field)::Of(model);
+}
+template <auto Field>
+using FieldType = typename SMember<decltype(Field)>::Field;
+
 template <auto Field, class Model, std::size_t... I>
 void DumpArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
-  writer.WriteInts(key, {int32_t((model.*Field)[I])...});
+  writer.WriteInts(key, {int32_t(widgetkeys::FieldOf<Field>(model)[I])...});
 }
 
 template <auto Field, class Model, std::size_t... I>
 void DumpBoolArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
-  writer.WriteInts(key, {((model.*Field)[I] ? 1 : 0)...});
+  writer.WriteInts(key, {(widgetkeys::FieldOf<Field>(model)[I] ? 1 : 0)...});
 }
 
 }  // namespace widgetkeys
@@ -109,31 +139,35 @@ struct SWidgetKeyRows {
 
   template <auto Field>
   static SWidgetKey<Model> IntKey(const std::string& key, int32_t defaultValue) {
-    using Value = typename widgetkeys::SMember<decltype(Field)>::Field;
-    return {EWidgetKeyKind::kInt,
-            key,
-            {defaultValue},
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteInt(row.key, model.*Field);
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
-               const SWidgetKeyContext&) { model.*Field = Value(tree.GetInt(row.key, row.defaults[0])); },
-            {}};
+    using Value = widgetkeys::FieldType<Field>;
+    return {
+        EWidgetKeyKind::kInt,
+        key,
+        {defaultValue},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          writer.WriteInt(row.key, widgetkeys::FieldOf<Field>(model));
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::FieldOf<Field>(model) = Value(tree.GetInt(row.key, row.defaults[0]));
+        },
+        {}};
   }
 
   template <auto Field>
   static SWidgetKey<Model> BoolKey(const std::string& key, int32_t defaultValue) {
-    return {EWidgetKeyKind::kBool,
-            key,
-            {defaultValue},
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteBool(row.key, model.*Field);
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
-               const SWidgetKeyContext&) { model.*Field = tree.GetInt(row.key, row.defaults[0]) == 1; },
-            {}};
+    return {
+        EWidgetKeyKind::kBool,
+        key,
+        {defaultValue},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          writer.WriteBool(row.key, widgetkeys::FieldOf<Field>(model));
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::FieldOf<Field>(model) = tree.GetInt(row.key, row.defaults[0]) == 1;
+        },
+        {}};
   }
 
   // The same, read only from EX data of a version above `afterVersion`
@@ -145,11 +179,12 @@ struct SWidgetKeyRows {
             {defaultValue, afterVersion},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteBool(row.key, model.*Field);
+              writer.WriteBool(row.key, widgetkeys::FieldOf<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
                const SWidgetKeyContext& context) {
-              model.*Field = context.version > row.defaults[1] && tree.GetInt(row.key, row.defaults[0]) == 1;
+              widgetkeys::FieldOf<Field>(model) =
+                  context.version > row.defaults[1] && tree.GetInt(row.key, row.defaults[0]) == 1;
             },
             {}};
   }
@@ -157,31 +192,35 @@ struct SWidgetKeyRows {
   // A float field, written as FiniteDumpFloat writes it.
   template <auto Field>
   static SWidgetKey<Model> FloatKey(const std::string& key, float defaultValue) {
-    return {EWidgetKeyKind::kFloat,
-            key,
-            {},
-            defaultValue,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteFloat(row.key, model.*Field);
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
-               const SWidgetKeyContext&) { model.*Field = tree.GetFloat(row.key, row.floatDefault); },
-            {}};
+    return {
+        EWidgetKeyKind::kFloat,
+        key,
+        {},
+        defaultValue,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          writer.WriteFloat(row.key, widgetkeys::FieldOf<Field>(model));
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::FieldOf<Field>(model) = tree.GetFloat(row.key, row.floatDefault);
+        },
+        {}};
   }
 
   // Read with no default text (an absent key gives the empty text).
   template <auto Field>
   static SWidgetKey<Model> StringKey(const std::string& key) {
-    return {EWidgetKeyKind::kString,
-            key,
-            {},
-            0.0f,
-            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteString(row.key, model.*Field);
-            },
-            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
-               const SWidgetKeyContext&) { model.*Field = tree.GetString(row.key, std::string()); },
-            {}};
+    return {
+        EWidgetKeyKind::kString,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          writer.WriteString(row.key, widgetkeys::FieldOf<Field>(model));
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          widgetkeys::FieldOf<Field>(model) = tree.GetString(row.key, std::string());
+        },
+        {}};
   }
 
   // The same, stored through the model's setter.
@@ -192,7 +231,7 @@ struct SWidgetKeyRows {
             {},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteString(row.key, model.*Field);
+              writer.WriteString(row.key, widgetkeys::FieldOf<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
                const SWidgetKeyContext&) { (model.*Setter)(tree.GetString(row.key, std::string())); },
@@ -208,13 +247,14 @@ struct SWidgetKeyRows {
         defaults,
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          writer.WriteInts(row.key, {int32_t(model.*First), int32_t(model.*Rest)...});
+          writer.WriteInts(row.key,
+                           {int32_t(widgetkeys::FieldOf<First>(model)), int32_t(widgetkeys::FieldOf<Rest>(model))...});
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
-          model.*First = array.GetInt(0, row.defaults[0]);
+          widgetkeys::FieldOf<First>(model) = array.GetInt(0, row.defaults[0]);
           int32_t index = 1;
-          ((model.*Rest = array.GetInt(index, row.defaults[std::size_t(index)]), ++index), ...);
+          ((widgetkeys::FieldOf<Rest>(model) = array.GetInt(index, row.defaults[std::size_t(index)]), ++index), ...);
         },
         {}};
   }
@@ -222,7 +262,7 @@ struct SWidgetKeyRows {
   // An integer array field as one tuple, every element read with the default.
   template <auto Field>
   static SWidgetKey<Model> IntArrayKey(const std::string& key, int32_t defaultValue) {
-    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    using Array = widgetkeys::FieldType<Field>;
     constexpr std::size_t kCount = std::extent_v<Array>;
     return {
         EWidgetKeyKind::kInts,
@@ -235,7 +275,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]);
+            widgetkeys::FieldOf<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]);
         },
         {}};
   }
@@ -243,7 +283,7 @@ struct SWidgetKeyRows {
   // The same, every element keeping its value when absent.
   template <auto Field>
   static SWidgetKey<Model> IntArrayKeepKey(const std::string& key) {
-    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    using Array = widgetkeys::FieldType<Field>;
     constexpr std::size_t kCount = std::extent_v<Array>;
     return {
         EWidgetKeyKind::kInts,
@@ -256,7 +296,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            (model.*Field)[i] = array.GetInt(int(i), (model.*Field)[i]);
+            widgetkeys::FieldOf<Field>(model)[i] = array.GetInt(int(i), widgetkeys::FieldOf<Field>(model)[i]);
         },
         {}};
   }
@@ -264,7 +304,7 @@ struct SWidgetKeyRows {
   // A bool array field as a tuple of 0 and 1, an element true only for 1.
   template <auto Field>
   static SWidgetKey<Model> BoolArrayKey(const std::string& key, int32_t defaultValue) {
-    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    using Array = widgetkeys::FieldType<Field>;
     constexpr std::size_t kCount = std::extent_v<Array>;
     return {
         EWidgetKeyKind::kInts,
@@ -277,7 +317,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
+            widgetkeys::FieldOf<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
         },
         {}};
   }
@@ -294,16 +334,16 @@ struct SWidgetKeyRows {
         {sizeDefault, colourDefault, fresh ? 1 : 0},
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          DumpWidgetFont(writer, model.*Field, row.key);
+          DumpWidgetFont(writer, widgetkeys::FieldOf<Field>(model), row.key);
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           if (row.defaults[2] == 0) {
-            ReadWidgetFontEX(tree, model.*Field, row.defaults[0], row.defaults[1], row.key);
+            ReadWidgetFontEX(tree, widgetkeys::FieldOf<Field>(model), row.defaults[0], row.defaults[1], row.key);
             return;
           }
           textsurface::CTextSurfaceProperty font;
           ReadWidgetFontEX(tree, font, row.defaults[0], row.defaults[1], row.key);
-          model.*Field = font;
+          widgetkeys::FieldOf<Field>(model) = font;
         },
         {}};
   }
@@ -342,13 +382,13 @@ struct SWidgetKeyRows {
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
           const PartsNameOf* nameOf = context.nameOf;
-          writer.WriteString(row.key, nameOf && *nameOf ? (*nameOf)(model.*Field) : std::string());
+          writer.WriteString(row.key, nameOf && *nameOf ? (*nameOf)(widgetkeys::FieldOf<Field>(model)) : std::string());
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
            const SWidgetKeyContext& context) {
           const std::string name = tree.GetString(row.key, std::string());
           const PartsNumberOf* numberOf = context.numberOf;
-          model.*Field = numberOf && *numberOf ? (*numberOf)(name) : 0;
+          widgetkeys::FieldOf<Field>(model) = numberOf && *numberOf ? (*numberOf)(name) : 0;
         },
         {}};
   }
@@ -364,11 +404,64 @@ struct SWidgetKeyRows {
     return CustomKey(
         std::string(),
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>&, const SWidgetKeyContext&) {
-          Dump(writer, model.*Field);
+          Dump(writer, widgetkeys::FieldOf<Field>(model));
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>&, const SWidgetKeyContext&) {
-          Read(tree, model.*Field);
+          Read(tree, widgetkeys::FieldOf<Field>(model));
         });
+  }
+};
+
+// The key rows of the face's fields, for the key table of a model that keeps
+// its face in the member `Face`:
+//   using F = SWidgetFaceRows<CGUIFooModel, &CGUIFooModel::m_face>;
+//   F::Size(200, 30), F::Font(16, 0), F::CGName(), F::CharSpacing() ...
+template <class Model, auto Face>
+struct SWidgetFaceRows {
+  using K = SWidgetKeyRows<Model>;
+  template <auto Field>
+  static constexpr widgetkeys::SPath<Face, Field> kField{};
+
+  // "サイズ": width and height as one tuple.
+  static SWidgetKey<Model> Size(int32_t widthDefault, int32_t heightDefault) {
+    return K::template IntsKey<kField<&SWidgetFace::width>, kField<&SWidgetFace::height>>(
+        WidgetSizeKey(), {widthDefault, heightDefault});
+  }
+  // "マージン": x and y as one tuple.
+  static SWidgetKey<Model> Margin(int32_t xDefault, int32_t yDefault) {
+    return K::template IntsKey<kField<&SWidgetFace::marginX>, kField<&SWidgetFace::marginY>>(WidgetMarginKey(),
+                                                                                             {xDefault, yDefault});
+  }
+  static SWidgetKey<Model> Enabled(const std::string& key, int32_t defaultValue) {
+    return K::template BoolKey<kField<&SWidgetFace::enabled>>(key, defaultValue);
+  }
+  static SWidgetKey<Model> Colour(const std::string& key, int32_t defaultValue) {
+    return K::template IntArrayKey<kField<&SWidgetFace::colour>>(key, defaultValue);
+  }
+  // As FontKey: the size and colour an absent key reads as; built on a fresh
+  // look when `fresh`.
+  static SWidgetKey<Model> Font(int32_t sizeDefault, int32_t colourDefault, bool fresh = false) {
+    return K::template FontKey<kField<&SWidgetFace::textProperty>>(sizeDefault, colourDefault, std::string(), fresh);
+  }
+  // "ＣＧ名" and "フラット名", stored directly or through the model's setter.
+  static SWidgetKey<Model> CGName() { return K::template StringKey<kField<&SWidgetFace::cgName>>(WidgetCGNameKey()); }
+  template <auto Setter>
+  static SWidgetKey<Model> CGName() {
+    return K::template StringKey<kField<&SWidgetFace::cgName>, Setter>(WidgetCGNameKey());
+  }
+  static SWidgetKey<Model> FlatName() {
+    return K::template StringKey<kField<&SWidgetFace::flatName>>(WidgetFlatNameKey());
+  }
+  template <auto Setter>
+  static SWidgetKey<Model> FlatName() {
+    return K::template StringKey<kField<&SWidgetFace::flatName>, Setter>(WidgetFlatNameKey());
+  }
+  // "文字間隔" and "行間隔", 0 when absent.
+  static SWidgetKey<Model> CharSpacing() {
+    return K::template IntKey<kField<&SWidgetFace::charSpacing>>(WidgetCharSpacingKey(), 0);
+  }
+  static SWidgetKey<Model> LineSpacing() {
+    return K::template IntKey<kField<&SWidgetFace::lineSpacing>>(WidgetLineSpacingKey(), 0);
   }
 };
 

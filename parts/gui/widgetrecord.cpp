@@ -51,6 +51,17 @@ bool ReadWidgetFont(fileimage::CFileImageAnalyser& reader, textsurface::CTextSur
   return true;
 }
 
+bool ReadWidgetTextPosition(fileimage::CFileImageAnalyser& reader, int32_t version, int32_t byteVersion,
+                            uint8_t& position) {
+  if (version >= byteVersion)
+    return reader.ReadU8(position);
+  int32_t wide = 0;
+  if (!reader.ReadInt32(wide))
+    return false;
+  position = uint8_t(wide & 0xFF);
+  return true;
+}
+
 namespace {
 
 // The text-look keys, in dump order.

@@ -1,0 +1,75 @@
+// The face most widget models keep alike: size, enabled flag, colour, text
+// look, CG and flat base names and the margins and spacings of the text.  A model holds
+// one SWidgetFace and uses the fields it has; the record writes, reads,
+// dumps and reads from EX data each field in one form, wherever the model
+// places it among its own fields.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "interfaces/textsurface.h"
+
+namespace fileimage {
+class CFileImageAnalyser;
+class CFileImageMaker;
+}  // namespace fileimage
+
+namespace partsengine {
+
+// The fields of a face in a record, each in its form there:
+enum class EWidgetFacePiece : uint8_t {
+  kSize,         // width, height (int32)
+  kMargin,       // x, y (int32)
+  kEnabled,      // a byte
+  kColour,       // R, G, B (int32)
+  kFont,         // the text look (WriteWidgetFont)
+  kCGName,       // zero-ended
+  kFlatName,     // zero-ended
+  kCharSpacing,  // int32
+  kLineSpacing,  // int32
+};
+
+// The keys of the face's fields that models share.
+const std::string& WidgetSizeKey();
+const std::string& WidgetMarginKey();
+const std::string& WidgetCGNameKey();
+const std::string& WidgetFlatNameKey();
+const std::string& WidgetCharSpacingKey();
+const std::string& WidgetLineSpacingKey();
+
+struct SWidgetFace {
+  int32_t width = 0;
+  int32_t height = 0;
+  // The text's inset from the face's edges.
+  int32_t marginX = 0;
+  int32_t marginY = 0;
+  bool enabled = true;
+  // Stored as given.
+  int32_t colour[3] = {200, 200, 200};
+  textsurface::CTextSurfaceProperty textProperty;
+  std::string cgName;
+  std::string flatName;
+  int32_t charSpacing = 0;
+  int32_t lineSpacing = 0;
+
+  // Each setter stores and marks `changed` only when a value differs.
+  void SetSize(int32_t newWidth, int32_t newHeight, bool& changed);
+  void SetMargin(int32_t x, int32_t y, bool& changed);
+  void SetEnabled(bool value, bool& changed);
+  void SetColour(int32_t red, int32_t green, int32_t blue, bool& changed);
+  // Compared by WidgetTextPropertyDiffers.
+  void SetTextProperty(const textsurface::CTextSurfaceProperty& property, bool& changed);
+  void SetCGName(const std::string& name, bool& changed);
+  void SetFlatName(const std::string& name, bool& changed);
+  void SetCharSpacing(int32_t spacing, bool& changed);
+  void SetLineSpacing(int32_t spacing, bool& changed);
+
+  // The pieces in the order given.
+  void Save(fileimage::CFileImageMaker& writer, std::initializer_list<EWidgetFacePiece> pieces) const;
+  // False at the first short read (the pieces read before stay set).
+  bool Load(fileimage::CFileImageAnalyser& reader, std::initializer_list<EWidgetFacePiece> pieces);
+};
+
+}  // namespace partsengine
