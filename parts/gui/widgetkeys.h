@@ -9,11 +9,13 @@
 //   FloatKey   one float field                           "%f"
 //   StringKey  one string field, stored directly or through a setter
 //   IntsKey    several integer fields as one tuple, one default each
+//   BoolsKey   several bool fields as one tuple of 0 and 1, one default each
 //   IntArrayKey / BoolArrayKey  an array field as one tuple, one default
 //   IntArrayKeepKey  the same, an absent element keeping its value
 //   FontKey    the six text-look keys (DumpWidgetFont / ReadWidgetFontEX)
 //   ReferenceKey  a parts number as the parts' name (SWidgetKeyContext)
 //   GroupKey   a named group of member rows one nesting unit deeper
+//   ListKey    a list of records: its count, then a numbered group each
 //   CustomKey  a pair of functions for a value of its own form
 //   FieldKey   the same for one field, by a dump and a read function of it
 //
@@ -22,6 +24,7 @@
 // shared face record's fields that way.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +41,7 @@
 
 namespace partsengine {
 
-enum class EWidgetKeyKind : uint8_t { kInt, kBool, kFloat, kString, kInts, kFont, kReference, kGroup, kCustom };
+enum class EWidgetKeyKind : uint8_t { kInt, kBool, kFloat, kString, kInts, kFont, kReference, kGroup, kList, kCustom };
 
 // What a dump or an EX reading gets besides the model: how parts numbers and
 // names map to each other, and the version of the EX data.
@@ -63,6 +66,8 @@ struct SWidgetKey {
   ReadFn read;
   // The member rows of a group.
   std::vector<SWidgetKey> members;
+  // The group key of a list's elements (the element's index follows it).
+  std::string group = {};
 };
 
 template <class Model>
@@ -259,6 +264,29 @@ struct SWidgetKeyRows {
         {}};
   }
 
+  // Separate bool fields as one tuple of 0 and 1, element i true only for 1
+  // (absent: defaults[i]).
+  template <auto First, auto... Rest>
+  static SWidgetKey<Model> BoolsKey(const std::string& key, std::array<int32_t, 4> defaults) {
+    return {
+        EWidgetKeyKind::kInts,
+        key,
+        defaults,
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          writer.WriteInts(row.key, {widgetkeys::FieldOf<First>(model) ? 1 : 0,
+                                     (widgetkeys::FieldOf<Rest>(model) ? 1 : 0)...});
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+          const common::CEXArrayReader array(tree.GetArray(row.key));
+          widgetkeys::FieldOf<First>(model) = array.GetInt(0, row.defaults[0]) == 1;
+          int32_t index = 1;
+          ((widgetkeys::FieldOf<Rest>(model) = array.GetInt(index, row.defaults[std::size_t(index)]) == 1, ++index),
+           ...);
+        },
+        {}};
+  }
+
   // An integer array field as one tuple, every element read with the default.
   template <auto Field>
   static SWidgetKey<Model> IntArrayKey(const std::string& key, int32_t defaultValue) {
@@ -368,6 +396,48 @@ struct SWidgetKeyRows {
           ReadWidgetKeys(row.members, model, group, context);
         },
         std::move(members)};
+  }
+
+  // A list field of records (a vector), written as its count under `key`
+  // and per element a group line `group` + index holding the element's rows
+  // (ElementKeys()) one nesting unit deeper.  Read into an empty list: as
+  // many elements as the count says (none for a negative one), ending at
+  // the first missing group, so a huge count in a short text takes no room.
+  template <auto Field, auto ElementKeys>
+  static SWidgetKey<Model> ListKey(const std::string& key, const std::string& group) {
+    using Element = typename widgetkeys::FieldType<Field>::value_type;
+    SWidgetKey<Model> list{
+        EWidgetKeyKind::kList,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
+          const auto& elements = widgetkeys::FieldOf<Field>(model);
+          writer.WriteInt(row.key, int32_t(elements.size()));
+          const std::string nested = writer.NestedIndent();
+          for (std::size_t i = 0; i < elements.size(); ++i) {
+            writer.WriteLine(row.group + DumpIntText(int32_t(i)));
+            CDumpWriter inner(nested, writer.GetOutput());
+            DumpWidgetKeys(ElementKeys(), elements[i], inner, context);
+          }
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+           const SWidgetKeyContext& context) {
+          auto& elements = widgetkeys::FieldOf<Field>(model);
+          const int32_t count = std::max(0, tree.GetInt(row.key, 0));
+          elements.clear();
+          for (int32_t i = 0; i < count; ++i) {
+            IEXTreeReader* node = tree.GetNode(row.group + DumpIntText(i));
+            if (node == nullptr)
+              break;
+            Element element;
+            ReadWidgetKeys(ElementKeys(), element, common::CEXTreeReader(node), context);
+            elements.push_back(std::move(element));
+          }
+        },
+        {}};
+    list.group = group;
+    return list;
   }
 
   // A parts number field written as the name the dump gives it (the empty
