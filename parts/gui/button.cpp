@@ -29,21 +29,9 @@ void DeriveButtonNames(const std::string& base, std::string (&names)[4]) {
 
 }  // namespace
 
-textsurface::CTextSurfaceProperty DefaultWidgetTextProperty() {
-  textsurface::CTextSurfaceProperty property;
-  property.Construct(0, 16, 255, 255, 255, 0.0f, 0.0f, 0, 0, 0);
-  return property;
-}
-
 // ===========================================================================
 // The model
 // ===========================================================================
-
-CGUIButtonModel::CGUIButtonModel() {
-  m_face.width = 200;
-  m_face.height = 30;
-  m_face.textProperty = DefaultWidgetTextProperty();
-}
 
 void CGUIButtonModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
 
@@ -110,7 +98,7 @@ bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reade
     return false;
   SetFlatName(flatName);
   if (!reader.ReadCString(m_text) ||
-      !ReadWidgetTextPosition(reader, version, kButtonBytePositionVersion, m_textPosition) ||
+      !ReadWidgetByteField(reader, version, kButtonBytePositionVersion, m_textPosition) ||
       !m_face.Load(reader, {P::kCharSpacing, P::kLineSpacing}))
     return false;
   m_changed = true;

@@ -40,12 +40,9 @@ class IAddConstructionPartsProcess;
 // The first data version whose text position is one byte.
 inline constexpr int32_t kButtonBytePositionVersion = 39;
 
-// The text look of a fresh button: type 0, size 16, white, black edge.
-textsurface::CTextSurfaceProperty DefaultWidgetTextProperty();
-
 class CGUIButtonModel {
 public:
-  CGUIButtonModel();
+  CGUIButtonModel() = default;
   virtual ~CGUIButtonModel() = default;
   CGUIButtonModel(const CGUIButtonModel&) = default;
   CGUIButtonModel& operator=(const CGUIButtonModel&) = default;
@@ -96,8 +93,7 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  // 200 x 30, the fresh text look.
-  SWidgetFace m_face;
+  SWidgetFace m_face{.width = 200, .height = 30, .textProperty = DefaultWidgetTextProperty()};
   std::string m_cgNames[4];
   std::string m_flatNames[4];
   std::string m_text;

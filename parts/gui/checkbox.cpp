@@ -56,12 +56,6 @@ CGUIPlainCG::Routine CheckBoxRoutine(bool checked, bool buttonMode, int32_t inde
 // The model
 // ===========================================================================
 
-CGUICheckBoxModel::CGUICheckBoxModel() {
-  m_face.width = 16;
-  m_face.height = 16;
-  m_face.textProperty = DefaultWidgetTextProperty();
-}
-
 void CGUICheckBoxModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
 void CGUICheckBoxModel::SetEnabled(bool enabled) { m_face.SetEnabled(enabled, m_changed); }
 void CGUICheckBoxModel::SetChecked(bool checked) { SetWidgetField(m_checked, checked, m_changed); }
@@ -131,7 +125,7 @@ bool CGUICheckBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& rea
   if (overrides && (!reader.ReadCString(m_overrideFlatName) || !reader.ReadCString(m_overrideCheckedFlatName)))
     return false;
   if (!reader.ReadCString(m_text) ||
-      !ReadWidgetTextPosition(reader, version, kButtonBytePositionVersion, m_textPosition) ||
+      !ReadWidgetByteField(reader, version, kButtonBytePositionVersion, m_textPosition) ||
       !reader.ReadBool(m_buttonMode) || !m_face.Load(reader, {P::kCharSpacing, P::kLineSpacing}))
     return false;
   m_changed = true;

@@ -49,7 +49,7 @@ inline constexpr int32_t kWidgetOverrideNamesVersion = 37;
 
 class CGUICheckBoxModel {
 public:
-  CGUICheckBoxModel();
+  CGUICheckBoxModel() = default;
   virtual ~CGUICheckBoxModel() = default;
   CGUICheckBoxModel(const CGUICheckBoxModel&) = default;
   CGUICheckBoxModel& operator=(const CGUICheckBoxModel&) = default;
@@ -111,8 +111,7 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  // 16 x 16, the fresh text look.
-  SWidgetFace m_face;
+  SWidgetFace m_face{.width = 16, .height = 16, .textProperty = DefaultWidgetTextProperty()};
   bool m_checked = false;
   std::string m_overrideCGName;
   std::string m_overrideCheckedCGName;

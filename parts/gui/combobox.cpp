@@ -39,13 +39,9 @@ int32_t LimitComboBoxMargin(int32_t margin, int32_t size) { return std::clamp(ma
 // The model
 // ===========================================================================
 
-CGUIComboBoxModel::CGUIComboBoxModel() : m_listFont(DefaultListTextProperty()) {
-  m_face.width = 200;
-  m_face.height = 16;
-  m_face.marginX = 8;
-  m_face.marginY = 2;
-  m_face.textProperty = DefaultListTextProperty();
-}
+CGUIComboBoxModel::CGUIComboBoxModel()
+    : m_face{.width = 200, .height = 16, .marginX = 8, .marginY = 2, .textProperty = DefaultListTextProperty()},
+      m_listFont(DefaultListTextProperty()) {}
 
 void CGUIComboBoxModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
 

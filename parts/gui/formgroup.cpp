@@ -322,8 +322,8 @@ const WidgetKeys<CGUIFormGroupEntry>& FormGroupEntryKeys() {
   using M = CGUIFormGroupEntry;
   using K = SWidgetKeyRows<M>;
   static const WidgetKeys<M> keys = {
-      K::BoolsKey<&M::snappedTop, &M::snappedBottom, &M::snappedLeft, &M::snappedRight>(SJIS("画面スナップ"),
-                                                                                           {0, 0, 0, 0}),
+      K::IntsKey<&M::snappedTop, &M::snappedBottom, &M::snappedLeft, &M::snappedRight>(SJIS("画面スナップ"),
+                                                                                          {0, 0, 0, 0}),
       K::ListKey<&M::columns, &FormGroupColumnKeys>(SJIS("縦リスト数"), SJIS("縦リスト")),
   };
   return keys;

@@ -119,14 +119,6 @@ void DumpListItems(const std::string& indent, std::string& out, const std::strin
 // The model
 // ===========================================================================
 
-CGUIListBoxModel::CGUIListBoxModel() {
-  m_face.width = 200;
-  m_face.height = 150;
-  m_face.marginX = 8;
-  m_face.marginY = 2;
-  m_face.textProperty = DefaultListTextProperty();
-}
-
 const std::string& CGUIListBoxModel::GetItem(int32_t index) const {
   if (index < 0 || index >= GetItemCount())
     return m_emptyItem;

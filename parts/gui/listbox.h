@@ -73,7 +73,7 @@ void DumpListItems(const std::string& indent, std::string& out, const std::strin
 
 class CGUIListBoxModel {
 public:
-  CGUIListBoxModel();
+  CGUIListBoxModel() = default;
 
   // ---- items and selection ------------------------------------------------------------
   int32_t GetItemCount() const { return int32_t(m_items.size()); }
@@ -133,8 +133,8 @@ public:
 
 private:
   std::string m_emptyItem;
-  // 200 x 150, margin 8, 2, the list's text look.
-  SWidgetFace m_face;
+  SWidgetFace m_face{
+      .width = 200, .height = 150, .marginX = 8, .marginY = 2, .textProperty = DefaultListTextProperty()};
   int32_t m_rowHeight = 16;
   int32_t m_scrollPos = 0;
   std::vector<std::string> m_items;

@@ -225,7 +225,7 @@ bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser
       return false;
   }
   m_textArea = common::CRect(area[0], area[1], area[2], area[3]);
-  if (!ReadWidgetTextPosition(reader, version, kMessageWindowBytePositionVersion, m_textPosition) ||
+  if (!ReadWidgetByteField(reader, version, kMessageWindowBytePositionVersion, m_textPosition) ||
       !m_face.Load(reader, {P::kFont}) || !reader.ReadInt32(m_charSpeed) ||
       !m_face.Load(reader, {P::kCharSpacing, P::kLineSpacing}) || !reader.ReadBool(m_alreadyRead) ||
       !reader.ReadInt32(m_messageNumber))

@@ -1,5 +1,7 @@
 #include "parts/gui/widgetface.h"
 
+#include <type_traits>
+
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "parts/gui/widgetrecord.h"
@@ -12,6 +14,12 @@ const std::string& WidgetCGNameKey() { return SJIS("ＣＧ名"); }
 const std::string& WidgetFlatNameKey() { return SJIS("フラット名"); }
 const std::string& WidgetCharSpacingKey() { return SJIS("文字間隔"); }
 const std::string& WidgetLineSpacingKey() { return SJIS("行間隔"); }
+
+textsurface::CTextSurfaceProperty DefaultWidgetTextProperty() {
+  textsurface::CTextSurfaceProperty property;
+  property.Construct(0, 16, 255, 255, 255, 0.0f, 0.0f, 0, 0, 0);
+  return property;
+}
 
 void SWidgetFace::SetSize(int32_t newWidth, int32_t newHeight, bool& changed) {
   SetWidgetField(width, newWidth, changed);
@@ -46,74 +54,68 @@ void SWidgetFace::SetCharSpacing(int32_t spacing, bool& changed) { SetWidgetFiel
 
 void SWidgetFace::SetLineSpacing(int32_t spacing, bool& changed) { SetWidgetField(lineSpacing, spacing, changed); }
 
-void SWidgetFace::Save(fileimage::CFileImageMaker& writer, std::initializer_list<EWidgetFacePiece> pieces) const {
-  for (EWidgetFacePiece piece : pieces) {
-    switch (piece) {
-      case EWidgetFacePiece::kSize:
-        writer.WriteInt32(width);
-        writer.WriteInt32(height);
-        break;
-      case EWidgetFacePiece::kMargin:
-        writer.WriteInt32(marginX);
-        writer.WriteInt32(marginY);
-        break;
-      case EWidgetFacePiece::kEnabled:
-        writer.WriteBool(enabled);
-        break;
-      case EWidgetFacePiece::kColour:
-        for (int32_t channel : colour)
-          writer.WriteInt32(channel);
-        break;
-      case EWidgetFacePiece::kFont:
-        WriteWidgetFont(writer, textProperty);
-        break;
-      case EWidgetFacePiece::kCGName:
-        writer.WriteCString(cgName);
-        break;
-      case EWidgetFacePiece::kFlatName:
-        writer.WriteCString(flatName);
-        break;
-      case EWidgetFacePiece::kCharSpacing:
-        writer.WriteInt32(charSpacing);
-        break;
-      case EWidgetFacePiece::kLineSpacing:
-        writer.WriteInt32(lineSpacing);
-        break;
-    }
-  }
-}
-
 namespace {
 
-bool LoadWidgetFacePiece(fileimage::CFileImageAnalyser& reader, SWidgetFace& face, EWidgetFacePiece piece) {
+// Hands each field of the piece, in record order, to `field` (which returns
+// false at a short read); false as soon as it does.
+template <class Face, class Field>
+bool EachWidgetFaceField(Face& face, EWidgetFacePiece piece, Field&& field) {
   switch (piece) {
     case EWidgetFacePiece::kSize:
-      return reader.ReadInt32(face.width) && reader.ReadInt32(face.height);
+      return field(face.width) && field(face.height);
     case EWidgetFacePiece::kMargin:
-      return reader.ReadInt32(face.marginX) && reader.ReadInt32(face.marginY);
+      return field(face.marginX) && field(face.marginY);
     case EWidgetFacePiece::kEnabled:
-      return reader.ReadBool(face.enabled);
+      return field(face.enabled);
     case EWidgetFacePiece::kColour:
-      return reader.ReadInt32(face.colour[0]) && reader.ReadInt32(face.colour[1]) && reader.ReadInt32(face.colour[2]);
+      return field(face.colour[0]) && field(face.colour[1]) && field(face.colour[2]);
     case EWidgetFacePiece::kFont:
-      return ReadWidgetFont(reader, face.textProperty);
+      return field(face.textProperty);
     case EWidgetFacePiece::kCGName:
-      return reader.ReadCString(face.cgName);
+      return field(face.cgName);
     case EWidgetFacePiece::kFlatName:
-      return reader.ReadCString(face.flatName);
+      return field(face.flatName);
     case EWidgetFacePiece::kCharSpacing:
-      return reader.ReadInt32(face.charSpacing);
+      return field(face.charSpacing);
     case EWidgetFacePiece::kLineSpacing:
-      return reader.ReadInt32(face.lineSpacing);
+      return field(face.lineSpacing);
   }
   return false;
 }
 
 }  // namespace
 
+void SWidgetFace::Save(fileimage::CFileImageMaker& writer, std::initializer_list<EWidgetFacePiece> pieces) const {
+  auto write = [&writer](const auto& value) {
+    using T = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, int32_t>)
+      writer.WriteInt32(value);
+    else if constexpr (std::is_same_v<T, bool>)
+      writer.WriteBool(value);
+    else if constexpr (std::is_same_v<T, std::string>)
+      writer.WriteCString(value);
+    else
+      WriteWidgetFont(writer, value);
+    return true;
+  };
+  for (EWidgetFacePiece piece : pieces)
+    EachWidgetFaceField(*this, piece, write);
+}
+
 bool SWidgetFace::Load(fileimage::CFileImageAnalyser& reader, std::initializer_list<EWidgetFacePiece> pieces) {
+  auto read = [&reader](auto& value) {
+    using T = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, int32_t>)
+      return reader.ReadInt32(value);
+    else if constexpr (std::is_same_v<T, bool>)
+      return reader.ReadBool(value);
+    else if constexpr (std::is_same_v<T, std::string>)
+      return reader.ReadCString(value);
+    else
+      return ReadWidgetFont(reader, value);
+  };
   for (EWidgetFacePiece piece : pieces) {
-    if (!LoadWidgetFacePiece(reader, *this, piece))
+    if (!EachWidgetFaceField(*this, piece, read))
       return false;
   }
   return true;

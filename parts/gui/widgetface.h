@@ -39,6 +39,10 @@ const std::string& WidgetFlatNameKey();
 const std::string& WidgetCharSpacingKey();
 const std::string& WidgetLineSpacingKey();
 
+// The text look of a fresh button or check box: type 0, size 16, white,
+// black edge.
+textsurface::CTextSurfaceProperty DefaultWidgetTextProperty();
+
 struct SWidgetFace {
   int32_t width = 0;
   int32_t height = 0;

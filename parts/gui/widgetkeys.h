@@ -8,8 +8,7 @@
 //   BoolKey    one bool field, read true only for 1      "%d" of 0 or 1
 //   FloatKey   one float field                           "%f"
 //   StringKey  one string field, stored directly or through a setter
-//   IntsKey    several integer fields as one tuple, one default each
-//   BoolsKey   several bool fields as one tuple of 0 and 1, one default each
+//   IntsKey    several integer (or bool) fields as one tuple, one default each
 //   IntArrayKey / BoolArrayKey  an array field as one tuple, one default
 //   IntArrayKeepKey  the same, an absent element keeping its value
 //   FontKey    the six text-look keys (DumpWidgetFont / ReadWidgetFontEX)
@@ -122,14 +121,23 @@ auto& FieldOf(M& model) {
 template <auto Field>
 using FieldType = typename SMember<decltype(Field)>::Field;
 
+// A field's value from an integer: a bool is true only for 1.
+template <class T>
+T FromInt(int32_t value) {
+  if constexpr (std::is_same_v<T, bool>)
+    return value == 1;
+  else
+    return T(value);
+}
+
 template <auto Field, class Model, std::size_t... I>
 void DumpArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
-  writer.WriteInts(key, {int32_t(widgetkeys::FieldOf<Field>(model)[I])...});
+  writer.WriteInts(key, {int32_t(FieldOf<Field>(model)[I])...});
 }
 
 template <auto Field, class Model, std::size_t... I>
 void DumpBoolArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
-  writer.WriteInts(key, {(widgetkeys::FieldOf<Field>(model)[I] ? 1 : 0)...});
+  writer.WriteInts(key, {(FieldOf<Field>(model)[I] ? 1 : 0)...});
 }
 
 }  // namespace widgetkeys
@@ -142,37 +150,39 @@ struct SWidgetKeyRows {
   using DumpFn = typename SWidgetKey<Model>::DumpFn;
   using ReadFn = typename SWidgetKey<Model>::ReadFn;
 
+  // The field a row names in the model.
+  template <auto Field, class M>
+  static auto& At(M& model) {
+    return widgetkeys::FieldOf<Field>(model);
+  }
+
   template <auto Field>
   static SWidgetKey<Model> IntKey(const std::string& key, int32_t defaultValue) {
     using Value = widgetkeys::FieldType<Field>;
-    return {
-        EWidgetKeyKind::kInt,
-        key,
-        {defaultValue},
-        0.0f,
-        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          writer.WriteInt(row.key, widgetkeys::FieldOf<Field>(model));
-        },
-        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          widgetkeys::FieldOf<Field>(model) = Value(tree.GetInt(row.key, row.defaults[0]));
-        },
-        {}};
+    return {EWidgetKeyKind::kInt,
+            key,
+            {defaultValue},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteInt(row.key, At<Field>(model));
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { At<Field>(model) = Value(tree.GetInt(row.key, row.defaults[0])); },
+            {}};
   }
 
   template <auto Field>
   static SWidgetKey<Model> BoolKey(const std::string& key, int32_t defaultValue) {
-    return {
-        EWidgetKeyKind::kBool,
-        key,
-        {defaultValue},
-        0.0f,
-        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          writer.WriteBool(row.key, widgetkeys::FieldOf<Field>(model));
-        },
-        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          widgetkeys::FieldOf<Field>(model) = tree.GetInt(row.key, row.defaults[0]) == 1;
-        },
-        {}};
+    return {EWidgetKeyKind::kBool,
+            key,
+            {defaultValue},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteBool(row.key, At<Field>(model));
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { At<Field>(model) = tree.GetInt(row.key, row.defaults[0]) == 1; },
+            {}};
   }
 
   // The same, read only from EX data of a version above `afterVersion`
@@ -184,12 +194,11 @@ struct SWidgetKeyRows {
             {defaultValue, afterVersion},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteBool(row.key, widgetkeys::FieldOf<Field>(model));
+              writer.WriteBool(row.key, At<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
                const SWidgetKeyContext& context) {
-              widgetkeys::FieldOf<Field>(model) =
-                  context.version > row.defaults[1] && tree.GetInt(row.key, row.defaults[0]) == 1;
+              At<Field>(model) = context.version > row.defaults[1] && tree.GetInt(row.key, row.defaults[0]) == 1;
             },
             {}};
   }
@@ -197,35 +206,31 @@ struct SWidgetKeyRows {
   // A float field, written as FiniteDumpFloat writes it.
   template <auto Field>
   static SWidgetKey<Model> FloatKey(const std::string& key, float defaultValue) {
-    return {
-        EWidgetKeyKind::kFloat,
-        key,
-        {},
-        defaultValue,
-        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          writer.WriteFloat(row.key, widgetkeys::FieldOf<Field>(model));
-        },
-        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          widgetkeys::FieldOf<Field>(model) = tree.GetFloat(row.key, row.floatDefault);
-        },
-        {}};
+    return {EWidgetKeyKind::kFloat,
+            key,
+            {},
+            defaultValue,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteFloat(row.key, At<Field>(model));
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { At<Field>(model) = tree.GetFloat(row.key, row.floatDefault); },
+            {}};
   }
 
   // Read with no default text (an absent key gives the empty text).
   template <auto Field>
   static SWidgetKey<Model> StringKey(const std::string& key) {
-    return {
-        EWidgetKeyKind::kString,
-        key,
-        {},
-        0.0f,
-        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          writer.WriteString(row.key, widgetkeys::FieldOf<Field>(model));
-        },
-        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          widgetkeys::FieldOf<Field>(model) = tree.GetString(row.key, std::string());
-        },
-        {}};
+    return {EWidgetKeyKind::kString,
+            key,
+            {},
+            0.0f,
+            [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
+              writer.WriteString(row.key, At<Field>(model));
+            },
+            [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+               const SWidgetKeyContext&) { At<Field>(model) = tree.GetString(row.key, std::string()); },
+            {}};
   }
 
   // The same, stored through the model's setter.
@@ -236,14 +241,15 @@ struct SWidgetKeyRows {
             {},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteString(row.key, widgetkeys::FieldOf<Field>(model));
+              writer.WriteString(row.key, At<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
                const SWidgetKeyContext&) { (model.*Setter)(tree.GetString(row.key, std::string())); },
             {}};
   }
 
-  // Separate integer fields as one tuple, element i read with defaults[i].
+  // Separate integer fields as one tuple, element i read with defaults[i]
+  // (a bool field is written as 0 or 1 and read true only for 1).
   template <auto First, auto... Rest>
   static SWidgetKey<Model> IntsKey(const std::string& key, std::array<int32_t, 4> defaults) {
     return {
@@ -252,36 +258,15 @@ struct SWidgetKeyRows {
         defaults,
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          writer.WriteInts(row.key,
-                           {int32_t(widgetkeys::FieldOf<First>(model)), int32_t(widgetkeys::FieldOf<Rest>(model))...});
+          writer.WriteInts(row.key, {int32_t(At<First>(model)), int32_t(At<Rest>(model))...});
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
-          widgetkeys::FieldOf<First>(model) = array.GetInt(0, row.defaults[0]);
+          At<First>(model) = widgetkeys::FromInt<widgetkeys::FieldType<First>>(array.GetInt(0, row.defaults[0]));
           int32_t index = 1;
-          ((widgetkeys::FieldOf<Rest>(model) = array.GetInt(index, row.defaults[std::size_t(index)]), ++index), ...);
-        },
-        {}};
-  }
-
-  // Separate bool fields as one tuple of 0 and 1, element i true only for 1
-  // (absent: defaults[i]).
-  template <auto First, auto... Rest>
-  static SWidgetKey<Model> BoolsKey(const std::string& key, std::array<int32_t, 4> defaults) {
-    return {
-        EWidgetKeyKind::kInts,
-        key,
-        defaults,
-        0.0f,
-        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          writer.WriteInts(row.key, {widgetkeys::FieldOf<First>(model) ? 1 : 0,
-                                     (widgetkeys::FieldOf<Rest>(model) ? 1 : 0)...});
-        },
-        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          const common::CEXArrayReader array(tree.GetArray(row.key));
-          widgetkeys::FieldOf<First>(model) = array.GetInt(0, row.defaults[0]) == 1;
-          int32_t index = 1;
-          ((widgetkeys::FieldOf<Rest>(model) = array.GetInt(index, row.defaults[std::size_t(index)]) == 1, ++index),
+          ((At<Rest>(model) = widgetkeys::FromInt<widgetkeys::FieldType<Rest>>(
+                array.GetInt(index, row.defaults[std::size_t(index)])),
+            ++index),
            ...);
         },
         {}};
@@ -303,7 +288,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            widgetkeys::FieldOf<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]);
+            At<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]);
         },
         {}};
   }
@@ -324,7 +309,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            widgetkeys::FieldOf<Field>(model)[i] = array.GetInt(int(i), widgetkeys::FieldOf<Field>(model)[i]);
+            At<Field>(model)[i] = array.GetInt(int(i), At<Field>(model)[i]);
         },
         {}};
   }
@@ -345,7 +330,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            widgetkeys::FieldOf<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
+            At<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
         },
         {}};
   }
@@ -362,16 +347,16 @@ struct SWidgetKeyRows {
         {sizeDefault, colourDefault, fresh ? 1 : 0},
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          DumpWidgetFont(writer, widgetkeys::FieldOf<Field>(model), row.key);
+          DumpWidgetFont(writer, At<Field>(model), row.key);
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           if (row.defaults[2] == 0) {
-            ReadWidgetFontEX(tree, widgetkeys::FieldOf<Field>(model), row.defaults[0], row.defaults[1], row.key);
+            ReadWidgetFontEX(tree, At<Field>(model), row.defaults[0], row.defaults[1], row.key);
             return;
           }
           textsurface::CTextSurfaceProperty font;
           ReadWidgetFontEX(tree, font, row.defaults[0], row.defaults[1], row.key);
-          widgetkeys::FieldOf<Field>(model) = font;
+          At<Field>(model) = font;
         },
         {}};
   }
@@ -412,7 +397,7 @@ struct SWidgetKeyRows {
         {},
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
-          const auto& elements = widgetkeys::FieldOf<Field>(model);
+          const auto& elements = At<Field>(model);
           writer.WriteInt(row.key, int32_t(elements.size()));
           const std::string nested = writer.NestedIndent();
           for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -423,7 +408,7 @@ struct SWidgetKeyRows {
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
            const SWidgetKeyContext& context) {
-          auto& elements = widgetkeys::FieldOf<Field>(model);
+          auto& elements = At<Field>(model);
           const int32_t count = std::max(0, tree.GetInt(row.key, 0));
           elements.clear();
           for (int32_t i = 0; i < count; ++i) {
@@ -452,13 +437,13 @@ struct SWidgetKeyRows {
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
           const PartsNameOf* nameOf = context.nameOf;
-          writer.WriteString(row.key, nameOf && *nameOf ? (*nameOf)(widgetkeys::FieldOf<Field>(model)) : std::string());
+          writer.WriteString(row.key, nameOf && *nameOf ? (*nameOf)(At<Field>(model)) : std::string());
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
            const SWidgetKeyContext& context) {
           const std::string name = tree.GetString(row.key, std::string());
           const PartsNumberOf* numberOf = context.numberOf;
-          widgetkeys::FieldOf<Field>(model) = numberOf && *numberOf ? (*numberOf)(name) : 0;
+          At<Field>(model) = numberOf && *numberOf ? (*numberOf)(name) : 0;
         },
         {}};
   }
@@ -474,10 +459,10 @@ struct SWidgetKeyRows {
     return CustomKey(
         std::string(),
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>&, const SWidgetKeyContext&) {
-          Dump(writer, widgetkeys::FieldOf<Field>(model));
+          Dump(writer, At<Field>(model));
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>&, const SWidgetKeyContext&) {
-          Read(tree, widgetkeys::FieldOf<Field>(model));
+          Read(tree, At<Field>(model));
         });
   }
 };

@@ -51,7 +51,7 @@ bool ReadWidgetFont(fileimage::CFileImageAnalyser& reader, textsurface::CTextSur
   return true;
 }
 
-bool ReadWidgetTextPosition(fileimage::CFileImageAnalyser& reader, int32_t version, int32_t byteVersion,
+bool ReadWidgetByteField(fileimage::CFileImageAnalyser& reader, int32_t version, int32_t byteVersion,
                             uint8_t& position) {
   if (version >= byteVersion)
     return reader.ReadU8(position);

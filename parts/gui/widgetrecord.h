@@ -39,9 +39,9 @@ void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty
 void ReadWidgetFontEX(const common::CEXTreeReader& tree, textsurface::CTextSurfaceProperty& property,
                       int32_t sizeDefault, int32_t colourDefault, const std::string& prefix = std::string());
 
-// A text position in a record: a byte from data version `byteVersion` on,
-// before it an int32 of which the low byte counts.
-bool ReadWidgetTextPosition(fileimage::CFileImageAnalyser& reader, int32_t version, int32_t byteVersion,
+// A byte field of a record (such as a text position): a byte from data
+// version `byteVersion` on, before it an int32 of which the low byte counts.
+bool ReadWidgetByteField(fileimage::CFileImageAnalyser& reader, int32_t version, int32_t byteVersion,
                             uint8_t& position);
 
 // Stores the value and marks the model changed, only when it differs.

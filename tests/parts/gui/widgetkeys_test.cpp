@@ -1,4 +1,4 @@
-// The list and bool-tuple rows of the widget key tables: the text a dump
+// The list rows and the bool fields of a tuple row of the widget key tables: the text a dump
 // writes for them, and how the EX reading takes counts, groups and values.
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ const WidgetKeys<SInner>& InnerKeys() {
 const WidgetKeys<SOuter>& OuterKeys() {
   using K = SWidgetKeyRows<SOuter>;
   static const WidgetKeys<SOuter> keys = {
-      K::BoolsKey<&SOuter::a, &SOuter::b>("flags", {0, 1}),
+      K::IntsKey<&SOuter::a, &SOuter::b>("flags", {0, 1}),
       K::ListKey<&SOuter::inner, &InnerKeys>("innerCount", "inner"),
   };
   return keys;
