@@ -112,12 +112,12 @@ const WidgetKeys<CGUIButtonModel>& CGUIButtonModel::Keys() {
   static const WidgetKeys<M> keys = {
       F::Size(0, 0),
       F::Enabled(SJIS("有効"), 0),
-      F::Colour(SJIS("ボタンの色"), 0),
+      F::Colour(0),
       F::Font(0, 0),
       F::CGName<&M::SetCGName>(),
       F::FlatName<&M::SetFlatName>(),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
-      K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 0),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
+      K::IntKey<&M::m_textPosition>(WidgetTextPositionKey(), 0),
       F::CharSpacing(),
       F::LineSpacing(),
   };

@@ -156,7 +156,7 @@ const WidgetKeys<CGUIComboBoxModel>& CGUIComboBoxModel::Keys() {
       F::Size(0, 0),
       F::Margin(0, 0),
       F::CGName(),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
       F::Font(0, 0, true),
       F::CharSpacing(),
       K::IntKey<&M::m_listHeight>(SJIS("リストボックスサイズ"), 0),

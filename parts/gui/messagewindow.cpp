@@ -254,7 +254,7 @@ const WidgetKeys<CGUIMessageWindowModel>& CGUIMessageWindowModel::Keys() {
                       K::IntKey<&M::m_markLoopTime>(SJIS("ループＣＧ切り替え時間"), 0),
                       K::IntArrayKey<&M::m_markPos>(SJIS("座標"), 0),
                   }),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
       K::CustomKey(
           SJIS("テキストエリア"),
           [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
@@ -266,7 +266,7 @@ const WidgetKeys<CGUIMessageWindowModel>& CGUIMessageWindowModel::Keys() {
             model.m_textArea =
                 common::CRect(area.GetInt(0, 0), area.GetInt(1, 0), area.GetInt(2, 0), area.GetInt(3, 0));
           }),
-      K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 0),
+      K::IntKey<&M::m_textPosition>(WidgetTextPositionKey(), 0),
       F::Font(0, 0),
       K::IntKey<&M::m_charSpeed>(SJIS("字速度"), 0),
       F::CharSpacing(),

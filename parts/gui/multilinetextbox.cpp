@@ -130,9 +130,9 @@ const WidgetKeys<CGUIMultiTextBoxModel>& CGUIMultiTextBoxModel::Keys() {
   static const WidgetKeys<M> keys = {
       F::Size(256, 256),
       F::Font(16, 0),
-      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
-      K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
+      K::BoolKey<&M::m_readOnly>(WidgetReadOnlyKey(), 0),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
+      K::IntKey<&M::m_maxChars>(WidgetMaxCharsKey(), 2000),
       K::FieldKey<&M::m_colours, &DumpTextBoxColours, &ReadTextBoxColoursEX>(),
       K::IntArrayKey<&M::m_scrollPos>(SJIS("スクロール位置"), 0),
       K::BoolArrayKey<&M::m_scrollbarShown>(SJIS("スクロールバー表示"), 1),

@@ -148,7 +148,7 @@ const WidgetKeys<CGUISpinBoxModel>& CGUISpinBoxModel::Keys() {
   static const WidgetKeys<M> keys = {
       F::Size(200, 30),
       F::Font(16, 0),
-      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
+      K::BoolKey<&M::m_readOnly>(WidgetReadOnlyKey(), 0),
       K::FloatKey<&M::m_value>(SJIS("値"), 0.0f),
       K::FloatKey<&M::m_defaultValue>(SJIS("デフォルト値"), 0.0f),
       K::FloatKey<&M::m_maximum>(SJIS("最大値"), FLT_MAX),

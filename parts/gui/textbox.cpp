@@ -183,9 +183,9 @@ const WidgetKeys<CGUITextBoxModel>& CGUITextBoxModel::Keys() {
           [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
             ReadWidgetFontEX(tree, model.m_face.textProperty, model.m_face.height - 6, 0);
           }),
-      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
-      K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
+      K::BoolKey<&M::m_readOnly>(WidgetReadOnlyKey(), 0),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
+      K::IntKey<&M::m_maxChars>(WidgetMaxCharsKey(), 2000),
       K::FieldKey<&M::m_colours, &DumpTextBoxColours, &ReadTextBoxColoursEX>(),
       F::CGName<&M::SetCGName>(),
       F::CharSpacing(),

@@ -10,6 +10,7 @@ namespace partsengine {
 
 const std::string& WidgetSizeKey() { return SJIS("サイズ"); }
 const std::string& WidgetMarginKey() { return SJIS("マージン"); }
+const std::string& WidgetColourKey() { return SJIS("ボタンの色"); }
 const std::string& WidgetCGNameKey() { return SJIS("ＣＧ名"); }
 const std::string& WidgetFlatNameKey() { return SJIS("フラット名"); }
 const std::string& WidgetCharSpacingKey() { return SJIS("文字間隔"); }

@@ -34,6 +34,7 @@ enum class EWidgetFacePiece : uint8_t {
 // The keys of the face's fields that models share.
 const std::string& WidgetSizeKey();
 const std::string& WidgetMarginKey();
+const std::string& WidgetColourKey();
 const std::string& WidgetCGNameKey();
 const std::string& WidgetFlatNameKey();
 const std::string& WidgetCharSpacingKey();

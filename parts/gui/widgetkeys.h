@@ -490,8 +490,9 @@ struct SWidgetFaceRows {
   static SWidgetKey<Model> Enabled(const std::string& key, int32_t defaultValue) {
     return K::template BoolKey<kField<&SWidgetFace::enabled>>(key, defaultValue);
   }
-  static SWidgetKey<Model> Colour(const std::string& key, int32_t defaultValue) {
-    return K::template IntArrayKey<kField<&SWidgetFace::colour>>(key, defaultValue);
+  // "ボタンの色": R, G, B as one tuple.
+  static SWidgetKey<Model> Colour(int32_t defaultValue) {
+    return K::template IntArrayKey<kField<&SWidgetFace::colour>>(WidgetColourKey(), defaultValue);
   }
   // As FontKey: the size and colour an absent key reads as; built on a fresh
   // look when `fresh`.

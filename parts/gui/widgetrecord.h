@@ -44,6 +44,12 @@ void ReadWidgetFontEX(const common::CEXTreeReader& tree, textsurface::CTextSurfa
 bool ReadWidgetByteField(fileimage::CFileImageAnalyser& reader, int32_t version, int32_t byteVersion,
                             uint8_t& position);
 
+// The keys of the text fields several widget models keep.
+const std::string& WidgetTextKey();
+const std::string& WidgetTextPositionKey();
+const std::string& WidgetReadOnlyKey();
+const std::string& WidgetMaxCharsKey();
+
 // Stores the value and marks the model changed, only when it differs.
 template <class T>
 void SetWidgetField(T& field, const T& value, bool& changed) {

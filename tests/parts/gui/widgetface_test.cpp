@@ -124,7 +124,7 @@ struct SFaceHolder {
         K::IntKey<&M::own>("own", 11),
         F::Margin(8, 2),
         F::Enabled("on", 1),
-        F::Colour("colour", 7),
+        F::Colour(7),
         F::Font(16, 255),
         F::CGName<&M::SetCGName>(),
         F::FlatName(),
@@ -146,7 +146,7 @@ TEST(WidgetFace, RowsDumpAndReadTheFaceThroughTheModel) {
   EXPECT_NE(dump.find("*\town = 3\r\n"), std::string::npos);
   EXPECT_NE(dump.find(partstest::ToSJIS("*\tマージン = [4, 9]")), std::string::npos);
   EXPECT_NE(dump.find("*\ton = 0\r\n"), std::string::npos);
-  EXPECT_NE(dump.find("*\tcolour = [1, 2, 300]"), std::string::npos);
+  EXPECT_NE(dump.find(partstest::ToSJIS("*\tボタンの色 = [1, 2, 300]")), std::string::npos);
   EXPECT_NE(dump.find(partstest::ToSJIS("*\tフォントサイズ = 18\r\n")), std::string::npos);
   EXPECT_NE(dump.find(partstest::ToSJIS("*\t行間隔 = 5\r\n")), std::string::npos);
 
