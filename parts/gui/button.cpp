@@ -33,18 +33,6 @@ void DeriveButtonNames(const std::string& base, std::string (&names)[4]) {
 // The model
 // ===========================================================================
 
-void CGUIButtonModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
-
-void CGUIButtonModel::SetEnabled(bool enabled) { m_face.SetEnabled(enabled, m_changed); }
-
-void CGUIButtonModel::SetColour(int32_t red, int32_t green, int32_t blue) {
-  m_face.SetColour(red, green, blue, m_changed);
-}
-
-void CGUIButtonModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
-  m_face.SetTextProperty(property, m_changed);
-}
-
 void CGUIButtonModel::SetCGName(const std::string& name) {
   if (name == m_face.cgName)
     return;
@@ -60,14 +48,6 @@ void CGUIButtonModel::SetFlatName(const std::string& name) {
   DeriveButtonNames(name, m_flatNames);
   m_changed = true;
 }
-
-void CGUIButtonModel::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
-
-void CGUIButtonModel::SetTextPosition(uint8_t position) { SetWidgetField(m_textPosition, position, m_changed); }
-
-void CGUIButtonModel::SetCharSpacing(int32_t spacing) { m_face.SetCharSpacing(spacing, m_changed); }
-
-void CGUIButtonModel::SetLineSpacing(int32_t spacing) { m_face.SetLineSpacing(spacing, m_changed); }
 
 void CGUIButtonModel::SetCustomDrawer(int32_t index, IAddConstructionPartsProcess* drawer) {
   if (m_drawers[index & 3] == drawer)

@@ -40,49 +40,24 @@ class IAddConstructionPartsProcess;
 // The first data version whose text position is one byte.
 inline constexpr int32_t kButtonBytePositionVersion = 39;
 
-class CGUIButtonModel {
+class CGUIButtonModel : public CWidgetFaceModelBase {
 public:
-  CGUIButtonModel() = default;
+  // 200 x 30, text in the middle.
+  CGUIButtonModel() : CWidgetFaceModelBase(200, 30, 5) {}
   virtual ~CGUIButtonModel() = default;
   CGUIButtonModel(const CGUIButtonModel&) = default;
   CGUIButtonModel& operator=(const CGUIButtonModel&) = default;
 
-  // Every setter marks the model changed only when a value differs.
-  void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_face.width; }
-  int32_t GetHeight() const { return m_face.height; }
-  void SetEnabled(bool enabled);
-  bool IsEnabled() const { return m_face.enabled; }
-  // Stored as given.
-  void SetColour(int32_t red, int32_t green, int32_t blue);
-  int32_t GetRed() const { return m_face.colour[0]; }
-  int32_t GetGreen() const { return m_face.colour[1]; }
-  int32_t GetBlue() const { return m_face.colour[2]; }
-  void SetTextProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_face.textProperty; }
   // The derived names (base name + state suffix) follow; all empty for an
-  // empty name.
+  // empty name.  Marks the model changed only when the name differs.
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_face.cgName; }
   void SetFlatName(const std::string& name);
-  const std::string& GetFlatName() const { return m_face.flatName; }
   // 0 normal, 1 on-cursor, 2 down, 3 disabled.
   const std::string& GetDerivedCGName(int32_t index) const { return m_cgNames[index & 3]; }
   const std::string& GetDerivedFlatName(int32_t index) const { return m_flatNames[index & 3]; }
-  void SetText(const std::string& text);
-  const std::string& GetText() const { return m_text; }
-  void SetTextPosition(uint8_t position);
-  uint8_t GetTextPosition() const { return m_textPosition; }
-  void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_face.charSpacing; }
-  void SetLineSpacing(int32_t spacing);
-  int32_t GetLineSpacing() const { return m_face.lineSpacing; }
   // 0 normal, 1 on-cursor, 2 down, 3 disabled; borrowed, not saved.
   void SetCustomDrawer(int32_t index, IAddConstructionPartsProcess* drawer);
   IAddConstructionPartsProcess* GetCustomDrawer(int32_t index) const { return m_drawers[index & 3]; }
-
-  bool IsChanged() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
 
   bool Save(fileimage::CFileImageMaker& writer) const;
   // False when the record ends early (the fields read before stay set);
@@ -93,13 +68,9 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  SWidgetFace m_face{.width = 200, .height = 30, .textProperty = DefaultWidgetTextProperty()};
   std::string m_cgNames[4];
   std::string m_flatNames[4];
-  std::string m_text;
-  uint8_t m_textPosition = 5;
   IAddConstructionPartsProcess* m_drawers[4] = {};
-  bool m_changed = true;
 
   // The dump's and the EX data's keys.
   static const std::vector<SWidgetKey<CGUIButtonModel>>& Keys();

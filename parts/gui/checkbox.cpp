@@ -56,17 +56,7 @@ CGUIPlainCG::Routine CheckBoxRoutine(bool checked, bool buttonMode, int32_t inde
 // The model
 // ===========================================================================
 
-void CGUICheckBoxModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
-void CGUICheckBoxModel::SetEnabled(bool enabled) { m_face.SetEnabled(enabled, m_changed); }
 void CGUICheckBoxModel::SetChecked(bool checked) { SetWidgetField(m_checked, checked, m_changed); }
-
-void CGUICheckBoxModel::SetColour(int32_t red, int32_t green, int32_t blue) {
-  m_face.SetColour(red, green, blue, m_changed);
-}
-
-void CGUICheckBoxModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
-  m_face.SetTextProperty(property, m_changed);
-}
 
 void CGUICheckBoxModel::SetCGName(const std::string& name) { m_face.SetCGName(name, m_changed); }
 void CGUICheckBoxModel::SetOverrideCGName(const std::string& name) {
@@ -82,11 +72,7 @@ void CGUICheckBoxModel::SetOverrideFlatName(const std::string& name) {
 void CGUICheckBoxModel::SetOverrideCheckedFlatName(const std::string& name) {
   SetWidgetField(m_overrideCheckedFlatName, name, m_changed);
 }
-void CGUICheckBoxModel::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
-void CGUICheckBoxModel::SetTextPosition(uint8_t position) { SetWidgetField(m_textPosition, position, m_changed); }
 void CGUICheckBoxModel::SetButtonMode(bool on) { SetWidgetField(m_buttonMode, on, m_changed); }
-void CGUICheckBoxModel::SetCharSpacing(int32_t spacing) { m_face.SetCharSpacing(spacing, m_changed); }
-void CGUICheckBoxModel::SetLineSpacing(int32_t spacing) { m_face.SetLineSpacing(spacing, m_changed); }
 
 std::string CGUICheckBoxModel::GetImageCGName(bool checked, int32_t index) const {
   return CheckBoxImageName(m_face.cgName, m_overrideCGName, m_overrideCheckedCGName, checked, index);

@@ -333,8 +333,9 @@ const WidgetKeys<CGUIFormGroupEntry>& FormGroupEntryKeys() {
 
 const WidgetKeys<CGUIFormGroupModel>& CGUIFormGroupModel::Keys() {
   using M = CGUIFormGroupModel;
+  using K = SWidgetKeyRows<M>;
   static const WidgetKeys<M> keys = {
-      SWidgetKeyRows<M>::ListKey<&M::m_entries, &FormGroupEntryKeys>(SJIS("テーブルリスト数"), SJIS("テーブルリスト")),
+      K::ListKey<&M::m_entries, &FormGroupEntryKeys>(SJIS("テーブルリスト数"), SJIS("テーブルリスト")),
   };
   return keys;
 }

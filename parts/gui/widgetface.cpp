@@ -22,6 +22,14 @@ textsurface::CTextSurfaceProperty DefaultWidgetTextProperty() {
   return property;
 }
 
+CWidgetFaceModelBase::CWidgetFaceModelBase(int32_t width, int32_t height, uint8_t textPosition)
+    : m_face{.width = width, .height = height, .textProperty = DefaultWidgetTextProperty()},
+      m_textPosition(textPosition) {}
+
+void CWidgetFaceModelBase::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
+
+void CWidgetFaceModelBase::SetTextPosition(uint8_t position) { SetWidgetField(m_textPosition, position, m_changed); }
+
 void SWidgetFace::SetSize(int32_t newWidth, int32_t newHeight, bool& changed) {
   SetWidgetField(width, newWidth, changed);
   SetWidgetField(height, newHeight, changed);

@@ -77,4 +77,51 @@ struct SWidgetFace {
   bool Load(fileimage::CFileImageAnalyser& reader, std::initializer_list<EWidgetFacePiece> pieces);
 };
 
+// What buttons and check boxes keep and set alike: every face field, the
+// text and its position (1-9 in keypad order).  Every setter marks the
+// model changed only when a value differs; the CG and flat names are set by
+// each model its own way.
+class CWidgetFaceModelBase {
+public:
+  void SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
+  int32_t GetWidth() const { return m_face.width; }
+  int32_t GetHeight() const { return m_face.height; }
+  void SetEnabled(bool enabled) { m_face.SetEnabled(enabled, m_changed); }
+  bool IsEnabled() const { return m_face.enabled; }
+  // Stored as given.
+  void SetColour(int32_t red, int32_t green, int32_t blue) { m_face.SetColour(red, green, blue, m_changed); }
+  int32_t GetRed() const { return m_face.colour[0]; }
+  int32_t GetGreen() const { return m_face.colour[1]; }
+  int32_t GetBlue() const { return m_face.colour[2]; }
+  void SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
+    m_face.SetTextProperty(property, m_changed);
+  }
+  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_face.textProperty; }
+  const std::string& GetCGName() const { return m_face.cgName; }
+  const std::string& GetFlatName() const { return m_face.flatName; }
+  void SetText(const std::string& text);
+  const std::string& GetText() const { return m_text; }
+  void SetTextPosition(uint8_t position);
+  uint8_t GetTextPosition() const { return m_textPosition; }
+  void SetCharSpacing(int32_t spacing) { m_face.SetCharSpacing(spacing, m_changed); }
+  int32_t GetCharSpacing() const { return m_face.charSpacing; }
+  void SetLineSpacing(int32_t spacing) { m_face.SetLineSpacing(spacing, m_changed); }
+  int32_t GetLineSpacing() const { return m_face.lineSpacing; }
+
+  bool IsChanged() const { return m_changed; }
+  void SetChanged(bool changed) { m_changed = changed; }
+
+protected:
+  // A face of the size with the fresh text look (DefaultWidgetTextProperty).
+  CWidgetFaceModelBase(int32_t width, int32_t height, uint8_t textPosition);
+  ~CWidgetFaceModelBase() = default;
+  CWidgetFaceModelBase(const CWidgetFaceModelBase&) = default;
+  CWidgetFaceModelBase& operator=(const CWidgetFaceModelBase&) = default;
+
+  SWidgetFace m_face;
+  std::string m_text;
+  uint8_t m_textPosition;
+  bool m_changed = true;
+};
+
 }  // namespace partsengine
