@@ -39,21 +39,9 @@ int32_t LimitComboBoxMargin(int32_t margin, int32_t size) { return std::clamp(ma
 // The model
 // ===========================================================================
 
-CGUIComboBoxModel::CGUIComboBoxModel()
-    : m_face{.width = 200, .height = 16, .marginX = 8, .marginY = 2, .textProperty = DefaultListTextProperty()},
-      m_listFont(DefaultListTextProperty()) {}
+CGUIComboBoxModel::CGUIComboBoxModel() : CListModelBase(200, 16), m_listFont(DefaultListTextProperty()) {}
 
-void CGUIComboBoxModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
-
-void CGUIComboBoxModel::SetMargin(int32_t x, int32_t y) { m_face.SetMargin(x, y, m_changed); }
-
-void CGUIComboBoxModel::SetCGName(const std::string& name) { m_face.SetCGName(name, m_changed); }
 void CGUIComboBoxModel::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
-void CGUIComboBoxModel::SetCharSpacing(int32_t spacing) { m_face.SetCharSpacing(spacing, m_changed); }
-
-void CGUIComboBoxModel::SetFontProperty(const textsurface::CTextSurfaceProperty& property) {
-  m_face.SetTextProperty(property, m_changed);
-}
 
 void CGUIComboBoxModel::SetListRowHeight(int32_t height) { SetWidgetField(m_listRowHeight, height, m_changed); }
 void CGUIComboBoxModel::SetListHeight(int32_t height) { SetWidgetField(m_listHeight, height, m_changed); }
@@ -73,50 +61,6 @@ void CGUIComboBoxModel::SetListFontProperty(const textsurface::CTextSurfacePrope
 }
 
 void CGUIComboBoxModel::SetListCharSpacing(int32_t spacing) { SetWidgetField(m_listCharSpacing, spacing, m_changed); }
-
-const std::string& CGUIComboBoxModel::GetItem(int32_t index) const {
-  if (index < 0 || index >= GetItemCount())
-    return m_emptyItem;
-  return m_items[size_t(index)];
-}
-
-void CGUIComboBoxModel::InsertItem(int32_t index, const std::string& text) {
-  index = std::clamp(index, 0, GetItemCount());
-  m_items.insert(m_items.begin() + index, text);
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::AddItem(const std::string& text) {
-  m_items.push_back(text);
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::SetItem(int32_t index, const std::string& text) {
-  if (index < 0 || index >= GetItemCount())
-    return;
-  m_items[size_t(index)] = text;
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::RemoveItem(int32_t index) {
-  if (index < 0 || index >= GetItemCount())
-    return;
-  m_items.erase(m_items.begin() + index);
-  SetSelection(index - 1);
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::ClearItems() {
-  m_items.clear();
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::SetSelection(int32_t index) {
-  index = std::min(index, GetItemCount() - 1);
-  if (index < 0)
-    index = -1;
-  SetWidgetField(m_selection, index, m_changed);
-}
 
 bool CGUIComboBoxModel::Save(fileimage::CFileImageMaker& writer) const {
   using P = EWidgetFacePiece;

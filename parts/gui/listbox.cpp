@@ -119,31 +119,34 @@ void DumpListItems(const std::string& indent, std::string& out, const std::strin
 // The model
 // ===========================================================================
 
-const std::string& CGUIListBoxModel::GetItem(int32_t index) const {
+CListModelBase::CListModelBase(int32_t width, int32_t height)
+    : m_face{.width = width, .height = height, .marginX = 8, .marginY = 2, .textProperty = DefaultListTextProperty()} {}
+
+const std::string& CListModelBase::GetItem(int32_t index) const {
   if (index < 0 || index >= GetItemCount())
     return m_emptyItem;
   return m_items[size_t(index)];
 }
 
-void CGUIListBoxModel::InsertItem(int32_t index, const std::string& text) {
+void CListModelBase::InsertItem(int32_t index, const std::string& text) {
   index = std::clamp(index, 0, GetItemCount());
   m_items.insert(m_items.begin() + index, text);
   m_changed = true;
 }
 
-void CGUIListBoxModel::AddItem(const std::string& text) {
+void CListModelBase::AddItem(const std::string& text) {
   m_items.push_back(text);
   m_changed = true;
 }
 
-void CGUIListBoxModel::SetItem(int32_t index, const std::string& text) {
+void CListModelBase::SetItem(int32_t index, const std::string& text) {
   if (index < 0 || index >= GetItemCount())
     return;
   m_items[size_t(index)] = text;
   m_changed = true;
 }
 
-void CGUIListBoxModel::RemoveItem(int32_t index) {
+void CListModelBase::RemoveItem(int32_t index) {
   if (index < 0 || index >= GetItemCount())
     return;
   m_items.erase(m_items.begin() + index);
@@ -151,43 +154,32 @@ void CGUIListBoxModel::RemoveItem(int32_t index) {
   m_changed = true;
 }
 
-void CGUIListBoxModel::ClearItems() {
+void CListModelBase::ClearItems() {
   m_items.clear();
   m_changed = true;
 }
 
-void CGUIListBoxModel::SetItems(const std::vector<std::string>& items) {
+void CListModelBase::SetItems(const std::vector<std::string>& items) {
   m_items = items;
   m_changed = true;
 }
 
-void CGUIListBoxModel::SetSelection(int32_t index) {
+void CListModelBase::SetSelection(int32_t index) {
   index = std::min(index, GetItemCount() - 1);
   if (index < 0)
     index = -1;
   SetWidgetField(m_selection, index, m_changed);
 }
 
-void CGUIListBoxModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
-
 void CGUIListBoxModel::SetRowHeight(int32_t height) { SetWidgetField(m_rowHeight, height, m_changed); }
 
-void CGUIListBoxModel::SetMargin(int32_t x, int32_t y) { m_face.SetMargin(x, y, m_changed); }
-
-void CGUIListBoxModel::SetCGName(const std::string& name) { m_face.SetCGName(name, m_changed); }
 void CGUIListBoxModel::SetScrollPos(int32_t position) { SetWidgetField(m_scrollPos, position, m_changed); }
-void CGUIListBoxModel::SetCharSpacing(int32_t spacing) { m_face.SetCharSpacing(spacing, m_changed); }
-
-void CGUIListBoxModel::SetFontProperty(const textsurface::CTextSurfaceProperty& property) {
-  m_face.SetTextProperty(property, m_changed);
-}
 
 bool CGUIListBoxModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteInt32(m_face.width);
   writer.WriteInt32(m_rowHeight);
   writer.WriteInt32(m_face.height);
-  m_face.Save(writer, {EWidgetFacePiece::kMargin});
-  m_face.Save(writer, {EWidgetFacePiece::kCGName});
+  m_face.Save(writer, {EWidgetFacePiece::kMargin, EWidgetFacePiece::kCGName});
   writer.WriteInt32(m_scrollPos);
   m_face.Save(writer, {EWidgetFacePiece::kFont});
   WriteListItems(writer, m_items);
