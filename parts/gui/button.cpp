@@ -30,67 +30,25 @@ void DeriveButtonNames(const std::string& base, std::string (&names)[4]) {
 
 }  // namespace
 
-textsurface::CTextSurfaceProperty DefaultWidgetTextProperty() {
-  textsurface::CTextSurfaceProperty property;
-  property.Construct(0, 16, 255, 255, 255, 0.0f, 0.0f, 0, 0, 0);
-  return property;
-}
-
 // ===========================================================================
 // The model
 // ===========================================================================
 
-CGUIButtonModel::CGUIButtonModel() : m_textProperty(DefaultWidgetTextProperty()) {}
-
-void CGUIButtonModel::SetSize(int32_t width, int32_t height) {
-  if (width == m_width && height == m_height)
-    return;
-  m_width = width;
-  m_height = height;
-  m_changed = true;
-}
-
-void CGUIButtonModel::SetEnabled(bool enabled) { SetWidgetField(m_enabled, enabled, m_changed); }
-
-void CGUIButtonModel::SetColour(int32_t red, int32_t green, int32_t blue) {
-  if (red == m_colour[0] && green == m_colour[1] && blue == m_colour[2])
-    return;
-  m_colour[0] = red;
-  m_colour[1] = green;
-  m_colour[2] = blue;
-  m_changed = true;
-}
-
-void CGUIButtonModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
-  if (!WidgetTextPropertyDiffers(property, m_textProperty))
-    return;
-  m_textProperty = property;
-  m_changed = true;
-}
-
 void CGUIButtonModel::SetCGName(const std::string& name) {
-  if (name == m_cgName)
+  if (name == m_face.cgName)
     return;
-  m_cgName = name;
+  m_face.cgName = name;
   DeriveButtonNames(name, m_cgNames);
   m_changed = true;
 }
 
 void CGUIButtonModel::SetFlatName(const std::string& name) {
-  if (name == m_flatName)
+  if (name == m_face.flatName)
     return;
-  m_flatName = name;
+  m_face.flatName = name;
   DeriveButtonNames(name, m_flatNames);
   m_changed = true;
 }
-
-void CGUIButtonModel::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
-
-void CGUIButtonModel::SetTextPosition(uint8_t position) { SetWidgetField(m_textPosition, position, m_changed); }
-
-void CGUIButtonModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
-
-void CGUIButtonModel::SetLineSpacing(int32_t spacing) { SetWidgetField(m_lineSpacing, spacing, m_changed); }
 
 void CGUIButtonModel::SetCustomDrawer(int32_t index, IAddConstructionPartsProcess* drawer) {
   if (m_drawers[index & 3] == drawer)
@@ -100,30 +58,19 @@ void CGUIButtonModel::SetCustomDrawer(int32_t index, IAddConstructionPartsProces
 }
 
 bool CGUIButtonModel::Save(fileimage::CFileImageMaker& writer) const {
-  writer.WriteInt32(m_width);
-  writer.WriteInt32(m_height);
-  writer.WriteBool(m_enabled);
-  for (int32_t channel : m_colour)
-    writer.WriteInt32(channel);
-  WriteWidgetFont(writer, m_textProperty);
-  writer.WriteCString(m_cgName);
-  writer.WriteCString(m_flatName);
+  using P = EWidgetFacePiece;
+  m_face.Save(writer, {P::kSize, P::kEnabled, P::kColour, P::kFont, P::kCGName, P::kFlatName});
   writer.WriteCString(m_text);
   writer.WriteU8(m_textPosition);
-  writer.WriteInt32(m_charSpacing);
-  writer.WriteInt32(m_lineSpacing);
+  m_face.Save(writer, {P::kCharSpacing, P::kLineSpacing});
   return true;
 }
 
 bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
-  if (!reader.ReadInt32(m_width) || !reader.ReadInt32(m_height) || !reader.ReadBool(m_enabled))
+  using P = EWidgetFacePiece;
+  if (!m_face.Load(reader, {P::kSize, P::kEnabled, P::kColour, P::kFont}))
     return false;
-  for (int32_t& channel : m_colour) {
-    if (!reader.ReadInt32(channel))
-      return false;
-  }
-  if (!ReadWidgetFont(reader, m_textProperty))
-    return false;
+  // The names go through their setters, which derive the state names.
   std::string cgName, flatName;
   if (!reader.ReadCString(cgName))
     return false;
@@ -131,18 +78,9 @@ bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reade
   if (!reader.ReadCString(flatName))
     return false;
   SetFlatName(flatName);
-  if (!reader.ReadCString(m_text))
-    return false;
-  if (version >= kButtonBytePositionVersion) {
-    if (!reader.ReadU8(m_textPosition))
-      return false;
-  } else {
-    int32_t position = 0;
-    if (!reader.ReadInt32(position))
-      return false;
-    m_textPosition = uint8_t(position & 0xFF);
-  }
-  if (!reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing))
+  if (!reader.ReadCString(m_text) ||
+      !ReadWidgetByteField(reader, version, kButtonBytePositionVersion, m_textPosition) ||
+      !m_face.Load(reader, {P::kCharSpacing, P::kLineSpacing}))
     return false;
   m_changed = true;
   return true;
@@ -151,17 +89,18 @@ bool CGUIButtonModel::Load(int32_t version, fileimage::CFileImageAnalyser& reade
 const WidgetKeys<CGUIButtonModel>& CGUIButtonModel::Keys() {
   using M = CGUIButtonModel;
   using K = SWidgetKeyRows<M>;
+  using F = SWidgetFaceRows<M, &M::m_face>;
   static const WidgetKeys<M> keys = {
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
-      K::BoolKey<&M::m_enabled>(SJIS("有効"), 0),
-      K::IntArrayKey<&M::m_colour>(SJIS("ボタンの色"), 0),
-      K::FontKey<&M::m_textProperty>(0, 0),
-      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
-      K::StringKey<&M::m_flatName, &M::SetFlatName>(SJIS("フラット名")),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
-      K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 0),
-      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
-      K::IntKey<&M::m_lineSpacing>(SJIS("行間隔"), 0),
+      F::Size(0, 0),
+      F::Enabled(SJIS("有効"), 0),
+      F::Colour(0),
+      F::Font(0, 0),
+      F::CGName<&M::SetCGName>(),
+      F::FlatName<&M::SetFlatName>(),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
+      K::IntKey<&M::m_textPosition>(WidgetTextPositionKey(), 0),
+      F::CharSpacing(),
+      F::LineSpacing(),
   };
   return keys;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "interfaces/textsurface.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace common {
@@ -39,52 +40,24 @@ class IAddConstructionPartsProcess;
 // The first data version whose text position is one byte.
 inline constexpr int32_t kButtonBytePositionVersion = 39;
 
-// The text look of a fresh button: type 0, size 16, white, black edge.
-textsurface::CTextSurfaceProperty DefaultWidgetTextProperty();
-
-class CGUIButtonModel {
+class CGUIButtonModel : public CWidgetFaceModelBase {
 public:
-  CGUIButtonModel();
+  // 200 x 30, text in the middle.
+  CGUIButtonModel() : CWidgetFaceModelBase(200, 30, 5) {}
   virtual ~CGUIButtonModel() = default;
   CGUIButtonModel(const CGUIButtonModel&) = default;
   CGUIButtonModel& operator=(const CGUIButtonModel&) = default;
 
-  // Every setter marks the model changed only when a value differs.
-  void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
-  void SetEnabled(bool enabled);
-  bool IsEnabled() const { return m_enabled; }
-  // Stored as given.
-  void SetColour(int32_t red, int32_t green, int32_t blue);
-  int32_t GetRed() const { return m_colour[0]; }
-  int32_t GetGreen() const { return m_colour[1]; }
-  int32_t GetBlue() const { return m_colour[2]; }
-  void SetTextProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_textProperty; }
   // The derived names (base name + state suffix) follow; all empty for an
-  // empty name.
+  // empty name.  Marks the model changed only when the name differs.
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
   void SetFlatName(const std::string& name);
-  const std::string& GetFlatName() const { return m_flatName; }
   // 0 normal, 1 on-cursor, 2 down, 3 disabled.
   const std::string& GetDerivedCGName(int32_t index) const { return m_cgNames[index & 3]; }
   const std::string& GetDerivedFlatName(int32_t index) const { return m_flatNames[index & 3]; }
-  void SetText(const std::string& text);
-  const std::string& GetText() const { return m_text; }
-  void SetTextPosition(uint8_t position);
-  uint8_t GetTextPosition() const { return m_textPosition; }
-  void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
-  void SetLineSpacing(int32_t spacing);
-  int32_t GetLineSpacing() const { return m_lineSpacing; }
   // 0 normal, 1 on-cursor, 2 down, 3 disabled; borrowed, not saved.
   void SetCustomDrawer(int32_t index, IAddConstructionPartsProcess* drawer);
   IAddConstructionPartsProcess* GetCustomDrawer(int32_t index) const { return m_drawers[index & 3]; }
-
-  bool IsChanged() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
 
   bool Save(fileimage::CFileImageMaker& writer) const;
   // False when the record ends early (the fields read before stay set);
@@ -95,21 +68,9 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  int32_t m_width = 200;
-  int32_t m_height = 30;
-  bool m_enabled = true;
-  int32_t m_colour[3] = {200, 200, 200};
-  textsurface::CTextSurfaceProperty m_textProperty;
-  std::string m_cgName;
   std::string m_cgNames[4];
-  std::string m_flatName;
   std::string m_flatNames[4];
-  std::string m_text;
-  uint8_t m_textPosition = 5;
-  int32_t m_charSpacing = 0;
-  int32_t m_lineSpacing = 0;
   IAddConstructionPartsProcess* m_drawers[4] = {};
-  bool m_changed = true;
 
   // The dump's and the EX data's keys.
   static const std::vector<SWidgetKey<CGUIButtonModel>>& Keys();

@@ -57,106 +57,63 @@ CGUIPlainCG::Routine CheckBoxRoutine(bool checked, bool buttonMode, int32_t inde
 // The model
 // ===========================================================================
 
-CGUICheckBoxModel::CGUICheckBoxModel() : m_textProperty(DefaultWidgetTextProperty()) {}
-
-void CGUICheckBoxModel::SetSize(int32_t width, int32_t height) {
-  SetWidgetField(m_width, width, m_changed);
-  SetWidgetField(m_height, height, m_changed);
-}
-
-void CGUICheckBoxModel::SetEnabled(bool enabled) { SetWidgetField(m_enabled, enabled, m_changed); }
 void CGUICheckBoxModel::SetChecked(bool checked) { SetWidgetField(m_checked, checked, m_changed); }
 
-void CGUICheckBoxModel::SetColour(int32_t red, int32_t green, int32_t blue) {
-  SetWidgetField(m_colour[0], red, m_changed);
-  SetWidgetField(m_colour[1], green, m_changed);
-  SetWidgetField(m_colour[2], blue, m_changed);
-}
-
-void CGUICheckBoxModel::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
-  if (!WidgetTextPropertyDiffers(property, m_textProperty))
-    return;
-  m_textProperty = property;
-  m_changed = true;
-}
-
-void CGUICheckBoxModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
+void CGUICheckBoxModel::SetCGName(const std::string& name) { m_face.SetCGName(name, m_changed); }
 void CGUICheckBoxModel::SetOverrideCGName(const std::string& name) {
   SetWidgetField(m_overrideCGName, name, m_changed);
 }
 void CGUICheckBoxModel::SetOverrideCheckedCGName(const std::string& name) {
   SetWidgetField(m_overrideCheckedCGName, name, m_changed);
 }
-void CGUICheckBoxModel::SetFlatName(const std::string& name) { SetWidgetField(m_flatName, name, m_changed); }
+void CGUICheckBoxModel::SetFlatName(const std::string& name) { m_face.SetFlatName(name, m_changed); }
 void CGUICheckBoxModel::SetOverrideFlatName(const std::string& name) {
   SetWidgetField(m_overrideFlatName, name, m_changed);
 }
 void CGUICheckBoxModel::SetOverrideCheckedFlatName(const std::string& name) {
   SetWidgetField(m_overrideCheckedFlatName, name, m_changed);
 }
-void CGUICheckBoxModel::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
-void CGUICheckBoxModel::SetTextPosition(uint8_t position) { SetWidgetField(m_textPosition, position, m_changed); }
 void CGUICheckBoxModel::SetButtonMode(bool on) { SetWidgetField(m_buttonMode, on, m_changed); }
-void CGUICheckBoxModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
-void CGUICheckBoxModel::SetLineSpacing(int32_t spacing) { SetWidgetField(m_lineSpacing, spacing, m_changed); }
 
 std::string CGUICheckBoxModel::GetImageCGName(bool checked, int32_t index) const {
-  return CheckBoxImageName(m_cgName, m_overrideCGName, m_overrideCheckedCGName, checked, index);
+  return CheckBoxImageName(m_face.cgName, m_overrideCGName, m_overrideCheckedCGName, checked, index);
 }
 
 std::string CGUICheckBoxModel::GetImageFlatName(bool checked, int32_t index) const {
-  return CheckBoxImageName(m_flatName, m_overrideFlatName, m_overrideCheckedFlatName, checked, index);
+  return CheckBoxImageName(m_face.flatName, m_overrideFlatName, m_overrideCheckedFlatName, checked, index);
 }
 
 bool CGUICheckBoxModel::Save(fileimage::CFileImageMaker& writer) const {
-  writer.WriteInt32(m_width);
-  writer.WriteInt32(m_height);
-  writer.WriteBool(m_enabled);
+  using P = EWidgetFacePiece;
+  m_face.Save(writer, {P::kSize, P::kEnabled});
   writer.WriteBool(m_checked);
-  for (int32_t channel : m_colour)
-    writer.WriteInt32(channel);
-  WriteWidgetFont(writer, m_textProperty);
-  for (const std::string* name : {&m_cgName, &m_overrideCGName, &m_overrideCheckedCGName, &m_flatName,
+  m_face.Save(writer, {P::kColour, P::kFont});
+  for (const std::string* name : {&m_face.cgName, &m_overrideCGName, &m_overrideCheckedCGName, &m_face.flatName,
                                   &m_overrideFlatName, &m_overrideCheckedFlatName, &m_text})
     writer.WriteCString(*name);
   writer.WriteU8(m_textPosition);
   writer.WriteBool(m_buttonMode);
-  writer.WriteInt32(m_charSpacing);
-  writer.WriteInt32(m_lineSpacing);
+  m_face.Save(writer, {P::kCharSpacing, P::kLineSpacing});
   return true;
 }
 
 bool CGUICheckBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
-  if (!reader.ReadInt32(m_width) || !reader.ReadInt32(m_height) || !reader.ReadBool(m_enabled) ||
-      !reader.ReadBool(m_checked))
-    return false;
-  for (int32_t& channel : m_colour) {
-    if (!reader.ReadInt32(channel))
-      return false;
-  }
-  if (!ReadWidgetFont(reader, m_textProperty))
+  using P = EWidgetFacePiece;
+  if (!m_face.Load(reader, {P::kSize, P::kEnabled}) || !reader.ReadBool(m_checked) ||
+      !m_face.Load(reader, {P::kColour, P::kFont}))
     return false;
   const bool overrides = version >= kWidgetOverrideNamesVersion;
-  if (!reader.ReadCString(m_cgName))
+  if (!m_face.Load(reader, {P::kCGName}))
     return false;
   if (overrides && (!reader.ReadCString(m_overrideCGName) || !reader.ReadCString(m_overrideCheckedCGName)))
     return false;
-  if (!reader.ReadCString(m_flatName))
+  if (!m_face.Load(reader, {P::kFlatName}))
     return false;
   if (overrides && (!reader.ReadCString(m_overrideFlatName) || !reader.ReadCString(m_overrideCheckedFlatName)))
     return false;
-  if (!reader.ReadCString(m_text))
-    return false;
-  if (version >= kButtonBytePositionVersion) {
-    if (!reader.ReadU8(m_textPosition))
-      return false;
-  } else {
-    int32_t position = 0;
-    if (!reader.ReadInt32(position))
-      return false;
-    m_textPosition = uint8_t(position & 0xFF);
-  }
-  if (!reader.ReadBool(m_buttonMode) || !reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing))
+  if (!reader.ReadCString(m_text) ||
+      !ReadWidgetByteField(reader, version, kButtonBytePositionVersion, m_textPosition) ||
+      !reader.ReadBool(m_buttonMode) || !m_face.Load(reader, {P::kCharSpacing, P::kLineSpacing}))
     return false;
   m_changed = true;
   return true;
@@ -165,23 +122,24 @@ bool CGUICheckBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& rea
 const WidgetKeys<CGUICheckBoxModel>& CGUICheckBoxModel::Keys() {
   using M = CGUICheckBoxModel;
   using K = SWidgetKeyRows<M>;
+  using F = SWidgetFaceRows<M, &M::m_face>;
   static const WidgetKeys<M> keys = {
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {16, 16}),
-      K::BoolKey<&M::m_enabled>(SJIS("有効状態"), 1),
+      F::Size(16, 16),
+      F::Enabled(SJIS("有効状態"), 1),
       K::BoolKey<&M::m_checked>(SJIS("チェック状態"), 0),
-      K::IntArrayKey<&M::m_colour>(SJIS("ボタンの色"), 200),
-      K::FontKey<&M::m_textProperty>(16, 255),
-      K::StringKey<&M::m_cgName>(SJIS("ＣＧ名")),
+      F::Colour(200),
+      F::Font(16, 255),
+      F::CGName(),
       K::StringKey<&M::m_overrideCGName>(SJIS("上書きＣＧ名")),
       K::StringKey<&M::m_overrideCheckedCGName>(SJIS("上書きチェックＣＧ名")),
-      K::StringKey<&M::m_flatName>(SJIS("フラット名")),
+      F::FlatName(),
       K::StringKey<&M::m_overrideFlatName>(SJIS("上書きフラット名")),
       K::StringKey<&M::m_overrideCheckedFlatName>(SJIS("上書きチェックフラット名")),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
-      K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 4),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
+      K::IntKey<&M::m_textPosition>(WidgetTextPositionKey(), 4),
       K::BoolKey<&M::m_buttonMode>(SJIS("ボタンモード"), 0),
-      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
-      K::IntKey<&M::m_lineSpacing>(SJIS("行間隔"), 0),
+      F::CharSpacing(),
+      F::LineSpacing(),
   };
   return keys;
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "interfaces/textsurface.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace common {
@@ -46,60 +47,36 @@ struct SWidgetKey;
 // The first data version whose widget records hold the override names.
 inline constexpr int32_t kWidgetOverrideNamesVersion = 37;
 
-class CGUICheckBoxModel {
+class CGUICheckBoxModel : public CWidgetFaceModelBase {
 public:
-  CGUICheckBoxModel();
+  // 16 x 16, text at the left middle.
+  CGUICheckBoxModel() : CWidgetFaceModelBase(16, 16, 4) {}
   virtual ~CGUICheckBoxModel() = default;
   CGUICheckBoxModel(const CGUICheckBoxModel&) = default;
   CGUICheckBoxModel& operator=(const CGUICheckBoxModel&) = default;
 
   // Every setter marks the model changed only when a value differs.
-  void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
-  void SetEnabled(bool enabled);
-  bool IsEnabled() const { return m_enabled; }
   // The view's SetChecked is the run-time way (it raises the events).
   void SetChecked(bool checked);
   bool IsChecked() const { return m_checked; }
-  // Stored as given.
-  void SetColour(int32_t red, int32_t green, int32_t blue);
-  int32_t GetRed() const { return m_colour[0]; }
-  int32_t GetGreen() const { return m_colour[1]; }
-  int32_t GetBlue() const { return m_colour[2]; }
-  void SetTextProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_textProperty; }
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
   void SetOverrideCGName(const std::string& name);
   const std::string& GetOverrideCGName() const { return m_overrideCGName; }
   void SetOverrideCheckedCGName(const std::string& name);
   const std::string& GetOverrideCheckedCGName() const { return m_overrideCheckedCGName; }
   void SetFlatName(const std::string& name);
-  const std::string& GetFlatName() const { return m_flatName; }
   void SetOverrideFlatName(const std::string& name);
   const std::string& GetOverrideFlatName() const { return m_overrideFlatName; }
   void SetOverrideCheckedFlatName(const std::string& name);
   const std::string& GetOverrideCheckedFlatName() const { return m_overrideCheckedFlatName; }
-  void SetText(const std::string& text);
-  const std::string& GetText() const { return m_text; }
-  void SetTextPosition(uint8_t position);
-  uint8_t GetTextPosition() const { return m_textPosition; }
   void SetButtonMode(bool on);
   bool IsButtonMode() const { return m_buttonMode; }
-  void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
-  void SetLineSpacing(int32_t spacing);
-  int32_t GetLineSpacing() const { return m_lineSpacing; }
 
   // The image names of a look: `checked` chooses the checked images, `index`
   // the suffix (0 normal, 1 on-cursor, 2 down, 3 disabled).  Empty when the
   // base name is empty, whatever the overrides hold.
   std::string GetImageCGName(bool checked, int32_t index) const;
   std::string GetImageFlatName(bool checked, int32_t index) const;
-
-  bool IsChanged() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
 
   bool Save(fileimage::CFileImageMaker& writer) const;
   // False when the record ends early (the fields read before stay set);
@@ -110,24 +87,12 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  int32_t m_width = 16;
-  int32_t m_height = 16;
-  bool m_enabled = true;
   bool m_checked = false;
-  int32_t m_colour[3] = {200, 200, 200};
-  textsurface::CTextSurfaceProperty m_textProperty;
-  std::string m_cgName;
   std::string m_overrideCGName;
   std::string m_overrideCheckedCGName;
-  std::string m_flatName;
   std::string m_overrideFlatName;
   std::string m_overrideCheckedFlatName;
-  std::string m_text;
-  uint8_t m_textPosition = 4;
   bool m_buttonMode = false;
-  int32_t m_charSpacing = 0;
-  int32_t m_lineSpacing = 0;
-  bool m_changed = true;
 
   // The dump's and the EX data's keys.
   static const std::vector<SWidgetKey<CGUICheckBoxModel>>& Keys();

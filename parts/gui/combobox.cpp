@@ -39,28 +39,9 @@ int32_t LimitComboBoxMargin(int32_t margin, int32_t size) { return std::clamp(ma
 // The model
 // ===========================================================================
 
-CGUIComboBoxModel::CGUIComboBoxModel() : m_font(DefaultListTextProperty()), m_listFont(DefaultListTextProperty()) {}
+CGUIComboBoxModel::CGUIComboBoxModel() : CListModelBase(200, 16), m_listFont(DefaultListTextProperty()) {}
 
-void CGUIComboBoxModel::SetSize(int32_t width, int32_t height) {
-  SetWidgetField(m_width, width, m_changed);
-  SetWidgetField(m_height, height, m_changed);
-}
-
-void CGUIComboBoxModel::SetMargin(int32_t x, int32_t y) {
-  SetWidgetField(m_marginX, x, m_changed);
-  SetWidgetField(m_marginY, y, m_changed);
-}
-
-void CGUIComboBoxModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
 void CGUIComboBoxModel::SetText(const std::string& text) { SetWidgetField(m_text, text, m_changed); }
-void CGUIComboBoxModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
-
-void CGUIComboBoxModel::SetFontProperty(const textsurface::CTextSurfaceProperty& property) {
-  if (!WidgetTextPropertyDiffers(property, m_font))
-    return;
-  m_font = property;
-  m_changed = true;
-}
 
 void CGUIComboBoxModel::SetListRowHeight(int32_t height) { SetWidgetField(m_listRowHeight, height, m_changed); }
 void CGUIComboBoxModel::SetListHeight(int32_t height) { SetWidgetField(m_listHeight, height, m_changed); }
@@ -81,57 +62,12 @@ void CGUIComboBoxModel::SetListFontProperty(const textsurface::CTextSurfacePrope
 
 void CGUIComboBoxModel::SetListCharSpacing(int32_t spacing) { SetWidgetField(m_listCharSpacing, spacing, m_changed); }
 
-const std::string& CGUIComboBoxModel::GetItem(int32_t index) const {
-  if (index < 0 || index >= GetItemCount())
-    return m_emptyItem;
-  return m_items[size_t(index)];
-}
-
-void CGUIComboBoxModel::InsertItem(int32_t index, const std::string& text) {
-  index = std::clamp(index, 0, GetItemCount());
-  m_items.insert(m_items.begin() + index, text);
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::AddItem(const std::string& text) {
-  m_items.push_back(text);
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::SetItem(int32_t index, const std::string& text) {
-  if (index < 0 || index >= GetItemCount())
-    return;
-  m_items[size_t(index)] = text;
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::RemoveItem(int32_t index) {
-  if (index < 0 || index >= GetItemCount())
-    return;
-  m_items.erase(m_items.begin() + index);
-  SetSelection(index - 1);
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::ClearItems() {
-  m_items.clear();
-  m_changed = true;
-}
-
-void CGUIComboBoxModel::SetSelection(int32_t index) {
-  index = std::min(index, GetItemCount() - 1);
-  if (index < 0)
-    index = -1;
-  SetWidgetField(m_selection, index, m_changed);
-}
-
 bool CGUIComboBoxModel::Save(fileimage::CFileImageMaker& writer) const {
-  for (int32_t value : {m_width, m_height, m_marginX, m_marginY})
-    writer.WriteInt32(value);
-  writer.WriteCString(m_cgName);
+  using P = EWidgetFacePiece;
+  m_face.Save(writer, {P::kSize, P::kMargin, P::kCGName});
   writer.WriteCString(m_text);
-  WriteWidgetFont(writer, m_font);
-  for (int32_t value : {m_charSpacing, m_listRowHeight, m_listHeight, m_listMarginX, m_listMarginY, m_listScrollPos})
+  m_face.Save(writer, {P::kFont, P::kCharSpacing});
+  for (int32_t value : {m_listRowHeight, m_listHeight, m_listMarginX, m_listMarginY, m_listScrollPos})
     writer.WriteInt32(value);
   WriteWidgetFont(writer, m_listFont);
   WriteListItems(writer, m_items);
@@ -141,14 +77,11 @@ bool CGUIComboBoxModel::Save(fileimage::CFileImageMaker& writer) const {
 }
 
 bool CGUIComboBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
-  for (int32_t* field : {&m_width, &m_height, &m_marginX, &m_marginY}) {
-    if (!reader.ReadInt32(*field))
-      return false;
-  }
-  if (!reader.ReadCString(m_cgName) || !reader.ReadCString(m_text) || !ReadWidgetFont(reader, m_font))
+  using P = EWidgetFacePiece;
+  if (!m_face.Load(reader, {P::kSize, P::kMargin, P::kCGName}) || !reader.ReadCString(m_text) ||
+      !m_face.Load(reader, {P::kFont, P::kCharSpacing}))
     return false;
-  for (int32_t* field :
-       {&m_charSpacing, &m_listRowHeight, &m_listHeight, &m_listMarginX, &m_listMarginY, &m_listScrollPos}) {
+  for (int32_t* field : {&m_listRowHeight, &m_listHeight, &m_listMarginX, &m_listMarginY, &m_listScrollPos}) {
     if (!reader.ReadInt32(*field))
       return false;
   }
@@ -162,13 +95,14 @@ bool CGUIComboBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
 const WidgetKeys<CGUIComboBoxModel>& CGUIComboBoxModel::Keys() {
   using M = CGUIComboBoxModel;
   using K = SWidgetKeyRows<M>;
+  using F = SWidgetFaceRows<M, &M::m_face>;
   static const WidgetKeys<M> keys = {
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
-      K::IntsKey<&M::m_marginX, &M::m_marginY>(SJIS("マージン"), {0, 0}),
-      K::StringKey<&M::m_cgName>(SJIS("ＣＧ名")),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
-      K::FontKey<&M::m_font>(0, 0, std::string(), true),
-      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      F::Size(0, 0),
+      F::Margin(0, 0),
+      F::CGName(),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
+      F::Font(0, 0, true),
+      F::CharSpacing(),
       K::IntKey<&M::m_listHeight>(SJIS("リストボックスサイズ"), 0),
       K::IntKey<&M::m_listRowHeight>(SJIS("リストボックス行の高さ"), 0),
       K::IntsKey<&M::m_listMarginX, &M::m_listMarginY>(SJIS("リストボックスマージン"), {0, 0}),

@@ -28,7 +28,9 @@
 #include <vector>
 
 #include "interfaces/textsurface.h"
+#include "parts/gui/listbox.h"
 #include "parts/gui/plaincg.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace common {
@@ -46,29 +48,18 @@ struct SWidgetKey;
 
 class CGUIListBoxView;
 
-class CGUIComboBoxModel {
+class CGUIComboBoxModel : public CListModelBase {
 public:
+  // 200 x 16; the list 150 high with rows 16 high, margins 8 and 2 and the
+  // fresh list text look.
   CGUIComboBoxModel();
   virtual ~CGUIComboBoxModel() = default;
   CGUIComboBoxModel(const CGUIComboBoxModel&) = default;
   CGUIComboBoxModel& operator=(const CGUIComboBoxModel&) = default;
 
   // ---- the field (every setter marks changed only when a value differs) -------------
-  void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
-  void SetMargin(int32_t x, int32_t y);
-  int32_t GetMarginX() const { return m_marginX; }
-  int32_t GetMarginY() const { return m_marginY; }
-  void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
   void SetText(const std::string& text);
   const std::string& GetText() const { return m_text; }
-  // Copied whole when a drawn field differs.
-  void SetFontProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetFontProperty() const { return m_font; }
-  void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
 
   // ---- the list's settings ------------------------------------------------------------
   void SetListRowHeight(int32_t height);
@@ -85,28 +76,6 @@ public:
   void SetListCharSpacing(int32_t spacing);
   int32_t GetListCharSpacing() const { return m_listCharSpacing; }
 
-  // ---- items and selection ------------------------------------------------------------
-  int32_t GetItemCount() const { return int32_t(m_items.size()); }
-  // The empty item outside 0..count − 1.
-  const std::string& GetItem(int32_t index) const;
-  const std::vector<std::string>& GetItems() const { return m_items; }
-  // Index clamped to 0..count; the selection is not adjusted; changed.
-  void InsertItem(int32_t index, const std::string& text);
-  void AddItem(const std::string& text);
-  // Nothing outside 0..count − 1; otherwise changed (also for an equal text).
-  void SetItem(int32_t index, const std::string& text);
-  // Nothing outside 0..count − 1; otherwise removed, then SetSelection
-  // (index − 1); changed.
-  void RemoveItem(int32_t index);
-  // The selection stays as it was; changed.
-  void ClearItems();
-  // Limited to at most count − 1, a negative result −1; changed on a change.
-  void SetSelection(int32_t index);
-  int32_t GetSelection() const { return m_selection; }
-
-  bool IsChanged() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
-
   bool Save(fileimage::CFileImageMaker& writer) const;
   // False when the record ends early (the fields read before stay set);
   // changed.
@@ -117,25 +86,14 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  std::string m_emptyItem;
-  int32_t m_width = 200;
-  int32_t m_height = 16;
-  int32_t m_marginX = 8;
-  int32_t m_marginY = 2;
-  std::string m_cgName;
   std::string m_text;
-  textsurface::CTextSurfaceProperty m_font;
-  int32_t m_charSpacing = 0;
   int32_t m_listRowHeight = 16;
   int32_t m_listHeight = 150;
   int32_t m_listMarginX = 8;
   int32_t m_listMarginY = 2;
   int32_t m_listScrollPos = 0;
   textsurface::CTextSurfaceProperty m_listFont;
-  std::vector<std::string> m_items;
-  int32_t m_selection = -1;
   int32_t m_listCharSpacing = 0;
-  bool m_changed = true;
 
   // The dump's and the EX data's keys.
   static const std::vector<SWidgetKey<CGUIComboBoxModel>>& Keys();

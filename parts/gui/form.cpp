@@ -190,7 +190,7 @@ const WidgetKeys<CGUIFormModel>& CGUIFormModel::Keys() {
   using K = SWidgetKeyRows<M>;
   static const WidgetKeys<M> keys = {
       K::IntKey<&M::m_closeStep>(SJIS("閉じるステップ"), 0),
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
+      K::IntsKey<&M::m_width, &M::m_height>(WidgetSizeKey(), {0, 0}),
       K::IntsKey<&M::m_minWidth, &M::m_minHeight>(SJIS("最小サイズ"),
                                                   {kFormMinimumWidthFloor, kFormMinimumHeightFloor}),
       K::IntsKey<&M::m_maxWidth, &M::m_maxHeight>(SJIS("最大サイズ"), {kFormMaximumExtent, kFormMaximumExtent}),

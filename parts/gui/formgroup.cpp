@@ -10,6 +10,7 @@
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
 #include "parts/gui/form.h"
+#include "parts/gui/widgetkeys.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
@@ -291,66 +292,62 @@ bool CGUIFormGroupModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   return true;
 }
 
+namespace {
+
+// A column's form numbers; an empty column writes no line (the EX text
+// reader refuses an empty list) and reads back empty.
+const WidgetKeys<std::vector<int32_t>>& FormGroupColumnKeys() {
+  using M = std::vector<int32_t>;
+  static const WidgetKeys<M> keys = {
+      SWidgetKeyRows<M>::CustomKey(
+          SJIS("フォーム番号"),
+          [](const M& column, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            if (column.empty())
+              return;
+            std::string list;
+            for (int32_t number : column)
+              list += DumpIntText(number) + ", ";
+            writer.WriteLine(row.key + " = [" + list + "]");
+          },
+          [](M& column, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            const common::CEXArrayReader numbers(tree.GetArray(row.key));
+            for (int k = 0; k < numbers.GetCount(); ++k)
+              column.push_back(numbers.GetInt(k, 0));
+          }),
+  };
+  return keys;
+}
+
+const WidgetKeys<CGUIFormGroupEntry>& FormGroupEntryKeys() {
+  using M = CGUIFormGroupEntry;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::IntsKey<&M::snappedTop, &M::snappedBottom, &M::snappedLeft, &M::snappedRight>(SJIS("画面スナップ"),
+                                                                                          {0, 0, 0, 0}),
+      K::ListKey<&M::columns, &FormGroupColumnKeys>(SJIS("縦リスト数"), SJIS("縦リスト")),
+  };
+  return keys;
+}
+
+}  // namespace
+
+const WidgetKeys<CGUIFormGroupModel>& CGUIFormGroupModel::Keys() {
+  using M = CGUIFormGroupModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::ListKey<&M::m_entries, &FormGroupEntryKeys>(SJIS("テーブルリスト数"), SJIS("テーブルリスト")),
+  };
+  return keys;
+}
+
 bool CGUIFormGroupModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteInt(SJIS("テーブルリスト数"), int32_t(m_entries.size()));
-  const std::string entryIndent = writer.NestedIndent();
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    const CGUIFormGroupEntry& entry = m_entries[i];
-    writer.WriteLine(SJIS("テーブルリスト") + DumpIntText(int32_t(i)));
-    CDumpWriter entryWriter(entryIndent, out);
-    entryWriter.WriteInts(SJIS("画面スナップ"), {entry.snappedTop ? 1 : 0, entry.snappedBottom ? 1 : 0,
-                                                 entry.snappedLeft ? 1 : 0, entry.snappedRight ? 1 : 0});
-    entryWriter.WriteInt(SJIS("縦リスト数"), int32_t(entry.columns.size()));
-    const std::string columnIndent = entryWriter.NestedIndent();
-    for (size_t j = 0; j < entry.columns.size(); ++j) {
-      entryWriter.WriteLine(SJIS("縦リスト") + DumpIntText(int32_t(j)));
-      const std::vector<int32_t>& column = entry.columns[j];
-      // The EX text reader refuses an empty list: an empty column writes no
-      // line and reads back empty.
-      if (column.empty())
-        continue;
-      std::string list;
-      for (int32_t number : column)
-        list += DumpIntText(number) + ", ";
-      CDumpWriter(columnIndent, out).WriteLine(SJIS("フォーム番号") + " = [" + list + "]");
-    }
-  }
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIFormGroupModel::ReadEX(const common::CEXTreeReader& tree) {
-  // Only as many entries and columns as the text has groups for take room:
-  // the first group missing ends its list, so a huge count in a short text
-  // reads no endless empty lists.  (A dump writes a group line for every
-  // entry and every column, empty or not.)
-  const int32_t entryCount = std::max(0, tree.GetInt(SJIS("テーブルリスト数"), 0));
-  m_entries.clear();
-  for (int32_t i = 0; i < entryCount; ++i) {
-    IEXTreeReader* node = tree.GetNode(SJIS("テーブルリスト") + DumpIntText(i));
-    if (node == nullptr)
-      break;
-    const common::CEXTreeReader entryTree(node);
-    CGUIFormGroupEntry entry;
-    const common::CEXArrayReader snap(entryTree.GetArray(SJIS("画面スナップ")));
-    entry.snappedTop = snap.GetInt(0, 0) == 1;
-    entry.snappedBottom = snap.GetInt(1, 0) == 1;
-    entry.snappedLeft = snap.GetInt(2, 0) == 1;
-    entry.snappedRight = snap.GetInt(3, 0) == 1;
-    const int32_t columnCount = std::max(0, entryTree.GetInt(SJIS("縦リスト数"), 0));
-    for (int32_t j = 0; j < columnCount; ++j) {
-      IEXTreeReader* columnNode = entryTree.GetNode(SJIS("縦リスト") + DumpIntText(j));
-      if (columnNode == nullptr)
-        break;
-      const common::CEXTreeReader columnTree(columnNode);
-      const common::CEXArrayReader numbers(columnTree.GetArray(SJIS("フォーム番号")));
-      std::vector<int32_t> column;
-      for (int k = 0; k < numbers.GetCount(); ++k)
-        column.push_back(numbers.GetInt(k, 0));
-      entry.columns.push_back(std::move(column));
-    }
-    m_entries.push_back(std::move(entry));
-  }
+  ReadWidgetKeys(Keys(), *this, tree);
   return true;
 }
 

@@ -27,6 +27,9 @@ class CFileImageMaker;
 
 namespace partsengine {
 
+template <class Model>
+struct SWidgetKey;
+
 struct CGUIFormGroupEntry {
   std::vector<std::vector<int32_t>> columns;
   bool snappedTop = false;
@@ -94,6 +97,9 @@ private:
   void EraseEmpty();
 
   std::vector<CGUIFormGroupEntry> m_entries;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIFormGroupModel>>& Keys();
 };
 
 class CGUIFormGroupView final : public CGUIWidgetView {

@@ -108,13 +108,7 @@ bool CGUILayoutBoxModel::Save(fileimage::CFileImageMaker& writer) const {
 
 bool CGUILayoutBoxModel::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
   auto readByteField = [&](uint8_t& field) {
-    if (version >= kLayoutBoxByteFieldsVersion)
-      return reader.ReadU8(field);
-    int32_t value = 0;
-    if (!reader.ReadInt32(value))
-      return false;
-    field = uint8_t(value & 0xFF);
-    return true;
+    return ReadWidgetByteField(reader, version, kLayoutBoxByteFieldsVersion, field);
   };
   if (!readByteField(m_layoutType) || !reader.ReadBool(m_wrapAllowed) || !reader.ReadFloat(m_wrapSize) ||
       !reader.ReadBool(m_wrapRate) || !readByteField(m_arrangement))

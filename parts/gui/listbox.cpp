@@ -119,33 +119,34 @@ void DumpListItems(const std::string& indent, std::string& out, const std::strin
 // The model
 // ===========================================================================
 
-CGUIListBoxModel::CGUIListBoxModel() : m_font(DefaultListTextProperty()) {}
+CListModelBase::CListModelBase(int32_t width, int32_t height)
+    : m_face{.width = width, .height = height, .marginX = 8, .marginY = 2, .textProperty = DefaultListTextProperty()} {}
 
-const std::string& CGUIListBoxModel::GetItem(int32_t index) const {
+const std::string& CListModelBase::GetItem(int32_t index) const {
   if (index < 0 || index >= GetItemCount())
     return m_emptyItem;
   return m_items[size_t(index)];
 }
 
-void CGUIListBoxModel::InsertItem(int32_t index, const std::string& text) {
+void CListModelBase::InsertItem(int32_t index, const std::string& text) {
   index = std::clamp(index, 0, GetItemCount());
   m_items.insert(m_items.begin() + index, text);
   m_changed = true;
 }
 
-void CGUIListBoxModel::AddItem(const std::string& text) {
+void CListModelBase::AddItem(const std::string& text) {
   m_items.push_back(text);
   m_changed = true;
 }
 
-void CGUIListBoxModel::SetItem(int32_t index, const std::string& text) {
+void CListModelBase::SetItem(int32_t index, const std::string& text) {
   if (index < 0 || index >= GetItemCount())
     return;
   m_items[size_t(index)] = text;
   m_changed = true;
 }
 
-void CGUIListBoxModel::RemoveItem(int32_t index) {
+void CListModelBase::RemoveItem(int32_t index) {
   if (index < 0 || index >= GetItemCount())
     return;
   m_items.erase(m_items.begin() + index);
@@ -153,65 +154,46 @@ void CGUIListBoxModel::RemoveItem(int32_t index) {
   m_changed = true;
 }
 
-void CGUIListBoxModel::ClearItems() {
+void CListModelBase::ClearItems() {
   m_items.clear();
   m_changed = true;
 }
 
-void CGUIListBoxModel::SetItems(const std::vector<std::string>& items) {
+void CListModelBase::SetItems(const std::vector<std::string>& items) {
   m_items = items;
   m_changed = true;
 }
 
-void CGUIListBoxModel::SetSelection(int32_t index) {
+void CListModelBase::SetSelection(int32_t index) {
   index = std::min(index, GetItemCount() - 1);
   if (index < 0)
     index = -1;
   SetWidgetField(m_selection, index, m_changed);
 }
 
-void CGUIListBoxModel::SetSize(int32_t width, int32_t height) {
-  SetWidgetField(m_width, width, m_changed);
-  SetWidgetField(m_height, height, m_changed);
-}
-
 void CGUIListBoxModel::SetRowHeight(int32_t height) { SetWidgetField(m_rowHeight, height, m_changed); }
 
-void CGUIListBoxModel::SetMargin(int32_t x, int32_t y) {
-  SetWidgetField(m_marginX, x, m_changed);
-  SetWidgetField(m_marginY, y, m_changed);
-}
-
-void CGUIListBoxModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
 void CGUIListBoxModel::SetScrollPos(int32_t position) { SetWidgetField(m_scrollPos, position, m_changed); }
-void CGUIListBoxModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
-
-void CGUIListBoxModel::SetFontProperty(const textsurface::CTextSurfaceProperty& property) {
-  if (!WidgetTextPropertyDiffers(property, m_font))
-    return;
-  m_font = property;
-  m_changed = true;
-}
 
 bool CGUIListBoxModel::Save(fileimage::CFileImageMaker& writer) const {
-  for (int32_t value : {m_width, m_rowHeight, m_height, m_marginX, m_marginY})
-    writer.WriteInt32(value);
-  writer.WriteCString(m_cgName);
+  writer.WriteInt32(m_face.width);
+  writer.WriteInt32(m_rowHeight);
+  writer.WriteInt32(m_face.height);
+  m_face.Save(writer, {EWidgetFacePiece::kMargin, EWidgetFacePiece::kCGName});
   writer.WriteInt32(m_scrollPos);
-  WriteWidgetFont(writer, m_font);
+  m_face.Save(writer, {EWidgetFacePiece::kFont});
   WriteListItems(writer, m_items);
   writer.WriteInt32(m_selection);
-  writer.WriteInt32(m_charSpacing);
+  m_face.Save(writer, {EWidgetFacePiece::kCharSpacing});
   return true;
 }
 
 bool CGUIListBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
-  for (int32_t* field : {&m_width, &m_rowHeight, &m_height, &m_marginX, &m_marginY}) {
-    if (!reader.ReadInt32(*field))
-      return false;
-  }
-  if (!reader.ReadCString(m_cgName) || !reader.ReadInt32(m_scrollPos) || !ReadWidgetFont(reader, m_font) ||
-      !ReadListItems(reader, m_items) || !reader.ReadInt32(m_selection) || !reader.ReadInt32(m_charSpacing))
+  using P = EWidgetFacePiece;
+  if (!reader.ReadInt32(m_face.width) || !reader.ReadInt32(m_rowHeight) || !reader.ReadInt32(m_face.height) ||
+      !m_face.Load(reader, {P::kMargin, P::kCGName}) || !reader.ReadInt32(m_scrollPos) ||
+      !m_face.Load(reader, {P::kFont}) || !ReadListItems(reader, m_items) || !reader.ReadInt32(m_selection) ||
+      !m_face.Load(reader, {P::kCharSpacing}))
     return false;
   m_changed = true;
   return true;
@@ -220,15 +202,16 @@ bool CGUIListBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
 const WidgetKeys<CGUIListBoxModel>& CGUIListBoxModel::Keys() {
   using M = CGUIListBoxModel;
   using K = SWidgetKeyRows<M>;
+  using F = SWidgetFaceRows<M, &M::m_face>;
   static const WidgetKeys<M> keys = {
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
+      F::Size(0, 0),
       K::IntKey<&M::m_rowHeight>(SJIS("行の高さ"), 0),
-      K::IntsKey<&M::m_marginX, &M::m_marginY>(SJIS("マージン"), {0, 0}),
-      K::StringKey<&M::m_cgName>(SJIS("ＣＧ名")),
+      F::Margin(0, 0),
+      F::CGName(),
       K::IntKey<&M::m_scrollPos>(SJIS("スクロール位置"), 0),
-      K::FontKey<&M::m_font>(0, 0),
+      F::Font(0, 0),
       K::IntKey<&M::m_selection>(SJIS("選択インデックス"), 0),
-      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      F::CharSpacing(),
       K::CustomKey(
           SJIS("リスト内容"),
           [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "interfaces/textsurface.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace common {
@@ -70,10 +71,11 @@ std::vector<std::string> ReadEXListItems(const common::CEXTreeReader& tree, cons
 void DumpListItems(const std::string& indent, std::string& out, const std::string& key,
                    const std::vector<std::string>& items);
 
-class CGUIListBoxModel {
+// What the list box and the combo box keep and set alike: the items and the
+// selection, and the face's size, margins, CG name, text look and character
+// spacing.
+class CListModelBase {
 public:
-  CGUIListBoxModel();
-
   // ---- items and selection ------------------------------------------------------------
   int32_t GetItemCount() const { return int32_t(m_items.size()); }
   // The empty item outside 0..count − 1.
@@ -98,29 +100,51 @@ public:
   int32_t GetSelection() const { return m_selection; }
 
   // ---- geometry and look (changed only when a value differs) --------------------------
-  void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
+  void SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
+  int32_t GetWidth() const { return m_face.width; }
+  int32_t GetHeight() const { return m_face.height; }
+  void SetMargin(int32_t x, int32_t y) { m_face.SetMargin(x, y, m_changed); }
+  int32_t GetMarginX() const { return m_face.marginX; }
+  int32_t GetMarginY() const { return m_face.marginY; }
+  void SetCGName(const std::string& name) { m_face.SetCGName(name, m_changed); }
+  const std::string& GetCGName() const { return m_face.cgName; }
+  // Copied whole when a drawn field differs.
+  void SetFontProperty(const textsurface::CTextSurfaceProperty& property) {
+    m_face.SetTextProperty(property, m_changed);
+  }
+  const textsurface::CTextSurfaceProperty& GetFontProperty() const { return m_face.textProperty; }
+  void SetCharSpacing(int32_t spacing) { m_face.SetCharSpacing(spacing, m_changed); }
+  int32_t GetCharSpacing() const { return m_face.charSpacing; }
+
+  bool IsChanged() const { return m_changed; }
+  void SetChanged(bool changed) { m_changed = changed; }
+
+protected:
+  // A face of the size, margins 8 and 2, the fresh list text look.
+  CListModelBase(int32_t width, int32_t height);
+  ~CListModelBase() = default;
+  CListModelBase(const CListModelBase&) = default;
+  CListModelBase& operator=(const CListModelBase&) = default;
+
+  std::string m_emptyItem;
+  SWidgetFace m_face;
+  std::vector<std::string> m_items;
+  int32_t m_selection = -1;
+  bool m_changed = true;
+};
+
+class CGUIListBoxModel : public CListModelBase {
+public:
+  // 200 x 150, rows 16 high.
+  CGUIListBoxModel() : CListModelBase(200, 150) {}
+
   // Stored as given; the script library limits it (below 2 → 1).
   void SetRowHeight(int32_t height);
   int32_t GetRowHeight() const { return m_rowHeight; }
   // The row height as the rows use it: at least 1.
   int32_t GetUsableRowHeight() const { return m_rowHeight < 1 ? 1 : m_rowHeight; }
-  void SetMargin(int32_t x, int32_t y);
-  int32_t GetMarginX() const { return m_marginX; }
-  int32_t GetMarginY() const { return m_marginY; }
-  void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
   void SetScrollPos(int32_t position);
   int32_t GetScrollPos() const { return m_scrollPos; }
-  // Copied whole when a drawn field differs.
-  void SetFontProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetFontProperty() const { return m_font; }
-  void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
-
-  bool IsChanged() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
 
   bool Save(fileimage::CFileImageMaker& writer) const;
   // False when the record ends early (the fields read before stay set);
@@ -131,19 +155,8 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  std::string m_emptyItem;
-  int32_t m_width = 200;
   int32_t m_rowHeight = 16;
-  int32_t m_height = 150;
-  int32_t m_marginX = 8;
-  int32_t m_marginY = 2;
-  std::string m_cgName;
   int32_t m_scrollPos = 0;
-  textsurface::CTextSurfaceProperty m_font;
-  std::vector<std::string> m_items;
-  int32_t m_selection = -1;
-  int32_t m_charSpacing = 0;
-  bool m_changed = true;
 
   // The dump's and the EX data's keys.
   static const std::vector<SWidgetKey<CGUIListBoxModel>>& Keys();

@@ -84,7 +84,8 @@ uint8_t MessageWindowColumnPosition(uint8_t position) {
 // ===========================================================================
 
 CGUIMessageWindowModel::CGUIMessageWindowModel() {
-  m_textProperty.Construct(0, 26, 255, 255, 255, 0.0f, 0.0f, 0, 0, 0);
+  m_face.textProperty.Construct(0, 26, 255, 255, 255, 0.0f, 0.0f, 0, 0, 0);
+  m_face.lineSpacing = 3;
 }
 
 void CGUIMessageWindowModel::SetActive(bool active) { SetWidgetField(m_active, active, m_changed); }
@@ -98,9 +99,9 @@ void CGUIMessageWindowModel::SetInactiveMultiplyColor(int32_t red, int32_t green
   m_changed = true;
 }
 
-void CGUIMessageWindowModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
+void CGUIMessageWindowModel::SetCGName(const std::string& name) { m_face.SetCGName(name, m_changed); }
 
-void CGUIMessageWindowModel::SetFlatName(const std::string& name) { SetWidgetField(m_flatName, name, m_changed); }
+void CGUIMessageWindowModel::SetFlatName(const std::string& name) { m_face.SetFlatName(name, m_changed); }
 
 void CGUIMessageWindowModel::SetKeyWaitMarkLoopCG(const std::string& name, int32_t start, int32_t count,
                                                   int32_t milliseconds) {
@@ -156,10 +157,7 @@ void CGUIMessageWindowModel::SetTextProperty(int32_t type, int32_t size, int32_t
                                              int32_t edgeBlue) {
   textsurface::CTextSurfaceProperty property;
   property.Construct(type, size, red, green, blue, weight, edgeWidth, edgeRed, edgeGreen, edgeBlue);
-  if (!WidgetTextPropertyDiffers(property, m_textProperty))
-    return;
-  m_textProperty = property;
-  m_changed = true;
+  m_face.SetTextProperty(property, m_changed);
 }
 
 void CGUIMessageWindowModel::SetCharSpeed(int32_t milliseconds) {
@@ -167,19 +165,16 @@ void CGUIMessageWindowModel::SetCharSpeed(int32_t milliseconds) {
 }
 
 void CGUIMessageWindowModel::SetSpacing(int32_t charSpacing, int32_t lineSpacing) {
-  if (charSpacing == m_charSpacing && lineSpacing == m_lineSpacing)
-    return;
-  m_charSpacing = charSpacing;
-  m_lineSpacing = lineSpacing;
-  m_changed = true;
+  m_face.SetCharSpacing(charSpacing, m_changed);
+  m_face.SetLineSpacing(lineSpacing, m_changed);
 }
 
 bool CGUIMessageWindowModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteBool(m_active);
   for (int32_t channel : m_inactiveColor)
     writer.WriteInt32(channel);
-  writer.WriteCString(m_cgName);
-  writer.WriteCString(m_flatName);
+  using P = EWidgetFacePiece;
+  m_face.Save(writer, {P::kCGName, P::kFlatName});
   writer.WriteCString(m_markCGName);
   writer.WriteCString(m_markFlatName);
   writer.WriteInt32(m_markLoopStart);
@@ -193,16 +188,16 @@ bool CGUIMessageWindowModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteInt32(m_textArea.size.width);
   writer.WriteInt32(m_textArea.size.height);
   writer.WriteU8(m_textPosition);
-  WriteWidgetFont(writer, m_textProperty);
+  m_face.Save(writer, {P::kFont});
   writer.WriteInt32(m_charSpeed);
-  writer.WriteInt32(m_charSpacing);
-  writer.WriteInt32(m_lineSpacing);
+  m_face.Save(writer, {P::kCharSpacing, P::kLineSpacing});
   writer.WriteBool(m_alreadyRead);
   writer.WriteInt32(m_messageNumber);
   return true;
 }
 
 bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
+  using P = EWidgetFacePiece;
   if (!reader.ReadBool(m_active))
     return false;
   for (int32_t& channel : m_inactiveColor) {
@@ -231,19 +226,10 @@ bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser
       return false;
   }
   m_textArea = common::CRect(area[0], area[1], area[2], area[3]);
-  if (version >= kMessageWindowBytePositionVersion) {
-    if (!reader.ReadU8(m_textPosition))
-      return false;
-  } else {
-    int32_t position = 0;
-    if (!reader.ReadInt32(position))
-      return false;
-    m_textPosition = uint8_t(position & 0xFF);
-  }
-  if (!ReadWidgetFont(reader, m_textProperty))
-    return false;
-  if (!reader.ReadInt32(m_charSpeed) || !reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing) ||
-      !reader.ReadBool(m_alreadyRead) || !reader.ReadInt32(m_messageNumber))
+  if (!ReadWidgetByteField(reader, version, kMessageWindowBytePositionVersion, m_textPosition) ||
+      !m_face.Load(reader, {P::kFont}) || !reader.ReadInt32(m_charSpeed) ||
+      !m_face.Load(reader, {P::kCharSpacing, P::kLineSpacing}) || !reader.ReadBool(m_alreadyRead) ||
+      !reader.ReadInt32(m_messageNumber))
     return false;
   m_markShown = false;
   m_changed = true;
@@ -253,22 +239,23 @@ bool CGUIMessageWindowModel::Load(int32_t version, fileimage::CFileImageAnalyser
 const WidgetKeys<CGUIMessageWindowModel>& CGUIMessageWindowModel::Keys() {
   using M = CGUIMessageWindowModel;
   using K = SWidgetKeyRows<M>;
+  using F = SWidgetFaceRows<M, &M::m_face>;
   static const WidgetKeys<M> keys = {
       K::BoolKey<&M::m_active>(SJIS("アクティブ"), 0),
       K::IntArrayKey<&M::m_inactiveColor>(SJIS("非アクティブ時の乗算カラー"), 0),
-      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
-      K::StringKey<&M::m_flatName, &M::SetFlatName>(SJIS("フラット名")),
+      F::CGName<&M::SetCGName>(),
+      F::FlatName<&M::SetFlatName>(),
       // Without the group every mark value goes back to empty and 0.
       K::GroupKey(MessageWindowMarkKey(),
                   {
-                      K::StringKey<&M::m_markCGName>(SJIS("ＣＧ名")),
-                      K::StringKey<&M::m_markFlatName>(SJIS("フラット名")),
+                      K::StringKey<&M::m_markCGName>(WidgetCGNameKey()),
+                      K::StringKey<&M::m_markFlatName>(WidgetFlatNameKey()),
                       K::IntKey<&M::m_markLoopStart>(SJIS("ループＣＧ開始番号"), 0),
                       K::IntKey<&M::m_markLoopCount>(SJIS("ループＣＧ枚数"), 0),
                       K::IntKey<&M::m_markLoopTime>(SJIS("ループＣＧ切り替え時間"), 0),
                       K::IntArrayKey<&M::m_markPos>(SJIS("座標"), 0),
                   }),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
       K::CustomKey(
           SJIS("テキストエリア"),
           [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
@@ -280,11 +267,11 @@ const WidgetKeys<CGUIMessageWindowModel>& CGUIMessageWindowModel::Keys() {
             model.m_textArea =
                 common::CRect(area.GetInt(0, 0), area.GetInt(1, 0), area.GetInt(2, 0), area.GetInt(3, 0));
           }),
-      K::IntKey<&M::m_textPosition>(SJIS("テキスト位置"), 0),
-      K::FontKey<&M::m_textProperty>(0, 0),
+      K::IntKey<&M::m_textPosition>(WidgetTextPositionKey(), 0),
+      F::Font(0, 0),
       K::IntKey<&M::m_charSpeed>(SJIS("字速度"), 0),
-      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
-      K::IntKey<&M::m_lineSpacing>(SJIS("行間隔"), 0),
+      F::CharSpacing(),
+      F::LineSpacing(),
       K::BoolKey<&M::m_alreadyRead>(SJIS("既読判定"), 0),
       K::IntKey<&M::m_messageNumber>(SJIS("メッセージ番号"), -1),
   };

@@ -30,6 +30,7 @@
 
 #include "base/types.h"
 #include "interfaces/textsurface.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace common {
@@ -70,9 +71,9 @@ public:
   int32_t GetInactiveGreen() const { return m_inactiveColor[1]; }
   int32_t GetInactiveBlue() const { return m_inactiveColor[2]; }
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
+  const std::string& GetCGName() const { return m_face.cgName; }
   void SetFlatName(const std::string& name);
-  const std::string& GetFlatName() const { return m_flatName; }
+  const std::string& GetFlatName() const { return m_face.flatName; }
   // Not a drawn value: never marks the model changed.
   void SetFlatFrameThreshold(int32_t frame) { m_flatFrameThreshold = frame; }
   int32_t GetFlatFrameThreshold() const { return m_flatFrameThreshold; }
@@ -113,13 +114,13 @@ public:
   // Colours clamped to 0..255, both alphas 255.
   void SetTextProperty(int32_t type, int32_t size, int32_t red, int32_t green, int32_t blue, float weight,
                        float edgeWidth, int32_t edgeRed, int32_t edgeGreen, int32_t edgeBlue);
-  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_textProperty; }
+  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_face.textProperty; }
   // Milliseconds per character before the script's speed rate.
   void SetCharSpeed(int32_t milliseconds);
   int32_t GetCharSpeed() const { return m_charSpeed; }
   void SetSpacing(int32_t charSpacing, int32_t lineSpacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
-  int32_t GetLineSpacing() const { return m_lineSpacing; }
+  int32_t GetCharSpacing() const { return m_face.charSpacing; }
+  int32_t GetLineSpacing() const { return m_face.lineSpacing; }
 
   bool IsChanged() const { return m_changed; }
   void SetChanged(bool changed) { m_changed = changed; }
@@ -136,8 +137,9 @@ public:
 private:
   bool m_active = false;
   int32_t m_inactiveColor[3] = {255, 255, 255};
-  std::string m_cgName;
-  std::string m_flatName;
+  // The CG and flat names, the text look (size 26, white) and the spacings
+  // (line spacing 3).
+  SWidgetFace m_face;
   int32_t m_flatFrameThreshold = 0;
   std::string m_markCGName;
   std::string m_markFlatName;
@@ -149,10 +151,7 @@ private:
   std::string m_text;
   common::CRect m_textArea{10, 15, 0, 0};
   uint8_t m_textPosition = 1;
-  textsurface::CTextSurfaceProperty m_textProperty;
   int32_t m_charSpeed = 23;
-  int32_t m_charSpacing = 0;
-  int32_t m_lineSpacing = 3;
   bool m_alreadyRead = false;
   int32_t m_messageNumber = -1;
   bool m_changed = true;

@@ -59,16 +59,16 @@ void CGUIMultiTextBoxModel::SetScrollbarShown(int32_t index, bool shown) {
 }
 
 void CGUIMultiTextBoxModel::SetCGName(const std::string& name) {
-  if (name == m_cgName)
+  if (name == m_face.cgName)
     return;
-  m_cgName = name;
+  m_face.cgName = name;
   m_hScrollbarCGName = name.empty() ? std::string() : name + SJIS("／横スクロール");
   m_vScrollbarCGName = name.empty() ? std::string() : name + SJIS("／縦スクロール");
   m_backgroundCGName = name.empty() ? std::string() : name + SJIS("／背景");
   m_changed = true;
 }
 
-void CGUIMultiTextBoxModel::SetLineSpacing(int32_t spacing) { SetWidgetField(m_lineSpacing, spacing, m_changed); }
+void CGUIMultiTextBoxModel::SetLineSpacing(int32_t spacing) { m_face.SetLineSpacing(spacing, m_changed); }
 
 void CGUIMultiTextBoxModel::SetPadding(int32_t top, int32_t bottom, int32_t left, int32_t right) {
   const int32_t padding[4] = {top, bottom, left, right};
@@ -79,9 +79,8 @@ void CGUIMultiTextBoxModel::SetPadding(int32_t top, int32_t bottom, int32_t left
 }
 
 bool CGUIMultiTextBoxModel::Save(fileimage::CFileImageMaker& writer) const {
-  writer.WriteInt32(m_width);
-  writer.WriteInt32(m_height);
-  WriteWidgetFont(writer, m_property);
+  using P = EWidgetFacePiece;
+  m_face.Save(writer, {P::kSize, P::kFont});
   writer.WriteBool(m_readOnly);
   writer.WriteCString(m_text);
   writer.WriteInt32(m_maxChars);
@@ -90,21 +89,21 @@ bool CGUIMultiTextBoxModel::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteInt32(m_scrollPos[1]);
   writer.WriteBool(m_scrollbarShown[0]);
   writer.WriteBool(m_scrollbarShown[1]);
-  writer.WriteCString(m_cgName);
-  writer.WriteInt32(m_charSpacing);
-  writer.WriteInt32(m_lineSpacing);
+  m_face.Save(writer, {P::kCGName, P::kCharSpacing, P::kLineSpacing});
   for (int32_t padding : m_padding)
     writer.WriteInt32(padding);
   return true;
 }
 
 bool CGUIMultiTextBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
-  if (!reader.ReadInt32(m_width) || !reader.ReadInt32(m_height))
+  using P = EWidgetFacePiece;
+  if (!m_face.Load(reader, {P::kSize}))
     return false;
+  // The text look is stored only whole.
   textsurface::CTextSurfaceProperty property;
   if (!ReadWidgetFont(reader, property))
     return false;
-  m_property = property;
+  m_face.textProperty = property;
   if (!ReadMultiTextBoxFlag(reader, m_readOnly) || !reader.ReadCString(m_text) || !reader.ReadInt32(m_maxChars) ||
       !ReadTextBoxColours(reader, m_colours) || !reader.ReadInt32(m_scrollPos[0]) ||
       !reader.ReadInt32(m_scrollPos[1]) || !ReadMultiTextBoxFlag(reader, m_scrollbarShown[0]) ||
@@ -114,7 +113,7 @@ bool CGUIMultiTextBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader)
   if (!reader.ReadCString(cgName))
     return false;
   SetCGName(cgName);
-  if (!reader.ReadInt32(m_charSpacing) || !reader.ReadInt32(m_lineSpacing))
+  if (!m_face.Load(reader, {P::kCharSpacing, P::kLineSpacing}))
     return false;
   for (int32_t& padding : m_padding) {
     if (!reader.ReadInt32(padding))
@@ -127,18 +126,19 @@ bool CGUIMultiTextBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader)
 const WidgetKeys<CGUIMultiTextBoxModel>& CGUIMultiTextBoxModel::Keys() {
   using M = CGUIMultiTextBoxModel;
   using K = SWidgetKeyRows<M>;
+  using F = SWidgetFaceRows<M, &M::m_face>;
   static const WidgetKeys<M> keys = {
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {256, 256}),
-      K::FontKey<&M::m_property>(16, 0),
-      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
-      K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
+      F::Size(256, 256),
+      F::Font(16, 0),
+      K::BoolKey<&M::m_readOnly>(WidgetReadOnlyKey(), 0),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
+      K::IntKey<&M::m_maxChars>(WidgetMaxCharsKey(), 2000),
       K::FieldKey<&M::m_colours, &DumpTextBoxColours, &ReadTextBoxColoursEX>(),
       K::IntArrayKey<&M::m_scrollPos>(SJIS("スクロール位置"), 0),
       K::BoolArrayKey<&M::m_scrollbarShown>(SJIS("スクロールバー表示"), 1),
-      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
-      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
-      K::IntKey<&M::m_lineSpacing>(SJIS("行間隔"), 0),
+      F::CGName<&M::SetCGName>(),
+      F::CharSpacing(),
+      F::LineSpacing(),
       K::IntArrayKey<&M::m_padding>(SJIS("パディング"), 3),
   };
   return keys;

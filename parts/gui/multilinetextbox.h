@@ -53,12 +53,12 @@ public:
   bool IsScrollbarShown(int32_t index) const { return m_scrollbarShown[index & 1]; }
   // The derived names (+ "／横スクロール", "／縦スクロール", "／背景") follow.
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
+  const std::string& GetCGName() const { return m_face.cgName; }
   const std::string& GetHScrollbarCGName() const { return m_hScrollbarCGName; }
   const std::string& GetVScrollbarCGName() const { return m_vScrollbarCGName; }
   const std::string& GetBackgroundCGName() const { return m_backgroundCGName; }
   void SetLineSpacing(int32_t spacing);
-  int32_t GetLineSpacing() const { return m_lineSpacing; }
+  int32_t GetLineSpacing() const { return m_face.lineSpacing; }
   // Top, bottom, left, right.
   void SetPadding(int32_t top, int32_t bottom, int32_t left, int32_t right);
   int32_t GetPadding(int32_t index) const { return m_padding[index & 3]; }
@@ -72,11 +72,9 @@ public:
 private:
   int32_t m_scrollPos[2] = {0, 0};
   bool m_scrollbarShown[2] = {true, true};
-  std::string m_cgName;
   std::string m_hScrollbarCGName;
   std::string m_vScrollbarCGName;
   std::string m_backgroundCGName;
-  int32_t m_lineSpacing = 0;
   int32_t m_padding[4] = {3, 3, 3, 3};
 
   // The dump's and the EX data's keys.

@@ -73,7 +73,7 @@ const WidgetKeys<CGUIPanelModel>& CGUIPanelModel::Keys() {
   using M = CGUIPanelModel;
   using K = SWidgetKeyRows<M>;
   static const WidgetKeys<M> keys = {
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {0, 0}),
+      K::IntsKey<&M::m_width, &M::m_height>(WidgetSizeKey(), {0, 0}),
       K::IntArrayKey<&M::m_color>(SJIS("色"), 0),
       K::IntArrayKey<&M::m_gradient>(SJIS("アルファグラデーション"), 0),
   };

@@ -46,7 +46,9 @@ std::string FormatSpinBoxValue(float value, int32_t decimals) {
 // ===========================================================================
 
 CGUISpinBoxModel::CGUISpinBoxModel() : m_maximum(FLT_MAX), m_minimum(-FLT_MAX) {
-  m_property.Construct(0, 16, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0);
+  m_face.width = 200;
+  m_face.height = 30;
+  m_face.textProperty.Construct(0, 16, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0);
 }
 
 float CGUISpinBoxModel::Clamp(float value) const {
@@ -55,19 +57,10 @@ float CGUISpinBoxModel::Clamp(float value) const {
   return value < m_maximum ? value : m_maximum;
 }
 
-void CGUISpinBoxModel::SetSize(int32_t width, int32_t height) {
-  if (width == m_width && height == m_height)
-    return;
-  m_width = width;
-  m_height = height;
-  m_changed = true;
-}
+void CGUISpinBoxModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
 
 void CGUISpinBoxModel::SetStyle(const textsurface::CTextSurfaceProperty& property) {
-  if (!WidgetTextPropertyDiffers(property, m_property))
-    return;
-  m_property = property;
-  m_changed = true;
+  m_face.SetTextProperty(property, m_changed);
 }
 
 void CGUISpinBoxModel::SetReadOnly(bool readOnly) { SetWidgetField(m_readOnly, readOnly, m_changed); }
@@ -102,35 +95,35 @@ void CGUISpinBoxModel::SetColour(int32_t index, int32_t red, int32_t green, int3
   SetWidgetField(m_colours[index & 3], STextBoxColour{{red, green, blue}}, m_changed);
 }
 
-void CGUISpinBoxModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
+void CGUISpinBoxModel::SetCGName(const std::string& name) { m_face.SetCGName(name, m_changed); }
 
 std::string CGUISpinBoxModel::GetDerivedCGName(const std::string& suffix) const {
-  return m_cgName.empty() ? std::string() : m_cgName + suffix;
+  return m_face.cgName.empty() ? std::string() : m_face.cgName + suffix;
 }
 
-void CGUISpinBoxModel::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
+void CGUISpinBoxModel::SetCharSpacing(int32_t spacing) { m_face.SetCharSpacing(spacing, m_changed); }
 
 bool CGUISpinBoxModel::Save(fileimage::CFileImageMaker& writer) const {
-  writer.WriteInt32(m_width);
-  writer.WriteInt32(m_height);
-  WriteWidgetFont(writer, m_property);
+  using P = EWidgetFacePiece;
+  m_face.Save(writer, {P::kSize, P::kFont});
   writer.WriteBool(m_readOnly);
   for (float value : {m_value, m_defaultValue, m_maximum, m_minimum, m_increment})
     writer.WriteFloat(value);
   writer.WriteInt32(m_decimals);
   WriteTextBoxColours(writer, m_colours);
-  writer.WriteCString(m_cgName);
-  writer.WriteInt32(m_charSpacing);
+  m_face.Save(writer, {P::kCGName, P::kCharSpacing});
   return true;
 }
 
 bool CGUISpinBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
-  if (!reader.ReadInt32(m_width) || !reader.ReadInt32(m_height))
+  using P = EWidgetFacePiece;
+  if (!m_face.Load(reader, {P::kSize}))
     return false;
+  // The text look is stored only whole.
   textsurface::CTextSurfaceProperty property;
   if (!ReadWidgetFont(reader, property))
     return false;
-  m_property = property;
+  m_face.textProperty = property;
   uint8_t readOnly = 0;
   if (!reader.ReadU8(readOnly))
     return false;
@@ -140,8 +133,8 @@ bool CGUISpinBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
       return false;
     *value = FiniteDumpFloat(*value);
   }
-  if (!reader.ReadInt32(m_decimals) || !ReadTextBoxColours(reader, m_colours) || !reader.ReadCString(m_cgName) ||
-      !reader.ReadInt32(m_charSpacing))
+  if (!reader.ReadInt32(m_decimals) || !ReadTextBoxColours(reader, m_colours) ||
+      !m_face.Load(reader, {P::kCGName, P::kCharSpacing}))
     return false;
   m_value = Clamp(m_value);
   m_changed = true;
@@ -151,10 +144,11 @@ bool CGUISpinBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
 const WidgetKeys<CGUISpinBoxModel>& CGUISpinBoxModel::Keys() {
   using M = CGUISpinBoxModel;
   using K = SWidgetKeyRows<M>;
+  using F = SWidgetFaceRows<M, &M::m_face>;
   static const WidgetKeys<M> keys = {
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {200, 30}),
-      K::FontKey<&M::m_property>(16, 0),
-      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
+      F::Size(200, 30),
+      F::Font(16, 0),
+      K::BoolKey<&M::m_readOnly>(WidgetReadOnlyKey(), 0),
       K::FloatKey<&M::m_value>(SJIS("値"), 0.0f),
       K::FloatKey<&M::m_defaultValue>(SJIS("デフォルト値"), 0.0f),
       K::FloatKey<&M::m_maximum>(SJIS("最大値"), FLT_MAX),
@@ -162,8 +156,8 @@ const WidgetKeys<CGUISpinBoxModel>& CGUISpinBoxModel::Keys() {
       K::FloatKey<&M::m_increment>(SJIS("増分値"), 1.0f),
       K::IntKey<&M::m_decimals>(SJIS("小数点以下の表示桁数"), 0),
       K::FieldKey<&M::m_colours, &DumpTextBoxColours, &ReadTextBoxColoursEX>(),
-      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
-      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      F::CGName<&M::SetCGName>(),
+      F::CharSpacing(),
   };
   return keys;
 }

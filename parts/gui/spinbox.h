@@ -24,6 +24,7 @@
 #include "parts/core/dumpwriter.h"
 #include "parts/gui/textbox.h"
 #include "parts/gui/textedit.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace partsengine {
@@ -42,10 +43,10 @@ public:
 
   // Every setter marks the model changed only when a value differs.
   void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
+  int32_t GetWidth() const { return m_face.width; }
+  int32_t GetHeight() const { return m_face.height; }
   void SetStyle(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetStyle() const { return m_property; }
+  const textsurface::CTextSurfaceProperty& GetStyle() const { return m_face.textProperty; }
   void SetReadOnly(bool readOnly);
   bool IsReadOnly() const { return m_readOnly; }
   // The value clamped; changed when it differs.
@@ -67,11 +68,11 @@ public:
   void SetColour(int32_t index, int32_t red, int32_t green, int32_t blue);
   const STextBoxColour& GetColour(int32_t index) const { return m_colours[index & 3]; }
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
+  const std::string& GetCGName() const { return m_face.cgName; }
   // The base name + suffix, empty without a base name.
   std::string GetDerivedCGName(const std::string& suffix) const;
   void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
+  int32_t GetCharSpacing() const { return m_face.charSpacing; }
 
   bool IsChanged() const { return m_changed; }
   void SetChanged(bool changed) { m_changed = changed; }
@@ -84,9 +85,8 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  int32_t m_width = 200;
-  int32_t m_height = 30;
-  textsurface::CTextSurfaceProperty m_property;
+  // 200 x 30, a black text look of size 16, CG name, character spacing.
+  SWidgetFace m_face;
   bool m_readOnly = false;
   float m_value = 0.0f;
   float m_defaultValue = 0.0f;
@@ -95,8 +95,6 @@ private:
   float m_increment = 1.0f;
   int32_t m_decimals = 0;
   STextBoxColour m_colours[4] = {{{255, 255, 255}}, {{150, 150, 150}}, {{100, 100, 100}}, {{200, 200, 200}}};
-  std::string m_cgName;
-  int32_t m_charSpacing = 0;
   bool m_changed = true;
 
   // The dump's and the EX data's keys.

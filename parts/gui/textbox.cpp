@@ -97,24 +97,16 @@ void DumpTextBoxColours(CDumpWriter& writer, const STextBoxColour (&colours)[4])
 // The model
 // ===========================================================================
 
-CTextBoxModelBase::CTextBoxModelBase(int32_t width, int32_t height, int32_t fontSize)
-    : m_width(width), m_height(height) {
-  m_property.Construct(0, fontSize, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0);
+CTextBoxModelBase::CTextBoxModelBase(int32_t width, int32_t height, int32_t fontSize) {
+  m_face.width = width;
+  m_face.height = height;
+  m_face.textProperty.Construct(0, fontSize, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0);
 }
 
-void CTextBoxModelBase::SetSize(int32_t width, int32_t height) {
-  if (width == m_width && height == m_height)
-    return;
-  m_width = width;
-  m_height = height;
-  m_changed = true;
-}
+void CTextBoxModelBase::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
 
 void CTextBoxModelBase::SetTextProperty(const textsurface::CTextSurfaceProperty& property) {
-  if (!WidgetTextPropertyDiffers(property, m_property))
-    return;
-  m_property = property;
-  m_changed = true;
+  m_face.SetTextProperty(property, m_changed);
 }
 
 void CTextBoxModelBase::SetReadOnly(bool readOnly) { SetWidgetField(m_readOnly, readOnly, m_changed); }
@@ -139,41 +131,37 @@ void CTextBoxModelBase::SetColour(int32_t index, int32_t red, int32_t green, int
   SetWidgetField(m_colours[index & 3], STextBoxColour{{red, green, blue}}, m_changed);
 }
 
-void CTextBoxModelBase::SetCharSpacing(int32_t spacing) { SetWidgetField(m_charSpacing, spacing, m_changed); }
+void CTextBoxModelBase::SetCharSpacing(int32_t spacing) { m_face.SetCharSpacing(spacing, m_changed); }
 
 CGUITextBoxModel::CGUITextBoxModel() : CTextBoxModelBase(200, 30, 24) {}
 
-void CGUITextBoxModel::SetCGName(const std::string& name) { SetWidgetField(m_cgName, name, m_changed); }
+void CGUITextBoxModel::SetCGName(const std::string& name) { m_face.SetCGName(name, m_changed); }
 
 bool CGUITextBoxModel::Save(fileimage::CFileImageMaker& writer) const {
-  writer.WriteInt32(m_width);
-  writer.WriteInt32(m_height);
-  WriteWidgetFont(writer, m_property);
+  using P = EWidgetFacePiece;
+  m_face.Save(writer, {P::kSize, P::kFont});
   writer.WriteBool(m_readOnly);
   writer.WriteCString(m_text);
   writer.WriteInt32(m_maxChars);
   WriteTextBoxColours(writer, m_colours);
-  writer.WriteCString(m_cgName);
-  writer.WriteInt32(m_charSpacing);
+  m_face.Save(writer, {P::kCGName, P::kCharSpacing});
   writer.WriteBool(m_inputState);
   return true;
 }
 
 bool CGUITextBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
-  if (!reader.ReadInt32(m_width) || !reader.ReadInt32(m_height))
+  using P = EWidgetFacePiece;
+  if (!m_face.Load(reader, {P::kSize}))
     return false;
+  // The text look is stored only whole.
   textsurface::CTextSurfaceProperty property;
   if (!ReadWidgetFont(reader, property))
     return false;
-  m_property = property;
+  m_face.textProperty = property;
   if (!ReadTextBoxFlag(reader, m_readOnly) || !reader.ReadCString(m_text) || !reader.ReadInt32(m_maxChars) ||
       !ReadTextBoxColours(reader, m_colours))
     return false;
-  std::string cgName;
-  if (!reader.ReadCString(cgName))
-    return false;
-  m_cgName = cgName;
-  if (!reader.ReadInt32(m_charSpacing) || !ReadTextBoxFlag(reader, m_inputState))
+  if (!m_face.Load(reader, {P::kCGName, P::kCharSpacing}) || !ReadTextBoxFlag(reader, m_inputState))
     return false;
   TruncateSJISString(m_text, m_maxChars);
   m_changed = true;
@@ -183,23 +171,24 @@ bool CGUITextBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
 const WidgetKeys<CGUITextBoxModel>& CGUITextBoxModel::Keys() {
   using M = CGUITextBoxModel;
   using K = SWidgetKeyRows<M>;
+  using F = SWidgetFaceRows<M, &M::m_face>;
   static const WidgetKeys<M> keys = {
-      K::IntsKey<&M::m_width, &M::m_height>(SJIS("サイズ"), {200, 30}),
+      F::Size(200, 30),
       // The font size defaults to the height read above less 6.
       K::CustomKey(
           std::string(),
           [](const M& model, CDumpWriter& writer, const SWidgetKey<M>&, const SWidgetKeyContext&) {
-            DumpWidgetFont(writer, model.m_property);
+            DumpWidgetFont(writer, model.m_face.textProperty);
           },
           [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>&, const SWidgetKeyContext&) {
-            ReadWidgetFontEX(tree, model.m_property, model.m_height - 6, 0);
+            ReadWidgetFontEX(tree, model.m_face.textProperty, model.m_face.height - 6, 0);
           }),
-      K::BoolKey<&M::m_readOnly>(SJIS("読み取り専用"), 0),
-      K::StringKey<&M::m_text>(SJIS("テキスト")),
-      K::IntKey<&M::m_maxChars>(SJIS("最大文字数"), 2000),
+      K::BoolKey<&M::m_readOnly>(WidgetReadOnlyKey(), 0),
+      K::StringKey<&M::m_text>(WidgetTextKey()),
+      K::IntKey<&M::m_maxChars>(WidgetMaxCharsKey(), 2000),
       K::FieldKey<&M::m_colours, &DumpTextBoxColours, &ReadTextBoxColoursEX>(),
-      K::StringKey<&M::m_cgName, &M::SetCGName>(SJIS("ＣＧ名")),
-      K::IntKey<&M::m_charSpacing>(SJIS("文字間隔"), 0),
+      F::CGName<&M::SetCGName>(),
+      F::CharSpacing(),
       K::BoolKey<&M::m_inputState>(SJIS("入力状態"), 1),
   };
   return keys;

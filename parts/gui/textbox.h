@@ -22,6 +22,7 @@
 
 #include "interfaces/textsurface.h"
 #include "parts/gui/textedit.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetview.h"
 
 namespace common {
@@ -50,10 +51,10 @@ struct STextBoxColour {
 class CTextBoxModelBase {
 public:
   void SetSize(int32_t width, int32_t height);
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
+  int32_t GetWidth() const { return m_face.width; }
+  int32_t GetHeight() const { return m_face.height; }
   void SetTextProperty(const textsurface::CTextSurfaceProperty& property);
-  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_property; }
+  const textsurface::CTextSurfaceProperty& GetTextProperty() const { return m_face.textProperty; }
   void SetReadOnly(bool readOnly);
   bool IsReadOnly() const { return m_readOnly; }
   // Stored, then cut to the maximum characters (a line feed counts as one).
@@ -66,7 +67,7 @@ public:
   void SetColour(int32_t index, int32_t red, int32_t green, int32_t blue);
   const STextBoxColour& GetColour(int32_t index) const { return m_colours[index & 3]; }
   void SetCharSpacing(int32_t spacing);
-  int32_t GetCharSpacing() const { return m_charSpacing; }
+  int32_t GetCharSpacing() const { return m_face.charSpacing; }
 
   bool IsChanged() const { return m_changed; }
   void SetChanged(bool changed) { m_changed = changed; }
@@ -78,14 +79,13 @@ protected:
   CTextBoxModelBase(const CTextBoxModelBase&) = default;
   CTextBoxModelBase& operator=(const CTextBoxModelBase&) = default;
 
-  int32_t m_width;
-  int32_t m_height;
-  textsurface::CTextSurfaceProperty m_property;
+  // Size, text look, CG name (kept by the boxes that have one), character
+  // and line spacing.
+  SWidgetFace m_face;
   bool m_readOnly = false;
   std::string m_text;
   int32_t m_maxChars = 2000;
   STextBoxColour m_colours[4] = {{{255, 255, 255}}, {{150, 150, 150}}, {{100, 100, 100}}, {{200, 200, 200}}};
-  int32_t m_charSpacing = 0;
   bool m_changed = true;
 };
 
@@ -97,7 +97,7 @@ public:
   CGUITextBoxModel& operator=(const CGUITextBoxModel&) = default;
 
   void SetCGName(const std::string& name);
-  const std::string& GetCGName() const { return m_cgName; }
+  const std::string& GetCGName() const { return m_face.cgName; }
   // Stored without marking changed.
   void SetInputState(bool on) { m_inputState = on; }
   bool GetInputState() const { return m_inputState; }
@@ -112,7 +112,6 @@ public:
   bool ReadEX(const common::CEXTreeReader& tree);
 
 private:
-  std::string m_cgName;
   bool m_inputState = true;
 
   // The dump's and the EX data's keys.

@@ -6,6 +6,7 @@
 #include "parts/core/component.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
+#include "parts/gui/widgetkeys.h"
 
 namespace partsengine {
 
@@ -51,28 +52,53 @@ bool CGUIUserComponentModel::Load(int32_t, fileimage::CFileImageAnalyser& reader
   return true;
 }
 
+namespace {
+
+const std::string& UserComponentDataKey() { return SJIS("データ"); }
+
+// The pairs as one list: key, value, key, value ...
+bool UserComponentDataReadable(int count) { return count >= 0 && count % 2 == 0; }
+
+}  // namespace
+
+const WidgetKeys<CGUIUserComponentModel>& CGUIUserComponentModel::Keys() {
+  using M = CGUIUserComponentModel;
+  using K = SWidgetKeyRows<M>;
+  static const WidgetKeys<M> keys = {
+      K::StringKey<&M::m_name>(SJIS("ユーザコンポーネント名")),
+      // No line without pairs; a list of odd length reads as none.
+      K::CustomKey(
+          UserComponentDataKey(),
+          [](const M& model, CDumpWriter& writer, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            if (model.m_data.empty())
+              return;
+            std::string list;
+            for (const auto& [key, value] : model.m_data)
+              list += DumpQuotedText(key) + ", " + DumpQuotedText(value) + ", ";
+            writer.WriteLine(row.key + " = [" + list + "]");
+          },
+          [](M& model, const common::CEXTreeReader& tree, const SWidgetKey<M>& row, const SWidgetKeyContext&) {
+            const common::CEXArrayReader data(tree.GetArray(row.key));
+            const int count = data.GetCount();
+            if (!UserComponentDataReadable(count))
+              return;
+            for (int i = 0; i + 1 < count; i += 2)
+              model.m_data.emplace(data.GetString(i, std::string()), data.GetString(i + 1, std::string()));
+          }),
+  };
+  return keys;
+}
+
 bool CGUIUserComponentModel::Dump(const std::string& indent, std::string& out) const {
   CDumpWriter writer(indent, out);
-  writer.WriteString(SJIS("ユーザコンポーネント名"), m_name);
-  if (m_data.empty())
-    return true;
-  std::string list;
-  for (const auto& [key, value] : m_data)
-    list += DumpQuotedText(key) + ", " + DumpQuotedText(value) + ", ";
-  writer.WriteLine(SJIS("データ") + " = [" + list + "]");
+  DumpWidgetKeys(Keys(), *this, writer);
   return true;
 }
 
 bool CGUIUserComponentModel::ReadEX(const common::CEXTreeReader& tree) {
   m_data.clear();
-  m_name = tree.GetString(SJIS("ユーザコンポーネント名"), std::string());
-  const common::CEXArrayReader data(tree.GetArray(SJIS("データ")));
-  const int count = data.GetCount();
-  if (count < 0 || count % 2 != 0)
-    return false;
-  for (int i = 0; i + 1 < count; i += 2)
-    m_data.emplace(data.GetString(i, std::string()), data.GetString(i + 1, std::string()));
-  return true;
+  ReadWidgetKeys(Keys(), *this, tree);
+  return UserComponentDataReadable(common::CEXArrayReader(tree.GetArray(UserComponentDataKey())).GetCount());
 }
 
 // ===========================================================================

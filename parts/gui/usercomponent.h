@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "parts/gui/widgetview.h"
 
@@ -22,6 +23,9 @@ class CFileImageMaker;
 }  // namespace fileimage
 
 namespace partsengine {
+
+template <class Model>
+struct SWidgetKey;
 
 class CGUIUserComponentModel {
 public:
@@ -45,6 +49,9 @@ public:
 private:
   std::string m_name;
   std::map<std::string, std::string> m_data;
+
+  // The dump's and the EX data's keys.
+  static const std::vector<SWidgetKey<CGUIUserComponentModel>>& Keys();
 };
 
 class CGUIUserComponentView final : public CGUIWidgetView {

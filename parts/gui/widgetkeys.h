@@ -8,16 +8,22 @@
 //   BoolKey    one bool field, read true only for 1      "%d" of 0 or 1
 //   FloatKey   one float field                           "%f"
 //   StringKey  one string field, stored directly or through a setter
-//   IntsKey    several integer fields as one tuple, one default each
+//   IntsKey    several integer (or bool) fields as one tuple, one default each
 //   IntArrayKey / BoolArrayKey  an array field as one tuple, one default
 //   IntArrayKeepKey  the same, an absent element keeping its value
 //   FontKey    the six text-look keys (DumpWidgetFont / ReadWidgetFontEX)
 //   ReferenceKey  a parts number as the parts' name (SWidgetKeyContext)
 //   GroupKey   a named group of member rows one nesting unit deeper
+//   ListKey    a list of records: its count, then a numbered group each
 //   CustomKey  a pair of functions for a value of its own form
 //   FieldKey   the same for one field, by a dump and a read function of it
+//
+// A row's field is a member of the model or a path to a field of a record
+// the model keeps (widgetkeys::SPath); SWidgetFaceRows names the rows of the
+// shared face record's fields that way.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,11 +35,12 @@
 
 #include "exdata/exreaderwrappers.h"
 #include "parts/core/dumpwriter.h"
+#include "parts/gui/widgetface.h"
 #include "parts/gui/widgetrecord.h"
 
 namespace partsengine {
 
-enum class EWidgetKeyKind : uint8_t { kInt, kBool, kFloat, kString, kInts, kFont, kReference, kGroup, kCustom };
+enum class EWidgetKeyKind : uint8_t { kInt, kBool, kFloat, kString, kInts, kFont, kReference, kGroup, kList, kCustom };
 
 // What a dump or an EX reading gets besides the model: how parts numbers and
 // names map to each other, and the version of the EX data.
@@ -58,6 +65,8 @@ struct SWidgetKey {
   ReadFn read;
   // The member rows of a group.
   std::vector<SWidgetKey> members;
+  // The group key of a list's elements (the element's index follows it).
+  std::string group = {};
 };
 
 template <class Model>
@@ -83,18 +92,52 @@ template <class T>
 struct SMember;
 template <class C, class F>
 struct SMember<F C::*> {
-  using Class = C;
   using Field = F;
 };
 
+// A field of a record the model keeps (such as its SWidgetFace), named in a
+// row as one value: SPath<&Model::m_face, &SWidgetFace::width>{}.
+template <auto Outer, auto Inner>
+struct SPath {
+  template <class M>
+  static auto& Of(M& model) {
+    return (model.*Outer).*Inner;
+  }
+};
+template <auto Outer, auto Inner>
+struct SMember<SPath<Outer, Inner>> {
+  using Field = typename SMember<decltype(Inner)>::Field;
+};
+
+// The field a row names (a member of the model, or a path into one), and its
+// type.
+template <auto Field, class M>
+auto& FieldOf(M& model) {
+  if constexpr (std::is_member_object_pointer_v<decltype(Field)>)
+    return model.*Field;
+  else
+    return decltype(Field)::Of(model);
+}
+template <auto Field>
+using FieldType = typename SMember<decltype(Field)>::Field;
+
+// A field's value from an integer: a bool is true only for 1.
+template <class T>
+T FromInt(int32_t value) {
+  if constexpr (std::is_same_v<T, bool>)
+    return value == 1;
+  else
+    return T(value);
+}
+
 template <auto Field, class Model, std::size_t... I>
 void DumpArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
-  writer.WriteInts(key, {int32_t((model.*Field)[I])...});
+  writer.WriteInts(key, {int32_t(FieldOf<Field>(model)[I])...});
 }
 
 template <auto Field, class Model, std::size_t... I>
 void DumpBoolArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
-  writer.WriteInts(key, {((model.*Field)[I] ? 1 : 0)...});
+  writer.WriteInts(key, {(FieldOf<Field>(model)[I] ? 1 : 0)...});
 }
 
 }  // namespace widgetkeys
@@ -107,18 +150,24 @@ struct SWidgetKeyRows {
   using DumpFn = typename SWidgetKey<Model>::DumpFn;
   using ReadFn = typename SWidgetKey<Model>::ReadFn;
 
+  // The field a row names in the model.
+  template <auto Field, class M>
+  static auto& At(M& model) {
+    return widgetkeys::FieldOf<Field>(model);
+  }
+
   template <auto Field>
   static SWidgetKey<Model> IntKey(const std::string& key, int32_t defaultValue) {
-    using Value = typename widgetkeys::SMember<decltype(Field)>::Field;
+    using Value = widgetkeys::FieldType<Field>;
     return {EWidgetKeyKind::kInt,
             key,
             {defaultValue},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteInt(row.key, model.*Field);
+              writer.WriteInt(row.key, At<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
-               const SWidgetKeyContext&) { model.*Field = Value(tree.GetInt(row.key, row.defaults[0])); },
+               const SWidgetKeyContext&) { At<Field>(model) = Value(tree.GetInt(row.key, row.defaults[0])); },
             {}};
   }
 
@@ -129,10 +178,10 @@ struct SWidgetKeyRows {
             {defaultValue},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteBool(row.key, model.*Field);
+              writer.WriteBool(row.key, At<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
-               const SWidgetKeyContext&) { model.*Field = tree.GetInt(row.key, row.defaults[0]) == 1; },
+               const SWidgetKeyContext&) { At<Field>(model) = tree.GetInt(row.key, row.defaults[0]) == 1; },
             {}};
   }
 
@@ -145,11 +194,11 @@ struct SWidgetKeyRows {
             {defaultValue, afterVersion},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteBool(row.key, model.*Field);
+              writer.WriteBool(row.key, At<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
                const SWidgetKeyContext& context) {
-              model.*Field = context.version > row.defaults[1] && tree.GetInt(row.key, row.defaults[0]) == 1;
+              At<Field>(model) = context.version > row.defaults[1] && tree.GetInt(row.key, row.defaults[0]) == 1;
             },
             {}};
   }
@@ -162,10 +211,10 @@ struct SWidgetKeyRows {
             {},
             defaultValue,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteFloat(row.key, model.*Field);
+              writer.WriteFloat(row.key, At<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
-               const SWidgetKeyContext&) { model.*Field = tree.GetFloat(row.key, row.floatDefault); },
+               const SWidgetKeyContext&) { At<Field>(model) = tree.GetFloat(row.key, row.floatDefault); },
             {}};
   }
 
@@ -177,10 +226,10 @@ struct SWidgetKeyRows {
             {},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteString(row.key, model.*Field);
+              writer.WriteString(row.key, At<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
-               const SWidgetKeyContext&) { model.*Field = tree.GetString(row.key, std::string()); },
+               const SWidgetKeyContext&) { At<Field>(model) = tree.GetString(row.key, std::string()); },
             {}};
   }
 
@@ -192,14 +241,15 @@ struct SWidgetKeyRows {
             {},
             0.0f,
             [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-              writer.WriteString(row.key, model.*Field);
+              writer.WriteString(row.key, At<Field>(model));
             },
             [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
                const SWidgetKeyContext&) { (model.*Setter)(tree.GetString(row.key, std::string())); },
             {}};
   }
 
-  // Separate integer fields as one tuple, element i read with defaults[i].
+  // Separate integer fields as one tuple, element i read with defaults[i]
+  // (a bool field is written as 0 or 1 and read true only for 1).
   template <auto First, auto... Rest>
   static SWidgetKey<Model> IntsKey(const std::string& key, std::array<int32_t, 4> defaults) {
     return {
@@ -208,13 +258,16 @@ struct SWidgetKeyRows {
         defaults,
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          writer.WriteInts(row.key, {int32_t(model.*First), int32_t(model.*Rest)...});
+          writer.WriteInts(row.key, {int32_t(At<First>(model)), int32_t(At<Rest>(model))...});
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
-          model.*First = array.GetInt(0, row.defaults[0]);
+          At<First>(model) = widgetkeys::FromInt<widgetkeys::FieldType<First>>(array.GetInt(0, row.defaults[0]));
           int32_t index = 1;
-          ((model.*Rest = array.GetInt(index, row.defaults[std::size_t(index)]), ++index), ...);
+          ((At<Rest>(model) = widgetkeys::FromInt<widgetkeys::FieldType<Rest>>(
+                array.GetInt(index, row.defaults[std::size_t(index)])),
+            ++index),
+           ...);
         },
         {}};
   }
@@ -222,7 +275,7 @@ struct SWidgetKeyRows {
   // An integer array field as one tuple, every element read with the default.
   template <auto Field>
   static SWidgetKey<Model> IntArrayKey(const std::string& key, int32_t defaultValue) {
-    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    using Array = widgetkeys::FieldType<Field>;
     constexpr std::size_t kCount = std::extent_v<Array>;
     return {
         EWidgetKeyKind::kInts,
@@ -235,7 +288,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]);
+            At<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]);
         },
         {}};
   }
@@ -243,7 +296,7 @@ struct SWidgetKeyRows {
   // The same, every element keeping its value when absent.
   template <auto Field>
   static SWidgetKey<Model> IntArrayKeepKey(const std::string& key) {
-    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    using Array = widgetkeys::FieldType<Field>;
     constexpr std::size_t kCount = std::extent_v<Array>;
     return {
         EWidgetKeyKind::kInts,
@@ -256,7 +309,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            (model.*Field)[i] = array.GetInt(int(i), (model.*Field)[i]);
+            At<Field>(model)[i] = array.GetInt(int(i), At<Field>(model)[i]);
         },
         {}};
   }
@@ -264,7 +317,7 @@ struct SWidgetKeyRows {
   // A bool array field as a tuple of 0 and 1, an element true only for 1.
   template <auto Field>
   static SWidgetKey<Model> BoolArrayKey(const std::string& key, int32_t defaultValue) {
-    using Array = typename widgetkeys::SMember<decltype(Field)>::Field;
+    using Array = widgetkeys::FieldType<Field>;
     constexpr std::size_t kCount = std::extent_v<Array>;
     return {
         EWidgetKeyKind::kInts,
@@ -277,7 +330,7 @@ struct SWidgetKeyRows {
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
           for (std::size_t i = 0; i < kCount; ++i)
-            (model.*Field)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
+            At<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
         },
         {}};
   }
@@ -294,16 +347,16 @@ struct SWidgetKeyRows {
         {sizeDefault, colourDefault, fresh ? 1 : 0},
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          DumpWidgetFont(writer, model.*Field, row.key);
+          DumpWidgetFont(writer, At<Field>(model), row.key);
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           if (row.defaults[2] == 0) {
-            ReadWidgetFontEX(tree, model.*Field, row.defaults[0], row.defaults[1], row.key);
+            ReadWidgetFontEX(tree, At<Field>(model), row.defaults[0], row.defaults[1], row.key);
             return;
           }
           textsurface::CTextSurfaceProperty font;
           ReadWidgetFontEX(tree, font, row.defaults[0], row.defaults[1], row.key);
-          model.*Field = font;
+          At<Field>(model) = font;
         },
         {}};
   }
@@ -330,6 +383,48 @@ struct SWidgetKeyRows {
         std::move(members)};
   }
 
+  // A list field of records (a vector), written as its count under `key`
+  // and per element a group line `group` + index holding the element's rows
+  // (ElementKeys()) one nesting unit deeper.  Read into an empty list: as
+  // many elements as the count says (none for a negative one), ending at
+  // the first missing group, so a huge count in a short text takes no room.
+  template <auto Field, auto ElementKeys>
+  static SWidgetKey<Model> ListKey(const std::string& key, const std::string& group) {
+    using Element = typename widgetkeys::FieldType<Field>::value_type;
+    SWidgetKey<Model> list{
+        EWidgetKeyKind::kList,
+        key,
+        {},
+        0.0f,
+        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
+          const auto& elements = At<Field>(model);
+          writer.WriteInt(row.key, int32_t(elements.size()));
+          const std::string nested = writer.NestedIndent();
+          for (std::size_t i = 0; i < elements.size(); ++i) {
+            writer.WriteLine(row.group + DumpIntText(int32_t(i)));
+            CDumpWriter inner(nested, writer.GetOutput());
+            DumpWidgetKeys(ElementKeys(), elements[i], inner, context);
+          }
+        },
+        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
+           const SWidgetKeyContext& context) {
+          auto& elements = At<Field>(model);
+          const int32_t count = std::max(0, tree.GetInt(row.key, 0));
+          elements.clear();
+          for (int32_t i = 0; i < count; ++i) {
+            IEXTreeReader* node = tree.GetNode(row.group + DumpIntText(i));
+            if (node == nullptr)
+              break;
+            Element element;
+            ReadWidgetKeys(ElementKeys(), element, common::CEXTreeReader(node), context);
+            elements.push_back(std::move(element));
+          }
+        },
+        {}};
+    list.group = group;
+    return list;
+  }
+
   // A parts number field written as the name the dump gives it (the empty
   // text without a name function) and read back as the number of that name
   // (0 without a number function).
@@ -342,13 +437,13 @@ struct SWidgetKeyRows {
         0.0f,
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext& context) {
           const PartsNameOf* nameOf = context.nameOf;
-          writer.WriteString(row.key, nameOf && *nameOf ? (*nameOf)(model.*Field) : std::string());
+          writer.WriteString(row.key, nameOf && *nameOf ? (*nameOf)(At<Field>(model)) : std::string());
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row,
            const SWidgetKeyContext& context) {
           const std::string name = tree.GetString(row.key, std::string());
           const PartsNumberOf* numberOf = context.numberOf;
-          model.*Field = numberOf && *numberOf ? (*numberOf)(name) : 0;
+          At<Field>(model) = numberOf && *numberOf ? (*numberOf)(name) : 0;
         },
         {}};
   }
@@ -364,11 +459,65 @@ struct SWidgetKeyRows {
     return CustomKey(
         std::string(),
         [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>&, const SWidgetKeyContext&) {
-          Dump(writer, model.*Field);
+          Dump(writer, At<Field>(model));
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>&, const SWidgetKeyContext&) {
-          Read(tree, model.*Field);
+          Read(tree, At<Field>(model));
         });
+  }
+};
+
+// The key rows of the face's fields, for the key table of a model that keeps
+// its face in the member `Face`:
+//   using F = SWidgetFaceRows<CGUIFooModel, &CGUIFooModel::m_face>;
+//   F::Size(200, 30), F::Font(16, 0), F::CGName(), F::CharSpacing() ...
+template <class Model, auto Face>
+struct SWidgetFaceRows {
+  using K = SWidgetKeyRows<Model>;
+  template <auto Field>
+  static constexpr widgetkeys::SPath<Face, Field> kField{};
+
+  // "サイズ": width and height as one tuple.
+  static SWidgetKey<Model> Size(int32_t widthDefault, int32_t heightDefault) {
+    return K::template IntsKey<kField<&SWidgetFace::width>, kField<&SWidgetFace::height>>(
+        WidgetSizeKey(), {widthDefault, heightDefault});
+  }
+  // "マージン": x and y as one tuple.
+  static SWidgetKey<Model> Margin(int32_t xDefault, int32_t yDefault) {
+    return K::template IntsKey<kField<&SWidgetFace::marginX>, kField<&SWidgetFace::marginY>>(WidgetMarginKey(),
+                                                                                             {xDefault, yDefault});
+  }
+  static SWidgetKey<Model> Enabled(const std::string& key, int32_t defaultValue) {
+    return K::template BoolKey<kField<&SWidgetFace::enabled>>(key, defaultValue);
+  }
+  // "ボタンの色": R, G, B as one tuple.
+  static SWidgetKey<Model> Colour(int32_t defaultValue) {
+    return K::template IntArrayKey<kField<&SWidgetFace::colour>>(WidgetColourKey(), defaultValue);
+  }
+  // As FontKey: the size and colour an absent key reads as; built on a fresh
+  // look when `fresh`.
+  static SWidgetKey<Model> Font(int32_t sizeDefault, int32_t colourDefault, bool fresh = false) {
+    return K::template FontKey<kField<&SWidgetFace::textProperty>>(sizeDefault, colourDefault, std::string(), fresh);
+  }
+  // "ＣＧ名" and "フラット名", stored directly or through the model's setter.
+  static SWidgetKey<Model> CGName() { return K::template StringKey<kField<&SWidgetFace::cgName>>(WidgetCGNameKey()); }
+  template <auto Setter>
+  static SWidgetKey<Model> CGName() {
+    return K::template StringKey<kField<&SWidgetFace::cgName>, Setter>(WidgetCGNameKey());
+  }
+  static SWidgetKey<Model> FlatName() {
+    return K::template StringKey<kField<&SWidgetFace::flatName>>(WidgetFlatNameKey());
+  }
+  template <auto Setter>
+  static SWidgetKey<Model> FlatName() {
+    return K::template StringKey<kField<&SWidgetFace::flatName>, Setter>(WidgetFlatNameKey());
+  }
+  // "文字間隔" and "行間隔", 0 when absent.
+  static SWidgetKey<Model> CharSpacing() {
+    return K::template IntKey<kField<&SWidgetFace::charSpacing>>(WidgetCharSpacingKey(), 0);
+  }
+  static SWidgetKey<Model> LineSpacing() {
+    return K::template IntKey<kField<&SWidgetFace::lineSpacing>>(WidgetLineSpacingKey(), 0);
   }
 };
 

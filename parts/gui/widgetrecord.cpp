@@ -51,6 +51,22 @@ bool ReadWidgetFont(fileimage::CFileImageAnalyser& reader, textsurface::CTextSur
   return true;
 }
 
+const std::string& WidgetTextKey() { return SJIS("テキスト"); }
+const std::string& WidgetTextPositionKey() { return SJIS("テキスト位置"); }
+const std::string& WidgetReadOnlyKey() { return SJIS("読み取り専用"); }
+const std::string& WidgetMaxCharsKey() { return SJIS("最大文字数"); }
+
+bool ReadWidgetByteField(fileimage::CFileImageAnalyser& reader, int32_t version, int32_t byteVersion,
+                            uint8_t& position) {
+  if (version >= byteVersion)
+    return reader.ReadU8(position);
+  int32_t wide = 0;
+  if (!reader.ReadInt32(wide))
+    return false;
+  position = uint8_t(wide & 0xFF);
+  return true;
+}
+
 namespace {
 
 // The text-look keys, in dump order.

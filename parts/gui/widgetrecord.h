@@ -39,6 +39,17 @@ void DumpWidgetFont(CDumpWriter& writer, const textsurface::CTextSurfaceProperty
 void ReadWidgetFontEX(const common::CEXTreeReader& tree, textsurface::CTextSurfaceProperty& property,
                       int32_t sizeDefault, int32_t colourDefault, const std::string& prefix = std::string());
 
+// A byte field of a record (such as a text position): a byte from data
+// version `byteVersion` on, before it an int32 of which the low byte counts.
+bool ReadWidgetByteField(fileimage::CFileImageAnalyser& reader, int32_t version, int32_t byteVersion,
+                            uint8_t& position);
+
+// The keys of the text fields several widget models keep.
+const std::string& WidgetTextKey();
+const std::string& WidgetTextPositionKey();
+const std::string& WidgetReadOnlyKey();
+const std::string& WidgetMaxCharsKey();
+
 // Stores the value and marks the model changed, only when it differs.
 template <class T>
 void SetWidgetField(T& field, const T& value, bool& changed) {
