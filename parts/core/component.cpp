@@ -401,7 +401,7 @@ bool CGUIComponent::IsType(int32_t type, int32_t state) const {
   CGUIView* view = GetView();
   if (!view)
     return false;
-  if (type > kPartsTypeLowLevel)
+  if (type >= 0 && !IsViewType(type))
     return view->GetSpriteType(state) == type;
   return view->GetViewType() == type;
 }
@@ -415,7 +415,7 @@ void CGUIComponent::SetType(int32_t type, int32_t state) {
   if (IsType(type, state))
     return;
   CGUIView* view = GetView();
-  if (view && type >= kPartsTypeLowLevel && view->GetViewType() == CGUIPartsView::kViewType) {
+  if (view && type >= 0 && !IsWidgetType(type) && view->GetViewType() == CGUIPartsView::kViewType) {
     view->SetSpriteType(type, state);
     return;
   }
@@ -429,7 +429,7 @@ void CGUIComponent::SetType(int32_t type, int32_t state) {
 }
 
 CGUIView* CGUIComponent::GetTypedView(int32_t type) {
-  if (type < 0 || type > kPartsTypeLowLevel)
+  if (!IsViewType(type))
     return nullptr;
   if (type == kPartsTypeLowLevel) {
     SetType(kPartsTypeLowLevel, 1);
@@ -637,7 +637,7 @@ bool CGUIComponent::Load(int32_t version, fileimage::CFileImageAnalyser& reader)
   if (!m_model.Load(version, reader))
     return false;
   int32_t type = -1;
-  if (!reader.ReadInt32(type) || type < 0 || type > kPartsTypeLowLevel)
+  if (!reader.ReadInt32(type) || !IsViewType(type))
     return false;
   GetTypedView(type);
   common::CInterfacePtr<CGUIView> view = GetViewRef();
@@ -679,7 +679,7 @@ bool CGUIComponent::ReadEX(int32_t partsVersion, int32_t activityVersion, const 
     const int32_t old = sub.GetInt(SJIS("パーツタイプ"), 0);
     type = old < 10 ? old : old + 6;
   }
-  if (type < 0 || type > kPartsTypeLowLevel)
+  if (!IsViewType(type))
     return false;
   GetTypedView(type);
   common::CInterfacePtr<CGUIView> view = GetViewRef();

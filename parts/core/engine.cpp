@@ -337,7 +337,8 @@ bool CGUIEngine::DumpPartsTextures(fileimage::CFileImageMaker& out, int32_t numb
   if (!parts)
     return false;
   for (int32_t state = 1; state <= 3; ++state) {
-    if (parts->GetSpriteType(1) < kPartsTypeLowLevel && state != 1) {
+    const int32_t type = parts->GetSpriteType(1);
+    if ((type < 0 || IsWidgetType(type)) && state != 1) {
       out.WriteInt32(0);
       continue;
     }

@@ -7,13 +7,25 @@
 
 namespace partsengine {
 
-CPartsKindTable::CPartsKindTable() {
+CPartsKindTable::CPartsKindTable()
+    : m_sprites(size_t(kPartsTypeCount)), m_views(size_t(kPartsTypeCount)), m_names(size_t(kPartsTypeCount)) {
   m_names[size_t(kPartsTypeLowLevel)] = common::SJISFromUTF8Literal("低レベルパーツ");
+}
+
+bool CPartsKindTable::Reserve(int32_t type) {
+  if (type < 0 || type > kMaxPartsTypeCode)
+    return false;
+  if (type >= Count()) {
+    m_sprites.resize(size_t(type) + 1);
+    m_views.resize(size_t(type) + 1);
+    m_names.resize(size_t(type) + 1);
+  }
+  return true;
 }
 
 void CPartsKindTable::AddSprites(std::span<const SSpriteKindRow> rows) {
   for (const SSpriteKindRow& row : rows) {
-    if (!IsCode(row.type))
+    if (!Reserve(row.type))
       continue;
     m_sprites[size_t(row.type)] = row.make;
     m_names[size_t(row.type)] = row.name ? common::SJISFromUTF8Literal(row.name) : std::string();
@@ -22,7 +34,7 @@ void CPartsKindTable::AddSprites(std::span<const SSpriteKindRow> rows) {
 
 void CPartsKindTable::AddViews(std::span<const SViewKindRow> rows) {
   for (const SViewKindRow& row : rows) {
-    if (!IsCode(row.type))
+    if (!Reserve(row.type))
       continue;
     m_views[size_t(row.type)] = row.make;
     m_names[size_t(row.type)] = row.name ? common::SJISFromUTF8Literal(row.name) : std::string();
@@ -36,7 +48,7 @@ const std::string& CPartsKindTable::GetName(int32_t type) const {
 
 int32_t CPartsKindTable::FindCode(const std::string& name) const {
   if (name.empty())
-    return kPartsTypeCount;
+    return Count();
   return static_cast<int32_t>(std::find(m_names.begin(), m_names.end(), name) - m_names.begin());
 }
 

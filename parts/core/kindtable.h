@@ -10,17 +10,18 @@
 // the filled table to core (SetPartsKinds) before it makes the engine.  A
 // code with no view row gets the parts view (parts/core/partsview.h); a
 // code with no sprite row, or one outside 0-28, gets the sprite of the CG
-// row (17).
+// row (17).  A kind folder may add a kind of a new code: the table grows
+// to the highest code it is handed.
 //
 // Handed in on the main thread before any parts exists; read-only
 // afterwards, so any thread may read it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/workerqueue.h"
 #include "parts/core/partsnumber.h"
@@ -76,13 +77,17 @@ struct SConstructionWorkerMade {
 };
 using ConstructionWorkerMaker = SConstructionWorkerMade (*)();
 
+// The highest code a kind may take (the table is as long as its highest
+// code).
+inline constexpr int32_t kMaxPartsTypeCode = 1023;
+
 class CPartsKindTable {
 public:
   // Holds the low-level parts' own name (code 16, the parts view's).
   CPartsKindTable();
 
-  // A later row for the same code replaces the earlier one; a row whose
-  // code is outside 0-28 is ignored.
+  // A later row for the same code replaces the earlier one; a row with a
+  // negative code, or one above kMaxPartsTypeCode, is ignored.
   void AddSprites(std::span<const SSpriteKindRow> rows);
   void AddViews(std::span<const SViewKindRow> rows);
 
@@ -97,8 +102,11 @@ public:
 
   // The code's type name in Shift-JIS; empty for a code without a row.
   const std::string& GetName(int32_t type) const;
-  // The first code whose name is equal byte for byte; kPartsTypeCount for
-  // a name that is none of them (and for the empty name).
+  // The codes of the table: 0 to Count() - 1 (at least those of the
+  // engine's own kinds).
+  int32_t Count() const { return static_cast<int32_t>(m_names.size()); }
+  // The first code whose name is equal byte for byte; Count() for a name
+  // that is none of them (and for the empty name).
   int32_t FindCode(const std::string& name) const;
 
   // The code's sprite, the CG row's for a code without a row; null only
@@ -108,11 +116,13 @@ public:
   CGUIView* MakeView(int32_t type, SSpriteContext* context, CPartsListTable* registry, CGUIComponent& component) const;
 
 private:
-  static bool IsCode(int32_t type) { return type >= 0 && type < kPartsTypeCount; }
+  bool IsCode(int32_t type) const { return type >= 0 && type < Count(); }
+  // Grows the table to hold the code; false for a code it never takes.
+  bool Reserve(int32_t type);
 
-  std::array<SpriteKindMaker, kPartsTypeCount> m_sprites{};
-  std::array<ViewKindMaker, kPartsTypeCount> m_views{};
-  std::array<std::string, kPartsTypeCount> m_names{};
+  std::vector<SpriteKindMaker> m_sprites;
+  std::vector<ViewKindMaker> m_views;
+  std::vector<std::string> m_names;
   FlatFileServiceMaker m_flatFiles = nullptr;
   ConstructionWorkerMaker m_constructionWorker = nullptr;
 };

@@ -192,7 +192,9 @@ bool CPartsListTable::Load(int32_t version, fileimage::CFileImageAnalyser& reade
   int32_t count = 0;
   if (!reader.ReadInt32(count))
     return false;
-  std::vector<std::shared_ptr<CGUIComponent>> boxes;
+  // Views that link to other parts (radio-button boxes) relink once all are
+  // loaded.
+  std::vector<std::shared_ptr<CGUIComponent>> loaded;
   // A negative count is no entries; each entry must be there to be read.
   for (int32_t i = 0; i < count; ++i) {
     int32_t included = 0;
@@ -208,11 +210,10 @@ bool CPartsListTable::Load(int32_t version, fileimage::CFileImageAnalyser& reade
     std::shared_ptr<CGUIComponent> parts = GetOrCreateComponent(number);
     if (!parts || !parts->Load(version, reader))
       return false;
-    if (parts->GetViewType() == kPartsTypeRadioButtonBox)
-      boxes.push_back(parts);
+    loaded.push_back(parts);
   }
-  for (const std::shared_ptr<CGUIComponent>& box : boxes)
-    box->RelinkRadioButtons();
+  for (const std::shared_ptr<CGUIComponent>& parts : loaded)
+    parts->RelinkRadioButtons();
   return true;
 }
 

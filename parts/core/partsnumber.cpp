@@ -8,11 +8,14 @@ bool IsWidgetType(int32_t code) { return PartsKinds().FindView(code) != nullptr;
 
 bool IsSpriteType(int32_t code) { return PartsKinds().FindSprite(code) != nullptr; }
 
+bool IsViewType(int32_t code) { return code == kPartsTypeLowLevel || IsWidgetType(code); }
+
 std::vector<std::string> MakePartsTypeNameList() {
   std::vector<std::string> names;
-  names.reserve(size_t(kPartsTypeCount));
-  for (int32_t code = 0; code < kPartsTypeCount; ++code)
-    names.push_back(PartsKinds().GetName(code));
+  const CPartsKindTable& kinds = PartsKinds();
+  names.reserve(size_t(kinds.Count()));
+  for (int32_t code = 0; code < kinds.Count(); ++code)
+    names.push_back(kinds.GetName(code));
   return names;
 }
 

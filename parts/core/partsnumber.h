@@ -84,18 +84,22 @@ enum EPartsType : int32_t {
   kPartsTypeMovie = 28,
 };
 
+// The codes of the engine's own kinds; a kind folder may add more
+// (kindtable.h).
 inline constexpr int32_t kPartsTypeCount = 29;
 
 // The code has a widget view row, or a sprite row, in the kind table.
 bool IsWidgetType(int32_t code);
 bool IsSpriteType(int32_t code);
+// A code a parts' view takes: a widget's, or the low-level parts' own.
+bool IsViewType(int32_t code);
 
-// The 29 names in code order (index = code).
+// The names in code order (index = code), one per code of the kind table.
 std::vector<std::string> MakePartsTypeNameList();
-// The name of a code; empty outside 0 to 28.
+// The name of a code; empty for a code without a row.
 std::string GetPartsTypeName(int32_t code);
-// The code of the first name equal byte for byte; kPartsTypeCount (the
-// list's size) for a name that is none of them.
+// The code of the first name equal byte for byte; the name list's size for
+// a name that is none of them.
 int32_t FindPartsTypeCode(const std::string& name);
 
 }  // namespace partsengine

@@ -52,9 +52,10 @@ void CGUIPartsView::Update(int32_t elapsed, const SPartsDrawState& state, int32_
     CPartsListTable* registry = component.GetRegistry();
     CGUIComponent* parent = registry ? registry->FindComponentRaw(component.Model().parentNumber) : nullptr;
     if (parent) {
+      // (A widget parent keeps its own state to itself.)
       CGUIView* parentView = parent->GetView();
-      SetState(parentView && parentView->GetSpriteType(1) > kPartsTypeUserComponent ? parentView->GetState()
-                                                                                    : GetState());
+      const int32_t parentType = parentView ? parentView->GetSpriteType(1) : -1;
+      SetState(parentType >= 0 && !IsWidgetType(parentType) ? parentView->GetState() : GetState());
     }
   }
   m_llparts->SetFallback(!component.Model().stateHold);

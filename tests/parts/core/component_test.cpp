@@ -9,7 +9,11 @@
 
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
+#include "base/sjis.h"
 #include "parts/core/component.h"
+#include "parts/core/kindtable.h"
+#include "parts/core/partsnumber.h"
+#include "parts/scriptlib/partskinds.h"
 #include "tests/parts/core/recordingview.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/notices.h"
@@ -228,6 +232,57 @@ TEST_F(ComponentTest, ALoadedButtonHasSentCreatedAMadeOneHasNot) {
   bad.WriteInt32(17);
   fileimage::CFileImageAnalyser badReader(bad.GetData(), bad.GetSize());
   EXPECT_FALSE(Make(3)->Load(kPartsDataVersion, badReader));
+}
+
+// A kind folder may hand in a kind of a code the engine's own kinds do not
+// take: the node makes, saves, loads and names it from its row alone.
+TEST_F(ComponentTest, AKindOfANewCodeLivesFromItsRowAlone) {
+  constexpr int32_t kNewWidget = 40;
+  constexpr int32_t kNewSprite = 41;
+  CPartsKindTable table = PartsKinds();
+  const SViewKindRow views[] = {
+      {kNewWidget, "試験ボックス",
+       [](int32_t type, SSpriteContext*, CPartsListTable*, CGUIComponent& component) -> CGUIView* {
+         return new CRecordingView(type, component);
+       }},
+      {-1, "負", nullptr},
+      {kMaxPartsTypeCode + 1, "大", nullptr},
+  };
+  // (The new sprite kind borrows the numeral's maker: its sprite reports
+  // the numeral's type, which shows the new row made it.)
+  const SSpriteKindRow sprites[] = {{kNewSprite, "試験パーツ", table.FindSprite(kPartsTypeNumeral)}};
+  table.AddViews(views);
+  table.AddSprites(sprites);
+  SetPartsKinds(table);
+  struct SRestore {
+    ~SRestore() { StartPartsKinds(); }
+  } restore;
+
+  EXPECT_EQ(PartsKinds().Count(), kNewSprite + 1);
+  EXPECT_EQ(MakePartsTypeNameList().size(), size_t(kNewSprite + 1));
+  EXPECT_EQ(FindPartsTypeCode(SJIS("試験ボックス")), kNewWidget);
+  EXPECT_EQ(FindPartsTypeCode(SJIS("負")), kNewSprite + 1);
+  EXPECT_EQ(GetPartsTypeName(kNewSprite), SJIS("試験パーツ"));
+  EXPECT_TRUE(IsViewType(kNewWidget) && IsWidgetType(kNewWidget) && !IsSpriteType(kNewWidget));
+  EXPECT_TRUE(IsSpriteType(kNewSprite) && !IsViewType(kNewSprite));
+  EXPECT_FALSE(IsViewType(kNewWidget + 1));
+
+  auto source = Make(1);
+  source->SetType(kNewWidget, 1);
+  EXPECT_EQ(source->GetViewType(), kNewWidget);
+  EXPECT_TRUE(source->IsType(kNewWidget, 1));
+  fileimage::CFileImageMaker writer;
+  ASSERT_TRUE(source->Save(writer));
+  auto loaded = Make(2);
+  fileimage::CFileImageAnalyser reader(writer.GetData(), writer.GetSize());
+  ASSERT_TRUE(loaded->Load(kPartsDataVersion, reader));
+  EXPECT_EQ(loaded->GetViewType(), kNewWidget);
+
+  // The new sprite kind goes in a low-level parts' state like any other.
+  auto sprite = Make(3);
+  sprite->SetType(kNewSprite, 2);
+  EXPECT_EQ(sprite->GetViewType(), kPartsTypeLowLevel);
+  EXPECT_EQ(sprite->GetSpriteType(2), kPartsTypeNumeral);
 }
 
 TEST_F(ComponentTest, ParentCyclesFromDamagedDataHangNothing) {
