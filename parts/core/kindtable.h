@@ -1,7 +1,10 @@
 // The kind table: how the parts tree makes the view of a parts and the
 // sprites of its states from their type codes, and the type names.  Core
-// knows no kind by name; each kind folder hands its rows, {type code, type
-// name, make}, and its engine services (spritecontext.h) to the table:
+// makes no kind itself and tells a view code from a sprite code by the
+// table alone (the codes of the engine's own kinds are listed in
+// partsnumber.h only as the numbers saves and dumps keep); each kind folder
+// hands its rows, {type code, type name, make}, and its engine services
+// (spritecontext.h) to the table:
 //   parts/gui/widgetkinds.cpp              views of the widget codes 0-15
 //   parts/sprites/spritekinds.cpp          sprites 17-23, 25, 27, 28
 //   parts/construction/constructionkinds.cpp  sprite 24
@@ -9,7 +12,7 @@
 // The engine's start gathers them (parts/scriptlib/partskinds.h) and hands
 // the filled table to core (SetPartsKinds) before it makes the engine.  A
 // code with no view row gets the parts view (parts/core/partsview.h); a
-// code with no sprite row, or one outside 0-28, gets the sprite of the CG
+// code with no sprite row, or one outside the table, gets the sprite of the CG
 // row (17).  A kind folder may add a kind of a new code: the table grows
 // to the highest code it is handed.
 //

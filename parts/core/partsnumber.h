@@ -51,6 +51,10 @@ constexpr bool IsRegistryNumber(int32_t number) {
 inline constexpr int32_t kPartsDataVersion = 45;
 
 // ---- type codes -----------------------------------------------------------------------
+// The codes of the engine's own kinds, as saves, dumps and script calls
+// carry them.  What a code makes and whether it is a view or a sprite is
+// the kind table's (kindtable.h); a kind folder that adds a kind names its
+// new code in its own header and its row.
 
 enum EPartsType : int32_t {
   kPartsTypeButton = 0,
