@@ -7,7 +7,7 @@
 
 #include "parts/construction/shapesteps.h"
 #include "tests/graphics/sprites/spritefixture.h"
-#include "tests/parts/construction/shapetestsupport.h"
+#include "tests/parts/surface/shapetestsupport.h"
 #include "tests/graphics/shaders/shaderdraw.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "media/surface/surfacefactory.h"
 #include "parts/construction/drawmode.h"
-#include "tests/parts/construction/shapetestsupport.h"
+#include "tests/parts/surface/shapetestsupport.h"
 
 namespace {
 

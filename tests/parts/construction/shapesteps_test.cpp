@@ -8,7 +8,7 @@
 #include "base/sjis.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/construction/shapesteps.h"
-#include "tests/parts/construction/shapetestsupport.h"
+#include "tests/parts/surface/shapetestsupport.h"
 
 namespace {
 

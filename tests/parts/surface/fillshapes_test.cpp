@@ -8,7 +8,7 @@
 #include <set>
 
 #include "parts/surface/fillshapes.h"
-#include "tests/parts/construction/shapetestsupport.h"
+#include "tests/parts/surface/shapetestsupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "parts/surface/polygonpath.h"
 #include "parts/surface/shapeentry.h"
 #include "parts/surface/strokeshapes.h"
-#include "tests/parts/construction/shapetestsupport.h"
+#include "tests/parts/surface/shapetestsupport.h"
 
 namespace {
 

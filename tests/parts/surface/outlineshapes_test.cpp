@@ -9,7 +9,7 @@
 #include "parts/surface/ellipsepointset.h"
 #include "parts/surface/outlineshapes.h"
 #include "parts/surface/shapeentry.h"
-#include "tests/parts/construction/shapetestsupport.h"
+#include "tests/parts/surface/shapetestsupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "parts/surface/coverage.h"
-#include "tests/parts/construction/shapetestsupport.h"
+#include "tests/parts/surface/shapetestsupport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "parts/surface/fillshapes.h"
 #include "parts/surface/polygonpath.h"
 #include "parts/surface/smallpolygonfill.h"
-#include "tests/parts/construction/shapetestsupport.h"
+#include "tests/parts/surface/shapetestsupport.h"
 
 namespace {
 
