@@ -111,15 +111,17 @@ struct SMember<SPath<Outer, Inner>> {
 
 // The field a row names (a member of the model, or a path into one), and its
 // type.
+// (A path is a template parameter object, which some compilers type const.)
 template <auto Field, class M>
 auto& FieldOf(M& model) {
-  if constexpr (std::is_member_object_pointer_v<decltype(Field)>)
+  using Named = std::remove_cv_t<decltype(Field)>;
+  if constexpr (std::is_member_object_pointer_v<Named>)
     return model.*Field;
   else
-    return decltype(Field)::Of(model);
+    return Named::Of(model);
 }
 template <auto Field>
-using FieldType = typename SMember<decltype(Field)>::Field;
+using FieldType = typename SMember<std::remove_cv_t<decltype(Field)>>::Field;
 
 // A field's value from an integer: a bool is true only for 1.
 template <class T>
