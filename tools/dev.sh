@@ -40,7 +40,14 @@ configure() {  # configure <dir> <cmake args...>
 }
 
 build_release() {
-  configure build/release -DCMAKE_BUILD_TYPE=Release -DTAZRE_TESTS=OFF "$@"
+  # The compiler the tests build with, so the game runs what they checked.  A
+  # folder set up with another compiler starts over: CMake would drop the
+  # other settings with the compiler's.
+  if [ -f build/release/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' build/release/CMakeCache.txt; then
+    rm -rf build/release
+  fi
+  configure build/release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+    -DTAZRE_TESTS=OFF "$@"
   cmake --build build/release -j "$JOBS"
 }
 

@@ -22,6 +22,7 @@
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "scene3d/common/errorqueue.h"
+#include "scene3d/resources/resourcemanager.h"
 #include "scene3d/scene/modelengine.h"
 #include "scene3d/scene/modelenginelibrary.h"
 #include "scene3d/scene/sealenginelibraryscenes.h"
