@@ -132,14 +132,10 @@ T FromInt(int32_t value) {
     return T(value);
 }
 
+// An array field as a tuple of integers (a bool as 0 or 1).
 template <auto Field, class Model, std::size_t... I>
 void DumpArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
   writer.WriteInts(key, {int32_t(FieldOf<Field>(model)[I])...});
-}
-
-template <auto Field, class Model, std::size_t... I>
-void DumpBoolArray(const Model& model, CDumpWriter& writer, const std::string& key, std::index_sequence<I...>) {
-  writer.WriteInts(key, {(FieldOf<Field>(model)[I] ? 1 : 0)...});
 }
 
 }  // namespace widgetkeys
@@ -274,10 +270,13 @@ struct SWidgetKeyRows {
         {}};
   }
 
-  // An integer array field as one tuple, every element read with the default.
-  template <auto Field>
-  static SWidgetKey<Model> IntArrayKey(const std::string& key, int32_t defaultValue) {
+  // An array field as one tuple (a bool element dumps as 0 or 1 and reads
+  // true only for 1); an absent element reads as the default, or keeps its
+  // value.
+  template <auto Field, bool kKeep>
+  static SWidgetKey<Model> ArrayKey(const std::string& key, int32_t defaultValue) {
     using Array = widgetkeys::FieldType<Field>;
+    using Element = std::remove_extent_t<Array>;
     constexpr std::size_t kCount = std::extent_v<Array>;
     return {
         EWidgetKeyKind::kInts,
@@ -289,52 +288,30 @@ struct SWidgetKeyRows {
         },
         [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
           const common::CEXArrayReader array(tree.GetArray(row.key));
-          for (std::size_t i = 0; i < kCount; ++i)
-            At<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]);
+          for (std::size_t i = 0; i < kCount; ++i) {
+            const int32_t absent = kKeep ? int32_t(At<Field>(model)[i]) : row.defaults[0];
+            At<Field>(model)[i] = widgetkeys::FromInt<Element>(array.GetInt(int(i), absent));
+          }
         },
         {}};
+  }
+
+  // An integer array field as one tuple, every element read with the default.
+  template <auto Field>
+  static SWidgetKey<Model> IntArrayKey(const std::string& key, int32_t defaultValue) {
+    return ArrayKey<Field, false>(key, defaultValue);
   }
 
   // The same, every element keeping its value when absent.
   template <auto Field>
   static SWidgetKey<Model> IntArrayKeepKey(const std::string& key) {
-    using Array = widgetkeys::FieldType<Field>;
-    constexpr std::size_t kCount = std::extent_v<Array>;
-    return {
-        EWidgetKeyKind::kInts,
-        key,
-        {},
-        0.0f,
-        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          widgetkeys::DumpArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
-        },
-        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          const common::CEXArrayReader array(tree.GetArray(row.key));
-          for (std::size_t i = 0; i < kCount; ++i)
-            At<Field>(model)[i] = array.GetInt(int(i), At<Field>(model)[i]);
-        },
-        {}};
+    return ArrayKey<Field, true>(key, 0);
   }
 
   // A bool array field as a tuple of 0 and 1, an element true only for 1.
   template <auto Field>
   static SWidgetKey<Model> BoolArrayKey(const std::string& key, int32_t defaultValue) {
-    using Array = widgetkeys::FieldType<Field>;
-    constexpr std::size_t kCount = std::extent_v<Array>;
-    return {
-        EWidgetKeyKind::kInts,
-        key,
-        {defaultValue},
-        0.0f,
-        [](const Model& model, CDumpWriter& writer, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          widgetkeys::DumpBoolArray<Field>(model, writer, row.key, std::make_index_sequence<kCount>());
-        },
-        [](Model& model, const common::CEXTreeReader& tree, const SWidgetKey<Model>& row, const SWidgetKeyContext&) {
-          const common::CEXArrayReader array(tree.GetArray(row.key));
-          for (std::size_t i = 0; i < kCount; ++i)
-            At<Field>(model)[i] = array.GetInt(int(i), row.defaults[0]) == 1;
-        },
-        {}};
+    return ArrayKey<Field, false>(key, defaultValue);
   }
 
   // The text look; an absent key reads as the size, the colour given here, or
