@@ -12,6 +12,23 @@
 
 namespace partsengine {
 
+namespace {
+
+// A sprite's surface area as four values; false without the sprite.
+template <class TSprite>
+bool ReadSurfaceArea(const TSprite* sprite, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+  if (!sprite)
+    return false;
+  const common::CRect& area = sprite->GetSurfaceArea();
+  x = area.position.x;
+  y = area.position.y;
+  width = area.size.width;
+  height = area.size.height;
+  return true;
+}
+
+}  // namespace
+
 CCGSprite* CGUIPartsView::GetCGSprite(int32_t state) {
   return static_cast<CCGSprite*>(SpriteOfType(kSpriteTypeCG, state));
 }
@@ -42,15 +59,7 @@ bool CGUIPartsView::SetCGSurfaceArea(int32_t x, int32_t y, int32_t width, int32_
 }
 
 bool CGUIPartsView::GetCGSurfaceArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t state) {
-  CCGSprite* sprite = GetCGSprite(state);
-  if (!sprite)
-    return false;
-  const common::CRect& area = sprite->GetSurfaceArea();
-  x = area.position.x;
-  y = area.position.y;
-  width = area.size.width;
-  height = area.size.height;
-  return true;
+  return ReadSurfaceArea(GetCGSprite(state), x, y, width, height);
 }
 
 CRectangleDetectionSprite* CGUIPartsView::GetDetectionSprite(int32_t state) {
@@ -91,15 +100,7 @@ bool CGUIPartsView::SetDetectionSurfaceArea(int32_t x, int32_t y, int32_t width,
 
 bool CGUIPartsView::GetDetectionSurfaceArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height,
                                             int32_t state) {
-  CRectangleDetectionSprite* sprite = GetDetectionSprite(state);
-  if (!sprite)
-    return false;
-  const common::CRect& area = sprite->GetSurfaceArea();
-  x = area.position.x;
-  y = area.position.y;
-  width = area.size.width;
-  height = area.size.height;
-  return true;
+  return ReadSurfaceArea(GetDetectionSprite(state), x, y, width, height);
 }
 
 CLoopCGSprite* CGUIPartsView::GetLoopCGSprite(int32_t state) {
