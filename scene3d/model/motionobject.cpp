@@ -89,13 +89,8 @@ bool CMotionObject::CreateDeviceObjects(IGraphEngine* engine) {
   CConstMeshList* list = m_constMeshList.Get();
   if (list == nullptr || m_polyData.IsNull())
     return false;
-  if (!list->IsBuffersBuilt()) {
-    if (!list->CreateVertexBuffer(*m_polyData.Get(), list->GetMaterialTable().AnyNormalMap(), list->IsSkinning(),
-                                  engine) ||
-        !list->CreateIndexBuffer(engine))
-      return false;
-    list->SetBuffersBuilt(true);
-  }
+  if (!list->BuildBuffersOnce(*m_polyData.Get(), engine))
+    return false;
   if (!m_boneGizmos.Build(static_cast<int32_t>(m_polyData->bones.size()), engine))
     return false;
   m_built = true;

@@ -188,4 +188,13 @@ bool CConstMeshList::IsValid() const {
   return vertices != nullptr && vertices->IsCreated() && vertices->IsFilled();
 }
 
+bool CConstMeshList::BuildBuffersOnce(const CPolyData& polyData, IGraphEngine* engine) {
+  if (m_buffersBuilt)
+    return true;
+  if (!CreateVertexBuffer(polyData, m_materials.AnyNormalMap(), m_skinning, engine) || !CreateIndexBuffer(engine))
+    return false;
+  m_buffersBuilt = true;
+  return true;
+}
+
 }  // namespace sealengine

@@ -99,8 +99,10 @@ public:
   CMeshBuffers& GetBuffers() { return m_buffers; }
   const CMeshBuffers& GetBuffers() const { return m_buffers; }
   bool IsSkinning() const { return m_skinning; }
-  bool IsBuffersBuilt() const { return m_buffersBuilt; }
-  void SetBuffersBuilt(bool built) { m_buffersBuilt = built; }
+  // Creates the vertex buffer (with tangents when a material has a normal
+  // map, skinned as the list is) and the index buffer the first time it is
+  // asked; the objects drawing the list share them.  False when either fails.
+  bool BuildBuffersOnce(const CPolyData& polyData, IGraphEngine* engine);
 
 private:
   CMeshMaterialTable m_materials;

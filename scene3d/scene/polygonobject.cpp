@@ -39,13 +39,8 @@ bool CPolyObject::CreateDeviceObjects(IGraphEngine* engine) {
   CConstMeshList* list = m_constMeshList.Get();
   if (list == nullptr || m_polyData.IsNull())
     return false;
-  if (!list->IsBuffersBuilt()) {
-    if (!list->CreateVertexBuffer(*m_polyData.Get(), list->GetMaterialTable().AnyNormalMap(), list->IsSkinning(),
-                                  engine) ||
-        !list->CreateIndexBuffer(engine))
-      return false;
-    list->SetBuffersBuilt(true);
-  }
+  if (!list->BuildBuffersOnce(*m_polyData.Get(), engine))
+    return false;
   m_built = true;
   return true;
 }
