@@ -20,8 +20,11 @@ bool LeakSuppressionsLinked() { return true; }
 #ifdef TAZRE_LEAK_CHECKED
 extern "C" const char* __lsan_default_suppressions() {
   // fontconfig's configuration parser loses a few bytes of its rule sets once
-  // per process, when the system configuration is first read.
-  return "leak:libfontconfig.so\n";
+  // per process, when the system configuration is first read.  libdbus loses
+  // one buffer (about a kilobyte) once per process when SDL's video start
+  // under X asks the session bus about the screen saver and input methods.
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
 }
 
 // The list is part of the build, not news for every run.

@@ -3,9 +3,13 @@
 #   tools/dev.sh sample   install what is missing, build, play the sample game
 #   tools/dev.sh test     install what is missing, build, run every test
 #   tools/dev.sh bench    release build of the benchmarks, then run them
+#   tools/dev.sh loaded [N]  build as test does, then run the tests N times
+#                         (default 3) beside one busy loop per core; with
+#                         TEST_CPUS=0,1 the tests run on those cores only and
+#                         the busy loops on every other core
 #   tools/dev.sh deps     only install what is missing
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ROOT=$PWD
 JOBS=${JOBS:-$(nproc)}
 
@@ -187,6 +191,53 @@ test() {
   printf '%5d s  all\n' $((SECONDS - began))
 }
 
+loaded() {
+  # The test stages on a machine that is busy with other work: every outcome
+  # that leans on wall-clock time shows here first.
+  local runs=${1:-3} cpus=${TEST_CPUS:-} all load=() run passed=0 began
+  stage "dependencies" deps
+  stage "build: sanitizers, tests and fuzz targets" main_build
+  stage "build: switch dispatch" switch_build
+  all=$(seq 0 $(($(nproc --all) - 1)))
+  local runner=()
+  if [ -n "$cpus" ]; then
+    runner=(taskset -c "$cpus")
+    JOBS=$(taskset -c "$cpus" nproc)
+  fi
+  local cpu
+  for cpu in $all; do
+    if [ -n "$cpus" ] && [[ ",$(expand_cpus "$cpus")," == *",$cpu,"* ]]; then
+      continue
+    fi
+    taskset -c "$cpu" sh -c 'exec yes >/dev/null' &
+    load+=($!)
+  done
+  trap 'kill "${load[@]}" 2>/dev/null || true' EXIT
+  echo "== ${#load[@]} busy loops; tests on ${cpus:-every core} with $JOBS jobs"
+  for run in $(seq "$runs"); do
+    began=$SECONDS
+    if "${runner[@]}" env JOBS="$JOBS" bash -c 'source tools/dev.sh --source && switch_dispatch && fuzz_smoke && unit_tests'; then
+      passed=$((passed + 1))
+      echo "== loaded run $run: passed in $((SECONDS - began)) s"
+    else
+      echo "== loaded run $run: FAILED after $((SECONDS - began)) s"
+    fi
+  done
+  kill "${load[@]}" 2>/dev/null || true
+  echo "== $passed of $runs loaded runs passed"
+  [ "$passed" -eq "$runs" ]
+}
+
+expand_cpus() {  # expand_cpus 0,2-4 -> 0,2,3,4
+  local part out=()
+  IFS=, read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then out+=($(seq "${part%-*}" "${part#*-}")); else out+=("$part"); fi
+  done
+  local IFS=,
+  echo "${out[*]}"
+}
+
 bench() {
   deps
   build_release -DTAZRE_BENCH=ON
@@ -196,9 +247,11 @@ bench() {
 cmd=${1:-}
 shift || true
 case "$cmd" in
+  --source) return 0 ;;  # the functions only, for a loaded run's stages
   deps) deps ;;
   sample) sample ;;
   test) test ;;
+  loaded) loaded "$@" ;;
   bench) bench "$@" ;;
-  *) echo "usage: tools/dev.sh sample|test|bench|deps" >&2; exit 2 ;;
+  *) echo "usage: tools/dev.sh sample|test|loaded [N]|bench|deps" >&2; exit 2 ;;
 esac

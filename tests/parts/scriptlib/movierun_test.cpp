@@ -6,7 +6,11 @@
 // and play runs through the pictures in order to the last one, however many
 // frames pass between two reads.  A movie with sound plays on the engine's
 // own mixer under SDL's disk driver, whose recording holds the sound, and
-// shows each of its pictures in its time on the sound's clock.
+// shows each of its pictures in its time on the sound's clock.  That clock
+// runs in real time, so the program draws the movie and reads the screen
+// once before it plays (the first draw and capture are the slow ones), the
+// picture in the middle stands for two seconds, and the screen is read once
+// more after the end for the last one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,7 +37,9 @@ using testsupport::SConsoleRun;
 
 constexpr int kMovieRunViewWidth = 1280;
 constexpr int kMovieRunPictureCount = 6;
-constexpr int kMovieRunStep = 150;  // milliseconds between pictures
+// Milliseconds between pictures: wide enough that a loop slowed to a read
+// every half second by a loaded machine still sees the pictures change.
+constexpr int kMovieRunStep = 500;
 // Where the program reads the movie: inside the 64 x 32 picture placed at
 // (100, 100).
 constexpr int kMovieRunProbe = (100 + 16) * kMovieRunViewWidth + 100 + 32;
@@ -131,6 +137,9 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
   ASSERT_EQ(played.size() % 2, 1u) << run.output;
   int last = 0;
   int seen = 0;
+  std::string reads;  // "time:picture" of every read, for the message
+  for (size_t i = 0; i + 1 < played.size(); i += 2)
+    reads += played[i + 1] + ":" + std::to_string(MovieRunPictureOf(played[i])) + " ";
   for (size_t i = 0; i + 1 < played.size(); i += 2) {
     const int picture = MovieRunPictureOf(played[i]);
     const int time = std::stoi(played[i + 1]);
@@ -142,7 +151,7 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
   }
   EXPECT_EQ(MovieRunPictureOf(played.back()), kMovieRunPictureCount - 1) << "the last picture stays at the end";
   seen += MovieRunPictureOf(played.back()) != last ? 1 : 0;
-  EXPECT_GE(seen, 2) << "pictures changed only " << seen << " times in play";
+  EXPECT_GE(seen, 2) << "pictures changed only " << seen << " times in play; reads " << reads;
 }
 
 TEST(PartsEngineMovieRun, AMovieWithSoundShowsEveryPictureAndPlaysItsSoundToItsEnd) {
@@ -154,16 +163,20 @@ TEST(PartsEngineMovieRun, AMovieWithSoundShowsEveryPictureAndPlaysItsSoundToItsE
   settings.effects = 1.0f;
   settings.movie = 1.0f;
   game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
-  // 1.2 s of a stereo ramp at 44100 Hz under three pictures: I, P, and an
-  // I picture that, as the last, is never followed by another and so never
-  // settled.
+  // 3 s of a stereo ramp at 44100 Hz under three pictures: I, P, and an I
+  // picture that, as the last, is never followed by another and so never
+  // settled.  The P picture stands for two seconds, so that even a loop
+  // slowed to a read a second by a loaded machine reads it.
+  constexpr int kLength = 3000;
+  const uint32_t pictureTimes[] = {0, 500, 2500};
   wavwriter::SWave sound;
-  sound.pcm = wavwriter::Pcm16(wavwriter::Ramp(52920, 2, -20000, 1));
+  sound.pcm = wavwriter::Pcm16(wavwriter::Ramp(44100 * kLength / 1000, 2, -20000, 1));
   const int shownPictures[] = {0, 3, 5};
   std::vector<apegwriter::SFlatPicture> pictures;
   for (int i = 0; i < 3; ++i)
-    pictures.push_back({i == 1 ? 'P' : 'I', uint32_t(400 * i), MovieRunLuma(shownPictures[i]), i != 1});
-  const apegwriter::Bytes movie = apegwriter::WriteFlatMovie(64, 32, pictures, 1200, wavwriter::Write(sound)).file;
+    pictures.push_back({i == 1 ? 'P' : 'I', pictureTimes[i], MovieRunLuma(shownPictures[i]), i != 1});
+  const apegwriter::Bytes movie =
+      apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(kLength), wavwriter::Write(sound)).file;
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
 
   const std::string declarations =
@@ -174,8 +187,12 @@ TEST(PartsEngineMovieRun, AMovieWithSoundShowsEveryPictureAndPlaysItsSoundToItsE
            MovieRunCall("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" +
            MovieRunCall("SetPartsPos"),
        {"true"}},
-      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieLength") + ShowInt(), {"1200"}},
-      {"  Push 100\n  Push 0\n  Push 1\n" + MovieRunCall("PlayPartsMovie") + ShowBool(), {"true"}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieLength") + ShowInt(), {std::to_string(kLength)}},
+      // A frame drawn and the screen read before the movie plays: the first
+      // of each is the slow one.
+      {MovieRunFrames(1) + PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" +
+           "  Push 100\n  Push 0\n  Push 1\n" + MovieRunCall("PlayPartsMovie") + ShowBool(),
+       {"true"}},
       {"  Push 100\n  Push 1\n" + MovieRunCall("IsPartsMovieFinished") + ShowBool(), {"false"}},
       // Frames every 20 ms, each one read from the screen with the movie
       // time after it, until the sound, and so the movie, has ended.
@@ -183,7 +200,9 @@ TEST(PartsEngineMovieRun, AMovieWithSoundShowsEveryPictureAndPlaysItsSoundToItsE
            "  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt() + "  Push 100\n  Push 1\n" +
            MovieRunCall("IsPartsMovieFinished") + "  JumpIfZero SoundLoop\n",
        {}},
-      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt(), {"1200"}},
+      // The screen once more after the end: the last picture stays.
+      {MovieRunFrames(1) + MovieRunReadScreen(), {""}},
+      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt(), {std::to_string(kLength)}},
       {"  Push 100\n  Push 1\n" + MovieRunCall("ReleasePartsMovie") + ShowBool(), {"true"}},
   };
   const std::string recording = game.Home().HostPath() + "/mix.raw";
@@ -198,19 +217,23 @@ TEST(PartsEngineMovieRun, AMovieWithSoundShowsEveryPictureAndPlaysItsSoundToItsE
   // the play loop between the fourth step's and the fifth step's.
   const std::vector<std::string> shown = testsupport::ShownTexts(run.output);
   const std::vector<std::string> expected = ShownBy(steps);
-  ASSERT_EQ(expected.size(), 6u);
+  ASSERT_EQ(expected.size(), 7u);
   ASSERT_GE(shown.size(), expected.size() + 2) << run.output;
-  const size_t loopEnd = shown.size() - 2;
+  const size_t loopEnd = shown.size() - 3;
   EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
             std::vector<std::string>(expected.begin(), expected.begin() + 4))
       << run.output;
-  EXPECT_EQ(std::vector<std::string>(shown.begin() + ptrdiff_t(loopEnd), shown.end()),
-            std::vector<std::string>(expected.begin() + 4, expected.end()))
+  EXPECT_EQ(MovieRunPictureOf(shown[loopEnd]), shownPictures[2]) << "the screen after the end";
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + ptrdiff_t(loopEnd) + 1, shown.end()),
+            std::vector<std::string>(expected.begin() + 5, expected.end()))
       << run.output;
   // Every picture shows in its own time, in order, the P picture between
   // the two I pictures included.
   ASSERT_EQ((loopEnd - 4) % 2, 0u) << run.output;
   std::vector<int> seen;
+  std::string reads;  // "time:picture" of every read, for the messages
+  for (size_t i = 4; i < loopEnd; i += 2)
+    reads += shown[i + 1] + ":" + std::to_string(MovieRunPictureOf(shown[i])) + " ";
   for (size_t i = 4; i < loopEnd; i += 2) {
     const int picture = MovieRunPictureOf(shown[i]);
     const int time = std::stoi(shown[i + 1]);
@@ -221,15 +244,18 @@ TEST(PartsEngineMovieRun, AMovieWithSoundShowsEveryPictureAndPlaysItsSoundToItsE
     for (int k = 0; k < 3; ++k)
       index = picture == shownPictures[k] ? k : index;
     ASSERT_GE(index, 0) << "at " << time << " ms the screen shows " << shown[i];
-    EXPECT_LE(400 * index, time) << "a picture before its time";
+    EXPECT_LE(int(pictureTimes[index]), time) << "a picture before its time";
     if (seen.empty() || seen.back() != index)
       seen.push_back(index);
   }
   // On a loaded machine the decoding thread may start after the first
-  // picture's time; the P picture and the last one show all the same.
+  // picture's time, and the loop may end before it read the last picture:
+  // the P picture shows all the same, and the last one after the end.
   if (!seen.empty() && seen.front() == 1)
     seen.insert(seen.begin(), 0);
-  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2})) << "the pictures shown in play, in order";
+  if (!seen.empty() && seen.back() == 1)
+    seen.push_back(2);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2})) << "the pictures shown in play, in order; reads " << reads;
 
   // The recording holds the movie's sound from its first sample to its last.
   std::ifstream in(recording, std::ios::binary);
