@@ -98,7 +98,9 @@ fuzz_one() {  # fuzz_one <dir> <target> <seconds>
   mkdir -p "$dir/corpus/$name"
   work=$(mktemp -d)
   echo "fuzz $name (${seconds}s)"
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
+  # The time-out bounds a hang, not speed: a seed that runs an operation to
+  # its work budget takes seconds under the sanitizers on a busy machine.
+  "$target" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=4096 -print_final_stats=0 \
     "$work" "$dir/corpus/$name" >"$dir/$name.log" 2>&1 || touch "$dir/failed/$name"
   rm -rf "$work"
 }
