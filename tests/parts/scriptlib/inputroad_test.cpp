@@ -284,6 +284,45 @@ TEST_F(InputRoadTest, AClickReachesTheScriptOnlyWhileInputIsNotSuspended) {
   (void)ok;
 }
 
+// A parts at the top of a layer, a face for each state: the pointer over
+// it shows the hover face, a press the pressed face, for as long as they
+// last; a parts under it shows the same face.
+TEST_F(InputRoadTest, APartsAtTheTopOfALayerShowsItsHoverAndPressedFaces) {
+  const int32_t face = 12, under = 13;
+  for (int32_t state : {1, 2, 3}) {
+    Call("SetPartsDetectionRectSize", h.Args().Int(face).Int(100).Int(40).Int(state));
+    Call("SetPartsDetectionRectSize", h.Args().Int(under).Int(10).Int(10).Int(state));
+  }
+  Call("SetPartsPos", h.Args().Int(face).Float(200.0f).Float(100.0f));
+  Call("SetPartsClickable", h.Args().Int(face).Bool(true));
+  Call("AddPartsChild", h.Args().Int(face).Int(under));
+  Call("SetPartsPos", h.Args().Int(under).Float(300.0f).Float(200.0f));
+  auto state = [&](int32_t parts) { return Int("GetPartsState", h.Args().Int(parts)); };
+  Frame();
+  EXPECT_EQ(state(face), 1);
+  EXPECT_EQ(state(under), 1);
+
+  PointAtView(220, 120);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_EQ(state(face), 2) << "hovered, frame " << i;
+    EXPECT_EQ(state(under), 2) << "hovered, frame " << i;
+  }
+  Push(platform::EEventKind::MouseDown, platform::vk::kLButton);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_EQ(state(face), 3) << "held, frame " << i;
+    EXPECT_EQ(state(under), 3) << "held, frame " << i;
+  }
+  Push(platform::EEventKind::MouseUp, platform::vk::kLButton);
+  Frame();
+  EXPECT_EQ(state(face), 2);
+  PointAtView(600, 400);
+  Frame();
+  EXPECT_EQ(state(face), 1);
+  EXPECT_EQ(state(under), 1);
+}
+
 TEST_F(InputRoadTest, TwoQuickClicksAreADoubleClick) {
   Button("ok", 200, 100);
   PointAtView(210, 110);
