@@ -416,7 +416,10 @@ void CGUIControllerStack::ApplySuspendCount(bool reset) {
 void CGUIControllerStack::SuspendInput() {
   if (m_suspendCount < INT32_MAX)
     ++m_suspendCount;
-  ForEachController([](CGUIController& controller) { controller.ClearLayerFocus(); });
+  ForEachController([](CGUIController& controller) {
+    controller.ClearLayerFocus();
+    controller.Input().ReleaseFaces();
+  });
   ApplySuspendCount(true);
 }
 

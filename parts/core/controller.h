@@ -174,8 +174,9 @@ public:
   // ---- input ------------------------------------------------------------------------
   // The script's suspend count: every layer takes input while it is 0.
   // SuspendInput counts up and turns every layer's input off, letting go of
-  // hover and focus but keeping the mouse buttons held now as seen, so a
-  // button held across the change does not click.  ResumeInput counts down,
+  // hover and focus (a hovered or pressed parts shows its normal state
+  // again) but keeping the mouse buttons held now as seen, so a button held
+  // across the change does not click.  ResumeInput counts down,
   // never below 0, and at 0 turns every layer's input back on the same way.
   void SuspendInput();
   void ResumeInput();

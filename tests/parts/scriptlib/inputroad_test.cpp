@@ -323,6 +323,48 @@ TEST_F(InputRoadTest, APartsAtTheTopOfALayerShowsItsHoverAndPressedFaces) {
   EXPECT_EQ(state(under), 1);
 }
 
+// Suspending input lets go of a hovered or held parts' face at once, and
+// it stays normal while input is off; a button held across the suspend
+// stays seen and does not click.
+TEST_F(InputRoadTest, SuspendingInputLetsGoOfTheHoverAndPressedFaces) {
+  const int32_t face = 12;
+  m_names.emplace_back("face", face);
+  for (int32_t state : {1, 2, 3})
+    Call("SetPartsDetectionRectSize", h.Args().Int(face).Int(100).Int(40).Int(state));
+  Call("SetPartsPos", h.Args().Int(face).Float(200.0f).Float(100.0f));
+  Call("SetPartsClickable", h.Args().Int(face).Bool(true));
+  auto state = [&] { return Int("GetPartsState", h.Args().Int(face)); };
+  Frame();
+  PointAtView(220, 120);
+  Frame();
+  ASSERT_EQ(state(), 2);
+  Read();
+  Call("SuspendInput");
+  EXPECT_EQ(state(), 1) << "hovered";
+  Frame();
+  Frame();
+  EXPECT_EQ(state(), 1) << "hovered, suspended";
+  Call("ResumeInput");
+  Frame();
+  EXPECT_EQ(state(), 2) << "resumed under the pointer";
+
+  Push(platform::EEventKind::MouseDown, platform::vk::kLButton);
+  Frame();
+  ASSERT_EQ(state(), 3);
+  Call("SuspendInput");
+  EXPECT_EQ(state(), 1) << "held";
+  Frame();
+  EXPECT_EQ(state(), 1) << "held, suspended";
+  Call("ResumeInput");
+  Frame();
+  EXPECT_EQ(state(), 2) << "still held after the resume: hovered, not pressed anew";
+  Push(platform::EEventKind::MouseUp, platform::vk::kLButton);
+  Frame();
+  const Messages read = Read();
+  EXPECT_FALSE(HasEvent(read, "face", kEventMouseClick)) << Text(read);
+  EXPECT_EQ(state(), 2);
+}
+
 TEST_F(InputRoadTest, TwoQuickClicksAreADoubleClick) {
   Button("ok", 200, 100);
   PointAtView(210, 110);
