@@ -25,6 +25,7 @@
 #include "platform/keymap.h"
 #include "platform/textinput.h"
 #include "platform/window.h"
+#include "scriptlibs/system/inputstring.h"
 #include "scriptlibs/system/systemservice.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/parts/scriptlib/partscall.h"
@@ -55,6 +56,9 @@ protected:
     m_services = std::make_unique<testsupport::CSystemServiceRun>(m_system, m_window);
     ASSERT_TRUE(m_services->ready);
     ASSERT_TRUE(partsengine::CreateComponent());
+    // The "InputString" library, through which a fresh text box opens the
+    // input method.
+    ASSERT_TRUE(inputstring::CreateComponent());
     platform::keymap::ReleaseAllKeys();
     // The pointer must be the system's to place.
     Point(2, 2);
@@ -65,6 +69,7 @@ protected:
     Read();
   }
   void TearDown() override {
+    inputstring::DestroyComponent();
     partsengine::DestroyComponent();
     m_services.reset();
     mainsystem::SetMainSystem(nullptr);
@@ -496,6 +501,87 @@ TEST_F(InputRoadTest, TypedTextReachesTheFocusedTextBoxAndLetterKeysReachTheGame
   Key(platform::vk::kA);
   read = Read();
   EXPECT_TRUE(Has(read, LayerKey(kEventKeyPress, platform::vk::kA))) << Text(read);
+}
+
+// A text box that goes while the player composes in it ends its text
+// input and the input method on every road: removed after the script moved
+// the focus or suspended input in the same frame, taken with its spin box
+// or its layer, or replaced with the whole scene.  Letter keys then reach
+// the game again.
+TEST_F(InputRoadTest, TextInputEndsOnEveryRoadThatTakesAFocusedTextBoxAway) {
+  const int32_t saved = h.NewIntArray({});
+  ASSERT_NE(Int("SavePartsData", h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), saved).Bool(true)), 0);
+  struct SRoad {
+    const char* what;
+    bool spinBox;   // the box is the text box of a spin box
+    bool ownLayer;  // the box lies in a layer of its own
+    bool suspend;   // the script suspends input first, else it moves the focus
+    enum { kRemoveBox, kRemoveLayer, kLoadScene } away;
+  };
+  const SRoad roads[] = {
+      {"focus moved, box removed", false, false, false, SRoad::kRemoveBox},
+      {"input suspended, box removed", false, false, true, SRoad::kRemoveBox},
+      {"focus moved, spin box removed", true, false, false, SRoad::kRemoveBox},
+      {"input suspended, spin box removed", true, false, true, SRoad::kRemoveBox},
+      {"focus moved, layer removed", false, true, false, SRoad::kRemoveLayer},
+      {"input suspended, layer removed", false, true, true, SRoad::kRemoveLayer},
+      {"focus moved, scene loaded", false, false, false, SRoad::kLoadScene},
+      {"input suspended, scene loaded", false, false, true, SRoad::kLoadScene},
+  };
+  for (const SRoad& road : roads) {
+    SCOPED_TRACE(road.what);
+    const int32_t layer = road.ownLayer ? Int("CreateLayer", h.Args().Int(0)) : 0;
+    const int32_t box = 150, other = 151;
+    if (road.spinBox)
+      Call("SetSpinBoxSize", h.Args().Int(box).Int(200).Int(30));
+    else
+      Call("SetTextBoxSize", h.Args().Int(box).Int(200).Int(30));
+    Call("SetPartsPos", h.Args().Int(box).Float(100.0f).Float(100.0f));
+    Call("SetButtonSize", h.Args().Int(other).Int(100).Int(40));
+    Call("SetPartsPos", h.Args().Int(other).Float(400.0f).Float(300.0f));
+    Frame();
+    PointAtView(110, 110);
+    Frame();
+    Click();
+    Push(platform::EEventKind::TextEditing, 0, "\xE3\x81\x82");
+    Frame();
+    ASSERT_TRUE(m_window->InputString().IsComposing());
+    ASSERT_TRUE(platform::SystemTextInput().IsActive());
+    // (A fresh text box opens the input method; a spin box's holds a number.)
+    ASSERT_EQ(m_window->InputString().IsIMEOpen(), !road.spinBox);
+    Read();
+
+    // One frame: the focus or the input goes first, then the box.
+    if (road.suspend)
+      Call("SuspendInput");
+    else
+      Call("SetPartsFocus", h.Args().Int(other));
+    switch (road.away) {
+      case SRoad::kRemoveBox:
+        Call("RemoveParts", h.Args().Int(box));
+        break;
+      case SRoad::kRemoveLayer:
+        Call("RemoveLayer", h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), h.NewIntArray({})).Int(layer));
+        break;
+      case SRoad::kLoadScene:
+        ASSERT_NE(Int("LoadPartsData", h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), saved)), 0);
+        break;
+    }
+    Frame();
+    Frame();
+    EXPECT_FALSE(Int("ExistsParts", h.Args().Int(box)));
+    EXPECT_FALSE(m_window->InputString().IsIMEOpen());
+    EXPECT_FALSE(m_window->InputString().IsComposing());
+    EXPECT_FALSE(platform::SystemTextInput().IsActive());
+    if (road.suspend)
+      Call("ResumeInput");
+    Read();
+    Key(platform::vk::kA);
+    const Messages read = Read();
+    EXPECT_TRUE(Has(read, LayerKey(kEventKeyPress, platform::vk::kA))) << Text(read);
+    Call("RemoveParts", h.Args().Int(other));
+    Frame();
+  }
 }
 
 TEST_F(InputRoadTest, TheScriptMovesTheFocusOnAKeyPress) {
