@@ -584,6 +584,35 @@ TEST_F(InputRoadTest, TextInputEndsOnEveryRoadThatTakesAFocusedTextBoxAway) {
   }
 }
 
+// Forty kana composed, shown whole at the caret, then committed whole into
+// the box.
+TEST_F(InputRoadTest, AFortyKanaCompositionIsShownAndCommittedWhole) {
+  const int32_t box = 150;
+  Call("SetTextBoxSize", h.Args().Int(box).Int(600).Int(30));
+  Call("SetPartsPos", h.Args().Int(box).Float(100.0f).Float(100.0f));
+  Frame();
+  PointAtView(120, 110);
+  Frame();
+  Click();
+  ASSERT_TRUE(platform::SystemTextInput().IsActive());
+  std::string kana;  // UTF-8, 120 bytes
+  for (int i = 0; i < 4; ++i)
+    kana += "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A"  // a i u e o
+            "\xE3\x81\x8B\xE3\x81\x8D\xE3\x81\x8F\xE3\x81\x91\xE3\x81\x93";  // ka ki ku ke ko
+  std::string expected;
+  ASSERT_TRUE(common::UTF8ToSJIS(expected, kana));
+  ASSERT_EQ(expected.size(), 80u);
+  Push(platform::EEventKind::TextEditing, 0, kana);
+  Frame();
+  Frame();
+  EXPECT_EQ(std::string(m_window->InputString().GetComposition()), expected);
+  Push(platform::EEventKind::TextEditing, 0, "");
+  Push(platform::EEventKind::TextInput, 0, kana);
+  Frame();
+  Frame();
+  EXPECT_EQ(h.ResultText(Call("GetTextBoxText", h.Args().Int(box))), expected);
+}
+
 TEST_F(InputRoadTest, TheScriptMovesTheFocusOnAKeyPress) {
   const int32_t ok = Button("ok", 200, 100);
   const int32_t cancel = Button("cancel", 200, 200);
