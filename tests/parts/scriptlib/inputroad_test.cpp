@@ -664,6 +664,39 @@ TEST_F(InputRoadTest, DraggingAScrollBarsBarScrollsIt) {
   EXPECT_TRUE(HasEvent(read, "bar", kEventScroll)) << Text(read);
 }
 
+// A list box of 200 rows of 16, taller than the view: placed far above the
+// view's top, or drawn a quarter high, a click low on the screen selects
+// the item under the pointer.
+TEST_F(InputRoadTest, AClickLowOnATallListBoxSelectsTheItemUnderIt) {
+  const int32_t list = 160;
+  m_names.emplace_back("list", list);
+  Call("SetListBoxSize", h.Args().Int(list).Int(200).Int(200 * 16));
+  Call("SetListBoxRowHeight", h.Args().Int(list).Int(16));
+  for (int i = 0; i < 200; ++i)
+    Call("AddListBoxItem", h.Args().Int(list).String("item" + std::to_string(i)));
+  struct SCase {
+    const char* what;
+    float y, scaleY;
+    int32_t selected;  // clicked at view y 400
+  };
+  for (const SCase& c : {SCase{"1000 above the view's top", -1000.0f, 1.0f, 87},
+                         SCase{"drawn a quarter high", 0.0f, 0.25f, 100}}) {
+    SCOPED_TRACE(c.what);
+    Call("SetPartsPos", h.Args().Int(list).Float(100.0f).Float(c.y));
+    Call("SetPartsScaleY", h.Args().Int(list).Float(c.scaleY));
+    Frame();
+    Frame();
+    Read();
+    PointAtView(150, 400);
+    Frame();
+    Click();
+    const Messages read = Read();
+    EXPECT_TRUE(Has(read, "list:" + std::to_string(kEventSelected) + "(" + std::to_string(c.selected) + ",0,0)"))
+        << Text(read);
+    EXPECT_EQ(Int("GetListBoxSelectedIndex", h.Args().Int(list)), c.selected);
+  }
+}
+
 TEST_F(InputRoadTest, AComboBoxsListIsChosenByKeys) {
   const int32_t combo = 170;
   m_names.emplace_back("combo", combo);
