@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,14 @@ bool TranslateEvent(const SDL_Event& in, SEvent& out) {
       out.kind = EEventKind::TextEditing;
       out.text = in.edit.text;
       return true;
+    case SDL_TEXTEDITING_EXT:
+      // A composition too long for the plain event; the receiver owns the
+      // text.
+      out.kind = EEventKind::TextEditing;
+      if (in.editExt.text != nullptr)
+        out.text = in.editExt.text;
+      SDL_free(in.editExt.text);
+      return true;
     default:
       return false;
   }
@@ -184,12 +193,34 @@ uint8_t MouseButtonOfVirtualKey(int virtualKey) {
   }
 }
 
-// SDL's text events hold at most 31 bytes and a zero.
+// SDL's plain text events hold at most 31 bytes and a zero.
 bool CopyEventText(const std::string& text, char* out, size_t capacity) {
   if (text.size() >= capacity)
     return false;
   std::memcpy(out, text.c_str(), text.size() + 1);
   return true;
+}
+
+bool ExtendedTextOn() { return SDL_GetHintBoolean(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, SDL_FALSE) == SDL_TRUE; }
+
+// The text in pieces of at most `most` bytes, each ending on a whole UTF-8
+// character (a character longer than a piece is cut).
+std::vector<std::string> SplitText(const std::string& text, size_t most) {
+  std::vector<std::string> pieces;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t length = std::min(most, text.size() - at);
+    if (at + length < text.size()) {
+      size_t whole = length;
+      while (whole > 0 && (static_cast<uint8_t>(text[at + whole]) & 0xC0) == 0x80)
+        --whole;
+      if (whole > 0)
+        length = whole;
+    }
+    pieces.push_back(text.substr(at, length));
+    at += length;
+  }
+  return pieces;
 }
 
 }  // namespace
@@ -242,10 +273,31 @@ bool PushSystemEvent(const SEvent& event) {
     case EEventKind::TextInput:
       out.type = SDL_TEXTINPUT;
       out.text.windowID = windowID;
+      if (event.text.size() >= sizeof out.text.text && ExtendedTextOn()) {
+        // Long committed text comes as several events, as SDL sends it.
+        for (const std::string& piece : SplitText(event.text, sizeof out.text.text - 1)) {
+          if (!CopyEventText(piece, out.text.text, sizeof out.text.text) || SDL_PushEvent(&out) != 1)
+            return false;
+        }
+        return true;
+      }
       if (!CopyEventText(event.text, out.text.text, sizeof out.text.text))
         return false;
       break;
     case EEventKind::TextEditing:
+      if (event.text.size() >= sizeof out.edit.text && ExtendedTextOn()) {
+        // A long composition comes whole in the extended event, whose text
+        // the receiver frees.
+        out.type = SDL_TEXTEDITING_EXT;
+        out.editExt.windowID = windowID;
+        out.editExt.text = SDL_strdup(event.text.c_str());
+        if (out.editExt.text == nullptr)
+          return false;
+        if (SDL_PushEvent(&out) == 1)
+          return true;
+        SDL_free(out.editExt.text);
+        return false;
+      }
       out.type = SDL_TEXTEDITING;
       out.edit.windowID = windowID;
       if (!CopyEventText(event.text, out.edit.text, sizeof out.edit.text))

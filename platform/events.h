@@ -118,7 +118,10 @@ bool TakeInjectedEvent(SEvent& event);
 // composed text, a wheel turn) and put on the system's queue, so the
 // window's PollEvent takes it and translates it as it does the user's.
 // False without the system's video or for an event it has no form for
-// (the pointer's position is the window's SetCursorPos).
+// (the pointer's position is the window's SetCursorPos).  Text longer than
+// SDL's plain text events hold goes as SDL sends it under its extended-text
+// hint (video.h): a composition in one extended editing event, committed
+// text in several text events; without the hint it has no form.
 bool PushSystemEvent(const SEvent& event);
 
 }  // namespace platform

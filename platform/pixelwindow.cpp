@@ -29,6 +29,8 @@ uint32_t EventWindowId(const SDL_Event& event) {
       return event.key.windowID;
     case SDL_TEXTEDITING:
       return event.edit.windowID;
+    case SDL_TEXTEDITING_EXT:
+      return event.editExt.windowID;
     case SDL_TEXTINPUT:
       return event.text.windowID;
     case SDL_MOUSEMOTION:

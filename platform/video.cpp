@@ -23,6 +23,10 @@ std::string ChooseVideoDriver(EnvironmentReader get) {
 }
 
 bool InitVideo() {
+  // Typed text whole: a composition too long for SDL's plain editing event
+  // comes as one extended event, and long committed text as several text
+  // events, instead of both being cut at 31 bytes.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const std::string driver = ChooseVideoDriver();

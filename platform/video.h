@@ -8,6 +8,9 @@
 //     can be shown, and probing a Wayland compositor that cannot be there
 //     only prints the Wayland library's complaints).
 // When the chosen driver cannot start, the offscreen driver is tried.
+// Text input is asked for whole (SDL's extended text): a long composition
+// arrives in one SDL_TEXTEDITING_EXT event, long committed text in several
+// SDL_TEXTINPUT events.
 #pragma once
 
 #include <cstdlib>

@@ -72,15 +72,30 @@ void CGUIController::NameLayerParts() {
 
 void CGUIController::ReleaseFocus(CGUIComponent& component) {
   CGUIView* view = component.GetView();
+  // The focus of the last refresh whose flag the script cleared since (it
+  // moved the focus or suspended input) has not lost it yet: that comes at
+  // the next refresh, which a parts on its way out does not see.  Its text
+  // input ends here all the same.
+  const bool remembered = IsFocusOfLastRefresh(component);
   if (view && view->IsFocused()) {
     component.ClearFocusInTree();
+    component.RaiseLostFocus();
+  } else if (remembered) {
     component.RaiseLostFocus();
   }
   // A parts on its way out can no longer be locked: its weak reference has
   // expired, and it is forgotten the same way.
-  std::shared_ptr<CGUIComponent> focus = m_focus.lock();
-  if (!focus || focus.get() == &component)
+  if (remembered || !m_focus.lock())
     m_focus.reset();
+}
+
+bool CGUIController::IsFocusOfLastRefresh(const CGUIComponent& component) const {
+  // Compared by owner, which still holds while the parts is being
+  // destroyed and its reference has expired.
+  const std::weak_ptr<const CGUIComponent> self = component.weak_from_this();
+  const std::weak_ptr<const CGUIComponent> none;
+  const auto same = [](const auto& a, const auto& b) { return !a.owner_before(b) && !b.owner_before(a); };
+  return !same(m_focus, none) && same(m_focus, self);
 }
 
 int32_t CGUIController::GetActiveComponentNumber() const {
@@ -416,7 +431,10 @@ void CGUIControllerStack::ApplySuspendCount(bool reset) {
 void CGUIControllerStack::SuspendInput() {
   if (m_suspendCount < INT32_MAX)
     ++m_suspendCount;
-  ForEachController([](CGUIController& controller) { controller.ClearLayerFocus(); });
+  ForEachController([](CGUIController& controller) {
+    controller.ClearLayerFocus();
+    controller.Input().ReleaseFaces();
+  });
   ApplySuspendCount(true);
 }
 

@@ -67,7 +67,9 @@ public:
   // The layer parts' comments, or empty ones without debug names.
   void NameLayerParts();
   // When the component's view has the focus, its subtree's focus is
-  // cleared and it raises LostFocus; a remembered focus on it is dropped.
+  // cleared and it raises LostFocus; so does the layer's focus of the last
+  // refresh whose flag was cleared since (its text input ends with it).  A
+  // remembered focus on it is dropped.
   void ReleaseFocus(CGUIComponent& component);
   // The number of the focused parts at the last refresh; 0 when none.
   int32_t GetActiveComponentNumber() const;
@@ -85,6 +87,9 @@ public:
 
 private:
   void RefreshFocus();
+  // The parts is the focus the last refresh found, also while it is being
+  // destroyed.
+  bool IsFocusOfLastRefresh(const CGUIComponent& component) const;
 
   std::shared_ptr<CGUIComponent> m_root;
   CPartsListTable* m_registry;
@@ -174,8 +179,9 @@ public:
   // ---- input ------------------------------------------------------------------------
   // The script's suspend count: every layer takes input while it is 0.
   // SuspendInput counts up and turns every layer's input off, letting go of
-  // hover and focus but keeping the mouse buttons held now as seen, so a
-  // button held across the change does not click.  ResumeInput counts down,
+  // hover and focus (a hovered or pressed parts shows its normal state
+  // again) but keeping the mouse buttons held now as seen, so a button held
+  // across the change does not click.  ResumeInput counts down,
   // never below 0, and at 0 turns every layer's input back on the same way.
   void SuspendInput();
   void ResumeInput();

@@ -157,6 +157,11 @@ void CGUIInputController::ClearAll() {
   m_layerDoubleClick.Reset();
 }
 
+void CGUIInputController::ReleaseFaces() {
+  for (const ControllerPtr& controller : m_list)
+    controller->ReleaseFace();
+}
+
 void CGUIInputController::Save(fileimage::CFileImageMaker& writer) const {
   writer.WriteU8(m_enabled ? 1 : 0);
   writer.WriteU8(m_pointerOnScreen ? 1 : 0);

@@ -57,6 +57,9 @@ public:
   // Releases the layer's keys (KeyUp for each), resets the held parts and
   // forgets the button states.
   void ClearAll();
+  // Every parts of the last update that shows the pointer over it or a
+  // button held on it lets go (CPartsController::ReleaseFace).
+  void ReleaseFaces();
 
   // The script's end of a swipe: a running swipe of the swipe target ends
   // (SwipeEnd to its parts) and the target is let go.  Nothing without one.

@@ -133,6 +133,14 @@ void CPartsController::CursorOut() {
   over = false;
 }
 
+void CPartsController::ReleaseFace() {
+  if (!over && !pressed && !dropHover)
+    return;
+  pressed = false;
+  dropHover = false;
+  CursorOut();
+}
+
 // ===========================================================================
 // Drag and drop
 // ===========================================================================

@@ -59,6 +59,10 @@ public:
   // The pointer is over this parts and not hidden by a parts above it.
   void CursorOver();
   void CursorOut();
+  // The pointer and the left button let go of this parts at once (input is
+  // going off): a hovered parts gets MouseLeave, and a parts shown hovered,
+  // pressed or as a drop target shows its normal state again.
+  void ReleaseFace();
 
   // ---- drag and drop ---------------------------------------------------------------
   // `begun` is one of the three drag begun flags.

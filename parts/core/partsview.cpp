@@ -48,10 +48,12 @@ void CGUIPartsView::OnEvent(IEventSender* sender, const IEventArgs& args) {
 void CGUIPartsView::Update(int32_t elapsed, const SPartsDrawState& state, int32_t extraWidth, int32_t extraHeight) {
   CGUIComponent& component = *m_component;
   if (!ownState && component.Model().parentNumber != 0) {
-    // A parts under a parts view shows the parent's state.
+    // A parts under a parts view shows the parent's state.  A layer's root
+    // or auxiliary parts is no such parent: it never takes the pointer, so
+    // the parts at the top of a layer show their own hover and press.
     CPartsListTable* registry = component.GetRegistry();
     CGUIComponent* parent = registry ? registry->FindComponentRaw(component.Model().parentNumber) : nullptr;
-    if (parent) {
+    if (parent && !parent->IsLayerParts()) {
       // (A widget parent keeps its own state to itself.)
       CGUIView* parentView = parent->GetView();
       const int32_t parentType = parentView ? parentView->GetSpriteType(1) : -1;

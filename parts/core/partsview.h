@@ -98,7 +98,8 @@ public:
   // While set, a click on this parts is reported with its top owning parts
   // number; cleared for the base parts of a layer.
   bool clickReport = true;
-  // While clear, a parts under a parts view shows its parent's state.
+  // While clear, a parts under a parts view shows its parent's state (a
+  // layer's root or auxiliary parts is not such a parent).
   bool ownState = false;
 
   // ---- CG sprite (17) -------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "parts/gui/widgetrecord.h"
 #include "parts/sprites/textsprite.h"
 #include "parts/surface/drawstate.h"
+#include "parts/surface/projection.h"
 #include "scriptlibs/system/systemservice.h"
 
 namespace partsengine {
@@ -34,13 +35,33 @@ int32_t SaturateListBoxInt(int64_t value) { return int32_t(std::clamp<int64_t>(v
 // The view height taken when the view's size is unknown.
 constexpr int32_t kListBoxUnknownViewHeight = 2048;
 
-// How many rows of the height can be on the screen at once: a row costs a
-// whole sub-parts, so a box taller than the screen (a saved height may be
-// anything) makes only these; a part row at the top and at the bottom
-// counts.
-int32_t ListBoxRowsThatCanBeSeen(int32_t rowHeight) {
+int32_t ListBoxViewHeight() {
   const int32_t view = systemservice::GetViewHeight();
-  return (view > 0 ? view : kListBoxUnknownViewHeight) / rowHeight + 2;
+  return view > 0 ? view : kListBoxUnknownViewHeight;
+}
+
+// The row slots that can be on the screen at once, for `slots` slots whose
+// first starts at view y `top` and which follow each other every `pitch`
+// view pixels (negative when the box is drawn upside down): a row costs a
+// whole sub-parts, so a box taller than the screen (a saved height may be
+// anything) makes rows only for these.  A part row at the top and at the
+// bottom counts; a row drawn less than a pixel high counts as a pixel.  A
+// box drawn without height (or not at all) takes the slots from its top
+// as if drawn at its own size.
+void ListBoxRowsThatCanBeSeen(int32_t rowHeight, int32_t slots, float top, float pitch, int32_t& first,
+                              int32_t& count) {
+  const double view = ListBoxViewHeight();
+  if (!std::isfinite(top) || !std::isfinite(pitch) || pitch == 0.0f) {
+    first = 0;
+    count = std::min(slots, int32_t(view) / rowHeight + 2);
+    return;
+  }
+  const double step = std::max(std::fabs(double(pitch)), 1.0);
+  count = int32_t(std::min(double(slots), std::floor(view / step) + 2.0));
+  // The slot at the screen's top edge (at its bottom edge when flipped).
+  const double edge = std::min(-double(top) / double(pitch), (view - double(top)) / double(pitch));
+  const double at = std::clamp(std::floor(edge), 0.0, double(slots - count));
+  first = int32_t(at);
 }
 
 // The margin limited to 0..half of the size (a negative size limits to 0).
@@ -316,40 +337,81 @@ void CGUIListBoxView::Update(int32_t elapsed, const SPartsDrawState& state, int3
     m_model.SetSize(width, height);
   m_set.UpdateMouseOver();
   if (m_model.IsChanged())
-    Rebuild();
+    Rebuild(state);
   if (state.shown)
-    UpdateRows();
+    UpdateRows(state);
   m_set.UpdateAll(elapsed, state, extraWidth, extraHeight);
   NotifyCreated();
 }
 
-void CGUIListBoxView::Rebuild() {
-  m_model.SetChanged(false);
-  const int32_t width = m_model.GetWidth();
-  const int32_t rowHeight = m_model.GetUsableRowHeight();
+int32_t CGUIListBoxView::GetRowSlotCount() const {
   const int32_t height = std::max(m_model.GetHeight(), kListBoxMinLayoutHeight);
-  const int32_t visible = std::min(height / rowHeight, m_model.GetItemCount());
-  const int32_t made = std::min(visible, ListBoxRowsThatCanBeSeen(rowHeight));
-  const int32_t mx = LimitListBoxMargin(m_model.GetMarginX(), width);
-  const int32_t my = LimitListBoxMargin(m_model.GetMarginY(), height);
-  const textsurface::CTextSurfaceProperty property = FitListTextProperty(m_model.GetFontProperty(), rowHeight, my);
+  return std::max(std::min(height / m_model.GetUsableRowHeight(), m_model.GetItemCount()), 0);
+}
 
-  while (int32_t(m_rows.size()) < made)
+SListBoxScreenFrame CGUIListBoxView::ScreenFrame(const SPartsDrawState& state) const {
+  int32_t ox = 0, oy = 0;
+  GetWidgetOriginOffset(GetOwner().Model().originMode, m_model.GetWidth(), m_model.GetHeight(), ox, oy);
+  SListBoxScreenFrame frame;
+  frame.left = float(ox);
+  frame.top = float(oy);
+  ProjectPartsPoint(frame.left, frame.top, state.transform.halfScreenWidth, state.transform.halfScreenHeight,
+                    state.transform.matrix, state.GetProjection());
+  frame.left = systemservice::WindowToViewFloat(frame.left);
+  frame.top = systemservice::WindowToViewFloat(frame.top);
+  // The scales the box is drawn at, every parent's included (rotations
+  // left aside): exact, so a box drawn at its own size maps pixel for
+  // pixel.
+  const SPartsTransform& transform = state.transform;
+  frame.unitX = systemservice::WindowToViewFloat(transform.scaleX) * (transform.horizontalFlip ? -1.0f : 1.0f);
+  frame.unitY = systemservice::WindowToViewFloat(transform.scaleY) * (transform.verticalFlip ? -1.0f : 1.0f);
+  return frame;
+}
+
+void CGUIListBoxView::FitRows(const SPartsDrawState& state) {
+  const int32_t rowHeight = m_model.GetUsableRowHeight();
+  const SListBoxScreenFrame frame = ScreenFrame(state);
+  int32_t first = 0, count = 0;
+  ListBoxRowsThatCanBeSeen(rowHeight, GetRowSlotCount(), frame.top, frame.unitY * float(rowHeight), first, count);
+  m_firstRow = first;
+  if (count == int32_t(m_rows.size()))
+    return;
+  const size_t styled = m_rows.size();
+  while (int32_t(m_rows.size()) < count)
     m_rows.push_back(AddSubPart());
-  while (int32_t(m_rows.size()) > made) {
+  while (int32_t(m_rows.size()) > count) {
     CGUIComponent* row = m_rows.back();
     m_rows.pop_back();
     m_set.RemoveComponent(row);
   }
+  for (size_t i = styled; i < m_rows.size(); ++i)
+    StyleRow(*m_rows[i]);
+}
+
+void CGUIListBoxView::StyleRow(CGUIComponent& row) {
+  CTextSprite* text = PartsViewOf(row).GetTextSprite(1);
+  if (text == nullptr)
+    return;
+  const int32_t width = m_model.GetWidth();
+  const int32_t rowHeight = m_model.GetUsableRowHeight();
+  const int32_t height = std::max(m_model.GetHeight(), kListBoxMinLayoutHeight);
+  const int32_t mx = LimitListBoxMargin(m_model.GetMarginX(), width);
+  const int32_t my = LimitListBoxMargin(m_model.GetMarginY(), height);
   const int32_t textWidth = SaturateListBoxInt(int64_t(width) - mx - kListBoxScrollbarWidth);
   const int32_t textHeight = SaturateListBoxInt(int64_t(rowHeight) - 2 * int64_t(my));
-  for (CGUIComponent* row : m_rows) {
-    CTextSprite* text = PartsViewOf(*row).GetTextSprite(1);
-    if (text == nullptr)
-      continue;
-    text->SetTextProperty(property);
-    text->SetTextRect(0, 0, std::max(textWidth, 0), std::max(textHeight, 0));
-  }
+  text->SetTextProperty(FitListTextProperty(m_model.GetFontProperty(), rowHeight, my));
+  text->SetTextRect(0, 0, std::max(textWidth, 0), std::max(textHeight, 0));
+}
+
+void CGUIListBoxView::Rebuild(const SPartsDrawState& state) {
+  m_model.SetChanged(false);
+  const int32_t height = std::max(m_model.GetHeight(), kListBoxMinLayoutHeight);
+  const int32_t visible = GetRowSlotCount();
+  const size_t before = m_rows.size();
+  FitRows(state);
+  // The rows made just now are styled already.
+  for (size_t i = 0; i < std::min(before, m_rows.size()); ++i)
+    StyleRow(*m_rows[i]);
 
   BuildHighlight(*m_selectionHighlight, 255, 100, 100);
   BuildHighlight(*m_cursorHighlight, 255, 200, 200);
@@ -396,11 +458,15 @@ void CGUIListBoxView::BuildBackground(int32_t height) {
   BuildConstruction(view, 1);
 }
 
-bool CGUIListBoxView::RowUnder(float x, float y, float left, float top, int32_t& row) const {
+bool CGUIListBoxView::RowUnder(float x, float y, float left, float top, const SListBoxScreenFrame& frame,
+                               int32_t& row) const {
   row = -1;
+  // In the box's own pixels.
+  x = left + (x - left) / frame.unitX;
+  y = top + (y - top) / frame.unitY;
   const int32_t rowHeight = m_model.GetUsableRowHeight();
   const float right = left + float(int64_t(m_model.GetWidth()) - kListBoxScrollbarWidth);
-  const float bottom = top + float(int64_t(rowHeight) * int64_t(m_rows.size()));
+  const float bottom = top + float(int64_t(rowHeight) * int64_t(GetRowSlotCount()));
   if (!(left <= x && x <= right && top <= y && y <= bottom))
     return false;
   const float index = (y - top) / float(rowHeight) + float(Scrollbar().Model().GetScrollPos());
@@ -409,7 +475,8 @@ bool CGUIListBoxView::RowUnder(float x, float y, float left, float top, int32_t&
   return true;
 }
 
-void CGUIListBoxView::UpdateRows() {
+void CGUIListBoxView::UpdateRows(const SPartsDrawState& state) {
+  FitRows(state);
   CGUIScrollbarView& bar = Scrollbar();
   const int32_t top = bar.Model().GetScrollPos();
   const int32_t rowHeight = m_model.GetUsableRowHeight();
@@ -430,7 +497,7 @@ void CGUIListBoxView::UpdateRows() {
       int32_t mouseX = 0, mouseY = 0;
       ReadInputPointer(mouseX, mouseY);
       overRows = RowUnder(float(systemservice::WindowToViewInt(mouseX)), float(systemservice::WindowToViewInt(mouseY)),
-                          sx, sy, row);
+                          sx, sy, ScreenFrame(state), row);
     }
     // Over the rows but past the items the cursor stays where it was.
     if (!overRows)
@@ -481,16 +548,18 @@ void CGUIListBoxView::UpdateRows() {
   m_background->Model().x = float(ox);
   m_background->Model().y = float(oy);
 
+  // The rows made stand on the slots that can be seen.
   const int32_t count = m_model.GetItemCount();
   for (size_t i = 0; i < m_rows.size(); ++i) {
     CGUIComponent& row = *m_rows[i];
+    const int64_t slot = int64_t(m_firstRow) + int64_t(i);
     if (count != 0) {
-      const int64_t index = int64_t(top) + int64_t(i);
+      const int64_t index = int64_t(top) + slot;
       if (CTextSprite* text = PartsViewOf(row).GetTextSprite(1))
         text->SetText(index < count ? m_model.GetItem(int32_t(index)) : std::string());
     }
     row.Model().x = float(int64_t(mx) + ox);
-    row.Model().y = float(int64_t(i) * rowHeight + oy + my);
+    row.Model().y = float(slot * rowHeight + oy + my);
     row.Model().pointerPassesThrough = true;
   }
 
@@ -512,10 +581,11 @@ void CGUIListBoxView::SelectByClick(IEventSender* sender, const IEventArgs& args
   GetOwner().GetScreenOrigin(sx, sy);
   int32_t ox = 0, oy = 0;
   GetWidgetOriginOffset(GetOwner().Model().originMode, m_model.GetWidth(), m_model.GetHeight(), ox, oy);
-  const float left = std::round(sx) + float(ox);
-  const float top = std::round(sy) + float(oy);
+  const SListBoxScreenFrame frame = ScreenFrame(GetOwner().GetDrawState());
+  const float left = std::round(sx) + float(ox) * frame.unitX;
+  const float top = std::round(sy) + float(oy) * frame.unitY;
   int32_t row = -1;
-  if (!RowUnder(float(click.x), float(click.y), left, top, row) || row < 0)
+  if (!RowUnder(float(click.x), float(click.y), left, top, frame, row) || row < 0)
     return;
   m_model.SetSelection(row);
   m_cursor = row;

@@ -8,10 +8,11 @@
 // SetScrollPos.
 //
 // Sub-parts, in order: background, selection highlight, cursor highlight,
-// scroll bar, then one text row per visible row that can be on the screen
-// (added and removed by the rebuild): a box taller than the view makes rows
-// for the view's height only.  Scroll, Changed and ChangedFlg never leave
-// the view.
+// scroll bar, then one text row per row slot that can be on the screen
+// where the box is drawn (added and removed as that changes): a box taller
+// than the view makes rows for the view's height only, standing on the
+// slots the view shows, as many more as the box is drawn smaller.  Scroll,
+// Changed and ChangedFlg never leave the view.
 //
 // A row height below 1 (a record or EX data may hold one) counts as 1 for
 // every row computation, as the script setter stores it.
@@ -162,6 +163,16 @@ private:
   static const std::vector<SWidgetKey<CGUIListBoxModel>>& Keys();
 };
 
+// Where a list box lies on the screen, in view pixels: the top-left corner
+// of its rows and the view pixels one of its own pixels takes across and
+// down (negative when it is drawn flipped).
+struct SListBoxScreenFrame {
+  float left = 0.0f;
+  float top = 0.0f;
+  float unitX = 1.0f;
+  float unitY = 1.0f;
+};
+
 class CGUIListBoxView final : public CGUIWidgetView {
 public:
   CGUIListBoxView(SSpriteContext* context, CPartsListTable* registry, CGUIComponent& owner);
@@ -212,16 +223,26 @@ public:
   // The scroll bar sub-part's view, made vertical first when it is not.
   CGUIScrollbarView& Scrollbar() const;
   const std::vector<CGUIComponent*>& Rows() const { return m_rows; }
+  // The row slot the first of Rows() stands on (0 at the box's top).
+  int32_t GetFirstRowSlot() const { return m_firstRow; }
+  // The box's row slots: min(max(height, 64) ÷ row height, count).
+  int32_t GetRowSlotCount() const;
 
 private:
   ~CGUIListBoxView() override = default;
-  void Rebuild();
+  void Rebuild(const SPartsDrawState& state);
   void BuildHighlight(CGUIComponent& part, int32_t red, int32_t green, int32_t blue);
   void BuildBackground(int32_t height);
-  void UpdateRows();
+  void UpdateRows(const SPartsDrawState& state);
+  SListBoxScreenFrame ScreenFrame(const SPartsDrawState& state) const;
+  // Makes a row for each slot that can be seen where the box is drawn and
+  // notes the first of those slots.
+  void FitRows(const SPartsDrawState& state);
+  void StyleRow(CGUIComponent& row);
   // Whether a point in view pixels lies over the rows whose top-left is
-  // given; `row` is the item there, or -1 past the items.
-  bool RowUnder(float x, float y, float left, float top, int32_t& row) const;
+  // given, drawn at the frame's scale; `row` is the item there, or -1 past
+  // the items.
+  bool RowUnder(float x, float y, float left, float top, const SListBoxScreenFrame& frame, int32_t& row) const;
   void ScrollByWheel(const IEventArgs& args);
   void SelectByClick(IEventSender* sender, const IEventArgs& args);
 
@@ -232,6 +253,7 @@ private:
   CGUIComponent* m_cursorHighlight;
   CGUIComponent* m_scrollbar;
   std::vector<CGUIComponent*> m_rows;
+  int32_t m_firstRow = 0;
   CGUIListBoxModel m_model;
   bool m_scrollToSelection = false;
   bool m_keyboardMode = false;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/window.h"
@@ -77,17 +78,27 @@ TEST(PixelWindow, TheMainWindowsPollHandsItsEventsOver) {
   key.type = SDL_KEYDOWN;
   key.key.windowID = mainId;
   key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  // A composition too long for the plain editing event (its text is the
+  // receiver's to free).
+  const std::string composition(40, 'x');
+  SDL_Event composing{};
+  composing.type = SDL_TEXTEDITING_EXT;
+  composing.editExt.windowID = pixelId;
+  composing.editExt.text = SDL_strdup(composition.c_str());
   ASSERT_EQ(SDL_PushEvent(&wheel), 1);
   ASSERT_EQ(SDL_PushEvent(&key), 1);
+  ASSERT_EQ(SDL_PushEvent(&composing), 1);
   ASSERT_EQ(SDL_PushEvent(&close), 1);
 
   ASSERT_TRUE(main->PollEvent(event));
   EXPECT_EQ(event.kind, EEventKind::KeyDown);  // only the main window's own
   EXPECT_FALSE(main->PollEvent(event));
-  ASSERT_EQ(received.size(), 2u);
+  ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[0].kind, EEventKind::MouseWheel);
   EXPECT_EQ(received[0].wheelDelta, -120);
-  EXPECT_EQ(received[1].kind, EEventKind::CloseRequest);
+  EXPECT_EQ(received[1].kind, EEventKind::TextEditing);
+  EXPECT_EQ(received[1].text, composition);
+  EXPECT_EQ(received[2].kind, EEventKind::CloseRequest);
 
   // A handler may destroy its own window; its later events reach the main
   // window as any other window's would.

@@ -118,6 +118,48 @@ TEST_F(InputTextInputTest, CompositionEventsSetTheComposingFlag) {
   EXPECT_TRUE(m_input.Candidates().empty());
 }
 
+// Forty kana (120 bytes of UTF-8) are far more than SDL's plain text events
+// hold: the window asks SDL for its extended text, takes a long composition
+// from the extended editing event (whose text it frees) and long committed
+// text from several text events.
+TEST_F(InputTextInputTest, LongCompositionsAndLongCommittedTextArriveWhole) {
+  EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, SDL_FALSE));
+  std::string kana;
+  for (int i = 0; i < 4; ++i)
+    kana += "あいうえおかきくけこ";
+  ASSERT_EQ(kana.size(), 120u);
+  // As SDL sends it.
+  SDL_Event event{};
+  event.type = SDL_TEXTEDITING_EXT;
+  event.editExt.text = SDL_strdup(kana.c_str());
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  Pump();
+  const auto sjis = [](const std::string& utf8) {
+    std::string out;
+    EXPECT_TRUE(common::UTF8ToSJIS(out, utf8));
+    return out;
+  };
+  EXPECT_EQ(std::string(m_input.GetComposition()), sjis(kana));
+
+  // As a test puts it on the queue.
+  PushEditing("");
+  Pump();
+  ASSERT_FALSE(m_input.IsComposing());
+  SEvent composed;
+  composed.kind = EEventKind::TextEditing;
+  composed.text = kana + "さ";
+  ASSERT_TRUE(platform::PushSystemEvent(composed));
+  Pump();
+  EXPECT_EQ(std::string(m_input.GetComposition()), sjis(kana + "さ"));
+  m_input.Enable();
+  SEvent committed;
+  committed.kind = EEventKind::TextInput;
+  committed.text = "a" + kana;  // the pieces end on whole characters
+  ASSERT_TRUE(platform::PushSystemEvent(committed));
+  Pump();
+  EXPECT_EQ(std::string(m_input.GetText()), sjis("a" + kana));
+}
+
 // Text input (and with it the input method) is on only while typed text is
 // collected or the input method is asked open, so the game's letter keys
 // arrive as keys everywhere else; the composition is kept for drawing.

@@ -191,6 +191,39 @@ TEST_F(ControllerStackTest, InputIsOnWhileTheSuspendCountIsZero) {
   EXPECT_FALSE(enabled(2));
 }
 
+// A layer's root is not a parent whose state its parts show: a top-level
+// parts keeps the state it was given (its hover or press) over frames, and a
+// parts under it shows that state in its place.
+TEST_F(ControllerStackTest, TopLevelPartsKeepTheirStateAndTheirChildrenShowIt) {
+  const int32_t layer = Push();
+  auto top = stack.GetOrCreateComponent(12);
+  auto child = stack.GetOrCreateComponent(13);
+  ASSERT_EQ(top->Model().parentNumber, layer);
+  ASSERT_TRUE(top->TreeLink().AttachChild(13));
+  top->Model().AddChildNumber(13);
+  for (int32_t state : {1, 2, 3}) {
+    ASSERT_TRUE(top->GetPartsView()->SetDetectionRectSize(40, 20, state));
+    ASSERT_TRUE(child->GetPartsView()->SetDetectionRectSize(10, 10, state));
+  }
+  // The layer root itself is at state 1 all along.
+  ASSERT_EQ(stack.FindComponent(layer)->GetView()->GetState(), 1);
+  for (int32_t state : {2, 3, 1}) {
+    SCOPED_TRACE(state);
+    top->GetView()->SetState(state);
+    child->GetView()->SetState(1);
+    Frame();
+    Frame();
+    EXPECT_EQ(top->GetView()->GetState(), state);
+    EXPECT_EQ(child->GetView()->GetState(), state);
+  }
+  // A parts with its own state keeps it under an ordinary parent too.
+  child->GetPartsView()->ownState = true;
+  top->GetView()->SetState(2);
+  child->GetView()->SetState(3);
+  Frame();
+  EXPECT_EQ(child->GetView()->GetState(), 3);
+}
+
 TEST_F(ControllerStackTest, LayerPartsAreLockedAgainstTheScript) {
   testsupport::CNoticeCapture notices;
   EXPECT_EQ(stack.GetComponentChecked(kFirst), nullptr);

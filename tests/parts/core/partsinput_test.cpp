@@ -410,6 +410,42 @@ TEST_F(PartsInputTest, ResetsKeepOrForgetTheButtons) {
   EXPECT_EQ(m_recorder.Take(), (Events{"layer:Dragged(3,4,5)"}));
 }
 
+// Suspending the input takes the pointer off the parts it was over and the
+// press off the parts it was held on: MouseLeave, and the normal state at
+// once, kept while input is off.
+TEST_F(PartsInputTest, SuspendingInputLetsGoOfTheHoveredAndHeldParts) {
+  CGUIComponent& a = Parts(1, "A", 10, 10, 40, 40);
+  for (int32_t state : {2, 3})
+    a.GetPartsView()->SetDetectionRectSize(40, 40, state);
+  Ready();
+  auto shown = [&] { return a.GetView()->GetState(); };
+  Step("move 20 20");
+  ASSERT_EQ(shown(), 2);
+  m_stack->SuspendInput();
+  EXPECT_EQ(m_recorder.Take(), (Events{"A:MouseLeave(20,20)"}));
+  EXPECT_EQ(shown(), 1);
+  Step("frame");
+  EXPECT_EQ(shown(), 1);
+  m_stack->ResumeInput();
+  EXPECT_EQ(Step("frame"), (Events{"A:MouseEnter(20,20)"}));
+  EXPECT_EQ(shown(), 2);
+
+  Step("down 1");
+  ASSERT_EQ(shown(), 3);
+  m_stack->SuspendInput();
+  EXPECT_EQ(m_recorder.Take(), (Events{"A:MouseLeave(20,20)"}));
+  EXPECT_EQ(shown(), 1);
+  Step("frame");
+  EXPECT_EQ(shown(), 1);
+  // Nothing more to let go of: a second suspend raises nothing.
+  m_stack->SuspendInput();
+  EXPECT_EQ(m_recorder.Take(), Events{});
+  m_stack->ResumeInput();
+  m_stack->ResumeInput();
+  Step("frame");
+  EXPECT_EQ(shown(), 2) << "the held button does not press anew";
+}
+
 TEST_F(PartsInputTest, TheSaveRecordKeepsTheFlagsAndTheLastPosition) {
   Parts(1, "A", 10, 10, 40, 40);
   Ready();

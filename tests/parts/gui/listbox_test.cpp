@@ -462,6 +462,51 @@ TEST_F(ListBoxTest, ALoadedBoxTallerThanTheViewMakesOnlyTheRowsThatCanBeSeen) {
   }
 }
 
+// A box of 200 rows of 16 (3200 pixels) in a view 480 high: placed far
+// above the view's top, or drawn at a quarter of its height, its rows stand
+// where the view shows the box, carry the items there, and a click there
+// selects the item under it.
+TEST_F(ListBoxTest, ATallBoxMakesTheRowsThatCanBeSeenWhereItIsDrawn) {
+  struct SCase {
+    const char* what;
+    float y, scaleY;
+    int32_t firstSlot;
+    size_t rows;
+    int clickY;  // view y
+    int32_t selected;
+  };
+  const SCase cases[] = {
+      {"at the view's top", 0.0f, 1.0f, 0, 32, 400, 25},
+      {"1000 above the view's top", -1000.0f, 1.0f, 62, 32, 400, 87},
+      {"drawn a quarter high", 0.0f, 0.25f, 0, 122, 400, 100},
+      {"a quarter high, 200 above", -200.0f, 0.25f, 50, 122, 100, 75},
+      {"a quarter high, 400 above", -400.0f, 0.25f, 78, 122, 100, 125},
+      {"below the view", 600.0f, 1.0f, 0, 32, 400, -1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto parts = MakeList(200);
+    CGUIListBoxView& view = ViewOf(*parts);
+    CListBoxLog log;
+    parts->AddObserver(&log);
+    view.Model().SetSize(200, 200 * 16);
+    parts->Model().x = 0;
+    parts->Model().y = c.y;
+    parts->Model().scaleY = c.scaleY;
+    Update(*parts);
+    Update(*parts);
+    EXPECT_EQ(view.Rows().size(), c.rows);
+    EXPECT_EQ(view.GetFirstRowSlot(), c.firstSlot);
+    ASSERT_FALSE(view.Rows().empty());
+    EXPECT_EQ(RowText(*view.Rows().front()), "item" + std::to_string(c.firstSlot));
+    EXPECT_EQ(view.Rows().front()->Model().y, float(c.firstSlot * 16 + view.Model().GetMarginY()));
+    InputOf(view.Background()).Notify(SMouseClickEventArgs(10, c.clickY, 1));
+    EXPECT_EQ(log.selected, c.selected < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.selected});
+    parts->RemoveObserver(&log);
+    registry.RemoveComponents({5});
+  }
+}
+
 TEST_F(ListBoxTest, TheDumpReadsBackAndAnEmptyListHasNoItemLine) {
   CGUIListBoxModel model;
   std::string empty;

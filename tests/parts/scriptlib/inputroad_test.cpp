@@ -25,6 +25,7 @@
 #include "platform/keymap.h"
 #include "platform/textinput.h"
 #include "platform/window.h"
+#include "scriptlibs/system/inputstring.h"
 #include "scriptlibs/system/systemservice.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/parts/scriptlib/partscall.h"
@@ -55,6 +56,9 @@ protected:
     m_services = std::make_unique<testsupport::CSystemServiceRun>(m_system, m_window);
     ASSERT_TRUE(m_services->ready);
     ASSERT_TRUE(partsengine::CreateComponent());
+    // The "InputString" library, through which a fresh text box opens the
+    // input method.
+    ASSERT_TRUE(inputstring::CreateComponent());
     platform::keymap::ReleaseAllKeys();
     // The pointer must be the system's to place.
     Point(2, 2);
@@ -65,6 +69,7 @@ protected:
     Read();
   }
   void TearDown() override {
+    inputstring::DestroyComponent();
     partsengine::DestroyComponent();
     m_services.reset();
     mainsystem::SetMainSystem(nullptr);
@@ -284,6 +289,87 @@ TEST_F(InputRoadTest, AClickReachesTheScriptOnlyWhileInputIsNotSuspended) {
   (void)ok;
 }
 
+// A parts at the top of a layer, a face for each state: the pointer over
+// it shows the hover face, a press the pressed face, for as long as they
+// last; a parts under it shows the same face.
+TEST_F(InputRoadTest, APartsAtTheTopOfALayerShowsItsHoverAndPressedFaces) {
+  const int32_t face = 12, under = 13;
+  for (int32_t state : {1, 2, 3}) {
+    Call("SetPartsDetectionRectSize", h.Args().Int(face).Int(100).Int(40).Int(state));
+    Call("SetPartsDetectionRectSize", h.Args().Int(under).Int(10).Int(10).Int(state));
+  }
+  Call("SetPartsPos", h.Args().Int(face).Float(200.0f).Float(100.0f));
+  Call("SetPartsClickable", h.Args().Int(face).Bool(true));
+  Call("AddPartsChild", h.Args().Int(face).Int(under));
+  Call("SetPartsPos", h.Args().Int(under).Float(300.0f).Float(200.0f));
+  auto state = [&](int32_t parts) { return Int("GetPartsState", h.Args().Int(parts)); };
+  Frame();
+  EXPECT_EQ(state(face), 1);
+  EXPECT_EQ(state(under), 1);
+
+  PointAtView(220, 120);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_EQ(state(face), 2) << "hovered, frame " << i;
+    EXPECT_EQ(state(under), 2) << "hovered, frame " << i;
+  }
+  Push(platform::EEventKind::MouseDown, platform::vk::kLButton);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_EQ(state(face), 3) << "held, frame " << i;
+    EXPECT_EQ(state(under), 3) << "held, frame " << i;
+  }
+  Push(platform::EEventKind::MouseUp, platform::vk::kLButton);
+  Frame();
+  EXPECT_EQ(state(face), 2);
+  PointAtView(600, 400);
+  Frame();
+  EXPECT_EQ(state(face), 1);
+  EXPECT_EQ(state(under), 1);
+}
+
+// Suspending input lets go of a hovered or held parts' face at once, and
+// it stays normal while input is off; a button held across the suspend
+// stays seen and does not click.
+TEST_F(InputRoadTest, SuspendingInputLetsGoOfTheHoverAndPressedFaces) {
+  const int32_t face = 12;
+  m_names.emplace_back("face", face);
+  for (int32_t state : {1, 2, 3})
+    Call("SetPartsDetectionRectSize", h.Args().Int(face).Int(100).Int(40).Int(state));
+  Call("SetPartsPos", h.Args().Int(face).Float(200.0f).Float(100.0f));
+  Call("SetPartsClickable", h.Args().Int(face).Bool(true));
+  auto state = [&] { return Int("GetPartsState", h.Args().Int(face)); };
+  Frame();
+  PointAtView(220, 120);
+  Frame();
+  ASSERT_EQ(state(), 2);
+  Read();
+  Call("SuspendInput");
+  EXPECT_EQ(state(), 1) << "hovered";
+  Frame();
+  Frame();
+  EXPECT_EQ(state(), 1) << "hovered, suspended";
+  Call("ResumeInput");
+  Frame();
+  EXPECT_EQ(state(), 2) << "resumed under the pointer";
+
+  Push(platform::EEventKind::MouseDown, platform::vk::kLButton);
+  Frame();
+  ASSERT_EQ(state(), 3);
+  Call("SuspendInput");
+  EXPECT_EQ(state(), 1) << "held";
+  Frame();
+  EXPECT_EQ(state(), 1) << "held, suspended";
+  Call("ResumeInput");
+  Frame();
+  EXPECT_EQ(state(), 2) << "still held after the resume: hovered, not pressed anew";
+  Push(platform::EEventKind::MouseUp, platform::vk::kLButton);
+  Frame();
+  const Messages read = Read();
+  EXPECT_FALSE(HasEvent(read, "face", kEventMouseClick)) << Text(read);
+  EXPECT_EQ(state(), 2);
+}
+
 TEST_F(InputRoadTest, TwoQuickClicksAreADoubleClick) {
   Button("ok", 200, 100);
   PointAtView(210, 110);
@@ -417,6 +503,116 @@ TEST_F(InputRoadTest, TypedTextReachesTheFocusedTextBoxAndLetterKeysReachTheGame
   EXPECT_TRUE(Has(read, LayerKey(kEventKeyPress, platform::vk::kA))) << Text(read);
 }
 
+// A text box that goes while the player composes in it ends its text
+// input and the input method on every road: removed after the script moved
+// the focus or suspended input in the same frame, taken with its spin box
+// or its layer, or replaced with the whole scene.  Letter keys then reach
+// the game again.
+TEST_F(InputRoadTest, TextInputEndsOnEveryRoadThatTakesAFocusedTextBoxAway) {
+  const int32_t saved = h.NewIntArray({});
+  ASSERT_NE(Int("SavePartsData", h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), saved).Bool(true)), 0);
+  struct SRoad {
+    const char* what;
+    bool spinBox;   // the box is the text box of a spin box
+    bool ownLayer;  // the box lies in a layer of its own
+    bool suspend;   // the script suspends input first, else it moves the focus
+    enum { kRemoveBox, kRemoveLayer, kLoadScene } away;
+  };
+  const SRoad roads[] = {
+      {"focus moved, box removed", false, false, false, SRoad::kRemoveBox},
+      {"input suspended, box removed", false, false, true, SRoad::kRemoveBox},
+      {"focus moved, spin box removed", true, false, false, SRoad::kRemoveBox},
+      {"input suspended, spin box removed", true, false, true, SRoad::kRemoveBox},
+      {"focus moved, layer removed", false, true, false, SRoad::kRemoveLayer},
+      {"input suspended, layer removed", false, true, true, SRoad::kRemoveLayer},
+      {"focus moved, scene loaded", false, false, false, SRoad::kLoadScene},
+      {"input suspended, scene loaded", false, false, true, SRoad::kLoadScene},
+  };
+  for (const SRoad& road : roads) {
+    SCOPED_TRACE(road.what);
+    const int32_t layer = road.ownLayer ? Int("CreateLayer", h.Args().Int(0)) : 0;
+    const int32_t box = 150, other = 151;
+    if (road.spinBox)
+      Call("SetSpinBoxSize", h.Args().Int(box).Int(200).Int(30));
+    else
+      Call("SetTextBoxSize", h.Args().Int(box).Int(200).Int(30));
+    Call("SetPartsPos", h.Args().Int(box).Float(100.0f).Float(100.0f));
+    Call("SetButtonSize", h.Args().Int(other).Int(100).Int(40));
+    Call("SetPartsPos", h.Args().Int(other).Float(400.0f).Float(300.0f));
+    Frame();
+    PointAtView(110, 110);
+    Frame();
+    Click();
+    Push(platform::EEventKind::TextEditing, 0, "\xE3\x81\x82");
+    Frame();
+    ASSERT_TRUE(m_window->InputString().IsComposing());
+    ASSERT_TRUE(platform::SystemTextInput().IsActive());
+    // (A fresh text box opens the input method; a spin box's holds a number.)
+    ASSERT_EQ(m_window->InputString().IsIMEOpen(), !road.spinBox);
+    Read();
+
+    // One frame: the focus or the input goes first, then the box.
+    if (road.suspend)
+      Call("SuspendInput");
+    else
+      Call("SetPartsFocus", h.Args().Int(other));
+    switch (road.away) {
+      case SRoad::kRemoveBox:
+        Call("RemoveParts", h.Args().Int(box));
+        break;
+      case SRoad::kRemoveLayer:
+        Call("RemoveLayer", h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), h.NewIntArray({})).Int(layer));
+        break;
+      case SRoad::kLoadScene:
+        ASSERT_NE(Int("LoadPartsData", h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), saved)), 0);
+        break;
+    }
+    Frame();
+    Frame();
+    EXPECT_FALSE(Int("ExistsParts", h.Args().Int(box)));
+    EXPECT_FALSE(m_window->InputString().IsIMEOpen());
+    EXPECT_FALSE(m_window->InputString().IsComposing());
+    EXPECT_FALSE(platform::SystemTextInput().IsActive());
+    if (road.suspend)
+      Call("ResumeInput");
+    Read();
+    Key(platform::vk::kA);
+    const Messages read = Read();
+    EXPECT_TRUE(Has(read, LayerKey(kEventKeyPress, platform::vk::kA))) << Text(read);
+    Call("RemoveParts", h.Args().Int(other));
+    Frame();
+  }
+}
+
+// Forty kana composed, shown whole at the caret, then committed whole into
+// the box.
+TEST_F(InputRoadTest, AFortyKanaCompositionIsShownAndCommittedWhole) {
+  const int32_t box = 150;
+  Call("SetTextBoxSize", h.Args().Int(box).Int(600).Int(30));
+  Call("SetPartsPos", h.Args().Int(box).Float(100.0f).Float(100.0f));
+  Frame();
+  PointAtView(120, 110);
+  Frame();
+  Click();
+  ASSERT_TRUE(platform::SystemTextInput().IsActive());
+  std::string kana;  // UTF-8, 120 bytes
+  for (int i = 0; i < 4; ++i)
+    kana += "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A"  // a i u e o
+            "\xE3\x81\x8B\xE3\x81\x8D\xE3\x81\x8F\xE3\x81\x91\xE3\x81\x93";  // ka ki ku ke ko
+  std::string expected;
+  ASSERT_TRUE(common::UTF8ToSJIS(expected, kana));
+  ASSERT_EQ(expected.size(), 80u);
+  Push(platform::EEventKind::TextEditing, 0, kana);
+  Frame();
+  Frame();
+  EXPECT_EQ(std::string(m_window->InputString().GetComposition()), expected);
+  Push(platform::EEventKind::TextEditing, 0, "");
+  Push(platform::EEventKind::TextInput, 0, kana);
+  Frame();
+  Frame();
+  EXPECT_EQ(h.ResultText(Call("GetTextBoxText", h.Args().Int(box))), expected);
+}
+
 TEST_F(InputRoadTest, TheScriptMovesTheFocusOnAKeyPress) {
   const int32_t ok = Button("ok", 200, 100);
   const int32_t cancel = Button("cancel", 200, 200);
@@ -466,6 +662,39 @@ TEST_F(InputRoadTest, DraggingAScrollBarsBarScrollsIt) {
   const Messages read = Read();
   EXPECT_EQ(Int("GetVScrollbarPos", h.Args().Int(bar)), 45) << Text(read);
   EXPECT_TRUE(HasEvent(read, "bar", kEventScroll)) << Text(read);
+}
+
+// A list box of 200 rows of 16, taller than the view: placed far above the
+// view's top, or drawn a quarter high, a click low on the screen selects
+// the item under the pointer.
+TEST_F(InputRoadTest, AClickLowOnATallListBoxSelectsTheItemUnderIt) {
+  const int32_t list = 160;
+  m_names.emplace_back("list", list);
+  Call("SetListBoxSize", h.Args().Int(list).Int(200).Int(200 * 16));
+  Call("SetListBoxRowHeight", h.Args().Int(list).Int(16));
+  for (int i = 0; i < 200; ++i)
+    Call("AddListBoxItem", h.Args().Int(list).String("item" + std::to_string(i)));
+  struct SCase {
+    const char* what;
+    float y, scaleY;
+    int32_t selected;  // clicked at view y 400
+  };
+  for (const SCase& c : {SCase{"1000 above the view's top", -1000.0f, 1.0f, 87},
+                         SCase{"drawn a quarter high", 0.0f, 0.25f, 100}}) {
+    SCOPED_TRACE(c.what);
+    Call("SetPartsPos", h.Args().Int(list).Float(100.0f).Float(c.y));
+    Call("SetPartsScaleY", h.Args().Int(list).Float(c.scaleY));
+    Frame();
+    Frame();
+    Read();
+    PointAtView(150, 400);
+    Frame();
+    Click();
+    const Messages read = Read();
+    EXPECT_TRUE(Has(read, "list:" + std::to_string(kEventSelected) + "(" + std::to_string(c.selected) + ",0,0)"))
+        << Text(read);
+    EXPECT_EQ(Int("GetListBoxSelectedIndex", h.Args().Int(list)), c.selected);
+  }
 }
 
 TEST_F(InputRoadTest, AComboBoxsListIsChosenByKeys) {
