@@ -54,7 +54,9 @@ CGUISpinBoxModel::CGUISpinBoxModel() : m_maximum(FLT_MAX), m_minimum(-FLT_MAX) {
 float CGUISpinBoxModel::Clamp(float value) const {
   if (value < m_minimum)
     return m_minimum;
-  return value < m_maximum ? value : m_maximum;
+  // A value equal to the maximum stays itself: with a maximum of +0 a
+  // value of -0 keeps its sign, so a clamped value clamps to itself again.
+  return value <= m_maximum ? value : m_maximum;
 }
 
 void CGUISpinBoxModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
