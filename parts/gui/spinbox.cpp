@@ -138,7 +138,11 @@ bool CGUISpinBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   if (!reader.ReadInt32(m_decimals) || !ReadTextBoxColours(reader, m_colours) ||
       !m_face.Load(reader, {P::kCGName, P::kCharSpacing}))
     return false;
-  m_value = Clamp(m_value);
+  // A value on a bound is what a clamp made of it before the save, and
+  // stays: with a minimum above the maximum a second clamp would move it to
+  // the other bound at every load.  Any other value is clamped.
+  if (m_value != m_minimum && m_value != m_maximum)
+    m_value = Clamp(m_value);
   m_changed = true;
   return true;
 }

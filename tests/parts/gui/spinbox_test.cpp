@@ -1,8 +1,8 @@
 // The spin box: clamped steps by buttons, keys and the wheel, the shown
 // text by the decimals, typed values and commits parsed from its text box,
 // read-only, the layout of its sub-parts, Changed and Created after a load
-// and after a script's value, and a value clamped to a zero bound that keeps
-// its sign through loads.
+// and after a script's value, and clamped values that load as they were
+// saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,16 +251,17 @@ TEST_F(SpinBoxTest, ALoadedValueRaisesNothingAndAScriptValueRaisesChanged) {
   EXPECT_NE(dump.find(partstest::ToSJIS("小数点以下の表示桁数 = 1")), std::string::npos);
 }
 
-TEST_F(SpinBoxTest, AValueClampedToABoundOfZeroKeepsItsSignThroughLoads) {
-  // Saved, loaded and saved again: the same record and the same text, and
-  // a zero keeps its sign.
+TEST_F(SpinBoxTest, AClampedValueLoadsAsItWasSaved) {
+  // Saved, loaded and saved again: the same record and the same text; a
+  // zero keeps its sign, and a value on a bound stays there also when the
+  // minimum lies above the maximum.
   struct SCase {
     float minimum;
     float maximum;
     float value;
   };
-  const SCase cases[] = {{-0.0f, 0.0f, -1.0f}, {-0.0f, 0.0f, 1.0f},  {0.0f, -0.0f, -1.0f},
-                         {0.0f, -0.0f, 1.0f},  {-0.0f, -0.0f, 2.0f}, {2.0f, 2.0f, -3.0f}};
+  const SCase cases[] = {{-0.0f, 0.0f, -1.0f}, {-0.0f, 0.0f, 1.0f}, {0.0f, -0.0f, -1.0f}, {0.0f, -0.0f, 1.0f},
+                         {-0.0f, -0.0f, 2.0f}, {2.0f, 2.0f, -3.0f}, {5.0f, 1.0f, 0.0f},   {5.0f, 1.0f, 7.0f}};
   int32_t number = 1;
   for (const SCase& c : cases) {
     auto source = MakeSpin(number++);
