@@ -321,6 +321,8 @@ int64_t PartsHeap(std::unique_ptr<CGUIEngine>& engine, const std::vector<int32_t
 }
 
 TEST_F(PartsDataTest, PartsCostTheSameInAnyBlocksAndALoadAboutWhatTheScriptPaid) {
+  // A thousand parts in one block against a thousand in blocks of their
+  // own; the load of the latter against what the script paid for them.
   if (!testsupport::CanCountHeap())
     GTEST_SKIP() << "the heap is counted in sanitizer builds";
   std::vector<int32_t> together;
