@@ -17,7 +17,6 @@
 #include "parts/core/dumpwriter.h"
 #include "parts/core/partslist.h"
 #include "parts/core/partsnumber.h"
-#include "parts/gui/spinbox.h"
 
 namespace {
 
@@ -53,13 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   fileimage::CFileImageMaker resaved;
   reloaded->Save(resaved);
-  // A spin box whose minimum does not lie at or below its maximum (above
-  // it, or either not a number) clamps a low value to the minimum and any
-  // other to the maximum, so its value swaps between the two at every load.
-  const auto* spin =
-      type == partsengine::kPartsTypeSpinBox ? static_cast<partsengine::CGUISpinBoxView*>(view) : nullptr;
-  const bool swaps = spin != nullptr && !(spin->Model().GetMinimum() <= spin->Model().GetMaximum());
-  if (!swaps && resaved.GetBytes() != saved.GetBytes())
+  if (resaved.GetBytes() != saved.GetBytes())
     std::abort();
   int32_t width = 0, height = 0;
   view->GetSize(width, height, 1);

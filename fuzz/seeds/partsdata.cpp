@@ -1,5 +1,9 @@
 // Seeds of the activity builder and the parts data loader, written by the
-// tests' writers.
+// tests' writers: records of every version, parts in many registry blocks
+// and at the largest numbers, a spin box clamped to a bound of -0, and a
+// record with bytes after its end.
+#include <limits>
+
 #include "base/sjis.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/core/activitydata.h"
@@ -8,6 +12,7 @@
 #include "parts/core/partsnumber.h"
 #include "tests/support/pactwriter.h"
 #include "tests/support/partsdatawriter.h"
+#include "tests/support/textboxrecordwriter.h"
 
 namespace {
 
@@ -94,10 +99,29 @@ TAZRE_FUZZ_SEEDS(partsdata) {
     const fuzzseeds::Bytes bytes = partsdatawriter::WriteRecord(record);
     Add("version " + std::to_string(version), PartsDataSeedBytes(partsdatawriter::Pack(bytes, version % 2 == 1)));
   }
-  // Parts each in a registry block of its own, past the blocks the bytes
-  // pay for.
+  // Parts each in a registry block of its own, and at the largest numbers.
   partsdatawriter::SRecord spread = partsdatawriter::MakeMinimalRecord(45);
-  for (size_t block = 1; block <= 2 * partsengine::kPartsDataFreeBlocks; ++block)
-    spread.parts.push_back({.number = int32_t(block) * partsengine::kPartsBlockSize + 1});
-  Add("blocks past the budget", PartsDataSeedBytes(partsdatawriter::Pack(partsdatawriter::WriteRecord(spread), true)));
+  for (int32_t block = 1; block <= 200; ++block)
+    spread.parts.push_back({.number = block * partsengine::kPartsBlockSize + 1});
+  for (int32_t number : {std::numeric_limits<int32_t>::max() - 1, std::numeric_limits<int32_t>::max()})
+    spread.parts.push_back({.number = number});
+  Add("parts in many blocks", PartsDataSeedBytes(partsdatawriter::Pack(partsdatawriter::WriteRecord(spread), true)));
+  // A spin box whose value lies below a minimum of -0 under a maximum of
+  // +0: the load clamps it.
+  textboxrecordwriter::SSpinBoxRecord spin;
+  spin.minimum = -0.0f;
+  spin.maximum = 0.0f;
+  spin.value = -1.0f;
+  partsdatawriter::SRecord spinScene = partsdatawriter::MakeMinimalRecord(45);
+  partsdatawriter::SParts spinParts;
+  spinParts.number = 20;
+  spinParts.viewType = partsengine::kPartsTypeSpinBox;
+  spinParts.viewBlock = textboxrecordwriter::WriteSpinBoxRecord(spin);
+  spinScene.parts.push_back(spinParts);
+  Add("spin box between -0 and +0",
+      PartsDataSeedBytes(partsdatawriter::Pack(partsdatawriter::WriteRecord(spinScene), false)));
+  // Bytes after the record's end.
+  fuzzseeds::Bytes longer = partsdatawriter::WriteRecord(partsdatawriter::MakeMinimalRecord(45));
+  longer.resize(longer.size() + 64, 0);
+  Add("zeros after the record", PartsDataSeedBytes(partsdatawriter::Pack(longer, true)));
 }

@@ -3,8 +3,8 @@
 // multi-line text box, a spin box, a layout box, a panel, a form, a form
 // group and a user component saved by their views, records written by the
 // tests' record writers at the versions around the override names and the
-// one-byte text position, and a layout box record of the version before its
-// byte fields.
+// one-byte text position, a layout box record of the version before its
+// byte fields, and spin boxes whose value is clamped to a bound of -0.
 #include "base/fileimage.h"
 #include "fuzz/seeds/registry.h"
 #include "parts/core/component.h"
@@ -264,4 +264,21 @@ TAZRE_FUZZ_SEEDS(widgetload) {
   spinRecord.decimals = -1;
   Add("written spin box", WidgetInput(partsengine::kPartsTypeSpinBox, partsengine::kPartsDataVersion,
                                       textboxrecordwriter::WriteSpinBoxRecord(spinRecord)));
+  // A value below a minimum of -0 with a maximum of +0: clamped, it keeps
+  // the minimum's sign at every load.
+  textboxrecordwriter::SSpinBoxRecord zeroRecord;
+  zeroRecord.minimum = -0.0f;
+  zeroRecord.maximum = 0.0f;
+  zeroRecord.value = -1.0f;
+  Add("written spin box between -0 and +0", WidgetInput(partsengine::kPartsTypeSpinBox, partsengine::kPartsDataVersion,
+                                                        textboxrecordwriter::WriteSpinBoxRecord(zeroRecord)));
+  auto* zeroSpin = static_cast<partsengine::CGUISpinBoxView*>(
+      registry.GetOrCreateComponent(53)->GetTypedView(partsengine::kPartsTypeSpinBox));
+  zeroSpin->Model().SetMinimum(-0.0f);
+  zeroSpin->Model().SetMaximum(0.0f);
+  zeroSpin->Model().SetValue(-1.0f);
+  fileimage::CFileImageMaker savedZeroSpin;
+  zeroSpin->Save(savedZeroSpin);
+  Add("saved spin box between -0 and +0",
+      WidgetInput(partsengine::kPartsTypeSpinBox, partsengine::kPartsDataVersion, savedZeroSpin.GetBytes()));
 }

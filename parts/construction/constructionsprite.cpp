@@ -1,5 +1,7 @@
 #include "parts/construction/constructionsprite.h"
 
+#include <algorithm>
+
 #include "base/fileimage.h"
 #include "base/sjis.h"
 #include "exdata/exreaderwrappers.h"
@@ -240,8 +242,8 @@ bool CConstructionSprite::Save(fileimage::CFileImageMaker& writer) const {
 }
 
 // A short stream fails at once: the steps read so far stay, nothing is
-// built and the area is kept.  So does a stream of more steps than its
-// bytes pay for (ConstructionStepBudget).
+// built and the area is kept.  So does a stream of more steps than its own
+// steps' bytes pay for (ConstructionStepBudget before each step).
 bool CConstructionSprite::Load(int32_t version, fileimage::CFileImageAnalyser& reader, bool texturesSuspended) {
   ForgetPlacement();
   if (texturesSuspended)
@@ -249,16 +251,18 @@ bool CConstructionSprite::Load(int32_t version, fileimage::CFileImageAnalyser& r
   else
     m_surface.ResumeTexture();
   m_steps.Clear();
-  const size_t budget = ConstructionStepBudget(reader.GetRemaining());
   int32_t count = 0;
   if (!reader.ReadInt32(count))
     return false;
+  size_t paid = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (size_t(i) >= budget)
+    if (size_t(i) >= ConstructionStepBudget(paid))
       return false;
+    const uint8_t* const at = reader.GetCursor();
     CConstructionProcess step;
     if (!ReadConstructionStep(reader, version, step))
       return false;
+    paid += std::min(size_t(reader.GetCursor() - at), kConstructionBytesPerStep);
     m_steps.Append(step);
   }
   int32_t area[4] = {};

@@ -36,12 +36,16 @@ inline constexpr int32_t kConstructionStreamVersion = 45;
 
 // A loaded step costs far more memory than its bytes (an empty one is
 // four): a stream reads this many steps freely and one more for every
-// kConstructionBytesPerStep bytes it holds from its count on; a stream
+// kConstructionBytesPerStep bytes of its own steps read so far, each step
+// counting at most that many (a step of that size pays for itself, in the
+// layout of every version); never the bytes after the stream.  A stream
 // claiming more steps fails as a short one does.
 inline constexpr size_t kConstructionFreeSteps = 256;
 inline constexpr size_t kConstructionBytesPerStep = 16;
-constexpr size_t ConstructionStepBudget(size_t streamBytes) {
-  return kConstructionFreeSteps + streamBytes / kConstructionBytesPerStep;
+// stepBytes: the sum over the steps read of their sizes, each at most
+// kConstructionBytesPerStep.
+constexpr size_t ConstructionStepBudget(size_t stepBytes) {
+  return kConstructionFreeSteps + stepBytes / kConstructionBytesPerStep;
 }
 
 void WriteConstructionStep(fileimage::CFileImageMaker& writer, const CConstructionProcess& step, int32_t version);

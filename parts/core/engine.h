@@ -176,13 +176,15 @@ public:
   bool SaveAll(std::vector<int32_t>& words, bool compress);
   bool SaveForSaveData(std::vector<int32_t>& words);
   // Loads into a fresh scene that replaces the main scene only when its
-  // load succeeds; then the script numbers are read (data without them
-  // answers false with the scene loaded).
+  // load succeeds and nothing but the script numbers follows it; then the
+  // script numbers are read (data without them answers false with the
+  // scene loaded).  Bytes past the record's end refuse it.
   bool LoadAll(const std::vector<int32_t>& words);
-  // The same into the sub scene; no script numbers are read.
+  // The same into the sub scene; the script numbers are passed over.
   bool LoadIntoSubScene(const std::vector<int32_t>& words);
   // One parts of the main scene (made when missing), always compressed.
   bool SaveParts(int32_t number, std::vector<int32_t>& words);
+  // Bytes past the record answer false, the parts loaded.
   bool LoadParts(const std::vector<int32_t>& words, int32_t number);
   // The whole record, unpacked, for the parts tool.
   bool SaveAllForTool(fileimage::CFileImageMaker& writer);
@@ -217,8 +219,10 @@ private:
   // Items 2-5 of the record for the main scene, then the script numbers
   // when asked.
   bool WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter, bool withNumbers);
-  // Loads into a fresh scene and swaps it in on success.
-  bool LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version, fileimage::CFileImageAnalyser& reader);
+  // Loads into a fresh scene and swaps it in on success: the scene loaded
+  // and the record ends after it (padding: the bytes that may follow).
+  bool LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version, fileimage::CFileImageAnalyser& reader,
+                       size_t padding);
   // Binds the plug-in of every 3D layer of the main scene to its parts
   // again (after a load, whichever scene stays).
   void RebindLoaded3DLayers();

@@ -8,6 +8,7 @@
 
 #include "base/debugoutput.h"
 #include "base/fileimage.h"
+#include "base/idmanager.h"
 #include "base/nutria.h"
 #include "base/sjis.h"
 #include "interfaces/i3dlayerscene.h"
@@ -72,6 +73,29 @@ bool ReadPartsDataVersion(fileimage::CFileImageAnalyser& reader, int32_t& versio
 }
 
 bool SaveAllPartsFilter(const CGUIComponent&) { return true; }
+
+// The bytes that may follow a record unpacked from the words: an
+// uncompressed record fills whole words, so up to three bytes of its last
+// word carry no meaning; a compressed one inflates to its exact size.
+size_t PartsDataPadding(const std::vector<int32_t>& words) { return !words.empty() && words[0] == 0 ? 3 : 0; }
+
+// A record ends where its format does: nothing but its padding is left.
+bool AtPartsDataEnd(const fileimage::CFileImageAnalyser& reader, size_t padding) {
+  return reader.GetRemaining() <= padding;
+}
+
+// What may follow a scene in its record: the end, or (from version 40) the
+// script number item of a full save and then the end.  The reader stays
+// where it is.
+bool SceneRecordEnds(const fileimage::CFileImageAnalyser& reader, int32_t version, size_t padding) {
+  if (AtPartsDataEnd(reader, padding))
+    return true;
+  if (version < kPartsDataScriptNumbersVersion)
+    return false;
+  fileimage::CFileImageAnalyser rest(reader.GetCursor(), reader.GetRemaining());
+  common::CIDManager numbers(kEngineNumberFirst, kEngineNumberCount);
+  return numbers.Load(rest, version) && AtPartsDataEnd(rest, padding);
+}
 
 }  // namespace
 
@@ -185,8 +209,6 @@ bool CPartsListTable::Save(fileimage::CFileImageMaker& writer, const PartsSaveFi
 
 bool CPartsListTable::Load(int32_t version, fileimage::CFileImageAnalyser& reader) {
   Clear();
-  const size_t blockBudget = PartsDataBlockBudget(reader.GetRemaining());
-  size_t blocksMade = 0;
   if (!m_alphaClippers.Load(reader))
     return false;
   int32_t count = 0;
@@ -204,8 +226,6 @@ bool CPartsListTable::Load(int32_t version, fileimage::CFileImageAnalyser& reade
       continue;
     int32_t number = 0;
     if (!reader.ReadInt32(number))
-      return false;
-    if (number >= 1 && !FindList(number) && ++blocksMade > blockBudget)
       return false;
     std::shared_ptr<CGUIComponent> parts = GetOrCreateComponent(number);
     if (!parts || !parts->Load(version, reader))
@@ -247,13 +267,6 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   // Parts made while loading attach to no layer; the links come from their
   // own records.
   m_registry.SetControllerStack(nullptr);
-  // The layers' parts count against the registry's block budget as well.
-  const size_t blockBudget = PartsDataBlockBudget(reader.GetRemaining());
-  const auto withinBlockBudget = [&](int32_t auxiliary, int32_t root) {
-    const size_t more = (m_registry.FindList(auxiliary) ? 0 : 1) +
-                        (m_registry.FindList(root) || GetPartsBlock(root) == GetPartsBlock(auxiliary) ? 0 : 1);
-    return m_registry.GetBlockCount() + more <= blockBudget;
-  };
   int32_t depth = 0;
   if (!reader.ReadInt32(depth))
     return false;
@@ -273,7 +286,7 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   if (!reader.ReadInt32(activeRoot) || !reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
     return false;
   // Layer parts need valid numbers: a damaged record makes no layer of 0.
-  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root || !withinBlockBudget(auxiliary, root))
+  if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root)
     return false;
   std::unique_ptr<CGUIController> base = MakeController(auxiliary, root);
   base->NameLayerParts();
@@ -291,7 +304,7 @@ bool CGUIControllerStack::Load(int32_t version, fileimage::CFileImageAnalyser& r
   for (int32_t i = 0; i < count; ++i) {
     if (!reader.ReadInt32(auxiliary) || !reader.ReadInt32(root))
       return false;
-    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root || !withinBlockBudget(auxiliary, root))
+    if (!IsPartsNumber(auxiliary) || !IsPartsNumber(root) || auxiliary == root)
       return false;
     // Numbers already serving a layer cannot make another.
     const std::shared_ptr<CGUIComponent> existingAuxiliary = m_registry.FindComponent(auxiliary);
@@ -382,16 +395,17 @@ bool CGUIEngine::SaveAllForTool(fileimage::CFileImageMaker& writer) {
 }
 
 bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version,
-                                 fileimage::CFileImageAnalyser& reader) {
+                                 fileimage::CFileImageAnalyser& reader, size_t padding) {
   // Released pictures go before the new scene makes its own.
   // The main system hands the graphics engine out with a reference.
   const common::CInterfacePtr<IGraphEngine> graph(common::Query<IGraphEngine>(mainsystem::GetMainSystem()),
                                                   common::AdoptRef);
   if (graph)
     graph->PurgeResources();
-  // The live scene stays as it is until the record has loaded whole.
+  // The live scene stays as it is until the record has loaded whole and
+  // ends where its format does.
   auto fresh = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
-  const bool loaded = fresh->Load(version, reader);
+  const bool loaded = fresh->Load(version, reader) && SceneRecordEnds(reader, version, padding);
   if (loaded)
     scene.swap(fresh);
   // The scene left behind (the old one, or the fresh one that failed)
@@ -430,7 +444,7 @@ bool CGUIEngine::LoadAll(const std::vector<int32_t>& words) {
     return false;
   fileimage::CFileImageAnalyser reader(record.data(), record.size());
   int32_t version = 0;
-  if (!ReadPartsDataVersion(reader, version) || !LoadSceneRecord(m_mainScene, version, reader))
+  if (!ReadPartsDataVersion(reader, version) || !LoadSceneRecord(m_mainScene, version, reader, PartsDataPadding(words)))
     return false;
   return m_scriptNumbers.Load(reader, version);
 }
@@ -441,7 +455,7 @@ bool CGUIEngine::LoadIntoSubScene(const std::vector<int32_t>& words) {
     return false;
   fileimage::CFileImageAnalyser reader(record.data(), record.size());
   int32_t version = 0;
-  return ReadPartsDataVersion(reader, version) && LoadSceneRecord(m_subScene, version, reader);
+  return ReadPartsDataVersion(reader, version) && LoadSceneRecord(m_subScene, version, reader, PartsDataPadding(words));
 }
 
 bool CGUIEngine::SaveParts(int32_t number, std::vector<int32_t>& words) {
@@ -458,7 +472,8 @@ bool CGUIEngine::LoadParts(const std::vector<int32_t>& words, int32_t number) {
     return false;
   fileimage::CFileImageAnalyser reader(record.data(), record.size());
   int32_t version = 0;
-  return ReadPartsDataVersion(reader, version) && m_mainScene->LoadParts(number, version, reader);
+  return ReadPartsDataVersion(reader, version) && m_mainScene->LoadParts(number, version, reader) &&
+         AtPartsDataEnd(reader, PartsDataPadding(words));
 }
 
 bool CGUIEngine::SaveAll(qeb43vm::IVMArray* array, bool compress) {

@@ -20,6 +20,11 @@
 // the zlib stream (default level) from word 1 on, padded with zero bytes to
 // whole words; uncompressed, word 0 = 0 and the record's bytes from word 1
 // on, the last word padded.
+//
+// A load refuses bytes after the record's end (other than the padding of an
+// uncompressed record's last word).  A load makes the parts the record
+// holds, each in the registry as a script would make it, so its memory
+// follows the parts, not where their numbers lie.
 #pragma once
 
 #include <cstddef>
@@ -45,14 +50,6 @@ inline constexpr uint32_t kMaxPartsDataBytes = 256u << 20;
 inline constexpr uint32_t kPartsDataMaxInflateRatio = 1032;
 // The smallest record: its version.
 inline constexpr int32_t kMinPartsDataBytes = 4;
-// A registry block made by a load costs a slot array far larger than any
-// bytes that name it: a load makes this many blocks freely and one more for
-// every kPartsDataBytesPerBlock bytes of the record still to read where the
-// stack (and, within it, the registry) begins.  A record whose parts and
-// layers name more distinct blocks fails as a short one does.
-inline constexpr size_t kPartsDataFreeBlocks = 64;
-inline constexpr size_t kPartsDataBytesPerBlock = 4096;
-constexpr size_t PartsDataBlockBudget(size_t bytes) { return kPartsDataFreeBlocks + bytes / kPartsDataBytesPerBlock; }
 
 // "バージョン３４未満のパーツデータはロードすることが出来ません"
 const std::string& PartsDataTooOldMessage();

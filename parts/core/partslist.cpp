@@ -20,17 +20,39 @@ namespace partsengine {
 // ===========================================================================
 
 CPartsList::CPartsList(CPartsListTable& table, int32_t blockIndex)
-    : m_table(table), m_first(blockIndex * kPartsBlockSize), m_slots(kPartsBlockSize) {}
+    : m_table(table), m_first(blockIndex * kPartsBlockSize) {}
 
 CPartsList::~CPartsList() { RemoveAll(); }
+
+std::shared_ptr<CGUIComponent>* CPartsList::FindSlot(int32_t number) const {
+  if (!Contains(number))
+    return nullptr;
+  const size_t offset = size_t(number - m_first);
+  const size_t index = offset / kPartsPageSize;
+  SPage* page = index < m_pages.size() ? m_pages[index].get() : nullptr;
+  return page ? &page->slots[offset % kPartsPageSize] : nullptr;
+}
+
+CPartsList::SPage& CPartsList::GetOrCreatePage(int32_t number) {
+  const size_t index = size_t(number - m_first) / kPartsPageSize;
+  if (index >= m_pages.size())
+    m_pages.resize(index + 1);
+  std::unique_ptr<SPage>& page = m_pages[index];
+  if (!page)
+    page = std::make_unique<SPage>();
+  return *page;
+}
 
 std::shared_ptr<CGUIComponent> CPartsList::CreateComponent(int32_t number) {
   if (!Contains(number))
     return nullptr;
   auto component = std::make_shared<CGUIComponent>(number, &m_table, m_table.m_context, nullptr);
-  std::shared_ptr<CGUIComponent>& slot = m_slots[size_t(number - m_first)];
-  if (!slot)
+  SPage& page = GetOrCreatePage(number);
+  std::shared_ptr<CGUIComponent>& slot = page.slots[size_t(number - m_first) % kPartsPageSize];
+  if (!slot) {
+    ++page.filled;
     ++m_table.m_componentCount;
+  }
   slot = component;
   if (IEventObserver* observer = m_table.m_observer)
     component->AddObserver(observer);
@@ -43,31 +65,30 @@ std::shared_ptr<CGUIComponent> CPartsList::CreateComponent(int32_t number) {
 std::shared_ptr<CGUIComponent> CPartsList::GetOrCreateComponent(int32_t number) {
   if (!Contains(number))
     return nullptr;
-  if (const std::shared_ptr<CGUIComponent>& slot = m_slots[size_t(number - m_first)])
-    return slot;
+  if (const std::shared_ptr<CGUIComponent>* slot = FindSlot(number); slot && *slot)
+    return *slot;
   return CreateComponent(number);
 }
 
 std::shared_ptr<CGUIComponent> CPartsList::FindComponent(int32_t number) const {
-  if (!Contains(number))
-    return nullptr;
-  return m_slots[size_t(number - m_first)];
+  const std::shared_ptr<CGUIComponent>* slot = FindSlot(number);
+  return slot ? *slot : nullptr;
 }
 
 CGUIComponent* CPartsList::FindComponentRaw(int32_t number) const {
-  return Contains(number) ? m_slots[size_t(number - m_first)].get() : nullptr;
+  const std::shared_ptr<CGUIComponent>* slot = FindSlot(number);
+  return slot ? slot->get() : nullptr;
 }
 
 bool CPartsList::EnsureComponent(int32_t number) { return GetOrCreateComponent(number) != nullptr; }
 
 bool CPartsList::RemoveComponent(int32_t number) {
-  if (!Contains(number))
+  std::shared_ptr<CGUIComponent>* slot = FindSlot(number);
+  if (!slot || !*slot)
     return false;
-  std::shared_ptr<CGUIComponent>& slot = m_slots[size_t(number - m_first)];
-  if (!slot)
-    return false;
+  const size_t pageIndex = size_t(number - m_first) / kPartsPageSize;
   // Kept alive until the slot is empty: the component may die with it.
-  std::shared_ptr<CGUIComponent> component = slot;
+  std::shared_ptr<CGUIComponent> component = *slot;
   if (IEventObserver* observer = m_table.m_observer)
     component->RemoveObserver(observer);
   component->TreeLink().Unlink();
@@ -75,25 +96,35 @@ bool CPartsList::RemoveComponent(int32_t number) {
   // goes with the registry's, so no pair keeps itself alive.
   component->DrawState().alphaClipper.reset();
   component->DrawState().clipperSprite.reset();
-  slot.reset();
+  slot->reset();
+  --m_pages[pageIndex]->filled;
   --m_table.m_componentCount;
   component.reset();
   m_table.m_allocator.Free(number);
+  // The page goes with its last parts (unless the component's end made one
+  // in it again).
+  if (m_pages[pageIndex] && m_pages[pageIndex]->filled == 0)
+    m_pages[pageIndex].reset();
   return true;
 }
 
-void CPartsList::RemoveAll() {
-  for (size_t i = 0; i < m_slots.size(); ++i) {
-    if (m_slots[i])
-      RemoveComponent(m_first + int32_t(i));
+template <class Test>
+void CPartsList::RemoveWhere(const Test& test) {
+  for (size_t page = 0; page < m_pages.size(); ++page) {
+    for (size_t slot = 0; slot < size_t(kPartsPageSize) && m_pages[page]; ++slot) {
+      const std::shared_ptr<CGUIComponent>& parts = m_pages[page]->slots[slot];
+      if (parts && test(*parts))
+        RemoveComponent(NumberAt(page, slot));
+    }
   }
 }
 
+void CPartsList::RemoveAll() {
+  RemoveWhere([](const CGUIComponent&) { return true; });
+}
+
 void CPartsList::RemoveAllButLayerParts() {
-  for (size_t i = 0; i < m_slots.size(); ++i) {
-    if (m_slots[i] && !m_slots[i]->IsLayerParts())
-      RemoveComponent(m_first + int32_t(i));
-  }
+  RemoveWhere([](const CGUIComponent& parts) { return !parts.IsLayerParts(); });
 }
 
 void CPartsList::RemoveComponents(const std::vector<int32_t>& numbers) {
@@ -102,16 +133,20 @@ void CPartsList::RemoveComponents(const std::vector<int32_t>& numbers) {
 }
 
 void CPartsList::CollectNumbers(std::vector<int32_t>& numbers) const {
-  for (size_t i = 0; i < m_slots.size(); ++i) {
-    if (m_slots[i])
-      numbers.push_back(m_first + int32_t(i));
+  for (size_t page = 0; page < m_pages.size(); ++page) {
+    for (size_t slot = 0; slot < size_t(kPartsPageSize) && m_pages[page]; ++slot) {
+      if (m_pages[page]->slots[slot])
+        numbers.push_back(NumberAt(page, slot));
+    }
   }
 }
 
 void CPartsList::ForEachComponent(const ComponentCallback& callback) const {
-  for (const std::shared_ptr<CGUIComponent>& slot : m_slots) {
-    if (slot)
-      callback(*slot);
+  for (size_t page = 0; page < m_pages.size(); ++page) {
+    for (size_t slot = 0; slot < size_t(kPartsPageSize) && m_pages[page]; ++slot) {
+      if (const std::shared_ptr<CGUIComponent>& parts = m_pages[page]->slots[slot])
+        callback(*parts);
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 // The parts registry of a scene: parts numbers to the shared components
-// behind them, in blocks of 10000 slots made on first use, and the tree
-// links that keep parents and children consistent by number.
+// behind them, in blocks of 10000 numbers made on first use, and the tree
+// links that keep parents and children consistent by number.  A block makes
+// its slots in pages of 50 on first use and drops a page with its last
+// parts, so a block costs memory by the parts it holds, wherever their
+// numbers lie.
 //
 // Every new registry component gets the scene's event message queue as an
 // observer and, while the scene's controller stack is set, becomes a child
@@ -12,6 +15,7 @@
 // (and of saved data) is stable.  Main thread only: nothing here locks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,7 +59,10 @@ using ComponentCallback = std::function<void(CGUIComponent&)>;
 using PartsSaveFilter = std::function<bool(const CGUIComponent&)>;
 
 // ---------------------------------------------------------------------------
-// One block of 10000 numbers.
+// One block of 10000 numbers, its slots in pages of kPartsPageSize.
+inline constexpr int32_t kPartsPageSize = 50;
+static_assert(kPartsBlockSize % kPartsPageSize == 0);
+
 class CPartsList {
 public:
   CPartsList(CPartsListTable& table, int32_t blockIndex);
@@ -82,9 +89,27 @@ public:
   bool Contains(int32_t number) const { return number >= m_first && number - m_first < kPartsBlockSize; }
 
 private:
+  struct SPage {
+    std::array<std::shared_ptr<CGUIComponent>, kPartsPageSize> slots;
+    int32_t filled = 0;
+  };
+
+  // The slot of a number of the block; null while its page is not made.
+  std::shared_ptr<CGUIComponent>* FindSlot(int32_t number) const;
+  // The page of a number of the block, made when missing.
+  SPage& GetOrCreatePage(int32_t number);
+  // The number of a slot; only for a filled slot (so it never passes the
+  // largest number).
+  int32_t NumberAt(size_t page, size_t slot) const { return m_first + int32_t(page * kPartsPageSize + slot); }
+  // Removes the slots that answer true, page after page; a page goes with
+  // its last parts, and each step looks its page up again.
+  template <class Test>
+  void RemoveWhere(const Test& test);
+
   CPartsListTable& m_table;
   int32_t m_first;
-  std::vector<std::shared_ptr<CGUIComponent>> m_slots;  // exactly kPartsBlockSize
+  // By page index; as long as the highest page made so far.
+  std::vector<std::unique_ptr<SPage>> m_pages;
 };
 
 // ---------------------------------------------------------------------------

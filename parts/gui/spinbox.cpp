@@ -54,7 +54,9 @@ CGUISpinBoxModel::CGUISpinBoxModel() : m_maximum(FLT_MAX), m_minimum(-FLT_MAX) {
 float CGUISpinBoxModel::Clamp(float value) const {
   if (value < m_minimum)
     return m_minimum;
-  return value < m_maximum ? value : m_maximum;
+  // A value equal to the maximum stays itself: with a maximum of +0 a
+  // value of -0 keeps its sign, so a clamped value clamps to itself again.
+  return value <= m_maximum ? value : m_maximum;
 }
 
 void CGUISpinBoxModel::SetSize(int32_t width, int32_t height) { m_face.SetSize(width, height, m_changed); }
@@ -136,7 +138,11 @@ bool CGUISpinBoxModel::Load(int32_t, fileimage::CFileImageAnalyser& reader) {
   if (!reader.ReadInt32(m_decimals) || !ReadTextBoxColours(reader, m_colours) ||
       !m_face.Load(reader, {P::kCGName, P::kCharSpacing}))
     return false;
-  m_value = Clamp(m_value);
+  // A value on a bound is what a clamp made of it before the save, and
+  // stays: with a minimum above the maximum a second clamp would move it to
+  // the other bound at every load.  Any other value is clamped.
+  if (m_value != m_minimum && m_value != m_maximum)
+    m_value = Clamp(m_value);
   m_changed = true;
   return true;
 }

@@ -7,7 +7,9 @@
 // commit.
 //
 // Clamping: a value below the minimum becomes the minimum, otherwise the
-// smaller of the value and the maximum.
+// smaller of the value and the maximum (the value itself when they are
+// equal, so a zero keeps its sign).  A load clamps a value that lies on
+// neither bound, so a saved value loads as it was saved.
 //
 // Save block, in order: width, height (int32); the font (type, size,
 // colour B, G, R, weight, edge, edge colour B, G, R); read-only (byte);

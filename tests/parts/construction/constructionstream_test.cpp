@@ -197,34 +197,75 @@ TEST_F(ConstructionSave, AShortStreamKeepsThePictureAndTheArea) {
     EXPECT_EQ(PixelOf(loaded.Surface().GetTexture().Get(), 3, y), PixelOf(source.Surface().GetTexture().Get(), 3, y));
 }
 
-TEST_F(ConstructionSave, AStreamReadsNoMoreStepsThanItsBytesPay) {
-  // Empty steps (a command of no kind, four bytes each): as many as the
-  // stream's budget load; one more fails as a short stream does, keeping
-  // the steps read before it.
-  partsengine::CConstructionWorker worker;
-  bool sawAt = false;
-  bool sawPast = false;
-  for (int32_t count = 1; count < 2000 && !sawPast; ++count) {
-    fileimage::CFileImageMaker writer;
-    writer.WriteInt32(count);
-    for (int32_t i = 0; i < count; ++i)
-      writer.WriteInt32(1000);
-    for (int32_t value : {0, 0, 4, 4})
-      writer.WriteInt32(value);
-    const size_t budget = partsengine::ConstructionStepBudget(writer.GetSize());
-    if (size_t(count) < budget)
-      continue;
-    partsengine::CConstructionSprite sprite(&worker);
-    fileimage::CFileImageAnalyser reader(writer.GetBytes().data(), writer.GetSize());
-    CDebugOutputCapture quiet;
-    const bool loaded = sprite.Load(45, reader, false);
-    EXPECT_EQ(loaded, size_t(count) <= budget) << count << " steps, budget " << budget;
-    EXPECT_EQ(sprite.GetStepCount(), int32_t(std::min<size_t>(size_t(count), budget))) << count;
-    sawAt |= size_t(count) == budget;
-    sawPast |= size_t(count) == budget + 1;
+// `count` copies of the step in a stream of the version, then `after` zero
+// bytes of what follows the stream.
+Bytes RepeatedSteps(const CConstructionProcess& step, int32_t count, int32_t version, size_t after = 0) {
+  CConstructionProcessList steps;
+  for (int32_t i = 0; i < count; ++i)
+    steps.Append(step);
+  const int32_t area[4] = {0, 0, 4, 4};
+  Bytes bytes = constructionstreamwriter::WriteConstructionStream(steps, area, version);
+  bytes.resize(bytes.size() + after, 0);
+  return bytes;
+}
+
+TEST_F(ConstructionSave, AStreamReadsNoMoreStepsThanItsOwnStepsPay) {
+  // Each step pays for itself with 16 bytes and for its share with fewer;
+  // 256 are free.  One step past the budget fails the stream as a short one
+  // does, keeping the steps read before it, whatever follows the stream.
+  CConstructionProcess empty;  // four bytes
+  empty.Command = 1000;
+  struct SCase {
+    const char* what;
+    CConstructionProcess step;
+    int32_t count;
+    size_t after;
+    int32_t kept;  // the stream loads when it is count
+  };
+  const SCase cases[] = {
+      {"empty steps", empty, 341, 0, 341},
+      {"one empty step more", empty, 342, 0, 341},
+      {"one empty step more, 1 MB after the stream", empty, 342, 1 << 20, 341},
+      {"create-surface steps (12 bytes)", OfKind(0), 1021, 0, 1021},
+      {"one create-surface step more", OfKind(0), 1022, 1 << 20, 1021},
+      {"fills (33 bytes)", OfKind(3), 5000, 0, 5000},
+  };
+  for (const SCase& c : cases) {
+    const Bytes bytes = RepeatedSteps(c.step, c.count, 45, c.after);
+    partsengine::CConstructionSprite sprite(nullptr);
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    EXPECT_EQ(sprite.Load(45, reader, false), c.kept == c.count) << c.what;
+    EXPECT_EQ(sprite.GetStepCount(), c.kept) << c.what;
   }
-  EXPECT_TRUE(sawAt);
-  EXPECT_TRUE(sawPast);
+}
+
+TEST_F(ConstructionSave, AStreamThatLoadsInAnOldLayoutLoadsAgainOnceSaved) {
+  // Below version 39 the CG-part kinds keep the interpolation in four
+  // bytes, not one: their steps shrink on saving, and still pay the same.
+  const CConstructionProcess cgPart = OfKind(12);
+  CConstructionProcess empty;
+  empty.Command = 1000;
+  int32_t loaded = 0;
+  for (int32_t empties = 300; empties < 600; empties += 7) {
+    CConstructionProcessList steps;
+    for (int32_t i = 0; i < 100; ++i)
+      steps.Append(cgPart);
+    for (int32_t i = 0; i < empties; ++i)
+      steps.Append(empty);
+    const int32_t area[4] = {0, 0, 4, 4};
+    const Bytes old = constructionstreamwriter::WriteConstructionStream(steps, area, 38);
+    partsengine::CConstructionSprite sprite(nullptr);
+    fileimage::CFileImageAnalyser reader(old.data(), old.size());
+    if (!sprite.Load(38, reader, false))
+      continue;
+    ++loaded;
+    fileimage::CFileImageMaker saved;
+    sprite.Save(saved);
+    partsengine::CConstructionSprite again(nullptr);
+    fileimage::CFileImageAnalyser back(saved.GetData(), saved.GetSize());
+    EXPECT_TRUE(again.Load(45, back, false)) << empties << " empty steps";
+  }
+  EXPECT_GT(loaded, 0);
 }
 
 }  // namespace

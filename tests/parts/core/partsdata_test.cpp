@@ -1,10 +1,12 @@
 // The parts data record: the whole scene saved and loaded again, records of
 // older versions with their gates, damaged and refused data that leaves the
-// live scene as it was, the save-data filter, the packing into words, and
-// one parts saved alone.
+// live scene as it was, parts in any number of registry blocks and what a
+// load of them costs, bytes past a record's end, the save-data filter, the
+// packing into words, and one parts saved alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +26,12 @@
 #include "parts/core/sprite.h"
 #include "parts/sprites/spritekinds.h"
 #include "tests/support/fakemainsystem.h"
+#include "tests/support/heapcount.h"
+#include "tests/support/llpartsblockwriter.h"
 #include "tests/support/notices.h"
 #include "tests/support/pactwriter.h"
 #include "tests/support/partsdatawriter.h"
+#include "tests/support/spriteblockwriter.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -259,57 +264,177 @@ TEST_F(PartsDataTest, RefusedAndDamagedDataLeaveTheSceneAsItWas) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(PartsDataTest, ARecordNamesNoMoreRegistryBlocksThanItsBytesPay) {
-  // Parts each in a block of its own, and the layers' parts in one more:
-  // the record loads while its distinct blocks stay within the budget of
-  // its bytes from the registry on, and fails from one block past it.
-  dw::SRecord record = dw::MakeMinimalRecord(45);
-  // The stack item: depth, the input flag, an empty click sound; then the
-  // registry.
-  const size_t registryAt = dw::ItemOffsets(record)[0] + 4 + 1 + 1;
-  bool sawAt = false;
-  bool sawPast = false;
-  for (int32_t block = 1; block <= 400 && !sawPast; ++block) {
-    record.parts.push_back({.number = block * kPartsBlockSize + 7});
-    const dw::Bytes bytes = dw::WriteRecord(record);
-    const size_t blocks = record.parts.size() - 4 + 1;
-    const size_t budget = PartsDataBlockBudget(bytes.size() - registryAt);
-    if (blocks < budget)
-      continue;
-    const std::vector<int32_t> before = Snapshot();
-    const bool loaded = engine->LoadAll(dw::Pack(bytes, true));
-    EXPECT_EQ(loaded, blocks <= budget) << blocks << " blocks, budget " << budget;
-    if (!loaded)
-      EXPECT_EQ(Snapshot(), before) << "a refused record leaves the scene";
-    sawAt |= blocks == budget;
-    sawPast |= blocks == budget + 1;
-  }
-  EXPECT_TRUE(sawAt);
-  EXPECT_TRUE(sawPast);
+// Numbers far apart, each in a registry block of its own: 1, 10000, 20000
+// and so on.
+std::vector<int32_t> SpreadNumbers(int32_t count) {
+  std::vector<int32_t> numbers;
+  for (int32_t block = 0; block < count; ++block)
+    numbers.push_back(std::max(block * kPartsBlockSize, 1));
+  return numbers;
 }
 
-TEST_F(PartsDataTest, PushedLayersCountAgainstTheSameBlockBudget) {
-  // Layers pushed on numbers of blocks no parts record names: their parts
-  // are made by the load and count as the registry's do.
-  dw::SRecord record = dw::MakeMinimalRecord(45);
-  const size_t stackAt = dw::ItemOffsets(record)[0];
-  bool sawAt = false;
-  bool sawPast = false;
-  for (int32_t block = 1; block <= 400 && !sawPast; ++block) {
-    record.pushed.push_back({block * kPartsBlockSize + 1, block * kPartsBlockSize + 2});
-    const dw::Bytes bytes = dw::WriteRecord(record);
-    // The layers' own block, then one block a pushed layer.
-    const size_t blocks = 1 + size_t(block);
-    const size_t budget = PartsDataBlockBudget(bytes.size() - stackAt);
-    if (blocks < budget)
-      continue;
-    const bool loaded = engine->LoadAll(dw::Pack(bytes, true));
-    EXPECT_EQ(loaded, blocks <= budget) << blocks << " blocks, budget " << budget;
-    sawAt |= blocks == budget;
-    sawPast |= blocks == budget + 1;
+// The ends of what a script may name, around the engine's and the layers'
+// own ranges.
+const std::vector<int32_t> kEdgeNumbers = {1,
+                                           kEngineNumberEnd - 1,
+                                           kEngineNumberEnd,
+                                           kRegistryNumberFirst - 1,
+                                           kRegistryNumberEnd,
+                                           std::numeric_limits<int32_t>::max() - 1,
+                                           std::numeric_limits<int32_t>::max()};
+
+TEST_F(PartsDataTest, PartsInAThousandBlocksAndAtTheEdgeNumbersSaveAndLoad) {
+  Stack().GetTopController();
+  std::vector<int32_t> numbers = SpreadNumbers(1000);
+  numbers.insert(numbers.end(), kEdgeNumbers.begin(), kEdgeNumbers.end());
+  for (int32_t number : numbers)
+    engine->GetComponent(number)->Model().firstTag = number % 977;
+  // Layers pushed on numbers of blocks no parts names.
+  for (int32_t layer = 0; layer < 100; ++layer) {
+    const int32_t first = (20000 + layer) * kPartsBlockSize;
+    Stack().PushController(first, first + kPartsBlockSize / 2, -1);
   }
-  EXPECT_TRUE(sawAt);
-  EXPECT_TRUE(sawPast);
+  for (bool compress : {false, true}) {
+    const std::vector<int32_t> words = Save(compress);
+    ASSERT_TRUE(engine->LoadAll(words)) << compress;
+    for (int32_t number : numbers) {
+      const std::shared_ptr<CGUIComponent> parts = engine->FindComponent(number);
+      ASSERT_TRUE(parts) << number;
+      EXPECT_EQ(parts->Model().firstTag, number % 977) << number;
+    }
+    EXPECT_EQ(Stack().GetPushedCount(), 101u);
+    EXPECT_EQ(Save(compress), words) << compress;
+    ASSERT_TRUE(engine->LoadIntoSubScene(words)) << compress;
+    EXPECT_NE(engine->FindSubSceneComponent(std::numeric_limits<int32_t>::max()), nullptr);
+  }
+}
+
+// The live heap a scene of the numbers costs when made by a script (the
+// layers first), in a fresh engine.
+int64_t PartsHeap(std::unique_ptr<CGUIEngine>& engine, const std::vector<int32_t>& numbers) {
+  engine = std::make_unique<CGUIEngine>();
+  engine->MainStack().GetTopController();
+  testsupport::CHeapCount heap;
+  for (int32_t number : numbers)
+    engine->GetComponent(number);
+  return heap.LiveBytes();
+}
+
+TEST_F(PartsDataTest, PartsCostTheSameInAnyBlocksAndALoadAboutWhatTheScriptPaid) {
+  // A thousand parts in one block against a thousand in blocks of their
+  // own; the load of the latter against what the script paid for them.
+  if (!testsupport::CanCountHeap())
+    GTEST_SKIP() << "the heap is counted in sanitizer builds";
+  std::vector<int32_t> together;
+  for (int32_t number = 1; number <= 1000; ++number)
+    together.push_back(number);
+  const int64_t inOneBlock = PartsHeap(engine, together);
+  const int64_t spread = PartsHeap(engine, SpreadNumbers(1000));
+  EXPECT_LT(spread, inOneBlock * 3 / 2) << spread << " bytes spread, " << inOneBlock << " in one block";
+  const std::vector<int32_t> words = Save(true);
+  engine = std::make_unique<CGUIEngine>();
+  engine->MainStack().GetTopController();
+  testsupport::CHeapCount heap;
+  ASSERT_TRUE(engine->LoadAll(words));
+  EXPECT_LE(heap.PeakBytes(), 2 * spread)
+      << heap.PeakBytes() << " bytes at the load's peak, " << spread << " made by a script";
+}
+
+TEST_F(PartsDataTest, BytesPastTheRecordsEndRefuseIt) {
+  // A full save (with the script numbers), a save-data save (without), a
+  // version without script numbers: each loads as it is, and refuses a
+  // byte more when compressed, a word more when not (the bytes of an
+  // uncompressed record's last word past its end carry nothing).
+  BuildScene();
+  std::vector<int32_t> saveData;
+  ASSERT_TRUE(engine->SaveForSaveData(saveData));
+  std::vector<uint8_t> full;
+  std::vector<uint8_t> partial;
+  ASSERT_TRUE(UnpackPartsData(Save(true), full));
+  ASSERT_TRUE(UnpackPartsData(saveData, partial));
+  struct SCase {
+    const char* what;
+    dw::Bytes record;
+    bool loadsAll;  // LoadAll answers true (a record without script numbers loads its scene, then false)
+  };
+  const std::vector<SCase> cases = {
+      {"full save", full, true},
+      {"save-data save", partial, false},
+      {"version 39", dw::WriteRecord(dw::MakeMinimalRecord(39)), true},
+  };
+  for (const SCase& c : cases) {
+    for (bool compress : {false, true}) {
+      EXPECT_EQ(engine->LoadAll(dw::Pack(c.record, compress)), c.loadsAll) << c.what << compress;
+      EXPECT_TRUE(engine->LoadIntoSubScene(dw::Pack(c.record, compress))) << c.what << compress;
+      dw::Bytes longer = c.record;
+      longer.resize(longer.size() + (compress ? 1 : 4), 0);
+      const std::vector<int32_t> before = Snapshot();
+      EXPECT_FALSE(engine->LoadAll(dw::Pack(longer, compress))) << c.what << compress;
+      EXPECT_FALSE(engine->LoadIntoSubScene(dw::Pack(longer, compress))) << c.what << compress;
+      EXPECT_EQ(Snapshot(), before) << c.what << compress;
+    }
+  }
+  // One parts.
+  std::vector<int32_t> words;
+  ASSERT_TRUE(engine->SaveParts(61, words));
+  std::vector<uint8_t> one;
+  ASSERT_TRUE(UnpackPartsData(words, one));
+  EXPECT_TRUE(engine->LoadParts(dw::Pack(one, false), 70));
+  one.push_back(0);
+  EXPECT_FALSE(engine->LoadParts(dw::Pack(one, true), 70));
+}
+
+TEST_F(PartsDataTest, ARecordOfPartsInManyBlocksFollowedByZerosIsRefusedWithinBoundedMemory) {
+  // Five thousand parts each in a block of its own, then 20 MB of zeros,
+  // packed into some 44 KB of words.
+  dw::SRecord record = dw::MakeMinimalRecord(45);
+  for (int32_t block = 1; block <= 5000; ++block)
+    record.parts.push_back({.number = block * kPartsBlockSize + 7});
+  dw::Bytes bytes = dw::WriteRecord(record);
+  bytes.resize(bytes.size() + 20'300'000, 0);
+  const std::vector<int32_t> words = dw::Pack(bytes, true);
+  EXPECT_LT(words.size(), size_t(16) << 10);
+  const std::vector<int32_t> before = Snapshot();
+  int64_t peak = 0;
+  {
+    testsupport::CHeapCount heap;
+    EXPECT_FALSE(engine->LoadAll(words));
+    peak = heap.PeakBytes();
+  }
+  EXPECT_EQ(Snapshot(), before);
+  // The record itself is 21.8 MB.
+  EXPECT_LT(peak, int64_t(200) << 20);
+}
+
+TEST_F(PartsDataTest, AConstructionSpritesStepsArePaidByItsOwnBytesOnly) {
+  // A construction sprite claiming a million steps of 12 zero bytes, its
+  // stream followed by 20 MB of zeros: the stream's own steps pay for 1021
+  // of them, the bytes after it for none.
+  const int32_t none[4] = {0, 0, 0, 0};
+  const dw::Bytes cg = spriteblockwriter::WriteCGSpriteBlock("", 0, none, 45);
+  fileimage::CFileImageMaker stream;
+  stream.WriteInt32(1'000'000);
+  const dw::Bytes steps(size_t(12'000'000) + 16, 0);
+  stream.WriteBytes(steps.data(), int(steps.size()));
+  dw::SRecord record = dw::MakeMinimalRecord(45);
+  dw::SParts parts;
+  parts.number = 5;
+  parts.viewBlock = llpartsblockwriter::WriteLLPartsBlock(
+      45, 1, {{17, cg}, {kPartsTypeConstruction, stream.GetBytes()}, {17, cg}, {17, cg}});
+  record.parts.push_back(parts);
+  dw::Bytes bytes = dw::WriteRecord(record);
+  bytes.resize(bytes.size() + 20'300'000, 0);
+  const std::vector<int32_t> words = dw::Pack(bytes, true);
+  const std::vector<int32_t> before = Snapshot();
+  int64_t peak = 0;
+  {
+    testsupport::CHeapCount heap;
+    EXPECT_FALSE(engine->LoadAll(words));
+    peak = heap.PeakBytes();
+  }
+  EXPECT_EQ(Snapshot(), before);
+  // The record itself is 32 MB.
+  EXPECT_LT(peak, int64_t(200) << 20);
 }
 
 TEST_F(PartsDataTest, ASceneSavedWithoutPushedLayersLoads) {

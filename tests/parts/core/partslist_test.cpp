@@ -1,7 +1,8 @@
-// The parts registry: blocks by number, creation and removal, the layer
-// number allocator and the tree links between parts.
+// The parts registry: blocks by number and their pages, creation and
+// removal, the layer number allocator and the tree links between parts.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,34 @@ TEST_F(PartsListTest, WalksAreInAscendingBlockOrder) {
   std::vector<int32_t> seen;
   registry.ForEachComponent([&](CGUIComponent& c) { seen.push_back(c.GetNumber()); });
   EXPECT_EQ(seen, (std::vector<int32_t>{2, 3, 40000, 250000, 1000010003}));
+}
+
+TEST_F(PartsListTest, ABlocksPagesComeAndGoWithTheirParts) {
+  // Slots are made a hundred at a time: parts on several pages of a block
+  // and at the largest number walk in order, a page whose parts all went
+  // is made again for the next one, and the counts follow.
+  const int32_t last = std::numeric_limits<int32_t>::max();
+  for (int32_t number : {last, 9999, 250, 100, 99, 1})
+    registry.GetOrCreateComponent(number);
+  auto walk = [&] {
+    std::vector<int32_t> seen;
+    registry.ForEachComponent([&](CGUIComponent& c) { seen.push_back(c.GetNumber()); });
+    return seen;
+  };
+  EXPECT_EQ(walk(), (std::vector<int32_t>{1, 99, 100, 250, 9999, last}));
+  registry.RemoveComponents({1, 99, last});
+  EXPECT_EQ(walk(), (std::vector<int32_t>{100, 250, 9999}));
+  EXPECT_EQ(registry.GetComponentCount(), 3);
+  EXPECT_EQ(registry.FindComponent(99), nullptr);
+  auto again = registry.GetOrCreateComponent(50);
+  EXPECT_EQ(registry.FindComponent(50), again);
+  EXPECT_NE(registry.GetOrCreateComponent(last), nullptr);
+  std::vector<int32_t> numbers;
+  registry.FindList(1)->CollectNumbers(numbers);
+  EXPECT_EQ(numbers, (std::vector<int32_t>{50, 100, 250, 9999}));
+  registry.Clear();
+  EXPECT_EQ(registry.GetComponentCount(), 0);
+  EXPECT_TRUE(walk().empty());
 }
 
 TEST_F(PartsListTest, ARemovedLayerNumberComesBackBeforeHigherOnes) {

@@ -1,11 +1,13 @@
 // The spin box: clamped steps by buttons, keys and the wheel, the shown
 // text by the decimals, typed values and commits parsed from its text box,
-// read-only, the layout of its sub-parts, and Changed and Created after a
-// load and after a script's value.
+// read-only, the layout of its sub-parts, Changed and Created after a load
+// and after a script's value, and clamped values that load as they were
+// saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,40 @@ TEST_F(SpinBoxTest, ALoadedValueRaisesNothingAndAScriptValueRaisesChanged) {
   back.Model().Dump("", dump);
   EXPECT_NE(dump.find(partstest::ToSJIS("値 = 3.000000")), std::string::npos);
   EXPECT_NE(dump.find(partstest::ToSJIS("小数点以下の表示桁数 = 1")), std::string::npos);
+}
+
+TEST_F(SpinBoxTest, AClampedValueLoadsAsItWasSaved) {
+  // Saved, loaded and saved again: the same record and the same text; a
+  // zero keeps its sign, and a value on a bound stays there also when the
+  // minimum lies above the maximum.
+  struct SCase {
+    float minimum;
+    float maximum;
+    float value;
+  };
+  const SCase cases[] = {{-0.0f, 0.0f, -1.0f}, {-0.0f, 0.0f, 1.0f}, {0.0f, -0.0f, -1.0f}, {0.0f, -0.0f, 1.0f},
+                         {-0.0f, -0.0f, 2.0f}, {2.0f, 2.0f, -3.0f}, {5.0f, 1.0f, 0.0f},   {5.0f, 1.0f, 7.0f}};
+  int32_t number = 1;
+  for (const SCase& c : cases) {
+    auto source = MakeSpin(number++);
+    CGUISpinBoxView& view = ViewOf(*source);
+    view.Model().SetMinimum(c.minimum);
+    view.Model().SetMaximum(c.maximum);
+    view.SetValue(c.value);
+    fileimage::CFileImageMaker saved;
+    ASSERT_TRUE(source->Save(saved));
+    auto loaded = MakeSpin(number++);
+    fileimage::CFileImageAnalyser reader(saved.GetData(), saved.GetSize());
+    ASSERT_TRUE(loaded->Load(kPartsDataVersion, reader));
+    CGUISpinBoxView& back = ViewOf(*loaded);
+    fileimage::CFileImageMaker again;
+    ASSERT_TRUE(loaded->Save(again));
+    EXPECT_EQ(again.GetBytes(), saved.GetBytes()) << c.minimum << " " << c.maximum << " " << c.value;
+    EXPECT_EQ(std::signbit(back.Model().GetValue()), std::signbit(view.Model().GetValue())) << c.value;
+    Update(*source);
+    Update(*loaded);
+    EXPECT_EQ(Shown(back), Shown(view)) << c.minimum << " " << c.maximum << " " << c.value;
+  }
 }
 
 }  // namespace
