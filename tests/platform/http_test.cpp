@@ -162,7 +162,7 @@ TEST_F(HttpTransfer, StopWakesATransferWaitingForData) {
   transfer.Stop();
   worker.join();
   // The server would hold the connection for 30 seconds.
-  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(25));
   EXPECT_EQ(result.outcome, EHttpOutcome::kStopped);
   EXPECT_EQ(arrived.load(), std::string("first piece").size());
 

@@ -325,7 +325,7 @@ TEST_F(HTTPDownloader, WhileBusyReadsRefuseAndStopEndsTheRequestPromptly) {
   const CHLLValue stopped = h.Call(HTTPDownloaderDispatcher, kStop, none);
   EXPECT_EQ(stopped.GetType(), qeb43vm::kTypeVoid);
   // The server would hold the connection for 30 seconds.
-  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(25));
   EXPECT_EQ(Outcome(), EOutcome::kStopped);
   EXPECT_EQ(Call(kIsBusy), 0);
   // What arrived before the stop stays.

@@ -41,10 +41,11 @@ public:
   std::vector<IInterface*> objects;
 };
 
-// Waits (in real time, up to 10 s) until the engine's threads have made the
-// condition true; the manual clock does not move meanwhile.
+// Waits (in real time, up to a minute: a bound on a hang, not on speed) until
+// the engine's threads have made the condition true; the manual clock does
+// not move meanwhile.
 inline bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline)
       return false;

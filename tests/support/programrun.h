@@ -21,8 +21,9 @@ struct SProgramStart {
   // returns is sent to the program (0: none).
   std::function<int(const std::string& output)> watch;
   // Then the program is killed. This only guards against a hang: a
-  // sanitizer build on a busy machine can take minutes for a long program.
-  int timeoutSeconds = 300;
+  // sanitizer build on a busy machine can take minutes for a long program
+  // (over five were seen with every core busy twice over).
+  int timeoutSeconds = 900;
 };
 
 struct SProgramRun {

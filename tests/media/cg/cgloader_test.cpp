@@ -84,9 +84,10 @@ private:
   std::vector<std::string> m_served;
 };
 
-// Polls until the condition holds; false after ten seconds.
+// Polls until the condition holds; false after a minute (a bound on a hang,
+// not on speed).
 bool WaitUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end)
       return false;

@@ -120,10 +120,10 @@ private:
   bool m_open = true;
 };
 
-// Polls until the condition holds (the CG loader's thread); false after ten
-// seconds.
+// Polls until the condition holds (the CG loader's thread); false after a
+// minute (a bound on a hang, not on speed).
 inline bool WaitUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end)
       return false;

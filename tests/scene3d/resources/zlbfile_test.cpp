@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "base/nutria.h"
+#include "tests/support/heapcount.h"
 #include "tests/support/zlbwriter.h"
 
 namespace {
@@ -103,10 +103,12 @@ TEST(ZlbFile, HugeUnpackedSizeOverASmallStreamFailsBeforeAllocating) {
   file.unpackedSize = 0x80000000u;  // 2 GiB
   const Bytes bytes = zlbwriter::Write(file);
   ASSERT_LE(bytes.size(), 16u + 100u);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(Unpack(bytes).ok);
-  // Allocating and zero-filling 2 GiB would take far longer than this.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  {
+    testsupport::CHeapCount heap;
+    EXPECT_FALSE(Unpack(bytes).ok);
+    // Nothing near the claimed size is reserved.
+    EXPECT_LT(heap.PeakBytes(), 1 << 20);
+  }
   file.unpackedSize = 0x7FFFFFFFu;
   EXPECT_FALSE(Unpack(zlbwriter::Write(file)).ok);
 }
