@@ -165,13 +165,6 @@ inline int ModelPixels(const imagewriters::SPicture& picture) {
   return Count(picture, 320, 200, 960, 670, [](const Rgb& c) { return Distance(c, kStageUnder) > 60; });
 }
 
-// The movie's first picture (luma 200 shows as 214) in the middle of black.
-inline std::vector<SPoint> MoviePoints() {
-  return {{"the movie's first picture", 640, 360, {214, 214, 214}, 9},
-          {"the movie's corner", 481, 271, {214, 214, 214}, 9},
-          {"black beside the movie", 400, 360, {0, 0, 0}, 6}};
-}
-
 // Writes the picture as a PNG of half its size into the folder that
 // TAZRE_SAMPLE_SHOTS names, when it is set (the README's pictures).
 inline void Keep(const imagewriters::SPicture& picture, const std::string& stem) {

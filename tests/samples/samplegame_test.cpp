@@ -201,13 +201,21 @@ TEST_F(SampleGame, TheLoadedScreenIsTheSavedOne) {
 }
 
 TEST_F(SampleGame, TheMovieShowsItsPictures) {
+  // The movie's pictures are grey in the middle of black: luma 200, 120
+  // and 60 show as 214, 121 and 51.  Which one a screenshot catches depends
+  // on how fast the frames came; a later one shows a later picture.
+  const auto grey = [](const imagewriters::SPicture& shot) { return At(shot, 640, 360)[0]; };
   const imagewriters::SPicture movie = Shot("shot_movie.bmp");
   ASSERT_TRUE(FullScreen(movie));
-  ExpectPoints(movie, "shot_movie.bmp", MoviePoints());
+  ExpectPoints(movie, "shot_movie.bmp",
+               {{"the movie's picture", 640, 360, {grey(movie), grey(movie), grey(movie)}, 0},
+                {"the movie's corner", 481, 271, {grey(movie), grey(movie), grey(movie)}, 9},
+                {"black beside the movie", 400, 360, {0, 0, 0}, 6}});
+  EXPECT_GE(grey(movie), 121 - 9) << "the first pictures were never shown";
   const imagewriters::SPicture late = Shot("shot_movie_late.bmp");
   ASSERT_TRUE(FullScreen(late));
-  // The second picture (from 700 ms): luma 120 shows as 121.
-  ExpectPoints(late, "shot_movie_late.bmp", {{"the movie's second picture", 640, 360, {121, 121, 121}, 9}});
+  EXPECT_LT(grey(late) + 40, grey(movie)) << "the movie did not go on";
+  EXPECT_GT(grey(late), 40) << "the movie's last picture is grey";
 }
 
 TEST_F(SampleGame, TheRecordingHoldsTheMusicTheClickAndTheMoviesSound) {

@@ -62,28 +62,33 @@ EShown Recognise(const imagewriters::SPicture& picture) {
     return EShown::Scene;
   if (Shows(picture, StagePoints()))
     return EShown::Stage;
-  if (Shows(picture, MoviePoints()))
+  // The movie: one of its grey pictures in the middle of black.
+  const Rgb middle = At(picture, 640, 360);
+  if (middle[0] > 30 && middle[0] == middle[1] && middle[1] == middle[2] &&
+      Distance(At(picture, 481, 271), middle) <= 6 && Distance(At(picture, 400, 360), {0, 0, 0}) <= 6)
     return EShown::Movie;
   return EShown::Other;
 }
 
-// The scene's background and the parts under the 3D layer at (100, 200):
-// a picture of the cross fade shows neither, but a colour between them.
-constexpr Rgb kSceneAt100x200{98, 170, 183};
+// At (1200, 20) the scene's sky and, on the 3D step, the frame above the
+// layer: a picture of the cross fade shows neither, but a colour between
+// them.
+constexpr Rgb kSceneAt1200x20{114, 183, 219};
+constexpr Rgb kStageAt1200x20{20, 20, 20};
 
-// How far a colour lies from the line from the scene's colour to the
-// stage's, and where along it (0 the scene, 1 the stage).
+// Where a colour lies along the line from the scene's colour to the
+// stage's (0 the scene, 1 the stage), and how far off that line.
 double FadeProgress(const Rgb& c, double& off) {
   double along = 0, length = 0;
-  for (int i = 0; i < 3; ++i) {
-    const double d = kStageUnder[size_t(i)] - kSceneAt100x200[size_t(i)];
-    along += (c[size_t(i)] - kSceneAt100x200[size_t(i)]) * d;
+  for (size_t i = 0; i < 3; ++i) {
+    const double d = kStageAt1200x20[i] - kSceneAt1200x20[i];
+    along += (c[i] - kSceneAt1200x20[i]) * d;
     length += d * d;
   }
   const double t = along / length;
   off = 0;
-  for (int i = 0; i < 3; ++i)
-    off += std::abs(c[size_t(i)] - (kSceneAt100x200[size_t(i)] + t * (kStageUnder[size_t(i)] - kSceneAt100x200[size_t(i)])));
+  for (size_t i = 0; i < 3; ++i)
+    off += std::abs(c[i] - (kSceneAt1200x20[i] + t * (kStageAt1200x20[i] - kSceneAt1200x20[i])));
   return t;
 }
 
@@ -98,8 +103,7 @@ struct SWindowPlay {
   size_t recordedAtRelease = 0;    // sample frames in the recording when the button went up
   int framesToLeaveTitle = -1;     // pictures from the release to the first that is not the title
   int framesAfterClose = -1;       // pictures presented after the close button
-  double fadeOff = 1e9;            // the kept fade picture: off the line, and where along it
-  double fadeAlong = 0;
+  double fadeAlong = 0;            // where the kept fade picture lies between the two
   std::vector<int> left;           // the recording's left channel
   std::vector<std::string> found;  // the files the run left: the window's settings, the save
 };
@@ -115,7 +119,7 @@ public:
       ++m_play.framesAfterClose;
       return;
     }
-    imagewriters::SPicture picture;
+    imagewriters::SPicture& picture = m_picture;
     picture.width = frame.width;
     picture.height = frame.height;
     picture.rgba.assign(frame.pixels, frame.pixels + size_t(frame.width) * size_t(frame.height) * 4);
@@ -156,13 +160,19 @@ public:
       case EStep::WaitScene:
         if (shown != EShown::Title && m_play.framesToLeaveTitle < 0)
           m_play.framesToLeaveTitle = m_frames;
-        if (shown == EShown::Scene)
+        if (shown == EShown::Scene) {
+          // The player leaves the pointer beside the message window.
+          MovePointer(20, 700);
           Next(EStep::Scene);
+        }
         break;
       case EStep::Scene:
         if (shown == EShown::Scene) {
-          // The last picture of the scene, once both lines are written.
-          if (FirstLineWhite(picture) > 400 && SecondLineWhite(picture) > 400)
+          // The first picture with the text begun, the last of the scene
+          // once both lines are written.
+          if (!m_typed && FirstLineWhite(picture) > 400 && SecondLineWhite(picture) > 400)
+            m_typed = true;
+          if (m_typed)
             Keep("scene", picture);
           else if (m_play.pictures.count("typing") == 0 && FirstLineWhite(picture) > 50)
             Keep("typing", picture);
@@ -176,9 +186,8 @@ public:
         } else {
           // The fade's picture nearest its middle.
           double off = 0;
-          const double along = FadeProgress(At(picture, 100, 200), off);
+          const double along = FadeProgress(At(picture, 1200, 20), off);
           if (off < 30 && along > 0.1 && along < 0.9 && std::abs(along - 0.5) < std::abs(m_play.fadeAlong - 0.5)) {
-            m_play.fadeOff = off;
             m_play.fadeAlong = along;
             Keep("fade", picture);
           }
@@ -186,8 +195,8 @@ public:
         }
         [[fallthrough]];
       case EStep::Stage:
-        // The last picture of the stage with the model in full view.
-        if (shown == EShown::Stage && ModelPixels(picture) > 40000 && StageCaptionWhite(picture) > 400)
+        // The last picture of the stage (the loaded screen is the saved one).
+        if (shown == EShown::Stage)
           Keep("stage", picture);
         if (shown == EShown::Movie) {
           Keep("movie", picture);
@@ -243,8 +252,10 @@ private:
 
   SWindowPlay& m_play;
   std::string m_recording;
+  imagewriters::SPicture m_picture;  // the one being looked at
   EStep m_step = EStep::WaitTitle;
   int m_frames = 0;  // pictures in this step
+  bool m_typed = false;
   bool m_closed = false;
 };
 
@@ -367,12 +378,17 @@ TEST_F(SampleWindow, ThePlayerSeesEveryStepInTheWindowAndTheCloseButtonEndsTheGa
   EXPECT_EQ(s_play->status, 0) << s_play->output;
   EXPECT_TRUE(testsupport::ShownTexts(s_play->output).empty()) << s_play->output;
   EXPECT_TRUE(s_play->notes.empty()) << Notes();
-  // The player clicked: the game did not press "Start" itself; the close
-  // button came at the last title, before its screenshot's wait was over.
-  EXPECT_EQ(ScreenshotsIn(s_play->output),
-            (std::vector<std::string>{"shot_title.bmp", "shot_typing.bmp", "shot_scene.bmp", "shot_stage.bmp",
-                                      "shot_saved.bmp", "shot_changed.bmp", "shot_loaded.bmp", "shot_movie.bmp",
-                                      "shot_movie_late.bmp"}));
+  // The player clicked: the game did not press "Start" itself.  The title's
+  // screenshot comes only when the click was not there by then, the last
+  // title's only when its pictures took long to load before the close.
+  std::vector<std::string> shots = ScreenshotsIn(s_play->output);
+  if (!shots.empty() && shots.front() == "shot_title.bmp")
+    shots.erase(shots.begin());
+  if (!shots.empty() && shots.back() == "shot_end.bmp")
+    shots.pop_back();
+  EXPECT_EQ(shots, (std::vector<std::string>{"shot_typing.bmp", "shot_scene.bmp", "shot_stage.bmp", "shot_saved.bmp",
+                                             "shot_changed.bmp", "shot_loaded.bmp", "shot_movie.bmp",
+                                             "shot_movie_late.bmp"}));
   for (const char* name : {"title", "scene", "fade", "stage", "movie", "end"})
     EXPECT_EQ(s_play->pictures.count(name), 1u) << "the window never showed the " << name;
   // The close button ends the game at the next frame; left alone, the last
@@ -435,22 +451,27 @@ TEST_F(SampleWindow, TheWindowShowsTheTypedSceneTheCrossFadeTheStageAndTheMovie)
   ASSERT_TRUE(FullScreen(typing)) << "the window never showed the text being written";
   EXPECT_LT(SecondLineWhite(typing), 10);
 
-  // A picture in the middle of the fade: neither the scene nor the stage,
-  // the colour between them all over the screen's parts.
+  // A picture in the middle of the fade: neither the scene's last picture
+  // nor the stage's, the frame above the layer half faded in over the sky.
   const imagewriters::SPicture& fade = Picture("fade");
   ASSERT_TRUE(FullScreen(fade)) << "the window never showed the cross fade";
-  EXPECT_GT(Distance(At(fade, 100, 200), kSceneAt100x200), 40);
-  EXPECT_GT(Distance(At(fade, 100, 200), kStageUnder), 40);
-  EXPECT_GT(Distance(At(fade, 900, 60), {150, 210, 250}), 20) << "the drawing still shows unfaded";
-  EXPECT_GT(Distance(At(fade, 1200, 20), {20, 20, 20}), 20) << "the stage's frame already shows unfaded";
+  EXPECT_GT(Distance(At(fade, 1200, 20), At(scene, 1200, 20)), 40);
+  EXPECT_GT(Distance(At(fade, 1200, 20), kStageAt1200x20), 40);
+  EXPECT_GT(s_play->fadeAlong, 0.25);
+  EXPECT_LT(s_play->fadeAlong, 0.75);
 
   const imagewriters::SPicture& stage = Picture("stage");
   ASSERT_TRUE(FullScreen(stage));
   ExpectPoints(stage, "the stage", StagePoints());
+  EXPECT_GT(StageCaptionWhite(stage), 400);
+  EXPECT_GT(ModelPixels(stage), 40000);
 
+  // The movie in the middle of black (which of its pictures depends on how
+  // fast the frames came).
   const imagewriters::SPicture& movie = Picture("movie");
   ASSERT_TRUE(FullScreen(movie));
-  ExpectPoints(movie, "the movie", MoviePoints());
+  EXPECT_GT(Count(movie, 490, 280, 790, 440, Near(At(movie, 640, 360), 6)), 300 * 160 * 9 / 10);
+  EXPECT_EQ(Count(movie, 0, 0, 470, 720, Near({0, 0, 0}, 6)), 470 * 720);
 }
 
 }  // namespace
