@@ -433,8 +433,9 @@ TEST_F(SampleWindow, AClickOnStartStartsTheGameAtOnceWithTheButtonsClickSound) {
   const std::vector<int>& left = s_play->left;
   ASSERT_GT(s_play->recordedAtRelease, 0u);
   ASSERT_GT(left.size(), s_play->recordedAtRelease);
-  const long before = FirstLoud(left);
-  EXPECT_GE(before, long(s_play->recordedAtRelease)) << "a click sound before the button was released";
+  const long first = FirstLoud(left);
+  EXPECT_TRUE(first < 0 || first >= long(s_play->recordedAtRelease))
+      << "a click sound before the button was released, at sample " << first;
   const long click = FirstLoud(left, s_play->recordedAtRelease);
   ASSERT_GE(click, 0) << "no click sound after the button was released";
   // The music before it, the movie's tone after it.
