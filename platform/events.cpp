@@ -233,6 +233,12 @@ bool PushSystemEvent(const SEvent& event) {
   SDL_Window* focus = SDL_GetKeyboardFocus() != nullptr ? SDL_GetKeyboardFocus() : SDL_GetMouseFocus();
   const uint32_t windowID = focus != nullptr ? SDL_GetWindowID(focus) : 0;
   switch (event.kind) {
+    case EEventKind::CloseRequest:
+      // The window's close button.
+      out.type = SDL_WINDOWEVENT;
+      out.window.windowID = windowID;
+      out.window.event = SDL_WINDOWEVENT_CLOSE;
+      break;
     case EEventKind::KeyDown:
     case EEventKind::KeyUp: {
       const int scancode = ScancodeOfVirtualKey(event.sidedKey != 0 ? event.sidedKey : event.virtualKey);

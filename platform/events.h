@@ -115,8 +115,9 @@ void ClearInjectedEvents();
 bool TakeInjectedEvent(SEvent& event);
 // Test injection one step earlier: the event is turned back into the
 // system's own event (a key by its scancode, a button, committed or
-// composed text, a wheel turn) and put on the system's queue, so the
-// window's PollEvent takes it and translates it as it does the user's.
+// composed text, a wheel turn, a close request as the window's close
+// button sends it) and put on the system's queue, so the window's
+// PollEvent takes it and translates it as it does the user's.
 // False without the system's video or for an event it has no form for
 // (the pointer's position is the window's SetCursorPos).  Text longer than
 // SDL's plain text events hold goes as SDL sends it under its extended-text

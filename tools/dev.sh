@@ -56,11 +56,13 @@ build_release() {
 }
 
 sample() {
-  # With a display the game opens its window and plays through the sound
-  # device SDL picks; without one it plays headless in console mode, silent
-  # unless SDL_AUDIODRIVER names a driver (disk records the mix into the
-  # file SDL_DISKAUDIOFILE names).  Either way it plays to its end by itself
-  # when nobody clicks, and leaves a screenshot of each step in the folder.
+  # With a display (xvfb-run gives one) the game opens its window, draws
+  # every frame into it, takes the player's clicks, plays through the sound
+  # device SDL picks and ends at the window's close button; without one it
+  # plays headless in console mode, silent unless SDL_AUDIODRIVER names a
+  # driver (disk records the mix into the file SDL_DISKAUDIOFILE names).
+  # Either way it plays to its end by itself when nobody clicks, and leaves
+  # a screenshot of each step in the folder.
   deps
   build_release
   local game=build/release/samples/game

@@ -257,11 +257,27 @@ Bytes Movie() {
 // ---- the program's declarations --------------------------------------------------------
 
 std::string Declarations() {
-  std::string systemService = builtinlibsource::SystemServiceCaptureLibrary();
+  // "SystemService" up to the system messages and the close request.
+  std::string systemService = builtinlibsource::SystemServiceScreenshotLibrary();
   systemService.erase(systemService.rfind("end"));
   systemService +=
-      "  function CaptureScreenReduced bool ref array<int> int\n  function SetViewFollowsWindow void bool\n"
-      "  function IsViewFollowingWindow bool\n  function SaveScreenBitmap bool string int int int int\nend\n";
+      "  function SetWindowResizable void bool\n  function IsWindowResizable bool\n"
+      "  function SetDXOption bool int\n  function GetDXOption int\n"
+      "  function SetWindowSetting bool int int\n  function GetWindowSetting bool int ref int\n"
+      "  function SetMouseCursorConfig bool int int\n  function GetMouseCursorConfig bool int ref int\n"
+      "  function GetGameFolderPath string\n  function GetDate void ref int ref int ref int ref int\n"
+      "  function GetTimeOfDay void ref int ref int ref int\n  function WasEngineRestarted bool\n"
+      "  function ExistsVariable bool string\n  function SetVariable void string string\n"
+      "  function GetVariable string string\n  function GetVariableCount int\n"
+      "  function GetVariableValueAt string int\n  function RemoveVariable void string\n"
+      "  function ExistsVariable2 bool string\n  function SetVariable2 void string string\n"
+      "  function GetVariable2 string string\n  function GetVariableCount2 int\n"
+      "  function GetVariableValueAt2 string int\n  function RemoveVariable2 void string\n"
+      "  function Reserved46 int\n  function Reserved47 void int\n  function Reserved48 void bool\n"
+      "  function Reserved49 void bool\n  function OpenManual void\n  function ExistsManual bool\n"
+      "  function HasSystemMessage bool\n  function PopSystemMessageCode bool ref int\n"
+      "  function PopSystemMessageText bool ref string\n  function GetStartupToken string\n"
+      "  function SetCloseRequestNotify void bool\n  function IsCloseRequestNotify bool\nend\n";
   return "; Written by samplewrite: the libraries the sample game calls, every\n"
          "; function in its number order.\n" +
          std::string(fakevmhost::SystemLibrariesSource()) + builtinlibsource::PartsEngineLibrary() +

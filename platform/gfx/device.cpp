@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/glstate.h"
 
@@ -363,6 +365,33 @@ CInputLayout* CDevice::CreateInputLayout(const SInputElement* elements, int coun
 // ---------------------------------------------------------------------------
 // Swap chain
 
+namespace {
+
+PresentedFrameObserver& PresentedObserver() {
+  static PresentedFrameObserver observer;
+  return observer;
+}
+
+// Reads the window's framebuffer (GL's row 0 is its bottom) top row first
+// and hands it to the observer.
+void ShowPresented(int width, int height) {
+  if (width < 1 || height < 1)
+    return;
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+  GLCALL(glBindFramebuffer(GL_READ_FRAMEBUFFER, 0));
+  GLCALL(glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data()));
+  std::vector<uint8_t> pixels(bottomUp.size());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(pixels.data() + static_cast<size_t>(y) * row,
+                bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row);
+  PresentedObserver()(SPresentedFrame{width, height, pixels.data()});
+}
+
+}  // namespace
+
+void SetPresentedFrameObserver(PresentedFrameObserver observer) { PresentedObserver() = std::move(observer); }
+
 CSwapChain* CDevice::CreateSwapChain(const SSwapChainDesc& desc) {
   STexture2DDesc buffer;
   buffer.width = desc.width;
@@ -427,6 +456,8 @@ EPresent CSwapChain::Present() {
   const bool same = width == desc.width && height == desc.height;
   GLCALL(glBlitFramebuffer(0, 0, desc.width, desc.height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                            same ? GL_NEAREST : GL_LINEAR));
+  if (PresentedObserver())
+    ShowPresented(width, height);
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(gl.window));
   gl.boundFramebuffer = static_cast<GLuint>(-1);
   gl.RebindOutput();

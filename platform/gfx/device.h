@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -525,6 +526,20 @@ private:
 
   std::shared_ptr<SGLState> m_gl;
 };
+
+// What a window shows, for tests that look at it as a player does: after
+// each Present into a window the observer gets the picture just put into
+// the window's own framebuffer, read back from it before the swap (the
+// drawable's size, top row first, four bytes R, G, B, A a pixel).  Only
+// tests set one; while none is set nothing is read back.  Main thread only;
+// an empty function removes it.
+struct SPresentedFrame {
+  int width = 0;
+  int height = 0;
+  const uint8_t* pixels = nullptr;
+};
+using PresentedFrameObserver = std::function<void(const SPresentedFrame&)>;
+void SetPresentedFrameObserver(PresentedFrameObserver observer);
 
 // The SDL attributes a window must be created with to carry our context (the
 // window code calls this before SDL_CreateWindow).
