@@ -89,8 +89,26 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
 // handler whose fast form does not apply runs the plain instruction the
 // program has at its place (VM_PLAIN), with the instruction pointer still
 // behind the opcode; the rest of the sequence then follows one by one.
+//
+// Every handler keeps its own indirect jump only if the compiler does not
+// merge the dispatch code the handlers end with into one shared copy.
+// Clang sinks identical instructions that end the predecessors of a common
+// block into that block, and all computed gotos of a function lead to one
+// such block: the whole fetch and dispatch became a single indirect jump for
+// every handler, mispredicted on most steps.  An empty asm statement that
+// takes the target is never sunk, which keeps each copy where it is.
+#if defined(__clang__)
+#define VM_KEEP_JUMP(target) __asm__("" : "+r"(target))
+#else
+#define VM_KEEP_JUMP(target) (void)0
+#endif
 #if TAZRE_VM_COMPUTED_GOTO
-#define VM_DISPATCH(op) goto*(op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined);
+#define VM_DISPATCH(op)                                                     \
+  do {                                                                      \
+    void* target_ = op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined; \
+    VM_KEEP_JUMP(target_);                                                  \
+    goto* target_;                                                          \
+  } while (0);
 #define VM_CASE(name) L_##name:
 #define VM_FUSED_CASE(name) L_##name:
 #define VM_DEFAULT \
@@ -135,10 +153,10 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
   } while (0)
 // Fused handlers read their operands and find their end through the
 // sequence's layout (predecode.h); `ip` lies behind the first opcode.
-#define SEQ_WORD(Seq, i, k) ReadWord(ip - kOpcodeBytes + Seq::Operand(i, k))
+#define SEQ_WORD(Seq, i, k) ReadWord(ip - kOpcodeBytes + Seq::kOperand<i, k>)
 #define SEQ_END(Seq) (ip - kOpcodeBytes + Seq::kLength)
 // Behind the opcode of the sequence's instruction i.
-#define SEQ_AT(Seq, i) (ip + Seq::Start(i))
+#define SEQ_AT(Seq, i) (ip + Seq::kStart<i>)
 #define VM_PLAIN                                                 \
   do {                                                           \
     opcode = ReadOpcode(plainCode + (ip - kOpcodeBytes - code)); \
