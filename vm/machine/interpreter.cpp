@@ -6,8 +6,8 @@
 // table built from the opcode table; otherwise to a plain switch.  No handler
 // changes between the two.
 //
-// Cached state: the instruction pointer `ip`, the stack base `S`, the stack
-// top `top` and the capacity `cap` live in locals.  SAVE() writes them back
+// Cached state: the instruction pointer `ip`, the stack base `S` and the
+// stack top `top` live in locals.  SAVE() writes them back
 // to the machine before anything that may read them, report an error or call
 // out; LOAD() reads them again afterwards.  Before every instruction at
 // least kSlack words of room are free, so handlers that push no more than
@@ -103,11 +103,11 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
 #define VM_KEEP_JUMP(target) (void)0
 #endif
 #if TAZRE_VM_COMPUTED_GOTO
-#define VM_DISPATCH(op)                                                     \
-  do {                                                                      \
-    void* target_ = op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined; \
-    VM_KEEP_JUMP(target_);                                                  \
-    goto* target_;                                                          \
+#define VM_DISPATCH(op)                                                            \
+  do {                                                                             \
+    void* target_ = jumpTable[std::min(unsigned(op), unsigned(kExecOpcodeLimit))]; \
+    VM_KEEP_JUMP(target_);                                                         \
+    goto* target_;                                                                 \
   } while (0);
 #define VM_CASE(name) L_##name:
 #define VM_FUSED_CASE(name) L_##name:
@@ -157,10 +157,10 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
 #define SEQ_END(Seq) (ip - kOpcodeBytes + Seq::kLength)
 // Behind the opcode of the sequence's instruction i.
 #define SEQ_AT(Seq, i) (ip + Seq::kStart<i>)
-#define VM_PLAIN                                                 \
-  do {                                                           \
-    opcode = ReadOpcode(plainCode + (ip - kOpcodeBytes - code)); \
-    goto vm_dispatch;                                            \
+#define VM_PLAIN                                              \
+  do {                                                        \
+    opcode = ReadOpcode(m_code + (ip - kOpcodeBytes - code)); \
+    goto vm_dispatch;                                         \
   } while (0)
 
 int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
@@ -188,8 +188,10 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
 #if TAZRE_VM_COMPUTED_GOTO
   // Built once from the instruction list and the fused list: every other
-  // number leads to the undefined-opcode handler.
-  static void* jumpTable[kExecOpcodeLimit];
+  // number leads to the undefined-opcode handler, the numbers from
+  // kExecOpcodeLimit up through its last entry (the dispatch takes the
+  // smaller of the two, which needs no branch).
+  static void* jumpTable[kExecOpcodeLimit + 1];
   static bool jumpTableBuilt = false;
   if (!jumpTableBuilt) {
     for (void*& slot : jumpTable)
@@ -206,12 +208,10 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
 
   // The interpreter runs from the execution copy of the code; m_ip stays a
   // pointer into the program's code, and offsets are the same in both.
-  const uint8_t* const plainCode = m_code;
   const uint8_t* const code = m_execCode.empty() ? m_code : m_execCode.data();
   const uint8_t* ip = code + (m_ip - m_code);
   int32_t* S = m_stack.Data();
   size_t top = m_top;
-  size_t cap = m_stack.Size();
   int opcode = 0;
   // The highest stack top at which the next instruction may run without a
   // stop in the shared path: kSlack words below the capacity, or -1 while a
@@ -220,9 +220,9 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
   // computes it again.
   ptrdiff_t limit = -1;
   // Calls and returns take their fast forms only while nothing profiles
-  // (the profiler starts and stops only in calls out of the loop).
-  const SFastCall* const fastCalls = m_fastCalls.data();
-  size_t fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size();
+  // (the profiler starts and stops only in calls out of the loop), and the
+  // last page looked up by number is forgotten: m_loop.
+  ResetLoopState();
   // The running call: its page number and its slots (the top frame's
   // SFrameSlots), kept in locals like the stack; `Lcount` is 0 when its
   // page is gone.  What ran outside the loop may have moved its page.
@@ -230,23 +230,17 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
   int32_t frame = m_calls.TopSlots().page;
   int32_t* L = m_calls.TopSlots().words;
   uint32_t Lcount = uint32_t(m_calls.TopSlots().count);
-  // The last variable-list page looked up by number (VARLIST_WORDS); the
-  // empty entry stands for -1, which names no page.
-  int32_t lastPage = -1;
-  int32_t* lastWords = nullptr;
-  uint32_t lastCount = 0;
 
   const int64_t outerBound = m_budget;
   m_budget = mode == kExecBounded ? budget : -1;
   UpdateHooks();
-  limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack);
+  limit = m_hooks ? -1 : ptrdiff_t(m_stack.Size()) - ptrdiff_t(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
-#define LOAD()                                                                                                    \
-  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(),                            \
-   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack), frame = m_calls.TopSlots().page,                    \
-   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), lastPage = -1, lastWords = nullptr, \
-   lastCount = 0, fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size())
+#define LOAD()                                                                                            \
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(),                                          \
+   limit = m_hooks ? -1 : ptrdiff_t(m_stack.Size()) - ptrdiff_t(kSlack), frame = m_calls.TopSlots().page, \
+   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), ResetLoopState())
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)       \
   if (top < size_t(n)) {    \
@@ -269,20 +263,20 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
 // may live in the frame area, and a lookup would make its page.  The last
 // page looked up is kept until the next call out, the only place where
 // pages are made, released or resized.
-#define VARLIST_WORDS(p, words, count)                           \
-  if (p == frame && Lcount != 0) {                               \
-    words = L;                                                   \
-    count = Lcount;                                              \
-  } else if (p == lastPage) {                                    \
-    words = lastWords;                                           \
-    count = lastCount;                                           \
-  } else if (CVarListPage* page_ = m_pages->GetVarListPage(p)) { \
-    words = lastWords = page_->Words();                          \
-    count = lastCount = uint32_t(page_->GetWordCapacity());      \
-    lastPage = p;                                                \
-  } else {                                                       \
-    words = nullptr;                                             \
-    count = 0;                                                   \
+#define VARLIST_WORDS(p, words, count)                             \
+  if (p == frame && Lcount != 0) {                                 \
+    words = L;                                                     \
+    count = Lcount;                                                \
+  } else if (p == m_loop.lastPage) {                               \
+    words = m_loop.lastWords;                                      \
+    count = m_loop.lastCount;                                      \
+  } else if (CVarListPage* page_ = m_pages->GetVarListPage(p)) {   \
+    words = m_loop.lastWords = page_->Words();                     \
+    count = m_loop.lastCount = uint32_t(page_->GetWordCapacity()); \
+    m_loop.lastPage = p;                                           \
+  } else {                                                         \
+    words = nullptr;                                               \
+    count = 0;                                                     \
   }
 #define TOP S[top - 1]
 // Binary operators and comparisons on ints and float words: the rule of
@@ -375,6 +369,90 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
     VM_NEXT_FUSED;                                                                    \
   }
 
+// The fused forms that come as a plus and a minus (or an increment and a
+// decrement) have one handler each, so that none tests its opcode.
+// PushLocalPage; Push k; VariableInc / VariableDec
+#define FUSED_LOCAL_STEP(name, rule)                  \
+  VM_FUSED_CASE(name) {                               \
+    const int32_t k = SEQ_WORD(seq::LocalStep, 1, 0); \
+    if (!LOCAL_SLOT_OK(k))                            \
+      VM_PLAIN;                                       \
+    L[k] = rules::rule(L[k], 1);                      \
+    ip = SEQ_END(seq::LocalStep);                     \
+    VM_NEXT_FUSED;                                    \
+  }
+// PushLocalPage; Push k; VariableInc / VariableDec; Jump t
+#define FUSED_LOCAL_STEP_JUMP(name, rule)  \
+  VM_FUSED_CASE(name) {                    \
+    using Seq = seq::LocalStepJump;        \
+    const int32_t k = SEQ_WORD(Seq, 1, 0); \
+    if (!LOCAL_SLOT_OK(k))                 \
+      VM_PLAIN;                            \
+    L[k] = rules::rule(L[k], 1);           \
+    ip = code + SEQ_WORD(Seq, 3, 0);       \
+    VM_NEXT_FUSED;                         \
+  }
+// PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus
+#define FUSED_LOCAL_PLUS_CONST(name, rule)             \
+  VM_FUSED_CASE(name) {                                \
+    using Seq = seq::LocalPlusConst;                   \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);             \
+    if (!LOCAL_SLOT_OK(k))                             \
+      VM_PLAIN;                                        \
+    S[top++] = rules::rule(L[k], SEQ_WORD(Seq, 3, 0)); \
+    ip = SEQ_END(Seq);                                 \
+    VM_NEXT;                                           \
+  }
+// PushLocalPage; Push a; PushLocalPage; Push b; Ref 1;
+// IntPlusAssign / IntMinusAssign; Pop
+#define FUSED_LOCAL_PLUS_ASSIGN_LOCAL(name, assign)          \
+  VM_FUSED_CASE(name) {                                      \
+    using Seq = seq::LocalPlusAssignLocal;                   \
+    const int32_t a = SEQ_WORD(Seq, 1, 0);                   \
+    const int32_t b = SEQ_WORD(Seq, 3, 0);                   \
+    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))              \
+      VM_PLAIN;                                              \
+    int32_t* const words = L;                                \
+    words[a] = rules::IntAssign(assign, words[a], words[b]); \
+    ip = SEQ_END(Seq);                                       \
+    VM_NEXT_FUSED;                                           \
+  }
+// PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus; CallFunc f.
+// A callee of one argument word takes the value straight into its frame,
+// as CallFunc would move it there from the stack.  Only a plain-value
+// function has its argument count in its fast-call record (it is 0 for
+// every other), so the count tells both.
+#define FUSED_LOCAL_CONST_CALL(name, rule)                                                             \
+  VM_FUSED_CASE(name) {                                                                                \
+    using Seq = seq::LocalPlusConstCall;                                                               \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);                                                             \
+    if (!LOCAL_SLOT_OK(k))                                                                             \
+      VM_PLAIN;                                                                                        \
+    const int32_t value = rules::rule(L[k], SEQ_WORD(Seq, 3, 0));                                      \
+    const int32_t fn = SEQ_WORD(Seq, 5, 0);                                                            \
+    if (VM_LIKELY(uint32_t(fn) < m_loop.fastCallCount && m_fastCalls[size_t(fn)].argumentCount == 1 && \
+                  m_calls.HasRoom())) {                                                                \
+      const SFastCall& call = m_fastCalls[size_t(fn)];                                                 \
+      int32_t* const words = m_calls.AreaRoom(call.wordCount);                                         \
+      const int32_t number = words ? m_pages->ReserveFrameNumber() : -1;                               \
+      if (VM_LIKELY(number >= 0)) {                                                                    \
+        words[0] = value;                                                                              \
+        const int32_t* const fresh = m_fastInitialWords.data() + call.initialIndex;                    \
+        for (size_t i = 1; i < size_t(call.wordCount); ++i)                                            \
+          words[i] = fresh[i];                                                                         \
+        m_calls.PushAreaFrame(number, int32_t(SEQ_END(Seq) - code), words, call.wordCount, fn);        \
+        L = words;                                                                                     \
+        Lcount = uint32_t(call.wordCount);                                                             \
+        frame = number;                                                                                \
+        ip = code + call.codeOffset;                                                                   \
+        VM_NEXT_FUSED;                                                                                 \
+      }                                                                                                \
+    }                                                                                                  \
+    S[top++] = value;                                                                                  \
+    ip = SEQ_AT(Seq, 5);                                                                               \
+    VM_CONTINUE_AT(CallFunc);                                                                          \
+  }
+
   // A termination request nobody took stops the instructions where the
   // machine looks (behind calls, returns and library calls); Run then
   // answers it.  The clock is read only once a request is there.
@@ -403,7 +481,7 @@ vm_before:
   }
 
 vm_fetch:
-  if (cap - top < kSlack) {
+  if (m_stack.Size() - top < kSlack) {
     SAVE();
     if (!GrowStack(kSlack)) {
       ReportError(SJIS("値スタックを確保できませんでした"));
@@ -412,7 +490,7 @@ vm_fetch:
     }
     LOAD();
   }
-  opcode = ReadOpcode(plainCode + (ip - code));
+  opcode = ReadOpcode(m_code + (ip - code));
   ip += 2;
 
 vm_dispatch:
@@ -542,7 +620,7 @@ vm_dispatch:
       // The return of a call whose slots live in the frame area: its number
       // goes back as the release of its page would give it back.  A frame
       // with a page, and every return while profiling, takes DoReturn.
-      if (VM_LIKELY(!m_calls.TopSlots().inPage && fastCallCount != 0)) {
+      if (VM_LIKELY(!m_calls.TopSlots().inPage && m_loop.fastCallCount != 0)) {
         const int32_t address = m_calls.AreaFrameReturn();
         m_pages->ReleaseFrameNumber(frame);
         m_calls.PopAreaFrame();
@@ -565,8 +643,8 @@ vm_dispatch:
       // number and slots in the frame area, starting from the fresh words a
       // new page of it would hold, with the arguments copied in as
       // EnterFunction would copy them.
-      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_calls.HasRoom())) {
-        const SFastCall& call = fastCalls[fn];
+      if (VM_LIKELY(uint32_t(fn) < m_loop.fastCallCount && m_fastCalls[size_t(fn)].plain && m_calls.HasRoom())) {
+        const SFastCall& call = m_fastCalls[size_t(fn)];
         const size_t arguments = size_t(call.argumentCount);
         int32_t* const words = m_calls.AreaRoom(call.wordCount);
         if (VM_LIKELY(words && top >= arguments)) {
@@ -656,7 +734,7 @@ vm_dispatch:
         VM_NEXT_CHECKED;
       }
       NEED(n, "Duplicate");
-      if (cap - top < size_t(n) + kSlack) {
+      if (m_stack.Size() - top < size_t(n) + kSlack) {
         SAVE();
         const bool grown = GrowStack(size_t(n) + kSlack);
         LOAD();
@@ -925,28 +1003,10 @@ vm_dispatch:
       ip = SEQ_END(seq::LocalAddress);
       VM_NEXT;
     }
-    VM_FUSED_CASE(FusedLocalInc)
-    VM_FUSED_CASE(FusedLocalDec) {
-      const int32_t k = SEQ_WORD(seq::LocalStep, 1, 0);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      int32_t& slot = L[k];
-      slot = opcode == FusedLocalInc ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
-      ip = SEQ_END(seq::LocalStep);
-      VM_NEXT_FUSED;
-    }
-    VM_FUSED_CASE(FusedLocalPlusConst)
-    VM_FUSED_CASE(FusedLocalMinusConst) {
-      using Seq = seq::LocalPlusConst;
-      const int32_t k = SEQ_WORD(Seq, 1, 0);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      const int32_t a = L[k];
-      const int32_t b = SEQ_WORD(Seq, 3, 0);
-      S[top++] = opcode == FusedLocalPlusConst ? rules::Plus(a, b) : rules::Minus(a, b);
-      ip = SEQ_END(Seq);
-      VM_NEXT;
-    }
+    FUSED_LOCAL_STEP(FusedLocalInc, Plus)
+    FUSED_LOCAL_STEP(FusedLocalDec, Minus)
+    FUSED_LOCAL_PLUS_CONST(FusedLocalPlusConst, Plus)
+    FUSED_LOCAL_PLUS_CONST(FusedLocalMinusConst, Minus)
     VM_FUSED_CASE(FusedLocalPlusAssignConst) {
       using Seq = seq::LocalPlusAssignConst;
       const int32_t k = SEQ_WORD(Seq, 1, 0);
@@ -957,19 +1017,8 @@ vm_dispatch:
       ip = SEQ_END(Seq);
       VM_NEXT_FUSED;
     }
-    VM_FUSED_CASE(FusedLocalPlusAssignLocal)
-    VM_FUSED_CASE(FusedLocalMinusAssignLocal) {
-      using Seq = seq::LocalPlusAssignLocal;
-      const int32_t a = SEQ_WORD(Seq, 1, 0);
-      const int32_t b = SEQ_WORD(Seq, 3, 0);
-      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
-        VM_PLAIN;
-      int32_t* const words = L;
-      words[a] =
-          rules::IntAssign(opcode == FusedLocalPlusAssignLocal ? IntPlusAssign : IntMinusAssign, words[a], words[b]);
-      ip = SEQ_END(Seq);
-      VM_NEXT_FUSED;
-    }
+    FUSED_LOCAL_PLUS_ASSIGN_LOCAL(FusedLocalPlusAssignLocal, IntPlusAssign)
+    FUSED_LOCAL_PLUS_ASSIGN_LOCAL(FusedLocalMinusAssignLocal, IntMinusAssign)
     FUSED_BRANCHES(FUSED_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_CONST_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_LOCAL_BRANCH)
@@ -1008,51 +1057,10 @@ vm_dispatch:
       ip = SEQ_AT(seq::IntPlusReturn, 1);
       VM_CONTINUE_AT(Return);
     }
-    VM_FUSED_CASE(FusedLocalPlusConstCall)
-    VM_FUSED_CASE(FusedLocalMinusConstCall) {
-      using Seq = seq::LocalPlusConstCall;
-      const int32_t k = SEQ_WORD(Seq, 1, 0);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      const int32_t a = L[k];
-      const int32_t b = SEQ_WORD(Seq, 3, 0);
-      const int32_t value = opcode == FusedLocalPlusConstCall ? rules::Plus(a, b) : rules::Minus(a, b);
-      // A callee of one argument word takes the value straight into its
-      // frame, as CallFunc would move it there from the stack.
-      const int32_t fn = SEQ_WORD(Seq, 5, 0);
-      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && fastCalls[fn].argumentCount == 1 &&
-                    m_calls.HasRoom())) {
-        const SFastCall& call = fastCalls[fn];
-        int32_t* const words = m_calls.AreaRoom(call.wordCount);
-        const int32_t number = words ? m_pages->ReserveFrameNumber() : -1;
-        if (VM_LIKELY(number >= 0)) {
-          words[0] = value;
-          const int32_t* const fresh = m_fastInitialWords.data() + call.initialIndex;
-          for (size_t i = 1; i < size_t(call.wordCount); ++i)
-            words[i] = fresh[i];
-          m_calls.PushAreaFrame(number, int32_t(SEQ_END(Seq) - code), words, call.wordCount, fn);
-          L = words;
-          Lcount = uint32_t(call.wordCount);
-          frame = number;
-          ip = code + call.codeOffset;
-          VM_NEXT_FUSED;
-        }
-      }
-      S[top++] = value;
-      ip = SEQ_AT(Seq, 5);
-      VM_CONTINUE_AT(CallFunc);
-    }
-    VM_FUSED_CASE(FusedLocalIncJump)
-    VM_FUSED_CASE(FusedLocalDecJump) {
-      using Seq = seq::LocalStepJump;
-      const int32_t k = SEQ_WORD(Seq, 1, 0);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      int32_t& slot = L[k];
-      slot = opcode == FusedLocalIncJump ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
-      ip = code + SEQ_WORD(Seq, 3, 0);
-      VM_NEXT_FUSED;
-    }
+    FUSED_LOCAL_CONST_CALL(FusedLocalPlusConstCall, Plus)
+    FUSED_LOCAL_CONST_CALL(FusedLocalMinusConstCall, Minus)
+    FUSED_LOCAL_STEP_JUMP(FusedLocalIncJump, Plus)
+    FUSED_LOCAL_STEP_JUMP(FusedLocalDecJump, Minus)
     VM_FUSED_CASE(FusedLocalElementRef) {
       using Seq = seq::LocalElementRef;
       const int32_t a = SEQ_WORD(Seq, 1, 0);
@@ -1209,6 +1217,11 @@ vm_exit:
 #undef FUSED_BRANCH
 #undef FUSED_LOCAL_CONST_BRANCH
 #undef FUSED_LOCAL_LOCAL_BRANCH
+#undef FUSED_LOCAL_STEP
+#undef FUSED_LOCAL_STEP_JUMP
+#undef FUSED_LOCAL_PLUS_CONST
+#undef FUSED_LOCAL_PLUS_ASSIGN_LOCAL
+#undef FUSED_LOCAL_CONST_CALL
 }
 
 }  // namespace qeb43vm
