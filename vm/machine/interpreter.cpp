@@ -113,13 +113,13 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
 #define VM_FUSED_CASE(name) L_##name:
 #define VM_DEFAULT \
   vm_undefined:
-#define VM_NEXT                 \
-  do {                          \
-    if (ptrdiff_t(top) > limit) \
-      goto vm_after;            \
-    opcode = ReadOpcode(ip);    \
-    ip += 2;                    \
-    VM_DISPATCH(opcode)         \
+#define VM_NEXT                        \
+  do {                                 \
+    if (ptrdiff_t(top) > m_loop.limit) \
+      goto vm_after;                   \
+    opcode = ReadOpcode(ip);           \
+    ip += 2;                           \
+    VM_DISPATCH(opcode)                \
   } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
@@ -213,16 +213,6 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
   int32_t* S = m_stack.Data();
   size_t top = m_top;
   int opcode = 0;
-  // The highest stack top at which the next instruction may run without a
-  // stop in the shared path: kSlack words below the capacity, or -1 while a
-  // hook is active.  Hooks change only while code outside the loop runs
-  // (native calls, the trace callback, the window poll), after which LOAD()
-  // computes it again.
-  ptrdiff_t limit = -1;
-  // Calls and returns take their fast forms only while nothing profiles
-  // (the profiler starts and stops only in calls out of the loop), and the
-  // last page looked up by number is forgotten: m_loop.
-  ResetLoopState();
   // The running call: its page number and its slots (the top frame's
   // SFrameSlots), kept in locals like the stack; `Lcount` is 0 when its
   // page is gone.  What ran outside the loop may have moved its page.
@@ -234,13 +224,15 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
   const int64_t outerBound = m_budget;
   m_budget = mode == kExecBounded ? budget : -1;
   UpdateHooks();
-  limit = m_hooks ? -1 : ptrdiff_t(m_stack.Size()) - ptrdiff_t(kSlack);
+  // The stack limit for the hooks now on; calls and returns take their
+  // fast forms only while nothing profiles (the profiler starts and stops
+  // only in calls out of the loop); no page was looked up yet (m_loop).
+  ResetLoopState(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
-#define LOAD()                                                                                            \
-  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(),                                          \
-   limit = m_hooks ? -1 : ptrdiff_t(m_stack.Size()) - ptrdiff_t(kSlack), frame = m_calls.TopSlots().page, \
-   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), ResetLoopState())
+#define LOAD()                                                                                    \
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), frame = m_calls.TopSlots().page, \
+   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), ResetLoopState(kSlack))
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)       \
   if (top < size_t(n)) {    \
@@ -1189,9 +1181,6 @@ vm_hooks:
 
 vm_exit:
   SAVE();
-#if !TAZRE_VM_COMPUTED_GOTO
-  (void)limit;  // the switch form stops in the shared path after every instruction
-#endif
   // Bounded runs count their instructions down in the hook path.
   const int64_t executed = mode == kExecBounded ? budget - std::max<int64_t>(m_budget, 0) : 0;
   m_budget = outerBound;

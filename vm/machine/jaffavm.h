@@ -521,7 +521,8 @@ private:
     uint32_t codeOffset = 0;
     int32_t argumentCount = 0;
     int32_t wordCount = 0;
-    int32_t initialIndex = 0;  // its fresh slots in m_fastInitialWords
+    int32_t initialIndex = 0;        // its fresh slots in m_fastInitialWords
+    const int32_t* fresh = nullptr;  // the same, as a pointer
     bool plain = false;
   };
   // Built once a program is attached: the execution copy of the code and
@@ -540,6 +541,11 @@ private:
   // that every instruction uses.  A run starts it afresh, and so does the
   // loop after every call out (where a nested run may have used it).
   struct SLoopState {
+    // The highest stack top at which the next instruction may run without
+    // a stop in the loop's shared path: kSlack words below the capacity,
+    // or -1 while a hook is on.  Hooks change only while code outside the
+    // loop runs (native calls, the trace callback, the window poll).
+    ptrdiff_t limit = -1;
     // How many entries of m_fastCalls the fast calls may use: 0 while the
     // profiler runs, which sees every call and return.
     size_t fastCallCount = 0;
@@ -549,7 +555,8 @@ private:
     int32_t* lastWords = nullptr;
     uint32_t lastCount = 0;
   };
-  void ResetLoopState() {
+  void ResetLoopState(size_t slack) {
+    m_loop.limit = m_hooks ? -1 : ptrdiff_t(m_stack.Size()) - ptrdiff_t(slack);
     m_loop.fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size();
     m_loop.lastPage = -1;
     m_loop.lastWords = nullptr;
