@@ -1,8 +1,9 @@
-// Interpreter speed against Lua 5.4: the same four workloads written for
-// our machine (assembled) and in Lua (run by the lua5.4 interpreter as a
-// child process, which times itself).  The two sides run alternately in
-// pairs within one run; each machine benchmark reports "vs_lua", the median
-// of its pairs' time ratios (machine / Lua): below 1.0 the machine is faster.
+// Interpreter speed against Lua 5.4 and LuaJIT's interpreter: the same four
+// workloads written for our machine (assembled) and in Lua (run by lua5.4,
+// and by `luajit -joff` where it is installed, as child processes that time
+// themselves).  The sides run in turn within one run; each machine
+// benchmark reports "vs_lua" and "vs_luajit", the medians of its time
+// ratios (machine / reference): below 1.0 the machine is faster.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,24 @@
 
 namespace {
 
-// Workload sizes: the same for both sides.
+// The label of every row: the dispatch and the compiler the machine was
+// built with.
+#define TAZRE_STRINGIFY2(x) #x
+#define TAZRE_STRINGIFY(x) TAZRE_STRINGIFY2(x)
+#if defined(__clang__)
+#define TAZRE_BENCH_COMPILER "clang " TAZRE_STRINGIFY(__clang_major__) "." TAZRE_STRINGIFY(__clang_minor__)
+#elif defined(__GNUC__)
+#define TAZRE_BENCH_COMPILER "gcc " TAZRE_STRINGIFY(__GNUC__) "." TAZRE_STRINGIFY(__GNUC_MINOR__)
+#else
+#define TAZRE_BENCH_COMPILER "another compiler"
+#endif
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(TAZRE_VM_SWITCH_DISPATCH)
+constexpr const char* kBuild = "computed goto, " TAZRE_BENCH_COMPILER;
+#else
+constexpr const char* kBuild = "switch dispatch, " TAZRE_BENCH_COMPILER;
+#endif
+
+// Workload sizes: the same for every side.
 constexpr int kFibN = 30;
 constexpr int kLoopN = 10000000;
 constexpr int kStringN = 20000;
@@ -64,30 +81,49 @@ const char* kProgram =
     "SumEnd:\n  PushLocalPage\n  Push 3\n  Ref 1\n  Return\nend\n"
     "func Main void\nDone:\n  Jump Done\nend\nmain Main\n";
 
-const std::map<std::string, std::string>& LuaSources() {
-  static const std::map<std::string, std::string> sources = {
-      {"Fib",
-       "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-       "local r = fib(" +
-           std::to_string(kFibN) + ")\n"},
-      {"Loop", "local n, i, s = " + std::to_string(kLoopN) +
-                   ", 0, 0\n"
-                   "while i < n do s = (s + i) & 0xFFFFFFFF; i = i + 1 end\n"},
-      {"Strings", "local n, i, s = " + std::to_string(kStringN) +
-                      ", 0, ''\n"
-                      "while i < n do s = s .. 'x'; i = i + 1 end\n"},
-      {"Arrays", "local n, a, i, s = " + std::to_string(kArrayN) +
-                     ", {}, 0, 0\n"
-                     "while i < n do a[i] = i; i = i + 1 end\n"
-                     "i = 0\nwhile i < n do s = (s + a[i]) & 0xFFFFFFFF; i = i + 1 end\n"},
-  };
-  return sources;
+// The Lua side of each workload.  `wrap(x)` keeps a sum within 32 bits as
+// the machine's ints do: Lua 5.4 masks its 64-bit integers.  LuaJIT has no
+// bit operators (its library's are calls), and its numbers, doubles, hold
+// these sums exactly: it adds alone.
+std::string LuaSource(const std::string& function, bool luajit) {
+  const auto wrap = [luajit](const std::string& x) { return luajit ? x : "(" + x + ") & 0xFFFFFFFF"; };
+  if (function == "Fib")
+    return "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+           "local r = fib(" +
+           std::to_string(kFibN) + ")\n";
+  if (function == "Loop")
+    return "local n, i, s = " + std::to_string(kLoopN) + ", 0, 0\nwhile i < n do s = " + wrap("s + i") +
+           "; i = i + 1 end\n";
+  if (function == "Strings")
+    return "local n, i, s = " + std::to_string(kStringN) + ", 0, ''\nwhile i < n do s = s .. 'x'; i = i + 1 end\n";
+  return "local n, a, i, s = " + std::to_string(kArrayN) +
+         ", {}, 0, 0\n"
+         "while i < n do a[i] = i; i = i + 1 end\n"
+         "i = 0\nwhile i < n do s = " +
+         wrap("s + a[i]") + "; i = i + 1 end\n";
 }
 
-// Seconds of one run of the Lua workload, timed inside the interpreter so
-// its start-up is left out; negative when lua5.4 is missing or fails.
-double LuaSeconds(const std::filesystem::path& script) {
-  const std::string command = "lua5.4 '" + script.string() + "' 2>/dev/null";
+// A reference interpreter: the command that runs a script file, and the
+// script it runs, which times the workload itself so that the start-up is
+// left out.
+struct SReference {
+  const char* name;     // the counter prefix: "lua", "luajit"
+  const char* command;  // the interpreter and its options
+  bool luajit;
+  std::filesystem::path script;
+};
+
+// Whether the interpreter runs at all (LuaJIT may be missing; Lua 5.4 is a
+// dependency of the build).
+bool Runs(const char* command) {
+  const std::string line = std::string(command) + " -e 'io.write(1)' >/dev/null 2>&1";
+  return std::system(line.c_str()) == 0;
+}
+
+// Seconds of one run of the script, timed inside the interpreter (its
+// os.clock, the process's CPU time); negative when it fails.
+double ReferenceSeconds(const SReference& reference) {
+  const std::string command = std::string(reference.command) + " '" + reference.script.string() + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe)
     return -1.0;
@@ -107,11 +143,13 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
-// Each iteration is one pair: the Lua workload and the machine's, run one
-// right after the other (which goes first alternates), so that whatever
-// else loads the computer weighs on both halves of a pair alike.  The
-// reported time is the machine's; "vs_lua" is the median of the pairs'
-// ratios (machine / Lua, below 1.0 the machine is faster).
+// Each iteration runs the machine's workload and every reference's once,
+// in an order that turns from one iteration to the next, so that whatever
+// else loads the computer weighs on all of them alike.  The reported time
+// is the machine's; "vs_lua" is the median of the iterations' ratios
+// machine / Lua 5.4 (below 1.0 the machine is faster), and "vs_luajit" the
+// same against LuaJIT's interpreter (its compiler off), where `luajit` is
+// installed.
 void RunMachine(benchmark::State& state, const char* function, int32_t n) {
   fakevmhost::CFakeVMHost host;
   std::string error;
@@ -126,16 +164,20 @@ void RunMachine(benchmark::State& state, const char* function, int32_t n) {
     state.SkipWithError("function missing");
     return;
   }
-  const std::filesystem::path script =
-      std::filesystem::temp_directory_path() / ("tazre_vm_bench_" + std::string(function) + ".lua");
-  {
-    std::ofstream out(script);
+  std::vector<SReference> references = {{"lua", "lua5.4", false, {}}};
+  static const bool haveLuaJIT = Runs("luajit -joff");
+  if (haveLuaJIT)
+    references.push_back({"luajit", "luajit -joff", true, {}});
+  for (SReference& reference : references) {
+    reference.script = std::filesystem::temp_directory_path() /
+                       ("tazre_vm_bench_" + std::string(function) + "_" + reference.name + ".lua");
+    std::ofstream out(reference.script);
     out << "local t0 = os.clock()\n"
-        << LuaSources().at(function) << "io.write(string.format('%.9f', os.clock() - t0))\n";
+        << LuaSource(function, reference.luajit) << "io.write(string.format('%.9f', os.clock() - t0))\n";
   }
   const auto runMachine = [&]() -> double {
-    // Both sides are timed as CPU time (Lua's os.clock is its process's), so
-    // time the machine lends to other work counts on neither side.
+    // Every side is timed as CPU time (os.clock is the process's), so time
+    // the machine lends to other work counts on none of them.
     const double start = benchturns::ThreadSeconds();
     qeb43vm::SRunResult result = vm->RunSubroutine(f, -1, {n});
     const double seconds = benchturns::ThreadSeconds() - start;
@@ -147,37 +189,46 @@ void RunMachine(benchmark::State& state, const char* function, int32_t n) {
     state.SkipWithError(("run failed: " + vm->GetLastReport()).c_str());
     return;
   }
-  std::vector<double> ratios, machine, lua;
-  bool luaFirst = true;
+  const size_t sides = references.size() + 1;  // side 0 is the machine
+  std::vector<double> machine;
+  std::vector<std::vector<double>> referenceTimes(references.size()), ratios(references.size());
+  size_t round = 0;
   for (auto _ : state) {
-    double luaTime = luaFirst ? LuaSeconds(script) : -1.0;
-    const double machineTime = runMachine();
-    if (!luaFirst)
-      luaTime = LuaSeconds(script);
-    luaFirst = !luaFirst;
+    double machineTime = -1.0;
+    std::vector<double> took(references.size(), -1.0);
+    for (size_t k = 0; k < sides; ++k) {
+      const size_t which = (k + round) % sides;
+      if (which == 0)
+        machineTime = runMachine();
+      else
+        took[which - 1] = ReferenceSeconds(references[which - 1]);
+    }
+    ++round;
     if (machineTime < 0) {
       state.SkipWithError(("run failed: " + vm->GetLastReport()).c_str());
       break;
     }
     state.SetIterationTime(machineTime);
     machine.push_back(machineTime);
-    if (luaTime > 0) {
-      lua.push_back(luaTime);
-      ratios.push_back(machineTime / luaTime);
+    for (size_t r = 0; r < references.size(); ++r) {
+      if (took[r] > 0) {
+        referenceTimes[r].push_back(took[r]);
+        ratios[r].push_back(machineTime / took[r]);
+      }
     }
   }
-  std::filesystem::remove(script);
-  if (!ratios.empty()) {
-    state.counters["vs_lua"] = Median(ratios);
-    state.counters["lua_ms"] = Median(lua) * 1000.0;
-    state.counters["vm_ms"] = Median(machine) * 1000.0;
-    state.counters["pairs"] = double(ratios.size());
+  for (const SReference& reference : references)
+    std::filesystem::remove(reference.script);
+  state.counters["vm_ms"] = Median(machine) * 1000.0;
+  for (size_t r = 0; r < references.size(); ++r) {
+    if (ratios[r].empty())
+      continue;
+    const std::string name = references[r].name;
+    state.counters["vs_" + name] = Median(ratios[r]);
+    state.counters[name + "_ms"] = Median(referenceTimes[r]) * 1000.0;
   }
-#if (defined(__GNUC__) || defined(__clang__)) && !defined(TAZRE_VM_SWITCH_DISPATCH)
-  state.SetLabel("computed goto");
-#else
-  state.SetLabel("switch dispatch");
-#endif
+  state.counters["rounds"] = double(machine.size());
+  state.SetLabel(kBuild);
 }
 
 void BM_VM_Fib(benchmark::State& state) { RunMachine(state, "Fib", kFibN); }
@@ -185,11 +236,11 @@ void BM_VM_Loop(benchmark::State& state) { RunMachine(state, "Loop", kLoopN); }
 void BM_VM_Strings(benchmark::State& state) { RunMachine(state, "Strings", kStringN); }
 void BM_VM_Arrays(benchmark::State& state) { RunMachine(state, "Arrays", kArrayN); }
 
-// An odd number of pairs, so that the median is one pair's ratio.
-constexpr int kPairs = 11;
-BENCHMARK(BM_VM_Fib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
-BENCHMARK(BM_VM_Loop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
-BENCHMARK(BM_VM_Strings)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
-BENCHMARK(BM_VM_Arrays)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
+// An odd number of rounds, so that each median is one round's ratio.
+constexpr int kRounds = 11;
+BENCHMARK(BM_VM_Fib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_VM_Loop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_VM_Strings)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_VM_Arrays)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
 
 }  // namespace

@@ -21,7 +21,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev libepoxy-dev xvfb
   libpcre2-dev
-  lld lua5.4 python3
+  lld lua5.4 luajit python3
   assimp-utils
 )
 
@@ -243,6 +243,9 @@ expand_cpus() {  # expand_cpus 0,2-4 -> 0,2,3,4
 }
 
 bench() {
+  # The release build itself, with the benchmarks: the same compiler and
+  # flags as the game.  The machine's benchmarks measure Lua 5.4 and, where
+  # it is installed, LuaJIT's interpreter in the same run.
   deps
   build_release -DTAZRE_BENCH=ON
   build/release/bench/tazre_bench "$@"

@@ -6,8 +6,8 @@
 // table built from the opcode table; otherwise to a plain switch.  No handler
 // changes between the two.
 //
-// Cached state: the instruction pointer `ip`, the stack base `S`, the stack
-// top `top` and the capacity `cap` live in locals.  SAVE() writes them back
+// Cached state: the instruction pointer `ip`, the stack base `S` and the
+// stack top `top` live in locals.  SAVE() writes them back
 // to the machine before anything that may read them, report an error or call
 // out; LOAD() reads them again afterwards.  Before every instruction at
 // least kSlack words of room are free, so handlers that push no more than
@@ -89,19 +89,37 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
 // handler whose fast form does not apply runs the plain instruction the
 // program has at its place (VM_PLAIN), with the instruction pointer still
 // behind the opcode; the rest of the sequence then follows one by one.
+//
+// Every handler keeps its own indirect jump only if the compiler does not
+// merge the dispatch code the handlers end with into one shared copy.
+// Clang sinks identical instructions that end the predecessors of a common
+// block into that block, and all computed gotos of a function lead to one
+// such block: the whole fetch and dispatch became a single indirect jump for
+// every handler, mispredicted on most steps.  An empty asm statement that
+// takes the target is never sunk, which keeps each copy where it is.
+#if defined(__clang__)
+#define VM_KEEP_JUMP(target) __asm__("" : "+r"(target))
+#else
+#define VM_KEEP_JUMP(target) (void)0
+#endif
 #if TAZRE_VM_COMPUTED_GOTO
-#define VM_DISPATCH(op) goto*(op < kExecOpcodeLimit ? jumpTable[op] : &&vm_undefined);
+#define VM_DISPATCH(op)                                                            \
+  do {                                                                             \
+    void* target_ = jumpTable[std::min(unsigned(op), unsigned(kExecOpcodeLimit))]; \
+    VM_KEEP_JUMP(target_);                                                         \
+    goto* target_;                                                                 \
+  } while (0);
 #define VM_CASE(name) L_##name:
 #define VM_FUSED_CASE(name) L_##name:
 #define VM_DEFAULT \
   vm_undefined:
-#define VM_NEXT                 \
-  do {                          \
-    if (ptrdiff_t(top) > limit) \
-      goto vm_after;            \
-    opcode = ReadOpcode(ip);    \
-    ip += 2;                    \
-    VM_DISPATCH(opcode)         \
+#define VM_NEXT                        \
+  do {                                 \
+    if (ptrdiff_t(top) > m_loop.limit) \
+      goto vm_after;                   \
+    opcode = ReadOpcode(ip);           \
+    ip += 2;                           \
+    VM_DISPATCH(opcode)                \
   } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
@@ -135,14 +153,14 @@ bool AppendStringConstant(const CAinFile& image, int32_t number, CStringPage& pa
   } while (0)
 // Fused handlers read their operands and find their end through the
 // sequence's layout (predecode.h); `ip` lies behind the first opcode.
-#define SEQ_WORD(Seq, i, k) ReadWord(ip - kOpcodeBytes + Seq::Operand(i, k))
+#define SEQ_WORD(Seq, i, k) ReadWord(ip - kOpcodeBytes + Seq::kOperand<i, k>)
 #define SEQ_END(Seq) (ip - kOpcodeBytes + Seq::kLength)
 // Behind the opcode of the sequence's instruction i.
-#define SEQ_AT(Seq, i) (ip + Seq::Start(i))
-#define VM_PLAIN                                                 \
-  do {                                                           \
-    opcode = ReadOpcode(plainCode + (ip - kOpcodeBytes - code)); \
-    goto vm_dispatch;                                            \
+#define SEQ_AT(Seq, i) (ip + Seq::kStart<i>)
+#define VM_PLAIN                                              \
+  do {                                                        \
+    opcode = ReadOpcode(m_code + (ip - kOpcodeBytes - code)); \
+    goto vm_dispatch;                                         \
   } while (0)
 
 int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
@@ -170,8 +188,10 @@ int64_t CJaffaVM::Execute(EExecMode mode, int64_t budget) {
 int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
 #if TAZRE_VM_COMPUTED_GOTO
   // Built once from the instruction list and the fused list: every other
-  // number leads to the undefined-opcode handler.
-  static void* jumpTable[kExecOpcodeLimit];
+  // number leads to the undefined-opcode handler, the numbers from
+  // kExecOpcodeLimit up through its last entry (the dispatch takes the
+  // smaller of the two, which needs no branch).
+  static void* jumpTable[kExecOpcodeLimit + 1];
   static bool jumpTableBuilt = false;
   if (!jumpTableBuilt) {
     for (void*& slot : jumpTable)
@@ -188,23 +208,11 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
 
   // The interpreter runs from the execution copy of the code; m_ip stays a
   // pointer into the program's code, and offsets are the same in both.
-  const uint8_t* const plainCode = m_code;
   const uint8_t* const code = m_execCode.empty() ? m_code : m_execCode.data();
   const uint8_t* ip = code + (m_ip - m_code);
   int32_t* S = m_stack.Data();
   size_t top = m_top;
-  size_t cap = m_stack.Size();
   int opcode = 0;
-  // The highest stack top at which the next instruction may run without a
-  // stop in the shared path: kSlack words below the capacity, or -1 while a
-  // hook is active.  Hooks change only while code outside the loop runs
-  // (native calls, the trace callback, the window poll), after which LOAD()
-  // computes it again.
-  ptrdiff_t limit = -1;
-  // Calls and returns take their fast forms only while nothing profiles
-  // (the profiler starts and stops only in calls out of the loop).
-  const SFastCall* const fastCalls = m_fastCalls.data();
-  size_t fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size();
   // The running call: its page number and its slots (the top frame's
   // SFrameSlots), kept in locals like the stack; `Lcount` is 0 when its
   // page is gone.  What ran outside the loop may have moved its page.
@@ -212,23 +220,19 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
   int32_t frame = m_calls.TopSlots().page;
   int32_t* L = m_calls.TopSlots().words;
   uint32_t Lcount = uint32_t(m_calls.TopSlots().count);
-  // The last variable-list page looked up by number (VARLIST_WORDS); the
-  // empty entry stands for -1, which names no page.
-  int32_t lastPage = -1;
-  int32_t* lastWords = nullptr;
-  uint32_t lastCount = 0;
 
   const int64_t outerBound = m_budget;
   m_budget = mode == kExecBounded ? budget : -1;
   UpdateHooks();
-  limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack);
+  // The stack limit for the hooks now on; calls and returns take their
+  // fast forms only while nothing profiles (the profiler starts and stops
+  // only in calls out of the loop); no page was looked up yet (m_loop).
+  ResetLoopState(kSlack);
 
 #define SAVE() (m_ip = m_code + (ip - code), m_top = top)
-#define LOAD()                                                                                                    \
-  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), cap = m_stack.Size(),                            \
-   limit = m_hooks ? -1 : ptrdiff_t(cap) - ptrdiff_t(kSlack), frame = m_calls.TopSlots().page,                    \
-   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), lastPage = -1, lastWords = nullptr, \
-   lastCount = 0, fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size())
+#define LOAD()                                                                                    \
+  (ip = code + (m_ip - m_code), top = m_top, S = m_stack.Data(), frame = m_calls.TopSlots().page, \
+   L = m_calls.TopSlots().words, Lcount = uint32_t(m_calls.TopSlots().count), ResetLoopState(kSlack))
 #define VM_NEXT_CHECKED goto vm_after_checked
 #define NEED(n, name)       \
   if (top < size_t(n)) {    \
@@ -251,20 +255,20 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
 // may live in the frame area, and a lookup would make its page.  The last
 // page looked up is kept until the next call out, the only place where
 // pages are made, released or resized.
-#define VARLIST_WORDS(p, words, count)                           \
-  if (p == frame && Lcount != 0) {                               \
-    words = L;                                                   \
-    count = Lcount;                                              \
-  } else if (p == lastPage) {                                    \
-    words = lastWords;                                           \
-    count = lastCount;                                           \
-  } else if (CVarListPage* page_ = m_pages->GetVarListPage(p)) { \
-    words = lastWords = page_->Words();                          \
-    count = lastCount = uint32_t(page_->GetWordCapacity());      \
-    lastPage = p;                                                \
-  } else {                                                       \
-    words = nullptr;                                             \
-    count = 0;                                                   \
+#define VARLIST_WORDS(p, words, count)                             \
+  if (p == frame && Lcount != 0) {                                 \
+    words = L;                                                     \
+    count = Lcount;                                                \
+  } else if (p == m_loop.lastPage) {                               \
+    words = m_loop.lastWords;                                      \
+    count = m_loop.lastCount;                                      \
+  } else if (CVarListPage* page_ = m_pages->GetVarListPage(p)) {   \
+    words = m_loop.lastWords = page_->Words();                     \
+    count = m_loop.lastCount = uint32_t(page_->GetWordCapacity()); \
+    m_loop.lastPage = p;                                           \
+  } else {                                                         \
+    words = nullptr;                                               \
+    count = 0;                                                     \
   }
 #define TOP S[top - 1]
 // Binary operators and comparisons on ints and float words: the rule of
@@ -357,6 +361,90 @@ int64_t CJaffaVM::ExecuteInstructions(EExecMode mode, int64_t budget) {
     VM_NEXT_FUSED;                                                                    \
   }
 
+// The fused forms that come as a plus and a minus (or an increment and a
+// decrement) have one handler each, so that none tests its opcode.
+// PushLocalPage; Push k; VariableInc / VariableDec
+#define FUSED_LOCAL_STEP(name, rule)                  \
+  VM_FUSED_CASE(name) {                               \
+    const int32_t k = SEQ_WORD(seq::LocalStep, 1, 0); \
+    if (!LOCAL_SLOT_OK(k))                            \
+      VM_PLAIN;                                       \
+    L[k] = rules::rule(L[k], 1);                      \
+    ip = SEQ_END(seq::LocalStep);                     \
+    VM_NEXT_FUSED;                                    \
+  }
+// PushLocalPage; Push k; VariableInc / VariableDec; Jump t
+#define FUSED_LOCAL_STEP_JUMP(name, rule)  \
+  VM_FUSED_CASE(name) {                    \
+    using Seq = seq::LocalStepJump;        \
+    const int32_t k = SEQ_WORD(Seq, 1, 0); \
+    if (!LOCAL_SLOT_OK(k))                 \
+      VM_PLAIN;                            \
+    L[k] = rules::rule(L[k], 1);           \
+    ip = code + SEQ_WORD(Seq, 3, 0);       \
+    VM_NEXT_FUSED;                         \
+  }
+// PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus
+#define FUSED_LOCAL_PLUS_CONST(name, rule)             \
+  VM_FUSED_CASE(name) {                                \
+    using Seq = seq::LocalPlusConst;                   \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);             \
+    if (!LOCAL_SLOT_OK(k))                             \
+      VM_PLAIN;                                        \
+    S[top++] = rules::rule(L[k], SEQ_WORD(Seq, 3, 0)); \
+    ip = SEQ_END(Seq);                                 \
+    VM_NEXT;                                           \
+  }
+// PushLocalPage; Push a; PushLocalPage; Push b; Ref 1;
+// IntPlusAssign / IntMinusAssign; Pop
+#define FUSED_LOCAL_PLUS_ASSIGN_LOCAL(name, assign)          \
+  VM_FUSED_CASE(name) {                                      \
+    using Seq = seq::LocalPlusAssignLocal;                   \
+    const int32_t a = SEQ_WORD(Seq, 1, 0);                   \
+    const int32_t b = SEQ_WORD(Seq, 3, 0);                   \
+    if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))              \
+      VM_PLAIN;                                              \
+    int32_t* const words = L;                                \
+    words[a] = rules::IntAssign(assign, words[a], words[b]); \
+    ip = SEQ_END(Seq);                                       \
+    VM_NEXT_FUSED;                                           \
+  }
+// PushLocalPage; Push k; Ref 1; Push c; IntPlus / IntMinus; CallFunc f.
+// A callee of one argument word takes the value straight into its frame,
+// as CallFunc would move it there from the stack.  Only a plain-value
+// function has its argument count in its fast-call record (it is 0 for
+// every other), so the count tells both.
+#define FUSED_LOCAL_CONST_CALL(name, rule)                                                             \
+  VM_FUSED_CASE(name) {                                                                                \
+    using Seq = seq::LocalPlusConstCall;                                                               \
+    const int32_t k = SEQ_WORD(Seq, 1, 0);                                                             \
+    if (!LOCAL_SLOT_OK(k))                                                                             \
+      VM_PLAIN;                                                                                        \
+    const int32_t value = rules::rule(L[k], SEQ_WORD(Seq, 3, 0));                                      \
+    const int32_t fn = SEQ_WORD(Seq, 5, 0);                                                            \
+    if (VM_LIKELY(uint32_t(fn) < m_loop.fastCallCount && m_fastCalls[size_t(fn)].argumentCount == 1 && \
+                  m_calls.HasRoom())) {                                                                \
+      const SFastCall& call = m_fastCalls[size_t(fn)];                                                 \
+      int32_t* const words = m_calls.AreaRoom(call.wordCount);                                         \
+      const int32_t number = words ? m_pages->ReserveFrameNumber() : -1;                               \
+      if (VM_LIKELY(number >= 0)) {                                                                    \
+        words[0] = value;                                                                              \
+        const int32_t* const fresh = m_fastInitialWords.data() + call.initialIndex;                    \
+        for (size_t i = 1; i < size_t(call.wordCount); ++i)                                            \
+          words[i] = fresh[i];                                                                         \
+        m_calls.PushAreaFrame(number, int32_t(SEQ_END(Seq) - code), words, call.wordCount, fn);        \
+        L = words;                                                                                     \
+        Lcount = uint32_t(call.wordCount);                                                             \
+        frame = number;                                                                                \
+        ip = code + call.codeOffset;                                                                   \
+        VM_NEXT_FUSED;                                                                                 \
+      }                                                                                                \
+    }                                                                                                  \
+    S[top++] = value;                                                                                  \
+    ip = SEQ_AT(Seq, 5);                                                                               \
+    VM_CONTINUE_AT(CallFunc);                                                                          \
+  }
+
   // A termination request nobody took stops the instructions where the
   // machine looks (behind calls, returns and library calls); Run then
   // answers it.  The clock is read only once a request is there.
@@ -385,7 +473,7 @@ vm_before:
   }
 
 vm_fetch:
-  if (cap - top < kSlack) {
+  if (m_stack.Size() - top < kSlack) {
     SAVE();
     if (!GrowStack(kSlack)) {
       ReportError(SJIS("値スタックを確保できませんでした"));
@@ -394,7 +482,7 @@ vm_fetch:
     }
     LOAD();
   }
-  opcode = ReadOpcode(plainCode + (ip - code));
+  opcode = ReadOpcode(m_code + (ip - code));
   ip += 2;
 
 vm_dispatch:
@@ -524,7 +612,7 @@ vm_dispatch:
       // The return of a call whose slots live in the frame area: its number
       // goes back as the release of its page would give it back.  A frame
       // with a page, and every return while profiling, takes DoReturn.
-      if (VM_LIKELY(!m_calls.TopSlots().inPage && fastCallCount != 0)) {
+      if (VM_LIKELY(!m_calls.TopSlots().inPage && m_loop.fastCallCount != 0)) {
         const int32_t address = m_calls.AreaFrameReturn();
         m_pages->ReleaseFrameNumber(frame);
         m_calls.PopAreaFrame();
@@ -547,8 +635,8 @@ vm_dispatch:
       // number and slots in the frame area, starting from the fresh words a
       // new page of it would hold, with the arguments copied in as
       // EnterFunction would copy them.
-      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && m_calls.HasRoom())) {
-        const SFastCall& call = fastCalls[fn];
+      if (VM_LIKELY(uint32_t(fn) < m_loop.fastCallCount && m_fastCalls[size_t(fn)].plain && m_calls.HasRoom())) {
+        const SFastCall& call = m_fastCalls[size_t(fn)];
         const size_t arguments = size_t(call.argumentCount);
         int32_t* const words = m_calls.AreaRoom(call.wordCount);
         if (VM_LIKELY(words && top >= arguments)) {
@@ -638,7 +726,7 @@ vm_dispatch:
         VM_NEXT_CHECKED;
       }
       NEED(n, "Duplicate");
-      if (cap - top < size_t(n) + kSlack) {
+      if (m_stack.Size() - top < size_t(n) + kSlack) {
         SAVE();
         const bool grown = GrowStack(size_t(n) + kSlack);
         LOAD();
@@ -907,28 +995,10 @@ vm_dispatch:
       ip = SEQ_END(seq::LocalAddress);
       VM_NEXT;
     }
-    VM_FUSED_CASE(FusedLocalInc)
-    VM_FUSED_CASE(FusedLocalDec) {
-      const int32_t k = SEQ_WORD(seq::LocalStep, 1, 0);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      int32_t& slot = L[k];
-      slot = opcode == FusedLocalInc ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
-      ip = SEQ_END(seq::LocalStep);
-      VM_NEXT_FUSED;
-    }
-    VM_FUSED_CASE(FusedLocalPlusConst)
-    VM_FUSED_CASE(FusedLocalMinusConst) {
-      using Seq = seq::LocalPlusConst;
-      const int32_t k = SEQ_WORD(Seq, 1, 0);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      const int32_t a = L[k];
-      const int32_t b = SEQ_WORD(Seq, 3, 0);
-      S[top++] = opcode == FusedLocalPlusConst ? rules::Plus(a, b) : rules::Minus(a, b);
-      ip = SEQ_END(Seq);
-      VM_NEXT;
-    }
+    FUSED_LOCAL_STEP(FusedLocalInc, Plus)
+    FUSED_LOCAL_STEP(FusedLocalDec, Minus)
+    FUSED_LOCAL_PLUS_CONST(FusedLocalPlusConst, Plus)
+    FUSED_LOCAL_PLUS_CONST(FusedLocalMinusConst, Minus)
     VM_FUSED_CASE(FusedLocalPlusAssignConst) {
       using Seq = seq::LocalPlusAssignConst;
       const int32_t k = SEQ_WORD(Seq, 1, 0);
@@ -939,19 +1009,8 @@ vm_dispatch:
       ip = SEQ_END(Seq);
       VM_NEXT_FUSED;
     }
-    VM_FUSED_CASE(FusedLocalPlusAssignLocal)
-    VM_FUSED_CASE(FusedLocalMinusAssignLocal) {
-      using Seq = seq::LocalPlusAssignLocal;
-      const int32_t a = SEQ_WORD(Seq, 1, 0);
-      const int32_t b = SEQ_WORD(Seq, 3, 0);
-      if (!LOCAL_SLOT_OK(a) || !LOCAL_SLOT_OK(b))
-        VM_PLAIN;
-      int32_t* const words = L;
-      words[a] =
-          rules::IntAssign(opcode == FusedLocalPlusAssignLocal ? IntPlusAssign : IntMinusAssign, words[a], words[b]);
-      ip = SEQ_END(Seq);
-      VM_NEXT_FUSED;
-    }
+    FUSED_LOCAL_PLUS_ASSIGN_LOCAL(FusedLocalPlusAssignLocal, IntPlusAssign)
+    FUSED_LOCAL_PLUS_ASSIGN_LOCAL(FusedLocalMinusAssignLocal, IntMinusAssign)
     FUSED_BRANCHES(FUSED_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_CONST_BRANCH)
     FUSED_BRANCHES(FUSED_LOCAL_LOCAL_BRANCH)
@@ -990,51 +1049,10 @@ vm_dispatch:
       ip = SEQ_AT(seq::IntPlusReturn, 1);
       VM_CONTINUE_AT(Return);
     }
-    VM_FUSED_CASE(FusedLocalPlusConstCall)
-    VM_FUSED_CASE(FusedLocalMinusConstCall) {
-      using Seq = seq::LocalPlusConstCall;
-      const int32_t k = SEQ_WORD(Seq, 1, 0);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      const int32_t a = L[k];
-      const int32_t b = SEQ_WORD(Seq, 3, 0);
-      const int32_t value = opcode == FusedLocalPlusConstCall ? rules::Plus(a, b) : rules::Minus(a, b);
-      // A callee of one argument word takes the value straight into its
-      // frame, as CallFunc would move it there from the stack.
-      const int32_t fn = SEQ_WORD(Seq, 5, 0);
-      if (VM_LIKELY(uint32_t(fn) < fastCallCount && fastCalls[fn].plain && fastCalls[fn].argumentCount == 1 &&
-                    m_calls.HasRoom())) {
-        const SFastCall& call = fastCalls[fn];
-        int32_t* const words = m_calls.AreaRoom(call.wordCount);
-        const int32_t number = words ? m_pages->ReserveFrameNumber() : -1;
-        if (VM_LIKELY(number >= 0)) {
-          words[0] = value;
-          const int32_t* const fresh = m_fastInitialWords.data() + call.initialIndex;
-          for (size_t i = 1; i < size_t(call.wordCount); ++i)
-            words[i] = fresh[i];
-          m_calls.PushAreaFrame(number, int32_t(SEQ_END(Seq) - code), words, call.wordCount, fn);
-          L = words;
-          Lcount = uint32_t(call.wordCount);
-          frame = number;
-          ip = code + call.codeOffset;
-          VM_NEXT_FUSED;
-        }
-      }
-      S[top++] = value;
-      ip = SEQ_AT(Seq, 5);
-      VM_CONTINUE_AT(CallFunc);
-    }
-    VM_FUSED_CASE(FusedLocalIncJump)
-    VM_FUSED_CASE(FusedLocalDecJump) {
-      using Seq = seq::LocalStepJump;
-      const int32_t k = SEQ_WORD(Seq, 1, 0);
-      if (!LOCAL_SLOT_OK(k))
-        VM_PLAIN;
-      int32_t& slot = L[k];
-      slot = opcode == FusedLocalIncJump ? rules::Plus(slot, 1) : rules::Minus(slot, 1);
-      ip = code + SEQ_WORD(Seq, 3, 0);
-      VM_NEXT_FUSED;
-    }
+    FUSED_LOCAL_CONST_CALL(FusedLocalPlusConstCall, Plus)
+    FUSED_LOCAL_CONST_CALL(FusedLocalMinusConstCall, Minus)
+    FUSED_LOCAL_STEP_JUMP(FusedLocalIncJump, Plus)
+    FUSED_LOCAL_STEP_JUMP(FusedLocalDecJump, Minus)
     VM_FUSED_CASE(FusedLocalElementRef) {
       using Seq = seq::LocalElementRef;
       const int32_t a = SEQ_WORD(Seq, 1, 0);
@@ -1163,9 +1181,6 @@ vm_hooks:
 
 vm_exit:
   SAVE();
-#if !TAZRE_VM_COMPUTED_GOTO
-  (void)limit;  // the switch form stops in the shared path after every instruction
-#endif
   // Bounded runs count their instructions down in the hook path.
   const int64_t executed = mode == kExecBounded ? budget - std::max<int64_t>(m_budget, 0) : 0;
   m_budget = outerBound;
@@ -1191,6 +1206,11 @@ vm_exit:
 #undef FUSED_BRANCH
 #undef FUSED_LOCAL_CONST_BRANCH
 #undef FUSED_LOCAL_LOCAL_BRANCH
+#undef FUSED_LOCAL_STEP
+#undef FUSED_LOCAL_STEP_JUMP
+#undef FUSED_LOCAL_PLUS_CONST
+#undef FUSED_LOCAL_PLUS_ASSIGN_LOCAL
+#undef FUSED_LOCAL_CONST_CALL
 }
 
 }  // namespace qeb43vm

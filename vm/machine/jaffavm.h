@@ -521,7 +521,8 @@ private:
     uint32_t codeOffset = 0;
     int32_t argumentCount = 0;
     int32_t wordCount = 0;
-    int32_t initialIndex = 0;  // its fresh slots in m_fastInitialWords
+    int32_t initialIndex = 0;        // its fresh slots in m_fastInitialWords
+    const int32_t* fresh = nullptr;  // the same, as a pointer
     bool plain = false;
   };
   // Built once a program is attached: the execution copy of the code and
@@ -534,6 +535,33 @@ private:
   // library call stops the script with the error report (never an abort).
   int64_t Execute(EExecMode mode, int64_t budget);
   int64_t ExecuteInstructions(EExecMode mode, int64_t budget);
+  // What the interpreter keeps between instructions but reads only on some
+  // paths (calls and returns, pages looked up by number).  It lives here
+  // rather than in the loop's locals, so that the registers go to the state
+  // that every instruction uses.  A run starts it afresh, and so does the
+  // loop after every call out (where a nested run may have used it).
+  struct SLoopState {
+    // The highest stack top at which the next instruction may run without
+    // a stop in the loop's shared path: kSlack words below the capacity,
+    // or -1 while a hook is on.  Hooks change only while code outside the
+    // loop runs (native calls, the trace callback, the window poll).
+    ptrdiff_t limit = -1;
+    // How many entries of m_fastCalls the fast calls may use: 0 while the
+    // profiler runs, which sees every call and return.
+    size_t fastCallCount = 0;
+    // The last variable-list page looked up by number, its words and their
+    // number; -1 (which names no page) when there is none.
+    int32_t lastPage = -1;
+    int32_t* lastWords = nullptr;
+    uint32_t lastCount = 0;
+  };
+  void ResetLoopState(size_t slack) {
+    m_loop.limit = m_hooks ? -1 : ptrdiff_t(m_stack.Size()) - ptrdiff_t(slack);
+    m_loop.fastCallCount = m_profiler.IsProfiling() ? 0 : m_fastCalls.size();
+    m_loop.lastPage = -1;
+    m_loop.lastWords = nullptr;
+    m_loop.lastCount = 0;
+  }
   // A termination signal (platform/process.h) ends the game once, as the
   // script's ExitGame does.
   void AnswerTerminationRequest();
@@ -625,6 +653,7 @@ private:
   std::vector<SFastCall> m_fastCalls;  // by function number
   std::vector<bool> m_codeStarts;      // per code byte: an instruction starts here
   std::vector<int32_t> m_fastInitialWords;
+  SLoopState m_loop;
 
   const uint8_t* m_ip = nullptr;
   const uint8_t* m_code = nullptr;

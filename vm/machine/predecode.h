@@ -43,6 +43,13 @@ struct SSequence {
   // Byte offset of operand k of instruction i from the sequence's start.
   static constexpr int Operand(int i, int k = 0) { return Start(i) + kOpcodeBytes + kOperandBytes * k; }
   static constexpr int kLength = Start(kCount);
+  // The same offsets as constants, for the interpreter's handlers: a call
+  // of Start or Operand outside a constant expression may be left to run
+  // time (a look-up of every instruction size on each step).
+  template <int I>
+  static constexpr int kStart = Start(I);
+  template <int I, int K>
+  static constexpr int kOperand = Operand(I, K);
 };
 
 // The sequences.  "L[k]" is slot k of the running call's local page; every
