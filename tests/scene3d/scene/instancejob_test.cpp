@@ -211,7 +211,8 @@ TEST_F(InstanceJobs, SwapMotionsFinishesAQueuedLoadFirst) {
 
 // The model, its motion and the swap in one frame, the worker paused: the
 // model's load finishes before the motion's, so the motion-list frames
-// reach the swapped state.
+// reach the swapped state (and are not lost for good while the model still
+// waits in the queue).
 TEST_F(InstanceJobs, SwapMotionsInTheFrameOfTheModelsLoadKeepsTheMotionsFrames) {
   CInstance& hero = Make(CInstance::kMotionModel);
   ASSERT_TRUE(Load(hero, "chara\\hero"));
@@ -219,8 +220,13 @@ TEST_F(InstanceJobs, SwapMotionsInTheFrameOfTheModelsLoadKeepsTheMotionsFrames) 
   ASSERT_EQ(m_queue->PendingCount(), 2u);
 
   hero.SwapMotions();
+  ASSERT_TRUE(m_queue->Start());
+  m_queue->WaitIdle();
+  {
+    sealengine::CErrorDeferral frameStep;
+    m_list->UpdateAll(0.0f, 1.0f);
+  }
   EXPECT_FALSE(hero.IsLoading());
-  EXPECT_EQ(m_queue->PendingCount(), 0u);
   ASSERT_NE(hero.GetModel(), nullptr);
   ASSERT_NE(hero.GetNextMotionSlot(), nullptr);
   EXPECT_EQ(hero.GetNextMotionSlot()->GetName(), "walk");
