@@ -202,7 +202,7 @@ bool CThread::Start(std::function<void()> body) {
 void CThread::Join() {
   std::thread joining;
   {
-    std::lock_guard<std::mutex> lock(m_stateLock);
+    std::unique_lock<std::mutex> lock(m_stateLock);
     if (!m_started.load(std::memory_order_relaxed))
       return;
     if (m_threadId == std::this_thread::get_id()) {
@@ -213,12 +213,29 @@ void CThread::Join() {
       m_started.store(false, std::memory_order_release);
       return;
     }
-    if (!m_thread.joinable())
-      return;  // another thread is joining it
+    if (m_joining) {
+      // Another thread is joining it: no joiner returns before the thread
+      // has ended, so this one waits for that join to be over.
+      const uint64_t joinsFinished = m_joinsFinished;
+      m_joined.wait(lock, [&] { return m_joinsFinished != joinsFinished; });
+      return;
+    }
     joining = std::move(m_thread);
+    m_joining = true;
   }
   joining.join();
-  m_started.store(false, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    m_joining = false;
+    ++m_joinsFinished;
+    // A thread started meanwhile (after the one joined let itself go) is
+    // started still.
+    if (!m_thread.joinable())
+      m_started.store(false, std::memory_order_release);
+    // Under the lock: a waiter that owns the object may destroy it as soon
+    // as it returns.
+    m_joined.notify_all();
+  }
 }
 
 bool CThread::IsRunning() const {

@@ -131,9 +131,10 @@ public:
   bool Start(Routine routine, void* argument);
   bool Start(std::function<void()> body);
 
-  // Waits for the thread to end.  Called on the thread itself (a routine that
-  // ends by destroying its own owner), it lets the thread go instead of
-  // waiting for itself.
+  // Waits for the thread to end.  Several threads may join at once: each
+  // returns once the thread has ended.  Called on the thread itself (a
+  // routine that ends by destroying its own owner), it lets the thread go
+  // instead of waiting for itself.
   void Join();
   // A thread was started and has not been joined.  Both questions may be
   // asked from any thread, also while another one starts or joins.
@@ -148,6 +149,12 @@ private:
   mutable std::mutex m_stateLock;
   std::atomic<bool> m_started{false};
   std::thread::id m_threadId;
+  // A join is under way (its joiner holds the thread outside m_thread); the
+  // joins finished so far; under m_stateLock.  Other joiners wait on
+  // m_joined for the count to move.
+  bool m_joining = false;
+  uint64_t m_joinsFinished = 0;
+  std::condition_variable m_joined;
   std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
 };
 

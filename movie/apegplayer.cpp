@@ -83,6 +83,7 @@ void CApegPlayer::Close() {
   m_event.Reset();
   thread::CCriticalLock lock(m_lock);
   m_frameMap.clear();
+  m_decodedUpTo.store(0);
 }
 
 void CApegPlayer::StopDecodingThread() {
@@ -112,10 +113,13 @@ bool CApegPlayer::Play(int32_t time) {
     Synchronise();
   else
     Seek(time);
-  // A thread that still runs keeps decoding; starting another would first
-  // wait for it, which never ends while the movie plays.
-  if (m_thread.IsRunning())
+  // A thread that still runs keeps decoding, and takes the seek just asked
+  // for; starting another would first wait for it, which never ends while
+  // the movie plays.  One that has already decided to end (at the end of the
+  // file, before that seek) is replaced.
+  if (m_thread.IsRunning() && !m_decodingEnds.load())
     return true;
+  m_decodingEnds.store(false);
   return m_thread.Start([this] { DecodingLoop(); });
 }
 
@@ -158,13 +162,17 @@ bool CApegPlayer::IsFinished() {
 void CApegPlayer::Synchronise() {
   const int32_t now = GetTime();
   thread::CCriticalLock lock(m_lock);
-  bool seek = m_frameMap.empty() || now < m_frameMap.begin()->first;
-  if (!seek) {
+  const uint32_t target = GetHeader().GetSeekOffsetAtOrAfter(NotBefore0(now));
+  if (m_frameMap.empty() || now < m_frameMap.begin()->first) {
+    m_decoder.SetPendingSeek(target);
+  } else {
     DropPastPictures(now);
-    seek = now > m_frameMap.rbegin()->first;
+    // Behind the clock: a jump ahead to the seek point at or after now.  A
+    // seek point the decoder has already passed brings nothing new (at the
+    // end of the movie it would decode the last pictures again and again).
+    if (now > m_frameMap.rbegin()->first && target > m_decodedUpTo.load())
+      m_decoder.SetPendingSeek(target);
   }
-  if (seek)
-    m_decoder.SetPendingSeek(GetHeader().GetSeekOffsetAtOrAfter(NotBefore0(now)));
   m_event.Set();
 }
 
@@ -204,9 +212,27 @@ CFrameBuffer* CApegPlayer::TakeFreeBuffer(const CFrameBuffer* keep) {
   return found;
 }
 
+bool CApegPlayer::HasPicturesAhead() const {
+  return m_decoder.GetPosition() < m_decoder.GetSize() || m_decoder.GetPendingSeek() != 0;
+}
+
+bool CApegPlayer::DecodingEnds() {
+  if (m_stopping.load() || !m_decoder.IsOpen() || m_paused.load()) {
+    m_decodingEnds.store(true);
+    return true;
+  }
+  // Under the lock that seeks are asked for under: a seek asked for before
+  // this test is taken, one asked for after it finds the thread ending.
+  thread::CCriticalLock lock(m_lock);
+  if (HasPicturesAhead())
+    return false;
+  m_decodingEnds.store(true);
+  return true;
+}
+
 void CApegPlayer::DecodingLoop() {
   for (;;) {
-    if (m_stopping.load() || !m_decoder.IsOpen() || m_decoder.GetPosition() >= m_decoder.GetSize() || m_paused.load()) {
+    if (DecodingEnds()) {
       m_decodingResult.store(0);
       return;
     }
@@ -218,18 +244,20 @@ void CApegPlayer::DecodingLoop() {
       wanted = kFrameCount - int32_t(m_frameMap.size());
     }
     for (int32_t i = 0; i < wanted; ++i) {
-      // The end of the file ends the thread normally at step 1.
-      if (m_paused.load() || m_stopping.load() || m_decoder.GetPosition() >= m_decoder.GetSize())
+      // The end of the file ends the thread normally at the test above.
+      if (m_paused.load() || m_stopping.load() || !HasPicturesAhead())
         break;
       CFrameBuffer* frame = TakeFreeBuffer();
       if (!frame)
         break;
       uint32_t time = 0;
       if (!m_decoder.DecodeNextPicture(*frame, time)) {
+        m_decodingEnds.store(true);
         m_decodingResult.store(-1);
         return;
       }
       thread::CCriticalLock lock(m_lock);
+      m_decodedUpTo.store(m_decoder.GetPosition());
       m_frameMap.emplace(int32_t(time), frame);
     }
   }
@@ -289,6 +317,7 @@ void CApegPlayer::ResetToTime(int32_t time) {
     uint32_t pictureTime = 0;
     if (!m_decoder.DecodeNextPicture(*frame, pictureTime))
       break;
+    m_decodedUpTo.store(m_decoder.GetPosition());
     last = frame;
     if (int64_t(pictureTime) >= int64_t(time))
       break;

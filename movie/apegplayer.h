@@ -15,8 +15,11 @@
 // it as well when the next picture is the newest unsettled one (it may still
 // be followed by B pictures shown before it); it asks the decoder to jump to
 // the seek point at or after now when the map is empty, starts later than
-// now, or ends before now.  GetFrame shows the latest picture not after now
-// (not the first of the map, which may be the one kept before it).
+// now, or ends before now (then only to a seek point the decoder has not
+// yet passed).  GetFrame shows the latest picture not after now (not the
+// first of the map, which may be the one kept before it).  The thread ends
+// at the end of the file, but not while a seek waits: a movie reset to its
+// last picture and played again decodes from where Play sends it.
 //
 // Threads: the caller's thread (open, play, seek, frames) and the decoding
 // thread.  The lock guards the frame map and the search for a free buffer;
@@ -95,6 +98,10 @@ private:
   void Synchronise();
   // Under the lock.
   void DropPastPictures(int32_t now);
+  // On the decoding thread: the file has chunks left, or a seek waits.
+  bool HasPicturesAhead() const;
+  // On the decoding thread: whether to end now (marked before it does).
+  bool DecodingEnds();
   // A free frame buffer other than `keep`, sized and cleared; null when none.
   CFrameBuffer* TakeFreeBuffer(const CFrameBuffer* keep = nullptr);
   void DecodingLoop();
@@ -113,6 +120,11 @@ private:
   std::atomic<bool> m_paused{false};
   std::atomic<bool> m_stopping{false};
   std::atomic<int32_t> m_decodingResult{0};
+  // The decoding thread has decided to end: a Play after that starts another.
+  std::atomic<bool> m_decodingEnds{false};
+  // The file position after the picture decoded last: the seek points
+  // before it are passed.
+  std::atomic<uint32_t> m_decodedUpTo{0};
   int32_t m_startTime = 0;
   bool m_sizeErrorShown = false;
   common::CInterfacePtr<ISurface> m_cached;

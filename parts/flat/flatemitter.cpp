@@ -360,9 +360,18 @@ SFlatParticle CFlatParticleMotion::Compute(float age, const S3D& motion, const S
 // ===========================================================================
 
 CFlatEmitter::CFlatEmitter(CFlatLayer* layer, const CFlatNamePairs* namePairs)
-    : m_namePairs(namePairs), m_layer(layer) {}
+    : m_namePairs(namePairs), m_layer(layer) {
+  if (CFlatPlayer* player = m_layer != nullptr ? m_layer->GetPlayer() : nullptr)
+    m_tree = player->GetTree();
+  if (m_tree != nullptr)
+    ++m_tree->emitters;
+}
 
-CFlatEmitter::~CFlatEmitter() { Reset(); }
+CFlatEmitter::~CFlatEmitter() {
+  Reset();
+  if (m_tree != nullptr)
+    --m_tree->emitters;
+}
 
 void CFlatEmitter::Bind(std::shared_ptr<CFlatData> data, std::shared_ptr<CFlatEmitterData> emitter) {
   if (!data || !emitter)
@@ -467,9 +476,8 @@ void CFlatEmitter::RecordDrawState(const SPartsDrawState& state, bool sameFrame)
   if (sameFrame && !m_history.empty())
     m_history.pop_back();
   int64_t limit = std::min<int64_t>(e.Lifetime, kFlatMaxHistory);
-  if (CFlatPlayer* player = m_layer != nullptr ? m_layer->GetPlayer() : nullptr)
-    if (const SFlatTree* tree = player->GetTree(); tree != nullptr && tree->layerObjects > 0)
-      limit = std::min<int64_t>(limit, std::max<int64_t>(kFlatMaxTreeHistory / tree->layerObjects, 2));
+  if (m_tree != nullptr && m_tree->emitters > 0)
+    limit = std::min<int64_t>(limit, std::max<int64_t>(kFlatMaxTreeHistory / m_tree->emitters, 2));
   while (!m_history.empty() && static_cast<int64_t>(m_history.size()) >= limit)
     m_history.pop_front();
   if (e.CoordinateMode == 2) {

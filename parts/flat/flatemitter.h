@@ -32,6 +32,7 @@ namespace partsengine {
 class CFlatImageDrawer;
 class CFlatLayer;
 class CFlatNamePairs;
+struct SFlatTree;
 
 // At most this many particles are computed and drawn in one frame.
 inline constexpr int32_t kFlatMaxParticlesPerFrame = 65536;
@@ -39,8 +40,9 @@ inline constexpr int32_t kFlatMaxParticlesPerFrame = 65536;
 inline constexpr int32_t kFlatMaxHistory = 65536;
 // The histories of one playback together keep about as many states as one
 // frame can show particles: each emitter at most this many over the
-// playback's layer objects (and at least 2).  A particle older than its
-// emitter's history takes the oldest state kept.
+// playback's live emitters (and at least 2), however many other layers the
+// flat has.  A particle older than its emitter's history takes the oldest
+// state kept.
 inline constexpr int32_t kFlatMaxTreeHistory = kFlatMaxParticlesPerFrame;
 // The generators of at most Lifetime spawn frames are kept, and never more
 // than this (the numbers drawn do not depend on it).
@@ -181,6 +183,9 @@ private:
   CFlatLayerDrawState m_current;
   CFlatGeneratorCache m_generators;
   CFlatLayer* m_layer;
+  // The playback's shared counts, which count this emitter while it lives;
+  // null for an emitter outside a playback.
+  SFlatTree* m_tree = nullptr;
   bool m_texturesSuspended = false;
   int32_t m_drawnCount = 0;
 };

@@ -307,6 +307,7 @@ CFlatPlayback::~CFlatPlayback() { m_rootPlayer.reset(); }
 
 void CFlatPlayback::Reset() {
   m_forwardSeekFrames = 0;
+  m_seekStepsLeft = 0;
   m_paused = false;
   m_forwardSeekPending = false;
   m_stepPending = true;
@@ -353,26 +354,47 @@ int64_t CFlatPlayback::SilentStepLimit(bool load) const {
   return std::min<int64_t>(kFlatMaxStepsPerTick - 1, kFlatMaxLayerUpdatesPerTick / objects);
 }
 
+int32_t CFlatPlayback::SeekSteps(int32_t frames) const {
+  const int32_t last = m_data && m_data->RootTimeLine ? m_data->RootTimeLine->LastFrame : -1;
+  const int64_t room = int64_t{last} - m_rootPlayer->GetCurrentFrame();
+  return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(frames, room)));
+}
+
+void CFlatPlayback::ContinueSeek() {
+  // A seek lands on its frame: a frame held for showing is passed by too.
+  CFlatPlayer& player = *m_rootPlayer;
+  player.ClearHold();
+  CVisitedFrames visited;
+  const int64_t silent = std::min<int64_t>(int64_t{m_seekStepsLeft} - 1, SilentStepLimit(true));
+  for (int64_t i = 0; i < silent; ++i) {
+    visited.Clear();
+    player.Step(true, visited, true, m_drawState, false);
+  }
+  m_seekStepsLeft -= static_cast<int32_t>(silent);
+  if (m_seekStepsLeft > 1)
+    return;
+  m_seekStepsLeft = 0;
+  player.StepOnce(true, m_drawState, true);
+}
+
 void CFlatPlayback::Tick() {
   if (!m_rootPlayer || !m_data)
     return;
   const float frameMilliseconds = 1000.0f / static_cast<float>(m_data->FrameRate);
   const int32_t target = FloatToIntSaturated(static_cast<float>(m_elapsed) / frameMilliseconds);
+  // The clock frame this tick's steps reach: the target, unless the step
+  // bound leaves some owed to the next ticks.
+  int32_t reached = target;
   CFlatPlayer& player = *m_rootPlayer;
   if (m_forwardSeekPending && m_forwardSeekFrames >= 1) {
-    // A seek lands on its frame: a frame held for showing is passed by too.
-    player.ClearHold();
-    CVisitedFrames visited;
-    const int64_t silent = std::min<int64_t>(int64_t{m_forwardSeekFrames} - 1, SilentStepLimit());
-    for (int64_t i = 0; i < silent; ++i) {
-      visited.Clear();
-      player.Step(true, visited, true, m_drawState, false);
-    }
-    player.StepOnce(true, m_drawState, true);
+    m_seekStepsLeft = SeekSteps(m_forwardSeekFrames);
+    ContinueSeek();
     m_stepPending = false;
   } else if (m_forwardSeekPending) {
     player.Refresh(m_drawState);
     m_stepPending = false;
+  } else if (m_seekStepsLeft > 0) {
+    ContinueSeek();
   } else if (m_stepPending) {
     m_stepPending = false;
     player.StepOnce(true, m_drawState, true);
@@ -380,15 +402,18 @@ void CFlatPlayback::Tick() {
     player.Refresh(m_drawState);
   } else {
     if (int64_t{m_lastTarget} < int64_t{target} - 1) {
-      const int64_t silent = std::min<int64_t>(int64_t{target} - 1 - m_lastTarget, SilentStepLimit());
+      const int64_t behind = int64_t{target} - 1 - m_lastTarget;
+      const int64_t silent = std::min<int64_t>(behind, SilentStepLimit());
       for (int64_t i = 0; i < silent; ++i)
         player.StepOnce(true, m_drawState, false);
+      if (silent < behind)
+        reached = static_cast<int32_t>(int64_t{m_lastTarget} + silent + 1);
     }
     player.StepOnce(true, m_drawState, true);
   }
   m_forwardSeekPending = false;
   m_forwardSeekFrames = 0;
-  m_lastTarget = target;
+  m_lastTarget = reached;
 }
 
 bool CFlatPlayback::Seek(int32_t frame) {
@@ -396,6 +421,8 @@ bool CFlatPlayback::Seek(int32_t frame) {
     return false;
   CFlatPlayer& player = *m_rootPlayer;
   const int32_t current = player.GetCurrentFrame();
+  // A new seek replaces one still under way.
+  m_seekStepsLeft = 0;
   if (frame < current) {
     player.SeekFrame(frame);
     m_stepPending = true;
@@ -410,12 +437,14 @@ bool CFlatPlayback::Seek(int32_t frame) {
 bool CFlatPlayback::SeekToEnd() {
   if (!m_rootPlayer || !m_data)
     return false;
+  m_seekStepsLeft = 0;
   m_rootPlayer->SeekFrame(m_data->RootTimeLine ? m_data->RootTimeLine->LastFrame : -1);
   return true;
 }
 
 void CFlatPlayback::Restart() {
   m_stepPending = true;
+  m_seekStepsLeft = 0;
   if (m_rootPlayer)
     m_rootPlayer->Restart();
 }
@@ -430,7 +459,7 @@ bool CFlatPlayback::IsAtEnd() const {
 int32_t CFlatPlayback::GetDisplayedFrame() const {
   if (!m_rootPlayer)
     return 0;
-  return SaturateInt32(int64_t{m_rootPlayer->GetCurrentFrame()} + m_forwardSeekFrames);
+  return SaturateInt32(int64_t{m_rootPlayer->GetCurrentFrame()} + m_forwardSeekFrames + m_seekStepsLeft);
 }
 
 int32_t CFlatPlayback::GetLastFrame() const {

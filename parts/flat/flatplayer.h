@@ -5,12 +5,18 @@
 // camera, the drawing state last received and the clock; each tick it turns
 // the elapsed time into a number of steps of the root player.  Frames the
 // display skipped are stepped without drawing (their keys fire); a forward
-// seek steps without the root's own keys and fires the target's.  One tick,
-// or seek makes at most kFlatMaxStepsPerTick steps, and fewer for a flat of
-// many layers (kFlatMaxLayerUpdatesPerTick), the rest dropped: a frame rate
-// or playback rate far past any a display shows costs a tick no more than a
-// few steps of the largest flat.  A load's fast forward, made once, may go
-// further (kFlatMaxLoadSteps, kFlatMaxLoadLayerUpdates).
+// seek steps without the root's own keys and fires the target's.
+//
+// Work per tick is bounded.  The clock's undrawn steps of one tick are at
+// most kFlatMaxStepsPerTick, and fewer for a flat of many layers
+// (kFlatMaxLayerUpdatesPerTick): a frame rate or playback rate far past any
+// a display shows costs a tick no more than a few steps of the largest
+// flat.  Steps the bound holds back are owed, not dropped: the next ticks
+// make them, so after a long stall the animation catches up with its clock.
+// A forward seek and a load's fast forward, each made once, may go further
+// in one tick (kFlatMaxLoadSteps, kFlatMaxLoadLayerUpdates); a seek longer
+// than that goes on over the next ticks until it lands (past the last frame
+// it lands there), showing its target only then.
 //
 // CFlatPlayer plays one timeline: the root timeline, or a library timeline
 // shown by a layer.  A step evaluates one frame: its script keys (jumps,
@@ -52,9 +58,11 @@ inline constexpr int64_t kFlatMaxLoadLayerUpdates = int64_t{1} << 24;
 inline constexpr int32_t kFlatMaxNesting = 32;
 inline constexpr int32_t kFlatMaxLayerObjects = 1 << 14;
 
-// What the players of one playback share: how many layer objects live.
+// What the players of one playback share: how many layer objects and how
+// many particle emitters live.
 struct SFlatTree {
   int32_t layerObjects = 0;
+  int32_t emitters = 0;
 };
 
 // The frames one step has evaluated.
@@ -188,12 +196,17 @@ public:
   const CFlatNamePairs* GetNamePairs() const { return m_namePairs; }
   int32_t GetElapsed() const { return m_elapsed; }
   int32_t GetLayerObjectCount() const { return m_tree.layerObjects; }
+  int32_t GetEmitterCount() const { return m_tree.emitters; }
   bool IsStepPending() const { return m_stepPending; }
 
 private:
-  // How many undrawn steps one tick, seek or load may make.
-  // Undrawn steps allowed: a tick's or seek's, or a load's.
+  // Undrawn steps allowed: a tick's, or a seek's or load's.
   int64_t SilentStepLimit(bool load = false) const;
+  // The steps a forward seek of `frames` makes: as many as it asks, but no
+  // further than the root timeline's last frame (one at least).
+  int32_t SeekSteps(int32_t frames) const;
+  // The seek's steps of this tick; the last one drawn once the seek lands.
+  void ContinueSeek();
 
   std::shared_ptr<CFlatData> m_data;
   const CFlatNamePairs* m_namePairs;
@@ -208,6 +221,8 @@ private:
   bool m_paused = false;
   bool m_forwardSeekPending = false;
   int32_t m_forwardSeekFrames = 0;
+  // Steps a seek begun in an earlier tick still has to make.
+  int32_t m_seekStepsLeft = 0;
   bool m_texturesSuspended = false;
 };
 

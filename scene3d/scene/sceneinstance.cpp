@@ -143,7 +143,10 @@ void CInstance::FinishPendingPart(EPart part) {
 
 void CInstance::SwapMotions() {
   // A queued or running load writes its slot: both finish first, and the
-  // frames they bring are applied before the slots trade places.
+  // frames they bring are applied before the slots trade places.  Those
+  // frames come from the model's motion list, so a model load queued in the
+  // same frame finishes before them.
+  FinishPendingPart(kModelPart);
   FinishPendingPart(kMotionPart);
   FinishPendingPart(kNextMotionPart);
   ApplyArrivedFrames();

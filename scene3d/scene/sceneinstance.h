@@ -130,8 +130,8 @@ public:
   // Waits out the particle load, releases the effect and the play-mode
   // request.
   void ClearParticleEffect();
-  // Exchanges play states and slots (not names); both loads are waited out
-  // first.
+  // Exchanges play states and slots (not names); the model's load and both
+  // motions' loads are finished first, and the motions' frames applied.
   void SwapMotions();
   // A new kind: everything is cleared and the instance is shown.  Nothing
   // happens when the kind is the same.

@@ -27,22 +27,25 @@ uint32_t Growth(uint32_t frames, float factor) {
   return static_cast<uint32_t>(tail);
 }
 
-// Grains add at most this many samples per sample of the block (or of the
-// window, for a block shorter than it).  A window much longer than its hop
-// would otherwise make a block take window / hop times longer: past the
-// bound, grains are taken at a wider stride.
-constexpr int64_t kGrainWorkPerSample = 32;
+// Grains overlapping deeper than this (window / hop) are taken at a stride:
+// without it a window much longer than its hop would make a block take
+// window / hop times longer.  Every grain kept then stands for the stride's
+// grains, weighted by the stride, so the level stays the full sum's where
+// neighbouring grains are alike.  A block of n samples costs at most
+// 32 (n + hop) + window samples of grain work.
+constexpr int64_t kMaxGrainDepth = 32;
 
-int64_t GrainStride(int64_t grains, int32_t window, size_t samples) {
-  const int64_t budget = std::max<int64_t>(static_cast<int64_t>(samples), window) * kGrainWorkPerSample;
-  const int64_t work = grains * window;
-  return std::max<int64_t>(1, (work + budget - 1) / budget);
+int64_t GrainStride(int32_t window, int64_t hop) {
+  if (hop <= 0)
+    return 1;  // at most one grain
+  const int64_t depth = kMaxGrainDepth * hop;
+  return std::max<int64_t>(1, (int64_t{window} + depth - 1) / depth);
 }
 
 }  // namespace
 
 void AddGrain(std::vector<float>& out, const std::vector<float>& in, int64_t readStart, int64_t writeStart,
-              int32_t length, int32_t fade, float rate) {
+              int32_t length, int32_t fade, float rate, float gain) {
   const auto outSize = static_cast<int64_t>(out.size());
   const auto inSize = static_cast<int64_t>(in.size());
   // Only the part of the grain that lands inside `out`.
@@ -62,7 +65,7 @@ void AddGrain(std::vector<float>& out, const std::vector<float>& in, int64_t rea
       const float t = static_cast<float>(i - fallFrom) / n * 2.0f - 1.0f;
       weight = std::sqrt((1.0f - t) * 0.5f);
     }
-    out[static_cast<size_t>(writeStart + i)] += in[static_cast<size_t>(r)] * weight;
+    out[static_cast<size_t>(writeStart + i)] += in[static_cast<size_t>(r)] * weight * gain;
   }
 }
 
@@ -95,10 +98,11 @@ void CPitchShiftProcess::ProcessMono(std::vector<float>& samples, uint32_t /*req
   samples.assign(n, 0.0f);
   const int64_t hop = m_windowWidth - m_fadeWidth;
   const int64_t grains = static_cast<int64_t>(n) / hop + 1;
-  const int64_t stride = GrainStride(grains, m_windowWidth, n);
+  const int64_t stride = GrainStride(m_windowWidth, hop);
+  const auto gain = static_cast<float>(stride);
   for (int64_t k = 0; k < grains; k += stride) {
     const int64_t s = k * hop - m_fadeWidth;
-    AddGrain(samples, m_in, s, s, m_windowWidth, m_fadeWidth, m_ratio);
+    AddGrain(samples, m_in, s, s, m_windowWidth, m_fadeWidth, m_ratio, gain);
   }
 }
 
@@ -115,11 +119,12 @@ void CTimeStretchProcess::ProcessMono(std::vector<float>& samples, uint32_t requ
   PadForTail(samples, requested, GetTailLength(static_cast<uint32_t>(n)));
   const int64_t hop = m_windowWidth - m_fadeWidth;
   const int64_t grains = static_cast<int64_t>(samples.size()) / hop + 1;
-  const int64_t stride = GrainStride(grains, m_windowWidth, samples.size());
+  const int64_t stride = GrainStride(m_windowWidth, hop);
+  const auto gain = static_cast<float>(stride);
   const float inverse = 1.0f / m_ratio;
   for (int64_t k = 0; k < grains; k += stride) {
     const int64_t s = k * hop - m_fadeWidth;
-    AddGrain(samples, m_in, ToInt(static_cast<float>(s) * inverse), s, m_windowWidth, m_fadeWidth, 1.0f);
+    AddGrain(samples, m_in, ToInt(static_cast<float>(s) * inverse), s, m_windowWidth, m_fadeWidth, 1.0f, gain);
   }
 }
 

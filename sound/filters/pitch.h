@@ -20,7 +20,8 @@
 //
 // Grains are spaced by hop = window - fade.  A grain filter whose window is
 // not longer than its fade, and a speed or time stretch whose ratio is not
-// a positive number, are not made.
+// a positive number, are not made.  Grains that overlap more than 32 deep
+// are taken at a stride, each weighted for those it stands for (pitch.cpp).
 #pragma once
 
 #include <cstdint>
@@ -36,9 +37,9 @@ class IWaveFormat;
 
 // Adds one grain of `length` samples read from in[readStart + i × rate]
 // to out[writeStart + i], with square-root ramps of `fade` samples at both
-// ends; positions outside either vector are skipped.
+// ends, times `gain`; positions outside either vector are skipped.
 void AddGrain(std::vector<float>& out, const std::vector<float>& in, int64_t readStart, int64_t writeStart,
-              int32_t length, int32_t fade, float rate);
+              int32_t length, int32_t fade, float rate, float gain = 1.0f);
 
 class CSpeedProcess final : public CFilterProcess {
 public:

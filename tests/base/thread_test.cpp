@@ -315,6 +315,46 @@ TEST(Thread, QuestionsAndJoinsFromOtherThreadsMeetASelfJoin) {
   }
 }
 
+// Two threads join one thread at once: neither returns before it has ended,
+// and both see it joined.  (A second joiner used to return at once.)
+TEST(Thread, EveryJoinerWaitsForTheThreadToEnd) {
+  for (int round = 0; round < 20; ++round) {
+    thread::CThread worker;
+    thread::CEvent release;
+    ASSERT_TRUE(release.Create());
+    std::atomic<bool> finished{false};
+    ASSERT_TRUE(worker.Start([&] {
+      release.Wait();
+      finished = true;
+    }));
+    std::atomic<int> entering{0};
+    std::atomic<int> returned{0};
+    std::atomic<int> early{0};
+    auto join = [&] {
+      ++entering;
+      worker.Join();
+      if (!finished.load())
+        ++early;
+      EXPECT_FALSE(worker.IsStarted());
+      ++returned;
+    };
+    std::thread first(join);
+    std::thread second(join);
+    // Both joiners on their way; a joiner that wrongly returns gets time to
+    // show it before the thread is let go.
+    while (entering.load() < 2)
+      std::this_thread::yield();
+    for (int i = 0; i < 20 && returned.load() == 0; ++i)
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(returned.load(), 0) << "round " << round;
+    release.Set();
+    first.join();
+    second.join();
+    EXPECT_EQ(early.load(), 0) << "round " << round;
+    EXPECT_TRUE(finished.load());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Monotonic time
 

@@ -305,6 +305,69 @@ TEST_F(Player, ResetToTimeShowsTheFirstPictureAtOrAfterTheTimeWhilePaused) {
   EXPECT_EQ(Shown(player), 120);
 }
 
+// A reset to a B picture's time shows the I or P picture that follows it
+// in decoding order, the first one at or after the time, not the B picture.
+TEST_F(Player, AResetToABPicturesTimeShowsTheNextIOrPPicture) {
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233).file), 1, 0));
+  struct SCase {
+    int32_t time;
+    int luma;
+  };
+  const SCase cases[] = {{33, 70}, {66, 70}, {133, 100}, {166, 100}, {0, 40}, {100, 70}, {200, 100}};
+  for (const SCase& c : cases) {
+    player.ResetToTime(c.time);
+    EXPECT_EQ(Shown(player), c.luma) << c.time;
+  }
+}
+
+// A reset to the last picture, or to the movie's end, decodes to the end of
+// the file; the play that follows starts decoding from where it is sent,
+// and so does a play after a play that reached the end.
+TEST_F(Player, AMovieResetToItsLastPicturePlaysAgainFromTheStart) {
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233).file), 1, 0));
+  for (int32_t reset : {200, 233, -1}) {
+    SCOPED_TRACE(reset);
+    if (reset >= 0) {
+      player.ResetToTime(reset);
+      EXPECT_EQ(Shown(player), reset == 200 ? 100 : 90);
+    }
+    At(0);
+    ASSERT_TRUE(player.Play(0));
+    WaitForDecoding(player);
+    EXPECT_EQ(player.GetDecodingResult(), 0);
+    At(40);
+    EXPECT_EQ(Shown(player), 50);
+    At(120);
+    EXPECT_EQ(Shown(player), 70);
+    At(232);
+    EXPECT_EQ(Shown(player), 100);
+    At(300);
+    EXPECT_TRUE(player.IsFinished());
+  }
+}
+
+// At the end of a movie every frame finds the clock past the last picture:
+// the decoder is not sent back to the last seek point it has passed, so the
+// decoding thread ends while frames keep coming.
+TEST_F(Player, TheDecodingThreadEndsWhileFramesComeAfterTheEnd) {
+  // 60 pictures, I every 15, 10 ms apart: the thread waits with 30 ahead.
+  std::vector<SFlatPicture> pictures;
+  for (uint32_t i = 0; i < 60; ++i)
+    pictures.push_back({i % 15 ? 'P' : 'I', 10 * i, uint8_t(20 + 3 * i), i % 15 == 0});
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(16, 16, pictures, 600).file), 1, 0));
+  At(0);
+  ASSERT_TRUE(player.Play(0));
+  At(650);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (player.IsDecoding() && std::chrono::steady_clock::now() < deadline)
+    Shown(player, 16, 16);
+  EXPECT_FALSE(player.IsDecoding());
+  EXPECT_EQ(Shown(player, 16, 16), 20 + 3 * 59);
+}
+
 TEST_F(Player, BeforeTheFirstPictureIsDueTheCachedPictureShows) {
   const std::vector<SFlatPicture> pictures = {{'I', 100, 40, true}, {'P', 200, 60}, {'B', 150, 50}};
   CApegPlayer player;

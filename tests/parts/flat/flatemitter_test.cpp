@@ -346,8 +346,8 @@ TEST(FlatEmitterPlay, DrawersMadeWhileTexturesAreSuspendedHaveNone) {
 }
 
 // The histories of many emitters together keep about what one frame can
-// show: 65536 states over 128 layer objects, 512 each, though every
-// particle lives far longer.
+// show: 65536 states over 128 emitters, 512 each, though every particle
+// lives far longer.
 TEST(FlatEmitterPlay, TheHistoriesOfAPlaybackShareWhatOneFrameCanShow) {
   SDecoder decoder;
   const int32_t frames = 800;
@@ -367,6 +367,33 @@ TEST(FlatEmitterPlay, TheHistoriesOfAPlaybackShareWhatOneFrameCanShow) {
   ASSERT_EQ(play.Frame(), frames - 1);
   for (size_t l = 0; l < 128; l += 31)
     EXPECT_EQ(play.Layer(l).GetEmitter()->GetHistory().size(), 512u) << l;
+}
+
+// The share is by emitters, not by layers: one emitter among a thousand
+// layer objects keeps its whole lifetime, so its oldest particle stays
+// where the emitter was when it was born.
+TEST(FlatEmitterPlay, AnEmitterAmongManyLayersKeepsItsWholeHistory) {
+  SDecoder decoder;
+  const int32_t frames = 100;
+  flatwriter::SLayer emitterLayer = GraphicLayer("emitter", "sparks", 0, frames);
+  for (int32_t i = 0; i < frames; ++i)
+    emitterLayer.keys[size_t(i)] = {KeyAt(10.0f * float(i), 0)};
+  flatwriter::STimeLine root;
+  root.layers.push_back(emitterLayer);
+  for (int l = 1; l < 1000; ++l)
+    root.layers.push_back(GraphicLayer("still" + std::to_string(l), "dot", 0, 1));
+  CPlay play(decoder.Read(BuildFlat(root, [&](CFlatWriter& w) {
+    return std::vector<flatwriter::SEntry>{w.Image("dot", Picture(4, 4)), w.Emitter("sparks", StillEmitter(100, 100, 2))};
+  })));
+  ASSERT_EQ(play.playback.GetLayerObjectCount(), 1000);
+  for (int i = 0; i < 90; ++i)
+    play.Tick();
+  ASSERT_EQ(play.Frame(), 89);
+  EXPECT_EQ(play.playback.GetEmitterCount(), 1);
+  CFlatEmitter& emitter = *play.Layer(0).GetEmitter();
+  EXPECT_EQ(emitter.GetHistory().size(), 90u);
+  ASSERT_GT(emitter.GetDrawnCount(), 0);
+  EXPECT_NEAR(OldestParticleX(emitter), 0.0f, 0.01f) << "born at frame 0, where the emitter was then";
 }
 
 // A particle shows a stop motion's sequence through one image holder that

@@ -185,11 +185,20 @@ TEST_F(FlatPlayback, OneTickMakesAtMostTheStepCap) {
   play.playback.Advance(100'000);
   play.Tick(0);
   EXPECT_EQ(play.Frame(), kFlatMaxStepsPerTick);
-  // A seek to the end of int32 is capped the same way.
+  // A seek to the end of int32 lands on the last frame: the load's bound of
+  // steps a tick, over as many ticks as that takes.
+  const int32_t last = play.playback.GetLastFrame();
+  ASSERT_GE(last, 3'000'000);
   ASSERT_TRUE(play.playback.Seek(INT32_MAX));
   EXPECT_EQ(play.playback.GetDisplayedFrame(), INT32_MAX);
   play.Tick(0);
-  EXPECT_EQ(play.Frame(), 2 * kFlatMaxStepsPerTick);
+  EXPECT_EQ(play.Frame(), kFlatMaxStepsPerTick + partsengine::kFlatMaxLoadSteps - 1);
+  EXPECT_EQ(play.playback.GetDisplayedFrame(), last);
+  int ticks = 1;
+  for (; play.Frame() != last && ticks < 10; ++ticks)
+    play.Tick(0);
+  EXPECT_EQ(play.Frame(), last);
+  EXPECT_EQ(ticks, 3);
   // The clock saturates instead of wrapping.
   play.pairs.PlaybackRate = 1e30f;
   play.playback.Advance(INT32_MAX);
@@ -207,6 +216,107 @@ TEST_F(FlatPlayback, OneTickMakesAtMostTheStepCap) {
   wide.playback.Advance(100'000);
   wide.Tick(0);
   EXPECT_EQ(wide.Frame(), partsengine::kFlatMaxLayerUpdatesPerTick / 64 + 1);
+}
+
+// A flat of `objects` graphic layer objects over frames 0 .. frames - 1:
+// one layer over every frame, the others on frame 0 only.
+std::shared_ptr<CFlatData> WideFlat(SDecoder& decoder, int32_t objects, int32_t frames) {
+  flatwriter::STimeLine root;
+  root.layers.push_back(GraphicLayer("body", "img", 0, frames));
+  for (int32_t i = 1; i < objects; ++i)
+    root.layers.push_back(GraphicLayer("still" + std::to_string(i), "img", 0, 1));
+  return decoder.Read(BuildFlat(root, [](CFlatWriter& w) {
+    return std::vector<flatwriter::SEntry>{w.Image("img", Picture(2, 2))};
+  }));
+}
+
+// A forward seek lands where it is asked, paused or playing, though its
+// steps are far more than a tick's bound for a flat of many layers (327
+// steps for 200 layer objects).
+TEST_F(FlatPlayback, AForwardSeekInAFlatOfManyLayersLandsOnItsFrame) {
+  for (bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused" : "playing");
+    CPlay play(WideFlat(decoder, 200, 700));
+    ASSERT_EQ(play.playback.GetLayerObjectCount(), 200);
+    play.Tick();
+    play.playback.SetPaused(paused);
+    ASSERT_TRUE(play.playback.Seek(600));
+    play.Tick();
+    EXPECT_EQ(play.Frame(), 600);
+    EXPECT_EQ(play.playback.GetDisplayedFrame(), 600);
+    EXPECT_EQ(play.Layer(0).GetDrawer()->GetLastFrame(), 600) << "the target frame is drawn";
+    // Past the last frame: it lands there.
+    ASSERT_TRUE(play.playback.Seek(5000));
+    play.Tick();
+    EXPECT_EQ(play.Frame(), 699);
+  }
+}
+
+// Past the load's bound a seek goes on over the next ticks: the frame
+// shown so far stays, the frame it will show is answered, and a new seek,
+// a restart or a seek to the end replaces it.
+TEST_F(FlatPlayback, ASeekLongerThanOneTickGoesOnUntilItLands) {
+  flatwriter::STimeLine root;
+  flatwriter::SLayer longLayer = SoundLayer("long", "", {});
+  longLayer.startFrame = 3'000'000;
+  root.layers.push_back(longLayer);
+  root.layers.push_back(GraphicLayer("img", "img", 0, 1));
+  auto data = Flat(root, [](CFlatWriter& w) { return std::vector<flatwriter::SEntry>{w.Image("img", Picture(2, 2))}; });
+  const int32_t bound = int32_t(partsengine::kFlatMaxLoadSteps - 1);
+  CPlay play(data);
+  play.Tick();
+  ASSERT_TRUE(play.playback.Seek(2'500'000));
+  play.Tick();
+  EXPECT_EQ(play.Frame(), bound);
+  EXPECT_EQ(play.playback.GetDisplayedFrame(), 2'500'000);
+  play.Tick(5);
+  EXPECT_EQ(play.Frame(), 2 * bound);
+  play.Tick(0);
+  EXPECT_EQ(play.Frame(), 2'500'000);
+  play.Tick();
+  EXPECT_EQ(play.Frame(), 2'500'001) << "the clock goes on from the landing";
+
+  // A backward seek while one is under way replaces it.
+  ASSERT_TRUE(play.playback.Seek(10));
+  play.Tick();
+  ASSERT_EQ(play.Frame(), 10);
+  ASSERT_TRUE(play.playback.Seek(10 + 2 * bound + 5));
+  play.Tick();
+  ASSERT_EQ(play.Frame(), 10 + bound);
+  ASSERT_TRUE(play.playback.Seek(20));
+  play.Tick();
+  EXPECT_EQ(play.Frame(), 20);
+  EXPECT_EQ(play.playback.GetDisplayedFrame(), 20);
+  play.Tick();
+  EXPECT_EQ(play.Frame(), 21);
+  // So does a restart.
+  ASSERT_TRUE(play.playback.Seek(10 + 3 * bound));
+  play.Tick();
+  ASSERT_EQ(play.Frame(), 21 + bound);
+  play.playback.Restart();
+  play.Tick();
+  EXPECT_EQ(play.Frame(), 0);
+  play.Tick();
+  EXPECT_EQ(play.Frame(), 1);
+}
+
+// A stall longer than a tick may step does not leave the animation behind
+// its clock for good: the steps held back are made over the next ticks.
+TEST_F(FlatPlayback, AfterALongStallTheAnimationCatchesUpWithItsClock) {
+  CPlay play(WideFlat(decoder, 200, 1100));
+  const int32_t bound = int32_t(partsengine::kFlatMaxLayerUpdatesPerTick / 200);
+  play.Tick();
+  play.Tick(1000);
+  EXPECT_EQ(play.Frame(), bound + 1);
+  play.Tick(0);
+  EXPECT_EQ(play.Frame(), 2 * (bound + 1)) << "the next tick goes on, though no time passed";
+  play.Tick(0);
+  play.Tick(0);
+  EXPECT_EQ(play.Frame(), 1000);
+  play.Tick(0);
+  EXPECT_EQ(play.Frame(), 1000) << "caught up: a refresh";
+  play.Tick();
+  EXPECT_EQ(play.Frame(), 1001);
 }
 
 // A frame rate in the file or a playback rate from the script far past any

@@ -15,6 +15,7 @@
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
+#include "tests/support/imagewriters.h"
 
 namespace {
 
@@ -171,6 +172,70 @@ TEST(PartsEngineSpritesRun, AFlatFromTheArchivePlaysAndSeeks) {
   const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.shown, ShownBy(steps)) << run.output;
+}
+
+// 200 layer objects, frames 0 .. 699 at 10 fps: a body over every frame,
+// 198 layers of frame 0 only, and a white 64 x 64 marker at (200, 100) on
+// frame 600 alone.
+flatwriter::Bytes ManyLayerRunFlat() {
+  flatwriter::STimeLine root;
+  root.layers.push_back(flattest::GraphicLayer("body", "img", 0, 700));
+  flatwriter::SLayer marker = flattest::GraphicLayer("marker", "white", 600, 1);
+  marker.keys = {{flattest::KeyAt(200, 100)}};
+  root.layers.push_back(marker);
+  for (int i = 0; i < 198; ++i)
+    root.layers.push_back(flattest::GraphicLayer("still" + std::to_string(i), "img", 0, 1));
+  return flattest::BuildFlat(root, [](flatwriter::CFlatWriter& w) {
+    imagewriters::SPicture white{64, 64, imagewriters::Bytes(64 * 64 * 4, 255)};
+    return std::vector<flatwriter::SEntry>{w.Image("img", flattest::Picture(8, 8)),
+                                           w.Image("white", imagewriters::WriteQNT(white, true, true))};
+  });
+}
+
+// A forward seek in a flat of many layers lands on its frame, playing or
+// paused, and after a stall longer than a tick may step the flat catches
+// up with its clock: each time the screen shows frame 600's marker.
+TEST(PartsEngineSpritesRun, AFlatOfManyLayersSeeksAndCatchesUpToItsFrame) {
+  TAZRE_REQUIRE_GL();
+  CConsoleGame game("flatwide");
+  ASSERT_TRUE(afawriter::CAFAWriter(3).Add("wide", ManyLayerRunFlat()).WriteFile(game.Folder().At("codeFlat.afa")));
+  const std::string declarations = builtinlibsource::PartsEngineLibrary() +
+                                   builtinlibsource::SystemServiceCaptureLibrary() + kFrameStepLibrary +
+                                   "global array<int> pixels\n";
+  const std::string frame = "  Push 100\n  Push 1\n" + PartsCall("GetPartsFlatFrame") + ShowInt();
+  // The marker's middle: the parts at (100, 100), the marker 200, 100 into it.
+  const std::string marker = PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" +
+                             ShowElement(0, (200 + 32) * 1280 + (300 + 32));
+  const std::string seek600 = "  Push 100\n  Push 600\n  Push 1\n" + PartsCall("SeekPartsFlat") + "  Pop\n";
+  const std::string seek0 = "  Push 100\n  Push 0\n  Push 1\n" + PartsCall("SeekPartsFlat") + "  Pop\n";
+  // A frame that took 59.9 seconds: 599 flat frames at once.
+  const std::string stall = "  Push 59900\n  Push 59900\n  Push 1\n  Push 1.0\n  Push 1.0\n" + PartsCall("UpdateFrame") +
+                            "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n";
+  const std::vector<SStep> steps = {
+      {"  Push 100\n  NewString \"wide\"\n  Push 1\n" + PartsCall("SetPartsFlat") + ShowBool() +
+           "  Push 100\n  Push 100.0\n  Push 100.0\n" + PartsCall("SetPartsPos") + FrameOf100() + frame + marker,
+       {"true", "0", "*"}},
+      {seek600 + FrameOf100() + frame + marker, {"600", "*"}},
+      {seek0 + FrameOf100() + frame, {"0"}},
+      {"  Push 100\n  Push 1\n" + PartsCall("PausePartsFlat") + "  Pop\n" + seek600 + FrameOf100() + frame + marker +
+           "  Push 100\n  Push 1\n" + PartsCall("ResumePartsFlat") + "  Pop\n",
+       {"600", "*"}},
+      {seek0 + FrameOf100() + frame + stall + FrameOf100() + frame + marker, {"0", "600", "*"}},
+  };
+  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> expected = ShownBy(steps);
+  ASSERT_EQ(run.shown.size(), expected.size()) << run.output;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] != "*") {
+      EXPECT_EQ(run.shown[i], expected[i]) << i;
+      continue;
+    }
+    // No marker before the seek; frame 600's white one each time after it.
+    const SRgb rgb = RgbOf(run.shown[i]);
+    const bool white = rgb.r >= 253 && rgb.g >= 253 && rgb.b >= 253;
+    EXPECT_EQ(white, i != 2) << i << ": " << rgb.r << ", " << rgb.g << ", " << rgb.b;
+  }
 }
 
 TEST(PartsEngineSpritesRun, PartsDataIsSavedChangedAndLoadedBack) {

@@ -209,6 +209,34 @@ TEST_F(InstanceJobs, SwapMotionsFinishesAQueuedLoadFirst) {
   EXPECT_EQ(hero.GetMotionSlot()->GetName(), "walk") << "nothing ran a second time";
 }
 
+// The model, its motion and the swap in one frame, the worker paused: the
+// model's load finishes before the motion's, so the motion-list frames
+// reach the swapped state (and are not lost for good while the model still
+// waits in the queue).
+TEST_F(InstanceJobs, SwapMotionsInTheFrameOfTheModelsLoadKeepsTheMotionsFrames) {
+  CInstance& hero = Make(CInstance::kMotionModel);
+  ASSERT_TRUE(Load(hero, "chara\\hero"));
+  ASSERT_TRUE(hero.LoadMotion("walk", *m_manager));
+  ASSERT_EQ(m_queue->PendingCount(), 2u);
+
+  hero.SwapMotions();
+  ASSERT_TRUE(m_queue->Start());
+  m_queue->WaitIdle();
+  {
+    sealengine::CErrorDeferral frameStep;
+    m_list->UpdateAll(0.0f, 1.0f);
+  }
+  EXPECT_FALSE(hero.IsLoading());
+  ASSERT_NE(hero.GetModel(), nullptr);
+  ASSERT_NE(hero.GetNextMotionSlot(), nullptr);
+  EXPECT_EQ(hero.GetNextMotionSlot()->GetName(), "walk");
+  const sealengine::SMotionPlayState walk = hero.NextMotionState();
+  EXPECT_EQ(walk.end, 100.0f);
+  EXPECT_EQ(walk.loopStart, 10.0f);
+  EXPECT_EQ(walk.loopEnd, 20.0f);
+  EXPECT_EQ(hero.GetMotionSlot(), nullptr);
+}
+
 TEST_F(InstanceJobs, FailedLightAndEffectLoadsEndTheirLoadingToo) {
   PutLoose("fx/bad/bad.txtex", sealdefinitionwriter::CDefinitionText().Line("エミッタリスト * \"x\"").Build());
   MakeImageManager(true);

@@ -187,4 +187,51 @@ TEST(PitchFilterTest, WindowsManyHopsLongPlayWithinABoundedWorkPerBlock) {
   }
 }
 
+// The level of the full sum of grains (every grain through AddGrain) at
+// every depth of overlap: grains taken at a stride past 32 deep stand for
+// those between, so the level stays the sum's, within half a decibel.  The
+// sine's period is the distance successive grains' readings move apart
+// (hop x (1 - stretch) for a pitch shift, hop x (1 / ratio - 1) for a time
+// stretch): the grains add in phase, as grains of a held tone do.
+TEST(PitchFilterTest, DeepGrainsPlayAtTheLevelOfTheFullSum) {
+  auto format = Format(1);
+  constexpr int32_t kHop = 64;
+  const std::vector<float> tone = [] {
+    std::vector<float> v(1 << 15);
+    for (size_t i = 0; i < v.size(); ++i)
+      v[i] = 1000.0f * std::sin(static_cast<float>(i % 32) * 0.19634954f);  // 2 pi / 32
+    return v;
+  }();
+  auto level = [](const std::vector<float>& v) {
+    double sum = 0.0;
+    for (float x : v)
+      sum += double(x) * double(x);
+    return std::sqrt(sum / double(v.size()));
+  };
+  for (bool stretch : {false, true}) {
+    for (int32_t depth : {2, 31, 32, 33, 64, 256}) {
+      const int32_t window = kHop * depth;
+      const int32_t fade = window - kHop;
+      SCOPED_TRACE((stretch ? "time stretch, depth " : "pitch shift, depth ") + std::to_string(depth));
+      auto filter = One({Kind(stretch ? kind::kTimeStretch : kind::kPitchShift), stretch ? "ratio = 2.0" : "stretch = 0.5",
+                         "windowWidth = " + std::to_string(window), "fadeWidth = " + std::to_string(fade)},
+                        format.Get());
+      ASSERT_TRUE(filter.IsNotNull());
+      std::vector<float> v = tone;
+      filter->ProcessMono(v, static_cast<uint32_t>(2 * tone.size()));
+      ASSERT_EQ(v.size(), stretch ? 2 * tone.size() : tone.size());
+
+      std::vector<float> sum(v.size(), 0.0f);
+      const int64_t grains = static_cast<int64_t>(sum.size()) / kHop + 1;
+      for (int64_t k = 0; k < grains; ++k) {
+        const int64_t s = k * kHop - fade;
+        kiwi::AddGrain(sum, tone, stretch ? s / 2 : s, s, window, fade, stretch ? 1.0f : 0.5f);
+      }
+      const double full = level(sum);
+      ASSERT_GT(full, 100.0);
+      EXPECT_NEAR(20.0 * std::log10(level(v) / full), 0.0, 0.5);
+    }
+  }
+}
+
 }  // namespace
