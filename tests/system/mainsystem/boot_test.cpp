@@ -15,11 +15,14 @@
 
 #include "platform/instancelock.h"
 #include "system/hostapi/singleinstance.h"
+#include "tests/support/afawriter.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/gameprocess.h"
 #include "tests/support/largefiles.h"
 #include "tests/support/programrun.h"
+#include "tests/support/soundgame.h"
+#include "tests/support/wavwriter.h"
 
 namespace {
 
@@ -106,6 +109,53 @@ TEST_F(BootTest, FailedStartsExitNonZeroWithTheirMessage) {
       EXPECT_NE(result.status, 0) << row.name;
       EXPECT_NE(result.output.find(row.message), std::string::npos) << row.name << result.output;
     }
+  }
+}
+
+// A damaged main EX file or sound archive ends the start, and what the start
+// shows names the file that failed (and the archive's entry).
+TEST_F(BootTest, DamagedDataFilesEndTheStartNamingThem) {
+  using Bytes = std::vector<uint8_t>;
+  soundgame::SSettings settings;
+  settings.groups = {{1.0f}};
+  const Bytes ex = soundgame::MainEX(settings);
+  wavwriter::SWave wave;
+  wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(441, 2, 0, 3));
+  const std::vector<soundgame::SSound> sounds = {{"bgm01.wav", wavwriter::Write(wave)}};
+  const Bytes timeMap = soundgame::TimeMap(sounds);
+  const auto archive = [&](const Bytes& map) {
+    afawriter::CAFAWriter writer(2);
+    writer.Add("bgm01.wav", sounds[0].bytes).Add("timemap_main.ex", map);
+    return writer.Build();
+  };
+  const auto cut = [](const Bytes& bytes) { return Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2); };
+  Bytes changed = ex;
+  changed.back() ^= 0xFF;  // the packed data's check sum
+  Bytes zeroed = ex;
+  std::fill(zeroed.begin(), zeroed.begin() + 20, 0);  // the header
+  const struct {
+    const char* name;
+    const char* file;
+    Bytes bytes;
+    std::vector<std::string> named;
+  } rows[] = {
+      {"main EX data cut", "codeEX.ex", cut(ex), {"codeEX.ex"}},
+      {"main EX data with a byte changed", "codeEX.ex", changed, {"codeEX.ex"}},
+      {"main EX data with its header zeroed", "codeEX.ex", zeroed, {"codeEX.ex"}},
+      {"sound archive with a cut time map", "codeSound.afa", archive(cut(timeMap)), {"codeSound.afa", "timemap_main"}},
+      {"sound archive with a time map of zeros",
+       "codeSound.afa",
+       archive(Bytes(timeMap.size(), 0)),
+       {"codeSound.afa", "timemap_main"}},
+  };
+  for (const auto& row : rows) {
+    for (const char* file : {"codeEX.ex", "codeSound.afa"})
+      std::filesystem::remove(m_game.At(file));
+    m_game.WriteFile(row.file, std::string(row.bytes.begin(), row.bytes.end()));
+    const SRunResult result = Run();
+    EXPECT_NE(result.status, 0) << row.name << result.output;
+    for (const std::string& name : row.named)
+      EXPECT_NE(result.output.find(name), std::string::npos) << row.name << ": " << name << "\n" << result.output;
   }
 }
 
