@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string_view>
+#include <utility>
 
+#include "base/debugoutput.h"
+#include "base/format/format.h"
 #include "base/globals/globals.h"
 #include "base/path.h"
 #include "base/sjis.h"
@@ -131,44 +136,6 @@ bool CreateDirectoryRecursiveAt(const std::string& path, int depth) {
   return (ResolveCreate(path, native) && platform::MakeFolder(native)) || IsFolder(path);
 }
 
-bool DeleteDirectoryRecursiveAt(const std::string& path, int depth) {
-  std::string native;
-  platform::SFileInfo info;
-  if (!ResolveRead(path, native) || !platform::GetFileInfo(native, info) || !info.isFolder)
-    return true;
-  if (info.isSymlink)
-    return platform::RemoveFile(native);
-  if (depth >= kMaxFolderDepth)
-    return false;
-  for (const std::string& name : ListFolders(path))
-    if (!DeleteDirectoryRecursiveAt(JoinEngine(path, name), depth + 1))
-      return false;
-  for (const std::string& name : ListFiles(path)) {
-    std::string file;
-    if (!ResolveRead(JoinEngine(path, name), file) || !platform::RemoveFile(file))
-      return false;
-  }
-  return platform::RemoveFolder(native);
-}
-
-bool CopyDirectoryRecursiveAt(const std::string& destination, const std::string& source, int depth) {
-  if (depth >= kMaxFolderDepth)
-    return false;
-  if (!IsFolder(source) || !CreateDirectoryRecursive(destination))
-    return false;
-  for (const std::string& name : ListFolders(source))
-    if (!CopyDirectoryRecursiveAt(JoinEngine(destination, name), JoinEngine(source, name), depth + 1))
-      return false;
-  for (const std::string& name : ListFiles(source)) {
-    std::string from;
-    std::string to;
-    if (!ResolveRead(JoinEngine(source, name), from) || !ResolveCreate(JoinEngine(destination, name), to) ||
-        !platform::CopyFile(from, to))
-      return false;
-  }
-  return true;
-}
-
 enum class ETime { Creation, Access, Write };
 
 bool GetFileTime(ETime which, const std::string& path, int& year, int& month, int& day, int& dayOfWeek, int& hour,
@@ -243,38 +210,254 @@ bool CanonicalEnginePath(const std::string& path, std::string& canonical) {
 
 }  // namespace
 
-bool IsConfinedWritePath(const std::string& path) {
-  std::string native;
-  std::string resolved;
-  if (!ToNativePath(path, native) || !platform::ResolveForCreate(native, resolved))
-    return false;
-  const size_t slash = resolved.rfind('/');
-  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..")
-    return false;
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
-  std::string canonical;
-  if (!platform::CanonicalPath(folder, canonical))
-    return false;
-  bool anyRoot = false;
-  for (const std::string* root : {&globals::GameFolder(), &globals::SaveRoot(), &globals::SaveFolder()}) {
-    if (root->empty())
-      continue;
-    anyRoot = true;
-    std::string rootCanonical;
-    if (CanonicalEnginePath(*root, rootCanonical) && platform::IsWithinFolder(canonical, rootCanonical))
-      return true;
-  }
-  std::string current;
-  return !anyRoot && platform::CanonicalPath(".", current) && platform::IsWithinFolder(canonical, current);
-}
-
 bool LiesWithinFolder(const std::string& path, const std::string& folder) {
   std::string canonical;
   std::string folderCanonical;
   return CanonicalEnginePath(path, canonical) && CanonicalEnginePath(folder, folderCanonical) &&
          platform::IsWithinFolder(canonical, folderCanonical);
 }
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The places confined writes reach
+
+std::mutex& PlayerChoicesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+platform::SWritePlaces& PlayerChoices() {
+  static platform::SWritePlaces choices;
+  return choices;
+}
+
+platform::SWritePlaces WritePlaces() {
+  platform::SWritePlaces places;
+  std::string canonical;
+  // The game folder however its name is spelt: one without an engine path
+  // is the current folder, where relative paths start.
+  const std::string& game = globals::GameFolder();
+  if (game.empty() ? platform::CanonicalPath(".", canonical) : CanonicalEnginePath(game, canonical))
+    places.folders.push_back(canonical);
+  for (const std::string* root : {&globals::SaveRoot(), &globals::SaveFolder()}) {
+    if (!root->empty() && CanonicalEnginePath(*root, canonical))
+      places.folders.push_back(canonical);
+  }
+  std::lock_guard<std::mutex> hold(PlayerChoicesLock());
+  const platform::SWritePlaces& choices = PlayerChoices();
+  places.folders.insert(places.folders.end(), choices.folders.begin(), choices.folders.end());
+  places.files = choices.files;
+  return places;
+}
+
+// Whether a folder lies below a hidden folder of the place it is in.
+bool InHiddenFolder(const std::string& folder, const platform::SWritePlaces& places) {
+  size_t deepest = std::string::npos;
+  for (const std::string& place : places.folders) {
+    if (platform::IsWithinFolder(folder, place) && (deepest == std::string::npos || place.size() > deepest))
+      deepest = place.size();
+  }
+  if (deepest == std::string::npos)
+    return true;
+  for (size_t at = folder.find('/', deepest > 0 ? deepest - 1 : 0); at != std::string::npos;
+       at = folder.find('/', at + 1)) {
+    if (at + 1 < folder.size() && folder[at + 1] == '.')
+      return true;
+  }
+  return false;
+}
+
+// Resolves an engine path for a change and opens its folder through the
+// check; the last name's entry is looked at too.
+platform::EWriteCheck OpenConfined(const std::string& path, platform::CConfinedFolder& folder) {
+  std::string native;
+  std::string resolved;
+  if (!ToNativePath(path, native))
+    return platform::EWriteCheck::kNoName;
+  if (!platform::ResolveForCreate(native, resolved))
+    return platform::EWriteCheck::kNoFolder;
+  return folder.Open(resolved, WritePlaces());
+}
+
+enum class EChange { kWriteFile, kDeleteFile, kMakeFolder, kDeleteFolder };
+
+const std::string& RefusalFormat(EChange change) {
+  switch (change) {
+    case EChange::kWriteFile:
+      return SJIS("ファイル【 %s 】に書き込めません：%s");
+    case EChange::kDeleteFile:
+      return SJIS("ファイル【 %s 】を削除できません：%s");
+    case EChange::kMakeFolder:
+      return SJIS("フォルダ【 %s 】を作成できません：%s");
+    case EChange::kDeleteFolder:
+      break;
+  }
+  return SJIS("フォルダ【 %s 】を削除できません：%s");
+}
+
+const std::string& RefusalReason(platform::EWriteCheck why) {
+  switch (why) {
+    case platform::EWriteCheck::kOutside:
+      return SJIS("ゲームフォルダとセーブフォルダの外にあります");
+    case platform::EWriteCheck::kNoFolder:
+      return SJIS("フォルダが存在しません");
+    case platform::EWriteCheck::kNoName:
+      return SJIS("ファイル名がありません");
+    case platform::EWriteCheck::kLink:
+      return SJIS("シンボリックリンクです");
+    case platform::EWriteCheck::kHardLink:
+      return SJIS("ハードリンクが複数あるファイルです");
+    case platform::EWriteCheck::kAllowed:
+      break;
+  }
+  static const std::string none;
+  return none;
+}
+
+// The debug line of a refusal: what was refused and why.  Always false.
+bool TellRefusal(EChange change, const std::string& path, platform::EWriteCheck why) {
+  if (why != platform::EWriteCheck::kAllowed)
+    DebugPrintLine(common::FormatString(RefusalFormat(change), path.c_str(), RefusalReason(why).c_str()));
+  return false;
+}
+
+// Opens the folder of a file to write through the check; false, with the
+// notice of a refusal, when the file may not be written, and without one for
+// an entry that is no file (a folder, a device).
+bool OpenConfinedFile(const std::string& path, platform::CConfinedFolder& folder) {
+  const platform::EWriteCheck check = OpenConfined(path, folder);
+  if (check != platform::EWriteCheck::kAllowed)
+    return TellRefusal(EChange::kWriteFile, path, check);
+  return !folder.EntryExists() || folder.EntryIsFile();
+}
+
+// ---------------------------------------------------------------------------
+// Running writes outside the save folder
+
+std::mutex& RunningWritesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<std::string>& RunningWrites() {
+  static std::vector<std::string> targets;
+  return targets;
+}
+
+// The host path of the save folder's record of running writes; empty
+// without a save folder.
+std::string RunningWritesPath() {
+  const std::string& folder = globals::SaveFolder();
+  std::string native;
+  std::string resolved;
+  if (folder.empty() || !ToNativePath(common::AddTrailingBackslash(folder) + kRunningWritesFileName, native) ||
+      !platform::ResolveForCreate(native, resolved))
+    return std::string();
+  return resolved;
+}
+
+// Writes the record, or removes it when none runs.  Called with the lock
+// held.
+void StoreRunningWrites() {
+  const std::string path = RunningWritesPath();
+  if (path.empty())
+    return;
+  const std::string text = WriteRunningWrites(RunningWrites());
+  if (text.empty())
+    platform::RemoveFile(path);
+  else
+    platform::WriteWholeFile(path, text.data(), text.size());
+}
+
+// Notes a write about to begin when it lands outside the save folder (whose
+// leftovers the start finds by walking it); the noted target, or empty.
+std::string NoteRunningWrite(const platform::CConfinedFolder& folder) {
+  std::string saveFolder;
+  if (globals::SaveFolder().empty() || !CanonicalEnginePath(globals::SaveFolder(), saveFolder) ||
+      platform::IsWithinFolder(folder.Folder(), saveFolder))
+    return std::string();
+  const std::string target = folder.Folder() == "/" ? "/" + folder.Name() : folder.Folder() + "/" + folder.Name();
+  std::lock_guard<std::mutex> hold(RunningWritesLock());
+  RunningWrites().push_back(target);
+  StoreRunningWrites();
+  return target;
+}
+
+void ForgetRunningWrite(const std::string& target) {
+  if (target.empty())
+    return;
+  std::lock_guard<std::mutex> hold(RunningWritesLock());
+  std::vector<std::string>& targets = RunningWrites();
+  const auto found = std::find(targets.begin(), targets.end(), target);
+  if (found == targets.end())
+    return;
+  targets.erase(found);
+  StoreRunningWrites();
+}
+
+// Notes a running write for as long as it lives.
+class CRunningWrite {
+public:
+  explicit CRunningWrite(const platform::CConfinedFolder& folder) : m_target(NoteRunningWrite(folder)) {}
+  ~CRunningWrite() { ForgetRunningWrite(m_target); }
+  CRunningWrite(const CRunningWrite&) = delete;
+  CRunningWrite& operator=(const CRunningWrite&) = delete;
+
+private:
+  std::string m_target;
+};
+
+// ---------------------------------------------------------------------------
+// Confined folders
+
+bool MakeConfinedFolderAt(const std::string& path, int depth, platform::EWriteCheck& refusal) {
+  if (depth >= kMaxCreateDepth)
+    return false;
+  platform::CConfinedFolder folder;
+  platform::EWriteCheck check = OpenConfined(path, folder);
+  if (check == platform::EWriteCheck::kNoFolder) {
+    // The folder above is made first, through the same check.
+    const std::string parent = common::GetParentDirectory(path);
+    if (parent.empty() || parent == path || !MakeConfinedFolderAt(parent, depth + 1, refusal))
+      return false;
+    check = OpenConfined(path, folder);
+  }
+  if (check != platform::EWriteCheck::kAllowed) {
+    refusal = check;
+    return false;
+  }
+  if (folder.EntryExists())
+    return folder.EntryIsFolder();
+  // One made by someone else meanwhile is as good.
+  return platform::MakeFolderIn(folder) ||
+         (folder.CheckEntry() == platform::EWriteCheck::kAllowed && folder.EntryIsFolder());
+}
+
+// What a folder's deletion leaves: hidden files, and names the engine could
+// not name (not listed, as in ListFiles and ListFolders).
+bool KeptByFolderDeletion(const std::string& name, bool isFolder) {
+  std::string sjis;
+  if (!common::UTF8ToSJIS(sjis, name) || common::GetFileName(sjis) != sjis)
+    return true;
+  return !isFolder && !name.empty() && name[0] == '.';
+}
+
+bool CopyConfinedFolderAt(const std::string& destination, const std::string& source, int depth) {
+  if (depth >= kMaxFolderDepth)
+    return false;
+  if (!IsFolder(source) || !CreateConfinedFolder(destination))
+    return false;
+  for (const std::string& name : ListFolders(source))
+    if (!CopyConfinedFolderAt(JoinEngine(destination, name), JoinEngine(source, name), depth + 1))
+      return false;
+  for (const std::string& name : ListFiles(source))
+    if (!CopyConfinedFile(JoinEngine(destination, name), JoinEngine(source, name)))
+      return false;
+  return true;
+}
+
+}  // namespace
 
 bool FromNativePath(const std::string& native, std::string& path) {
   std::string sjis;
@@ -292,7 +475,10 @@ bool FromNativePath(const std::string& native, std::string& path) {
 CFile::~CFile() {
   if (m_writer.IsOpen() && !m_writeFailed)
     m_writer.Commit();
-  // Otherwise the members close the reader and remove an abandoned temporary file.
+  else
+    m_writer.Abandon();
+  ForgetRunningWrite(std::exchange(m_noted, std::string()));
+  // The members close the reader and the file written in place.
 }
 
 bool CFile::OpenRead(const std::string& path) {
@@ -325,11 +511,28 @@ bool CFile::OpenWrite(const std::string& path) {
   return true;
 }
 
-bool CFile::OpenWriteInPlace(const std::string& path) {
+bool CFile::OpenConfinedWrite(const std::string& path) {
   if (!Close())
     return false;
-  std::string native;
-  if (!ToNativePath(path, native) || m_inPlace.Open(native) != platform::CInPlaceFile::EOpen::kOpened)
+  platform::CConfinedFolder folder;
+  if (!OpenConfinedFile(path, folder))
+    return false;
+  m_noted = NoteRunningWrite(folder);
+  if (!m_writer.Open(folder)) {
+    ForgetRunningWrite(std::exchange(m_noted, std::string()));
+    return false;
+  }
+  m_position = 0;
+  m_size = kWriteSize;
+  m_writeFailed = false;
+  return true;
+}
+
+bool CFile::OpenConfinedWriteInPlace(const std::string& path) {
+  if (!Close())
+    return false;
+  platform::CConfinedFolder folder;
+  if (!OpenConfinedFile(path, folder) || m_inPlace.Open(folder) != platform::CInPlaceFile::EOpen::kOpened)
     return false;
   m_position = 0;
   m_size = kWriteSize;
@@ -351,6 +554,7 @@ bool CFile::Close() {
       ok = m_writer.Commit();
     }
   }
+  ForgetRunningWrite(std::exchange(m_noted, std::string()));
   m_position = 0;
   m_size = 0;
   m_writeFailed = false;
@@ -583,10 +787,154 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
 
 bool CreateDirectoryRecursive(const std::string& path) { return CreateDirectoryRecursiveAt(path, 0); }
 
-bool DeleteDirectoryRecursive(const std::string& path) { return DeleteDirectoryRecursiveAt(path, 0); }
+// ---------------------------------------------------------------------------
+// Confined writes
 
-bool CopyDirectoryRecursive(const std::string& destination, const std::string& source) {
-  return CopyDirectoryRecursiveAt(destination, source, 0);
+bool WriteConfinedFile(const std::string& path, const void* data, int64_t size) {
+  if (size > static_cast<int64_t>(CFile::kWriteSize))
+    return false;  // refused before the old file is touched
+  CFile file;
+  if (!file.OpenConfinedWrite(path))
+    return false;
+  if (size >= 1 && !file.Write(data, static_cast<uint32_t>(size))) {
+    file.Close();
+    return false;
+  }
+  return file.Close();
+}
+
+bool DeleteConfinedFile(const std::string& path) {
+  platform::CConfinedFolder folder;
+  const platform::EWriteCheck check = OpenConfined(path, folder);
+  if (check == platform::EWriteCheck::kNoFolder)
+    return false;  // nothing there to delete
+  if (check != platform::EWriteCheck::kAllowed)
+    return TellRefusal(EChange::kDeleteFile, path, check);
+  return folder.EntryExists() && !folder.EntryIsFolder() && platform::RemoveFileIn(folder);
+}
+
+bool CopyConfinedFile(const std::string& destination, const std::string& source) {
+  std::string from;
+  platform::SFileInfo info;
+  platform::CReadFile in;
+  if (!ResolveRead(source, from) || !platform::GetFileInfo(from, info) || info.isFolder || !in.Open(from))
+    return false;
+  platform::CConfinedFolder folder;
+  if (!OpenConfinedFile(destination, folder))
+    return false;
+  platform::CAtomicFile out;
+  CRunningWrite running(folder);
+  if (!out.Open(folder))
+    return false;
+  std::vector<char> buffer(1 << 16);
+  for (uint64_t copied = 0; copied < in.Size();) {
+    const size_t n = in.Read(buffer.data(), buffer.size());
+    if (n == 0 || !out.Write(buffer.data(), n))
+      return false;
+    copied += n;
+  }
+  return out.Commit();
+}
+
+bool CreateConfinedFolder(const std::string& path) {
+  platform::EWriteCheck refusal = platform::EWriteCheck::kAllowed;
+  if (MakeConfinedFolderAt(path, 0, refusal))
+    return true;
+  if (refusal != platform::EWriteCheck::kAllowed)
+    TellRefusal(EChange::kMakeFolder, path, refusal);
+  return false;
+}
+
+bool DeleteConfinedFolder(const std::string& path) {
+  platform::CConfinedFolder folder;
+  const platform::EWriteCheck check = OpenConfined(path, folder);
+  // No folder of that name, or a path naming no entry of a folder ("x\.."):
+  // nothing is deleted.
+  if (check == platform::EWriteCheck::kNoFolder || check == platform::EWriteCheck::kNoName)
+    return true;
+  if (check != platform::EWriteCheck::kAllowed)
+    return TellRefusal(EChange::kDeleteFolder, path, check);
+  if (!folder.EntryIsFolder())
+    return true;
+  return platform::RemoveFolderTreeIn(folder, KeptByFolderDeletion, kMaxFolderDepth);
+}
+
+bool CopyConfinedFolder(const std::string& destination, const std::string& source) {
+  return CopyConfinedFolderAt(destination, source, 0);
+}
+
+void AllowPlayerChoice(const std::string& path, bool folder) {
+  std::string native;
+  std::string resolved;
+  std::string canonical;
+  if (!ToNativePath(path, native) || !platform::ResolveForCreate(native, resolved))
+    return;
+  std::lock_guard<std::mutex> hold(PlayerChoicesLock());
+  platform::SWritePlaces& choices = PlayerChoices();
+  if (folder) {
+    if (platform::CanonicalPath(resolved, canonical))
+      choices.folders.push_back(canonical);
+    return;
+  }
+  const size_t slash = resolved.rfind('/');
+  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
+  if (!name.empty() && name != "." && name != ".." && platform::CanonicalPath(parent, canonical))
+    choices.files.push_back(canonical == "/" ? "/" + name : canonical + "/" + name);
+}
+
+void ForgetPlayerChoices() {
+  std::lock_guard<std::mutex> hold(PlayerChoicesLock());
+  PlayerChoices() = platform::SWritePlaces();
+}
+
+std::string WriteRunningWrites(const std::vector<std::string>& targets) {
+  std::string text;
+  for (const std::string& target : targets)
+    text += target + "\n";
+  return text;
+}
+
+bool ReadRunningWrites(const uint8_t* data, size_t size, std::vector<std::string>& targets) {
+  targets.clear();
+  if (size > kMaxRunningWritesBytes)
+    return false;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (size_t start = 0; start < text.size() && targets.size() < kMaxRunningWrites;) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line[0] == '/' && line.find('\0') == std::string_view::npos)
+      targets.emplace_back(line);
+  }
+  return true;
+}
+
+void RemoveStaleTemporaryFilesOfNotedWrites() {
+  const std::string notes = RunningWritesPath();
+  if (notes.empty())
+    return;
+  std::vector<uint8_t> bytes;
+  platform::CReadFile file;
+  if (file.Open(notes) && file.Size() <= kMaxRunningWritesBytes) {
+    bytes.resize(static_cast<size_t>(file.Size()));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+  }
+  std::vector<std::string> targets;
+  ReadRunningWrites(bytes.data(), bytes.size(), targets);
+  const platform::SWritePlaces places = WritePlaces();
+  for (const std::string& target : targets) {
+    // Only where confined writes reach, never in a hidden folder: what is
+    // written there is not the engine's.
+    platform::CConfinedFolder folder;
+    if (folder.OpenFolder(target, places) == platform::EWriteCheck::kAllowed && !InHiddenFolder(folder.Folder(), places))
+      platform::RemoveStaleTemporaryFiles(folder);
+  }
+  std::lock_guard<std::mutex> hold(RunningWritesLock());
+  if (RunningWrites().empty())
+    platform::RemoveFile(notes);
 }
 
 // ---------------------------------------------------------------------------

@@ -41,13 +41,6 @@ bool ToNativePath(const std::string& path, std::string& native);
 // becomes "\tmp\x").  False when a name has no Shift-JIS form.
 bool FromNativePath(const std::string& native, std::string& path);
 
-// Whether a script or game data may write the file at an engine path: once
-// every symbolic link and ".." step of its folder is resolved, the folder
-// lies inside the game folder, the save root or the save folder (the current
-// folder while none is set), and the last name is a plain name.  A drive
-// letter, an absolute path or ".." steps that lead out of all of them are
-// refused.  The file itself is opened without following a link.
-bool IsConfinedWritePath(const std::string& path);
 // Whether the existing entry at an engine path lies in the existing folder
 // at another (the folder itself counts), once every symbolic link and ".."
 // step of both is resolved.  False when either does not exist.
@@ -69,11 +62,16 @@ public:
   // Closes a held file first (false when that fails).  Replaces the file
   // atomically on Close (see above).  Position 0; size kWriteSize.
   bool OpenWrite(const std::string& path);
-  // Closes a held file first.  Opens the file for writing in place
+  // The same for a file a script or game data names: confined to the places
+  // those may write (see "Confined writes" below), with a debug line for a
+  // refusal.
+  bool OpenConfinedWrite(const std::string& path);
+  // Closes a held file first.  Opens a file a script or game data names,
+  // confined like OpenConfinedWrite, for writing in place
   // (platform::CInPlaceFile): made when missing and emptied, every write
   // going straight to it; false (the file untouched) while another writer
   // holds it in place.  Position 0; size kWriteSize.
-  bool OpenWriteInPlace(const std::string& path);
+  bool OpenConfinedWriteInPlace(const std::string& path);
   // A closed object succeeds at once.  After a failure the object is closed
   // all the same; for a file being written atomically the old file then
   // stays.
@@ -106,6 +104,7 @@ private:
   uint32_t m_position = 0;
   uint32_t m_size = 0;
   bool m_writeFailed = false;
+  std::string m_noted;  // the write noted as running (see below), if any
 };
 
 // ---------------------------------------------------------------------------
@@ -160,21 +159,88 @@ std::vector<std::string> ListFoldersRecursive(const std::string& folder);
 std::vector<std::string> ListFilesRecursive(const std::string& folder);
 
 // Removes what whole-file writes that were cut short (a killed process) left
-// in the folder and up to 8 levels below it: temporary files of the atomic
-// writer that no writer holds.
+// in a folder the engine owns (the save folder) and up to 8 levels below it,
+// hidden folders left out: temporary files of the atomic writer that no
+// writer holds.
 void RemoveStaleTemporaryFiles(const std::string& folder);
 
 // Whether the path names an existing folder (or a link to one).
 bool IsFolder(const std::string& path);
 // Creates the folder and any missing folders above it; true when it exists.
+// For the engine's own folders; see CreateConfinedFolder.
 bool CreateDirectoryRecursive(const std::string& path);
-// Deletes the folder with everything in it; true when the path is not a
-// folder.  A folder holding a hidden file is kept and the result is false.
-// A link to a folder is removed as a link; what it points at is untouched.
-bool DeleteDirectoryRecursive(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Confined writes
+//
+// Every file a script or game data names for writing, copying or deleting,
+// and every folder it names for making or deleting, goes through one check
+// and one way of opening (platform::CConfinedFolder):
+//   - the target's folder, with every link and ".." resolved, lies in the
+//     game folder (the current folder while the game folder has no engine
+//     path: relative paths start there), the save root or the save folder,
+//     or the player picked the place in a file dialog (AllowPlayerChoice);
+//     a drive letter, an absolute path or ".." steps leading out of all of
+//     them are refused;
+//   - the target is reached from its opened folder without following a
+//     link, so a folder swapped for a link after the check is not followed;
+//   - a last name that is a symbolic link, and a file with more than one
+//     hard link, are refused.
+// A refusal writes one debug line saying what was refused and why, and the
+// call fails.  The engine's own files (settings, caches, what the player
+// names in the engine's own dialogs) are written by the functions above.
+//
+// Whole-file writes that land outside the save folder (light files, bone
+// files, pictures in the game folder) are noted in kRunningWritesFileName of
+// the save folder while they run, so that the start after a kill removes
+// their temporary files by their targets' names, in their own folders
+// (RemoveStaleTemporaryFilesOfNotedWrites), without walking the game folder.
+
+inline constexpr char kRunningWritesFileName[] = "RunningWrites.sav";
+// What the record may hold: a bigger file is no record, and targets past
+// the count are not read.
+inline constexpr uint32_t kMaxRunningWritesBytes = 64u << 10;
+inline constexpr size_t kMaxRunningWrites = 256;
+
+// The record: one target a line (an absolute host path), each ended by a
+// line feed.
+std::string WriteRunningWrites(const std::vector<std::string>& targets);
+// The targets of a record: its absolute lines without zero bytes, at most
+// kMaxRunningWrites of them; anything else is skipped.  False for a record
+// above kMaxRunningWritesBytes.
+bool ReadRunningWrites(const uint8_t* data, size_t size, std::vector<std::string>& targets);
+
+// Writes the whole file atomically; a size below 1 writes an empty file.
+bool WriteConfinedFile(const std::string& path, const void* data, int64_t size);
+// Deletes a file (not a folder).  False without a notice when there is none.
+bool DeleteConfinedFile(const std::string& path);
+// Copies the file source (read from anywhere) to destination, replacing it;
+// the destination's folder must exist.
+bool CopyConfinedFile(const std::string& destination, const std::string& source);
+// Creates the folder and any missing folders above it, each checked; true
+// when it exists.
+bool CreateConfinedFolder(const std::string& path);
+// Deletes the folder with everything in it; true when the path names no
+// folder (nothing to delete).  A folder holding a hidden file or a name the
+// engine cannot write is kept and the result is false.  Links inside are
+// removed as links, never followed.
+bool DeleteConfinedFolder(const std::string& path);
 // Copies every folder and listed file of source into destination, replacing
-// files of the same name.
-bool CopyDirectoryRecursive(const std::string& destination, const std::string& source);
+// files of the same name; the destination is made when missing.
+bool CopyConfinedFolder(const std::string& destination, const std::string& source);
+
+// The player picked this file (folder: this folder and what lies below it)
+// in a file dialog: confined writes may reach it from now on.  Nothing
+// happens for a path whose folder does not exist.
+void AllowPlayerChoice(const std::string& path, bool folder);
+// Forgets the player's picks (a test's own).
+void ForgetPlayerChoices();
+
+// At the start: for every write kRunningWritesFileName names (a kill cut it
+// short), removes the temporary files the atomic writer left beside its
+// target, in the target's folder only (never in a hidden folder or outside
+// the places confined writes reach); then forgets them all.
+void RemoveStaleTemporaryFilesOfNotedWrites();
 
 // ---------------------------------------------------------------------------
 // File times, as local calendar fields (dayOfWeek 0 is Sunday).  Every output

@@ -52,6 +52,7 @@ bool CEXAnalyser::LoadBinaryFile(CDefineDataFactory& set, const std::string& pat
     return false;
   }
   AppendLogLine(m_log, SJIS("外部定義バイナリファイルの解析に失敗しました。"));
+  AppendLogLine(m_log, common::FormatString(SJIS("■%s"), path.c_str()));
   if (!AnalyseBinary(set, bytes.data(), bytes.size())) {
     FlushLogToDebug(m_log);
     return false;
@@ -61,10 +62,13 @@ bool CEXAnalyser::LoadBinaryFile(CDefineDataFactory& set, const std::string& pat
   return true;
 }
 
-bool CEXAnalyser::AnalyseBinaryImage(CDefineDataFactory& set, const uint8_t* data, size_t size) {
+bool CEXAnalyser::AnalyseBinaryImage(CDefineDataFactory& set, const uint8_t* data, size_t size,
+                                     const std::string& name) {
   ForgetPaths();
   m_log.clear();
   AppendLogLine(m_log, SJIS("外部定義バイナリファイルの解析に失敗しました。"));
+  if (!name.empty())
+    AppendLogLine(m_log, common::FormatString(SJIS("■%s"), name.c_str()));
   if (!AnalyseBinary(set, data, size)) {
     FlushLogToDebug(m_log);
     return false;

@@ -26,10 +26,13 @@ public:
   CEXAnalyser& operator=(const CEXAnalyser&) = delete;
 
   // A path that does not exist or names a folder is remembered and answers
-  // true without touching the set, so that a later reload can find it.
+  // true without touching the set, so that a later reload can find it.  The
+  // log of a failed analysis names the file ("■" and the path).
   bool LoadBinaryFile(CDefineDataFactory& set, const std::string& path);
-  // Remembers nothing.
-  bool AnalyseBinaryImage(CDefineDataFactory& set, const uint8_t* data, size_t size);
+  // Remembers nothing.  The log of a failed analysis names the image when a
+  // name is given (an archive and its entry).
+  bool AnalyseBinaryImage(CDefineDataFactory& set, const uint8_t* data, size_t size,
+                          const std::string& name = std::string());
   // Only ".txtex" and ".txt" files (any letter case) are analysed; any other
   // answers true without loading or remembering anything.
   bool LoadTextFile(CDefineDataFactory& set, const std::string& path, IDebugFile* service);

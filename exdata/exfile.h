@@ -33,7 +33,10 @@ void SetMainSystem(IMainSystem* mainSystem);
 common::CInterfacePtr<IEXReaderList> CreateEXReaderList();
 // A compiled file.
 common::CInterfacePtr<IEXReader> LoadBinaryEXReader(const std::string& path);
-common::CInterfacePtr<IEXReader> CreateBinaryEXReader(const uint8_t* data, size_t size);
+// Compiled data at hand; the log of a failed analysis names it when a name
+// is given (an archive and its entry).
+common::CInterfacePtr<IEXReader> CreateBinaryEXReader(const uint8_t* data, size_t size,
+                                                      const std::string& name = std::string());
 // Every ".txtex" and ".txt" file below a folder.
 common::CInterfacePtr<IEXReader> LoadEXReaderFromFolder(const std::string& folder);
 // One EX text file.

@@ -295,9 +295,9 @@ common::CInterfacePtr<IEXReader> LoadBinaryEXReader(const std::string& path) {
   return MakeReader([&](CEXReader& reader) { return reader.Set().Analyser().LoadBinaryFile(reader.Set(), path); });
 }
 
-common::CInterfacePtr<IEXReader> CreateBinaryEXReader(const uint8_t* data, size_t size) {
+common::CInterfacePtr<IEXReader> CreateBinaryEXReader(const uint8_t* data, size_t size, const std::string& name) {
   return MakeReader(
-      [&](CEXReader& reader) { return reader.Set().Analyser().AnalyseBinaryImage(reader.Set(), data, size); });
+      [&](CEXReader& reader) { return reader.Set().Analyser().AnalyseBinaryImage(reader.Set(), data, size, name); });
 }
 
 common::CInterfacePtr<IEXReader> LoadEXReaderFromFolder(const std::string& folder) {

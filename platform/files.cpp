@@ -4,16 +4,20 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 namespace platform {
 
@@ -140,15 +144,6 @@ bool WriteAll(int fd, const void* data, size_t count) {
   return true;
 }
 
-bool SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
-  ::close(fd);
-  return ok;
-}
-
 // An exclusive lock on an open file: waiting for it when `wait` is set,
 // otherwise false at once while someone else holds it.
 bool LockFile(int fd, bool wait) {
@@ -175,6 +170,104 @@ constexpr size_t kMaxOwnedTemporaryName = 200;
 constexpr size_t kTemporaryRandomLength = 6;
 
 std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
+
+// Six letters or digits, different for every call.
+std::string RandomSuffix() {
+  static constexpr char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> counter{0};
+  unsigned char bytes[kTemporaryRandomLength];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // Without the kernel's randomness: the clock, the process and a count.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 32) ^
+                     (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    for (unsigned char& byte : bytes) {
+      byte = static_cast<unsigned char>(mixed);
+      mixed = (mixed >> 8) | (mixed << 56);
+    }
+  }
+  std::string suffix;
+  for (unsigned char byte : bytes)
+    suffix += kCharacters[byte % (sizeof kCharacters - 1)];
+  return suffix;
+}
+
+// A descriptor of its own for an open file or folder.
+int Duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+// The names in an open folder without "." and "..", in no particular order.
+bool ListDescriptor(int folder, std::vector<std::string>& names) {
+  names.clear();
+  const int own = Duplicate(folder);
+  if (own < 0)
+    return false;
+  DIR* dir = ::fdopendir(own);
+  if (!dir) {
+    ::close(own);
+    return false;
+  }
+  // A duplicate shares the folder's reading position: start at the top.
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// The canonical path of an open folder, as the kernel names it.
+bool DescriptorPath(int fd, std::string& path) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = ::readlink(link, buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buffer.size() || buffer[0] != '/')
+    return false;
+  path.assign(buffer.data(), static_cast<size_t>(n));
+  return true;
+}
+
+// Removes the entry of an open folder when it is a regular file of this
+// user that no writer holds locked.
+void RemoveIfStaleAt(int folder, const std::string& leaf) {
+  const int fd = ::openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return;
+  // A writer still at work holds the lock of its file; only files nobody
+  // holds are left over from writers that ended before committing.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && LockFile(fd, false))
+    ::unlinkat(folder, leaf.c_str(), 0);
+  ::close(fd);
+}
+
+// The temporary files atomic writes of the target `name` in an open folder
+// left behind, when no writer holds them.
+void RemoveStaleTemporaryFilesAt(int folder, const std::string& name) {
+  if (name.empty() || name.size() > kMaxOwnedTemporaryName)
+    return;
+  const std::string prefix = TemporaryPrefix(name);
+  std::vector<std::string> names;
+  if (!ListDescriptor(folder, names))
+    return;
+  for (const std::string& entry : names) {
+    if (entry.size() == prefix.size() + kTemporaryRandomLength && entry.compare(0, prefix.size(), prefix) == 0)
+      RemoveIfStaleAt(folder, entry);
+  }
+}
+
+std::mutex& CheckedHookLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::function<void(const std::string&)>& CheckedHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
 
 bool KnownFolder(const char* variable, const char* fallbackBelowHome, std::string& out) {
   std::string folder;
@@ -328,6 +421,146 @@ bool CopyFile(const std::string& source, const std::string& destination) {
 }
 
 // ---------------------------------------------------------------------------
+// Confined places
+
+EWriteCheck CConfinedFolder::OpenFolder(const std::string& path, const SWritePlaces& places) {
+  Close();
+  const std::string name = NameOf(path);
+  if (path.empty() || name.empty() || name == "." || name == "..")
+    return EWriteCheck::kNoName;
+  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return EWriteCheck::kNoFolder;
+  // The folder that was opened is what is checked, wherever the links on
+  // the way led; what happens to the path afterwards no longer matters.
+  std::string canonical;
+  bool inside = false;
+  if (DescriptorPath(fd, canonical)) {
+    const std::string entry = Join(canonical, name);
+    for (const std::string& folder : places.folders)
+      inside = inside || IsWithinFolder(canonical, folder);
+    for (const std::string& file : places.files)
+      inside = inside || entry == file;
+  }
+  if (!inside) {
+    ::close(fd);
+    return EWriteCheck::kOutside;
+  }
+  m_fd = fd;
+  m_name = name;
+  m_folder = canonical;
+  m_entry = EEntry::kMissing;
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard<std::mutex> hold(CheckedHookLock());
+    hook = CheckedHook();
+  }
+  if (hook)
+    hook(m_folder);
+  return EWriteCheck::kAllowed;
+}
+
+EWriteCheck CConfinedFolder::CheckEntry() {
+  m_entry = EEntry::kMissing;
+  if (m_fd < 0)
+    return EWriteCheck::kNoFolder;
+  struct stat st;
+  if (::fstatat(m_fd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    m_entry = errno == ENOENT ? EEntry::kMissing : EEntry::kOther;
+    return EWriteCheck::kAllowed;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    m_entry = EEntry::kOther;
+    return EWriteCheck::kLink;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    m_entry = EEntry::kFolder;
+    return EWriteCheck::kAllowed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    m_entry = EEntry::kOther;
+    return EWriteCheck::kAllowed;
+  }
+  m_entry = EEntry::kFile;
+  return st.st_nlink > 1 ? EWriteCheck::kHardLink : EWriteCheck::kAllowed;
+}
+
+EWriteCheck CConfinedFolder::Open(const std::string& path, const SWritePlaces& places) {
+  const EWriteCheck folder = OpenFolder(path, places);
+  return folder == EWriteCheck::kAllowed ? CheckEntry() : folder;
+}
+
+void CConfinedFolder::Close() {
+  if (m_fd >= 0)
+    ::close(m_fd);
+  m_fd = -1;
+  m_name.clear();
+  m_folder.clear();
+  m_entry = EEntry::kMissing;
+}
+
+void SetConfinedFolderCheckedHook(std::function<void(const std::string& folder)> hook) {
+  std::lock_guard<std::mutex> hold(CheckedHookLock());
+  CheckedHook() = std::move(hook);
+}
+
+bool RemoveFileIn(const CConfinedFolder& folder) {
+  struct stat st;
+  if (!folder.IsOpen() || ::fstatat(folder.Descriptor(), folder.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISDIR(st.st_mode))
+    return false;
+  return ::unlinkat(folder.Descriptor(), folder.Name().c_str(), 0) == 0;
+}
+
+bool MakeFolderIn(const CConfinedFolder& folder) {
+  return folder.IsOpen() && ::mkdirat(folder.Descriptor(), folder.Name().c_str(), 0755) == 0;
+}
+
+namespace {
+
+// Removes the folder `name` of an open folder with everything in it, going
+// down through descriptors only: a link is removed as a link, never entered.
+bool RemoveTreeAt(int parent, const std::string& name,
+                  const std::function<bool(const std::string& name, bool isFolder)>& keep, int depthLeft) {
+  if (depthLeft <= 0)
+    return false;
+  const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  std::vector<std::string> names;
+  if (!ListDescriptor(fd, names)) {
+    ::close(fd);
+    return false;
+  }
+  // In byte order, the folders first, as a listing gives them.
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> folders;
+  std::vector<std::string> others;
+  for (const std::string& entry : names) {
+    struct stat st;
+    const bool isFolder = ::fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    if (!keep(entry, isFolder))
+      (isFolder ? folders : others).push_back(entry);
+  }
+  bool ok = true;
+  for (const std::string& entry : folders)
+    if (ok && !RemoveTreeAt(fd, entry, keep, depthLeft - 1))
+      ok = false;
+  for (const std::string& entry : others)
+    if (ok && ::unlinkat(fd, entry.c_str(), 0) != 0)
+      ok = false;
+  ::close(fd);
+  return ok && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+}  // namespace
+
+bool RemoveFolderTreeIn(const CConfinedFolder& folder,
+                        const std::function<bool(const std::string& name, bool isFolder)>& keep, int maxDepth) {
+  return folder.IsOpen() && RemoveTreeAt(folder.Descriptor(), folder.Name(), keep, maxDepth);
+}
+
+// ---------------------------------------------------------------------------
 // Reading
 
 bool CReadFile::Open(const std::string& path) {
@@ -437,34 +670,56 @@ bool CAtomicFile::Open(const std::string& path) {
   std::string target;
   if (!ResolveForCreate(path, target))
     return false;
+  const std::string name = NameOf(target);
+  if (name.empty() || name == "." || name == "..")
+    return false;
+  const std::string folderPath = FolderOf(target);
+  const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0)
+    return false;
+  return OpenIn(folder, folderPath, name);
+}
+
+bool CAtomicFile::Open(const CConfinedFolder& folder) {
+  Abandon();
+  if (!folder.IsOpen())
+    return false;
+  const int own = Duplicate(folder.Descriptor());
+  return own >= 0 && OpenIn(own, folder.Folder(), folder.Name());
+}
+
+bool CAtomicFile::OpenIn(int folder, const std::string& folderPath, const std::string& name) {
   // A link at the target is never written through: the new file replaces
   // the link itself, so a link planted in a settings or save folder cannot
   // carry a write anywhere else.
   struct stat existing;
-  const bool present = ::lstat(target.c_str(), &existing) == 0;
+  const bool present = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   const bool replacesFile = present && S_ISREG(existing.st_mode);
-  if (present && !replacesFile && !S_ISLNK(existing.st_mode))
+  if (present && !replacesFile && !S_ISLNK(existing.st_mode)) {
+    ::close(folder);
     return false;
-  RemoveStaleTemporaryFiles(target);
+  }
+  RemoveStaleTemporaryFilesAt(folder, name);
   // The temporary name is hidden and tells whose it is; a name near the
-  // file system's limit gets a short one instead.
-  const std::string name = NameOf(target);
-  const std::string leaf = name.size() <= kMaxOwnedTemporaryName ? TemporaryPrefix(name) + "XXXXXX" : ".tmp-XXXXXX";
-  const std::string pattern = FolderOf(target) == "." ? leaf : Join(FolderOf(target), leaf);
+  // file system's limit gets a short one instead.  It is made in the folder
+  // the descriptor holds, never through a link.
+  const std::string prefix = name.size() <= kMaxOwnedTemporaryName ? TemporaryPrefix(name) : ".tmp-";
   // The temporary file is locked while it is written: a writer cleaning up
   // stale files (RemoveStaleTemporaryFiles) leaves locked ones alone.  One
   // removed between its creation and its lock is made again.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    std::vector<char> temporary(pattern.begin(), pattern.end());
-    temporary.push_back('\0');
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-      return false;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string leaf = prefix + RandomSuffix();
+    const int fd = ::openat(folder, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EINTR)
+        continue;
+      break;
+    }
     struct stat own;
     if (!LockFile(fd, true) || ::fstat(fd, &own) != 0) {
       ::close(fd);
-      ::unlink(temporary.data());
-      return false;
+      ::unlinkat(folder, leaf.c_str(), 0);
+      break;
     }
     if (own.st_nlink == 0) {
       ::close(fd);
@@ -474,10 +729,13 @@ bool CAtomicFile::Open(const std::string& path) {
     // link) gets the usual 0644.
     ::fchmod(fd, replacesFile ? (existing.st_mode & 07777) : 0644);
     m_fd = fd;
-    m_target = target;
-    m_temporary = temporary.data();
+    m_folder = folder;
+    m_name = name;
+    m_leaf = leaf;
+    m_temporary = folderPath == "." ? leaf : Join(folderPath, leaf);
     return true;
   }
+  ::close(folder);
   return false;
 }
 
@@ -499,18 +757,22 @@ bool CAtomicFile::Commit() {
   // The file is renamed while it is still open and locked, so no cleanup of
   // stale files can take it in between.
   const bool synced = ::fsync(m_fd) == 0;
-  const bool renamed = synced && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+  const bool renamed = synced && ::renameat(m_folder, m_leaf.c_str(), m_folder, m_name.c_str()) == 0;
   if (!renamed)
-    ::unlink(m_temporary.c_str());
+    ::unlinkat(m_folder, m_leaf.c_str(), 0);
   // The data is on the disk already, so closing cannot lose it.
   ::close(m_fd);
   m_fd = -1;
-  m_temporary.clear();
-  if (!renamed)
-    return false;
   // The rename is durable once the folder is flushed; the data already is.
-  SyncFolder(FolderOf(m_target));
-  return true;
+  if (renamed && ::fsync(m_folder) != 0 && errno != EINVAL) {
+    // Some file systems cannot flush folders; the rename stands all the same.
+  }
+  ::close(m_folder);
+  m_folder = -1;
+  m_name.clear();
+  m_leaf.clear();
+  m_temporary.clear();
+  return renamed;
 }
 
 void CAtomicFile::Abandon() {
@@ -518,25 +780,31 @@ void CAtomicFile::Abandon() {
     return;
   ::close(m_fd);
   m_fd = -1;
-  ::unlink(m_temporary.c_str());
+  ::unlinkat(m_folder, m_leaf.c_str(), 0);
+  ::close(m_folder);
+  m_folder = -1;
+  m_name.clear();
+  m_leaf.clear();
   m_temporary.clear();
 }
 
-CInPlaceFile::EOpen CInPlaceFile::Open(const std::string& path) {
+CInPlaceFile::EOpen CInPlaceFile::Open(const CConfinedFolder& folder) {
   Close();
-  std::string target;
-  if (!ResolveForCreate(path, target))
+  if (!folder.IsOpen())
     return EOpen::kFailed;
   // Not emptied before the lock is held: a file another writer holds keeps
-  // what it has.
+  // what it has.  Reached from the checked folder, never through a link.
   int fd;
   do {
-    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
+    fd = ::openat(folder.Descriptor(), folder.Name().c_str(),
+                  O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return EOpen::kFailed;
+  // Looked at again through the open file: a hard link made after the
+  // folder's check is refused too.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
     ::close(fd);
     return EOpen::kFailed;
   }
@@ -573,20 +841,6 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t count) {
 
 namespace {
 
-// Removes the file when it is a regular file of this user that no writer
-// holds locked.
-void RemoveIfStale(const std::string& stale) {
-  const int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0)
-    return;
-  // A writer still at work holds the lock of its file; only files nobody
-  // holds are left over from writers that ended before committing.
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && LockFile(fd, false))
-    ::unlink(stale.c_str());
-  ::close(fd);
-}
-
 // ".<name>.tmp-" and six characters, or ".tmp-" and six characters.
 bool IsTemporaryName(const std::string& name) {
   const size_t suffix = 5 + kTemporaryRandomLength;
@@ -596,34 +850,38 @@ bool IsTemporaryName(const std::string& name) {
 }  // namespace
 
 void RemoveStaleTemporaryFiles(const std::string& path) {
-  const std::string name = NameOf(path);
-  if (name.empty() || name.size() > kMaxOwnedTemporaryName)
+  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0)
     return;
-  const std::string folder = FolderOf(path);
-  const std::string prefix = TemporaryPrefix(name);
-  std::vector<SFolderEntry> entries;
-  if (!ListFolder(folder, entries))
-    return;
-  for (const SFolderEntry& entry : entries) {
-    if (entry.name.size() == prefix.size() + kTemporaryRandomLength && entry.name.compare(0, prefix.size(), prefix) == 0)
-      RemoveIfStale(Join(folder, entry.name));
-  }
+  RemoveStaleTemporaryFilesAt(folder, NameOf(path));
+  ::close(folder);
+}
+
+void RemoveStaleTemporaryFiles(const CConfinedFolder& target) {
+  if (target.IsOpen())
+    RemoveStaleTemporaryFilesAt(target.Descriptor(), target.Name());
 }
 
 void RemoveStaleTemporaryFilesIn(const std::string& folder, int maxDepth) {
   std::vector<SFolderEntry> entries;
   if (maxDepth < 0 || !ListFolder(folder, entries))
     return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
   for (const SFolderEntry& entry : entries) {
-    const std::string path = Join(folder, entry.name);
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
-    if (S_ISDIR(st.st_mode))
-      RemoveStaleTemporaryFilesIn(path, maxDepth - 1);
-    else if (IsTemporaryName(entry.name))
-      RemoveIfStale(path);
+    // Hidden folders are not the writers' (version control, a tool's own).
+    if (S_ISDIR(st.st_mode)) {
+      if (!entry.isHidden)
+        RemoveStaleTemporaryFilesIn(Join(folder, entry.name), maxDepth - 1);
+    } else if (IsTemporaryName(entry.name)) {
+      RemoveIfStaleAt(fd, entry.name);
+    }
   }
+  ::close(fd);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,10 +11,15 @@
 // folder and Commit flushes it and renames it over the target, so a reader
 // sees either the old file or the complete new one, never a truncated one,
 // even when the writer is killed.
+//
+// Writes and deletions that a program's data names (rather than the program
+// itself) go through a CConfinedFolder: the target's folder is opened and
+// checked through its descriptor, and the target is reached from there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +126,88 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Confined places
+//
+// A write or deletion confined to some places reaches its target through the
+// target's folder: CConfinedFolder opens that folder (following the links and
+// ".." steps on the way), checks the opened folder through its descriptor
+// against the places, and keeps the descriptor, from which the last name is
+// then reached without following a link.  A folder swapped for a link after
+// the check is therefore never followed: the descriptor still names the
+// folder that was checked.  A last name that is a symbolic link, or a file
+// with more than one hard link (its data shared with a name elsewhere), is
+// refused.
+
+// Canonical paths (as CanonicalPath gives them) of the places a confined
+// write may reach.
+struct SWritePlaces {
+  std::vector<std::string> folders;  // each folder and everything below it
+  std::vector<std::string> files;    // single files, folder and name
+};
+
+enum class EWriteCheck {
+  kAllowed,
+  kOutside,   // the folder, every link and ".." resolved, lies in no place
+  kNoFolder,  // the target's folder does not exist
+  kNoName,    // the path names no entry of a folder ("/", "x/.", "x/..")
+  kLink,      // the last name is a symbolic link
+  kHardLink,  // the last name is a file with more than one hard link
+};
+
+class CConfinedFolder {
+public:
+  CConfinedFolder() = default;
+  ~CConfinedFolder() { Close(); }
+  CConfinedFolder(const CConfinedFolder&) = delete;
+  CConfinedFolder& operator=(const CConfinedFolder&) = delete;
+
+  // Opens the folder of a path (as ResolveForCreate gives it) and checks it
+  // against the places.  kAllowed also when the last name is missing.
+  EWriteCheck OpenFolder(const std::string& path, const SWritePlaces& places);
+  // Looks at the last name's entry in the opened folder: kLink or kHardLink
+  // for what is refused, otherwise kAllowed (also when it is missing).
+  EWriteCheck CheckEntry();
+  // Both.
+  EWriteCheck Open(const std::string& path, const SWritePlaces& places);
+  void Close();
+
+  bool IsOpen() const { return m_fd >= 0; }
+  int Descriptor() const { return m_fd; }
+  // The last name, and the opened folder's canonical path.
+  const std::string& Name() const { return m_name; }
+  const std::string& Folder() const { return m_folder; }
+  // What CheckEntry found.
+  bool EntryExists() const { return m_entry != EEntry::kMissing; }
+  bool EntryIsFolder() const { return m_entry == EEntry::kFolder; }
+  bool EntryIsFile() const { return m_entry == EEntry::kFile; }
+
+private:
+  enum class EEntry { kMissing, kFolder, kFile, kOther };
+
+  int m_fd = -1;
+  std::string m_name;
+  std::string m_folder;
+  EEntry m_entry = EEntry::kMissing;
+};
+
+// For tests: called with the folder's canonical path each time a
+// CConfinedFolder has checked its folder, before it looks at the last name
+// (a test swaps a folder for a link there).  An empty function removes it.
+void SetConfinedFolderCheckedHook(std::function<void(const std::string& folder)> hook);
+
+// The last name of an open confined folder, never followed if it is a link:
+// removes a file (anything but a folder; false for a folder or a missing
+// entry), makes a folder (false when something of that name exists), or
+// removes a folder with everything in it.  The removal walks the folders
+// below through their descriptors, removes links as links, keeps every
+// entry `keep` names (and so the folders holding one, answering false), and
+// stops maxDepth folders down (false); the first failure ends it.
+bool RemoveFileIn(const CConfinedFolder& folder);
+bool MakeFolderIn(const CConfinedFolder& folder);
+bool RemoveFolderTreeIn(const CConfinedFolder& folder,
+                        const std::function<bool(const std::string& name, bool isFolder)>& keep, int maxDepth);
+
+// ---------------------------------------------------------------------------
 // Writing
 
 // A file being written atomically.  Open first removes what earlier writes
@@ -140,6 +227,9 @@ public:
   CAtomicFile& operator=(const CAtomicFile&) = delete;
 
   bool Open(const std::string& path);
+  // The last name of an open confined folder (the object keeps a descriptor
+  // of the folder of its own).
+  bool Open(const CConfinedFolder& folder);
   bool IsOpen() const { return m_fd >= 0; }
   bool Write(const void* data, size_t count);
   bool Seek(uint64_t offset);
@@ -148,17 +238,24 @@ public:
   const std::string& TemporaryPath() const { return m_temporary; }
 
 private:
+  // Takes the folder descriptor over.
+  bool OpenIn(int folder, const std::string& folderPath, const std::string& name);
+
   int m_fd = -1;
-  std::string m_target;
-  std::string m_temporary;
+  int m_folder = -1;
+  std::string m_name;       // the target's name in the folder
+  std::string m_leaf;       // the temporary file's name in the folder
+  std::string m_temporary;  // its path
 };
 
 // A file written in place, for files a program writes piece by piece and
-// may read back while it writes (logs, texts a script writes): Open makes
-// the file when missing and empties it; every Write goes straight to it.
-// While one object holds a file, no other in-place writer of this process
-// or another can open it (an exclusive lock on the file; readers are not
-// kept out).  A file that is not a regular file is refused.
+// may read back while it writes (texts a script writes): Open makes the
+// last name of an open confined folder when missing and empties it; every
+// Write goes straight to it.  While one object holds a file, no other
+// in-place writer of this process or another can open it (an exclusive lock
+// on the file; readers are not kept out).  A link, a file that is not a
+// regular file and a file with more than one hard link are refused, also
+// when one took the name's place after the folder's check.
 class CInPlaceFile {
 public:
   enum class EOpen { kOpened, kInUse, kFailed };
@@ -168,7 +265,7 @@ public:
   CInPlaceFile(const CInPlaceFile&) = delete;
   CInPlaceFile& operator=(const CInPlaceFile&) = delete;
 
-  EOpen Open(const std::string& path);
+  EOpen Open(const CConfinedFolder& folder);
   bool IsOpen() const { return m_fd >= 0; }
   bool Write(const void* data, size_t count);
   bool Close();
@@ -186,11 +283,14 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t count);
 // Writes of the same target running at the same time, in this process or
 // another, keep their temporary files.
 void RemoveStaleTemporaryFiles(const std::string& path);
+// The same for the last name of an open confined folder.
+void RemoveStaleTemporaryFiles(const CConfinedFolder& target);
 // The same for every target in a folder and the folders below it, down to
-// maxDepth levels (links to folders are not followed): every regular file
-// of this user named as CAtomicFile names its temporary files that no
-// writer holds locked.  For the start of a program that writes into the
-// folder, so that writes a kill cut short leave nothing for long.
+// maxDepth levels (links to folders and hidden folders are not entered):
+// every regular file of this user named as CAtomicFile names its temporary
+// files that no writer holds locked.  For the start of a program that
+// writes into a folder of its own, so that writes a kill cut short leave
+// nothing for long.
 void RemoveStaleTemporaryFilesIn(const std::string& folder, int maxDepth);
 
 // ---------------------------------------------------------------------------

@@ -135,6 +135,7 @@ bool CSoundManager::OpenSoundArchives(const std::string& prefix) {
       usernotice::Error(SJIS("AFAファイル【 ") + path + SJIS(" 】の読み込みに失敗しました"));
       return false;
     }
+    m_soundArchiveNames += (m_soundArchiveNames.empty() ? "" : " / ") + path;
   }
   m_soundArchive.Reset(factory->GetFile(kAFANumberSound));
   return true;
@@ -155,17 +156,27 @@ bool CSoundManager::LoadTimeMaps() {
     names.push_back(name.str());
   }
   int tables = 0;
+  std::string unread;  // the first entry that could not be read
   for (const std::string& name : names) {
     auto memory = common::AdoptInterface(archive->ReadAll(name.c_str()));
+    if (memory.IsNull() && unread.empty())
+      unread = name;
     if (memory.IsNull() || memory->GetSize() <= 0)
       continue;
-    auto reader = exfile::CreateBinaryEXReader(memory->GetData(), static_cast<size_t>(memory->GetSize()));
+    auto reader = exfile::CreateBinaryEXReader(memory->GetData(), static_cast<size_t>(memory->GetSize()),
+                                               m_soundArchiveNames + "\\" + name);
     if (reader.IsNull())
-      return false;
+      return false;  // the analysis showed its log, which names the archive and the entry
     if (ReadSoundInfoTable(reader.Get(), m_soundInfo))
       ++tables;
   }
-  return tables > 0;
+  return tables > 0 || FailTimeMap(unread.empty() ? names.front() : unread);
+}
+
+bool CSoundManager::FailTimeMap(const std::string& entry) const {
+  usernotice::Error(SJIS("AFAファイル【 ") + m_soundArchiveNames + SJIS(" 】のデータ【 ") + entry +
+                    SJIS(" 】の読み込みに失敗しました"));
+  return false;
 }
 
 common::CInterfacePtr<IMemory> CSoundManager::ReadArchiveSound(const std::string& name) {

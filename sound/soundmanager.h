@@ -70,6 +70,10 @@ public:
   bool Initialize(ISoundBufferFactory* factory, ITimer* timer);
   bool OpenSoundSources();
   bool OpenSoundArchives(const std::string& prefix);
+  // The "SoundInfo" tables of the archive's "timemap_" entries.  An entry
+  // that cannot be analysed fails the start with the analysis log, which
+  // names the archive and the entry; no table in any (an entry that cannot
+  // be read among them) with a notice naming them.
   bool LoadTimeMaps();
 
   common::CInterfacePtr<IMemory> FindSoundData(const std::string& name);
@@ -123,7 +127,11 @@ private:
   // The effective volume of the channel, at once.
   void ApplyVolume(CSoundChannel& channel);
 
+  // False, after the notice naming the archive and the entry.
+  bool FailTimeMap(const std::string& entry) const;
+
   common::CInterfacePtr<IAFAFile> m_soundArchive;
+  std::string m_soundArchiveNames;  // the files opened into it, for notices
   std::unordered_map<std::string, SSoundInfo> m_soundInfo;
   std::unique_ptr<CDebugSoundFolder> m_lastFolder;
   std::unique_ptr<CDebugSoundFolder> m_firstFolder;

@@ -368,7 +368,7 @@ bool WriteEXTextFile(const CDefineDataFactory& set, const std::string& path) {
     savedata::CreateSaveData(store);
     return store && store->Write(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
-  return filesystem::WriteFileFromBuffer(path, text.data(), static_cast<int64_t>(text.size()));
+  return filesystem::WriteConfinedFile(path, text.data(), static_cast<int64_t>(text.size()));
 }
 
 void WriteEXTextToString(const CDefineDataFactory& set, IString* out) {

@@ -51,7 +51,8 @@ class CDefineDataFactory;
 
 std::string WriteEXText(const CDefineDataFactory& set);
 // Writes the text to the file (a file that lands in the save folder goes
-// through the save-data store); false when it cannot be written.
+// through the save-data store), confined as every write a script names is
+// (base/file.h); false when it cannot be written or is refused.
 [[nodiscard]] bool WriteEXTextFile(const CDefineDataFactory& set, const std::string& path);
 // Stores the text into the string; nothing without one.
 void WriteEXTextToString(const CDefineDataFactory& set, IString* out);

@@ -327,7 +327,7 @@ bool SaveSurfaceAsQNT(const std::string& path, ISurface* surface) {
   common::CInterfacePtr<IMemory> data(encoder->Encode(surface, 0), common::AdoptRef);
   if (data.IsNull())
     return false;
-  return filesystem::WriteFileFromBuffer(path, data->GetData(), data->GetSize());
+  return filesystem::WriteConfinedFile(path, data->GetData(), data->GetSize());
 }
 
 void EndFrame() {

@@ -156,8 +156,9 @@ bool EndTransition();
 // Builds the view and renders it into the surface at the surface's size
 // (screenshots and captures); nothing is presented.
 bool DrawToSurface(ISurface* surface);
-// The surface as a QNT file at the path (host path of the file system
-// layer); false when anything is missing or writing fails.
+// The surface as a QNT file at the engine path a script names, confined as
+// every such write is (base/file.h); false when anything is missing, the
+// path is refused or writing fails.
 bool SaveSurfaceAsQNT(const std::string& path, ISurface* surface);
 // The end of a drawn frame before the main view presents it (frame pacing);
 // without an engine only the 1 ms yield.

@@ -420,10 +420,10 @@ bool CSkeleton::SaveBoneFile() const {
     return false;
   filesystem::CFilePath path(SavedBoneFilePath(m_boneFilePath));
   const std::string folder = path.GetDirectory();
-  if (!folder.empty() && !filesystem::CreateDirectoryRecursive(folder))
+  if (!folder.empty() && !filesystem::CreateConfinedFolder(folder))
     return false;
   const std::vector<uint8_t> bytes = MakeBoneData();
-  return filesystem::WriteFileFromBuffer(path.Get(), bytes.data(), static_cast<int64_t>(bytes.size()));
+  return filesystem::WriteConfinedFile(path.Get(), bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 }  // namespace sealengine

@@ -112,9 +112,10 @@ public:
   // The current settings as ".bone" bytes.
   std::vector<uint8_t> MakeBoneData() const;
   // Writes MakeBoneData to the bone file path below the loose 3D data
-  // folder (<game folder>\DebugData\01_First\3D), making missing folders.
-  // False for an empty path, a path that leaves that folder, or a failed
-  // write.
+  // folder (<game folder>\DebugData\01_First\3D), making missing folders;
+  // folders and file are confined as every write game data names is
+  // (base/file.h).  False for an empty path, a path that leaves that
+  // folder, a refused one, or a failed write.
   bool SaveBoneFile() const;
 
   std::vector<SBone>& GetBones() { return m_bones; }

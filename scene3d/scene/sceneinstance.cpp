@@ -400,7 +400,7 @@ bool CInstance::SaveLightParamFile(const std::string& path) {
     m_light = std::make_unique<SLightParam>();
   fileimage::CFileImageMaker writer;
   m_light->Write(writer);
-  return filesystem::WriteFileFromBuffer(path, writer.GetData(), static_cast<int64_t>(writer.GetSize()));
+  return filesystem::WriteConfinedFile(path, writer.GetData(), static_cast<int64_t>(writer.GetSize()));
 }
 
 const SLightParam* CInstance::GetLightParam() const {

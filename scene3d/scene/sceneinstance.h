@@ -207,7 +207,8 @@ public:
 
   // ---- other parts -------------------------------------------------------------------
   // Kind 4 only: the light parameters (defaults made when there are none)
-  // as a "LITP" record into the file.
+  // as a "LITP" record into the file the script names, confined as every
+  // such write is (base/file.h).
   bool SaveLightParamFile(const std::string& path);
   // Null while loading.
   const SLightParam* GetLightParam() const;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/debugoutput.h"
 #include "base/istring.h"
 #include "scriptlibs/system/sjistext.h"
 
@@ -92,11 +91,7 @@ bool CTextFileReader::ReadLine(std::string& line) {
 // ---- writer ------------------------------------------------------------------------
 bool CTextFileWriter::Open(const std::string& path) {
   m_afterCarriageReturn = false;
-  if (!filesystem::IsConfinedWritePath(path)) {
-    DebugPrintLine("TextFile: " + path + " lies outside the game folder and the save root: not written");
-    return false;
-  }
-  return m_file.OpenWriteInPlace(path);
+  return m_file.OpenConfinedWriteInPlace(path);
 }
 
 bool CTextFileWriter::Close() {

@@ -15,10 +15,12 @@
 // wrote and a log keeps what was written before a crash.  A path already
 // open for writing (under a handle here, or by another program writing in
 // place) cannot be opened for writing again until it is closed.  A whole
-// file read gives at most kMaxReadBytes.  Files are written only inside the
-// game folder and the save root (filesystem::IsConfinedWritePath), never
-// through a symbolic link: a path leading out is refused with a debug line.
-// No function shows a message box: every failure is false or -1.
+// file read gives at most kMaxReadBytes.  Files are written only where
+// scripts may write (the confined writes of base/file.h: the game folder,
+// the save root and the save folder), never through a symbolic link or into
+// a file with more than one hard link: a refusal writes a debug line saying
+// what was refused and why.  No function shows a message box: every failure
+// is false or -1.
 #pragma once
 
 #include <cstdint>

@@ -80,6 +80,8 @@ bool ShowFileDialog(bool save, std::string& path, const std::string& title, cons
   if (!MakeFileRequest(save, path, title, initialFolder, filters, request) || !RunOwnedDialog(request, result) ||
       !filesystem::FromNativePath(result.path, chosen))
     return false;
+  // What the player picked, the script may write.
+  filesystem::AllowPlayerChoice(chosen, false);
   path = chosen;
   return true;
 }
@@ -93,6 +95,7 @@ bool ShowFolderDialog(const std::string& title, std::string& folder) {
   std::string chosen;
   if (!RunOwnedDialog(request, result) || !filesystem::FromNativePath(result.path, chosen))
     return false;
+  filesystem::AllowPlayerChoice(chosen, true);
   folder = chosen;
   return true;
 }

@@ -5,7 +5,8 @@
 // main system or window it is refused (false) and nothing is shown.  Where
 // no dialog can be shown (no display, no dialog program) every dialog
 // answers as cancelled.  The script's variables change only when the player
-// chose something.
+// chose something.  What the player chooses, scripts may write from then on
+// (filesystem::AllowPlayerChoice), wherever it lies.
 #pragma once
 
 #include <string>

@@ -43,21 +43,10 @@ bool FolderExists(const std::string& path) {
   return Resolve(path, native, info) && info.isFolder;
 }
 
-bool DeleteFile(const std::string& path) {
-  std::string native;
-  platform::SFileInfo info;
-  return Resolve(path, native, info) && !info.isFolder && platform::RemoveFile(native);
-}
+bool DeleteFile(const std::string& path) { return filesystem::DeleteConfinedFile(path); }
 
 bool CopyFile(const std::string& destination, const std::string& source) {
-  std::string from;
-  platform::SFileInfo info;
-  if (!Resolve(source, from, info) || info.isFolder)
-    return false;
-  std::string unresolved;
-  std::string to;
-  return filesystem::ToNativePath(destination, unresolved) && platform::ResolveForCreate(unresolved, to) &&
-         platform::CopyFile(from, to);
+  return filesystem::CopyConfinedFile(destination, source);
 }
 
 bool GetFileSize(const std::string& path, uint32_t& size) {
@@ -73,8 +62,14 @@ bool GetFileSize(const std::string& path, uint32_t& size) {
 }
 
 bool CreateFolder(const std::string& path) {
-  return filesystem::CreateDirectoryRecursive(common::RemoveTrailingBackslash(path));
+  return filesystem::CreateConfinedFolder(common::RemoveTrailingBackslash(path));
 }
+
+bool CopyFolder(const std::string& destination, const std::string& source) {
+  return filesystem::CopyConfinedFolder(destination, source);
+}
+
+bool DeleteFolder(const std::string& path) { return filesystem::DeleteConfinedFolder(path); }
 
 bool OpenFolder(const std::string& path) {
   std::string native;
@@ -107,10 +102,10 @@ CHLLValue Bool(bool value) { return CHLLValue::ConstructBool(value); }
 CHLLValue Exists(HLLArgs args) { return Bool(fileoperation::FileExists(Path(args))); }
 CHLLValue DeleteFile(HLLArgs args) { return Bool(fileoperation::DeleteFile(Path(args))); }
 CHLLValue CopyFile(HLLArgs args) { return Bool(fileoperation::CopyFile(Path(args, 0), Path(args, 1))); }
-CHLLValue CopyFolder(HLLArgs args) { return Bool(filesystem::CopyDirectoryRecursive(Path(args, 0), Path(args, 1))); }
+CHLLValue CopyFolder(HLLArgs args) { return Bool(fileoperation::CopyFolder(Path(args, 0), Path(args, 1))); }
 CHLLValue IsFolder(HLLArgs args) { return Bool(fileoperation::FolderExists(Path(args))); }
 CHLLValue CreateFolder(HLLArgs args) { return Bool(fileoperation::CreateFolder(Path(args))); }
-CHLLValue DeleteFolder(HLLArgs args) { return Bool(filesystem::DeleteDirectoryRecursive(Path(args))); }
+CHLLValue DeleteFolder(HLLArgs args) { return Bool(fileoperation::DeleteFolder(Path(args))); }
 CHLLValue OpenFolder(HLLArgs args) { return Bool(fileoperation::OpenFolder(Path(args))); }
 
 using TimeReader = bool (*)(const std::string&, int&, int&, int&, int&, int&, int&, int&);

@@ -1,9 +1,13 @@
-// The "FileOperation" library: files and folders anywhere in the file
-// system, named by engine paths (Shift-JIS, backslashes; relative paths
-// start in the game folder).  Every path goes through the file layer
-// (base/file.h): no shell ever sees one, and names are found in any letter
-// case.  Hidden files (names beginning with ".") are neither listed, copied
-// nor deleted with their folder.  Failures answer false, 0 or an empty list.
+// The "FileOperation" library: files and folders named by engine paths
+// (Shift-JIS, backslashes; relative paths start in the game folder).  Every
+// path goes through the file layer (base/file.h): no shell ever sees one,
+// and names are found in any letter case.  Anything may be read and listed;
+// what is written, copied to, made or deleted is confined to the places
+// scripts may write (the game folder, the save root and the save folder),
+// never through a link and never into a file with more than one hard link
+// (base/file.h, "Confined writes"), a refusal writing a debug line.  Hidden
+// files (names beginning with ".") are neither listed, copied nor deleted
+// with their folder.  Failures answer false, 0 or an empty list.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +32,12 @@ bool GetFileSize(const std::string& path, uint32_t& size);
 // Creates the folder (one trailing "\" allowed) and any missing parents;
 // true when it exists afterwards.
 bool CreateFolder(const std::string& path);
+// Copies every folder and listed file of source into destination, replacing
+// files of the same name.
+bool CopyFolder(const std::string& destination, const std::string& source);
+// Deletes the folder with everything listed in it; true when there is no
+// such folder.
+bool DeleteFolder(const std::string& path);
 // Shows an existing folder in the desktop's file manager; false, starting
 // nothing, for a missing path or a file.
 bool OpenFolder(const std::string& path);

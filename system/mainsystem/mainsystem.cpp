@@ -179,17 +179,25 @@ bool CMainSystem::SetupFolders() {
   filesystem::CreateDirectoryRecursive(saveRoot + "Screenshot");
   // Saves, settings and screenshots go where the save root says: a save or
   // screenshot folder that a symbolic link leads out of it would send every
-  // write elsewhere, so the game does not start.
+  // write elsewhere, so the game does not start.  A link for the save root
+  // itself is where the save root is, and works.
+  const std::string root = saveRoot.empty() ? std::string(".") : saveRoot;
   for (const std::string& folder : {common::RemoveTrailingBackslash(saveFolder), saveRoot + "Screenshot"}) {
-    if (filesystem::IsFolder(folder) && !filesystem::LiesWithinFolder(folder, saveRoot))
+    if (filesystem::IsFolder(folder) && !filesystem::LiesWithinFolder(folder, root))
       return usernotice::Error(
-          ComposeMessage(SJIS("フォルダ【 %s 】がリンクで、セーブフォルダの外を指しています"), {folder}));
+          ComposeMessage(SJIS("フォルダ【 %s 】がリンクで、セーブフォルダの外を指しています\n"
+                              "リンクを使うときは、セーブフォルダ【 %s 】そのものをリンクにしてください"),
+                         {folder, common::RemoveTrailingBackslash(root)}));
   }
   // Writes a kill cut short in an earlier run leave nothing behind: in the
-  // save folder, and in the game folder, where scripts save files of their
-  // own (3D light files).
-  filesystem::RemoveStaleTemporaryFiles(common::RemoveTrailingBackslash(saveFolder));
-  filesystem::RemoveStaleTemporaryFiles(common::RemoveTrailingBackslash(m_paths.GetGameFolder()));
+  // save folder, which is the engine's own (walked unless the game folder
+  // lies in it), and beside the targets of the writes noted as running
+  // elsewhere (light files, bone files in the game folder), by those
+  // targets' names.  The game folder itself is never walked.
+  const std::string game = globals::GameFolder().empty() ? std::string(".") : globals::GameFolder();
+  if (!filesystem::LiesWithinFolder(game, saveFolder))
+    filesystem::RemoveStaleTemporaryFiles(common::RemoveTrailingBackslash(saveFolder));
+  filesystem::RemoveStaleTemporaryFilesOfNotedWrites();
   if (m_debugFile.IsDebugMode())
     filesystem::CreateDirectoryRecursive(saveFolder + "Snapshot");
   return true;

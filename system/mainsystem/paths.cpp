@@ -47,6 +47,8 @@ bool CSaveFolderSetting::Parse(const std::string& data) {
 }
 
 std::string NormalizeGameFolder(const std::string& folder) {
+  if (folder.empty())
+    return folder;
   std::string text = folder;
   // Drop trailing backslashes but keep a root ("\" or "C:\").
   while (EndsWithBackslash(text) && text.size() > 1 && !(text.size() == 3 && text[1] == ':'))

@@ -41,7 +41,8 @@ private:
 };
 
 // The game folder text: without a trailing backslash except for a root, then
-// with exactly one.
+// with exactly one.  An empty text (a game folder without an engine path:
+// paths stay relative to the current folder) stays empty, never the root.
 std::string NormalizeGameFolder(const std::string& folder);
 
 }  // namespace mainsystem

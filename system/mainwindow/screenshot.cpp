@@ -123,9 +123,9 @@ bool EncodeJPEG(const SFrameImage& frame, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-}  // namespace
-
-bool SaveImage(IFrameSource& source, const std::string& path, int format, int x, int y, int width, int height) {
+// The picture in the format; `confined` for a path a script names (base/file.h).
+bool SaveFrame(IFrameSource& source, const std::string& path, int format, int x, int y, int width, int height,
+               bool confined) {
   if (format != kImageBMP && format != kImageJPEG)
     return false;
   SFrameImage frame, part;
@@ -133,14 +133,24 @@ bool SaveImage(IFrameSource& source, const std::string& path, int format, int x,
     return false;
   std::vector<uint8_t> bytes;
   const bool encoded = format == kImageBMP ? EncodeBMP(part, bytes) : EncodeJPEG(part, bytes);
-  if (!encoded || !filesystem::WriteFileFromBuffer(path, bytes.data(), static_cast<int64_t>(bytes.size())))
+  if (!encoded)
+    return false;
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  if (confined ? !filesystem::WriteConfinedFile(path, bytes.data(), size)
+               : !filesystem::WriteFileFromBuffer(path, bytes.data(), size))
     return false;
   DebugPrintLine(common::FormatString(SJIS("スクリーンショットを保存しました【 %s 】"), path.c_str()));
   return true;
 }
 
+}  // namespace
+
+bool SaveImage(IFrameSource& source, const std::string& path, int format, int x, int y, int width, int height) {
+  return SaveFrame(source, path, format, x, y, width, height, false);
+}
+
 bool SaveScreenshot(IFrameSource& source, const std::string& path, int x, int y, int width, int height) {
-  return SaveImage(source, path, kImageBMP, x, y, width, height);
+  return SaveFrame(source, path, kImageBMP, x, y, width, height, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -43,9 +43,10 @@ bool CropFrame(const SFrameImage& frame, int x, int y, int width, int height, SF
 // the engine path in the format (0 BMP, 1 JPEG), replacing the file
 // atomically.  The path of every file written goes to the debug output.
 // False for another format, a frame that cannot be rendered or encoded, or a
-// failed write (the old file then stays).
+// failed write (the old file then stays).  For a path the player picked.
 bool SaveImage(IFrameSource& source, const std::string& path, int format, int x, int y, int width, int height);
-// The same, always as BMP.
+// The same, always as BMP, to a path a script names: confined as every such
+// write is (base/file.h), a refused path failing with its debug line.
 bool SaveScreenshot(IFrameSource& source, const std::string& path, int x, int y, int width, int height);
 
 // ---------------------------------------------------------------------------

@@ -389,7 +389,7 @@ TEST_F(Files, RecursiveWalksEndOnALinkLoop) {
   EXPECT_FALSE(folders.empty());
   EXPECT_LE(folders.size(), 64u);
   // Deleting removes the link itself and never follows it.
-  EXPECT_TRUE(filesystem::DeleteDirectoryRecursive("loop"));
+  EXPECT_TRUE(filesystem::DeleteConfinedFolder("loop"));
   EXPECT_FALSE(Exists("loop"));
 }
 
@@ -419,22 +419,22 @@ TEST_F(Files, CopyAndDeleteFolders) {
   Folder("dst");
   Put("dst/one", "old");
 
-  ASSERT_TRUE(filesystem::CopyDirectoryRecursive("DST", "Src"));
+  ASSERT_TRUE(filesystem::CopyConfinedFolder("DST", "Src"));
   EXPECT_EQ(Get("dst/one"), "1");
   EXPECT_EQ(Get("dst/sub/two"), "22");
   EXPECT_FALSE(Exists("dst/.hidden"));  // hidden files are not listed, so not copied
-  ASSERT_TRUE(filesystem::CopyDirectoryRecursive("new\\deep", "src"));
+  ASSERT_TRUE(filesystem::CopyConfinedFolder("new\\deep", "src"));
   EXPECT_EQ(Get("new/deep/sub/two"), "22");
-  EXPECT_FALSE(filesystem::CopyDirectoryRecursive("x", "missing"));
-  EXPECT_FALSE(filesystem::CopyDirectoryRecursive("x", "src\\one"));
+  EXPECT_FALSE(filesystem::CopyConfinedFolder("x", "missing"));
+  EXPECT_FALSE(filesystem::CopyConfinedFolder("x", "src\\one"));
 
-  ASSERT_TRUE(filesystem::DeleteDirectoryRecursive("DST"));
+  ASSERT_TRUE(filesystem::DeleteConfinedFolder("DST"));
   EXPECT_FALSE(Exists("dst"));
-  EXPECT_TRUE(filesystem::DeleteDirectoryRecursive("dst"));       // already gone
-  EXPECT_TRUE(filesystem::DeleteDirectoryRecursive("src\\one"));  // not a folder: untouched
+  EXPECT_TRUE(filesystem::DeleteConfinedFolder("dst"));       // already gone
+  EXPECT_TRUE(filesystem::DeleteConfinedFolder("src\\one"));  // not a folder: untouched
   EXPECT_TRUE(Exists("src/one"));
   // A hidden file keeps its folder: the walk does not see it.
-  EXPECT_FALSE(filesystem::DeleteDirectoryRecursive("src"));
+  EXPECT_FALSE(filesystem::DeleteConfinedFolder("src"));
   EXPECT_TRUE(Exists("src/.hidden"));
   EXPECT_FALSE(Exists("src/sub"));
 }
@@ -444,7 +444,7 @@ TEST_F(Files, DeletingThroughALinkKeepsTheTarget) {
   Put("kept/precious", "p");
   Folder("tree");
   ASSERT_EQ(symlink(At("kept").c_str(), At("tree/link").c_str()), 0);
-  ASSERT_TRUE(filesystem::DeleteDirectoryRecursive("tree"));
+  ASSERT_TRUE(filesystem::DeleteConfinedFolder("tree"));
   EXPECT_FALSE(Exists("tree"));
   EXPECT_EQ(Get("kept/precious"), "p");
 }

@@ -104,9 +104,12 @@ TEST_F(EXEngineRunTest, ADamagedFileEndsTheStart) {
   EXPECT_NE(run.status, 0) << run.output;
   const std::vector<std::string> shown = Shown(run.output);
   ASSERT_EQ(shown.size(), 2u) << run.output;
-  EXPECT_EQ(shown[0],
-            "外部定義の解析に失敗しました。\n===== ログ =====\n外部定義バイナリファイルの解析に失敗しました。\n"
-            "外部定義ファイル\nデータの読み込みに失敗しました。\n");
+  // The log names the file: "■" and its path.
+  const std::string head = "外部定義の解析に失敗しました。\n===== ログ =====\n外部定義バイナリファイルの解析に失敗しました。\n■";
+  const std::string tail = "codeEX.ex\n外部定義ファイル\nデータの読み込みに失敗しました。\n";
+  EXPECT_EQ(shown[0].rfind(head, 0), 0u) << shown[0];
+  ASSERT_GE(shown[0].size(), tail.size());
+  EXPECT_EQ(shown[0].substr(shown[0].size() - tail.size()), tail) << shown[0];
   EXPECT_EQ(shown[1], "外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。");
 }
 

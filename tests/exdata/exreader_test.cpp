@@ -95,6 +95,7 @@ TEST_F(EXReaderTest, ADamagedFileShowsTheFailureDialogWithItsLog) {
       SJIS("外部定義の解析に失敗しました。"),
       "===== " + SJIS("ログ") + " =====",
       SJIS("外部定義バイナリファイルの解析に失敗しました。"),
+      SJIS("■") + EnginePath("bad.ex"),
       SJIS("外部定義ファイル"),
       SJIS("データの読み込みに失敗しました。"),
       "",

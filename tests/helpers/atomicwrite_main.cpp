@@ -2,9 +2,13 @@
 // filesystem::CFile in many chunks.
 //
 //   tazre_helper_atomicwrite <path> <chunks> <chunk size> stall|complete
+//                            [<game folder> <save folder>]
 //
 // "stall" prints "half" on standard output after half of the chunks and then
 // waits to be killed; "complete" writes every chunk and closes the file.
+// With the two folders (host paths) the file is written as a script's file
+// is, confined to them (and noted as running when it lies outside the save
+// folder).
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,9 +17,10 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/globals/globals.h"
 
 int main(int argc, char** argv) {
-  if (argc != 5)
+  if (argc != 5 && argc != 7)
     return 2;
   const std::string path = argv[1];
   const long chunks = std::strtol(argv[2], nullptr, 10);
@@ -25,8 +30,17 @@ int main(int argc, char** argv) {
     return 2;
 
   filesystem::CFile file;
-  if (!file.OpenWrite(path))
+  if (argc == 7) {
+    std::string saveFolder;
+    if (!filesystem::FromNativePath(argv[5], globals::GameFolder()) || !filesystem::FromNativePath(argv[6], saveFolder))
+      return 2;
+    globals::SaveFolder() = saveFolder + "\\";
+    std::string enginePath;
+    if (!filesystem::FromNativePath(path, enginePath) || !file.OpenConfinedWrite(enginePath))
+      return 3;
+  } else if (!file.OpenWrite(path)) {
     return 3;
+  }
   std::vector<char> chunk(static_cast<size_t>(chunkSize), 'N');
   for (long i = 0; i < chunks; ++i) {
     if (!file.Write(chunk.data(), static_cast<uint32_t>(chunk.size())))

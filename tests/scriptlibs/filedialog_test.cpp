@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "base/sjis.h"
 #include "platform/dialogs.h"
 #include "platform/filedialogs.h"
-#include "tests/support/hllharness.h"
+#include "scriptlibs/files/textfile.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/fakemainwindow.h"
+#include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
 #include "tests/support/scripteddialog.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -153,6 +156,34 @@ TEST_F(FileDialogLibrary, WithoutAMainWindowNothingIsShown) {
   EXPECT_EQ(dialog.runs, 1);
   EXPECT_EQ(path, "kept");
   EXPECT_EQ(folder, "\\tmp");
+}
+
+// What the player picks, a script may write wherever it lies: the file
+// picked (not its neighbours), and what lies below a picked folder.
+TEST_F(FileDialogLibrary, ThePlayersPicksMayBeWrittenWhereverTheyLie) {
+  testsupport::CTempSaveFolder game;  // where scripts write otherwise
+  testsupport::CTempFolder elsewhere;
+  elsewhere.MakeFolder("picked");
+  std::string file;
+  EXPECT_FALSE(textfile::WriteTextFile(elsewhere.EngineAt("chosen.txt"), "x"));
+  {
+    CScriptedDialog dialog(elsewhere.At("chosen.txt") + "\n", 0);
+    ASSERT_TRUE(File(kSave, file, "t", "", {}, {}));
+  }
+  EXPECT_TRUE(textfile::WriteTextFile(file, "x"));
+  EXPECT_EQ(elsewhere.GetText("chosen.txt"), "x");
+  EXPECT_FALSE(textfile::WriteTextFile(elsewhere.EngineAt("neighbour.txt"), "x"));
+  std::string folder;
+  EXPECT_FALSE(textfile::WriteTextFile(elsewhere.EngineAt("picked/below.txt"), "x"));
+  {
+    CScriptedDialog dialog(elsewhere.At("picked") + "\n", 0);
+    ASSERT_TRUE(Folder("t", folder));
+  }
+  EXPECT_TRUE(textfile::WriteTextFile(folder + "\\below.txt", "x"));
+  EXPECT_EQ(elsewhere.GetText("picked/below.txt"), "x");
+  filesystem::ForgetPlayerChoices();
+  EXPECT_FALSE(textfile::WriteTextFile(file, "y"));
+  EXPECT_FALSE(elsewhere.Exists("neighbour.txt"));
 }
 
 TEST_F(FileDialogLibrary, FolderDialogStartsAtTheVariablesFolder) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "platform/shell.h"
 #include "tests/support/hllharness.h"
@@ -51,10 +52,14 @@ public:
 
 class FileOperation : public testing::Test {
 protected:
+  // The folder is the game folder: scripts write only where they may.
   void SetUp() override {
     ASSERT_TRUE(m_folder.Made());
     ASSERT_TRUE(filesystem::FromNativePath(m_folder.Path(), m_root));
+    m_savedGameFolder = globals::GameFolder();
+    globals::GameFolder() = m_root;
   }
+  void TearDown() override { globals::GameFolder() = m_savedGameFolder; }
 
   // The engine path of a place in the folder ("a/b" gives "\tmp\...\a\b").
   std::string E(const std::string& relative) const {
@@ -106,6 +111,7 @@ protected:
 
   scratch::CScratchFolder m_folder;
   std::string m_root;
+  std::string m_savedGameFolder;
   hllharness::CHLLHarness h;
 };
 

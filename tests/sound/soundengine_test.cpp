@@ -610,7 +610,8 @@ TEST(SoundEngineStartTest, FailsOnBrokenSourcesAndOnlyOnce) {
          soundgame::WriteSoundArchive(s.game.HostPath() + "/codeSound.afa", {{"timemap_x.ex", {1, 2, 3, 4}, 0, 0, 0, false}},
                                       "");
        },
-       {"外部定義の解析に失敗しました。"}},
+       {"外部定義の解析に失敗しました。\n===== ログ =====\n外部定義バイナリファイルの解析に失敗しました。\n"
+        "■codeSound.afa\\timemap_x\n"}},
       {"timemaps without SoundInfo",
        [](CSoundEngineFixture& s) {
          afawriter::CAFAWriter writer;
@@ -619,7 +620,7 @@ TEST(SoundEngineStartTest, FailsOnBrokenSourcesAndOnlyOnce) {
          writer.Add("timemap_a.ex", extfwriter::WriteFile(file));
          writer.WriteFile(s.game.HostPath() + "/codeSound.afa");
        },
-       {}},
+       {"AFAファイル【 codeSound.afa 】のデータ【 timemap_a 】の読み込みに失敗しました"}},
   };
   for (const SCase& c : cases) {
     CSoundEngineFixture sound;

@@ -69,7 +69,8 @@ std::string CGameFolder::UniqueBootName(const std::string& stem) {
   return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
-CConsoleGame::CConsoleGame(const std::string& stem, const std::string& settings) {
+CConsoleGame::CConsoleGame(const std::string& stem, const std::string& settings, const std::string& folderStem)
+    : m_game(folderStem) {
   m_game.WriteStartIni("GameName = \"" + stem + "\"\nBootName = \"" + CGameFolder::UniqueBootName(stem) + "\"\n" +
                        settings);
 }

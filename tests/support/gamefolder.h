@@ -14,8 +14,10 @@ namespace testsupport {
 
 class CGameFolder : public CTempFolder {
 public:
-  // Makes an empty, uniquely named folder under the system's temporary folder.
+  // Makes an empty, uniquely named folder under the system's temporary
+  // folder; its name begins with the stem (UTF-8).
   CGameFolder() : CTempFolder("tazre-game") {}
+  explicit CGameFolder(const std::string& stem) : CTempFolder(stem) {}
 
   // Writes a file below the folder (a relative UTF-8 path with "/"); folders
   // on the way are made.
@@ -45,8 +47,10 @@ struct SConsoleRun : SProgramRun {
 
 class CConsoleGame {
 public:
-  // `settings` are further lines of "TazreStart.ini" (UTF-8).
-  explicit CConsoleGame(const std::string& stem, const std::string& settings = "");
+  // `settings` are further lines of "TazreStart.ini" (UTF-8); the game
+  // folder's name begins with `folderStem`.
+  explicit CConsoleGame(const std::string& stem, const std::string& settings = "",
+                        const std::string& folderStem = "tazre-game");
 
   const CGameFolder& Folder() const { return m_game; }
   const CGameFolder& Home() const { return m_home; }

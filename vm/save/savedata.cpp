@@ -46,14 +46,10 @@ bool ResolveHost(const std::string& path, std::string& host) {
   return filesystem::ToNativePath(path, native) && platform::ResolveExisting(native, host);
 }
 
-bool IsExistingFile(const std::string& path, std::string* host = nullptr) {
+bool IsExistingFile(const std::string& path) {
   std::string resolved;
   platform::SFileInfo info;
-  if (!ResolveHost(path, resolved) || !platform::GetFileInfo(resolved, info) || info.isFolder)
-    return false;
-  if (host)
-    *host = resolved;
-  return true;
+  return ResolveHost(path, resolved) && platform::GetFileInfo(resolved, info) && !info.isFolder;
 }
 
 class CSaveData final : public common::SuicideRefCounter<ISaveData> {
@@ -90,7 +86,9 @@ bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& byte
   const std::string path = SaveFilePath(fileName);
   if (path.empty())
     return false;
-  return filesystem::WriteFileFromBuffer(path, bytes.data(), int64_t(bytes.size()));
+  // Checked like every write a script names: a link below the save folder
+  // leading out of it carries nothing elsewhere.
+  return filesystem::WriteConfinedFile(path, bytes.data(), int64_t(bytes.size()));
 }
 
 bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t maxBytes) {
@@ -106,10 +104,9 @@ bool SaveFileExists(const std::string& fileName) {
 
 bool DeleteSaveFile(const std::string& fileName) {
   const std::string path = SaveFilePath(fileName);
-  std::string host;
-  if (path.empty() || !IsExistingFile(path, &host))
+  if (path.empty() || !IsExistingFile(path))
     return true;
-  return platform::RemoveFile(host);
+  return filesystem::DeleteConfinedFile(path);
 }
 
 }  // namespace savedata

@@ -12,9 +12,12 @@
 // process killed in the middle of a write, sees either the old file or the
 // whole new one.  Before it writes a file, the atomic writer removes what
 // earlier writes of that file that were cut short left behind (their
-// temporary files), so crashes do not pile files up in the save folder; a
-// link standing for the file is replaced, never written through.  The store
-// keeps no state of its own and shows no messages.
+// temporary files), so crashes do not pile files up in the save folder.
+// Writes and deletions are confined as every write a script names is
+// (base/file.h): a link below the save folder that leads out of the places
+// scripts write, a link standing for the file and a file with more than one
+// hard link are refused with a debug line.  The store keeps no state of its
+// own and shows no message boxes.
 #pragma once
 
 #include <cstdint>

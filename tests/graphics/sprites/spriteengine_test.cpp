@@ -496,7 +496,7 @@ TEST_F(SpriteEngineTest, VerticesMapCornersThroughTheListRectangle) {
 }
 
 TEST(SpriteEngineFiles, SaveSurfaceAsQNTWritesTheEncodedPicture) {
-  testsupport::CTempFolder folder;
+  testsupport::CTempSaveFolder folder;  // the game folder too: where a script may write
   Surface picture = SolidSurface(3, 2, kRed);
   ASSERT_TRUE(chipmunk::SaveSurfaceAsQNT(folder.EngineAt("thumb.qnt"), picture.Get()));
   const std::vector<uint8_t> bytes = folder.Get("thumb.qnt");

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "base/debugoutput.h"
 #include "base/globals/globals.h"
+#include "base/sjis.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
 #include "tests/support/tempfolder.h"
@@ -198,6 +200,41 @@ TEST_F(TextFile, ARestartClosesAndKeepsWhatWasWritten) {
   EXPECT_EQ(m_folder.GetText("pending.txt"), "kept\r\n");
   EXPECT_FALSE(Write(kWriteString, handle, "x"));
   EXPECT_EQ(Open(kOpenToWrite, "next.txt"), 0);
+}
+
+// A refused name writes nothing and one debug line that says what was
+// refused and why: a folder that does not exist (inside the game folder), a
+// place outside, a link, a file with more than one hard link.
+TEST_F(TextFile, ARefusalSaysWhatItRefusedAndWhy) {
+  testsupport::CTempFolder outside;
+  outside.PutText("victim.txt", "kept");
+  m_folder.MakeFolder("sub");
+  std::filesystem::create_symlink(outside.At("victim.txt"), m_folder.At("link.txt"));
+  std::filesystem::create_hard_link(outside.At("victim.txt"), m_folder.At("hard.txt"));
+  const auto sjis = [](const std::string& utf8) {
+    std::string out;
+    common::UTF8ToSJIS(out, utf8);
+    return out;
+  };
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"sub\\new\\deep.txt", "フォルダが存在しません"},
+      {outside.EngineAt("new.txt"), "ゲームフォルダとセーブフォルダの外にあります"},
+      {"link.txt", "シンボリックリンクです"},
+      {"hard.txt", "ハードリンクが複数あるファイルです"},
+  };
+  for (const auto& c : cases) {
+    CDebugOutputCapture output;
+    EXPECT_EQ(Open(kOpenToWrite, c.path), -1) << c.path;
+    EXPECT_FALSE(Call(kWrite, h.Args().String(c.path).String("x")).GetValue()) << c.path;
+    const std::string line = sjis("ファイル【 ") + c.path + sjis(" 】に書き込めません：" + c.reason);
+    EXPECT_EQ(output.Lines(), (std::vector<std::string>{line, line})) << c.path;
+  }
+  EXPECT_EQ(outside.GetText("victim.txt"), "kept");
+  EXPECT_FALSE(outside.Exists("new.txt"));
+  EXPECT_FALSE(m_folder.Exists("sub/new"));
 }
 
 // Writes stay inside the game folder and the save root: names that lead

@@ -330,18 +330,27 @@ TEST_F(MouseCursorFileTest, EmptyOrDamagedFilesFailAndOnlyUnreadableOnesAreRepor
   EXPECT_TRUE(notices.Errors().empty());
 }
 
-// The settings file a link stands for is replaced by the settings
-// themselves; what the link named is never written.  A file far too big to
-// be settings fails with the read message before it is read.
-TEST_F(MouseCursorFileTest, ALinkIsReplacedAndAHugeFileIsNotRead) {
+// A settings file that is a link is not written: no save-folder file is
+// written through a link (the save fails with its message), and what the
+// link named is kept.  A file far too big to be settings fails with the
+// read message before it is read.
+TEST_F(MouseCursorFileTest, ALinkIsNotWrittenAndAHugeFileIsNotRead) {
   testsupport::CTempFolder elsewhere;
   elsewhere.PutText("victim", "keep");
-  std::filesystem::create_symlink(elsewhere.At("victim"), m_folder.HostPath() + "/MouseCursorSetting.sav");
+  const std::string settings = m_folder.HostPath() + "/MouseCursorSetting.sav";
+  std::filesystem::create_symlink(elsewhere.At("victim"), settings);
   CMouseCursor cursor(&m_display);
   cursor.SetConfig(0, 1);
-  ASSERT_TRUE(cursor.Save());
+  {
+    testsupport::CNoticeCapture notices;
+    EXPECT_FALSE(cursor.Save());
+    ASSERT_EQ(notices.Errors().size(), 1u);
+    EXPECT_EQ(notices.Errors()[0], "セーブファイル【 MouseCursorSetting.sav 】\nの保存に失敗しました");
+  }
   EXPECT_EQ(elsewhere.GetText("victim"), "keep");
-  EXPECT_FALSE(std::filesystem::is_symlink(m_folder.HostPath() + "/MouseCursorSetting.sav"));
+  EXPECT_TRUE(std::filesystem::is_symlink(settings));
+  std::filesystem::remove(settings);
+  ASSERT_TRUE(cursor.Save());
   CMouseCursor next(&m_display);
   ASSERT_TRUE(next.Load());
   EXPECT_TRUE(next.Settings().hideWhenIdle);

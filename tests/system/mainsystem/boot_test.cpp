@@ -15,11 +15,14 @@
 
 #include "platform/instancelock.h"
 #include "system/hostapi/singleinstance.h"
+#include "tests/support/afawriter.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/gamefolder.h"
-#include "tests/support/programrun.h"
 #include "tests/support/gameprocess.h"
 #include "tests/support/largefiles.h"
+#include "tests/support/programrun.h"
+#include "tests/support/soundgame.h"
+#include "tests/support/wavwriter.h"
 
 namespace {
 
@@ -51,9 +54,11 @@ TEST_F(BootTest, NormalStartEndsWithZeroAndMakesTheSaveFolders) {
 }
 
 // A save or screenshot folder that is a symbolic link leading out of the
-// save root would send every save elsewhere: the start fails and names it,
-// and nothing is written where the link points.  A link that stays inside
-// the save root is a folder like any other.
+// save root would send every save elsewhere: the start fails, names it and
+// says what works instead (the save root itself as the link), and nothing is
+// written where the link points.  A link that stays inside the save root is
+// a folder like any other, and a save root that is a link holds the saves
+// where it leads.
 TEST_F(BootTest, ASaveFolderLinkLeadingOutOfTheSaveRootEndsTheStart) {
   const std::string root = m_home.HostPath() + "/TazreSoft/Boot Game";
   CGameFolder elsewhere;
@@ -66,13 +71,21 @@ TEST_F(BootTest, ASaveFolderLinkLeadingOutOfTheSaveRootEndsTheStart) {
     EXPECT_NE(result.output.find(std::string(folder) + " 】がリンクで、セーブフォルダの外を指しています"),
               std::string::npos)
         << result.output;
+    EXPECT_NE(result.output.find("Boot Game 】そのものをリンクにしてください"), std::string::npos) << result.output;
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.HostPath())) << folder;
   }
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root + "/Inside");
   std::filesystem::create_directory_symlink(root + "/Inside", root + "/SaveData");
-  const SRunResult result = Run();
+  SRunResult result = Run();
   EXPECT_EQ(result.status, 0) << result.output;
+
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directory_symlink(elsewhere.HostPath(), root);
+  result = Run();
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(std::filesystem::is_directory(elsewhere.HostPath() + "/SaveData"));
+  EXPECT_TRUE(std::filesystem::is_directory(elsewhere.HostPath() + "/Screenshot"));
 }
 
 TEST_F(BootTest, FailedStartsExitNonZeroWithTheirMessage) {
@@ -96,6 +109,53 @@ TEST_F(BootTest, FailedStartsExitNonZeroWithTheirMessage) {
       EXPECT_NE(result.status, 0) << row.name;
       EXPECT_NE(result.output.find(row.message), std::string::npos) << row.name << result.output;
     }
+  }
+}
+
+// A damaged main EX file or sound archive ends the start, and what the start
+// shows names the file that failed (and the archive's entry).
+TEST_F(BootTest, DamagedDataFilesEndTheStartNamingThem) {
+  using Bytes = std::vector<uint8_t>;
+  soundgame::SSettings settings;
+  settings.groups = {{1.0f}};
+  const Bytes ex = soundgame::MainEX(settings);
+  wavwriter::SWave wave;
+  wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(441, 2, 0, 3));
+  const std::vector<soundgame::SSound> sounds = {{"bgm01.wav", wavwriter::Write(wave)}};
+  const Bytes timeMap = soundgame::TimeMap(sounds);
+  const auto archive = [&](const Bytes& map) {
+    afawriter::CAFAWriter writer(2);
+    writer.Add("bgm01.wav", sounds[0].bytes).Add("timemap_main.ex", map);
+    return writer.Build();
+  };
+  const auto cut = [](const Bytes& bytes) { return Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2); };
+  Bytes changed = ex;
+  changed.back() ^= 0xFF;  // the packed data's check sum
+  Bytes zeroed = ex;
+  std::fill(zeroed.begin(), zeroed.begin() + 20, 0);  // the header
+  const struct {
+    const char* name;
+    const char* file;
+    Bytes bytes;
+    std::vector<std::string> named;
+  } rows[] = {
+      {"main EX data cut", "codeEX.ex", cut(ex), {"codeEX.ex"}},
+      {"main EX data with a byte changed", "codeEX.ex", changed, {"codeEX.ex"}},
+      {"main EX data with its header zeroed", "codeEX.ex", zeroed, {"codeEX.ex"}},
+      {"sound archive with a cut time map", "codeSound.afa", archive(cut(timeMap)), {"codeSound.afa", "timemap_main"}},
+      {"sound archive with a time map of zeros",
+       "codeSound.afa",
+       archive(Bytes(timeMap.size(), 0)),
+       {"codeSound.afa", "timemap_main"}},
+  };
+  for (const auto& row : rows) {
+    for (const char* file : {"codeEX.ex", "codeSound.afa"})
+      std::filesystem::remove(m_game.At(file));
+    m_game.WriteFile(row.file, std::string(row.bytes.begin(), row.bytes.end()));
+    const SRunResult result = Run();
+    EXPECT_NE(result.status, 0) << row.name << result.output;
+    for (const std::string& name : row.named)
+      EXPECT_NE(result.output.find(name), std::string::npos) << row.name << ": " << name << "\n" << result.output;
   }
 }
 
@@ -279,17 +339,29 @@ TEST_F(BootProcessTest, HugeDataFilesFailTheirReadersAtOnce) {
 }
 
 // Whole-file writes a kill cut short leave temporary files beside their
-// targets; the next start removes every one of them in the save folder,
-// also those of files it does not write itself, and in the game folder (a
-// light file a script saved there).
+// targets.  The next start removes those of the save folder (also of files
+// it does not write itself) and that of a light file a script was saving in
+// the game folder, found by its noted target; nothing else of the game
+// folder goes, however much it looks like a temporary file: a hidden one in
+// ".git", a game's own ".readme.tmp-backup" beside the light file.
 TEST_F(BootProcessTest, WritesKilledInAnEarlierRunLeaveNothingAfterTheNextStart) {
   std::filesystem::create_directories(SaveFolder() + "/sub");
-  std::filesystem::create_directories(m_game.At("light"));
+  m_game.WriteFile(".git/objects/.pack.tmp-Ab12Cd", "version control's own");
+  m_game.WriteFile("light/.readme.tmp-backup", "the game's own");
   const std::string helper = std::string(TAZRE_HELPER_DIR) + "/tazre_helper_atomicwrite";
-  for (const std::string& target :
-       {SaveFolder() + "/WindowSetting.sav", SaveFolder() + "/sub/group.asd", m_game.At("light/sun.litp")}) {
+  const struct {
+    std::string target;
+    bool script;  // written as a script's file is, confined and noted
+  } writes[] = {
+      {SaveFolder() + "/WindowSetting.sav", false},
+      {SaveFolder() + "/sub/group.asd", false},
+      {m_game.At("light/sun.litp"), true},
+  };
+  for (const auto& write : writes) {
     testsupport::CGameProcess::SOptions options;
-    options.arguments = {target, "64", "4096", "stall"};
+    options.arguments = {write.target, "64", "4096", "stall"};
+    if (write.script)
+      options.arguments.insert(options.arguments.end(), {m_game.HostPath(), SaveFolder()});
     testsupport::CGameProcess writer(helper, options);
     ASSERT_TRUE(writer.WaitForOutput("half")) << writer.All();
     writer.Signal(SIGKILL);
@@ -302,10 +374,14 @@ TEST_F(BootProcessTest, WritesKilledInAnEarlierRunLeaveNothingAfterTheNextStart)
         count += entry.path().filename().string().find(".tmp-") != std::string::npos;
     return count;
   };
-  ASSERT_EQ(temporaries(), 3);
+  ASSERT_EQ(temporaries(), 5);
+  EXPECT_TRUE(std::filesystem::exists(SaveFolder() + "/RunningWrites.sav"));
   testsupport::CGameProcess game = Start({"-C=1"});
   EXPECT_EQ(game.Wait(120000), 0) << game.All();
-  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(temporaries(), 2);
+  EXPECT_EQ(m_game.GetText(".git/objects/.pack.tmp-Ab12Cd"), "version control's own");
+  EXPECT_EQ(m_game.GetText("light/.readme.tmp-backup"), "the game's own");
+  EXPECT_FALSE(std::filesystem::exists(SaveFolder() + "/RunningWrites.sav"));
 }
 
 // SIGTERM and SIGINT end a script that never pumps messages as a close

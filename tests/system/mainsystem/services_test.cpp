@@ -184,6 +184,8 @@ TEST(GameFolderTextTest, EndsInExactlyOneBackslash) {
   EXPECT_EQ(mainsystem::NormalizeGameFolder("\\games\\x\\\\"), "\\games\\x\\");
   EXPECT_EQ(mainsystem::NormalizeGameFolder("\\games\\x"), "\\games\\x\\");
   EXPECT_EQ(mainsystem::NormalizeGameFolder("\\g\\\x95\x5C"), "\\g\\\x95\x5C\\");
+  // No engine path: relative paths, never the root.
+  EXPECT_EQ(mainsystem::NormalizeGameFolder(""), "");
 }
 
 }  // namespace

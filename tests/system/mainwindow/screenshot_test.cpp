@@ -10,6 +10,7 @@
 
 #include "base/debugoutput.h"
 #include "base/globals/globals.h"
+#include "base/sjis.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -141,7 +142,9 @@ TEST_F(WinsetScreenshot, JpegIsWrittenAndOtherFormatsOrAFailedRenderWriteNothing
   EXPECT_FALSE(Exists("d.bmp"));
 }
 
-TEST_F(WinsetScreenshot, AWriteThatCannotHappenFailsAndLogsNothing) {
+// A script's screenshot into a folder that does not exist fails, and the one
+// line logged says why (no "saved" line).
+TEST_F(WinsetScreenshot, AWriteThatCannotHappenFailsAndSaysWhy) {
   std::vector<std::string> lines;
   const int listener = AddDebugOutputListener([&](const std::string& text) { lines.push_back(text); });
   CFixedFrame source(Cleared(4, 4, 1, 2, 3));
@@ -149,7 +152,8 @@ TEST_F(WinsetScreenshot, AWriteThatCannotHappenFailsAndLogsNothing) {
   RemoveDebugOutputListener(listener);
   EXPECT_FALSE(saved);
   EXPECT_FALSE(Exists("missing"));
-  EXPECT_TRUE(lines.empty());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(SJIS("shot.bmp 】に書き込めません：フォルダが存在しません")), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
