@@ -64,7 +64,7 @@ bool LoadWindowPos(const std::string& folder, SWindowPos& out) {
 
 bool SaveWindowPos(const std::string& folder, const SWindowPos& pos) {
   const std::vector<uint8_t> bytes = WriteWindowPos(pos);
-  return filesystem::WriteFileFromBuffer(WindowPosPath(folder), bytes.data(), static_cast<int64_t>(bytes.size()));
+  return filesystem::WriteConfinedFile(WindowPosPath(folder), bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 }  // namespace crayfish

@@ -96,7 +96,7 @@ bool CActivityCache::SaveToFile(const std::string& name, const std::string& file
     return false;
   if (!m_files || !m_files->IsDebugFilesEnabled())
     return false;
-  if (!filesystem::WriteFileFromBuffer(fileName, text.data(), int64_t(text.size())))
+  if (!filesystem::WriteConfinedFile(fileName, text.data(), int64_t(text.size())))
     return false;
   found->second.fileName = fileName;
   return true;

@@ -198,7 +198,7 @@ TEST_F(LogWindow, KeysWheelAndAutoScrollMoveTheFirstLine) {
 }
 
 TEST_F(LogWindow, ThePlaceIsKeptInTheFolder) {
-  testsupport::CTempFolder folder("crayfish");
+  testsupport::CTempSaveFolder folder;  // a folder the game may write
   const std::string file = crayfish::kWindowPosFileName;
 
   // Without a folder no file is read or written.

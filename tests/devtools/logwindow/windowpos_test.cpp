@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
+
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -50,6 +53,29 @@ TEST(LogWindowPosFile, SoundAndDamagedRecords) {
   }
   SWindowPos read;
   EXPECT_FALSE(crayfish::ReadWindowPos(nullptr, 24, read));
+}
+
+// The script names the folder the position is kept in: it is written below
+// the game and save folders only, never through a link.
+TEST(LogWindowPosFile, IsWrittenOnlyWhereTheGameMayWrite) {
+  testsupport::CTempSaveFolder game;
+  testsupport::CTempFolder outside;
+  const SWindowPos place{10, 20, 640, 480};
+  ASSERT_TRUE(crayfish::SaveWindowPos(game.EnginePath(), place));
+  SWindowPos read;
+  ASSERT_TRUE(crayfish::LoadWindowPos(game.EnginePath(), read));
+  EXPECT_EQ(read.width, 640);
+
+  EXPECT_FALSE(crayfish::SaveWindowPos(outside.EnginePath(), place));
+  EXPECT_FALSE(outside.Exists(crayfish::kWindowPosFileName));
+  outside.PutText("kept.sav", "kept");
+  std::filesystem::create_directory_symlink(outside.HostPath(), game.At("away"));
+  EXPECT_FALSE(crayfish::SaveWindowPos(game.EngineAt("away"), place));
+  EXPECT_FALSE(outside.Exists(crayfish::kWindowPosFileName));
+  game.MakeFolder("linked");
+  std::filesystem::create_symlink(outside.At("kept.sav"), game.At("linked/") + crayfish::kWindowPosFileName);
+  EXPECT_FALSE(crayfish::SaveWindowPos(game.EngineAt("linked"), place));
+  EXPECT_EQ(outside.GetText("kept.sav"), "kept");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the file on load).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -403,6 +405,23 @@ TEST_F(ActivityTest, SavingToAFileNeedsDebugFiles) {
   std::string dump;
   ASSERT_TRUE(cache.Find("menu")->DumpText(dump, Scene()));
   EXPECT_EQ(game.GetText("saved.pact"), dump);
+}
+
+// The script names the file: it is written below the game and save folders
+// only, never through a link.
+TEST_F(ActivityTest, SavingToAFileStaysInTheGameFolder) {
+  CActivityCache& cache = Scene().Activities();
+  ASSERT_TRUE(cache.LoadFromText("menu", Text(NestedDocument()), false, Scene()));
+  Files(true);
+  testsupport::CTempFolder outside;
+  outside.PutText("kept.pact", "kept");
+  EXPECT_FALSE(cache.SaveToFile("menu", outside.EngineAt("saved.pact"), Scene()));
+  EXPECT_FALSE(cache.SaveToFile("menu", game.EngineAt("..\\..\\..\\..\\saved.pact"), Scene()));
+  std::filesystem::create_symlink(outside.At("kept.pact"), game.At("linked.pact"));
+  EXPECT_FALSE(cache.SaveToFile("menu", game.EngineAt("linked.pact"), Scene()));
+  EXPECT_FALSE(outside.Exists("saved.pact"));
+  EXPECT_EQ(outside.GetText("kept.pact"), "kept");
+  EXPECT_EQ(cache.FindEntry("menu")->fileName, "") << "a refused save names no file";
 }
 
 // The cache block of a scene whose activity came from "menu.pact", loaded

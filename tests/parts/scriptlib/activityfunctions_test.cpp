@@ -318,7 +318,8 @@ TEST_F(ActivityFunctionsTest, FilesAreReadThroughTheFileManagerAndWrittenOnlyWit
   EXPECT_EQ(Int("IsActivityLoaded", h.Args().String("a")), 0);
   EXPECT_EQ(Int("ExistsActivityFile", h.Args().String("missing.pact")), 0);
 
-  testsupport::CTempFolder folder("activityfiles");
+  // The game's own folder: a script writes nowhere else.
+  testsupport::CTempSaveFolder folder;
   const std::string path = folder.EngineAt("menu.pact");
   ASSERT_TRUE(Load("menu", MenuDocument()));
   EXPECT_EQ(Int("SaveActivity", h.Args().String("menu").String(path)), 0);  // no loose folder
