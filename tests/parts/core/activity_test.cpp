@@ -4,6 +4,7 @@
 // the file on load).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <memory>
@@ -416,7 +417,13 @@ TEST_F(ActivityTest, SavingToAFileStaysInTheGameFolder) {
   testsupport::CTempFolder outside;
   outside.PutText("kept.pact", "kept");
   EXPECT_FALSE(cache.SaveToFile("menu", outside.EngineAt("saved.pact"), Scene()));
-  EXPECT_FALSE(cache.SaveToFile("menu", game.EngineAt("..\\..\\..\\..\\saved.pact"), Scene()));
+  // ".." steps from the game folder into the outside folder, so that a
+  // save that got through would land where the test looks, nowhere else.
+  const std::string up = std::filesystem::relative(outside.At("saved.pact"), game.HostPath()).string();
+  ASSERT_EQ(up.rfind("../", 0), 0u) << up;
+  std::string steps = up;
+  std::replace(steps.begin(), steps.end(), '/', '\\');
+  EXPECT_FALSE(cache.SaveToFile("menu", game.EnginePath() + "\\" + steps, Scene()));
   std::filesystem::create_symlink(outside.At("kept.pact"), game.At("linked.pact"));
   EXPECT_FALSE(cache.SaveToFile("menu", game.EngineAt("linked.pact"), Scene()));
   EXPECT_FALSE(outside.Exists("saved.pact"));

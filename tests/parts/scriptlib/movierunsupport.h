@@ -1,0 +1,55 @@
+// What the movie console programs share: a movie of flat grey pictures told
+// apart by their luma, frames the program steps itself, and the screen read
+// back at one pixel inside the movie.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/programrun.h"
+
+namespace movierun {
+
+constexpr int kViewWidth = 1280;
+// Inside the 64 x 32 picture placed at (100, 100).
+constexpr int kProbe = (100 + 16) * kViewWidth + 100 + 32;
+
+// A flat picture of luma v shows as grey (v - 16) x 255 / 219.
+inline int GreyOf(uint8_t luma) { return int((luma - 16) * 255.0 / 219.0 + 0.5); }
+
+// The picture a captured pixel shows among `count` pictures whose lumas
+// `luma` gives, -1 for none of them.
+template <typename Luma>
+int PictureOf(const std::string& shown, int count, Luma luma) {
+  const uint32_t word = uint32_t(std::stol(shown));
+  const int channels[3] = {int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF)};
+  for (int picture = 0; picture < count; ++picture) {
+    bool same = true;
+    for (int channel : channels)
+      same = same && std::abs(channel - GreyOf(luma(picture))) <= 3;
+    if (same)
+      return picture;
+  }
+  return -1;
+}
+
+inline std::string Call(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }
+
+// `count` frames of 16 ms: the parts and the sprite engine stepped.
+inline std::string Frames(int count) {
+  std::string code;
+  for (int i = 0; i < count; ++i)
+    code += "  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n" + Call("UpdateFrame") +
+            "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n";
+  return code;
+}
+
+// Captures the screen into global 0 and shows the pixel at the probe.
+inline std::string ReadScreen() {
+  using namespace testsupport::consoleprogram;
+  return PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" + PushGlobal(0) + "  Push " +
+         std::to_string(kProbe) + "\n  Ref 1\n" + ShowInt();
+}
+
+}  // namespace movierun
