@@ -4,7 +4,8 @@
 // an alpha clipper (a second texture whose alpha masks the sprite) and a
 // clip to a source rectangle, chosen per draw by a 9-bit pixel key.
 // CTransformedSpriteShader serves full-screen copies, transitions and fades:
-// vertices already in target pixels and one colour, chosen by a 5-bit key.
+// vertices already in target pixels and one colour, chosen by a 5-bit key;
+// flag B takes the texture as opaque (a screen a transition blends).
 //
 // Keys (the programs of glsl/sprite_*.glsl and glsl/transformed_*.glsl say
 // what each bit does inside them):

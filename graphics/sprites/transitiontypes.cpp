@@ -141,8 +141,14 @@ bool CDXTransitionType::Draw(IGraphEngine* engine, ITexture* newScreen, ITexture
 
 bool CDXTransitionType::DrawScreen(IGraphEngine* engine, CVertexSet& set, ITexture* texture, int filter, bool blend,
                                    bool strip) {
+  // A screen is what the player saw or will see: opaque everywhere.  The
+  // alpha its target holds is only that of the last sprite drawn at each
+  // pixel (the blend takes alpha from the source), zero wherever that
+  // sprite is transparent over the floor, a 3D layer or anything else drawn
+  // before it; so the screen is sampled with flag B, its alpha taken as 1,
+  // and a blended kind weighs it by its vertex colour alone.
   if (!texture->Bind(0, filter, 0, true) || !engine->SetZTest(false) || !engine->SetZWrite(false) ||
-      !engine->SetupTransformedSpriteDraw(true, false, blend, false, false, kOpaqueWhite))
+      !engine->SetupTransformedSpriteDraw(true, true, blend, false, false, kOpaqueWhite))
     return false;
   IVertexBuffer* buffer = set.Buffer();
   if (buffer == nullptr || !buffer->Bind())

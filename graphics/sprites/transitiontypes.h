@@ -1,7 +1,9 @@
 // The effect kinds of the screen transitions.  Each kind owns up to two
 // vertex sets (A and B), computes their vertices for a progress from 0.0 to
 // 1.0 and draws the two screens with them: "new" is the first target's
-// texture (the new screen), "old" the second's (the old screen).
+// texture (the new screen), "old" the second's (the old screen).  A screen
+// is drawn as the player sees it, opaque everywhere: a kind that blends
+// weighs it by its vertex colours' alpha only.
 //
 // Screen vertices are already in target pixels (element codes 0, 4, 6:
 // x, y, z 0.5, rhw 1.0, an ARGB colour, u, v).  A quad is a strip of four
@@ -115,7 +117,8 @@ protected:
   // Writes A and B from the computed vertices.
   virtual bool WriteSets();
 
-  // Draws a set of screen vertices with the texture (stage 0).
+  // Draws a set of screen vertices with the texture (stage 0), a screen
+  // taken as opaque: its target's alpha is not a picture's coverage.
   bool DrawScreen(IGraphEngine* engine, CVertexSet& set, ITexture* texture, int filter, bool blend, bool strip);
   // Draws set B's 3D vertices with the texture through the 3D draw set-up.
   bool Draw3D(IGraphEngine* engine, ITexture* texture, const math3d::SMatrix& projection, float nearPlane,

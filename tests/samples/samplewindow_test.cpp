@@ -76,20 +76,43 @@ EShown Recognise(const imagewriters::SPicture& picture) {
 constexpr Rgb kSceneAt1200x20{114, 183, 219};
 constexpr Rgb kStageAt1200x20{20, 20, 20};
 
-// Where a colour lies along the line from the scene's colour to the
-// stage's (0 the scene, 1 the stage), and how far off that line.
-double FadeProgress(const Rgb& c, double& off) {
+// Where a colour lies along the line from one colour to another (0 the
+// first, 1 the second), and how far off that line.
+double FadeProgress(const Rgb& c, const Rgb& from, const Rgb& to, double& off) {
   double along = 0, length = 0;
   for (size_t i = 0; i < 3; ++i) {
-    const double d = kStageAt1200x20[i] - kSceneAt1200x20[i];
-    along += (c[i] - kSceneAt1200x20[i]) * d;
+    const double d = to[i] - from[i];
+    along += (c[i] - from[i]) * d;
     length += d * d;
   }
-  const double t = along / length;
+  const double t = length > 0 ? along / length : 0;
   off = 0;
   for (size_t i = 0; i < 3; ++i)
-    off += std::abs(c[i] - (kSceneAt1200x20[i] + t * (kStageAt1200x20[i] - kSceneAt1200x20[i])));
+    off += std::abs(c[i] - (from[i] + t * (to[i] - from[i])));
   return t;
+}
+double FadeProgress(const Rgb& c, double& off) { return FadeProgress(c, kSceneAt1200x20, kStageAt1200x20, off); }
+
+// Pixels of the model half faded in over the scene: where a picture of the
+// fade at `along` is the scene's picture blended with a colour that is
+// neither the scene's there nor that of the parts under the layer.  A fade
+// that leaves the model out shows the scene alone there, which counts for
+// nothing.
+int FadedModelPixels(const imagewriters::SPicture& fade, const imagewriters::SPicture& scene, double along) {
+  int count = 0;
+  for (int y = 200; y < 670; ++y)
+    for (int x = 320; x < 960; ++x) {
+      const Rgb shown = At(fade, x, y), before = At(scene, x, y);
+      Rgb faded;
+      bool colour = true;
+      for (size_t i = 0; i < 3; ++i) {
+        const double c = (shown[i] - (1 - along) * before[i]) / along;
+        colour = colour && c > -20 && c < 275;
+        faded[i] = int(std::lround(c));
+      }
+      count += colour && Distance(faded, kStageUnder) > 60 && Distance(faded, before) > 60 ? 1 : 0;
+    }
+  return count;
 }
 
 // What the test saw and did while the game played.
@@ -460,6 +483,16 @@ TEST_F(SampleWindow, TheWindowShowsTheTypedSceneTheCrossFadeTheStageAndTheMovie)
   EXPECT_GT(Distance(At(fade, 1200, 20), kStageAt1200x20), 40);
   EXPECT_GT(s_play->fadeAlong, 0.25);
   EXPECT_LT(s_play->fadeAlong, 0.75);
+  // What lies under and in the 3D layer fades in with the frame, as far:
+  // the parts under the layer where the frame is open, and the model.
+  double off = 0;
+  const Rgb sceneUnder = At(scene, 100, 200);
+  ASSERT_GT(Distance(sceneUnder, kStageUnder), 60) << "the parts under the layer must differ from the scene there";
+  const double underAlong = FadeProgress(At(fade, 100, 200), sceneUnder, kStageUnder, off);
+  EXPECT_NEAR(underAlong, s_play->fadeAlong, 0.1)
+      << "the parts under the layer at 100,200 show " << Text(At(fade, 100, 200));
+  EXPECT_LT(off, 30) << "the parts under the layer at 100,200 show " << Text(At(fade, 100, 200));
+  EXPECT_GT(FadedModelPixels(fade, scene, s_play->fadeAlong), 20000) << "the model does not fade in";
 
   const imagewriters::SPicture& stage = Picture("stage");
   ASSERT_TRUE(FullScreen(stage));

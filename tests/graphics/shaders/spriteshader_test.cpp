@@ -358,8 +358,13 @@ TEST_F(SpriteDrawTest, TransformedKeysDrawTheirColours) {
   } cases[] = {
       // Without the blend flag the copy is opaque, whatever alpha it reads.
       {"copy", true, false, false, false, 0xFFFFFFFF, 0xFFFFFFFF, {200, 100, 50, 255}},
-      {"flags B and D select nothing", true, true, false, true, 0xFFFFFFFF, 0xFFFFFFFF, {200, 100, 50, 255}},
+      {"flag D selects nothing", true, false, false, true, 0xFFFFFFFF, 0xFFFFFFFF, {200, 100, 50, 255}},
       {"blended", true, false, true, false, 0xFFFFFFFF, 0xFFFFFFFF, {110, 70, 145, 128}},
+      // With flag B the picture counts as opaque: blended, only the vertex
+      // colour's alpha weighs it.
+      {"flag B, blended", true, true, true, false, 0xFFFFFFFF, 0xFFFFFFFF, {200, 100, 50, 255}},
+      {"flag B, blended by the vertex", true, true, true, true, 0xFFFFFFFF, 0x80FFFFFF, {110, 70, 145, 128}},
+      {"flag B, copied", true, true, false, false, 0xFFFFFFFF, 0xFFFFFFFF, {200, 100, 50, 255}},
       {"coloured and blended", true, false, true, false, 0x80FF8000, 0xFFFFFFFF, {65, 43, 180, 64}},
       {"vertex colour", true, false, false, false, 0xFFFFFFFF, 0xFF808080, {100, 50, 25, 255}},
       {"colour alone", false, false, false, false, 0xFFFFFFFF, 0xFF336699, {51, 102, 153, 255}},

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/sprites/drawlist.h"
 #include "graphics/sprites/transitiontypes.h"
 #include "graphics/sprites/viewtransition.h"
+#include "interfaces/idrawd3dplugin.h"
 #include "tests/graphics/shaders/shaderdraw.h"
 #include "tests/graphics/sprites/spritefixture.h"
 
@@ -428,6 +430,81 @@ TEST_F(TransitionDrawTest, ProgressOutsideTheRangeShowsAnEnd) {
                 << "code " << code << " at " << p << ", pixel (" << x << ", " << y << ")";
         }
       }
+  }
+}
+
+// A 3D layer's scene as the sprite engine meets it: a plug-in that draws a
+// picture of its own (a white "model" in the middle of the view) wherever
+// the list reaches its sprite.  The lists that hold the layer's sprite keep
+// it.
+class CModelPlugin final : public common::SuicideRefCounter<IDrawD3DPlugin> {
+public:
+  CModelPlugin(IGraphEngine* engine, const common::CRect& view, std::shared_ptr<chipmunk::CSprite> model)
+      : m_engine(engine), m_view(view) {
+    m_model.Push(std::move(model));
+  }
+  bool Build() override { return true; }
+  bool Draw() override { return m_model.Build(m_view, m_engine) && m_model.Draw(m_engine); }
+
+private:
+  IGraphEngine* m_engine;
+  common::CRect m_view;
+  chipmunk::CSpriteDrawList m_model;
+};
+
+// The screens a fade blends are what the player sees of each: everything
+// drawn, also where a sprite drawn later is transparent.  The old screen is
+// a red floor under a frame, the new one a green floor, a 3D layer and the
+// same frame; the frame is grey at its edge (4 pixels) and transparent
+// inside, so inside it a player sees the floors and the model.
+TEST_F(TransitionDrawTest, AFadeBlendsWhatLiesUnderAndInA3DLayerBelowATransparentFrame) {
+  constexpr std::array<uint8_t, 4> kGreen = {0, 255, 0, 255}, kWhite = {255, 255, 255, 255}, kGrey = {60, 60, 60, 255};
+  TransitionSurface red = SolidSurface(2, 2, kTransitionRed), green = SolidSurface(2, 2, kGreen),
+                    white = SolidSurface(2, 2, kWhite), frame = SolidSurface(kWidth, kHeight, kGrey);
+  for (int y = 4; y < kHeight - 4; ++y)
+    for (int x = 4; x < kWidth - 4; ++x)
+      frame->SetPixel(x, y, 0, 0, 0, 0);
+  auto layer = std::make_shared<chipmunk::CSprite>();
+  layer->drawPlugin.Attach(
+      new CModelPlugin(&Engine(), common::CRect(0, 0, kWidth, kHeight), NewSprite(white.Get(), 24, 8, 16, 16)));
+  // The frame's edge, the floor inside it and the model: halfway through
+  // the cross fade, where the waves lay the old screen alone and the new
+  // screen alone over black, and on the cards of the 3D kinds.
+  constexpr std::array<int, 3> kEdge = {60, 60, 60};
+  const struct {
+    int code;
+    float p;
+    std::array<int, 3> floor, model;
+  } cases[] = {
+      {1, 0.5f, {128, 127, 0}, {255, 127, 127}},
+      {57, 0.0f, {255, 0, 0}, {255, 0, 0}},
+      {57, 1.0f, {0, 255, 0}, {255, 255, 255}},
+      {25, 0.0f, {255, 0, 0}, {255, 0, 0}},
+      {34, 1.0f, {0, 255, 0}, {255, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    chipmunk::ClearDrawSprites();
+    chipmunk::PushDrawSprite(NewSprite(red.Get(), 0, 0, kWidth, kHeight));
+    chipmunk::PushDrawSprite(NewSprite(frame.Get(), 0, 0, kWidth, kHeight));
+    ASSERT_TRUE(chipmunk::FrameStep());
+    ASSERT_TRUE(chipmunk::StartTransition(c.code));
+    chipmunk::ClearDrawSprites();
+    chipmunk::PushDrawSprite(NewSprite(green.Get(), 0, 0, kWidth, kHeight));
+    chipmunk::PushDrawSprite(layer);
+    chipmunk::PushDrawSprite(NewSprite(frame.Get(), 0, 0, kWidth, kHeight));
+    ASSERT_TRUE(chipmunk::StepTransition(c.p));
+    TransitionSurface picture = Render();
+    EXPECT_TRUE(chipmunk::EndTransition());
+    graphtest::WriteScreenshot(picture.Get(), "transition_layer_" + std::to_string(c.code) + "_" +
+                                                  std::to_string(static_cast<int>(c.p * 100)));
+    const std::vector<STransitionProbe> probes = {{32, 0, kEdge}, {10, 16, c.floor}, {32, 16, c.model}};
+    for (const STransitionProbe& probe : probes) {
+      const std::vector<uint8_t> got = picture->Pixel(probe.x, probe.y);
+      for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(got[size_t(channel)], probe.rgb[size_t(channel)], 2)
+            << "code " << c.code << " at " << c.p << ", pixel (" << probe.x << ", " << probe.y << "): " << int(got[0])
+            << ", " << int(got[1]) << ", " << int(got[2]);
+    }
   }
 }
 
