@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gamefolder.h"
 #include "tests/support/imagewriters.h"
 
 namespace samplechecks {
@@ -35,8 +37,22 @@ inline std::string ReadAll(const std::string& path) {
 }
 
 // A bound on a whole run of the game (about twenty seconds): it holds on a
-// busy machine with two cores under the sanitizers.
-inline constexpr int64_t kRunBoundMilliseconds = 240000;
+// busy machine with two cores under the sanitizers, where a console program
+// was seen to take over five minutes.
+inline constexpr int64_t kRunBoundMilliseconds = 480000;
+
+// The built sample game copied into a fresh folder, with a boot name of its
+// own, so that a sample someone plays meanwhile does not keep the run from
+// starting.
+inline void CopySampleGame(testsupport::CGameFolder& game, const std::string& bootStem) {
+  std::error_code error;
+  std::filesystem::copy(TAZRE_SAMPLE_GAME_DIR, game.HostPath(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                        error);
+  ASSERT_FALSE(error) << error.message();
+  game.WriteStartIni("GameName = \"Tazre Sample\"\nCodeName = \"code.ain\"\nBootName = \"" +
+                     testsupport::CGameFolder::UniqueBootName(bootStem) + "\"\n");
+}
 
 // The screenshots the game's output names, in order.  Every other line must
 // be SDL's disk audio driver's announcement.

@@ -64,15 +64,9 @@ protected:
   static void SetUpTestSuite() {
     s_game = new testsupport::CGameFolder();
     s_home = new testsupport::CGameFolder();
-    std::error_code error;
-    std::filesystem::copy(TAZRE_SAMPLE_GAME_DIR, s_game->HostPath(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          error);
-    ASSERT_FALSE(error) << error.message();
-    // A boot name of its own, so that a sample someone plays meanwhile does
-    // not keep this run from starting.
-    s_game->WriteStartIni("GameName = \"Tazre Sample\"\nCodeName = \"code.ain\"\nBootName = \"" +
-                          testsupport::CGameFolder::UniqueBootName("sample") + "\"\n");
+    CopySampleGame(*s_game, "sample");
+    if (HasFatalFailure())
+      return;
     const std::string recording = s_home->HostPath() + "/mix.raw";
     s_played = new SPlayed;
     const auto started = std::chrono::steady_clock::now();
@@ -113,11 +107,11 @@ TEST_F(SampleGame, PlaysToItsEndWithoutAnyNoticeButItsScreenshots) {
   EXPECT_EQ(s_played->run.status, 0) << output;
   EXPECT_TRUE(testsupport::ShownTexts(output).empty()) << output;
   // Nobody clicked: the game pressed the start button itself.
-  EXPECT_EQ(ScreenshotsIn(output),
-            (std::vector<std::string>{"shot_title.bmp", "shot_title_hover.bmp", "shot_title_press.bmp",
-                                      "shot_typing.bmp", "shot_scene.bmp", "shot_stage.bmp", "shot_saved.bmp",
-                                      "shot_changed.bmp", "shot_loaded.bmp", "shot_movie.bmp",
-                                      "shot_movie_late.bmp", "shot_end.bmp"}));
+  EXPECT_EQ(
+      ScreenshotsIn(output),
+      (std::vector<std::string>{"shot_title.bmp", "shot_title_hover.bmp", "shot_title_press.bmp", "shot_typing.bmp",
+                                "shot_scene.bmp", "shot_stage.bmp", "shot_saved.bmp", "shot_changed.bmp",
+                                "shot_loaded.bmp", "shot_movie.bmp", "shot_movie_late.bmp", "shot_end.bmp"}));
   // About twenty seconds; the bound holds on a busy machine with two cores.
   EXPECT_LT(s_played->milliseconds, kRunBoundMilliseconds);
 }

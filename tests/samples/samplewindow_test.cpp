@@ -120,7 +120,7 @@ struct SWindowPlay {
   int status = -1;
   std::string output;  // standard output
   int64_t milliseconds = 0;
-  int frames = 0;      // pictures presented
+  int frames = 0;  // pictures presented
   std::map<std::string, imagewriters::SPicture> pictures;
   std::vector<std::string> notes;  // what did not come as it should
   size_t recordedAtRelease = 0;    // sample frames in the recording when the button went up
@@ -311,18 +311,15 @@ protected:
   static void SetUpTestSuite() {
     s_game = new testsupport::CGameFolder();
     s_play = new SWindowPlay;
-    std::error_code error;
-    std::filesystem::copy(TAZRE_SAMPLE_GAME_DIR, s_game->HostPath(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          error);
-    ASSERT_FALSE(error) << error.message();
-    s_game->WriteStartIni("GameName = \"Tazre Sample\"\nCodeName = \"code.ain\"\nBootName = \"" +
-                          testsupport::CGameFolder::UniqueBootName("samplewindow") + "\"\n");
+    CopySampleGame(*s_game, "samplewindow");
+    if (HasFatalFailure())
+      return;
     const std::string recording = s_game->HostPath() + "/mix.raw";
     Play(recording);
     s_play->left = LeftChannel(ReadAll(recording));
     // What the run left behind: the window's settings and the resume save.
     const char* home = std::getenv("HOME");
+    std::error_code error;
     for (const std::string& root : {s_game->HostPath(), std::string(home != nullptr ? home : "")}) {
       if (root.empty())
         continue;
@@ -409,9 +406,9 @@ TEST_F(SampleWindow, ThePlayerSeesEveryStepInTheWindowAndTheCloseButtonEndsTheGa
     shots.erase(shots.begin());
   if (!shots.empty() && shots.back() == "shot_end.bmp")
     shots.pop_back();
-  EXPECT_EQ(shots, (std::vector<std::string>{"shot_typing.bmp", "shot_scene.bmp", "shot_stage.bmp", "shot_saved.bmp",
-                                             "shot_changed.bmp", "shot_loaded.bmp", "shot_movie.bmp",
-                                             "shot_movie_late.bmp"}));
+  EXPECT_EQ(shots,
+            (std::vector<std::string>{"shot_typing.bmp", "shot_scene.bmp", "shot_stage.bmp", "shot_saved.bmp",
+                                      "shot_changed.bmp", "shot_loaded.bmp", "shot_movie.bmp", "shot_movie_late.bmp"}));
   for (const char* name : {"title", "scene", "fade", "stage", "movie", "end"})
     EXPECT_EQ(s_play->pictures.count(name), 1u) << "the window never showed the " << name;
   // The close button ends the game at the next frame; left alone, the last

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/parts/scriptlib/movierunsupport.h"
 #include "tests/support/apegwriter.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
@@ -30,9 +31,6 @@ using testsupport::SConsoleRun;
 constexpr int kReplayPictureCount = 8;
 constexpr int kReplayStep = 400;
 constexpr int kReplayLength = kReplayPictureCount * kReplayStep;
-// Inside the 64 x 32 picture placed at (100, 100) of a 1280-wide view.
-constexpr int kReplayProbe = (100 + 16) * 1280 + 100 + 32;
-
 uint8_t ReplayLuma(int picture) { return uint8_t(40 + 25 * picture); }
 
 apegwriter::Bytes ReplayMovie() {
@@ -45,48 +43,27 @@ apegwriter::Bytes ReplayMovie() {
   return apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(kReplayLength)).file;
 }
 
-// The picture a captured pixel shows (a flat luma v shows as grey
-// (v - 16) x 255 / 219), -1 for none of them.
-int ReplayPictureOf(const std::string& shown) {
-  const uint32_t word = uint32_t(std::stol(shown));
-  const int channels[3] = {int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF)};
-  for (int picture = 0; picture < kReplayPictureCount; ++picture) {
-    const int grey = int((ReplayLuma(picture) - 16) * 255.0 / 219.0 + 0.5);
-    bool same = true;
-    for (int channel : channels)
-      same = same && std::abs(channel - grey) <= 3;
-    if (same)
-      return picture;
-  }
-  return -1;
-}
+// The picture a captured pixel shows, -1 for none of them.
+int ReplayPictureOf(const std::string& shown) { return movierun::PictureOf(shown, kReplayPictureCount, ReplayLuma); }
 
-std::string ReplayCall(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }
-std::string ReplayFrames(int count) {
-  std::string code;
-  for (int i = 0; i < count; ++i)
-    code += "  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n" + ReplayCall("UpdateFrame") +
-            "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n";
-  return code;
-}
-std::string ReplayReadScreen() {
-  return PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" + PushGlobal(0) + "  Push " +
-         std::to_string(kReplayProbe) + "\n  Ref 1\n" + ShowInt();
-}
+using movierun::Call;
+using movierun::Frames;
+using movierun::ReadScreen;
+
 // Resets the movie to the time and shows the answer and the screen two
 // frames later.
 std::string ReplayReset(int time) {
-  return "  Push 100\n  Push " + std::to_string(time) + "\n  Push 1\n" + ReplayCall("ResetPartsMovieToTime") +
-         ShowBool() + ReplayFrames(2) + ReplayReadScreen();
+  return "  Push 100\n  Push " + std::to_string(time) + "\n  Push 1\n" + Call("ResetPartsMovieToTime") + ShowBool() +
+         Frames(2) + ReadScreen();
 }
 // Plays from 0 and shows the answer; then pairs of (screen, movie time read
 // after it) every two frames until the movie has finished, the screen once
 // more, and "end".
 std::string ReplayPlay(const std::string& label) {
-  return "  Push 100\n  Push 0\n  Push 1\n" + ReplayCall("PlayPartsMovie") + ShowBool() + label + ":\n" +
-         ReplayFrames(2) + ReplayReadScreen() + "  Push 100\n  Push 1\n" + ReplayCall("GetPartsMovieTime") +
-         ShowInt() + "  Push 100\n  Push 1\n" + ReplayCall("IsPartsMovieFinished") + "  JumpIfZero " + label + "\n" +
-         ReplayFrames(2) + ReplayReadScreen() + "  NewString \"end\"\n" + Show();
+  return "  Push 100\n  Push 0\n  Push 1\n" + Call("PlayPartsMovie") + ShowBool() + label + ":\n" + Frames(2) +
+         ReadScreen() + "  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + ShowInt() + "  Push 100\n  Push 1\n" +
+         Call("IsPartsMovieFinished") + "  JumpIfZero " + label + "\n" + Frames(2) + ReadScreen() +
+         "  NewString \"end\"\n" + Show();
 }
 
 // One play read back: each picture shown is due at the time read after it
@@ -129,14 +106,14 @@ TEST(PartsEngineMovieReplayRun, AMovieResetToItsEndPlaysAgainFromTheStart) {
       "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> pixels\n";
   const std::string body =
       "  Push 100\n  NewString \"movie.apg\"\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 255\n  Push 1\n" +
-      ReplayCall("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" +
-      ReplayCall("SetPartsPos") + ReplayFrames(1) +
+      Call("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" + Call("SetPartsPos") +
+      Frames(1) +
       // A B picture's time shows the next I or P picture in decoding order.
       ReplayReset(1 * kReplayStep) + ReplayReset(5 * kReplayStep) +
       // The last picture's time, then play; play again once that has ended;
       // the movie's end, then play.
-      ReplayReset((kReplayPictureCount - 1) * kReplayStep) + ReplayPlay("AfterLastPicture") +
-      ReplayPlay("AfterPlay") + ReplayReset(kReplayLength) + ReplayPlay("AfterEnd");
+      ReplayReset((kReplayPictureCount - 1) * kReplayStep) + ReplayPlay("AfterLastPicture") + ReplayPlay("AfterPlay") +
+      ReplayReset(kReplayLength) + ReplayPlay("AfterEnd");
   const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, body));
   ASSERT_EQ(run.status, 0) << run.output;
 

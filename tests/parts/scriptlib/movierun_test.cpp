@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/parts/scriptlib/movierunsupport.h"
 #include "tests/support/apegwriter.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
@@ -35,45 +36,21 @@ using namespace testsupport::consoleprogram;
 using testsupport::CConsoleGame;
 using testsupport::SConsoleRun;
 
-constexpr int kMovieRunViewWidth = 1280;
 constexpr int kMovieRunPictureCount = 6;
 // Milliseconds between pictures: wide enough that a loop slowed to a read
 // every half second by a loaded machine still sees the pictures change.
 constexpr int kMovieRunStep = 500;
-// Where the program reads the movie: inside the 64 x 32 picture placed at
-// (100, 100).
-constexpr int kMovieRunProbe = (100 + 16) * kMovieRunViewWidth + 100 + 32;
 
 uint8_t MovieRunLuma(int picture) { return uint8_t(40 + 30 * picture); }
-// A flat picture of luma v shows as grey (v - 16) x 255 / 219.
-int MovieRunGrey(int picture) { return int((MovieRunLuma(picture) - 16) * 255.0 / 219.0 + 0.5); }
 
 // The picture a captured pixel shows, -1 for none of them.
 int MovieRunPictureOf(const std::string& shown) {
-  const uint32_t word = uint32_t(std::stol(shown));
-  const int channels[3] = {int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF)};
-  for (int picture = 0; picture < kMovieRunPictureCount; ++picture) {
-    bool same = true;
-    for (int channel : channels)
-      same = same && std::abs(channel - MovieRunGrey(picture)) <= 3;
-    if (same)
-      return picture;
-  }
-  return -1;
+  return movierun::PictureOf(shown, kMovieRunPictureCount, MovieRunLuma);
 }
 
-std::string MovieRunCall(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }
-std::string MovieRunFrames(int count) {
-  std::string code;
-  for (int i = 0; i < count; ++i)
-    code += "  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n" + MovieRunCall("UpdateFrame") +
-            "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n";
-  return code;
-}
-std::string MovieRunReadScreen() {
-  return PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" + PushGlobal(0) + "  Push " +
-         std::to_string(kMovieRunProbe) + "\n  Ref 1\n" + ShowInt();
-}
+using movierun::Call;
+using movierun::Frames;
+using movierun::ReadScreen;
 
 TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
   TAZRE_REQUIRE_GL();
@@ -90,8 +67,7 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
       "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> pixels\n";
   std::vector<SStep> steps = {
       {"  Push 100\n  NewString \"movie.apg\"\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 255\n  Push 1\n" +
-           MovieRunCall("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" +
-           MovieRunCall("SetPartsPos"),
+           Call("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" + Call("SetPartsPos"),
        {"true"}},
   };
   // Resets to the picture times out of order, with odd and even numbers of
@@ -103,16 +79,14 @@ TEST(PartsEngineMovieRun, EveryResetAndEveryMomentOfPlayShowsItsOwnPicture) {
   const SReset resets[] = {{0, 1}, {3, 2}, {1, 3}, {5, 2}, {2, 1}, {4, 2}, {0, 4}};
   for (const SReset& reset : resets)
     steps.push_back({"  Push 100\n  Push " + std::to_string(reset.picture * kMovieRunStep) + "\n  Push 1\n" +
-                         MovieRunCall("ResetPartsMovieToTime") + ShowBool() + MovieRunFrames(reset.frames) +
-                         MovieRunReadScreen(),
+                         Call("ResetPartsMovieToTime") + ShowBool() + Frames(reset.frames) + ReadScreen(),
                      {"true", ""}});
-  steps.push_back({"  Push 100\n  Push 0\n  Push 1\n" + MovieRunCall("PlayPartsMovie") + ShowBool(), {"true"}});
+  steps.push_back({"  Push 100\n  Push 0\n  Push 1\n" + Call("PlayPartsMovie") + ShowBool(), {"true"}});
   // Play: two frames, the screen and the movie time after it, until the
   // movie has finished; then the screen once more.
-  const std::string play = "PlayLoop:\n" + MovieRunFrames(2) + MovieRunReadScreen() + "  Push 100\n  Push 1\n" +
-                           MovieRunCall("GetPartsMovieTime") + ShowInt() + "  Push 100\n  Push 1\n" +
-                           MovieRunCall("IsPartsMovieFinished") + "  JumpIfZero PlayLoop\n" + MovieRunFrames(2) +
-                           MovieRunReadScreen();
+  const std::string play = "PlayLoop:\n" + Frames(2) + ReadScreen() + "  Push 100\n  Push 1\n" +
+                           Call("GetPartsMovieTime") + ShowInt() + "  Push 100\n  Push 1\n" +
+                           Call("IsPartsMovieFinished") + "  JumpIfZero PlayLoop\n" + Frames(2) + ReadScreen();
   const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps) + play));
   ASSERT_EQ(run.status, 0) << run.output;
 
@@ -184,26 +158,25 @@ TEST(PartsEngineMovieRun, AMovieWithSoundShowsEveryPictureAndPlaysItsSoundToItsE
       "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> pixels\n";
   const std::vector<SStep> steps = {
       {"  Push 100\n  NewString \"movie.apg\"\n  Push 5\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 1\n" +
-           MovieRunCall("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" +
-           MovieRunCall("SetPartsPos"),
+           Call("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" + Call("SetPartsPos"),
        {"true"}},
-      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieLength") + ShowInt(), {std::to_string(kLength)}},
+      {"  Push 100\n  Push 1\n" + Call("GetPartsMovieLength") + ShowInt(), {std::to_string(kLength)}},
       // A frame drawn and the screen read before the movie plays: the first
       // of each is the slow one.
-      {MovieRunFrames(1) + PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" +
-           "  Push 100\n  Push 0\n  Push 1\n" + MovieRunCall("PlayPartsMovie") + ShowBool(),
+      {Frames(1) + PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" +
+           "  Push 100\n  Push 0\n  Push 1\n" + Call("PlayPartsMovie") + ShowBool(),
        {"true"}},
-      {"  Push 100\n  Push 1\n" + MovieRunCall("IsPartsMovieFinished") + ShowBool(), {"false"}},
+      {"  Push 100\n  Push 1\n" + Call("IsPartsMovieFinished") + ShowBool(), {"false"}},
       // Frames every 20 ms, each one read from the screen with the movie
       // time after it, until the sound, and so the movie, has ended.
-      {"SoundLoop:\n" + MovieRunFrames(1) + "  Push 20\n  CallHll system Wait 0\n" + MovieRunReadScreen() +
-           "  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt() + "  Push 100\n  Push 1\n" +
-           MovieRunCall("IsPartsMovieFinished") + "  JumpIfZero SoundLoop\n",
+      {"SoundLoop:\n" + Frames(1) + "  Push 20\n  CallHll system Wait 0\n" + ReadScreen() + "  Push 100\n  Push 1\n" +
+           Call("GetPartsMovieTime") + ShowInt() + "  Push 100\n  Push 1\n" + Call("IsPartsMovieFinished") +
+           "  JumpIfZero SoundLoop\n",
        {}},
       // The screen once more after the end: the last picture stays.
-      {MovieRunFrames(1) + MovieRunReadScreen(), {""}},
-      {"  Push 100\n  Push 1\n" + MovieRunCall("GetPartsMovieTime") + ShowInt(), {std::to_string(kLength)}},
-      {"  Push 100\n  Push 1\n" + MovieRunCall("ReleasePartsMovie") + ShowBool(), {"true"}},
+      {Frames(1) + ReadScreen(), {""}},
+      {"  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + ShowInt(), {std::to_string(kLength)}},
+      {"  Push 100\n  Push 1\n" + Call("ReleasePartsMovie") + ShowBool(), {"true"}},
   };
   const std::string recording = game.Home().HostPath() + "/mix.raw";
   std::string error;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/programrun.h"
+#include "tests/support/gamefolder.h"
 
 namespace movierun {
 
