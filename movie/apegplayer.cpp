@@ -163,7 +163,14 @@ void CApegPlayer::Synchronise() {
   const int32_t now = GetTime();
   thread::CCriticalLock lock(m_lock);
   const uint32_t target = GetHeader().GetSeekOffsetAtOrAfter(NotBefore0(now));
-  if (m_frameMap.empty() || now < m_frameMap.begin()->first) {
+  if (m_frameMap.empty()) {
+    // Nothing decoded to show yet (a play just started, from its start or
+    // from a time within a group of pictures, or a decoding thread that
+    // starts late): decoding starts at the seek point at or before now, so
+    // the picture due now shows as soon as it is decoded.  The next seek
+    // point would leave the screen empty until its time.
+    m_decoder.SetPendingSeek(GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(now)));
+  } else if (now < m_frameMap.begin()->first) {
     m_decoder.SetPendingSeek(target);
   } else {
     DropPastPictures(now);

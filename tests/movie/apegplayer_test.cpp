@@ -235,6 +235,38 @@ TEST_F(Player, ThePictureBeforeTheLastOneShowsInItsTime) {
   }
 }
 
+// A play that starts within a group of pictures, before anything is
+// decoded (as when the decoding thread starts late and the clock has run
+// on), shows the picture due at once, not nothing until the next seek point.
+TEST_F(Player, APlayFromWithinAGroupShowsThePictureDueAtOnce) {
+  const std::vector<SFlatPicture> pictures = {{'I', 0, 200, true}, {'P', 700, 120}, {'I', 1400, 60, true}};
+  struct SCase {
+    uint64_t elapsed;
+    int luma;
+  };
+  // Played from 300: the I picture of 0 is due, then the P of 700, the I of 1400.
+  const SCase cases[] = {{0, 200}, {399, 200}, {400, 120}, {1099, 120}, {1100, 60}};
+  for (bool sound : {false, true}) {
+    CFakeChannels channels;
+    channels.soundLength = 2000;
+    if (sound)
+      apeg::SetMovieSoundChannels(&channels);
+    CApegPlayer player;
+    const apegwriter::Bytes wav = sound ? apegwriter::WriteWav(2000) : apegwriter::Bytes();
+    ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 2000, wav).file), 1, 0));
+    At(0);
+    ASSERT_TRUE(player.Play(300));
+    WaitForDecoding(player);
+    for (const SCase& c : cases) {
+      At(c.elapsed);
+      EXPECT_EQ(player.GetTime(), int32_t(300 + c.elapsed)) << (sound ? "sound " : "timer ") << c.elapsed;
+      EXPECT_EQ(Shown(player), c.luma) << (sound ? "sound " : "timer ") << c.elapsed;
+    }
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
+}
+
 TEST_F(Player, WithoutALinkedSoundEngineSoundIsLeftOutAndTheTimerRuns) {
   CApegPlayer player;
   ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233, apegwriter::WriteWav(100)).file), 1, 0));
