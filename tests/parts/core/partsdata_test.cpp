@@ -336,6 +336,9 @@ TEST_F(PartsDataTest, PartsCostTheSameInAnyBlocksAndALoadAboutWhatTheScriptPaid)
   engine->MainStack().GetTopController();
   testsupport::CHeapCount heap;
   ASSERT_TRUE(engine->LoadAll(words));
+  RecordProperty("bytes_in_one_block", std::to_string(inOneBlock));
+  RecordProperty("bytes_spread", std::to_string(spread));
+  RecordProperty("load_peak_bytes", std::to_string(heap.PeakBytes()));
   EXPECT_LE(heap.PeakBytes(), 2 * spread)
       << heap.PeakBytes() << " bytes at the load's peak, " << spread << " made by a script";
 }
@@ -403,6 +406,7 @@ TEST_F(PartsDataTest, ARecordOfPartsInManyBlocksFollowedByZerosIsRefusedWithinBo
   }
   EXPECT_EQ(Snapshot(), before);
   // The record itself is 21.8 MB.
+  RecordProperty("load_peak_bytes", std::to_string(peak));
   EXPECT_LT(peak, int64_t(200) << 20);
 }
 
@@ -434,6 +438,7 @@ TEST_F(PartsDataTest, AConstructionSpritesStepsArePaidByItsOwnBytesOnly) {
   }
   EXPECT_EQ(Snapshot(), before);
   // The record itself is 32 MB.
+  RecordProperty("load_peak_bytes", std::to_string(peak));
   EXPECT_LT(peak, int64_t(200) << 20);
 }
 
