@@ -46,7 +46,9 @@ TEST_F(CGSprite, SetCGLoadsOnlyWhatChangedAndKeepsTheImageOnFailure) {
   EXPECT_TRUE(sprite.IsDirty());
   EXPECT_FALSE(sprite.HasSprite());
   ASSERT_TRUE(sprite.SetCG("abc", 0));
-  const chipmunk::CSprite* first = sprite.Surface().GetSprite().get();
+  // Held, so that a reload cannot get the same address back from the heap.
+  const std::shared_ptr<chipmunk::CSprite> held = sprite.Surface().GetSprite();
+  const chipmunk::CSprite* first = held.get();
   sprite.ClearDirty();
 
   EXPECT_TRUE(sprite.SetCG("abc", 0));

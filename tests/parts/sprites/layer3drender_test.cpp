@@ -19,11 +19,16 @@ namespace {
 
 using namespace partsengine;
 
-class Layer3DRender : public PartsRenderTest {};
+class Layer3DRender : public PartsRenderTest {
+protected:
+  // The sprite engine keeps copies of the sprites it drew, the layer's with
+  // its plug-in, until the fixture's tear-down ends the engine: the plug-in
+  // outlives it.
+  layer3dtest::CRecordingPlugin plugin;
+};
 
 TEST_F(Layer3DRender, ThePluginDrawsBetweenThePartsBelowAndAbove) {
   layer3dtest::CRecordingScene scene;
-  layer3dtest::CRecordingPlugin plugin;
   plugin.onDraw = [&] { return m_engine->Clear(0xFF00FF00); };
   CPartsListTable registry(nullptr, nullptr);
   // What the engine's draw plug-in manager does for the main scene.
