@@ -341,6 +341,47 @@ struct SAxisRingEdge {
   }
 };
 
+// The reaches of one edge on a row's eight sample rows (offsets sy), limit
+// at most 2^25, as SectorReaches takes them: where the products settle the
+// root's reach (inside at it and outside one further, both clear of the
+// band where the quotients decide, and inside at 0) that is the reach; the
+// others take Reach.
+inline void RingEdgeReaches(const SAxisRingEdge& edge, const double* sy, int64_t limit, int64_t* reach) {
+#if defined(__SSE2__)
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d surelyIn = _mm_set1_pd(1.0 - SAxisRingEdge::kNearOne);
+  const __m128d surelyOut = _mm_set1_pd(1.0 + SAxisRingEdge::kNearOne);
+  const __m128d eightRx = _mm_set1_pd(edge.eightRx);
+  const __m128d top = _mm_set1_pd(static_cast<double>(limit));
+  const __m128d step = _mm_set1_pd(0.125);
+  const __m128d invRx = _mm_set1_pd(edge.invRx);
+  const __m128d invRy = _mm_set1_pd(edge.invRy);
+  for (int s = 0; s < 8; s += 2) {
+    const __m128d vq = _mm_mul_pd(_mm_loadu_pd(sy + s), invRy);
+    const __m128d quick = _mm_mul_pd(vq, vq);
+    // (0 > d ? 0 : d) and (limit < d ? limit : d), as std::max and std::min
+    // take them, truncated.
+    const __m128d root = _mm_sqrt_pd(_mm_max_pd(zero, _mm_sub_pd(one, quick)));
+    const __m128i hint = _mm_cvttpd_epi32(_mm_min_pd(top, _mm_mul_pd(root, eightRx)));
+    const __m128d h = _mm_cvtepi32_pd(hint);
+    const __m128d u0 = _mm_mul_pd(_mm_mul_pd(h, step), invRx);
+    const __m128d u1 = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(h, one), step), invRx);
+    const __m128d in0 = _mm_cmplt_pd(_mm_add_pd(quick, _mm_mul_pd(u0, u0)), surelyIn);
+    const __m128d out1 = _mm_cmpgt_pd(_mm_add_pd(quick, _mm_mul_pd(u1, u1)), surelyOut);
+    const __m128d inRow = _mm_and_pd(_mm_cmplt_pd(quick, surelyIn), _mm_cmplt_pd(h, top));
+    const int settled = _mm_movemask_pd(_mm_and_pd(inRow, _mm_and_pd(in0, out1)));
+    const int32_t h0 = _mm_cvtsi128_si32(hint);
+    const int32_t h1 = _mm_cvtsi128_si32(_mm_srli_si128(hint, 4));
+    reach[s] = (settled & 1) != 0 ? h0 : edge.Reach(sy[s], limit);
+    reach[s + 1] = (settled & 2) != 0 ? h1 : edge.Reach(sy[s + 1], limit);
+  }
+#else
+  for (int s = 0; s < 8; ++s)
+    reach[s] = edge.Reach(sy[s], limit);
+#endif
+}
+
 // Samples of a position within the outer reaches and beyond the hole's
 // (each hole reach at most its outer one), as CountFromReaches takes them.
 // The lanes' case is CountFromReaches of both clamped in one loop: two
@@ -394,26 +435,50 @@ void WalkAxisRingRows(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisR
     int64_t least = kLimit;
     int64_t innerMost = -1;
     int64_t innerLeast = kLimit;
-    for (int s = 0; s < 8; ++s) {
-      const double sy = dy + s * 0.125;
-      int64_t* known = nullptr;
-      if (!mirrored.empty()) {
-        const int64_t n = rowN0 + 8 * (j - rows.first) + s;
-        known = &mirrored[2 * static_cast<size_t>(n < 0 ? -n : n)];
+    // The mirror cache holds every reach of a row or none (but for the
+    // row that crosses the centre); the row's square roots are taken
+    // together where any is missing.
+    int64_t* known[8] = {};
+    bool missing = mirrored.empty();
+    if (!missing) {
+      const int64_t nj = rowN0 + 8 * (j - rows.first);
+      for (int s = 0; s < 8; ++s) {
+        const int64_t n = nj + s;
+        known[s] = &mirrored[2 * static_cast<size_t>(n < 0 ? -n : n)];
+        missing = missing || known[s][0] == -2;
       }
-      if (known != nullptr && known[0] != -2) {
-        reach[s] = known[0];
-        inner[s] = known[1];
-      } else {
-        reach[s] = outer.Reach(sy, kLimit);
+    }
+    if (missing) {
+      double sy[8];
+      for (int s = 0; s < 8; ++s)
+        sy[s] = dy + s * 0.125;
+      int64_t fresh[8];
+      int64_t freshHole[8];
+      RingEdgeReaches(outer, sy, kLimit, fresh);
+      if (hole != nullptr)
+        RingEdgeReaches(*hole, sy, kLimit, freshHole);
+      for (int s = 0; s < 8; ++s) {
+        if (known[s] != nullptr && known[s][0] != -2) {
+          reach[s] = known[s][0];
+          inner[s] = known[s][1];
+          continue;
+        }
+        reach[s] = fresh[s];
         // Samples inside the hole are out only where the outer edge lets
         // them in at all.
-        inner[s] = hole != nullptr && reach[s] >= 0 ? std::min(hole->Reach(sy, kLimit), reach[s]) : -1;
-        if (known != nullptr) {
-          known[0] = reach[s];
-          known[1] = inner[s];
+        inner[s] = hole != nullptr && reach[s] >= 0 ? std::min(freshHole[s], reach[s]) : -1;
+        if (known[s] != nullptr) {
+          known[s][0] = reach[s];
+          known[s][1] = inner[s];
         }
       }
+    } else {
+      for (int s = 0; s < 8; ++s) {
+        reach[s] = known[s][0];
+        inner[s] = known[s][1];
+      }
+    }
+    for (int s = 0; s < 8; ++s) {
       most = std::max(most, reach[s]);
       least = std::min(least, reach[s]);
       innerMost = std::max(innerMost, inner[s]);
