@@ -710,6 +710,21 @@ bool ReadWhole(const std::string& path, Buffer& out, uint32_t maxBytes) {
   return true;
 }
 
+// A whole file in one write, through the opening the caller names; a size
+// past what one write takes is refused before the old file is touched.
+bool WriteWhole(const std::string& path, const void* data, int64_t size, bool (CFile::*open)(const std::string&)) {
+  if (size > static_cast<int64_t>(CFile::kWriteSize))
+    return false;
+  CFile file;
+  if (!(file.*open)(path))
+    return false;
+  if (size >= 1 && !file.Write(data, static_cast<uint32_t>(size))) {
+    file.Close();
+    return false;
+  }
+  return file.Close();
+}
+
 }  // namespace
 
 bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& out, uint32_t maxBytes) {
@@ -736,16 +751,7 @@ common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path, uint32_
 }
 
 bool WriteFileFromBuffer(const std::string& path, const void* data, int64_t size) {
-  if (size > static_cast<int64_t>(CFile::kWriteSize))
-    return false;  // refused before the old file is touched
-  CFile file;
-  if (!file.OpenWrite(path))
-    return false;
-  if (size >= 1 && !file.Write(data, static_cast<uint32_t>(size))) {
-    file.Close();
-    return false;
-  }
-  return file.Close();
+  return WriteWhole(path, data, size, &CFile::OpenWrite);
 }
 
 uint32_t GetFileSizeByName(const std::string& path) {
@@ -791,16 +797,7 @@ bool CreateDirectoryRecursive(const std::string& path) { return CreateDirectoryR
 // Confined writes
 
 bool WriteConfinedFile(const std::string& path, const void* data, int64_t size) {
-  if (size > static_cast<int64_t>(CFile::kWriteSize))
-    return false;  // refused before the old file is touched
-  CFile file;
-  if (!file.OpenConfinedWrite(path))
-    return false;
-  if (size >= 1 && !file.Write(data, static_cast<uint32_t>(size))) {
-    file.Close();
-    return false;
-  }
-  return file.Close();
+  return WriteWhole(path, data, size, &CFile::OpenConfinedWrite);
 }
 
 bool DeleteConfinedFile(const std::string& path) {
