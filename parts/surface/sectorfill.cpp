@@ -51,6 +51,41 @@ struct SAxisSectorTest {
   }
 };
 
+#if defined(__SSE2__)
+// The square-root hints of two sample rows whose squared offsets are w, as
+// Reach takes them: min(sqrt(max(1 - w, 0)) * 8 rx, limit) truncated, with
+// the squares of u = n / 8 / rx at the hint and one past it.
+struct SHintPair {
+  __m128i hint;
+  __m128d h;
+  __m128d u0Squared;
+  __m128d u1Squared;
+};
+__attribute__((always_inline)) inline SHintPair HintPair(__m128d w, __m128d eightRx, __m128d top, __m128d invRx) {
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d step = _mm_set1_pd(0.125);
+  // (0 > d ? 0 : d) and (limit < d ? limit : d), as std::max and std::min
+  // take them.
+  const __m128d root = _mm_sqrt_pd(_mm_max_pd(_mm_setzero_pd(), _mm_sub_pd(one, w)));
+  const __m128i hint = _mm_cvttpd_epi32(_mm_min_pd(top, _mm_mul_pd(root, eightRx)));
+  const __m128d h = _mm_cvtepi32_pd(hint);
+  const __m128d u0 = _mm_mul_pd(_mm_mul_pd(h, step), invRx);
+  const __m128d u1 = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(h, one), step), invRx);
+  return {hint, h, _mm_mul_pd(u0, u0), _mm_mul_pd(u1, u1)};
+}
+
+// reach[0] and reach[1]: the hint where its lane is settled, the full
+// test's reach (reachOf(lane)) where not.
+template <class ReachOf>
+__attribute__((always_inline)) inline void TakeHintPair(const SHintPair& pair, int settled, int64_t* reach,
+                                                        ReachOf&& reachOf) {
+  const int32_t h0 = _mm_cvtsi128_si32(pair.hint);
+  const int32_t h1 = _mm_cvtsi128_si32(_mm_srli_si128(pair.hint, 4));
+  reach[0] = (settled & 1) != 0 ? h0 : reachOf(0);
+  reach[1] = (settled & 2) != 0 ? h1 : reachOf(1);
+}
+#endif
+
 // The reaches of a row's eight sample rows (v2 each), limit at most 2^25:
 // the square roots are taken two at a time, and where the root's reach
 // passes the test and the next one fails (the common case) that settles
@@ -58,30 +93,18 @@ struct SAxisSectorTest {
 inline void SectorReaches(const SAxisSectorTest& test, const double* v2, int64_t limit, int64_t* reach) {
 #if defined(__SSE2__)
   const __m128d one = _mm_set1_pd(1.0);
-  const __m128d zero = _mm_setzero_pd();
   const __m128d eightRx = _mm_set1_pd(test.eightRx);
   const __m128d top = _mm_set1_pd(static_cast<double>(limit));
-  const __m128d step = _mm_set1_pd(0.125);
   const __m128d invRx = _mm_set1_pd(test.invRx);
   for (int s = 0; s < 8; s += 2) {
     const __m128d w = _mm_loadu_pd(v2 + s);
-    // (0 > d ? 0 : d), as std::max(d, 0.0) takes it.
-    const __m128d root = _mm_sqrt_pd(_mm_max_pd(zero, _mm_sub_pd(one, w)));
-    // min(root * eightRx, limit) as std::min takes it, truncated.
-    const __m128d scaled = _mm_mul_pd(root, eightRx);
-    const __m128i hint = _mm_cvttpd_epi32(_mm_min_pd(top, scaled));
-    const __m128d h = _mm_cvtepi32_pd(hint);
-    const __m128d u0 = _mm_mul_pd(_mm_mul_pd(h, step), invRx);
-    const __m128d u1 = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(h, one), step), invRx);
-    const __m128d in0 = _mm_cmple_pd(_mm_add_pd(w, _mm_mul_pd(u0, u0)), one);
-    const __m128d in1 = _mm_cmple_pd(_mm_add_pd(w, _mm_mul_pd(u1, u1)), one);
-    const __m128d below = _mm_cmplt_pd(h, top);
+    const SHintPair pair = HintPair(w, eightRx, top, invRx);
+    const __m128d in0 = _mm_cmple_pd(_mm_add_pd(w, pair.u0Squared), one);
+    const __m128d in1 = _mm_cmple_pd(_mm_add_pd(w, pair.u1Squared), one);
+    const __m128d below = _mm_cmplt_pd(pair.h, top);
     const __m128d inRow = _mm_cmple_pd(w, one);
     const int settled = _mm_movemask_pd(_mm_and_pd(_mm_and_pd(inRow, below), _mm_andnot_pd(in1, in0)));
-    const int32_t h0 = _mm_cvtsi128_si32(hint);
-    const int32_t h1 = _mm_cvtsi128_si32(_mm_srli_si128(hint, 4));
-    reach[s] = (settled & 1) != 0 ? h0 : test.Reach(v2[s], limit);
-    reach[s + 1] = (settled & 2) != 0 ? h1 : test.Reach(v2[s + 1], limit);
+    TakeHintPair(pair, settled, reach + s, [&](int lane) { return test.Reach(v2[s + lane], limit); });
   }
 #else
   for (int s = 0; s < 8; ++s)
@@ -348,33 +371,21 @@ struct SAxisRingEdge {
 // others take Reach.
 inline void RingEdgeReaches(const SAxisRingEdge& edge, const double* sy, int64_t limit, int64_t* reach) {
 #if defined(__SSE2__)
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d zero = _mm_setzero_pd();
   const __m128d surelyIn = _mm_set1_pd(1.0 - SAxisRingEdge::kNearOne);
   const __m128d surelyOut = _mm_set1_pd(1.0 + SAxisRingEdge::kNearOne);
   const __m128d eightRx = _mm_set1_pd(edge.eightRx);
   const __m128d top = _mm_set1_pd(static_cast<double>(limit));
-  const __m128d step = _mm_set1_pd(0.125);
   const __m128d invRx = _mm_set1_pd(edge.invRx);
   const __m128d invRy = _mm_set1_pd(edge.invRy);
   for (int s = 0; s < 8; s += 2) {
     const __m128d vq = _mm_mul_pd(_mm_loadu_pd(sy + s), invRy);
     const __m128d quick = _mm_mul_pd(vq, vq);
-    // (0 > d ? 0 : d) and (limit < d ? limit : d), as std::max and std::min
-    // take them, truncated.
-    const __m128d root = _mm_sqrt_pd(_mm_max_pd(zero, _mm_sub_pd(one, quick)));
-    const __m128i hint = _mm_cvttpd_epi32(_mm_min_pd(top, _mm_mul_pd(root, eightRx)));
-    const __m128d h = _mm_cvtepi32_pd(hint);
-    const __m128d u0 = _mm_mul_pd(_mm_mul_pd(h, step), invRx);
-    const __m128d u1 = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(h, one), step), invRx);
-    const __m128d in0 = _mm_cmplt_pd(_mm_add_pd(quick, _mm_mul_pd(u0, u0)), surelyIn);
-    const __m128d out1 = _mm_cmpgt_pd(_mm_add_pd(quick, _mm_mul_pd(u1, u1)), surelyOut);
-    const __m128d inRow = _mm_and_pd(_mm_cmplt_pd(quick, surelyIn), _mm_cmplt_pd(h, top));
+    const SHintPair pair = HintPair(quick, eightRx, top, invRx);
+    const __m128d in0 = _mm_cmplt_pd(_mm_add_pd(quick, pair.u0Squared), surelyIn);
+    const __m128d out1 = _mm_cmpgt_pd(_mm_add_pd(quick, pair.u1Squared), surelyOut);
+    const __m128d inRow = _mm_and_pd(_mm_cmplt_pd(quick, surelyIn), _mm_cmplt_pd(pair.h, top));
     const int settled = _mm_movemask_pd(_mm_and_pd(inRow, _mm_and_pd(in0, out1)));
-    const int32_t h0 = _mm_cvtsi128_si32(hint);
-    const int32_t h1 = _mm_cvtsi128_si32(_mm_srli_si128(hint, 4));
-    reach[s] = (settled & 1) != 0 ? h0 : edge.Reach(sy[s], limit);
-    reach[s + 1] = (settled & 2) != 0 ? h1 : edge.Reach(sy[s + 1], limit);
+    TakeHintPair(pair, settled, reach + s, [&](int lane) { return edge.Reach(sy[s + lane], limit); });
   }
 #else
   for (int s = 0; s < 8; ++s)
