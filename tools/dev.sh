@@ -102,7 +102,11 @@ fuzz_one() {  # fuzz_one <dir> <target> <seconds>
   echo "fuzz $name (${seconds}s)"
   # The time-out bounds a hang, not speed: a seed that runs an operation to
   # its work budget takes seconds under the sanitizers on a busy machine.
+  # Whatever libFuzzer keeps (a crash, a slow or timed-out input) lands beside
+  # the log, never in the folder the command was started from.
+  mkdir -p "$dir/artifacts"
   "$target" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=4096 -print_final_stats=0 \
+    -artifact_prefix="$dir/artifacts/$name-" \
     "$work" "$dir/corpus/$name" >"$dir/$name.log" 2>&1 || touch "$dir/failed/$name"
   rm -rf "$work"
 }
@@ -130,10 +134,11 @@ switch_dispatch() {
 
 outside_snapshot() {
   # What no test may change: the names in the file-system root and in HOME,
-  # three levels deep (caches left out).
+  # three levels deep (caches left out), and the checkout outside build/.
   {
     find / -mindepth 1 -maxdepth 1 -printf '/%f\n' 2>/dev/null
     find "$HOME" -mindepth 1 -maxdepth 3 -path "$HOME/.cache" -prune -o -print 2>/dev/null
+    git status --porcelain --untracked-files=all 2>/dev/null | sed 's/^/checkout: /'
   } | sort
 }
 
@@ -178,7 +183,7 @@ test() {
   stage "build: sanitizers, tests and fuzz targets" main_build
   stage "build: switch dispatch" switch_build
   # Tests and fuzz targets work under private homes of their own: the run
-  # fails when the root folder or HOME changed meanwhile.
+  # fails when the root folder, HOME or the checkout changed meanwhile.
   local before after
   before=$(outside_snapshot)
   stage "machine tests, switch dispatch" switch_dispatch
@@ -186,7 +191,7 @@ test() {
   stage "unit tests" unit_tests
   after=$(outside_snapshot)
   if [ "$before" != "$after" ]; then
-    echo "the test run changed the root folder or HOME:" >&2
+    echo "the test run changed the root folder, HOME or the checkout:" >&2
     diff <(echo "$before") <(echo "$after") >&2 || true
     return 1
   fi
