@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "parts/surface/coverage.h"
 #include "parts/surface/geometry.h"
 #include "parts/surface/polygonpath.h"
@@ -129,6 +133,48 @@ public:
       return false;
     int32_t* const coverage = m_coverage;
     int32_t n = 0;
+#if defined(__SSE2__)
+    // The eight sub-rows side by side in two vectors of four: a column's sum
+    // is a few compares and a horizontal add.
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i starts[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(ja)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(ja + 4))};
+    const __m128i heads[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(head)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(head + 4))};
+    const __m128i lasts[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(jb)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(jb + 4))};
+    const __m128i tails[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + 4))};
+    const __m128i afters[2] = {_mm_add_epi32(lasts[0], one), _mm_add_epi32(lasts[1], one)};
+    const auto total = [](__m128i v) {
+      v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0x4E));
+      v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0xB1));
+      return _mm_cvtsi128_si32(v);
+    };
+    // Starts: a span's first column takes its part, the columns after it 255.
+    for (int32_t j = minA; j <= maxA + 1; ++j) {
+      const __m128i column = _mm_set1_epi32(j);
+      __m128i sum = _mm_setzero_si128();
+      for (int h = 0; h < 2; ++h) {
+        sum = _mm_add_epi32(sum, _mm_and_si128(_mm_cmpeq_epi32(starts[h], column), heads[h]));
+        sum = _mm_add_epi32(sum, _mm_and_si128(_mm_cmpgt_epi32(column, starts[h]), full));
+      }
+      coverage[n++] = total(sum) / 8;
+    }
+    for (int32_t j = maxA + 2; j <= minB; ++j)
+      coverage[n++] = 255;
+    // Ends: 255 up to a span's last column, its part on the column after.
+    for (int32_t j = minB + 1; j <= maxB + 1; ++j) {
+      const __m128i column = _mm_set1_epi32(j);
+      __m128i sum = _mm_setzero_si128();
+      for (int h = 0; h < 2; ++h) {
+        sum = _mm_add_epi32(sum, _mm_andnot_si128(_mm_cmpgt_epi32(column, lasts[h]), full));
+        sum = _mm_add_epi32(sum, _mm_and_si128(_mm_cmpeq_epi32(afters[h], column), tails[h]));
+      }
+      coverage[n++] = total(sum) / 8;
+    }
+#else
     // Starts: a span's first column takes its part, the columns after it 255.
     for (int32_t j = minA; j <= maxA + 1; ++j) {
       int32_t sum = 0;
@@ -145,6 +191,7 @@ public:
         sum += (j <= jb[s] ? 255 : 0) + (jb[s] + 1 == j ? tail[s] : 0);
       coverage[n++] = sum / 8;
     }
+#endif
     buffer.AddSpan(minA, y, n, coverage);
     return true;
   }
