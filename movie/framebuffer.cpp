@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace apeg {
 
 namespace {
@@ -43,6 +47,62 @@ SArea Fetch(const int16_t* plane, int32_t planeWidth, int32_t planeHeight, int32
   return {gather.samples, 17};
 }
 
+#if defined(__SSE2__)
+// Eight samples at a time in two vectors of four 32-bit lanes: a sample of
+// kind K sums its neighbours in 32 bits and divides truncating toward zero,
+// and a prediction adds to its target wrapping at 16 bits.  Every result
+// lies within 16 bits (an average of 16-bit samples), so packing back does
+// not saturate.
+struct SWide {
+  __m128i lo;
+  __m128i hi;
+};
+
+inline SWide Widen(const int16_t* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return {_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16), _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)};
+}
+
+inline SWide Add(SWide a, SWide b) { return {_mm_add_epi32(a.lo, b.lo), _mm_add_epi32(a.hi, b.hi)}; }
+
+inline SWide AddConstant(SWide a, int32_t c) {
+  const __m128i v = _mm_set1_epi32(c);
+  return {_mm_add_epi32(a.lo, v), _mm_add_epi32(a.hi, v)};
+}
+
+// v / 2^k, truncated toward zero.
+template <int K>
+inline __m128i DividePow2(__m128i v) {
+  return _mm_srai_epi32(_mm_add_epi32(v, _mm_srli_epi32(_mm_srai_epi32(v, 31), 32 - K)), K);
+}
+
+template <int K>
+inline SWide DividePow2(SWide a) {
+  return {DividePow2<K>(a.lo), DividePow2<K>(a.hi)};
+}
+
+template <uint32_t K>
+inline SWide SampleEight(const int16_t* s, int32_t stride) {
+  if constexpr (K == 0)
+    return Widen(s);
+  else if constexpr (K == 1)
+    return DividePow2<1>(AddConstant(Add(Widen(s), Widen(s + 1)), 1));
+  else if constexpr (K == 2)
+    return DividePow2<1>(AddConstant(Add(Widen(s), Widen(s + stride)), 1));
+  else
+    return DividePow2<2>(AddConstant(Add(Add(Widen(s), Widen(s + 1)), Add(Widen(s + stride), Widen(s + stride + 1))), 2));
+}
+
+inline __m128i Pack(SWide v) { return _mm_packs_epi32(v.lo, v.hi); }
+
+// Adds eight packed predictions to the target's samples, wrapping.
+inline void AddEight(int16_t* t, __m128i prediction) {
+  __m128i* const at = reinterpret_cast<__m128i*>(t);
+  _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), prediction));
+}
+#else
+// One sample of kind K at column i; sums in 32 bits, divisions truncated
+// toward zero.
 template <uint32_t K>
 inline int32_t Sample(const int16_t* s, int32_t stride, int32_t i) {
   if constexpr (K == 0)
@@ -58,6 +118,7 @@ inline int32_t Sample(const int16_t* s, int32_t stride, int32_t i) {
 inline int16_t AddWrapped(int16_t sample, int32_t prediction) {
   return int16_t(uint16_t(uint16_t(sample) + uint16_t(prediction)));
 }
+#endif
 
 using SingleRoutine = void (*)(int16_t* target, int32_t stride, SArea area);
 using BothRoutine = void (*)(int16_t* target, int32_t stride, SArea forward, SArea backward);
@@ -68,6 +129,19 @@ using BothRoutine = void (*)(int16_t* target, int32_t stride, SArea forward, SAr
 // from using vector instructions.
 template <int32_t N, uint32_t K>
 void AddSingle(int16_t* target, int32_t stride, SArea area) {
+#if defined(__SSE2__)
+  for (int32_t row = 0; row < N; ++row) {
+    const int16_t* s = area.samples + row * area.stride;
+    int16_t* t = target + row * stride;
+    // The row's reads before its writes: a write to the target might be to
+    // the reference as far as the compiler knows.
+    __m128i prediction[N / 8];
+    for (int32_t i = 0; i < N / 8; ++i)
+      prediction[i] = Pack(SampleEight<K>(s + 8 * i, area.stride));
+    for (int32_t i = 0; i < N / 8; ++i)
+      AddEight(t + 8 * i, prediction[i]);
+  }
+#else
   for (int32_t row = 0; row < N; ++row) {
     const int16_t* s = area.samples + row * area.stride;
     int16_t prediction[N];
@@ -77,10 +151,25 @@ void AddSingle(int16_t* target, int32_t stride, SArea area) {
     for (int32_t i = 0; i < N; ++i)
       t[i] = AddWrapped(t[i], prediction[i]);
   }
+#endif
 }
 
 template <int32_t N, uint32_t KF, uint32_t KB>
 void AddBoth(int16_t* target, int32_t stride, SArea forward, SArea backward) {
+#if defined(__SSE2__)
+  for (int32_t row = 0; row < N; ++row) {
+    const int16_t* f = forward.samples + row * forward.stride;
+    const int16_t* b = backward.samples + row * backward.stride;
+    int16_t* t = target + row * stride;
+    __m128i prediction[N / 8];
+    for (int32_t i = 0; i < N / 8; ++i) {
+      const SWide sum = Add(SampleEight<KF>(f + 8 * i, forward.stride), SampleEight<KB>(b + 8 * i, backward.stride));
+      prediction[i] = Pack(DividePow2<1>(AddConstant(sum, 1)));
+    }
+    for (int32_t i = 0; i < N / 8; ++i)
+      AddEight(t + 8 * i, prediction[i]);
+  }
+#else
   for (int32_t row = 0; row < N; ++row) {
     const int16_t* f = forward.samples + row * forward.stride;
     const int16_t* b = backward.samples + row * backward.stride;
@@ -91,6 +180,7 @@ void AddBoth(int16_t* target, int32_t stride, SArea forward, SArea backward) {
     for (int32_t i = 0; i < N; ++i)
       t[i] = AddWrapped(t[i], prediction[i]);
   }
+#endif
 }
 
 template <int32_t N>

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace apeg {
 
 namespace {
@@ -22,7 +26,23 @@ inline uint32_t ClampChroma(int16_t v) { return uint32_t(std::clamp<int32_t>(v, 
 void PackChromaRow(const int16_t* cb, const int16_t* cr, uint32_t half, uint32_t* row, uint32_t columns) {
   std::fill(row, row + columns, 0xFF000000u);
   const uint32_t n = std::min(half, columns);
-  for (uint32_t x = 0; x < n; ++x)
+  uint32_t x = 0;
+#if defined(__SSE2__)
+  // Eight samples at a time: the low half of a word is Cb << 8, the high
+  // half 0xFF00 | Cr.
+  const __m128i low = _mm_set1_epi16(16);
+  const __m128i high = _mm_set1_epi16(240);
+  const __m128i alpha = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+  for (; x + 8 <= n; x += 8) {
+    const __m128i b = _mm_min_epi16(_mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x)), low), high);
+    const __m128i r = _mm_min_epi16(_mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x)), low), high);
+    const __m128i lows = _mm_slli_epi16(b, 8);
+    const __m128i highs = _mm_or_si128(r, alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_unpacklo_epi16(lows, highs));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + 4), _mm_unpackhi_epi16(lows, highs));
+  }
+#endif
+  for (; x < n; ++x)
     row[x] = 0xFF000000u | ClampChroma(cr[x]) << 16 | ClampChroma(cb[x]) << 8;
   const uint32_t last = 0xFF000000u | ClampChroma(cr[half - 1]) << 16 | ClampChroma(cb[half - 1]) << 8;
   for (uint32_t x = half; x < half + 2 && x < columns; ++x)
@@ -51,7 +71,22 @@ void CFrameBuffer::PackToSurface(uint8_t* pixels, int32_t pitch, int32_t width, 
     }  // rows H/2 and H/2 + 1 keep the chroma of row H/2 - 1, later rows none
     const int16_t* luma = m_luma.data() + size_t(y) * m_width;
     uint8_t* out = pixels + ptrdiff_t(y) * pitch;
-    for (uint32_t x = 0; x < columns; ++x) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time: the clamped luma widened into the low byte of
+    // each chroma word.
+    const __m128i low = _mm_set1_epi16(16);
+    const __m128i high = _mm_set1_epi16(235);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 8 <= columns; x += 8) {
+      const __m128i l = _mm_min_epi16(_mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)), low), high);
+      const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma.data() + x));
+      const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma.data() + x + 4));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4), _mm_or_si128(c0, _mm_unpacklo_epi16(l, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4 + 16), _mm_or_si128(c1, _mm_unpackhi_epi16(l, zero)));
+    }
+#endif
+    for (; x < columns; ++x) {
       const uint32_t word = chroma[x] | ClampLuma(luma[x]);
       std::memcpy(out + size_t(x) * 4, &word, 4);
     }

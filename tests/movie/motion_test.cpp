@@ -65,6 +65,8 @@ struct SFrames {
   CFrameBuffer target, forward, backward;
 };
 
+void CheckAllKindsAgainstTheModel(int reach);
+
 TEST(MotionCompensation, NegativeOddVectorsFloorOnLumaAndHalveTowardZeroOnChroma) {
   SFrames f(32, 16);
   Fill(f.forward, [](int plane, int32_t x, int32_t y) { return (plane + 1) * (x * x + 3 * y); });
@@ -133,12 +135,20 @@ TEST(MotionCompensation, SkippedCopyReplacesTheMacroBlock) {
 
 // Every kind and pair of kinds, at every macroblock of a small picture,
 // with vectors that stay inside and vectors that reach far outside, against
-// the sample model above.
+// the sample model above; with samples near the picture's range and with
+// samples over all of 16 bits (the sums outgrow 16 bits, the averages not).
 TEST(MotionCompensation, AllKindsMatchTheModelInsideAndOutsideThePlanes) {
+  for (const int reach : {300, 32768}) {
+    SCOPED_TRACE(reach);
+    CheckAllKindsAgainstTheModel(reach);
+  }
+}
+
+void CheckAllKindsAgainstTheModel(int reach) {
   const uint32_t w = 48, h = 32;
   SFrames f(w, h);
   std::mt19937 random(11);
-  std::uniform_int_distribution<int> sample(-300, 300);
+  std::uniform_int_distribution<int> sample(-reach, reach - 1);
   Fill(f.forward, [&](int, int32_t, int32_t) { return sample(random); });
   Fill(f.backward, [&](int, int32_t, int32_t) { return sample(random); });
   const int32_t vectors[][2] = {{0, 0},  {1, 0},   {0, 1},    {1, 1},        {-1, -1},      {-3, 5},
