@@ -58,9 +58,14 @@ struct SWide {
   __m128i hi;
 };
 
+// Sign-extends by interleaving with the sign words, so that every lane of
+// both operands is used: an interleave whose low halves a shift drops lets
+// the compiler leave one operand undefined, which ties each row's first
+// instruction to whatever the register last held (the previous row's work).
 inline SWide Widen(const int16_t* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return {_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16), _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)};
+  const __m128i sign = _mm_srai_epi16(v, 15);
+  return {_mm_unpacklo_epi16(v, sign), _mm_unpackhi_epi16(v, sign)};
 }
 
 inline SWide Add(SWide a, SWide b) { return {_mm_add_epi32(a.lo, b.lo), _mm_add_epi32(a.hi, b.hi)}; }
