@@ -151,6 +151,21 @@ size_t MirrorCacheRows(const SWalkAxis& rows, int64_t rowN0) {
   return widest < kMirrorCache ? static_cast<size_t>(widest) + 1 : 0;
 }
 
+// Points known[s] at the cache's slots (`width` values each, the first -2
+// while unknown) of the eight sample rows from sample row nj; whether any of
+// them is unknown.  An empty cache knows none and points at nothing.
+bool FindMirroredSlots(std::vector<int64_t>& mirrored, size_t width, int64_t nj, int64_t* known[8]) {
+  if (mirrored.empty())
+    return true;
+  bool missing = false;
+  for (int s = 0; s < 8; ++s) {
+    const int64_t n = nj + s;
+    known[s] = &mirrored[width * static_cast<size_t>(n < 0 ? -n : n)];
+    missing = missing || known[s][0] == -2;
+  }
+  return missing;
+}
+
 // A row's eight reaches (within 2^25) as lanes, built from the values.
 void ToReachLanes(const int64_t* reach, ReachLanes* lanes) {
   lanes[0] = ReachLanes{static_cast<int32_t>(reach[0]), static_cast<int32_t>(reach[1]),
@@ -241,15 +256,7 @@ void WalkAxisSector(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisSec
     // row that crosses the centre); the row's square roots are taken
     // together where any is missing.
     int64_t* known[8] = {};
-    bool missing = mirrored.empty();
-    if (!missing) {
-      const int64_t nj = rowN0 + 8 * (j - rows.first);
-      for (int s = 0; s < 8; ++s) {
-        const int64_t n = nj + s;
-        known[s] = &mirrored[static_cast<size_t>(n < 0 ? -n : n)];
-        missing = missing || *known[s] == -2;
-      }
-    }
+    const bool missing = FindMirroredSlots(mirrored, 1, rowN0 + 8 * (j - rows.first), known);
     if (missing) {
       double v2[8];
       for (int s = 0; s < 8; ++s) {
@@ -450,15 +457,7 @@ void WalkAxisRingRows(const SWalkAxis& rows, const SWalkAxis& cols, const SAxisR
     // row that crosses the centre); the row's square roots are taken
     // together where any is missing.
     int64_t* known[8] = {};
-    bool missing = mirrored.empty();
-    if (!missing) {
-      const int64_t nj = rowN0 + 8 * (j - rows.first);
-      for (int s = 0; s < 8; ++s) {
-        const int64_t n = nj + s;
-        known[s] = &mirrored[2 * static_cast<size_t>(n < 0 ? -n : n)];
-        missing = missing || known[s][0] == -2;
-      }
-    }
+    const bool missing = FindMirroredSlots(mirrored, 2, rowN0 + 8 * (j - rows.first), known);
     if (missing) {
       double sy[8];
       for (int s = 0; s < 8; ++s)
