@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +130,38 @@ protected:
   }
   void At(uint64_t movieTime) { m_clock.Set(kStart + movieTime); }
 
+  struct SShownAt {
+    uint64_t elapsed;
+    int luma;
+  };
+  // The movie of an I picture at 0 (luma 200), a P at 700 (120) and an I at
+  // 1400 (60), played from `from` on the timer and on a sound channel's
+  // clock: each case's time after the play, the movie is at from + elapsed
+  // and shows the case's picture.
+  void ExpectShownAfterPlayFrom(int32_t from, std::initializer_list<SShownAt> cases) {
+    const std::vector<SFlatPicture> pictures = {{'I', 0, 200, true}, {'P', 700, 120}, {'I', 1400, 60, true}};
+    for (bool sound : {false, true}) {
+      CFakeChannels channels;
+      channels.soundLength = 2000;
+      if (sound)
+        apeg::SetMovieSoundChannels(&channels);
+      CApegPlayer player;
+      const apegwriter::Bytes wav = sound ? apegwriter::WriteWav(2000) : apegwriter::Bytes();
+      ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 2000, wav).file), 1, 0));
+      ASSERT_EQ(player.HasSound(), sound);
+      At(0);
+      ASSERT_TRUE(player.Play(from));
+      WaitForDecoding(player);
+      for (const SShownAt& c : cases) {
+        At(c.elapsed);
+        EXPECT_EQ(player.GetTime(), from + int32_t(c.elapsed)) << (sound ? "sound " : "timer ") << c.elapsed;
+        EXPECT_EQ(Shown(player), c.luma) << (sound ? "sound " : "timer ") << c.elapsed;
+      }
+      player.Close();
+      apeg::SetMovieSoundChannels(nullptr);
+    }
+  }
+
   static constexpr uint64_t kStart = 5000;
   platform::CManualClock m_clock{kStart};
   platform::CScopedClock m_scopedClock;
@@ -207,64 +240,15 @@ TEST_F(Player, MovieWithSoundFollowsItsChannelAndThenReportsItsLength) {
 // The newest I or P picture of a movie is never settled: the picture before
 // it still shows in its own time, on the channel's clock as on the timer.
 TEST_F(Player, ThePictureBeforeTheLastOneShowsInItsTime) {
-  const std::vector<SFlatPicture> pictures = {{'I', 0, 200, true}, {'P', 700, 120}, {'I', 1400, 60, true}};
-  struct SCase {
-    uint64_t time;
-    int luma;
-  };
-  const SCase cases[] = {{0, 200}, {699, 200}, {700, 120}, {900, 120}, {1399, 120}, {1400, 60}, {1999, 60}};
-  for (bool sound : {false, true}) {
-    CFakeChannels channels;
-    channels.soundLength = 2000;
-    if (sound)
-      apeg::SetMovieSoundChannels(&channels);
-    CApegPlayer player;
-    const apegwriter::Bytes wav = sound ? apegwriter::WriteWav(2000) : apegwriter::Bytes();
-    ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 2000, wav).file), 1, 0));
-    ASSERT_EQ(player.HasSound(), sound);
-    At(0);
-    ASSERT_TRUE(player.Play(0));
-    WaitForDecoding(player);
-    for (const SCase& c : cases) {
-      At(c.time);
-      EXPECT_EQ(player.GetTime(), int32_t(c.time)) << (sound ? "sound " : "timer ") << c.time;
-      EXPECT_EQ(Shown(player), c.luma) << (sound ? "sound " : "timer ") << c.time;
-    }
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
-  }
+  ExpectShownAfterPlayFrom(0, {{0, 200}, {699, 200}, {700, 120}, {900, 120}, {1399, 120}, {1400, 60}, {1999, 60}});
 }
 
 // A play that starts within a group of pictures, before anything is
 // decoded (as when the decoding thread starts late and the clock has run
 // on), shows the picture due at once, not nothing until the next seek point.
 TEST_F(Player, APlayFromWithinAGroupShowsThePictureDueAtOnce) {
-  const std::vector<SFlatPicture> pictures = {{'I', 0, 200, true}, {'P', 700, 120}, {'I', 1400, 60, true}};
-  struct SCase {
-    uint64_t elapsed;
-    int luma;
-  };
   // Played from 300: the I picture of 0 is due, then the P of 700, the I of 1400.
-  const SCase cases[] = {{0, 200}, {399, 200}, {400, 120}, {1099, 120}, {1100, 60}};
-  for (bool sound : {false, true}) {
-    CFakeChannels channels;
-    channels.soundLength = 2000;
-    if (sound)
-      apeg::SetMovieSoundChannels(&channels);
-    CApegPlayer player;
-    const apegwriter::Bytes wav = sound ? apegwriter::WriteWav(2000) : apegwriter::Bytes();
-    ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 2000, wav).file), 1, 0));
-    At(0);
-    ASSERT_TRUE(player.Play(300));
-    WaitForDecoding(player);
-    for (const SCase& c : cases) {
-      At(c.elapsed);
-      EXPECT_EQ(player.GetTime(), int32_t(300 + c.elapsed)) << (sound ? "sound " : "timer ") << c.elapsed;
-      EXPECT_EQ(Shown(player), c.luma) << (sound ? "sound " : "timer ") << c.elapsed;
-    }
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
-  }
+  ExpectShownAfterPlayFrom(300, {{0, 200}, {399, 200}, {400, 120}, {1099, 120}, {1100, 60}});
 }
 
 TEST_F(Player, WithoutALinkedSoundEngineSoundIsLeftOutAndTheTimerRuns) {
