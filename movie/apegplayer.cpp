@@ -81,6 +81,9 @@ void CApegPlayer::Close() {
   StopDecodingThread();
   m_decoder.Close();
   m_event.Reset();
+  m_decodingEnds.store(false);
+  m_cachedTime = kNoPicture;
+  m_shownFloor = kNoPicture;
   thread::CCriticalLock lock(m_lock);
   m_frameMap.clear();
   m_decodedUpTo.store(0);
@@ -96,6 +99,13 @@ void CApegPlayer::StopDecodingThread() {
 // ---- the clock ------------------------------------------------------------------------
 
 bool CApegPlayer::Play(int32_t time) {
+  // A play from the time a reset stopped at, or from any time before the
+  // picture it left on screen is due, goes on from that picture: the
+  // pictures decoded before it (the ones due at the time played from) are
+  // older than what the screen shows, so none of them is shown.
+  const bool resumes = m_paused.load() && m_cached.IsNotNull() && m_cachedTime != kNoPicture &&
+                       m_pausedTime.load() <= time && time <= m_cachedTime;
+  m_shownFloor = resumes ? m_cachedTime : kNoPicture;
   m_paused.store(false);
   if (m_hasSound) {
     IMovieSoundChannels* channels = SoundManager();
@@ -112,7 +122,7 @@ bool CApegPlayer::Play(int32_t time) {
   if (m_hasSound && time == 0)
     Synchronise();
   else
-    Seek(time);
+    SeekTo(time, false);
   // A thread that still runs keeps decoding, and takes the seek just asked
   // for; starting another would first wait for it, which never ends while
   // the movie plays.  One that has already decided to end (at the end of the
@@ -123,7 +133,11 @@ bool CApegPlayer::Play(int32_t time) {
   return m_thread.Start([this] { DecodingLoop(); });
 }
 
-bool CApegPlayer::Seek(int32_t time) {
+bool CApegPlayer::Seek(int32_t time) { return SeekTo(time, true); }
+
+bool CApegPlayer::SeekTo(int32_t time, bool forgetShown) {
+  if (forgetShown)
+    m_shownFloor = kNoPicture;
   if (m_hasSound) {
     IMovieSoundChannels* channels = SoundManager();
     if (!channels || !channels->SetChannelPosition(m_channel, time))
@@ -161,26 +175,45 @@ bool CApegPlayer::IsFinished() {
 
 void CApegPlayer::Synchronise() {
   const int32_t now = GetTime();
+  if (AskForPictures(now))
+    ResumeDecoding();
+}
+
+bool CApegPlayer::AskForPictures(int32_t now) {
   thread::CCriticalLock lock(m_lock);
-  const uint32_t target = GetHeader().GetSeekOffsetAtOrAfter(NotBefore0(now));
-  if (m_frameMap.empty()) {
+  if (m_frameMap.empty() || now < m_frameMap.begin()->first) {
     // Nothing decoded to show yet (a play just started, from its start or
     // from a time within a group of pictures, or a decoding thread that
-    // starts late): decoding starts at the seek point at or before now, so
-    // the picture due now shows as soon as it is decoded.  The next seek
-    // point would leave the screen empty until its time.
+    // starts late), or only pictures after now (the clock went back: a play
+    // or a seek to an earlier time): decoding starts at the seek point at or
+    // before now, so the picture due now shows as soon as it is decoded.
+    // The next seek point would leave the screen empty, or on a later
+    // picture, until its time.
     m_decoder.SetPendingSeek(GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(now)));
-  } else if (now < m_frameMap.begin()->first) {
-    m_decoder.SetPendingSeek(target);
   } else {
     DropPastPictures(now);
     // Behind the clock: a jump ahead to the seek point at or after now.  A
     // seek point the decoder has already passed brings nothing new (at the
     // end of the movie it would decode the last pictures again and again).
+    const uint32_t target = GetHeader().GetSeekOffsetAtOrAfter(NotBefore0(now));
     if (now > m_frameMap.rbegin()->first && target > m_decodedUpTo.load())
       m_decoder.SetPendingSeek(target);
   }
   m_event.Set();
+  return m_decoder.GetPendingSeek() != 0;
+}
+
+void CApegPlayer::ResumeDecoding() {
+  // A thread that decoded to the end of the file and ended before a seek
+  // was asked for leaves that seek to nobody: the clock went back (a play or
+  // a seek to an earlier time) or was late, and the pictures due now would
+  // never come.  One that ended after a failed decode stays ended, and a paused
+  // player decodes only in ResetToTime.
+  if (m_paused.load() || !m_decodingEnds.load() || m_decodingResult.load() != 0 || !m_decoder.IsOpen())
+    return;
+  m_decodingEnds.store(false);
+  if (!m_thread.Start([this] { DecodingLoop(); }))
+    m_decodingEnds.store(true);
 }
 
 void CApegPlayer::DropPastPictures(int32_t now) {
@@ -282,6 +315,7 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
   Synchronise();
   const int32_t now = GetTime();
   CFrameBuffer* due = nullptr;
+  int32_t dueTime = 0;
   {
     thread::CCriticalLock lock(m_lock);
     // The latest picture not after now.  The map may still hold the one
@@ -289,13 +323,18 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
     // I or P picture of a movie is never settled at all: showing the first
     // of the map would hold that earlier picture on screen.
     auto next = m_frameMap.upper_bound(now);
-    if (next != m_frameMap.begin())
+    if (next != m_frameMap.begin()) {
       due = std::prev(next)->second;
+      dueTime = std::prev(next)->first;
+    }
   }
+  // A picture older than the one a resumed play started from stays behind
+  // it: the cached picture shows until one at or after it is due.
+  if (!due || (dueTime < m_shownFloor && m_cached.IsNotNull()))
+    return CopyCachedFrame(surface, m_cached.Get());
+  m_shownFloor = kNoPicture;
   // Only this thread drops pictures from the map: the one found stays.
-  if (due)
-    return RenderFrame(surface, *due);
-  return CopyCachedFrame(surface, m_cached.Get());
+  return RenderFrame(surface, *due);
 }
 
 void CApegPlayer::ResetToTime(int32_t time) {
@@ -312,11 +351,14 @@ void CApegPlayer::ResetToTime(int32_t time) {
   }
   m_decoder.SetPendingSeek(GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(time)));
   m_cached.Release();
+  m_cachedTime = kNoPicture;
+  m_shownFloor = kNoPicture;
 
   // Decode up to the first picture at or after the time.  These pictures do
   // not enter the map; the last one decoded is kept out of the search for
   // free buffers, so a failing attempt cannot overwrite it.
   CFrameBuffer* last = nullptr;
+  int32_t lastTime = 0;
   for (;;) {
     CFrameBuffer* frame = TakeFreeBuffer(last);
     if (!frame)
@@ -326,6 +368,7 @@ void CApegPlayer::ResetToTime(int32_t time) {
       break;
     m_decodedUpTo.store(m_decoder.GetPosition());
     last = frame;
+    lastTime = int32_t(pictureTime);
     if (int64_t(pictureTime) >= int64_t(time))
       break;
   }
@@ -338,7 +381,8 @@ void CApegPlayer::ResetToTime(int32_t time) {
   if (!surface)
     return;
   m_cached.Attach(surface);
-  RenderFrame(surface, *last);
+  if (RenderFrame(surface, *last))
+    m_cachedTime = lastTime;
 }
 
 bool CApegPlayer::RenderFrame(ISurface* surface, const CFrameBuffer& frame) {

@@ -14,12 +14,18 @@
 // time has passed, keeping the latest one not after now, and the one before
 // it as well when the next picture is the newest unsettled one (it may still
 // be followed by B pictures shown before it); it asks the decoder to jump to
-// the seek point at or after now when the map is empty, starts later than
-// now, or ends before now (then only to a seek point the decoder has not
-// yet passed).  GetFrame shows the latest picture not after now (not the
-// first of the map, which may be the one kept before it).  The thread ends
-// at the end of the file, but not while a seek waits: a movie reset to its
-// last picture and played again decodes from where Play sends it.
+// the seek point at or before now when the map is empty or starts later
+// than now (the clock went back), and to the one at or after now when the
+// map ends before now (then only to a seek point the decoder has not yet
+// passed).  GetFrame shows the latest picture not after now (not the first
+// of the map, which may be the one kept before it).  The thread ends at the
+// end of the file, but not while a seek waits, and a seek asked for after
+// it ended starts it again: a movie played again, or sought back, after
+// its last picture was decoded decodes from where it is sent.
+//
+// A play that resumes from the time a reset stopped at shows the reset's
+// picture (the first at or after that time) until a later one is due, never
+// the earlier one due at the time itself: pictures go forward on screen.
 //
 // Threads: the caller's thread (open, play, seek, frames) and the decoding
 // thread.  The lock guards the frame map and the search for a free buffer;
@@ -95,7 +101,17 @@ public:
   size_t GetQueuedPictureCount();
 
 private:
+  static constexpr int32_t kNoPicture = INT32_MIN;
+
+  // Seek; `forgetShown` lets pictures older than the resumed one show again.
+  bool SeekTo(int32_t time, bool forgetShown);
   void Synchronise();
+  // Drops past pictures and asks for a seek as the clock needs; whether a
+  // seek waits for the decoding thread.
+  bool AskForPictures(int32_t now);
+  // Starts the decoding thread again when it ended normally while a seek
+  // waits, unless paused.
+  void ResumeDecoding();
   // Under the lock.
   void DropPastPictures(int32_t now);
   // On the decoding thread: the file has chunks left, or a seek waits.
@@ -128,6 +144,12 @@ private:
   int32_t m_startTime = 0;
   bool m_sizeErrorShown = false;
   common::CInterfacePtr<ISurface> m_cached;
+  // The time of the picture in the cached surface; kNoPicture for none.
+  int32_t m_cachedTime = kNoPicture;
+  // Pictures before this time are not shown (the cached one shows instead)
+  // until one at or after it is due; set by a play that resumes a reset.
+  // Caller's thread only.
+  int32_t m_shownFloor = kNoPicture;
   std::array<CFrameBuffer, kFrameCount> m_frames;
   std::map<int32_t, CFrameBuffer*> m_frameMap;
 };

@@ -100,6 +100,15 @@ bool CDirectMusicBuffer::Play() {
   // After the last pass the data stands at the loop end: start again.
   if (m_endedByItself.exchange(false) && m_data.IsNotNull())
     m_data->Seek(0);
+  // The stream starts where the data stands, and so does its position from
+  // the moment Play returns: the thread moves it only at its first step,
+  // after both halves are filled, and until then a caller would read where
+  // an earlier play stood.
+  if (m_data.IsNotNull()) {
+    const int32_t start = m_data->GetPosition();
+    thread::CCriticalLock positionLock(m_positionLock);
+    m_position = std::max(start, 0);
+  }
   return StartThread();
 }
 
@@ -120,6 +129,9 @@ bool CDirectMusicBuffer::Stop() {
     if (m_data.IsNotNull())
       m_data->Seek(0);
     m_endedByItself = false;
+    // The position goes back with the data.
+    thread::CCriticalLock positionLock(m_positionLock);
+    m_position = 0;
   }
   m_thread.Join();
   return true;

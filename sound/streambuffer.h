@@ -4,10 +4,12 @@
 // sample frames inside the sound: the first pass plays from where the data
 // stands to the loop end, every later pass from the loop start to the loop
 // end.  A loop count of 0 loops for ever; n > 0 plays n passes and ends once
-// the last byte written has been played.  Pause keeps the place; a seek
-// while playing refills from the write cursor, and the passes whose ends
-// were written beyond it are taken back, so the seek lands in the pass that
-// is playing and a stream whose last pass was already written plays on.
+// the last byte written has been played.  Stop rewinds to the start, and a
+// play reports the place it starts from at once.  Pause keeps the place; a
+// seek while playing refills from the write cursor, and the passes whose
+// ends were written beyond it are taken back, so the seek lands in the pass
+// that is playing and a stream whose last pass was already written plays
+// on.
 //
 // Lock order: position, then fill, then buffer.
 #pragma once

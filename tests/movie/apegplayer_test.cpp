@@ -29,11 +29,15 @@ using apegwriter::SFlatPicture;
 using testsupport::CTestSurface;
 
 // A sound engine's channel as the player sees it, on the manual clock: its
-// position runs while it plays and it stops at the end of its sound.
+// position runs while it plays, it stops at the end of its sound, and a stop
+// rewinds it to the start, as a streaming buffer does.  With `lateReads`,
+// that many position reads after each play still answer where the play
+// before it stood: a stream whose thread has not yet taken its first step.
 class CFakeChannels final : public apeg::IMovieSoundChannels {
 public:
   bool manager = true;
   int32_t soundLength = 0;
+  int32_t lateReads = 0;
   int32_t loaded = -1;
   int32_t group = -1;
   int32_t loopCount = 0;
@@ -56,13 +60,15 @@ public:
     calls.push_back("play");
     if (channel != loaded)
       return false;
+    m_late = lateReads;
     m_playing = true;
     m_startedAt = Now();
     return true;
   }
   bool StopChannel(int32_t) override {
     calls.push_back("stop");
-    m_offset = Position();
+    m_stoppedAt = Position();
+    m_offset = 0;
     m_playing = false;
     return true;
   }
@@ -71,7 +77,13 @@ public:
     m_startedAt = Now();
     return true;
   }
-  int32_t GetChannelPosition(int32_t) override { return Position(); }
+  int32_t GetChannelPosition(int32_t) override {
+    if (m_late > 0) {
+      --m_late;
+      return m_stoppedAt;
+    }
+    return Position();
+  }
   bool IsPlaying(int32_t) override { return m_playing && Position() < soundLength; }
   bool RemoveChannel(int32_t) override {
     calls.push_back("remove");
@@ -87,6 +99,8 @@ private:
   bool m_playing = false;
   int64_t m_startedAt = 0;
   int32_t m_offset = 0;
+  int32_t m_stoppedAt = 0;
+  int32_t m_late = 0;
 };
 
 class CClockTimer final : public ITimer {
@@ -121,6 +135,18 @@ protected:
       std::this_thread::yield();
     ASSERT_FALSE(player.IsDecoding());
   }
+  // Opens the movie of ExpectShownAfterPlayFrom with its clock: the timer,
+  // or a sound channel (linked; the caller unlinks it).
+  void OpenThreePictures(CApegPlayer& player, CFakeChannels* channels) {
+    const std::vector<SFlatPicture> pictures = {{'I', 0, 200, true}, {'P', 700, 120}, {'I', 1400, 60, true}};
+    if (channels) {
+      channels->soundLength = 2000;
+      apeg::SetMovieSoundChannels(channels);
+    }
+    const apegwriter::Bytes wav = channels ? apegwriter::WriteWav(2000) : apegwriter::Bytes();
+    ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 2000, wav).file), 1, 0));
+    ASSERT_EQ(player.HasSound(), channels != nullptr);
+  }
   // The luma byte GetFrame writes at (0, 0), or -1 when it fails.
   int Shown(CApegPlayer& player, int width = 32, int height = 16) {
     auto surface = common::AdoptInterface(new CTestSurface(width, height));
@@ -139,16 +165,10 @@ protected:
   // clock: each case's time after the play, the movie is at from + elapsed
   // and shows the case's picture.
   void ExpectShownAfterPlayFrom(int32_t from, std::initializer_list<SShownAt> cases) {
-    const std::vector<SFlatPicture> pictures = {{'I', 0, 200, true}, {'P', 700, 120}, {'I', 1400, 60, true}};
     for (bool sound : {false, true}) {
       CFakeChannels channels;
-      channels.soundLength = 2000;
-      if (sound)
-        apeg::SetMovieSoundChannels(&channels);
       CApegPlayer player;
-      const apegwriter::Bytes wav = sound ? apegwriter::WriteWav(2000) : apegwriter::Bytes();
-      ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, pictures, 2000, wav).file), 1, 0));
-      ASSERT_EQ(player.HasSound(), sound);
+      OpenThreePictures(player, sound ? &channels : nullptr);
       At(0);
       ASSERT_TRUE(player.Play(from));
       WaitForDecoding(player);
@@ -361,6 +381,95 @@ TEST_F(Player, AMovieResetToItsLastPicturePlaysAgainFromTheStart) {
     EXPECT_EQ(Shown(player), 100);
     At(300);
     EXPECT_TRUE(player.IsFinished());
+  }
+}
+
+// A seek asked for after the decoding thread has reached the end of the
+// file and ended starts it again: a movie sought back after its last
+// picture was decoded shows the pictures of the time it is sent to, on the
+// timer as on the channel's clock.
+TEST_F(Player, ASeekBackAfterTheDecodingThreadEndedDecodesAgain) {
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound" : "timer");
+    CFakeChannels channels;
+    CApegPlayer player;
+    OpenThreePictures(player, sound ? &channels : nullptr);
+    At(0);
+    ASSERT_TRUE(player.Play(0));
+    WaitForDecoding(player);
+    At(1500);
+    EXPECT_EQ(Shown(player), 60) << "only the last picture is left";
+    ASSERT_TRUE(player.Seek(100));
+    WaitForDecoding(player);
+    EXPECT_EQ(Shown(player), 200);
+    At(1500 + 700);
+    EXPECT_EQ(player.GetTime(), 800);
+    EXPECT_EQ(Shown(player), 120);
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
+}
+
+// A channel that still answers its old position when the play starts (its
+// stream thread has not stepped yet) sends the decoder to the wrong place
+// first; the seek the right position asks for next still finds a decoding
+// thread, so the play from 0 shows its pictures instead of the old one.
+TEST_F(Player, APlayWhoseClockStartsLateStillShowsThePicturesOfItsTime) {
+  CFakeChannels channels;
+  CApegPlayer player;
+  OpenThreePictures(player, &channels);
+  At(0);
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+  At(1700);
+  EXPECT_EQ(Shown(player), 60);
+  player.ResetToTime(1700);
+  EXPECT_EQ(Shown(player), 60);
+  // The play's first read answers 1700: decoding starts at the seek point
+  // of 1400 and reaches the end of the file.
+  channels.lateReads = 1;
+  ASSERT_TRUE(player.Play(0));
+  WaitForDecoding(player);
+  At(1700 + 500);
+  EXPECT_EQ(player.GetTime(), 500);
+  // This frame asks for the seek point of 0; the next one shows its picture.
+  Shown(player);
+  WaitForDecoding(player);
+  EXPECT_EQ(Shown(player), 200) << "the reset's picture stays";
+  At(1700 + 900);
+  EXPECT_EQ(Shown(player), 120);
+}
+
+// A play from the time a reset stopped at goes on from the picture the reset
+// showed: the picture due at that time is an earlier one, and showing it
+// would step the screen back before it moves on.  A play from an earlier
+// time shows that time's picture.
+TEST_F(Player, APlayThatResumesAResetShowsNoEarlierPicture) {
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound" : "timer");
+    CFakeChannels channels;
+    CApegPlayer player;
+    OpenThreePictures(player, sound ? &channels : nullptr);
+    At(0);
+    player.ResetToTime(1000);
+    EXPECT_EQ(Shown(player), 60) << "the first picture at or after 1000";
+    ASSERT_TRUE(player.Play(1000));
+    EXPECT_EQ(player.GetTime(), 1000);
+    WaitForDecoding(player);
+    for (uint64_t elapsed : {0, 200, 399, 400, 600}) {
+      At(elapsed);
+      EXPECT_EQ(player.GetTime(), 1000 + int32_t(elapsed));
+      EXPECT_EQ(Shown(player), 60) << elapsed;
+    }
+    player.ResetToTime(1000);
+    At(0);
+    ASSERT_TRUE(player.Play(300));
+    WaitForDecoding(player);
+    EXPECT_EQ(Shown(player), 200);
+    At(500);
+    EXPECT_EQ(Shown(player), 120);
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
   }
 }
 

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
 #include "base/sjis.h"
 #include "tests/sound/soundfixture.h"
 #include "tests/support/notices.h"
@@ -344,6 +350,107 @@ TEST_F(StreamBufferTest, OggPlaysThroughBothKindsAsTheDecoderDecodesIt) {
     }
     EXPECT_NEAR(heardSteps, 50, 2) << (streaming ? "streaming" : "whole");
     m_sound.Manager().RemoveChannel(1);
+  }
+}
+
+// PCM from memory whose reads wait while the gate is shut: a stream thread
+// that is starting (filling its first half) stays there until the test
+// opens the gate.
+class CGatedData final : public common::SuicideRefCounter<kiwi::ISoundData> {
+public:
+  explicit CGatedData(std::vector<int16_t> pcm) : m_bytes(pcm.size() * 2) {
+    std::memcpy(m_bytes.data(), pcm.data(), m_bytes.size());
+  }
+  void Shut() { m_open = false; }
+  void Open() { m_open = true; }
+  // Reads have waited at the shut gate.
+  bool Waiting() const { return m_waiting.load(); }
+
+  bool Open(const char*, uint32_t, uint32_t) override { return false; }
+  bool OpenMemory(const void*, uint32_t) override { return false; }
+  bool Close() override { return true; }
+  bool Read(void* destination, uint32_t requested, uint32_t* delivered) override {
+    while (!m_open.load()) {
+      m_waiting = true;
+      std::this_thread::yield();
+    }
+    m_waiting = false;
+    const uint32_t count = std::min<uint32_t>(requested, uint32_t(m_bytes.size()) - m_at);
+    std::memcpy(destination, m_bytes.data() + m_at, count);
+    m_at += count;
+    *delivered = count;
+    return count > 0;
+  }
+  bool Seek(uint32_t position) override {
+    if (position > m_bytes.size())
+      return false;
+    m_at = position;
+    return true;
+  }
+  bool IsOpen() override { return true; }
+  bool GetFormat(kiwi::IWaveFormat* format) override {
+    format->SetFormatTag(1);
+    format->SetChannels(2);
+    format->SetSamplesPerSec(44100);
+    format->SetAvgBytesPerSec(44100 * 4);
+    format->SetBlockAlign(4);
+    format->SetBitsPerSample(16);
+    return true;
+  }
+  int32_t GetPosition() override { return int32_t(m_at); }
+  uint32_t GetSize() override { return uint32_t(m_bytes.size()); }
+
+private:
+  std::vector<uint8_t> m_bytes;
+  std::atomic<uint32_t> m_at{0};
+  std::atomic<bool> m_open{true};
+  std::atomic<bool> m_waiting{false};
+};
+
+// A play reports where it starts from the moment it is asked for, not where
+// an earlier play stood: the stream thread moves the position only once it
+// has filled its ring, and a caller timing pictures by the position (a
+// movie) would otherwise see the old time.  Stopped mid-play, after
+// stopping by itself at its end, and after a seek that was never played.
+TEST_F(StreamBufferTest, APlayStandsAtItsStartBeforeTheStreamThreadHasFilledItsRing) {
+  ASSERT_TRUE(m_sound.Start());
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  const auto bytes = NumberedWave(44100);
+  ASSERT_TRUE(manager.LoadChannelFromMemory(1, bytes.data(), static_cast<int32_t>(bytes.size()), -1));
+  kiwi::CDirectMusicBuffer* stream = Stream();
+  ASSERT_NE(stream, nullptr);
+  // 1.5 s of numbered frames, played twice at most.
+  common::CInterfacePtr<CGatedData> data(new CGatedData(Numbered(66150)), common::AdoptRef);
+  common::CInterfacePtr<kiwi::CWaveFormat> format(new kiwi::CWaveFormat, common::AdoptRef);
+  ASSERT_TRUE(data->GetFormat(format.Get()));
+  ASSERT_TRUE(stream->Load(data.Get(), format.Get()));
+  ASSERT_TRUE(stream->SetLoopCount(1));
+
+  enum class EBefore { kStopped, kEnded };
+  for (EBefore before : {EBefore::kStopped, EBefore::kEnded}) {
+    const char* what = before == EBefore::kStopped ? "stopped at 700 ms" : "ended by itself";
+    ASSERT_TRUE(manager.PlayChannel(1)) << what;
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; })) << what;
+    Listen(before == EBefore::kStopped ? 700 : 1700);
+    if (before == EBefore::kStopped) {
+      ASSERT_GE(manager.GetChannelPosition(1), 600) << what;
+      ASSERT_TRUE(manager.StopChannel(1));
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return !manager.IsPlaying(1); })) << what;
+    }
+    // The next play's thread waits in its first fill.
+    data->Shut();
+    ASSERT_TRUE(manager.PlayChannel(1)) << what;
+    ASSERT_TRUE(WaitUntil([&] { return data->Waiting(); })) << what;
+    EXPECT_TRUE(manager.IsPlaying(1)) << what;
+    EXPECT_EQ(manager.GetChannelPosition(1), 0) << what;
+    data->Open();
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; })) << what;
+    Settle();
+    const auto heard = Listen(100);
+    EXPECT_EQ(FrameOf(heard, 0), 0) << what << ": the play starts from the start";
+    EXPECT_LE(manager.GetChannelPosition(1), 200) << what;
+    ASSERT_TRUE(manager.StopChannel(1));
   }
 }
 

@@ -52,4 +52,17 @@ inline std::string ReadScreen() {
          std::to_string(kProbe) + "\n  Ref 1\n" + ShowInt();
 }
 
+// Frames of about 26 ms (16 of them waited) until the movie time is at
+// least `ms`; `label` names the loop.
+inline std::string FramesUntilMovieTime(const std::string& label, int ms) {
+  return label + ":\n" + Frames(1) + "  Push 10\n  CallHll system Wait 0\n  Push 100\n  Push 1\n" +
+         Call("GetPartsMovieTime") + "  Push " + std::to_string(ms) + "\n  IntGreaterEqual\n  JumpIfZero " + label +
+         "\n";
+}
+
+// Shows the movie time.
+inline std::string ShowMovieTime() {
+  return "  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + testsupport::consoleprogram::ShowInt();
+}
+
 }  // namespace movierun
