@@ -158,8 +158,15 @@ void CGUIController::Update(int32_t elapsed, int32_t boostedElapsed, bool window
   });
   // 3. Input, on the active layer only.
   if (active) {
-    if (m_auxiliary)
+    // The layer's own parts takes the clicks no other parts takes, and plays
+    // the layer's click sound for them.  Its view is updated only when it is
+    // bound, so the name goes to its low-level parts here as well, where the
+    // click finds it.
+    if (m_auxiliary) {
       m_auxiliary->Model().soundNames[3] = clickSound;
+      if (CGUIPartsView* view = m_auxiliary->GetPartsView())
+        view->GetLLParts()->SetName(clickSound, 3);
+    }
     if (m_input->IsEnabled())
       m_input->Update(elapsed, m_sorted);
   }

@@ -21,6 +21,7 @@
 #include "parts/core/partscontroller.h"
 #include "parts/core/partsview.h"
 #include "tests/parts/core/fakeinput.h"
+#include "tests/parts/core/recordingsoundoutput.h"
 #include "tests/support/partsscreen.h"
 #include "tests/support/tempfolder.h"
 
@@ -160,6 +161,38 @@ TEST_F(PartsInputTest, AClickWithoutMovementClicksThePartsAndTheLayer) {
       {"down 4", {"layer:KeyTrigger(4)", "layer:KeyPress(4)", "A:KeyTrigger(4)", "A:KeyPress(4)"}},
       {"up 4", {"layer:KeyUp(4)", "layer:MouseClick(20,20,4)", "A:KeyUp(4)"}},
   });
+}
+
+// A click plays the click sound of the parts it lands on; one that lands on
+// no parts lands on the layer's own parts, which plays the layer's click
+// sound (the script's SetLayerClickSound), set before or after the layer's
+// first frame, changed, and emptied.
+TEST_F(PartsInputTest, AClickBesideThePartsPlaysTheLayersClickSound) {
+  partstest::CRecordingSoundOutput sounds;
+  Parts(1, "A", 10, 10, 40, 40).Model().soundNames[3] = "button";
+  m_stack->SetClickSound("layer");
+  Ready();
+  struct SCase {
+    const char* what;
+    const char* layerSound;  // set before the click's frames
+    int x, y;
+    std::vector<std::string> played;
+  };
+  const SCase cases[] = {
+      {"beside the parts", "layer", 200, 200, {"named 3 layer []"}},
+      {"on the parts", "layer", 20, 20, {"named 3 button []"}},
+      {"beside it, another sound", "other", 200, 200, {"named 3 other []"}},
+      {"beside it, none", "", 200, 200, {}},
+  };
+  for (const SCase& c : cases) {
+    m_stack->SetClickSound(c.layerSound);
+    Step("move " + std::to_string(c.x) + " " + std::to_string(c.y));
+    sounds.calls.clear();
+    Step("down 1");
+    Step("up 1");
+    Step("frame");
+    EXPECT_EQ(sounds.calls, c.played) << c.what;
+  }
 }
 
 TEST_F(PartsInputTest, ARightPressDuringALeftDragEndsItAndFreezesHoverUntilTheButtonsAreUp) {
