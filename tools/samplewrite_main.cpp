@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "parts/flat/flatformat.h"
+#include "samples/sampleclick.h"
 #include "tests/support/afawriter.h"
 #include "tests/support/apegwriter.h"
 #include "tests/support/builtinlibsource.h"
@@ -153,8 +154,8 @@ Bytes Music() {
 Bytes Click() {
   wavwriter::SWave wave;
   std::vector<int16_t> samples;
-  for (int i = 0; i < 44100 * 60 / 1000; ++i) {
-    const int16_t v = (i / 20) % 2 ? 24000 : -24000;
+  for (int i = 0; i < sampleclick::kFrames; ++i) {
+    const int16_t v = (i / sampleclick::kHalfPeriod) % 2 ? sampleclick::kLevel : -sampleclick::kLevel;
     samples.push_back(v);
     samples.push_back(v);
   }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "samples/sampleclick.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/imagewriters.h"
 
@@ -251,6 +252,33 @@ inline long FirstLoud(const std::vector<int>& samples, size_t from = 0) {
     if (std::abs(samples[i]) > kClickLevel)
       return long(i);
   return -1;
+}
+
+// The click's length in sample frames as samplewrite writes it, and one
+// period of its square wave.
+inline constexpr int kClickFrames = sampleclick::kFrames;
+inline constexpr int kClickPeriod = 2 * sampleclick::kHalfPeriod;
+// The length of the click heard from `from` on, in sample frames: from the
+// first edge of its square wave (a jump between two samples far greater than
+// the music makes) through the last edge that follows the one before it
+// within a half period, and the half period after that; 0 when no click
+// comes.  The edges tell the click from the music where its level alone
+// cannot: mixed, its halves lie near the click level, the music's peaks
+// lift some above it and sink others below.
+inline int ClickLength(const std::vector<int>& samples, size_t from) {
+  const auto edge = [&samples](size_t i) {
+    return i > 0 && i < samples.size() && std::abs(samples[i] - samples[i - 1]) > kClickLevel;
+  };
+  size_t first = std::max<size_t>(from, 1);
+  while (first < samples.size() && !edge(first))
+    ++first;
+  if (first >= samples.size())
+    return 0;
+  size_t last = first;
+  for (size_t i = first + 1; i < samples.size() && i <= last + size_t(sampleclick::kHalfPeriod) + 2; ++i)
+    if (edge(i))
+      last = i;
+  return int(last - first) + sampleclick::kHalfPeriod;
 }
 
 }  // namespace samplechecks

@@ -1,14 +1,18 @@
 // The sample game played through its window, as a player plays it.  The
-// game runs in this process, as tazrerun runs it, on SDL's offscreen video
-// driver (it needs no X server, so the test command can always count on
-// it); SDL's disk audio driver records the mix.  Every picture the game
-// puts into its window (each UpdateScreen, each repaint) is read back from
-// the window's own framebuffer as it is presented, and the test answers
-// what it sees the way a player would: the pointer moves onto "Start" and
-// the left button goes down and up again, as SDL events on SDL's queue that
-// the main window takes; at the last title the window's close button is
-// pressed.  Everything the test does waits for pictures of the window,
-// never for a time.
+// game runs in this process, as tazrerun runs it, twice: once on SDL's
+// offscreen video driver (it needs no X server, so the test command can
+// always count on it), and once more in a real X11 window on a private Xvfb
+// server, with the X server's own pointer motion and buffer swaps (where
+// Xvfb is not installed, that run is offscreen too).  SDL's disk audio
+// driver records the mix.  Every picture the game puts into its window
+// (each UpdateScreen, each repaint) is read back from the window's
+// framebuffer as it is presented, and the test answers what it sees the way
+// a player would: at the title the pointer goes beside the buttons and
+// clicks there, then onto "Start", the left button going down and up again
+// as SDL events on SDL's queue that the main window takes; at the last
+// title the first run presses the window's close button, the second clicks
+// "Quit".  Everything the test does waits for pictures of the window, never
+// for a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@
 #include "interfaces/imainwindow.h"
 #include "platform/events.h"
 #include "platform/gfx/device.h"
+#include "platform/window.h"
 #include "system/mainsystem/boot.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/samples/samplechecks.h"
@@ -39,14 +44,21 @@
 #include "tests/support/glcontext.h"
 #include "tests/support/imagewriters.h"
 #include "tests/support/programrun.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
 using namespace samplechecks;
 
-// Where the pointer goes on "Start": on its face, beside its label.
+// Where the pointer goes on "Start": on its face, beside its label; on
+// "Quit": on its label, which lets the pointer through to the button.
 constexpr int kStartX = 700;
 constexpr int kStartY = 476;
+constexpr int kQuitX = 560;
+constexpr int kQuitY = 540;
+// Beside the buttons: below "Quit", where a click reaches the layer itself.
+constexpr int kBesideX = 300;
+constexpr int kBesideY = 600;
 // Pictures a face may take to follow the pointer or the button.
 constexpr int kFaceFrames = 12;
 
@@ -117,18 +129,26 @@ int FadedModelPixels(const imagewriters::SPicture& fade, const imagewriters::SPi
 
 // What the test saw and did while the game played.
 struct SWindowPlay {
+  bool quits = false;  // the run ends with a click on "Quit", not with the close button
+  std::string driver;  // the video driver the window ran on
   int status = -1;
   std::string output;  // standard output
   int64_t milliseconds = 0;
   int frames = 0;  // pictures presented
   std::map<std::string, imagewriters::SPicture> pictures;
   std::vector<std::string> notes;  // what did not come as it should
-  size_t recordedAtRelease = 0;    // sample frames in the recording when the button went up
+  // Sample frames in the recording when the button went up beside the
+  // title's buttons, on "Start" and on "Quit".
+  size_t recordedAtBeside = 0;
+  size_t recordedAtRelease = 0;
+  size_t recordedAtQuit = 0;
   int framesToLeaveTitle = -1;     // pictures from the release to the first that is not the title
-  int framesAfterClose = -1;       // pictures presented after the close button
+  int framesAfterEnd = -1;         // pictures presented after the close button or the release on "Quit"
   double fadeAlong = 0;            // where the kept fade picture lies between the two
   std::vector<int> left;           // the recording's left channel
   std::vector<std::string> found;  // the files the run left: the window's settings, the save
+
+  std::string Name() const { return driver + (quits ? " window, left with Quit" : " window, closed"); }
 };
 
 // Plays the game, answering its pictures.
@@ -138,8 +158,10 @@ public:
 
   void OnPicture(const platform::gfx::SPresentedFrame& frame) {
     ++m_play.frames;
-    if (m_closed) {
-      ++m_play.framesAfterClose;
+    if (m_play.driver.empty())
+      m_play.driver = platform::VideoDriverName();
+    if (m_ended) {
+      ++m_play.framesAfterEnd;
       return;
     }
     imagewriters::SPicture& picture = m_picture;
@@ -153,18 +175,37 @@ public:
         if (shown == EShown::Title && Shows(picture, {{"start", 750, 470, kFaceNormal}}) &&
             Count(picture, 290, 140, 570, 260, Near({255, 224, 128}, 40)) > 1500) {
           Keep("title", picture);
-          MovePointer(kStartX, kStartY);
-          Next(EStep::WaitHover);
+          // First a click beside the buttons: the pointer there, then the
+          // button down and up, a picture apart.
+          MovePointer(kBesideX, kBesideY);
+          Next(EStep::BesideDown);
         }
         break;
+      case EStep::BesideDown:
+        Press(platform::EEventKind::MouseDown, kBesideX, kBesideY);
+        Next(EStep::BesideUp);
+        break;
+      case EStep::BesideUp:
+        // The button is down beside the buttons.
+        Keep("beside", picture);
+        m_play.recordedAtBeside = Recorded();
+        Press(platform::EEventKind::MouseUp, kBesideX, kBesideY);
+        Next(EStep::ToStart);
+        break;
+      case EStep::ToStart:
+        MovePointer(kStartX, kStartY);
+        Next(EStep::WaitHover);
+        break;
       case EStep::WaitHover:
+        if (shown != EShown::Title)
+          Note("the title went on after a click beside its buttons");
         if (Shows(picture, {{"start", 750, 470, kFaceHover}})) {
           Keep("hover", picture);
-          Press(platform::EEventKind::MouseDown);
+          Press(platform::EEventKind::MouseDown, kStartX, kStartY);
           Next(EStep::WaitPressed);
         } else if (m_frames > kFaceFrames) {
           Note("no face under the pointer within " + std::to_string(kFaceFrames) + " pictures");
-          Press(platform::EEventKind::MouseDown);
+          Press(platform::EEventKind::MouseDown, kStartX, kStartY);
           Next(EStep::WaitPressed);
         }
         break;
@@ -174,9 +215,8 @@ public:
             Keep("pressed", picture);
           else
             Note("no pressed face within " + std::to_string(kFaceFrames) + " pictures");
-          std::error_code error;
-          m_play.recordedAtRelease = size_t(std::filesystem::file_size(m_recording, error) / 4);
-          Press(platform::EEventKind::MouseUp);
+          m_play.recordedAtRelease = Recorded();
+          Press(platform::EEventKind::MouseUp, kStartX, kStartY);
           Next(EStep::WaitScene);
         }
         break;
@@ -229,33 +269,78 @@ public:
       case EStep::Movie:
         if (shown == EShown::Title) {
           Keep("end", picture);
+          if (m_play.quits) {
+            MovePointer(kQuitX, kQuitY);
+            Next(EStep::QuitHover);
+            break;
+          }
           // The window's close button.
           platform::SEvent close;
           close.kind = platform::EEventKind::CloseRequest;
           if (!platform::PushSystemEvent(close))
             Note("the close request could not be put on SDL's queue");
-          m_closed = true;
-          m_play.framesAfterClose = 0;
+          End();
+        }
+        break;
+      case EStep::QuitHover:
+        if (Shows(picture, {{"quit", 750, 560, kFaceHover}}) || m_frames > kFaceFrames) {
+          if (!Shows(picture, {{"quit", 750, 560, kFaceHover}}))
+            Note("no face under the pointer on Quit within " + std::to_string(kFaceFrames) + " pictures");
+          Press(platform::EEventKind::MouseDown, kQuitX, kQuitY);
+          Next(EStep::QuitPressed);
+        }
+        break;
+      case EStep::QuitPressed:
+        if (Shows(picture, {{"quit", 750, 560, kFacePressed}}) || m_frames > kFaceFrames) {
+          if (!Shows(picture, {{"quit", 750, 560, kFacePressed}}))
+            Note("no pressed face on Quit within " + std::to_string(kFaceFrames) + " pictures");
+          m_play.recordedAtQuit = Recorded();
+          Press(platform::EEventKind::MouseUp, kQuitX, kQuitY);
+          End();
         }
         break;
     }
   }
 
 private:
-  enum class EStep { WaitTitle, WaitHover, WaitPressed, WaitScene, Scene, Fade, Stage, Movie };
+  enum class EStep {
+    WaitTitle,
+    BesideDown,
+    BesideUp,
+    ToStart,
+    WaitHover,
+    WaitPressed,
+    WaitScene,
+    Scene,
+    Fade,
+    Stage,
+    Movie,
+    QuitHover,
+    QuitPressed
+  };
 
   void Next(EStep step) {
     m_step = step;
     m_frames = 0;
+  }
+  // The player is done: from here on the pictures are only counted.
+  void End() {
+    m_ended = true;
+    m_play.framesAfterEnd = 0;
   }
   void Note(const std::string& text) {
     if (m_play.notes.empty() || m_play.notes.back() != text)
       m_play.notes.push_back(text);
   }
   void Keep(const std::string& name, const imagewriters::SPicture& picture) { m_play.pictures[name] = picture; }
+  // Sample frames recorded so far.
+  size_t Recorded() const {
+    std::error_code error;
+    return size_t(std::filesystem::file_size(m_recording, error) / 4);
+  }
 
   // The pointer placed in the window as the system places it: SDL moves it
-  // and queues its motion.
+  // (on an X server, the server moves it and reports the motion).
   void MovePointer(int x, int y) {
     IMainWindow* window = common::Query<IMainWindow>(mainsystem::GetMainSystem());
     platform::IWindow* platformWindow =
@@ -263,12 +348,12 @@ private:
     if (platformWindow == nullptr || !platformWindow->SetCursorPos(x, y))
       Note("the pointer could not be moved");
   }
-  void Press(platform::EEventKind kind) {
+  void Press(platform::EEventKind kind, int x, int y) {
     platform::SEvent event;
     event.kind = kind;
     event.virtualKey = platform::vk::kLButton;
-    event.x = kStartX;
-    event.y = kStartY;
+    event.x = x;
+    event.y = y;
     if (!platform::PushSystemEvent(event))
       Note("the button could not be put on SDL's queue");
   }
@@ -279,7 +364,7 @@ private:
   EStep m_step = EStep::WaitTitle;
   int m_frames = 0;  // pictures in this step
   bool m_typed = false;
-  bool m_closed = false;
+  bool m_ended = false;
 };
 
 // Sets an environment variable for the run and puts the old value back.
@@ -309,61 +394,88 @@ private:
 class SampleWindow : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    s_game = new testsupport::CGameFolder();
-    s_play = new SWindowPlay;
-    CopySampleGame(*s_game, "samplewindow");
+    s_closed = PlayOnce(false);
+    s_quit = PlayOnce(true);
+  }
+  static void TearDownTestSuite() {
+    delete s_closed;
+    delete s_quit;
+    s_closed = s_quit = nullptr;
+  }
+  void SetUp() override { TAZRE_REQUIRE_GL(); }
+
+  // One run of the game through its window in a fresh copy of the game
+  // folder: the first on SDL's offscreen driver, closed with the window's
+  // close button; the second (`quits`) on a private X server where Xvfb is
+  // installed, left with "Quit".
+  static SWindowPlay* PlayOnce(bool quits) {
+    auto* play = new SWindowPlay;
+    play->quits = quits;
+    testsupport::CGameFolder game;
+    CopySampleGame(game, quits ? "samplewindowquit" : "samplewindow");
     if (HasFatalFailure())
-      return;
-    const std::string recording = s_game->HostPath() + "/mix.raw";
-    Play(recording);
-    s_play->left = LeftChannel(ReadAll(recording));
+      return play;
+    const std::string recording = game.HostPath() + "/mix.raw";
+    if (quits) {
+      testsupport::CXvfb server;
+      Play(*play, game, recording, server.display);
+    } else {
+      Play(*play, game, recording, "");
+    }
+    play->left = LeftChannel(ReadAll(recording));
     // What the run left behind: the window's settings and the resume save.
     const char* home = std::getenv("HOME");
     std::error_code error;
-    for (const std::string& root : {s_game->HostPath(), std::string(home != nullptr ? home : "")}) {
+    for (const std::string& root : {game.HostPath(), std::string(home != nullptr ? home : "")}) {
       if (root.empty())
         continue;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error))
         if (entry.is_regular_file(error) && entry.file_size(error) > 0)
-          s_play->found.push_back(entry.path().filename().string());
+          play->found.push_back(entry.path().filename().string());
     }
+    return play;
   }
-  static void TearDownTestSuite() {
-    delete s_play;
-    delete s_game;
-    s_play = nullptr;
-    s_game = nullptr;
-  }
-  void SetUp() override { TAZRE_REQUIRE_GL(); }
 
   // Runs the game in this process, in its folder, with standard output
-  // collected apart.
-  static void Play(const std::string& recording) {
+  // collected apart; on the X server of `display` when it is not empty,
+  // else offscreen.
+  static void Play(SWindowPlay& play, const testsupport::CGameFolder& game, const std::string& recording,
+                   const std::string& display) {
     CEnvironment environment;
-    environment.Set("DISPLAY", nullptr);
     environment.Set("WAYLAND_DISPLAY", nullptr);
-    environment.Set("SDL_VIDEODRIVER", "offscreen");
+    if (display.empty()) {
+      environment.Set("DISPLAY", nullptr);
+      environment.Set("SDL_VIDEODRIVER", "offscreen");
+    } else {
+      // The window's device takes the X server's display afresh, not the
+      // surfaceless context an earlier run drew through.
+      platform::gfx::CDevice::EndSurfaceless();
+      environment.Set("DISPLAY", display.c_str());
+      environment.Set("SDL_VIDEODRIVER", "x11");
+      // No session bus: SDL's X11 driver would look for one (and start one).
+      environment.Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
     environment.Set("SDL_AUDIODRIVER", "disk");
     environment.Set("SDL_DISKAUDIOFILE", recording.c_str());
     environment.Set("MESA_GL_VERSION_OVERRIDE", "3.3");
     environment.Set("MESA_GLSL_VERSION_OVERRIDE", "330");
     environment.Set("LIBGL_ALWAYS_SOFTWARE", "1");
     const std::filesystem::path folder = std::filesystem::current_path();
-    const std::string outputPath = s_game->HostPath() + "/output.txt";
+    const std::string outputPath = game.HostPath() + "/output.txt";
     std::fflush(stdout);
     const int savedOutput = dup(STDOUT_FILENO);
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(output, 0);
     dup2(output, STDOUT_FILENO);
     close(output);
-    std::filesystem::current_path(s_game->HostPath());
+    std::filesystem::current_path(game.HostPath());
 
-    CPlayer player(*s_play, recording);
+    CPlayer player(play, recording);
     platform::gfx::SetPresentedFrameObserver(
         [&player](const platform::gfx::SPresentedFrame& frame) { player.OnPicture(frame); });
     const auto started = std::chrono::steady_clock::now();
-    s_play->status = mainsystem::Boot(0, "-C=1", 1);
-    s_play->milliseconds =
+    play.status = mainsystem::Boot(0, "-C=1", 1);
+    play.milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     platform::gfx::SetPresentedFrameObserver(nullptr);
 
@@ -371,138 +483,204 @@ protected:
     std::fflush(stdout);
     dup2(savedOutput, STDOUT_FILENO);
     close(savedOutput);
-    s_play->output = ReadAll(outputPath);
-    for (const auto& [name, picture] : s_play->pictures)
-      Keep(picture, "window_" + name);
+    play.output = ReadAll(outputPath);
+    const std::string stem = play.quits ? "window_" + play.driver + "_" : "window_";
+    for (const auto& [name, picture] : play.pictures)
+      Keep(picture, stem + name);
   }
 
-  static const imagewriters::SPicture& Picture(const std::string& name) {
-    static const imagewriters::SPicture none;
-    const auto found = s_play->pictures.find(name);
-    return found != s_play->pictures.end() ? found->second : none;
+  // Runs the checks on each run, named in the failures.
+  template <class FCheck>
+  static void ForEachPlay(FCheck check) {
+    for (const SWindowPlay* play : {s_closed, s_quit}) {
+      SCOPED_TRACE(play->Name());
+      check(*play);
+    }
   }
-  static std::string Notes() {
+  static const imagewriters::SPicture& Picture(const SWindowPlay& play, const std::string& name) {
+    static const imagewriters::SPicture none;
+    const auto found = play.pictures.find(name);
+    return found != play.pictures.end() ? found->second : none;
+  }
+  static std::string Notes(const SWindowPlay& play) {
     std::string text;
-    for (const std::string& note : s_play->notes)
+    for (const std::string& note : play.notes)
       text += note + "\n";
     return text;
   }
 
-  static testsupport::CGameFolder* s_game;
-  static SWindowPlay* s_play;
+  static SWindowPlay* s_closed;
+  static SWindowPlay* s_quit;
 };
-testsupport::CGameFolder* SampleWindow::s_game = nullptr;
-SWindowPlay* SampleWindow::s_play = nullptr;
+SWindowPlay* SampleWindow::s_closed = nullptr;
+SWindowPlay* SampleWindow::s_quit = nullptr;
 
-TEST_F(SampleWindow, ThePlayerSeesEveryStepInTheWindowAndTheCloseButtonEndsTheGame) {
-  EXPECT_EQ(s_play->status, 0) << s_play->output;
-  EXPECT_TRUE(testsupport::ShownTexts(s_play->output).empty()) << s_play->output;
-  EXPECT_TRUE(s_play->notes.empty()) << Notes();
-  // The player clicked: the game did not press "Start" itself.  The title's
-  // screenshot comes only when the click was not there by then, the last
-  // title's only when its pictures took long to load before the close.
-  std::vector<std::string> shots = ScreenshotsIn(s_play->output);
-  if (!shots.empty() && shots.front() == "shot_title.bmp")
-    shots.erase(shots.begin());
-  if (!shots.empty() && shots.back() == "shot_end.bmp")
-    shots.pop_back();
-  EXPECT_EQ(shots,
-            (std::vector<std::string>{"shot_typing.bmp", "shot_scene.bmp", "shot_stage.bmp", "shot_saved.bmp",
-                                      "shot_changed.bmp", "shot_loaded.bmp", "shot_movie.bmp", "shot_movie_late.bmp"}));
-  for (const char* name : {"title", "scene", "fade", "stage", "movie", "end"})
-    EXPECT_EQ(s_play->pictures.count(name), 1u) << "the window never showed the " << name;
+TEST_F(SampleWindow, ThePlayerSeesEveryStepInTheWindowAndTheGameEndsCleanly) {
+  ForEachPlay([](const SWindowPlay& play) {
+    EXPECT_EQ(play.status, 0) << play.output;
+    EXPECT_TRUE(testsupport::ShownTexts(play.output).empty()) << play.output;
+    EXPECT_TRUE(play.notes.empty()) << Notes(play);
+    // The player clicked: the game did not press "Start" itself.  The
+    // title's screenshot comes only when the click was not there by then,
+    // the last title's only when its pictures took long to load before the
+    // close or the click on "Quit".
+    std::vector<std::string> shots = ScreenshotsIn(play.output);
+    if (!shots.empty() && shots.front() == "shot_title.bmp")
+      shots.erase(shots.begin());
+    if (!shots.empty() && shots.back() == "shot_end.bmp")
+      shots.pop_back();
+    EXPECT_EQ(shots, (std::vector<std::string>{"shot_typing.bmp", "shot_scene.bmp", "shot_stage.bmp", "shot_saved.bmp",
+                                               "shot_changed.bmp", "shot_loaded.bmp", "shot_movie.bmp",
+                                               "shot_movie_late.bmp"}));
+    for (const char* name : {"title", "scene", "fade", "stage", "movie", "end"})
+      EXPECT_EQ(play.pictures.count(name), 1u) << "the window never showed the " << name;
+    // Nothing was lost on the way out: the window's settings were written,
+    // the resume save is there.
+    const auto left = [&play](const char* name) {
+      return std::find(play.found.begin(), play.found.end(), name) != play.found.end();
+    };
+    EXPECT_TRUE(left("WindowSetting.sav"));
+    EXPECT_TRUE(left("resume.asd"));
+    // About fifteen seconds; the bound holds on a busy machine with two
+    // cores.
+    EXPECT_LT(play.milliseconds, kRunBoundMilliseconds);
+  });
+}
+
+TEST_F(SampleWindow, TheSecondRunPlaysInARealX11WindowWhereXvfbIsInstalled) {
+  EXPECT_EQ(s_closed->driver, "offscreen");
+  if (!testsupport::CXvfb::Installed())
+    GTEST_SKIP() << "Xvfb is not installed: the second run played offscreen too";
+  EXPECT_EQ(s_quit->driver, "x11") << "the X server did not start, or SDL did not take it";
+}
+
+TEST_F(SampleWindow, TheCloseButtonEndsTheGameAtOnce) {
   // The close button ends the game at the next frame; left alone, the last
   // title would have lasted dozens of frames more.
-  EXPECT_GE(s_play->framesAfterClose, 0) << "the window was never closed";
-  EXPECT_LE(s_play->framesAfterClose, 3) << "the game went on after its window was closed";
-  // Nothing was lost on the way out: the window's settings were written,
-  // the resume save is there.
-  const auto left = [](const char* name) {
-    return std::find(s_play->found.begin(), s_play->found.end(), name) != s_play->found.end();
-  };
-  EXPECT_TRUE(left("WindowSetting.sav"));
-  EXPECT_TRUE(left("resume.asd"));
-  // About fifteen seconds; the bound holds on a busy machine with two cores.
-  EXPECT_LT(s_play->milliseconds, kRunBoundMilliseconds);
+  EXPECT_GE(s_closed->framesAfterEnd, 0) << "the window was never closed";
+  EXPECT_LE(s_closed->framesAfterEnd, 3) << "the game went on after its window was closed";
+}
+
+TEST_F(SampleWindow, QuitEndsTheGameOnceItsClickSoundHasPlayedWhole) {
+  const SWindowPlay& play = *s_quit;
+  ASSERT_GE(play.framesAfterEnd, 0) << "Quit was never clicked" << Notes(play);
+  // The game ends with the sound, within a fraction of a second: left alone,
+  // the last title would have lasted two seconds (at least fifty pictures).
+  EXPECT_LE(play.framesAfterEnd, 30) << "the game went on after Quit";
+  // The recording holds the whole click from the release on, not only the
+  // first block the sound device took of it.
+  const std::vector<int>& left = play.left;
+  ASSERT_GT(play.recordedAtQuit, 0u);
+  ASSERT_GE(FirstLoud(left, play.recordedAtQuit), 0) << "no click sound after Quit was released";
+  EXPECT_GE(ClickLength(left, play.recordedAtQuit), kClickFrames - kClickPeriod)
+      << "the click was cut: the recording ends " << left.size() - play.recordedAtQuit
+      << " sample frames after the release";
 }
 
 TEST_F(SampleWindow, TheTitlesButtonShowsItsFaceUnderThePointerAndPressed) {
-  const imagewriters::SPicture& title = Picture("title");
-  ASSERT_TRUE(FullScreen(title)) << Notes();
-  ExpectPoints(title, "the title", TitlePoints(kFaceNormal));
-  EXPECT_GT(Count(title, 580, 170, 830, 260, Near({160, 220, 255}, 40)), 800);
-  EXPECT_GT(Count(title, 530, 430, 640, 470, Near({255, 255, 255}, 60)), 80) << "the buttons' labels";
+  ForEachPlay([](const SWindowPlay& play) {
+    const imagewriters::SPicture& title = Picture(play, "title");
+    ASSERT_TRUE(FullScreen(title)) << Notes(play);
+    ExpectPoints(title, "the title", TitlePoints(kFaceNormal));
+    EXPECT_GT(Count(title, 580, 170, 830, 260, Near({160, 220, 255}, 40)), 800);
+    EXPECT_GT(Count(title, 530, 430, 640, 470, Near({255, 255, 255}, 60)), 80) << "the buttons' labels";
 
-  const imagewriters::SPicture& hover = Picture("hover");
-  ASSERT_TRUE(FullScreen(hover)) << Notes();
-  ExpectPoints(hover, "the pointer over Start", TitlePoints(kFaceHover));
-  const imagewriters::SPicture& pressed = Picture("pressed");
-  ASSERT_TRUE(FullScreen(pressed)) << Notes();
-  ExpectPoints(pressed, "Start pressed", TitlePoints(kFacePressed));
+    const imagewriters::SPicture& hover = Picture(play, "hover");
+    ASSERT_TRUE(FullScreen(hover)) << Notes(play);
+    ExpectPoints(hover, "the pointer over Start", TitlePoints(kFaceHover));
+    const imagewriters::SPicture& pressed = Picture(play, "pressed");
+    ASSERT_TRUE(FullScreen(pressed)) << Notes(play);
+    ExpectPoints(pressed, "Start pressed", TitlePoints(kFacePressed));
 
-  const imagewriters::SPicture& end = Picture("end");
-  ASSERT_TRUE(FullScreen(end));
-  ExpectPoints(end, "the last title", TitlePoints(kFaceNormal));
+    const imagewriters::SPicture& end = Picture(play, "end");
+    ASSERT_TRUE(FullScreen(end));
+    ExpectPoints(end, "the last title", TitlePoints(kFaceNormal));
+  });
+}
+
+TEST_F(SampleWindow, AClickBesideTheButtonsPlaysTheClickSoundAndKeepsTheTitle) {
+  ForEachPlay([](const SWindowPlay& play) {
+    const std::vector<int>& left = play.left;
+    ASSERT_GT(play.recordedAtBeside, 0u) << Notes(play);
+    ASSERT_GT(play.recordedAtRelease, play.recordedAtBeside);
+    // No click sound before the player's first click; the click sound after
+    // it, before "Start" was released.
+    const long first = FirstLoud(left);
+    EXPECT_TRUE(first < 0 || first >= long(play.recordedAtBeside))
+        << "a click sound before the click beside the buttons, at sample " << first;
+    const long click = FirstLoud(left, play.recordedAtBeside);
+    EXPECT_TRUE(click >= 0 && click < long(play.recordedAtRelease))
+        << "no click sound after the click beside the buttons";
+    // The title stayed as it was under the button (the player's notes say
+    // when it went on); "Start" still took the pointer and the button
+    // afterwards.
+    const imagewriters::SPicture& beside = Picture(play, "beside");
+    ASSERT_TRUE(FullScreen(beside)) << Notes(play);
+    ExpectPoints(beside, "the button down beside the buttons", TitlePoints(kFaceNormal));
+    EXPECT_EQ(play.pictures.count("hover"), 1u) << Notes(play);
+  });
 }
 
 TEST_F(SampleWindow, AClickOnStartStartsTheGameAtOnceWithTheButtonsClickSound) {
-  // The title goes with the release, within a picture or two.
-  ASSERT_GE(s_play->framesToLeaveTitle, 0) << Notes();
-  EXPECT_LE(s_play->framesToLeaveTitle, 3);
-  // The recording: no click before the player's, the click after it.
-  const std::vector<int>& left = s_play->left;
-  ASSERT_GT(s_play->recordedAtRelease, 0u);
-  ASSERT_GT(left.size(), s_play->recordedAtRelease);
-  const long first = FirstLoud(left);
-  EXPECT_TRUE(first < 0 || first >= long(s_play->recordedAtRelease))
-      << "a click sound before the button was released, at sample " << first;
-  const long click = FirstLoud(left, s_play->recordedAtRelease);
-  ASSERT_GE(click, 0) << "no click sound after the button was released";
-  // The music before it, the movie's tone after it.
-  EXPECT_GE(FirstStretchOf(left, 440.0, 1000), 0) << "no 440 Hz note";
-  const int movie = FirstStretchOf(left, 220.0, 1000);
-  EXPECT_GT(movie, int(click * 1000 / kRate)) << "no movie sound after the click";
+  ForEachPlay([](const SWindowPlay& play) {
+    // The title goes with the release, within a picture or two.
+    ASSERT_GE(play.framesToLeaveTitle, 0) << Notes(play);
+    EXPECT_LE(play.framesToLeaveTitle, 3);
+    // The recording: the click after the release.
+    const std::vector<int>& left = play.left;
+    ASSERT_GT(play.recordedAtRelease, 0u);
+    ASSERT_GT(left.size(), play.recordedAtRelease);
+    const long click = FirstLoud(left, play.recordedAtRelease);
+    ASSERT_GE(click, 0) << "no click sound after the button was released";
+    // The music before it, the movie's tone after it.
+    EXPECT_GE(FirstStretchOf(left, 440.0, 1000), 0) << "no 440 Hz note";
+    const int movie = FirstStretchOf(left, 220.0, 1000);
+    EXPECT_GT(movie, int(click * 1000 / kRate)) << "no movie sound after the click";
+  });
 }
 
 TEST_F(SampleWindow, TheWindowShowsTheTypedSceneTheCrossFadeTheStageAndTheMovie) {
-  const imagewriters::SPicture& scene = Picture("scene");
-  ASSERT_TRUE(FullScreen(scene)) << Notes();
-  ExpectPoints(scene, "the scene", ScenePoints());
-  const imagewriters::SPicture& typing = Picture("typing");
-  ASSERT_TRUE(FullScreen(typing)) << "the window never showed the text being written";
-  EXPECT_LT(SecondLineWhite(typing), 10);
+  ForEachPlay([](const SWindowPlay& play) {
+    const imagewriters::SPicture& scene = Picture(play, "scene");
+    ASSERT_TRUE(FullScreen(scene)) << Notes(play);
+    ExpectPoints(scene, "the scene", ScenePoints());
+    const imagewriters::SPicture& typing = Picture(play, "typing");
+    ASSERT_TRUE(FullScreen(typing)) << "the window never showed the text being written";
+    EXPECT_LT(SecondLineWhite(typing), 10);
 
-  // A picture in the middle of the fade: neither the scene's last picture
-  // nor the stage's, the frame above the layer half faded in over the sky.
-  const imagewriters::SPicture& fade = Picture("fade");
-  ASSERT_TRUE(FullScreen(fade)) << "the window never showed the cross fade";
-  EXPECT_GT(Distance(At(fade, 1200, 20), At(scene, 1200, 20)), 40);
-  EXPECT_GT(Distance(At(fade, 1200, 20), kStageAt1200x20), 40);
-  EXPECT_GT(s_play->fadeAlong, 0.25);
-  EXPECT_LT(s_play->fadeAlong, 0.75);
-  // What lies under and in the 3D layer fades in with the frame, as far:
-  // the parts under the layer where the frame is open, and the model.
-  double off = 0;
-  const Rgb sceneUnder = At(scene, 100, 200);
-  ASSERT_GT(Distance(sceneUnder, kStageUnder), 60) << "the parts under the layer must differ from the scene there";
-  const double underAlong = FadeProgress(At(fade, 100, 200), sceneUnder, kStageUnder, off);
-  EXPECT_NEAR(underAlong, s_play->fadeAlong, 0.1)
-      << "the parts under the layer at 100,200 show " << Text(At(fade, 100, 200));
-  EXPECT_LT(off, 30) << "the parts under the layer at 100,200 show " << Text(At(fade, 100, 200));
-  EXPECT_GT(FadedModelPixels(fade, scene, s_play->fadeAlong), 20000) << "the model does not fade in";
+    // A picture in the middle of the fade: neither the scene's last picture
+    // nor the stage's, the frame above the layer half faded in over the
+    // sky.
+    const imagewriters::SPicture& fade = Picture(play, "fade");
+    ASSERT_TRUE(FullScreen(fade)) << "the window never showed the cross fade";
+    EXPECT_GT(Distance(At(fade, 1200, 20), At(scene, 1200, 20)), 40);
+    EXPECT_GT(Distance(At(fade, 1200, 20), kStageAt1200x20), 40);
+    EXPECT_GT(play.fadeAlong, 0.25);
+    EXPECT_LT(play.fadeAlong, 0.75);
+    // What lies under and in the 3D layer fades in with the frame, as far:
+    // the parts under the layer where the frame is open, and the model.
+    double off = 0;
+    const Rgb sceneUnder = At(scene, 100, 200);
+    ASSERT_GT(Distance(sceneUnder, kStageUnder), 60) << "the parts under the layer must differ from the scene there";
+    const double underAlong = FadeProgress(At(fade, 100, 200), sceneUnder, kStageUnder, off);
+    EXPECT_NEAR(underAlong, play.fadeAlong, 0.1)
+        << "the parts under the layer at 100,200 show " << Text(At(fade, 100, 200));
+    EXPECT_LT(off, 30) << "the parts under the layer at 100,200 show " << Text(At(fade, 100, 200));
+    EXPECT_GT(FadedModelPixels(fade, scene, play.fadeAlong), 20000) << "the model does not fade in";
 
-  const imagewriters::SPicture& stage = Picture("stage");
-  ASSERT_TRUE(FullScreen(stage));
-  ExpectPoints(stage, "the stage", StagePoints());
-  EXPECT_GT(StageCaptionWhite(stage), 400);
-  EXPECT_GT(ModelPixels(stage), 40000);
+    const imagewriters::SPicture& stage = Picture(play, "stage");
+    ASSERT_TRUE(FullScreen(stage));
+    ExpectPoints(stage, "the stage", StagePoints());
+    EXPECT_GT(StageCaptionWhite(stage), 400);
+    EXPECT_GT(ModelPixels(stage), 40000);
 
-  // The movie in the middle of black (which of its pictures depends on how
-  // fast the frames came).
-  const imagewriters::SPicture& movie = Picture("movie");
-  ASSERT_TRUE(FullScreen(movie));
-  EXPECT_GT(Count(movie, 490, 280, 790, 440, Near(At(movie, 640, 360), 6)), 300 * 160 * 9 / 10);
-  EXPECT_EQ(Count(movie, 0, 0, 470, 720, Near({0, 0, 0}, 6)), 470 * 720);
+    // The movie in the middle of black (which of its pictures depends on
+    // how fast the frames came).
+    const imagewriters::SPicture& movie = Picture(play, "movie");
+    ASSERT_TRUE(FullScreen(movie));
+    EXPECT_GT(Count(movie, 490, 280, 790, 440, Near(At(movie, 640, 360), 6)), 300 * 160 * 9 / 10);
+    EXPECT_EQ(Count(movie, 0, 0, 470, 720, Near({0, 0, 0}, 6)), 470 * 720);
+  });
 }
 
 }  // namespace

@@ -521,8 +521,7 @@ private:
     uint32_t codeOffset = 0;
     int32_t argumentCount = 0;
     int32_t wordCount = 0;
-    int32_t initialIndex = 0;        // its fresh slots in m_fastInitialWords
-    const int32_t* fresh = nullptr;  // the same, as a pointer
+    int32_t initialIndex = 0;  // its fresh slots in m_fastInitialWords
     bool plain = false;
   };
   // Built once a program is attached: the execution copy of the code and

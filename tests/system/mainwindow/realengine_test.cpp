@@ -2,11 +2,7 @@
 // engine, the first frame its device, and the screenshot command reads the
 // frame back.  Once headless (SDL's offscreen driver) and once in a real X11
 // window on a private Xvfb server.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +28,7 @@
 #include "tests/support/notices.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/scripteddialog.h"
+#include "tests/support/xvfb.h"
 
 #ifdef TAZRE_TEST_ASAN
 #include <sanitizer/lsan_interface.h>
@@ -109,71 +106,6 @@ public:
 private:
   std::string m_chosen;
   platform::IDialogProgram* m_previous;
-};
-
-// A private X server: no lock file, no socket in the file system (only the
-// abstract one), a display number no server listens on.  Empty display when
-// Xvfb cannot start.
-class CXvfb {
-public:
-  CXvfb() {
-    for (int attempt = 0; attempt < 8 && display.empty(); ++attempt) {
-      const int number = 2000 + (getpid() * 8 + attempt) % 20000;
-      if (!Listening(number))
-        Start(number);
-    }
-  }
-  ~CXvfb() { Stop(); }
-  std::string display;
-
-private:
-  // Whether some server listens on the display's abstract socket.
-  static bool Listening(int number) {
-    std::ifstream in("/proc/net/unix");
-    const std::string name = "@/tmp/.X11-unix/X" + std::to_string(number);
-    std::string line;
-    while (std::getline(in, line))
-      if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
-        return true;
-    return false;
-  }
-
-  void Start(int number) {
-    const std::string name = ":" + std::to_string(number);
-    m_pid = fork();
-    if (m_pid == 0) {
-      // The server's output must not hold the test's output open.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", "-nolisten", "unix", "-nolock", "-screen", "0",
-             "1280x720x24", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Ready once it listens; a server that cannot start ends.
-    for (int wait = 0; m_pid > 0 && wait < 100; ++wait) {
-      if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return;
-      }
-      if (Listening(number)) {
-        display = name;
-        return;
-      }
-      usleep(50000);
-    }
-    Stop();
-  }
-  void Stop() {
-    if (m_pid <= 0)
-      return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-
-  pid_t m_pid = -1;
 };
 
 class RealEngineTest : public ::testing::Test {
@@ -254,7 +186,7 @@ TEST_F(RealEngineTest, AWindowOnAnXServerDrawsThroughTheEngine) {
   // context: it ends first, so the driver takes the X server's display
   // afresh.
   platform::gfx::CDevice::EndSurfaceless();
-  CXvfb server;
+  testsupport::CXvfb server;
   ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
   const char* oldDriver = std::getenv("SDL_VIDEODRIVER");
   const std::string savedDriver = oldDriver != nullptr ? oldDriver : "";
