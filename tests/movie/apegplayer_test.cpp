@@ -165,18 +165,27 @@ protected:
   // clock: each case's time after the play, the movie is at from + elapsed
   // and shows the case's picture.
   void ExpectShownAfterPlayFrom(int32_t from, std::initializer_list<SShownAt> cases) {
-    for (bool sound : {false, true}) {
-      CFakeChannels channels;
-      CApegPlayer player;
-      OpenThreePictures(player, sound ? &channels : nullptr);
+    OnBothClocks([&](CApegPlayer& player) {
       At(0);
       ASSERT_TRUE(player.Play(from));
       WaitForDecoding(player);
       for (const SShownAt& c : cases) {
         At(c.elapsed);
-        EXPECT_EQ(player.GetTime(), from + int32_t(c.elapsed)) << (sound ? "sound " : "timer ") << c.elapsed;
-        EXPECT_EQ(Shown(player), c.luma) << (sound ? "sound " : "timer ") << c.elapsed;
+        EXPECT_EQ(player.GetTime(), from + int32_t(c.elapsed)) << c.elapsed;
+        EXPECT_EQ(Shown(player), c.luma) << c.elapsed;
       }
+    });
+  }
+  // Runs `body` on a player of the movie of ExpectShownAfterPlayFrom, on the
+  // timer and then on a sound channel's clock.
+  template <class FBody>
+  void OnBothClocks(FBody body) {
+    for (bool sound : {false, true}) {
+      SCOPED_TRACE(sound ? "sound" : "timer");
+      CFakeChannels channels;
+      CApegPlayer player;
+      OpenThreePictures(player, sound ? &channels : nullptr);
+      body(player);
       player.Close();
       apeg::SetMovieSoundChannels(nullptr);
     }
@@ -389,11 +398,7 @@ TEST_F(Player, AMovieResetToItsLastPicturePlaysAgainFromTheStart) {
 // picture was decoded shows the pictures of the time it is sent to, on the
 // timer as on the channel's clock.
 TEST_F(Player, ASeekBackAfterTheDecodingThreadEndedDecodesAgain) {
-  for (bool sound : {false, true}) {
-    SCOPED_TRACE(sound ? "sound" : "timer");
-    CFakeChannels channels;
-    CApegPlayer player;
-    OpenThreePictures(player, sound ? &channels : nullptr);
+  OnBothClocks([&](CApegPlayer& player) {
     At(0);
     ASSERT_TRUE(player.Play(0));
     WaitForDecoding(player);
@@ -405,9 +410,7 @@ TEST_F(Player, ASeekBackAfterTheDecodingThreadEndedDecodesAgain) {
     At(1500 + 700);
     EXPECT_EQ(player.GetTime(), 800);
     EXPECT_EQ(Shown(player), 120);
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
-  }
+  });
 }
 
 // A channel that still answers its old position when the play starts (its
@@ -445,11 +448,7 @@ TEST_F(Player, APlayWhoseClockStartsLateStillShowsThePicturesOfItsTime) {
 // would step the screen back before it moves on.  A play from an earlier
 // time shows that time's picture.
 TEST_F(Player, APlayThatResumesAResetShowsNoEarlierPicture) {
-  for (bool sound : {false, true}) {
-    SCOPED_TRACE(sound ? "sound" : "timer");
-    CFakeChannels channels;
-    CApegPlayer player;
-    OpenThreePictures(player, sound ? &channels : nullptr);
+  OnBothClocks([&](CApegPlayer& player) {
     At(0);
     player.ResetToTime(1000);
     EXPECT_EQ(Shown(player), 60) << "the first picture at or after 1000";
@@ -468,9 +467,7 @@ TEST_F(Player, APlayThatResumesAResetShowsNoEarlierPicture) {
     EXPECT_EQ(Shown(player), 200);
     At(500);
     EXPECT_EQ(Shown(player), 120);
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
-  }
+  });
 }
 
 // At the end of a movie every frame finds the clock past the last picture:
