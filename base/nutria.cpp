@@ -1,5 +1,6 @@
 #include "base/nutria.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -98,6 +99,63 @@ bool CZlibDecompressor::Decompress(void* output, int32_t outputSize, const void*
     return false;
   if (produced < static_cast<uLong>(outputSize))
     std::memset(static_cast<Bytef*>(output) + produced, 0, static_cast<size_t>(outputSize) - produced);
+  return true;
+}
+
+bool InflateClaimedSize(const void* input, size_t inputSize, size_t size, std::vector<uint8_t>& output,
+                        size_t& consumed) {
+  output.clear();
+  consumed = 0;
+  if (!input && inputSize > 0)
+    return false;
+
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK)
+    return false;
+
+  // zlib counts in 32 bits: input and output go to it in steps of at most
+  // this many bytes.
+  constexpr size_t kStepBytes = size_t(1) << 30;
+  // The first output holds what a stream of this length usually yields
+  // (four times its bytes, at least 64 KiB); after that it doubles each time
+  // the stream fills it.  So it never passes the size, nor twice what the
+  // stream has made beyond that first step.
+  constexpr size_t kFirstBytes = 64 * 1024;
+  const size_t usual = inputSize < size / 4 ? std::max(kFirstBytes, inputSize * 4) : size;
+  std::vector<uint8_t> out(std::min(size, usual));
+  static const Bytef kEmptyIn = 0;
+  Bytef emptyOut = 0;
+  const auto* in = static_cast<const Bytef*>(input);
+  size_t fed = 0;
+  size_t produced = 0;
+  stream.next_in = const_cast<Bytef*>(&kEmptyIn);
+  int result = Z_OK;
+  for (;;) {
+    if (stream.avail_in == 0 && fed < inputSize) {
+      const size_t step = std::min(inputSize - fed, kStepBytes);
+      stream.next_in = const_cast<Bytef*>(in + fed);
+      stream.avail_in = static_cast<uInt>(step);
+      fed += step;
+    }
+    if (produced == out.size() && out.size() < size)
+      out.resize(std::min(size, std::max(out.size() * 2, kFirstBytes)));
+    const size_t room = std::min(out.size() - produced, kStepBytes);
+    stream.next_out = room > 0 ? out.data() + produced : &emptyOut;
+    stream.avail_out = static_cast<uInt>(room);
+    result = inflate(&stream, Z_NO_FLUSH);
+    produced += room - stream.avail_out;
+    // Z_OK is progress; anything else ends the stream: its end, or no
+    // progress left (the input ran out, or the output is full at the size
+    // while the stream goes on), or damage.
+    if (result != Z_OK)
+      break;
+  }
+  const size_t left = stream.avail_in;
+  const bool ended = inflateEnd(&stream) == Z_OK;
+  if (result != Z_STREAM_END || !ended || produced != size)
+    return false;
+  consumed = fed - left;
+  output = std::move(out);
   return true;
 }
 

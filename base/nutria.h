@@ -6,7 +6,9 @@
 // also from several threads at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/imemory.h"
 #include "base/interface.h"
@@ -29,6 +31,16 @@ namespace nutria {
 // type 0: zlib default level, 1: fastest, 2: best, 3: stored; other types: empty.
 common::CInterfacePtr<ICompressor> CreateZlibCompressor(int type);
 common::CInterfacePtr<IDecompressor> CreateZlibDecompressor();
+
+// Inflates the zlib stream at the front of the input into exactly `size`
+// bytes, for a size that outside data claims.  The output starts at a few
+// times the input's length and grows only as the stream fills it, never
+// past `size`: a claim costs memory only as far as the stream backs it.
+// True only when the stream reached its end (trailer checked) having
+// yielded exactly `size` bytes; `consumed` is then the stream's length, so
+// the caller can judge what follows it.  On false `output` is empty.
+bool InflateClaimedSize(const void* input, size_t inputSize, size_t size, std::vector<uint8_t>& output,
+                        size_t& consumed);
 
 // The zlib implementations behind the creating functions.
 class CZlibCompressor : public common::SuicideRefCounter<ICompressor> {

@@ -1,7 +1,7 @@
 // Seeds of the activity builder and the parts data loader, written by the
 // tests' writers: records of every version, parts in many registry blocks
-// and at the largest numbers, a spin box clamped to a bound of -0, and a
-// record with bytes after its end.
+// and at the largest numbers, a spin box clamped to a bound of -0, a record
+// with bytes after its end, and records of one parts alone.
 #include <limits>
 
 #include "base/sjis.h"
@@ -124,4 +124,16 @@ TAZRE_FUZZ_SEEDS(partsdata) {
   fuzzseeds::Bytes longer = partsdatawriter::WriteRecord(partsdatawriter::MakeMinimalRecord(45));
   longer.resize(longer.size() + 64, 0);
   Add("zeros after the record", PartsDataSeedBytes(partsdatawriter::Pack(longer, true)));
+  // One parts alone: a parts view with children at two versions, and the
+  // spin box.
+  for (int32_t version : {34, 45}) {
+    partsdatawriter::SParts alone;
+    alone.model.x = 3.0f;
+    alone.model.alpha = 99;
+    alone.model.childNumbers = {6, 7};
+    Add("one parts, version " + std::to_string(version),
+        PartsDataSeedBytes(partsdatawriter::Pack(partsdatawriter::WritePartsRecord(alone, version), version == 45)));
+  }
+  Add("one spin box",
+      PartsDataSeedBytes(partsdatawriter::Pack(partsdatawriter::WritePartsRecord(spinParts, 45), true)));
 }

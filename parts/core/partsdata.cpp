@@ -61,6 +61,10 @@ void ShowPartsDataError(const std::string& text) {
 
 uint32_t PartsDataWordToBytes(int32_t word) { return uint32_t(word); }
 
+// Records and streams are packed into whole words: up to this many bytes of
+// the last word are padding.
+constexpr size_t kLastWordPadding = 3;
+
 // The record's version from its first bytes, refused with the message when
 // too old.
 bool ReadPartsDataVersion(fileimage::CFileImageAnalyser& reader, int32_t& version) {
@@ -77,7 +81,9 @@ bool SaveAllPartsFilter(const CGUIComponent&) { return true; }
 // The bytes that may follow a record unpacked from the words: an
 // uncompressed record fills whole words, so up to three bytes of its last
 // word carry no meaning; a compressed one inflates to its exact size.
-size_t PartsDataPadding(const std::vector<int32_t>& words) { return !words.empty() && words[0] == 0 ? 3 : 0; }
+size_t PartsDataPadding(const std::vector<int32_t>& words) {
+  return !words.empty() && words[0] == 0 ? kLastWordPadding : 0;
+}
 
 // A record ends where its format does: nothing but its padding is left.
 bool AtPartsDataEnd(const fileimage::CFileImageAnalyser& reader, size_t padding) {
@@ -141,18 +147,21 @@ bool UnpackPartsData(const std::vector<int32_t>& words, std::vector<uint8_t>& re
     record.assign(stream, stream + streamBytes);
     return true;
   }
-  // The size word comes from a save file: it must be a record's size that
-  // this stream can inflate to before anything is allocated for it.
+  // The size word comes from a save file.  The stream ends in the last word
+  // (the packer pads it with at most three zero bytes), so every word is the
+  // stream's own: a size past what they can inflate to is refused before
+  // anything is reserved, and the inflate reserves only as the stream
+  // yields, so words that hold no stream pay for nothing.
   const uint64_t size = PartsDataWordToBytes(words[0]);
   const uint64_t reachable = uint64_t(streamBytes) * kPartsDataMaxInflateRatio;
-  if (size < uint64_t(kMinPartsDataBytes) || size > kMaxPartsDataBytes || size > reachable ||
-      streamBytes > uint64_t(std::numeric_limits<int32_t>::max()))
+  if (size < uint64_t(kMinPartsDataBytes) || size > kMaxPartsDataBytes || size > reachable)
     return false;
-  common::CInterfacePtr<IDecompressor> decompressor = nutria::CreateZlibDecompressor();
-  if (!decompressor)
+  std::vector<uint8_t> out;
+  size_t consumed = 0;
+  if (!nutria::InflateClaimedSize(stream, streamBytes, size_t(size), out, consumed))
     return false;
-  std::vector<uint8_t> out(size);
-  if (!decompressor->Decompress(out.data(), int32_t(size), stream, int32_t(streamBytes)))
+  if (streamBytes - consumed > kLastWordPadding ||
+      std::any_of(stream + consumed, stream + streamBytes, [](uint8_t byte) { return byte != 0; }))
     return false;
   record = std::move(out);
   return true;
@@ -360,7 +369,23 @@ bool CGUIScene::SaveParts(int32_t number, fileimage::CFileImageMaker& writer) {
 
 bool CGUIScene::LoadParts(int32_t number, int32_t version, fileimage::CFileImageAnalyser& reader) {
   std::shared_ptr<CGUIComponent> parts = m_stack->GetOrCreateComponent(number);
-  return parts && parts->Load(version, reader);
+  if (!parts)
+    return false;
+  // A model load appends the record's children to the list it finds, which
+  // suits the fresh parts of a scene load.  A parts loaded over keeps the
+  // children it has and gains the record's others, each once, so loading
+  // its own record again leaves the list as it is.
+  std::vector<int32_t>& list = parts->Model().childNumbers;
+  std::vector<int32_t> children = std::move(list);
+  list.clear();
+  const bool loaded = parts->Load(version, reader);
+  std::unordered_set<int32_t> listed(children.begin(), children.end());
+  for (int32_t child : list) {
+    if (listed.insert(child).second)
+      children.push_back(child);
+  }
+  list = std::move(children);
+  return loaded;
 }
 
 // ===========================================================================
@@ -472,8 +497,22 @@ bool CGUIEngine::LoadParts(const std::vector<int32_t>& words, int32_t number) {
     return false;
   fileimage::CFileImageAnalyser reader(record.data(), record.size());
   int32_t version = 0;
-  return ReadPartsDataVersion(reader, version) && m_mainScene->LoadParts(number, version, reader) &&
-         AtPartsDataEnd(reader, PartsDataPadding(words));
+  if (!ReadPartsDataVersion(reader, version))
+    return false;
+  // The live parts stays as it is (and a missing one is not made) until the
+  // record has loaded whole into the parts of a scene of its own and ends
+  // where its format does; only then do the same bytes load into the live
+  // parts.
+  bool whole = false;
+  {
+    CGUIScene trial(&m_activityFileManager, &m_spriteContext);
+    fileimage::CFileImageAnalyser trialReader(reader.GetCursor(), reader.GetRemaining());
+    whole = trial.LoadParts(number, version, trialReader) && AtPartsDataEnd(trialReader, PartsDataPadding(words));
+  }
+  // The trial's 3D layer bound its plug-in by number in the main scene and
+  // unbound it as the trial went.
+  RebindLoaded3DLayers();
+  return whole && m_mainScene->LoadParts(number, version, reader);
 }
 
 bool CGUIEngine::SaveAll(qeb43vm::IVMArray* array, bool compress) {

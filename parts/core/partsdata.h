@@ -22,9 +22,12 @@
 // on, the last word padded.
 //
 // A load refuses bytes after the record's end (other than the padding of an
-// uncompressed record's last word).  A load makes the parts the record
-// holds, each in the registry as a script would make it, so its memory
-// follows the parts, not where their numbers lie.
+// uncompressed record's last word), and anything after a compressed
+// record's stream but the zero bytes of its last word.  A load makes the
+// parts the record holds, each in the registry as a script would make it,
+// so its memory follows the parts, not where their numbers lie.  A refused
+// load changes nothing: a scene, or one parts, loads whole on trial before
+// it takes the live one's place.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +67,9 @@ bool IsSaveDataTarget(const CGUIComponent& component);
 // fails or the record is too big for the array.
 bool PackPartsData(const std::vector<uint8_t>& record, bool compress, std::vector<int32_t>& words);
 // The record of packed words; false for fewer than 2 words, a size word
-// below 4 or past what the stream can inflate to, and a damaged stream.
+// below 4 or past what the words can inflate to, a damaged stream, one that
+// does not inflate to exactly the size word, and anything after the stream
+// but the zero bytes that fill its last word.
 bool UnpackPartsData(const std::vector<int32_t>& words, std::vector<uint8_t>& record);
 
 // Script int arrays as words.

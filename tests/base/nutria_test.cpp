@@ -169,6 +169,57 @@ TEST(Nutria, ReadsStreamsOfOtherZlibWriters) {
   EXPECT_EQ(output, input);
 }
 
+// A size that outside data claims: the stream must end having yielded it
+// exactly, whatever follows the stream is left to the caller (told by how
+// much the stream took), and the output grows only as the stream fills it,
+// across several doublings for a stream that inflates far past its length.
+TEST(Nutria, AClaimedSizeInflatesOnlyWhenTheStreamEndsExactlyThere) {
+  const auto block = SampleBlock(5000);
+  const auto flat = std::vector<uint8_t>(3 << 20, 0x2A);  // about 1000 times its stream
+  const auto blockStream = CompressWith(1, block);
+  const auto flatStream = CompressWith(1, flat);
+  ASSERT_TRUE(blockStream && flatStream);
+  auto bytes = [](const CInterfacePtr<IMemory>& stream) {
+    return std::vector<uint8_t>(stream->GetData(), stream->GetData() + stream->GetSize());
+  };
+  struct SCase {
+    const char* what;
+    std::vector<uint8_t> input;
+    size_t size;
+    bool inflates;
+    size_t consumed;  // when it inflates
+  };
+  std::vector<uint8_t> followed = bytes(blockStream);
+  followed.insert(followed.end(), {0, 0, 0, 7, 7});
+  std::vector<uint8_t> damaged = bytes(blockStream);
+  damaged[damaged.size() / 2] ^= 0x55;
+  const std::vector<uint8_t> cut(blockStream->GetData(), blockStream->GetData() + blockStream->GetSize() - 3);
+  const size_t blockBytes = size_t(blockStream->GetSize());
+  const SCase cases[] = {
+      {"exact", bytes(blockStream), block.size(), true, blockBytes},
+      {"bytes after the stream", followed, block.size(), true, blockBytes},
+      {"far past its length", bytes(flatStream), flat.size(), true, size_t(flatStream->GetSize())},
+      {"a claim one byte short", bytes(blockStream), block.size() - 1, false, 0},
+      {"a claim one byte long", bytes(blockStream), block.size() + 1, false, 0},
+      {"a claim of 256 MiB", bytes(blockStream), size_t(256) << 20, false, 0},
+      {"a cut stream", cut, block.size(), false, 0},
+      {"a damaged stream", damaged, block.size(), false, 0},
+      {"no stream", {}, block.size(), false, 0},
+  };
+  for (const SCase& c : cases) {
+    std::vector<uint8_t> output = {1, 2, 3};
+    size_t consumed = 99;
+    EXPECT_EQ(nutria::InflateClaimedSize(c.input.data(), c.input.size(), c.size, output, consumed), c.inflates)
+        << c.what;
+    if (c.inflates) {
+      EXPECT_EQ(output, c.size == flat.size() ? flat : block) << c.what;
+      EXPECT_EQ(consumed, c.consumed) << c.what;
+    } else {
+      EXPECT_TRUE(output.empty()) << c.what;
+    }
+  }
+}
+
 TEST(Nutria, OneObjectServesSeveralThreads) {
   auto compressor = nutria::CreateZlibCompressor(0);
   auto decompressor = nutria::CreateZlibDecompressor();

@@ -27,6 +27,13 @@ void PutLayer(fileimage::CFileImageMaker& writer, const SLayer& layer) {
   writer.WriteInt32(layer.lastY);
 }
 
+// One parts' component record: model, view type, view block.
+void PutComponent(fileimage::CFileImageMaker& writer, const SParts& parts, int32_t version) {
+  PutBytes(writer, modelwriter::WriteModelBlock(parts.model, version));
+  writer.WriteInt32(parts.viewType);
+  PutBytes(writer, parts.viewBlock.empty() ? llpartsblockwriter::WriteDefaultLLPartsBlock(version) : parts.viewBlock);
+}
+
 // Writes the record, noting where each item begins.
 Bytes Write(const SRecord& r, std::vector<size_t>* offsets) {
   fileimage::CFileImageMaker w;
@@ -51,9 +58,7 @@ Bytes Write(const SRecord& r, std::vector<size_t>* offsets) {
     if (!parts.included)
       continue;
     w.WriteInt32(parts.number);
-    PutBytes(w, modelwriter::WriteModelBlock(parts.model, r.version));
-    w.WriteInt32(parts.viewType);
-    PutBytes(w, parts.viewBlock.empty() ? llpartsblockwriter::WriteDefaultLLPartsBlock(r.version) : parts.viewBlock);
+    PutComponent(w, parts, r.version);
   }
   w.WriteInt32(r.activeRoot);
   PutLayer(w, r.base);
@@ -103,6 +108,13 @@ std::vector<size_t> ItemOffsets(const SRecord& record) {
   std::vector<size_t> offsets;
   Write(record, &offsets);
   return offsets;
+}
+
+Bytes WritePartsRecord(const SParts& parts, int32_t version) {
+  fileimage::CFileImageMaker w;
+  w.WriteInt32(version);
+  PutComponent(w, parts, version);
+  return w.GetBytes();
 }
 
 std::vector<int32_t> Pack(const Bytes& record, bool compress) {

@@ -2,9 +2,9 @@
 // fuzz seeds: the stack, the registry's parts (model blocks from the model
 // writer, parts-view blocks from the low-level parts writer), the layers,
 // both message lists (message-list writer), the activity cache and the
-// script numbers.  The version gates are the reader's own constants; counts
-// can be written wrong on purpose.  Also packs records into words as the
-// engine's loads take them.
+// script numbers; also the record of one parts alone.  The version gates
+// are the reader's own constants; counts can be written wrong on purpose.
+// Also packs records into words as the engine's loads take them.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +66,10 @@ Bytes WriteRecord(const SRecord& record);
 // The offsets at which the record's items begin, in order: stack, pushed
 // layers count, queue, pending, activities, numbers (the last when written).
 std::vector<size_t> ItemOffsets(const SRecord& record);
+
+// One parts alone, as a one-parts load takes it: the version, then the
+// parts' component record (its number is not written).
+Bytes WritePartsRecord(const SParts& parts, int32_t version);
 
 // Words as the loads take them: compressed (word 0 = size, zlib stream) or
 // not (word 0 = 0).

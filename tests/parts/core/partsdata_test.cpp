@@ -2,7 +2,9 @@
 // older versions with their gates, damaged and refused data that leaves the
 // live scene as it was, parts in any number of registry blocks and what a
 // load of them costs, bytes past a record's end, the save-data filter, the
-// packing into words, and one parts saved alone.
+// packing into words (what may follow a compressed stream, and what its
+// size word costs), and one parts saved alone, refused whole, and loaded
+// over a parts with children.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/fileimage.h"
+#include "base/nutria.h"
 #include "base/sjis.h"
 #include "exdata/mainexfile.h"
 #include "media/archive/afacomponent.h"
@@ -226,6 +229,8 @@ TEST_F(PartsDataTest, RefusedAndDamagedDataLeaveTheSceneAsItWas) {
   tooLarge[0] = int32_t(tooLarge.size() * 4 * kPartsDataMaxInflateRatio + 4);
   std::vector<int32_t> negative = dw::Pack(bytes, true);
   negative[0] = -5;
+  std::vector<int32_t> wordAfterStream = dw::Pack(bytes, true);
+  wordAfterStream.push_back(0);
   dw::SRecord old = dw::MakeMinimalRecord(45);
   old.version = 33;
   dw::SRecord duplicateLayer = dw::MakeMinimalRecord(45);
@@ -243,6 +248,7 @@ TEST_F(PartsDataTest, RefusedAndDamagedDataLeaveTheSceneAsItWas) {
       {"size word below a version", tooSmall},
       {"size word past what the stream can hold", tooLarge},
       {"negative size word", negative},
+      {"a zero word after the compressed stream", wordAfterStream},
       {"version 33", dw::Pack(dw::WriteRecord(old), false)},
       {"a layer pushed twice over the same parts", dw::Pack(dw::WriteRecord(duplicateLayer), false)},
       {"a layer root of number 0", dw::Pack(dw::WriteRecord(zeroLayer), false)},
@@ -514,6 +520,182 @@ TEST_F(PartsDataTest, OnePartsSavesAndLoadsAlone) {
   ASSERT_TRUE(engine->SaveParts(9, again));
   EXPECT_EQ(again, words);
   EXPECT_FALSE(engine->LoadParts(std::vector<int32_t>{0}, 9));
+}
+
+TEST_F(PartsDataTest, ARefusedOnePartsRecordLeavesThePartsAsItWas) {
+  // A button saved at alpha 99, then the live parts a text parts at alpha
+  // 55: a record refused anywhere in it changes nothing of the live parts
+  // and makes no parts that was missing.
+  std::shared_ptr<CGUIComponent> parts = engine->GetComponent(7);
+  parts->GetTypedView(kPartsTypeButton);
+  parts->Model().alpha = 99;
+  parts->Model().x = 12.0f;
+  std::vector<int32_t> saved;
+  ASSERT_TRUE(engine->SaveParts(7, saved));
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(UnpackPartsData(saved, record));
+  parts->GetPartsView()->GetLLParts()->SetSpriteType(kPartsTypeText, 1);
+  parts->Model().alpha = 55;
+  parts.reset();
+  std::vector<int32_t> live;
+  ASSERT_TRUE(engine->SaveParts(7, live));
+
+  struct SCase {
+    std::string what;
+    std::vector<int32_t> words;
+  };
+  std::vector<SCase> cases;
+  dw::Bytes longer = record;
+  longer.push_back(0);
+  cases.push_back({"a byte past the record", dw::Pack(longer, true)});
+  longer.resize(record.size() + 4, 0);
+  cases.push_back({"a word past the record", dw::Pack(longer, false)});
+  std::vector<int32_t> wordAfterStream = saved;
+  wordAfterStream.push_back(0);
+  cases.push_back({"a zero word after the stream", wordAfterStream});
+  // Cut anywhere after the version; uncompressed at whole words, so no
+  // padding stands in for what was cut.
+  for (size_t cut = 4; cut < record.size(); ++cut) {
+    const dw::Bytes part(record.begin(), record.begin() + long(cut));
+    cases.push_back({"compressed, cut at " + std::to_string(cut), dw::Pack(part, true)});
+    if (cut % 4 == 0)
+      cases.push_back({"plain, cut at " + std::to_string(cut), dw::Pack(part, false)});
+  }
+  for (const SCase& c : cases) {
+    EXPECT_FALSE(engine->LoadParts(c.words, 7)) << c.what;
+    EXPECT_FALSE(engine->LoadParts(c.words, 8)) << c.what;
+    std::vector<int32_t> after;
+    ASSERT_TRUE(engine->SaveParts(7, after));
+    ASSERT_EQ(after, live) << c.what;
+    ASSERT_EQ(engine->FindComponent(8), nullptr) << c.what;
+  }
+  ASSERT_TRUE(engine->LoadParts(saved, 7));
+  EXPECT_EQ(engine->FindComponent(7)->Model().alpha, 99);
+  EXPECT_EQ(engine->FindComponent(7)->GetViewType(), kPartsTypeButton);
+}
+
+TEST_F(PartsDataTest, APartsLoadedOverKeepsItsChildrenAndGainsTheRecordsOnce) {
+  // Parts 60 saved with children 61 and 62, then 63 added and 62 taken
+  // away: loading the record keeps the children it has and adds the
+  // record's others, each once, however often it loads.
+  std::shared_ptr<CGUIComponent> parent = engine->GetComponent(60);
+  for (int32_t child : {61, 62}) {
+    ASSERT_TRUE(parent->TreeLink().AttachChild(child));
+    parent->Model().AddChildNumber(child);
+  }
+  std::vector<int32_t> words;
+  ASSERT_TRUE(engine->SaveParts(60, words));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(engine->LoadParts(words, 60)) << round;
+    EXPECT_EQ(parent->Model().childNumbers, (std::vector<int32_t>{61, 62})) << round;
+  }
+  parent->Model().RemoveChildNumber(62);
+  ASSERT_TRUE(parent->TreeLink().AttachChild(63));
+  parent->Model().AddChildNumber(63);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(engine->LoadParts(words, 60)) << round;
+    EXPECT_EQ(parent->Model().childNumbers, (std::vector<int32_t>{61, 63, 62})) << round;
+  }
+  // Into a parts made for it: the record's children as they are.
+  ASSERT_TRUE(engine->LoadParts(words, 70));
+  EXPECT_EQ(engine->FindComponent(70)->Model().childNumbers, (std::vector<int32_t>{61, 62}));
+}
+
+// A compressed record whose zlib stream leaves `padding` bytes of its last
+// word over: a click sound of growing length moves the stream's end.
+dw::Bytes RecordWithStreamPadding(size_t padding) {
+  for (int length = 0; length < 256; ++length) {
+    dw::SRecord record = dw::MakeMinimalRecord(45);
+    for (int i = 0; i < length; ++i)
+      record.clickSound.push_back(char('a' + (i * 7) % 26));
+    const dw::Bytes bytes = dw::WriteRecord(record);
+    const common::CInterfacePtr<IMemory> stream(
+        nutria::CreateZlibCompressor(0)->Compress(bytes.data(), int32_t(bytes.size())), common::AdoptRef);
+    if ((size_t(stream->GetSize()) + padding) % 4 == 0)
+      return bytes;
+  }
+  ADD_FAILURE() << "no record leaves " << padding << " bytes of its stream's last word";
+  return {};
+}
+
+TEST_F(PartsDataTest, ACompressedStreamEndsInTheLastWordAndInflatesToItsSizeWord) {
+  // The packer pads the stream to whole words with up to three zero bytes:
+  // nothing else may follow it, and it must inflate to exactly the size
+  // word.  Refused words change nothing in either scene or in a parts.
+  BuildScene();
+  const dw::Bytes bytes = RecordWithStreamPadding(3);
+  const std::vector<int32_t> packed = dw::Pack(bytes, true);
+  std::vector<int32_t> wordAfter = packed;
+  wordAfter.push_back(0);
+  std::vector<int32_t> paddingSet = packed;
+  paddingSet.back() |= int32_t(0x01000000);  // the last padding byte
+  std::vector<int32_t> sizeAbove = packed;
+  sizeAbove[0] += 1;
+  std::vector<int32_t> sizeBelow = packed;
+  sizeBelow[0] -= 1;
+  struct SCase {
+    const char* what;
+    std::vector<int32_t> words;
+    bool unpacks;
+  };
+  const std::vector<SCase> cases = {
+      {"as packed, three bytes of zero padding", packed, true},
+      {"a zero word after the stream", wordAfter, false},
+      {"a padding byte set", paddingSet, false},
+      {"a size word one above the record's", sizeAbove, false},
+      {"a size word one below the record's", sizeBelow, false},
+  };
+  std::vector<int32_t> onePartsBefore;
+  ASSERT_TRUE(engine->SaveParts(61, onePartsBefore));
+  for (const SCase& c : cases) {
+    std::vector<uint8_t> record;
+    EXPECT_EQ(UnpackPartsData(c.words, record), c.unpacks) << c.what;
+    if (c.unpacks) {
+      EXPECT_EQ(record, bytes) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(record.empty()) << c.what;
+    const std::vector<int32_t> before = Snapshot();
+    const CGUIScene* subScene = &engine->SubScene();
+    EXPECT_FALSE(engine->LoadAll(c.words)) << c.what;
+    EXPECT_FALSE(engine->LoadIntoSubScene(c.words)) << c.what;
+    EXPECT_EQ(Snapshot(), before) << c.what;
+    EXPECT_EQ(&engine->SubScene(), subScene) << c.what << ": a loaded sub scene takes the old one's place";
+  }
+  // The same for one parts: its own record, a word after the stream.
+  std::vector<int32_t> oneParts = onePartsBefore;
+  oneParts.push_back(0);
+  EXPECT_FALSE(engine->LoadParts(oneParts, 61));
+  std::vector<int32_t> onePartsAfter;
+  ASSERT_TRUE(engine->SaveParts(61, onePartsAfter));
+  EXPECT_EQ(onePartsAfter, onePartsBefore);
+}
+
+TEST_F(PartsDataTest, ASizeWordCostsNoMoreThanTheStreamYields) {
+  // A small record's stream followed by 64 Ki zero words, with a size word
+  // of 256 MiB: the words could hold a stream that large, the stream itself
+  // ends after a few hundred bytes.  The refusal reserves about what the
+  // stream yields, never the claim.
+  if (!testsupport::CanCountHeap())
+    GTEST_SKIP() << "the heap is counted in sanitizer builds";
+  std::vector<int32_t> words = dw::Pack(dw::WriteRecord(dw::MakeMinimalRecord(45)), true);
+  words.resize(words.size() + 65536, 0);
+  words[0] = int32_t(kMaxPartsDataBytes);
+  ASSERT_LE(uint64_t(kMaxPartsDataBytes), uint64_t(words.size() - 1) * 4 * kPartsDataMaxInflateRatio);
+  const std::vector<int32_t> before = Snapshot();
+  int64_t peak = 0;
+  {
+    testsupport::CHeapCount heap;
+    std::vector<uint8_t> record;
+    EXPECT_FALSE(UnpackPartsData(words, record));
+    EXPECT_FALSE(engine->LoadAll(words));
+    EXPECT_FALSE(engine->LoadIntoSubScene(words));
+    EXPECT_FALSE(engine->LoadParts(words, 7));
+    peak = heap.PeakBytes();
+  }
+  EXPECT_EQ(Snapshot(), before);
+  RecordProperty("load_peak_bytes", std::to_string(peak));
+  EXPECT_LT(peak, int64_t(8) << 20);
 }
 
 TEST_F(PartsDataTest, TheToolSaveIsTheUnpackedRecord) {

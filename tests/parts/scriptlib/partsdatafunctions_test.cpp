@@ -1,7 +1,8 @@
 // "PartsEngine" parts data in script int arrays through the dispatcher: the
 // main scene and the engine's ids saved and loaded back, the save-data form
 // into the sub scene, one parts, and damaged or missing arrays refused with
-// the scene left as it was.  Also the loading test of a state's sprite.
+// the scene, or the one parts, left as it was.  Also the loading test of a
+// state's sprite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "parts/core/partsnumber.h"
 #include "tests/parts/scriptlib/scriptengine.h"
 #include "tests/support/fakemainsystem.h"
+#include "tests/support/partsdatawriter.h"
 
 namespace partstest {
 namespace {
@@ -71,6 +73,8 @@ TEST_F(PartsDataFunctionsTest, DamagedOrMissingDataIsRefusedAndTheSceneStays) {
   flipped[flipped.size() / 2] ^= 0x5A5A5A5A;
   std::vector<int32_t> huge = words;
   huge[0] = 0x7fffffff;
+  std::vector<int32_t> wordAfterStream = words;
+  wordAfterStream.push_back(0);
 
   struct SCase {
     const char* what;
@@ -86,6 +90,7 @@ TEST_F(PartsDataFunctionsTest, DamagedOrMissingDataIsRefusedAndTheSceneStays) {
       {"compressed stream cut", h.NewIntArray(cut)},
       {"compressed stream damaged", h.NewIntArray(flipped)},
       {"a size past what the stream holds", h.NewIntArray(huge)},
+      {"a zero word after the compressed stream", h.NewIntArray(wordAfterStream)},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +157,49 @@ TEST_F(PartsDataFunctionsTest, OneParts) {
   EXPECT_EQ(Alpha(10), 100);
   EXPECT_FALSE(WithParts("LoadPartsTreeData", 77, page));
   EXPECT_FALSE(Exists(77));
+}
+
+TEST_F(PartsDataFunctionsTest, ARefusedOnePartsLoadLeavesThePartsAsItWas) {
+  // Saved at alpha 99, live at 55: a record refused anywhere changes
+  // nothing of the parts.
+  SetAlpha(10, 99);
+  Call("SetPartsPos", h.Args().Int(10).Float(30.0f).Float(40.0f));
+  const int32_t page = h.NewIntArray({});
+  ASSERT_TRUE(WithParts("SavePartsTreeData", 10, page));
+  const std::vector<int32_t> saved = IntElements(h, page);
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(UnpackPartsData(saved, record));
+  SetAlpha(10, 55);
+  Call("SetPartsPos", h.Args().Int(10).Float(1.0f).Float(2.0f));
+
+  std::vector<uint8_t> longer = record;
+  longer.push_back(0);
+  std::vector<uint8_t> longerByAWord = record;
+  longerByAWord.resize(record.size() + 4, 0);
+  // Cut halfway, at a whole word: no padding stands in for what was cut.
+  const std::vector<uint8_t> cut(record.begin(), record.begin() + long(record.size() / 8 * 4));
+  std::vector<int32_t> wordAfterStream = saved;
+  wordAfterStream.push_back(0);
+  struct SCase {
+    const char* what;
+    std::vector<int32_t> words;
+  };
+  const SCase cases[] = {
+      {"a byte past the record", partsdatawriter::Pack(longer, true)},
+      {"a word past the plain record", partsdatawriter::Pack(longerByAWord, false)},
+      {"the plain record cut short", partsdatawriter::Pack(cut, false)},
+      {"the compressed record cut short", partsdatawriter::Pack(cut, true)},
+      {"a zero word after the compressed stream", wordAfterStream},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(WithParts("LoadPartsTreeData", 10, h.NewIntArray(c.words)));
+    EXPECT_EQ(Alpha(10), 55);
+    EXPECT_EQ(Float("GetPartsPosX", h.Args().Int(10)), 1.0f);
+  }
+  ASSERT_TRUE(WithParts("LoadPartsTreeData", 10, page));
+  EXPECT_EQ(Alpha(10), 99);
+  EXPECT_EQ(Float("GetPartsPosX", h.Args().Int(10)), 30.0f);
 }
 
 TEST_F(PartsDataFunctionsTest, TheLoadingTestKeepsTheSlotsKind) {

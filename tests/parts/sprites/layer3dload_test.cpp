@@ -1,8 +1,9 @@
 // 3D layer parts through a parts-data save and load with the real 3D
 // application as the layers' scene and the parts engine's own draw plug-in
-// manager: after a load, and after a load that fails, every 3D layer of the
-// main scene holds its plug-in on its engine sprite; an old layer let go
-// after a new one took its number leaves the new one drawing.
+// manager: after a load, and after a load that fails, of a scene or of one
+// parts, every 3D layer of the main scene holds its plug-in on its engine
+// sprite; an old layer let go after a new one took its number leaves the
+// new one drawing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "parts/core/component.h"
 #include "parts/core/engine.h"
 #include "parts/core/llparts.h"
+#include "parts/core/partsdata.h"
 #include "parts/core/partsview.h"
 #include "parts/sprites/layer3dsprite.h"
 #include "scene3d/scene/app.h"
@@ -26,6 +28,7 @@
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
+#include "tests/support/partsdatawriter.h"
 #include "tests/support/recordinggraphengine.h"
 
 namespace {
@@ -187,6 +190,39 @@ TEST_F(Layer3DLoad, ALoadCutShortAnywhereLeavesEveryLayerDrawing) {
     someFailedBeforeTheSwap |= PluginOf(101) == live;
   }
   EXPECT_TRUE(someFailedBeforeTheSwap);
+}
+
+TEST_F(Layer3DLoad, OnePartsLoadedOrRefusedLeavesEveryLayerDrawing) {
+  MakeLayer(101);
+  MakeLayer(102);
+  std::vector<int32_t> words;
+  ASSERT_TRUE(m_engine->SaveParts(101, words));
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(UnpackPartsData(words, record));
+
+  // The record cut anywhere past its version: the refused load may have
+  // made a layer of the number on trial, and the live layer keeps its own
+  // plug-in, drawing.
+  for (size_t size = 4; size < record.size(); ++size) {
+    SCOPED_TRACE(testing::Message() << "cut at " << size);
+    const std::vector<uint8_t> cut(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+    IDrawD3DPlugin* const live = PluginOf(101);
+    {
+      testsupport::CNoticeCapture discard;
+      EXPECT_FALSE(m_engine->LoadParts(partsdatawriter::Pack(cut, true), 101));
+    }
+    ExpectEveryLayerHoldsItsPlugin({101, 102}, "after a refused load");
+    EXPECT_EQ(PluginOf(101), live);
+  }
+  {
+    testsupport::CNoticeCapture discard;
+    ASSERT_TRUE(m_engine->LoadParts(words, 101));
+  }
+  ExpectEveryLayerHoldsItsPlugin({101, 102}, "after the load");
+  int32_t plugins = 0;
+  for (int32_t i = 0; i < sealengine::GetApp()->GetPluginCount(); ++i)
+    plugins += sealengine::GetApp()->GetPluginSlot(i) ? 1 : 0;
+  EXPECT_EQ(plugins, 2) << "the trial's and the old layer's plug-ins were released";
 }
 
 TEST_F(Layer3DLoad, AnOldLayerLetGoLateLeavesTheNewLayerOfItsNumberDrawing) {
