@@ -269,15 +269,17 @@ bool InHiddenFolder(const std::string& folder, const platform::SWritePlaces& pla
 }
 
 // Resolves an engine path for a change and opens its folder through the
-// check; the last name's entry is looked at too.
-platform::EWriteCheck OpenConfined(const std::string& path, platform::CConfinedFolder& folder) {
+// check; the last name's entry is looked at too, for what the change does
+// with it.
+platform::EWriteCheck OpenConfined(const std::string& path, platform::CConfinedFolder& folder,
+                                   platform::ELastName change) {
   std::string native;
   std::string resolved;
   if (!ToNativePath(path, native))
     return platform::EWriteCheck::kNoName;
   if (!platform::ResolveForCreate(native, resolved))
     return platform::EWriteCheck::kNoFolder;
-  return folder.Open(resolved, WritePlaces());
+  return folder.Open(resolved, WritePlaces(), change);
 }
 
 enum class EChange { kWriteFile, kDeleteFile, kMakeFolder, kDeleteFolder };
@@ -308,6 +310,12 @@ const std::string& RefusalReason(platform::EWriteCheck why) {
       return SJIS("シンボリックリンクです");
     case platform::EWriteCheck::kHardLink:
       return SJIS("ハードリンクが複数あるファイルです");
+    case platform::EWriteCheck::kFolder:
+      return SJIS("フォルダです");
+    case platform::EWriteCheck::kNotFile:
+      return SJIS("通常のファイルではありません");
+    case platform::EWriteCheck::kNotFolder:
+      return SJIS("同じ名前のファイルがあります");
     case platform::EWriteCheck::kAllowed:
       break;
   }
@@ -316,24 +324,24 @@ const std::string& RefusalReason(platform::EWriteCheck why) {
 }
 
 // The debug line of a refusal: what was refused and why.  Always false.
-bool TellRefusal(EChange change, const std::string& path, platform::EWriteCheck why) {
-  if (why != platform::EWriteCheck::kAllowed)
-    DebugPrintLine(common::FormatString(RefusalFormat(change), path.c_str(), RefusalReason(why).c_str()));
+bool TellRefusal(EChange change, const std::string& path, const std::string& reason) {
+  DebugPrintLine(common::FormatString(RefusalFormat(change), path.c_str(), reason.c_str()));
   return false;
 }
 
+bool TellRefusal(EChange change, const std::string& path, platform::EWriteCheck why) {
+  return why == platform::EWriteCheck::kAllowed ? false : TellRefusal(change, path, RefusalReason(why));
+}
+
 // Opens the folder of a file to write through the check; false, with the
-// notice of a refusal, when the file may not be written, and without one for
-// an entry that is no file (a folder, a device).
-bool OpenConfinedFile(const std::string& path, platform::CConfinedFolder& folder) {
-  const platform::EWriteCheck check = OpenConfined(path, folder);
-  if (check != platform::EWriteCheck::kAllowed)
-    return TellRefusal(EChange::kWriteFile, path, check);
-  return !folder.EntryExists() || folder.EntryIsFile();
+// notice of a refusal, when the file may not be written so.
+bool OpenConfinedFile(const std::string& path, platform::CConfinedFolder& folder, platform::ELastName change) {
+  const platform::EWriteCheck check = OpenConfined(path, folder, change);
+  return check == platform::EWriteCheck::kAllowed || TellRefusal(EChange::kWriteFile, path, check);
 }
 
 // ---------------------------------------------------------------------------
-// Running writes outside the save folder
+// Running writes outside the walked save folder
 
 std::mutex& RunningWritesLock() {
   static std::mutex lock;
@@ -357,31 +365,114 @@ std::string RunningWritesPath() {
   return resolved;
 }
 
-// Writes the record, or removes it when none runs.  Called with the lock
-// held.
-void StoreRunningWrites() {
-  const std::string path = RunningWritesPath();
-  if (path.empty())
-    return;
-  const std::string text = WriteRunningWrites(RunningWrites());
-  if (text.empty())
-    platform::RemoveFile(path);
-  else
-    platform::WriteWholeFile(path, text.data(), text.size());
+// The game folder's canonical path, however its name is spelt.
+bool CanonicalGameFolder(std::string& canonical) {
+  const std::string& game = globals::GameFolder();
+  return game.empty() ? platform::CanonicalPath(".", canonical) : CanonicalEnginePath(game, canonical);
 }
 
-// Notes a write about to begin when it lands outside the save folder (whose
-// leftovers the start finds by walking it); the noted target, or empty.
-std::string NoteRunningWrite(const platform::CConfinedFolder& folder) {
+// The save folder's canonical path when the start walks it for what killed
+// writes left (see RemoveStaleTemporaryFilesAtStart); empty when it does not.
+// The start walks the save folder unless the game folder lies in it (a save
+// folder that is the game folder, as a save root in the game folder and an
+// empty save folder name make it): a walk would go through the game's own
+// folders.
+std::string WalkedSaveFolder() {
   std::string saveFolder;
-  if (globals::SaveFolder().empty() || !CanonicalEnginePath(globals::SaveFolder(), saveFolder) ||
-      platform::IsWithinFolder(folder.Folder(), saveFolder))
+  std::string game;
+  if (globals::SaveFolder().empty() || !CanonicalEnginePath(globals::SaveFolder(), saveFolder))
     return std::string();
-  const std::string target = folder.Folder() == "/" ? "/" + folder.Name() : folder.Folder() + "/" + folder.Name();
+  if (CanonicalGameFolder(game) && platform::IsWithinFolder(game, saveFolder))
+    return std::string();
+  return saveFolder;
+}
+
+// The record of running writes, kept open from the first noted write on:
+// it only has to outlive a killed process, whose written pages the kernel
+// keeps, so a rewrite is one write in place (platform::CNoteFile), and a
+// write outside the save folder costs little more than one inside it.  When
+// no write runs it holds only line feeds, which name no target.  It is
+// removed when the process ends with none running, or when the save folder
+// changes.
+class CRunningWritesRecord {
+public:
+  ~CRunningWritesRecord() {
+    m_file.Close(!m_running);
+    s_ended = true;
+  }
+
+  // Whether the process has ended (the record is gone): a write still
+  // running then is noted no more.
+  static bool Ended() { return s_ended; }
+
+  void Store(const std::string& path, const std::string& text) {
+    if (path != m_path || (m_file.IsOpen() && !m_file.IsInPlace())) {
+      // A blank record goes with the save folder it was in (one no longer
+      // in place is left to whoever took its name).
+      m_file.Close(!m_running);
+      m_path.clear();
+      // Nothing runs and nothing is open: nothing to note.
+      if (text.empty())
+        return;
+      if (!m_file.Open(path))
+        return;
+      m_path = path;
+    }
+    m_running = !text.empty();
+    m_file.Write(text.data(), text.size(), '\n');
+  }
+
+private:
+  static inline bool s_ended = false;
+
+  platform::CNoteFile m_file;
+  std::string m_path;
+  bool m_running = false;
+};
+
+CRunningWritesRecord& RunningWritesRecord() {
+  static CRunningWritesRecord record;
+  return record;
+}
+
+// Writes the record.  Called with the lock held.
+void StoreRunningWrites() {
+  if (CRunningWritesRecord::Ended())
+    return;
+  const std::string path = RunningWritesPath();
+  if (!path.empty())
+    RunningWritesRecord().Store(path, WriteRunningWrites(RunningWrites()));
+}
+
+// Notes a write about to begin (the target's canonical folder and its name)
+// unless it lands in the walked save folder, whose leftovers the start finds
+// by walking it; the noted target, or empty.
+std::string NoteRunningWrite(const std::string& folder, const std::string& name) {
+  if (globals::SaveFolder().empty())
+    return std::string();  // no place for the record
+  const std::string walked = WalkedSaveFolder();
+  if (!walked.empty() && platform::IsWithinFolder(folder, walked))
+    return std::string();
+  const std::string target = folder == "/" ? "/" + name : folder + "/" + name;
   std::lock_guard<std::mutex> hold(RunningWritesLock());
   RunningWrites().push_back(target);
   StoreRunningWrites();
   return target;
+}
+
+std::string NoteRunningWrite(const platform::CConfinedFolder& folder) {
+  return NoteRunningWrite(folder.Folder(), folder.Name());
+}
+
+// The same for a resolved host path of a file to write.
+std::string NoteRunningWrite(const std::string& resolved) {
+  const size_t slash = resolved.rfind('/');
+  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
+  std::string folder;
+  if (name.empty() || name == "." || name == ".." || !platform::CanonicalPath(parent, folder))
+    return std::string();
+  return NoteRunningWrite(folder, name);
 }
 
 void ForgetRunningWrite(const std::string& target) {
@@ -415,23 +506,25 @@ bool MakeConfinedFolderAt(const std::string& path, int depth, platform::EWriteCh
   if (depth >= kMaxCreateDepth)
     return false;
   platform::CConfinedFolder folder;
-  platform::EWriteCheck check = OpenConfined(path, folder);
+  platform::EWriteCheck check = OpenConfined(path, folder, platform::ELastName::kFolder);
   if (check == platform::EWriteCheck::kNoFolder) {
     // The folder above is made first, through the same check.
     const std::string parent = common::GetParentDirectory(path);
     if (parent.empty() || parent == path || !MakeConfinedFolderAt(parent, depth + 1, refusal))
       return false;
-    check = OpenConfined(path, folder);
+    check = OpenConfined(path, folder, platform::ELastName::kFolder);
   }
+  if (check == platform::EWriteCheck::kAllowed && folder.EntryExists() && !folder.EntryIsFolder())
+    check = platform::EWriteCheck::kNotFolder;
   if (check != platform::EWriteCheck::kAllowed) {
     refusal = check;
     return false;
   }
   if (folder.EntryExists())
-    return folder.EntryIsFolder();
+    return true;
   // One made by someone else meanwhile is as good.
   return platform::MakeFolderIn(folder) ||
-         (folder.CheckEntry() == platform::EWriteCheck::kAllowed && folder.EntryIsFolder());
+         (folder.CheckEntry(platform::ELastName::kFolder) == platform::EWriteCheck::kAllowed && folder.EntryIsFolder());
 }
 
 // What a folder's deletion leaves: hidden files, and names the engine could
@@ -503,8 +596,14 @@ bool CFile::OpenWrite(const std::string& path) {
   if (!Close())
     return false;
   std::string native;
-  if (!ToNativePath(path, native) || !m_writer.Open(native))
+  std::string resolved;
+  if (!ToNativePath(path, native) || !platform::ResolveForCreate(native, resolved))
     return false;
+  m_noted = NoteRunningWrite(resolved);
+  if (!m_writer.Open(resolved)) {
+    ForgetRunningWrite(std::exchange(m_noted, std::string()));
+    return false;
+  }
   m_position = 0;
   m_size = kWriteSize;
   m_writeFailed = false;
@@ -515,7 +614,7 @@ bool CFile::OpenConfinedWrite(const std::string& path) {
   if (!Close())
     return false;
   platform::CConfinedFolder folder;
-  if (!OpenConfinedFile(path, folder))
+  if (!OpenConfinedFile(path, folder, platform::ELastName::kReplaceFile))
     return false;
   m_noted = NoteRunningWrite(folder);
   if (!m_writer.Open(folder)) {
@@ -532,8 +631,16 @@ bool CFile::OpenConfinedWriteInPlace(const std::string& path) {
   if (!Close())
     return false;
   platform::CConfinedFolder folder;
-  if (!OpenConfinedFile(path, folder) || m_inPlace.Open(folder) != platform::CInPlaceFile::EOpen::kOpened)
+  if (!OpenConfinedFile(path, folder, platform::ELastName::kWriteFileInPlace))
     return false;
+  switch (m_inPlace.Open(folder)) {
+    case platform::CInPlaceFile::EOpen::kOpened:
+      break;
+    case platform::CInPlaceFile::EOpen::kInUse:
+      return TellRefusal(EChange::kWriteFile, path, SJIS("ほかの書き込みが開いています"));
+    case platform::CInPlaceFile::EOpen::kFailed:
+      return false;
+  }
   m_position = 0;
   m_size = kWriteSize;
   m_writeFailed = false;
@@ -784,13 +891,6 @@ std::vector<std::string> ListFilesRecursive(const std::string& folder) {
   return out;
 }
 
-void RemoveStaleTemporaryFiles(const std::string& folder) {
-  constexpr int kMaxCleanupDepth = 8;
-  std::string native;
-  if (ResolveRead(folder, native))
-    platform::RemoveStaleTemporaryFilesIn(native, kMaxCleanupDepth);
-}
-
 bool CreateDirectoryRecursive(const std::string& path) { return CreateDirectoryRecursiveAt(path, 0); }
 
 // ---------------------------------------------------------------------------
@@ -802,12 +902,14 @@ bool WriteConfinedFile(const std::string& path, const void* data, int64_t size) 
 
 bool DeleteConfinedFile(const std::string& path) {
   platform::CConfinedFolder folder;
-  const platform::EWriteCheck check = OpenConfined(path, folder);
+  const platform::EWriteCheck check = OpenConfined(path, folder, platform::ELastName::kRemoveFile);
   if (check == platform::EWriteCheck::kNoFolder)
     return false;  // nothing there to delete
   if (check != platform::EWriteCheck::kAllowed)
     return TellRefusal(EChange::kDeleteFile, path, check);
-  return folder.EntryExists() && !folder.EntryIsFolder() && platform::RemoveFileIn(folder);
+  // The name goes, whatever shares its bytes: a link is removed as the link,
+  // a file's other hard links keep their bytes.
+  return folder.EntryExists() && platform::RemoveFileIn(folder);
 }
 
 bool CopyConfinedFile(const std::string& destination, const std::string& source) {
@@ -817,7 +919,7 @@ bool CopyConfinedFile(const std::string& destination, const std::string& source)
   if (!ResolveRead(source, from) || !platform::GetFileInfo(from, info) || info.isFolder || !in.Open(from))
     return false;
   platform::CConfinedFolder folder;
-  if (!OpenConfinedFile(destination, folder))
+  if (!OpenConfinedFile(destination, folder, platform::ELastName::kReplaceFile))
     return false;
   platform::CAtomicFile out;
   CRunningWrite running(folder);
@@ -844,7 +946,7 @@ bool CreateConfinedFolder(const std::string& path) {
 
 bool DeleteConfinedFolder(const std::string& path) {
   platform::CConfinedFolder folder;
-  const platform::EWriteCheck check = OpenConfined(path, folder);
+  const platform::EWriteCheck check = OpenConfined(path, folder, platform::ELastName::kFolder);
   // No folder of that name, or a path naming no entry of a folder ("x\.."):
   // nothing is deleted.
   if (check == platform::EWriteCheck::kNoFolder || check == platform::EWriteCheck::kNoName)
@@ -858,6 +960,10 @@ bool DeleteConfinedFolder(const std::string& path) {
 
 bool CopyConfinedFolder(const std::string& destination, const std::string& source) {
   return CopyConfinedFolderAt(destination, source, 0);
+}
+
+bool TellWriteRefusal(const std::string& path, const std::string& reason) {
+  return TellRefusal(EChange::kWriteFile, path, reason);
 }
 
 void AllowPlayerChoice(const std::string& path, bool folder) {
@@ -909,7 +1015,14 @@ bool ReadRunningWrites(const uint8_t* data, size_t size, std::vector<std::string
   return true;
 }
 
-void RemoveStaleTemporaryFilesOfNotedWrites() {
+void RemoveStaleTemporaryFilesAtStart() {
+  // The save folder is the engine's own: every leftover of the atomic
+  // writer in it goes, down to a bound (its subfolders are the scripts').
+  constexpr int kMaxCleanupDepth = 8;
+  const std::string walked = WalkedSaveFolder();
+  if (!walked.empty())
+    platform::RemoveStaleTemporaryFilesIn(walked, kMaxCleanupDepth);
+  // Elsewhere only those beside the targets noted as running.
   const std::string notes = RunningWritesPath();
   if (notes.empty())
     return;

@@ -18,7 +18,8 @@
 //   - after any failed Write or Seek nothing is committed: Close returns false,
 //     the temporary file is removed and the old file stays as it was;
 //   - a symbolic link at the target is replaced by the new file, never
-//     written through.
+//     written through, and a file with other hard links is replaced under
+//     this name only (its other names keep their bytes).
 //
 // Sizes and positions are 32-bit as the engine's formats are: a file of 4 GiB
 // or more is refused for reading, and a write past 4 GiB fails.
@@ -69,8 +70,9 @@ public:
   // Closes a held file first.  Opens a file a script or game data names,
   // confined like OpenConfinedWrite, for writing in place
   // (platform::CInPlaceFile): made when missing and emptied, every write
-  // going straight to it; false (the file untouched) while another writer
-  // holds it in place.  Position 0; size kWriteSize.
+  // going straight to it; false (the file untouched, and a refusal's line)
+  // while another writer holds it in place.  A symbolic link or a file with other hard links is
+  // refused: the writes would go through it.  Position 0; size kWriteSize.
   bool OpenConfinedWriteInPlace(const std::string& path);
   // A closed object succeeds at once.  After a failure the object is closed
   // all the same; for a file being written atomically the old file then
@@ -158,12 +160,6 @@ std::vector<std::string> ListFoldersRecursive(const std::string& folder);
 // in order, then those of the folder itself.
 std::vector<std::string> ListFilesRecursive(const std::string& folder);
 
-// Removes what whole-file writes that were cut short (a killed process) left
-// in a folder the engine owns (the save folder) and up to 8 levels below it,
-// hidden folders left out: temporary files of the atomic writer that no
-// writer holds.
-void RemoveStaleTemporaryFiles(const std::string& folder);
-
 // Whether the path names an existing folder (or a link to one).
 bool IsFolder(const std::string& path);
 // Creates the folder and any missing folders above it; true when it exists.
@@ -184,17 +180,27 @@ bool CreateDirectoryRecursive(const std::string& path);
 //     them are refused;
 //   - the target is reached from its opened folder without following a
 //     link, so a folder swapped for a link after the check is not followed;
-//   - a last name that is a symbolic link, and a file with more than one
-//     hard link, are refused.
+//   - a whole-file write puts a new file in the last name's place and a
+//     deletion unlinks the name, so a last name that is a symbolic link or
+//     a file with other hard links (a backup made with "cp -al") is
+//     replaced or removed as the name it is: nothing is written through it
+//     and the other names keep their bytes.  A write in place
+//     (OpenConfinedWriteInPlace) would write through it and refuses both.
+//     A folder where a file is meant, and a link where a folder is made or
+//     deleted, are refused too.
 // A refusal writes one debug line saying what was refused and why, and the
 // call fails.  The engine's own files (settings, caches, what the player
 // names in the engine's own dialogs) are written by the functions above.
 //
-// Whole-file writes that land outside the save folder (light files, bone
-// files, pictures in the game folder) are noted in kRunningWritesFileName of
+// Whole-file writes that land outside the save folder the start walks (light
+// files, bone files and pictures in the game folder, and every write when
+// the save folder is the game folder) are noted in kRunningWritesFileName of
 // the save folder while they run, so that the start after a kill removes
 // their temporary files by their targets' names, in their own folders
-// (RemoveStaleTemporaryFilesOfNotedWrites), without walking the game folder.
+// (RemoveStaleTemporaryFilesAtStart), without walking the game folder.  The
+// record is kept open from the first such write until the process ends and
+// is rewritten in place (platform::CNoteFile): a noted write costs little
+// more than one in the save folder.
 
 inline constexpr char kRunningWritesFileName[] = "RunningWrites.sav";
 // What the record may hold: a bigger file is no record, and targets past
@@ -203,7 +209,7 @@ inline constexpr uint32_t kMaxRunningWritesBytes = 64u << 10;
 inline constexpr size_t kMaxRunningWrites = 256;
 
 // The record: one target a line (an absolute host path), each ended by a
-// line feed.
+// line feed; empty lines (the fill of a shorter record) name nothing.
 std::string WriteRunningWrites(const std::vector<std::string>& targets);
 // The targets of a record: its absolute lines without zero bytes, at most
 // kMaxRunningWrites of them; anything else is skipped.  False for a record
@@ -212,7 +218,8 @@ bool ReadRunningWrites(const uint8_t* data, size_t size, std::vector<std::string
 
 // Writes the whole file atomically; a size below 1 writes an empty file.
 bool WriteConfinedFile(const std::string& path, const void* data, int64_t size);
-// Deletes a file (not a folder).  False without a notice when there is none.
+// Deletes a file's name (not a folder; a symbolic link goes as the link).
+// False without a notice when there is none.
 bool DeleteConfinedFile(const std::string& path);
 // Copies the file source (read from anywhere) to destination, replacing it;
 // the destination's folder must exist.
@@ -236,11 +243,21 @@ void AllowPlayerChoice(const std::string& path, bool folder);
 // Forgets the player's picks (a test's own).
 void ForgetPlayerChoices();
 
-// At the start: for every write kRunningWritesFileName names (a kill cut it
-// short), removes the temporary files the atomic writer left beside its
-// target, in the target's folder only (never in a hidden folder or outside
-// the places confined writes reach); then forgets them all.
-void RemoveStaleTemporaryFilesOfNotedWrites();
+// The debug line of a write refused for a reason of the caller's (a name a
+// store does not take), as the confined writers write theirs:
+// "ファイル【 path 】に書き込めません：reason".  Always false.
+bool TellWriteRefusal(const std::string& path, const std::string& reason);
+
+// At the start, removes what whole-file writes a kill cut short left:
+//   - in the save folder, which is the engine's own, every temporary file of
+//     the atomic writer that no writer holds, down to 8 levels (hidden
+//     folders left out), unless the game folder lies in the save folder;
+//   - for every write kRunningWritesFileName names, the temporary files the
+//     atomic writer left beside its target, in the target's folder only
+//     (never in a hidden folder or outside the places confined writes
+//     reach); then forgets them all.
+// Nothing else is removed, however much it looks like a temporary file.
+void RemoveStaleTemporaryFilesAtStart();
 
 // ---------------------------------------------------------------------------
 // File times, as local calendar fields (dayOfWeek 0 is Sunday).  Every output

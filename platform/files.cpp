@@ -460,7 +460,7 @@ EWriteCheck CConfinedFolder::OpenFolder(const std::string& path, const SWritePla
   return EWriteCheck::kAllowed;
 }
 
-EWriteCheck CConfinedFolder::CheckEntry() {
+EWriteCheck CConfinedFolder::CheckEntry(ELastName change) {
   m_entry = EEntry::kMissing;
   if (m_fd < 0)
     return EWriteCheck::kNoFolder;
@@ -469,25 +469,32 @@ EWriteCheck CConfinedFolder::CheckEntry() {
     m_entry = errno == ENOENT ? EEntry::kMissing : EEntry::kOther;
     return EWriteCheck::kAllowed;
   }
+  const bool file = change != ELastName::kFolder;
   if (S_ISLNK(st.st_mode)) {
-    m_entry = EEntry::kOther;
-    return EWriteCheck::kLink;
+    // Replaced or unlinked, a link is only a name; written through or
+    // entered, it would lead wherever it points.
+    m_entry = EEntry::kLink;
+    return change == ELastName::kReplaceFile || change == ELastName::kRemoveFile ? EWriteCheck::kAllowed
+                                                                                 : EWriteCheck::kLink;
   }
   if (S_ISDIR(st.st_mode)) {
     m_entry = EEntry::kFolder;
-    return EWriteCheck::kAllowed;
+    return file ? EWriteCheck::kFolder : EWriteCheck::kAllowed;
   }
   if (!S_ISREG(st.st_mode)) {
+    // A device, a FIFO or a socket is no file to write; its name may go.
     m_entry = EEntry::kOther;
-    return EWriteCheck::kAllowed;
+    return change == ELastName::kReplaceFile || change == ELastName::kWriteFileInPlace ? EWriteCheck::kNotFile
+                                                                                       : EWriteCheck::kAllowed;
   }
   m_entry = EEntry::kFile;
-  return st.st_nlink > 1 ? EWriteCheck::kHardLink : EWriteCheck::kAllowed;
+  // Only a write through the name reaches the bytes other names share.
+  return change == ELastName::kWriteFileInPlace && st.st_nlink > 1 ? EWriteCheck::kHardLink : EWriteCheck::kAllowed;
 }
 
-EWriteCheck CConfinedFolder::Open(const std::string& path, const SWritePlaces& places) {
+EWriteCheck CConfinedFolder::Open(const std::string& path, const SWritePlaces& places, ELastName change) {
   const EWriteCheck folder = OpenFolder(path, places);
-  return folder == EWriteCheck::kAllowed ? CheckEntry() : folder;
+  return folder == EWriteCheck::kAllowed ? CheckEntry(change) : folder;
 }
 
 void CConfinedFolder::Close() {
@@ -837,6 +844,84 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t count) {
   if (count > 0 && !file.Write(data, count))
     return false;
   return file.Commit();
+}
+
+bool CNoteFile::Open(const std::string& path) {
+  Close(false);
+  const std::string folderPath = FolderOf(path);
+  const std::string name = NameOf(path);
+  if (name.empty() || name == "." || name == "..")
+    return false;
+  const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0)
+    return false;
+  // Never through a link, and not blocking on a FIFO put in the note's place.
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = ::openat(folder, name.c_str(), kFlags | O_CREAT, 0644);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    // Something else holds the name: a file of its own takes its place.
+    if (fd >= 0)
+      ::close(fd);
+    struct stat entry;
+    if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (S_ISDIR(entry.st_mode) || ::unlinkat(folder, name.c_str(), 0) != 0)) {
+      ::close(folder);
+      return false;
+    }
+    fd = ::openat(folder, name.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      if (fd >= 0)
+        ::close(fd);
+      ::close(folder);
+      return false;
+    }
+  }
+  m_fd = fd;
+  m_folder = folder;
+  m_name = name;
+  m_size = static_cast<size_t>(st.st_size);
+  return true;
+}
+
+bool CNoteFile::IsInPlace() const {
+  struct stat own;
+  struct stat named;
+  return m_fd >= 0 && ::fstat(m_fd, &own) == 0 && own.st_nlink > 0 &&
+         ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == own.st_dev &&
+         named.st_ino == own.st_ino;
+}
+
+bool CNoteFile::Write(const void* data, size_t count, char fill) {
+  if (m_fd < 0)
+    return false;
+  // One write of the whole text and its fill.
+  std::string bytes(static_cast<const char*>(data), count);
+  if (bytes.size() < m_size)
+    bytes.append(m_size - bytes.size(), fill);
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<size_t>(n);
+  }
+  m_size = bytes.size();
+  return true;
+}
+
+void CNoteFile::Close(bool remove) {
+  if (m_fd < 0)
+    return;
+  if (remove && IsInPlace())
+    ::unlinkat(m_folder, m_name.c_str(), 0);
+  ::close(m_fd);
+  ::close(m_folder);
+  m_fd = -1;
+  m_folder = -1;
+  m_name.clear();
+  m_size = 0;
 }
 
 namespace {

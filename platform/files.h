@@ -134,9 +134,11 @@ private:
 // against the places, and keeps the descriptor, from which the last name is
 // then reached without following a link.  A folder swapped for a link after
 // the check is therefore never followed: the descriptor still names the
-// folder that was checked.  A last name that is a symbolic link, or a file
-// with more than one hard link (its data shared with a name elsewhere), is
-// refused.
+// folder that was checked.  What the last name may already be depends on
+// what the change does with it (ELastName): a change that puts a new entry
+// in the name's place, or takes the name away, never reaches through it, so
+// a symbolic link or a file with other hard links is replaced or unlinked as
+// the name it is; a change that writes through the name refuses both.
 
 // Canonical paths (as CanonicalPath gives them) of the places a confined
 // write may reach.
@@ -147,11 +149,30 @@ struct SWritePlaces {
 
 enum class EWriteCheck {
   kAllowed,
-  kOutside,   // the folder, every link and ".." resolved, lies in no place
-  kNoFolder,  // the target's folder does not exist
-  kNoName,    // the path names no entry of a folder ("/", "x/.", "x/..")
-  kLink,      // the last name is a symbolic link
-  kHardLink,  // the last name is a file with more than one hard link
+  kOutside,    // the folder, every link and ".." resolved, lies in no place
+  kNoFolder,   // the target's folder does not exist
+  kNoName,     // the path names no entry of a folder ("/", "x/.", "x/..")
+  kLink,       // the last name is a symbolic link, and the change would go through it
+  kHardLink,   // the last name is a file with more than one hard link, and the change would write through it
+  kFolder,     // the last name is a folder where a file is meant
+  kNotFile,    // the last name is a device, a FIFO or a socket where a file is written
+  kNotFolder,  // the last name is something else than a folder where a folder is made
+};
+
+// What a change does with the last name.
+enum class ELastName {
+  // A new file renamed over it (CAtomicFile): a symbolic link or a file with
+  // other hard links is replaced, and what it shares stays as it was.
+  kReplaceFile,
+  // The file written through the name (CInPlaceFile): a symbolic link and a
+  // file with other hard links are refused.
+  kWriteFileInPlace,
+  // The name unlinked (RemoveFileIn): a symbolic link goes as the link, a
+  // file with other hard links keeps its bytes under its other names.
+  kRemoveFile,
+  // A folder made or removed under the name: a symbolic link is refused,
+  // never entered; whatever else is there is the caller's to judge.
+  kFolder,
 };
 
 class CConfinedFolder {
@@ -164,11 +185,11 @@ public:
   // Opens the folder of a path (as ResolveForCreate gives it) and checks it
   // against the places.  kAllowed also when the last name is missing.
   EWriteCheck OpenFolder(const std::string& path, const SWritePlaces& places);
-  // Looks at the last name's entry in the opened folder: kLink or kHardLink
-  // for what is refused, otherwise kAllowed (also when it is missing).
-  EWriteCheck CheckEntry();
+  // Looks at the last name's entry in the opened folder and says whether the
+  // change may have it (see ELastName); kAllowed also when it is missing.
+  EWriteCheck CheckEntry(ELastName change);
   // Both.
-  EWriteCheck Open(const std::string& path, const SWritePlaces& places);
+  EWriteCheck Open(const std::string& path, const SWritePlaces& places, ELastName change);
   void Close();
 
   bool IsOpen() const { return m_fd >= 0; }
@@ -182,7 +203,7 @@ public:
   bool EntryIsFile() const { return m_entry == EEntry::kFile; }
 
 private:
-  enum class EEntry { kMissing, kFolder, kFile, kOther };
+  enum class EEntry { kMissing, kFolder, kFile, kLink, kOther };
 
   int m_fd = -1;
   std::string m_name;
@@ -218,7 +239,8 @@ bool RemoveFolderTreeIn(const CConfinedFolder& folder,
 // folder); Abandon removes it and leaves the target as it was.  Destruction
 // abandons an uncommitted file.  A target that is a symbolic link is never
 // written through: the new file replaces the link itself and what the link
-// pointed at stays as it was.
+// pointed at stays as it was; a target with other hard links is replaced
+// under this name only, and its other names keep the old bytes.
 class CAtomicFile {
 public:
   CAtomicFile() = default;
@@ -276,6 +298,41 @@ private:
 
 // Writes a whole file atomically.
 bool WriteWholeFile(const std::string& path, const void* data, size_t count);
+
+// A small note kept open and rewritten in place, for a note that only has
+// to outlive a killed process (whose written pages the kernel keeps), not a
+// crash of the system.  A rewrite is one positioned write: no temporary
+// file, no rename, no flush to the disk, and the file never shrinks while
+// it is open (a shorter text is followed by fill bytes up to the longest
+// written), so rewriting it changes no block of the file system, and a
+// process killed at any point leaves either the old bytes or the new ones.
+// Open takes a link, a file with other hard links or anything else that is
+// no plain file of its own at the name, and replaces it by a new file; it
+// is never written through.  A folder at the name is left alone.
+class CNoteFile {
+public:
+  CNoteFile() = default;
+  ~CNoteFile() { Close(false); }
+  CNoteFile(const CNoteFile&) = delete;
+  CNoteFile& operator=(const CNoteFile&) = delete;
+
+  // Opens the note, made when missing; what it holds stays until written.
+  bool Open(const std::string& path);
+  bool IsOpen() const { return m_fd >= 0; }
+  // False when the file is gone from its name (removed or replaced by
+  // someone else): it no longer reaches a reader.
+  bool IsInPlace() const;
+  bool Write(const void* data, size_t count, char fill);
+  // Closes; with `remove`, the name goes too while it still names the file
+  // this object wrote.
+  void Close(bool remove);
+
+private:
+  int m_fd = -1;
+  int m_folder = -1;
+  std::string m_name;
+  size_t m_size = 0;  // the longest text written, the file's size
+};
 
 // Removes what atomic writes of this target that were cut short (a killed
 // process) left beside it: regular files of this user named as CAtomicFile

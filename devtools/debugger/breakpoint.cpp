@@ -163,8 +163,9 @@ std::vector<CBreakPointFile::SPoint> ReadBreakPointText(const std::string& bytes
 // ---------------------------------------------------------------------------
 // The file
 
-CBreakPointFile::CBreakPointFile()
-    : m_path(common::RemoveTrailingBackslash(filesystem::MakeCurrentDirectoryPath("")) + "\\QV\\BreakPointFile.txt") {}
+// Relative to the game folder however it is spelt: a game folder without an
+// engine path is the current folder, where relative paths start.
+CBreakPointFile::CBreakPointFile() : m_path(filesystem::MakeCurrentDirectoryPath("QV\\BreakPointFile.txt")) {}
 
 bool CBreakPointFile::Load() {
   m_points.clear();

@@ -2,6 +2,7 @@
 
 #include "base/file.h"
 #include "base/path.h"
+#include "base/sjis.h"
 #include "base/utility.h"
 #include "interfaces/imainsystem.h"
 
@@ -16,6 +17,11 @@ std::string CurrentSaveRoot() {
   IQeb4xPath* paths = common::Query<IQeb4xPath>(mainsystem::GetMainSystem());
   const char* saveRoot = paths != nullptr ? paths->GetSaveRoot() : nullptr;
   return saveRoot != nullptr ? saveRoot : "";
+}
+
+// A log file's name with a folder part is refused with the writers' line.
+bool RefuseLogFileName(const std::string& name) {
+  return filesystem::TellWriteRefusal(name, SJIS("LOGフォルダの中のファイル名ではありません"));
 }
 
 }  // namespace
@@ -77,8 +83,10 @@ bool CQVLog::SaveToFile(int32_t log, const char* fileName) {
 }
 
 bool CQVLog::SetAutoSaveFile(int32_t log, const char* fileName) {
-  if (fileName == nullptr || !IsPlainLogFileName(fileName))
+  if (fileName == nullptr)
     return false;
+  if (!IsPlainLogFileName(fileName))
+    return RefuseLogFileName(fileName);
   std::lock_guard<std::mutex> guard(m_lock);
   if (!InRange(log))
     return false;
@@ -103,14 +111,16 @@ std::vector<CQVLog::SLog> CQVLog::GetLogs() {
 
 bool CQVLog::WriteLogFile(const std::string& fileName, const std::string& text) {
   if (!IsPlainLogFileName(fileName))
-    return false;
+    return RefuseLogFileName(fileName);
   const std::string saveRoot = m_saveRoot.empty() ? CurrentSaveRoot() : m_saveRoot;
   if (saveRoot.empty())
     return false;
+  // A script names the file: it is written as every file a script names, so
+  // a "LOG" folder that is a link leading out sends nothing where it points.
   const std::string folder = common::AddTrailingBackslash(saveRoot) + kLogFolder;
-  if (!filesystem::CreateDirectoryRecursive(folder))
+  if (!filesystem::CreateConfinedFolder(folder))
     return false;
-  return filesystem::WriteFileFromBuffer(folder + "\\" + fileName, text.data(), static_cast<int64_t>(text.size()));
+  return filesystem::WriteConfinedFile(folder + "\\" + fileName, text.data(), static_cast<int64_t>(text.size()));
 }
 
 }  // namespace qvlogviewer

@@ -1,7 +1,11 @@
 // The log store: the logs of the "OutputLog" library and of the debug output
 // (its own log "Orvo", index 0), which the log-viewer tool reads.  Logs with
 // an auto-save name are written to "LOG" under the save root when the store
-// goes.  Texts are kept as appended, every line ending in CR LF.
+// goes.  Texts are kept as appended, every line ending in CR LF.  Log files
+// and the "LOG" folder are written as every file a script names is
+// (filesystem::WriteConfinedFile): a "LOG" folder that is a link leading out
+// of the places scripts write is refused with a debug line, as is a name
+// with a folder part.
 //
 // The debug output may write from any thread, so the logs are kept under a
 // lock of their own.

@@ -1,6 +1,11 @@
 #include "scriptlibs/files/vsfile.h"
 
+#include "base/debugoutput.h"
+#include "base/file.h"
+#include "base/format/format.h"
+#include "base/globals/globals.h"
 #include "base/istring.h"
+#include "base/sjis.h"
 #include "vm/save/savedata.h"
 
 namespace vsfile {
@@ -11,24 +16,35 @@ std::unique_ptr<CVSFile>& Holder() {
   return file;
 }
 
+// Why the store takes no file of this name; empty when it takes it.
+std::string RefusedName(const std::string& name) {
+  if (!savedata::SaveFilePath(name).empty())
+    return std::string();
+  return globals::SaveFolder().empty() ? SJIS("セーブフォルダがありません")
+                                       : SJIS("セーブフォルダの中のファイル名ではありません");
+}
+
 }  // namespace
 
 CVSFile::~CVSFile() { Close(); }
 
 bool CVSFile::Close() {
-  if (m_writing && m_writer && !savedata::WriteSaveFile(m_name, m_writer->GetBytes()))
-    return false;
+  // A file that cannot be stored is dropped all the same: its failure is
+  // this call's, and the next opening starts afresh.
+  const bool stored = !m_writing || !m_writer || savedata::WriteSaveFile(m_name, m_writer->GetBytes());
   m_writing = false;
   m_reading = false;
   m_reader.reset();
   m_writer.reset();
   m_bytes.clear();
-  return true;
+  return stored;
 }
 
 bool CVSFile::OpenWrite(const std::string& name) {
   if (!Close())
     return false;
+  // Nothing touches the disk until the file is closed: a name the store
+  // does not take is refused then, with its line, by the close.
   m_writer = std::make_unique<fileimage::CFileImageMaker>();
   m_writer->WriteCString(kFileTag);
   m_writer->WriteInt32(kFileVersion);
@@ -40,6 +56,10 @@ bool CVSFile::OpenWrite(const std::string& name) {
 bool CVSFile::OpenRead(const std::string& name) {
   if (!Close())
     return false;
+  if (const std::string reason = RefusedName(name); !reason.empty()) {
+    DebugPrintLine(common::FormatString(SJIS("ファイル【 %s 】を読み込めません：%s"), name.c_str(), reason.c_str()));
+    return false;
+  }
   std::vector<uint8_t> bytes;
   return savedata::ReadSaveFile(name, bytes) && OpenBytes(std::move(bytes), name);
 }

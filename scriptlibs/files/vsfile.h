@@ -12,7 +12,12 @@
 //
 // Reading checks the tag before the payload: a value of the wrong kind
 // answers false with its tag byte consumed, so the next read starts at its
-// payload.  No function shows a message.
+// payload.  No function shows a message; a name the save-data store does not
+// take (one leading out of the save folder) is refused with a debug line, by
+// the opening for reading and by the close that would store it for writing
+// (an opening for writing touches no disk).  A file that cannot be stored
+// fails the close (or the opening) that stores it and is dropped: one
+// refusal never keeps the library from opening the next file.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +41,8 @@ public:
   // Stores a pending write (ignoring the result).
   ~CVSFile();
 
-  // Stores a pending write; false (the file staying open for writing) when
-  // that fails.  True when nothing is open.
+  // Stores a pending write and closes; false when storing failed (the
+  // values are dropped and nothing stays open).  True when nothing is open.
   bool Close();
   bool OpenWrite(const std::string& name);
   bool OpenRead(const std::string& name);

@@ -192,12 +192,10 @@ bool CMainSystem::SetupFolders() {
   // Writes a kill cut short in an earlier run leave nothing behind: in the
   // save folder, which is the engine's own (walked unless the game folder
   // lies in it), and beside the targets of the writes noted as running
-  // elsewhere (light files, bone files in the game folder), by those
-  // targets' names.  The game folder itself is never walked.
-  const std::string game = globals::GameFolder().empty() ? std::string(".") : globals::GameFolder();
-  if (!filesystem::LiesWithinFolder(game, saveFolder))
-    filesystem::RemoveStaleTemporaryFiles(common::RemoveTrailingBackslash(saveFolder));
-  filesystem::RemoveStaleTemporaryFilesOfNotedWrites();
+  // elsewhere (light files, bone files in the game folder, every write when
+  // the save folder is the game folder), by those targets' names.  The game
+  // folder itself is never walked.
+  filesystem::RemoveStaleTemporaryFilesAtStart();
   if (m_debugFile.IsDebugMode())
     filesystem::CreateDirectoryRecursive(saveFolder + "Snapshot");
   return true;

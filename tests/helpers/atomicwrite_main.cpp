@@ -2,13 +2,14 @@
 // filesystem::CFile in many chunks.
 //
 //   tazre_helper_atomicwrite <path> <chunks> <chunk size> stall|complete
-//                            [<game folder> <save folder>]
+//                            [<game folder> <save folder> [own]]
 //
 // "stall" prints "half" on standard output after half of the chunks and then
 // waits to be killed; "complete" writes every chunk and closes the file.
 // With the two folders (host paths) the file is written as a script's file
 // is, confined to them (and noted as running when it lies outside the save
-// folder).
+// folder the start walks), or with "own" as the engine writes its own files
+// (noted the same way).
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,7 +21,7 @@
 #include "base/globals/globals.h"
 
 int main(int argc, char** argv) {
-  if (argc != 5 && argc != 7)
+  if (argc != 5 && argc != 7 && argc != 8)
     return 2;
   const std::string path = argv[1];
   const long chunks = std::strtol(argv[2], nullptr, 10);
@@ -30,13 +31,15 @@ int main(int argc, char** argv) {
     return 2;
 
   filesystem::CFile file;
-  if (argc == 7) {
+  if (argc >= 7) {
     std::string saveFolder;
     if (!filesystem::FromNativePath(argv[5], globals::GameFolder()) || !filesystem::FromNativePath(argv[6], saveFolder))
       return 2;
     globals::SaveFolder() = saveFolder + "\\";
+    const bool own = argc == 8 && std::string(argv[7]) == "own";
     std::string enginePath;
-    if (!filesystem::FromNativePath(path, enginePath) || !file.OpenConfinedWrite(enginePath))
+    if (!filesystem::FromNativePath(path, enginePath) ||
+        !(own ? file.OpenWrite(enginePath) : file.OpenConfinedWrite(enginePath)))
       return 3;
   } else if (!file.OpenWrite(path)) {
     return 3;

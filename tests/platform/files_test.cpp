@@ -239,6 +239,49 @@ TEST_F(FilesLayer, ALinkIsReplacedNeverWrittenThrough) {
   EXPECT_EQ(Names(""), (std::vector<std::string>{"dangling", "link", "real"}));
 }
 
+// A note kept open takes the name of a link, of a file with other hard
+// links and of a FIFO with a file of its own, never writing through or
+// blocking; a shorter text is filled up to the longest; the note goes on
+// closing only when asked and while it is still the file at its name; a
+// folder is left alone.
+TEST_F(FilesLayer, ANoteIsRewrittenInPlaceInAFileOfItsOwn) {
+  mkdir(At("real").c_str(), 0755);
+  Put("real/shared", "shared bytes");
+  ASSERT_EQ(symlink(At("real/shared").c_str(), At("link").c_str()), 0);
+  ASSERT_EQ(link(At("real/shared").c_str(), At("hard").c_str()), 0);
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "hard", "fifo", "new"}) {
+    platform::CNoteFile note;
+    ASSERT_TRUE(note.Open(At(name))) << name;
+    ASSERT_TRUE(note.Write("a longer note\n", 14, '\n')) << name;
+    ASSERT_TRUE(note.Write("short\n", 6, '\n')) << name;
+    EXPECT_EQ(Get(name), "short\n" + std::string(8, '\n')) << name;
+    struct stat st;
+    ASSERT_EQ(lstat(At(name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << name;
+    EXPECT_TRUE(note.IsInPlace()) << name;
+    note.Close(false);
+    EXPECT_TRUE(std::filesystem::exists(At(name))) << name;
+  }
+  EXPECT_EQ(Get("real/shared"), "shared bytes");
+
+  platform::CNoteFile note;
+  ASSERT_TRUE(note.Open(At("new")));
+  EXPECT_EQ(Get("new"), "short\n" + std::string(8, '\n')) << "kept until written";
+  std::filesystem::remove(At("new"));
+  Put("new", "someone else's");
+  EXPECT_FALSE(note.IsInPlace());
+  note.Close(true);
+  EXPECT_EQ(Get("new"), "someone else's");
+  ASSERT_TRUE(note.Open(At("new")));
+  note.Close(true);
+  EXPECT_FALSE(std::filesystem::exists(At("new")));
+
+  mkdir(At("folder").c_str(), 0755);
+  EXPECT_FALSE(note.Open(At("folder")));
+  EXPECT_TRUE(std::filesystem::is_directory(At("folder")));
+}
+
 // Temporary files that killed writers left are removed by the next write of
 // the same target; one a writer still holds (here a second writer of the
 // same file at work) is left alone, and both writes complete.

@@ -4,6 +4,7 @@
 
 #include "base/file.h"
 #include "base/globals/globals.h"
+#include "base/sjis.h"
 #include "platform/files.h"
 
 namespace savedata {
@@ -84,8 +85,12 @@ bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& byte
   // The store never makes folders: a write into a subfolder that is not
   // there fails and leaves nothing behind.
   const std::string path = SaveFilePath(fileName);
-  if (path.empty())
+  if (path.empty()) {
+    // Without a save folder nothing is kept, and nobody is told.
+    if (!globals::SaveFolder().empty())
+      filesystem::TellWriteRefusal(fileName, SJIS("セーブフォルダの中のファイル名ではありません"));
     return false;
+  }
   // Checked like every write a script names: a link below the save folder
   // leading out of it carries nothing elsewhere.
   return filesystem::WriteConfinedFile(path, bytes.data(), int64_t(bytes.size()));

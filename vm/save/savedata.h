@@ -15,9 +15,11 @@
 // temporary files), so crashes do not pile files up in the save folder.
 // Writes and deletions are confined as every write a script names is
 // (base/file.h): a link below the save folder that leads out of the places
-// scripts write, a link standing for the file and a file with more than one
-// hard link are refused with a debug line.  The store keeps no state of its
-// own and shows no message boxes.
+// scripts write is refused with a debug line, and so is a name the store
+// does not take; a save file that is a link or has other hard links (a save
+// folder backed up with "cp -al") is replaced, or when deleted removed, as
+// a name, never written through.  The store keeps no state of its own and
+// shows no message boxes.
 #pragma once
 
 #include <cstdint>

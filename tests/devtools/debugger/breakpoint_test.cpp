@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/fileimage.h"
+#include "base/globals/globals.h"
 #include "tests/support/debugawriter.h"
 #include "tests/support/debugmachine.h"
 #include "tests/support/tempfolder.h"
@@ -70,6 +72,27 @@ TEST(BreakPointFileText, TheFileIsWrittenWholeAndAFolderDoesNotRead) {
   folder.MakeFolder("Folder.txt");
   CBreakPointFile folderFile(folder.EngineAt("Folder.txt"));
   EXPECT_FALSE(folderFile.Load());
+}
+
+// The file of the game folder lies in "QV" of the game folder however the
+// folder is spelt: one without an engine path (a name with no Shift-JIS
+// form) is the current folder, never the file system's root.
+TEST(BreakPointFileText, TheGameFolderKeepsTheFileHoweverItIsSpelt) {
+  testsupport::CTempFolder game("tazre-bp");
+  game.MakeFolder("QV");
+  const std::string savedGame = globals::GameFolder();
+  const std::filesystem::path savedCurrent = std::filesystem::current_path();
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "a game folder with an engine path" : "the current folder");
+    globals::GameFolder() = named ? game.EnginePath() : std::string();
+    std::filesystem::current_path(named ? savedCurrent : std::filesystem::path(game.HostPath()));
+    CBreakPointFile file;
+    file.Add("main.jaf", 3);
+    std::filesystem::current_path(savedCurrent);
+    EXPECT_EQ(game.GetText("QV/BreakPointFile.txt"), "main.jaf\r\n4\r\n1\r\n\r\n0\r\n") << file.Path();
+    std::filesystem::remove(game.At("QV/BreakPointFile.txt"));
+  }
+  globals::GameFolder() = savedGame;
 }
 
 // ---------------------------------------------------------------------------

@@ -56,7 +56,8 @@ TEST(LogWindowPosFile, SoundAndDamagedRecords) {
 }
 
 // The script names the folder the position is kept in: it is written below
-// the game and save folders only, never through a link.
+// the game and save folders only, never through a link (a link standing for
+// the file is replaced by the new file).
 TEST(LogWindowPosFile, IsWrittenOnlyWhereTheGameMayWrite) {
   testsupport::CTempSaveFolder game;
   testsupport::CTempFolder outside;
@@ -74,8 +75,9 @@ TEST(LogWindowPosFile, IsWrittenOnlyWhereTheGameMayWrite) {
   EXPECT_FALSE(outside.Exists(crayfish::kWindowPosFileName));
   game.MakeFolder("linked");
   std::filesystem::create_symlink(outside.At("kept.sav"), game.At("linked/") + crayfish::kWindowPosFileName);
-  EXPECT_FALSE(crayfish::SaveWindowPos(game.EngineAt("linked"), place));
+  EXPECT_TRUE(crayfish::SaveWindowPos(game.EngineAt("linked"), place));
   EXPECT_EQ(outside.GetText("kept.sav"), "kept");
+  EXPECT_FALSE(std::filesystem::is_symlink(game.At("linked/") + crayfish::kWindowPosFileName));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/globals/globals.h"
 #include "base/sjis.h"
 #include "devtools/pluginhost/qvlog.h"
 #include "devtools/pluginhost/qvlogviewer.h"
@@ -24,11 +25,18 @@ protected:
   void SetUp() override {
     m_system.paths.gameFolder = m_root.EnginePath() + "\\";
     mainsystem::SetMainSystem(&m_system);
+    // The save root is a place scripts write: log files go there.
+    m_savedRoot = globals::SaveRoot();
+    globals::SaveRoot() = m_system.paths.gameFolder;
   }
-  void TearDown() override { mainsystem::SetMainSystem(nullptr); }
+  void TearDown() override {
+    mainsystem::SetMainSystem(nullptr);
+    globals::SaveRoot() = m_savedRoot;
+  }
 
   testsupport::CTempFolder m_root{"tazre-logs"};
   testsupport::CFakeMainSystem m_system{testsupport::CFakeMainSystem::kWithSettings};
+  std::string m_savedRoot;
 };
 
 TEST_F(LogStoreTest, EveryLineEndsWithCrLfAsAppended) {

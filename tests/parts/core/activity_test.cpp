@@ -424,11 +424,15 @@ TEST_F(ActivityTest, SavingToAFileStaysInTheGameFolder) {
   std::string steps = up;
   std::replace(steps.begin(), steps.end(), '/', '\\');
   EXPECT_FALSE(cache.SaveToFile("menu", game.EnginePath() + "\\" + steps, Scene()));
-  std::filesystem::create_symlink(outside.At("kept.pact"), game.At("linked.pact"));
-  EXPECT_FALSE(cache.SaveToFile("menu", game.EngineAt("linked.pact"), Scene()));
   EXPECT_FALSE(outside.Exists("saved.pact"));
-  EXPECT_EQ(outside.GetText("kept.pact"), "kept");
   EXPECT_EQ(cache.FindEntry("menu")->fileName, "") << "a refused save names no file";
+  // A link in the game folder is replaced by the saved file, never written
+  // through: what it pointed at keeps its bytes.
+  std::filesystem::create_symlink(outside.At("kept.pact"), game.At("linked.pact"));
+  EXPECT_TRUE(cache.SaveToFile("menu", game.EngineAt("linked.pact"), Scene()));
+  EXPECT_EQ(outside.GetText("kept.pact"), "kept");
+  EXPECT_FALSE(std::filesystem::is_symlink(game.At("linked.pact")));
+  EXPECT_EQ(cache.FindEntry("menu")->fileName, game.EngineAt("linked.pact"));
 }
 
 // The cache block of a scene whose activity came from "menu.pact", loaded

@@ -179,9 +179,17 @@ TEST_F(TextFile, WritesReachTheFileAtOnceAndAPathHasOneWriter) {
   EXPECT_TRUE(Read(kRead, h.Args().String("log.txt"), text));
   EXPECT_EQ(text, "first\r\n");
 
-  EXPECT_EQ(Open(kOpenToWrite, "log.txt"), -1);
-  EXPECT_EQ(Open(kOpenToWrite, "LOG.TXT"), -1) << "the same file under another spelling";
-  EXPECT_FALSE(Call(kWrite, h.Args().String("log.txt").String("other")).GetValue());
+  {
+    CDebugOutputCapture output;
+    EXPECT_EQ(Open(kOpenToWrite, "log.txt"), -1);
+    EXPECT_EQ(Open(kOpenToWrite, "LOG.TXT"), -1) << "the same file under another spelling";
+    EXPECT_FALSE(Call(kWrite, h.Args().String("log.txt").String("other")).GetValue());
+    const auto line = [](const char* name) {
+      return SJIS("ファイル【 ") + name + SJIS(" 】に書き込めません：ほかの書き込みが開いています");
+    };
+    EXPECT_EQ(output.Lines(), (std::vector<std::string>{line("log.txt"), line("LOG.TXT"), line("log.txt")}))
+        << "each refusal says why";
+  }
   EXPECT_TRUE(Write(kWriteLine, handle, "second"));
   EXPECT_EQ(m_folder.GetText("log.txt"), "first\r\nsecond\r\n") << "the refused writers took nothing away";
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/debugoutput.h"
 #include "base/globals/globals.h"
+#include "base/sjis.h"
 #include "tests/support/hllharness.h"
 #include "tests/support/pagefixtures.h"
 #include "tests/support/storewriter.h"
@@ -175,19 +177,65 @@ TEST_F(VSFile, APendingWriteIsStoredByTheNextOpeningAndByARestart) {
   EXPECT_EQ(m_folder.Get("second.vsf"), storewriter::ValueFile(CRecord().Byte(1).Int(2).Get()));
 }
 
-TEST_F(VSFile, AFailedStoreKeepsTheFileOpenForAnotherClose) {
-  m_folder.MakeFolder("sub");
-  ASSERT_TRUE(Open("sub\\later.vsf"));
-  EXPECT_TRUE(Call(kWriteInt, h.Args().Int(3)));
-  // The folder went away: the store makes no folders, so the file cannot
-  // be written until it is back.
-  std::filesystem::remove(m_folder.At("sub"));
-  EXPECT_FALSE(Close()) << "the folder is missing";
-  EXPECT_FALSE(Open("other.vsf")) << "an opening closes first, and that fails too";
-  EXPECT_TRUE(Call(kWriteInt, h.Args().Int(4)));
-  m_folder.MakeFolder("sub");
-  EXPECT_TRUE(Close());
-  EXPECT_EQ(m_folder.Get("sub/later.vsf"), storewriter::ValueFile(CRecord().Byte(1).Int(3).Byte(1).Int(4).Get()));
+// A file that cannot be stored fails the call that stores it, a close or
+// the opening that closes it first, and is dropped: the library opens the
+// next file at once, whatever the name.  (Here the subfolder went away: the
+// store makes no folders.)
+TEST_F(VSFile, AFailedStoreFailsItsCallAndTheNextFileOpens) {
+  for (const bool byOpening : {false, true}) {
+    SCOPED_TRACE(byOpening ? "stored by the next opening" : "stored by a close");
+    m_folder.MakeFolder("sub");
+    ASSERT_TRUE(Open("sub\\later.vsf"));
+    EXPECT_TRUE(Call(kWriteInt, h.Args().Int(3)));
+    std::filesystem::remove(m_folder.At("sub"));
+    if (byOpening) {
+      EXPECT_FALSE(Open("other.vsf")) << "storing the pending file failed";
+    } else {
+      EXPECT_FALSE(Close()) << "the folder is missing";
+      EXPECT_TRUE(Close()) << "nothing is open any more";
+    }
+    EXPECT_FALSE(Call(kWriteInt, h.Args().Int(4))) << "the failed file is closed";
+    ASSERT_TRUE(Open("other.vsf"));
+    EXPECT_TRUE(Call(kWriteInt, h.Args().Int(5)));
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(m_folder.Get("other.vsf"), storewriter::ValueFile(CRecord().Byte(1).Int(5).Get()));
+    m_folder.MakeFolder("sub");
+    ASSERT_TRUE(Open("sub\\later.vsf")) << "the same name works again once it can be stored";
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(m_folder.Get("sub/later.vsf"), storewriter::ValueFile({}));
+    std::filesystem::remove_all(m_folder.At("sub"));
+  }
+}
+
+// A name the store never takes (leading out of the save folder) is refused
+// with a line saying so: for writing by the close that would store it (the
+// opening touches no disk), for reading by the opening; nothing is left open
+// and the next file opens.  Without a save folder nothing is kept.
+TEST_F(VSFile, ANameOutsideTheSaveFolderIsRefusedWithALine) {
+  const std::string write = SJIS(" 】に書き込めません：");
+  const std::string read = SJIS(" 】を読み込めません：");
+  const std::string outside = SJIS("セーブフォルダの中のファイル名ではありません");
+  for (const std::string name : {"..\\up.vsf", "\\abs.vsf", "C:x.vsf", "sub\\\\x.vsf"}) {
+    SCOPED_TRACE(name);
+    CDebugOutputCapture output;
+    EXPECT_TRUE(Open(name));
+    EXPECT_TRUE(Call(kWriteInt, h.Args().Int(1)));
+    EXPECT_FALSE(Close());
+    EXPECT_FALSE(Call(kWriteInt, h.Args().Int(2))) << "the refused file is closed";
+    EXPECT_FALSE(OpenToRead(name));
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(output.Lines(), (std::vector<std::string>{SJIS("ファイル【 ") + name + write + outside,
+                                                        SJIS("ファイル【 ") + name + read + outside}));
+    ASSERT_TRUE(Open("next.vsf"));
+    EXPECT_TRUE(Close());
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_folder.HostPath()).parent_path() / "up.vsf"));
+  const std::string saveFolder = globals::SaveFolder();
+  globals::SaveFolder().clear();
+  EXPECT_TRUE(Open("x.vsf"));
+  EXPECT_FALSE(Close());
+  EXPECT_FALSE(OpenToRead("x.vsf"));
+  globals::SaveFolder() = saveFolder;
 }
 
 }  // namespace

@@ -334,7 +334,9 @@ TEST_F(MouseCursorFileTest, EmptyOrDamagedFilesFailAndOnlyUnreadableOnesAreRepor
 // written through a link (the save fails with its message), and what the
 // link named is kept.  A file far too big to be settings fails with the
 // read message before it is read.
-TEST_F(MouseCursorFileTest, ALinkIsNotWrittenAndAHugeFileIsNotRead) {
+// A settings file that is a link is replaced by the saved file, never
+// written through: what it pointed at keeps its bytes.
+TEST_F(MouseCursorFileTest, ALinkIsReplacedNotWrittenThroughAndAHugeFileIsNotRead) {
   testsupport::CTempFolder elsewhere;
   elsewhere.PutText("victim", "keep");
   const std::string settings = m_folder.HostPath() + "/MouseCursorSetting.sav";
@@ -343,14 +345,11 @@ TEST_F(MouseCursorFileTest, ALinkIsNotWrittenAndAHugeFileIsNotRead) {
   cursor.SetConfig(0, 1);
   {
     testsupport::CNoticeCapture notices;
-    EXPECT_FALSE(cursor.Save());
-    ASSERT_EQ(notices.Errors().size(), 1u);
-    EXPECT_EQ(notices.Errors()[0], "セーブファイル【 MouseCursorSetting.sav 】\nの保存に失敗しました");
+    EXPECT_TRUE(cursor.Save());
+    EXPECT_TRUE(notices.Errors().empty());
   }
   EXPECT_EQ(elsewhere.GetText("victim"), "keep");
-  EXPECT_TRUE(std::filesystem::is_symlink(settings));
-  std::filesystem::remove(settings);
-  ASSERT_TRUE(cursor.Save());
+  EXPECT_FALSE(std::filesystem::is_symlink(settings));
   CMouseCursor next(&m_display);
   ASSERT_TRUE(next.Load());
   EXPECT_TRUE(next.Settings().hideWhenIdle);

@@ -384,6 +384,63 @@ TEST_F(BootProcessTest, WritesKilledInAnEarlierRunLeaveNothingAfterTheNextStart)
   EXPECT_FALSE(std::filesystem::exists(SaveFolder() + "/RunningWrites.sav"));
 }
 
+// A save folder that is the game folder (the save root in the game folder,
+// the save folder's name empty or ".") is not walked at the start, for it
+// holds the game's own folders: the writes into it are noted instead, and
+// the start after a kill removes the temporary files of the noted target,
+// whatever wrote it (the save store, the engine's own settings, a light file
+// below), and nothing else: not a look-alike of a name that was not noted,
+// not a file of a hidden folder, not a game's own file.
+TEST_F(BootProcessTest, KilledWritesInASaveFolderThatIsTheGameFolderLeaveNothing) {
+  const std::string helper = std::string(TAZRE_HELPER_DIR) + "/tazre_helper_atomicwrite";
+  m_game.WriteSaveFolderSetting("SFSF", 0, 2);
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {".git/objects/.pack.tmp-Ab12Cd", "version control's own"},
+      {".other.asd.tmp-Ab12Cd", "an unnoted name's"},
+      {"light/.readme.tmp-backup", "the game's own"},
+  };
+  for (const auto& [path, text] : kept)
+    m_game.WriteFile(path, text);
+  const struct {
+    std::string target;  // below the game folder
+    bool own;            // written as the engine writes its own files
+  } writes[] = {
+      {"resume.asd", false},
+      {"WindowSetting.sav", true},
+      {"light/sun.litp", false},
+  };
+  for (const char* saveFolder : {"", "."}) {
+    m_game.WriteStartIni("GameName = \"Boot Game\"\nBootName = \"" + m_bootName + "\"\nSaveFolder = \"" + saveFolder +
+                         "\"\n");
+    for (const auto& write : writes) {
+      SCOPED_TRACE(std::string("save folder \"") + saveFolder + "\", " + write.target);
+      const std::filesystem::path target = m_game.At(write.target);
+      const auto temporaries = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+          count += entry.path().filename().string().starts_with("." + target.filename().string() + ".tmp-");
+        return count;
+      };
+      testsupport::CGameProcess::SOptions options;
+      const std::string saves = m_game.HostPath() + (saveFolder[0] != '\0' ? "/." : "");
+      options.arguments = {target.string(), "64", "4096", "stall", m_game.HostPath(), saves};
+      if (write.own)
+        options.arguments.push_back("own");
+      testsupport::CGameProcess writer(helper, options);
+      ASSERT_TRUE(writer.WaitForOutput("half")) << writer.All();
+      writer.Signal(SIGKILL);
+      EXPECT_EQ(writer.Wait(), -SIGKILL);
+      ASSERT_EQ(temporaries(), 1);
+      testsupport::CGameProcess game = Start({"-C=1"});
+      EXPECT_EQ(game.Wait(120000), 0) << game.All();
+      EXPECT_EQ(temporaries(), 0);
+      EXPECT_FALSE(m_game.Exists("RunningWrites.sav"));
+    }
+  }
+  for (const auto& [path, text] : kept)
+    EXPECT_EQ(m_game.GetText(path), text) << path;
+}
+
 // SIGTERM and SIGINT end a script that never pumps messages as a close
 // request does: one that only waits (system.Wait) and one that computes
 // without end (a loop of calls in the fast state).  The window's settings

@@ -228,18 +228,19 @@ TEST_F(GroupSaveTest, ASaveIntoAMissingFolderFailsAndMakesNone) {
   EXPECT_FALSE(folder.Exists("nodir"));
 }
 
-// A save file that is a link to a file elsewhere is refused as every link a
-// script names for writing is; the file the link named is never written.
-TEST_F(GroupSaveTest, ALinkInTheSaveFolderIsRefusedNotWrittenThrough) {
+// A save file that is a link to a file elsewhere is replaced by the new
+// save, as every whole file is written: the file the link named is never
+// written.
+TEST_F(GroupSaveTest, ALinkInTheSaveFolderIsReplacedNotWrittenThrough) {
   const std::string outside = (host.GameFolder() / "outside.txt").string();
   savewriter::WriteHostFile(outside, {'k', 'e', 'e', 'p'});
   std::filesystem::create_symlink(outside, folder.Host("g.asd"));
   CGlobals(*vm.Get()).Fill(1);
-  EXPECT_FALSE(Save());
+  EXPECT_TRUE(Save());
   savewriter::Bytes kept;
   ASSERT_TRUE(savewriter::ReadHostFile(outside, kept));
   EXPECT_EQ(kept, (savewriter::Bytes{'k', 'e', 'e', 'p'}));
-  EXPECT_TRUE(std::filesystem::is_symlink(folder.Host("g.asd")));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.Host("g.asd")));
 }
 
 // Inner arrays of different lengths (the last one shortest, longest, or

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "base/globals/globals.h"
+#include "base/sjis.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/notices.h"
 #include "vm/save/savedata.h"
 
 namespace {
@@ -17,7 +19,11 @@ TEST(SaveDataTest, StoresFilesInTheSaveFolderOnly) {
   std::vector<uint8_t> read;
 
   globals::SaveFolder().clear();
-  EXPECT_FALSE(store->Write("a.sav", bytes));
+  {
+    testsupport::CNoticeCapture notices;
+    EXPECT_FALSE(store->Write("a.sav", bytes));
+    EXPECT_TRUE(notices.SawNothing()) << "no save folder: nothing kept, nobody told";
+  }
   EXPECT_FALSE(store->Exists("a.sav"));
   EXPECT_TRUE(store->Delete("a.sav"));  // nothing to delete without a save folder
 
@@ -34,9 +40,15 @@ TEST(SaveDataTest, StoresFilesInTheSaveFolderOnly) {
 
   folder.MakeFolder("dir.sav");
   EXPECT_FALSE(store->Exists("dir.sav"));
+  // A name the store does not take is refused with a line naming it.
   for (const char* name : {"..\\escape.sav", "sub\\..\\..\\x.sav", "sub/../../x.sav", "\\root.sav", "/root.sav",
-                           "C:x.sav", "sub\\\\x.sav", ""})
+                           "C:x.sav", "sub\\\\x.sav", ""}) {
+    testsupport::CNoticeCapture notices;
     EXPECT_FALSE(store->Write(name, bytes)) << name;
+    EXPECT_TRUE(notices.Saw(SJIS("ファイル【 ") + name +
+                            SJIS(" 】に書き込めません：セーブフォルダの中のファイル名ではありません")))
+        << name;
+  }
   EXPECT_FALSE(folder.Exists("../escape.sav"));
   EXPECT_FALSE(folder.Exists("../x.sav"));
   globals::SaveFolder().clear();
