@@ -208,6 +208,21 @@ bool CanonicalEnginePath(const std::string& path, std::string& canonical) {
          platform::CanonicalPath(resolved, canonical);
 }
 
+// A host path of a name in a canonical folder.
+std::string JoinCanonical(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The canonical folder of a resolved host path of a file and its last name;
+// false when the path names no entry of a folder ("", "." or "..") or the
+// folder cannot be resolved.
+bool CanonicalFileTarget(const std::string& resolved, std::string& folder, std::string& name) {
+  const size_t slash = resolved.rfind('/');
+  name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
+  return !name.empty() && name != "." && name != ".." && platform::CanonicalPath(parent, folder);
+}
+
 }  // namespace
 
 bool LiesWithinFolder(const std::string& path, const std::string& folder) {
@@ -453,7 +468,7 @@ std::string NoteRunningWrite(const std::string& folder, const std::string& name)
   const std::string walked = WalkedSaveFolder();
   if (!walked.empty() && platform::IsWithinFolder(folder, walked))
     return std::string();
-  const std::string target = folder == "/" ? "/" + name : folder + "/" + name;
+  const std::string target = JoinCanonical(folder, name);
   std::lock_guard<std::mutex> hold(RunningWritesLock());
   RunningWrites().push_back(target);
   StoreRunningWrites();
@@ -466,13 +481,9 @@ std::string NoteRunningWrite(const platform::CConfinedFolder& folder) {
 
 // The same for a resolved host path of a file to write.
 std::string NoteRunningWrite(const std::string& resolved) {
-  const size_t slash = resolved.rfind('/');
-  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
   std::string folder;
-  if (name.empty() || name == "." || name == ".." || !platform::CanonicalPath(parent, folder))
-    return std::string();
-  return NoteRunningWrite(folder, name);
+  std::string name;
+  return CanonicalFileTarget(resolved, folder, name) ? NoteRunningWrite(folder, name) : std::string();
 }
 
 void ForgetRunningWrite(const std::string& target) {
@@ -979,11 +990,9 @@ void AllowPlayerChoice(const std::string& path, bool folder) {
       choices.folders.push_back(canonical);
     return;
   }
-  const size_t slash = resolved.rfind('/');
-  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
-  if (!name.empty() && name != "." && name != ".." && platform::CanonicalPath(parent, canonical))
-    choices.files.push_back(canonical == "/" ? "/" + name : canonical + "/" + name);
+  std::string name;
+  if (CanonicalFileTarget(resolved, canonical, name))
+    choices.files.push_back(JoinCanonical(canonical, name));
 }
 
 void ForgetPlayerChoices() {

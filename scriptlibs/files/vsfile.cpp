@@ -1,7 +1,6 @@
 #include "scriptlibs/files/vsfile.h"
 
 #include "base/debugoutput.h"
-#include "base/file.h"
 #include "base/format/format.h"
 #include "base/globals/globals.h"
 #include "base/istring.h"
