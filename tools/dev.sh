@@ -168,9 +168,10 @@ unit_tests() {
   # thread-stopping tracer can crash at the exit of a process whose GL worker
   # threads are still ending, or whose record of dynamic TLS blocks went
   # stale ("Tracer caught signal 11"): the test binaries end their GL context
-  # before exit and the check leaves dynamic TLS out (intercept_tls_get_addr=0,
-  # also the engines' setting when tests start them), so this should be rare.
-  # A real failure fails both times.
+  # before exit and the check leaves dynamic TLS out (intercept_tls_get_addr=0:
+  # built into each test binary as its default, and added by the test support
+  # to every engine a test starts, so a test run by hand from its binary gets
+  # it too), so this should be rare.  A real failure fails both times.
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     ctest --test-dir build/test --output-on-failure -j "$JOBS" --repeat until-pass:2

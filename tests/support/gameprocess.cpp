@@ -12,10 +12,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/sanitizers.h"
+
 extern char** environ;
 
 namespace testsupport {
 namespace {
+
+#ifdef TAZRE_TEST_ASAN
+// A program built with the sanitizers, as this test is, gets the leak
+// check's settings of the test binary itself (testhome_main.cpp): dynamic
+// TLS left out, which a GL driver's threads make unsafe to scan at exit.
+// Only what the environment does not already decide is added.
+void AddSanitizerSettings(std::vector<std::string>& environment) {
+  const std::string setting = "intercept_tls_get_addr=0";
+  for (std::string& entry : environment) {
+    if (entry.rfind("ASAN_OPTIONS=", 0) != 0)
+      continue;
+    if (entry.find("intercept_tls_get_addr") == std::string::npos)
+      entry += (entry.size() > std::string("ASAN_OPTIONS=").size() ? ":" : "") + setting;
+    return;
+  }
+  environment.push_back("ASAN_OPTIONS=" + setting);
+}
+#else
+void AddSanitizerSettings(std::vector<std::string>&) {}
+#endif
 
 int64_t NowMilliseconds() {
   timespec ts{};
@@ -42,6 +64,7 @@ CGameProcess::CGameProcess(const std::string& program, const SOptions& options) 
   }
   for (const auto& [key, value] : options.environment)
     environment.push_back(key + "=" + value);
+  AddSanitizerSettings(environment);
   std::vector<char*> envp;
   for (std::string& text : environment)
     envp.push_back(text.data());
