@@ -348,11 +348,16 @@ bool TellRefusal(EChange change, const std::string& path, platform::EWriteCheck 
   return why == platform::EWriteCheck::kAllowed ? false : TellRefusal(change, path, RefusalReason(why));
 }
 
+// What a refusal's line calls the file: the caller's name for it when given.
+const std::string& ShownName(const std::string& path, const std::string& named) { return named.empty() ? path : named; }
+
 // Opens the folder of a file to write through the check; false, with the
-// notice of a refusal, when the file may not be written so.
-bool OpenConfinedFile(const std::string& path, platform::CConfinedFolder& folder, platform::ELastName change) {
+// notice of a refusal (naming the file `named` when given), when the file
+// may not be written so.
+bool OpenConfinedFile(const std::string& path, platform::CConfinedFolder& folder, platform::ELastName change,
+                      const std::string& named = std::string()) {
   const platform::EWriteCheck check = OpenConfined(path, folder, change);
-  return check == platform::EWriteCheck::kAllowed || TellRefusal(EChange::kWriteFile, path, check);
+  return check == platform::EWriteCheck::kAllowed || TellRefusal(EChange::kWriteFile, ShownName(path, named), check);
 }
 
 // ---------------------------------------------------------------------------
@@ -621,11 +626,11 @@ bool CFile::OpenWrite(const std::string& path) {
   return true;
 }
 
-bool CFile::OpenConfinedWrite(const std::string& path) {
+bool CFile::OpenConfinedWrite(const std::string& path, const std::string& named) {
   if (!Close())
     return false;
   platform::CConfinedFolder folder;
-  if (!OpenConfinedFile(path, folder, platform::ELastName::kReplaceFile))
+  if (!OpenConfinedFile(path, folder, platform::ELastName::kReplaceFile, named))
     return false;
   m_noted = NoteRunningWrite(folder);
   if (!m_writer.Open(folder)) {
@@ -828,13 +833,14 @@ bool ReadWhole(const std::string& path, Buffer& out, uint32_t maxBytes) {
   return true;
 }
 
-// A whole file in one write, through the opening the caller names; a size
+// A whole file in one write, through the opening the caller gives; a size
 // past what one write takes is refused before the old file is touched.
-bool WriteWhole(const std::string& path, const void* data, int64_t size, bool (CFile::*open)(const std::string&)) {
+template <class Open>
+bool WriteWhole(const void* data, int64_t size, Open open) {
   if (size > static_cast<int64_t>(CFile::kWriteSize))
     return false;
   CFile file;
-  if (!(file.*open)(path))
+  if (!open(file))
     return false;
   if (size >= 1 && !file.Write(data, static_cast<uint32_t>(size))) {
     file.Close();
@@ -869,7 +875,7 @@ common::CInterfacePtr<IMemory> ReadFileToMemory(const std::string& path, uint32_
 }
 
 bool WriteFileFromBuffer(const std::string& path, const void* data, int64_t size) {
-  return WriteWhole(path, data, size, &CFile::OpenWrite);
+  return WriteWhole(data, size, [&path](CFile& file) { return file.OpenWrite(path); });
 }
 
 uint32_t GetFileSizeByName(const std::string& path) {
@@ -907,17 +913,17 @@ bool CreateDirectoryRecursive(const std::string& path) { return CreateDirectoryR
 // ---------------------------------------------------------------------------
 // Confined writes
 
-bool WriteConfinedFile(const std::string& path, const void* data, int64_t size) {
-  return WriteWhole(path, data, size, &CFile::OpenConfinedWrite);
+bool WriteConfinedFile(const std::string& path, const void* data, int64_t size, const std::string& named) {
+  return WriteWhole(data, size, [&](CFile& file) { return file.OpenConfinedWrite(path, named); });
 }
 
-bool DeleteConfinedFile(const std::string& path) {
+bool DeleteConfinedFile(const std::string& path, const std::string& named) {
   platform::CConfinedFolder folder;
   const platform::EWriteCheck check = OpenConfined(path, folder, platform::ELastName::kRemoveFile);
   if (check == platform::EWriteCheck::kNoFolder)
     return false;  // nothing there to delete
   if (check != platform::EWriteCheck::kAllowed)
-    return TellRefusal(EChange::kDeleteFile, path, check);
+    return TellRefusal(EChange::kDeleteFile, ShownName(path, named), check);
   // The name goes, whatever shares its bytes: a link is removed as the link,
   // a file's other hard links keep their bytes.
   return folder.EntryExists() && platform::RemoveFileIn(folder);

@@ -65,8 +65,9 @@ public:
   bool OpenWrite(const std::string& path);
   // The same for a file a script or game data names: confined to the places
   // those may write (see "Confined writes" below), with a debug line for a
-  // refusal.
-  bool OpenConfinedWrite(const std::string& path);
+  // refusal.  The line names the file `named` when that is given (see
+  // WriteConfinedFile), else by its path.
+  bool OpenConfinedWrite(const std::string& path, const std::string& named = std::string());
   // Closes a held file first.  Opens a file a script or game data names,
   // confined like OpenConfinedWrite, for writing in place
   // (platform::CInPlaceFile): made when missing and emptied, every write
@@ -217,10 +218,14 @@ std::string WriteRunningWrites(const std::vector<std::string>& targets);
 bool ReadRunningWrites(const uint8_t* data, size_t size, std::vector<std::string>& targets);
 
 // Writes the whole file atomically; a size below 1 writes an empty file.
-bool WriteConfinedFile(const std::string& path, const void* data, int64_t size);
+// A store that keeps its files below a folder of its own gives the name its
+// caller used as `named`: a refusal's line then names the file as the
+// caller gave it, as the store's own lines do, not by the path it lies at.
+bool WriteConfinedFile(const std::string& path, const void* data, int64_t size,
+                       const std::string& named = std::string());
 // Deletes a file's name (not a folder; a symbolic link goes as the link).
-// False without a notice when there is none.
-bool DeleteConfinedFile(const std::string& path);
+// False without a notice when there is none.  `named`: as above.
+bool DeleteConfinedFile(const std::string& path, const std::string& named = std::string());
 // Copies the file source (read from anywhere) to destination, replacing it;
 // the destination's folder must exist.
 bool CopyConfinedFile(const std::string& destination, const std::string& source);

@@ -9,7 +9,8 @@
 //                  with their "timemap_" table
 //   codeFlat.afa   the animation behind the message window
 //   3D.afa         the model of the 3D step
-//   Movie/intro.apg the closing movie, with its sound
+//   Movie/intro.apg the closing movie (a bar crossing a picture whose colour
+//                  turns), with its sound
 // and the library declarations the program is assembled with (every
 // function of a library in its number order, since a program binds them by
 // position).
@@ -25,6 +26,7 @@
 
 #include "parts/flat/flatformat.h"
 #include "samples/sampleclick.h"
+#include "samples/samplemovie.h"
 #include "tests/support/afawriter.h"
 #include "tests/support/apegwriter.h"
 #include "tests/support/builtinlibsource.h"
@@ -239,20 +241,61 @@ Bytes Cube() {
 
 // ---- the movie -----------------------------------------------------------------------
 
-// Two seconds at 320 x 180: light, then mid grey, then dark, with a low tone.
+// One picture of the movie in the planes the encoder takes (studio-range
+// YCbCr, chroma at half size, each chroma sample from the pixel pair it
+// covers).
+apegwriter::SPlanes MoviePicture(int index) {
+  using namespace samplemovie;
+  apegwriter::SPlanes planes = apegwriter::SPlanes::Blank(kWidth, kHeight);
+  const auto colourAt = [index](uint32_t x) {
+    const int left = BarX(index);
+    return int(x) >= left && int(x) < left + kBarWidth ? std::array<int, 3>{255, 255, 255} : Background(index);
+  };
+  const auto luma = [](const std::array<int, 3>& c) {
+    return int16_t(std::lround(16.0 + (65.738 * c[0] + 129.057 * c[1] + 25.064 * c[2]) / 256.0));
+  };
+  const auto cb = [](const std::array<int, 3>& c) {
+    return int16_t(std::lround(128.0 + (-37.945 * c[0] - 74.494 * c[1] + 112.439 * c[2]) / 256.0));
+  };
+  const auto cr = [](const std::array<int, 3>& c) {
+    return int16_t(std::lround(128.0 + (112.439 * c[0] - 94.154 * c[1] - 18.285 * c[2]) / 256.0));
+  };
+  for (uint32_t y = 0; y < planes.height; ++y)
+    for (uint32_t x = 0; x < planes.width; ++x)
+      planes.Y(x, y) = luma(colourAt(x));
+  for (uint32_t y = 0; y < planes.height / 2; ++y)
+    for (uint32_t x = 0; x < planes.width / 2; ++x) {
+      const std::array<int, 3> a = colourAt(2 * x), b = colourAt(2 * x + 1);
+      planes.Cb(x, y) = int16_t((cb(a) + cb(b) + 1) / 2);
+      planes.Cr(x, y) = int16_t((cr(a) + cr(b) + 1) / 2);
+    }
+  return planes;
+}
+
+// Two seconds at 320 x 180 (samples/samplemovie.h), with a low tone.
 Bytes Movie() {
+  using namespace samplemovie;
   wavwriter::SWave sound;
   std::vector<int16_t> samples;
-  for (int i = 0; i < 44100 * 2; ++i) {
+  for (int i = 0; i < 44100 * kLength / 1000; ++i) {
     const auto v = int16_t(5000.0 * std::sin(2.0 * M_PI * 220.0 * i / 44100.0));
     samples.push_back(v);
     samples.push_back(v);
   }
   sound.pcm = wavwriter::Pcm16(samples);
-  return apegwriter::WriteFlatMovie(320, 180,
-                                    {{'I', 0, 200, true}, {'P', 700, 120}, {'I', 1400, 60, true}}, 2000,
-                                    wavwriter::Write(sound))
-      .file;
+  apegwriter::CEncoder encoder(kWidth, kHeight);
+  apegwriter::CApegFileWriter writer(kWidth, kHeight);
+  writer.Length(kLength).Sound(wavwriter::Write(sound));
+  for (int i = 0; i < kPictures; ++i) {
+    apegwriter::SPictureSettings settings;
+    settings.time = uint32_t(i * kInterval);
+    settings.quantiser = 2;
+    const bool whole = i % kSeekPointEvery == 0;
+    const apegwriter::SPlanes picture = MoviePicture(i);
+    writer.Picture(whole ? 'I' : 'P',
+                   whole ? encoder.EncodeIntra(picture, settings) : encoder.EncodePredicted(picture, settings), whole);
+  }
+  return writer.Build();
 }
 
 // ---- the program's declarations --------------------------------------------------------

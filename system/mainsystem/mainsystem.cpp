@@ -136,25 +136,18 @@ bool CMainSystem::Init(uintptr_t instance, const std::string& commandLine) {
   if (!debugfile::LoadDebugInfo(m_debugFile, m_iniFile.GetCodeName()))
     return false;
 
+  globals::GameTitle() = m_iniFile.GetGameName();
+
+  // The lock comes before anything is made or written: a start refused as a
+  // second one leaves the running game's folders as they are (its running
+  // writes' record, their temporary files, the folders it made).  Everything
+  // above only reads the game folder; finding the save root may make the
+  // documents folder it lies in.
+  if (!TakeInstanceLock())
+    return false;
   m_paths.Setup(m_iniFile.GetGameName());
   if (!SetupFolders())
     return false;
-  globals::GameTitle() = m_iniFile.GetGameName();
-
-  // A lock that cannot be taken at all ends the start too: a start without
-  // the lock could run twice.  A lock folder or file that another user can
-  // reach is named, so the player can remove it.
-  if (!m_dualBoot.Create(m_iniFile.GetBootName())) {
-    if (m_dualBoot.IsHeldElsewhere())
-      return usernotice::Error(ComposeMessage(SJIS("『%s』は、\n既に起動しています"), {m_iniFile.GetGameName()}));
-    // The place is named as the system names it (a host path, "/" kept).
-    std::string unsafe;
-    if (!m_dualBoot.UnsafeLockPath().empty() && common::UTF8ToSJIS(unsafe, m_dualBoot.UnsafeLockPath()))
-      return usernotice::Error(ComposeMessage(
-          SJIS("起動ロックの場所【 %s 】が安全ではありません\n（他のユーザーが作成したか、書き込めます）"),
-          {unsafe}));
-    return usernotice::Error(ComposeMessage(SJIS("『%s』の起動ロックを作成できませんでした"), {m_iniFile.GetGameName()}));
-  }
 
   common::BeginMinimumTimerPeriod();
   m_timerPeriodRaised = true;
@@ -166,6 +159,22 @@ bool CMainSystem::Init(uintptr_t instance, const std::string& commandLine) {
     return false;
   m_mainWindow->DeleteWindowSettingFile();
   return true;
+}
+
+bool CMainSystem::TakeInstanceLock() {
+  // A lock that cannot be taken at all ends the start too: a start without
+  // the lock could run twice.  A lock folder or file that another user can
+  // reach is named, so the player can remove it.
+  if (m_dualBoot.Create(m_iniFile.GetBootName()))
+    return true;
+  if (m_dualBoot.IsHeldElsewhere())
+    return usernotice::Error(ComposeMessage(SJIS("『%s』は、\n既に起動しています"), {m_iniFile.GetGameName()}));
+  // The place is named as the system names it (a host path, "/" kept).
+  std::string unsafe;
+  if (!m_dualBoot.UnsafeLockPath().empty() && common::UTF8ToSJIS(unsafe, m_dualBoot.UnsafeLockPath()))
+    return usernotice::Error(ComposeMessage(
+        SJIS("起動ロックの場所【 %s 】が安全ではありません\n（他のユーザーが作成したか、書き込めます）"), {unsafe}));
+  return usernotice::Error(ComposeMessage(SJIS("『%s』の起動ロックを作成できませんでした"), {m_iniFile.GetGameName()}));
 }
 
 bool CMainSystem::SetupFolders() {

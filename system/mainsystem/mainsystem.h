@@ -65,6 +65,8 @@ public:
   IComponentSupplier* GetSupplier() const { return m_supplier.Get(); }
 
 private:
+  // The single-instance lock of the "BootName"; false after telling why.
+  bool TakeInstanceLock();
   bool SetupFolders();
   void DestroyEngineSide();
 

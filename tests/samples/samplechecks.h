@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "samples/sampleclick.h"
+#include "samples/samplemovie.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/imagewriters.h"
 
@@ -180,6 +181,50 @@ inline int StageCaptionWhite(const imagewriters::SPicture& picture) {
 // The model: pixels of neither the parts below nor the frame.
 inline int ModelPixels(const imagewriters::SPicture& picture) {
   return Count(picture, 320, 200, 960, 670, [](const Rgb& c) { return Distance(c, kStageUnder) > 60; });
+}
+
+// The movie (samples/samplemovie.h), drawn one to one in the middle of the
+// screen.
+inline constexpr int kMovieWidth = samplemovie::kWidth;
+inline constexpr int kMovieHeight = samplemovie::kHeight;
+inline constexpr int kMovieLeft = (kWidth - kMovieWidth) / 2;
+inline constexpr int kMovieTop = (kHeight - kMovieHeight) / 2;
+
+// Which of the movie's pictures a picture of the screen shows in the middle
+// of black: the one whose bar lies where a white bar crosses the movie's
+// middle row, when the colour beside the bar is that picture's too; -1 when
+// it shows none.
+inline int MoviePicture(const imagewriters::SPicture& picture) {
+  if (!FullScreen(picture))
+    return -1;
+  const int row = kMovieTop + kMovieHeight / 2;
+  const int black[4][2] = {{kMovieLeft - 10, row},
+                           {kMovieLeft + kMovieWidth + 10, row},
+                           {kMovieLeft + kMovieWidth / 2, kMovieTop - 10},
+                           {kMovieLeft + kMovieWidth / 2, kMovieTop + kMovieHeight + 10}};
+  for (const auto& [x, y] : black)
+    if (Distance(At(picture, x, y), {0, 0, 0}) > 6)
+      return -1;
+  int first = -1;
+  int last = -1;
+  for (int x = 0; x < kMovieWidth; ++x) {
+    if (Distance(At(picture, kMovieLeft + x, row), {255, 255, 255}) > 30)
+      continue;
+    first = first < 0 ? x : first;
+    last = x;
+  }
+  if (first < 0 || std::abs(last - first + 1 - samplemovie::kBarWidth) > 2)
+    return -1;
+  int shown = 0;
+  for (int i = 1; i < samplemovie::kPictures; ++i)
+    if (std::abs(samplemovie::BarX(i) - first) < std::abs(samplemovie::BarX(shown) - first))
+      shown = i;
+  if (std::abs(samplemovie::BarX(shown) - first) > 2)
+    return -1;
+  for (const int x : {first - 8, last + 8})
+    if (x >= 0 && x < kMovieWidth && Distance(At(picture, kMovieLeft + x, row), samplemovie::Background(shown)) > 15)
+      return -1;
+  return shown;
 }
 
 // Writes the picture as a PNG of half its size into the folder that

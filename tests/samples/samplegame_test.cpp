@@ -194,22 +194,33 @@ TEST_F(SampleGame, TheLoadedScreenIsTheSavedOne) {
   EXPECT_EQ(differing, 0);
 }
 
-TEST_F(SampleGame, TheMovieShowsItsPictures) {
-  // The movie's pictures are grey in the middle of black: luma 200, 120
-  // and 60 show as 214, 121 and 51.  Which one a screenshot catches depends
-  // on how fast the frames came; a later one shows a later picture.
-  const auto grey = [](const imagewriters::SPicture& shot) { return At(shot, 640, 360)[0]; };
+// Each screenshot of the movie shows one of its pictures in the middle of
+// black: the bar where that picture has it and the picture's colour around
+// it, over the whole movie.  Which pictures they catch depends on how fast
+// the frames came, but 600 ms lie between the two: the later one shows the
+// bar further right and a colour further on from blue towards orange, and
+// hardly a pixel of the movie as the first one shows it.
+TEST_F(SampleGame, TheMoviePlays) {
   const imagewriters::SPicture movie = Shot("shot_movie.bmp");
-  ASSERT_TRUE(FullScreen(movie));
-  ExpectPoints(movie, "shot_movie.bmp",
-               {{"the movie's picture", 640, 360, {grey(movie), grey(movie), grey(movie)}, 0},
-                {"the movie's corner", 481, 271, {grey(movie), grey(movie), grey(movie)}, 9},
-                {"black beside the movie", 400, 360, {0, 0, 0}, 6}});
-  EXPECT_GE(grey(movie), 121 - 9) << "the first pictures were never shown";
   const imagewriters::SPicture late = Shot("shot_movie_late.bmp");
-  ASSERT_TRUE(FullScreen(late));
-  EXPECT_LT(grey(late) + 40, grey(movie)) << "the movie did not go on";
-  EXPECT_GT(grey(late), 40) << "the movie's last picture is grey";
+  const int first = MoviePicture(movie);
+  const int later = MoviePicture(late);
+  ASSERT_GE(first, 0) << "shot_movie.bmp shows no picture of the movie";
+  ASSERT_GE(later, 0) << "shot_movie_late.bmp shows no picture of the movie";
+  for (const auto& [shot, shown] : {std::pair{&movie, first}, {&late, later}}) {
+    const Rgb colour = samplemovie::Background(shown);
+    EXPECT_GT(Count(*shot, kMovieLeft, kMovieTop, kMovieLeft + kMovieWidth, kMovieTop + kMovieHeight, Near(colour, 15)),
+              (kMovieWidth - samplemovie::kBarWidth) * kMovieHeight * 9 / 10)
+        << "picture " << shown << " in its colour " << Text(colour);
+  }
+  EXPECT_LT(first, samplemovie::kPictures - 1) << "the first screenshot came after the movie's end";
+  EXPECT_GE(later, first + 5) << "the movie did not go on";
+  EXPECT_GT(Distance(samplemovie::Background(later), samplemovie::Background(first)), 40);
+  int differing = 0;
+  for (int y = kMovieTop; y < kMovieTop + kMovieHeight; ++y)
+    for (int x = kMovieLeft; x < kMovieLeft + kMovieWidth; ++x)
+      differing += Distance(At(movie, x, y), At(late, x, y)) > 30 ? 1 : 0;
+  EXPECT_GT(differing, kMovieWidth * kMovieHeight * 9 / 10) << "the later screenshot looks like the first";
 }
 
 TEST_F(SampleGame, TheRecordingHoldsTheMusicTheClickAndTheMoviesSound) {

@@ -74,10 +74,8 @@ EShown Recognise(const imagewriters::SPicture& picture) {
     return EShown::Scene;
   if (Shows(picture, StagePoints()))
     return EShown::Stage;
-  // The movie: one of its grey pictures in the middle of black.
-  const Rgb middle = At(picture, 640, 360);
-  if (middle[0] > 30 && middle[0] == middle[1] && middle[1] == middle[2] &&
-      Distance(At(picture, 481, 271), middle) <= 6 && Distance(At(picture, 400, 360), {0, 0, 0}) <= 6)
+  // The movie: one of its pictures in the middle of black.
+  if (MoviePicture(picture) >= 0)
     return EShown::Movie;
   return EShown::Other;
 }
@@ -675,10 +673,12 @@ TEST_F(SampleWindow, TheWindowShowsTheTypedSceneTheCrossFadeTheStageAndTheMovie)
     EXPECT_GT(ModelPixels(stage), 40000);
 
     // The movie in the middle of black (which of its pictures depends on
-    // how fast the frames came).
+    // how fast the frames came), in that picture's colour around its bar.
     const imagewriters::SPicture& movie = Picture(play, "movie");
     ASSERT_TRUE(FullScreen(movie));
-    EXPECT_GT(Count(movie, 490, 280, 790, 440, Near(At(movie, 640, 360), 6)), 300 * 160 * 9 / 10);
+    const int shown = MoviePicture(movie);
+    ASSERT_GE(shown, 0);
+    EXPECT_GT(Count(movie, 490, 280, 790, 440, Near(samplemovie::Background(shown), 15)), 284 * 160 * 9 / 10);
     EXPECT_EQ(Count(movie, 0, 0, 470, 720, Near({0, 0, 0}, 6)), 470 * 720);
   });
 }

@@ -92,8 +92,9 @@ bool WriteSaveFile(const std::string& fileName, const std::vector<uint8_t>& byte
     return false;
   }
   // Checked like every write a script names: a link below the save folder
-  // leading out of it carries nothing elsewhere.
-  return filesystem::WriteConfinedFile(path, bytes.data(), int64_t(bytes.size()));
+  // leading out of it carries nothing elsewhere.  A refusal names the file
+  // as the caller did, as the line above does.
+  return filesystem::WriteConfinedFile(path, bytes.data(), int64_t(bytes.size()), fileName);
 }
 
 bool ReadSaveFile(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t maxBytes) {
@@ -111,7 +112,7 @@ bool DeleteSaveFile(const std::string& fileName) {
   const std::string path = SaveFilePath(fileName);
   if (path.empty() || !IsExistingFile(path))
     return true;
-  return filesystem::DeleteConfinedFile(path);
+  return filesystem::DeleteConfinedFile(path, fileName);
 }
 
 }  // namespace savedata

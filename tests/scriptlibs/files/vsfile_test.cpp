@@ -238,4 +238,38 @@ TEST_F(VSFile, ANameOutsideTheSaveFolderIsRefusedWithALine) {
   globals::SaveFolder() = saveFolder;
 }
 
+// A file the store cannot keep is refused by the close with one line that
+// names it as the script did (the store's folder is no part of it), whatever
+// the reason; nothing is written, outside the save folder least of all.
+TEST_F(VSFile, RefusalsNameTheFileAsTheScriptGaveIt) {
+  testsupport::CTempFolder outside;
+  m_folder.MakeFolder("folder.vsf");
+  m_folder.PutText("plain", "a file");
+  std::filesystem::create_directory_symlink(outside.HostPath(), m_folder.At("away"));
+  const struct {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      {"sub_missing\\a.vsf", "フォルダが存在しません"},
+      {"sub_missing/a.vsf", "フォルダが存在しません"},
+      {SJIS("ソフト\\セーブ.vsf"), "フォルダが存在しません"},
+      {"folder.vsf", "フォルダです"},
+      {"plain\\a.vsf", "フォルダが存在しません"},
+      {"away\\a.vsf", "ゲームフォルダとセーブフォルダの外にあります"},
+      {"..\\up.vsf", "セーブフォルダの中のファイル名ではありません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDebugOutputCapture output;
+    ASSERT_TRUE(Open(c.name));
+    EXPECT_TRUE(Call(kWriteInt, h.Args().Int(1)));
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(output.Lines(), (std::vector<std::string>{SJIS("ファイル【 ") + c.name + SJIS(" 】に書き込めません：") +
+                                                        common::SJISFromUTF8Literal(c.reason)}));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside.HostPath()));
+  EXPECT_TRUE(std::filesystem::is_empty(m_folder.At("folder.vsf")));
+  EXPECT_EQ(m_folder.GetText("plain"), "a file");
+}
+
 }  // namespace

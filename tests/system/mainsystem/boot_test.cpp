@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "platform/instancelock.h"
 #include "system/hostapi/singleinstance.h"
 #include "tests/support/afawriter.h"
 #include "tests/support/buildpaths.h"
+#include "tests/support/debuggame.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/gameprocess.h"
 #include "tests/support/largefiles.h"
@@ -439,6 +441,98 @@ TEST_F(BootProcessTest, KilledWritesInASaveFolderThatIsTheGameFolderLeaveNothing
   }
   for (const auto& [path, text] : kept)
     EXPECT_EQ(m_game.GetText(path), text) << path;
+}
+
+// Every entry below the folders, links not followed: its kind, inode, size
+// and modification time (a folder's changes with every entry made, removed
+// or renamed in it).
+std::map<std::string, std::string> Listing(const std::vector<std::string>& folders) {
+  std::map<std::string, std::string> entries;
+  const auto add = [&entries](const std::filesystem::path& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) {
+      entries[path.string()] = "<gone>";
+      return;
+    }
+    entries[path.string()] = std::to_string(status.st_mode) + " " + std::to_string(status.st_ino) + " " +
+                             std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+                             std::to_string(status.st_mtim.tv_nsec);
+  };
+  for (const std::string& folder : folders) {
+    add(folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      add(entry.path());
+  }
+  return entries;
+}
+
+// A second start of a running game is refused before it touches anything:
+// the record of the write the game has under way, that write's temporary
+// file beside its light file, a temporary file a kill left in the save
+// folder since, and the screenshot and snapshot folders the game's start
+// made (which the player removed meanwhile) stay as they were, bytes and
+// times, in the save root and the game folder.  Once the write is killed
+// and the game ended, the next start finds the record and leaves nothing.
+TEST_F(BootProcessTest, ASecondStartOfARunningGameChangesNothingInItsFolders) {
+  const std::string source = std::string(kSystemLibrary) +
+                             "main Main\n"
+                             "func Main void\n"
+                             "  NewString \"running\"\n"
+                             "  CallHll system ErrorBox 0\n"
+                             "  Pop\n"
+                             "Loop:\n  Push 100\n  CallHll system Wait 0\n  Jump Loop\n"
+                             "end\n";
+  std::string error;
+  ASSERT_TRUE(m_game.WriteProgram("code.ain", source, &error)) << error;
+  // In debug mode the start makes the snapshot folder too.
+  ASSERT_TRUE(testsupport::WriteDebugInfo(m_game, source, {}, &error)) << error;
+  const std::string saveRoot = m_home.HostPath() + "/TazreSoft/Boot Game";
+  const auto temporaries = [&] {
+    int count = 0;
+    for (const std::string& folder : {SaveFolder(), m_game.HostPath()})
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        count += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    return count;
+  };
+  testsupport::CGameProcess game = Start({"-C=1"});
+  ASSERT_TRUE(game.WaitForOutput("running")) << game.All();
+  ASSERT_TRUE(std::filesystem::is_directory(saveRoot + "/Screenshot"));
+  ASSERT_TRUE(std::filesystem::is_directory(SaveFolder() + "/Snapshot"));
+  std::filesystem::remove(saveRoot + "/Screenshot");
+  std::filesystem::remove(SaveFolder() + "/Snapshot");
+  const std::string helper = std::string(TAZRE_HELPER_DIR) + "/tazre_helper_atomicwrite";
+  testsupport::CGameProcess::SOptions killed;
+  killed.arguments = {SaveFolder() + "/group.asd", "64", "4096", "stall"};
+  testsupport::CGameProcess cut(helper, killed);
+  ASSERT_TRUE(cut.WaitForOutput("half")) << cut.All();
+  cut.Signal(SIGKILL);
+  EXPECT_EQ(cut.Wait(), -SIGKILL);
+  testsupport::CGameProcess::SOptions light;
+  light.arguments = {m_game.At("light/light.litp"), "64", "4096", "stall", m_game.HostPath(), SaveFolder()};
+  m_game.MakeFolder("light");
+  testsupport::CGameProcess writing(helper, light);
+  ASSERT_TRUE(writing.WaitForOutput("half")) << writing.All();
+  ASSERT_TRUE(std::filesystem::exists(SaveFolder() + "/RunningWrites.sav"));
+  ASSERT_EQ(temporaries(), 2);
+
+  const std::map<std::string, std::string> before = Listing({m_home.HostPath(), m_game.HostPath()});
+  testsupport::CGameProcess second = Start({"-C=1"});
+  EXPECT_EQ(second.Wait(), 1) << second.All();
+  EXPECT_NE(second.All().find("『Boot Game』は、\n既に起動しています"), std::string::npos) << second.All();
+  EXPECT_EQ(Listing({m_home.HostPath(), m_game.HostPath()}), before);
+
+  writing.Signal(SIGKILL);
+  EXPECT_EQ(writing.Wait(), -SIGKILL);
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(60000), 0) << game.All();
+  testsupport::CGameProcess next = Start({"-C=1"});
+  ASSERT_TRUE(next.WaitForOutput("running")) << next.All();
+  next.Signal(SIGTERM);
+  EXPECT_EQ(next.Wait(60000), 0) << next.All();
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_FALSE(std::filesystem::exists(SaveFolder() + "/RunningWrites.sav"));
+  EXPECT_TRUE(std::filesystem::is_directory(saveRoot + "/Screenshot"));
+  EXPECT_TRUE(std::filesystem::is_directory(SaveFolder() + "/Snapshot"));
 }
 
 // SIGTERM and SIGINT end a script that never pumps messages as a close
