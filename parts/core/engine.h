@@ -227,6 +227,10 @@ private:
   // is false when one of them failed to.
   bool LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version, fileimage::CFileImageAnalyser& reader,
                        size_t padding, bool& opened);
+  // The 3D scene's plug-in slots (0 without it), and the empty slots past
+  // `count` dropped.
+  int32_t Get3DSceneSlotCount();
+  void Trim3DSceneSlots(int32_t count);
   // Binds the plug-in of every 3D layer of the main scene to its parts
   // again (after a load, whichever scene stays).
   void RebindLoaded3DLayers();

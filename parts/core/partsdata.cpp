@@ -428,6 +428,7 @@ bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t vers
                                                   common::AdoptRef);
   if (graph)
     graph->PurgeResources();
+  const int32_t scenes3D = Get3DSceneSlotCount();
   bool loaded = false;
   {
     // The live scene stays as it is until the record has loaded whole and
@@ -448,10 +449,24 @@ bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t vers
       opened = deferral.OpenAll();
   }
   RebindLoaded3DLayers();
+  Trim3DSceneSlots(scenes3D);
   if (!loaded)
     return false;
   scene->Stack().NameBaseLayer();
   return true;
+}
+
+int32_t CGUIEngine::Get3DSceneSlotCount() {
+  I3DLayerScene* scene3d = Get3DLayerScene();
+  return scene3d ? scene3d->GetPluginSlotCount() : 0;
+}
+
+void CGUIEngine::Trim3DSceneSlots(int32_t count) {
+  // A scene loaded on trial, or refused, made its layers' plug-ins and gave
+  // them back: the slots it added past the table's end go again, so the
+  // count of 3D scenes scripts see is the one before the load.
+  if (I3DLayerScene* scene3d = Get3DLayerScene())
+    scene3d->TrimEmptyPluginSlots(count);
 }
 
 void CGUIEngine::RebindLoaded3DLayers() {
@@ -518,6 +533,7 @@ bool CGUIEngine::LoadParts(const std::vector<int32_t>& words, int32_t number) {
   // record has loaded whole into the parts of a scene of its own and ends
   // where its format does; only then do the same bytes load into the live
   // parts.  The trial opens no movie player (see LoadSceneRecord).
+  const int32_t scenes3D = Get3DSceneSlotCount();
   bool whole = false;
   {
     CSpriteOpeningDeferral deferral;
@@ -528,6 +544,7 @@ bool CGUIEngine::LoadParts(const std::vector<int32_t>& words, int32_t number) {
   // The trial's 3D layer bound its plug-in by number in the main scene and
   // unbound it as the trial went.
   RebindLoaded3DLayers();
+  Trim3DSceneSlots(scenes3D);
   if (!whole)
     return false;
   // The live parts' sprites that the record replaces go as it loads; its
