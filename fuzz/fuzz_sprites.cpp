@@ -99,6 +99,8 @@ public:
   bool LoadSceneState(int32_t id, fileimage::CFileImageAnalyser& reader) override {
     return id == 0 && reader.ReadInt32(m_state);
   }
+  int32_t GetPluginSlotCount() override { return 1; }
+  void TrimEmptyPluginSlots(int32_t) override {}
 
 private:
   int32_t m_state = 0;

@@ -30,6 +30,13 @@ public:
   // read.
   virtual bool SaveSceneState(int32_t id, fileimage::CFileImageMaker& writer) = 0;
   virtual bool LoadSceneState(int32_t id, fileimage::CFileImageAnalyser& reader) = 0;
+  // The number of entries of the table, empty ones included (scripts see
+  // it as the count of scenes).
+  virtual int32_t GetPluginSlotCount() = 0;
+  // Drops the empty entries at the table's end while it holds more than
+  // `keep`: a parts-data load that made plug-ins on trial, or for a scene
+  // it refused, leaves the table as long as it was.
+  virtual void TrimEmptyPluginSlots(int32_t keep) = 0;
 
 protected:
   ~I3DLayerScene() = default;

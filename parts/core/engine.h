@@ -178,13 +178,15 @@ public:
   // Loads into a fresh scene that replaces the main scene only when its
   // load succeeds and nothing but the script numbers follows it; then the
   // script numbers are read (data without them answers false with the
-  // scene loaded).  Bytes past the record's end refuse it.
+  // scene loaded, as does a loaded movie whose player then fails to open).
+  // Bytes past the record's end refuse it.
   bool LoadAll(const std::vector<int32_t>& words);
   // The same into the sub scene; the script numbers are passed over.
   bool LoadIntoSubScene(const std::vector<int32_t>& words);
   // One parts of the main scene (made when missing), always compressed.
   bool SaveParts(int32_t number, std::vector<int32_t>& words);
-  // Bytes past the record answer false, the parts loaded.
+  // Loads the record into a parts of a scene of its own first; only a
+  // record that loads whole there loads into the live parts.
   bool LoadParts(const std::vector<int32_t>& words, int32_t number);
   // The whole record, unpacked, for the parts tool.
   bool SaveAllForTool(fileimage::CFileImageMaker& writer);
@@ -220,9 +222,15 @@ private:
   // when asked.
   bool WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter, bool withNumbers);
   // Loads into a fresh scene and swaps it in on success: the scene loaded
-  // and the record ends after it (padding: the bytes that may follow).
+  // and the record ends after it (padding: the bytes that may follow).  The
+  // scene it replaces goes before the loaded scene's movies open; `opened`
+  // is false when one of them failed to.
   bool LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version, fileimage::CFileImageAnalyser& reader,
-                       size_t padding);
+                       size_t padding, bool& opened);
+  // The 3D scene's plug-in slots (0 without it), and the empty slots past
+  // `count` dropped.
+  int32_t Get3DSceneSlotCount();
+  void Trim3DSceneSlots(int32_t count);
   // Binds the plug-in of every 3D layer of the main scene to its parts
   // again (after a load, whichever scene stays).
   void RebindLoaded3DLayers();

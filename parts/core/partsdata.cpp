@@ -420,27 +420,53 @@ bool CGUIEngine::SaveAllForTool(fileimage::CFileImageMaker& writer) {
 }
 
 bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version,
-                                 fileimage::CFileImageAnalyser& reader, size_t padding) {
+                                 fileimage::CFileImageAnalyser& reader, size_t padding, bool& opened) {
+  opened = true;
   // Released pictures go before the new scene makes its own.
   // The main system hands the graphics engine out with a reference.
   const common::CInterfacePtr<IGraphEngine> graph(common::Query<IGraphEngine>(mainsystem::GetMainSystem()),
                                                   common::AdoptRef);
   if (graph)
     graph->PurgeResources();
-  // The live scene stays as it is until the record has loaded whole and
-  // ends where its format does.
-  auto fresh = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
-  const bool loaded = fresh->Load(version, reader) && SceneRecordEnds(reader, version, padding);
-  if (loaded)
-    scene.swap(fresh);
-  // The scene left behind (the old one, or the fresh one that failed)
-  // unbinds its layers by number as it goes, which reaches the main scene.
-  fresh.reset();
+  const int32_t scenes3D = Get3DSceneSlotCount();
+  bool loaded = false;
+  {
+    // The live scene stays as it is until the record has loaded whole and
+    // ends where its format does; meanwhile the fresh scene's movies open
+    // no players, which would take the sound channels of their numbers
+    // from the live scene's.
+    CSpriteOpeningDeferral deferral;
+    auto fresh = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
+    loaded = fresh->Load(version, reader) && SceneRecordEnds(reader, version, padding);
+    if (loaded)
+      scene.swap(fresh);
+    // The scene left behind (the old one, or the fresh one that failed)
+    // unbinds its layers by number as it goes, which reaches the main
+    // scene, and its players close, removing their channels by number:
+    // only then do the loaded scene's players open theirs.
+    fresh.reset();
+    if (loaded)
+      opened = deferral.OpenAll();
+  }
   RebindLoaded3DLayers();
+  Trim3DSceneSlots(scenes3D);
   if (!loaded)
     return false;
   scene->Stack().NameBaseLayer();
   return true;
+}
+
+int32_t CGUIEngine::Get3DSceneSlotCount() {
+  I3DLayerScene* scene3d = Get3DLayerScene();
+  return scene3d ? scene3d->GetPluginSlotCount() : 0;
+}
+
+void CGUIEngine::Trim3DSceneSlots(int32_t count) {
+  // A scene loaded on trial, or refused, made its layers' plug-ins and gave
+  // them back: the slots it added past the table's end go again, so the
+  // count of 3D scenes scripts see is the one before the load.
+  if (I3DLayerScene* scene3d = Get3DLayerScene())
+    scene3d->TrimEmptyPluginSlots(count);
 }
 
 void CGUIEngine::RebindLoaded3DLayers() {
@@ -469,9 +495,11 @@ bool CGUIEngine::LoadAll(const std::vector<int32_t>& words) {
     return false;
   fileimage::CFileImageAnalyser reader(record.data(), record.size());
   int32_t version = 0;
-  if (!ReadPartsDataVersion(reader, version) || !LoadSceneRecord(m_mainScene, version, reader, PartsDataPadding(words)))
+  bool opened = true;
+  if (!ReadPartsDataVersion(reader, version) ||
+      !LoadSceneRecord(m_mainScene, version, reader, PartsDataPadding(words), opened))
     return false;
-  return m_scriptNumbers.Load(reader, version);
+  return m_scriptNumbers.Load(reader, version) && opened;
 }
 
 bool CGUIEngine::LoadIntoSubScene(const std::vector<int32_t>& words) {
@@ -480,7 +508,9 @@ bool CGUIEngine::LoadIntoSubScene(const std::vector<int32_t>& words) {
     return false;
   fileimage::CFileImageAnalyser reader(record.data(), record.size());
   int32_t version = 0;
-  return ReadPartsDataVersion(reader, version) && LoadSceneRecord(m_subScene, version, reader, PartsDataPadding(words));
+  bool opened = true;
+  return ReadPartsDataVersion(reader, version) &&
+         LoadSceneRecord(m_subScene, version, reader, PartsDataPadding(words), opened) && opened;
 }
 
 bool CGUIEngine::SaveParts(int32_t number, std::vector<int32_t>& words) {
@@ -502,9 +532,11 @@ bool CGUIEngine::LoadParts(const std::vector<int32_t>& words, int32_t number) {
   // The live parts stays as it is (and a missing one is not made) until the
   // record has loaded whole into the parts of a scene of its own and ends
   // where its format does; only then do the same bytes load into the live
-  // parts.
+  // parts.  The trial opens no movie player (see LoadSceneRecord).
+  const int32_t scenes3D = Get3DSceneSlotCount();
   bool whole = false;
   {
+    CSpriteOpeningDeferral deferral;
     CGUIScene trial(&m_activityFileManager, &m_spriteContext);
     fileimage::CFileImageAnalyser trialReader(reader.GetCursor(), reader.GetRemaining());
     whole = trial.LoadParts(number, version, trialReader) && AtPartsDataEnd(trialReader, PartsDataPadding(words));
@@ -512,7 +544,15 @@ bool CGUIEngine::LoadParts(const std::vector<int32_t>& words, int32_t number) {
   // The trial's 3D layer bound its plug-in by number in the main scene and
   // unbound it as the trial went.
   RebindLoaded3DLayers();
-  return whole && m_mainScene->LoadParts(number, version, reader);
+  Trim3DSceneSlots(scenes3D);
+  if (!whole)
+    return false;
+  // The live parts' sprites that the record replaces go as it loads; its
+  // movies open once it has loaded, so that a player closing there never
+  // removes the channel a new one has just taken.
+  CSpriteOpeningDeferral deferral;
+  const bool loaded = m_mainScene->LoadParts(number, version, reader);
+  return deferral.OpenAll() && loaded;
 }
 
 bool CGUIEngine::SaveAll(qeb43vm::IVMArray* array, bool compress) {

@@ -27,7 +27,12 @@
 // parts the record holds, each in the registry as a script would make it,
 // so its memory follows the parts, not where their numbers lie.  A refused
 // load changes nothing: a scene, or one parts, loads whole on trial before
-// it takes the live one's place.
+// it takes the live one's place.  Nor does the trial reach what the live
+// game holds by number outside the scene: its movies open no player (a
+// player takes the sound channel of its number), and the 3D scene slots
+// its layers took and gave back go again.  The movies of a load that
+// succeeds open once the scene, or the parts' sprites, they replace have
+// gone, so a closing player never removes the channel a loaded one took.
 #pragma once
 
 #include <cstddef>

@@ -12,6 +12,7 @@ namespace partsengine {
 namespace {
 
 std::atomic<I3DLayerScene*> g_3DLayerScene{nullptr};
+CSpriteOpeningDeferral* g_openingDeferral = nullptr;
 
 common::CRect ClipArea(int32_t imageWidth, int32_t imageHeight, const common::CRect& area) {
   const int32_t x = std::max(area.position.x, 0);
@@ -49,6 +50,39 @@ common::CRect ReadEXSurfaceArea(const common::CEXTreeReader& tree, bool& present
   const common::CEXArrayReader values(array);
   return common::CRect(values.GetInt(0, 0), values.GetInt(1, 0), values.GetInt(2, 0), values.GetInt(3, 0));
 }
+
+CSpriteOpeningDeferral::CSpriteOpeningDeferral() : m_previous(g_openingDeferral) { g_openingDeferral = this; }
+
+CSpriteOpeningDeferral::~CSpriteOpeningDeferral() {
+  g_openingDeferral = m_previous;
+  const std::vector<CSprite*> joined = std::move(m_joined);
+  m_joined.clear();
+  for (CSprite* sprite : joined)
+    sprite->ForgetDeferral();
+}
+
+CSpriteOpeningDeferral* CSpriteOpeningDeferral::Current() { return g_openingDeferral; }
+
+bool CSpriteOpeningDeferral::OpenAll() {
+  bool opened = true;
+  // A sprite opened may make others go (a player that closes): each is
+  // taken off the list before it opens, and one that left is not opened.
+  while (!m_joined.empty()) {
+    CSprite* const sprite = m_joined.front();
+    m_joined.erase(m_joined.begin());
+    // Held while it opens: nothing it does lets it go under its own feet.
+    const SpritePtr held(sprite);
+    opened = sprite->OpenDeferred() && opened;
+  }
+  return opened;
+}
+
+void CSpriteOpeningDeferral::Join(CSprite* sprite) {
+  if (sprite && std::find(m_joined.begin(), m_joined.end(), sprite) == m_joined.end())
+    m_joined.push_back(sprite);
+}
+
+void CSpriteOpeningDeferral::Leave(CSprite* sprite) { std::erase(m_joined, sprite); }
 
 void Set3DLayerScene(I3DLayerScene* scene) { g_3DLayerScene.store(scene); }
 

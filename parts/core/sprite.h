@@ -118,6 +118,14 @@ public:
   virtual bool OffersClipperSprite() const { return false; }
   // The draw plug-in bound to the sprite; -1 for none.
   virtual int32_t GetPluginId() const { return -1; }
+
+  // ---- kinds that open after their scene's load (CSpriteOpeningDeferral) --------------
+  // Opens what a load under a deferral read and left closed; the deferral
+  // has let the sprite go.  True when it opened or had nothing to open.
+  virtual bool OpenDeferred() { return true; }
+  // The deferral the sprite joined goes without opening it: it stays
+  // closed, as if its open had failed.
+  virtual void ForgetDeferral() {}
 };
 
 // A counted reference to a sprite.
@@ -140,6 +148,42 @@ void DumpSurfaceArea(CDumpWriter& writer, const common::CRect& area);
 // The four integers of the area array; a missing array (present = false)
 // or element gives 0.
 common::CRect ReadEXSurfaceArea(const common::CEXTreeReader& tree, bool& present);
+
+// ---- sprites that open after their scene's load ---------------------------------------
+// A scene that loads beside the live one (a whole-scene load, or the trial
+// of one parts' record) must leave alone what the live scene holds outside
+// itself by number: a movie player loads its sound into the channel of its
+// number, in the place of whatever plays there, and removes the channel of
+// that number when it closes.  While a deferral is the current one, a kind
+// that would open such a thing as it loads (Load, ReadEX) reads what it
+// needs, checks what it can without reaching outside, and joins the
+// deferral instead of opening.  The engine has the deferral open the
+// joined sprites once their scene is the live one and whatever it replaced
+// has closed (OpenAll), or lets the deferral go with a refused scene, and
+// nothing opens.  A sprite that goes, or loads again, leaves its deferral
+// first.  Deferrals nest: the newest is the current one.  Main thread.
+class CSpriteOpeningDeferral {
+public:
+  CSpriteOpeningDeferral();
+  // The sprites still joined forget the deferral, closed.
+  ~CSpriteOpeningDeferral();
+  CSpriteOpeningDeferral(const CSpriteOpeningDeferral&) = delete;
+  CSpriteOpeningDeferral& operator=(const CSpriteOpeningDeferral&) = delete;
+
+  // The current deferral; null when loads open at once.
+  static CSpriteOpeningDeferral* Current();
+
+  // Opens each joined sprite once, in the order they joined, letting it go
+  // first; every one is tried.  False when one failed to open.
+  bool OpenAll();
+  // For the kinds: a sprite joins at most once until it leaves.
+  void Join(CSprite* sprite);
+  void Leave(CSprite* sprite);
+
+private:
+  CSpriteOpeningDeferral* m_previous;
+  std::vector<CSprite*> m_joined;
+};
 
 // ---- the 3D layers' plug-in table --------------------------------------------------
 // The 3D scene's plug-in table the 3D layer sprites use (borrowed; null:

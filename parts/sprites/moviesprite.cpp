@@ -12,6 +12,7 @@
 #include "interfaces/isurfacefactory.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
+#include "movie/apegdecoder.h"
 #include "movie/apegplayer.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/surface/drawstate.h"
@@ -112,6 +113,7 @@ bool CMovieSprite::CreateFrameSurfaces() {
 }
 
 bool CMovieSprite::ReleaseMovie() {
+  LeaveDeferral();
   m_player.reset();
   m_showsBackground = false;
   m_frameA.Release();
@@ -241,11 +243,51 @@ bool CMovieSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool tex
   m_green = values[3];
   m_blue = values[4];
   if (created == 1) {
-    if (!Create(fileName, values[0], values[1], values[2], values[3], values[4]) || !RestorePlayTime(values[5]))
+    if (CSpriteOpeningDeferral* deferral = CSpriteOpeningDeferral::Current()) {
+      // Only the file: the decoder alone reads it, and no channel is
+      // touched.  A file that a player could not open fails here, so that
+      // the scene is refused before it replaces anything.
+      apeg::CApegDecoder decoder;
+      if (!decoder.Open(fileName)) {
+        DebugPrint(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。"));
+        ReleaseMovie();
+        return false;
+      }
+      DeferOpen(*deferral, values[5], true);
+    } else if (!Create(fileName, values[0], values[1], values[2], values[3], values[4]) ||
+               !RestorePlayTime(values[5])) {
       return false;
+    }
   }
   m_dirty = true;
   return true;
+}
+
+void CMovieSprite::DeferOpen(CSpriteOpeningDeferral& deferral, int32_t time, bool required) {
+  LeaveDeferral();
+  m_deferral = &deferral;
+  m_deferredTime = time;
+  m_deferredRequired = required;
+  deferral.Join(this);
+}
+
+void CMovieSprite::LeaveDeferral() {
+  if (m_deferral)
+    m_deferral->Leave(this);
+  m_deferral = nullptr;
+}
+
+bool CMovieSprite::OpenDeferred() {
+  if (!m_deferral)
+    return true;
+  m_deferral = nullptr;
+  // The name read is not yet the open movie's: the file is opened anew.
+  const std::string fileName = m_fileName;
+  m_fileName.clear();
+  const bool opened =
+      Create(fileName, m_soundId, m_soundGroup, m_red, m_green, m_blue) && RestorePlayTime(m_deferredTime);
+  m_dirty = true;
+  return opened || !m_deferredRequired;
 }
 
 bool CMovieSprite::Dump(const std::string& indent, std::string& out) const {
@@ -275,12 +317,16 @@ bool CMovieSprite::ReadEX(int32_t, const common::CEXTreeReader& tree, bool textu
   m_soundGroup = tree.GetInt(MovieSoundGroupKey(), 0);
   const int32_t playTime = tree.GetInt(MoviePlayTimeKey(), 0);
   if (created == 1) {
-    // The file is opened anew: the name read is not yet the open movie's.
-    const std::string fileName = m_fileName;
-    m_fileName.clear();
-    Create(fileName, m_soundId, m_soundGroup, m_red, m_green, m_blue);
-    if (m_player)
-      RestorePlayTime(playTime);
+    if (CSpriteOpeningDeferral* deferral = CSpriteOpeningDeferral::Current()) {
+      DeferOpen(*deferral, playTime, false);
+    } else {
+      // The file is opened anew: the name read is not yet the open movie's.
+      const std::string fileName = m_fileName;
+      m_fileName.clear();
+      Create(fileName, m_soundId, m_soundGroup, m_red, m_green, m_blue);
+      if (m_player)
+        RestorePlayTime(playTime);
+    }
   }
   m_dirty = true;
   return true;

@@ -18,6 +18,15 @@
 // group, red, green, blue, play time (int32 each; the play time is -1
 // without player or once the movie has finished, and a finished movie
 // loads back at its end).
+//
+// A load under an opening deferral (CSpriteOpeningDeferral: a scene that
+// loads beside the live one) opens no player: the player would load the
+// movie's sound into the channel of its number, where the live scene's
+// movie of that number plays.  Load checks that the file opens as a movie
+// (a file that does not fails the load, as Create would) and joins the
+// deferral with what it read; OpenDeferred then creates the movie and
+// restores its play time, as an undeferred load does at once.  A movie read
+// from EX data opens the same way, its failure failing nothing.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +94,10 @@ public:
   // A failing Create does not stop the reading.
   bool ReadEX(int32_t version, const common::CEXTreeReader& tree, bool texturesSuspended) override;
   void CollectEngineSprites(EngineSpriteList& list) const override { list.push_back(m_surface.GetSprite()); }
+  bool OpenDeferred() override;
+  void ForgetDeferral() override { m_deferral = nullptr; }
+  // A load has joined a deferral and the movie waits for its open.
+  bool IsOpenDeferred() const { return m_deferral != nullptr; }
 
 private:
   // The frame surface not shown now: the one to write this frame's picture
@@ -99,6 +112,10 @@ private:
   // After a restored Create: Play (time), or, for -1, Play (0) and Seek
   // (length) so that a finished movie comes back finished.
   bool RestorePlayTime(int32_t time);
+  // Joins the current deferral with the play time to restore; `required`:
+  // a failing open fails OpenDeferred.
+  void DeferOpen(CSpriteOpeningDeferral& deferral, int32_t time, bool required);
+  void LeaveDeferral();
 
   common::CInterfacePtr<ISurface> m_frameA;
   common::CInterfacePtr<ISurface> m_frameB;
@@ -113,6 +130,10 @@ private:
   bool m_dirty = true;
   // The shown frame holds the background colour and no picture since.
   bool m_showsBackground = false;
+  // The deferral a load joined, until it opens the movie or goes.
+  CSpriteOpeningDeferral* m_deferral = nullptr;
+  int32_t m_deferredTime = 0;
+  bool m_deferredRequired = false;
 };
 
 }  // namespace partsengine

@@ -244,6 +244,18 @@ bool CApp::LoadSceneState(int32_t number, fileimage::CFileImageAnalyser& reader)
   return plugin.IsNotNull() && sealengine::LoadSceneState(number, reader);
 }
 
+int32_t CApp::GetPluginSlotCount() {
+  auto lock = LockPluginsShared();
+  return GetPluginCount();
+}
+
+void CApp::TrimEmptyPluginSlots(int32_t keep) {
+  std::unique_lock lock(m_pluginLock);
+  const size_t floor = keep > 0 ? static_cast<size_t>(keep) : 0;
+  while (m_plugins.size() > floor && m_plugins.back().IsNull())
+    m_plugins.pop_back();
+}
+
 // ===========================================================================
 // Draw mode and the graph engine
 // ===========================================================================

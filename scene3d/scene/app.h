@@ -103,6 +103,9 @@ public:
   // one application.
   bool SaveSceneState(int32_t number, fileimage::CFileImageMaker& writer) override;
   bool LoadSceneState(int32_t number, fileimage::CFileImageAnalyser& reader) override;
+  // The table's size and its trim, each under the table's lock.
+  int32_t GetPluginSlotCount() override;
+  void TrimEmptyPluginSlots(int32_t keep) override;
 
   // A positive mode registers the application with the graph engine (on
   // failure: "描画モードの切り替えに失敗しました", nothing changes), sets the

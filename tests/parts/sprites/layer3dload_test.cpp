@@ -22,9 +22,10 @@
 #include "parts/core/partsdata.h"
 #include "parts/core/partsview.h"
 #include "parts/sprites/layer3dsprite.h"
-#include "scene3d/scene/app.h"
 #include "scene3d/common/errorqueue.h"
+#include "scene3d/scene/app.h"
 #include "scene3d/scene/modelengine.h"
+#include "scene3d/scene/sealenginelibraryscenes.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/notices.h"
@@ -223,6 +224,46 @@ TEST_F(Layer3DLoad, OnePartsLoadedOrRefusedLeavesEveryLayerDrawing) {
   for (int32_t i = 0; i < sealengine::GetApp()->GetPluginCount(); ++i)
     plugins += sealengine::GetApp()->GetPluginSlot(i) ? 1 : 0;
   EXPECT_EQ(plugins, 2) << "the trial's and the old layer's plug-ins were released";
+}
+
+// A scene a load refuses, and the trial of one parts' record, make their
+// layers' plug-ins and give them back: the count of 3D scenes that scripts
+// see (empty slots included) stays as it was.
+TEST_F(Layer3DLoad, ALoadOnTrialOrRefusedLeavesTheCountOf3DScenes) {
+  MakeLayer(101);
+  MakeLayer(102);
+  std::vector<int32_t> whole;
+  ASSERT_TRUE(m_engine->SaveAll(whole, false));
+  std::vector<int32_t> longer = whole;
+  longer.push_back(7);
+  std::vector<int32_t> words;
+  ASSERT_TRUE(m_engine->SaveParts(101, words));
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(UnpackPartsData(words, record));
+  record.insert(record.end(), {1, 2, 3, 4});
+  const std::vector<int32_t> followed = partsdatawriter::Pack(record, false);
+
+  struct SCase {
+    const char* what;
+    bool onePart;
+    const std::vector<int32_t>& words;
+    bool loads;
+  };
+  const SCase cases[] = {
+      {"a scene and a word more", false, longer, false},
+      {"one parts and bytes more", true, followed, false},
+      {"one parts", true, words, true},
+  };
+  const int32_t count = sealengine::GetApp()->GetPluginSlotCount();
+  ASSERT_EQ(count, 2);
+  for (const SCase& c : cases) {
+    {
+      testsupport::CNoticeCapture discard;
+      EXPECT_EQ(c.onePart ? m_engine->LoadParts(c.words, 101) : m_engine->LoadAll(c.words), c.loads) << c.what;
+    }
+    EXPECT_EQ(sealengine::GetSealSceneCount(), count) << c.what;
+    ExpectEveryLayerHoldsItsPlugin({101, 102}, c.what);
+  }
 }
 
 TEST_F(Layer3DLoad, AnOldLayerLetGoLateLeavesTheNewLayerOfItsNumberDrawing) {

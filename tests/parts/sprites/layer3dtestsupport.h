@@ -83,6 +83,12 @@ public:
     states[id] = state;
     return true;
   }
+  // The ids handed out so far; a trim takes back the last ones released.
+  int32_t GetPluginSlotCount() override { return m_next; }
+  void TrimEmptyPluginSlots(int32_t keep) override {
+    while (m_next > keep && !live.count(m_next - 1))
+      --m_next;
+  }
 
   bool createFails = false;
   bool bindFails = false;

@@ -173,6 +173,25 @@ TEST_F(App3D, ReleasedSlotsAreReusedAndNewPluginsAreAppended) {
   EXPECT_EQ(m_app->GetPluginSlot(4), nullptr);
 }
 
+// A trim drops only empty slots at the table's end, never below the count
+// kept; a slot in use stops it.
+TEST_F(App3D, ATrimDropsOnlyTheEmptySlotsPastTheCountKept) {
+  for (int32_t i = 0; i < 5; ++i)
+    ASSERT_EQ(Create(), i);
+  for (int32_t number : {1, 3, 4})
+    ASSERT_TRUE(m_app->ReleasePlugin(number));
+  EXPECT_EQ(m_app->GetPluginSlotCount(), 5);
+  m_app->TrimEmptyPluginSlots(5);
+  EXPECT_EQ(m_app->GetPluginSlotCount(), 5) << "nothing past the count kept";
+  m_app->TrimEmptyPluginSlots(4);
+  EXPECT_EQ(m_app->GetPluginSlotCount(), 4);
+  m_app->TrimEmptyPluginSlots(0);
+  EXPECT_EQ(m_app->GetPluginSlotCount(), 3) << "slot 2 is in use";
+  EXPECT_NE(m_app->FindScene(2), nullptr);
+  EXPECT_EQ(Create(), 1) << "the empty slot inside the table is reused";
+  EXPECT_EQ(Create(), 3);
+}
+
 TEST_F(App3D, FirstCreationBringsUpTheSharedServicesOnce) {
   EXPECT_EQ(Create(), 0);
   EXPECT_EQ(m_engineRequests, 1);

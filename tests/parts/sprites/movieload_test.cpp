@@ -1,0 +1,311 @@
+// Movie parts with a sound track through parts-data loads, with a recording
+// sound engine in the players' place: a player loads its movie's sound into
+// the channel of its number and removes that channel by number when it
+// closes, so a load that opens a player beside the live one takes the live
+// movie's channel.  A refused load, of a scene or of one parts, touches no
+// channel and leaves the live movie playing; a load that succeeds closes
+// the replaced movie's channel before the loaded movie takes it, and the
+// loaded movie plays on from its saved time.  Also the deferral the loads
+// open their movies through, on the sprite alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/fileimage.h"
+#include "exdata/exreaderwrappers.h"
+#include "interfaces/imainsystem.h"
+#include "media/surface/graphcomponent.h"
+#include "media/surface/surfacefactory.h"
+#include "movie/apegplayer.h"
+#include "movie/moviesound.h"
+#include "parts/core/component.h"
+#include "parts/core/engine.h"
+#include "parts/core/partsdata.h"
+#include "parts/core/partsview.h"
+#include "parts/sprites/moviesprite.h"
+#include "tests/parts/partstest.h"
+#include "tests/support/apegwriter.h"
+#include "tests/support/fakemainsystem.h"
+#include "tests/support/notices.h"
+#include "tests/support/partsdatawriter.h"
+#include "tests/support/scratchfolder.h"
+#include "tests/support/spriteblockwriter.h"
+#include "tests/support/wavwriter.h"
+
+namespace {
+
+using namespace partsengine;
+
+// Numbered channels as the sound engine keeps them: a load replaces what the
+// number held, a removal drops whatever it holds.  Loads, plays, stops and
+// removals are recorded as "load 0", "play 0", "stop 0", "remove 0".
+class CMovieLoadChannels final : public apeg::IMovieSoundChannels {
+public:
+  CMovieLoadChannels() : m_previous(apeg::SetMovieSoundChannels(this)) {}
+  ~CMovieLoadChannels() override { apeg::SetMovieSoundChannels(m_previous); }
+  CMovieLoadChannels(const CMovieLoadChannels&) = delete;
+  CMovieLoadChannels& operator=(const CMovieLoadChannels&) = delete;
+
+  bool HasSoundManager() override { return true; }
+  bool LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t, int32_t) override {
+    calls.push_back("load " + std::to_string(channel));
+    channels[channel] = SChannel{};
+    return true;
+  }
+  bool SetChannelLoopCount(int32_t channel, int32_t) override { return channels.count(channel) > 0; }
+  bool PlayChannel(int32_t channel) override {
+    calls.push_back("play " + std::to_string(channel));
+    auto found = channels.find(channel);
+    return found != channels.end() && (found->second.playing = true);
+  }
+  bool StopChannel(int32_t channel) override {
+    calls.push_back("stop " + std::to_string(channel));
+    auto found = channels.find(channel);
+    return found != channels.end() && !(found->second.playing = false);
+  }
+  bool SetChannelPosition(int32_t channel, int32_t milliseconds) override {
+    auto found = channels.find(channel);
+    return found != channels.end() && ((found->second.position = milliseconds), true);
+  }
+  int32_t GetChannelPosition(int32_t channel) override {
+    auto found = channels.find(channel);
+    return found == channels.end() ? 0 : found->second.position;
+  }
+  bool IsPlaying(int32_t channel) override {
+    auto found = channels.find(channel);
+    return found != channels.end() && found->second.playing;
+  }
+  bool RemoveChannel(int32_t channel) override {
+    calls.push_back("remove " + std::to_string(channel));
+    return channels.erase(channel) > 0;
+  }
+
+  struct SChannel {
+    bool playing = false;
+    int32_t position = 0;
+  };
+  std::map<int32_t, SChannel> channels;
+  std::vector<std::string> calls;
+
+private:
+  apeg::IMovieSoundChannels* m_previous;
+};
+
+class CMovieLoadTimer final : public ITimer {
+public:
+  int GetTime() override { return 0; }
+};
+
+class MovieLoad : public testing::Test {
+protected:
+  void SetUp() override {
+    m_system.Serve<ITimer>(&m_timer);
+    mainsystem::SetMainSystem(&m_system);
+    ASSERT_TRUE(graph::CreateComponent());
+    ASSERT_TRUE(surfacefactory::CreateComponent());
+    wavwriter::SWave wave;
+    wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(441, 2, 0, 10));
+    const apegwriter::Bytes movie =
+        apegwriter::WriteFlatMovie(32, 16, {{'I', 0, 40, true}, {'I', 500, 80, true}}, 1000, wavwriter::Write(wave))
+            .file;
+    m_folder.Write("movie.apg", std::string(movie.begin(), movie.end()));
+    m_folder.Write("other.apg", std::string(movie.begin(), movie.end()));
+    m_engine = std::make_unique<CGUIEngine>();
+  }
+  void TearDown() override {
+    m_engine.reset();
+    surfacefactory::DestroyComponent();
+    graph::DestroyComponent();
+    mainsystem::SetMainSystem(nullptr);
+  }
+
+  // A movie parts of the main scene made anew, playing on the channel from
+  // the time.
+  void PlayMovie(int32_t number, const std::string& file, int32_t channel, int32_t time) {
+    CGUIPartsView* view = m_engine->GetComponent(number)->GetPartsView();
+    ASSERT_TRUE(view->ReleaseMovie(1));
+    ASSERT_TRUE(view->CreateMovie(m_folder.Path(file), channel, 1, 0, 0, 0, 1));
+    ASSERT_TRUE(view->PlayMovie(time, 1));
+  }
+  CMovieSprite* MovieOf(int32_t number) {
+    std::shared_ptr<CGUIComponent> parts = m_engine->FindComponent(number);
+    return parts && parts->GetPartsView() ? parts->GetPartsView()->GetMovieSprite(1) : nullptr;
+  }
+  // The parts' movie plays on its channel at the time.
+  void ExpectPlaysAt(int32_t number, int32_t channel, int32_t time, const std::string& when) {
+    SCOPED_TRACE(when);
+    CMovieSprite* movie = MovieOf(number);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(movie->Player(), nullptr);
+    EXPECT_TRUE(m_channels.IsPlaying(channel)) << "channel " << channel;
+    EXPECT_FALSE(movie->Player()->IsFinished());
+    EXPECT_EQ(movie->Player()->GetTime(), time);
+  }
+
+  testsupport::CFakeMainSystem m_system;
+  CMovieLoadTimer m_timer;
+  scratch::CScratchFolder m_folder;
+  CMovieLoadChannels m_channels;
+  std::unique_ptr<CGUIEngine> m_engine;
+};
+
+TEST_F(MovieLoad, ARefusedLoadTouchesNoChannelAndTheLiveMoviesPlayOn) {
+  PlayMovie(100, "movie.apg", 0, 300);
+  PlayMovie(101, "other.apg", 1, 200);
+  std::vector<int32_t> whole;
+  ASSERT_TRUE(m_engine->SaveAll(whole, false));
+  std::vector<int32_t> partsWords;
+  ASSERT_TRUE(m_engine->SaveParts(100, partsWords));
+  std::vector<uint8_t> partsRecord;
+  ASSERT_TRUE(UnpackPartsData(partsWords, partsRecord));
+
+  struct SCase {
+    std::string what;
+    bool onePart;
+    std::vector<int32_t> words;
+  };
+  std::vector<SCase> cases;
+  std::vector<int32_t> longer = whole;
+  longer.push_back(7);
+  cases.push_back({"the whole record and a word more", false, longer});
+  // The record of the parts itself, loaded over it, with bytes after its
+  // end, and cut anywhere past its version.
+  std::vector<uint8_t> followed = partsRecord;
+  followed.insert(followed.end(), {1, 2, 3, 4});
+  cases.push_back({"the parts' own record and four bytes more", true, partsdatawriter::Pack(followed, false)});
+  for (size_t size = 4; size < partsRecord.size(); size += 5) {
+    const std::vector<uint8_t> cut(partsRecord.begin(), partsRecord.begin() + std::ptrdiff_t(size));
+    cases.push_back({"the parts' own record cut at " + std::to_string(size), true, partsdatawriter::Pack(cut, true)});
+  }
+  // A scene whose second movie no player could open: refused before
+  // anything opens, the first movie's channel included.
+  cases.push_back({"a movie file gone", false, whole});
+
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case meets both movies playing anew.
+    PlayMovie(100, "movie.apg", 0, 300);
+    PlayMovie(101, "other.apg", 1, 200);
+    if (&c == &cases.back())
+      std::remove(m_folder.Path("other.apg").c_str());
+    m_channels.calls.clear();
+    const apeg::CApegPlayer* const live = MovieOf(100)->Player();
+    {
+      testsupport::CNoticeCapture discard;
+      EXPECT_FALSE(c.onePart ? m_engine->LoadParts(c.words, 100) : m_engine->LoadAll(c.words));
+    }
+    EXPECT_EQ(m_channels.calls, std::vector<std::string>()) << "no channel touched";
+    EXPECT_EQ(MovieOf(100)->Player(), live) << "the same player";
+    ExpectPlaysAt(100, 0, 300, "the first movie");
+    ExpectPlaysAt(101, 1, 200, "the second movie");
+  }
+}
+
+TEST_F(MovieLoad, ALoadClosesTheReplacedMovieBeforeTheLoadedOneTakesTheChannel) {
+  PlayMovie(100, "movie.apg", 0, 300);
+  std::vector<int32_t> whole;
+  ASSERT_TRUE(m_engine->SaveAll(whole, true));
+  std::vector<int32_t> partsWords;
+  ASSERT_TRUE(m_engine->SaveParts(100, partsWords));
+  // The movie moved on since the saves.
+  m_channels.channels[0].position = 700;
+
+  const std::vector<std::string> replaced = {"remove 0", "load 0", "play 0"};
+  m_channels.calls.clear();
+  ASSERT_TRUE(m_engine->LoadAll(whole));
+  EXPECT_EQ(m_channels.calls, replaced) << "the whole scene";
+  ExpectPlaysAt(100, 0, 300, "after the whole scene's load");
+
+  m_channels.channels[0].position = 700;
+  m_channels.calls.clear();
+  ASSERT_TRUE(m_engine->LoadParts(partsWords, 100));
+  EXPECT_EQ(m_channels.calls, replaced) << "the parts alone";
+  ExpectPlaysAt(100, 0, 300, "after the parts' load");
+
+  // Into a missing parts: only the new movie opens.
+  m_channels.calls.clear();
+  ASSERT_TRUE(m_engine->LoadParts(partsWords, 200));
+  EXPECT_EQ(m_channels.calls, (std::vector<std::string>{"load 0", "play 0"}));
+  ExpectPlaysAt(200, 0, 300, "the parts made by the load");
+}
+
+// The sprite alone: under a deferral neither a loaded nor an EX-read movie
+// opens until the deferral opens it, at its play time; a deferral that goes
+// leaves it closed, and a file no player could open fails the load at once.
+TEST_F(MovieLoad, UnderADeferralAMovieOpensOnlyWhenTheDeferralOpensIt) {
+  const int32_t colour[3] = {1, 2, 3};
+  const std::vector<uint8_t> block =
+      spriteblockwriter::WriteMovieBlock(1, m_folder.Path("movie.apg"), 4, 1, colour, 250);
+  auto load = [&](CMovieSprite& sprite, const std::vector<uint8_t>& bytes) {
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    return sprite.Load(45, reader, false);
+  };
+  {
+    CSpriteOpeningDeferral deferral;
+    CMovieSprite sprite;
+    ASSERT_TRUE(load(sprite, block));
+    EXPECT_TRUE(sprite.IsOpenDeferred());
+    EXPECT_EQ(sprite.Player(), nullptr);
+    EXPECT_TRUE(m_channels.calls.empty());
+    EXPECT_TRUE(deferral.OpenAll());
+    ASSERT_NE(sprite.Player(), nullptr);
+    EXPECT_FALSE(sprite.IsOpenDeferred());
+    EXPECT_TRUE(sprite.IsCreated());
+    EXPECT_EQ(sprite.GetFileName(), m_folder.Path("movie.apg"));
+    EXPECT_EQ(sprite.Player()->GetTime(), 250);
+    EXPECT_EQ(m_channels.calls, (std::vector<std::string>{"load 4", "play 4"}));
+    EXPECT_TRUE(deferral.OpenAll()) << "nothing left to open";
+  }
+  m_channels.calls.clear();
+  {
+    // Gone with its deferral, or released, before the open: never opened.
+    CMovieSprite kept;
+    auto deferral = std::make_unique<CSpriteOpeningDeferral>();
+    ASSERT_TRUE(load(kept, block));
+    {
+      CMovieSprite released;
+      ASSERT_TRUE(load(released, block));
+      released.ReleaseMovie();
+      CMovieSprite destroyed;
+      ASSERT_TRUE(load(destroyed, block));
+    }
+    deferral.reset();
+    EXPECT_FALSE(kept.IsOpenDeferred());
+    EXPECT_EQ(kept.Player(), nullptr);
+    EXPECT_TRUE(m_channels.calls.empty());
+  }
+  {
+    CSpriteOpeningDeferral deferral;
+    CMovieSprite gone;
+    testsupport::CNoticeCapture discard;
+    EXPECT_FALSE(load(gone, spriteblockwriter::WriteMovieBlock(1, m_folder.Path("gone.apg"), 4, 1, colour, 0)));
+    EXPECT_FALSE(gone.IsOpenDeferred());
+    EXPECT_EQ(gone.GetFileName(), "");
+  }
+  {
+    // EX text: the movie opens with the deferral; one whose file is gone
+    // reads, and its failing open fails nothing.
+    CSpriteOpeningDeferral deferral;
+    CMovieSprite read;
+    CMovieSprite gone;
+    for (auto [sprite, file] :
+         {std::pair{&read, m_folder.Path("movie.apg")}, std::pair{&gone, std::string("gone.apg")}}) {
+      const auto tree = partstest::ReadEXText(partstest::ToSJIS("M\r\n*\t作成フラグ = 1\r\n*\tファイル名 = \"" + file +
+                                                                "\"\r\n*\tサウンドＩＤ = 6\r\n*\t再生時間 = 120\r\n"));
+      ASSERT_TRUE(tree.IsNotNull());
+      ASSERT_TRUE(sprite->ReadEX(45, common::CEXTreeReader(tree->GetNode("M")), false));
+      EXPECT_TRUE(sprite->IsOpenDeferred());
+    }
+    EXPECT_TRUE(m_channels.calls.empty());
+    EXPECT_TRUE(deferral.OpenAll());
+    ASSERT_NE(read.Player(), nullptr);
+    EXPECT_EQ(read.Player()->GetTime(), 120);
+    EXPECT_EQ(gone.Player(), nullptr);
+    EXPECT_EQ(m_channels.calls, (std::vector<std::string>{"load 6", "play 6"}));
+  }
+}
+
+}  // namespace
