@@ -52,6 +52,7 @@ CGraphEngine::CGraphEngine(const SGraphEngineCreate& create)
       m_debugMode(create.debugMode) {}
 
 CGraphEngine::~CGraphEngine() {
+  m_captureTarget.Release();
   m_spriteShader.ReleaseAll();
   m_transformedSpriteShader.ReleaseAll();
   m_powerRamp->Release();
@@ -149,6 +150,12 @@ bool CGraphEngine::NeedsRestore() {
 }
 
 bool CGraphEngine::ResetDeviceObjects() {
+  // The next capture makes its target on the restored device, at the
+  // anti-alias level then in force: this one is emptied, so that the
+  // restore does not make it again, and the purge drops it.
+  if (m_captureTarget.IsNotNull())
+    m_captureTarget->ReleaseTexture();
+  m_captureTarget.Release();
   ForgetBoundObjects();
   m_samplers.Release();
   m_blendStates.Release();
@@ -357,12 +364,32 @@ bool CGraphEngine::Present() {
   return true;
 }
 
+CRenderTarget* CGraphEngine::CaptureTarget(int width, int height) {
+  const int level = GetAntiAliasLevel();
+  CRenderTarget* kept = m_captureTarget.Get();
+  if (kept != nullptr && kept->IsCreated() && kept->GetWidth() == width && kept->GetHeight() == height &&
+      kept->GetAntiAliasLevel() == level)
+    return kept;
+  // The old target's buffers go before the new ones are made (the purge
+  // drops the emptied object).
+  if (kept != nullptr)
+    kept->ReleaseTexture();
+  m_captureTarget.Release();
+  auto target = common::AdoptInterface(static_cast<CRenderTarget*>(CreateRenderTexture()));
+  if (!target->Create(width, height, 1, 1, level, true)) {
+    usernotice::Error(SJIS("レンダーターゲットの作成に失敗しました"));
+    return nullptr;
+  }
+  m_captureTarget = target;
+  return target.Get();
+}
+
 bool CGraphEngine::RenderToSurface(ISurface* surface) {
   if (surface == nullptr || !PrepareFrame())
     return false;
-  auto target = common::AdoptInterface(CreateRenderTexture());
-  if (target.IsNull() || !target->Create(surface->GetWidth(), surface->GetHeight(), 1, 1, GetAntiAliasLevel(), true))
-    return usernotice::Error(SJIS("レンダーターゲットの作成に失敗しました"));
+  CRenderTarget* target = CaptureTarget(surface->GetWidth(), surface->GetHeight());
+  if (target == nullptr)
+    return false;
   if (!BeginFrame()) {
     target->End();
     return false;
@@ -370,7 +397,7 @@ bool CGraphEngine::RenderToSurface(ISurface* surface) {
   if (!target->Begin())
     return false;
   // Every later failure ends the target's use, so that the frame's output
-  // does not stay on a target that is about to go.
+  // does not stay on the kept target.
   if (!ClearWithDepth(0, 1.0f) || !DrawPlugins()) {
     target->End();
     return false;

@@ -175,6 +175,11 @@ private:
   void ResetStateValues();
   // Lets go of every registered resource (the engine is going away).
   void ClearRegistry();
+  // The target RenderToSurface draws into, of that size and the current
+  // anti-alias level: the one kept from the last call when it fits, else a
+  // new one kept in its place; null (with the message shown) when none can
+  // be made.
+  CRenderTarget* CaptureTarget(int width, int height);
 
   common::CSize m_viewSize;
   common::CSize m_backBufferSize;
@@ -186,6 +191,11 @@ private:
   SResourceRegistry m_registry;
   std::unique_ptr<CTextureCache> m_textureCache;
   std::unique_ptr<CPowerRamp> m_powerRamp;
+  // Kept from one RenderToSurface to the next, so that captures taken every
+  // frame or every save do not make and drop buffers of the screen's size
+  // each time (the heap does not get such blocks back in a usable shape).
+  // Let go at a device reset and with the engine.
+  common::CInterfacePtr<CRenderTarget> m_captureTarget;
   SBound<gfx::CBuffer> m_boundVertexBuffer;
   SBound<gfx::CBuffer> m_boundIndexBuffer;
   SBound<gfx::CBuffer> m_boundPixelConstants;

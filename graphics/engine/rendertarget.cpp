@@ -97,6 +97,7 @@ void CRenderTarget::ReleaseDeviceObjects() {
     End();
   m_inUse = false;
   m_viewport.Release();
+  m_staging.Release();
   m_savedTarget.Release();
   m_savedDepth.Release();
   m_depthView.Release();
@@ -193,18 +194,21 @@ bool CRenderTarget::ReadBack(ISurface* surface) {
   gfx::CContext* context = holder.GetContext();
   if (device == nullptr || context == nullptr)
     return false;
-  gfx::STexture2DDesc desc;
-  desc.width = m_size.width;
-  desc.height = m_size.height;
-  desc.format = m_format;
-  desc.usage = gfx::EUsage::kStaging;
-  desc.cpuAccess = gfx::kCpuRead;
-  auto staging = common::AdoptInterface(device->CreateTexture2D(desc, nullptr));
-  if (staging.IsNull())
-    return false;
-  context->CopyResource(staging.Get(), m_resolve.Get());
+  if (m_staging.IsNull()) {
+    gfx::STexture2DDesc desc;
+    desc.width = m_size.width;
+    desc.height = m_size.height;
+    desc.format = m_format;
+    desc.usage = gfx::EUsage::kStaging;
+    desc.cpuAccess = gfx::kCpuRead;
+    m_staging = common::AdoptInterface(device->CreateTexture2D(desc, nullptr));
+    if (m_staging.IsNull())
+      return false;
+  }
+  gfx::CTexture2D* staging = m_staging.Get();
+  context->CopyResource(staging, m_resolve.Get());
   gfx::SMapped mapped;
-  if (!context->Map(staging.Get(), mapped))
+  if (!context->Map(staging, mapped))
     return false;
   const auto* from = static_cast<const uint8_t*>(mapped.data);
   const int pitch = surface->GetPitch();
@@ -212,7 +216,7 @@ bool CRenderTarget::ReadBack(ISurface* surface) {
   for (int y = 0; y < m_size.height; ++y)
     std::memcpy(pixels + static_cast<ptrdiff_t>(y) * pitch, from + static_cast<size_t>(y) * mapped.rowPitch,
                 static_cast<size_t>(rowBytes));
-  context->Unmap(staging.Get());
+  context->Unmap(staging);
   return true;
 }
 

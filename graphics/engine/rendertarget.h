@@ -2,7 +2,8 @@
 // viewport, optionally multisampled (drawn into the multisampled texture,
 // resolved into the single-sampled one at End), sampled as a texture and
 // read back into a surface.  It keeps its creation values so that a device
-// reset can make it again.
+// reset can make it again, and the staging copy of its first read-back for
+// the next ones: a target read back every call costs its buffers once.
 #pragma once
 
 #include "base/interfaceptr.h"
@@ -69,6 +70,8 @@ private:
   common::CInterfacePtr<gfx::CRenderTargetView> m_savedTarget;
   common::CInterfacePtr<gfx::CDepthStencilView> m_savedDepth;
   common::CInterfacePtr<IViewport> m_viewport;
+  // The CPU copy read-backs go through; made by the first one.
+  common::CInterfacePtr<gfx::CTexture2D> m_staging;
   int m_bytes = 0;
 };
 

@@ -28,7 +28,9 @@ CTexture2D::~CTexture2D() {
   if (!m_gl->Use())
     return;
   m_gl->ForgetTexture(m_id);
-  if (m_texture != 0)
+  if (m_texture != 0 && m_reusable)
+    m_gl->KeepSpareTexture({m_texture, m_desc.width, m_desc.height, m_desc.mipLevels, m_desc.format});
+  else if (m_texture != 0)
     GLCALL(glDeleteTextures(1, &m_texture));
   if (m_renderbuffer != 0)
     GLCALL(glDeleteRenderbuffers(1, &m_renderbuffer));
@@ -126,11 +128,13 @@ CTexture2D* CDevice::CreateTexture2D(const STexture2DDesc& desc, const SSubresou
     return nullptr;
   CTexture2D* texture = new CTexture2D(m_gl, desc);
   if (desc.usage == EUsage::kStaging) {
+    ++m_gl->stats.textureStorage;
     texture->m_cpu.resize(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height) *
                           static_cast<size_t>(FormatBytes(desc.format)));
     return texture;
   }
   if (depth || desc.sampleCount > 1) {
+    ++m_gl->stats.textureStorage;
     GLCALL(glGenRenderbuffers(1, &texture->m_renderbuffer));
     GLCALL(glBindRenderbuffer(GL_RENDERBUFFER, texture->m_renderbuffer));
     if (desc.sampleCount > 1)
@@ -140,26 +144,46 @@ CTexture2D* CDevice::CreateTexture2D(const STexture2DDesc& desc, const SSubresou
     GLCALL(glBindRenderbuffer(GL_RENDERBUFFER, 0));
   } else {
     m_gl->SetActiveUnit(0);
-    GLCALL(glGenTextures(1, &texture->m_texture));
-    GLCALL(glBindTexture(GL_TEXTURE_2D, texture->m_texture));
-    GLCALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0));
-    GLCALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc.mipLevels - 1));
     const int bytes = FormatBytes(desc.format);
+    for (int level = 0; initial != nullptr && level < desc.mipLevels; ++level) {
+      // The row length counts pixels: a pitch that is no whole number of
+      // pixels cannot be described and is refused.
+      const uint32_t pitch = initial[level].rowPitch;
+      const uint32_t width = static_cast<uint32_t>(std::max(desc.width >> level, 1));
+      if (initial[level].data != nullptr &&
+          (pitch % static_cast<uint32_t>(bytes) != 0 || pitch < width * static_cast<uint32_t>(bytes))) {
+        texture->Release();
+        return nullptr;
+      }
+    }
+    const bool whole = initial != nullptr && std::all_of(initial, initial + desc.mipLevels, [](const auto& level) {
+      return level.data != nullptr;
+    });
+    // Only a texture all of whose pixels are uploaded may take a spare's
+    // storage: nothing of the texture that had it shows through.
+    const GLuint spare = whole ? m_gl->TakeSpareTexture(desc) : 0;
+    texture->m_reusable = whole;
+    if (spare != 0) {
+      texture->m_texture = spare;
+      GLCALL(glBindTexture(GL_TEXTURE_2D, spare));
+    } else {
+      ++m_gl->stats.textureStorage;
+      GLCALL(glGenTextures(1, &texture->m_texture));
+      GLCALL(glBindTexture(GL_TEXTURE_2D, texture->m_texture));
+      GLCALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0));
+      GLCALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc.mipLevels - 1));
+    }
     for (int level = 0; level < desc.mipLevels; ++level) {
       const int width = std::max(desc.width >> level, 1);
       const int height = std::max(desc.height >> level, 1);
       const void* data = initial != nullptr ? initial[level].data : nullptr;
-      // The row length counts pixels: a pitch that is no whole number of
-      // pixels cannot be described and is refused.
       const uint32_t pitch = initial != nullptr ? initial[level].rowPitch : 0;
-      if (data != nullptr &&
-          (pitch % static_cast<uint32_t>(bytes) != 0 || pitch < static_cast<uint32_t>(width * bytes))) {
-        texture->Release();
-        return nullptr;
-      }
       GLCALL(glPixelStorei(GL_UNPACK_ROW_LENGTH, data != nullptr ? static_cast<GLint>(pitch) / bytes : 0));
-      GLCALL(glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(gl.internal), width, height, 0, gl.format, gl.type,
-                          data));
+      if (spare != 0)
+        GLCALL(glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, gl.format, gl.type, data));
+      else
+        GLCALL(glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(gl.internal), width, height, 0, gl.format,
+                            gl.type, data));
     }
     GLCALL(glPixelStorei(GL_UNPACK_ROW_LENGTH, 0));
     // The unit's binding goes back to what the context bound there.
@@ -432,7 +456,10 @@ CTexture2D* CSwapChain::GetBuffer() {
 EPresent CSwapChain::Present() {
   const EPresent result = m_device->m_resetPending ? EPresent::kDeviceReset : EPresent::kOk;
   SGLState& gl = *m_gl;
-  if (gl.window == nullptr || !gl.Use())
+  if (!gl.Use())
+    return result;
+  gl.CountPresent();
+  if (gl.window == nullptr)
     return result;
   ++gl.stats.commands;
   const STexture2DDesc& desc = m_buffer->Desc();

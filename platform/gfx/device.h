@@ -199,11 +199,15 @@ struct SMapped {
 enum class EPresent { kOk, kDeviceReset };
 
 // Counters of the work that reached the context: commands (one per context
-// operation called), GL calls made for them, and draws that reached GL.
+// operation called), GL calls made for them, and draws that reached GL; and
+// the pieces of texture storage the device made (textures, render buffers
+// and staging copies; a texture that takes a released one's storage makes
+// none).
 struct SStats {
   uint64_t commands = 0;
   uint64_t glCalls = 0;
   uint64_t draws = 0;
+  uint64_t textureStorage = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -238,6 +242,7 @@ private:
   uint32_t m_texture = 0;       // GL texture (single-sampled, not depth)
   uint32_t m_renderbuffer = 0;  // GL renderbuffer (multisampled or depth)
   std::vector<uint8_t> m_cpu;   // staging texture bytes, rows packed
+  bool m_reusable = false;      // every level's pixels were given: the GL texture may serve again
   // A depth texture's last clear value while every depth value still holds
   // it: set by a depth clear, dropped by any draw that may write depth into
   // it.  A clear to the value it already holds is not sent again.

@@ -8,6 +8,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -239,6 +240,7 @@ void SGLState::Destroy() {
   copyUniforms.clear();
   programsCopying = 0;
   ForgetCopiedPieces();
+  DeleteSpareTextures();
   if (vao != 0)
     GLCALL(glDeleteVertexArrays(1, &vao));
   alive = false;
@@ -367,6 +369,68 @@ void SGLState::ForgetCopiedPieces() {
     DeleteCopiedPiece(piece);
   copiedPieces.clear();
 }
+
+namespace {
+
+// Spares kept at most, the most bytes they hold together (two pictures of a
+// large screen taking turns fit), and the presents a spare waits for a
+// texture to take it.
+constexpr size_t kMaxSpareTextures = 4;
+constexpr int64_t kMaxSpareBytes = int64_t{64} << 20;
+constexpr uint64_t kSparePresents = 30;
+
+int64_t SpareBytes(const SGLState::SSpareTexture& spare) {
+  // The levels below the first add at most a third.
+  const int64_t first = int64_t{spare.width} * spare.height * FormatBytes(spare.format);
+  return spare.mipLevels > 1 ? first * 4 / 3 : first;
+}
+
+void DeleteSpares(std::vector<SGLState::SSpareTexture>& spares, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    GLCALL(glDeleteTextures(1, &spares[i].texture));
+  spares.erase(spares.begin(), spares.begin() + static_cast<ptrdiff_t>(count));
+}
+
+}  // namespace
+
+void SGLState::KeepSpareTexture(SSpareTexture spare) {
+  int64_t bytes = SpareBytes(spare);
+  if (bytes > kMaxSpareBytes) {
+    GLCALL(glDeleteTextures(1, &spare.texture));
+    return;
+  }
+  for (const SSpareTexture& kept : spareTextures)
+    bytes += SpareBytes(kept);
+  size_t drop = 0;
+  while (drop < spareTextures.size() && (spareTextures.size() - drop >= kMaxSpareTextures || bytes > kMaxSpareBytes))
+    bytes -= SpareBytes(spareTextures[drop++]);
+  DeleteSpares(spareTextures, drop);
+  spare.keptAt = presents;
+  spareTextures.push_back(spare);
+}
+
+GLuint SGLState::TakeSpareTexture(const STexture2DDesc& desc) {
+  // The latest kept first: the most likely to be in the caches still.
+  for (auto it = spareTextures.rbegin(); it != spareTextures.rend(); ++it) {
+    if (it->width != desc.width || it->height != desc.height || it->mipLevels != desc.mipLevels ||
+        it->format != desc.format)
+      continue;
+    const GLuint texture = it->texture;
+    spareTextures.erase(std::next(it).base());
+    return texture;
+  }
+  return 0;
+}
+
+void SGLState::CountPresent() {
+  ++presents;
+  size_t old = 0;
+  while (old < spareTextures.size() && presents - spareTextures[old].keptAt > kSparePresents)
+    ++old;
+  DeleteSpares(spareTextures, old);
+}
+
+void SGLState::DeleteSpareTextures() { DeleteSpares(spareTextures, spareTextures.size()); }
 
 void SGLState::RebindOutput() {
   const GLuint wanted = target != nullptr || depth != nullptr

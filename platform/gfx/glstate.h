@@ -85,6 +85,32 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   };
   std::map<SPieceKey, SCopiedPiece> copiedPieces;
 
+  // The GL textures of released objects whose every level's pixels were
+  // given at their making, kept a little while for the next texture of the
+  // same shape: it uploads its pixels into one instead of having the driver
+  // make new storage.  Pictures made and dropped every frame (a movie's)
+  // then take no new blocks from the heap, which does not get blocks of
+  // that size back in a shape it can use again.  Oldest first.
+  struct SSpareTexture {
+    GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+    int mipLevels = 0;
+    EFormat format = EFormat::kUnknown;
+    uint64_t keptAt = 0;  // the present count when it was kept
+  };
+  std::vector<SSpareTexture> spareTextures;
+  uint64_t presents = 0;
+  // Keeps a released texture as a spare (the oldest spares go when there
+  // are too many), or deletes it when it is too large to keep.
+  void KeepSpareTexture(SSpareTexture spare);
+  // A spare of the description's shape, taken out of the list; 0 for none.
+  GLuint TakeSpareTexture(const STexture2DDesc& desc);
+  // Counts a present and deletes the spares no texture took since a few
+  // presents before it.
+  void CountPresent();
+  void DeleteSpareTextures();
+
   // ---- what the context has bound (each holds one reference) ---------------
   CRenderTargetView* target = nullptr;
   CDepthStencilView* depth = nullptr;

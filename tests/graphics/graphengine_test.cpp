@@ -57,10 +57,69 @@ TEST_F(EngineTest, RenderToSurfaceRunsPrepareAndDrawAndNothingElse) {
   plugin.drawResult = true;
   plugin.prepareResult = false;
   EXPECT_FALSE(Engine().RenderToSurface(surface.Get()));
-  // The targets made for the frames are dropped by the next purge.
+  // The frames share one target, which stays for the next capture (with its
+  // viewport); a failed frame leaves nothing else behind.
   Engine().PurgeResources();
-  EXPECT_EQ(Engine().Registry().renderTargets.Size(), 0u);
-  EXPECT_EQ(Engine().Registry().viewports.Size(), 0u);
+  EXPECT_EQ(Engine().Registry().renderTargets.Size(), 1u);
+  EXPECT_EQ(Engine().Registry().viewports.Size(), 1u);
+}
+
+// A game that captures the screen every frame or at every save: the first
+// capture makes the target, its depth buffer and the copy it is read back
+// through, and later captures of that size make nothing more (buffers of
+// the screen's size made and dropped on every call were never given back
+// to the system).  A capture of another size, at another anti-alias level
+// or after a reset makes its buffers anew, and every capture shows its own
+// frame, never one an earlier capture left in the kept target.
+TEST_F(EngineTest, CapturesOfOneSizeShareTheirBuffers) {
+  uint8_t red = 0;
+  CRecordingPlugin plugin("clear", m_log);
+  plugin.onDraw = [&] { EXPECT_TRUE(Engine().Clear(0xFF000000u | (uint32_t{red} << 16) | 0x40)); };
+  ASSERT_TRUE(Engine().AddPlugin(&plugin));
+  const auto storage = [this] { return Stats().textureStorage; };
+  // Captures `count` frames of a size, each of its own red; the storage
+  // they made.
+  const auto capture = [&](int width, int height, int count) {
+    const uint64_t before = storage();
+    for (int i = 0; i < count; ++i) {
+      ++red;
+      auto surface = NewSurface(width, height);
+      EXPECT_TRUE(Engine().RenderToSurface(surface.Get()));
+      EXPECT_TRUE(surface->IsUniform(red, 0, 0x40, 255)) << width << "x" << height << " capture " << i;
+    }
+    return storage() - before;
+  };
+
+  const uint64_t first = capture(kWidth, kHeight, 1);
+  EXPECT_EQ(first, 3u);  // the target, its depth buffer and its read-back copy
+  EXPECT_EQ(capture(kWidth, kHeight, 50), 0u);
+  Engine().PurgeResources();
+  EXPECT_EQ(Engine().Registry().renderTargets.Size(), 1u);
+
+  const struct {
+    const char* change;
+    int width, height;
+    std::function<void()> apply;
+  } changes[] = {
+      {"another size", 16, 8, [] {}},
+      {"back to the first size", kWidth, kHeight, [] {}},
+      {"anti-aliasing", kWidth, kHeight, [this] { m_option.value = 2; }},
+      {"a reset", kWidth, kHeight,
+       [this] {
+         ASSERT_TRUE(Engine().ResetDeviceObjects());
+         ASSERT_TRUE(Engine().RestoreDeviceObjects());
+       }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.change);
+    change.apply();
+    EXPECT_GT(capture(change.width, change.height, 1), 0u);
+    EXPECT_EQ(capture(change.width, change.height, 5), 0u);
+    // The target of the size before is gone, not kept beside the new one.
+    Engine().PurgeResources();
+    EXPECT_EQ(Engine().Registry().renderTargets.Size(), 1u);
+  }
+  ExpectNoGLErrors();
 }
 
 // ---------------------------------------------------------------------------

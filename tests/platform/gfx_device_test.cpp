@@ -276,6 +276,70 @@ TEST_F(GfxDeviceTest, TextureDataIsTakenTopRowFirstAtItsPitch) {
   EXPECT_TRUE(m_device->TakeErrors().empty());
 }
 
+// Pictures made and dropped one after another (a movie's frames) take the
+// storage the one before left instead of new storage from the driver, and
+// show only their own pixels.  A texture given no pixels (one drawn into)
+// never takes a spare, and a spare that nothing took for a while goes.
+TEST_F(GfxDeviceTest, APictureTakesTheStorageTheLastOneOfItsShapeLeft) {
+  // A shape no other test of this context makes.
+  constexpr int kWidth = 24, kHeight = 12;
+  STexture2DDesc desc;
+  desc.width = kWidth;
+  desc.height = kHeight;
+  desc.format = EFormat::kR8G8B8A8Unorm;
+  desc.usage = EUsage::kImmutable;
+  desc.bindFlags = kBindShaderResource;
+  std::vector<uint8_t> bytes(size_t{kWidth} * kHeight * 4);
+  // A new picture of one red; whether the driver made storage for it.
+  const auto picture = [&](uint8_t red, bool& made) {
+    for (size_t i = 0; i < bytes.size(); i += 4)
+      bytes[i] = red;
+    const SSubresourceData data{bytes.data(), uint32_t(desc.width) * 4};
+    const uint64_t before = m_device->Stats().textureStorage;
+    CTexture2D* texture = m_device->CreateTexture2D(desc, &data);
+    made = m_device->Stats().textureStorage != before;
+    return texture;
+  };
+  bool made = false;
+  SRef<CTexture2D>(picture(1, made));
+  EXPECT_TRUE(made);
+  for (uint8_t red = 2; red < 40; ++red) {
+    SRef<CTexture2D> frame(picture(red, made));
+    ASSERT_NE(frame.get(), nullptr);
+    EXPECT_FALSE(made) << int(red);
+    EXPECT_EQ(ReadRed(frame.get()), std::vector<uint8_t>(size_t{kWidth} * kHeight, red));
+  }
+  // Another shape, or a texture of that shape drawn into, has storage of its
+  // own; the spare stays for the next picture.
+  desc.width = kWidth + 1;
+  bytes.resize(size_t{kWidth + 1} * kHeight * 4);
+  SRef<CTexture2D>(picture(50, made));
+  EXPECT_TRUE(made);
+  desc.width = kWidth;
+  bytes.resize(size_t{kWidth} * kHeight * 4);
+  STexture2DDesc drawn = desc;
+  drawn.usage = EUsage::kDefault;
+  drawn.bindFlags = kBindShaderResource | kBindRenderTarget;
+  const uint64_t before = m_device->Stats().textureStorage;
+  SRef<CTexture2D>(m_device->CreateTexture2D(drawn, nullptr));
+  EXPECT_EQ(m_device->Stats().textureStorage, before + 1);
+  // A spare waits for some presents, then goes.
+  SSwapChainDesc chainDesc;
+  chainDesc.width = chainDesc.height = kSize;
+  SRef<CSwapChain> chain(m_device->CreateSwapChain(chainDesc));
+  ASSERT_NE(chain.get(), nullptr);
+  for (int i = 0; i < 5; ++i)
+    chain->Present();
+  SRef<CTexture2D>(picture(60, made));
+  EXPECT_FALSE(made);
+  for (int i = 0; i < 40; ++i)
+    chain->Present();
+  SRef<CTexture2D> late(picture(70, made));
+  EXPECT_TRUE(made);
+  EXPECT_EQ(ReadRed(late.get()), std::vector<uint8_t>(size_t{kWidth} * kHeight, 70));
+  EXPECT_TRUE(m_device->TakeErrors().empty());
+}
+
 TEST_F(GfxDeviceTest, ASimulatedResetIsReportedByPresent) {
   SSwapChainDesc desc;
   desc.width = desc.height = kSize;

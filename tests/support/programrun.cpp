@@ -36,6 +36,7 @@ SProgramRun RunProgram(const SProgramStart& start) {
   const int status = child.Wait(int(std::max<int64_t>(0, left.count())));
   run.output = child.Out();
   run.status = status >= 0 ? status : -1;
+  run.peakResidentBytes = child.PeakResidentBytes();
   return run;
 }
 

@@ -5,6 +5,7 @@
 // system's close request reaches a program through SIGTERM).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct SProgramStart {
 struct SProgramRun {
   int status = -1;  // the exit status; -1 when it did not exit normally
   std::string output;
+  int64_t peakResidentBytes = 0;  // the program's own peak resident size
 };
 
 SProgramRun RunProgram(const SProgramStart& start);
