@@ -139,6 +139,7 @@ void CSceneRenderer::Reset() {
   m_debugLines.ReleaseBuffer();
   m_dofBlur.Release();
   m_dofTarget.Release();
+  m_histogramTarget.Release();
   m_viewport.Release();
   m_shadowMaps.Clear();
   m_shadowMapsBuilt = false;
@@ -561,9 +562,14 @@ bool CSceneRenderer::RenderHistogram(std::array<int32_t, 256>& counts, CInstance
   const int height = s.viewport.size.height;
   if (width <= 0 || height <= 0)
     return false;
-  CRenderTargetHolder target;
-  if (!target.Create(width, height, kTargetFormatColor, 0, true, engine))
-    return false;
+  // One target of the view's size serves every capture, as the screen's
+  // captures keep theirs: a target and its read-back copy made and dropped
+  // per call leave the heap larger each time.
+  CRenderTargetHolder& target = m_histogramTarget;
+  if (!target.IsMade() || target.GetWidth() != width || target.GetHeight() != height) {
+    if (!target.Create(width, height, kTargetFormatColor, 0, true, engine))
+      return false;
+  }
   if (!engine->BeginFrame() || !target.Begin())
     return false;
   const bool rendered = engine->ClearWithDepth(kRendererClearColor, 1.0f) && Render();

@@ -193,6 +193,8 @@ private:
   CDofBlur m_dofBlur;
   bool m_zMapMade = false;
   CRenderTargetHolder m_zMap;
+  // The histogram capture's target, kept while the view keeps its size.
+  CRenderTargetHolder m_histogramTarget;
   bool m_occlusionMade = false;
   COcclusionBuffer m_occlusion;
   // The collision display's lines, in world coordinates, depth-tested.

@@ -295,6 +295,20 @@ TEST_F(RendererPixels, TheHistogramCountsTheFramesColourBytes) {
   EXPECT_LE(differing, 6) << "background " << counts[0] << " vs " << expected[0];
 }
 
+TEST_F(RendererPixels, HistogramsOfOneViewSizeShareTheirTarget) {
+  // Every capture counts the same frame; only the first makes texture
+  // storage (the target, its depth buffer and its read-back copy).
+  std::array<int32_t, 256> first{};
+  ASSERT_TRUE(m_renderer->RenderHistogram(first, m_scene->GetInstances(), nullptr, nullptr, nullptr));
+  const uint64_t storage = Stats().textureStorage;
+  for (int i = 0; i < 20; ++i) {
+    std::array<int32_t, 256> counts{};
+    ASSERT_TRUE(m_renderer->RenderHistogram(counts, m_scene->GetInstances(), nullptr, nullptr, nullptr));
+    EXPECT_EQ(counts, first) << "capture " << i;
+  }
+  EXPECT_EQ(Stats().textureStorage, storage) << "captures of one size made new targets";
+}
+
 TEST_F(RendererPixels, TheCollisionDisplayDrawsTheCollisionFloorsEdges) {
   m_shadows = false;
   const CLitSceneCollisionFloor collision;
