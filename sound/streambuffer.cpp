@@ -306,11 +306,13 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
     m_taken = static_cast<uint64_t>(elapsed) * (m_bufferBytes / 1000u);
     m_played = m_taken;
   }
+  bool lastPassTaken = false;
   {
     // Pass ends the mixer has taken can no longer be sought back over.
     thread::CCriticalLock lock(m_fillLock);
     while (!m_passEnds.empty() && m_passEnds.front() <= m_taken)
       m_passEnds.pop_front();
+    lastPassTaken = m_endWritten && m_passEnds.empty();
   }
   const uint32_t half = m_bufferBytes / 2;
 
@@ -321,8 +323,17 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
   if (static_cast<int64_t>(cursor) + m_positionOffset >= 0) {
     thread::CCriticalLock lock(m_positionLock);
     m_position = static_cast<int32_t>(cursor) + m_positionOffset;
-    if (m_position > static_cast<int32_t>(EndBytes()))
-      m_position += static_cast<int32_t>(StartBytes()) - static_cast<int32_t>(EndBytes());
+    // Past the loop end the position goes round to the loop start, unless
+    // the end passed is the last pass's: the silence written after it plays
+    // until everything written has been heard (a converter hears the last
+    // samples a little after it took them), and the position stands at the
+    // end meanwhile.
+    if (m_position > static_cast<int32_t>(EndBytes())) {
+      if (lastPassTaken)
+        m_position = static_cast<int32_t>(EndBytes());
+      else
+        m_position += static_cast<int32_t>(StartBytes()) - static_cast<int32_t>(EndBytes());
+    }
   }
   // A counted stream ends once everything written has been played.
   if (m_endWritten && m_played >= m_endPlayed)
