@@ -461,6 +461,27 @@ TEST_F(StreamBufferTest, APlayStandsAtItsStartBeforeTheStreamThreadHasFilledItsR
   }
 }
 
+// A seek reports its target from the moment it is asked for until the
+// stream thread has taken it, never the place the stream played before:
+// the thread's round that was under way when the seek came must not write
+// its own position over the target.  Nothing is pulled meanwhile, so the
+// position stands at the target.
+TEST_F(StreamBufferTest, ASeekReportsItsTargetAtOnceAndNeverThePlaceBefore) {
+  m_sound.WriteArchive({{"bgm.wav", NumberedWave(3 * 44100), 1, 0, 3 * 44100}});
+  ASSERT_TRUE(m_sound.Start());
+  Play("bgm");
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  Listen(500);
+  for (int round = 0; round < 40; ++round) {
+    const int32_t target = round % 2 == 0 ? 2000 : 300;
+    ASSERT_TRUE(manager.SetChannelPosition(1, target));
+    // Read while the thread goes round a few times.
+    const uint64_t steps = Stream()->Steps();
+    while (Stream()->Steps() < steps + 3)
+      ASSERT_EQ(manager.GetChannelPosition(1), target) << "round " << round;
+  }
+}
+
 // A stream played a counted number of times reports positions that go
 // forward within a pass: past the end of its last pass, while what it wrote
 // last is still being heard, it stands at the end instead of going round to
