@@ -116,15 +116,19 @@ bool CApegDecoder::ReadThumbnailAndSound() {
   return m_file.Read(m_sound.data(), length);
 }
 
+void CApegDecoder::TakePendingSeek() {
+  const uint32_t seek = m_pendingSeek.exchange(0, std::memory_order_acq_rel);
+  if (seek == 0)
+    return;
+  if (seek < m_file.GetSize() && m_file.Seek(seek))
+    m_atEnd = false;
+  m_pictures.DropReferences();
+  m_skipMode = 2;
+}
+
 bool CApegDecoder::DecodeNextPicture(CFrameBuffer& frame, uint32_t& time) {
   for (;;) {
-    const uint32_t seek = m_pendingSeek.exchange(0, std::memory_order_acq_rel);
-    if (seek != 0) {
-      if (seek < m_file.GetSize() && m_file.Seek(seek))
-        m_atEnd = false;
-      m_pictures.DropReferences();
-      m_skipMode = 2;
-    }
+    TakePendingSeek();
     if (m_atEnd)
       return false;
     char tag[4];

@@ -64,6 +64,9 @@ public:
 
   void SetPendingSeek(uint32_t offset) { m_pendingSeek.store(offset, std::memory_order_release); }
   uint32_t GetPendingSeek() const { return m_pendingSeek.load(std::memory_order_acquire); }
+  // Makes the pending seek now, as the next DecodeNextPicture would; on the
+  // decoding thread.
+  void TakePendingSeek();
   int GetSkipMode() const { return m_skipMode; }
 
   const CApegHeader& GetHeader() const { return m_header; }

@@ -55,26 +55,32 @@ bool CApegPlayer::Open(const std::string& path, int32_t channel, int32_t soundGr
     m_timer = common::Query<ITimer>(mainSystem);
     return true;
   }
-  if (!channels->HasSoundManager() ||
-      !channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)) {
+  const uint64_t load = channels->HasSoundManager()
+                            ? channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)
+                            : 0;
+  if (load == 0) {
     m_decoder.Close();
     return false;
   }
-  if (!channels->SetChannelLoopCount(channel, 1)) {
-    channels->RemoveChannel(channel);
+  if (!channels->SetChannelLoopCount(channel, load, 1)) {
+    channels->RemoveChannel(channel, load);
     m_decoder.Close();
     return false;
   }
   m_channel = channel;
+  m_channelLoad = load;
   m_hasSound = true;
   return true;
 }
 
 void CApegPlayer::Close() {
   if (m_hasSound) {
+    // Only the channel this player loaded: one loaded under the same number
+    // since (another movie's) stays.
     if (IMovieSoundChannels* channels = SoundManager())
-      channels->RemoveChannel(m_channel);
+      channels->RemoveChannel(m_channel, m_channelLoad);
     m_hasSound = false;
+    m_channelLoad = 0;
   }
   m_cached.Release();
   // The thread ends before the file it reads is closed.
@@ -84,6 +90,8 @@ void CApegPlayer::Close() {
   m_decodingEnds.store(false);
   m_cachedTime = kNoPicture;
   m_shownFloor = kNoPicture;
+  m_playRead = kNoPicture;
+  m_awaitsLater = false;
   thread::CCriticalLock lock(m_lock);
   m_frameMap.clear();
   m_decodedUpTo.store(0);
@@ -107,9 +115,11 @@ bool CApegPlayer::Play(int32_t time) {
                        m_pausedTime.load() <= time && time <= m_cachedTime;
   m_shownFloor = resumes ? m_cachedTime : kNoPicture;
   m_paused.store(false);
+  m_playStart = time;
+  m_playRead = kNoPicture;
   if (m_hasSound) {
     IMovieSoundChannels* channels = SoundManager();
-    if (!channels || !channels->PlayChannel(m_channel))
+    if (!channels || !channels->PlayChannel(m_channel, m_channelLoad))
       return false;
   } else {
     if (!m_timer)
@@ -119,10 +129,12 @@ bool CApegPlayer::Play(int32_t time) {
   // A channel just started stands at its start: a seek there would only
   // refill what the stream has queued, and start the sound again from
   // where the mixer may already have taken some of it.
-  if (m_hasSound && time == 0)
+  if (m_hasSound && time == 0) {
+    DropPicturesAfter(0);
     Synchronise();
-  else
+  } else {
     SeekTo(time, false);
+  }
   // A thread that still runs keeps decoding, and takes the seek just asked
   // for; starting another would first wait for it, which never ends while
   // the movie plays.  One that has already decided to end (at the end of the
@@ -140,13 +152,16 @@ bool CApegPlayer::SeekTo(int32_t time, bool forgetShown) {
     m_shownFloor = kNoPicture;
   if (m_hasSound) {
     IMovieSoundChannels* channels = SoundManager();
-    if (!channels || !channels->SetChannelPosition(m_channel, time))
+    if (!channels || !channels->SetChannelPosition(m_channel, m_channelLoad, time))
       return false;
   } else {
     if (!m_timer)
       return false;
     m_startTime = m_timer->GetTime() - time;
   }
+  m_playStart = time;
+  m_playRead = kNoPicture;
+  DropPicturesAfter(time);
   Synchronise();
   return true;
 }
@@ -157,15 +172,32 @@ int32_t CApegPlayer::GetTime() {
   if (!m_hasSound)
     return m_timer ? m_timer->GetTime() - m_startTime : 0;
   IMovieSoundChannels* channels = SoundManager();
-  if (channels && channels->IsPlaying(m_channel))
-    return channels->GetChannelPosition(m_channel);
-  return int32_t(GetHeader().length);
+  // The position before the question whether the channel plays: a stream
+  // that ends between the two is taken as ended, not read as one at 0.
+  const int32_t position = channels ? channels->GetChannelPosition(m_channel, m_channelLoad) : 0;
+  if (!channels || !channels->IsPlaying(m_channel, m_channelLoad)) {
+    // The play is over; a play of the channel started from elsewhere is another.
+    m_playRead = kNoPicture;
+    return int32_t(GetHeader().length);
+  }
+  // A play's clock only goes forward: a read below an earlier one (a
+  // stream's position that falls back for a moment) gives the earlier one.
+  // The play's reads count from the first one at or before the time it
+  // started from (a stream answers that at once); a channel that first
+  // answers a later time still answers for a play before this one.
+  if (m_playRead == kNoPicture) {
+    if (position <= m_playStart)
+      m_playRead = position;
+    return position;
+  }
+  m_playRead = std::max(m_playRead, position);
+  return m_playRead;
 }
 
 bool CApegPlayer::IsFinished() {
   if (m_hasSound) {
     IMovieSoundChannels* channels = SoundManager();
-    return !channels || !channels->IsPlaying(m_channel);
+    return !channels || !channels->IsPlaying(m_channel, m_channelLoad);
   }
   const int32_t time = GetTime();
   return time >= 0 && uint32_t(time) >= GetHeader().length;
@@ -194,13 +226,43 @@ bool CApegPlayer::AskForPictures(int32_t now) {
     DropPastPictures(now);
     // Behind the clock: a jump ahead to the seek point at or after now.  A
     // seek point the decoder has already passed brings nothing new (at the
-    // end of the movie it would decode the last pictures again and again).
+    // end of the movie it would decode the last pictures again and again),
+    // and a decoder that has passed the seek point at or before now (one
+    // sent back there, working its way up to now) reaches now's picture
+    // sooner than the next seek point; a jump would pass over it.
     const uint32_t target = GetHeader().GetSeekOffsetAtOrAfter(NotBefore0(now));
-    if (now > m_frameMap.rbegin()->first && target > m_decodedUpTo.load())
+    const uint32_t decodedUpTo = m_decodedUpTo.load();
+    if (now > m_frameMap.rbegin()->first && target > decodedUpTo &&
+        GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(now)) > decodedUpTo)
       m_decoder.SetPendingSeek(target);
   }
   m_event.Set();
   return m_decoder.GetPendingSeek() != 0;
+}
+
+void CApegPlayer::DropPicturesAfter(int32_t time) {
+  thread::CCriticalLock lock(m_lock);
+  if (m_frameMap.empty() || time >= m_frameMap.begin()->first)
+    return;
+  // The clock went back before every queued picture (a play or a seek to
+  // an earlier time): the pictures due from now on are not among them, and
+  // a map of future pictures would hold every buffer until their time,
+  // leaving the decoder nothing to decode the pictures of now into.  The
+  // queue starts again from the seek point at or before the time.  A
+  // picture being decoded now belongs to the place before: the new
+  // generation keeps it out of the map.
+  m_frameMap.clear();
+  ++m_generation;
+  const uint32_t seek = GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(time));
+  m_decoder.SetPendingSeek(seek);
+  m_decodedUpTo.store(seek);
+  // A picture a reset left is older than the one on screen now, or later
+  // than the time: the screen keeps what it shows until the picture of
+  // the time is decoded.
+  m_cached.Release();
+  m_cachedTime = kNoPicture;
+  m_awaitsLater = true;
+  m_event.Set();
 }
 
 void CApegPlayer::ResumeDecoding() {
@@ -290,6 +352,15 @@ void CApegPlayer::DecodingLoop() {
       CFrameBuffer* frame = TakeFreeBuffer();
       if (!frame)
         break;
+      uint32_t generation = 0;
+      {
+        // The place this picture is decoded from: a restart's seek asked
+        // for before this point is taken now, one asked for after it makes
+        // a new generation, which this picture does not belong to.
+        thread::CCriticalLock lock(m_lock);
+        generation = m_generation;
+        m_decoder.TakePendingSeek();
+      }
       uint32_t time = 0;
       if (!m_decoder.DecodeNextPicture(*frame, time)) {
         m_decodingEnds.store(true);
@@ -297,6 +368,8 @@ void CApegPlayer::DecodingLoop() {
         return;
       }
       thread::CCriticalLock lock(m_lock);
+      if (generation != m_generation)
+        continue;  // the frame stays free
       m_decodedUpTo.store(m_decoder.GetPosition());
       m_frameMap.emplace(int32_t(time), frame);
     }
@@ -323,7 +396,13 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
     // I or P picture of a movie is never settled at all: showing the first
     // of the map would hold that earlier picture on screen.
     auto next = m_frameMap.upper_bound(now);
-    if (next != m_frameMap.begin()) {
+    // After a drop the decoder works its way from a seek point up to now:
+    // the latest picture not after now is the one due only once a later
+    // one has come (or no more will), and the earlier ones on the way are
+    // not shown.
+    if (m_awaitsLater && (next != m_frameMap.end() || m_decodingEnds.load()))
+      m_awaitsLater = false;
+    if (next != m_frameMap.begin() && !m_awaitsLater) {
       due = std::prev(next)->second;
       dueTime = std::prev(next)->first;
     }
@@ -343,7 +422,7 @@ void CApegPlayer::ResetToTime(int32_t time) {
   m_thread.Join();  // the thread ends when it sees the paused flag
   if (m_hasSound) {
     if (IMovieSoundChannels* channels = SoundManager())
-      channels->StopChannel(m_channel);
+      channels->StopChannel(m_channel, m_channelLoad);
   }
   {
     thread::CCriticalLock lock(m_lock);
@@ -353,6 +432,8 @@ void CApegPlayer::ResetToTime(int32_t time) {
   m_cached.Release();
   m_cachedTime = kNoPicture;
   m_shownFloor = kNoPicture;
+  m_playRead = kNoPicture;
+  m_awaitsLater = false;
 
   // Decode up to the first picture at or after the time.  These pictures do
   // not enter the map; the last one decoded is kept out of the search for

@@ -4,6 +4,12 @@
 //
 // Clock: the play position of the movie's sound channel when the movie has
 // sound (movie/moviesound.h), otherwise the main system's millisecond timer.
+// A play of the sound (from Play or Seek to the channel's end) never reads
+// below an earlier read of it: a position that falls back for a moment
+// would send the decoder back to the start and show an earlier picture.
+// The player acts only on the channel load it made: once another player
+// (or a script) loads the channel's number, this player's channel reads as
+// gone (the movie is finished) and its Close leaves the channel alone.
 //
 // Frames: a frame buffer is free when the picture decoder holds no
 // reference to it and the frame map does not hold it.  The decoding thread
@@ -17,19 +23,28 @@
 // the seek point at or before now when the map is empty or starts later
 // than now (the clock went back), and to the one at or after now when the
 // map ends before now (then only to a seek point the decoder has not yet
-// passed).  GetFrame shows the latest picture not after now (not the first
-// of the map, which may be the one kept before it).  The thread ends at the
-// end of the file, but not while a seek waits, and a seek asked for after
-// it ended starts it again: a movie played again, or sought back, after
-// its last picture was decoded decodes from where it is sent.
+// passed).  A Play or Seek to a time before every queued picture drops the
+// queue, as a reset does, and decoding starts again at the seek point at or
+// before the time: the queue would otherwise hold every free buffer with
+// pictures of the time before, and nothing of the new time could be
+// decoded until their time came round.  A picture the decoding thread was
+// decoding at that moment is not entered (the drop starts a new
+// generation), and the pictures decoded on the way from the seek point are
+// not shown: the first picture shown is the one due, once a later one has
+// been decoded (or the decoding has ended).  GetFrame shows the latest picture not after now (not the
+// first of the map, which may be the one kept before it).  The thread ends
+// at the end of the file, but not while a seek waits, and a seek asked for
+// after it ended starts it again: a movie played again, or sought back,
+// after its last picture was decoded decodes from where it is sent.
 //
 // A play that resumes from the time a reset stopped at shows the reset's
 // picture (the first at or after that time) until a later one is due, never
 // the earlier one due at the time itself: pictures go forward on screen.
 //
 // Threads: the caller's thread (open, play, seek, frames) and the decoding
-// thread.  The lock guards the frame map and the search for a free buffer;
-// the decoding thread holds it only to count and to insert.  ResetToTime
+// thread.  The lock guards the frame map, the search for a free buffer and
+// the generation; the decoding thread holds it only to count, to take a
+// waiting seek before a picture (a file seek) and to insert.  ResetToTime
 // ends the decoding thread before it decodes on the caller's thread.
 #pragma once
 
@@ -69,11 +84,13 @@ public:
 
   // Leaves the paused state, starts the clock at `time` and starts decoding.
   bool Play(int32_t time);
-  // Moves the clock to `time`.
+  // Moves the clock to `time`; a time before every queued picture starts
+  // the queue again from there.
   bool Seek(int32_t time);
   // The movie time in milliseconds: the paused time while paused; with
-  // sound, the channel's position while it plays and the movie's length
-  // once it stopped.
+  // sound, the channel's position while it plays (never below an earlier
+  // read since the latest Play or Seek) and the movie's length once it
+  // stopped.
   int32_t GetTime();
   bool IsFinished();
   // Writes the picture of the current time into the surface, or the cached
@@ -109,6 +126,10 @@ private:
   // Drops past pictures and asks for a seek as the clock needs; whether a
   // seek waits for the decoding thread.
   bool AskForPictures(int32_t now);
+  // A clock sent to `time`: when that is before every queued picture, the
+  // queue is dropped and decoding starts again at the seek point at or
+  // before it.
+  void DropPicturesAfter(int32_t time);
   // Starts the decoding thread again when it ended normally while a seek
   // waits, unless paused.
   void ResumeDecoding();
@@ -130,6 +151,8 @@ private:
   thread::CCriticalSection m_lock;
   CApegDecoder m_decoder;
   int32_t m_channel = -1;
+  // The serial of the channel's load by this player (moviesound.h).
+  uint64_t m_channelLoad = 0;
   bool m_hasSound = false;
   ITimer* m_timer = nullptr;  // borrowed from the main system
   std::atomic<int32_t> m_pausedTime{0};
@@ -150,6 +173,17 @@ private:
   // until one at or after it is due; set by a play that resumes a reset.
   // Caller's thread only.
   int32_t m_shownFloor = kNoPicture;
+  // The time the latest Play or Seek started the clock from, and the latest
+  // time the sound's clock gave in that play (kNoPicture until a read at or
+  // before the start): later reads never give less.  Caller's thread only.
+  int32_t m_playStart = 0;
+  int32_t m_playRead = kNoPicture;
+  // A drop of the queue waits for a picture after now before it shows
+  // one (GetFrame).  Caller's thread only.
+  bool m_awaitsLater = false;
+  // Counts the drops of the queue by DropPicturesAfter: a picture whose
+  // decoding began in an earlier generation is not entered.  Under the lock.
+  uint32_t m_generation = 0;
   std::array<CFrameBuffer, kFrameCount> m_frames;
   std::map<int32_t, CFrameBuffer*> m_frameMap;
 };

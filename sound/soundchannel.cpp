@@ -1,5 +1,6 @@
 #include "sound/soundchannel.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "base/debugoutput.h"
@@ -59,6 +60,10 @@ bool CSoundChannel::Load(const void* bytes, uint32_t size, const std::string& fi
 }
 
 bool CSoundChannel::LoadAs(const std::string& what, const void* bytes, uint32_t size, const std::string& filter) {
+  // Every load, of any channel, is one of its own: whoever loaded the sound
+  // before no longer finds it under this serial, whatever this load gives.
+  static std::atomic<uint64_t> lastSerial{0};
+  m_loadSerial = ++lastSerial;
   StopFade();
   m_buffer->Stop();
   m_buffer->Unload();

@@ -60,6 +60,11 @@ public:
 
   ISoundBuffer* Buffer() const { return m_buffer.Get(); }
   bool IsStreaming() const { return m_streaming; }
+  // The serial of the channel's latest load: unique among the loads of every
+  // channel (never 0), so it tells the sound one caller loaded from one
+  // loaded into the same channel, or a channel of the same number, since.
+  // 0 before the first load.
+  uint64_t GetLoadSerial() const { return m_loadSerial; }
 
   int32_t group;
   float volume = 1.0f;
@@ -71,6 +76,7 @@ private:
   void Fade();
 
   common::CInterfacePtr<ISoundBuffer> m_buffer;
+  uint64_t m_loadSerial = 0;
   ITimer* m_timer;
   bool m_streaming;
   bool m_stopAtEnd = false;

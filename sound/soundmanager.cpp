@@ -343,6 +343,11 @@ bool CSoundManager::SetChannelLoopCount(int32_t number, int32_t count) {
   return channel && channel->Buffer()->SetLoopCount(count);
 }
 
+uint64_t CSoundManager::GetChannelLoadSerial(int32_t number) {
+  CSoundChannel* channel = m_channelMap.Find(number);
+  return channel ? channel->GetLoadSerial() : 0;
+}
+
 int32_t CSoundManager::GetChannelGroup(int32_t number) {
   CSoundChannel* channel = m_channelMap.Find(number);
   return channel ? channel->group : 0;

@@ -103,6 +103,9 @@ public:
   bool HasChannel(int32_t number) { return m_channelMap.Find(number) != nullptr; }
   int32_t FindFreeChannelNumber(int32_t from, int32_t to) { return m_channelMap.FindFreeNumber(from, to); }
   bool RemoveChannel(int32_t number) { return m_channelMap.Remove(number); }
+  // The serial of the numbered channel's latest load (CSoundChannel::
+  // GetLoadSerial); 0 without the channel.
+  uint64_t GetChannelLoadSerial(int32_t number);
   bool PlayChannel(int32_t number);
   bool StopChannel(int32_t number);
   bool PauseChannel(int32_t number);

@@ -108,6 +108,7 @@ bool CDirectMusicBuffer::Play() {
     const int32_t start = m_data->GetPosition();
     thread::CCriticalLock positionLock(m_positionLock);
     m_position = std::max(start, 0);
+    m_seekWaits = false;  // a seek asked for while stopped is dropped
   }
   return StartThread();
 }
@@ -132,6 +133,7 @@ bool CDirectMusicBuffer::Stop() {
     // The position goes back with the data.
     thread::CCriticalLock positionLock(m_positionLock);
     m_position = 0;
+    m_seekWaits = false;
   }
   m_thread.Join();
   return true;
@@ -199,6 +201,7 @@ bool CDirectMusicBuffer::SetPosition(int32_t ms) {
   thread::CCriticalLock lock(m_positionLock);
   m_position = static_cast<int32_t>(bytes);
   m_seekTarget = m_position;
+  m_seekWaits = true;
   m_seekEvent.Set();
   return true;
 }
@@ -306,11 +309,13 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
     m_taken = static_cast<uint64_t>(elapsed) * (m_bufferBytes / 1000u);
     m_played = m_taken;
   }
+  bool lastPassTaken = false;
   {
     // Pass ends the mixer has taken can no longer be sought back over.
     thread::CCriticalLock lock(m_fillLock);
     while (!m_passEnds.empty() && m_passEnds.front() <= m_taken)
       m_passEnds.pop_front();
+    lastPassTaken = m_endWritten && m_passEnds.empty();
   }
   const uint32_t half = m_bufferBytes / 2;
 
@@ -318,14 +323,28 @@ CDirectMusicBuffer::EStep CDirectMusicBuffer::Step() {
     m_positionOffset = m_pendingOffset;
     m_pendingOffset = 0;
   }
-  if (static_cast<int64_t>(cursor) + m_positionOffset >= 0) {
-    thread::CCriticalLock lock(m_positionLock);
+  // While a seek waits the position is its target: this round began before
+  // it and reads where the stream played before it.
+  thread::CCriticalLock positionLock(m_positionLock);
+  const bool seekWaits = m_seekWaits;
+  if (!seekWaits && static_cast<int64_t>(cursor) + m_positionOffset >= 0) {
     m_position = static_cast<int32_t>(cursor) + m_positionOffset;
-    if (m_position > static_cast<int32_t>(EndBytes()))
-      m_position += static_cast<int32_t>(StartBytes()) - static_cast<int32_t>(EndBytes());
+    // Past the loop end the position goes round to the loop start, unless
+    // the end passed is the last pass's: the silence written after it plays
+    // until everything written has been heard (a converter hears the last
+    // samples a little after it took them), and the position stands at the
+    // end meanwhile.
+    if (m_position > static_cast<int32_t>(EndBytes())) {
+      if (lastPassTaken)
+        m_position = static_cast<int32_t>(EndBytes());
+      else
+        m_position += static_cast<int32_t>(StartBytes()) - static_cast<int32_t>(EndBytes());
+    }
   }
-  // A counted stream ends once everything written has been played.
-  if (m_endWritten && m_played >= m_endPlayed)
+  positionLock.Unlock();
+  // A counted stream ends once everything written has been played, unless
+  // a seek waits to play it on.
+  if (m_endWritten && m_played >= m_endPlayed && !seekWaits)
     return EStep::kEnded;
 
   const bool due = (m_nextHalf == 0 && cursor >= half) || (m_nextHalf == 1 && cursor < half);
@@ -451,6 +470,7 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
   thread::CCriticalLock positionLock(m_positionLock);
   const int32_t target = m_seekTarget;
   m_position = target;
+  m_seekWaits = false;
   if (target < 0 || static_cast<uint32_t>(target) >= EndBytes())
     return true;
   if (!m_data->Seek(static_cast<uint32_t>(target)))

@@ -87,6 +87,8 @@ private:
   int32_t m_loopEnd = 0;
   int32_t m_position = 0;    // under m_positionLock
   int32_t m_seekTarget = 0;  // under m_positionLock
+  // A seek asked for and not yet taken by the thread; under m_positionLock.
+  bool m_seekWaits = false;
   int32_t m_silentBase = 0;
   int32_t m_silentPauseStart = 0;
   int32_t m_silentPaused = 0;

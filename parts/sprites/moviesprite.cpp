@@ -168,6 +168,12 @@ void CMovieSprite::AdvanceTime(int32_t) {
   // an unplayed movie hands the sprite engine no new surface to upload.
   if (m_showsBackground)
     return;
+  // A picture on screen stays too: a movie played again from an earlier
+  // time keeps it until the picture of that time is decoded, instead of
+  // flashing the background in between.
+  const common::CInterfacePtr<ISurface> shown = m_surface.GetTexture();
+  if (shown.IsNotNull() && (shown.Get() == m_frameA.Get() || shown.Get() == m_frameB.Get()))
+    return;
   m_surface.SetSurface(target);
   FillFrame(target);
 }

@@ -45,47 +45,47 @@ public:
   std::vector<std::string> calls;
 
   bool HasSoundManager() override { return manager; }
-  bool LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t size, int32_t soundGroup) override {
+  uint64_t LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t size, int32_t soundGroup) override {
     calls.push_back("load");
     loaded = channel;
     group = soundGroup;
     bytes = size;
-    return true;
+    return ++m_load;
   }
-  bool SetChannelLoopCount(int32_t channel, int32_t count) override {
+  bool SetChannelLoopCount(int32_t channel, uint64_t load, int32_t count) override {
     loopCount = count;
-    return channel == loaded;
+    return Holds(channel, load);
   }
-  bool PlayChannel(int32_t channel) override {
+  bool PlayChannel(int32_t channel, uint64_t load) override {
     calls.push_back("play");
-    if (channel != loaded)
+    if (!Holds(channel, load))
       return false;
     m_late = lateReads;
     m_playing = true;
     m_startedAt = Now();
     return true;
   }
-  bool StopChannel(int32_t) override {
+  bool StopChannel(int32_t, uint64_t) override {
     calls.push_back("stop");
     m_stoppedAt = Position();
     m_offset = 0;
     m_playing = false;
     return true;
   }
-  bool SetChannelPosition(int32_t, int32_t milliseconds) override {
+  bool SetChannelPosition(int32_t, uint64_t, int32_t milliseconds) override {
     m_offset = milliseconds;
     m_startedAt = Now();
     return true;
   }
-  int32_t GetChannelPosition(int32_t) override {
+  int32_t GetChannelPosition(int32_t, uint64_t) override {
     if (m_late > 0) {
       --m_late;
       return m_stoppedAt;
     }
     return Position();
   }
-  bool IsPlaying(int32_t) override { return m_playing && Position() < soundLength; }
-  bool RemoveChannel(int32_t) override {
+  bool IsPlaying(int32_t, uint64_t) override { return m_playing && Position() < soundLength; }
+  bool RemoveChannel(int32_t, uint64_t) override {
     calls.push_back("remove");
     loaded = -1;
     m_playing = false;
@@ -95,12 +95,14 @@ public:
 private:
   static int64_t Now() { return int64_t(platform::Clock().Milliseconds()); }
   int32_t Position() const { return m_playing ? int32_t(Now() - m_startedAt) + m_offset : m_offset; }
+  bool Holds(int32_t channel, uint64_t load) const { return channel == loaded && load == m_load; }
 
   bool m_playing = false;
   int64_t m_startedAt = 0;
   int32_t m_offset = 0;
   int32_t m_stoppedAt = 0;
   int32_t m_late = 0;
+  uint64_t m_load = 0;
 };
 
 class CClockTimer final : public ITimer {
@@ -155,6 +157,23 @@ protected:
     return surface->Pixel(0, 0)[0];
   }
   void At(uint64_t movieTime) { m_clock.Set(kStart + movieTime); }
+  // Waits until the frame map holds `count` pictures (the decoding thread
+  // has filled its queue), or a bound on a hang has passed.
+  static bool WaitUntilQueued(CApegPlayer& player, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player.GetQueuedPictureCount() < count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    return player.GetQueuedPictureCount() >= count;
+  }
+  // Frames of a 16 x 16 movie until one shows the luma (the decoding thread
+  // has decoded its picture), or a bound on a hang has passed.
+  bool WaitUntilShown(CApegPlayer& player, int luma) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Shown(player, 16, 16) != luma)
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+    return true;
+  }
 
   struct SShownAt {
     uint64_t elapsed;
@@ -438,7 +457,7 @@ TEST_F(Player, APlayWhoseClockStartsLateStillShowsThePicturesOfItsTime) {
   // This frame asks for the seek point of 0; the next one shows its picture.
   Shown(player);
   WaitForDecoding(player);
-  EXPECT_EQ(Shown(player), 200) << "the reset's picture stays";
+  EXPECT_EQ(Shown(player), 200) << "the picture of 0, not the reset's one of 1700";
   At(1700 + 900);
   EXPECT_EQ(Shown(player), 120);
 }
@@ -488,6 +507,78 @@ TEST_F(Player, TheDecodingThreadEndsWhileFramesComeAfterTheEnd) {
     Shown(player, 16, 16);
   EXPECT_FALSE(player.IsDecoding());
   EXPECT_EQ(Shown(player, 16, 16), 20 + 3 * 59);
+}
+
+// A movie longer than the queue, played on to 2000 ms with its queue full
+// of the pictures after it, then sent back: played from 0, sought to 300,
+// sought to 0 (as a movie parts created again with its own file is).  The
+// picture of the new time shows as soon as it is decoded, while the clock
+// stands, and the pictures after it in their time; on the timer and on a
+// sound channel's clock.  Then sent forward within the queue, which keeps
+// its pictures.
+TEST_F(Player, AMovieLongerThanItsQueueSentBackShowsThePicturesOfItsNewTime) {
+  // 100 pictures 50 ms apart, an I picture every 10; picture i has luma 20 + 2 i.
+  std::vector<SFlatPicture> pictures;
+  for (uint32_t i = 0; i < 100; ++i)
+    pictures.push_back({i % 10 ? 'P' : 'I', 50 * i, uint8_t(20 + 2 * i), i % 10 == 0});
+  auto luma = [](int32_t time) { return 20 + 2 * (time / 50); };
+  enum class EBack { kPlayFrom0, kSeekTo300, kSeekTo0 };
+  for (bool sound : {false, true}) {
+    for (EBack back : {EBack::kPlayFrom0, EBack::kSeekTo300, EBack::kSeekTo0}) {
+      const int32_t to = back == EBack::kSeekTo300 ? 300 : 0;
+      SCOPED_TRACE(std::string(sound ? "sound, " : "timer, ") +
+                   (back == EBack::kPlayFrom0 ? "played from 0" : "sought to " + std::to_string(to)));
+      CFakeChannels channels;
+      channels.soundLength = 6000;
+      if (sound)
+        apeg::SetMovieSoundChannels(&channels);
+      CApegPlayer player;
+      const apegwriter::Bytes wav = sound ? apegwriter::WriteWav(100) : apegwriter::Bytes();
+      ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(16, 16, pictures, 5000, wav).file), 1, 0));
+      ASSERT_EQ(player.HasSound(), sound);
+      At(0);
+      ASSERT_TRUE(player.Play(0));
+      for (int32_t t = 0; t <= 2000; t += 100) {
+        At(t);
+        ASSERT_EQ(player.GetTime(), t);
+        Shown(player, 16, 16);
+      }
+      ASSERT_TRUE(WaitUntilQueued(player, 30));
+      EXPECT_EQ(Shown(player, 16, 16), luma(2000));
+
+      if (back == EBack::kPlayFrom0)
+        ASSERT_TRUE(player.Play(0));
+      else
+        ASSERT_TRUE(player.Seek(to));
+      EXPECT_EQ(player.GetTime(), to);
+      // The clock stands: the picture of the time once the decoder has it.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      int shown = Shown(player, 16, 16);
+      while (shown != luma(to) && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_EQ(shown, -1) << "nothing but the picture of the time";
+        std::this_thread::yield();
+        shown = Shown(player, 16, 16);
+      }
+      EXPECT_EQ(shown, luma(to)) << "the picture of " << to << " ms";
+      // Each step waits for a full queue: a clock that runs past every
+      // queued picture sends the decoder on to the next seek point.
+      for (int32_t later : {to + 120, to + 500, to + 1480}) {
+        ASSERT_TRUE(WaitUntilQueued(player, 30));
+        At(2000 + later - to);
+        ASSERT_EQ(player.GetTime(), later);
+        ASSERT_TRUE(WaitUntilShown(player, luma(later))) << later << " ms";
+      }
+      // Forward within the queue: the pictures queued stay, and the one of
+      // the time shows at once.
+      ASSERT_TRUE(WaitUntilQueued(player, 30));
+      const size_t queued = player.GetQueuedPictureCount();
+      ASSERT_TRUE(player.Seek(to + 1600));
+      EXPECT_EQ(Shown(player, 16, 16), luma(to + 1600));
+      EXPECT_GE(player.GetQueuedPictureCount() + 3, queued) << "the seek forward dropped the queue";
+      player.Close();
+      apeg::SetMovieSoundChannels(nullptr);
+    }
+  }
 }
 
 TEST_F(Player, BeforeTheFirstPictureIsDueTheCachedPictureShows) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,16 @@ protected:
     for (uint32_t t = 0; t < ms; t += 10) {
       const std::vector<int16_t> out = m_sound.Pull(10);
       heard = heard || std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
-      if (auto* stream = Stream()) {
-        const uint64_t steps = stream->Steps();
-        WaitUntil([&] { return stream->Steps() >= steps + 2 || !stream->IsThreadRunning(); });
-      }
+      Settle();
     }
     return heard;
+  }
+  // Waits until the stream's thread has gone round after what happened now.
+  void Settle() {
+    if (auto* stream = Stream()) {
+      const uint64_t steps = stream->Steps();
+      WaitUntil([&] { return stream->Steps() >= steps + 2 || !stream->IsThreadRunning(); });
+    }
   }
   kiwi::CDirectMusicBuffer* Stream() {
     kiwi::CSoundChannel* channel = m_sound.Manager().ChannelMap().Find(7);
@@ -191,6 +196,84 @@ TEST_F(MovieSound, ASeekInTheLastSecondPlaysOnToTheEnd) {
   EXPECT_TRUE(player.IsFinished());
   EXPECT_EQ(player.GetTime(), kMovieSoundLength);
   EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+// A movie whose 22050 Hz sound (730 ms, a little longer than its 700 ms of
+// pictures) ends inside a pull of the mixer: its converter takes the last
+// samples a little before they are heard.  Played from its start and from
+// times within it, the clock read after every 10 ms never falls below the
+// read before it while the movie plays, then reads the movie's length; the
+// last picture shows at every frame once it is due.
+TEST_F(MovieSound, TheClockNeverFallsBackBeforeTheEnd) {
+  ASSERT_TRUE(m_sound.Start());
+  const apegwriter::Bytes movie =
+      apegwriter::WriteFlatMovie(32, 16, {{'I', 0, 40, true}, {'I', 250, 70, true}, {'I', 500, 100, true}}, 700,
+                                 soundtest::RampWave(16102, 2, 22050))
+          .file;
+  m_folder.Write("slow.apg", std::string(movie.begin(), movie.end()));
+  CApegPlayer player;
+  ASSERT_TRUE(player.Open(m_folder.Path("slow.apg"), 7, 0));
+  auto surface = common::AdoptInterface(surfacefactory::GetSurfaceFactory()->CreateColourSurface(32, 16, 32));
+  for (int32_t from : {0, 100, 200, 400}) {
+    SCOPED_TRACE(from);
+    ASSERT_TRUE(player.Play(from));
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+    Settle();  // the stream's thread has taken the seek
+    int32_t previous = player.GetTime();
+    EXPECT_EQ(previous, from);
+    std::string reads;
+    for (int step = 0; step < 200 && !player.IsFinished(); ++step) {
+      PullHeard(10);
+      const int32_t time = player.GetTime();
+      if (player.IsFinished())
+        break;
+      reads += std::to_string(time) + " ";
+      ASSERT_GE(time, previous) << "reads " << reads;
+      previous = time;
+      if (time >= 500) {
+        ASSERT_TRUE(player.GetFrame(surface.Get()));
+        EXPECT_EQ(surface->GetPixelAddress(0, 0)[0], 100) << "at " << time << " ms";
+      }
+    }
+    ASSERT_TRUE(player.IsFinished()) << reads;
+    EXPECT_GE(previous, 700) << reads;
+    EXPECT_EQ(player.GetTime(), 700);
+    ASSERT_TRUE(player.GetFrame(surface.Get()));
+    EXPECT_EQ(surface->GetPixelAddress(0, 0)[0], 100) << "after the end";
+  }
+  EXPECT_TRUE(m_notices.Errors().empty());
+}
+
+// Two players given the same channel number: the second loads it while the
+// first still has it, then the first closes.  The first's close leaves the
+// second's sound alone, and from the second's load on the first's clock and
+// play answer as for a channel that is gone.
+TEST_F(MovieSound, APlayerActsOnlyOnTheChannelItLoaded) {
+  ASSERT_TRUE(m_sound.Start());
+  const std::string path = WriteMovie();
+  auto first = std::make_unique<CApegPlayer>();
+  ASSERT_TRUE(first->Open(path, 7, 0));
+  ASSERT_TRUE(first->Play(0));
+  ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+  EXPECT_TRUE(PullHeard(100));
+  EXPECT_FALSE(first->IsFinished());
+
+  CApegPlayer second;
+  ASSERT_TRUE(second.Open(path, 7, 0));
+  EXPECT_TRUE(first->IsFinished()) << "the channel holds another movie's sound";
+  EXPECT_EQ(first->GetTime(), kMovieSoundLength);
+  EXPECT_FALSE(first->Play(0));
+  ASSERT_TRUE(second.Play(0));
+  ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+  first->ResetToTime(200);  // would stop the channel
+  EXPECT_TRUE(m_sound.Manager().IsPlaying(7));
+  first.reset();  // would remove the channel
+  ASSERT_TRUE(m_sound.Manager().HasChannel(7)) << "the first player removed the second's channel";
+  EXPECT_TRUE(PullHeard(100));
+  EXPECT_FALSE(second.IsFinished());
+  EXPECT_EQ(second.GetTime(), 100);
+  second.Close();
+  EXPECT_FALSE(m_sound.Manager().HasChannel(7)) << "a player removes the channel it loaded";
 }
 
 }  // namespace

@@ -652,12 +652,13 @@ TEST_F(SoundEngineTest, TheMoviePlayerReachesTheChannelsWhileTheEngineRuns) {
   ASSERT_NE(channels, nullptr);
   EXPECT_TRUE(channels->HasSoundManager());
   const auto wave = RampWave(4410);
-  ASSERT_TRUE(channels->LoadChannelFromMemory(9, wave.data(), static_cast<uint32_t>(wave.size()), -1));
-  EXPECT_TRUE(channels->SetChannelLoopCount(9, 1));
+  const uint64_t load = channels->LoadChannelFromMemory(9, wave.data(), static_cast<uint32_t>(wave.size()), -1);
+  ASSERT_NE(load, 0u);
+  EXPECT_TRUE(channels->SetChannelLoopCount(9, load, 1));
   EXPECT_TRUE(m_sound.Manager().HasChannel(9));
   EXPECT_EQ(m_sound.Manager().GetChannelGroup(9), 1);
-  EXPECT_TRUE(channels->RemoveChannel(9));
-  EXPECT_FALSE(channels->IsPlaying(9));
+  EXPECT_TRUE(channels->RemoveChannel(9, load));
+  EXPECT_FALSE(channels->IsPlaying(9, load));
   kiwi::DestroyComponent();
   EXPECT_EQ(apeg::GetMovieSoundChannels(), nullptr);
 }

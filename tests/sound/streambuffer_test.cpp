@@ -426,16 +426,23 @@ TEST_F(StreamBufferTest, APlayStandsAtItsStartBeforeTheStreamThreadHasFilledItsR
   ASSERT_TRUE(stream->Load(data.Get(), format.Get()));
   ASSERT_TRUE(stream->SetLoopCount(1));
 
-  enum class EBefore { kStopped, kEnded };
-  for (EBefore before : {EBefore::kStopped, EBefore::kEnded}) {
-    const char* what = before == EBefore::kStopped ? "stopped at 700 ms" : "ended by itself";
-    ASSERT_TRUE(manager.PlayChannel(1)) << what;
-    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; })) << what;
-    Listen(before == EBefore::kStopped ? 700 : 1700);
+  enum class EBefore { kStopped, kEnded, kSought };
+  for (EBefore before : {EBefore::kStopped, EBefore::kEnded, EBefore::kSought}) {
+    const char* what = before == EBefore::kStopped ? "stopped at 700 ms"
+                       : before == EBefore::kEnded ? "ended by itself"
+                                                   : "sought to 1000 ms while stopped";
+    if (before == EBefore::kSought) {
+      // The stream stands stopped at its start (the last round stopped it).
+      ASSERT_TRUE(manager.SetChannelPosition(1, 1000)) << what;
+    } else {
+      ASSERT_TRUE(manager.PlayChannel(1)) << what;
+      ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; })) << what;
+      Listen(before == EBefore::kStopped ? 700 : 1700);
+    }
     if (before == EBefore::kStopped) {
       ASSERT_GE(manager.GetChannelPosition(1), 600) << what;
       ASSERT_TRUE(manager.StopChannel(1));
-    } else {
+    } else if (before == EBefore::kEnded) {
       ASSERT_TRUE(WaitUntil([&] { return !manager.IsPlaying(1); })) << what;
     }
     // The next play's thread waits in its first fill.
@@ -451,6 +458,76 @@ TEST_F(StreamBufferTest, APlayStandsAtItsStartBeforeTheStreamThreadHasFilledItsR
     EXPECT_EQ(FrameOf(heard, 0), 0) << what << ": the play starts from the start";
     EXPECT_LE(manager.GetChannelPosition(1), 200) << what;
     ASSERT_TRUE(manager.StopChannel(1));
+  }
+}
+
+// A seek reports its target from the moment it is asked for until the
+// stream thread has taken it, never the place the stream played before:
+// the thread's round that was under way when the seek came must not write
+// its own position over the target.  Nothing is pulled meanwhile, so the
+// position stands at the target.
+TEST_F(StreamBufferTest, ASeekReportsItsTargetAtOnceAndNeverThePlaceBefore) {
+  m_sound.WriteArchive({{"bgm.wav", NumberedWave(3 * 44100), 1, 0, 3 * 44100}});
+  ASSERT_TRUE(m_sound.Start());
+  Play("bgm");
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  Listen(500);
+  for (int round = 0; round < 40; ++round) {
+    const int32_t target = round % 2 == 0 ? 2000 : 300;
+    ASSERT_TRUE(manager.SetChannelPosition(1, target));
+    // Read while the thread goes round a few times.
+    const uint64_t steps = Stream()->Steps();
+    while (Stream()->Steps() < steps + 3)
+      ASSERT_EQ(manager.GetChannelPosition(1), target) << "round " << round;
+  }
+}
+
+// A stream played a counted number of times reports positions that go
+// forward within a pass: past the end of its last pass, while what it wrote
+// last is still being heard, it stands at the end instead of going round to
+// the start as a looping stream would.  A 22050 Hz sound, whose converter
+// takes its samples a little before they are heard, and a 44100 Hz one; the
+// passes before the last go round to the start.
+TEST_F(StreamBufferTest, APositionPastTheLastPassStandsAtTheEnd) {
+  ASSERT_TRUE(m_sound.Start());
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  struct SCase {
+    uint32_t rate;
+    int32_t passes;
+  };
+  for (const SCase& c : {SCase{22050, 1}, SCase{22050, 2}, SCase{44100, 1}}) {
+    const std::string what = std::to_string(c.rate) + " Hz x" + std::to_string(c.passes);
+    // 730 ms: the last pass ends inside a mixing step.
+    const auto bytes = NumberedWave(c.rate == 22050 ? 16102 : 32200, c.rate);
+    ASSERT_TRUE(manager.LoadChannelFromMemory(1, bytes.data(), static_cast<int32_t>(bytes.size()), -1)) << what;
+    ASSERT_TRUE(manager.SetChannelLoopCount(1, c.passes));
+    ASSERT_TRUE(manager.PlayChannel(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; })) << what;
+    Settle();
+    const int32_t length = manager.GetChannelLength(1);
+    int32_t pass = 0;
+    int32_t previous = 0;
+    std::string reads;
+    for (int step = 0; step < 100 * c.passes + 50; ++step) {
+      m_sound.Pull(10);
+      Settle();
+      // Read before the test that the stream still plays: a stream that has
+      // ended reports 0.
+      const int32_t position = manager.GetChannelPosition(1);
+      if (!manager.IsPlaying(1))
+        break;
+      reads += std::to_string(position) + " ";
+      if (position < previous && pass + 1 < c.passes && previous > length - 30) {
+        ++pass;  // round to the start for the next pass
+      } else {
+        ASSERT_GE(position, previous) << what << ": reads " << reads;
+      }
+      ASSERT_LE(position, length) << what << ": reads " << reads;
+      previous = position;
+    }
+    EXPECT_EQ(pass, c.passes - 1) << what << ": reads " << reads;
+    EXPECT_TRUE(WaitUntil([&] { return !manager.IsPlaying(1); })) << what;
+    manager.RemoveChannel(1);
   }
 }
 

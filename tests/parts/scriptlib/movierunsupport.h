@@ -65,4 +65,16 @@ inline std::string ShowMovieTime() {
   return "  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + testsupport::consoleprogram::ShowInt();
 }
 
+// Frames as FramesUntilMovieTime, each after the movie time is kept in
+// global `beforeGlobal`; once the time has reached `ms`, shows the screen,
+// the time before the last frame and the time after the capture.  The
+// picture on screen was chosen by that frame, at a time between the two.
+inline std::string ReadAtMovieTimeBetween(const std::string& label, int ms, int beforeGlobal) {
+  using namespace testsupport::consoleprogram;
+  return label + ":\n  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + StoreGlobal(beforeGlobal) + Frames(1) +
+         "  Push 10\n  CallHll system Wait 0\n  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + "  Push " +
+         std::to_string(ms) + "\n  IntGreaterEqual\n  JumpIfZero " + label + "\n" + ReadScreen() +
+         PushGlobal(beforeGlobal) + ShowInt() + ShowMovieTime();
+}
+
 }  // namespace movierun

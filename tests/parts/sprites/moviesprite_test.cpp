@@ -188,6 +188,34 @@ TEST_F(MovieSprite, AnUnplayedMovieKeepsShowingItsBackgroundFrame) {
   EXPECT_EQ(Shown(sprite), Grey(40));
 }
 
+// Once a picture has shown, a frame with no picture due keeps it: a movie
+// sent back to a time whose picture is not decoded yet (or before its first
+// picture) goes on showing what it showed, not the background colour.
+TEST_F(MovieSprite, APictureShownStaysWhileNoneIsDue) {
+  CMovieSprite sprite;
+  ASSERT_TRUE(sprite.Create(path, 1, 0, 0, 0, 255));
+  PlayAndDecode(sprite);
+  At(140);
+  sprite.AdvanceTime(16);
+  ASSERT_EQ(Shown(sprite), Grey(80));
+  // Before the movie's start nothing is ever due.
+  ASSERT_TRUE(sprite.Player()->Seek(-50));
+  for (int frame = 0; frame < 3; ++frame) {
+    sprite.AdvanceTime(16);
+    EXPECT_EQ(Shown(sprite), Grey(80)) << frame;
+  }
+  // Played again from the start: the picture kept until the first one is decoded.
+  ASSERT_TRUE(sprite.Player()->Play(0));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    sprite.AdvanceTime(16);
+    if (Shown(sprite) == Grey(40) || std::chrono::steady_clock::now() > deadline)
+      break;
+    EXPECT_EQ(Shown(sprite), Grey(80));
+  }
+  EXPECT_EQ(Shown(sprite), Grey(40));
+}
+
 // The sprite engine keeps the surface it made a texture from (its texture
 // cache) until a drawn frame lets it go, and hands that texture out again
 // for the same surface: a surface once shown must never change while
