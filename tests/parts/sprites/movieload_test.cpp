@@ -39,9 +39,11 @@ namespace {
 
 using namespace partsengine;
 
-// Numbered channels as the sound engine keeps them: a load replaces what the
-// number held, a removal drops whatever it holds.  Loads, plays, stops and
-// removals are recorded as "load 0", "play 0", "stop 0", "remove 0".
+// Numbered channels: a load replaces what the number held, a removal drops
+// whatever it holds.  Every call acts on the number whichever load it names
+// (the sound engine acts only on the load named: these tests show the
+// order a load opens and closes players in by itself).  Loads, plays, stops
+// and removals are recorded as "load 0", "play 0", "stop 0", "remove 0".
 class CMovieLoadChannels final : public apeg::IMovieSoundChannels {
 public:
   CMovieLoadChannels() : m_previous(apeg::SetMovieSoundChannels(this)) {}
@@ -50,35 +52,35 @@ public:
   CMovieLoadChannels& operator=(const CMovieLoadChannels&) = delete;
 
   bool HasSoundManager() override { return true; }
-  bool LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t, int32_t) override {
+  uint64_t LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t, int32_t) override {
     calls.push_back("load " + std::to_string(channel));
     channels[channel] = SChannel{};
-    return true;
+    return ++m_loads;
   }
-  bool SetChannelLoopCount(int32_t channel, int32_t) override { return channels.count(channel) > 0; }
-  bool PlayChannel(int32_t channel) override {
+  bool SetChannelLoopCount(int32_t channel, uint64_t, int32_t) override { return channels.count(channel) > 0; }
+  bool PlayChannel(int32_t channel, uint64_t = 0) override {
     calls.push_back("play " + std::to_string(channel));
     auto found = channels.find(channel);
     return found != channels.end() && (found->second.playing = true);
   }
-  bool StopChannel(int32_t channel) override {
+  bool StopChannel(int32_t channel, uint64_t = 0) override {
     calls.push_back("stop " + std::to_string(channel));
     auto found = channels.find(channel);
     return found != channels.end() && !(found->second.playing = false);
   }
-  bool SetChannelPosition(int32_t channel, int32_t milliseconds) override {
+  bool SetChannelPosition(int32_t channel, uint64_t, int32_t milliseconds) override {
     auto found = channels.find(channel);
     return found != channels.end() && ((found->second.position = milliseconds), true);
   }
-  int32_t GetChannelPosition(int32_t channel) override {
+  int32_t GetChannelPosition(int32_t channel, uint64_t = 0) override {
     auto found = channels.find(channel);
     return found == channels.end() ? 0 : found->second.position;
   }
-  bool IsPlaying(int32_t channel) override {
+  bool IsPlaying(int32_t channel, uint64_t = 0) override {
     auto found = channels.find(channel);
     return found != channels.end() && found->second.playing;
   }
-  bool RemoveChannel(int32_t channel) override {
+  bool RemoveChannel(int32_t channel, uint64_t = 0) override {
     calls.push_back("remove " + std::to_string(channel));
     return channels.erase(channel) > 0;
   }
@@ -92,6 +94,7 @@ public:
 
 private:
   apeg::IMovieSoundChannels* m_previous;
+  uint64_t m_loads = 0;
 };
 
 class CMovieLoadTimer final : public ITimer {
