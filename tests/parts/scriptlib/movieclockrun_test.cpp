@@ -23,7 +23,6 @@
 #include "tests/support/glcontext.h"
 #include "tests/support/programrun.h"
 #include "tests/support/soundgame.h"
-#include "tests/support/wavwriter.h"
 
 namespace {
 
@@ -43,13 +42,8 @@ uint8_t ClockLuma(int picture) { return uint8_t(40 + 30 * picture); }
 int ClockPictureOf(const std::string& shown) { return movierun::PictureOf(shown, kClockPictureCount, ClockLuma); }
 
 apegwriter::Bytes ClockMovie() {
-  std::vector<apegwriter::SFlatPicture> pictures;
-  for (int i = 0; i < kClockPictureCount; ++i)
-    pictures.push_back({'I', uint32_t(i * kClockStep), ClockLuma(i), true});
-  wavwriter::SWave wave;
-  wave.rate = 22050;
-  wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(22050 * kClockSoundLength / 1000, 2, -20000, 1));
-  return apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(kClockLength), wavwriter::Write(wave)).file;
+  const movierun::SRampSound track{kClockSoundLength, 22050};
+  return movierun::FlatMovie(kClockPictureCount, kClockStep, ClockLuma, 1, &track);
 }
 
 using movierun::Call;

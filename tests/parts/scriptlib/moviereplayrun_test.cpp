@@ -27,7 +27,6 @@
 #include "tests/support/glcontext.h"
 #include "tests/support/programrun.h"
 #include "tests/support/soundgame.h"
-#include "tests/support/wavwriter.h"
 
 namespace {
 
@@ -182,14 +181,8 @@ uint8_t AgainLuma(int picture) { return uint8_t(40 + 30 * picture); }
 int AgainPictureOf(const std::string& shown) { return movierun::PictureOf(shown, kAgainPictureCount, AgainLuma); }
 
 apegwriter::Bytes AgainMovie(bool sound) {
-  std::vector<apegwriter::SFlatPicture> pictures;
-  for (int i = 0; i < kAgainPictureCount; ++i)
-    pictures.push_back({'I', uint32_t(i * kAgainStep), AgainLuma(i), true});
-  wavwriter::SWave wave;
-  wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(44100 * kAgainLength / 1000, 2, -20000, 1));
-  return apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(kAgainLength),
-                                    sound ? wavwriter::Write(wave) : apegwriter::Bytes())
-      .file;
+  const movierun::SRampSound track{kAgainLength};
+  return movierun::FlatMovie(kAgainPictureCount, kAgainStep, AgainLuma, 1, sound ? &track : nullptr);
 }
 
 // Reads the screen and shows it and the movie time once the movie time has

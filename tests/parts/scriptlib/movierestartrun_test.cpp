@@ -25,7 +25,6 @@
 #include "tests/support/glcontext.h"
 #include "tests/support/programrun.h"
 #include "tests/support/soundgame.h"
-#include "tests/support/wavwriter.h"
 
 namespace {
 
@@ -43,14 +42,8 @@ constexpr int kRestartLumas = 25;
 uint8_t RestartLuma(int picture) { return uint8_t(24 + 8 * (picture % kRestartLumas)); }
 
 apegwriter::Bytes RestartMovie(bool sound) {
-  std::vector<apegwriter::SFlatPicture> pictures;
-  for (int i = 0; i < kRestartPictureCount; ++i)
-    pictures.push_back({i % 10 ? 'P' : 'I', uint32_t(i * kRestartStep), RestartLuma(i), i % 10 == 0});
-  wavwriter::SWave wave;
-  wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(44100 * kRestartLength / 1000, 2, -20000, 1));
-  return apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(kRestartLength),
-                                    sound ? wavwriter::Write(wave) : apegwriter::Bytes())
-      .file;
+  const movierun::SRampSound track{kRestartLength};
+  return movierun::FlatMovie(kRestartPictureCount, kRestartStep, RestartLuma, 10, sound ? &track : nullptr);
 }
 
 using movierun::Call;

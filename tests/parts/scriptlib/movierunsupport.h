@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tests/support/apegwriter.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/wavwriter.h"
 
 namespace movierun {
 
@@ -32,6 +35,36 @@ int PictureOf(const std::string& shown, int count, Luma luma) {
       return picture;
   }
   return -1;
+}
+
+// A movie's sound track: a 16-bit ramp of the length at the rate.
+struct SRampSound {
+  int milliseconds = 0;
+  uint32_t rate = 44100;
+  uint16_t channels = 2;
+};
+
+// A 64 x 32 movie of `count` flat pictures `step` ms apart that lasts
+// count x step ms: an I picture (a seek point) every `intraEvery` pictures,
+// P pictures between, the lumas `luma` gives; with `sound`, its track in
+// the movie's sound chunk.
+template <typename Luma>
+apegwriter::Bytes FlatMovie(int count, int step, Luma luma, int intraEvery, const SRampSound* sound = nullptr) {
+  std::vector<apegwriter::SFlatPicture> pictures;
+  for (int i = 0; i < count; ++i) {
+    const bool intra = i % intraEvery == 0;
+    pictures.push_back({intra ? 'I' : 'P', uint32_t(i * step), luma(i), intra});
+  }
+  apegwriter::Bytes track;
+  if (sound) {
+    wavwriter::SWave wave;
+    wave.channels = sound->channels;
+    wave.rate = sound->rate;
+    wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(uint32_t(uint64_t(sound->rate) * uint32_t(sound->milliseconds) / 1000),
+                                                sound->channels, -20000, 1));
+    track = wavwriter::Write(wave);
+  }
+  return apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(count * step), track).file;
 }
 
 inline std::string Call(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }

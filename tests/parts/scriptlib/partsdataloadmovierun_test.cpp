@@ -29,7 +29,6 @@
 #include "tests/support/programrun.h"
 #include "tests/support/soundgame.h"
 #include "tests/support/spriteblockwriter.h"
-#include "tests/support/wavwriter.h"
 
 namespace {
 
@@ -47,16 +46,10 @@ uint8_t LoadRunLuma(int picture) { return uint8_t(40 + 10 * picture); }
 int LoadRunPictureOf(const std::string& shown) { return movierun::PictureOf(shown, kLoadPictureCount, LoadRunLuma); }
 
 apegwriter::Bytes LoadRunMovie() {
-  std::vector<apegwriter::SFlatPicture> pictures;
-  for (int i = 0; i < kLoadPictureCount; ++i)
-    pictures.push_back({'I', uint32_t(i * kLoadStep), LoadRunLuma(i), true});
   // Mono at the lower rate the sound engine plays keeps 40 s of sound
   // small.
-  wavwriter::SWave wave;
-  wave.channels = 1;
-  wave.rate = 22050;
-  wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(22050 * kLoadLength / 1000, 1, -20000, 1));
-  return apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(kLoadLength), wavwriter::Write(wave)).file;
+  const movierun::SRampSound track{kLoadLength, 22050, 1};
+  return movierun::FlatMovie(kLoadPictureCount, kLoadStep, LoadRunLuma, 1, &track);
 }
 
 // The record of one parts showing the movie on channel 0 in its normal
