@@ -40,7 +40,7 @@ CApegDecoder::~CApegDecoder() { Close(); }
 
 void CApegDecoder::Close() { m_file.Close(); }
 
-bool CApegDecoder::Open(const std::string& path) {
+bool CApegDecoder::Open(const std::string& path, ESound sound) {
   Close();
   m_header = CApegHeader{};
   m_sound.clear();
@@ -50,7 +50,7 @@ bool CApegDecoder::Open(const std::string& path) {
   m_atEnd = false;
   if (!m_file.OpenRead(path))
     return false;
-  if (!ReadHeader() || !ReadThumbnailAndSound()) {
+  if (!ReadHeader() || !ReadThumbnailAndSound(sound)) {
     m_file.Close();
     return false;
   }
@@ -93,7 +93,7 @@ bool CApegDecoder::ReadHeader() {
   return true;
 }
 
-bool CApegDecoder::ReadThumbnailAndSound() {
+bool CApegDecoder::ReadThumbnailAndSound(ESound sound) {
   char tag[4];
   if (Remaining(m_file) < 4 || !m_file.Read(tag, 4))
     return false;
@@ -112,6 +112,8 @@ bool CApegDecoder::ReadThumbnailAndSound() {
     return false;
   if (length == 0)
     return true;
+  if (sound == ESound::kPassOver)
+    return m_file.Seek(m_file.GetPosition() + length);
   m_sound.resize(length);
   return m_file.Read(m_sound.data(), length);
 }

@@ -49,11 +49,16 @@ public:
   CApegDecoder(const CApegDecoder&) = delete;
   CApegDecoder& operator=(const CApegDecoder&) = delete;
 
+  // Whether Open keeps the embedded sound in memory or only checks that
+  // its chunk fits the file and passes over it (a caller that only asks
+  // whether the file opens as a movie).
+  enum class ESound { kRead, kPassOver };
+
   // Opens the file and reads it up to its first picture chunk.  Fails for a
   // missing file, another magic, a short or inconsistent header, a version
   // other than 3 or 5 (with a debug message), an oversized picture, or a
   // missing "SOND" chunk.  Whatever was open before is forgotten.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, ESound sound = ESound::kRead);
   void Close();
 
   // Decodes the next picture that the skip mode lets through into the frame
@@ -80,7 +85,7 @@ public:
 
 private:
   bool ReadHeader();
-  bool ReadThumbnailAndSound();
+  bool ReadThumbnailAndSound(ESound sound);
 
   filesystem::CFile m_file;
   CApegHeader m_header;

@@ -250,11 +250,12 @@ bool CMovieSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool tex
   m_blue = values[4];
   if (created == 1) {
     if (CSpriteOpeningDeferral* deferral = CSpriteOpeningDeferral::Current()) {
-      // Only the file: the decoder alone reads it, and no channel is
-      // touched.  A file that a player could not open fails here, so that
-      // the scene is refused before it replaces anything.
+      // Only the file: the decoder alone reads it, up to its first picture
+      // and passing over the sound the player reads once it opens, and no
+      // channel is touched.  A file that a player could not open fails
+      // here, so that the scene is refused before it replaces anything.
       apeg::CApegDecoder decoder;
-      if (!decoder.Open(fileName)) {
+      if (!decoder.Open(fileName, apeg::CApegDecoder::ESound::kPassOver)) {
         DebugPrint(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。"));
         ReleaseMovie();
         return false;

@@ -57,6 +57,13 @@ TEST_F(ApegFile, OpenAcceptsVersions3And5AndReadsTheHeader) {
     EXPECT_EQ(decoder.GetHeader().nonIntraMatrix, apegwriter::DefaultNonIntraMatrix());
     EXPECT_EQ(decoder.GetSound(), apegwriter::WriteWav(50));
     EXPECT_EQ(decoder.GetPosition(), writer.PictureOffset(0));
+    // Passing over the sound opens the same movie at the same place,
+    // without its sound in memory.
+    CApegDecoder check;
+    ASSERT_TRUE(check.Open(path, CApegDecoder::ESound::kPassOver)) << version;
+    EXPECT_EQ(check.GetHeader().length, 1234u);
+    EXPECT_TRUE(check.GetSound().empty());
+    EXPECT_EQ(check.GetPosition(), writer.PictureOffset(0));
   }
 }
 
@@ -119,8 +126,10 @@ TEST_F(ApegFile, BrokenFilesFailToOpen) {
       {"picture wider than 4096", CApegFileWriter(4097, 16).Picture('I', IntraPayload()).Build()},
   };
   for (const SCase& c : cases) {
-    CApegDecoder decoder;
-    EXPECT_FALSE(decoder.Open(Put(c.file))) << c.what;
+    for (const CApegDecoder::ESound sound : {CApegDecoder::ESound::kRead, CApegDecoder::ESound::kPassOver}) {
+      CApegDecoder decoder;
+      EXPECT_FALSE(decoder.Open(Put(c.file), sound)) << c.what;
+    }
   }
   CApegDecoder decoder;
   EXPECT_FALSE(decoder.Open(m_folder.Path("missing.apg")));
