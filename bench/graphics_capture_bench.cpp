@@ -9,7 +9,7 @@
 // its own).  "over_loop_MiB" is the excess of the run's
 // peak over the loop's; a capture keeps at most its target, the target's
 // depth buffer, its read-back copy, the script's array and the surfaces of
-// one call, so a run whose excess passes ten buffers of the render size (36
+// one call, so a run whose excess passes ten buffers of the render size (35
 // MiB at 1280 x 720) is reported as an error: captures that cost memory
 // which never comes back pass it within a few calls.
 //
@@ -89,6 +89,28 @@ SMeasured Measure(const testsupport::CConsoleGame& game, const std::string& body
   return measured;
 }
 
+// Reports the excess of `run`'s peak over `base`'s under `excessName`, and
+// an error past `buffers` buffers of the render size; false when either run
+// failed or the excess is past the margin.
+bool ReportExcess(benchmark::State& state, const SMeasured& base, const SMeasured& run, const char* excessName,
+                  int buffers, const std::string& what) {
+  if (!base.ran || !run.ran) {
+    state.SkipWithError((base.ran ? run.error : base.error).c_str());
+    return false;
+  }
+  const int64_t excess = run.peak - base.peak;
+  const int64_t margin = buffers * run.renderBytes;
+  state.counters["peak_MiB"] = double(run.peak) / kMiB;
+  state.counters[excessName] = double(excess) / kMiB;
+  state.counters["margin_MiB"] = double(margin) / kMiB;
+  if (excess <= margin)
+    return true;
+  state.SkipWithError((what + " " + MiB(excess) + " MiB, more than " + std::to_string(buffers) +
+                       " buffers of the render size")
+                          .c_str());
+  return false;
+}
+
 std::string CaptureCall(int kind) {
   switch (kind) {
     case kCaptureScreen:
@@ -117,20 +139,8 @@ void BM_CaptureMemory(benchmark::State& state) {
   const int kind = int(state.range(0));
   state.SetLabel(kCaptureNames[kind]);
   for (auto _ : state) {
-    const SMeasured& loop = CaptureRun(kNoCapture);
-    const SMeasured& run = CaptureRun(kind);
-    if (!loop.ran || !run.ran) {
-      state.SkipWithError((loop.ran ? run.error : loop.error).c_str());
+    if (!ReportExcess(state, CaptureRun(kNoCapture), CaptureRun(kind), "over_loop_MiB", 10, "the captures cost"))
       return;
-    }
-    state.counters["peak_MiB"] = double(run.peak) / kMiB;
-    state.counters["over_loop_MiB"] = double(run.peak - loop.peak) / kMiB;
-    state.counters["margin_MiB"] = double(10 * run.renderBytes) / kMiB;
-    if (run.peak - loop.peak > 10 * run.renderBytes) {
-      state.SkipWithError(("the captures cost " + MiB(run.peak - loop.peak) + " MiB, more than ten buffers of the render size")
-                              .c_str());
-      return;
-    }
   }
 }
 BENCHMARK(BM_CaptureMemory)
@@ -163,21 +173,9 @@ SMeasured MovieRun(int frames) {
 
 void BM_MovieMemory(benchmark::State& state) {
   for (auto _ : state) {
-    const SMeasured shortRun = MovieRun(kShortMovieFrames);
-    const SMeasured longRun = MovieRun(kLongMovieFrames);
-    if (!shortRun.ran || !longRun.ran) {
-      state.SkipWithError((shortRun.ran ? longRun.error : shortRun.error).c_str());
+    if (!ReportExcess(state, MovieRun(kShortMovieFrames), MovieRun(kLongMovieFrames), "over_short_MiB", 4,
+                      "the movie's memory grew by"))
       return;
-    }
-    state.counters["peak_MiB"] = double(longRun.peak) / kMiB;
-    state.counters["over_short_MiB"] = double(longRun.peak - shortRun.peak) / kMiB;
-    state.counters["margin_MiB"] = double(4 * longRun.renderBytes) / kMiB;
-    if (longRun.peak - shortRun.peak > 4 * longRun.renderBytes) {
-      state.SkipWithError(("the movie's memory grew by " + MiB(longRun.peak - shortRun.peak) +
-                           " MiB, more than four buffers of the render size")
-                              .c_str());
-      return;
-    }
   }
 }
 BENCHMARK(BM_MovieMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
