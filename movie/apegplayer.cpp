@@ -37,39 +37,58 @@ CApegPlayer::~CApegPlayer() {
 // ---- opening and closing -------------------------------------------------------------
 
 bool CApegPlayer::Open(const std::string& path, int32_t channel, int32_t soundGroup) {
+  return OpenFile(path) && OpenClock(channel, soundGroup);
+}
+
+bool CApegPlayer::OpenFile(const std::string& path) {
   Close();
-  m_hasSound = false;
   m_timer = nullptr;
   m_sizeErrorShown = false;
-  if (!m_decoder.Open(path))
+  return m_decoder.Open(path);
+}
+
+bool CApegPlayer::CanOpenClock() const {
+  if (!m_decoder.IsOpen())
     return false;
   const std::vector<uint8_t>& sound = m_decoder.GetSound();
   IMovieSoundChannels* channels = GetMovieSoundChannels();
-  if (sound.empty() || !channels) {
-    // No sound, or no sound engine linked yet: the main system's timer.
-    IMainSystem* mainSystem = mainsystem::GetMainSystem();
-    if (!mainSystem) {
+  if (sound.empty() || !channels)
+    return mainsystem::GetMainSystem() != nullptr;
+  return channels->CanLoadSound(sound.data(), uint32_t(sound.size()));
+}
+
+bool CApegPlayer::OpenClock(int32_t channel, int32_t soundGroup, bool silentIfRefused) {
+  if (!m_decoder.IsOpen() || m_hasSound || m_timer)
+    return false;
+  const std::vector<uint8_t>& sound = m_decoder.GetSound();
+  IMovieSoundChannels* channels = GetMovieSoundChannels();
+  if (!sound.empty() && channels) {
+    const uint64_t load = channels->HasSoundManager()
+                              ? channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)
+                              : 0;
+    if (load != 0 && channels->SetChannelLoopCount(channel, load, 1)) {
+      m_channel = channel;
+      m_channelLoad = load;
+      m_hasSound = true;
+      m_trackLength = channels->GetChannelLength(channel, load);
+      return true;
+    }
+    if (load != 0)
+      channels->RemoveChannel(channel, load);
+    if (!silentIfRefused) {
       m_decoder.Close();
       return false;
     }
-    m_timer = common::Query<ITimer>(mainSystem);
-    return true;
+    m_silenced = true;
   }
-  const uint64_t load = channels->HasSoundManager()
-                            ? channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)
-                            : 0;
-  if (load == 0) {
+  // No sound, no sound engine linked yet, or a sound left out: the main
+  // system's timer.
+  IMainSystem* mainSystem = mainsystem::GetMainSystem();
+  if (!mainSystem) {
     m_decoder.Close();
     return false;
   }
-  if (!channels->SetChannelLoopCount(channel, load, 1)) {
-    channels->RemoveChannel(channel, load);
-    m_decoder.Close();
-    return false;
-  }
-  m_channel = channel;
-  m_channelLoad = load;
-  m_hasSound = true;
+  m_timer = common::Query<ITimer>(mainSystem);
   return true;
 }
 
@@ -82,6 +101,8 @@ void CApegPlayer::Close() {
     m_hasSound = false;
     m_channelLoad = 0;
   }
+  m_silenced = false;
+  m_trackLength = 0;
   m_cached.Release();
   // The thread ends before the file it reads is closed.
   StopDecodingThread();
@@ -95,6 +116,7 @@ void CApegPlayer::Close() {
   thread::CCriticalLock lock(m_lock);
   m_frameMap.clear();
   m_decodedUpTo.store(0);
+  m_runStart = kNoRun;
 }
 
 void CApegPlayer::StopDecodingThread() {
@@ -110,31 +132,24 @@ bool CApegPlayer::Play(int32_t time) {
   // A play from the time a reset stopped at, or from any time before the
   // picture it left on screen is due, goes on from that picture: the
   // pictures decoded before it (the ones due at the time played from) are
-  // older than what the screen shows, so none of them is shown.
-  const bool resumes = m_paused.load() && m_cached.IsNotNull() && m_cachedTime != kNoPicture &&
-                       m_pausedTime.load() <= time && time <= m_cachedTime;
+  // older than what the screen shows, so none of them is shown.  A play
+  // from elsewhere after a reset shows the picture of its own time: the
+  // reset's picture is not shown again.
+  const bool paused = m_paused.load();
+  const bool resumes =
+      paused && m_cached.IsNotNull() && m_cachedTime != kNoPicture && m_pausedTime.load() <= time && time <= m_cachedTime;
   m_shownFloor = resumes ? m_cachedTime : kNoPicture;
   m_paused.store(false);
-  m_playStart = time;
-  m_playRead = kNoPicture;
-  if (m_hasSound) {
-    IMovieSoundChannels* channels = SoundManager();
-    if (!channels || !channels->PlayChannel(m_channel, m_channelLoad))
-      return false;
-  } else {
-    if (!m_timer)
-      return false;
-    m_startTime = m_timer->GetTime();
+  if (!SetClock(time, true))
+    return false;
+  const int32_t pictureTime = PictureTimeAfterClock(time);
+  if (paused && !resumes) {
+    thread::CCriticalLock lock(m_lock);
+    DropQueue(pictureTime);
+  } else if (!resumes) {
+    DropQueueUnlessItReaches(pictureTime);
   }
-  // A channel just started stands at its start: a seek there would only
-  // refill what the stream has queued, and start the sound again from
-  // where the mixer may already have taken some of it.
-  if (m_hasSound && time == 0) {
-    DropPicturesAfter(0);
-    Synchronise();
-  } else {
-    SeekTo(time, false);
-  }
+  Synchronise();
   // A thread that still runs keeps decoding, and takes the seek just asked
   // for; starting another would first wait for it, which never ends while
   // the movie plays.  One that has already decided to end (at the end of the
@@ -145,25 +160,55 @@ bool CApegPlayer::Play(int32_t time) {
   return m_thread.Start([this] { DecodingLoop(); });
 }
 
-bool CApegPlayer::Seek(int32_t time) { return SeekTo(time, true); }
+bool CApegPlayer::Seek(int32_t time) {
+  m_shownFloor = kNoPicture;
+  if (!SetClock(time, false))
+    return false;
+  // A paused player keeps its picture and its paused time.
+  if (m_paused.load())
+    return true;
+  DropQueueUnlessItReaches(PictureTimeAfterClock(time));
+  Synchronise();
+  return true;
+}
 
-bool CApegPlayer::SeekTo(int32_t time, bool forgetShown) {
-  if (forgetShown)
-    m_shownFloor = kNoPicture;
-  if (m_hasSound) {
-    IMovieSoundChannels* channels = SoundManager();
-    if (!channels || !channels->SetChannelPosition(m_channel, m_channelLoad, time))
-      return false;
-  } else {
+bool CApegPlayer::SetClock(int32_t time, bool start) {
+  m_playStart = time;
+  m_playRead = kNoPicture;
+  if (!m_hasSound) {
     if (!m_timer)
       return false;
     m_startTime = m_timer->GetTime() - time;
+    return true;
   }
-  m_playStart = time;
-  m_playRead = kNoPicture;
-  DropPicturesAfter(time);
-  Synchronise();
-  return true;
+  IMovieSoundChannels* channels = SoundManager();
+  if (!channels)
+    return false;
+  // The track has nothing left to play from there: the sound stops (it is
+  // never started again from 0) and the movie stands at its end.
+  if (m_trackLength > 0 && time >= m_trackLength)
+    return channels->StopChannel(m_channel, m_channelLoad);
+  if (start && !channels->PlayChannel(m_channel, m_channelLoad))
+    return false;
+  // A channel just started stands at its start: a seek there would only
+  // refill what the stream has queued, and start the sound again from
+  // where the mixer may already have taken some of it.
+  if (start && time == 0)
+    return true;
+  if (channels->SetChannelPosition(m_channel, m_channelLoad, time))
+    return true;
+  // Refused by a channel that is still this player's: a time at the very
+  // end of its data.  The movie ends there as well.
+  return channels->StopChannel(m_channel, m_channelLoad);
+}
+
+int32_t CApegPlayer::PictureTimeAfterClock(int32_t time) {
+  if (!m_hasSound)
+    return time;
+  IMovieSoundChannels* channels = SoundManager();
+  if (!channels || !channels->IsPlaying(m_channel, m_channelLoad))
+    return int32_t(GetHeader().length);
+  return time;
 }
 
 int32_t CApegPlayer::GetTime() {
@@ -205,6 +250,9 @@ bool CApegPlayer::IsFinished() {
 
 // ---- the frame map ----------------------------------------------------------------------
 
+
+// ---- the frame map ----------------------------------------------------------------------
+
 void CApegPlayer::Synchronise() {
   const int32_t now = GetTime();
   if (AskForPictures(now))
@@ -213,56 +261,90 @@ void CApegPlayer::Synchronise() {
 
 bool CApegPlayer::AskForPictures(int32_t now) {
   thread::CCriticalLock lock(m_lock);
-  if (m_frameMap.empty() || now < m_frameMap.begin()->first) {
-    // Nothing decoded to show yet (a play just started, from its start or
-    // from a time within a group of pictures, or a decoding thread that
-    // starts late), or only pictures after now (the clock went back: a play
-    // or a seek to an earlier time): decoding starts at the seek point at or
-    // before now, so the picture due now shows as soon as it is decoded.
-    // The next seek point would leave the screen empty, or on a later
-    // picture, until its time.
-    m_decoder.SetPendingSeek(GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(now)));
-  } else {
-    DropPastPictures(now);
-    // Behind the clock: a jump ahead to the seek point at or after now.  A
-    // seek point the decoder has already passed brings nothing new (at the
-    // end of the movie it would decode the last pictures again and again),
-    // and a decoder that has passed the seek point at or before now (one
-    // sent back there, working its way up to now) reaches now's picture
-    // sooner than the next seek point; a jump would pass over it.
-    const uint32_t target = GetHeader().GetSeekOffsetAtOrAfter(NotBefore0(now));
-    const uint32_t decodedUpTo = m_decodedUpTo.load();
-    if (now > m_frameMap.rbegin()->first && target > decodedUpTo &&
-        GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(now)) > decodedUpTo)
-      m_decoder.SetPendingSeek(target);
+  const CApegHeader& header = GetHeader();
+  if (!header.index.empty()) {
+    const uint32_t at = NotBefore0(now);
+    const int64_t seekPoint = SeekPointTimeAtOrBefore(at);
+    // Before the run: the pictures due now are not among those queued and
+    // will not be decoded.
+    const bool beforeRun = m_runStart != kNoRun && seekPoint < m_runStart;
+    // Before every queued picture, though not before the movie's first
+    // one: the pictures due now were dropped as past.  (A resumed play
+    // shows the reset's picture until the queue's first is due.)
+    const bool beforeQueue = m_shownFloor == kNoPicture && !m_frameMap.empty() && now < m_frameMap.begin()->first &&
+                             int64_t(at) >= seekPoint;
+    if (!m_frameMap.empty() && (beforeRun || beforeQueue)) {
+      // The clock went back (a clock whose first read after a play came
+      // late, then right): as a Seek there.
+      DropQueue(now);
+    } else if (beforeRun || header.GetSeekOffsetAtOrBefore(at) > m_decodedUpTo.load()) {
+      // The clock has run past what the decoder reached (it fell behind,
+      // or a play starts): decoding starts from the seek point at or
+      // before now and reaches now's picture from there.  The next seek
+      // point would leave the screen on an older picture until its time.
+      SendDecoderTo(now);
+    }
   }
+  if (!m_frameMap.empty())
+    DropPastPictures(now);
   m_event.Set();
   return m_decoder.GetPendingSeek() != 0;
 }
 
-void CApegPlayer::DropPicturesAfter(int32_t time) {
+void CApegPlayer::DropQueueUnlessItReaches(int32_t time) {
   thread::CCriticalLock lock(m_lock);
-  if (m_frameMap.empty() || time >= m_frameMap.begin()->first)
-    return;
-  // The clock went back before every queued picture (a play or a seek to
-  // an earlier time): the pictures due from now on are not among them, and
-  // a map of future pictures would hold every buffer until their time,
-  // leaving the decoder nothing to decode the pictures of now into.  The
-  // queue starts again from the seek point at or before the time.  A
-  // picture being decoded now belongs to the place before: the new
+  if (!QueueReaches(time))
+    DropQueue(time);
+}
+
+bool CApegPlayer::QueueReaches(int32_t time) const {
+  const CApegHeader& header = GetHeader();
+  // Without seek points the decoder can only go on.
+  if (header.index.empty())
+    return true;
+  if (m_frameMap.empty() || time < m_frameMap.begin()->first)
+    return false;
+  const uint32_t at = NotBefore0(time);
+  if (m_runStart != kNoRun && int64_t(SeekPointTimeAtOrBefore(at)) < m_runStart)
+    return false;
+  // Past the queue, in a group of pictures the decoder has not reached:
+  // everything queued is older than the time.
+  return time <= m_frameMap.rbegin()->first || header.GetSeekOffsetAtOrBefore(at) <= m_decodedUpTo.load();
+}
+
+void CApegPlayer::DropQueue(int32_t time) {
+  // A picture being decoded now belongs to the place before: the new
   // generation keeps it out of the map.
   m_frameMap.clear();
   ++m_generation;
-  const uint32_t seek = GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(time));
-  m_decoder.SetPendingSeek(seek);
-  m_decodedUpTo.store(seek);
-  // A picture a reset left is older than the one on screen now, or later
-  // than the time: the screen keeps what it shows until the picture of
-  // the time is decoded.
+  SendDecoderTo(time);
+  // A picture a reset left is of another time: the screen keeps what it
+  // shows until the picture of this time is decoded.
   m_cached.Release();
   m_cachedTime = kNoPicture;
   m_awaitsLater = true;
   m_event.Set();
+}
+
+void CApegPlayer::SendDecoderTo(int32_t time) {
+  const CApegHeader& header = GetHeader();
+  if (header.index.empty())
+    return;
+  const uint32_t at = NotBefore0(time);
+  const uint32_t seek = header.GetSeekOffsetAtOrBefore(at);
+  m_decoder.SetPendingSeek(seek);
+  m_decodedUpTo.store(seek);
+  m_runStart = SeekPointTimeAtOrBefore(at);
+  ++m_run;
+  m_event.Set();
+}
+
+uint32_t CApegPlayer::SeekPointTimeAtOrBefore(uint32_t time) const {
+  const std::map<uint32_t, uint32_t>& index = GetHeader().index;
+  if (index.empty())
+    return 0;
+  auto after = index.upper_bound(time);
+  return after == index.begin() ? after->first : std::prev(after)->first;
 }
 
 void CApegPlayer::ResumeDecoding() {
@@ -353,14 +435,19 @@ void CApegPlayer::DecodingLoop() {
       if (!frame)
         break;
       uint32_t generation = 0;
+      uint32_t run = 0;
       {
-        // The place this picture is decoded from: a restart's seek asked
-        // for before this point is taken now, one asked for after it makes
-        // a new generation, which this picture does not belong to.
+        // The place this picture is decoded from: a seek asked for before
+        // this point is taken now; after it, a drop makes a new generation,
+        // which this picture does not belong to, and any seek a new run,
+        // whose progress this picture does not tell.
         thread::CCriticalLock lock(m_lock);
         generation = m_generation;
+        run = m_run;
         m_decoder.TakePendingSeek();
       }
+      if (m_beforePicture)
+        m_beforePicture(m_decoder.GetPosition());
       uint32_t time = 0;
       if (!m_decoder.DecodeNextPicture(*frame, time)) {
         m_decodingEnds.store(true);
@@ -370,7 +457,8 @@ void CApegPlayer::DecodingLoop() {
       thread::CCriticalLock lock(m_lock);
       if (generation != m_generation)
         continue;  // the frame stays free
-      m_decodedUpTo.store(m_decoder.GetPosition());
+      if (run == m_run)
+        m_decodedUpTo.store(m_decoder.GetPosition());
       m_frameMap.emplace(int32_t(time), frame);
     }
   }
@@ -427,33 +515,40 @@ void CApegPlayer::ResetToTime(int32_t time) {
   {
     thread::CCriticalLock lock(m_lock);
     m_frameMap.clear();
+    SendDecoderTo(time);
   }
-  m_decoder.SetPendingSeek(GetHeader().GetSeekOffsetAtOrBefore(NotBefore0(time)));
   m_cached.Release();
   m_cachedTime = kNoPicture;
   m_shownFloor = kNoPicture;
   m_playRead = kNoPicture;
   m_awaitsLater = false;
 
-  // Decode up to the first picture at or after the time.  These pictures do
-  // not enter the map; the last one decoded is kept out of the search for
-  // free buffers, so a failing attempt cannot overwrite it.
-  CFrameBuffer* last = nullptr;
-  int32_t lastTime = 0;
+  // Decode up to the first picture at or after the time; when there is
+  // none (a time past the last picture), the picture kept is the latest
+  // one decoded, the movie's last, not the last one in the file (a B
+  // picture there is shown before the picture that precedes it in the
+  // file).  These pictures do not enter the map; the one kept is left out
+  // of the search for free buffers, so a failing attempt cannot overwrite
+  // it.
+  CFrameBuffer* kept = nullptr;
+  int64_t keptTime = 0;
   for (;;) {
-    CFrameBuffer* frame = TakeFreeBuffer(last);
+    CFrameBuffer* frame = TakeFreeBuffer(kept);
     if (!frame)
       break;
     uint32_t pictureTime = 0;
     if (!m_decoder.DecodeNextPicture(*frame, pictureTime))
       break;
     m_decodedUpTo.store(m_decoder.GetPosition());
-    last = frame;
-    lastTime = int32_t(pictureTime);
-    if (int64_t(pictureTime) >= int64_t(time))
+    const bool reached = int64_t(pictureTime) >= int64_t(time);
+    if (reached || !kept || int64_t(pictureTime) > keptTime) {
+      kept = frame;
+      keptTime = pictureTime;
+    }
+    if (reached)
       break;
   }
-  if (!last)
+  if (!kept)
     return;
   common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
   if (factory.IsNull())
@@ -462,8 +557,8 @@ void CApegPlayer::ResetToTime(int32_t time) {
   if (!surface)
     return;
   m_cached.Attach(surface);
-  if (RenderFrame(surface, *last))
-    m_cachedTime = lastTime;
+  if (RenderFrame(surface, *kept))
+    m_cachedTime = int32_t(keptTime);
 }
 
 bool CApegPlayer::RenderFrame(ISurface* surface, const CFrameBuffer& frame) {

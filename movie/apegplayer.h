@@ -16,41 +16,60 @@
 // waits for a wake-up (every Synchronise sets the event; it polls every
 // millisecond) and then decodes up to 30 pictures ahead into free buffers,
 // entering each into the map by its time (a time already there is not
-// entered).  Synchronise, run by Seek and GetFrame, drops the pictures whose
-// time has passed, keeping the latest one not after now, and the one before
-// it as well when the next picture is the newest unsettled one (it may still
-// be followed by B pictures shown before it); it asks the decoder to jump to
-// the seek point at or before now when the map is empty or starts later
-// than now (the clock went back), and to the one at or after now when the
-// map ends before now (then only to a seek point the decoder has not yet
-// passed).  A Play or Seek to a time before every queued picture drops the
-// queue, as a reset does, and decoding starts again at the seek point at or
-// before the time: the queue would otherwise hold every free buffer with
-// pictures of the time before, and nothing of the new time could be
-// decoded until their time came round.  A picture the decoding thread was
-// decoding at that moment is not entered (the drop starts a new
-// generation), and the pictures decoded on the way from the seek point are
-// not shown: the first picture shown is the one due, once a later one has
-// been decoded (or the decoding has ended).  GetFrame shows the latest picture not after now (not the
-// first of the map, which may be the one kept before it).  The thread ends
-// at the end of the file, but not while a seek waits, and a seek asked for
-// after it ended starts it again: a movie played again, or sought back,
-// after its last picture was decoded decodes from where it is sent.
+// entered).
+//
+// Runs: the decoder decodes a run of pictures from the seek point it was
+// last sent to (the file's start at first); the map holds the pictures of
+// the run and, before them, at most the picture kept from an earlier run
+// until one of this run is due.  Synchronise, run by Seek and GetFrame,
+// drops the pictures whose time has passed, keeping the latest one not
+// after now, and the one before it as well when the next picture is the
+// newest unsettled one (it may still be followed by B pictures shown before
+// it).  It sends the decoder to the seek point at or before now when that
+// seek point lies ahead of the decoder (the clock ran past what was
+// decoded: decoding from there reaches now's picture, where the next seek
+// point would leave the screen on an older one until its time), and when
+// now lies before the run (the clock went back: the queue is dropped, as
+// below).
+//
+// A Play or Seek to a time the queue does not reach (nothing queued, a
+// time before the queued pictures or before the run, or a time past them
+// whose seek point the decoder has not reached) drops the queue, and
+// decoding starts again at the seek point at or before the time: a queue
+// of other pictures would hold every free buffer, and nothing of the new
+// time could be decoded until their time came round.  A picture the
+// decoding thread was decoding at that moment is not entered (the drop
+// starts a new generation), and the pictures decoded on the way from the
+// seek point are not shown: GetFrame shows nothing new (the caller keeps
+// what it shows) until the picture due is known, once a later one has
+// been decoded (or the decoding has ended).  GetFrame shows the latest
+// picture not after now (not the first of the map, which may be the one
+// kept before it).  The thread ends at the end of the file, but not while
+// a seek waits, and a seek asked for after it ended starts it again.
+//
+// The end: with sound, a Play or Seek at or past the end of the sound track
+// stops the sound and leaves the movie finished at its length, its last
+// picture decoded and shown; the sound never starts again from 0.  A reset
+// to a time past every picture shows the movie's last picture.
 //
 // A play that resumes from the time a reset stopped at shows the reset's
 // picture (the first at or after that time) until a later one is due, never
 // the earlier one due at the time itself: pictures go forward on screen.
+// A play from any other time after a reset shows the picture of its time,
+// never the reset's one again.
 //
 // Threads: the caller's thread (open, play, seek, frames) and the decoding
-// thread.  The lock guards the frame map, the search for a free buffer and
-// the generation; the decoding thread holds it only to count, to take a
-// waiting seek before a picture (a file seek) and to insert.  ResetToTime
-// ends the decoding thread before it decodes on the caller's thread.
+// thread.  The lock guards the frame map, the search for a free buffer, the
+// generation and the run; the decoding thread holds it only to count, to
+// take a waiting seek before a picture (a file seek) and to insert.
+// ResetToTime ends the decoding thread before it decodes on the caller's
+// thread.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -78,14 +97,30 @@ public:
   // Fails when the file fails to open, without a main system for a movie
   // without sound, or when the sound channel cannot be loaded.
   bool Open(const std::string& path, int32_t channel, int32_t soundGroup);
+  // Open in two steps, for a caller that checks a movie before it may touch
+  // the sound channels: OpenFile closes what was open and reads the file up
+  // to its first picture (its sound in memory); CanOpenClock tells whether
+  // OpenClock would succeed as far as can be known without a channel (a
+  // main system for a movie without sound, a sound engine that takes the
+  // sound's format); OpenClock then prepares the clock as Open does.  With
+  // `silentIfRefused`, a sound the channel refuses leaves the movie silent
+  // on the timer instead of failing (SilencedSound() tells).
+  bool OpenFile(const std::string& path);
+  bool CanOpenClock() const;
+  bool OpenClock(int32_t channel, int32_t soundGroup, bool silentIfRefused = false);
+  bool IsFileOpen() const { return m_decoder.IsOpen(); }
+  // The movie has sound that OpenClock left out.
+  bool SilencedSound() const { return m_silenced; }
   // Ends the decoding thread, then releases the file, the channel and the
   // cached picture.
   void Close();
 
   // Leaves the paused state, starts the clock at `time` and starts decoding.
+  // With sound, a time at or past the track's end ends the movie instead.
   bool Play(int32_t time);
-  // Moves the clock to `time`; a time before every queued picture starts
-  // the queue again from there.
+  // Moves the clock to `time`; a time the queue does not reach starts the
+  // queue again from there.  With sound, a time at or past the track's end
+  // ends the movie.
   bool Seek(int32_t time);
   // The movie time in milliseconds: the paused time while paused; with
   // sound, the channel's position while it plays (never below an earlier
@@ -99,7 +134,7 @@ public:
   bool GetFrame(ISurface* surface);
   // Stops playing and decodes, from the seek point at or before `time`, up
   // to the first picture at or after it (in file order), which becomes the
-  // cached picture shown while paused.
+  // cached picture shown while paused; past every picture, the latest one.
   void ResetToTime(int32_t time);
 
   // Packs the frame at (0, 0) of a surface at least the movie's size.
@@ -116,20 +151,42 @@ public:
   int32_t GetDecodingResult() const { return m_decodingResult.load(); }
   // Pictures waiting in the frame map.
   size_t GetQueuedPictureCount();
+  // The sound track's length in milliseconds; 0 without sound.
+  int32_t GetTrackLength() const { return m_trackLength; }
+
+  // For tests: called on the decoding thread before each picture it
+  // decodes, with the file position it decodes from, outside the lock.  Set
+  // while no thread runs.
+  void SetBeforePictureHookForTest(std::function<void(uint32_t position)> hook) { m_beforePicture = std::move(hook); }
 
 private:
   static constexpr int32_t kNoPicture = INT32_MIN;
 
-  // Seek; `forgetShown` lets pictures older than the resumed one show again.
-  bool SeekTo(int32_t time, bool forgetShown);
+  // Starts (with `start`) or moves the clock to `time`.  With sound, a time
+  // at or past the track's end stops the channel instead: the movie stands
+  // at its end.
+  bool SetClock(int32_t time, bool start);
+  // The time whose pictures the clock now needs after SetClock to `time`:
+  // the movie's length once the sound has stopped.
+  int32_t PictureTimeAfterClock(int32_t time);
   void Synchronise();
-  // Drops past pictures and asks for a seek as the clock needs; whether a
-  // seek waits for the decoding thread.
+  // Drops past pictures and sends the decoder where the clock needs it;
+  // whether a seek waits for the decoding thread.
   bool AskForPictures(int32_t now);
-  // A clock sent to `time`: when that is before every queued picture, the
-  // queue is dropped and decoding starts again at the seek point at or
-  // before it.
-  void DropPicturesAfter(int32_t time);
+  // A Play or Seek to `time`: the queue is dropped when it does not reach
+  // the time.
+  void DropQueueUnlessItReaches(int32_t time);
+  // Under the lock: the queue, as it stands, holds or will soon hold the
+  // picture of `time`.
+  bool QueueReaches(int32_t time) const;
+  // Under the lock: drops every queued picture and the cached one, and
+  // sends the decoder to `time`; GetFrame waits for the picture due.
+  void DropQueue(int32_t time);
+  // Under the lock: a new run from the seek point at or before `time`.
+  void SendDecoderTo(int32_t time);
+  // The presentation time of the seek point at or before `time` (the
+  // first one when every one is later); 0 without seek points.
+  uint32_t SeekPointTimeAtOrBefore(uint32_t time) const;
   // Starts the decoding thread again when it ended normally while a seek
   // waits, unless paused.
   void ResumeDecoding();
@@ -154,6 +211,9 @@ private:
   // The serial of the channel's load by this player (moviesound.h).
   uint64_t m_channelLoad = 0;
   bool m_hasSound = false;
+  bool m_silenced = false;
+  // The loaded sound's length: a time at or past it ends the movie.
+  int32_t m_trackLength = 0;
   ITimer* m_timer = nullptr;  // borrowed from the main system
   std::atomic<int32_t> m_pausedTime{0};
   std::atomic<bool> m_paused{false};
@@ -161,8 +221,9 @@ private:
   std::atomic<int32_t> m_decodingResult{0};
   // The decoding thread has decided to end: a Play after that starts another.
   std::atomic<bool> m_decodingEnds{false};
-  // The file position after the picture decoded last: the seek points
-  // before it are passed.
+  // The file position after the picture of the current run decoded last
+  // (the seek point the run starts at, until its first picture): the seek
+  // points before it are passed.
   std::atomic<uint32_t> m_decodedUpTo{0};
   int32_t m_startTime = 0;
   bool m_sizeErrorShown = false;
@@ -181,9 +242,17 @@ private:
   // A drop of the queue waits for a picture after now before it shows
   // one (GetFrame).  Caller's thread only.
   bool m_awaitsLater = false;
-  // Counts the drops of the queue by DropPicturesAfter: a picture whose
-  // decoding began in an earlier generation is not entered.  Under the lock.
+  // Counts the drops of the queue: a picture whose decoding began in an
+  // earlier generation is not entered.  Under the lock.
   uint32_t m_generation = 0;
+  // Counts the runs (every seek sent to the decoder): only a picture of the
+  // current run moves m_decodedUpTo.  Under the lock.
+  uint32_t m_run = 0;
+  // The time of the seek point the current run started from; kNoRun for a
+  // run from the file's start.  Under the lock.
+  static constexpr int64_t kNoRun = INT64_MIN;
+  int64_t m_runStart = kNoRun;
+  std::function<void(uint32_t)> m_beforePicture;
   std::array<CFrameBuffer, kFrameCount> m_frames;
   std::map<int32_t, CFrameBuffer*> m_frameMap;
 };

@@ -30,6 +30,9 @@ public:
   // Whether the engine has its sound manager now (every call below fails
   // without it).
   virtual bool HasSoundManager() = 0;
+  // Whether a load of the sound file image would take it (a sound the
+  // engine reads, in a format it plays), without touching any channel.
+  virtual bool CanLoadSound(const uint8_t* data, uint32_t size) = 0;
   // The load's serial (never 0), or 0 when the channel did not load.
   virtual uint64_t LoadChannelFromMemory(int32_t channel, const uint8_t* data, uint32_t size, int32_t group) = 0;
   virtual bool SetChannelLoopCount(int32_t channel, uint64_t load, int32_t count) = 0;
@@ -38,6 +41,9 @@ public:
   virtual bool SetChannelPosition(int32_t channel, uint64_t load, int32_t milliseconds) = 0;
   // Milliseconds from the start of the sound.
   virtual int32_t GetChannelPosition(int32_t channel, uint64_t load) = 0;
+  // The loaded sound's length in milliseconds, playing or not: a position
+  // at or past it is refused.  0 when the load is gone.
+  virtual int32_t GetChannelLength(int32_t channel, uint64_t load) = 0;
   virtual bool IsPlaying(int32_t channel, uint64_t load) = 0;
   virtual bool RemoveChannel(int32_t channel, uint64_t load) = 0;
 };

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "movie/moviesound.h"
+#include "sound/sounddata.h"
 #include "sound/soundengine.h"
 
 namespace kiwi {
@@ -15,6 +16,13 @@ namespace {
 class CMovieSoundChannels final : public apeg::IMovieSoundChannels {
 public:
   bool HasSoundManager() override { return GetSoundManager() != nullptr; }
+  bool CanLoadSound(const uint8_t* data, uint32_t size) override {
+    if (!GetSoundManager() || !data || size == 0 || size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+      return false;
+    auto format = NewWaveFormat();
+    const common::CInterfacePtr<ISoundData> sound = CreateSoundDataFromMemory(data, size, format.Get());
+    return sound.IsNotNull() && IsPlayableFormat(format.Get());
+  }
   uint64_t LoadChannelFromMemory(int32_t channel, const uint8_t* data, uint32_t size, int32_t group) override {
     CSoundManager* manager = GetSoundManager();
     if (!manager || size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
@@ -42,6 +50,10 @@ public:
   int32_t GetChannelPosition(int32_t channel, uint64_t load) override {
     CSoundManager* manager = Loaded(channel, load);
     return manager ? manager->GetChannelPosition(channel) : 0;
+  }
+  int32_t GetChannelLength(int32_t channel, uint64_t load) override {
+    CSoundManager* manager = Loaded(channel, load);
+    return manager ? manager->GetChannelDataLength(channel) : 0;
   }
   bool IsPlaying(int32_t channel, uint64_t load) override {
     CSoundManager* manager = Loaded(channel, load);

@@ -41,6 +41,9 @@ public:
   // Play position and length in milliseconds.
   virtual int32_t GetPosition() = 0;
   virtual int32_t GetLength() = 0;
+  // The loaded sound's length in milliseconds, playing or not (0 when
+  // nothing is loaded): where a play position can no longer be set.
+  virtual int32_t GetDataLength() = 0;
   // 0 plays for ever, n > 0 plays n passes.
   virtual bool SetLoopCount(int32_t count) = 0;
   virtual int32_t GetLoopCount() = 0;

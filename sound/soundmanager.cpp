@@ -331,6 +331,7 @@ bool CSoundManager::IsChannelPaused(int32_t number) { TAZRE_CHANNEL_CALL(number,
 bool CSoundManager::IsPlaying(int32_t number) { TAZRE_CHANNEL_CALL(number, false, IsPlaying()); }
 int32_t CSoundManager::GetChannelLoopCount(int32_t number) { TAZRE_CHANNEL_CALL(number, 0, GetLoopCount()); }
 int32_t CSoundManager::GetChannelLength(int32_t number) { TAZRE_CHANNEL_CALL(number, 0, GetLength()); }
+int32_t CSoundManager::GetChannelDataLength(int32_t number) { TAZRE_CHANNEL_CALL(number, 0, GetDataLength()); }
 int32_t CSoundManager::GetChannelPosition(int32_t number) { TAZRE_CHANNEL_CALL(number, 0, GetPosition()); }
 bool CSoundManager::SetChannelPosition(int32_t number, int32_t ms) {
   TAZRE_CHANNEL_CALL(number, false, SetPosition(ms));

@@ -115,6 +115,8 @@ public:
   bool SetChannelLoopCount(int32_t number, int32_t count);
   int32_t GetChannelLoopCount(int32_t number);
   int32_t GetChannelLength(int32_t number);
+  // The loaded sound's length, playing or not.
+  int32_t GetChannelDataLength(int32_t number);
   int32_t GetChannelPosition(int32_t number);
   bool SetChannelPosition(int32_t number, int32_t ms);
   int32_t GetChannelGroup(int32_t number);

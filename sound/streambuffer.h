@@ -41,6 +41,7 @@ public:
   float GetVolume() override { return m_volume.load(); }
   int32_t GetPosition() override;
   int32_t GetLength() override;
+  int32_t GetDataLength() override { return m_lengthMs; }
   bool SetLoopCount(int32_t count) override;
   int32_t GetLoopCount() override;
   bool SetLoop(int32_t start, int32_t end) override;

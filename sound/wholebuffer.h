@@ -36,6 +36,7 @@ public:
   float GetVolume() override { return m_volume.load(); }
   int32_t GetPosition() override;
   int32_t GetLength() override { return m_lengthMs.load(); }
+  int32_t GetDataLength() override { return m_lengthMs.load(); }
   bool SetLoopCount(int32_t count) override {
     m_loopCount = count;
     return true;

@@ -12,7 +12,6 @@
 #include "interfaces/isurfacefactory.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
-#include "movie/apegdecoder.h"
 #include "movie/apegplayer.h"
 #include "parts/core/dumpwriter.h"
 #include "parts/surface/drawstate.h"
@@ -67,20 +66,28 @@ bool CMovieSprite::Create(const std::string& fileName, int32_t soundId, int32_t 
                           int32_t green, int32_t blue) {
   if (fileName == m_fileName && m_player) {
     m_player->Seek(0);
-  } else {
-    m_player = std::make_unique<apeg::CApegPlayer>();
-    if (!m_player->Open(fileName, soundId, soundGroup)) {
-      DebugPrint(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。"));
-      ReleaseMovie();
-      return false;
-    }
-    if (!CreateFrameSurfaces()) {
-      DebugPrint(SJIS("【ムービーパーツ】スプライトの作成に失敗しました。"));
-      ReleaseMovie();
-      return false;
-    }
-    m_fileName = fileName;
+    return ShowCreated(soundId, soundGroup, red, green, blue);
   }
+  m_player = std::make_unique<apeg::CApegPlayer>();
+  if (!m_player->Open(fileName, soundId, soundGroup)) {
+    DebugPrint(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。"));
+    ReleaseMovie();
+    return false;
+  }
+  return SetUpOpenedPlayer(fileName) && ShowCreated(soundId, soundGroup, red, green, blue);
+}
+
+bool CMovieSprite::SetUpOpenedPlayer(const std::string& fileName) {
+  if (!CreateFrameSurfaces()) {
+    DebugPrint(SJIS("【ムービーパーツ】スプライトの作成に失敗しました。"));
+    ReleaseMovie();
+    return false;
+  }
+  m_fileName = fileName;
+  return true;
+}
+
+bool CMovieSprite::ShowCreated(int32_t soundId, int32_t soundGroup, int32_t red, int32_t green, int32_t blue) {
   m_red = red;
   m_green = green;
   m_blue = blue;
@@ -114,6 +121,7 @@ bool CMovieSprite::CreateFrameSurfaces() {
 
 bool CMovieSprite::ReleaseMovie() {
   LeaveDeferral();
+  m_deferredPlayer.reset();
   m_player.reset();
   m_showsBackground = false;
   m_frameA.Release();
@@ -211,9 +219,12 @@ bool CMovieSprite::FillFrame(ISurface* frame) {
 }
 
 bool CMovieSprite::RestorePlayTime(int32_t time) {
-  if (time < 0)
-    return m_player->Play(0) && m_player->Seek(GetMovieLength());
-  return m_player->Play(time);
+  if (time >= 0)
+    return m_player->Play(time);
+  // Saved finished: it stands at its end on its last picture, silent, as
+  // it stood; a later play plays it as before.
+  m_player->ResetToTime(GetMovieLength());
+  return true;
 }
 
 bool CMovieSprite::Save(fileimage::CFileImageMaker& writer) const {
@@ -250,12 +261,13 @@ bool CMovieSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool tex
   m_blue = values[4];
   if (created == 1) {
     if (CSpriteOpeningDeferral* deferral = CSpriteOpeningDeferral::Current()) {
-      // Only the file: the decoder alone reads it, up to its first picture
-      // and passing over the sound the player reads once it opens, and no
-      // channel is touched.  A file that a player could not open fails
-      // here, so that the scene is refused before it replaces anything.
-      apeg::CApegDecoder decoder;
-      if (!decoder.Open(fileName, apeg::CApegDecoder::ESound::kPassOver)) {
+      // The player reads the file now, its sound into memory, and touches
+      // no channel.  Whatever can be known to fail before the scene
+      // replaces the live one fails here, so that the scene is refused
+      // before it replaces anything: a file that does not open as a movie,
+      // a sound the sound engine would not take.
+      m_deferredPlayer = std::make_unique<apeg::CApegPlayer>();
+      if (!m_deferredPlayer->OpenFile(fileName) || !m_deferredPlayer->CanOpenClock()) {
         DebugPrint(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。"));
         ReleaseMovie();
         return false;
@@ -284,17 +296,39 @@ void CMovieSprite::LeaveDeferral() {
   m_deferral = nullptr;
 }
 
+void CMovieSprite::ForgetDeferral() {
+  m_deferral = nullptr;
+  m_deferredPlayer.reset();
+}
+
 bool CMovieSprite::OpenDeferred() {
   if (!m_deferral)
     return true;
   m_deferral = nullptr;
-  // The name read is not yet the open movie's: the file is opened anew.
+  m_dirty = true;
+  // The name read is not yet the open movie's.
   const std::string fileName = m_fileName;
   m_fileName.clear();
-  const bool opened =
-      Create(fileName, m_soundId, m_soundGroup, m_red, m_green, m_blue) && RestorePlayTime(m_deferredTime);
-  m_dirty = true;
-  return opened || !m_deferredRequired;
+  if (!m_deferredPlayer) {
+    // Read from EX data: the file is opened now.
+    return (Create(fileName, m_soundId, m_soundGroup, m_red, m_green, m_blue) && RestorePlayTime(m_deferredTime)) ||
+           !m_deferredRequired;
+  }
+  // The load checked what it could and its scene is the live one now: what
+  // still fails here leaves the movie silent, or without it, and a line,
+  // but the load stands.
+  m_player = std::move(m_deferredPlayer);
+  if (!m_player->OpenClock(m_soundId, m_soundGroup, true)) {
+    DebugPrint(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。"));
+    ReleaseMovie();
+    return true;
+  }
+  if (m_player->SilencedSound())
+    DebugPrint(SJIS("【ムービーパーツ】サウンドを読み込めなかったため、音声なしで再生します。"));
+  if (SetUpOpenedPlayer(fileName) && ShowCreated(m_soundId, m_soundGroup, m_red, m_green, m_blue) &&
+      !RestorePlayTime(m_deferredTime))
+    DebugPrint(SJIS("【ムービーパーツ】再生を再開できませんでした。"));
+  return true;
 }
 
 bool CMovieSprite::Dump(const std::string& indent, std::string& out) const {

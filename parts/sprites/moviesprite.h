@@ -17,15 +17,19 @@
 // Save block: created (byte), file name (zero-ended), sound id, sound
 // group, red, green, blue, play time (int32 each; the play time is -1
 // without player or once the movie has finished, and a finished movie
-// loads back at its end).
+// loads back finished: at its end, on its last picture, silent).
 //
 // A load under an opening deferral (CSpriteOpeningDeferral: a scene that
-// loads beside the live one) opens no player: the player would load the
-// movie's sound into the channel of its number, where the live scene's
-// movie of that number plays.  Load checks that the file opens as a movie
-// (a file that does not fails the load, as Create would) and joins the
-// deferral with what it read; OpenDeferred then creates the movie and
-// restores its play time, as an undeferred load does at once.  A movie read
+// loads beside the live one) opens the movie file in its player but loads
+// no sound: the player would load the movie's sound into the channel of its
+// number, where the live scene's movie of that number plays.  Load checks
+// what can be checked without a channel (the file opens as a movie, the
+// sound engine takes the sound's format): a failure fails the load, as
+// Create would, before the scene replaces anything.  It joins the deferral
+// with what it read; OpenDeferred then loads the sound into its channel
+// and restores the play time, as an undeferred load does at once.  What
+// still fails then (a channel that refuses the sound) leaves the movie
+// silent on the timer, with a debug line, and the load stands.  A movie read
 // from EX data opens the same way, its failure failing nothing.
 #pragma once
 
@@ -95,7 +99,8 @@ public:
   bool ReadEX(int32_t version, const common::CEXTreeReader& tree, bool texturesSuspended) override;
   void CollectEngineSprites(EngineSpriteList& list) const override { list.push_back(m_surface.GetSprite()); }
   bool OpenDeferred() override;
-  void ForgetDeferral() override { m_deferral = nullptr; }
+  // The movie stays closed; the file its load opened is let go.
+  void ForgetDeferral() override;
   // A load has joined a deferral and the movie waits for its open.
   bool IsOpenDeferred() const { return m_deferral != nullptr; }
 
@@ -109,8 +114,14 @@ private:
   // Fills the whole frame with the background colour, directly: the frame
   // is this sprite's own, never copied first.
   bool FillFrame(ISurface* frame);
-  // After a restored Create: Play (time), or, for -1, Play (0) and Seek
-  // (length) so that a finished movie comes back finished.
+  // After a new player opened: its frame surfaces and the name; a failure
+  // writes its debug line, releases everything and answers false.
+  bool SetUpOpenedPlayer(const std::string& fileName);
+  // After Create's player is ready: the first frame filled with the colour
+  // and the values kept; a failure as above.
+  bool ShowCreated(int32_t soundId, int32_t soundGroup, int32_t red, int32_t green, int32_t blue);
+  // After a restored Create: Play (time), or, for -1, a reset to the end:
+  // a finished movie comes back finished, on its last picture, silent.
   bool RestorePlayTime(int32_t time);
   // Joins the current deferral with the play time to restore; `required`:
   // a failing open fails OpenDeferred.
@@ -122,6 +133,9 @@ private:
   CSpriteSurface m_surface;
   std::string m_fileName;
   std::unique_ptr<apeg::CApegPlayer> m_player;
+  // The player a load under a deferral opened the file in, with no clock,
+  // until the deferral opens it (it then becomes m_player).
+  std::unique_ptr<apeg::CApegPlayer> m_deferredPlayer;
   int32_t m_soundId = 0;
   int32_t m_soundGroup = 0;
   int32_t m_red = 0;

@@ -38,6 +38,8 @@ public:
   bool manager = true;
   int32_t soundLength = 0;
   int32_t lateReads = 0;
+  // The load refuses the sound (a format the engine does not play).
+  bool refuseSound = false;
   int32_t loaded = -1;
   int32_t group = -1;
   int32_t loopCount = 0;
@@ -45,8 +47,11 @@ public:
   std::vector<std::string> calls;
 
   bool HasSoundManager() override { return manager; }
+  bool CanLoadSound(const uint8_t*, uint32_t) override { return manager && !refuseSound; }
   uint64_t LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t size, int32_t soundGroup) override {
     calls.push_back("load");
+    if (refuseSound)
+      return 0;
     loaded = channel;
     group = soundGroup;
     bytes = size;
@@ -84,6 +89,7 @@ public:
     }
     return Position();
   }
+  int32_t GetChannelLength(int32_t channel, uint64_t load) override { return Holds(channel, load) ? soundLength : 0; }
   bool IsPlaying(int32_t, uint64_t) override { return m_playing && Position() < soundLength; }
   bool RemoveChannel(int32_t, uint64_t) override {
     calls.push_back("remove");
@@ -386,8 +392,10 @@ TEST_F(Player, AResetToABPicturesTimeShowsTheNextIOrPPicture) {
 }
 
 // A reset to the last picture, or to the movie's end, decodes to the end of
-// the file; the play that follows starts decoding from where it is sent,
-// and so does a play after a play that reached the end.
+// the file and shows the movie's last picture (the P picture of 200, not
+// the B picture of 166 that the file ends with); the play that follows
+// starts decoding from where it is sent, and so does a play after a play
+// that reached the end.
 TEST_F(Player, AMovieResetToItsLastPicturePlaysAgainFromTheStart) {
   CApegPlayer player;
   ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(32, 16, kGroup, 233).file), 1, 0));
@@ -395,7 +403,7 @@ TEST_F(Player, AMovieResetToItsLastPicturePlaysAgainFromTheStart) {
     SCOPED_TRACE(reset);
     if (reset >= 0) {
       player.ResetToTime(reset);
-      EXPECT_EQ(Shown(player), reset == 200 ? 100 : 90);
+      EXPECT_EQ(Shown(player), 100);
     }
     At(0);
     ASSERT_TRUE(player.Play(0));

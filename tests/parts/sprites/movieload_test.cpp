@@ -52,6 +52,7 @@ public:
   CMovieLoadChannels& operator=(const CMovieLoadChannels&) = delete;
 
   bool HasSoundManager() override { return true; }
+  bool CanLoadSound(const uint8_t*, uint32_t) override { return true; }
   uint64_t LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t, int32_t) override {
     calls.push_back("load " + std::to_string(channel));
     channels[channel] = SChannel{};
@@ -76,6 +77,7 @@ public:
     auto found = channels.find(channel);
     return found == channels.end() ? 0 : found->second.position;
   }
+  int32_t GetChannelLength(int32_t channel, uint64_t = 0) override { return channels.count(channel) ? 1 << 30 : 0; }
   bool IsPlaying(int32_t channel, uint64_t = 0) override {
     auto found = channels.find(channel);
     return found != channels.end() && found->second.playing;
