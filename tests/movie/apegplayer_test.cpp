@@ -4,8 +4,13 @@
 // ResetToTime and the cached picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +83,10 @@ public:
     return true;
   }
   bool SetChannelPosition(int32_t, uint64_t, int32_t milliseconds) override {
+    calls.push_back("position " + std::to_string(milliseconds));
+    // As a stream does: a position at or past the end of the data is refused.
+    if (milliseconds >= soundLength)
+      return false;
     m_offset = milliseconds;
     m_startedAt = Now();
     return true;
@@ -662,6 +671,306 @@ TEST_F(Player, PlayTwiceAndCloseWhileDecodingDoNotHang) {
   EXPECT_EQ(Shown(player), -1);
   ASSERT_TRUE(player.Open(path, 1, 0));
   ASSERT_TRUE(player.Play(0));
+}
+
+
+// ---------------------------------------------------------------------------
+// A movie of a game's length: 300 pictures 40 ms apart (12 s), an I picture
+// (a seek point) every 10, P pictures between; picture i has luma
+// 20 + 2 (i mod 100).  With sound, a track exactly as long as its pictures
+// unless a case says otherwise.
+
+constexpr int32_t kLongCount = 300;
+constexpr int32_t kLongStep = 40;
+constexpr int32_t kLongLength = kLongCount * kLongStep;
+int LongLuma(int32_t picture) { return 20 + 2 * (picture % 100); }
+// The picture due at a movie time.
+int32_t LongPictureAt(int32_t time) { return std::clamp(time / kLongStep, 0, kLongCount - 1); }
+
+apegwriter::Bytes LongMovie(bool sound) {
+  std::vector<SFlatPicture> pictures;
+  for (int32_t i = 0; i < kLongCount; ++i)
+    pictures.push_back({i % 10 ? 'P' : 'I', uint32_t(i * kLongStep), uint8_t(LongLuma(i)), i % 10 == 0});
+  return apegwriter::WriteFlatMovie(16, 16, pictures, kLongLength, sound ? apegwriter::WriteWav(100) : apegwriter::Bytes())
+      .file;
+}
+
+// Holds the decoding thread before a picture whose file position lies in
+// [from, to), from the moment it is armed until it is released.  Made
+// before the player it watches, so that it outlives the player's thread.
+class CDecoderGate {
+public:
+  ~CDecoderGate() { Release(); }
+  std::function<void(uint32_t)> Hook() {
+    return [this](uint32_t position) {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      if (!m_armed || position < m_from || position >= m_to)
+        return;
+      m_held = true;
+      m_changed.notify_all();
+      m_changed.wait(lock, [this] { return !m_armed; });
+    };
+  }
+  void Arm(uint32_t from, uint32_t to) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_from = from;
+    m_to = to;
+    m_armed = true;
+    m_held = false;
+  }
+  // Whether the thread is held now (a bound on a hang).
+  bool WaitUntilHeld() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_held; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_armed = false;
+    m_changed.notify_all();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_armed = false;
+  bool m_held = false;
+  uint32_t m_from = 0;
+  uint32_t m_to = 0;
+};
+
+class LongPlayer : public Player {
+protected:
+  // Opens the long movie on the timer or on a sound channel whose track
+  // lasts `track` ms; the channel is linked until the test ends.
+  void OpenLong(CApegPlayer& player, bool sound, int32_t track = kLongLength) {
+    m_channels.soundLength = track;
+    if (sound)
+      apeg::SetMovieSoundChannels(&m_channels);
+    ASSERT_TRUE(player.Open(Put(LongMovie(sound)), 1, 0));
+    ASSERT_EQ(player.HasSound(), sound);
+  }
+  // Plays from 0 to `to` ms a frame every 40 ms, then lets the queue fill.
+  void PlayTo(CApegPlayer& player, int32_t to) {
+    At(0);
+    ASSERT_TRUE(player.Play(0));
+    for (int32_t t = 0; t <= to; t += kLongStep) {
+      At(uint64_t(t));
+      Shown(player, 16, 16);
+    }
+    ASSERT_TRUE(WaitUntilQueued(player, 30));
+  }
+  static uint32_t SeekPointOffset(const CApegPlayer& player, uint32_t time) {
+    return player.GetHeader().index.at(time);
+  }
+
+  CFakeChannels m_channels;
+};
+
+// A play back to 5 ms before a seek point (1200 ms) decodes from the seek
+// point before it (800).  The clock crosses 1200 while the decoding thread
+// is still in that group (held there): the thread goes on at the seek point
+// the clock crossed, so the pictures of 1200 on show, not the group after.
+TEST_F(LongPlayer, APlayBackJustBeforeASeekPointShowsTheGroupTheClockCrossesInto) {
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound" : "timer");
+    CDecoderGate gate;
+    CApegPlayer player;
+    player.SetBeforePictureHookForTest(gate.Hook());
+    OpenLong(player, sound);
+    PlayTo(player, 2000);
+    // Held before the second picture of the group of 800.
+    gate.Arm(SeekPointOffset(player, 800) + 1, SeekPointOffset(player, 1200));
+    At(0);
+    ASSERT_TRUE(player.Play(1195));
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    At(25);
+    ASSERT_EQ(player.GetTime(), 1220);
+    EXPECT_EQ(Shown(player, 16, 16), -1) << "nothing new until the picture due is decoded";
+    gate.Release();
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(30))) << "the picture of 1200 ms at 1220 ms";
+    At(25 + 100);
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(33))) << "the picture of 1320 ms at 1320 ms";
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
+}
+
+// A jump ahead past the queue (9835 ms) and back between the two (6754 ms),
+// as a skip ahead and back does: each shows the picture of its time once
+// it is decoded, never the picture the movie stood at before the jump.
+TEST_F(LongPlayer, APlayBackIntoTheGapAJumpAheadLeftShowsThePictureOfItsTime) {
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound" : "timer");
+    CApegPlayer player;
+    OpenLong(player, sound);
+    PlayTo(player, 1600);
+    At(0);
+    ASSERT_TRUE(player.Play(9835));
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(245))) << "the picture of 9800 ms";
+    ASSERT_TRUE(WaitUntilQueued(player, 30));
+    for (uint64_t t : {16, 32, 48}) {
+      At(t);
+      Shown(player, 16, 16);
+    }
+    At(0);
+    ASSERT_TRUE(player.Play(6754));
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(168))) << "the picture of 6720 ms";
+    At(300);
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(176))) << "the picture of 7040 ms";
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
+}
+
+// A play or a seek at or past the end of the sound track, while the movie
+// plays with its queue full, ends it as the timer ends a silent movie: at
+// once finished, its time its length, the sound stopped and never started
+// again from 0, the last picture on show; a play from 0 then plays it
+// again.  Also between a short track's end and the pictures' end.
+TEST_F(LongPlayer, APlayOrSeekAtOrPastTheTracksEndEndsTheMovieOnItsLastPicture) {
+  struct SCase {
+    const char* what;
+    bool sound;
+    int32_t track;
+    bool seek;
+    int32_t time;
+  };
+  const SCase cases[] = {
+      {"played to the end of a track as long as the pictures", true, kLongLength, false, kLongLength},
+      {"sought past the end of a track as long as the pictures", true, kLongLength, true, kLongLength + 500},
+      {"played between a short track's end and the pictures' end", true, 10000, false, 11000},
+      {"sought to the end of a short track", true, 10000, true, 10000},
+      {"played to the end on the timer", false, kLongLength, false, kLongLength},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CApegPlayer player;
+    OpenLong(player, c.sound, c.track);
+    PlayTo(player, 2000);
+    m_channels.calls.clear();
+    At(0);
+    ASSERT_TRUE(c.seek ? player.Seek(c.time) : player.Play(c.time));
+    EXPECT_TRUE(player.IsFinished());
+    EXPECT_EQ(player.GetTime(), c.sound ? kLongLength : c.time);
+    if (c.sound) {
+      EXPECT_EQ(m_channels.calls, std::vector<std::string>{"stop"}) << "the sound is neither started nor moved";
+      EXPECT_FALSE(m_channels.IsPlaying(1, 0));
+    }
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(kLongCount - 1))) << "the last picture";
+    At(700);
+    EXPECT_TRUE(player.IsFinished());
+    EXPECT_EQ(Shown(player, 16, 16), LongLuma(kLongCount - 1));
+    ASSERT_TRUE(player.Play(0));
+    EXPECT_EQ(player.GetTime(), 0);
+    EXPECT_FALSE(player.IsFinished());
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(0))) << "played again from its start";
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
+}
+
+// A reset to 3000 ms, then a play from 1261: while the pictures of 1261 are
+// decoded (the thread held after the seek point's picture of 1200), the
+// player shows nothing new (the screen keeps what it shows); then the
+// picture due, and the reset's picture of 3000 never again.
+TEST_F(LongPlayer, AResetThenAPlayFromAnEarlierTimeShowsOnlyThePictureDue) {
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound" : "timer");
+    CDecoderGate gate;
+    CApegPlayer player;
+    player.SetBeforePictureHookForTest(gate.Hook());
+    OpenLong(player, sound);
+    PlayTo(player, 2000);
+    player.ResetToTime(3000);
+    EXPECT_EQ(Shown(player, 16, 16), LongLuma(75)) << "the reset's picture";
+    gate.Arm(SeekPointOffset(player, 1200) + 1, SeekPointOffset(player, 1600));
+    At(0);
+    ASSERT_TRUE(player.Play(1261));
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    EXPECT_EQ(Shown(player, 16, 16), -1) << "neither the reset's picture nor the one of 1200 ms";
+    gate.Release();
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(31))) << "the picture of 1240 ms";
+    for (uint64_t t = 0; t <= 400; t += 16) {
+      At(t);
+      ASSERT_TRUE(WaitUntilQueued(player, 30) || !player.IsDecoding());
+      EXPECT_EQ(Shown(player, 16, 16), LongLuma(LongPictureAt(1261 + int32_t(t)))) << 1261 + t << " ms";
+    }
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
+}
+
+// Several hundred plays, seeks, resets and frames, picked at random from
+// one seed, on both clocks.  After each step the decoding thread is given
+// the time it needs; then the screen (a frame that brings no new picture
+// keeps the one before, as the movie parts does) shows the picture due at
+// the movie time: while paused, the reset's picture; after a play that
+// resumes a reset, the reset's picture until a later one is due.
+TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound" : "timer");
+    CApegPlayer player;
+    OpenLong(player, sound);
+    std::mt19937 random(20261215);
+    auto pick = [&random](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    uint64_t clock = 0;
+    At(clock);
+    ASSERT_TRUE(player.Play(0));
+    int shown = -1;
+    int32_t floor = -1;  // the reset's picture a resumed play keeps to
+    int32_t resetPicture = -1;
+    std::string steps;
+    for (int step = 0; step < 400; ++step) {
+      const int kind = pick(0, 9);
+      const int32_t time = pick(0, kLongLength + 400);
+      if (kind < 3) {
+        const bool resumes = player.IsPaused() && resetPicture >= 0 && time >= player.GetTime() &&
+                             time <= resetPicture * kLongStep;
+        steps += " play " + std::to_string(time);
+        ASSERT_TRUE(player.Play(time)) << steps;
+        floor = resumes ? resetPicture : -1;
+      } else if (kind < 5) {
+        steps += " seek " + std::to_string(time);
+        const bool paused = player.IsPaused();
+        ASSERT_TRUE(player.Seek(time)) << steps;
+        if (!paused)
+          floor = -1;
+      } else if (kind < 6) {
+        steps += " reset " + std::to_string(time);
+        player.ResetToTime(time);
+        resetPicture = std::min((time + kLongStep - 1) / kLongStep, kLongCount - 1);
+        floor = -1;
+      } else {
+        const int frames = pick(1, 6);
+        steps += " frames " + std::to_string(frames);
+        clock += uint64_t(frames) * 16;
+        At(clock);
+      }
+      // The decoding thread catches up: a frame once it has ended or waits
+      // with a full queue shows what it decoded.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      for (;;) {
+        const bool caughtUp = !player.IsDecoding() || player.GetQueuedPictureCount() >= 30 ||
+                              std::chrono::steady_clock::now() > deadline;
+        const int luma = Shown(player, 16, 16);
+        if (luma >= 0)
+          shown = luma;
+        if (caughtUp)
+          break;
+        std::this_thread::yield();
+      }
+      int32_t due = player.IsPaused() ? resetPicture : LongPictureAt(player.GetTime());
+      if (!player.IsPaused() && floor >= 0) {
+        if (due > floor)
+          floor = -1;
+        else
+          due = floor;
+      }
+      ASSERT_EQ(shown, LongLuma(due)) << "at " << player.GetTime() << " ms after" << steps;
+    }
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
 }
 
 }  // namespace
