@@ -52,9 +52,11 @@ public:
   CMovieLoadChannels& operator=(const CMovieLoadChannels&) = delete;
 
   bool HasSoundManager() override { return true; }
-  bool CanLoadSound(const uint8_t*, uint32_t) override { return true; }
+  bool CanLoadSound(const uint8_t*, uint32_t) override { return !refuseFormat; }
   uint64_t LoadChannelFromMemory(int32_t channel, const uint8_t*, uint32_t, int32_t) override {
     calls.push_back("load " + std::to_string(channel));
+    if (refuseFormat || refuseLoads)
+      return 0;
     channels[channel] = SChannel{};
     return ++m_loads;
   }
@@ -93,6 +95,10 @@ public:
   };
   std::map<int32_t, SChannel> channels;
   std::vector<std::string> calls;
+  // The sound's format is one the engine does not play: it is never loaded.
+  bool refuseFormat = false;
+  // Every load fails (a channel the device cannot give).
+  bool refuseLoads = false;
 
 private:
   apeg::IMovieSoundChannels* m_previous;
@@ -310,6 +316,82 @@ TEST_F(MovieLoad, UnderADeferralAMovieOpensOnlyWhenTheDeferralOpensIt) {
     EXPECT_EQ(read.Player()->GetTime(), 120);
     EXPECT_EQ(gone.Player(), nullptr);
     EXPECT_EQ(m_channels.calls, (std::vector<std::string>{"load 6", "play 6"}));
+  }
+}
+
+
+// A scene whose movie has a sound the sound engine does not take is refused
+// before it replaces anything: the whole scene's load and the one parts'
+// load answer false, no channel is touched, the live movie plays on.
+TEST_F(MovieLoad, AMovieWhoseSoundTheEngineRefusesIsRefusedBeforeTheLiveSceneChanges) {
+  PlayMovie(100, "movie.apg", 0, 300);
+  std::vector<int32_t> whole;
+  ASSERT_TRUE(m_engine->SaveAll(whole, true));
+  std::vector<int32_t> partsWords;
+  ASSERT_TRUE(m_engine->SaveParts(100, partsWords));
+  const apeg::CApegPlayer* const live = MovieOf(100)->Player();
+  m_channels.refuseFormat = true;
+  m_channels.calls.clear();
+  {
+    testsupport::CNoticeCapture discard;
+    EXPECT_FALSE(m_engine->LoadAll(whole));
+    EXPECT_FALSE(m_engine->LoadParts(partsWords, 100));
+  }
+  EXPECT_EQ(m_channels.calls, std::vector<std::string>()) << "no channel touched";
+  EXPECT_EQ(MovieOf(100)->Player(), live) << "the same player";
+  ExpectPlaysAt(100, 0, 300, "the live movie");
+}
+
+// A channel that refuses the sound once the loaded scene is the live one
+// (what the format check cannot know): the load stands, the movie plays
+// silent on the timer from its saved time, and a debug line says so.
+TEST_F(MovieLoad, AChannelThatRefusesTheSoundAfterTheSwapLeavesTheMovieSilent) {
+  for (bool onePart : {false, true}) {
+    SCOPED_TRACE(onePart ? "one parts" : "the whole scene");
+    PlayMovie(100, "movie.apg", 0, 300);
+    std::vector<int32_t> words;
+    ASSERT_TRUE(onePart ? m_engine->SaveParts(100, words) : m_engine->SaveAll(words, true));
+    m_channels.refuseLoads = true;
+    testsupport::CNoticeCapture notices;
+    EXPECT_TRUE(onePart ? m_engine->LoadParts(words, 100) : m_engine->LoadAll(words));
+    m_channels.refuseLoads = false;
+    CMovieSprite* movie = MovieOf(100);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(movie->Player(), nullptr);
+    EXPECT_TRUE(movie->IsCreated());
+    EXPECT_FALSE(movie->Player()->HasSound());
+    EXPECT_TRUE(movie->Player()->SilencedSound());
+    EXPECT_FALSE(movie->Player()->IsFinished());
+    EXPECT_EQ(movie->Player()->GetTime(), 300);
+    EXPECT_TRUE(notices.Saw(SJIS("音声なしで再生します"))) << "the line that says so";
+  }
+}
+
+// A movie saved while it stood finished on its last picture loads back
+// finished, by a whole-scene load and by a one-parts load: finished, its
+// time its length, its sound loaded but never played, its last picture
+// shown at the first frame; a play then plays it from its start.
+TEST_F(MovieLoad, AMovieSavedFinishedLoadsFinishedOnItsLastPicture) {
+  for (bool onePart : {false, true}) {
+    SCOPED_TRACE(onePart ? "one parts" : "the whole scene");
+    PlayMovie(100, "movie.apg", 0, 300);
+    m_channels.channels[0].playing = false;  // the track has ended
+    ASSERT_TRUE(MovieOf(100)->Player()->IsFinished());
+    std::vector<int32_t> words;
+    ASSERT_TRUE(onePart ? m_engine->SaveParts(100, words) : m_engine->SaveAll(words, true));
+    m_channels.calls.clear();
+    ASSERT_TRUE(onePart ? m_engine->LoadParts(words, 100) : m_engine->LoadAll(words));
+    EXPECT_EQ(m_channels.calls, (std::vector<std::string>{"remove 0", "load 0", "stop 0"}));
+    CMovieSprite* movie = MovieOf(100);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(movie->Player(), nullptr);
+    EXPECT_TRUE(movie->Player()->IsFinished());
+    EXPECT_EQ(movie->Player()->GetTime(), 1000);
+    EXPECT_FALSE(m_channels.IsPlaying(0));
+    movie->AdvanceTime(16);
+    const common::CInterfacePtr<ISurface> shown = movie->Surface().GetTexture();
+    ASSERT_TRUE(shown.IsNotNull());
+    EXPECT_EQ(shown->GetPixelAddress(0, 0)[0], 80) << "the last picture";
   }
 }
 
