@@ -293,8 +293,14 @@ bool CApegPlayer::AskForPictures(int32_t now) {
 
 void CApegPlayer::DropQueueUnlessItReaches(int32_t time) {
   thread::CCriticalLock lock(m_lock);
-  if (!QueueReaches(time))
+  if (!QueueReaches(time)) {
     DropQueue(time);
+    return;
+  }
+  // The queued picture latest before the time may be one on the way to the
+  // picture due (the decoder is in the time's group): nothing new shows
+  // until a picture after the time tells which is due.
+  m_awaitsLater = true;
 }
 
 bool CApegPlayer::QueueReaches(int32_t time) const {

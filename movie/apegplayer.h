@@ -42,7 +42,9 @@
 // starts a new generation), and the pictures decoded on the way from the
 // seek point are not shown: GetFrame shows nothing new (the caller keeps
 // what it shows) until the picture due is known, once a later one has
-// been decoded (or the decoding has ended).  GetFrame shows the latest
+// been decoded (or the decoding has ended).  So after a Play or Seek the
+// queue reaches: its picture latest before the time may be one on the way
+// to the picture due.  GetFrame shows the latest
 // picture not after now (not the first of the map, which may be the one
 // kept before it).  The thread ends at the end of the file, but not while
 // a seek waits, and a seek asked for after it ended starts it again.
@@ -174,7 +176,8 @@ private:
   // whether a seek waits for the decoding thread.
   bool AskForPictures(int32_t now);
   // A Play or Seek to `time`: the queue is dropped when it does not reach
-  // the time.
+  // the time; either way GetFrame shows nothing new until the picture due
+  // is known.
   void DropQueueUnlessItReaches(int32_t time);
   // Under the lock: the queue, as it stands, holds or will soon hold the
   // picture of `time`.
