@@ -172,9 +172,30 @@ unit_tests() {
   # built into each test binary as its default, and added by the test support
   # to every engine a test starts, so a test run by hand from its binary gets
   # it too), so this should be rare.  A real failure fails both times.
+  # So that a race shows instead of hiding behind the second attempt, the
+  # run ends with the list of every test that failed once and then passed.
+  local log=build/test/Testing/Temporary/UnitTestsOutput.log status=0
+  mkdir -p "$(dirname "$log")"
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    ctest --test-dir build/test --output-on-failure -j "$JOBS" --repeat until-pass:2
+    ctest --test-dir build/test --output-on-failure -j "$JOBS" --repeat until-pass:2 2>&1 | tee "$log" || status=$?
+  # ctest writes one result line per attempt ("3/40 Test #3: name ....
+  # ***Failed", then "Test #3: name ....   Passed" for the retry).
+  local retried
+  retried=$(awk '
+    match($0, /^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: [^ ]+ /) {
+      name = substr($0, RSTART, RLENGTH); sub(/^.*: /, "", name); sub(/ $/, "", name)
+      if ($0 ~ /\*\*\*/) failed[name] = 1
+      else if ($0 ~ / Passed /) passed[name] = 1
+    }
+    END { for (name in failed) if (name in passed) print name }' "$log" | sort)
+  if [ -n "$retried" ]; then
+    echo "== RETRIED: these tests failed their first attempt and passed their second:"
+    sed 's/^/   /' <<<"$retried"
+  else
+    echo "== no test needed a second attempt"
+  fi
+  return "$status"
 }
 
 test() {

@@ -74,6 +74,14 @@ TAZRE_FUZZ_SEEDS(sprites) {
   numeral.SetDigitCount(5);
   numeral.SetValue(-1234);
   Add("numeral widths", Input(22, 45, saved(numeral)));
+  // The same block with widths far beyond the 20-pixel CG and below 0.
+  fuzzseeds::Bytes outside = saved(numeral);
+  const int32_t farWidths[3] = {2686975, -16777216, 3};
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t b = 0; b < 4; ++b)
+      outside[sizeof("trim") + 1 + 4 + 4 * i + b] =
+          static_cast<uint8_t>(static_cast<uint32_t>(farWidths[i]) >> (8 * b));
+  Add("numeral widths outside the cg", Input(22, 45, outside));
   numeral.SetCGName("abc%d");
   Add("numeral names", Input(22, 45, saved(numeral)));
   textsurface::CTextSurfaceProperty look;

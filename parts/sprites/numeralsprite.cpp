@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/debugoutput.h"
 #include "base/fileimage.h"
 #include "base/format/format.h"
 #include "base/sjis.h"
@@ -66,6 +67,35 @@ void ReadNumeralEXColor(const common::CEXTreeReader& tree, const std::string& ke
     rgb[i] = array.GetInt(i, 0);
 }
 
+// A width list as it can cut the CG: a glyph of a negative width, or one
+// reaching past the CG's right edge, keeps only its part within the CG, so
+// every glyph lies within [0, CG width] and no cut reaches far outside the
+// picture.  A CG whose size is unknown (missing, or no name) bounds nothing
+// but the negative widths.  One line for each width changed; a list that
+// already fits is kept as it is.
+std::vector<std::string> FitWidthsToCG(const std::string& name, std::vector<int32_t>& widths) {
+  const common::CInterfacePtr<ICGInfo> info =
+      name.empty() ? common::CInterfacePtr<ICGInfo>() : cgmanager::GetCGInfo(name);
+  const int64_t canvas = info.IsNotNull() ? info->GetWidth() : -1;
+  std::vector<std::string> lines;
+  int64_t givenX = 0, x = 0;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    const int32_t width = widths[i];
+    int64_t fit = std::max<int64_t>(0, width);
+    if (canvas >= 0)
+      fit = std::min(fit, std::max<int64_t>(0, canvas - x));
+    if (fit != width) {
+      lines.push_back(common::FormatString(
+          SJIS("【数字パーツ】ＣＧの外に出る幅を切り詰めました。ＣＧ名：%s 番号：%d Ｘ：%d 幅：%d\n"), name.c_str(),
+          static_cast<int32_t>(i), SaturateNumeral(givenX), width));
+      widths[i] = static_cast<int32_t>(fit);
+    }
+    givenX += width;
+    x += fit;
+  }
+  return lines;
+}
+
 }  // namespace
 
 CNumeralSprite::CNumeralSprite()
@@ -88,9 +118,17 @@ void CNumeralSprite::SetCGName(const std::string& name) {
 void CNumeralSprite::SetCGNameWithWidths(const std::string& name, const std::vector<int32_t>& widths) {
   if (name == m_name && m_displayType == 1 && widths == m_widths)
     return;
+  std::vector<int32_t> kept(widths.begin(),
+                            widths.begin() + static_cast<ptrdiff_t>(std::min<size_t>(widths.size(), kGlyphCount)));
+  kept.resize(kGlyphCount, 0);
+  const std::vector<std::string> lines = FitWidthsToCG(name, kept);
+  // The same list outside the CG again: it was cut and reported already.
+  if (!lines.empty() && name == m_name && m_displayType == 1 && kept == m_widths)
+    return;
+  for (const std::string& line : lines)
+    DebugPrint(line);
   m_name = name;
-  m_widths.assign(widths.begin(), widths.begin() + static_cast<ptrdiff_t>(std::min<size_t>(widths.size(), kGlyphCount)));
-  m_widths.resize(kGlyphCount, 0);
+  m_widths = std::move(kept);
   m_displayType = 1;
   RebuildDigits();
 }

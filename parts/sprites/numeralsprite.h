@@ -49,7 +49,10 @@ public:
   // Display type 0 with this name (a format with one integer conversion).
   void SetCGName(const std::string& name);
   // Display type 1: the widths kept at exactly 12 entries (cut, or filled
-  // with 0).
+  // with 0).  A width below 0, or one whose glyph reaches past the CG's right
+  // edge, is cut to the CG (a debug line each): a list from a script, a save
+  // or EX data never makes a glyph cut from far outside the picture.  The
+  // same list given again changes nothing.
   void SetCGNameWithWidths(const std::string& name, const std::vector<int32_t>& widths);
   // Display type 2 in this look.
   void SetTextProperty(const textsurface::CTextSurfaceProperty& property);

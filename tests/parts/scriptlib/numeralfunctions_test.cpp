@@ -3,9 +3,11 @@
 // equal values leaving no rebuild, and a getter retyping another kind.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "base/debugoutput.h"
 #include "parts/core/partsnumber.h"
 #include "parts/sprites/numeralsprite.h"
 #include "tests/parts/scriptlib/spritefunctions.h"
@@ -34,6 +36,14 @@ protected:
       out.push_back(h.ReadSlot(slot));
     return out;
   }
+  // SetPartsNumeralCGWithWidths on parts 10, state 1, with the twelve widths.
+  int32_t SetCGWithWidths(const std::string& name, const std::vector<int32_t>& widths) {
+    hllharness::CArgBuilder args = h.Args();
+    args.Int(10).String(name);
+    for (int32_t width : widths)
+      args.Int(width);
+    return Int("SetPartsNumeralCGWithWidths", args.Int(1));
+  }
   // The holders of the last build, to tell a rebuild from none.
   std::vector<const CSpriteSurface*> Glyphs() {
     std::vector<const CSpriteSurface*> glyphs;
@@ -48,23 +58,7 @@ TEST_F(NumeralFunctionsTest, EachGlyphSourceSetsItsDisplayType) {
   EXPECT_EQ(Widths(10, 1), std::vector<int32_t>(12, 0));
   EXPECT_EQ(TypeOf(10, 1), kPartsTypeNumeral);
 
-  EXPECT_EQ(Int("SetPartsNumeralCGWithWidths", h.Args()
-                                                   .Int(10)
-                                                   .String("plain")
-                                                   .Int(1)
-                                                   .Int(2)
-                                                   .Int(3)
-                                                   .Int(4)
-                                                   .Int(5)
-                                                   .Int(6)
-                                                   .Int(7)
-                                                   .Int(8)
-                                                   .Int(9)
-                                                   .Int(10)
-                                                   .Int(11)
-                                                   .Int(12)
-                                                   .Int(1)),
-            1);
+  EXPECT_EQ(SetCGWithWidths("plain", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 1);
   EXPECT_EQ(DisplayType(), 1);
   EXPECT_EQ(Widths(10, 1), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   EXPECT_EQ(Text("GetPartsNumeralCG", h.Args().Int(10).Int(1)), "plain");
@@ -87,6 +81,18 @@ TEST_F(NumeralFunctionsTest, EachGlyphSourceSetsItsDisplayType) {
   }
   Call("SetPartsNumeralDisplayType", h.Args().Int(10).Int(2).Int(1));
   EXPECT_EQ(DisplayType(), 2);
+}
+
+// Widths reaching out of the 100-pixel CG, or below 0, are cut to it as the
+// script gives them (a debug line each); the call still succeeds.
+TEST_F(NumeralFunctionsTest, WidthsOutsideTheCGReadBackCutToIt) {
+  const std::vector<int32_t> given = {60, 50, -1, INT_MAX, 0, 0, 0, 0, 0, 0, INT_MIN, 0};
+  CDebugOutputCapture capture;
+  EXPECT_EQ(SetCGWithWidths("plain", given), 1);
+  EXPECT_EQ(Widths(10, 1), (std::vector<int32_t>{60, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(capture.Lines().size(), 4u);
+  EXPECT_EQ(SetCGWithWidths("plain", given), 1);
+  EXPECT_EQ(capture.Lines().size(), 4u) << "the same list again says nothing more";
 }
 
 TEST_F(NumeralFunctionsTest, TheNumberAndItsLayoutValuesReadBack) {

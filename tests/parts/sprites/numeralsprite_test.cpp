@@ -9,6 +9,7 @@
 #include <climits>
 #include <functional>
 
+#include "base/debugoutput.h"
 #include "base/fileimage.h"
 #include "exdata/exreaderwrappers.h"
 #include "graphics/sprites/sprite.h"
@@ -34,6 +35,7 @@ protected:
     for (int i = 0; i < 12; ++i)
       archive->Put("g" + std::to_string(i), imagewriters::WriteQNT(MakePicture(i + 1, 4, Marker), true, true));
     archive->Put("strip", imagewriters::WriteQNT(MakePicture(200, 30, Marker), true, true));
+    archive->Put("row20", imagewriters::WriteQNT(MakePicture(20, 16, Marker), true, true));
   }
 
   // Text glyphs of size 20 from glyph boxes: 10 x 20 each (half width).
@@ -142,6 +144,116 @@ TEST_F(NumeralSprite, GlyphsComeFromNamedCGsCutCGsOrText) {
   const std::string expected[] = {"\x81\x7C", "\x82\x56"};
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(text.GetGlyphs()[i]->GetTexture()->GetPixelAddress(0, 0)[0], uint8_t(expected[i].back()));
+}
+
+// Widths come from scripts, saves and EX data.  A glyph of a negative width,
+// or one that reaches out of the CG, is cut to the CG as the list comes in,
+// with one debug line each; a list inside the CG stays as given.  Every
+// glyph is then cut from within the 20 x 16 CG.
+TEST_F(NumeralSprite, AWidthListIsCutToItsCGWithALineForEachGlyphOutside) {
+  constexpr int32_t kHuge = 2686975, kFarLeft = -16777216;
+  struct SCase {
+    const char* what;
+    const char* name;
+    std::vector<int32_t> given;
+    std::vector<int32_t> kept;      // the first widths kept, the rest 0
+    std::vector<int32_t> reported;  // the glyph numbers of the lines
+  };
+  const SCase cases[] = {
+      {"inside", "row20", {3, 4, 5, 2}, {3, 4, 5, 2}, {}},
+      {"up to the edge", "row20", {10, 10, 0}, {10, 10}, {}},
+      {"none", "row20", {}, {}, {}},
+      {"one past the edge", "row20", {10, 11, 1}, {10, 10}, {1, 2}},
+      {"huge", "row20", {kHuge, 5}, {20}, {0, 1}},
+      {"far left, then huge", "row20", {kFarLeft, kHuge, 4}, {0, 20}, {0, 1, 2}},
+      {"negative in the middle", "row20", {5, -3, 4}, {5, 0, 4}, {1}},
+      {"every width extreme", "row20", {INT_MIN, INT_MAX, INT_MIN, INT_MAX}, {0, 20}, {0, 1, 2, 3}},
+      {"no such CG: negatives only", "none", {-5, kHuge}, {0, kHuge}, {0}},
+  };
+  for (const SCase& c : cases) {
+    std::vector<int32_t> kept = c.kept;
+    kept.resize(12, 0);
+    CNumeralSprite numeral;
+    numeral.SetSeparators(true);
+    numeral.SetValue(-1234567890);  // every glyph: the digits, the minus sign and the separator
+    CDebugOutputCapture capture;
+    numeral.SetCGNameWithWidths(c.name, c.given);
+    EXPECT_EQ(numeral.GetWidths(), kept) << c.what;
+    const std::vector<std::string> lines = capture.Lines();
+    ASSERT_EQ(lines.size(), c.reported.size()) << c.what;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_NE(lines[i].find(ToSJIS("番号：") + std::to_string(c.reported[i]) + " "), std::string::npos)
+          << c.what << ": " << lines[i];
+
+    const std::vector<int32_t> entries = numeral.BuildGlyphList();
+    ASSERT_EQ(numeral.GetGlyphs().size(), entries.size()) << c.what;
+    int32_t row = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const partsengine::CSpriteSurface& glyph = *numeral.GetGlyphs()[i];
+      const size_t index = static_cast<size_t>(entries[i]);
+      const int32_t width = std::string(c.name) == "row20" ? kept[index] : 0;
+      EXPECT_EQ(glyph.GetWidth(), width) << c.what << ", glyph " << index;
+      if (width > 0 && glyph.GetTexture().IsNotNull()) {
+        int32_t x = 0;
+        for (size_t k = 0; k < index; ++k)
+          x += kept[k];
+        EXPECT_EQ(PixelOf(glyph.GetTexture().Get(), 0, 0), Marker(x, 0)) << c.what << ", glyph " << index;
+      }
+      row += glyph.GetWidth();
+    }
+    EXPECT_EQ(numeral.GetRowWidth(), row) << c.what;
+  }
+
+  // The same list again changes nothing and says nothing more.
+  CNumeralSprite numeral;
+  numeral.SetValue(1);
+  numeral.SetCGNameWithWidths("row20", {kFarLeft, kHuge});
+  const partsengine::CSpriteSurface* holder = numeral.GetGlyphs()[0].get();
+  CDebugOutputCapture capture;
+  numeral.SetCGNameWithWidths("row20", {kFarLeft, kHuge});
+  EXPECT_TRUE(capture.Lines().empty());
+  EXPECT_EQ(numeral.GetGlyphs()[0].get(), holder) << "no rebuild";
+  EXPECT_EQ(numeral.GetWidths()[1], 20);
+}
+
+// A save block or EX data with such widths loads cut to the CG; the block
+// saved from it loads back unchanged and without a line.
+TEST_F(NumeralSprite, WidthsOutsideTheCGLoadCutFromSavesAndEX) {
+  const std::vector<int32_t> kept = {0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  CNumeralSprite sane;
+  sane.SetCGNameWithWidths("row20", {1, 2, 3});
+  fileimage::CFileImageMaker saved;
+  sane.Save(saved);
+  // "row20\0", the display type byte and the count come before the widths.
+  Bytes block = saved.GetBytes();
+  const int32_t bad[3] = {-16777216, 2686975, 4};
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t b = 0; b < 4; ++b)
+      block[6 + 1 + 4 + 4 * i + b] = static_cast<uint8_t>(static_cast<uint32_t>(bad[i]) >> (8 * b));
+  CNumeralSprite loaded;
+  {
+    CDebugOutputCapture capture;
+    fileimage::CFileImageAnalyser reader(block.data(), block.size());
+    ASSERT_TRUE(loaded.Load(45, reader, false));
+    EXPECT_EQ(loaded.GetWidths(), kept);
+    EXPECT_EQ(capture.Lines().size(), 3u);
+  }
+  fileimage::CFileImageMaker again;
+  loaded.Save(again);
+  CNumeralSprite reloaded;
+  CDebugOutputCapture capture;
+  fileimage::CFileImageAnalyser reader(again.GetData(), again.GetSize());
+  ASSERT_TRUE(reloaded.Load(45, reader, false));
+  EXPECT_EQ(reloaded.GetWidths(), kept);
+  EXPECT_TRUE(capture.Lines().empty());
+
+  const auto tree = partstest::ReadEXText(
+      ToSJIS("N\r\n*\tＣＧ名 = \"row20\"\r\n*\t表示タイプ = 1\r\n*\t幅リスト = [-16777216, 2686975, 4]\r\n"));
+  ASSERT_TRUE(tree.IsNotNull());
+  CNumeralSprite read;
+  ASSERT_TRUE(read.ReadEX(45, common::CEXTreeReader(tree->GetNode("N")), false));
+  EXPECT_EQ(read.GetWidths(), kept);
+  EXPECT_EQ(capture.Lines().size(), 3u);
 }
 
 TEST_F(NumeralSprite, SettersRebuildOnChangeAndSetValueAlways) {

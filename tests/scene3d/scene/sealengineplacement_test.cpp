@@ -272,8 +272,8 @@ TEST_F(SealEngineMotion, AMotionOnTheWorkerIsWaitedForAndAMissingOneIsReported) 
   EXPECT_TRUE(SealBool(49, At(0, hero).String("walk")));
   EXPECT_TRUE(SealBool(57, At(0, hero).String("none")));
   EXPECT_TRUE(SealBool(12, At(0, hero)));
-  ASSERT_TRUE(m_queue->Start());
   testsupport::CNoticeCapture capture;
+  ASSERT_TRUE(m_queue->Start());
   Settle();
   EXPECT_EQ(capture.Errors(), std::vector<std::string>{"ネクストモーション【 chara\\hero - none 】\nの読み込みに失敗しました\n"});
   EXPECT_NE(Instance(0, hero)->GetMotionSlot(), nullptr);

@@ -197,13 +197,16 @@ TEST_F(SealEngineState, AFailedLoadEndsTheWaitOnLoadingAndBusy) {
   const int32_t ghost = Make(CInstance::kMotionModel, 2);
   ASSERT_TRUE(SealBool(kLoadInstance, At(2, ghost).String("chara\\ghost")));
   EXPECT_TRUE(SealBool(kIsInstanceLoading, At(2, ghost)));
-  ASSERT_TRUE(m_queue->Start());
+  // Listening before the worker starts.  The worker's failure waits in the
+  // error queue until a frame step ends, and a load may end before the
+  // script first asks: each frame steps, then the script asks.
   testsupport::CNoticeCapture capture;
+  ASSERT_TRUE(m_queue->Start());
   int frames = 0;
-  while ((SealBool(kIsInstanceLoading, At(2, ghost)) || SealBool(kIsSceneBusy, m_h.Args().Int(2))) && frames < 50) {
+  do {
     Settle();
     ++frames;
-  }
+  } while ((SealBool(kIsInstanceLoading, At(2, ghost)) || SealBool(kIsSceneBusy, m_h.Args().Int(2))) && frames < 50);
   EXPECT_LT(frames, 50) << "the wait never ends";
   EXPECT_EQ(capture.Errors(), std::vector<std::string>{"ポリゴンデータ【 chara\\ghost 】\nの読み込みに失敗しました\n"});
   EXPECT_EQ(Instance(2, ghost)->GetModel(), nullptr);
