@@ -189,13 +189,21 @@ unit_tests() {
       else if ($0 ~ / Passed /) passed[name] = 1
     }
     END { for (name in failed) if (name in passed) print name }' "$log" | sort)
-  if [ -n "$retried" ]; then
+  printf '%s' "$retried" >build/test/Testing/Temporary/Retried.txt
+  retried_tests
+  return "$status"
+}
+
+retried_tests() {  # what the last unit-test stage retried
+  local file=build/test/Testing/Temporary/Retried.txt
+  [ -f "$file" ] || return 0
+  if [ -s "$file" ]; then
     echo "== RETRIED: these tests failed their first attempt and passed their second:"
-    sed 's/^/   /' <<<"$retried"
+    sed 's/^/   /' "$file"
+    echo
   else
     echo "== no test needed a second attempt"
   fi
-  return "$status"
 }
 
 test() {
@@ -220,6 +228,7 @@ test() {
   echo "== stage times ($JOBS jobs)"
   printf '%s\n' "${STAGES[@]}"
   printf '%5d s  all\n' $((SECONDS - began))
+  retried_tests
 }
 
 loaded() {
