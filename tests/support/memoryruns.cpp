@@ -14,7 +14,9 @@ namespace {
 
 std::string Declarations(const std::string& libraries) {
   return builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceScreenshotLibrary() +
-         "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + libraries +
+         "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\n  function StartTransition bool int\n"
+         "  function StepTransition bool float\n  function EndTransition bool\nend\n" +
+         libraries +
          "global array<int> pixels\nglobal int count\n";
 }
 
@@ -139,16 +141,49 @@ SProgram MovieInParts(int frames, int showEvery, int width, int height) {
   return {"", StartMovie(100, "movie.apg") + Loop(frame, frames), {{"movie.apg", FlatMovie(width, height, 600)}}};
 }
 
-SProgram ManyMovies(int frames, int movies, int width, int height) {
+SProgram ManyMovies(int frames, const std::vector<SSize>& sizes) {
+  SProgram program;
   std::string start, again;
-  for (int i = 0; i < movies; ++i) {
-    const int parts = 100 + i;
-    start += StartMovie(parts, "movie.apg") + Int(parts) + Float((i % 4) * 320) + Float((i / 4) * 360) +
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const int parts = 100 + int(i);
+    const std::string file = "movie" + std::to_string(sizes[i].width) + "x" + std::to_string(sizes[i].height) + ".apg";
+    if (program.files.count(file) == 0)
+      program.files[file] = FlatMovie(sizes[i].width, sizes[i].height, 150);
+    start += StartMovie(parts, file) + Int(parts) + Float(double(i % 4) * 320) + Float(double(i / 4) * 360) +
              Parts("SetPartsPos");
     again += PlayMovie(parts);
   }
-  return {"", start + Loop(Every(25, 24, "Again", again) + Frame(true), frames),
-          {{"movie.apg", FlatMovie(width, height, 150)}}};
+  program.body = start + Loop(Every(25, 24, "Again", again) + Frame(true), frames);
+  return program;
+}
+
+SProgram Thumbnails(int frames) {
+  return {"",
+          Loop(Frame(false) + "  NewString \"thumb.qnt\"\n" + Int(320) + Parts("SaveScreenThumbnail") + "  Pop\n",
+               frames),
+          {}};
+}
+
+SProgram TextRebuilt(int frames) {
+  auto text = [](const char* words) {
+    return Int(200) + "  NewString \"" + words + "\"\n" + Int(1) + Parts("SetPartsText") + "  Pop\n";
+  };
+  return {"",
+          Loop(Every(2, 0, "Even", text("Frame after frame")) + Every(2, 1, "Odd", text("a text drawn anew")) +
+                   Frame(true),
+               frames),
+          {}};
+}
+
+SProgram Transitions(int frames) {
+  const std::string sprites = "  CallHll ChipmunkSpriteEngine ";
+  const std::string step = PushGlobal(1) + Int(20) + "  IntModulus\n  IntToFloat\n  Push 0.05\n  FloatMultiplies\n" +
+                           sprites + "StepTransition 0\n  Pop\n";
+  return {"",
+          Loop(Every(20, 0, "Start", Int(7) + sprites + "StartTransition 0\n  Pop\n") + step +
+                   Every(20, 19, "End", sprites + "EndTransition 0\n  Pop\n") + Frame(true),
+               frames),
+          {}};
 }
 
 SProgram SceneTargets(int frames, int toggleEvery, EResize resize) {
@@ -182,6 +217,13 @@ SProgram SceneTargets(int frames, int toggleEvery, EResize resize) {
           {}};
 }
 
+SProgram SceneHistogram(int frames) {
+  SProgram program = SceneTargets(frames, 0, EResize::Never);
+  const std::string histogram = Int(0) + PushGlobal(0) + Seal("GetFrameHistogram") + "  Pop\n";
+  program.body.insert(program.body.find("Loop:\n") + 6, histogram);
+  return program;
+}
+
 const std::vector<SPath>& Paths() {
   static const std::vector<SPath> paths = {
       {"captures", [](int frames) { return Captures(ECapture::CaptureScreen, frames); }, 100, 300, 4, true},
@@ -190,11 +232,21 @@ const std::vector<SPath>& Paths() {
       {"movie", [](int frames) { return MovieInParts(frames, 1, 320, 180); }, 100, 300, 4, true},
       {"movie_unshown", [](int frames) { return MovieInParts(frames, 0, 320, 180); }, 100, 300, 4, true},
       {"movie_shown_every_10th", [](int frames) { return MovieInParts(frames, 10, 320, 180); }, 100, 300, 4, false},
-      {"eight_movies", [](int frames) { return ManyMovies(frames, 8, 640, 360); }, 100, 300, 4, true},
+      {"eight_movies", [](int frames) { return ManyMovies(frames, std::vector<SSize>(8, {640, 360})); }, 100, 300, 4,
+       true},
+      {"six_movie_sizes",
+       [](int frames) {
+         return ManyMovies(frames, {{160, 90}, {320, 180}, {480, 270}, {640, 360}, {800, 450}, {960, 540}});
+       },
+       100, 300, 4, false},
       {"scene_options_toggled", [](int frames) { return SceneTargets(frames, 10, EResize::WhenTurnedOn); }, 100, 300,
        4, true},
       {"scene_viewport_resized", [](int frames) { return SceneTargets(frames, 0, EResize::EveryFrame); }, 100, 300, 4,
        false},
+      {"thumbnails", Thumbnails, 100, 300, 4, false},
+      {"text_rebuilt", TextRebuilt, 100, 300, 4, false},
+      {"transitions", Transitions, 100, 300, 4, false},
+      {"scene_histogram", SceneHistogram, 100, 300, 4, false},
   };
   return paths;
 }

@@ -79,10 +79,22 @@ std::string FlatMovie(int width, int height, int pictures);
 // every `showEvery` frames (1: every frame; 0: never, the frames only
 // stepped).
 SProgram MovieInParts(int frames, int showEvery, int width, int height);
-// `movies` movies of `width` x `height` (150 pictures) playing at once in
-// parts of their own, each played again from its start every 25 frames,
-// every frame shown.
-SProgram ManyMovies(int frames, int movies, int width, int height);
+// Movies of the sizes given (150 pictures each) playing at once in parts of
+// their own, each played again from its start every 25 frames, every frame
+// shown.
+struct SSize {
+  int width;
+  int height;
+};
+SProgram ManyMovies(int frames, const std::vector<SSize>& sizes);
+
+// Frames not shown, each saving a screen thumbnail 320 pixels wide.
+SProgram Thumbnails(int frames);
+// A text parts whose text changes every frame, every frame shown.
+SProgram TextRebuilt(int frames);
+// A view transition (type 7) every 20 frames, stepped every frame and
+// shown.
+SProgram Transitions(int frames);
 
 // A 3D layer at render level 2 with depth of field and occlusion, every
 // frame shown: with `toggleEvery` above 0 both go off and on every that
@@ -90,6 +102,9 @@ SProgram ManyMovies(int frames, int movies, int width, int height);
 // each time they go on, or another of seven every frame.
 enum class EResize { Never, WhenTurnedOn, EveryFrame };
 SProgram SceneTargets(int frames, int toggleEvery, EResize resize);
+// The same layer, its viewport and options kept, asked for the frame's
+// histogram every frame.
+SProgram SceneHistogram(int frames);
 
 // ---- the paths ------------------------------------------------------------
 
