@@ -1,23 +1,34 @@
 // The engine's memory over a game's length: each piece of frame work that
-// makes and drops picture-size storage (captures, screenshots, movies,
-// a 3D layer's targets, frames stepped but never shown) runs in tazrerun
-// for a short and a longer number of frames, and the longer run's peak
-// resident size may pass the shorter one's by a few buffers of the render
-// size at most (tests/support/memoryruns.h).
+// makes and drops picture-size storage (a capture a frame, captures as the
+// view's size changes, a movie shown or only stepped, eight movies at once,
+// a 3D layer's targets as its options and viewport change) runs in tazrerun
+// for 100 and for 300 frames, and the longer run's peak resident size may
+// pass the shorter one's by four buffers of the render size at most
+// (tests/support/memoryruns.h).  The benchmarks run the same loops longer,
+// and a few more (BM_MemoryRun).
 //
 // Under AddressSanitizer the engine's allocator maps every large block by
 // itself, so freed storage never stays behind in the heap and these runs
-// show nothing: they skip there and run in the build without sanitizers
-// (tools/dev.sh test, stage "memory runs").
+// show nothing: the sanitizer build leaves this folder out, and the runs
+// play on the build without sanitizers (tools/dev.sh test, stage "memory
+// runs").
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/buildpaths.h"
 #include "tests/support/memoryruns.h"
 #include "tests/support/sanitizers.h"
+
+namespace memoryruns {
+
+// Failures name the path.
+void PrintTo(const SPath& path, std::ostream* out) { *out << path.name; }
+
+}  // namespace memoryruns
 
 namespace {
 
