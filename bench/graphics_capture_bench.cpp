@@ -1,7 +1,7 @@
-// What screen captures and movies cost in memory, measured on the engine
+// What a game's repeated frame work costs in memory, measured on the engine
 // itself: tazrerun runs a console program, headless on llvmpipe, that steps
 // frames (UpdateFrame, FrameStep, Wait 8), and the run's peak resident size
-// is read when it ends.
+// is read when it ends (tests/support/memoryruns.h).
 //
 // BM_CaptureMemory: 200 frames with one capture in each (CaptureScreen,
 // CaptureScreenReduced by 2, SaveScreenBitmap of the whole view), against the
@@ -10,174 +10,108 @@
 // peak over the loop's; a capture keeps at most its target, the target's
 // depth buffer, its read-back copy, the script's array and the surfaces of
 // one call, so a run whose excess passes ten buffers of the render size (35
-// MiB at 1280 x 720) is reported as an error: captures that cost memory
-// which never comes back pass it within a few calls.
+// MiB at 1280 x 720) fails: captures that cost memory which never comes back
+// pass it within a few calls.
 //
 // BM_MovieMemory: a movie of 1280 x 720 (the render size) playing in a
-// parts for 150 and for 600 frames, each shown; "over_short_MiB" is the excess of the long run's peak over
-// the short one's, and more than four buffers of the render size is an
-// error (a playing movie reaches its largest size within a few frames).
+// parts for 150 and for 600 frames, each shown; "over_short_MiB" is the
+// excess of the long run's peak over the short one's, and more than four
+// buffers of the render size fails (a playing movie reaches its largest size
+// within a few frames).
+//
+// BM_MemoryRun: every path of the memory runs (the tests' loops) for 300 and
+// for 1,200 frames, with the tests' margins.
 //
 // Each case is one run of the engine (one iteration); the counters are what
-// it reports, the time is the run's.
+// it reports, the time is the run's.  A case past its margin reports an
+// error and makes the benchmark program exit with status 1.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "tests/support/apegwriter.h"
+#include "bench/benchfailures.h"
 #include "tests/support/buildpaths.h"
-#include "tests/support/builtinlibsource.h"
-#include "tests/support/gamefolder.h"
+#include "tests/support/memoryruns.h"
 
 namespace {
 
-using namespace testsupport::consoleprogram;
+using memoryruns::ECapture;
+using memoryruns::kMiB;
+using memoryruns::SMeasured;
 
 constexpr int kCaptureFrames = 200;
 constexpr int kShortMovieFrames = 150;
 constexpr int kLongMovieFrames = 600;
-constexpr double kMiB = 1024.0 * 1024.0;
-
-enum ECapture { kNoCapture, kCaptureScreen, kCaptureReduced, kSaveBitmap, kCaptureKinds };
-const char* const kCaptureNames[kCaptureKinds] = {"loop", "CaptureScreen", "CaptureScreenReduced", "SaveScreenBitmap"};
-
-// One frame of the parts and the sprite engine, shown in the window when
-// `shown`, then a short wait.
-std::string Frame(bool shown) {
-  return std::string("  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n  CallHll PartsEngine UpdateFrame 0\n"
-                     "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n") +
-         (shown ? "  CallHll SystemService UpdateScreen 0\n  Pop\n" : "") + "  Push 8\n  CallHll system Wait 0\n";
-}
-
-// `body` `count` times, counted in global int 1; the view's size is shown
-// first.
-std::string Loop(const std::string& body, int count) {
-  return "  CallHll SystemService GetViewWidth 0\n" + ShowInt() + "  CallHll SystemService GetViewHeight 0\n" +
-         ShowInt() + "Loop:\n" + body + RefGlobal(1) + "  VariableInc\n" + PushGlobal(1) + "  Push " +
-         std::to_string(count) + "\n  IntLess\n  JumpIfNotZero Loop\n";
-}
-
-std::string Declarations() {
-  return builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceScreenshotLibrary() +
-         "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" +
-         "global array<int> pixels\nglobal int count\n";
-}
-
-std::string MiB(int64_t bytes) { return std::to_string(int64_t(double(bytes) / kMiB + 0.5)); }
-
-struct SMeasured {
-  bool ran = false;
-  std::string error;
-  int64_t peak = 0;
-  int64_t renderBytes = 0;  // one buffer of the render size
-};
-
-// Runs the program; the peak and the render size it showed.
-SMeasured Measure(const testsupport::CConsoleGame& game, const std::string& body) {
-  SMeasured measured;
-  const testsupport::SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(Declarations(), body));
-  if (run.status != 0 || run.shown.size() < 2) {
-    measured.error = "the engine run failed: " + run.output.substr(0, 300);
-    return measured;
-  }
-  measured.ran = true;
-  measured.peak = run.peakResidentBytes;
-  measured.renderBytes = int64_t(std::stoi(run.shown[0])) * std::stoi(run.shown[1]) * 4;
-  return measured;
-}
+constexpr int kShortRunFrames = 300;
+constexpr int kLongRunFrames = 1200;
 
 // Reports the excess of `run`'s peak over `base`'s under `excessName`, and
-// an error past `buffers` buffers of the render size; false when either run
-// failed or the excess is past the margin.
-bool ReportExcess(benchmark::State& state, const SMeasured& base, const SMeasured& run, const char* excessName,
+// a failure past `buffers` buffers of the render size.
+void ReportExcess(benchmark::State& state, const SMeasured& base, const SMeasured& run, const char* excessName,
                   int buffers, const std::string& what) {
-  if (!base.ran || !run.ran) {
-    state.SkipWithError((base.ran ? run.error : base.error).c_str());
-    return false;
+  const memoryruns::SExcess excess = memoryruns::CompareRuns(base, run, buffers, what);
+  if (!excess.ran) {
+    benchfailures::Fail(state, excess.error);
+    return;
   }
-  const int64_t excess = run.peak - base.peak;
-  const int64_t margin = buffers * run.renderBytes;
+  state.counters["base_peak_MiB"] = double(base.peak) / kMiB;
   state.counters["peak_MiB"] = double(run.peak) / kMiB;
-  state.counters[excessName] = double(excess) / kMiB;
-  state.counters["margin_MiB"] = double(margin) / kMiB;
-  if (excess <= margin)
-    return true;
-  state.SkipWithError((what + " " + MiB(excess) + " MiB, more than " + std::to_string(buffers) +
-                       " buffers of the render size")
-                          .c_str());
-  return false;
+  state.counters[excessName] = double(excess.excess) / kMiB;
+  state.counters["margin_MiB"] = double(excess.margin) / kMiB;
+  if (!excess.withinMargin())
+    benchfailures::Fail(state, excess.error);
 }
 
-std::string CaptureCall(int kind) {
-  switch (kind) {
-    case kCaptureScreen:
-      return PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n";
-    case kCaptureReduced:
-      return PushGlobal(0) + "  Push 2\n  CallHll SystemService CaptureScreenReduced 0\n  Pop\n";
-    case kSaveBitmap:
-      // The whole view: a rectangle past its edges is cut to the view.
-      return "  NewString \"shot.bmp\"\n  Push 0\n  Push 0\n  Push 4096\n  Push 4096\n"
-             "  CallHll SystemService SaveScreenBitmap 0\n  Pop\n";
-    default:
-      return "";
-  }
-}
-
-const SMeasured& CaptureRun(int kind) {
-  static std::map<int, SMeasured> runs;
+const SMeasured& CaptureRun(ECapture kind) {
+  static std::map<ECapture, SMeasured> runs;
   auto found = runs.find(kind);
   if (found != runs.end())
     return found->second;
-  testsupport::CConsoleGame game("capturememory");
-  return runs[kind] = Measure(game, Loop(Frame(false) + CaptureCall(kind), kCaptureFrames));
+  return runs[kind] = memoryruns::Measure(TAZRE_TAZRERUN, "capturememory", memoryruns::Captures(kind, kCaptureFrames));
 }
 
 void BM_CaptureMemory(benchmark::State& state) {
-  const int kind = int(state.range(0));
-  state.SetLabel(kCaptureNames[kind]);
-  for (auto _ : state) {
-    if (!ReportExcess(state, CaptureRun(kNoCapture), CaptureRun(kind), "over_loop_MiB", 10, "the captures cost"))
-      return;
-  }
+  static const char* const kNames[] = {"loop", "CaptureScreen", "CaptureScreenReduced", "SaveScreenBitmap"};
+  const auto kind = ECapture(state.range(0));
+  state.SetLabel(kNames[state.range(0)]);
+  for (auto _ : state)
+    ReportExcess(state, CaptureRun(ECapture::None), CaptureRun(kind), "over_loop_MiB", 10, "the captures cost");
 }
 BENCHMARK(BM_CaptureMemory)
-    ->Arg(kNoCapture)
-    ->Arg(kCaptureScreen)
-    ->Arg(kCaptureReduced)
-    ->Arg(kSaveBitmap)
+    ->Arg(int(ECapture::None))
+    ->Arg(int(ECapture::CaptureScreen))
+    ->Arg(int(ECapture::CaptureReduced))
+    ->Arg(int(ECapture::SaveBitmap))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// A movie of flat pictures at the view's size, one every 33 ms.
-std::string MovieBytes() {
-  std::vector<apegwriter::SFlatPicture> pictures;
-  for (int i = 0; i < kLongMovieFrames; ++i)
-    pictures.push_back({'I', uint32_t(i * 33), uint8_t(40 + (i * 7) % 180), true});
-  const apegwriter::Bytes movie =
-      apegwriter::WriteFlatMovie(1280, 720, pictures, uint32_t(kLongMovieFrames * 33)).file;
-  return std::string(movie.begin(), movie.end());
-}
-
-SMeasured MovieRun(int frames) {
-  testsupport::CConsoleGame game("moviememory");
-  game.Folder().WriteFile("movie.apg", MovieBytes());
-  const std::string start =
-      "  Push 100\n  NewString \"movie.apg\"\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 255\n  Push 1\n"
-      "  CallHll PartsEngine CreatePartsMovie 0\n  Pop\n"
-      "  Push 100\n  Push 0\n  Push 1\n  CallHll PartsEngine PlayPartsMovie 0\n  Pop\n";
-  return Measure(game, start + Loop(Frame(true), frames));
-}
-
 void BM_MovieMemory(benchmark::State& state) {
   for (auto _ : state) {
-    if (!ReportExcess(state, MovieRun(kShortMovieFrames), MovieRun(kLongMovieFrames), "over_short_MiB", 4,
-                      "the movie's memory grew by"))
-      return;
+    const SMeasured shorter =
+        memoryruns::Measure(TAZRE_TAZRERUN, "moviememory", memoryruns::MovieInParts(kShortMovieFrames, 1, 1280, 720));
+    const SMeasured longer =
+        memoryruns::Measure(TAZRE_TAZRERUN, "moviememory", memoryruns::MovieInParts(kLongMovieFrames, 1, 1280, 720));
+    ReportExcess(state, shorter, longer, "over_short_MiB", 4, "the movie's memory grew by");
   }
 }
 BENCHMARK(BM_MovieMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryRun(benchmark::State& state) {
+  const memoryruns::SPath& path = memoryruns::Paths()[size_t(state.range(0))];
+  state.SetLabel(path.name);
+  for (auto _ : state) {
+    const SMeasured shorter =
+        memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(kShortRunFrames));
+    const SMeasured longer =
+        memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(kLongRunFrames));
+    ReportExcess(state, shorter, longer, "over_short_MiB", path.buffers, path.name + " grew by");
+  }
+}
+BENCHMARK(BM_MemoryRun)
+    ->DenseRange(0, int(memoryruns::Paths().size()) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

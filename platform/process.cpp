@@ -201,10 +201,10 @@ uint64_t WorkingSetBytes() {
 
 void KeepFreedHeapForFrames() {
 #if defined(__GLIBC__)
-  // Setting one threshold stops the allocator from raising the other by
-  // itself: blocks up to 32 MiB come from the heap too, as they would after
-  // their first free.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // Setting the mapping threshold also stops the allocator from raising it
+  // by itself after each large free, which would bring large blocks back into
+  // the heap.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }

@@ -52,11 +52,17 @@ bool TerminationOverdue();
 // Forgets a request (tests).
 void ClearTerminationRequest();
 
-// Keeps up to 64 MiB of freed memory at the top of the heap instead of
-// handing it back to the system at every free.  The renderer's per-frame
-// allocations (the GL driver's vertex and command buffers among them) then
-// reuse the same pages frame after frame instead of faulting fresh ones in
-// and flushing them out again.  Called once at start-up.
+// Sets the heap up for a game's frames, once at start-up.  Blocks of
+// kLargeBlockBytes and more (pictures, movie frames, render targets, the GL
+// driver's storage for textures and targets) are mapped by themselves and
+// given back whole when freed: a game that makes and drops such blocks frame
+// after frame (movies, captures, a 3D layer's targets as options or sizes
+// change) never leaves holes in the heap for the driver's small allocations
+// to settle in, which would keep each hole a little too small for the next
+// block and grow the heap for good.  Smaller freed memory, up to 64 MiB, stays
+// at the top of the heap instead of going back to the system at every free,
+// so the renderer's per-frame allocations reuse the same pages.
+inline constexpr size_t kLargeBlockBytes = size_t{128} << 10;
 void KeepFreedHeapForFrames();
 
 // Asks the system to back a large buffer (a whole sound's samples) with

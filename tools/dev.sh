@@ -124,12 +124,22 @@ switch_build() {
   # debug information (so its tests under an address-space limit run here).
   CC=clang CXX=clang++ configure build/switch -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
     -DCMAKE_C_FLAGS_DEBUG="-O1" -DTAZRE_VM_SWITCH_DISPATCH=ON -DTAZRE_UNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-  cmake --build build/switch -j "$JOBS" --target tazre_tests_vm
+  cmake --build build/switch -j "$JOBS" --target tazre_tests_vm tazre_tests_memory
 }
 
 switch_dispatch() {
   echo "machine tests with switch dispatch"
   (cd build/switch/tests && ./tazre_tests_vm --gtest_brief=1)
+}
+
+memory_runs() {
+  # The engine plays loops of a game's repeated frame work (captures, movies,
+  # a 3D layer's targets, frames stepped but not shown) at two lengths, and
+  # the longer run's peak resident size may pass the shorter one's by a few
+  # picture-size buffers only (tests/memory/).  They need glibc's allocator,
+  # which the sanitizers replace, so they run from the switch-dispatch build.
+  # ctest gives them the test environment and runs their shards side by side.
+  ctest --test-dir build/switch -R '^memory\.' -j "$JOBS" --output-on-failure
 }
 
 outside_snapshot() {
@@ -217,6 +227,7 @@ test() {
   local before after
   before=$(outside_snapshot)
   stage "machine tests, switch dispatch" switch_dispatch
+  stage "memory runs" memory_runs
   stage "fuzz smoke" fuzz_smoke
   stage "unit tests" unit_tests
   after=$(outside_snapshot)
@@ -256,7 +267,7 @@ loaded() {
   echo "== ${#load[@]} busy loops; tests on ${cpus:-every core} with $JOBS jobs"
   for run in $(seq "$runs"); do
     began=$SECONDS
-    if "${runner[@]}" env JOBS="$JOBS" bash -c 'source tools/dev.sh --source && switch_dispatch && fuzz_smoke && unit_tests'; then
+    if "${runner[@]}" env JOBS="$JOBS" bash -c 'source tools/dev.sh --source && switch_dispatch && memory_runs && fuzz_smoke && unit_tests'; then
       passed=$((passed + 1))
       echo "== loaded run $run: passed in $((SECONDS - began)) s"
     else

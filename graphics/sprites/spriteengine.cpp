@@ -203,6 +203,11 @@ bool CSpriteEngine::FrameStep() {
   if (!BuildView())
     return false;
   TakeSnapshot();
+  // The textures and pictures the new view no longer holds go now rather
+  // than at the next draw: a game that steps frames without showing them (a
+  // long load, a pause screen drawn once) would otherwise keep every one
+  // made meanwhile.  The purge drops only what nothing else holds.
+  m_plugin->GetGraphEngine()->PurgeResources();
   return true;
 }
 

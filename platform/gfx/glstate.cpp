@@ -372,10 +372,11 @@ void SGLState::ForgetCopiedPieces() {
 
 namespace {
 
-// Spares kept at most, the most bytes they hold together (two pictures of a
-// large screen taking turns fit), and the presents a spare waits for a
-// texture to take it.
-constexpr size_t kMaxSpareTextures = 4;
+// Spares kept at most (the pictures of eight movies playing at once, and
+// more), the most bytes they hold together (two pictures of a large screen
+// taking turns fit), and the presents a spare waits for a texture to take
+// it.
+constexpr size_t kMaxSpareTextures = 16;
 constexpr int64_t kMaxSpareBytes = int64_t{64} << 20;
 constexpr uint64_t kSparePresents = 30;
 

@@ -88,9 +88,9 @@ struct SGLState : std::enable_shared_from_this<SGLState> {
   // The GL textures of released objects whose every level's pixels were
   // given at their making, kept a little while for the next texture of the
   // same shape: it uploads its pixels into one instead of having the driver
-  // make new storage.  Pictures made and dropped every frame (a movie's)
-  // then take no new blocks from the heap, which does not get blocks of
-  // that size back in a shape it can use again.  Oldest first.
+  // make new storage.  Pictures made and dropped every frame (a movie's,
+  // several movies' at once) then cost no new storage to map and fault in.
+  // Oldest first.
   struct SSpareTexture {
     GLuint texture = 0;
     int width = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,31 @@ TEST_F(GfxDeviceTest, APictureTakesTheStorageTheLastOneOfItsShapeLeft) {
   SRef<CTexture2D> late(picture(70, made));
   EXPECT_TRUE(made);
   EXPECT_EQ(ReadRed(late.get()), std::vector<uint8_t>(size_t{kWidth} * kHeight, 70));
+  EXPECT_TRUE(m_device->TakeErrors().empty());
+}
+
+// Eight movies playing at once make eight pictures a frame and drop the
+// frame's before: every picture of the next frame takes a spare.
+TEST_F(GfxDeviceTest, EightPicturesAFrameAllTakeTheStorageTheFrameBeforeLeft) {
+  constexpr int kWidth = 20, kHeight = 10, kPictures = 8;
+  STexture2DDesc desc;
+  desc.width = kWidth;
+  desc.height = kHeight;
+  desc.format = EFormat::kR8G8B8A8Unorm;
+  desc.usage = EUsage::kImmutable;
+  desc.bindFlags = kBindShaderResource;
+  const std::vector<uint8_t> bytes(size_t{kWidth} * kHeight * 4, 9);
+  const SSubresourceData data{bytes.data(), uint32_t(kWidth) * 4};
+  std::list<SRef<CTexture2D>> frame;  // SRef does not move
+  for (int i = 0; i < kPictures; ++i)
+    frame.emplace_back(m_device->CreateTexture2D(desc, &data));
+  for (int round = 0; round < 3; ++round) {
+    frame.clear();
+    const uint64_t before = m_device->Stats().textureStorage;
+    for (int i = 0; i < kPictures; ++i)
+      frame.emplace_back(m_device->CreateTexture2D(desc, &data));
+    EXPECT_EQ(m_device->Stats().textureStorage, before) << "round " << round;
+  }
   EXPECT_TRUE(m_device->TakeErrors().empty());
 }
 

@@ -310,6 +310,23 @@ TEST_F(SpriteEngineTest, FrameStepBuildsTheViewAndKeepsCopiesAsTheSnapshot) {
   EXPECT_TRUE(chipmunk::SetKeepSnapshot(false)) << "unchanged still answers true";
 }
 
+// Frames stepped but never drawn (a long load, a pause screen drawn once)
+// let go of the textures their view no longer holds: a new picture each
+// step leaves only the latest one's texture.  (The view's ring of five
+// lists has its buffers once five steps are done.)
+TEST_F(SpriteEngineTest, StepsWithoutDrawsKeepOnlyTheTexturesTheirViewHolds) {
+  int afterFirstSteps = 0;
+  for (int step = 0; step < 12; ++step) {
+    chipmunk::ClearDrawSprites();
+    Surface picture = SolidSurface(16, 16, step % 2 != 0 ? kRed : kBlue);
+    chipmunk::PushDrawSprite(NewSprite(picture.Get(), 0, 0, 16, 16));
+    ASSERT_TRUE(chipmunk::FrameStep()) << step;
+    if (step == 5)
+      afterFirstSteps = Engine().GetResourceBytes();
+  }
+  EXPECT_EQ(Engine().GetResourceBytes(), afterFirstSteps);
+}
+
 // Within one frame every render of the screen shows that frame: the window's
 // draw, then two screenshots straight from the graphics engine, then a
 // capture through the sprite engine.

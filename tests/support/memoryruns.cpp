@@ -1,0 +1,254 @@
+#include "tests/support/memoryruns.h"
+
+#include <cstdio>
+
+#include "tests/support/apegwriter.h"
+#include "tests/support/builtinlibsource.h"
+#include "tests/support/gamefolder.h"
+
+namespace memoryruns {
+
+using namespace testsupport::consoleprogram;
+
+namespace {
+
+std::string Declarations(const std::string& libraries) {
+  return builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceScreenshotLibrary() +
+         "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\n  function StartTransition bool int\n"
+         "  function StepTransition bool float\n  function EndTransition bool\nend\n" +
+         libraries +
+         "global array<int> pixels\nglobal int count\n";
+}
+
+std::string Int(int value) { return "  Push " + std::to_string(value) + "\n"; }
+std::string Float(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "  Push %.1f\n", value);
+  return text;
+}
+std::string Parts(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }
+std::string Seal(const std::string& function) { return "  CallHll SealEngine " + function + " 0\n"; }
+
+std::string MiBText(int64_t bytes) { return std::to_string(int64_t(double(bytes) / kMiB + 0.5)); }
+
+std::string CaptureCall(ECapture kind) {
+  switch (kind) {
+    case ECapture::CaptureScreen:
+      return PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n";
+    case ECapture::CaptureReduced:
+      return PushGlobal(0) + "  Push 2\n  CallHll SystemService CaptureScreenReduced 0\n  Pop\n";
+    case ECapture::SaveBitmap:
+      // The whole view: a rectangle past its edges is cut to the view.
+      return "  NewString \"shot.bmp\"\n  Push 0\n  Push 0\n  Push 4096\n  Push 4096\n"
+             "  CallHll SystemService SaveScreenBitmap 0\n  Pop\n";
+    case ECapture::None:
+      break;
+  }
+  return "";
+}
+
+// Plays the movie of parts `parts` (state 1) from its start.
+std::string PlayMovie(int parts) { return Int(parts) + Int(0) + Int(1) + Parts("PlayPartsMovie") + "  Pop\n"; }
+
+// Creates a movie in parts `parts` (state 1) and plays it from its start.
+std::string StartMovie(int parts, const std::string& file) {
+  return Int(parts) + "  NewString \"" + file + "\"\n" + Int(1) + Int(0) + Int(0) + Int(0) + Int(255) + Int(1) +
+         Parts("CreatePartsMovie") + "  Pop\n" + PlayMovie(parts);
+}
+
+}  // namespace
+
+SMeasured Measure(const std::string& executable, const std::string& stem, const SProgram& program) {
+  SMeasured measured;
+  testsupport::CConsoleGame game(stem);
+  for (const auto& [path, bytes] : program.files)
+    game.Folder().WriteFile(path, bytes);
+  const testsupport::SConsoleRun run =
+      game.Run(executable, MainProgram(Declarations(program.libraries), program.body));
+  if (run.status != 0 || run.shown.size() < 2) {
+    measured.error = "the engine run failed: " + run.output.substr(0, 400);
+    return measured;
+  }
+  measured.ran = true;
+  measured.peak = run.peakResidentBytes;
+  measured.renderBytes = int64_t(std::stoi(run.shown[0])) * std::stoi(run.shown[1]) * 4;
+  return measured;
+}
+
+SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, const std::string& what) {
+  SExcess result;
+  if (!base.ran || !run.ran) {
+    result.error = base.ran ? run.error : base.error;
+    return result;
+  }
+  result.ran = true;
+  result.excess = run.peak - base.peak;
+  result.margin = buffers * run.renderBytes;
+  if (result.excess > result.margin)
+    result.error = what + " " + MiBText(result.excess) + " MiB (peak " + MiBText(base.peak) + " -> " +
+                   MiBText(run.peak) + " MiB), more than " + std::to_string(buffers) +
+                   " buffers of the render size";
+  return result;
+}
+
+std::string Frame(bool shown) {
+  return std::string("  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n  CallHll PartsEngine UpdateFrame 0\n"
+                     "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n") +
+         (shown ? "  CallHll SystemService UpdateScreen 0\n  Pop\n" : "") + "  Push 8\n  CallHll system Wait 0\n";
+}
+
+std::string Loop(const std::string& body, int frames) {
+  return "  CallHll SystemService GetViewWidth 0\n" + ShowInt() + "  CallHll SystemService GetViewHeight 0\n" +
+         ShowInt() + "Loop:\n" + body + RefGlobal(1) + "  VariableInc\n" + PushGlobal(1) + Int(frames) +
+         "  IntLess\n  JumpIfNotZero Loop\n";
+}
+
+std::string Every(int every, int at, const std::string& label, const std::string& code) {
+  return PushGlobal(1) + Int(every) + "  IntModulus\n" + Int(at) + "  IntNotEqual\n  JumpIfNotZero " + label +
+         "\n" + code + label + ":\n";
+}
+
+SProgram Captures(ECapture kind, int frames) {
+  return {"", Loop(Frame(false) + CaptureCall(kind), frames), {}};
+}
+
+SProgram CapturesAcrossViewSizes(int frames, int every) {
+  const std::string small = Int(1024) + Int(576) + "  CallHll SystemService SetViewSize 0\n";
+  const std::string large = Int(1280) + Int(720) + "  CallHll SystemService SetViewSize 0\n";
+  return {"",
+          Loop(Every(2 * every, every, "Smaller", small) + Every(2 * every, 0, "Larger", large) + Frame(false) +
+                   CaptureCall(ECapture::CaptureScreen),
+               frames),
+          {}};
+}
+
+std::string FlatMovie(int width, int height, int pictures) {
+  std::vector<apegwriter::SFlatPicture> flat;
+  for (int i = 0; i < pictures; ++i)
+    flat.push_back({'I', uint32_t(i * 33), uint8_t(40 + (i * 7) % 180), true});
+  const apegwriter::Bytes movie =
+      apegwriter::WriteFlatMovie(uint16_t(width), uint16_t(height), flat, uint32_t(pictures * 33)).file;
+  return std::string(movie.begin(), movie.end());
+}
+
+SProgram MovieInParts(int frames, int showEvery, int width, int height) {
+  const std::string show = "  CallHll SystemService UpdateScreen 0\n  Pop\n";
+  // A movie that reached its end plays again from its start.
+  std::string frame = Int(100) + Int(1) + Parts("IsPartsMovieFinished") + "  JumpIfZero Playing\n" + PlayMovie(100) +
+                      "Playing:\n" + Frame(showEvery == 1);
+  if (showEvery > 1)
+    frame += Every(showEvery, 0, "Shown", show);
+  return {"", StartMovie(100, "movie.apg") + Loop(frame, frames), {{"movie.apg", FlatMovie(width, height, 600)}}};
+}
+
+SProgram ManyMovies(int frames, const std::vector<SSize>& sizes) {
+  SProgram program;
+  std::string start, again;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const int parts = 100 + int(i);
+    const std::string file = "movie" + std::to_string(sizes[i].width) + "x" + std::to_string(sizes[i].height) + ".apg";
+    if (program.files.count(file) == 0)
+      program.files[file] = FlatMovie(sizes[i].width, sizes[i].height, 150);
+    start += StartMovie(parts, file) + Int(parts) + Float(double(i % 4) * 320) + Float(double(i / 4) * 360) +
+             Parts("SetPartsPos");
+    again += PlayMovie(parts);
+  }
+  program.body = start + Loop(Every(25, 24, "Again", again) + Frame(true), frames);
+  return program;
+}
+
+SProgram Thumbnails(int frames) {
+  return {"",
+          Loop(Frame(false) + "  NewString \"thumb.qnt\"\n" + Int(320) + Parts("SaveScreenThumbnail") + "  Pop\n",
+               frames),
+          {}};
+}
+
+SProgram TextRebuilt(int frames) {
+  auto text = [](const char* words) {
+    return Int(200) + "  NewString \"" + words + "\"\n" + Int(1) + Parts("SetPartsText") + "  Pop\n";
+  };
+  return {"",
+          Loop(Every(2, 0, "Even", text("Frame after frame")) + Every(2, 1, "Odd", text("a text drawn anew")) +
+                   Frame(true),
+               frames),
+          {}};
+}
+
+SProgram Transitions(int frames) {
+  const std::string sprites = "  CallHll ChipmunkSpriteEngine ";
+  const std::string step = PushGlobal(1) + Int(20) + "  IntModulus\n  IntToFloat\n  Push 0.05\n  FloatMultiplies\n" +
+                           sprites + "StepTransition 0\n  Pop\n";
+  return {"",
+          Loop(Every(20, 0, "Start", Int(7) + sprites + "StartTransition 0\n  Pop\n") + step +
+                   Every(20, 19, "End", sprites + "EndTransition 0\n  Pop\n") + Frame(true),
+               frames),
+          {}};
+}
+
+SProgram SceneTargets(int frames, int toggleEvery, EResize resize) {
+  auto options = [](int on) {
+    // Depth of field is light-list key 2, occlusion light option 8.
+    return Int(0) + Int(2) + Int(on) + Seal("SetLightListEntry") + "  Pop\n" + Int(0) + Int(on) +
+           Seal("SetLightOption8") + "  Pop\n";
+  };
+  // The viewport at 1280 - 64 k by 720 - 36 k, k the frame (or the toggle
+  // count) modulo `sizes`, so that the largest size comes round in any run.
+  auto viewport = [](const std::string& k, int sizes) {
+    const std::string step = k + Int(sizes) + "  IntModulus\n";
+    return Int(0) + Int(0) + Int(0) + Int(1280) + step + Int(64) + "  IntMultiplies\n  IntMinus\n" + Int(720) +
+           step + Int(36) + "  IntMultiplies\n  IntMinus\n" + Seal("SetViewport") + "  Pop\n";
+  };
+  const std::string start = Int(102) + Int(1) + Parts("CreateParts3DLayer") + "  Pop\n" + Int(0) + Float(1280) +
+                            Float(720) + Float(1) + Float(100) + Float(60) + Seal("SetProjection") + "  Pop\n" +
+                            Int(0) + Int(2) + Seal("SetDrawMode") + "  Pop\n" + Int(0) + Int(1) +
+                            Seal("SetPostEffect") + "  Pop\n" + options(1);
+  std::string frame;
+  if (toggleEvery > 0) {
+    std::string on = options(1);
+    if (resize == EResize::WhenTurnedOn)
+      on += viewport(PushGlobal(1) + Int(2 * toggleEvery) + "  IntDivides\n", 5);
+    frame += Every(2 * toggleEvery, toggleEvery, "Off", options(0)) + Every(2 * toggleEvery, 0, "On", on);
+  }
+  if (resize == EResize::EveryFrame)
+    frame += viewport(PushGlobal(1), 7);
+  frame += "  CallHll MarmotModelEngine Update 0\n  Pop\n" + Frame(true);
+  return {builtinlibsource::SealEngineLibrary() + builtinlibsource::MarmotModelEngineLibrary(), start + Loop(frame, frames),
+          {}};
+}
+
+SProgram SceneHistogram(int frames) {
+  SProgram program = SceneTargets(frames, 0, EResize::Never);
+  const std::string histogram = Int(0) + PushGlobal(0) + Seal("GetFrameHistogram") + "  Pop\n";
+  program.body.insert(program.body.find("Loop:\n") + 6, histogram);
+  return program;
+}
+
+const std::vector<SPath>& Paths() {
+  static const std::vector<SPath> paths = {
+      {"captures", [](int frames) { return Captures(ECapture::CaptureScreen, frames); }, 100, 300, 4, true},
+      {"captures_across_view_sizes", [](int frames) { return CapturesAcrossViewSizes(frames, 5); }, 100, 300, 4,
+       true},
+      {"movie", [](int frames) { return MovieInParts(frames, 1, 320, 180); }, 100, 300, 4, true},
+      {"movie_unshown", [](int frames) { return MovieInParts(frames, 0, 320, 180); }, 100, 300, 4, true},
+      {"movie_shown_every_10th", [](int frames) { return MovieInParts(frames, 10, 320, 180); }, 100, 300, 4, false},
+      {"eight_movies", [](int frames) { return ManyMovies(frames, std::vector<SSize>(8, {640, 360})); }, 100, 300, 4,
+       true},
+      {"six_movie_sizes",
+       [](int frames) {
+         return ManyMovies(frames, {{160, 90}, {320, 180}, {480, 270}, {640, 360}, {800, 450}, {960, 540}});
+       },
+       100, 300, 4, false},
+      {"scene_options_toggled", [](int frames) { return SceneTargets(frames, 10, EResize::WhenTurnedOn); }, 100, 300,
+       4, true},
+      {"scene_viewport_resized", [](int frames) { return SceneTargets(frames, 0, EResize::EveryFrame); }, 100, 300, 4,
+       false},
+      {"thumbnails", Thumbnails, 100, 300, 4, false},
+      {"text_rebuilt", TextRebuilt, 100, 300, 4, false},
+      {"transitions", Transitions, 100, 300, 4, false},
+      {"scene_histogram", SceneHistogram, 100, 300, 4, false},
+  };
+  return paths;
+}
+
+}  // namespace memoryruns

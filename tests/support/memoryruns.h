@@ -1,0 +1,128 @@
+// Memory runs: tazrerun plays a console program that repeats one piece of
+// a game's frame work (captures, movies, a 3D layer's targets, frames
+// stepped but not shown) for a number of frames, headless on llvmpipe at
+// 1280 x 720, and the run's peak resident size is read when it ends.  The
+// same loop at two lengths shows whether what the work frees is used again:
+// the longer run's peak may pass the shorter one's by a few buffers of the
+// render size, never by an amount that grows with the frames.
+//
+// The tests (tests/memory/) and the benchmarks (bench/graphics_capture_bench)
+// both run these programs.  Only a build whose allocator is glibc's shows
+// the growth: AddressSanitizer's maps every large block by itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace memoryruns {
+
+// A program of a memory run: the engine's libraries it declares, the body
+// of its main function and the files its game folder holds.
+struct SProgram {
+  std::string libraries;  // declared beside the parts, screen and sprite functions
+  std::string body;
+  std::map<std::string, std::string> files;  // relative path -> bytes
+};
+
+// What one run of the engine showed.
+struct SMeasured {
+  bool ran = false;
+  std::string error;  // why the run failed
+  int64_t peak = 0;   // the engine's peak resident size, bytes
+  int64_t renderBytes = 0;  // one buffer of the render size (width x height x 4)
+};
+
+// Runs the program on `executable` in a fresh game folder named after
+// `stem`.
+SMeasured Measure(const std::string& executable, const std::string& stem, const SProgram& program);
+
+// How a run's peak compares with its base run's.
+struct SExcess {
+  bool ran = false;       // both runs ran
+  std::string error;      // a failed run's message, or what passed the margin
+  int64_t excess = 0;     // run's peak minus base's, bytes
+  int64_t margin = 0;     // `buffers` buffers of the render size, bytes
+  bool withinMargin() const { return ran && excess <= margin; }
+};
+SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, const std::string& what);
+
+inline constexpr double kMiB = 1024.0 * 1024.0;
+
+// ---- the programs ---------------------------------------------------------
+
+// One frame of the parts and the sprite engine, drawn into the window when
+// `shown`, then an 8 ms wait.
+std::string Frame(bool shown);
+// `body` `frames` times, the frame counted in global int 1 ("count"); the
+// view's size is shown first.
+std::string Loop(const std::string& body, int frames);
+// `code` in the frames whose count modulo `every` is `at`; `label` names
+// the jump (unique within the program).
+std::string Every(int every, int at, const std::string& label, const std::string& code);
+
+// What each capture call asks for.
+enum class ECapture { None, CaptureScreen, CaptureReduced, SaveBitmap };
+// Frames not shown, each with one capture of the kind.
+SProgram Captures(ECapture kind, int frames);
+// Frames not shown, each with a CaptureScreen, the view's size switching
+// between 1280 x 720 and 1024 x 576 every `every` frames.
+SProgram CapturesAcrossViewSizes(int frames, int every);
+
+// A movie of flat pictures, `pictures` of them 33 ms apart.
+std::string FlatMovie(int width, int height, int pictures);
+
+// One movie of `width` x `height` (600 pictures) playing in a parts, again
+// from its start whenever it ends: shown
+// every `showEvery` frames (1: every frame; 0: never, the frames only
+// stepped).
+SProgram MovieInParts(int frames, int showEvery, int width, int height);
+// Movies of the sizes given (150 pictures each) playing at once in parts of
+// their own, each played again from its start every 25 frames, every frame
+// shown.
+struct SSize {
+  int width;
+  int height;
+};
+SProgram ManyMovies(int frames, const std::vector<SSize>& sizes);
+
+// Frames not shown, each saving a screen thumbnail 320 pixels wide.
+SProgram Thumbnails(int frames);
+// A text parts whose text changes every frame, every frame shown.
+SProgram TextRebuilt(int frames);
+// A view transition (type 7) every 20 frames, stepped every frame and
+// shown.
+SProgram Transitions(int frames);
+
+// A 3D layer at render level 2 with depth of field and occlusion, every
+// frame shown: with `toggleEvery` above 0 both go off and on every that
+// many frames.  The scene's viewport keeps its size, takes another of five
+// each time they go on, or another of seven every frame.
+enum class EResize { Never, WhenTurnedOn, EveryFrame };
+SProgram SceneTargets(int frames, int toggleEvery, EResize resize);
+// The same layer, its viewport and options kept, asked for the frame's
+// histogram every frame.
+SProgram SceneHistogram(int frames);
+
+// ---- the paths ------------------------------------------------------------
+
+// A piece of frame work whose memory must stay flat: its program at a given
+// number of frames, the two lengths the tests compare (the benchmarks run
+// 300 and 1,200 frames) and the margin, in buffers of the render size, by
+// which the longer run's peak may pass the shorter's.  Paths that the test
+// command leaves to the benchmarks (too slow for it, or one whose growth
+// needs the longer runs to show) are not `inTests`.
+struct SPath {
+  std::string name;  // a word or two, for test and benchmark names
+  std::function<SProgram(int frames)> program;
+  int shortFrames;
+  int longFrames;
+  int buffers;
+  bool inTests;
+};
+// Every path the tests and the benchmarks run.
+const std::vector<SPath>& Paths();
+
+}  // namespace memoryruns
