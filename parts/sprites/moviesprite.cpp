@@ -124,6 +124,7 @@ bool CMovieSprite::ReleaseMovie() {
   m_deferredPlayer.reset();
   m_player.reset();
   m_showsBackground = false;
+  m_pausedShownTime = kNoPausedPicture;
   m_frameA.Release();
   m_frameB.Release();
   m_fileName.clear();
@@ -164,12 +165,17 @@ bool CMovieSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, b
 void CMovieSprite::AdvanceTime(int32_t) {
   if (!m_player)
     return;
+  // A movie that stands paused on the picture shown already: no copy of the
+  // same picture, no new surface to upload each frame.
+  if (m_player->IsPaused() && m_pausedShownTime == m_player->GetTime() && ShowsOwnFrame())
+    return;
   ISurface* target = NextFrame();
   if (!target)
     return;
   if (m_player->GetFrame(target)) {
     m_surface.SetSurface(target);
     m_showsBackground = false;
+    m_pausedShownTime = m_player->IsPaused() ? m_player->GetTime() : kNoPausedPicture;
     return;
   }
   // No picture: a frame that shows the background already stays, so that
@@ -179,11 +185,15 @@ void CMovieSprite::AdvanceTime(int32_t) {
   // A picture on screen stays too: a movie played again from an earlier
   // time keeps it until the picture of that time is decoded, instead of
   // flashing the background in between.
-  const common::CInterfacePtr<ISurface> shown = m_surface.GetTexture();
-  if (shown.IsNotNull() && (shown.Get() == m_frameA.Get() || shown.Get() == m_frameB.Get()))
+  if (ShowsOwnFrame())
     return;
   m_surface.SetSurface(target);
   FillFrame(target);
+}
+
+bool CMovieSprite::ShowsOwnFrame() const {
+  const common::CInterfacePtr<ISurface> shown = m_surface.GetTexture();
+  return shown.IsNotNull() && (shown.Get() == m_frameA.Get() || shown.Get() == m_frameB.Get());
 }
 
 ISurface* CMovieSprite::NextFrame() {
@@ -215,6 +225,7 @@ bool CMovieSprite::FillFrame(ISurface* frame) {
   graph->FillColour(frame, 0, 0, frame->GetWidth(), frame->GetHeight(), fill.luma, fill.blueDifference,
                     fill.redDifference);
   m_showsBackground = m_surface.GetTexture().Get() == frame;
+  m_pausedShownTime = kNoPausedPicture;
   return true;
 }
 

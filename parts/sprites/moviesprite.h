@@ -114,6 +114,8 @@ private:
   // Fills the whole frame with the background colour, directly: the frame
   // is this sprite's own, never copied first.
   bool FillFrame(ISurface* frame);
+  // The holder shows one of the two frames (not a fresh surface yet made).
+  bool ShowsOwnFrame() const;
   // After a new player opened: its frame surfaces and the name; a failure
   // writes its debug line, releases everything and answers false.
   bool SetUpOpenedPlayer(const std::string& fileName);
@@ -144,6 +146,9 @@ private:
   bool m_dirty = true;
   // The shown frame holds the background colour and no picture since.
   bool m_showsBackground = false;
+  // The paused time of the paused picture the shown frame holds.
+  static constexpr int32_t kNoPausedPicture = INT32_MIN;
+  int32_t m_pausedShownTime = kNoPausedPicture;
   // The deferral a load joined, until it opens the movie or goes.
   CSpriteOpeningDeferral* m_deferral = nullptr;
   int32_t m_deferredTime = 0;

@@ -156,8 +156,11 @@ bool RenderThroughEngine(ISurface* surface) {
 
 ViewRenderer g_renderer = nullptr;
 
-common::CInterfacePtr<ISurface> NewSurface(ISurfaceFactory* factory, int width, int height) {
-  return common::CInterfacePtr<ISurface>(factory->CreateColourSurface(width, height, 32), common::AdoptRef);
+// The kept surface when it has the size, else a new one kept in its place.
+ISurface* KeptSurface(common::CInterfacePtr<ISurface>& kept, ISurfaceFactory* factory, int width, int height) {
+  if (kept.IsNull() || kept->GetWidth() != width || kept->GetHeight() != height)
+    kept = common::CInterfacePtr<ISurface>(factory->CreateColourSurface(width, height, 32), common::AdoptRef);
+  return kept.Get();
 }
 
 }  // namespace
@@ -168,43 +171,34 @@ ViewRenderer SetViewRenderer(ViewRenderer renderer) {
   return previous;
 }
 
-bool CaptureScreen(int divisor, std::vector<int32_t>& pixels, int& width, int& height) {
-  width = height = 0;
+ISurface* CaptureScreen(int divisor) {
   CApp* app = GetInitialisedApp();
   if (app == nullptr || divisor < 1 || common::RoundUpToPowerOfTwo(divisor) != divisor)
-    return false;
+    return nullptr;
   const int viewWidth = app->Window()->GetRenderWidth();
   const int viewHeight = app->Window()->GetRenderHeight();
   if (viewWidth < 1 || viewHeight < 1)
-    return false;
+    return nullptr;
   IComponentSupplier* supplier = app->Supplier();
   common::CInterfacePtr<ISurfaceFactory> factory(
       supplier != nullptr ? static_cast<ISurfaceFactory*>(supplier->GetComponent(&mainsystem::kSurfaceFactoryId))
                           : nullptr,
       common::AdoptRef);
   if (factory.IsNull())
-    return false;
-  common::CInterfacePtr<ISurface> full = NewSurface(factory.Get(), viewWidth, viewHeight);
+    return nullptr;
+  ISurface* full = KeptSurface(app->captureFull, factory.Get(), viewWidth, viewHeight);
   const ViewRenderer render = g_renderer != nullptr ? g_renderer : &RenderThroughEngine;
-  if (full.IsNull() || !render(full.Get()))
-    return false;
-  common::CInterfacePtr<ISurface> result = full;
-  if (divisor > 1) {
-    result = NewSurface(factory.Get(), viewWidth / divisor, viewHeight / divisor);
-    if (result.IsNull() || app->Graph() == nullptr)
-      return false;
-    app->Graph()->StretchPixelsBilinear(result.Get(), 0, 0, static_cast<float>(result->GetWidth()),
-                                        static_cast<float>(result->GetHeight()), full.Get(), 0, 0,
-                                        static_cast<float>(viewWidth), static_cast<float>(viewHeight));
-  }
-  width = result->GetWidth();
-  height = result->GetHeight();
-  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y)
-    std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), result->GetPixelAddress(0, y),
-                row);
-  return true;
+  if (full == nullptr || !render(full))
+    return nullptr;
+  if (divisor == 1)
+    return full;
+  ISurface* reduced = KeptSurface(app->captureReduced, factory.Get(), viewWidth / divisor, viewHeight / divisor);
+  if (reduced == nullptr || app->Graph() == nullptr)
+    return nullptr;
+  app->Graph()->StretchPixelsBilinear(reduced, 0, 0, static_cast<float>(reduced->GetWidth()),
+                                      static_cast<float>(reduced->GetHeight()), full, 0, 0,
+                                      static_cast<float>(viewWidth), static_cast<float>(viewHeight));
+  return reduced;
 }
 
 }  // namespace systemservice

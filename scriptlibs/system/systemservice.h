@@ -91,6 +91,11 @@ public:
   std::deque<SSystemMessage>& Messages() { return m_messages; }
   // While set, closing the window becomes event 7 for the script.
   bool closeRequestNotify = false;
+  // The surfaces screen captures render and reduce into, kept from one
+  // capture to the next while the size holds: a capture a frame then writes
+  // into the same memory instead of fresh pages each time.
+  common::CInterfacePtr<ISurface> captureFull;
+  common::CInterfacePtr<ISurface> captureReduced;
 
 private:
   bool m_initialised = false;
@@ -147,14 +152,14 @@ float WindowToViewFloat(float x);
 // ---------------------------------------------------------------------------
 // Screen capture
 
-// The picture of the view, at the view size, into `pixels` (one int per
-// pixel as a 32-bit surface stores it: red in the low byte, alpha in the
-// high byte; rows top first), reduced by `divisor` (a power of two, 1 for
-// the whole size; each side divided, rounded down, by bilinear sampling).
-// False without the state's services, for a divisor that is no power of two,
-// an empty view, or when the picture cannot be rendered; `width` and
-// `height` give the result's size.
-bool CaptureScreen(int divisor, std::vector<int32_t>& pixels, int& width, int& height);
+// The picture of the view, at the view size, in a 32-bit surface (one int
+// per pixel: red in the low byte, alpha in the high byte; rows top first),
+// reduced by `divisor` (a power of two, 1 for the whole size; each side
+// divided, rounded down, by bilinear sampling).  The surface is the state's
+// own, kept for the next capture: it holds this picture until then.  Null
+// without the state's services, for a divisor that is no power of two, an
+// empty view, or when the picture cannot be rendered.
+ISurface* CaptureScreen(int divisor);
 
 // Renders the current picture into a 32-bit surface of its size; false when
 // nothing can be rendered.  The graphics engine's read-back by default.

@@ -1,6 +1,7 @@
 // The "SystemService" library's 68 functions.  Each takes the state's
 // services first (CApp::Init); without them it answers its neutral value
 // (false, 0, an empty text, or what its row says) and does nothing.
+#include <cstring>
 #include <ctime>
 
 #include "base/fastmemory.h"
@@ -11,6 +12,7 @@
 #include "interfaces/igraphengine.h"
 #include "interfaces/imainsystem.h"
 #include "interfaces/imainwindow.h"
+#include "interfaces/isurface.h"
 #include "interfaces/iwindowservices.h"
 #include "platform/files.h"
 #include "scriptlibs/system/systemservice.h"
@@ -118,27 +120,35 @@ CHLLValue GetWindowY(HLLArgs) {
 // ---- captures -----------------------------------------------------------------------
 
 // The capture into the script's int array; the array is left as it was
-// when the capture fails before it is sized.
+// when the capture fails before it is sized.  The rows go straight from
+// the capture's surface into the array.
 bool CaptureInto(qeb43vm::IVMArray* array, int divisor) {
-  std::vector<int32_t> pixels;
-  int width = 0, height = 0;
-  if (array == nullptr || !systemservice::CaptureScreen(divisor, pixels, width, height))
+  ISurface* picture = array != nullptr ? systemservice::CaptureScreen(divisor) : nullptr;
+  if (picture == nullptr)
     return false;
-  const int32_t count = static_cast<int32_t>(pixels.size());
+  const int32_t width = picture->GetWidth();
+  const int32_t height = picture->GetHeight();
+  const int32_t count = width * height;
   if (!array->Resize(count) || array->Numof() != count)
     return false;
   if (count == 0)
     return true;
-  // The elements of an int array are one run of words; copied at once when
-  // they are, element by element otherwise.
+  // The elements of an int array are one run of words; copied a row at a
+  // time when they are, element by element otherwise.
   int32_t* first = array->GetIntPointer(0);
-  if (first != nullptr && array->GetIntPointer(count - 1) == first + (count - 1)) {
-    std::copy(pixels.begin(), pixels.end(), first);
-    return true;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    if (!array->SetInt(i, pixels[static_cast<size_t>(i)]))
-      return false;
+  const bool run = first != nullptr && array->GetIntPointer(count - 1) == first + (count - 1);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = picture->GetPixelAddress(0, y);
+    if (run) {
+      std::memcpy(first + static_cast<size_t>(y) * static_cast<size_t>(width), row, static_cast<size_t>(width) * 4);
+      continue;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+      int32_t value = 0;
+      std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
+      if (!array->SetInt(y * width + x, value))
+        return false;
+    }
   }
   return true;
 }

@@ -129,10 +129,17 @@ bool SaveFrame(IFrameSource& source, const std::string& path, int format, int x,
   if (format != kImageBMP && format != kImageJPEG)
     return false;
   SFrameImage frame, part;
-  if (!source.RenderFrame(frame) || !CropFrame(frame, x, y, width, height, part))
+  if (!source.RenderFrame(frame))
+    return false;
+  // The whole frame is encoded as it is, without a copy of its own.
+  const bool whole = x <= 0 && y <= 0 && int64_t(x) + width >= frame.width && int64_t(y) + height >= frame.height;
+  if (!whole && !CropFrame(frame, x, y, width, height, part))
+    return false;
+  const SFrameImage& picture = whole ? frame : part;
+  if (!picture.IsValid())
     return false;
   std::vector<uint8_t> bytes;
-  const bool encoded = format == kImageBMP ? EncodeBMP(part, bytes) : EncodeJPEG(part, bytes);
+  const bool encoded = format == kImageBMP ? EncodeBMP(picture, bytes) : EncodeJPEG(picture, bytes);
   if (!encoded)
     return false;
   const int64_t size = static_cast<int64_t>(bytes.size());

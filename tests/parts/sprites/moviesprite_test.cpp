@@ -188,6 +188,32 @@ TEST_F(MovieSprite, AnUnplayedMovieKeepsShowingItsBackgroundFrame) {
   EXPECT_EQ(Shown(sprite), Grey(40));
 }
 
+// A movie that stands paused keeps the frame it shows: no copy of the same
+// picture and no new surface to upload each frame.  A reset to another time
+// shows that time's picture; the colour a rewind fills in gives way to the
+// paused picture again.
+TEST_F(MovieSprite, APausedMovieKeepsTheFrameItShows) {
+  CMovieSprite sprite;
+  ASSERT_TRUE(sprite.Create(path, 1, 0, 0, 0, 255));
+  sprite.Player()->ResetToTime(100);
+  sprite.AdvanceTime(16);
+  ASSERT_EQ(Shown(sprite), Grey(70));
+  ISurface* const shown = sprite.Surface().GetTexture().Get();
+  for (int frame = 0; frame < 4; ++frame) {
+    At(uint64_t(frame) * 16);
+    sprite.AdvanceTime(16);
+    EXPECT_EQ(sprite.Surface().GetTexture().Get(), shown) << frame;
+    EXPECT_EQ(Shown(sprite), Grey(70)) << frame;
+  }
+  sprite.Player()->ResetToTime(200);
+  sprite.AdvanceTime(16);
+  EXPECT_EQ(Shown(sprite), Grey(100));
+  ASSERT_TRUE(sprite.Create(path, 1, 0, 0, 0, 255));
+  ExpectShowsColour(sprite, 0, 0, {0, 0, 255});
+  sprite.AdvanceTime(16);
+  EXPECT_EQ(Shown(sprite), Grey(100)) << "the paused picture after the rewind's colour";
+}
+
 // Once a picture has shown, a frame with no picture due keeps it: a movie
 // sent back to a time whose picture is not decoded yet (or before its first
 // picture) goes on showing what it showed, not the background colour.

@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <functional>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,18 @@ bool RenderGradient(ISurface* surface) {
 }
 
 bool RenderNothing(ISurface*) { return false; }
+
+// Each picture one grey, a step lighter than the one before, and the
+// surfaces it was rendered into.
+int g_frameGrey = 0;
+std::vector<ISurface*> g_framesRenderedInto;
+bool RenderNextFrame(ISurface* surface) {
+  ++g_frameGrey;
+  g_framesRenderedInto.push_back(surface);
+  for (int y = 0; y < surface->GetHeight(); ++y)
+    std::memset(surface->GetPixelAddress(0, y), g_frameGrey, size_t(surface->GetWidth()) * 4);
+  return true;
+}
 
 // "ref array<int>", as the capture functions declare their array.
 qeb43vm::CObjType RefIntArray() {
@@ -395,6 +409,36 @@ TEST_F(SystemServiceTest, CaptureFillsTheArrayAtFullOrReducedSize) {
   systemservice::SetViewRenderer(&RenderGradient);
   m_window.renderWidth = 0;
   EXPECT_FALSE(CallBool(17, m_h.Args().Page(RefIntArray(), kept)));
+}
+
+// Captures in turn render into one kept surface while the view's size holds
+// (a new one when it changes), and each fills the array with its own
+// picture, reduced or not.
+TEST_F(SystemServiceTest, CapturesInTurnShareTheirSurfaceAndEachShowsItsOwnPicture) {
+  systemservice::SetViewRenderer(&RenderNextFrame);
+  g_frameGrey = 0;
+  g_framesRenderedInto.clear();
+  const int32_t page = m_h.NewIntArray({});
+  auto grey = [](int v) { return static_cast<int32_t>(0x01010101u * static_cast<uint32_t>(v)); };
+  struct SCase {
+    int divisor;
+    int width;
+    int height;
+  };
+  const SCase cases[] = {{1, 1280, 720}, {1, 1280, 720}, {2, 640, 360}, {4, 320, 180}, {1, 1280, 720}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const SCase& c = cases[i];
+    ASSERT_TRUE(c.divisor == 1 ? CallBool(17, m_h.Args().Page(RefIntArray(), page))
+                               : CallBool(18, m_h.Args().Page(RefIntArray(), page).Int(c.divisor)));
+    const std::vector<int32_t> pixels = ArrayInts(page);
+    ASSERT_EQ(pixels.size(), size_t(c.width) * size_t(c.height)) << i;
+    EXPECT_EQ(pixels.front(), grey(int(i) + 1)) << i;
+    EXPECT_EQ(pixels.back(), grey(int(i) + 1)) << i;
+  }
+  EXPECT_EQ(std::set<ISurface*>(g_framesRenderedInto.begin(), g_framesRenderedInto.end()).size(), 1u);
+  m_window.renderWidth = 640, m_window.renderHeight = 480;
+  ASSERT_TRUE(CallBool(17, m_h.Args().Page(RefIntArray(), page)));
+  EXPECT_EQ(ArrayInts(page), std::vector<int32_t>(640 * 480, grey(6)));
 }
 
 // Without a renderer of its own the capture reads the graphics engine back.
