@@ -22,7 +22,6 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
 #include "tests/support/programrun.h"
-#include "tests/support/soundgame.h"
 
 namespace {
 
@@ -115,10 +114,7 @@ void ExpectClockGoesForward(const std::vector<std::string>& shown, size_t& at, c
 TEST(PartsEngineMovieClockRun, AMoviesSoundClockGoesForwardToItsEnd) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("movieclock");
-  soundgame::SSettings settings;
-  settings.groups.assign(3, soundgame::SGroup(1.0f));
-  settings.music = settings.effects = settings.movie = 1.0f;
-  game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
+  movierun::PutFullVolumeSettings(game);
   const apegwriter::Bytes movie = ClockMovie();
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
   const std::string declarations = builtinlibsource::PartsEngineLibrary() +

@@ -13,8 +13,8 @@
 // reset's picture until a later one is due), or the picture the read
 // before it showed (after a rewind, the movie's colour), kept while the one
 // due is decoded: never any other.  A quarter of the steps read again 20
-// frames later, when only the picture due may show: a picture kept for
-// longer is a frozen screen.
+// frames of 16 ms later, when only the picture due may show: a picture kept
+// for longer is a frozen screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,6 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
 #include "tests/support/programrun.h"
-#include "tests/support/soundgame.h"
 
 namespace {
 
@@ -49,9 +48,9 @@ constexpr int kRandomSteps = 300;
 constexpr int kRandomLumas = 25;
 uint8_t RandomLuma(int picture) { return uint8_t(24 + 8 * (picture % kRandomLumas)); }
 // A step's first read comes one to three frames after it; a quarter of the
-// steps read again this many frames later, when the picture due must be on
-// screen (a busy machine may take a few frames to decode a group of
-// pictures, never this many).
+// steps read again this many frames of a game's 16 ms later, when the
+// picture due must be on screen (a busy machine may take a few frames to
+// decode a group of pictures, never this many).
 constexpr int kLongFrames = 20;
 
 // Global 0 holds the captured pixels, global 1 the movie time before the
@@ -104,11 +103,15 @@ std::string StepCode(const SStep& step) {
   return "";
 }
 
-// The step's frames; before the last one the movie time is kept, after it
-// the screen, that time and the time after the capture are shown.
-std::string FramesAndRead(int frames) {
-  return Frames(frames - 1) + "  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + StoreGlobal(kRandomBeforeGlobal) +
-         Frames(1) + ReadScreen() + PushGlobal(kRandomBeforeGlobal) + ShowInt() + ShowMovieTime();
+// The step's frames (each waiting 16 ms more with `waits`); before the
+// last one the movie time is kept, after it the screen, that time and the
+// time after the capture are shown.
+std::string FramesAndRead(int frames, bool waits = false) {
+  std::string code;
+  for (int i = 0; i < frames - 1; ++i)
+    code += Frames(1) + (waits ? "  Push 16\n  CallHll system Wait 0\n" : "");
+  return code + "  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + StoreGlobal(kRandomBeforeGlobal) + Frames(1) +
+         ReadScreen() + PushGlobal(kRandomBeforeGlobal) + ShowInt() + ShowMovieTime();
 }
 
 int PictureAt(int time) { return std::clamp(time / kRandomStep, 0, kRandomCount - 1); }
@@ -116,10 +119,7 @@ int PictureAt(int time) { return std::clamp(time / kRandomStep, 0, kRandomCount 
 TEST(PartsEngineMovieRandomRun, RandomPlaysRewindsAndResetsShowOnlyThePictureDue) {
   TAZRE_REQUIRE_GL();
   testsupport::CConsoleGame game("movierandom");
-  soundgame::SSettings settings;
-  settings.groups.assign(3, soundgame::SGroup(1.0f));
-  settings.music = settings.effects = settings.movie = 1.0f;
-  game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
+  movierun::PutFullVolumeSettings(game);
   const movierun::SRampSound track{kRandomLength, 22050, 1};
   const apegwriter::Bytes movie = movierun::FlatMovie(kRandomCount, kRandomStep, RandomLuma, 10, &track);
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
@@ -133,7 +133,7 @@ TEST(PartsEngineMovieRandomRun, RandomPlaysRewindsAndResetsShowOnlyThePictureDue
                      Call("PlayPartsMovie") + ShowBool() + FramesAndRead(2);
   size_t reads = 1;
   for (const SStep& step : steps) {
-    body += StepCode(step) + FramesAndRead(step.frames) + (step.readsLater ? FramesAndRead(kLongFrames) : "");
+    body += StepCode(step) + FramesAndRead(step.frames) + (step.readsLater ? FramesAndRead(kLongFrames, true) : "");
     reads += step.readsLater ? 2 : 1;
   }
   const std::string declarations = builtinlibsource::PartsEngineLibrary() +

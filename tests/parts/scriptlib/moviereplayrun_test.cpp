@@ -26,7 +26,6 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
 #include "tests/support/programrun.h"
-#include "tests/support/soundgame.h"
 
 namespace {
 
@@ -226,10 +225,7 @@ TEST(PartsEngineMovieReplayRun, AMoviePlaysAgainFromWhereItIsToldOnBothClocks) {
   for (bool sound : {true, false}) {
     SCOPED_TRACE(sound ? "sound" : "timer");
     CConsoleGame game(sound ? "movieagainsound" : "movieagaintimer");
-    soundgame::SSettings settings;
-    settings.groups.assign(3, soundgame::SGroup(1.0f));
-    settings.music = settings.effects = settings.movie = 1.0f;
-    game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
+    movierun::PutFullVolumeSettings(game);
     const apegwriter::Bytes movie = AgainMovie(sound);
     game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
     const std::string declarations = builtinlibsource::PartsEngineLibrary() +

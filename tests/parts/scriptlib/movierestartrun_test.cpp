@@ -24,7 +24,6 @@
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
 #include "tests/support/programrun.h"
-#include "tests/support/soundgame.h"
 
 namespace {
 
@@ -97,10 +96,7 @@ TEST(PartsEngineMovieRestartRun, AMovieLongerThanItsQueueSentBackShowsThePicture
   for (bool sound : {true, false}) {
     SCOPED_TRACE(sound ? "sound" : "timer");
     CConsoleGame game(sound ? "movierestartsound" : "movierestarttimer");
-    soundgame::SSettings settings;
-    settings.groups.assign(3, soundgame::SGroup(1.0f));
-    settings.music = settings.effects = settings.movie = 1.0f;
-    game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
+    movierun::PutFullVolumeSettings(game);
     const apegwriter::Bytes movie = RestartMovie(sound);
     game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
     const std::string declarations = builtinlibsource::PartsEngineLibrary() +

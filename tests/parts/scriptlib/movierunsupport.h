@@ -10,6 +10,7 @@
 
 #include "tests/support/apegwriter.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/soundgame.h"
 #include "tests/support/wavwriter.h"
 
 namespace movierun {
@@ -65,6 +66,26 @@ apegwriter::Bytes FlatMovie(int count, int step, Luma luma, int intraEvery, cons
     track = wavwriter::Write(wave);
   }
   return apegwriter::WriteFlatMovie(64, 32, pictures, uint32_t(count * step), track).file;
+}
+
+// The game's EX data: three sound groups, every volume full, so that a
+// movie's sound plays as loud as it was written.
+inline void PutFullVolumeSettings(testsupport::CConsoleGame& game) {
+  soundgame::SSettings settings;
+  settings.groups.assign(3, soundgame::SGroup(1.0f));
+  settings.music = settings.effects = settings.movie = 1.0f;
+  game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
+}
+
+// The "KiwiSoundEngine" library's functions up to IsChannelPlaying.
+inline std::string KiwiChannelLibrary() {
+  return "\nlibrary KiwiSoundEngine\n  function SetPlayInBackground void bool\n"
+         "  function FindFreeSetNumber int int int\n  function ExistsSet bool int\n"
+         "  function SetSetOptions bool int int bool\n  function PlaySetSound bool int string string\n"
+         "  function ReleaseSet bool int\n  function IsSetPlaying bool int\n"
+         "  function FindFreeChannelNumber int int int\n  function ExistsChannel bool int\n"
+         "  function LoadChannel bool int string string bool\n  function RemoveChannel bool int\n"
+         "  function PlayChannel bool int\n  function StopChannel bool int\n  function IsChannelPlaying bool int\nend\n";
 }
 
 inline std::string Call(const std::string& function) { return "  CallHll PartsEngine " + function + " 0\n"; }

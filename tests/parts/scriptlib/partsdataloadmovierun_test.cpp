@@ -27,7 +27,6 @@
 #include "tests/support/llpartsblockwriter.h"
 #include "tests/support/partsdatawriter.h"
 #include "tests/support/programrun.h"
-#include "tests/support/soundgame.h"
 #include "tests/support/spriteblockwriter.h"
 
 namespace {
@@ -75,13 +74,6 @@ constexpr int kWordsGlobal = 1;
 constexpr int kTreeGlobal = 2;
 constexpr int kTimeGlobal = 3;
 constexpr int kCounterGlobal = 4;
-
-const std::string kLoadRunKiwiLibrary =
-    "\nlibrary KiwiSoundEngine\n  function SetPlayInBackground void bool\n  function FindFreeSetNumber int int int\n"
-    "  function ExistsSet bool int\n  function SetSetOptions bool int int bool\n"
-    "  function PlaySetSound bool int string string\n  function ReleaseSet bool int\n"
-    "  function IsSetPlaying bool int\n  function FindFreeChannelNumber int int int\n"
-    "  function ExistsChannel bool int\nend\n";
 
 std::string LoadRunMovieTime() { return "  Push 100\n  Push 1\n" + Call("GetPartsMovieTime"); }
 
@@ -168,10 +160,7 @@ void ExpectLoadRunPlaysOn(const std::vector<std::string>& shown, size_t& at, int
 TEST(PartsDataLoadMovieRun, LoadsRefusedOrNotLeaveTheMovieWithSoundPlaying) {
   TAZRE_REQUIRE_GL();
   testsupport::CConsoleGame game("partsdataloadmovie");
-  soundgame::SSettings settings;
-  settings.groups.assign(3, soundgame::SGroup(1.0f));
-  settings.music = settings.effects = settings.movie = 1.0f;
-  game.Folder().Put("codeEX.ex", soundgame::MainEX(settings));
+  movierun::PutFullVolumeSettings(game);
   const apegwriter::Bytes movie = LoadRunMovie();
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
 
@@ -180,7 +169,7 @@ TEST(PartsDataLoadMovieRun, LoadsRefusedOrNotLeaveTheMovieWithSoundPlaying) {
     tree += LoadRunPushBack(kTreeGlobal, word);
   const std::string declarations = builtinlibsource::PartsEngineLibrary() +
                                    builtinlibsource::SystemServiceCaptureLibrary() + builtinlibsource::ArrayLibrary() +
-                                   kLoadRunKiwiLibrary +
+                                   movierun::KiwiChannelLibrary() +
                                    "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + kLoadRunGlobals;
   // Each load meets the movie made anew and playing, so that each shows
   // what it does to a playing movie by itself.
