@@ -203,7 +203,7 @@ TEST_F(MovieSound, ASeekInTheLastSecondPlaysOnToTheEnd) {
 // samples a little before they are heard.  Played from its start and from
 // times within it, the clock read after every 10 ms never falls below the
 // read before it while the movie plays, then reads the movie's length; the
-// last picture shows at every frame once it is due.
+// last picture shows at every frame once it is due (and decoded).
 TEST_F(MovieSound, TheClockNeverFallsBackBeforeTheEnd) {
   ASSERT_TRUE(m_sound.Start());
   const apegwriter::Bytes movie =
@@ -231,6 +231,9 @@ TEST_F(MovieSound, TheClockNeverFallsBackBeforeTheEnd) {
       ASSERT_GE(time, previous) << "reads " << reads;
       previous = time;
       if (time >= 500) {
+        // After a play nothing new shows until the picture due is known:
+        // here, once the decoding thread has reached the file's end.
+        ASSERT_TRUE(WaitUntil([&] { return !player.IsDecoding(); }));
         ASSERT_TRUE(player.GetFrame(surface.Get()));
         EXPECT_EQ(surface->GetPixelAddress(0, 0)[0], 100) << "at " << time << " ms";
       }
