@@ -106,7 +106,7 @@ void BM_MemoryRun(benchmark::State& state) {
         memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(kShortRunFrames));
     const SMeasured longer =
         memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(kLongRunFrames));
-    ReportExcess(state, shorter, longer, "over_short_MiB", path.buffers, path.name + " grew by");
+    ReportExcess(state, shorter, longer, "over_short_MiB", memoryruns::kMarginBuffers, path.name + " grew by");
   }
 }
 BENCHMARK(BM_MemoryRun)

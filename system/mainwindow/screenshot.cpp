@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/debugoutput.h"
 #include "base/file.h"
@@ -68,7 +69,7 @@ bool IsFolder(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Images
 
-bool CropFrame(const SFrameImage& frame, int x, int y, int width, int height, SFrameImage& out) {
+bool CropFrame(SFrameImage frame, int x, int y, int width, int height, SFrameImage& out) {
   out = SFrameImage{};
   if (width < 1 || height < 1 || !frame.IsValid())
     return false;
@@ -78,7 +79,7 @@ bool CropFrame(const SFrameImage& frame, int x, int y, int width, int height, SF
   const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, frame.width);
   const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + height, frame.height);
   if (left >= right || top >= bottom || (left == 0 && top == 0 && right == frame.width && bottom == frame.height)) {
-    out = frame;
+    out = std::move(frame);
     return true;
   }
   out.width = static_cast<int>(right - left);
@@ -128,15 +129,9 @@ bool SaveFrame(IFrameSource& source, const std::string& path, int format, int x,
                bool confined) {
   if (format != kImageBMP && format != kImageJPEG)
     return false;
-  SFrameImage frame, part;
-  if (!source.RenderFrame(frame))
-    return false;
-  // The whole frame is encoded as it is, without a copy of its own.
-  const bool whole = x <= 0 && y <= 0 && int64_t(x) + width >= frame.width && int64_t(y) + height >= frame.height;
-  if (!whole && !CropFrame(frame, x, y, width, height, part))
-    return false;
-  const SFrameImage& picture = whole ? frame : part;
-  if (!picture.IsValid())
+  // The whole frame is encoded as it was rendered, without a copy.
+  SFrameImage frame, picture;
+  if (!source.RenderFrame(frame) || !CropFrame(std::move(frame), x, y, width, height, picture))
     return false;
   std::vector<uint8_t> bytes;
   const bool encoded = format == kImageBMP ? EncodeBMP(picture, bytes) : EncodeJPEG(picture, bytes);

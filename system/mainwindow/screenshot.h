@@ -35,9 +35,10 @@ public:
 enum EImageFormat { kImageBMP = 0, kImageJPEG = 1 };
 
 // The part of the frame inside (x, y, width, height).  The whole frame when
-// the rectangle covers it or lies entirely outside it; false (output empty)
-// when width or height is below 1 or the frame is not valid.
-bool CropFrame(const SFrameImage& frame, int x, int y, int width, int height, SFrameImage& out);
+// the rectangle covers it or lies entirely outside it (moved, not copied,
+// from a frame passed as an rvalue); false (output empty) when width or
+// height is below 1 or the frame is not valid.
+bool CropFrame(SFrameImage frame, int x, int y, int width, int height, SFrameImage& out);
 
 // Renders the frame, crops it to the rectangle (view pixels) and writes it to
 // the engine path in the format (0 BMP, 1 JPEG), replacing the file

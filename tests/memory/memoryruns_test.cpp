@@ -42,18 +42,19 @@ TEST_P(MemoryRuns, TheLongerRunsPeakStaysWithinAFewRenderBuffersOfTheShorterOnes
 #endif
   const SPath& path = GetParam();
   const memoryruns::SMeasured shorter =
-      memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(path.shortFrames));
+      memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(memoryruns::kTestShortFrames));
   const memoryruns::SMeasured longer =
-      memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(path.longFrames));
+      memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(memoryruns::kTestLongFrames));
   const memoryruns::SExcess excess = memoryruns::CompareRuns(
-      shorter, longer, path.buffers,
-      path.name + ": " + std::to_string(path.longFrames) + " frames over " + std::to_string(path.shortFrames) +
-          " grew by");
+      shorter, longer, memoryruns::kMarginBuffers,
+      path.name + ": " + std::to_string(memoryruns::kTestLongFrames) + " frames over " +
+          std::to_string(memoryruns::kTestShortFrames) + " grew by");
   ASSERT_TRUE(excess.ran) << excess.error;
   EXPECT_TRUE(excess.withinMargin()) << excess.error;
   std::printf("%s: peak %.1f MiB after %d frames, %.1f MiB after %d (margin %.1f MiB)\n", path.name.c_str(),
-              double(shorter.peak) / memoryruns::kMiB, path.shortFrames, double(longer.peak) / memoryruns::kMiB,
-              path.longFrames, double(excess.margin) / memoryruns::kMiB);
+              double(shorter.peak) / memoryruns::kMiB, memoryruns::kTestShortFrames,
+              double(longer.peak) / memoryruns::kMiB, memoryruns::kTestLongFrames,
+              double(excess.margin) / memoryruns::kMiB);
 }
 
 std::vector<SPath> TestedPaths() {

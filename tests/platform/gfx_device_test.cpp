@@ -28,6 +28,17 @@ struct SRef {
   T* get() const { return p; }
 };
 
+// A picture texture: RGBA bytes given at its making, sampled only.
+STexture2DDesc PictureDesc(int width, int height) {
+  STexture2DDesc desc;
+  desc.width = width;
+  desc.height = height;
+  desc.format = EFormat::kR8G8B8A8Unorm;
+  desc.usage = EUsage::kImmutable;
+  desc.bindFlags = kBindShaderResource;
+  return desc;
+}
+
 // Positions in clip space (x, y, z, w) drawn in one colour.
 constexpr char kVertexShader[] =
     "layout(location = 0) in vec4 position;\n"
@@ -284,12 +295,7 @@ TEST_F(GfxDeviceTest, TextureDataIsTakenTopRowFirstAtItsPitch) {
 TEST_F(GfxDeviceTest, APictureTakesTheStorageTheLastOneOfItsShapeLeft) {
   // A shape no other test of this context makes.
   constexpr int kWidth = 24, kHeight = 12;
-  STexture2DDesc desc;
-  desc.width = kWidth;
-  desc.height = kHeight;
-  desc.format = EFormat::kR8G8B8A8Unorm;
-  desc.usage = EUsage::kImmutable;
-  desc.bindFlags = kBindShaderResource;
+  STexture2DDesc desc = PictureDesc(kWidth, kHeight);
   std::vector<uint8_t> bytes(size_t{kWidth} * kHeight * 4);
   // A new picture of one red; whether the driver made storage for it.
   const auto picture = [&](uint8_t red, bool& made) {
@@ -345,12 +351,7 @@ TEST_F(GfxDeviceTest, APictureTakesTheStorageTheLastOneOfItsShapeLeft) {
 // frame's before: every picture of the next frame takes a spare.
 TEST_F(GfxDeviceTest, EightPicturesAFrameAllTakeTheStorageTheFrameBeforeLeft) {
   constexpr int kWidth = 20, kHeight = 10, kPictures = 8;
-  STexture2DDesc desc;
-  desc.width = kWidth;
-  desc.height = kHeight;
-  desc.format = EFormat::kR8G8B8A8Unorm;
-  desc.usage = EUsage::kImmutable;
-  desc.bindFlags = kBindShaderResource;
+  const STexture2DDesc desc = PictureDesc(kWidth, kHeight);
   const std::vector<uint8_t> bytes(size_t{kWidth} * kHeight * 4, 9);
   const SSubresourceData data{bytes.data(), uint32_t(kWidth) * 4};
   std::list<SRef<CTexture2D>> frame;  // SRef does not move

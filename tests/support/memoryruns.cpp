@@ -226,27 +226,22 @@ SProgram SceneHistogram(int frames) {
 
 const std::vector<SPath>& Paths() {
   static const std::vector<SPath> paths = {
-      {"captures", [](int frames) { return Captures(ECapture::CaptureScreen, frames); }, 100, 300, 4, true},
-      {"captures_across_view_sizes", [](int frames) { return CapturesAcrossViewSizes(frames, 5); }, 100, 300, 4,
-       true},
-      {"movie", [](int frames) { return MovieInParts(frames, 1, 320, 180); }, 100, 300, 4, true},
-      {"movie_unshown", [](int frames) { return MovieInParts(frames, 0, 320, 180); }, 100, 300, 4, true},
-      {"movie_shown_every_10th", [](int frames) { return MovieInParts(frames, 10, 320, 180); }, 100, 300, 4, false},
-      {"eight_movies", [](int frames) { return ManyMovies(frames, std::vector<SSize>(8, {640, 360})); }, 100, 300, 4,
-       true},
+      {"captures", [](int frames) { return Captures(ECapture::CaptureScreen, frames); }, true},
+      {"captures_across_view_sizes", [](int frames) { return CapturesAcrossViewSizes(frames, 5); }, true},
+      {"movie", [](int frames) { return MovieInParts(frames, 1, 320, 180); }, true},
+      {"movie_unshown", [](int frames) { return MovieInParts(frames, 0, 320, 180); }, true},
+      {"movie_shown_every_10th", [](int frames) { return MovieInParts(frames, 10, 320, 180); }, false},
+      {"eight_movies", [](int frames) { return ManyMovies(frames, std::vector<SSize>(8, {640, 360})); }, true},
       {"six_movie_sizes",
        [](int frames) {
          return ManyMovies(frames, {{160, 90}, {320, 180}, {480, 270}, {640, 360}, {800, 450}, {960, 540}});
-       },
-       100, 300, 4, false},
-      {"scene_options_toggled", [](int frames) { return SceneTargets(frames, 10, EResize::WhenTurnedOn); }, 100, 300,
-       4, true},
-      {"scene_viewport_resized", [](int frames) { return SceneTargets(frames, 0, EResize::EveryFrame); }, 100, 300, 4,
-       false},
-      {"thumbnails", Thumbnails, 100, 300, 4, false},
-      {"text_rebuilt", TextRebuilt, 100, 300, 4, false},
-      {"transitions", Transitions, 100, 300, 4, false},
-      {"scene_histogram", SceneHistogram, 100, 300, 4, false},
+       }, false},
+      {"scene_options_toggled", [](int frames) { return SceneTargets(frames, 10, EResize::WhenTurnedOn); }, true},
+      {"scene_viewport_resized", [](int frames) { return SceneTargets(frames, 0, EResize::EveryFrame); }, false},
+      {"thumbnails", Thumbnails, false},
+      {"text_rebuilt", TextRebuilt, false},
+      {"transitions", Transitions, false},
+      {"scene_histogram", SceneHistogram, false},
   };
   return paths;
 }

@@ -108,18 +108,20 @@ SProgram SceneHistogram(int frames);
 
 // ---- the paths ------------------------------------------------------------
 
+// The two lengths the tests compare (the benchmarks run 300 and 1,200
+// frames), and the margin, in buffers of the render size, by which the
+// longer run's peak may pass the shorter's.
+inline constexpr int kTestShortFrames = 100;
+inline constexpr int kTestLongFrames = 300;
+inline constexpr int kMarginBuffers = 4;
+
 // A piece of frame work whose memory must stay flat: its program at a given
-// number of frames, the two lengths the tests compare (the benchmarks run
-// 300 and 1,200 frames) and the margin, in buffers of the render size, by
-// which the longer run's peak may pass the shorter's.  Paths that the test
-// command leaves to the benchmarks (too slow for it, or one whose growth
-// needs the longer runs to show) are not `inTests`.
+// number of frames.  Paths that the test command leaves to the benchmarks
+// (too slow for it, or one whose growth needs the longer runs to show) are
+// not `inTests`.
 struct SPath {
   std::string name;  // a word or two, for test and benchmark names
   std::function<SProgram(int frames)> program;
-  int shortFrames;
-  int longFrames;
-  int buffers;
   bool inTests;
 };
 // Every path the tests and the benchmarks run.
