@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/clock.h"
 
@@ -201,11 +203,16 @@ uint64_t WorkingSetBytes() {
 
 void KeepFreedHeapForFrames() {
 #if defined(__GLIBC__)
+  const char* setUp = std::getenv("TAZRE_HEAP");
+  const std::string_view chosen = setUp ? setUp : "";
+  if (chosen == "earlier")
+    return;
   // Setting the mapping threshold also stops the allocator from raising it
   // by itself after each large free, which would bring large blocks back into
   // the heap.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  SetLargeBlockReuse(chosen != "mapped");
 #endif
 }
 

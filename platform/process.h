@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/largeblocks.h"
+
 namespace platform {
 
 // Waits until the process with the given id has ended, calling pump (when
@@ -53,16 +55,23 @@ bool TerminationOverdue();
 void ClearTerminationRequest();
 
 // Sets the heap up for a game's frames, once at start-up.  Blocks of
-// kLargeBlockBytes and more (pictures, movie frames, render targets, the GL
-// driver's storage for textures and targets) are mapped by themselves and
-// given back whole when freed: a game that makes and drops such blocks frame
-// after frame (movies, captures, a 3D layer's targets as options or sizes
-// change) never leaves holes in the heap for the driver's small allocations
-// to settle in, which would keep each hole a little too small for the next
-// block and grow the heap for good.  Smaller freed memory, up to 64 MiB, stays
-// at the top of the heap instead of going back to the system at every free,
-// so the renderer's per-frame allocations reuse the same pages.
-inline constexpr size_t kLargeBlockBytes = size_t{128} << 10;
+// kLargeBlockBytes and more (pictures, movie frames, sounds, the script
+// machine's long strings and arrays, the GL driver's storage for textures
+// and targets) are mapped by themselves: a game that makes and drops such
+// blocks frame after frame never leaves holes in the heap for small
+// allocations to settle in, which would keep each hole a little too small
+// for the next block and grow the heap for good.  The blocks freed in the
+// last second wait in the process's large-block cache (largeblocks.h) for
+// the next request of about their size, so that a call that makes and drops
+// one does not fault in fresh pages each time; the rest go back to the
+// system.  Smaller freed memory, up to 64 MiB, stays at the top of the heap
+// instead of going back to the system at every free, so the renderer's
+// per-frame allocations reuse the same pages.
+//
+// For measurements, the environment variable TAZRE_HEAP chooses another
+// set-up: "earlier" leaves glibc's own (its mapping threshold rises with the
+// blocks freed, and large blocks come from the heap), "mapped" maps large
+// blocks by themselves without the cache.
 void KeepFreedHeapForFrames();
 
 // Asks the system to back a large buffer (a whole sound's samples) with

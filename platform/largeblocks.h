@@ -1,0 +1,122 @@
+// Large blocks kept for the next request of about their size.
+//
+// A game makes and drops blocks of a picture's or a sound's size call after
+// call: a decoded CG, a screenshot's read-back, a voice line's samples, the
+// script machine's long strings and arrays, the GL driver's storage for a
+// render target.  The heap maps each such block by itself
+// (platform::SetUpHeapForFrames), so that none leaves a hole in the heap for
+// small allocations to settle in; but a fresh mapping is faulted in page by
+// page and given back at its free, which makes every such call pay for its
+// pages again.  The cache keeps the blocks freed in the last second, up to a
+// bound, and hands one of about the right size to the next request, resized
+// in place of a copy (the system moves or trims the mapping's pages, keeping
+// those already there).
+//
+// What keeps memory flat is therefore: large blocks live in mappings of their
+// own, never in the heap; freed ones wait here for at most a second and at
+// most kKeptBytes in all; everything else goes back to the system.
+//
+// The cache does not allocate: its entries are a fixed array, so it can
+// serve the process's malloc itself (platform/heapfront.cpp).  It is
+// thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace platform {
+
+// How the cache reaches the allocator whose blocks it keeps.
+struct SLargeBlockBackend {
+  // Changes a block's size, keeping its contents and, for a mapped block,
+  // its pages (realloc); null on failure, the block left as it was.
+  void* (*resize)(void* block, size_t bytes);
+  // Frees a block for good (free).
+  void (*release)(void* block);
+  // The bytes a block can hold (malloc_usable_size).
+  size_t (*usable)(void* block);
+};
+
+struct SLargeBlockLimits {
+  size_t smallestBlock;  // smaller blocks are not kept
+  size_t largestBlock;   // larger blocks are not kept
+  size_t keptBytes;      // the usable bytes kept at most, all blocks together
+  uint64_t keepMilliseconds;  // a block not taken again within this goes back
+};
+
+class CLargeBlockCache {
+public:
+  static constexpr size_t kMaxBlocks = 64;
+
+  constexpr CLargeBlockCache(const SLargeBlockBackend& backend, const SLargeBlockLimits& limits)
+      : m_backend(backend), m_limits(limits) {}
+  CLargeBlockCache(const CLargeBlockCache&) = delete;
+  CLargeBlockCache& operator=(const CLargeBlockCache&) = delete;
+
+  // A kept block for a request of `bytes` aligned to `alignment` (0 or a
+  // power of two), resized to `bytes`: the kept one nearest in size among
+  // those from half to twice the request.  Null when none fits (the caller
+  // allocates anew).
+  void* Take(size_t bytes, size_t alignment, uint64_t nowMilliseconds);
+  // Keeps a freed block holding `usable` bytes.  False when it is not kept
+  // (its size is outside the limits): the caller frees it.  Keeping it may
+  // release older blocks to stay within the limits.
+  bool Keep(void* block, size_t usable, uint64_t nowMilliseconds);
+  // Releases the blocks kept longer than the limits allow.
+  void ReleaseAged(uint64_t nowMilliseconds);
+  // Releases every kept block.
+  void ReleaseAll();
+
+  size_t KeptBytes() const;
+  size_t KeptBlocks() const;
+  // Requests served from kept blocks, and blocks kept, since construction.
+  uint64_t Reused() const;
+  uint64_t Kept() const;
+
+private:
+  struct SEntry {
+    void* block;
+    size_t usable;
+    uint64_t keptAt;
+  };
+  // Under the lock: moves the entries to go into `out` (at most kMaxBlocks),
+  // the aged ones and, to make room for `incoming` more bytes and one more
+  // entry, the oldest; returns how many.
+  size_t CollectLocked(uint64_t nowMilliseconds, size_t incoming, bool makeRoom, void** out);
+  void RemoveLocked(size_t index);
+  void ReleaseBlocks(void** blocks, size_t count);
+
+  const SLargeBlockBackend m_backend;
+  const SLargeBlockLimits m_limits;
+  mutable std::mutex m_lock;
+  // Oldest first.
+  SEntry m_entries[kMaxBlocks] = {};
+  size_t m_count = 0;
+  size_t m_keptBytes = 0;
+  uint64_t m_reused = 0;
+  uint64_t m_kept = 0;
+};
+
+// ---- the process's cache ---------------------------------------------------
+
+// The process's own cache, over glibc's allocator: with reuse on, the
+// process's malloc sends its large requests and frees here
+// (platform/heapfront.cpp, linked into tazrerun and the benchmarks; without
+// it nothing reaches the cache).  Reuse is off until
+// platform::KeepFreedHeapForFrames turns it on.
+CLargeBlockCache& ProcessLargeBlocks();
+void SetLargeBlockReuse(bool on);
+bool LargeBlockReuse();
+// The smallest block the heap maps by itself (platform::KeepFreedHeapForFrames).
+inline constexpr size_t kLargeBlockBytes = size_t{128} << 10;
+// The process's cache keeps the blocks freed in the last second, up to 128
+// MiB in all: a second of a game's frames, and twice the largest set of
+// blocks one of its calls frees (a 3D layer's targets of a 1280 x 720 view,
+// a long voice line's file and samples).  Blocks over 64 MiB go back at once.
+inline constexpr SLargeBlockLimits kProcessLargeBlockLimits = {kLargeBlockBytes, size_t{64} << 20,
+                                                               size_t{128} << 20, 1000};
+// A cheap millisecond clock for the cache's ages.
+uint64_t LargeBlockClock();
+
+}  // namespace platform
