@@ -1,6 +1,7 @@
 #include "platform/largeblocks.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <time.h>
 
 #include <atomic>
@@ -190,6 +191,12 @@ CLargeBlockCache& ProcessLargeBlocks() { return g_processBlocks; }
 void SetLargeBlockReuse(bool on) {
   if (!on)
     ProcessLargeBlocks().ReleaseAll();
+  static const bool kForkHandlers = [] {
+    pthread_atfork([] { g_processBlocks.LockForFork(); }, [] { g_processBlocks.UnlockAfterFork(); },
+                   [] { g_processBlocks.UnlockAfterFork(); });
+    return true;
+  }();
+  (void)kForkHandlers;
   g_reuse.store(on, std::memory_order_relaxed);
 }
 

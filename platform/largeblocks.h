@@ -68,6 +68,11 @@ public:
   // Releases every kept block.
   void ReleaseAll();
 
+  // Held across a fork, so that the child's copy of the cache is whole and
+  // unlocked.
+  void LockForFork() { m_lock.lock(); }
+  void UnlockAfterFork() { m_lock.unlock(); }
+
   size_t KeptBytes() const;
   size_t KeptBlocks() const;
   // Requests served from kept blocks, and blocks kept, since construction.

@@ -1,31 +1,52 @@
-// The heap as tazrerun sets it up at start-up (platform::KeepFreedHeapForFrames):
-// a block of a picture's size, or of the smallest size the settings map, is
-// mapped by itself and goes back to the system when freed; a smaller one
-// comes from the heap.  glibc only; the sanitizer's allocator keeps no such
-// accounts.
+// The heap as tazrerun sets it up at start-up (platform::KeepFreedHeapForFrames,
+// with the process's malloc front linked in, as in tazrerun): a block of a
+// picture's size is mapped by itself, a freed one waits in the large-block
+// cache for the next request of about its size and goes back to the system
+// when none comes within a second; a smaller one comes from the heap.
+// glibc only; the sanitizer's allocator keeps no such accounts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/largeblocks.h"
 #include "platform/process.h"
 #include "tests/support/sanitizers.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 #if defined(__GLIBC__) && !defined(TAZRE_TEST_ASAN)
-// Bytes the allocator holds in blocks mapped by themselves.
+// Bytes the allocator holds in blocks mapped by themselves, kept ones
+// included.
 size_t MappedBytes() { return mallinfo2().hblkhd; }
+
+// Calls the allocator through a volatile pointer, so that the compiler
+// cannot pair a malloc with its free and leave both out.
+void* (*volatile g_malloc)(size_t) = std::malloc;
+void (*volatile g_free)(void*) = std::free;
 #endif
 
-TEST(HeapSettings, PictureSizeBlocksAreMappedByThemselvesAndGoBackWhenFreed) {
+class HeapSettings : public ::testing::Test {
+protected:
+  void SetUp() override {
 #if !defined(__GLIBC__) || defined(TAZRE_TEST_ASAN)
-  GTEST_SKIP() << "glibc's own allocator only";
+    GTEST_SKIP() << "glibc's own allocator only";
 #else
-  platform::KeepFreedHeapForFrames();
+    platform::KeepFreedHeapForFrames();
+    platform::ProcessLargeBlocks().ReleaseAll();
+#endif
+  }
+  void TearDown() override { platform::ProcessLargeBlocks().ReleaseAll(); }
+};
+
+#if defined(__GLIBC__) && !defined(TAZRE_TEST_ASAN)
+
+TEST_F(HeapSettings, PictureSizeBlocksAreMappedByThemselvesAndWaitForTheNextRequestWhenFreed) {
   struct SCase {
     const char* what;
     size_t bytes;
@@ -38,20 +59,89 @@ TEST(HeapSettings, PictureSizeBlocksAreMappedByThemselvesAndGoBackWhenFreed) {
       {"a block below it", platform::kLargeBlockBytes / 2, false},
   };
   for (const SCase& c : cases) {
+    platform::ProcessLargeBlocks().ReleaseAll();
     const size_t before = MappedBytes();
-    void* block = std::malloc(c.bytes);
+    void* block = g_malloc(c.bytes);
     ASSERT_NE(block, nullptr) << c.what;
+    std::memset(block, 1, c.bytes);
     const size_t held = MappedBytes();
-    std::free(block);
-    const size_t after = MappedBytes();
-    if (c.mapped) {
-      EXPECT_GE(held, before + c.bytes) << c.what;
-      EXPECT_EQ(after, before) << c.what;
-    } else {
+    g_free(block);
+    if (!c.mapped) {
       EXPECT_EQ(held, before) << c.what;
+      EXPECT_EQ(platform::ProcessLargeBlocks().KeptBlocks(), 0u) << c.what;
+      continue;
     }
+    EXPECT_GE(held, before + c.bytes) << c.what;
+    // Kept: a request of the same size gets the same pages back.
+    EXPECT_EQ(platform::ProcessLargeBlocks().KeptBlocks(), 1u) << c.what;
+    void* again = g_malloc(c.bytes);
+    EXPECT_EQ(again, block) << c.what;
+    EXPECT_EQ(MappedBytes(), held) << c.what;
+    g_free(again);
+    // Released: the mapping goes back to the system.
+    platform::ProcessLargeBlocks().ReleaseAll();
+    EXPECT_EQ(MappedBytes(), before) << c.what;
   }
-#endif
 }
+
+TEST_F(HeapSettings, AKeptBlockServesARequestOfAnotherSizeResizedAndZeroedForCalloc) {
+  const size_t bytes = size_t{1280} * 720 * 4;
+  char* block = static_cast<char*>(g_malloc(bytes));
+  std::memset(block, 7, bytes);
+  g_free(block);
+  const uint64_t reused = platform::ProcessLargeBlocks().Reused();
+  // A little larger: the kept pages, and fresh ones after them.
+  char* larger = static_cast<char*>(std::calloc(bytes + 100000, 1));
+  ASSERT_NE(larger, nullptr);
+  EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 1);
+  EXPECT_GE(malloc_usable_size(larger), bytes + 100000);
+  bool zero = true;
+  for (size_t i = 0; i < bytes + 100000; i += 4093)
+    zero = zero && larger[i] == 0;
+  EXPECT_TRUE(zero);
+  g_free(larger);
+  // Much smaller: not from a block more than twice its size.
+  void* small = g_malloc(bytes / 3);
+  EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 1);
+  g_free(small);
+}
+
+TEST_F(HeapSettings, KeptBlocksGoBackAfterASecondAndStayWithinTheBound) {
+  const platform::SLargeBlockLimits& limits = platform::kProcessLargeBlockLimits;
+  const size_t before = MappedBytes();
+  // Twice the bound in blocks of 8 MiB, all freed at once.
+  const size_t bytes = size_t{8} << 20;
+  std::vector<void*> blocks;
+  for (size_t made = 0; made < 2 * limits.keptBytes; made += bytes) {
+    blocks.push_back(g_malloc(bytes));
+    std::memset(blocks.back(), 3, bytes);
+  }
+  for (void* block : blocks)
+    g_free(block);
+  EXPECT_LE(platform::ProcessLargeBlocks().KeptBytes(), limits.keptBytes);
+  EXPECT_LE(MappedBytes(), before + limits.keptBytes + bytes);
+  // A large request or free after the keeping time sends them back.
+  usleep(useconds_t(limits.keepMilliseconds + 50) * 1000);
+  platform::ProcessLargeBlocks().ReleaseAged(platform::LargeBlockClock());
+  EXPECT_EQ(platform::ProcessLargeBlocks().KeptBlocks(), 0u);
+  EXPECT_EQ(MappedBytes(), before);
+}
+
+TEST_F(HeapSettings, AlignedRequestsOfTheGLDriverAreServedFromKeptBlocksOfTheirAlignment) {
+  const size_t bytes = size_t{1024} * 1024 * 4;
+  void* block = nullptr;
+  ASSERT_EQ(posix_memalign(&block, 64, bytes), 0);
+  g_free(block);
+  const uint64_t reused = platform::ProcessLargeBlocks().Reused();
+  void* again = nullptr;
+  ASSERT_EQ(posix_memalign(&again, 64, bytes), 0);
+  EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 1);
+  EXPECT_EQ(again, block);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(again) % 64, 0u);
+  g_free(again);
+  EXPECT_EQ(posix_memalign(&again, 3, bytes), EINVAL);
+}
+
+#endif
 
 }  // namespace

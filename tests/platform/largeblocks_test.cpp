@@ -1,0 +1,190 @@
+// The large-block cache on a backend of its own: which kept block serves a
+// request, how it is resized, and what goes back when (limits, age).
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "platform/largeblocks.h"
+
+namespace {
+
+constexpr size_t kKiB = 1024;
+
+// Blocks from the C allocator; the backend counts what it is asked.
+struct SBackendLog {
+  int resizes = 0;
+  std::set<void*> released;
+};
+SBackendLog g_log;
+
+void* LoggedResize(void* block, size_t bytes) {
+  ++g_log.resizes;
+  return std::realloc(block, bytes);
+}
+void LoggedRelease(void* block) {
+  g_log.released.insert(block);
+  std::free(block);
+}
+size_t Usable(void* block) { return malloc_usable_size(block); }
+
+constexpr platform::SLargeBlockBackend kBackend = {LoggedResize, LoggedRelease, Usable};
+constexpr platform::SLargeBlockLimits kLimits = {128 * kKiB, 8 * 1024 * kKiB, 16 * 1024 * kKiB, 1000};
+
+class LargeBlockCache : public ::testing::Test {
+protected:
+  void SetUp() override { g_log = {}; }
+  void TearDown() override { m_cache.ReleaseAll(); }
+
+  // A block of exactly `bytes` usable bytes as the cache sees it, kept at
+  // `now`; its first byte tells it apart.
+  void* KeepNew(size_t bytes, uint64_t now, char mark = 'k') {
+    void* block = std::malloc(bytes);
+    static_cast<char*>(block)[0] = mark;
+    EXPECT_TRUE(m_cache.Keep(block, bytes, now));
+    return block;
+  }
+
+  platform::CLargeBlockCache m_cache{kBackend, kLimits};
+};
+
+TEST_F(LargeBlockCache, ARequestGetsTheKeptBlockNearestInSizeWithinHalfToTwiceIt) {
+  struct SCase {
+    const char* what;
+    std::vector<size_t> kept;  // KiB
+    size_t request;            // KiB
+    int served;                // index into kept, -1 for none
+  };
+  const SCase cases[] = {
+      {"the same size", {256, 512, 1024}, 512, 1},
+      {"nearest above", {256, 600, 1024}, 512, 1},
+      {"nearest below", {256, 480, 1024}, 512, 1},
+      {"nearer below than above", {500, 600}, 512, 0},
+      {"of equals the newest", {512, 512}, 512, 1},
+      {"none within half to twice", {200, 1100}, 512, -1},
+      {"exactly half", {256}, 512, 0},
+      {"exactly twice", {1024}, 512, 0},
+      {"a request below the smallest kept size", {256}, 64, -1},
+      {"nothing kept", {}, 512, -1},
+  };
+  for (const SCase& c : cases) {
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < c.kept.size(); ++i)
+      blocks.push_back(KeepNew(c.kept[i] * kKiB, 10, char('a' + i)));
+    void* served = m_cache.Take(c.request * kKiB, 0, 20);
+    if (c.served < 0) {
+      EXPECT_EQ(served, nullptr) << c.what;
+    } else {
+      ASSERT_NE(served, nullptr) << c.what;
+      // Resized blocks may move: the contents tell which one it was.
+      EXPECT_EQ(static_cast<char*>(served)[0], char('a' + c.served)) << c.what;
+      EXPECT_GE(malloc_usable_size(served), c.request * kKiB) << c.what;
+      std::free(served);
+    }
+    EXPECT_EQ(m_cache.KeptBlocks(), c.kept.size() - (c.served < 0 ? 0 : 1)) << c.what;
+    m_cache.ReleaseAll();
+  }
+}
+
+TEST_F(LargeBlockCache, ABlockServedIsResizedOnlyWhenItsSizeDiffers) {
+  void* same = KeepNew(512 * kKiB, 10);
+  void* served = m_cache.Take(512 * kKiB, 0, 20);
+  EXPECT_EQ(served, same);
+  EXPECT_EQ(g_log.resizes, 0);
+  std::free(served);
+
+  void* smaller = KeepNew(400 * kKiB, 10);
+  std::memset(smaller, 'x', 400 * kKiB);
+  served = m_cache.Take(512 * kKiB, 0, 20);
+  ASSERT_NE(served, nullptr);
+  EXPECT_EQ(g_log.resizes, 1);
+  EXPECT_GE(malloc_usable_size(served), 512 * kKiB);
+  // What the block held is kept; the new bytes are writable.
+  EXPECT_EQ(static_cast<char*>(served)[400 * kKiB - 1], 'x');
+  std::memset(served, 0, 512 * kKiB);
+  std::free(served);
+}
+
+TEST(LargeBlockCacheAlignment, AnAlignedRequestTakesOnlyABlockOfItsAlignment) {
+  // Blocks the cache never touches but through its backend, which does
+  // nothing here: two places in one buffer, one 4096-aligned, one only 16.
+  constexpr platform::SLargeBlockBackend kInert = {[](void* block, size_t) { return block; }, [](void*) {},
+                                                   [](void*) { return size_t{0}; }};
+  platform::CLargeBlockCache cache(kInert, kLimits);
+  alignas(8192) static char buffer[3 * 4096];
+  char* const onPage = buffer + 4096;
+  char* const off = buffer + 16;
+  ASSERT_TRUE(cache.Keep(onPage, 256 * kKiB, 10));
+  ASSERT_TRUE(cache.Keep(off, 256 * kKiB, 11));
+  struct SCase {
+    size_t alignment;
+    void* served;
+  };
+  // Each request takes its block away.
+  const SCase cases[] = {{8192, nullptr}, {4096, onPage}, {64, nullptr}, {16, off}, {16, nullptr}};
+  for (const SCase& c : cases)
+    EXPECT_EQ(cache.Take(256 * kKiB, c.alignment, 20), c.served) << c.alignment;
+}
+
+TEST_F(LargeBlockCache, WhatPassesTheLimitsGoesBackOldestFirst) {
+  struct SCase {
+    const char* what;
+    size_t bytes;
+    bool kept;
+  };
+  const SCase outside[] = {
+      {"below the smallest", 64 * kKiB, false},
+      {"the smallest", 128 * kKiB, true},
+      {"the largest", 8 * 1024 * kKiB, true},
+      {"above the largest", 8 * 1024 * kKiB + 1, false},
+  };
+  for (const SCase& c : outside) {
+    void* block = std::malloc(c.bytes);
+    EXPECT_EQ(m_cache.Keep(block, c.bytes, 10), c.kept) << c.what;
+    if (!c.kept)
+      std::free(block);
+  }
+  m_cache.ReleaseAll();
+  g_log = {};
+
+  // 16 MiB in all: a fifth block of 4 MiB sends the oldest back.
+  std::vector<void*> blocks;
+  for (int i = 0; i < 5; ++i)
+    blocks.push_back(KeepNew(4 * 1024 * kKiB, 10 + i));
+  EXPECT_EQ(m_cache.KeptBytes(), 16 * 1024 * kKiB);
+  EXPECT_EQ(m_cache.KeptBlocks(), 4u);
+  EXPECT_EQ(g_log.released, std::set<void*>{blocks[0]});
+  m_cache.ReleaseAll();
+  g_log = {};
+
+  // At most kMaxBlocks blocks.
+  blocks.clear();
+  for (size_t i = 0; i < platform::CLargeBlockCache::kMaxBlocks + 2; ++i)
+    blocks.push_back(KeepNew(128 * kKiB, 10));
+  EXPECT_EQ(m_cache.KeptBlocks(), platform::CLargeBlockCache::kMaxBlocks);
+  EXPECT_EQ(g_log.released, (std::set<void*>{blocks[0], blocks[1]}));
+}
+
+TEST_F(LargeBlockCache, ABlockNotTakenWithinItsTimeGoesBackAtTheNextCall) {
+  void* old = KeepNew(256 * kKiB, 1000);
+  void* recent = KeepNew(256 * kKiB, 1900);
+  // A second after the first was kept: both stay.
+  m_cache.ReleaseAged(2000);
+  EXPECT_EQ(m_cache.KeptBlocks(), 2u);
+  // Past it: the first goes back, whichever call comes next.
+  EXPECT_EQ(m_cache.Take(4 * 1024 * kKiB, 0, 2001), nullptr);
+  EXPECT_EQ(g_log.released, std::set<void*>{old});
+  EXPECT_EQ(m_cache.KeptBlocks(), 1u);
+  // A clock read that lags behind the newest entry sends nothing back.
+  m_cache.ReleaseAged(1800);
+  EXPECT_EQ(m_cache.KeptBlocks(), 1u);
+  m_cache.ReleaseAged(2901);
+  EXPECT_EQ(g_log.released, (std::set<void*>{old, recent}));
+  EXPECT_EQ(m_cache.KeptBytes(), 0u);
+}
+
+}  // namespace
