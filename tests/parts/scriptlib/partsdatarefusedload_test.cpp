@@ -16,30 +16,17 @@
 
 #include "base/fileimage.h"
 #include "base/sjis.h"
-#include "graphics/sprites/sprite.h"
 #include "interfaces/idrawd3dpluginmanager.h"
-#include "media/surface/graphcomponent.h"
-#include "media/surface/surfacefactory.h"
 #include "parts/core/partsdata.h"
-#include "parts/core/partsview.h"
-#include "platform/clock.h"
-#include "tests/parts/scriptlib/scriptengine.h"
+#include "tests/parts/scriptlib/mediaengine.h"
 #include "tests/parts/sprites/layer3dtestsupport.h"
-#include "tests/support/apegwriter.h"
-#include "tests/support/fakemainsystem.h"
 #include "tests/support/notices.h"
 #include "tests/support/partsdatawriter.h"
-#include "tests/support/scratchfolder.h"
 
 namespace partstest {
 namespace {
 
 using namespace partsengine;
-
-class CRefusedLoadTimer final : public ITimer {
-public:
-  int GetTime() override { return int(platform::Clock().Milliseconds()); }
-};
 
 constexpr int32_t kRefusedMovie = 10;
 constexpr int32_t kRefusedNumeral = 20;
@@ -61,17 +48,11 @@ struct SRefusedLoadScene {
   std::vector<int32_t> record;
 };
 
-class PartsDataRefusedLoadTest : public ScriptEngineTest {
+class PartsDataRefusedLoadTest : public MediaEngineTest {
 protected:
   void SetUp() override {
-    m_system.Serve<ITimer>(&m_timer);
-    mainsystem::SetMainSystem(&m_system);
-    graph::CreateComponent();
-    surfacefactory::CreateComponent();
-    ScriptEngineTest::SetUp();
-    const std::vector<apegwriter::SFlatPicture> pictures = {{'I', 0, 40, true}, {'P', 400, 70}, {'P', 800, 90}};
-    const apegwriter::Bytes movie = apegwriter::WriteFlatMovie(32, 16, pictures, 1200).file;
-    m_folder.Write("movie.apg", std::string(movie.begin(), movie.end()));
+    MediaEngineTest::SetUp();
+    m_moviePath = WriteMovie("movie.apg", {{'I', 0, 40, true}, {'P', 400, 70}, {'P', 800, 90}}, 1200);
     // The 3D scene binds a plug-in as the 3D engine does: taken from the
     // parts it was bound to, attached to the parts of the number when the
     // main scene holds it.
@@ -94,25 +75,13 @@ protected:
     m_scene.onBind = nullptr;
     m_scene.onUnbind = nullptr;
     m_manager.Release();
-    ScriptEngineTest::TearDown();
-    surfacefactory::DestroyComponent();
-    graph::DestroyComponent();
-    mainsystem::SetMainSystem(nullptr);
+    MediaEngineTest::TearDown();
   }
 
   // The movie stopped at the time, the numeral's value, the user id, the
   // 3D layer's scene state and the engine's ids 1 to `ids` in use.
   void Build(int32_t movieTime, int32_t numeral, int32_t userId, int32_t layerState, int32_t ids) {
-    ASSERT_EQ(Int("CreatePartsMovie", h.Args()
-                                          .Int(kRefusedMovie)
-                                          .String(m_folder.Path("movie.apg"))
-                                          .Int(1)
-                                          .Int(0)
-                                          .Int(10)
-                                          .Int(20)
-                                          .Int(30)
-                                          .Int(1)),
-              1);
+    ASSERT_TRUE(CreateMovie(kRefusedMovie, m_moviePath));
     ASSERT_EQ(Int("ResetPartsMovieToTime", h.Args().Int(kRefusedMovie).Int(movieTime).Int(1)), 1);
     ASSERT_EQ(Int("SetPartsNumeralValue", h.Args().Int(kRefusedNumeral).Int(numeral).Int(1)), 1);
     Call("SetPartsUserID", h.Args().Int(kRefusedTagged).Int(userId).Int(0));
@@ -131,9 +100,8 @@ protected:
     scene.layerExists = Exists(kRefusedLayer);
     scene.pluginId = Int("GetParts3DLayerPluginId", h.Args().Int(kRefusedLayer).Int(1));
     if (scene.layerExists) {
-      EngineSpriteList list;
-      Stack().GetPartsView(kRefusedLayer)->GetLLParts()->GetSlot(1)->CollectEngineSprites(list);
-      scene.drawn = list.empty() || !list.front() ? nullptr : list.front()->drawPlugin.Get();
+      const std::shared_ptr<chipmunk::CSprite> sprite = EngineSprite(kRefusedLayer, 1);
+      scene.drawn = sprite ? sprite->drawPlugin.Get() : nullptr;
     }
     scene.nextEngineId = Int("AllocateEngineId");
     Call("ReleaseEngineId", h.Args().Int(scene.nextEngineId));
@@ -162,11 +130,7 @@ protected:
     return Int("LoadPartsData", h.Args().Page(RefArrayOf(qeb43vm::kTypeInt), h.NewIntArray(words))) != 0;
   }
 
-  platform::CManualClock m_clock{5000};
-  platform::CScopedClock m_scopedClock{m_clock};
-  CRefusedLoadTimer m_timer;
-  testsupport::CFakeMainSystem m_system;
-  scratch::CScratchFolder m_folder;
+  std::string m_moviePath;
   layer3dtest::CRecordingScene m_scene;
   common::CInterfacePtr<IDrawD3DPluginManager> m_manager;
   std::map<int32_t, layer3dtest::CRecordingPlugin> m_plugins;
