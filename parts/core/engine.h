@@ -176,12 +176,16 @@ public:
   bool SaveAll(std::vector<int32_t>& words, bool compress);
   bool SaveForSaveData(std::vector<int32_t>& words);
   // Loads into a fresh scene that replaces the main scene only when its
-  // load succeeds and nothing but the script numbers follows it; then the
-  // script numbers are read (data without them answers false with the
-  // scene loaded, as does a loaded movie whose player then fails to open).
-  // Bytes past the record's end refuse it.
+  // load succeeds and the script numbers follow it to the record's end;
+  // they are read before and take the engine's place with the scene.  A
+  // record without them (saved for the sub scene) is refused with
+  // "サブシーン用のパーツデータはメインシーンにロードすることが出来ません",
+  // one older than them loads and leaves the engine's as they are.  A
+  // loaded movie whose player then fails to open answers false with the
+  // scene loaded.  Bytes past the record's end refuse it.
   bool LoadAll(const std::vector<int32_t>& words);
-  // The same into the sub scene; the script numbers are passed over.
+  // The same into the sub scene; the script numbers may follow the scene
+  // and are passed over.
   bool LoadIntoSubScene(const std::vector<int32_t>& words);
   // One parts of the main scene (made when missing), always compressed.
   bool SaveParts(int32_t number, std::vector<int32_t>& words);
@@ -222,11 +226,13 @@ private:
   // when asked.
   bool WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter, bool withNumbers);
   // Loads into a fresh scene and swaps it in on success: the scene loaded
-  // and the record ends after it (padding: the bytes that may follow).  The
-  // scene it replaces goes before the loaded scene's movies open; `opened`
-  // is false when one of them failed to.
+  // and the record ends after it, or after the script numbers (padding: the
+  // bytes that may follow).  Given `numbers` (the main scene's load), the
+  // script numbers must be there from version 40 and are read into it.
+  // The scene it replaces goes before the loaded scene's movies open;
+  // `opened` is false when one of them failed to.
   bool LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version, fileimage::CFileImageAnalyser& reader,
-                       size_t padding, bool& opened);
+                       size_t padding, common::CIDManager* numbers, bool& opened);
   // The 3D scene's plug-in slots (0 without it), and the empty slots past
   // `count` dropped.
   int32_t Get3DSceneSlotCount();

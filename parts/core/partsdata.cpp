@@ -28,6 +28,10 @@ namespace partsengine {
 
 const std::string& PartsDataTooOldMessage() { return SJIS("バージョン３４未満のパーツデータはロードすることが出来ません"); }
 
+const std::string& SubScenePartsDataMessage() {
+  return SJIS("サブシーン用のパーツデータはメインシーンにロードすることが出来ません");
+}
+
 bool CheckPartsDataVersion(int32_t version) { return version > kPartsDataRefusedUpTo; }
 
 bool IsSaveDataTarget(const CGUIComponent& component) {
@@ -90,17 +94,19 @@ bool AtPartsDataEnd(const fileimage::CFileImageAnalyser& reader, size_t padding)
   return reader.GetRemaining() <= padding;
 }
 
-// What may follow a scene in its record: the end, or (from version 40) the
-// script number item of a full save and then the end.  The reader stays
-// where it is.
-bool SceneRecordEnds(const fileimage::CFileImageAnalyser& reader, int32_t version, size_t padding) {
-  if (AtPartsDataEnd(reader, padding))
-    return true;
-  if (version < kPartsDataScriptNumbersVersion)
-    return false;
-  fileimage::CFileImageAnalyser rest(reader.GetCursor(), reader.GetRemaining());
-  common::CIDManager numbers(kEngineNumberFirst, kEngineNumberCount);
-  return numbers.Load(rest, version) && AtPartsDataEnd(rest, padding);
+// Reads what may follow a scene in its record, to the record's end: nothing,
+// or (from version 40) the script number item of a full save, into
+// `numbers`.  A load into the main scene `needsNumbers`: from version 40 a
+// record that ends where the item begins was saved for the sub scene
+// (`subSceneRecord`), and is refused.
+bool ReadSceneRecordEnd(fileimage::CFileImageAnalyser& reader, int32_t version, size_t padding,
+                        common::CIDManager& numbers, bool needsNumbers, bool& subSceneRecord) {
+  const bool numbered = version >= kPartsDataScriptNumbersVersion;
+  if (AtPartsDataEnd(reader, padding)) {
+    subSceneRecord = needsNumbers && numbered;
+    return !subSceneRecord;
+  }
+  return numbered && numbers.Load(reader, version) && AtPartsDataEnd(reader, padding);
 }
 
 }  // namespace
@@ -420,7 +426,8 @@ bool CGUIEngine::SaveAllForTool(fileimage::CFileImageMaker& writer) {
 }
 
 bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t version,
-                                 fileimage::CFileImageAnalyser& reader, size_t padding, bool& opened) {
+                                 fileimage::CFileImageAnalyser& reader, size_t padding, common::CIDManager* numbers,
+                                 bool& opened) {
   opened = true;
   // Released pictures go before the new scene makes its own.
   // The main system hands the graphics engine out with a reference.
@@ -430,14 +437,18 @@ bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t vers
     graph->PurgeResources();
   const int32_t scenes3D = Get3DSceneSlotCount();
   bool loaded = false;
+  bool subSceneRecord = false;
   {
-    // The live scene stays as it is until the record has loaded whole and
-    // ends where its format does; meanwhile the fresh scene's movies open
-    // no players, which would take the sound channels of their numbers
-    // from the live scene's.
+    // The live scene stays as it is until the record has been read whole,
+    // the script numbers after the scene too, and ends where its format
+    // does; meanwhile the fresh scene's movies open no players, which would
+    // take the sound channels of their numbers from the live scene's.
     CSpriteOpeningDeferral deferral;
     auto fresh = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
-    loaded = fresh->Load(version, reader) && SceneRecordEnds(reader, version, padding);
+    common::CIDManager passedOver(kEngineNumberFirst, kEngineNumberCount);
+    loaded = fresh->Load(version, reader) && ReadSceneRecordEnd(reader, version, padding,
+                                                                numbers ? *numbers : passedOver, numbers != nullptr,
+                                                                subSceneRecord);
     if (loaded)
       scene.swap(fresh);
     // The scene left behind (the old one, or the fresh one that failed)
@@ -450,6 +461,9 @@ bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t vers
   }
   RebindLoaded3DLayers();
   Trim3DSceneSlots(scenes3D);
+  // Said once the live scene is whole again.
+  if (subSceneRecord)
+    ShowPartsDataError(SubScenePartsDataMessage());
   if (!loaded)
     return false;
   scene->Stack().NameBaseLayer();
@@ -496,10 +510,14 @@ bool CGUIEngine::LoadAll(const std::vector<int32_t>& words) {
   fileimage::CFileImageAnalyser reader(record.data(), record.size());
   int32_t version = 0;
   bool opened = true;
+  common::CIDManager numbers(kEngineNumberFirst, kEngineNumberCount);
   if (!ReadPartsDataVersion(reader, version) ||
-      !LoadSceneRecord(m_mainScene, version, reader, PartsDataPadding(words), opened))
+      !LoadSceneRecord(m_mainScene, version, reader, PartsDataPadding(words), &numbers, opened))
     return false;
-  return m_scriptNumbers.Load(reader, version) && opened;
+  // Records older than the script numbers leave the engine's as they are.
+  if (version >= kPartsDataScriptNumbersVersion)
+    m_scriptNumbers = numbers;
+  return opened;
 }
 
 bool CGUIEngine::LoadIntoSubScene(const std::vector<int32_t>& words) {
@@ -510,7 +528,7 @@ bool CGUIEngine::LoadIntoSubScene(const std::vector<int32_t>& words) {
   int32_t version = 0;
   bool opened = true;
   return ReadPartsDataVersion(reader, version) &&
-         LoadSceneRecord(m_subScene, version, reader, PartsDataPadding(words), opened) && opened;
+         LoadSceneRecord(m_subScene, version, reader, PartsDataPadding(words), nullptr, opened) && opened;
 }
 
 bool CGUIEngine::SaveParts(int32_t number, std::vector<int32_t>& words) {

@@ -27,7 +27,9 @@
 // parts the record holds, each in the registry as a script would make it,
 // so its memory follows the parts, not where their numbers lie.  A refused
 // load changes nothing: a scene, or one parts, loads whole on trial before
-// it takes the live one's place.  Nor does the trial reach what the live
+// it takes the live one's place, and a whole-scene load reads the script
+// numbers before it does (a record without them, saved for the sub scene,
+// is refused with its message).  Nor does the trial reach what the live
 // game holds by number outside the scene: its movies open no player (a
 // player takes the sound channel of its number), and the 3D scene slots
 // its layers took and gave back go again.  The movies of a load that
@@ -61,6 +63,8 @@ inline constexpr int32_t kMinPartsDataBytes = 4;
 
 // "バージョン３４未満のパーツデータはロードすることが出来ません"
 const std::string& PartsDataTooOldMessage();
+// "サブシーン用のパーツデータはメインシーンにロードすることが出来ません"
+const std::string& SubScenePartsDataMessage();
 
 // True above 33.
 bool CheckPartsDataVersion(int32_t version);

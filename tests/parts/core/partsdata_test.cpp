@@ -261,11 +261,14 @@ TEST_F(PartsDataTest, RefusedAndDamagedDataLeaveTheSceneAsItWas) {
     if (std::string(c.what) == "version 33")
       EXPECT_TRUE(notices.Saw(SJIS("バージョン３４未満のパーツデータはロードすることが出来ません"))) << c.what;
   }
-  // A record cut inside any item before the script numbers.
-  const std::vector<size_t> items = dw::ItemOffsets(record);
-  for (size_t cut = 1; cut < items.back(); ++cut) {
+  // A record cut inside any item, the script numbers' too; cut where they
+  // begin, it reads as one saved for the sub scene and says so.
+  const size_t numbersAt = dw::ItemOffsets(record).back();
+  for (size_t cut = 1; cut < bytes.size(); ++cut) {
     const dw::Bytes part(bytes.begin(), bytes.begin() + long(cut));
+    testsupport::CNoticeCapture notices;
     ASSERT_FALSE(engine->LoadAll(dw::Pack(part, true))) << cut;
+    EXPECT_EQ(notices.Saw(SubScenePartsDataMessage()), cut == numbersAt) << cut;
   }
   EXPECT_EQ(Snapshot(), before);
 }
@@ -364,7 +367,7 @@ TEST_F(PartsDataTest, BytesPastTheRecordsEndRefuseIt) {
   struct SCase {
     const char* what;
     dw::Bytes record;
-    bool loadsAll;  // LoadAll answers true (a record without script numbers loads its scene, then false)
+    bool loadsAll;  // LoadAll answers true (from version 40 it needs the script numbers)
   };
   const std::vector<SCase> cases = {
       {"full save", full, true},
@@ -487,15 +490,19 @@ TEST_F(PartsDataTest, SaveDataLeavesOut3DLayersAndPartsUnderAParentNotSaved) {
   std::vector<int32_t> words;
   ASSERT_TRUE(engine->SaveForSaveData(words));
   EXPECT_NE(words[0], 0);  // always compressed
-  // Parts are held by their scene alone when it is replaced.
-  layer3d.reset();
-  unsaved.reset();
-  // Data without script numbers loads the scene, then answers false.
-  EXPECT_FALSE(engine->LoadAll(words));
-  for (const SCase& c : {SCase{10, false}, SCase{11, true}, SCase{20, false}, SCase{21, false}, SCase{30, true}})
-    EXPECT_EQ(engine->FindComponent(c.number) != nullptr, c.saved) << c.number;
+  // Data without script numbers is the sub scene's: the main scene refuses
+  // it, with the message, and stays as it was.
+  const std::vector<int32_t> before = Snapshot();
+  {
+    testsupport::CNoticeCapture notices;
+    EXPECT_FALSE(engine->LoadAll(words));
+    EXPECT_TRUE(notices.Saw(SubScenePartsDataMessage()));
+  }
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(engine->FindComponent(10), layer3d);
   EXPECT_TRUE(engine->LoadIntoSubScene(words));
-  EXPECT_NE(engine->FindSubSceneComponent(11), nullptr);
+  for (const SCase& c : {SCase{10, false}, SCase{11, true}, SCase{20, false}, SCase{21, false}, SCase{30, true}})
+    EXPECT_EQ(engine->FindSubSceneComponent(c.number) != nullptr, c.saved) << c.number;
 }
 
 TEST_F(PartsDataTest, TheSubSceneIgnoresTheScriptNumbers) {

@@ -10,66 +10,26 @@
 #include <vector>
 
 #include "base/sjis.h"
-#include "graphics/sprites/sprite.h"
 #include "interfaces/idrawd3dpluginmanager.h"
-#include "media/surface/graphcomponent.h"
-#include "media/surface/surfacefactory.h"
 #include "movie/apegplayer.h"
 #include "parts/core/partsview.h"
 #include "parts/sprites/moviesprite.h"
-#include "platform/clock.h"
-#include "tests/parts/scriptlib/scriptengine.h"
+#include "tests/parts/scriptlib/mediaengine.h"
 #include "tests/parts/sprites/layer3dtestsupport.h"
-#include "tests/support/apegwriter.h"
-#include "tests/support/fakemainsystem.h"
 #include "tests/support/notices.h"
-#include "tests/support/scratchfolder.h"
 
 namespace partstest {
 namespace {
 
 using namespace partsengine;
 
-class CMediaClockTimer final : public ITimer {
-public:
-  int GetTime() override { return int(platform::Clock().Milliseconds()); }
-};
-
-class MediaFunctionsTest : public ScriptEngineTest {
+class MediaFunctionsTest : public MediaEngineTest {
 protected:
   void SetUp() override {
-    m_system.Serve<ITimer>(&m_timer);
-    mainsystem::SetMainSystem(&m_system);
-    graph::CreateComponent();
-    surfacefactory::CreateComponent();
-    ScriptEngineTest::SetUp();
-    const std::vector<apegwriter::SFlatPicture> pictures = {{'I', 0, 40, true}, {'P', 100, 70}, {'B', 50, 60}};
-    const apegwriter::Bytes movie = apegwriter::WriteFlatMovie(32, 16, pictures, 150).file;
-    m_folder.Write("movie.apg", std::string(movie.begin(), movie.end()));
-    moviePath = m_folder.Path("movie.apg");
-  }
-  void TearDown() override {
-    ScriptEngineTest::TearDown();
-    surfacefactory::DestroyComponent();
-    graph::DestroyComponent();
-    mainsystem::SetMainSystem(nullptr);
+    MediaEngineTest::SetUp();
+    moviePath = WriteMovie("movie.apg", {{'I', 0, 40, true}, {'P', 100, 70}, {'B', 50, 60}}, 150);
   }
 
-  bool CreateMovie(int32_t parts, const std::string& file, int32_t state = 1) {
-    return Int("CreatePartsMovie", h.Args().Int(parts).String(file).Int(1).Int(0).Int(10).Int(20).Int(30).Int(state)) !=
-           0;
-  }
-  std::shared_ptr<chipmunk::CSprite> EngineSprite(int32_t parts, int32_t state) {
-    EngineSpriteList list;
-    Stack().GetPartsView(parts)->GetLLParts()->GetSlot(state)->CollectEngineSprites(list);
-    return list.empty() ? nullptr : list.front();
-  }
-
-  platform::CManualClock m_clock{5000};
-  platform::CScopedClock m_scopedClock{m_clock};
-  CMediaClockTimer m_timer;
-  testsupport::CFakeMainSystem m_system;
-  scratch::CScratchFolder m_folder;
   std::string moviePath;
 };
 
