@@ -14,8 +14,11 @@ namespace {
 
 std::string Declarations(const std::string& libraries) {
   return builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceScreenshotLibrary() +
-         "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\n  function StartTransition bool int\n"
-         "  function StepTransition bool float\n  function EndTransition bool\nend\n" +
+         // A program calls a library's functions by their place in it.
+         "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\n  function GetFPS float\n"
+         "  function StartTransition bool int\n  function StepTransition bool float\n  function EndTransition bool\n"
+         "  function SetViewOrigin void int int\n  function SetKeepSnapshot bool bool\n"
+         "  function GetKeepSnapshot bool\n  function SetWait void bool\nend\n" +
          libraries +
          "global array<int> pixels\nglobal int count\n";
 }
