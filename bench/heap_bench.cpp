@@ -110,15 +110,14 @@ struct SConsolePath {
 // counts every call, warm-ups included (a frame's work may read it).
 SProgram TimedProgram(const SConsolePath& path) {
   SProgram timed = path.program;
-  timed.body = "  local int started\n  local int calls\n" + path.program.body +
-               memoryruns::Loop(path.call, path.warmUps) + Local(0) + "  CallHll system GetTime 0\n  Assign 1\n  Pop\n" +
-               "Timed:\n" + path.call + Local(1) + "  VariableInc\n" + RefGlobal(1) + "  VariableInc\n" + PushLocal(1) +
-               Int(path.leastCalls) + "  IntLess\n  JumpIfNotZero Timed\n" + ElapsedMilliseconds() +
-               Int(kLoopMilliseconds) + "  IntLess\n  JumpIfNotZero Timed\n" + ElapsedMilliseconds() + ShowInt() +
-               PushLocal(1) + ShowInt() + path.check;
+  timed.body =
+      "  local int started\n  local int calls\n" + path.program.body + memoryruns::Loop(path.call, path.warmUps) +
+      Local(0) + "  CallHll system GetTime 0\n  Assign 1\n  Pop\n" + "Timed:\n" + path.call + Local(1) +
+      "  VariableInc\n" + RefGlobal(1) + "  VariableInc\n" + PushLocal(1) + Int(path.leastCalls) +
+      "  IntLess\n  JumpIfNotZero Timed\n" + ElapsedMilliseconds() + Int(kLoopMilliseconds) +
+      "  IntLess\n  JumpIfNotZero Timed\n" + ElapsedMilliseconds() + ShowInt() + PushLocal(1) + ShowInt() + path.check;
   return timed;
 }
-
 
 std::string Sound(const std::string& function, const std::string& arguments) {
   return arguments + "  CallHll KiwiSoundEngine " + function + " 0\n";
@@ -168,7 +167,8 @@ SConsolePath StringCopyPath() {
   return path;
 }
 
-// The int array a (local 2) allocated anew with `count` elements.
+// The int array a (local 2) allocated anew with `count` elements, each
+// value-initialised (the old array is released by the same call).
 SConsolePath ArrayAllocPath(int count) {
   SConsolePath path;
   path.program.body = "  local array<int> a\n";
@@ -269,8 +269,7 @@ RunOnce ConsoleRun(const std::string& name, const std::function<SConsolePath()>&
       error = run.error;
       return -1.0;
     }
-    const std::vector<std::string> checked(run.shown.begin() + std::min<size_t>(4, run.shown.size()),
-                                           run.shown.end());
+    const std::vector<std::string> checked(run.shown.begin() + std::min<size_t>(4, run.shown.size()), run.shown.end());
     if (run.shown.size() < 4 || checked != made->path.checked) {
       error = "the program showed other texts than its timing and check:";
       for (const std::string& text : run.shown)
@@ -368,10 +367,10 @@ const std::vector<SPath>& Paths() {
       {"array_alloc_64Ki_ints", ConsoleRun("array_alloc_64Ki_ints", [] { return ArrayAllocPath(64 << 10); })},
       {"array_alloc_1Mi_ints", ConsoleRun("array_alloc_1Mi_ints", [] { return ArrayAllocPath(1 << 20); })},
       {"frame_shown", ConsoleRun("frame_shown", [] { return FramePath(ECapture::None); })},
-      {"frame_with_SaveScreenBitmap", ConsoleRun("frame_with_SaveScreenBitmap",
-                                                 [] { return FramePath(ECapture::SaveBitmap); })},
-      {"frame_with_SaveScreenThumbnail", ConsoleRun("frame_with_SaveScreenThumbnail",
-                                                    [] { return FramePath(ECapture::Thumbnail); })},
+      {"frame_with_SaveScreenBitmap",
+       ConsoleRun("frame_with_SaveScreenBitmap", [] { return FramePath(ECapture::SaveBitmap); })},
+      {"frame_with_SaveScreenThumbnail",
+       ConsoleRun("frame_with_SaveScreenThumbnail", [] { return FramePath(ECapture::Thumbnail); })},
       {"cg_set_and_shown", ConsoleRun("cg_set_and_shown", CGPath)},
       {"scene3d_viewport_resized", ConsoleRun("scene3d_viewport_resized", SceneViewportPath)},
       {"BM_DecodePNG/0", ChildRun("BM_DecodePNG/0")},
