@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/buildpaths.h"
+#include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/programrun.h"
 #include "tests/support/soundgame.h"
@@ -22,51 +23,7 @@ namespace {
 using namespace testsupport::consoleprogram;
 using testsupport::CConsoleGame;
 
-const char* const kLibrary = R"(
-library KiwiSoundEngine
-  function SetPlayInBackground void bool
-  function FindFreeSetNumber int int int
-  function ExistsSet bool int
-  function SetSetOptions bool int int bool
-  function PlaySetSound bool int string string
-  function ReleaseSet bool int
-  function IsSetPlaying bool int
-  function FindFreeChannelNumber int int int
-  function ExistsChannel bool int
-  function LoadChannel bool int string string bool
-  function RemoveChannel bool int
-  function PlayChannel bool int
-  function StopChannel bool int
-  function IsChannelPlaying bool int
-  function SetChannelLoopCount bool int int
-  function GetChannelLoopCount int int
-  function PauseChannel bool int
-  function ResumeChannel bool int
-  function IsChannelPaused bool int
-  function FadeChannel bool int int float bool int
-  function StopChannelFade bool int
-  function IsChannelFading bool int
-  function SetChannelPosition bool int int
-  function GetChannelPosition int int
-  function GetChannelLength int int
-  function GetChannelGroup int int
-  function ExistsSound bool string
-  function GetSoundLength int string
-  function GetSoundGroup int string
-  function GetGroupVolumeFactor float int
-  function MulDiv1000 int int int
-  function GetGroupCount int
-  function GetGroupName bool int ref string
-  function GetGroupVolume bool int ref int
-  function GetGroupDefaultVolume bool int ref int
-  function GetGroupMute bool int ref bool
-  function SetGroupName bool int string
-  function SetGroupVolume bool int int
-  function SetGroupMute bool int bool
-end
-global int volume
-global string name
-)";
+const std::string kLibrary = builtinlibsource::KiwiSoundEngineLibrary() + "global int volume\nglobal string name\n";
 
 std::string Call(const std::string& function, const std::string& arguments = "") {
   return arguments + "  CallHll KiwiSoundEngine " + function + " 0\n";

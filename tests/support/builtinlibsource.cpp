@@ -678,6 +678,52 @@ end
 )";
 }
 
+std::string KiwiSoundEngineLibrary() {
+  return R"(
+library KiwiSoundEngine
+  function SetPlayInBackground void bool
+  function FindFreeSetNumber int int int
+  function ExistsSet bool int
+  function SetSetOptions bool int int bool
+  function PlaySetSound bool int string string
+  function ReleaseSet bool int
+  function IsSetPlaying bool int
+  function FindFreeChannelNumber int int int
+  function ExistsChannel bool int
+  function LoadChannel bool int string string bool
+  function RemoveChannel bool int
+  function PlayChannel bool int
+  function StopChannel bool int
+  function IsChannelPlaying bool int
+  function SetChannelLoopCount bool int int
+  function GetChannelLoopCount int int
+  function PauseChannel bool int
+  function ResumeChannel bool int
+  function IsChannelPaused bool int
+  function FadeChannel bool int int float bool int
+  function StopChannelFade bool int
+  function IsChannelFading bool int
+  function SetChannelPosition bool int int
+  function GetChannelPosition int int
+  function GetChannelLength int int
+  function GetChannelGroup int int
+  function ExistsSound bool string
+  function GetSoundLength int string
+  function GetSoundGroup int string
+  function GetGroupVolumeFactor float int
+  function MulDiv1000 int int int
+  function GetGroupCount int
+  function GetGroupName bool int ref string
+  function GetGroupVolume bool int ref int
+  function GetGroupDefaultVolume bool int ref int
+  function GetGroupMute bool int ref bool
+  function SetGroupName bool int string
+  function SetGroupVolume bool int int
+  function SetGroupMute bool int bool
+end
+)";
+}
+
 std::string PartsEngineLibrary() {
   // A font is ten values: type, size, red, green, blue, weight, edge red,
   // green, blue, edge width; a font getter takes ten references to them.

@@ -55,6 +55,9 @@ std::string OutputLogLibrary();
 std::string InputStringLibrary();
 // "MarmotModelEngine": Update, once a frame.
 std::string MarmotModelEngineLibrary();
+// "KiwiSoundEngine": sets, numbered channels, sound information and group
+// volumes (a group's name, volume and mute as references).
+std::string KiwiSoundEngineLibrary();
 
 // "PartsEngine": all 808 functions.  Script arrays are passed as "ref
 // array<T>".

@@ -14,8 +14,11 @@ namespace {
 
 std::string Declarations(const std::string& libraries) {
   return builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceScreenshotLibrary() +
-         "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\n  function StartTransition bool int\n"
-         "  function StepTransition bool float\n  function EndTransition bool\nend\n" +
+         // A program calls a library's functions by their place in it.
+         "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\n  function GetFPS float\n"
+         "  function StartTransition bool int\n  function StepTransition bool float\n  function EndTransition bool\n"
+         "  function SetViewOrigin void int int\n  function SetKeepSnapshot bool bool\n"
+         "  function GetKeepSnapshot bool\n  function SetWait void bool\nend\n" +
          libraries +
          "global array<int> pixels\nglobal int count\n";
 }
@@ -31,22 +34,6 @@ std::string Seal(const std::string& function) { return "  CallHll SealEngine " +
 
 std::string MiBText(int64_t bytes) { return std::to_string(int64_t(double(bytes) / kMiB + 0.5)); }
 
-std::string CaptureCall(ECapture kind) {
-  switch (kind) {
-    case ECapture::CaptureScreen:
-      return PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n";
-    case ECapture::CaptureReduced:
-      return PushGlobal(0) + "  Push 2\n  CallHll SystemService CaptureScreenReduced 0\n  Pop\n";
-    case ECapture::SaveBitmap:
-      // The whole view: a rectangle past its edges is cut to the view.
-      return "  NewString \"shot.bmp\"\n  Push 0\n  Push 0\n  Push 4096\n  Push 4096\n"
-             "  CallHll SystemService SaveScreenBitmap 0\n  Pop\n";
-    case ECapture::None:
-      break;
-  }
-  return "";
-}
-
 // Plays the movie of parts `parts` (state 1) from its start.
 std::string PlayMovie(int parts) { return Int(parts) + Int(0) + Int(1) + Parts("PlayPartsMovie") + "  Pop\n"; }
 
@@ -58,13 +45,32 @@ std::string StartMovie(int parts, const std::string& file) {
 
 }  // namespace
 
-SMeasured Measure(const std::string& executable, const std::string& stem, const SProgram& program) {
+std::string CaptureCall(ECapture kind) {
+  switch (kind) {
+    case ECapture::CaptureScreen:
+      return PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n";
+    case ECapture::CaptureReduced:
+      return PushGlobal(0) + "  Push 2\n  CallHll SystemService CaptureScreenReduced 0\n  Pop\n";
+    case ECapture::SaveBitmap:
+      // The whole view: a rectangle past its edges is cut to the view.
+      return "  NewString \"shot.bmp\"\n  Push 0\n  Push 0\n  Push 4096\n  Push 4096\n"
+             "  CallHll SystemService SaveScreenBitmap 0\n  Pop\n";
+    case ECapture::Thumbnail:
+      return "  NewString \"thumb.qnt\"\n" + Int(320) + Parts("SaveScreenThumbnail") + "  Pop\n";
+    case ECapture::None:
+      break;
+  }
+  return "";
+}
+
+SMeasured Measure(const std::string& executable, const std::string& stem, const SProgram& program,
+                  const std::string& extraEnvironment) {
   SMeasured measured;
   testsupport::CConsoleGame game(stem);
   for (const auto& [path, bytes] : program.files)
     game.Folder().WriteFile(path, bytes);
   const testsupport::SConsoleRun run =
-      game.Run(executable, MainProgram(Declarations(program.libraries), program.body));
+      game.Run(executable, MainProgram(Declarations(program.libraries), program.body), extraEnvironment);
   if (run.status != 0 || run.shown.size() < 2) {
     measured.error = "the engine run failed: " + run.output.substr(0, 400);
     return measured;
@@ -72,6 +78,7 @@ SMeasured Measure(const std::string& executable, const std::string& stem, const 
   measured.ran = true;
   measured.peak = run.peakResidentBytes;
   measured.renderBytes = int64_t(std::stoi(run.shown[0])) * std::stoi(run.shown[1]) * 4;
+  measured.shown = run.shown;
   return measured;
 }
 
@@ -91,10 +98,11 @@ SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, co
   return result;
 }
 
-std::string Frame(bool shown) {
+std::string Frame(bool shown, bool waits) {
   return std::string("  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n  CallHll PartsEngine UpdateFrame 0\n"
                      "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n") +
-         (shown ? "  CallHll SystemService UpdateScreen 0\n  Pop\n" : "") + "  Push 8\n  CallHll system Wait 0\n";
+         (shown ? "  CallHll SystemService UpdateScreen 0\n  Pop\n" : "") +
+         (waits ? "  Push 8\n  CallHll system Wait 0\n" : "");
 }
 
 std::string Loop(const std::string& body, int frames) {
@@ -157,12 +165,7 @@ SProgram ManyMovies(int frames, const std::vector<SSize>& sizes) {
   return program;
 }
 
-SProgram Thumbnails(int frames) {
-  return {"",
-          Loop(Frame(false) + "  NewString \"thumb.qnt\"\n" + Int(320) + Parts("SaveScreenThumbnail") + "  Pop\n",
-               frames),
-          {}};
-}
+SProgram Thumbnails(int frames) { return Captures(ECapture::Thumbnail, frames); }
 
 SProgram TextRebuilt(int frames) {
   auto text = [](const char* words) {
@@ -186,7 +189,7 @@ SProgram Transitions(int frames) {
           {}};
 }
 
-SProgram SceneTargets(int frames, int toggleEvery, EResize resize) {
+SScene SceneTargetsPieces(int toggleEvery, EResize resize) {
   auto options = [](int on) {
     // Depth of field is light-list key 2, occlusion light option 8.
     return Int(0) + Int(2) + Int(on) + Seal("SetLightListEntry") + "  Pop\n" + Int(0) + Int(on) +
@@ -212,9 +215,13 @@ SProgram SceneTargets(int frames, int toggleEvery, EResize resize) {
   }
   if (resize == EResize::EveryFrame)
     frame += viewport(PushGlobal(1), 7);
-  frame += "  CallHll MarmotModelEngine Update 0\n  Pop\n" + Frame(true);
-  return {builtinlibsource::SealEngineLibrary() + builtinlibsource::MarmotModelEngineLibrary(), start + Loop(frame, frames),
-          {}};
+  frame += "  CallHll MarmotModelEngine Update 0\n  Pop\n";
+  return {builtinlibsource::SealEngineLibrary() + builtinlibsource::MarmotModelEngineLibrary(), start, frame};
+}
+
+SProgram SceneTargets(int frames, int toggleEvery, EResize resize) {
+  const SScene scene = SceneTargetsPieces(toggleEvery, resize);
+  return {scene.libraries, scene.start + Loop(scene.frameWork + Frame(true), frames), {}};
 }
 
 SProgram SceneHistogram(int frames) {

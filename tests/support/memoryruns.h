@@ -7,7 +7,8 @@
 // render size, never by an amount that grows with the frames.
 //
 // The tests (tests/memory/) and the benchmarks (bench/graphics_capture_bench)
-// both run these programs.  Only a build whose allocator is glibc's shows
+// both run these programs; the heap benchmarks (bench/heap_bench) time
+// pieces of them.  Only a build whose allocator is glibc's shows
 // the growth: AddressSanitizer's maps every large block by itself.
 #pragma once
 
@@ -33,11 +34,13 @@ struct SMeasured {
   std::string error;  // why the run failed
   int64_t peak = 0;   // the engine's peak resident size, bytes
   int64_t renderBytes = 0;  // one buffer of the render size (width x height x 4)
+  std::vector<std::string> shown;  // what the program showed, the view's size first
 };
 
 // Runs the program on `executable` in a fresh game folder named after
-// `stem`.
-SMeasured Measure(const std::string& executable, const std::string& stem, const SProgram& program);
+// `stem`, with `extraEnvironment` added (see testsupport::RunProgramIn).
+SMeasured Measure(const std::string& executable, const std::string& stem, const SProgram& program,
+                  const std::string& extraEnvironment = "");
 
 // How a run's peak compares with its base run's.
 struct SExcess {
@@ -54,8 +57,8 @@ inline constexpr double kMiB = 1024.0 * 1024.0;
 // ---- the programs ---------------------------------------------------------
 
 // One frame of the parts and the sprite engine, drawn into the window when
-// `shown`, then an 8 ms wait.
-std::string Frame(bool shown);
+// `shown`, then an 8 ms wait unless `waits` is false.
+std::string Frame(bool shown, bool waits = true);
 // `body` `frames` times, the frame counted in global int 1 ("count"); the
 // view's size is shown first.
 std::string Loop(const std::string& body, int frames);
@@ -63,8 +66,12 @@ std::string Loop(const std::string& body, int frames);
 // the jump (unique within the program).
 std::string Every(int every, int at, const std::string& label, const std::string& code);
 
-// What each capture call asks for.
-enum class ECapture { None, CaptureScreen, CaptureReduced, SaveBitmap };
+// What each capture call asks for: the screen into the script's array,
+// the same reduced by 2, a screenshot of the whole view ("shot.bmp"), a
+// screen thumbnail 320 pixels wide ("thumb.qnt").
+enum class ECapture { None, CaptureScreen, CaptureReduced, SaveBitmap, Thumbnail };
+// The call, its result dropped (nothing for None).
+std::string CaptureCall(ECapture kind);
 // Frames not shown, each with one capture of the kind.
 SProgram Captures(ECapture kind, int frames);
 // Frames not shown, each with a CaptureScreen, the view's size switching
@@ -102,6 +109,15 @@ SProgram Transitions(int frames);
 // each time they go on, or another of seven every frame.
 enum class EResize { Never, WhenTurnedOn, EveryFrame };
 SProgram SceneTargets(int frames, int toggleEvery, EResize resize);
+// Its pieces: the libraries it declares, the layer's set-up and the scene's
+// work of one frame before the frame itself (which reads the frame count,
+// global int 1).
+struct SScene {
+  std::string libraries;
+  std::string start;
+  std::string frameWork;
+};
+SScene SceneTargetsPieces(int toggleEvery, EResize resize);
 // The same layer, its viewport and options kept, asked for the frame's
 // histogram every frame.
 SProgram SceneHistogram(int frames);
