@@ -1,11 +1,9 @@
 // The per-call paths that make and drop blocks of 128 KiB and more, timed
-// under four heap set-ups side by side (TAZRE_HEAP, platform/process.h):
-// glibc's own ("earlier", whose mapping threshold rises with the blocks
-// freed and whose heap top is trimmed at twice that threshold), glibc's
-// with its thresholds fixed at 32 and 64 MiB ("threshold32", as the engine
-// set them before large blocks were mapped by themselves), the engine's
-// current one (unset) and large blocks mapped by themselves with no reuse
-// ("mapped").
+// under three heap set-ups side by side (TAZRE_HEAP, platform/process.h):
+// the engine's set-up before large blocks were mapped by themselves
+// ("earlier": blocks up to 32 MiB from the heap, up to 64 MiB kept at its
+// top), the engine's current one (unset) and large blocks mapped by
+// themselves with no reuse ("mapped").
 //
 // Most paths are console programs on the release tazrerun, headless on
 // llvmpipe at 1280 x 720: after a few warm-up calls the program repeats its
@@ -19,11 +17,10 @@
 //
 // Each iteration is a round: the path runs once under each set-up, the
 // order turning from round to round, so a change in the machine's load falls
-// on every set-up alike.  Counters: "earlier_ms", "threshold32_ms", "now_ms"
-// and "mapped_ms", the medians of the per-call times; "ratio", the median of
-// the rounds' now / earlier (the goal is at most 1.2; the label says when a
-// path is past it), "vs_threshold32" the same for now / threshold32, and
-// "mapped_ratio" for mapped / earlier.  The time column is the current
+// on every set-up alike.  Counters: "earlier_ms", "now_ms" and "mapped_ms",
+// the medians of the per-call times; "ratio", the median of the rounds'
+// now / earlier (the goal is at most 1.2; the label says when a path is past
+// it), and "mapped_ratio" for mapped / earlier.  The time column is the current
 // set-up's.
 //
 // TAZRE_BENCH_ROUNDS (default 5) sets the rounds, TAZRE_BENCH_LOOP_MS
@@ -68,22 +65,17 @@ const int kRounds = Setting("TAZRE_BENCH_ROUNDS", 5, 1, 99);
 const int kLoopMilliseconds = Setting("TAZRE_BENCH_LOOP_MS", 300, 20, 60000);
 
 // The set-ups.  An empty TAZRE_HEAP is the current set-up whatever this
-// program's own environment says.  "threshold32" is glibc's own with both
-// of its thresholds fixed through its tunables as the engine fixed them
-// before large blocks were mapped by themselves: blocks up to 32 MiB from
-// the heap, up to 64 MiB kept at its top.
+// program's own environment says.
 struct SHeap {
   const char* counter;
-  const char* heap;      // TAZRE_HEAP
-  const char* tunables;  // GLIBC_TUNABLES, or null to leave it as it is
+  const char* heap;  // TAZRE_HEAP
 };
-constexpr std::array<SHeap, 4> kHeaps = {{
-    {"earlier_ms", "earlier", nullptr},
-    {"threshold32_ms", "earlier", "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864"},
-    {"now_ms", "", nullptr},
-    {"mapped_ms", "mapped", nullptr},
+constexpr std::array<SHeap, 3> kHeaps = {{
+    {"earlier_ms", "earlier"},
+    {"now_ms", ""},
+    {"mapped_ms", "mapped"},
 }};
-constexpr size_t kEarlier = 0, kThreshold32 = 1, kNow = 2, kMapped = 3;
+constexpr size_t kEarlier = 0, kNow = 1, kMapped = 2;
 
 // ---- console programs -----------------------------------------------------
 
@@ -261,9 +253,7 @@ RunOnce ConsoleRun(const std::string& name, const std::function<SConsolePath()>&
       made->program = TimedProgram(made->path);
       made->made = true;
     }
-    std::string environment = std::string("TAZRE_HEAP=") + kHeaps[heap].heap;
-    if (kHeaps[heap].tunables)
-      environment += std::string(" GLIBC_TUNABLES=") + kHeaps[heap].tunables;
+    const std::string environment = std::string("TAZRE_HEAP=") + kHeaps[heap].heap;
     const memoryruns::SMeasured run = memoryruns::Measure(TAZRE_TAZRERUN, "heap-" + name, made->program, environment);
     if (!run.ran) {
       error = run.error;
@@ -298,8 +288,6 @@ RunOnce ChildRun(const std::string& name) {
     start.arguments = {"--benchmark_filter=^" + name + "(/|$)", "--benchmark_format=json"};
     start.folder = folder.HostPath();
     start.set = {{"TAZRE_HEAP", kHeaps[heap].heap}};
-    if (kHeaps[heap].tunables)
-      start.set.emplace_back("GLIBC_TUNABLES", kHeaps[heap].tunables);
     const testsupport::SProgramRun run = testsupport::RunProgram(start);
     const std::string& out = run.output;
     const size_t at = out.find("\"name\": \"" + name);
@@ -340,16 +328,10 @@ void RunRounds(benchmark::State& state, const RunOnce& run) {
   for (size_t heap = 0; heap < times.size(); ++heap)
     state.counters[kHeaps[heap].counter] = benchturns::Median(times[heap]);
   const double ratio = benchturns::Median(benchturns::Ratios(times[kNow], times[kEarlier]));
-  const double vsThreshold32 = benchturns::Median(benchturns::Ratios(times[kNow], times[kThreshold32]));
   state.counters["ratio"] = ratio;
-  state.counters["vs_threshold32"] = vsThreshold32;
   state.counters["mapped_ratio"] = benchturns::Median(benchturns::Ratios(times[kMapped], times[kEarlier]));
-  std::string label;
   if (ratio > 1.2)
-    label = "now past 1.2x earlier";
-  if (vsThreshold32 > 1.2)
-    label += std::string(label.empty() ? "" : "; ") + "now past 1.2x threshold32";
-  state.SetLabel(label);
+    state.SetLabel("now past 1.2x earlier");
 }
 
 struct SPath {

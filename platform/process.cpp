@@ -205,14 +205,14 @@ void KeepFreedHeapForFrames() {
 #if defined(__GLIBC__)
   const char* setUp = std::getenv("TAZRE_HEAP");
   const std::string_view chosen = setUp ? setUp : "";
-  if (chosen == "earlier")
+  if (chosen == "glibc")
     return;
-  // Setting the mapping threshold also stops the allocator from raising it
+  // Fixing the mapping threshold also stops the allocator from raising it
   // by itself after each large free, which would bring large blocks back into
   // the heap.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
+  mallopt(M_MMAP_THRESHOLD, chosen == "earlier" ? 32 << 20 : static_cast<int>(kLargeBlockBytes));
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  SetLargeBlockReuse(chosen != "mapped");
+  SetLargeBlockReuse(chosen.empty() || (chosen != "earlier" && chosen != "mapped"));
 #endif
 }
 

@@ -69,9 +69,11 @@ void ClearTerminationRequest();
 // per-frame allocations reuse the same pages.
 //
 // For measurements, the environment variable TAZRE_HEAP chooses another
-// set-up: "earlier" leaves glibc's own (its mapping threshold rises with the
-// blocks freed, and large blocks come from the heap), "mapped" maps large
-// blocks by themselves without the cache.
+// set-up: "earlier" keeps blocks up to 32 MiB in the heap (the set-up before
+// large blocks were mapped by themselves), "mapped" maps large blocks by
+// themselves without the cache, "glibc" leaves glibc's own set-up (its
+// mapping threshold rises with the blocks freed, and the heap's top goes
+// back to the system beyond twice that).
 void KeepFreedHeapForFrames();
 
 // Asks the system to back a large buffer (a whole sound's samples) with
