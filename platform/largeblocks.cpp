@@ -10,12 +10,6 @@
 
 namespace platform {
 
-namespace {
-
-size_t Distance(size_t a, size_t b) { return a > b ? a - b : b - a; }
-
-}  // namespace
-
 void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMilliseconds) {
   if (bytes < m_limits.smallestBlock || bytes > m_limits.largestBlock)
     return nullptr;
@@ -26,17 +20,25 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
   {
     std::lock_guard<std::mutex> lock(m_lock);
     agedCount = CollectLocked(nowMilliseconds, 0, false, aged);
-    // The nearest in size; among equals the newest, whose pages are most
-    // likely still in the caches.
+    // The smallest that holds the request, up to twice its size: served as
+    // it is, pages and all.  Failing that, the largest from half the
+    // request up, grown to it.  Among equals the newest, whose pages are
+    // most likely still in the processor's caches.
     size_t best = m_count;
+    bool holds = false;
     for (size_t i = 0; i < m_count; ++i) {
       const SEntry& entry = m_entries[i];
       if (entry.usable < bytes / 2 || entry.usable / 2 > bytes)
         continue;
       if (alignment > 1 && reinterpret_cast<uintptr_t>(entry.block) % alignment != 0)
         continue;
-      if (best == m_count || Distance(entry.usable, bytes) <= Distance(m_entries[best].usable, bytes))
+      const bool entryHolds = entry.usable >= bytes;
+      if (best == m_count || (entryHolds && !holds) ||
+          (entryHolds == holds && (holds ? entry.usable <= m_entries[best].usable
+                                         : entry.usable >= m_entries[best].usable))) {
         best = i;
+        holds = entryHolds;
+      }
     }
     if (best != m_count) {
       block = m_entries[best].block;
@@ -46,11 +48,11 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
     }
   }
   ReleaseBlocks(aged, agedCount);
-  if (!block || usable == bytes)
+  if (!block || usable >= bytes)
     return block;
-  // Resized to the request, so that a block handed out holds no more pages
-  // than asked for: a smaller one grows by fresh pages, a larger one gives
-  // its tail back.  Alignment up to a page survives the move of a mapping.
+  // Grown to the request: the system moves the mapping's pages and adds
+  // fresh ones after them; what the block held stays.  Alignment up to a
+  // page survives the move.
   void* resized = m_backend.resize(block, bytes);
   if (!resized) {
     m_backend.release(block);

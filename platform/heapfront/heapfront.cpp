@@ -37,6 +37,7 @@ void* __libc_malloc(size_t bytes);
 void __libc_free(void* block);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_memalign(size_t alignment, size_t bytes);
+void* __libc_realloc(void* block, size_t bytes);
 }
 
 namespace {
@@ -91,6 +92,27 @@ void* calloc(size_t count, size_t size) {
     return block;
   }
   return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t bytes) {
+  if (!block)
+    return malloc(bytes);
+  if (bytes == 0) {
+    free(block);
+    return nullptr;
+  }
+  // A heap block grown past the threshold moves into a kept block of its
+  // new size when there is one; a mapped block is resized by the system.
+  if (!IsMappedBlock(block)) {
+    const size_t usable = malloc_usable_size(block);
+    if (bytes > usable)
+      if (void* moved = TakeKept(bytes, 0)) {
+        std::memcpy(moved, block, usable);
+        __libc_free(block);
+        return moved;
+      }
+  }
+  return __libc_realloc(block, bytes);
 }
 
 void* memalign(size_t alignment, size_t bytes) { return AlignedBlock(alignment, bytes); }

@@ -84,13 +84,13 @@ TEST_F(HeapSettings, PictureSizeBlocksAreMappedByThemselvesAndWaitForTheNextRequ
   }
 }
 
-TEST_F(HeapSettings, AKeptBlockServesARequestOfAnotherSizeResizedAndZeroedForCalloc) {
+TEST_F(HeapSettings, AKeptBlockServesRequestsOfOtherSizesFromHalfToTwiceIt) {
   const size_t bytes = size_t{1280} * 720 * 4;
   char* block = static_cast<char*>(g_malloc(bytes));
   std::memset(block, 7, bytes);
   g_free(block);
   const uint64_t reused = platform::ProcessLargeBlocks().Reused();
-  // A little larger: the kept pages, and fresh ones after them.
+  // A little larger, zeroed: the kept pages, and fresh ones after them.
   char* larger = static_cast<char*>(std::calloc(bytes + 100000, 1));
   ASSERT_NE(larger, nullptr);
   EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 1);
@@ -100,10 +100,38 @@ TEST_F(HeapSettings, AKeptBlockServesARequestOfAnotherSizeResizedAndZeroedForCal
     zero = zero && larger[i] == 0;
   EXPECT_TRUE(zero);
   g_free(larger);
+  // Smaller: the same block as it is.
+  void* smaller = g_malloc(bytes * 2 / 3);
+  EXPECT_EQ(smaller, larger);
+  EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 2);
+  g_free(smaller);
   // Much smaller: not from a block more than twice its size.
   void* small = g_malloc(bytes / 3);
-  EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 1);
+  EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 2);
   g_free(small);
+}
+
+TEST_F(HeapSettings, ReallocServesAGrowingBlockFromAKeptOneAndKeepsItsBytes) {
+  const size_t bytes = size_t{1} << 20;
+  void* kept = g_malloc(bytes);
+  g_free(kept);
+  const uint64_t reused = platform::ProcessLargeBlocks().Reused();
+  // From nothing, as malloc.
+  char* grown = static_cast<char*>(std::realloc(nullptr, bytes));
+  EXPECT_EQ(grown, kept);
+  EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 1);
+  g_free(grown);
+  // From a heap block: its bytes move into the kept block.
+  char* small = static_cast<char*>(g_malloc(1000));
+  std::memset(small, 'q', 1000);
+  grown = static_cast<char*>(std::realloc(small, bytes));
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 2);
+  EXPECT_EQ(grown[0], 'q');
+  EXPECT_EQ(grown[999], 'q');
+  // To nothing: freed, and kept.
+  EXPECT_EQ(std::realloc(grown, 0), nullptr);
+  EXPECT_EQ(platform::ProcessLargeBlocks().KeptBlocks(), 1u);
 }
 
 TEST_F(HeapSettings, KeptBlocksGoBackAfterASecondAndStayWithinTheBound) {

@@ -52,26 +52,28 @@ protected:
   platform::CLargeBlockCache m_cache{kBackend, kLimits};
 };
 
-TEST_F(LargeBlockCache, ARequestGetsTheKeptBlockNearestInSizeWithinHalfToTwiceIt) {
+TEST_F(LargeBlockCache, ARequestGetsTheSmallestKeptBlockThatHoldsItElseTheLargestFromHalfItUp) {
   struct SCase {
     const char* what;
     std::vector<size_t> kept;  // KiB
     size_t request;            // KiB
     int served;                // index into kept, -1 for none
+    bool grown;                // resized to the request
   };
   const SCase cases[] = {
-      {"the same size", {256, 512, 1024}, 512, 1},
-      {"nearest above", {256, 600, 1024}, 512, 1},
-      {"nearest below", {256, 480, 1024}, 512, 1},
-      {"nearer below than above", {500, 600}, 512, 0},
-      {"of equals the newest", {512, 512}, 512, 1},
-      {"none within half to twice", {200, 1100}, 512, -1},
-      {"exactly half", {256}, 512, 0},
-      {"exactly twice", {1024}, 512, 0},
-      {"a request below the smallest kept size", {256}, 64, -1},
-      {"nothing kept", {}, 512, -1},
+      {"the same size", {256, 512, 1024}, 512, 1, false},
+      {"the smallest above", {256, 600, 1000}, 512, 1, false},
+      {"above before below, however near", {500, 1000}, 512, 1, false},
+      {"the largest below when none holds it", {256, 300, 480}, 512, 2, true},
+      {"of equals the newest", {512, 512}, 512, 1, false},
+      {"none within half to twice", {200, 1100}, 512, -1, false},
+      {"exactly half", {256}, 512, 0, true},
+      {"exactly twice", {1024}, 512, 0, false},
+      {"a request below the smallest kept size", {256}, 64, -1, false},
+      {"nothing kept", {}, 512, -1, false},
   };
   for (const SCase& c : cases) {
+    g_log = {};
     std::vector<void*> blocks;
     for (size_t i = 0; i < c.kept.size(); ++i)
       blocks.push_back(KeepNew(c.kept[i] * kKiB, 10, char('a' + i)));
@@ -80,9 +82,12 @@ TEST_F(LargeBlockCache, ARequestGetsTheKeptBlockNearestInSizeWithinHalfToTwiceIt
       EXPECT_EQ(served, nullptr) << c.what;
     } else {
       ASSERT_NE(served, nullptr) << c.what;
-      // Resized blocks may move: the contents tell which one it was.
+      // Grown blocks may move: the contents tell which one it was.
       EXPECT_EQ(static_cast<char*>(served)[0], char('a' + c.served)) << c.what;
       EXPECT_GE(malloc_usable_size(served), c.request * kKiB) << c.what;
+      EXPECT_EQ(g_log.resizes, c.grown ? 1 : 0) << c.what;
+      if (!c.grown)
+        EXPECT_EQ(served, blocks[size_t(c.served)]) << c.what;
       std::free(served);
     }
     EXPECT_EQ(m_cache.KeptBlocks(), c.kept.size() - (c.served < 0 ? 0 : 1)) << c.what;
@@ -90,20 +95,12 @@ TEST_F(LargeBlockCache, ARequestGetsTheKeptBlockNearestInSizeWithinHalfToTwiceIt
   }
 }
 
-TEST_F(LargeBlockCache, ABlockServedIsResizedOnlyWhenItsSizeDiffers) {
-  void* same = KeepNew(512 * kKiB, 10);
-  void* served = m_cache.Take(512 * kKiB, 0, 20);
-  EXPECT_EQ(served, same);
-  EXPECT_EQ(g_log.resizes, 0);
-  std::free(served);
-
+TEST_F(LargeBlockCache, AGrownBlockKeepsWhatItHeld) {
   void* smaller = KeepNew(400 * kKiB, 10);
   std::memset(smaller, 'x', 400 * kKiB);
-  served = m_cache.Take(512 * kKiB, 0, 20);
+  void* served = m_cache.Take(512 * kKiB, 0, 20);
   ASSERT_NE(served, nullptr);
-  EXPECT_EQ(g_log.resizes, 1);
   EXPECT_GE(malloc_usable_size(served), 512 * kKiB);
-  // What the block held is kept; the new bytes are writable.
   EXPECT_EQ(static_cast<char*>(served)[400 * kKiB - 1], 'x');
   std::memset(served, 0, 512 * kKiB);
   std::free(served);
