@@ -17,7 +17,7 @@ std::string Declarations(const std::string& libraries) {
          "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\n  function StartTransition bool int\n"
          "  function StepTransition bool float\n  function EndTransition bool\nend\n" +
          libraries +
-         "global array<int> pixels\nglobal int count\n";
+         "global array<int> pixels\nglobal int count\nglobal array<int> kept\n";
 }
 
 std::string Int(int value) { return "  Push " + std::to_string(value) + "\n"; }
@@ -107,6 +107,8 @@ std::string Every(int every, int at, const std::string& label, const std::string
   return PushGlobal(1) + Int(every) + "  IntModulus\n" + Int(at) + "  IntNotEqual\n  JumpIfNotZero " + label +
          "\n" + code + label + ":\n";
 }
+
+SProgram ShownFrames(int frames) { return {"", Loop(Frame(true), frames), {}}; }
 
 SProgram Captures(ECapture kind, int frames) {
   return {"", Loop(Frame(false) + CaptureCall(kind), frames), {}};
@@ -221,6 +223,16 @@ SProgram SceneHistogram(int frames) {
   SProgram program = SceneTargets(frames, 0, EResize::Never);
   const std::string histogram = Int(0) + PushGlobal(0) + Seal("GetFrameHistogram") + "  Pop\n";
   program.body.insert(program.body.find("Loop:\n") + 6, histogram);
+  return program;
+}
+
+SProgram Leaking(SProgram program, int bytesPerFrame) {
+  // Before the frame's work: the array takes (count + 1) x ints ints, each
+  // written when it is added.
+  const std::string grow = PushGlobal(2) + PushGlobal(1) + Int(1) + "  IntPlus\n" + Int(bytesPerFrame / 4) +
+                           "  IntMultiplies\n  CallHll Array Realloc 0\n";
+  program.libraries += builtinlibsource::ArrayLibrary("int");
+  program.body.insert(program.body.find("Loop:\n") + 6, grow);
   return program;
 }
 
