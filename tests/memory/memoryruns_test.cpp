@@ -2,9 +2,11 @@
 // makes and drops picture-size storage (a capture a frame, captures as the
 // view's size changes, a movie shown or only stepped, eight movies at once,
 // a 3D layer's targets as its options and viewport change) runs in tazrerun
-// for 100 and for 300 frames, and the longer run's peak resident size may
+// for 100 and for 700 frames, and the longer run's peak resident size may
 // pass the shorter one's by four buffers of the render size at most
-// (tests/support/memoryruns.h).  The benchmarks run the same loops longer,
+// (tests/support/memoryruns.h).  Memory kept at every frame adds up over the
+// 600 frames between: a loop that shows every frame and keeps 40 KiB more
+// in each must pass the margin.  The benchmarks run the same loops longer,
 // and a few more (BM_MemoryRun).
 //
 // Under AddressSanitizer the engine's allocator maps every large block by
