@@ -43,9 +43,9 @@ memoryruns::SExcess CompareLengths(const std::string& name, const std::function<
   using namespace memoryruns;
   const SMeasured shorter = Measure(TAZRE_TAZRERUN, "memory-" + name, program(kTestShortFrames));
   const SMeasured longer = Measure(TAZRE_TAZRERUN, "memory-" + name, program(kTestLongFrames));
-  const SExcess excess = CompareRuns(shorter, longer, kMarginBuffers,
-                                     name + ": " + std::to_string(kTestLongFrames) + " frames over " +
-                                         std::to_string(kTestShortFrames) + " grew by");
+  const SExcess excess = CompareRuns(
+      shorter, longer, kMarginBuffers,
+      name + ": " + std::to_string(kTestLongFrames) + " frames over " + std::to_string(kTestShortFrames) + " grew by");
   if (excess.ran)
     std::printf("%s: peak %.1f MiB after %d frames, %.1f MiB after %d, %.1f KiB a frame (margin %.1f MiB)\n",
                 name.c_str(), double(shorter.peak) / kMiB, kTestShortFrames, double(longer.peak) / kMiB,

@@ -227,8 +227,9 @@ SProgram SceneHistogram(int frames) {
 }
 
 SProgram Leaking(SProgram program, int bytesPerFrame) {
-  // Before the frame's work: the array takes (count + 1) x ints ints, each
-  // written when it is added.
+  // Before the frame's work, global 2 ("kept") is resized to the frame's
+  // count plus one times the ints of a frame; the ints added are written,
+  // so their pages are resident.
   const std::string grow = PushGlobal(2) + PushGlobal(1) + Int(1) + "  IntPlus\n" + Int(bytesPerFrame / 4) +
                            "  IntMultiplies\n  CallHll Array Realloc 0\n";
   program.libraries += builtinlibsource::ArrayLibrary("int");
