@@ -2,9 +2,11 @@
 // makes and drops picture-size storage (a capture a frame, captures as the
 // view's size changes, a movie shown or only stepped, eight movies at once,
 // a 3D layer's targets as its options and viewport change) runs in tazrerun
-// for 100 and for 300 frames, and the longer run's peak resident size may
+// for 100 and for 700 frames, and the longer run's peak resident size may
 // pass the shorter one's by four buffers of the render size at most
-// (tests/support/memoryruns.h).  The benchmarks run the same loops longer,
+// (tests/support/memoryruns.h).  Memory kept at every frame adds up over the
+// 600 frames between: a loop that shows every frame and keeps 40 KiB more
+// in each must pass the margin.  The benchmarks run the same loops longer,
 // and a few more (BM_MemoryRun).
 //
 // Under AddressSanitizer the engine's allocator maps every large block by
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +37,23 @@ namespace {
 
 using memoryruns::SPath;
 
+// The program at the tests' two lengths, compared with their margin; prints
+// both peaks and the growth a frame.
+memoryruns::SExcess CompareLengths(const std::string& name, const std::function<memoryruns::SProgram(int)>& program) {
+  using namespace memoryruns;
+  const SMeasured shorter = Measure(TAZRE_TAZRERUN, "memory-" + name, program(kTestShortFrames));
+  const SMeasured longer = Measure(TAZRE_TAZRERUN, "memory-" + name, program(kTestLongFrames));
+  const SExcess excess = CompareRuns(
+      shorter, longer, kMarginBuffers,
+      name + ": " + std::to_string(kTestLongFrames) + " frames over " + std::to_string(kTestShortFrames) + " grew by");
+  if (excess.ran)
+    std::printf("%s: peak %.1f MiB after %d frames, %.1f MiB after %d, %.1f KiB a frame (margin %.1f MiB)\n",
+                name.c_str(), double(shorter.peak) / kMiB, kTestShortFrames, double(longer.peak) / kMiB,
+                kTestLongFrames, double(excess.excess) / 1024.0 / (kTestLongFrames - kTestShortFrames),
+                double(excess.margin) / kMiB);
+  return excess;
+}
+
 class MemoryRuns : public ::testing::TestWithParam<SPath> {};
 
 TEST_P(MemoryRuns, TheLongerRunsPeakStaysWithinAFewRenderBuffersOfTheShorterOnes) {
@@ -41,20 +61,9 @@ TEST_P(MemoryRuns, TheLongerRunsPeakStaysWithinAFewRenderBuffersOfTheShorterOnes
   GTEST_SKIP() << "the sanitizer's allocator hides the heap's growth";
 #endif
   const SPath& path = GetParam();
-  const memoryruns::SMeasured shorter =
-      memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(memoryruns::kTestShortFrames));
-  const memoryruns::SMeasured longer =
-      memoryruns::Measure(TAZRE_TAZRERUN, "memory-" + path.name, path.program(memoryruns::kTestLongFrames));
-  const memoryruns::SExcess excess = memoryruns::CompareRuns(
-      shorter, longer, memoryruns::kMarginBuffers,
-      path.name + ": " + std::to_string(memoryruns::kTestLongFrames) + " frames over " +
-          std::to_string(memoryruns::kTestShortFrames) + " grew by");
+  const memoryruns::SExcess excess = CompareLengths(path.name, path.program);
   ASSERT_TRUE(excess.ran) << excess.error;
   EXPECT_TRUE(excess.withinMargin()) << excess.error;
-  std::printf("%s: peak %.1f MiB after %d frames, %.1f MiB after %d (margin %.1f MiB)\n", path.name.c_str(),
-              double(shorter.peak) / memoryruns::kMiB, memoryruns::kTestShortFrames,
-              double(longer.peak) / memoryruns::kMiB, memoryruns::kTestLongFrames,
-              double(excess.margin) / memoryruns::kMiB);
 }
 
 std::vector<SPath> TestedPaths() {
@@ -66,6 +75,33 @@ std::vector<SPath> TestedPaths() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MemoryRuns, ::testing::ValuesIn(TestedPaths()),
+                         [](const ::testing::TestParamInfo<SPath>& info) { return info.param.name; });
+
+// The check itself: programs that keep memory frame after frame must pass
+// the margin.  (These come after the paths, so that the two shards of the
+// test command share the runs about evenly.)
+class MemoryRunsCheck : public ::testing::TestWithParam<SPath> {};
+
+TEST_P(MemoryRunsCheck, TheLongerRunsPeakPassesTheMargin) {
+#if defined(TAZRE_TEST_ASAN)
+  GTEST_SKIP() << "the sanitizer's allocator hides the heap's growth";
+#endif
+  const SPath& leak = GetParam();
+  const memoryruns::SExcess excess = CompareLengths(leak.name, leak.program);
+  ASSERT_TRUE(excess.ran) << excess.error;
+  EXPECT_FALSE(excess.withinMargin()) << leak.name << ": the peak grew by " << excess.excess
+                                      << " bytes only, within the margin of " << excess.margin;
+}
+
+// Frames shown one after another while the script keeps 40 KiB more in
+// each, as a present that leaked would (over 8 GB an hour at 60 frames a
+// second).
+const SPath kLeaks[] = {
+    {"shown_frames_keeping_40KiB",
+     [](int frames) { return memoryruns::Leaking(memoryruns::ShownFrames(frames), 40 << 10); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Leaks, MemoryRunsCheck, ::testing::ValuesIn(kLeaks),
                          [](const ::testing::TestParamInfo<SPath>& info) { return info.param.name; });
 
 }  // namespace

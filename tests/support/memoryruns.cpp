@@ -20,7 +20,7 @@ std::string Declarations(const std::string& libraries) {
          "  function SetViewOrigin void int int\n  function SetKeepSnapshot bool bool\n"
          "  function GetKeepSnapshot bool\n  function SetWait void bool\nend\n" +
          libraries +
-         "global array<int> pixels\nglobal int count\n";
+         "global array<int> pixels\nglobal int count\nglobal array<int> kept\n";
 }
 
 std::string Int(int value) { return "  Push " + std::to_string(value) + "\n"; }
@@ -115,6 +115,8 @@ std::string Every(int every, int at, const std::string& label, const std::string
   return PushGlobal(1) + Int(every) + "  IntModulus\n" + Int(at) + "  IntNotEqual\n  JumpIfNotZero " + label +
          "\n" + code + label + ":\n";
 }
+
+SProgram ShownFrames(int frames) { return {"", Loop(Frame(true), frames), {}}; }
 
 SProgram Captures(ECapture kind, int frames) {
   return {"", Loop(Frame(false) + CaptureCall(kind), frames), {}};
@@ -228,6 +230,17 @@ SProgram SceneHistogram(int frames) {
   SProgram program = SceneTargets(frames, 0, EResize::Never);
   const std::string histogram = Int(0) + PushGlobal(0) + Seal("GetFrameHistogram") + "  Pop\n";
   program.body.insert(program.body.find("Loop:\n") + 6, histogram);
+  return program;
+}
+
+SProgram Leaking(SProgram program, int bytesPerFrame) {
+  // Before the frame's work, global 2 ("kept") is resized to the frame's
+  // count plus one times the ints of a frame; the ints added are written,
+  // so their pages are resident.
+  const std::string grow = PushGlobal(2) + PushGlobal(1) + Int(1) + "  IntPlus\n" + Int(bytesPerFrame / 4) +
+                           "  IntMultiplies\n  CallHll Array Realloc 0\n";
+  program.libraries += builtinlibsource::ArrayLibrary("int");
+  program.body.insert(program.body.find("Loop:\n") + 6, grow);
   return program;
 }
 

@@ -72,6 +72,8 @@ std::string Every(int every, int at, const std::string& label, const std::string
 enum class ECapture { None, CaptureScreen, CaptureReduced, SaveBitmap, Thumbnail };
 // The call, its result dropped (nothing for None).
 std::string CaptureCall(ECapture kind);
+// Frames drawn and shown, nothing more.
+SProgram ShownFrames(int frames);
 // Frames not shown, each with one capture of the kind.
 SProgram Captures(ECapture kind, int frames);
 // Frames not shown, each with a CaptureScreen, the view's size switching
@@ -122,13 +124,21 @@ SScene SceneTargetsPieces(int toggleEvery, EResize resize);
 // histogram every frame.
 SProgram SceneHistogram(int frames);
 
+// `program` keeping `bytesPerFrame` more every frame: a script array of
+// ints that grows by that much at the start of each frame and is never
+// freed, so that the checks can show they see such a leak.
+SProgram Leaking(SProgram program, int bytesPerFrame);
+
 // ---- the paths ------------------------------------------------------------
 
 // The two lengths the tests compare (the benchmarks run 300 and 1,200
 // frames), and the margin, in buffers of the render size, by which the
-// longer run's peak may pass the shorter's.
+// longer run's peak may pass the shorter's.  Past its first 100 frames no
+// path's peak moves by more than about 2 MiB, whatever the length; the 600
+// frames between the lengths make a leak of 40 KiB a frame 23 MiB, well
+// past the margin of 14 MiB at 1280 x 720.
 inline constexpr int kTestShortFrames = 100;
-inline constexpr int kTestLongFrames = 300;
+inline constexpr int kTestLongFrames = 700;
 inline constexpr int kMarginBuffers = 4;
 
 // A piece of frame work whose memory must stay flat: its program at a given
