@@ -23,6 +23,10 @@
 // it), and "mapped_ratio" for mapped / earlier.  The time column is the current
 // set-up's.
 //
+// BM_HeapFrame runs a game's frame benchmarks the same way, as children:
+// they make and drop large blocks seldom, and "vs_mapped", now / mapped,
+// shows that the cache costs them nothing.
+//
 // TAZRE_BENCH_ROUNDS (default 5) sets the rounds, TAZRE_BENCH_LOOP_MS
 // (default 300) the loop time of the console programs.
 #include <benchmark/benchmark.h>
@@ -330,6 +334,7 @@ void RunRounds(benchmark::State& state, const RunOnce& run) {
   const double ratio = benchturns::Median(benchturns::Ratios(times[kNow], times[kEarlier]));
   state.counters["ratio"] = ratio;
   state.counters["mapped_ratio"] = benchturns::Median(benchturns::Ratios(times[kMapped], times[kEarlier]));
+  state.counters["vs_mapped"] = benchturns::Median(benchturns::Ratios(times[kNow], times[kMapped]));
   if (ratio > 1.2)
     state.SetLabel("now past 1.2x earlier");
 }
@@ -361,10 +366,27 @@ const std::vector<SPath>& Paths() {
   return paths;
 }
 
+// A game's frame paths, which make and drop large blocks seldom or never:
+// the set-up must leave them as fast as they were with large blocks mapped
+// alone ("vs_mapped").
+const char* const kFramePaths[] = {
+    "BM_SpriteEngineFrame5000/32", "BM_CGSpriteFrame5000/32", "BM_PartsEngineFrame5000/32",
+    "BM_FlatTick300Layers",        "BM_TextFrame400",         "BM_MovieDecodeAndPack",
+    "BM_TextureFromSurface",       "BM_BareTextureUpload",    "BM_TransitionCrossFadeFrame",
+    "BM_FrameWhileTexturesLoad",   "BM_MeshCopiesBatched/12", "BM_ParticleEffectViewBillboards",
+    "BM_SceneRendererSkinnedFrame",
+};
+
 [[maybe_unused]] const bool kRegistered = [] {
   for (const SPath& path : Paths())
     benchmark::RegisterBenchmark((std::string("BM_HeapPath/") + path.name).c_str(),
                                  [&path](benchmark::State& state) { RunRounds(state, path.run); })
+        ->Iterations(kRounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  for (const char* name : kFramePaths)
+    benchmark::RegisterBenchmark((std::string("BM_HeapFrame/") + name).c_str(),
+                                 [run = ChildRun(name)](benchmark::State& state) { RunRounds(state, run); })
         ->Iterations(kRounds)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
