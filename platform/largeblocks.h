@@ -13,9 +13,18 @@
 // those already there).
 //
 // What keeps memory flat is therefore: large blocks live in mappings of their
-// own, never in the heap; freed ones wait here for at most a second and at
-// most kKeptBytes in all; everything else goes back to the system.
-//
+// own, and freed ones wait here for about a second (a later large request or
+// free, or the next presented frame, sends older ones back) and within the
+// cache's bound; everything else goes back to the system.  glibc still
+// serves a large request from the heap when its free top (kept up to 64 MiB)
+// or a free chunk has room; such a block goes back to the top when freed,
+// or, when smaller blocks were placed above it meanwhile, leaves a hole that
+// the next large request of about its size fills first (glibc takes the best
+// fit among free chunks), so the heap does not grow frame after frame
+// either.  Beside the heap, the graphics device keeps a few released
+// textures for the next of their shape, and a frame step purges what the
+// new view no longer holds.
+
 // The cache does not allocate: its entries are a fixed array, so it can
 // serve the process's malloc itself (platform/heapfront.cpp).  It is
 // thread-safe.
