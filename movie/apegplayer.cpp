@@ -250,9 +250,6 @@ bool CApegPlayer::IsFinished() {
 
 // ---- the frame map ----------------------------------------------------------------------
 
-
-// ---- the frame map ----------------------------------------------------------------------
-
 void CApegPlayer::Synchronise() {
   const int32_t now = GetTime();
   if (AskForPictures(now))
@@ -300,7 +297,12 @@ void CApegPlayer::DropQueueUnlessItReaches(int32_t time) {
   // The queued picture latest before the time may be one on the way to the
   // picture due (the decoder is in the time's group): nothing new shows
   // until a picture after the time tells which is due.
+  AwaitPictureDue(time);
+}
+
+void CApegPlayer::AwaitPictureDue(int32_t time) {
   m_awaitsLater = true;
+  m_awaitedTime = time;
 }
 
 bool CApegPlayer::QueueReaches(int32_t time) const {
@@ -328,7 +330,7 @@ void CApegPlayer::DropQueue(int32_t time) {
   // shows until the picture of this time is decoded.
   m_cached.Release();
   m_cachedTime = kNoPicture;
-  m_awaitsLater = true;
+  AwaitPictureDue(time);
   m_event.Set();
 }
 
@@ -490,11 +492,14 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
     // I or P picture of a movie is never settled at all: showing the first
     // of the map would hold that earlier picture on screen.
     auto next = m_frameMap.upper_bound(now);
-    // After a drop the decoder works its way from a seek point up to now:
-    // the latest picture not after now is the one due only once a later
-    // one has come (or no more will), and the earlier ones on the way are
-    // not shown.
-    if (m_awaitsLater && (next != m_frameMap.end() || m_decodingEnds.load()))
+    // After a Play or Seek the decoder works its way from a seek point up
+    // to the time played from: the latest picture not after now is the one
+    // due only once a later one has come (or no more will), and the earlier
+    // ones on the way are not shown.  A picture at or after the time played
+    // from is none of those: it shows once decoded (the first picture of a
+    // play from 0 at once, not one picture late).
+    if (m_awaitsLater && (next != m_frameMap.end() || m_decodingEnds.load() ||
+                          (next != m_frameMap.begin() && std::prev(next)->first >= m_awaitedTime)))
       m_awaitsLater = false;
     if (next != m_frameMap.begin() && !m_awaitsLater) {
       due = std::prev(next)->second;
@@ -502,12 +507,20 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
     }
   }
   // A picture older than the one a resumed play started from stays behind
-  // it: the cached picture shows until one at or after it is due.
+  // it: the cached picture shows until one at or after it is due.  Until
+  // the picture due is known, the screen keeps what it shows: the cached
+  // picture only while it is the one on screen.
   if (!due || (dueTime < m_shownFloor && m_cached.IsNotNull()))
     return CopyCachedFrame(surface, m_cached.Get());
   m_shownFloor = kNoPicture;
   // Only this thread drops pictures from the map: the one found stays.
-  return RenderFrame(surface, *due);
+  if (!RenderFrame(surface, *due))
+    return false;
+  // The screen has moved on from the reset's picture: it never shows again
+  // (a Play or Seek waiting for its picture keeps this one on screen).
+  m_cached.Release();
+  m_cachedTime = kNoPicture;
+  return true;
 }
 
 void CApegPlayer::ResetToTime(int32_t time) {

@@ -44,10 +44,12 @@
 // what it shows) until the picture due is known, once a later one has
 // been decoded (or the decoding has ended).  So after a Play or Seek the
 // queue reaches: its picture latest before the time may be one on the way
-// to the picture due.  GetFrame shows the latest
-// picture not after now (not the first of the map, which may be the one
-// kept before it).  The thread ends at the end of the file, but not while
-// a seek waits, and a seek asked for after it ended starts it again.
+// to the picture due.  A picture at or after the time played from is not
+// on the way: it shows as soon as it is decoded (a play from 0 shows the
+// movie's first picture without waiting for the second).  GetFrame shows
+// the latest picture not after now (not the first of the map, which may be
+// the one kept before it).  The thread ends at the end of the file, but not
+// while a seek waits, and a seek asked for after it ended starts it again.
 //
 // The end: with sound, a Play or Seek at or past the end of the sound track
 // stops the sound and leaves the movie finished at its length, its last
@@ -58,7 +60,9 @@
 // picture (the first at or after that time) until a later one is due, never
 // the earlier one due at the time itself: pictures go forward on screen.
 // A play from any other time after a reset shows the picture of its time,
-// never the reset's one again.
+// never the reset's one again.  Once a decoded picture has shown, the
+// reset's picture is let go: a later Play or Seek that waits for its
+// picture leaves the screen on the picture it shows, never an older one.
 //
 // Threads: the caller's thread (open, play, seek, frames) and the decoding
 // thread.  The lock guards the frame map, the search for a free buffer, the
@@ -179,6 +183,9 @@ private:
   // the time; either way GetFrame shows nothing new until the picture due
   // is known.
   void DropQueueUnlessItReaches(int32_t time);
+  // GetFrame shows nothing new until the picture due after a Play or Seek
+  // to `time` is known.
+  void AwaitPictureDue(int32_t time);
   // Under the lock: the queue, as it stands, holds or will soon hold the
   // picture of `time`.
   bool QueueReaches(int32_t time) const;
@@ -242,9 +249,11 @@ private:
   // before the start): later reads never give less.  Caller's thread only.
   int32_t m_playStart = 0;
   int32_t m_playRead = kNoPicture;
-  // A drop of the queue waits for a picture after now before it shows
-  // one (GetFrame).  Caller's thread only.
+  // A Play or Seek waits for a picture after now, or one at or after the
+  // time it started from (m_awaitedTime), before it shows one (GetFrame).
+  // Caller's thread only.
   bool m_awaitsLater = false;
+  int32_t m_awaitedTime = 0;
   // Counts the drops of the queue: a picture whose decoding began in an
   // earlier generation is not entered.  Under the lock.
   uint32_t m_generation = 0;

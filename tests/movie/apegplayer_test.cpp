@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -895,6 +896,65 @@ TEST_F(LongPlayer, AResetThenAPlayFromAnEarlierTimeShowsOnlyThePictureDue) {
       ASSERT_TRUE(WaitUntilQueued(player, 30) || !player.IsDecoding());
       EXPECT_EQ(Shown(player, 16, 16), LongLuma(LongPictureAt(1261 + int32_t(t)))) << 1261 + t << " ms";
     }
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
+  }
+}
+
+// A fresh movie played from 0 shows its first picture once it is decoded,
+// before the picture after it is (the thread held there): no picture can be
+// due before the one of the time played from, so none of those decoded is
+// on the way to it.  Also when the frame comes after the second picture's
+// time: the first picture is not skipped while the second decodes.
+TEST_F(LongPlayer, AFreshPlayFrom0ShowsItsFirstPictureOnceDecoded) {
+  for (bool sound : {false, true}) {
+    for (uint64_t frameAt : {0, 20, 50}) {
+      SCOPED_TRACE(std::string(sound ? "sound" : "timer") + ", the frame at " + std::to_string(frameAt) + " ms");
+      CDecoderGate gate;
+      CApegPlayer player;
+      player.SetBeforePictureHookForTest(gate.Hook());
+      OpenLong(player, sound);
+      gate.Arm(SeekPointOffset(player, 0) + 1, UINT32_MAX);
+      At(0);
+      ASSERT_TRUE(player.Play(0));
+      ASSERT_TRUE(gate.WaitUntilHeld());
+      At(frameAt);
+      EXPECT_EQ(Shown(player, 16, 16), LongLuma(0)) << "picture 0, before picture 1 is decoded";
+      gate.Release();
+      At(frameAt + 40);
+      EXPECT_TRUE(WaitUntilShown(player, LongLuma(LongPictureAt(int32_t(frameAt) + 40))));
+      player.Close();
+      apeg::SetMovieSoundChannels(nullptr);
+    }
+  }
+}
+
+// A pause and a resume (a reset at 2500 ms, then a play from there), on to a
+// later picture; then a play to a time just past the decoded pictures, in
+// the group the decoder is in (held after the seek point's picture of
+// 2800): while the picture of that time is not known, nothing new shows and
+// the screen keeps the later picture.  The paused picture never shows again.
+TEST_F(LongPlayer, APlayAfterAResumedPauseNeverShowsThePausedPictureAgain) {
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound" : "timer");
+    CDecoderGate gate;
+    CApegPlayer player;
+    player.SetBeforePictureHookForTest(gate.Hook());
+    OpenLong(player, sound);
+    PlayTo(player, 2000);
+    player.ResetToTime(2500);
+    EXPECT_EQ(Shown(player, 16, 16), LongLuma(63)) << "paused on the picture of 2520 ms";
+    gate.Arm(SeekPointOffset(player, 2800) + 1, UINT32_MAX);
+    At(0);
+    ASSERT_TRUE(player.Play(2500));
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    EXPECT_EQ(Shown(player, 16, 16), LongLuma(63)) << "resumed: the paused picture until a later one is due";
+    At(100);
+    EXPECT_EQ(Shown(player, 16, 16), LongLuma(65)) << "the picture of 2600 ms";
+    ASSERT_TRUE(player.Play(2810));
+    EXPECT_EQ(Shown(player, 16, 16), -1) << "nothing new until the picture of 2810 ms is known";
+    gate.Release();
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(70))) << "the picture of 2800 ms";
     player.Close();
     apeg::SetMovieSoundChannels(nullptr);
   }
