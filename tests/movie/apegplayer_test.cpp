@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 #include "movie/moviesound.h"
 #include "platform/clock.h"
 #include "tests/support/apegwriter.h"
+#include "tests/support/decodergate.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/notices.h"
 #include "tests/support/scratchfolder.h"
@@ -32,6 +31,7 @@ namespace {
 
 using apeg::CApegPlayer;
 using apegwriter::SFlatPicture;
+using testsupport::CDecoderGate;
 using testsupport::CTestSurface;
 
 // A sound engine's channel as the player sees it, on the manual clock: its
@@ -696,49 +696,6 @@ apegwriter::Bytes LongMovie(bool sound) {
       .file;
 }
 
-// Holds the decoding thread before a picture whose file position lies in
-// [from, to), from the moment it is armed until it is released.  Made
-// before the player it watches, so that it outlives the player's thread.
-class CDecoderGate {
-public:
-  ~CDecoderGate() { Release(); }
-  std::function<void(uint32_t)> Hook() {
-    return [this](uint32_t position) {
-      std::unique_lock<std::mutex> lock(m_mutex);
-      if (!m_armed || position < m_from || position >= m_to)
-        return;
-      m_held = true;
-      m_changed.notify_all();
-      m_changed.wait(lock, [this] { return !m_armed; });
-    };
-  }
-  void Arm(uint32_t from, uint32_t to) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_from = from;
-    m_to = to;
-    m_armed = true;
-    m_held = false;
-  }
-  // Whether the thread is held now (a bound on a hang).
-  bool WaitUntilHeld() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_held; });
-  }
-  void Release() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_armed = false;
-    m_changed.notify_all();
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_armed = false;
-  bool m_held = false;
-  uint32_t m_from = 0;
-  uint32_t m_to = 0;
-};
-
 class LongPlayer : public Player {
 protected:
   // Opens the long movie on the timer or on a sound channel whose track
@@ -960,8 +917,59 @@ TEST_F(LongPlayer, APlayAfterAResumedPauseNeverShowsThePausedPictureAgain) {
   }
 }
 
-// Several hundred plays, seeks, resets and frames, picked at random from
-// one seed, on both clocks.  After each step the decoding thread is given
+// A reset whose picture decodes on the decoding thread (held before its
+// first picture): the player stands paused at the time at once, its sound
+// stopped, and shows nothing new (the screen keeps what it shows) until the
+// picture is decoded; then the first picture at or after the time, past
+// every picture the movie's last, as a reset decoded at once shows.  A play
+// that comes while it decodes plays from its own time.
+TEST_F(LongPlayer, AResetDecodedOnTheThreadPausesAtOnceAndShowsItsPictureOnceDecoded) {
+  struct SCase {
+    int32_t time;
+    int32_t picture;
+  };
+  const SCase cases[] = {{2500, 63}, {kLongLength, kLongCount - 1}, {kLongLength + 300, kLongCount - 1}};
+  for (bool sound : {false, true}) {
+    for (const SCase& c : cases) {
+      SCOPED_TRACE(std::string(sound ? "sound" : "timer") + ", reset to " + std::to_string(c.time));
+      CDecoderGate gate;
+      CApegPlayer player;
+      player.SetBeforePictureHookForTest(gate.Hook());
+      OpenLong(player, sound);
+      PlayTo(player, 2000);
+      gate.Arm(0, UINT32_MAX);
+      m_channels.calls.clear();
+      player.ResetToTime(c.time, CApegPlayer::EResetDecode::kOnThread);
+      ASSERT_TRUE(gate.WaitUntilHeld());
+      EXPECT_TRUE(player.IsPaused());
+      EXPECT_EQ(player.GetTime(), c.time);
+      EXPECT_EQ(player.IsFinished(), sound || c.time >= kLongLength);
+      if (sound)
+        EXPECT_EQ(m_channels.calls, std::vector<std::string>{"stop"});
+      EXPECT_EQ(Shown(player, 16, 16), -1) << "nothing new while the picture decodes";
+      gate.Release();
+      EXPECT_TRUE(WaitUntilShown(player, LongLuma(c.picture)));
+      At(700);
+      EXPECT_EQ(player.GetTime(), c.time);
+      EXPECT_EQ(Shown(player, 16, 16), LongLuma(c.picture)) << "paused on it";
+
+      gate.Arm(0, UINT32_MAX);
+      player.ResetToTime(c.time, CApegPlayer::EResetDecode::kOnThread);
+      ASSERT_TRUE(gate.WaitUntilHeld());
+      gate.Release();
+      At(0);
+      ASSERT_TRUE(player.Play(1000));
+      EXPECT_FALSE(player.IsPaused());
+      EXPECT_TRUE(WaitUntilShown(player, LongLuma(25))) << "the picture of 1000 ms";
+      player.Close();
+      apeg::SetMovieSoundChannels(nullptr);
+    }
+  }
+}
+
+// Several hundred plays, seeks, resets (decoded at once or on the decoding
+// thread) and frames, picked at random from one seed, on both clocks.
+// After each step the decoding thread is given
 // the time it needs; then the screen (a frame that brings no new picture
 // keeps the one before, as the movie parts does) shows the picture due at
 // the movie time: while paused, the reset's picture; after a play that
@@ -996,8 +1004,10 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
         if (!paused)
           floor = -1;
       } else if (kind < 6) {
-        steps += " reset " + std::to_string(time);
-        player.ResetToTime(time);
+        // Every other reset decodes its picture on the decoding thread.
+        const bool onThread = time % 2 == 1;
+        steps += std::string(onThread ? " reset on the thread " : " reset ") + std::to_string(time);
+        player.ResetToTime(time, onThread ? CApegPlayer::EResetDecode::kOnThread : CApegPlayer::EResetDecode::kNow);
         resetPicture = std::min((time + kLongStep - 1) / kLongStep, kLongCount - 1);
         floor = -1;
       } else {
