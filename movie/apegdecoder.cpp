@@ -132,8 +132,8 @@ bool CApegDecoder::ReadWholeSound() {
   const uint32_t position = m_file.GetPosition();
   const size_t head = m_sound.size();
   m_sound.resize(m_soundSize);
-  const bool read = m_file.Seek(m_soundOffset + uint32_t(head)) &&
-                    m_file.Read(m_sound.data() + head, m_soundSize - uint32_t(head));
+  const bool read =
+      m_file.Seek(m_soundOffset + uint32_t(head)) && m_file.Read(m_sound.data() + head, m_soundSize - uint32_t(head));
   if (!read)
     m_sound.resize(head);
   return m_file.Seek(position) && read;

@@ -72,14 +72,17 @@ bool CApegPlayer::CanOpenClock() {
 bool CApegPlayer::OpenClock(int32_t channel, int32_t soundGroup, bool silentIfRefused) {
   if (!m_decoder.IsOpen() || m_hasSound || m_timer)
     return false;
+  // The file is read here: a reset decoding on the thread ends first.
+  FinishResetOnThread(true);
   const std::vector<uint8_t>& sound = m_decoder.GetSound();
   IMovieSoundChannels* channels = GetMovieSoundChannels();
   if (!sound.empty() && channels) {
     // The sound whole, now that it goes into the channel (a file that no
     // longer gives it is a sound the channel cannot take).
-    const uint64_t load = channels->HasSoundManager() && m_decoder.ReadWholeSound()
-                              ? channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)
-                              : 0;
+    const uint64_t load =
+        channels->HasSoundManager() && m_decoder.ReadWholeSound()
+            ? channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)
+            : 0;
     if (load != 0 && channels->SetChannelLoopCount(channel, load, 1)) {
       m_channel = channel;
       m_channelLoad = load;

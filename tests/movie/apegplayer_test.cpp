@@ -720,6 +720,24 @@ protected:
   static uint32_t SeekPointOffset(const CApegPlayer& player, uint32_t time) {
     return player.GetHeader().index.at(time);
   }
+  // Runs `body` (player, gate, sound) on a player of the long movie whose
+  // decoding thread the gate holds while armed, on the timer and then on a
+  // sound channel's clock; `what` names the run.
+  template <class FBody>
+  void OnBothClocksHeld(const std::string& what, FBody body) {
+    for (bool sound : {false, true}) {
+      SCOPED_TRACE(std::string(sound ? "sound" : "timer") + what);
+      CDecoderGate gate;
+      CApegPlayer player;
+      player.SetBeforePictureHookForTest(gate.Hook());
+      OpenLong(player, sound);
+      body(player, gate, sound);
+      // A thread still held would never end.
+      gate.Release();
+      player.Close();
+      apeg::SetMovieSoundChannels(nullptr);
+    }
+  }
 
   CFakeChannels m_channels;
 };
@@ -729,12 +747,7 @@ protected:
 // is still in that group (held there): the thread goes on at the seek point
 // the clock crossed, so the pictures of 1200 on show, not the group after.
 TEST_F(LongPlayer, APlayBackJustBeforeASeekPointShowsTheGroupTheClockCrossesInto) {
-  for (bool sound : {false, true}) {
-    SCOPED_TRACE(sound ? "sound" : "timer");
-    CDecoderGate gate;
-    CApegPlayer player;
-    player.SetBeforePictureHookForTest(gate.Hook());
-    OpenLong(player, sound);
+  OnBothClocksHeld("", [&](CApegPlayer& player, CDecoderGate& gate, bool) {
     PlayTo(player, 2000);
     // Held before the second picture of the group of 800.
     gate.Arm(SeekPointOffset(player, 800) + 1, SeekPointOffset(player, 1200));
@@ -748,9 +761,7 @@ TEST_F(LongPlayer, APlayBackJustBeforeASeekPointShowsTheGroupTheClockCrossesInto
     EXPECT_TRUE(WaitUntilShown(player, LongLuma(30))) << "the picture of 1200 ms at 1220 ms";
     At(25 + 100);
     EXPECT_TRUE(WaitUntilShown(player, LongLuma(33))) << "the picture of 1320 ms at 1320 ms";
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
-  }
+  });
 }
 
 // A jump ahead past the queue (9835 ms) and back between the two (6754 ms),
@@ -832,12 +843,7 @@ TEST_F(LongPlayer, APlayOrSeekAtOrPastTheTracksEndEndsTheMovieOnItsLastPicture) 
 // player shows nothing new (the screen keeps what it shows); then the
 // picture due, and the reset's picture of 3000 never again.
 TEST_F(LongPlayer, AResetThenAPlayFromAnEarlierTimeShowsOnlyThePictureDue) {
-  for (bool sound : {false, true}) {
-    SCOPED_TRACE(sound ? "sound" : "timer");
-    CDecoderGate gate;
-    CApegPlayer player;
-    player.SetBeforePictureHookForTest(gate.Hook());
-    OpenLong(player, sound);
+  OnBothClocksHeld("", [&](CApegPlayer& player, CDecoderGate& gate, bool) {
     PlayTo(player, 2000);
     player.ResetToTime(3000);
     EXPECT_EQ(Shown(player, 16, 16), LongLuma(75)) << "the reset's picture";
@@ -853,9 +859,7 @@ TEST_F(LongPlayer, AResetThenAPlayFromAnEarlierTimeShowsOnlyThePictureDue) {
       ASSERT_TRUE(WaitUntilQueued(player, 30) || !player.IsDecoding());
       EXPECT_EQ(Shown(player, 16, 16), LongLuma(LongPictureAt(1261 + int32_t(t)))) << 1261 + t << " ms";
     }
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
-  }
+  });
 }
 
 // A fresh movie played from 0 shows its first picture once it is decoded,
@@ -864,25 +868,19 @@ TEST_F(LongPlayer, AResetThenAPlayFromAnEarlierTimeShowsOnlyThePictureDue) {
 // on the way to it.  Also when the frame comes after the second picture's
 // time: the first picture is not skipped while the second decodes.
 TEST_F(LongPlayer, AFreshPlayFrom0ShowsItsFirstPictureOnceDecoded) {
-  for (bool sound : {false, true}) {
-    for (uint64_t frameAt : {0, 20, 50}) {
-      SCOPED_TRACE(std::string(sound ? "sound" : "timer") + ", the frame at " + std::to_string(frameAt) + " ms");
-      CDecoderGate gate;
-      CApegPlayer player;
-      player.SetBeforePictureHookForTest(gate.Hook());
-      OpenLong(player, sound);
-      gate.Arm(SeekPointOffset(player, 0) + 1, UINT32_MAX);
-      At(0);
-      ASSERT_TRUE(player.Play(0));
-      ASSERT_TRUE(gate.WaitUntilHeld());
-      At(frameAt);
-      EXPECT_EQ(Shown(player, 16, 16), LongLuma(0)) << "picture 0, before picture 1 is decoded";
-      gate.Release();
-      At(frameAt + 40);
-      EXPECT_TRUE(WaitUntilShown(player, LongLuma(LongPictureAt(int32_t(frameAt) + 40))));
-      player.Close();
-      apeg::SetMovieSoundChannels(nullptr);
-    }
+  for (uint64_t frameAt : {0, 20, 50}) {
+    OnBothClocksHeld(", the frame at " + std::to_string(frameAt) + " ms",
+                     [&](CApegPlayer& player, CDecoderGate& gate, bool) {
+                       gate.Arm(SeekPointOffset(player, 0) + 1, UINT32_MAX);
+                       At(0);
+                       ASSERT_TRUE(player.Play(0));
+                       ASSERT_TRUE(gate.WaitUntilHeld());
+                       At(frameAt);
+                       EXPECT_EQ(Shown(player, 16, 16), LongLuma(0)) << "picture 0, before picture 1 is decoded";
+                       gate.Release();
+                       At(frameAt + 40);
+                       EXPECT_TRUE(WaitUntilShown(player, LongLuma(LongPictureAt(int32_t(frameAt) + 40))));
+                     });
   }
 }
 
@@ -892,12 +890,7 @@ TEST_F(LongPlayer, AFreshPlayFrom0ShowsItsFirstPictureOnceDecoded) {
 // 2800): while the picture of that time is not known, nothing new shows and
 // the screen keeps the later picture.  The paused picture never shows again.
 TEST_F(LongPlayer, APlayAfterAResumedPauseNeverShowsThePausedPictureAgain) {
-  for (bool sound : {false, true}) {
-    SCOPED_TRACE(sound ? "sound" : "timer");
-    CDecoderGate gate;
-    CApegPlayer player;
-    player.SetBeforePictureHookForTest(gate.Hook());
-    OpenLong(player, sound);
+  OnBothClocksHeld("", [&](CApegPlayer& player, CDecoderGate& gate, bool) {
     PlayTo(player, 2000);
     player.ResetToTime(2500);
     EXPECT_EQ(Shown(player, 16, 16), LongLuma(63)) << "paused on the picture of 2520 ms";
@@ -912,9 +905,7 @@ TEST_F(LongPlayer, APlayAfterAResumedPauseNeverShowsThePausedPictureAgain) {
     EXPECT_EQ(Shown(player, 16, 16), -1) << "nothing new until the picture of 2810 ms is known";
     gate.Release();
     EXPECT_TRUE(WaitUntilShown(player, LongLuma(70))) << "the picture of 2800 ms";
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
-  }
+  });
 }
 
 // A reset whose picture decodes on the decoding thread (held before its
@@ -929,13 +920,8 @@ TEST_F(LongPlayer, AResetDecodedOnTheThreadPausesAtOnceAndShowsItsPictureOnceDec
     int32_t picture;
   };
   const SCase cases[] = {{2500, 63}, {kLongLength, kLongCount - 1}, {kLongLength + 300, kLongCount - 1}};
-  for (bool sound : {false, true}) {
-    for (const SCase& c : cases) {
-      SCOPED_TRACE(std::string(sound ? "sound" : "timer") + ", reset to " + std::to_string(c.time));
-      CDecoderGate gate;
-      CApegPlayer player;
-      player.SetBeforePictureHookForTest(gate.Hook());
-      OpenLong(player, sound);
+  for (const SCase& c : cases) {
+    OnBothClocksHeld(", reset to " + std::to_string(c.time), [&](CApegPlayer& player, CDecoderGate& gate, bool sound) {
       PlayTo(player, 2000);
       gate.Arm(0, UINT32_MAX);
       m_channels.calls.clear();
@@ -961,9 +947,7 @@ TEST_F(LongPlayer, AResetDecodedOnTheThreadPausesAtOnceAndShowsItsPictureOnceDec
       ASSERT_TRUE(player.Play(1000));
       EXPECT_FALSE(player.IsPaused());
       EXPECT_TRUE(WaitUntilShown(player, LongLuma(25))) << "the picture of 1000 ms";
-      player.Close();
-      apeg::SetMovieSoundChannels(nullptr);
-    }
+    });
   }
 }
 
@@ -980,7 +964,9 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
     CApegPlayer player;
     OpenLong(player, sound);
     std::mt19937 random(20261215);
-    auto pick = [&random](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    auto pick = [&random](int32_t low, int32_t high) {
+      return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
     uint64_t clock = 0;
     At(clock);
     ASSERT_TRUE(player.Play(0));
@@ -992,8 +978,8 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
       const int kind = pick(0, 9);
       const int32_t time = pick(0, kLongLength + 400);
       if (kind < 3) {
-        const bool resumes = player.IsPaused() && resetPicture >= 0 && time >= player.GetTime() &&
-                             time <= resetPicture * kLongStep;
+        const bool resumes =
+            player.IsPaused() && resetPicture >= 0 && time >= player.GetTime() && time <= resetPicture * kLongStep;
         steps += " play " + std::to_string(time);
         ASSERT_TRUE(player.Play(time)) << steps;
         floor = resumes ? resetPicture : -1;
@@ -1020,8 +1006,8 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
       // with a full queue shows what it decoded.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       for (;;) {
-        const bool caughtUp = !player.IsDecoding() || player.GetQueuedPictureCount() >= 30 ||
-                              std::chrono::steady_clock::now() > deadline;
+        const bool caughtUp =
+            !player.IsDecoding() || player.GetQueuedPictureCount() >= 30 || std::chrono::steady_clock::now() > deadline;
         const int luma = Shown(player, 16, 16);
         if (luma >= 0)
           shown = luma;
