@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/benchturns.h"
+#include "bench/panninggroup.h"
 #include "movie/apegcodes.h"
 #include "movie/apegheader.h"
 #include "movie/framebuffer.h"
@@ -56,40 +57,9 @@ const SSequence& Sequence() {
     s->header.height = kHeight;
     s->header.intraMatrix = apegwriter::DefaultIntraMatrix();
     s->header.nonIntraMatrix = apegwriter::DefaultNonIntraMatrix();
-    apegwriter::CEncoder encoder(kWidth, kHeight);
-    // Display positions in decoding order, and each picture's references.
-    const struct {
-      char kind;
-      int32_t at;
-      int32_t past;
-      int32_t future;
-    } order[] = {{'I', 0, 0, 0},  {'P', 3, 0, 0},   {'B', 1, 0, 3},   {'B', 2, 0, 3},   {'P', 6, 3, 0},
-                 {'B', 4, 3, 6},  {'B', 5, 3, 6},   {'P', 9, 6, 0},   {'B', 7, 6, 9},   {'B', 8, 6, 9},
-                 {'P', 12, 9, 0}, {'B', 10, 9, 12}, {'B', 11, 9, 12}, {'P', 14, 12, 0}, {'B', 13, 12, 14}};
-    for (const auto& p : order) {
-      const apegwriter::SPlanes source = apegwriter::MakeTestPicture(kWidth, kHeight, 2 * p.at, p.at);
-      apegwriter::SPictureSettings settings;
-      settings.time = uint32_t(p.at * 33);
-      settings.quantiser = p.kind == 'I' ? 3 : 4;
-      settings.forwardR = settings.backwardR = 3;
-      const int32_t past = p.at - p.past, future = p.future - p.at;
-      settings.plan = [&](uint32_t) {
-        apegwriter::SMacroBlock mb;
-        mb.mode = p.kind == 'B' ? apegwriter::EMode::kBoth : apegwriter::EMode::kForward;
-        mb.fx = 4 * past, mb.fy = 2 * past;  // half-pel units
-        mb.bx = -4 * future, mb.by = -2 * future;
-        return mb;
-      };
-      apegwriter::Bytes payload;
-      if (p.kind == 'I')
-        payload = encoder.EncodeIntra(source, settings);
-      else if (p.kind == 'P')
-        payload = encoder.EncodePredicted(source, settings);
-      else
-        payload = encoder.EncodeBidirectional(source, settings);
-      s->bytes += payload.size();
-      s->pictures.emplace_back(p.kind, std::move(payload));
-    }
+    s->pictures = benchmovie::EncodePanningGroup(kWidth, kHeight, 33);
+    for (const auto& picture : s->pictures)
+      s->bytes += picture.second.size();
     return s;
   }();
   return *sequence;

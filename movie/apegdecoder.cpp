@@ -44,6 +44,7 @@ bool CApegDecoder::Open(const std::string& path, ESound sound) {
   Close();
   m_header = CApegHeader{};
   m_sound.clear();
+  m_soundOffset = m_soundSize = 0;
   m_pictures.Reset();
   m_pendingSeek.store(0);
   m_skipMode = 0;
@@ -112,10 +113,30 @@ bool CApegDecoder::ReadThumbnailAndSound(ESound sound) {
     return false;
   if (length == 0)
     return true;
-  if (sound == ESound::kPassOver)
-    return m_file.Seek(m_file.GetPosition() + length);
-  m_sound.resize(length);
-  return m_file.Read(m_sound.data(), length);
+  m_soundOffset = m_file.GetPosition();
+  m_soundSize = length;
+  // A sound that ends the file is read whole: the file has no position
+  // after it to pass on to.
+  const bool whole = sound == ESound::kRead || length <= kSoundHeadBytes || length == Remaining(m_file);
+  const uint32_t kept = whole ? length : kSoundHeadBytes;
+  m_sound.resize(kept);
+  return m_file.Read(m_sound.data(), kept) && (whole || m_file.Seek(m_soundOffset + length));
+}
+
+bool CApegDecoder::ReadWholeSound() {
+  if (IsSoundWhole())
+    return true;
+  if (!m_file.IsOpen())
+    return false;
+  // The size was checked against the file at Open.
+  const uint32_t position = m_file.GetPosition();
+  const size_t head = m_sound.size();
+  m_sound.resize(m_soundSize);
+  const bool read =
+      m_file.Seek(m_soundOffset + uint32_t(head)) && m_file.Read(m_sound.data() + head, m_soundSize - uint32_t(head));
+  if (!read)
+    m_sound.resize(head);
+  return m_file.Seek(position) && read;
 }
 
 void CApegDecoder::TakePendingSeek() {

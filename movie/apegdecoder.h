@@ -49,10 +49,13 @@ public:
   CApegDecoder(const CApegDecoder&) = delete;
   CApegDecoder& operator=(const CApegDecoder&) = delete;
 
-  // Whether Open keeps the embedded sound in memory or only checks that
-  // its chunk fits the file and passes over it (a caller that only asks
-  // whether the file opens as a movie).
-  enum class ESound { kRead, kPassOver };
+  // Whether Open keeps the whole embedded sound in memory, or only its head
+  // (its first kSoundHeadBytes: what tells its format), for a caller that
+  // asks whether the movie would open before it needs the sound whole
+  // (ReadWholeSound reads the rest).  Either way the sound chunk must fit
+  // the file.
+  enum class ESound { kRead, kHead };
+  static constexpr uint32_t kSoundHeadBytes = 64u << 10;
 
   // Opens the file and reads it up to its first picture chunk.  Fails for a
   // missing file, another magic, a short or inconsistent header, a version
@@ -75,8 +78,14 @@ public:
   int GetSkipMode() const { return m_skipMode; }
 
   const CApegHeader& GetHeader() const { return m_header; }
-  // The embedded sound file; empty for a movie without sound.
+  // The embedded sound file, or its head after Open with ESound::kHead
+  // until ReadWholeSound; empty for a movie without sound.
   const std::vector<uint8_t>& GetSound() const { return m_sound; }
+  bool IsSoundWhole() const { return m_sound.size() == m_soundSize; }
+  // Reads what Open left of the sound (GetSound is then the whole file),
+  // and comes back to the file position it left.  False when the file
+  // does not give it; the head stays.  Not while pictures are decoded.
+  bool ReadWholeSound();
   bool IsOpen() const { return m_file.IsOpen(); }
   // The file position; the file size once a skipped last chunk reached the end.
   uint32_t GetPosition() const { return m_atEnd ? m_file.GetSize() : m_file.GetPosition(); }
@@ -90,6 +99,10 @@ private:
   filesystem::CFile m_file;
   CApegHeader m_header;
   std::vector<uint8_t> m_sound;
+  // Where the sound's bytes lie in the file, and how many there are (both
+  // checked against the file at Open).
+  uint32_t m_soundOffset = 0;
+  uint32_t m_soundSize = 0;
   CPictureDecoder m_pictures{&m_header};
   std::atomic<uint32_t> m_pendingSeek{0};
   int m_skipMode = 0;

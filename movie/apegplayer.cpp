@@ -25,9 +25,16 @@ IMovieSoundChannels* SoundManager() {
 
 uint32_t NotBefore0(int32_t time) { return time < 0 ? 0 : uint32_t(time); }
 
+std::function<void(uint32_t)>& NewPlayersHook() {
+  static std::function<void(uint32_t)> hook;
+  return hook;
+}
+
 }  // namespace
 
-CApegPlayer::CApegPlayer() { m_event.Create(); }
+CApegPlayer::CApegPlayer() : m_beforePicture(NewPlayersHook()) { m_event.Create(); }
+
+void CApegPlayer::SetNewPlayersHookForTest(std::function<void(uint32_t)> hook) { NewPlayersHook() = std::move(hook); }
 
 CApegPlayer::~CApegPlayer() {
   Close();
@@ -44,28 +51,38 @@ bool CApegPlayer::OpenFile(const std::string& path) {
   Close();
   m_timer = nullptr;
   m_sizeErrorShown = false;
-  return m_decoder.Open(path);
+  return m_decoder.Open(path, CApegDecoder::ESound::kHead);
 }
 
-bool CApegPlayer::CanOpenClock() const {
+bool CApegPlayer::CanOpenClock() {
   if (!m_decoder.IsOpen())
     return false;
-  const std::vector<uint8_t>& sound = m_decoder.GetSound();
   IMovieSoundChannels* channels = GetMovieSoundChannels();
-  if (sound.empty() || !channels)
+  if (m_decoder.GetSound().empty() || !channels)
     return mainsystem::GetMainSystem() != nullptr;
-  return channels->CanLoadSound(sound.data(), uint32_t(sound.size()));
+  // The sound's head tells its format.  A head the engine refuses is asked
+  // again whole: what tells the format may lie further in.
+  auto canLoad = [&] {
+    const std::vector<uint8_t>& sound = m_decoder.GetSound();
+    return channels->CanLoadSound(sound.data(), uint32_t(sound.size()));
+  };
+  return canLoad() || (!m_decoder.IsSoundWhole() && m_decoder.ReadWholeSound() && canLoad());
 }
 
 bool CApegPlayer::OpenClock(int32_t channel, int32_t soundGroup, bool silentIfRefused) {
   if (!m_decoder.IsOpen() || m_hasSound || m_timer)
     return false;
+  // The file is read here: a reset decoding on the thread ends first.
+  FinishResetOnThread(true);
   const std::vector<uint8_t>& sound = m_decoder.GetSound();
   IMovieSoundChannels* channels = GetMovieSoundChannels();
   if (!sound.empty() && channels) {
-    const uint64_t load = channels->HasSoundManager()
-                              ? channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)
-                              : 0;
+    // The sound whole, now that it goes into the channel (a file that no
+    // longer gives it is a sound the channel cannot take).
+    const uint64_t load =
+        channels->HasSoundManager() && m_decoder.ReadWholeSound()
+            ? channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)
+            : 0;
     if (load != 0 && channels->SetChannelLoopCount(channel, load, 1)) {
       m_channel = channel;
       m_channelLoad = load;
@@ -106,6 +123,7 @@ void CApegPlayer::Close() {
   m_cached.Release();
   // The thread ends before the file it reads is closed.
   StopDecodingThread();
+  m_resetOnThread = false;
   m_decoder.Close();
   m_event.Reset();
   m_decodingEnds.store(false);
@@ -115,6 +133,7 @@ void CApegPlayer::Close() {
   m_awaitsLater = false;
   thread::CCriticalLock lock(m_lock);
   m_frameMap.clear();
+  m_resetPicture = nullptr;
   m_decodedUpTo.store(0);
   m_runStart = kNoRun;
 }
@@ -129,6 +148,9 @@ void CApegPlayer::StopDecodingThread() {
 // ---- the clock ------------------------------------------------------------------------
 
 bool CApegPlayer::Play(int32_t time) {
+  // A reset still decoding on the thread ends; a picture it has kept is
+  // the reset's picture, as after a reset decoded at once.
+  FinishResetOnThread(true);
   // A play from the time a reset stopped at, or from any time before the
   // picture it left on screen is due, goes on from that picture: the
   // pictures decoded before it (the ones due at the time played from) are
@@ -250,9 +272,6 @@ bool CApegPlayer::IsFinished() {
 
 // ---- the frame map ----------------------------------------------------------------------
 
-
-// ---- the frame map ----------------------------------------------------------------------
-
 void CApegPlayer::Synchronise() {
   const int32_t now = GetTime();
   if (AskForPictures(now))
@@ -300,7 +319,12 @@ void CApegPlayer::DropQueueUnlessItReaches(int32_t time) {
   // The queued picture latest before the time may be one on the way to the
   // picture due (the decoder is in the time's group): nothing new shows
   // until a picture after the time tells which is due.
+  AwaitPictureDue(time);
+}
+
+void CApegPlayer::AwaitPictureDue(int32_t time) {
   m_awaitsLater = true;
+  m_awaitedTime = time;
 }
 
 bool CApegPlayer::QueueReaches(int32_t time) const {
@@ -328,7 +352,7 @@ void CApegPlayer::DropQueue(int32_t time) {
   // shows until the picture of this time is decoded.
   m_cached.Release();
   m_cachedTime = kNoPicture;
-  m_awaitsLater = true;
+  AwaitPictureDue(time);
   m_event.Set();
 }
 
@@ -474,6 +498,11 @@ void CApegPlayer::DecodingLoop() {
 
 bool CApegPlayer::GetFrame(ISurface* surface) {
   if (m_paused.load()) {
+    FinishResetOnThread(false);
+    // The reset's picture is still being decoded: the screen keeps what it
+    // shows.
+    if (m_resetOnThread)
+      return false;
     if (m_cached.IsNull())
       ResetToTime(m_pausedTime.load());
     if (m_cached.IsNotNull())
@@ -490,11 +519,14 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
     // I or P picture of a movie is never settled at all: showing the first
     // of the map would hold that earlier picture on screen.
     auto next = m_frameMap.upper_bound(now);
-    // After a drop the decoder works its way from a seek point up to now:
-    // the latest picture not after now is the one due only once a later
-    // one has come (or no more will), and the earlier ones on the way are
-    // not shown.
-    if (m_awaitsLater && (next != m_frameMap.end() || m_decodingEnds.load()))
+    // After a Play or Seek the decoder works its way from a seek point up
+    // to the time played from: the latest picture not after now is the one
+    // due only once a later one has come (or no more will), and the earlier
+    // ones on the way are not shown.  A picture at or after the time played
+    // from is none of those: it shows once decoded (the first picture of a
+    // play from 0 at once, not one picture late).
+    if (m_awaitsLater && (next != m_frameMap.end() || m_decodingEnds.load() ||
+                          (next != m_frameMap.begin() && std::prev(next)->first >= m_awaitedTime)))
       m_awaitsLater = false;
     if (next != m_frameMap.begin() && !m_awaitsLater) {
       due = std::prev(next)->second;
@@ -502,18 +534,29 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
     }
   }
   // A picture older than the one a resumed play started from stays behind
-  // it: the cached picture shows until one at or after it is due.
+  // it: the cached picture shows until one at or after it is due.  Until
+  // the picture due is known, the screen keeps what it shows: the cached
+  // picture only while it is the one on screen.
   if (!due || (dueTime < m_shownFloor && m_cached.IsNotNull()))
     return CopyCachedFrame(surface, m_cached.Get());
   m_shownFloor = kNoPicture;
   // Only this thread drops pictures from the map: the one found stays.
-  return RenderFrame(surface, *due);
+  if (!RenderFrame(surface, *due))
+    return false;
+  // The screen has moved on from the reset's picture: it never shows again
+  // (a Play or Seek waiting for its picture keeps this one on screen).
+  m_cached.Release();
+  m_cachedTime = kNoPicture;
+  return true;
 }
 
-void CApegPlayer::ResetToTime(int32_t time) {
+void CApegPlayer::ResetToTime(int32_t time, EResetDecode decode) {
   m_paused.store(true);
   m_pausedTime.store(time);
-  m_thread.Join();  // the thread ends when it sees the paused flag
+  // A playing thread ends when it sees the paused flag; one decoding an
+  // earlier reset ends at its next picture, and what it kept is dropped.
+  StopDecodingThread();
+  m_resetOnThread = false;
   if (m_hasSound) {
     if (IMovieSoundChannels* channels = SoundManager())
       channels->StopChannel(m_channel, m_channelLoad);
@@ -521,6 +564,7 @@ void CApegPlayer::ResetToTime(int32_t time) {
   {
     thread::CCriticalLock lock(m_lock);
     m_frameMap.clear();
+    m_resetPicture = nullptr;
     SendDecoderTo(time);
   }
   m_cached.Release();
@@ -528,34 +572,84 @@ void CApegPlayer::ResetToTime(int32_t time) {
   m_shownFloor = kNoPicture;
   m_playRead = kNoPicture;
   m_awaitsLater = false;
+  if (decode == EResetDecode::kOnThread) {
+    m_resetOnThread = true;
+    m_decodingEnds.store(false);
+    if (m_thread.Start([this, time] { DecodeResetOnThread(time); }))
+      return;
+    // No thread: decoded here.
+    m_resetOnThread = false;
+    m_decodingEnds.store(true);
+  }
+  int32_t keptTime = 0;
+  if (CFrameBuffer* kept = DecodeResetPicture(time, false, keptTime))
+    CachePicture(*kept, keptTime);
+}
 
-  // Decode up to the first picture at or after the time; when there is
-  // none (a time past the last picture), the picture kept is the latest
-  // one decoded, the movie's last, not the last one in the file (a B
-  // picture there is shown before the picture that precedes it in the
-  // file).  These pictures do not enter the map; the one kept is left out
-  // of the search for free buffers, so a failing attempt cannot overwrite
-  // it.
+CFrameBuffer* CApegPlayer::DecodeResetPicture(int32_t time, bool onThread, int32_t& keptTime) {
+  // When there is no picture at or after the time (a time past the last
+  // picture), the picture kept is the latest one decoded, the movie's last,
+  // not the last one in the file (a B picture there is shown before the
+  // picture that precedes it in the file).  These pictures do not enter
+  // the map; the one kept is left out of the search for free buffers, so a
+  // failing attempt cannot overwrite it.
   CFrameBuffer* kept = nullptr;
-  int64_t keptTime = 0;
+  int64_t keptAt = 0;
   for (;;) {
+    if (onThread && m_stopping.load())
+      return nullptr;
     CFrameBuffer* frame = TakeFreeBuffer(kept);
     if (!frame)
       break;
+    m_decoder.TakePendingSeek();
+    if (onThread && m_beforePicture)
+      m_beforePicture(m_decoder.GetPosition());
     uint32_t pictureTime = 0;
     if (!m_decoder.DecodeNextPicture(*frame, pictureTime))
       break;
     m_decodedUpTo.store(m_decoder.GetPosition());
     const bool reached = int64_t(pictureTime) >= int64_t(time);
-    if (reached || !kept || int64_t(pictureTime) > keptTime) {
+    if (reached || !kept || int64_t(pictureTime) > keptAt) {
       kept = frame;
-      keptTime = pictureTime;
+      keptAt = pictureTime;
     }
     if (reached)
       break;
   }
-  if (!kept)
+  keptTime = int32_t(keptAt);
+  return kept;
+}
+
+void CApegPlayer::DecodeResetOnThread(int32_t time) {
+  int32_t keptTime = 0;
+  CFrameBuffer* kept = DecodeResetPicture(time, true, keptTime);
+  {
+    thread::CCriticalLock lock(m_lock);
+    m_resetPicture = kept;
+    m_resetPictureTime = keptTime;
+  }
+  m_decodingResult.store(0);
+  m_decodingEnds.store(true);
+}
+
+void CApegPlayer::FinishResetOnThread(bool cancel) {
+  if (!m_resetOnThread || (!cancel && !m_decodingEnds.load()))
     return;
+  // A thread that has handed its picture over is joined at once.
+  StopDecodingThread();
+  m_resetOnThread = false;
+  CFrameBuffer* kept = nullptr;
+  int32_t keptTime = 0;
+  {
+    thread::CCriticalLock lock(m_lock);
+    std::swap(kept, m_resetPicture);
+    keptTime = m_resetPictureTime;
+  }
+  if (kept)
+    CachePicture(*kept, keptTime);
+}
+
+void CApegPlayer::CachePicture(const CFrameBuffer& frame, int32_t time) {
   common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
   if (factory.IsNull())
     return;
@@ -563,8 +657,8 @@ void CApegPlayer::ResetToTime(int32_t time) {
   if (!surface)
     return;
   m_cached.Attach(surface);
-  if (RenderFrame(surface, *kept))
-    m_cachedTime = int32_t(keptTime);
+  if (RenderFrame(surface, frame))
+    m_cachedTime = time;
 }
 
 bool CApegPlayer::RenderFrame(ISurface* surface, const CFrameBuffer& frame) {

@@ -44,10 +44,12 @@
 // what it shows) until the picture due is known, once a later one has
 // been decoded (or the decoding has ended).  So after a Play or Seek the
 // queue reaches: its picture latest before the time may be one on the way
-// to the picture due.  GetFrame shows the latest
-// picture not after now (not the first of the map, which may be the one
-// kept before it).  The thread ends at the end of the file, but not while
-// a seek waits, and a seek asked for after it ended starts it again.
+// to the picture due.  A picture at or after the time played from is not
+// on the way: it shows as soon as it is decoded (a play from 0 shows the
+// movie's first picture without waiting for the second).  GetFrame shows
+// the latest picture not after now (not the first of the map, which may be
+// the one kept before it).  The thread ends at the end of the file, but not
+// while a seek waits, and a seek asked for after it ended starts it again.
 //
 // The end: with sound, a Play or Seek at or past the end of the sound track
 // stops the sound and leaves the movie finished at its length, its last
@@ -58,14 +60,20 @@
 // picture (the first at or after that time) until a later one is due, never
 // the earlier one due at the time itself: pictures go forward on screen.
 // A play from any other time after a reset shows the picture of its time,
-// never the reset's one again.
+// never the reset's one again.  Once a decoded picture has shown, the
+// reset's picture is let go: a later Play or Seek that waits for its
+// picture leaves the screen on the picture it shows, never an older one.
 //
 // Threads: the caller's thread (open, play, seek, frames) and the decoding
 // thread.  The lock guards the frame map, the search for a free buffer, the
 // generation and the run; the decoding thread holds it only to count, to
 // take a waiting seek before a picture (a file seek) and to insert.
-// ResetToTime ends the decoding thread before it decodes on the caller's
-// thread.
+// ResetToTime ends the decoding thread before it decodes, on the caller's
+// thread or on a decoding thread of its own: that one decodes into free
+// buffers outside the map and hands the frame it kept over under the lock
+// as it ends; the caller's thread turns it into the cached picture at the
+// next frame (or Play), having joined the thread, so the frames are again
+// touched by one thread at a time.
 #pragma once
 
 #include <array>
@@ -101,14 +109,16 @@ public:
   bool Open(const std::string& path, int32_t channel, int32_t soundGroup);
   // Open in two steps, for a caller that checks a movie before it may touch
   // the sound channels: OpenFile closes what was open and reads the file up
-  // to its first picture (its sound in memory); CanOpenClock tells whether
-  // OpenClock would succeed as far as can be known without a channel (a
-  // main system for a movie without sound, a sound engine that takes the
-  // sound's format); OpenClock then prepares the clock as Open does.  With
+  // to its first picture, of its sound only the head that tells its format;
+  // CanOpenClock tells whether OpenClock would succeed as far as can be
+  // known without a channel (a main system for a movie without sound, a
+  // sound engine that takes the sound's format, asked with the head, and
+  // with the whole sound when the head does not do); OpenClock then reads
+  // the sound whole and prepares the clock as Open does.  With
   // `silentIfRefused`, a sound the channel refuses leaves the movie silent
   // on the timer instead of failing (SilencedSound() tells).
   bool OpenFile(const std::string& path);
-  bool CanOpenClock() const;
+  bool CanOpenClock();
   bool OpenClock(int32_t channel, int32_t soundGroup, bool silentIfRefused = false);
   bool IsFileOpen() const { return m_decoder.IsOpen(); }
   // The movie has sound that OpenClock left out.
@@ -134,10 +144,19 @@ public:
   // picture when none is due yet.  False when the surface is too small (the
   // error is shown once per player) or there is nothing to show.
   bool GetFrame(ISurface* surface);
+  // Where ResetToTime decodes the picture it leaves on screen.
+  enum class EResetDecode {
+    kNow,       // on the caller's thread, before it returns
+    kOnThread,  // on the decoding thread; meanwhile GetFrame shows nothing
+                // new (the caller keeps what it shows)
+  };
   // Stops playing and decodes, from the seek point at or before `time`, up
   // to the first picture at or after it (in file order), which becomes the
   // cached picture shown while paused; past every picture, the latest one.
-  void ResetToTime(int32_t time);
+  // The player is paused at `time` (and its sound stopped) at once, whichever
+  // thread decodes; a Play or another reset ends a reset's decoding on the
+  // thread first.
+  void ResetToTime(int32_t time, EResetDecode decode = EResetDecode::kNow);
 
   // Packs the frame at (0, 0) of a surface at least the movie's size.
   bool RenderFrame(ISurface* surface, const CFrameBuffer& frame);
@@ -160,6 +179,9 @@ public:
   // decodes, with the file position it decodes from, outside the lock.  Set
   // while no thread runs.
   void SetBeforePictureHookForTest(std::function<void(uint32_t position)> hook) { m_beforePicture = std::move(hook); }
+  // For tests: the hook every player made from now on starts with (empty:
+  // none), for players a caller makes out of the test's reach.
+  static void SetNewPlayersHookForTest(std::function<void(uint32_t position)> hook);
 
 private:
   static constexpr int32_t kNoPicture = INT32_MIN;
@@ -179,6 +201,9 @@ private:
   // the time; either way GetFrame shows nothing new until the picture due
   // is known.
   void DropQueueUnlessItReaches(int32_t time);
+  // GetFrame shows nothing new until the picture due after a Play or Seek
+  // to `time` is known.
+  void AwaitPictureDue(int32_t time);
   // Under the lock: the queue, as it stands, holds or will soon hold the
   // picture of `time`.
   bool QueueReaches(int32_t time) const;
@@ -205,6 +230,18 @@ private:
   void StopDecodingThread();
   // "サーフェスのサイズが足りません", once per player.
   void ShowSizeError();
+  // Decodes from where the decoder was sent up to the first picture at or
+  // after `time` (in file order); when there is none, the latest one.  The
+  // frame kept and its time; null when nothing was decoded, or, on the
+  // decoding thread (`onThread`), when a stop ended it first.
+  CFrameBuffer* DecodeResetPicture(int32_t time, bool onThread, int32_t& keptTime);
+  // The decoding thread's body for a reset: the kept frame is handed over.
+  void DecodeResetOnThread(int32_t time);
+  // The cached picture made from the frame.
+  void CachePicture(const CFrameBuffer& frame, int32_t time);
+  // Caller's thread: once a reset's decoding on the thread has ended (with
+  // `cancel`: now, ending it), its picture becomes the cached one.
+  void FinishResetOnThread(bool cancel);
 
   thread::CThread m_thread;
   thread::CEvent m_event;
@@ -242,9 +279,18 @@ private:
   // before the start): later reads never give less.  Caller's thread only.
   int32_t m_playStart = 0;
   int32_t m_playRead = kNoPicture;
-  // A drop of the queue waits for a picture after now before it shows
-  // one (GetFrame).  Caller's thread only.
+  // A reset's picture decodes on the decoding thread and has not yet been
+  // taken as the cached one.  Caller's thread only.
+  bool m_resetOnThread = false;
+  // The frame that decoding kept, and its time, once it has ended; null
+  // until then or when it kept none.  Under the lock.
+  CFrameBuffer* m_resetPicture = nullptr;
+  int32_t m_resetPictureTime = 0;
+  // A Play or Seek waits for a picture after now, or one at or after the
+  // time it started from (m_awaitedTime), before it shows one (GetFrame).
+  // Caller's thread only.
   bool m_awaitsLater = false;
+  int32_t m_awaitedTime = 0;
   // Counts the drops of the queue: a picture whose decoding began in an
   // earlier generation is not entered.  Under the lock.
   uint32_t m_generation = 0;

@@ -31,7 +31,9 @@ public:
   // without it).
   virtual bool HasSoundManager() = 0;
   // Whether a load of the sound file image would take it (a sound the
-  // engine reads, in a format it plays), without touching any channel.
+  // engine reads, in a format it plays), without touching any channel.  The
+  // player may hand only the image's head (its first bytes, where the
+  // format is told): the answer is then as far as the head tells.
   virtual bool CanLoadSound(const uint8_t* data, uint32_t size) = 0;
   // The load's serial (never 0), or 0 when the channel did not load.
   virtual uint64_t LoadChannelFromMemory(int32_t channel, const uint8_t* data, uint32_t size, int32_t group) = 0;

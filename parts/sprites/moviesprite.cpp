@@ -232,9 +232,11 @@ bool CMovieSprite::FillFrame(ISurface* frame) {
 bool CMovieSprite::RestorePlayTime(int32_t time) {
   if (time >= 0)
     return m_player->Play(time);
-  // Saved finished: it stands at its end on its last picture, silent, as
-  // it stood; a later play plays it as before.
-  m_player->ResetToTime(GetMovieLength());
+  // Saved finished: it stands at its end, silent, as it stood, at once; its
+  // last picture decodes on the player's thread and shows once decoded,
+  // the frame keeping what it shows meanwhile.  A later play plays it as
+  // before.
+  m_player->ResetToTime(GetMovieLength(), apeg::CApegPlayer::EResetDecode::kOnThread);
   return true;
 }
 
@@ -272,11 +274,12 @@ bool CMovieSprite::Load(int32_t, fileimage::CFileImageAnalyser& reader, bool tex
   m_blue = values[4];
   if (created == 1) {
     if (CSpriteOpeningDeferral* deferral = CSpriteOpeningDeferral::Current()) {
-      // The player reads the file now, its sound into memory, and touches
-      // no channel.  Whatever can be known to fail before the scene
-      // replaces the live one fails here, so that the scene is refused
-      // before it replaces anything: a file that does not open as a movie,
-      // a sound the sound engine would not take.
+      // The player reads the file's head now (its sound's only as far as
+      // its format) and touches no channel.  Whatever can be known to fail
+      // before the scene replaces the live one fails here, so that the
+      // scene is refused before it replaces anything: a file that does not
+      // open as a movie, a sound the sound engine would not take.  The
+      // sound is read whole as the movie opens.
       m_deferredPlayer = std::make_unique<apeg::CApegPlayer>();
       if (!m_deferredPlayer->OpenFile(fileName) || !m_deferredPlayer->CanOpenClock()) {
         DebugPrint(SJIS("【ムービーパーツ】プレイヤーの作成に失敗しました。"));

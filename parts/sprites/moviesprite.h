@@ -17,15 +17,17 @@
 // Save block: created (byte), file name (zero-ended), sound id, sound
 // group, red, green, blue, play time (int32 each; the play time is -1
 // without player or once the movie has finished, and a finished movie
-// loads back finished: at its end, on its last picture, silent).
+// loads back finished: at its end and silent at once, on its last picture
+// once the player's thread has decoded it).
 //
 // A load under an opening deferral (CSpriteOpeningDeferral: a scene that
 // loads beside the live one) opens the movie file in its player but loads
 // no sound: the player would load the movie's sound into the channel of its
 // number, where the live scene's movie of that number plays.  Load checks
 // what can be checked without a channel (the file opens as a movie, the
-// sound engine takes the sound's format): a failure fails the load, as
-// Create would, before the scene replaces anything.  It joins the deferral
+// sound engine takes the sound's format), reading no more of the file than
+// that takes: a failure fails the load, as Create would, before the scene
+// replaces anything.  It joins the deferral
 // with what it read; OpenDeferred then loads the sound into its channel
 // and restores the play time, as an undeferred load does at once.  What
 // still fails then (a channel that refuses the sound) leaves the movie

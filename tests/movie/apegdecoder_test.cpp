@@ -56,15 +56,69 @@ TEST_F(ApegFile, OpenAcceptsVersions3And5AndReadsTheHeader) {
     EXPECT_EQ(decoder.GetHeader().intraMatrix, apegwriter::DefaultIntraMatrix());
     EXPECT_EQ(decoder.GetHeader().nonIntraMatrix, apegwriter::DefaultNonIntraMatrix());
     EXPECT_EQ(decoder.GetSound(), apegwriter::WriteWav(50));
+    EXPECT_TRUE(decoder.IsSoundWhole());
     EXPECT_EQ(decoder.GetPosition(), writer.PictureOffset(0));
-    // Passing over the sound opens the same movie at the same place,
-    // without its sound in memory.
-    CApegDecoder check;
-    ASSERT_TRUE(check.Open(path, CApegDecoder::ESound::kPassOver)) << version;
-    EXPECT_EQ(check.GetHeader().length, 1234u);
-    EXPECT_TRUE(check.GetSound().empty());
-    EXPECT_EQ(check.GetPosition(), writer.PictureOffset(0));
   }
+}
+
+// Opened with only the sound's head: a sound longer than the head keeps its
+// first bytes and opens the same movie at the same place; ReadWholeSound
+// reads the rest and comes back there, so the pictures decode as before.
+// A short sound, or one that ends the file, is read whole at once.
+TEST_F(ApegFile, OpenWithTheSoundsHeadReadsTheRestWhenAsked) {
+  Bytes sound(CApegDecoder::kSoundHeadBytes * 3 + 17);
+  for (size_t i = 0; i < sound.size(); ++i)
+    sound[i] = uint8_t(i * 7 + i / 251);
+  CApegFileWriter writer(16, 16);
+  writer.Length(100).Sound(sound).Picture('I', IntraPayload(40), true);
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(writer.Build()), CApegDecoder::ESound::kHead));
+  EXPECT_EQ(decoder.GetHeader().length, 100u);
+  EXPECT_EQ(decoder.GetSound(), Bytes(sound.begin(), sound.begin() + CApegDecoder::kSoundHeadBytes));
+  EXPECT_FALSE(decoder.IsSoundWhole());
+  EXPECT_EQ(decoder.GetPosition(), writer.PictureOffset(0));
+  ASSERT_TRUE(decoder.ReadWholeSound());
+  EXPECT_EQ(decoder.GetSound(), sound);
+  EXPECT_TRUE(decoder.IsSoundWhole());
+  EXPECT_EQ(decoder.GetPosition(), writer.PictureOffset(0));
+  CFrameBuffer frame;
+  frame.Reset(16, 16);
+  uint32_t time = 0;
+  ASSERT_TRUE(decoder.DecodeNextPicture(frame, time));
+  EXPECT_EQ(time, 40u);
+  EXPECT_TRUE(decoder.ReadWholeSound()) << "once whole, nothing more to read";
+
+  struct SCase {
+    const char* what;
+    Bytes file;
+    size_t soundSize;
+  };
+  const SCase cases[] = {
+      {"a sound shorter than the head", Valid().Sound(Bytes(1000, 3)).Build(), 1000},
+      {"a sound as long as the head", Valid().Sound(Bytes(CApegDecoder::kSoundHeadBytes, 3)).Build(),
+       CApegDecoder::kSoundHeadBytes},
+      {"a sound that ends the file", CApegFileWriter(16, 16).Sound(sound).Build(), sound.size()},
+  };
+  for (const SCase& c : cases) {
+    CApegDecoder whole;
+    ASSERT_TRUE(whole.Open(Put(c.file, "whole.apg"), CApegDecoder::ESound::kHead)) << c.what;
+    EXPECT_EQ(whole.GetSound().size(), c.soundSize) << c.what;
+    EXPECT_TRUE(whole.IsSoundWhole()) << c.what;
+  }
+}
+
+// A file cut inside its sound after an open that kept only the head: the
+// rest is not there, the read fails and the head stays.
+TEST_F(ApegFile, ReadingTheWholeSoundOfAFileCutSinceFails) {
+  CApegFileWriter writer(16, 16);
+  writer.Length(100).Sound(Bytes(CApegDecoder::kSoundHeadBytes * 2, 5)).Picture('I', IntraPayload(), true);
+  const Bytes file = writer.Build();
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(file), CApegDecoder::ESound::kHead));
+  m_folder.Write("movie.apg", std::string(file.begin(), file.begin() + std::ptrdiff_t(CApegDecoder::kSoundHeadBytes)));
+  EXPECT_FALSE(decoder.ReadWholeSound());
+  EXPECT_EQ(decoder.GetSound().size(), CApegDecoder::kSoundHeadBytes);
+  EXPECT_FALSE(decoder.IsSoundWhole());
 }
 
 TEST_F(ApegFile, OtherVersionsFailWithTheirNumber) {
@@ -126,7 +180,7 @@ TEST_F(ApegFile, BrokenFilesFailToOpen) {
       {"picture wider than 4096", CApegFileWriter(4097, 16).Picture('I', IntraPayload()).Build()},
   };
   for (const SCase& c : cases) {
-    for (const CApegDecoder::ESound sound : {CApegDecoder::ESound::kRead, CApegDecoder::ESound::kPassOver}) {
+    for (const CApegDecoder::ESound sound : {CApegDecoder::ESound::kRead, CApegDecoder::ESound::kHead}) {
       CApegDecoder decoder;
       EXPECT_FALSE(decoder.Open(Put(c.file), sound)) << c.what;
     }

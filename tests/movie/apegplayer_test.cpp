@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "movie/moviesound.h"
 #include "platform/clock.h"
 #include "tests/support/apegwriter.h"
+#include "tests/support/decodergate.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/notices.h"
 #include "tests/support/scratchfolder.h"
@@ -31,6 +31,7 @@ namespace {
 
 using apeg::CApegPlayer;
 using apegwriter::SFlatPicture;
+using testsupport::CDecoderGate;
 using testsupport::CTestSurface;
 
 // A sound engine's channel as the player sees it, on the manual clock: its
@@ -695,49 +696,6 @@ apegwriter::Bytes LongMovie(bool sound) {
       .file;
 }
 
-// Holds the decoding thread before a picture whose file position lies in
-// [from, to), from the moment it is armed until it is released.  Made
-// before the player it watches, so that it outlives the player's thread.
-class CDecoderGate {
-public:
-  ~CDecoderGate() { Release(); }
-  std::function<void(uint32_t)> Hook() {
-    return [this](uint32_t position) {
-      std::unique_lock<std::mutex> lock(m_mutex);
-      if (!m_armed || position < m_from || position >= m_to)
-        return;
-      m_held = true;
-      m_changed.notify_all();
-      m_changed.wait(lock, [this] { return !m_armed; });
-    };
-  }
-  void Arm(uint32_t from, uint32_t to) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_from = from;
-    m_to = to;
-    m_armed = true;
-    m_held = false;
-  }
-  // Whether the thread is held now (a bound on a hang).
-  bool WaitUntilHeld() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_held; });
-  }
-  void Release() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_armed = false;
-    m_changed.notify_all();
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_armed = false;
-  bool m_held = false;
-  uint32_t m_from = 0;
-  uint32_t m_to = 0;
-};
-
 class LongPlayer : public Player {
 protected:
   // Opens the long movie on the timer or on a sound channel whose track
@@ -762,6 +720,24 @@ protected:
   static uint32_t SeekPointOffset(const CApegPlayer& player, uint32_t time) {
     return player.GetHeader().index.at(time);
   }
+  // Runs `body` (player, gate, sound) on a player of the long movie whose
+  // decoding thread the gate holds while armed, on the timer and then on a
+  // sound channel's clock; `what` names the run.
+  template <class FBody>
+  void OnBothClocksHeld(const std::string& what, FBody body) {
+    for (bool sound : {false, true}) {
+      SCOPED_TRACE(std::string(sound ? "sound" : "timer") + what);
+      CDecoderGate gate;
+      CApegPlayer player;
+      player.SetBeforePictureHookForTest(gate.Hook());
+      OpenLong(player, sound);
+      body(player, gate, sound);
+      // A thread still held would never end.
+      gate.Release();
+      player.Close();
+      apeg::SetMovieSoundChannels(nullptr);
+    }
+  }
 
   CFakeChannels m_channels;
 };
@@ -771,12 +747,7 @@ protected:
 // is still in that group (held there): the thread goes on at the seek point
 // the clock crossed, so the pictures of 1200 on show, not the group after.
 TEST_F(LongPlayer, APlayBackJustBeforeASeekPointShowsTheGroupTheClockCrossesInto) {
-  for (bool sound : {false, true}) {
-    SCOPED_TRACE(sound ? "sound" : "timer");
-    CDecoderGate gate;
-    CApegPlayer player;
-    player.SetBeforePictureHookForTest(gate.Hook());
-    OpenLong(player, sound);
+  OnBothClocksHeld("", [&](CApegPlayer& player, CDecoderGate& gate, bool) {
     PlayTo(player, 2000);
     // Held before the second picture of the group of 800.
     gate.Arm(SeekPointOffset(player, 800) + 1, SeekPointOffset(player, 1200));
@@ -790,9 +761,7 @@ TEST_F(LongPlayer, APlayBackJustBeforeASeekPointShowsTheGroupTheClockCrossesInto
     EXPECT_TRUE(WaitUntilShown(player, LongLuma(30))) << "the picture of 1200 ms at 1220 ms";
     At(25 + 100);
     EXPECT_TRUE(WaitUntilShown(player, LongLuma(33))) << "the picture of 1320 ms at 1320 ms";
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
-  }
+  });
 }
 
 // A jump ahead past the queue (9835 ms) and back between the two (6754 ms),
@@ -874,12 +843,7 @@ TEST_F(LongPlayer, APlayOrSeekAtOrPastTheTracksEndEndsTheMovieOnItsLastPicture) 
 // player shows nothing new (the screen keeps what it shows); then the
 // picture due, and the reset's picture of 3000 never again.
 TEST_F(LongPlayer, AResetThenAPlayFromAnEarlierTimeShowsOnlyThePictureDue) {
-  for (bool sound : {false, true}) {
-    SCOPED_TRACE(sound ? "sound" : "timer");
-    CDecoderGate gate;
-    CApegPlayer player;
-    player.SetBeforePictureHookForTest(gate.Hook());
-    OpenLong(player, sound);
+  OnBothClocksHeld("", [&](CApegPlayer& player, CDecoderGate& gate, bool) {
     PlayTo(player, 2000);
     player.ResetToTime(3000);
     EXPECT_EQ(Shown(player, 16, 16), LongLuma(75)) << "the reset's picture";
@@ -895,13 +859,101 @@ TEST_F(LongPlayer, AResetThenAPlayFromAnEarlierTimeShowsOnlyThePictureDue) {
       ASSERT_TRUE(WaitUntilQueued(player, 30) || !player.IsDecoding());
       EXPECT_EQ(Shown(player, 16, 16), LongLuma(LongPictureAt(1261 + int32_t(t)))) << 1261 + t << " ms";
     }
-    player.Close();
-    apeg::SetMovieSoundChannels(nullptr);
+  });
+}
+
+// A fresh movie played from 0 shows its first picture once it is decoded,
+// before the picture after it is (the thread held there): no picture can be
+// due before the one of the time played from, so none of those decoded is
+// on the way to it.  Also when the frame comes after the second picture's
+// time: the first picture is not skipped while the second decodes.
+TEST_F(LongPlayer, AFreshPlayFrom0ShowsItsFirstPictureOnceDecoded) {
+  for (uint64_t frameAt : {0, 20, 50}) {
+    OnBothClocksHeld(", the frame at " + std::to_string(frameAt) + " ms",
+                     [&](CApegPlayer& player, CDecoderGate& gate, bool) {
+                       gate.Arm(SeekPointOffset(player, 0) + 1, UINT32_MAX);
+                       At(0);
+                       ASSERT_TRUE(player.Play(0));
+                       ASSERT_TRUE(gate.WaitUntilHeld());
+                       At(frameAt);
+                       EXPECT_EQ(Shown(player, 16, 16), LongLuma(0)) << "picture 0, before picture 1 is decoded";
+                       gate.Release();
+                       At(frameAt + 40);
+                       EXPECT_TRUE(WaitUntilShown(player, LongLuma(LongPictureAt(int32_t(frameAt) + 40))));
+                     });
   }
 }
 
-// Several hundred plays, seeks, resets and frames, picked at random from
-// one seed, on both clocks.  After each step the decoding thread is given
+// A pause and a resume (a reset at 2500 ms, then a play from there), on to a
+// later picture; then a play to a time just past the decoded pictures, in
+// the group the decoder is in (held after the seek point's picture of
+// 2800): while the picture of that time is not known, nothing new shows and
+// the screen keeps the later picture.  The paused picture never shows again.
+TEST_F(LongPlayer, APlayAfterAResumedPauseNeverShowsThePausedPictureAgain) {
+  OnBothClocksHeld("", [&](CApegPlayer& player, CDecoderGate& gate, bool) {
+    PlayTo(player, 2000);
+    player.ResetToTime(2500);
+    EXPECT_EQ(Shown(player, 16, 16), LongLuma(63)) << "paused on the picture of 2520 ms";
+    gate.Arm(SeekPointOffset(player, 2800) + 1, UINT32_MAX);
+    At(0);
+    ASSERT_TRUE(player.Play(2500));
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    EXPECT_EQ(Shown(player, 16, 16), LongLuma(63)) << "resumed: the paused picture until a later one is due";
+    At(100);
+    EXPECT_EQ(Shown(player, 16, 16), LongLuma(65)) << "the picture of 2600 ms";
+    ASSERT_TRUE(player.Play(2810));
+    EXPECT_EQ(Shown(player, 16, 16), -1) << "nothing new until the picture of 2810 ms is known";
+    gate.Release();
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(70))) << "the picture of 2800 ms";
+  });
+}
+
+// A reset whose picture decodes on the decoding thread (held before its
+// first picture): the player stands paused at the time at once, its sound
+// stopped, and shows nothing new (the screen keeps what it shows) until the
+// picture is decoded; then the first picture at or after the time, past
+// every picture the movie's last, as a reset decoded at once shows.  A play
+// that comes while it decodes plays from its own time.
+TEST_F(LongPlayer, AResetDecodedOnTheThreadPausesAtOnceAndShowsItsPictureOnceDecoded) {
+  struct SCase {
+    int32_t time;
+    int32_t picture;
+  };
+  const SCase cases[] = {{2500, 63}, {kLongLength, kLongCount - 1}, {kLongLength + 300, kLongCount - 1}};
+  for (const SCase& c : cases) {
+    OnBothClocksHeld(", reset to " + std::to_string(c.time), [&](CApegPlayer& player, CDecoderGate& gate, bool sound) {
+      PlayTo(player, 2000);
+      gate.Arm(0, UINT32_MAX);
+      m_channels.calls.clear();
+      player.ResetToTime(c.time, CApegPlayer::EResetDecode::kOnThread);
+      ASSERT_TRUE(gate.WaitUntilHeld());
+      EXPECT_TRUE(player.IsPaused());
+      EXPECT_EQ(player.GetTime(), c.time);
+      EXPECT_EQ(player.IsFinished(), sound || c.time >= kLongLength);
+      if (sound)
+        EXPECT_EQ(m_channels.calls, std::vector<std::string>{"stop"});
+      EXPECT_EQ(Shown(player, 16, 16), -1) << "nothing new while the picture decodes";
+      gate.Release();
+      EXPECT_TRUE(WaitUntilShown(player, LongLuma(c.picture)));
+      At(700);
+      EXPECT_EQ(player.GetTime(), c.time);
+      EXPECT_EQ(Shown(player, 16, 16), LongLuma(c.picture)) << "paused on it";
+
+      gate.Arm(0, UINT32_MAX);
+      player.ResetToTime(c.time, CApegPlayer::EResetDecode::kOnThread);
+      ASSERT_TRUE(gate.WaitUntilHeld());
+      gate.Release();
+      At(0);
+      ASSERT_TRUE(player.Play(1000));
+      EXPECT_FALSE(player.IsPaused());
+      EXPECT_TRUE(WaitUntilShown(player, LongLuma(25))) << "the picture of 1000 ms";
+    });
+  }
+}
+
+// Several hundred plays, seeks, resets (decoded at once or on the decoding
+// thread) and frames, picked at random from one seed, on both clocks.
+// After each step the decoding thread is given
 // the time it needs; then the screen (a frame that brings no new picture
 // keeps the one before, as the movie parts does) shows the picture due at
 // the movie time: while paused, the reset's picture; after a play that
@@ -912,7 +964,9 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
     CApegPlayer player;
     OpenLong(player, sound);
     std::mt19937 random(20261215);
-    auto pick = [&random](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    auto pick = [&random](int32_t low, int32_t high) {
+      return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
     uint64_t clock = 0;
     At(clock);
     ASSERT_TRUE(player.Play(0));
@@ -924,8 +978,8 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
       const int kind = pick(0, 9);
       const int32_t time = pick(0, kLongLength + 400);
       if (kind < 3) {
-        const bool resumes = player.IsPaused() && resetPicture >= 0 && time >= player.GetTime() &&
-                             time <= resetPicture * kLongStep;
+        const bool resumes =
+            player.IsPaused() && resetPicture >= 0 && time >= player.GetTime() && time <= resetPicture * kLongStep;
         steps += " play " + std::to_string(time);
         ASSERT_TRUE(player.Play(time)) << steps;
         floor = resumes ? resetPicture : -1;
@@ -936,8 +990,10 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
         if (!paused)
           floor = -1;
       } else if (kind < 6) {
-        steps += " reset " + std::to_string(time);
-        player.ResetToTime(time);
+        // Every other reset decodes its picture on the decoding thread.
+        const bool onThread = time % 2 == 1;
+        steps += std::string(onThread ? " reset on the thread " : " reset ") + std::to_string(time);
+        player.ResetToTime(time, onThread ? CApegPlayer::EResetDecode::kOnThread : CApegPlayer::EResetDecode::kNow);
         resetPicture = std::min((time + kLongStep - 1) / kLongStep, kLongCount - 1);
         floor = -1;
       } else {
@@ -950,8 +1006,8 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
       // with a full queue shows what it decoded.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       for (;;) {
-        const bool caughtUp = !player.IsDecoding() || player.GetQueuedPictureCount() >= 30 ||
-                              std::chrono::steady_clock::now() > deadline;
+        const bool caughtUp =
+            !player.IsDecoding() || player.GetQueuedPictureCount() >= 30 || std::chrono::steady_clock::now() > deadline;
         const int luma = Shown(player, 16, 16);
         if (luma >= 0)
           shown = luma;

@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
+#include "movie/apegdecoder.h"
 #include "movie/apegplayer.h"
 #include "sound/streambuffer.h"
 #include "tests/sound/soundfixture.h"
 #include "tests/support/apegwriter.h"
 #include "tests/support/notices.h"
+#include "tests/support/oggwriter.h"
 #include "tests/support/scratchfolder.h"
 
 namespace {
@@ -277,6 +280,57 @@ TEST_F(MovieSound, APlayerActsOnlyOnTheChannelItLoaded) {
   EXPECT_EQ(second.GetTime(), 100);
   second.Close();
   EXPECT_FALSE(m_sound.Manager().HasChannel(7)) << "a player removes the channel it loaded";
+}
+
+// A movie opened in two steps (a load's check before its scene is the live
+// one) reads of its sound only the head until its clock opens.  The sound
+// engine takes a WAV and an Ogg Vorbis track longer than the head from
+// their heads, a WAV whose format chunk lies past the head from the whole
+// sound, and refuses a format it does not play; a taken sound's channel
+// then holds it whole, its length the track's.
+TEST_F(MovieSound, AMovieCheckedFromItsSoundsHeadLoadsItsWholeSound) {
+  ASSERT_TRUE(m_sound.Start());
+  std::vector<int16_t> music;
+  for (uint32_t i = 0; i < 20 * 44100; ++i) {
+    const int16_t sample = int16_t(9000 * std::sin(i * 0.031) + 5000 * std::sin(i * 0.0071 + i % 97));
+    music.push_back(sample);
+    music.push_back(int16_t(-sample));
+  }
+  wavwriter::SWave lateFormat;
+  lateFormat.beforeFormat = {{"LIST", apegwriter::Bytes(3 * apeg::CApegDecoder::kSoundHeadBytes / 2, 1)}};
+  lateFormat.pcm = wavwriter::Pcm16(wavwriter::Ramp(3 * 44100, 2, -12000, 37));
+  wavwriter::SWave otherRate;
+  otherRate.rate = 48000;
+  otherRate.pcm = wavwriter::Pcm16(wavwriter::Ramp(3 * 48000, 2, -12000, 37));
+  struct SCase {
+    const char* what;
+    apegwriter::Bytes sound;
+    bool taken;
+    int32_t length;
+  };
+  const SCase cases[] = {
+      {"a WAV", soundtest::RampWave(3 * 44100), true, 3000},
+      {"an Ogg Vorbis track", oggwriter::Encode(music, 2, 44100), true, 20000},
+      {"a WAV whose format lies past the head", wavwriter::Write(lateFormat), true, 3000},
+      {"a WAV at a rate the engine does not play", wavwriter::Write(otherRate), false, 0},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.sound.size(), apeg::CApegDecoder::kSoundHeadBytes);
+    const apegwriter::Bytes movie =
+        apegwriter::WriteFlatMovie(32, 16, {{'I', 0, 40, true}, {'I', 500, 70, true}}, 1000, c.sound).file;
+    m_folder.Write("sound.apg", std::string(movie.begin(), movie.end()));
+    CApegPlayer player;
+    ASSERT_TRUE(player.OpenFile(m_folder.Path("sound.apg")));
+    EXPECT_EQ(player.CanOpenClock(), c.taken);
+    if (!c.taken)
+      continue;
+    ASSERT_TRUE(player.OpenClock(7, 0));
+    ASSERT_TRUE(player.HasSound());
+    EXPECT_EQ(player.GetTrackLength(), c.length) << "the channel's sound is the whole track";
+    player.Close();
+  }
+  EXPECT_TRUE(m_notices.Errors().empty());
 }
 
 }  // namespace

@@ -10,10 +10,11 @@
 // sound channel plays ("KiwiSoundEngine" IsChannelPlaying) and the screen
 // ("SystemService" CaptureScreen).
 //
-// A movie saved finished loads finished on its last picture, silent; a
-// skip to the end ends it at once, silent, its time its length, and the
-// screen shows its last picture once that is decoded (until then, the
-// picture the movie stood at).
+// A movie saved finished loads finished at once, silent, its time its
+// length, and the screen shows its last picture once that is decoded (until
+// then, the movie's background colour); a skip to the end ends it at once
+// the same way, the screen showing the picture the movie stood at until
+// the last one is decoded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -118,22 +119,20 @@ void ExpectAtItsEnd(const SFinishState& state, const std::string& what) {
 }
 
 // What ShowStateAndScreens showed: at its end throughout; the screen on the
-// last picture (after a skip, the picture `kept` may show until the last
-// one is decoded, never another, and the last one by the end).
+// last picture (the picture `kept`, -1 for the background colour, may show
+// until the last one is decoded, never another, and the last one by the
+// end).
 void ExpectStaysAtItsEnd(CFinishReads& reads, const std::string& what, int kept) {
   SCOPED_TRACE(what);
   ASSERT_TRUE(reads.Left(3 + 1 + 3 * 4));
   ExpectAtItsEnd(reads.State(), "at once");
   int picture = reads.Picture();
   const int last = kFinishPictureCount - 1;
-  if (kept < 0)
-    EXPECT_EQ(picture, last) << "the first frame shows the last picture";
-  else
-    EXPECT_TRUE(picture == last || picture == kept) << "the first frame shows picture " << picture;
+  EXPECT_TRUE(picture == last || picture == kept) << "the first frame shows picture " << picture;
   for (int read = 0; read < 3; ++read) {
     ExpectAtItsEnd(reads.State(), "later");
     const int now = reads.Picture();
-    if (kept < 0 || picture == last || read == 2)
+    if (picture == last || read == 2)
       EXPECT_EQ(now, last) << "read " << read << " shows picture " << now;
     else
       EXPECT_TRUE(now == last || now == kept) << "read " << read << " shows picture " << now;
@@ -228,6 +227,8 @@ TEST(PartsEngineMovieFinishRun, AMovieAtItsEndStaysThereThroughSavesAndSkips) {
     ASSERT_TRUE(reads.Left(2)) << run.output;
     EXPECT_EQ(reads.Next(), "true") << "SavePartsData";
     EXPECT_EQ(reads.Next(), "true") << "LoadPartsData of the movie saved finished";
+    // A loaded movie shows its background colour until its last picture is
+    // decoded.
     ExpectStaysAtItsEnd(reads, "loaded whole", -1);
     ASSERT_TRUE(reads.Left(2)) << run.output;
     EXPECT_EQ(reads.Next(), "true") << "SavePartsTreeData";

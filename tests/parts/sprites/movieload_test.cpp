@@ -9,9 +9,12 @@
 // open their movies through, on the sprite alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/fileimage.h"
@@ -28,6 +31,7 @@
 #include "parts/sprites/moviesprite.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/apegwriter.h"
+#include "tests/support/decodergate.h"
 #include "tests/support/fakemainsystem.h"
 #include "tests/support/notices.h"
 #include "tests/support/partsdatawriter.h"
@@ -368,10 +372,14 @@ TEST_F(MovieLoad, AChannelThatRefusesTheSoundAfterTheSwapLeavesTheMovieSilent) {
 }
 
 // A movie saved while it stood finished on its last picture loads back
-// finished, by a whole-scene load and by a one-parts load: finished, its
-// time its length, its sound loaded but never played, its last picture
-// shown at the first frame; a play then plays it from its start.
+// finished, by a whole-scene load and by a one-parts load: at once
+// finished, its time its length, its sound loaded but never played, while
+// its last picture decodes on the player's thread (held here), not in the
+// load; the frame keeps the background colour meanwhile, and shows the last
+// picture once it is decoded.
 TEST_F(MovieLoad, AMovieSavedFinishedLoadsFinishedOnItsLastPicture) {
+  // Outlives the players it holds.
+  testsupport::CDecoderGate gate;
   for (bool onePart : {false, true}) {
     SCOPED_TRACE(onePart ? "one parts" : "the whole scene");
     PlayMovie(100, "movie.apg", 0, 300);
@@ -380,7 +388,11 @@ TEST_F(MovieLoad, AMovieSavedFinishedLoadsFinishedOnItsLastPicture) {
     std::vector<int32_t> words;
     ASSERT_TRUE(onePart ? m_engine->SaveParts(100, words) : m_engine->SaveAll(words, true));
     m_channels.calls.clear();
-    ASSERT_TRUE(onePart ? m_engine->LoadParts(words, 100) : m_engine->LoadAll(words));
+    gate.Arm(0, UINT32_MAX);
+    apeg::CApegPlayer::SetNewPlayersHookForTest(gate.Hook());
+    const bool loaded = onePart ? m_engine->LoadParts(words, 100) : m_engine->LoadAll(words);
+    apeg::CApegPlayer::SetNewPlayersHookForTest(nullptr);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(m_channels.calls, (std::vector<std::string>{"remove 0", "load 0", "stop 0"}));
     CMovieSprite* movie = MovieOf(100);
     ASSERT_NE(movie, nullptr);
@@ -388,10 +400,20 @@ TEST_F(MovieLoad, AMovieSavedFinishedLoadsFinishedOnItsLastPicture) {
     EXPECT_TRUE(movie->Player()->IsFinished());
     EXPECT_EQ(movie->Player()->GetTime(), 1000);
     EXPECT_FALSE(m_channels.IsPlaying(0));
-    movie->AdvanceTime(16);
-    const common::CInterfacePtr<ISurface> shown = movie->Surface().GetTexture();
-    ASSERT_TRUE(shown.IsNotNull());
-    EXPECT_EQ(shown->GetPixelAddress(0, 0)[0], 80) << "the last picture";
+    ASSERT_TRUE(gate.WaitUntilHeld()) << "the last picture decodes on the player's thread";
+    auto shownLuma = [&] {
+      movie->AdvanceTime(16);
+      const common::CInterfacePtr<ISurface> shown = movie->Surface().GetTexture();
+      return shown.IsNotNull() ? int(shown->GetPixelAddress(0, 0)[0]) : -1;
+    };
+    EXPECT_EQ(shownLuma(), 16) << "the background colour while it decodes";
+    gate.Release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shownLuma() != 80 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    EXPECT_EQ(shownLuma(), 80) << "the last picture";
+    EXPECT_TRUE(movie->Player()->IsFinished());
+    EXPECT_EQ(movie->Player()->GetTime(), 1000);
   }
 }
 

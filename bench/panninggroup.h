@@ -1,0 +1,57 @@
+// A group of 15 movie pictures as the movie benchmarks decode them: one I
+// picture, five P and nine B pictures, in decoding order I P B B P B B ...,
+// of a textured picture panning 2 pixels right and 1 down per frame, coded
+// with the matching vectors at a quantiser that gives a bit rate of a few
+// Mbit/s at 30 pictures a second.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "tests/support/apegencoder.h"
+
+namespace benchmovie {
+
+constexpr int32_t kGroupPictures = 15;
+
+// The group's payloads in decoding order with their kinds; picture n of the
+// group (in display order) is due at n x stepMs.
+inline std::vector<std::pair<char, apegwriter::Bytes>> EncodePanningGroup(uint32_t width, uint32_t height,
+                                                                          uint32_t stepMs) {
+  apegwriter::CEncoder encoder(width, height);
+  // Display positions in decoding order, and each picture's references.
+  const struct {
+    char kind;
+    int32_t at;
+    int32_t past;
+    int32_t future;
+  } order[] = {{'I', 0, 0, 0},  {'P', 3, 0, 0},   {'B', 1, 0, 3},   {'B', 2, 0, 3},   {'P', 6, 3, 0},
+               {'B', 4, 3, 6},  {'B', 5, 3, 6},   {'P', 9, 6, 0},   {'B', 7, 6, 9},   {'B', 8, 6, 9},
+               {'P', 12, 9, 0}, {'B', 10, 9, 12}, {'B', 11, 9, 12}, {'P', 14, 12, 0}, {'B', 13, 12, 14}};
+  std::vector<std::pair<char, apegwriter::Bytes>> group;
+  for (const auto& p : order) {
+    const apegwriter::SPlanes source = apegwriter::MakeTestPicture(width, height, 2 * p.at, p.at);
+    apegwriter::SPictureSettings settings;
+    settings.time = uint32_t(p.at) * stepMs;
+    settings.quantiser = p.kind == 'I' ? 3 : 4;
+    settings.forwardR = settings.backwardR = 3;
+    const int32_t past = p.at - p.past, future = p.future - p.at;
+    settings.plan = [&](uint32_t) {
+      apegwriter::SMacroBlock mb;
+      mb.mode = p.kind == 'B' ? apegwriter::EMode::kBoth : apegwriter::EMode::kForward;
+      mb.fx = 4 * past, mb.fy = 2 * past;  // half-pel units
+      mb.bx = -4 * future, mb.by = -2 * future;
+      return mb;
+    };
+    if (p.kind == 'I')
+      group.emplace_back(p.kind, encoder.EncodeIntra(source, settings));
+    else if (p.kind == 'P')
+      group.emplace_back(p.kind, encoder.EncodePredicted(source, settings));
+    else
+      group.emplace_back(p.kind, encoder.EncodeBidirectional(source, settings));
+  }
+  return group;
+}
+
+}  // namespace benchmovie
