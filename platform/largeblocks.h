@@ -56,7 +56,7 @@ struct SLargeBlockLimits {
 
 class CLargeBlockCache {
 public:
-  static constexpr size_t kMaxBlocks = 64;
+  static constexpr size_t kMaxBlocks = 256;
 
   constexpr CLargeBlockCache(const SLargeBlockBackend& backend, const SLargeBlockLimits& limits)
       : m_backend(backend), m_limits(limits) {}

@@ -158,12 +158,16 @@ TEST_F(LargeBlockCache, WhatPassesTheLimitsGoesBackOldestFirst) {
   m_cache.ReleaseAll();
   g_log = {};
 
-  // At most kMaxBlocks blocks.
+  // At most kMaxBlocks blocks, however much room is left.
+  platform::CLargeBlockCache roomy(kBackend, {128 * kKiB, 8 * 1024 * kKiB, 1024 * 1024 * kKiB, 1000});
   blocks.clear();
-  for (size_t i = 0; i < platform::CLargeBlockCache::kMaxBlocks + 2; ++i)
-    blocks.push_back(KeepNew(128 * kKiB, 10));
-  EXPECT_EQ(m_cache.KeptBlocks(), platform::CLargeBlockCache::kMaxBlocks);
+  for (size_t i = 0; i < platform::CLargeBlockCache::kMaxBlocks + 2; ++i) {
+    blocks.push_back(std::malloc(128 * kKiB));
+    ASSERT_TRUE(roomy.Keep(blocks.back(), 128 * kKiB, 10));
+  }
+  EXPECT_EQ(roomy.KeptBlocks(), platform::CLargeBlockCache::kMaxBlocks);
   EXPECT_EQ(g_log.released, (std::set<void*>{blocks[0], blocks[1]}));
+  roomy.ReleaseAll();
 }
 
 TEST_F(LargeBlockCache, ABlockNotTakenWithinItsTimeGoesBackAtTheNextCall) {
