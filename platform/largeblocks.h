@@ -4,13 +4,14 @@
 // call: a decoded CG, a screenshot's read-back, a voice line's samples, the
 // script machine's long strings and arrays, the GL driver's storage for a
 // render target.  The heap maps each such block by itself
-// (platform::SetUpHeapForFrames), so that none leaves a hole in the heap for
+// (platform::KeepFreedHeapForFrames), so that none leaves a hole in the heap for
 // small allocations to settle in; but a fresh mapping is faulted in page by
 // page and given back at its free, which makes every such call pay for its
 // pages again.  The cache keeps the blocks freed in the last second, up to a
-// bound, and hands one of about the right size to the next request, resized
-// in place of a copy (the system moves or trims the mapping's pages, keeping
-// those already there).
+// bound, and hands one of about the right size to the next request: the
+// smallest that holds it, up to twice its size, as it is; failing that, one
+// from half its size up, grown in place of a copy (the system moves the
+// mapping's pages and adds fresh ones after them).
 //
 // What keeps memory flat is therefore: large blocks live in mappings of their
 // own, and freed ones wait here for about a second (a later large request or
@@ -24,10 +25,10 @@
 // either.  Beside the heap, the graphics device keeps a few released
 // textures for the next of their shape, and a frame step purges what the
 // new view no longer holds.
-
+//
 // The cache does not allocate: its entries are a fixed array, so it can
-// serve the process's malloc itself (platform/heapfront.cpp).  It is
-// thread-safe.
+// serve the process's malloc itself (platform/heapfront/heapfront.cpp).  It
+// is thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +57,8 @@ struct SLargeBlockLimits {
 
 class CLargeBlockCache {
 public:
+  // Enough for the frame buffers of a 1280 x 720 movie and the rest of a
+  // scene's load, freed by one load and made again by the next.
   static constexpr size_t kMaxBlocks = 256;
 
   constexpr CLargeBlockCache(const SLargeBlockBackend& backend, const SLargeBlockLimits& limits)
@@ -116,7 +119,7 @@ private:
 
 // The process's own cache, over glibc's allocator: with reuse on, the
 // process's malloc sends its large requests and frees here
-// (platform/heapfront.cpp, linked into tazrerun and the benchmarks; without
+// (platform/heapfront/heapfront.cpp, linked into tazrerun and the benchmarks; without
 // it nothing reaches the cache).  Reuse is off until
 // platform::KeepFreedHeapForFrames turns it on.
 CLargeBlockCache& ProcessLargeBlocks();
@@ -125,9 +128,10 @@ bool LargeBlockReuse();
 // The smallest block the heap maps by itself (platform::KeepFreedHeapForFrames).
 inline constexpr size_t kLargeBlockBytes = size_t{128} << 10;
 // The process's cache keeps the blocks freed in the last second, up to 128
-// MiB in all: a second of a game's frames, and twice the largest set of
-// blocks one of its calls frees (a 3D layer's targets of a 1280 x 720 view,
-// a long voice line's file and samples).  Blocks over 64 MiB go back at once.
+// MiB in all: a second of a game's frames, and the largest set of blocks one
+// of its calls frees and makes again (a 3D layer's targets of a 1280 x 720
+// view as it changes size, a movie's frame buffers, a long voice line's
+// file and samples).  Blocks over 64 MiB go back at once.
 inline constexpr SLargeBlockLimits kProcessLargeBlockLimits = {kLargeBlockBytes, size_t{64} << 20,
                                                                size_t{128} << 20, 1000};
 // A cheap millisecond clock for the cache's ages.
