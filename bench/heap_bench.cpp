@@ -30,7 +30,6 @@
 // TAZRE_BENCH_ROUNDS (default 5) sets the rounds, TAZRE_BENCH_LOOP_MS
 // (default 300) the loop time of the console programs.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -43,6 +42,7 @@
 
 #include "bench/benchfailures.h"
 #include "bench/benchturns.h"
+#include "platform/files.h"
 #include "tests/support/afawriter.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/builtinlibsource.h"
@@ -275,19 +275,16 @@ RunOnce ConsoleRun(const std::string& name, const std::function<SConsolePath()>&
   };
 }
 
-std::string SelfPath() {
-  char buffer[4096];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return length > 0 ? std::string(buffer, size_t(length)) : std::string();
-}
-
 // The real time per iteration of this program's benchmark `name`, run as a
 // child with --benchmark_format=json.
 RunOnce ChildRun(const std::string& name) {
   return [name](size_t heap, std::string& error) {
     testsupport::CTempFolder folder("tazre-heap-bench");
     testsupport::SProgramStart start;
-    start.program = SelfPath();
+    if (!platform::ExecutablePath(start.program)) {
+      error = "this program's path is unknown";
+      return -1.0;
+    }
     // A benchmark's name may go on with "/iterations:N" and the like.
     start.arguments = {"--benchmark_filter=^" + name + "(/|$)", "--benchmark_format=json"};
     start.folder = folder.HostPath();
@@ -344,22 +341,23 @@ struct SPath {
   RunOnce run;
 };
 
+// A path the engine runs, named once.
+SPath Console(const char* name, const std::function<SConsolePath()>& make) { return {name, ConsoleRun(name, make)}; }
+
 const std::vector<SPath>& Paths() {
   using memoryruns::ECapture;
   static const std::vector<SPath> paths = {
-      {"sound_wav_2s", ConsoleRun("sound_wav_2s", [] { return WavPath(2); })},
-      {"sound_wav_10s_voice", ConsoleRun("sound_wav_10s_voice", [] { return WavPath(10); })},
-      {"sound_ogg_10s_voice", ConsoleRun("sound_ogg_10s_voice", [] { return OggPath(10); })},
-      {"string_copy_256KiB", ConsoleRun("string_copy_256KiB", StringCopyPath)},
-      {"array_alloc_64Ki_ints", ConsoleRun("array_alloc_64Ki_ints", [] { return ArrayAllocPath(64 << 10); })},
-      {"array_alloc_1Mi_ints", ConsoleRun("array_alloc_1Mi_ints", [] { return ArrayAllocPath(1 << 20); })},
-      {"frame_shown", ConsoleRun("frame_shown", [] { return FramePath(ECapture::None); })},
-      {"frame_with_SaveScreenBitmap",
-       ConsoleRun("frame_with_SaveScreenBitmap", [] { return FramePath(ECapture::SaveBitmap); })},
-      {"frame_with_SaveScreenThumbnail",
-       ConsoleRun("frame_with_SaveScreenThumbnail", [] { return FramePath(ECapture::Thumbnail); })},
-      {"cg_set_and_shown", ConsoleRun("cg_set_and_shown", CGPath)},
-      {"scene3d_viewport_resized", ConsoleRun("scene3d_viewport_resized", SceneViewportPath)},
+      Console("sound_wav_2s", [] { return WavPath(2); }),
+      Console("sound_wav_10s_voice", [] { return WavPath(10); }),
+      Console("sound_ogg_10s_voice", [] { return OggPath(10); }),
+      Console("string_copy_256KiB", StringCopyPath),
+      Console("array_alloc_64Ki_ints", [] { return ArrayAllocPath(64 << 10); }),
+      Console("array_alloc_1Mi_ints", [] { return ArrayAllocPath(1 << 20); }),
+      Console("frame_shown", [] { return FramePath(ECapture::None); }),
+      Console("frame_with_SaveScreenBitmap", [] { return FramePath(ECapture::SaveBitmap); }),
+      Console("frame_with_SaveScreenThumbnail", [] { return FramePath(ECapture::Thumbnail); }),
+      Console("cg_set_and_shown", CGPath),
+      Console("scene3d_viewport_resized", SceneViewportPath),
       {"BM_DecodePNG/0", ChildRun("BM_DecodePNG/0")},
       {"BM_PartsDataSaveAllCompressed5000", ChildRun("BM_PartsDataSaveAllCompressed5000")},
   };

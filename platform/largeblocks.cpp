@@ -191,8 +191,6 @@ constinit CLargeBlockCache g_processBlocks({ProcessResize, ProcessRelease, Proce
 CLargeBlockCache& ProcessLargeBlocks() { return g_processBlocks; }
 
 void SetLargeBlockReuse(bool on) {
-  if (!on)
-    ProcessLargeBlocks().ReleaseAll();
   static const bool kForkHandlers = [] {
     pthread_atfork([] { g_processBlocks.LockForFork(); }, [] { g_processBlocks.UnlockAfterFork(); },
                    [] { g_processBlocks.UnlockAfterFork(); });
@@ -200,6 +198,9 @@ void SetLargeBlockReuse(bool on) {
   }();
   (void)kForkHandlers;
   g_reuse.store(on, std::memory_order_relaxed);
+  // Emptied once frees no longer come here.
+  if (!on)
+    ProcessLargeBlocks().ReleaseAll();
 }
 
 bool LargeBlockReuse() { return g_reuse.load(std::memory_order_relaxed); }

@@ -212,7 +212,7 @@ void KeepFreedHeapForFrames() {
   // the heap.
   mallopt(M_MMAP_THRESHOLD, chosen == "earlier" ? 32 << 20 : static_cast<int>(kLargeBlockBytes));
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  SetLargeBlockReuse(chosen.empty() || (chosen != "earlier" && chosen != "mapped"));
+  SetLargeBlockReuse(chosen != "earlier" && chosen != "mapped");
 #endif
 }
 
