@@ -22,8 +22,11 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
     agedCount = CollectLocked(nowMilliseconds, 0, false, aged);
     // The smallest that holds the request, up to twice its size: served as
     // it is, pages and all.  Failing that, the largest from half the
-    // request up, grown to it.  Among equals the newest, whose pages are
-    // most likely still in the processor's caches.
+    // request up, grown to it.  Among equals the first freed: a call that
+    // makes several blocks of one size and frees them in the order it made
+    // them (a sound's file image and its samples) gets each back in the
+    // same role.  Handed out crosswise, the newest first, the same blocks
+    // made a 10 s WAV's load half as slow again as the heap's own reuse.
     size_t best = m_count;
     bool holds = false;
     for (size_t i = 0; i < m_count; ++i) {
@@ -34,8 +37,8 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
         continue;
       const bool entryHolds = entry.usable >= bytes;
       if (best == m_count || (entryHolds && !holds) ||
-          (entryHolds == holds && (holds ? entry.usable <= m_entries[best].usable
-                                         : entry.usable >= m_entries[best].usable))) {
+          (entryHolds == holds && (holds ? entry.usable < m_entries[best].usable
+                                         : entry.usable > m_entries[best].usable))) {
         best = i;
         holds = entryHolds;
       }

@@ -65,7 +65,7 @@ TEST_F(LargeBlockCache, ARequestGetsTheSmallestKeptBlockThatHoldsItElseTheLarges
       {"the smallest above", {256, 600, 1000}, 512, 1, false},
       {"above before below, however near", {500, 1000}, 512, 1, false},
       {"the largest below when none holds it", {256, 300, 480}, 512, 2, true},
-      {"of equals the newest", {512, 512}, 512, 1, false},
+      {"of equals the first freed", {512, 512}, 512, 0, false},
       {"none within half to twice", {200, 1100}, 512, -1, false},
       {"exactly half", {256}, 512, 0, true},
       {"exactly twice", {1024}, 512, 0, false},
