@@ -25,8 +25,8 @@ std::string CGUIMessage::ToText(bool detailed) const {
   }
   // The head goes through the formatter; the name and values are appended
   // whole so that a long string value is never cut.
-  std::string text = detailed ? common::FormatString("%10d(%10d) : ", number, firstTag)
-                              : common::FormatString("%10d : ", number);
+  std::string text =
+      detailed ? common::FormatString("%10d(%10d) : ", number, firstTag) : common::FormatString("%10d : ", number);
   text += name ? *name : SJIS("不明なイベント");
   text += "(";
   text += valueText;
@@ -49,12 +49,20 @@ void CGUIMessageList::OnEvent(IEventSender* sender, const IEventArgs& args) {
     message->secondTag = source.secondTag;
   }
   const bool enter = message->eventType == kEventMouseEnter || message->eventType == kEventDropEnter;
-  (enter ? m_pending : m_queue).push_back(std::move(message));
+  MessageVector& list = enter ? m_pending : m_queue;
+  list.push_back(std::move(message));
+  Bound(list);
+}
+
+void CGUIMessageList::Bound(MessageVector& messages) {
+  while (messages.size() > kMaxQueuedMessages)
+    messages.pop_front();
 }
 
 void CGUIMessageList::FlushPending() {
   std::move(m_pending.begin(), m_pending.end(), std::back_inserter(m_queue));
   m_pending.clear();
+  Bound(m_queue);
 }
 
 void CGUIMessageList::Clear() {
@@ -64,7 +72,7 @@ void CGUIMessageList::Clear() {
 
 void CGUIMessageList::PopHead() {
   if (!m_queue.empty())
-    m_queue.erase(m_queue.begin());
+    m_queue.pop_front();
 }
 
 int32_t CGUIMessageList::GetHeadNumber() const { return Head() ? Head()->number : 0; }
@@ -114,8 +122,13 @@ void CGUIMessageList::PrioritizeParts(int32_t number) {
   MessageVector head = take(m_queue);
   MessageVector fromPending = take(m_pending);
   std::move(fromPending.begin(), fromPending.end(), std::back_inserter(head));
-  std::move(m_queue.begin(), m_queue.end(), std::back_inserter(head));
+  // Past the bound, the oldest of the rest go: the parts' messages stay at
+  // the head.
+  const size_t room = kMaxQueuedMessages - std::min(head.size(), kMaxQueuedMessages);
+  const size_t dropped = m_queue.size() - std::min(m_queue.size(), room);
+  std::move(m_queue.begin() + long(dropped), m_queue.end(), std::back_inserter(head));
   m_queue = std::move(head);
+  Bound(m_queue);
 }
 
 std::string CGUIMessageList::ToText(bool detailed) const {
@@ -134,12 +147,16 @@ void CGUIMessageList::SavePending(fileimage::CFileImageMaker& writer) const { Sa
 
 bool CGUIMessageList::LoadQueue(int32_t version, fileimage::CFileImageAnalyser& reader) {
   m_queue.clear();
-  return LoadMessages(version, reader, m_queue);
+  const bool loaded = LoadMessages(version, reader, m_queue);
+  Bound(m_queue);
+  return loaded;
 }
 
 bool CGUIMessageList::LoadPending(int32_t version, fileimage::CFileImageAnalyser& reader) {
   m_pending.clear();
-  return LoadMessages(version, reader, m_pending);
+  const bool loaded = LoadMessages(version, reader, m_pending);
+  Bound(m_pending);
+  return loaded;
 }
 
 // ===========================================================================

@@ -14,12 +14,24 @@
 // Older data (the parts data version is given to the load) has no second tag
 // before kMessageSecondTagVersion and an int32 kind, of which the low byte
 // counts, before kMessageByteKindVersion.
+//
+// Bound: each of the two lists holds at most kMaxQueuedMessages messages;
+// a message past that pushes out the oldest of its list.  Events keep coming
+// whether anyone reads them or not (a pointer resting over a layer raises
+// MouseOnCursor every frame, a moving one MouseMove twice), and some queues
+// are never read (the script reads only the main scene's; the sub scene's
+// is only ever emptied): unbounded, such a queue would grow for the whole
+// session.  A script that reads its messages every frame never comes near
+// the bound, so what it reads is the same messages in the same order on the
+// same frames; one that leaves them unread for minutes finds the latest
+// kMaxQueuedMessages.  A loaded list is held to the same bound, its newest
+// messages kept.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "parts/core/events.h"
 
@@ -35,6 +47,10 @@ inline constexpr int32_t kMessageByteKindVersion = 39;
 // No event has more values; a loaded message claiming more fails as a
 // short read does.
 inline constexpr uint32_t kMaxMessageValues = 5;
+// About 2 MiB of pointer messages in a list at most: over two minutes of a
+// resting pointer's messages at 60 frames a second, more than a minute of
+// a moving one's.
+inline constexpr size_t kMaxQueuedMessages = 8192;
 
 class CGUIMessage {
 public:
@@ -52,7 +68,7 @@ public:
   MessageValues values;
 };
 
-using MessageVector = std::vector<std::unique_ptr<CGUIMessage>>;
+using MessageVector = std::deque<std::unique_ptr<CGUIMessage>>;
 
 class CGUIMessageList : public IEventObserver {
 public:
@@ -93,7 +109,8 @@ public:
   void SaveQueue(fileimage::CFileImageMaker& writer) const;
   void SavePending(fileimage::CFileImageMaker& writer) const;
   // Replace the list with the one read; false on a short record, the
-  // messages read before it kept.
+  // messages read before it kept.  Either way the list keeps its newest
+  // kMaxQueuedMessages.
   bool LoadQueue(int32_t version, fileimage::CFileImageAnalyser& reader);
   bool LoadPending(int32_t version, fileimage::CFileImageAnalyser& reader);
 
@@ -101,6 +118,8 @@ public:
   const MessageVector& Pending() const { return m_pending; }
 
 private:
+  // Drops the oldest messages of a list past the bound.
+  static void Bound(MessageVector& messages);
   const CGUIMessage* Head() const { return m_queue.empty() ? nullptr : m_queue.front().get(); }
   const CGUIMessageVariable* HeadValue(int32_t index) const;
 

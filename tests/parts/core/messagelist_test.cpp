@@ -89,8 +89,7 @@ TEST(MessageList, AnEmptyQueueAnswersDefaults) {
 TEST(MessageList, HeadValuesByIndex) {
   // Loaded lists can hold every kind; each accessor reads its member.
   const mw::Bytes bytes = mw::WriteMessageList(
-      {{7, 1, 2, kEventSelected, {mw::Int(-3), mw::Float(2.5f), mw::Bool(1), mw::String("text")}}},
-      kPartsDataVersion);
+      {{7, 1, 2, kEventSelected, {mw::Int(-3), mw::Float(2.5f), mw::Bool(1), mw::String("text")}}}, kPartsDataVersion);
   fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
   CGUIMessageList list;
   ASSERT_TRUE(list.LoadQueue(kPartsDataVersion, reader));
@@ -128,6 +127,62 @@ TEST(MessageList, PrioritizePartsTakesItsQueueThenItsPendingMessages) {
   EXPECT_EQ(Items(idle.Pending()), std::vector<std::string>{"1:0"});
 }
 
+TEST(MessageList, PastItsBoundAListDropsItsOldestMessages) {
+  // Numbers count the messages raised; the bound keeps the newest of each
+  // list, flushed or not, and a parts brought to the head stays there.
+  CGUIMessageList list;
+  const int32_t raised = int32_t(kMaxQueuedMessages) + 100;
+  for (int32_t number = 1; number <= raised; ++number) {
+    CFakeSender sender(number, 0, 0);
+    list.OnEvent(&sender, SMouseOnCursorEventArgs(1, 1, 0));
+    list.OnEvent(&sender, SMouseEnterEventArgs(1, 1));
+  }
+  ASSERT_EQ(list.Queue().size(), kMaxQueuedMessages);
+  ASSERT_EQ(list.Pending().size(), kMaxQueuedMessages);
+  EXPECT_EQ(list.Queue().front()->number, 101);
+  EXPECT_EQ(list.Queue().back()->number, raised);
+  EXPECT_EQ(list.Pending().front()->number, 101);
+
+  // A full queue: parts kBrought's messages and others in turn; the first
+  // message is an enter message, pending.
+  constexpr int32_t kBrought = 50000;
+  CGUIMessageList prioritized;
+  for (int32_t number = 1; number <= int32_t(kMaxQueuedMessages); ++number) {
+    CFakeSender sender(number % 2 == 0 ? kBrought : number, 0, 0);
+    if (number == 1)
+      prioritized.OnEvent(&sender, SMouseEnterEventArgs(1, 1));
+    else
+      prioritized.OnEvent(&sender, SMouseOnCursorEventArgs(1, 1, 0));
+  }
+  CFakeSender brought(kBrought, 0, 0);
+  for (int i = 0; i < 3; ++i)
+    prioritized.OnEvent(&brought, SDropEnterEventArgs(1));
+  prioritized.PrioritizeParts(kBrought);
+  ASSERT_EQ(prioritized.Queue().size(), kMaxQueuedMessages);
+  const size_t broughtCount = kMaxQueuedMessages / 2 + 3;
+  for (size_t i = 0; i < broughtCount; ++i)
+    ASSERT_EQ(prioritized.Queue()[i]->number, kBrought) << i;
+  // The rest (3, 5, 7 and on) lost its two oldest.
+  EXPECT_EQ(prioritized.Queue()[broughtCount]->number, 7);
+  EXPECT_EQ(prioritized.Queue().back()->number, int32_t(kMaxQueuedMessages) - 1);
+  EXPECT_EQ(Items(prioritized.Pending()), std::vector<std::string>{"1:0"});
+
+  // A saved list longer than the bound loads its newest messages.
+  std::vector<mw::SMessage> saved;
+  for (int32_t number = 1; number <= raised; ++number)
+    saved.push_back({number, -1, -1, kEventMouseOnCursor, {mw::Int(1), mw::Int(1)}});
+  const mw::Bytes bytes = mw::WriteMessageList(saved, 45);
+  for (const bool pending : {false, true}) {
+    fileimage::CFileImageAnalyser reader(bytes.data(), bytes.size());
+    CGUIMessageList loaded;
+    ASSERT_TRUE(pending ? loaded.LoadPending(45, reader) : loaded.LoadQueue(45, reader));
+    const MessageVector& messages = pending ? loaded.Pending() : loaded.Queue();
+    ASSERT_EQ(messages.size(), kMaxQueuedMessages);
+    EXPECT_EQ(messages.front()->number, 101);
+    EXPECT_EQ(messages.back()->number, raised);
+  }
+}
+
 TEST(MessageList, MessageTexts) {
   CGUIMessage click;
   click.number = 120;
@@ -155,7 +210,8 @@ TEST(MessageList, MessageTexts) {
   CFakeSender sender(3, 4, 5);
   list.OnEvent(&sender, SMouseEnterEventArgs(1, 2));
   list.OnEvent(&sender, SChangedFlgEventArgs(true));
-  EXPECT_EQ(list.ToText(true), "         3(         4) : ChangedFlg(1)\r\n         3(         4) : MouseEnter(1, 2)\r\n");
+  EXPECT_EQ(list.ToText(true),
+            "         3(         4) : ChangedFlg(1)\r\n         3(         4) : MouseEnter(1, 2)\r\n");
 }
 
 // ---- saved form -------------------------------------------------------------------------
