@@ -33,14 +33,18 @@ bool IsInputConnected() {
   return FindInputServices(services);
 }
 
-bool IsInputKeyDown(int32_t key) {
-  if (key >= kInputRefusedKeyFirst && key <= kInputRefusedKeyLast)
-    return false;
+CInputKeyReader::CInputKeyReader() {
   SInputServices services;
-  if (!FindInputServices(services) || !services.active->IsActive())
+  m_active = FindInputServices(services) && services.active->IsActive();
+}
+
+bool CInputKeyReader::IsDown(int32_t key) const {
+  if (!m_active || (key >= kInputRefusedKeyFirst && key <= kInputRefusedKeyLast))
     return false;
   return platform::keymap::IsVirtualKeyDown(key);
 }
+
+bool IsInputKeyDown(int32_t key) { return CInputKeyReader().IsDown(key); }
 
 bool ReadInputPointer(int32_t& x, int32_t& y) {
   x = 0;

@@ -17,6 +17,16 @@ bool IsInputConnected();
 // Connected, the window active, and the virtual key (or mouse button 1, 2,
 // 4) held.  F10 to F24 (121 to 135) never count as held.
 bool IsInputKeyDown(int32_t key);
+// IsInputKeyDown for many keys within one read: the connection and the
+// window's state are asked once, when it is made.
+class CInputKeyReader {
+public:
+  CInputKeyReader();
+  bool IsDown(int32_t key) const;
+
+private:
+  bool m_active = false;
+};
 // The pointer in window coordinates; true when it lies on the game screen.
 // (0, 0) and false while not connected or when it cannot be read.
 bool ReadInputPointer(int32_t& x, int32_t& y);

@@ -26,19 +26,19 @@ const std::array<int32_t, CKey::kKeyCount>& CKey::Table() {
       for (int32_t code = first; code <= last; ++code)
         codes[n++] = code;
     };
-    add(1, 2);     // left and right button
-    add(4, 4);     // middle button
-    add(8, 9);     // Backspace, Tab
-    add(13, 13);   // Enter
-    add(16, 17);   // Shift, Ctrl
-    add(27, 27);   // Esc
-    add(32, 40);   // Space, Page Up, Page Down, End, Home, arrows
-    add(45, 46);   // Insert, Delete
-    add(48, 57);   // digits
-    add(65, 90);   // letters
-    add(96, 107);  // numeric pad 0-9, multiply, add
-    add(109, 111); // numeric pad subtract, decimal, divide
-    add(112, 120); // F1 to F9
+    add(1, 2);      // left and right button
+    add(4, 4);      // middle button
+    add(8, 9);      // Backspace, Tab
+    add(13, 13);    // Enter
+    add(16, 17);    // Shift, Ctrl
+    add(27, 27);    // Esc
+    add(32, 40);    // Space, Page Up, Page Down, End, Home, arrows
+    add(45, 46);    // Insert, Delete
+    add(48, 57);    // digits
+    add(65, 90);    // letters
+    add(96, 107);   // numeric pad 0-9, multiply, add
+    add(109, 111);  // numeric pad subtract, decimal, divide
+    add(112, 120);  // F1 to F9
     return codes;
   }();
   return table;
@@ -57,9 +57,10 @@ void CKey::Update(std::vector<int32_t>& triggered, std::vector<int32_t>& release
   const size_t triggeredBefore = triggered.size();
   const size_t heldBefore = held.size();
   const std::array<int32_t, kKeyCount>& table = Table();
+  const CInputKeyReader keys;
   for (size_t i = 0; i < kKeyCount; ++i) {
     const int32_t key = table[i];
-    const bool down = IsInputKeyDown(key);
+    const bool down = keys.IsDown(key);
     const bool was = m_previous[i] != 0;
     if (down && !was)
       triggered.push_back(key);
