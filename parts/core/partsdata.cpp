@@ -26,10 +26,14 @@
 
 namespace partsengine {
 
-const std::string& PartsDataTooOldMessage() { return SJIS("バージョン３４未満のパーツデータはロードすることが出来ません"); }
+const std::string& PartsDataTooOldMessage() {
+  return SJIS("バージョン３４未満のパーツデータはロードすることが出来ません");
+}
 
-const std::string& SubScenePartsDataMessage() {
-  return SJIS("サブシーン用のパーツデータはメインシーンにロードすることが出来ません");
+const std::string& PartsDataWithoutNumbersLine() {
+  return SJIS(
+      "【パーツデータ】スクリプト番号のないパーツデータはメインシーンにロードできません"
+      "（サブシーン用のデータか、末尾の欠けたデータです）");
 }
 
 bool CheckPartsDataVersion(int32_t version) { return version > kPartsDataRefusedUpTo; }
@@ -97,14 +101,14 @@ bool AtPartsDataEnd(const fileimage::CFileImageAnalyser& reader, size_t padding)
 // Reads what may follow a scene in its record, to the record's end: nothing,
 // or (from version 40) the script number item of a full save, into
 // `numbers`.  A load into the main scene `needsNumbers`: from version 40 a
-// record that ends where the item begins was saved for the sub scene
-// (`subSceneRecord`), and is refused.
+// record that ends where the item begins was saved for the sub scene, or
+// lost its last bytes (`withoutNumbers`), and is refused.
 bool ReadSceneRecordEnd(fileimage::CFileImageAnalyser& reader, int32_t version, size_t padding,
-                        common::CIDManager& numbers, bool needsNumbers, bool& subSceneRecord) {
+                        common::CIDManager& numbers, bool needsNumbers, bool& withoutNumbers) {
   const bool numbered = version >= kPartsDataScriptNumbersVersion;
   if (AtPartsDataEnd(reader, padding)) {
-    subSceneRecord = needsNumbers && numbered;
-    return !subSceneRecord;
+    withoutNumbers = needsNumbers && numbered;
+    return !withoutNumbers;
   }
   return numbered && numbers.Load(reader, version) && AtPartsDataEnd(reader, padding);
 }
@@ -398,8 +402,7 @@ bool CGUIScene::LoadParts(int32_t number, int32_t version, fileimage::CFileImage
 // Engine
 // ===========================================================================
 
-bool CGUIEngine::WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter,
-                                 bool withNumbers) {
+bool CGUIEngine::WriteMainRecord(fileimage::CFileImageMaker& writer, const PartsSaveFilter& filter, bool withNumbers) {
   // A record is usually about the size of the largest one before it.
   writer.Reserve(writer.GetSize() + static_cast<size_t>(GetLargestSaveSize()));
   writer.WriteInt32(kPartsDataVersion);
@@ -437,7 +440,7 @@ bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t vers
     graph->PurgeResources();
   const int32_t scenes3D = Get3DSceneSlotCount();
   bool loaded = false;
-  bool subSceneRecord = false;
+  bool withoutNumbers = false;
   {
     // The live scene stays as it is until the record has been read whole,
     // the script numbers after the scene too, and ends where its format
@@ -446,9 +449,9 @@ bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t vers
     CSpriteOpeningDeferral deferral;
     auto fresh = std::make_unique<CGUIScene>(&m_activityFileManager, &m_spriteContext);
     common::CIDManager passedOver(kEngineNumberFirst, kEngineNumberCount);
-    loaded = fresh->Load(version, reader) && ReadSceneRecordEnd(reader, version, padding,
-                                                                numbers ? *numbers : passedOver, numbers != nullptr,
-                                                                subSceneRecord);
+    loaded =
+        fresh->Load(version, reader) && ReadSceneRecordEnd(reader, version, padding, numbers ? *numbers : passedOver,
+                                                           numbers != nullptr, withoutNumbers);
     if (loaded)
       scene.swap(fresh);
     // The scene left behind (the old one, or the fresh one that failed)
@@ -461,9 +464,9 @@ bool CGUIEngine::LoadSceneRecord(std::unique_ptr<CGUIScene>& scene, int32_t vers
   }
   RebindLoaded3DLayers();
   Trim3DSceneSlots(scenes3D);
-  // Said once the live scene is whole again.
-  if (subSceneRecord)
-    ShowPartsDataError(SubScenePartsDataMessage());
+  // Noted once the live scene is whole again.
+  if (withoutNumbers)
+    DebugPrintLine(PartsDataWithoutNumbersLine());
   if (!loaded)
     return false;
   scene->Stack().NameBaseLayer();

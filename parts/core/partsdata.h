@@ -63,8 +63,12 @@ inline constexpr int32_t kMinPartsDataBytes = 4;
 
 // "バージョン３４未満のパーツデータはロードすることが出来ません"
 const std::string& PartsDataTooOldMessage();
-// "サブシーン用のパーツデータはメインシーンにロードすることが出来ません"
-const std::string& SubScenePartsDataMessage();
+// The debug line of a whole-scene record refused by the main scene because
+// it ends where the script numbers begin: a record saved for the sub scene
+// reads so, and so does a full record cut there (a save that lost its last
+// bytes); the two cannot be told apart, so the load answers false without
+// a message box.
+const std::string& PartsDataWithoutNumbersLine();
 
 // True above 33.
 bool CheckPartsDataVersion(int32_t version);

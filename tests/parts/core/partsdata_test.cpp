@@ -44,6 +44,12 @@ namespace dw = partsdatawriter;
 namespace mw = messagelistwriter;
 namespace pw = pactwriter;
 
+// The script error that a main-scene load of such a record once raised: a
+// modal box whose default button stops the script.
+const std::string& SubSceneDialogText() {
+  return SJIS("サブシーン用のパーツデータはメインシーンにロードすることが出来ません");
+}
+
 class PartsDataTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -167,8 +173,8 @@ TEST_F(PartsDataTest, TheLayersInputFollowsTheSuspendCountRead) {
     uint8_t layerFlag;
     bool enabled;
   };
-  for (const SCase& c : {SCase{0, 0, true}, SCase{0, 1, true}, SCase{-3, 0, true}, SCase{1, 1, false},
-                         SCase{2, 0, false}}) {
+  for (const SCase& c :
+       {SCase{0, 0, true}, SCase{0, 1, true}, SCase{-3, 0, true}, SCase{1, 1, false}, SCase{2, 0, false}}) {
     dw::SRecord record = dw::MakeMinimalRecord(kPartsDataVersion);
     record.enableDepth = c.count;
     record.base.enabled = c.layerFlag;
@@ -261,14 +267,17 @@ TEST_F(PartsDataTest, RefusedAndDamagedDataLeaveTheSceneAsItWas) {
     if (std::string(c.what) == "version 33")
       EXPECT_TRUE(notices.Saw(SJIS("バージョン３４未満のパーツデータはロードすることが出来ません"))) << c.what;
   }
-  // A record cut inside any item, the script numbers' too; cut where they
-  // begin, it reads as one saved for the sub scene and says so.
+  // A record cut inside any item, the script numbers' too, is refused
+  // without a message box; cut where they begin, it reads as one saved for
+  // the sub scene, and the debug output notes why.
   const size_t numbersAt = dw::ItemOffsets(record).back();
   for (size_t cut = 1; cut < bytes.size(); ++cut) {
     const dw::Bytes part(bytes.begin(), bytes.begin() + long(cut));
     testsupport::CNoticeCapture notices;
     ASSERT_FALSE(engine->LoadAll(dw::Pack(part, true))) << cut;
-    EXPECT_EQ(notices.Saw(SubScenePartsDataMessage()), cut == numbersAt) << cut;
+    EXPECT_EQ(notices.Saw(PartsDataWithoutNumbersLine()), cut == numbersAt) << cut;
+    EXPECT_FALSE(notices.Saw(SubSceneDialogText())) << cut;
+    EXPECT_TRUE(notices.Errors().empty()) << cut;
   }
   EXPECT_EQ(Snapshot(), before);
 }
@@ -483,20 +492,21 @@ TEST_F(PartsDataTest, SaveDataLeavesOut3DLayersAndPartsUnderAParentNotSaved) {
     int32_t number;
     bool saved;
   };
-  for (const SCase& c : {SCase{10, false}, SCase{11, true}, SCase{20, false}, SCase{21, false}, SCase{22, false},
-                         SCase{30, true}})
+  for (const SCase& c :
+       {SCase{10, false}, SCase{11, true}, SCase{20, false}, SCase{21, false}, SCase{22, false}, SCase{30, true}})
     EXPECT_EQ(IsSaveDataTarget(*engine->FindComponent(c.number)), c.saved) << c.number;
 
   std::vector<int32_t> words;
   ASSERT_TRUE(engine->SaveForSaveData(words));
   EXPECT_NE(words[0], 0);  // always compressed
   // Data without script numbers is the sub scene's: the main scene refuses
-  // it, with the message, and stays as it was.
+  // it quietly (a debug line, no message box) and stays as it was.
   const std::vector<int32_t> before = Snapshot();
   {
     testsupport::CNoticeCapture notices;
     EXPECT_FALSE(engine->LoadAll(words));
-    EXPECT_TRUE(notices.Saw(SubScenePartsDataMessage()));
+    EXPECT_TRUE(notices.Saw(PartsDataWithoutNumbersLine()));
+    EXPECT_FALSE(notices.Saw(SubSceneDialogText()));
   }
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(engine->FindComponent(10), layer3d);

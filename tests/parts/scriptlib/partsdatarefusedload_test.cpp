@@ -4,8 +4,9 @@
 // cut at every byte of its last items (the two message lists, the
 // activities and the engine's ids), compressed and not, and the record
 // saved for the sub scene.  Every false answer leaves each of them as it
-// was (the record saved for the sub scene says what it is with its
-// message).  A cut that leaves the packed words as they were (into the
+// was and raises no script error (the record saved for the sub scene, which
+// a record cut where the engine's ids begin reads as, is noted in the debug
+// output).  A cut that leaves the packed words as they were (into the
 // padding of an uncompressed record's last word) is the whole record, and
 // loads the saved scene.
 #include <gtest/gtest.h>
@@ -194,8 +195,12 @@ TEST_F(PartsDataRefusedLoadTest, ALoadThatAnswersFalseLeavesTheLiveSceneAsItWas)
     const bool loaded = Load(c.words);
     // Only the whole record loads: a cut into the padding of its last word.
     ASSERT_EQ(loaded, c.words == whole);
+    // Refused quietly: no script error box, whatever the record; the one
+    // saved for the sub scene is noted in the debug output.
+    EXPECT_FALSE(notices.Saw(SJIS("サブシーン用のパーツデータはメインシーンにロードすることが出来ません")));
+    EXPECT_TRUE(notices.Errors().empty());
     if (c.otherKind)
-      EXPECT_TRUE(notices.Saw(SJIS("サブシーン用のパーツデータはメインシーンにロードすることが出来ません")));
+      EXPECT_TRUE(notices.Saw(PartsDataWithoutNumbersLine()));
     if (!loaded)
       ExpectScene(live, true);
     else
