@@ -11,6 +11,7 @@
 #include "base/usernotice/usernotice.h"
 #include "graphics/sprites/spriteengine.h"
 #include "interfaces/isurface.h"
+#include "platform/heapreport.h"
 #include "system/mainwindow/graphenginefactory.h"
 
 namespace mainwindow {
@@ -327,7 +328,9 @@ bool CMainView::ScaledDraw() {
 // 1 ms after a late frame.
 bool CMainView::PaceAndPresent(IGraphEngine* engine) {
   chipmunk::EndFrame();
-  return engine->Present();
+  const bool presented = engine->Present();
+  platform::ReportHeapAtPresent();
+  return presented;
 }
 
 // ---------------------------------------------------------------------------

@@ -104,4 +104,52 @@ const SPath kLeaks[] = {
 INSTANTIATE_TEST_SUITE_P(Leaks, MemoryRunsCheck, ::testing::ValuesIn(kLeaks),
                          [](const ::testing::TestParamInfo<SPath>& info) { return info.param.name; });
 
+// ---- the heap's bytes in use -------------------------------------------------
+
+// A game's frames with the pointer over the view and its messages read as
+// the sample game reads them: the heap the engine hands out may not grow
+// with the frames, not even by a few hundred bytes a frame (over an hour,
+// tens of megabytes).
+struct SHeapPath {
+  std::string name;
+  memoryruns::SProgram program;
+  bool leaks;  // the check must see this program's growth
+};
+
+void PrintTo(const SHeapPath& path, std::ostream* out) { *out << path.name; }
+
+class HeapRuns : public ::testing::TestWithParam<SHeapPath> {};
+
+TEST_P(HeapRuns, TheHeapInUseStaysFlatOverTensOfThousandsOfFrames) {
+#if defined(TAZRE_TEST_ASAN)
+  GTEST_SKIP() << "the sanitizer's allocator keeps no such count";
+#endif
+  using namespace memoryruns;
+  const SHeapPath& path = GetParam();
+  const SHeapGrowth growth =
+      HeapGrowth(MeasureHeap(TAZRE_TAZRERUN, "heap-" + path.name, path.program), kHeapPresentEvery, kHeapWarmUpPresents,
+                 kHeapWindow, kHeapLimitBytesPerFrame, path.name);
+  ASSERT_TRUE(growth.ran) << growth.report;
+  std::printf("%s\n", growth.report.c_str());
+  if (path.leaks)
+    EXPECT_FALSE(growth.withinLimit) << growth.report << ": a leak the check must see";
+  else
+    EXPECT_TRUE(growth.withinLimit) << growth.report;
+}
+
+// The check itself comes last: 1 KiB more kept at every present (a script
+// array growing by a tenth of it a frame).
+const SHeapPath kHeapPaths[] = {
+    {"pointer_resting", memoryruns::PointerFrames(memoryruns::kHeapFrames, memoryruns::kHeapPresentEvery, false),
+     false},
+    {"pointer_moving", memoryruns::PointerFrames(memoryruns::kHeapFrames, memoryruns::kHeapPresentEvery, true), false},
+    {"pointer_resting_keeping_1KiB_a_present",
+     memoryruns::Leaking(memoryruns::PointerFrames(memoryruns::kHeapFrames, memoryruns::kHeapPresentEvery, false),
+                         1024 / memoryruns::kHeapPresentEvery),
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, HeapRuns, ::testing::ValuesIn(kHeapPaths),
+                         [](const ::testing::TestParamInfo<SHeapPath>& info) { return info.param.name; });
+
 }  // namespace

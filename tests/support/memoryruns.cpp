@@ -1,6 +1,8 @@
 #include "tests/support/memoryruns.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "tests/support/apegwriter.h"
 #include "tests/support/builtinlibsource.h"
@@ -14,13 +16,13 @@ namespace {
 
 std::string Declarations(const std::string& libraries) {
   return builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceScreenshotLibrary() +
+         builtinlibsource::IbisInputEngineLibrary() +
          // A program calls a library's functions by their place in it.
          "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\n  function GetFPS float\n"
          "  function StartTransition bool int\n  function StepTransition bool float\n  function EndTransition bool\n"
          "  function SetViewOrigin void int int\n  function SetKeepSnapshot bool bool\n"
          "  function GetKeepSnapshot bool\n  function SetWait void bool\nend\n" +
-         libraries +
-         "global array<int> pixels\nglobal int count\nglobal array<int> kept\n";
+         libraries + "global array<int> pixels\nglobal int count\nglobal array<int> kept\n";
 }
 
 std::string Int(int value) { return "  Push " + std::to_string(value) + "\n"; }
@@ -82,6 +84,67 @@ SMeasured Measure(const std::string& executable, const std::string& stem, const 
   return measured;
 }
 
+SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program) {
+  SHeapCurve curve;
+  testsupport::CConsoleGame game(stem);
+  for (const auto& [path, bytes] : program.files)
+    game.Folder().WriteFile(path, bytes);
+  const testsupport::SConsoleRun run =
+      game.Run(executable, MainProgram(Declarations(program.libraries), program.body), "TAZRE_HEAP_REPORT=heap.txt");
+  if (run.status != 0 || run.shown.size() < 2) {
+    curve.error = "the engine run failed: " + run.output.substr(0, 400);
+    return curve;
+  }
+  // "<presents> <bytes>" a line.
+  std::istringstream lines(game.Folder().GetText("heap.txt"));
+  long long presents = 0, bytes = 0;
+  while (lines >> presents >> bytes) {
+    if (presents != static_cast<long long>(curve.bytes.size()) + 1) {
+      curve.error = "the heap report skips from present " + std::to_string(curve.bytes.size()) + " to " +
+                    std::to_string(presents);
+      return curve;
+    }
+    curve.bytes.push_back(bytes);
+  }
+  if (curve.bytes.empty() || curve.bytes.back() <= 0) {
+    curve.error = "the engine reported no heap";
+    return curve;
+  }
+  curve.ran = true;
+  return curve;
+}
+
+SHeapGrowth HeapGrowth(const SHeapCurve& curve, int framesPerPresent, int warmUpPresents, int window,
+                       double limitBytesPerFrame, const std::string& what) {
+  SHeapGrowth growth;
+  if (!curve.ran) {
+    growth.report = curve.error;
+    return growth;
+  }
+  const size_t count = curve.bytes.size();
+  if (count < size_t(warmUpPresents + 2 * window)) {
+    growth.report = what + ": only " + std::to_string(count) + " presents";
+    return growth;
+  }
+  auto least = [&](size_t first) {
+    return *std::min_element(curve.bytes.begin() + long(first), curve.bytes.begin() + long(first + size_t(window)));
+  };
+  growth.ran = true;
+  growth.from = least(size_t(warmUpPresents));
+  growth.to = least(count - size_t(window));
+  growth.frames = int64_t(count - size_t(window) - size_t(warmUpPresents)) * framesPerPresent;
+  growth.bytesPerFrame = double(growth.to - growth.from) / double(growth.frames);
+  growth.withinLimit = growth.bytesPerFrame <= limitBytesPerFrame;
+  char text[200];
+  std::snprintf(text, sizeof text, "%s: the heap grew by %.1f bytes a frame over %lld frames (%.2f -> %.2f MiB)",
+                what.c_str(), growth.bytesPerFrame, static_cast<long long>(growth.frames), double(growth.from) / kMiB,
+                double(growth.to) / kMiB);
+  growth.report = text;
+  if (!growth.withinLimit)
+    growth.report += ", more than " + std::to_string(int(limitBytesPerFrame)) + " bytes a frame";
+  return growth;
+}
+
 SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, const std::string& what) {
   SExcess result;
   if (!base.ran || !run.ran) {
@@ -93,14 +156,14 @@ SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, co
   result.margin = buffers * run.renderBytes;
   if (result.excess > result.margin)
     result.error = what + " " + MiBText(result.excess) + " MiB (peak " + MiBText(base.peak) + " -> " +
-                   MiBText(run.peak) + " MiB), more than " + std::to_string(buffers) +
-                   " buffers of the render size";
+                   MiBText(run.peak) + " MiB), more than " + std::to_string(buffers) + " buffers of the render size";
   return result;
 }
 
 std::string Frame(bool shown, bool waits) {
-  return std::string("  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n  CallHll PartsEngine UpdateFrame 0\n"
-                     "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n") +
+  return std::string(
+             "  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n  CallHll PartsEngine UpdateFrame 0\n"
+             "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n") +
          (shown ? "  CallHll SystemService UpdateScreen 0\n  Pop\n" : "") +
          (waits ? "  Push 8\n  CallHll system Wait 0\n" : "");
 }
@@ -112,15 +175,13 @@ std::string Loop(const std::string& body, int frames) {
 }
 
 std::string Every(int every, int at, const std::string& label, const std::string& code) {
-  return PushGlobal(1) + Int(every) + "  IntModulus\n" + Int(at) + "  IntNotEqual\n  JumpIfNotZero " + label +
-         "\n" + code + label + ":\n";
+  return PushGlobal(1) + Int(every) + "  IntModulus\n" + Int(at) + "  IntNotEqual\n  JumpIfNotZero " + label + "\n" +
+         code + label + ":\n";
 }
 
 SProgram ShownFrames(int frames) { return {"", Loop(Frame(true), frames), {}}; }
 
-SProgram Captures(ECapture kind, int frames) {
-  return {"", Loop(Frame(false) + CaptureCall(kind), frames), {}};
-}
+SProgram Captures(ECapture kind, int frames) { return {"", Loop(Frame(false) + CaptureCall(kind), frames), {}}; }
 
 SProgram CapturesAcrossViewSizes(int frames, int every) {
   const std::string small = Int(1024) + Int(576) + "  CallHll SystemService SetViewSize 0\n";
@@ -167,17 +228,39 @@ SProgram ManyMovies(int frames, const std::vector<SSize>& sizes) {
   return program;
 }
 
+SProgram PointerFrames(int frames, int presentEvery, bool moving) {
+  // The pointer in the middle of the view, or moved one pixel right every
+  // frame along the view's middle third.
+  const std::string place =
+      moving ? PushGlobal(1) + Int(426) + "  IntModulus\n" + Int(426) + "  IntPlus\n" + Int(360) : Int(640) + Int(360);
+  const std::string pointer = place + "  CallHll IbisInputEngine SetCursorPos 0\n  Pop\n";
+  // Every message read and popped, as the sample game's PollClick does.
+  const std::string read = "ReadNext:\n" + Parts("GetMessageEventID") + Int(-1) +
+                           "  IntEqual\n  JumpIfNotZero ReadDone\n" + Parts("PopMessage") +
+                           "  Jump ReadNext\nReadDone:\n";
+  const std::string show = "  CallHll SystemService UpdateScreen 0\n  Pop\n";
+  // The window's messages taken first, as the sample game's frame does.
+  const std::string pump = "  CallHll system PumpMessages 0\n";
+  // No pacing: the frames run as fast as they can.
+  const std::string noWait = "  Push 0\n  CallHll ChipmunkSpriteEngine SetWait 0\n";
+  return {"",
+          noWait + (moving ? "" : pointer) +
+              Loop(pump + (moving ? pointer : "") + Frame(false, false) + read + Every(presentEvery, 0, "Shown", show),
+                   frames),
+          {}};
+}
+
 SProgram Thumbnails(int frames) { return Captures(ECapture::Thumbnail, frames); }
 
 SProgram TextRebuilt(int frames) {
   auto text = [](const char* words) {
     return Int(200) + "  NewString \"" + words + "\"\n" + Int(1) + Parts("SetPartsText") + "  Pop\n";
   };
-  return {"",
-          Loop(Every(2, 0, "Even", text("Frame after frame")) + Every(2, 1, "Odd", text("a text drawn anew")) +
-                   Frame(true),
-               frames),
-          {}};
+  return {
+      "",
+      Loop(Every(2, 0, "Even", text("Frame after frame")) + Every(2, 1, "Odd", text("a text drawn anew")) + Frame(true),
+           frames),
+      {}};
 }
 
 SProgram Transitions(int frames) {
@@ -201,8 +284,8 @@ SScene SceneTargetsPieces(int toggleEvery, EResize resize) {
   // count) modulo `sizes`, so that the largest size comes round in any run.
   auto viewport = [](const std::string& k, int sizes) {
     const std::string step = k + Int(sizes) + "  IntModulus\n";
-    return Int(0) + Int(0) + Int(0) + Int(1280) + step + Int(64) + "  IntMultiplies\n  IntMinus\n" + Int(720) +
-           step + Int(36) + "  IntMultiplies\n  IntMinus\n" + Seal("SetViewport") + "  Pop\n";
+    return Int(0) + Int(0) + Int(0) + Int(1280) + step + Int(64) + "  IntMultiplies\n  IntMinus\n" + Int(720) + step +
+           Int(36) + "  IntMultiplies\n  IntMinus\n" + Seal("SetViewport") + "  Pop\n";
   };
   const std::string start = Int(102) + Int(1) + Parts("CreateParts3DLayer") + "  Pop\n" + Int(0) + Float(1280) +
                             Float(720) + Float(1) + Float(100) + Float(60) + Seal("SetProjection") + "  Pop\n" +
@@ -251,11 +334,16 @@ const std::vector<SPath>& Paths() {
       {"movie", [](int frames) { return MovieInParts(frames, 1, 320, 180); }, true},
       {"movie_unshown", [](int frames) { return MovieInParts(frames, 0, 320, 180); }, true},
       {"movie_shown_every_10th", [](int frames) { return MovieInParts(frames, 10, 320, 180); }, false},
-      {"eight_movies", [](int frames) { return ManyMovies(frames, std::vector<SSize>(8, {640, 360})); }, true},
+      {"eight_movies",
+       [](int frames) {
+         return ManyMovies(frames, std::vector<SSize>(8, {640, 360}));
+       },
+       true},
       {"six_movie_sizes",
        [](int frames) {
          return ManyMovies(frames, {{160, 90}, {320, 180}, {480, 270}, {640, 360}, {800, 450}, {960, 540}});
-       }, false},
+       },
+       false},
       {"scene_options_toggled", [](int frames) { return SceneTargets(frames, 10, EResize::WhenTurnedOn); }, true},
       {"scene_viewport_resized", [](int frames) { return SceneTargets(frames, 0, EResize::EveryFrame); }, false},
       {"thumbnails", Thumbnails, false},

@@ -31,9 +31,9 @@ struct SProgram {
 // What one run of the engine showed.
 struct SMeasured {
   bool ran = false;
-  std::string error;  // why the run failed
-  int64_t peak = 0;   // the engine's peak resident size, bytes
-  int64_t renderBytes = 0;  // one buffer of the render size (width x height x 4)
+  std::string error;               // why the run failed
+  int64_t peak = 0;                // the engine's peak resident size, bytes
+  int64_t renderBytes = 0;         // one buffer of the render size (width x height x 4)
   std::vector<std::string> shown;  // what the program showed, the view's size first
 };
 
@@ -44,10 +44,10 @@ SMeasured Measure(const std::string& executable, const std::string& stem, const 
 
 // How a run's peak compares with its base run's.
 struct SExcess {
-  bool ran = false;       // both runs ran
-  std::string error;      // a failed run's message, or what passed the margin
-  int64_t excess = 0;     // run's peak minus base's, bytes
-  int64_t margin = 0;     // `buffers` buffers of the render size, bytes
+  bool ran = false;    // both runs ran
+  std::string error;   // a failed run's message, or what passed the margin
+  int64_t excess = 0;  // run's peak minus base's, bytes
+  int64_t margin = 0;  // `buffers` buffers of the render size, bytes
   bool withinMargin() const { return ran && excess <= margin; }
 };
 SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, const std::string& what);
@@ -128,6 +128,55 @@ SProgram SceneHistogram(int frames);
 // ints that grows by that much at the start of each frame and is never
 // freed, so that the checks can show they see such a leak.
 SProgram Leaking(SProgram program, int bytesPerFrame);
+
+// ---- the heap's bytes in use ---------------------------------------------
+//
+// A leak of a few hundred bytes a frame never reaches the peak resident
+// size: it takes hours to pass what the heap's free pages and the kept large
+// blocks hold.  The heap check counts instead what the allocator has handed
+// out (platform/heapreport.h: the engine writes it at every presented frame
+// when TAZRE_HEAP_REPORT names a file), over frames that present only now
+// and then, so that tens of thousands of them run in seconds.
+
+// The heap's bytes in use at each presented frame of a run, in order.
+struct SHeapCurve {
+  bool ran = false;
+  std::string error;
+  std::vector<int64_t> bytes;
+};
+SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program);
+
+// How much the heap grew between two stretches of a run: the least it held
+// within the `window` presents after the first `warmUpPresents`, and the
+// least within the run's last `window` presents (the least, so that what a
+// frame holds for a moment counts in neither).
+struct SHeapGrowth {
+  bool ran = false;
+  std::string report;  // the growth in words, or a failed run's message
+  int64_t from = 0;   // bytes
+  int64_t to = 0;
+  int64_t frames = 0;  // frames between the two stretches
+  double bytesPerFrame = 0.0;
+  bool withinLimit = false;
+};
+SHeapGrowth HeapGrowth(const SHeapCurve& curve, int framesPerPresent, int warmUpPresents, int window,
+                       double limitBytesPerFrame, const std::string& what);
+
+// A game's frames with the pointer resting over the view (or moving one
+// pixel a frame), the window's messages taken and the main scene's messages
+// read and popped every frame as the sample game does, without waits or
+// pacing; every `presentEvery`th frame is shown.
+SProgram PointerFrames(int frames, int presentEvery, bool moving);
+// The heap check's lengths: frames before the first stretch (the queues of
+// a game fill up to their bound within them) and in all, a present every
+// kHeapPresentEvery frames, and the growth a frame it allows.  A queue that
+// grows by one pointer message a frame (about 240 bytes) passes it ten
+// times over, 1 KiB kept at every present over three times.
+inline constexpr int kHeapFrames = 32000;
+inline constexpr int kHeapPresentEvery = 10;
+inline constexpr int kHeapWarmUpPresents = 1200;
+inline constexpr int kHeapWindow = 100;
+inline constexpr double kHeapLimitBytesPerFrame = 24.0;
 
 // ---- the paths ------------------------------------------------------------
 
