@@ -35,6 +35,9 @@ TEST(PartsDataRefusedRun, ARecordWithoutTheScriptNumbersIsRefusedAndTheScriptGoe
   const testsupport::SConsoleRun run = game.Run(TAZRE_TAZRERUN, cp::MainProgram(declarations, cp::BodyOf(steps)));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.shown, cp::ShownBy(steps)) << run.output;
+  // No script error report: in a window its box is modal, and its default
+  // button (Enter and Esc choose it) stops the script.
+  EXPECT_EQ(run.output.find("CVMErrorDialog::Open"), std::string::npos) << run.output;
 }
 
 }  // namespace
