@@ -45,8 +45,8 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
         continue;
       const bool entryHolds = entry.usable >= bytes;
       if (best == m_count || (entryHolds && !holds) ||
-          (entryHolds == holds && (holds ? entry.usable < m_entries[best].usable
-                                         : entry.usable > m_entries[best].usable))) {
+          (entryHolds == holds &&
+           (holds ? entry.usable < m_entries[best].usable : entry.usable > m_entries[best].usable))) {
         best = i;
         holds = entryHolds;
       }

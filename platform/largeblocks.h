@@ -64,9 +64,9 @@ struct SLargeBlockBackend {
 };
 
 struct SLargeBlockLimits {
-  size_t smallestBlock;  // smaller blocks are not kept
-  size_t largestBlock;   // larger blocks are not kept
-  size_t keptBytes;      // the usable bytes kept at most, all blocks together
+  size_t smallestBlock;       // smaller blocks are not kept
+  size_t largestBlock;        // larger blocks are not kept
+  size_t keptBytes;           // the usable bytes kept at most, all blocks together
   uint64_t keepMilliseconds;  // a block not taken again within this goes back
   // Beyond keptBytes, the usable bytes kept at most with their pages given
   // to the system (with a backend that gives pages back).
@@ -174,8 +174,8 @@ inline constexpr size_t kLargeBlockBytes = size_t{128} << 10;
 // line's file and samples).  Past that, up to 384 MiB more with their pages
 // given to the system: a scene change that drops and makes again several
 // long sounds at once.  Blocks over 64 MiB go back at once.
-inline constexpr SLargeBlockLimits kProcessLargeBlockLimits = {kLargeBlockBytes, size_t{64} << 20,
-                                                               size_t{128} << 20, 1000, size_t{384} << 20};
+inline constexpr SLargeBlockLimits kProcessLargeBlockLimits = {kLargeBlockBytes, size_t{64} << 20, size_t{128} << 20,
+                                                               1000, size_t{384} << 20};
 // A cheap millisecond clock for the cache's ages.
 uint64_t LargeBlockClock();
 

@@ -9,12 +9,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/files.h"
 #include "platform/largeblocks.h"
 #include "platform/process.h"
+#include "tests/support/buildpaths.h"
+#include "tests/support/programrun.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/tempfolder.h"
 
 #if defined(__GLIBC__)
+#include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 #endif
@@ -190,6 +196,56 @@ TEST_F(HeapSettings, AlignedRequestsOfTheGLDriverAreServedFromKeptBlocksOfTheirA
   EXPECT_EQ(reinterpret_cast<uintptr_t>(again) % 64, 0u);
   g_free(again);
   EXPECT_EQ(posix_memalign(&again, 3, bytes), EINVAL);
+}
+
+// Under a preloaded malloc (tests/plugins/preloadcount.cpp, as a heap
+// profiler preloads its own): run by the test below in a child of this
+// program, with TAZRE_HEAP_PRELOADED telling whether the calls must reach it.
+TEST(HeapSettingsPreloaded, CallsReachThePreloadedMallocExactlyWhenTazreHeapIsGlibc) {
+  const char* expected = std::getenv("TAZRE_HEAP_PRELOADED");
+  if (!expected)
+    GTEST_SKIP() << "run as a child by HeapSettings.AProfilerPreloadingItsMallocSeesEveryCallUnderTazreHeapGlibc";
+  auto* calls = static_cast<unsigned long*>(dlsym(RTLD_DEFAULT, "tazre_preloaded_calls"));
+  ASSERT_NE(calls, nullptr);
+  platform::KeepFreedHeapForFrames();
+  const unsigned long before = __atomic_load_n(calls, __ATOMIC_RELAXED);
+  // malloc, free, calloc, realloc, posix_memalign, aligned_alloc, memalign,
+  // small and large, and their frees: 22 calls.
+  for (size_t bytes : {size_t{100}, size_t{1} << 20}) {
+    g_free(g_malloc(bytes));
+    g_free(std::calloc(1, bytes));
+    g_free(std::realloc(g_malloc(bytes), 2 * bytes));
+    void* aligned = nullptr;
+    ASSERT_EQ(posix_memalign(&aligned, 64, bytes), 0);
+    g_free(aligned);
+  }
+  g_free(aligned_alloc(64, 4096));
+  g_free(memalign(64, 4096));
+  const unsigned long reached = __atomic_load_n(calls, __ATOMIC_RELAXED) - before;
+  if (std::strcmp(expected, "1") == 0)
+    EXPECT_GE(reached, 22u);
+  else
+    EXPECT_EQ(reached, 0u);
+}
+
+TEST_F(HeapSettings, AProfilerPreloadingItsMallocSeesEveryCallUnderTazreHeapGlibc) {
+  struct SCase {
+    const char* heap;
+    const char* preloaded;
+  };
+  for (const SCase& c : {SCase{"glibc", "1"}, SCase{"", "0"}, SCase{"earlier", "0"}}) {
+    testsupport::CTempFolder folder("tazre-heap-preload");
+    testsupport::SProgramStart start;
+    ASSERT_TRUE(platform::ExecutablePath(start.program));
+    start.arguments = {"--gtest_filter=HeapSettingsPreloaded.*"};
+    start.folder = folder.HostPath();
+    start.set = {{"TAZRE_HEAP", c.heap},
+                 {"TAZRE_HEAP_PRELOADED", c.preloaded},
+                 {"LD_PRELOAD", std::string(TAZRE_PLUGIN_DIR) + "/preloadcount.so"}};
+    const testsupport::SProgramRun run = testsupport::RunProgram(start);
+    EXPECT_EQ(run.status, 0) << c.heap << ": " << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << c.heap << ": " << run.output;
+  }
 }
 
 #endif

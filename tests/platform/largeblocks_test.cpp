@@ -235,7 +235,7 @@ TEST_F(LargeBlockCache, WhatPassesTheLimitsGoesBackOldestFirst) {
   g_log = {};
 
   // At most kMaxBlocks blocks, however much room is left.
-  platform::CLargeBlockCache roomy(kBackend, {128 * kKiB, 8 * 1024 * kKiB, 1024 * 1024 * kKiB, 1000});
+  platform::CLargeBlockCache roomy(kBackend, {128 * kKiB, 8 * 1024 * kKiB, 1024 * 1024 * kKiB, 1000, 0});
   blocks.clear();
   for (size_t i = 0; i < platform::CLargeBlockCache::kMaxBlocks + 2; ++i) {
     blocks.push_back(std::malloc(128 * kKiB));
