@@ -175,9 +175,10 @@ TEST_F(HeapSettings, KeptBlocksStayWithinTheBoundsAndGoBackAfterASecondWithNothi
   for (void* block : blocks)
     g_free(block);
   // Past the keeping time every block goes back with no large request, no
-  // free and no present to send it: the process's timer does.
+  // free and no present to send it: the process's timer does (it unmaps
+  // them just after it takes them out of the cache).
   const uint64_t deadline = platform::LargeBlockClock() + limits.keepMilliseconds + 2000;
-  while (cache.KeptBlocks() != 0 && platform::LargeBlockClock() < deadline)
+  while ((cache.KeptBlocks() != 0 || MappedBytes() != before) && platform::LargeBlockClock() < deadline)
     usleep(20000);
   EXPECT_EQ(cache.KeptBlocks(), 0u);
   EXPECT_EQ(MappedBytes(), before);
