@@ -10,10 +10,12 @@
 // call until it has made at least a few and its loop has lasted the loop
 // time, timing the loop with "system" GetTime, and shows the milliseconds
 // and the number of calls.  Their frames are not held to the frame period
-// (SetWait off), so a frame's time is its work.  BM_DecodePNG/0 and
-// BM_PartsDataSaveAllCompressed5000 are benchmarks of this program itself,
-// run as a child of it (--benchmark_filter) for their real time per
-// iteration.
+// (SetWait off), so a frame's time is its work.  BM_DecodePNG/0,
+// BM_PartsDataSaveAllCompressed5000 and BM_PartsDataLoadFourMovies10MinSound
+// (a scene of four movies whose sound tracks together pass the large-block
+// cache's bound, bench/heap_movieload_bench.cpp) are benchmarks of this
+// program itself, run as a child of it (--benchmark_filter) for their real
+// time per iteration.
 //
 // Each iteration is a round: the path runs once under each set-up, the
 // order turning from round to round, so a change in the machine's load falls
@@ -26,6 +28,10 @@
 // BM_HeapFrame runs a game's frame benchmarks the same way, as children:
 // they make and drop large blocks seldom, and "vs_mapped", now / mapped,
 // shows that the cache costs them nothing.
+//
+// BM_HeapHeld runs the benchmarks of bench/heap_held_bench.cpp the same way
+// and reports what each left resident ("earlier_MB", "now_MB",
+// "mapped_MB": the medians of their "held_MB").
 //
 // TAZRE_BENCH_ROUNDS (default 5) sets the rounds, TAZRE_BENCH_LOOP_MS
 // (default 300) the loop time of the console programs.
@@ -71,13 +77,13 @@ const int kLoopMilliseconds = Setting("TAZRE_BENCH_LOOP_MS", 300, 20, 60000);
 // The set-ups.  An empty TAZRE_HEAP is the current set-up whatever this
 // program's own environment says.
 struct SHeap {
-  const char* counter;
-  const char* heap;  // TAZRE_HEAP
+  const char* counter;  // followed by "_ms" or "_MB"
+  const char* heap;     // TAZRE_HEAP
 };
 constexpr std::array<SHeap, 3> kHeaps = {{
-    {"earlier_ms", "earlier"},
-    {"now_ms", ""},
-    {"mapped_ms", "mapped"},
+    {"earlier", "earlier"},
+    {"now", ""},
+    {"mapped", "mapped"},
 }};
 constexpr size_t kEarlier = 0, kNow = 1, kMapped = 2;
 
@@ -238,8 +244,8 @@ SConsolePath SceneViewportPath() {
 
 // ---- one run --------------------------------------------------------------
 
-// Milliseconds per call of one run under heap set-up `heap`; negative with
-// `error` set when the run failed.
+// Milliseconds per call (or another measure) of one run under heap set-up
+// `heap`; `error` is set when the run failed.
 using RunOnce = std::function<double(size_t heap, std::string& error)>;
 
 RunOnce ConsoleRun(const std::string& name, const std::function<SConsolePath()>& make) {
@@ -271,31 +277,47 @@ RunOnce ConsoleRun(const std::string& name, const std::function<SConsolePath()>&
       return -1.0;
     }
     const int calls = std::atoi(run.shown[3].c_str());
+    if (calls <= 0)
+      error = "the program made no call";
     return calls > 0 ? std::atof(run.shown[2].c_str()) / calls : -1.0;
   };
 }
 
+// Runs this program's benchmark `name` as a child with
+// --benchmark_format=json; its output, or false with `error` set.
+bool RunChild(const std::string& name, size_t heap, std::string& output, std::string& error) {
+  testsupport::CTempFolder folder("tazre-heap-bench");
+  testsupport::SProgramStart start;
+  if (!platform::ExecutablePath(start.program)) {
+    error = "this program's path is unknown";
+    return false;
+  }
+  // A benchmark's name may go on with "/iterations:N" and the like.
+  start.arguments = {"--benchmark_filter=^" + name + "(/|$)", "--benchmark_format=json"};
+  start.folder = folder.HostPath();
+  start.set = {{"TAZRE_HEAP", kHeaps[heap].heap}};
+  const testsupport::SProgramRun run = testsupport::RunProgram(start);
+  output = run.output;
+  const size_t at = output.find("\"name\": \"" + name);
+  if (run.status != 0 || at == std::string::npos || output.find("\"error_occurred\"", at) != std::string::npos) {
+    error = name + " failed: " + output.substr(0, 400);
+    return false;
+  }
+  output.erase(0, at);
+  return true;
+}
+
 // The real time per iteration of this program's benchmark `name`, run as a
-// child with --benchmark_format=json.
+// child.
 RunOnce ChildRun(const std::string& name) {
   return [name](size_t heap, std::string& error) {
-    testsupport::CTempFolder folder("tazre-heap-bench");
-    testsupport::SProgramStart start;
-    if (!platform::ExecutablePath(start.program)) {
-      error = "this program's path is unknown";
+    std::string out;
+    if (!RunChild(name, heap, out, error))
       return -1.0;
-    }
-    // A benchmark's name may go on with "/iterations:N" and the like.
-    start.arguments = {"--benchmark_filter=^" + name + "(/|$)", "--benchmark_format=json"};
-    start.folder = folder.HostPath();
-    start.set = {{"TAZRE_HEAP", kHeaps[heap].heap}};
-    const testsupport::SProgramRun run = testsupport::RunProgram(start);
-    const std::string& out = run.output;
-    const size_t at = out.find("\"name\": \"" + name);
-    const size_t time = at == std::string::npos ? at : out.find("\"real_time\": ", at);
+    const size_t time = out.find("\"real_time\": ");
     const size_t unit = time == std::string::npos ? time : out.find("\"time_unit\": \"", time);
-    if (run.status != 0 || unit == std::string::npos || out.find("\"error_occurred\"", at) < unit) {
-      error = name + " failed: " + out.substr(0, 400);
+    if (unit == std::string::npos) {
+      error = name + " gave no time: " + out.substr(0, 400);
       return -1.0;
     }
     const double value = std::atof(out.c_str() + time + 13);
@@ -305,9 +327,25 @@ RunOnce ChildRun(const std::string& name) {
   };
 }
 
+// The counter `counter` of this program's benchmark `name`, run as a child.
+RunOnce ChildCounter(const std::string& name, const std::string& counter) {
+  return [name, counter](size_t heap, std::string& error) {
+    std::string out;
+    if (!RunChild(name, heap, out, error))
+      return 0.0;
+    const size_t at = out.find("\"" + counter + "\": ");
+    if (at == std::string::npos) {
+      error = name + " gave no " + counter + ": " + out.substr(0, 400);
+      return 0.0;
+    }
+    return std::atof(out.c_str() + at + counter.size() + 4);
+  };
+}
+
 // ---- the benchmark --------------------------------------------------------
 
-void RunRounds(benchmark::State& state, const RunOnce& run) {
+// `held`: the runs measure megabytes held, not milliseconds.
+void RunRounds(benchmark::State& state, const RunOnce& run, bool held = false) {
   std::array<std::vector<double>, kHeaps.size()> times;
   size_t round = 0;
   for (auto _ : state) {
@@ -316,18 +354,20 @@ void RunRounds(benchmark::State& state, const RunOnce& run) {
       const size_t heap = (k + round) % took.size();
       std::string error;
       took[heap] = run(heap, error);
-      if (took[heap] <= 0) {
+      if (!error.empty() || (!held && took[heap] <= 0)) {
         benchfailures::Fail(state, std::string("under the set-up of ") + kHeaps[heap].counter + ": " + error);
         return;
       }
     }
     ++round;
-    state.SetIterationTime(took[kNow] / 1000.0);
+    state.SetIterationTime(held ? 0.001 : took[kNow] / 1000.0);
     for (size_t heap = 0; heap < took.size(); ++heap)
       times[heap].push_back(took[heap]);
   }
   for (size_t heap = 0; heap < times.size(); ++heap)
-    state.counters[kHeaps[heap].counter] = benchturns::Median(times[heap]);
+    state.counters[std::string(kHeaps[heap].counter) + (held ? "_MB" : "_ms")] = benchturns::Median(times[heap]);
+  if (held)
+    return;
   const double ratio = benchturns::Median(benchturns::Ratios(times[kNow], times[kEarlier]));
   state.counters["ratio"] = ratio;
   state.counters["mapped_ratio"] = benchturns::Median(benchturns::Ratios(times[kMapped], times[kEarlier]));
@@ -360,6 +400,7 @@ const std::vector<SPath>& Paths() {
       Console("scene3d_viewport_resized", SceneViewportPath),
       {"BM_DecodePNG/0", ChildRun("BM_DecodePNG/0")},
       {"BM_PartsDataSaveAllCompressed5000", ChildRun("BM_PartsDataSaveAllCompressed5000")},
+      {"BM_PartsDataLoadFourMovies10MinSound", ChildRun("BM_PartsDataLoadFourMovies10MinSound")},
   };
   return paths;
 }
@@ -368,12 +409,15 @@ const std::vector<SPath>& Paths() {
 // the set-up must leave them as fast as they were with large blocks mapped
 // alone ("vs_mapped").
 const char* const kFramePaths[] = {
-    "BM_SpriteEngineFrame5000/32", "BM_CGSpriteFrame5000/32", "BM_PartsEngineFrame5000/32",
-    "BM_FlatTick300Layers",        "BM_TextFrame400",         "BM_MovieDecodeAndPack",
-    "BM_TextureFromSurface",       "BM_BareTextureUpload",    "BM_TransitionCrossFadeFrame",
-    "BM_FrameWhileTexturesLoad",   "BM_MeshCopiesBatched/12", "BM_ParticleEffectViewBillboards",
+    "BM_SpriteEngineFrame5000/32",  "BM_CGSpriteFrame5000/32", "BM_PartsEngineFrame5000/32",
+    "BM_FlatTick300Layers",         "BM_TextFrame400",         "BM_MovieDecodeAndPack",
+    "BM_TextureFromSurface",        "BM_BareTextureUpload",    "BM_TransitionCrossFadeFrame",
+    "BM_FrameWhileTexturesLoad",    "BM_MeshCopiesBatched/12", "BM_ParticleEffectViewBillboards",
     "BM_SceneRendererSkinnedFrame",
 };
+
+// What a game's large blocks leave resident (bench/heap_held_bench.cpp).
+const char* const kHeldPaths[] = {"BM_HeldSounds16sAfter30s", "BM_HeldWhileWaiting"};
 
 [[maybe_unused]] const bool kRegistered = [] {
   for (const SPath& path : Paths())
@@ -385,6 +429,13 @@ const char* const kFramePaths[] = {
   for (const char* name : kFramePaths)
     benchmark::RegisterBenchmark((std::string("BM_HeapFrame/") + name).c_str(),
                                  [run = ChildRun(name)](benchmark::State& state) { RunRounds(state, run); })
+        ->Iterations(kRounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  for (const char* name : kHeldPaths)
+    benchmark::RegisterBenchmark(
+        (std::string("BM_HeapHeld/") + name).c_str(),
+        [run = ChildCounter(name, "held_MB")](benchmark::State& state) { RunRounds(state, run, true); })
         ->Iterations(kRounds)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

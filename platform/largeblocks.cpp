@@ -2,7 +2,15 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -19,7 +27,7 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
   size_t usable = 0;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    agedCount = CollectLocked(nowMilliseconds, 0, false, aged);
+    agedCount = CollectLocked(nowMilliseconds, 0, ERoom::kNone, aged);
     // The smallest that holds the request, up to twice its size: served as
     // it is, pages and all.  Failing that, the largest from half the
     // request up, grown to it.  Among equals the first freed: a call that
@@ -37,8 +45,8 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
         continue;
       const bool entryHolds = entry.usable >= bytes;
       if (best == m_count || (entryHolds && !holds) ||
-          (entryHolds == holds && (holds ? entry.usable < m_entries[best].usable
-                                         : entry.usable > m_entries[best].usable))) {
+          (entryHolds == holds &&
+           (holds ? entry.usable < m_entries[best].usable : entry.usable > m_entries[best].usable))) {
         best = i;
         holds = entryHolds;
       }
@@ -51,33 +59,71 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
     }
   }
   ReleaseBlocks(aged, agedCount);
-  if (!block || usable >= bytes)
+  if (!block || usable == bytes)
     return block;
-  // Grown to the request: the system moves the mapping's pages and adds
-  // fresh ones after them; what the block held stays.  Alignment up to a
-  // page survives the move.
+  // Cut to the request, the system unmapping the pages past it in place (a
+  // cut within the last page leaves the block as it is), so that a block
+  // never holds more than its request for as long as it lives; or grown to
+  // it, the system moving the mapping's pages and adding fresh ones after
+  // them.  What the block held up to the request stays.
   void* resized = m_backend.resize(block, bytes);
   if (!resized) {
+    if (usable >= bytes)
+      return block;
     m_backend.release(block);
+    return nullptr;
+  }
+  // A mapping moves whole pages, so alignment up to a page survives; but
+  // where the system refuses to move it, the allocator copies the block into
+  // a fresh one of its own alignment (16).  The caller then allocates
+  // aligned anew.
+  if (alignment > 1 && reinterpret_cast<uintptr_t>(resized) % alignment != 0) {
+    m_backend.release(resized);
     return nullptr;
   }
   return resized;
 }
 
 bool CLargeBlockCache::Keep(void* block, size_t usable, uint64_t nowMilliseconds) {
-  if (!block || usable < m_limits.smallestBlock || usable > m_limits.largestBlock || usable > m_limits.keptBytes)
+  if (!block || usable < m_limits.smallestBlock || usable > m_limits.largestBlock)
+    return false;
+  const bool canGiveBack = m_backend.giveBackPages != nullptr && usable <= m_limits.givenBackBytes;
+  if (usable > m_limits.keptBytes && !canGiveBack)
     return false;
   void* released[kMaxBlocks];
   size_t releasedCount = 0;
+  bool giveBack = false;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    releasedCount = CollectLocked(nowMilliseconds, usable, true, released);
-    m_entries[m_count++] = {block, usable, nowMilliseconds};
-    m_keptBytes += usable;
-    ++m_kept;
+    releasedCount = CollectLocked(nowMilliseconds, 0, ERoom::kNone, released);
+    // Kept with its pages while they fit the first bound.  Past it, the
+    // block goes among those whose pages the system may take, when there is
+    // such a bound; else the oldest kept ones make room for it.
+    giveBack = canGiveBack && m_keptBytes + usable > m_limits.keptBytes;
+    if (!giveBack) {
+      releasedCount += CollectLocked(nowMilliseconds, usable, ERoom::kKept, released + releasedCount);
+      InsertLocked(block, usable, nowMilliseconds, false);
+    }
+  }
+  ReleaseBlocks(released, releasedCount);
+  if (!giveBack)
+    return true;
+  // The block is no one's but this call's until it is in the array: its
+  // pages are given back outside the lock, before it can be taken.
+  m_backend.giveBackPages(block, usable);
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    releasedCount = CollectLocked(nowMilliseconds, usable, ERoom::kGivenBack, released);
+    InsertLocked(block, usable, nowMilliseconds, true);
   }
   ReleaseBlocks(released, releasedCount);
   return true;
+}
+
+void CLargeBlockCache::InsertLocked(void* block, size_t usable, uint64_t nowMilliseconds, bool givenBack) {
+  m_entries[m_count++] = {block, usable, nowMilliseconds, givenBack};
+  (givenBack ? m_givenBackBytes : m_keptBytes) += usable;
+  ++m_kept;
 }
 
 void CLargeBlockCache::ReleaseAged(uint64_t nowMilliseconds) {
@@ -85,9 +131,14 @@ void CLargeBlockCache::ReleaseAged(uint64_t nowMilliseconds) {
   size_t count = 0;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    count = CollectLocked(nowMilliseconds, 0, false, aged);
+    count = CollectLocked(nowMilliseconds, 0, ERoom::kNone, aged);
   }
   ReleaseBlocks(aged, count);
+}
+
+uint64_t CLargeBlockCache::NextAgedAt() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_count == 0 ? 0 : m_entries[0].keptAt + m_limits.keepMilliseconds + 1;
 }
 
 void CLargeBlockCache::ReleaseAll() {
@@ -99,6 +150,7 @@ void CLargeBlockCache::ReleaseAll() {
       all[count] = m_entries[count].block;
     m_count = 0;
     m_keptBytes = 0;
+    m_givenBackBytes = 0;
   }
   ReleaseBlocks(all, count);
 }
@@ -106,6 +158,11 @@ void CLargeBlockCache::ReleaseAll() {
 size_t CLargeBlockCache::KeptBytes() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_keptBytes;
+}
+
+size_t CLargeBlockCache::GivenBackBytes() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_givenBackBytes;
 }
 
 size_t CLargeBlockCache::KeptBlocks() const {
@@ -123,7 +180,7 @@ uint64_t CLargeBlockCache::Kept() const {
   return m_kept;
 }
 
-size_t CLargeBlockCache::CollectLocked(uint64_t nowMilliseconds, size_t incoming, bool makeRoom, void** out) {
+size_t CLargeBlockCache::CollectLocked(uint64_t nowMilliseconds, size_t incoming, ERoom room, void** out) {
   size_t collected = 0;
   // Oldest first: the aged ones lead the array.
   // A clock read on another thread may lag behind the newest entry's.
@@ -132,17 +189,31 @@ size_t CLargeBlockCache::CollectLocked(uint64_t nowMilliseconds, size_t incoming
     out[collected++] = m_entries[0].block;
     RemoveLocked(0);
   }
-  if (makeRoom) {
-    while (m_count > 0 && (m_count == kMaxBlocks || m_keptBytes + incoming > m_limits.keptBytes)) {
-      out[collected++] = m_entries[0].block;
-      RemoveLocked(0);
+  if (room == ERoom::kNone)
+    return collected;
+  const bool givenBack = room == ERoom::kGivenBack;
+  const size_t& bytes = givenBack ? m_givenBackBytes : m_keptBytes;
+  const size_t bound = givenBack ? m_limits.givenBackBytes : m_limits.keptBytes;
+  while (m_count > 0) {
+    // The oldest of the same kind makes room for bytes, the oldest of all
+    // for an entry.
+    size_t oldest = 0;
+    if (bytes + incoming > bound) {
+      while (oldest < m_count && m_entries[oldest].givenBack != givenBack)
+        ++oldest;
+      if (oldest == m_count)
+        break;
+    } else if (m_count < kMaxBlocks) {
+      break;
     }
+    out[collected++] = m_entries[oldest].block;
+    RemoveLocked(oldest);
   }
   return collected;
 }
 
 void CLargeBlockCache::RemoveLocked(size_t index) {
-  m_keptBytes -= m_entries[index].usable;
+  (m_entries[index].givenBack ? m_givenBackBytes : m_keptBytes) -= m_entries[index].usable;
   std::memmove(&m_entries[index], &m_entries[index + 1], (m_count - index - 1) * sizeof(SEntry));
   --m_count;
 }
@@ -185,13 +256,101 @@ void ProcessRelease(void* block) {
 
 size_t ProcessUsable(void* block) { return malloc_usable_size(block); }
 
+// The pages of a kept block past its first, which holds the allocator's
+// record of the block (its size, whether it is mapped): the system may take
+// them when it needs memory, and a later write keeps them.  Where the
+// system has no such advice, the pages stay (still within the bound).
+void ProcessGiveBackPages(void* block, size_t usable) {
+#if defined(MADV_FREE)
+  static const uintptr_t kPage = uintptr_t(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (start + usable) & ~(kPage - 1);
+  if (first < end)
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_FREE);
+#else
+  (void)block;
+  (void)usable;
+#endif
+}
+
 constinit std::atomic<bool> g_reuse{false};
 
-constinit CLargeBlockCache g_processBlocks({ProcessResize, ProcessRelease, ProcessUsable}, kProcessLargeBlockLimits);
+constinit CLargeBlockCache g_processBlocks({ProcessResize, ProcessRelease, ProcessUsable, ProcessGiveBackPages},
+                                           kProcessLargeBlockLimits);
+
+// ---- the timer -------------------------------------------------------------
+//
+// The thread sleeps until the oldest kept block outlives its time, or, with
+// nothing kept, until a free keeps one (it then sets g_timerIdle before it
+// looks at the cache a last time, and the free that finds it set wakes it:
+// a keep never goes unseen).
+
+#if defined(__linux__)
+constinit std::atomic<uint32_t> g_timerWakes{0};
+constinit std::atomic<bool> g_timerIdle{false};
+
+void SleepUnlessWoken(uint32_t seen, const timespec* timeout) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&g_timerWakes), FUTEX_WAIT_PRIVATE, seen, timeout, nullptr, 0);
+}
+
+void* AgeTimer(void*) {
+  for (;;) {
+    const uint64_t now = LargeBlockClock();
+    g_processBlocks.ReleaseAged(now);
+    const uint32_t seen = g_timerWakes.load();
+    g_timerIdle.store(true);
+    const uint64_t due = g_processBlocks.NextAgedAt();
+    if (due == 0) {
+      SleepUnlessWoken(seen, nullptr);
+    } else {
+      g_timerIdle.store(false);
+      const uint64_t wait = due > now ? due - now : 1;
+      const timespec timeout{time_t(wait / 1000), long(wait % 1000) * 1000000};
+      SleepUnlessWoken(seen, &timeout);
+    }
+    g_timerIdle.store(false);
+  }
+  return nullptr;
+}
+
+void StartAgeTimer() {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0)
+    return;
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, size_t{64} << 10);
+  // Signals go to the process's other threads.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_t thread;
+  pthread_create(&thread, &attributes, AgeTimer, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+void WakeAgeTimer() {
+  if (g_timerIdle.load() && g_timerIdle.exchange(false)) {
+    g_timerWakes.fetch_add(1);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&g_timerWakes), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  }
+}
+#else
+void StartAgeTimer() {}
+void WakeAgeTimer() {}
+#endif
 
 }  // namespace
 
 CLargeBlockCache& ProcessLargeBlocks() { return g_processBlocks; }
+
+bool KeepFreedLargeBlock(void* block, size_t usable) {
+  if (!g_processBlocks.Keep(block, usable, LargeBlockClock()))
+    return false;
+  WakeAgeTimer();
+  return true;
+}
 
 void SetLargeBlockReuse(bool on) {
   static const bool kForkHandlers = [] {
@@ -200,6 +359,10 @@ void SetLargeBlockReuse(bool on) {
     return true;
   }();
   (void)kForkHandlers;
+  if (on) {
+    static const bool kTimer = (StartAgeTimer(), true);
+    (void)kTimer;
+  }
   g_reuse.store(on, std::memory_order_relaxed);
   // Emptied once frees no longer come here.
   if (!on)

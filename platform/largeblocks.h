@@ -9,14 +9,25 @@
 // page and given back at its free, which makes every such call pay for its
 // pages again.  The cache keeps the blocks freed in the last second, up to a
 // bound, and hands one of about the right size to the next request: the
-// smallest that holds it, up to twice its size, as it is; failing that, one
-// from half its size up, grown in place of a copy (the system moves the
-// mapping's pages and adds fresh ones after them).
+// smallest that holds it, up to twice its size, cut to the request (the
+// system unmaps the pages past it in place, so a block holds no more than
+// its request for as long as it lives); failing that, one from half its
+// size up, grown in place of a copy (the system moves the mapping's pages
+// and adds fresh ones after them).
+//
+// Past the bound, a freed block is still kept, up to a second bound, but
+// its pages are given to the system for reuse (MADV_FREE): they stay in the
+// block until the system needs memory, and a request served from it then
+// finds them there without faulting in fresh ones.  A call that frees and
+// makes again more than the first bound (a scene of several movies with long
+// sound tracks) costs what it cost when the heap kept such blocks, and the
+// system can take the excess back at any moment.
 //
 // What keeps memory flat is therefore: large blocks live in mappings of their
 // own, and freed ones wait here for about a second (a later large request or
-// free, or the next presented frame, sends older ones back) and within the
-// cache's bound; everything else goes back to the system.  glibc still
+// free, the next presented frame, or the process's timer when neither comes,
+// sends older ones back) and within the cache's bounds; everything else goes
+// back to the system.  glibc still
 // serves a large request from the heap when its free top (kept up to 64 MiB)
 // or a free chunk has room; such a block goes back to the top when freed,
 // or, when smaller blocks were placed above it meanwhile, leaves a hole that
@@ -46,13 +57,20 @@ struct SLargeBlockBackend {
   void (*release)(void* block);
   // The bytes a block can hold (malloc_usable_size).
   size_t (*usable)(void* block);
+  // Lets the system take a kept block's pages when it needs memory (the
+  // block stays whole and usable, its contents undefined); null when the
+  // cache keeps nothing past its first bound.
+  void (*giveBackPages)(void* block, size_t usable);
 };
 
 struct SLargeBlockLimits {
-  size_t smallestBlock;  // smaller blocks are not kept
-  size_t largestBlock;   // larger blocks are not kept
-  size_t keptBytes;      // the usable bytes kept at most, all blocks together
+  size_t smallestBlock;       // smaller blocks are not kept
+  size_t largestBlock;        // larger blocks are not kept
+  size_t keptBytes;           // the usable bytes kept at most, all blocks together
   uint64_t keepMilliseconds;  // a block not taken again within this goes back
+  // Beyond keptBytes, the usable bytes kept at most with their pages given
+  // to the system (with a backend that gives pages back).
+  size_t givenBackBytes;
 };
 
 class CLargeBlockCache {
@@ -69,14 +87,19 @@ public:
   // A kept block for a request of `bytes` aligned to `alignment` (0 or a
   // power of two), resized to `bytes`: the kept one nearest in size among
   // those from half to twice the request.  Null when none fits (the caller
-  // allocates anew).
+  // allocates anew), and when the resize moved the block off the alignment
+  // (the block is then released).
   void* Take(size_t bytes, size_t alignment, uint64_t nowMilliseconds);
   // Keeps a freed block holding `usable` bytes.  False when it is not kept
   // (its size is outside the limits): the caller frees it.  Keeping it may
-  // release older blocks to stay within the limits.
+  // release older blocks to stay within the limits; past keptBytes its pages
+  // are given back (the backend's call, outside the lock).
   bool Keep(void* block, size_t usable, uint64_t nowMilliseconds);
   // Releases the blocks kept longer than the limits allow.
   void ReleaseAged(uint64_t nowMilliseconds);
+  // When the oldest kept block has outlived its time (ReleaseAged sends it
+  // back then); 0 when nothing is kept.
+  uint64_t NextAgedAt() const;
   // Releases every kept block.
   void ReleaseAll();
 
@@ -85,7 +108,10 @@ public:
   void LockForFork() { m_lock.lock(); }
   void UnlockAfterFork() { m_lock.unlock(); }
 
+  // The bytes kept with their pages (within keptBytes), and those whose
+  // pages were given back (within givenBackBytes).
   size_t KeptBytes() const;
+  size_t GivenBackBytes() const;
   size_t KeptBlocks() const;
   // Requests served from kept blocks, and blocks kept, since construction.
   uint64_t Reused() const;
@@ -96,11 +122,14 @@ private:
     void* block;
     size_t usable;
     uint64_t keptAt;
+    bool givenBack;  // its pages given to the system
   };
+  enum class ERoom { kNone, kKept, kGivenBack };
   // Under the lock: moves the entries to go into `out` (at most kMaxBlocks),
-  // the aged ones and, to make room for `incoming` more bytes and one more
-  // entry, the oldest; returns how many.
-  size_t CollectLocked(uint64_t nowMilliseconds, size_t incoming, bool makeRoom, void** out);
+  // the aged ones and, to make room for one more entry of `incoming` bytes
+  // among the kept or given-back ones, the oldest there; returns how many.
+  size_t CollectLocked(uint64_t nowMilliseconds, size_t incoming, ERoom room, void** out);
+  void InsertLocked(void* block, size_t usable, uint64_t nowMilliseconds, bool givenBack);
   void RemoveLocked(size_t index);
   void ReleaseBlocks(void** blocks, size_t count);
 
@@ -111,6 +140,7 @@ private:
   SEntry m_entries[kMaxBlocks] = {};
   size_t m_count = 0;
   size_t m_keptBytes = 0;
+  size_t m_givenBackBytes = 0;
   uint64_t m_reused = 0;
   uint64_t m_kept = 0;
 };
@@ -125,15 +155,27 @@ private:
 CLargeBlockCache& ProcessLargeBlocks();
 void SetLargeBlockReuse(bool on);
 bool LargeBlockReuse();
+// Keeps a freed block in the process's cache (the process's free); false
+// when it is not kept.  The first reuse starts the process's timer: a thread
+// that sleeps while nothing is kept and otherwise wakes when the oldest kept
+// block has outlived its second, to send it back, so that a process that
+// stops presenting and making large blocks (a long load, a menu that only
+// waits) gives them back all the same.  The thread allocates nothing
+// through the cache while holding its lock, takes no signals and does not
+// hold the process's exit; a child forked without exec has no timer (its
+// blocks go back at its later large requests and frees).
+bool KeepFreedLargeBlock(void* block, size_t usable);
 // The smallest block the heap maps by itself (platform::KeepFreedHeapForFrames).
 inline constexpr size_t kLargeBlockBytes = size_t{128} << 10;
 // The process's cache keeps the blocks freed in the last second, up to 128
-// MiB in all: a second of a game's frames, and the largest set of blocks one
-// of its calls frees and makes again (a 3D layer's targets of a 1280 x 720
-// view as it changes size, a movie's frame buffers, a long voice line's
-// file and samples).  Blocks over 64 MiB go back at once.
-inline constexpr SLargeBlockLimits kProcessLargeBlockLimits = {kLargeBlockBytes, size_t{64} << 20,
-                                                               size_t{128} << 20, 1000};
+// MiB in all with their pages: a second of a game's frames, and the set of
+// blocks most of its calls free and make again (a 3D layer's targets of a
+// 1280 x 720 view as it changes size, a movie's frame buffers, a long voice
+// line's file and samples).  Past that, up to 384 MiB more with their pages
+// given to the system: a scene change that drops and makes again several
+// long sounds at once.  Blocks over 64 MiB go back at once.
+inline constexpr SLargeBlockLimits kProcessLargeBlockLimits = {kLargeBlockBytes, size_t{64} << 20, size_t{128} << 20,
+                                                               1000, size_t{384} << 20};
 // A cheap millisecond clock for the cache's ages.
 uint64_t LargeBlockClock();
 

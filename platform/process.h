@@ -73,7 +73,9 @@ void ClearTerminationRequest();
 // large blocks were mapped by themselves), "mapped" maps large blocks by
 // themselves without the cache, "glibc" leaves glibc's own set-up (its
 // mapping threshold rises with the blocks freed, and the heap's top goes
-// back to the system beyond twice that).
+// back to the system beyond twice that) and takes the process's malloc
+// front out of the way, so that a heap profiler that preloads its own malloc
+// sees every allocation (platform/heapfront/heapfront.cpp).
 void KeepFreedHeapForFrames();
 
 // Asks the system to back a large buffer (a whole sound's samples) with

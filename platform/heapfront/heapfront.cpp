@@ -6,6 +6,14 @@
 // size is there.  Every block stays one of glibc's, so realloc,
 // malloc_usable_size and the rest work on them unchanged.
 //
+// With TAZRE_HEAP=glibc the front steps out of the way: every call goes on
+// to the malloc the dynamic linker finds after this program's, a heap
+// profiler's that was preloaded (heaptrack and the like), or else glibc's,
+// so that such a tool sees every allocation of the process.  Until the
+// environment can be read (the dynamic linker's and the C library's own
+// start-up) calls go to glibc's directly; a block made then may be freed
+// by the next malloc's free, which passes it on to glibc's.
+//
 // Linked into tazrerun and the benchmarks only, never beside a sanitizer
 // (whose allocator replaces glibc's): a program links this file, and the
 // definitions below take the place of glibc's for the whole process,
@@ -24,10 +32,14 @@
 
 #if !defined(TAZRE_HEAPFRONT_OFF)
 
+#include <dlfcn.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/largeblocks.h"
@@ -41,6 +53,58 @@ void* __libc_realloc(void* block, size_t bytes);
 }
 
 namespace {
+
+// ---- stepping out of the way -----------------------------------------------
+
+struct SNextMalloc {
+  void* (*malloc)(size_t);
+  void (*free)(void*);
+  void* (*calloc)(size_t, size_t);
+  void* (*realloc)(void*, size_t);
+  void* (*memalign)(size_t, size_t);
+  void* (*aligned_alloc)(size_t, size_t);
+  int (*posix_memalign)(void**, size_t, size_t);
+};
+
+enum EMode : int { kUndecided, kDeciding, kFront, kForward };
+constinit std::atomic<int> g_mode{kUndecided};
+constinit SNextMalloc g_next = {};
+
+template <typename F>
+bool Next(F& function, const char* name) {
+  function = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+  return function != nullptr;
+}
+
+// Reads TAZRE_HEAP once the environment is there; a call made while the
+// choice is being made (dlsym may allocate) is the front's, with reuse off
+// as it is until start-up turns it on.
+int Decide() {
+  if (environ == nullptr)
+    return kFront;
+  int mode = kUndecided;
+  if (!g_mode.compare_exchange_strong(mode, kDeciding))
+    return mode == kDeciding ? kFront : mode;
+  const char* heap = std::getenv("TAZRE_HEAP");
+  SNextMalloc next{};
+  const bool forward = heap && std::strcmp(heap, "glibc") == 0 && Next(next.malloc, "malloc") &&
+                       Next(next.free, "free") && Next(next.calloc, "calloc") && Next(next.realloc, "realloc") &&
+                       Next(next.memalign, "memalign") && Next(next.aligned_alloc, "aligned_alloc") &&
+                       Next(next.posix_memalign, "posix_memalign");
+  if (forward)
+    g_next = next;
+  g_mode.store(forward ? kForward : kFront, std::memory_order_release);
+  return forward ? kForward : kFront;
+}
+
+bool Forwarded() {
+  const int mode = g_mode.load(std::memory_order_acquire);
+  if (mode == kUndecided)
+    return Decide() == kForward;
+  return mode == kForward;
+}
+
+// ---- the front -------------------------------------------------------------
 
 // glibc keeps a block's size just before it, the bit of value 2 set when
 // the block is a mapping of its own: only those are kept (a block from the
@@ -67,21 +131,29 @@ void* AlignedBlock(size_t alignment, size_t bytes) {
 extern "C" {
 
 void* malloc(size_t bytes) {
+  if (Forwarded())
+    return g_next.malloc(bytes);
   if (void* block = TakeKept(bytes, 0))
     return block;
   return __libc_malloc(bytes);
 }
 
 void free(void* block) {
+  if (Forwarded()) {
+    g_next.free(block);
+    return;
+  }
   if (!block)
     return;
   if (platform::LargeBlockReuse() && IsMappedBlock(block) &&
-      platform::ProcessLargeBlocks().Keep(block, malloc_usable_size(block), platform::LargeBlockClock()))
+      platform::KeepFreedLargeBlock(block, malloc_usable_size(block)))
     return;
   __libc_free(block);
 }
 
 void* calloc(size_t count, size_t size) {
+  if (Forwarded())
+    return g_next.calloc(count, size);
   if (size != 0 && count > SIZE_MAX / size) {
     errno = ENOMEM;
     return nullptr;
@@ -95,6 +167,8 @@ void* calloc(size_t count, size_t size) {
 }
 
 void* realloc(void* block, size_t bytes) {
+  if (Forwarded())
+    return g_next.realloc(block, bytes);
   if (!block)
     return malloc(bytes);
   if (bytes == 0) {
@@ -115,11 +189,21 @@ void* realloc(void* block, size_t bytes) {
   return __libc_realloc(block, bytes);
 }
 
-void* memalign(size_t alignment, size_t bytes) { return AlignedBlock(alignment, bytes); }
+void* memalign(size_t alignment, size_t bytes) {
+  if (Forwarded())
+    return g_next.memalign(alignment, bytes);
+  return AlignedBlock(alignment, bytes);
+}
 
-void* aligned_alloc(size_t alignment, size_t bytes) { return AlignedBlock(alignment, bytes); }
+void* aligned_alloc(size_t alignment, size_t bytes) {
+  if (Forwarded())
+    return g_next.aligned_alloc(alignment, bytes);
+  return AlignedBlock(alignment, bytes);
+}
 
 int posix_memalign(void** result, size_t alignment, size_t bytes) {
+  if (Forwarded())
+    return g_next.posix_memalign(result, alignment, bytes);
   if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0 || alignment == 0)
     return EINVAL;
   void* block = AlignedBlock(alignment, bytes);

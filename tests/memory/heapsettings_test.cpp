@@ -2,18 +2,25 @@
 // with the process's malloc front linked in, as in tazrerun): a block of a
 // picture's size is mapped by itself, a freed one waits in the large-block
 // cache for the next request of about its size and goes back to the system
-// when none comes within a second; a smaller one comes from the heap.
+// when none comes within a second, whatever the process does meanwhile; a
+// smaller one comes from the heap.
 // glibc only; the sanitizer's allocator keeps no such accounts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/files.h"
 #include "platform/largeblocks.h"
 #include "platform/process.h"
+#include "tests/support/buildpaths.h"
+#include "tests/support/programrun.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/tempfolder.h"
 
 #if defined(__GLIBC__)
+#include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 #endif
@@ -99,11 +106,14 @@ TEST_F(HeapSettings, AKeptBlockServesRequestsOfOtherSizesFromHalfToTwiceIt) {
   for (size_t i = 0; i < bytes + 100000; i += 4093)
     zero = zero && larger[i] == 0;
   EXPECT_TRUE(zero);
+  const size_t heldLarger = MappedBytes();
   g_free(larger);
-  // Smaller: the same block as it is.
+  // Smaller: the same block, cut to the request; the pages past it go back
+  // to the system.
   void* smaller = g_malloc(bytes * 2 / 3);
   EXPECT_EQ(smaller, larger);
   EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 2);
+  EXPECT_LE(MappedBytes() + (bytes + 100000 - bytes * 2 / 3), heldLarger + 8192);
   g_free(smaller);
   // Much smaller: not from a block more than twice its size.
   void* small = g_malloc(bytes / 3);
@@ -134,10 +144,12 @@ TEST_F(HeapSettings, ReallocServesAGrowingBlockFromAKeptOneAndKeepsItsBytes) {
   EXPECT_EQ(platform::ProcessLargeBlocks().KeptBlocks(), 1u);
 }
 
-TEST_F(HeapSettings, KeptBlocksGoBackAfterASecondAndStayWithinTheBound) {
+TEST_F(HeapSettings, KeptBlocksStayWithinTheBoundsAndGoBackAfterASecondWithNothingElseHappening) {
   const platform::SLargeBlockLimits& limits = platform::kProcessLargeBlockLimits;
+  platform::CLargeBlockCache& cache = platform::ProcessLargeBlocks();
   const size_t before = MappedBytes();
-  // Twice the bound in blocks of 8 MiB, all freed at once.
+  // Twice the first bound in blocks of 8 MiB, all freed at once: the second
+  // half is kept with its pages given back.
   const size_t bytes = size_t{8} << 20;
   std::vector<void*> blocks;
   for (size_t made = 0; made < 2 * limits.keptBytes; made += bytes) {
@@ -146,12 +158,29 @@ TEST_F(HeapSettings, KeptBlocksGoBackAfterASecondAndStayWithinTheBound) {
   }
   for (void* block : blocks)
     g_free(block);
-  EXPECT_LE(platform::ProcessLargeBlocks().KeptBytes(), limits.keptBytes);
-  EXPECT_LE(MappedBytes(), before + limits.keptBytes + bytes);
-  // A large request or free after the keeping time sends them back.
-  usleep(useconds_t(limits.keepMilliseconds + 50) * 1000);
-  platform::ProcessLargeBlocks().ReleaseAged(platform::LargeBlockClock());
-  EXPECT_EQ(platform::ProcessLargeBlocks().KeptBlocks(), 0u);
+  EXPECT_LE(cache.KeptBytes(), limits.keptBytes);
+  EXPECT_GE(cache.GivenBackBytes(), limits.keptBytes - bytes);
+  EXPECT_LE(cache.GivenBackBytes(), limits.givenBackBytes);
+  EXPECT_LE(MappedBytes(), before + limits.keptBytes + limits.givenBackBytes + bytes);
+  // Requests of their size are served from them, those given back
+  // included (the allocator's record of each block stays whole).
+  const size_t kept = cache.KeptBlocks();
+  const uint64_t reused = cache.Reused();
+  for (void*& block : blocks) {
+    block = g_malloc(bytes);
+    std::memset(block, 4, bytes);
+    EXPECT_GE(malloc_usable_size(block), bytes);
+  }
+  EXPECT_EQ(cache.Reused(), reused + kept);
+  for (void* block : blocks)
+    g_free(block);
+  // Past the keeping time every block goes back with no large request, no
+  // free and no present to send it: the process's timer does (it unmaps
+  // them just after it takes them out of the cache).
+  const uint64_t deadline = platform::LargeBlockClock() + limits.keepMilliseconds + 2000;
+  while ((cache.KeptBlocks() != 0 || MappedBytes() != before) && platform::LargeBlockClock() < deadline)
+    usleep(20000);
+  EXPECT_EQ(cache.KeptBlocks(), 0u);
   EXPECT_EQ(MappedBytes(), before);
 }
 
@@ -168,6 +197,56 @@ TEST_F(HeapSettings, AlignedRequestsOfTheGLDriverAreServedFromKeptBlocksOfTheirA
   EXPECT_EQ(reinterpret_cast<uintptr_t>(again) % 64, 0u);
   g_free(again);
   EXPECT_EQ(posix_memalign(&again, 3, bytes), EINVAL);
+}
+
+// Under a preloaded malloc (tests/plugins/preloadcount.cpp, as a heap
+// profiler preloads its own): run by the test below in a child of this
+// program, with TAZRE_HEAP_PRELOADED telling whether the calls must reach it.
+TEST(HeapSettingsPreloaded, CallsReachThePreloadedMallocExactlyWhenTazreHeapIsGlibc) {
+  const char* expected = std::getenv("TAZRE_HEAP_PRELOADED");
+  if (!expected)
+    GTEST_SKIP() << "run as a child by HeapSettings.AProfilerPreloadingItsMallocSeesEveryCallUnderTazreHeapGlibc";
+  auto* calls = static_cast<unsigned long*>(dlsym(RTLD_DEFAULT, "tazre_preloaded_calls"));
+  ASSERT_NE(calls, nullptr);
+  platform::KeepFreedHeapForFrames();
+  const unsigned long before = __atomic_load_n(calls, __ATOMIC_RELAXED);
+  // malloc, free, calloc, realloc, posix_memalign, aligned_alloc, memalign,
+  // small and large, and their frees: 22 calls.
+  for (size_t bytes : {size_t{100}, size_t{1} << 20}) {
+    g_free(g_malloc(bytes));
+    g_free(std::calloc(1, bytes));
+    g_free(std::realloc(g_malloc(bytes), 2 * bytes));
+    void* aligned = nullptr;
+    ASSERT_EQ(posix_memalign(&aligned, 64, bytes), 0);
+    g_free(aligned);
+  }
+  g_free(aligned_alloc(64, 4096));
+  g_free(memalign(64, 4096));
+  const unsigned long reached = __atomic_load_n(calls, __ATOMIC_RELAXED) - before;
+  if (std::strcmp(expected, "1") == 0)
+    EXPECT_GE(reached, 22u);
+  else
+    EXPECT_EQ(reached, 0u);
+}
+
+TEST_F(HeapSettings, AProfilerPreloadingItsMallocSeesEveryCallUnderTazreHeapGlibc) {
+  struct SCase {
+    const char* heap;
+    const char* preloaded;
+  };
+  for (const SCase& c : {SCase{"glibc", "1"}, SCase{"", "0"}, SCase{"earlier", "0"}}) {
+    testsupport::CTempFolder folder("tazre-heap-preload");
+    testsupport::SProgramStart start;
+    ASSERT_TRUE(platform::ExecutablePath(start.program));
+    start.arguments = {"--gtest_filter=HeapSettingsPreloaded.*"};
+    start.folder = folder.HostPath();
+    start.set = {{"TAZRE_HEAP", c.heap},
+                 {"TAZRE_HEAP_PRELOADED", c.preloaded},
+                 {"LD_PRELOAD", std::string(TAZRE_PLUGIN_DIR) + "/preloadcount.so"}};
+    const testsupport::SProgramRun run = testsupport::RunProgram(start);
+    EXPECT_EQ(run.status, 0) << c.heap << ": " << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << c.heap << ": " << run.output;
+  }
 }
 
 #endif

@@ -1,0 +1,91 @@
+// What the process holds after a game's large blocks change hands, as rows
+// of BM_HeapHeld (bench/heap_bench.cpp), run as children under each heap
+// set-up.  Each benchmark does its work once and reports "held_MB", the
+// growth of the resident set from before the work to its end, in MB.
+//
+// BM_HeldSounds16sAfter30s: ten channels load a 30 s WAV (stereo, 44.1 kHz),
+// then the same ten load a 16 s one in their place: what is held is the
+// shorter sounds' blocks, however the heap reuses the longer ones'.
+//
+// BM_HeldWhileWaiting: the same ten 30 s sounds loaded and released, then
+// nothing for 1.5 s (no large block made or freed, nothing presented), as a
+// game that waits on a menu or a long load: what is held then is what the
+// heap keeps of freed blocks past their second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/process.h"
+#include "tests/sound/soundfixture.h"
+
+namespace {
+
+constexpr int32_t kChannels = 10;
+
+class CSoundsFixture {
+public:
+  CSoundsFixture() {
+    m_sound.WriteArchive(
+        {{"long.wav", soundtest::RampWave(30 * 44100), 1}, {"short.wav", soundtest::RampWave(16 * 44100), 1}});
+    if (!m_sound.Start())
+      m_error = "the sound engine did not start";
+  }
+
+  const std::string& Error() const { return m_error; }
+  bool LoadAll(const char* name) {
+    for (int32_t channel = 1; channel <= kChannels; ++channel)
+      if (!m_sound.Manager().LoadNamedToChannel(channel, name, "", false))
+        return false;
+    return true;
+  }
+  bool RemoveAll() {
+    for (int32_t channel = 1; channel <= kChannels; ++channel)
+      if (!m_sound.Manager().RemoveChannel(channel))
+        return false;
+    return true;
+  }
+
+private:
+  soundtest::CSoundEngineFixture m_sound;
+  std::string m_error;
+};
+
+double MegaBytes(uint64_t after, uint64_t before) { return (double(after) - double(before)) / 1e6; }
+
+void BM_HeldSounds16sAfter30s(benchmark::State& state) {
+  CSoundsFixture fixture;
+  if (!fixture.Error().empty()) {
+    state.SkipWithError(fixture.Error().c_str());
+    return;
+  }
+  const uint64_t before = platform::WorkingSetBytes();
+  for (auto _ : state)
+    if (!fixture.LoadAll("long") || !fixture.LoadAll("short")) {
+      state.SkipWithError("a sound did not load");
+      return;
+    }
+  state.counters["held_MB"] = MegaBytes(platform::WorkingSetBytes(), before);
+}
+BENCHMARK(BM_HeldSounds16sAfter30s)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_HeldWhileWaiting(benchmark::State& state) {
+  CSoundsFixture fixture;
+  if (!fixture.Error().empty()) {
+    state.SkipWithError(fixture.Error().c_str());
+    return;
+  }
+  const uint64_t before = platform::WorkingSetBytes();
+  for (auto _ : state) {
+    if (!fixture.LoadAll("long") || !fixture.RemoveAll()) {
+      state.SkipWithError("a sound did not load");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+  state.counters["held_MB"] = MegaBytes(platform::WorkingSetBytes(), before);
+}
+BENCHMARK(BM_HeldWhileWaiting)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
