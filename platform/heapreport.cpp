@@ -27,7 +27,8 @@ uint64_t HeapBytesInUse() {
   // hblkhd what blocks mapped by themselves hold, kept ones included.
   const struct mallinfo2 info = mallinfo2();
   const uint64_t held = uint64_t(info.uordblks) + uint64_t(info.hblkhd);
-  const uint64_t kept = ProcessLargeBlocks().KeptBytes();
+  const CLargeBlockCache& cache = ProcessLargeBlocks();
+  const uint64_t kept = uint64_t(cache.KeptBytes()) + uint64_t(cache.GivenBackBytes());
   return held > kept ? held - kept : 0;
 #else
   return 0;

@@ -15,9 +15,9 @@ namespace platform {
 
 // The bytes the process's allocator holds for live blocks: the chunks in
 // use in every arena and the blocks mapped by themselves, less the freed
-// large blocks the large-block cache keeps (platform/largeblocks.h).  0
-// where the allocator keeps no such count (not glibc, or a sanitizer's
-// allocator in its place).
+// large blocks the large-block cache keeps, with their pages or without
+// (platform/largeblocks.h).  0 where the allocator keeps no such count (not
+// glibc, or a sanitizer's allocator in its place).
 uint64_t HeapBytesInUse();
 
 // A presented frame: appends its line when TAZRE_HEAP_REPORT names a file

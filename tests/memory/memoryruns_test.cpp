@@ -120,7 +120,7 @@ void PrintTo(const SHeapPath& path, std::ostream* out) { *out << path.name; }
 
 class HeapRuns : public ::testing::TestWithParam<SHeapPath> {};
 
-TEST_P(HeapRuns, TheHeapInUseStaysFlatOverTensOfThousandsOfFrames) {
+TEST_P(HeapRuns, TheHeapInUseStaysFlatOverThousandsOfFrames) {
 #if defined(TAZRE_TEST_ASAN)
   GTEST_SKIP() << "the sanitizer's allocator keeps no such count";
 #endif
@@ -137,19 +137,23 @@ TEST_P(HeapRuns, TheHeapInUseStaysFlatOverTensOfThousandsOfFrames) {
     EXPECT_TRUE(growth.withinLimit) << growth.report;
 }
 
-// The check itself comes last: 1 KiB more kept at every present (a script
-// array growing by a tenth of it a frame).
-const SHeapPath kHeapPaths[] = {
-    {"pointer_resting", memoryruns::PointerFrames(memoryruns::kHeapFrames, memoryruns::kHeapPresentEvery, false),
-     false},
-    {"pointer_moving", memoryruns::PointerFrames(memoryruns::kHeapFrames, memoryruns::kHeapPresentEvery, true), false},
-    {"pointer_resting_keeping_1KiB_a_present",
-     memoryruns::Leaking(memoryruns::PointerFrames(memoryruns::kHeapFrames, memoryruns::kHeapPresentEvery, false),
-                         1024 / memoryruns::kHeapPresentEvery),
-     true},
-};
+std::vector<SHeapPath> HeapPaths() {
+  using namespace memoryruns;
+  // A tenth of the frames shown; past the first 12,000 frames the queues of
+  // a game have filled up to their bound.
+  return {
+      {"pointer_resting", PointerFrames(kHeapFrames, kHeapPresentEvery, false), false},
+      {"pointer_moving", PointerFrames(kHeapFrames, kHeapPresentEvery, true), false},
+      // A movie playing again and again in a parts.
+      {"movie", AsTheSampleReads(MovieInParts(kHeapFrames, kHeapPresentEvery, 320, 180)), false},
+      // The check itself comes last: 1 KiB more kept at every present (a
+      // script array growing by a tenth of it a frame).
+      {"pointer_resting_keeping_1KiB_a_present",
+       Leaking(PointerFrames(kHeapFrames, kHeapPresentEvery, false), 1024 / kHeapPresentEvery), true},
+  };
+}
 
-INSTANTIATE_TEST_SUITE_P(Paths, HeapRuns, ::testing::ValuesIn(kHeapPaths),
+INSTANTIATE_TEST_SUITE_P(Paths, HeapRuns, ::testing::ValuesIn(HeapPaths()),
                          [](const ::testing::TestParamInfo<SHeapPath>& info) { return info.param.name; });
 
 }  // namespace

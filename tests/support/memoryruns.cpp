@@ -25,6 +25,9 @@ std::string Declarations(const std::string& libraries) {
          libraries + "global array<int> pixels\nglobal int count\nglobal array<int> kept\n";
 }
 
+// A frame's wait (Frame).
+const std::string kFrameWait = "  Push 8\n  CallHll system Wait 0\n";
+
 std::string Int(int value) { return "  Push " + std::to_string(value) + "\n"; }
 std::string Float(double value) {
   char text[32];
@@ -164,8 +167,7 @@ std::string Frame(bool shown, bool waits) {
   return std::string(
              "  Push 16\n  Push 16\n  Push 1\n  Push 1.0\n  Push 1.0\n  CallHll PartsEngine UpdateFrame 0\n"
              "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n") +
-         (shown ? "  CallHll SystemService UpdateScreen 0\n  Pop\n" : "") +
-         (waits ? "  Push 8\n  CallHll system Wait 0\n" : "");
+         (shown ? "  CallHll SystemService UpdateScreen 0\n  Pop\n" : "") + (waits ? kFrameWait : "");
 }
 
 std::string Loop(const std::string& body, int frames) {
@@ -228,26 +230,33 @@ SProgram ManyMovies(int frames, const std::vector<SSize>& sizes) {
   return program;
 }
 
+SProgram AsTheSampleReads(SProgram program) {
+  // The window's messages taken first, as the sample game's frame does.
+  const std::string pump = "  CallHll system PumpMessages 0\n";
+  // Every message read and popped, as the sample game's PollClick does.
+  const std::string read = "ReadNext:\n" + Parts("GetMessageEventID") + Int(-1) +
+                           "  IntEqual\n  JumpIfNotZero ReadDone\n" + Parts("PopMessage") +
+                           "  Jump ReadNext\nReadDone:\n";
+  for (size_t at = program.body.find(kFrameWait); at != std::string::npos; at = program.body.find(kFrameWait, at))
+    program.body.erase(at, kFrameWait.size());
+  program.body.insert(program.body.find("Loop:\n") + 6, pump + read);
+  // No pacing: the frames run as fast as they can.
+  program.body = "  Push 0\n  CallHll ChipmunkSpriteEngine SetWait 0\n" + program.body;
+  return program;
+}
+
 SProgram PointerFrames(int frames, int presentEvery, bool moving) {
   // The pointer in the middle of the view, or moved one pixel right every
   // frame along the view's middle third.
   const std::string place =
       moving ? PushGlobal(1) + Int(426) + "  IntModulus\n" + Int(426) + "  IntPlus\n" + Int(360) : Int(640) + Int(360);
   const std::string pointer = place + "  CallHll IbisInputEngine SetCursorPos 0\n  Pop\n";
-  // Every message read and popped, as the sample game's PollClick does.
-  const std::string read = "ReadNext:\n" + Parts("GetMessageEventID") + Int(-1) +
-                           "  IntEqual\n  JumpIfNotZero ReadDone\n" + Parts("PopMessage") +
-                           "  Jump ReadNext\nReadDone:\n";
   const std::string show = "  CallHll SystemService UpdateScreen 0\n  Pop\n";
-  // The window's messages taken first, as the sample game's frame does.
-  const std::string pump = "  CallHll system PumpMessages 0\n";
-  // No pacing: the frames run as fast as they can.
-  const std::string noWait = "  Push 0\n  CallHll ChipmunkSpriteEngine SetWait 0\n";
-  return {"",
-          noWait + (moving ? "" : pointer) +
-              Loop(pump + (moving ? pointer : "") + Frame(false, false) + read + Every(presentEvery, 0, "Shown", show),
-                   frames),
-          {}};
+  return AsTheSampleReads(
+      {"",
+       (moving ? "" : pointer) +
+           Loop((moving ? pointer : "") + Frame(false, false) + Every(presentEvery, 0, "Shown", show), frames),
+       {}});
 }
 
 SProgram Thumbnails(int frames) { return Captures(ECapture::Thumbnail, frames); }

@@ -153,7 +153,7 @@ SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, c
 struct SHeapGrowth {
   bool ran = false;
   std::string report;  // the growth in words, or a failed run's message
-  int64_t from = 0;   // bytes
+  int64_t from = 0;    // bytes
   int64_t to = 0;
   int64_t frames = 0;  // frames between the two stretches
   double bytesPerFrame = 0.0;
@@ -162,10 +162,14 @@ struct SHeapGrowth {
 SHeapGrowth HeapGrowth(const SHeapCurve& curve, int framesPerPresent, int warmUpPresents, int window,
                        double limitBytesPerFrame, const std::string& what);
 
+// The program's frames as the sample game's frame runs them, as fast as
+// they can: without Frame's wait and the frame pacing, the window's
+// messages taken and the parts engine's messages read and popped at the
+// start of each.
+SProgram AsTheSampleReads(SProgram program);
 // A game's frames with the pointer resting over the view (or moving one
-// pixel a frame), the window's messages taken and the main scene's messages
-// read and popped every frame as the sample game does, without waits or
-// pacing; every `presentEvery`th frame is shown.
+// pixel a frame), as the sample reads them; every `presentEvery`th frame is
+// shown.
 SProgram PointerFrames(int frames, int presentEvery, bool moving);
 // The heap check's lengths: frames before the first stretch (the queues of
 // a game fill up to their bound within them) and in all, a present every
