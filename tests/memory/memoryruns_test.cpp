@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Leaks, MemoryRunsCheck, ::testing::ValuesIn(kLeaks),
 // tens of megabytes).
 struct SHeapPath {
   std::string name;
-  memoryruns::SProgram program;
+  // Made when the test runs: a program can carry files of megabytes.
+  std::function<memoryruns::SProgram()> program;
   bool leaks;  // the check must see this program's growth
 };
 
@@ -127,8 +128,8 @@ TEST_P(HeapRuns, TheHeapInUseStaysFlatOverThousandsOfFrames) {
   using namespace memoryruns;
   const SHeapPath& path = GetParam();
   const SHeapGrowth growth =
-      HeapGrowth(MeasureHeap(TAZRE_TAZRERUN, "heap-" + path.name, path.program), kHeapPresentEvery, kHeapWarmUpPresents,
-                 kHeapWindow, kHeapLimitBytesPerFrame, path.name);
+      HeapGrowth(MeasureHeap(TAZRE_TAZRERUN, "heap-" + path.name, path.program()), kHeapPresentEvery,
+                 kHeapWarmUpPresents, kHeapWindow, kHeapLimitBytesPerFrame, path.name);
   ASSERT_TRUE(growth.ran) << growth.report;
   std::printf("%s\n", growth.report.c_str());
   if (path.leaks)
@@ -142,14 +143,14 @@ std::vector<SHeapPath> HeapPaths() {
   // A tenth of the frames shown; past the first 12,000 frames the queues of
   // a game have filled up to their bound.
   return {
-      {"pointer_resting", PointerFrames(kHeapFrames, kHeapPresentEvery, false), false},
-      {"pointer_moving", PointerFrames(kHeapFrames, kHeapPresentEvery, true), false},
+      {"pointer_resting", [] { return PointerFrames(kHeapFrames, kHeapPresentEvery, false); }, false},
+      {"pointer_moving", [] { return PointerFrames(kHeapFrames, kHeapPresentEvery, true); }, false},
       // A movie playing again and again in a parts.
-      {"movie", AsTheSampleReads(MovieInParts(kHeapFrames, kHeapPresentEvery, 320, 180)), false},
+      {"movie", [] { return AsTheSampleReads(MovieInParts(kHeapFrames, kHeapPresentEvery, 320, 180)); }, false},
       // The check itself comes last: 1 KiB more kept at every present (a
       // script array growing by a tenth of it a frame).
       {"pointer_resting_keeping_1KiB_a_present",
-       Leaking(PointerFrames(kHeapFrames, kHeapPresentEvery, false), 1024 / kHeapPresentEvery), true},
+       [] { return Leaking(PointerFrames(kHeapFrames, kHeapPresentEvery, false), 1024 / kHeapPresentEvery); }, true},
   };
 }
 
