@@ -59,21 +59,21 @@ const std::string kRandomGlobals = "global array<int> pixels\nglobal int before\
 constexpr int kRandomBeforeGlobal = 1;
 
 enum class EStep { kPlay, kRewind, kReset };
-struct SStep {
+struct SRandomStep {
   EStep kind;
   int time;
   int frames;
   bool readsLater;  // reads again kLongFrames later
 };
 
-std::vector<SStep> RandomSteps() {
+std::vector<SRandomStep> RandomSteps() {
   std::mt19937 random(151);
   auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  std::vector<SStep> steps;
+  std::vector<SRandomStep> steps;
   int resetTime = -1;
   for (int i = 0; i < kRandomSteps; ++i) {
     const int kind = pick(0, 9);
-    SStep step{EStep::kPlay, pick(0, kRandomLength + 400), pick(1, 3), pick(0, 3) == 0};
+    SRandomStep step{EStep::kPlay, pick(0, kRandomLength + 400), pick(1, 3), pick(0, 3) == 0};
     if (kind == 0) {
       step.kind = EStep::kRewind;
     } else if (kind < 3) {
@@ -89,7 +89,7 @@ std::vector<SStep> RandomSteps() {
   return steps;
 }
 
-std::string StepCode(const SStep& step) {
+std::string StepCode(const SRandomStep& step) {
   switch (step.kind) {
     case EStep::kPlay:
       return "  Push 100\n  Push " + std::to_string(step.time) + "\n  Push 1\n" + Call("PlayPartsMovie") + "  Pop\n";
@@ -124,15 +124,15 @@ TEST(PartsEngineMovieRandomRun, RandomPlaysRewindsAndResetsShowOnlyThePictureDue
   const apegwriter::Bytes movie = movierun::FlatMovie(kRandomCount, kRandomStep, RandomLuma, 10, &track);
   game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
 
-  const std::vector<SStep> steps = RandomSteps();
-  std::string body = "  Push 100\n  NewString \"movie.apg\"\n  Push 5\n  Push 1\n  Push 0\n  Push 0\n  Push 255\n"
-                     "  Push 1\n" +
-                     Call("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" +
-                     Call("SetPartsPos") + Frames(1) + PushGlobal(0) +
-                     "  CallHll SystemService CaptureScreen 0\n  Pop\n  Push 100\n  Push 0\n  Push 1\n" +
-                     Call("PlayPartsMovie") + ShowBool() + FramesAndRead(2);
+  const std::vector<SRandomStep> steps = RandomSteps();
+  std::string body =
+      "  Push 100\n  NewString \"movie.apg\"\n  Push 5\n  Push 1\n  Push 0\n  Push 0\n  Push 255\n"
+      "  Push 1\n" +
+      Call("CreatePartsMovie") + ShowBool() + "  Push 100\n  Push 100.0\n  Push 100.0\n" + Call("SetPartsPos") +
+      Frames(1) + PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n  Push 100\n  Push 0\n  Push 1\n" +
+      Call("PlayPartsMovie") + ShowBool() + FramesAndRead(2);
   size_t reads = 1;
-  for (const SStep& step : steps) {
+  for (const SRandomStep& step : steps) {
     body += StepCode(step) + FramesAndRead(step.frames) + (step.readsLater ? FramesAndRead(kLongFrames, true) : "");
     reads += step.readsLater ? 2 : 1;
   }
@@ -140,8 +140,8 @@ TEST(PartsEngineMovieRandomRun, RandomPlaysRewindsAndResetsShowOnlyThePictureDue
                                    builtinlibsource::SystemServiceCaptureLibrary() +
                                    "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + kRandomGlobals;
   const std::string recording = game.Home().HostPath() + "/mix.raw";
-  const testsupport::SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, body),
-                                                "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + recording);
+  const testsupport::SConsoleRun run =
+      game.Run(TAZRE_TAZRERUN, MainProgram(declarations, body), "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + recording);
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<std::string>& shown = run.shown;
   ASSERT_EQ(shown.size(), 2 + 3 * reads) << run.output;
@@ -185,7 +185,7 @@ TEST(PartsEngineMovieRandomRun, RandomPlaysRewindsAndResetsShowOnlyThePictureDue
   };
   if (!check(false))
     return;
-  for (const SStep& step : steps) {
+  for (const SRandomStep& step : steps) {
     if (step.kind == EStep::kReset) {
       paused = true;
       resetTime = step.time;
