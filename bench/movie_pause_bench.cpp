@@ -10,8 +10,8 @@
 // (bench/panninggroup.h) twice over, pictures 33 ms apart, a seek point
 // every 30th picture (every other group's I picture).  "Moderate" pictures
 // have the groups' quantisers (3 for I, 4 for P and B pictures, a few
-// Mbit/s); "heavier" ones are coded finer (1 and 2), about twice as many
-// bits.
+// Mbit/s); "heavier" ones are coded with quantiser 1 throughout, and take
+// about one and a half times as long to decode.
 //
 // Each iteration plays the movie from a time drawn at random and runs frames
 // until 0.4 s of movie time have passed, as a game shows a playing movie
@@ -19,7 +19,8 @@
 // screen or resets it to a time drawn at random at least 1.2 s away from it
 // (beyond the pictures decoded ahead).  "call_ms" is the median time of the
 // call, "frame_ms" of the frame after it, "pause_ms" of the two together
-// (the iteration's time), "pause_max_ms" the longest of those.  "shown_late"
+// (the iteration's time), "pause_min_ms" and "pause_max_ms" the shortest
+// and the longest of those.  "shown_late"
 // counts iterations whose paused picture came only after that frame (the
 // next frame showed another picture than it): 0 when each frame after the
 // call shows the picture that stays.
@@ -94,7 +95,7 @@ struct SFixture : partsbench::SPartsBenchRuntime {
     if (!Start(kWidth, kHeight, error))
       return false;
     for (bool heavier : {false, true}) {
-      const apegwriter::Bytes movie = heavier ? WriteMovie(1, 2) : WriteMovie(3, 4);
+      const apegwriter::Bytes movie = heavier ? WriteMovie(1, 1) : WriteMovie(3, 4);
       folder.Write(Name(heavier), std::string(movie.begin(), movie.end()));
     }
     parts = std::make_unique<partsengine::CGUIEngine>();
