@@ -54,10 +54,10 @@ bool IsHeldElsewhere(ISurface* surface) {
 }
 
 // How long after a load the first frame may wait for the loaded movie's
-// picture: far more than a 1280 x 720 movie's pictures up to its last seek
-// point take to decode, and short enough that a movie that never gives one
-// (a file cut short, a picture far from any seek point) holds one frame
-// for a second at most.
+// picture: far more than a 1280 x 720 movie's pictures from a seek point
+// take to decode, and short enough that a movie whose picture is slow to
+// come (a huge one, pictures far from any seek point) holds one frame for a
+// second at most.  A movie whose decoding fails ends the wait at once.
 constexpr std::chrono::milliseconds kLoadedPictureWait{1000};
 
 }  // namespace
