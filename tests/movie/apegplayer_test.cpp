@@ -599,6 +599,50 @@ TEST_F(Player, AMovieLongerThanItsQueueSentBackShowsThePicturesOfItsNewTime) {
   }
 }
 
+// WaitForPicture ends once GetFrame has the picture of the time to show
+// (after a play, the picture due; after a reset decoded on the thread, its
+// picture), once no picture can come (the decoding failed on a file cut
+// short, no thread decodes), and never later than its deadline (here a
+// minute: a wait that took half of it waited for nothing).
+TEST_F(Player, AWaitForThePictureEndsOnceItIsThereOrNoneCanCome) {
+  const std::vector<SFlatPicture> pictures = {{'I', 0, 40, true}, {'I', 500, 80, true}, {'P', 800, 120}};
+  const apegwriter::Bytes whole = apegwriter::WriteFlatMovie(16, 16, pictures, 1000).file;
+  apegwriter::Bytes cut = whole;
+  cut.resize(cut.size() - 3);  // the last picture's payload cut short
+  struct SCase {
+    const char* what;
+    bool cut;
+    int32_t play;   // a play from there, or
+    int32_t reset;  // a reset decoded on the thread to there, or neither
+    bool ready;
+    int luma;
+  };
+  const SCase cases[] = {
+      {"a play", false, 600, -1, true, 80},
+      {"a play whose decoding fails", true, 600, -1, true, 80},
+      {"a reset past every picture", false, -1, 900, true, 120},
+      {"no play", false, -1, -1, false, -1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CApegPlayer player;
+    ASSERT_TRUE(player.Open(Put(c.cut ? cut : whole), 1, 0));
+    At(0);
+    if (c.play >= 0)
+      ASSERT_TRUE(player.Play(c.play));
+    if (c.reset >= 0)
+      player.ResetToTime(c.reset, CApegPlayer::EResetDecode::kOnThread);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(player.WaitForPicture(began + std::chrono::seconds(60)), c.ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30)) << "a wait for nothing";
+    EXPECT_EQ(Shown(player, 16, 16), c.luma);
+    if (c.cut) {
+      WaitForDecoding(player);
+      EXPECT_EQ(player.GetDecodingResult(), -1);
+    }
+  }
+}
+
 TEST_F(Player, BeforeTheFirstPictureIsDueTheCachedPictureShows) {
   const std::vector<SFlatPicture> pictures = {{'I', 100, 40, true}, {'P', 200, 60}, {'B', 150, 50}};
   CApegPlayer player;
