@@ -16,9 +16,11 @@ namespace benchmovie {
 constexpr int32_t kGroupPictures = 15;
 
 // The group's payloads in decoding order with their kinds; picture n of the
-// group (in display order) is due at n x stepMs.
+// group (in display order) is due at n x stepMs.  The quantisers of the I
+// picture and of the others: lower ones code finer, with more bits.
 inline std::vector<std::pair<char, apegwriter::Bytes>> EncodePanningGroup(uint32_t width, uint32_t height,
-                                                                          uint32_t stepMs) {
+                                                                          uint32_t stepMs, uint32_t intraQuantiser = 3,
+                                                                          uint32_t otherQuantiser = 4) {
   apegwriter::CEncoder encoder(width, height);
   // Display positions in decoding order, and each picture's references.
   const struct {
@@ -34,7 +36,7 @@ inline std::vector<std::pair<char, apegwriter::Bytes>> EncodePanningGroup(uint32
     const apegwriter::SPlanes source = apegwriter::MakeTestPicture(width, height, 2 * p.at, p.at);
     apegwriter::SPictureSettings settings;
     settings.time = uint32_t(p.at) * stepMs;
-    settings.quantiser = p.kind == 'I' ? 3 : 4;
+    settings.quantiser = p.kind == 'I' ? intraQuantiser : otherQuantiser;
     settings.forwardR = settings.backwardR = 3;
     const int32_t past = p.at - p.past, future = p.future - p.at;
     settings.plan = [&](uint32_t) {

@@ -1,22 +1,32 @@
 // LoadPartsData (the whole scene's load) of a scene holding one 1280 x 720
 // movie parts with a sound track, as a game loads a save: the movie saved
-// while it plays (at 1 s) and saved finished.  The sound engine runs on the
-// null output, so the load reads, checks and loads the movie's sound as in a
-// game.  The live scene holds the same parts without a movie, so what is
-// timed is the loaded movie's own cost, not the closing of a live one.
+// while it plays (at 1 s) and saved finished, followed by the frames a game
+// runs after it (the parts' update and the drawing of a 1280 x 720 view).
+// The sound engine runs on the null output, so the load reads, checks and
+// loads the movie's sound as in a game.  The live scene holds the same parts
+// without a movie, so what is timed is the loaded movie's own cost, not the
+// closing of a live one.
 //
 // The movie lasts 4 s: eight copies of the panning group of the movie
 // benchmarks (bench/panninggroup.h), pictures 33 ms apart, each group a seek
-// point, and a 4 s stereo track (about 700 KB).  After each load the loaded movie's decoding thread settles (its
-// queue full, or its work done) before its player closes, untimed.
+// point, and a 4 s stereo track (about 700 KB).  Its background colour is
+// magenta, which none of its pictures shows.  After each load the loaded
+// movie's decoding thread settles (its queue full, or its work done) before
+// its player closes, untimed.
 //
-// "load_ms" is the median time of LoadAll.  "check_ms" is the median time
-// of a load of the same scene saved uncompressed with one word more, which
-// reads the record and checks its movie as a load does before the loaded
-// scene replaces the live one, and is then refused at the record's end:
-// the part of the load spent before the swap.  "shown_ms" is the median time from the load's start to the first
-// frame with a picture of the loaded movie (frames asked for as fast as
-// they come): the picture of the saved time, or the last picture of a
+// "load_ms" is the median time of LoadAll.  "first_frame_ms" is the median
+// time of the first frame after it (the parts' update, the sprite engine's
+// frame step and the view drawn, read back), and "load_and_frame_ms" that of
+// the two together: what stands between the script's load and the first
+// picture a player sees.  "first_picture" is the share of loads whose first
+// frame shows a picture of the movie, not its background colour (1: all of
+// them).  "check_ms" is the median time of a load of the same scene saved
+// uncompressed with one word more, which reads the record and checks its
+// movie as a load does before the loaded scene replaces the live one, and is
+// then refused at the record's end: the part of the load spent before the
+// swap.  "shown_ms" is the median time from the load's start to the end of
+// the first frame with a picture of the loaded movie (frames drawn as fast
+// as they come): the picture of the saved time, or the last picture of a
 // finished movie.  "vs_picture" relates the load to a reference timed in
 // the same run: the median time of decoding and packing one picture of the
 // movie on this thread, over the load's (above 1: the load costs less than
@@ -24,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +43,7 @@
 #include "base/interfaceptr.h"
 #include "bench/benchturns.h"
 #include "bench/panninggroup.h"
+#include "bench/partsbenchruntime.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
 #include "movie/apegplayer.h"
@@ -54,6 +66,8 @@ constexpr int32_t kStep = 33;
 constexpr int32_t kMovieLength = kGroups * kGroupPictures * kStep;
 constexpr int32_t kMovieParts = 100;
 constexpr int32_t kChannel = 3;
+// The movie's background colour, which none of its pictures shows.
+constexpr int32_t kBackground[3] = {255, 0, 255};
 
 // One group encoded once; each copy gets its own times (a picture's payload
 // starts with its time, little-endian).
@@ -86,6 +100,8 @@ public:
       m_error = "the sound engine did not start";
       return;
     }
+    if (!m_runtime.Start(kMovieWidth, kMovieHeight, m_error) || !m_backBuffer.Start(*m_runtime.graphics.Get(), m_error))
+      return;
     const apegwriter::Bytes movie = WriteMovie();
     m_sound.game.WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
     m_path = m_sound.game.HostPath() + "/movie.apg";
@@ -96,8 +112,10 @@ public:
     for (int32_t time : {1000, kMovieLength}) {
       const bool playing = time == 1000;
       std::vector<int32_t>& refused = playing ? m_playingRefused : m_finishedRefused;
-      if (!view->ReleaseMovie(1) || !view->CreateMovie(m_path, kChannel, 1, 0, 0, 0, 1) || !view->PlayMovie(time, 1) ||
-          !m_engine->SaveAll(playing ? m_playing : m_finished, true) || !m_engine->SaveAll(refused, false)) {
+      if (!view->ReleaseMovie(1) ||
+          !view->CreateMovie(m_path, kChannel, 1, kBackground[0], kBackground[1], kBackground[2], 1) ||
+          !view->PlayMovie(time, 1) || !m_engine->SaveAll(playing ? m_playing : m_finished, true) ||
+          !m_engine->SaveAll(refused, false)) {
         m_error = "the scene could not be made or saved";
         return;
       }
@@ -114,7 +132,6 @@ public:
       return;
     }
     m_referenceSurface = common::AdoptInterface(new testsupport::CTestSurface(kMovieWidth, kMovieHeight));
-    m_frame = common::AdoptInterface(new testsupport::CTestSurface(kMovieWidth, kMovieHeight));
   }
   ~CMovieLoadBench() {
     m_reference.Close();
@@ -150,23 +167,39 @@ public:
     }
     return true;
   }
-  // Seconds from `start` until the live movie gives a frame a picture, as
-  // the movie parts asks it each frame.
-  bool SecondsUntilShown(double start, double& seconds) {
-    partsengine::CMovieSprite* movie = Movie();
-    if (!movie || !movie->Player())
+  // One frame as a game runs it after a script's load: the parts' update
+  // (the movie parts shows its player's picture), the sprite engine's frame
+  // step and the view drawn; whether the movie's rectangle shows one of its
+  // pictures, read back at its middle, not its background colour.
+  bool Frame(bool& picture) {
+    m_engine->Update(16, 16, true, 1.0f, 1.0f);
+    uint32_t pixel = 0;
+    if (!partsbench::EndFrame(*m_runtime.graphics.Get()) ||
+        !m_backBuffer.Pixel(*m_runtime.graphics.Get(), kMovieWidth / 2, kMovieHeight / 2, pixel))
       return false;
+    int distance = 0;
+    for (int channel = 0; channel < 3; ++channel)
+      distance += std::abs(int((pixel >> (8 * channel)) & 0xFF) - kBackground[channel]);
+    picture = distance > 24;
+    return true;
+  }
+  // Seconds from `start` until the end of the first frame whose movie
+  // rectangle shows a picture, frames drawn as fast as they come.
+  bool SecondsUntilShown(double start, double& seconds) {
     const double deadline = start + 60;
-    while (!movie->Player()->GetFrame(m_frame.Get()))
-      if (benchturns::Seconds() > deadline)
+    for (bool picture = false; !picture;)
+      if (!Frame(picture) || benchturns::Seconds() > deadline)
         return false;
     seconds = benchturns::Seconds() - start;
     return true;
   }
   // One picture decoded and packed by the reference player, from a reset
-  // to a seek point's I picture (the reset decodes just that picture).
+  // to a seek point's I picture (the reset decodes just that picture); the
+  // second and third seek points in turn, since a reset to the time the
+  // player stands paused at keeps the picture it has.
   bool DecodeOnePicture() {
-    m_reference.ResetToTime(int32_t(kGroupPictures * kStep));
+    m_referenceGroup = m_referenceGroup == 1 ? 2 : 1;
+    m_reference.ResetToTime(int32_t(m_referenceGroup * kGroupPictures * kStep));
     return m_reference.GetFrame(m_referenceSurface.Get());
   }
 
@@ -177,6 +210,8 @@ private:
   }
 
   soundtest::CSoundEngineFixture m_sound;
+  partsbench::SPartsBenchRuntime m_runtime;
+  partsbench::SBackBufferReader m_backBuffer;
   std::string m_path;
   std::string m_error;
   std::unique_ptr<partsengine::CGUIEngine> m_engine;
@@ -185,8 +220,8 @@ private:
   std::vector<int32_t> m_playingRefused;
   std::vector<int32_t> m_finishedRefused;
   apeg::CApegPlayer m_reference;
+  int32_t m_referenceGroup = 1;
   common::CInterfacePtr<testsupport::CTestSurface> m_referenceSurface;
-  common::CInterfacePtr<testsupport::CTestSurface> m_frame;
 };
 
 CMovieLoadBench& Fixture() {
@@ -202,7 +237,8 @@ void RunMovieLoad(benchmark::State& state, bool finished) {
   }
   const std::vector<int32_t>& words = fixture.Words(finished);
   const std::vector<int32_t>& refused = fixture.RefusedWords(finished);
-  std::vector<double> loads, checks, shown, pictures, ratios;
+  std::vector<double> loads, frames, loadsAndFrames, checks, shown, pictures, ratios;
+  int firstPictures = 0;
   for (auto _ : state) {
     double picture = benchturns::Seconds();
     if (!fixture.DecodeOnePicture()) {
@@ -220,13 +256,19 @@ void RunMovieLoad(benchmark::State& state, bool finished) {
     const double start = benchturns::Seconds();
     const bool loaded = fixture.Engine().LoadAll(words);
     const double load = benchturns::Seconds() - start;
-    double untilShown = 0;
-    if (!checked || !loaded || !fixture.SecondsUntilShown(start, untilShown)) {
+    bool firstPicture = false;
+    const bool framed = loaded && fixture.Frame(firstPicture);
+    const double loadAndFrame = benchturns::Seconds() - start;
+    double untilShown = loadAndFrame;
+    if (!checked || !framed || (!firstPicture && !fixture.SecondsUntilShown(start, untilShown))) {
       state.SkipWithError("a load went wrong or its movie showed nothing");
       return;
     }
-    state.SetIterationTime(load);
+    state.SetIterationTime(loadAndFrame);
     loads.push_back(load);
+    frames.push_back(loadAndFrame - load);
+    loadsAndFrames.push_back(loadAndFrame);
+    firstPictures += firstPicture ? 1 : 0;
     checks.push_back(check);
     shown.push_back(untilShown);
     pictures.push_back(picture);
@@ -238,6 +280,9 @@ void RunMovieLoad(benchmark::State& state, bool finished) {
     }
   }
   state.counters["load_ms"] = benchturns::Median(loads) * 1000.0;
+  state.counters["first_frame_ms"] = benchturns::Median(frames) * 1000.0;
+  state.counters["load_and_frame_ms"] = benchturns::Median(loadsAndFrames) * 1000.0;
+  state.counters["first_picture"] = loads.empty() ? 0.0 : double(firstPictures) / double(loads.size());
   state.counters["check_ms"] = benchturns::Median(checks) * 1000.0;
   state.counters["shown_ms"] = benchturns::Median(shown) * 1000.0;
   state.counters["picture_ms"] = benchturns::Median(pictures) * 1000.0;

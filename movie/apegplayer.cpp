@@ -30,14 +30,29 @@ std::function<void(uint32_t)>& NewPlayersHook() {
   return hook;
 }
 
+std::function<void()>& WaitHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// WaitForPicture looks again at least this often (milliseconds), whatever
+// wakes it.
+constexpr uint32_t kWaitStep = 5;
+
 }  // namespace
 
-CApegPlayer::CApegPlayer() : m_beforePicture(NewPlayersHook()) { m_event.Create(); }
+CApegPlayer::CApegPlayer() : m_beforePicture(NewPlayersHook()) {
+  m_event.Create();
+  m_decoded.Create();
+}
 
 void CApegPlayer::SetNewPlayersHookForTest(std::function<void(uint32_t)> hook) { NewPlayersHook() = std::move(hook); }
 
+void CApegPlayer::SetWaitHookForTest(std::function<void()> hook) { WaitHook() = std::move(hook); }
+
 CApegPlayer::~CApegPlayer() {
   Close();
+  m_decoded.Close();
   m_event.Close();
 }
 
@@ -158,8 +173,8 @@ bool CApegPlayer::Play(int32_t time) {
   // from elsewhere after a reset shows the picture of its own time: the
   // reset's picture is not shown again.
   const bool paused = m_paused.load();
-  const bool resumes =
-      paused && m_cached.IsNotNull() && m_cachedTime != kNoPicture && m_pausedTime.load() <= time && time <= m_cachedTime;
+  const bool resumes = paused && m_cached.IsNotNull() && m_cachedTime != kNoPicture && m_pausedTime.load() <= time &&
+                       time <= m_cachedTime;
   m_shownFloor = resumes ? m_cachedTime : kNoPicture;
   m_paused.store(false);
   if (!SetClock(time, true))
@@ -448,6 +463,7 @@ void CApegPlayer::DecodingLoop() {
   for (;;) {
     if (DecodingEnds()) {
       m_decodingResult.store(0);
+      m_decoded.Set();
       return;
     }
     if (!m_event.Wait(1))
@@ -476,12 +492,14 @@ void CApegPlayer::DecodingLoop() {
         run = m_run;
         m_decoder.TakePendingSeek();
       }
+      const uint32_t position = m_decoder.GetPosition();
       if (m_beforePicture)
-        m_beforePicture(m_decoder.GetPosition());
+        m_beforePicture(position);
       uint32_t time = 0;
       if (!m_decoder.DecodeNextPicture(*frame, time)) {
         m_decodingEnds.store(true);
         m_decodingResult.store(-1);
+        m_decoded.Set();
         return;
       }
       thread::CCriticalLock lock(m_lock);
@@ -489,7 +507,9 @@ void CApegPlayer::DecodingLoop() {
         continue;  // the frame stays free
       if (run == m_run)
         m_decodedUpTo.store(m_decoder.GetPosition());
-      m_frameMap.emplace(int32_t(time), frame);
+      if (m_frameMap.emplace(int32_t(time), frame).second)
+        m_decodedFrom[size_t(frame - m_frames.data())] = {position, run};
+      m_decoded.Set();
     }
   }
 }
@@ -550,7 +570,98 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
   return true;
 }
 
+bool CApegPlayer::PictureDueIsKnown(int32_t now) const {
+  // As GetFrame chooses: the latest picture not after now, once it is known
+  // to be the one due.
+  auto next = m_frameMap.upper_bound(now);
+  if (next == m_frameMap.begin())
+    return false;
+  return !m_awaitsLater || next != m_frameMap.end() || m_decodingEnds.load() || std::prev(next)->first >= m_awaitedTime;
+}
+
+bool CApegPlayer::WaitForPicture(std::chrono::steady_clock::time_point deadline) {
+  bool waited = false;
+  for (;;) {
+    if (m_paused.load()) {
+      // A reset's picture decoding on the thread is there once the thread
+      // has handed it over; any other reset has made its picture already.
+      if (!m_resetOnThread || m_decodingEnds.load())
+        return true;
+    } else {
+      if (m_cached.IsNotNull())
+        return true;
+      const int32_t now = GetTime();
+      thread::CCriticalLock lock(m_lock);
+      if (PictureDueIsKnown(now))
+        return true;
+      // The decoding has ended: no picture of now will come.
+      if (m_decodingEnds.load())
+        return false;
+    }
+    if (!m_thread.IsRunning())
+      return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return false;
+    if (!waited && WaitHook())
+      WaitHook()();
+    waited = true;
+    m_decoded.Wait(uint32_t(std::min<int64_t>(left.count(), kWaitStep)));
+  }
+}
+
+CFrameBuffer* CApegPlayer::QueuedResetPicture(int32_t time, int32_t& pictureTime) const {
+  const CApegHeader& header = GetHeader();
+  // Without seek points a reset decodes on from wherever the decoder
+  // stands; and a queue whose first picture is after the time may have
+  // dropped the picture of the time as past.
+  if (header.index.empty() || m_frameMap.empty() || m_frameMap.begin()->first > time)
+    return nullptr;
+  const uint32_t at = NotBefore0(time);
+  // The run passed the seek point the reset would decode from.
+  if (m_runStart != kNoRun && int64_t(SeekPointTimeAtOrBefore(at)) < m_runStart)
+    return nullptr;
+  const uint32_t seekOffset = header.GetSeekOffsetAtOrBefore(at);
+  auto ofTheRun = [&](const CFrameBuffer* frame, uint32_t& position) {
+    const SDecodedFrom& from = m_decodedFrom[size_t(frame - m_frames.data())];
+    position = from.position;
+    return from.run == m_run && from.position >= seekOffset;
+  };
+  // Every picture at or after the time was decoded in this run from the
+  // seek point on, and none was dropped: the first of them in file order is
+  // the one a decode from the seek point stops at.
+  CFrameBuffer* first = nullptr;
+  uint32_t firstPosition = 0;
+  for (auto it = m_frameMap.lower_bound(time); it != m_frameMap.end(); ++it) {
+    uint32_t position = 0;
+    if (!ofTheRun(it->second, position))
+      return nullptr;
+    if (!first || position < firstPosition) {
+      first = it->second;
+      firstPosition = position;
+      pictureTime = it->first;
+    }
+  }
+  if (first)
+    return first;
+  // Past every queued picture: the reset shows the latest picture from the
+  // seek point to the file's end, once the run has decoded up to there.
+  uint32_t position = 0;
+  const auto latest = std::prev(m_frameMap.end());
+  if (m_decoder.GetPendingSeek() != 0 || m_decoder.GetPosition() < m_decoder.GetSize() ||
+      !ofTheRun(latest->second, position))
+    return nullptr;
+  pictureTime = latest->first;
+  return latest->second;
+}
+
 void CApegPlayer::ResetToTime(int32_t time, EResetDecode decode) {
+  // Paused at this time with its picture, or with its picture decoding on
+  // the thread: a second pause there has nothing to change.
+  if (m_paused.load() && m_pausedTime.load() == time &&
+      (m_resetOnThread || (m_cached.IsNotNull() && m_cachedTime != kNoPicture)))
+    return;
   m_paused.store(true);
   m_pausedTime.store(time);
   // A playing thread ends when it sees the paused flag; one decoding an
@@ -561,17 +672,29 @@ void CApegPlayer::ResetToTime(int32_t time, EResetDecode decode) {
     if (IMovieSoundChannels* channels = SoundManager())
       channels->StopChannel(m_channel, m_channelLoad);
   }
-  {
-    thread::CCriticalLock lock(m_lock);
-    m_frameMap.clear();
-    m_resetPicture = nullptr;
-    SendDecoderTo(time);
-  }
   m_cached.Release();
   m_cachedTime = kNoPicture;
   m_shownFloor = kNoPicture;
   m_playRead = kNoPicture;
   m_awaitsLater = false;
+  // The queue holds the picture (the decoder runs ahead of the time on
+  // screen): it becomes the cached picture as it is, and the queue stays
+  // for a play that resumes from here.
+  int32_t queuedTime = 0;
+  CFrameBuffer* queued = nullptr;
+  {
+    thread::CCriticalLock lock(m_lock);
+    queued = QueuedResetPicture(time, queuedTime);
+    if (!queued) {
+      m_frameMap.clear();
+      m_resetPicture = nullptr;
+      SendDecoderTo(time);
+    }
+  }
+  if (queued) {
+    CachePicture(*queued, queuedTime);
+    return;
+  }
   if (decode == EResetDecode::kOnThread) {
     m_resetOnThread = true;
     m_decodingEnds.store(false);
@@ -602,7 +725,7 @@ CFrameBuffer* CApegPlayer::DecodeResetPicture(int32_t time, bool onThread, int32
     if (!frame)
       break;
     m_decoder.TakePendingSeek();
-    if (onThread && m_beforePicture)
+    if (m_beforePicture)
       m_beforePicture(m_decoder.GetPosition());
     uint32_t pictureTime = 0;
     if (!m_decoder.DecodeNextPicture(*frame, pictureTime))
@@ -630,6 +753,7 @@ void CApegPlayer::DecodeResetOnThread(int32_t time) {
   }
   m_decodingResult.store(0);
   m_decodingEnds.store(true);
+  m_decoded.Set();
 }
 
 void CApegPlayer::FinishResetOnThread(bool cancel) {

@@ -56,6 +56,16 @@
 // picture decoded and shown; the sound never starts again from 0.  A reset
 // to a time past every picture shows the movie's last picture.
 //
+// A reset whose picture the queue already holds (a pause at the time on
+// screen: the decoder runs ahead of the clock) takes that picture as it is
+// and keeps the queue, decoding nothing: the picture is the one a decode
+// from the seek point would give, the first one at or after the time in
+// file order, once the queue is known to hold every picture of the current
+// run from that seek point on that is not before the time (the map's first
+// picture is not after the time, and every picture at or after it belongs
+// to the run).  A play that resumes it goes on with the queue.  A reset to
+// the time the player stands paused at, with its picture, keeps it.
+//
 // A play that resumes from the time a reset stopped at shows the reset's
 // picture (the first at or after that time) until a later one is due, never
 // the earlier one due at the time itself: pictures go forward on screen.
@@ -78,6 +88,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -153,10 +164,20 @@ public:
   // Stops playing and decodes, from the seek point at or before `time`, up
   // to the first picture at or after it (in file order), which becomes the
   // cached picture shown while paused; past every picture, the latest one.
-  // The player is paused at `time` (and its sound stopped) at once, whichever
-  // thread decodes; a Play or another reset ends a reset's decoding on the
-  // thread first.
+  // That picture taken from the queue when the queue holds it (a pause at
+  // the time on screen), on no thread; kept when the player stands paused
+  // at `time` with it already.  The player is paused at `time` (and its
+  // sound stopped) at once, whichever thread decodes; a Play or another
+  // reset ends a reset's decoding on the thread first.
   void ResetToTime(int32_t time, EResetDecode decode = EResetDecode::kNow);
+  // Waits until GetFrame has a picture of the movie's time to show, for a
+  // caller that would rather hold its frame than show its background colour
+  // (the first frame after a load): after a reset decoded on the thread,
+  // until its picture is decoded; after a Play or Seek, until the picture
+  // due is known.  Ends as soon as no more pictures can come (the decoding
+  // ended, no thread decodes) and at `deadline`: a broken or huge movie
+  // never holds the caller longer.  True when a picture is ready.
+  bool WaitForPicture(std::chrono::steady_clock::time_point deadline);
 
   // Packs the frame at (0, 0) of a surface at least the movie's size.
   bool RenderFrame(ISurface* surface, const CFrameBuffer& frame);
@@ -175,13 +196,17 @@ public:
   // The sound track's length in milliseconds; 0 without sound.
   int32_t GetTrackLength() const { return m_trackLength; }
 
-  // For tests: called on the decoding thread before each picture it
-  // decodes, with the file position it decodes from, outside the lock.  Set
+  // For tests: called before each picture the player decodes, on the thread
+  // that decodes it (the decoding thread, or the caller's in a reset decoded
+  // at once), with the file position it decodes from, outside the lock.  Set
   // while no thread runs.
   void SetBeforePictureHookForTest(std::function<void(uint32_t position)> hook) { m_beforePicture = std::move(hook); }
   // For tests: the hook every player made from now on starts with (empty:
   // none), for players a caller makes out of the test's reach.
   static void SetNewPlayersHookForTest(std::function<void(uint32_t position)> hook);
+  // For tests: called on the caller's thread when WaitForPicture starts to
+  // wait for a picture that is not there yet (empty: none).
+  static void SetWaitHookForTest(std::function<void()> hook);
 
 private:
   static constexpr int32_t kNoPicture = INT32_MIN;
@@ -239,12 +264,22 @@ private:
   void DecodeResetOnThread(int32_t time);
   // The cached picture made from the frame.
   void CachePicture(const CFrameBuffer& frame, int32_t time);
+  // Under the lock, the decoding thread stopped: the queued picture a reset
+  // to `time` would decode, and its time; null when the queue is not known
+  // to hold it.
+  CFrameBuffer* QueuedResetPicture(int32_t time, int32_t& pictureTime) const;
+  // Under the lock, playing: GetFrame would show a decoded picture at `now`
+  // (the picture due is known).
+  bool PictureDueIsKnown(int32_t now) const;
   // Caller's thread: once a reset's decoding on the thread has ended (with
   // `cancel`: now, ending it), its picture becomes the cached one.
   void FinishResetOnThread(bool cancel);
 
   thread::CThread m_thread;
   thread::CEvent m_event;
+  // Set by the decoding thread when it enters a picture and as it ends:
+  // wakes WaitForPicture.
+  thread::CEvent m_decoded;
   thread::CCriticalSection m_lock;
   CApegDecoder m_decoder;
   int32_t m_channel = -1;
@@ -304,6 +339,13 @@ private:
   std::function<void(uint32_t)> m_beforePicture;
   std::array<CFrameBuffer, kFrameCount> m_frames;
   std::map<int32_t, CFrameBuffer*> m_frameMap;
+  // For each frame buffer the map holds: the file position it was decoded
+  // from and the run it was decoded in.  Under the lock.
+  struct SDecodedFrom {
+    uint32_t position = 0;
+    uint32_t run = 0;
+  };
+  std::array<SDecodedFrom, kFrameCount> m_decodedFrom;
 };
 
 }  // namespace apeg

@@ -31,7 +31,9 @@ bool PlayPartsMovie(int32_t parts, int32_t time, int32_t state) {
   return view && view->PlayMovie(time, state);
 }
 
-// Stops and shows the picture of the time.
+// Stops and shows the picture of the time, at the next frame.  A pause at
+// the time on screen (the time GetPartsMovieTime gave) takes the picture the
+// player has decoded ahead; another time's picture is decoded here.
 bool ResetPartsMovieToTime(int32_t parts, int32_t time, int32_t state) {
   CGUIPartsView* view = PartsViewOf(parts, state);
   return view && view->ResetMovieToTime(time, state);

@@ -1,6 +1,7 @@
 #include "parts/sprites/moviesprite.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "base/debugoutput.h"
@@ -52,6 +53,13 @@ bool IsHeldElsewhere(ISurface* surface) {
   return count != 2;
 }
 
+// How long after a load the first frame may wait for the loaded movie's
+// picture: far more than a 1280 x 720 movie's pictures from a seek point
+// take to decode, and short enough that a movie whose picture is slow to
+// come (a huge one, pictures far from any seek point) holds one frame for a
+// second at most.  A movie whose decoding fails ends the wait at once.
+constexpr std::chrono::milliseconds kLoadedPictureWait{1000};
+
 }  // namespace
 
 CMovieSprite::CMovieSprite() = default;
@@ -62,8 +70,9 @@ CMovieSprite::~CMovieSprite() {
   m_frameB.Release();
 }
 
-bool CMovieSprite::Create(const std::string& fileName, int32_t soundId, int32_t soundGroup, int32_t red,
-                          int32_t green, int32_t blue) {
+bool CMovieSprite::Create(const std::string& fileName, int32_t soundId, int32_t soundGroup, int32_t red, int32_t green,
+                          int32_t blue) {
+  m_awaitsLoadedPicture = false;
   if (fileName == m_fileName && m_player) {
     m_player->Seek(0);
     return ShowCreated(soundId, soundGroup, red, green, blue);
@@ -125,6 +134,7 @@ bool CMovieSprite::ReleaseMovie() {
   m_player.reset();
   m_showsBackground = false;
   m_pausedShownTime = kNoPausedPicture;
+  m_awaitsLoadedPicture = false;
   m_frameA.Release();
   m_frameB.Release();
   m_fileName.clear();
@@ -165,6 +175,13 @@ bool CMovieSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, b
 void CMovieSprite::AdvanceTime(int32_t) {
   if (!m_player)
     return;
+  // The first frame after a load shows the picture the movie was saved at,
+  // not the background colour: it waits for the player's thread, which
+  // began to decode it during the load, up to a bound from the load on.
+  if (m_awaitsLoadedPicture) {
+    m_awaitsLoadedPicture = false;
+    m_player->WaitForPicture(m_loadedPictureDeadline);
+  }
   // A movie that stands paused on the picture shown already: no copy of the
   // same picture, no new surface to upload each frame.
   if (m_player->IsPaused() && m_pausedShownTime == m_player->GetTime() && ShowsOwnFrame())
@@ -230,11 +247,15 @@ bool CMovieSprite::FillFrame(ISurface* frame) {
 }
 
 bool CMovieSprite::RestorePlayTime(int32_t time) {
+  // The picture decodes on the player's thread from here on, while the
+  // load ends and the script sets its scene up; the first frame waits for
+  // what is left of it.
+  m_awaitsLoadedPicture = true;
+  m_loadedPictureDeadline = std::chrono::steady_clock::now() + kLoadedPictureWait;
   if (time >= 0)
     return m_player->Play(time);
   // Saved finished: it stands at its end, silent, as it stood, at once; its
-  // last picture decodes on the player's thread and shows once decoded,
-  // the frame keeping what it shows meanwhile.  A later play plays it as
+  // last picture decodes on the player's thread.  A later play plays it as
   // before.
   m_player->ResetToTime(GetMovieLength(), apeg::CApegPlayer::EResetDecode::kOnThread);
   return true;

@@ -17,8 +17,14 @@
 // Save block: created (byte), file name (zero-ended), sound id, sound
 // group, red, green, blue, play time (int32 each; the play time is -1
 // without player or once the movie has finished, and a finished movie
-// loads back finished: at its end and silent at once, on its last picture
-// once the player's thread has decoded it).
+// loads back finished: at its end and silent at once, on its last picture).
+//
+// A loaded movie's picture (its last one, or the one due at its saved time)
+// is decoded on the player's thread from the load on; the movie's first
+// AdvanceTime after the load waits for it, at most a second from the load,
+// so the first frame shows what was saved, never the background colour,
+// while the load itself stays cheap and the script's work after it
+// overlaps the decoding.
 //
 // A load under an opening deferral (CSpriteOpeningDeferral: a scene that
 // loads beside the live one) opens the movie file in its player but loads
@@ -35,6 +41,7 @@
 // from EX data opens the same way, its failure failing nothing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -125,7 +132,8 @@ private:
   // and the values kept; a failure as above.
   bool ShowCreated(int32_t soundId, int32_t soundGroup, int32_t red, int32_t green, int32_t blue);
   // After a restored Create: Play (time), or, for -1, a reset to the end:
-  // a finished movie comes back finished, on its last picture, silent.
+  // a finished movie comes back finished, on its last picture, silent.  The
+  // next AdvanceTime waits for that picture.
   bool RestorePlayTime(int32_t time);
   // Joins the current deferral with the play time to restore; `required`:
   // a failing open fails OpenDeferred.
@@ -151,6 +159,10 @@ private:
   // The paused time of the paused picture the shown frame holds.
   static constexpr int32_t kNoPausedPicture = INT32_MIN;
   int32_t m_pausedShownTime = kNoPausedPicture;
+  // A load restored the movie: the next AdvanceTime waits for its picture,
+  // until the deadline.
+  bool m_awaitsLoadedPicture = false;
+  std::chrono::steady_clock::time_point m_loadedPictureDeadline;
   // The deferral a load joined, until it opens the movie or goes.
   CSpriteOpeningDeferral* m_deferral = nullptr;
   int32_t m_deferredTime = 0;

@@ -599,6 +599,50 @@ TEST_F(Player, AMovieLongerThanItsQueueSentBackShowsThePicturesOfItsNewTime) {
   }
 }
 
+// WaitForPicture ends once GetFrame has the picture of the time to show
+// (after a play, the picture due; after a reset decoded on the thread, its
+// picture), once no picture can come (the decoding failed on a file cut
+// short, no thread decodes), and never later than its deadline (here a
+// minute: a wait that took half of it waited for nothing).
+TEST_F(Player, AWaitForThePictureEndsOnceItIsThereOrNoneCanCome) {
+  const std::vector<SFlatPicture> pictures = {{'I', 0, 40, true}, {'I', 500, 80, true}, {'P', 800, 120}};
+  const apegwriter::Bytes whole = apegwriter::WriteFlatMovie(16, 16, pictures, 1000).file;
+  apegwriter::Bytes cut = whole;
+  cut.resize(cut.size() - 3);  // the last picture's payload cut short
+  struct SCase {
+    const char* what;
+    bool cut;
+    int32_t play;   // a play from there, or
+    int32_t reset;  // a reset decoded on the thread to there, or neither
+    bool ready;
+    int luma;
+  };
+  const SCase cases[] = {
+      {"a play", false, 600, -1, true, 80},
+      {"a play whose decoding fails", true, 600, -1, true, 80},
+      {"a reset past every picture", false, -1, 900, true, 120},
+      {"no play", false, -1, -1, false, -1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CApegPlayer player;
+    ASSERT_TRUE(player.Open(Put(c.cut ? cut : whole), 1, 0));
+    At(0);
+    if (c.play >= 0)
+      ASSERT_TRUE(player.Play(c.play));
+    if (c.reset >= 0)
+      player.ResetToTime(c.reset, CApegPlayer::EResetDecode::kOnThread);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(player.WaitForPicture(began + std::chrono::seconds(60)), c.ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30)) << "a wait for nothing";
+    EXPECT_EQ(Shown(player, 16, 16), c.luma);
+    if (c.cut) {
+      WaitForDecoding(player);
+      EXPECT_EQ(player.GetDecodingResult(), -1);
+    }
+  }
+}
+
 TEST_F(Player, BeforeTheFirstPictureIsDueTheCachedPictureShows) {
   const std::vector<SFlatPicture> pictures = {{'I', 100, 40, true}, {'P', 200, 60}, {'B', 150, 50}};
   CApegPlayer player;
@@ -674,7 +718,6 @@ TEST_F(Player, PlayTwiceAndCloseWhileDecodingDoNotHang) {
   ASSERT_TRUE(player.Play(0));
 }
 
-
 // ---------------------------------------------------------------------------
 // A movie of a game's length: 300 pictures 40 ms apart (12 s), an I picture
 // (a seek point) every 10, P pictures between; picture i has luma
@@ -692,7 +735,8 @@ apegwriter::Bytes LongMovie(bool sound) {
   std::vector<SFlatPicture> pictures;
   for (int32_t i = 0; i < kLongCount; ++i)
     pictures.push_back({i % 10 ? 'P' : 'I', uint32_t(i * kLongStep), uint8_t(LongLuma(i)), i % 10 == 0});
-  return apegwriter::WriteFlatMovie(16, 16, pictures, kLongLength, sound ? apegwriter::WriteWav(100) : apegwriter::Bytes())
+  return apegwriter::WriteFlatMovie(16, 16, pictures, kLongLength,
+                                    sound ? apegwriter::WriteWav(100) : apegwriter::Bytes())
       .file;
 }
 
@@ -884,28 +928,105 @@ TEST_F(LongPlayer, AFreshPlayFrom0ShowsItsFirstPictureOnceDecoded) {
   }
 }
 
-// A pause and a resume (a reset at 2500 ms, then a play from there), on to a
-// later picture; then a play to a time just past the decoded pictures, in
-// the group the decoder is in (held after the seek point's picture of
-// 2800): while the picture of that time is not known, nothing new shows and
-// the screen keeps the later picture.  The paused picture never shows again.
+// A pause and a resume (a reset at 2500 ms, within the queue a play to 2000
+// leaves, 2000 to 3160 ms, then a play from there), on to a later picture;
+// then a play to a time just past the decoded pictures, in the group the
+// decoder is in (held after the seek point's picture of 3200): while the
+// picture of that time is not known, nothing new shows and the screen
+// keeps the later picture.  The paused picture never shows again.
 TEST_F(LongPlayer, APlayAfterAResumedPauseNeverShowsThePausedPictureAgain) {
   OnBothClocksHeld("", [&](CApegPlayer& player, CDecoderGate& gate, bool) {
     PlayTo(player, 2000);
     player.ResetToTime(2500);
     EXPECT_EQ(Shown(player, 16, 16), LongLuma(63)) << "paused on the picture of 2520 ms";
-    gate.Arm(SeekPointOffset(player, 2800) + 1, UINT32_MAX);
+    gate.Arm(SeekPointOffset(player, 3200) + 1, UINT32_MAX);
     At(0);
     ASSERT_TRUE(player.Play(2500));
     ASSERT_TRUE(gate.WaitUntilHeld());
     EXPECT_EQ(Shown(player, 16, 16), LongLuma(63)) << "resumed: the paused picture until a later one is due";
     At(100);
     EXPECT_EQ(Shown(player, 16, 16), LongLuma(65)) << "the picture of 2600 ms";
-    ASSERT_TRUE(player.Play(2810));
-    EXPECT_EQ(Shown(player, 16, 16), -1) << "nothing new until the picture of 2810 ms is known";
+    ASSERT_TRUE(player.Play(3250));
+    EXPECT_EQ(Shown(player, 16, 16), -1) << "nothing new until the picture of 3250 ms is known";
     gate.Release();
-    EXPECT_TRUE(WaitUntilShown(player, LongLuma(70))) << "the picture of 2800 ms";
+    EXPECT_TRUE(WaitUntilShown(player, LongLuma(81))) << "the picture of 3240 ms";
   });
+}
+
+// A reset to a time whose picture the queue holds (a pause at the time on
+// screen, a time a little ahead, a B picture's time, a time past the last
+// picture once the decoder reached the file's end) takes that picture:
+// nothing is decoded on the caller's thread, and the player shows what a
+// reset that decodes from the seek point shows (a player whose queue is
+// empty), stands paused at the time and reads finished as it does.  A
+// second pause there decodes nothing either.  A reset to a time before the
+// queue decodes, as before.
+TEST_F(Player, AResetToATimeTheQueueHoldsDecodesNothingAndShowsWhatADecodeShows) {
+  const std::vector<SFlatPicture> bGroup = {
+      {'I', 0, 40, true}, {'P', 100, 70}, {'B', 33, 50},   {'B', 66, 60},   {'I', 200, 100, true},
+      {'B', 133, 80},     {'B', 166, 90}, {'P', 300, 110}, {'B', 233, 120}, {'B', 266, 130},
+  };
+  std::vector<SFlatPicture> long60;
+  for (uint32_t i = 0; i < 60; ++i)
+    long60.push_back({i % 10 ? 'P' : 'I', 40 * i, uint8_t(20 + 3 * i), i % 10 == 0});
+  struct SCase {
+    const char* what;
+    bool groups;      // the B-picture movie (decoded to its end), else the 60-picture one
+    uint64_t playTo;  // played from 0 until then
+    int32_t reset;
+    bool queued;  // the queue holds the picture
+  };
+  const SCase cases[] = {
+      {"the time on screen, a B picture's", true, 40, 40, true},
+      {"a time between B pictures", true, 40, 150, true},
+      {"an I picture's time", true, 40, 200, true},
+      {"past the last picture", true, 40, 330, true},
+      {"the time on screen", false, 400, 400, true},
+      {"between pictures, ahead", false, 400, 1013, true},
+      {"before the queue", false, 400, 150, false},
+      {"past the queue", false, 400, 2000, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path =
+        Put(apegwriter::WriteFlatMovie(16, 16, c.groups ? bGroup : long60, c.groups ? 300 : 2400).file);
+    const std::thread::id caller = std::this_thread::get_id();
+    int callerDecodes = 0;
+    auto countCallers = [&](uint32_t) { callerDecodes += std::this_thread::get_id() == caller ? 1 : 0; };
+    // The reference: a player that never played, whose reset decodes.
+    CApegPlayer reference;
+    reference.SetBeforePictureHookForTest(countCallers);
+    ASSERT_TRUE(reference.Open(path, 1, 0));
+    reference.ResetToTime(c.reset);
+    ASSERT_GT(callerDecodes, 0) << "the reference decodes on this thread";
+    const int expected = Shown(reference, 16, 16);
+
+    CApegPlayer player;
+    player.SetBeforePictureHookForTest(countCallers);
+    ASSERT_TRUE(player.Open(path, 1, 0));
+    At(0);
+    ASSERT_TRUE(player.Play(0));
+    for (uint64_t t = 0; t <= c.playTo; t += 20) {
+      At(t);
+      Shown(player, 16, 16);
+    }
+    // The short movie decoded to its end, the long one 30 pictures ahead.
+    if (c.groups)
+      WaitForDecoding(player);
+    else
+      ASSERT_TRUE(WaitUntilQueued(player, 30));
+    callerDecodes = 0;
+    player.ResetToTime(c.reset);
+    EXPECT_EQ(callerDecodes == 0, c.queued) << callerDecodes << " pictures decoded on this thread";
+    EXPECT_TRUE(player.IsPaused());
+    EXPECT_EQ(player.GetTime(), c.reset);
+    EXPECT_EQ(player.IsFinished(), reference.IsFinished());
+    EXPECT_EQ(Shown(player, 16, 16), expected) << "the reset's picture";
+    callerDecodes = 0;
+    player.ResetToTime(c.reset);
+    EXPECT_EQ(callerDecodes, 0) << "paused there already";
+    EXPECT_EQ(Shown(player, 16, 16), expected);
+  }
 }
 
 // A reset whose picture decodes on the decoding thread (held before its
@@ -913,13 +1034,15 @@ TEST_F(LongPlayer, APlayAfterAResumedPauseNeverShowsThePausedPictureAgain) {
 // stopped, and shows nothing new (the screen keeps what it shows) until the
 // picture is decoded; then the first picture at or after the time, past
 // every picture the movie's last, as a reset decoded at once shows.  A play
-// that comes while it decodes plays from its own time.
+// that comes while it decodes plays from its own time.  (The times lie
+// outside the queue a play to 2000 ms leaves, 2000 to 3160 ms: a reset
+// within it takes its picture from there.)
 TEST_F(LongPlayer, AResetDecodedOnTheThreadPausesAtOnceAndShowsItsPictureOnceDecoded) {
   struct SCase {
     int32_t time;
     int32_t picture;
   };
-  const SCase cases[] = {{2500, 63}, {kLongLength, kLongCount - 1}, {kLongLength + 300, kLongCount - 1}};
+  const SCase cases[] = {{500, 13}, {kLongLength, kLongCount - 1}, {kLongLength + 300, kLongCount - 1}};
   for (const SCase& c : cases) {
     OnBothClocksHeld(", reset to " + std::to_string(c.time), [&](CApegPlayer& player, CDecoderGate& gate, bool sound) {
       PlayTo(player, 2000);
@@ -939,8 +1062,11 @@ TEST_F(LongPlayer, AResetDecodedOnTheThreadPausesAtOnceAndShowsItsPictureOnceDec
       EXPECT_EQ(player.GetTime(), c.time);
       EXPECT_EQ(Shown(player, 16, 16), LongLuma(c.picture)) << "paused on it";
 
-      gate.Arm(0, UINT32_MAX);
+      // Paused there with its picture: a second reset there keeps it.
       player.ResetToTime(c.time, CApegPlayer::EResetDecode::kOnThread);
+      EXPECT_EQ(Shown(player, 16, 16), LongLuma(c.picture)) << "paused on it still";
+      gate.Arm(0, UINT32_MAX);
+      player.ResetToTime(2000, CApegPlayer::EResetDecode::kOnThread);
       ASSERT_TRUE(gate.WaitUntilHeld());
       gate.Release();
       At(0);

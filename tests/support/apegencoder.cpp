@@ -139,8 +139,15 @@ void Transform8(int64_t x[8], bool column) {
   std::copy(out, out + 8, x);
 }
 
-// The usual forward transform (coefficient (u, v): row frequency u).
+// The usual forward transform (coefficient (u, v): row frequency u).  A
+// flat block, as flat movies are made of, has its DC alone: 8 times its
+// value, without the sums (which tests of large movies would wait for).
 void ForwardDCT(const double in[64], double out[64]) {
+  if (std::all_of(in + 1, in + 64, [&](double v) { return v == in[0]; })) {
+    std::fill(out, out + 64, 0.0);
+    out[0] = 8 * in[0];
+    return;
+  }
   static const auto cosines = [] {
     std::array<double, 64> table{};
     for (int k = 0; k < 8; ++k)

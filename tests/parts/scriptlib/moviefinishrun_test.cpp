@@ -11,10 +11,9 @@
 // ("SystemService" CaptureScreen).
 //
 // A movie saved finished loads finished at once, silent, its time its
-// length, and the screen shows its last picture once that is decoded (until
-// then, the movie's background colour); a skip to the end ends it at once
-// the same way, the screen showing the picture the movie stood at until
-// the last one is decoded.
+// length, and the first frame after the load shows its last picture; a skip
+// to the end ends it at once the same way, the screen showing the picture
+// the movie stood at until the last one is decoded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,9 +41,7 @@ constexpr int kFinishStep = 50;
 constexpr int kFinishLength = kFinishPictureCount * kFinishStep;
 constexpr int kFinishChannel = 5;
 uint8_t FinishLuma(int picture) { return uint8_t(24 + 4 * picture); }
-int FinishPictureOf(const std::string& shown) {
-  return movierun::PictureOf(shown, kFinishPictureCount, FinishLuma);
-}
+int FinishPictureOf(const std::string& shown) { return movierun::PictureOf(shown, kFinishPictureCount, FinishLuma); }
 
 // Globals: 0 the captured pixels, 1 the whole record, 2 the parts' record,
 // 3 a loop counter.
@@ -58,9 +55,10 @@ constexpr int kFinishCounterGlobal = 3;
 // that leaves a bool) holds.
 std::string FinishFramesUntil(const std::string& label, const std::string& condition) {
   const std::string counter = "  PushGlobalPage\n  Push " + std::to_string(kFinishCounterGlobal) + "\n";
-  return counter + "  Push 0\n  Assign 1\n  Pop\n" + label + ":\n" + Frames(1) + "  Push 10\n  CallHll system Wait 0\n" +
-         counter + "  VariableInc\n" + counter + "  Ref 1\n  Push 1000\n  IntGreaterEqual\n  JumpIfNotZero " + label +
-         "Done\n" + condition + "  JumpIfZero " + label + "\n" + label + "Done:\n";
+  return counter + "  Push 0\n  Assign 1\n  Pop\n" + label + ":\n" + Frames(1) +
+         "  Push 10\n  CallHll system Wait 0\n" + counter + "  VariableInc\n" + counter +
+         "  Ref 1\n  Push 1000\n  IntGreaterEqual\n  JumpIfNotZero " + label + "Done\n" + condition + "  JumpIfZero " +
+         label + "\n" + label + "Done:\n";
 }
 
 std::string Finished() { return "  Push 100\n  Push 1\n" + Call("IsPartsMovieFinished"); }
@@ -119,9 +117,8 @@ void ExpectAtItsEnd(const SFinishState& state, const std::string& what) {
 }
 
 // What ShowStateAndScreens showed: at its end throughout; the screen on the
-// last picture (the picture `kept`, -1 for the background colour, may show
-// until the last one is decoded, never another, and the last one by the
-// end).
+// last picture (the picture `kept` may show until the last one is decoded,
+// never another, and the last one by the end).
 void ExpectStaysAtItsEnd(CFinishReads& reads, const std::string& what, int kept) {
   SCOPED_TRACE(what);
   ASSERT_TRUE(reads.Left(3 + 1 + 3 * 4));
@@ -186,27 +183,27 @@ TEST(PartsEngineMovieFinishRun, AMovieAtItsEndStaysThereThroughSavesAndSkips) {
     game.Folder().WriteFile("movie.apg", std::string(movie.begin(), movie.end()));
     const bool shortTrack = track < kFinishLength;
 
-    const std::string declarations =
-        builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
-        builtinlibsource::ArrayLibrary() + movierun::KiwiChannelLibrary() +
-        "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + kFinishGlobals;
-    std::string body =
-        "  Push 100\n  NewString \"movie.apg\"\n  Push " + std::to_string(kFinishChannel) +
-        "\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 1\n" + Call("CreatePartsMovie") + ShowBool() +
-        "  Push 100\n  Push 100.0\n  Push 100.0\n" + Call("SetPartsPos") +
-        // The first frame drawn and the first capture are the slow ones.
-        Frames(1) + PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" +
-        // Played to its end.
-        "  Push 100\n  Push 0\n  Push 1\n" + Call("PlayPartsMovie") + ShowBool() + FinishFramesUntil("ToEnd", Finished()) +
-        Frames(2) + ShowState() + ReadScreen() +
-        // Saved finished; the whole scene loaded back.
-        PushGlobal(kFinishWordsGlobal) + "  Push 1\n" + Call("SavePartsData") + ShowBool() +
-        PushGlobal(kFinishWordsGlobal) + Call("LoadPartsData") + ShowBool() + ShowStateAndScreens() +
-        // The movie parts alone.
-        "  Push 100\n" + PushGlobal(kFinishTreeGlobal) + Call("SavePartsTreeData") + ShowBool() + "  Push 100\n" +
-        PushGlobal(kFinishTreeGlobal) + Call("LoadPartsTreeData") + ShowBool() + ShowStateAndScreens() +
-        // Played again; then skipped to its length while it plays.
-        PlayFrom0("Again") + SkipTo("  Push 100\n  Push 1\n" + Call("GetPartsMovieLength"));
+    const std::string declarations = builtinlibsource::PartsEngineLibrary() +
+                                     builtinlibsource::SystemServiceCaptureLibrary() +
+                                     builtinlibsource::ArrayLibrary() + movierun::KiwiChannelLibrary() +
+                                     "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + kFinishGlobals;
+    std::string body = "  Push 100\n  NewString \"movie.apg\"\n  Push " + std::to_string(kFinishChannel) +
+                       "\n  Push 1\n  Push 0\n  Push 0\n  Push 0\n  Push 1\n" + Call("CreatePartsMovie") + ShowBool() +
+                       "  Push 100\n  Push 100.0\n  Push 100.0\n" + Call("SetPartsPos") +
+                       // The first frame drawn and the first capture are the slow ones.
+                       Frames(1) + PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n  Pop\n" +
+                       // Played to its end.
+                       "  Push 100\n  Push 0\n  Push 1\n" + Call("PlayPartsMovie") + ShowBool() +
+                       FinishFramesUntil("ToEnd", Finished()) + Frames(2) + ShowState() + ReadScreen() +
+                       // Saved finished; the whole scene loaded back.
+                       PushGlobal(kFinishWordsGlobal) + "  Push 1\n" + Call("SavePartsData") + ShowBool() +
+                       PushGlobal(kFinishWordsGlobal) + Call("LoadPartsData") + ShowBool() + ShowStateAndScreens() +
+                       // The movie parts alone.
+                       "  Push 100\n" + PushGlobal(kFinishTreeGlobal) + Call("SavePartsTreeData") + ShowBool() +
+                       "  Push 100\n" + PushGlobal(kFinishTreeGlobal) + Call("LoadPartsTreeData") + ShowBool() +
+                       ShowStateAndScreens() +
+                       // Played again; then skipped to its length while it plays.
+                       PlayFrom0("Again") + SkipTo("  Push 100\n  Push 1\n" + Call("GetPartsMovieLength"));
     if (shortTrack)
       body += PlayFrom0("AgainShort") + SkipTo("  Push " + std::to_string(kFinishLength - 200) + "\n");
     // And plays again after the skip.
@@ -227,13 +224,13 @@ TEST(PartsEngineMovieFinishRun, AMovieAtItsEndStaysThereThroughSavesAndSkips) {
     ASSERT_TRUE(reads.Left(2)) << run.output;
     EXPECT_EQ(reads.Next(), "true") << "SavePartsData";
     EXPECT_EQ(reads.Next(), "true") << "LoadPartsData of the movie saved finished";
-    // A loaded movie shows its background colour until its last picture is
-    // decoded.
-    ExpectStaysAtItsEnd(reads, "loaded whole", -1);
+    // A loaded movie shows its last picture at the first frame.
+    const int last = kFinishPictureCount - 1;
+    ExpectStaysAtItsEnd(reads, "loaded whole", last);
     ASSERT_TRUE(reads.Left(2)) << run.output;
     EXPECT_EQ(reads.Next(), "true") << "SavePartsTreeData";
     EXPECT_EQ(reads.Next(), "true") << "LoadPartsTreeData of the movie saved finished";
-    ExpectStaysAtItsEnd(reads, "its parts loaded", -1);
+    ExpectStaysAtItsEnd(reads, "its parts loaded", last);
 
     // The skips: the picture on screen before may stay until the last one
     // is decoded.

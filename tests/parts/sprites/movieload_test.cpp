@@ -323,7 +323,6 @@ TEST_F(MovieLoad, UnderADeferralAMovieOpensOnlyWhenTheDeferralOpensIt) {
   }
 }
 
-
 // A scene whose movie has a sound the sound engine does not take is refused
 // before it replaces anything: the whole scene's load and the one parts'
 // load answer false, no channel is touched, the live movie plays on.
@@ -371,49 +370,86 @@ TEST_F(MovieLoad, AChannelThatRefusesTheSoundAfterTheSwapLeavesTheMovieSilent) {
   }
 }
 
-// A movie saved while it stood finished on its last picture loads back
-// finished, by a whole-scene load and by a one-parts load: at once
-// finished, its time its length, its sound loaded but never played, while
-// its last picture decodes on the player's thread (held here), not in the
-// load; the frame keeps the background colour meanwhile, and shows the last
-// picture once it is decoded.
-TEST_F(MovieLoad, AMovieSavedFinishedLoadsFinishedOnItsLastPicture) {
+// A movie saved while it stood finished on its last picture, and one saved
+// while it played, loaded back by a whole-scene load and by a one-parts
+// load: the finished one at once finished, its time its length, its sound
+// loaded but never played; the playing one plays from its saved time.  The
+// picture decodes on the player's thread (held here from the load on), not
+// in the load, and the movie's first frame after the load waits for it: it
+// shows the last picture, or the picture due at the saved time, never the
+// background colour.  A picture that does not come within the wait's bound
+// (the thread held on) leaves that frame on the background colour, and
+// shows once decoded.
+TEST_F(MovieLoad, TheFirstFrameAfterALoadShowsTheSavedPicture) {
+  struct SCase {
+    const char* what;
+    bool finished;
+    bool onePart;
+    bool held;  // the thread stays held while the first frame waits
+  };
+  const SCase cases[] = {
+      {"saved finished, the whole scene", true, false, false},
+      {"saved finished, one parts", true, true, false},
+      {"saved playing, the whole scene", false, false, false},
+      {"saved playing, one parts", false, true, false},
+      {"saved finished, the picture held past the bound", true, false, true},
+  };
   // Outlives the players it holds.
   testsupport::CDecoderGate gate;
-  for (bool onePart : {false, true}) {
-    SCOPED_TRACE(onePart ? "one parts" : "the whole scene");
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
     PlayMovie(100, "movie.apg", 0, 300);
-    m_channels.channels[0].playing = false;  // the track has ended
-    ASSERT_TRUE(MovieOf(100)->Player()->IsFinished());
+    if (c.finished) {
+      m_channels.channels[0].playing = false;  // the track has ended
+      ASSERT_TRUE(MovieOf(100)->Player()->IsFinished());
+    }
     std::vector<int32_t> words;
-    ASSERT_TRUE(onePart ? m_engine->SaveParts(100, words) : m_engine->SaveAll(words, true));
+    ASSERT_TRUE(c.onePart ? m_engine->SaveParts(100, words) : m_engine->SaveAll(words, true));
     m_channels.calls.clear();
     gate.Arm(0, UINT32_MAX);
     apeg::CApegPlayer::SetNewPlayersHookForTest(gate.Hook());
-    const bool loaded = onePart ? m_engine->LoadParts(words, 100) : m_engine->LoadAll(words);
+    const bool loaded = c.onePart ? m_engine->LoadParts(words, 100) : m_engine->LoadAll(words);
     apeg::CApegPlayer::SetNewPlayersHookForTest(nullptr);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(m_channels.calls, (std::vector<std::string>{"remove 0", "load 0", "stop 0"}));
+    const std::string last = c.finished ? "stop 0" : "play 0";
+    EXPECT_EQ(m_channels.calls, (std::vector<std::string>{"remove 0", "load 0", last}));
     CMovieSprite* movie = MovieOf(100);
     ASSERT_NE(movie, nullptr);
     ASSERT_NE(movie->Player(), nullptr);
-    EXPECT_TRUE(movie->Player()->IsFinished());
-    EXPECT_EQ(movie->Player()->GetTime(), 1000);
-    EXPECT_FALSE(m_channels.IsPlaying(0));
-    ASSERT_TRUE(gate.WaitUntilHeld()) << "the last picture decodes on the player's thread";
+    EXPECT_EQ(movie->Player()->IsFinished(), c.finished);
+    EXPECT_EQ(movie->Player()->GetTime(), c.finished ? 1000 : 300);
+    EXPECT_EQ(m_channels.IsPlaying(0), !c.finished);
+    ASSERT_TRUE(gate.WaitUntilHeld()) << "the picture decodes on the player's thread";
     auto shownLuma = [&] {
       movie->AdvanceTime(16);
       const common::CInterfacePtr<ISurface> shown = movie->Surface().GetTexture();
       return shown.IsNotNull() ? int(shown->GetPixelAddress(0, 0)[0]) : -1;
     };
-    EXPECT_EQ(shownLuma(), 16) << "the background colour while it decodes";
-    gate.Release();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (shownLuma() != 80 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::yield();
-    EXPECT_EQ(shownLuma(), 80) << "the last picture";
-    EXPECT_TRUE(movie->Player()->IsFinished());
-    EXPECT_EQ(movie->Player()->GetTime(), 1000);
+    // The last picture (80), or the picture of 0 ms due at 300 (40).
+    const int picture = c.finished ? 80 : 40;
+    bool waited = false;
+    if (!c.held)
+      apeg::CApegPlayer::SetWaitHookForTest([&] {
+        waited = true;
+        gate.Release();
+      });
+    const int first = shownLuma();
+    apeg::CApegPlayer::SetWaitHookForTest(nullptr);
+    if (!c.held)
+      gate.Release();  // whatever the frame did: a held thread would never end
+    if (c.held) {
+      EXPECT_EQ(first, 16) << "the background colour once the wait's bound has passed";
+      gate.Release();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (shownLuma() != picture && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+      EXPECT_EQ(shownLuma(), picture) << "the picture once decoded";
+    } else {
+      EXPECT_TRUE(waited) << "the first frame waited for the picture";
+      EXPECT_EQ(first, picture) << "the first frame shows the saved picture";
+    }
+    EXPECT_EQ(movie->Player()->IsFinished(), c.finished);
+    EXPECT_EQ(movie->Player()->GetTime(), c.finished ? 1000 : 300);
   }
 }
 
