@@ -4,7 +4,8 @@
 // growth of the resident set from before the work to its end, in MB.
 //
 // BM_HeldSounds16sAfter30s: ten channels load a 30 s WAV (stereo, 44.1 kHz),
-// then the same ten load a 16 s one in their place: what is held is the
+// then the same ten load a 16 s one in their place: what is held 1.5 s
+// later (a second after the loads, as the heap's keeping time allows) is the
 // shorter sounds' blocks, however the heap reuses the longer ones'.
 //
 // BM_HeldWhileWaiting: the same ten 30 s sounds loaded and released, then
@@ -61,11 +62,13 @@ void BM_HeldSounds16sAfter30s(benchmark::State& state) {
     return;
   }
   const uint64_t before = platform::WorkingSetBytes();
-  for (auto _ : state)
+  for (auto _ : state) {
     if (!fixture.LoadAll("long") || !fixture.LoadAll("short")) {
       state.SkipWithError("a sound did not load");
       return;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
   state.counters["held_MB"] = MegaBytes(platform::WorkingSetBytes(), before);
 }
 BENCHMARK(BM_HeldSounds16sAfter30s)->Iterations(1)->Unit(benchmark::kMillisecond);

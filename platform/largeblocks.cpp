@@ -12,22 +12,44 @@
 #include <sys/syscall.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace platform {
 
-void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMilliseconds) {
+namespace {
+
+// The whole pages of a served block past its request: [first, end).
+struct SSlackPages {
+  uintptr_t first = 0;
+  uintptr_t end = 0;
+  size_t Bytes() const { return end > first ? size_t(end - first) : 0; }
+};
+
+SSlackPages SlackPages(void* block, size_t bytes, size_t usable) {
+  static const uintptr_t kPage = uintptr_t(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  return {(start + bytes + kPage - 1) & ~(kPage - 1), (start + usable) & ~(kPage - 1)};
+}
+
+}  // namespace
+
+void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMilliseconds, bool* noted) {
+  if (noted)
+    *noted = false;
   if (bytes < m_limits.smallestBlock || bytes > m_limits.largestBlock)
     return nullptr;
   void* aged[kMaxBlocks];
   size_t agedCount = 0;
   void* block = nullptr;
   size_t usable = 0;
+  bool served = false;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     agedCount = CollectLocked(nowMilliseconds, 0, ERoom::kNone, aged);
+    DropServedSlackLocked(nowMilliseconds);
     // The smallest that holds the request, up to twice its size: served as
     // it is, pages and all.  Failing that, the largest from half the
     // request up, grown to it.  Among equals the first freed: a call that
@@ -56,16 +78,34 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
       usable = m_entries[best].usable;
       RemoveLocked(best);
       ++m_reused;
+      // Served as it is, its spare pages noted: blocks that come and go
+      // frame after frame at sizes a little apart (a 3D layer's targets as
+      // its viewport changes size) keep them for the next larger request,
+      // where a cut would have that request fault them in afresh; one kept
+      // in use past the keeping time gives them back then.
+      // The spare pages count with the kept blocks against the bound until
+      // they go; without room there the block is cut at once.
+      const size_t slack = usable >= bytes ? SlackPages(block, bytes, usable).Bytes() : 0;
+      if (usable >= bytes && m_backend.dropPages &&
+          (slack == 0 ||
+           (m_servedCount < kMaxServed && m_keptBytes + m_notedSlackBytes + slack <= m_limits.keptBytes))) {
+        served = true;
+        if (slack > 0) {
+          m_served[m_servedCount++] = {block, bytes, usable, slack, nowMilliseconds};
+          m_notedSlackBytes += slack;
+          if (noted)
+            *noted = true;
+        }
+      }
     }
   }
   ReleaseBlocks(aged, agedCount);
-  if (!block || usable == bytes)
+  if (!block || served || usable == bytes)
     return block;
   // Cut to the request, the system unmapping the pages past it in place (a
-  // cut within the last page leaves the block as it is), so that a block
-  // never holds more than its request for as long as it lives; or grown to
-  // it, the system moving the mapping's pages and adding fresh ones after
-  // them.  What the block held up to the request stays.
+  // cut within the last page leaves the block as it is); or grown to it,
+  // the system moving the mapping's pages and adding fresh ones after them.
+  // What the block held up to the request stays.
   void* resized = m_backend.resize(block, bytes);
   if (!resized) {
     if (usable >= bytes)
@@ -85,21 +125,26 @@ void* CLargeBlockCache::Take(size_t bytes, size_t alignment, uint64_t nowMillise
 }
 
 bool CLargeBlockCache::Keep(void* block, size_t usable, uint64_t nowMilliseconds) {
-  if (!block || usable < m_limits.smallestBlock || usable > m_limits.largestBlock)
+  if (!block)
     return false;
   const bool canGiveBack = m_backend.giveBackPages != nullptr && usable <= m_limits.givenBackBytes;
-  if (usable > m_limits.keptBytes && !canGiveBack)
+  if (usable < m_limits.smallestBlock || usable > m_limits.largestBlock ||
+      (usable > m_limits.keptBytes && !canGiveBack)) {
+    Forget(block);
     return false;
+  }
   void* released[kMaxBlocks];
   size_t releasedCount = 0;
   bool giveBack = false;
   {
     std::lock_guard<std::mutex> lock(m_lock);
+    ForgetLocked(block);
+    DropServedSlackLocked(nowMilliseconds);
     releasedCount = CollectLocked(nowMilliseconds, 0, ERoom::kNone, released);
     // Kept with its pages while they fit the first bound.  Past it, the
     // block goes among those whose pages the system may take, when there is
     // such a bound; else the oldest kept ones make room for it.
-    giveBack = canGiveBack && m_keptBytes + usable > m_limits.keptBytes;
+    giveBack = canGiveBack && m_keptBytes + m_notedSlackBytes + usable > m_limits.keptBytes;
     if (!giveBack) {
       releasedCount += CollectLocked(nowMilliseconds, usable, ERoom::kKept, released + releasedCount);
       InsertLocked(block, usable, nowMilliseconds, false);
@@ -126,19 +171,61 @@ void CLargeBlockCache::InsertLocked(void* block, size_t usable, uint64_t nowMill
   ++m_kept;
 }
 
+void CLargeBlockCache::Forget(void* block) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  ForgetLocked(block);
+}
+
+void CLargeBlockCache::ForgetLocked(void* block) {
+  for (size_t i = 0; i < m_servedCount; ++i) {
+    if (m_served[i].block != block)
+      continue;
+    m_notedSlackBytes -= m_served[i].slack;
+    std::memmove(&m_served[i], &m_served[i + 1], (m_servedCount - i - 1) * sizeof(SServed));
+    --m_servedCount;
+    return;
+  }
+}
+
+void CLargeBlockCache::DropServedSlackLocked(uint64_t nowMilliseconds) {
+  // Under the lock, so that the owner's free or realloc of the block, which
+  // drops its note under the same lock first, never meets it half done:
+  // the owner uses only the request's bytes, and the pages past them read
+  // as zeros when touched again.
+  size_t dropped = 0;
+  while (dropped < m_servedCount && nowMilliseconds >= m_served[dropped].servedAt &&
+         nowMilliseconds - m_served[dropped].servedAt > m_limits.keepMilliseconds) {
+    const SServed& served = m_served[dropped++];
+    const SSlackPages slack = SlackPages(served.block, served.bytes, served.usable);
+    if (slack.Bytes() > 0)
+      m_backend.dropPages(reinterpret_cast<void*>(slack.first), slack.Bytes());
+    m_notedSlackBytes -= served.slack;
+  }
+  if (dropped == 0)
+    return;
+  std::memmove(&m_served[0], &m_served[dropped], (m_servedCount - dropped) * sizeof(SServed));
+  m_servedCount -= dropped;
+}
+
 void CLargeBlockCache::ReleaseAged(uint64_t nowMilliseconds) {
   void* aged[kMaxBlocks];
   size_t count = 0;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     count = CollectLocked(nowMilliseconds, 0, ERoom::kNone, aged);
+    DropServedSlackLocked(nowMilliseconds);
   }
   ReleaseBlocks(aged, count);
 }
 
 uint64_t CLargeBlockCache::NextAgedAt() const {
   std::lock_guard<std::mutex> lock(m_lock);
-  return m_count == 0 ? 0 : m_entries[0].keptAt + m_limits.keepMilliseconds + 1;
+  uint64_t oldest = UINT64_MAX;
+  if (m_count > 0)
+    oldest = m_entries[0].keptAt;
+  if (m_servedCount > 0)
+    oldest = std::min(oldest, m_served[0].servedAt);
+  return oldest == UINT64_MAX ? 0 : oldest + m_limits.keepMilliseconds + 1;
 }
 
 void CLargeBlockCache::ReleaseAll() {
@@ -151,6 +238,8 @@ void CLargeBlockCache::ReleaseAll() {
     m_count = 0;
     m_keptBytes = 0;
     m_givenBackBytes = 0;
+    m_servedCount = 0;
+    m_notedSlackBytes = 0;
   }
   ReleaseBlocks(all, count);
 }
@@ -168,6 +257,16 @@ size_t CLargeBlockCache::GivenBackBytes() const {
 size_t CLargeBlockCache::KeptBlocks() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_count;
+}
+
+size_t CLargeBlockCache::NotedBlocks() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_servedCount;
+}
+
+size_t CLargeBlockCache::NotedSlackBytes() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_notedSlackBytes;
 }
 
 uint64_t CLargeBlockCache::Reused() const {
@@ -192,11 +291,11 @@ size_t CLargeBlockCache::CollectLocked(uint64_t nowMilliseconds, size_t incoming
   if (room == ERoom::kNone)
     return collected;
   const bool givenBack = room == ERoom::kGivenBack;
-  const size_t& bytes = givenBack ? m_givenBackBytes : m_keptBytes;
   const size_t bound = givenBack ? m_limits.givenBackBytes : m_limits.keptBytes;
   while (m_count > 0) {
-    // The oldest of the same kind makes room for bytes, the oldest of all
-    // for an entry.
+    // The oldest of the same kind makes room for bytes (the served blocks'
+    // spare pages count with the kept ones), the oldest of all for an entry.
+    const size_t bytes = givenBack ? m_givenBackBytes : m_keptBytes + m_notedSlackBytes;
     size_t oldest = 0;
     if (bytes + incoming > bound) {
       while (oldest < m_count && m_entries[oldest].givenBack != givenBack)
@@ -276,7 +375,12 @@ void ProcessGiveBackPages(void* block, size_t usable) {
 
 constinit std::atomic<bool> g_reuse{false};
 
-constinit CLargeBlockCache g_processBlocks({ProcessResize, ProcessRelease, ProcessUsable, ProcessGiveBackPages},
+// Pages past a served block's request that it kept in use past the keeping
+// time: back to the system at once.
+void ProcessDropPages(void* start, size_t bytes) { madvise(start, bytes, MADV_DONTNEED); }
+
+constinit CLargeBlockCache g_processBlocks({ProcessResize, ProcessRelease, ProcessUsable, ProcessGiveBackPages,
+                                            ProcessDropPages},
                                            kProcessLargeBlockLimits);
 
 // ---- the timer -------------------------------------------------------------
@@ -351,6 +455,16 @@ bool KeepFreedLargeBlock(void* block, size_t usable) {
   WakeAgeTimer();
   return true;
 }
+
+void* TakeKeptLargeBlock(size_t bytes, size_t alignment) {
+  bool noted = false;
+  void* block = g_processBlocks.Take(bytes, alignment, LargeBlockClock(), &noted);
+  if (noted)
+    WakeAgeTimer();
+  return block;
+}
+
+void ForgetServedLargeBlock(void* block) { g_processBlocks.Forget(block); }
 
 void SetLargeBlockReuse(bool on) {
   static const bool kForkHandlers = [] {

@@ -9,11 +9,16 @@
 // page and given back at its free, which makes every such call pay for its
 // pages again.  The cache keeps the blocks freed in the last second, up to a
 // bound, and hands one of about the right size to the next request: the
-// smallest that holds it, up to twice its size, cut to the request (the
-// system unmaps the pages past it in place, so a block holds no more than
-// its request for as long as it lives); failing that, one from half its
-// size up, grown in place of a copy (the system moves the mapping's pages
-// and adds fresh ones after them).
+// smallest that holds it, up to twice its size, as it is; failing that, one
+// from half its size up, grown in place of a copy (the system moves the
+// mapping's pages and adds fresh ones after them).  The whole pages of a
+// served block past its request count with the kept blocks against the
+// bound, and go back to the system once the block has been in use for a
+// second (MADV_DONTNEED, under the cache's lock, which its owner's free or
+// realloc takes first): a block that comes back within its second, as a
+// frame's do, keeps them for the next larger request of about its size,
+// while one held for long (a sound channel's samples) holds no more than its
+// request.
 //
 // Past the bound, a freed block is still kept, up to a second bound, but
 // its pages are given to the system for reuse (MADV_FREE): they stay in the
@@ -61,6 +66,10 @@ struct SLargeBlockBackend {
   // block stays whole and usable, its contents undefined); null when the
   // cache keeps nothing past its first bound.
   void (*giveBackPages)(void* block, size_t usable);
+  // Gives whole pages back to the system at once (they read as zeros when
+  // touched again), for the part of a served block past its request; null
+  // when a served block is cut to its request instead.
+  void (*dropPages)(void* start, size_t bytes);
 };
 
 struct SLargeBlockLimits {
@@ -78,6 +87,8 @@ public:
   // Enough for the frame buffers of a 1280 x 720 movie and the rest of a
   // scene's load, freed by one load and made again by the next.
   static constexpr size_t kMaxBlocks = 256;
+  // Served blocks whose part past the request is still to go back.
+  static constexpr size_t kMaxServed = 256;
 
   constexpr CLargeBlockCache(const SLargeBlockBackend& backend, const SLargeBlockLimits& limits)
       : m_backend(backend), m_limits(limits) {}
@@ -85,22 +96,36 @@ public:
   CLargeBlockCache& operator=(const CLargeBlockCache&) = delete;
 
   // A kept block for a request of `bytes` aligned to `alignment` (0 or a
-  // power of two), resized to `bytes`: the kept one nearest in size among
-  // those from half to twice the request.  Null when none fits (the caller
-  // allocates anew), and when the resize moved the block off the alignment
-  // (the block is then released).
-  void* Take(size_t bytes, size_t alignment, uint64_t nowMilliseconds);
+  // power of two): the kept one nearest in size among those from half to
+  // twice the request.  One that holds the request is served as it is, and
+  // the whole pages past the request go back to the system once the block
+  // has been in use for the keeping time (a block that comes back sooner, as
+  // most do, keeps them for its next request); with no room to note it, or
+  // a backend that cannot drop pages, or no room for its spare pages
+  // within the bound beside the kept blocks, it is cut to the request at
+  // once.  A
+  // smaller one is grown to the request.  Null when none fits (the caller
+  // allocates anew), and when a resize moved the block off the alignment
+  // (the block is then released).  `noted` tells whether the block was
+  // noted for the later return of its pages.
+  void* Take(size_t bytes, size_t alignment, uint64_t nowMilliseconds, bool* noted = nullptr);
   // Keeps a freed block holding `usable` bytes.  False when it is not kept
   // (its size is outside the limits): the caller frees it.  Keeping it may
   // release older blocks to stay within the limits; past keptBytes its pages
-  // are given back (the backend's call, outside the lock).
+  // are given back (the backend's call, outside the lock).  Either way a
+  // note of the block as served is dropped first.
   bool Keep(void* block, size_t usable, uint64_t nowMilliseconds);
-  // Releases the blocks kept longer than the limits allow.
+  // A served block about to be resized or freed elsewhere than through Keep
+  // (its owner's realloc): its note is dropped, so that no page of it goes
+  // back afterwards.
+  void Forget(void* block);
+  // Releases the blocks kept longer than the limits allow, and gives back
+  // the pages past their requests of the blocks served that long ago.
   void ReleaseAged(uint64_t nowMilliseconds);
-  // When the oldest kept block has outlived its time (ReleaseAged sends it
-  // back then); 0 when nothing is kept.
+  // When the oldest kept block, or the oldest noted served one, has
+  // outlived its time (ReleaseAged deals with it then); 0 when none.
   uint64_t NextAgedAt() const;
-  // Releases every kept block.
+  // Releases every kept block and drops every note of a served one.
   void ReleaseAll();
 
   // Held across a fork, so that the child's copy of the cache is whole and
@@ -113,6 +138,11 @@ public:
   size_t KeptBytes() const;
   size_t GivenBackBytes() const;
   size_t KeptBlocks() const;
+  // Served blocks noted for the return of the pages past their requests,
+  // and the bytes of those pages (they count with KeptBytes against the
+  // bound).
+  size_t NotedBlocks() const;
+  size_t NotedSlackBytes() const;
   // Requests served from kept blocks, and blocks kept, since construction.
   uint64_t Reused() const;
   uint64_t Kept() const;
@@ -124,7 +154,18 @@ private:
     uint64_t keptAt;
     bool givenBack;  // its pages given to the system
   };
+  struct SServed {
+    void* block;
+    size_t bytes;   // the request
+    size_t usable;  // what the block holds
+    size_t slack;   // its whole pages past the request, in bytes
+    uint64_t servedAt;
+  };
   enum class ERoom { kNone, kKept, kGivenBack };
+  // Under the lock: gives back the pages past the request of the served
+  // blocks noted longer ago than the keeping time, and drops their notes.
+  void DropServedSlackLocked(uint64_t nowMilliseconds);
+  void ForgetLocked(void* block);
   // Under the lock: moves the entries to go into `out` (at most kMaxBlocks),
   // the aged ones and, to make room for one more entry of `incoming` bytes
   // among the kept or given-back ones, the oldest there; returns how many.
@@ -143,6 +184,10 @@ private:
   size_t m_givenBackBytes = 0;
   uint64_t m_reused = 0;
   uint64_t m_kept = 0;
+  // Oldest first.
+  SServed m_served[kMaxServed] = {};
+  size_t m_servedCount = 0;
+  size_t m_notedSlackBytes = 0;
 };
 
 // ---- the process's cache ---------------------------------------------------
@@ -165,6 +210,11 @@ bool LargeBlockReuse();
 // hold the process's exit; a child forked without exec has no timer (its
 // blocks go back at its later large requests and frees).
 bool KeepFreedLargeBlock(void* block, size_t usable);
+// A kept block for the process's malloc (CLargeBlockCache::Take), the
+// timer woken for a block noted for the return of its spare pages.
+void* TakeKeptLargeBlock(size_t bytes, size_t alignment);
+// The process's realloc of a mapped block, before it resizes it.
+void ForgetServedLargeBlock(void* block);
 // The smallest block the heap maps by itself (platform::KeepFreedHeapForFrames).
 inline constexpr size_t kLargeBlockBytes = size_t{128} << 10;
 // The process's cache keeps the blocks freed in the last second, up to 128

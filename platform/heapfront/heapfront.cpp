@@ -114,7 +114,7 @@ bool IsMappedBlock(void* block) { return (static_cast<const size_t*>(block)[-1] 
 void* TakeKept(size_t bytes, size_t alignment) {
   if (bytes < platform::kLargeBlockBytes || !platform::LargeBlockReuse())
     return nullptr;
-  return platform::ProcessLargeBlocks().Take(bytes, alignment, platform::LargeBlockClock());
+  return platform::TakeKeptLargeBlock(bytes, alignment);
 }
 
 void* AlignedBlock(size_t alignment, size_t bytes) {
@@ -176,7 +176,9 @@ void* realloc(void* block, size_t bytes) {
     return nullptr;
   }
   // A heap block grown past the threshold moves into a kept block of its
-  // new size when there is one; a mapped block is resized by the system.
+  // new size when there is one; a mapped block is resized by the system,
+  // its note as a served block dropped first (its spare pages are then its
+  // owner's to grow into).
   if (!IsMappedBlock(block)) {
     const size_t usable = malloc_usable_size(block);
     if (bytes > usable)
@@ -185,6 +187,8 @@ void* realloc(void* block, size_t bytes) {
         __libc_free(block);
         return moved;
       }
+  } else if (platform::LargeBlockReuse()) {
+    platform::ForgetServedLargeBlock(block);
   }
   return __libc_realloc(block, bytes);
 }

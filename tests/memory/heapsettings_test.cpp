@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/largeblocks.h"
@@ -22,6 +23,7 @@
 #if defined(__GLIBC__)
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +33,22 @@ namespace {
 // Bytes the allocator holds in blocks mapped by themselves, kept ones
 // included.
 size_t MappedBytes() { return mallinfo2().hblkhd; }
+
+// Bytes of the whole pages within [start, start + bytes) that are resident.
+size_t ResidentBytes(const char* start, size_t bytes) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(page - 1);
+  if (first >= end)
+    return 0;
+  std::vector<unsigned char> pages((end - first) / page);
+  if (mincore(reinterpret_cast<void*>(first), end - first, pages.data()) != 0)
+    return 0;
+  size_t resident = 0;
+  for (unsigned char state : pages)
+    resident += (state & 1) ? page : 0;
+  return resident;
+}
 
 // Calls the allocator through a volatile pointer, so that the compiler
 // cannot pair a malloc with its free and leave both out.
@@ -106,14 +124,23 @@ TEST_F(HeapSettings, AKeptBlockServesRequestsOfOtherSizesFromHalfToTwiceIt) {
   for (size_t i = 0; i < bytes + 100000; i += 4093)
     zero = zero && larger[i] == 0;
   EXPECT_TRUE(zero);
-  const size_t heldLarger = MappedBytes();
   g_free(larger);
-  // Smaller: the same block, cut to the request; the pages past it go back
-  // to the system.
-  void* smaller = g_malloc(bytes * 2 / 3);
+  // Smaller: the same block as it is, pages and all; held in use past a
+  // second, its pages past the request go back to the system (the
+  // process's timer gives them back), the request's stay.
+  const size_t request = bytes * 2 / 3;
+  char* smaller = static_cast<char*>(g_malloc(request));
   EXPECT_EQ(smaller, larger);
   EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 2);
-  EXPECT_LE(MappedBytes() + (bytes + 100000 - bytes * 2 / 3), heldLarger + 8192);
+  std::memset(smaller, 3, request);
+  const size_t spare = bytes + 100000 - request;
+  EXPECT_GE(ResidentBytes(smaller + request, spare), spare - 8192);
+  const uint64_t deadline = platform::LargeBlockClock() + platform::kProcessLargeBlockLimits.keepMilliseconds + 2000;
+  while (platform::ProcessLargeBlocks().NotedBlocks() != 0 && platform::LargeBlockClock() < deadline)
+    usleep(20000);
+  EXPECT_LE(ResidentBytes(smaller + request, spare), size_t{8192});
+  EXPECT_GE(ResidentBytes(smaller, request), request - 8192);
+  EXPECT_EQ(smaller[request - 1], 3);
   g_free(smaller);
   // Much smaller: not from a block more than twice its size.
   void* small = g_malloc(bytes / 3);

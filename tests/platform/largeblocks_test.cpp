@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/largeblocks.h"
@@ -22,6 +24,7 @@ struct SBackendLog {
   int resizes = 0;
   std::set<void*> released;
   std::vector<void*> givenBack;
+  std::vector<std::pair<uintptr_t, size_t>> dropped;  // start, bytes
 };
 SBackendLog g_log;
 
@@ -35,8 +38,10 @@ void LoggedRelease(void* block) {
 }
 size_t Usable(void* block) { return malloc_usable_size(block); }
 void LoggedGiveBack(void* block, size_t) { g_log.givenBack.push_back(block); }
+void LoggedDrop(void* start, size_t bytes) { g_log.dropped.emplace_back(reinterpret_cast<uintptr_t>(start), bytes); }
 
-constexpr platform::SLargeBlockBackend kBackend = {LoggedResize, LoggedRelease, Usable, nullptr};
+// No page dropping: a block served with room to spare is cut at once.
+constexpr platform::SLargeBlockBackend kBackend = {LoggedResize, LoggedRelease, Usable, nullptr, nullptr};
 constexpr platform::SLargeBlockLimits kLimits = {128 * kKiB, 8 * 1024 * kKiB, 16 * 1024 * kKiB, 1000, 0};
 
 class LargeBlockCache : public ::testing::Test {
@@ -102,6 +107,94 @@ TEST_F(LargeBlockCache, ARequestGetsTheSmallestKeptBlockThatHoldsItElseTheLarges
   }
 }
 
+TEST_F(LargeBlockCache, ABlockServedWithRoomToSpareGivesTheSparePagesBackOnceInUseForItsTime) {
+  // Dropping pages: served as it is, noted, and the whole pages past the
+  // request go back once it has been in use past the keeping time; a block
+  // freed or resized by its owner before that keeps them.
+  constexpr platform::SLargeBlockBackend kDropping = {LoggedResize, LoggedRelease, Usable, nullptr, LoggedDrop};
+  platform::CLargeBlockCache cache(kDropping, kLimits);
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  struct SCase {
+    const char* what;
+    size_t kept;     // KiB
+    size_t request;  // bytes
+    int end;         // 0: held past its time, 1: freed, 2: resized by its owner
+    bool dropped;
+  };
+  const SCase cases[] = {
+      {"held past its time", 1000, 600 * kKiB + 5, 0, true},
+      {"freed within its time", 1000, 600 * kKiB, 1, false},
+      {"resized by its owner", 1000, 600 * kKiB, 2, false},
+      {"less than a page to spare", 600, 600 * kKiB - 100, 0, false},
+  };
+  for (const SCase& c : cases) {
+    g_log = {};
+    void* block = std::malloc(c.kept * kKiB);
+    ASSERT_TRUE(cache.Keep(block, c.kept * kKiB, 10)) << c.what;
+    bool noted = false;
+    void* served = cache.Take(c.request, 0, 20, &noted);
+    ASSERT_EQ(served, block) << c.what;
+    EXPECT_EQ(g_log.resizes, 0) << c.what;
+    EXPECT_EQ(noted, c.dropped || c.end != 0) << c.what;
+    EXPECT_EQ(cache.NotedBlocks(), noted ? 1u : 0u) << c.what;
+    if (noted)
+      EXPECT_EQ(cache.NextAgedAt(), 1021u) << c.what;
+    if (c.end == 1) {
+      ASSERT_TRUE(cache.Keep(served, c.kept * kKiB, 500)) << c.what;
+    } else if (c.end == 2) {
+      cache.Forget(served);
+    }
+    EXPECT_EQ(cache.NotedBlocks(), c.dropped ? 1u : 0u) << c.what;
+    // Within its time nothing goes; past it, the pages from the one after
+    // the request's end to the block's last whole one.
+    cache.ReleaseAged(1020);
+    EXPECT_TRUE(g_log.dropped.empty()) << c.what;
+    cache.ReleaseAged(1021);
+    EXPECT_EQ(cache.NotedBlocks(), 0u) << c.what;
+    if (c.dropped) {
+      const auto start = reinterpret_cast<uintptr_t>(served);
+      const uintptr_t first = (start + c.request + page - 1) & ~(page - 1);
+      const uintptr_t end = (start + c.kept * kKiB) & ~(page - 1);
+      EXPECT_EQ(g_log.dropped, (std::vector<std::pair<uintptr_t, size_t>>{{first, size_t(end - first)}})) << c.what;
+    } else {
+      EXPECT_TRUE(g_log.dropped.empty()) << c.what;
+    }
+    cache.ReleaseAll();
+    if (c.end != 1)
+      std::free(served);
+  }
+
+  // The spare pages count against the bound with the kept blocks, and the
+  // notes are kMaxServed at most: past either, a block served with room to
+  // spare is cut at once instead.
+  struct SFull {
+    const char* what;
+    platform::SLargeBlockLimits limits;
+    size_t noted;
+  };
+  const SFull full[] = {
+      {"the bound", kLimits, kLimits.keptBytes / (112 * kKiB)},
+      {"the notes", {128 * kKiB, 8 * 1024 * kKiB, 1024 * 1024 * kKiB, 1000, 0}, platform::CLargeBlockCache::kMaxServed},
+  };
+  for (const SFull& c : full) {
+    g_log = {};
+    platform::CLargeBlockCache limited(kDropping, c.limits);
+    std::vector<void*> served;
+    for (size_t i = 0; i < c.noted + 3; ++i) {
+      // On a page: the 112 KiB past the request are 28 whole pages.
+      ASSERT_TRUE(limited.Keep(std::aligned_alloc(4096, 512 * kKiB), 512 * kKiB, 30)) << c.what << i;
+      served.push_back(limited.Take(400 * kKiB, 0, 30));
+    }
+    EXPECT_EQ(limited.NotedBlocks(), c.noted) << c.what;
+    EXPECT_EQ(limited.NotedSlackBytes(), c.noted * 112 * kKiB) << c.what;
+    EXPECT_EQ(g_log.resizes, 3) << c.what;
+    EXPECT_LT(malloc_usable_size(served.back()), 400 * kKiB + 4 * kKiB) << c.what;
+    limited.ReleaseAll();
+    for (void* block : served)
+      std::free(block);
+  }
+}
+
 TEST_F(LargeBlockCache, AGrownBlockKeepsWhatItHeld) {
   void* smaller = KeepNew(400 * kKiB, 10);
   std::memset(smaller, 'x', 400 * kKiB);
@@ -117,7 +210,7 @@ TEST(LargeBlockCacheAlignment, AnAlignedRequestTakesOnlyABlockOfItsAlignment) {
   // Blocks the cache never touches but through its backend, which does
   // nothing here: two places in one buffer, one 4096-aligned, one only 16.
   constexpr platform::SLargeBlockBackend kInert = {[](void* block, size_t) { return block; }, [](void*) {},
-                                                   [](void*) { return size_t{0}; }, nullptr};
+                                                   [](void*) { return size_t{0}; }, nullptr, nullptr};
   platform::CLargeBlockCache cache(kInert, kLimits);
   alignas(8192) static char buffer[3 * 4096];
   char* const onPage = buffer + 4096;
@@ -166,7 +259,7 @@ struct SMovingBackend {
 
 TEST(LargeBlockCacheAlignment, AnAlignedRequestWhoseBlockMovedOffItsAlignmentIsRefusedAndTheBlockReleasedOnce) {
   constexpr platform::SLargeBlockBackend kMoving = {SMovingBackend::Resize, SMovingBackend::Release,
-                                                    [](void*) { return size_t{0}; }, nullptr};
+                                                    [](void*) { return size_t{0}; }, nullptr, nullptr};
   struct SCase {
     const char* what;
     size_t request;  // KiB, from a page-aligned kept block of 256 KiB
@@ -248,7 +341,7 @@ TEST_F(LargeBlockCache, WhatPassesTheLimitsGoesBackOldestFirst) {
 
 TEST_F(LargeBlockCache, PastTheBoundBlocksAreKeptWithTheirPagesGivenBackWithinASecondBound) {
   // 4 MiB kept with their pages, 8 MiB more given back.
-  constexpr platform::SLargeBlockBackend kGiving = {LoggedResize, LoggedRelease, Usable, LoggedGiveBack};
+  constexpr platform::SLargeBlockBackend kGiving = {LoggedResize, LoggedRelease, Usable, LoggedGiveBack, nullptr};
   platform::CLargeBlockCache cache(kGiving, {128 * kKiB, 8 * 1024 * kKiB, 4 * 1024 * kKiB, 1000, 8 * 1024 * kKiB});
   std::vector<void*> blocks;
   auto keep = [&](size_t bytes, uint64_t now) {
