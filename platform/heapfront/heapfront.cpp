@@ -145,9 +145,13 @@ void free(void* block) {
   }
   if (!block)
     return;
-  if (platform::LargeBlockReuse() && IsMappedBlock(block) &&
-      platform::KeepFreedLargeBlock(block, malloc_usable_size(block)))
-    return;
+  if (IsMappedBlock(block)) {
+    if (platform::LargeBlockReuse() && platform::KeepFreedLargeBlock(block, malloc_usable_size(block)))
+      return;
+    // A block served while reuse was on may still be noted for the return
+    // of its spare pages (KeepFreedLargeBlock drops the note itself).
+    platform::ForgetServedLargeBlock(block);
+  }
   __libc_free(block);
 }
 
@@ -187,7 +191,7 @@ void* realloc(void* block, size_t bytes) {
         __libc_free(block);
         return moved;
       }
-  } else if (platform::LargeBlockReuse()) {
+  } else {
     platform::ForgetServedLargeBlock(block);
   }
   return __libc_realloc(block, bytes);
