@@ -176,6 +176,17 @@ void CLargeBlockCache::Forget(void* block) {
   ForgetLocked(block);
 }
 
+size_t CLargeBlockCache::UsableBytes(void* block, size_t usable) const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  for (size_t i = 0; i < m_servedCount; ++i) {
+    if (m_served[i].block != block)
+      continue;
+    const SSlackPages slack = SlackPages(block, m_served[i].bytes, m_served[i].usable);
+    return std::min(usable, size_t(slack.first - reinterpret_cast<uintptr_t>(block)));
+  }
+  return usable;
+}
+
 void CLargeBlockCache::ForgetLocked(void* block) {
   for (size_t i = 0; i < m_servedCount; ++i) {
     if (m_served[i].block != block)
@@ -353,8 +364,6 @@ void ProcessRelease(void* block) {
 #endif
 }
 
-size_t ProcessUsable(void* block) { return malloc_usable_size(block); }
-
 // The pages of a kept block past its first, which holds the allocator's
 // record of the block (its size, whether it is mapped): the system may take
 // them when it needs memory, and a later write keeps them.  Where the
@@ -379,8 +388,7 @@ constinit std::atomic<bool> g_reuse{false};
 // time: back to the system at once.
 void ProcessDropPages(void* start, size_t bytes) { madvise(start, bytes, MADV_DONTNEED); }
 
-constinit CLargeBlockCache g_processBlocks({ProcessResize, ProcessRelease, ProcessUsable, ProcessGiveBackPages,
-                                            ProcessDropPages},
+constinit CLargeBlockCache g_processBlocks({ProcessResize, ProcessRelease, ProcessGiveBackPages, ProcessDropPages},
                                            kProcessLargeBlockLimits);
 
 // ---- the timer -------------------------------------------------------------
@@ -465,6 +473,8 @@ void* TakeKeptLargeBlock(size_t bytes, size_t alignment) {
 }
 
 void ForgetServedLargeBlock(void* block) { g_processBlocks.Forget(block); }
+
+size_t ServedLargeBlockUsable(void* block, size_t usable) { return g_processBlocks.UsableBytes(block, usable); }
 
 void SetLargeBlockReuse(bool on) {
   static const bool kForkHandlers = [] {

@@ -60,8 +60,6 @@ struct SLargeBlockBackend {
   void* (*resize)(void* block, size_t bytes);
   // Frees a block for good (free).
   void (*release)(void* block);
-  // The bytes a block can hold (malloc_usable_size).
-  size_t (*usable)(void* block);
   // Lets the system take a kept block's pages when it needs memory (the
   // block stays whole and usable, its contents undefined); null when the
   // cache keeps nothing past its first bound.
@@ -103,8 +101,7 @@ public:
   // most do, keeps them for its next request); with no room to note it, or
   // a backend that cannot drop pages, or no room for its spare pages
   // within the bound beside the kept blocks, it is cut to the request at
-  // once.  A
-  // smaller one is grown to the request.  Null when none fits (the caller
+  // once.  A smaller one is grown to the request.  Null when none fits (the caller
   // allocates anew), and when a resize moved the block off the alignment
   // (the block is then released).  `noted` tells whether the block was
   // noted for the later return of its pages.
@@ -119,6 +116,11 @@ public:
   // (its owner's realloc): its note is dropped, so that no page of it goes
   // back afterwards.
   void Forget(void* block);
+  // The bytes a block's owner may use (`usable`, what the allocator says it
+  // holds): while the block is noted, only those up to its first page that
+  // will go back, so that an owner that writes all it is told it holds
+  // loses nothing.
+  size_t UsableBytes(void* block, size_t usable) const;
   // Releases the blocks kept longer than the limits allow, and gives back
   // the pages past their requests of the blocks served that long ago.
   void ReleaseAged(uint64_t nowMilliseconds);
@@ -215,6 +217,9 @@ bool KeepFreedLargeBlock(void* block, size_t usable);
 void* TakeKeptLargeBlock(size_t bytes, size_t alignment);
 // The process's realloc of a mapped block, before it resizes it.
 void ForgetServedLargeBlock(void* block);
+// The process's malloc_usable_size of a mapped block that holds `usable`
+// bytes (CLargeBlockCache::UsableBytes).
+size_t ServedLargeBlockUsable(void* block, size_t usable);
 // The smallest block the heap maps by itself (platform::KeepFreedHeapForFrames).
 inline constexpr size_t kLargeBlockBytes = size_t{128} << 10;
 // The process's cache keeps the blocks freed in the last second, up to 128

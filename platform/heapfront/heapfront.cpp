@@ -3,8 +3,10 @@
 // (platform::KeepFreedHeapForFrames), a freed block that glibc mapped by
 // itself waits in the process's large-block cache (platform/largeblocks.h),
 // and a large request is served from there when a kept block of about its
-// size is there.  Every block stays one of glibc's, so realloc,
-// malloc_usable_size and the rest work on them unchanged.
+// size is there.  Every block stays one of glibc's, so realloc and the
+// rest work on them unchanged; malloc_usable_size tells a block served with
+// room to spare only the bytes that stay its owner's while the cache may
+// still give the pages past its request back (platform/largeblocks.h).
 //
 // With TAZRE_HEAP=glibc the front steps out of the way: every call goes on
 // to the malloc the dynamic linker finds after this program's, a heap
@@ -64,6 +66,7 @@ struct SNextMalloc {
   void* (*memalign)(size_t, size_t);
   void* (*aligned_alloc)(size_t, size_t);
   int (*posix_memalign)(void**, size_t, size_t);
+  size_t (*malloc_usable_size)(void*);
 };
 
 enum EMode : int { kUndecided, kDeciding, kFront, kForward };
@@ -90,7 +93,8 @@ int Decide() {
   const bool forward = heap && std::strcmp(heap, "glibc") == 0 && Next(next.malloc, "malloc") &&
                        Next(next.free, "free") && Next(next.calloc, "calloc") && Next(next.realloc, "realloc") &&
                        Next(next.memalign, "memalign") && Next(next.aligned_alloc, "aligned_alloc") &&
-                       Next(next.posix_memalign, "posix_memalign");
+                       Next(next.posix_memalign, "posix_memalign") &&
+                       Next(next.malloc_usable_size, "malloc_usable_size");
   if (forward)
     g_next = next;
   g_mode.store(forward ? kForward : kFront, std::memory_order_release);
@@ -110,6 +114,25 @@ bool Forwarded() {
 // the block is a mapping of its own: only those are kept (a block from the
 // heap goes back to the heap, where the next request finds it).
 bool IsMappedBlock(void* block) { return (static_cast<const size_t*>(block)[-1] & 2) != 0; }
+
+// What glibc's malloc_usable_size gives for a mapped block: its mapping
+// less the two words before the block.
+size_t MappedUsable(void* block) { return (static_cast<const size_t*>(block)[-1] & ~size_t{7}) - 2 * sizeof(size_t); }
+
+// glibc's own malloc_usable_size, for heap blocks (this program's takes its
+// name).
+size_t GlibcUsable(void* block) {
+  using FUsable = size_t (*)(void*);
+  static constinit std::atomic<FUsable> glibcs{nullptr};
+  FUsable usable = glibcs.load(std::memory_order_acquire);
+  if (!usable) {
+    usable = reinterpret_cast<FUsable>(dlsym(RTLD_NEXT, "malloc_usable_size"));
+    if (!usable)
+      return 0;
+    glibcs.store(usable, std::memory_order_release);
+  }
+  return usable(block);
+}
 
 void* TakeKept(size_t bytes, size_t alignment) {
   if (bytes < platform::kLargeBlockBytes || !platform::LargeBlockReuse())
@@ -146,7 +169,7 @@ void free(void* block) {
   if (!block)
     return;
   if (IsMappedBlock(block)) {
-    if (platform::LargeBlockReuse() && platform::KeepFreedLargeBlock(block, malloc_usable_size(block)))
+    if (platform::LargeBlockReuse() && platform::KeepFreedLargeBlock(block, MappedUsable(block)))
       return;
     // A block served while reuse was on may still be noted for the return
     // of its spare pages (KeepFreedLargeBlock drops the note itself).
@@ -184,7 +207,7 @@ void* realloc(void* block, size_t bytes) {
   // its note as a served block dropped first (its spare pages are then its
   // owner's to grow into).
   if (!IsMappedBlock(block)) {
-    const size_t usable = malloc_usable_size(block);
+    const size_t usable = GlibcUsable(block);
     if (bytes > usable)
       if (void* moved = TakeKept(bytes, 0)) {
         std::memcpy(moved, block, usable);
@@ -195,6 +218,16 @@ void* realloc(void* block, size_t bytes) {
     platform::ForgetServedLargeBlock(block);
   }
   return __libc_realloc(block, bytes);
+}
+
+size_t malloc_usable_size(void* block) {
+  if (Forwarded())
+    return g_next.malloc_usable_size(block);
+  if (!block)
+    return 0;
+  if (!IsMappedBlock(block))
+    return GlibcUsable(block);
+  return platform::ServedLargeBlockUsable(block, MappedUsable(block));
 }
 
 void* memalign(size_t alignment, size_t bytes) {

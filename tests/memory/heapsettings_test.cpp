@@ -132,7 +132,12 @@ TEST_F(HeapSettings, AKeptBlockServesRequestsOfOtherSizesFromHalfToTwiceIt) {
   char* smaller = static_cast<char*>(g_malloc(request));
   EXPECT_EQ(smaller, larger);
   EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 2);
-  std::memset(smaller, 3, request);
+  // Its owner is told it holds the request, to the end of its last page,
+  // and what it writes up to there stays when the rest goes.
+  const size_t told = malloc_usable_size(smaller);
+  EXPECT_GE(told, request);
+  EXPECT_LT(told, request + size_t(sysconf(_SC_PAGESIZE)));
+  std::memset(smaller, 3, told);
   const size_t spare = bytes + 100000 - request;
   EXPECT_GE(ResidentBytes(smaller + request, spare), spare - 8192);
   const uint64_t deadline = platform::LargeBlockClock() + platform::kProcessLargeBlockLimits.keepMilliseconds + 2000;
@@ -140,12 +145,47 @@ TEST_F(HeapSettings, AKeptBlockServesRequestsOfOtherSizesFromHalfToTwiceIt) {
     usleep(20000);
   EXPECT_LE(ResidentBytes(smaller + request, spare), size_t{8192});
   EXPECT_GE(ResidentBytes(smaller, request), request - 8192);
-  EXPECT_EQ(smaller[request - 1], 3);
+  EXPECT_EQ(smaller[told - 1], 3);
+  EXPECT_GE(malloc_usable_size(smaller), bytes + 100000);
   g_free(smaller);
   // Much smaller: not from a block more than twice its size.
   void* small = g_malloc(bytes / 3);
   EXPECT_EQ(platform::ProcessLargeBlocks().Reused(), reused + 2);
   g_free(small);
+}
+
+TEST_F(HeapSettings, MallocUsableSizeIsGlibcsForEveryBlockNotServedFromTheCache) {
+  using FUsable = size_t (*)(void*);
+  const auto glibcs = reinterpret_cast<FUsable>(dlsym(RTLD_NEXT, "malloc_usable_size"));
+  ASSERT_NE(glibcs, nullptr);
+  EXPECT_EQ(malloc_usable_size(nullptr), 0u);
+  struct SCase {
+    const char* what;
+    size_t bytes;
+    size_t alignment;  // 0: malloc
+  };
+  const SCase cases[] = {
+      {"a small heap block", 24, 0},
+      {"a heap block", 5000, 0},
+      {"a mapped block", 200 * 1024 + 3, 0},
+      {"a picture", size_t{1280} * 720 * 4, 0},
+      {"a mapped block on a page", 300 * 1024, 4096},
+      {"a mapped block on 64", 300 * 1024 + 8, 64},
+  };
+  for (const SCase& c : cases) {
+    void* block = c.alignment ? memalign(c.alignment, c.bytes) : g_malloc(c.bytes);
+    ASSERT_NE(block, nullptr) << c.what;
+    EXPECT_EQ(malloc_usable_size(block), glibcs(block)) << c.what;
+    EXPECT_GE(malloc_usable_size(block), c.bytes) << c.what;
+    // Freed and served again at the same size: the request at least, and
+    // no more than glibc's count (less while a whole page past the request
+    // may still go back).
+    g_free(block);
+    void* again = c.alignment ? memalign(c.alignment, c.bytes) : g_malloc(c.bytes);
+    EXPECT_GE(malloc_usable_size(again), c.bytes) << c.what;
+    EXPECT_LE(malloc_usable_size(again), glibcs(again)) << c.what;
+    g_free(again);
+  }
 }
 
 TEST_F(HeapSettings, ReallocServesAGrowingBlockFromAKeptOneAndKeepsItsBytes) {
@@ -267,6 +307,8 @@ TEST_F(HeapSettings, AProfilerPreloadingItsMallocSeesEveryCallUnderTazreHeapGlib
     ASSERT_TRUE(platform::ExecutablePath(start.program));
     start.arguments = {"--gtest_filter=HeapSettingsPreloaded.*"};
     start.folder = folder.HostPath();
+    // The child runs its one test whichever shard this one runs in.
+    start.unset = {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS"};
     start.set = {{"TAZRE_HEAP", c.heap},
                  {"TAZRE_HEAP_PRELOADED", c.preloaded},
                  {"LD_PRELOAD", std::string(TAZRE_PLUGIN_DIR) + "/preloadcount.so"}};

@@ -36,12 +36,11 @@ void LoggedRelease(void* block) {
   g_log.released.insert(block);
   std::free(block);
 }
-size_t Usable(void* block) { return malloc_usable_size(block); }
 void LoggedGiveBack(void* block, size_t) { g_log.givenBack.push_back(block); }
 void LoggedDrop(void* start, size_t bytes) { g_log.dropped.emplace_back(reinterpret_cast<uintptr_t>(start), bytes); }
 
 // No page dropping: a block served with room to spare is cut at once.
-constexpr platform::SLargeBlockBackend kBackend = {LoggedResize, LoggedRelease, Usable, nullptr, nullptr};
+constexpr platform::SLargeBlockBackend kBackend = {LoggedResize, LoggedRelease, nullptr, nullptr};
 constexpr platform::SLargeBlockLimits kLimits = {128 * kKiB, 8 * 1024 * kKiB, 16 * 1024 * kKiB, 1000, 0};
 
 class LargeBlockCache : public ::testing::Test {
@@ -111,7 +110,7 @@ TEST_F(LargeBlockCache, ABlockServedWithRoomToSpareGivesTheSparePagesBackOnceInU
   // Dropping pages: served as it is, noted, and the whole pages past the
   // request go back once it has been in use past the keeping time; a block
   // freed or resized by its owner before that keeps them.
-  constexpr platform::SLargeBlockBackend kDropping = {LoggedResize, LoggedRelease, Usable, nullptr, LoggedDrop};
+  constexpr platform::SLargeBlockBackend kDropping = {LoggedResize, LoggedRelease, nullptr, LoggedDrop};
   platform::CLargeBlockCache cache(kDropping, kLimits);
   const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
   struct SCase {
@@ -139,6 +138,13 @@ TEST_F(LargeBlockCache, ABlockServedWithRoomToSpareGivesTheSparePagesBackOnceInU
     EXPECT_EQ(cache.NotedBlocks(), noted ? 1u : 0u) << c.what;
     if (noted)
       EXPECT_EQ(cache.NextAgedAt(), 1021u) << c.what;
+    // While noted, its owner is told it holds the bytes up to the first
+    // page that will go; its whole size again once nothing of it will.
+    const auto start = reinterpret_cast<uintptr_t>(served);
+    const uintptr_t firstSpare = (start + c.request + page - 1) & ~(page - 1);
+    EXPECT_EQ(cache.UsableBytes(served, c.kept * kKiB),
+              noted ? std::min(c.kept * kKiB, size_t(firstSpare - start)) : c.kept * kKiB)
+        << c.what;
     if (c.end == 1) {
       ASSERT_TRUE(cache.Keep(served, c.kept * kKiB, 500)) << c.what;
     } else if (c.end == 2) {
@@ -151,11 +157,11 @@ TEST_F(LargeBlockCache, ABlockServedWithRoomToSpareGivesTheSparePagesBackOnceInU
     EXPECT_TRUE(g_log.dropped.empty()) << c.what;
     cache.ReleaseAged(1021);
     EXPECT_EQ(cache.NotedBlocks(), 0u) << c.what;
+    EXPECT_EQ(cache.UsableBytes(served, c.kept * kKiB), c.kept * kKiB) << c.what;
     if (c.dropped) {
-      const auto start = reinterpret_cast<uintptr_t>(served);
-      const uintptr_t first = (start + c.request + page - 1) & ~(page - 1);
       const uintptr_t end = (start + c.kept * kKiB) & ~(page - 1);
-      EXPECT_EQ(g_log.dropped, (std::vector<std::pair<uintptr_t, size_t>>{{first, size_t(end - first)}})) << c.what;
+      EXPECT_EQ(g_log.dropped, (std::vector<std::pair<uintptr_t, size_t>>{{firstSpare, size_t(end - firstSpare)}}))
+          << c.what;
     } else {
       EXPECT_TRUE(g_log.dropped.empty()) << c.what;
     }
@@ -209,8 +215,8 @@ TEST_F(LargeBlockCache, AGrownBlockKeepsWhatItHeld) {
 TEST(LargeBlockCacheAlignment, AnAlignedRequestTakesOnlyABlockOfItsAlignment) {
   // Blocks the cache never touches but through its backend, which does
   // nothing here: two places in one buffer, one 4096-aligned, one only 16.
-  constexpr platform::SLargeBlockBackend kInert = {[](void* block, size_t) { return block; }, [](void*) {},
-                                                   [](void*) { return size_t{0}; }, nullptr, nullptr};
+  constexpr platform::SLargeBlockBackend kInert = {[](void* block, size_t) { return block; }, [](void*) {}, nullptr,
+                                                   nullptr};
   platform::CLargeBlockCache cache(kInert, kLimits);
   alignas(8192) static char buffer[3 * 4096];
   char* const onPage = buffer + 4096;
@@ -258,8 +264,7 @@ struct SMovingBackend {
 };
 
 TEST(LargeBlockCacheAlignment, AnAlignedRequestWhoseBlockMovedOffItsAlignmentIsRefusedAndTheBlockReleasedOnce) {
-  constexpr platform::SLargeBlockBackend kMoving = {SMovingBackend::Resize, SMovingBackend::Release,
-                                                    [](void*) { return size_t{0}; }, nullptr, nullptr};
+  constexpr platform::SLargeBlockBackend kMoving = {SMovingBackend::Resize, SMovingBackend::Release, nullptr, nullptr};
   struct SCase {
     const char* what;
     size_t request;  // KiB, from a page-aligned kept block of 256 KiB
@@ -341,7 +346,7 @@ TEST_F(LargeBlockCache, WhatPassesTheLimitsGoesBackOldestFirst) {
 
 TEST_F(LargeBlockCache, PastTheBoundBlocksAreKeptWithTheirPagesGivenBackWithinASecondBound) {
   // 4 MiB kept with their pages, 8 MiB more given back.
-  constexpr platform::SLargeBlockBackend kGiving = {LoggedResize, LoggedRelease, Usable, LoggedGiveBack, nullptr};
+  constexpr platform::SLargeBlockBackend kGiving = {LoggedResize, LoggedRelease, LoggedGiveBack, nullptr};
   platform::CLargeBlockCache cache(kGiving, {128 * kKiB, 8 * 1024 * kKiB, 4 * 1024 * kKiB, 1000, 8 * 1024 * kKiB});
   std::vector<void*> blocks;
   auto keep = [&](size_t bytes, uint64_t now) {
