@@ -614,15 +614,11 @@ bool CApegPlayer::WaitForPicture(std::chrono::steady_clock::time_point deadline)
 CFrameBuffer* CApegPlayer::QueuedResetPicture(int32_t time, int32_t& pictureTime) const {
   const CApegHeader& header = GetHeader();
   // Without seek points a reset decodes on from wherever the decoder
-  // stands; and a queue whose first picture is after the time may have
-  // dropped the picture of the time as past.
-  if (header.index.empty() || m_frameMap.empty() || m_frameMap.begin()->first > time)
+  // stands; and a queue that does not reach the time (its first picture is
+  // after it, or the run began past its seek point) may lack its picture.
+  if (header.index.empty() || !QueueReaches(time))
     return nullptr;
-  const uint32_t at = NotBefore0(time);
-  // The run passed the seek point the reset would decode from.
-  if (m_runStart != kNoRun && int64_t(SeekPointTimeAtOrBefore(at)) < m_runStart)
-    return nullptr;
-  const uint32_t seekOffset = header.GetSeekOffsetAtOrBefore(at);
+  const uint32_t seekOffset = header.GetSeekOffsetAtOrBefore(NotBefore0(time));
   auto ofTheRun = [&](const CFrameBuffer* frame, uint32_t& position) {
     const SDecodedFrom& from = m_decodedFrom[size_t(frame - m_frames.data())];
     position = from.position;
