@@ -13,12 +13,9 @@
 // title the first run presses the window's close button, the second clicks
 // "Quit".  Everything the test does waits for pictures of the window, never
 // for a time.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -36,13 +33,13 @@
 #include "platform/events.h"
 #include "platform/gfx/device.h"
 #include "platform/window.h"
-#include "system/mainsystem/boot.h"
 #include "system/mainwindow/mainwindow.h"
 #include "tests/samples/samplechecks.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
 #include "tests/support/imagewriters.h"
+#include "tests/support/inprocessboot.h"
 #include "tests/support/programrun.h"
 #include "tests/support/xvfb.h"
 
@@ -365,30 +362,6 @@ private:
   bool m_ended = false;
 };
 
-// Sets an environment variable for the run and puts the old value back.
-class CEnvironment {
-public:
-  void Set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    m_old.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~CEnvironment() {
-    for (auto it = m_old.rbegin(); it != m_old.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-
-private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_old;
-};
-
 class SampleWindow : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -439,49 +412,32 @@ protected:
   // else offscreen.
   static void Play(SWindowPlay& play, const testsupport::CGameFolder& game, const std::string& recording,
                    const std::string& display) {
-    CEnvironment environment;
-    environment.Set("WAYLAND_DISPLAY", nullptr);
+    testsupport::RunEnvironment environment = {{"WAYLAND_DISPLAY", std::nullopt}};
     if (display.empty()) {
-      environment.Set("DISPLAY", nullptr);
-      environment.Set("SDL_VIDEODRIVER", "offscreen");
+      environment.push_back({"DISPLAY", std::nullopt});
+      environment.push_back({"SDL_VIDEODRIVER", "offscreen"});
     } else {
       // The window's device takes the X server's display afresh, not the
       // surfaceless context an earlier run drew through.
       platform::gfx::CDevice::EndSurfaceless();
-      environment.Set("DISPLAY", display.c_str());
-      environment.Set("SDL_VIDEODRIVER", "x11");
+      environment.push_back({"DISPLAY", display});
+      environment.push_back({"SDL_VIDEODRIVER", "x11"});
       // No session bus: SDL's X11 driver would look for one (and start one).
-      environment.Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+      environment.push_back({"DBUS_SESSION_BUS_ADDRESS", "disabled:"});
     }
-    environment.Set("SDL_AUDIODRIVER", "disk");
-    environment.Set("SDL_DISKAUDIOFILE", recording.c_str());
-    environment.Set("MESA_GL_VERSION_OVERRIDE", "3.3");
-    environment.Set("MESA_GLSL_VERSION_OVERRIDE", "330");
-    environment.Set("LIBGL_ALWAYS_SOFTWARE", "1");
-    const std::filesystem::path folder = std::filesystem::current_path();
-    const std::string outputPath = game.HostPath() + "/output.txt";
-    std::fflush(stdout);
-    const int savedOutput = dup(STDOUT_FILENO);
-    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(output, 0);
-    dup2(output, STDOUT_FILENO);
-    close(output);
-    std::filesystem::current_path(game.HostPath());
-
+    environment.push_back({"SDL_AUDIODRIVER", "disk"});
+    environment.push_back({"SDL_DISKAUDIOFILE", recording});
+    environment.push_back({"MESA_GL_VERSION_OVERRIDE", "3.3"});
+    environment.push_back({"MESA_GLSL_VERSION_OVERRIDE", "330"});
+    environment.push_back({"LIBGL_ALWAYS_SOFTWARE", "1"});
     CPlayer player(play, recording);
-    platform::gfx::SetPresentedFrameObserver(
-        [&player](const platform::gfx::SPresentedFrame& frame) { player.OnPicture(frame); });
-    const auto started = std::chrono::steady_clock::now();
-    play.status = mainsystem::Boot(0, "-C=1", 1);
-    play.milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    platform::gfx::SetPresentedFrameObserver(nullptr);
-
-    std::filesystem::current_path(folder);
-    std::fflush(stdout);
-    dup2(savedOutput, STDOUT_FILENO);
-    close(savedOutput);
-    play.output = ReadAll(outputPath);
+    const testsupport::SInProcessBoot run =
+        testsupport::BootInProcess(game.HostPath(), game.HostPath() + "/output.txt", environment,
+                                   [&player](const platform::gfx::SPresentedFrame& frame) { player.OnPicture(frame); });
+    ASSERT_TRUE(run.ran) << "its standard output could not be redirected";
+    play.status = run.status;
+    play.milliseconds = run.milliseconds;
+    play.output = run.output;
     const std::string stem = play.quits ? "window_" + play.driver + "_" : "window_";
     for (const auto& [name, picture] : play.pictures)
       Keep(picture, stem + name);

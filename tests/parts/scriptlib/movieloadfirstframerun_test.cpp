@@ -14,30 +14,23 @@
 // saved movie stood at: a finished movie its last picture, a playing one the
 // picture due at its time (or the one before it), never its background
 // colour.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "movie/apegplayer.h"
 #include "platform/gfx/device.h"
-#include "system/mainsystem/boot.h"
 #include "tests/parts/scriptlib/movierunsupport.h"
 #include "tests/support/apegwriter.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/decodergate.h"
 #include "tests/support/gamefolder.h"
 #include "tests/support/glcontext.h"
+#include "tests/support/inprocessboot.h"
 #include "tests/support/programrun.h"
 
 namespace {
@@ -113,71 +106,21 @@ private:
   bool m_armed = false;
 };
 
-// Sets environment variables for the run and puts the old values back.
-class CRunEnvironment {
-public:
-  void Set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    m_old.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~CRunEnvironment() {
-    for (auto it = m_old.rbegin(); it != m_old.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-
-private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_old;
-};
-
-struct SInProcessRun {
-  int status = -1;
-  std::string output;
-};
-
 // Runs the game's program in this process in console mode, in the game's
 // folder, with standard output collected apart and every presented picture
 // handed to `watch`.
-SInProcessRun RunInProcess(const testsupport::CConsoleGame& game, const std::string& source, CFirstFrameWatch& watch) {
-  SInProcessRun run;
+testsupport::SInProcessBoot RunInProcess(const testsupport::CConsoleGame& game, const std::string& source,
+                                         CFirstFrameWatch& watch) {
+  testsupport::SInProcessBoot run;
   if (!game.Folder().WriteProgram("code.ain", source, &run.output))
     return run;
-  CRunEnvironment environment;
-  environment.Set("DISPLAY", nullptr);
-  environment.Set("WAYLAND_DISPLAY", nullptr);
-  environment.Set("SDL_VIDEODRIVER", "offscreen");
-  environment.Set("SDL_AUDIODRIVER", "dummy");
-  environment.Set("MESA_GL_VERSION_OVERRIDE", "3.3");
-  environment.Set("MESA_GLSL_VERSION_OVERRIDE", "330");
-  environment.Set("LIBGL_ALWAYS_SOFTWARE", "1");
-  const std::filesystem::path folder = std::filesystem::current_path();
-  const std::string outputPath = game.Home().HostPath() + "/output.txt";
-  std::fflush(stdout);
-  const int savedOutput = dup(STDOUT_FILENO);
-  const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (savedOutput < 0 || output < 0)
-    return run;
-  dup2(output, STDOUT_FILENO);
-  close(output);
-  std::filesystem::current_path(game.Folder().HostPath());
-  platform::gfx::SetPresentedFrameObserver(
-      [&watch](const platform::gfx::SPresentedFrame& frame) { watch.OnPicture(frame); });
-  run.status = mainsystem::Boot(0, "-C=1", 1);
-  platform::gfx::SetPresentedFrameObserver(nullptr);
-  std::filesystem::current_path(folder);
-  std::fflush(stdout);
-  dup2(savedOutput, STDOUT_FILENO);
-  close(savedOutput);
-  std::ifstream in(outputPath, std::ios::binary);
-  run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return run;
+  const testsupport::RunEnvironment environment = {
+      {"DISPLAY", std::nullopt},      {"WAYLAND_DISPLAY", std::nullopt},   {"SDL_VIDEODRIVER", "offscreen"},
+      {"SDL_AUDIODRIVER", "dummy"},   {"MESA_GL_VERSION_OVERRIDE", "3.3"}, {"MESA_GLSL_VERSION_OVERRIDE", "330"},
+      {"LIBGL_ALWAYS_SOFTWARE", "1"},
+  };
+  return testsupport::BootInProcess(game.Folder().HostPath(), game.Home().HostPath() + "/output.txt", environment,
+                                    [&watch](const platform::gfx::SPresentedFrame& frame) { watch.OnPicture(frame); });
 }
 
 // A frame as a game runs it: the parts' update, the sprite engine's frame
@@ -224,7 +167,7 @@ TEST(PartsEngineMovieLoadFirstFrame, TheFirstPresentedFrameShowsTheSavedPictureN
   CFirstFrameWatch watch(gate);
   apeg::CApegPlayer::SetNewPlayersHookForTest(gate.Hook());
   apeg::CApegPlayer::SetWaitHookForTest([&gate] { gate.Release(); });
-  const SInProcessRun run = RunInProcess(game, MainProgram(declarations, body), watch);
+  const testsupport::SInProcessBoot run = RunInProcess(game, MainProgram(declarations, body), watch);
   apeg::CApegPlayer::SetWaitHookForTest(nullptr);
   apeg::CApegPlayer::SetNewPlayersHookForTest(nullptr);
   ASSERT_EQ(run.status, 0) << run.output;
