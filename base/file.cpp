@@ -83,7 +83,6 @@ bool ResolveCreate(const std::string& path, std::string& resolved) {
   return ToNativePath(path, native) && platform::ResolveForCreate(native, resolved);
 }
 
-
 std::string JoinEngine(const std::string& folder, const std::string& name) {
   std::string path = folder;
   if (!path.empty())
@@ -732,6 +731,12 @@ bool CFile::ReadFixedString(std::string& out, uint32_t count) {
   return true;
 }
 
+bool CFile::ReadAt(uint32_t offset, void* buffer, uint32_t count) const {
+  if (!m_reader.IsOpen() || static_cast<uint64_t>(offset) + count > m_size)
+    return false;
+  return count == 0 || m_reader.ReadAt(offset, buffer, count) == count;
+}
+
 bool CFile::Seek(uint32_t offset) {
   if (m_reader.IsOpen()) {
     if (offset >= m_size || !m_reader.Seek(offset))
@@ -1054,7 +1059,8 @@ void RemoveStaleTemporaryFilesAtStart() {
     // Only where confined writes reach, never in a hidden folder: what is
     // written there is not the engine's.
     platform::CConfinedFolder folder;
-    if (folder.OpenFolder(target, places) == platform::EWriteCheck::kAllowed && !InHiddenFolder(folder.Folder(), places))
+    if (folder.OpenFolder(target, places) == platform::EWriteCheck::kAllowed &&
+        !InHiddenFolder(folder.Folder(), places))
       platform::RemoveStaleTemporaryFiles(folder);
   }
   std::lock_guard<std::mutex> hold(RunningWritesLock());

@@ -91,6 +91,10 @@ public:
   bool ReadFixedString(std::string& out, uint32_t count);
   // False when nothing is open or the offset is not below the size.
   bool Seek(uint32_t offset);
+  // Reads count bytes at an offset of a file open for reading, leaving the
+  // position alone; any number of threads may call it at once.  False when
+  // offset + count passes the size or fewer bytes arrive.
+  bool ReadAt(uint32_t offset, void* buffer, uint32_t count) const;
 
   bool Write(const void* buffer, uint32_t count);
   bool WriteU32(uint32_t value);  // little-endian

@@ -46,9 +46,14 @@ bool CApegDecoder::Open(const std::string& path, ESound sound) {
   m_sound.clear();
   m_soundOffset = m_soundSize = 0;
   m_pictures.Reset();
-  m_pendingSeek.store(0);
+  SetPendingSeek(0);
+  m_planWanted = m_planned = false;
+  m_plan = SSeekPlan{};
   m_skipMode = 0;
-  m_atEnd = false;
+  m_atEnd = m_reachedEnd = false;
+  m_head = SHead{};
+  m_lastOffset = 0;
+  m_lastOnTheWay = m_lastIsTarget = false;
   if (!m_file.OpenRead(path))
     return false;
   if (!ReadHeader() || !ReadThumbnailAndSound(sound)) {
@@ -139,66 +144,197 @@ bool CApegDecoder::ReadWholeSound() {
   return m_file.Seek(position) && read;
 }
 
+void CApegDecoder::SetPendingSeek(uint32_t offset, EReach reach, int64_t time) {
+  std::lock_guard<std::mutex> lock(m_seekLock);
+  m_pendingReach = reach;
+  m_pendingTime = time;
+  m_pendingSeek.store(offset, std::memory_order_release);
+}
+
 void CApegDecoder::TakePendingSeek() {
-  const uint32_t seek = m_pendingSeek.exchange(0, std::memory_order_acq_rel);
+  uint32_t seek = 0;
+  EReach reach = EReach::kEverything;
+  int64_t time = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_seekLock);
+    seek = m_pendingSeek.exchange(0, std::memory_order_acq_rel);
+    reach = m_pendingReach;
+    time = m_pendingTime;
+  }
   if (seek == 0)
     return;
   if (seek < m_file.GetSize() && m_file.Seek(seek))
     m_atEnd = false;
   m_pictures.DropReferences();
   m_skipMode = 2;
+  m_head.ready = false;
+  // The plan is made before the next chunk is read, from wherever the
+  // decoding goes on (an offset past the file leaves the position as it was).
+  m_planWanted = true;
+  m_planned = false;
+  m_plan = SSeekPlan{};
+  m_seekOffset = m_file.GetPosition();
+  m_reach = reach;
+  m_reachTime = time;
 }
 
-bool CApegDecoder::DecodeNextPicture(CFrameBuffer& frame, uint32_t& time) {
+bool CApegDecoder::ScanRun(uint32_t offset, EReach reach, int64_t time, std::vector<SRunPicture>& pictures,
+                           bool& toTheEnd) const {
+  pictures.clear();
+  toTheEnd = false;
+  const uint32_t size = m_file.GetSize();
+  const uint32_t maxPayload = MaxPicturePayloadBytes(m_header.width, m_header.height);
+  CRunSettler settler(reach, time);
+  int skipMode = 2;
+  for (uint32_t chunks = 0; chunks < kMaxPlannedChunks; ++chunks) {
+    if (offset == size) {
+      toTheEnd = true;
+      return true;
+    }
+    uint8_t head[12];
+    if (offset > size || size - offset < 8 || !m_file.ReadAt(offset, head, 8))
+      return false;
+    const char* tag = reinterpret_cast<const char*>(head);
+    char kind = 0;
+    if (SameTag(tag, format::kIntraTag))
+      kind = 'I';
+    else if (SameTag(tag, format::kPredictedTag))
+      kind = 'P';
+    else if (SameTag(tag, format::kBidirectionalTag))
+      kind = 'B';
+    else
+      return false;
+    const uint32_t length = U32At(head + 4);
+    const uint64_t next = uint64_t(offset) + 8 + length;
+    if (next > size)
+      return false;
+    const bool skipped = (skipMode == 2 && kind != 'I') || (skipMode == 1 && kind == 'B');
+    if (!skipped) {
+      // The time opens the payload; a payload the decoder would refuse
+      // leaves the run to a decode of everything.
+      if (length < 4 || length > maxPayload || !m_file.ReadAt(offset + 8, head + 8, 4))
+        return false;
+      pictures.push_back({offset, kind, U32At(head + 8)});
+      if (skipMode != 0)
+        --skipMode;
+      if (settler.Add(pictures.back()))
+        return true;
+    }
+    offset = uint32_t(next);
+  }
+  return false;
+}
+
+void CApegDecoder::PlanSeek() {
+  m_planWanted = false;
+  m_planned = false;
+  m_plan = SSeekPlan{};
+  if (m_reach == EReach::kEverything || m_atEnd)
+    return;
+  std::vector<SRunPicture> pictures;
+  bool toTheEnd = false;
+  m_planned = ScanRun(m_seekOffset, m_reach, m_reachTime, pictures, toTheEnd) &&
+              MakeSeekPlan(pictures, toTheEnd, m_reach, m_reachTime, m_plan);
+  if (!m_planned)
+    m_plan = SSeekPlan{};
+}
+
+bool CApegDecoder::PlannedDue(int64_t& due) const {
+  if (!m_planned || m_reach != EReach::kDue)
+    return false;
+  due = m_plan.due;
+  return true;
+}
+
+bool CApegDecoder::FindResetPicture(uint32_t seekOffset, int64_t time, uint32_t& offset) const {
+  if (!m_file.IsOpen() || seekOffset >= m_file.GetSize())
+    return false;
+  std::vector<SRunPicture> pictures;
+  bool toTheEnd = false;
+  SSeekPlan plan;
+  if (!ScanRun(seekOffset, EReach::kFirstAtOrAfter, time, pictures, toTheEnd) ||
+      !MakeSeekPlan(pictures, toTheEnd, EReach::kFirstAtOrAfter, time, plan))
+    return false;
+  offset = plan.target;
+  return true;
+}
+
+void CApegDecoder::PassChunk(uint32_t length) {
+  const uint64_t end = uint64_t(m_file.GetPosition()) + length;
+  if (end < m_file.GetSize())
+    m_file.Seek(uint32_t(end));
+  else if (end == m_file.GetSize())
+    m_atEnd = true;  // the chunk passed over was the last one
+}
+
+bool CApegDecoder::AdvanceToNextPicture() {
+  m_reachedEnd = false;
   for (;;) {
     TakePendingSeek();
-    if (m_atEnd)
+    if (m_planWanted)
+      PlanSeek();
+    if (m_head.ready)
+      return true;
+    if (m_atEnd || m_file.GetPosition() >= m_file.GetSize()) {
+      m_reachedEnd = m_file.IsOpen();
       return false;
+    }
+    const uint32_t at = m_file.GetPosition();
     char tag[4];
     if (!m_file.Read(tag, 4))
       return false;
-    enum { kIntra, kPredicted, kBidirectional } kind;
+    char kind = 0;
     if (SameTag(tag, format::kIntraTag))
-      kind = kIntra;
+      kind = 'I';
     else if (SameTag(tag, format::kPredictedTag))
-      kind = kPredicted;
+      kind = 'P';
     else if (SameTag(tag, format::kBidirectionalTag))
-      kind = kBidirectional;
+      kind = 'B';
     else
       return false;
     uint32_t length = 0;
     if (!m_file.ReadU32(length))
       return false;
-
-    const bool skipped = (m_skipMode == 2 && kind != kIntra) || (m_skipMode == 1 && kind == kBidirectional);
-    if (skipped) {
-      const uint64_t end = uint64_t(m_file.GetPosition()) + length;
-      if (end < m_file.GetSize())
-        m_file.Seek(uint32_t(end));
-      else if (end == m_file.GetSize())
-        m_atEnd = true;  // the skipped chunk was the last one
-      continue;
+    const bool skipped = (m_skipMode == 2 && kind != 'I') || (m_skipMode == 1 && kind == 'B');
+    // A picture the plan passes over is one the skip modes let through:
+    // they count it as decoded.
+    const bool passed = !skipped && m_planned && m_plan.Passes(at);
+    if (!skipped && !passed) {
+      m_head = SHead{true, at, kind, length};
+      return true;
     }
-
-    if (length > Remaining(m_file) || length > MaxPicturePayloadBytes(m_header.width, m_header.height))
-      return false;
-    m_payload.resize(length);
-    if (!m_file.Read(m_payload.data(), length))
-      return false;
-    // The picture's own result does not matter: a picture that fails
-    // part-way keeps what its macroblocks wrote.
-    if (kind == kIntra)
-      m_pictures.DecodeIntraPicture(frame, time, m_payload.data(), m_payload.size());
-    else if (kind == kPredicted)
-      m_pictures.DecodePredictedPicture(frame, time, m_payload.data(), m_payload.size());
-    else
-      m_pictures.DecodeBidirectionalPicture(frame, time, m_payload.data(), m_payload.size());
-    if (m_skipMode != 0) {
-      frame.SetSettled(true);
+    if (passed && m_skipMode != 0)
       --m_skipMode;
-    }
-    return true;
+    PassChunk(length);
   }
+}
+
+bool CApegDecoder::DecodeNextPicture(CFrameBuffer& frame, uint32_t& time) {
+  if (!AdvanceToNextPicture())
+    return false;
+  const SHead head = m_head;
+  m_head.ready = false;
+  if (head.length > Remaining(m_file) || head.length > MaxPicturePayloadBytes(m_header.width, m_header.height))
+    return false;
+  m_payload.resize(head.length);
+  if (!m_file.Read(m_payload.data(), head.length))
+    return false;
+  // The picture's own result does not matter: a picture that fails
+  // part-way keeps what its macroblocks wrote.
+  if (head.kind == 'I')
+    m_pictures.DecodeIntraPicture(frame, time, m_payload.data(), m_payload.size());
+  else if (head.kind == 'P')
+    m_pictures.DecodePredictedPicture(frame, time, m_payload.data(), m_payload.size());
+  else
+    m_pictures.DecodeBidirectionalPicture(frame, time, m_payload.data(), m_payload.size());
+  if (m_skipMode != 0) {
+    frame.SetSettled(true);
+    --m_skipMode;
+  }
+  m_lastOffset = head.offset;
+  m_lastOnTheWay = m_planned && m_plan.OnTheWay(head.offset);
+  m_lastIsTarget = m_planned && head.offset == m_plan.target;
+  return true;
 }
 
 }  // namespace apeg

@@ -146,6 +146,7 @@ void CApegPlayer::Close() {
   m_shownFloor = kNoPicture;
   m_playRead = kNoPicture;
   m_awaitsLater = false;
+  m_awaitsPlannedDue = false;
   thread::CCriticalLock lock(m_lock);
   m_frameMap.clear();
   m_resetPicture = nullptr;
@@ -316,7 +317,7 @@ bool CApegPlayer::AskForPictures(int32_t now) {
       // or a play starts): decoding starts from the seek point at or
       // before now and reaches now's picture from there.  The next seek
       // point would leave the screen on an older picture until its time.
-      SendDecoderTo(now);
+      SendDecoderTo(now, EReach::kDue);
     }
   }
   if (!m_frameMap.empty())
@@ -335,6 +336,7 @@ void CApegPlayer::DropQueueUnlessItReaches(int32_t time) {
   // picture due (the decoder is in the time's group): nothing new shows
   // until a picture after the time tells which is due.
   AwaitPictureDue(time);
+  m_awaitsPlannedDue = false;
 }
 
 void CApegPlayer::AwaitPictureDue(int32_t time) {
@@ -362,22 +364,26 @@ void CApegPlayer::DropQueue(int32_t time) {
   // generation keeps it out of the map.
   m_frameMap.clear();
   ++m_generation;
-  SendDecoderTo(time);
+  SendDecoderTo(time, EReach::kDue);
   // A picture a reset left is of another time: the screen keeps what it
   // shows until the picture of this time is decoded.
   m_cached.Release();
   m_cachedTime = kNoPicture;
   AwaitPictureDue(time);
+  // The new run enters no picture older than the one due at the time: once
+  // that one is queued, it is known to be due.
+  m_awaitsPlannedDue = true;
+  m_awaitedGeneration = m_generation;
   m_event.Set();
 }
 
-void CApegPlayer::SendDecoderTo(int32_t time) {
+void CApegPlayer::SendDecoderTo(int32_t time, EReach reach) {
   const CApegHeader& header = GetHeader();
   if (header.index.empty())
     return;
   const uint32_t at = NotBefore0(time);
   const uint32_t seek = header.GetSeekOffsetAtOrBefore(at);
-  m_decoder.SetPendingSeek(seek);
+  m_decoder.SetPendingSeek(seek, reach, time);
   m_decodedUpTo.store(seek);
   m_runStart = SeekPointTimeAtOrBefore(at);
   ++m_run;
@@ -441,6 +447,10 @@ CFrameBuffer* CApegPlayer::TakeFreeBuffer(const CFrameBuffer* keep) {
   return found;
 }
 
+uint32_t CApegPlayer::NextPicturePosition() {
+  return m_decoder.AdvanceToNextPicture() ? m_decoder.NextPictureOffset() : m_decoder.GetPosition();
+}
+
 bool CApegPlayer::HasPicturesAhead() const {
   return m_decoder.GetPosition() < m_decoder.GetSize() || m_decoder.GetPendingSeek() != 0;
 }
@@ -492,11 +502,16 @@ void CApegPlayer::DecodingLoop() {
         run = m_run;
         m_decoder.TakePendingSeek();
       }
-      const uint32_t position = m_decoder.GetPosition();
+      // Up to the chunk the picture decodes from, past what the seek's plan
+      // passes over (outside the lock: the plan reads chunk heads).
       if (m_beforePicture)
-        m_beforePicture(position);
+        m_beforePicture(NextPicturePosition());
       uint32_t time = 0;
       if (!m_decoder.DecodeNextPicture(*frame, time)) {
+        // The pictures ran out (the last chunks passed over): the test at
+        // the top ends the thread normally, unless a seek came meanwhile.
+        if (m_decoder.ReachedEnd())
+          break;
         m_decodingEnds.store(true);
         m_decodingResult.store(-1);
         m_decoded.Set();
@@ -507,8 +522,18 @@ void CApegPlayer::DecodingLoop() {
         continue;  // the frame stays free
       if (run == m_run)
         m_decodedUpTo.store(m_decoder.GetPosition());
+      // A reference decoded on the way to the picture the seek was sent
+      // for is never shown: it stays out of the map (it is free again once
+      // the decoder lets it go).
+      if (m_decoder.LastPictureOnTheWay())
+        continue;
       if (m_frameMap.emplace(int32_t(time), frame).second)
-        m_decodedFrom[size_t(frame - m_frames.data())] = {position, run};
+        m_decodedFrom[size_t(frame - m_frames.data())] = m_decoder.LastPictureOffset();
+      int64_t due = 0;
+      if (m_decoder.LastPictureIsTarget() && m_decoder.PlannedDue(due)) {
+        m_dueGeneration = generation;
+        m_dueTime = due;
+      }
       m_decoded.Set();
     }
   }
@@ -539,14 +564,7 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
     // I or P picture of a movie is never settled at all: showing the first
     // of the map would hold that earlier picture on screen.
     auto next = m_frameMap.upper_bound(now);
-    // After a Play or Seek the decoder works its way from a seek point up
-    // to the time played from: the latest picture not after now is the one
-    // due only once a later one has come (or no more will), and the earlier
-    // ones on the way are not shown.  A picture at or after the time played
-    // from is none of those: it shows once decoded (the first picture of a
-    // play from 0 at once, not one picture late).
-    if (m_awaitsLater && (next != m_frameMap.end() || m_decodingEnds.load() ||
-                          (next != m_frameMap.begin() && std::prev(next)->first >= m_awaitedTime)))
+    if (m_awaitsLater && AwaitedPictureIsKnown(next))
       m_awaitsLater = false;
     if (next != m_frameMap.begin() && !m_awaitsLater) {
       due = std::prev(next)->second;
@@ -570,13 +588,31 @@ bool CApegPlayer::GetFrame(ISurface* surface) {
   return true;
 }
 
+bool CApegPlayer::AwaitedPictureIsKnown(std::map<int32_t, CFrameBuffer*>::const_iterator next) const {
+  // After a Play or Seek the decoder works its way from a seek point up to
+  // the time played from: the latest picture not after now is the one due
+  // only once a later one has come (or no more will), and the earlier ones
+  // on the way are not shown.  A picture at or after the time played from
+  // is none of those: it shows once decoded (the first picture of a play
+  // from 0 at once, not one picture late).  Nor is one at or after the
+  // picture due that the run's plan found: a planned run enters no picture
+  // before it.
+  if (next != m_frameMap.end() || m_decodingEnds.load())
+    return true;
+  if (next == m_frameMap.begin())
+    return false;
+  const int32_t latest = std::prev(next)->first;
+  return latest >= m_awaitedTime ||
+         (m_awaitsPlannedDue && m_dueGeneration == m_awaitedGeneration && latest >= m_dueTime);
+}
+
 bool CApegPlayer::PictureDueIsKnown(int32_t now) const {
   // As GetFrame chooses: the latest picture not after now, once it is known
   // to be the one due.
   auto next = m_frameMap.upper_bound(now);
   if (next == m_frameMap.begin())
     return false;
-  return !m_awaitsLater || next != m_frameMap.end() || m_decodingEnds.load() || std::prev(next)->first >= m_awaitedTime;
+  return !m_awaitsLater || AwaitedPictureIsKnown(next);
 }
 
 bool CApegPlayer::WaitForPicture(std::chrono::steady_clock::time_point deadline) {
@@ -613,43 +649,22 @@ bool CApegPlayer::WaitForPicture(std::chrono::steady_clock::time_point deadline)
 
 CFrameBuffer* CApegPlayer::QueuedResetPicture(int32_t time, int32_t& pictureTime) const {
   const CApegHeader& header = GetHeader();
-  // Without seek points a reset decodes on from wherever the decoder
-  // stands; and a queue that does not reach the time (its first picture is
-  // after it, or the run began past its seek point) may lack its picture.
-  if (header.index.empty() || !QueueReaches(time))
+  // Without seek points a reset decodes on from wherever the decoder stands.
+  if (header.index.empty() || m_frameMap.empty())
     return nullptr;
-  const uint32_t seekOffset = header.GetSeekOffsetAtOrBefore(NotBefore0(time));
-  auto ofTheRun = [&](const CFrameBuffer* frame, uint32_t& position) {
-    const SDecodedFrom& from = m_decodedFrom[size_t(frame - m_frames.data())];
-    position = from.position;
-    return from.run == m_run && from.position >= seekOffset;
-  };
-  // Every picture at or after the time was decoded in this run from the
-  // seek point on, and none was dropped: the first of them in file order is
-  // the one a decode from the seek point stops at.
-  CFrameBuffer* first = nullptr;
-  uint32_t firstPosition = 0;
-  for (auto it = m_frameMap.lower_bound(time); it != m_frameMap.end(); ++it) {
-    uint32_t position = 0;
-    if (!ofTheRun(it->second, position))
-      return nullptr;
-    if (!first || position < firstPosition) {
-      first = it->second;
-      firstPosition = position;
-      pictureTime = it->first;
+  // The chunk a decode from the seek point stops at; the queue serves the
+  // reset only with the picture decoded from that very chunk (any run
+  // decodes a chunk from the same references, so to the same pixels).
+  uint32_t target = 0;
+  if (!m_decoder.FindResetPicture(header.GetSeekOffsetAtOrBefore(NotBefore0(time)), time, target))
+    return nullptr;
+  for (const auto& [queuedTime, frame] : m_frameMap) {
+    if (m_decodedFrom[size_t(frame - m_frames.data())] == target) {
+      pictureTime = queuedTime;
+      return frame;
     }
   }
-  if (first)
-    return first;
-  // Past every queued picture: the reset shows the latest picture from the
-  // seek point to the file's end, once the run has decoded up to there.
-  uint32_t position = 0;
-  const auto latest = std::prev(m_frameMap.end());
-  if (m_decoder.GetPendingSeek() != 0 || m_decoder.GetPosition() < m_decoder.GetSize() ||
-      !ofTheRun(latest->second, position))
-    return nullptr;
-  pictureTime = latest->first;
-  return latest->second;
+  return nullptr;
 }
 
 void CApegPlayer::ResetToTime(int32_t time, EResetDecode decode) {
@@ -684,7 +699,7 @@ void CApegPlayer::ResetToTime(int32_t time, EResetDecode decode) {
     if (!queued) {
       m_frameMap.clear();
       m_resetPicture = nullptr;
-      SendDecoderTo(time);
+      SendDecoderTo(time, EReach::kFirstAtOrAfter);
     }
   }
   if (queued) {
@@ -720,9 +735,8 @@ CFrameBuffer* CApegPlayer::DecodeResetPicture(int32_t time, bool onThread, int32
     CFrameBuffer* frame = TakeFreeBuffer(kept);
     if (!frame)
       break;
-    m_decoder.TakePendingSeek();
     if (m_beforePicture)
-      m_beforePicture(m_decoder.GetPosition());
+      m_beforePicture(NextPicturePosition());
     uint32_t pictureTime = 0;
     if (!m_decoder.DecodeNextPicture(*frame, pictureTime))
       break;

@@ -21,7 +21,12 @@
 // Runs: the decoder decodes a run of pictures from the seek point it was
 // last sent to (the file's start at first); the map holds the pictures of
 // the run and, before them, at most the picture kept from an earlier run
-// until one of this run is due.  Synchronise, run by Seek and GetFrame,
+// until one of this run is due.  A run is sent for the picture due at a
+// time (a play, a seek, a clock that ran past the decoding) or for a
+// reset's picture, and decodes only what that picture needs (seekplan.h):
+// the references on the way to it never enter the map, nor any picture
+// older than the one due, so the queue never fills with pictures that
+// will not be shown, wherever the time falls from its seek point.  Synchronise, run by Seek and GetFrame,
 // drops the pictures whose time has passed, keeping the latest one not
 // after now, and the one before it as well when the next picture is the
 // newest unsettled one (it may still be followed by B pictures shown before
@@ -39,10 +44,10 @@
 // of other pictures would hold every free buffer, and nothing of the new
 // time could be decoded until their time came round.  A picture the
 // decoding thread was decoding at that moment is not entered (the drop
-// starts a new generation), and the pictures decoded on the way from the
-// seek point are not shown: GetFrame shows nothing new (the caller keeps
-// what it shows) until the picture due is known, once a later one has
-// been decoded (or the decoding has ended).  So after a Play or Seek the
+// starts a new generation): GetFrame shows nothing new (the caller keeps
+// what it shows) until the picture due is known: once the run's own
+// picture due is queued, a later one has been decoded, or the decoding has
+// ended.  So after a Play or Seek the
 // queue reaches: its picture latest before the time may be one on the way
 // to the picture due.  A picture at or after the time played from is not
 // on the way: it shows as soon as it is decoded (a play from 0 shows the
@@ -58,13 +63,14 @@
 //
 // A reset whose picture the queue already holds (a pause at the time on
 // screen: the decoder runs ahead of the clock) takes that picture as it is
-// and keeps the queue, decoding nothing: the picture is the one a decode
-// from the seek point would give, the first one at or after the time in
-// file order, once the queue is known to hold every picture of the current
-// run from that seek point on that is not before the time (the map's first
-// picture is not after the time, and every picture at or after it belongs
-// to the run).  A play that resumes it goes on with the queue.  A reset to
-// the time the player stands paused at, with its picture, keeps it.
+// and keeps the queue, decoding nothing.  The picture a decode from the
+// seek point gives, the first one at or after the time in file order, is
+// found from the chunk heads; the queue serves it only with the picture
+// decoded from that very chunk (any run decodes a chunk from the same
+// references, so to the same pixels), whatever the state before (a play, a
+// reset and a resume, a play elsewhere).  A play that resumes it goes on
+// with the queue.  A reset to the time the player stands paused at, with
+// its picture, keeps it.
 //
 // A play that resumes from the time a reset stopped at shows the reset's
 // picture (the first at or after that time) until a later one is due, never
@@ -99,6 +105,7 @@
 #include "interfaces/isurface.h"
 #include "movie/apegdecoder.h"
 #include "movie/framebuffer.h"
+#include "movie/seekplan.h"
 
 class ITimer;
 
@@ -235,8 +242,10 @@ private:
   // Under the lock: drops every queued picture and the cached one, and
   // sends the decoder to `time`; GetFrame waits for the picture due.
   void DropQueue(int32_t time);
-  // Under the lock: a new run from the seek point at or before `time`.
-  void SendDecoderTo(int32_t time);
+  // Under the lock: a new run from the seek point at or before `time`, for
+  // the picture due at the time (a play) or the first one at or after it (a
+  // reset): the decoder decodes only what that picture needs on its way.
+  void SendDecoderTo(int32_t time, EReach reach);
   // The presentation time of the seek point at or before `time` (the
   // first one when every one is later); 0 without seek points.
   uint32_t SeekPointTimeAtOrBefore(uint32_t time) const;
@@ -271,6 +280,13 @@ private:
   // Under the lock, playing: GetFrame would show a decoded picture at `now`
   // (the picture due is known).
   bool PictureDueIsKnown(int32_t now) const;
+  // Under the lock, awaiting the picture due after a Play or Seek: whether
+  // the latest picture before `next` (the first one after now) is known to
+  // be it.
+  bool AwaitedPictureIsKnown(std::map<int32_t, CFrameBuffer*>::const_iterator next) const;
+  // On the thread that decodes: moves the decoder up to the chunk of its
+  // next picture; that chunk's offset (the file position at its end).
+  uint32_t NextPicturePosition();
   // Caller's thread: once a reset's decoding on the thread has ended (with
   // `cancel`: now, ending it), its picture becomes the cached one.
   void FinishResetOnThread(bool cancel);
@@ -326,6 +342,14 @@ private:
   // Caller's thread only.
   bool m_awaitsLater = false;
   int32_t m_awaitedTime = 0;
+  // The Play or Seek dropped the queue: its run's due picture, once queued,
+  // ends the wait (generation of the drop).  Caller's thread only.
+  bool m_awaitsPlannedDue = false;
+  uint32_t m_awaitedGeneration = 0;
+  // The due time of the latest planned run (of the generation) whose
+  // target picture has been queued.  Under the lock.
+  uint32_t m_dueGeneration = UINT32_MAX;
+  int64_t m_dueTime = 0;
   // Counts the drops of the queue: a picture whose decoding began in an
   // earlier generation is not entered.  Under the lock.
   uint32_t m_generation = 0;
@@ -339,13 +363,9 @@ private:
   std::function<void(uint32_t)> m_beforePicture;
   std::array<CFrameBuffer, kFrameCount> m_frames;
   std::map<int32_t, CFrameBuffer*> m_frameMap;
-  // For each frame buffer the map holds: the file position it was decoded
-  // from and the run it was decoded in.  Under the lock.
-  struct SDecodedFrom {
-    uint32_t position = 0;
-    uint32_t run = 0;
-  };
-  std::array<SDecodedFrom, kFrameCount> m_decodedFrom;
+  // For each frame buffer the map holds: the offset of the chunk it was
+  // decoded from.  Under the lock.
+  std::array<uint32_t, kFrameCount> m_decodedFrom{};
 };
 
 }  // namespace apeg

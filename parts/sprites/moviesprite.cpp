@@ -157,6 +157,15 @@ int32_t CMovieSprite::GetWidth() const { return m_player ? int32_t(m_player->Get
 int32_t CMovieSprite::GetHeight() const { return m_player ? int32_t(m_player->GetHeader().height) : 0; }
 
 void CMovieSprite::ApplyDrawState(SPartsDrawState& state) {
+  // The first frame that shows a loaded movie shows the picture it was
+  // saved at, not the background colour: it waits for the player's thread,
+  // which began to decode it during the load, up to a bound from the load
+  // on.  (AdvanceTime, earlier in the frame, took it when it was ready.)
+  if (m_awaitsLoadedPicture && state.shown && m_player) {
+    m_awaitsLoadedPicture = false;
+    m_player->WaitForPicture(m_loadedPictureDeadline);
+    ShowPicture();
+  }
   if (m_surface.HasSprite())
     m_surface.ApplyDrawState(state);
 }
@@ -167,21 +176,19 @@ void CMovieSprite::SetMipmap(bool mipmap) {
 }
 
 bool CMovieSprite::HitTest(int32_t x, int32_t y, const SPartsDrawState& state, bool pixelTest) {
+  // The state as drawn, without a frame's wait for a loaded picture.
   SPartsDrawState copy = state;
-  ApplyDrawState(copy);
+  if (m_surface.HasSprite())
+    m_surface.ApplyDrawState(copy);
   return m_surface.HitTest(x, y, pixelTest);
 }
 
 void CMovieSprite::AdvanceTime(int32_t) {
-  if (!m_player)
-    return;
-  // The first frame after a load shows the picture the movie was saved at,
-  // not the background colour: it waits for the player's thread, which
-  // began to decode it during the load, up to a bound from the load on.
-  if (m_awaitsLoadedPicture) {
-    m_awaitsLoadedPicture = false;
-    m_player->WaitForPicture(m_loadedPictureDeadline);
-  }
+  if (m_player)
+    ShowPicture();
+}
+
+void CMovieSprite::ShowPicture() {
   // A movie that stands paused on the picture shown already: no copy of the
   // same picture, no new surface to upload each frame.
   if (m_player->IsPaused() && m_pausedShownTime == m_player->GetTime() && ShowsOwnFrame())
@@ -192,6 +199,7 @@ void CMovieSprite::AdvanceTime(int32_t) {
   if (m_player->GetFrame(target)) {
     m_surface.SetSurface(target);
     m_showsBackground = false;
+    m_awaitsLoadedPicture = false;
     m_pausedShownTime = m_player->IsPaused() ? m_player->GetTime() : kNoPausedPicture;
     return;
   }

@@ -20,11 +20,14 @@
 // loads back finished: at its end and silent at once, on its last picture).
 //
 // A loaded movie's picture (its last one, or the one due at its saved time)
-// is decoded on the player's thread from the load on; the movie's first
-// AdvanceTime after the load waits for it, at most a second from the load,
-// so the first frame shows what was saved, never the background colour,
-// while the load itself stays cheap and the script's work after it
-// overlaps the decoding.
+// is decoded on the player's thread from the load on, and only what that
+// picture needs.  The first frame that shows the movie after the load
+// (its draw state shown) waits for it, at most a second from the load, so
+// the first frame shows what was saved, never the background colour, while
+// the load itself stays cheap and the script's work after it overlaps the
+// decoding.  A movie whose parts is hidden holds no frame: its frames take
+// whatever picture is ready, and once shown it waits for its picture as
+// above (within the same bound from the load) if none has come yet.
 //
 // A load under an opening deferral (CSpriteOpeningDeferral: a scene that
 // loads beside the live one) opens the movie file in its player but loads
@@ -133,8 +136,11 @@ private:
   bool ShowCreated(int32_t soundId, int32_t soundGroup, int32_t red, int32_t green, int32_t blue);
   // After a restored Create: Play (time), or, for -1, a reset to the end:
   // a finished movie comes back finished, on its last picture, silent.  The
-  // next AdvanceTime waits for that picture.
+  // next frame that shows the movie waits for that picture.
   bool RestorePlayTime(int32_t time);
+  // The player's picture for its clock into the next frame surface, or the
+  // background colour when it has none (and the frame shows no picture).
+  void ShowPicture();
   // Joins the current deferral with the play time to restore; `required`:
   // a failing open fails OpenDeferred.
   void DeferOpen(CSpriteOpeningDeferral& deferral, int32_t time, bool required);
@@ -159,8 +165,8 @@ private:
   // The paused time of the paused picture the shown frame holds.
   static constexpr int32_t kNoPausedPicture = INT32_MIN;
   int32_t m_pausedShownTime = kNoPausedPicture;
-  // A load restored the movie: the next AdvanceTime waits for its picture,
-  // until the deadline.
+  // A load restored the movie and no picture has come since: the next
+  // frame that shows the movie waits for its picture, until the deadline.
   bool m_awaitsLoadedPicture = false;
   std::chrono::steady_clock::time_point m_loadedPictureDeadline;
   // The deferral a load joined, until it opens the movie or goes.

@@ -29,6 +29,7 @@
 #include "parts/core/partsdata.h"
 #include "parts/core/partsview.h"
 #include "parts/sprites/moviesprite.h"
+#include "parts/surface/drawstate.h"
 #include "tests/parts/partstest.h"
 #include "tests/support/apegwriter.h"
 #include "tests/support/decodergate.h"
@@ -379,20 +380,25 @@ TEST_F(MovieLoad, AChannelThatRefusesTheSoundAfterTheSwapLeavesTheMovieSilent) {
 // shows the last picture, or the picture due at the saved time, never the
 // background colour.  A picture that does not come within the wait's bound
 // (the thread held on) leaves that frame on the background colour, and
-// shows once decoded.
+// shows once decoded.  A movie whose parts is hidden holds no frame: its
+// frames go by on the background colour while the thread is held, and the
+// first frame that shows it waits for its picture.
 TEST_F(MovieLoad, TheFirstFrameAfterALoadShowsTheSavedPicture) {
   struct SCase {
     const char* what;
     bool finished;
     bool onePart;
-    bool held;  // the thread stays held while the first frame waits
+    bool held;    // the thread stays held while the first frame waits
+    bool hidden;  // the parts is hidden for the first frames
   };
   const SCase cases[] = {
-      {"saved finished, the whole scene", true, false, false},
-      {"saved finished, one parts", true, true, false},
-      {"saved playing, the whole scene", false, false, false},
-      {"saved playing, one parts", false, true, false},
-      {"saved finished, the picture held past the bound", true, false, true},
+      {"saved finished, the whole scene", true, false, false, false},
+      {"saved finished, one parts", true, true, false, false},
+      {"saved playing, the whole scene", false, false, false, false},
+      {"saved playing, one parts", false, true, false, false},
+      {"saved finished, the picture held past the bound", true, false, true, false},
+      {"saved finished, hidden, then shown", true, false, false, true},
+      {"saved playing, hidden, then shown", false, false, false, true},
   };
   // Outlives the players it holds.
   testsupport::CDecoderGate gate;
@@ -420,14 +426,26 @@ TEST_F(MovieLoad, TheFirstFrameAfterALoadShowsTheSavedPicture) {
     EXPECT_EQ(movie->Player()->GetTime(), c.finished ? 1000 : 300);
     EXPECT_EQ(m_channels.IsPlaying(0), !c.finished);
     ASSERT_TRUE(gate.WaitUntilHeld()) << "the picture decodes on the player's thread";
-    auto shownLuma = [&] {
+    // A frame of the sprite as its parts view runs it: the time, then the
+    // draw state (shown or not).
+    auto shownLuma = [&](bool shown = true) {
       movie->AdvanceTime(16);
-      const common::CInterfacePtr<ISurface> shown = movie->Surface().GetTexture();
-      return shown.IsNotNull() ? int(shown->GetPixelAddress(0, 0)[0]) : -1;
+      SPartsDrawState state;
+      state.shown = shown ? 1 : 0;
+      movie->ApplyDrawState(state);
+      const common::CInterfacePtr<ISurface> texture = movie->Surface().GetTexture();
+      return texture.IsNotNull() ? int(texture->GetPixelAddress(0, 0)[0]) : -1;
     };
     // The last picture (80), or the picture of 0 ms due at 300 (40).
     const int picture = c.finished ? 80 : 40;
     bool waited = false;
+    if (c.hidden) {
+      apeg::CApegPlayer::SetWaitHookForTest([&] { waited = true; });
+      for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(shownLuma(false), 16) << "a hidden frame, the thread held";
+      apeg::CApegPlayer::SetWaitHookForTest(nullptr);
+      EXPECT_FALSE(waited) << "no hidden frame waits";
+    }
     if (!c.held)
       apeg::CApegPlayer::SetWaitHookForTest([&] {
         waited = true;
