@@ -1,8 +1,10 @@
 // Whole APEG files: opened from a file in the private home, every picture
-// decoded (with a seek to an index entry half-way) and packed into a buffer
-// of exactly the movie's size, as the player packs into a surface of that
-// size.  Movies larger than 256 x 256 are opened but not decoded, to keep
-// runs fast.
+// decoded (with a seek to an index entry half-way, for everything, for a
+// play or for a reset, as the input's last byte says, which reads the chunk
+// heads from there first) and packed into a buffer of exactly the movie's
+// size, as the player packs into a surface of that size; the picture a
+// reset there would show is looked up as a pause does.  Movies larger than
+// 256 x 256 are opened but not decoded, to keep runs fast.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -29,8 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> surface(size_t(header.width) * header.height * 4);
   apeg::CFrameBuffer frames[4];
   for (int n = 0; n < 64; ++n) {
-    if (n == 8 && !header.index.empty())
-      decoder.SetPendingSeek(header.GetSeekOffsetAtOrAfter(size > 0 ? data[size - 1] * 4u : 0));
+    if (n == 8 && !header.index.empty()) {
+      const uint8_t last = size > 0 ? data[size - 1] : 0;
+      const uint32_t time = last * 4u;
+      const uint32_t seek = header.GetSeekOffsetAtOrAfter(time);
+      decoder.SetPendingSeek(seek, apeg::EReach(last % 3), time);
+      uint32_t reset = 0;
+      decoder.FindResetPicture(seek, time + 40, reset);
+    }
     apeg::CFrameBuffer* frame = nullptr;
     for (apeg::CFrameBuffer& candidate : frames)
       if (!candidate.IsReference())

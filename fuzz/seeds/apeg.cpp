@@ -58,6 +58,22 @@ TAZRE_FUZZ_SEEDS(apegfile) {
                                            {'P', 200, 70},       {'B', 133, 80}, {'I', 300, 100, true},
                                            {'P', 400, 110},      {'B', 333, 120}};
   Add("flat", apegwriter::WriteFlatMovie(32, 16, group, 500).file);
+  // Groups of I P B B P B B whose B pictures after each I picture are shown
+  // before it, a seek point at every other I picture: seeks for a play or
+  // a reset pass over pictures by their heads.
+  std::vector<SFlatPicture> groups;
+  for (uint32_t g = 0; g < 4; ++g) {
+    const uint32_t at = g * 7 * 33;
+    groups.push_back({'I', at, uint8_t(20 + g), g % 2 == 0});
+    if (g > 0)
+      groups.insert(groups.end(), {{'B', at - 66, uint8_t(30 + g)}, {'B', at - 33, uint8_t(40 + g)}});
+    groups.insert(groups.end(), {{'P', at + 99, uint8_t(50 + g)},
+                                 {'B', at + 33, uint8_t(60 + g)},
+                                 {'B', at + 66, uint8_t(70 + g)},
+                                 {'P', at + 198, uint8_t(80 + g)},
+                                 {'B', at + 132, uint8_t(90 + g)}});
+  }
+  Add("groups", apegwriter::WriteFlatMovie(32, 16, groups, 4 * 7 * 33).file);
   Add("version 3, thumbnail, sound",
       apegwriter::WriteFlatMovie(40, 24, group, 500, apegwriter::WriteWav(20), 3, true).file);
 

@@ -1,6 +1,7 @@
 // APEG files: opening, the header checks, the index, seeks and skip modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,53 @@ TEST_F(ApegFile, APictureFailingPartWayStillCounts) {
   EXPECT_EQ(frame.Luma()[0], 128) << "the first macroblock was stored";
   EXPECT_EQ(frame.Luma()[16], 0) << "the second was not";
   EXPECT_FALSE(frame.IsReference());
+}
+
+}  // namespace
+
+namespace {
+
+// Flat movies of any size: their pictures are written from a two-macroblock
+// encode (every macroblock after the first codes alike), byte for byte what
+// an encode of every macroblock gives, and a 1280 x 720 movie of I, P and B
+// pictures decodes to exactly its values in every sample.
+TEST_F(ApegFile, FlatMoviesOfAnySizeAreWhatAnEncodeOfEveryMacroblockGives) {
+  const std::vector<SFlatPicture> pictures = {{'I', 0, 40, true}, {'P', 99, 70},  {'B', 33, 50},
+                                              {'B', 66, 60},      {'P', 198, 70}, {'B', 132, 90}};
+  for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{64, 48}, {40, 24}, {16, 16}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    apegwriter::CFlatPictureEncoder spliced(width, height);
+    apegwriter::CEncoder whole(width, height);
+    for (const SFlatPicture& picture : pictures) {
+      apegwriter::SPictureSettings settings;
+      settings.time = picture.time;
+      settings.quantiser = 4;
+      settings.dcOnly = true;
+      const apegwriter::SPlanes source = apegwriter::MakeFlatPicture(width, height, picture.luma, 128, 128);
+      const Bytes expected = picture.kind == 'I'   ? whole.EncodeIntra(source, settings)
+                             : picture.kind == 'P' ? whole.EncodePredicted(source, settings)
+                                                   : whole.EncodeBidirectional(source, settings);
+      EXPECT_EQ(spliced.Encode(picture.kind, picture.time, picture.luma), expected) << picture.time;
+    }
+  }
+  const auto movie = apegwriter::WriteFlatMovie(1280, 720, pictures, 300);
+  CApegDecoder decoder;
+  ASSERT_TRUE(decoder.Open(Put(movie.file)));
+  std::vector<CFrameBuffer> frames(4);
+  for (const SFlatPicture& picture : pictures) {
+    CFrameBuffer* frame = nullptr;
+    for (CFrameBuffer& f : frames)
+      if (!f.IsReference())
+        frame = &f;
+    frame->Reset(1280, 720);
+    uint32_t time = 0;
+    ASSERT_TRUE(decoder.DecodeNextPicture(*frame, time));
+    EXPECT_EQ(time, picture.time);
+    const size_t samples = size_t(1280) * 720;
+    EXPECT_EQ(std::count(frame->Luma(), frame->Luma() + samples, picture.luma), ptrdiff_t(samples)) << time;
+    EXPECT_EQ(std::count(frame->Cb(), frame->Cb() + samples / 4, 128), ptrdiff_t(samples / 4)) << time;
+    EXPECT_EQ(std::count(frame->Cr(), frame->Cr() + samples / 4, 128), ptrdiff_t(samples / 4)) << time;
+  }
 }
 
 }  // namespace

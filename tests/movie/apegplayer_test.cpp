@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -1152,6 +1154,327 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
     }
     player.Close();
     apeg::SetMovieSoundChannels(nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A movie of a game's build: 120 pictures 40 ms apart in groups of 15 and a
+// seek point at every fourth group's I picture (60 pictures apart).  Closed
+// groups are coded I P B B P B B P B B P B B P B; open ones put each group's
+// last two B pictures after the next group's I picture (shown before it,
+// predicted from both groups).  Flat pictures (picture i has luma 20 + i)
+// at a game's size, 1280 x 720, or textured ones panning 2 pixels right
+// and 1 down a picture, whose every pixel depends on its references.
+
+constexpr int32_t kReachCount = 120;
+constexpr int32_t kReachStep = 40;
+constexpr int32_t kReachSeekEvery = 60;
+
+struct SReachMovie {
+  std::vector<int32_t> order;     // display positions in decoding order
+  std::vector<char> kinds;        // by display position
+  std::vector<uint32_t> offsets;  // chunk offsets by display position
+  apegwriter::Bytes file;
+};
+
+SReachMovie WriteReachMovie(bool open, bool textured = false, uint32_t width = 1280, uint32_t height = 720) {
+  SReachMovie movie;
+  movie.kinds.resize(kReachCount);
+  auto add = [&](char kind, int32_t at) {
+    movie.order.push_back(at);
+    movie.kinds[size_t(at)] = kind;
+  };
+  for (int32_t b = 0; b < kReachCount; b += 15) {
+    add('I', b);
+    if (open && b > 0) {
+      add('B', b - 2);
+      add('B', b - 1);
+    }
+    for (int32_t p = 3; p <= 12; p += 3) {
+      add('P', b + p);
+      add('B', b + p - 2);
+      add('B', b + p - 1);
+    }
+    if (!open) {
+      add('P', b + 14);
+      add('B', b + 13);
+    }
+  }
+  if (open) {
+    // The last group ends with its own P picture.
+    movie.kinds.resize(kReachCount);
+    add('P', kReachCount - 1);
+    add('B', kReachCount - 3);
+    add('B', kReachCount - 2);
+  }
+  auto seekPoint = [&](int32_t at) { return movie.kinds[size_t(at)] == 'I' && at % kReachSeekEvery == 0; };
+  movie.offsets.resize(kReachCount);
+  if (textured) {
+    apegwriter::CEncoder encoder(width, height);
+    apegwriter::CApegFileWriter writer{uint16_t(width), uint16_t(height)};
+    for (int32_t at : movie.order) {
+      apegwriter::SPictureSettings settings;
+      settings.time = uint32_t(at * kReachStep);
+      const apegwriter::SPlanes source = apegwriter::MakeTestPicture(width, height, 2 * at, at);
+      const char kind = movie.kinds[size_t(at)];
+      writer.Picture(kind,
+                     kind == 'I'   ? encoder.EncodeIntra(source, settings)
+                     : kind == 'P' ? encoder.EncodePredicted(source, settings)
+                                   : encoder.EncodeBidirectional(source, settings),
+                     seekPoint(at));
+    }
+    writer.Length(kReachCount * kReachStep);
+    movie.file = writer.Build();
+    for (size_t i = 0; i < movie.order.size(); ++i)
+      movie.offsets[size_t(movie.order[i])] = writer.PictureOffset(i);
+    return movie;
+  }
+  std::vector<SFlatPicture> pictures;
+  for (int32_t at : movie.order)
+    pictures.push_back({movie.kinds[size_t(at)], uint32_t(at * kReachStep), uint8_t(20 + at), seekPoint(at)});
+  const apegwriter::SFlatMovie flat =
+      apegwriter::WriteFlatMovie(uint16_t(width), uint16_t(height), pictures, kReachCount * kReachStep);
+  movie.file = flat.file;
+  for (size_t i = 0; i < movie.order.size(); ++i)
+    movie.offsets[size_t(movie.order[i])] = flat.offsets[i];
+  return movie;
+}
+
+// The picture due at a time: the latest one not after it.
+int32_t ReachDue(int32_t time) { return std::clamp(time / kReachStep, 0, kReachCount - 1); }
+
+// The picture a reset to the time shows: from the seek point at or before
+// it, the first picture at or after it in decoding order that the skip
+// modes let through (past the B pictures after the seek point's I picture);
+// past every picture, the latest one.
+int32_t ReachReset(const SReachMovie& movie, int32_t time) {
+  const int32_t seek = std::min(time / kReachStep / kReachSeekEvery * kReachSeekEvery, kReachCount - 1);
+  auto at = std::find(movie.order.begin(), movie.order.end(), seek);
+  bool afterFirstReference = false;
+  int32_t latest = -1;
+  for (++at; at != movie.order.end(); ++at) {
+    const char kind = movie.kinds[size_t(*at)];
+    if (kind == 'B' && !afterFirstReference)
+      continue;
+    afterFirstReference = afterFirstReference || kind != 'B';
+    if (*at * kReachStep >= time)
+      return *at;
+    latest = std::max(latest, *at);
+  }
+  return std::max(latest, seek);
+}
+
+// A player whose decoding is watched: the chunk offsets it decodes, in order.
+struct SWatchedPlayer {
+  SWatchedPlayer() {
+    player.SetBeforePictureHookForTest([this](uint32_t position) {
+      std::lock_guard<std::mutex> lock(mutex);
+      decoded.push_back(position);
+    });
+  }
+  void Forget() {
+    std::lock_guard<std::mutex> lock(mutex);
+    decoded.clear();
+  }
+  // How many pictures were decoded before the one at `offset` since the
+  // last Forget; -1 when it was not decoded.
+  int DecodedBefore(uint32_t offset) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = std::find(decoded.begin(), decoded.end(), offset);
+    return found == decoded.end() ? -1 : int(found - decoded.begin());
+  }
+
+  std::mutex mutex;
+  std::vector<uint32_t> decoded;
+  CApegPlayer player;
+};
+
+class ReachPlayer : public Player {
+protected:
+  int ShownLuma(CApegPlayer& player) { return Shown(player, 1280, 720); }
+  // Frames from `from` to `to` ms of the clock, then until the decoding
+  // thread has queued ten pictures ahead (or its work is done).
+  void PlayFrames(CApegPlayer& player, uint64_t from, uint64_t to) {
+    for (uint64_t t = from; t <= to; t += 100) {
+      At(t);
+      ShownLuma(player);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (player.IsDecoding() && player.GetQueuedPictureCount() < 10 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+  }
+};
+
+// Every way a movie comes to a time far from its seek point, at 2, 3, 22,
+// 45 and 46 pictures past it (a B, P, B, I and B picture), with closed and
+// open groups, one movie at a time and (for what a load does) four at once
+// at 2, 22, 45 and 46: after a load (a play of a movie
+// just opened), a play elsewhere (the queue full of other pictures), a reset
+// (decoded at once while the queue holds other pictures, or on the decoding
+// thread as a finished movie's load does), a resume (a play from a reset's
+// time) and a pause at a time a play has queued.  Each time the wait for
+// the picture ends with it there (never at its bound: it is a minute), the
+// frame shows the picture due (a play) or the reset's picture (the first at
+// or after the time in decoding order), and the decoder decoded no more
+// pictures before it than the chain from the latest I picture it needs
+// (never the 46 from the seek point).
+TEST_F(ReachPlayer, ATimeFarFromItsSeekPointIsReachedByDecodingOnlyWhatItsPictureNeeds) {
+  enum class EState { kLoad, kPlayElsewhere, kReset, kResetOnThread, kResume, kPauseInTheQueue };
+  const struct {
+    const char* what;
+    EState state;
+    bool reset;    // shows the reset's picture, not the one due
+    bool fourToo;  // also four movies at once
+  } states[] = {
+      {"a load", EState::kLoad, false, true},     {"a play elsewhere", EState::kPlayElsewhere, false, true},
+      {"a reset", EState::kReset, true, false},   {"a reset on the thread", EState::kResetOnThread, true, true},
+      {"a resume", EState::kResume, true, false}, {"a pause in the queue", EState::kPauseInTheQueue, true, false},
+  };
+  const std::vector<int32_t> oneByOne = {2, 3, 22, 45, 46};
+  const std::vector<int32_t> fourAtOnce = {2, 22, 45, 46};
+  for (bool open : {false, true}) {
+    const SReachMovie movie = WriteReachMovie(open);
+    const std::string path = Put(movie.file, open ? "open.apg" : "closed.apg");
+    // The longest chain: a group's last P picture (or, open, a B picture
+    // after an I picture) from the group's I picture.
+    const int longest = open ? 8 : 7;
+    for (const auto& state : states) {
+      for (size_t together : {size_t(1), size_t(4)}) {
+        if (together == 4 && !state.fourToo)
+          continue;
+        SCOPED_TRACE(std::string(open ? "open groups, " : "closed groups, ") + state.what +
+                     (together == 1 ? ", one movie" : ", four movies"));
+        const std::vector<int32_t>& distances = together == 1 ? oneByOne : fourAtOnce;
+        for (size_t first = 0; first < distances.size(); first += together) {
+          std::vector<std::unique_ptr<SWatchedPlayer>> players;
+          std::vector<int32_t> times;
+          for (size_t i = first; i < first + together; ++i) {
+            players.push_back(std::make_unique<SWatchedPlayer>());
+            times.push_back((kReachSeekEvery + distances[i]) * kReachStep + 15);
+            ASSERT_TRUE(players.back()->player.Open(path, 1, 0));
+          }
+          // What leads there, for every player first, then the checks: the
+          // players of four movies decode side by side.
+          for (size_t i = 0; i < players.size(); ++i) {
+            CApegPlayer& player = players[i]->player;
+            const int32_t time = times[i];
+            if (state.state == EState::kPlayElsewhere || state.state == EState::kReset) {
+              At(0);
+              ASSERT_TRUE(player.Play(0));
+              PlayFrames(player, 0, 400);
+            }
+            if (state.state == EState::kPauseInTheQueue) {
+              // Played from a picture before it: the queue holds its picture.
+              At(0);
+              ASSERT_TRUE(player.Play(time - 6 * kReachStep));
+              PlayFrames(player, 0, 5 * kReachStep);
+            }
+            players[i]->Forget();
+            At(1000);
+            switch (state.state) {
+              case EState::kLoad:
+              case EState::kPlayElsewhere:
+                ASSERT_TRUE(player.Play(time));
+                break;
+              case EState::kReset:
+              case EState::kPauseInTheQueue:
+                player.ResetToTime(time);
+                break;
+              case EState::kResetOnThread:
+                player.ResetToTime(time, CApegPlayer::EResetDecode::kOnThread);
+                break;
+              case EState::kResume:
+                player.ResetToTime(time);
+                ASSERT_TRUE(player.Play(time));
+                break;
+            }
+          }
+          for (size_t i = 0; i < players.size(); ++i) {
+            SCOPED_TRACE("at " + std::to_string(times[i]) + " ms");
+            SWatchedPlayer& watched = *players[i];
+            EXPECT_TRUE(watched.player.WaitForPicture(std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+            const int32_t picture = state.reset ? ReachReset(movie, times[i]) : ReachDue(times[i]);
+            EXPECT_EQ(ShownLuma(watched.player), 20 + picture) << "picture " << picture;
+            const int before = watched.DecodedBefore(movie.offsets[size_t(picture)]);
+            if (state.state != EState::kPauseInTheQueue)
+              EXPECT_GE(before, 0) << "the picture was decoded";
+            else
+              EXPECT_EQ(before, -1) << "the queue held the picture";
+            EXPECT_LE(before, longest) << "pictures decoded before it";
+            watched.player.Close();
+          }
+        }
+      }
+    }
+  }
+}
+
+// A pause takes its still from the queue only when the queue holds the
+// picture a decode from the seek point shows, whatever led there: a reset
+// decoded in the call (a time elsewhere) and a play that resumes it, then a
+// pause 1 to 3 frames later; a play to another time and at once a pause.
+// Each still is, pixel for pixel, what a player that never played shows
+// after a reset to the same time, on textured I, P and B pictures (176 x
+// 16), closed and open groups, 150 cycles each.
+TEST_F(ReachPlayer, APausesStillIsThePictureADecodeFromTheSeekPointShows) {
+  constexpr int32_t kWidth = 176, kHeight = 16;
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open groups" : "closed groups");
+    const SReachMovie movie = WriteReachMovie(open, true, kWidth, kHeight);
+    const std::string path = Put(movie.file, open ? "open.apg" : "closed.apg");
+    CApegPlayer player, reference;
+    ASSERT_TRUE(player.Open(path, 1, 0));
+    ASSERT_TRUE(reference.Open(path, 1, 0));
+    auto still = [&](CApegPlayer& which) {
+      auto surface = common::AdoptInterface(new CTestSurface(kWidth, kHeight));
+      EXPECT_TRUE(which.GetFrame(surface.Get()));
+      return std::vector<uint8_t>(surface->GetPixelAddress(0, 0),
+                                  surface->GetPixelAddress(0, 0) + size_t(surface->GetPitch()) * kHeight);
+    };
+    auto expectStill = [&](const std::string& what) {
+      const int32_t time = player.GetTime();
+      reference.ResetToTime(time);
+      EXPECT_EQ(still(player), still(reference)) << what << " at " << time << " ms";
+    };
+    std::mt19937 random(20261216);
+    auto pick = [&random](int32_t low, int32_t high) {
+      return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    const int32_t length = kReachCount * kReachStep;
+    uint64_t clock = 0;
+    for (int cycle = 0; cycle < 150; ++cycle) {
+      // Playing somewhere, its queue filled ahead.
+      At(clock);
+      ASSERT_TRUE(player.Play(pick(0, length - 400)));
+      clock += 200;
+      PlayFrames(player, clock - 200, clock);
+      const int32_t on = player.GetTime();
+      // A reset to a time at least 1.2 s away, decoded in the call, a play
+      // that resumes it and frames; then a pause at the time on screen.
+      int32_t elsewhere = pick(0, length - 200);
+      if (std::abs(elsewhere - on) < 1200)
+        elsewhere = (elsewhere + 2400) % (length - 200);
+      player.ResetToTime(elsewhere);
+      ASSERT_TRUE(player.Play(elsewhere));
+      const int frames = pick(1, 3);
+      for (int f = 0; f < frames; ++f) {
+        clock += 16;
+        At(clock);
+        still(player);
+        // The decoding thread gets its chance to decode ahead meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      player.ResetToTime(player.GetTime());
+      expectStill("a pause after a resumed reset");
+      // A play to another time and at once a pause.
+      ASSERT_TRUE(player.Play(pick(0, length - 200)));
+      player.ResetToTime(player.GetTime());
+      expectStill("a pause right after a play elsewhere");
+    }
   }
 }
 

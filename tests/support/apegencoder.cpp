@@ -628,6 +628,7 @@ Bytes CEncoder::Encode(EKind kind, const SPlanes& source, const SPictureSettings
     m_backward = reconstructed;
     m_hasBackward = true;
   }
+  m_lastBits = writer.BitCount();
   return writer.GetBytes();
 }
 

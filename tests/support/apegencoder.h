@@ -116,6 +116,8 @@ public:
   Bytes EncodeBidirectional(const SPlanes& source, const SPictureSettings& settings);
 
   const SPlanes& Reconstructed() const { return m_reconstructed; }
+  // The bits of the last payload before its last byte's padding.
+  uint64_t LastBitCount() const { return m_lastBits; }
   uint32_t GetColumns() const { return m_width / 16; }
   uint32_t GetMacroBlockCount() const { return (m_width / 16) * (m_height / 16); }
 
@@ -132,6 +134,7 @@ private:
   bool m_hasForward = false;
   bool m_hasBackward = false;
   SPlanes m_reconstructed;
+  uint64_t m_lastBits = 0;
 };
 
 }  // namespace apegwriter

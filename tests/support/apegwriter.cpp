@@ -1,6 +1,7 @@
 // The APEG file writer.
 #include "tests/support/apegwriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "movie/apegformat.h"
@@ -111,31 +112,66 @@ Bytes CApegFileWriter::Build() const {
   return out;
 }
 
+CFlatPictureEncoder::CFlatPictureEncoder(uint32_t width, uint32_t height)
+    : m_count(((width + 15) / 16) * ((height + 15) / 16)),
+      m_whole(m_count <= 2 ? width : 16, m_count <= 2 ? height : 16),
+      m_two(32, 16) {}
+
+Bytes CFlatPictureEncoder::Encode(char kind, uint32_t time, uint8_t luma) {
+  SPictureSettings settings;
+  settings.time = time;
+  settings.quantiser = 4;
+  settings.dcOnly = true;
+  if (m_count <= 2)
+    return EncodeWith(m_whole, kind, luma, settings);
+  // Every macroblock of a flat picture after the first codes to the same
+  // bits as the second (the same DC differences, vectors and residual from
+  // the same predictors): the picture is the first two macroblocks of a
+  // 32 x 16 picture and the second one's bits once more for each further
+  // macroblock.  The one-macroblock picture, encoded alongside (so that its
+  // references stay those of the other), tells where the second one starts.
+  EncodeWith(m_whole, kind, luma, settings);
+  const uint64_t second = m_whole.LastBitCount();
+  const Bytes two = EncodeWith(m_two, kind, luma, settings);
+  const uint64_t end = m_two.LastBitCount();
+  CBitWriter out;
+  auto copy = [&](uint64_t from, uint64_t to) {
+    for (uint64_t bit = from; bit < to;) {
+      const uint32_t count = uint32_t(std::min<uint64_t>(24, to - bit));
+      uint32_t bits = 0;
+      for (uint32_t i = 0; i < count; ++i, ++bit)
+        bits = bits << 1 | ((two[size_t(bit / 8)] >> (7 - bit % 8)) & 1u);
+      out.Put(bits, count);
+    }
+  };
+  copy(0, end);
+  for (uint32_t i = 2; i < m_count; ++i)
+    copy(second, end);
+  return out.GetBytes();
+}
+
+Bytes CFlatPictureEncoder::EncodeWith(CEncoder& encoder, char kind, uint8_t luma, const SPictureSettings& settings) {
+  const SPlanes source = MakeFlatPicture(encoder.GetColumns() * 16,
+                                         encoder.GetMacroBlockCount() / encoder.GetColumns() * 16, luma, 128, 128);
+  if (kind == 'I')
+    return encoder.EncodeIntra(source, settings);
+  if (kind == 'P')
+    return encoder.EncodePredicted(source, settings);
+  return encoder.EncodeBidirectional(source, settings);
+}
+
 SFlatMovie WriteFlatMovie(uint16_t width, uint16_t height, const std::vector<SFlatPicture>& pictures, uint32_t length,
                           const Bytes& sound, int32_t version, bool thumbnail) {
   // Non-intra weights of 16 and quantiser 4 make a DC residual d code as
   // level d, dequantised to 8 d + 5 (or 8 d - 5), which fills the block with
   // exactly d.
-  CEncoder encoder(width, height);
   CApegFileWriter writer(width, height);
   writer.Version(version).Length(length).Sound(sound);
   if (thumbnail)
     writer.Thumbnail(Bytes(37, 0x5A));
-  for (const SFlatPicture& picture : pictures) {
-    const SPlanes source = MakeFlatPicture(width, height, picture.luma, 128, 128);
-    SPictureSettings settings;
-    settings.time = picture.time;
-    settings.quantiser = 4;
-    settings.dcOnly = true;
-    Bytes payload;
-    if (picture.kind == 'I')
-      payload = encoder.EncodeIntra(source, settings);
-    else if (picture.kind == 'P')
-      payload = encoder.EncodePredicted(source, settings);
-    else
-      payload = encoder.EncodeBidirectional(source, settings);
-    writer.Picture(picture.kind, std::move(payload), picture.seekPoint);
-  }
+  CFlatPictureEncoder encoder(width, height);
+  for (const SFlatPicture& picture : pictures)
+    writer.Picture(picture.kind, encoder.Encode(picture.kind, picture.time, picture.luma), picture.seekPoint);
   SFlatMovie movie;
   movie.file = writer.Build();
   for (size_t i = 0; i < pictures.size(); ++i)

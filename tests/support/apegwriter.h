@@ -117,6 +117,23 @@ struct SFlatMovie {
   std::vector<uint32_t> offsets;  // of each picture chunk
 };
 
+// The payloads of flat pictures of one movie, in decoding order, as
+// WriteFlatMovie codes them; a picture of a game's size takes no longer
+// than one of two macroblocks.
+class CFlatPictureEncoder {
+public:
+  CFlatPictureEncoder(uint32_t width, uint32_t height);
+  // kind 'I', 'P' or 'B'; P and B pictures need an earlier I or P picture.
+  Bytes Encode(char kind, uint32_t time, uint8_t luma);
+
+private:
+  static Bytes EncodeWith(CEncoder& encoder, char kind, uint8_t luma, const SPictureSettings& settings);
+
+  uint32_t m_count;  // macroblocks
+  CEncoder m_whole;  // the movie's size, or one macroblock for larger ones
+  CEncoder m_two;    // two macroblocks side by side
+};
+
 SFlatMovie WriteFlatMovie(uint16_t width, uint16_t height, const std::vector<SFlatPicture>& pictures, uint32_t length,
                           const Bytes& sound = {}, int32_t version = 5, bool thumbnail = false);
 

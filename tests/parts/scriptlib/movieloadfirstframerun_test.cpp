@@ -16,8 +16,11 @@
 // colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,14 +78,22 @@ class CFirstFrameWatch {
 public:
   explicit CFirstFrameWatch(testsupport::CDecoderGate& gate) : m_gate(gate) {}
 
+  // Called as the gate is armed, and once the first picture after the load
+  // has been kept (empty: nothing).
+  std::function<void()> onArm;
+  std::function<void()> onFirst;
+
   void OnPicture(const platform::gfx::SPresentedFrame& frame) {
     ++presented;
     if (frame.width <= kAsideX || frame.height <= kAsideY)
       return;
     const SRgb probe = At(frame, kProbeX, kProbeY);
     if (IsBlack(probe) && !IsBlack(At(frame, kAsideX, kAsideY))) {
-      if (!m_armed)
+      if (!m_armed) {
         m_gate.Arm(0, UINT32_MAX);
+        if (onArm)
+          onArm();
+      }
       m_armed = true;
       return;
     }
@@ -91,6 +102,8 @@ public:
     firstAfterLoad.push_back(probe);
     m_armed = false;
     m_gate.Release();
+    if (onFirst)
+      onFirst();
   }
 
   int presented = 0;
@@ -195,6 +208,112 @@ TEST(PartsEngineMovieLoadFirstFrame, TheFirstPresentedFrameShowsTheSavedPictureN
         << "the first frame after the load shows " << Describe(watch.firstAfterLoad[1]);
     EXPECT_LE(picture * kStep, after) << "the first frame after the load shows " << Describe(watch.firstAfterLoad[1]);
   }
+}
+
+// A movie of a game's build saved far from its seek point, and a hidden one:
+// 1280 x 720, 120 flat pictures 40 ms apart coded I P B B P B B ... in
+// groups of 15, a seek point every 60 pictures; picture i has luma
+// 40 + 8 (i mod 20).  The scene's shown movie plays from 46 pictures past
+// its seek point (picture 106), the hidden one from 38 past (picture 98;
+// the same pictures behind a thumbnail of 4 MiB, so that its chunks lie
+// apart).  From the load on both decoding threads are held: the shown
+// one's until the first frame after the load waits for its picture, the
+// hidden one's until that frame has been presented.  That frame shows the
+// shown movie's picture due at its time, decoded from the group's I picture
+// (not from the seek point, whose 30 pictures would fill the queue before
+// the one due); no frame waits for the hidden movie.
+TEST(PartsEngineMovieLoadFirstFrame, AMovieSavedFarFromItsSeekPointShowsItsPictureAndAHiddenOneHoldsNoFrame) {
+  TAZRE_REQUIRE_GL();
+  constexpr int kCount = 120, kPictureStep = 40, kPast = 46, kHiddenPast = 38;
+  constexpr uint32_t kThumbnailBytes = 4u << 20;
+  auto luma = [](int picture) { return uint8_t(40 + 8 * (picture % 20)); };
+  testsupport::CConsoleGame game("movieloadfarfromseekpoint");
+  std::vector<apegwriter::SFlatPicture> pictures;
+  for (int b = 0; b < kCount; b += 15) {
+    pictures.push_back({'I', uint32_t(b * kPictureStep), luma(b), b % 60 == 0});
+    for (int p = 3; p <= 15; p += 3) {
+      const int at = b + std::min(p, 14);
+      pictures.push_back({'P', uint32_t(at * kPictureStep), luma(at)});
+      for (int q = at - (p > 12 ? 1 : 2); q < at; ++q)
+        pictures.push_back({'B', uint32_t(q * kPictureStep), luma(q)});
+    }
+  }
+  const apegwriter::Bytes shownMovie =
+      apegwriter::WriteFlatMovie(1280, 720, pictures, uint32_t(kCount * kPictureStep)).file;
+  ASSERT_LT(shownMovie.size(), kThumbnailBytes);
+  apegwriter::CApegFileWriter hidden(1280, 720);
+  hidden.Length(uint32_t(kCount * kPictureStep)).Thumbnail(apegwriter::Bytes(kThumbnailBytes, 0));
+  {
+    apegwriter::CFlatPictureEncoder encoder(1280, 720);
+    for (const apegwriter::SFlatPicture& picture : pictures)
+      hidden.Picture(picture.kind, encoder.Encode(picture.kind, picture.time, picture.luma), picture.seekPoint);
+  }
+  const apegwriter::Bytes hiddenMovie = hidden.Build();
+  game.Folder().WriteFile("shown.apg", std::string(shownMovie.begin(), shownMovie.end()));
+  game.Folder().WriteFile("hidden.apg", std::string(hiddenMovie.begin(), hiddenMovie.end()));
+  const int savedTime = (60 + kPast) * kPictureStep + 10;
+  const int hiddenTime = (60 + kHiddenPast) * kPictureStep + 10;
+
+  const std::string declarations =
+      builtinlibsource::PartsEngineLibrary() + builtinlibsource::SystemServiceCaptureLibrary() +
+      "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n" + "global array<int> saved\n";
+  auto create = [](int parts, const char* file) {
+    return "  Push " + std::to_string(parts) + "\n  NewString \"" + file +
+           "\"\n  Push 0\n  Push 0\n  Push 255\n  Push 0\n  Push 0\n  Push 1\n" + Call("CreatePartsMovie") + ShowBool();
+  };
+  auto play = [](int parts, int time) {
+    return "  Push " + std::to_string(parts) + "\n  Push " + std::to_string(time) + "\n  Push 1\n" +
+           Call("PlayPartsMovie") + ShowBool();
+  };
+  const std::string body = create(100, "shown.apg") + MovieAt(100.0f) + create(101, "hidden.apg") +
+                           "  Push 101\n  Push 0\n" + Call("SetPartsShow") + PresentedFrame() + play(100, savedTime) +
+                           play(101, hiddenTime) + PushGlobal(0) + "  Push 1\n" + Call("SavePartsData") + ShowBool() +
+                           // The live movie paused and moved aside, then the load.
+                           "  Push 100\n  Push 0\n  Push 1\n" + Call("ResetPartsMovieToTime") + ShowBool() +
+                           MovieAt(400.0f) + PresentedFrame() + PushGlobal(0) + Call("LoadPartsData") + ShowBool() +
+                           PresentedFrame() + "  Push 100\n  Push 1\n" + Call("GetPartsMovieTime") + ShowInt() +
+                           PresentedFrame();
+
+  // The gates hold the shown movie's thread (its chunks lie before the
+  // hidden movie's thumbnail ends) and the hidden one's.
+  testsupport::CDecoderGate shownGate, hiddenGate;
+  const std::function<void(uint32_t)> shownHook = shownGate.Hook(), hiddenHook = hiddenGate.Hook();
+  std::atomic<int> waits{0};
+  CFirstFrameWatch watch(shownGate);
+  watch.onArm = [&] {
+    hiddenGate.Arm(kThumbnailBytes, UINT32_MAX);
+    waits = 0;
+  };
+  watch.onFirst = [&] { hiddenGate.Release(); };
+  apeg::CApegPlayer::SetNewPlayersHookForTest(
+      [&](uint32_t position) { (position >= kThumbnailBytes ? hiddenHook : shownHook)(position); });
+  apeg::CApegPlayer::SetWaitHookForTest([&] {
+    ++waits;
+    shownGate.Release();
+  });
+  const testsupport::SInProcessBoot run = RunInProcess(game, MainProgram(declarations, body), watch);
+  apeg::CApegPlayer::SetWaitHookForTest(nullptr);
+  apeg::CApegPlayer::SetNewPlayersHookForTest(nullptr);
+  hiddenGate.Release();
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const std::vector<std::string> shown = testsupport::ShownTexts(run.output);
+  ASSERT_EQ(shown.size(), 8u) << run.output;
+  for (size_t i = 0; i < 7; ++i)
+    EXPECT_EQ(shown[i], "true") << "call " << i;
+  ASSERT_EQ(watch.firstAfterLoad.size(), 1u) << "presented " << watch.presented << " pictures\n" << run.output;
+  EXPECT_EQ(waits.load(), 1) << "the first frame waited for the shown movie alone";
+  // The picture due at the saved time, or a later one the clock reached.
+  const int after = std::stoi(shown[7]);
+  const SRgb probe = watch.firstAfterLoad[0];
+  int picture = -1;
+  for (int candidate = savedTime / kPictureStep; candidate <= after / kPictureStep && picture < 0; ++candidate) {
+    const int grey = movierun::GreyOf(luma(candidate));
+    if (std::abs(probe.r - grey) <= 3 && std::abs(probe.g - grey) <= 3 && std::abs(probe.b - grey) <= 3)
+      picture = candidate;
+  }
+  EXPECT_GE(picture, 60 + kPast) << "the first frame after the load shows (" << probe.r << ", " << probe.g << ", "
+                                 << probe.b << "), movie time " << after << " ms after it";
 }
 
 }  // namespace
