@@ -452,6 +452,43 @@ TEST_F(Player, ASeekBackAfterTheDecodingThreadEndedDecodesAgain) {
   });
 }
 
+// The pictures run out on chunks passed over at the end of the file (a
+// B picture the skip modes leave out after the last seek point's I
+// picture, B pictures older than the picture a play is sent for): the
+// decoding thread ends as at the end of any file, not as after a failed
+// decode, so a seek back still starts it again.
+TEST_F(Player, ADecodeThatEndsOnChunksPassedOverEndsNormallyAndASeekBackDecodesAgain) {
+  struct SCase {
+    const char* what;
+    std::vector<SFlatPicture> pictures;
+    int32_t playFrom;
+  };
+  const SCase cases[] = {
+      {"skipped after the seek point", {{'I', 0, 40, true}, {'P', 100, 50}, {'I', 200, 60, true}, {'B', 150, 70}}, 210},
+      {"passed over by the play's plan",
+       {{'I', 0, 40, true},
+        {'P', 100, 50},
+        {'B', 33, 80},
+        {'B', 66, 90},
+        {'I', 200, 60, true},
+        {'P', 300, 100},
+        {'B', 233, 110},
+        {'B', 266, 120}},
+       310},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CApegPlayer player;
+    ASSERT_TRUE(player.Open(Put(apegwriter::WriteFlatMovie(16, 16, c.pictures, 400).file), 1, 0));
+    At(0);
+    ASSERT_TRUE(player.Play(c.playFrom));
+    WaitForDecoding(player);
+    EXPECT_EQ(player.GetDecodingResult(), 0) << "a normal end";
+    ASSERT_TRUE(player.Seek(10));
+    EXPECT_TRUE(WaitUntilShown(player, 40)) << "the picture of 10 ms after the seek back";
+  }
+}
+
 // A channel that still answers its old position when the play starts (its
 // stream thread has not stepped yet) sends the decoder to the wrong place
 // first; the seek the right position asks for next still finds a decoding

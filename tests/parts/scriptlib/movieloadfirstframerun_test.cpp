@@ -147,8 +147,7 @@ TEST(PartsEngineMovieLoadFirstFrame, TheFirstPresentedFrameShowsTheSavedPictureN
   TAZRE_REQUIRE_GL();
   testsupport::CConsoleGame game("movieloadfirstframe");
   // A 1280 x 720 movie of flat pictures told apart by their luma, a seek
-  // point every 6th; silent, on the main system's timer.  I pictures all
-  // (flat P pictures take seconds to encode at this size).
+  // point every 6th; silent, on the main system's timer.  I pictures all.
   std::vector<apegwriter::SFlatPicture> pictures;
   for (int i = 0; i < kPictureCount; ++i)
     pictures.push_back({'I', uint32_t(i * kStep), LumaOf(i), i % kSeekEvery == 0});
