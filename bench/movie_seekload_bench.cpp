@@ -168,15 +168,15 @@ public:
     }
     return true;
   }
-  // Waits until every loaded movie's decoding thread has filled its queue
-  // or ended (a bound on a hang, not on speed).
+  // Waits until every loaded movie's decoding thread has filled its frame
+  // buffers or ended (a bound on a hang, not on speed).
   bool Settle() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (size_t i = 0; i < m_movies.size(); ++i) {
       partsengine::CMovieSprite* movie = Movie(int32_t(i));
       if (!movie || !movie->Player())
         return false;
-      while (movie->Player()->IsDecoding() && movie->Player()->GetQueuedPictureCount() < 30) {
+      while (movie->Player()->IsDecoding() && !movie->Player()->IsQueueFull()) {
         if (std::chrono::steady_clock::now() > deadline)
           return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

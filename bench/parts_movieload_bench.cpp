@@ -160,7 +160,7 @@ public:
     if (!movie || !movie->Player())
       return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (movie->Player()->IsDecoding() && movie->Player()->GetQueuedPictureCount() < 30) {
+    while (movie->Player()->IsDecoding() && !movie->Player()->IsQueueFull()) {
       if (std::chrono::steady_clock::now() > deadline)
         return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -427,6 +427,14 @@ size_t CApegPlayer::GetQueuedPictureCount() {
   return m_frameMap.size();
 }
 
+bool CApegPlayer::IsQueueFull() {
+  thread::CCriticalLock lock(m_lock);
+  return std::all_of(m_frames.begin(), m_frames.end(), [&](const CFrameBuffer& frame) {
+    return frame.IsReference() ||
+           std::any_of(m_frameMap.begin(), m_frameMap.end(), [&](const auto& entry) { return entry.second == &frame; });
+  });
+}
+
 CFrameBuffer* CApegPlayer::TakeFreeBuffer(const CFrameBuffer* keep) {
   CFrameBuffer* found = nullptr;
   {

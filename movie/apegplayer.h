@@ -200,6 +200,11 @@ public:
   int32_t GetDecodingResult() const { return m_decodingResult.load(); }
   // Pictures waiting in the frame map.
   size_t GetQueuedPictureCount();
+  // Every frame buffer holds a queued picture or a reference the decoder
+  // keeps (a reference decoded on the way to a seek's picture stays out of
+  // the map until the next one is decoded): the decoding thread waits for
+  // a picture to be dropped.
+  bool IsQueueFull();
   // The sound track's length in milliseconds; 0 without sound.
   int32_t GetTrackLength() const { return m_trackLength; }
 

@@ -1172,7 +1172,7 @@ TEST_F(LongPlayer, RandomPlaysSeeksAndResetsShowThePictureDueOnceDecoded) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       for (;;) {
         const bool caughtUp =
-            !player.IsDecoding() || player.GetQueuedPictureCount() >= 30 || std::chrono::steady_clock::now() > deadline;
+            !player.IsDecoding() || player.IsQueueFull() || std::chrono::steady_clock::now() > deadline;
         const int luma = Shown(player, 16, 16);
         if (luma >= 0)
           shown = luma;
