@@ -267,8 +267,12 @@ void RunSeekLoad(benchmark::State& state, const std::vector<SSceneMovie>& movies
     const bool framed = loaded && fixture.Frame(shown);
     const double loadAndFrame = benchturns::Seconds() - start;
     bool settledShown = false;
-    if (!framed || !fixture.Settle()) {
-      state.SkipWithError("a load went wrong or its movies did not settle");
+    if (!framed) {
+      state.SkipWithError(loaded ? "the first frame went wrong" : "the load went wrong");
+      return;
+    }
+    if (!fixture.Settle()) {
+      state.SkipWithError("the loaded movies did not settle");
       return;
     }
     double frame = benchturns::Seconds();
