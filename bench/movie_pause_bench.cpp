@@ -67,18 +67,7 @@ apegwriter::Bytes WriteMovie(uint32_t intraQuantiser, uint32_t otherQuantiser) {
   const std::vector<std::pair<char, apegwriter::Bytes>> group =
       benchmovie::EncodePanningGroup(kWidth, kHeight, uint32_t(kStep), intraQuantiser, otherQuantiser);
   apegwriter::CApegFileWriter writer(kWidth, kHeight);
-  for (int32_t g = 0; g < kGroups; ++g) {
-    for (size_t i = 0; i < group.size(); ++i) {
-      apegwriter::Bytes payload = group[i].second;
-      uint32_t time = 0;
-      for (int b = 0; b < 4; ++b)
-        time |= uint32_t(payload[size_t(b)]) << (8 * b);
-      time += uint32_t(g * kGroupPictures * kStep);
-      for (int b = 0; b < 4; ++b)
-        payload[size_t(b)] = uint8_t(time >> (8 * b));
-      writer.Picture(group[i].first, std::move(payload), i == 0 && g % 2 == 0);
-    }
-  }
+  benchmovie::AddPanningGroups(writer, group, kGroups, uint32_t(kStep), 2);
   writer.Length(uint32_t(kLength));
   return writer.Build();
 }

@@ -76,18 +76,7 @@ apegwriter::Bytes WriteMovie(bool heavier) {
       benchmovie::EncodePanningGroup(kWidth, kHeight, uint32_t(kStep), heavier ? 1 : 3, heavier ? 1 : 4);
   apegwriter::CApegFileWriter writer(kWidth, kHeight);
   const int32_t copies = kSeekEvery / benchmovie::kGroupPictures;
-  for (int32_t g = 0; g < kSeekGroups * copies; ++g) {
-    for (size_t i = 0; i < group.size(); ++i) {
-      apegwriter::Bytes payload = group[i].second;
-      uint32_t time = 0;
-      for (int b = 0; b < 4; ++b)
-        time |= uint32_t(payload[size_t(b)]) << (8 * b);
-      time += uint32_t(g * benchmovie::kGroupPictures * kStep);
-      for (int b = 0; b < 4; ++b)
-        payload[size_t(b)] = uint8_t(time >> (8 * b));
-      writer.Picture(group[i].first, std::move(payload), i == 0 && g % copies == 0);
-    }
-  }
+  benchmovie::AddPanningGroups(writer, group, kSeekGroups * copies, uint32_t(kStep), copies);
   writer.Length(uint32_t(kLength)).Sound(soundtest::RampWave(uint32_t(44100 * kLength / 1000)));
   return writer.Build();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/apegencoder.h"
+#include "tests/support/apegwriter.h"
 
 namespace benchmovie {
 
@@ -54,6 +55,27 @@ inline std::vector<std::pair<char, apegwriter::Bytes>> EncodePanningGroup(uint32
       group.emplace_back(p.kind, encoder.EncodeBidirectional(source, settings));
   }
   return group;
+}
+
+// Copies of the group one after another, each with its own times (a
+// picture's payload starts with its time, little-endian): copy g is shown
+// from g x kGroupPictures x stepMs on, and the I picture of every
+// `seekEvery`th copy is a seek point.
+inline void AddPanningGroups(apegwriter::CApegFileWriter& writer,
+                             const std::vector<std::pair<char, apegwriter::Bytes>>& group, int32_t copies,
+                             uint32_t stepMs, int32_t seekEvery) {
+  for (int32_t g = 0; g < copies; ++g) {
+    for (size_t i = 0; i < group.size(); ++i) {
+      apegwriter::Bytes payload = group[i].second;
+      uint32_t time = 0;
+      for (int b = 0; b < 4; ++b)
+        time |= uint32_t(payload[size_t(b)]) << (8 * b);
+      time += uint32_t(g * kGroupPictures) * stepMs;
+      for (int b = 0; b < 4; ++b)
+        payload[size_t(b)] = uint8_t(time >> (8 * b));
+      writer.Picture(group[i].first, std::move(payload), i == 0 && g % seekEvery == 0);
+    }
+  }
 }
 
 }  // namespace benchmovie

@@ -75,18 +75,7 @@ apegwriter::Bytes WriteMovie() {
   const std::vector<std::pair<char, apegwriter::Bytes>> group =
       benchmovie::EncodePanningGroup(kMovieWidth, kMovieHeight, uint32_t(kStep));
   apegwriter::CApegFileWriter writer(kMovieWidth, kMovieHeight);
-  for (int32_t g = 0; g < kGroups; ++g) {
-    for (size_t i = 0; i < group.size(); ++i) {
-      apegwriter::Bytes payload = group[i].second;
-      uint32_t time = 0;
-      for (int b = 0; b < 4; ++b)
-        time |= uint32_t(payload[size_t(b)]) << (8 * b);
-      time += uint32_t(g * kGroupPictures * kStep);
-      for (int b = 0; b < 4; ++b)
-        payload[size_t(b)] = uint8_t(time >> (8 * b));
-      writer.Picture(group[i].first, std::move(payload), i == 0);
-    }
-  }
+  benchmovie::AddPanningGroups(writer, group, kGroups, uint32_t(kStep), 1);
   writer.Length(uint32_t(kMovieLength)).Sound(soundtest::RampWave(uint32_t(44100 * kMovieLength / 1000)));
   return writer.Build();
 }

@@ -22,6 +22,17 @@ uint32_t U16At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; 
 
 bool SameTag(const char* a, const char (&b)[4]) { return std::memcmp(a, b, 4) == 0; }
 
+// 'I', 'P' or 'B' for a picture chunk's tag; 0 for any other.
+char PictureKindOf(const char* tag) {
+  if (SameTag(tag, format::kIntraTag))
+    return 'I';
+  if (SameTag(tag, format::kPredictedTag))
+    return 'P';
+  if (SameTag(tag, format::kBidirectionalTag))
+    return 'B';
+  return 0;
+}
+
 // Bytes left after the position.
 uint32_t Remaining(const filesystem::CFile& file) {
   return file.GetPosition() < file.GetSize() ? file.GetSize() - file.GetPosition() : 0;
@@ -194,15 +205,8 @@ bool CApegDecoder::ScanRun(uint32_t offset, EReach reach, int64_t time, std::vec
     uint8_t head[12];
     if (offset > size || size - offset < 8 || !m_file.ReadAt(offset, head, 8))
       return false;
-    const char* tag = reinterpret_cast<const char*>(head);
-    char kind = 0;
-    if (SameTag(tag, format::kIntraTag))
-      kind = 'I';
-    else if (SameTag(tag, format::kPredictedTag))
-      kind = 'P';
-    else if (SameTag(tag, format::kBidirectionalTag))
-      kind = 'B';
-    else
+    const char kind = PictureKindOf(reinterpret_cast<const char*>(head));
+    if (kind == 0)
       return false;
     const uint32_t length = U32At(head + 4);
     const uint64_t next = uint64_t(offset) + 8 + length;
@@ -283,14 +287,8 @@ bool CApegDecoder::AdvanceToNextPicture() {
     char tag[4];
     if (!m_file.Read(tag, 4))
       return false;
-    char kind = 0;
-    if (SameTag(tag, format::kIntraTag))
-      kind = 'I';
-    else if (SameTag(tag, format::kPredictedTag))
-      kind = 'P';
-    else if (SameTag(tag, format::kBidirectionalTag))
-      kind = 'B';
-    else
+    const char kind = PictureKindOf(tag);
+    if (kind == 0)
       return false;
     uint32_t length = 0;
     if (!m_file.ReadU32(length))
