@@ -7,11 +7,13 @@
 //
 // What a game's frames need of it:
 // - Freed memory is kept for reuse and its pages go back to the system
-//   about a second after it stopped being used (dirty_decay_ms), straight
-//   from kept to given back (muzzy_decay_ms 0: no second stage in which
-//   pages handed to the system for reuse still count as resident), so a
-//   picture, sound or movie frame freed and made again within a second
-//   finds its pages where they were.
+//   about a second after it stopped being used (dirty_decay_ms 750: the
+//   allocator gives back on a curve and its thread wakes when a batch is
+//   due, so pages freed at once stay 0.9 to 1.2 s, a last few MiB of an
+//   arena up to 2 s), straight from kept to given back (muzzy_decay_ms 0:
+//   no second stage in which pages handed to the system for reuse still
+//   count as resident), so a picture, sound or movie frame freed and made
+//   again within that time finds its pages where they were.
 // - A thread of the allocator's own gives them back when the time comes
 //   (background_thread), so a game that stops presenting and allocating (a
 //   long load, a menu that only waits) lets go all the same.
@@ -27,7 +29,7 @@
 
 // Read by jemalloc by name (declared in its header).
 __attribute__((used, visibility("default"))) const char* malloc_conf =
-    "background_thread:true,dirty_decay_ms:500,muzzy_decay_ms:0,oversize_threshold:0";
+    "background_thread:true,dirty_decay_ms:750,muzzy_decay_ms:0,oversize_threshold:0";
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,7 +166,9 @@ TEST(HeapSettingsPreloaded, EveryCallReachesThePreloadedMalloc) {
   ASSERT_NE(calls, nullptr);
   const unsigned long before = __atomic_load_n(calls, __ATOMIC_RELAXED);
   // malloc, free, calloc, realloc, posix_memalign, aligned_alloc, memalign,
-  // small and large, and their frees: 22 calls.
+  // small and large, and their frees: 22 calls; new and delete of both
+  // sizes, through malloc and free (the allocator's own operator new must
+  // not take them): 4 more.
   for (size_t bytes : {size_t{100}, size_t{1} << 20}) {
     g_free(g_malloc(bytes));
     g_free(std::calloc(1, bytes));
@@ -173,10 +176,12 @@ TEST(HeapSettingsPreloaded, EveryCallReachesThePreloadedMalloc) {
     void* aligned = nullptr;
     ASSERT_EQ(posix_memalign(&aligned, 64, bytes), 0);
     g_free(aligned);
+    auto made = std::make_unique<std::vector<char>>(bytes);
+    EXPECT_EQ(made->size(), bytes);
   }
   g_free(aligned_alloc(64, 4096));
   g_free(memalign(64, 4096));
-  EXPECT_GE(__atomic_load_n(calls, __ATOMIC_RELAXED) - before, 22u);
+  EXPECT_GE(__atomic_load_n(calls, __ATOMIC_RELAXED) - before, 26u);
   // The engine's count is the allocator's, which a preloaded one replaces:
   // it says nothing rather than a wrong figure.
   EXPECT_EQ(platform::HeapBytesInUse(), 0u);

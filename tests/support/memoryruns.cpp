@@ -213,15 +213,16 @@ SHeapCurve MeasureSampleHeap(const std::string& executable, const SSampleGame& s
 
 namespace {
 
-// The growth between the least of two stretches that begin `presents`
-// apart, judged against the limits.
-SHeapGrowth Judge(int64_t from, int64_t to, int64_t presents, const SHeapLimits& limits, const std::string& what) {
+// The growth from `from` to `to`, `presents` apart, at `bytesPerPresent`,
+// judged against the limits.
+SHeapGrowth Judge(int64_t from, int64_t to, int64_t presents, double bytesPerPresent, const SHeapLimits& limits,
+                  const std::string& what) {
   SHeapGrowth growth;
   growth.ran = true;
   growth.from = from;
   growth.to = to;
   growth.presents = presents;
-  growth.bytesPerPresent = double(to - from) / double(presents);
+  growth.bytesPerPresent = bytesPerPresent;
   growth.bytesPerFrame = growth.bytesPerPresent / double(limits.framesPerPresent);
   growth.withinLimit =
       growth.bytesPerFrame <= limits.bytesPerFrame && growth.bytesPerPresent <= limits.bytesPerPresent;
@@ -256,8 +257,26 @@ SHeapGrowth HeapGrowth(const SHeapCurve& curve, const SHeapLimits& limits, const
     growth.report = what + ": only " + std::to_string(count) + " presents";
     return growth;
   }
-  return Judge(Least(curve, warmUp, warmUp + window), Least(curve, count - window, count),
-               int64_t(count - window - warmUp), limits, what);
+  // The least of each stretch of `window` presents from the warm-up on, and
+  // the growth a present as the slope of the line that fits them best: a
+  // piece of the game that holds a few KiB more or less for a while (a
+  // movie between its end and its start again) moves a stretch or two and
+  // the slope by little, while memory kept present after present, smoothly
+  // or in steps (an array whose storage doubles), moves them all.
+  std::vector<int64_t> least;
+  for (size_t first = warmUp; first + window <= count; first += window)
+    least.push_back(Least(curve, first, first + window));
+  const double middle = double(least.size() - 1) / 2.0;
+  double mean = 0.0;
+  for (const int64_t bytes : least)
+    mean += double(bytes) / double(least.size());
+  double across = 0.0, spread = 0.0;
+  for (size_t i = 0; i < least.size(); ++i) {
+    across += (double(i) - middle) * (double(least[i]) - mean);
+    spread += (double(i) - middle) * (double(i) - middle);
+  }
+  return Judge(least.front(), least.back(), int64_t((least.size() - 1) * window),
+               across / spread / double(window), limits, what);
 }
 
 SHeapGrowth HeapGrowthAcrossPlays(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what) {
@@ -278,9 +297,10 @@ SHeapGrowth HeapGrowthAcrossPlays(const SHeapCurve& curve, const SHeapLimits& li
     growth.report = what + ": only " + std::to_string(plays.size()) + " plays past the warm-up";
     return growth;
   }
-  return Judge(Least(curve, plays.front().first, plays.front().second),
-               Least(curve, plays.back().first, plays.back().second),
-               int64_t(plays.back().first - plays.front().first), limits, what);
+  const int64_t from = Least(curve, plays.front().first, plays.front().second);
+  const int64_t to = Least(curve, plays.back().first, plays.back().second);
+  const int64_t presents = int64_t(plays.back().first - plays.front().first);
+  return Judge(from, to, presents, double(to - from) / double(presents), limits, what);
 }
 
 SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, const std::string& what) {

@@ -167,12 +167,13 @@ std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, in
 SHeapCurve MeasureSampleHeap(const std::string& executable, const SSampleGame& sample, int warmUpFrames, int plays,
                              int presentEvery);
 
-// How much the heap grew between two stretches of a run: the least it held
-// within the `window` presents after the first `warmUpPresents`, and the
-// least within the run's last `window` presents (the least, so that what a
-// frame holds for a moment counts in neither).  The growth is bounded both
-// a frame and a present: a run that presents every tenth frame would hide
-// ten times the growth a present behind the bound a frame.
+// How fast the heap grew over a run past its first `warmUpPresents`: the
+// least it held within each stretch of `window` presents (the least, so
+// that what a frame holds for a moment counts in none), and the slope of
+// the line that fits them best (so that what a piece of the game holds for
+// a while moves it by little).  The growth is bounded both a frame and a
+// present: a run that presents every tenth frame would hide ten times the
+// growth a present behind the bound a frame.
 struct SHeapLimits {
   int framesPerPresent = 1;
   int warmUpPresents = 0;
@@ -183,9 +184,9 @@ struct SHeapLimits {
 struct SHeapGrowth {
   bool ran = false;
   std::string report;  // the growth in words, or a failed run's message
-  int64_t from = 0;    // bytes
+  int64_t from = 0;      // bytes: the least of the first and the last stretch
   int64_t to = 0;
-  int64_t presents = 0;  // presents between the two stretches
+  int64_t presents = 0;  // presents between them
   double bytesPerFrame = 0.0;
   double bytesPerPresent = 0.0;
   bool withinLimit = false;
