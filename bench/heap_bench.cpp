@@ -110,8 +110,7 @@ std::vector<SHeap> MakeHeaps() {
   if (const char* today = std::getenv("TAZRE_BENCH_TODAY"); today && *today)
     heaps.push_back({"today", std::string(today) + "/system/tazrerun", std::string(today) + "/bench/tazre_bench", {}});
   if (const char* preload = std::getenv("TAZRE_BENCH_PRELOAD"); preload && *preload)
-    heaps.push_back(
-        {"preloaded", tazrerun + "-glibc", folder + "tazre_bench_glibc", {{"LD_PRELOAD", preload}}});
+    heaps.push_back({"preloaded", tazrerun + "-glibc", folder + "tazre_bench_glibc", {{"LD_PRELOAD", preload}}});
   return heaps;
 }
 const std::vector<SHeap> kHeaps = MakeHeaps();

@@ -85,7 +85,7 @@ SConsoleRun CConsoleGame::Run(const std::string& executable, const std::string& 
   if (!m_game.WriteProgram("code.ain", source, &run.output))
     return run;
   static_cast<SProgramRun&>(run) = RunProgramIn(m_game.HostPath(), executable, "-C=1", m_home.HostPath(),
-                                                 std::string(kHeadlessEnvironment) + extraEnvironment);
+                                                std::string(kHeadlessEnvironment) + extraEnvironment);
   run.shown = ShownTexts(run.output);
   return run;
 }

@@ -163,8 +163,8 @@ std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, in
   const std::string steps =
       "  Push 0\n  CallFunc Title\n  CallFunc Scene\n  CallFunc Stage\n  CallFunc SaveAndLoad\n"
       "  CallFunc Movie\n";
-  const std::string again = "PlayAgain:\n" + steps + frames + "  Ref 1\n" + Int(presentEvery) +
-                            "  IntDivides\n" + ShowInt() + frames + "  Ref 1\n" + Int(warmUpFrames) +
+  const std::string again = "PlayAgain:\n" + steps + frames + "  Ref 1\n" + Int(presentEvery) + "  IntDivides\n" +
+                            ShowInt() + frames + "  Ref 1\n" + Int(warmUpFrames) +
                             "  IntLess\n  JumpIfNotZero PlayAgain\n  PushLocalPage\n  Push 0\n  VariableInc\n" +
                             "  PushLocalPage\n  Push 0\n  Ref 1\n" + Int(plays) +
                             "  IntLess\n  JumpIfNotZero PlayAgain\n";
@@ -203,8 +203,9 @@ SHeapCurve MeasureSampleHeap(const std::string& executable, const SSampleGame& s
     curve.error = "the sample's program could not be made: " + message;
     return curve;
   }
-  const testsupport::SProgramRun run = testsupport::RunProgramIn(
-      game.HostPath(), executable, "-C=1", home.HostPath(), std::string(testsupport::kHeadlessEnvironment) + kHeapReport);
+  const testsupport::SProgramRun run =
+      testsupport::RunProgramIn(game.HostPath(), executable, "-C=1", home.HostPath(),
+                                std::string(testsupport::kHeadlessEnvironment) + kHeapReport);
   curve = ReadHeapReport(run, game);
   for (const std::string& shown : testsupport::ShownTexts(run.output))
     curve.marks.push_back(std::atoll(shown.c_str()));
@@ -224,8 +225,7 @@ SHeapGrowth Judge(int64_t from, int64_t to, int64_t presents, double bytesPerPre
   growth.presents = presents;
   growth.bytesPerPresent = bytesPerPresent;
   growth.bytesPerFrame = growth.bytesPerPresent / double(limits.framesPerPresent);
-  growth.withinLimit =
-      growth.bytesPerFrame <= limits.bytesPerFrame && growth.bytesPerPresent <= limits.bytesPerPresent;
+  growth.withinLimit = growth.bytesPerFrame <= limits.bytesPerFrame && growth.bytesPerPresent <= limits.bytesPerPresent;
   char text[240];
   std::snprintf(text, sizeof text,
                 "%s: the heap grew by %.1f bytes a present, %.1f a frame, over %lld presents (%.2f -> %.2f MiB)",
@@ -275,8 +275,8 @@ SHeapGrowth HeapGrowth(const SHeapCurve& curve, const SHeapLimits& limits, const
     across += (double(i) - middle) * (double(least[i]) - mean);
     spread += (double(i) - middle) * (double(i) - middle);
   }
-  return Judge(least.front(), least.back(), int64_t((least.size() - 1) * window),
-               across / spread / double(window), limits, what);
+  return Judge(least.front(), least.back(), int64_t((least.size() - 1) * window), across / spread / double(window),
+               limits, what);
 }
 
 SHeapGrowth HeapGrowthAcrossPlays(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what) {

@@ -184,7 +184,7 @@ struct SHeapLimits {
 struct SHeapGrowth {
   bool ran = false;
   std::string report;  // the growth in words, or a failed run's message
-  int64_t from = 0;      // bytes: the least of the first and the last stretch
+  int64_t from = 0;    // bytes: the least of the first and the last stretch
   int64_t to = 0;
   int64_t presents = 0;  // presents between them
   double bytesPerFrame = 0.0;
@@ -222,11 +222,14 @@ inline constexpr SHeapLimits kHeapLimits = {kHeapPresentEvery, 1200, 100, 24.0, 
 
 // The two lengths the tests compare (the benchmarks run 300 and 1,200
 // frames), and the margin, in buffers of the render size, by which the
-// longer run's peak may pass the shorter's.  Past its first 100 frames no
-// path's peak moves by more than about 2 MiB, whatever the length; the 600
-// frames between the lengths make a leak of 40 KiB a frame 23 MiB, well
-// past the margin of 14 MiB at 1280 x 720.
-inline constexpr int kTestShortFrames = 100;
+// longer run's peak may pass the shorter's.  Past its first 200 frames no
+// path's peak moves by more than a few MiB, whatever the length (the 3D
+// layer whose targets change size every ten frames takes that long to
+// reach the level that the allocator's pages kept for reuse add: 13 MiB
+// more after 700 frames than after 100, 8.5 more than after 200); the 500
+// frames between the lengths make a leak of 40 KiB a frame 20 MiB, past the
+// margin of 14 MiB at 1280 x 720.
+inline constexpr int kTestShortFrames = 200;
 inline constexpr int kTestLongFrames = 700;
 inline constexpr int kMarginBuffers = 4;
 
