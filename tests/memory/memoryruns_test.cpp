@@ -2,7 +2,7 @@
 // makes and drops picture-size storage (a capture a frame, captures as the
 // view's size changes, a movie shown or only stepped, eight movies at once,
 // a 3D layer's targets as its options and viewport change) runs in tazrerun
-// for 200 and for 700 frames, and the longer run's peak resident size may
+// for 200 and for 800 frames, and the longer run's peak resident size may
 // pass the shorter one's by four buffers of the render size at most
 // (tests/support/memoryruns.h).  Memory kept at every frame adds up over the
 // 600 frames between: a loop that shows every frame and keeps 40 KiB more

@@ -211,12 +211,13 @@ SProgram PointerFrames(int frames, int presentEvery, bool moving);
 // a game fill up to their bound within them) and in all, a present every
 // kHeapPresentEvery frames, and the growth a frame and a present it allows.
 // A queue that grows by one pointer message a frame (about 240 bytes)
-// passes it ten times over; 100 bytes kept at every present pass it three
-// times over (at least 40 bytes a present measured, the planted leak's
-// array growing by doubling).
+// passes it ten times over; 100 bytes kept at every present measure 126 a
+// present, while a movie played again and again, whose decoder holds some
+// 30 to 100 KB more or less for a while as the machine's load has it,
+// measured up to 47.
 inline constexpr int kHeapFrames = 32000;
 inline constexpr int kHeapPresentEvery = 10;
-inline constexpr SHeapLimits kHeapLimits = {kHeapPresentEvery, 1200, 100, 24.0, 32.0};
+inline constexpr SHeapLimits kHeapLimits = {kHeapPresentEvery, 1200, 100, 24.0, 80.0};
 
 // ---- the paths ------------------------------------------------------------
 
@@ -226,11 +227,11 @@ inline constexpr SHeapLimits kHeapLimits = {kHeapPresentEvery, 1200, 100, 24.0, 
 // path's peak moves by more than a few MiB, whatever the length (the 3D
 // layer whose targets change size every ten frames takes that long to
 // reach the level that the allocator's pages kept for reuse add: 13 MiB
-// more after 700 frames than after 100, 8.5 more than after 200); the 500
-// frames between the lengths make a leak of 40 KiB a frame 20 MiB, past the
-// margin of 14 MiB at 1280 x 720.
+// more after 700 frames than after 100, 8.5 more than after 200); the 600
+// frames between the lengths make a leak of 40 KiB a frame 16 MiB or more,
+// past the margin of 14 MiB at 1280 x 720.
 inline constexpr int kTestShortFrames = 200;
-inline constexpr int kTestLongFrames = 700;
+inline constexpr int kTestLongFrames = 800;
 inline constexpr int kMarginBuffers = 4;
 
 // A piece of frame work whose memory must stay flat: its program at a given
