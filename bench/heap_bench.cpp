@@ -1,9 +1,14 @@
 // The per-call paths that make and drop blocks of 128 KiB and more, timed
-// under three heap set-ups side by side (TAZRE_HEAP, platform/process.h):
-// the engine's set-up before large blocks were mapped by themselves
-// ("earlier": blocks up to 32 MiB from the heap, up to 64 MiB kept at its
-// top), the engine's current one (unset) and large blocks mapped by
-// themselves with no reuse ("mapped").
+// under the engine's allocator and glibc's side by side: the same objects
+// linked without the allocator (tazrerun-glibc, tazre_bench_glibc) and run
+// with glibc's heap as the engine set it up before it had an allocator of
+// its own ("earlier": blocks up to 32 MiB from the heap, up to 64 MiB kept
+// at its top, through GLIBC_TUNABLES), against tazrerun and this program
+// ("now").  With TAZRE_BENCH_TODAY naming the build folder of another
+// commit (its system/tazrerun and bench/tazre_bench), that build runs as a
+// third set-up ("today"); with TAZRE_BENCH_PRELOAD naming a shared library,
+// the glibc programs run once more with it preloaded ("preloaded": another
+// allocator, to compare).
 //
 // Most paths are console programs on the release tazrerun, headless on
 // llvmpipe at 1280 x 720: after a few warm-up calls the program repeats its
@@ -12,26 +17,25 @@
 // and the number of calls.  Their frames are not held to the frame period
 // (SetWait off), so a frame's time is its work.  BM_DecodePNG/0,
 // BM_PartsDataSaveAllCompressed5000 and BM_PartsDataLoadFourMovies10MinSound
-// (a scene of four movies whose sound tracks together pass the large-block
-// cache's bound, bench/heap_movieload_bench.cpp) are benchmarks of this
-// program itself, run as a child of it (--benchmark_filter) for their real
-// time per iteration.
+// (a scene of four live movies replaced by a load of four others whose
+// sound tracks come to more than 200 MB, bench/heap_movieload_bench.cpp) are
+// benchmarks of this program itself, run as a child of it
+// (--benchmark_filter) for their real time per iteration.
 //
 // Each iteration is a round: the path runs once under each set-up, the
 // order turning from round to round, so a change in the machine's load falls
-// on every set-up alike.  Counters: "earlier_ms", "now_ms" and "mapped_ms",
-// the medians of the per-call times; "ratio", the median of the rounds'
-// now / earlier (the goal is at most 1.2; the label says when a path is past
-// it), and "mapped_ratio" for mapped / earlier.  The time column is the current
-// set-up's.
+// on every set-up alike.  Counters: "earlier_ms", "now_ms" (and "today_ms",
+// "preloaded_ms"), the medians of the per-call times; "ratio", the median of
+// the rounds' now / earlier (the goal is at most 1.2; the label says when a
+// path is past it), "today_ratio" and "preloaded_ratio" the same for the
+// others.  The time column is the engine's.
 //
 // BM_HeapFrame runs a game's frame benchmarks the same way, as children:
-// they make and drop large blocks seldom, and "vs_mapped", now / mapped,
-// shows that the cache costs them nothing.
+// they make and drop large blocks seldom.
 //
 // BM_HeapHeld runs the benchmarks of bench/heap_held_bench.cpp the same way
-// and reports what each left resident ("earlier_MB", "now_MB",
-// "mapped_MB": the medians of their "held_MB").
+// and reports what each left resident ("earlier_MB", "now_MB", ...: the
+// medians of their "held_MB").
 //
 // TAZRE_BENCH_ROUNDS (default 5) sets the rounds, TAZRE_BENCH_LOOP_MS
 // (default 300) the loop time of the console programs.
@@ -74,18 +78,43 @@ int Setting(const char* name, int fallback, int low, int high) {
 const int kRounds = Setting("TAZRE_BENCH_ROUNDS", 5, 1, 99);
 const int kLoopMilliseconds = Setting("TAZRE_BENCH_LOOP_MS", 300, 20, 60000);
 
-// The set-ups.  An empty TAZRE_HEAP is the current set-up whatever this
-// program's own environment says.
+// The set-ups: which programs run a path and what is added to their
+// environment.
 struct SHeap {
-  const char* counter;  // followed by "_ms" or "_MB"
-  const char* heap;     // TAZRE_HEAP
+  std::string counter;  // followed by "_ms" or "_MB"
+  std::string tazrerun;
+  std::string bench;
+  std::vector<std::pair<std::string, std::string>> environment;
 };
-constexpr std::array<SHeap, 3> kHeaps = {{
-    {"earlier", "earlier"},
-    {"now", ""},
-    {"mapped", "mapped"},
-}};
-constexpr size_t kEarlier = 0, kNow = 1, kMapped = 2;
+
+// This program's folder, with a slash.
+std::string BenchFolder() {
+  std::string self;
+  if (!platform::ExecutablePath(self))
+    return "";
+  return self.substr(0, self.rfind('/') + 1);
+}
+
+std::vector<SHeap> MakeHeaps() {
+  const std::string tazrerun = TAZRE_TAZRERUN;
+  const std::string folder = BenchFolder();
+  // glibc with a fixed mapping threshold of 32 MiB (which also stops it
+  // from raising the threshold after each large free) and 64 MiB kept at the
+  // heap's top.
+  const std::pair<std::string, std::string> earlier = {
+      "GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864"};
+  std::vector<SHeap> heaps = {
+      {"earlier", tazrerun + "-glibc", folder + "tazre_bench_glibc", {earlier}},
+      {"now", tazrerun, folder + "tazre_bench", {}},
+  };
+  if (const char* today = std::getenv("TAZRE_BENCH_TODAY"); today && *today)
+    heaps.push_back({"today", std::string(today) + "/system/tazrerun", std::string(today) + "/bench/tazre_bench", {}});
+  if (const char* preload = std::getenv("TAZRE_BENCH_PRELOAD"); preload && *preload)
+    heaps.push_back({"preloaded", tazrerun + "-glibc", folder + "tazre_bench_glibc", {{"LD_PRELOAD", preload}}});
+  return heaps;
+}
+const std::vector<SHeap> kHeaps = MakeHeaps();
+constexpr size_t kEarlier = 0, kNow = 1;
 
 // ---- console programs -----------------------------------------------------
 
@@ -263,8 +292,11 @@ RunOnce ConsoleRun(const std::string& name, const std::function<SConsolePath()>&
       made->program = TimedProgram(made->path);
       made->made = true;
     }
-    const std::string environment = std::string("TAZRE_HEAP=") + kHeaps[heap].heap;
-    const memoryruns::SMeasured run = memoryruns::Measure(TAZRE_TAZRERUN, "heap-" + name, made->program, environment);
+    std::string environment;
+    for (const auto& [variable, value] : kHeaps[heap].environment)
+      environment += " " + variable + "='" + value + "'";
+    const memoryruns::SMeasured run =
+        memoryruns::Measure(kHeaps[heap].tazrerun, "heap-" + name, made->program, environment);
     if (!run.ran) {
       error = run.error;
       return -1.0;
@@ -288,14 +320,11 @@ RunOnce ConsoleRun(const std::string& name, const std::function<SConsolePath()>&
 bool RunChild(const std::string& name, size_t heap, std::string& output, std::string& error) {
   testsupport::CTempFolder folder("tazre-heap-bench");
   testsupport::SProgramStart start;
-  if (!platform::ExecutablePath(start.program)) {
-    error = "this program's path is unknown";
-    return false;
-  }
+  start.program = kHeaps[heap].bench;
   // A benchmark's name may go on with "/iterations:N" and the like.
   start.arguments = {"--benchmark_filter=^" + name + "(/|$)", "--benchmark_format=json"};
   start.folder = folder.HostPath();
-  start.set = {{"TAZRE_HEAP", kHeaps[heap].heap}};
+  start.set = kHeaps[heap].environment;
   const testsupport::SProgramRun run = testsupport::RunProgram(start);
   output = run.output;
   const size_t at = output.find("\"name\": \"" + name);
@@ -346,16 +375,16 @@ RunOnce ChildCounter(const std::string& name, const std::string& counter) {
 
 // `held`: the runs measure megabytes held, not milliseconds.
 void RunRounds(benchmark::State& state, const RunOnce& run, bool held = false) {
-  std::array<std::vector<double>, kHeaps.size()> times;
+  std::vector<std::vector<double>> times(kHeaps.size());
   size_t round = 0;
   for (auto _ : state) {
-    std::array<double, kHeaps.size()> took{};
+    std::vector<double> took(kHeaps.size());
     for (size_t k = 0; k < took.size(); ++k) {
       const size_t heap = (k + round) % took.size();
       std::string error;
       took[heap] = run(heap, error);
       if (!error.empty() || (!held && took[heap] <= 0)) {
-        benchfailures::Fail(state, std::string("under the set-up of ") + kHeaps[heap].counter + ": " + error);
+        benchfailures::Fail(state, "under the set-up of " + kHeaps[heap].counter + ": " + error);
         return;
       }
     }
@@ -365,13 +394,14 @@ void RunRounds(benchmark::State& state, const RunOnce& run, bool held = false) {
       times[heap].push_back(took[heap]);
   }
   for (size_t heap = 0; heap < times.size(); ++heap)
-    state.counters[std::string(kHeaps[heap].counter) + (held ? "_MB" : "_ms")] = benchturns::Median(times[heap]);
+    state.counters[kHeaps[heap].counter + (held ? "_MB" : "_ms")] = benchturns::Median(times[heap]);
   if (held)
     return;
   const double ratio = benchturns::Median(benchturns::Ratios(times[kNow], times[kEarlier]));
   state.counters["ratio"] = ratio;
-  state.counters["mapped_ratio"] = benchturns::Median(benchturns::Ratios(times[kMapped], times[kEarlier]));
-  state.counters["vs_mapped"] = benchturns::Median(benchturns::Ratios(times[kNow], times[kMapped]));
+  for (size_t heap = kNow + 1; heap < times.size(); ++heap)
+    state.counters[kHeaps[heap].counter + "_ratio"] =
+        benchturns::Median(benchturns::Ratios(times[heap], times[kEarlier]));
   if (ratio > 1.2)
     state.SetLabel("now past 1.2x earlier");
 }
@@ -405,9 +435,7 @@ const std::vector<SPath>& Paths() {
   return paths;
 }
 
-// A game's frame paths, which make and drop large blocks seldom or never:
-// the set-up must leave them as fast as they were with large blocks mapped
-// alone ("vs_mapped").
+// A game's frame paths, which make and drop large blocks seldom or never.
 const char* const kFramePaths[] = {
     "BM_SpriteEngineFrame5000/32",  "BM_CGSpriteFrame5000/32", "BM_PartsEngineFrame5000/32",
     "BM_FlatTick300Layers",         "BM_TextFrame400",         "BM_MovieDecodeAndPack",

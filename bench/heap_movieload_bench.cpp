@@ -1,18 +1,19 @@
 // LoadPartsData of a scene holding four movie parts, each movie with a
 // 10-minute sound track, as a game loads a save whose scene plays several
 // movies with long music: every load reads each movie's whole track (16-bit
-// mono at 22,050 Hz, about 26 MB) and loads it into a channel, so one load
-// makes and drops more than 200 MB in blocks of a few tens of MB, more than
-// the large-block cache keeps at once (platform/largeblocks.h).  It is a
-// row of BM_HeapPath (bench/heap_bench.cpp), run as a child under each heap
-// set-up.
+// mono at 22,050 Hz, about 26 MB) and loads it into a channel, and the
+// movies it replaces, playing until then, let go of theirs, so one load
+// drops and makes again more than 200 MB in blocks of a few tens of MB.  It
+// is a row of BM_HeapPath (bench/heap_bench.cpp), run as a child under each
+// heap set-up.
 //
 // The pictures are 640 x 360, 4 s of them (eight copies of the movie
 // benchmarks' panning group, bench/panninggroup.h); each movie is saved
-// playing at 1 s.  The live scene holds the same parts without movies, so
-// what is timed is the loaded movies' cost: before each load the movies of
-// the load before are released, untimed, as a game's scene change lets go
-// of its movies.  The sound engine runs on the null output.
+// playing at 1 s.  The live scene holds the same four movies, playing, as a
+// game's scene does when the player loads a save: each load replaces the
+// movies of the load before (or the saved scene's), and its time includes
+// what letting go of them costs.  Between loads the loaded movies' decoders
+// fill their queues, untimed.  The sound engine runs on the null output.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,8 +88,8 @@ public:
         return;
       }
     }
-    if (!m_engine->SaveAll(m_saved, true) || !ReleaseMovies()) {
-      m_error = "the scene could not be saved or its movies released";
+    if (!m_engine->SaveAll(m_saved, true) || !Settle()) {
+      m_error = "the scene could not be saved";
       return;
     }
   }
@@ -102,14 +103,6 @@ public:
   const std::vector<int32_t>& Saved() const { return m_saved; }
   partsengine::CGUIEngine& Engine() { return *m_engine; }
 
-  bool ReleaseMovies() {
-    for (int32_t i = 0; i < kMovies; ++i) {
-      partsengine::CMovieSprite* movie = Movie(i);
-      if (!movie || !movie->ReleaseMovie())
-        return false;
-    }
-    return true;
-  }
   // Waits until each loaded movie's decoding thread has filled its queue
   // or ended (a bound on a hang, not on speed).
   bool Settle() {
@@ -156,8 +149,9 @@ void BM_PartsDataLoadFourMovies10MinSound(benchmark::State& state) {
     }
     state.SetIterationTime(load);
     loads.push_back(load);
-    // The loaded movies' work ends before they are released, untimed.
-    if (!fixture.Settle() || !fixture.ReleaseMovies()) {
+    // The loaded movies fill their queues, untimed, and play on until the
+    // next load replaces them.
+    if (!fixture.Settle()) {
       state.SkipWithError("the loaded movies did not settle");
       return;
     }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/process.h"
 
 namespace platform::audio {
 
@@ -96,6 +97,8 @@ CAudioBuffer::CAudioBuffer(std::shared_ptr<CAudioMixer> mixer, const SPcmFormat&
     : m_mixer(std::move(mixer)), m_format(format) {
   // 16-bit words hold the ring, so 16-bit samples are read as what they are.
   m_words.assign((static_cast<size_t>(bytes) + 1) / 2, format.bits == 8 ? 0x8080 : 0);
+  // A whole sound's samples stay for as long as it is loaded.
+  GiveBackSparePages(m_words.data(), m_words.size() * sizeof(uint16_t));
   m_size = bytes;
   if (format.rate != kMixRate) {
     int error = 0;

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/clock.h"
 
@@ -201,19 +200,21 @@ uint64_t WorkingSetBytes() {
   return residentPages * static_cast<unsigned long long>(pageSize);
 }
 
-void KeepFreedHeapForFrames() {
-#if defined(__GLIBC__)
-  const char* setUp = std::getenv("TAZRE_HEAP");
-  const std::string_view chosen = setUp ? setUp : "";
-  if (chosen == "glibc")
+void GiveBackSparePages(void* block, size_t bytes) {
+  if (block == nullptr)
     return;
-  // Fixing the mapping threshold also stops the allocator from raising it
-  // by itself after each large free, which would bring large blocks back into
-  // the heap.
-  mallopt(M_MMAP_THRESHOLD, chosen == "earlier" ? 32 << 20 : static_cast<int>(kLargeBlockBytes));
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  SetLargeBlockReuse(chosen != "earlier" && chosen != "mapped");
-#endif
+  // Whole pages only, from the first past the request to the last that
+  // ends within the block (glibc keeps the next chunk's size just past its
+  // usable bytes).
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  const size_t usable = malloc_usable_size(block);
+  if (bytes >= usable || page == 0)
+    return;
+  const uintptr_t first = (start + bytes + page - 1) & ~(page - 1);
+  const uintptr_t end = (start + usable) & ~(page - 1);
+  if (first < end)
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 void AdviseLargeBuffer(void* data, size_t bytes) {

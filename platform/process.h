@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/largeblocks.h"
-
 namespace platform {
 
 // Waits until the process with the given id has ended, calling pump (when
@@ -54,36 +52,21 @@ bool TerminationOverdue();
 // Forgets a request (tests).
 void ClearTerminationRequest();
 
-// Sets the heap up for a game's frames, once at start-up.  Blocks of
-// kLargeBlockBytes and more (pictures, movie frames, sounds, the script
-// machine's long strings and arrays, the GL driver's storage for textures
-// and targets) are mapped by themselves: a game that makes and drops such
-// blocks frame after frame never leaves holes in the heap for small
-// allocations to settle in, which would keep each hole a little too small
-// for the next block and grow the heap for good.  The blocks freed in the
-// last second wait in the process's large-block cache (largeblocks.h) for
-// the next request of about their size, so that a call that makes and drops
-// one does not fault in fresh pages each time; the rest go back to the
-// system.  Smaller freed memory, up to 64 MiB, stays at the top of the heap
-// instead of going back to the system at every free, so the renderer's
-// per-frame allocations reuse the same pages.
-//
-// For measurements, the environment variable TAZRE_HEAP chooses another
-// set-up: "earlier" keeps blocks up to 32 MiB in the heap (the set-up before
-// large blocks were mapped by themselves), "mapped" maps large blocks by
-// themselves without the cache, "glibc" leaves glibc's own set-up (its
-// mapping threshold rises with the blocks freed, and the heap's top goes
-// back to the system beyond twice that) and takes the process's malloc
-// front out of the way, so that a heap profiler that preloads its own malloc
-// sees every allocation (platform/heapfront/heapfront.cpp).
-void KeepFreedHeapForFrames();
-
 // Asks the system to back a large buffer (a whole sound's samples) with
 // huge pages where it can: a 10 MB buffer is then faulted in a few steps
 // instead of thousands.  Only the 2 MiB-aligned interior of the range is
 // advised; a smaller buffer, a null pointer or a system without the advice
 // leave everything as it was.  The contents never change.
 void AdviseLargeBuffer(void* data, size_t bytes);
+
+// Gives the system back the whole pages of a block from malloc past its
+// first `bytes`.  The allocator hands out blocks in size classes, up to a
+// fifth larger than asked, and a block made from memory freed before has
+// those pages resident for as long as it lives: a block kept long whose
+// size is known (a whole sound's samples) then holds no more than it uses.
+// `block` is the start of a block from malloc, or null; what it holds up to
+// `bytes` stays, the rest reads as zeros until written.
+void GiveBackSparePages(void* block, size_t bytes);
 
 // The resident set size of this process in bytes; 0 when the system cannot
 // report it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/process.h"
 #include "sound/oggdata.h"
 
 namespace kiwi {
@@ -73,6 +74,8 @@ bool CSoundDataWav::OpenMemory(const void* bytes, uint32_t size) {
     return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
   m_image.assign(p, p + size);
+  // Kept for as long as the sound is loaded.
+  platform::GiveBackSparePages(m_image.data(), m_image.size());
   return ParseImage();
 }
 

@@ -20,7 +20,7 @@ PACKAGES=(
   libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgl-dev libepoxy-dev xvfb
-  libpcre2-dev
+  libpcre2-dev libjemalloc-dev
   lld lua5.4 luajit python3
   assimp-utils
 )

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/gfx/glstate.h"
-#include "platform/largeblocks.h"
 
 namespace platform::gfx {
 
@@ -460,9 +459,6 @@ EPresent CSwapChain::Present() {
   if (!gl.Use())
     return result;
   gl.CountPresent();
-  // Large blocks freed more than a second ago go back to the system even
-  // when no large request or free comes to send them.
-  ProcessLargeBlocks().ReleaseAged(LargeBlockClock());
   if (gl.window == nullptr)
     return result;
   ++gl.stats.commands;

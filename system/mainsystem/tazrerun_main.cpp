@@ -2,12 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 #include "system/mainsystem/boot.h"
 #include "system/mainsystem/cmdline.h"
 
 int main(int argc, char** argv) {
-  platform::KeepFreedHeapForFrames();
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i)
     arguments.emplace_back(argv[i]);

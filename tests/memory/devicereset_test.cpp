@@ -1,8 +1,8 @@
-// A device reset on the heap as tazrerun sets it up: every texture and
+// A device reset on the heap as tazrerun has it: every texture and
 // target is made again after each reset, and a game that meets many resets
 // (a display that sleeps and wakes again and again) keeps the memory of one
-// set of them, not of every set.  glibc's allocator only (see
-// memoryruns_test.cpp).
+// set of them, not of every set.  Not under the sanitizers, whose allocator
+// hides the heap's growth (see memoryruns_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,7 +31,6 @@ TEST_F(DeviceResets, ObjectsMadeAgainAfterEachResetTakeTheMemoryOfOneSet) {
 #if defined(TAZRE_TEST_ASAN)
   GTEST_SKIP() << "the sanitizer's allocator hides the heap's growth";
 #endif
-  platform::KeepFreedHeapForFrames();
   constexpr int kPictureWidth = 1280, kPictureHeight = 720;
   constexpr int64_t kBuffer = int64_t{kPictureWidth} * kPictureHeight * 4;
   common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();

@@ -2,7 +2,7 @@
 // makes and drops picture-size storage (a capture a frame, captures as the
 // view's size changes, a movie shown or only stepped, eight movies at once,
 // a 3D layer's targets as its options and viewport change) runs in tazrerun
-// for 100 and for 700 frames, and the longer run's peak resident size may
+// for 200 and for 800 frames, and the longer run's peak resident size may
 // pass the shorter one's by four buffers of the render size at most
 // (tests/support/memoryruns.h).  Memory kept at every frame adds up over the
 // 600 frames between: a loop that shows every frame and keeps 40 KiB more
@@ -112,9 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Leaks, MemoryRunsCheck, ::testing::ValuesIn(kLeaks),
 // tens of megabytes).
 struct SHeapPath {
   std::string name;
-  // Made when the test runs: a program can carry files of megabytes.
-  std::function<memoryruns::SProgram()> program;
+  // The run, made and played when the test runs: a program can carry files
+  // of megabytes.
+  std::function<memoryruns::SHeapCurve()> run;
   bool leaks;  // the check must see this program's growth
+  // Between whole plays (HeapGrowthAcrossPlays) rather than stretches.
+  bool plays = false;
+  memoryruns::SHeapLimits limits = memoryruns::kHeapLimits;
 };
 
 void PrintTo(const SHeapPath& path, std::ostream* out) { *out << path.name; }
@@ -127,9 +131,9 @@ TEST_P(HeapRuns, TheHeapInUseStaysFlatOverThousandsOfFrames) {
 #endif
   using namespace memoryruns;
   const SHeapPath& path = GetParam();
+  const SHeapCurve curve = path.run();
   const SHeapGrowth growth =
-      HeapGrowth(MeasureHeap(TAZRE_TAZRERUN, "heap-" + path.name, path.program()), kHeapPresentEvery,
-                 kHeapWarmUpPresents, kHeapWindow, kHeapLimitBytesPerFrame, path.name);
+      path.plays ? HeapGrowthAcrossPlays(curve, path.limits, path.name) : HeapGrowth(curve, path.limits, path.name);
   ASSERT_TRUE(growth.ran) << growth.report;
   std::printf("%s\n", growth.report.c_str());
   if (path.leaks)
@@ -138,19 +142,55 @@ TEST_P(HeapRuns, TheHeapInUseStaysFlatOverThousandsOfFrames) {
     EXPECT_TRUE(growth.withinLimit) << growth.report;
 }
 
+// A console program's run.
+std::function<memoryruns::SHeapCurve()> Console(const std::string& name,
+                                                std::function<memoryruns::SProgram()> program) {
+  return [name, program] { return memoryruns::MeasureHeap(TAZRE_TAZRERUN, "heap-" + name, program()); };
+}
+
+// The sample game played over and over, its frames unpaced and a tenth of
+// them presented: past the warm-up's 12,000 frames (its queues full), three
+// plays more.
+constexpr int kSamplePlaysPastWarmUp = 3;
+// Two plays differ by what the engine's caches hold at their least
+// (textures kept by shape, decoded CGs, a movie's pictures), which depends
+// on the frames' timing: about 110 KB apart on a loaded machine, against 3
+// KB kept a play.  The row is held to 1 KiB a present, a leak of the frames'
+// own size.
+constexpr memoryruns::SHeapLimits kSampleLimits = {memoryruns::kHeapPresentEvery,
+                                                   memoryruns::kHeapLimits.warmUpPresents,
+                                                   memoryruns::kHeapLimits.window, 102.4, 1024.0};
+
 std::vector<SHeapPath> HeapPaths() {
   using namespace memoryruns;
   // A tenth of the frames shown; past the first 12,000 frames the queues of
   // a game have filled up to their bound.
   return {
-      {"pointer_resting", [] { return PointerFrames(kHeapFrames, kHeapPresentEvery, false); }, false},
-      {"pointer_moving", [] { return PointerFrames(kHeapFrames, kHeapPresentEvery, true); }, false},
+      {"pointer_resting",
+       Console("pointer_resting", [] { return PointerFrames(kHeapFrames, kHeapPresentEvery, false); }), false},
+      {"pointer_moving", Console("pointer_moving", [] { return PointerFrames(kHeapFrames, kHeapPresentEvery, true); }),
+       false},
       // A movie playing again and again in a parts.
-      {"movie", [] { return AsTheSampleReads(MovieInParts(kHeapFrames, kHeapPresentEvery, 320, 180)); }, false},
-      // The check itself comes last: 1 KiB more kept at every present (a
-      // script array growing by a tenth of it a frame).
+      {"movie",
+       Console("movie", [] { return AsTheSampleReads(MovieInParts(kHeapFrames, kHeapPresentEvery, 320, 180)); }),
+       false},
+      {"sample_played_over",
+       [] {
+         return MeasureSampleHeap(
+             TAZRE_TAZRERUN, {TAZRE_SAMPLE_GAME_DIR, TAZRE_SAMPLE_DECLARATIONS, TAZRE_SAMPLE_SOURCE},
+             kHeapLimits.warmUpPresents * kHeapPresentEvery, kSamplePlaysPastWarmUp, kHeapPresentEvery);
+       },
+       false, true, kSampleLimits},
+      // The check itself comes last: 100 bytes and 1 KiB more kept at every
+      // present (a script array grown at the frames that present).
+      {"pointer_resting_keeping_100B_a_present",
+       Console("leak100",
+               [] { return Leaking(PointerFrames(kHeapFrames, kHeapPresentEvery, false), 100, kHeapPresentEvery); }),
+       true},
       {"pointer_resting_keeping_1KiB_a_present",
-       [] { return Leaking(PointerFrames(kHeapFrames, kHeapPresentEvery, false), 1024 / kHeapPresentEvery); }, true},
+       Console("leak1024",
+               [] { return Leaking(PointerFrames(kHeapFrames, kHeapPresentEvery, false), 1024, kHeapPresentEvery); }),
+       true},
   };
 }
 

@@ -75,18 +75,17 @@ CConsoleGame::CConsoleGame(const std::string& stem, const std::string& settings,
                        settings);
 }
 
+const char* const kHeadlessEnvironment =
+    "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.3 "
+    "MESA_GLSL_VERSION_OVERRIDE=330 LIBGL_ALWAYS_SOFTWARE=1 ";
+
 SConsoleRun CConsoleGame::Run(const std::string& executable, const std::string& source,
                               const std::string& extraEnvironment) const {
   SConsoleRun run;
   if (!m_game.WriteProgram("code.ain", source, &run.output))
     return run;
-  // Headless whatever the test's own environment: no window, no sound
-  // device, the software GL the graphics tests use.
-  const std::string headless =
-      "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.3 "
-      "MESA_GLSL_VERSION_OVERRIDE=330 LIBGL_ALWAYS_SOFTWARE=1 ";
-  static_cast<SProgramRun&>(run) =
-      RunProgramIn(m_game.HostPath(), executable, "-C=1", m_home.HostPath(), headless + extraEnvironment);
+  static_cast<SProgramRun&>(run) = RunProgramIn(m_game.HostPath(), executable, "-C=1", m_home.HostPath(),
+                                                std::string(kHeadlessEnvironment) + extraEnvironment);
   run.shown = ShownTexts(run.output);
   return run;
 }

@@ -45,6 +45,11 @@ struct SConsoleRun : SProgramRun {
   std::vector<std::string> shown;  // ShownTexts of the output
 };
 
+// The environment of a console game's run (RunProgramIn's form, ending
+// with a space): headless whatever the test's own environment, with no
+// window, no sound device and the software GL the graphics tests use.
+extern const char* const kHeadlessEnvironment;
+
 class CConsoleGame {
 public:
   // `settings` are further lines of "TazreStart.ini" (UTF-8); the game

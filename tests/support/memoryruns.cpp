@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/support/apegwriter.h"
 #include "tests/support/builtinlibsource.h"
 #include "tests/support/gamefolder.h"
+#include "tests/support/programrun.h"
 
 namespace memoryruns {
 
@@ -87,19 +92,17 @@ SMeasured Measure(const std::string& executable, const std::string& stem, const 
   return measured;
 }
 
-SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program) {
+namespace {
+
+// The heap report the engine wrote into the game folder of a run.
+SHeapCurve ReadHeapReport(const testsupport::SProgramRun& run, const testsupport::CGameFolder& folder) {
   SHeapCurve curve;
-  testsupport::CConsoleGame game(stem);
-  for (const auto& [path, bytes] : program.files)
-    game.Folder().WriteFile(path, bytes);
-  const testsupport::SConsoleRun run =
-      game.Run(executable, MainProgram(Declarations(program.libraries), program.body), "TAZRE_HEAP_REPORT=heap.txt");
-  if (run.status != 0 || run.shown.size() < 2) {
+  if (run.status != 0) {
     curve.error = "the engine run failed: " + run.output.substr(0, 400);
     return curve;
   }
   // "<presents> <bytes>" a line.
-  std::istringstream lines(game.Folder().GetText("heap.txt"));
+  std::istringstream lines(folder.GetText("heap.txt"));
   long long presents = 0, bytes = 0;
   while (lines >> presents >> bytes) {
     if (presents != static_cast<long long>(curve.bytes.size()) + 1) {
@@ -117,35 +120,187 @@ SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, c
   return curve;
 }
 
-SHeapGrowth HeapGrowth(const SHeapCurve& curve, int framesPerPresent, int warmUpPresents, int window,
-                       double limitBytesPerFrame, const std::string& what) {
+const char* const kHeapReport = "TAZRE_HEAP_REPORT=heap.txt";
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program) {
+  testsupport::CConsoleGame game(stem);
+  for (const auto& [path, bytes] : program.files)
+    game.Folder().WriteFile(path, bytes);
+  testsupport::SConsoleRun run =
+      game.Run(executable, MainProgram(Declarations(program.libraries), program.body), kHeapReport);
+  if (run.status == 0 && run.shown.size() < 2)
+    run.status = -1;
+  return ReadHeapReport(run, game.Folder());
+}
+
+std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, int presentEvery) {
+  // Replaces the first `from` from where `within` begins; false when there
+  // is none.
+  auto replace = [&source](const std::string& within, const std::string& from, const std::string& to) {
+    const size_t start = source.find(within);
+    const size_t at = start == std::string::npos ? start : source.find(from, start);
+    if (at == std::string::npos)
+      return false;
+    source.replace(at, from.size(), to);
+    return true;
+  };
+  // The frames are counted in a global of their own after the sample's.
+  const std::string lastGlobal = "global int systemMessage\n";
+  int globals = 0;
+  for (size_t at = source.find("\nglobal "); at != std::string::npos; at = source.find("\nglobal ", at + 1))
+    ++globals;
+  const std::string frames = "  PushGlobalPage\n" + Int(globals);
+  // The steps of a play, Main's own, run again and again: past the warm-up's
+  // frames `plays` times more (counted in Main's local 0), each play's end
+  // showing the presents so far.
+  const std::string steps =
+      "  Push 0\n  CallFunc Title\n  CallFunc Scene\n  CallFunc Stage\n  CallFunc SaveAndLoad\n"
+      "  CallFunc Movie\n";
+  const std::string again = "PlayAgain:\n" + steps + frames + "  Ref 1\n" + Int(presentEvery) + "  IntDivides\n" +
+                            ShowInt() + frames + "  Ref 1\n" + Int(warmUpFrames) +
+                            "  IntLess\n  JumpIfNotZero PlayAgain\n  PushLocalPage\n  Push 0\n  VariableInc\n" +
+                            "  PushLocalPage\n  Push 0\n  Ref 1\n" + Int(plays) +
+                            "  IntLess\n  JumpIfNotZero PlayAgain\n";
+  // The frame presents every `presentEvery`th time; its wait for the rest
+  // of its 16 ms goes, its argument dropped.
+  const std::string present = "  CallHll SystemService UpdateScreen 0\n  Pop\n";
+  const std::string sometimes = frames + "  VariableInc\n" + frames + "  Ref 1\n" + Int(presentEvery) +
+                                "  IntModulus\n  JumpIfNotZero FrameUnshown\n" + present + "FrameUnshown:\n";
+  if (!replace("func Main void\n", steps, again) ||
+      !replace("func Main void\n", "func Main void\n", "func Main void\n  local int plays\n") ||
+      !replace(lastGlobal, lastGlobal, lastGlobal + "global int framesCounted\n") ||
+      !replace("func Frame void\n", present, sometimes) ||
+      !replace("func Frame void\n", "  CallHll system Wait 0\n", "  Pop\n"))
+    return "";
+  return source;
+}
+
+SHeapCurve MeasureSampleHeap(const std::string& executable, const SSampleGame& sample, int warmUpFrames, int plays,
+                             int presentEvery) {
+  SHeapCurve curve;
+  testsupport::CGameFolder game("tazre-heap-sample");
+  testsupport::CGameFolder home("tazre-heap-sample-home");
+  std::error_code error;
+  std::filesystem::copy(sample.folder, game.HostPath(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                        error);
+  if (error) {
+    curve.error = "the sample game could not be copied: " + error.message();
+    return curve;
+  }
+  game.WriteStartIni("GameName = \"Tazre Sample\"\nCodeName = \"code.ain\"\nBootName = \"" +
+                     testsupport::CGameFolder::UniqueBootName("heapsample") + "\"\n");
+  const std::string program = SamplePlayedOver(FileText(sample.source), warmUpFrames, plays, presentEvery);
+  std::string message;
+  if (program.empty() || !game.WriteProgram("code.ain", FileText(sample.declarations) + program, &message)) {
+    curve.error = "the sample's program could not be made: " + message;
+    return curve;
+  }
+  const testsupport::SProgramRun run =
+      testsupport::RunProgramIn(game.HostPath(), executable, "-C=1", home.HostPath(),
+                                std::string(testsupport::kHeadlessEnvironment) + kHeapReport);
+  curve = ReadHeapReport(run, game);
+  for (const std::string& shown : testsupport::ShownTexts(run.output))
+    curve.marks.push_back(std::atoll(shown.c_str()));
+  return curve;
+}
+
+namespace {
+
+// The growth from `from` to `to`, `presents` apart, at `bytesPerPresent`,
+// judged against the limits.
+SHeapGrowth Judge(int64_t from, int64_t to, int64_t presents, double bytesPerPresent, const SHeapLimits& limits,
+                  const std::string& what) {
+  SHeapGrowth growth;
+  growth.ran = true;
+  growth.from = from;
+  growth.to = to;
+  growth.presents = presents;
+  growth.bytesPerPresent = bytesPerPresent;
+  growth.bytesPerFrame = growth.bytesPerPresent / double(limits.framesPerPresent);
+  growth.withinLimit = growth.bytesPerFrame <= limits.bytesPerFrame && growth.bytesPerPresent <= limits.bytesPerPresent;
+  char text[240];
+  std::snprintf(text, sizeof text,
+                "%s: the heap grew by %.1f bytes a present, %.1f a frame, over %lld presents (%.2f -> %.2f MiB)",
+                what.c_str(), growth.bytesPerPresent, growth.bytesPerFrame, static_cast<long long>(presents),
+                double(from) / kMiB, double(to) / kMiB);
+  growth.report = text;
+  if (!growth.withinLimit)
+    growth.report += ", more than " + std::to_string(int(limits.bytesPerPresent)) + " bytes a present or " +
+                     std::to_string(int(limits.bytesPerFrame)) + " a frame";
+  return growth;
+}
+
+int64_t Least(const SHeapCurve& curve, size_t first, size_t end) {
+  return *std::min_element(curve.bytes.begin() + long(first), curve.bytes.begin() + long(end));
+}
+
+}  // namespace
+
+SHeapGrowth HeapGrowth(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what) {
   SHeapGrowth growth;
   if (!curve.ran) {
     growth.report = curve.error;
     return growth;
   }
   const size_t count = curve.bytes.size();
-  if (count < size_t(warmUpPresents + 2 * window)) {
+  const size_t window = size_t(limits.window);
+  const size_t warmUp = size_t(limits.warmUpPresents);
+  if (count < warmUp + 2 * window) {
     growth.report = what + ": only " + std::to_string(count) + " presents";
     return growth;
   }
-  auto least = [&](size_t first) {
-    return *std::min_element(curve.bytes.begin() + long(first), curve.bytes.begin() + long(first + size_t(window)));
-  };
-  growth.ran = true;
-  growth.from = least(size_t(warmUpPresents));
-  growth.to = least(count - size_t(window));
-  growth.frames = int64_t(count - size_t(window) - size_t(warmUpPresents)) * framesPerPresent;
-  growth.bytesPerFrame = double(growth.to - growth.from) / double(growth.frames);
-  growth.withinLimit = growth.bytesPerFrame <= limitBytesPerFrame;
-  char text[200];
-  std::snprintf(text, sizeof text, "%s: the heap grew by %.1f bytes a frame over %lld frames (%.2f -> %.2f MiB)",
-                what.c_str(), growth.bytesPerFrame, static_cast<long long>(growth.frames), double(growth.from) / kMiB,
-                double(growth.to) / kMiB);
-  growth.report = text;
-  if (!growth.withinLimit)
-    growth.report += ", more than " + std::to_string(int(limitBytesPerFrame)) + " bytes a frame";
-  return growth;
+  // The least of each stretch of `window` presents from the warm-up on, and
+  // the growth a present as the slope of the line that fits them best: a
+  // piece of the game that holds a few KiB more or less for a while (a
+  // movie between its end and its start again) moves a stretch or two and
+  // the slope by little, while memory kept present after present, smoothly
+  // or in steps (an array whose storage doubles), moves them all.
+  std::vector<int64_t> least;
+  for (size_t first = warmUp; first + window <= count; first += window)
+    least.push_back(Least(curve, first, first + window));
+  const double middle = double(least.size() - 1) / 2.0;
+  double mean = 0.0;
+  for (const int64_t bytes : least)
+    mean += double(bytes) / double(least.size());
+  double across = 0.0, spread = 0.0;
+  for (size_t i = 0; i < least.size(); ++i) {
+    across += (double(i) - middle) * (double(least[i]) - mean);
+    spread += (double(i) - middle) * (double(i) - middle);
+  }
+  return Judge(least.front(), least.back(), int64_t((least.size() - 1) * window), across / spread / double(window),
+               limits, what);
+}
+
+SHeapGrowth HeapGrowthAcrossPlays(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what) {
+  SHeapGrowth growth;
+  if (!curve.ran) {
+    growth.report = curve.error;
+    return growth;
+  }
+  // The plays that began past the warm-up, as [begin, end) in presents.
+  std::vector<std::pair<size_t, size_t>> plays;
+  for (size_t i = 1; i < curve.marks.size(); ++i) {
+    const size_t begin = size_t(std::max<int64_t>(curve.marks[i - 1], 0));
+    const size_t end = std::min(size_t(std::max<int64_t>(curve.marks[i], 0)), curve.bytes.size());
+    if (begin >= size_t(limits.warmUpPresents) && begin < end)
+      plays.emplace_back(begin, end);
+  }
+  if (plays.size() < 2) {
+    growth.report = what + ": only " + std::to_string(plays.size()) + " plays past the warm-up";
+    return growth;
+  }
+  const int64_t from = Least(curve, plays.front().first, plays.front().second);
+  const int64_t to = Least(curve, plays.back().first, plays.back().second);
+  const int64_t presents = int64_t(plays.back().first - plays.front().first);
+  return Judge(from, to, presents, double(to - from) / double(presents), limits, what);
 }
 
 SExcess CompareRuns(const SMeasured& base, const SMeasured& run, int buffers, const std::string& what) {
@@ -325,12 +480,12 @@ SProgram SceneHistogram(int frames) {
   return program;
 }
 
-SProgram Leaking(SProgram program, int bytesPerFrame) {
+SProgram Leaking(SProgram program, int bytes, int every) {
   // Before the frame's work, global 2 ("kept") is resized to the frame's
-  // count plus one times the ints of a frame; the ints added are written,
-  // so their pages are resident.
-  const std::string grow = PushGlobal(2) + PushGlobal(1) + Int(1) + "  IntPlus\n" + Int(bytesPerFrame / 4) +
-                           "  IntMultiplies\n  CallHll Array Realloc 0\n";
+  // count over `every`, plus one, times the ints of `bytes`; the ints added
+  // are written, so their pages are resident.
+  const std::string grow = PushGlobal(2) + PushGlobal(1) + Int(every) + "  IntDivides\n" + Int(1) + "  IntPlus\n" +
+                           Int(bytes / 4) + "  IntMultiplies\n  CallHll Array Realloc 0\n";
   program.libraries += builtinlibsource::ArrayLibrary("int");
   program.body.insert(program.body.find("Loop:\n") + 6, grow);
   return program;

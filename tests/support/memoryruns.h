@@ -8,8 +8,8 @@
 //
 // The tests (tests/memory/) and the benchmarks (bench/graphics_capture_bench)
 // both run these programs; the heap benchmarks (bench/heap_bench) time
-// pieces of them.  Only a build whose allocator is glibc's shows
-// the growth: AddressSanitizer's maps every large block by itself.
+// pieces of them.  Only a build without sanitizers shows the growth:
+// AddressSanitizer's allocator maps every large block by itself.
 #pragma once
 
 #include <cstdint>
@@ -124,10 +124,11 @@ SScene SceneTargetsPieces(int toggleEvery, EResize resize);
 // histogram every frame.
 SProgram SceneHistogram(int frames);
 
-// `program` keeping `bytesPerFrame` more every frame: a script array of
-// ints that grows by that much at the start of each frame and is never
+// `program` keeping `bytes` more every `every` frames (at the frames whose
+// count is a multiple of it, those that present when it presents every
+// `every`th): a script array of ints that grows by that much and is never
 // freed, so that the checks can show they see such a leak.
-SProgram Leaking(SProgram program, int bytesPerFrame);
+SProgram Leaking(SProgram program, int bytes, int every = 1);
 
 // ---- the heap's bytes in use ---------------------------------------------
 //
@@ -143,24 +144,59 @@ struct SHeapCurve {
   bool ran = false;
   std::string error;
   std::vector<int64_t> bytes;
+  std::vector<int64_t> marks;  // presents at the points the program marked
 };
 SHeapCurve MeasureHeap(const std::string& executable, const std::string& stem, const SProgram& program);
 
-// How much the heap grew between two stretches of a run: the least it held
-// within the `window` presents after the first `warmUpPresents`, and the
-// least within the run's last `window` presents (the least, so that what a
-// frame holds for a moment counts in neither).
+// The sample game, as the build wrote it: its folder, the library
+// declarations its program was assembled with and the program's source.
+struct SSampleGame {
+  std::string folder;
+  std::string declarations;
+  std::string source;
+};
+// The sample's program with its steps played again and again: until
+// `warmUpFrames` frames have passed, then `plays` times more, each play's
+// end showing the presents so far; its frames not paced and every
+// `presentEvery`th presented ("" when its Main or Frame is not as
+// expected).
+std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, int presentEvery);
+// The heap's bytes in use at each present of the sample so played, headless,
+// as it plays by itself (each step going on after its few seconds without a
+// click), with the presents at each play's end as the curve's marks.
+SHeapCurve MeasureSampleHeap(const std::string& executable, const SSampleGame& sample, int warmUpFrames, int plays,
+                             int presentEvery);
+
+// How fast the heap grew over a run past its first `warmUpPresents`: the
+// least it held within each stretch of `window` presents (the least, so
+// that what a frame holds for a moment counts in none), and the slope of
+// the line that fits them best (so that what a piece of the game holds for
+// a while moves it by little).  The growth is bounded both a frame and a
+// present: a run that presents every tenth frame would hide ten times the
+// growth a present behind the bound a frame.
+struct SHeapLimits {
+  int framesPerPresent = 1;
+  int warmUpPresents = 0;
+  int window = 100;
+  double bytesPerFrame = 0.0;
+  double bytesPerPresent = 0.0;
+};
 struct SHeapGrowth {
   bool ran = false;
   std::string report;  // the growth in words, or a failed run's message
-  int64_t from = 0;    // bytes
+  int64_t from = 0;    // bytes: the least of the first and the last stretch
   int64_t to = 0;
-  int64_t frames = 0;  // frames between the two stretches
+  int64_t presents = 0;  // presents between them
   double bytesPerFrame = 0.0;
+  double bytesPerPresent = 0.0;
   bool withinLimit = false;
 };
-SHeapGrowth HeapGrowth(const SHeapCurve& curve, int framesPerPresent, int warmUpPresents, int window,
-                       double limitBytesPerFrame, const std::string& what);
+SHeapGrowth HeapGrowth(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what);
+// The same between whole plays of a program that marks where each ends
+// (MeasureSampleHeap): the least within the first play that begins past the
+// warm-up and within the last, so that the two stretches hold the same
+// steps whatever the machine's speed.
+SHeapGrowth HeapGrowthAcrossPlays(const SHeapCurve& curve, const SHeapLimits& limits, const std::string& what);
 
 // The program's frames as the sample game's frame runs them, as fast as
 // they can: without Frame's wait and the frame pacing, the window's
@@ -173,25 +209,29 @@ SProgram AsTheSampleReads(SProgram program);
 SProgram PointerFrames(int frames, int presentEvery, bool moving);
 // The heap check's lengths: frames before the first stretch (the queues of
 // a game fill up to their bound within them) and in all, a present every
-// kHeapPresentEvery frames, and the growth a frame it allows.  A queue that
-// grows by one pointer message a frame (about 240 bytes) passes it ten
-// times over, 1 KiB kept at every present over three times.
+// kHeapPresentEvery frames, and the growth a frame and a present it allows.
+// A queue that grows by one pointer message a frame (about 240 bytes)
+// passes it ten times over; 100 bytes kept at every present measure 126 a
+// present, while a movie played again and again, whose decoder holds some
+// 30 to 100 KB more or less for a while as the machine's load has it,
+// measured up to 47.
 inline constexpr int kHeapFrames = 32000;
 inline constexpr int kHeapPresentEvery = 10;
-inline constexpr int kHeapWarmUpPresents = 1200;
-inline constexpr int kHeapWindow = 100;
-inline constexpr double kHeapLimitBytesPerFrame = 24.0;
+inline constexpr SHeapLimits kHeapLimits = {kHeapPresentEvery, 1200, 100, 24.0, 80.0};
 
 // ---- the paths ------------------------------------------------------------
 
 // The two lengths the tests compare (the benchmarks run 300 and 1,200
 // frames), and the margin, in buffers of the render size, by which the
-// longer run's peak may pass the shorter's.  Past its first 100 frames no
-// path's peak moves by more than about 2 MiB, whatever the length; the 600
-// frames between the lengths make a leak of 40 KiB a frame 23 MiB, well
+// longer run's peak may pass the shorter's.  Past its first 200 frames no
+// path's peak moves by more than a few MiB, whatever the length (the 3D
+// layer whose targets change size every ten frames takes that long to
+// reach the level that the allocator's pages kept for reuse add: 13 MiB
+// more after 700 frames than after 100, 8.5 more than after 200); the 600
+// frames between the lengths make a leak of 40 KiB a frame 16 MiB or more,
 // past the margin of 14 MiB at 1280 x 720.
-inline constexpr int kTestShortFrames = 100;
-inline constexpr int kTestLongFrames = 700;
+inline constexpr int kTestShortFrames = 200;
+inline constexpr int kTestLongFrames = 800;
 inline constexpr int kMarginBuffers = 4;
 
 // A piece of frame work whose memory must stay flat: its program at a given

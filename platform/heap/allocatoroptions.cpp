@@ -1,0 +1,45 @@
+// The allocator of tazrerun, the benchmarks and the memory tests: jemalloc,
+// linked as a shared library (platform/CMakeLists.txt, target tazre_heap),
+// so that a heap profiler or another allocator preloaded into the process
+// takes its place for every call.  Nothing here defines malloc: this file
+// gives jemalloc its options, which it reads once, at its first
+// allocation, before the program's own start-up runs.
+//
+// What a game's frames need of it:
+// - Freed memory is kept for reuse and its pages go back to the system
+//   about a second after it stopped being used (dirty_decay_ms 750: the
+//   allocator gives back on a curve and its thread wakes when a batch is
+//   due, so pages freed at once stay 0.9 to 1.2 s, a last few MiB of an
+//   arena up to 2 s), straight from kept to given back (muzzy_decay_ms 0:
+//   no second stage in which pages handed to the system for reuse still
+//   count as resident), so a picture, sound or movie frame freed and made
+//   again within that time finds its pages where they were.
+// - A thread of the allocator's own gives them back when the time comes
+//   (background_thread), so a game that stops presenting and allocating (a
+//   long load, a menu that only waits) lets go all the same.
+// - Blocks of 8 MiB and more (a long sound track's samples, a scene's file
+//   images) stay in the arenas of the rest instead of an arena of their own
+//   that gives pages back at every free (oversize_threshold 0), so a load
+//   that drops and makes such blocks again reuses their pages.
+//
+// MALLOC_CONF in the environment adds to these and takes precedence.
+#include <jemalloc/jemalloc.h>
+
+#include <cstddef>
+
+// Read by jemalloc by name (declared in its header).
+__attribute__((used, visibility("default"))) const char* malloc_conf =
+    "background_thread:true,dirty_decay_ms:750,muzzy_decay_ms:0,oversize_threshold:0";
+
+namespace {
+
+// The first arena (the main thread's) is made before jemalloc reads the
+// options above and keeps the default bound past which a freed block's
+// pages go back at once (8 MiB); the arenas made later have none.  It gets
+// a bound no block reaches, before the program's start-up allocates much.
+[[maybe_unused]] const bool kFirstArenaUnbounded = [] {
+  size_t unbounded = size_t{1} << 40;
+  return mallctl("arena.0.oversize_threshold", nullptr, nullptr, &unbounded, sizeof unbounded) == 0;
+}();
+
+}  // namespace
