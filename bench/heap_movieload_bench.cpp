@@ -111,7 +111,7 @@ public:
       partsengine::CMovieSprite* movie = Movie(i);
       if (!movie || !movie->Player())
         return false;
-      while (movie->Player()->IsDecoding() && movie->Player()->GetQueuedPictureCount() < 30) {
+      while (movie->Player()->IsDecoding() && !movie->Player()->IsQueueFull()) {
         if (std::chrono::steady_clock::now() > deadline)
           return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
