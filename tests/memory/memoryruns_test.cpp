@@ -154,9 +154,9 @@ std::function<memoryruns::SHeapCurve()> Console(const std::string& name,
 constexpr int kSamplePlaysPastWarmUp = 3;
 // Two plays differ by what the engine's caches hold at their least
 // (textures kept by shape, decoded CGs, a movie's pictures), which depends
-// on the frames' timing: about 110 KB apart on a loaded machine, against 3
-// KB kept a play.  The row is held to 1 KiB a present, a leak of the frames'
-// own size.
+// on the frames' timing: about 110 KB apart on a loaded machine, while a
+// play itself keeps nothing.  The row is held to 1 KiB a present, a leak of
+// the frames' own size.
 constexpr memoryruns::SHeapLimits kSampleLimits = {memoryruns::kHeapPresentEvery,
                                                    memoryruns::kHeapLimits.warmUpPresents,
                                                    memoryruns::kHeapLimits.window, 102.4, 1024.0};

@@ -163,8 +163,11 @@ std::string SamplePlayedOver(std::string source, int warmUpFrames, int plays, in
   const std::string steps =
       "  Push 0\n  CallFunc Title\n  CallFunc Scene\n  CallFunc Stage\n  CallFunc SaveAndLoad\n"
       "  CallFunc Movie\n";
+  // The shown count's string and the string ErrorBox answers with are
+  // both released: a play keeps no page of its own.
+  const std::string showPresents = "  ToString 10\n  CallHll system ErrorBox 0\n  PageDec\n";
   const std::string again = "PlayAgain:\n" + steps + frames + "  Ref 1\n" + Int(presentEvery) + "  IntDivides\n" +
-                            ShowInt() + frames + "  Ref 1\n" + Int(warmUpFrames) +
+                            showPresents + frames + "  Ref 1\n" + Int(warmUpFrames) +
                             "  IntLess\n  JumpIfNotZero PlayAgain\n  PushLocalPage\n  Push 0\n  VariableInc\n" +
                             "  PushLocalPage\n  Push 0\n  Ref 1\n" + Int(plays) +
                             "  IntLess\n  JumpIfNotZero PlayAgain\n";
