@@ -2,7 +2,7 @@
 // makes and drops picture-size storage (a capture a frame, captures as the
 // view's size changes, a movie shown or only stepped, eight movies at once,
 // a 3D layer's targets as its options and viewport change) runs in tazrerun
-// for 200 and for 800 frames, and the longer run's peak resident size may
+// for 100 and for 700 frames, and the longer run's peak resident size may
 // pass the shorter one's by four buffers of the render size at most
 // (tests/support/memoryruns.h).  Memory kept at every frame adds up over the
 // 600 frames between: a loop that shows every frame and keeps 40 KiB more
@@ -41,8 +41,10 @@ using memoryruns::SPath;
 // both peaks and the growth a frame.
 memoryruns::SExcess CompareLengths(const std::string& name, const std::function<memoryruns::SProgram(int)>& program) {
   using namespace memoryruns;
-  const SMeasured shorter = Measure(TAZRE_TAZRERUN, "memory-" + name, program(kTestShortFrames));
-  const SMeasured longer = Measure(TAZRE_TAZRERUN, "memory-" + name, program(kTestLongFrames));
+  const SMeasured shorter =
+      Measure(TAZRE_TAZRERUN, "memory-" + name, program(kTestShortFrames), kRunsAllocatorKeepsNothing);
+  const SMeasured longer =
+      Measure(TAZRE_TAZRERUN, "memory-" + name, program(kTestLongFrames), kRunsAllocatorKeepsNothing);
   const SExcess excess = CompareRuns(
       shorter, longer, kMarginBuffers,
       name + ": " + std::to_string(kTestLongFrames) + " frames over " + std::to_string(kTestShortFrames) + " grew by");

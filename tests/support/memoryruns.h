@@ -223,15 +223,23 @@ inline constexpr SHeapLimits kHeapLimits = {kHeapPresentEvery, 1200, 100, 24.0, 
 
 // The two lengths the tests compare (the benchmarks run 300 and 1,200
 // frames), and the margin, in buffers of the render size, by which the
-// longer run's peak may pass the shorter's.  Past its first 200 frames no
-// path's peak moves by more than a few MiB, whatever the length (the 3D
-// layer whose targets change size every ten frames takes that long to
-// reach the level that the allocator's pages kept for reuse add: 13 MiB
-// more after 700 frames than after 100, 8.5 more than after 200); the 600
-// frames between the lengths make a leak of 40 KiB a frame 16 MiB or more,
+// longer run's peak may pass the shorter's.  Past its first 100 frames no
+// path's peak moves by more than a MiB, whatever the length; the 600
+// frames between the lengths make a leak of 40 KiB a frame 23 MiB or more,
 // past the margin of 14 MiB at 1280 x 720.
-inline constexpr int kTestShortFrames = 200;
-inline constexpr int kTestLongFrames = 800;
+//
+// The runs measure what the engine keeps, so the allocator gives freed
+// pages back at once in them (kRunsAllocatorKeepsNothing).  Its own keep
+// is bounded by time, not by frames: what it holds for reuse is what the
+// frames of the last second or so freed, which depends on the machine's
+// speed and on when its purging thread gets to run (a 3D layer whose
+// targets change size every ten frames peaked 3 to 18 MiB higher after
+// 800 frames than after 200 with a second's keep, on one machine, and
+// 0.3 MiB with none).  That keep is checked by itself: freed memory goes
+// back to the system (tests/memory/heapsettings_test.cpp) and BM_HeapHeld.
+inline constexpr int kTestShortFrames = 100;
+inline constexpr int kTestLongFrames = 700;
+inline constexpr const char* kRunsAllocatorKeepsNothing = "MALLOC_CONF=dirty_decay_ms:0 ";
 inline constexpr int kMarginBuffers = 4;
 
 // A piece of frame work whose memory must stay flat: its program at a given
