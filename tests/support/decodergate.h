@@ -3,7 +3,12 @@
 // it decodes from): the thread is held before a picture whose position lies
 // in [from, to), from the moment the gate is armed until it is released.
 // Made before the players it watches, so that it outlives their threads.
+// A thread held past a minute (nothing released the gate: a test that
+// armed it over a player it then destroyed would wait on its thread for
+// ever) fails the test and goes on.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -23,7 +28,8 @@ public:
         return;
       m_held = true;
       m_changed.notify_all();
-      m_changed.wait(lock, [this] { return !m_armed; });
+      if (!m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return !m_armed; }))
+        ADD_FAILURE() << "a decoding thread was held at " << position << " for a minute: nothing released it";
     };
   }
   void Arm(uint32_t from, uint32_t to) {

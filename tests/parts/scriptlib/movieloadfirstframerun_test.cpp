@@ -119,6 +119,18 @@ private:
   bool m_armed = false;
 };
 
+// Gives `hook` to the players made from now on, and takes it from those
+// given it before: a player held by a gate when the load that replaces it
+// destroys it would hold the load.
+void HookPlayersMadeFromNowOn(std::function<void(uint32_t)> hook) {
+  static std::atomic<int> generation{0};
+  const int mine = ++generation;
+  apeg::CApegPlayer::SetNewPlayersHookForTest([hook = std::move(hook), mine](uint32_t position) {
+    if (generation.load() == mine)
+      hook(position);
+  });
+}
+
 // Runs the game's program in this process in console mode, in the game's
 // folder, with standard output collected apart and every presented picture
 // handed to `watch`.
@@ -177,7 +189,8 @@ TEST(PartsEngineMovieLoadFirstFrame, TheFirstPresentedFrameShowsTheSavedPictureN
 
   testsupport::CDecoderGate gate;
   CFirstFrameWatch watch(gate);
-  apeg::CApegPlayer::SetNewPlayersHookForTest(gate.Hook());
+  // Only the players each load makes are held.
+  watch.onArm = [&gate] { HookPlayersMadeFromNowOn(gate.Hook()); };
   apeg::CApegPlayer::SetWaitHookForTest([&gate] { gate.Release(); });
   const testsupport::SInProcessBoot run = RunInProcess(game, MainProgram(declarations, body), watch);
   apeg::CApegPlayer::SetWaitHookForTest(nullptr);
@@ -279,13 +292,15 @@ TEST(PartsEngineMovieLoadFirstFrame, AMovieSavedFarFromItsSeekPointShowsItsPictu
   const std::function<void(uint32_t)> shownHook = shownGate.Hook(), hiddenHook = hiddenGate.Hook();
   std::atomic<int> waits{0};
   CFirstFrameWatch watch(shownGate);
+  // Only the players the load makes are held: the ones it replaces (the
+  // hidden one still decoding, on a busy machine) go with it.
   watch.onArm = [&] {
     hiddenGate.Arm(kThumbnailBytes, UINT32_MAX);
     waits = 0;
+    HookPlayersMadeFromNowOn(
+        [&](uint32_t position) { (position >= kThumbnailBytes ? hiddenHook : shownHook)(position); });
   };
   watch.onFirst = [&] { hiddenGate.Release(); };
-  apeg::CApegPlayer::SetNewPlayersHookForTest(
-      [&](uint32_t position) { (position >= kThumbnailBytes ? hiddenHook : shownHook)(position); });
   apeg::CApegPlayer::SetWaitHookForTest([&] {
     ++waits;
     shownGate.Release();
