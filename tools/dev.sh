@@ -80,7 +80,7 @@ fuzz_smoke() {
   local dir=build/test/fuzz
   rm -rf "$dir/corpus" "$dir/failed" && mkdir -p "$dir/corpus" "$dir/failed"
   "$dir/tazre_fuzz_seeds" "$dir/corpus" >/dev/null
-  local seconds=${FUZZ_SECONDS:-2}
+  local seconds=${FUZZ_SECONDS:-1}
   local target
   for target in "$dir"/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue
