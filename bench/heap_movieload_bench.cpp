@@ -19,10 +19,10 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/benchturns.h"
+#include "bench/moviesettle.h"
 #include "bench/panninggroup.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
@@ -109,13 +109,8 @@ public:
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int32_t i = 0; i < kMovies; ++i) {
       partsengine::CMovieSprite* movie = Movie(i);
-      if (!movie || !movie->Player())
+      if (!movie || !movie->Player() || !benchmovie::WaitUntilSettled(*movie->Player(), deadline))
         return false;
-      while (movie->Player()->IsDecoding() && !movie->Player()->IsQueueFull()) {
-        if (std::chrono::steady_clock::now() > deadline)
-          return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
     }
     return true;
   }

@@ -38,11 +38,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/interfaceptr.h"
 #include "bench/benchturns.h"
+#include "bench/moviesettle.h"
 #include "bench/panninggroup.h"
 #include "bench/partsbenchruntime.h"
 #include "media/surface/graphcomponent.h"
@@ -163,13 +163,8 @@ public:
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (size_t i = 0; i < m_movies.size(); ++i) {
       partsengine::CMovieSprite* movie = Movie(int32_t(i));
-      if (!movie || !movie->Player())
+      if (!movie || !movie->Player() || !benchmovie::WaitUntilSettled(*movie->Player(), deadline))
         return false;
-      while (movie->Player()->IsDecoding() && !movie->Player()->IsQueueFull()) {
-        if (std::chrono::steady_clock::now() > deadline)
-          return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
     }
     return true;
   }
