@@ -124,6 +124,10 @@ public:
   // and comes back to the file position it left.  False when the file
   // does not give it; the head stays.  Not while pictures are decoded.
   bool ReadWholeSound();
+  // Lets go of the sound read so far, once something else holds its own
+  // copy (the sound channel): a long track is not kept twice for as long as
+  // the movie lives.  GetSound is then empty until the next Open.
+  void ReleaseSound() { std::vector<uint8_t>().swap(m_sound); }
   bool IsOpen() const { return m_file.IsOpen(); }
   // The file position; the file size once a skipped last chunk reached the end.
   uint32_t GetPosition() const { return m_atEnd ? m_file.GetSize() : m_file.GetPosition(); }

@@ -99,6 +99,8 @@ bool CApegPlayer::OpenClock(int32_t channel, int32_t soundGroup, bool silentIfRe
             ? channels->LoadChannelFromMemory(channel, sound.data(), uint32_t(sound.size()), soundGroup)
             : 0;
     if (load != 0 && channels->SetChannelLoopCount(channel, load, 1)) {
+      // The channel made its own samples from the file.
+      m_decoder.ReleaseSound();
       m_channel = channel;
       m_channelLoad = load;
       m_hasSound = true;

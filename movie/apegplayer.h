@@ -207,6 +207,9 @@ public:
   bool IsQueueFull();
   // The sound track's length in milliseconds; 0 without sound.
   int32_t GetTrackLength() const { return m_trackLength; }
+  // The bytes of the movie's sound the player holds itself: the head read
+  // at open until its clock opens, none once a channel holds the track.
+  size_t HeldSoundBytes() const { return m_decoder.GetSound().size(); }
 
   // For tests: called before each picture the player decodes, on the thread
   // that decodes it (the decoding thread, or the caller's in a reset decoded

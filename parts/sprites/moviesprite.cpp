@@ -12,6 +12,7 @@
 #include "interfaces/igraph.h"
 #include "interfaces/isurfacefactory.h"
 #include "media/surface/graphcomponent.h"
+#include "media/surface/surface.h"
 #include "media/surface/surfacefactory.h"
 #include "movie/apegplayer.h"
 #include "parts/core/dumpwriter.h"
@@ -120,8 +121,10 @@ bool CMovieSprite::CreateFrameSurfaces() {
   common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
   if (factory.IsNull())
     return false;
-  m_frameA = common::AdoptInterface(factory->CreateColourSurface(GetWidth(), GetHeight(), 32));
-  m_frameB = common::AdoptInterface(factory->CreateColourSurface(GetWidth(), GetHeight(), 32));
+  // Every pixel of a frame is written before it is shown: the background
+  // fills it whole, a picture is unpacked over all of it.
+  m_frameA = common::AdoptInterface(surfacefactory::CreateSurfaceToFill(factory.Get(), GetWidth(), GetHeight(), true, false));
+  m_frameB = common::AdoptInterface(surfacefactory::CreateSurfaceToFill(factory.Get(), GetWidth(), GetHeight(), true, false));
   if (m_frameA.IsNull() || m_frameB.IsNull())
     return false;
   m_surface.SetSurface(m_frameA.Get());
@@ -234,7 +237,7 @@ ISurface* CMovieSprite::NextFrame() {
     if (factory.IsNull())
       return nullptr;
     common::CInterfacePtr<ISurface> fresh =
-        common::AdoptInterface(factory->CreateColourSurface(next->GetWidth(), next->GetHeight(), 32));
+        common::AdoptInterface(surfacefactory::CreateSurfaceToFill(factory.Get(), next->GetWidth(), next->GetHeight(), true, false));
     if (fresh.IsNull())
       return nullptr;
     next = std::move(fresh);

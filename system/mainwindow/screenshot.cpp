@@ -18,6 +18,7 @@
 #include "media/surface/surface.h"
 #include "platform/files.h"
 #include "platform/imagewriter.h"
+#include "platform/process.h"
 #include "system/hostapi/filedialogs.h"
 
 namespace mainwindow {
@@ -142,6 +143,11 @@ bool SaveFrame(IFrameSource& source, const std::string& path, int format, int x,
                : !filesystem::WriteFileFromBuffer(path, bytes.data(), size))
     return false;
   DebugPrintLine(common::FormatString(SJIS("スクリーンショットを保存しました【 %s 】"), path.c_str()));
+  // A screenshot is seldom: the pages of its picture and file image go
+  // back to the system now, not kept resident for reuse by the allocator
+  // while the game goes on to load what follows.
+  platform::GiveBackSparePages(picture.pixels.data(), 0);
+  platform::GiveBackSparePages(bytes.data(), 0);
   return true;
 }
 

@@ -89,6 +89,7 @@ TEST_F(MovieSound, TheClockFollowsTheStreamAndTheMovieEndsWithIt) {
   ASSERT_TRUE(player.HasSound());
   EXPECT_TRUE(m_sound.Manager().HasChannel(7));
   ASSERT_NE(Stream(), nullptr) << "a movie's sound streams";
+  EXPECT_EQ(player.HeldSoundBytes(), 0u) << "the channel holds the track: the player keeps no copy of it";
 
   ASSERT_TRUE(player.Play(0));
   ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
@@ -322,12 +323,18 @@ TEST_F(MovieSound, AMovieCheckedFromItsSoundsHeadLoadsItsWholeSound) {
     m_folder.Write("sound.apg", std::string(movie.begin(), movie.end()));
     CApegPlayer player;
     ASSERT_TRUE(player.OpenFile(m_folder.Path("sound.apg")));
+    EXPECT_EQ(player.HeldSoundBytes(), apeg::CApegDecoder::kSoundHeadBytes) << "the head only";
     EXPECT_EQ(player.CanOpenClock(), c.taken);
     if (!c.taken)
       continue;
     ASSERT_TRUE(player.OpenClock(7, 0));
     ASSERT_TRUE(player.HasSound());
     EXPECT_EQ(player.GetTrackLength(), c.length) << "the channel's sound is the whole track";
+    EXPECT_EQ(player.HeldSoundBytes(), 0u) << "read whole for the channel, then left to it";
+    // The channel plays from its own copy.
+    ASSERT_TRUE(player.Play(0));
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; }));
+    EXPECT_TRUE(PullHeard(100));
     player.Close();
   }
   EXPECT_TRUE(m_notices.Errors().empty());
