@@ -11,6 +11,7 @@
 #include "graphics/sprites/spriteengine.h"
 #include "media/cg/cgmanager.h"
 #include "media/surface/graphcomponent.h"
+#include "media/surface/surface.h"
 #include "media/surface/surfacefactory.h"
 #include "parts/surface/glyphsource.h"
 
@@ -313,10 +314,14 @@ bool CSpriteSurface::CreateSurface(int32_t width, int32_t height, int32_t r, int
   ISurfaceFactory* factory = m_surfaceFactory.Get();
   if (factory == nullptr)
     return false;
-  common::CInterfacePtr<ISurface> surface = common::AdoptInterface(factory->CreateSurface(width, height, 32));
+  // Filled whole at once where the graph library is there, cleared first
+  // only where it is not.
+  IGraph* graph = m_graph.Get();
+  common::CInterfacePtr<ISurface> surface = common::AdoptInterface(
+      graph ? surfacefactory::CreateSurfaceToFill(factory, width, height, true, true) : factory->CreateSurface(width, height, 32));
   if (surface.IsNull())
     return false;
-  if (IGraph* graph = m_graph.Get())
+  if (graph)
     graph->FillPixels(surface.Get(), 0, 0, width, height, r & 0xFF, g & 0xFF, b & 0xFF, a & 0xFF);
   SetSurface(surface.Get());
   return true;
@@ -329,6 +334,20 @@ bool CSpriteSurface::CreatePixelOnlySurface(int32_t width, int32_t height) {
   if (factory == nullptr)
     return false;
   common::CInterfacePtr<ISurface> surface = common::AdoptInterface(factory->CreateColourSurface(width, height, 32));
+  if (surface.IsNull())
+    return false;
+  SetSurface(surface.Get());
+  return true;
+}
+
+bool CSpriteSurface::CreatePixelOnlySurfaceToFill(int32_t width, int32_t height) {
+  if (width < 1 || height < 1)
+    return false;
+  ISurfaceFactory* factory = m_surfaceFactory.Get();
+  if (factory == nullptr)
+    return false;
+  common::CInterfacePtr<ISurface> surface =
+      common::AdoptInterface(surfacefactory::CreateSurfaceToFill(factory, width, height, true, false));
   if (surface.IsNull())
     return false;
   SetSurface(surface.Get());
@@ -381,7 +400,8 @@ bool CSpriteSurface::CaptureScreen() {
   int32_t width = 0;
   int32_t height = 0;
   GetPartsScreenSize(width, height);
-  if (!CreatePixelOnlySurface(width, height))
+  // Cleared by the fill below where the graph library is there, then drawn on.
+  if (!(m_graph.Get() ? CreatePixelOnlySurfaceToFill(width, height) : CreatePixelOnlySurface(width, height)))
     return false;
   FillRectWithAlpha(0, 0, width, height, 0, 0, 0, 0);
   // The holder's own record must not be in its picture.

@@ -196,6 +196,9 @@ public:
   bool CreateSurface(int32_t width, int32_t height, int32_t r, int32_t g, int32_t b, int32_t a);
   // Colour only, every byte 0.
   bool CreatePixelOnlySurface(int32_t width, int32_t height);
+  // The same for a caller that writes every pixel of it at once: its pixel
+  // bytes are not cleared first.
+  bool CreatePixelOnlySurfaceToFill(int32_t width, int32_t height);
   bool CreateTextSurface(const std::string& text);
   bool CreateDashSurface(int32_t width, int32_t height);
   // Pieces of a long dash bar: the left, a middle and the right end, each

@@ -21,6 +21,14 @@
 //   images) stay in the arenas of the rest instead of an arena of their own
 //   that gives pages back at every free (oversize_threshold 0), so a load
 //   that drops and makes such blocks again reuses their pages.
+// - A freed run of memory is split for requests up to 1,024 times smaller
+//   than it (lg_extent_max_active_fit 10; 64 times by default): freed
+//   blocks next to each other merge into runs of several MiB (a frame's
+//   targets, a scene's buffers), and the graphics driver asks for blocks of
+//   64 to 160 KiB by the thousand a frame.  With the default bound those
+//   requests passed over the merged runs for fresh pages, faulting them in
+//   (seven times the page faults of glibc's heap in a skinned 3D frame)
+//   while the runs waited to be given back.
 //
 // MALLOC_CONF in the environment adds to these and takes precedence.
 #include <jemalloc/jemalloc.h>
@@ -29,7 +37,7 @@
 
 // Read by jemalloc by name (declared in its header).
 __attribute__((used, visibility("default"))) const char* malloc_conf =
-    "background_thread:true,dirty_decay_ms:750,muzzy_decay_ms:0,oversize_threshold:0";
+    "background_thread:true,dirty_decay_ms:750,muzzy_decay_ms:0,oversize_threshold:0,lg_extent_max_active_fit:10";
 
 namespace {
 
