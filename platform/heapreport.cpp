@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <sys/types.h>
 
 // A sanitizer's allocator takes the place of every other and keeps no such
 // counts.
@@ -83,9 +86,18 @@ uint64_t JemallocBytesInUse(FMallctl mallctl) {
 }  // namespace
 #endif
 
+#if defined(TAZRE_HEAP_COUNTED)
+namespace {
+const SAllocator& Allocator() {
+  static const SAllocator allocator = FindAllocator();
+  return allocator;
+}
+}  // namespace
+#endif
+
 uint64_t HeapBytesInUse() {
 #if defined(TAZRE_HEAP_COUNTED)
-  static const SAllocator allocator = FindAllocator();
+  const SAllocator& allocator = Allocator();
   switch (allocator.kind) {
     case EAllocator::kJemalloc:
       return JemallocBytesInUse(allocator.mallctl);
@@ -120,6 +132,43 @@ SHeapReport& Report() {
 }
 
 }  // namespace
+
+namespace {
+thread_local int t_holds = 0;
+}  // namespace
+
+CHeapHold::CHeapHold() {
+  if (t_holds++ > 0)
+    return;
+#if defined(TAZRE_HEAP_COUNTED)
+  const SAllocator& allocator = Allocator();
+  if (allocator.kind != EAllocator::kJemalloc)
+    return;
+  size_t size = sizeof m_arena;
+  if (allocator.mallctl("thread.arena", &m_arena, &size, nullptr, 0) != 0)
+    return;
+  const std::string name = "arena." + std::to_string(m_arena) + ".dirty_decay_ms";
+  ssize_t was = 0;
+  ssize_t never = -1;
+  size = sizeof was;
+  if (allocator.mallctl(name.c_str(), &was, &size, &never, sizeof never) != 0 || was < 0)
+    return;
+  m_decay = long(was);
+  m_held = true;
+#endif
+}
+
+CHeapHold::~CHeapHold() {
+  if (--t_holds > 0 || !m_held)
+    return;
+#if defined(TAZRE_HEAP_COUNTED)
+  // Setting the time again starts the arena's record of freed pages anew,
+  // from now.
+  const std::string name = "arena." + std::to_string(m_arena) + ".dirty_decay_ms";
+  ssize_t decay = ssize_t(m_decay);
+  Allocator().mallctl(name.c_str(), nullptr, nullptr, &decay, sizeof decay);
+#endif
+}
 
 void ReportHeapAtPresent() {
   SHeapReport& report = Report();

@@ -22,6 +22,7 @@
 #include "parts/core/partsnumber.h"
 #include "parts/core/partsview.h"
 #include "parts/core/sprite.h"
+#include "platform/heapreport.h"
 #include "vm/pages/vminterfaces.h"
 
 namespace partsengine {
@@ -507,6 +508,9 @@ void CGUIEngine::RebindLoaded3DLayers() {
 }
 
 bool CGUIEngine::LoadAll(const std::vector<int32_t>& words) {
+  // The scene replaced lets go of its blocks, the loaded one makes them
+  // again: their pages stay for it until the load ends.
+  platform::CHeapHold hold;
   std::vector<uint8_t> record;
   if (!UnpackPartsData(words, record))
     return false;

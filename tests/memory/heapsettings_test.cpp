@@ -118,6 +118,48 @@ TEST(HeapSettings, FreedMemoryGoesBackToTheSystemWithNothingElseHappening) {
   EXPECT_LE(resident(), kPicture) << "of " << blocks.size() * kPicture << " bytes freed";
 }
 
+TEST(HeapSettings, AHoldKeepsThePagesFreedUnderItUntilItEnds) {
+  // A load's frees under a hold: past the allocator's second they are
+  // still resident, and the blocks made again get those pages; once the
+  // hold ends, what stayed unused goes back as freed memory does.
+  std::vector<char*> blocks;
+  for (size_t made = 0; made < (size_t{64} << 20); made += kPicture) {
+    blocks.push_back(static_cast<char*>(g_malloc(kPicture)));
+    ASSERT_NE(blocks.back(), nullptr);
+    std::memset(blocks.back(), 5, kPicture);
+  }
+  auto resident = [&](const std::vector<char*>& of) {
+    size_t bytes = 0;
+    for (const char* block : of)
+      bytes += ResidentBytes(block, kPicture);
+    return bytes;
+  };
+  const size_t freed = blocks.size() * kPicture;
+  {
+    platform::CHeapHold hold;
+    {
+      platform::CHeapHold nested;
+    }
+    for (char* block : blocks)
+      g_free(block);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_GE(resident(blocks), freed - kPicture) << "given back under the hold";
+    std::vector<char*> again;
+    for (size_t i = 0; i < blocks.size() / 2; ++i) {
+      again.push_back(static_cast<char*>(g_malloc(kPicture)));
+      ASSERT_NE(again.back(), nullptr);
+    }
+    EXPECT_GE(resident(again), again.size() * kPicture - kPicture) << "made again on fresh pages";
+    for (char* block : again)
+      g_free(block);
+  }
+  // The wait's bound is a hang's, not the allocator's time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (resident(blocks) > kPicture && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_LE(resident(blocks), kPicture) << "of " << freed << " bytes freed";
+}
+
 TEST(HeapSettings, TheBytesInUseFollowWhatTheProgramHolds) {
   // Held on this thread and on another (whose cache of freed blocks the
   // count leaves out), small and large.
