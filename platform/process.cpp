@@ -211,9 +211,11 @@ void GiveBackSparePages(void* block, size_t bytes) {
   const size_t usable = malloc_usable_size(block);
   if (bytes >= usable || page == 0)
     return;
+  // A few spare pages are not worth the call (a short sound's block).
+  constexpr uintptr_t kLeastGivenBack = 64 * 1024;
   const uintptr_t first = (start + bytes + page - 1) & ~(page - 1);
   const uintptr_t end = (start + usable) & ~(page - 1);
-  if (first < end)
+  if (first < end && end - first >= kLeastGivenBack)
     madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 

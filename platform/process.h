@@ -65,7 +65,8 @@ void AdviseLargeBuffer(void* data, size_t bytes);
 // those pages resident for as long as it lives: a block kept long whose
 // size is known (a whole sound's samples) then holds no more than it uses.
 // `block` is the start of a block from malloc, or null; what it holds up to
-// `bytes` stays, the rest reads as zeros until written.
+// `bytes` stays, the rest reads as zeros until written (or keeps what it
+// held, where less than 64 KiB would go back).
 void GiveBackSparePages(void* block, size_t bytes);
 
 // The resident set size of this process in bytes; 0 when the system cannot
