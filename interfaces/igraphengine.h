@@ -123,6 +123,10 @@ public:
   virtual bool GetMipLevelColouring() = 0;
   // Drops the resources only the engine still holds.
   virtual void PurgeResources() = 0;
+  // Drops the render targets only the engine still holds, and nothing else:
+  // a user remaking its targets at another size lets the old ones go before
+  // the new are made.
+  virtual void PurgeRenderTargets() = 0;
 
 protected:
   ~IGraphEngine() = default;

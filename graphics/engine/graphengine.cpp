@@ -295,6 +295,8 @@ void CGraphEngine::SetMipLevelColouring(bool on) {
   });
 }
 
+void CGraphEngine::PurgeRenderTargets() { m_registry.renderTargets.Purge(); }
+
 void CGraphEngine::PurgeResources() {
   m_textureCache->Purge();
   m_registry.vertexBuffers.Purge();

@@ -142,6 +142,7 @@ public:
   void SetMipLevelColouring(bool on) override;
   bool GetMipLevelColouring() override { return m_mipLevelColouring; }
   void PurgeResources() override;
+  void PurgeRenderTargets() override;
 
   // ---- for the engine's resources and shaders ---------------------------------------
   CDeviceHolder& Holder() { return m_holder; }

@@ -299,6 +299,29 @@ bool CSceneRenderer::PrepareShadowMaps(const SRenderFrameSettings& s) {
   return true;
 }
 
+void CSceneRenderer::ReleaseTargetsOfAnotherSize(int width, int height) {
+  auto other = [width, height](const auto& target) {
+    return target.IsMade() && (target.GetWidth() != width || target.GetHeight() != height);
+  };
+  const bool zMap = m_zMapMade && other(m_zMap);
+  const bool occlusion = m_occlusionMade && (m_occlusion.GetWidth() != width || m_occlusion.GetHeight() != height);
+  if (!other(m_dofTarget) && !other(m_dofBlur) && !zMap && !occlusion)
+    return;
+  // A view that changed size lets go of all its targets of the old size,
+  // and the engine drops them at once (it keeps released resources until
+  // its next purge, after this frame's preparation), before one of the new
+  // size is made: the new targets then take the memory of the old, where
+  // made first they would each take more (at 1280 by 720 a set comes to
+  // 50 MB).
+  m_dofTarget.Release();
+  m_dofBlur.Release();
+  m_zMap.Release();
+  m_zMapMade = false;
+  m_occlusion.Release();
+  m_occlusionMade = false;
+  m_engine->PurgeRenderTargets();
+}
+
 bool CSceneRenderer::PrepareTargets(const SRenderFrameSettings& s) {
   IGraphEngine* engine = m_engine.Get();
   const int width = s.viewport.size.width;
@@ -306,6 +329,7 @@ bool CSceneRenderer::PrepareTargets(const SRenderFrameSettings& s) {
   const bool levelTwo = m_level >= 2;
   if (!PrepareShadowMaps(s))
     return false;
+  ReleaseTargetsOfAnotherSize(width, height);
 
   const bool depthOfField = s.options.DepthOfFieldOn() && levelTwo && engine->QueryCapability5();
   if (depthOfField) {

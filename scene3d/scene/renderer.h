@@ -161,6 +161,8 @@ private:
   void BuildCameraFrame(const SCameraOrientation& camera, const SProjection& projection, math3d::S3D& up,
                         math3d::S3D& right);
   bool PrepareTargets(const SRenderFrameSettings& s);
+  // Before targets of a new size are made.
+  void ReleaseTargetsOfAnotherSize(int width, int height);
   bool PrepareDebugLines(const SRenderFrameSettings& s);
   bool PrepareShadowMaps(const SRenderFrameSettings& s);
   void FillRenderParam(const SRenderFrameSettings& s);

@@ -4,6 +4,7 @@
 
 #include "graphics/engine/rendertarget.h"
 #include "interfaces/irendertexture.h"
+#include "interfaces/itexture.h"
 #include "interfaces/ivertexbuffer.h"
 #include "interfaces/iviewport.h"
 #include "tests/graphics/enginefixture.h"
@@ -62,6 +63,27 @@ TEST_F(EngineTest, RenderToSurfaceRunsPrepareAndDrawAndNothingElse) {
   Engine().PurgeResources();
   EXPECT_EQ(Engine().Registry().renderTargets.Size(), 1u);
   EXPECT_EQ(Engine().Registry().viewports.Size(), 1u);
+}
+
+TEST_F(EngineTest, PurgingRenderTargetsDropsOnlyTheReleasedTargets) {
+  auto kept = common::AdoptInterface(Engine().CreateRenderTexture());
+  ASSERT_TRUE(kept->Create(kWidth, kHeight, 1, 1, 0, true));
+  IRenderTexture* dropped = Engine().CreateRenderTexture();
+  ASSERT_TRUE(dropped->Create(kWidth, kHeight, 1, 1, 0, true));
+  ITexture* texture = Engine().CreateTexture();
+  dropped->Release();
+  texture->Release();
+  ASSERT_EQ(Engine().Registry().renderTargets.Size(), 2u);
+  ASSERT_EQ(Engine().Registry().textures.Size(), 1u);
+
+  Engine().PurgeRenderTargets();
+  EXPECT_EQ(Engine().Registry().renderTargets.Size(), 1u);
+  EXPECT_EQ(Engine().Registry().renderTargets.Objects().front(), kept.Get());
+  // The other kinds wait for the whole purge.
+  EXPECT_EQ(Engine().Registry().textures.Size(), 1u);
+  Engine().PurgeResources();
+  EXPECT_EQ(Engine().Registry().textures.Size(), 0u);
+  ExpectNoGLErrors();
 }
 
 // A game that captures the screen every frame or at every save: the first

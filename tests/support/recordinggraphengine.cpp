@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "graphics/engine/buffers.h"
 #include "interfaces/iindexbuffer.h"
@@ -49,7 +50,11 @@ protected:
 
 class CRecordingRenderTexture final : public CRecordingResource<IRenderTexture> {
 public:
-  using CRecordingResource::CRecordingResource;
+  CRecordingRenderTexture(CRecordingGraphEngine& engine, std::string kind)
+      : CRecordingResource(engine, std::move(kind)) {
+    ++m_engine.liveRenderTextures;
+  }
+  ~CRecordingRenderTexture() override { --m_engine.liveRenderTextures; }
   bool CreateFromSurface(ISurface*, bool) override { return false; }
   void ReleaseTexture() override {}
   bool IsCreated() override { return true; }

@@ -32,6 +32,7 @@ public:
   // makes that one call answer false (to fail, say, only the second of two).
   std::function<bool(const std::string&)> failWhen;
   bool hasDevice = false;          // Initialize sets it unless it fails
+  int liveRenderTextures = 0;      // render textures made and not yet destroyed
   bool pluginActive = true;
   bool needsRestore = false;
   int antiAliasLevel = 0;
@@ -143,6 +144,7 @@ public:
   void SetMipLevelColouring(bool) override {}
   bool GetMipLevelColouring() override { return false; }
   void PurgeResources() override { Step("PurgeResources"); }
+  void PurgeRenderTargets() override { Step("PurgeRenderTargets"); }
 
 private:
   graphengined3d11::SGraphEngineCreate m_create;

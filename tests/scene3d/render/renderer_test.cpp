@@ -277,6 +277,57 @@ TEST_F(SceneRenderer, TargetsAreMadeWhenWantedAndRemadeOnlyWhenTheirSizeChanges)
   EXPECT_EQ(renderer.GetShadowMaps().GetCount(), 0u);
 }
 
+TEST_F(SceneRenderer, ANewSizeLetsGoOfEveryOldTargetAndHasThemDroppedBeforeMakingOne) {
+  // The engine keeps what is released until a purge: targets of a new size
+  // made while the old ones wait for it would each take memory of their own
+  // (the set is 50 MB at 1280 by 720).
+  frame.options.Set(sealengine::kRenderOptionDepthOfField, 1);
+  frame.options.ints[sealengine::kRenderOptionIntOcclusion] = 1;
+  frame.shadow.on = 1;
+  frame.shadow.sizeLevel = 5;
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Build());
+  const int shadowTargets = 3;
+  ASSERT_EQ(engine->liveRenderTextures, shadowTargets + 7);
+
+  struct SStep {
+    const char* what;
+    common::CRect viewport;
+    int purges;  // purges the build asks for
+  };
+  const SStep steps[] = {
+      {"smaller", common::CRect(0, 0, 200, 100), 1},    {"larger", common::CRect(0, 0, 640, 360), 1},
+      {"only wider", common::CRect(0, 0, 641, 360), 1}, {"moved, same size", common::CRect(8, 8, 641, 360), 0},
+      {"unchanged", common::CRect(8, 8, 641, 360), 0},
+  };
+  for (const SStep& step : steps) {
+    frame.viewport = step.viewport;
+    std::vector<std::string> seen;  // each purge and creation, with the targets alive then
+    engine->failWhen = [&](const std::string& call) {
+      if (call == "PurgeRenderTargets" || call == "CreateRenderTexture")
+        seen.push_back(call + " " + std::to_string(engine->liveRenderTextures));
+      return false;
+    };
+    engine->calls.clear();
+    ASSERT_TRUE(Build()) << step.what;
+    engine->failWhen = nullptr;
+    const auto purges = std::count_if(seen.begin(), seen.end(),
+                                      [](const std::string& call) { return call.rfind("PurgeRenderTargets", 0) == 0; });
+    EXPECT_EQ(purges, step.purges) << step.what;
+    if (step.purges > 0) {
+      // The purge comes first, with only the shadow maps left, and every new
+      // target is made beside what was made before it in this build alone.
+      ASSERT_FALSE(seen.empty());
+      EXPECT_EQ(seen.front(), "PurgeRenderTargets " + std::to_string(shadowTargets)) << step.what;
+      for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], "CreateRenderTexture " + std::to_string(shadowTargets + int(i) - 1)) << step.what;
+    }
+    EXPECT_EQ(engine->liveRenderTextures, shadowTargets + 7) << step.what;
+    EXPECT_EQ(renderer.GetZMap().GetWidth(), step.viewport.size.width) << step.what;
+    EXPECT_EQ(renderer.GetOcclusion().GetX(), step.viewport.position.x) << step.what;
+  }
+}
+
 TEST_F(SceneRenderer, TheZMapIsWantedByEachOfItsThreeUsersWithTheirCapability) {
   const struct {
     const char* what;

@@ -153,8 +153,12 @@ protected:
     m_pose.pitch = -25.0f;
     m_renderer->SetSettingsHook([this](sealengine::SRenderFrameSettings& s) {
       s.requestedLevel = 2;
-      s.viewport = common::CRect(0, 0, kLitSceneSide, kLitSceneSide);
-      s.projection.Set(kLitSceneSide, kLitSceneSide, 0.5f, 40.0f, 60.0f);
+      s.viewport = common::CRect(0, 0, m_side, m_side);
+      s.projection.Set(float(m_side), float(m_side), 0.5f, 40.0f, 60.0f);
+      if (m_viewTargets) {
+        s.options.Set(sealengine::kRenderOptionDepthOfField, 1);
+        s.options.ints[sealengine::kRenderOptionIntOcclusion] = 1;
+      }
       s.camera = sealengine::MakeCameraOrientation(m_pose);
       s.shadow.on = m_shadows ? 1 : 0;
       s.shadow.fitMode = sealengine::kShadowFitCasters;
@@ -193,8 +197,8 @@ protected:
   common::CInterfacePtr<testsupport::CTestSurface> Frame() {
     EXPECT_TRUE(m_renderer->BuildViews(m_scene->GetInstances(), 16, nullptr, nullptr, nullptr));
     auto target = common::AdoptInterface(Engine().CreateRenderTexture());
-    auto surface = common::AdoptInterface(new testsupport::CTestSurface(kLitSceneSide, kLitSceneSide));
-    EXPECT_TRUE(target->Create(kLitSceneSide, kLitSceneSide, 0, 1, 0, true));
+    auto surface = common::AdoptInterface(new testsupport::CTestSurface(m_side, m_side));
+    EXPECT_TRUE(target->Create(m_side, m_side, 0, 1, 0, true));
     EXPECT_TRUE(Engine().BeginFrame());
     EXPECT_TRUE(target->Begin());
     EXPECT_TRUE(Engine().ClearWithDepth(0xFF000000, 1.0f));
@@ -248,6 +252,8 @@ protected:
   math3d::S3D m_light;
   sealengine::SCameraPose m_pose;
   bool m_shadows = true;
+  int m_side = kLitSceneSide;  // the viewport's width and height
+  bool m_viewTargets = false;  // depth of field and occlusion, with their targets of the view's size
 };
 
 TEST_F(RendererPixels, ALitCubeCastsItsShadowOnTheFloor) {
@@ -271,6 +277,25 @@ TEST_F(RendererPixels, ALitCubeCastsItsShadowOnTheFloor) {
   auto unshadowed = Frame();
   EXPECT_FALSE(m_renderer->AreShadowMapsBuilt());
   EXPECT_NEAR(Brightness(unshadowed.Get(), shadowed), inLight, 24);
+}
+
+TEST_F(RendererPixels, AViewBackAtItsSizeAfterOthersDrawsWhatItDrewThere) {
+  // At each new size the view's targets of the old size are dropped before
+  // the new ones are made, in the middle of the frame's preparation.
+  m_viewTargets = true;
+  auto first = Frame();
+  ASSERT_TRUE(m_renderer->GetDofTarget().IsMade());
+  ASSERT_TRUE(m_renderer->IsOcclusionMade());
+  for (int side : {64, 128, 95}) {
+    m_side = side;
+    auto between = Frame();
+    EXPECT_EQ(m_renderer->GetZMap().GetWidth(), side);
+    EXPECT_NE(between->Pixel(side / 2, side / 2), std::vector<uint8_t>({0, 0, 0, 255})) << side;
+  }
+  m_side = kLitSceneSide;
+  auto again = Frame();
+  EXPECT_TRUE(again->Bytes() == first->Bytes());
+  Screenshot(again.Get(), "renderer_view_resized", 4);
 }
 
 TEST_F(RendererPixels, TheHistogramCountsTheFramesColourBytes) {
