@@ -25,27 +25,4 @@ uint64_t HeapBytesInUse();
 // (read at the first call).
 void ReportHeapAtPresent();
 
-// While one lives on a thread, the allocator gives back none of the pages
-// freed in that thread's arena: a load that drops large blocks (the sound
-// tracks of the movies it replaces) and makes them again a moment later
-// finds their pages where they were.  Without it the allocator's thread
-// may give back a block freed a millisecond before, by its own schedule,
-// and the load faults the whole block in afresh (26 MB: 80 to 250 ms).
-// Once it ends, what the load left unused goes back as freed memory does
-// (about a second on).  Nested holds end with the outermost; a thread of
-// another arena is not held.  Does nothing where jemalloc does not serve
-// malloc.
-class CHeapHold {
-public:
-  CHeapHold();
-  ~CHeapHold();
-  CHeapHold(const CHeapHold&) = delete;
-  CHeapHold& operator=(const CHeapHold&) = delete;
-
-private:
-  [[maybe_unused]] unsigned m_arena = 0;
-  [[maybe_unused]] long m_decay = 0;  // the arena's decay time before the hold, ms
-  bool m_held = false;
-};
-
 }  // namespace platform

@@ -22,7 +22,7 @@
 #include "parts/core/partsnumber.h"
 #include "parts/core/partsview.h"
 #include "parts/core/sprite.h"
-#include "platform/heapreport.h"
+#include "platform/heapcontrol.h"
 #include "vm/pages/vminterfaces.h"
 
 namespace partsengine {

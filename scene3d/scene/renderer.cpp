@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 
 #include "base/sjis.h"
@@ -141,6 +142,7 @@ void CSceneRenderer::Reset() {
   m_dofTarget.Release();
   m_histogramTarget.Release();
   m_viewport.Release();
+  m_keepForResizes.reset();
   m_shadowMaps.Clear();
   m_shadowMapsBuilt = false;
   if (m_views)
@@ -299,14 +301,14 @@ bool CSceneRenderer::PrepareShadowMaps(const SRenderFrameSettings& s) {
   return true;
 }
 
-void CSceneRenderer::ReleaseTargetsOfAnotherSize(int width, int height) {
+bool CSceneRenderer::ReleaseTargetsOfAnotherSize(int width, int height) {
   auto other = [width, height](const auto& target) {
     return target.IsMade() && (target.GetWidth() != width || target.GetHeight() != height);
   };
   const bool zMap = m_zMapMade && other(m_zMap);
   const bool occlusion = m_occlusionMade && (m_occlusion.GetWidth() != width || m_occlusion.GetHeight() != height);
   if (!other(m_dofTarget) && !other(m_dofBlur) && !zMap && !occlusion)
-    return;
+    return false;
   // A view that changed size lets go of all its targets of the old size,
   // and the engine drops them at once (it keeps released resources until
   // its next purge, after this frame's preparation), before one of the new
@@ -320,6 +322,26 @@ void CSceneRenderer::ReleaseTargetsOfAnotherSize(int width, int height) {
   m_occlusion.Release();
   m_occlusionMade = false;
   m_engine->PurgeRenderTargets();
+  return true;
+}
+
+void CSceneRenderer::KeepPagesWhileResizing(bool resized) {
+  // A view whose size changes frame after frame (a zoom) makes its targets
+  // at each size it passes through, and on a slow renderer a size comes
+  // round again a second or more later: by then the allocator would have
+  // given their pages back, and each frame would fault 20 MB or more in
+  // afresh.  The pages are kept longer from the first change of size until
+  // the view has kept one size for a second.
+  using namespace std::chrono;
+  const int64_t now =
+      m_clockHook ? m_clockHook() : duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  if (resized) {
+    if (!m_keepForResizes)
+      m_keepForResizes.emplace();
+    m_lastResize = now;
+  } else if (m_keepForResizes && now - m_lastResize >= 1000) {
+    m_keepForResizes.reset();
+  }
 }
 
 bool CSceneRenderer::PrepareTargets(const SRenderFrameSettings& s) {
@@ -329,7 +351,7 @@ bool CSceneRenderer::PrepareTargets(const SRenderFrameSettings& s) {
   const bool levelTwo = m_level >= 2;
   if (!PrepareShadowMaps(s))
     return false;
-  ReleaseTargetsOfAnotherSize(width, height);
+  KeepPagesWhileResizing(ReleaseTargetsOfAnotherSize(width, height));
 
   const bool depthOfField = s.options.DepthOfFieldOn() && levelTwo && engine->QueryCapability5();
   if (depthOfField) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/interfaceptr.h"
@@ -29,6 +30,7 @@
 #include "base/types.h"
 #include "interfaces/igraphengine.h"
 #include "interfaces/iviewport.h"
+#include "platform/heapcontrol.h"
 #include "scene3d/common/camera.h"
 #include "scene3d/common/projection.h"
 #include "scene3d/model/linelist.h"
@@ -121,6 +123,9 @@ public:
   // Every setting read from the scene passes through the hook first (tests
   // and tools adjust a frame without a scene of their own).
   void SetSettingsHook(std::function<void(SRenderFrameSettings&)> hook) { m_settingsHook = std::move(hook); }
+  // The clock the view's changes of size are timed by, ms (a steady clock
+  // when none is set).
+  void SetClockHook(std::function<int64_t()> clock) { m_clockHook = std::move(clock); }
 
   // ---- CRenderer ------------------------------------------------------------------
   void SetThreadedViewBuilding(bool on) override { SetInstanceViewFlag(on); }
@@ -154,6 +159,9 @@ public:
   IRenderViews* GetViews() const { return m_views.get(); }
   const CLineListView& GetDebugLines() const { return m_debugLines; }
   void SetAllTexturesAtOnce(bool on) { m_allTexturesAtOnce = on; }
+  // While the view's size keeps changing (and a second after): the pages
+  // its freed targets leave are kept longer (KeepPagesWhileResizing).
+  bool IsKeepingPagesForResizes() const { return m_keepForResizes.has_value(); }
 
 private:
   SRenderFrameSettings ReadSettings() const;
@@ -161,8 +169,9 @@ private:
   void BuildCameraFrame(const SCameraOrientation& camera, const SProjection& projection, math3d::S3D& up,
                         math3d::S3D& right);
   bool PrepareTargets(const SRenderFrameSettings& s);
-  // Before targets of a new size are made.
-  void ReleaseTargetsOfAnotherSize(int width, int height);
+  // Before targets of a new size are made; true when there were any.
+  bool ReleaseTargetsOfAnotherSize(int width, int height);
+  void KeepPagesWhileResizing(bool resized);
   bool PrepareDebugLines(const SRenderFrameSettings& s);
   bool PrepareShadowMaps(const SRenderFrameSettings& s);
   void FillRenderParam(const SRenderFrameSettings& s);
@@ -205,6 +214,9 @@ private:
   bool m_allTexturesAtOnce = false;
   CSurfaceTextureCache m_surfaces;
   std::function<void(SRenderFrameSettings&)> m_settingsHook;
+  std::function<int64_t()> m_clockHook;
+  std::optional<platform::CHeapKeepLonger> m_keepForResizes;
+  int64_t m_lastResize = 0;  // ms, by the clock above
   // The arguments of the last BuildViews, for CaptureHistogram.
   CInstanceList* m_lastInstances = nullptr;
   thread::CWorkerQueue* m_lastQueue = nullptr;

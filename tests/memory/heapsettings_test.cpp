@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/heapallocator.h"
+#include "platform/heapcontrol.h"
 #include "platform/heapreport.h"
 #include "platform/process.h"
 #include "tests/support/buildpaths.h"
@@ -158,6 +160,75 @@ TEST(HeapSettings, AHoldKeepsThePagesFreedUnderItUntilItEnds) {
   while (resident(blocks) > kPicture && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_LE(resident(blocks), kPicture) << "of " << freed << " bytes freed";
+}
+
+TEST(HeapSettings, HoldsAndLongerKeepsAreCountedPerArenaWhicheverThreadEndsThem) {
+  // The time the arena keeps freed pages, as each step leaves it: holds
+  // keep them all, longer keeps three seconds, and the usual time comes
+  // back when the last of either ends, in any order and on any thread.
+  const long usual = platform::ThreadArenaDecayMs();
+  ASSERT_GT(usual, 0);
+  ASSERT_LT(usual, platform::kHeapKeepLongerMs);
+  const platform::FMallctl mallctl = platform::HeapAllocator().mallctl;
+  ASSERT_NE(mallctl, nullptr);
+  unsigned arena = 0;
+  size_t size = sizeof arena;
+  ASSERT_EQ(mallctl("thread.arena", &arena, &size, nullptr, 0), 0);
+  // Another thread on the same arena.
+  auto onArena = [arena, mallctl](auto work) {
+    std::thread([arena, mallctl, work] {
+      unsigned same = arena;
+      ASSERT_EQ(mallctl("thread.arena", nullptr, nullptr, &same, sizeof same), 0);
+      work();
+    }).join();
+  };
+  {
+    auto hold = std::make_unique<platform::CHeapHold>();
+    EXPECT_EQ(platform::ThreadArenaDecayMs(), -1);
+    auto keep = std::make_unique<platform::CHeapKeepLonger>();
+    EXPECT_EQ(platform::ThreadArenaDecayMs(), -1) << "a hold takes precedence";
+    std::unique_ptr<platform::CHeapHold> other;
+    onArena([&] { other = std::make_unique<platform::CHeapHold>(); });
+    hold.reset();
+    EXPECT_EQ(platform::ThreadArenaDecayMs(), -1) << "another thread's hold on the arena still lives";
+    onArena([&] { other.reset(); });
+    EXPECT_EQ(platform::ThreadArenaDecayMs(), platform::kHeapKeepLongerMs);
+    {
+      platform::CHeapKeepLonger nested;
+    }
+    EXPECT_EQ(platform::ThreadArenaDecayMs(), platform::kHeapKeepLongerMs);
+    keep.reset();
+    EXPECT_EQ(platform::ThreadArenaDecayMs(), usual);
+  }
+  // A keep ended on another thread than its own.
+  auto keep = std::make_unique<platform::CHeapKeepLonger>();
+  EXPECT_EQ(platform::ThreadArenaDecayMs(), platform::kHeapKeepLongerMs);
+  std::thread([&] { keep.reset(); }).join();
+  EXPECT_EQ(platform::ThreadArenaDecayMs(), usual);
+}
+
+TEST(HeapSettings, PagesKeptLongerStillGoBackWhileTheKeepLives) {
+  // A game that stops drawing a view in the middle of a change of size
+  // never ends its keep: what it freed goes back all the same.
+  std::vector<char*> blocks;
+  for (size_t made = 0; made < (size_t{64} << 20); made += kPicture) {
+    blocks.push_back(static_cast<char*>(g_malloc(kPicture)));
+    ASSERT_NE(blocks.back(), nullptr);
+    std::memset(blocks.back(), 5, kPicture);
+  }
+  size_t resident = 0;
+  platform::CHeapKeepLonger keep;
+  for (char* block : blocks)
+    g_free(block);
+  // The wait's bound is a hang's, not the allocator's time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    resident = 0;
+    for (const char* block : blocks)
+      resident += ResidentBytes(block, kPicture);
+  } while (resident > kPicture && std::chrono::steady_clock::now() < deadline);
+  EXPECT_LE(resident, kPicture) << "of " << blocks.size() * kPicture << " bytes freed";
 }
 
 TEST(HeapSettings, TheBytesInUseFollowWhatTheProgramHolds) {

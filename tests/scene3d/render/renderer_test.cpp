@@ -328,6 +328,50 @@ TEST_F(SceneRenderer, ANewSizeLetsGoOfEveryOldTargetAndHasThemDroppedBeforeMakin
   }
 }
 
+TEST_F(SceneRenderer, PagesAreKeptLongerWhileTheViewKeepsChangingSizeAndASecondAfter) {
+  frame.options.Set(sealengine::kRenderOptionDepthOfField, 1);
+  int64_t now = 5000;
+  renderer.SetClockHook([&now] { return now; });
+  ASSERT_TRUE(Start());
+  struct SStep {
+    const char* what;
+    int64_t at;
+    int width;
+    bool keeping;
+  };
+  const SStep steps[] = {
+      {"the first size", 5000, 320, false},
+      {"the same size", 5100, 320, false},
+      {"a new size", 5200, 200, true},
+      {"another", 5300, 240, true},
+      {"unchanged 999 ms after the last change", 6299, 240, true},
+      {"unchanged a second after", 6300, 240, false},
+      {"changed again", 6400, 320, true},
+  };
+  for (const SStep& step : steps) {
+    now = step.at;
+    frame.viewport = common::CRect(0, 0, step.width, 100);
+    ASSERT_TRUE(Build()) << step.what;
+    EXPECT_EQ(renderer.IsKeepingPagesForResizes(), step.keeping) << step.what;
+  }
+  // Without targets of the view's size a change of size frees nothing.
+  frame.options = sealengine::CRenderOptions();
+  now = 7400;
+  ASSERT_TRUE(Build());
+  EXPECT_FALSE(renderer.IsKeepingPagesForResizes());
+  frame.viewport = common::CRect(0, 0, 100, 100);
+  ASSERT_TRUE(Build());
+  EXPECT_FALSE(renderer.IsKeepingPagesForResizes()) << "nothing to free";
+  // A reset ends it at once.
+  frame.options.Set(sealengine::kRenderOptionDepthOfField, 1);
+  ASSERT_TRUE(Build());
+  frame.viewport = common::CRect(0, 0, 120, 100);
+  ASSERT_TRUE(Build());
+  ASSERT_TRUE(renderer.IsKeepingPagesForResizes());
+  renderer.Reset();
+  EXPECT_FALSE(renderer.IsKeepingPagesForResizes());
+}
+
 TEST_F(SceneRenderer, TheZMapIsWantedByEachOfItsThreeUsersWithTheirCapability) {
   const struct {
     const char* what;
