@@ -328,26 +328,18 @@ bool CSpriteSurface::CreateSurface(int32_t width, int32_t height, int32_t r, int
 }
 
 bool CSpriteSurface::CreatePixelOnlySurface(int32_t width, int32_t height) {
-  if (width < 1 || height < 1)
-    return false;
-  ISurfaceFactory* factory = m_surfaceFactory.Get();
-  if (factory == nullptr)
-    return false;
-  common::CInterfacePtr<ISurface> surface = common::AdoptInterface(factory->CreateColourSurface(width, height, 32));
-  if (surface.IsNull())
-    return false;
-  SetSurface(surface.Get());
-  return true;
+  return MakePixelOnlySurface(width, height, true);
 }
 
-bool CSpriteSurface::CreatePixelOnlySurfaceToFill(int32_t width, int32_t height) {
+bool CSpriteSurface::MakePixelOnlySurface(int32_t width, int32_t height, bool cleared) {
   if (width < 1 || height < 1)
     return false;
   ISurfaceFactory* factory = m_surfaceFactory.Get();
   if (factory == nullptr)
     return false;
   common::CInterfacePtr<ISurface> surface =
-      common::AdoptInterface(surfacefactory::CreateSurfaceToFill(factory, width, height, true, false));
+      common::AdoptInterface(cleared ? factory->CreateColourSurface(width, height, 32)
+                                     : surfacefactory::CreateSurfaceToFill(factory, width, height, true, false));
   if (surface.IsNull())
     return false;
   SetSurface(surface.Get());
@@ -401,7 +393,7 @@ bool CSpriteSurface::CaptureScreen() {
   int32_t height = 0;
   GetPartsScreenSize(width, height);
   // Cleared by the fill below where the graph library is there, then drawn on.
-  if (!(m_graph.Get() ? CreatePixelOnlySurfaceToFill(width, height) : CreatePixelOnlySurface(width, height)))
+  if (!MakePixelOnlySurface(width, height, m_graph.Get() == nullptr))
     return false;
   FillRectWithAlpha(0, 0, width, height, 0, 0, 0, 0);
   // The holder's own record must not be in its picture.

@@ -196,9 +196,6 @@ public:
   bool CreateSurface(int32_t width, int32_t height, int32_t r, int32_t g, int32_t b, int32_t a);
   // Colour only, every byte 0.
   bool CreatePixelOnlySurface(int32_t width, int32_t height);
-  // The same for a caller that writes every pixel of it at once: its pixel
-  // bytes are not cleared first.
-  bool CreatePixelOnlySurfaceToFill(int32_t width, int32_t height);
   bool CreateTextSurface(const std::string& text);
   bool CreateDashSurface(int32_t width, int32_t height);
   // Pieces of a long dash bar: the left, a middle and the right end, each
@@ -471,6 +468,9 @@ private:
   bool ThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool alpha, int32_t r, int32_t g, int32_t b,
                 int32_t a);
   bool CreateDashPiece(int32_t width, int32_t height, int32_t pieces, int32_t column);
+  // A colour-only surface; its pixel bytes 0, or (not `cleared`) left for
+  // a caller that writes every pixel of it at once.
+  bool MakePixelOnlySurface(int32_t width, int32_t height, bool cleared);
   bool ReplaceByMirror(bool horizontal);
   bool HitTestPixel(int32_t x, int32_t y, int32_t minX, int32_t maxX, int32_t minY, int32_t maxY) const;
   // corners: the drawn quad's screen corners (x, y, depth, w).
