@@ -1,5 +1,6 @@
 #include "platform/heapcontrol.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,9 +44,11 @@ bool ThreadArena(FMallctl mallctl, unsigned& arena) {
 // arena's record of freed pages anew, from now: it is set only when it
 // changes.
 void Apply(FMallctl mallctl, unsigned arena, SArena& state) {
-  const ssize_t wanted = state.holds > 0   ? -1
-                         : state.keeps > 0 ? (state.usual > kHeapKeepLongerMs ? state.usual : kHeapKeepLongerMs)
-                                           : state.usual;
+  ssize_t wanted = state.usual;
+  if (state.holds > 0)
+    wanted = -1;
+  else if (state.keeps > 0)
+    wanted = std::max<ssize_t>(state.usual, kHeapKeepLongerMs);
   if (wanted == state.applied)
     return;
   ssize_t decay = wanted;

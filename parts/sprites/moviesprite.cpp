@@ -28,6 +28,13 @@ const std::string& MovieSoundGroupKey() { return SJIS("サウンドグループ"
 const std::string& MovieColourKey() { return SJIS("色"); }
 const std::string& MoviePlayTimeKey() { return SJIS("再生時間"); }
 
+// A surface for the movie's frames, colour only.  Every pixel of a frame
+// is written before it is shown (the background fills it whole, a picture
+// is unpacked over all of it), so its bytes are not cleared first.
+ISurface* NewFrameSurface(ISurfaceFactory* factory, int32_t width, int32_t height) {
+  return surfacefactory::CreateSurfaceToFill(factory, width, height, true, false);
+}
+
 // A frame surface holds luma and colour-difference bytes (studio range),
 // which the movie shader turns into colour: a background colour is stored
 // the same way, so it shows as itself.
@@ -121,10 +128,8 @@ bool CMovieSprite::CreateFrameSurfaces() {
   common::CInterfacePtr<ISurfaceFactory> factory = surfacefactory::GetSurfaceFactory();
   if (factory.IsNull())
     return false;
-  // Every pixel of a frame is written before it is shown: the background
-  // fills it whole, a picture is unpacked over all of it.
-  m_frameA = common::AdoptInterface(surfacefactory::CreateSurfaceToFill(factory.Get(), GetWidth(), GetHeight(), true, false));
-  m_frameB = common::AdoptInterface(surfacefactory::CreateSurfaceToFill(factory.Get(), GetWidth(), GetHeight(), true, false));
+  m_frameA = common::AdoptInterface(NewFrameSurface(factory.Get(), GetWidth(), GetHeight()));
+  m_frameB = common::AdoptInterface(NewFrameSurface(factory.Get(), GetWidth(), GetHeight()));
   if (m_frameA.IsNull() || m_frameB.IsNull())
     return false;
   m_surface.SetSurface(m_frameA.Get());
@@ -237,7 +242,7 @@ ISurface* CMovieSprite::NextFrame() {
     if (factory.IsNull())
       return nullptr;
     common::CInterfacePtr<ISurface> fresh =
-        common::AdoptInterface(surfacefactory::CreateSurfaceToFill(factory.Get(), next->GetWidth(), next->GetHeight(), true, false));
+        common::AdoptInterface(NewFrameSurface(factory.Get(), next->GetWidth(), next->GetHeight()));
     if (fresh.IsNull())
       return nullptr;
     next = std::move(fresh);

@@ -317,8 +317,9 @@ bool CSpriteSurface::CreateSurface(int32_t width, int32_t height, int32_t r, int
   // Filled whole at once where the graph library is there, cleared first
   // only where it is not.
   IGraph* graph = m_graph.Get();
-  common::CInterfacePtr<ISurface> surface = common::AdoptInterface(
-      graph ? surfacefactory::CreateSurfaceToFill(factory, width, height, true, true) : factory->CreateSurface(width, height, 32));
+  common::CInterfacePtr<ISurface> surface =
+      common::AdoptInterface(graph ? surfacefactory::CreateSurfaceToFill(factory, width, height, true, true)
+                                   : factory->CreateSurface(width, height, 32));
   if (surface.IsNull())
     return false;
   if (graph)
