@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint32_t seek = header.GetSeekOffsetAtOrAfter(time);
       decoder.SetPendingSeek(seek, apeg::EReach(last % 3), time);
       uint32_t reset = 0;
-      decoder.FindResetPicture(seek, time + 40, reset);
+      decoder.FindResetPicture(time + 40, reset);
     }
     apeg::CFrameBuffer* frame = nullptr;
     for (apeg::CFrameBuffer& candidate : frames)

@@ -45,6 +45,105 @@ uint32_t MaxPicturePayloadBytes(uint32_t width, uint32_t height) {
   return uint32_t(std::min<uint64_t>(64 + macroblocks * kMaxMacroblockBytes, UINT32_MAX));
 }
 
+// ---- chunk heads ----------------------------------------------------------------------
+
+// What a walk through the chunks finds.
+enum class CApegDecoder::EWalk : uint8_t {
+  kSettled,   // the run settles the reach and time
+  kEnd,       // the file ends
+  kBroken,    // a chunk does not read, or a picture that would decode has no time
+  kUnknown,   // a head the table does not know (a walk that reads nothing)
+  kNotIntra,  // the chunk started from is no I picture
+  kStopped,   // asked to stop
+};
+
+// Reads chunk heads: from the chunk table when it knows them, otherwise
+// (unless it reads nothing) from a window of the file read ahead, and keeps
+// what it read in the table.
+class CApegDecoder::CHeadReader {
+public:
+  enum class EResult { kChunk, kEnd, kBroken, kUnknown };
+  // Heads read from the file between two looks at the stop question.
+  static constexpr uint32_t kReadsBetweenStops = 256;
+
+  CHeadReader(const filesystem::CFile& file, CChunkTable& chunks, std::atomic<uint64_t>& counted, bool readFile)
+      : m_file(file), m_chunks(chunks), m_counted(counted), m_readFile(readFile) {}
+
+  EResult Read(uint32_t offset, SChunk& chunk) {
+    const uint32_t size = m_file.GetSize();
+    if (offset == size)
+      return EResult::kEnd;
+    if (offset > size)
+      return EResult::kBroken;
+    if (m_chunks.Find(offset, chunk))
+      return EResult::kChunk;
+    if (m_chunks.IsBroken(offset))
+      return EResult::kBroken;
+    if (!m_readFile)
+      return EResult::kUnknown;
+    ++m_reads;
+    m_counted.fetch_add(1, std::memory_order_relaxed);
+    uint8_t head[12];
+    const uint32_t count = std::min<uint32_t>(12, size - offset);
+    if (count < 8 || !ReadWindow(offset, head, count))
+      return Broken(offset);
+    const char kind = PictureKindOf(reinterpret_cast<const char*>(head));
+    const uint64_t end = uint64_t(offset) + 8 + U32At(head + 4);
+    if (kind == 0 || end > size)
+      return Broken(offset);
+    chunk.offset = offset;
+    chunk.end = uint32_t(end);
+    chunk.kind = kind;
+    chunk.timed = end - offset >= 12;
+    chunk.time = chunk.timed ? U32At(head + 8) : 0;
+    return m_chunks.Add(chunk) ? EResult::kChunk : EResult::kBroken;
+  }
+  // Heads read from the file so far.
+  uint32_t Reads() const { return m_reads; }
+
+private:
+  static constexpr uint32_t kWindow = 16u << 10;
+
+  EResult Broken(uint32_t offset) {
+    m_chunks.MarkBroken(offset);
+    return EResult::kBroken;
+  }
+  bool ReadWindow(uint32_t offset, uint8_t* out, uint32_t count) {
+    if (offset < m_windowAt || uint64_t(offset) + count > uint64_t(m_windowAt) + m_window.size()) {
+      const uint32_t length = std::min<uint32_t>(kWindow, m_file.GetSize() - offset);
+      m_window.resize(length);
+      m_windowAt = offset;
+      if (!m_file.ReadAt(offset, m_window.data(), length)) {
+        m_window.clear();
+        return false;
+      }
+    }
+    std::memcpy(out, m_window.data() + (offset - m_windowAt), count);
+    return true;
+  }
+
+  const filesystem::CFile& m_file;
+  CChunkTable& m_chunks;
+  std::atomic<uint64_t>& m_counted;
+  bool m_readFile;
+  std::vector<uint8_t> m_window;
+  uint32_t m_windowAt = 0;
+  uint32_t m_reads = 0;
+};
+
+namespace {
+
+std::function<void(const std::function<bool()>&)>& ScanHook() {
+  static std::function<void(const std::function<bool()>&)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void CApegDecoder::SetScanHookForTest(std::function<void(const std::function<bool()>& stop)> hook) {
+  ScanHook() = std::move(hook);
+}
+
 CApegDecoder::CApegDecoder() = default;
 
 CApegDecoder::~CApegDecoder() { Close(); }
@@ -57,11 +156,16 @@ bool CApegDecoder::Open(const std::string& path, ESound sound) {
   m_sound.clear();
   m_soundOffset = m_soundSize = 0;
   m_pictures.Reset();
+  m_chunks.Clear();
+  m_heads.reset();
+  m_headReads.store(0);
   SetPendingSeek(0);
   m_planWanted = m_planned = false;
   m_plan = SSeekPlan{};
   m_skipMode = 0;
-  m_atEnd = m_reachedEnd = false;
+  m_position = m_firstChunk = m_runStart = m_runStartTime = 0;
+  m_continuousFrom = kNowhere;
+  m_reachedEnd = false;
   m_head = SHead{};
   m_lastOffset = 0;
   m_lastOnTheWay = m_lastIsTarget = false;
@@ -72,6 +176,11 @@ bool CApegDecoder::Open(const std::string& path, ESound sound) {
     return false;
   }
   m_pictures.Reset();
+  // Decoding from the first picture chunk with no skip mode is the decode
+  // of everything: every reference is decoded from there.
+  m_position = m_firstChunk = m_runStart = m_file.GetPosition();
+  m_continuousFrom = m_firstChunk;
+  m_heads = std::make_unique<CHeadReader>(m_file, m_chunks, m_headReads, true);
   return true;
 }
 
@@ -155,11 +264,22 @@ bool CApegDecoder::ReadWholeSound() {
   return m_file.Seek(position) && read;
 }
 
+// ---- seeks ------------------------------------------------------------------------------
+
 void CApegDecoder::SetPendingSeek(uint32_t offset, EReach reach, int64_t time) {
   std::lock_guard<std::mutex> lock(m_seekLock);
   m_pendingReach = reach;
   m_pendingTime = time;
   m_pendingSeek.store(offset, std::memory_order_release);
+}
+
+void CApegDecoder::JumpTo(uint32_t offset) {
+  if (offset < m_file.GetSize())
+    m_position = offset;
+  m_head.ready = false;
+  m_pictures.DropReferences();
+  m_skipMode = 2;
+  m_continuousFrom = kNowhere;
 }
 
 void CApegDecoder::TakePendingSeek() {
@@ -174,73 +294,144 @@ void CApegDecoder::TakePendingSeek() {
   }
   if (seek == 0)
     return;
-  if (seek < m_file.GetSize() && m_file.Seek(seek))
-    m_atEnd = false;
-  m_pictures.DropReferences();
-  m_skipMode = 2;
-  m_head.ready = false;
-  // The plan is made before the next chunk is read, from wherever the
-  // decoding goes on (an offset past the file leaves the position as it was).
-  m_planWanted = true;
+  // Whatever the last seek planned no longer holds.
   m_planned = false;
   m_plan = SSeekPlan{};
-  m_seekOffset = m_file.GetPosition();
+  m_planWanted = reach != EReach::kEverything;
   m_reach = reach;
   m_reachTime = time;
+  if (m_planWanted)
+    return;
+  JumpTo(seek);
+  m_runStart = m_position;
+  m_runStartTime = 0;
 }
 
-bool CApegDecoder::ScanRun(uint32_t offset, EReach reach, int64_t time, std::vector<SRunPicture>& pictures,
-                           bool& toTheEnd) const {
-  pictures.clear();
-  toTheEnd = false;
-  const uint32_t size = m_file.GetSize();
+bool CApegDecoder::IsBadStart(uint32_t offset, uint32_t time) const {
+  if (offset < m_firstChunk || offset >= m_file.GetSize() || m_chunks.IsBroken(offset))
+    return true;
+  SChunk chunk;
+  return m_chunks.Find(offset, chunk) && (chunk.kind != 'I' || (chunk.timed && chunk.time > time));
+}
+
+CApegDecoder::SStart CApegDecoder::StartAtOrBefore(uint32_t time) const {
+  SStart start{m_firstChunk, 0};
+  SChunk chunk;
+  if (m_chunks.Find(m_firstChunk, chunk))
+    start.time = chunk.time;
+  bool found = false;
+  if (m_chunks.LatestIntraAtOrBefore(time, chunk)) {
+    start = {chunk.offset, chunk.time};
+    found = true;
+  }
+  // The latest seek point at or before the time that may be one; a few
+  // found to be none are passed by.
+  constexpr int kPassedBy = 64;
+  auto entry = m_header.index.upper_bound(time);
+  for (int passed = 0; entry != m_header.index.begin() && passed < kPassedBy; ++passed) {
+    --entry;
+    if (IsBadStart(entry->second, time))
+      continue;
+    if (!found || entry->second > start.offset)
+      start = {entry->second, m_chunks.Find(entry->second, chunk) ? chunk.time : entry->first};
+    break;
+  }
+  return start;
+}
+
+CApegDecoder::EWalk CApegDecoder::WalkRun(CHeadReader& heads, uint32_t start, EReach reach, int64_t time,
+                                          const std::function<bool()>& stop, std::vector<SRunPicture>& run) const {
+  run.clear();
   const uint32_t maxPayload = MaxPicturePayloadBytes(m_header.width, m_header.height);
   CRunSettler settler(reach, time);
   int skipMode = 2;
-  for (uint32_t chunks = 0; chunks < kMaxPlannedChunks; ++chunks) {
-    if (offset == size) {
-      toTheEnd = true;
-      return true;
+  uint32_t offset = start;
+  uint32_t askedAt = heads.Reads();
+  for (;;) {
+    if (stop && heads.Reads() - askedAt >= CHeadReader::kReadsBetweenStops) {
+      askedAt = heads.Reads();
+      if (ScanHook())
+        ScanHook()(stop);
+      if (stop())
+        return EWalk::kStopped;
     }
-    uint8_t head[12];
-    if (offset > size || size - offset < 8 || !m_file.ReadAt(offset, head, 8))
-      return false;
-    const char kind = PictureKindOf(reinterpret_cast<const char*>(head));
-    if (kind == 0)
-      return false;
-    const uint32_t length = U32At(head + 4);
-    const uint64_t next = uint64_t(offset) + 8 + length;
-    if (next > size)
-      return false;
-    const bool skipped = (skipMode == 2 && kind != 'I') || (skipMode == 1 && kind == 'B');
-    if (!skipped) {
-      // The time opens the payload; a payload the decoder would refuse
-      // leaves the run to a decode of everything.
-      if (length < 4 || length > maxPayload || !m_file.ReadAt(offset + 8, head + 8, 4))
-        return false;
-      pictures.push_back({offset, kind, U32At(head + 8)});
-      if (skipMode != 0)
-        --skipMode;
-      if (settler.Add(pictures.back()))
-        return true;
+    SChunk chunk;
+    switch (heads.Read(offset, chunk)) {
+      case CHeadReader::EResult::kChunk:
+        break;
+      case CHeadReader::EResult::kEnd:
+        return EWalk::kEnd;
+      case CHeadReader::EResult::kBroken:
+        return EWalk::kBroken;
+      case CHeadReader::EResult::kUnknown:
+        return EWalk::kUnknown;
     }
-    offset = uint32_t(next);
+    if (offset == start && chunk.kind != 'I')
+      return EWalk::kNotIntra;
+    offset = chunk.end;
+    if ((skipMode == 2 && chunk.kind != 'I') || (skipMode == 1 && chunk.kind == 'B'))
+      continue;
+    // A picture the decoder would refuse leaves the run to a decode of
+    // everything.
+    if (!chunk.timed || chunk.PayloadLength() > maxPayload)
+      return EWalk::kBroken;
+    // A later I picture not after the time is as good a start, and closer:
+    // nothing before it in file order is shown after it, nor needed by
+    // what follows it.
+    if (chunk.kind == 'I' && !run.empty() && int64_t(chunk.time) <= time) {
+      run.clear();
+      settler = CRunSettler(reach, time);
+      skipMode = 2;
+    }
+    run.push_back({chunk.offset, chunk.kind, chunk.time});
+    if (skipMode != 0)
+      --skipMode;
+    if (settler.Add(run.back()))
+      return EWalk::kSettled;
   }
-  return false;
 }
 
-void CApegDecoder::PlanSeek() {
+bool CApegDecoder::PlanSeek(const std::function<bool()>& stop) {
+  if (!m_planWanted)
+    return true;
+  const uint32_t at = m_reachTime < 0 ? 0 : uint32_t(std::min<int64_t>(m_reachTime, UINT32_MAX));
+  std::vector<SRunPicture> run;
+  SStart start;
+  EWalk walk = EWalk::kBroken;
+  // A start that turns out to be no I picture, or one later than its time,
+  // is known as such from then on: the next try starts before it.
+  for (size_t tries = 0; tries <= m_header.index.size() + 1; ++tries) {
+    start = StartAtOrBefore(at);
+    walk = WalkRun(*m_heads, start.offset, m_reach, m_reachTime, stop, run);
+    if (walk == EWalk::kStopped)
+      return false;
+    const bool badStart = walk == EWalk::kNotIntra || (walk == EWalk::kBroken && run.empty()) ||
+                          (!run.empty() && run.front().offset == start.offset && run.front().time > at);
+    if (!badStart || start.offset == m_firstChunk)
+      break;
+  }
   m_planWanted = false;
-  m_planned = false;
-  m_plan = SSeekPlan{};
-  if (m_reach == EReach::kEverything || m_atEnd)
-    return;
-  std::vector<SRunPicture> pictures;
-  bool toTheEnd = false;
-  m_planned = ScanRun(m_seekOffset, m_reach, m_reachTime, pictures, toTheEnd) &&
-              MakeSeekPlan(pictures, toTheEnd, m_reach, m_reachTime, m_plan);
-  if (!m_planned)
-    m_plan = SSeekPlan{};
+  SSeekPlan plan;
+  const bool settled = walk == EWalk::kSettled || walk == EWalk::kEnd;
+  if (!settled || !MakeSeekPlan(run, walk == EWalk::kEnd, m_reach, m_reachTime, plan)) {
+    // Everything from the run's I picture.
+    JumpTo(run.empty() ? start.offset : run.front().offset);
+    m_runStart = m_position;
+    m_runStartTime = run.empty() ? start.time : run.front().time;
+    return true;
+  }
+  m_plan = std::move(plan);
+  m_planned = true;
+  // Where the decoding stands on the plan's way, with every reference
+  // since the plan's I picture decoded, it goes on from there.
+  const bool goesOn = m_continuousFrom != kNowhere && m_continuousFrom <= m_plan.start &&
+                      m_plan.start <= m_position && m_position <= m_plan.target;
+  if (!goesOn)
+    JumpTo(m_plan.start);
+  m_head.ready = false;
+  m_runStart = m_position;
+  m_runStartTime = m_plan.startTime;
+  return true;
 }
 
 bool CApegDecoder::PlannedDue(int64_t& due) const {
@@ -250,88 +441,99 @@ bool CApegDecoder::PlannedDue(int64_t& due) const {
   return true;
 }
 
-bool CApegDecoder::FindResetPicture(uint32_t seekOffset, int64_t time, uint32_t& offset) const {
-  if (!m_file.IsOpen() || seekOffset >= m_file.GetSize())
+bool CApegDecoder::ResetPictureWith(CHeadReader& heads, int64_t time, uint32_t& offset) const {
+  if (!m_file.IsOpen())
     return false;
-  std::vector<SRunPicture> pictures;
-  bool toTheEnd = false;
+  const uint32_t at = time < 0 ? 0 : uint32_t(std::min<int64_t>(time, UINT32_MAX));
+  // The latest known I picture at or before the time, or the first chunk:
+  // what a decode from any earlier seek point shows is the same picture,
+  // since nothing before an I picture in file order is shown after it.
+  SChunk intra;
+  const uint32_t start = m_chunks.LatestIntraAtOrBefore(at, intra) ? intra.offset : m_firstChunk;
+  std::vector<SRunPicture> run;
+  const EWalk walk = WalkRun(heads, start, EReach::kFirstAtOrAfter, time, {}, run);
   SSeekPlan plan;
-  if (!ScanRun(seekOffset, EReach::kFirstAtOrAfter, time, pictures, toTheEnd) ||
-      !MakeSeekPlan(pictures, toTheEnd, EReach::kFirstAtOrAfter, time, plan))
+  if ((walk != EWalk::kSettled && walk != EWalk::kEnd) ||
+      !MakeSeekPlan(run, walk == EWalk::kEnd, EReach::kFirstAtOrAfter, time, plan))
     return false;
   offset = plan.target;
   return true;
 }
 
-void CApegDecoder::PassChunk(uint32_t length) {
-  const uint64_t end = uint64_t(m_file.GetPosition()) + length;
-  if (end < m_file.GetSize())
-    m_file.Seek(uint32_t(end));
-  else if (end == m_file.GetSize())
-    m_atEnd = true;  // the chunk passed over was the last one
+bool CApegDecoder::KnownResetPicture(int64_t time, uint32_t& offset) const {
+  CHeadReader heads(m_file, m_chunks, m_headReads, false);
+  return ResetPictureWith(heads, time, offset);
 }
 
-bool CApegDecoder::AdvanceToNextPicture() {
+bool CApegDecoder::FindResetPicture(int64_t time, uint32_t& offset) const {
+  CHeadReader heads(m_file, m_chunks, m_headReads, true);
+  return ResetPictureWith(heads, time, offset);
+}
+
+// ---- pictures ---------------------------------------------------------------------------
+
+bool CApegDecoder::AdvanceToNextPicture(bool takeSeek) {
   m_reachedEnd = false;
-  for (;;) {
+  if (!m_heads)
+    return false;
+  if (takeSeek)
     TakePendingSeek();
-    if (m_planWanted)
-      PlanSeek();
-    if (m_head.ready)
-      return true;
-    if (m_atEnd || m_file.GetPosition() >= m_file.GetSize()) {
-      m_reachedEnd = m_file.IsOpen();
-      return false;
+  PlanSeek();
+  while (!m_head.ready) {
+    SChunk chunk;
+    switch (m_heads->Read(m_position, chunk)) {
+      case CHeadReader::EResult::kChunk:
+        break;
+      case CHeadReader::EResult::kEnd:
+        m_reachedEnd = true;
+        return false;
+      default:
+        return false;
     }
-    const uint32_t at = m_file.GetPosition();
-    char tag[4];
-    if (!m_file.Read(tag, 4))
-      return false;
-    const char kind = PictureKindOf(tag);
-    if (kind == 0)
-      return false;
-    uint32_t length = 0;
-    if (!m_file.ReadU32(length))
-      return false;
-    const bool skipped = (m_skipMode == 2 && kind != 'I') || (m_skipMode == 1 && kind == 'B');
+    const bool skipped = (m_skipMode == 2 && chunk.kind != 'I') || (m_skipMode == 1 && chunk.kind == 'B');
     // A picture the plan passes over is one the skip modes let through:
     // they count it as decoded.
-    const bool passed = !skipped && m_planned && m_plan.Passes(at);
+    const bool passed = !skipped && m_planned && m_plan.Passes(chunk.offset);
     if (!skipped && !passed) {
-      m_head = SHead{true, at, kind, length};
+      m_head = SHead{true, chunk};
       return true;
     }
     if (passed && m_skipMode != 0)
       --m_skipMode;
-    PassChunk(length);
+    m_position = chunk.end;
   }
+  return true;
 }
 
-bool CApegDecoder::DecodeNextPicture(CFrameBuffer& frame, uint32_t& time) {
-  if (!AdvanceToNextPicture())
+bool CApegDecoder::DecodeNextPicture(CFrameBuffer& frame, uint32_t& time, bool takeSeek) {
+  if (!AdvanceToNextPicture(takeSeek))
     return false;
-  const SHead head = m_head;
+  const SChunk chunk = m_head.chunk;
   m_head.ready = false;
-  if (head.length > Remaining(m_file) || head.length > MaxPicturePayloadBytes(m_header.width, m_header.height))
+  const uint32_t length = chunk.PayloadLength();
+  if (length > MaxPicturePayloadBytes(m_header.width, m_header.height))
     return false;
-  m_payload.resize(head.length);
-  if (!m_file.Read(m_payload.data(), head.length))
+  m_payload.resize(length);
+  if (!m_file.ReadAt(chunk.offset + 8, m_payload.data(), length))
     return false;
+  m_position = chunk.end;
   // The picture's own result does not matter: a picture that fails
   // part-way keeps what its macroblocks wrote.
-  if (head.kind == 'I')
+  if (chunk.kind == 'I')
     m_pictures.DecodeIntraPicture(frame, time, m_payload.data(), m_payload.size());
-  else if (head.kind == 'P')
+  else if (chunk.kind == 'P')
     m_pictures.DecodePredictedPicture(frame, time, m_payload.data(), m_payload.size());
   else
     m_pictures.DecodeBidirectionalPicture(frame, time, m_payload.data(), m_payload.size());
+  if (chunk.kind == 'I' && m_continuousFrom == kNowhere)
+    m_continuousFrom = chunk.offset;
   if (m_skipMode != 0) {
     frame.SetSettled(true);
     --m_skipMode;
   }
-  m_lastOffset = head.offset;
-  m_lastOnTheWay = m_planned && m_plan.OnTheWay(head.offset);
-  m_lastIsTarget = m_planned && head.offset == m_plan.target;
+  m_lastOffset = chunk.offset;
+  m_lastOnTheWay = m_planned && m_plan.OnTheWay(chunk.offset);
+  m_lastIsTarget = m_planned && chunk.offset == m_plan.target;
   return true;
 }
 

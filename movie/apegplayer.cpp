@@ -301,24 +301,24 @@ bool CApegPlayer::AskForPictures(int32_t now) {
   const CApegHeader& header = GetHeader();
   if (!header.index.empty()) {
     const uint32_t at = NotBefore0(now);
-    const int64_t seekPoint = SeekPointTimeAtOrBefore(at);
+    const CApegDecoder::SStart start = m_decoder.StartAtOrBefore(at);
     // Before the run: the pictures due now are not among those queued and
     // will not be decoded.
-    const bool beforeRun = m_runStart != kNoRun && seekPoint < m_runStart;
+    const bool beforeRun = m_runStart != kNoRun && int64_t(start.time) < m_runStart;
     // Before every queued picture, though not before the movie's first
     // one: the pictures due now were dropped as past.  (A resumed play
     // shows the reset's picture until the queue's first is due.)
     const bool beforeQueue = m_shownFloor == kNoPicture && !m_frameMap.empty() && now < m_frameMap.begin()->first &&
-                             int64_t(at) >= seekPoint;
+                             at >= start.time;
     if (!m_frameMap.empty() && (beforeRun || beforeQueue)) {
       // The clock went back (a clock whose first read after a play came
       // late, then right): as a Seek there.
       DropQueue(now);
-    } else if (beforeRun || header.GetSeekOffsetAtOrBefore(at) > m_decodedUpTo.load()) {
+    } else if (beforeRun || start.offset > m_decodedUpTo.load()) {
       // The clock has run past what the decoder reached (it fell behind,
-      // or a play starts): decoding starts from the seek point at or
-      // before now and reaches now's picture from there.  The next seek
-      // point would leave the screen on an older picture until its time.
+      // or a play starts): decoding starts from the place at or before now
+      // and reaches now's picture from there.  The next one would leave the
+      // screen on an older picture until its time.
       SendDecoderTo(now, EReach::kDue);
     }
   }
@@ -335,8 +335,8 @@ void CApegPlayer::DropQueueUnlessItReaches(int32_t time) {
     return;
   }
   // The queued picture latest before the time may be one on the way to the
-  // picture due (the decoder is in the time's group): nothing new shows
-  // until a picture after the time tells which is due.
+  // picture due: nothing new shows until a picture after the time tells
+  // which is due.
   AwaitPictureDue(time);
   m_awaitsPlannedDue = false;
 }
@@ -353,12 +353,12 @@ bool CApegPlayer::QueueReaches(int32_t time) const {
     return true;
   if (m_frameMap.empty() || time < m_frameMap.begin()->first)
     return false;
-  const uint32_t at = NotBefore0(time);
-  if (m_runStart != kNoRun && int64_t(SeekPointTimeAtOrBefore(at)) < m_runStart)
+  if (m_runStart != kNoRun && int64_t(m_decoder.StartAtOrBefore(NotBefore0(time)).time) < m_runStart)
     return false;
-  // Past the queue, in a group of pictures the decoder has not reached:
-  // everything queued is older than the time.
-  return time <= m_frameMap.rbegin()->first || header.GetSeekOffsetAtOrBefore(at) <= m_decodedUpTo.load();
+  // Past the queue the decoder has yet to come to the time: a run sent
+  // there decodes only what its picture needs, going on from where the
+  // decoder stands when it stands on the way.
+  return time <= m_frameMap.rbegin()->first;
 }
 
 void CApegPlayer::DropQueue(int32_t time) {
@@ -375,29 +375,22 @@ void CApegPlayer::DropQueue(int32_t time) {
   // The new run enters no picture older than the one due at the time: once
   // that one is queued, it is known to be due.
   m_awaitsPlannedDue = true;
+  m_awaitedRun = m_run;
   m_awaitedGeneration = m_generation;
   m_event.Set();
 }
 
 void CApegPlayer::SendDecoderTo(int32_t time, EReach reach) {
-  const CApegHeader& header = GetHeader();
-  if (header.index.empty())
+  if (GetHeader().index.empty())
     return;
-  const uint32_t at = NotBefore0(time);
-  const uint32_t seek = header.GetSeekOffsetAtOrBefore(at);
-  m_decoder.SetPendingSeek(seek, reach, time);
-  m_decodedUpTo.store(seek);
-  m_runStart = SeekPointTimeAtOrBefore(at);
+  // Where the run will start as far as is known now; the decoding thread
+  // tells where it does once it has planned the run.
+  const CApegDecoder::SStart start = m_decoder.StartAtOrBefore(NotBefore0(time));
+  m_decoder.SetPendingSeek(start.offset, reach, time);
+  m_decodedUpTo.store(start.offset);
+  m_runStart = start.time;
   ++m_run;
   m_event.Set();
-}
-
-uint32_t CApegPlayer::SeekPointTimeAtOrBefore(uint32_t time) const {
-  const std::map<uint32_t, uint32_t>& index = GetHeader().index;
-  if (index.empty())
-    return 0;
-  auto after = index.upper_bound(time);
-  return after == index.begin() ? after->first : std::prev(after)->first;
 }
 
 void CApegPlayer::ResumeDecoding() {
@@ -458,11 +451,11 @@ CFrameBuffer* CApegPlayer::TakeFreeBuffer(const CFrameBuffer* keep) {
 }
 
 uint32_t CApegPlayer::NextPicturePosition() {
-  return m_decoder.AdvanceToNextPicture() ? m_decoder.NextPictureOffset() : m_decoder.GetPosition();
+  return m_decoder.AdvanceToNextPicture(false) ? m_decoder.NextPictureOffset() : m_decoder.GetPosition();
 }
 
 bool CApegPlayer::HasPicturesAhead() const {
-  return m_decoder.GetPosition() < m_decoder.GetSize() || m_decoder.GetPendingSeek() != 0;
+  return m_decoder.GetPosition() < m_decoder.GetSize() || m_decoder.GetPendingSeek() != 0 || m_decoder.PlanWanted();
 }
 
 bool CApegPlayer::DecodingEnds() {
@@ -479,6 +472,35 @@ bool CApegPlayer::DecodingEnds() {
   return true;
 }
 
+bool CApegPlayer::TakeSeek(uint32_t& generation, uint32_t& run) {
+  {
+    // The place the next picture is decoded from: a seek asked for before
+    // this point is taken now; after it, a drop makes a new generation,
+    // which the picture does not belong to, and any seek a new run, whose
+    // progress it does not tell.  A seek asked for while the picture
+    // decodes waits for the next one.
+    thread::CCriticalLock lock(m_lock);
+    generation = m_generation;
+    run = m_run;
+    m_decoder.TakePendingSeek();
+  }
+  if (!m_decoder.PlanWanted())
+    return true;
+  // The plan reads chunk heads the decoder has not read yet: outside the
+  // lock, and given up for a stop or a newer seek.
+  if (!m_decoder.PlanSeek([this] { return m_stopping.load() || m_decoder.GetPendingSeek() != 0; }))
+    return false;
+  thread::CCriticalLock lock(m_lock);
+  if (run != m_run)
+    return true;
+  m_decodedUpTo.store(std::max(m_decodedUpTo.load(), m_decoder.GetRunStart()));
+  m_runStart = m_decoder.GetRunStartTime();
+  m_plannedRun = run;
+  m_plannedGeneration = generation;
+  m_plannedHasDue = m_decoder.PlannedDue(m_plannedDue);
+  return true;
+}
+
 void CApegPlayer::DecodingLoop() {
   for (;;) {
     if (DecodingEnds()) {
@@ -486,66 +508,45 @@ void CApegPlayer::DecodingLoop() {
       m_decoded.Set();
       return;
     }
-    if (!m_event.Wait(1))
+    // Every buffer holds a queued picture or a reference: the queue is full
+    // until a picture is dropped (Synchronise sets the event).  Otherwise
+    // the decoding goes on, whatever the pictures on the way to the one
+    // due: a wait for that picture ends once it is decoded.
+    CFrameBuffer* frame = TakeFreeBuffer();
+    if (!frame) {
+      m_event.Wait(1);
       continue;
-    int32_t wanted;
-    {
-      thread::CCriticalLock lock(m_lock);
-      wanted = kFrameCount - int32_t(m_frameMap.size());
     }
-    for (int32_t i = 0; i < wanted; ++i) {
-      // The end of the file ends the thread normally at the test above.
-      if (m_paused.load() || m_stopping.load() || !HasPicturesAhead())
-        break;
-      CFrameBuffer* frame = TakeFreeBuffer();
-      if (!frame)
-        break;
-      uint32_t generation = 0;
-      uint32_t run = 0;
-      {
-        // The place this picture is decoded from: a seek asked for before
-        // this point is taken now; after it, a drop makes a new generation,
-        // which this picture does not belong to, and any seek a new run,
-        // whose progress this picture does not tell.
-        thread::CCriticalLock lock(m_lock);
-        generation = m_generation;
-        run = m_run;
-        m_decoder.TakePendingSeek();
-      }
-      // Up to the chunk the picture decodes from, past what the seek's plan
-      // passes over (outside the lock: the plan reads chunk heads).
-      if (m_beforePicture)
-        m_beforePicture(NextPicturePosition());
-      uint32_t time = 0;
-      if (!m_decoder.DecodeNextPicture(*frame, time)) {
-        // The pictures ran out (the last chunks passed over): the test at
-        // the top ends the thread normally, unless a seek came meanwhile.
-        if (m_decoder.ReachedEnd())
-          break;
-        m_decodingEnds.store(true);
-        m_decodingResult.store(-1);
-        m_decoded.Set();
-        return;
-      }
-      thread::CCriticalLock lock(m_lock);
-      if (generation != m_generation)
-        continue;  // the frame stays free
-      if (run == m_run)
-        m_decodedUpTo.store(m_decoder.GetPosition());
-      // A reference decoded on the way to the picture the seek was sent
-      // for is never shown: it stays out of the map (it is free again once
-      // the decoder lets it go).
-      if (m_decoder.LastPictureOnTheWay())
+    uint32_t generation = 0;
+    uint32_t run = 0;
+    if (!TakeSeek(generation, run))
+      continue;
+    if (m_beforePicture)
+      m_beforePicture(NextPicturePosition());
+    uint32_t time = 0;
+    if (!m_decoder.DecodeNextPicture(*frame, time, false)) {
+      // The pictures ran out (the last chunks passed over): the test at the
+      // top ends the thread normally, unless a seek came meanwhile.
+      if (m_decoder.ReachedEnd())
         continue;
-      if (m_frameMap.emplace(int32_t(time), frame).second)
-        m_decodedFrom[size_t(frame - m_frames.data())] = m_decoder.LastPictureOffset();
-      int64_t due = 0;
-      if (m_decoder.LastPictureIsTarget() && m_decoder.PlannedDue(due)) {
-        m_dueGeneration = generation;
-        m_dueTime = due;
-      }
+      m_decodingEnds.store(true);
+      m_decodingResult.store(-1);
       m_decoded.Set();
+      return;
     }
+    thread::CCriticalLock lock(m_lock);
+    if (generation != m_generation)
+      continue;  // the frame stays free
+    if (run == m_run)
+      m_decodedUpTo.store(std::max(m_decodedUpTo.load(), m_decoder.GetPosition()));
+    // A reference decoded on the way to the picture the seek was sent for
+    // is never shown: it stays out of the map (it is free again once the
+    // decoder lets it go).
+    if (m_decoder.LastPictureOnTheWay())
+      continue;
+    if (m_frameMap.emplace(int32_t(time), frame).second)
+      m_decodedFrom[size_t(frame - m_frames.data())] = m_decoder.LastPictureOffset();
+    m_decoded.Set();
   }
 }
 
@@ -604,16 +605,24 @@ bool CApegPlayer::AwaitedPictureIsKnown(std::map<int32_t, CFrameBuffer*>::const_
   // only once a later one has come (or no more will), and the earlier ones
   // on the way are not shown.  A picture at or after the time played from
   // is none of those: it shows once decoded (the first picture of a play
-  // from 0 at once, not one picture late).  Nor is one at or after the
-  // picture due that the run's plan found: a planned run enters no picture
-  // before it.
-  if (next != m_frameMap.end() || m_decodingEnds.load())
+  // from 0 at once, not one picture late).  A run whose plan found the
+  // picture due enters no picture before it: the one due is known once
+  // the latest picture not after now is at least that one.
+  if (m_decodingEnds.load())
+    return true;
+  if (m_awaitsPlannedDue) {
+    // Still planning.  A run sent later without a drop (the clock ran past
+    // the decoder) enters pictures of its own due time and later only.
+    if (m_plannedGeneration != m_awaitedGeneration || m_plannedRun < m_awaitedRun)
+      return false;
+    if (m_plannedHasDue)
+      return next != m_frameMap.begin() && std::prev(next)->first >= m_plannedDue;
+  }
+  if (next != m_frameMap.end())
     return true;
   if (next == m_frameMap.begin())
     return false;
-  const int32_t latest = std::prev(next)->first;
-  return latest >= m_awaitedTime ||
-         (m_awaitsPlannedDue && m_dueGeneration == m_awaitedGeneration && latest >= m_dueTime);
+  return std::prev(next)->first >= m_awaitedTime;
 }
 
 bool CApegPlayer::PictureDueIsKnown(int32_t now) const {
@@ -658,15 +667,15 @@ bool CApegPlayer::WaitForPicture(std::chrono::steady_clock::time_point deadline)
 }
 
 CFrameBuffer* CApegPlayer::QueuedResetPicture(int32_t time, int32_t& pictureTime) const {
-  const CApegHeader& header = GetHeader();
   // Without seek points a reset decodes on from wherever the decoder stands.
-  if (header.index.empty() || m_frameMap.empty())
+  if (GetHeader().index.empty() || m_frameMap.empty())
     return nullptr;
-  // The chunk a decode from the seek point stops at; the queue serves the
+  // The chunk a decode from the seek point stops at, as far as the chunk
+  // heads read so far tell (nothing is read here); the queue serves the
   // reset only with the picture decoded from that very chunk (any run
   // decodes a chunk from the same references, so to the same pixels).
   uint32_t target = 0;
-  if (!m_decoder.FindResetPicture(header.GetSeekOffsetAtOrBefore(NotBefore0(time)), time, target))
+  if (!m_decoder.KnownResetPicture(time, target))
     return nullptr;
   for (const auto& [queuedTime, frame] : m_frameMap) {
     if (m_decodedFrom[size_t(frame - m_frames.data())] == target) {
@@ -739,6 +748,15 @@ CFrameBuffer* CApegPlayer::DecodeResetPicture(int32_t time, bool onThread, int32
   // failing attempt cannot overwrite it.
   CFrameBuffer* kept = nullptr;
   int64_t keptAt = 0;
+  {
+    thread::CCriticalLock lock(m_lock);
+    m_decoder.TakePendingSeek();
+  }
+  std::function<bool()> stop;
+  if (onThread)
+    stop = [this] { return m_stopping.load(); };
+  if (!m_decoder.PlanSeek(stop))
+    return nullptr;
   for (;;) {
     if (onThread && m_stopping.load())
       return nullptr;
@@ -748,7 +766,7 @@ CFrameBuffer* CApegPlayer::DecodeResetPicture(int32_t time, bool onThread, int32
     if (m_beforePicture)
       m_beforePicture(NextPicturePosition());
     uint32_t pictureTime = 0;
-    if (!m_decoder.DecodeNextPicture(*frame, pictureTime))
+    if (!m_decoder.DecodeNextPicture(*frame, pictureTime, false))
       break;
     m_decodedUpTo.store(m_decoder.GetPosition());
     const bool reached = int64_t(pictureTime) >= int64_t(time);

@@ -13,48 +13,54 @@
 //
 // Frames: a frame buffer is free when the picture decoder holds no
 // reference to it and the frame map does not hold it.  The decoding thread
-// waits for a wake-up (every Synchronise sets the event; it polls every
-// millisecond) and then decodes up to 30 pictures ahead into free buffers,
-// entering each into the map by its time (a time already there is not
-// entered).
+// decodes into free buffers as long as there is one, entering each picture
+// into the map by its time (a time already there is not entered), however
+// many references a run decodes on the way first: a wait for a picture
+// ends once it is decoded.  When every buffer is taken it waits for a
+// wake-up (every Synchronise sets the event; it polls every millisecond).
 //
-// Runs: the decoder decodes a run of pictures from the seek point it was
-// last sent to (the file's start at first); the map holds the pictures of
-// the run and, before them, at most the picture kept from an earlier run
-// until one of this run is due.  A run is sent for the picture due at a
-// time (a play, a seek, a clock that ran past the decoding) or for a
-// reset's picture, and decodes only what that picture needs (seekplan.h):
-// the references on the way to it never enter the map, nor any picture
-// older than the one due, so the queue never fills with pictures that
-// will not be shown, wherever the time falls from its seek point.  Synchronise, run by Seek and GetFrame,
-// drops the pictures whose time has passed, keeping the latest one not
-// after now, and the one before it as well when the next picture is the
-// newest unsettled one (it may still be followed by B pictures shown before
-// it).  It sends the decoder to the seek point at or before now when that
-// seek point lies ahead of the decoder (the clock ran past what was
-// decoded: decoding from there reaches now's picture, where the next seek
-// point would leave the screen on an older one until its time), and when
-// now lies before the run (the clock went back: the queue is dropped, as
+// Runs: the decoder decodes a run of pictures from the place it was last
+// sent to (the file's start at first); the map holds the pictures of the
+// run and, before them, at most the picture kept from an earlier run until
+// one of this run is due.  A run is sent for the picture due at a time (a
+// play, a seek, a clock that ran past the decoding) or for a reset's
+// picture, and decodes only what that picture needs, from the latest I
+// picture before it or from where the decoder stands when it is on the way
+// (apegdecoder.h, seekplan.h): the references on the way to it never enter
+// the map, nor any picture older than the one due, so the queue never
+// fills with pictures that will not be shown, wherever the time falls from
+// its seek point.  The places a run can start from are the seek points and
+// every I picture whose chunk head has been read (the decoder reads each
+// head once and keeps what it says, chunktable.h); the caller's thread
+// reads no chunk head, it asks what is known.  Synchronise, run by Seek and
+// GetFrame, drops the pictures whose time has passed, keeping the latest
+// one not after now, and the one before it as well when the next picture
+// is the newest unsettled one (it may still be followed by B pictures
+// shown before it).  It sends the decoder to the place at or before now
+// when that place lies ahead of the decoder (the clock ran past what was
+// decoded: decoding from there reaches now's picture, where the next place
+// would leave the screen on an older one until its time), and when now
+// lies before the run (the clock went back: the queue is dropped, as
 // below).
 //
 // A Play or Seek to a time the queue does not reach (nothing queued, a
-// time before the queued pictures or before the run, or a time past them
-// whose seek point the decoder has not reached) drops the queue, and
-// decoding starts again at the seek point at or before the time: a queue
-// of other pictures would hold every free buffer, and nothing of the new
-// time could be decoded until their time came round.  A picture the
-// decoding thread was decoding at that moment is not entered (the drop
-// starts a new generation): GetFrame shows nothing new (the caller keeps
-// what it shows) until the picture due is known: once the run's own
-// picture due is queued, a later one has been decoded, or the decoding has
-// ended.  So after a Play or Seek the
-// queue reaches: its picture latest before the time may be one on the way
-// to the picture due.  A picture at or after the time played from is not
-// on the way: it shows as soon as it is decoded (a play from 0 shows the
-// movie's first picture without waiting for the second).  GetFrame shows
-// the latest picture not after now (not the first of the map, which may be
-// the one kept before it).  The thread ends at the end of the file, but not
-// while a seek waits, and a seek asked for after it ended starts it again.
+// time before the queued pictures or before the run, or a time past them)
+// drops the queue, and a run is sent to the time: a queue of other
+// pictures would hold every free buffer, and nothing of the new time could
+// be decoded until their time came round.  A picture the decoding thread
+// was decoding at that moment is not entered (the drop starts a new
+// generation), and a seek asked for while a picture decodes is taken
+// before the next one.  GetFrame shows nothing new (the caller keeps what
+// it shows) until the picture due is known: once the run's own picture due
+// is queued (or, for a run without a plan, a later one has been decoded),
+// or the decoding has ended.  A Play or Seek the queue reaches keeps it;
+// its picture latest before the time may be one on the way to the picture
+// due.  A picture at or after the time played from is not on the way: it
+// shows as soon as it is decoded (a play from 0 shows the movie's first
+// picture without waiting for the second).  GetFrame shows the latest
+// picture not after now (not the first of the map, which may be the one
+// kept before it).  The thread ends at the end of the file, but not while
+// a seek waits, and a seek asked for after it ended starts it again.
 //
 // The end: with sound, a Play or Seek at or past the end of the sound track
 // stops the sound and leaves the movie finished at its length, its last
@@ -63,12 +69,12 @@
 //
 // A reset whose picture the queue already holds (a pause at the time on
 // screen: the decoder runs ahead of the clock) takes that picture as it is
-// and keeps the queue, decoding nothing.  The picture a decode from the
-// seek point gives, the first one at or after the time in file order, is
-// found from the chunk heads; the queue serves it only with the picture
-// decoded from that very chunk (any run decodes a chunk from the same
-// references, so to the same pixels), whatever the state before (a play, a
-// reset and a resume, a play elsewhere).  A play that resumes it goes on
+// and keeps the queue, decoding nothing and reading nothing.  The picture a
+// decode from the seek point gives, the first one at or after the time in
+// file order, is found from the chunk heads already read; the queue serves
+// it only with the picture decoded from that very chunk (any run decodes a
+// chunk from the same references, so to the same pixels), whatever the
+// state before (a play, a reset and a resume, a play elsewhere).  A play that resumes it goes on
 // with the queue.  A reset to the time the player stands paused at, with
 // its picture, keeps it.
 //
@@ -82,8 +88,10 @@
 //
 // Threads: the caller's thread (open, play, seek, frames) and the decoding
 // thread.  The lock guards the frame map, the search for a free buffer, the
-// generation and the run; the decoding thread holds it only to count, to
-// take a waiting seek before a picture (a file seek) and to insert.
+// generation, the run and what the run's plan found; the decoding thread
+// holds it only to look for a buffer, to take a waiting seek before a
+// picture, to note the plan and to insert.  The plan's reading of chunk
+// heads runs outside it, and gives up at a stop or a newer seek.
 // ResetToTime ends the decoding thread before it decodes, on the caller's
 // thread or on a decoding thread of its own: that one decodes into free
 // buffers outside the map and hands the frame it kept over under the lock
@@ -205,6 +213,9 @@ public:
   // the map until the next one is decoded): the decoding thread waits for
   // a picture to be dropped.
   bool IsQueueFull();
+  // Chunk heads read from the movie file since it was opened (what the
+  // file's chunks say is read once and kept: see chunktable.h).
+  uint64_t GetChunkHeadReads() const { return m_decoder.GetHeadReads(); }
   // The sound track's length in milliseconds; 0 without sound.
   int32_t GetTrackLength() const { return m_trackLength; }
   // The bytes of the movie's sound the player holds itself: the head read
@@ -254,9 +265,6 @@ private:
   // the picture due at the time (a play) or the first one at or after it (a
   // reset): the decoder decodes only what that picture needs on its way.
   void SendDecoderTo(int32_t time, EReach reach);
-  // The presentation time of the seek point at or before `time` (the
-  // first one when every one is later); 0 without seek points.
-  uint32_t SeekPointTimeAtOrBefore(uint32_t time) const;
   // Starts the decoding thread again when it ended normally while a seek
   // waits, unless paused.
   void ResumeDecoding();
@@ -268,6 +276,10 @@ private:
   bool DecodingEnds();
   // A free frame buffer other than `keep`, sized and cleared; null when none.
   CFrameBuffer* TakeFreeBuffer(const CFrameBuffer* keep = nullptr);
+  // On the decoding thread: takes a seek asked for and plans it; the
+  // generation and run the next picture belongs to.  False when the plan
+  // was given up for a stop or a newer seek.
+  bool TakeSeek(uint32_t& generation, uint32_t& run);
   void DecodingLoop();
   void StopDecodingThread();
   // "サーフェスのサイズが足りません", once per player.
@@ -321,8 +333,8 @@ private:
   // The decoding thread has decided to end: a Play after that starts another.
   std::atomic<bool> m_decodingEnds{false};
   // The file position after the picture of the current run decoded last
-  // (the seek point the run starts at, until its first picture): the seek
-  // points before it are passed.
+  // (the place the run starts at, until its first picture): the places
+  // before it are passed.
   std::atomic<uint32_t> m_decodedUpTo{0};
   int32_t m_startTime = 0;
   bool m_sizeErrorShown = false;
@@ -351,21 +363,25 @@ private:
   bool m_awaitsLater = false;
   int32_t m_awaitedTime = 0;
   // The Play or Seek dropped the queue: its run's due picture, once queued,
-  // ends the wait (generation of the drop).  Caller's thread only.
+  // ends the wait (the run of the drop).  Caller's thread only.
   bool m_awaitsPlannedDue = false;
+  uint32_t m_awaitedRun = 0;
   uint32_t m_awaitedGeneration = 0;
-  // The due time of the latest planned run (of the generation) whose
-  // target picture has been queued.  Under the lock.
-  uint32_t m_dueGeneration = UINT32_MAX;
-  int64_t m_dueTime = 0;
+  // The latest run whose plan the decoding thread made, its generation, and
+  // the time of the picture due that the plan found (when it has one).
+  // Under the lock.
+  uint32_t m_plannedRun = 0;
+  uint32_t m_plannedGeneration = UINT32_MAX;
+  bool m_plannedHasDue = false;
+  int64_t m_plannedDue = 0;
   // Counts the drops of the queue: a picture whose decoding began in an
   // earlier generation is not entered.  Under the lock.
   uint32_t m_generation = 0;
   // Counts the runs (every seek sent to the decoder): only a picture of the
   // current run moves m_decodedUpTo.  Under the lock.
   uint32_t m_run = 0;
-  // The time of the seek point the current run started from; kNoRun for a
-  // run from the file's start.  Under the lock.
+  // The time of the I picture (or seek point) the current run started
+  // from; kNoRun for a run from the file's start.  Under the lock.
   static constexpr int64_t kNoRun = INT64_MIN;
   int64_t m_runStart = kNoRun;
   std::function<void(uint32_t)> m_beforePicture;

@@ -157,6 +157,8 @@ bool MakeSeekPlan(const std::vector<SRunPicture>& pictures, bool toTheEnd, EReac
   std::sort(plan.onTheWay.begin(), plan.onTheWay.end());
   plan.target = targetPicture.offset;
   plan.targetTime = targetPicture.time;
+  plan.start = pictures[size_t(start)].offset;
+  plan.startTime = pictures[size_t(start)].time;
   plan.due = due;
   return true;
 }

@@ -36,19 +36,15 @@
 // gets the same references, and so the same pixels, as in a decode of the
 // whole run.
 //
-// A run the scan cannot settle (a chunk whose head or length does not fit
-// the file, a time that cannot be read, more than kMaxPlannedChunks chunks
-// before the answer is known) gets no plan: everything from the seek point
-// decodes, as the decoder always did.
+// A run the heads cannot settle (a chunk whose head or length does not fit
+// the file, a time that cannot be read) gets no plan: everything from its I
+// picture decodes.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 namespace apeg {
-
-// Chunks a scan reads at most from a seek point.
-inline constexpr uint32_t kMaxPlannedChunks = 1u << 16;
 
 // What a seek is sent for.
 enum class EReach : uint8_t {
@@ -72,6 +68,10 @@ struct SSeekPlan {
   // The target's chunk offset and time.
   uint32_t target = 0;
   uint32_t targetTime = 0;
+  // The first chunk the plan decodes (the I picture the references start
+  // from), and its time.
+  uint32_t start = 0;
+  uint32_t startTime = 0;
   // For kDue: the time of the picture due (the target's own time or less).
   int64_t due = 0;
 

@@ -7,6 +7,9 @@
 #                         (default 3) beside one busy loop per core; with
 #                         TEST_CPUS=0,1 the tests run on those cores only and
 #                         the busy loops on every other core
+#   tools/dev.sh tsan [N] ThreadSanitizer build of the movie, sound and parts
+#                         tests, then the tests the movie's threads share
+#                         N rounds (default 3); any report fails the round
 #   tools/dev.sh deps     only install what is missing
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -289,6 +292,46 @@ expand_cpus() {  # expand_cpus 0,2-4 -> 0,2,3,4
   echo "${out[*]}"
 }
 
+tsan() {
+  # The movie player's decoding thread, the sound streams' threads and the
+  # audio device's callback share frames, rings and state with the game's
+  # thread: their tests run under ThreadSanitizer.  A report in the engine's
+  # code fails the round (exit code 66); tools/tsan.supp lists what is left
+  # out, all of it outside the engine (the GL driver, the C++ library's
+  # lock-free parts it cannot see).
+  local rounds=${1:-3} round passed=0 status
+  stage "dependencies" deps
+  CC=clang CXX=clang++ configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
+    -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DTAZRE_TSAN=ON -DTAZRE_UNITY=ON >/dev/null
+  stage "build: thread sanitizer" cmake --build build/tsan -j "$JOBS" --target tazre_tests_movie tazre_tests_sound tazre_tests_parts
+  for round in $(seq "$rounds"); do
+    status=0
+    tsan_round || status=$?
+    if [ "$status" -eq 0 ]; then passed=$((passed + 1)); echo "== tsan round $round: clean"; else echo "== tsan round $round: FAILED"; fi
+  done
+  echo "== $passed of $rounds thread-sanitizer rounds clean"
+  [ "$passed" -eq "$rounds" ]
+}
+
+tsan_round() {
+  local dir=build/tsan/tests status=0 binary filter
+  local -a runs=(
+    "tazre_tests_movie:*"
+    "tazre_tests_sound:*"
+    "tazre_tests_parts:MovieLoad.*:MovieSprite.*:PartsEngineMovieLoadFirstFrame.*:MediaFunctionsTest.*"
+  )
+  for run in "${runs[@]}"; do
+    binary=${run%%:*}
+    filter=${run#*:}
+    echo "-- $binary $filter"
+    (cd "$dir" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_GL_VERSION_OVERRIDE=3.3 \
+      MESA_GLSL_VERSION_OVERRIDE=330 LIBGL_ALWAYS_SOFTWARE=1 \
+      TSAN_OPTIONS="exitcode=66 halt_on_error=0 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp" \
+      "./$binary" --gtest_brief=1 --gtest_filter="$filter") || status=1
+  done
+  return "$status"
+}
+
 bench() {
   # The release build itself, with the benchmarks: the same compiler and
   # flags as the game.  The machine's benchmarks measure Lua 5.4 and, where
@@ -306,6 +349,7 @@ case "$cmd" in
   sample) sample ;;
   test) test ;;
   loaded) loaded "$@" ;;
+  tsan) tsan "$@" ;;
   bench) bench "$@" ;;
-  *) echo "usage: tools/dev.sh sample|test|loaded [N]|bench|deps" >&2; exit 2 ;;
+  *) echo "usage: tools/dev.sh sample|test|loaded [N]|tsan [N]|bench|deps" >&2; exit 2 ;;
 esac

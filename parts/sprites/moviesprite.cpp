@@ -68,7 +68,16 @@ bool IsHeldElsewhere(ISurface* surface) {
 // second at most.  A movie whose decoding fails ends the wait at once.
 constexpr std::chrono::milliseconds kLoadedPictureWait{1000};
 
+std::chrono::milliseconds& LoadedPictureWait() {
+  static std::chrono::milliseconds wait = kLoadedPictureWait;
+  return wait;
+}
+
 }  // namespace
+
+void CMovieSprite::SetLoadedPictureWaitForTest(std::chrono::milliseconds wait) {
+  LoadedPictureWait() = wait.count() > 0 ? wait : kLoadedPictureWait;
+}
 
 CMovieSprite::CMovieSprite() = default;
 
@@ -267,7 +276,7 @@ bool CMovieSprite::RestorePlayTime(int32_t time) {
   // load ends and the script sets its scene up; the first frame waits for
   // what is left of it.
   m_awaitsLoadedPicture = true;
-  m_loadedPictureDeadline = std::chrono::steady_clock::now() + kLoadedPictureWait;
+  m_loadedPictureDeadline = std::chrono::steady_clock::now() + LoadedPictureWait();
   if (time >= 0)
     return m_player->Play(time);
   // Saved finished: it stands at its end, silent, as it stood, at once; its

@@ -88,6 +88,10 @@ public:
   int32_t GetMovieLength() const;
   // What Save and Dump write: -1 without player or once finished.
   int32_t GetSavedPlayTime() const;
+  // For tests on builds slower than a game's (sanitizers): the bound on
+  // the first frame's wait for a loaded movie's picture, from the next load
+  // on (0: the engine's own second).
+  static void SetLoadedPictureWaitForTest(std::chrono::milliseconds wait);
 
   int32_t GetType() const override { return kSpriteTypeMovie; }
   bool IsDirty() const override { return m_dirty; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -14,11 +15,13 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/interfaceptr.h"
 #include "media/surface/graphcomponent.h"
 #include "media/surface/surfacefactory.h"
+#include "movie/apegdecoder.h"
 #include "movie/apegplayer.h"
 #include "movie/moviesound.h"
 #include "platform/clock.h"
@@ -182,6 +185,14 @@ protected:
     while (player.GetQueuedPictureCount() < count && std::chrono::steady_clock::now() < deadline)
       std::this_thread::yield();
     return player.GetQueuedPictureCount() >= count;
+  }
+  // Until the decoding thread has filled its queue (every buffer holds a
+  // queued picture or a reference it keeps) or ended.
+  static void WaitUntilSettled(CApegPlayer& player) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player.IsDecoding() && !player.IsQueueFull() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    ASSERT_TRUE(!player.IsDecoding() || player.IsQueueFull()) << "the decoding thread settled";
   }
   // Frames of a 16 x 16 movie until one shows the luma (the decoding thread
   // has decoded its picture), or a bound on a hang has passed.
@@ -859,7 +870,9 @@ TEST_F(LongPlayer, APlayBackIntoTheGapAJumpAheadLeftShowsThePictureOfItsTime) {
     At(0);
     ASSERT_TRUE(player.Play(9835));
     EXPECT_TRUE(WaitUntilShown(player, LongLuma(245))) << "the picture of 9800 ms";
-    ASSERT_TRUE(WaitUntilQueued(player, 30));
+    // Its queue filled: the references a run keeps out of the queue on the
+    // way to its picture may hold buffers of their own meanwhile.
+    WaitUntilSettled(player);
     for (uint64_t t : {16, 32, 48}) {
       At(t);
       Shown(player, 16, 16);
@@ -1512,6 +1525,364 @@ TEST_F(ReachPlayer, APausesStillIsThePictureADecodeFromTheSeekPointShows) {
       player.ResetToTime(player.GetTime());
       expectStill("a pause right after a play elsewhere");
     }
+  }
+}
+
+// ---- movies of other shapes ------------------------------------------------------------------
+
+// Movies of a game's size in the shapes a movie file may have besides the
+// one above: groups of I and P pictures only, 60 or 120 pictures long,
+// seek points at every group, only at the start, or damaged (apegwriter.h,
+// WriteSparseMovie: each picture shows its own luma in its first
+// macroblock, its group's elsewhere).
+class ShapePlayer : public Player {
+protected:
+  static constexpr uint32_t kStep = 33;
+
+  // What a frame shows: its first macroblock's luma and its group's, or
+  // {-1, -1} when GetFrame shows nothing new.
+  static std::pair<int, int> ShownSparse(CApegPlayer& player) {
+    auto surface = common::AdoptInterface(new CTestSurface(1280, 720));
+    if (!player.GetFrame(surface.Get()))
+      return {-1, -1};
+    return {surface->Pixel(0, 0)[0], surface->Pixel(640, 360)[0]};
+  }
+  static std::pair<int, int> Expected(const apegwriter::SSparseMovieShape& shape, uint32_t picture) {
+    return {apegwriter::SparseLuma(shape, picture), apegwriter::SparseGroupLuma(picture / shape.group)};
+  }
+  // A wait for the picture that a well-formed movie never lets reach its
+  // bound: twenty seconds stand for "never".
+  static bool WaitForPicture(CApegPlayer& player) {
+    return player.WaitForPicture(std::chrono::steady_clock::now() + std::chrono::seconds(20));
+  }
+};
+
+// A picture 55 or 110 pictures into a group of I and P pictures needs every
+// P picture before it: after a load (a play of a movie just opened), a play
+// elsewhere (its queue full of other pictures) and a reset decoded on the
+// thread (a finished movie's load), the wait for the picture ends with it
+// decoded, never at its bound, and the decoder decoded no picture it did
+// not need.
+TEST_F(ShapePlayer, APictureFarIntoAGroupOfIAndPPicturesIsReachedWithoutWaitingAtABound) {
+  enum class EState { kLoad, kPlayElsewhere, kResetOnThread };
+  const struct {
+    uint32_t group;
+    uint32_t past;
+  } cases[] = {{60, 55}, {120, 55}, {120, 110}};
+  for (const auto& c : cases) {
+    apegwriter::SSparseMovieShape shape;
+    shape.count = 4 * c.group;
+    shape.group = c.group;
+    shape.step = kStep;
+    const apegwriter::SFlatMovie movie = apegwriter::WriteSparseMovie(shape);
+    const std::string path = Put(movie.file, "ip" + std::to_string(c.group) + ".apg");
+    for (EState state : {EState::kLoad, EState::kPlayElsewhere, EState::kResetOnThread}) {
+      SCOPED_TRACE("groups of " + std::to_string(c.group) + ", " + std::to_string(c.past) + " past, " +
+                   (state == EState::kLoad ? "a load" : state == EState::kPlayElsewhere ? "a play elsewhere" : "a reset"));
+      const uint32_t due = 2 * c.group + c.past;
+      // Between two pictures: a play shows the one before, a reset the next.
+      const int32_t time = int32_t(due * kStep + kStep / 2);
+      const uint32_t picture = state == EState::kResetOnThread ? due + 1 : due;
+      SWatchedPlayer watched;
+      CApegPlayer& player = watched.player;
+      ASSERT_TRUE(player.Open(path, 1, 0));
+      if (state == EState::kPlayElsewhere) {
+        At(0);
+        ASSERT_TRUE(player.Play(0));
+        ShownSparse(player);
+        WaitUntilSettled(player);
+      }
+      watched.Forget();
+      At(1000);
+      if (state == EState::kResetOnThread)
+        player.ResetToTime(time, CApegPlayer::EResetDecode::kOnThread);
+      else
+        ASSERT_TRUE(player.Play(time));
+      EXPECT_TRUE(WaitForPicture(player));
+      EXPECT_EQ(ShownSparse(player), Expected(shape, picture));
+      const int before = watched.DecodedBefore(movie.offsets[picture]);
+      EXPECT_GE(before, 0) << "the picture was decoded";
+      EXPECT_LE(before, int(picture % c.group)) << "pictures decoded before it";
+    }
+  }
+}
+
+// A movie of 70,000 pictures whose only seek point is its first picture:
+// what its chunk heads say is read once, on the decoding thread.  A load
+// 10,000, 30,000 and 69,000 pictures in shows its picture; a pause at the
+// time on screen then takes its still from the queue, reading no chunk
+// head and decoding nothing, and it is the picture a decode shows.
+class LongShapePlayer : public ShapePlayer {
+protected:
+  static const apegwriter::SSparseMovieShape& LongShape() {
+    static const apegwriter::SSparseMovieShape shape = [] {
+      apegwriter::SSparseMovieShape s;
+      s.count = 70000;
+      s.group = 60;
+      s.step = kStep;
+      s.seekPoint = [](uint32_t group) { return group == 0; };
+      return s;
+    }();
+    return shape;
+  }
+  std::string PutLongMovie() {
+    static const apegwriter::SFlatMovie movie = apegwriter::WriteSparseMovie(LongShape());
+    m_offsets = &movie.offsets;
+    return Put(movie.file, "long.apg");
+  }
+  const std::vector<uint32_t>* m_offsets = nullptr;
+};
+
+TEST_F(LongShapePlayer, AMovieIndexedOnlyAtItsStartReachesEveryTimeAndPausesFromWhatItRead) {
+  const std::string path = PutLongMovie();
+  const apegwriter::SSparseMovieShape& shape = LongShape();
+  for (uint32_t past : {10000u, 30000u, 69000u}) {
+    SCOPED_TRACE(std::to_string(past) + " pictures past the seek point");
+    SWatchedPlayer watched;
+    CApegPlayer& player = watched.player;
+    ASSERT_TRUE(player.Open(path, 1, 0));
+    ASSERT_EQ(player.GetHeader().index.size(), 1u);
+    At(0);
+    ASSERT_TRUE(player.Play(int32_t(past * kStep + 5)));
+    EXPECT_TRUE(WaitForPicture(player)) << "a load";
+    EXPECT_EQ(ShownSparse(player), Expected(shape, past));
+    // Frames up to the pause, the queue filled ahead.
+    for (uint64_t t = 0; t <= 200; t += 50) {
+      At(t);
+      ShownSparse(player);
+    }
+    WaitUntilSettled(player);
+    const int32_t pausedAt = player.GetTime();
+    const uint32_t still = uint32_t((pausedAt + int32_t(kStep) - 1) / int32_t(kStep));
+    const uint64_t reads = player.GetChunkHeadReads();
+    watched.Forget();
+    player.ResetToTime(pausedAt);
+    EXPECT_EQ(player.GetChunkHeadReads(), reads) << "the pause read no chunk head";
+    EXPECT_EQ(watched.DecodedBefore((*m_offsets)[still]), -1) << "the queue held the pause's still";
+    EXPECT_EQ(ShownSparse(player), Expected(shape, still));
+    player.Close();
+  }
+}
+
+// A release, or a play elsewhere, while the decoding thread reads the chunk
+// heads on the way to a time far from the only seek point ends that reading
+// at once: the thread reads no more heads once it is asked to stop.
+TEST_F(LongShapePlayer, AReleaseOrAPlayElsewhereDuringAReadOfTheChunkHeadsEndsItAtOnce) {
+  const std::string path = PutLongMovie();
+  const apegwriter::SSparseMovieShape& shape = LongShape();
+  for (bool release : {true, false}) {
+    SCOPED_TRACE(release ? "a release" : "a play elsewhere");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reading = false;
+    uint64_t readsWhenAsked = 0;
+    CApegPlayer player;
+    apeg::CApegDecoder::SetScanHookForTest([&](const std::function<bool()>& stop) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (reading)
+          return;
+        reading = true;
+        readsWhenAsked = player.GetChunkHeadReads();
+      }
+      changed.notify_all();
+      // Held until the stop is asked for.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!stop() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    });
+    ASSERT_TRUE(player.Open(path, 1, 0));
+    At(0);
+    ASSERT_TRUE(player.Play(int32_t(69000 * kStep)));
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return reading; }));
+    }
+    if (release) {
+      player.Close();
+      EXPECT_FALSE(player.IsDecoding());
+    } else {
+      ASSERT_TRUE(player.Play(int32_t(100 * kStep)));
+      EXPECT_TRUE(WaitForPicture(player));
+      EXPECT_EQ(ShownSparse(player), Expected(shape, 100));
+    }
+    EXPECT_LE(player.GetChunkHeadReads(), readsWhenAsked + 300) << "heads read after the stop was asked for";
+    apeg::CApegDecoder::SetScanHookForTest(nullptr);
+    player.Close();
+  }
+}
+
+// A play 40 pictures ahead of the time on screen, inside the group of
+// pictures the decoder has reached (seek points 300 pictures apart), goes
+// on from where the decoder stands and decodes only the references its
+// picture needs: with B pictures, none of them; with I and P pictures only,
+// the P pictures before it.
+TEST_F(ShapePlayer, APlayAheadInsideTheReachedGroupDecodesOnlyWhatItsPictureNeeds) {
+  for (bool bPictures : {true, false}) {
+    SCOPED_TRACE(bPictures ? "I, P and B pictures" : "I and P pictures");
+    // I B B P B B P ... in groups of 15 (I P P ... in groups of 120), a seek
+    // point every 300 pictures; picture i shows luma 20 + i % 200 in its
+    // first macroblock.
+    constexpr uint32_t kCount = 600;
+    apegwriter::SSparseMovieShape shape;
+    apegwriter::SFlatMovie movie;
+    std::vector<uint32_t> offsetOf(kCount);
+    std::vector<char> kindOf(kCount);
+    if (bPictures) {
+      std::vector<SFlatPicture> pictures;
+      std::vector<uint32_t> order;
+      for (uint32_t g = 0; g < kCount; g += 15) {
+        order.push_back(g);
+        for (uint32_t p = 3; p < 15; p += 3)
+          order.insert(order.end(), {g + p, g + p - 2, g + p - 1});
+        order.insert(order.end(), {g + 14, g + 13});
+      }
+      for (uint32_t at : order) {
+        kindOf[at] = at % 15 == 0 ? 'I' : (at % 15) % 3 == 0 || at % 15 == 14 ? 'P' : 'B';
+        pictures.push_back({kindOf[at], at * kStep, uint8_t(20 + at % 200), at % 300 == 0});
+      }
+      movie = apegwriter::WriteFlatMovie(1280, 720, pictures, kCount * kStep);
+      for (size_t i = 0; i < order.size(); ++i)
+        offsetOf[order[i]] = movie.offsets[i];
+    } else {
+      shape.count = kCount;
+      shape.group = 120;
+      shape.step = kStep;
+      shape.seekPoint = [](uint32_t group) { return group == 0; };
+      movie = apegwriter::WriteSparseMovie(shape);
+      offsetOf = movie.offsets;
+      for (uint32_t i = 0; i < kCount; ++i)
+        kindOf[i] = i % 120 == 0 ? 'I' : 'P';
+    }
+    auto lumaOf = [&](uint32_t picture) {
+      return bPictures ? int(20 + picture % 200) : int(apegwriter::SparseLuma(shape, picture));
+    };
+    SWatchedPlayer watched;
+    CApegPlayer& player = watched.player;
+    ASSERT_TRUE(player.Open(Put(movie.file, bPictures ? "ipb.apg" : "ip.apg"), 1, 0));
+    At(0);
+    ASSERT_TRUE(player.Play(0));
+    for (uint64_t t = 0; t <= 100; t += 50) {
+      At(t);
+      ShownSparse(player);
+    }
+    WaitUntilSettled(player);
+    // The queue holds pictures up to about 30 ahead: the picture 40 ahead
+    // lies past it, in the group of the seek point the decoder started from.
+    const uint32_t on = uint32_t(player.GetTime()) / kStep;
+    const uint32_t target = on + 40;
+    ASSERT_EQ(target, 43u);
+    watched.Forget();
+    ASSERT_TRUE(player.Play(int32_t(target * kStep)));
+    EXPECT_TRUE(WaitForPicture(player));
+    EXPECT_EQ(ShownSparse(player).first, lumaOf(target));
+    const int before = watched.DecodedBefore(offsetOf[target]);
+    ASSERT_GE(before, 0) << "the picture was decoded";
+    // Only references: with B pictures, those of the target's group from
+    // its I picture at most (the target, B43, needs P42 and P44 after it in
+    // file order); with I and P pictures, the P pictures before it.
+    int references = 0;
+    for (uint32_t i = on + 1; i <= (bPictures ? 44 : target - 1); ++i)
+      references += kindOf[i] != 'B' && (!bPictures || i >= 30) ? 1 : 0;
+    EXPECT_LE(before, references) << "pictures decoded before it";
+  }
+}
+
+// A seek point that is not one: an index entry pointing at a P picture,
+// inside a chunk, or at the I picture of a later group.  A load into its
+// group shows its picture (from the seek point before it), as does a
+// reset there, and a play from the file's start plays through the group.
+TEST_F(ShapePlayer, ADamagedSeekPointsGroupLoadsItsPicture) {
+  enum class EDamage { kAtAPPicture, kInsideAChunk, kAtALaterGroup };
+  const char* names[] = {"at a P picture", "inside a chunk", "at a later group"};
+  for (EDamage damage : {EDamage::kAtAPPicture, EDamage::kInsideAChunk, EDamage::kAtALaterGroup}) {
+    SCOPED_TRACE(names[int(damage)]);
+    apegwriter::SSparseMovieShape shape;
+    shape.count = 5 * 60;
+    shape.group = 60;
+    shape.step = kStep;
+    // Group 2's entry is the damaged one.
+    shape.seekPoint = [](uint32_t group) { return group != 2; };
+    auto build = [&](uint32_t entryOffset, std::vector<uint32_t>& offsets) {
+      apegwriter::CApegFileWriter writer(1280, 720);
+      writer.Length(shape.count * kStep);
+      offsets = apegwriter::AddSparsePictures(writer, shape);
+      writer.IndexEntry(2 * 60 * kStep, entryOffset);
+      return writer.Build();
+    };
+    std::vector<uint32_t> offsets;
+    build(0, offsets);  // the offsets: the same once the entry is set
+    const uint32_t entry = damage == EDamage::kAtAPPicture    ? offsets[2 * 60 + 5]
+                           : damage == EDamage::kInsideAChunk ? offsets[2 * 60] + 3
+                                                              : offsets[4 * 60];
+    const std::string path = Put(build(entry, offsets), "damaged.apg");
+    for (uint32_t past : {0u, 55u}) {
+      const uint32_t due = 2 * 60 + past;
+      SCOPED_TRACE(std::to_string(past) + " past");
+      {
+        CApegPlayer player;
+        ASSERT_TRUE(player.Open(path, 1, 0));
+        At(0);
+        ASSERT_TRUE(player.Play(int32_t(due * kStep + 5)));
+        EXPECT_TRUE(WaitForPicture(player)) << "a load";
+        EXPECT_EQ(ShownSparse(player), Expected(shape, due));
+      }
+      {
+        CApegPlayer player;
+        ASSERT_TRUE(player.Open(path, 1, 0));
+        player.ResetToTime(int32_t(due * kStep + 5));
+        EXPECT_EQ(ShownSparse(player), Expected(shape, due + 1)) << "a reset";
+      }
+    }
+    // Played through from the start.
+    CApegPlayer player;
+    ASSERT_TRUE(player.Open(path, 1, 0));
+    At(0);
+    ASSERT_TRUE(player.Play(0));
+    for (uint32_t picture = 100; picture < 200; picture += 7) {
+      At(picture * kStep);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      std::pair<int, int> shown;
+      while ((shown = ShownSparse(player)) != Expected(shape, picture) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+      EXPECT_EQ(shown, Expected(shape, picture)) << "picture " << picture;
+    }
+  }
+}
+
+// A seek asked for while the decoding thread stands between taking the
+// seeks and decoding its picture (held there) is taken at the next
+// picture: the picture then decoded belongs to the place before, and the
+// first picture of the new place (an I picture, the one due) is not lost.
+TEST_F(ShapePlayer, ASeekBetweenTheDecodingThreadsLookAndItsDecodeLosesNoPicture) {
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound ? "sound" : "timer");
+    apegwriter::SSparseMovieShape shape;
+    shape.count = 4 * 60;
+    shape.group = 60;
+    shape.step = kStep;
+    CFakeChannels channels;
+    channels.soundLength = int32_t(shape.count * kStep);
+    if (sound) {
+      shape.sound = apegwriter::WriteWav(100);
+      apeg::SetMovieSoundChannels(&channels);
+    }
+    CDecoderGate gate;
+    CApegPlayer player;
+    player.SetBeforePictureHookForTest(gate.Hook());
+    ASSERT_TRUE(player.Open(Put(apegwriter::WriteSparseMovie(shape).file, "window.apg"), 1, 0));
+    ASSERT_EQ(player.HasSound(), sound);
+    // Held before the first picture it decodes, its seek taken.
+    gate.Arm(0, UINT32_MAX);
+    At(0);
+    ASSERT_TRUE(player.Play(0));
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    ASSERT_TRUE(player.Play(int32_t(2 * 60 * kStep)));
+    gate.Release();
+    EXPECT_TRUE(WaitForPicture(player));
+    EXPECT_EQ(ShownSparse(player), Expected(shape, 2 * 60)) << "the I picture due";
+    player.Close();
+    apeg::SetMovieSoundChannels(nullptr);
   }
 }
 

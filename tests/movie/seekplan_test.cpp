@@ -186,7 +186,9 @@ SMovie WriteMovie(bool open) {
   return movie;
 }
 
-// A picture as a decode gave it.
+// A picture as a decode gave it.  Its settled flag is left out of the
+// comparison: a planned decode may start from a later I picture than the
+// seek point, and the first two pictures after any start are settled at once.
 struct SDecoded {
   uint32_t offset = 0;
   uint32_t time = 0;
@@ -194,7 +196,7 @@ struct SDecoded {
   bool onTheWay = false;
   std::vector<int16_t> y, cb, cr;
   bool SamePicture(const SDecoded& other) const {
-    return time == other.time && settled == other.settled && y == other.y && cb == other.cb && cr == other.cr;
+    return time == other.time && y == other.y && cb == other.cb && cr == other.cr;
   }
 };
 
@@ -330,7 +332,7 @@ TEST(SeekPlanDecode, EveryTimeGetsThePictureADecodeOfEverythingGivesFromTheFewes
       EXPECT_EQ(kept->offset, reset->offset);
       EXPECT_TRUE(kept->SamePicture(*reset));
       uint32_t found = 0;
-      EXPECT_TRUE(decoder.FindResetPicture(seek, time, found));
+      EXPECT_TRUE(decoder.FindResetPicture(time, found));
       EXPECT_EQ(found, reset->offset);
       if (int64_t(reset->time) < time)
         continue;  // past every picture: nothing is played on from there

@@ -179,6 +179,71 @@ SFlatMovie WriteFlatMovie(uint16_t width, uint16_t height, const std::vector<SFl
   return movie;
 }
 
+uint8_t SparseGroupLuma(uint32_t group) { return uint8_t(16 + group % 100); }
+
+uint8_t SparseLuma(const SSparseMovieShape& shape, uint32_t picture) {
+  return uint8_t(SparseGroupLuma(picture / shape.group) + picture % shape.group);
+}
+
+std::vector<uint32_t> AddSparsePictures(CApegFileWriter& writer, const SSparseMovieShape& shape) {
+  if (shape.group == 0 || shape.group > 120)
+    return {};
+  // The P picture's bits do not depend on what it predicts from: encoded
+  // once over a flat reference, with its time written in per picture.
+  CEncoder encoder(shape.width, shape.height);
+  SPictureSettings settings;
+  settings.quantiser = 4;
+  settings.dcOnly = true;
+  encoder.EncodeIntra(MakeFlatPicture(shape.width, shape.height, 128, 128, 128), settings);
+  SPlanes source = MakeFlatPicture(shape.width, shape.height, 128, 128, 128);
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 16; ++x)
+      source.Y(x, y) = 129;
+  settings.plan = [](uint32_t index) {
+    SMacroBlock block;
+    block.mode = index == 0 ? EMode::kForward : EMode::kSkip;
+    return block;
+  };
+  const Bytes predicted = encoder.EncodePredicted(source, settings);
+  CFlatPictureEncoder intra(shape.width, shape.height);
+  std::vector<uint32_t> sizes;
+  sizes.reserve(shape.count);
+  for (uint32_t i = 0; i < shape.count; ++i) {
+    const uint32_t time = i * shape.step;
+    const uint32_t group = i / shape.group;
+    Bytes payload;
+    if (i % shape.group == 0) {
+      payload = intra.Encode('I', time, SparseGroupLuma(group));
+    } else {
+      payload = predicted;
+      for (int b = 0; b < 4; ++b)
+        payload[size_t(b)] = uint8_t(time >> (8 * b));
+    }
+    sizes.push_back(uint32_t(payload.size()));
+    const bool intraPicture = i % shape.group == 0;
+    writer.Picture(intraPicture ? 'I' : 'P', std::move(payload),
+                   intraPicture && (!shape.seekPoint || shape.seekPoint(group)));
+  }
+  // The offsets once every picture is in (seek points move them).
+  std::vector<uint32_t> offsets;
+  offsets.reserve(shape.count);
+  uint32_t offset = shape.count > 0 ? writer.PictureOffset(0) : 0;
+  for (uint32_t size : sizes) {
+    offsets.push_back(offset);
+    offset += 8 + size;
+  }
+  return offsets;
+}
+
+SFlatMovie WriteSparseMovie(const SSparseMovieShape& shape) {
+  CApegFileWriter writer(shape.width, shape.height);
+  writer.Length(shape.count * shape.step).Sound(shape.sound);
+  SFlatMovie movie;
+  movie.offsets = AddSparsePictures(writer, shape);
+  movie.file = writer.Build();
+  return movie;
+}
+
 Bytes WriteWav(uint32_t milliseconds) {
   const uint32_t rate = 22050;
   const uint32_t samples = uint32_t(uint64_t(rate) * milliseconds / 1000);

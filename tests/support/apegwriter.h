@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,6 +137,31 @@ private:
 
 SFlatMovie WriteFlatMovie(uint16_t width, uint16_t height, const std::vector<SFlatPicture>& pictures, uint32_t length,
                           const Bytes& sound = {}, int32_t version = 5, bool thumbnail = false);
+
+// A long movie of a game's size that stays small on disk: groups of an I
+// picture and P pictures only.  The I picture of group g is flat in
+// SparseGroupLuma(g); each P picture codes only its first macroblock, one
+// luma step above the picture before it, and skips every other one, so
+// picture i shows SparseLuma(shape, i) in its first macroblock (16 x 16
+// pixels at the top left) and its group's luma everywhere else.
+struct SSparseMovieShape {
+  uint16_t width = 1280;
+  uint16_t height = 720;
+  uint32_t count = 0;  // pictures
+  uint32_t group = 60;  // pictures per group, at most 120
+  uint32_t step = 33;   // milliseconds from one picture to the next
+  // Whether group g's I picture is a seek point (empty: every one).
+  std::function<bool(uint32_t group)> seekPoint;
+  // The "SOND" payload (empty: a movie without sound).
+  Bytes sound;
+};
+uint8_t SparseGroupLuma(uint32_t group);
+uint8_t SparseLuma(const SSparseMovieShape& shape, uint32_t picture);
+// Adds the movie's pictures to the writer; the offset of every picture's
+// chunk in the file the writer then builds (as long as nothing is added to
+// it that changes the offsets).
+std::vector<uint32_t> AddSparsePictures(CApegFileWriter& writer, const SSparseMovieShape& shape);
+SFlatMovie WriteSparseMovie(const SSparseMovieShape& shape);
 
 // A WAV file of 16-bit mono samples at 22050 Hz lasting `milliseconds`.
 Bytes WriteWav(uint32_t milliseconds);

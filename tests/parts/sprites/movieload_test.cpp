@@ -161,10 +161,27 @@ protected:
     EXPECT_EQ(movie->Player()->GetTime(), time);
   }
 
+  // A frame of the sprite as its parts view runs it: the time, then the
+  // draw state (shown or not); what it shows.
+  static common::CInterfacePtr<ISurface> Frame(CMovieSprite* movie, bool shown = true) {
+    movie->AdvanceTime(16);
+    SPartsDrawState state;
+    state.shown = shown ? 1 : 0;
+    movie->ApplyDrawState(state);
+    return movie->Surface().GetTexture();
+  }
+  // The luma at a point of what a frame shows, -1 for nothing.
+  static int LumaAt(const common::CInterfacePtr<ISurface>& shown, int32_t x = 0, int32_t y = 0) {
+    return shown.IsNotNull() ? int(shown->GetPixelAddress(x, y)[0]) : -1;
+  }
+
   testsupport::CFakeMainSystem m_system;
   CMovieLoadTimer m_timer;
   scratch::CScratchFolder m_folder;
   CMovieLoadChannels m_channels;
+  // Holds the players' decoding threads where a test arms it; made before
+  // the engine, so that it outlives every player the engine holds.
+  testsupport::CDecoderGate m_gate;
   std::unique_ptr<CGUIEngine> m_engine;
 };
 
@@ -400,8 +417,7 @@ TEST_F(MovieLoad, TheFirstFrameAfterALoadShowsTheSavedPicture) {
       {"saved finished, hidden, then shown", true, false, false, true},
       {"saved playing, hidden, then shown", false, false, false, true},
   };
-  // Outlives the players it holds.
-  testsupport::CDecoderGate gate;
+  testsupport::CDecoderGate& gate = m_gate;
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
     PlayMovie(100, "movie.apg", 0, 300);
@@ -426,16 +442,7 @@ TEST_F(MovieLoad, TheFirstFrameAfterALoadShowsTheSavedPicture) {
     EXPECT_EQ(movie->Player()->GetTime(), c.finished ? 1000 : 300);
     EXPECT_EQ(m_channels.IsPlaying(0), !c.finished);
     ASSERT_TRUE(gate.WaitUntilHeld()) << "the picture decodes on the player's thread";
-    // A frame of the sprite as its parts view runs it: the time, then the
-    // draw state (shown or not).
-    auto shownLuma = [&](bool shown = true) {
-      movie->AdvanceTime(16);
-      SPartsDrawState state;
-      state.shown = shown ? 1 : 0;
-      movie->ApplyDrawState(state);
-      const common::CInterfacePtr<ISurface> texture = movie->Surface().GetTexture();
-      return texture.IsNotNull() ? int(texture->GetPixelAddress(0, 0)[0]) : -1;
-    };
+    auto shownLuma = [&](bool shown = true) { return LumaAt(Frame(movie, shown)); };
     // The last picture (80), or the picture of 0 ms due at 300 (40).
     const int picture = c.finished ? 80 : 40;
     bool waited = false;
@@ -468,6 +475,56 @@ TEST_F(MovieLoad, TheFirstFrameAfterALoadShowsTheSavedPicture) {
     }
     EXPECT_EQ(movie->Player()->IsFinished(), c.finished);
     EXPECT_EQ(movie->Player()->GetTime(), c.finished ? 1000 : 300);
+  }
+}
+
+// A 1280 x 720 movie of I and P pictures only, in groups of 60 or 120
+// pictures each with its seek point, saved playing 55 or 110 pictures into
+// a group and loaded over the scene while its movie plays and once it has
+// finished: the first frame after the load shows the picture due at the
+// saved time, which it waited for, every P picture before it decoded on
+// the way; never the background colour that a wait ended by its bound
+// leaves.  The bound is twenty seconds here, so that only a wait that
+// never ends by itself reaches it, on a build with sanitizers too.
+TEST_F(MovieLoad, AMovieOfIAndPPicturesShowsThePictureFarIntoItsGroupAtTheFirstFrame) {
+  const struct {
+    uint32_t group;
+    uint32_t past;
+  } cases[] = {{60, 55}, {120, 55}, {120, 110}};
+  wavwriter::SWave wave;
+  wave.pcm = wavwriter::Pcm16(wavwriter::Ramp(441, 2, 0, 10));
+  CMovieSprite::SetLoadedPictureWaitForTest(std::chrono::seconds(20));
+  struct SRestore {
+    ~SRestore() { CMovieSprite::SetLoadedPictureWaitForTest({}); }
+  } restore;
+  for (const auto& c : cases) {
+    apegwriter::SSparseMovieShape shape;
+    shape.count = 3 * c.group;
+    shape.group = c.group;
+    shape.step = 33;
+    shape.sound = wavwriter::Write(wave);
+    const std::string file = "ip" + std::to_string(c.group) + ".apg";
+    const apegwriter::Bytes movie = apegwriter::WriteSparseMovie(shape).file;
+    m_folder.Write(file, std::string(movie.begin(), movie.end()));
+    const uint32_t due = c.group + c.past;
+    for (bool finished : {false, true}) {
+      SCOPED_TRACE("groups of " + std::to_string(c.group) + ", " + std::to_string(c.past) + " past, over a " +
+                   (finished ? "finished" : "playing") + " movie");
+      PlayMovie(100, file, 0, int32_t(due * shape.step + 10));
+      std::vector<int32_t> words;
+      ASSERT_TRUE(m_engine->SaveAll(words, true));
+      if (finished) {
+        m_channels.channels[0].playing = false;
+        ASSERT_TRUE(MovieOf(100)->Player()->IsFinished());
+      }
+      ASSERT_TRUE(m_engine->LoadAll(words));
+      CMovieSprite* loaded = MovieOf(100);
+      ASSERT_NE(loaded, nullptr);
+      ASSERT_NE(loaded->Player(), nullptr);
+      const common::CInterfacePtr<ISurface> first = Frame(loaded);
+      EXPECT_EQ(LumaAt(first), apegwriter::SparseLuma(shape, due)) << "the first frame: the picture due";
+      EXPECT_EQ(LumaAt(first, 640, 360), apegwriter::SparseGroupLuma(due / c.group)) << "of its group";
+    }
   }
 }
 
