@@ -11,12 +11,19 @@
 // "Moderate" pictures have the groups' quantisers (3 for I, 4 for P and B),
 // "heavier" ones quantiser 1 throughout.
 //
+// Movies "of I and P pictures" have the same four seek groups, each one
+// group of an I picture and 59 P pictures of the same panning picture (an
+// I picture every 60th, each seek point's): a picture far into a group
+// needs every P picture before it.
+//
 // Cases (each saved in the second seek group, n pictures past its seek
 // point, 10 ms after that picture's time):
 //   BM_MovieLoadPastSeekPoint/<n>/<heavier>: one movie, n = 2, 22, 46;
 //   BM_MovieLoadFourMovies: four moderate movies, 2, 22, 46 and 38 past;
 //   BM_MovieLoadBesideHidden: a shown movie 2 past its seek point and a
-//     hidden one 38 past its own.
+//     hidden one 38 past its own;
+//   BM_MovieLoadIntraPredicted/<heavier>: one movie of I and P pictures,
+//     55 past.
 // Each iteration loads the scene over a live scene of the same parts
 // without movies, runs the first frame (the parts' update, the sprite
 // engine's frame step, the view drawn and read back), lets the loaded
@@ -70,12 +77,16 @@ constexpr int32_t kChannel = 3;
 constexpr int32_t kBackground[3] = {255, 0, 255};
 
 // The panning group copied kSeekGroups * 4 times with its own times; the
-// I picture of every fourth copy a seek point.
-apegwriter::Bytes WriteMovie(bool heavier) {
+// I picture of every fourth copy a seek point.  Of I and P pictures: a
+// group of 60 copied kSeekGroups times, every I picture a seek point.
+apegwriter::Bytes WriteMovie(bool heavier, bool intraPredicted) {
+  const uint32_t intraQuantiser = heavier ? 1 : 3, otherQuantiser = heavier ? 1 : 4;
   const std::vector<std::pair<char, apegwriter::Bytes>> group =
-      benchmovie::EncodePanningGroup(kWidth, kHeight, uint32_t(kStep), heavier ? 1 : 3, heavier ? 1 : 4);
+      intraPredicted ? benchmovie::EncodePanningIntraPredictedGroup(kWidth, kHeight, uint32_t(kStep), kSeekEvery,
+                                                                    intraQuantiser, otherQuantiser)
+                     : benchmovie::EncodePanningGroup(kWidth, kHeight, uint32_t(kStep), intraQuantiser, otherQuantiser);
   apegwriter::CApegFileWriter writer(kWidth, kHeight);
-  const int32_t copies = kSeekEvery / benchmovie::kGroupPictures;
+  const int32_t copies = kSeekEvery / int32_t(group.size());
   benchmovie::AddPanningGroups(writer, group, kSeekGroups * copies, uint32_t(kStep), copies);
   writer.Length(uint32_t(kLength)).Sound(soundtest::RampWave(uint32_t(44100 * kLength / 1000)));
   return writer.Build();
@@ -87,7 +98,13 @@ struct SSceneMovie {
   bool heavier;
   int32_t pastSeekPoint;
   bool shown = true;
+  bool intraPredicted = false;
 };
+
+// The four files: moderate and heavier, of the panning group and of I and
+// P pictures.
+int32_t FileOf(bool heavier, bool intraPredicted) { return int32_t(heavier) + 2 * int32_t(intraPredicted); }
+int32_t FileOf(const SSceneMovie& movie) { return FileOf(movie.heavier, movie.intraPredicted); }
 
 int32_t SavedTime(int32_t pastSeekPoint) { return (kSeekEvery + pastSeekPoint) * kStep + 10; }
 
@@ -102,13 +119,13 @@ public:
     }
     if (!m_runtime.Start(kWidth, kHeight, m_error) || !m_backBuffer.Start(*m_runtime.graphics.Get(), m_error))
       return;
-    for (bool heavier : {false, true}) {
-      const apegwriter::Bytes movie = WriteMovie(heavier);
-      m_sound.game.WriteFile(Name(heavier), std::string(movie.begin(), movie.end()));
+    for (int32_t file = 0; file < kFiles; ++file) {
+      const apegwriter::Bytes movie = WriteMovie(file % 2 != 0, file >= 2);
+      m_sound.game.WriteFile(Name(file), std::string(movie.begin(), movie.end()));
     }
     m_engine = std::make_unique<partsengine::CGUIEngine>();
-    for (bool heavier : {false, true}) {
-      if (!m_reference[heavier].Open(Path(heavier), 60 + int32_t(heavier), 0)) {
+    for (int32_t file = 0; file < kFiles; ++file) {
+      if (!m_reference[file].Open(Path(file), 60 + file, 0)) {
         m_error = "the reference player did not open";
         return;
       }
@@ -135,7 +152,7 @@ public:
       const std::shared_ptr<partsengine::CGUIComponent> parts = m_engine->GetComponent(number);
       partsengine::CGUIPartsView* view = parts->GetPartsView();
       if (!view->ReleaseMovie(1) ||
-          !view->CreateMovie(Path(movies[i].heavier), kChannel + int32_t(i), 1, kBackground[0], kBackground[1],
+          !view->CreateMovie(Path(FileOf(movies[i])), kChannel + int32_t(i), 1, kBackground[0], kBackground[1],
                              kBackground[2], 1) ||
           !view->PlayMovie(SavedTime(movies[i].pastSeekPoint), 1))
         return false;
@@ -194,15 +211,18 @@ public:
   // One picture decoded and packed on this thread: a reset of a reference
   // player to a seek point (its I picture alone), two seek points in turn
   // (a reset to where the player stands keeps its picture).
-  bool DecodeOnePicture(bool heavier) {
+  bool DecodeOnePicture(const SSceneMovie& movie) {
     m_referenceSeek = m_referenceSeek == 1 ? 2 : 1;
-    m_reference[heavier].ResetToTime(m_referenceSeek * kSeekEvery * kStep);
-    return m_reference[heavier].GetFrame(m_referenceSurface.Get());
+    m_reference[FileOf(movie)].ResetToTime(m_referenceSeek * kSeekEvery * kStep);
+    return m_reference[FileOf(movie)].GetFrame(m_referenceSurface.Get());
   }
 
 private:
-  static std::string Name(bool heavier) { return heavier ? "heavier.apg" : "moderate.apg"; }
-  std::string Path(bool heavier) { return m_sound.game.HostPath() + "/" + Name(heavier); }
+  static constexpr int32_t kFiles = 4;
+  static std::string Name(int32_t file) {
+    return std::string(file >= 2 ? "ip-" : "") + (file % 2 != 0 ? "heavier.apg" : "moderate.apg");
+  }
+  std::string Path(int32_t file) { return m_sound.game.HostPath() + "/" + Name(file); }
   partsengine::CMovieSprite* Movie(int32_t index) {
     std::shared_ptr<partsengine::CGUIComponent> parts = m_engine->FindComponent(kFirstParts + index);
     return parts && parts->GetPartsView() ? parts->GetPartsView()->GetMovieSprite(1) : nullptr;
@@ -214,7 +234,7 @@ private:
   std::string m_error;
   std::unique_ptr<partsengine::CGUIEngine> m_engine;
   std::vector<SSceneMovie> m_movies;
-  apeg::CApegPlayer m_reference[2];
+  apeg::CApegPlayer m_reference[kFiles];
   int32_t m_referenceSeek = 1;
   common::CInterfacePtr<testsupport::CTestSurface> m_referenceSurface;
 };
@@ -239,7 +259,7 @@ void RunSeekLoad(benchmark::State& state, const std::vector<SSceneMovie>& movies
   int firstPictures = 0, bound = 0;
   for (auto _ : state) {
     double picture = benchturns::Seconds();
-    if (!fixture.DecodeOnePicture(movies.front().heavier)) {
+    if (!fixture.DecodeOnePicture(movies.front())) {
       state.SkipWithError("the reference picture did not decode");
       return;
     }
@@ -307,5 +327,15 @@ BENCHMARK(BM_MovieLoadFourMovies)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 void BM_MovieLoadBesideHidden(benchmark::State& state) { RunSeekLoad(state, {{false, 2}, {false, 38, false}}); }
 BENCHMARK(BM_MovieLoadBesideHidden)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+void BM_MovieLoadIntraPredicted(benchmark::State& state) {
+  RunSeekLoad(state, {{state.range(0) != 0, 55, true, true}});
+}
+BENCHMARK(BM_MovieLoadIntraPredicted)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 }  // namespace

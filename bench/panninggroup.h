@@ -57,9 +57,35 @@ inline std::vector<std::pair<char, apegwriter::Bytes>> EncodePanningGroup(uint32
   return group;
 }
 
+// A group of I and P pictures only of the same panning picture: one I
+// picture, then `pictures` - 1 P pictures each predicted from the one
+// before it, in display order.
+inline std::vector<std::pair<char, apegwriter::Bytes>> EncodePanningIntraPredictedGroup(
+    uint32_t width, uint32_t height, uint32_t stepMs, int32_t pictures, uint32_t intraQuantiser = 3,
+    uint32_t otherQuantiser = 4) {
+  apegwriter::CEncoder encoder(width, height);
+  std::vector<std::pair<char, apegwriter::Bytes>> group;
+  for (int32_t at = 0; at < pictures; ++at) {
+    const apegwriter::SPlanes source = apegwriter::MakeTestPicture(width, height, 2 * at, at);
+    apegwriter::SPictureSettings settings;
+    settings.time = uint32_t(at) * stepMs;
+    settings.quantiser = at == 0 ? intraQuantiser : otherQuantiser;
+    settings.forwardR = 3;
+    settings.plan = [](uint32_t) {
+      apegwriter::SMacroBlock mb;
+      mb.mode = apegwriter::EMode::kForward;
+      mb.fx = 4, mb.fy = 2;  // half-pel units: one picture's panning
+      return mb;
+    };
+    group.emplace_back(at == 0 ? 'I' : 'P',
+                       at == 0 ? encoder.EncodeIntra(source, settings) : encoder.EncodePredicted(source, settings));
+  }
+  return group;
+}
+
 // Copies of the group one after another, each with its own times (a
 // picture's payload starts with its time, little-endian): copy g is shown
-// from g x kGroupPictures x stepMs on, and the I picture of every
+// from g x (the group's pictures) x stepMs on, and the I picture of every
 // `seekEvery`th copy is a seek point.
 inline void AddPanningGroups(apegwriter::CApegFileWriter& writer,
                              const std::vector<std::pair<char, apegwriter::Bytes>>& group, int32_t copies,
@@ -70,7 +96,7 @@ inline void AddPanningGroups(apegwriter::CApegFileWriter& writer,
       uint32_t time = 0;
       for (int b = 0; b < 4; ++b)
         time |= uint32_t(payload[size_t(b)]) << (8 * b);
-      time += uint32_t(g * kGroupPictures) * stepMs;
+      time += uint32_t(g) * uint32_t(group.size()) * stepMs;
       for (int b = 0; b < 4; ++b)
         payload[size_t(b)] = uint8_t(time >> (8 * b));
       writer.Picture(group[i].first, std::move(payload), i == 0 && g % seekEvery == 0);

@@ -1,9 +1,10 @@
 // Whole APEG files: opened from a file in the private home, every picture
-// decoded (with a seek to an index entry half-way, for everything, for a
+// decoded (with a seek half-way, for everything from an index entry, for a
 // play or for a reset, as the input's last byte says, which reads the chunk
-// heads from there first) and packed into a buffer of exactly the movie's
-// size, as the player packs into a surface of that size; the picture a
-// reset there would show is looked up as a pause does.  Movies larger than
+// heads up to the picture first) and packed into a buffer of exactly the
+// movie's size, as the player packs into a surface of that size; the
+// picture a reset there would show is looked up as a pause does, from the
+// heads read and reading them, and the place a seek would start from.  Movies larger than
 // 256 x 256 are opened but not decoded, to keep runs fast.
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       decoder.SetPendingSeek(seek, apeg::EReach(last % 3), time);
       uint32_t reset = 0;
       decoder.FindResetPicture(time + 40, reset);
+      decoder.KnownResetPicture(time, reset);
+      decoder.StartAtOrBefore(time);
     }
     apeg::CFrameBuffer* frame = nullptr;
     for (apeg::CFrameBuffer& candidate : frames)

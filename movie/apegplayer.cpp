@@ -330,15 +330,34 @@ bool CApegPlayer::AskForPictures(int32_t now) {
 
 void CApegPlayer::DropQueueUnlessItReaches(int32_t time) {
   thread::CCriticalLock lock(m_lock);
-  if (!QueueReaches(time)) {
+  if (QueueReaches(time)) {
+    // The queued picture latest before the time may be one on the way to
+    // the picture due: nothing new shows until a picture after the time
+    // tells which is due.
+    AwaitPictureDue(time);
+    m_awaitsPlannedDue = false;
+    return;
+  }
+  if (!DecoderIsOnTheWayTo(time)) {
     DropQueue(time);
     return;
   }
-  // The queued picture latest before the time may be one on the way to the
-  // picture due: nothing new shows until a picture after the time tells
-  // which is due.
+  // Past the queue, in the group the decoder has reached: a run from where
+  // it stands decodes only what the picture due needs.  The queue stays
+  // (its pictures are past and go as such), and so does the picture being
+  // decoded now: it may be the one due.
+  SendDecoderTo(time, EReach::kDue);
   AwaitPictureDue(time);
-  m_awaitsPlannedDue = false;
+  m_awaitsPlannedDue = true;
+  m_awaitedRun = m_run;
+  m_awaitedGeneration = m_generation;
+}
+
+bool CApegPlayer::DecoderIsOnTheWayTo(int32_t time) const {
+  if (GetHeader().index.empty() || m_frameMap.empty() || time <= m_frameMap.rbegin()->first)
+    return false;
+  const CApegDecoder::SStart start = m_decoder.StartAtOrBefore(NotBefore0(time));
+  return (m_runStart == kNoRun || int64_t(start.time) >= m_runStart) && start.offset <= m_decodedUpTo.load();
 }
 
 void CApegPlayer::AwaitPictureDue(int32_t time) {
@@ -637,10 +656,14 @@ bool CApegPlayer::PictureDueIsKnown(int32_t now) const {
 bool CApegPlayer::WaitForPicture(std::chrono::steady_clock::time_point deadline) {
   bool waited = false;
   for (;;) {
+    // Read before the look at the queue: a decoding that ends meanwhile has
+    // entered its last picture before that look.
+    const bool running = m_thread.IsRunning();
+    const bool ended = m_decodingEnds.load();
     if (m_paused.load()) {
       // A reset's picture decoding on the thread is there once the thread
       // has handed it over; any other reset has made its picture already.
-      if (!m_resetOnThread || m_decodingEnds.load())
+      if (!m_resetOnThread || ended)
         return true;
     } else {
       if (m_cached.IsNotNull())
@@ -650,10 +673,10 @@ bool CApegPlayer::WaitForPicture(std::chrono::steady_clock::time_point deadline)
       if (PictureDueIsKnown(now))
         return true;
       // The decoding has ended: no picture of now will come.
-      if (m_decodingEnds.load())
+      if (ended)
         return false;
     }
-    if (!m_thread.IsRunning())
+    if (!running)
       return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -44,8 +44,9 @@
 // below).
 //
 // A Play or Seek to a time the queue does not reach (nothing queued, a
-// time before the queued pictures or before the run, or a time past them)
-// drops the queue, and a run is sent to the time: a queue of other
+// time before the queued pictures or before the run, or a time past them
+// in a group the decoder has not reached) drops the queue, and a run is
+// sent to the time: a queue of other
 // pictures would hold every free buffer, and nothing of the new time could
 // be decoded until their time came round.  A picture the decoding thread
 // was decoding at that moment is not entered (the drop starts a new
@@ -55,7 +56,9 @@
 // is queued (or, for a run without a plan, a later one has been decoded),
 // or the decoding has ended.  A Play or Seek the queue reaches keeps it;
 // its picture latest before the time may be one on the way to the picture
-// due.  A picture at or after the time played from is not on the way: it
+// due.  One past the queue in the group the decoder has reached keeps it
+// too (its pictures are past) and sends a run to the time, which goes on
+// from where the decoder stands.  A picture at or after the time played from is not on the way: it
 // shows as soon as it is decoded (a play from 0 shows the movie's first
 // picture without waiting for the second).  GetFrame shows the latest
 // picture not after now (not the first of the map, which may be the one
@@ -258,6 +261,9 @@ private:
   // Under the lock: the queue, as it stands, holds or will soon hold the
   // picture of `time`.
   bool QueueReaches(int32_t time) const;
+  // Under the lock: `time` lies past the queue, in the group of pictures
+  // the decoder of the current run has reached.
+  bool DecoderIsOnTheWayTo(int32_t time) const;
   // Under the lock: drops every queued picture and the cached one, and
   // sends the decoder to `time`; GetFrame waits for the picture due.
   void DropQueue(int32_t time);

@@ -76,6 +76,28 @@ TAZRE_FUZZ_SEEDS(apegfile) {
   Add("groups", apegwriter::WriteFlatMovie(32, 16, groups, 4 * 7 * 33).file);
   Add("version 3, thumbnail, sound",
       apegwriter::WriteFlatMovie(40, 24, group, 500, apegwriter::WriteWav(20), 3, true).file);
+  // Groups of I and P pictures only, indexed only at the start; and with a
+  // seek point that points inside a chunk.
+  apegwriter::SSparseMovieShape sparse;
+  sparse.width = 48;
+  sparse.height = 32;
+  sparse.count = 40;
+  sparse.group = 8;
+  sparse.step = 5;
+  sparse.seekPoint = [](uint32_t g) { return g == 0; };
+  Add("I and P pictures, one seek point", apegwriter::WriteSparseMovie(sparse).file);
+  {
+    // The offsets as the file with its extra entry has them.
+    auto build = [&](uint32_t entryOffset, uint32_t& pictureOffset) {
+      apegwriter::CApegFileWriter writer(48, 32);
+      writer.Length(200).IndexEntry(16 * 5, entryOffset);
+      pictureOffset = apegwriter::AddSparsePictures(writer, sparse)[16];
+      return writer.Build();
+    };
+    uint32_t offset = 0;
+    build(0, offset);
+    Add("a seek point inside a chunk", build(offset + 3, offset));
+  }
 
   // Textured pictures from the picture seeds, in a file with an index.
   apegwriter::CEncoder encoder(48, 32);

@@ -1791,7 +1791,7 @@ TEST_F(ShapePlayer, APlayAheadInsideTheReachedGroupDecodesOnlyWhatItsPictureNeed
 // A seek point that is not one: an index entry pointing at a P picture,
 // inside a chunk, or at the I picture of a later group.  A load into its
 // group shows its picture (from the seek point before it), as does a
-// reset there, and a play from the file's start plays through the group.
+// reset there, and a play from the group before plays through it.
 TEST_F(ShapePlayer, ADamagedSeekPointsGroupLoadsItsPicture) {
   enum class EDamage { kAtAPPicture, kInsideAChunk, kAtALaterGroup };
   const char* names[] = {"at a P picture", "inside a chunk", "at a later group"};
@@ -1805,9 +1805,8 @@ TEST_F(ShapePlayer, ADamagedSeekPointsGroupLoadsItsPicture) {
     shape.seekPoint = [](uint32_t group) { return group != 2; };
     auto build = [&](uint32_t entryOffset, std::vector<uint32_t>& offsets) {
       apegwriter::CApegFileWriter writer(1280, 720);
-      writer.Length(shape.count * kStep);
+      writer.Length(shape.count * kStep).IndexEntry(2 * 60 * kStep, entryOffset);
       offsets = apegwriter::AddSparsePictures(writer, shape);
-      writer.IndexEntry(2 * 60 * kStep, entryOffset);
       return writer.Build();
     };
     std::vector<uint32_t> offsets;
@@ -1815,7 +1814,12 @@ TEST_F(ShapePlayer, ADamagedSeekPointsGroupLoadsItsPicture) {
     const uint32_t entry = damage == EDamage::kAtAPPicture    ? offsets[2 * 60 + 5]
                            : damage == EDamage::kInsideAChunk ? offsets[2 * 60] + 3
                                                               : offsets[4 * 60];
-    const std::string path = Put(build(entry, offsets), "damaged.apg");
+    const apegwriter::Bytes file = build(entry, offsets);
+    const std::string tag(file.begin() + entry, file.begin() + entry + 4);
+    ASSERT_EQ(tag == "PPIC" ? EDamage::kAtAPPicture : tag == "IPIC" ? EDamage::kAtALaterGroup : EDamage::kInsideAChunk,
+              damage)
+        << "the entry points at " << tag;
+    const std::string path = Put(file, "damaged.apg");
     for (uint32_t past : {0u, 55u}) {
       const uint32_t due = 2 * 60 + past;
       SCOPED_TRACE(std::to_string(past) + " past");
@@ -1834,11 +1838,11 @@ TEST_F(ShapePlayer, ADamagedSeekPointsGroupLoadsItsPicture) {
         EXPECT_EQ(ShownSparse(player), Expected(shape, due + 1)) << "a reset";
       }
     }
-    // Played through from the start.
+    // Played through the group from the one before it.
     CApegPlayer player;
     ASSERT_TRUE(player.Open(path, 1, 0));
-    At(0);
-    ASSERT_TRUE(player.Play(0));
+    At(100 * kStep);
+    ASSERT_TRUE(player.Play(int32_t(100 * kStep)));
     for (uint32_t picture = 100; picture < 200; picture += 7) {
       At(picture * kStep);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

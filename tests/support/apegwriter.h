@@ -158,8 +158,8 @@ struct SSparseMovieShape {
 uint8_t SparseGroupLuma(uint32_t group);
 uint8_t SparseLuma(const SSparseMovieShape& shape, uint32_t picture);
 // Adds the movie's pictures to the writer; the offset of every picture's
-// chunk in the file the writer then builds (as long as nothing is added to
-// it that changes the offsets).
+// chunk in the file the writer then builds, as long as nothing is added to
+// it afterwards that moves them (an index entry: add those first).
 std::vector<uint32_t> AddSparsePictures(CApegFileWriter& writer, const SSparseMovieShape& shape);
 SFlatMovie WriteSparseMovie(const SSparseMovieShape& shape);
 
