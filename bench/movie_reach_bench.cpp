@@ -208,7 +208,7 @@ std::vector<uint32_t> Sample(testsupport::CTestSurface& surface) {
   std::vector<uint32_t> pixels;
   for (int32_t y = 40; y < kHeight; y += 160)
     for (int32_t x = 40; x < kWidth; x += 200)
-      pixels.push_back(*reinterpret_cast<const uint32_t*>(surface.Pixel(x, y)));
+      pixels.push_back(*reinterpret_cast<const uint32_t*>(surface.GetPixelAddress(x, y)));
   return pixels;
 }
 

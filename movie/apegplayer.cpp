@@ -509,15 +509,19 @@ bool CApegPlayer::TakeSeek(uint32_t& generation, uint32_t& run) {
   // lock, and given up for a stop or a newer seek.
   if (!m_decoder.PlanSeek([this] { return m_stopping.load() || m_decoder.GetPendingSeek() != 0; }))
     return false;
+  NotePlan(generation, run);
+  return true;
+}
+
+void CApegPlayer::NotePlan(uint32_t generation, uint32_t run) {
   thread::CCriticalLock lock(m_lock);
   if (run != m_run)
-    return true;
+    return;
   m_decodedUpTo.store(std::max(m_decodedUpTo.load(), m_decoder.GetRunStart()));
   m_runStart = m_decoder.GetRunStartTime();
   m_plannedRun = run;
   m_plannedGeneration = generation;
   m_plannedHasDue = m_decoder.PlannedDue(m_plannedDue);
-  return true;
 }
 
 void CApegPlayer::DecodingLoop() {
@@ -771,8 +775,12 @@ CFrameBuffer* CApegPlayer::DecodeResetPicture(int32_t time, bool onThread, int32
   // failing attempt cannot overwrite it.
   CFrameBuffer* kept = nullptr;
   int64_t keptAt = 0;
+  uint32_t generation = 0;
+  uint32_t run = 0;
   {
     thread::CCriticalLock lock(m_lock);
+    generation = m_generation;
+    run = m_run;
     m_decoder.TakePendingSeek();
   }
   std::function<bool()> stop;
@@ -780,6 +788,7 @@ CFrameBuffer* CApegPlayer::DecodeResetPicture(int32_t time, bool onThread, int32
     stop = [this] { return m_stopping.load(); };
   if (!m_decoder.PlanSeek(stop))
     return nullptr;
+  NotePlan(generation, run);
   for (;;) {
     if (onThread && m_stopping.load())
       return nullptr;

@@ -286,6 +286,9 @@ private:
   // generation and run the next picture belongs to.  False when the plan
   // was given up for a stop or a newer seek.
   bool TakeSeek(uint32_t& generation, uint32_t& run);
+  // Notes where the run planned starts and the picture due it found,
+  // unless a newer run has been sent meanwhile.
+  void NotePlan(uint32_t generation, uint32_t run);
   void DecodingLoop();
   void StopDecodingThread();
   // "サーフェスのサイズが足りません", once per player.
