@@ -13,6 +13,21 @@
 // "vs_plain_gl" is the plain loop's frame time over the renderer's (1.0:
 // as fast, higher is better); "vs_binder" the same against the binder loop.
 // Every frame ends with a read-back, so the GPU work counts.
+//
+// BM_SceneRendererPanningFrame: 20 of the copies at render level 2 with
+// occlusion on (its targets and the Z map), in a view of 1216 x 684 that
+// moves by a pixel or two every frame within a 1280 x 720 screen, against
+// the same view standing still, drawn by a renderer of its own: "vs_still"
+// is the median of the still frame's time over the moving one's (1.0: as
+// fast).  A view's targets depend on its size alone, so moving costs
+// nothing.
+//
+// BM_SceneRendererPanningMemory: tazrerun (Arg 0) or tazrerun-glibc (Arg
+// 1) runs a console program whose 3D layer, at render level 2 with depth of
+// field and occlusion, draws a 1216 x 684 view moving by a pixel or more
+// every frame, headless at 1280 x 720, for 140 and for 560 frames; the
+// counters are each run's peak resident size and the longer run's excess
+// over the shorter's, which fails past four buffers of the render size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +39,7 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
+#include "bench/benchfailures.h"
 #include "bench/benchgl.h"
 #include "bench/benchscene.h"
 #include "bench/benchturns.h"
@@ -40,6 +56,9 @@
 #include "scene3d/resources/polydata.h"
 #include "scene3d/scene/renderer.h"
 #include "scene3d/scene/scene.h"
+#include "tests/support/buildpaths.h"
+#include "tests/support/gamefolder.h"
+#include "tests/support/memoryruns.h"
 
 namespace {
 
@@ -406,5 +425,163 @@ void BM_SceneRendererSkinnedFrame(benchmark::State& state) {
   state.counters["vs_binder"] = rendererTotal > 0.0 ? binderTotal / rendererTotal : 0.0;
 }
 BENCHMARK(BM_SceneRendererSkinnedFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---- a view moving at one size ----------------------------------------------------
+
+constexpr int kPanningTargetWidth = 1280;
+constexpr int kPanningTargetHeight = 720;
+constexpr int kPanningViewWidth = 1216;
+constexpr int kPanningViewHeight = 684;
+constexpr int kPanningCopies = 20;
+
+// The 200 copies drawn by two renderers on one engine into one target: one
+// with its view standing still, one with its view moving every frame.
+struct SPanningBench {
+  common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
+  sealengine::CRenderContext context;
+  sealengine::CSurfaceTextureCache surfaces;
+  common::CInterfacePtr<sealengine::CPolyData> model;
+  common::CInterfacePtr<sealengine::CConstMeshList> list;
+  std::vector<sealengine::SMeshOwner> owners;
+  std::vector<sealengine::CMatrixList> bones;
+  std::vector<std::unique_ptr<sealengine::CMeshList>> meshes;
+  std::unique_ptr<sealengine::CScene> scene;
+  std::unique_ptr<sealengine::CSceneRenderer> still;
+  std::unique_ptr<sealengine::CSceneRenderer> moving;
+  common::CInterfacePtr<IRenderTexture> target;
+  common::CInterfacePtr<ISurface> readBack;
+  int frame = 0;  // the moving view's frames so far
+  std::string error;
+
+  static void Settings(sealengine::SRenderFrameSettings& s, int x, int y) {
+    s.requestedLevel = 2;
+    s.viewport = common::CRect(x, y, kPanningViewWidth, kPanningViewHeight);
+    s.projection.Set(kPanningViewWidth, kPanningViewHeight, 0.5f, 20.0f, 60.0f);
+    s.options.ints[sealengine::kRenderOptionIntOcclusion] = 1;
+    s.occlusion = {0.0f, 0.0f, 0.0f, 0.05f, 1.0f, 1.0f, 3.0f, 0.05f, 0.2f};
+  }
+
+  bool Make() {
+    if (!benchscene::MakeSceneEngine(kPanningTargetWidth, kPanningTargetHeight, engine, context))
+      return error = "no GL engine", false;
+    model = RendererBenchModel();
+    list = common::CInterfacePtr<sealengine::CConstMeshList>(new sealengine::CConstMeshList("grid", nullptr),
+                                                             common::AdoptRef);
+    if (!list->Build(*model.Get(), true, surfaces) ||
+        !list->CreateVertexBuffer(*model.Get(), false, true, engine.Get()) || !list->CreateIndexBuffer(engine.Get()))
+      return error = "no mesh list", false;
+    owners.resize(kPanningCopies);
+    bones.resize(kPanningCopies);
+    const float white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < owners.size(); ++i) {
+      math3d::SetTranslationByValue(owners[i].world, -1.0f + 0.1f * static_cast<float>(i % 20),
+                                    -0.5f + 0.1f * static_cast<float>(i / 20), 3.0f);
+      bones[i].Resize(kRendererBenchBones);
+      for (int b = 0; b < kRendererBenchBones; ++b)
+        math3d::SetTranslationByValue(*bones[i].At(static_cast<size_t>(b)), 0.0f, 0.0005f * static_cast<float>(b),
+                                      0.0f);
+      owners[i].bones = &bones[i];
+      meshes.push_back(std::make_unique<sealengine::CMeshList>());
+      if (!meshes.back()->Build(*model.Get(), &owners[i], list.Get()))
+        return error = "no meshes", false;
+      meshes.back()->SetMultiplyColours(white, nullptr, 0);
+      meshes.back()->SetAddColours(none, nullptr, 0);
+      meshes.back()->SetAlpha(1.0f, nullptr, 0);
+    }
+    scene = std::make_unique<sealengine::CScene>(nullptr, engine.Get(), nullptr, nullptr, nullptr);
+    const auto views = [this] { return std::make_unique<CRendererBenchViews>(meshes); };
+    still = std::make_unique<sealengine::CSceneRenderer>(views);
+    moving = std::make_unique<sealengine::CSceneRenderer>(views);
+    constexpr int kRoomX = kPanningTargetWidth - kPanningViewWidth, kRoomY = kPanningTargetHeight - kPanningViewHeight;
+    still->SetSettingsHook([](sealengine::SRenderFrameSettings& s) { Settings(s, kRoomX / 2, kRoomY / 2); });
+    // Across the room and back, 2 pixels a frame, and down by 1.
+    moving->SetSettingsHook([this](sealengine::SRenderFrameSettings& s) {
+      const int x = 2 * frame % (2 * kRoomX), y = frame % kRoomY;
+      Settings(s, x < kRoomX ? x : 2 * kRoomX - x, y);
+    });
+    if (!still->Initialize(scene.get(), engine.Get()) || !moving->Initialize(scene.get(), engine.Get()))
+      return error = "no renderer", false;
+    target = common::AdoptInterface(engine->CreateRenderTexture());
+    readBack = common::AdoptInterface(
+        surfacefactory::GetSurfaceFactory()->CreateSurface(kPanningTargetWidth, kPanningTargetHeight, 32));
+    if (!target->Create(kPanningTargetWidth, kPanningTargetHeight, 0, 1, 0, true) || readBack.IsNull())
+      return error = "no target", false;
+    return true;
+  }
+
+  bool Frame(sealengine::CSceneRenderer& renderer) {
+    bool ok = renderer.BuildViews(scene->GetInstances(), 16, nullptr, nullptr, nullptr) && engine->BeginFrame() &&
+              target->Begin() && engine->ClearWithDepth(0xFF000000, 1.0f) && renderer.Render();
+    ok = target->End() && ok;
+    return target->ReadBack(readBack.Get()) && ok;
+  }
+  bool StillFrame() { return Frame(*still); }
+  bool MovingFrame() {
+    ++frame;
+    return Frame(*moving);
+  }
+};
+
+SPanningBench& PanningBench() {
+  static SPanningBench* bench = [] {
+    auto* b = new SPanningBench();
+    // A frame each, so both start warm with their targets made.
+    if (b->Make() && (!b->StillFrame() || !b->MovingFrame()))
+      b->error = "the first frame failed";
+    if (b->error.empty() && !b->moving->IsOcclusionMade())
+      b->error = "no occlusion";
+    return b;
+  }();
+  return *bench;
+}
+
+// Each iteration draws one frame of each view (the order turns every
+// iteration); the reported time is the moving view's.
+void BM_SceneRendererPanningFrame(benchmark::State& state) {
+  SPanningBench& b = PanningBench();
+  if (!b.error.empty()) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  std::array<std::vector<double>, 2> times;
+  if (!benchturns::RunInTurns<2>(state, {[&] { return b.MovingFrame(); }, [&] { return b.StillFrame(); }}, times))
+    return;
+  benchturns::ReportPairs(state, times, "vs_still", true, "moving_ms", "still_ms", 1e3);
+}
+BENCHMARK(BM_SceneRendererPanningFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The memory runs' 3D layer with its viewport moved every frame, its size
+// kept: x = frame mod 64, y = frame mod 36.
+memoryruns::SProgram PanningScene(int frames) {
+  const memoryruns::SScene scene = memoryruns::SceneTargetsPieces(0, memoryruns::EResize::Never);
+  const auto position = [](int modulus) {
+    return testsupport::consoleprogram::PushGlobal(1) + "  Push " + std::to_string(modulus) + "\n  IntModulus\n";
+  };
+  const std::string pan = "  Push 0\n" + position(64) + position(36) +
+                          "  Push 1216\n  Push 684\n  CallHll SealEngine SetViewport 0\n  Pop\n";
+  return {scene.libraries, scene.start + memoryruns::Loop(pan + scene.frameWork + memoryruns::Frame(true), frames), {}};
+}
+
+void BM_SceneRendererPanningMemory(benchmark::State& state) {
+  const bool glibc = state.range(0) == 1;
+  const std::string tazrerun = std::string(TAZRE_TAZRERUN) + (glibc ? "-glibc" : "");
+  state.SetLabel(glibc ? "tazrerun-glibc" : "tazrerun");
+  for (auto _ : state) {
+    const memoryruns::SMeasured shorter = memoryruns::Measure(tazrerun, "panning", PanningScene(140));
+    const memoryruns::SMeasured longer = memoryruns::Measure(tazrerun, "panning", PanningScene(560));
+    const memoryruns::SExcess excess =
+        memoryruns::CompareRuns(shorter, longer, memoryruns::kMarginBuffers, "the panning view grew by");
+    if (!excess.ran) {
+      benchfailures::Fail(state, excess.error);
+      return;
+    }
+    state.counters["peak_140_MiB"] = double(shorter.peak) / memoryruns::kMiB;
+    state.counters["peak_560_MiB"] = double(longer.peak) / memoryruns::kMiB;
+    state.counters["over_short_MiB"] = double(excess.excess) / memoryruns::kMiB;
+    if (!excess.withinMargin())
+      benchfailures::Fail(state, excess.error);
+  }
+}
+BENCHMARK(BM_SceneRendererPanningMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,14 +8,12 @@
 
 namespace sealengine {
 
-bool COcclusionBuffer::Create(int x, int y, int width, int height, IGraphEngine* engine) {
+bool COcclusionBuffer::Create(int width, int height, IGraphEngine* engine) {
   Release();
   if (!m_quad.Create(0.0f, 0.0f, engine, static_cast<float>(width), static_cast<float>(height)) ||
       !m_target.Create(width, height, kTargetFormatColor, 0, false, engine) ||
       !m_blur.Create(kTargetFormatColor, width, height, kKernel, engine, false, true))
     return false;
-  m_x = x;
-  m_y = y;
   m_width = width;
   m_height = height;
   return true;
@@ -25,7 +23,7 @@ void COcclusionBuffer::Release() {
   m_blur.Release();
   m_quad.Release();
   m_target.Release();
-  m_x = m_y = m_width = m_height = 0;
+  m_width = m_height = 0;
 }
 
 bool COcclusionBuffer::RestoreQuads() { return m_quad.Restore() && m_blur.RestoreQuad(); }
@@ -51,7 +49,7 @@ bool COcclusionBuffer::Draw(IGraphEngine* engine, ITexture* zMap, int zWidth, in
   return m_blur.Apply(engine, m_target.GetTexture(), zWidth, zHeight);
 }
 
-bool COcclusionBuffer::Composite(IGraphEngine* engine, uint32_t color, bool debug) {
+bool COcclusionBuffer::Composite(IGraphEngine* engine, int x, int y, uint32_t color, bool debug) {
   ITexture* occlusion = GetResult();
   if (engine == nullptr || occlusion == nullptr)
     return false;
@@ -62,7 +60,7 @@ bool COcclusionBuffer::Composite(IGraphEngine* engine, uint32_t color, bool debu
   common::CInterfacePtr<IViewport> viewport(engine->CreateViewport(), common::AdoptRef);
   if (viewport.IsNull())
     return false;
-  viewport->Set(m_x, m_y, engine->GetViewWidth(), engine->GetViewHeight(), 0.0f, 1.0f);
+  viewport->Set(x, y, engine->GetViewWidth(), engine->GetViewHeight(), 0.0f, 1.0f);
   if (!viewport->Apply())
     return false;
   const bool drawn = engine->SetBlendMode(debug ? kDebugCompositeBlend : kCompositeBlend) && m_quad.Draw();

@@ -4,6 +4,9 @@
 // composited over the picture: alpha blended in the occlusion colour, so
 // each pixel moves toward that colour by how occluded it is, or in white
 // by one minus alpha as a view of the visibility alone.
+//
+// The buffer is made for a size alone: where the picture stands is given to
+// each composite, so a view that moves keeps its targets.
 #pragma once
 
 #include <cstdint>
@@ -34,26 +37,23 @@ public:
   COcclusionBuffer(const COcclusionBuffer&) = delete;
   COcclusionBuffer& operator=(const COcclusionBuffer&) = delete;
 
-  bool Create(int x, int y, int width, int height, IGraphEngine* engine);
+  bool Create(int width, int height, IGraphEngine* engine);
   void Release();
   bool RestoreQuads();
   // Raw occlusion of the Z map, then its blur.  Parameters the settings do
   // not have are 0.
   bool Draw(IGraphEngine* engine, ITexture* zMap, int zWidth, int zHeight, const SProjection& projection,
             std::span<const float> settings);
-  // `color` is 0x00RRGGBB; debug draws in white.
-  bool Composite(IGraphEngine* engine, uint32_t color, bool debug);
+  // Over the picture whose top left corner is at (x, y) of the render
+  // target in use.  `color` is 0x00RRGGBB; debug draws in white.
+  bool Composite(IGraphEngine* engine, int x, int y, uint32_t color, bool debug);
 
   ITexture* GetResult() const;
   const CRenderTargetHolder& GetTarget() const { return m_target; }
-  int GetX() const { return m_x; }
-  int GetY() const { return m_y; }
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
 
 private:
-  int m_x = 0;
-  int m_y = 0;
   int m_width = 0;
   int m_height = 0;
   CScreenQuad m_quad;

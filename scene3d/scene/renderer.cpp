@@ -388,11 +388,11 @@ bool CSceneRenderer::PrepareTargets(const SRenderFrameSettings& s) {
   }
 
   if (occlusion && levelTwo) {
-    const common::CRect& v = s.viewport;
-    if (!m_occlusionMade || m_occlusion.GetX() != v.position.x || m_occlusion.GetY() != v.position.y ||
-        m_occlusion.GetWidth() != width || m_occlusion.GetHeight() != height) {
+    // Made for the view's size alone: a view that moves keeps it, and each
+    // frame composites it where the view stands.
+    if (!m_occlusionMade || m_occlusion.GetWidth() != width || m_occlusion.GetHeight() != height) {
       m_occlusionMade = false;
-      if (!m_occlusion.Create(v.position.x, v.position.y, width, height, engine))
+      if (!m_occlusion.Create(width, height, engine))
         return false;
       m_occlusionMade = true;
     }
@@ -461,6 +461,12 @@ bool CSceneRenderer::Render() {
       return ReportError(SJIS("シャドウマップのビルドに失敗しました"));
   }
   m_context.shaderSettings = {m_level, s.options.ints[kRenderOptionIntBumpMode]};
+  if (m_level < 2) {
+    // Below level 2 the 3D shaders draw nothing: every draw's shader bind
+    // would answer no, and a draw skipped for it is not a failed frame.
+    engine->ResetRenderStates();
+    return true;
+  }
   if (m_zMapMade && !DrawZMap(list))
     return false;
   if (m_occlusionMade && !m_occlusion.Draw(engine, m_zMap.GetTexture(), m_zMap.GetWidth(), m_zMap.GetHeight(),
@@ -532,7 +538,11 @@ bool CSceneRenderer::DrawScenePasses(const CDrawList& list, const SRenderFrameSe
       return static_cast<uint32_t>((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f);
     };
     const uint32_t color = channel(s.occlusion[0]) << 16 | channel(s.occlusion[1]) << 8 | channel(s.occlusion[2]);
-    if (!m_occlusion.Composite(engine, color, occlusionView))
+    // The depth-of-field target holds the view's picture at its top left;
+    // the screen holds it at the viewport's origin.
+    const int x = depthOfField ? 0 : s.viewport.position.x;
+    const int y = depthOfField ? 0 : s.viewport.position.y;
+    if (!m_occlusion.Composite(engine, x, y, color, occlusionView))
       return undo();
   }
   if (!occlusionView) {

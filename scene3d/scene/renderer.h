@@ -8,11 +8,12 @@
 // Render levels: 1 draws nothing through the 3D shaders and makes no
 // off-screen target; 2 and 3 allow them, 3 asking for the higher shader
 // profile.  The level is the scene's draw mode, lowered each BuildViews to
-// what the engine supports.
+// what the engine supports.  A frame at level 1 issues no 3D draw at all
+// and succeeds, so a scene switched back to 2 draws again.
 //
 // Off-screen targets are made lazily when a setting wants them and remade
-// only when their size, sample count or size level changes; they are
-// released when no longer wanted and on Reset.  A failed frame leaves every
+// only when their size, sample count or size level changes (never because
+// the view moved); they are released when no longer wanted and on Reset.  A failed frame leaves every
 // resource in place.  Failures are reported through the 3D error queue.
 //
 // Main thread only.

@@ -189,7 +189,7 @@ TEST_F(Offscreen, DepthOfFieldBlursTheColourThenMixesThreeStagesInOneQuad) {
 
 TEST_F(Offscreen, OcclusionPassesEachParameterByItsMeaningAndBlursAtTheZMapSize) {
   sealengine::COcclusionBuffer occlusion;
-  ASSERT_TRUE(occlusion.Create(5, 7, 64, 32, engine.Get()));
+  ASSERT_TRUE(occlusion.Create(64, 32, engine.Get()));
   auto zMap = common::AdoptInterface(engine->NewTexture("zmap", false));
   sealengine::SProjection projection;
   projection.Set(640, 480, 0.5f, 80.0f, 60.0f);
@@ -220,8 +220,8 @@ TEST_F(Offscreen, OcclusionPassesEachParameterByItsMeaningAndBlursAtTheZMapSize)
 
 TEST_F(Offscreen, OcclusionCompositesInItsColourOrInWhiteForTheDebugView) {
   sealengine::COcclusionBuffer occlusion;
-  EXPECT_FALSE(occlusion.Composite(engine.Get(), 0, false));  // nothing made
-  ASSERT_TRUE(occlusion.Create(5, 7, 64, 32, engine.Get()));
+  EXPECT_FALSE(occlusion.Composite(engine.Get(), 5, 7, 0, false));  // nothing made
+  ASSERT_TRUE(occlusion.Create(64, 32, engine.Get()));
   struct {
     bool debug;
     std::string color;
@@ -230,7 +230,7 @@ TEST_F(Offscreen, OcclusionCompositesInItsColourOrInWhiteForTheDebugView) {
                {true, "4294967295", "SetBlendMode 6"}};
   for (const auto& c : cases) {
     engine->calls.clear();
-    ASSERT_TRUE(occlusion.Composite(engine.Get(), 0xAB123456, c.debug));
+    ASSERT_TRUE(occlusion.Composite(engine.Get(), 5, 7, 0xAB123456, c.debug));
     EXPECT_EQ(engine->calls, (OffscreenCalls{"SetZTest 0", "SetZWrite 0", "RenderTexture.Bind 0 0 1",
                                              "SetupTransformedSpriteDraw 10100 " + c.color, "CreateViewport",
                                              "Viewport.Set 5,7 800x600", "Viewport.Apply", c.blend, "VertexBuffer.Bind",
@@ -239,7 +239,7 @@ TEST_F(Offscreen, OcclusionCompositesInItsColourOrInWhiteForTheDebugView) {
   // A failing draw still puts the viewport back.
   engine->failing = {"VertexBuffer.DrawStrip"};
   engine->calls.clear();
-  EXPECT_FALSE(occlusion.Composite(engine.Get(), 0, false));
+  EXPECT_FALSE(occlusion.Composite(engine.Get(), 5, 7, 0, false));
   EXPECT_EQ(engine->calls.back(), "Viewport.Restore");
 
   occlusion.Release();
@@ -251,7 +251,7 @@ TEST_F(Offscreen, QuadsComeBackAfterTheEngineRemadeItsBuffers) {
   sealengine::CDofBlur dof;
   sealengine::COcclusionBuffer occlusion;
   ASSERT_TRUE(dof.Create(64, 32, engine.Get()));
-  ASSERT_TRUE(occlusion.Create(0, 0, 64, 32, engine.Get()));
+  ASSERT_TRUE(occlusion.Create(64, 32, engine.Get()));
   engine->calls.clear();
   EXPECT_TRUE(dof.RestoreQuads() && occlusion.RestoreQuads());
   EXPECT_TRUE(engine->calls.empty());

@@ -167,7 +167,7 @@ TEST_F(OffscreenPixels, OcclusionDarkensTheInnerCornerOfAStep) {
     return SRGBA{x >= kWidth / 2 && y >= kHeight / 2 ? 179 : 77, 0, 0, 255};
   });
   sealengine::COcclusionBuffer occlusion;
-  ASSERT_TRUE(occlusion.Create(0, 0, kWidth, kHeight, &Engine()));
+  ASSERT_TRUE(occlusion.Create(kWidth, kHeight, &Engine()));
   sealengine::SProjection projection;
   projection.Set(kWidth, kHeight, 0.1f, 10.0f, 90.0f);
   const float settings[9] = {1, 1, 1, 0.05f, 1.0f, 1.0f, 3, 0.05f, 0.2f};
@@ -182,7 +182,7 @@ TEST_F(OffscreenPixels, OcclusionDarkensTheInnerCornerOfAStep) {
     EXPECT_TRUE(target->Create(kWidth, kHeight, 0, 1, 0, false));
     EXPECT_TRUE(target->Begin());
     EXPECT_TRUE(Engine().Clear(0xFF808080));
-    EXPECT_TRUE(occlusion.Composite(&Engine(), color, debug));
+    EXPECT_TRUE(occlusion.Composite(&Engine(), 0, 0, color, debug));
     EXPECT_TRUE(target->End());
     return ReadBackTarget(target.Get(), kWidth, kHeight);
   };

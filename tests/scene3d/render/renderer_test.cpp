@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/interfaceptr.h"
+#include "interfaces/itexture.h"
 #include "scene3d/common/drawinstance.h"
 #include "scene3d/common/meshdrawlist.h"
 #include "scene3d/model/mesh.h"
@@ -147,6 +148,17 @@ protected:
     engine->calls.clear();
     return out;
   }
+  // Where the last frame composited its occlusion: the corner its own
+  // viewport was set to.
+  std::string CompositeCorner() const {
+    const RendererCalls& calls = engine->calls;
+    auto at = std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& call) { return call.rfind("SetupTransformedSpriteDraw", 0) == 0; });
+    at = std::find(at, calls.end(), "CreateViewport");
+    if (at == calls.end() || ++at == calls.end() || at->rfind("Viewport.Set ", 0) != 0)
+      return "none";
+    return at->substr(sizeof("Viewport.Set"), at->find(' ', sizeof("Viewport.Set")) - sizeof("Viewport.Set"));
+  }
   std::unique_ptr<CRecordedDraw> Draw(const std::string& name) {
     auto draw = std::make_unique<CRecordedDraw>(engine.Get(), name);
     views->draws.push_back(draw.get());
@@ -254,7 +266,7 @@ TEST_F(SceneRenderer, TargetsAreMadeWhenWantedAndRemadeOnlyWhenTheirSizeChanges)
   EXPECT_EQ(TargetsMade(), (RendererCalls{"200x100 1 2", "200x100 1 0", "200x100 1 0", "200x100 2 0",
                                           "200x100 1 0", "200x100 1 0", "200x100 1 0"}));
   // Another sample count remakes the depth-of-field target alone; another
-  // size level the shadow map alone; a moved viewport the occlusion alone.
+  // size level the shadow map alone; a moved viewport nothing.
   engine->antiAliasLevel = 0;
   ASSERT_TRUE(Build());
   EXPECT_EQ(TargetsMade(), (RendererCalls{"200x100 1 0"}));
@@ -263,7 +275,7 @@ TEST_F(SceneRenderer, TargetsAreMadeWhenWantedAndRemadeOnlyWhenTheirSizeChanges)
   EXPECT_EQ(TargetsMade(), (RendererCalls{"64x64 3 0", "64x64 3 0", "64x64 3 0"}));
   frame.viewport = common::CRect(10, 20, 200, 100);
   ASSERT_TRUE(Build());
-  EXPECT_EQ(TargetsMade(), (RendererCalls{"200x100 1 0", "200x100 1 0", "200x100 1 0"}));
+  EXPECT_TRUE(TargetsMade().empty()) << "moved, same size";
 
   // Options off release them.
   frame.options = sealengine::CRenderOptions();
@@ -321,11 +333,63 @@ TEST_F(SceneRenderer, ANewSizeLetsGoOfEveryOldTargetAndHasThemDroppedBeforeMakin
       EXPECT_EQ(seen.front(), "PurgeRenderTargets " + std::to_string(shadowTargets)) << step.what;
       for (size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], "CreateRenderTexture " + std::to_string(shadowTargets + int(i) - 1)) << step.what;
+    } else {
+      EXPECT_TRUE(seen.empty()) << step.what << ": targets made at the size they had";
     }
     EXPECT_EQ(engine->liveRenderTextures, shadowTargets + 7) << step.what;
     EXPECT_EQ(renderer.GetZMap().GetWidth(), step.viewport.size.width) << step.what;
-    EXPECT_EQ(renderer.GetOcclusion().GetX(), step.viewport.position.x) << step.what;
+    EXPECT_EQ(renderer.GetOcclusion().GetWidth(), step.viewport.size.width) << step.what;
   }
+}
+
+TEST_F(SceneRenderer, AViewMovingEveryFrameAtOneSizeKeepsEveryTargetAndCompositesWhereItStands) {
+  // A panning view: every target wanted, the view 2 pixels further right
+  // and 1 lower each frame.  Nothing is made, purged or let go, and the
+  // occlusion is composited at the view's corner of each frame.
+  frame.options.Set(sealengine::kRenderOptionDepthOfField, 1);
+  frame.options.ints[sealengine::kRenderOptionIntOcclusion] = 1;
+  frame.options.ints[sealengine::kRenderOptionIntSoftFogEdge] = 1;
+  frame.shadow.on = 1;
+  frame.shadow.sizeLevel = 5;
+  engine->antiAliasLevel = 2;
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Build());
+  const int live = engine->liveRenderTextures;
+  ASSERT_EQ(live, 3 + 7);
+  const ITexture* occlusion = renderer.GetOcclusion().GetResult();
+  for (int n = 1; n <= 150; ++n) {
+    const int x = 2 * n, y = n;
+    frame.viewport = common::CRect(x, y, 320, 240);
+    engine->calls.clear();
+    ASSERT_TRUE(Build()) << n;
+    ASSERT_TRUE(renderer.Render()) << n;
+    const RendererCalls& calls = engine->calls;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) {
+                              return call == "CreateRenderTexture" || call == "PurgeRenderTargets";
+                            }),
+              0)
+        << n;
+    EXPECT_EQ(engine->liveRenderTextures, live) << n;
+    EXPECT_EQ(renderer.GetOcclusion().GetResult(), occlusion) << n;
+    EXPECT_FALSE(renderer.IsKeepingPagesForResizes()) << n;
+    // Without the scene's depth-of-field settings on, the picture goes to
+    // the screen: the scene and the occlusion both at the view's corner.
+    const std::string corner = std::to_string(x) + "," + std::to_string(y);
+    EXPECT_EQ(CompositeCorner(), corner) << n;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Viewport.Set " + corner + " 320x240"), calls.end()) << n;
+    if (HasFailure())
+      break;
+  }
+  // With them on, the scene and its occlusion go into the depth-of-field
+  // target first, at its own corner; the blur puts the picture at the view's.
+  frame.dof.on = true;
+  frame.viewport = common::CRect(40, 30, 320, 240);
+  ASSERT_TRUE(Build());
+  engine->calls.clear();
+  ASSERT_TRUE(renderer.Render());
+  EXPECT_EQ(CompositeCorner(), "0,0");
+  EXPECT_NE(std::find(engine->calls.begin(), engine->calls.end(), "Viewport.Set 40,30 320x240"), engine->calls.end());
 }
 
 TEST_F(SceneRenderer, PagesAreKeptLongerWhileTheViewKeepsChangingSizeAndASecondAfter) {
@@ -658,6 +722,43 @@ TEST_F(SceneRenderer, ThreeEqualMeshesDrawAsOneInstancedDrawOnlyWithInstancing) 
     EXPECT_EQ(std::count_if(engine->calls.begin(), engine->calls.end(),
                             [](const std::string& s) { return s.rfind("VertexBuffer.DrawIndexedTriangles", 0) == 0; }),
               instancing ? 0 : 3);
+  }
+}
+
+TEST_F(SceneRenderer, AtLevelOneAFrameWithAModelBindsNoShaderDrawsNothingAndSucceeds) {
+  // Every draw's shader bind would answer no at level 1: the frame skips
+  // the 3D draws rather than failing on the first, and at level 2 the same
+  // model draws again.
+  auto model = RendererTriangleModel();
+  common::CInterfacePtr<sealengine::CConstMeshList> constList(new sealengine::CConstMeshList("tri", nullptr),
+                                                              common::AdoptRef);
+  sealengine::CSurfaceTextureCache surfaces;
+  ASSERT_TRUE(constList->Build(*model.Get(), false, surfaces));
+  ASSERT_TRUE(constList->CreateVertexBuffer(*model.Get(), false, false, engine.Get()));
+  ASSERT_TRUE(constList->CreateIndexBuffer(engine.Get()));
+  sealengine::SMeshOwner owner;
+  sealengine::CMeshList meshes;
+  ASSERT_TRUE(meshes.Build(*model.Get(), &owner, constList.Get()));
+  meshes.SetAlpha(1.0f, nullptr, 0);
+  frame.options.ints[sealengine::kRenderOptionIntOcclusion] = 1;
+  ASSERT_TRUE(Start());
+  const auto drawCalls = [&] {
+    return std::count_if(engine->calls.begin(), engine->calls.end(), [](const std::string& call) {
+      return call.rfind("SetupDraw", 0) == 0 || call.rfind("VertexBuffer.Draw", 0) == 0;
+    });
+  };
+  for (const int level : {1, 2, 1, 2}) {
+    frame.requestedLevel = level;
+    testsupport::CNoticeCapture capture;
+    ASSERT_TRUE(Build()) << level;
+    views->meshLists = {&meshes};
+    engine->calls.clear();
+    EXPECT_TRUE(renderer.Render()) << level;
+    EXPECT_TRUE(capture.Errors().empty()) << level;
+    if (level == 1)
+      EXPECT_EQ(drawCalls(), 0);
+    else
+      EXPECT_GT(drawCalls(), 0);
   }
 }
 

@@ -2,17 +2,21 @@
 // a shadow map.  The floor in the cube's shadow is darker than the floor in
 // the light, the face toward the light brighter than a face turned from it;
 // the histogram of a frame is the read-back frame's bytes counted; the
-// collision display draws the collision floor's edges over the floor.
+// collision display draws the collision floor's edges over the floor.  A
+// view moved at one size keeps its targets and shows the same picture where
+// it now stands; at render level 1 a frame draws nothing and fails nothing.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/interfaceptr.h"
 #include "interfaces/irendertexture.h"
+#include "interfaces/itexture.h"
 #include "scene3d/common/meshdrawlist.h"
 #include "scene3d/model/mesh.h"
 #include "scene3d/resources/constmeshlist.h"
@@ -23,6 +27,7 @@
 #include "scene3d/scene/renderer.h"
 #include "scene3d/scene/scene.h"
 #include "tests/graphics/shaders/shaderdraw.h"
+#include "tests/support/notices.h"
 #include "tests/support/testsurface.h"
 
 namespace {
@@ -152,13 +157,20 @@ protected:
     m_pose.position = {0.0f, 4.0f, -7.0f};
     m_pose.pitch = -25.0f;
     m_renderer->SetSettingsHook([this](sealengine::SRenderFrameSettings& s) {
-      s.requestedLevel = 2;
-      s.viewport = common::CRect(0, 0, m_side, m_side);
+      s.requestedLevel = m_level;
+      s.viewport = common::CRect(m_origin[0], m_origin[1], m_side, m_side);
       s.projection.Set(float(m_side), float(m_side), 0.5f, 40.0f, 60.0f);
       if (m_viewTargets) {
         s.options.Set(sealengine::kRenderOptionDepthOfField, 1);
         s.options.ints[sealengine::kRenderOptionIntOcclusion] = 1;
       }
+      // Black occlusion that darkens the cube's foot on the floor.
+      s.occlusion = {0.0f, 0.0f, 0.0f, 0.05f, 1.0f, 1.0f, 3.0f, 0.05f, 0.2f};
+      s.dof.on = m_depthOfField;
+      s.dof.values[0] = 2.0f;
+      s.dof.values[1] = 6.0f;
+      s.dof.values[2] = 1000.0f;
+      s.debugView = m_debugView;
       s.camera = sealengine::MakeCameraOrientation(m_pose);
       s.shadow.on = m_shadows ? 1 : 0;
       s.shadow.fitMode = sealengine::kShadowFitCasters;
@@ -193,12 +205,14 @@ protected:
     meshes.SetAlpha(1.0f, nullptr, 0);
   }
 
-  // One frame built and drawn into a target of the viewport's size.
-  common::CInterfacePtr<testsupport::CTestSurface> Frame() {
+  // One frame built and drawn into a target of the viewport's size, or of
+  // `targetSide` (a view away from the origin needs room around it).
+  common::CInterfacePtr<testsupport::CTestSurface> Frame(int targetSide = 0) {
+    const int side = targetSide > 0 ? targetSide : m_side;
     EXPECT_TRUE(m_renderer->BuildViews(m_scene->GetInstances(), 16, nullptr, nullptr, nullptr));
     auto target = common::AdoptInterface(Engine().CreateRenderTexture());
-    auto surface = common::AdoptInterface(new testsupport::CTestSurface(m_side, m_side));
-    EXPECT_TRUE(target->Create(m_side, m_side, 0, 1, 0, true));
+    auto surface = common::AdoptInterface(new testsupport::CTestSurface(side, side));
+    EXPECT_TRUE(target->Create(side, side, 0, 1, 0, true));
     EXPECT_TRUE(Engine().BeginFrame());
     EXPECT_TRUE(target->Begin());
     EXPECT_TRUE(Engine().ClearWithDepth(0xFF000000, 1.0f));
@@ -254,6 +268,10 @@ protected:
   bool m_shadows = true;
   int m_side = kLitSceneSide;  // the viewport's width and height
   bool m_viewTargets = false;  // depth of field and occlusion, with their targets of the view's size
+  std::array<int, 2> m_origin{0, 0};  // the viewport's top left corner
+  int m_level = 2;
+  bool m_depthOfField = false;  // the scene's depth-of-field settings on (with m_viewTargets)
+  int m_debugView = 0;
 };
 
 TEST_F(RendererPixels, ALitCubeCastsItsShadowOnTheFloor) {
@@ -296,6 +314,96 @@ TEST_F(RendererPixels, AViewBackAtItsSizeAfterOthersDrawsWhatItDrewThere) {
   auto again = Frame();
   EXPECT_TRUE(again->Bytes() == first->Bytes());
   Screenshot(again.Get(), "renderer_view_resized", 4);
+}
+
+TEST_F(RendererPixels, AViewMovedAtOneSizeKeepsItsTargetsAndDrawsItsPictureWhereItNowStands) {
+  // The occlusion is composited where the view stands: on the screen at the
+  // viewport's corner, or, with depth of field, at the corner of the target
+  // the scene is drawn into first.
+  m_viewTargets = true;
+  constexpr int kRoom = kLitSceneSide + 24;
+  // The screen the composite's viewport spans is the target.
+  Engine().SetViewSize(kRoom, kRoom);
+  const std::vector<uint8_t> clear{0, 0, 0, 255};
+  // Pixels of `moved` unlike `still` shifted by the origin (or unlike the
+  // clear colour outside the view).
+  const auto mismatches = [&](testsupport::CTestSurface* still, testsupport::CTestSurface* moved,
+                              std::array<int, 2> origin) {
+    int n = 0;
+    for (int y = 0; y < kRoom; ++y)
+      for (int x = 0; x < kRoom; ++x) {
+        const int sx = x - origin[0], sy = y - origin[1];
+        const bool inView = sx >= 0 && sy >= 0 && sx < kLitSceneSide && sy < kLitSceneSide;
+        const std::vector<uint8_t> want = inView ? still->Pixel(sx, sy) : clear;
+        const std::vector<uint8_t> got = moved->Pixel(x, y);
+        for (size_t c = 0; c < 3; ++c)
+          if (std::abs(int(got[c]) - int(want[c])) > 2) {
+            ++n;
+            break;
+          }
+      }
+    return n;
+  };
+
+  const struct {
+    const char* what;
+    bool depthOfField;
+    int debugView;
+  } cases[] = {{"occlusion", false, 0}, {"occlusion view", false, 5}, {"depth of field", true, 0}};
+  for (const auto& c : cases) {
+    m_depthOfField = c.depthOfField;
+    m_debugView = c.debugView;
+    m_origin = {0, 0};
+    // The occlusion shows in the picture, so a misplaced composite would.
+    m_viewTargets = false;
+    auto without = Frame(kRoom);
+    m_viewTargets = true;
+    auto still = Frame(kRoom);
+    ASSERT_TRUE(m_renderer->IsOcclusionMade()) << c.what;
+    EXPECT_GT(mismatches(without.Get(), still.Get(), {0, 0}), 40) << c.what;
+    const ITexture* occlusion = m_renderer->GetOcclusion().GetResult();
+    const IRenderTexture* zMap = m_renderer->GetZMap().GetTexture();
+    for (const std::array<int, 2> origin : {std::array{17, 5}, std::array{24, 24}, std::array{3, 11}}) {
+      m_origin = origin;
+      auto moved = Frame(kRoom);
+      EXPECT_EQ(m_renderer->GetOcclusion().GetResult(), occlusion) << c.what << ": the occlusion was remade";
+      EXPECT_EQ(m_renderer->GetZMap().GetTexture(), zMap) << c.what << ": the Z map was remade";
+      EXPECT_EQ(mismatches(still.Get(), moved.Get(), origin), 0) << c.what << " at " << origin[0] << "," << origin[1];
+      if (origin[0] == 24)
+        Screenshot(
+            moved.Get(),
+            std::string("renderer_moved_") + (c.depthOfField ? "dof" : "occlusion") + std::to_string(c.debugView), 4);
+    }
+  }
+  Engine().SetViewSize(kWidth, kHeight);
+}
+
+TEST_F(RendererPixels, AtLevelOneAFrameDrawsNothingAndFailsNothingAndLevelTwoDrawsAgain) {
+  // Every option that wants a target is on: level 1 makes none of them.
+  m_viewTargets = true;
+  m_depthOfField = true;
+  m_level = 1;
+  testsupport::CNoticeCapture capture;
+  for (int frame = 0; frame < 2; ++frame) {
+    auto nothing = Frame();
+    EXPECT_EQ(m_renderer->GetRenderLevel(), 1);
+    int drawn = 0;
+    for (int y = 0; y < kLitSceneSide; ++y)
+      for (int x = 0; x < kLitSceneSide; ++x)
+        drawn += nothing->Pixel(x, y) != std::vector<uint8_t>({0, 0, 0, 255}) ? 1 : 0;
+    EXPECT_EQ(drawn, 0) << "frame " << frame;
+  }
+  EXPECT_FALSE(m_renderer->AreShadowMapsBuilt());
+  EXPECT_FALSE(m_renderer->GetDofTarget().IsMade());
+  EXPECT_FALSE(m_renderer->GetZMap().IsMade());
+  EXPECT_FALSE(m_renderer->IsOcclusionMade());
+  EXPECT_TRUE(capture.Errors().empty());
+
+  m_level = 2;
+  auto again = Frame();
+  EXPECT_GT(Brightness(again.Get(), {0.0f, 1.5f, 0.0f}), 150) << "the cube's top, lit";
+  EXPECT_GT(Brightness(again.Get(), {-2.5f, 0.0f, -1.5f}), 150) << "the floor in the light";
+  EXPECT_TRUE(capture.Errors().empty());
 }
 
 TEST_F(RendererPixels, TheHistogramCountsTheFramesColourBytes) {

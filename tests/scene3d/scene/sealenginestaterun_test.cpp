@@ -5,7 +5,10 @@
 // screen back through "SystemService" CaptureScreen before and after moving
 // the camera; the answers go through "system" ErrorBox.  A second program
 // shows a model and follows its pixels as the camera moves, the viewport
-// shrinks and the scene is suspended and resumed.
+// shrinks and the scene is suspended and resumed.  A third loads a model in
+// draw mode 1, which draws nothing and reports nothing, saves and loads the
+// parts data holding that mode, and switches the loaded scene to mode 2,
+// which shows the model.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -153,21 +156,49 @@ std::string StateCamera(const math3d::S3D& at) {
          ShowBool();
 }
 
+// The game's files: a square 2 m wide facing the camera, without bones, as
+// "stat\box" in the 3D archive, and "under", a picture of the whole screen
+// in one colour.
+void StateModelGame(const CConsoleGame& game, const sealviewrun::Rgb& under) {
+  polwriter::SPolFile box;
+  box.materials.push_back({"paint", 0, {}, {}, {}, {}});
+  box.slots.push_back({0, sealviewrun::Square("square", 0, 0.0f, 0.0f, 1.0f)});
+  afawriter::CAFAWriter archive(3);
+  archive.Add("stat\\box\\box.pol.zlb", zlbwriter::Pack(sealviewrun::PolBytes(box)));
+  ASSERT_TRUE(archive.WriteFile(game.Folder().HostPath() + "/3D.afa"));
+  afawriter::CAFAWriter cgs(3);
+  cgs.Add("under",
+          imagewriters::WriteQNT(sealviewrun::FlatPicture(sealviewrun::kScreenWidth, sealviewrun::kScreenHeight, under),
+                                 true, true));
+  ASSERT_TRUE(cgs.WriteFile(game.Folder().At("codeCG.afa")));
+}
+
+// A parts (101) showing "under" at z 10 and a 3D layer (102) over it at z
+// 100, whose plug-in is scene 0.
+SStep StateLayerOverPicture() {
+  return {StateInt(101) + "  NewString \"under\"\n" + StateInt(1) + "  CallHll PartsEngine SetPartsCG 0\n" +
+              ShowBool() + StateInt(101) + StateInt(10) + "  CallHll PartsEngine SetPartsZ 0\n" + StateInt(102) +
+              StateInt(1) + "  CallHll PartsEngine CreateParts3DLayer 0\n" + ShowBool() + StateInt(102) +
+              StateInt(100) + "  CallHll PartsEngine SetPartsZ 0\n",
+          {"true", "true"}};
+}
+
+// Scene 0 makes instance 0, of kind 1, and loads "stat\box" into it; frames
+// until it is loaded.
+std::string StateLoadBox(const std::string& label) {
+  return StateScene() + StateSeal("CreateInstance") + ShowInt() + StateScene() + StateInt(0) + StateInt(1) +
+         StateSeal("SetInstanceKind") + ShowBool() + StateScene() + StateInt(0) + "  NewString \"stat\\\\box\"\n" +
+         StateSeal("LoadInstance") + ShowBool() + sealviewrun::FramesWhileBusy(label, 2) + ShowBool();
+}
+
 TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume) {
   TAZRE_REQUIRE_GL();
   using namespace sealviewrun;
   CConsoleGame game("sealstatemodel");
-  // A square 2 m wide facing the camera, without bones.
-  polwriter::SPolFile box;
-  box.materials.push_back({"paint", 0, {}, {}, {}, {}});
-  box.slots.push_back({0, Square("square", 0, 0.0f, 0.0f, 1.0f)});
-  afawriter::CAFAWriter archive(3);
-  archive.Add("stat\\box\\box.pol.zlb", zlbwriter::Pack(PolBytes(box)));
-  ASSERT_TRUE(archive.WriteFile(game.Folder().HostPath() + "/3D.afa"));
   const Rgb under{128, 128, 128};
-  afawriter::CAFAWriter cgs(3);
-  cgs.Add("under", imagewriters::WriteQNT(FlatPicture(kScreenWidth, kScreenHeight, under), true, true));
-  ASSERT_TRUE(cgs.WriteFile(game.Folder().At("codeCG.afa")));
+  StateModelGame(game, under);
+  if (HasFatalFailure())
+    return;
 
   // The camera 10 m before the model, then 3 m to the right of that; then
   // back, with the viewport the top left quarter of the screen.
@@ -213,23 +244,13 @@ TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume
                                 PushGlobal(3) + ShowInt();
 
   const std::vector<SStep> steps = {
-      {StateInt(101) + "  NewString \"under\"\n" + StateInt(1) + "  CallHll PartsEngine SetPartsCG 0\n" +
-           ShowBool() + StateInt(101) + StateInt(10) + "  CallHll PartsEngine SetPartsZ 0\n" + StateInt(102) +
-           StateInt(1) + "  CallHll PartsEngine CreateParts3DLayer 0\n" + ShowBool() + StateInt(102) +
-           StateInt(100) + "  CallHll PartsEngine SetPartsZ 0\n",
-       {"true", "true"}},
-      // Draw mode 2: at 1 the 3D shaders draw nothing, and a scene with a
-      // model fails its frame.
+      StateLayerOverPicture(),
+      // Draw mode 2: at 1 the 3D shaders draw nothing.
       {StateCamera(start.camera) + StateScene() + StateFloat(float(kScreenWidth)) + StateFloat(float(kScreenHeight)) +
-           StateFloat(start.near) + StateFloat(start.far) + StateFloat(start.fieldOfView) +
-           StateSeal("SetProjection") + ShowBool() + StateScene() + StateInt(2) + StateSeal("SetDrawMode") +
-           ShowBool(),
+           StateFloat(start.near) + StateFloat(start.far) + StateFloat(start.fieldOfView) + StateSeal("SetProjection") +
+           ShowBool() + StateScene() + StateInt(2) + StateSeal("SetDrawMode") + ShowBool(),
        {"true", "true", "true"}},
-      {StateScene() + StateSeal("CreateInstance") + ShowInt() + StateScene() + StateInt(0) + StateInt(1) +
-           StateSeal("SetInstanceKind") + ShowBool() + StateScene() + StateInt(0) +
-           "  NewString \"stat\\\\box\"\n" + StateSeal("LoadInstance") + ShowBool() +
-           FramesWhileBusy("BoxLoads", 2) + ShowBool(),
-       {"0", "true", "true", "false"}},
+      {StateLoadBox("BoxLoads"), {"0", "true", "true", "false"}},
       capture("state_start", {{"the model's centre", Project(start, centre), EStateProbe::kModel},
                               {"near the model's corner", Project(start, corner), EStateProbe::kModel},
                               {"3 m left of the model", Project(start, {-3.0f, 0.0f, 0.0f}), EStateProbe::kUnder},
@@ -245,8 +266,9 @@ TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume
                {"near its corner in the viewport", Project(quarter, corner), EStateProbe::kModel},
                {"where its corner was on the whole screen", Project(start, corner), EStateProbe::kUnder},
                {"the screen's centre, outside the viewport", screenCentre, EStateProbe::kUnder},
-               {"the model's centre mirrored downwards", {Project(quarter, centre).x, kScreenHeight - 1 -
-                                                          Project(quarter, centre).y}, EStateProbe::kUnder}}),
+               {"the model's centre mirrored downwards",
+                {Project(quarter, centre).x, kScreenHeight - 1 - Project(quarter, centre).y},
+                EStateProbe::kUnder}}),
       {StateScene() + StateSeal("SuspendScene") + ShowBool() + StateScene() + StateSeal("IsSceneSuspended") +
            ShowBool() + Frame() + Frame(),
        {"true", "true"}},
@@ -259,8 +281,8 @@ TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume
                                 {"the screen's centre after resuming", screenCentre, EStateProbe::kUnder}}),
       // The histogram of the viewport's frame with the model in it: three
       // counts a pixel, not all of them 0.
-      {StateScene() + PushGlobal(1) + StateSeal("GetFrameHistogram") + ShowBool() + PushGlobal(1) +
-           "  ArrayNumof\n" + ShowInt() + sumOfBins + StateElement(1, 0),
+      {StateScene() + PushGlobal(1) + StateSeal("GetFrameHistogram") + ShowBool() + PushGlobal(1) + "  ArrayNumof\n" +
+           ShowInt() + sumOfBins + StateElement(1, 0),
        {"true", "256", std::to_string(3 * quarter.viewportWidth * quarter.viewportHeight), ""}},
   };
   const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
@@ -290,6 +312,82 @@ TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume
   }
   const int32_t zeros = seen.back();
   EXPECT_LT(zeros, 3 * quarter.viewportWidth * quarter.viewportHeight - 1000) << "the model adds no colour";
+}
+
+// ---- draw mode 1, saved and loaded, then 2 ----
+
+TEST(SealEngineStateRun, AModelInDrawModeOneShowsNothingWithoutAMessageAlsoAfterALoadAndModeTwoShowsIt) {
+  TAZRE_REQUIRE_GL();
+  using namespace sealviewrun;
+  CConsoleGame game("sealstatemode");
+  const Rgb under{128, 128, 128};
+  StateModelGame(game, under);
+  if (HasFatalFailure())
+    return;
+
+  const SView view;
+  const SPixel centre = Project(view, {0.0f, 0.0f, 0.0f});
+  const SPixel corner = Project(view, {0.8f, 0.8f, 0.0f});
+  const SPixel away{40, 680};
+  // Frames while scene 1 (the loaded layer's) is busy.
+  const auto framesWhileBusy = [](const std::string& label) { return FramesWhileBusy(label, 2, 1500, 1) + ShowBool(); };
+  // The screen, and its pixels at the model's centre and corner and away
+  // from it.
+  const std::string capture = PushGlobal(0) + "  CallHll SystemService CaptureScreen 0\n" + ShowBool() +
+                              ShowPixel(0, centre) + ShowPixel(0, corner) + ShowPixel(0, away);
+  const std::vector<std::string> captured = {"true", "", "", ""};
+
+  // Globals: 0 the screen, 1 the saved parts data, 2 a frame counter.
+  const std::string declarations = builtinlibsource::PartsEngineLibrary() + builtinlibsource::SealEngineLibrary() +
+                                   builtinlibsource::MarmotModelEngineLibrary() +
+                                   builtinlibsource::SystemServiceCaptureLibrary() +
+                                   "\nlibrary ChipmunkSpriteEngine\n  function FrameStep int\nend\n"
+                                   "global array<int> pixels\nglobal array<int> words\nglobal int frames\n";
+  const auto drawMode = [](int scene, int mode) {
+    return StateInt(scene) + StateInt(mode) + StateSeal("SetDrawMode") + ShowBool() + StateInt(scene) +
+           StateSeal("GetDrawMode") + ShowInt();
+  };
+  const std::vector<SStep> steps = {
+      StateLayerOverPicture(),
+      {StateCamera(view.camera) + StateScene() + StateFloat(float(kScreenWidth)) + StateFloat(float(kScreenHeight)) +
+           StateFloat(view.near) + StateFloat(view.far) + StateFloat(view.fieldOfView) + StateSeal("SetProjection") +
+           ShowBool() + drawMode(0, 1),
+       {"true", "true", "true", "1"}},
+      {StateLoadBox("ModeOneLoads") + Frame() + Frame(), {"0", "true", "true", "false"}},
+      {capture, captured},
+      // The parts data holds the scene in draw mode 1; loaded back, the
+      // layer's plug-in takes the next number.
+      {PushGlobal(1) + "  Push 1\n  CallHll PartsEngine SavePartsData 0\n" + ShowBool() + PushGlobal(1) +
+           "  CallHll PartsEngine LoadPartsData 0\n" + ShowBool() + framesWhileBusy("Loaded") + StateInt(1) +
+           StateSeal("GetDrawMode") + ShowInt() + Frame() + Frame(),
+       {"true", "true", "false", "1"}},
+      {capture, captured},
+      {drawMode(1, 2) + framesWhileBusy("ModeTwo") + Frame() + Frame(), {"true", "2", "false"}},
+      {capture, captured},
+  };
+  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> expected = ShownBy(steps);
+  // A failed frame would show its message among the answers.
+  ASSERT_EQ(run.shown.size(), expected.size()) << run.output;
+  std::vector<Rgb> seen;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].empty())
+      seen.push_back(Channels(std::stoi(run.shown[i])));
+    else
+      EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output;
+  }
+  ASSERT_EQ(seen.size(), 9u);
+  const char* const stages[] = {"mode 1", "mode 1 loaded", "mode 2"};
+  const char* const places[] = {"centre", "corner", "away"};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const bool model = i >= 6 && i % 3 != 2;
+    const std::string what = std::string(stages[i / 3]) + ", the model's " + places[i % 3] + ": " + Text(seen[i]);
+    if (model)
+      EXPECT_GT(Distance(seen[i], under), 30) << what;
+    else
+      EXPECT_LE(Distance(seen[i], under), 6) << what;
+  }
 }
 
 }  // namespace

@@ -80,16 +80,16 @@ inline std::string Frame() {
          "  CallHll ChipmunkSpriteEngine FrameStep 0\n  Pop\n";
 }
 
-// Frames while scene 0 is busy (loads or view builds), at most `limit`
-// of them in global int `counter`, then two more frames; shows whether the
-// scene is still busy.  `label` names the loop's labels.
-inline std::string FramesWhileBusy(const std::string& label, int counter, int limit = 1500) {
+// Frames while scene `scene` is busy (loads or view builds), at most
+// `limit` of them in global int `counter`, then two more frames; shows
+// whether the scene is still busy.  `label` names the loop's labels.
+inline std::string FramesWhileBusy(const std::string& label, int counter, int limit = 1500, int scene = 0) {
   const std::string counterRef = "  PushGlobalPage\n  Push " + std::to_string(counter) + "\n";
-  return counterRef + "  Push 0\n  Assign 1\n  Pop\n" + label + ":\n  Push 0\n  CallHll SealEngine IsSceneBusy 0\n" +
-         "  JumpIfZero " + label + "Done\n" + counterRef + "  Ref 1\n  Push " + std::to_string(limit) +
-         "\n  IntGreaterEqual\n  JumpIfNotZero " + label + "Done\n" + counterRef + "  VariableInc\n" + Frame() +
-         "  Jump " + label + "\n" + label + "Done:\n" + Frame() + Frame() +
-         "  Push 0\n  CallHll SealEngine IsSceneBusy 0\n";
+  const std::string busy = "  Push " + std::to_string(scene) + "\n  CallHll SealEngine IsSceneBusy 0\n";
+  return counterRef + "  Push 0\n  Assign 1\n  Pop\n" + label + ":\n" + busy + "  JumpIfZero " + label + "Done\n" +
+         counterRef + "  Ref 1\n  Push " + std::to_string(limit) + "\n  IntGreaterEqual\n  JumpIfNotZero " + label +
+         "Done\n" + counterRef + "  VariableInc\n" + Frame() + "  Jump " + label + "\n" + label + "Done:\n" + Frame() +
+         Frame() + busy;
 }
 
 // The camera, projection and viewport of a scene.
