@@ -158,15 +158,49 @@ private:
   const std::vector<std::unique_ptr<sealengine::CMeshList>>& m_meshes;
 };
 
-struct SRendererBench {
-  common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
-  sealengine::CRenderContext context;
+// Copies of the model in a 20-wide grid in front of the camera, each bone
+// moved a little, over one geometry.
+struct SRendererBenchCopies {
   sealengine::CSurfaceTextureCache surfaces;
   common::CInterfacePtr<sealengine::CPolyData> model;
   common::CInterfacePtr<sealengine::CConstMeshList> list;
   std::vector<sealengine::SMeshOwner> owners;
   std::vector<sealengine::CMatrixList> bones;
   std::vector<std::unique_ptr<sealengine::CMeshList>> meshes;
+
+  // What failed, or empty.
+  std::string Make(int copies, IGraphEngine* engine) {
+    model = RendererBenchModel();
+    list = common::CInterfacePtr<sealengine::CConstMeshList>(new sealengine::CConstMeshList("grid", nullptr),
+                                                             common::AdoptRef);
+    if (!list->Build(*model.Get(), true, surfaces) || !list->CreateVertexBuffer(*model.Get(), false, true, engine) ||
+        !list->CreateIndexBuffer(engine))
+      return "no mesh list";
+    owners.resize(static_cast<size_t>(copies));
+    bones.resize(static_cast<size_t>(copies));
+    const float white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < owners.size(); ++i) {
+      math3d::SetTranslationByValue(owners[i].world, -1.0f + 0.1f * static_cast<float>(i % 20),
+                                    -0.5f + 0.1f * static_cast<float>(i / 20), 3.0f);
+      bones[i].Resize(kRendererBenchBones);
+      for (int b = 0; b < kRendererBenchBones; ++b)
+        math3d::SetTranslationByValue(*bones[i].At(static_cast<size_t>(b)), 0.0f, 0.0005f * static_cast<float>(b), 0.0f);
+      owners[i].bones = &bones[i];
+      meshes.push_back(std::make_unique<sealengine::CMeshList>());
+      if (!meshes.back()->Build(*model.Get(), &owners[i], list.Get()))
+        return "no meshes";
+      meshes.back()->SetMultiplyColours(white, nullptr, 0);
+      meshes.back()->SetAddColours(none, nullptr, 0);
+      meshes.back()->SetAlpha(1.0f, nullptr, 0);
+    }
+    return {};
+  }
+};
+
+struct SRendererBench {
+  common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
+  sealengine::CRenderContext context;
+  SRendererBenchCopies copies;
   std::unique_ptr<sealengine::CScene> scene;
   std::unique_ptr<sealengine::CSceneRenderer> renderer;
   common::CInterfacePtr<IRenderTexture> target;
@@ -179,34 +213,12 @@ struct SRendererBench {
   bool Make() {
     if (!benchscene::MakeSceneEngine(kRendererBenchSide, engine, context))
       return error = "no GL engine", false;
-    model = RendererBenchModel();
-    list = common::CInterfacePtr<sealengine::CConstMeshList>(new sealengine::CConstMeshList("grid", nullptr),
-                                                             common::AdoptRef);
-    if (!list->Build(*model.Get(), true, surfaces) ||
-        !list->CreateVertexBuffer(*model.Get(), false, true, engine.Get()) || !list->CreateIndexBuffer(engine.Get()))
-      return error = "no mesh list", false;
-    owners.resize(kRendererBenchCopies);
-    bones.resize(kRendererBenchCopies);
-    const float white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < owners.size(); ++i) {
-      // A 20 x 10 grid of copies in front of the camera, each bone moved a
-      // little.
-      math3d::SetTranslationByValue(owners[i].world, -1.0f + 0.1f * static_cast<float>(i % 20),
-                                    -0.5f + 0.1f * static_cast<float>(i / 20), 3.0f);
-      bones[i].Resize(kRendererBenchBones);
-      for (int b = 0; b < kRendererBenchBones; ++b)
-        math3d::SetTranslationByValue(*bones[i].At(static_cast<size_t>(b)), 0.0f, 0.0005f * static_cast<float>(b), 0.0f);
-      owners[i].bones = &bones[i];
-      meshes.push_back(std::make_unique<sealengine::CMeshList>());
-      if (!meshes.back()->Build(*model.Get(), &owners[i], list.Get()))
-        return error = "no meshes", false;
-      meshes.back()->SetMultiplyColours(white, nullptr, 0);
-      meshes.back()->SetAddColours(none, nullptr, 0);
-      meshes.back()->SetAlpha(1.0f, nullptr, 0);
-    }
+    // A 20 x 10 grid of copies.
+    if (error = copies.Make(kRendererBenchCopies, engine.Get()); !error.empty())
+      return false;
     scene = std::make_unique<sealengine::CScene>(nullptr, engine.Get(), nullptr, nullptr, nullptr);
     renderer = std::make_unique<sealengine::CSceneRenderer>(
-        [this] { return std::make_unique<CRendererBenchViews>(meshes); });
+        [this] { return std::make_unique<CRendererBenchViews>(copies.meshes); });
     renderer->SetSettingsHook([](sealengine::SRenderFrameSettings& s) {
       s.requestedLevel = 2;
       s.viewport = common::CRect(0, 0, kRendererBenchSide, kRendererBenchSide);
@@ -236,7 +248,7 @@ struct SRendererBench {
     context.shaderSettings = renderer->GetContext().shaderSettings;
     bool ok = engine->BeginFrame() && target->Begin() && engine->ClearWithDepth(0xFF000000, 1.0f);
     engine->SetBlendMode(0);
-    for (const auto& meshList : meshes)
+    for (const auto& meshList : copies.meshes)
       for (const auto& mesh : meshList->GetMeshes())
         ok = ok && mesh->Draw(sealengine::kPassOpaque, &context, engine.Get());
     engine->EndShaderUse();
@@ -270,9 +282,9 @@ struct SRendererBench {
       return error = "no capture frame", false;
     engine->SetBlendMode(0);
     size_t totalIndices = 0;
-    for (const auto& node : list->GetNodes())
+    for (const auto& node : copies.list->GetNodes())
       totalIndices += 3 * static_cast<size_t>(node->GetPart().GetTriangleCount());
-    for (const auto& meshList : meshes)
+    for (const auto& meshList : copies.meshes)
       for (const auto& mesh : meshList->GetMeshes()) {
         if (!mesh->Draw(sealengine::kPassOpaque, &context, engine.Get()))
           return error = "a capture draw failed", false;
@@ -434,17 +446,12 @@ constexpr int kPanningViewWidth = 1216;
 constexpr int kPanningViewHeight = 684;
 constexpr int kPanningCopies = 20;
 
-// The 200 copies drawn by two renderers on one engine into one target: one
+// Copies of the model drawn by two renderers on one engine into one target: one
 // with its view standing still, one with its view moving every frame.
 struct SPanningBench {
   common::CInterfacePtr<graphengined3d11::CGraphEngine> engine;
   sealengine::CRenderContext context;
-  sealengine::CSurfaceTextureCache surfaces;
-  common::CInterfacePtr<sealengine::CPolyData> model;
-  common::CInterfacePtr<sealengine::CConstMeshList> list;
-  std::vector<sealengine::SMeshOwner> owners;
-  std::vector<sealengine::CMatrixList> bones;
-  std::vector<std::unique_ptr<sealengine::CMeshList>> meshes;
+  SRendererBenchCopies copies;
   std::unique_ptr<sealengine::CScene> scene;
   std::unique_ptr<sealengine::CSceneRenderer> still;
   std::unique_ptr<sealengine::CSceneRenderer> moving;
@@ -464,32 +471,10 @@ struct SPanningBench {
   bool Make() {
     if (!benchscene::MakeSceneEngine(kPanningTargetWidth, kPanningTargetHeight, engine, context))
       return error = "no GL engine", false;
-    model = RendererBenchModel();
-    list = common::CInterfacePtr<sealengine::CConstMeshList>(new sealengine::CConstMeshList("grid", nullptr),
-                                                             common::AdoptRef);
-    if (!list->Build(*model.Get(), true, surfaces) ||
-        !list->CreateVertexBuffer(*model.Get(), false, true, engine.Get()) || !list->CreateIndexBuffer(engine.Get()))
-      return error = "no mesh list", false;
-    owners.resize(kPanningCopies);
-    bones.resize(kPanningCopies);
-    const float white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < owners.size(); ++i) {
-      math3d::SetTranslationByValue(owners[i].world, -1.0f + 0.1f * static_cast<float>(i % 20),
-                                    -0.5f + 0.1f * static_cast<float>(i / 20), 3.0f);
-      bones[i].Resize(kRendererBenchBones);
-      for (int b = 0; b < kRendererBenchBones; ++b)
-        math3d::SetTranslationByValue(*bones[i].At(static_cast<size_t>(b)), 0.0f, 0.0005f * static_cast<float>(b),
-                                      0.0f);
-      owners[i].bones = &bones[i];
-      meshes.push_back(std::make_unique<sealengine::CMeshList>());
-      if (!meshes.back()->Build(*model.Get(), &owners[i], list.Get()))
-        return error = "no meshes", false;
-      meshes.back()->SetMultiplyColours(white, nullptr, 0);
-      meshes.back()->SetAddColours(none, nullptr, 0);
-      meshes.back()->SetAlpha(1.0f, nullptr, 0);
-    }
+    if (error = copies.Make(kPanningCopies, engine.Get()); !error.empty())
+      return false;
     scene = std::make_unique<sealengine::CScene>(nullptr, engine.Get(), nullptr, nullptr, nullptr);
-    const auto views = [this] { return std::make_unique<CRendererBenchViews>(meshes); };
+    const auto views = [this] { return std::make_unique<CRendererBenchViews>(copies.meshes); };
     still = std::make_unique<sealengine::CSceneRenderer>(views);
     moving = std::make_unique<sealengine::CSceneRenderer>(views);
     constexpr int kRoomX = kPanningTargetWidth - kPanningViewWidth, kRoomY = kPanningTargetHeight - kPanningViewHeight;
@@ -548,7 +533,7 @@ void BM_SceneRendererPanningFrame(benchmark::State& state) {
     return;
   benchturns::ReportPairs(state, times, "vs_still", true, "moving_ms", "still_ms", 1e3);
 }
-BENCHMARK(BM_SceneRendererPanningFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_SceneRendererPanningFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(10.0);
 
 // The memory runs' 3D layer with its viewport moved every frame, its size
 // kept: x = frame mod 64, y = frame mod 36.

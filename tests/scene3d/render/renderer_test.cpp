@@ -692,27 +692,46 @@ common::CInterfacePtr<sealengine::CPolyData> RendererTriangleModel() {
   return data;
 }
 
-TEST_F(SceneRenderer, ThreeEqualMeshesDrawAsOneInstancedDrawOnlyWithInstancing) {
-  auto model = RendererTriangleModel();
-  common::CInterfacePtr<sealengine::CConstMeshList> constList(new sealengine::CConstMeshList("tri", nullptr),
-                                                               common::AdoptRef);
-  sealengine::CSurfaceTextureCache surfaces;
-  ASSERT_TRUE(constList->Build(*model.Get(), false, surfaces));
-  ASSERT_TRUE(constList->CreateVertexBuffer(*model.Get(), false, false, engine.Get()));
-  ASSERT_TRUE(constList->CreateIndexBuffer(engine.Get()));
-  std::vector<sealengine::SMeshOwner> owners(3);
-  std::vector<std::unique_ptr<sealengine::CMeshList>> lists;
-  for (sealengine::SMeshOwner& owner : owners) {
-    lists.push_back(std::make_unique<sealengine::CMeshList>());
-    ASSERT_TRUE(lists.back()->Build(*model.Get(), &owner, constList.Get()));
-    lists.back()->SetAlpha(1.0f, nullptr, 0);
+// Copies of the one-triangle model, each a mesh list of its own over one
+// geometry.
+struct SRendererTriangles {
+  // False when a copy cannot be made on the engine.
+  bool Make(IGraphEngine* engine, size_t count) {
+    if (!constList->Build(*model.Get(), false, surfaces) ||
+        !constList->CreateVertexBuffer(*model.Get(), false, false, engine) || !constList->CreateIndexBuffer(engine))
+      return false;
+    owners.resize(count);
+    for (sealengine::SMeshOwner& owner : owners) {
+      lists.push_back(std::make_unique<sealengine::CMeshList>());
+      if (!lists.back()->Build(*model.Get(), &owner, constList.Get()))
+        return false;
+      lists.back()->SetAlpha(1.0f, nullptr, 0);
+    }
+    return true;
   }
+  std::vector<sealengine::CMeshList*> Lists() const {
+    std::vector<sealengine::CMeshList*> out;
+    for (const auto& list : lists)
+      out.push_back(list.get());
+    return out;
+  }
+
+  common::CInterfacePtr<sealengine::CPolyData> model = RendererTriangleModel();
+  common::CInterfacePtr<sealengine::CConstMeshList> constList{new sealengine::CConstMeshList("tri", nullptr),
+                                                              common::AdoptRef};
+  sealengine::CSurfaceTextureCache surfaces;
+  std::vector<sealengine::SMeshOwner> owners;
+  std::vector<std::unique_ptr<sealengine::CMeshList>> lists;
+};
+
+TEST_F(SceneRenderer, ThreeEqualMeshesDrawAsOneInstancedDrawOnlyWithInstancing) {
+  SRendererTriangles triangles;
+  ASSERT_TRUE(triangles.Make(engine.Get(), 3));
   for (const bool instancing : {true, false}) {
     engine->instancing = instancing;
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Build());
-    for (const auto& list : lists)
-      views->meshLists.push_back(list.get());
+    views->meshLists = triangles.Lists();
     engine->calls.clear();
     ASSERT_TRUE(renderer.Render()) << instancing;
     const auto count = [&](const std::string& name) {
@@ -729,17 +748,8 @@ TEST_F(SceneRenderer, AtLevelOneAFrameWithAModelBindsNoShaderDrawsNothingAndSucc
   // Every draw's shader bind would answer no at level 1: the frame skips
   // the 3D draws rather than failing on the first, and at level 2 the same
   // model draws again.
-  auto model = RendererTriangleModel();
-  common::CInterfacePtr<sealengine::CConstMeshList> constList(new sealengine::CConstMeshList("tri", nullptr),
-                                                              common::AdoptRef);
-  sealengine::CSurfaceTextureCache surfaces;
-  ASSERT_TRUE(constList->Build(*model.Get(), false, surfaces));
-  ASSERT_TRUE(constList->CreateVertexBuffer(*model.Get(), false, false, engine.Get()));
-  ASSERT_TRUE(constList->CreateIndexBuffer(engine.Get()));
-  sealengine::SMeshOwner owner;
-  sealengine::CMeshList meshes;
-  ASSERT_TRUE(meshes.Build(*model.Get(), &owner, constList.Get()));
-  meshes.SetAlpha(1.0f, nullptr, 0);
+  SRendererTriangles triangles;
+  ASSERT_TRUE(triangles.Make(engine.Get(), 1));
   frame.options.ints[sealengine::kRenderOptionIntOcclusion] = 1;
   ASSERT_TRUE(Start());
   const auto drawCalls = [&] {
@@ -751,7 +761,7 @@ TEST_F(SceneRenderer, AtLevelOneAFrameWithAModelBindsNoShaderDrawsNothingAndSucc
     frame.requestedLevel = level;
     testsupport::CNoticeCapture capture;
     ASSERT_TRUE(Build()) << level;
-    views->meshLists = {&meshes};
+    views->meshLists = triangles.Lists();
     engine->calls.clear();
     EXPECT_TRUE(renderer.Render()) << level;
     EXPECT_TRUE(capture.Errors().empty()) << level;

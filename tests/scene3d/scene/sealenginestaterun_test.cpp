@@ -68,6 +68,29 @@ std::string StateSystemService() {
          "  function IsViewFollowingWindow bool\n  function SaveScreenBitmap bool string int int int int\nend\n";
 }
 
+// Runs the steps as the game's program and checks every answer that has an
+// expected text; the answers without one (pixels, counts), in order.  None,
+// with a failure, when the run failed or gave another number of answers (a
+// failed frame shows its message among them).
+std::vector<std::string> StateRun(const CConsoleGame& game, const std::string& declarations,
+                                  const std::vector<SStep>& steps) {
+  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
+  const std::vector<std::string> expected = ShownBy(steps);
+  if (run.status != 0 || run.shown.size() != expected.size()) {
+    ADD_FAILURE() << "status " << run.status << ", " << run.shown.size() << " answers for " << expected.size() << "\n"
+                  << run.output;
+    return {};
+  }
+  std::vector<std::string> unchecked;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].empty())
+      unchecked.push_back(run.shown[i]);
+    else
+      EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output;
+  }
+  return unchecked;
+}
+
 TEST(SealEngineStateRun, AProgramCountsItsFrameSuspendsResumesAndReadsTheScreen) {
   TAZRE_REQUIRE_GL();
   CConsoleGame game("sealstate");
@@ -115,17 +138,7 @@ TEST(SealEngineStateRun, AProgramCountsItsFrameSuspendsResumesAndReadsTheScreen)
            StateInt(240) + "  CallHll SystemService SaveScreenBitmap 0\n" + ShowBool(),
        {"true", "true", "true", "true", "", "true"}},
   };
-  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
-  ASSERT_EQ(run.status, 0) << run.output;
-  const std::vector<std::string> expected = ShownBy(steps);
-  ASSERT_EQ(run.shown.size(), expected.size()) << run.output;
-  std::vector<std::string> pixels;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    if (expected[i].empty())
-      pixels.push_back(run.shown[i]);
-    else
-      EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output;
-  }
+  const std::vector<std::string> pixels = StateRun(game, declarations, steps);
   // Without instance views the scene draws no model: the layer's place
   // shows the same before and after the camera moved.
   ASSERT_EQ(pixels.size(), 2u);
@@ -285,17 +298,9 @@ TEST(SealEngineStateRun, AModelsPixelsFollowTheCameraTheViewportAndSuspendResume
            ShowInt() + sumOfBins + StateElement(1, 0),
        {"true", "256", std::to_string(3 * quarter.viewportWidth * quarter.viewportHeight), ""}},
   };
-  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
-  ASSERT_EQ(run.status, 0) << run.output;
-  const std::vector<std::string> expected = ShownBy(steps);
-  ASSERT_EQ(run.shown.size(), expected.size()) << run.output;
   std::vector<int32_t> seen;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    if (expected[i].empty())
-      seen.push_back(std::stoi(run.shown[i]));
-    else
-      EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output;
-  }
+  for (const std::string& answer : StateRun(game, declarations, steps))
+    seen.push_back(std::stoi(answer));
   for (const std::string& name : shots)
     KeepScreenshot(game.Folder().Get(name + ".qnt"), name);
   ASSERT_EQ(seen.size(), probes.size() + 1);
@@ -365,18 +370,10 @@ TEST(SealEngineStateRun, AModelInDrawModeOneShowsNothingWithoutAMessageAlsoAfter
       {drawMode(1, 2) + framesWhileBusy("ModeTwo") + Frame() + Frame(), {"true", "2", "false"}},
       {capture, captured},
   };
-  const SConsoleRun run = game.Run(TAZRE_TAZRERUN, MainProgram(declarations, BodyOf(steps)));
-  ASSERT_EQ(run.status, 0) << run.output;
-  const std::vector<std::string> expected = ShownBy(steps);
   // A failed frame would show its message among the answers.
-  ASSERT_EQ(run.shown.size(), expected.size()) << run.output;
   std::vector<Rgb> seen;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    if (expected[i].empty())
-      seen.push_back(Channels(std::stoi(run.shown[i])));
-    else
-      EXPECT_EQ(run.shown[i], expected[i]) << i << "\n" << run.output;
-  }
+  for (const std::string& answer : StateRun(game, declarations, steps))
+    seen.push_back(Channels(std::stoi(answer)));
   ASSERT_EQ(seen.size(), 9u);
   const char* const stages[] = {"mode 1", "mode 1 loaded", "mode 2"};
   const char* const places[] = {"centre", "corner", "away"};
