@@ -13,8 +13,9 @@
 //
 // Off-screen targets are made lazily when a setting wants them and remade
 // only when their size, sample count or size level changes (never because
-// the view moved); they are released when no longer wanted and on Reset.  A failed frame leaves every
-// resource in place.  Failures are reported through the 3D error queue.
+// the view moved); they are released when no longer wanted and on Reset.
+// A failed frame leaves every resource in place.  Failures are reported
+// through the 3D error queue.
 //
 // Main thread only.
 #pragma once
