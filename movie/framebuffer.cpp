@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -211,19 +212,39 @@ SDisplacement LumaDisplacement(int32_t vx, int32_t vy) {
 
 SDisplacement ChromaDisplacement(int32_t vx, int32_t vy) { return LumaDisplacement(vx / 2, vy / 2); }
 
+size_t RoundUp(size_t bytes, size_t step) { return (bytes + step - 1) / step * step; }
+
 bool SameSize(const CFrameBuffer& a, const CFrameBuffer& b) {
   return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
 }
 
 }  // namespace
 
+void CFrameBuffer::SBlockRelease::operator()(std::byte* block) const {
+  ::operator delete[](block, std::align_val_t{kPlaneAlignment});
+}
+
 void CFrameBuffer::Reset(uint32_t width, uint32_t height) {
   m_width = (width + 15) & ~15u;
   m_height = (height + 15) & ~15u;
-  const size_t luma = size_t(m_width) * m_height;
-  m_luma.assign(luma, 0);
-  m_cb.assign(luma / 4, 0);
-  m_cr.assign(luma / 4, 0);
+  const size_t lumaBytes = size_t(m_width) * m_height * sizeof(int16_t);
+  const size_t lumaSpan = RoundUp(lumaBytes, kPlaneAlignment);
+  const size_t chromaSpan = RoundUp(lumaBytes / 4, kPlaneAlignment);
+  const size_t bytes = lumaSpan + 2 * chromaSpan;
+  if (bytes > m_blockBytes) {
+    m_block.reset();
+    m_blockBytes = 0;
+    m_block.reset(static_cast<std::byte*>(::operator new[](bytes, std::align_val_t{kPlaneAlignment})));
+    m_blockBytes = bytes;
+  }
+  if (bytes == 0) {
+    m_luma = m_cb = m_cr = nullptr;
+  } else {
+    std::memset(m_block.get(), 0, bytes);
+    m_luma = reinterpret_cast<int16_t*>(m_block.get());
+    m_cb = reinterpret_cast<int16_t*>(m_block.get() + lumaSpan);
+    m_cr = reinterpret_cast<int16_t*>(m_block.get() + lumaSpan + chromaSpan);
+  }
   SetSettled(false);
   SetReference(false);
 }
@@ -236,14 +257,14 @@ void CFrameBuffer::StoreMacroBlock(uint32_t index, const int16_t (*blocks)[64]) 
   const size_t y = size_t(index / columns) * 16;
   const size_t half = m_width / 2;
   for (size_t row = 0; row < 8; ++row) {
-    int16_t* top = m_luma.data() + (y + row) * m_width + x;
+    int16_t* top = m_luma + (y + row) * m_width + x;
     int16_t* bottom = top + 8 * size_t(m_width);
     std::memcpy(top, blocks[0] + row * 8, 16);
     std::memcpy(top + 8, blocks[1] + row * 8, 16);
     std::memcpy(bottom, blocks[2] + row * 8, 16);
     std::memcpy(bottom + 8, blocks[3] + row * 8, 16);
-    std::memcpy(m_cb.data() + (y / 2 + row) * half + x / 2, blocks[4] + row * 8, 16);
-    std::memcpy(m_cr.data() + (y / 2 + row) * half + x / 2, blocks[5] + row * 8, 16);
+    std::memcpy(m_cb + (y / 2 + row) * half + x / 2, blocks[4] + row * 8, 16);
+    std::memcpy(m_cr + (y / 2 + row) * half + x / 2, blocks[5] + row * 8, 16);
   }
 }
 
@@ -258,15 +279,15 @@ void CFrameBuffer::Predict(uint32_t index, const CFrameBuffer& reference, int32_
 
   const SDisplacement luma = LumaDisplacement(vx, vy);
   const SArea lumaArea = Fetch(reference.Luma(), w, h, x + luma.dx, y + luma.dy, 16, luma.kind, gather);
-  kSingle<16>[luma.kind](m_luma.data() + size_t(y) * w + x, w, lumaArea);
+  kSingle<16>[luma.kind](m_luma + size_t(y) * w + x, w, lumaArea);
 
   const SDisplacement chroma = ChromaDisplacement(vx, vy);
   const size_t at = size_t(y / 2) * (w / 2) + x / 2;
   const int32_t cx = x / 2 + chroma.dx, cy = y / 2 + chroma.dy;
   const SArea cbArea = Fetch(reference.Cb(), w / 2, h / 2, cx, cy, 8, chroma.kind, gather);
-  kSingle<8>[chroma.kind](m_cb.data() + at, w / 2, cbArea);
+  kSingle<8>[chroma.kind](m_cb + at, w / 2, cbArea);
   const SArea crArea = Fetch(reference.Cr(), w / 2, h / 2, cx, cy, 8, chroma.kind, gather);
-  kSingle<8>[chroma.kind](m_cr.data() + at, w / 2, crArea);
+  kSingle<8>[chroma.kind](m_cr + at, w / 2, crArea);
 }
 
 void CFrameBuffer::PredictBidirectional(uint32_t index, const CFrameBuffer& forward, int32_t fx, int32_t fy,
@@ -283,16 +304,16 @@ void CFrameBuffer::PredictBidirectional(uint32_t index, const CFrameBuffer& forw
   const SDisplacement lb = LumaDisplacement(bx, by);
   const SArea lumaForward = Fetch(forward.Luma(), w, h, x + lf.dx, y + lf.dy, 16, lf.kind, gatherForward);
   const SArea lumaBackward = Fetch(backward.Luma(), w, h, x + lb.dx, y + lb.dy, 16, lb.kind, gatherBackward);
-  kBoth<16>[lf.kind][lb.kind](m_luma.data() + size_t(y) * w + x, w, lumaForward, lumaBackward);
+  kBoth<16>[lf.kind][lb.kind](m_luma + size_t(y) * w + x, w, lumaForward, lumaBackward);
 
   const SDisplacement cf = ChromaDisplacement(fx, fy);
   const SDisplacement cb = ChromaDisplacement(bx, by);
   const size_t at = size_t(y / 2) * (w / 2) + x / 2;
   const BothRoutine chroma = kBoth<8>[cf.kind][cb.kind];
   const int32_t fcx = x / 2 + cf.dx, fcy = y / 2 + cf.dy, bcx = x / 2 + cb.dx, bcy = y / 2 + cb.dy;
-  chroma(m_cb.data() + at, w / 2, Fetch(forward.Cb(), w / 2, h / 2, fcx, fcy, 8, cf.kind, gatherForward),
+  chroma(m_cb + at, w / 2, Fetch(forward.Cb(), w / 2, h / 2, fcx, fcy, 8, cf.kind, gatherForward),
          Fetch(backward.Cb(), w / 2, h / 2, bcx, bcy, 8, cb.kind, gatherBackward));
-  chroma(m_cr.data() + at, w / 2, Fetch(forward.Cr(), w / 2, h / 2, fcx, fcy, 8, cf.kind, gatherForward),
+  chroma(m_cr + at, w / 2, Fetch(forward.Cr(), w / 2, h / 2, fcx, fcy, 8, cf.kind, gatherForward),
          Fetch(backward.Cr(), w / 2, h / 2, bcx, bcy, 8, cb.kind, gatherBackward));
 }
 
@@ -305,12 +326,12 @@ void CFrameBuffer::CopySkippedMacroBlock(uint32_t index, const CFrameBuffer& ref
   const size_t half = m_width / 2;
   for (size_t row = 0; row < 16; ++row) {
     const size_t at = (y + row) * m_width + x;
-    std::memcpy(m_luma.data() + at, reference.Luma() + at, 32);
+    std::memcpy(m_luma + at, reference.Luma() + at, 32);
   }
   for (size_t row = 0; row < 8; ++row) {
     const size_t at = (y / 2 + row) * half + x / 2;
-    std::memcpy(m_cb.data() + at, reference.Cb() + at, 16);
-    std::memcpy(m_cr.data() + at, reference.Cr() + at, 16);
+    std::memcpy(m_cb + at, reference.Cb() + at, 16);
+    std::memcpy(m_cr + at, reference.Cr() + at, 16);
   }
 }
 

@@ -12,23 +12,36 @@
 // then does the same.  A prediction is added to the samples already stored
 // (the residual) with 16-bit wrap-around.  A vector reaching outside the
 // reference planes reads the nearest edge sample there.
+//
+// The three planes live in one block of the frame's own, each starting on
+// a page boundary (kPlaneAlignment), so the planes of every frame sit at one
+// offset within their pages whoever serves the memory.  Prediction reads
+// rows of the reference pictures while it writes the same rows of the
+// picture being decoded, and it is fastest with the frames' planes lined up
+// this way: at unrelated offsets (each starting at another cache line of its
+// page, as an allocator that varies where a large block starts leaves them)
+// a 1280 x 720 group decoded 1.1 to 1.25 times slower.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace apeg {
 
 class CFrameBuffer {
 public:
+  // Where each plane starts: a page boundary.
+  static constexpr size_t kPlaneAlignment = 4096;
+
   CFrameBuffer() = default;
   virtual ~CFrameBuffer() = default;
   CFrameBuffer(const CFrameBuffer&) = delete;
   CFrameBuffer& operator=(const CFrameBuffer&) = delete;
 
   // Pads the size up to multiples of 16, sizes the planes to it with every
-  // sample 0 (keeping their memory when it is large enough) and clears both
+  // sample 0 (keeping their block when it is large enough) and clears both
   // flags.
   void Reset(uint32_t width, uint32_t height);
 
@@ -37,12 +50,13 @@ public:
   // Macroblocks per row: GetWidth() / 16.
   uint32_t GetColumns() const { return m_width / 16; }
 
-  int16_t* Luma() { return m_luma.data(); }
-  int16_t* Cb() { return m_cb.data(); }
-  int16_t* Cr() { return m_cr.data(); }
-  const int16_t* Luma() const { return m_luma.data(); }
-  const int16_t* Cb() const { return m_cb.data(); }
-  const int16_t* Cr() const { return m_cr.data(); }
+  // Null while the frame has no samples.
+  int16_t* Luma() { return m_luma; }
+  int16_t* Cb() { return m_cb; }
+  int16_t* Cr() { return m_cr; }
+  const int16_t* Luma() const { return m_luma; }
+  const int16_t* Cb() const { return m_cb; }
+  const int16_t* Cr() const { return m_cr; }
 
   bool IsSettled() const { return m_settled.load(std::memory_order_acquire); }
   void SetSettled(bool settled) { m_settled.store(settled, std::memory_order_release); }
@@ -78,11 +92,17 @@ public:
   void PackToSurface(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) const;
 
 private:
+  struct SBlockRelease {
+    void operator()(std::byte* block) const;
+  };
+
   uint32_t m_width = 0;
   uint32_t m_height = 0;
-  std::vector<int16_t> m_luma;
-  std::vector<int16_t> m_cb;
-  std::vector<int16_t> m_cr;
+  std::unique_ptr<std::byte[], SBlockRelease> m_block;
+  size_t m_blockBytes = 0;
+  int16_t* m_luma = nullptr;
+  int16_t* m_cb = nullptr;
+  int16_t* m_cr = nullptr;
   std::atomic<bool> m_settled{false};
   std::atomic<bool> m_reference{false};
 };

@@ -65,11 +65,11 @@ void CFrameBuffer::PackToSurface(uint8_t* pixels, int32_t pitch, int32_t width, 
   std::vector<uint32_t> chroma(columns);
   for (uint32_t y = 0; y < rows; ++y) {
     if (y < halfRows) {
-      PackChromaRow(m_cb.data() + size_t(y) * half, m_cr.data() + size_t(y) * half, half, chroma.data(), columns);
+      PackChromaRow(m_cb + size_t(y) * half, m_cr + size_t(y) * half, half, chroma.data(), columns);
     } else if (y == halfRows + 2) {
       std::fill(chroma.begin(), chroma.end(), 0xFF000000u);
     }  // rows H/2 and H/2 + 1 keep the chroma of row H/2 - 1, later rows none
-    const int16_t* luma = m_luma.data() + size_t(y) * m_width;
+    const int16_t* luma = m_luma + size_t(y) * m_width;
     uint8_t* out = pixels + ptrdiff_t(y) * pitch;
     uint32_t x = 0;
 #if defined(__SSE2__)

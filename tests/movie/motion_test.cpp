@@ -1,9 +1,10 @@
-// Motion compensation on frame buffers: vector arithmetic, half-pel
-// averages truncating toward zero, 16-bit wrap-around, the skipped copy and
-// vectors reaching outside the reference.
+// Frame buffers: where their planes lie, and motion compensation on them:
+// vector arithmetic, half-pel averages truncating toward zero, 16-bit
+// wrap-around, the skipped copy and vectors reaching outside the reference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -195,6 +196,42 @@ TEST(MotionCompensation, OtherSizesAndIndicesChangeNothing) {
   f.target.StoreMacroBlock(4, blocks);
   for (uint32_t i = 0; i < 32 * 32; ++i)
     ASSERT_EQ(f.target.Luma()[i], 9) << i;
+}
+
+// One frame taken through sizes that grow, shrink and grow again, odd ones
+// and the largest in each direction: every plane starts on a page boundary
+// whatever the heap hands out, Reset leaves every sample 0 even where the
+// block is kept, and the three planes never share a sample.
+TEST(FrameLayout, PlanesStartOnPageBoundariesClearedAndApart) {
+  struct SSize {
+    uint32_t width, height;
+  };
+  const SSize sizes[] = {{1, 1},    {17, 9},     {4096, 4096}, {1280, 720}, {720, 481},
+                         {16, 4096}, {4096, 16}, {4090, 30},   {24, 16},    {1280, 720}};
+  CFrameBuffer frame;
+  for (const SSize& s : sizes) {
+    frame.Reset(s.width, s.height);
+    const uint32_t w = frame.GetWidth(), h = frame.GetHeight();
+    ASSERT_EQ(w, (s.width + 15) / 16 * 16);
+    ASSERT_EQ(h, (s.height + 15) / 16 * 16);
+    const size_t luma = size_t(w) * h, chroma = luma / 4;
+    const struct {
+      int16_t* samples;
+      size_t count;
+      int16_t value;
+    } planes[] = {{frame.Luma(), luma, 1}, {frame.Cb(), chroma, 2}, {frame.Cr(), chroma, 3}};
+    for (const auto& plane : planes) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(plane.samples) % CFrameBuffer::kPlaneAlignment, 0u)
+          << s.width << "x" << s.height << " plane " << plane.value;
+      EXPECT_EQ(std::count(plane.samples, plane.samples + plane.count, int16_t(0)), ptrdiff_t(plane.count))
+          << s.width << "x" << s.height << " plane " << plane.value;
+    }
+    for (const auto& plane : planes)
+      std::fill(plane.samples, plane.samples + plane.count, plane.value);
+    for (const auto& plane : planes)
+      EXPECT_EQ(std::count(plane.samples, plane.samples + plane.count, plane.value), ptrdiff_t(plane.count))
+          << s.width << "x" << s.height << " plane " << plane.value;
+  }
 }
 
 }  // namespace

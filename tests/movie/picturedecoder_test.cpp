@@ -209,6 +209,40 @@ TEST(PictureRoundTrip, SequencesOfIPAndBPictures) {
   }
 }
 
+TEST(PictureRoundTrip, OddSizesAndTheLargestSides) {
+  // Sizes that are no multiple of 16, and the largest side in either
+  // direction, with vectors that often reach far outside the picture: every
+  // plane is read at its edges and corners, where a read past them would
+  // land in the next plane.
+  struct SSize {
+    uint32_t width, height;
+  };
+  for (const SSize s : {SSize{17, 9}, SSize{4096, 16}, SSize{16, 4096}, SSize{4090, 18}, SSize{50, 100}}) {
+    CMovie movie(s.width, s.height);
+    CEncoder encoder(s.width, s.height);
+    ASSERT_TRUE(movie.Decode('I', encoder.EncodeIntra(apegwriter::MakeTestPicture(s.width, s.height), {})));
+    EXPECT_EQ(PlanesOf(movie.Last()), encoder.Reconstructed()) << s.width << "x" << s.height;
+    for (char kind : {'P', 'B'}) {
+      SPictureSettings settings;
+      settings.forwardR = settings.backwardR = 3;
+      settings.quantiser = 4;
+      const bool b = kind == 'B';
+      settings.plan = [b](uint32_t i) {
+        SMacroBlock mb = Varied(i, b);
+        if (i % 3 == 1) {
+          const int32_t sign = i % 2 ? 1 : -1;
+          mb.fx = sign * 127, mb.fy = -sign * 120, mb.bx = -sign * 101, mb.by = sign * 127;
+        }
+        return mb;
+      };
+      const SPlanes source = apegwriter::MakeTestPicture(s.width, s.height, 3, -2);
+      const Bytes payload = b ? encoder.EncodeBidirectional(source, settings) : encoder.EncodePredicted(source, settings);
+      ASSERT_TRUE(movie.Decode(kind, payload)) << s.width << "x" << s.height << " " << kind;
+      EXPECT_EQ(PlanesOf(movie.Last()), encoder.Reconstructed()) << s.width << "x" << s.height << " " << kind;
+    }
+  }
+}
+
 TEST(PictureRoundTrip, PlainMotionFollowsTheSource) {
   // Content moving sideways, predicted with the matching vectors and no
   // residual: the prediction alone stays close to the source, so the
