@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <thread>
 
 #include "platform/clock.h"
@@ -108,8 +109,8 @@ CAudioBuffer::CAudioBuffer(std::shared_ptr<CAudioMixer> mixer, const SPcmFormat&
 
 CAudioBuffer::~CAudioBuffer() {
   {
-    std::lock_guard lock(m_mixer->m_lock);
     std::lock_guard notifyLock(m_mixer->m_notifyLock);
+    std::lock_guard lock(m_mixer->m_lock);
     auto& list = m_mixer->m_buffers;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
@@ -144,6 +145,31 @@ bool CAudioBuffer::Unlock(const SRegion& region) {
   const uint8_t* end = begin + m_size;
   auto inside = [&](const uint8_t* p, uint32_t n) { return n == 0 || (p >= begin && p + n <= end); };
   return inside(region.first, region.firstBytes) && inside(region.second, region.secondBytes);
+}
+
+bool CAudioBuffer::Write(uint32_t offset, const void* source, uint32_t bytes) {
+  std::lock_guard lock(m_mixer->m_lock);
+  return WriteLocked(offset, static_cast<const uint8_t*>(source), bytes);
+}
+
+bool CAudioBuffer::WriteFromCursor(uint32_t offset, uint64_t taken, const void* source, uint32_t bytes) {
+  std::lock_guard lock(m_mixer->m_lock);
+  if (offset >= m_size || bytes == 0 || bytes > m_size || m_taken < taken)
+    return false;
+  const uint64_t skipped = (m_taken - taken) * static_cast<uint64_t>(m_format.BlockAlign());
+  if (skipped >= bytes || (offset + skipped) % m_size != m_cursor)
+    return false;
+  const auto skip = static_cast<uint32_t>(skipped);
+  return WriteLocked(m_cursor, static_cast<const uint8_t*>(source) + skip, bytes - skip);
+}
+
+bool CAudioBuffer::WriteLocked(uint32_t offset, const uint8_t* source, uint32_t bytes) {
+  if (offset >= m_size || bytes == 0 || bytes > m_size)
+    return false;
+  const uint32_t first = std::min(bytes, m_size - offset);
+  std::memcpy(Bytes() + offset, source, first);
+  std::memcpy(Bytes(), source + first, bytes - first);
+  return true;
 }
 
 bool CAudioBuffer::Play(bool looping) { return PlayPasses(looping ? 0 : 1); }
@@ -263,12 +289,10 @@ size_t CAudioMixer::ScratchBytes() {
 }
 
 void CAudioMixer::DeliverStops(std::unique_lock<std::mutex>& mix) {
-  if (m_stopsDue.load() == 0) {
-    mix.unlock();
-    return;
-  }
-  std::lock_guard notifyLock(m_notifyLock);
   mix.unlock();
+  if (m_stopsDue.load() == 0)
+    return;
+  std::lock_guard notifyLock(m_notifyLock);
   m_stopsDue.store(0);
   for (CAudioBuffer* buffer : m_buffers) {
     if (buffer->m_stopDue.exchange(false) && buffer->m_notify)
@@ -287,8 +311,8 @@ std::unique_ptr<CAudioBuffer> CAudioMixer::CreateBuffer(const SPcmFormat& format
   std::vector<CAudioBuffer*> grown;
   for (;;) {
     {
-      std::lock_guard lock(m_lock);
       std::lock_guard notifyLock(m_notifyLock);
+      std::lock_guard lock(m_lock);
       if (m_buffers.size() < m_buffers.capacity()) {
         m_buffers.push_back(buffer.get());
         return buffer;

@@ -72,8 +72,23 @@ public:
   // Up to two regions covering `bytes` from `offset` (or from the write
   // cursor); false when the offset is outside the ring or bytes is 0 or
   // larger than the ring.  The caller writes the regions, then Unlocks.
+  // Nothing keeps the mixer out of the regions meanwhile: they suit bytes it
+  // cannot reach (a stopped buffer, a half it does not play); bytes it may
+  // play go through Write.
   bool Lock(uint32_t offset, uint32_t bytes, uint32_t flags, SRegion& region);
   bool Unlock(const SRegion& region);
+  // Copies `bytes` bytes of `source` into the ring from `offset`, going on at
+  // the ring's start past its end, in one step under the mixer's lock: a mix
+  // takes either none of them or all.  False (nothing written) when the
+  // offset is outside the ring or bytes is 0 or larger than the ring.
+  bool Write(uint32_t offset, const void* source, uint32_t bytes);
+  // Write for bytes meant to be played from the play cursor as it stood at
+  // `offset` when the taken count (GetPlayCounts) was `taken`: what the mixer
+  // has taken since keeps the bytes it played, and the rest of the copy goes
+  // where it was meant for, so the sound plays on as if the whole copy had
+  // been written then.  False, with nothing written, when the mixer has
+  // taken the place of the whole copy or the cursor was moved since.
+  bool WriteFromCursor(uint32_t offset, uint64_t taken, const void* source, uint32_t bytes);
 
   bool Play(bool looping);
   // Plays the ring `passes` times from the cursor without a seam between
@@ -118,6 +133,8 @@ private:
   // At the ring's end under the mixer's lock: whether the play ends there
   // (counts a pass of a counted play otherwise).
   bool EndOfPassLocked();
+  // Write's copy, under the mixer's lock.
+  bool WriteLocked(uint32_t offset, const uint8_t* source, uint32_t bytes);
   uint8_t* Bytes();
 
   std::shared_ptr<CAudioMixer> m_mixer;
@@ -176,8 +193,8 @@ private:
   friend class CAudioBuffer;
   CAudioMixer();
   // Delivers the stop notifications that became due under `mix`, after
-  // letting go of it (the notification lock is taken first, so a buffer
-  // being destroyed waits for its own notification to finish).
+  // letting go of it, under the notification lock (a buffer being destroyed
+  // waits for its own notification to finish).
   void DeliverStops(std::unique_lock<std::mutex>& mix);
   void MixBlock(int16_t* out, uint32_t frames);
   // Adds one buffer's next frames to the accumulator; false when it stopped.
@@ -185,9 +202,10 @@ private:
   void MixDirect(CAudioBuffer& buffer, float* accumulator, uint32_t frames);
   void MixConverted(CAudioBuffer& buffer, float* accumulator, uint32_t frames);
 
-  // Lock order: m_lock, then m_notifyLock.  The buffer list changes under
-  // both; its storage grows outside them (CreateBuffer), so the mix never
-  // waits on an allocation.
+  // Lock order: m_notifyLock, then m_lock, so a notification may call the
+  // buffer; nothing takes the notification lock under m_lock.  The buffer
+  // list changes under both; its storage grows outside them (CreateBuffer),
+  // so the mix never waits on an allocation.
   std::mutex m_lock;
   std::mutex m_notifyLock;
   std::atomic<int> m_stopsDue{0};

@@ -53,6 +53,7 @@ bool CDirectMusicBuffer::Load(ISoundData* data, IWaveFormat* format) {
     return false;
   const auto align = static_cast<uint32_t>(channels * bits / 8);
   m_bufferBytes = align * static_cast<uint32_t>(rate);
+  m_fill.assign((m_bufferBytes + 1) / 2, 0);
   if (m_context.mixer) {
     auto buffer = m_context.mixer->CreateBuffer({channels, rate, bits}, m_bufferBytes);
     if (!buffer) {
@@ -371,19 +372,15 @@ bool CDirectMusicBuffer::FillHalf(int half) {
   const uint32_t offset = half == 0 ? 0 : m_bufferBytes / 2;
   const uint32_t bytes = (m_bufferBytes + static_cast<uint32_t>(half)) / 2;
   m_fillStart = offset;
-  if (!m_context.mixer) {
-    // Without a device the data is read all the same, so passes and ends keep their time.
-    std::vector<uint8_t> scratch(bytes);
-    return ReadLooped(scratch.data(), bytes, offset);
-  }
-  thread::CCriticalLock lock(m_bufferLock);
-  CAudioBuffer::SRegion region;
-  if (!m_buffer->Lock(offset, bytes, 0, region))
+  // The half is read into the stream's own block, with no lock of the
+  // mixer's held, then copied into the ring at once.  Without a device the
+  // data is read all the same, so passes and ends keep their time.
+  if (!ReadLooped(m_fill.data(), bytes, offset))
     return false;
-  bool filled = ReadLooped(region.first, region.firstBytes, offset);
-  if (filled && region.second)
-    filled = ReadLooped(region.second, region.secondBytes, 0);
-  return m_buffer->Unlock(region) && filled;
+  if (!m_context.mixer)
+    return true;
+  thread::CCriticalLock lock(m_bufferLock);
+  return m_buffer->Write(offset, m_fill.data(), bytes);
 }
 
 uint64_t CDirectMusicBuffer::TakenAt(uint32_t offset) const {
@@ -482,14 +479,13 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
     m_endWritten = false;
     return true;
   }
-  uint32_t write = 0;
-  uint64_t taken = 0;
+  CAudioBuffer::SPlayCounts counts;
   {
     thread::CCriticalLock lock(m_bufferLock);
-    const CAudioBuffer::SPlayCounts counts = m_buffer->GetPlayCounts();
-    write = counts.cursor;
-    taken = (counts.taken - std::min(counts.taken, m_countBase)) * GetBlockAlign(m_format.Get());
+    counts = m_buffer->GetPlayCounts();
   }
+  const uint32_t write = counts.cursor;
+  const uint64_t taken = (counts.taken - std::min(counts.taken, m_countBase)) * GetBlockAlign(m_format.Get());
   const uint32_t half = m_bufferBytes / 2;
   uint32_t regionEnd = m_bufferBytes;
   if (write < half) {
@@ -503,10 +499,11 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
   if (regionEnd <= write)
     return true;
   thread::CCriticalLock fillLock(m_fillLock);
-  thread::CCriticalLock lock(m_bufferLock);
-  CAudioBuffer::SRegion region;
-  if (!m_buffer->Lock(write, regionEnd - write, CAudioBuffer::kLockFromWriteCursor, region))
-    return true;
+  // The passes as they stand, for a rewrite that comes too late (below).
+  const std::deque<uint64_t> passEnds = m_passEnds;
+  const int32_t passesDone = m_passesDone;
+  const bool endWritten = m_endWritten;
+  const uint64_t endPlayed = m_endPlayed;
   m_fillCursor = write;
   m_fillTaken = taken;
   m_fillStart = write;
@@ -514,10 +511,29 @@ bool CDirectMusicBuffer::SeekWhilePlaying() {
   // What lies beyond the write cursor is written again from the target, in
   // the pass heard now: the passes that ended there are not done yet.
   TakeBackPassesAfter(taken);
-  if (ReadLooped(region.first, region.firstBytes, write) && region.second)
-    ReadLooped(region.second, region.secondBytes, 0);
-  m_buffer->Unlock(region);
-  return true;
+  // The mixer plays on while the data is read: the new sound is read into
+  // the stream's own block and then copied into the ring at once, less what
+  // the mixer has taken meanwhile, which keeps the sound from before the
+  // seek.  So the mixer hears the old sound up to a cut and the new one from
+  // there, never a half-written piece.
+  const uint32_t bytes = regionEnd - write;
+  if (!ReadLooped(m_fill.data(), bytes, write))
+    return true;  // the next refill meets the read error and ends the stream
+  {
+    thread::CCriticalLock lock(m_bufferLock);
+    if (m_buffer->WriteFromCursor(write, counts.taken, m_fill.data(), bytes))
+      return true;
+  }
+  // The mixer has gone past the whole region and plays the other half: the
+  // seek is taken again at the next round, from where the mixer stands then,
+  // and nothing of this read is kept.
+  m_passEnds = passEnds;
+  m_passesDone = passesDone;
+  m_endWritten = endWritten;
+  m_endPlayed = endPlayed;
+  m_seekWaits = true;
+  m_seekEvent.Set();
+  return false;
 }
 
 }  // namespace kiwi

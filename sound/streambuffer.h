@@ -11,12 +11,18 @@
 // that is playing and a stream whose last pass was already written plays
 // on.
 //
+// The thread reads the sound into a block of its own, holding no lock the
+// mixer takes, and copies each block into the ring in one step under the
+// mixer's lock: the mix never waits on a read or a decoder, and never takes
+// bytes being written.
+//
 // Lock order: position, then fill, then buffer.
 #pragma once
 
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "base/thread.h"
 #include "sound/soundbuffer.h"
@@ -109,6 +115,8 @@ private:
   uint32_t m_fillCursor = 0;
   uint64_t m_fillTaken = 0;
   uint32_t m_fillStart = 0;  // the ring offset the fill under way starts at
+  // What a fill reads before it goes into the ring: the larger half.
+  std::vector<uint8_t> m_fill;
   bool m_endWritten = false;
   // Of a counted stream, the bytes taken at which each pass written and not
   // yet taken ends, oldest first (under the fill lock).

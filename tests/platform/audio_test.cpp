@@ -61,6 +61,61 @@ TEST(AudioMixerTest, LockHandsOutTwoRegionsAcrossTheRingEnd) {
   EXPECT_EQ(region.secondBytes, 120u);
 }
 
+// Write copies into a playing ring at once, across its end.  WriteFromCursor
+// places a copy meant for where the cursor stood: the frames the mixer took
+// since keep what it played, the rest of the copy plays on from there, and a
+// copy whose whole place was taken, or a cursor moved since, writes nothing.
+TEST(AudioMixerTest, WritesReachThePlayingRingWholeFromWhereTheyWereMeantFor) {
+  const auto ring = Words({1, 2, 3, 4, 5, 6, 7, 8});
+  const auto copy = Words({101, 102, 103, 104});
+  // The mono frames heard (each once, of its left channel).
+  auto heard = [](const std::vector<int16_t>& stereo) {
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < stereo.size(); i += 2)
+      left.push_back(stereo[i]);
+    return left;
+  };
+  {
+    CNullAudioOutput output;
+    auto buffer = Filled(output, {1, 44100, 16}, ring);
+    buffer->Play(true);
+    EXPECT_EQ(heard(output.Pull(2)), (std::vector<int16_t>{1, 2}));
+    EXPECT_TRUE(buffer->Write(12, copy.data(), 8));
+    EXPECT_EQ(heard(output.Pull(8)), (std::vector<int16_t>{3, 4, 5, 6, 101, 102, 103, 104}));
+    EXPECT_FALSE(buffer->Write(16, copy.data(), 2));
+    EXPECT_FALSE(buffer->Write(0, copy.data(), 0));
+    const auto longer = Words({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_FALSE(buffer->Write(0, longer.data(), 18));
+  }
+  struct SCase {
+    const char* what;
+    uint32_t start;   // the cursor's byte offset when the copy is meant
+    uint32_t before;  // frames mixed before the copy arrives
+    bool moved;       // the cursor is set back to 0 meanwhile
+    bool written;
+    std::vector<int16_t> then;  // the next 6 frames heard
+  };
+  const SCase cases[] = {
+      {"at once", 0, 0, false, true, {101, 102, 103, 104, 5, 6}},
+      {"2 frames late", 0, 2, false, true, {103, 104, 5, 6, 7, 8}},
+      {"3 frames late, across the end", 10, 3, false, true, {104, 2, 3, 4, 5, 6}},
+      {"after its last frame", 0, 4, false, false, {5, 6, 7, 8, 1, 2}},
+      {"cursor moved", 4, 1, true, false, {1, 2, 3, 4, 5, 6}},
+  };
+  for (const SCase& c : cases) {
+    CNullAudioOutput output;
+    auto buffer = Filled(output, {1, 44100, 16}, ring);
+    ASSERT_TRUE(buffer->SetCurrentPosition(c.start));
+    buffer->Play(true);
+    const CAudioBuffer::SPlayCounts counts = buffer->GetPlayCounts();
+    output.Pull(c.before);
+    if (c.moved)
+      buffer->SetCurrentPosition(0);
+    EXPECT_EQ(buffer->WriteFromCursor(counts.cursor, counts.taken, copy.data(), 8), c.written) << c.what;
+    EXPECT_EQ(heard(output.Pull(6)), c.then) << c.what;
+  }
+}
+
 TEST(AudioMixerTest, OneShotPlayStopsAtTheEndAndNotifiesOnce) {
   CNullAudioOutput output;
   auto buffer = Filled(output, {2, 44100, 16}, Words({1000, -1000, 2000, -2000, 3000, -3000}));

@@ -355,14 +355,19 @@ TEST_F(StreamBufferTest, OggPlaysThroughBothKindsAsTheDecoderDecodesIt) {
 
 // PCM from memory whose reads wait while the gate is shut: a stream thread
 // that is starting (filling its first half) stays there until the test
-// opens the gate.
+// opens the gate.  ShutAfter lets that many more bytes through first, so a
+// read stops half way through what it was asked for.
 class CGatedData final : public common::SuicideRefCounter<kiwi::ISoundData> {
 public:
   explicit CGatedData(std::vector<int16_t> pcm) : m_bytes(pcm.size() * 2) {
     std::memcpy(m_bytes.data(), pcm.data(), m_bytes.size());
   }
   void Shut() { m_open = false; }
-  void Open() { m_open = true; }
+  void ShutAfter(uint32_t bytes) { m_allowance = bytes; }
+  void Open() {
+    m_allowance = -1;
+    m_open = true;
+  }
   // Reads have waited at the shut gate.
   bool Waiting() const { return m_waiting.load(); }
 
@@ -370,12 +375,16 @@ public:
   bool OpenMemory(const void*, uint32_t) override { return false; }
   bool Close() override { return true; }
   bool Read(void* destination, uint32_t requested, uint32_t* delivered) override {
-    while (!m_open.load()) {
+    while (!m_open.load() || m_allowance.load() == 0) {
       m_waiting = true;
       std::this_thread::yield();
     }
     m_waiting = false;
-    const uint32_t count = std::min<uint32_t>(requested, uint32_t(m_bytes.size()) - m_at);
+    uint32_t count = std::min<uint32_t>(requested, uint32_t(m_bytes.size()) - m_at);
+    if (const int64_t allowance = m_allowance.load(); allowance > 0) {
+      count = std::min<uint32_t>(count, uint32_t(allowance));
+      m_allowance = allowance - count;
+    }
     std::memcpy(destination, m_bytes.data() + m_at, count);
     m_at += count;
     *delivered = count;
@@ -404,6 +413,7 @@ private:
   std::vector<uint8_t> m_bytes;
   std::atomic<uint32_t> m_at{0};
   std::atomic<bool> m_open{true};
+  std::atomic<int64_t> m_allowance{-1};  // bytes left before the gate shuts; -1: no limit
   std::atomic<bool> m_waiting{false};
 };
 
@@ -458,6 +468,67 @@ TEST_F(StreamBufferTest, APlayStandsAtItsStartBeforeTheStreamThreadHasFilledItsR
     EXPECT_EQ(FrameOf(heard, 0), 0) << what << ": the play starts from the start";
     EXPECT_LE(manager.GetChannelPosition(1), 200) << what;
     ASSERT_TRUE(manager.StopChannel(1));
+  }
+}
+
+// A seek while playing rewrites the ring from where the mixer stands; the
+// mixer pulled while that rewrite is half done (its read stopped a frame and
+// a half in, and the mixer going on meanwhile through what was to be
+// rewritten, or past all of it into the other half) hears the sound from
+// before the seek up to a cut and the sound from the target after it, never
+// a piece of the new sound followed by the old again or a frame of both.
+TEST_F(StreamBufferTest, TheMixerPulledDuringASeekHearsTheOldSoundThenTheNewWhole) {
+  soundgame::SSettings settings;
+  settings.groups.assign(3, soundgame::SGroup(1.0f));
+  settings.movie = 1.0f;
+  m_sound.SetSettings(settings);
+  ASSERT_TRUE(m_sound.Start());
+  kiwi::CSoundManager& manager = m_sound.Manager();
+  const auto bytes = NumberedWave(44100);
+  ASSERT_TRUE(manager.LoadChannelFromMemory(1, bytes.data(), static_cast<int32_t>(bytes.size()), -1));
+  kiwi::CDirectMusicBuffer* stream = Stream();
+  ASSERT_NE(stream, nullptr);
+  common::CInterfacePtr<CGatedData> data(new CGatedData(Numbered(3 * 44100)), common::AdoptRef);
+  common::CInterfacePtr<kiwi::CWaveFormat> format(new kiwi::CWaveFormat, common::AdoptRef);
+  ASSERT_TRUE(data->GetFormat(format.Get()));
+  ASSERT_TRUE(stream->Load(data.Get(), format.Get()));
+  ASSERT_TRUE(stream->SetLoopCount(1));
+
+  struct SCase {
+    uint32_t before;  // ms heard before the seek: the cursor in the first half or the second
+    uint32_t during;  // ms pulled while the rewrite waits
+  };
+  const int64_t target = 88200;  // 2000 ms
+  for (const SCase c : {SCase{100, 20}, SCase{100, 600}, SCase{700, 20}, SCase{700, 500}}) {
+    const std::string what = std::to_string(c.before) + " ms, then " + std::to_string(c.during) + " ms in the seek";
+    ASSERT_TRUE(manager.PlayChannel(1)) << what;
+    ASSERT_TRUE(WaitUntil([&] { return m_sound.Playing() == 1; })) << what;
+    Settle();
+    std::vector<int16_t> heard = Listen(c.before);
+    data->ShutAfter(4 * 100 + 2);
+    ASSERT_TRUE(manager.SetChannelPosition(1, 2000)) << what;
+    ASSERT_TRUE(WaitUntil([&] { return data->Waiting(); })) << what;
+    auto out = m_sound.Pull(c.during);
+    heard.insert(heard.end(), out.begin(), out.end());
+    data->Open();
+    Settle();
+    out = Listen(300);
+    heard.insert(heard.end(), out.begin(), out.end());
+
+    const size_t asked = c.before * 441 / 10;
+    size_t cut = 0;
+    while (cut < heard.size() / 2 && FrameOf(heard, cut) == static_cast<int64_t>(cut))
+      ++cut;
+    ASSERT_GE(cut, asked + c.during * 441 / 10)
+        << what << ": the old sound stops at " << cut << " with " << FrameOf(heard, cut);
+    // The new sound starts at the target, or as far past it as the mixer
+    // played after the seek was asked for, and goes on unbroken.
+    const int64_t first = FrameOf(heard, cut);
+    ASSERT_GE(first, target) << what;
+    ASSERT_LE(first, target + static_cast<int64_t>(cut - asked)) << what;
+    for (size_t k = cut; k < heard.size() / 2; ++k)
+      ASSERT_EQ(FrameOf(heard, k), first + static_cast<int64_t>(k - cut)) << what << ": frame " << k;
+    ASSERT_TRUE(manager.StopChannel(1)) << what;
   }
 }
 
